@@ -1,0 +1,67 @@
+#include "TestEnvironment.h"
+
+#include <QDir>
+#include <QSettings>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace mosaiq::test {
+
+namespace {
+QString g_root;
+
+QString makeSub(const char* name)
+{
+    const QString path = g_root + QLatin1Char('/') + QLatin1String(name);
+    QDir().mkpath(path);
+    return path;
+}
+} // namespace
+
+QString rootDir() { return g_root; }
+QString homeDir() { return g_root + QStringLiteral("/home"); }
+QString configDir() { return g_root + QStringLiteral("/config"); }
+QString systemConfigDir() { return g_root + QStringLiteral("/xdg"); }
+QString tempDir() { return g_root + QStringLiteral("/tmp"); }
+
+void setUpHermeticEnvironment()
+{
+    // Start from the system temp folder, never from an inherited TMPDIR that
+    // a previous run may have left pointing at a removed folder.
+    std::string pattern = "/tmp/mosaiq-test-XXXXXX";
+    if (!mkdtemp(pattern.data())) {
+        std::perror("mkdtemp");
+        std::abort();
+    }
+    g_root = QString::fromLocal8Bit(pattern.c_str());
+
+    const auto set = [](const char* name, const QString& value) {
+        setenv(name, value.toLocal8Bit().constData(), 1);
+    };
+    set("HOME", makeSub("home"));
+    set("XDG_CONFIG_HOME", makeSub("config"));
+    set("TMPDIR", makeSub("tmp"));
+    makeSub("xdg");
+    setenv("LC_ALL", "C.UTF-8", 1);
+    setenv("TZ", "UTC", 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    unsetenv("LANGUAGE");
+    tzset();
+
+    QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, systemConfigDir());
+    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, systemConfigDir());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, configDir());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, configDir());
+}
+
+void tearDownHermeticEnvironment()
+{
+    if (!g_root.isEmpty() && !std::getenv("MOSAIQ_KEEP_TEST_DIR"))
+        QDir(g_root).removeRecursively();
+}
+
+} // namespace mosaiq::test

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+namespace mosaiq::test {
+
+// The private folder of this test run; removed when the run ends.
+QString rootDir();
+// Folders the run uses in place of the real ones.
+QString homeDir();        // $HOME
+QString configDir();      // $XDG_CONFIG_HOME, the user's settings
+QString systemConfigDir(); // the system-wide settings (in place of /etc/xdg)
+QString tempDir();        // $TMPDIR
+
+// Sets LC_ALL, TZ, HOME, XDG_CONFIG_HOME, TMPDIR and QT_QPA_PLATFORM to the
+// run's own values and points QSettings' system scope into the run's folder.
+// Called by the test main before any Qt object exists.
+void setUpHermeticEnvironment();
+void tearDownHermeticEnvironment();
+
+} // namespace mosaiq::test
