@@ -1,0 +1,27 @@
+#pragma once
+
+// Checks and repairs of path and file names so that they work on every
+// platform the content travels to, and the text conversions used wherever a
+// path reaches the C library (always UTF-8 there).
+
+#include "CAtlString.h"
+
+// A copy with every "\" turned into "/" and one trailing "/" dropped.
+CAtlString FixFolderPathForPlatform(const CAtlString& path);
+CAtlString FixFilePathForPlatform(const CAtlString& path);
+
+// Keeps only the part from a second drive specification ("X:\") on.
+void CleanupPathNameBecauseWindowsHasBugs(CAtlString& path);
+
+// No |><?*" anywhere; ":" only as the drive colon at index 1.
+bool FilePathIsValidForAllPlatforms(const CAtlString& path);
+// No |><?*" and no ":".
+bool FileNameIsValidForAllPlatforms(const CAtlString& name);
+void FixFilePathInvalidCharacters(CAtlString& path);
+void FixFileNameInvalidCharacters(CAtlString& name);
+
+// Empty results when the text cannot be converted.
+CAtlStringA MakeUTF8StringFromUnicodeString(const CAtlString& text);
+CAtlString MakeWideStringFromUTF8String(const CAtlStringA& text);
+// Decoded with the process's default (locale) code page.
+CAtlString MakeWideStringFromASCIIString(const CAtlStringA& text);

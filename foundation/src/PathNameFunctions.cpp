@@ -1,0 +1,119 @@
+#include "PathNameFunctions.h"
+
+#include "UnicodeConversion.h"
+
+#include <cstring>
+#include <cwchar>
+#include <vector>
+
+namespace {
+
+const wchar_t kForbiddenNameCharacters[] = L"|><?*\"";
+
+void removeForbiddenCharacters(CAtlString& text)
+{
+    for (const wchar_t* c = kForbiddenNameCharacters; *c; ++c)
+        text.Remove(*c);
+}
+
+// Index of the first ":\" sequence, -1 when none.
+int findDriveSpecification(const CAtlString& text)
+{
+    return text.Find(L":\\");
+}
+
+} // namespace
+
+CAtlString FixFolderPathForPlatform(const CAtlString& path)
+{
+    CAtlString fixed(path);
+    fixed.Replace(L'\\', L'/');
+    const int length = fixed.GetLength();
+    if (length > 0 && fixed[length - 1] == L'/')
+        fixed.Truncate(length - 1);
+    return fixed;
+}
+
+CAtlString FixFilePathForPlatform(const CAtlString& path)
+{
+    return FixFolderPathForPlatform(path);
+}
+
+void CleanupPathNameBecauseWindowsHasBugs(CAtlString& path)
+{
+    const int colon = path.ReverseFind(L':');
+    if (colon > 3 && colon + 1 < path.GetLength() && path[colon + 1] == L'\\')
+        path = path.Mid(colon - 1);
+}
+
+bool FilePathIsValidForAllPlatforms(const CAtlString& path)
+{
+    if (path.FindOneOf(kForbiddenNameCharacters) >= 0)
+        return false;
+    if (path.Find(L':') < 0)
+        return true;
+    return findDriveSpecification(path) == 1 && path.Find(L':', 2) < 0;
+}
+
+bool FileNameIsValidForAllPlatforms(const CAtlString& name)
+{
+    return name.FindOneOf(kForbiddenNameCharacters) < 0 && name.Find(L':') < 0;
+}
+
+void FixFilePathInvalidCharacters(CAtlString& path)
+{
+    removeForbiddenCharacters(path);
+    if (findDriveSpecification(path) == 1) {
+        // Keep the drive colon, drop every later one.
+        CAtlString tail = path.Mid(2);
+        tail.Remove(L':');
+        path = path.Left(2) + tail;
+    } else {
+        path.Remove(L':');
+    }
+}
+
+void FixFileNameInvalidCharacters(CAtlString& name)
+{
+    removeForbiddenCharacters(name);
+    name.Remove(L':');
+}
+
+CAtlStringA MakeUTF8StringFromUnicodeString(const CAtlString& text)
+{
+    CAtlStringA result;
+    const int bytes = MultiByteLength(text.GetString());
+    if (bytes <= 0)
+        return result;
+    char* buffer = result.GetBufferSetLength(bytes);
+    const int written = WCA32toCA(text.GetString(), buffer, bytes);
+    result.ReleaseBuffer(written > 0 ? written : 0);
+    return result;
+}
+
+CAtlString MakeWideStringFromUTF8String(const CAtlStringA& text)
+{
+    CAtlString result;
+    const int bytes = text.GetLength();
+    if (bytes == 0)
+        return result;
+    wchar_t* buffer = result.GetBufferSetLength(bytes + 10);
+    const int converted = CAtoWCA32(text.GetString(), buffer, bytes);
+    result.ReleaseBuffer(converted > 0 ? converted : 0);
+    return result;
+}
+
+CAtlString MakeWideStringFromASCIIString(const CAtlStringA& text)
+{
+    CAtlString result;
+    const int bytes = text.GetLength();
+    if (bytes == 0)
+        return result;
+    std::vector<wchar_t> buffer(bytes + 1);
+    std::mbstate_t state {};
+    const char* source = text.GetString();
+    const size_t converted = std::mbsrtowcs(buffer.data(), &source, buffer.size(), &state);
+    if (converted == static_cast<size_t>(-1))
+        return result;
+    return CAtlString(buffer.data(), static_cast<int>(converted));
+}

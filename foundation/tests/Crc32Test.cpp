@@ -1,0 +1,42 @@
+#include "Crc32.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <zlib.h>
+
+TEST(Crc32Test, KnownValues)
+{
+    struct Case {
+        std::string bytes;
+        uint32_t crc;
+    };
+    std::string block;
+    for (int i = 0; i < 1024; ++i)
+        block += static_cast<char>(i & 0xFF);
+    const Case cases[] = {
+        { "", 0u },
+        { "a", 0xA864DB20u },
+        { "abc", 0x2C17398Cu },
+        { "123456789", 0x89A1897Fu },
+        { block, 0x91566C1Bu },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes.substr(0, 16));
+        EXPECT_EQ(CalculateCRC32(c.bytes.data(), static_cast<int>(c.bytes.size())), c.crc);
+    }
+}
+
+TEST(Crc32Test, NonPositiveLengthReadsNothing)
+{
+    EXPECT_EQ(CalculateCRC32("abc", 0), 0u);
+    EXPECT_EQ(CalculateCRC32("abc", -3), 0u);
+    EXPECT_EQ(CalculateCRC32(nullptr, 0), 0u);
+}
+
+TEST(Crc32Test, DiffersFromZlibCrc)
+{
+    // Stored checksums depend on the unreflected variant; zlib's must not be used in its place.
+    const unsigned char abc[] = { 'a', 'b', 'c' };
+    EXPECT_EQ(crc32(0L, abc, 3), 0x352441C2u);
+    EXPECT_NE(CalculateCRC32(abc, 3), static_cast<uint32_t>(crc32(0L, abc, 3)));
+}
