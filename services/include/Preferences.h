@@ -1,0 +1,48 @@
+#pragma once
+
+// Registry-style preferences kept in the Qt settings store (native format).
+// Key paths use "\" (or "/") between components; scope 0 is the system-wide
+// store, which falls back to the user's store when it cannot be written, any
+// other scope is the user's store. The domain argument is accepted for the
+// callers' sake and takes no part on this platform.
+
+#include "CAtlArray.h"
+#include "CAtlString.h"
+#include "WinTypes.h"
+
+#include <QString>
+
+class QSettings;
+
+// Status written by the read functions.
+enum : DWORD {
+    PREFERENCE_PRESENT = 0,
+    PREFERENCE_ABSENT = 2,
+};
+
+CAtlString GetPreferenceString(int scope, CAtlString keyPath, CAtlString valueName, CAtlString defaultValue,
+    DWORD* status, CAtlString domain);
+int GetPreferenceInt(
+    int scope, CAtlString keyPath, CAtlString valueName, int defaultValue, DWORD* status, CAtlString domain);
+
+// The value is visible to the process at once and reaches the file when the
+// calling thread's event loop next runs, at the latest when the thread ends.
+LONG WritePreferenceString(
+    int scope, CAtlString keyPath, CAtlString valueName, CAtlString value, CAtlString domain);
+LONG WritePreferenceInt(int scope, CAtlString keyPath, CAtlString valueName, int value, CAtlString domain);
+
+// Removes the value and any sub-key of the same name.
+LONG DeletePreference(int scope, CAtlString keyPath, CAtlString valueName, CAtlString domain);
+// Removes the key with everything under it; an empty path empties the store.
+LONG RecursivePreferenceDelete(int scope, CAtlString keyPath, CAtlString domain);
+
+// Appends the names of the key's sub-keys, then of its values.
+void ListPreferences(int scope, CAtlString keyPath, CAtlArray<CAtlString>& names, CAtlString domain);
+
+// A new settings object for the scope; the caller owns it.
+QSettings* CreateQSettingsObject(int scope);
+// The key path with "/" separators and no leading or trailing separator.
+QString ConvertSeparators(CAtlString keyPath);
+// Whether the settings object's file (or, without one, the system-wide file
+// of organisation and application) can be written by this process.
+bool CanWriteToDefaultSettingsPath(QSettings* settings, QString organisation, QString application);

@@ -1,0 +1,260 @@
+#include "CAuthentication.h"
+
+#include "CPasswordDialog.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QProcess>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+constexpr int kGraphicalToolStartMs = 30000;
+constexpr int kSudoStartMs = 10000;
+
+// The override cursor needs a GUI application; a console caller has none.
+class WaitCursor {
+public:
+    WaitCursor()
+        : m_active(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
+    {
+        if (m_active)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~WaitCursor()
+    {
+        if (m_active)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    bool m_active;
+};
+
+// Overwrites a secret in place before its memory is given back.
+void wipe(QByteArray& bytes)
+{
+    if (!bytes.isEmpty())
+        std::memset(bytes.data(), 0, size_t(bytes.size()));
+    bytes.clear();
+}
+
+void wipe(QString& text)
+{
+    if (!text.isEmpty())
+        text.fill(QChar(0));
+    text.clear();
+}
+
+} // namespace
+
+CAuthentication::CAuthentication(QWidget* parent)
+    : QObject(nullptr)
+    , m_parent(parent)
+    , m_prompt(&CAuthentication::askPassword)
+{
+}
+
+CAuthentication::~CAuthentication() = default;
+
+void CAuthentication::setPasswordPrompt(PasswordPrompt prompt)
+{
+    m_prompt = prompt ? std::move(prompt) : PasswordPrompt(&CAuthentication::askPassword);
+}
+
+int CAuthentication::runElevated(
+    const QString& program, const QStringList& arguments, const QString& user, bool forwardOutput) const
+{
+    if (iskdesuInstalled())
+        return kdesu(program, arguments, user, forwardOutput);
+    if (isgksudoInstalled())
+        return gksudo(program, arguments, user, forwardOutput);
+    if (issudoInstalled())
+        return sudo(program, arguments, user, forwardOutput);
+    return 0;
+}
+
+int CAuthentication::runElevated(const QString& program, const QString& user, bool forwardOutput) const
+{
+    return runElevated(program, QStringList(), user, forwardOutput);
+}
+
+bool CAuthentication::iskdesuInstalled() const
+{
+    // KDE 4 keeps kdesu outside the usual folders. The change stays, so the
+    // tool can be started by its bare name.
+    QByteArray path = qgetenv("PATH");
+    path += ":/usr/libexec/kde4";
+    qputenv("PATH", path);
+    return isFoundInPath(QStringLiteral("kdesu"));
+}
+
+bool CAuthentication::isgksudoInstalled() const
+{
+    return isFoundInPath(QStringLiteral("gksudo"));
+}
+
+bool CAuthentication::issudoInstalled() const
+{
+    return isFoundInPath(QStringLiteral("sudo"));
+}
+
+bool CAuthentication::isFoundInPath(const QString& name) const
+{
+    if (!qEnvironmentVariableIsSet("PATH"))
+        return false;
+    const QStringList folders
+        = QFile::decodeName(qgetenv("PATH")).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    for (const QString& folder : folders) {
+        if (QFile::exists(folder + QLatin1Char('/') + name))
+            return true;
+    }
+    return false;
+}
+
+QString CAuthentication::escapeArgument(const QString& argument) const
+{
+    QString escaped = argument;
+    escaped.replace(QLatin1Char('\''), QLatin1String("'\\''"));
+    return QLatin1Char('\'') + escaped + QLatin1Char('\'');
+}
+
+int CAuthentication::kdesu(
+    const QString& program, const QStringList& arguments, const QString& user, bool forwardOutput) const
+{
+    QStringList toolArguments;
+    if (!user.isEmpty())
+        toolArguments << QStringLiteral("-u") << user;
+    toolArguments << QStringLiteral("--") << escapeArgument(program);
+    // kdesu joins its command words and hands them to a shell, like the
+    // program path: quote every argument too, or a space or "$" in one of
+    // them would split it or be expanded in the root shell.
+    for (const QString& argument : arguments)
+        toolArguments << escapeArgument(argument);
+    return runGraphicalTool(QStringLiteral("kdesu"), toolArguments, forwardOutput);
+}
+
+int CAuthentication::gksudo(
+    const QString& program, const QStringList& arguments, const QString& user, bool forwardOutput) const
+{
+    QStringList toolArguments;
+    if (!user.isEmpty())
+        toolArguments << QStringLiteral("-u") << user;
+    QString command = escapeArgument(program);
+    for (const QString& argument : arguments)
+        command += QLatin1Char(' ') + escapeArgument(argument);
+    toolArguments << command;
+    return runGraphicalTool(QStringLiteral("gksudo"), toolArguments, forwardOutput);
+}
+
+int CAuthentication::runGraphicalTool(
+    const QString& tool, const QStringList& toolArguments, bool forwardOutput) const
+{
+    QProcess process;
+    QIODevice::OpenMode mode = QIODevice::NotOpen;
+    if (forwardOutput) {
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        mode = QIODevice::ReadOnly;
+    } else {
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+    }
+    process.start(tool, toolArguments, mode);
+    if (!process.waitForStarted(kGraphicalToolStartMs) || process.state() != QProcess::Running)
+        return -1;
+
+    WaitCursor cursor;
+    if (!process.waitForFinished(-1))
+        return -1;
+    return process.exitCode();
+}
+
+int CAuthentication::sudo(
+    const QString& program, const QStringList& arguments, const QString& user, bool forwardOutput) const
+{
+    const QString dialogUser = user.isEmpty() ? QStringLiteral("root") : user;
+
+    // Every part is an entry of its own: no shell sees them. The password
+    // never goes on this list.
+    QStringList toolArguments;
+    toolArguments << QStringLiteral("-p") << QStringLiteral("PASSWORD:") << QStringLiteral("-S");
+    if (!user.isEmpty())
+        toolArguments << QStringLiteral("-u") << user;
+    toolArguments << program << arguments;
+
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    WaitCursor cursor;
+    process.start(QStringLiteral("sudo"), toolArguments, QIODevice::ReadWrite);
+    if (!process.waitForStarted(kSudoStartMs)) {
+        if (process.state() != QProcess::NotRunning) {
+            process.terminate();
+            process.waitForFinished(-1);
+        }
+        return 1;
+    }
+
+    QString password;
+    bool firstPrompt = true;
+    while (process.state() == QProcess::Running && process.waitForReadyRead(-1)) {
+        const QByteArray chunk = process.readAll();
+        if (forwardOutput) {
+            std::fwrite(chunk.constData(), 1, size_t(chunk.size()), stdout);
+            std::fflush(stdout);
+        }
+        if (!chunk.trimmed().endsWith("PASSWORD:"))
+            continue;
+        if (!m_prompt(m_parent, dialogUser, password, !firstPrompt)) {
+            process.terminate();
+            break;
+        }
+        QByteArray line = password.toUtf8();
+        process.write(line);
+        process.write("\n", 1);
+        wipe(line);
+        firstPrompt = false;
+    }
+    wipe(password);
+
+    if (process.state() != QProcess::NotRunning)
+        process.waitForFinished(-1);
+    return process.exitCode();
+}
+
+bool CAuthentication::askPassword(QWidget* parent, const QString& user, QString& password, bool retry)
+{
+    if (retry) {
+        QMessageBox::warning(parent, QCoreApplication::translate("QObject", "Authentication"),
+            QCoreApplication::translate("QObject", "Incorrect password. Please try again."), QMessageBox::Ok);
+    }
+    QString dialogUser = user;
+    return CPasswordDialog::getAuthentication(
+        parent, dialogUser, password, true, QString(), QString(), QString(), QString());
+}
+
+int RunElevated(const QString& program, const QStringList& arguments)
+{
+    CAuthentication authentication(nullptr);
+    return authentication.runElevated(program, arguments, QString(), true);
+}
+
+CAtlString StupidWindowsEscaping(CAtlString text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('"'), QLatin1String("\\\""));
+    if (escaped.endsWith(QLatin1Char('\\'))) {
+        int end = escaped.size();
+        while (end > 0 && escaped.at(end - 1) == QLatin1Char('\\'))
+            --end;
+        escaped.truncate(end);
+        return CAtlString(QLatin1Char('"') + escaped + QLatin1String("\"\\"));
+    }
+    return CAtlString(QLatin1Char('"') + escaped + QLatin1Char('"'));
+}

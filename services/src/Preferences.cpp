@@ -1,0 +1,170 @@
+#include "Preferences.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSettings>
+#include <QStringList>
+#include <ctime>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+QString organisationName()
+{
+    const QString name = QCoreApplication::organizationName();
+    if (name.isEmpty() || name == QLatin1String("orvanco"))
+        return QStringLiteral("Orvan Technologies");
+    return name;
+}
+
+QString settingsKey(const CAtlString& keyPath, const CAtlString& valueName)
+{
+    // An empty path gives "/name", which QSettings reads as the bare name.
+    return ConvertSeparators(keyPath) + QLatin1Char('/') + QString(valueName);
+}
+
+std::unique_ptr<QSettings> settingsFor(int scope)
+{
+    return std::unique_ptr<QSettings>(CreateQSettingsObject(scope));
+}
+
+// Destroying the object saves its changes; doing it from the event loop
+// keeps the file write out of the caller's path.
+void releaseLater(std::unique_ptr<QSettings> settings)
+{
+    settings.release()->deleteLater();
+}
+
+} // namespace
+
+QString ConvertSeparators(CAtlString keyPath)
+{
+    QString path = keyPath;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    int begin = 0;
+    int end = path.size();
+    while (begin < end && path.at(begin) == QLatin1Char('/'))
+        ++begin;
+    while (end > begin && path.at(end - 1) == QLatin1Char('/'))
+        --end;
+    return path.mid(begin, end - begin);
+}
+
+QSettings* CreateQSettingsObject(int scope)
+{
+    const QString organisation = organisationName();
+    const QString application = QCoreApplication::applicationName();
+    if (scope == 0) {
+        auto* system
+            = new QSettings(QSettings::NativeFormat, QSettings::SystemScope, organisation, application);
+        if (system->isWritable())
+            return system;
+        delete system;
+    }
+    return new QSettings(QSettings::NativeFormat, QSettings::UserScope, organisation, application);
+}
+
+CAtlString GetPreferenceString(
+    int scope, CAtlString keyPath, CAtlString valueName, CAtlString defaultValue, DWORD* status, CAtlString)
+{
+    if (status)
+        *status = PREFERENCE_PRESENT;
+    auto settings = settingsFor(scope);
+    const QString key = settingsKey(keyPath, valueName);
+    if (!settings->contains(key) && status)
+        *status = PREFERENCE_ABSENT;
+    const QString value = settings->value(key, QString(defaultValue)).toString();
+    settings.reset();
+    return CAtlString(value);
+}
+
+int GetPreferenceInt(
+    int scope, CAtlString keyPath, CAtlString valueName, int defaultValue, DWORD* status, CAtlString)
+{
+    if (status)
+        *status = PREFERENCE_PRESENT;
+    auto settings = settingsFor(scope);
+    const QString key = settingsKey(keyPath, valueName);
+    if (!settings->contains(key) && status)
+        *status = PREFERENCE_ABSENT;
+    const int value = settings->value(key, defaultValue).toInt();
+    settings.reset();
+    return value;
+}
+
+LONG WritePreferenceString(int scope, CAtlString keyPath, CAtlString valueName, CAtlString value, CAtlString)
+{
+    auto settings = settingsFor(scope);
+    settings->setValue(settingsKey(keyPath, valueName), QString(value));
+    releaseLater(std::move(settings));
+    return 0;
+}
+
+LONG WritePreferenceInt(int scope, CAtlString keyPath, CAtlString valueName, int value, CAtlString)
+{
+    auto settings = settingsFor(scope);
+    settings->setValue(settingsKey(keyPath, valueName), value);
+    releaseLater(std::move(settings));
+    return 0;
+}
+
+LONG DeletePreference(int scope, CAtlString keyPath, CAtlString valueName, CAtlString)
+{
+    auto settings = settingsFor(scope);
+    settings->remove(settingsKey(keyPath, valueName));
+    releaseLater(std::move(settings));
+    return 0;
+}
+
+LONG RecursivePreferenceDelete(int scope, CAtlString keyPath, CAtlString)
+{
+    auto settings = settingsFor(scope);
+    settings->remove(ConvertSeparators(keyPath));
+    releaseLater(std::move(settings));
+    return 0;
+}
+
+void ListPreferences(int scope, CAtlString keyPath, CAtlArray<CAtlString>& names, CAtlString)
+{
+    auto settings = settingsFor(scope);
+    settings->beginGroup(ConvertSeparators(keyPath));
+    const QStringList groups = settings->childGroups();
+    for (const QString& name : groups)
+        names.Add(CAtlString(name));
+    const QStringList keys = settings->childKeys();
+    for (const QString& name : keys)
+        names.Add(CAtlString(name));
+    settings->endGroup();
+}
+
+bool CanWriteToDefaultSettingsPath(QSettings* settings, QString organisation, QString application)
+{
+    QString path;
+    if (settings) {
+        path = settings->fileName();
+    } else {
+        // The system-wide file as QSettings names it, so that a path set with
+        // QSettings::setPath is honoured.
+        path = QSettings(QSettings::NativeFormat, QSettings::SystemScope, organisation, application)
+                   .fileName();
+    }
+    const QByteArray encoded = QFile::encodeName(path);
+    if (::access(encoded.constData(), F_OK) == 0 && ::access(encoded.constData(), R_OK | W_OK) == 0)
+        return true;
+
+    const int slash = encoded.lastIndexOf('/');
+    QByteArray probe = slash >= 0 ? encoded.left(slash + 1) : encoded;
+    const time_t now = ::time(nullptr);
+    char stamp[64] = {};
+    if (!::ctime_r(&now, stamp))
+        return false;
+    probe += stamp;
+    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    ::unlink(probe.constData());
+    return true;
+}
