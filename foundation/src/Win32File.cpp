@@ -1,5 +1,7 @@
 #include "Win32File.h"
 
+#include "PrivateDirectory.h"
+
 #include "UnicodeConversion.h"
 
 #include <atomic>
@@ -285,6 +287,12 @@ DWORD GetTempPath(DWORD size, LPWSTR buffer)
         path += found->pw_name;
     else
         path += std::to_string(uid); // no password entry (containers)
+
+    // The name is predictable in a folder everyone can write to: use it only
+    // when it is (or can be made) a private folder of ours, else a fresh one.
+    path = EnsurePrivateDirectory(path);
+    if (path.empty())
+        return 0;
     path += '/';
 
     wchar_t* wide = makeWCA32fromCA(path.c_str());
@@ -294,19 +302,6 @@ DWORD GetTempPath(DWORD size, LPWSTR buffer)
     if (size < length || !buffer) {
         free(wide);
         return length;
-    }
-
-    // The name is predictable in a folder everyone can write to: make it
-    // private, and refuse one that somebody else planted (or a link to
-    // elsewhere), or our temporary files would land in their hands.
-    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
-        free(wide);
-        return 0;
-    }
-    struct stat status;
-    if (::lstat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != uid) {
-        free(wide);
-        return 0;
     }
     std::wmemcpy(buffer, wide, length + 1);
     free(wide);
