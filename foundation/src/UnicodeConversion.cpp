@@ -1,0 +1,583 @@
+#include "UnicodeConversion.h"
+
+#include "CAtlString.h"
+#include "StringLocale.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <unistd.h>
+
+namespace {
+
+const UTF32 kReplacementChar = 0xFFFD;
+const UTF32 kMaxUtf16 = 0x10FFFF;
+const UTF32 kSurHighStart = 0xD800;
+const UTF32 kSurHighEnd = 0xDBFF;
+const UTF32 kSurLowStart = 0xDC00;
+const UTF32 kSurLowEnd = 0xDFFF;
+
+// Trailing bytes of a sequence by its lead byte.
+const char trailingBytesForUTF8[256] = {
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, //
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, //
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, //
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, //
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, //
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, //
+    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, //
+    2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5 //
+};
+
+// Subtracted after summing the shifted bytes of a sequence, by trailing count.
+const UTF32 offsetsFromUTF8[6]
+    = { 0x00000000UL, 0x00003080UL, 0x000E2080UL, 0x03C82080UL, 0xFA082080UL, 0x82082080UL };
+
+const UTF8 firstByteMark[5] = { 0x00, 0x00, 0xC0, 0xE0, 0xF0 };
+
+bool isLegalUTF8(const UTF8* source, int length)
+{
+    UTF8 a;
+    const UTF8* srcptr = source + length;
+    switch (length) {
+    default:
+        return false;
+    case 4:
+        if ((a = (*--srcptr)) < 0x80 || a > 0xBF)
+            return false;
+        [[fallthrough]];
+    case 3:
+        if ((a = (*--srcptr)) < 0x80 || a > 0xBF)
+            return false;
+        [[fallthrough]];
+    case 2:
+        if ((a = (*--srcptr)) > 0xBF)
+            return false;
+        switch (*source) {
+        case 0xE0:
+            if (a < 0xA0)
+                return false;
+            break;
+        case 0xF0:
+            if (a < 0x90)
+                return false;
+            break;
+        case 0xF4:
+            if (a > 0x8F)
+                return false;
+            break;
+        default:
+            if (a < 0x80)
+                return false;
+        }
+        [[fallthrough]];
+    case 1:
+        if (*source >= 0x80 && *source < 0xC2)
+            return false;
+    }
+    return *source <= 0xF4;
+}
+
+// Decodes one sequence of extra + 1 bytes already checked for legality.
+inline UTF32 decodeUTF8(const UTF8*& source, int extra)
+{
+    UTF32 ch = 0;
+    switch (extra) {
+    case 3:
+        ch += *source++;
+        ch <<= 6;
+        [[fallthrough]];
+    case 2:
+        ch += *source++;
+        ch <<= 6;
+        [[fallthrough]];
+    case 1:
+        ch += *source++;
+        ch <<= 6;
+        [[fallthrough]];
+    case 0:
+        ch += *source++;
+    }
+    return ch - offsetsFromUTF8[extra];
+}
+
+inline int utf8Bytes(UTF32 ch)
+{
+    if (ch < 0x80)
+        return 1;
+    if (ch < 0x800)
+        return 2;
+    if (ch < 0x10000)
+        return 3;
+    if (ch < 0x200000)
+        return 4;
+    return 3; // written as U+FFFD
+}
+
+inline void encodeUTF8(UTF32 ch, int bytes, UTF8* target)
+{
+    const UTF32 byteMask = 0xBF;
+    const UTF32 byteMark = 0x80;
+    target += bytes;
+    switch (bytes) {
+    case 4:
+        *--target = static_cast<UTF8>((ch | byteMark) & byteMask);
+        ch >>= 6;
+        [[fallthrough]];
+    case 3:
+        *--target = static_cast<UTF8>((ch | byteMark) & byteMask);
+        ch >>= 6;
+        [[fallthrough]];
+    case 2:
+        *--target = static_cast<UTF8>((ch | byteMark) & byteMask);
+        ch >>= 6;
+        [[fallthrough]];
+    case 1:
+        *--target = static_cast<UTF8>(ch | firstByteMark[bytes]);
+    }
+}
+
+inline bool isSurrogate(UTF32 ch)
+{
+    return ch >= kSurHighStart && ch <= kSurLowEnd;
+}
+
+// Reads one code point from UTF-16 by the pairing rules shared by the UTF-16
+// decoders; returns sourceIllegal for an unpaired surrogate in strict mode.
+inline int readUTF16(const UTF16*& source, const UTF16* sourceEnd, int flags, UTF32& ch)
+{
+    ch = *source++;
+    if (ch >= kSurHighStart && ch <= kSurHighEnd) {
+        if (source < sourceEnd) {
+            const UTF32 ch2 = *source;
+            if (ch2 >= kSurLowStart && ch2 <= kSurLowEnd) {
+                ch = ((ch - kSurHighStart) << 10) + (ch2 - kSurLowStart) + 0x10000;
+                ++source;
+            } else if (flags == strictConversion) {
+                --source;
+                return sourceIllegal;
+            }
+        }
+        // A high surrogate ending the source is taken as a value.
+    } else if (flags == strictConversion && ch >= kSurLowStart && ch <= kSurLowEnd) {
+        --source;
+        return sourceIllegal;
+    }
+    return conversionOK;
+}
+
+} // namespace
+
+extern "C" {
+
+bool isLegalUTF8Sequence(const unsigned char* source, const unsigned char* sourceEnd)
+{
+    const int length = trailingBytesForUTF8[*source] + 1;
+    if (length > sourceEnd - source)
+        return false;
+    return isLegalUTF8(source, length);
+}
+
+int ConvertUTF8toUTF32(const UTF8** sourceStart, const UTF8* sourceEnd, UTF32** targetStart, UTF32* targetEnd)
+{
+    int result = conversionOK;
+    const UTF8* source = *sourceStart;
+    UTF32* target = *targetStart;
+    while (source < sourceEnd) {
+        // ASCII runs are by far the most common input: take them eight bytes
+        // at a time.
+        if (*source < 0x80) {
+            while (sourceEnd - source >= 8 && targetEnd - target >= 8) {
+                uint64_t word;
+                memcpy(&word, source, sizeof word);
+                if (word & 0x8080808080808080ULL)
+                    break;
+                for (int i = 0; i < 8; ++i)
+                    target[i] = source[i];
+                source += 8;
+                target += 8;
+            }
+            if (source >= sourceEnd || *source >= 0x80)
+                continue;
+            if (target >= targetEnd) {
+                result = targetExhausted;
+                break;
+            }
+            *target++ = *source++;
+            continue;
+        }
+        const int extra = trailingBytesForUTF8[*source];
+        if (extra >= sourceEnd - source) {
+            result = sourceExhausted;
+            break;
+        }
+        if (!isLegalUTF8(source, extra + 1)) {
+            result = sourceIllegal;
+            break;
+        }
+        if (target >= targetEnd) {
+            result = targetExhausted;
+            break;
+        }
+        *target++ = decodeUTF8(source, extra);
+    }
+    *sourceStart = source;
+    *targetStart = target;
+    return result;
+}
+
+int ConvertUTF32toUTF8(
+    const UTF32** sourceStart, const UTF32* sourceEnd, UTF8** targetStart, UTF8* targetEnd, int flags)
+{
+    int result = conversionOK;
+    const UTF32* source = *sourceStart;
+    UTF8* target = *targetStart;
+    while (source < sourceEnd) {
+        UTF32 ch = *source;
+        if (flags == strictConversion && isSurrogate(ch)) {
+            result = sourceIllegal;
+            break;
+        }
+        const int bytes = utf8Bytes(ch);
+        if (ch >= 0x200000)
+            ch = kReplacementChar;
+        if (bytes > targetEnd - target) {
+            result = targetExhausted;
+            break;
+        }
+        encodeUTF8(ch, bytes, target);
+        target += bytes;
+        ++source;
+    }
+    *sourceStart = source;
+    *targetStart = target;
+    return result;
+}
+
+int ConvertUTF8toUTF16(
+    const UTF8** sourceStart, const UTF8* sourceEnd, UTF16** targetStart, UTF16* targetEnd, int flags)
+{
+    int result = conversionOK;
+    const UTF8* source = *sourceStart;
+    UTF16* target = *targetStart;
+    while (source < sourceEnd) {
+        const int extra = trailingBytesForUTF8[*source];
+        if (extra >= sourceEnd - source) {
+            result = sourceExhausted;
+            break;
+        }
+        if (!isLegalUTF8(source, extra + 1)) {
+            result = sourceIllegal;
+            break;
+        }
+        const UTF8* sequence = source;
+        const UTF32 ch = decodeUTF8(source, extra);
+        if (ch < 0x10000) {
+            if (flags == strictConversion && isSurrogate(ch)) {
+                source = sequence;
+                result = sourceIllegal;
+                break;
+            }
+            if (target >= targetEnd) {
+                source = sequence;
+                result = targetExhausted;
+                break;
+            }
+            *target++ = static_cast<UTF16>(ch);
+        } else {
+            if (targetEnd - target < 2) {
+                source = sequence;
+                result = targetExhausted;
+                break;
+            }
+            *target++ = static_cast<UTF16>(kSurHighStart + ((ch - 0x10000) >> 10));
+            *target++ = static_cast<UTF16>(kSurLowStart + ((ch - 0x10000) & 0x3FF));
+        }
+    }
+    *sourceStart = source;
+    *targetStart = target;
+    return result;
+}
+
+int ConvertUTF16toUTF8(
+    const UTF16** sourceStart, const UTF16* sourceEnd, UTF8** targetStart, UTF8* targetEnd, int flags)
+{
+    int result = conversionOK;
+    const UTF16* source = *sourceStart;
+    UTF8* target = *targetStart;
+    while (source < sourceEnd) {
+        const UTF16* unit = source;
+        UTF32 ch;
+        result = readUTF16(source, sourceEnd, flags, ch);
+        if (result != conversionOK)
+            break;
+        const int bytes = utf8Bytes(ch);
+        if (bytes > targetEnd - target) {
+            source = unit;
+            result = targetExhausted;
+            break;
+        }
+        encodeUTF8(ch, bytes, target);
+        target += bytes;
+    }
+    *sourceStart = source;
+    *targetStart = target;
+    return result;
+}
+
+int ConvertUTF16toUTF32(
+    const UTF16** sourceStart, const UTF16* sourceEnd, UTF32** targetStart, UTF32* targetEnd, int flags)
+{
+    int result = conversionOK;
+    const UTF16* source = *sourceStart;
+    UTF32* target = *targetStart;
+    while (source < sourceEnd) {
+        const UTF16* unit = source;
+        UTF32 ch;
+        result = readUTF16(source, sourceEnd, flags, ch);
+        if (result != conversionOK)
+            break;
+        if (target >= targetEnd) {
+            source = unit;
+            result = targetExhausted;
+            break;
+        }
+        *target++ = ch;
+    }
+    *sourceStart = source;
+    *targetStart = target;
+    return result;
+}
+
+int ConvertUTF32toUTF16(
+    const UTF32** sourceStart, const UTF32* sourceEnd, UTF16** targetStart, UTF16* targetEnd, int flags)
+{
+    int result = conversionOK;
+    bool skippedIllegal = false;
+    const UTF32* source = *sourceStart;
+    UTF16* target = *targetStart;
+    while (source < sourceEnd) {
+        const UTF32 ch = *source;
+        if (ch < 0x10000) {
+            if (flags == strictConversion && isSurrogate(ch)) {
+                result = sourceIllegal;
+                break;
+            }
+            if (target >= targetEnd) {
+                result = targetExhausted;
+                break;
+            }
+            *target++ = static_cast<UTF16>(ch);
+        } else if (ch > kMaxUtf16) {
+            if (flags == strictConversion) {
+                // Skipped; reported once the rest is converted.
+                skippedIllegal = true;
+            } else {
+                if (target >= targetEnd) {
+                    result = targetExhausted;
+                    break;
+                }
+                *target++ = static_cast<UTF16>(kReplacementChar);
+            }
+        } else {
+            if (targetEnd - target < 2) {
+                result = targetExhausted;
+                break;
+            }
+            *target++ = static_cast<UTF16>(kSurHighStart + ((ch - 0x10000) >> 10));
+            *target++ = static_cast<UTF16>(kSurLowStart + ((ch - 0x10000) & 0x3FF));
+        }
+        ++source;
+    }
+    if (result == conversionOK && skippedIllegal)
+        result = sourceIllegal;
+    *sourceStart = source;
+    *targetStart = target;
+    return result;
+}
+
+} // extern "C"
+
+int MultiByteLength(const wchar_t* text)
+{
+    if (!text)
+        return 0;
+    int length = 0;
+    for (; *text; ++text) {
+        const UTF32 ch = static_cast<UTF32>(*text);
+        if (isSurrogate(ch))
+            return -1;
+        length += utf8Bytes(ch);
+    }
+    return length;
+}
+
+int CAtoWCA32(const char* source, wchar_t* target, int n)
+{
+    if (n <= 0 || !source || !target)
+        return 0;
+    const UTF8* src = reinterpret_cast<const UTF8*>(source);
+    UTF32* dst = reinterpret_cast<UTF32*>(target);
+    ConvertUTF8toUTF32(&src, src + n, &dst, dst + n);
+    return static_cast<int>(dst - reinterpret_cast<UTF32*>(target));
+}
+
+int WCA32toCA(const wchar_t* source, char* target, int n)
+{
+    if (n <= 0 || !source || !target)
+        return 0;
+    const UTF32* src = reinterpret_cast<const UTF32*>(source);
+    UTF8* dst = reinterpret_cast<UTF8*>(target);
+    ConvertUTF32toUTF8(&src, src + n, &dst, dst + n, strictConversion);
+    return static_cast<int>(dst - reinterpret_cast<UTF8*>(target));
+}
+
+char* makeCAfromWCA32(const wchar_t* text)
+{
+    const int bytes = MultiByteLength(text);
+    char* copy = static_cast<char*>(malloc(bytes > 0 ? bytes + 1 : 1));
+    if (!copy)
+        return nullptr;
+    int written = 0;
+    if (bytes > 0) {
+        const UTF32* src = reinterpret_cast<const UTF32*>(text);
+        UTF8* dst = reinterpret_cast<UTF8*>(copy);
+        ConvertUTF32toUTF8(&src, src + wcslen(text), &dst, dst + bytes, strictConversion);
+        written = static_cast<int>(dst - reinterpret_cast<UTF8*>(copy));
+    }
+    copy[written] = '\0';
+    return copy;
+}
+
+wchar_t* makeWCA32fromCA(const char* text)
+{
+    const size_t bytes = text ? strlen(text) : 0;
+    wchar_t* copy = static_cast<wchar_t*>(malloc((bytes + 1) * sizeof(wchar_t)));
+    if (!copy)
+        return nullptr;
+    const UTF8* src = reinterpret_cast<const UTF8*>(text);
+    UTF32* dst = reinterpret_cast<UTF32*>(copy);
+    if (bytes)
+        ConvertUTF8toUTF32(&src, src + bytes, &dst, dst + bytes);
+    *dst = 0;
+    return copy;
+}
+
+unsigned short* makeUTF16fromUTF32(const wchar_t* text)
+{
+    size_t units = 0;
+    size_t length = 0;
+    if (text) {
+        for (; text[length]; ++length) {
+            const UTF32 ch = static_cast<UTF32>(text[length]);
+            if (isSurrogate(ch) || ch > kMaxUtf16)
+                return nullptr;
+            units += ch >= 0x10000 ? 2 : 1;
+        }
+    }
+    UTF16* copy = static_cast<UTF16*>(malloc((units + 1) * sizeof(UTF16)));
+    if (!copy)
+        return nullptr;
+    const UTF32* src = reinterpret_cast<const UTF32*>(text);
+    UTF16* dst = copy;
+    if (length)
+        ConvertUTF32toUTF16(&src, src + length, &dst, dst + units, strictConversion);
+    *dst = 0;
+    return copy;
+}
+
+wchar_t* makeWCA32fromUTF16(const unsigned short* text)
+{
+    if (!text || !*text)
+        return nullptr;
+    size_t units = 0;
+    while (text[units])
+        ++units;
+    wchar_t* copy = static_cast<wchar_t*>(malloc((units + 1) * sizeof(wchar_t)));
+    if (!copy)
+        return nullptr;
+    const UTF16* src = text;
+    UTF32* dst = reinterpret_cast<UTF32*>(copy);
+    ConvertUTF16toUTF32(&src, src + units, &dst, dst + units, strictConversion);
+    *dst = 0;
+    return copy;
+}
+
+wchar_t* AtlA2WHelper(wchar_t* target, const char* source, int n)
+{
+    if (!target)
+        return nullptr;
+    target[0] = 0;
+    CAtoWCA32(source, target, n);
+    return target;
+}
+
+char* AtlW2AHelper(char* target, const wchar_t* source, int n)
+{
+    if (!target)
+        return nullptr;
+    target[0] = '\0';
+    WCA32toCA(source, target, n);
+    return target;
+}
+
+int _wtoi(const wchar_t* text)
+{
+    if (!text)
+        return 0;
+    return static_cast<int>(wcstol(text, nullptr, 0));
+}
+
+float _wcstof(const wchar_t* text)
+{
+    if (!text)
+        return 0.0f;
+    // Numbers in files use '.', whatever the user's locale says.
+    return wcstof_l(text, nullptr, mosaiqStringLocale());
+}
+
+wchar_t* _itow(int value, wchar_t* buffer, int radix)
+{
+    if (!buffer || (radix != 10 && radix != 16 && radix != 8))
+        return nullptr;
+    wchar_t digits[16];
+    int count = 0;
+    const bool negative = radix == 10 && value < 0;
+    uint32_t rest = static_cast<uint32_t>(value);
+    if (negative)
+        rest = 0u - rest;
+    do {
+        const uint32_t digit = rest % static_cast<uint32_t>(radix);
+        digits[count++] = static_cast<wchar_t>(digit < 10 ? L'0' + digit : L'a' + digit - 10);
+        rest /= static_cast<uint32_t>(radix);
+    } while (rest);
+    wchar_t* out = buffer;
+    if (negative)
+        *out++ = L'-';
+    while (count)
+        *out++ = digits[--count];
+    *out = 0;
+    return buffer;
+}
+
+int _waccess(CAtlString path, int mode)
+{
+    // The file system takes UTF-8 names, like every other path of the system.
+    const CAtlStringA narrow(path.GetString());
+    return access(narrow.GetString(), mode);
+}
+
+size_t ocslen(const wchar_t* text)
+{
+    return text ? wcslen(text) : 0;
+}
+
+wchar_t* ocscpy(wchar_t* target, const wchar_t* source)
+{
+    return wcscpy(target, source ? source : L"");
+}
+
+wchar_t* ocscat(wchar_t* target, const wchar_t* source)
+{
+    return wcscat(target, source ? source : L"");
+}
