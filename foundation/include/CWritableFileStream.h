@@ -1,0 +1,38 @@
+#pragma once
+
+// Writes a file from the start. The bytes go to a temporary file beside the
+// target, which replaces the target at Commit (or at destruction) only when
+// every write succeeded: a failed save leaves the old file whole.
+
+#include "COrvanFilePath.h"
+#include "CStreamBase.h"
+
+#include <memory>
+
+class CAtomicFile;
+
+class CWritableFileStream : public CStreamBase<IStream> {
+public:
+    CWritableFileStream(const COrvanFilePath& path, LONGLONG start);
+
+    bool IsOpened() const { return m_opened; }
+
+    // E_FAIL unless all count bytes were written.
+    HRESULT Write(const void* data, unsigned int count, unsigned int* written) override;
+    HRESULT Read(void* buffer, unsigned int count, unsigned int* read) override;
+    // Forward only: the offset's low 32 bits are taken as unsigned.
+    HRESULT Seek(_LARGE_INTEGER offset, unsigned int origin, _ULARGE_INTEGER* newPosition) override;
+    // Flushes, syncs and puts the file in place. E_FAIL, with the old file
+    // kept, when any write or this step failed. Later writes fail.
+    HRESULT Commit(unsigned int flags) override;
+
+private:
+    ~CWritableFileStream() override;
+
+    std::unique_ptr<CAtomicFile> m_file;
+    LONGLONG m_counter = 0;
+    COrvanFilePath m_path;
+    bool m_opened = false;
+    bool m_committed = false;
+    HRESULT m_commitResult = E_FAIL;
+};

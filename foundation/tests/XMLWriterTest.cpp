@@ -1,0 +1,265 @@
+#include "CComPtr.h"
+#include "CommaLocale.h"
+#include "IORVANXMLWriter.h"
+#include "StreamTestSupport.h"
+
+#include <csignal>
+#include <functional>
+#include <tinyxml.h>
+
+namespace {
+
+const std::string kHeader = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
+
+// What the calls write into a string writer.
+std::string written(const std::function<void(IORVANXMLWriter*)>& calls)
+{
+    CComPtr<IORVANXMLWriter> writer;
+    EXPECT_EQ(IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer), S_OK);
+    calls(writer);
+    return writer->get_output().GetString();
+}
+
+void fill(CAtlArray<CAtlStringA>& array, std::initializer_list<const char*> texts)
+{
+    for (const char* text : texts)
+        array.Add(CAtlStringA(text));
+}
+
+void manifestLike(IORVANXMLWriter* w)
+{
+    w->OutputXMLHeader();
+    w->startElement("manifest");
+    w->WriteTextAttribute("identifier", "M-1");
+    w->startElement("organizations");
+    w->endElement("organizations");
+    w->startElement("item");
+    w->WriteBOOLAttribute("visible", true);
+    w->WriteElementValue("Tom & Jerry's <best>");
+    w->endElement("item");
+    w->endElement("manifest");
+}
+
+const std::string kManifestLike = kHeader
+    + "<manifest identifier=\"M-1\"><organizations/><item visible=\"1\">Tom &amp; "
+      "Jerry&apos;s &lt;best&gt;</item></manifest>";
+
+} // namespace
+
+TEST(XMLWriterTest, GoldenBytes)
+{
+    struct Case {
+        const char* name;
+        std::function<void(IORVANXMLWriter*)> calls;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        { "header then element, no line break",
+            [](IORVANXMLWriter* w) {
+                w->OutputXMLHeader();
+                w->startElement("root");
+                w->endElement("root");
+            },
+            kHeader + "<root/>" },
+        { "attribute of an empty element is escaped",
+            [](IORVANXMLWriter* w) {
+                w->startElement("a");
+                w->WriteTextAttribute("v", "1 < 2 & \"q\"");
+                w->endElement("a");
+            },
+            "<a v=\"1 &lt; 2 &amp; &quot;q&quot;\"/>" },
+        { "only the five characters are escaped",
+            [](IORVANXMLWriter* w) { w->WriteElementValue("\"&'<>\n\t\x01 caf\xc3\xa9 ]]> %;="); },
+            "&quot;&amp;&apos;&lt;&gt;\n\t\x01 caf\xc3\xa9 ]]&gt; %;=" },
+        { "nesting",
+            [](IORVANXMLWriter* w) {
+                w->startElement("outer");
+                w->startElement("inner");
+                w->endElement("inner");
+                w->endElement("outer");
+            },
+            "<outer><inner/></outer>" },
+        { "empty simple element keeps both tags",
+            [](IORVANXMLWriter* w) { w->WriteSimpleTextElement("e", ""); }, "<e></e>" },
+        { "simple elements: raw and escaped",
+            [](IORVANXMLWriter* w) {
+                w->WriteSimpleTextElement("r", "<b/>");
+                w->WriteEscapedSimpleTextElement("s", "<b/>");
+            },
+            "<r><b/></r><s>&lt;b/&gt;</s>" },
+        { "CDATA raw and escaped",
+            [](IORVANXMLWriter* w) {
+                w->startElement("c");
+                w->WriteCDATAElement("a<b");
+                w->WriteEscapedCDATAElement("a<b");
+                w->endElement("c");
+            },
+            "<c><![CDATA[a<b]]><![CDATA[a&lt;b]]></c>" },
+        { "long, single-quoted and wide attributes",
+            [](IORVANXMLWriter* w) {
+                w->WriteLongTextAttribute("l", "a&", "b", "c");
+                w->WriteLongTextAttribute("m", "a", nullptr, "c");
+                w->WriteTextAttributeBySingleQuotation("q", "it's");
+                w->WriteTextAttributeW("w", L"\u00e9\u20ac");
+            },
+            " l=\"a&amp;bc\" m=\"a\" q='it&apos;s' w=\"\xc3\xa9\xe2\x82\xac\"" },
+        { "typed attributes",
+            [](IORVANXMLWriter* w) {
+                w->WriteColorAttribute("c1", 0x00FF8000);
+                w->WriteColorAttribute("c2", 0x12345678);
+                w->WriteColorAttribute("c3", 0xFFFFFFFE);
+                w->WriteColorAttribute("c4", 0xFFFFFFFF);
+                w->WriteFloatAttribute("f1", 1.5f);
+                w->WriteFloatAttribute("f2", -0.125f);
+                w->WriteFloatAttribute("f3", 1234567.0f);
+                w->WriteLongAttribute("l1", -7);
+                w->WriteLongAttribute("l2", 0x1FFFFFFFFL);
+                w->WriteBOOLAttribute("b1", true);
+                w->WriteBOOLAttribute("b0", false);
+            },
+            " c1=\"#0080ff\" c2=\"#785634\" c3=\"none\" c4=\"none\" f1=\"1.50\" f2=\"-0.12\" "
+            "f3=\"1234567.00\""
+            " l1=\"-7\" l2=\"-1\" b1=\"1\" b0=\"0\"" },
+        { "arrays",
+            [](IORVANXMLWriter* w) {
+                CAtlArray<CAtlStringA> two;
+                fill(two, { "a", "b" });
+                CAtlArray<CAtlStringA> none;
+                w->WriteSemiColonSeperatedArrayAttribute("s", two);
+                w->WriteCommaSeperatedArrayAttribute("c", two);
+                w->WriteSemiColonSeperatedArrayAttribute("empty", none);
+                w->WriteCommaSeperatedArrayAttribute("empty", none);
+            },
+            " s='a;b' c=\"a,b\"" },
+        { "base64 attribute",
+            [](IORVANXMLWriter* w) {
+                unsigned char data[] = { 'f', 'o', 'o' };
+                w->WriteBase64Attribute("d", data, 3);
+            },
+            " d=\"data:;base64,Zm9v\"" },
+        { "SVG block does not close the start tag",
+            [](IORVANXMLWriter* w) {
+                w->startElement("svg");
+                w->OutputSVGBlockForExport(" x=\"1\"");
+                w->endElement("svg");
+            },
+            "<svg x=\"1\"/>" },
+        { "manifest-like document", manifestLike, kManifestLike },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(written(c.calls), c.bytes);
+    }
+}
+
+TEST(XMLWriterTest, FloatsIgnoreTheProcessLocale)
+{
+    CommaLocale comma;
+    if (!comma.available())
+        GTEST_SKIP() << "no locale with a decimal comma";
+    char check[16];
+    std::snprintf(check, sizeof check, "%.2f", 1.5);
+    ASSERT_STREQ(check, "1,50");
+    EXPECT_EQ(written([](IORVANXMLWriter* w) { w->WriteFloatAttribute("f", 1.5f); }), " f=\"1.50\"");
+}
+
+TEST(XMLWriterTest, QueryInterfaceIsNotSupported)
+{
+    CComPtr<IORVANXMLWriter> writer;
+    IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer);
+    void* out = &writer;
+    EXPECT_EQ(writer->QueryInterface(IID_IUnknown, &out), E_NOTIMPL);
+    EXPECT_EQ(out, &writer);
+}
+
+TEST(XMLWriterTest, CopiesATinyXmlSubtree)
+{
+    TiXmlDocument document;
+    document.Parse(
+        "<root a=\"x &amp; y\" b='&apos;'>root text<!-- c --><persistence><![CDATA[a<b]]></persistence>"
+        "<t>x&lt;y<i/>tail</t><u><!-- c -->lost</u><e/></root>");
+    ASSERT_FALSE(document.Error()) << document.ErrorDesc();
+    // Only a first child that is text is copied; comments go.
+    const std::string out
+        = written([&](IORVANXMLWriter* w) { w->CopyElementToXMLWriter(document.RootElement()); });
+    EXPECT_EQ(out,
+        "<root a=\"x &amp; y\" b=\"&apos;\">root text<persistence><![CDATA[a<b]]></persistence>"
+        "<t>x&lt;y<i/></t><u/><e/></root>");
+    EXPECT_EQ(
+        written([](IORVANXMLWriter* w) { EXPECT_EQ(w->CopyElementToXMLWriter(nullptr), E_INVALIDARG); }), "");
+}
+
+class XMLFileWriterTest : public StreamScratchTest { };
+
+TEST_F(XMLFileWriterTest, FileAndCompressedFileHoldTheSameBytes)
+{
+    CComPtr<IORVANXMLWriter> plain;
+    ASSERT_EQ(IORVANXMLWriter::CreateORVANXMLWriter(&plain, path("plain.xml")), S_OK);
+    manifestLike(plain);
+    EXPECT_STREQ(plain->get_output(), "");
+    EXPECT_EQ(plain->Commit(), S_OK);
+    plain.Release();
+    EXPECT_EQ(readBytes(native("plain.xml")), kManifestLike);
+
+    CComPtr<IORVANXMLWriter> packed;
+    ASSERT_EQ(IORVANXMLWriter::CreateORVANXMLWriterCompressed(&packed, path("packed.xml")), S_OK);
+    manifestLike(packed);
+    packed.Release(); // completes without an explicit commit
+    EXPECT_EQ(zlibInflate(readBytes(native("packed.xml")), kManifestLike.size()), kManifestLike);
+    EXPECT_EQ(entryCount(), 2);
+}
+
+TEST_F(XMLFileWriterTest, CopiesAFileAsRawContent)
+{
+    std::string text;
+    for (int i = 0; i < 3000; ++i)
+        text += "<p>" + std::to_string(i) + "</p>";
+    writeBytes(native("part.svg"), text);
+    EXPECT_EQ(written([&](IORVANXMLWriter* w) {
+        w->startElement("svg");
+        EXPECT_EQ(w->CopyFileToXMLWriter(path("part.svg")), S_FALSE);
+        w->endElement("svg");
+    }),
+        "<svg>" + text + "</svg>");
+    EXPECT_EQ(
+        written([&](IORVANXMLWriter* w) { EXPECT_EQ(w->CopyFileToXMLWriter(path("none.svg")), E_FAIL); }),
+        "");
+}
+
+TEST_F(XMLFileWriterTest, UncreatableFileGivesNoWriter)
+{
+    writeBytes(native("plain"), "x");
+    for (const char* name : { "missing/out.xml", "plain/out.xml" }) {
+        SCOPED_TRACE(name);
+        IORVANXMLWriter* writer = reinterpret_cast<IORVANXMLWriter*>(1);
+        EXPECT_EQ(IORVANXMLWriter::CreateORVANXMLWriter(&writer, path(name)), E_FAIL);
+        EXPECT_EQ(writer, nullptr);
+        writer = reinterpret_cast<IORVANXMLWriter*>(1);
+        EXPECT_EQ(IORVANXMLWriter::CreateORVANXMLWriterCompressed(&writer, path(name)), E_FAIL);
+        EXPECT_EQ(writer, nullptr);
+    }
+}
+
+TEST_F(XMLFileWriterTest, FailedSaveReportsFailureAndKeepsTheOldFile)
+{
+    for (bool compressed : { false, true }) {
+        SCOPED_TRACE(compressed ? "compressed" : "plain");
+        writeBytes(native("doc.xml"), "old document");
+        CComPtr<IORVANXMLWriter> writer;
+        ASSERT_EQ(compressed ? IORVANXMLWriter::CreateORVANXMLWriterCompressed(&writer, path("doc.xml"))
+                             : IORVANXMLWriter::CreateORVANXMLWriter(&writer, path("doc.xml")),
+            S_OK);
+        {
+            FileSizeLimit full(2000);
+            writer->OutputXMLHeader();
+            writer->startElement("root");
+            for (int i = 0; i < 2000; ++i)
+                writer->WriteSimpleTextElement("item", "some text to fill the disk");
+            writer->endElement("root");
+            EXPECT_EQ(writer->Commit(), E_FAIL);
+        }
+        writer.Release();
+        EXPECT_EQ(readBytes(native("doc.xml")), "old document");
+        EXPECT_EQ(entryCount(), 1);
+    }
+}

@@ -1,0 +1,121 @@
+#include "ZlibFile.h"
+
+#include "CDecompressedFileWrapper.h"
+#include "StreamTestSupport.h"
+
+#include <csignal>
+
+class ZlibFileTest : public StreamScratchTest { };
+
+TEST(ZlibBufferTest, CompressAndUncompressBuffers)
+{
+    const std::string text(5000, 'q');
+    unsigned char packed[100];
+    unsigned int packedLength = sizeof packed;
+    ASSERT_EQ(
+        zlib1_compress(packed, &packedLength, reinterpret_cast<const unsigned char*>(text.data()), 5000), 0);
+    EXPECT_EQ(packed[0], 0x78); // a zlib header, no gzip framing
+    unsigned char out[5000];
+    unsigned int outLength = 100;
+    EXPECT_EQ(zlib1_uncompress(out, &outLength, packed, packedLength), -5);
+    outLength = sizeof out;
+    EXPECT_EQ(zlib1_uncompress(out, &outLength, packed, packedLength), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(out), outLength), text);
+}
+
+TEST_F(ZlibFileTest, CompressFileThenDecompressFile)
+{
+    std::string text;
+    for (int i = 0; i < 2000; ++i)
+        text += std::to_string(i * i) + ",";
+    writeBytes(native("plain"), text);
+    writeBytes(native("packed"), "old");
+    EXPECT_EQ(compressFile(path("plain"), path("packed"), 9), 0);
+    EXPECT_EQ(zlibInflate(readBytes(native("packed")), text.size()), text);
+
+    unsigned int size = 0;
+    EXPECT_TRUE(decompressFile(path("packed"), path("back"), size));
+    EXPECT_EQ(size, readBytes(native("packed")).size());
+    EXPECT_EQ(readBytes(native("back")), text);
+    EXPECT_EQ(entryCount(), 3);
+}
+
+TEST_F(ZlibFileTest, CompressFileReportsFailureAndKeepsTheTarget)
+{
+    writeBytes(native("packed"), "old");
+    EXPECT_NE(compressFile(path("missing"), path("packed"), 6), 0);
+    EXPECT_EQ(readBytes(native("packed")), "old");
+
+    writeBytes(native("plain"), std::string(200000, 'x'));
+    {
+        FileSizeLimit full(100); // the compressed copy does not fit
+        EXPECT_NE(compressFile(path("plain"), path("packed"), 6), 0);
+    }
+    EXPECT_EQ(readBytes(native("packed")), "old");
+    writeBytes(native("dir-parent"), "x");
+    EXPECT_NE(compressFile(path("plain"), path("dir-parent/packed"), 6), 0);
+    EXPECT_EQ(entryCount(), 3);
+}
+
+TEST_F(ZlibFileTest, DecompressRefusesWhatIsNotOneZlibStream)
+{
+    const std::string packed = zlibCompress(std::string(1000, 'a'));
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        { "plain text", "just some text, not compressed" },
+        { "empty file", "" },
+        { "truncated stream", packed.substr(0, packed.size() - 5) },
+        { "gzip framing", std::string("\x1f\x8b\x08\x00", 4) + packed },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(native("in"), c.bytes);
+        unsigned int size = 99;
+        EXPECT_FALSE(decompressFile(path("in"), path("out"), size));
+        EXPECT_EQ(size, c.bytes.size());
+        EXPECT_FALSE(exists(native("out")));
+    }
+    unsigned int size = 99;
+    EXPECT_FALSE(decompressFile(path("missing"), path("out"), size));
+    EXPECT_EQ(size, 0u);
+    EXPECT_EQ(entryCount(), 1);
+}
+
+TEST_F(ZlibFileTest, HighRatioInflatesByDoublingUpToTheCap)
+{
+    const std::string text(3u << 20, 'z'); // some thousand times the compressed size
+    writeBytes(native("in"), zlibCompress(text));
+    unsigned int size = 0;
+    EXPECT_TRUE(decompressFile(path("in"), path("out"), size));
+    EXPECT_EQ(readBytes(native("out")), text);
+
+    // Exactly at the cap still fits; one byte over fails cleanly.
+    EXPECT_TRUE(decompressFile(path("in"), path("exact"), size, 3u << 20));
+    writeBytes(native("exact"), "old");
+    EXPECT_FALSE(decompressFile(path("in"), path("exact"), size, (3u << 20) - 1));
+    EXPECT_EQ(readBytes(native("exact")), "old");
+}
+
+TEST_F(ZlibFileTest, WrapperInflatesIntoATemporaryCopy)
+{
+    writeBytes(native("page.z"), zlibCompress("<page/>"));
+    writeBytes(native("page.xml"), "<page/>");
+    std::string expanded;
+    {
+        CDecompressedFileWrapper wrapper(path("page.z"));
+        EXPECT_TRUE(wrapper.IsCompressed());
+        expanded = CAtlStringA(wrapper.GetFileName().GetString()).GetString();
+        EXPECT_NE(expanded, native("page.z"));
+        EXPECT_EQ(expanded.substr(expanded.size() - 7), ".expand");
+        EXPECT_EQ(readBytes(expanded), "<page/>");
+
+        CDecompressedFileWrapper plain(path("page.xml"));
+        EXPECT_FALSE(plain.IsCompressed());
+        EXPECT_STREQ(plain.GetFileName().GetString(), path("page.xml").GetFilePathString().GetString());
+    }
+    EXPECT_FALSE(exists(expanded));
+    EXPECT_EQ(entryCount(), 2);
+}
