@@ -1,0 +1,138 @@
+#pragma once
+
+// A zip archive opened for reading, changing or creating, over libzip.
+// Changes (added and removed entries) are collected and written in one go by
+// Close(); closing after an exception drops them and leaves the file as it
+// was. Entry names pass through ZipPlatform's name conversion.
+
+#include "CZipException.h"
+#include "CZipFileHeader.h"
+#include "CZipMemFile.h"
+#include "ZipTypes.h"
+
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+struct zip;
+
+// What to add and how; filled in by the caller of CZipArchive::AddNewFile.
+struct CZipAddNewFileInfo {
+    CZipAddNewFileInfo(const wchar_t* filePath, bool fullPath = true);
+    CZipAddNewFileInfo(const wchar_t* filePath, const wchar_t* nameInZip);
+
+    // Buffer size 65536, no replace index, compression level -1 (libzip's
+    // default), option flags 7.
+    void Defaults();
+
+    CZipString m_szFilePath;
+    // The entry name; when empty it is made from the path (see AddNewFile).
+    CZipString m_szFileNameInZip;
+    bool m_bFullPath;
+    int m_iComprLevel;
+    // Kept for callers that set them; libzip streams every file itself, so
+    // they change nothing here.
+    int m_iOptionFlags;
+    ZIP_INDEX_TYPE m_uReplaceIndex;
+    unsigned long m_nBufSize;
+};
+
+class CZipArchive {
+public:
+    enum OpenMode { zipOpen = 0, zipOpenReadOnly = 1, zipCreate = 2 };
+    enum CloseMode { afterNormal = 0, afterException = 1 };
+    enum FindCase { ffDefault = 0, ffCaseSens = 1, ffNoCaseSens = 2 };
+
+    CZipArchive();
+    CZipArchive(const CZipArchive&) = delete;
+    CZipArchive& operator=(const CZipArchive&) = delete;
+    // Drops unwritten changes.
+    ~CZipArchive();
+
+    // Opens an archive; throws CZipException when it cannot be opened (or is
+    // not an archive). Mode zipCreate replaces any file of that name when the
+    // archive is closed. The volume size is not supported and must be 0.
+    bool Open(const wchar_t* path, int mode = zipOpen, unsigned long volumeSize = 0);
+    // afterNormal writes the changes (throwing when that fails, the file then
+    // left as it was); afterException drops them.
+    void Close(int mode = afterNormal, bool updateTimeStamp = false);
+    bool IsClosed() const { return m_zip == nullptr; }
+    bool IsReadOnly() const { return m_mode == zipOpenReadOnly; }
+    const CZipString& GetArchivePath() const { return m_path; }
+
+    // Files added without their full path are named relative to this folder.
+    void SetRootPath(const wchar_t* path = nullptr);
+    const CZipString& GetRootPath() const { return m_rootPath; }
+
+    ZIP_INDEX_TYPE GetCount() const { return static_cast<ZIP_INDEX_TYPE>(m_entries.size()); }
+
+    // Adds a file (or a directory entry for a directory). The entry name is
+    // the given one, or the path relative to the root path when full paths
+    // are off (the file name alone when the file lies outside the root), or
+    // the whole path without its leading "/". An entry of exactly the same
+    // name is replaced: libzip cannot hold two entries of one name, and a
+    // second entry would never be found by name anyway. False when the file
+    // cannot be read.
+    bool AddNewFile(CZipAddNewFileInfo& info);
+    // Adding is done in one step here, so there is never a half-added file.
+    bool CloseNewFile(bool afterException = false);
+
+    // The first entry with that name, or ZIP_FILE_INDEX_NOT_FOUND. The
+    // default comparison is case-sensitive; with fileNameOnly the stored
+    // names are reduced to their last component.
+    ZIP_INDEX_TYPE FindFile(const wchar_t* name, int caseRule = ffDefault, bool fileNameOnly = false) const;
+    // Removes an entry; later entries move down by one index.
+    bool RemoveFile(ZIP_INDEX_TYPE index);
+
+    bool GetFileInfo(CZipFileHeader& header, ZIP_INDEX_TYPE index) const;
+
+    // Extracts an entry below the folder: with its stored path when fullPath
+    // is set, else under its last component; newName replaces the stored
+    // name. Entries that would land outside the folder (absolute names, ".."
+    // components, a path through a link leading elsewhere) and symbolic links
+    // are refused with CZipException::unsafeEntry. A file is written to a
+    // temporary name first, so a failed extraction leaves no half file and
+    // keeps any earlier file of that name.
+    bool ExtractFile(ZIP_INDEX_TYPE index, const wchar_t* folder, bool fullPath = true,
+        const wchar_t* newName = nullptr, unsigned long bufferSize = 65536);
+    // Extracts an entry's data into memory, appending at the file's position.
+    bool ExtractFile(
+        ZIP_INDEX_TYPE index, CZipMemFile& file, bool rewind = true, unsigned long bufferSize = 65536);
+    // Where ExtractFile would put an entry of that name (no checks made).
+    CZipString PredictExtractedFileName(const wchar_t* nameInZip, const wchar_t* folder, bool fullPath,
+        const wchar_t* newName = nullptr) const;
+    // Extraction never leaves a file open or half written, so there is
+    // nothing to close; kept for callers written against the kit.
+    int CloseFile(const wchar_t* path = nullptr, bool afterException = false);
+
+    // Reads an entry through and checks its checksum; for an entry added
+    // since opening, checks that its file can still be read.
+    bool TestFile(ZIP_INDEX_TYPE index, unsigned long bufferSize = 65536);
+
+private:
+    struct Entry {
+        unsigned long long zipIndex; // libzip's index
+        CZipString sourcePath; // set for entries added since opening
+    };
+
+    void CheckOpen() const;
+    void CheckWritable() const;
+    const Entry& EntryAt(ZIP_INDEX_TYPE index) const;
+    CZipString EntryName(const Entry& entry) const;
+    CZipString EntryNameFor(const CZipAddNewFileInfo& info) const;
+    [[noreturn]] void ThrowZipError(int cause) const;
+    void ResetExtractionState();
+
+    struct zip* m_zip = nullptr;
+    int m_mode = zipOpen;
+    CZipString m_path;
+    CZipString m_rootPath;
+    std::vector<Entry> m_entries;
+
+    // Extraction: the target folder as given and as resolved, the folders
+    // below it already checked to lie inside it, and the copy buffer.
+    std::string m_extractRoot;
+    std::string m_extractRootReal;
+    std::unordered_set<std::string> m_checkedFolders;
+    std::vector<char> m_buffer;
+};

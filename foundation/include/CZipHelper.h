@@ -1,0 +1,55 @@
+#pragma once
+
+// One-call zip operations. Each call opens its own archive, does its work and
+// closes it again; every exception of the zip kit becomes a false result.
+
+#include "CAtlString.h"
+#include "COrvanDirectoryPath.h"
+#include "COrvanFilePath.h"
+
+class CZipArchive;
+
+class CZipHelper {
+public:
+    // Adds the folder's files and, recursively, its subfolders to an archive
+    // the caller has opened and given its root path. Names beginning with "."
+    // are skipped; empty folders give no entry. Stops at the first failure.
+    static bool AddFolderToZip(CZipArchive* archive, const COrvanDirectoryPath& folder);
+
+    // A new archive of the folder tree, names relative to the folder.
+    static bool ZipFolderToFile(const COrvanDirectoryPath& folder, const COrvanFilePath& archive);
+    // A new archive holding the one file under its file name.
+    static bool ZipFileToFile(const COrvanFilePath& file, const COrvanFilePath& archive);
+    // Adds the file to an existing archive under its file name; an entry of
+    // exactly that name is replaced.
+    static bool AddFiletoZip(const COrvanFilePath& file, const COrvanFilePath& archive);
+    // Puts the file's content into the archive under the entry name (matched
+    // case-sensitively), replacing an entry of that name. All or nothing: on
+    // failure the archive is left as it was.
+    static bool ReplaceFileInArchive(
+        const COrvanFilePath& archive, const CAtlString& entryName, const COrvanFilePath& file);
+
+    // Extracts every entry with its path into the folder. Entries that would
+    // land outside the folder, and links, are refused. Goes on after a failed
+    // entry, but reports false when any entry failed or the archive cannot be
+    // opened.
+    static bool UnzipToFolder(const COrvanFilePath& archive, const COrvanDirectoryPath& folder);
+
+    // The functions below take the first entry whose name equals the given
+    // one, ignoring case; folder entries are passed over.
+
+    // Extracts it as the target file. With fileNameOnly the stored names are
+    // reduced to their last component first.
+    static bool GetSingleFileFromZip(const COrvanFilePath& archive, const CAtlString& entryName,
+        const COrvanFilePath& target, bool fileNameOnly);
+    // Copies the start of the entry into the buffer, at most size bytes; true
+    // when at least one byte was copied.
+    static bool GetSingleFileFromZipToBuffer(
+        const COrvanFilePath& archive, const CAtlString& entryName, unsigned char* buffer, unsigned int size);
+    // Extracts the entry into a new block that the caller frees with free();
+    // an empty entry gives true, size 0 and no block.
+    static bool UnzipToMemory(
+        const COrvanFilePath& archive, const CAtlString& entryName, void** block, unsigned long* size);
+    // Extracts the first file of the "sounds" folder as the target file.
+    static bool GetFirstSoundFileFromZip(const COrvanFilePath& archive, const COrvanFilePath& target);
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+// Small shared types of the zip kit: its string and its entry index.
+
+#include "CAtlString.h"
+
+// The kit's text type: entry names and paths as wide (UTF-32) text.
+using CZipString = CAtlString;
+
+// Entry indexes. 32-bit so that archives of more than 65535 entries can be
+// walked without the index wrapping around.
+using ZIP_INDEX_TYPE = unsigned int;
+
+// What FindFile answers when no entry matches.
+constexpr ZIP_INDEX_TYPE ZIP_FILE_INDEX_NOT_FOUND = 0xFFFFFFFFu;

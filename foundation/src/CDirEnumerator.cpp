@@ -1,0 +1,77 @@
+#include "CDirEnumerator.h"
+
+#include "ZipUtf8.h"
+
+#include <deque>
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace ZipArchiveLib {
+
+bool CFileInfo::IsDirectory() const
+{
+    return S_ISDIR(m_uAttributes);
+}
+
+CDirEnumerator::CDirEnumerator(const wchar_t* directory, bool recursive)
+    : m_directory(directory ? directory : L"")
+    , m_recursive(recursive)
+{
+}
+
+CDirEnumerator::~CDirEnumerator() = default;
+
+bool CDirEnumerator::IsDots(const wchar_t* name)
+{
+    return name && name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0));
+}
+
+bool CDirEnumerator::Start(CFileFilter& filter)
+{
+    OnEnumerationBegin();
+    std::deque<CZipString> queue { m_directory };
+    bool result = true;
+    while (result && !queue.empty()) {
+        CZipString directory = queue.front();
+        queue.pop_front();
+        directory.TrimRight(L"\\/");
+        directory += L'/';
+        m_currentDirectory = directory;
+        EnterDirectory();
+
+        if (DIR* dir = opendir(ZipInternal::toUtf8(directory).c_str())) {
+            while (result) {
+                dirent* item = readdir(dir);
+                if (!item)
+                    break;
+                CZipString name = ZipInternal::fromUtf8(item->d_name);
+                CZipString path = directory + name;
+                struct stat st;
+                if (stat(ZipInternal::toUtf8(path).c_str(), &st) != 0)
+                    continue;
+                CFileInfo info;
+                info.m_uAttributes = uint32_t(st.st_mode);
+                if (S_ISDIR(st.st_mode)) {
+                    if (!m_recursive || IsDots(name))
+                        continue;
+                    if (filter.HandlesFile(info) && !filter.Evaluate(path, name, info))
+                        continue;
+                    queue.push_back(path);
+                } else {
+                    info.m_uSize = uint64_t(st.st_size);
+                    info.m_uCreateTime = st.st_ctime;
+                    info.m_uModTime = st.st_mtime;
+                    info.m_uAccessTime = st.st_atime;
+                    if (filter.HandlesFile(info) && filter.Evaluate(path, name, info))
+                        result = Process(path, info);
+                }
+            }
+            closedir(dir);
+        }
+        ExitDirectory();
+    }
+    OnEnumerationEnd(result);
+    return result;
+}
+
+} // namespace ZipArchiveLib

@@ -1,0 +1,71 @@
+#include "CZipException.h"
+
+#include "ZipUtf8.h"
+
+namespace {
+
+const wchar_t* causeText(int cause)
+{
+    switch (cause) {
+    case CZipException::noError:
+        return L"No error";
+    case CZipException::badZipFile:
+        return L"Not a zip archive, or a damaged one";
+    case CZipException::badCrc:
+        return L"Entry data does not match its checksum";
+    case CZipException::badIndex:
+        return L"No entry with that index";
+    case CZipException::cannotOpen:
+        return L"The file cannot be opened or created";
+    case CZipException::readError:
+        return L"Read error";
+    case CZipException::writeError:
+        return L"Write error";
+    case CZipException::unsafeEntry:
+        return L"Entry refused: it would be written outside the target folder or is a link";
+    case CZipException::notOpen:
+        return L"The archive is not open";
+    case CZipException::readOnly:
+        return L"The archive is open read-only";
+    case CZipException::badName:
+        return L"The entry name cannot be converted";
+    case CZipException::encrypted:
+        return L"Encrypted entries are not supported";
+    case CZipException::notRemoved:
+        return L"The file cannot be removed";
+    case CZipException::notRenamed:
+        return L"The file cannot be renamed";
+    default:
+        return L"Unknown zip error";
+    }
+}
+
+} // namespace
+
+CZipException::CZipException(int cause, const wchar_t* fileName, const CZipString& detail)
+    : m_iCause(cause)
+    , m_szFileName(fileName ? fileName : L"")
+    , m_detail(detail)
+{
+    m_what = ZipInternal::toUtf8(GetErrorDescription());
+}
+
+CZipString CZipException::GetErrorDescription() const
+{
+    CZipString text(causeText(m_iCause));
+    if (!m_detail.IsEmpty())
+        text += CZipString(L" (") + m_detail + L")";
+    if (!m_szFileName.IsEmpty())
+        text += CZipString(L": ") + m_szFileName;
+    return text;
+}
+
+const char* CZipException::what() const noexcept
+{
+    return m_what.c_str();
+}
+
+void CZipException::Throw(int cause, const wchar_t* fileName, const CZipString& detail)
+{
+    throw CZipException(cause, fileName, detail);
+}

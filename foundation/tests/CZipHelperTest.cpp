@@ -1,0 +1,325 @@
+#include "CZipHelper.h"
+
+#include "CZipArchive.h"
+#include "ZipTestSupport.h"
+
+#include <QDirIterator>
+#include <QTemporaryDir>
+#include <cstdlib>
+
+using ziptest::CraftedEntry;
+using ziptest::readFile;
+using ziptest::writeFile;
+
+namespace {
+
+class CZipHelperTest : public ::testing::Test {
+protected:
+    QString path(const QString& relative) const { return m_dir.filePath(relative); }
+    COrvanFilePath filePath(const QString& relative) const
+    {
+        return COrvanFilePath(CAtlString(path(relative)));
+    }
+    COrvanDirectoryPath folderPath(const QString& relative) const
+    {
+        return COrvanDirectoryPath(CAtlString(path(relative)));
+    }
+
+    // The entry names of an archive, in index order.
+    QStringList list(const QString& archive) const
+    {
+        QStringList names;
+        CZipArchive zip;
+        zip.Open(CZipString(path(archive)), CZipArchive::zipOpenReadOnly);
+        for (ZIP_INDEX_TYPE i = 0; i < zip.GetCount(); ++i) {
+            CZipFileHeader header;
+            zip.GetFileInfo(header, i);
+            names << QString(header.GetFileName());
+        }
+        zip.Close();
+        return names;
+    }
+
+    // Every file below a folder, relative, sorted, with its content.
+    QStringList tree(const QString& folder) const
+    {
+        QStringList files;
+        const QDir root(path(folder));
+        QDirIterator it(root.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            files << root.relativeFilePath(file) + "=" + QString::fromUtf8(readFile(file));
+        }
+        files.sort();
+        return files;
+    }
+
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+TEST_F(CZipHelperTest, ZipsAFolderTreeRelativeToItself)
+{
+    ASSERT_TRUE(writeFile(path("src/a.txt"), "a"));
+    ASSERT_TRUE(writeFile(path("src/sub/b.txt"), "b"));
+    ASSERT_TRUE(writeFile(path("src/.hidden"), "h"));
+    ASSERT_TRUE(QDir().mkpath(path("src/empty")));
+    ASSERT_TRUE(CZipHelper::ZipFolderToFile(folderPath("src"), filePath("out.zip")));
+    EXPECT_EQ(list("out.zip"), QStringList({ "a.txt", "sub/b.txt" }));
+
+    // An existing archive is replaced, not added to.
+    ASSERT_TRUE(writeFile(path("other/c.txt"), "c"));
+    ASSERT_TRUE(CZipHelper::ZipFolderToFile(folderPath("other"), filePath("out.zip")));
+    EXPECT_EQ(list("out.zip"), QStringList({ "c.txt" }));
+    EXPECT_FALSE(CZipHelper::ZipFolderToFile(folderPath("other"), filePath("no-such-folder/out.zip")));
+}
+
+TEST_F(CZipHelperTest, RoundTripsNonAsciiNames)
+{
+    const QStringList names = { "caf\u00E9.txt", "\u65E5\u672C/\u30C6\u30B9\u30C8.txt",
+        "\u00DCbung/\u00F8 \u00E5.txt", "\u041F\u0440\u0438\u0432\u0435\u0442.txt" };
+    for (const QString& name : names)
+        ASSERT_TRUE(writeFile(path("src/" + name), name.toUtf8()));
+    ASSERT_TRUE(CZipHelper::ZipFolderToFile(folderPath("src"), filePath("round.zip")));
+    ASSERT_TRUE(CZipHelper::UnzipToFolder(filePath("round.zip"), folderPath("back")));
+    EXPECT_EQ(tree("back"), tree("src"));
+    EXPECT_EQ(tree("back").size(), names.size());
+
+    // Info-ZIP's unzip reads the names the same way.
+    const QString unzip = ziptest::findTool("unzip");
+    if (unzip.isEmpty())
+        GTEST_SKIP() << "unzip is not installed";
+    ASSERT_TRUE(ziptest::runTool(unzip, { "-q", path("round.zip"), "-d", path("infozip") }));
+    EXPECT_EQ(tree("infozip"), tree("src"));
+}
+
+TEST_F(CZipHelperTest, ReadsArchivesMadeByInfoZip)
+{
+    const QString zip = ziptest::findTool("zip");
+    if (zip.isEmpty())
+        GTEST_SKIP() << "zip is not installed";
+    ASSERT_TRUE(writeFile(path("src/r\u00E9sum\u00E9.txt"), "cv"));
+    ASSERT_TRUE(writeFile(path("src/images/photo.png"), "png"));
+    ASSERT_TRUE(ziptest::runTool(zip, { "-q", "-r", path("info.zip"), "." }, path("src")));
+    ASSERT_TRUE(CZipHelper::UnzipToFolder(filePath("info.zip"), folderPath("out")));
+    EXPECT_EQ(tree("out"), QStringList({ "images/photo.png=png", "r\u00E9sum\u00E9.txt=cv" }));
+}
+
+TEST_F(CZipHelperTest, ReadsOemNamesWrittenByPython)
+{
+    const QString python = ziptest::findTool("python3");
+    if (python.isEmpty())
+        GTEST_SKIP() << "python3 is not installed";
+    // zipfile writes every non-ASCII name as UTF-8; a subclass stores the
+    // bytes of an old DOS code page instead, without the UTF-8 flag.
+    const char* script = "import sys, zipfile\n"
+                         "class Info(zipfile.ZipInfo):\n"
+                         "    def _encodeFilenameFlags(self):\n"
+                         "        return self.filename.encode(sys.argv[2]), self.flag_bits\n"
+                         "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                         "    for name in sys.argv[3:]:\n"
+                         "        z.writestr(Info(name), name.encode('utf-8'))\n";
+    struct Case {
+        const char* codec;
+        QString name;
+    };
+    const Case cases[] = {
+        { "cp437", "caf\u00E9/\u00FCbung.txt" },
+        { "cp850", "\u00F8re\u00C0.txt" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codec);
+        const QString archive = path(QString("%1.zip").arg(c.codec));
+        ASSERT_TRUE(ziptest::runTool(python, { "-c", script, archive, c.codec, c.name }));
+        const auto records = ziptest::readCentralDirectory(archive);
+        ASSERT_EQ(records.size(), 1u);
+        ASSERT_FALSE(records[0].flags & 0x800);
+        EXPECT_EQ(list(QFileInfo(archive).fileName()), QStringList({ c.name }));
+        ASSERT_TRUE(CZipHelper::UnzipToFolder(filePath(QFileInfo(archive).fileName()), folderPath(c.codec)));
+        EXPECT_EQ(readFile(path(QString(c.codec) + "/" + c.name)), c.name.toUtf8());
+    }
+}
+
+TEST_F(CZipHelperTest, ZipsAndAddsSingleFiles)
+{
+    ASSERT_TRUE(writeFile(path("in/one.txt"), "one"));
+    ASSERT_TRUE(writeFile(path("in/two.txt"), "two"));
+    ASSERT_TRUE(CZipHelper::ZipFileToFile(filePath("in/one.txt"), filePath("s.zip")));
+    EXPECT_EQ(list("s.zip"), QStringList({ "one.txt" }));
+    ASSERT_TRUE(CZipHelper::AddFiletoZip(filePath("in/two.txt"), filePath("s.zip")));
+    EXPECT_EQ(list("s.zip"), QStringList({ "one.txt", "two.txt" }));
+
+    // The same name again replaces the entry (see CZipArchive::AddNewFile).
+    ASSERT_TRUE(writeFile(path("in/one.txt"), "newer"));
+    ASSERT_TRUE(CZipHelper::AddFiletoZip(filePath("in/one.txt"), filePath("s.zip")));
+    EXPECT_EQ(list("s.zip"), QStringList({ "one.txt", "two.txt" }));
+    void* block = nullptr;
+    unsigned long size = 0;
+    ASSERT_TRUE(CZipHelper::UnzipToMemory(filePath("s.zip"), L"one.txt", &block, &size));
+    EXPECT_EQ(QByteArray(static_cast<const char*>(block), int(size)), "newer");
+    free(block);
+
+    EXPECT_FALSE(CZipHelper::AddFiletoZip(filePath("in/one.txt"), filePath("missing.zip")));
+    EXPECT_FALSE(QFileInfo::exists(path("missing.zip")));
+    // A file that cannot be zipped does not cost the archive already there.
+    const QByteArray before = readFile(path("s.zip"));
+    EXPECT_FALSE(CZipHelper::ZipFileToFile(filePath("in/missing.txt"), filePath("s.zip")));
+    EXPECT_FALSE(CZipHelper::AddFiletoZip(filePath("in/missing.txt"), filePath("s.zip")));
+    EXPECT_EQ(readFile(path("s.zip")), before);
+}
+
+TEST_F(CZipHelperTest, ReplacesEntriesAllOrNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        ziptest::craftArchive(path("r.zip"), { { "i18n.xml", "old" }, { "keep.txt", "keep" } }));
+    ASSERT_TRUE(writeFile(path("new.xml"), "new"));
+    ASSERT_TRUE(CZipHelper::ReplaceFileInArchive(filePath("r.zip"), L"i18n.xml", filePath("new.xml")));
+    EXPECT_EQ(list("r.zip"), QStringList({ "keep.txt", "i18n.xml" }));
+    ASSERT_TRUE(CZipHelper::GetSingleFileFromZip(filePath("r.zip"), L"i18n.xml", filePath("got.xml"), false));
+    EXPECT_EQ(readFile(path("got.xml")), "new");
+
+    // The name is matched case-sensitively: a second entry.
+    ASSERT_TRUE(CZipHelper::ReplaceFileInArchive(filePath("r.zip"), L"I18N.xml", filePath("new.xml")));
+    EXPECT_EQ(list("r.zip"), QStringList({ "keep.txt", "i18n.xml", "I18N.xml" }));
+
+    // A file that cannot be added leaves the entry it was to replace.
+    const QByteArray before = readFile(path("r.zip"));
+    EXPECT_FALSE(CZipHelper::ReplaceFileInArchive(filePath("r.zip"), L"keep.txt", filePath("missing.xml")));
+    EXPECT_EQ(readFile(path("r.zip")), before);
+    EXPECT_FALSE(CZipHelper::ReplaceFileInArchive(filePath("missing.zip"), L"x", filePath("new.xml")));
+}
+
+TEST_F(CZipHelperTest, UnzipsToAFolderAndReportsFailedEntries)
+{
+    ASSERT_NO_FATAL_FAILURE(ziptest::craftArchive(path("ok.zip"),
+        { { "a.txt", "a" }, { "d/", "", 0, true }, { "d/e/f.txt", "f" }, { "win\\g.txt", "g" } }));
+    ASSERT_TRUE(CZipHelper::UnzipToFolder(filePath("ok.zip"), folderPath("out")));
+    EXPECT_EQ(tree("out"), QStringList({ "a.txt=a", "d/e/f.txt=f", "win/g.txt=g" }));
+
+    ASSERT_TRUE(writeFile(path("text.zip"), "not an archive, only text pretending to be one"));
+    EXPECT_FALSE(CZipHelper::UnzipToFolder(filePath("text.zip"), folderPath("out2")));
+    EXPECT_FALSE(CZipHelper::UnzipToFolder(filePath("missing.zip"), folderPath("out2")));
+}
+
+// Gallery collections come from discs and servers and the installer runs as
+// root: a hostile entry is refused, the rest is unpacked, the call fails.
+TEST_F(CZipHelperTest, HostileArchivesLeaveTheOutsideUntouched)
+{
+    ASSERT_TRUE(QDir().mkpath(path("work/target")));
+    ASSERT_TRUE(QDir().mkpath(path("outside")));
+    const std::string absolute = path("work/abs.txt").toStdString();
+    struct Case {
+        const char* label;
+        std::vector<CraftedEntry> entries;
+    };
+    const Case cases[] = {
+        { "../x", { { "../x.txt", "evil" } } },
+        { "/abs", { { absolute, "evil" } } },
+        { "a/../../x", { { "a/../../x.txt", "evil" } } },
+        { "symbolic link, then a file through it",
+            { { "link", path("outside").toStdString(), 0120777 }, { "link/x.txt", "evil" } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<CraftedEntry> entries = c.entries;
+        entries.push_back({ "good.txt", "good" });
+        ASSERT_NO_FATAL_FAILURE(ziptest::craftArchive(path("evil.zip"), entries));
+        EXPECT_FALSE(CZipHelper::UnzipToFolder(filePath("evil.zip"), folderPath("work/target")));
+        EXPECT_EQ(readFile(path("work/target/good.txt")), "good");
+        EXPECT_FALSE(QFileInfo::exists(path("work/x.txt")));
+        EXPECT_FALSE(QFileInfo::exists(path("work/abs.txt")));
+        EXPECT_FALSE(QFileInfo(path("work/target/link")).isSymLink());
+        EXPECT_TRUE(QDir(path("outside")).isEmpty());
+        ASSERT_TRUE(QFile::remove(path("work/target/good.txt")));
+    }
+}
+
+TEST_F(CZipHelperTest, ExtractsOneEntryAsAFile)
+{
+    ASSERT_NO_FATAL_FAILURE(ziptest::craftArchive(path("g.zip"),
+        { { "images/", "", 0, true }, { "images/photo.png", "png" }, { "preview.png", "prev" } }));
+    ASSERT_TRUE(
+        CZipHelper::GetSingleFileFromZip(filePath("g.zip"), L"PHOTO.PNG", filePath("t/one.png"), true));
+    EXPECT_EQ(readFile(path("t/one.png")), "png");
+    EXPECT_FALSE(
+        CZipHelper::GetSingleFileFromZip(filePath("g.zip"), L"PHOTO.PNG", filePath("t/two.png"), false));
+    EXPECT_FALSE(QFileInfo::exists(path("t/two.png")));
+    ASSERT_TRUE(CZipHelper::GetSingleFileFromZip(
+        filePath("g.zip"), L"images/photo.png", filePath("t/two.png"), false));
+    // A folder entry is not a file to extract, and a target left from before
+    // does not count as success.
+    EXPECT_FALSE(CZipHelper::GetSingleFileFromZip(filePath("g.zip"), L"images", filePath("t/one.png"), true));
+    EXPECT_FALSE(
+        CZipHelper::GetSingleFileFromZip(filePath("missing.zip"), L"x", filePath("t/one.png"), true));
+}
+
+TEST_F(CZipHelperTest, CopiesTheStartOfAnEntryIntoABuffer)
+{
+    const std::string hundred(100, 'x');
+    ASSERT_NO_FATAL_FAILURE(ziptest::craftArchive(
+        path("b.zip"), { { "page0.svg", hundred }, { "empty.txt", "" }, { "short.txt", "abc" } }));
+    unsigned char buffer[16];
+    memset(buffer, '-', sizeof buffer);
+    EXPECT_TRUE(CZipHelper::GetSingleFileFromZipToBuffer(filePath("b.zip"), L"PAGE0.svg", buffer, 10));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 16), std::string(10, 'x') + "------");
+
+    EXPECT_TRUE(CZipHelper::GetSingleFileFromZipToBuffer(filePath("b.zip"), L"short.txt", buffer, 16));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 5), "abcxx");
+    EXPECT_FALSE(CZipHelper::GetSingleFileFromZipToBuffer(filePath("b.zip"), L"empty.txt", buffer, 16));
+    EXPECT_FALSE(CZipHelper::GetSingleFileFromZipToBuffer(filePath("b.zip"), L"missing", buffer, 16));
+    EXPECT_FALSE(CZipHelper::GetSingleFileFromZipToBuffer(filePath("missing.zip"), L"x", buffer, 16));
+}
+
+TEST_F(CZipHelperTest, UnzipsOneEntryIntoMemory)
+{
+    ASSERT_NO_FATAL_FAILURE(ziptest::craftArchive(
+        path("m.zip"), { { "metadata.xml", std::string(3000, 'm') }, { "empty.txt", "" } }));
+    void* block = reinterpret_cast<void*>(1);
+    unsigned long size = 99;
+    EXPECT_FALSE(CZipHelper::UnzipToMemory(filePath("m.zip"), L"missing.xml", &block, &size));
+    EXPECT_EQ(block, nullptr);
+    EXPECT_EQ(size, 0u);
+
+    ASSERT_TRUE(CZipHelper::UnzipToMemory(filePath("m.zip"), L"METADATA.XML", &block, &size));
+    EXPECT_EQ(QByteArray(static_cast<const char*>(block), int(size)), QByteArray(3000, 'm'));
+    free(block);
+
+    ASSERT_TRUE(CZipHelper::UnzipToMemory(filePath("m.zip"), L"empty.txt", &block, &size));
+    EXPECT_EQ(size, 0u);
+    EXPECT_EQ(block, nullptr);
+    EXPECT_FALSE(CZipHelper::UnzipToMemory(filePath("missing.zip"), L"x", &block, &size));
+}
+
+TEST_F(CZipHelperTest, TakesTheFirstFileOfTheSoundsFolder)
+{
+    ASSERT_NO_FATAL_FAILURE(ziptest::craftArchive(path("s.zip"),
+        { { "sounds/", "", 0, true }, { "Sounds/b.mp3", "upper" }, { "sounds/a.wav", "first" },
+            { "sounds/c.mp3", "second" } }));
+    ASSERT_TRUE(CZipHelper::GetFirstSoundFileFromZip(filePath("s.zip"), filePath("t/sound.mp3")));
+    EXPECT_EQ(readFile(path("t/sound.mp3")), "first");
+
+    ASSERT_NO_FATAL_FAILURE(
+        ziptest::craftArchive(path("w.zip"), { { "sounds\\x.mp3", "win" }, { "other/y.mp3", "no" } }));
+    ASSERT_TRUE(CZipHelper::GetFirstSoundFileFromZip(filePath("w.zip"), filePath("t/win.mp3")));
+    EXPECT_EQ(readFile(path("t/win.mp3")), "win");
+
+    ASSERT_NO_FATAL_FAILURE(ziptest::craftArchive(path("n.zip"), { { "Sounds/b.mp3", "upper" } }));
+    EXPECT_FALSE(CZipHelper::GetFirstSoundFileFromZip(filePath("n.zip"), filePath("t/none.mp3")));
+    EXPECT_FALSE(CZipHelper::GetFirstSoundFileFromZip(filePath("missing.zip"), filePath("t/none.mp3")));
+}
+
+TEST_F(CZipHelperTest, AddsAFolderToAnOpenArchive)
+{
+    ASSERT_TRUE(writeFile(path("work/page.svg"), "svg"));
+    ASSERT_TRUE(writeFile(path("work/flash/a/movie.swf"), "swf"));
+    CZipArchive zip;
+    zip.Open(CZipString(path("lesson.zip")), CZipArchive::zipCreate);
+    zip.SetRootPath(CZipString(path("work")));
+    EXPECT_TRUE(CZipHelper::AddFolderToZip(&zip, folderPath("work/flash")));
+    EXPECT_FALSE(CZipHelper::AddFolderToZip(nullptr, folderPath("work/flash")));
+    for (ZIP_INDEX_TYPE i = 0; i < zip.GetCount(); ++i)
+        EXPECT_TRUE(zip.TestFile(i));
+    zip.Close();
+    EXPECT_EQ(list("lesson.zip"), QStringList({ "flash/a/movie.swf" }));
+}

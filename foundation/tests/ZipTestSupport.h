@@ -1,0 +1,119 @@
+#pragma once
+
+// Shared by the zip tests: archives crafted byte for byte with libzip (names
+// stored exactly as given, hostile ones included), a reader of the central
+// directory as written, and small file helpers.
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+#include <zip.h>
+
+namespace ziptest {
+
+struct CraftedEntry {
+    std::string name; // stored bytes, unchecked
+    std::string content;
+    unsigned int unixMode = 0; // external attributes (mode << 16) when not 0
+    bool directory = false;
+};
+
+// Writes an archive whose entry names are stored byte for byte (libzip sets
+// the UTF-8 flag only for names that are valid UTF-8).
+inline void craftArchive(const QString& path, const std::vector<CraftedEntry>& entries)
+{
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(archive, nullptr) << error;
+    for (const CraftedEntry& entry : entries) {
+        zip_int64_t index;
+        if (entry.directory) {
+            index = zip_dir_add(archive, entry.name.c_str(), ZIP_FL_ENC_GUESS);
+        } else {
+            zip_source_t* source = zip_source_buffer(archive, entry.content.data(), entry.content.size(), 0);
+            index = zip_file_add(archive, entry.name.c_str(), source, ZIP_FL_ENC_GUESS);
+        }
+        ASSERT_GE(index, 0) << entry.name;
+        if (entry.unixMode)
+            zip_file_set_external_attributes(
+                archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, entry.unixMode << 16);
+    }
+    ASSERT_EQ(zip_close(archive), 0);
+}
+
+// One record of the central directory, as stored.
+struct CentralRecord {
+    int madeBySystem = 0;
+    int flags = 0;
+    int method = 0;
+    unsigned int externalAttributes = 0;
+    QByteArray name;
+};
+
+inline std::vector<CentralRecord> readCentralDirectory(const QString& path)
+{
+    std::vector<CentralRecord> records;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return records;
+    const QByteArray data = file.readAll();
+    const int end = data.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    if (end < 0)
+        return records;
+    auto u16 = [&](int at) { return int(uchar(data[at])) | int(uchar(data[at + 1])) << 8; };
+    auto u32 = [&](int at) { return unsigned(u16(at)) | unsigned(u16(at + 2)) << 16; };
+    const int count = u16(end + 10);
+    int at = int(u32(end + 16));
+    for (int i = 0; i < count && at + 46 <= data.size(); ++i) {
+        CentralRecord record;
+        record.madeBySystem = u16(at + 4) >> 8;
+        record.flags = u16(at + 8);
+        record.method = u16(at + 10);
+        record.externalAttributes = u32(at + 38);
+        const int nameLength = u16(at + 28);
+        record.name = data.mid(at + 46, nameLength);
+        records.push_back(record);
+        at += 46 + nameLength + u16(at + 30) + u16(at + 32);
+    }
+    return records;
+}
+
+inline bool writeFile(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+inline QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Runs a tool directly (no shell); false when it could not run or failed.
+inline bool runTool(
+    const QString& program, const QStringList& arguments, const QString& workingDirectory = QString())
+{
+    QProcess process;
+    if (!workingDirectory.isEmpty())
+        process.setWorkingDirectory(workingDirectory);
+    process.start(program, arguments);
+    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
+        && process.exitCode() == 0;
+}
+
+inline QString findTool(const char* name)
+{
+    return QStandardPaths::findExecutable(QString::fromLatin1(name));
+}
+
+} // namespace ziptest
