@@ -268,7 +268,8 @@ void CAtlString::AssignCopy(int n, const wchar_t* text)
     AllocBeforeWrite(n);
     if (isEmptyBlock(GetData()))
         return;
-    wmemmove(m_pchData, text, n);
+    if (n > 0) // text may be null for n 0
+        wmemmove(m_pchData, text, n);
     GetData()->dataLength = n;
     m_pchData[n] = 0;
 }
@@ -1119,6 +1120,9 @@ int CAtlString::FindOneOf(const CAtlString& set) const
 
 CAtlString CAtlString::Mid(int first) const
 {
+    // A negative first counts as 0, and length - first must not overflow.
+    if (first < 0)
+        first = 0;
     return Mid(first, GetLength() - first);
 }
 

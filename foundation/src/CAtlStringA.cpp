@@ -82,7 +82,8 @@ const int kMaxFormatBuffer = 1 << 30;
 char* formatNarrow(const char* format, va_list args)
 {
     ScopedStringLocale locale;
-    for (int size = 256; size <= kMaxFormatBuffer; size *= 2) {
+    // long long: doubling the last size, 1 << 30, must not overflow.
+    for (long long size = 256; size <= kMaxFormatBuffer; size *= 2) {
         char* buffer = static_cast<char*>(malloc(static_cast<size_t>(size)));
         if (!buffer)
             return nullptr;
@@ -273,7 +274,8 @@ void CAtlStringA::AssignCopy(int n, const char* text)
     AllocBeforeWrite(n);
     if (isEmptyBlock(GetData()))
         return;
-    memmove(m_pchData, text, n);
+    if (n > 0) // text may be null for n 0
+        memmove(m_pchData, text, n);
     GetData()->dataLength = n;
     m_pchData[n] = '\0';
 }
@@ -968,6 +970,9 @@ int CAtlStringA::ReverseFind(char ch) const
 
 CAtlStringA CAtlStringA::Mid(int first) const
 {
+    // A negative first counts as 0, and length - first must not overflow.
+    if (first < 0)
+        first = 0;
     return Mid(first, GetLength() - first);
 }
 

@@ -172,6 +172,9 @@ extern "C" {
 
 bool isLegalUTF8Sequence(const unsigned char* source, const unsigned char* sourceEnd)
 {
+    // An empty range has no lead byte to read.
+    if (source >= sourceEnd)
+        return false;
     const int length = trailingBytesForUTF8[*source] + 1;
     if (length > sourceEnd - source)
         return false;

@@ -193,6 +193,7 @@ TEST(CAtlStringATest, PartsAndSpans)
     EXPECT_EQ(bytes(s.SpanExcluding("cba")), "123");
     EXPECT_EQ(bytes(s.Mid(2, 2)), "3a");
     EXPECT_EQ(bytes(s.Mid(-1, 2)), "12");
+    EXPECT_EQ(s.Mid(-2147483647 - 1).GetString(), s.GetString()); // no overflow of length - first
     EXPECT_EQ(s.Left(10).GetString(), s.GetString());
     EXPECT_EQ(bytes(s.Right(2)), "bc");
 

@@ -162,6 +162,8 @@ TEST(StringOperationsTest, PartsClamp)
         { "mid negative count", [](const CAtlString& s) { return s.Mid(1, -3); }, L"", false },
         { "mid whole", [](const CAtlString& s) { return s.Mid(0); }, L"abcdef", true },
         { "mid whole from negative", [](const CAtlString& s) { return s.Mid(-4); }, L"abcdef", true },
+        { "mid whole from the lowest int", [](const CAtlString& s) { return s.Mid(-2147483647 - 1); },
+            L"abcdef", true },
         { "mid huge count", [](const CAtlString& s) { return s.Mid(1, 2147483647); }, L"bcdef", false },
         { "left", [](const CAtlString& s) { return s.Left(2); }, L"ab", false },
         { "left beyond", [](const CAtlString& s) { return s.Left(10); }, L"abcdef", true },

@@ -243,6 +243,7 @@ TEST(UnicodeConversionTest, LegalSequenceNeedsAllItsBytes)
     EXPECT_FALSE(isLegalUTF8Sequence(overlong, overlong + 2));
     const unsigned char surrogate[] = { 0xED, 0xA0, 0x80 };
     EXPECT_TRUE(isLegalUTF8Sequence(surrogate, surrogate + 3));
+    EXPECT_FALSE(isLegalUTF8Sequence(euro + 3, euro + 3)); // nothing left to read
 }
 
 TEST(UnicodeConversionTest, MultiByteLength)
