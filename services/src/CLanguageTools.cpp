@@ -304,16 +304,19 @@ unsigned int CLanguageTools::GetSystemLanguageID()
     unsigned int status = 0;
     CAtlString text = GetPreferenceStringFromLanguageSetup(1, product, L"LanguageId", CAtlString(), &status);
     if (text.IsEmpty()) {
+        QString languages;
         if (qEnvironmentVariableIsSet("KDE_FULL_SESSION")) {
             QSettings kdeGlobals(
                 qEnvironmentVariable("HOME") + QLatin1String("/.kde/share/config/kdeglobals"),
                 QSettings::NativeFormat);
-            const QString languages = kdeGlobals.value(QStringLiteral("Locale/Language")).toString();
-            if (!languages.isEmpty())
-                text = GetAttributeFromLanguagesXML(
-                    CAtlString(languages.section(QLatin1Char(':'), 0, 0)), "Code", "ID");
+            languages = kdeGlobals.value(QStringLiteral("Locale/Language")).toString();
         }
-        if (text.IsEmpty()) {
+        // The desktop's language list decides whenever it names one, even
+        // when the language file gives that language no identifier.
+        if (!languages.isEmpty()) {
+            text = GetAttributeFromLanguagesXML(
+                CAtlString(languages.section(QLatin1Char(':'), 0, 0)), "Code", "ID");
+        } else {
             QString locale;
             GetSystemLocale(locale);
             text = GetAttributeFromLanguagesXML(CAtlString(locale), "Code", "ID");

@@ -86,7 +86,10 @@ bool CSelfUpdate::DownloadUpdate()
     const CAtlString address = MakeDownloadAddress(offer.m_url, offer.m_fileName);
 
     const QString downloaded = QString(m_downloader->DownloadFile(address, 1, 0).GetFilePathString());
+    // An earlier download is replaced (its folder goes below): never report
+    // it as still there.
     m_downloadedFile.Empty();
+    m_downloaded = false;
     if (downloaded.isEmpty())
         return false;
 

@@ -258,6 +258,14 @@ TEST_F(CLanguageToolsTest, SystemLanguageIDFromKdeLanguageList)
     langtest::writeFile(
         qEnvironmentVariable("HOME") + QStringLiteral("/.kde/share/config/kdeglobals"), "[Locale]\n");
     EXPECT_EQ(CLanguageTools::GetSystemLanguageID(), 0x0C09u);
+
+    // A named language without an identifier gives the default, not the
+    // system locale's language.
+    langtest::writeFile(path(QStringLiteral("languages.xml")),
+        "<LanguagePacks><Language Code='xx_XX'/><Language Code='en_CA' ID='0C09'/></LanguagePacks>");
+    langtest::writeFile(qEnvironmentVariable("HOME") + QStringLiteral("/.kde/share/config/kdeglobals"),
+        "[Locale]\nLanguage=xx_XX:en_CA\n");
+    EXPECT_EQ(CLanguageTools::GetSystemLanguageID(), 0x1009u);
     QFile::remove(qEnvironmentVariable("HOME") + QStringLiteral("/.kde/share/config/kdeglobals"));
 }
 

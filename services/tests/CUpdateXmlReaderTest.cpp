@@ -213,6 +213,14 @@ TEST_F(SelfUpdateTest, SignedUpdateIsKeptPrivateAndExecutable)
     EXPECT_EQ(info.st_mode & 07777, 0700u);
     ASSERT_EQ(stat(QFile::encodeName(QFileInfo(path).path()).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 077, 0u);
+
+    // A later download that fails verification replaces the earlier one:
+    // nothing counts as downloaded any more.
+    serve(QStringLiteral("setup.run.sig"), QByteArray(64, 'x'));
+    EXPECT_FALSE(update.DownloadUpdate());
+    EXPECT_FALSE(update.m_downloaded);
+    EXPECT_TRUE(update.m_downloadedFile.IsEmpty());
+    EXPECT_FALSE(QFile::exists(path));
 }
 
 TEST_F(SelfUpdateTest, UnverifiedUpdateIsDeletedAndRefused)
