@@ -183,10 +183,9 @@ COrvanDirectoryPath COrvanDirectoryPath::GetTempDirectoryPath()
 {
     // The well-known name is predictable, so it is used only when it is this
     // user's own private folder; otherwise a fresh private one stands in.
-    const std::string wanted = "/tmp/" + loginName();
-    std::string actual = EnsurePrivateDirectory(wanted);
-    if (actual.empty())
-        actual = wanted;
+    // When neither can be had the result is empty, as GetTempPath gives 0:
+    // the unsafe well-known name is never handed out.
+    const std::string actual = EnsurePrivateDirectory("/tmp/" + loginName());
     return COrvanDirectoryPath(MakeWideStringFromUTF8String(CAtlStringA(actual.c_str())));
 }
 

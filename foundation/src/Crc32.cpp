@@ -4,7 +4,7 @@ namespace {
 
 constexpr uint32_t kCrc32Polynomial = 0x04C11DB7u;
 
-// Built on first use and kept; two threads racing here build the same table.
+// Built on first use and kept.
 uint32_t g_crc32MsbTable[256];
 bool g_crc32MsbTableBuilt = false;
 
@@ -23,8 +23,10 @@ void buildCrc32MsbTable()
 
 uint32_t CalculateCRC32(const void* data, int length)
 {
-    if (!g_crc32MsbTableBuilt)
-        buildCrc32MsbTable();
+    // A thread that sees the table must see it whole: the first use is
+    // initialised once, even when several threads get here together.
+    static const bool built = (buildCrc32MsbTable(), g_crc32MsbTableBuilt);
+    (void)built;
     uint32_t crc = 0;
     if (data == nullptr || length <= 0)
         return crc;

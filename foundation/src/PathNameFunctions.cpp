@@ -1,10 +1,7 @@
 #include "PathNameFunctions.h"
 
 #include "UnicodeConversion.h"
-
-#include <cstring>
-#include <cwchar>
-#include <vector>
+#include "Win32Path.h"
 
 namespace {
 
@@ -98,7 +95,8 @@ CAtlString MakeWideStringFromUTF8String(const CAtlStringA& text)
     if (bytes == 0)
         return result;
     wchar_t* buffer = result.GetBufferSetLength(bytes + 10);
-    const int converted = CAtoWCA32(text.GetString(), buffer, bytes);
+    // An invalid sequence gives an empty text, never the part before it.
+    const int converted = MultiByteToWideChar(CP_UTF8, 0, text.GetString(), bytes, buffer, bytes + 10);
     result.ReleaseBuffer(converted > 0 ? converted : 0);
     return result;
 }
@@ -109,11 +107,9 @@ CAtlString MakeWideStringFromASCIIString(const CAtlStringA& text)
     const int bytes = text.GetLength();
     if (bytes == 0)
         return result;
-    std::vector<wchar_t> buffer(bytes + 1);
-    std::mbstate_t state {};
-    const char* source = text.GetString();
-    const size_t converted = std::mbsrtowcs(buffer.data(), &source, buffer.size(), &state);
-    if (converted == static_cast<size_t>(-1))
-        return result;
-    return CAtlString(buffer.data(), static_cast<int>(converted));
+    wchar_t* buffer = result.GetBufferSetLength(bytes + 10);
+    // The default code page is UTF-8 whatever the process locale.
+    const int converted = MultiByteToWideChar(CP_ACP, 0, text.GetString(), bytes, buffer, bytes + 10);
+    result.ReleaseBuffer(converted > 0 ? converted : 0);
+    return result;
 }

@@ -45,8 +45,9 @@ std::atomic<DWORD> g_lastError { 0 };
 int openRetrying(const char* path, int flags, mode_t mode = 0)
 {
     int fd;
+    // Programs the launcher starts must not inherit our open files.
     do
-        fd = ::open(path, flags, mode);
+        fd = ::open(path, flags | O_CLOEXEC, mode);
     while (fd < 0 && errno == EINTR);
     return fd;
 }
@@ -74,7 +75,8 @@ bool fastCopy(const char* from, const char* to)
     if (source < 0)
         return false;
     struct stat status;
-    if (::fstat(source, &status) != 0) {
+    // A folder has no content to copy: fail before the target is truncated.
+    if (::fstat(source, &status) != 0 || S_ISDIR(status.st_mode)) {
         ::close(source);
         return false;
     }
@@ -85,7 +87,8 @@ bool fastCopy(const char* from, const char* to)
         ::close(source);
         return false;
     }
-    const int destination = openRetrying(to, O_WRONLY | O_CREAT | O_TRUNC, status.st_mode & 07777);
+    // Permission bits only: a set-user-ID bit must not pass to a copy made by root.
+    const int destination = openRetrying(to, O_WRONLY | O_CREAT | O_TRUNC, status.st_mode & 0777);
     if (destination < 0) {
         ::close(source);
         return false;

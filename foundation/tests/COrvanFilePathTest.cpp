@@ -3,6 +3,8 @@
 #include "Crc32.h"
 #include "PathTestSupport.h"
 
+#include <clocale>
+#include <string>
 #include <unistd.h>
 
 TEST(COrvanFilePathTest, NormalForm)
@@ -195,6 +197,15 @@ TEST(COrvanFilePathTest, TextConversions)
     const wchar_t surrogate[] = { L'a', static_cast<wchar_t>(0xD800), 0 };
     EXPECT_TRUE(MakeUTF8StringFromUnicodeString(surrogate).IsEmpty());
     EXPECT_EQ(MakeWideStringFromASCIIString(CAtlStringA("plain")), CAtlString(L"plain"));
+    // The default code page is UTF-8 whatever the process locale.
+    const std::string savedLocale = std::setlocale(LC_ALL, nullptr);
+    std::setlocale(LC_ALL, "C");
+    EXPECT_EQ(MakeWideStringFromASCIIString(utf8), text);
+    std::setlocale(LC_ALL, savedLocale.c_str());
+    // Invalid or cut UTF-8 gives an empty text, not the part before the fault.
+    EXPECT_TRUE(MakeWideStringFromUTF8String(CAtlStringA("/ok/\xFF/x")).IsEmpty());
+    EXPECT_TRUE(MakeWideStringFromUTF8String(CAtlStringA("/ok/\xC3")).IsEmpty());
+    EXPECT_TRUE(MakeWideStringFromASCIIString(CAtlStringA("/ok/\xE9t\xE9")).IsEmpty());
     // Narrowing keeps the low byte.
     EXPECT_EQ(COrvanFilePath(L"/a\u00e9").GetFilePathStringA(), CAtlStringA("/a\xE9"));
 }

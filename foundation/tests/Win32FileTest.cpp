@@ -254,6 +254,23 @@ TEST_F(Win32FileTest, CopyAndMove)
     EXPECT_FALSE(MoveFile(wide("src").c_str(), wide("other").c_str()));
 }
 
+TEST_F(Win32FileTest, CopyTakesOnlyPermissionBitsAndNeverAFolder)
+{
+    // A set-user-ID bit of the source must not reach a copy (the installer copies as root).
+    writeText("tool", "#!/bin/sh\n", 04755);
+    ASSERT_EQ(modeOf("tool"), mode_t(04755));
+    EXPECT_TRUE(CopyFile(wide("tool").c_str(), wide("copy").c_str(), FALSE));
+    EXPECT_EQ(modeOf("copy"), mode_t(0755));
+
+    // A folder as source fails without truncating the target.
+    ASSERT_EQ(::mkdir(path("folder").c_str(), 0755), 0);
+    writeText("target", "keep me");
+    EXPECT_FALSE(CopyFile(wide("folder").c_str(), wide("target").c_str(), FALSE));
+    EXPECT_EQ(readText("target"), "keep me");
+    EXPECT_FALSE(CopyFile(wide("folder").c_str(), wide("fresh").c_str(), FALSE));
+    EXPECT_FALSE(exists("fresh"));
+}
+
 TEST_F(Win32FileTest, DirectoriesAndAttributes)
 {
     EXPECT_TRUE(CreateDirectory(wide("d").c_str(), nullptr));
