@@ -30,9 +30,9 @@ struct CAtlPlex {
             throw std::bad_alloc();
         CAtlPlex* block = ::new (memory) CAtlPlex { head };
         head = block;
-        char* slots = static_cast<char*>(memory) + headerSize<Node>();
+        char* slotMemory = static_cast<char*>(memory) + headerSize<Node>();
         for (size_t i = count; i-- > 0;)
-            freeList = ::new (static_cast<void*>(slots + i * sizeof(Node))) FreeSlot { freeList };
+            freeList = ::new (static_cast<void*>(slotMemory + i * sizeof(Node))) FreeSlot { freeList };
     }
 
     static void FreeDataChain(CAtlPlex* head) noexcept
