@@ -99,6 +99,14 @@ TEST_F(OVLocaleTest, RightToLeftOnlyAfterASuccessfulLoad)
     ASSERT_TRUE(loadFor(QStringLiteral("ar_SA")));
     EXPECT_EQ(Qt::RightToLeft, QGuiApplication::layoutDirection());
     EXPECT_EQ(QStringLiteral("\u0645\u0631\u062d\u0628\u0627"), QObject::tr("Hello"));
+    // A successful load of a left-to-right language turns the layout back.
+    ASSERT_TRUE(loadFor(QStringLiteral("de_DE")));
+    EXPECT_EQ(Qt::LeftToRight, QGuiApplication::layoutDirection());
+
+    // A failed load of a left-to-right language keeps the direction too.
+    application().setLayoutDirection(Qt::RightToLeft);
+    EXPECT_FALSE(loadFor(QStringLiteral("fr_FR")));
+    EXPECT_EQ(Qt::RightToLeft, QGuiApplication::layoutDirection());
 
     // Hebrew is right-to-left too, but has no translations here.
     application().setLayoutDirection(Qt::LeftToRight);
