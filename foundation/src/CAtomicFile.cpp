@@ -80,9 +80,17 @@ bool CAtomicFile::Open(const std::string& target)
                 continue;
             return false;
         }
-        // Keep the permissions of the file being replaced.
-        if (exists)
+        if (exists) {
+            // Keep the owner and group of the file being replaced, where the
+            // process may (root replacing a user's file); others get EPERM
+            // and keep their own. Before fchmod: chown clears set-id bits.
+            if (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) {
+                const int kept = ::fchown(fd, st.st_uid, st.st_gid);
+                (void)kept;
+            }
+            // Keep the permissions of the file being replaced.
             ::fchmod(fd, st.st_mode & 07777);
+        }
         m_file = ::fdopen(fd, "w+b");
         if (!m_file) {
             ::close(fd);

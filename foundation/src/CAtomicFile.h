@@ -3,8 +3,10 @@
 // Replaces a file only once its new content is complete: the bytes go to a
 // temporary file in the target's folder, which is flushed, synced and renamed
 // over the target. A failed write, a full disk or a crash leaves the old file
-// whole. Targets that are not regular files (devices, pipes) are written
-// directly, since there is nothing to rename over.
+// whole. The new file keeps the replaced file's permissions, and its owner
+// and group where the process may set them. Targets that are not regular
+// files (devices, pipes) are written directly, since there is nothing to
+// rename over.
 
 #include <cstddef>
 #include <cstdio>

@@ -4,7 +4,9 @@
 
 #include <deque>
 #include <dirent.h>
+#include <set>
 #include <sys/stat.h>
+#include <utility>
 
 namespace ZipArchiveLib {
 
@@ -30,6 +32,12 @@ bool CDirEnumerator::Start(CFileFilter& filter)
 {
     OnEnumerationBegin();
     std::deque<CZipString> queue { m_directory };
+    // Links are followed, so a link to a folder above would walk forever:
+    // each folder is entered once.
+    std::set<std::pair<dev_t, ino_t>> queued;
+    struct stat rootStat;
+    if (stat(ZipInternal::toUtf8(m_directory).c_str(), &rootStat) == 0)
+        queued.insert({ rootStat.st_dev, rootStat.st_ino });
     bool result = true;
     while (result && !queue.empty()) {
         CZipString directory = queue.front();
@@ -56,7 +64,8 @@ bool CDirEnumerator::Start(CFileFilter& filter)
                         continue;
                     if (filter.HandlesFile(info) && !filter.Evaluate(path, name, info))
                         continue;
-                    queue.push_back(path);
+                    if (queued.insert({ st.st_dev, st.st_ino }).second)
+                        queue.push_back(path);
                 } else {
                     info.m_uSize = uint64_t(st.st_size);
                     info.m_uCreateTime = st.st_ctime;

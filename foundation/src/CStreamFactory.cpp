@@ -126,21 +126,23 @@ HRESULT CReadableStreamOnFile::Read(void* buffer, unsigned int count, unsigned i
 
 HRESULT CReadableStreamOnFile::Seek(_LARGE_INTEGER offset, unsigned int origin, _ULARGE_INTEGER* newPosition)
 {
-    LONGLONG position;
+    LONGLONG position = 0;
+    bool overflow = false;
     switch (origin) {
     case STREAM_SEEK_SET:
         position = offset.QuadPart;
         break;
     case STREAM_SEEK_CUR:
-        position = m_position + offset.QuadPart;
+        overflow = __builtin_add_overflow(m_position, offset.QuadPart, &position);
         break;
     case STREAM_SEEK_END:
-        position = m_size - offset.QuadPart;
+        overflow = __builtin_sub_overflow(m_size, offset.QuadPart, &position);
         break;
     default:
         return STG_E_INVALIDFUNCTION;
     }
-    if (position < 0 || position > m_size) {
+    // An offset too large to add lies outside the file like any other.
+    if (overflow || position < 0 || position > m_size) {
         m_position = m_size + 1;
         return STG_E_INVALIDFUNCTION;
     }

@@ -6,6 +6,8 @@
 
 #include <csignal>
 #include <gmock/gmock.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -156,6 +158,9 @@ TEST_F(ReadableStreamTest, SeekOrigins)
         { 0, 101, 0, STG_E_INVALIDFUNCTION, 101 },
         { 0, -1, 0, STG_E_INVALIDFUNCTION, 101 },
         { 30, 0, 3, STG_E_INVALIDFUNCTION, 30 },
+        // Offsets whose sum does not fit in 64 bits.
+        { 30, INT64_MAX, 1, STG_E_INVALIDFUNCTION, 101 },
+        { 0, INT64_MIN, 2, STG_E_INVALIDFUNCTION, 101 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.offset << " from origin " << c.origin);
@@ -279,6 +284,28 @@ TEST_F(WritableStreamTest, OldFileStaysUntilTheNewOneIsComplete)
     EXPECT_EQ(readBytes(native("out")), "new");
     EXPECT_EQ(writeText(stream, "more"), E_FAIL);
     EXPECT_EQ(entryCount(), 1);
+}
+
+TEST_F(WritableStreamTest, ReplacedFileKeepsOwnerGroupAndMode)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to hand a file to another owner";
+    const uid_t owner = 65534;
+    const gid_t group = 65534;
+    writeBytes(native("out"), "old content");
+    ASSERT_EQ(::chown(native("out").c_str(), owner, group), 0);
+    // Set-id bits survive too: the mode is set after the owner.
+    ASSERT_EQ(::chmod(native("out").c_str(), 04750), 0);
+    CComPtr<IStream> stream = CStreamFactory::CreateWritableFileStream(path("out"));
+    ASSERT_TRUE(stream != nullptr);
+    EXPECT_EQ(writeText(stream, "new"), S_OK);
+    EXPECT_EQ(stream->Commit(0), S_OK);
+    struct stat st { };
+    ASSERT_EQ(::stat(native("out").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, owner);
+    EXPECT_EQ(st.st_gid, group);
+    EXPECT_EQ(st.st_mode & 07777, 04750u);
+    EXPECT_EQ(readBytes(native("out")), "new");
 }
 
 TEST_F(WritableStreamTest, FullDiskFailsAndKeepsTheOldFile)

@@ -389,6 +389,12 @@ TEST_F(ZipPlatformFiles, WalksBreadthFirst)
     EXPECT_EQ(stopping.events.last(), "end 0");
     EXPECT_EQ(stopping.events.filter("file").size(), 1);
 
+    // A link back to a folder above is not walked again and again.
+    ASSERT_EQ(::symlink("..", m_dir.filePath("top/sub/up").toUtf8().constData()), 0);
+    RecordingEnumerator looping(top, true);
+    EXPECT_TRUE(looping.Start(all));
+    EXPECT_EQ(looping.events.filter("file").size(), 3);
+
     EXPECT_TRUE(ZipArchiveLib::CDirEnumerator::IsDots(L"."));
     EXPECT_TRUE(ZipArchiveLib::CDirEnumerator::IsDots(L".."));
     EXPECT_FALSE(ZipArchiveLib::CDirEnumerator::IsDots(L"...x"));
