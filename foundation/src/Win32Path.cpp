@@ -1,6 +1,7 @@
 #include "Win32Path.h"
 
 #include "UnicodeConversion.h"
+#include "Utf8Path.h"
 
 #include <climits>
 #include <cstdlib>
@@ -12,21 +13,6 @@
 #include <vector>
 
 namespace {
-
-class Utf8Path {
-public:
-    explicit Utf8Path(const wchar_t* path)
-        : m_text(path ? makeCAfromWCA32(path) : nullptr)
-    {
-    }
-    ~Utf8Path() { free(m_text); }
-    Utf8Path(const Utf8Path&) = delete;
-    Utf8Path& operator=(const Utf8Path&) = delete;
-    const char* get() const { return m_text; }
-
-private:
-    char* m_text;
-};
 
 template <typename Char> int extensionIndex(const Char* path)
 {

@@ -4,6 +4,7 @@
 #include "COrvanFilePath.h"
 #include "CTiXmlParseGuard.h"
 #include "Language.h"
+#include "LanguagesFile.h"
 #include "PathNameFunctions.h"
 #include "Preferences.h"
 #include "SystemLocale.h"
@@ -15,28 +16,10 @@
 
 namespace {
 
+using LanguagesFile::hasUnsafeCode;
+using LanguagesFile::utf8Attribute;
+
 const wchar_t kLanguagesFile[] = L"languages.xml";
-
-bool loadLanguagesFile(TiXmlDocument& document, const CAtlString& path)
-{
-    if (path.IsEmpty())
-        return false;
-    CTiXmlParseGuard guard(true);
-    return document.LoadFile(COrvanFilePath(path).GetFilePathStringA_UTF8().GetString(), TIXML_ENCODING_UTF8);
-}
-
-CAtlString utf8Attribute(const TiXmlElement* element, const char* name)
-{
-    const char* value = name ? element->Attribute(name) : nullptr;
-    return value ? MakeWideStringFromUTF8String(CAtlStringA(value)) : CAtlString();
-}
-
-// A language whose code could not serve as a folder name is not used at all.
-bool hasUnsafeCode(const TiXmlElement* element)
-{
-    const char* code = element->Attribute("Code");
-    return code && *code && !LanguageXml::Language::IsSafeCode(QString::fromUtf8(code));
-}
 
 struct IcuRow {
     unsigned int langId;
@@ -149,9 +132,9 @@ CAtlString CLanguageTools::GetAttributeFromLanguagesXML(
 {
     try {
         TiXmlDocument document;
-        if (!loadLanguagesFile(document, kLanguagesFile)) {
+        if (!LanguagesFile::load(document, kLanguagesFile)) {
             document = TiXmlDocument();
-            if (!loadLanguagesFile(document, GetMasterLanguagesXMLFile()))
+            if (!LanguagesFile::load(document, GetMasterLanguagesXMLFile()))
                 return key;
         }
         const TiXmlElement* root = document.RootElement();

@@ -4,6 +4,7 @@
 #include "CQStringFallback.h"
 #include "CTiXmlParseGuard.h"
 #include "Language.h"
+#include "LanguagesFile.h"
 #include "PathNameFunctions.h"
 
 #include <QApplication>
@@ -13,6 +14,8 @@
 #include <tinyxml.h>
 
 namespace {
+
+using LanguagesFile::utf8Attribute;
 
 QString& projectName()
 {
@@ -36,20 +39,6 @@ OVLocale::ParseErrorReporter& parseErrorReporter()
 bool fileExists(const QString& path)
 {
     return COrvanFilePath(CAtlString(path)).FileExists();
-}
-
-bool loadLanguagesFile(TiXmlDocument& document, const CAtlString& path)
-{
-    if (path.IsEmpty())
-        return false;
-    CTiXmlParseGuard guard(true);
-    return document.LoadFile(COrvanFilePath(path).GetFilePathStringA_UTF8().GetString(), TIXML_ENCODING_UTF8);
-}
-
-CAtlString utf8Attribute(const TiXmlElement* element, const char* name)
-{
-    const char* value = name ? element->Attribute(name) : nullptr;
-    return value ? MakeWideStringFromUTF8String(CAtlStringA(value)) : CAtlString();
 }
 
 } // namespace
@@ -122,9 +111,9 @@ CAtlString GetAttributeFromLanguagesXML(CAtlString key, const char* keyAttribute
 {
     try {
         TiXmlDocument document;
-        if (!loadLanguagesFile(document, GetMasterLanguagesXMLFile())) {
+        if (!LanguagesFile::load(document, GetMasterLanguagesXMLFile())) {
             document = TiXmlDocument();
-            if (!loadLanguagesFile(document, CAtlString(L"languages.xml")))
+            if (!LanguagesFile::load(document, CAtlString(L"languages.xml")))
                 return key;
         }
         const TiXmlElement* root = document.RootElement();
@@ -133,9 +122,7 @@ CAtlString GetAttributeFromLanguagesXML(CAtlString key, const char* keyAttribute
 
         for (const TiXmlElement* element = root->FirstChildElement(); element;
              element = element->NextSiblingElement()) {
-            // A language whose code could not serve as a folder name is not used.
-            const char* code = element->Attribute("Code");
-            if (code && *code && !LanguageXml::Language::IsSafeCode(QString::fromUtf8(code)))
+            if (LanguagesFile::hasUnsafeCode(element))
                 continue;
             if (utf8Attribute(element, keyAttribute).CompareNoCase(key) == 0)
                 return utf8Attribute(element, valueAttribute);
