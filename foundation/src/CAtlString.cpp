@@ -1,5 +1,6 @@
 #include "CAtlString.h"
 
+#include "StringBlock.h"
 #include "StringLocale.h"
 #include "UnicodeConversion.h"
 
@@ -7,7 +8,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <cwchar>
 #include <cwctype>
 #include <new>
@@ -19,50 +19,27 @@ static_assert(sizeof(CAtlStringData) == 12, "string header is three 32-bit integ
 static_assert(offsetof(CAtlStringInitBlock, nil) == sizeof(CAtlStringData),
     "the empty block's character follows its header");
 
+using namespace stringblock;
+
 namespace {
 
-inline size_t blockSize(int n)
-{
-    return sizeof(CAtlStringData) + (static_cast<size_t>(n) + 1) * sizeof(wchar_t);
-}
+// 8-bit text comes in as UTF-8.
+struct DecodeUtf8 {
+    static int write(const char* source, wchar_t* target, int n) { return CAtoWCA32(source, target, n); }
+};
 
-// Length of two parts together; beyond an int no block can hold them.
-inline int summedLength(int n1, int n2)
-{
-    const long long sum = static_cast<long long>(n1) + n2;
-    if (sum > INT_MAX)
-        throw std::bad_alloc();
-    return static_cast<int>(sum);
-}
+using Block = StringBlock<wchar_t, DecodeUtf8>;
 
 const CAtlString afxEmptyString;
-
-inline bool isEmptyBlock(const CAtlStringData* data)
-{
-    return data == &_afxInitData.header;
-}
 
 inline wchar_t widenChar(char ch)
 {
     return static_cast<wchar_t>(static_cast<signed char>(ch));
 }
 
-inline int safeLength(const char* text)
-{
-    return text ? static_cast<int>(strlen(text)) : 0;
-}
-
-inline bool pointsInto(const wchar_t* text, const wchar_t* begin, int count)
-{
-    return text >= begin && text <= begin + count;
-}
-
 // Largest formatting buffer tried, in characters.
 const int kMaxFormatBuffer = 1 << 28;
 
-// Formats into a heap buffer of 256 characters, doubled while the output does
-// not fit. Returns null when no buffer was big enough or the C library failed
-// for another reason.
 wchar_t* formatWide(const wchar_t* format, va_list args)
 {
     // A bare "%s" takes a wide string, as on the platform the code was written for.
@@ -75,25 +52,14 @@ wchar_t* formatWide(const wchar_t* format, va_list args)
             rewritten += *p;
         }
     }
-
-    ScopedStringLocale locale;
-    for (int size = 256; size <= kMaxFormatBuffer; size *= 2) {
-        wchar_t* buffer = static_cast<wchar_t*>(malloc(static_cast<size_t>(size) * sizeof(wchar_t)));
-        if (!buffer)
-            return nullptr;
-        va_list copy;
-        va_copy(copy, args);
-        errno = 0;
-        const int result = vswprintf(buffer, static_cast<size_t>(size), rewritten.c_str(), copy);
-        va_end(copy);
-        if (result >= 0 && result < size)
-            return buffer;
-        free(buffer);
-        // -1 with errno set is a conversion error, which more room will not cure.
-        if (result < 0 && errno != 0)
-            return nullptr;
-    }
-    return nullptr;
+    return formatGrowing<wchar_t>(
+        kMaxFormatBuffer, args, [&rewritten](wchar_t* buffer, size_t size, va_list copy) {
+            errno = 0;
+            const int result = vswprintf(buffer, size, rewritten.c_str(), copy);
+            // -1 without errno means the output did not fit; with errno it is a
+            // conversion error, which more room will not cure.
+            return result < 0 && errno == 0 ? INT_MAX : result;
+        });
 }
 
 } // namespace
@@ -101,46 +67,23 @@ wchar_t* formatWide(const wchar_t* format, va_list args)
 // Construction and destruction.
 
 CAtlString::CAtlString(const CAtlString& other)
+    : m_pchData(Block::share(other.m_pchData))
 {
-    if (other.GetData()->refCount.load(std::memory_order_relaxed) >= 0) {
-        m_pchData = other.m_pchData;
-        GetData()->refCount.fetch_add(1, std::memory_order_relaxed);
-    } else {
-        Init();
-        const int length = other.TextLength();
-        if (length > 0) {
-            AllocBuffer(length);
-            wmemcpy(m_pchData, other.m_pchData, length);
-        }
-    }
 }
 
 CAtlString::CAtlString(const wchar_t* text)
+    : m_pchData(Block::duplicate(text, SafeStrlen(text)))
 {
-    Init();
-    const int length = SafeStrlen(text);
-    if (length > 0) {
-        AllocBuffer(length);
-        wmemcpy(m_pchData, text, length);
-    }
 }
 
 CAtlString::CAtlString(const wchar_t* text, int n)
+    : m_pchData(Block::duplicate(text, n))
 {
-    Init();
-    if (n > 0 && text) {
-        AllocBuffer(n);
-        wmemcpy(m_pchData, text, n);
-    }
 }
 
 CAtlString::CAtlString(wchar_t ch, int n)
+    : m_pchData(Block::filled(ch, n))
 {
-    Init();
-    if (n > 0) {
-        AllocBuffer(n);
-        wmemset(m_pchData, ch, n);
-    }
 }
 
 CAtlString::CAtlString(char ch, int n)
@@ -151,7 +94,7 @@ CAtlString::CAtlString(char ch, int n)
 CAtlString::CAtlString(const char* text)
 {
     Init();
-    AssignCopy(safeLength(text), text);
+    AssignCopy(CAtlStringA::SafeStrlen(text), text);
 }
 
 CAtlString::CAtlString(const char* text, int n)
@@ -182,19 +125,7 @@ CAtlString::~CAtlString()
 
 void CAtlString::AllocBuffer(int n)
 {
-    if (n <= 0) {
-        Init();
-        return;
-    }
-    void* memory = malloc(blockSize(n));
-    if (!memory)
-        throw std::bad_alloc();
-    CAtlStringData* data = static_cast<CAtlStringData*>(memory);
-    new (&data->refCount) std::atomic<int>(1);
-    data->dataLength = n;
-    data->allocLength = n;
-    data->data()[n] = 0;
-    m_pchData = data->data();
+    m_pchData = Block::allocate(n);
 }
 
 void CAtlString::Release()
@@ -205,22 +136,17 @@ void CAtlString::Release()
 
 void CAtlString::Release(CAtlStringData* data)
 {
-    if (isEmptyBlock(data))
-        return;
-    if (data->refCount.fetch_sub(1, std::memory_order_acq_rel) - 1 <= 0)
-        FreeData(data);
+    Block::release(data);
 }
 
 void CAtlString::FreeData(CAtlStringData* data)
 {
-    data->refCount.~atomic();
-    free(data);
+    Block::freeData(data);
 }
 
 bool CAtlString::IsLocked() const
 {
-    const CAtlStringData* data = GetData();
-    return !isEmptyBlock(data) && data->refCount.load(std::memory_order_relaxed) < 0;
+    return Block::isLocked(m_pchData);
 }
 
 int CAtlString::TextLength() const
@@ -230,194 +156,74 @@ int CAtlString::TextLength() const
 
 int CAtlString::SafeStrlen(const wchar_t* text)
 {
-    return text ? static_cast<int>(wcslen(text)) : 0;
+    return Block::safeLength(text);
 }
 
 void CAtlString::CopyBeforeWrite()
 {
-    CAtlStringData* old = GetData();
-    if (old->refCount.load(std::memory_order_acquire) > 1) {
-        // Copy first: the other owners keep the old block alive meanwhile.
-        AllocBuffer(old->dataLength);
-        wmemcpy(m_pchData, old->data(), old->dataLength + 1);
-        Release(old);
-    }
+    Block::copyBeforeWrite(m_pchData);
 }
 
 void CAtlString::AllocBeforeWrite(int n)
 {
-    CAtlStringData* data = GetData();
-    if (data->refCount.load(std::memory_order_acquire) > 1 || n > data->allocLength) {
-        Release();
-        AllocBuffer(n);
-    }
+    Block::allocBeforeWrite(m_pchData, n);
 }
 
 void CAtlString::AssignCopy(int n, const wchar_t* text)
 {
-    if (n < 0)
-        n = 0;
-    CAtlStringData* data = GetData();
-    if (n > 0 && pointsInto(text, m_pchData, data->dataLength)
-        && (data->refCount.load(std::memory_order_relaxed) > 1 || n > data->allocLength)) {
-        // Part of this string's own text: copy it before the block goes.
-        const CAtlString copy(text, n);
-        AssignCopy(n, copy.m_pchData);
-        return;
-    }
-    AllocBeforeWrite(n);
-    if (isEmptyBlock(GetData()))
-        return;
-    if (n > 0) // text may be null for n 0
-        wmemmove(m_pchData, text, n);
-    GetData()->dataLength = n;
-    m_pchData[n] = 0;
+    Block::assignCopy(m_pchData, n, text);
 }
 
 void CAtlString::AssignCopy(int n, const char* text)
 {
-    if (n < 0)
-        n = 0;
-    AllocBeforeWrite(n);
-    if (isEmptyBlock(GetData()))
-        return;
-    const int count = CAtoWCA32(text, m_pchData, n);
-    GetData()->dataLength = count;
-    m_pchData[count] = 0;
+    Block::assignConverted(m_pchData, n, text);
 }
 
 void CAtlString::AllocCopy(CAtlString& target, int count, int index, int extra) const
 {
-    const int length = count + extra;
-    if (length <= 0) {
-        target.Init();
-        return;
-    }
-    target.AllocBuffer(length);
-    wmemcpy(target.m_pchData, m_pchData + index, count);
+    Block::allocCopy(target.m_pchData, m_pchData + index, count, extra);
 }
 
 void CAtlString::ConcatCopy(int n1, const wchar_t* text1, int n2, const wchar_t* text2)
 {
-    const int length = summedLength(n1, n2);
-    if (length <= 0)
-        return;
-    AllocBuffer(length);
-    wmemcpy(m_pchData, text1, n1);
-    wmemcpy(m_pchData + n1, text2, n2);
+    Block::concatCopy(m_pchData, n1, text1, n2, text2);
 }
 
 void CAtlString::ConcatCopy(int n1, const wchar_t* text1, int n2, const char* text2)
 {
-    const int length = summedLength(n1, n2);
-    if (length <= 0)
-        return;
-    AllocBuffer(length);
-    wmemcpy(m_pchData, text1, n1);
-    const int count = n1 + CAtoWCA32(text2, m_pchData + n1, n2);
-    GetData()->dataLength = count;
-    m_pchData[count] = 0;
+    Block::concatCopy(m_pchData, n1, text1, n2, text2);
 }
 
 void CAtlString::ConcatCopy(int n1, const char* text1, int n2, const wchar_t* text2)
 {
-    const int length = summedLength(n1, n2);
-    if (length <= 0)
-        return;
-    AllocBuffer(length);
-    const int count1 = CAtoWCA32(text1, m_pchData, n1);
-    wmemcpy(m_pchData + count1, text2, n2);
-    GetData()->dataLength = count1 + n2;
-    m_pchData[count1 + n2] = 0;
+    Block::concatCopy(m_pchData, n1, text1, n2, text2);
 }
 
 void CAtlString::ConcatCopy(int n1, const char* text1, int n2, const char* text2)
 {
-    const int length = summedLength(n1, n2);
-    if (length <= 0)
-        return;
-    AllocBuffer(length);
-    int count = CAtoWCA32(text1, m_pchData, n1);
-    count += CAtoWCA32(text2, m_pchData + count, n2);
-    GetData()->dataLength = count;
-    m_pchData[count] = 0;
+    Block::concatCopy(m_pchData, n1, text1, n2, text2);
 }
 
 bool CAtlString::GrowSoleOwner(int n, const wchar_t* text)
 {
-    // Only the sole, unlocked owner may move its block, and not while the
-    // appended text lies inside it. The capacity stays exact.
-    CAtlStringData* data = GetData();
-    if (isEmptyBlock(data) || data->refCount.load(std::memory_order_acquire) != 1
-        || (text && pointsInto(text, m_pchData, data->allocLength)))
-        return false;
-    const int newLength = summedLength(data->dataLength, n);
-    void* grown = realloc(data, blockSize(newLength));
-    if (!grown)
-        throw std::bad_alloc();
-    data = static_cast<CAtlStringData*>(grown);
-    data->allocLength = newLength;
-    m_pchData = data->data();
-    return true;
+    return Block::growSoleOwner(m_pchData, n, text);
 }
 
 void CAtlString::ConcatInPlace(int n, const wchar_t* text)
 {
-    if (n <= 0)
-        return;
-    CAtlStringData* data = GetData();
-    if (data->refCount.load(std::memory_order_acquire) < 2 && data->dataLength + n <= data->allocLength) {
-        wmemmove(m_pchData + data->dataLength, text, n);
-        data->dataLength += n;
-        m_pchData[data->dataLength] = 0;
-    } else if (GrowSoleOwner(n, text)) {
-        wmemcpy(m_pchData + GetData()->dataLength, text, n);
-        GetData()->dataLength += n;
-        m_pchData[GetData()->dataLength] = 0;
-    } else {
-        // The old block stays alive until both parts are copied, which also
-        // covers appending a string to itself.
-        CAtlString result;
-        result.ConcatCopy(data->dataLength, m_pchData, n, text);
-        Release(data);
-        m_pchData = result.m_pchData;
-        result.Init();
-    }
+    Block::concatInPlace(m_pchData, n, text);
 }
 
 void CAtlString::ConcatInPlace(int n, const char* text)
 {
-    if (n <= 0)
-        return;
-    CAtlStringData* data = GetData();
-    if (data->refCount.load(std::memory_order_acquire) < 2 && data->dataLength + n <= data->allocLength) {
-        data->dataLength += CAtoWCA32(text, m_pchData + data->dataLength, n);
-        m_pchData[data->dataLength] = 0;
-    } else if (GrowSoleOwner(n, nullptr)) {
-        GetData()->dataLength += CAtoWCA32(text, m_pchData + GetData()->dataLength, n);
-        m_pchData[GetData()->dataLength] = 0;
-    } else {
-        CAtlString result;
-        result.ConcatCopy(data->dataLength, m_pchData, n, text);
-        Release(data);
-        m_pchData = result.m_pchData;
-        result.Init();
-    }
+    Block::concatInPlace(m_pchData, n, text);
 }
 
 // Assignment.
 
 CAtlString& CAtlString::operator=(const CAtlString& other)
 {
-    if (m_pchData == other.m_pchData)
-        return *this;
-    if (IsLocked() || other.GetData()->refCount.load(std::memory_order_relaxed) < 0) {
-        AssignCopy(other.GetData()->dataLength, other.m_pchData);
-    } else {
-        other.GetData()->refCount.fetch_add(1, std::memory_order_relaxed);
-        Release(GetData());
-        m_pchData = other.m_pchData;
-    }
+    Block::assign(m_pchData, other.m_pchData);
     return *this;
 }
 
@@ -443,7 +249,7 @@ CAtlString& CAtlString::operator=(const char* text)
     if (!text || !*text)
         Empty();
     else
-        AssignCopy(safeLength(text), text);
+        AssignCopy(CAtlStringA::SafeStrlen(text), text);
     return *this;
 }
 
@@ -460,7 +266,7 @@ CAtlString& CAtlString::operator=(const QString& text)
     const int units = text.size();
     const ushort* source = text.utf16();
     AllocBeforeWrite(units);
-    if (isEmptyBlock(GetData()))
+    if (Block::isEmptyBlock(GetData()))
         return *this;
     int count = 0;
     for (int i = 0; i < units; ++i) {
@@ -500,7 +306,7 @@ CAtlString& CAtlString::operator+=(wchar_t ch)
 
 CAtlString& CAtlString::operator+=(const char* text)
 {
-    ConcatInPlace(safeLength(text), text);
+    ConcatInPlace(CAtlStringA::SafeStrlen(text), text);
     return *this;
 }
 
@@ -576,14 +382,14 @@ CAtlString operator+(wchar_t a, const CAtlString& b)
 CAtlString operator+(const CAtlString& a, const char* b)
 {
     CAtlString result;
-    result.ConcatCopy(a.GetLength(), a.GetString(), safeLength(b), b);
+    result.ConcatCopy(a.GetLength(), a.GetString(), CAtlStringA::SafeStrlen(b), b);
     return result;
 }
 
 CAtlString operator+(const char* a, const CAtlString& b)
 {
     CAtlString result;
-    result.ConcatCopy(safeLength(a), a, b.GetLength(), b.GetString());
+    result.ConcatCopy(CAtlStringA::SafeStrlen(a), a, b.GetLength(), b.GetString());
     return result;
 }
 
@@ -607,81 +413,38 @@ void CAtlString::SetAt(int index, wchar_t ch)
 
 void CAtlString::Empty()
 {
-    CAtlStringData* data = GetData();
-    if (data->dataLength == 0)
-        return;
-    if (data->refCount.load(std::memory_order_relaxed) < 0) {
-        data->dataLength = 0;
-        m_pchData[0] = 0;
-    } else {
-        Release();
-    }
+    Block::empty(m_pchData);
 }
 
 wchar_t* CAtlString::GetBuffer(int minLength)
 {
-    CAtlStringData* old = GetData();
-    if (old->refCount.load(std::memory_order_acquire) > 1 || minLength > old->allocLength) {
-        const int length = old->dataLength;
-        AllocBuffer(std::max(minLength, length));
-        wmemcpy(m_pchData, old->data(), length + 1);
-        GetData()->dataLength = length;
-        Release(old);
-    }
-    return m_pchData;
+    return Block::getBuffer(m_pchData, minLength);
 }
 
 wchar_t* CAtlString::GetBufferSetLength(int newLength)
 {
-    if (newLength < 0)
-        newLength = 0;
-    GetBuffer(newLength);
-    if (!isEmptyBlock(GetData())) {
-        GetData()->dataLength = newLength;
-        m_pchData[newLength] = 0;
-    }
-    return m_pchData;
+    return Block::getBufferSetLength(m_pchData, newLength);
 }
 
 void CAtlString::ReleaseBuffer(int newLength)
 {
-    CopyBeforeWrite();
-    CAtlStringData* data = GetData();
-    if (isEmptyBlock(data))
-        return;
-    if (newLength == -1) {
-        newLength = data->dataLength;
-        if (newLength == 0)
-            newLength = static_cast<int>(wcsnlen(m_pchData, static_cast<size_t>(data->allocLength)));
-    }
-    // Past the capacity the terminator would land outside the block.
-    newLength = std::clamp(newLength, 0, data->allocLength);
-    data->dataLength = newLength;
-    m_pchData[newLength] = 0;
+    // -1 measures text written into a buffer whose length was never set.
+    Block::releaseBuffer(m_pchData, newLength, true);
 }
 
 void CAtlString::FreeExtra()
 {
-    CAtlStringData* old = GetData();
-    if (old->dataLength != old->allocLength) {
-        AllocBuffer(old->dataLength);
-        wmemcpy(m_pchData, old->data(), old->dataLength);
-        Release(old);
-    }
+    Block::freeExtra(m_pchData);
 }
 
 wchar_t* CAtlString::LockBuffer()
 {
-    wchar_t* buffer = GetBuffer(0);
-    if (!isEmptyBlock(GetData()))
-        GetData()->refCount.store(-1, std::memory_order_relaxed);
-    return buffer;
+    return Block::lockBuffer(m_pchData);
 }
 
 void CAtlString::UnlockBuffer()
 {
-    if (!isEmptyBlock(GetData()))
-        GetData()->refCount.store(1, std::memory_order_relaxed);
+    Block::unlockBuffer(m_pchData);
 }
 
 void CAtlString::Truncate(int newLength)
@@ -753,134 +516,47 @@ int CAtlString::Insert(int index, wchar_t ch)
 
 int CAtlString::Insert(int index, const wchar_t* text)
 {
-    const int count = SafeStrlen(text);
-    if (count == 0)
-        return GetLength();
-    if (pointsInto(text, m_pchData, GetLength())) {
-        const CAtlString copy(text, count);
-        return InsertCopy(index, copy.m_pchData, count);
-    }
-    return InsertCopy(index, text, count);
+    return Block::insert(m_pchData, index, text, SafeStrlen(text));
 }
 
 int CAtlString::InsertCopy(int index, const wchar_t* text, int count)
 {
-    CopyBeforeWrite();
-    const int length = GetLength();
-    index = std::clamp(index, 0, length);
-    CAtlStringData* old = GetData();
-    if (old->allocLength < length + count) {
-        AllocBuffer(length + count);
-        wmemcpy(m_pchData, old->data(), length + 1);
-        GetData()->dataLength = length;
-        Release(old);
-    }
-    wmemmove(m_pchData + index + count, m_pchData + index, length - index + 1);
-    wmemcpy(m_pchData + index, text, count);
-    GetData()->dataLength = length + count;
-    return length + count;
+    return Block::insertCopy(m_pchData, index, text, count);
 }
 
 int CAtlString::Delete(int index, int count)
 {
-    if (index < 0)
-        index = 0;
-    const int length = GetLength();
-    if (count > 0 && index < length) {
-        CopyBeforeWrite();
-        count = std::min(count, length - index);
-        wmemmove(m_pchData + index, m_pchData + index + count, length - index - count + 1);
-        GetData()->dataLength = length - count;
-    }
-    return length;
+    return Block::erase(m_pchData, index, count);
 }
 
 int CAtlString::Replace(wchar_t oldCh, wchar_t newCh)
 {
-    if (oldCh == newCh)
-        return 0;
-    CopyBeforeWrite();
-    int count = 0;
-    const int length = GetLength();
-    for (int i = 0; i < length; ++i) {
-        if (m_pchData[i] == oldCh) {
-            m_pchData[i] = newCh;
-            ++count;
-        }
-    }
-    return count;
+    return Block::replace(m_pchData, oldCh, newCh);
 }
 
 int CAtlString::Replace(const wchar_t* oldText, const wchar_t* newText)
 {
-    const int oldLength = SafeStrlen(oldText);
-    if (oldLength == 0)
-        return 0;
-    if (!newText)
-        newText = L"";
-    if (wcscmp(oldText, newText) == 0)
-        return 0;
-    const int newLength = SafeStrlen(newText);
-
-    int count = 0;
-    for (const wchar_t* p = wcsstr(m_pchData, oldText); p; p = wcsstr(p + oldLength, oldText))
-        ++count;
-    if (count == 0)
-        return 0;
-
-    const int textLength = TextLength();
-    const long long resultLength = textLength + static_cast<long long>(count) * (newLength - oldLength);
-    if (resultLength > INT_MAX)
-        throw std::bad_alloc();
-    CAtlString result;
-    result.AllocBuffer(static_cast<int>(resultLength));
-    wchar_t* out = result.m_pchData;
-    const wchar_t* in = m_pchData;
-    for (const wchar_t* p = wcsstr(in, oldText); p; p = wcsstr(in, oldText)) {
-        wmemcpy(out, in, p - in);
-        out += p - in;
-        wmemcpy(out, newText, newLength);
-        out += newLength;
-        in = p + oldLength;
-    }
-    wmemcpy(out, in, m_pchData + textLength - in);
-    AssignCopy(result.GetLength(), result.m_pchData);
-    return count;
+    return Block::replace(m_pchData, oldText, newText);
 }
 
 int CAtlString::Remove(wchar_t ch)
 {
-    CopyBeforeWrite();
-    const int length = GetLength();
-    int kept = 0;
-    for (int i = 0; i < length; ++i) {
-        if (m_pchData[i] != ch)
-            m_pchData[kept++] = m_pchData[i];
-    }
-    if (!isEmptyBlock(GetData())) {
-        m_pchData[kept] = 0;
-        GetData()->dataLength = kept;
-    }
-    return length - kept;
+    return Block::remove(m_pchData, ch);
 }
 
 CAtlString& CAtlString::MakeUpper()
 {
-    CopyBeforeWrite();
-    const locale_t locale = mosaiqStringLocale();
-    const int length = GetLength();
-    for (int i = 0; i < length; ++i)
-        m_pchData[i] = static_cast<wchar_t>(towupper_l(static_cast<wint_t>(m_pchData[i]), locale));
+    Block::mapEach(m_pchData, [locale = mosaiqStringLocale()](wchar_t ch) {
+        return static_cast<wchar_t>(towupper_l(static_cast<wint_t>(ch), locale));
+    });
     return *this;
 }
 
 CAtlString& CAtlString::MakeLower()
 {
-    CopyBeforeWrite();
-    const locale_t locale = mosaiqStringLocale();
-    const int length = GetLength();
-    for (int i = 0; i < length; ++i)
-        m_pchData[i] = static_cast<wchar_t>(towlower_l(static_cast<wint_t>(m_pchData[i]), locale));
+    Block::mapEach(m_pchData, [locale = mosaiqStringLocale()](wchar_t ch) {
+        return static_cast<wchar_t>(towlower_l(static_cast<wint_t>(ch), locale));
+    });
     return *this;
 }
 
@@ -895,38 +571,13 @@ CAtlString& CAtlString::MakeReverse()
 
 template <typename Predicate> CAtlString& CAtlString::TrimLeftWhile(Predicate inRun, bool unshareFirst)
 {
-    if (unshareFirst)
-        CopyBeforeWrite();
-    int run = 0;
-    while (m_pchData[run] && inRun(m_pchData[run]))
-        ++run;
-    if (run > 0) {
-        CopyBeforeWrite();
-        const int length = GetLength();
-        wmemmove(m_pchData, m_pchData + run, length - run + 1);
-        GetData()->dataLength = length - run;
-    }
+    Block::trimLeftWhile(m_pchData, inRun, unshareFirst);
     return *this;
 }
 
 template <typename Predicate> CAtlString& CAtlString::TrimRightWhile(Predicate inRun, bool unshareFirst)
 {
-    if (unshareFirst)
-        CopyBeforeWrite();
-    int runStart = -1;
-    for (int i = 0; m_pchData[i]; ++i) {
-        if (inRun(m_pchData[i])) {
-            if (runStart < 0)
-                runStart = i;
-        } else {
-            runStart = -1;
-        }
-    }
-    if (runStart >= 0) {
-        CopyBeforeWrite();
-        m_pchData[runStart] = 0;
-        GetData()->dataLength = runStart;
-    }
+    Block::trimRightWhile(m_pchData, inRun, unshareFirst);
     return *this;
 }
 
@@ -935,16 +586,6 @@ namespace {
 struct IsSpace {
     locale_t locale;
     bool operator()(wchar_t ch) const { return iswspace_l(static_cast<wint_t>(ch), locale); }
-};
-
-struct IsChar {
-    wchar_t target;
-    bool operator()(wchar_t ch) const { return ch == target; }
-};
-
-struct InSet {
-    const wchar_t* set;
-    bool operator()(wchar_t ch) const { return wcschr(set, ch) != nullptr; }
 };
 
 // The byte as a one-byte UTF-8 sequence: only ASCII decodes.
@@ -976,12 +617,12 @@ CAtlString& CAtlString::Trim()
 
 CAtlString& CAtlString::TrimLeft(wchar_t ch)
 {
-    return TrimLeftWhile(IsChar { ch }, true);
+    return TrimLeftWhile(IsChar<wchar_t> { ch }, true);
 }
 
 CAtlString& CAtlString::TrimRight(wchar_t ch)
 {
-    return TrimRightWhile(IsChar { ch }, true);
+    return TrimRightWhile(IsChar<wchar_t> { ch }, true);
 }
 
 CAtlString& CAtlString::TrimLeft(char ch)
@@ -1004,14 +645,14 @@ CAtlString& CAtlString::TrimLeft(const wchar_t* set)
 {
     if (!set || !*set)
         return *this;
-    return TrimLeftWhile(InSet { set }, false);
+    return TrimLeftWhile(InSet<wchar_t> { set }, false);
 }
 
 CAtlString& CAtlString::TrimRight(const wchar_t* set)
 {
     if (!set || !*set)
         return *this;
-    return TrimRightWhile(InSet { set }, false);
+    return TrimRightWhile(InSet<wchar_t> { set }, false);
 }
 
 CAtlString& CAtlString::TrimLeft(const char* set)
@@ -1026,7 +667,7 @@ CAtlString& CAtlString::TrimRight(const char* set)
     return TrimRight(wideSet.m_pchData);
 }
 
-// Searching.
+// Searching. Unlike the narrow string's, these stop at the first NUL.
 
 int CAtlString::Find(wchar_t ch) const
 {
@@ -1038,8 +679,7 @@ int CAtlString::Find(wchar_t ch, int start) const
     const int length = TextLength();
     if (start < 0 || start > length || ch == 0)
         return -1;
-    const wchar_t* found = wcschr(m_pchData + start, ch);
-    return found ? static_cast<int>(found - m_pchData) : -1;
+    return indexIn<wchar_t>(m_pchData, wcschr(m_pchData + start, ch));
 }
 
 int CAtlString::Find(char ch) const
@@ -1061,8 +701,7 @@ int CAtlString::Find(const wchar_t* text, int start) const
 {
     if (start < 0 || !text || !*text || start > TextLength())
         return -1;
-    const wchar_t* found = wcsstr(m_pchData + start, text);
-    return found ? static_cast<int>(found - m_pchData) : -1;
+    return indexIn<wchar_t>(m_pchData, wcsstr(m_pchData + start, text));
 }
 
 int CAtlString::Find(const CAtlString& text) const
@@ -1089,8 +728,7 @@ int CAtlString::ReverseFind(wchar_t ch) const
 {
     if (ch == 0)
         return -1;
-    const wchar_t* found = wcsrchr(m_pchData, ch);
-    return found ? static_cast<int>(found - m_pchData) : -1;
+    return indexIn<wchar_t>(m_pchData, wcsrchr(m_pchData, ch));
 }
 
 int CAtlString::ReverseFind(char ch) const
@@ -1100,10 +738,7 @@ int CAtlString::ReverseFind(char ch) const
 
 int CAtlString::FindOneOf(const wchar_t* set) const
 {
-    if (!set)
-        return -1;
-    const wchar_t* found = wcspbrk(m_pchData, set);
-    return found ? static_cast<int>(found - m_pchData) : -1;
+    return findOneOf<wchar_t>(m_pchData, set);
 }
 
 int CAtlString::FindOneOf(const char* set) const
@@ -1120,73 +755,27 @@ int CAtlString::FindOneOf(const CAtlString& set) const
 
 CAtlString CAtlString::Mid(int first) const
 {
-    // A negative first counts as 0, and length - first must not overflow.
-    if (first < 0)
-        first = 0;
-    return Mid(first, GetLength() - first);
+    return midFrom(*this, first);
 }
 
 CAtlString CAtlString::Mid(int first, int count) const
 {
-    const int givenFirst = first;
-    const int length = GetLength();
-    if (count < 0)
-        count = 0;
-    if (first < 0)
-        first = 0;
-    if (static_cast<long long>(first) + count > length)
-        count = length - first;
-    if (first > length)
-        count = 0;
-    if (givenFirst <= 0 && count == length)
-        return *this;
-    CAtlString result;
-    AllocCopy(result, count, first, 0);
-    return result;
+    return midOf(*this, first, count);
 }
 
 CAtlString CAtlString::Left(int count) const
 {
-    if (count < 0)
-        count = 0;
-    if (count >= GetLength())
-        return *this;
-    CAtlString result;
-    AllocCopy(result, count, 0, 0);
-    return result;
+    return leftOf(*this, count);
 }
 
 CAtlString CAtlString::Right(int count) const
 {
-    if (count < 0)
-        count = 0;
-    const int length = GetLength();
-    if (count >= length)
-        return *this;
-    CAtlString result;
-    AllocCopy(result, count, length - count, 0);
-    return result;
+    return rightOf(*this, count);
 }
 
 CAtlString CAtlString::Tokenize(const wchar_t* delimiters, int& start) const
 {
-    if (!delimiters)
-        delimiters = L"";
-    if (start < 0 || start >= GetLength()) {
-        start = -1;
-        return CAtlString();
-    }
-    const wchar_t* rest = m_pchData + start;
-    rest += wcsspn(rest, delimiters);
-    const int tokenLength = static_cast<int>(wcscspn(rest, delimiters));
-    if (rest[tokenLength] == 0) {
-        start = -1;
-        return CAtlString(rest, tokenLength);
-    }
-    const wchar_t* next = rest + tokenLength;
-    next += wcsspn(next, delimiters);
-    start = *next ? static_cast<int>(next - m_pchData) : -1;
-    return CAtlString(rest, tokenLength);
+    return tokenOf(*this, delimiters, start);
 }
 
 // Formatting.
@@ -1199,17 +788,6 @@ void CAtlString::Format(const wchar_t* format, ...)
     va_end(args);
 }
 
-void CAtlString::FormatV(const wchar_t* format, va_list args)
-{
-    if (!format)
-        format = L"";
-    wchar_t* buffer = formatWide(format, args);
-    if (!buffer)
-        return;
-    AssignCopy(SafeStrlen(buffer), buffer);
-    free(buffer);
-}
-
 void CAtlString::AppendFormat(const wchar_t* format, ...)
 {
     va_list args;
@@ -1218,15 +796,14 @@ void CAtlString::AppendFormat(const wchar_t* format, ...)
     va_end(args);
 }
 
+void CAtlString::FormatV(const wchar_t* format, va_list args)
+{
+    storeFormatted(*this, formatWide(format ? format : L"", args), false);
+}
+
 void CAtlString::AppendFormatV(const wchar_t* format, va_list args)
 {
-    if (!format)
-        format = L"";
-    wchar_t* buffer = formatWide(format, args);
-    if (!buffer)
-        return;
-    ConcatInPlace(SafeStrlen(buffer), buffer);
-    free(buffer);
+    storeFormatted(*this, formatWide(format ? format : L"", args), true);
 }
 
 // Free functions.
@@ -1252,18 +829,15 @@ const char* CAtlStringToAscii(const CAtlString& text)
 
 void ConstructElements(CAtlString* elements, int n)
 {
-    for (int i = 0; i < n; ++i)
-        new (&elements[i]) CAtlString();
+    constructEach(elements, n);
 }
 
 void DestructElements(CAtlString* elements, int n)
 {
-    for (int i = 0; i < n; ++i)
-        elements[i].~CAtlString();
+    destructEach(elements, n);
 }
 
 void CopyElements(CAtlString* dst, const CAtlString* src, int n)
 {
-    for (int i = 0; i < n; ++i)
-        dst[i] = src[i];
+    copyEach(dst, src, n);
 }

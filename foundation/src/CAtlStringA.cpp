@@ -1,11 +1,11 @@
 #include "CAtlStringA.h"
 
+#include "StringBlock.h"
 #include "StringLocale.h"
 #include "UnicodeConversion.h"
 
 #include <algorithm>
 #include <cctype>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,43 +19,28 @@ static_assert(sizeof(CAtlStringAData) == 12, "string header is three 32-bit inte
 static_assert(offsetof(CAtlStringAInitBlock, nil) == sizeof(CAtlStringAData),
     "the empty block's character follows its header");
 
+using namespace stringblock;
+
 namespace {
-
-inline size_t blockSize(int n)
-{
-    return sizeof(CAtlStringAData) + (static_cast<size_t>(n) + 1) * sizeof(char);
-}
-
-// Length of two parts together; beyond an int no block can hold them.
-inline int summedLength(int n1, int n2)
-{
-    const long long sum = static_cast<long long>(n1) + n2;
-    if (sum > INT_MAX)
-        throw std::bad_alloc();
-    return static_cast<int>(sum);
-}
-
-const CAtlStringA afxEmptyStringA;
-
-inline bool isEmptyBlock(const CAtlStringAData* data)
-{
-    return data == &_afxInitDataA.header;
-}
 
 inline char lowByte(wchar_t ch)
 {
     return static_cast<char>(static_cast<unsigned int>(ch) & 0xFF);
 }
 
-inline int safeWideLength(const wchar_t* text)
-{
-    return text ? static_cast<int>(wcslen(text)) : 0;
-}
+// Wide text comes in by its low bytes wherever the block logic converts it.
+struct KeepLowByte {
+    static int write(const wchar_t* source, char* target, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            target[i] = lowByte(source[i]);
+        return n;
+    }
+};
 
-inline bool pointsInto(const char* text, const char* begin, int count)
-{
-    return text >= begin && text <= begin + count;
-}
+using Block = StringBlock<char, KeepLowByte>;
+
+const CAtlStringA afxEmptyStringA;
 
 // The UTF-8 form of wide text, for the comparisons with wide operands.
 class Utf8Copy {
@@ -77,29 +62,10 @@ private:
 
 const int kMaxFormatBuffer = 1 << 30;
 
-// vsnprintf into a buffer of 256 bytes, doubled while the result does not
-// fit. Returns null when formatting failed or no buffer could be had.
 char* formatNarrow(const char* format, va_list args)
 {
-    ScopedStringLocale locale;
-    // long long: doubling the last size, 1 << 30, must not overflow.
-    for (long long size = 256; size <= kMaxFormatBuffer; size *= 2) {
-        char* buffer = static_cast<char*>(malloc(static_cast<size_t>(size)));
-        if (!buffer)
-            return nullptr;
-        va_list copy;
-        va_copy(copy, args);
-        const int result = vsnprintf(buffer, static_cast<size_t>(size), format, copy);
-        va_end(copy);
-        if (result < 0) {
-            free(buffer);
-            return nullptr;
-        }
-        if (result < size)
-            return buffer;
-        free(buffer);
-    }
-    return nullptr;
+    return formatGrowing<char>(kMaxFormatBuffer, args,
+        [format](char* buffer, size_t size, va_list copy) { return vsnprintf(buffer, size, format, copy); });
 }
 
 } // namespace
@@ -107,46 +73,23 @@ char* formatNarrow(const char* format, va_list args)
 // Construction and destruction.
 
 CAtlStringA::CAtlStringA(const CAtlStringA& other)
+    : m_pchData(Block::share(other.m_pchData))
 {
-    if (other.GetData()->refCount.load(std::memory_order_relaxed) >= 0) {
-        m_pchData = other.m_pchData;
-        GetData()->refCount.fetch_add(1, std::memory_order_relaxed);
-    } else {
-        Init();
-        const int length = SafeStrlen(other.m_pchData);
-        if (length > 0) {
-            AllocBuffer(length);
-            memcpy(m_pchData, other.m_pchData, length);
-        }
-    }
 }
 
 CAtlStringA::CAtlStringA(const char* text)
+    : m_pchData(Block::duplicate(text, SafeStrlen(text)))
 {
-    Init();
-    const int length = SafeStrlen(text);
-    if (length > 0) {
-        AllocBuffer(length);
-        memcpy(m_pchData, text, length);
-    }
 }
 
 CAtlStringA::CAtlStringA(const char* text, int n)
+    : m_pchData(Block::duplicate(text, n))
 {
-    Init();
-    if (text && n > 0) {
-        AllocBuffer(n);
-        memcpy(m_pchData, text, n);
-    }
 }
 
 CAtlStringA::CAtlStringA(char ch, int n)
+    : m_pchData(Block::filled(ch, n))
 {
-    Init();
-    if (n > 0) {
-        AllocBuffer(n);
-        memset(m_pchData, ch, n);
-    }
 }
 
 CAtlStringA::CAtlStringA(wchar_t ch, int n)
@@ -195,19 +138,7 @@ CAtlStringA::~CAtlStringA()
 
 void CAtlStringA::AllocBuffer(int n)
 {
-    if (n <= 0) {
-        Init();
-        return;
-    }
-    void* memory = malloc(blockSize(n));
-    if (!memory)
-        throw std::bad_alloc();
-    CAtlStringAData* data = static_cast<CAtlStringAData*>(memory);
-    new (&data->refCount) std::atomic<int>(1);
-    data->dataLength = n;
-    data->allocLength = n;
-    data->data()[n] = '\0';
-    m_pchData = data->data();
+    m_pchData = Block::allocate(n);
 }
 
 void CAtlStringA::Release()
@@ -218,201 +149,84 @@ void CAtlStringA::Release()
 
 void CAtlStringA::Release(CAtlStringAData* data)
 {
-    if (isEmptyBlock(data))
-        return;
-    if (data->refCount.fetch_sub(1, std::memory_order_acq_rel) - 1 <= 0)
-        FreeData(data);
+    Block::release(data);
 }
 
 void CAtlStringA::FreeData(CAtlStringAData* data)
 {
-    data->refCount.~atomic();
-    free(data);
+    Block::freeData(data);
 }
 
 bool CAtlStringA::IsLocked() const
 {
-    const CAtlStringAData* data = GetData();
-    return !isEmptyBlock(data) && data->refCount.load(std::memory_order_relaxed) < 0;
+    return Block::isLocked(m_pchData);
 }
 
 int CAtlStringA::SafeStrlen(const char* text)
 {
-    return text ? static_cast<int>(strlen(text)) : 0;
+    return Block::safeLength(text);
 }
 
 void CAtlStringA::CopyBeforeWrite()
 {
-    CAtlStringAData* old = GetData();
-    if (old->refCount.load(std::memory_order_acquire) > 1) {
-        AllocBuffer(old->dataLength);
-        memcpy(m_pchData, old->data(), old->dataLength + 1);
-        Release(old);
-    }
+    Block::copyBeforeWrite(m_pchData);
 }
 
 void CAtlStringA::AllocBeforeWrite(int n)
 {
-    CAtlStringAData* data = GetData();
-    if (data->refCount.load(std::memory_order_acquire) > 1 || n > data->allocLength) {
-        Release();
-        AllocBuffer(n);
-    }
+    Block::allocBeforeWrite(m_pchData, n);
 }
 
 void CAtlStringA::AssignCopy(int n, const char* text)
 {
-    if (n < 0)
-        n = 0;
-    CAtlStringAData* data = GetData();
-    if (n > 0 && pointsInto(text, m_pchData, data->dataLength)
-        && (data->refCount.load(std::memory_order_relaxed) > 1 || n > data->allocLength)) {
-        const CAtlStringA copy(text, n);
-        AssignCopy(n, copy.m_pchData);
-        return;
-    }
-    AllocBeforeWrite(n);
-    if (isEmptyBlock(GetData()))
-        return;
-    if (n > 0) // text may be null for n 0
-        memmove(m_pchData, text, n);
-    GetData()->dataLength = n;
-    m_pchData[n] = '\0';
+    Block::assignCopy(m_pchData, n, text);
 }
 
 void CAtlStringA::AssignCopy(int n, const wchar_t* text)
 {
-    if (n < 0)
-        n = 0;
-    AllocBeforeWrite(n);
-    if (isEmptyBlock(GetData()))
-        return;
-    for (int i = 0; i < n; ++i)
-        m_pchData[i] = lowByte(text[i]);
-    GetData()->dataLength = n;
-    m_pchData[n] = '\0';
+    Block::assignConverted(m_pchData, n, text);
 }
 
 void CAtlStringA::AllocCopy(CAtlStringA& target, int count, int index, int extra) const
 {
-    const int length = count + extra;
-    if (length <= 0) {
-        target.Init();
-        return;
-    }
-    target.AllocBuffer(length);
-    memcpy(target.m_pchData, m_pchData + index, count);
+    Block::allocCopy(target.m_pchData, m_pchData + index, count, extra);
 }
 
 void CAtlStringA::ConcatCopy(int n1, const char* text1, int n2, const char* text2)
 {
-    const int length = summedLength(n1, n2);
-    if (length <= 0)
-        return;
-    AllocBuffer(length);
-    memcpy(m_pchData, text1, n1);
-    memcpy(m_pchData + n1, text2, n2);
+    Block::concatCopy(m_pchData, n1, text1, n2, text2);
 }
 
 void CAtlStringA::ConcatCopy(int n1, const char* text1, int n2, const wchar_t* text2)
 {
-    const int length = summedLength(n1, n2);
-    if (length <= 0)
-        return;
-    AllocBuffer(length);
-    memcpy(m_pchData, text1, n1);
-    for (int i = 0; i < n2; ++i)
-        m_pchData[n1 + i] = lowByte(text2[i]);
+    Block::concatCopy(m_pchData, n1, text1, n2, text2);
 }
 
 void CAtlStringA::ConcatCopy(int n1, const wchar_t* text1, int n2, const char* text2)
 {
-    const int length = summedLength(n1, n2);
-    if (length <= 0)
-        return;
-    AllocBuffer(length);
-    for (int i = 0; i < n1; ++i)
-        m_pchData[i] = lowByte(text1[i]);
-    memcpy(m_pchData + n1, text2, n2);
+    Block::concatCopy(m_pchData, n1, text1, n2, text2);
 }
 
 bool CAtlStringA::GrowSoleOwner(int n, const char* text)
 {
-    // Only the sole, unlocked owner may move its block, and not while the
-    // appended text lies inside it. The capacity stays exact.
-    CAtlStringAData* data = GetData();
-    if (isEmptyBlock(data) || data->refCount.load(std::memory_order_acquire) != 1
-        || (text && pointsInto(text, m_pchData, data->allocLength)))
-        return false;
-    const int newLength = summedLength(data->dataLength, n);
-    void* grown = realloc(data, blockSize(newLength));
-    if (!grown)
-        throw std::bad_alloc();
-    data = static_cast<CAtlStringAData*>(grown);
-    data->allocLength = newLength;
-    m_pchData = data->data();
-    return true;
+    return Block::growSoleOwner(m_pchData, n, text);
 }
 
 void CAtlStringA::ConcatInPlace(int n, const char* text)
 {
-    if (n <= 0)
-        return;
-    CAtlStringAData* data = GetData();
-    if (data->refCount.load(std::memory_order_acquire) < 2 && data->dataLength + n <= data->allocLength) {
-        memmove(m_pchData + data->dataLength, text, n);
-        data->dataLength += n;
-        m_pchData[data->dataLength] = '\0';
-    } else if (GrowSoleOwner(n, text)) {
-        memcpy(m_pchData + GetData()->dataLength, text, n);
-        GetData()->dataLength += n;
-        m_pchData[GetData()->dataLength] = '\0';
-    } else {
-        CAtlStringA result;
-        result.ConcatCopy(data->dataLength, m_pchData, n, text);
-        Release(data);
-        m_pchData = result.m_pchData;
-        result.Init();
-    }
+    Block::concatInPlace(m_pchData, n, text);
 }
 
 void CAtlStringA::ConcatInPlace(int n, const wchar_t* text)
 {
-    if (n <= 0)
-        return;
-    CAtlStringAData* data = GetData();
-    if (data->refCount.load(std::memory_order_acquire) < 2 && data->dataLength + n <= data->allocLength) {
-        for (int i = 0; i < n; ++i)
-            m_pchData[data->dataLength + i] = lowByte(text[i]);
-        data->dataLength += n;
-        m_pchData[data->dataLength] = '\0';
-    } else if (GrowSoleOwner(n, nullptr)) {
-        for (int i = 0; i < n; ++i)
-            m_pchData[GetData()->dataLength + i] = lowByte(text[i]);
-        GetData()->dataLength += n;
-        m_pchData[GetData()->dataLength] = '\0';
-    } else {
-        CAtlStringA result;
-        result.ConcatCopy(data->dataLength, m_pchData, n, text);
-        Release(data);
-        m_pchData = result.m_pchData;
-        result.Init();
-    }
+    Block::concatInPlace(m_pchData, n, text);
 }
 
 // Assignment.
 
 CAtlStringA& CAtlStringA::operator=(const CAtlStringA& other)
 {
-    if (m_pchData == other.m_pchData)
-        return *this;
-    if (IsLocked() || other.GetData()->refCount.load(std::memory_order_relaxed) < 0) {
-        AssignCopy(other.GetData()->dataLength, other.m_pchData);
-    } else {
-        other.GetData()->refCount.fetch_add(1, std::memory_order_relaxed);
-        Release(GetData());
-        m_pchData = other.m_pchData;
-    }
+    Block::assign(m_pchData, other.m_pchData);
     return *this;
 }
 
@@ -435,13 +249,13 @@ CAtlStringA& CAtlStringA::operator=(wchar_t ch)
 
 CAtlStringA& CAtlStringA::operator=(const wchar_t* text)
 {
-    AssignCopy(safeWideLength(text), text);
+    AssignCopy(CAtlString::SafeStrlen(text), text);
     return *this;
 }
 
 CAtlStringA& CAtlStringA::operator=(const CAtlString& text)
 {
-    AssignCopy(safeWideLength(text.GetString()), text.GetString());
+    AssignCopy(CAtlString::SafeStrlen(text.GetString()), text.GetString());
     return *this;
 }
 
@@ -483,7 +297,7 @@ CAtlStringA& CAtlStringA::operator+=(wchar_t ch)
 
 CAtlStringA& CAtlStringA::operator+=(const wchar_t* text)
 {
-    ConcatInPlace(safeWideLength(text), text);
+    ConcatInPlace(CAtlString::SafeStrlen(text), text);
     return *this;
 }
 
@@ -542,14 +356,14 @@ CAtlStringA operator+(const char* a, const CAtlStringA& b)
 CAtlStringA operator+(const CAtlStringA& a, const wchar_t* b)
 {
     CAtlStringA result;
-    result.ConcatCopy(a.GetLength(), a.GetString(), safeWideLength(b), b);
+    result.ConcatCopy(a.GetLength(), a.GetString(), CAtlString::SafeStrlen(b), b);
     return result;
 }
 
 CAtlStringA operator+(const wchar_t* a, const CAtlStringA& b)
 {
     CAtlStringA result;
-    result.ConcatCopy(safeWideLength(a), a, b.GetLength(), b.GetString());
+    result.ConcatCopy(CAtlString::SafeStrlen(a), a, b.GetLength(), b.GetString());
     return result;
 }
 
@@ -587,78 +401,38 @@ void CAtlStringA::SetAt(int index, char ch)
 
 void CAtlStringA::Empty()
 {
-    CAtlStringAData* data = GetData();
-    if (data->dataLength == 0)
-        return;
-    if (data->refCount.load(std::memory_order_relaxed) < 0) {
-        data->dataLength = 0;
-        m_pchData[0] = '\0';
-    } else {
-        Release();
-    }
+    Block::empty(m_pchData);
 }
 
 char* CAtlStringA::GetBuffer(int minLength)
 {
-    CAtlStringAData* old = GetData();
-    if (old->refCount.load(std::memory_order_acquire) > 1 || minLength > old->allocLength) {
-        const int length = old->dataLength;
-        AllocBuffer(std::max(minLength, length));
-        memcpy(m_pchData, old->data(), length + 1);
-        GetData()->dataLength = length;
-        Release(old);
-    }
-    return m_pchData;
+    return Block::getBuffer(m_pchData, minLength);
 }
 
 char* CAtlStringA::GetBufferSetLength(int newLength)
 {
-    if (newLength < 0)
-        newLength = 0;
-    GetBuffer(newLength);
-    if (!isEmptyBlock(GetData())) {
-        GetData()->dataLength = newLength;
-        m_pchData[newLength] = '\0';
-    }
-    return m_pchData;
+    return Block::getBufferSetLength(m_pchData, newLength);
 }
 
 void CAtlStringA::ReleaseBuffer(int newLength)
 {
-    CopyBeforeWrite();
-    CAtlStringAData* data = GetData();
-    if (isEmptyBlock(data))
-        return;
     // Unlike the wide string, -1 never measures the text.
-    if (newLength == -1)
-        newLength = data->dataLength;
-    newLength = std::clamp(newLength, 0, data->allocLength);
-    data->dataLength = newLength;
-    m_pchData[newLength] = '\0';
+    Block::releaseBuffer(m_pchData, newLength, false);
 }
 
 void CAtlStringA::FreeExtra()
 {
-    CAtlStringAData* old = GetData();
-    if (old->dataLength != old->allocLength) {
-        AllocBuffer(old->dataLength);
-        memcpy(m_pchData, old->data(), old->dataLength);
-        Release(old);
-    }
+    Block::freeExtra(m_pchData);
 }
 
 char* CAtlStringA::LockBuffer()
 {
-    char* buffer = GetBuffer(0);
-    if (!isEmptyBlock(GetData()))
-        GetData()->refCount.store(-1, std::memory_order_relaxed);
-    return buffer;
+    return Block::lockBuffer(m_pchData);
 }
 
 void CAtlStringA::UnlockBuffer()
 {
-    if (!isEmptyBlock(GetData()))
-        GetData()->refCount.store(1, std::memory_order_relaxed);
+    Block::unlockBuffer(m_pchData);
 }
 
 // Editing.
@@ -670,135 +444,49 @@ int CAtlStringA::Insert(int index, char ch)
 
 int CAtlStringA::Insert(int index, const char* text)
 {
-    const int count = SafeStrlen(text);
-    if (count == 0)
-        return GetLength();
-    if (pointsInto(text, m_pchData, GetLength())) {
-        const CAtlStringA copy(text, count);
-        return InsertCopy(index, copy.m_pchData, count);
-    }
-    return InsertCopy(index, text, count);
+    return Block::insert(m_pchData, index, text, SafeStrlen(text));
 }
 
 int CAtlStringA::InsertCopy(int index, const char* text, int count)
 {
-    CopyBeforeWrite();
-    const int length = GetLength();
-    index = std::clamp(index, 0, length);
-    CAtlStringAData* old = GetData();
-    if (old->allocLength < length + count) {
-        AllocBuffer(length + count);
-        memcpy(m_pchData, old->data(), length + 1);
-        GetData()->dataLength = length;
-        Release(old);
-    }
-    memmove(m_pchData + index + count, m_pchData + index, length - index + 1);
-    memcpy(m_pchData + index, text, count);
-    GetData()->dataLength = length + count;
-    return length + count;
+    return Block::insertCopy(m_pchData, index, text, count);
 }
 
 int CAtlStringA::Delete(int index, int count)
 {
-    if (index < 0)
-        index = 0;
-    const int length = GetLength();
-    if (count > 0 && index < length) {
-        CopyBeforeWrite();
-        count = std::min(count, length - index);
-        memmove(m_pchData + index, m_pchData + index + count, length - index - count + 1);
-        GetData()->dataLength = length - count;
-    }
-    return length;
+    return Block::erase(m_pchData, index, count);
 }
 
 int CAtlStringA::Replace(char oldCh, char newCh)
 {
-    if (oldCh == newCh)
-        return 0;
-    CopyBeforeWrite();
-    int count = 0;
-    const int length = GetLength();
-    for (int i = 0; i < length; ++i) {
-        if (m_pchData[i] == oldCh) {
-            m_pchData[i] = newCh;
-            ++count;
-        }
-    }
-    return count;
+    return Block::replace(m_pchData, oldCh, newCh);
 }
 
 int CAtlStringA::Replace(const char* oldText, const char* newText)
 {
-    const int oldLength = SafeStrlen(oldText);
-    if (oldLength == 0)
-        return 0;
-    if (!newText)
-        newText = "";
-    if (strcmp(oldText, newText) == 0)
-        return 0;
-    const int newLength = SafeStrlen(newText);
-
-    int count = 0;
-    for (const char* p = strstr(m_pchData, oldText); p; p = strstr(p + oldLength, oldText))
-        ++count;
-    if (count == 0)
-        return 0;
-
-    const int textLength = SafeStrlen(m_pchData);
-    const long long resultLength = textLength + static_cast<long long>(count) * (newLength - oldLength);
-    if (resultLength > INT_MAX)
-        throw std::bad_alloc();
-    CAtlStringA result;
-    result.AllocBuffer(static_cast<int>(resultLength));
-    char* out = result.m_pchData;
-    const char* in = m_pchData;
-    for (const char* p = strstr(in, oldText); p; p = strstr(in, oldText)) {
-        memcpy(out, in, p - in);
-        out += p - in;
-        memcpy(out, newText, newLength);
-        out += newLength;
-        in = p + oldLength;
-    }
-    memcpy(out, in, m_pchData + textLength - in);
-    AssignCopy(result.GetLength(), result.m_pchData);
-    return count;
+    return Block::replace(m_pchData, oldText, newText);
 }
 
 int CAtlStringA::Remove(char ch)
 {
-    CopyBeforeWrite();
-    const int length = GetLength();
-    int kept = 0;
-    for (int i = 0; i < length; ++i) {
-        if (m_pchData[i] != ch)
-            m_pchData[kept++] = m_pchData[i];
-    }
-    if (!isEmptyBlock(GetData())) {
-        m_pchData[kept] = '\0';
-        GetData()->dataLength = kept;
-    }
-    return length - kept;
+    return Block::remove(m_pchData, ch);
 }
+
+// ASCII only, whatever the user's locale: UTF-8 sequences stay intact.
 
 CAtlStringA& CAtlStringA::MakeUpper()
 {
-    CopyBeforeWrite();
-    // ASCII only, whatever the user's locale: UTF-8 sequences stay intact.
-    const locale_t locale = mosaiqStringLocale();
-    const int length = GetLength();
-    for (int i = 0; i < length; ++i)
-        m_pchData[i] = static_cast<char>(toupper_l(static_cast<unsigned char>(m_pchData[i]), locale));
+    Block::mapEach(m_pchData, [locale = mosaiqStringLocale()](char ch) {
+        return static_cast<char>(toupper_l(static_cast<unsigned char>(ch), locale));
+    });
     return *this;
 }
 
 CAtlStringA& CAtlStringA::MakeLower()
 {
-    CopyBeforeWrite();
-    const locale_t locale = mosaiqStringLocale();
-    const int length = GetLength();
-    for (int i = 0; i < length; ++i)
-        m_pchData[i] = static_cast<char>(tolower_l(static_cast<unsigned char>(m_pchData[i]), locale));
+    Block::mapEach(m_pchData, [locale = mosaiqStringLocale()](char ch) {
+        return static_cast<char>(tolower_l(static_cast<unsigned char>(ch), locale));
+    });
     return *this;
 }
 
@@ -811,38 +499,13 @@ CAtlStringA& CAtlStringA::MakeReverse()
 
 template <typename Predicate> CAtlStringA& CAtlStringA::TrimLeftWhile(Predicate inRun, bool unshareFirst)
 {
-    if (unshareFirst)
-        CopyBeforeWrite();
-    int run = 0;
-    while (m_pchData[run] && inRun(m_pchData[run]))
-        ++run;
-    if (run > 0) {
-        CopyBeforeWrite();
-        const int length = GetLength();
-        memmove(m_pchData, m_pchData + run, length - run + 1);
-        GetData()->dataLength = length - run;
-    }
+    Block::trimLeftWhile(m_pchData, inRun, unshareFirst);
     return *this;
 }
 
 template <typename Predicate> CAtlStringA& CAtlStringA::TrimRightWhile(Predicate inRun, bool unshareFirst)
 {
-    if (unshareFirst)
-        CopyBeforeWrite();
-    int runStart = -1;
-    for (int i = 0; m_pchData[i]; ++i) {
-        if (inRun(m_pchData[i])) {
-            if (runStart < 0)
-                runStart = i;
-        } else {
-            runStart = -1;
-        }
-    }
-    if (runStart >= 0) {
-        CopyBeforeWrite();
-        m_pchData[runStart] = '\0';
-        GetData()->dataLength = runStart;
-    }
+    Block::trimRightWhile(m_pchData, inRun, unshareFirst);
     return *this;
 }
 
@@ -851,16 +514,6 @@ namespace {
 struct IsSpaceA {
     locale_t locale;
     bool operator()(char ch) const { return isspace_l(static_cast<unsigned char>(ch), locale); }
-};
-
-struct IsCharA {
-    char target;
-    bool operator()(char ch) const { return ch == target; }
-};
-
-struct InSetA {
-    const char* set;
-    bool operator()(char ch) const { return strchr(set, ch) != nullptr; }
 };
 
 } // namespace
@@ -883,29 +536,29 @@ CAtlStringA& CAtlStringA::Trim()
 
 CAtlStringA& CAtlStringA::TrimLeft(char ch)
 {
-    return TrimLeftWhile(IsCharA { ch }, true);
+    return TrimLeftWhile(IsChar<char> { ch }, true);
 }
 
 CAtlStringA& CAtlStringA::TrimRight(char ch)
 {
-    return TrimRightWhile(IsCharA { ch }, true);
+    return TrimRightWhile(IsChar<char> { ch }, true);
 }
 
 CAtlStringA& CAtlStringA::TrimLeft(const char* set)
 {
     if (!set || !*set)
         return *this;
-    return TrimLeftWhile(InSetA { set }, false);
+    return TrimLeftWhile(InSet<char> { set }, false);
 }
 
 CAtlStringA& CAtlStringA::TrimRight(const char* set)
 {
     if (!set || !*set)
         return *this;
-    return TrimRightWhile(InSetA { set }, false);
+    return TrimRightWhile(InSet<char> { set }, false);
 }
 
-// Searching.
+// Searching. Unlike the wide string's, these go by the stored length.
 
 int CAtlStringA::Find(char ch) const
 {
@@ -918,7 +571,7 @@ int CAtlStringA::Find(char ch, int start) const
     if (start < 0 || start >= length)
         return -1;
     const void* found = memchr(m_pchData + start, ch, static_cast<size_t>(length - start));
-    return found ? static_cast<int>(static_cast<const char*>(found) - m_pchData) : -1;
+    return indexIn<char>(m_pchData, static_cast<const char*>(found));
 }
 
 int CAtlStringA::Find(const char* text) const
@@ -930,8 +583,7 @@ int CAtlStringA::Find(const char* text, int start) const
 {
     if (start < 0 || start >= GetLength())
         return -1;
-    const char* found = strstr(m_pchData + start, text ? text : "");
-    return found ? static_cast<int>(found - m_pchData) : -1;
+    return indexIn<char>(m_pchData, strstr(m_pchData + start, text ? text : ""));
 }
 
 int CAtlStringA::Find(const CAtlStringA& text) const
@@ -946,10 +598,7 @@ int CAtlStringA::Find(const CAtlStringA& text, int start) const
 
 int CAtlStringA::FindOneOf(const char* set) const
 {
-    if (IsEmpty() || !set)
-        return -1;
-    const char* found = strpbrk(m_pchData, set);
-    return found ? static_cast<int>(found - m_pchData) : -1;
+    return IsEmpty() ? -1 : findOneOf<char>(m_pchData, set);
 }
 
 int CAtlStringA::FindOneOf(const CAtlStringA& set) const
@@ -970,52 +619,22 @@ int CAtlStringA::ReverseFind(char ch) const
 
 CAtlStringA CAtlStringA::Mid(int first) const
 {
-    // A negative first counts as 0, and length - first must not overflow.
-    if (first < 0)
-        first = 0;
-    return Mid(first, GetLength() - first);
+    return midFrom(*this, first);
 }
 
 CAtlStringA CAtlStringA::Mid(int first, int count) const
 {
-    const int givenFirst = first;
-    const int length = GetLength();
-    if (count < 0)
-        count = 0;
-    if (first < 0)
-        first = 0;
-    if (static_cast<long long>(first) + count > length)
-        count = length - first;
-    if (first > length)
-        count = 0;
-    if (givenFirst <= 0 && count == length)
-        return *this;
-    CAtlStringA result;
-    AllocCopy(result, count, first, 0);
-    return result;
+    return midOf(*this, first, count);
 }
 
 CAtlStringA CAtlStringA::Left(int count) const
 {
-    if (count < 0)
-        count = 0;
-    if (count >= GetLength())
-        return *this;
-    CAtlStringA result;
-    AllocCopy(result, count, 0, 0);
-    return result;
+    return leftOf(*this, count);
 }
 
 CAtlStringA CAtlStringA::Right(int count) const
 {
-    if (count < 0)
-        count = 0;
-    const int length = GetLength();
-    if (count >= length)
-        return *this;
-    CAtlStringA result;
-    AllocCopy(result, count, length - count, 0);
-    return result;
+    return rightOf(*this, count);
 }
 
 CAtlStringA CAtlStringA::SpanIncluding(const char* set) const
@@ -1030,23 +649,7 @@ CAtlStringA CAtlStringA::SpanExcluding(const char* set) const
 
 CAtlStringA CAtlStringA::Tokenize(const char* delimiters, int& start) const
 {
-    if (!delimiters)
-        delimiters = "";
-    if (start < 0 || start >= GetLength()) {
-        start = -1;
-        return CAtlStringA();
-    }
-    const char* rest = m_pchData + start;
-    rest += strspn(rest, delimiters);
-    const int tokenLength = static_cast<int>(strcspn(rest, delimiters));
-    if (rest[tokenLength] == '\0') {
-        start = -1;
-        return CAtlStringA(rest, tokenLength);
-    }
-    const char* next = rest + tokenLength;
-    next += strspn(next, delimiters);
-    start = *next ? static_cast<int>(next - m_pchData) : -1;
-    return CAtlStringA(rest, tokenLength);
+    return tokenOf(*this, delimiters, start);
 }
 
 CAtlStringA CAtlStringA::Tokenize(const wchar_t* delimiters, int& start) const
@@ -1065,15 +668,6 @@ void CAtlStringA::Format(const char* format, ...)
     va_end(args);
 }
 
-void CAtlStringA::FormatV(const char* format, va_list args)
-{
-    char* buffer = formatNarrow(format ? format : "", args);
-    if (!buffer)
-        return;
-    AssignCopy(SafeStrlen(buffer), buffer);
-    free(buffer);
-}
-
 void CAtlStringA::AppendFormat(const char* format, ...)
 {
     va_list args;
@@ -1082,13 +676,14 @@ void CAtlStringA::AppendFormat(const char* format, ...)
     va_end(args);
 }
 
+void CAtlStringA::FormatV(const char* format, va_list args)
+{
+    storeFormatted(*this, formatNarrow(format ? format : "", args), false);
+}
+
 void CAtlStringA::AppendFormatV(const char* format, va_list args)
 {
-    char* buffer = formatNarrow(format ? format : "", args);
-    if (!buffer)
-        return;
-    ConcatInPlace(SafeStrlen(buffer), buffer);
-    free(buffer);
+    storeFormatted(*this, formatNarrow(format ? format : "", args), true);
 }
 
 // Comparison.
@@ -1179,18 +774,15 @@ const CAtlStringA& AfxGetEmptyStringA()
 
 void ConstructElements(CAtlStringA* elements, int n)
 {
-    for (int i = 0; i < n; ++i)
-        new (&elements[i]) CAtlStringA();
+    constructEach(elements, n);
 }
 
 void DestructElements(CAtlStringA* elements, int n)
 {
-    for (int i = 0; i < n; ++i)
-        elements[i].~CAtlStringA();
+    destructEach(elements, n);
 }
 
 void CopyElements(CAtlStringA* dst, const CAtlStringA* src, int n)
 {
-    for (int i = 0; i < n; ++i)
-        dst[i] = src[i];
+    copyEach(dst, src, n);
 }
