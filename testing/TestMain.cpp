@@ -1,5 +1,6 @@
 #include "TestEnvironment.h"
 
+#include <QEvent>
 #include <gtest/gtest.h>
 
 #ifdef MOSAIQ_TEST_GUI
@@ -18,6 +19,9 @@ int main(int argc, char** argv)
         TestApplication app(argc, argv);
         ::testing::InitGoogleTest(&argc, argv);
         rc = RUN_ALL_TESTS();
+        // Settings written with deferred deletion reach their files now,
+        // not at exit after the run's folder is gone.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     mosaiq::test::tearDownHermeticEnvironment();
     return rc;

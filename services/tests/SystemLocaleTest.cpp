@@ -22,6 +22,7 @@ protected:
     void TearDown() override
     {
         languageSetup().clear();
+        languageSetup().sync(); // now, not at exit after the run's folder is gone
         langtest::ScratchFolderTest::TearDown();
     }
 
