@@ -1,0 +1,53 @@
+#pragma once
+
+// Turns command-line words into calls on parameter objects registered per
+// option word. Words may carry one prefix ("-", "--" or "\"); option words are
+// matched exactly, case included. A value option takes the next word or the
+// text after the first ":" of its own word. Words without prefix go to the
+// default parameter; every problem goes to the error parameter as a text.
+// The parser owns none of the parameters.
+//
+// A proxy password never appears in an error text: the text after
+// "password:" and any word reported right after a "password" word are
+// shown as "***". The password parameter itself still gets the value.
+
+#include "ICmdLineParam.h"
+
+#include <map>
+#include <vector>
+
+class CCommandLineParser {
+public:
+    CCommandLineParser() = default;
+    CCommandLineParser(const CCommandLineParser&) = delete;
+    CCommandLineParser& operator=(const CCommandLineParser&) = delete;
+
+    void SetDefaultCommand(ICmdLineParam* parameter);
+    void SetErrorCommand(ICmdLineParam* parameter);
+    // Registering a word again replaces its parameter; one parameter may
+    // serve several words.
+    void PutValueCommand(CAtlString word, ICmdLineParam* parameter);
+    void PutEmptyCommand(CAtlString word, ICmdLineParam* parameter);
+
+    // argv[0], the program name, is skipped. 8-bit words are read as UTF-8,
+    // bytes that are not UTF-8 as U+FFFD.
+    bool ParseArguments(int argc, char** argv);
+    bool ParseArguments(int argc, wchar_t** argv);
+    // words[0] is the program name and is skipped. False after a missing
+    // value, a collected error, a parameter that failed or a bare word
+    // without default parameter.
+    bool Parse(const std::vector<CAtlString>& words);
+
+    // Strips one option prefix; true when the word had one.
+    static bool DeleteMinus(CAtlString& word);
+
+private:
+    typedef std::map<CAtlString, ICmdLineParam*> Table;
+
+    bool Report(const CAtlString& kind, const CAtlString& text);
+
+    ICmdLineParam* m_defaultCommand = nullptr;
+    ICmdLineParam* m_errorCommand = nullptr;
+    Table m_valueCommands;
+    Table m_emptyCommands;
+};
