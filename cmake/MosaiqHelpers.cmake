@@ -1,14 +1,18 @@
-# mosaiq_add_tests(<library> [GUI])
+# mosaiq_add_tests(<library> [GUI] [HTTP])
 # One test program per tests/*Test.cpp beside the calling CMakeLists, linked
-# against <library> and the hermetic test main (the GUI one when asked).
+# against <library> and the hermetic test main (the GUI one when asked); HTTP
+# adds the loopback server, test certificates and nginx peer (mosaiq_testhttp).
 function(mosaiq_add_tests library)
   if(NOT MOSAIQ_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "GUI" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;HTTP" "" "LIBS" ${ARGN})
   set(main mosaiq_testmain)
   if(ARG_GUI)
     set(main mosaiq_testmain_gui)
+  endif()
+  if(ARG_HTTP)
+    list(APPEND ARG_LIBS mosaiq_testhttp)
   endif()
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*Test.cpp)
   foreach(src ${tests})

@@ -1,0 +1,243 @@
+#include "HttpTestServer.h"
+
+#include "HttpConnection.h"
+#include "HttpServerState.h"
+#include "TestCertificates.h"
+
+#include <QMutexLocker>
+#include <QNetworkProxy>
+#include <QSemaphore>
+#include <QSslSocket>
+#include <QTcpServer>
+#include <QThread>
+
+namespace mosaiq::test {
+
+namespace {
+
+class TlsServer : public QTcpServer {
+public:
+    TlsServer(const QSslCertificate& certificate, const QSslKey& key, QObject* parent)
+        : QTcpServer(parent)
+        , m_certificate(certificate)
+        , m_key(key)
+    {
+    }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto* socket = new QSslSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        socket->setLocalCertificate(m_certificate);
+        socket->setPrivateKey(m_key);
+        socket->setPeerVerifyMode(QSslSocket::VerifyNone);
+        addPendingConnection(socket);
+        socket->startServerEncryption();
+    }
+
+private:
+    QSslCertificate m_certificate;
+    QSslKey m_key;
+};
+
+// Everything of the server lives in run(): the listeners and connections are
+// made, used and destroyed on this thread only.
+class ServerThread : public QThread {
+public:
+    QObject* context()
+    {
+        m_ready.acquire();
+        m_ready.release();
+        return m_context;
+    }
+
+protected:
+    void run() override
+    {
+        QObject context;
+        m_context = &context;
+        m_ready.release();
+        exec();
+        // Leaving the scope closes the listeners and connections on this thread.
+    }
+
+private:
+    QSemaphore m_ready;
+    QObject* m_context = nullptr;
+};
+
+} // namespace
+
+class HttpTestServer::Private {
+public:
+    std::shared_ptr<HttpServerState> state = std::make_shared<HttpServerState>();
+    std::unique_ptr<ServerThread> thread;
+    quint16 port = 0;
+    quint16 httpsPort = 0;
+    QString error;
+
+    // Opens a listener on the server thread; 0 on failure, with error set.
+    quint16 listen(const TestCertificates* tls)
+    {
+        if (!thread) {
+            thread = std::make_unique<ServerThread>();
+            thread->start();
+        }
+        quint16 result = 0;
+        QString failure;
+        QObject* context = thread->context();
+        const auto shared = state;
+        QMetaObject::invokeMethod(
+            context,
+            [&, context] {
+                QTcpServer* server = tls ? new TlsServer(tls->serverCertificate(), tls->serverKey(), context)
+                                         : new QTcpServer(context);
+                const bool https = tls != nullptr;
+                QObject::connect(server, &QTcpServer::newConnection, server, [server, https, shared] {
+                    while (QTcpSocket* socket = server->nextPendingConnection())
+                        new HttpConnection(socket, https, shared, server);
+                });
+                if (!server->listen(QHostAddress::LocalHost, 0)) {
+                    failure = server->errorString();
+                    delete server;
+                    return;
+                }
+                result = server->serverPort();
+            },
+            Qt::BlockingQueuedConnection);
+        if (!result)
+            error = failure;
+        return result;
+    }
+};
+
+HttpTestServer::HttpTestServer()
+    : d(std::make_unique<Private>())
+{
+}
+
+HttpTestServer::~HttpTestServer()
+{
+    stop();
+}
+
+bool HttpTestServer::start()
+{
+    if (d->port)
+        return true;
+    d->port = d->listen(nullptr);
+    return d->port != 0;
+}
+
+bool HttpTestServer::startHttps(const TestCertificates& certificates)
+{
+    if (d->httpsPort)
+        return true;
+    if (!certificates.isValid()) {
+        d->error = QStringLiteral("no usable certificates: ") + certificates.errorString();
+        return false;
+    }
+    if (!QSslSocket::supportsSsl()) {
+        d->error = QStringLiteral("Qt has no TLS support");
+        return false;
+    }
+    d->httpsPort = d->listen(&certificates);
+    return d->httpsPort != 0;
+}
+
+void HttpTestServer::stop()
+{
+    if (d->thread) {
+        d->thread->quit();
+        d->thread->wait();
+        d->thread.reset();
+    }
+    d->port = 0;
+    d->httpsPort = 0;
+}
+
+QString HttpTestServer::errorString() const
+{
+    return d->error;
+}
+
+quint16 HttpTestServer::port() const
+{
+    return d->port;
+}
+
+quint16 HttpTestServer::httpsPort() const
+{
+    return d->httpsPort;
+}
+
+QUrl HttpTestServer::url(const QString& path) const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:") + QString::number(d->port) + path);
+}
+
+QUrl HttpTestServer::httpsUrl(const QString& path) const
+{
+    return QUrl(QStringLiteral("https://127.0.0.1:") + QString::number(d->httpsPort) + path);
+}
+
+QNetworkProxy HttpTestServer::proxy() const
+{
+    return QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), d->port);
+}
+
+void HttpTestServer::setResource(const QString& path, const HttpResource& resource)
+{
+    QMutexLocker lock(&d->state->mutex);
+    d->state->resources.insert(path, resource);
+}
+
+void HttpTestServer::removeResource(const QString& path)
+{
+    QMutexLocker lock(&d->state->mutex);
+    d->state->resources.remove(path);
+}
+
+void HttpTestServer::setProxyMode(bool on, const QByteArray& user, const QByteArray& password)
+{
+    QMutexLocker lock(&d->state->mutex);
+    d->state->proxyMode = on;
+    d->state->proxyUser = user;
+    d->state->proxyPassword = password;
+}
+
+QVector<HttpRequestRecord> HttpTestServer::requests() const
+{
+    QMutexLocker lock(&d->state->mutex);
+    return d->state->log;
+}
+
+QVector<HttpRequestRecord> HttpTestServer::requests(const QString& path) const
+{
+    QMutexLocker lock(&d->state->mutex);
+    QVector<HttpRequestRecord> out;
+    for (const HttpRequestRecord& r : d->state->log) {
+        if (r.path == path)
+            out.append(r);
+    }
+    return out;
+}
+
+qint64 HttpTestServer::bodyBytesSent(const QString& path) const
+{
+    QMutexLocker lock(&d->state->mutex);
+    return d->state->bodyBytes.value(path);
+}
+
+void HttpTestServer::clearLog()
+{
+    QMutexLocker lock(&d->state->mutex);
+    d->state->log.clear();
+    d->state->bodyBytes.clear();
+}
+
+} // namespace mosaiq::test
