@@ -8,6 +8,7 @@
 
 #include "Voxtal/Header.h"
 #include "Voxtal/Namespaces.h"
+#include "Voxtal/RDF.h"
 #include "Voxtal/StringBuffer.h"
 #include "Voxtal/XPathVariables.h"
 
@@ -51,5 +52,6 @@ const XPathVariables Defaults VOXTAL_EARLY = XPathVariables(u"", u"", //
     Prefix::XPathFunctions, Uri::XPathFunctions);
 } // namespace Namespaces
 
+boost::recursive_mutex RDF::worldMutex VOXTAL_EARLY;
 
 } // namespace Voxtal

@@ -1,0 +1,34 @@
+// A program of its own: it shuts the XML, ICU and RDF libraries down.
+
+#include "Voxtal/Globals.h"
+#include "Voxtal/RDF.h"
+
+#include <gtest/gtest.h>
+
+using Voxtal::Globals;
+
+TEST(GlobalsShutDownTest, LastInstanceShutsDownWhenAskedAndTheNextStartsAgain)
+{
+    Voxtal::bReallyDeleteGlobals = true;
+    {
+        Globals first;
+        EXPECT_TRUE(first.DomImplementation());
+    }
+    EXPECT_EQ(Globals::initcount, 0);
+    EXPECT_FALSE(Globals::impl);
+    EXPECT_FALSE(Globals::rdf);
+    EXPECT_EQ(Voxtal::RDF::world, nullptr);
+    {
+        Globals second;
+        EXPECT_EQ(Globals::StartUps(), 2);
+        EXPECT_TRUE(second.DomImplementation());
+        EXPECT_NE(Voxtal::RDF::world, nullptr);
+    }
+    Voxtal::bReallyDeleteGlobals = false;
+    {
+        Globals third;
+    }
+    EXPECT_EQ(Globals::StartUps(), 3);
+    EXPECT_EQ(Globals::initcount, 1);
+    EXPECT_TRUE(Globals::impl);
+}
