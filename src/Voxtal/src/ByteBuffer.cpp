@@ -9,13 +9,15 @@
 #include "CWritableFileStream.h"
 
 #include <algorithm>
-#include <boost/smart_ptr/make_shared_array.hpp>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <initializer_list>
+#include <new>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unicode/fmtable.h>
@@ -25,23 +27,12 @@ namespace Voxtal {
 
 namespace {
 
-using Block = boost::shared_ptr<unsigned char[]>;
-
 const char16_t* const kMapSubject = u"public void Voxtal::ByteBuffer::MapMemory(int,bool,int,int)";
 const char16_t* const kResizeSubject = u"public void Voxtal::ByteBuffer::Resize(int)";
 
 // Out-of-range writes through operator[] land here. One per thread, so that
 // buffers on different threads stay independent.
 thread_local unsigned char garbage = 0;
-
-// capacity bytes and the zero byte after them; the first keep bytes are left
-// for the caller to fill, the rest are zero.
-Block NewBlock(size_t capacity, size_t keep = 0)
-{
-    Block block = boost::make_shared_noinit<unsigned char[]>(capacity + 1);
-    std::memset(block.get() + keep, 0, capacity + 1 - keep);
-    return block;
-}
 
 StringBuffer ErrorText(int code)
 {
@@ -63,8 +54,36 @@ icu::Formattable Text(const char16_t* text)
 
 } // namespace
 
+void ByteBuffer::FreeBlock::operator()(unsigned char* block) const
+{
+    std::free(block);
+}
+
+// capacity bytes and room for the zero byte after them; zero from zeroFrom
+// on, the first bytes left for the caller to fill.
+ByteBuffer::Block ByteBuffer::Allocate(size_t capacity, size_t zeroFrom)
+{
+    auto* bytes = static_cast<unsigned char*>(std::malloc(capacity + 1));
+    if (!bytes)
+        throw std::bad_alloc();
+    std::memset(bytes + zeroFrom, 0, capacity + 1 - zeroFrom);
+    return Block(bytes);
+}
+
+// realloc keeps the bytes and, for large blocks, moves pages instead of
+// copying them.
+void ByteBuffer::Reallocate(size_t capacity)
+{
+    void* bytes = std::realloc(m_block.get(), capacity + 1);
+    if (!bytes)
+        throw std::bad_alloc();
+    (void)m_block.release();
+    m_block.reset(static_cast<unsigned char*>(bytes));
+    m_capacity = static_cast<int>(capacity);
+}
+
 ByteBuffer::ByteBuffer()
-    : m_block(NewBlock(0))
+    : m_block(Allocate(0, 0))
     , Length(&m_length)
 {
 }
@@ -73,7 +92,7 @@ ByteBuffer::ByteBuffer(int n)
     : ByteBuffer()
 {
     if (n >= 1)
-        Install(NewBlock(static_cast<size_t>(n)), n, n);
+        Install(Allocate(static_cast<size_t>(n), 0), n, n);
 }
 
 ByteBuffer::ByteBuffer(const unsigned char* data, int offset, int length)
@@ -81,9 +100,9 @@ ByteBuffer::ByteBuffer(const unsigned char* data, int offset, int length)
 {
     if (!data || offset < 0 || length < 1)
         return;
-    Block block = NewBlock(static_cast<size_t>(length), static_cast<size_t>(length));
+    Block block = Allocate(static_cast<size_t>(length), static_cast<size_t>(length));
     std::memcpy(block.get(), data + offset, static_cast<size_t>(length));
-    Install(block, length, length);
+    Install(std::move(block), length, length);
 }
 
 ByteBuffer::ByteBuffer(const ByteBuffer& other)
@@ -107,9 +126,9 @@ ByteBuffer& ByteBuffer::operator=(const ByteBuffer& other)
         return *this;
     }
     const size_t n = static_cast<size_t>(other.m_length);
-    Block block = NewBlock(n, n);
+    Block block = Allocate(n, n);
     std::memcpy(block.get(), other.m_block.get(), n);
-    Install(block, other.m_length, other.m_length);
+    Install(std::move(block), other.m_length, other.m_length);
     return *this;
 }
 
@@ -123,10 +142,10 @@ ByteBuffer& ByteBuffer::operator=(const char* text)
     if (n >= INT_MAX)
         return *this;
     // Copied before the mapping goes, in case text points into it.
-    Block block = NewBlock(n, n);
+    Block block = Allocate(n, n);
     std::memcpy(block.get(), text, n);
     Unmap();
-    Install(block, static_cast<int>(n), static_cast<int>(n));
+    Install(std::move(block), static_cast<int>(n), static_cast<int>(n));
     return *this;
 }
 
@@ -146,10 +165,10 @@ unsigned char& ByteBuffer::operator[](int index)
 void ByteBuffer::Reset()
 {
     Unmap();
-    Install(NewBlock(0), 0, 0);
+    Install(Allocate(0, 0), 0, 0);
 }
 
-void ByteBuffer::Install(boost::shared_ptr<unsigned char[]> block, int length, int capacity)
+void ByteBuffer::Install(Block block, int length, int capacity)
 {
     m_block = std::move(block);
     m_length = length;
@@ -175,22 +194,34 @@ int ByteBuffer::Write(int position, const unsigned char* source, int sourceOffse
         const long long end = static_cast<long long>(position) + count;
         if (end > INT_MAX - 1)
             return 0; // no buffer reaches 2 GiB
-        if (!m_mapped && end <= m_capacity) {
-            // The block has room; the bytes past the old end are still zero.
-            std::memmove(m_block.get() + position, from, static_cast<size_t>(count));
-            m_length = static_cast<int>(end);
+        const size_t kept = static_cast<size_t>(std::min(position, m_length));
+        if (m_mapped) {
+            // Now a heap buffer; from may point into the mapping, which
+            // stays until the copy is made.
+            Block block = Allocate(static_cast<size_t>(end), kept);
+            std::memcpy(block.get(), m_mapped, kept);
+            std::memcpy(block.get() + position, from, static_cast<size_t>(count));
+            Unmap();
+            Install(std::move(block), static_cast<int>(end), static_cast<int>(end));
             return count;
         }
-        // Geometric growth keeps a run of appends linear.
-        const long long doubled = std::min<long long>(2LL * m_capacity, INT_MAX - 1);
-        const size_t capacity = static_cast<size_t>(std::max(end, doubled));
-        const size_t kept = static_cast<size_t>(std::min(position, m_length));
-        Block block = NewBlock(capacity, kept);
-        std::memcpy(block.get(), Data(), kept);
-        // from may point into the old data, which lives until Install.
-        std::memcpy(block.get() + position, from, static_cast<size_t>(count));
-        Unmap();
-        Install(block, static_cast<int>(end), static_cast<int>(capacity));
+        if (end > m_capacity) {
+            // Geometric growth keeps a run of appends linear.
+            const auto base = reinterpret_cast<uintptr_t>(m_block.get());
+            const auto at = reinterpret_cast<uintptr_t>(from);
+            const bool inside = at >= base && at <= base + static_cast<uintptr_t>(m_capacity);
+            const long long doubled = std::min<long long>(2LL * m_capacity, INT_MAX - 1);
+            Reallocate(static_cast<size_t>(std::max(end, doubled)));
+            if (inside)
+                from = m_block.get() + (at - base);
+        }
+        unsigned char* data = m_block.get();
+        // Whatever lies past the old end is not known to be zero.
+        if (static_cast<size_t>(position) > kept)
+            std::memset(data + kept, 0, static_cast<size_t>(position) - kept);
+        std::memmove(data + position, from, static_cast<size_t>(count));
+        data[end] = 0;
+        m_length = static_cast<int>(end);
         return count;
     }
     const int n = std::min(room, count);
@@ -217,10 +248,13 @@ void ByteBuffer::Resize(int n)
         return;
     }
     if (!m_mapped) {
-        const size_t kept = static_cast<size_t>(std::min(n, m_length));
-        Block block = NewBlock(static_cast<size_t>(n), kept);
-        std::memcpy(block.get(), m_block.get(), kept);
-        Install(block, n, n);
+        if (n > m_capacity || n < m_capacity / 2)
+            Reallocate(static_cast<size_t>(n));
+        unsigned char* data = m_block.get();
+        if (n > m_length)
+            std::memset(data + m_length, 0, static_cast<size_t>(n - m_length));
+        data[n] = 0;
+        m_length = n;
         return;
     }
     if (n > m_length) {

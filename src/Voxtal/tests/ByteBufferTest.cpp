@@ -224,6 +224,15 @@ TEST(ByteBufferTest, GrowingWritesKeepTheZeroByte)
     gapped.Write(0, chunk, 0, 50, true);
     gapped.Write(60, chunk, 0, 1, true);
     EXPECT_EQ(Bytes(gapped).substr(50, 10), std::string(10, '\0'));
+
+    // Shrinking and growing again zero-fills what comes back.
+    ByteBuffer regrown;
+    regrown.Write(0, chunk, 0, 40, true);
+    regrown.Write(40, chunk, 0, 10, true);
+    regrown.Resize(45);
+    regrown.Resize(50);
+    EXPECT_EQ(Bytes(regrown).substr(45), std::string(5, '\0'));
+    EXPECT_EQ(static_cast<const char*>(regrown)[50], 0);
 }
 
 TEST(ByteBufferTest, MappingFailures)

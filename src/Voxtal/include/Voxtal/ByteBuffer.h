@@ -8,6 +8,8 @@
 // everything else answers bad arguments with 0 or an empty buffer.
 
 #include <boost/shared_ptr.hpp>
+#include <cstddef>
+#include <memory>
 
 namespace Voxtal {
 
@@ -67,13 +69,22 @@ public:
     bool IsMapped() const { return m_mapped != nullptr; }
 
 private:
+    struct FreeBlock {
+        void operator()(unsigned char* block) const;
+    };
+    using Block = std::unique_ptr<unsigned char, FreeBlock>;
+
     const unsigned char* Data() const { return m_mapped ? m_mapped : m_block.get(); }
     unsigned char* Data() { return m_mapped ? m_mapped : m_block.get(); }
+    static Block Allocate(size_t capacity, size_t zeroFrom);
+    void Reallocate(size_t capacity);
     void Reset();
-    void Install(boost::shared_ptr<unsigned char[]> block, int length, int capacity);
+    void Install(Block block, int length, int capacity);
     void MapOpened(int descriptor, const char16_t* subject, bool byName, bool writable, int offset, int length);
 
-    boost::shared_ptr<unsigned char[]> m_block; // capacity + 1 bytes, zero from m_length on
+    // Never shared between buffers. It holds capacity + 1 bytes, and the byte
+    // at m_length is always 0.
+    Block m_block;
     int m_length = 0;
     unsigned char* m_mapped = nullptr;
     bool m_writable = false;
