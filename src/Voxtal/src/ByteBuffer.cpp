@@ -1,18 +1,17 @@
 #include "Voxtal/ByteBuffer.h"
 
+#include "CAtlString.h"
+#include "COrvanFilePath.h"
+#include "CWritableFileStream.h"
 #include "Voxtal/Formatting.h"
 #include "Voxtal/MemoryMapException.h"
 #include "Voxtal/StringBuffer.h"
 
-#include "CAtlString.h"
-#include "COrvanFilePath.h"
-#include "CWritableFileStream.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -43,7 +42,8 @@ StringBuffer ErrorText(int code)
 [[noreturn]] void Fail(const char16_t* subject, int code, const char16_t* pattern,
     std::initializer_list<icu::Formattable> arguments)
 {
-    const StringBuffer message = MessageFormat(pattern, arguments.begin(), static_cast<int>(arguments.size()));
+    const StringBuffer message
+        = MessageFormat(pattern, arguments.begin(), static_cast<int>(arguments.size()));
     throw MemoryMapException(subject, code, message);
 }
 
@@ -419,7 +419,8 @@ bool BytesToFile(const ByteBuffer& buffer, const char16_t* path)
     const int length = *buffer.Length;
     if (written && length > 0) {
         unsigned int count = 0;
-        written = stream->Write(static_cast<const unsigned char*>(buffer), static_cast<unsigned int>(length), &count)
+        written = stream->Write(
+                      static_cast<const unsigned char*>(buffer), static_cast<unsigned int>(length), &count)
             == S_OK;
     }
     // Only a complete write replaces the file.

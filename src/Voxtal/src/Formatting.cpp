@@ -13,8 +13,8 @@
 #include <unicode/datefmt.h>
 #include <unicode/msgfmt.h>
 #include <unicode/smpdtfmt.h>
-#include <unicode/ustdio.h>
 #include <unicode/uchar.h>
+#include <unicode/ustdio.h>
 #include <unicode/ustring.h>
 #include <vector>
 
@@ -135,7 +135,8 @@ public:
         }
         using U = std::make_unsigned_t<T>;
         const U limit = base == 16 ? std::numeric_limits<U>::max()
-            : negative ? U(std::numeric_limits<T>::max()) + 1 : U(std::numeric_limits<T>::max());
+            : negative             ? U(std::numeric_limits<T>::max()) + 1
+                                   : U(std::numeric_limits<T>::max());
         U value = 0;
         bool any = false;
         bool overflow = false;
@@ -431,8 +432,8 @@ double RoundDouble(double value, int digits)
     if (value == 0 || std::isnan(value))
         return 0;
     digits = std::max(0, std::min(15, digits));
-    static const double powers[16] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12,
-        1e13, 1e14, 1e15 };
+    static const double powers[16]
+        = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15 };
     const double factor = powers[digits];
     const double scaled = value * factor;
     // Beyond 2^52 a double has no fraction left to round.
@@ -470,7 +471,8 @@ StringBuffer FormatTimestamp(unsigned long microseconds, int flags)
     if ((flags & Rfc1123) && (flags & DateOnly))
         return Printf("%S, %02d %S %d", dayName, fields.tm_mday, monthName, year);
     if ((flags & Rfc1123) && (flags & LocalTime) && offset != 0) {
-        return Printf(padSeconds ? "%S, %0d %S %d %02d:%02d:0%1.6f %c%02d%02d" : "%S, %0d %S %d %02d:%02d:%2.6f %c%02d%02d",
+        return Printf(padSeconds ? "%S, %0d %S %d %02d:%02d:0%1.6f %c%02d%02d"
+                                 : "%S, %0d %S %d %02d:%02d:%2.6f %c%02d%02d",
             dayName, fields.tm_mday, monthName, year, fields.tm_hour, fields.tm_min, sec, sign, offsetHours,
             offsetMinutes);
     }
@@ -483,7 +485,8 @@ StringBuffer FormatTimestamp(unsigned long microseconds, int flags)
     if (flags & DateOnly)
         return Printf("%04d-%02d-%02d", year, fields.tm_mon + 1, fields.tm_mday);
     if ((flags & LocalTime) && offset != 0) {
-        return Printf(padSeconds ? "%04d-%02d-%02dT%02d:%02d:0%1.6f%c%02d:%02d" : "%04d-%02d-%02dT%02d:%02d:%2.6f%c%02d:%02d",
+        return Printf(padSeconds ? "%04d-%02d-%02dT%02d:%02d:0%1.6f%c%02d:%02d"
+                                 : "%04d-%02d-%02dT%02d:%02d:%2.6f%c%02d:%02d",
             year, fields.tm_mon + 1, fields.tm_mday, fields.tm_hour, fields.tm_min, sec, sign, offsetHours,
             offsetMinutes);
     }
@@ -502,7 +505,8 @@ unsigned long CurrentTimeValue(double offsetSeconds)
     const double magnitude = std::fabs(offsetSeconds) * 1000000.0;
     const unsigned long max = std::numeric_limits<unsigned long>::max();
     // 2^64 as a double; anything at or beyond it does not fit.
-    const unsigned long delta = magnitude >= 18446744073709551616.0 ? max : static_cast<unsigned long>(magnitude);
+    const unsigned long delta
+        = magnitude >= 18446744073709551616.0 ? max : static_cast<unsigned long>(magnitude);
     if (offsetSeconds < 0)
         return delta > value ? 0 : value - delta;
     return delta > max - value ? max : value + delta;
@@ -603,7 +607,8 @@ bool ParseBoolean(const char16_t* text)
 {
     if (IsEmptyString(text))
         return false;
-    return EqualsIgnoringCase(text, u"true") || EqualsIgnoringCase(text, u"yes") || EqualsIgnoringCase(text, u"1");
+    return EqualsIgnoringCase(text, u"true") || EqualsIgnoringCase(text, u"yes")
+        || EqualsIgnoringCase(text, u"1");
 }
 
 namespace {
@@ -659,7 +664,8 @@ double ParseDouble(const char16_t* text)
     if (!bytes)
         return std::numeric_limits<double>::quiet_NaN();
     try {
-        return boost::lexical_cast<double>(static_cast<const char*>(bytes), static_cast<size_t>(*bytes.Length));
+        return boost::lexical_cast<double>(
+            static_cast<const char*>(bytes), static_cast<size_t>(*bytes.Length));
     } catch (const boost::bad_lexical_cast&) {
         return std::numeric_limits<double>::quiet_NaN();
     }

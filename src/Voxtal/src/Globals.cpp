@@ -45,8 +45,9 @@ void ShutDown()
     try {
         xercesc::XMLPlatformUtils::Terminate();
     } catch (...) {
-        std::fputs("Voxtal::Globals: XMLPlatformUtils::Terminate failed. Not all the memory used by XML features "
-                   "in the Voxtal dynamic library may have been freed.\n",
+        std::fputs(
+            "Voxtal::Globals: XMLPlatformUtils::Terminate failed. Not all the memory used by XML features "
+            "in the Voxtal dynamic library may have been freed.\n",
             stderr);
     }
     try {

@@ -1,8 +1,8 @@
 #include "Voxtal/ByteBuffer.h"
-#include "Voxtal/MemoryMapException.h"
-#include "Voxtal/StringBuffer.h"
 
 #include "TestEnvironment.h"
+#include "Voxtal/MemoryMapException.h"
+#include "Voxtal/StringBuffer.h"
 
 #include <QDir>
 #include <QFile>
@@ -255,8 +255,9 @@ TEST(ByteBufferTest, MappingFailures)
         }
     });
     EXPECT_EQ(code, 22);
-    EXPECT_EQ(message, "public void Voxtal::ByteBuffer::MapMemory(int,bool,int,int): cannot map files that are zero "
-                       "bytes in size");
+    EXPECT_EQ(message,
+        "public void Voxtal::ByteBuffer::MapMemory(int,bool,int,int): cannot map files that are zero "
+        "bytes in size");
 
     TestFile missing("missing.bin");
     std::tie(code, message) = Thrown([&] { ByteBuffer().MemoryMap(missing.name, false, 0, 0); });
@@ -333,7 +334,8 @@ TEST(ByteBufferTest, CopiesOfMappedBuffersShareTheFile)
 
     auto [code, message] = Thrown([&] { first.Resize(11); });
     EXPECT_EQ(code, 12);
-    EXPECT_EQ(message, "public void Voxtal::ByteBuffer::Resize(int): not implemented: resizing a memory mapped buffer");
+    EXPECT_EQ(message,
+        "public void Voxtal::ByteBuffer::Resize(int): not implemented: resizing a memory mapped buffer");
     EXPECT_EQ(*first.Length, 10);
     first.Resize(4);
     EXPECT_EQ(Bytes(first), "X123");

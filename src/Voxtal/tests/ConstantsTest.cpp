@@ -36,8 +36,8 @@ TEST(ConstantsTest, DefaultBindingsInOrder)
     ASSERT_EQ(*defaults.Count, 11);
     EXPECT_TRUE(defaults(0).Key.isEmpty());
     EXPECT_TRUE(defaults(0).Value.isEmpty());
-    const char16_t* prefixes[] = { u"", u"voxtal", u"panoptra", u"xml", u"xlink", u"rdf", u"dc", u"vCard", u"sparql",
-        u"xs", u"fn" };
+    const char16_t* prefixes[]
+        = { u"", u"voxtal", u"panoptra", u"xml", u"xlink", u"rdf", u"dc", u"vCard", u"sparql", u"xs", u"fn" };
     for (int i = 0; i < 11; ++i)
         EXPECT_EQ(defaults(i).Key, prefixes[i]) << i;
 

@@ -442,7 +442,8 @@ TEST(FormattingTest, FormattedTimestampsReadBack)
 {
     for (const char* zoneName : { "UTC", "CET-1", kBerlin, "EST5" }) {
         ScopedTZ zone(zoneName);
-        for (unsigned long moment : { kMoment, Utc(2021, 7, 1, 12, 0, 9) + 999999ul, Utc(1999, 12, 31, 23, 59, 59) }) {
+        for (unsigned long moment :
+            { kMoment, Utc(2021, 7, 1, 12, 0, 9) + 999999ul, Utc(1999, 12, 31, 23, 59, 59) }) {
             for (int flags : { 0, 1, 4, 5 }) {
                 SCOPED_TRACE(testing::Message() << zoneName << " flags " << flags);
                 const StringBuffer text = Voxtal::FormatTimestamp(moment, flags);
@@ -471,14 +472,16 @@ TEST(FormattingTest, CurrentTime)
     EXPECT_EQ(Voxtal::CurrentTimeValue(-1e30), 0ul);
     EXPECT_EQ(Voxtal::CurrentTimeValue(1e30), ULONG_MAX);
 
-    const unsigned long stamped = Voxtal::ParseTimestamp(Voxtal::CurrentTimestamp(0, 0), Conversions::UseTextOffset);
+    const unsigned long stamped
+        = Voxtal::ParseTimestamp(Voxtal::CurrentTimestamp(0, 0), Conversions::UseTextOffset);
     EXPECT_GE(stamped, before);
     EXPECT_LE(stamped, Now());
 }
 
 TEST(FormattingTest, MessageFormat)
 {
-    const icu::Formattable arguments[] = { icu::Formattable(icu::UnicodeString(u"Host")), icu::Formattable(5) };
+    const icu::Formattable arguments[]
+        = { icu::Formattable(icu::UnicodeString(u"Host")), icu::Formattable(5) };
     EXPECT_EQ(Units(Voxtal::MessageFormat(u"{0}: {1}\r\n", arguments, 2)), u"Host: 5\r\n");
     EXPECT_EQ(Units(Voxtal::MessageFormat(u"plain", nullptr, 0)), u"plain");
     const StringBuffer broken = Voxtal::MessageFormat(u"{0", arguments, 2);
@@ -512,16 +515,19 @@ TEST(FormattingTest, ThreadsFormatAndParseAtOnce)
     for (int t = 0; t < 8; ++t) {
         threads.emplace_back([t, &failures] {
             for (unsigned long i = 0; i < 300; ++i) {
-                const unsigned long moment = kMoment + static_cast<unsigned long>(t) * 86400000000ul + i * 1234567ul;
+                const unsigned long moment
+                    = kMoment + static_cast<unsigned long>(t) * 86400000000ul + i * 1234567ul;
                 for (int flags : { 0, 1, 5 }) {
-                    if (Voxtal::ParseTimestamp(Voxtal::FormatTimestamp(moment, flags), Conversions::UseTextOffset)
+                    if (Voxtal::ParseTimestamp(
+                            Voxtal::FormatTimestamp(moment, flags), Conversions::UseTextOffset)
                         != moment)
                         ++failures[t];
                 }
                 const double value = t + static_cast<double>(i) / 4;
                 if (Voxtal::ParseDouble(Voxtal::FormatDouble(value)) != value)
                     ++failures[t];
-                if (Voxtal::ParseInteger(Voxtal::FormatInteger(t * 1000 + static_cast<int>(i), Styles::Alternate))
+                if (Voxtal::ParseInteger(
+                        Voxtal::FormatInteger(t * 1000 + static_cast<int>(i), Styles::Alternate))
                     != t * 1000 + static_cast<int>(i))
                     ++failures[t];
             }

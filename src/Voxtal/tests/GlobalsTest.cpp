@@ -1,4 +1,5 @@
 #include "Voxtal/Globals.h"
+
 #include "Voxtal/RDF.h"
 
 #include <gtest/gtest.h>

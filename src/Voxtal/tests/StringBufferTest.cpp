@@ -1,7 +1,7 @@
-#include "Voxtal/FilePath.h"
 #include "Voxtal/StringBuffer.h"
 
 #include "CAtlString.h"
+#include "Voxtal/FilePath.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

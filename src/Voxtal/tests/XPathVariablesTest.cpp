@@ -16,7 +16,8 @@ Pairs Entries(const XPathVariables& table)
 {
     Pairs entries;
     for (int i = 0; i < *table.Count; ++i)
-        entries.emplace_back(static_cast<const char16_t*>(table(i).Key), static_cast<const char16_t*>(table(i).Value));
+        entries.emplace_back(
+            static_cast<const char16_t*>(table(i).Key), static_cast<const char16_t*>(table(i).Value));
     return entries;
 }
 
@@ -33,9 +34,11 @@ TEST(XPathVariablesTest, ConstructionAndOperators)
     };
     const Case cases[] = {
         { "empty", XPathVariables(), {} },
-        { "two pairs then a null name", XPathVariables(u"a", u"1", u"b", u"2", nullptr), { { u"a", u"1" }, { u"b", u"2" } } },
+        { "two pairs then a null name", XPathVariables(u"a", u"1", u"b", u"2", nullptr),
+            { { u"a", u"1" }, { u"b", u"2" } } },
         { "a name then a null value", XPathVariables(u"a", u"1", u"b", nullptr), { { u"a", u"1" } } },
-        { "stops at the first null", XPathVariables(u"a", u"1", nullptr, u"x", u"c", u"3"), { { u"a", u"1" } } },
+        { "stops at the first null", XPathVariables(u"a", u"1", nullptr, u"x", u"c", u"3"),
+            { { u"a", u"1" } } },
         { "first pair always added", XPathVariables(nullptr, nullptr), { { u"", u"" } } },
         { "a repeated name keeps its place", XPathVariables(u"a", u"1", u"b", u"2", u"a", u"9"),
             { { u"a", u"9" }, { u"b", u"2" } } },

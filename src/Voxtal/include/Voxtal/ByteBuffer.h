@@ -80,7 +80,8 @@ private:
     void Reallocate(size_t capacity);
     void Reset();
     void Install(Block block, int length, int capacity);
-    void MapOpened(int descriptor, const char16_t* subject, bool byName, bool writable, int offset, int length);
+    void MapOpened(
+        int descriptor, const char16_t* subject, bool byName, bool writable, int offset, int length);
 
     // Never shared between buffers. It holds capacity + 1 bytes, and the byte
     // at m_length is always 0.

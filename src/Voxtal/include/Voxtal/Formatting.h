@@ -44,9 +44,10 @@ enum Enumeration {
 
 // Day names from Sunday (the C library's weekday numbers) and month names
 // from January, as timestamps write them.
-inline constexpr const char16_t* DAYS_OF_THE_WEEK[7] = { u"Sun", u"Mon", u"Tue", u"Wed", u"Thu", u"Fri", u"Sat" };
-inline constexpr const char16_t* MONTHS_OF_THE_YEAR[12] = { u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
-    u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec" };
+inline constexpr const char16_t* DAYS_OF_THE_WEEK[7]
+    = { u"Sun", u"Mon", u"Tue", u"Wed", u"Thu", u"Fri", u"Sat" };
+inline constexpr const char16_t* MONTHS_OF_THE_YEAR[12]
+    = { u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun", u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec" };
 
 StringBuffer FormatInteger(int value, FormattingStyles::Enumeration style);
 StringBuffer FormatInteger64(long value, FormattingStyles::Enumeration style);

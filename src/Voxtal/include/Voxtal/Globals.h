@@ -8,10 +8,9 @@
 // in which case the last instance shuts them down and a later one brings
 // them up again.
 
-#include <xercesc/util/XercesDefs.hpp>
-
 #include <atomic>
 #include <boost/shared_ptr.hpp>
+#include <xercesc/util/XercesDefs.hpp>
 
 XERCES_CPP_NAMESPACE_BEGIN
 class DOMImplementation;

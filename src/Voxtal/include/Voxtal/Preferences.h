@@ -7,7 +7,8 @@ namespace Voxtal::Preferences {
 
 inline constexpr const char16_t* File = u"Response";
 inline constexpr const char16_t* Path = u"Software\\Orvan Technologies\\Response";
-inline constexpr const char16_t* SoftwareServicePath = u"Software\\Orvan Technologies\\Response\\SoftwareService";
+inline constexpr const char16_t* SoftwareServicePath
+    = u"Software\\Orvan Technologies\\Response\\SoftwareService";
 inline constexpr const char16_t* ClassroomSuitePath = u"Software\\Orvan Technologies\\Orvan Classroom Suite";
 
 namespace Languages {
@@ -18,7 +19,8 @@ inline constexpr const char16_t* PivaraName = u"Pivara";
 } // namespace Languages
 
 namespace ScrivletInstall {
-inline constexpr const char16_t* Key = u"Software\\Orvan Technologies\\Scrivlet Software\\Install Information";
+inline constexpr const char16_t* Key
+    = u"Software\\Orvan Technologies\\Scrivlet Software\\Install Information";
 inline constexpr const char16_t* Value = u"ScrivletExePath";
 // The lesson product's preference domain.
 inline constexpr const wchar_t* File = L"example.orvan.Registry";
