@@ -33,6 +33,8 @@ public:
     operator bool() { return m_length > 0; }
     bool operator!() const { return m_length == 0; }
 
+    // The current data. The bytes of a read-only mapping must not be written
+    // through these pointers or the references operator[] gives.
     operator const unsigned char*() const { return Data(); }
     operator const char*() const { return reinterpret_cast<const char*>(Data()); }
     operator unsigned char*() { return Data(); }
