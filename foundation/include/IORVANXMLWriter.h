@@ -36,9 +36,13 @@ public:
     virtual HRESULT WriteEscapedElementContents(const char* text) = 0;
     virtual HRESULT WriteElementContents(const char* text) = 0;
     // Completes the output: a file writer puts its file in place. E_FAIL when
-    // any byte failed to reach the sink; the old file is then kept. Releasing
-    // a writer without Commit completes it the same way but cannot report.
+    // any byte failed to reach the sink; the old file is then kept. Only
+    // Commit publishes: a file writer released without it keeps the old file
+    // byte for byte and leaves no temporary file.
     virtual HRESULT Commit() = 0;
+    // Abandons the output: a file writer drops what it wrote and keeps the
+    // old file. Later writes and Commit fail. S_OK.
+    virtual HRESULT Discard() = 0;
 
     void WriteFloatAttribute(const char* name, float value); // "%.2f"
     void WriteLongAttribute(const char* name, long value); // low 32 bits, signed

@@ -232,11 +232,23 @@ CWritableFileStream::CWritableFileStream(const COrvanFilePath& path, LONGLONG st
     m_opened = !path.IsEmptyPath() && m_file->Open(path.GetFilePathStringA_UTF8().GetString());
 }
 
-CWritableFileStream::~CWritableFileStream()
+// Only Commit publishes: released without it, the unique_ptr drops the
+// unfinished temporary file and the old file stays.
+CWritableFileStream::~CWritableFileStream() = default;
+
+void CWritableFileStream::Discard()
 {
-    if (m_opened && !m_committed && !m_file->HasFailed())
-        m_file->Commit();
-    // Otherwise the unique_ptr drops an unfinished temporary file.
+    if (!m_opened || m_committed)
+        return;
+    m_committed = true;
+    m_commitResult = E_FAIL;
+    m_file->Discard();
+}
+
+HRESULT CWritableFileStream::Revert()
+{
+    Discard();
+    return S_OK;
 }
 
 HRESULT CWritableFileStream::Write(const void* data, unsigned int count, unsigned int* written)
@@ -309,7 +321,7 @@ CWritableCompressedFileStream::CWritableCompressedFileStream()
 
 CWritableCompressedFileStream::~CWritableCompressedFileStream()
 {
-    Finish();
+    Discard();
 }
 
 bool CWritableCompressedFileStream::InitializeStream(const COrvanFilePath& path, LONGLONG start)
@@ -324,16 +336,7 @@ bool CWritableCompressedFileStream::InitializeStream(const COrvanFilePath& path,
         return false;
     // The raw stream only puts its file in place at the end, so the name is
     // reserved now: a second stream must not be handed the same one.
-    for (int attempt = 0; attempt < 10 && m_rawPath.IsEmptyPath(); ++attempt) {
-        const COrvanFilePath candidate
-            = COrvanFilePath::CreateTempFileName(CAtlString(L".rawstream"), CAtlString());
-        const int fd = ::open(
-            candidate.GetFilePathStringA_UTF8().GetString(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            ::close(fd);
-            m_rawPath = candidate;
-        }
-    }
+    m_rawPath = ReserveTempFile(CAtlString(L".rawstream"));
     if (m_rawPath.IsEmptyPath()) {
         m_target->Discard();
         return false;
@@ -388,6 +391,12 @@ HRESULT CWritableCompressedFileStream::Commit(unsigned int /*flags*/)
     return m_result ? S_OK : E_FAIL;
 }
 
+HRESULT CWritableCompressedFileStream::Revert()
+{
+    Discard();
+    return S_OK;
+}
+
 void CWritableCompressedFileStream::Finish()
 {
     if (!m_initialised || m_finished)
@@ -396,6 +405,20 @@ void CWritableCompressedFileStream::Finish()
     m_result = CompressFile();
     std::remove(m_rawPath.GetFilePathStringA_UTF8().GetString());
     m_raw.Release();
+}
+
+void CWritableCompressedFileStream::Discard()
+{
+    if (!m_initialised || m_finished)
+        return;
+    m_finished = true;
+    m_result = false;
+    if (m_raw) {
+        m_raw->Revert();
+        m_raw.Release();
+    }
+    m_target->Discard();
+    std::remove(m_rawPath.GetFilePathStringA_UTF8().GetString());
 }
 
 // ---- factory ----

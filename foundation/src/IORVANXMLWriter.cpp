@@ -215,6 +215,15 @@ HRESULT CMyWriter::Commit()
     return m_writeFailed ? E_FAIL : hr;
 }
 
+HRESULT CMyWriter::Discard()
+{
+    // A file stream drops its temporary file; memory has nothing to drop.
+    if (m_sink)
+        m_sink->Revert();
+    m_sink.Release();
+    return S_OK;
+}
+
 CMyFileWriter::CMyFileWriter(const COrvanFilePath& path, bool compressed)
 {
     m_sink = compressed ? CStreamFactory::CreateWritableCompressedFileStream(path)

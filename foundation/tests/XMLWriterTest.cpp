@@ -204,7 +204,8 @@ TEST_F(XMLFileWriterTest, FileAndCompressedFileHoldTheSameBytes)
     CComPtr<IORVANXMLWriter> packed;
     ASSERT_EQ(IORVANXMLWriter::CreateORVANXMLWriterCompressed(&packed, path("packed.xml")), S_OK);
     manifestLike(packed);
-    packed.Release(); // completes without an explicit commit
+    EXPECT_EQ(packed->Commit(), S_OK);
+    packed.Release();
     EXPECT_EQ(zlibInflate(readBytes(native("packed.xml")), kManifestLike.size()), kManifestLike);
     EXPECT_EQ(entryCount(), 2);
 }
