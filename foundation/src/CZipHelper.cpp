@@ -8,6 +8,9 @@ namespace {
 
 constexpr unsigned long kBufferSize = 65536;
 
+CZipHelper::EntryHook g_entryHook = nullptr;
+void* g_entryHookContext = nullptr;
+
 // Every file is deflated at level 6, streamed without a temporary file.
 void setAddOptions(CZipAddNewFileInfo& info)
 {
@@ -264,6 +267,8 @@ bool CZipHelper::UnzipToFolder(const COrvanFilePath& archive, const COrvanDirect
                 } catch (...) {
                 }
             }
+            if (g_entryHook)
+                g_entryHook(g_entryHookContext, i);
         }
         zip.Close(CZipArchive::afterNormal, false);
     } catch (CZipException& e) {
@@ -276,6 +281,12 @@ bool CZipHelper::UnzipToFolder(const COrvanFilePath& archive, const COrvanDirect
         return false;
     }
     return allExtracted;
+}
+
+void CZipHelper::SetUnzipEntryHook(EntryHook hook, void* context)
+{
+    g_entryHook = hook;
+    g_entryHookContext = context;
 }
 
 bool CZipHelper::GetSingleFileFromZip(const COrvanFilePath& archive, const CAtlString& entryName,
@@ -359,8 +370,8 @@ bool CZipHelper::GetSingleFileFromZipToBuffer(
     return copied > 0;
 }
 
-bool CZipHelper::UnzipToMemory(
-    const COrvanFilePath& archive, const CAtlString& entryName, void** block, unsigned long* size)
+bool CZipHelper::UnzipToMemory(const COrvanFilePath& archive, const CAtlString& entryName, void** block,
+    unsigned long* size, uint64_t maxSize)
 {
     static const char* const operation = "CZipHelper::UnzipToMemory";
     if (!block || !size)
@@ -393,7 +404,7 @@ bool CZipHelper::UnzipToMemory(
 
     try {
         CZipMemFile memory;
-        zip.ExtractFile(index, memory, true, kBufferSize);
+        zip.ExtractFile(index, memory, true, kBufferSize, maxSize);
         zip.Close(CZipArchive::afterNormal, false);
         *size = static_cast<unsigned long>(memory.GetLength());
         *block = memory.Detach();
