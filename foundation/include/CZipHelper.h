@@ -2,6 +2,8 @@
 
 // One-call zip operations. Each call opens its own archive, does its work and
 // closes it again; every exception of the zip kit becomes a false result.
+// Archives are written beside the old file and put in its place only when
+// complete: a call that fails leaves an earlier archive as it was.
 
 #include "CAtlString.h"
 #include "COrvanDirectoryPath.h"
@@ -17,7 +19,8 @@ public:
     // are skipped; empty folders give no entry. Stops at the first failure.
     static bool AddFolderToZip(CZipArchive* archive, const COrvanDirectoryPath& folder);
 
-    // A new archive of the folder tree, names relative to the folder.
+    // A new archive of the folder tree, names relative to the folder. False,
+    // with no archive written, when any file cannot be added.
     static bool ZipFolderToFile(const COrvanDirectoryPath& folder, const COrvanFilePath& archive);
     // A new archive holding the one file under its file name.
     static bool ZipFileToFile(const COrvanFilePath& file, const COrvanFilePath& archive);

@@ -1,5 +1,6 @@
 #include "CZipArchive.h"
 
+#include "CAtomicFile.h"
 #include "ZipPlatform.h"
 #include "ZipUtf8.h"
 
@@ -303,15 +304,13 @@ private:
 };
 
 // libzip deletes an archive left without entries; an empty archive is still
-// a valid file to its readers, so it is written as the bare end record.
+// a valid file to its readers, so it is written as the bare end record, and
+// like libzip's own output it replaces the old file only once complete.
 bool writeEmptyArchive(const CZipString& path)
 {
     static const unsigned char endRecord[22] = { 'P', 'K', 5, 6 };
-    FILE* file = fopen(toUtf8(path).c_str(), "wbe");
-    if (!file)
-        return false;
-    bool ok = fwrite(endRecord, 1, sizeof endRecord, file) == sizeof endRecord;
-    return fclose(file) == 0 && ok;
+    CAtomicFile file;
+    return file.Open(toUtf8(path)) && file.Write(endRecord, sizeof endRecord) && file.Commit();
 }
 
 } // namespace
@@ -384,6 +383,14 @@ void CZipArchive::Close(int mode, bool updateTimeStamp)
         zip_discard(archive);
         return;
     }
+    // libzip would delete an archive left empty before the empty one is
+    // written: write it in one step instead, over the old file.
+    if (empty) {
+        zip_discard(archive);
+        if (!writeEmptyArchive(m_path))
+            CZipException::Throw(CZipException::writeError, m_path);
+        return;
+    }
     // libzip writes a new file beside the archive and renames it into place,
     // so a failed close leaves the archive as it was.
     if (zip_close(archive) != 0) {
@@ -391,8 +398,6 @@ void CZipArchive::Close(int mode, bool updateTimeStamp)
         zip_discard(archive);
         CZipException::Throw(CZipException::writeError, m_path, detail);
     }
-    if (empty && ZipPlatform::FileExists(m_path) == 0 && !writeEmptyArchive(m_path))
-        CZipException::Throw(CZipException::writeError, m_path);
 }
 
 void CZipArchive::SetRootPath(const wchar_t* path)

@@ -101,7 +101,8 @@ bool CZipHelper::ZipFolderToFile(const COrvanDirectoryPath& folder, const COrvan
         zip.Open(archive.GetFilePathString(), CZipArchive::zipCreate, 0);
         zip.SetRootPath(folder.GetDirectoryPathString());
         bool result = AddFolderToZip(&zip, folder);
-        zip.Close(CZipArchive::afterNormal, false);
+        // A partial archive must not take the place of the one already there.
+        zip.Close(result ? CZipArchive::afterNormal : CZipArchive::afterException, false);
         return result;
     } catch (CZipException& e) {
         ATLTRACE(L"%S : CZipException caught: %s while adding folder <%s> to archive <%s>\n", operation,
@@ -148,7 +149,7 @@ bool CZipHelper::AddFiletoZip(const COrvanFilePath& file, const COrvanFilePath& 
         CZipAddNewFileInfo info(file.GetFilePathString(), false);
         setAddOptions(info);
         bool result = zip.AddNewFile(info);
-        zip.Close(CZipArchive::afterNormal, false);
+        zip.Close(result ? CZipArchive::afterNormal : CZipArchive::afterException, false);
         return result;
     } catch (CZipException& e) {
         ATLTRACE(L"%S : CZipException caught: %s while adding file <%s> to archive <%s>\n", operation,

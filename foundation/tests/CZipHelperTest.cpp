@@ -398,3 +398,34 @@ TEST_F(CZipHelperTest, OversizedAndLyingEntriesAreRefused)
     EXPECT_EQ(QDir(path("all")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
         QStringList({ "good.txt" }));
 }
+
+// A folder with a file that cannot be read gives no archive, and an archive
+// already there stays as it was.
+TEST_F(CZipHelperTest, FailedZipKeepsTheEarlierArchive)
+{
+    othertest::ReachableByOthers reachable;
+    reachable.open(m_dir.path());
+    ASSERT_TRUE(writeFile(path("src/a.txt"), "a"));
+    ASSERT_TRUE(writeFile(path("src/b.txt"), "b"));
+    ASSERT_EQ(chmod(path("src/b.txt").toUtf8().constData(), 0), 0);
+    ASSERT_TRUE(QDir().mkpath(path("out")));
+    ASSERT_NO_FATAL_FAILURE(ziptest::craftArchive(path("out/old.zip"), { { "old.txt", "old" } }));
+    const QByteArray before = readFile(path("out/old.zip"));
+    const COrvanDirectoryPath source = folderPath("src");
+    const COrvanFilePath archive = filePath("out/old.zip");
+    const auto zip
+        = [&source, &archive]() -> int { return CZipHelper::ZipFolderToFile(source, archive) ? 1 : 0; };
+    int result;
+    if (othertest::isRoot()) {
+        // Root reads every file: the zip is made by an ordinary user.
+        for (const char* owned : { "out", "out/old.zip", "src", "src/a.txt", "src/b.txt" })
+            ASSERT_EQ(chown(path(owned).toUtf8().constData(), othertest::kUser, othertest::kUserGroup), 0);
+        result = othertest::runAs(othertest::kUser, othertest::kUserGroup, {}, zip);
+    } else {
+        result = zip();
+    }
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(readFile(path("out/old.zip")), before);
+    EXPECT_EQ(QDir(path("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList({ "old.zip" }));
+}
