@@ -95,7 +95,12 @@ bool CAtomicFile::Open(const std::string& target)
         return false;
     // Every later step works inside this one folder, whatever happens to
     // the path that led to it.
-    m_folderFd = ::open(folderOf(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::string folder = folderOf(m_target);
+    m_folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A folder this user may enter and write but not list still takes new
+    // files; only the sync of the folder after the rename is lost.
+    if (m_folderFd < 0 && errno == EACCES)
+        m_folderFd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (m_folderFd < 0)
         return false;
     if (exists) {

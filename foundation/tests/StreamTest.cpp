@@ -670,6 +670,27 @@ TEST_F(SaveTest, WritesInPlaceWhereOnlyTheFileIsWritable)
     EXPECT_EQ(entries, 1);
 }
 
+// A drop folder (write and enter, but not list) takes new files as well.
+TEST_F(SaveTest, SavesInAFolderThatCannotBeListed)
+{
+    othertest::ReachableByOthers reachable;
+    reachable.open(QString::fromStdString(native("")));
+    ASSERT_EQ(::mkdir(native("drop").c_str(), 0733), 0);
+    ASSERT_EQ(::chmod(native("drop").c_str(), 0733), 0);
+    const COrvanFilePath target = path("drop/note.xml");
+    const auto save = [&target]() -> int {
+        CComPtr<IStream> stream = CStreamFactory::CreateWritableFileStream(target);
+        if (!stream)
+            return 1;
+        return writeText(stream, "<note/>") == S_OK && stream->Commit(0) == S_OK ? 0 : 2;
+    };
+    const int result
+        = othertest::isRoot() ? othertest::runAs(othertest::kUser, othertest::kUserGroup, {}, save) : save();
+    ::chmod(native("drop").c_str(), 0755);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(readBytes(native("drop/note.xml")), "<note/>");
+}
+
 // A user saving a colleague's file in a folder their group shares cannot
 // keep the owner, but keeps the group and the mode, so the others can still
 // open it.
