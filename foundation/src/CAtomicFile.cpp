@@ -149,10 +149,6 @@ bool CAtomicFile::Open(const std::string& target)
         return true;
     }
 
-    if (m_targetFd >= 0) {
-        ::close(m_targetFd);
-        m_targetFd = -1;
-    }
     if (exists) {
         // Keep the owner and group of the file being replaced where the
         // process may (root replacing a user's file). A user replacing a
@@ -208,13 +204,17 @@ bool CAtomicFile::Commit()
         break;
     case Mode::Replace:
         ok = ok && ::fsync(::fileno(m_file)) == 0;
-        ok = (std::fclose(m_file) == 0) && ok;
-        m_file = nullptr;
-        ok = ok && ::renameat(m_folderFd, m_temp.c_str(), m_folderFd, m_name.c_str()) == 0;
-        if (ok) {
+        if (ok && ::renameat(m_folderFd, m_temp.c_str(), m_folderFd, m_name.c_str()) == 0) {
             m_temp.clear();
             ::fsync(m_folderFd);
+        } else if (ok) {
+            // In a sticky folder only a file's owner may replace it: a
+            // colleague's file that may be written is written in place.
+            ok = (errno == EPERM || errno == EACCES) && m_targetFd >= 0 && CommitInPlace();
         }
+        // Synced already: closing cannot lose what was written.
+        std::fclose(m_file);
+        m_file = nullptr;
         break;
     }
     Discard();
@@ -223,7 +223,7 @@ bool CAtomicFile::Commit()
     return ok;
 }
 
-// Writes the staged bytes over the existing file. Room for the new length is
+// Writes the staged (or temporary) bytes over the existing file. Room for the new length is
 // claimed first, so that a full disk or a size limit shows before any old
 // byte changes; after that only an I/O error can leave the file half written.
 bool CAtomicFile::CommitInPlace()

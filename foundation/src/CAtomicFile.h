@@ -12,7 +12,8 @@
 // Where the target may be written but its folder may not (a shared file in
 // a read-only folder), there is nothing to rename into: the bytes are staged
 // in memory and written over the file in place at Commit(), every write
-// checked. Targets that are not regular files (devices, pipes) are written
+// checked. The same is done where the folder refuses the rename (a sticky
+// folder and a colleague's file). Targets that are not regular files (devices, pipes) are written
 // directly, since there is nothing to rename over either.
 
 #include <cstddef>
@@ -57,7 +58,7 @@ private:
     std::string m_name; // its last component, inside m_folderFd
     std::string m_temp; // the temporary name inside m_folderFd
     int m_folderFd = -1;
-    int m_targetFd = -1; // the existing file, written through in place
+    int m_targetFd = -1; // the existing file, for writing it in place
     FILE* m_file = nullptr;
     bool m_failed = false;
 };

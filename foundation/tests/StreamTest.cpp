@@ -691,6 +691,43 @@ TEST_F(SaveTest, SavesInAFolderThatCannotBeListed)
     EXPECT_EQ(readBytes(native("drop/note.xml")), "<note/>");
 }
 
+// In a sticky folder (like /tmp) only a file's owner may replace it: a
+// colleague's file that anyone may write is written in place.
+TEST_F(SaveTest, SavesAColleaguesFileInAStickyFolder)
+{
+    if (!othertest::isRoot())
+        GTEST_SKIP() << "needs root to set up a second user";
+    othertest::ReachableByOthers reachable;
+    reachable.open(QString::fromStdString(native("")));
+    ASSERT_EQ(::mkdir(native("sticky").c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(native("sticky").c_str(), 01777), 0);
+    const std::string file = native("sticky/shared.xml");
+    writeBytes(file, "old");
+    ASSERT_EQ(::chown(file.c_str(), 4243, 4243), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+
+    const COrvanFilePath target = path("sticky/shared.xml");
+    EXPECT_EQ(othertest::runAs(othertest::kUser, othertest::kUserGroup, {},
+                  [&target]() -> int {
+                      CComPtr<IStream> stream = CStreamFactory::CreateWritableFileStream(target);
+                      if (!stream)
+                          return 1;
+                      return writeText(stream, "new") == S_OK && stream->Commit(0) == S_OK ? 0 : 2;
+                  }),
+        0);
+    EXPECT_EQ(readBytes(file), "new");
+    struct stat st;
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4243u);
+    DIR* dir = ::opendir(native("sticky").c_str());
+    ASSERT_NE(dir, nullptr);
+    int entries = 0;
+    while (const dirent* entry = ::readdir(dir))
+        entries += std::string(entry->d_name) != "." && std::string(entry->d_name) != "..";
+    ::closedir(dir);
+    EXPECT_EQ(entries, 1);
+}
+
 // A user saving a colleague's file in a folder their group shares cannot
 // keep the owner, but keeps the group and the mode, so the others can still
 // open it.
