@@ -223,9 +223,10 @@ bool CAtomicFile::Commit()
     return ok;
 }
 
-// Writes the staged (or temporary) bytes over the existing file. Room for the new length is
-// claimed first, so that a full disk or a size limit shows before any old
-// byte changes; after that only an I/O error can leave the file half written.
+// Writes the staged (or temporary) bytes over the existing file. Room for
+// the new length is claimed first, so that a full disk or a size limit shows
+// before any old byte changes; after that only an I/O error can leave the
+// file half written.
 bool CAtomicFile::CommitInPlace()
 {
     const int source = ::fileno(m_file);

@@ -643,6 +643,19 @@ TEST_F(SaveTest, WritesInPlaceWhereOnlyTheFileIsWritable)
         }
         if (readBytes(file) != "old content")
             return 3;
+        {
+            // Room for the new length is claimed before any old byte changes.
+            CComPtr<IStream> stream = CStreamFactory::CreateWritableFileStream(target);
+            if (!stream || writeText(stream, std::string(10000, 'x')) != S_OK)
+                return 6;
+            _ULARGE_INTEGER position;
+            stream->Seek(MakeLargeInteger(0), STREAM_SEEK_CUR, &position); // flushes the buffered bytes
+            FileSizeLimit full(5000);
+            if (stream->Commit(0) != E_FAIL)
+                return 7;
+        }
+        if (readBytes(file) != "old content")
+            return 8;
         CComPtr<IStream> stream = CStreamFactory::CreateWritableFileStream(target);
         if (!stream)
             return 4;
