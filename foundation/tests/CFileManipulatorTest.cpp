@@ -155,11 +155,11 @@ TEST_F(CFileManipulatorTest, NonAsciiPathRoundTripOnDisk)
 TEST_F(CFileManipulatorTest, FileShortcutRoundTrip)
 {
     const COrvanFilePath shortcut(wide("Le\xC3\xA7on.lnk"));
-    const COrvanFilePath target(L"/m\u00e9dia/\u65e5\u672c/lesson.notebook");
+    const COrvanFilePath target(L"/m\u00e9dia/\u65e5\u672c/lesson.scrivlet");
     ASSERT_EQ(CFileManipulator::CreateShortcut(shortcut, target), S_OK);
     EXPECT_EQ(readBytes(native("Le\xC3\xA7on.lnk")),
         "/m\xC3\xA9"
-        "dia/\xE6\x97\xA5\xE6\x9C\xAC/lesson.notebook");
+        "dia/\xE6\x97\xA5\xE6\x9C\xAC/lesson.scrivlet");
     EXPECT_TRUE(CFileManipulator::ResolveShortcut(shortcut).IsEqualPath(target));
     EXPECT_EQ(CFileManipulator::ResolveShortcut(shortcut).GetFilePathString(), target.GetFilePathString());
 
