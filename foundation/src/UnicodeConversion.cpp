@@ -63,7 +63,7 @@ bool isLegalUTF8(const UTF8* source, int length)
                 return false;
             break;
         case 0xF4:
-            if (a > 0x8F)
+            if (a < 0x80 || a > 0x8F)
                 return false;
             break;
         default:

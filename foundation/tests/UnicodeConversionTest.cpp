@@ -50,6 +50,7 @@ TEST(UnicodeConversionTest, Utf8ToUtf32)
         { "overlong C0 80", { 0xC0, 0x80 }, 4, 3, 0, {} },
         { "overlong E0 80 80", { 'x', 0xE0, 0x80, 0x80 }, 4, 3, 1, { 'x' } },
         { "F4 90 is beyond U+10FFFF", { 0xF4, 0x90, 0x80, 0x80 }, 4, 3, 0, {} },
+        { "F4 before an ascii byte swallows nothing", { 'a', 0xF4, '/', 0x80, 0x80, 'z' }, 8, 3, 1, { 'a' } },
         { "lead above F4", { 0xF5, 0x80, 0x80, 0x80 }, 4, 3, 0, {} },
         { "five-byte form", { 0xF8, 0x88, 0x80, 0x80, 0x80 }, 4, 3, 0, {} },
         { "lone continuation byte", { 'a', 0x80, 'b' }, 4, 3, 1, { 'a' } },
@@ -232,6 +233,64 @@ TEST(UnicodeConversionTest, Utf32ToUtf16)
         EXPECT_EQ(run.consumed, c.consumed);
         EXPECT_EQ(run.written, c.written);
     }
+}
+
+// Every lead byte against the second bytes at the edges of the legal ranges.
+// Surrogates (ED A0 to ED BF) are legal here: the wide strings carry them.
+TEST(UnicodeConversionTest, LeadBytesAgainstBoundarySecondBytes)
+{
+    struct LeadRange {
+        UTF8 first, last;
+        int length; // bytes of the sequence the lead byte starts
+        UTF8 secondLow, secondHigh; // legal second bytes; low > high: none
+    };
+    const LeadRange ranges[] = {
+        { 0x00, 0x7F, 1, 0x00, 0xFF }, // the second byte is not looked at
+        { 0x80, 0xBF, 1, 1, 0 },
+        { 0xC0, 0xC1, 2, 1, 0 },
+        { 0xC2, 0xDF, 2, 0x80, 0xBF },
+        { 0xE0, 0xE0, 3, 0xA0, 0xBF },
+        { 0xE1, 0xEF, 3, 0x80, 0xBF },
+        { 0xF0, 0xF0, 4, 0x90, 0xBF },
+        { 0xF1, 0xF3, 4, 0x80, 0xBF },
+        { 0xF4, 0xF4, 4, 0x80, 0x8F },
+        { 0xF5, 0xF7, 4, 1, 0 },
+        { 0xF8, 0xFB, 5, 1, 0 },
+        { 0xFC, 0xFF, 6, 1, 0 },
+    };
+    const UTF8 seconds[] = { 0x00, 0x2F, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xF4, 0xFF };
+    int leadsSeen = 0;
+    for (const LeadRange& range : ranges) {
+        for (int lead = range.first; lead <= range.last; ++lead, ++leadsSeen) {
+            for (const UTF8 second : seconds) {
+                SCOPED_TRACE(testing::Message() << std::hex << "lead " << lead << " second " << int(second));
+                const bool legal = range.length == 1
+                    ? range.secondLow <= range.secondHigh
+                    : second >= range.secondLow && second <= range.secondHigh;
+                Bytes sequence(static_cast<size_t>(range.length), 0x80);
+                sequence[0] = static_cast<UTF8>(lead);
+                if (range.length > 1)
+                    sequence[1] = second;
+                EXPECT_EQ(isLegalUTF8Sequence(sequence.data(), sequence.data() + sequence.size()), legal);
+
+                const auto run = convert<UTF8, UTF32>(
+                    sequence, 4, [](const UTF8** s, const UTF8* se, UTF32** t, UTF32* te) {
+                        return ConvertUTF8toUTF32(s, se, t, te);
+                    });
+                EXPECT_EQ(run.code, legal ? conversionOK : sourceIllegal);
+                EXPECT_EQ(run.consumed, legal ? range.length : 0);
+                EXPECT_EQ(run.written.size(), legal ? 1u : 0u);
+
+                const auto run16 = convert<UTF8, UTF16>(
+                    sequence, 4, [](const UTF8** s, const UTF8* se, UTF16** t, UTF16* te) {
+                        return ConvertUTF8toUTF16(s, se, t, te, lenientConversion);
+                    });
+                EXPECT_EQ(run16.code, legal ? conversionOK : sourceIllegal);
+                EXPECT_EQ(run16.consumed, legal ? range.length : 0);
+            }
+        }
+    }
+    EXPECT_EQ(leadsSeen, 256);
 }
 
 TEST(UnicodeConversionTest, LegalSequenceNeedsAllItsBytes)
