@@ -46,9 +46,9 @@ bool isLegalUTF8Sequence(const unsigned char* source, const unsigned char* sourc
 
 } // extern "C"
 
-// UTF-8 bytes the text up to its NUL needs; 0 for null, -1 for a text holding
-// a surrogate code point.
-int MultiByteLength(const wchar_t* text);
+// UTF-8 bytes the text up to its NUL needs; 0 for null. A surrogate code point
+// makes it -1 in strict mode and counts three bytes in lenient mode.
+int MultiByteLength(const wchar_t* text, int flags = strictConversion);
 
 // Decodes at most n bytes of UTF-8 into at most n characters; no terminator.
 // Returns the number of characters written.

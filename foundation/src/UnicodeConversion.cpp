@@ -401,14 +401,14 @@ int ConvertUTF32toUTF16(
 
 } // extern "C"
 
-int MultiByteLength(const wchar_t* text)
+int MultiByteLength(const wchar_t* text, int flags)
 {
     if (!text)
         return 0;
     int length = 0;
     for (; *text; ++text) {
         const UTF32 ch = static_cast<UTF32>(*text);
-        if (isSurrogate(ch))
+        if (flags == strictConversion && isSurrogate(ch))
             return -1;
         length += utf8Bytes(ch);
     }

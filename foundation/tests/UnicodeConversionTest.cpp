@@ -310,6 +310,7 @@ TEST(UnicodeConversionTest, MultiByteLength)
     EXPECT_EQ(MultiByteLength(L"a\u00e9\u20ac\U0001F600"), 10);
     const wchar_t surrogate[] = { L'a', 0xD800, 0 };
     EXPECT_EQ(MultiByteLength(surrogate), -1);
+    EXPECT_EQ(MultiByteLength(surrogate, lenientConversion), 4);
     EXPECT_EQ(MultiByteLength(nullptr), 0);
     const wchar_t large[] = { 0x200000, static_cast<wchar_t>(-1), 0 };
     EXPECT_EQ(MultiByteLength(large), 6);
