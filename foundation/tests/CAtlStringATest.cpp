@@ -1,8 +1,10 @@
 #include "CAtlString.h"
+#include "CommaLocale.h"
 #include "StringTestPrinters.h"
 
 #include <QString>
 #include <clocale>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -278,11 +280,18 @@ TEST(CAtlStringATest, FormattingGrowsTheBuffer)
     EXPECT_EQ(bytes(s), long300 + "|7");
     s.AppendFormat("%s", long300.c_str());
     EXPECT_EQ(bytes(s), long300 + "|7" + long300);
+}
 
-    // Numbers keep '.' whatever the process locale.
+TEST(CAtlStringATest, FormattedNumbersKeepTheDotUnderADecimalCommaLocale)
+{
+    CommaLocale comma;
+    if (!comma.available())
+        GTEST_SKIP() << "no locale with a decimal comma";
+    ASSERT_EQ(std::strtod("1.5", nullptr), 1.0); // the locale really is active
     CAtlStringA number;
     number.Format("%.1f", 2.5);
-    EXPECT_EQ(bytes(number), "2.5");
+    number.AppendFormat("|%g", 0.25);
+    EXPECT_EQ(bytes(number), "2.5|0.25");
 }
 
 } // namespace

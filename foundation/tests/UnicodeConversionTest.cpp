@@ -1,6 +1,7 @@
 #include "UnicodeConversion.h"
 
 #include "CAtlString.h"
+#include "CommaLocale.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -418,8 +419,17 @@ TEST(UnicodeConversionTest, WideNumbers)
     EXPECT_EQ(_itow(5, buffer, 2), nullptr);
     EXPECT_EQ(_itow(5, nullptr, 10), nullptr);
 
-    EXPECT_FLOAT_EQ(_wcstof(L" 1.5x"), 1.5f);
     EXPECT_EQ(_wcstof(L"x"), 0.0f);
+}
+
+TEST(UnicodeConversionTest, WideFloatsReadTheDotUnderADecimalCommaLocale)
+{
+    CommaLocale comma;
+    if (!comma.available())
+        GTEST_SKIP() << "no locale with a decimal comma";
+    ASSERT_EQ(std::strtod("1.5", nullptr), 1.0); // the locale really is active
+    EXPECT_FLOAT_EQ(_wcstof(L" 1.5x"), 1.5f);
+    EXPECT_FLOAT_EQ(_wcstof(L"1,5"), 1.0f);
 }
 
 TEST(UnicodeConversionTest, WaccessReachesTheFileByItsUtf8Name)
