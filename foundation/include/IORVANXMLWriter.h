@@ -56,11 +56,12 @@ public:
     HRESULT WriteElementValue(const char* text);
     HRESULT WriteSimpleTextElement(const char* name, const char* text);
     HRESULT WriteEscapedSimpleTextElement(const char* name, const char* text);
+    // Raw text in a CDATA section; a "]]>" in it is split across two sections.
     HRESULT WriteCDATAElement(const char* text);
     HRESULT WriteEscapedCDATAElement(const char* text);
     // The file's bytes as raw element content, up to its first NUL.
     HRESULT CopyFileToXMLWriter(const COrvanFilePath& path);
-    // The element, its attributes, its first text child and its child
+    // The element, its attributes, the text it starts with and its child
     // elements; the text of "persistence" elements goes out as CDATA.
     HRESULT CopyElementToXMLWriter(TiXmlElement* element);
 
