@@ -78,7 +78,10 @@ int CAuthentication::runElevated(
         return gksudo(program, arguments, user, forwardOutput);
     if (issudoInstalled())
         return sudo(program, arguments, user, forwardOutput);
-    return 0;
+    // Nothing ran: the caller must not take this for the program's success.
+    std::fprintf(stderr, "No elevation tool (kdesu, gksudo or sudo) found on PATH; %s was not run.\n",
+        QFile::encodeName(program).constData());
+    return kNoElevationTool;
 }
 
 int CAuthentication::runElevated(const QString& program, const QString& user, bool forwardOutput) const

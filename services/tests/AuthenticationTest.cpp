@@ -126,7 +126,7 @@ TEST_F(ElevationTest, ToolsAreTriedInOrderKdesuGksudoSudo)
         { "all three", true, true, true, "kdesu", 3 },
         { "gksudo and sudo", false, true, true, "gksudo", 4 },
         { "only sudo", false, false, true, "sudo", 7 },
-        { "none", false, false, false, nullptr, 0 },
+        { "none", false, false, false, nullptr, CAuthentication::kNoElevationTool },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -230,9 +230,16 @@ TEST_F(ElevationTest, ExitCodesWhenNoToolRunsOrAToolDoesNotStart)
     CAuthentication authentication(nullptr);
 
     // PATH unset: only the KDE 4 folder is searched, and nothing is there.
+    // That is a failure, and standard error says why.
     qunsetenv("PATH");
     EXPECT_FALSE(authentication.isFoundInPath(QStringLiteral("sh")));
-    EXPECT_EQ(authentication.runElevated(kProgram, QString(), false), 0);
+    ::testing::internal::CaptureStderr();
+    const int result = authentication.runElevated(kProgram, QString(), false);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, CAuthentication::kNoElevationTool);
+    EXPECT_NE(result, 0);
+    EXPECT_THAT(said, HasSubstr("No elevation tool"));
+    EXPECT_THAT(said, HasSubstr(kProgram.toStdString()));
     EXPECT_EQ(qgetenv("PATH"), QByteArray(":/usr/libexec/kde4"));
 
     // Found on PATH but cannot be executed.
