@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <sys/stat.h>
@@ -92,7 +93,9 @@ TEST(CUpdateXmlReader, ChoosesTheOfferOfTheFirstContainingRange)
         {"3.0.0.0", "default.run", true},
         {"9.0.0.0", "default.run", false},
         {"0.1.0.0", "old.run", true},
-        {"garbage", "old.run", true}, // unreadable versions sort lowest
+        // Unreadable versions sort lowest: no format fits, or a piece is empty.
+        {"junk", "old.run", true},
+        {"1..3.4", "old.run", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.current);
