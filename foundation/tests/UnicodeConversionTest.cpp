@@ -392,6 +392,42 @@ TEST(UnicodeConversionTest, MallocCopies)
     EXPECT_EQ(makeWCA32fromUTF16(empty16), nullptr);
 }
 
+TEST(UnicodeConversionTest, FileSystemNamesRoundTripByteForByte)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::wstring text;
+    } cases[] = {
+        { "UTF-8", "caf\xC3\xA9/\xF0\x9F\x98\x80", L"caf\u00e9/\U0001F600" },
+        { "Latin-1", "caf\xE9.tmp", std::wstring(L"caf") + wchar_t(0xDCE9) + L".tmp" },
+        { "lone byte", "\xFF", std::wstring(1, wchar_t(0xDCFF)) },
+        { "cut sequence", "a\xE2\x82", std::wstring(L"a") + wchar_t(0xDCE2) + wchar_t(0xDC82) },
+        { "overlong", "\xC0\xAF", std::wstring { wchar_t(0xDCC0), wchar_t(0xDCAF) } },
+        { "encoded surrogate", "\xED\xB2\x80",
+            std::wstring { wchar_t(0xDCED), wchar_t(0xDCB2), wchar_t(0xDC80) } },
+        { "above U+10FFFF", "\xF4\x90\x80\x80",
+            std::wstring { wchar_t(0xDCF4), wchar_t(0xDC90), wchar_t(0xDC80), wchar_t(0xDC80) } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::wstring decoded(c.bytes.size(), L'\0');
+        decoded.resize(size_t(DecodeFileSystemName(c.bytes.data(), c.bytes.size(), &decoded[0])));
+        EXPECT_EQ(decoded, c.text);
+        char* encoded = makeFileSystemNameFromWCA32(decoded.c_str());
+        ASSERT_NE(encoded, nullptr);
+        EXPECT_EQ(std::string(encoded), c.bytes);
+        free(encoded);
+    }
+
+    // Nothing but U+DC80..U+DCFF stands for a byte.
+    for (const wchar_t bad : { wchar_t(0xDC7F), wchar_t(0xD800), wchar_t(0xDFFF), wchar_t(0x110000) }) {
+        const wchar_t text[] = { L'a', bad, 0 };
+        EXPECT_EQ(FileSystemNameLength(text), -1);
+        EXPECT_EQ(makeFileSystemNameFromWCA32(text), nullptr);
+    }
+}
+
 TEST(UnicodeConversionTest, WideNumbers)
 {
     struct {
