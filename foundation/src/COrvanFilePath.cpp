@@ -21,6 +21,21 @@ const char kNarrowingNotice[]
       "This function may cause problems if the path contains Unicode characters.\r\n"
       "Please rewrite your code not to use this function.";
 
+// Opens path for reading when it is a regular file (or a link to one); -1
+// otherwise. O_NONBLOCK keeps a FIFO from stalling the open.
+int openRegularFile(const char* path)
+{
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 const wchar_t* const kReservedWindowsNames[]
     = { L"CON", L"PRN", L"AUX", L"NUL", L"COM1", L"COM2", L"COM3", L"COM4", L"COM5", L"COM6", L"COM7",
           L"COM8", L"COM9", L"LPT1", L"LPT2", L"LPT3", L"LPT4", L"LPT5", L"LPT6", L"LPT7", L"LPT8", L"LPT9" };
@@ -40,7 +55,7 @@ CAtlStringA COrvanFilePath::GetFilePathStringA() const
 
 CAtlStringA COrvanFilePath::GetFilePathStringA_UTF8() const
 {
-    return MakeUTF8StringFromUnicodeString(m_path);
+    return MakeFileSystemStringFromPath(m_path);
 }
 
 bool COrvanFilePath::createFromFileURL(CAtlString url)
@@ -133,19 +148,16 @@ bool COrvanFilePath::IsExecutable() const
 
 uint32_t COrvanFilePath::GetFileSize() const
 {
-    if (!FileExists() || IsDirectory())
+    if (IsEmptyPath())
         return 0xFFFFFFFFu;
-    FILE* file = CFileManipulator::OpenFile(*this, "rb");
-    if (file == nullptr)
+    const int fd = openRegularFile(GetFilePathStringA_UTF8());
+    if (fd < 0)
         return 0xFFFFFFFFu;
-    uint32_t size = 0xFFFFFFFFu;
-    if (::fseeko(file, 0, SEEK_END) == 0) {
-        const off_t end = ::ftello(file);
-        if (end >= 0)
-            size = static_cast<uint32_t>(end);
-    }
-    ::fclose(file);
-    return size;
+    struct stat st;
+    const bool known = ::fstat(fd, &st) == 0;
+    ::close(fd);
+    // The low 32 bits for files of 4 GiB or more.
+    return known ? static_cast<uint32_t>(st.st_size) : 0xFFFFFFFFu;
 }
 
 int COrvanFilePath::GetNumberOfDaysOld() const
@@ -174,7 +186,9 @@ const char* COrvanFilePath::GetCreationTime() const
 
 uint32_t COrvanFilePath::GetFileChecksum() const
 {
-    const int fd = ::open(GetFilePathStringA_UTF8(), O_RDONLY | O_CLOEXEC);
+    if (IsEmptyPath())
+        return 0;
+    const int fd = openRegularFile(GetFilePathStringA_UTF8());
     if (fd < 0)
         return 0;
     uint32_t crc = 0;
@@ -195,7 +209,16 @@ bool COrvanFilePath::CanFileBeWrittenTo() const
 {
     if (!FileExists())
         return true;
-    return (::GetFileAttributes(m_path) & FILE_ATTRIBUTE_READONLY) == 0;
+    if (::GetFileAttributes(m_path) & FILE_ATTRIBUTE_READONLY)
+        return false;
+    // Write bits alone do not say whether this user may write (another
+    // owner, ACLs, a read-only mount): ask the file system. Opened without
+    // truncation, and without waiting on a FIFO.
+    const int fd = ::open(GetFilePathStringA_UTF8(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
 }
 
 bool COrvanFilePath::ClearFileReadOnly() const
@@ -260,5 +283,6 @@ COrvanFilePath COrvanFilePath::CreateTempFileName(const CAtlString& extension, c
     CAtlString name = baseName;
     if (name.IsEmpty())
         name.Format(L"SVK-%d-%x", static_cast<int>(::getpid()), static_cast<unsigned>(::GetTickCount()));
+    // Empty when there is no temporary folder or the name would leave it.
     return COrvanDirectoryPath::GetTempFileDirectoryPath().CreateTempFileNameInDirectory(name, extension);
 }
