@@ -27,21 +27,6 @@ HRESULT writeWholeFile(const COrvanFilePath& path, const char* data, size_t leng
     return file.Commit() ? S_OK : E_FAIL;
 }
 
-// Opens a regular file (or a link to one) for reading; -1 for anything else.
-// O_NONBLOCK keeps a FIFO from stalling the open.
-int openRegularFile(const COrvanFilePath& path)
-{
-    const int fd = ::open(path.GetFilePathStringA_UTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 // Reads up to count bytes, fewer only at the end of the file or on an error.
 size_t readFully(int fd, void* buffer, size_t count)
 {
@@ -120,7 +105,7 @@ uint32_t CFileManipulator::ReadFileIntoBuffer(const COrvanFilePath& path, unsign
     *buffer = nullptr;
     if (path.IsEmptyPath())
         return 0;
-    const int fd = openRegularFile(path);
+    const int fd = pathsystem::openRegularFile(path.GetFilePathStringA_UTF8());
     if (fd < 0)
         return 0;
     struct stat st;
@@ -152,7 +137,7 @@ HRESULT CFileManipulator::ReadAsciiFileIntoAsciiString(
 {
     if (path.IsEmptyPath())
         return E_INVALIDARG;
-    const int fd = openRegularFile(path);
+    const int fd = pathsystem::openRegularFile(path.GetFilePathStringA_UTF8());
     if (fd < 0)
         return E_INVALIDARG;
     struct stat st;

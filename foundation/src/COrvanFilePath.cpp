@@ -3,6 +3,7 @@
 #include "AfxSupport.h"
 #include "CFileManipulator.h"
 #include "Crc32.h"
+#include "PathSystem.h"
 #include "Win32File.h"
 
 #include <cstdio>
@@ -20,21 +21,6 @@ const char kNarrowingNotice[]
     = "\r\n\r\nIMPORTANT: you are calling %s.\r\n"
       "This function may cause problems if the path contains Unicode characters.\r\n"
       "Please rewrite your code not to use this function.";
-
-// Opens path for reading when it is a regular file (or a link to one); -1
-// otherwise. O_NONBLOCK keeps a FIFO from stalling the open.
-int openRegularFile(const char* path)
-{
-    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 const wchar_t* const kReservedWindowsNames[]
     = { L"CON", L"PRN", L"AUX", L"NUL", L"COM1", L"COM2", L"COM3", L"COM4", L"COM5", L"COM6", L"COM7",
@@ -150,7 +136,7 @@ uint32_t COrvanFilePath::GetFileSize() const
 {
     if (IsEmptyPath())
         return 0xFFFFFFFFu;
-    const int fd = openRegularFile(GetFilePathStringA_UTF8());
+    const int fd = pathsystem::openRegularFile(GetFilePathStringA_UTF8());
     if (fd < 0)
         return 0xFFFFFFFFu;
     struct stat st;
@@ -188,7 +174,7 @@ uint32_t COrvanFilePath::GetFileChecksum() const
 {
     if (IsEmptyPath())
         return 0;
-    const int fd = openRegularFile(GetFilePathStringA_UTF8());
+    const int fd = pathsystem::openRegularFile(GetFilePathStringA_UTF8());
     if (fd < 0)
         return 0;
     uint32_t crc = 0;

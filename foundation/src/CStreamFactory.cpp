@@ -5,6 +5,7 @@
 #include "CWritableCompressedFileStream.h"
 #include "CWritableFileStream.h"
 #include "CWriteableBufferStream.h"
+#include "PathSystem.h"
 #include "Win32File.h"
 #include "ZlibFileInternal.h"
 
@@ -74,9 +75,16 @@ CAtlStringA CWriteableBufferStream::DetachBufferAsString()
 
 namespace {
 
-FILE* openUtf8(const COrvanFilePath& path, const char* mode)
+// Regular files only: a FIFO or a device under the name would block or never end.
+FILE* openForReading(const COrvanFilePath& path)
 {
-    return std::fopen(path.GetFilePathStringA_UTF8().GetString(), mode);
+    const int fd = pathsystem::openRegularFile(path.GetFilePathStringA_UTF8().GetString());
+    if (fd < 0)
+        return nullptr;
+    FILE* file = ::fdopen(fd, "rb");
+    if (!file)
+        ::close(fd);
+    return file;
 }
 
 // Positions are taken as their low 32 bits: files of 4 GiB or more are not supported.
@@ -92,7 +100,7 @@ CReadableStreamOnFile::CReadableStreamOnFile(const COrvanFilePath& path, LONGLON
     , m_position(start)
     , m_path(path)
 {
-    if (FILE* file = openUtf8(m_path, "rb")) {
+    if (FILE* file = openForReading(m_path)) {
         m_opened = true;
         std::fclose(file);
     }
@@ -100,7 +108,7 @@ CReadableStreamOnFile::CReadableStreamOnFile(const COrvanFilePath& path, LONGLON
 
 FILE* CReadableStreamOnFile::OpenAtPosition() const
 {
-    FILE* file = openUtf8(m_path, "rb");
+    FILE* file = openForReading(m_path);
     if (file && !seekLow32(file, m_position)) {
         std::fclose(file);
         return nullptr;
@@ -112,7 +120,7 @@ HRESULT CReadableStreamOnFile::Read(void* buffer, unsigned int count, unsigned i
 {
     if (!buffer || !read)
         return E_FAIL;
-    FILE* file = openUtf8(m_path, "rb");
+    FILE* file = openForReading(m_path);
     if (!file)
         return E_FAIL;
     size_t got = 0;
@@ -149,7 +157,7 @@ HRESULT CReadableStreamOnFile::Seek(_LARGE_INTEGER offset, unsigned int origin, 
     m_position = position;
     if (newPosition)
         newPosition->QuadPart = static_cast<ULONGLONG>(position);
-    FILE* file = openUtf8(m_path, "rb");
+    FILE* file = openForReading(m_path);
     if (!file)
         return E_UNEXPECTED;
     if (!seekLow32(file, position)) {

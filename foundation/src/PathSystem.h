@@ -30,4 +30,9 @@ bool realPathContains(const std::string& directory, const std::string& path);
 // ACLs and for read-only mounts.
 bool canCreateFileIn(const std::string& directory);
 
+// Opens path for reading when it is a regular file (or a link to one); -1
+// otherwise. O_NONBLOCK keeps a FIFO from stalling the open; the descriptor
+// is handed back in blocking mode.
+int openRegularFile(const char* path);
+
 } // namespace pathsystem

@@ -251,6 +251,13 @@ TEST_F(ReadableStreamTest, StatCloneAndMissingFile)
     EXPECT_TRUE(CStreamFactory::CreateReadableStreamOnFile(path("missing")) == nullptr);
 }
 
+TEST_F(ReadableStreamTest, FifoIsNotOpened)
+{
+    // Opening a FIFO for reading would wait for a writer for ever.
+    ASSERT_EQ(::mkfifo(native("pipe").c_str(), 0644), 0);
+    EXPECT_TRUE(CStreamFactory::CreateReadableStreamOnFile(path("pipe")) == nullptr);
+}
+
 // ---- writable file stream ----
 
 class WritableStreamTest : public StreamScratchTest { };

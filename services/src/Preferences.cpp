@@ -151,8 +151,13 @@ bool CanWriteToDefaultSettingsPath(QSettings* settings, QString organisation, QS
                    .fileName();
     }
     const QByteArray encoded = QFile::encodeName(path);
-    if (::access(encoded.constData(), F_OK) == 0 && ::access(encoded.constData(), R_OK | W_OK) == 0)
+    // Opening is the real test: access() answers for the real user, not for
+    // root's overrides, ACLs or read-only mounts.
+    const int existing = ::open(encoded.constData(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (existing >= 0) {
+        ::close(existing);
         return true;
+    }
 
     const int slash = encoded.lastIndexOf('/');
     QByteArray probe = slash >= 0 ? encoded.left(slash + 1) : encoded;
