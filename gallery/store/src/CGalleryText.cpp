@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <climits>
 #include <cstdarg>
+#include <cstdint>
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
+#include <langinfo.h>
 #include <new>
 #include <tinyxml.h>
 
@@ -51,16 +53,41 @@ CAtlStringA encodeUtf8(const wchar_t* text, size_t n)
     return out;
 }
 
+// towlower looks the locale up on every call. ASCII letters other than "I"
+// lower the same way in every locale (only the Turkic ones map "I"
+// elsewhere), so they skip it.
+wchar_t lowerChar(wchar_t c)
+{
+    if (static_cast<uint32_t>(c) < 0x80 && c != L'I')
+        return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+    return static_cast<wchar_t>(towlower(static_cast<wint_t>(c)));
+}
+
+// The C, POSIX and C.UTF-8 locales collate without rules, by code point.
+bool collatesByCodePoint()
+{
+    return reinterpret_cast<intptr_t>(nl_langinfo(_NL_COLLATE_NRULES)) == 0;
+}
+
 // A lower-cased copy, on the stack for the short texts of titles and
 // identifiers.
 class LowerCopy {
 public:
     explicit LowerCopy(const wchar_t* text)
     {
-        const size_t n = wcslen(text);
-        m_text = n < kInline ? m_inline : new wchar_t[n + 1];
-        for (size_t i = 0; i < n; ++i)
-            m_text[i] = static_cast<wchar_t>(towlower(static_cast<wint_t>(text[i])));
+        size_t i = 0;
+        for (; text[i] && i < kInline - 1; ++i)
+            m_inline[i] = lowerChar(text[i]);
+        if (!text[i]) {
+            m_inline[i] = 0;
+            m_text = m_inline;
+            return;
+        }
+        const size_t n = i + wcslen(text + i);
+        m_text = new wchar_t[n + 1];
+        wmemcpy(m_text, m_inline, i);
+        for (; i < n; ++i)
+            m_text[i] = lowerChar(text[i]);
         m_text[n] = 0;
     }
     ~LowerCopy()
@@ -291,6 +318,20 @@ int CGallery::CompareStrings(const wchar_t* a, const wchar_t* b)
         return IsEmptyString(b) ? 0 : 1;
     if (IsEmptyString(b))
         return -1;
+    if (collatesByCodePoint()) {
+        // wcscoll is wcscmp here: the lowered texts can be compared as they
+        // are lowered, up to the first difference.
+        size_t i = 0;
+        for (;; ++i) {
+            const wchar_t lowerA = lowerChar(a[i]);
+            const wchar_t lowerB = lowerChar(b[i]);
+            if (lowerA != lowerB)
+                return lowerA < lowerB ? -1 : 1;
+            if (!lowerA)
+                break;
+        }
+        return wcscmp(a, b);
+    }
     const LowerCopy lowerA(a);
     const LowerCopy lowerB(b);
     const int collated = wcscoll(lowerA.get(), lowerB.get());

@@ -3,8 +3,9 @@
 #include "CAtlString.h"
 
 #include <cstdint>
+#include <memory>
+#include <unicode/uchar.h>
 #include <unicode/unorm2.h>
-#include <vector>
 
 namespace GalleryUtf8 {
 
@@ -15,10 +16,56 @@ bool isContinuation(unsigned char b)
     return (b & 0xC0) == 0x80;
 }
 
-// Every code point below this one has NFC_Quick_Check=Yes and canonical
-// combining class 0 (the tests check it against ICU), so text made only of
-// them is in normalisation form C as it stands.
-constexpr uint32_t kFirstNfcSensitive = 0x300;
+// Code points that leave any text around them in normalisation form C:
+// NFC_Quick_Check=Yes and canonical combining class 0. Text made only of
+// them is already normalised, which spares the normaliser for nearly every
+// title. Below U+0300 all are (the tests check it against ICU); the rest of
+// the Basic Multilingual Plane is looked up once into a bit table.
+bool isStableFromIcu(UChar32 c)
+{
+    return u_getIntPropertyValue(c, UCHAR_NFC_QUICK_CHECK) == UNORM_YES && u_getCombiningClass(c) == 0;
+}
+
+class StableTable {
+public:
+    StableTable()
+    {
+        for (UChar32 c = 0; c < 0x10000; ++c) {
+            if (c < 0x300 || isStableFromIcu(c))
+                m_bits[c >> 6] |= uint64_t(1) << (c & 63);
+        }
+    }
+    bool contains(uint32_t c) const { return (m_bits[c >> 6] >> (c & 63)) & 1; }
+
+private:
+    uint64_t m_bits[0x10000 / 64] = {};
+};
+
+bool isStable(uint32_t c)
+{
+    if (c < 0x300)
+        return true;
+    static const StableTable table;
+    if (c < 0x10000)
+        return table.contains(c);
+    return c <= 0x10FFFF && isStableFromIcu(static_cast<UChar32>(c));
+}
+
+// Room on the stack for the UTF-16 form of a title; longer texts go to the
+// heap.
+class UnitBuffer {
+public:
+    explicit UnitBuffer(size_t units)
+        : m_heap(units > kInline ? new UChar[units] : nullptr)
+    {
+    }
+    UChar* data() { return m_heap ? m_heap.get() : m_inline; }
+
+private:
+    static constexpr size_t kInline = 256;
+    UChar m_inline[kInline];
+    std::unique_ptr<UChar[]> m_heap;
+};
 
 } // namespace
 
@@ -113,7 +160,7 @@ size_t Decode(const char* text, wchar_t* out)
 bool NormalizeNfc(const wchar_t* text, size_t n, CAtlString& normalized)
 {
     size_t i = 0;
-    while (i < n && static_cast<uint32_t>(text[i]) < kFirstNfcSensitive)
+    while (i < n && isStable(static_cast<uint32_t>(text[i])))
         ++i;
     if (i == n)
         return false;
@@ -122,7 +169,7 @@ bool NormalizeNfc(const wchar_t* text, size_t n, CAtlString& normalized)
     // there and change the text; they, and values beyond U+10FFFF, leave it
     // as it is.
     size_t units = n;
-    for (size_t k = i; k < n; ++k) {
+    for (size_t k = 0; k < n; ++k) {
         const uint32_t c = static_cast<uint32_t>(text[k]);
         if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
             return false;
@@ -130,7 +177,7 @@ bool NormalizeNfc(const wchar_t* text, size_t n, CAtlString& normalized)
     }
     if (units > INT32_MAX / 4)
         return false;
-    std::vector<UChar> source(units);
+    UnitBuffer source(units);
     UChar* s = source.data();
     for (size_t k = 0; k < n; ++k) {
         const uint32_t c = static_cast<uint32_t>(text[k]);
@@ -150,28 +197,33 @@ bool NormalizeNfc(const wchar_t* text, size_t n, CAtlString& normalized)
     if (unorm2_spanQuickCheckYes(nfc, source.data(), length, &status) == length || U_FAILURE(status))
         return false;
 
-    std::vector<UChar> target(units + 16);
-    int32_t written = unorm2_normalize(
-        nfc, source.data(), length, target.data(), static_cast<int32_t>(target.size()), &status);
-    if (status == U_BUFFER_OVERFLOW_ERROR) {
+    // Composition mostly shortens the text; the rare longer result is
+    // measured by the first call.
+    UnitBuffer target(units + 16);
+    UChar* out16 = target.data();
+    int32_t capacity = static_cast<int32_t>(units + 16);
+    std::unique_ptr<UChar[]> larger;
+    int32_t written = unorm2_normalize(nfc, source.data(), length, out16, capacity, &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR && written > 0) {
         status = U_ZERO_ERROR;
-        target.resize(static_cast<size_t>(written));
-        written = unorm2_normalize(
-            nfc, source.data(), length, target.data(), static_cast<int32_t>(target.size()), &status);
+        larger.reset(new UChar[static_cast<size_t>(written)]);
+        out16 = larger.get();
+        capacity = written;
+        written = unorm2_normalize(nfc, source.data(), length, out16, capacity, &status);
     }
     if (U_FAILURE(status) || written < 0)
         return false;
 
     CAtlString result;
     if (written > 0) {
+        const UChar* units16 = out16;
         wchar_t* out = result.GetBuffer(written);
         int count = 0;
         for (int32_t k = 0; k < written; ++k) {
-            uint32_t c = target[static_cast<size_t>(k)];
-            if (c >= 0xD800 && c <= 0xDBFF && k + 1 < written && target[static_cast<size_t>(k) + 1] >= 0xDC00
-                && target[static_cast<size_t>(k) + 1] <= 0xDFFF) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (target[static_cast<size_t>(++k)] - 0xDC00);
-            }
+            uint32_t c = units16[k];
+            if (c >= 0xD800 && c <= 0xDBFF && k + 1 < written && units16[k + 1] >= 0xDC00
+                && units16[k + 1] <= 0xDFFF)
+                c = 0x10000 + ((c - 0xD800) << 10) + (units16[++k] - 0xDC00);
             out[count++] = static_cast<wchar_t>(c);
         }
         result.ReleaseBuffer(count);
