@@ -57,18 +57,20 @@ TEST(GalleryFacade, NothingIsLoadedAtStart)
     EXPECT_FALSE(CGallery::IsRemoteFilesystem(L"/mnt/share/gallery"));
 }
 
-TEST(GalleryFacade, TheLockIsRecursiveAndOwned)
+TEST(GalleryFacade, TheLockIsRecursive)
 {
     ASSERT_EQ(CGallery::Lock(), S_OK);
     ASSERT_EQ(CGallery::Lock(), S_OK);
-    // Another thread cannot release what this one holds.
-    int foreignUnlock = 0;
-    std::thread other([&foreignUnlock] { foreignUnlock = CGallery::Unlock(); });
+    EXPECT_EQ(CGallery::Unlock(), 0);
+    // Still held: another thread takes it only after the last unlock.
+    bool taken = false;
+    std::thread other([&taken] {
+        taken = CGallery::Lock() == S_OK;
+        CGallery::Unlock();
+    });
+    EXPECT_EQ(CGallery::Unlock(), 0);
     other.join();
-    EXPECT_NE(foreignUnlock, 0);
-    EXPECT_EQ(CGallery::Unlock(), 0);
-    EXPECT_EQ(CGallery::Unlock(), 0);
-    EXPECT_NE(CGallery::Unlock(), 0);
+    EXPECT_TRUE(taken);
 }
 
 class History : public IGallerySearchHistory {

@@ -275,6 +275,23 @@ TEST(GalleryCompare, EmptyLastCaseInsensitiveThenExact)
     EXPECT_TRUE(CGallery::IsEmptyString(titles[5]));
 }
 
+TEST(GalleryCompare, CollatesByTheLocale)
+{
+    // By code point an accented letter sorts after every ASCII one.
+    EXPECT_GT(CGallery::CompareStrings(L"\u00E9clair", L"zebra"), 0);
+    BuiltLocale english(LC_COLLATE, "en_US");
+    if (!english.available())
+        GTEST_SKIP() << "no English locale";
+    EXPECT_LT(CGallery::CompareStrings(L"\u00E9clair", L"Zebra"), 0);
+    EXPECT_LT(CGallery::CompareStrings(L"apple", L"Banana"), 0);
+    EXPECT_GT(CGallery::CompareStrings(L"a", L"A"), 0);
+    EXPECT_EQ(CGallery::CompareStrings(L"Same", L"Same"), 0);
+    const std::wstring longA = std::wstring(300, L'x') + L"\u00E9";
+    const std::wstring longB = std::wstring(300, L'X') + L"f";
+    EXPECT_LT(CGallery::CompareStrings(longA.c_str(), longB.c_str()), 0);
+    EXPECT_EQ(CGallery::CompareStrings(L"", L"x"), 1);
+}
+
 TEST(GalleryCompare, MatchStringsIsACaseInsensitivePrefixTest)
 {
     struct Case {
@@ -313,12 +330,16 @@ TEST(GalleryCompare, MatchLanguages)
         EXPECT_EQ(CGallery::MatchLanguages(c.a, c.b), c.expected) << c.a << " / " << (c.b ? c.b : L"(null)");
 }
 
-TEST(GalleryCompare, LanguageTagsIgnoreTheLocalesCaseRules)
+TEST(GalleryCompare, TitlesFollowTheLocalesCaseRulesLanguageTagsDoNot)
 {
+    EXPECT_LT(CGallery::CompareStrings(L"I", L"i"), 0);
     BuiltLocale turkish(LC_CTYPE, "tr_TR");
     if (!turkish.available())
         GTEST_SKIP() << "no Turkish locale";
-    // Under Turkish rules "I" lowers to a dotless i.
+    // Under Turkish rules "I" lowers to a dotless i, which sorts after "i"
+    // by code point.
+    EXPECT_GT(CGallery::CompareStrings(L"I", L"i"), 0);
+    EXPECT_LT(CGallery::CompareStrings(L"I", L"\u0131"), 0);
     EXPECT_EQ(CGallery::MatchLanguages(L"IT", L"it"), 3);
     EXPECT_EQ(CGallery::DecodeGalleryLanguageId(L"IT"), 1040u);
     EXPECT_EQ(CGallery::DecodeGalleryLanguageId(L"fi-FI"), 1035u);
@@ -551,11 +572,15 @@ TEST(GalleryLanguages, DecodeLanguageTags)
 
 TEST(GalleryLanguages, BoardLanguageOfTheEdition)
 {
+    // A cache replaced by another product's stays alive by design; keep
+    // each reachable for the leak checker of the sanitizer build.
+    static auto* const caches = new std::vector<CORVANLanguageSettingsCache*>;
     for (const bool student : { false, true }) {
         CScrivletEditionHelper::SetScrivletStudentMode(student);
         const CAtlString language = CGallery::GetBoardLanguage();
         CORVANLanguageSettingsCache* cache = CORVANLanguageSettingsCache::GetInstance(CAtlString());
         ASSERT_NE(cache, nullptr);
+        caches->push_back(cache);
         EXPECT_EQ(W(cache->GetProductName()), student ? L"Orvan Scrivlet SE" : L"Scrivlet");
         EXPECT_EQ(W(language), W(cache->GetCurrentUserLanguageLocaleCode()));
     }
