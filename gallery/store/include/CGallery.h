@@ -115,7 +115,9 @@ public:
     // With an array of the one object, or an empty one for null.
     static void NotifyObservers(eGalleryNotificationType type, CGalleryObject* object);
 
-    // The current gallery language; DefaultLanguage until one is set.
+    // The current gallery language; DefaultLanguage until one is set. The
+    // text lives until the next SetCurrentLanguage: read it under the
+    // gallery lock where another thread may set it.
     static const wchar_t* GetCurrentLanguage();
     // Renames the online entries after the language's display strings and,
     // with notify, sends eGalleryNotificationLanguageChanged.
