@@ -7,10 +7,11 @@
 // disconnected, so the list grows by one entry per listener ever added.
 //
 // Listeners run in ascending group order, and within a group in the order of
-// adding; ungrouped listeners run after every group. A listener may add,
-// remove, block or unblock listeners of the signal that is calling it; one
-// added during a firing is first called by the next firing. An exception
-// thrown by a listener ends the firing and reaches the firer.
+// adding, so listeners that all join one group run in the order of adding.
+// A listener may add, remove, block or unblock listeners of the signal that
+// is calling it; one added during a firing is first called by the next
+// firing. An exception thrown by a listener ends the firing and reaches the
+// firer.
 //
 // An index outside 0 to lastIndex() is ignored. The signal's own lock makes
 // firing safe beside the thread that changes the listeners; the listener
@@ -50,10 +51,6 @@ public:
     {
         return record(m_signal.connect(group, listener, boost::signals2::at_back));
     }
-
-    // Connects a copy of listener after every grouped one and every ungrouped
-    // one added before it; returns its index.
-    int add(const Listener& listener) { return record(m_signal.connect(listener, boost::signals2::at_back)); }
 
     void remove(int index)
     {

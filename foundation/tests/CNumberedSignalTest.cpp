@@ -10,14 +10,12 @@ auto append(char name)
     return [name](std::string& log) { log += name; };
 }
 
-// Ungrouped listeners, as the component families add them, run after every
-// group and in the order of adding.
-TEST(CNumberedSignalTest, UngroupedListenersFollowEveryGroup)
+TEST(CNumberedSignalTest, RunsByGroupThenInOrderOfAdding)
 {
     CNumberedSignal<void(std::string&)> signal;
-    EXPECT_EQ(0, signal.add(append('U')));
+    EXPECT_EQ(0, signal.add(append('U'), 7));
     EXPECT_EQ(1, signal.add(append('G'), 0));
-    EXPECT_EQ(2, signal.add(append('V')));
+    EXPECT_EQ(2, signal.add(append('V'), 7));
     EXPECT_EQ(3, signal.add(append('H'), 5));
     EXPECT_EQ(4, signal.add(append('F'), -3));
     std::string log;
@@ -30,8 +28,8 @@ TEST(CNumberedSignalTest, ReportsTheStateOfEachEntry)
     CNumberedSignal<void(std::string&)> signal;
     EXPECT_EQ(-1, signal.lastIndex());
     EXPECT_FALSE(signal.isValid(0));
-    signal.add(append('A'));
-    signal.add(append('B'));
+    signal.add(append('A'), 0);
+    signal.add(append('B'), 0);
     signal.block(0);
     signal.remove(1);
     EXPECT_TRUE(signal.isValid(1));
