@@ -7,6 +7,7 @@
 #include "CAtlIsRelocatable.h"
 #include "IUnknown.h"
 
+#include <cstddef>
 #include <type_traits>
 
 // Adds a reference to object before releasing the old target, so that
@@ -138,6 +139,12 @@ public:
 
     using CComPtr<T>::operator=;
     T* operator=(const CComQIPtr& other) { return CComPtr<T>::operator=(other.p); }
+    // nullptr would fit T* and IUnknown* alike: clearing gets its own form.
+    T* operator=(std::nullptr_t)
+    {
+        this->Release();
+        return nullptr;
+    }
     virtual T* operator=(IUnknown* object)
     {
         IUnknown* held = this->p;

@@ -44,12 +44,13 @@ public:
     typedef const CAtlString& INARGTYPE;
     typedef CAtlString& OUTARGTYPE;
 
+    // Up to the first NUL, where equality stops comparing too: equal keys
+    // must land in the same bucket.
     static uint32_t Hash(const CAtlString& text)
     {
         uint32_t h = 0;
-        const wchar_t* s = text.GetString();
-        for (int i = 0, n = text.GetLength(); i < n; ++i)
-            h = h * 33 + static_cast<uint32_t>(s[i]);
+        for (const wchar_t* s = text.GetString(); *s; ++s)
+            h = h * 33 + static_cast<uint32_t>(*s);
         return h;
     }
     static bool CompareElements(const CAtlString& a, const CAtlString& b) { return a == b; }
@@ -64,9 +65,8 @@ public:
     static uint32_t Hash(const CAtlStringA& text)
     {
         uint32_t h = 0;
-        const char* s = text.GetString();
-        for (int i = 0, n = text.GetLength(); i < n; ++i)
-            h = h * 33 + static_cast<unsigned char>(s[i]);
+        for (const char* s = text.GetString(); *s; ++s)
+            h = h * 33 + static_cast<unsigned char>(*s);
         return h;
     }
     static bool CompareElements(const CAtlStringA& a, const CAtlStringA& b) { return a.Compare(b) == 0; }

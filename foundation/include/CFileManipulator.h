@@ -28,11 +28,13 @@ public:
 
     static FILE* OpenFile(const COrvanFilePath& path, const char* mode);
     // The whole file in a new[] buffer the caller deletes; 0 and a null
-    // buffer for a missing, empty or unreadable file or a directory.
+    // buffer for a missing, empty or unreadable file, and for anything but a
+    // regular file (a directory, a FIFO).
     static uint32_t ReadFileIntoBuffer(const COrvanFilePath& path, unsigned char** buffer);
     static int StatFile(const COrvanFilePath& path, struct stat* status);
 
-    // The prefix (when given) followed by the file's bytes, cut at the first NUL.
+    // The prefix (when given) followed by the file's bytes, cut at the first
+    // NUL. Regular files only: E_INVALIDARG for a directory or a FIFO.
     static HRESULT ReadAsciiFileIntoAsciiString(
         const COrvanFilePath& path, CAtlStringA& text, const char* prefix);
     // Replaces the file with exactly these bytes, or leaves it as it was.

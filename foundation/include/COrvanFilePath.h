@@ -23,6 +23,8 @@ public:
     CAtlString GetFilePathString() const { return m_path; }
     // Low byte of each character: wrong for non-Latin-1 paths.
     CAtlStringA GetFilePathStringA() const;
+    // The bytes the path names on disk: UTF-8, with U+DC80..U+DCFF standing
+    // for the bytes of names that are not (MakeFileSystemStringFromPath).
     CAtlStringA GetFilePathStringA_UTF8() const;
 
     // Takes the text after "file://"; false and no change without "file:".
@@ -44,16 +46,20 @@ public:
     bool FileExists() const;
     bool IsDirectory() const;
     bool IsExecutable() const;
-    // 0xFFFFFFFF for a missing file, a directory or an unreadable file.
+    // Regular files (or links to them) only: 0xFFFFFFFF for a missing file,
+    // a directory, a FIFO or device, or an unreadable file.
     uint32_t GetFileSize() const;
     int GetNumberOfDaysOld() const;
     // ctime() text in a buffer shared by all callers; "" on failure.
     const char* GetLastModificationTime() const;
     // Not available on this platform: always "".
     const char* GetCreationTime() const;
-    // CalculateCRC32 of the content; 0 on failure or for an empty file.
+    // CalculateCRC32 of the content of a regular file; 0 on failure, for an
+    // empty file and for anything else.
     uint32_t GetFileChecksum() const;
 
+    // True for a missing file; else false when it is read-only, or when this
+    // user cannot open it for writing.
     bool CanFileBeWrittenTo() const;
     bool ClearFileReadOnly() const;
     bool SetFileReadOnly() const;
@@ -64,6 +70,8 @@ public:
     static CAtlString MakeNameLegal(const CAtlString& name);
 
     // A name not yet taken in the temporary-file directory; creates nothing.
+    // Empty when there is no temporary folder or the base name (with the
+    // extension) is not a plain file name.
     static COrvanFilePath CreateTempFileName(const CAtlString& extension, const CAtlString& baseName);
 
 private:

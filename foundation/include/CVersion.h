@@ -76,8 +76,8 @@ private:
 // The pieces between "." characters; skipEmpty drops the empty ones.
 std::vector<std::wstring> CVersionSplitOnDot(const std::wstring& text, bool skipEmpty);
 
-// A value-like holder of a shared version object; the comparisons need the
-// left-hand container to hold one.
+// A value-like holder of a shared version object. Comparing containers that
+// do not both hold comparable versions stops the process with a message.
 class CVersionContainer {
 public:
     CVersionContainer();
@@ -89,14 +89,16 @@ public:
     bool initialized() const { return m_object && m_object->initialized(); }
     bool isEmpty() const { return !initialized(); }
 
-    bool operator==(const CVersionContainer& other) const { return m_object->equalTo(other.m_object); }
+    bool operator==(const CVersionContainer& other) const { return object().equalTo(other.m_object); }
     bool operator!=(const CVersionContainer& other) const { return !(*this == other); }
-    bool operator<(const CVersionContainer& other) const { return m_object->lessThan(other.m_object); }
+    bool operator<(const CVersionContainer& other) const { return object().lessThan(other.m_object); }
     bool operator>=(const CVersionContainer& other) const { return !(*this < other); }
     bool operator>(const CVersionContainer& other) const { return !(*this < other) && !(*this == other); }
     bool operator<=(const CVersionContainer& other) const { return *this < other || *this == other; }
 
 private:
+    const CVersionObject& object() const;
+
     std::shared_ptr<CVersionObject> m_object;
 };
 

@@ -1,9 +1,10 @@
 #pragma once
 
 // A file written as one zlib stream: the bytes collect in a raw temporary
-// file (".rawstream") and are compressed into the target at Commit or at
-// destruction. Until then the target keeps its old content, and a failed
-// write or compression leaves it untouched.
+// file (".rawstream") and are compressed into the target at Commit. Until
+// then the target keeps its old content; a failed write or compression, a
+// Discard, or a release without Commit leaves it untouched and removes the
+// temporary files.
 
 #include "CComPtr.h"
 #include "COrvanFilePath.h"
@@ -25,6 +26,11 @@ public:
     HRESULT Write(const void* data, unsigned int count, unsigned int* written) override;
     // Compresses into the target now; E_FAIL when anything failed.
     HRESULT Commit(unsigned int flags) override;
+    // Drops what was written (Discard); S_OK.
+    HRESULT Revert() override;
+
+    // Drops what was written; the old file stays. Later writes and Commit fail.
+    void Discard();
 
     bool CompressFile();
 

@@ -1,8 +1,10 @@
 #pragma once
 
 // Writes a file from the start. The bytes go to a temporary file beside the
-// target, which replaces the target at Commit (or at destruction) only when
-// every write succeeded: a failed save leaves the old file whole.
+// target, which replaces the target at Commit only, and only when every write
+// succeeded. Released without Commit, or after Discard, the stream leaves the
+// old file byte for byte and no temporary file behind: a save that stopped
+// half way is never mistaken for a finished one.
 
 #include "COrvanFilePath.h"
 #include "CStreamBase.h"
@@ -25,6 +27,11 @@ public:
     // Flushes, syncs and puts the file in place. E_FAIL, with the old file
     // kept, when any write or this step failed. Later writes fail.
     HRESULT Commit(unsigned int flags) override;
+    // Drops what was written (Discard); S_OK.
+    HRESULT Revert() override;
+
+    // Drops what was written; the old file stays. Later writes and Commit fail.
+    void Discard();
 
 private:
     ~CWritableFileStream() override;

@@ -42,7 +42,8 @@ public:
     static HRESULT GetCommaSeperatedArrayAttribute(TiXmlElement* element, const char* name,
         CAtlArray<CAtlStringA>& items, const CAtlString& description);
 
-    // The text of the first child when that child is text (CDATA included).
+    // The text of the first child when that child is text (CDATA included),
+    // joined with the text nodes that follow it directly.
     static HRESULT GetElementValue(TiXmlElement* element, CAtlStringA& value);
     static HRESULT GetDataElementValue(TiXmlElement* element, CAtlStringA& value);
     // S_OK with the output untouched when there is no such text.

@@ -10,8 +10,8 @@
 #include "CZipMemFile.h"
 #include "ZipTypes.h"
 
+#include <cstdint>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 struct zip;
@@ -88,16 +88,28 @@ public:
 
     // Extracts an entry below the folder: with its stored path when fullPath
     // is set, else under its last component; newName replaces the stored
-    // name. Entries that would land outside the folder (absolute names, ".."
-    // components, a path through a link leading elsewhere) and symbolic links
-    // are refused with CZipException::unsafeEntry. A file is written to a
-    // temporary name first, so a failed extraction leaves no half file and
-    // keeps any earlier file of that name.
+    // name ("\" counts as a separator in both). Entries that would land
+    // outside the folder (absolute names, ".." components, a path through
+    // any link below the folder) and symbolic links are refused with
+    // CZipException::unsafeEntry. The folders are walked from a handle on the
+    // target folder without following links, so a folder swapped for a link
+    // while an archive is unpacked cannot lead anywhere. A file is written to
+    // a temporary name first, so a failed extraction leaves no half file and
+    // keeps any earlier file of that name. An entry that declares more than
+    // maxSize bytes is refused with CZipException::tooLarge before anything
+    // is written; one whose data inflates to more than it declares, with
+    // CZipException::badZipFile.
     bool ExtractFile(ZIP_INDEX_TYPE index, const wchar_t* folder, bool fullPath = true,
-        const wchar_t* newName = nullptr, unsigned long bufferSize = 65536);
+        const wchar_t* newName = nullptr, unsigned long bufferSize = 65536,
+        uint64_t maxSize = ZIP_MAX_ENTRY_SIZE_TO_FILE);
     // Extracts an entry's data into memory, appending at the file's position.
-    bool ExtractFile(
-        ZIP_INDEX_TYPE index, CZipMemFile& file, bool rewind = true, unsigned long bufferSize = 65536);
+    // The caps are those of the extraction to a folder: an entry that
+    // declares more than maxSize bytes throws CZipException::tooLarge before
+    // anything is allocated for it, and one that inflates to more than it
+    // declares throws CZipException::badZipFile, so the file never grows
+    // beyond maxSize on its account.
+    bool ExtractFile(ZIP_INDEX_TYPE index, CZipMemFile& file, bool rewind = true,
+        unsigned long bufferSize = 65536, uint64_t maxSize = ZIP_MAX_ENTRY_SIZE_TO_MEMORY);
     // Where ExtractFile would put an entry of that name (no checks made).
     CZipString PredictExtractedFileName(const wchar_t* nameInZip, const wchar_t* folder, bool fullPath,
         const wchar_t* newName = nullptr) const;
@@ -121,18 +133,18 @@ private:
     CZipString EntryName(const Entry& entry) const;
     CZipString EntryNameFor(const CZipAddNewFileInfo& info) const;
     [[noreturn]] void ThrowZipError(int cause) const;
-    void ResetExtractionState();
 
     struct zip* m_zip = nullptr;
     int m_mode = zipOpen;
     CZipString m_path;
     CZipString m_rootPath;
     std::vector<Entry> m_entries;
+    std::vector<char> m_buffer; // for copying entry data
 
-    // Extraction: the target folder as given and as resolved, the folders
-    // below it already checked to lie inside it, and the copy buffer.
-    std::string m_extractRoot;
-    std::string m_extractRootReal;
-    std::unordered_set<std::string> m_checkedFolders;
-    std::vector<char> m_buffer;
+    // The folder entries were last extracted into, as given and as a handle
+    // held until the archive is closed or another folder is asked for.
+    int OpenExtractionRoot(const CZipString& root);
+    void CloseExtractionRoot();
+    std::string m_rootText;
+    int m_rootFd = -1;
 };

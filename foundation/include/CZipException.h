@@ -23,6 +23,7 @@ public:
         readOnly = 109, // a change asked of an archive opened read-only
         badName = 110, // an entry name that cannot be converted
         encrypted = 111, // encrypted entries are not supported
+        tooLarge = 112, // an entry larger than the caller allows
         notRemoved = 115, // a file could not be deleted
         notRenamed = 116, // a file could not be renamed
     };

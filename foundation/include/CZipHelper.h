@@ -2,10 +2,13 @@
 
 // One-call zip operations. Each call opens its own archive, does its work and
 // closes it again; every exception of the zip kit becomes a false result.
+// Archives are written beside the old file and put in its place only when
+// complete: a call that fails leaves an earlier archive as it was.
 
 #include "CAtlString.h"
 #include "COrvanDirectoryPath.h"
 #include "COrvanFilePath.h"
+#include "ZipTypes.h"
 
 class CZipArchive;
 
@@ -16,7 +19,8 @@ public:
     // are skipped; empty folders give no entry. Stops at the first failure.
     static bool AddFolderToZip(CZipArchive* archive, const COrvanDirectoryPath& folder);
 
-    // A new archive of the folder tree, names relative to the folder.
+    // A new archive of the folder tree, names relative to the folder. False,
+    // with no archive written, when any file cannot be added.
     static bool ZipFolderToFile(const COrvanDirectoryPath& folder, const COrvanFilePath& archive);
     // A new archive holding the one file under its file name.
     static bool ZipFileToFile(const COrvanFilePath& file, const COrvanFilePath& archive);
@@ -30,26 +34,40 @@ public:
         const COrvanFilePath& archive, const CAtlString& entryName, const COrvanFilePath& file);
 
     // Extracts every entry with its path into the folder. Entries that would
-    // land outside the folder, and links, are refused. Goes on after a failed
-    // entry, but reports false when any entry failed or the archive cannot be
-    // opened.
+    // land outside the folder or pass through a link below it, links, and
+    // entries larger than ZIP_MAX_ENTRY_SIZE_TO_FILE are refused. Goes on
+    // after a failed entry, but reports false when any entry failed or the
+    // archive cannot be opened.
     static bool UnzipToFolder(const COrvanFilePath& archive, const COrvanDirectoryPath& folder);
 
+    // For tests: UnzipToFolder calls the hook after each entry with its
+    // index, so that the folder can be changed between entries. Process-wide
+    // and unguarded; null (the default) turns it off.
+    using EntryHook = void (*)(void* context, unsigned int index);
+    static void SetUnzipEntryHook(EntryHook hook, void* context);
+
     // The functions below take the first entry whose name equals the given
-    // one, ignoring case; folder entries are passed over.
+    // one, ignoring case; folder entries are passed over. Each refuses an
+    // entry whose data inflates to more than its header declares.
 
     // Extracts it as the target file. With fileNameOnly the stored names are
-    // reduced to their last component first.
+    // reduced to their last component first. Entries larger than
+    // ZIP_MAX_ENTRY_SIZE_TO_FILE are refused.
     static bool GetSingleFileFromZip(const COrvanFilePath& archive, const CAtlString& entryName,
         const COrvanFilePath& target, bool fileNameOnly);
     // Copies the start of the entry into the buffer, at most size bytes; true
-    // when at least one byte was copied.
+    // when at least one byte was copied. Entries larger than
+    // ZIP_MAX_ENTRY_SIZE_TO_MEMORY are refused.
     static bool GetSingleFileFromZipToBuffer(
         const COrvanFilePath& archive, const CAtlString& entryName, unsigned char* buffer, unsigned int size);
     // Extracts the entry into a new block that the caller frees with free();
-    // an empty entry gives true, size 0 and no block.
-    static bool UnzipToMemory(
-        const COrvanFilePath& archive, const CAtlString& entryName, void** block, unsigned long* size);
+    // an empty entry gives true, size 0 and no block. This is the way to read
+    // an entry of an archive from outside into memory: an entry whose header
+    // declares more than maxSize bytes, or whose data inflates to more than
+    // its header declares, gives false with a null block and size 0, and no
+    // more than maxSize bytes are ever allocated for it.
+    static bool UnzipToMemory(const COrvanFilePath& archive, const CAtlString& entryName, void** block,
+        unsigned long* size, uint64_t maxSize = ZIP_MAX_ENTRY_SIZE_TO_MEMORY);
     // Extracts the first file of the "sounds" folder as the target file.
     static bool GetFirstSoundFileFromZip(const COrvanFilePath& archive, const COrvanFilePath& target);
 };

@@ -36,9 +36,13 @@ public:
     virtual HRESULT WriteEscapedElementContents(const char* text) = 0;
     virtual HRESULT WriteElementContents(const char* text) = 0;
     // Completes the output: a file writer puts its file in place. E_FAIL when
-    // any byte failed to reach the sink; the old file is then kept. Releasing
-    // a writer without Commit completes it the same way but cannot report.
+    // any byte failed to reach the sink; the old file is then kept. Only
+    // Commit publishes: a file writer released without it keeps the old file
+    // byte for byte and leaves no temporary file.
     virtual HRESULT Commit() = 0;
+    // Abandons the output: a file writer drops what it wrote and keeps the
+    // old file. Later writes and Commit fail. S_OK.
+    virtual HRESULT Discard() = 0;
 
     void WriteFloatAttribute(const char* name, float value); // "%.2f"
     void WriteLongAttribute(const char* name, long value); // low 32 bits, signed
@@ -52,11 +56,12 @@ public:
     HRESULT WriteElementValue(const char* text);
     HRESULT WriteSimpleTextElement(const char* name, const char* text);
     HRESULT WriteEscapedSimpleTextElement(const char* name, const char* text);
+    // Raw text in a CDATA section; a "]]>" in it is split across two sections.
     HRESULT WriteCDATAElement(const char* text);
     HRESULT WriteEscapedCDATAElement(const char* text);
     // The file's bytes as raw element content, up to its first NUL.
     HRESULT CopyFileToXMLWriter(const COrvanFilePath& path);
-    // The element, its attributes, its first text child and its child
+    // The element, its attributes, the text it starts with and its child
     // elements; the text of "persistence" elements goes out as CDATA.
     HRESULT CopyElementToXMLWriter(TiXmlElement* element);
 

@@ -25,3 +25,14 @@ CAtlStringA MakeUTF8StringFromUnicodeString(const CAtlString& text);
 CAtlString MakeWideStringFromUTF8String(const CAtlStringA& text);
 // Decoded with the process's default (locale) code page.
 CAtlString MakeWideStringFromASCIIString(const CAtlStringA& text);
+
+// The bytes a path names on disk: UTF-8, except that U+DC80..U+DCFF stand for
+// the bytes of a name that is not UTF-8 (see UnicodeConversion.h). Empty when
+// the text holds a character no name can carry.
+CAtlStringA MakeFileSystemStringFromPath(const CAtlString& path);
+// The path text of bytes read from the file system; lossless, never fails.
+CAtlString MakePathFromFileSystemString(const char* bytes);
+
+// A single name that stays in its folder: not empty, not "." or "..", and
+// without "/", "\" or NUL.
+bool IsPlainFileName(const CAtlString& name);

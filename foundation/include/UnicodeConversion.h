@@ -46,9 +46,9 @@ bool isLegalUTF8Sequence(const unsigned char* source, const unsigned char* sourc
 
 } // extern "C"
 
-// UTF-8 bytes the text up to its NUL needs; 0 for null, -1 for a text holding
-// a surrogate code point.
-int MultiByteLength(const wchar_t* text);
+// UTF-8 bytes the text up to its NUL needs; 0 for null. A surrogate code point
+// makes it -1 in strict mode and counts three bytes in lenient mode.
+int MultiByteLength(const wchar_t* text, int flags = strictConversion);
 
 // Decodes at most n bytes of UTF-8 into at most n characters; no terminator.
 // Returns the number of characters written.
@@ -62,6 +62,22 @@ char* makeCAfromWCA32(const wchar_t* text);
 wchar_t* makeWCA32fromCA(const char* text);
 unsigned short* makeUTF16fromUTF32(const wchar_t* text);
 wchar_t* makeWCA32fromUTF16(const unsigned short* text);
+
+// File-system names are bytes, not text. These convert them without loss:
+// a byte that is not part of a valid UTF-8 sequence decodes to U+DC80..U+DCFF
+// (0xDC00 plus the byte) and encodes back to that byte, as other file
+// managers do, so a name read from disk names the same entry when it is
+// converted back, and never decodes to "" or to a shorter name.
+// Bytes the text needs; -1 when it holds a character no name can carry (a
+// surrogate outside U+DC80..U+DCFF, or a value above U+10FFFF).
+int FileSystemNameLength(const wchar_t* text);
+// Writes the FileSystemNameLength bytes of text (no terminator); the count.
+int EncodeFileSystemName(const wchar_t* text, char* target);
+// Decodes length bytes into target, which holds at least length characters
+// (no terminator); the number of characters written.
+int DecodeFileSystemName(const char* name, size_t length, wchar_t* target);
+// New NUL-terminated copies from malloc; null when the text cannot be a name.
+char* makeFileSystemNameFromWCA32(const wchar_t* text);
 
 wchar_t* AtlA2WHelper(wchar_t* target, const char* source, int n);
 char* AtlW2AHelper(char* target, const wchar_t* source, int n);

@@ -88,12 +88,17 @@ BOOL CreateDirectory(LPCWSTR path, LPSECURITY_ATTRIBUTES securityAttributes);
 BOOL RemoveDirectory(LPCWSTR path);
 BOOL DeleteFile(LPCWSTR path);
 BOOL MoveFile(LPCWSTR from, LPCWSTR to);
+// Copies the content of a regular file onto a regular file (or a new one);
+// a FIFO, device or folder on either side fails at once.
 BOOL CopyFile(LPCWSTR from, LPCWSTR to, BOOL failIfExists);
 DWORD GetFileAttributes(LPCWSTR path);
 BOOL SetFileAttributes(LPCWSTR path, DWORD attributes);
-// "/tmp/<login>/", created on demand; the buffer holds size + 1 characters.
+// "$TMPDIR/<login>/" or "/tmp/<login>/", private to this user, created on
+// demand; the buffer holds size + 1 characters. 0 when no private folder can
+// be had.
 DWORD GetTempPath(DWORD size, LPWSTR buffer);
 // Names the first free "<folder>/<prefix 3 chars><number>"; creates nothing.
+// 0 and an empty buffer when the name would not fit in MAX_PATH characters.
 UINT GetTempFileName(LPCWSTR folder, LPCWSTR prefix, UINT number, LPWSTR buffer);
 // Directory searches are not provided.
 HANDLE FindFirstFile(LPCWSTR pattern, LPWIN32_FIND_DATAW findData);

@@ -100,14 +100,15 @@ CAtlStringA::CAtlStringA(wchar_t ch, int n)
 CAtlStringA::CAtlStringA(const wchar_t* text)
 {
     Init();
-    // A surrogate code point makes the length -1: the result stays empty.
-    const int bytes = MultiByteLength(text);
+    // A lone surrogate takes the three-byte form that the decoder reads back,
+    // so the text survives the way to UTF-8 and back whole.
+    const int bytes = MultiByteLength(text, lenientConversion);
     if (bytes <= 0)
         return;
     AllocBuffer(bytes);
     const UTF32* source = reinterpret_cast<const UTF32*>(text);
     UTF8* target = reinterpret_cast<UTF8*>(m_pchData);
-    ConvertUTF32toUTF8(&source, source + wcslen(text), &target, target + bytes, strictConversion);
+    ConvertUTF32toUTF8(&source, source + wcslen(text), &target, target + bytes, lenientConversion);
 }
 
 CAtlStringA::CAtlStringA(const wchar_t* text, int n)

@@ -1,14 +1,22 @@
 #include "CAtomicFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
 #include <random>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
+
+// Links followed at most, as the kernel does before it gives ELOOP.
+constexpr int kMaxLinkDepth = 40;
+// Room left in a 255-byte name for the temporary name's dot, number and ".tmp".
+constexpr size_t kMaxTempStem = 200;
 
 std::string folderOf(const std::string& path)
 {
@@ -20,13 +28,37 @@ std::string folderOf(const std::string& path)
     return path.substr(0, slash);
 }
 
-void syncFolder(const std::string& folder)
+// Follows a chain of links to the name that is finally written, so that a
+// link stays a link and a dangling one gets its file created where it points.
+bool followLinks(std::string& path)
 {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
+    for (int depth = 0; depth < kMaxLinkDepth; ++depth) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return true;
+        std::vector<char> text(PATH_MAX);
+        const ssize_t length = ::readlink(path.c_str(), text.data(), text.size());
+        if (length <= 0 || static_cast<size_t>(length) >= text.size())
+            return false;
+        const std::string link(text.data(), static_cast<size_t>(length));
+        path = link[0] == '/' ? link : folderOf(path) + "/" + link;
     }
+    return false;
+}
+
+bool writeAllAt(int fd, const char* data, size_t count, off_t offset)
+{
+    while (count) {
+        const ssize_t written = ::pwrite(fd, data, count, offset);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        count -= static_cast<size_t>(written);
+        offset += written;
+    }
+    return true;
 }
 
 } // namespace
@@ -40,67 +72,104 @@ bool CAtomicFile::Open(const std::string& target)
 {
     Discard();
     m_failed = false;
-    m_direct = false;
+    m_mode = Mode::Replace;
     if (target.empty())
         return false;
 
     m_target = target;
+    if (!followLinks(m_target))
+        return false;
     struct stat st { };
-    bool exists = ::stat(target.c_str(), &st) == 0;
-    if (exists) {
-        if (S_ISDIR(st.st_mode))
-            return false;
-        if (!S_ISREG(st.st_mode)) {
-            m_direct = true;
-            m_file = ::fopen(target.c_str(), "w+b");
-            return m_file != nullptr;
-        }
-        if (::access(target.c_str(), W_OK) != 0)
-            return false;
-        // Replace the file a link points to, not the link.
-        struct stat lst;
-        if (::lstat(target.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
-            char resolved[PATH_MAX];
-            if (::realpath(target.c_str(), resolved))
-                m_target = resolved;
-        }
+    const bool exists = ::stat(m_target.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode))
+        return false;
+    if (exists && !S_ISREG(st.st_mode)) {
+        m_mode = Mode::Direct;
+        m_file = ::fopen(m_target.c_str(), "w+be");
+        return m_file != nullptr;
     }
 
     const size_t slash = m_target.rfind('/');
-    const std::string name = slash == std::string::npos ? m_target : m_target.substr(slash + 1);
+    m_name = slash == std::string::npos ? m_target : m_target.substr(slash + 1);
+    if (m_name.empty())
+        return false;
+    // Every later step works inside this one folder, whatever happens to
+    // the path that led to it.
     const std::string folder = folderOf(m_target);
+    m_folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A folder this user may enter and write but not list still takes new
+    // files; only the sync of the folder after the rename is lost.
+    if (m_folderFd < 0 && errno == EACCES)
+        m_folderFd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (m_folderFd < 0)
+        return false;
+    if (exists) {
+        // Opening is the one true test of whether this process may write the
+        // file: access() asks about the real user, and mode bits know nothing
+        // of root or ACLs.
+        m_targetFd = ::openat(m_folderFd, m_name.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (m_targetFd < 0 || ::fstat(m_targetFd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            CloseHandles();
+            return false;
+        }
+    }
+
     static thread_local std::mt19937 random { std::random_device {}() };
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string stem = "." + m_name.substr(0, kMaxTempStem);
+    int fd = -1;
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(random()));
-        std::string candidate = folder + "/." + name + suffix + ".tmp";
-        const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
+        const std::string candidate = stem + suffix + ".tmp";
+        fd = ::openat(m_folderFd, candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            m_temp = candidate;
+            break;
+        }
+        error = errno;
+    }
+
+    if (fd < 0) {
+        if (!exists || (error != EACCES && error != EPERM)) {
+            CloseHandles();
             return false;
         }
-        if (exists) {
-            // Keep the owner and group of the file being replaced, where the
-            // process may (root replacing a user's file); others get EPERM
-            // and keep their own. Before fchmod: chown clears set-id bits.
-            if (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) {
-                const int kept = ::fchown(fd, st.st_uid, st.st_gid);
-                (void)kept;
-            }
-            // Keep the permissions of the file being replaced.
-            ::fchmod(fd, st.st_mode & 07777);
-        }
-        m_file = ::fdopen(fd, "w+b");
+        // The file may be written but its folder may not: stage the bytes
+        // in memory and write them over the file at Commit.
+        fd = ::memfd_create("mosaiq-save", MFD_CLOEXEC);
+        m_file = fd >= 0 ? ::fdopen(fd, "w+b") : nullptr;
         if (!m_file) {
-            ::close(fd);
-            ::unlink(candidate.c_str());
+            if (fd >= 0)
+                ::close(fd);
+            CloseHandles();
             return false;
         }
-        m_temp = candidate;
+        m_mode = Mode::InPlace;
         return true;
     }
-    return false;
+
+    if (exists) {
+        // Keep the owner and group of the file being replaced where the
+        // process may (root replacing a user's file). A user replacing a
+        // colleague's file in a shared folder cannot keep the owner, but
+        // keeps the group when a member of it. Before fchmod: chown clears
+        // set-id bits.
+        if (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) {
+            if (::fchown(fd, st.st_uid, st.st_gid) != 0
+                && ::fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0) {
+                // Neither: the new file keeps this user's group.
+            }
+        }
+        ::fchmod(fd, st.st_mode & 07777);
+    }
+    m_file = ::fdopen(fd, "w+b");
+    if (!m_file) {
+        ::close(fd);
+        Discard();
+        return false;
+    }
+    return true;
 }
 
 bool CAtomicFile::Write(const void* data, size_t count)
@@ -123,24 +192,71 @@ bool CAtomicFile::Commit()
     if (!m_file)
         return false;
     bool ok = !m_failed && !std::ferror(m_file) && std::fflush(m_file) == 0;
-    if (ok && !m_direct)
-        ok = ::fsync(::fileno(m_file)) == 0;
-    ok = (std::fclose(m_file) == 0) && ok;
-    m_file = nullptr;
-    if (m_direct) {
-        m_failed = m_failed || !ok;
-        return ok;
+    switch (m_mode) {
+    case Mode::Direct:
+        ok = (std::fclose(m_file) == 0) && ok;
+        m_file = nullptr;
+        break;
+    case Mode::InPlace:
+        ok = ok && CommitInPlace();
+        std::fclose(m_file);
+        m_file = nullptr;
+        break;
+    case Mode::Replace:
+        ok = ok && ::fsync(::fileno(m_file)) == 0;
+        if (ok && ::renameat(m_folderFd, m_temp.c_str(), m_folderFd, m_name.c_str()) == 0) {
+            m_temp.clear();
+            ::fsync(m_folderFd);
+        } else if (ok) {
+            // In a sticky folder only a file's owner may replace it: a
+            // colleague's file that may be written is written in place.
+            ok = (errno == EPERM || errno == EACCES) && m_targetFd >= 0 && CommitInPlace();
+        }
+        // Synced already: closing cannot lose what was written.
+        std::fclose(m_file);
+        m_file = nullptr;
+        break;
     }
-    if (ok)
-        ok = ::rename(m_temp.c_str(), m_target.c_str()) == 0;
-    if (!ok) {
-        ::unlink(m_temp.c_str());
+    Discard();
+    if (!ok)
         m_failed = true;
-    } else {
-        syncFolder(folderOf(m_target));
-    }
-    m_temp.clear();
     return ok;
+}
+
+// Writes the staged (or temporary) bytes over the existing file. Room for
+// the new length is claimed first, so that a full disk or a size limit shows
+// before any old byte changes; after that only an I/O error can leave the
+// file half written.
+bool CAtomicFile::CommitInPlace()
+{
+    const int source = ::fileno(m_file);
+    struct stat staged;
+    struct stat current;
+    if (::fstat(source, &staged) != 0 || ::fstat(m_targetFd, &current) != 0)
+        return false;
+    const off_t length = staged.st_size;
+    if (length > current.st_size) {
+        const int error = ::posix_fallocate(m_targetFd, 0, length);
+        if (error != 0 && error != EOPNOTSUPP && error != EINVAL) {
+            if (::ftruncate(m_targetFd, current.st_size) != 0) {
+                // The old bytes are whole; only the length may have grown.
+            }
+            return false;
+        }
+    }
+    std::vector<char> buffer(static_cast<size_t>(std::min<off_t>(length, 1 << 16)) + 1);
+    off_t offset = 0;
+    while (offset < length) {
+        const size_t want
+            = static_cast<size_t>(std::min<off_t>(static_cast<off_t>(buffer.size()), length - offset));
+        const ssize_t got = ::pread(source, buffer.data(), want, offset);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0 || !writeAllAt(m_targetFd, buffer.data(), static_cast<size_t>(got), offset))
+            return false;
+        offset += got;
+    }
+    return ::ftruncate(m_targetFd, length) == 0 && ::fsync(m_targetFd) == 0;
 }
 
 void CAtomicFile::Discard()
@@ -149,8 +265,18 @@ void CAtomicFile::Discard()
         std::fclose(m_file);
         m_file = nullptr;
     }
-    if (!m_temp.empty()) {
-        ::unlink(m_temp.c_str());
-        m_temp.clear();
-    }
+    if (!m_temp.empty() && m_folderFd >= 0)
+        ::unlinkat(m_folderFd, m_temp.c_str(), 0);
+    m_temp.clear();
+    CloseHandles();
+}
+
+void CAtomicFile::CloseHandles()
+{
+    if (m_targetFd >= 0)
+        ::close(m_targetFd);
+    if (m_folderFd >= 0)
+        ::close(m_folderFd);
+    m_targetFd = -1;
+    m_folderFd = -1;
 }

@@ -2,11 +2,19 @@
 
 // Replaces a file only once its new content is complete: the bytes go to a
 // temporary file in the target's folder, which is flushed, synced and renamed
-// over the target. A failed write, a full disk or a crash leaves the old file
-// whole. The new file keeps the replaced file's permissions, and its owner
-// and group where the process may set them. Targets that are not regular
-// files (devices, pipes) are written directly, since there is nothing to
-// rename over.
+// over the target by Commit(). Nothing else publishes: a failed write, a full
+// disk, a crash or a Discard() (the destructor's too) leaves the old file
+// byte for byte and no temporary file behind. The new file keeps the replaced
+// file's permissions, and its owner and group where the process may set them
+// (at least the group in a shared folder). A link, dangling or not, is
+// followed: the file it points to is written, the link stays.
+//
+// Where the target may be written but its folder may not (a shared file in
+// a read-only folder), there is nothing to rename into: the bytes are staged
+// in memory and written over the file in place at Commit(), every write
+// checked. The same is done where the folder refuses the rename (a sticky
+// folder and a colleague's file). Targets that are not regular files (devices, pipes) are written
+// directly, since there is nothing to rename over either.
 
 #include <cstddef>
 #include <cstdio>
@@ -20,8 +28,9 @@ public:
     CAtomicFile& operator=(const CAtomicFile&) = delete;
 
     // Creates the temporary file (readable and writable, like "w+b"). False
-    // when the folder is missing or not writable, or the target is an
-    // existing file that may not be written.
+    // when the folder is missing, the target is a folder or an existing file
+    // that may not be written, or neither the folder nor the file can be
+    // written.
     bool Open(const std::string& target);
     bool IsOpen() const { return m_file != nullptr; }
     FILE* File() const { return m_file; }
@@ -31,16 +40,25 @@ public:
     void SetFailed() { m_failed = true; }
     bool HasFailed() const { return m_failed; }
 
-    // Flushes, syncs, closes and renames over the target. False, with the
-    // target untouched, when any write failed or any step fails.
+    // Flushes, syncs, closes and puts the new content in place. False, with
+    // the target untouched, when any write failed or any step before the
+    // target is changed fails.
     bool Commit();
-    // Drops the temporary file; the target stays as it was.
+    // Drops what was written; the target stays as it was.
     void Discard();
 
 private:
-    std::string m_target;
-    std::string m_temp;
+    enum class Mode { Replace, InPlace, Direct };
+
+    bool CommitInPlace();
+    void CloseHandles();
+
+    Mode m_mode = Mode::Replace;
+    std::string m_target; // the final name, links followed
+    std::string m_name; // its last component, inside m_folderFd
+    std::string m_temp; // the temporary name inside m_folderFd
+    int m_folderFd = -1;
+    int m_targetFd = -1; // the existing file, for writing it in place
     FILE* m_file = nullptr;
     bool m_failed = false;
-    bool m_direct = false;
 };

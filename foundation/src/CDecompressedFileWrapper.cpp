@@ -1,16 +1,23 @@
 #include "CDecompressedFileWrapper.h"
 
 #include "ZlibFile.h"
+#include "ZlibFileInternal.h"
 
 #include <cstdio>
 
 CDecompressedFileWrapper::CDecompressedFileWrapper(const COrvanFilePath& path)
     : m_fileName(path)
 {
-    const COrvanFilePath expanded = COrvanFilePath::CreateTempFileName(CAtlString(L".expand"), CAtlString());
+    // Reserved, not only tested for: wrappers on other threads must never
+    // inflate into the same copy.
+    const COrvanFilePath expanded = ReserveTempFile(CAtlString(L".expand"));
+    if (expanded.IsEmptyPath())
+        return;
     if (decompressFile(path, expanded, m_compressedSize)) {
         m_compressed = true;
         m_fileName = expanded;
+    } else {
+        std::remove(expanded.GetFilePathStringA_UTF8().GetString());
     }
 }
 

@@ -4,12 +4,118 @@
 #include "PathSystem.h"
 #include "Win32File.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
+
+using FolderIdentity = std::pair<dev_t, ino_t>;
+
+const int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// The names in an open folder other than "." and "..", read before anything
+// is removed (removing while reading may make readdir skip entries). Takes
+// the descriptor; false when the folder cannot be read.
+bool readNames(int fd, std::vector<std::string>& names)
+{
+    DIR* dir = ::fdopendir(fd);
+    if (dir == nullptr) {
+        ::close(fd);
+        return false;
+    }
+    errno = 0;
+    while (const struct dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0)
+            names.emplace_back(name);
+    }
+    const bool complete = errno == 0;
+    ::closedir(dir);
+    return complete;
+}
+
+// Removes what the open folder fd holds, taking fd. Names beginning with "."
+// stay unless hidden is set. Every folder is opened relative to its parent
+// without following links, so nothing outside is reached, not even when a
+// folder is swapped for a link during the walk; a link is removed as a link.
+// Names are the bytes on disk, so every name can be removed. True when
+// everything meant to go went.
+bool emptyFolder(int fd, bool hidden, std::vector<FolderIdentity>& ancestors)
+{
+    const int own = ::dup(fd);
+    std::vector<std::string> names;
+    bool removed = readNames(fd, names);
+    if (own < 0)
+        return false;
+    for (const std::string& name : names) {
+        if (!hidden && name[0] == '.')
+            continue;
+        struct stat st;
+        if (::fstatat(own, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT)
+                removed = false;
+            continue;
+        }
+        int flags = 0;
+        if (S_ISDIR(st.st_mode)) {
+            flags = AT_REMOVEDIR;
+            const FolderIdentity identity { st.st_dev, st.st_ino };
+            // A folder that is one of its own ancestors (a bind mount) would
+            // never end.
+            if (std::find(ancestors.begin(), ancestors.end(), identity) != ancestors.end()) {
+                removed = false;
+                continue;
+            }
+            const int child = ::openat(own, name.c_str(), kFolderFlags);
+            if (child < 0) {
+                removed = false;
+                continue;
+            }
+            ancestors.push_back(identity);
+            if (!emptyFolder(child, hidden, ancestors))
+                removed = false;
+            ancestors.pop_back();
+        }
+        if (::unlinkat(own, name.c_str(), flags) != 0 && errno != ENOENT)
+            removed = false;
+    }
+    ::close(own);
+    return removed;
+}
+
+// Opens the named folder for a walk; -1 with errno set when that fails.
+// The folder the caller names may itself be reached through links.
+int openFolder(const COrvanDirectoryPath& directory, bool followLink)
+{
+    const CAtlStringA native = directory.GetDirectoryPathStringA_UTF8();
+    if (native.IsEmpty()) {
+        errno = ENOENT;
+        return -1;
+    }
+    return ::open(native, followLink ? (kFolderFlags & ~O_NOFOLLOW) : kFolderFlags);
+}
+
+bool emptyNamedFolder(const COrvanDirectoryPath& directory, bool hidden, bool followLink)
+{
+    const int fd = openFolder(directory, followLink);
+    if (fd < 0)
+        return errno == ENOENT;
+    struct stat st;
+    std::vector<FolderIdentity> ancestors;
+    if (::fstat(fd, &st) == 0)
+        ancestors.push_back({ st.st_dev, st.st_ino });
+    return emptyFolder(fd, hidden, ancestors);
+}
 
 // A link inside a copied tree is copied as a link: following it could pull in
 // (or, moved, empty) a folder outside the tree, or never end on a cycle.
@@ -29,16 +135,93 @@ bool transferEntry(const COrvanFilePath& source, const COrvanFilePath& target, b
 {
     const CAtlStringA nativeSource = source.GetFilePathStringA_UTF8();
     const CAtlStringA nativeTarget = target.GetFilePathStringA_UTF8();
-    if (pathsystem::isSymbolicLink(nativeSource)) {
+    struct stat st;
+    if (::lstat(nativeSource, &st) != 0)
+        return false;
+    if (S_ISLNK(st.st_mode)) {
         if (move && ::rename(nativeSource, nativeTarget) == 0)
             return true;
         return copySymbolicLink(nativeSource, nativeTarget) && (!move || ::unlink(nativeSource) == 0);
     }
+    // A FIFO, socket or device has no content to copy.
+    if (!S_ISREG(st.st_mode))
+        return false;
     // Never write through a link that sits in the target's place.
     if (pathsystem::isSymbolicLink(nativeTarget) && ::unlink(nativeTarget) != 0)
         return false;
     return move ? CFileManipulator::MoveFileTo(source, target)
                 : CFileManipulator::CopyFileTo(source, target, false);
+}
+
+// Copies (or moves the entries of) source into target, going on after a
+// failed entry at every depth; false when any entry failed.
+bool copyTree(const COrvanDirectoryPath& source, const COrvanDirectoryPath& target, bool move,
+    std::vector<FolderIdentity>& ancestors)
+{
+    CDirectoryManipulator::CreateDirectory(target);
+    const CAtlStringA nativeSource = source.GetDirectoryPathStringA_UTF8();
+    DIR* dir = nativeSource.IsEmpty() ? nullptr : ::opendir(nativeSource);
+    if (dir == nullptr)
+        return false;
+    std::string entryPath(nativeSource.GetString());
+    entryPath += '/';
+    const size_t prefix = entryPath.size();
+    std::vector<std::pair<std::string, struct stat>> entries;
+    bool copied = true;
+    while (const struct dirent* entry = ::readdir(dir)) {
+        // Hidden names are neither copied nor moved.
+        if (entry->d_name[0] == '.')
+            continue;
+        entryPath.replace(prefix, std::string::npos, entry->d_name);
+        struct stat st;
+        if (::lstat(entryPath.c_str(), &st) != 0) {
+            copied = false;
+            continue;
+        }
+        // A name with "\" cannot be held by a path (it would be another one).
+        if (std::strchr(entry->d_name, '\\') != nullptr) {
+            copied = false;
+            continue;
+        }
+        entries.emplace_back(entry->d_name, st);
+    }
+    ::closedir(dir);
+    // Files first, then folders by name.
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+        const bool aFolder = S_ISDIR(a.second.st_mode);
+        const bool bFolder = S_ISDIR(b.second.st_mode);
+        return aFolder != bFolder ? bFolder : aFolder && a.first < b.first;
+    });
+
+    for (const auto& [bytes, st] : entries) {
+        const CAtlString name = MakePathFromFileSystemString(bytes.c_str());
+        if (!S_ISDIR(st.st_mode)) {
+            if (!transferEntry(source.CreateFilePath(name), target.CreateFilePath(name), move))
+                copied = false;
+            continue;
+        }
+        const FolderIdentity identity { st.st_dev, st.st_ino };
+        if (std::find(ancestors.begin(), ancestors.end(), identity) != ancestors.end()) {
+            copied = false; // a bind mount of its own ancestor
+            continue;
+        }
+        COrvanDirectoryPath sourceFolder = source;
+        sourceFolder.AddDirectoryToPath(name);
+        COrvanDirectoryPath targetFolder = target;
+        targetFolder.AddDirectoryToPath(name);
+        CDirectoryManipulator::CreateDirectory(targetFolder);
+        // Never descend into a link (or a file) in the target folder's place.
+        struct stat placed;
+        if (::lstat(targetFolder.GetDirectoryPathStringA_UTF8(), &placed) != 0 || !S_ISDIR(placed.st_mode)) {
+            copied = false;
+            continue;
+        }
+        ancestors.push_back(identity);
+        if (!copyTree(sourceFolder, targetFolder, move, ancestors))
+            copied = false;
+        ancestors.pop_back();
+    }
+    return copied;
 }
 
 } // namespace
@@ -63,39 +246,46 @@ bool CDirectoryManipulator::RemoveDirectory(const COrvanDirectoryPath& path)
 bool CDirectoryManipulator::RemoveFilesFromDirectory(
     const COrvanDirectoryPath& directory, const CAtlString& pattern)
 {
-    CAtlArray<COrvanFilePath> files;
-    directory.FindFilesInDirectory(pattern, files);
-    bool removed = true;
-    for (size_t i = 0; i < files.GetCount(); ++i) {
-        if (!CFileManipulator::DeleteFile(files[i]))
+    const int fd = openFolder(directory, true);
+    if (fd < 0)
+        return errno == ENOENT;
+    const int own = ::dup(fd);
+    std::vector<std::string> names;
+    bool removed = readNames(fd, names);
+    if (own < 0)
+        return false;
+    const CAtlStringA nativePattern = MakeFileSystemStringFromPath(pattern);
+    for (const std::string& name : names) {
+        if (name[0] == '.' || ::fnmatch(nativePattern, name.c_str(), 0) != 0)
+            continue;
+        struct stat st;
+        if (::fstatat(own, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT)
+                removed = false;
+            continue;
+        }
+        // Everything but a real folder goes; a link goes as a link.
+        if (!S_ISDIR(st.st_mode) && ::unlinkat(own, name.c_str(), 0) != 0 && errno != ENOENT)
             removed = false;
     }
+    ::close(own);
     return removed;
 }
 
 bool CDirectoryManipulator::RemoveAllFilesAndSubDirectories(const COrvanDirectoryPath& directory)
 {
-    CAtlArray<COrvanDirectoryPath> subdirectories;
-    directory.ListSubDirectories(L"*", subdirectories, true);
-    bool removed = true;
-    for (size_t i = 0; i < subdirectories.GetCount(); ++i) {
-        if (!RemoveAllFilesAndSubDirectories(subdirectories[i]))
-            removed = false;
-        if (!RemoveDirectory(subdirectories[i]))
-            removed = false;
-    }
-    if (!RemoveFilesFromDirectory(directory, L"*"))
-        removed = false;
-    return removed;
+    return emptyNamedFolder(directory, false, true);
 }
 
 bool CDirectoryManipulator::RemoveDirectoryAndContents(const COrvanDirectoryPath& directory)
 {
     // A link in the folder's place goes by itself; its target is not emptied.
-    const CAtlStringA native = MakeUTF8StringFromUnicodeString(directory.GetDirectoryPathString());
+    const CAtlStringA native = directory.GetDirectoryPathStringA_UTF8();
+    if (native.IsEmpty())
+        return true;
     if (pathsystem::isSymbolicLink(native))
         return ::unlink(native) == 0;
-    RemoveAllFilesAndSubDirectories(directory);
+    emptyNamedFolder(directory, true, false);
     return RemoveDirectory(directory);
 }
 
@@ -106,33 +296,14 @@ HRESULT CDirectoryManipulator::RecursivelyCopyDirectory(
         return E_INVALIDARG;
     if (!source.DirectoryExists())
         return E_FAIL;
-    // A target inside the source would be copied into itself without end.
-    if (target.IsSubdirectoryOf(source) && !target.IsEqualPath(source))
+    // A target inside the source would be copied into itself without end,
+    // also when it is reached through a link. The source itself is allowed.
+    if (source.ContainsRealPath(target) && !target.ContainsRealPath(source))
         return E_INVALIDARG;
 
-    CreateDirectory(target);
-    bool failed = false;
-
-    CAtlArray<COrvanFilePath> files;
-    source.FindFilesInDirectory(L"*", files);
-    for (size_t i = 0; i < files.GetCount(); ++i) {
-        if (!transferEntry(files[i], target.CreateFilePath(files[i].GetFileName()), move))
-            failed = true;
-    }
-
-    CAtlArray<COrvanDirectoryPath> subdirectories;
-    source.ListSubDirectories(L"*", subdirectories, false);
-    for (size_t i = 0; i < subdirectories.GetCount(); ++i) {
-        COrvanDirectoryPath targetSubdirectory = target;
-        targetSubdirectory.AddDirectoryToPath(subdirectories[i].GetLastDirectoryName());
-        CreateDirectory(targetSubdirectory);
-        // Never descend into a link that sits in the target's place.
-        if (pathsystem::isSymbolicLink(
-                MakeUTF8StringFromUnicodeString(targetSubdirectory.GetDirectoryPathString())))
-            return E_FAIL;
-        const HRESULT result = RecursivelyCopyDirectory(subdirectories[i], targetSubdirectory, move);
-        if (FAILED(result))
-            return result;
-    }
-    return failed ? E_FAIL : S_OK;
+    std::vector<FolderIdentity> ancestors;
+    struct stat st;
+    if (::stat(source.GetDirectoryPathStringA_UTF8(), &st) == 0)
+        ancestors.push_back({ st.st_dev, st.st_ino });
+    return copyTree(source, target, move, ancestors) ? S_OK : E_FAIL;
 }

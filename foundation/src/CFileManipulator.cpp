@@ -5,8 +5,10 @@
 #include "PathSystem.h"
 #include "Win32File.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstring>
+#include <fcntl.h>
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,6 +25,22 @@ HRESULT writeWholeFile(const COrvanFilePath& path, const char* data, size_t leng
     if (!file.Write(data, length))
         return E_FAIL;
     return file.Commit() ? S_OK : E_FAIL;
+}
+
+// Reads up to count bytes, fewer only at the end of the file or on an error.
+size_t readFully(int fd, void* buffer, size_t count)
+{
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::read(fd, bytes + done, count - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    return done;
 }
 
 } // namespace
@@ -85,15 +103,19 @@ uint32_t CFileManipulator::ReadFileIntoBuffer(const COrvanFilePath& path, unsign
     if (buffer == nullptr)
         return 0;
     *buffer = nullptr;
-    FILE* file = OpenFile(path, "rb");
-    if (file == nullptr)
+    if (path.IsEmptyPath())
         return 0;
-    const uint32_t size = path.GetFileSize();
+    const int fd = pathsystem::openRegularFile(path.GetFilePathStringA_UTF8());
+    if (fd < 0)
+        return 0;
+    struct stat st;
     uint32_t read = 0;
-    if (size != 0 && size != 0xFFFFFFFFu) {
+    // Sizes of 4 GiB or more do not fit the count.
+    if (::fstat(fd, &st) == 0 && st.st_size > 0 && st.st_size < 0xFFFFFFFF) {
+        const auto size = static_cast<uint32_t>(st.st_size);
         auto* bytes = new (std::nothrow) unsigned char[size];
         if (bytes != nullptr) {
-            read = static_cast<uint32_t>(std::fread(bytes, 1, size, file));
+            read = static_cast<uint32_t>(readFully(fd, bytes, size));
             // Nothing read: no buffer, so a caller testing the count cannot leak it.
             if (read == 0)
                 delete[] bytes;
@@ -101,7 +123,7 @@ uint32_t CFileManipulator::ReadFileIntoBuffer(const COrvanFilePath& path, unsign
                 *buffer = bytes;
         }
     }
-    std::fclose(file);
+    ::close(fd);
     return read;
 }
 
@@ -115,25 +137,25 @@ HRESULT CFileManipulator::ReadAsciiFileIntoAsciiString(
 {
     if (path.IsEmptyPath())
         return E_INVALIDARG;
-    FILE* file = OpenFile(path, "rb");
-    if (file == nullptr)
+    const int fd = pathsystem::openRegularFile(path.GetFilePathStringA_UTF8());
+    if (fd < 0)
         return E_INVALIDARG;
     struct stat st;
-    if (::fstat(::fileno(file), &st) != 0 || S_ISDIR(st.st_mode)) {
-        std::fclose(file);
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
         return E_INVALIDARG;
     }
     const size_t prefixLength = prefix ? std::strlen(prefix) : 0;
     const auto fileLength = static_cast<unsigned long long>(st.st_size);
     if (fileLength > static_cast<unsigned long long>(INT_MAX) - prefixLength) {
-        std::fclose(file);
+        ::close(fd);
         return E_UNEXPECTED;
     }
     char* buffer = text.GetBufferSetLength(static_cast<int>(prefixLength + fileLength));
     if (prefixLength)
         std::memcpy(buffer, prefix, prefixLength);
-    const size_t read = std::fread(buffer + prefixLength, 1, fileLength, file);
-    std::fclose(file);
+    const size_t read = readFully(fd, buffer + prefixLength, static_cast<size_t>(fileLength));
+    ::close(fd);
     buffer[prefixLength + read] = '\0';
     text.ReleaseBuffer(); // up to the first NUL
     return read == fileLength ? S_OK : E_UNEXPECTED;
@@ -185,7 +207,9 @@ COrvanFilePath CFileManipulator::ResolveShortcut(const COrvanFilePath& shortcut)
     CAtlStringA text;
     if (FAILED(ReadAsciiFileIntoAsciiString(shortcut, text, nullptr)))
         return COrvanFilePath();
-    return COrvanFilePath(MakeWideStringFromUTF8String(text));
+    // The target's bytes as CreateShortcut wrote them, names that are not
+    // UTF-8 included.
+    return COrvanFilePath(MakePathFromFileSystemString(text));
 }
 
 HRESULT CFileManipulator::CreateURLShortcut(const CAtlString& address, const COrvanFilePath& shortcut)

@@ -1,6 +1,7 @@
 #include "CMathUtilities.h"
 
 #include "CBasicLayoutManager.h"
+#include "CCLocaleScope.h"
 #include "UnicodeConversion.h"
 
 #include <climits>
@@ -97,7 +98,11 @@ CAtlString CMathUtilities::NumberToString(double x, int precision, bool trimZero
 
 void CMathUtilities::RemoveSignForZero(CAtlString& text)
 {
-    if (_wcstof(text.GetString()) == 0.0f)
+    // NumberToString writes the process locale's decimal mark, which may be
+    // a comma; _wcstof reads only '.', and would stop at the comma of "0,50".
+    CAtlString number(text);
+    number.Replace(L',', L'.');
+    if (_wcstof(number.GetString()) == 0.0f)
         text = L"0";
 }
 
@@ -133,6 +138,8 @@ bool CMathUtilities::StringToFloats(const CAtlStringA& text, float* values, unsi
     if (!values || count == 0)
         return false;
 
+    // Data, not user input: always '.' as the decimal mark.
+    const locale_t c = CCLocaleScope::CLocale();
     const char* data = text.GetString();
     const int length = text.GetLength();
     unsigned int stored = 0;
@@ -143,11 +150,11 @@ bool CMathUtilities::StringToFloats(const CAtlStringA& text, float* values, unsi
             continue;
         ++commas;
         if (stored < count)
-            values[stored++] = static_cast<float>(std::strtod(data + pieceStart, nullptr));
+            values[stored++] = static_cast<float>(strtod_l(data + pieceStart, nullptr, c));
         pieceStart = i + 1;
     }
     if (stored == count - 1)
-        values[stored++] = static_cast<float>(std::strtod(data + pieceStart, nullptr));
+        values[stored++] = static_cast<float>(strtod_l(data + pieceStart, nullptr, c));
     return commas >= count - 1;
 }
 

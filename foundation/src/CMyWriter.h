@@ -25,6 +25,7 @@ public:
     HRESULT WriteEscapedElementContents(const char* text) override;
     HRESULT WriteElementContents(const char* text) override;
     HRESULT Commit() override;
+    HRESULT Discard() override;
 
     bool HasSink() const { return m_sink != nullptr; }
 

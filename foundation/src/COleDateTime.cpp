@@ -76,10 +76,14 @@ INT SystemTimeToVariantTime(_SYSTEMTIME* systemTime, double* variantTime)
 
 INT VariantTimeToSystemTime(double variantTime, _SYSTEMTIME* systemTime)
 {
-    if (!systemTime || !(variantTime >= kMinDate && variantTime <= kMaxDate))
+    if (!systemTime)
         return 0;
     const double rounded = variantTime > 0 ? variantTime + COleDateTimeSpan::OLE_DATETIME_HALFSECOND
                                            : variantTime - COleDateTimeSpan::OLE_DATETIME_HALFSECOND;
+    // The first and the last day count whole, up to their last second; the
+    // day is what the rounded value falls into (NaN fails here too).
+    if (!(rounded > kMinDate - 1.0 && rounded < kMaxDate + 1.0))
+        return 0;
     const long dayNumber = static_cast<long>(rounded);
     int year, month, day;
     civilFromDays(dayNumber - kDaysBefore1970, year, month, day);

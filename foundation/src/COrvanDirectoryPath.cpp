@@ -7,13 +7,15 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fnmatch.h>
-#include <pwd.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 COrvanDirectoryPath COrvanDirectoryPath::my_GlobalTempFilePath;
 
@@ -21,38 +23,46 @@ namespace {
 
 const char kEmptyText[] = "";
 
-// The login name of the real user; the user number when there is no entry.
-std::string loginName()
+CAtlStringA nativeText(const CAtlString& path)
 {
-    struct passwd record;
-    struct passwd* found = nullptr;
-    char buffer[4096];
-    if (::getpwuid_r(::getuid(), &record, buffer, sizeof buffer, &found) == 0 && found && found->pw_name
-        && *found->pw_name)
-        return found->pw_name;
-    return std::to_string(::getuid());
+    return MakeFileSystemStringFromPath(path);
 }
 
-// Lists the entries of directory whose names do not begin with "."; lstat
-// so that a link is reported as a link and never followed.
+// Calls visit(name, path, lstat record), both as bytes, for the entries of
+// directory whose names do not begin with "." and can be held by a path: a
+// name with "\" would turn into another path, so it is left out. lstat, so
+// that a link is reported as a link and never followed.
 template <typename Visit> void forEachVisibleEntry(const CAtlString& directory, Visit visit)
 {
-    const CAtlStringA native = MakeUTF8StringFromUnicodeString(directory);
+    const CAtlStringA native = nativeText(directory);
+    if (native.IsEmpty())
+        return;
     DIR* dir = ::opendir(native);
     if (dir == nullptr)
         return;
-    std::string prefix(native.GetString());
-    if (prefix.empty() || prefix.back() != '/')
-        prefix += '/';
+    std::string path(native.GetString());
+    if (path.back() != '/')
+        path += '/';
+    const size_t prefix = path.size();
     while (const struct dirent* entry = ::readdir(dir)) {
-        if (entry->d_name[0] == '.')
+        if (entry->d_name[0] == '.' || std::strchr(entry->d_name, '\\') != nullptr)
             continue;
+        path.replace(prefix, std::string::npos, entry->d_name);
         struct stat st;
-        if (::lstat((prefix + entry->d_name).c_str(), &st) != 0)
+        if (::lstat(path.c_str(), &st) != 0)
             continue;
-        visit(entry->d_name, st);
+        visit(entry->d_name, path, st);
     }
     ::closedir(dir);
+}
+
+// A regular file, or a link that leads to one.
+bool isRegularFile(const std::string& path, const struct stat& entry)
+{
+    if (S_ISREG(entry.st_mode))
+        return true;
+    struct stat target;
+    return S_ISLNK(entry.st_mode) && ::stat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode);
 }
 
 } // namespace
@@ -128,22 +138,41 @@ COrvanFilePath COrvanDirectoryPath::CreateFilePath(const CAtlString& name) const
     return COrvanFilePath(m_path + L"/" + name);
 }
 
+CAtlStringA COrvanDirectoryPath::GetDirectoryPathStringA_UTF8() const
+{
+    return nativeText(m_path);
+}
+
 bool COrvanDirectoryPath::DirectoryExists() const
 {
     if (IsEmptyPath())
         return false;
-    return ::access(MakeUTF8StringFromUnicodeString(m_path), F_OK) == 0;
+    return ::access(nativeText(m_path), F_OK) == 0;
 }
 
 bool COrvanDirectoryPath::CanDirectoryBeWrittenTo() const
 {
-    return ::access(MakeUTF8StringFromUnicodeString(m_path), W_OK) == 0;
+    if (IsEmptyPath())
+        return false;
+    return pathsystem::canCreateFileIn(nativeText(m_path).GetString());
+}
+
+bool COrvanDirectoryPath::ContainsRealPath(const COrvanDirectoryPath& path) const
+{
+    if (IsEmptyPath() || path.IsEmptyPath())
+        return false;
+    return pathsystem::realPathContains(nativeText(m_path).GetString(), nativeText(path.m_path).GetString());
+}
+
+bool COrvanDirectoryPath::ContainsRealPath(const COrvanFilePath& path) const
+{
+    return ContainsRealPath(COrvanDirectoryPath(path.GetFilePathString()));
 }
 
 int COrvanDirectoryPath::GetNumberOfDaysOld() const
 {
     struct stat st;
-    if (::stat(MakeUTF8StringFromUnicodeString(m_path), &st) != 0)
+    if (::stat(nativeText(m_path), &st) != 0)
         return 0;
     return static_cast<int>(static_cast<double>(::time(nullptr) - st.st_atime) / 86400.0);
 }
@@ -168,6 +197,10 @@ void COrvanDirectoryPath::MakeValidForCrossPlatform()
 COrvanFilePath COrvanDirectoryPath::CreateTempFileNameInDirectory(
     const CAtlString& name, const CAtlString& extension) const
 {
+    // The empty path is no folder (as a path it would be the root), and a
+    // name taken from a document must not lead out of this one.
+    if (IsEmptyPath() || !IsPlainFileName(name + extension))
+        return COrvanFilePath();
     COrvanFilePath candidate(m_path + L"/" + name + extension);
     // A dangling link is an entry too: never hand out a name that one occupies.
     while (pathsystem::entryExists(candidate.GetFilePathStringA_UTF8())) {
@@ -185,8 +218,8 @@ COrvanDirectoryPath COrvanDirectoryPath::GetTempDirectoryPath()
     // user's own private folder; otherwise a fresh private one stands in.
     // When neither can be had the result is empty, as GetTempPath gives 0:
     // the unsafe well-known name is never handed out.
-    const std::string actual = EnsurePrivateDirectory("/tmp/" + loginName());
-    return COrvanDirectoryPath(MakeWideStringFromUTF8String(CAtlStringA(actual.c_str())));
+    const std::string actual = PrivateTemporaryDirectory();
+    return COrvanDirectoryPath(MakePathFromFileSystemString(actual.c_str()));
 }
 
 COrvanDirectoryPath COrvanDirectoryPath::GetTempFileDirectoryPath()
@@ -203,14 +236,18 @@ void COrvanDirectoryPath::SetTempFileDirectoryPath(COrvanDirectoryPath& path)
 
 COrvanDirectoryPath COrvanDirectoryPath::GetORVANDirectoryPath()
 {
+    // No temporary folder: empty too, never "/Orvan Technologies".
     COrvanDirectoryPath path = GetTempDirectoryPath();
-    path.AddDirectoryToPath(L"Orvan Technologies");
+    if (!path.IsEmptyPath())
+        path.AddDirectoryToPath(L"Orvan Technologies");
     return path;
 }
 
 COrvanDirectoryPath COrvanDirectoryPath::GetScrivletTempDirectoryPath()
 {
     COrvanDirectoryPath path = GetORVANDirectoryPath();
+    if (path.IsEmptyPath())
+        return path;
     path.AddDirectoryToPath(
         CScrivletEditionHelper::IsScrivletStudentMode() ? L"Orvan Scrivlet SE" : L"Orvan Scrivlet");
     return path;
@@ -222,6 +259,8 @@ COrvanDirectoryPath COrvanDirectoryPath::GetApplicationTempFileDirectoryPath(con
     if (CScrivletEditionHelper::IsScrivletStudentMode() && folder.CompareNoCase(L"Orvan Scrivlet") == 0)
         folder = L"Orvan Scrivlet SE";
     COrvanDirectoryPath path = GetORVANDirectoryPath();
+    if (path.IsEmptyPath())
+        return path;
     path.AddDirectoryToPath(folder);
     path.AddDirectoryToPath(L"TempFiles");
     return path;
@@ -230,9 +269,12 @@ COrvanDirectoryPath COrvanDirectoryPath::GetApplicationTempFileDirectoryPath(con
 COrvanDirectoryPath COrvanDirectoryPath::CreateUniqueSubDirectoryPath(
     const COrvanDirectoryPath& parent, const CAtlString& name)
 {
+    if (parent.IsEmptyPath() || !IsPlainFileName(name))
+        return COrvanDirectoryPath();
     COrvanDirectoryPath candidate = parent;
     candidate.AddDirectoryToPath(name);
-    for (int counter = 1; candidate.DirectoryExists(); ++counter) {
+    // lstat: a dangling link takes the name as much as a folder does.
+    for (int counter = 1; pathsystem::entryExists(candidate.GetDirectoryPathStringA_UTF8()); ++counter) {
         CAtlString numbered;
         numbered.Format(L"%ls%d", name.GetString(), counter);
         candidate = parent;
@@ -244,13 +286,15 @@ COrvanDirectoryPath COrvanDirectoryPath::CreateUniqueSubDirectoryPath(
 COrvanFilePath COrvanDirectoryPath::CreateUniqueFilePath(
     const COrvanDirectoryPath& directory, const CAtlString& name, const CAtlString& extension)
 {
-    if (!directory.DirectoryExists())
-        return COrvanFilePath(name);
     CAtlString dotted = extension;
     if (!dotted.IsEmpty() && dotted[0] != L'.')
         dotted = L"." + dotted;
+    if (!IsPlainFileName(name) || !IsPlainFileName(name + dotted))
+        return COrvanFilePath();
+    if (!directory.DirectoryExists())
+        return COrvanFilePath(name);
     COrvanFilePath candidate = directory.CreateFilePath(name + dotted);
-    for (int counter = 2; candidate.FileExists(); ++counter) {
+    for (int counter = 2; pathsystem::entryExists(candidate.GetFilePathStringA_UTF8()); ++counter) {
         CAtlString numbered;
         numbered.Format(L"%ls %d%ls", name.GetString(), counter, dotted.GetString());
         candidate = directory.CreateFilePath(numbered);
@@ -263,32 +307,55 @@ void COrvanDirectoryPath::FindFilesInDirectory(
 {
     if (!DirectoryExists())
         return;
-    const CAtlStringA nativePattern = MakeUTF8StringFromUnicodeString(pattern);
-    // Links are taken as files: a walk that deletes them removes the link only.
-    forEachVisibleEntry(m_path, [&](const char* name, const struct stat& st) {
-        if (!S_ISDIR(st.st_mode) && ::fnmatch(nativePattern, name, 0) == 0)
-            files.Add(CreateFilePath(CAtlString(name)));
+    const CAtlStringA nativePattern = nativeText(pattern);
+    // Regular files and links to them; a link to a folder, a dangling link or
+    // a FIFO is no file to read or copy.
+    forEachVisibleEntry(m_path, [&](const char* name, const std::string& path, const struct stat& st) {
+        if (::fnmatch(nativePattern, name, 0) == 0 && isRegularFile(path, st))
+            files.Add(CreateFilePath(MakePathFromFileSystemString(name)));
     });
 }
+
+namespace {
+
+using FolderIdentity = std::pair<dev_t, ino_t>;
+
+void listSubDirectories(const COrvanDirectoryPath& directory, const CAtlStringA& pattern,
+    CAtlArray<COrvanDirectoryPath>& directories, bool recursive, std::vector<FolderIdentity>& ancestors)
+{
+    // Only real directories: a link to a folder is never entered, so a link
+    // cycle cannot make the walk endless, and a folder that is one of its
+    // own ancestors (a bind mount) is not entered again.
+    forEachVisibleEntry(
+        directory.GetDirectoryPathString(), [&](const char* name, const std::string&, const struct stat& st) {
+            if (!S_ISDIR(st.st_mode))
+                return;
+            COrvanDirectoryPath subdirectory = directory;
+            subdirectory.AddDirectoryToPath(MakePathFromFileSystemString(name));
+            if (::fnmatch(pattern, name, 0) == 0)
+                directories.Add(subdirectory);
+            const FolderIdentity identity { st.st_dev, st.st_ino };
+            if (!recursive || std::find(ancestors.begin(), ancestors.end(), identity) != ancestors.end())
+                return;
+            ancestors.push_back(identity);
+            listSubDirectories(subdirectory, pattern, directories, true, ancestors);
+            ancestors.pop_back();
+        });
+}
+
+} // namespace
 
 void COrvanDirectoryPath::ListSubDirectories(
     const CAtlString& pattern, CAtlArray<COrvanDirectoryPath>& directories, bool recursive) const
 {
     if (!DirectoryExists())
         return;
-    const CAtlStringA nativePattern = MakeUTF8StringFromUnicodeString(pattern);
-    // Only real directories: a link to a folder is never entered, so a link
-    // cycle cannot make the walk endless.
-    forEachVisibleEntry(m_path, [&](const char* name, const struct stat& st) {
-        if (!S_ISDIR(st.st_mode))
-            return;
-        COrvanDirectoryPath subdirectory = *this;
-        subdirectory.AddDirectoryToPath(CAtlString(name));
-        if (::fnmatch(nativePattern, name, 0) == 0)
-            directories.Add(subdirectory);
-        if (recursive)
-            subdirectory.ListSubDirectories(pattern, directories, true);
-    });
+    std::vector<FolderIdentity> ancestors;
+    struct stat st;
+    if (::stat(nativeText(m_path), &st) == 0)
+        ancestors.push_back({ st.st_dev, st.st_ino });
+    listSubDirectories(*this, nativeText(pattern), directories, recursive, ancestors);
+    // One sort at the end gives the same order as sorting after each folder.
     SortPaths(directories);
 }
 

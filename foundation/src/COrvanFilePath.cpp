@@ -3,6 +3,7 @@
 #include "AfxSupport.h"
 #include "CFileManipulator.h"
 #include "Crc32.h"
+#include "PathSystem.h"
 #include "Win32File.h"
 
 #include <cstdio>
@@ -40,7 +41,7 @@ CAtlStringA COrvanFilePath::GetFilePathStringA() const
 
 CAtlStringA COrvanFilePath::GetFilePathStringA_UTF8() const
 {
-    return MakeUTF8StringFromUnicodeString(m_path);
+    return MakeFileSystemStringFromPath(m_path);
 }
 
 bool COrvanFilePath::createFromFileURL(CAtlString url)
@@ -133,19 +134,16 @@ bool COrvanFilePath::IsExecutable() const
 
 uint32_t COrvanFilePath::GetFileSize() const
 {
-    if (!FileExists() || IsDirectory())
+    if (IsEmptyPath())
         return 0xFFFFFFFFu;
-    FILE* file = CFileManipulator::OpenFile(*this, "rb");
-    if (file == nullptr)
+    const int fd = pathsystem::openRegularFile(GetFilePathStringA_UTF8());
+    if (fd < 0)
         return 0xFFFFFFFFu;
-    uint32_t size = 0xFFFFFFFFu;
-    if (::fseeko(file, 0, SEEK_END) == 0) {
-        const off_t end = ::ftello(file);
-        if (end >= 0)
-            size = static_cast<uint32_t>(end);
-    }
-    ::fclose(file);
-    return size;
+    struct stat st;
+    const bool known = ::fstat(fd, &st) == 0;
+    ::close(fd);
+    // The low 32 bits for files of 4 GiB or more.
+    return known ? static_cast<uint32_t>(st.st_size) : 0xFFFFFFFFu;
 }
 
 int COrvanFilePath::GetNumberOfDaysOld() const
@@ -174,7 +172,9 @@ const char* COrvanFilePath::GetCreationTime() const
 
 uint32_t COrvanFilePath::GetFileChecksum() const
 {
-    const int fd = ::open(GetFilePathStringA_UTF8(), O_RDONLY | O_CLOEXEC);
+    if (IsEmptyPath())
+        return 0;
+    const int fd = pathsystem::openRegularFile(GetFilePathStringA_UTF8());
     if (fd < 0)
         return 0;
     uint32_t crc = 0;
@@ -195,7 +195,16 @@ bool COrvanFilePath::CanFileBeWrittenTo() const
 {
     if (!FileExists())
         return true;
-    return (::GetFileAttributes(m_path) & FILE_ATTRIBUTE_READONLY) == 0;
+    if (::GetFileAttributes(m_path) & FILE_ATTRIBUTE_READONLY)
+        return false;
+    // Write bits alone do not say whether this user may write (another
+    // owner, ACLs, a read-only mount): ask the file system. Opened without
+    // truncation, and without waiting on a FIFO.
+    const int fd = ::open(GetFilePathStringA_UTF8(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
 }
 
 bool COrvanFilePath::ClearFileReadOnly() const
@@ -260,5 +269,6 @@ COrvanFilePath COrvanFilePath::CreateTempFileName(const CAtlString& extension, c
     CAtlString name = baseName;
     if (name.IsEmpty())
         name.Format(L"SVK-%d-%x", static_cast<int>(::getpid()), static_cast<unsigned>(::GetTickCount()));
+    // Empty when there is no temporary folder or the name would leave it.
     return COrvanDirectoryPath::GetTempFileDirectoryPath().CreateTempFileNameInDirectory(name, extension);
 }

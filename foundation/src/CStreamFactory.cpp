@@ -5,6 +5,7 @@
 #include "CWritableCompressedFileStream.h"
 #include "CWritableFileStream.h"
 #include "CWriteableBufferStream.h"
+#include "PathSystem.h"
 #include "Win32File.h"
 #include "ZlibFileInternal.h"
 
@@ -74,9 +75,16 @@ CAtlStringA CWriteableBufferStream::DetachBufferAsString()
 
 namespace {
 
-FILE* openUtf8(const COrvanFilePath& path, const char* mode)
+// Regular files only: a FIFO or a device under the name would block or never end.
+FILE* openForReading(const COrvanFilePath& path)
 {
-    return std::fopen(path.GetFilePathStringA_UTF8().GetString(), mode);
+    const int fd = pathsystem::openRegularFile(path.GetFilePathStringA_UTF8().GetString());
+    if (fd < 0)
+        return nullptr;
+    FILE* file = ::fdopen(fd, "rb");
+    if (!file)
+        ::close(fd);
+    return file;
 }
 
 // Positions are taken as their low 32 bits: files of 4 GiB or more are not supported.
@@ -92,7 +100,7 @@ CReadableStreamOnFile::CReadableStreamOnFile(const COrvanFilePath& path, LONGLON
     , m_position(start)
     , m_path(path)
 {
-    if (FILE* file = openUtf8(m_path, "rb")) {
+    if (FILE* file = openForReading(m_path)) {
         m_opened = true;
         std::fclose(file);
     }
@@ -100,7 +108,7 @@ CReadableStreamOnFile::CReadableStreamOnFile(const COrvanFilePath& path, LONGLON
 
 FILE* CReadableStreamOnFile::OpenAtPosition() const
 {
-    FILE* file = openUtf8(m_path, "rb");
+    FILE* file = openForReading(m_path);
     if (file && !seekLow32(file, m_position)) {
         std::fclose(file);
         return nullptr;
@@ -112,7 +120,7 @@ HRESULT CReadableStreamOnFile::Read(void* buffer, unsigned int count, unsigned i
 {
     if (!buffer || !read)
         return E_FAIL;
-    FILE* file = openUtf8(m_path, "rb");
+    FILE* file = openForReading(m_path);
     if (!file)
         return E_FAIL;
     size_t got = 0;
@@ -149,7 +157,7 @@ HRESULT CReadableStreamOnFile::Seek(_LARGE_INTEGER offset, unsigned int origin, 
     m_position = position;
     if (newPosition)
         newPosition->QuadPart = static_cast<ULONGLONG>(position);
-    FILE* file = openUtf8(m_path, "rb");
+    FILE* file = openForReading(m_path);
     if (!file)
         return E_UNEXPECTED;
     if (!seekLow32(file, position)) {
@@ -232,11 +240,23 @@ CWritableFileStream::CWritableFileStream(const COrvanFilePath& path, LONGLONG st
     m_opened = !path.IsEmptyPath() && m_file->Open(path.GetFilePathStringA_UTF8().GetString());
 }
 
-CWritableFileStream::~CWritableFileStream()
+// Only Commit publishes: released without it, the unique_ptr drops the
+// unfinished temporary file and the old file stays.
+CWritableFileStream::~CWritableFileStream() = default;
+
+void CWritableFileStream::Discard()
 {
-    if (m_opened && !m_committed && !m_file->HasFailed())
-        m_file->Commit();
-    // Otherwise the unique_ptr drops an unfinished temporary file.
+    if (!m_opened || m_committed)
+        return;
+    m_committed = true;
+    m_commitResult = E_FAIL;
+    m_file->Discard();
+}
+
+HRESULT CWritableFileStream::Revert()
+{
+    Discard();
+    return S_OK;
 }
 
 HRESULT CWritableFileStream::Write(const void* data, unsigned int count, unsigned int* written)
@@ -309,7 +329,7 @@ CWritableCompressedFileStream::CWritableCompressedFileStream()
 
 CWritableCompressedFileStream::~CWritableCompressedFileStream()
 {
-    Finish();
+    Discard();
 }
 
 bool CWritableCompressedFileStream::InitializeStream(const COrvanFilePath& path, LONGLONG start)
@@ -324,16 +344,7 @@ bool CWritableCompressedFileStream::InitializeStream(const COrvanFilePath& path,
         return false;
     // The raw stream only puts its file in place at the end, so the name is
     // reserved now: a second stream must not be handed the same one.
-    for (int attempt = 0; attempt < 10 && m_rawPath.IsEmptyPath(); ++attempt) {
-        const COrvanFilePath candidate
-            = COrvanFilePath::CreateTempFileName(CAtlString(L".rawstream"), CAtlString());
-        const int fd = ::open(
-            candidate.GetFilePathStringA_UTF8().GetString(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            ::close(fd);
-            m_rawPath = candidate;
-        }
-    }
+    m_rawPath = ReserveTempFile(CAtlString(L".rawstream"));
     if (m_rawPath.IsEmptyPath()) {
         m_target->Discard();
         return false;
@@ -388,6 +399,12 @@ HRESULT CWritableCompressedFileStream::Commit(unsigned int /*flags*/)
     return m_result ? S_OK : E_FAIL;
 }
 
+HRESULT CWritableCompressedFileStream::Revert()
+{
+    Discard();
+    return S_OK;
+}
+
 void CWritableCompressedFileStream::Finish()
 {
     if (!m_initialised || m_finished)
@@ -396,6 +413,20 @@ void CWritableCompressedFileStream::Finish()
     m_result = CompressFile();
     std::remove(m_rawPath.GetFilePathStringA_UTF8().GetString());
     m_raw.Release();
+}
+
+void CWritableCompressedFileStream::Discard()
+{
+    if (!m_initialised || m_finished)
+        return;
+    m_finished = true;
+    m_result = false;
+    if (m_raw) {
+        m_raw->Revert();
+        m_raw.Release();
+    }
+    m_target->Discard();
+    std::remove(m_rawPath.GetFilePathStringA_UTF8().GetString());
 }
 
 // ---- factory ----

@@ -1,13 +1,34 @@
 #include "CVersion.h"
 
-#include <cassert>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 namespace orvanlib {
 namespace utils {
 
 namespace {
+
+// Comparing with nothing, or with a kind of version that has no order with
+// this one, is a programming error: stop with a message in every build
+// rather than read through a null pointer.
+[[noreturn]] void stopComparison(const char* reason)
+{
+    std::fprintf(stderr, "fatal: version comparison %s\n", reason);
+    std::fflush(stderr);
+    std::abort();
+}
+
+const CVersion& comparableVersion(const VersionObjectConstPtr& other)
+{
+    if (!other)
+        stopComparison("with an empty version container");
+    const auto* version = dynamic_cast<const CVersion*>(other.get());
+    if (!version)
+        stopComparison("of CVersion with another kind of version");
+    return *version;
+}
 
 int fromText(const std::wstring& piece)
 {
@@ -130,16 +151,12 @@ std::wstring CVersion::toString() const
 
 bool CVersion::lessThan(VersionObjectConstPtr other) const
 {
-    const auto* version = dynamic_cast<const CVersion*>(other.get());
-    assert(version && "CVersion compared with another kind of version");
-    return *this < *version;
+    return *this < comparableVersion(other);
 }
 
 bool CVersion::equalTo(VersionObjectConstPtr other) const
 {
-    const auto* version = dynamic_cast<const CVersion*>(other.get());
-    assert(version && "CVersion compared with another kind of version");
-    return *this == *version;
+    return *this == comparableVersion(other);
 }
 
 bool CVersion::operator==(const CVersion& other) const
@@ -192,6 +209,13 @@ CVersionContainer::CVersionContainer()
 CVersionContainer::CVersionContainer(std::shared_ptr<CVersionObject> object)
     : m_object(std::move(object))
 {
+}
+
+const CVersionObject& CVersionContainer::object() const
+{
+    if (!m_object)
+        stopComparison("with an empty version container");
+    return *m_object;
 }
 
 std::wstring CVersionContainer::toString() const

@@ -26,10 +26,19 @@ CAtlStringA removeAll(const char* text, const char* part)
     return result;
 }
 
-const TiXmlText* firstTextChild(TiXmlElement* element)
+// The text the element starts with: its first child when that is text,
+// joined with the text nodes right after it. A text holding "]]>" is written
+// as two CDATA sections, which come back as two nodes.
+bool leadingText(TiXmlElement* element, CAtlStringA& text)
 {
-    const TiXmlNode* first = element ? element->FirstChild() : nullptr;
-    return first ? first->ToText() : nullptr;
+    const TiXmlNode* node = element ? element->FirstChild() : nullptr;
+    if (!node || !node->ToText())
+        return false;
+    CAtlStringA joined(node->Value());
+    for (node = node->NextSibling(); node && node->ToText(); node = node->NextSibling())
+        joined += node->Value();
+    text = joined;
+    return true;
 }
 
 } // namespace
@@ -160,11 +169,7 @@ HRESULT CXMLElementReader::GetCommaSeperatedArrayAttribute(
 
 HRESULT CXMLElementReader::GetElementValue(TiXmlElement* element, CAtlStringA& value)
 {
-    const TiXmlText* text = firstTextChild(element);
-    if (!text)
-        return E_INVALIDARG;
-    value = text->Value();
-    return S_OK;
+    return leadingText(element, value) ? S_OK : E_INVALIDARG;
 }
 
 HRESULT CXMLElementReader::GetDataElementValue(TiXmlElement* element, CAtlStringA& value)
@@ -176,8 +181,9 @@ HRESULT CXMLElementReader::GetElementValueW(TiXmlElement* element, CAtlString& v
 {
     if (!element)
         return E_INVALIDARG;
-    if (const TiXmlText* text = firstTextChild(element))
-        value = MakeWideStringFromUTF8String(CAtlStringA(text->Value()));
+    CAtlStringA text;
+    if (leadingText(element, text))
+        value = MakeWideStringFromUTF8String(text);
     return S_OK;
 }
 

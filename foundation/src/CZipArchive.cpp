@@ -1,5 +1,6 @@
 #include "CZipArchive.h"
 
+#include "CAtomicFile.h"
 #include "ZipPlatform.h"
 #include "ZipUtf8.h"
 
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
@@ -87,43 +89,47 @@ bool safeRelativeParts(CZipString name, bool fullPath, std::vector<CZipString>& 
     return true;
 }
 
-bool isInside(const std::string& path, const std::string& root)
-{
-    if (root == "/")
-        return true;
-    return path == root
-        || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/');
-}
-
-std::string realPath(const std::string& path)
-{
-    char* resolved = realpath(path.c_str(), nullptr);
-    if (!resolved)
-        return std::string();
-    std::string result(resolved);
-    free(resolved);
-    return result;
-}
-
-// Makes sure a directory below the target folder exists without following a
-// link that leads out of the folder.
-void ensureDirectoryInside(const std::string& path, const std::string& rootReal, const CZipString& entry)
-{
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0) {
-        if (errno != ENOENT || (mkdir(path.c_str(), 0755) != 0 && errno != EEXIST)
-            || lstat(path.c_str(), &st) != 0)
-            CZipException::Throw(CZipException::cannotOpen, fromUtf8(path.c_str()));
+// An open descriptor, closed when it goes out of scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1)
+        : m_fd(fd)
+    {
     }
-    if (S_ISLNK(st.st_mode)) {
-        std::string real = realPath(path);
-        if (real.empty() || !isInside(real, rootReal))
+    ~Descriptor() { Reset(); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Get() const { return m_fd; }
+    void Reset(int fd = -1)
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+        m_fd = fd;
+    }
+
+private:
+    int m_fd;
+};
+
+// Opens, creating it when missing, one folder below parent, never through a
+// link: a link there refuses the entry whatever it points to, since it may
+// have been put there while the archive was being unpacked.
+int openFolderBelow(int parent, const std::string& name, const CZipString& entry, const std::string& shown)
+{
+    const int flags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    int fd = openat(parent, name.c_str(), flags);
+    if (fd < 0 && errno == ENOENT) {
+        if (mkdirat(parent, name.c_str(), 0755) != 0 && errno != EEXIST)
+            CZipException::Throw(CZipException::cannotOpen, fromUtf8(shown.c_str()));
+        fd = openat(parent, name.c_str(), flags);
+    }
+    if (fd < 0) {
+        struct stat st;
+        if (fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
             CZipException::Throw(CZipException::unsafeEntry, entry);
-        if (stat(path.c_str(), &st) != 0)
-            CZipException::Throw(CZipException::cannotOpen, fromUtf8(path.c_str()));
+        CZipException::Throw(CZipException::cannotOpen, fromUtf8(shown.c_str()));
     }
-    if (!S_ISDIR(st.st_mode))
-        CZipException::Throw(CZipException::cannotOpen, fromUtf8(path.c_str()));
+    return fd;
 }
 
 CZipString zipErrorText(int code)
@@ -203,24 +209,62 @@ private:
     CZipString m_name;
 };
 
-// A file being written under a temporary name beside its target; dropped
-// unless committed.
+// Reads an entry through and hands its data to write block by block. An
+// entry that declares more than maxSize bytes is refused before anything is
+// read, and one that inflates to more than it declares is stopped as soon
+// as it does: libzip reads on past the declared size as long as the data
+// lasts and its checksum matches.
+template <class Write>
+void copyEntry(zip_t* archive, zip_uint64_t zipIndex, const CZipFileHeader& header, uint64_t maxSize,
+    std::vector<char>& buffer, Write write)
+{
+    const uint64_t declared = header.GetSize();
+    if (declared > maxSize)
+        CZipException::Throw(CZipException::tooLarge, header.GetFileName());
+    EntryReader reader(archive, zipIndex, header.GetFileName());
+    uint64_t total = 0;
+    while (size_t count = reader.Read(buffer.data(), buffer.size())) {
+        total += count;
+        if (total > declared)
+            CZipException::Throw(
+                CZipException::badZipFile, header.GetFileName(), L"more data than the entry declares");
+        write(buffer.data(), count);
+    }
+    reader.Finish();
+}
+
+// A file being written under a temporary name in the folder of its target;
+// dropped unless committed. Everything is done relative to the folder's
+// handle, so nothing is written through a path that may have changed.
 class PendingFile {
 public:
-    explicit PendingFile(const std::string& directory)
+    PendingFile(int folder, const std::string& shown)
+        : m_folder(folder)
+        , m_shown(shown)
     {
-        m_path = directory + "/.zipXXXXXX";
-        m_fd = mkostemp(m_path.data(), O_CLOEXEC);
+        static thread_local std::mt19937 random { std::random_device {}() };
+        for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
+            char name[32];
+            snprintf(name, sizeof name, ".zip%08x", unsigned(random()));
+            m_fd = openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (m_fd >= 0)
+                m_name = name;
+            else if (errno != EEXIST)
+                break;
+        }
         if (m_fd < 0)
-            CZipException::Throw(CZipException::cannotOpen, fromUtf8(directory.c_str()));
+            CZipException::Throw(CZipException::cannotOpen, fromUtf8(shown.c_str()));
     }
     ~PendingFile()
     {
         if (m_fd >= 0)
             close(m_fd);
         if (!m_committed)
-            unlink(m_path.c_str());
+            unlinkat(m_folder, m_name.c_str(), 0);
     }
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+
     void Write(const char* data, size_t size)
     {
         while (size) {
@@ -228,12 +272,14 @@ public:
             if (written < 0 && errno == EINTR)
                 continue;
             if (written <= 0)
-                CZipException::Throw(CZipException::writeError, fromUtf8(m_path.c_str()));
+                CZipException::Throw(CZipException::writeError, fromUtf8(m_shown.c_str()));
             data += written;
             size -= size_t(written);
         }
     }
-    void Commit(const std::string& target, mode_t mode, time_t modified)
+    // Renames the file to its name in the folder, replacing an earlier file
+    // (or a link, which is replaced and not followed).
+    void Commit(const std::string& name, mode_t mode, time_t modified)
     {
         fchmod(m_fd, mode);
         struct timespec times[2];
@@ -244,27 +290,27 @@ public:
         futimens(m_fd, times);
         int result = close(m_fd);
         m_fd = -1;
-        if (result != 0 || rename(m_path.c_str(), target.c_str()) != 0)
-            CZipException::Throw(CZipException::writeError, fromUtf8(target.c_str()));
+        if (result != 0 || renameat(m_folder, m_name.c_str(), m_folder, name.c_str()) != 0)
+            CZipException::Throw(CZipException::writeError, fromUtf8(m_shown.c_str()));
         m_committed = true;
     }
 
 private:
-    std::string m_path;
+    int m_folder;
+    std::string m_shown;
+    std::string m_name;
     int m_fd = -1;
     bool m_committed = false;
 };
 
 // libzip deletes an archive left without entries; an empty archive is still
-// a valid file to its readers, so it is written as the bare end record.
+// a valid file to its readers, so it is written as the bare end record, and
+// like libzip's own output it replaces the old file only once complete.
 bool writeEmptyArchive(const CZipString& path)
 {
     static const unsigned char endRecord[22] = { 'P', 'K', 5, 6 };
-    FILE* file = fopen(toUtf8(path).c_str(), "wbe");
-    if (!file)
-        return false;
-    bool ok = fwrite(endRecord, 1, sizeof endRecord, file) == sizeof endRecord;
-    return fclose(file) == 0 && ok;
+    CAtomicFile file;
+    return file.Open(toUtf8(path)) && file.Write(endRecord, sizeof endRecord) && file.Commit();
 }
 
 } // namespace
@@ -298,6 +344,7 @@ CZipArchive::~CZipArchive()
 {
     if (m_zip)
         zip_discard(m_zip);
+    CloseExtractionRoot();
 }
 
 bool CZipArchive::Open(const wchar_t* path, int mode, unsigned long volumeSize)
@@ -315,7 +362,6 @@ bool CZipArchive::Open(const wchar_t* path, int mode, unsigned long volumeSize)
             path, zipErrorText(error));
     m_zip = archive;
     m_mode = mode;
-    ResetExtractionState();
     m_path = path;
     m_entries.clear();
     zip_int64_t count = zip_get_num_entries(archive, 0);
@@ -330,11 +376,19 @@ void CZipArchive::Close(int mode, bool updateTimeStamp)
         return;
     zip_t* archive = m_zip;
     m_zip = nullptr;
-    ResetExtractionState();
+    CloseExtractionRoot();
     bool empty = m_entries.empty();
     m_entries.clear();
     if (mode != afterNormal || m_mode == zipOpenReadOnly) {
         zip_discard(archive);
+        return;
+    }
+    // libzip would delete an archive left empty before the empty one is
+    // written: write it in one step instead, over the old file.
+    if (empty) {
+        zip_discard(archive);
+        if (!writeEmptyArchive(m_path))
+            CZipException::Throw(CZipException::writeError, m_path);
         return;
     }
     // libzip writes a new file beside the archive and renames it into place,
@@ -344,15 +398,6 @@ void CZipArchive::Close(int mode, bool updateTimeStamp)
         zip_discard(archive);
         CZipException::Throw(CZipException::writeError, m_path, detail);
     }
-    if (empty && ZipPlatform::FileExists(m_path) == 0 && !writeEmptyArchive(m_path))
-        CZipException::Throw(CZipException::writeError, m_path);
-}
-
-void CZipArchive::ResetExtractionState()
-{
-    m_extractRoot.clear();
-    m_extractRootReal.clear();
-    m_checkedFolders.clear();
 }
 
 void CZipArchive::SetRootPath(const wchar_t* path)
@@ -579,7 +624,7 @@ int CZipArchive::CloseFile(const wchar_t* path, bool afterException)
 }
 
 bool CZipArchive::ExtractFile(ZIP_INDEX_TYPE index, const wchar_t* folder, bool fullPath,
-    const wchar_t* newName, unsigned long bufferSize)
+    const wchar_t* newName, unsigned long bufferSize, uint64_t maxSize)
 {
     CZipFileHeader header;
     GetFileInfo(header, index);
@@ -591,80 +636,96 @@ bool CZipArchive::ExtractFile(ZIP_INDEX_TYPE index, const wchar_t* folder, bool 
     std::vector<CZipString> parts;
     if (!safeRelativeParts(name, fullPath, parts))
         CZipException::Throw(CZipException::unsafeEntry, name);
+    const bool directory = header.IsDirectory();
+    if (!directory && header.GetSize() > maxSize)
+        CZipException::Throw(CZipException::tooLarge, header.m_name);
 
     CZipString root(folder ? folder : L"");
     if (root.GetLength() > 1)
         root.TrimRight(L'/');
     if (root.IsEmpty())
         root = L".";
-    const std::string rootText = toUtf8(root);
-    if (rootText != m_extractRoot) {
-        ResetExtractionState();
-        if (!ZipPlatform::ForceDirectory(root))
-            CZipException::Throw(CZipException::cannotOpen, root);
-        m_extractRootReal = realPath(rootText);
-        if (m_extractRootReal.empty())
-            CZipException::Throw(CZipException::cannotOpen, root);
-        m_extractRoot = rootText;
-    }
+    const int rootFd = OpenExtractionRoot(root);
     if (parts.empty()) {
-        if (header.IsDirectory())
+        if (directory)
             return true;
         CZipException::Throw(CZipException::unsafeEntry, name);
     }
 
-    const bool directory = header.IsDirectory();
+    // Below the target folder the walk goes one folder handle at a time.
+    std::string shown = m_rootText;
+    Descriptor below;
+    int current = rootFd;
     const size_t folders = directory ? parts.size() : parts.size() - 1;
-    std::string current = rootText == "/" ? std::string() : rootText;
     for (size_t i = 0; i < folders; ++i) {
-        current += "/" + toUtf8(parts[i]);
-        if (m_checkedFolders.count(current))
-            continue;
-        ensureDirectoryInside(current, m_extractRootReal, name);
-        // Whatever the walk met, the folder must resolve to a place inside
-        // the target folder.
-        if (!isInside(realPath(current), m_extractRootReal))
-            CZipException::Throw(CZipException::unsafeEntry, name);
-        m_checkedFolders.insert(current);
+        const std::string part = toUtf8(parts[i]);
+        shown += "/" + part;
+        below.Reset(openFolderBelow(current, part, name, shown));
+        current = below.Get();
     }
     if (directory)
         return true;
-    if (current.empty())
-        current = "/";
 
-    const std::string target = (current == "/" ? std::string() : current) + "/" + toUtf8(parts.back());
+    const std::string leaf = toUtf8(parts.back());
+    shown += "/" + leaf;
     struct stat st;
-    if (lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        CZipException::Throw(CZipException::cannotOpen, fromUtf8(target.c_str()));
+    if (fstatat(current, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
+        CZipException::Throw(CZipException::cannotOpen, fromUtf8(shown.c_str()));
 
-    PendingFile file(current);
-    EntryReader reader(m_zip, entry.zipIndex, header.m_name);
+    PendingFile file(current, shown);
     m_buffer.resize(clampBuffer(bufferSize));
-    while (size_t count = reader.Read(m_buffer.data(), m_buffer.size()))
-        file.Write(m_buffer.data(), count);
-    reader.Finish();
+    copyEntry(m_zip, entry.zipIndex, header, maxSize, m_buffer,
+        [&](const char* data, size_t count) { file.Write(data, count); });
 
     // Permissions only from Unix archives, and never set-id or sticky bits:
     // the installer unpacks as root.
     mode_t mode = 0644;
     if (header.GetSystemCompatibility() == ZIP_OPSYS_UNIX && ((header.GetSystemAttr() >> 16) & 0777))
         mode = (header.GetSystemAttr() >> 16) & 0777;
-    file.Commit(target, mode & ~processUmask(), header.GetTime());
+    file.Commit(leaf, mode & ~processUmask(), header.GetTime());
     return true;
 }
 
-bool CZipArchive::ExtractFile(ZIP_INDEX_TYPE index, CZipMemFile& file, bool rewind, unsigned long bufferSize)
+// The target folder is the caller's and may be reached through links. Its
+// handle is kept for the next entries; a folder removed meanwhile is made and
+// opened again.
+int CZipArchive::OpenExtractionRoot(const CZipString& root)
+{
+    const std::string text = toUtf8(root);
+    if (m_rootFd >= 0 && text == m_rootText) {
+        struct stat st;
+        if (fstat(m_rootFd, &st) == 0 && st.st_nlink > 0)
+            return m_rootFd;
+    }
+    CloseExtractionRoot();
+    if (!ZipPlatform::ForceDirectory(root))
+        CZipException::Throw(CZipException::cannotOpen, root);
+    m_rootFd = open(text.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (m_rootFd < 0)
+        CZipException::Throw(CZipException::cannotOpen, root);
+    m_rootText = text;
+    return m_rootFd;
+}
+
+void CZipArchive::CloseExtractionRoot()
+{
+    if (m_rootFd >= 0)
+        close(m_rootFd);
+    m_rootFd = -1;
+    m_rootText.clear();
+}
+
+bool CZipArchive::ExtractFile(
+    ZIP_INDEX_TYPE index, CZipMemFile& file, bool rewind, unsigned long bufferSize, uint64_t maxSize)
 {
     CZipFileHeader header;
     GetFileInfo(header, index);
     const Entry& entry = EntryAt(index);
     const size_t start = file.GetPosition();
     if (!header.IsDirectory()) {
-        EntryReader reader(m_zip, entry.zipIndex, header.m_name);
         m_buffer.resize(clampBuffer(bufferSize));
-        while (size_t count = reader.Read(m_buffer.data(), m_buffer.size()))
-            file.Write(m_buffer.data(), count);
-        reader.Finish();
+        copyEntry(m_zip, entry.zipIndex, header, maxSize, m_buffer,
+            [&](const char* data, size_t count) { file.Write(data, count); });
     }
     if (rewind)
         file.Seek((long long)start);

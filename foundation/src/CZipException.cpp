@@ -31,6 +31,8 @@ const wchar_t* causeText(int cause)
         return L"The entry name cannot be converted";
     case CZipException::encrypted:
         return L"Encrypted entries are not supported";
+    case CZipException::tooLarge:
+        return L"Entry refused: it is larger than allowed";
     case CZipException::notRemoved:
         return L"The file cannot be removed";
     case CZipException::notRenamed:

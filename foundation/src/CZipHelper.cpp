@@ -8,6 +8,9 @@ namespace {
 
 constexpr unsigned long kBufferSize = 65536;
 
+CZipHelper::EntryHook g_entryHook = nullptr;
+void* g_entryHookContext = nullptr;
+
 // Every file is deflated at level 6, streamed without a temporary file.
 void setAddOptions(CZipAddNewFileInfo& info)
 {
@@ -98,7 +101,8 @@ bool CZipHelper::ZipFolderToFile(const COrvanDirectoryPath& folder, const COrvan
         zip.Open(archive.GetFilePathString(), CZipArchive::zipCreate, 0);
         zip.SetRootPath(folder.GetDirectoryPathString());
         bool result = AddFolderToZip(&zip, folder);
-        zip.Close(CZipArchive::afterNormal, false);
+        // A partial archive must not take the place of the one already there.
+        zip.Close(result ? CZipArchive::afterNormal : CZipArchive::afterException, false);
         return result;
     } catch (CZipException& e) {
         ATLTRACE(L"%S : CZipException caught: %s while adding folder <%s> to archive <%s>\n", operation,
@@ -145,7 +149,7 @@ bool CZipHelper::AddFiletoZip(const COrvanFilePath& file, const COrvanFilePath& 
         CZipAddNewFileInfo info(file.GetFilePathString(), false);
         setAddOptions(info);
         bool result = zip.AddNewFile(info);
-        zip.Close(CZipArchive::afterNormal, false);
+        zip.Close(result ? CZipArchive::afterNormal : CZipArchive::afterException, false);
         return result;
     } catch (CZipException& e) {
         ATLTRACE(L"%S : CZipException caught: %s while adding file <%s> to archive <%s>\n", operation,
@@ -264,6 +268,8 @@ bool CZipHelper::UnzipToFolder(const COrvanFilePath& archive, const COrvanDirect
                 } catch (...) {
                 }
             }
+            if (g_entryHook)
+                g_entryHook(g_entryHookContext, i);
         }
         zip.Close(CZipArchive::afterNormal, false);
     } catch (CZipException& e) {
@@ -276,6 +282,12 @@ bool CZipHelper::UnzipToFolder(const COrvanFilePath& archive, const COrvanDirect
         return false;
     }
     return allExtracted;
+}
+
+void CZipHelper::SetUnzipEntryHook(EntryHook hook, void* context)
+{
+    g_entryHook = hook;
+    g_entryHookContext = context;
 }
 
 bool CZipHelper::GetSingleFileFromZip(const COrvanFilePath& archive, const CAtlString& entryName,
@@ -359,8 +371,8 @@ bool CZipHelper::GetSingleFileFromZipToBuffer(
     return copied > 0;
 }
 
-bool CZipHelper::UnzipToMemory(
-    const COrvanFilePath& archive, const CAtlString& entryName, void** block, unsigned long* size)
+bool CZipHelper::UnzipToMemory(const COrvanFilePath& archive, const CAtlString& entryName, void** block,
+    unsigned long* size, uint64_t maxSize)
 {
     static const char* const operation = "CZipHelper::UnzipToMemory";
     if (!block || !size)
@@ -393,7 +405,7 @@ bool CZipHelper::UnzipToMemory(
 
     try {
         CZipMemFile memory;
-        zip.ExtractFile(index, memory, true, kBufferSize);
+        zip.ExtractFile(index, memory, true, kBufferSize, maxSize);
         zip.Close(CZipArchive::afterNormal, false);
         *size = static_cast<unsigned long>(memory.GetLength());
         *block = memory.Detach();

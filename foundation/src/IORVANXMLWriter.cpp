@@ -215,6 +215,15 @@ HRESULT CMyWriter::Commit()
     return m_writeFailed ? E_FAIL : hr;
 }
 
+HRESULT CMyWriter::Discard()
+{
+    // A file stream drops its temporary file; memory has nothing to drop.
+    if (m_sink)
+        m_sink->Revert();
+    m_sink.Release();
+    return S_OK;
+}
+
 CMyFileWriter::CMyFileWriter(const COrvanFilePath& path, bool compressed)
 {
     m_sink = compressed ? CStreamFactory::CreateWritableCompressedFileStream(path)
@@ -309,8 +318,18 @@ HRESULT IORVANXMLWriter::WriteEscapedSimpleTextElement(const char* name, const c
 
 HRESULT IORVANXMLWriter::WriteCDATAElement(const char* text)
 {
+    // "]]>" inside would end the section early: it is split between two
+    // sections, "]]" ending one and ">" opening the next, and the readers
+    // join them again. Escaping instead would lose white space to TinyXML's
+    // condensing; CDATA keeps it under either setting.
     WriteElementContents("<![CDATA[");
-    WriteElementContents(text);
+    const char* rest = text ? text : "";
+    for (const char* end = std::strstr(rest, "]]>"); end; end = std::strstr(rest, "]]>")) {
+        WriteElementContents(CAtlStringA(rest, static_cast<int>(end - rest) + 2));
+        WriteElementContents("]]><![CDATA[");
+        rest = end + 2;
+    }
+    WriteElementContents(rest);
     return WriteElementContents("]]>");
 }
 
@@ -348,13 +367,12 @@ HRESULT IORVANXMLWriter::CopyElementToXMLWriter(TiXmlElement* element)
     CXMLElementReader::GetNodeAttributes(element, attributes);
     for (size_t i = 0; i < attributes.GetCount(); ++i)
         WriteTextAttribute(attributes[i]->Name(), attributes[i]->Value());
-    if (const TiXmlNode* first = element->FirstChild()) {
-        if (const TiXmlText* text = first->ToText()) {
-            if (std::strcmp(element->Value(), "persistence") == 0)
-                WriteCDATAElement(text->Value());
-            else
-                WriteElementValue(text->Value());
-        }
+    CAtlStringA text;
+    if (CXMLElementReader::GetElementValue(element, text) == S_OK) {
+        if (std::strcmp(element->Value(), "persistence") == 0)
+            WriteCDATAElement(text);
+        else
+            WriteElementValue(text);
     }
     for (TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement())
         CopyElementToXMLWriter(child);

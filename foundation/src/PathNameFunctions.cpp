@@ -3,6 +3,8 @@
 #include "UnicodeConversion.h"
 #include "Win32Path.h"
 
+#include <cstring>
+
 namespace {
 
 const wchar_t kForbiddenNameCharacters[] = L"|><?*\"";
@@ -112,4 +114,40 @@ CAtlString MakeWideStringFromASCIIString(const CAtlStringA& text)
     const int converted = MultiByteToWideChar(CP_ACP, 0, text.GetString(), bytes, buffer, bytes + 10);
     result.ReleaseBuffer(converted > 0 ? converted : 0);
     return result;
+}
+
+CAtlStringA MakeFileSystemStringFromPath(const CAtlString& path)
+{
+    CAtlStringA result;
+    const int bytes = FileSystemNameLength(path.GetString());
+    if (bytes <= 0)
+        return result;
+    char* buffer = result.GetBufferSetLength(bytes);
+    const int written = EncodeFileSystemName(path.GetString(), buffer);
+    result.ReleaseBuffer(written > 0 ? written : 0);
+    return result;
+}
+
+CAtlString MakePathFromFileSystemString(const char* bytes)
+{
+    CAtlString result;
+    const size_t length = bytes ? std::strlen(bytes) : 0;
+    if (length == 0)
+        return result;
+    wchar_t* buffer = result.GetBufferSetLength(static_cast<int>(length));
+    result.ReleaseBuffer(DecodeFileSystemName(bytes, length, buffer));
+    return result;
+}
+
+bool IsPlainFileName(const CAtlString& name)
+{
+    const int length = name.GetLength();
+    if (length == 0 || name == L"." || name == L"..")
+        return false;
+    const wchar_t* text = name.GetString();
+    for (int i = 0; i < length; ++i) {
+        if (text[i] == L'/' || text[i] == L'\\' || text[i] == L'\0')
+            return false;
+    }
+    return true;
 }

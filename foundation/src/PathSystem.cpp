@@ -1,8 +1,49 @@
 #include "PathSystem.h"
 
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <deque>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace pathsystem {
+
+namespace {
+
+const int kMaxLinks = 40; // as the kernel's own limit
+
+// Appends the components of text to the front of parts, keeping their order.
+void prependComponents(const std::string& text, std::deque<std::string>& parts)
+{
+    std::vector<std::string> split;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t slash = text.find('/', start);
+        const size_t end = slash == std::string::npos ? text.size() : slash;
+        if (end > start)
+            split.push_back(text.substr(start, end - start));
+        if (slash == std::string::npos)
+            break;
+        start = slash + 1;
+    }
+    parts.insert(parts.begin(), split.begin(), split.end());
+}
+
+bool readLink(const std::string& path, std::string& target)
+{
+    std::vector<char> buffer(PATH_MAX + 1);
+    const ssize_t length = ::readlink(path.c_str(), buffer.data(), buffer.size());
+    if (length <= 0 || static_cast<size_t>(length) >= buffer.size())
+        return false;
+    target.assign(buffer.data(), static_cast<size_t>(length));
+    return true;
+}
+
+} // namespace
 
 bool entryExists(const char* path)
 {
@@ -14,6 +55,124 @@ bool isSymbolicLink(const char* path)
 {
     struct stat st;
     return ::lstat(path, &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool resolveRealPath(const std::string& path, std::string& resolved)
+{
+    if (path.empty())
+        return false;
+    // resolved holds "" for the root, else "/a/b" without a trailing "/".
+    std::string current;
+    if (path[0] != '/') {
+        char* cwd = ::getcwd(nullptr, 0);
+        if (cwd == nullptr)
+            return false;
+        current = cwd;
+        std::free(cwd);
+        if (current == "/")
+            current.clear();
+    }
+    std::deque<std::string> parts;
+    prependComponents(path, parts);
+    int links = 0;
+    while (!parts.empty()) {
+        const std::string part = parts.front();
+        parts.pop_front();
+        if (part == ".")
+            continue;
+        if (part == "..") {
+            // current is a real folder or a missing name, never a link, so
+            // its text parent is its real parent.
+            const size_t slash = current.rfind('/');
+            current.erase(slash == std::string::npos ? 0 : slash);
+            continue;
+        }
+        const std::string next = current + "/" + part;
+        struct stat st;
+        if (::lstat(next.c_str(), &st) != 0) {
+            // A missing name is taken as it stands; every later component is
+            // still looked up, as a creator of the missing one would find it.
+            if (errno != ENOENT)
+                return false;
+        } else if (S_ISLNK(st.st_mode)) {
+            std::string target;
+            if (++links > kMaxLinks || !readLink(next, target))
+                return false;
+            if (target[0] == '/')
+                current.clear();
+            prependComponents(target, parts);
+            continue;
+        } else if (!S_ISDIR(st.st_mode) && !parts.empty()) {
+            return false; // the kernel would refuse it: not a folder
+        }
+        current = next;
+    }
+    resolved = current.empty() ? std::string("/") : current;
+    return true;
+}
+
+bool realPathContains(const std::string& directory, const std::string& path)
+{
+    std::string folder;
+    std::string inner;
+    if (!resolveRealPath(directory, folder) || !resolveRealPath(path, inner))
+        return false;
+    if (folder == "/" || inner == folder
+        || (inner.size() > folder.size() && inner.compare(0, folder.size(), folder) == 0
+            && inner[folder.size()] == '/'))
+        return true;
+    // The same folder reached another way (a bind mount) has another name
+    // but the same identity.
+    struct stat target;
+    if (::stat(folder.c_str(), &target) != 0 || !S_ISDIR(target.st_mode))
+        return false;
+    std::string ancestor = inner;
+    for (;;) {
+        struct stat st;
+        if (::stat(ancestor.c_str(), &st) == 0 && st.st_dev == target.st_dev && st.st_ino == target.st_ino)
+            return true;
+        if (ancestor == "/")
+            return false;
+        const size_t slash = ancestor.rfind('/');
+        ancestor.erase(slash == 0 ? 1 : slash);
+    }
+}
+
+bool canCreateFileIn(const std::string& directory)
+{
+    if (directory.empty())
+        return false;
+    static std::atomic<unsigned> counter { 0 };
+    const std::string stem = directory + (directory.back() == '/' ? "" : "/") + ".write-probe-"
+        + std::to_string(::getpid()) + "-";
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const std::string probe = stem + std::to_string(counter++);
+        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(probe.c_str());
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+int openRegularFile(const char* path)
+{
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
 }
 
 } // namespace pathsystem

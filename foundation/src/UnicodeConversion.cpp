@@ -63,7 +63,7 @@ bool isLegalUTF8(const UTF8* source, int length)
                 return false;
             break;
         case 0xF4:
-            if (a > 0x8F)
+            if (a < 0x80 || a > 0x8F)
                 return false;
             break;
         default:
@@ -401,14 +401,14 @@ int ConvertUTF32toUTF16(
 
 } // extern "C"
 
-int MultiByteLength(const wchar_t* text)
+int MultiByteLength(const wchar_t* text, int flags)
 {
     if (!text)
         return 0;
     int length = 0;
     for (; *text; ++text) {
         const UTF32 ch = static_cast<UTF32>(*text);
-        if (isSurrogate(ch))
+        if (flags == strictConversion && isSurrogate(ch))
             return -1;
         length += utf8Bytes(ch);
     }
@@ -503,6 +503,96 @@ wchar_t* makeWCA32fromUTF16(const unsigned short* text)
     UTF32* dst = reinterpret_cast<UTF32*>(copy);
     ConvertUTF16toUTF32(&src, src + units, &dst, dst + units, strictConversion);
     *dst = 0;
+    return copy;
+}
+
+namespace {
+
+const UTF32 kEscapedByteFirst = 0xDC80;
+const UTF32 kEscapedByteLast = 0xDCFF;
+
+// Length of the UTF-8 sequence at source when it is valid and decodes to a
+// character; 0 when the byte there must travel as an escape. Encoded
+// surrogates (ED A0..ED BF) count as bytes: decoding one to U+DCxx would
+// make it encode back to a single byte.
+int nameSequenceLength(const UTF8* source, const UTF8* end)
+{
+    if (*source < 0x80)
+        return 1;
+    const int length = trailingBytesForUTF8[*source] + 1;
+    if (length > 4 || length > end - source || !isLegalUTF8(source, length))
+        return 0;
+    if (*source == 0xED && source[1] >= 0xA0)
+        return 0;
+    return length;
+}
+
+} // namespace
+
+int FileSystemNameLength(const wchar_t* text)
+{
+    if (!text)
+        return 0;
+    int length = 0;
+    for (; *text; ++text) {
+        const UTF32 ch = static_cast<UTF32>(*text);
+        if (ch >= kEscapedByteFirst && ch <= kEscapedByteLast)
+            length += 1;
+        else if (isSurrogate(ch) || ch > kMaxUtf16)
+            return -1;
+        else
+            length += utf8Bytes(ch);
+    }
+    return length;
+}
+
+int EncodeFileSystemName(const wchar_t* text, char* target)
+{
+    if (!text || !target)
+        return 0;
+    UTF8* out = reinterpret_cast<UTF8*>(target);
+    for (; *text; ++text) {
+        const UTF32 ch = static_cast<UTF32>(*text);
+        if (ch >= kEscapedByteFirst && ch <= kEscapedByteLast) {
+            *out++ = static_cast<UTF8>(ch - 0xDC00);
+        } else if (isSurrogate(ch) || ch > kMaxUtf16) {
+            return -1;
+        } else {
+            const int bytes = utf8Bytes(ch);
+            encodeUTF8(ch, bytes, out);
+            out += bytes;
+        }
+    }
+    return static_cast<int>(out - reinterpret_cast<UTF8*>(target));
+}
+
+int DecodeFileSystemName(const char* name, size_t length, wchar_t* target)
+{
+    if (!name || !target)
+        return 0;
+    const UTF8* source = reinterpret_cast<const UTF8*>(name);
+    const UTF8* end = source + length;
+    wchar_t* out = target;
+    while (source < end) {
+        const int bytes = nameSequenceLength(source, end);
+        if (bytes == 0)
+            *out++ = static_cast<wchar_t>(0xDC00 + *source++);
+        else
+            *out++ = static_cast<wchar_t>(decodeUTF8(source, bytes - 1));
+    }
+    return static_cast<int>(out - target);
+}
+
+char* makeFileSystemNameFromWCA32(const wchar_t* text)
+{
+    const int bytes = FileSystemNameLength(text);
+    if (bytes < 0)
+        return nullptr;
+    char* copy = static_cast<char*>(malloc(static_cast<size_t>(bytes) + 1));
+    if (!copy)
+        return nullptr;
+    const int written = EncodeFileSystemName(text, copy);
+    copy[written > 0 ? written : 0] = '\0';
     return copy;
 }
 

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <cwchar>
 #include <fcntl.h>
-#include <pwd.h>
 #include <string>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
@@ -51,12 +50,14 @@ bool fastCopy(const char* from, const char* to)
 {
     if (std::strcmp(from, to) == 0)
         return false;
-    const int source = openRetrying(from, O_RDONLY);
+    // Without O_NONBLOCK, opening a FIFO would wait for a writer for ever.
+    const int source = openRetrying(from, O_RDONLY | O_NONBLOCK);
     if (source < 0)
         return false;
     struct stat status;
-    // A folder has no content to copy: fail before the target is truncated.
-    if (::fstat(source, &status) != 0 || S_ISDIR(status.st_mode)) {
+    // Only a regular file has content to copy (a folder, FIFO or device has
+    // none): fail before the target is truncated.
+    if (::fstat(source, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(source);
         return false;
     }
@@ -68,8 +69,12 @@ bool fastCopy(const char* from, const char* to)
         return false;
     }
     // Permission bits only: a set-user-ID bit must not pass to a copy made by root.
-    const int destination = openRetrying(to, O_WRONLY | O_CREAT | O_TRUNC, status.st_mode & 0777);
-    if (destination < 0) {
+    const int destination
+        = openRetrying(to, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK, status.st_mode & 0777);
+    struct stat written;
+    if (destination < 0 || ::fstat(destination, &written) != 0 || !S_ISREG(written.st_mode)) {
+        if (destination >= 0)
+            ::close(destination);
         ::close(source);
         return false;
     }
@@ -260,34 +265,19 @@ BOOL SetFileAttributes(LPCWSTR path, DWORD attributes)
 
 DWORD GetTempPath(DWORD size, LPWSTR buffer)
 {
-    std::string path = "/tmp/";
-    const uid_t uid = ::getuid();
-    struct passwd entry;
-    struct passwd* found = nullptr;
-    char scratch[4096];
-    if (::getpwuid_r(uid, &entry, scratch, sizeof scratch, &found) == 0 && found && found->pw_name
-        && *found->pw_name)
-        path += found->pw_name;
-    else
-        path += std::to_string(uid); // no password entry (containers)
-
     // The name is predictable in a folder everyone can write to: use it only
     // when it is (or can be made) a private folder of ours, else a fresh one.
-    path = EnsurePrivateDirectory(path);
+    std::string path = PrivateTemporaryDirectory();
     if (path.empty())
         return 0;
     path += '/';
 
-    wchar_t* wide = makeWCA32fromCA(path.c_str());
-    if (!wide)
-        return 0;
-    const DWORD length = static_cast<DWORD>(std::wcslen(wide));
-    if (size < length || !buffer) {
-        free(wide);
+    std::wstring wide(path.size(), L'\0');
+    wide.resize(static_cast<size_t>(DecodeFileSystemName(path.data(), path.size(), &wide[0])));
+    const DWORD length = static_cast<DWORD>(wide.size());
+    if (size < length || !buffer)
         return length;
-    }
-    std::wmemcpy(buffer, wide, length + 1);
-    free(wide);
+    std::wmemcpy(buffer, wide.c_str(), length + 1);
     return length;
 }
 
@@ -302,15 +292,22 @@ UINT GetTempFileName(LPCWSTR folder, LPCWSTR prefix, UINT number, LPWSTR buffer)
     if (prefix)
         base.append(prefix, std::wcslen(prefix) < 3 ? std::wcslen(prefix) : 3);
 
-    for (;;) {
+    for (const UINT first = number;;) {
         const std::wstring candidate = base + std::to_wstring(number);
-        const size_t length = candidate.size() < MAX_PATH - 1 ? candidate.size() : MAX_PATH - 1;
-        std::wmemcpy(buffer, candidate.data(), length);
-        buffer[length] = L'\0';
+        // A name cut to fit would be another name (and the same one on
+        // every turn): refuse it, with an empty buffer.
+        if (candidate.size() > MAX_PATH - 1) {
+            buffer[0] = L'\0';
+            return 0;
+        }
+        std::wmemcpy(buffer, candidate.c_str(), candidate.size() + 1);
         Utf8Path name(buffer);
         if (!name.valid() || !pathExists(name.get()))
             return number;
-        ++number;
+        if (++number == first) {
+            buffer[0] = L'\0';
+            return 0;
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "ZipPlatform.h"
 
 #include "CZipException.h"
+#include "PathNameFunctions.h"
 #include "ZipUtf8.h"
 
 #include <cerrno>
@@ -27,8 +28,14 @@ std::string toUtf8(const wchar_t* text)
     std::string out;
     if (!text)
         return out;
+    // U+DC80..U+DCFF go back to the bytes of a name that is not UTF-8 (as
+    // the path layer reads them); what no name can hold becomes U+FFFD.
     for (; *text; ++text) {
         auto c = static_cast<uint32_t>(*text);
+        if (c >= 0xDC80 && c <= 0xDCFF) {
+            out += char(c - 0xDC00);
+            continue;
+        }
         if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
             c = 0xFFFD;
         if (c < 0x80) {
@@ -52,7 +59,8 @@ std::string toUtf8(const wchar_t* text)
 
 CZipString fromUtf8(const char* text)
 {
-    return CZipString(text ? text : "");
+    // File-system names arrive here too: decoded without loss, never cut.
+    return MakePathFromFileSystemString(text);
 }
 
 } // namespace ZipInternal

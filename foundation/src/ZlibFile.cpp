@@ -5,7 +5,10 @@
 #include "ZlibFileInternal.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 #include <zlib.h>
 
@@ -42,6 +45,26 @@ bool CompressBufferIntoFile(const unsigned char* data, size_t length, CAtomicFil
         return false;
     }
     return file.Commit();
+}
+
+COrvanFilePath ReserveTempFile(const CAtlString& extension)
+{
+    // The candidate is only a name not taken when it was made: another
+    // thread may be handed the same one until the first creates it.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const COrvanFilePath candidate = COrvanFilePath::CreateTempFileName(extension, CAtlString());
+        if (candidate.IsEmptyPath())
+            break;
+        const int fd = ::open(candidate.GetFilePathStringA_UTF8().GetString(),
+            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            return candidate;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    return COrvanFilePath();
 }
 
 bool ReadWholeFile(const COrvanFilePath& path, unsigned char*& buffer, unsigned int& length)

@@ -31,6 +31,34 @@ TEST(CAtlMapTest, StringKeysHashAsTimes33PlusCharacter)
     EXPECT_EQ(7u, CElementTraits<unsigned int>::Hash(7));
 }
 
+// Equality stops at the first NUL, so the hash must too: otherwise equal
+// keys sit in different buckets and lookups miss.
+TEST(CAtlMapTest, KeysEqualUpToANulFindEachOther)
+{
+    const wchar_t wide[] = { L'k', L'e', L'y', 0, L'x' };
+    const CAtlString withTail(wide, 5);
+    const CAtlString plain(L"key");
+    ASSERT_TRUE(withTail == plain);
+    EXPECT_EQ(CElementTraits<CAtlString>::Hash(withTail), CElementTraits<CAtlString>::Hash(plain));
+
+    CAtlMap<CAtlString, int> wideMap;
+    wideMap.SetAt(plain, 1);
+    int value = 0;
+    EXPECT_TRUE(wideMap.Lookup(withTail, value));
+    EXPECT_EQ(value, 1);
+    wideMap[withTail] = 2;
+    EXPECT_EQ(wideMap.GetCount(), 1u);
+    EXPECT_TRUE(wideMap.RemoveKey(withTail));
+
+    const CAtlStringA narrowTail("key\0x", 5);
+    const CAtlStringA narrowPlain("key");
+    ASSERT_TRUE(CElementTraits<CAtlStringA>::CompareElements(narrowTail, narrowPlain));
+    CAtlMap<CAtlStringA, int> narrowMap;
+    narrowMap.SetAt(narrowPlain, 3);
+    EXPECT_TRUE(narrowMap.Lookup(narrowTail, value));
+    EXPECT_EQ(value, 3);
+}
+
 TEST(CAtlMapTest, GrowsAndShrinksAtTheStatedCounts)
 {
     IntMap map;

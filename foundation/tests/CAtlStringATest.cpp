@@ -1,8 +1,10 @@
 #include "CAtlString.h"
+#include "CommaLocale.h"
 #include "StringTestPrinters.h"
 
 #include <QString>
 #include <clocale>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -86,12 +88,13 @@ TEST(CAtlStringATest, NarrowingRules)
             "\xe9"
             "a" },
         { "QString becomes UTF-8", [] { return CAtlStringA(QStringLiteral("\u00e9")); }, "\xc3\xa9" },
-        { "surrogate in wide text gives an empty string",
+        { "surrogate in wide text takes the three-byte form",
             [] {
-                const wchar_t text[] = { L'a', 0xD800, 0 };
+                const wchar_t text[] = { L'a', 0xD800, L'b', 0 };
                 return CAtlStringA(text);
             },
-            "" },
+            "a\xed\xa0\x80"
+            "b" },
         { "CAtlString and CAtlStringA", [] { return CAtlString(L"ab") + CAtlStringA("c"); }, "abc" },
         { "CAtlStringA and CAtlString", [] { return CAtlStringA("c") + CAtlString(L"ab"); }, "cab" },
     };
@@ -99,6 +102,15 @@ TEST(CAtlStringATest, NarrowingRules)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(bytes(c.make()), c.expected);
     }
+}
+
+TEST(CAtlStringATest, WideTextWithSurrogatesRoundTrips)
+{
+    const wchar_t text[] = { 0xDFFF, L'a', 0xD800, 0xDC00, L'\u00e9', 0x10FFFF, 0xD83D, 0 };
+    const CAtlStringA utf8(text);
+    EXPECT_EQ(utf8.GetLength(), 3 + 1 + 3 + 3 + 2 + 4 + 3);
+    const CAtlString back(utf8);
+    EXPECT_EQ(std::wstring(back.GetString(), static_cast<size_t>(back.GetLength())), std::wstring(text));
 }
 
 TEST(CAtlStringATest, WideningDecodesUtf8)
@@ -268,11 +280,18 @@ TEST(CAtlStringATest, FormattingGrowsTheBuffer)
     EXPECT_EQ(bytes(s), long300 + "|7");
     s.AppendFormat("%s", long300.c_str());
     EXPECT_EQ(bytes(s), long300 + "|7" + long300);
+}
 
-    // Numbers keep '.' whatever the process locale.
+TEST(CAtlStringATest, FormattedNumbersKeepTheDotUnderADecimalCommaLocale)
+{
+    CommaLocale comma;
+    if (!comma.available())
+        GTEST_SKIP() << "no locale with a decimal comma";
+    ASSERT_EQ(std::strtod("1.5", nullptr), 1.0); // the locale really is active
     CAtlStringA number;
     number.Format("%.1f", 2.5);
-    EXPECT_EQ(bytes(number), "2.5");
+    number.AppendFormat("|%g", 0.25);
+    EXPECT_EQ(bytes(number), "2.5|0.25");
 }
 
 } // namespace

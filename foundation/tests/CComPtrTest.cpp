@@ -155,6 +155,22 @@ TEST(CComQIPtrTest, QueriesObjectsForItsInterface)
     EXPECT_TRUE(doesNot.destroyed);
 }
 
+TEST(CComQIPtrTest, AssigningNullptrReleasesTheObject)
+{
+    Counters counters;
+    CTestOtherQIPtr ptr(static_cast<ITestOther*>(new CountingUnknown(&counters)));
+    ptr.p->Release(); // the pointer holds the only reference now
+    EXPECT_TRUE((ptr = nullptr) == nullptr);
+    EXPECT_TRUE(ptr.p == nullptr);
+    EXPECT_TRUE(counters.destroyed);
+    ptr = nullptr; // clearing an empty pointer is harmless
+    EXPECT_TRUE(ptr.p == nullptr);
+
+    CComQIPtr<IUnknown, &IID_IUnknown> unknown;
+    unknown = nullptr;
+    EXPECT_TRUE(unknown.p == nullptr);
+}
+
 TEST(CComQIPtrTest, TakesItsOwnInterfaceWithoutAsking)
 {
     Counters counters;

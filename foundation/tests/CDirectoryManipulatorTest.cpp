@@ -61,8 +61,29 @@ TEST_F(CDirectoryManipulatorTest, HiddenEntriesStayAndRemovalReportsFailure)
     EXPECT_EQ(readBytes(native("tree/sub/.hidden")), "h");
     EXPECT_FALSE(exists(native("tree/a.txt")));
     EXPECT_FALSE(exists(native("tree/sub/deeper")));
-    EXPECT_FALSE(CDirectoryManipulator::RemoveDirectoryAndContents(dir("tree")));
-    EXPECT_TRUE(exists(native("tree/sub")));
+
+    // Removing the folder itself takes hidden names too.
+    makeFolder(native("tree/.git"));
+    writeBytes(native("tree/.git/config"), "c", 0444);
+    EXPECT_TRUE(CDirectoryManipulator::RemoveDirectoryAndContents(dir("tree")));
+    EXPECT_FALSE(exists(native("tree")));
+}
+
+TEST_F(CDirectoryManipulatorTest, PatternsMatchNamesThatAreNotUtf8)
+{
+    // "caf\xE9.tmp" used to read as "caf": the wrong file went.
+    writeBytes(native("caf"), "unrelated");
+    writeBytes(native("caf\xE9.tmp"), "");
+    makeFolder(native("\xE9t\xE9"));
+    writeBytes(native("\xE9t\xE9/\xFF.tmp"), "");
+    EXPECT_TRUE(CDirectoryManipulator::RemoveFilesFromDirectory(dir(""), L"*.tmp"));
+    EXPECT_TRUE(CDirectoryManipulator::RemoveFilesFromDirectory(dir("\xE9t\xE9"), L"*.tmp"));
+    EXPECT_EQ(readBytes(native("caf")), "unrelated");
+    EXPECT_FALSE(exists(native("caf\xE9.tmp")));
+    EXPECT_FALSE(exists(native("\xE9t\xE9/\xFF.tmp")));
+    EXPECT_TRUE(exists(native("\xE9t\xE9")));
+    // Qt cannot remove names that are not UTF-8.
+    EXPECT_TRUE(CDirectoryManipulator::RemoveDirectoryAndContents(dir("")));
 }
 
 TEST_F(CDirectoryManipulatorTest, CopyTree)
@@ -108,6 +129,42 @@ TEST_F(CDirectoryManipulatorTest, CopyRejectsBadArguments)
     // A sibling whose name only begins like the source is not inside it.
     EXPECT_EQ(CDirectoryManipulator::RecursivelyCopyDirectory(dir("tree"), dir("tree2"), false), S_OK);
     EXPECT_EQ(readBytes(native("tree2/sub/b.txt")), "b");
+}
+
+TEST_F(CDirectoryManipulatorTest, CopyIntoAnAliasOfItselfIsRefused)
+{
+    makeTree();
+    makeLink(native("tree"), native("alias"));
+    // "alias/copy" is "tree/copy": it would nest without end.
+    EXPECT_EQ(
+        CDirectoryManipulator::RecursivelyCopyDirectory(dir("tree"), dir("alias/copy"), false), E_INVALIDARG);
+    EXPECT_EQ(CDirectoryManipulator::RecursivelyCopyDirectory(dir("alias"), dir("tree/sub/copy"), true),
+        E_INVALIDARG);
+    EXPECT_EQ(CDirectoryManipulator::RecursivelyCopyDirectory(dir("tree"), dir("tree/sub/../copy"), false),
+        E_INVALIDARG);
+    EXPECT_FALSE(exists(native("tree/copy")));
+    EXPECT_FALSE(exists(native("tree/sub/copy")));
+    EXPECT_EQ(entryCount(native("tree")), 2);
+    // Onto itself is no nesting: the files stay as they were.
+    EXPECT_EQ(CDirectoryManipulator::RecursivelyCopyDirectory(dir("tree"), dir("alias"), true), S_OK);
+    EXPECT_EQ(readBytes(native("tree/sub/deeper/c.txt")), "c");
+}
+
+TEST_F(CDirectoryManipulatorTest, FailureInASubfolderDoesNotStopItsSiblings)
+{
+    makeTree();
+    makeFolder(native("tree/sub/zz"));
+    writeBytes(native("tree/sub/zz/z.txt"), "z");
+    makeFolder(native("tree/zz"));
+    writeBytes(native("tree/zz/z.txt"), "z");
+    makeFolder(native("copy"));
+    makeFolder(native("copy/sub"));
+    makeFolder(native("copy/sub/b.txt")); // a folder where a file must go: even root cannot write it
+
+    EXPECT_EQ(CDirectoryManipulator::RecursivelyCopyDirectory(dir("tree"), dir("copy"), false), E_FAIL);
+    EXPECT_EQ(readBytes(native("copy/sub/deeper/c.txt")), "c");
+    EXPECT_EQ(readBytes(native("copy/sub/zz/z.txt")), "z");
+    EXPECT_EQ(readBytes(native("copy/zz/z.txt")), "z");
 }
 
 TEST_F(CDirectoryManipulatorTest, PartialCopyFailureIsReported)

@@ -103,6 +103,22 @@ TEST_F(CFileManipulatorTest, ReadAsciiFileIntoAsciiString)
     EXPECT_EQ(CFileManipulator::ReadAsciiFileIntoAsciiString(COrvanFilePath(), text, nullptr), E_INVALIDARG);
 }
 
+TEST_F(CFileManipulatorTest, WholeFileReadsNeverWaitOnAFifo)
+{
+    // Opening a FIFO for reading would wait for a writer for ever.
+    ASSERT_EQ(::mkfifo(native("pipe").c_str(), 0644), 0);
+    unsigned char* buffer = nullptr;
+    EXPECT_EQ(CFileManipulator::ReadFileIntoBuffer(COrvanFilePath(wide("pipe")), &buffer), 0u);
+    EXPECT_EQ(buffer, nullptr);
+    CAtlStringA text;
+    EXPECT_EQ(CFileManipulator::ReadAsciiFileIntoAsciiString(COrvanFilePath(wide("pipe")), text, nullptr),
+        E_INVALIDARG);
+    EXPECT_TRUE(CFileManipulator::ResolveShortcut(COrvanFilePath(wide("pipe"))).IsEmptyPath());
+    EXPECT_FALSE(
+        CFileManipulator::CopyFile(COrvanFilePath(wide("pipe")), COrvanFilePath(wide("copy")), false));
+    EXPECT_FALSE(exists(native("copy")));
+}
+
 TEST_F(CFileManipulatorTest, WriteAsciiStringToFile)
 {
     writeBytes(native("f"), "old content", 0640);
@@ -155,17 +171,24 @@ TEST_F(CFileManipulatorTest, NonAsciiPathRoundTripOnDisk)
 TEST_F(CFileManipulatorTest, FileShortcutRoundTrip)
 {
     const COrvanFilePath shortcut(wide("Le\xC3\xA7on.lnk"));
-    const COrvanFilePath target(L"/m\u00e9dia/\u65e5\u672c/lesson.notebook");
+    const COrvanFilePath target(L"/m\u00e9dia/\u65e5\u672c/lesson.scrivlet");
     ASSERT_EQ(CFileManipulator::CreateShortcut(shortcut, target), S_OK);
     EXPECT_EQ(readBytes(native("Le\xC3\xA7on.lnk")),
         "/m\xC3\xA9"
-        "dia/\xE6\x97\xA5\xE6\x9C\xAC/lesson.notebook");
+        "dia/\xE6\x97\xA5\xE6\x9C\xAC/lesson.scrivlet");
     EXPECT_TRUE(CFileManipulator::ResolveShortcut(shortcut).IsEqualPath(target));
     EXPECT_EQ(CFileManipulator::ResolveShortcut(shortcut).GetFilePathString(), target.GetFilePathString());
 
     EXPECT_EQ(CFileManipulator::CreateShortcut(shortcut, COrvanFilePath()), E_INVALIDARG);
     EXPECT_EQ(CFileManipulator::CreateShortcut(COrvanFilePath(), target), E_INVALIDARG);
     EXPECT_TRUE(CFileManipulator::ResolveShortcut(COrvanFilePath(wide("missing.lnk"))).IsEmptyPath());
+
+    // A target whose name on disk is not UTF-8 comes back as the same bytes.
+    const std::string latin = native("caf\xE9");
+    const COrvanFilePath latinTarget(MakePathFromFileSystemString(latin.c_str()));
+    ASSERT_EQ(CFileManipulator::CreateShortcut(shortcut, latinTarget), S_OK);
+    EXPECT_EQ(readBytes(native("Le\xC3\xA7on.lnk")), latin);
+    EXPECT_EQ(std::string(CFileManipulator::ResolveShortcut(shortcut).GetFilePathStringA_UTF8()), latin);
 }
 
 TEST_F(CFileManipulatorTest, InternetShortcuts)

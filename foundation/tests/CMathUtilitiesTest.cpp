@@ -2,6 +2,8 @@
 
 #include "CBasicLayoutManager.h"
 #include "CLinuxGUILangSettings.h"
+#include "CommaLocale.h"
+#include "StringTestPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -175,6 +177,34 @@ TEST_F(CMathUtilitiesTest, NumericalCharsAndZeroSigns)
     }
 }
 
+// NumberToString follows the process locale; RemoveSignForZero must read
+// what it wrote, and change only a negative zero.
+TEST_F(CMathUtilitiesTest, ZeroSignsUnderADecimalCommaLocale)
+{
+    CommaLocale comma;
+    if (!comma.available())
+        GTEST_SKIP() << "no locale with a decimal comma";
+    struct Case {
+        double value;
+        const wchar_t* written;
+        const wchar_t* result;
+    };
+    const Case cases[] = {
+        { 0.5, L"0,50", L"0,50" },
+        { -0.5, L"-0,50", L"-0,50" },
+        { 0.001, L"0,00", L"0" },
+        { -0.001, L"-0,00", L"0" },
+        { -3.0, L"-3,00", L"-3,00" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        CAtlString text = CMathUtilities::NumberToString(c.value, 2, false);
+        EXPECT_EQ(text, c.written);
+        CMathUtilities::RemoveSignForZero(text);
+        EXPECT_EQ(text, c.result);
+    }
+}
+
 TEST_F(CMathUtilitiesTest, FormatsNumbersWithICU)
 {
     EXPECT_EQ(CMathUtilities::NumberToStringBasedOnLocale(-1234.5, L"en_US"), L"-1,234.5");
@@ -195,8 +225,11 @@ TEST_F(CMathUtilitiesTest, FormatsNumbersWithICU)
     EXPECT_EQ(value, 7);
 }
 
+// The texts are data: '.' is their decimal mark whatever the process locale,
+// so the cases run under a decimal-comma locale where one is to be had.
 TEST_F(CMathUtilitiesTest, StringToFloatsReadsCommaSeparatedValues)
 {
+    CommaLocale comma;
     struct Case {
         const char* text;
         unsigned int count;
@@ -210,6 +243,7 @@ TEST_F(CMathUtilitiesTest, StringToFloatsReadsCommaSeparatedValues)
         { "0.5, -2.25,1e2", 3, true, { 0.5f, -2.25f, 100 } },
         { "4", 1, true, { 4 } },
         { "1,2", 0, false, {} },
+        { "1.5,2.25,3", 3, true, { 1.5f, 2.25f, 3 } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.text << " / " << c.count);

@@ -1,5 +1,6 @@
 #include "COleDateTime.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -17,9 +18,14 @@ TEST(COleDateTimeTest, DayCountsOfDates)
         { 2000, 3, 1, 0, 0, 0, 36586.0 },
         { 100, 1, 1, 0, 0, 0, -657434.0 },
         { 9999, 12, 31, 0, 0, 0, 2958465.0 },
+        // The whole first and last day, not only their midnight.
+        { 100, 1, 1, 13, 7, 59, -657434.0 - (13 * 3600 + 7 * 60 + 59) / 86400.0 },
+        { 100, 1, 1, 23, 59, 59, -657434.0 - 86399 / 86400.0 },
+        { 9999, 12, 31, 13, 7, 59, 2958465.0 + (13 * 3600 + 7 * 60 + 59) / 86400.0 },
+        { 9999, 12, 31, 23, 59, 59, 2958465.0 + 86399 / 86400.0 },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.year << "-" << c.month << "-" << c.day);
+        SCOPED_TRACE(testing::Message() << c.year << "-" << c.month << "-" << c.day << " " << c.hour);
         COleDateTime date(c.year, c.month, c.day, c.hour, c.minute, c.second);
         EXPECT_EQ(date.GetStatus(), COleDateTime::valid);
         EXPECT_DOUBLE_EQ(double(date), c.expected);
@@ -27,6 +33,8 @@ TEST(COleDateTimeTest, DayCountsOfDates)
         EXPECT_EQ(date.GetMonth(), c.month);
         EXPECT_EQ(date.GetDay(), c.day);
         EXPECT_EQ(date.GetHour(), c.hour);
+        EXPECT_EQ(date.GetMinute(), c.minute);
+        EXPECT_EQ(date.GetSecond(), c.second);
     }
 }
 
@@ -86,6 +94,9 @@ TEST(COleDateTimeTest, BrokenDownTimes)
 
     EXPECT_FALSE(VariantTimeToSystemTime(2958466.0, &time));
     EXPECT_FALSE(VariantTimeToSystemTime(-657435.0, &time));
+    // Rounding must not carry the last second of 9999 into the year 10000.
+    EXPECT_FALSE(VariantTimeToSystemTime(2958466.0 - 0.4 / 86400, &time));
+    EXPECT_FALSE(VariantTimeToSystemTime(std::nan(""), &time));
     EXPECT_EQ(COleDateTime(1899, 12, 31, 0, 0, 0).GetDayOfWeek(), 1);
 
     COleDateTime invalid;

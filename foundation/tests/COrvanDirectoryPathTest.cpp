@@ -1,11 +1,44 @@
 #include "COrvanDirectoryPath.h"
 
+#include "CFileManipulator.h"
 #include "CScrivletEditionHelper.h"
 #include "PathTestSupport.h"
 #include "PrivateDirectory.h"
+#include "Win32File.h"
 
+#include <cstdlib>
+#include <linux/capability.h>
 #include <pwd.h>
 #include <set>
+#include <sys/syscall.h>
+
+namespace {
+
+// The name the temporary folders use for this user.
+std::string loginName()
+{
+    const struct passwd* entry = ::getpwuid(::getuid());
+    return entry && entry->pw_name ? entry->pw_name : std::to_string(::getuid());
+}
+
+// Restores $TMPDIR and the system's temporary folder when a test ends.
+class TemporaryFolderScope {
+public:
+    TemporaryFolderScope()
+        : m_tmpdir(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "")
+    {
+    }
+    ~TemporaryFolderScope()
+    {
+        ::setenv("TMPDIR", m_tmpdir.c_str(), 1);
+        SetSystemTemporaryDirectory(std::string());
+    }
+
+private:
+    std::string m_tmpdir;
+};
+
+} // namespace
 
 TEST(COrvanDirectoryPathTest, IsSubdirectoryOfRespectsComponentBoundary)
 {
@@ -62,10 +95,9 @@ TEST(COrvanDirectoryPathTest, ComponentEditing)
 TEST(COrvanDirectoryPathTest, WellKnownDirectories)
 {
     const COrvanDirectoryPath temp = COrvanDirectoryPath::GetTempDirectoryPath();
-    const std::string native = CAtlStringA(temp.GetDirectoryPathString()).GetString();
-    const std::string wanted = "/tmp/" + std::string(::getpwuid(::getuid())->pw_name);
-    // The well-known folder, or the private stand-in when it was not safe.
-    EXPECT_EQ(native.compare(0, wanted.size(), wanted), 0) << native;
+    const std::string native = temp.GetDirectoryPathStringA_UTF8().GetString();
+    // $TMPDIR is honoured: the test's own folder, never the shared /tmp.
+    EXPECT_EQ(native, std::string(std::getenv("TMPDIR")) + "/" + loginName());
     struct stat st;
     ASSERT_EQ(::lstat(native.c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
@@ -145,7 +177,165 @@ TEST_F(PrivateDirectoryTest, RefusesAFolderOwnedBySomeoneElse)
     EXPECT_NE(EnsurePrivateDirectory(foreign), foreign);
 }
 
+TEST_F(PrivateDirectoryTest, TemporaryFolderHonoursTmpdirThenFailsDistinctly)
+{
+    const TemporaryFolderScope restore;
+    makeFolder(native("system"));
+    SetSystemTemporaryDirectory(native("system"));
+    const auto temporaryFolder = [] {
+        return std::string(COrvanDirectoryPath::GetTempDirectoryPath().GetDirectoryPathStringA_UTF8());
+    };
+
+    makeFolder(native("mine"));
+    ::setenv("TMPDIR", (native("mine") + "/").c_str(), 1);
+    EXPECT_EQ(temporaryFolder(), native("mine/" + loginName()));
+    struct stat st;
+    ASSERT_EQ(::lstat(native("mine/" + loginName()).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+
+    // Not an absolute folder, the root, or missing: the system's folder.
+    for (const std::string& value :
+        { std::string("relative"), std::string(), std::string("/"), native("missing") }) {
+        ::setenv("TMPDIR", value.c_str(), 1);
+        EXPECT_EQ(temporaryFolder(), native("system/" + loginName())) << value;
+    }
+
+    // Neither can be had: every temporary folder is empty, none is the root
+    // or a folder in it.
+    SetSystemTemporaryDirectory(native("missing-too"));
+    EXPECT_TRUE(COrvanDirectoryPath::GetTempDirectoryPath().IsEmptyPath());
+    EXPECT_TRUE(COrvanDirectoryPath::GetTempFileDirectoryPath().IsEmptyPath());
+    EXPECT_TRUE(COrvanDirectoryPath::GetORVANDirectoryPath().IsEmptyPath());
+    EXPECT_TRUE(COrvanDirectoryPath::GetScrivletTempDirectoryPath().IsEmptyPath());
+    EXPECT_TRUE(COrvanDirectoryPath::GetApplicationTempFileDirectoryPath(L"Gallery").IsEmptyPath());
+    EXPECT_TRUE(CFileManipulator::GetSpecialDirectory(0, L"Gallery").IsEmptyPath());
+    EXPECT_TRUE(COrvanFilePath::CreateTempFileName(L".tmp", L"").IsEmptyPath());
+    wchar_t buffer[MAX_PATH + 1] = L"#";
+    EXPECT_EQ(GetTempPath(MAX_PATH, buffer), 0u);
+    EXPECT_EQ(buffer[0], L'#');
+    EXPECT_FALSE(exists(native("missing-too")));
+}
+
 class COrvanDirectoryPathDiskTest : public ScratchFolderTest { };
+
+TEST_F(COrvanDirectoryPathDiskTest, ContainsRealPathResolvesLinksAndDots)
+{
+    makeFolder(native("rv"));
+    makeFolder(native("rv/sub"));
+    makeFolder(native("rv2"));
+    makeFolder(native("other"));
+    makeLink("../other", native("rv/out"));
+    makeLink(native("rv"), native("alias"));
+    makeLink("loop", native("rv/loop"));
+    writeBytes(native("rv/sub/f.txt"), "");
+
+    struct Case {
+        const char* directory;
+        const char* path;
+        bool inside;
+    } cases[] = {
+        { "rv", "rv", true },
+        { "rv", "rv/sub", true },
+        { "rv", "rv/sub/f.txt", true },
+        { "rv", "rv/new/deeper", true }, // not there yet
+        { "rv", "rv/new/../sub", true },
+        { "rv", "rv/../../etc", false },
+        { "rv", "rv/sub/../../rv2", false },
+        { "rv", "rv2", false }, // only whole names
+        { "rv", "RV/x", false }, // case matters
+        { "rv", "rv/out/x", false }, // a link that leads out
+        { "rv", "rv/sub\\..\\..\\other", false }, // "\\" is a separator of the path object
+        { "rv", "alias/sub", true }, // a link that leads in
+        { "alias", "rv/sub", true },
+        { "rv", "rv/loop/x", false }, // cannot be resolved
+        { "rv/sub", "rv", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.directory) + " holds " + c.path);
+        EXPECT_EQ(COrvanDirectoryPath(wide(c.directory)).ContainsRealPath(COrvanDirectoryPath(wide(c.path))),
+            c.inside);
+        EXPECT_EQ(
+            COrvanDirectoryPath(wide(c.directory)).ContainsRealPath(COrvanFilePath(wide(c.path))), c.inside);
+    }
+    EXPECT_FALSE(COrvanDirectoryPath(wide("rv")).ContainsRealPath(COrvanDirectoryPath(L"/etc")));
+    EXPECT_FALSE(COrvanDirectoryPath().ContainsRealPath(COrvanDirectoryPath(wide("rv"))));
+    EXPECT_FALSE(COrvanDirectoryPath(wide("rv")).ContainsRealPath(COrvanDirectoryPath()));
+}
+
+namespace {
+
+// Clears from the effective set the capabilities that let root pass
+// permission checks, keeping them permitted: access() then still answers
+// as if they were there, the file system does not.
+void dropOverrideCapabilities()
+{
+    __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
+    __user_cap_data_struct data[2] {};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return;
+    for (const int cap : { CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER })
+        data[cap / 32].effective &= ~(1u << (cap % 32));
+    ::syscall(SYS_capset, &header, data);
+}
+
+} // namespace
+
+TEST_F(COrvanDirectoryPathDiskTest, WriteProbeAsksTheFileSystem)
+{
+    makeFolder(native("open"));
+    makeFolder(native("locked"));
+    ::chmod(native("locked").c_str(), 0555);
+    writeBytes(native("foreign"), "x", 0644);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(native("foreign").c_str(), 65534, 65534), 0);
+    }
+
+    EXPECT_TRUE(COrvanDirectoryPath(wide("open")).CanDirectoryBeWrittenTo());
+    EXPECT_EQ(COrvanDirectoryPath(wide("locked")).CanDirectoryBeWrittenTo(), root);
+    EXPECT_FALSE(COrvanDirectoryPath(wide("missing")).CanDirectoryBeWrittenTo());
+    EXPECT_FALSE(COrvanDirectoryPath().CanDirectoryBeWrittenTo());
+
+    // Root without the override capabilities: the mode bits and access()
+    // still say yes, the file system says no.
+    // In a forked child, left with _exit so that it cleans up nothing of ours.
+    EXPECT_EXIT(
+        {
+            dropOverrideCapabilities();
+            int wrong = 0;
+            if (!COrvanDirectoryPath(wide("open")).CanDirectoryBeWrittenTo())
+                wrong |= 1;
+            if (COrvanDirectoryPath(wide("locked")).CanDirectoryBeWrittenTo())
+                wrong |= 2;
+            if (root && COrvanFilePath(wide("foreign")).CanFileBeWrittenTo())
+                wrong |= 4;
+            ::_exit(wrong);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(entryCount(native("open")), 0) << "the probe leaves nothing behind";
+    ::chmod(native("locked").c_str(), 0755);
+}
+
+TEST_F(COrvanDirectoryPathDiskTest, UniqueNamesCountLinksAndRefuseNamesThatLeave)
+{
+    const COrvanDirectoryPath folder(wide());
+    // A dangling link takes its name as much as a file does.
+    makeLink(native("nowhere"), native("Notes.txt"));
+    EXPECT_EQ(COrvanDirectoryPath::CreateUniqueFilePath(folder, L"Notes", L"txt").GetFilePathString(),
+        wide("Notes 2.txt"));
+    makeLink(native("nowhere"), native("New"));
+    EXPECT_EQ(COrvanDirectoryPath::CreateUniqueSubDirectoryPath(folder, L"New").GetDirectoryPathString(),
+        wide("New1"));
+
+    for (const wchar_t* name : { L"../x", L"a/b", L"a\\b", L".", L"..", L"" }) {
+        SCOPED_TRACE(CAtlStringA(name).GetString());
+        EXPECT_TRUE(COrvanDirectoryPath::CreateUniqueFilePath(folder, name, L"txt").IsEmptyPath());
+        EXPECT_TRUE(COrvanDirectoryPath::CreateUniqueSubDirectoryPath(folder, name).IsEmptyPath());
+        EXPECT_TRUE(COrvanDirectoryPath::CreateUniqueFilePath(COrvanDirectoryPath(wide("missing")), name, L"")
+                        .IsEmptyPath());
+    }
+    EXPECT_TRUE(COrvanDirectoryPath::CreateUniqueFilePath(folder, L"x", L"/../../y").IsEmptyPath());
+}
 
 TEST_F(COrvanDirectoryPathDiskTest, CreateUniqueFilePathCountsFromTwo)
 {

@@ -261,6 +261,10 @@ TEST_F(COrvanFilePathDiskTest, ReadOnlyState)
     EXPECT_EQ(st.st_mode & 07777, 0664u);
     EXPECT_TRUE(file.CanFileBeWrittenTo());
 
+    // A folder cannot be written as a file.
+    makeFolder(native("folder"));
+    EXPECT_FALSE(COrvanFilePath(wide("folder")).CanFileBeWrittenTo());
+
     const COrvanFilePath missing(wide("missing"));
     EXPECT_TRUE(missing.CanFileBeWrittenTo());
     EXPECT_TRUE(missing.SetFileReadOnly());
@@ -289,6 +293,65 @@ TEST_F(COrvanFilePathDiskTest, TempFileNamesAreFreeAndCreateNothing)
     EXPECT_EQ(nextName.substr(nextName.size() - 5), ").tmp");
     EXPECT_FALSE(exists(CAtlStringA(next.GetFilePathString()).GetString()));
 
+    // A base name taken from a document never leads out of the folder.
+    for (const wchar_t* name : { L"../../x", L"a/b", L"a\\b", L".", L".." }) {
+        SCOPED_TRACE(CAtlStringA(name).GetString());
+        EXPECT_TRUE(COrvanFilePath::CreateTempFileName(L"", name).IsEmptyPath());
+        EXPECT_TRUE(scratch.CreateTempFileNameInDirectory(name, L"").IsEmptyPath());
+    }
+    EXPECT_TRUE(COrvanFilePath::CreateTempFileName(L"/../../x", L"base").IsEmptyPath());
+    EXPECT_TRUE(scratch.CreateTempFileNameInDirectory(L"", L"").IsEmptyPath()); // the folder itself
+    EXPECT_EQ(scratch.CreateTempFileNameInDirectory(L"", L".expand").GetFileName(), CAtlString(L".expand"));
+    // The empty path stands for no folder, never for the root.
+    EXPECT_TRUE(COrvanDirectoryPath().CreateTempFileNameInDirectory(L"x", L".tmp").IsEmptyPath());
+
     COrvanDirectoryPath none;
     COrvanDirectoryPath::SetTempFileDirectoryPath(none);
+}
+
+TEST(COrvanFilePathTest, PlainFileNames)
+{
+    struct Case {
+        const wchar_t* name;
+        bool plain;
+    } cases[] = {
+        { L"a.txt", true },
+        { L".hidden", true },
+        { L"...", true },
+        { L"caf\u00e9", true },
+        { L"", false },
+        { L".", false },
+        { L"..", false },
+        { L"a/b", false },
+        { L"a\\b", false },
+        { L"../x", false },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsPlainFileName(c.name), c.plain) << CAtlStringA(c.name).GetString();
+    EXPECT_FALSE(IsPlainFileName(CAtlString(L"a\0b", 3)));
+}
+
+TEST_F(COrvanFilePathDiskTest, NamesThatAreNotUtf8ReachTheirFiles)
+{
+    const std::string bytes = native("caf\xE9 \xFF.txt");
+    writeBytes(bytes, "latin");
+    const COrvanFilePath file(MakePathFromFileSystemString(bytes.c_str()));
+    EXPECT_EQ(std::string(file.GetFilePathStringA_UTF8().GetString()), bytes);
+    EXPECT_TRUE(file.FileExists());
+    EXPECT_EQ(file.GetFileSize(), 5u);
+    // Another name that merely shares the UTF-8 part is not this file.
+    EXPECT_FALSE(COrvanFilePath(wide("caf")).FileExists());
+    // A text no name on disk can match reaches nothing, not the folder.
+    const wchar_t unpaired[] = { L'x', 0xD800, 0 };
+    EXPECT_TRUE(MakeFileSystemStringFromPath(unpaired).IsEmpty());
+    ::unlink(bytes.c_str()); // Qt cannot remove names that are not UTF-8
+}
+
+TEST_F(COrvanFilePathDiskTest, FifosAreNotReadAsFiles)
+{
+    ASSERT_EQ(::mkfifo(native("pipe").c_str(), 0644), 0);
+    const COrvanFilePath pipe(wide("pipe"));
+    // Opening a FIFO for reading would wait for a writer for ever.
+    EXPECT_EQ(pipe.GetFileSize(), 0xFFFFFFFFu);
+    EXPECT_EQ(pipe.GetFileChecksum(), 0u);
 }

@@ -120,3 +120,25 @@ TEST(CVersionTest, ContainerForwardsToItsVersion)
     EXPECT_EQ(CVersionContainer(nullptr).toString(), L"");
     EXPECT_TRUE(CVersionContainer(nullptr).isEmpty());
 }
+
+// A kind of version that CVersion has no order with.
+class OtherVersion : public orvanlib::utils::CVersionObject {
+public:
+    bool lessThan(orvanlib::utils::VersionObjectConstPtr) const override { return false; }
+    bool equalTo(orvanlib::utils::VersionObjectConstPtr) const override { return false; }
+    std::wstring toString() const override { return L"other"; }
+};
+
+// Misuse stops with a message in every build, never by reading through null.
+TEST(CVersionDeathTest, ComparingWithNothingOrAnotherKindStops)
+{
+    const CVersionContainer version(std::make_shared<CVersion>(1, 0, 0, 0));
+    const CVersionContainer empty(nullptr);
+    const CVersionContainer other(std::make_shared<OtherVersion>());
+    EXPECT_DEATH((void)(empty < version), "version comparison with an empty version container");
+    EXPECT_DEATH((void)(empty == version), "version comparison with an empty version container");
+    EXPECT_DEATH((void)(version < empty), "version comparison with an empty version container");
+    EXPECT_DEATH((void)(version == empty), "version comparison with an empty version container");
+    EXPECT_DEATH((void)(version < other), "version comparison of CVersion with another kind of version");
+    EXPECT_DEATH((void)(version >= other), "version comparison of CVersion with another kind of version");
+}

@@ -265,6 +265,10 @@ TEST_F(CZipArchiveTest, ExtractsWithPathsAttributesAndTimes)
     for (ZIP_INDEX_TYPE i = 0; i < zip.GetCount(); ++i)
         EXPECT_TRUE(zip.ExtractFile(i, wide("out")));
     EXPECT_TRUE(zip.ExtractFile(2, wide("flat"), false, L"renamed.txt"));
+    EXPECT_EQ(readFile(file("flat/renamed.txt")), "plain");
+    // A folder removed between two entries is made again, not written into while gone.
+    ASSERT_TRUE(QDir(file("flat")).removeRecursively());
+    EXPECT_TRUE(zip.ExtractFile(2, wide("flat"), false, L"renamed.txt"));
     CZipFileHeader header;
     zip.GetFileInfo(header, 0);
     zip.Close();
@@ -299,6 +303,7 @@ TEST_F(CZipArchiveTest, RefusesEntriesThatLeaveTheFolder)
         { "absolute", { absolute, "evil" } },
         { "parent inside", { "a/../../x.txt", "evil" } },
         { "backslash parent", { "..\\x.txt", "evil" } },
+        { "backslashes after a folder", { "attachments/..\\..\\x.txt", "evil" } },
         { "symbolic link", { "link", file("outside").toStdString(), 0120777 } },
         { "through a link already there", { "escape/x.txt", "evil" } },
     };
@@ -333,5 +338,42 @@ TEST_F(CZipArchiveTest, ReportsEntryDetails)
     zip.GetFileInfo(header, 2);
     EXPECT_TRUE(header.IsSymbolicLink());
     EXPECT_EQ(causeOf([&] { zip.GetFileInfo(header, 3); }), CZipException::badIndex);
+    zip.Close();
+}
+
+// Entries are read into memory and onto disk from archives anyone can make:
+// what an entry declares is checked against the caller's cap before anything
+// is read, and what it inflates to against what it declares.
+TEST_F(CZipArchiveTest, CapsWhatAnEntryMayDeclareAndInflateTo)
+{
+    const std::string content(100000, 'A');
+    ASSERT_NO_FATAL_FAILURE(ziptest::craftArchive(
+        file("caps.zip"), { { "honest.txt", content }, { "lying.txt", content }, { "huge.txt", content } }));
+    ASSERT_NO_FATAL_FAILURE(ziptest::setDeclaredSize(file("caps.zip"), 1, 10));
+    ASSERT_NO_FATAL_FAILURE(ziptest::setDeclaredSize(file("caps.zip"), 2, 0xF0000000u));
+    CZipArchive zip;
+    zip.Open(wide("caps.zip"), CZipArchive::zipOpenReadOnly);
+
+    CZipMemFile memory;
+    EXPECT_EQ(causeOf([&] { zip.ExtractFile(0, memory, true, 65536, content.size() - 1); }),
+        CZipException::tooLarge);
+    EXPECT_EQ(memory.GetLength(), 0u);
+    EXPECT_TRUE(zip.ExtractFile(0, memory, true, 65536, content.size()));
+    EXPECT_EQ(memory.GetLength(), content.size());
+    memory.Close();
+    EXPECT_EQ(causeOf([&] { zip.ExtractFile(1, memory); }), CZipException::badZipFile);
+    EXPECT_LE(memory.GetLength(), 10u);
+    memory.Close();
+    EXPECT_EQ(causeOf([&] { zip.ExtractFile(2, memory); }), CZipException::tooLarge);
+    EXPECT_EQ(memory.GetLength(), 0u);
+
+    EXPECT_EQ(causeOf([&] { zip.ExtractFile(0, wide("out"), true, nullptr, 65536, 1000); }),
+        CZipException::tooLarge);
+    EXPECT_EQ(causeOf([&] { zip.ExtractFile(1, wide("out")); }), CZipException::badZipFile);
+    EXPECT_EQ(causeOf([&] { zip.ExtractFile(2, wide("out")); }), CZipException::tooLarge);
+    EXPECT_EQ(
+        QDir(file("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_TRUE(zip.ExtractFile(0, wide("out")));
+    EXPECT_EQ(QFileInfo(file("out/honest.txt")).size(), qint64(content.size()));
     zip.Close();
 }

@@ -1,6 +1,7 @@
 #include "CZipHelper.h"
 
 #include "CZipArchive.h"
+#include "OtherUser.h"
 #include "ZipTestSupport.h"
 
 #include <QDirIterator>
@@ -217,6 +218,8 @@ TEST_F(CZipHelperTest, HostileArchivesLeaveTheOutsideUntouched)
         { "../x", { { "../x.txt", "evil" } } },
         { "/abs", { { absolute, "evil" } } },
         { "a/../../x", { { "a/../../x.txt", "evil" } } },
+        { "..\\x", { { "..\\x.txt", "evil" } } },
+        { "attachments/..\\..\\x", { { "attachments/..\\..\\x.txt", "evil" } } },
         { "symbolic link, then a file through it",
             { { "link", path("outside").toStdString(), 0120777 }, { "link/x.txt", "evil" } } },
     };
@@ -322,4 +325,107 @@ TEST_F(CZipHelperTest, AddsAFolderToAnOpenArchive)
         EXPECT_TRUE(zip.TestFile(i));
     zip.Close();
     EXPECT_EQ(list("lesson.zip"), QStringList({ "flash/a/movie.swf" }));
+}
+
+// The installer unpacks as root into folders others may write to: a folder
+// the archive made, swapped for a link between two entries, must not carry
+// the later entries outside.
+TEST_F(CZipHelperTest, AFolderSwappedForALinkCannotLeadOutside)
+{
+    ASSERT_TRUE(QDir().mkpath(path("outside")));
+    ASSERT_NO_FATAL_FAILURE(ziptest::craftArchive(path("race.zip"),
+        { { "sub/a.txt", "a" }, { "sub/b.txt", "evil" }, { "sub/deeper/c.txt", "evil" },
+            { "good.txt", "good" } }));
+    struct Swap {
+        QString folder;
+        QString outside;
+        static void AfterEntry(void* context, unsigned int index)
+        {
+            const Swap* swap = static_cast<const Swap*>(context);
+            if (index == 0) {
+                QDir().rename(swap->folder, swap->folder + ".moved");
+                QFile::link(swap->outside, swap->folder);
+            }
+        }
+    } swap { path("target/sub"), path("outside") };
+    struct HookScope {
+        explicit HookScope(Swap* swap) { CZipHelper::SetUnzipEntryHook(&Swap::AfterEntry, swap); }
+        ~HookScope() { CZipHelper::SetUnzipEntryHook(nullptr, nullptr); }
+    } scope(&swap);
+
+    EXPECT_FALSE(CZipHelper::UnzipToFolder(filePath("race.zip"), folderPath("target")));
+    EXPECT_TRUE(QFileInfo(path("target/sub")).isSymLink());
+    EXPECT_EQ(QDir(path("outside")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList());
+    EXPECT_EQ(tree("target"), QStringList({ "good.txt=good", "sub.moved/a.txt=a" }));
+}
+
+// Entries that declare more than the cap, or inflate to more than they
+// declare, are refused by every single-entry call, and by the unpacking of
+// a whole archive, which goes on with the rest.
+TEST_F(CZipHelperTest, OversizedAndLyingEntriesAreRefused)
+{
+    const std::string content(100000, 'A');
+    ASSERT_NO_FATAL_FAILURE(ziptest::craftArchive(
+        path("caps.zip"), { { "lying.txt", content }, { "huge.txt", content }, { "good.txt", content } }));
+    ASSERT_NO_FATAL_FAILURE(ziptest::setDeclaredSize(path("caps.zip"), 0, 10));
+    ASSERT_NO_FATAL_FAILURE(ziptest::setDeclaredSize(path("caps.zip"), 1, 0xF0000000u));
+
+    for (const wchar_t* name : { L"lying.txt", L"huge.txt" }) {
+        SCOPED_TRACE(QString::fromWCharArray(name).toStdString());
+        void* block = reinterpret_cast<void*>(1);
+        unsigned long size = 99;
+        EXPECT_FALSE(CZipHelper::UnzipToMemory(filePath("caps.zip"), name, &block, &size));
+        EXPECT_EQ(block, nullptr);
+        EXPECT_EQ(size, 0u);
+        unsigned char buffer[16];
+        EXPECT_FALSE(CZipHelper::GetSingleFileFromZipToBuffer(filePath("caps.zip"), name, buffer, 16));
+        EXPECT_FALSE(
+            CZipHelper::GetSingleFileFromZip(filePath("caps.zip"), name, filePath("one/x.txt"), false));
+        EXPECT_FALSE(QFileInfo::exists(path("one/x.txt")));
+    }
+
+    // The caller's own cap, for entries it knows to be small.
+    void* block = nullptr;
+    unsigned long size = 0;
+    EXPECT_FALSE(CZipHelper::UnzipToMemory(filePath("caps.zip"), L"good.txt", &block, &size, 1000));
+    EXPECT_EQ(block, nullptr);
+    ASSERT_TRUE(CZipHelper::UnzipToMemory(filePath("caps.zip"), L"good.txt", &block, &size, content.size()));
+    EXPECT_EQ(size, content.size());
+    free(block);
+
+    EXPECT_FALSE(CZipHelper::UnzipToFolder(filePath("caps.zip"), folderPath("all")));
+    EXPECT_EQ(QDir(path("all")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList({ "good.txt" }));
+}
+
+// A folder with a file that cannot be read gives no archive, and an archive
+// already there stays as it was.
+TEST_F(CZipHelperTest, FailedZipKeepsTheEarlierArchive)
+{
+    othertest::ReachableByOthers reachable;
+    reachable.open(m_dir.path());
+    ASSERT_TRUE(writeFile(path("src/a.txt"), "a"));
+    ASSERT_TRUE(writeFile(path("src/b.txt"), "b"));
+    ASSERT_EQ(chmod(path("src/b.txt").toUtf8().constData(), 0), 0);
+    ASSERT_TRUE(QDir().mkpath(path("out")));
+    ASSERT_NO_FATAL_FAILURE(ziptest::craftArchive(path("out/old.zip"), { { "old.txt", "old" } }));
+    const QByteArray before = readFile(path("out/old.zip"));
+    const COrvanDirectoryPath source = folderPath("src");
+    const COrvanFilePath archive = filePath("out/old.zip");
+    const auto zip
+        = [&source, &archive]() -> int { return CZipHelper::ZipFolderToFile(source, archive) ? 1 : 0; };
+    int result;
+    if (othertest::isRoot()) {
+        // Root reads every file: the zip is made by an ordinary user.
+        for (const char* owned : { "out", "out/old.zip", "src", "src/a.txt", "src/b.txt" })
+            ASSERT_EQ(chown(path(owned).toUtf8().constData(), othertest::kUser, othertest::kUserGroup), 0);
+        result = othertest::runAs(othertest::kUser, othertest::kUserGroup, {}, zip);
+    } else {
+        result = zip();
+    }
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(readFile(path("out/old.zip")), before);
+    EXPECT_EQ(QDir(path("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList({ "old.zip" }));
 }

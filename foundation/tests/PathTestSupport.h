@@ -4,6 +4,7 @@
 // disk with the C library, independent of the code under test.
 
 #include "CAtlString.h"
+#include "PathNameFunctions.h"
 
 #include <QTemporaryDir>
 #include <dirent.h>
@@ -23,9 +24,10 @@ protected:
         const std::string root = m_scratch.path().toStdString();
         return relative.empty() ? root : root + "/" + relative;
     }
+    // The path text of those bytes, names that are not UTF-8 included.
     CAtlString wide(const std::string& relative = std::string()) const
     {
-        return CAtlString(native(relative).c_str());
+        return MakePathFromFileSystemString(native(relative).c_str());
     }
 
     static void writeBytes(const std::string& path, const std::string& bytes, mode_t mode = 0644)

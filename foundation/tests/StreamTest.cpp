@@ -1,11 +1,17 @@
 #include "CComPtr.h"
+#include "COrvanDirectoryPath.h"
 #include "CStreamFactory.h"
 #include "CWriteableBufferStream.h"
+#include "IORVANXMLWriter.h"
+#include "OtherUser.h"
 #include "StreamTestSupport.h"
 #include "Win32File.h"
 
 #include <csignal>
+#include <functional>
 #include <gmock/gmock.h>
+#include <memory>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -245,6 +251,13 @@ TEST_F(ReadableStreamTest, StatCloneAndMissingFile)
     EXPECT_TRUE(CStreamFactory::CreateReadableStreamOnFile(path("missing")) == nullptr);
 }
 
+TEST_F(ReadableStreamTest, FifoIsNotOpened)
+{
+    // Opening a FIFO for reading would wait for a writer for ever.
+    ASSERT_EQ(::mkfifo(native("pipe").c_str(), 0644), 0);
+    EXPECT_TRUE(CStreamFactory::CreateReadableStreamOnFile(path("pipe")) == nullptr);
+}
+
 // ---- writable file stream ----
 
 class WritableStreamTest : public StreamScratchTest { };
@@ -268,6 +281,7 @@ TEST_F(WritableStreamTest, WritesSeeksAndReadsBack)
         EXPECT_EQ(stream->Seek(MakeLargeInteger(0), 2, &position), S_OK);
         EXPECT_EQ(position.QuadPart, 11u);
         EXPECT_EQ(stream->Stat(nullptr, 0), E_NOTIMPL);
+        EXPECT_EQ(stream->Commit(0), S_OK);
     }
     EXPECT_EQ(readBytes(native("out")), "hello world");
     EXPECT_EQ(entryCount(), 1);
@@ -367,13 +381,14 @@ TEST_F(CompressedStreamTest, NothingWrittenGivesTheStreamOfEmptyInput)
 {
     CComPtr<IStream> stream = CStreamFactory::CreateWritableCompressedFileStream(path("out.z"));
     ASSERT_TRUE(stream != nullptr);
+    EXPECT_EQ(stream->Commit(0), S_OK);
     stream.Release();
     const std::string bytes = readBytes(native("out.z"));
     EXPECT_EQ(bytes.size(), 8u);
     EXPECT_EQ(zlibInflate(bytes, 0), "");
 }
 
-TEST_F(CompressedStreamTest, WrittenBytesArriveCompressedAtRelease)
+TEST_F(CompressedStreamTest, WrittenBytesArriveCompressedAtCommit)
 {
     writeBytes(native("out.z"), "old");
     std::string text;
@@ -387,6 +402,7 @@ TEST_F(CompressedStreamTest, WrittenBytesArriveCompressedAtRelease)
     EXPECT_EQ(writeText(stream, text.substr(100)), S_OK);
     EXPECT_EQ(stream->Read(nullptr, 0, nullptr), E_NOTIMPL);
     EXPECT_EQ(readBytes(native("out.z")), "old");
+    EXPECT_EQ(stream->Commit(0), S_OK);
     stream.Release();
     EXPECT_EQ(zlibInflate(readBytes(native("out.z")), text.size()), text);
     EXPECT_EQ(entryCount(), 1);
@@ -417,8 +433,353 @@ TEST_F(CompressedStreamTest, StreamsOpenAtTheSameTimeKeepTheirOwnBytes)
     }
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(writeText(streams[i], "stream " + std::to_string(i)), S_OK);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(streams[i]->Commit(0), S_OK);
     streams.clear();
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(
             zlibInflate(readBytes(native("out" + std::to_string(i))), 100), "stream " + std::to_string(i));
+}
+
+// ---- saves ----
+
+namespace {
+
+// The four ways a file is saved, behind one face: the two file streams and
+// the two XML file writers. Discard is Revert for a stream.
+class Save {
+public:
+    virtual ~Save() = default;
+    virtual HRESULT Write(const std::string& text) = 0;
+    virtual HRESULT Commit() = 0;
+    virtual void Discard() = 0;
+};
+
+class StreamSave : public Save {
+public:
+    explicit StreamSave(CComPtr<IStream> stream)
+        : m_stream(std::move(stream))
+    {
+    }
+    HRESULT Write(const std::string& text) override { return writeText(m_stream, text); }
+    HRESULT Commit() override { return m_stream->Commit(0); }
+    void Discard() override { EXPECT_EQ(m_stream->Revert(), S_OK); }
+
+private:
+    CComPtr<IStream> m_stream;
+};
+
+class WriterSave : public Save {
+public:
+    explicit WriterSave(CComPtr<IORVANXMLWriter> writer)
+        : m_writer(std::move(writer))
+    {
+    }
+    HRESULT Write(const std::string& text) override { return m_writer->WriteElementContents(text.c_str()); }
+    HRESULT Commit() override { return m_writer->Commit(); }
+    void Discard() override { EXPECT_EQ(m_writer->Discard(), S_OK); }
+
+private:
+    CComPtr<IORVANXMLWriter> m_writer;
+};
+
+struct SaveKind {
+    const char* label;
+    bool compressed;
+    std::function<std::unique_ptr<Save>(const COrvanFilePath&)> open;
+};
+
+std::unique_ptr<Save> streamSave(CComPtr<IStream> stream)
+{
+    return stream ? std::make_unique<StreamSave>(std::move(stream)) : nullptr;
+}
+
+std::unique_ptr<Save> writerSave(
+    HRESULT (*factory)(IORVANXMLWriter**, const COrvanFilePath&), const COrvanFilePath& path)
+{
+    CComPtr<IORVANXMLWriter> writer;
+    if (factory(&writer, path) != S_OK)
+        return nullptr;
+    return std::make_unique<WriterSave>(std::move(writer));
+}
+
+const SaveKind kSaveKinds[] = {
+    { "file stream", false,
+        [](const COrvanFilePath& p) { return streamSave(CStreamFactory::CreateWritableFileStream(p)); } },
+    { "compressed stream", true,
+        [](const COrvanFilePath& p) {
+            return streamSave(CStreamFactory::CreateWritableCompressedFileStream(p));
+        } },
+    { "XML writer", false,
+        [](const COrvanFilePath& p) { return writerSave(&IORVANXMLWriter::CreateORVANXMLWriter, p); } },
+    { "compressed XML writer", true,
+        [](const COrvanFilePath& p) {
+            return writerSave(&IORVANXMLWriter::CreateORVANXMLWriterCompressed, p);
+        } },
+};
+
+// What the temporary-file folder holds: the compressed saves stage their
+// raw bytes there.
+std::set<std::string> temporaryFiles()
+{
+    std::set<std::string> names;
+    const CAtlStringA folder(
+        COrvanDirectoryPath::GetTempFileDirectoryPath().GetDirectoryPathString().GetString());
+    if (folder.IsEmpty())
+        return names;
+    if (DIR* dir = ::opendir(folder.GetString())) {
+        while (const dirent* entry = ::readdir(dir))
+            names.insert(entry->d_name);
+        ::closedir(dir);
+    }
+    return names;
+}
+
+} // namespace
+
+class SaveTest : public StreamScratchTest {
+protected:
+    std::string content(const std::string& name, bool compressed) const
+    {
+        const std::string bytes = readBytes(native(name));
+        return compressed ? zlibInflate(bytes, 1000) : bytes;
+    }
+};
+
+TEST_F(SaveTest, OnlyCommitPublishes)
+{
+    for (const SaveKind& kind : kSaveKinds) {
+        for (bool discard : { false, true }) {
+            SCOPED_TRACE(std::string(kind.label) + (discard ? ", discarded" : ", released"));
+            writeBytes(native("doc.xml"), "old document");
+            const std::set<std::string> temporary = temporaryFiles();
+            {
+                std::unique_ptr<Save> save = kind.open(path("doc.xml"));
+                ASSERT_TRUE(save);
+                EXPECT_EQ(save->Write("<root><half"), S_OK);
+                if (discard) {
+                    save->Discard();
+                    EXPECT_TRUE(FAILED(save->Write("</root>")));
+                    EXPECT_EQ(save->Commit(), E_FAIL);
+                }
+            }
+            EXPECT_EQ(readBytes(native("doc.xml")), "old document");
+            EXPECT_EQ(entryCount(), 1);
+            EXPECT_EQ(temporaryFiles(), temporary);
+        }
+        SCOPED_TRACE(std::string(kind.label) + ", committed");
+        std::unique_ptr<Save> save = kind.open(path("doc.xml"));
+        ASSERT_TRUE(save);
+        EXPECT_EQ(save->Write("<root/>"), S_OK);
+        EXPECT_EQ(save->Commit(), S_OK);
+        save.reset();
+        EXPECT_EQ(content("doc.xml", kind.compressed), "<root/>");
+        EXPECT_EQ(entryCount(), 1);
+    }
+}
+
+// A link names the file to write, whether it exists yet or not; the link
+// itself stays.
+TEST_F(SaveTest, SavesThroughLinksIntoTheirTargets)
+{
+    ASSERT_EQ(::mkdir(native("real").c_str(), 0755), 0);
+    writeBytes(native("real/existing.xml"), "old");
+    struct Case {
+        const char* label;
+        std::vector<std::pair<std::string, std::string>> links; // name, where it points
+        const char* saved; // where the content lands; null when the save must fail
+    };
+    const Case cases[] = {
+        { "relative, dangling", { { "a.xml", "real/a.xml" } }, "real/a.xml" },
+        { "absolute, dangling", { { "b.xml", native("real/b.xml") } }, "real/b.xml" },
+        { "chain ending dangling", { { "c.xml", "c2.xml" }, { "c2.xml", "real/c.xml" } }, "real/c.xml" },
+        { "to a file", { { "d.xml", "real/existing.xml" } }, "real/existing.xml" },
+        { "into a missing folder", { { "e.xml", "nowhere/e.xml" } }, nullptr },
+        { "to itself", { { "f.xml", "f.xml" } }, nullptr },
+    };
+    for (const SaveKind& kind : kSaveKinds) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(kind.label) + ", " + c.label);
+            for (const auto& [name, target] : c.links)
+                ASSERT_EQ(::symlink(target.c_str(), native(name).c_str()), 0);
+            const std::string link = c.links.front().first;
+            std::unique_ptr<Save> save = kind.open(path(link));
+            if (save) {
+                EXPECT_EQ(save->Write("<new/>"), S_OK);
+                EXPECT_EQ(save->Commit(), c.saved ? S_OK : E_FAIL);
+                save.reset();
+            }
+            if (c.saved)
+                EXPECT_EQ(content(c.saved, kind.compressed), "<new/>");
+            else
+                EXPECT_FALSE(exists(native("nowhere")));
+            for (const auto& [name, target] : c.links) {
+                struct stat st;
+                ASSERT_EQ(::lstat(native(name).c_str(), &st), 0);
+                EXPECT_TRUE(S_ISLNK(st.st_mode)) << name;
+                ::unlink(native(name).c_str());
+            }
+        }
+        EXPECT_EQ(entryCount(), 1) << "temporary files left";
+    }
+}
+
+// A file others may write, in a folder they may not (a shared document in a
+// read-only folder): nothing can be renamed there, so the file is written
+// in place, and still only at Commit.
+TEST_F(SaveTest, WritesInPlaceWhereOnlyTheFileIsWritable)
+{
+    othertest::ReachableByOthers reachable;
+    reachable.open(QString::fromStdString(native("")));
+    ASSERT_EQ(::mkdir(native("locked").c_str(), 0755), 0);
+    const std::string file = native("locked/shared.xml");
+    writeBytes(file, "old content");
+    ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(native("locked").c_str(), 0555), 0);
+    struct stat before;
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+
+    const COrvanFilePath target = path("locked/shared.xml");
+    const auto save = [&target, &file]() -> int {
+        {
+            CComPtr<IStream> stream = CStreamFactory::CreateWritableFileStream(target);
+            if (!stream)
+                return 1;
+            if (writeText(stream, "abandoned") != S_OK)
+                return 2;
+        }
+        if (readBytes(file) != "old content")
+            return 3;
+        {
+            // Room for the new length is claimed before any old byte changes.
+            CComPtr<IStream> stream = CStreamFactory::CreateWritableFileStream(target);
+            if (!stream || writeText(stream, std::string(10000, 'x')) != S_OK)
+                return 6;
+            _ULARGE_INTEGER position;
+            stream->Seek(MakeLargeInteger(0), STREAM_SEEK_CUR, &position); // flushes the buffered bytes
+            FileSizeLimit full(5000);
+            if (stream->Commit(0) != E_FAIL)
+                return 7;
+        }
+        if (readBytes(file) != "old content")
+            return 8;
+        CComPtr<IStream> stream = CStreamFactory::CreateWritableFileStream(target);
+        if (!stream)
+            return 4;
+        if (writeText(stream, "<new content, longer than the old/>") != S_OK || stream->Commit(0) != S_OK)
+            return 5;
+        return 0;
+    };
+    // Root may write in any folder: the save is made by an ordinary user.
+    const int result
+        = othertest::isRoot() ? othertest::runAs(othertest::kUser, othertest::kUserGroup, {}, save) : save();
+    ::chmod(native("locked").c_str(), 0755);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(readBytes(file), "<new content, longer than the old/>");
+    struct stat after;
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_mode & 07777, 0666u);
+    DIR* dir = ::opendir(native("locked").c_str());
+    ASSERT_NE(dir, nullptr);
+    int entries = 0;
+    while (const dirent* entry = ::readdir(dir))
+        entries += entry->d_name[0] != '.';
+    ::closedir(dir);
+    EXPECT_EQ(entries, 1);
+}
+
+// A drop folder (write and enter, but not list) takes new files as well.
+TEST_F(SaveTest, SavesInAFolderThatCannotBeListed)
+{
+    othertest::ReachableByOthers reachable;
+    reachable.open(QString::fromStdString(native("")));
+    ASSERT_EQ(::mkdir(native("drop").c_str(), 0733), 0);
+    ASSERT_EQ(::chmod(native("drop").c_str(), 0733), 0);
+    const COrvanFilePath target = path("drop/note.xml");
+    const auto save = [&target]() -> int {
+        CComPtr<IStream> stream = CStreamFactory::CreateWritableFileStream(target);
+        if (!stream)
+            return 1;
+        return writeText(stream, "<note/>") == S_OK && stream->Commit(0) == S_OK ? 0 : 2;
+    };
+    const int result
+        = othertest::isRoot() ? othertest::runAs(othertest::kUser, othertest::kUserGroup, {}, save) : save();
+    ::chmod(native("drop").c_str(), 0755);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(readBytes(native("drop/note.xml")), "<note/>");
+}
+
+// In a sticky folder (like /tmp) only a file's owner may replace it: a
+// colleague's file that anyone may write is written in place.
+TEST_F(SaveTest, SavesAColleaguesFileInAStickyFolder)
+{
+    if (!othertest::isRoot())
+        GTEST_SKIP() << "needs root to set up a second user";
+    othertest::ReachableByOthers reachable;
+    reachable.open(QString::fromStdString(native("")));
+    ASSERT_EQ(::mkdir(native("sticky").c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(native("sticky").c_str(), 01777), 0);
+    const std::string file = native("sticky/shared.xml");
+    writeBytes(file, "old");
+    ASSERT_EQ(::chown(file.c_str(), 4243, 4243), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+
+    const COrvanFilePath target = path("sticky/shared.xml");
+    EXPECT_EQ(othertest::runAs(othertest::kUser, othertest::kUserGroup, {},
+                  [&target]() -> int {
+                      CComPtr<IStream> stream = CStreamFactory::CreateWritableFileStream(target);
+                      if (!stream)
+                          return 1;
+                      return writeText(stream, "new") == S_OK && stream->Commit(0) == S_OK ? 0 : 2;
+                  }),
+        0);
+    EXPECT_EQ(readBytes(file), "new");
+    struct stat st;
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4243u);
+    DIR* dir = ::opendir(native("sticky").c_str());
+    ASSERT_NE(dir, nullptr);
+    int entries = 0;
+    while (const dirent* entry = ::readdir(dir))
+        entries += std::string(entry->d_name) != "." && std::string(entry->d_name) != "..";
+    ::closedir(dir);
+    EXPECT_EQ(entries, 1);
+}
+
+// A user saving a colleague's file in a folder their group shares cannot
+// keep the owner, but keeps the group and the mode, so the others can still
+// open it.
+TEST_F(SaveTest, SharedGroupFolderKeepsGroupAndMode)
+{
+    if (!othertest::isRoot())
+        GTEST_SKIP() << "needs root to set up a second user and a shared group";
+    const gid_t shared = 4242;
+    const uid_t colleague = 4243;
+    othertest::ReachableByOthers reachable;
+    reachable.open(QString::fromStdString(native("")));
+    ASSERT_EQ(::mkdir(native("group").c_str(), 0775), 0);
+    ASSERT_EQ(::chown(native("group").c_str(), 0, shared), 0);
+    ASSERT_EQ(::chmod(native("group").c_str(), 0775), 0);
+    const std::string file = native("group/shared.xml");
+    writeBytes(file, "old");
+    ASSERT_EQ(::chown(file.c_str(), colleague, shared), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0660), 0);
+
+    const COrvanFilePath target = path("group/shared.xml");
+    EXPECT_EQ(othertest::runAs(othertest::kUser, othertest::kUserGroup, { shared },
+                  [&target]() -> int {
+                      CComPtr<IStream> stream = CStreamFactory::CreateWritableFileStream(target);
+                      if (!stream)
+                          return 1;
+                      return writeText(stream, "new") == S_OK && stream->Commit(0) == S_OK ? 0 : 2;
+                  }),
+        0);
+    EXPECT_EQ(readBytes(file), "new");
+    struct stat st;
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, othertest::kUser);
+    EXPECT_EQ(st.st_gid, shared);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
 }

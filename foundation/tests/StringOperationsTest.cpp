@@ -1,7 +1,9 @@
 #include "CAtlString.h"
+#include "CommaLocale.h"
 #include "StringTestPrinters.h"
 
 #include <clocale>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -225,8 +227,18 @@ TEST(StringOperationsTest, FormatTakesWideStringsForPlainS)
     // The rewrite is textual: "%%s" turns into "%%ls".
     s.Format(L"100%%s");
     EXPECT_EQ(text(s), L"100%ls");
+}
+
+TEST(StringOperationsTest, FormattedNumbersKeepTheDotUnderADecimalCommaLocale)
+{
+    CommaLocale comma;
+    if (!comma.available())
+        GTEST_SKIP() << "no locale with a decimal comma";
+    ASSERT_EQ(std::strtod("1.5", nullptr), 1.0); // the locale really is active
+    CAtlString s;
     s.Format(L"%.2f", 1.25);
-    EXPECT_EQ(text(s), L"1.25");
+    s.AppendFormat(L"|%g", 0.5);
+    EXPECT_EQ(text(s), L"1.25|0.5");
 }
 
 TEST(StringOperationsTest, FormatResultsLongerThanTheFirstBuffer)

@@ -1,6 +1,7 @@
 #include "UnicodeConversion.h"
 
 #include "CAtlString.h"
+#include "CommaLocale.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -50,6 +51,7 @@ TEST(UnicodeConversionTest, Utf8ToUtf32)
         { "overlong C0 80", { 0xC0, 0x80 }, 4, 3, 0, {} },
         { "overlong E0 80 80", { 'x', 0xE0, 0x80, 0x80 }, 4, 3, 1, { 'x' } },
         { "F4 90 is beyond U+10FFFF", { 0xF4, 0x90, 0x80, 0x80 }, 4, 3, 0, {} },
+        { "F4 before an ascii byte swallows nothing", { 'a', 0xF4, '/', 0x80, 0x80, 'z' }, 8, 3, 1, { 'a' } },
         { "lead above F4", { 0xF5, 0x80, 0x80, 0x80 }, 4, 3, 0, {} },
         { "five-byte form", { 0xF8, 0x88, 0x80, 0x80, 0x80 }, 4, 3, 0, {} },
         { "lone continuation byte", { 'a', 0x80, 'b' }, 4, 3, 1, { 'a' } },
@@ -234,6 +236,64 @@ TEST(UnicodeConversionTest, Utf32ToUtf16)
     }
 }
 
+// Every lead byte against the second bytes at the edges of the legal ranges.
+// Surrogates (ED A0 to ED BF) are legal here: the wide strings carry them.
+TEST(UnicodeConversionTest, LeadBytesAgainstBoundarySecondBytes)
+{
+    struct LeadRange {
+        UTF8 first, last;
+        int length; // bytes of the sequence the lead byte starts
+        UTF8 secondLow, secondHigh; // legal second bytes; low > high: none
+    };
+    const LeadRange ranges[] = {
+        { 0x00, 0x7F, 1, 0x00, 0xFF }, // the second byte is not looked at
+        { 0x80, 0xBF, 1, 1, 0 },
+        { 0xC0, 0xC1, 2, 1, 0 },
+        { 0xC2, 0xDF, 2, 0x80, 0xBF },
+        { 0xE0, 0xE0, 3, 0xA0, 0xBF },
+        { 0xE1, 0xEF, 3, 0x80, 0xBF },
+        { 0xF0, 0xF0, 4, 0x90, 0xBF },
+        { 0xF1, 0xF3, 4, 0x80, 0xBF },
+        { 0xF4, 0xF4, 4, 0x80, 0x8F },
+        { 0xF5, 0xF7, 4, 1, 0 },
+        { 0xF8, 0xFB, 5, 1, 0 },
+        { 0xFC, 0xFF, 6, 1, 0 },
+    };
+    const UTF8 seconds[] = { 0x00, 0x2F, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xF4, 0xFF };
+    int leadsSeen = 0;
+    for (const LeadRange& range : ranges) {
+        for (int lead = range.first; lead <= range.last; ++lead, ++leadsSeen) {
+            for (const UTF8 second : seconds) {
+                SCOPED_TRACE(testing::Message() << std::hex << "lead " << lead << " second " << int(second));
+                const bool legal = range.length == 1
+                    ? range.secondLow <= range.secondHigh
+                    : second >= range.secondLow && second <= range.secondHigh;
+                Bytes sequence(static_cast<size_t>(range.length), 0x80);
+                sequence[0] = static_cast<UTF8>(lead);
+                if (range.length > 1)
+                    sequence[1] = second;
+                EXPECT_EQ(isLegalUTF8Sequence(sequence.data(), sequence.data() + sequence.size()), legal);
+
+                const auto run = convert<UTF8, UTF32>(
+                    sequence, 4, [](const UTF8** s, const UTF8* se, UTF32** t, UTF32* te) {
+                        return ConvertUTF8toUTF32(s, se, t, te);
+                    });
+                EXPECT_EQ(run.code, legal ? conversionOK : sourceIllegal);
+                EXPECT_EQ(run.consumed, legal ? range.length : 0);
+                EXPECT_EQ(run.written.size(), legal ? 1u : 0u);
+
+                const auto run16 = convert<UTF8, UTF16>(
+                    sequence, 4, [](const UTF8** s, const UTF8* se, UTF16** t, UTF16* te) {
+                        return ConvertUTF8toUTF16(s, se, t, te, lenientConversion);
+                    });
+                EXPECT_EQ(run16.code, legal ? conversionOK : sourceIllegal);
+                EXPECT_EQ(run16.consumed, legal ? range.length : 0);
+            }
+        }
+    }
+    EXPECT_EQ(leadsSeen, 256);
+}
+
 TEST(UnicodeConversionTest, LegalSequenceNeedsAllItsBytes)
 {
     const unsigned char euro[] = { 0xE2, 0x82, 0xAC };
@@ -251,6 +311,7 @@ TEST(UnicodeConversionTest, MultiByteLength)
     EXPECT_EQ(MultiByteLength(L"a\u00e9\u20ac\U0001F600"), 10);
     const wchar_t surrogate[] = { L'a', 0xD800, 0 };
     EXPECT_EQ(MultiByteLength(surrogate), -1);
+    EXPECT_EQ(MultiByteLength(surrogate, lenientConversion), 4);
     EXPECT_EQ(MultiByteLength(nullptr), 0);
     const wchar_t large[] = { 0x200000, static_cast<wchar_t>(-1), 0 };
     EXPECT_EQ(MultiByteLength(large), 6);
@@ -331,6 +392,42 @@ TEST(UnicodeConversionTest, MallocCopies)
     EXPECT_EQ(makeWCA32fromUTF16(empty16), nullptr);
 }
 
+TEST(UnicodeConversionTest, FileSystemNamesRoundTripByteForByte)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::wstring text;
+    } cases[] = {
+        { "UTF-8", "caf\xC3\xA9/\xF0\x9F\x98\x80", L"caf\u00e9/\U0001F600" },
+        { "Latin-1", "caf\xE9.tmp", std::wstring(L"caf") + wchar_t(0xDCE9) + L".tmp" },
+        { "lone byte", "\xFF", std::wstring(1, wchar_t(0xDCFF)) },
+        { "cut sequence", "a\xE2\x82", std::wstring(L"a") + wchar_t(0xDCE2) + wchar_t(0xDC82) },
+        { "overlong", "\xC0\xAF", std::wstring { wchar_t(0xDCC0), wchar_t(0xDCAF) } },
+        { "encoded surrogate", "\xED\xB2\x80",
+            std::wstring { wchar_t(0xDCED), wchar_t(0xDCB2), wchar_t(0xDC80) } },
+        { "above U+10FFFF", "\xF4\x90\x80\x80",
+            std::wstring { wchar_t(0xDCF4), wchar_t(0xDC90), wchar_t(0xDC80), wchar_t(0xDC80) } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::wstring decoded(c.bytes.size(), L'\0');
+        decoded.resize(size_t(DecodeFileSystemName(c.bytes.data(), c.bytes.size(), &decoded[0])));
+        EXPECT_EQ(decoded, c.text);
+        char* encoded = makeFileSystemNameFromWCA32(decoded.c_str());
+        ASSERT_NE(encoded, nullptr);
+        EXPECT_EQ(std::string(encoded), c.bytes);
+        free(encoded);
+    }
+
+    // Nothing but U+DC80..U+DCFF stands for a byte.
+    for (const wchar_t bad : { wchar_t(0xDC7F), wchar_t(0xD800), wchar_t(0xDFFF), wchar_t(0x110000) }) {
+        const wchar_t text[] = { L'a', bad, 0 };
+        EXPECT_EQ(FileSystemNameLength(text), -1);
+        EXPECT_EQ(makeFileSystemNameFromWCA32(text), nullptr);
+    }
+}
+
 TEST(UnicodeConversionTest, WideNumbers)
 {
     struct {
@@ -358,8 +455,17 @@ TEST(UnicodeConversionTest, WideNumbers)
     EXPECT_EQ(_itow(5, buffer, 2), nullptr);
     EXPECT_EQ(_itow(5, nullptr, 10), nullptr);
 
-    EXPECT_FLOAT_EQ(_wcstof(L" 1.5x"), 1.5f);
     EXPECT_EQ(_wcstof(L"x"), 0.0f);
+}
+
+TEST(UnicodeConversionTest, WideFloatsReadTheDotUnderADecimalCommaLocale)
+{
+    CommaLocale comma;
+    if (!comma.available())
+        GTEST_SKIP() << "no locale with a decimal comma";
+    ASSERT_EQ(std::strtod("1.5", nullptr), 1.0); // the locale really is active
+    EXPECT_FLOAT_EQ(_wcstof(L" 1.5x"), 1.5f);
+    EXPECT_FLOAT_EQ(_wcstof(L"1,5"), 1.0f);
 }
 
 TEST(UnicodeConversionTest, WaccessReachesTheFileByItsUtf8Name)

@@ -318,18 +318,57 @@ TEST_F(Win32FileTest, TempFileNameNumbering)
     EXPECT_EQ(std::wstring(buffer), wide("x/t5"));
 }
 
+TEST_F(Win32FileTest, TempFileNameRefusesNamesThatDoNotFit)
+{
+    // An existing folder so long that "/" and the prefix fill the buffer:
+    // a cut name would be the folder itself on every turn.
+    const size_t room = MAX_PATH - 1;
+    const std::string longFolder = "x" + std::string(258 - path("x").size(), 'f');
+    ASSERT_EQ(::mkdir(path(longFolder).c_str(), 0755), 0);
+    ASSERT_EQ(wide(longFolder).size(), 258u);
+    wchar_t buffer[MAX_PATH] = L"#";
+    EXPECT_EQ(GetTempFileName(wide(longFolder).c_str(), L"ab", 7, buffer), 0u);
+    EXPECT_EQ(buffer[0], L'\0');
+    EXPECT_EQ(GetTempFileName(wide(longFolder).c_str(), nullptr, 7, buffer), 0u);
+
+    // Longer still: never a name without prefix and number.
+    const std::wstring longer = wide(longFolder) + L"/" + std::wstring(20, L'g');
+    EXPECT_EQ(GetTempFileName(longer.c_str(), L"ab", 7, buffer), 0u);
+    EXPECT_EQ(buffer[0], L'\0');
+
+    // A name of exactly room characters fits.
+    const std::wstring fitting = wide(longFolder).substr(0, room - 3);
+    EXPECT_EQ(GetTempFileName(fitting.c_str(), L"a", 7, buffer), 7u);
+    EXPECT_EQ(std::wcslen(buffer), room);
+    EXPECT_EQ(std::wstring(buffer), fitting + L"/a7");
+}
+
+TEST_F(Win32FileTest, CopyNeverWaitsOnAFifo)
+{
+    // Without O_NONBLOCK, opening a FIFO waits for the other end for ever.
+    ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0644), 0);
+    writeText("file", "content");
+    EXPECT_FALSE(CopyFile(wide("pipe").c_str(), wide("copy").c_str(), FALSE));
+    EXPECT_FALSE(exists("copy"));
+    EXPECT_FALSE(CopyFile(wide("file").c_str(), wide("pipe").c_str(), FALSE));
+    EXPECT_EQ(readText("file"), "content");
+}
+
 TEST_F(Win32FileTest, TempPathIsPrivatePerUserFolder)
 {
     wchar_t buffer[MAX_PATH + 1];
     const DWORD length = GetTempPath(MAX_PATH, buffer);
     ASSERT_GT(length, 6u);
     EXPECT_EQ(std::wcslen(buffer), size_t(length));
-    EXPECT_EQ(std::wstring(buffer, 5), L"/tmp/");
+    // Under $TMPDIR, which the test environment sets.
+    const std::string tmpdir = std::string(std::getenv("TMPDIR")) + "/";
+    EXPECT_EQ(std::string(buffer, buffer + tmpdir.size()), tmpdir);
     EXPECT_EQ(buffer[length - 1], L'/');
     const std::string folder(buffer, buffer + length);
     struct stat status;
     ASSERT_EQ(::lstat(folder.c_str(), &status), 0);
     EXPECT_TRUE(S_ISDIR(status.st_mode));
+    EXPECT_EQ(status.st_mode & 07777, mode_t(0700));
     EXPECT_EQ(status.st_uid, ::getuid());
 
     wchar_t small[MAX_PATH + 1];

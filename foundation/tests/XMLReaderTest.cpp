@@ -200,6 +200,11 @@ TEST(XMLElementStructureTest, TextAndChildren)
     EXPECT_STREQ(text, "Tom & Jerry");
     EXPECT_EQ(CXMLElementReader::GetDataElementValue(root->FirstChildElement("d"), text), S_OK);
     EXPECT_STREQ(text, "raw <data>");
+    // Text nodes in a row are one text; a comment ends it.
+    TiXmlDocument joined;
+    joined.Parse("<j>one<![CDATA[ two]]><!--c-->three</j>");
+    EXPECT_EQ(CXMLElementReader::GetElementValue(joined.RootElement(), text), S_OK);
+    EXPECT_STREQ(text, "one two");
     EXPECT_EQ(CXMLElementReader::GetElementValue(root->FirstChildElement("x"), text), E_INVALIDARG);
     CAtlString wide(L"keep");
     EXPECT_EQ(CXMLElementReader::GetElementValueW(root->FirstChildElement("x"), wide), S_OK);

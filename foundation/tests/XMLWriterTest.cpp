@@ -1,7 +1,10 @@
 #include "CComPtr.h"
+#include "CTiXmlParseGuard.h"
+#include "CXMLElementReader.h"
 #include "CommaLocale.h"
 #include "IORVANXMLWriter.h"
 #include "StreamTestSupport.h"
+#include "TiXmlHelper.h"
 
 #include <csignal>
 #include <functional>
@@ -189,6 +192,74 @@ TEST(XMLWriterTest, CopiesATinyXmlSubtree)
         written([](IORVANXMLWriter* w) { EXPECT_EQ(w->CopyElementToXMLWriter(nullptr), E_INVALIDARG); }), "");
 }
 
+TEST(XMLWriterTest, CDATAEndMarkerIsSplitAcrossTwoSections)
+{
+    EXPECT_EQ(written([](IORVANXMLWriter* w) {
+        w->startElement("p");
+        w->WriteCDATAElement("a]]>b");
+        w->endElement("p");
+    }),
+        "<p><![CDATA[a]]]]><![CDATA[>b]]></p>");
+}
+
+// Whatever a "persistence" text holds, every reader gets it back whole: with
+// TinyXML's white-space condensing off (the XML readers) and on (the update
+// and language readers), directly and after copying the subtree.
+TEST(XMLWriterTest, PersistenceTextRoundTripsThroughTheReaders)
+{
+    const char* const texts[] = { "a]]>b", "  leading", "trailing  ", "re   peated", " \t\n ", "]]>",
+        "]]>]]>", "x]]]>y", "]]", "<![CDATA[ nested ]]>", "" };
+    for (const char* text : texts) {
+        SCOPED_TRACE(std::string("'") + text + "'");
+        const std::string xml = written([text](IORVANXMLWriter* w) {
+            w->startElement("page");
+            w->startElement("persistence");
+            w->WriteCDATAElement(text);
+            w->endElement("persistence");
+            w->endElement("page");
+        });
+
+        for (const bool condense : { false, true }) {
+            SCOPED_TRACE(condense ? "condensing" : "keeping white space");
+            auto document = boost::shared_ptr<TiXmlDocument>(new TiXmlDocument);
+            if (condense) {
+                CTiXmlParseGuard guard(true);
+                document->Parse(xml.c_str());
+                ASSERT_FALSE(document->Error()) << document->ErrorDesc();
+            } else {
+                ASSERT_EQ(TiXmlHelper::InitializeTiXmlDocumentFromText(document, xml.c_str()), S_OK);
+            }
+            TiXmlElement* persistence = document->RootElement()->FirstChildElement("persistence");
+            ASSERT_NE(persistence, nullptr);
+
+            CAtlStringA value;
+            ASSERT_EQ(CXMLElementReader::GetElementValue(persistence, value), S_OK);
+            EXPECT_EQ(std::string(value.GetString(), value.GetLength()), text);
+            value.Empty();
+            ASSERT_EQ(CXMLElementReader::GetDataElementValue(persistence, value), S_OK);
+            EXPECT_EQ(std::string(value.GetString(), value.GetLength()), text);
+            CAtlString wide;
+            ASSERT_EQ(CXMLElementReader::GetElementValueW(persistence, wide), S_OK);
+            EXPECT_EQ(CAtlStringA(wide.GetString()), CAtlStringA(text));
+
+            // The copied subtree is the same text again, and reads back the same.
+            CAtlStringA copied;
+            ASSERT_EQ(CXMLElementReader::GetNodeXML(document->RootElement(), copied), S_OK);
+            EXPECT_EQ(std::string(copied.GetString()), xml);
+            TiXmlDocument again;
+            {
+                CTiXmlParseGuard guard(condense);
+                again.Parse(copied.GetString());
+            }
+            ASSERT_FALSE(again.Error()) << again.ErrorDesc();
+            ASSERT_EQ(CXMLElementReader::GetElementValue(
+                          again.RootElement()->FirstChildElement("persistence"), value),
+                S_OK);
+            EXPECT_EQ(std::string(value.GetString(), value.GetLength()), text);
+        }
+    }
+}
+
 class XMLFileWriterTest : public StreamScratchTest { };
 
 TEST_F(XMLFileWriterTest, FileAndCompressedFileHoldTheSameBytes)
@@ -204,7 +275,8 @@ TEST_F(XMLFileWriterTest, FileAndCompressedFileHoldTheSameBytes)
     CComPtr<IORVANXMLWriter> packed;
     ASSERT_EQ(IORVANXMLWriter::CreateORVANXMLWriterCompressed(&packed, path("packed.xml")), S_OK);
     manifestLike(packed);
-    packed.Release(); // completes without an explicit commit
+    EXPECT_EQ(packed->Commit(), S_OK);
+    packed.Release();
     EXPECT_EQ(zlibInflate(readBytes(native("packed.xml")), kManifestLike.size()), kManifestLike);
     EXPECT_EQ(entryCount(), 2);
 }

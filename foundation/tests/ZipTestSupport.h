@@ -86,6 +86,33 @@ inline std::vector<CentralRecord> readCentralDirectory(const QString& path)
     return records;
 }
 
+// Makes the entry at index declare another inflated size, in its local
+// header and in the central directory, and leaves its data as it is: an
+// archive that lies about what an entry holds.
+inline void setDeclaredSize(const QString& path, int index, quint32 size)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray data = file.readAll();
+    file.close();
+    const int end = data.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    ASSERT_GE(end, 0);
+    auto u16 = [&](int at) { return int(uchar(data[at])) | int(uchar(data[at + 1])) << 8; };
+    auto u32 = [&](int at) { return unsigned(u16(at)) | unsigned(u16(at + 2)) << 16; };
+    auto put32 = [&](int at, quint32 value) {
+        for (int i = 0; i < 4; ++i)
+            data[at + i] = char((value >> (8 * i)) & 0xFF);
+    };
+    int at = int(u32(end + 16));
+    for (int i = 0; i < index; ++i)
+        at += 46 + u16(at + 28) + u16(at + 30) + u16(at + 32);
+    ASSERT_LT(at + 46, data.size());
+    put32(at + 24, size);
+    put32(int(u32(at + 42)) + 22, size);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(data), data.size());
+}
+
 inline bool writeFile(const QString& path, const QByteArray& content)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());

@@ -3,7 +3,10 @@
 #include "CDecompressedFileWrapper.h"
 #include "StreamTestSupport.h"
 
+#include <atomic>
 #include <csignal>
+#include <thread>
+#include <vector>
 
 class ZlibFileTest : public StreamScratchTest { };
 
@@ -118,4 +121,34 @@ TEST_F(ZlibFileTest, WrapperInflatesIntoATemporaryCopy)
     }
     EXPECT_FALSE(exists(expanded));
     EXPECT_EQ(entryCount(), 2);
+}
+
+// Pages are opened on several threads at once: each wrapper must read its own
+// inflated copy, never one another thread is filling or has removed.
+TEST_F(ZlibFileTest, WrappersOnManyThreadsEachReadTheirOwnCopy)
+{
+    constexpr int kThreads = 16;
+    constexpr int kRounds = 25;
+    for (int t = 0; t < kThreads; ++t)
+        writeBytes(native("page" + std::to_string(t)),
+            zlibCompress("<page thread=\"" + std::to_string(t) + "\">" + std::string(2000, char('a' + t))
+                + "</page>"));
+    std::atomic<int> wrong { 0 };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            const COrvanFilePath page = path("page" + std::to_string(t));
+            const std::string expected = "<page thread=\"" + std::to_string(t) + "\">"
+                + std::string(2000, char('a' + t)) + "</page>";
+            for (int round = 0; round < kRounds; ++round) {
+                CDecompressedFileWrapper wrapper(page);
+                const std::string name = CAtlStringA(wrapper.GetFileName().GetString()).GetString();
+                if (!wrapper.IsCompressed() || readBytes(name) != expected)
+                    ++wrong;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
 }

@@ -27,6 +27,10 @@ public:
     // Replaces the password dialog (and the warning shown before a retry).
     void setPasswordPrompt(PasswordPrompt prompt);
 
+    // What runElevated returns when no tool is found (it also says so on
+    // standard error), as when a tool cannot be started.
+    static constexpr int kNoElevationTool = -1;
+
     int runElevated(
         const QString& program, const QStringList& arguments, const QString& user, bool forwardOutput) const;
     int runElevated(const QString& program, const QString& user, bool forwardOutput) const;
@@ -57,7 +61,7 @@ private:
 };
 
 // Runs program elevated with the default password dialog and returns the
-// tool's exit code (0 when no tool is found).
+// tool's exit code (CAuthentication::kNoElevationTool when none is found).
 int RunElevated(const QString& program, const QStringList& arguments);
 
 // Quotes one argument for a Windows-style command line.

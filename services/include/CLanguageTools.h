@@ -39,6 +39,7 @@ public:
     static CAtlString GetLangDescription(unsigned int langId, bool native);
     // The "ID" text of the language with this code, or code itself.
     static CAtlString GetLangCode(CAtlString code);
+    // The identifier of the language with this code; 0 when the file has none.
     static unsigned int GetLangId(CAtlString code);
 
     // Hexadecimal text to a number; 0 for empty text or any non-hex digit.
@@ -51,7 +52,8 @@ public:
     static unsigned int GetInstalledLanguages(const wchar_t* folder, CAtlArray<LANG_INFO>* list);
 
     // The user's interface language from the language setup, else the
-    // desktop's or the system's locale; 0x1009 when nothing gives one.
+    // desktop's or the system's locale through the language file; 0x1009
+    // when nothing gives one.
     static unsigned int GetSystemLanguageID();
 };
 

@@ -26,8 +26,10 @@ public:
     virtual CAtlString GetRemoteXmlPath() = 0;
 
     static bool ShouldAccessInternet(int);
-    // A machine marked for testing reads the "TestProduct" offers.
+    // A machine marked for testing reads the "TestProduct" offers. The mark
+    // is the file /tmp/testmark.dat; the second form looks at another path.
     static bool IsTestMachine();
+    static bool IsTestMachine(const char* markerPath);
 
     bool m_localRead = false;
     bool m_remoteRead = false;

@@ -25,8 +25,8 @@ CAtlString GetPreferenceString(int scope, CAtlString keyPath, CAtlString valueNa
 int GetPreferenceInt(
     int scope, CAtlString keyPath, CAtlString valueName, int defaultValue, DWORD* status, CAtlString domain);
 
-// The value is visible to the process at once and reaches the file when the
-// calling thread's event loop next runs, at the latest when the thread ends.
+// Writes and deletes save the file before they return: 0 when it was saved,
+// 2 when it could not be.
 LONG WritePreferenceString(
     int scope, CAtlString keyPath, CAtlString valueName, CAtlString value, CAtlString domain);
 LONG WritePreferenceInt(int scope, CAtlString keyPath, CAtlString valueName, int value, CAtlString domain);

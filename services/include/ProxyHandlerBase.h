@@ -5,16 +5,18 @@
 class QWidget;
 
 // The HTTP proxy the downloads go through. Host and port persist in the
-// preferences the maker's products share; user name and password live in
-// memory only. Answers the download side's credential requests: first with
-// the held credentials, then by prompting when that is allowed; a cancelled
-// prompt silences every later request until the settings dialog is accepted.
+// organisation-wide settings file the maker's products share (credentials
+// in a host text are left out); user name and password live in memory only.
+// Answers the download side's credential requests: first with the held
+// credentials, then by prompting when that is allowed; a cancelled prompt
+// silences every later request until the settings dialog is accepted.
 class ProxyHandlerBase {
 public:
     ProxyHandlerBase() = default;
     virtual ~ProxyHandlerBase();
 
     void LoadPreferences();
+    // True when host and port reached the file.
     bool SavePreferences();
     void SetProxy(const CAtlString& proxy) { m_host = proxy; }
 

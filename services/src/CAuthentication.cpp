@@ -78,7 +78,10 @@ int CAuthentication::runElevated(
         return gksudo(program, arguments, user, forwardOutput);
     if (issudoInstalled())
         return sudo(program, arguments, user, forwardOutput);
-    return 0;
+    // Nothing ran: the caller must not take this for the program's success.
+    std::fprintf(stderr, "No elevation tool (kdesu, gksudo or sudo) found on PATH; %s was not run.\n",
+        QFile::encodeName(program).constData());
+    return kNoElevationTool;
 }
 
 int CAuthentication::runElevated(const QString& program, const QString& user, bool forwardOutput) const
@@ -132,12 +135,9 @@ int CAuthentication::kdesu(
     QStringList toolArguments;
     if (!user.isEmpty())
         toolArguments << QStringLiteral("-u") << user;
-    toolArguments << QStringLiteral("--") << escapeArgument(program);
-    // kdesu joins its command words and hands them to a shell, like the
-    // program path: quote every argument too, or a space or "$" in one of
-    // them would split it or be expanded in the root shell.
-    for (const QString& argument : arguments)
-        toolArguments << escapeArgument(argument);
+    // kdesu quotes each word after "--" itself before its shell sees the
+    // command: quoting here as well would reach the program as literal quotes.
+    toolArguments << QStringLiteral("--") << program << arguments;
     return runGraphicalTool(QStringLiteral("kdesu"), toolArguments, forwardOutput);
 }
 

@@ -127,33 +127,56 @@ CAtlString CLanguageTools::GetMasterLanguagesXMLFile()
     return CAtlString();
 }
 
-CAtlString CLanguageTools::GetAttributeFromLanguagesXML(
-    const CAtlString& key, const char* keyAttribute, const char* valueAttribute)
+namespace {
+
+// valueAttribute of the last language whose keyAttribute equals key; false
+// when no file loads or nothing matches.
+bool findInLanguagesXML(
+    const CAtlString& key, const char* keyAttribute, const char* valueAttribute, CAtlString& value)
 {
     try {
         TiXmlDocument document;
         if (!LanguagesFile::load(document, kLanguagesFile)) {
             document = TiXmlDocument();
-            if (!LanguagesFile::load(document, GetMasterLanguagesXMLFile()))
-                return key;
+            if (!LanguagesFile::load(document, CLanguageTools::GetMasterLanguagesXMLFile()))
+                return false;
         }
         const TiXmlElement* root = document.RootElement();
         if (!root)
-            return key;
+            return false;
 
         // Every match overwrites the result: the last one wins.
-        CAtlString result = key;
+        bool found = false;
         for (const TiXmlElement* element = root->FirstChildElement(); element;
              element = element->NextSiblingElement()) {
             if (hasUnsafeCode(element))
                 continue;
-            if (utf8Attribute(element, keyAttribute).CompareNoCase(key) == 0)
-                result = utf8Attribute(element, valueAttribute);
+            if (utf8Attribute(element, keyAttribute).CompareNoCase(key) == 0) {
+                value = utf8Attribute(element, valueAttribute);
+                found = true;
+            }
         }
-        return result;
+        return found;
     } catch (...) {
-        return key;
+        return false;
     }
+}
+
+// The identifier the language file gives a locale code; 0 when it has none.
+// A code it lacks is never read as hexadecimal itself ("de" is not 0xDE).
+unsigned int langIdOfCode(const CAtlString& code)
+{
+    CAtlString id;
+    return findInLanguagesXML(code, "Code", "ID", id) ? CLanguageTools::AsciiHexToLangID(id) : 0;
+}
+
+} // namespace
+
+CAtlString CLanguageTools::GetAttributeFromLanguagesXML(
+    const CAtlString& key, const char* keyAttribute, const char* valueAttribute)
+{
+    CAtlString value;
+    return findInLanguagesXML(key, keyAttribute, valueAttribute, value) ? value : key;
 }
 
 CAtlString CLanguageTools::GetAttributeFromLanguagesXML(unsigned int langId, const char* valueAttribute)
@@ -189,7 +212,7 @@ CAtlString CLanguageTools::GetLangCode(CAtlString code)
 
 unsigned int CLanguageTools::GetLangId(CAtlString code)
 {
-    return AsciiHexToLangID(GetLangCode(code));
+    return langIdOfCode(code);
 }
 
 unsigned int CLanguageTools::AsciiHexToLangID(const wchar_t* text)
@@ -285,8 +308,12 @@ unsigned int CLanguageTools::GetSystemLanguageID()
         product = L"Scrivlet";
 
     unsigned int status = 0;
-    CAtlString text = GetPreferenceStringFromLanguageSetup(1, product, L"LanguageId", CAtlString(), &status);
-    if (text.IsEmpty()) {
+    const CAtlString text
+        = GetPreferenceStringFromLanguageSetup(1, product, L"LanguageId", CAtlString(), &status);
+    unsigned int langId = 0;
+    if (!text.IsEmpty()) {
+        langId = AsciiHexToLangID(text);
+    } else {
         QString languages;
         if (qEnvironmentVariableIsSet("KDE_FULL_SESSION")) {
             QSettings kdeGlobals(
@@ -297,16 +324,13 @@ unsigned int CLanguageTools::GetSystemLanguageID()
         // The desktop's language list decides whenever it names one, even
         // when the language file gives that language no identifier.
         if (!languages.isEmpty()) {
-            text = GetAttributeFromLanguagesXML(
-                CAtlString(languages.section(QLatin1Char(':'), 0, 0)), "Code", "ID");
+            langId = langIdOfCode(CAtlString(languages.section(QLatin1Char(':'), 0, 0)));
         } else {
             QString locale;
             GetSystemLocale(locale);
-            text = GetAttributeFromLanguagesXML(CAtlString(locale), "Code", "ID");
+            langId = langIdOfCode(CAtlString(locale));
         }
     }
-
-    const unsigned int langId = AsciiHexToLangID(text);
     return langId < 1 ? 0x1009 : langId;
 }
 

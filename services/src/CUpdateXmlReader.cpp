@@ -3,7 +3,9 @@
 #include "CTiXmlParseGuard.h"
 
 #include <QFile>
+#include <sys/stat.h>
 #include <tinyxml.h>
+#include <unistd.h>
 
 const CAtlString CUpdateXmlReader::CURRENT_VERSION(L"CurrentVersion");
 const CAtlString CUpdateXmlReader::REMOTE_VERSION_FILE_URL(L"RemoteVersionFileURL");
@@ -104,7 +106,18 @@ bool CUpdateXmlReader::ShouldAccessInternet(int)
 
 bool CUpdateXmlReader::IsTestMachine()
 {
-    return QFile::exists(QStringLiteral("/tmp/testmark.dat"));
+    return IsTestMachine("/tmp/testmark.dat");
+}
+
+bool CUpdateXmlReader::IsTestMachine(const char* markerPath)
+{
+    // Every local user may put files into /tmp: only a regular file of root
+    // or of this user counts, never a link, so nobody else can switch this
+    // user's installer to test offers.
+    struct stat info;
+    if (!markerPath || ::lstat(markerPath, &info) != 0)
+        return false;
+    return S_ISREG(info.st_mode) && (info.st_uid == 0 || info.st_uid == ::geteuid());
 }
 
 namespace {

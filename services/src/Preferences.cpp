@@ -11,6 +11,9 @@
 
 namespace {
 
+const LONG kSaved = 0;
+const LONG kNotSaved = 2; // what the lesson libraries take for a failed write
+
 QString organisationName()
 {
     const QString name = QCoreApplication::organizationName();
@@ -30,11 +33,12 @@ std::unique_ptr<QSettings> settingsFor(int scope)
     return std::unique_ptr<QSettings>(CreateQSettingsObject(scope));
 }
 
-// Destroying the object saves its changes; doing it from the event loop
-// keeps the file write out of the caller's path.
-void releaseLater(std::unique_ptr<QSettings> settings)
+// Saves at once, so that the change survives the process ending right after
+// and a file that cannot be written is reported.
+LONG save(QSettings& settings)
 {
-    settings.release()->deleteLater();
+    settings.sync();
+    return settings.status() == QSettings::NoError ? kSaved : kNotSaved;
 }
 
 } // namespace
@@ -98,32 +102,28 @@ LONG WritePreferenceString(int scope, CAtlString keyPath, CAtlString valueName, 
 {
     auto settings = settingsFor(scope);
     settings->setValue(settingsKey(keyPath, valueName), QString(value));
-    releaseLater(std::move(settings));
-    return 0;
+    return save(*settings);
 }
 
 LONG WritePreferenceInt(int scope, CAtlString keyPath, CAtlString valueName, int value, CAtlString)
 {
     auto settings = settingsFor(scope);
     settings->setValue(settingsKey(keyPath, valueName), value);
-    releaseLater(std::move(settings));
-    return 0;
+    return save(*settings);
 }
 
 LONG DeletePreference(int scope, CAtlString keyPath, CAtlString valueName, CAtlString)
 {
     auto settings = settingsFor(scope);
     settings->remove(settingsKey(keyPath, valueName));
-    releaseLater(std::move(settings));
-    return 0;
+    return save(*settings);
 }
 
 LONG RecursivePreferenceDelete(int scope, CAtlString keyPath, CAtlString)
 {
     auto settings = settingsFor(scope);
     settings->remove(ConvertSeparators(keyPath));
-    releaseLater(std::move(settings));
-    return 0;
+    return save(*settings);
 }
 
 void ListPreferences(int scope, CAtlString keyPath, CAtlArray<CAtlString>& names, CAtlString)
@@ -151,8 +151,13 @@ bool CanWriteToDefaultSettingsPath(QSettings* settings, QString organisation, QS
                    .fileName();
     }
     const QByteArray encoded = QFile::encodeName(path);
-    if (::access(encoded.constData(), F_OK) == 0 && ::access(encoded.constData(), R_OK | W_OK) == 0)
+    // Opening is the real test: access() answers for the real user, not for
+    // root's overrides, ACLs or read-only mounts.
+    const int existing = ::open(encoded.constData(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (existing >= 0) {
+        ::close(existing);
         return true;
+    }
 
     const int slash = encoded.lastIndexOf('/');
     QByteArray probe = slash >= 0 ? encoded.left(slash + 1) : encoded;

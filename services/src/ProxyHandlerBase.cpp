@@ -1,44 +1,45 @@
 #include "ProxyHandlerBase.h"
 
-#include "Preferences.h"
 #include "ProxyAuth.h"
 
-#include <QCoreApplication>
+#include <QSettings>
+#include <QString>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
-const wchar_t kProxyKey[] = L"Software/Orvan Technologies/Orvan Board Software/ProxyInformation";
-const wchar_t kHostValue[] = L"HttpProxyHost";
-const wchar_t kPortValue[] = L"HttpProxyPort";
+const QString kOrganisation = QStringLiteral("Orvan Technologies");
+const QString kHostKey
+    = QStringLiteral("Software/Orvan Technologies/Orvan Board Software/ProxyInformation/HttpProxyHost");
+const QString kPortKey
+    = QStringLiteral("Software/Orvan Technologies/Orvan Board Software/ProxyInformation/HttpProxyPort");
+const int kDefaultPort = 8080;
 
-// Proxy settings live in the organisation-wide file shared by the maker's
-// products, not in this application's own: clear the names while the store
-// is used and put them back afterwards.
-class SharedSettingsScope {
-public:
-    SharedSettingsScope()
-        : m_application(QCoreApplication::applicationName())
-        , m_domain(QCoreApplication::organizationDomain())
-        , m_organisation(QCoreApplication::organizationName())
-    {
-        QCoreApplication::setApplicationName(QString());
-        QCoreApplication::setOrganizationDomain(QString());
-        QCoreApplication::setOrganizationName(QString());
-    }
-    ~SharedSettingsScope()
-    {
-        QCoreApplication::setApplicationName(m_application);
-        QCoreApplication::setOrganizationDomain(m_domain);
-        QCoreApplication::setOrganizationName(m_organisation);
-    }
+// The organisation-wide file that the maker's products share, named by the
+// organisation alone. Left to the application name, Qt would put an empty
+// one back to the executable's name. The system-wide file when it can be
+// written, else the user's, which reads through to the system-wide one.
+std::unique_ptr<QSettings> sharedSettings()
+{
+    auto system = std::make_unique<QSettings>(
+        QSettings::NativeFormat, QSettings::SystemScope, kOrganisation, QString());
+    if (system->isWritable())
+        return system;
+    return std::make_unique<QSettings>(
+        QSettings::NativeFormat, QSettings::UserScope, kOrganisation, QString());
+}
 
-private:
-    QString m_application;
-    QString m_domain;
-    QString m_organisation;
-};
+// A proxy text may carry credentials ("http://alice:s3cret@proxy:3128");
+// they never reach the file.
+QString withoutUserInfo(const QString& host)
+{
+    const int scheme = host.indexOf(QLatin1String("://"));
+    const int start = scheme >= 0 ? scheme + 3 : 0;
+    const int at = host.lastIndexOf(QLatin1Char('@'));
+    return at < start ? host : host.left(start) + host.mid(at + 1);
+}
 
 } // namespace
 
@@ -53,18 +54,18 @@ ProxyHandlerBase::~ProxyHandlerBase()
 
 void ProxyHandlerBase::LoadPreferences()
 {
-    SharedSettingsScope scope;
-    DWORD status = 0;
-    m_host = GetPreferenceString(0, CAtlString(kProxyKey), CAtlString(kHostValue), CAtlString(), &status,
-                                 CAtlString());
-    m_port = GetPreferenceInt(0, CAtlString(kProxyKey), CAtlString(kPortValue), 8080, &status, CAtlString());
+    const auto settings = sharedSettings();
+    m_host = CAtlString(settings->value(kHostKey, QString()).toString());
+    m_port = settings->value(kPortKey, kDefaultPort).toInt();
 }
 
 bool ProxyHandlerBase::SavePreferences()
 {
-    SharedSettingsScope scope;
-    WritePreferenceString(0, CAtlString(kProxyKey), CAtlString(kHostValue), m_host, CAtlString());
-    return WritePreferenceInt(0, CAtlString(kProxyKey), CAtlString(kPortValue), m_port, CAtlString()) == 0;
+    const auto settings = sharedSettings();
+    settings->setValue(kHostKey, withoutUserInfo(QString(m_host)));
+    settings->setValue(kPortKey, m_port);
+    settings->sync();
+    return settings->status() == QSettings::NoError;
 }
 
 void ProxyHandlerBase::OnQuerySettings(CAtlString& host, int& port, CAtlString& user, CAtlString& password)

@@ -126,7 +126,7 @@ TEST_F(ElevationTest, ToolsAreTriedInOrderKdesuGksudoSudo)
         { "all three", true, true, true, "kdesu", 3 },
         { "gksudo and sudo", false, true, true, "gksudo", 4 },
         { "only sudo", false, false, true, "sudo", 7 },
-        { "none", false, false, false, nullptr, 0 },
+        { "none", false, false, false, nullptr, CAuthentication::kNoElevationTool },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,32 +153,50 @@ TEST_F(ElevationTest, ToolsAreTriedInOrderKdesuGksudoSudo)
     }
 }
 
-TEST_F(ElevationTest, KdesuGetsTheQuotedProgramAndQuotedArgumentsAfterDashDash)
+// Behaves like the real kdesu: options, "--", then every word quoted once,
+// joined and run by a shell.
+const char kKdesuLike[] = R"sh(q="'"
+quote() {
+  rest=$1 out=
+  while :; do
+    case $rest in
+      *"$q"*) out="$out${rest%%"$q"*}'\''"; rest=${rest#*"$q"} ;;
+      *) out="$out$rest"; break ;;
+    esac
+  done
+  printf "'%s'" "$out"
+}
+while [ $# -gt 0 ]; do
+  case $1 in
+    -u) shift 2 ;;
+    --) shift; break ;;
+    *) break ;;
+  esac
+done
+command=
+for a; do command="$command $(quote "$a")"; done
+exec /bin/sh -c "$command"
+)sh";
+
+TEST_F(ElevationTest, KdesuGetsPlainEntriesThatReachTheProgramUnchanged)
 {
-    addTool(QStringLiteral("kdesu"), 3);
+    writeScript(QStringLiteral("kdesu"), recorder(QStringLiteral("kdesu")) + kKdesuLike);
+    // The elevated program, in a folder with a space, records what it got.
+    QDir(m_dir).mkpath(QStringLiteral("Orvan Scrivlet"));
+    const QString program = m_dir + QStringLiteral("/Orvan Scrivlet/installer");
+    writeScript(QStringLiteral("Orvan Scrivlet/installer"), recorder(QStringLiteral("program")) + "exit 5\n");
+    const QStringList arguments = kArguments
+        + QStringList { QStringLiteral("--authorized"), QStringLiteral("line1\nline2\n"), QString() };
+
     CAuthentication authentication(nullptr);
-    QStringList quoted;
-    for (const QString& argument : kArguments)
-        quoted << authentication.escapeArgument(argument);
+    EXPECT_EQ(authentication.kdesu(program, arguments, QString(), false), 5);
+    EXPECT_EQ(argv(QStringLiteral("kdesu")), QStringList({ "--", program }) + arguments);
+    EXPECT_EQ(argv(QStringLiteral("program")), arguments);
 
-    EXPECT_EQ(authentication.kdesu(kProgram, kArguments, QString(), false), 3);
-    EXPECT_EQ(argv(QStringLiteral("kdesu")),
-        QStringList({ "--", "'/opt/Orvan Scrivlet/bin/installer'" }) + quoted);
-
-    EXPECT_EQ(authentication.runElevated(kProgram, kArguments, QStringLiteral("bob"), true), 3);
-    const QStringList args = argv(QStringLiteral("kdesu"));
-    EXPECT_EQ(args, QStringList({ "-u", "bob", "--", "'/opt/Orvan Scrivlet/bin/installer'" }) + quoted);
-
-    // The words after "--", joined as kdesu joins them, read back unchanged in a shell.
-    QProcess shell;
-    shell.start(QStringLiteral("/bin/sh"),
-        { QStringLiteral("-c"), QStringLiteral("printf '%s\\0' ") + args.mid(3).join(QLatin1Char(' ')) });
-    ASSERT_TRUE(shell.waitForFinished(30000));
-    QStringList words;
-    for (const QByteArray& word : shell.readAllStandardOutput().split('\0'))
-        words << QString::fromUtf8(word);
-    words.removeLast();
-    EXPECT_EQ(words, QStringList(kProgram) + kArguments);
+    QFile::remove(record(QStringLiteral("program"), "argv"));
+    EXPECT_EQ(authentication.runElevated(program, arguments, QStringLiteral("bob"), true), 5);
+    EXPECT_EQ(argv(QStringLiteral("kdesu")), QStringList({ "-u", "bob", "--", program }) + arguments);
+    EXPECT_EQ(argv(QStringLiteral("program")), arguments);
     // The KDE 4 folder stays on PATH so the tool starts by its bare name.
     EXPECT_TRUE(qgetenv("PATH").endsWith(":/usr/libexec/kde4"));
 }
@@ -212,9 +230,16 @@ TEST_F(ElevationTest, ExitCodesWhenNoToolRunsOrAToolDoesNotStart)
     CAuthentication authentication(nullptr);
 
     // PATH unset: only the KDE 4 folder is searched, and nothing is there.
+    // That is a failure, and standard error says why.
     qunsetenv("PATH");
     EXPECT_FALSE(authentication.isFoundInPath(QStringLiteral("sh")));
-    EXPECT_EQ(authentication.runElevated(kProgram, QString(), false), 0);
+    ::testing::internal::CaptureStderr();
+    const int result = authentication.runElevated(kProgram, QString(), false);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, CAuthentication::kNoElevationTool);
+    EXPECT_NE(result, 0);
+    EXPECT_THAT(said, HasSubstr("No elevation tool"));
+    EXPECT_THAT(said, HasSubstr(kProgram.toStdString()));
     EXPECT_EQ(qgetenv("PATH"), QByteArray(":/usr/libexec/kde4"));
 
     // Found on PATH but cannot be executed.

@@ -269,4 +269,32 @@ TEST_F(CLanguageToolsTest, SystemLanguageIDFromKdeLanguageList)
     QFile::remove(qEnvironmentVariable("HOME") + QStringLiteral("/.kde/share/config/kdeglobals"));
 }
 
+// A code the language file lacks is never read as a hexadecimal identifier,
+// not even one made of the letters a to f.
+TEST_F(CLanguageToolsTest, CodesTheFileLacksGiveTheDefault)
+{
+    langtest::writeFile(path(QStringLiteral("languages.xml")),
+        "<LanguagePacks><Language Code='en_CA' ID='0C09'/><Language Code='fr' ID='040C'/></LanguagePacks>");
+    const QString kdeglobals = qEnvironmentVariable("HOME") + QStringLiteral("/.kde/share/config/kdeglobals");
+    // Each version of the file has a size of its own: the settings library
+    // takes a file of the same size and time for unchanged.
+    int writes = 0;
+    const auto setKdeLanguages = [&](const QByteArray& languages) {
+        langtest::writeFile(
+            kdeglobals, "[Locale]\nLanguage=" + languages + "\nPad=" + QByteArray(++writes, 'x') + "\n");
+    };
+    qputenv("KDE_FULL_SESSION", "true");
+    for (const char* code : { "de", "ca", "fa", "be", "ab", "de_DE", "0407", "xx" }) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(CLanguageTools::GetLangId(CAtlString(code)), 0u);
+        setKdeLanguages(QByteArray(code) + ":fr");
+        EXPECT_EQ(CLanguageTools::GetSystemLanguageID(), 0x1009u);
+    }
+    // A code the file knows still gives its identifier.
+    EXPECT_EQ(CLanguageTools::GetLangId(CAtlString(L"FR")), 0x040Cu);
+    setKdeLanguages("fr:de");
+    EXPECT_EQ(CLanguageTools::GetSystemLanguageID(), 0x040Cu);
+    QFile::remove(kdeglobals);
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -92,7 +93,9 @@ TEST(CUpdateXmlReader, ChoosesTheOfferOfTheFirstContainingRange)
         {"3.0.0.0", "default.run", true},
         {"9.0.0.0", "default.run", false},
         {"0.1.0.0", "old.run", true},
-        {"garbage", "old.run", true}, // unreadable versions sort lowest
+        // Unreadable versions sort lowest: no format fits, or a piece is empty.
+        {"junk", "old.run", true},
+        {"1..3.4", "old.run", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.current);
@@ -101,6 +104,41 @@ TEST(CUpdateXmlReader, ChoosesTheOfferOfTheFirstContainingRange)
         ASSERT_TRUE(reader.ParseRemoteXml(CAtlStringA(kRemote)));
         EXPECT_EQ(QString(reader.m_compatibility.GetNewFileName()), QString::fromLatin1(c.file));
         EXPECT_EQ(reader.IsUpdateAvailable(), c.update);
+    }
+}
+
+// /tmp is open to every local user: only a regular file of root or of the
+// current user marks the machine.
+TEST(CUpdateXmlReader, TestMarkerCountsOnlyAsARegularFileOfRootOrTheUser)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray folder = QFile::encodeName(dir.path());
+    const QByteArray file = folder + "/testmark.dat";
+    EXPECT_FALSE(CUpdateXmlReader::IsTestMachine(file.constData()));
+    EXPECT_FALSE(CUpdateXmlReader::IsTestMachine(nullptr));
+    {
+        QFile marker(dir.path() + QStringLiteral("/testmark.dat"));
+        ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    }
+    EXPECT_TRUE(CUpdateXmlReader::IsTestMachine(file.constData()));
+
+    const QByteArray link = folder + "/link.dat";
+    ASSERT_EQ(::symlink(file.constData(), link.constData()), 0);
+    EXPECT_FALSE(CUpdateXmlReader::IsTestMachine(link.constData()));
+    const QByteArray subfolder = folder + "/folder.dat";
+    ASSERT_EQ(::mkdir(subfolder.constData(), 0700), 0);
+    EXPECT_FALSE(CUpdateXmlReader::IsTestMachine(subfolder.constData()));
+    const QByteArray fifo = folder + "/fifo.dat";
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    EXPECT_FALSE(CUpdateXmlReader::IsTestMachine(fifo.constData()));
+
+    // Another user's file: only root can make one here.
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(file.constData(), 1000, 1000), 0);
+        EXPECT_FALSE(CUpdateXmlReader::IsTestMachine(file.constData()));
+        ASSERT_EQ(::chown(file.constData(), 0, 0), 0);
+        EXPECT_TRUE(CUpdateXmlReader::IsTestMachine(file.constData()));
     }
 }
 

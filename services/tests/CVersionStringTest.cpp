@@ -112,7 +112,11 @@ TEST(CVersionStringRange, EmptyEndCountsAsLowest)
     EXPECT_TRUE(QString(openBelow.From().AssignedText()).isEmpty());
     EXPECT_TRUE(openBelow.IsInRange(CVersionString(CAtlString(L"0.0.0.1"))));
     EXPECT_TRUE(openBelow.IsInRange(CVersionString(CAtlString(L"5.0.0.0"))));
-    EXPECT_TRUE(openBelow.IsInRange(CVersionString(CAtlString(L"garbage"))));
+    for (const wchar_t* unreadable : { L"junk", L"123456", L"1..3.4", L"10.2.3" }) {
+        const CVersionString version { CAtlString(unreadable) };
+        ASSERT_FALSE(version.IsValid()) << QString(CAtlString(unreadable)).toStdString();
+        EXPECT_TRUE(openBelow.IsInRange(version)) << QString(CAtlString(unreadable)).toStdString();
+    }
     EXPECT_FALSE(openBelow.IsInRange(CVersionString(CAtlString(L"5.0.0.1"))));
 }
 

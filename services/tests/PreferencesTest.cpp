@@ -1,15 +1,13 @@
 #include "Preferences.h"
 
-#include "QThreadWithLoop.h"
 #include "TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QSettings>
 #include <QThread>
-#include <QTimer>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -31,8 +29,8 @@ protected:
 
     void TearDown() override
     {
-        flushDeferredWrites();
         QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, mosaiq::test::systemConfigDir());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, mosaiq::test::configDir());
         clearStores();
         QCoreApplication::setOrganizationName(m_organisation);
         QCoreApplication::setApplicationName(m_application);
@@ -47,17 +45,6 @@ protected:
             settings.sync();
         }
     }
-
-    // Runs this thread's event loop once, which is when deferred writes are
-    // saved.
-    static void runEventLoop()
-    {
-        QEventLoop loop;
-        QTimer::singleShot(0, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-
-    static void flushDeferredWrites() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     static QString userFile()
     {
@@ -120,7 +107,6 @@ TEST_F(PreferencesTest, TheThreeKeyPathSpellingsAddressOneKey)
             EXPECT_EQ(status, DWORD(PREFERENCE_PRESENT));
         }
     }
-    flushDeferredWrites();
     QSettings check(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Orvan Technologies"),
         QStringLiteral("PrefTest"));
     EXPECT_EQ(check.allKeys(),
@@ -184,42 +170,75 @@ TEST_F(PreferencesTest, SlashInValueNameAddressesADeeperKey)
     EXPECT_EQ(GetPreferenceInt(1, CAtlString(L"\\"), CAtlString(L"Top"), 0, &status, kDomain), 3);
 }
 
-TEST_F(PreferencesTest, WriteIsVisibleAtOnceAndReachesTheFileWhenTheLoopRuns)
+// Saved before the call returns: a value written just before the process
+// ends is not lost, and no event loop is needed.
+TEST_F(PreferencesTest, WritesAndDeletesReachTheFileBeforeTheyReturn)
 {
-    WritePreferenceString(1, kGallery, CAtlString(L"DefaultManifest"), CAtlString(L"/x/y.xml"), kDomain);
+    EXPECT_EQ(
+        WritePreferenceString(1, kGallery, CAtlString(L"DefaultManifest"), CAtlString(L"/x/y.xml"), kDomain),
+        0);
+    EXPECT_TRUE(fileText(userFile()).contains("DefaultManifest=/x/y.xml"));
     DWORD status = 99;
     EXPECT_EQ(QString(GetPreferenceString(
                   1, kGallery, CAtlString(L"DefaultManifest"), CAtlString(), &status, kDomain)),
         QStringLiteral("/x/y.xml"));
     EXPECT_EQ(status, DWORD(PREFERENCE_PRESENT));
 
-    runEventLoop();
-    EXPECT_TRUE(fileText(userFile()).contains("DefaultManifest=/x/y.xml"));
-}
+    EXPECT_EQ(DeletePreference(1, kGallery, CAtlString(L"DefaultManifest"), kDomain), 0);
+    EXPECT_FALSE(fileText(userFile()).contains("DefaultManifest"));
 
-TEST_F(PreferencesTest, WriteOnAWorkerThreadReachesTheFileWhenTheThreadEnds)
-{
-    // A plain thread without an event loop saves when it ends...
-    std::unique_ptr<QThread> plain(
-        QThread::create([] { WritePreferenceInt(1, kGallery, CAtlString(L"FromPlain"), 11, kDomain); }));
+    // On a thread without an event loop, while the thread still runs.
+    bool inFile = false;
+    std::unique_ptr<QThread> plain(QThread::create([&inFile] {
+        WritePreferenceInt(1, kGallery, CAtlString(L"FromPlain"), 11, kDomain);
+        inFile = fileText(userFile()).contains("FromPlain=11");
+    }));
     plain->start();
     ASSERT_TRUE(plain->wait(30000));
-    EXPECT_TRUE(fileText(userFile()).contains("FromPlain=11"));
+    EXPECT_TRUE(inFile);
+}
 
-    // ...and one with a loop as soon as the loop turns.
-    QThreadWithLoop looping([] {
-        WritePreferenceInt(1, kGallery, CAtlString(L"FromLoop"), 12, kDomain);
-        return 0;
-    });
-    looping.start();
-    looping.Join();
-    EXPECT_TRUE(fileText(userFile()).contains("FromLoop=12"));
+TEST_F(PreferencesTest, WritesAndDeletesReportAStoreThatCannotBeSaved)
+{
+    // Folders below a regular file cannot be made, even by root.
+    const QString blocker = mosaiq::test::rootDir() + QStringLiteral("/settings-blocker");
+    {
+        QFile file(blocker);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, blocker + QStringLiteral("/xdg"));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, blocker + QStringLiteral("/config"));
+
+    EXPECT_EQ(WritePreferenceString(1, kGallery, CAtlString(L"Text"), CAtlString(L"t"), kDomain), 2);
+    EXPECT_EQ(WritePreferenceInt(1, kGallery, CAtlString(L"Number"), 1, kDomain), 2);
+    // Scope 0 falls back to the user's store, which cannot be saved either.
+    EXPECT_EQ(WritePreferenceInt(0, kGallery, CAtlString(L"System"), 1, kDomain), 2);
+    QFile::remove(blocker);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, mosaiq::test::configDir());
+
+    // A settings file that can be read but not replaced: its name leaves no
+    // room for the temporary file of a safe save, which stops root as well.
+    const QString longName(255 - int(std::strlen(".conf")), QLatin1Char('n'));
+    QCoreApplication::setApplicationName(longName);
+    const QString folder = mosaiq::test::configDir() + QStringLiteral("/Orvan Technologies");
+    const QString path = folder + QLatin1Char('/') + longName + QStringLiteral(".conf");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[General]\nOne=1\nTwo=2\n");
+    }
+    DWORD status = 99;
+    ASSERT_EQ(GetPreferenceInt(1, CAtlString(), CAtlString(L"One"), 0, &status, kDomain), 1);
+    EXPECT_EQ(DeletePreference(1, CAtlString(), CAtlString(L"One"), kDomain), 2);
+    EXPECT_EQ(RecursivePreferenceDelete(1, CAtlString(), kDomain), 2);
+    EXPECT_EQ(fileText(path), QByteArray("[General]\nOne=1\nTwo=2\n"));
+    QFile::remove(path);
 }
 
 TEST_F(PreferencesTest, SystemScopeIsUsedWhenWritableAndUserReadsFallBackToIt)
 {
     WritePreferenceInt(0, kGallery, CAtlString(L"BrowseChunking"), 40, kDomain);
-    flushDeferredWrites();
     EXPECT_TRUE(fileText(systemFile()).contains("BrowseChunking=40"));
     EXPECT_FALSE(fileText(userFile()).contains("BrowseChunking"));
 
@@ -238,8 +257,7 @@ TEST_F(PreferencesTest, ScopeZeroFallsBackToTheUserStoreWhenTheSystemFileCannotB
     }
     QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, blocker + QStringLiteral("/xdg"));
 
-    WritePreferenceInt(0, kGallery, CAtlString(L"EnableContentCreatorTools"), 1, kDomain);
-    flushDeferredWrites();
+    EXPECT_EQ(WritePreferenceInt(0, kGallery, CAtlString(L"EnableContentCreatorTools"), 1, kDomain), 0);
     EXPECT_TRUE(fileText(userFile()).contains("EnableContentCreatorTools=1"));
 
     DWORD status = 99;

@@ -1,13 +1,17 @@
 #include "ProxyAuth.h"
 #include "ProxyHandlerBase.h"
+#include "TestEnvironment.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QLineEdit>
+#include <QSettings>
 #include <QTimer>
 #include <QValidator>
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
@@ -73,6 +77,109 @@ TEST_F(ProxyHandlerTest, PreferencesKeepHostAndPortButNeverCredentials)
     EXPECT_EQ(reread.m_port, 3128);
     EXPECT_TRUE(reread.m_userName.IsEmpty());
     EXPECT_TRUE(reread.m_password.IsEmpty());
+}
+
+const QString kHostKey
+    = QStringLiteral("Software/Orvan Technologies/Orvan Board Software/ProxyInformation/HttpProxyHost");
+const QString kPortKey
+    = QStringLiteral("Software/Orvan Technologies/Orvan Board Software/ProxyInformation/HttpProxyPort");
+
+// Host and port live in the organisation-wide file, whatever the names of the
+// running application; read here straight from the file.
+TEST_F(ProxyHandlerTest, HostAndPortGoToTheOrganisationWideFile)
+{
+    const QString organisationFile
+        = mosaiq::test::systemConfigDir() + QStringLiteral("/Orvan Technologies.conf");
+    const QString application = QCoreApplication::applicationName();
+    const QString organisation = QCoreApplication::organizationName();
+    struct Names {
+        const char* organisation;
+        const char* application;
+    };
+    for (const Names& names : { Names { "Orvan Technologies", "Orvan Scrivlet" }, Names { "", "" } }) {
+        SCOPED_TRACE(names.application);
+        QCoreApplication::setOrganizationName(QString::fromUtf8(names.organisation));
+        QCoreApplication::setApplicationName(QString::fromUtf8(names.application));
+        const QString applicationNow = QCoreApplication::applicationName();
+        QFile::remove(organisationFile);
+
+        ProxyHandlerBase handler;
+        handler.m_host = CAtlString(L"proxy.example");
+        handler.m_port = 3128;
+        EXPECT_TRUE(handler.SavePreferences());
+        QSettings file(organisationFile, QSettings::IniFormat);
+        EXPECT_EQ(file.value(kHostKey), QVariant(QStringLiteral("proxy.example")));
+        EXPECT_EQ(file.value(kPortKey).toInt(), 3128);
+        // Nothing went to a file of the application or of the executable,
+        // and the names stay as they were.
+        QStringList files;
+        for (QDirIterator it(mosaiq::test::systemConfigDir(), QDir::Files, QDirIterator::Subdirectories);
+             it.hasNext();)
+            files << it.next().mid(mosaiq::test::systemConfigDir().size());
+        EXPECT_EQ(files, QStringList { QStringLiteral("/Orvan Technologies.conf") });
+        EXPECT_EQ(QCoreApplication::organizationName(), QString::fromUtf8(names.organisation));
+        EXPECT_EQ(QCoreApplication::applicationName(), applicationNow);
+    }
+    QCoreApplication::setOrganizationName(organisation);
+    QCoreApplication::setApplicationName(application);
+
+    // A value another product wrote there is what this one reads.
+    {
+        QSettings file(organisationFile, QSettings::IniFormat);
+        file.setValue(kHostKey, QStringLiteral("shared.proxy"));
+        file.setValue(kPortKey, 8888);
+    }
+    ProxyHandlerBase reader;
+    reader.LoadPreferences();
+    EXPECT_EQ(QString(reader.m_host), QStringLiteral("shared.proxy"));
+    EXPECT_EQ(reader.m_port, 8888);
+}
+
+TEST_F(ProxyHandlerTest, SaveReportsAFileThatCannotBeWritten)
+{
+    // Folders below a regular file cannot be made, even by root.
+    const QString blocker = mosaiq::test::rootDir() + QStringLiteral("/proxy-blocker");
+    {
+        QFile file(blocker);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, blocker + QStringLiteral("/xdg"));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, blocker + QStringLiteral("/config"));
+    ProxyHandlerBase handler;
+    handler.m_host = CAtlString(L"proxy.example");
+    EXPECT_FALSE(handler.SavePreferences());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, mosaiq::test::systemConfigDir());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, mosaiq::test::configDir());
+    QFile::remove(blocker);
+}
+
+TEST_F(ProxyHandlerTest, CredentialsInTheHostTextAreNeverStored)
+{
+    const struct {
+        const wchar_t* host;
+        const char* stored;
+    } cases[] = {
+        { L"http://alice:s3cret@proxy:3128", "http://proxy:3128" },
+        { L"alice:s3cret@proxy:3128", "proxy:3128" },
+        { L"https://alice@proxy", "https://proxy" },
+        { L"http://alice:s3c@ret@proxy:1", "http://proxy:1" },
+        { L"proxy.example:8080", "proxy.example:8080" },
+        { L"http://proxy", "http://proxy" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        ProxyHandlerBase handler;
+        handler.m_host = CAtlString(c.host);
+        ASSERT_TRUE(handler.SavePreferences());
+        QFile file(mosaiq::test::systemConfigDir() + QStringLiteral("/Orvan Technologies.conf"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        EXPECT_FALSE(text.contains("s3c")) << text.constData();
+        EXPECT_FALSE(text.contains("alice")) << text.constData();
+        ProxyHandlerBase reread;
+        reread.LoadPreferences();
+        EXPECT_EQ(QString(reread.m_host), QString::fromUtf8(c.stored));
+    }
 }
 
 struct Request {

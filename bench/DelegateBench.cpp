@@ -1,0 +1,73 @@
+// Firing a lesson event against emitting a Qt signal, same run: three
+// listeners doing the same work, 2,000,000 firings each. The bare Boost
+// signal the delegate stands on shows what the delegate itself adds.
+
+#include "CDelegate.h"
+
+#include <QObject>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int firings = 2000000;
+
+class Emitter : public QObject {
+    Q_OBJECT
+signals:
+    void fired(int page, int object);
+};
+
+void BM_Fire_CDelegate2(benchmark::State& state)
+{
+    CDelegate2<int, int> delegate;
+    long sum = 0;
+    delegate += [&sum](int page, int object) { sum += page; };
+    delegate += [&sum](int page, int object) { sum ^= object; };
+    delegate += [&sum](int page, int object) { sum += page * object; };
+    int i = 0;
+    for (auto _ : state) {
+        delegate(i, i + 1);
+        ++i;
+    }
+    benchmark::DoNotOptimize(sum);
+}
+
+void BM_Fire_BareSignals2(benchmark::State& state)
+{
+    CNumberedSignal<void(int, int)>::Signal signal;
+    long sum = 0;
+    signal.connect(0, [&sum](int page, int object) { sum += page; });
+    signal.connect(0, [&sum](int page, int object) { sum ^= object; });
+    signal.connect(0, [&sum](int page, int object) { sum += page * object; });
+    int i = 0;
+    for (auto _ : state) {
+        signal(i, i + 1);
+        ++i;
+    }
+    benchmark::DoNotOptimize(sum);
+}
+
+void BM_Fire_QtSignal(benchmark::State& state)
+{
+    Emitter emitter;
+    long sum = 0;
+    QObject::connect(&emitter, &Emitter::fired, [&sum](int page, int object) { sum += page; });
+    QObject::connect(&emitter, &Emitter::fired, [&sum](int page, int object) { sum ^= object; });
+    QObject::connect(&emitter, &Emitter::fired, [&sum](int page, int object) { sum += page * object; });
+    int i = 0;
+    for (auto _ : state) {
+        emit emitter.fired(i, i + 1);
+        ++i;
+    }
+    benchmark::DoNotOptimize(sum);
+}
+
+} // namespace
+
+BENCHMARK(BM_Fire_CDelegate2)->Iterations(firings);
+BENCHMARK(BM_Fire_BareSignals2)->Iterations(firings);
+BENCHMARK(BM_Fire_QtSignal)->Iterations(firings);
+
+BENCHMARK_MAIN();
+
+#include "DelegateBench.moc"
