@@ -9,7 +9,7 @@
 
 namespace {
 
-// Chunk sizes from 1 to 64, spread as a message's pieces are.
+// Chunk sizes from 1 to 64, spread as the header lines and fields of a message are.
 std::vector<int> ChunkSizes(size_t n)
 {
     std::vector<int> sizes(n);
