@@ -120,6 +120,7 @@ private:
     std::unique_ptr<QPixmap> m_pixmap;
     int m_frameCount = 0;
     std::vector<int> m_frameDelays;
+    // An animation's reader, kept open for frame selection.
     std::unique_ptr<GXImageFileReader> m_reader;
     CAtlString m_ownedFile;
     boost::shared_ptr<GXImage> m_flipImage;

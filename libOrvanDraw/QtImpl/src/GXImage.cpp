@@ -26,6 +26,10 @@ GXImage::GXImage(const CAtlString& path, bool ownsFile)
     m_pixmap.reset(new QPixmap);
     if (m_reader->canRead())
         *m_pixmap = QPixmap::fromImage(m_reader->read());
+    // Only animations keep their file open: a gallery holds many pictures,
+    // and each open reader takes a file descriptor.
+    if (m_frameCount <= 1)
+        m_reader.reset();
 }
 
 boost::shared_ptr<GXImage> GXImage::FromFile(const CAtlString& path)
@@ -149,16 +153,20 @@ HRESULT GXImage::SelectActiveFrame(const GUID*, unsigned int index)
     if (index > static_cast<unsigned int>(m_frameCount))
         return E_INVALIDARG;
     // An image made from a pixmap has no file to take frames from.
-    if (!m_reader)
+    if (m_path.IsEmpty())
         return S_OK;
 
     const int wanted = static_cast<int>(index);
-    if (wanted == 0) {
+    // A new reader stands before the first frame.
+    bool fresh = false;
+    if (!m_reader || wanted == 0) {
         m_reader.reset(new GXImageFileReader(m_path));
-    } else if (!m_reader->jumpToImage(wanted)) {
+        fresh = true;
+    }
+    if (wanted > 0 && !m_reader->jumpToImage(wanted)) {
         // Animated GIFs can only be read in order: start again when the
         // frame lies behind, then read up to it.
-        int next = m_reader->currentImageNumber() + 1;
+        int next = fresh ? 0 : m_reader->currentImageNumber() + 1;
         if (wanted < next) {
             m_reader.reset(new GXImageFileReader(m_path));
             next = 0;

@@ -155,6 +155,19 @@ TEST_F(GXImageTest, SinglePictureKeepsItsFrame)
     EXPECT_EQ(layout(image.GetRawImage()->toImage()), "123|456");
     EXPECT_EQ(image.SelectActiveFrame(nullptr, 2), E_INVALIDARG);
 
+    // Pictures of one frame keep no file open.
+    const auto openFiles
+        = [] { return QDir("/proc/self/fd").entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(); };
+    const int before = openFiles();
+    {
+        std::vector<std::unique_ptr<GXImage>> many;
+        for (int i = 0; i < 20; ++i)
+            many.emplace_back(new GXImage(CAtlString(png), false));
+        EXPECT_EQ(openFiles(), before);
+        EXPECT_EQ(many.back()->SelectActiveFrame(nullptr, 0), S_OK);
+        EXPECT_EQ(layout(many.back()->GetRawImage()->toImage()), "123|456");
+    }
+
     // Made from a pixmap: one frame and no file to select from.
     GXImage fromPixmap(QPixmap::fromImage(numberedPicture()));
     EXPECT_EQ(fromPixmap.GetFrameCount(nullptr), 1u);
