@@ -1,8 +1,9 @@
-// The XML writer, Base64 and the file checksum, each against a well-known
-// reference in the same run.
+// The XML writer, the guarded parse, Base64 and the file checksum, each
+// against a well-known reference in the same run.
 
 #include "Base64.h"
 #include "CComPtr.h"
+#include "CTiXmlParseGuard.h"
 #include "Crc32.h"
 #include "IORVANXMLWriter.h"
 
@@ -10,6 +11,7 @@
 #include <QXmlStreamWriter>
 #include <benchmark/benchmark.h>
 #include <string>
+#include <tinyxml.h>
 #include <vector>
 #include <zlib.h>
 
@@ -80,6 +82,55 @@ void BM_QXmlStreamWriter(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 BENCHMARK(BM_QXmlStreamWriter)->Unit(benchmark::kMillisecond);
+
+std::string manifestText()
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<manifest identifier=\"M-1\">\n";
+    for (const std::string& id : identifiers()) {
+        text += "  <item identifier=\"" + id
+            + "\" href=\"content/Tom &amp; Jerry&apos;s page.xml\" index=\"7\" scale=\"1.5\">"
+              "<title>A title &lt;with&gt; some escapes \xC3\xA9</title></item>\n";
+    }
+    return text + "</manifest>\n";
+}
+
+// The guard copies the text, scans its nesting and parses in the C locale.
+void BM_GuardedParse(benchmark::State& state)
+{
+    const std::string text = manifestText();
+    for (auto _ : state) {
+        TiXmlDocument document;
+        CTiXmlParseGuard guard(false);
+        benchmark::DoNotOptimize(guard.Parse(document, text.data(), text.size()));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_GuardedParse)->Unit(benchmark::kMillisecond);
+
+void BM_NestingScan(benchmark::State& state)
+{
+    std::string text = manifestText();
+    const size_t size = text.size();
+    text.append(8, '\0');
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CTiXmlParseGuard::NestingDepth(text.c_str(), true, 1024));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+}
+BENCHMARK(BM_NestingScan)->Unit(benchmark::kMillisecond);
+
+// TinyXML straight on the text, as the readers did before.
+void BM_TinyXmlParse(benchmark::State& state)
+{
+    const std::string text = manifestText();
+    for (auto _ : state) {
+        TiXmlDocument document;
+        CTiXmlParseGuard guard(false);
+        document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+        benchmark::DoNotOptimize(document.Error());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_TinyXmlParse)->Unit(benchmark::kMillisecond);
 
 std::vector<unsigned char> payload()
 {

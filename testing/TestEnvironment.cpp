@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QSettings>
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -62,6 +63,26 @@ void tearDownHermeticEnvironment()
 {
     if (!g_root.isEmpty() && !std::getenv("MOSAIQ_KEEP_TEST_DIR"))
         QDir(g_root).removeRecursively();
+}
+
+void exitFreshProcess()
+{
+    const int code = ::testing::Test::HasFailure() ? 1 : 0;
+    // The child's own test output is switched off; its failures are not.
+    if (const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info()) {
+        const ::testing::TestResult& result = *test->result();
+        for (int i = 0; i < result.total_part_count(); ++i) {
+            const ::testing::TestPartResult& part = result.GetTestPartResult(i);
+            if (part.failed())
+                std::fprintf(stderr, "%s:%d: %s\n", part.file_name() ? part.file_name() : "?",
+                    part.line_number(), part.message());
+        }
+    }
+    tearDownHermeticEnvironment();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    // No destructors of statics: the test main's objects are still alive.
+    _exit(code);
 }
 
 } // namespace mosaiq::test

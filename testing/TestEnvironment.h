@@ -18,4 +18,9 @@ QString tempDir();        // $TMPDIR
 void setUpHermeticEnvironment();
 void tearDownHermeticEnvironment();
 
+// Ends a child run started by MOSAIQ_EXPECT_IN_FRESH_PROCESS: writes its
+// test's failures to standard error (which the parent shows), removes its
+// folder and exits with 0 when the test has no failure, 1 otherwise.
+[[noreturn]] void exitFreshProcess();
+
 } // namespace mosaiq::test

@@ -11,6 +11,28 @@ using TestApplication = QApplication;
 using TestApplication = QCoreApplication;
 #endif
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define MOSAIQ_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define MOSAIQ_SANITIZED 1
+#endif
+#endif
+
+#ifdef MOSAIQ_SANITIZED
+// Tests of failed allocations ask for more than any machine has and expect
+// null, as from the real allocator, not a sanitizer report. Options from the
+// environment still add to these.
+extern "C" __attribute__((used, visibility("default"))) const char* __asan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
+extern "C" __attribute__((used, visibility("default"))) const char* __tsan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
+#endif
+
 int main(int argc, char** argv)
 {
     mosaiq::test::setUpHermeticEnvironment();

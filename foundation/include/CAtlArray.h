@@ -52,11 +52,8 @@ public:
     // The new element's index; 0 without adding when no room can be had.
     size_t Add(INARGTYPE element)
     {
-        if (m_nSize == m_nMaxSize && IsInside(std::addressof(element))) {
-            // The element lives in the block that growth would free.
-            E copy(element);
-            return Add(copy);
-        }
+        if (m_nSize == m_nMaxSize && IsInside(std::addressof(element)))
+            return AddCopyOf(element);
         if (!GrowBuffer(m_nSize + 1))
             return 0;
         ::new (static_cast<void*>(m_pData + m_nSize)) E(element);
@@ -165,6 +162,15 @@ public:
     }
 
 protected:
+    // The element lives in the block that growth would free. Kept out of
+    // Add so that only this rare call, not every Add, carries a copy of an
+    // element on the stack (large elements overflow it in unoptimised builds).
+    [[gnu::noinline]] size_t AddCopyOf(INARGTYPE element)
+    {
+        E copy(element);
+        return Add(copy);
+    }
+
     bool GrowBuffer(size_t needed)
     {
         if (needed <= m_nMaxSize)

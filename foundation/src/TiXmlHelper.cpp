@@ -6,6 +6,7 @@
 #include "PathNameFunctions.h"
 
 #include <cmath>
+#include <cstring>
 #include <strings.h>
 #include <tinyxml.h>
 
@@ -18,8 +19,7 @@ HRESULT TiXmlHelper::InitializeTiXmlDocumentFromText(
     if (!document)
         return E_INVALIDARG;
     CTiXmlParseGuard guard(false);
-    document->Parse(text, nullptr, TIXML_ENCODING_UTF8);
-    return document->Error() ? E_INVALIDARG : S_OK;
+    return guard.Parse(*document, text, text ? std::strlen(text) : 0) ? S_OK : E_INVALIDARG;
 }
 
 HRESULT TiXmlHelper::InitializeTiXmlDocumentFromFile(
@@ -28,7 +28,10 @@ HRESULT TiXmlHelper::InitializeTiXmlDocumentFromFile(
     CAtlStringA text;
     if (FAILED(CFileManipulator::ReadAsciiFileIntoAsciiString(path, text, nullptr)))
         return E_INVALIDARG;
-    return InitializeTiXmlDocumentFromText(document, text.GetString());
+    if (!document)
+        return E_INVALIDARG;
+    CTiXmlParseGuard guard(false);
+    return guard.Parse(*document, text) ? S_OK : E_INVALIDARG;
 }
 
 void TiXmlHelper::SaveAttributeToXmlElementIfNotDefault(const boost::shared_ptr<TiXmlElement>& element,

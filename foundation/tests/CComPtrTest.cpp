@@ -30,7 +30,8 @@ TEST(CComPtrTest, SelfAssignmentKeepsTheObjectAlive)
     Counters counters;
     CComPtr<ITestOther> ptr;
     ptr.Attach(new CountingUnknown(&counters)); // the pointer holds the only reference
-    ptr = ptr;
+    const CComPtr<ITestOther>& same = ptr;
+    ptr = same;
     EXPECT_FALSE(counters.destroyed);
     ptr = ptr.p;
     EXPECT_FALSE(counters.destroyed);

@@ -1,23 +1,27 @@
 #include "Crc32.h"
 
+#include "FreshProcess.h"
+
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
 #include <vector>
 #include <zlib.h>
 
-// First in the file: the table is built by whichever of these threads comes
-// first, and none may read it half built.
+// The table is built by whichever of these threads comes first, and none
+// may read it half built: a run of its own, where no other test built it.
 TEST(Crc32Test, FirstUseFromSeveralThreadsAgrees)
 {
-    std::vector<uint32_t> results(8);
-    std::vector<std::thread> threads;
-    for (size_t i = 0; i < results.size(); ++i)
-        threads.emplace_back([&results, i] { results[i] = CalculateCRC32("abc", 3); });
-    for (std::thread& thread : threads)
-        thread.join();
-    for (uint32_t crc : results)
-        EXPECT_EQ(crc, 0x2C17398Cu);
+    MOSAIQ_EXPECT_IN_FRESH_PROCESS({
+        std::vector<uint32_t> results(8);
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < results.size(); ++i)
+            threads.emplace_back([&results, i] { results[i] = CalculateCRC32("abc", 3); });
+        for (std::thread& thread : threads)
+            thread.join();
+        for (uint32_t crc : results)
+            EXPECT_EQ(crc, 0x2C17398Cu);
+    });
 }
 
 TEST(Crc32Test, KnownValues)

@@ -1,15 +1,35 @@
 #include "COrvanFeatureEnabler.h"
 #include "CScrivletEditionHelper.h"
+#include "FreshProcess.h"
 
 #include <gtest/gtest.h>
 
-// Runs first in this program: nothing may have set the switches yet.
-TEST(EditionFlagsTest, EditionDefaultsAndIndependentSwitches)
-{
-    EXPECT_FALSE(CScrivletEditionHelper::IsScrivletStudentMode());
-    EXPECT_FALSE(CScrivletEditionHelper::IsScrivletStudentUSBMode());
-    EXPECT_TRUE(CScrivletEditionHelper::GetScrivletStudentUSBInstallDirectory().IsEmptyPath());
+namespace {
 
+// Puts the edition back as a process starts, whatever a test left.
+class EditionFlagsTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        CScrivletEditionHelper::SetScrivletStudentMode(false);
+        CScrivletEditionHelper::SetScrivletStudentUSBMode(false);
+        CScrivletEditionHelper::SetScrivletStudentUSBInstallDirectory(COrvanDirectoryPath());
+    }
+};
+
+} // namespace
+
+TEST_F(EditionFlagsTest, EditionDefaultsToOff)
+{
+    MOSAIQ_EXPECT_IN_FRESH_PROCESS({
+        EXPECT_FALSE(CScrivletEditionHelper::IsScrivletStudentMode());
+        EXPECT_FALSE(CScrivletEditionHelper::IsScrivletStudentUSBMode());
+        EXPECT_TRUE(CScrivletEditionHelper::GetScrivletStudentUSBInstallDirectory().IsEmptyPath());
+    });
+}
+
+TEST_F(EditionFlagsTest, SwitchesAreIndependent)
+{
     CScrivletEditionHelper::SetScrivletStudentUSBMode(true);
     CScrivletEditionHelper::SetScrivletStudentUSBInstallDirectory(
         COrvanDirectoryPath(L"/media/usb\\Scrivlet\\"));
@@ -25,18 +45,17 @@ TEST(EditionFlagsTest, EditionDefaultsAndIndependentSwitches)
 
     CScrivletEditionHelper::SetScrivletStudentMode(true);
     EXPECT_TRUE(CScrivletEditionHelper::IsScrivletStudentMode());
-    CScrivletEditionHelper::SetScrivletStudentMode(false);
-    CScrivletEditionHelper::SetScrivletStudentUSBInstallDirectory(COrvanDirectoryPath());
+    EXPECT_FALSE(CScrivletEditionHelper::IsScrivletStudentUSBMode());
 }
 
-TEST(EditionFlagsTest, FeatureEnablerIsOneProcessWideInstance)
+TEST_F(EditionFlagsTest, FeatureEnablerIsOneProcessWideInstance)
 {
     const auto first = COrvanFeatureEnabler::Instance();
     ASSERT_TRUE(first);
     EXPECT_EQ(first.get(), COrvanFeatureEnabler::Instance().get());
 }
 
-TEST(EditionFlagsTest, UnknownNameIsOffAndLeavesValueAlone)
+TEST_F(EditionFlagsTest, UnknownNameIsOffAndLeavesValueAlone)
 {
     auto features = COrvanFeatureEnabler::Instance();
     boost::any value = 42;
@@ -46,7 +65,7 @@ TEST(EditionFlagsTest, UnknownNameIsOffAndLeavesValueAlone)
     EXPECT_FALSE(features->IsEnabled(L"neverSet"));
 }
 
-TEST(EditionFlagsTest, NamesAreCaseSensitiveAndLastSetWins)
+TEST_F(EditionFlagsTest, NamesAreCaseSensitiveAndLastSetWins)
 {
     auto features = COrvanFeatureEnabler::Instance();
     features->SetEnabled(L"browser", true, boost::any());

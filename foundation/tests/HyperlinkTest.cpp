@@ -35,7 +35,9 @@ TEST(HyperlinkTest, WrittenPrefixes)
     EXPECT_STREQ(GetAppropriateProtocol(URL_PROTOCOL_MAILTO).GetString(), L"mailto://");
     EXPECT_STREQ(GetAppropriateProtocol(URL_PROTOCOL_NEWS).GetString(), L"news:");
     EXPECT_STREQ(GetAppropriateProtocol(URL_PROTOCOL_NONE).GetString(), L"http://");
-    EXPECT_STREQ(GetAppropriateProtocol(static_cast<tagURLPROTOCOLS>(42)).GetString(), L"http://");
+    // An unknown code the enumeration can hold (its values fit in four bits;
+    // anything wider is undefined).
+    EXPECT_STREQ(GetAppropriateProtocol(static_cast<tagURLPROTOCOLS>(15)).GetString(), L"http://");
 }
 
 TEST(HyperlinkTest, ValidUrls)

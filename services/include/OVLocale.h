@@ -13,7 +13,9 @@ class QApplication;
 class QTranslator;
 class QWidget;
 
-enum eOrvanAppGroup {
+// Fixed to int: a group number from elsewhere that names no group is a
+// value the enumeration can hold, and is refused rather than undefined.
+enum eOrvanAppGroup : int {
     eOrvanAppGroupBoardSoftware = 0,
     eOrvanAppGroupScrivletTools = 1,
 };

@@ -249,7 +249,7 @@ void CLanguageTools::GetORVANLanguageList(const wchar_t* folder, CAtlArray<LANG_
         TiXmlDocument document;
         {
             CTiXmlParseGuard guard(true);
-            document.Parse(text.GetString());
+            guard.Parse(document, text, CTiXmlParseGuard::Encoding::FromDeclaration);
         }
         const TiXmlElement* root = document.RootElement();
         if (!root)

@@ -39,8 +39,7 @@ const TiXmlElement* firstChild(const TiXmlNode* parent, const CAtlString& name)
 bool parse(TiXmlDocument& document, const CAtlStringA& text)
 {
     CTiXmlParseGuard guard(true);
-    document.Parse(text.GetString());
-    return !document.Error() && document.RootElement();
+    return guard.Parse(document, text, CTiXmlParseGuard::Encoding::FromDeclaration) && document.RootElement();
 }
 
 } // namespace

@@ -17,7 +17,7 @@ bool loadDocument(const COrvanFilePath& file, TiXmlDocument& document)
     if (!file.FileExists())
         return false;
     CTiXmlParseGuard guard(true);
-    if (!document.LoadFile(file.GetFilePathStringA_UTF8().GetString(), TIXML_ENCODING_UTF8))
+    if (!guard.LoadFile(document, file))
         return false;
     return document.RootElement() != nullptr;
 }

@@ -19,7 +19,7 @@ inline bool load(TiXmlDocument& document, const CAtlString& path)
     if (path.IsEmpty())
         return false;
     CTiXmlParseGuard guard(true);
-    return document.LoadFile(COrvanFilePath(path).GetFilePathStringA_UTF8().GetString(), TIXML_ENCODING_UTF8);
+    return guard.LoadFile(document, COrvanFilePath(path));
 }
 
 inline CAtlString utf8Attribute(const TiXmlElement* element, const char* name)

@@ -1,5 +1,6 @@
 #include "CORVANLanguageSettingsCache.h"
 
+#include "FreshProcess.h"
 #include "LanguageTestSupport.h"
 
 #include <QSettings>
@@ -86,25 +87,28 @@ TEST_F(CORVANLanguageSettingsCacheTest, UnsetOrNonHexFallsBackToSystemLanguage)
     }
 }
 
-// The one instance is process-wide, so its life is followed in one test.
+// The one instance is process-wide: its life is followed from the start of
+// a run of its own.
 TEST_F(CORVANLanguageSettingsCacheTest, GetInstanceReplacesForAnotherProduct)
 {
-    settings().setValue(QStringLiteral("Scrivlet/LanguageID"), QStringLiteral("040C"));
-    settings().setValue(QStringLiteral("Orvan Scrivlet SE/LanguageID"), QStringLiteral("0407"));
-    settings().sync();
+    MOSAIQ_EXPECT_IN_FRESH_PROCESS({
+        settings().setValue(QStringLiteral("Scrivlet/LanguageID"), QStringLiteral("040C"));
+        settings().setValue(QStringLiteral("Orvan Scrivlet SE/LanguageID"), QStringLiteral("0407"));
+        settings().sync();
 
-    CORVANLanguageSettingsCache* first = CORVANLanguageSettingsCache::GetInstance(L"");
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(QString(first->GetProductName()), QStringLiteral("Scrivlet"));
-    EXPECT_EQ(first->GetCurrentUserLanguageID(), 0x040C);
-    EXPECT_EQ(CORVANLanguageSettingsCache::GetInstance(L"Scrivlet"), first);
+        CORVANLanguageSettingsCache* first = CORVANLanguageSettingsCache::GetInstance(L"");
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(QString(first->GetProductName()), QStringLiteral("Scrivlet"));
+        EXPECT_EQ(first->GetCurrentUserLanguageID(), 0x040C);
+        EXPECT_EQ(CORVANLanguageSettingsCache::GetInstance(L"Scrivlet"), first);
 
-    CORVANLanguageSettingsCache* second = CORVANLanguageSettingsCache::GetInstance(L"Orvan Scrivlet SE");
-    EXPECT_NE(second, first);
-    EXPECT_EQ(second->GetCurrentUserLanguageID(), 0x0407);
-    EXPECT_EQ(CORVANLanguageSettingsCache::GetInstance(L""), second);
-    // The earlier cache stays usable for whoever holds it.
-    EXPECT_EQ(first->GetCurrentUserLanguageID(), 0x040C);
+        CORVANLanguageSettingsCache* second = CORVANLanguageSettingsCache::GetInstance(L"Orvan Scrivlet SE");
+        EXPECT_NE(second, first);
+        EXPECT_EQ(second->GetCurrentUserLanguageID(), 0x0407);
+        EXPECT_EQ(CORVANLanguageSettingsCache::GetInstance(L""), second);
+        // The earlier cache stays usable for whoever holds it.
+        EXPECT_EQ(first->GetCurrentUserLanguageID(), 0x040C);
+    });
 }
 
 } // namespace
