@@ -39,7 +39,7 @@ struct AfxMessageBoxRequest {
     QString title;
     QString text;
     QStringList buttons; // captions, in order
-    int defaultButton = 0; // index into buttons
+    int defaultButton = 0; // index into buttons; negative: none
 };
 
 // Fills request for a box of type; false when type has no icon bit, in which
@@ -53,6 +53,11 @@ using AfxMessageBoxPresenter = std::function<int(const AfxMessageBoxRequest&)>;
 // Replaces the presenter (an empty one restores the modal QMessageBox) and
 // returns the previous one. Tests answer boxes through it.
 AfxMessageBoxPresenter SetAfxMessageBoxPresenter(AfxMessageBoxPresenter presenter);
+
+// Shows a box described by the caller (its own title, or no default button
+// with a negative defaultButton) through the presenter; the index of the
+// clicked button, or -1. Modal, like AfxMessageBox.
+int AfxMessageBoxShow(const AfxMessageBoxRequest& request);
 
 // Modal: call it on the thread that runs the Qt event loop.
 int AfxMessageBox(const wchar_t* text, unsigned int type = MB_OK, unsigned int helpId = 0);

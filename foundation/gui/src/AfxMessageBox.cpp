@@ -97,14 +97,18 @@ AfxMessageBoxPresenter SetAfxMessageBoxPresenter(AfxMessageBoxPresenter replacem
     return std::exchange(presenter(), std::move(replacement));
 }
 
+int AfxMessageBoxShow(const AfxMessageBoxRequest& request)
+{
+    return presenter() ? presenter()(request) : showQMessageBox(request);
+}
+
 int AfxMessageBox(const wchar_t* text, unsigned int type, unsigned int)
 {
     AfxMessageBoxRequest request;
     const QString message = text ? QString::fromWCharArray(text) : QString();
     if (!AfxMessageBoxDescribe(type, message, &request))
         return 0;
-    const int clicked = presenter() ? presenter()(request) : showQMessageBox(request);
-    return AfxMessageBoxResult(type, clicked);
+    return AfxMessageBoxResult(type, AfxMessageBoxShow(request));
 }
 
 int AfxMessageBox(unsigned int id, unsigned int type, unsigned int)

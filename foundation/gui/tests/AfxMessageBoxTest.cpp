@@ -104,6 +104,22 @@ TEST_F(ReplacedBoxTest, ResourceIdsShowTheirBuiltInText)
     EXPECT_EQ("Out of memory", m_shown[0].text);
 }
 
+TEST_F(ReplacedBoxTest, ADescribedBoxReachesThePresenterAsItIs)
+{
+    AfxMessageBoxRequest request;
+    request.icon = AfxMessageBoxRequest::Warning;
+    request.title = "Own title";
+    request.text = "text";
+    request.buttons = QStringList { "OK" };
+    request.defaultButton = -1;
+    m_answer = 0;
+    EXPECT_EQ(0, AfxMessageBoxShow(request));
+    ASSERT_EQ(1, m_shown.size());
+    EXPECT_EQ("Own title", m_shown[0].title);
+    EXPECT_EQ(-1, m_shown[0].defaultButton);
+    EXPECT_EQ(AfxMessageBoxRequest::Warning, m_shown[0].icon);
+}
+
 // The real Qt box, answered by a timer that clicks the button with a caption.
 int answerRealBox(unsigned int type, const QString& caption)
 {
