@@ -30,6 +30,8 @@ class CGalleryObject;
 class CGalleryOldScrivletContent;
 class CGalleryOrganization;
 class CGalleryRepositoryCollection;
+class COrvanDirectoryPath;
+class COrvanFilePath;
 class IGalleryBrowseThread;
 class IGalleryDisplayResources;
 class IGalleryOnlineEntry;
@@ -141,6 +143,50 @@ public:
     static IGalleryThemeFolder* GetGalleryThemeVirtualFolder();
     // No path counts as remote on this platform.
     static bool IsRemoteFilesystem(const wchar_t* path);
+
+    // Locations. Paths are computed, not created, unless a function says so.
+    // The binary caches live in "<home>/.Orvan Technologies Inc/Orvan Board
+    // Software/Gallery".
+    static COrvanDirectoryPath GetCacheFolderPath();
+    // "<last folder name>_<hash of the whole path>.cache" in the cache folder,
+    // lower-cased: same-named folders under different parents differ.
+    static COrvanFilePath GetCachePath(const COrvanFilePath& xmlPath);
+    static COrvanFilePath GetDefaultMyContentManifestXmlPath();
+    // The preference DefaultManifest (user, then machine scope) with "${NAME}"
+    // environment references expanded; the default in safe mode or unset.
+    static CAtlString GetMyContentManifestXmlPath();
+    // The preference GalleryTasterManifest, else the application folder's
+    // "Gallery/imsmanifest.xml" when it exists, else the installed default.
+    static CAtlString GetStockManifestXmlPath();
+    // Where an earlier product version kept its content; on this platform
+    // there is never earlier My Content ("/dev/null").
+    static COrvanDirectoryPath GetOldPhysicalContentPath();
+    static COrvanDirectoryPath GetOldScrivletContentPath();
+    static COrvanDirectoryPath GetOldMyContentFolderPath();
+    static COrvanDirectoryPath GetOldMyContentCachePath();
+    // The path's text, unchanged on this platform; the flag has no effect.
+    static CAtlString StandardizePath(const COrvanFilePath& path, bool trailingSeparator = false);
+    static CAtlString StandardizePath(const COrvanDirectoryPath& path, bool trailingSeparator = false);
+    // The folder the application hook names, else the running program's.
+    static COrvanDirectoryPath GetApplicationDirectoryPath();
+    static COrvanDirectoryPath GetDefaultApplicationDirectoryPath();
+    // Empty on this platform.
+    static CAtlString GetExecutingProgramVersion();
+    // No legacy conversion exists here: S_OK, and no target is made.
+    static HRESULT ConvertFile(const COrvanFilePath& source, const COrvanFilePath& target);
+    // Whether this user can write the file: an existing one is opened for
+    // writing (never through a symbolic link, never truncated); for a missing
+    // one the folder is created (and kept) and a file is created in it.
+    static bool CurrentUserCanWriteFile(const COrvanFilePath& path);
+
+    // Identifiers. A new random GUID, upper case, without braces.
+    static CAtlString NewGuid();
+    // "http://<PlaceholderHost>/uniqueid?type=<type>&id=<GUID>"; an empty
+    // type is "unknown".
+    static CAtlString NewIdentifier(const wchar_t* type);
+    // "<prefix>/<id>"; an empty prefix is NewIdentifier("activity"), an
+    // empty id a new GUID.
+    static CAtlString NewIdentifier(const wchar_t* prefix, const wchar_t* id);
 
     // UTF-8. The gallery's codec: text is normalised (NFC) on the way in
     // both directions; bad bytes are dropped, never an error. A null text
