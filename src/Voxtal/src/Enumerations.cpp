@@ -49,43 +49,116 @@ StringBuffer StatusCodes::DefaultReasonPhrase(int code)
 {
     const char16_t* phrase = u"Unspecified Server Error";
     switch (code) {
-    case SwitchingProtocols: phrase = u"Switching Protocols"; break;
-    case OK: phrase = u"OK"; break;
-    case Created: phrase = u"Created"; break;
-    case Accepted: phrase = u"Accepted"; break;
-    case NonAuthoritativeInformation: phrase = u"Non-Authoritative Information"; break;
-    case NoContent: phrase = u"No Content"; break;
-    case ResetContent: phrase = u"Reset Content"; break;
-    case PartialContent: phrase = u"Partial Content"; break;
-    case MultipleChoices: phrase = u"Multiple Choices"; break;
-    case MovedPermanently: phrase = u"Moved Permanently"; break;
-    case MovedTemporarily: phrase = u"Moved Temporarily"; break;
-    case SeeOther: phrase = u"See Other"; break;
-    case NotModified: phrase = u"Not Modified"; break;
-    case UseProxy: phrase = u"Use Proxy"; break;
-    case BadRequest: phrase = u"Bad Request"; break;
-    case Unauthorized: phrase = u"Unauthorized"; break;
-    case PaymentRequired: phrase = u"Payment Required"; break;
-    case Forbidden: phrase = u"Forbidden"; break;
-    case NotFound: phrase = u"Not Found"; break;
-    case MethodNotAllowed: phrase = u"Method Not Allowed"; break;
-    case NotAcceptable: phrase = u"Not Acceptable"; break;
-    case ProxyAuthenticationRequired: phrase = u"Proxy Authentication Required"; break;
-    case RequestTimeOut: phrase = u"Request Time-out"; break;
-    case Conflict: phrase = u"Conflict"; break;
-    case Gone: phrase = u"Gone"; break;
-    case LengthRequired: phrase = u"Length Required"; break;
-    case PreconditionFailed: phrase = u"Precondition Failed"; break;
-    case RequestEntityTooLarge: phrase = u"Request Entity Too Large"; break;
-    case RequestURITooLarge: phrase = u"Request-URI Too Large"; break;
-    case UnsupportedMediaType: phrase = u"Unsupported Media Type"; break;
-    case InternalServerError: phrase = u"Internal Server Error"; break;
-    case NotImplemented: phrase = u"Not Implemented"; break;
-    case BadGateway: phrase = u"Bad Gateway"; break;
-    case ServiceUnavailable: phrase = u"Service Unavailable"; break;
-    case GatewayTimeOut: phrase = u"Gateway Time-out"; break;
-    case HTTPVersionNotSupported: phrase = u"HTTP Version not supported"; break;
-    default: break;
+    case SwitchingProtocols:
+        phrase = u"Switching Protocols";
+        break;
+    case OK:
+        phrase = u"OK";
+        break;
+    case Created:
+        phrase = u"Created";
+        break;
+    case Accepted:
+        phrase = u"Accepted";
+        break;
+    case NonAuthoritativeInformation:
+        phrase = u"Non-Authoritative Information";
+        break;
+    case NoContent:
+        phrase = u"No Content";
+        break;
+    case ResetContent:
+        phrase = u"Reset Content";
+        break;
+    case PartialContent:
+        phrase = u"Partial Content";
+        break;
+    case MultipleChoices:
+        phrase = u"Multiple Choices";
+        break;
+    case MovedPermanently:
+        phrase = u"Moved Permanently";
+        break;
+    case MovedTemporarily:
+        phrase = u"Moved Temporarily";
+        break;
+    case SeeOther:
+        phrase = u"See Other";
+        break;
+    case NotModified:
+        phrase = u"Not Modified";
+        break;
+    case UseProxy:
+        phrase = u"Use Proxy";
+        break;
+    case BadRequest:
+        phrase = u"Bad Request";
+        break;
+    case Unauthorized:
+        phrase = u"Unauthorized";
+        break;
+    case PaymentRequired:
+        phrase = u"Payment Required";
+        break;
+    case Forbidden:
+        phrase = u"Forbidden";
+        break;
+    case NotFound:
+        phrase = u"Not Found";
+        break;
+    case MethodNotAllowed:
+        phrase = u"Method Not Allowed";
+        break;
+    case NotAcceptable:
+        phrase = u"Not Acceptable";
+        break;
+    case ProxyAuthenticationRequired:
+        phrase = u"Proxy Authentication Required";
+        break;
+    case RequestTimeOut:
+        phrase = u"Request Time-out";
+        break;
+    case Conflict:
+        phrase = u"Conflict";
+        break;
+    case Gone:
+        phrase = u"Gone";
+        break;
+    case LengthRequired:
+        phrase = u"Length Required";
+        break;
+    case PreconditionFailed:
+        phrase = u"Precondition Failed";
+        break;
+    case RequestEntityTooLarge:
+        phrase = u"Request Entity Too Large";
+        break;
+    case RequestURITooLarge:
+        phrase = u"Request-URI Too Large";
+        break;
+    case UnsupportedMediaType:
+        phrase = u"Unsupported Media Type";
+        break;
+    case InternalServerError:
+        phrase = u"Internal Server Error";
+        break;
+    case NotImplemented:
+        phrase = u"Not Implemented";
+        break;
+    case BadGateway:
+        phrase = u"Bad Gateway";
+        break;
+    case ServiceUnavailable:
+        phrase = u"Service Unavailable";
+        break;
+    case GatewayTimeOut:
+        phrase = u"Gateway Time-out";
+        break;
+    case HTTPVersionNotSupported:
+        phrase = u"HTTP Version not supported";
+        break;
+    default:
+        break;
     }
     return StringBuffer(phrase);
 }

@@ -176,8 +176,8 @@ void reportParseError(const icu::UnicodeString& pattern, const UParseError& erro
         icu::Formattable(before),
         icu::Formattable(after),
     };
-    const StringBuffer line
-        = MessageFormat(u"Regular expression parse error at line {0} position {1}: \"{2}\": {3}", arguments, 4);
+    const StringBuffer line = MessageFormat(
+        u"Regular expression parse error at line {0} position {1}: \"{2}\": {3}", arguments, 4);
     const ByteBuffer bytes = UTF16to8(line);
     std::fprintf(stderr, "%s\n", static_cast<const char*>(bytes) ? static_cast<const char*>(bytes) : "");
 }

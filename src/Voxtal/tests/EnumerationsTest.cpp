@@ -3,8 +3,8 @@
 #include "Voxtal/Globals.h"
 
 #include <functional>
-#include <map>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
@@ -30,9 +30,12 @@ TEST(EnumerationsTest, ToStringOfEveryValue)
     };
     const auto methods = [](int v) { return Methods::ToString(static_cast<Methods::Enumeration>(v)); };
     const auto ready = [](int v) { return ReadyStates::ToString(static_cast<ReadyStates::Enumeration>(v)); };
-    const auto client = [](int v) { return ClientStates::ToString(static_cast<ClientStates::Enumeration>(v)); };
-    const auto server = [](int v) { return ServerStates::ToString(static_cast<ServerStates::Enumeration>(v)); };
-    const auto socket = [](int v) { return SocketExceptions::ToString(static_cast<SocketExceptions::Enumeration>(v)); };
+    const auto client
+        = [](int v) { return ClientStates::ToString(static_cast<ClientStates::Enumeration>(v)); };
+    const auto server
+        = [](int v) { return ServerStates::ToString(static_cast<ServerStates::Enumeration>(v)); };
+    const auto socket
+        = [](int v) { return SocketExceptions::ToString(static_cast<SocketExceptions::Enumeration>(v)); };
     const auto node = [](int v) { return XmlNodeType::ToString(static_cast<XmlNodeType::Enumeration>(v)); };
     const auto scheme = [](int v) { return Schemes::SchemeName(static_cast<Schemes::Enumeration>(v)); };
     const Case cases[] = {

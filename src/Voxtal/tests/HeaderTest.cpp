@@ -26,7 +26,8 @@ Pairs PairsOf(const Header::Collection& headers)
     Pairs pairs;
     for (int i = 0; i < *headers.Count; ++i) {
         const Header& header = headers(i);
-        pairs.emplace_back(static_cast<const char16_t*>(header.Name), static_cast<const char16_t*>(header.Value));
+        pairs.emplace_back(
+            static_cast<const char16_t*>(header.Name), static_cast<const char16_t*>(header.Value));
     }
     return pairs;
 }
@@ -73,11 +74,9 @@ TEST(HeaderTest, CollectionEdits)
         { "adding look-up writes the first header of the name",
             [](Header::Collection& h) { h[u"B"] = StringBuffer(u"x"); },
             { { u"A", u"a" }, { u"B", u"x" }, { u"C", u"c" } } },
-        { "names are exact",
-            [](Header::Collection& h) { h[u"b"] = StringBuffer(u"x"); },
+        { "names are exact", [](Header::Collection& h) { h[u"b"] = StringBuffer(u"x"); },
             { { u"A", u"a" }, { u"B", u"b" }, { u"C", u"c" }, { u"b", u"x" } } },
-        { "another value of a name is kept",
-            [](Header::Collection& h) { h.AddAnother(Header(u"B", u"b2")); },
+        { "another value of a name is kept", [](Header::Collection& h) { h.AddAnother(Header(u"B", u"b2")); },
             { { u"A", u"a" }, { u"B", u"b" }, { u"C", u"c" }, { u"B", u"b2" } } },
         { "an equal header is not added twice",
             [](Header::Collection& h) { h.AddAnother(Header(u"B", u"b")); },
@@ -100,10 +99,13 @@ TEST(HeaderTest, CollectionEdits)
             },
             { { u"A", u"a" }, { u"B", u"b" }, { u"C", u"c" } } },
         { "copy appends after the headers present",
-            [](Header::Collection& h) { h.Copy(CollectionOf({ { u"A", u"a" }, { u"D", u"d" } })); },
+            [](Header::Collection& h) {
+                h.Copy(CollectionOf({ { u"A", u"a" }, { u"D", u"d" } }));
+            },
             { { u"A", u"a" }, { u"B", u"b" }, { u"C", u"c" }, { u"A", u"a" }, { u"D", u"d" } } },
         { "copy of itself doubles it once", [](Header::Collection& h) { h.Copy(h); },
-            { { u"A", u"a" }, { u"B", u"b" }, { u"C", u"c" }, { u"A", u"a" }, { u"B", u"b" }, { u"C", u"c" } } },
+            { { u"A", u"a" }, { u"B", u"b" }, { u"C", u"c" }, { u"A", u"a" }, { u"B", u"b" },
+                { u"C", u"c" } } },
         { "clear", [](Header::Collection& h) { h.Clear(); }, {} },
     };
     for (const Case& c : cases) {

@@ -29,7 +29,8 @@ std::u16string Text(const StringBuffer& text)
 
 ByteBuffer Bytes(const std::string& bytes)
 {
-    return ByteBuffer(reinterpret_cast<const unsigned char*>(bytes.data()), 0, static_cast<int>(bytes.size()));
+    return ByteBuffer(
+        reinterpret_cast<const unsigned char*>(bytes.data()), 0, static_cast<int>(bytes.size()));
 }
 
 std::string String(const ByteBuffer& bytes)
@@ -166,10 +167,7 @@ TEST(TextUtilitiesTest, DJB2HashesTheEscapedText)
         uint32_t expected;
     };
     const Case cases[] = {
-        { nullptr, 5381u },
-        { u"", 5381u },
-        { u"a", 177670u },
-        { u"<", 2087960710u }, // over "&lt;"
+        { nullptr, 5381u }, { u"", 5381u }, { u"a", 177670u }, { u"<", 2087960710u }, // over "&lt;"
         { u"\u00E9", 790254783u }, // over "&#x00E9;"
     };
     for (const Case& c : cases) {
@@ -241,13 +239,15 @@ TEST(TextUtilitiesTest, SafeForXmlOutputParsesBackWithXerces)
 {
     const char16_t lead = 0xD800;
     const char16_t trail = 0xDC00;
-    std::u16string input = u"Az09 <>&'\" \t\n\r\u0001\u001F\u007F\u0085\u00A0\u00E9\uD7FF\uE000\uFFFD\uFFFE\uFFFF"
-                           u"\U0001F600\U0010FFFF";
+    std::u16string input
+        = u"Az09 <>&'\" \t\n\r\u0001\u001F\u007F\u0085\u00A0\u00E9\uD7FF\uE000\uFFFD\uFFFE\uFFFF"
+          u"\U0001F600\U0010FFFF";
     input += lead;
     input += u"x";
     input += trail;
-    std::u16string expected = u"Az09 <>&'\" \t\n\r\uFFFD\uFFFD\u007F\u0085\u00A0\u00E9\uD7FF\uE000\uFFFD\uFFFD\uFFFD"
-                              u"\U0001F600\U0010FFFF\uFFFDx\uFFFD";
+    std::u16string expected
+        = u"Az09 <>&'\" \t\n\r\uFFFD\uFFFD\u007F\u0085\u00A0\u00E9\uD7FF\uE000\uFFFD\uFFFD\uFFFD"
+          u"\U0001F600\U0010FFFF\uFFFDx\uFFFD";
 
     const StringBuffer escaped = SafeForXml(input.c_str());
     StringBuffer document(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?><r a=\"");
@@ -474,7 +474,8 @@ TEST(TextUtilitiesTest, BadPatternGivesFalseAndOneMessageLine)
         SCOPED_TRACE(form);
         StringList groups;
         testing::internal::CaptureStderr();
-        const bool matched = form == 0 ? Regex(StringBuffer(u"abc"), StringBuffer(u"xa(b")) : Regex(u"abc", u"xa(b", groups);
+        const bool matched
+            = form == 0 ? Regex(StringBuffer(u"abc"), StringBuffer(u"xa(b")) : Regex(u"abc", u"xa(b", groups);
         const std::string message = testing::internal::GetCapturedStderr();
         EXPECT_FALSE(matched);
         EXPECT_EQ(*groups.Count, 0);
