@@ -324,10 +324,10 @@ StringBuffer SafeForXml(const char16_t* text)
         ++length;
         needed += needsEscape(*p) ? 8 : 1;
     }
-    if (needed == length)
-        return StringBuffer(text);
     if (needed >= INT32_MAX - 1)
         return StringBuffer();
+    if (needed == length)
+        return StringBuffer(text, static_cast<int>(length));
     StringBuffer result;
     char16_t* const start = result.getBuffer(static_cast<int32_t>(needed) + 1);
     if (!start)
