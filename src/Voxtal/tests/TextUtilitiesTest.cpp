@@ -567,3 +567,12 @@ TEST_F(StringFromFileTest, ShortReadGivesTheEmptyText)
     EXPECT_EQ(Text(StringFromFile(u"/sys/devices/system/cpu/online")), u"");
     EXPECT_NE(testing::internal::GetCapturedStderr().find(path), std::string::npos);
 }
+
+TEST_F(StringFromFileTest, UnreadableFileGivesTheEmptyText)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    const std::u16string path = Write(QStringLiteral("secret.txt"), "hidden");
+    ASSERT_TRUE(QFile::setPermissions(QString::fromStdU16String(path), QFileDevice::WriteOwner));
+    EXPECT_EQ(Text(StringFromFile(path.c_str())), u"");
+}
