@@ -24,8 +24,8 @@ class TiXmlDocument;
 
 class CGalleryItemFileHelper {
 public:
-    // Largest "metadata.xml" that GetGalleryItemType(package) reads; real
-    // ones are a few KiB.
+    // Largest "metadata.xml" that GetGalleryItemType(package) and
+    // GetDocumentForInternalXMLFile read; real ones are a few KiB.
     static constexpr unsigned long MaxMetadataSize = 4ul << 20;
     // Largest entry that GetDocumentForInternalXMLFile reads (drawn pages
     // and ink can be large, but never this large).
@@ -63,8 +63,9 @@ public:
 
     // Parses the package's entry (name matched ignoring case) into the
     // caller's document, white space kept. E_FAIL when the entry cannot be
-    // read or is larger than MaxXmlEntrySize, E_INVALIDARG when it does not
-    // parse or the document is null.
+    // read or is larger than its cap (MaxMetadataSize for "metadata.xml",
+    // else MaxXmlEntrySize), E_INVALIDARG when it does not parse or the
+    // document is null.
     static HRESULT GetDocumentForInternalXMLFile(const COrvanFilePath& package, const CAtlString& entry,
         const boost::shared_ptr<TiXmlDocument>& document);
 

@@ -11,8 +11,8 @@
 class CGalleryLanguageStringEnumerator : private CGalleryKeyedStringEnumerator {
 public:
     // An empty filter language enumerates every entry.
-    explicit CGalleryLanguageStringEnumerator(const wchar_t* block = nullptr, const wchar_t* language = nullptr,
-        eGalleryLanguageMatchType minimum = eGalleryLanguageMatchNone);
+    explicit CGalleryLanguageStringEnumerator(const wchar_t* block = nullptr,
+        const wchar_t* language = nullptr, eGalleryLanguageMatchType minimum = eGalleryLanguageMatchNone);
 
     using CGalleryKeyedStringEnumerator::Reset;
     bool MoveNext();

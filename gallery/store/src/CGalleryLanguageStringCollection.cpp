@@ -132,8 +132,8 @@ unsigned long CGalleryLanguageStringCollection::IndexOf(
     if (CGallery::IsEmptyString(language) || CGallery::IsEmptyString(m_pBlock))
         return CGallery::MaxIndex;
     // The first entry of each level, found in one pass.
-    unsigned long first[eGalleryLanguageMatchExact + 1] = { CGallery::MaxIndex, CGallery::MaxIndex,
-        CGallery::MaxIndex, CGallery::MaxIndex };
+    unsigned long first[eGalleryLanguageMatchExact + 1]
+        = { CGallery::MaxIndex, CGallery::MaxIndex, CGallery::MaxIndex, CGallery::MaxIndex };
     unsigned long index = 0;
     for (const wchar_t* p = m_pBlock; *p; p = GalleryStringBlock::NextEntry(p), ++index) {
         const int level = CGallery::MatchLanguages(language, p);
@@ -205,7 +205,8 @@ HRESULT CGalleryLanguageStringCollection::AddRange(CGalleryLanguageStringCollect
     return S_OK;
 }
 
-void CGalleryLanguageStringCollection::ReplaceStrings(const wchar_t* language, const CAtlArray<CAtlString>& values)
+void CGalleryLanguageStringCollection::ReplaceStrings(
+    const wchar_t* language, const CAtlArray<CAtlString>& values)
 {
     // The language may point into this block.
     const CAtlString replaced(language ? language : L"");
@@ -264,7 +265,8 @@ HRESULT CGalleryLanguageStringCollection::ReplaceStringAt(unsigned long index, c
     return S_OK;
 }
 
-void CGalleryLanguageStringCollection::RemoveStringsAt(boost::shared_array<unsigned long> indices, unsigned long count)
+void CGalleryLanguageStringCollection::RemoveStringsAt(
+    boost::shared_array<unsigned long> indices, unsigned long count)
 {
     if (!indices || count == 0 || CGallery::IsEmptyString(m_pBlock))
         return;

@@ -226,7 +226,10 @@ HRESULT CGalleryItemFileHelper::GetDocumentForInternalXMLFile(
         return E_INVALIDARG;
     FreeOnExit text;
     unsigned long size = 0;
-    if (!CZipHelper::UnzipToMemory(package, entry, &text.block, &size, MaxXmlEntrySize))
+    // Metadata is a few KiB: its own cap keeps a hostile package from making
+    // the gallery's threads hold tens of MiB per item.
+    const unsigned long cap = entry.CompareNoCase(L"metadata.xml") == 0 ? MaxMetadataSize : MaxXmlEntrySize;
+    if (!CZipHelper::UnzipToMemory(package, entry, &text.block, &size, cap))
         return E_FAIL;
     // The parser wants terminated text; the block holds exactly the entry.
     void* const terminated = std::realloc(text.block, size + 1);

@@ -131,14 +131,11 @@ TEST(GalleryLanguageStrings, LookUpWithFallback)
         unsigned long index; // IndexOf at the weakest level
         int level; // how that entry matches the language
     } const cases[] = {
-        { &kMixed, L"en-GB", L"C", 2, 3 },
-        { &kMixed, L"en", L"A", 0, 3 },
+        { &kMixed, L"en-GB", L"C", 2, 3 }, { &kMixed, L"en", L"A", 0, 3 },
         { &kMixed, L"en-US", L"A", 0, 2 }, // region-neutral before the other region
-        { &kMixed, L"fr-CA", L"B", 1, 2 },
-        { &kMixed, L"de", L"A", none, 0 }, // "en"
+        { &kMixed, L"fr-CA", L"B", 1, 2 }, { &kMixed, L"de", L"A", none, 0 }, // "en"
         { &kMixed, L"", L"A", none, 0 }, // the current language, "en"
-        { &kRegionsOnly, L"de-CH", L"Y", 1, 3 },
-        { &kRegionsOnly, L"de", L"X", 0, 2 },
+        { &kRegionsOnly, L"de-CH", L"Y", 1, 3 }, { &kRegionsOnly, L"de", L"X", 0, 2 },
         { &kRegionsOnly, L"de-DE", L"X", 0, 1 },
         { &kRegionsOnly, L"it", L"X", none, 0 }, // no "en", nothing region-less: entry 0
         { &kNeutralLater, L"fr", L"Z", none, 0 }, // the first region-less entry
@@ -254,7 +251,8 @@ TEST(GalleryLanguageStrings, SplitAddUniqueSkipsKnownLanguages)
 {
     Languages languages(Pairs { { L"en", L"x" } });
     EXPECT_EQ(languages->SplitAddUnique(L"en", L"  Apple EN-gb  pear "), S_OK);
-    EXPECT_EQ(entriesOf(*languages.get()), (Pairs { { L"en", L"x" }, { L"en", L"apple" }, { L"en", L"pear" } }));
+    EXPECT_EQ(
+        entriesOf(*languages.get()), (Pairs { { L"en", L"x" }, { L"en", L"apple" }, { L"en", L"pear" } }));
 }
 
 } // namespace
