@@ -689,6 +689,10 @@ void updateDocument(TiXmlElement* root, CGalleryMetadata& record)
 
 HRESULT CGalleryMetadata::Write(const COrvanFilePath& package, bool rewrite)
 {
+    // The archive is rewritten beside the package and renamed over it, which
+    // a writable folder allows even for a package its owner made read-only.
+    if (::faccessat(AT_FDCWD, package.GetFilePathStringA_UTF8().GetString(), W_OK, AT_EACCESS) != 0)
+        return E_FAIL;
     ReservedTempFile temp;
     RETURN_IF_FAILED(temp.Reserve());
 

@@ -584,15 +584,23 @@ TEST_F(GalleryMetadataPackage, FailedReplacementLeavesThePackageAsItWas)
     std::mt19937 random(29);
     for (char& c : payload)
         c = static_cast<char>(random());
-    const bool root = ::geteuid() == 0;
-    for (const char* how : { "read-only folder", "file-size limit" }) {
-        SCOPED_TRACE(how);
-        const bool readOnly = std::string(how) == "read-only folder";
-        if (readOnly && root)
-            continue; // root writes into any folder
-        const QString folder = path(readOnly ? "locked" : "limited");
+    enum Way { ReadOnlyPackage, ReadOnlyFolder, FileSizeLimited };
+    const struct {
+        const char* folder;
+        Way way;
+        bool asRoot; // root writes whatever the modes say
+    } cases[] = {
+        { "readonly-package", ReadOnlyPackage, false },
+        { "readonly-folder", ReadOnlyFolder, false },
+        { "size-limited", FileSizeLimited, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        if (::geteuid() == 0 && !c.asRoot)
+            continue;
+        const QString folder = path(c.folder);
         QDir().mkpath(folder);
-        const QString name = QString(readOnly ? "locked" : "limited") + "/item.galleryitem";
+        const QString name = QString(c.folder) + "/item.galleryitem";
         const COrvanFilePath item
             = package(name, { { "metadata.xml", kOwnMetadata }, { "payload.bin", payload } });
         const QByteArray before = bytes(path(name));
@@ -600,14 +608,16 @@ TEST_F(GalleryMetadataPackage, FailedReplacementLeavesThePackageAsItWas)
         fill(record.get());
         for (const bool rewrite : { false, true }) {
             HRESULT hr = S_OK;
-            if (readOnly) {
-                ASSERT_EQ(::chmod(QFile::encodeName(path(name)).constData(), 0444), 0);
-                ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
-                hr = record->Write(item, rewrite);
-                ::chmod(QFile::encodeName(folder).constData(), 0755);
-            } else {
+            if (c.way == FileSizeLimited) {
                 FileSizeLimit limit(64 * 1024);
                 hr = record->Write(item, rewrite);
+            } else {
+                ASSERT_EQ(::chmod(QFile::encodeName(path(name)).constData(), 0444), 0);
+                if (c.way == ReadOnlyFolder) {
+                    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+                }
+                hr = record->Write(item, rewrite);
+                ::chmod(QFile::encodeName(folder).constData(), 0755);
             }
             EXPECT_EQ(hr, E_FAIL);
             EXPECT_EQ(bytes(path(name)), before);
@@ -616,6 +626,27 @@ TEST_F(GalleryMetadataPackage, FailedReplacementLeavesThePackageAsItWas)
             EXPECT_TRUE(stagedFiles().isEmpty()) << stagedFiles().join(",").toStdString();
         }
     }
+}
+
+// Package names that are not UTF-8 are updated like any other.
+TEST_F(GalleryMetadataPackage, NamesThatAreNotUtf8)
+{
+    package("plain.galleryitem", { { "metadata.xml", kOwnMetadata } });
+    const QByteArray raw = QFile::encodeName(m_dir.path())
+        + "/od\xFF"
+          "d.galleryitem";
+    ASSERT_EQ(::rename(QFile::encodeName(path("plain.galleryitem")).constData(), raw.constData()), 0);
+    const COrvanFilePath odd(CAtlString(path("od"))
+        + L"\xDCFF"
+          L"d.galleryitem");
+    Record record;
+    EXPECT_EQ(record->Load(odd), S_OK);
+    EXPECT_EQ(record->SetIdentifier(L"renamed"), S_OK);
+    EXPECT_EQ(record->Write(odd, false), S_OK);
+    Record reread;
+    EXPECT_EQ(reread->Load(odd), S_OK);
+    EXPECT_STREQ(reread->GetIdentifier(), L"renamed");
+    EXPECT_EQ(::access(raw.constData(), F_OK), 0); // replaced under its own name
 }
 
 } // namespace
