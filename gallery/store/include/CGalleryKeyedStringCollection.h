@@ -41,6 +41,11 @@ public:
 
     // Appends the pair; E_INVALIDARG for an empty key, a null value is "".
     HRESULT Add(const wchar_t* key, const wchar_t* value);
+    // Adds the pairs index for index in one step, passing over those with an
+    // empty key (which Add refuses): added one by one, a long list would
+    // copy the block once per entry. E_INVALIDARG, nothing added, when the
+    // arrays differ in length.
+    HRESULT AddAll(const CAtlArray<CAtlString>& keys, const CAtlArray<CAtlString>& values);
     // Nothing for an index at or beyond the count.
     void RemoveAt(unsigned long index);
     // The first entry of key removed, the new pair appended.

@@ -38,6 +38,11 @@ public:
     wchar_t* GetString(const wchar_t* language) const;
 
     HRESULT Add(const wchar_t* language, const wchar_t* value);
+    // Adds the pairs index for index in one step, passing over those with an
+    // empty language (which Add refuses): added one by one, a long list would
+    // copy the block once per entry. E_INVALIDARG, nothing added, when the
+    // arrays differ in length.
+    HRESULT AddAll(const CAtlArray<CAtlString>& languages, const CAtlArray<CAtlString>& values);
     void RemoveAt(unsigned long index);
     HRESULT AddRange(CGalleryLanguageStringCollection* other);
     // Removes the language's entries (region-neutral ones included) and

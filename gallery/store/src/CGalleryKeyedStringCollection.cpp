@@ -4,6 +4,7 @@
 #include "GalleryStringBlock.h"
 
 #include <cwchar>
+#include <vector>
 
 namespace {
 
@@ -165,18 +166,28 @@ HRESULT CGalleryKeyedStringCollection::AddRange(CGalleryKeyedStringCollection* o
         return E_INVALIDARG;
     if (other->GetCount() == 0)
         return S_FALSE;
-    // Adding may move this block; other may be this very collection.
+    // Copies first: other may be this very collection, whose block moves.
     CAtlArray<CAtlString> keys, values;
     for (CGalleryKeyedStringEnumerator e = other->GetEnumerator(); e.MoveNext();) {
         keys.Add(CAtlString(e.GetCurrentKey()));
         values.Add(CAtlString(e.GetCurrentString()));
     }
+    const HRESULT hr = AddAll(keys, values);
+    return FAILED(hr) ? hr : S_OK;
+}
+
+HRESULT CGalleryKeyedStringCollection::AddAll(
+    const CAtlArray<CAtlString>& keys, const CAtlArray<CAtlString>& values)
+{
+    if (keys.GetCount() != values.GetCount())
+        return E_INVALIDARG;
+    std::vector<GalleryStringBlock::Pair> pairs;
+    pairs.reserve(keys.GetCount());
     for (size_t i = 0; i < keys.GetCount(); ++i) {
-        const HRESULT hr = Add(keys[i], values[i]);
-        if (FAILED(hr))
-            return hr;
+        if (!CGallery::IsEmptyString(keys[i]))
+            pairs.push_back({ keys[i].GetString(), values[i].GetString() });
     }
-    return S_OK;
+    return GalleryStringBlock::Append(&m_pBlock, pairs.data(), pairs.size());
 }
 
 HRESULT CGalleryKeyedStringCollection::GetKeys(CAtlArray<CAtlString>& keys) const

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cwchar>
+#include <vector>
 
 namespace {
 
@@ -192,17 +193,28 @@ HRESULT CGalleryLanguageStringCollection::AddRange(CGalleryLanguageStringCollect
         return E_INVALIDARG;
     if (other->GetCount() == 0)
         return S_FALSE;
+    // Copies first: other may be this very collection, whose block moves.
     CAtlArray<CAtlString> languages, values;
     for (CGalleryLanguageStringEnumerator e = other->GetEnumerator(); e.MoveNext();) {
         languages.Add(CAtlString(e.GetCurrentLanguage()));
         values.Add(CAtlString(e.GetCurrentString()));
     }
+    const HRESULT hr = AddAll(languages, values);
+    return FAILED(hr) ? hr : S_OK;
+}
+
+HRESULT CGalleryLanguageStringCollection::AddAll(
+    const CAtlArray<CAtlString>& languages, const CAtlArray<CAtlString>& values)
+{
+    if (languages.GetCount() != values.GetCount())
+        return E_INVALIDARG;
+    std::vector<GalleryStringBlock::Pair> pairs;
+    pairs.reserve(languages.GetCount());
     for (size_t i = 0; i < languages.GetCount(); ++i) {
-        const HRESULT hr = Add(languages[i], values[i]);
-        if (FAILED(hr))
-            return hr;
+        if (!CGallery::IsEmptyString(languages[i]))
+            pairs.push_back({ languages[i].GetString(), values[i].GetString() });
     }
-    return S_OK;
+    return GalleryStringBlock::Append(&m_pBlock, pairs.data(), pairs.size());
 }
 
 void CGalleryLanguageStringCollection::ReplaceStrings(

@@ -20,8 +20,11 @@
 #include <ctime>
 #include <cwchar>
 #include <fcntl.h>
+#include <string>
 #include <tinyxml.h>
 #include <unistd.h>
+#include <unordered_map>
+#include <unordered_set>
 
 const char* const CGalleryXmlNamespaces::Lom = "http://ltsc.ieee.org/xsd/LOM";
 const char* const CGalleryXmlNamespaces::Gallery = "http://orvan.example/2006-01/gallery";
@@ -164,6 +167,25 @@ public:
 private:
     COrvanFilePath m_path;
 };
+
+// The first version of each program, for look-ups by name in one pass: a
+// package may list thousands of requirements.
+using FirstValues = std::unordered_map<std::wstring, const wchar_t*>;
+
+FirstValues firstValues(CGalleryKeyedStringCollection* requirements)
+{
+    FirstValues values;
+    for (CGalleryKeyedStringEnumerator e = requirements->GetEnumerator(); e.MoveNext();)
+        values.emplace(e.GetCurrentKey(), e.GetCurrentString());
+    return values;
+}
+
+// Null when the program is not listed.
+const wchar_t* lookUp(const FirstValues& values, const CAtlString& program)
+{
+    const auto found = values.find(std::wstring(program.GetString()));
+    return found == values.end() ? nullptr : found->second;
+}
 
 bool isLeapYear(int year)
 {
@@ -374,12 +396,14 @@ HRESULT CGalleryMetadata::Load(TiXmlElement* lom)
         m_pTitle->RemoveAll();
         CAtlArray<TiXmlElement*> strings;
         CXMLElementReader::GetNamedChildNodes(title, strings, "/lom:string");
+        CAtlArray<CAtlString> languages, texts;
         for (size_t i = 0; i < strings.GetCount(); ++i) {
             const CAtlString text = textOf(strings[i]);
-            // Dropped by the collection when the language is empty.
-            m_pTitle->Add(languageOf(strings[i]),
-                CGallery::IsEmptyString(text) ? CGallery::EmptyString : text.GetString());
+            languages.Add(languageOf(strings[i]));
+            texts.Add(CGallery::IsEmptyString(text) ? CAtlString() : text);
         }
+        // Entries without a language are dropped by the collection.
+        m_pTitle->AddAll(languages, texts);
     }
 
     TiXmlElement* version
@@ -389,21 +413,23 @@ HRESULT CGalleryMetadata::Load(TiXmlElement* lom)
 
     if (TiXmlElement* general = CGallery::GetTiXmlChildElement(lom, "lom:general", nullptr)) {
         m_pKeywords->RemoveAll();
+        CAtlArray<CAtlString> languages, texts;
         for (TiXmlElement* keyword = general->FirstChildElement("lom:keyword"); keyword;
              keyword = keyword->NextSiblingElement("lom:keyword")) {
             for (TiXmlElement* string = keyword->FirstChildElement("lom:string"); string;
                  string = string->NextSiblingElement("lom:string")) {
-                const CAtlString language = languageOf(string);
-                if (!language.IsEmpty())
-                    m_pKeywords->Add(language, textOf(string));
+                languages.Add(languageOf(string));
+                texts.Add(textOf(string));
             }
         }
+        m_pKeywords->AddAll(languages, texts);
     }
 
     if (TiXmlElement* format = CGallery::GetTiXmlChildElement(lom, "lom:technical", "lom:format", nullptr))
         SetFormat(textOf(format));
 
     if (TiXmlElement* technical = CGallery::GetTiXmlChildElement(lom, "lom:technical", nullptr)) {
+        CAtlArray<CAtlString> minimumPrograms, minimumVersions, maximumPrograms, maximumVersions;
         for (TiXmlElement* requirement = technical->FirstChildElement("lom:requirement"); requirement;
              requirement = requirement->NextSiblingElement("lom:requirement")) {
             for (TiXmlElement* composite = requirement->FirstChildElement("lom:orComposite"); composite;
@@ -420,12 +446,18 @@ HRESULT CGalleryMetadata::Load(TiXmlElement* lom)
                 const CAtlString program = textOf(name);
                 if (CGallery::IsEmptyString(program))
                     continue;
-                if (TiXmlElement* minimum = composite->FirstChildElement("lom:minimumVersion"))
-                    m_pMinimumRequirements->Add(program, textOf(minimum));
-                if (TiXmlElement* maximum = composite->FirstChildElement("lom:maximumVersion"))
-                    m_pMaximumRequirements->Add(program, textOf(maximum));
+                if (TiXmlElement* minimum = composite->FirstChildElement("lom:minimumVersion")) {
+                    minimumPrograms.Add(program);
+                    minimumVersions.Add(textOf(minimum));
+                }
+                if (TiXmlElement* maximum = composite->FirstChildElement("lom:maximumVersion")) {
+                    maximumPrograms.Add(program);
+                    maximumVersions.Add(textOf(maximum));
+                }
             }
         }
+        m_pMinimumRequirements->AddAll(minimumPrograms, minimumVersions);
+        m_pMaximumRequirements->AddAll(maximumPrograms, maximumVersions);
     }
 
     if (TiXmlElement* sort
@@ -553,15 +585,17 @@ HRESULT CGalleryMetadata::Write(IORVANXMLWriter* writer, bool embedded)
     writer->WriteEscapedSimpleTextElement("lom:format", xmlText(m_pwszFormat));
     CAtlArray<CAtlString> programs;
     GetDefinedRequirements(programs);
+    const FirstValues minimumOf = firstValues(m_pMinimumRequirements);
+    const FirstValues maximumOf = firstValues(m_pMaximumRequirements);
     for (size_t i = 0; i < programs.GetCount(); ++i) {
         RETURN_IF_FAILED(writer->startElement("lom:requirement"));
         RETURN_IF_FAILED(writer->startElement("lom:orComposite"));
         writeSourceAndValue(writer, "lom:type", kRequirementType);
         writeSourceAndValue(writer, "lom:name", utf8(programs[i]));
-        const wchar_t* minimum = m_pMinimumRequirements->GetString(programs[i]);
+        const wchar_t* minimum = lookUp(minimumOf, programs[i]);
         if (!CGallery::IsEmptyString(minimum))
             writer->WriteEscapedSimpleTextElement("lom:minimumVersion", utf8(minimum));
-        const wchar_t* maximum = m_pMaximumRequirements->GetString(programs[i]);
+        const wchar_t* maximum = lookUp(maximumOf, programs[i]);
         if (!CGallery::IsEmptyString(maximum))
             writer->WriteEscapedSimpleTextElement("lom:maximumVersion", utf8(maximum));
         RETURN_IF_FAILED(writer->endElement("lom:orComposite"));
@@ -656,6 +690,8 @@ void updateDocument(TiXmlElement* root, CGalleryMetadata& record)
         return;
     CAtlArray<CAtlString> programs;
     record.GetDefinedRequirements(programs);
+    const FirstValues minimumOf = firstValues(minimum);
+    const FirstValues maximumOf = firstValues(maximum);
     for (size_t i = 0; i < programs.GetCount(); ++i) {
         TiXmlElement* requirement = appendElement(technical, "lom:requirement");
         if (!requirement)
@@ -674,14 +710,14 @@ void updateDocument(TiXmlElement* root, CGalleryMetadata& record)
             SetElementTextValue(CGallery::GetTiXmlChildElementCreate(
                                     requirement, "lom:orComposite", part.child, part.leaf, nullptr),
                 part.value);
-        if (minimum->Contains(programs[i]))
+        if (const wchar_t* version = lookUp(minimumOf, programs[i]))
             SetElementTextValue(CGallery::GetTiXmlChildElementCreate(
                                     requirement, "lom:orComposite", "lom:minimumVersion", nullptr),
-                minimum->GetString(programs[i]));
-        if (maximum->Contains(programs[i]))
+                version);
+        if (const wchar_t* version = lookUp(maximumOf, programs[i]))
             SetElementTextValue(CGallery::GetTiXmlChildElementCreate(
                                     requirement, "lom:orComposite", "lom:maximumVersion", nullptr),
-                maximum->GetString(programs[i]));
+                version);
     }
 }
 
@@ -749,12 +785,13 @@ bool CGalleryMetadata::MeetsRequirements()
 
 void CGalleryMetadata::GetDefinedRequirements(CAtlArray<CAtlString>& names)
 {
+    // A set, not a scan of names per key: a package may list thousands.
+    std::unordered_set<std::wstring> known;
+    for (size_t i = 0; i < names.GetCount(); ++i)
+        known.emplace(names[i].GetString());
     for (CGalleryKeyedStringCollection* requirements : { m_pMinimumRequirements, m_pMaximumRequirements }) {
         for (CGalleryKeyedStringEnumerator e = requirements->GetEnumerator(); e.MoveNext();) {
-            bool known = false;
-            for (size_t i = 0; i < names.GetCount() && !known; ++i)
-                known = std::wcscmp(names[i], e.GetCurrentKey()) == 0;
-            if (!known)
+            if (known.emplace(e.GetCurrentKey()).second)
                 names.Add(CAtlString(e.GetCurrentKey()));
         }
     }

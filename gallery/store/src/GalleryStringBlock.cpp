@@ -2,6 +2,7 @@
 
 #include "CGallery.h"
 
+#include <cstdint>
 #include <cstring>
 #include <cwchar>
 
@@ -43,25 +44,32 @@ const wchar_t* EntryAt(const wchar_t* block, unsigned long index)
     return *p ? p : nullptr;
 }
 
-HRESULT Append(wchar_t** block, const wchar_t* key, const wchar_t* value)
+HRESULT Append(wchar_t** block, const Pair* pairs, size_t count)
 {
-    if (!value)
-        value = L"";
+    if (count == 0)
+        return S_OK;
     const unsigned long oldLength = Length(*block);
     if (oldLength == 0 && *block && *block != CGallery::EmptyString)
         CGallery::FreeString(block); // an empty block of its own: start afresh
-    const size_t keyLength = std::wcslen(key);
-    const size_t valueLength = std::wcslen(value);
-    // The key goes over the old final NUL; a fresh block has none to reuse.
+    uint64_t added = 0;
+    for (size_t i = 0; i < count; ++i)
+        added += std::wcslen(pairs[i].key) + std::wcslen(pairs[i].value ? pairs[i].value : L"") + 2;
+    // The first key goes over the old final NUL; a fresh block has none.
     const unsigned long at = oldLength ? oldLength - 1 : 0;
-    const unsigned long newLength = at + keyLength + valueLength + 3;
+    const uint64_t newLength = at + added + 1;
     wchar_t* grown = *block;
     const HRESULT hr = CGallery::ReallocateMemory(oldLength, newLength, sizeof(wchar_t), &grown);
     if (FAILED(hr))
         return hr;
     *block = grown;
-    std::wmemcpy(grown + at, key, keyLength + 1);
-    std::wmemcpy(grown + at + keyLength + 1, value, valueLength + 1);
+    wchar_t* out = grown + at;
+    for (size_t i = 0; i < count; ++i) {
+        for (const wchar_t* text : { pairs[i].key, pairs[i].value ? pairs[i].value : L"" }) {
+            const size_t length = std::wcslen(text);
+            std::wmemcpy(out, text, length + 1);
+            out += length + 1;
+        }
+    }
     // The rest of the grown block is zero: the final NUL.
     return S_OK;
 }

@@ -6,6 +6,8 @@
 
 #include "WinTypes.h"
 
+#include <cstddef>
+
 namespace GalleryStringBlock {
 
 unsigned long Count(const wchar_t* block);
@@ -22,9 +24,20 @@ inline const wchar_t* ValueOf(const wchar_t* key)
     return key + 1;
 }
 
-// Appends the pair, growing the block through the facade's allocator. The
-// caller has checked the key.
-HRESULT Append(wchar_t** block, const wchar_t* key, const wchar_t* value);
+struct Pair {
+    const wchar_t* key;
+    const wchar_t* value; // null is ""
+};
+
+// Appends the pairs with one reallocation through the facade's allocator
+// (one per pair would copy a long block once for every entry). The caller
+// has checked the keys. On failure the block is unchanged.
+HRESULT Append(wchar_t** block, const Pair* pairs, size_t count);
+inline HRESULT Append(wchar_t** block, const wchar_t* key, const wchar_t* value)
+{
+    const Pair pair { key, value };
+    return Append(block, &pair, 1);
+}
 // Removes entry index in place; the block must be writable (MakeWritable).
 void RemoveAt(wchar_t* block, unsigned long index);
 // A block in a loaded cache is read-only memory: copies it to a block of its

@@ -647,6 +647,8 @@ TEST_F(GalleryMetadataPackage, NamesThatAreNotUtf8)
     EXPECT_EQ(reread->Load(odd), S_OK);
     EXPECT_STREQ(reread->GetIdentifier(), L"renamed");
     EXPECT_EQ(::access(raw.constData(), F_OK), 0); // replaced under its own name
+    // Qt cannot name it to remove it with the folder.
+    EXPECT_EQ(::unlink(raw.constData()), 0);
 }
 
 } // namespace

@@ -94,6 +94,25 @@ TEST(GalleryKeyedStrings, AddKeepsOrderAndDuplicates)
     EXPECT_EQ(keyed->GetCount(), 0u);
 }
 
+TEST(GalleryKeyedStrings, AddAllInOneStep)
+{
+    Keyed keyed(Pairs { { L"a", L"1" } });
+    CAtlArray<CAtlString> keys, values;
+    for (const wchar_t* key : { L"b", L"", L"\uFEFF", L"c" })
+        keys.Add(CAtlString(key));
+    for (const wchar_t* value : { L"2", L"lost", L"lost", L"" })
+        values.Add(CAtlString(value));
+    EXPECT_EQ(keyed->AddAll(keys, values), S_OK);
+    EXPECT_EQ(entriesOf(*keyed.get()), (Pairs { { L"a", L"1" }, { L"b", L"2" }, { L"c", L"" } }));
+    values.RemoveAt(0);
+    EXPECT_EQ(keyed->AddAll(keys, values), E_INVALIDARG);
+    EXPECT_EQ(keyed->GetCount(), 3u);
+
+    Languages languages;
+    EXPECT_EQ(languages->AddAll(keys, keys), S_OK);
+    EXPECT_EQ(entriesOf(*languages.get()), (Pairs { { L"b", L"b" }, { L"c", L"c" } }));
+}
+
 TEST(GalleryKeyedStrings, AddRangeAndSplit)
 {
     Keyed keyed(Pairs { { L"x", L"1" } });
