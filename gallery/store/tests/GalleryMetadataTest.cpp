@@ -534,6 +534,25 @@ TEST_F(GalleryMetadataPackage, PackageWithoutMetadataIsWrittenWhole)
     EXPECT_TRUE(stagedFiles().isEmpty());
 }
 
+// A metadata entry that does not parse is not loaded, and is replaced by a
+// whole document when the record is written.
+TEST_F(GalleryMetadataPackage, MalformedMetadataIsReplacedWhole)
+{
+    for (const std::string& bad :
+        { std::string("<lom:lom><lom:general>"), std::string("\xFF\xFE garbage"), std::string(2000, '<') }) {
+        const COrvanFilePath item = package("bad.galleryitem", { { "metadata.xml", bad } });
+        Record record;
+        EXPECT_EQ(record->Load(item), E_INVALIDARG);
+        fill(record.get());
+        EXPECT_EQ(record->Write(item, false), S_OK);
+        Record reread;
+        EXPECT_EQ(reread->Load(item), S_OK);
+        expectSameRecord(record.get(), reread.get());
+        QFile::remove(path("bad.galleryitem"));
+    }
+    EXPECT_TRUE(stagedFiles().isEmpty());
+}
+
 // A metadata entry that inflates beyond its cap is refused before it is
 // read, even though a sound document begins it.
 TEST_F(GalleryMetadataPackage, MetadataBeyondTheCapIsNotLoaded)
