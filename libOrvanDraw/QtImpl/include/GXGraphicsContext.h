@@ -60,7 +60,13 @@ public:
     virtual bool GetUseNonROP2Highlighter() const;
     virtual ~GXGraphicsContext();
 
-    // Lines, shapes and paths.
+    // Lines, shapes and paths. Angles are degrees, 0 at three o'clock,
+    // positive clockwise on the screen. Strokes leave the pen set (Qt::NoPen
+    // after a square, diamond or arrow anchor cap) and the brush untouched.
+    // Under a clip, polylines are clipped by the library to a window a few
+    // pixels beyond the clip's bounds before Qt sees them, dashes and anchor
+    // caps kept in place. Null pen, path or points, or a negative count:
+    // E_INVALIDARG; fewer than two points for a line: E_FAIL.
     virtual HRESULT DrawPolygon(const GXPen* pen, const PointF* points, int count);
     virtual HRESULT DrawEllipse(const GXPen* pen, int x, int y, int width, int height);
     virtual HRESULT DrawEllipse(const GXPen* pen, float x, float y, float width, float height);
@@ -72,15 +78,23 @@ public:
     virtual HRESULT DrawRectangle(const GXPen* pen, const RectF& rect);
     virtual HRESULT DrawRectangle(const GXPen* pen, float x, float y, float width, float height);
     virtual HRESULT DrawRectangle(const GXPen* pen, int x, int y, int width, int height);
+    // Closes the path's last figure (for good) and strokes each figure.
     virtual HRESULT DrawPath(const GXPen* pen, const GXGraphicsPath* path);
+    // Caps are placed on the ends of the horizontal diameter, as for the
+    // half ellipses drawn with it.
     virtual HRESULT DrawArc(
         const GXPen* pen, float x, float y, float width, float height, float startAngle, float sweepAngle);
+    // Not supported: E_FAIL.
     virtual HRESULT DrawPie(const GXPen* pen, const RectF& rect, float startAngle, float sweepAngle);
     // The caps are drawn with the lines: these do nothing.
     virtual HRESULT GXDrawStartCap(const GXPen* pen, PointF from, PointF at);
     virtual HRESULT GXDrawEndCap(const GXPen* pen, PointF from, PointF at);
 
-    // Fills.
+    // Fills. Each leaves Qt::NoPen and Qt::NoBrush on the painter, except
+    // FillRectangle, which changes neither, and FillPath without a clip,
+    // which keeps the brush. Under a clip, rectangles, polygons and paths
+    // are clipped to the clip's bounds grown by 3 first; a texture brush
+    // tiles from the visible part's top-left corner.
     virtual HRESULT FillEllipse(const GXBrush* brush, int x, int y, int width, int height);
     virtual HRESULT FillEllipse(const GXBrush* brush, float x, float y, float width, float height);
     virtual HRESULT FillEllipse(const GXBrush* brush, const RectF& rect);
@@ -126,7 +140,10 @@ public:
     // As SetSmoothingMode.
     virtual HRESULT SetTextRenderingHint(eGXTextRenderingHint hint);
 
-    // Text.
+    // Text. The painter keeps the font; drawing leaves Qt::NoPen and
+    // Qt::NoBrush. The glyphs are painted with the brush. The int length is
+    // not used: the whole string is drawn. Null font, brush, format or
+    // result: E_INVALIDARG; the unsupported forms give E_FAIL.
     virtual HRESULT MeasureCharacterRanges(const CAtlString& text, int length, const GXFont* font,
         const RectF& layout, const GXStringFormat* format, int regionCount, GXRegion* regions) const;
     virtual HRESULT MeasureString(const CAtlString& text, int length, const GXFont* font, const RectF& layout,
@@ -165,6 +182,7 @@ public:
     virtual HRESULT SetClip(const GXGraphicsPath& path, GXCombineMode mode);
     virtual HRESULT ResetClip();
 
+    // Does nothing.
     virtual HRESULT DrawHighlighterForSinglePoint(const GXPen* pen, RectF rect);
     // The painter's save and restore. The stored modes are not part of it:
     // after a restore the render hints may differ from what they report.
@@ -180,6 +198,8 @@ public:
     void* GetGPURenderContext();
 
 private:
+    friend class GXFont;
+
     // Null without a painter or while it is not painting.
     QPainter* activePainter() const;
 

@@ -1,14 +1,32 @@
 #include "GXGraphicsContext.h"
 
+#include "CAtlString.h"
+#include "GXBrush.h"
+#include "GXClipping.h"
+#include "GXCustomLineCap.h"
+#include "GXFont.h"
 #include "GXGraphicsPath.h"
 #include "GXImage.h"
 #include "GXMatrix.h"
+#include "GXPen.h"
 #include "GXQtConversions.h"
+#include "GXStringFormat.h"
+#include "GXTextTrimming.h"
 
+#include <QBrush>
+#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPen>
+#include <QPolygonF>
 #include <QRegion>
+#include <QTextOption>
 #include <QTransform>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <vector>
 
 namespace {
 
@@ -28,6 +46,97 @@ eGXTextRenderingHint textHintOf(const QPainter* painter)
 RectF boundsOf(const QRegion& region)
 {
     return region.isEmpty() ? RectF() : ConvertQRectToRectF(region.boundingRect());
+}
+
+QPolygonF toQPolygon(const PointF* points, int count)
+{
+    QPolygonF polygon(count);
+    ConvertPointFtoQPointF(points, count, polygon.data());
+    return polygon;
+}
+
+// Truncated toward zero and held to the int range, NaN as 0.
+int truncatedToInt(double value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= double(INT_MAX))
+        return INT_MAX;
+    if (value <= double(INT_MIN))
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+
+// GDI+ angles turn clockwise on the screen, Qt's the other way, in
+// sixteenths of a degree.
+int qtStartAngle(float degrees)
+{
+    return truncatedToInt((360.0f - degrees) * 16.0f);
+}
+
+int qtSpan(float degrees)
+{
+    return truncatedToInt(-degrees * 16.0f);
+}
+
+// The length of one dash pattern of the pen; 0 for a pen that is not dashed.
+double dashPatternLength(const QPen& pen)
+{
+    const double w = pen.widthF();
+    const double e = pen.capStyle() == Qt::SquareCap || pen.capStyle() == Qt::RoundCap ? w / 2 : 0;
+    switch (pen.style()) {
+    case Qt::DashLine:
+        return 5 * w + 2 * e;
+    case Qt::DotLine:
+        return 2 * w + 2 * e;
+    case Qt::DashDotLine:
+        return 7 * w + 4 * e;
+    case Qt::DashDotDotLine:
+        return 9 * w + 6 * e;
+    default:
+        return 0;
+    }
+}
+
+// The clip's bounds grown by 3 on every side, the window fills are clipped
+// to; false when the clip shows nothing.
+bool fillWindow(const QPainter& painter, RectF* window)
+{
+    const QRect bounds = painter.clipRegion().boundingRect();
+    if (bounds.right() - bounds.left() < 0 || bounds.bottom() - bounds.top() < 0)
+        return false;
+    *window = RectF(static_cast<float>(bounds.left() - 3), static_cast<float>(bounds.top() - 3),
+        static_cast<float>(bounds.width() + 6), static_cast<float>(bounds.height() + 6));
+    return true;
+}
+
+RectF toRectF(const QRectF& rect)
+{
+    return RectF(static_cast<float>(rect.x()), static_cast<float>(rect.y()), static_cast<float>(rect.width()),
+        static_cast<float>(rect.height()));
+}
+
+// The whole paint device, for measuring without a layout box.
+QRectF deviceRect(const QPainter& painter)
+{
+    const QPaintDevice* device = painter.device();
+    return device ? QRectF(0, 0, device->width(), device->height()) : QRectF();
+}
+
+// Glyphs are painted with the pen, so the pen carries the brush.
+void setTextPen(QPainter& painter, const GXFont& font, const GXBrush& brush)
+{
+    painter.setFont(*font.GetRawFont());
+    QPen pen = painter.pen();
+    pen.setStyle(Qt::SolidLine);
+    pen.setBrush(*brush.GetRawBrush());
+    painter.setPen(pen);
+}
+
+void clearPenAndBrush(QPainter& painter)
+{
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(Qt::NoPen);
 }
 
 } // namespace
@@ -107,131 +216,412 @@ bool GXGraphicsContext::GetUseNonROP2Highlighter() const
 
 // Lines, shapes and paths.
 
-HRESULT GXGraphicsContext::DrawPolygon(const GXPen*, const PointF*, int)
+HRESULT GXGraphicsContext::DrawPolygon(const GXPen* pen, const PointF* points, int count)
 {
-    return E_NOTIMPL;
+    if (!points || count < 1 || !pen)
+        return E_INVALIDARG;
+    QPainter* const painter = activePainter();
+    if (!painter)
+        return E_FAIL;
+    painter->setPen(*pen->GetRawPen());
+    painter->drawPolygon(toQPolygon(points, count), Qt::OddEvenFill);
+    return S_OK;
 }
 
-HRESULT GXGraphicsContext::DrawEllipse(const GXPen*, int, int, int, int)
+HRESULT GXGraphicsContext::DrawEllipse(const GXPen* pen, int x, int y, int width, int height)
 {
-    return E_NOTIMPL;
+    if (!pen)
+        return E_INVALIDARG;
+    QPainter* const painter = activePainter();
+    if (!painter)
+        return E_FAIL;
+    painter->setPen(*pen->GetRawPen());
+    painter->drawEllipse(QRect(x, y, width, height));
+    return S_OK;
 }
 
-HRESULT GXGraphicsContext::DrawEllipse(const GXPen*, float, float, float, float)
+HRESULT GXGraphicsContext::DrawEllipse(const GXPen* pen, float x, float y, float width, float height)
 {
-    return E_NOTIMPL;
+    if (!pen)
+        return E_INVALIDARG;
+    QPainter* const painter = activePainter();
+    if (!painter)
+        return E_FAIL;
+    painter->setPen(*pen->GetRawPen());
+    painter->drawEllipse(QRectF(x, y, width, height));
+    return S_OK;
 }
 
-HRESULT GXGraphicsContext::DrawEllipse(const GXPen*, const RectF&)
+HRESULT GXGraphicsContext::DrawEllipse(const GXPen* pen, const RectF& rect)
 {
-    return E_NOTIMPL;
+    return DrawEllipse(pen, rect.X, rect.Y, rect.Width, rect.Height);
 }
 
-HRESULT GXGraphicsContext::DrawLine(const GXPen*, float, float, float, float)
+HRESULT GXGraphicsContext::DrawLine(const GXPen* pen, float x1, float y1, float x2, float y2)
 {
-    return E_NOTIMPL;
+    const PointF points[] = { PointF(x1, y1), PointF(x2, y2) };
+    return DrawLines(pen, points, 2);
 }
 
-HRESULT GXGraphicsContext::DrawLine(const GXPen*, int, int, int, int)
+HRESULT GXGraphicsContext::DrawLine(const GXPen* pen, int x1, int y1, int x2, int y2)
 {
-    return E_NOTIMPL;
+    return DrawLine(
+        pen, static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2), static_cast<float>(y2));
 }
 
-HRESULT GXGraphicsContext::DrawLine(const GXPen*, const PointF&, const PointF&)
+HRESULT GXGraphicsContext::DrawLine(const GXPen* pen, const PointF& p1, const PointF& p2)
 {
-    return E_NOTIMPL;
+    const PointF points[] = { p1, p2 };
+    return DrawLines(pen, points, 2);
 }
 
-HRESULT GXGraphicsContext::DrawLines(const GXPen*, const PointF*, int)
+HRESULT GXGraphicsContext::DrawLines(const GXPen* pen, const PointF* points, int count)
 {
-    return E_NOTIMPL;
+    if (!pen || count < 0)
+        return E_INVALIDARG;
+    if (count < 2)
+        return E_FAIL;
+    if (!points)
+        return E_INVALIDARG;
+    QPainter* const painter = activePainter();
+    if (!painter)
+        return E_FAIL;
+    painter->setPen(*pen->GetRawPen());
+    const eGXLineCap startCap = pen->GetStartCap();
+    const eGXLineCap endCap = pen->GetEndCap();
+    const QPointF first(points[0].X, points[0].Y);
+    const QPointF second(points[1].X, points[1].Y);
+    const QPointF beforeLast(points[count - 2].X, points[count - 2].Y);
+    const QPointF last(points[count - 1].X, points[count - 1].Y);
+
+    if (!painter->hasClipping()) {
+        painter->drawPolyline(toQPolygon(points, count));
+        DrawCapType(startCap, m_painter, pen, second, first);
+        DrawCapType(endCap, m_painter, pen, beforeLast, last);
+        return S_OK;
+    }
+
+    const QPen qpen = *pen->GetRawPen();
+    const double width = qpen.widthF();
+    const double margin = std::max(width / 2, qpen.miterLimit() * width);
+    const double pattern = dashPatternLength(qpen);
+    const bool dashed = pattern > 0;
+
+    const QRect bounds = painter->clipRegion().boundingRect();
+    if (bounds.width() <= 0 || bounds.height() <= 0)
+        return S_OK;
+    // Joins, caps and dash ends made at the window's edges stay outside
+    // what the clip shows.
+    const float xmin = static_cast<float>(bounds.left() - margin - 3);
+    const float ymin = static_cast<float>(bounds.top() - margin - 3);
+    const float xmax = static_cast<float>(bounds.left() + bounds.width() + margin + 3);
+    const float ymax = static_cast<float>(bounds.top() + bounds.height() + margin + 3);
+
+    const int capacity = count;
+    QPolygonF run;
+    run.reserve(capacity);
+    bool startVisible = false;
+    bool endVisible = false;
+    double length = 0;
+    double patternsPassed = 0;
+    int restart = 0;
+    for (int i = 1; i < count; ++i) {
+        PointF c0, c1;
+        if (GXClipLine(xmin, ymin, xmax, ymax, &points[i - 1], &points[i], &c0, &c1)) {
+            if (i == 1 && c0 == points[0])
+                startVisible = true;
+            if (i == count - 1 && c1 == points[count - 1])
+                endVisible = true;
+            if (run.isEmpty()) {
+                // A dashed run starts where a whole pattern began, so the
+                // dashes stay where an unclipped line would have them.
+                if (dashed) {
+                    for (int k = restart; k < i; ++k)
+                        run.append(QPointF(points[k].X, points[k].Y));
+                } else {
+                    run.append(QPointF(c0.X, c0.Y));
+                }
+            }
+            const QPointF entry(c0.X, c0.Y);
+            if (run.last() != entry && run.size() < capacity)
+                run.append(entry);
+            const QPointF exit(c1.X, c1.Y);
+            if (run.size() < capacity)
+                run.append(exit);
+            else
+                run.last() = exit;
+        } else if (!run.isEmpty()) {
+            painter->drawPolyline(run);
+            run.clear();
+        }
+        if (dashed) {
+            length
+                += std::hypot(double(points[i].X) - points[i - 1].X, double(points[i].Y) - points[i - 1].Y);
+            const double passed = std::floor(length / pattern);
+            if (passed > patternsPassed) {
+                patternsPassed = passed;
+                restart = i;
+            }
+        }
+    }
+    if (!run.isEmpty())
+        painter->drawPolyline(run);
+
+    const QRectF clipBounds(bounds);
+    if (!startVisible)
+        startVisible = DetermineCapRect(startCap, pen, points[1], points[0]).intersects(clipBounds);
+    if (!endVisible)
+        endVisible
+            = DetermineCapRect(endCap, pen, points[count - 2], points[count - 1]).intersects(clipBounds);
+    if (startVisible)
+        DrawCapType(startCap, m_painter, pen, second, first);
+    if (endVisible)
+        DrawCapType(endCap, m_painter, pen, beforeLast, last);
+    return S_OK;
 }
 
-HRESULT GXGraphicsContext::DrawRectangle(const GXPen*, const RectF&)
+HRESULT GXGraphicsContext::DrawRectangle(const GXPen* pen, const RectF& rect)
 {
-    return E_NOTIMPL;
+    if (!pen)
+        return E_INVALIDARG;
+    QPainter* const painter = activePainter();
+    if (!painter)
+        return E_FAIL;
+    if (painter->hasClipping()) {
+        // Through the clipped polyline, so a huge rectangle costs no more
+        // than the part that shows.
+        const float right = rect.X + rect.Width;
+        const float bottom = rect.Y + rect.Height;
+        const PointF outline[] = { PointF(rect.X, rect.Y), PointF(right, rect.Y), PointF(right, bottom),
+            PointF(rect.X, bottom), PointF(rect.X, rect.Y) };
+        return DrawLines(pen, outline, 5);
+    }
+    painter->setPen(*pen->GetRawPen());
+    const QRectF target = ConvertRectFtoQRectF(rect);
+    painter->drawRects(&target, 1);
+    return S_OK;
 }
 
-HRESULT GXGraphicsContext::DrawRectangle(const GXPen*, float, float, float, float)
+HRESULT GXGraphicsContext::DrawRectangle(const GXPen* pen, float x, float y, float width, float height)
 {
-    return E_NOTIMPL;
+    return DrawRectangle(pen, RectF(x, y, width, height));
 }
 
-HRESULT GXGraphicsContext::DrawRectangle(const GXPen*, int, int, int, int)
+HRESULT GXGraphicsContext::DrawRectangle(const GXPen* pen, int x, int y, int width, int height)
 {
-    return E_NOTIMPL;
+    return DrawRectangle(pen, static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
+        static_cast<float>(height));
 }
 
-HRESULT GXGraphicsContext::DrawPath(const GXPen*, const GXGraphicsPath*)
+HRESULT GXGraphicsContext::DrawPath(const GXPen* pen, const GXGraphicsPath* path)
 {
-    return E_NOTIMPL;
+    if (!pen || !path)
+        return E_INVALIDARG;
+    if (!activePainter())
+        return E_FAIL;
+    QPainterPath* const raw = path->GetRawPath();
+    raw->closeSubpath();
+    const QList<QPolygonF> polygons = raw->toSubpathPolygons(QTransform());
+    std::vector<PointF> points;
+    for (const QPolygonF& polygon : polygons) {
+        points.resize(static_cast<size_t>(polygon.size()));
+        ConvertQPointFtoPointF(polygon.constData(), polygon.size(), points.data());
+        DrawLines(pen, points.data(), polygon.size());
+    }
+    return S_OK;
 }
 
-HRESULT GXGraphicsContext::DrawArc(const GXPen*, float, float, float, float, float, float)
+HRESULT GXGraphicsContext::DrawArc(
+    const GXPen* pen, float x, float y, float width, float height, float startAngle, float sweepAngle)
 {
-    return E_NOTIMPL;
+    if (!pen)
+        return E_INVALIDARG;
+    QPainter* const painter = activePainter();
+    if (!painter)
+        return E_FAIL;
+    painter->setPen(*pen->GetRawPen());
+    painter->drawArc(QRectF(x, y, width, height), qtStartAngle(startAngle), qtSpan(sweepAngle));
+
+    // The caps sit on the ends of the horizontal diameter, as for the half
+    // ellipses the callers draw.
+    const double middle = y + height / 2.0;
+    const QPointF left(x, middle);
+    const QPointF right(double(x) + width, middle);
+    QPointF startAt, startFrom, endAt, endFrom;
+    if (startAngle == 0) {
+        const double from = sweepAngle > 0 ? double(y) + height : double(y);
+        startAt = right;
+        startFrom = QPointF(right.x(), from);
+        endAt = left;
+        endFrom = QPointF(left.x(), from);
+    } else {
+        const double from = sweepAngle > 0 ? double(y) : double(y) + height;
+        startAt = left;
+        startFrom = QPointF(left.x(), from);
+        endAt = right;
+        endFrom = QPointF(right.x(), from);
+    }
+    DrawCapType(pen->GetStartCap(), m_painter, pen, startFrom, startAt);
+    DrawCapType(pen->GetEndCap(), m_painter, pen, endFrom, endAt);
+    return S_OK;
 }
 
 HRESULT GXGraphicsContext::DrawPie(const GXPen*, const RectF&, float, float)
 {
-    return E_NOTIMPL;
+    return E_FAIL;
 }
 
 HRESULT GXGraphicsContext::GXDrawStartCap(const GXPen*, PointF, PointF)
 {
-    return E_NOTIMPL;
+    return S_OK;
 }
 
 HRESULT GXGraphicsContext::GXDrawEndCap(const GXPen*, PointF, PointF)
 {
-    return E_NOTIMPL;
+    return S_OK;
 }
 
 // Fills.
 
-HRESULT GXGraphicsContext::FillEllipse(const GXBrush*, int, int, int, int)
+HRESULT GXGraphicsContext::FillEllipse(const GXBrush* brush, int x, int y, int width, int height)
 {
-    return E_NOTIMPL;
+    if (!brush)
+        return E_INVALIDARG;
+    QPainter* const painter = activePainter();
+    if (!painter)
+        return E_FAIL;
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(*brush->GetRawBrush());
+    painter->drawEllipse(QRect(x, y, width, height));
+    painter->setBrush(Qt::NoBrush);
+    return S_OK;
 }
 
-HRESULT GXGraphicsContext::FillEllipse(const GXBrush*, float, float, float, float)
+HRESULT GXGraphicsContext::FillEllipse(const GXBrush* brush, float x, float y, float width, float height)
 {
-    return E_NOTIMPL;
+    if (!brush)
+        return E_INVALIDARG;
+    QPainter* const painter = activePainter();
+    if (!painter)
+        return E_FAIL;
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(*brush->GetRawBrush());
+    painter->drawEllipse(QRectF(x, y, width, height));
+    painter->setBrush(Qt::NoBrush);
+    return S_OK;
 }
 
-HRESULT GXGraphicsContext::FillEllipse(const GXBrush*, const RectF&)
+HRESULT GXGraphicsContext::FillEllipse(const GXBrush* brush, const RectF& rect)
 {
-    return E_NOTIMPL;
+    const QRectF normal = ConvertRectFtoQRectF(rect).normalized();
+    return FillEllipse(brush, static_cast<float>(normal.x()), static_cast<float>(normal.y()),
+        static_cast<float>(normal.width()), static_cast<float>(normal.height()));
 }
 
-HRESULT GXGraphicsContext::FillRectangle(const GXBrush*, const RectF&)
+HRESULT GXGraphicsContext::FillRectangle(const GXBrush* brush, const RectF& rect)
 {
-    return E_NOTIMPL;
+    if (!brush)
+        return E_INVALIDARG;
+    QPainter* const painter = activePainter();
+    if (!painter)
+        return E_FAIL;
+    QRectF target = ConvertRectFtoQRectF(rect);
+    if (painter->hasClipping()) {
+        const QRect bounds = painter->clipRegion().boundingRect();
+        if (bounds.width() <= 0 || bounds.height() <= 0)
+            return S_OK;
+        target &= QRectF(bounds).adjusted(-3, -3, 3, 3);
+        if (target.width() <= 0 || target.height() <= 0)
+            return S_OK;
+    }
+    // Tiles start at the visible part's corner, not at the brush origin.
+    if (brush->GetBrushType() == GXBrushTypeTextureFill)
+        painter->drawTiledPixmap(target, brush->GetRawBrush()->texture(), QPointF(0, 0));
+    else
+        painter->fillRect(target, *brush->GetRawBrush());
+    return S_OK;
 }
 
-HRESULT GXGraphicsContext::FillRectangle(const GXBrush*, float, float, float, float)
+HRESULT GXGraphicsContext::FillRectangle(const GXBrush* brush, float x, float y, float width, float height)
 {
-    return E_NOTIMPL;
+    return FillRectangle(brush, RectF(x, y, width, height));
 }
 
-HRESULT GXGraphicsContext::FillRectangle(const GXBrush*, int, int, int, int)
+HRESULT GXGraphicsContext::FillRectangle(const GXBrush* brush, int x, int y, int width, int height)
 {
-    return E_NOTIMPL;
+    return FillRectangle(brush, static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
+        static_cast<float>(height));
 }
 
-HRESULT GXGraphicsContext::FillPolygon(const GXBrush*, const PointF*, int, eGXFillMode)
+HRESULT GXGraphicsContext::FillPolygon(
+    const GXBrush* brush, const PointF* points, int count, eGXFillMode mode)
 {
-    return E_NOTIMPL;
+    if (!brush || count < 1 || !points)
+        return E_INVALIDARG;
+    QPainter* const painter = activePainter();
+    if (!painter)
+        return E_FAIL;
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(*brush->GetRawBrush());
+    const Qt::FillRule rule = mode == GXFillModeWinding ? Qt::WindingFill : Qt::OddEvenFill;
+    const QPolygonF polygon = toQPolygon(points, count);
+    if (!painter->hasClipping()) {
+        painter->drawPolygon(polygon, rule);
+    } else {
+        RectF window;
+        if (fillWindow(*painter, &window)) {
+            QPolygonF clipped;
+            GXPolygonClip(polygon.constData(), clipped, polygon.size(), window);
+            if (clipped.size() > 2)
+                painter->drawPolygon(clipped, rule);
+        }
+    }
+    painter->setBrush(Qt::NoBrush);
+    return S_OK;
 }
 
-HRESULT GXGraphicsContext::FillPath(const GXBrush*, const GXGraphicsPath*)
+HRESULT GXGraphicsContext::FillPath(const GXBrush* brush, const GXGraphicsPath* path)
 {
-    return E_NOTIMPL;
+    if (!brush || !path)
+        return E_INVALIDARG;
+    QPainter* const painter = activePainter();
+    if (!painter)
+        return E_FAIL;
+    QPainterPath* const raw = path->GetRawPath();
+    raw->closeSubpath();
+    painter->setPen(Qt::NoPen);
+    if (!painter->hasClipping()) {
+        painter->fillPath(*raw, *brush->GetRawBrush());
+        return S_OK;
+    }
+    RectF window;
+    if (!fillWindow(*painter, &window))
+        return S_OK;
+    const QList<QPolygonF> polygons = raw->toFillPolygons(QTransform());
+    painter->setBrush(*brush->GetRawBrush());
+    QPolygonF clipped;
+    for (const QPolygonF& polygon : polygons) {
+        GXPolygonClip(polygon.constData(), clipped, polygon.size(), window);
+        if (clipped.size() > 2)
+            painter->drawPolygon(clipped, raw->fillRule());
+    }
+    painter->setBrush(Qt::NoBrush);
+    return S_OK;
 }
 
-HRESULT GXGraphicsContext::FillPie(const GXBrush*, const RectF&, float, float)
+HRESULT GXGraphicsContext::FillPie(
+    const GXBrush* brush, const RectF& rect, float startAngle, float sweepAngle)
 {
-    return E_NOTIMPL;
+    if (!brush)
+        return E_INVALIDARG;
+    QPainter* const painter = activePainter();
+    if (!painter)
+        return E_FAIL;
+    painter->setBrush(*brush->GetRawBrush());
+    painter->setPen(Qt::NoPen);
+    painter->drawPie(ConvertRectFtoQRectF(rect), qtStartAngle(startAngle), qtSpan(sweepAngle));
+    painter->setBrush(Qt::NoBrush);
+    return S_OK;
 }
 
 // Images.
@@ -418,66 +808,155 @@ HRESULT GXGraphicsContext::SetTextRenderingHint(eGXTextRenderingHint hint)
 // Text.
 
 HRESULT GXGraphicsContext::MeasureCharacterRanges(
-    const CAtlString&, int, const GXFont*, const RectF&, const GXStringFormat*, int, GXRegion*) const
+    const CAtlString&, int, const GXFont* font, const RectF&, const GXStringFormat*, int, GXRegion*) const
 {
-    return E_NOTIMPL;
+    return font ? S_OK : E_INVALIDARG;
+}
+
+HRESULT GXGraphicsContext::MeasureString(const CAtlString& text, int, const GXFont* font, const RectF& layout,
+    const GXStringFormat* format, RectF* bounds) const
+{
+    if (!font || !format || !bounds)
+        return E_INVALIDARG;
+    QPainter* const painter = activePainter();
+    if (!painter)
+        return E_FAIL;
+    painter->setFont(*font->GetRawFont());
+    *bounds
+        = toRectF(painter->boundingRect(ConvertRectFtoQRectF(layout), QString(text), *format->GetRawSF()));
+    return S_OK;
+}
+
+HRESULT GXGraphicsContext::MeasureString(const CAtlString& text, int, const GXFont* font,
+    const PointF& origin, const GXStringFormat* format, RectF* bounds) const
+{
+    if (!font || !format || !bounds)
+        return E_INVALIDARG;
+    QPainter* const painter = activePainter();
+    if (!painter)
+        return E_FAIL;
+    painter->setFont(*font->GetRawFont());
+    const QRectF r = painter->boundingRect(deviceRect(*painter), QString(text), *format->GetRawSF());
+    *bounds = RectF(origin.X, origin.Y, static_cast<float>(r.width()), static_cast<float>(r.height()));
+    return S_OK;
 }
 
 HRESULT GXGraphicsContext::MeasureString(
-    const CAtlString&, int, const GXFont*, const RectF&, const GXStringFormat*, RectF*) const
+    const CAtlString& text, int, const GXFont* font, const PointF& origin, RectF* bounds) const
 {
-    return E_NOTIMPL;
+    if (!font || !bounds)
+        return E_INVALIDARG;
+    QPainter* const painter = activePainter();
+    if (!painter)
+        return E_FAIL;
+    painter->setFont(*font->GetRawFont());
+    const QRectF r = painter->boundingRect(deviceRect(*painter), 0, QString(text));
+    *bounds = RectF(origin.X, origin.Y, static_cast<float>(r.width()), static_cast<float>(r.height()));
+    return S_OK;
 }
 
-HRESULT GXGraphicsContext::MeasureString(
-    const CAtlString&, int, const GXFont*, const PointF&, const GXStringFormat*, RectF*) const
+HRESULT GXGraphicsContext::DrawString(const CAtlString& text, int, const GXFont* font, const PointF& origin,
+    const GXStringFormat* format, const GXBrush* brush)
 {
-    return E_NOTIMPL;
-}
-
-HRESULT GXGraphicsContext::MeasureString(const CAtlString&, int, const GXFont*, const PointF&, RectF*) const
-{
-    return E_NOTIMPL;
+    if (!font || !format || !brush)
+        return E_INVALIDARG;
+    QPainter* const painter = activePainter();
+    if (!painter)
+        return E_FAIL;
+    const QString string(text);
+    setTextPen(*painter, *font, *brush);
+    const QFontMetrics metrics(*font->GetRawFont());
+    const int width = metrics.horizontalAdvance(string);
+    const int height = metrics.height();
+    // A box twice the text's size centred on the origin: aligning the text
+    // to one side of it puts the opposite edge on the origin.
+    const QRectF box(double(origin.X) - width, double(origin.Y) - height, 2.0 * width, 2.0 * height);
+    Qt::Alignment alignment;
+    switch (format->GetAlignment()) {
+    case GXStringAlignmentNear:
+        alignment |= Qt::AlignRight;
+        break;
+    case GXStringAlignmentCenter:
+        alignment |= Qt::AlignHCenter;
+        break;
+    case GXStringAlignmentFar:
+        alignment |= Qt::AlignLeft;
+        break;
+    default:
+        break;
+    }
+    switch (format->GetLineAlignment()) {
+    case GXStringAlignmentNear:
+        alignment |= Qt::AlignBottom;
+        break;
+    case GXStringAlignmentCenter:
+        alignment |= Qt::AlignVCenter;
+        break;
+    case GXStringAlignmentFar:
+        alignment |= Qt::AlignTop;
+        break;
+    default:
+        break;
+    }
+    QTextOption option(*format->GetRawSF());
+    option.setAlignment(alignment);
+    painter->drawText(box, string, option);
+    clearPenAndBrush(*painter);
+    return S_OK;
 }
 
 HRESULT GXGraphicsContext::DrawString(
-    const CAtlString&, int, const GXFont*, const PointF&, const GXStringFormat*, const GXBrush*)
+    const CAtlString& text, int, const GXFont* font, const PointF& origin, const GXBrush* brush)
 {
-    return E_NOTIMPL;
+    if (!font || !brush)
+        return E_INVALIDARG;
+    QPainter* const painter = activePainter();
+    if (!painter)
+        return E_FAIL;
+    setTextPen(*painter, *font, *brush);
+    // The origin is the line box's top-left corner, not the baseline.
+    const double ascent = QFontMetricsF(*font->GetRawFont()).ascent();
+    painter->drawText(QPointF(origin.X, origin.Y + ascent), QString(text));
+    clearPenAndBrush(*painter);
+    return S_OK;
 }
 
-HRESULT GXGraphicsContext::DrawString(const CAtlString&, int, const GXFont*, const PointF&, const GXBrush*)
+HRESULT GXGraphicsContext::DrawString(const CAtlString& text, int, const GXFont* font, const RectF& layout,
+    const GXStringFormat* format, const GXBrush* brush)
 {
-    return E_NOTIMPL;
-}
-
-HRESULT GXGraphicsContext::DrawString(
-    const CAtlString&, int, const GXFont*, const RectF&, const GXStringFormat*, const GXBrush*)
-{
-    return E_NOTIMPL;
+    if (!font || !format || !brush)
+        return E_INVALIDARG;
+    QPainter* const painter = activePainter();
+    if (!painter)
+        return E_FAIL;
+    const QString shown = TrimmedText(QString(text), *font->GetRawFont(), layout, *format);
+    setTextPen(*painter, *font, *brush);
+    painter->drawText(ConvertRectFtoQRectF(layout), shown, *format->GetRawSF());
+    clearPenAndBrush(*painter);
+    return S_OK;
 }
 
 HRESULT GXGraphicsContext::GetStringBoundingBox(const CAtlString&, const GXFont*, float, float, RectF*)
 {
-    return E_NOTIMPL;
+    return E_FAIL;
 }
 
 HRESULT GXGraphicsContext::DrawString(
     const CAtlString&, int, const GXFont*, const RectF&, const GXBrush*, int)
 {
-    return E_NOTIMPL;
+    return E_FAIL;
 }
 
 HRESULT GXGraphicsContext::DrawString(
     const CAtlString&, int, const GXFont*, const RectF&, const GXStringFormat*, const GXBrush*, int)
 {
-    return E_NOTIMPL;
+    return E_FAIL;
 }
 
 HRESULT GXGraphicsContext::DrawGlyphs(
     const unsigned int*, int, const PointF*, const GXFont&, const GXBrush&, const GXMatrix*, bool)
 {
-    return E_NOTIMPL;
+    return E_FAIL;
 }
 
 // Device and clip.
@@ -561,7 +1040,7 @@ HRESULT GXGraphicsContext::ResetClip()
 
 HRESULT GXGraphicsContext::DrawHighlighterForSinglePoint(const GXPen*, RectF)
 {
-    return E_NOTIMPL;
+    return S_OK;
 }
 
 HRESULT GXGraphicsContext::SaveContext()

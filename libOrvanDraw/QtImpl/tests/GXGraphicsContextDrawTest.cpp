@@ -1,0 +1,376 @@
+#include "GXCustomLineCap.h"
+#include "GXGraphicsContext.h"
+#include "GXGraphicsPath.h"
+#include "GXPen.h"
+#include "GXSolidBrush.h"
+#include "GXTextureBrush.h"
+#include "PixelHelpers.h"
+#include "RecordingPaintDevice.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+using mosaiq::test::countInk;
+using mosaiq::test::differingPixels;
+using mosaiq::test::makeCanvas;
+using mosaiq::test::PaintRecord;
+using mosaiq::test::pixelAt;
+using mosaiq::test::pixelMap;
+using mosaiq::test::RecordingPaintDevice;
+
+namespace {
+
+// A context on a recording device: what reaches Qt can be read back.
+class RecordedDrawing : public ::testing::Test {
+protected:
+    RecordedDrawing()
+        : m_painter(new QPainter(&m_device))
+        , m_context(m_painter)
+        , m_pen(Color(255, 0, 0, 255), 1, false)
+    {
+    }
+
+    void clipTo(const QRect& rect)
+    {
+        m_painter->setClipRect(rect);
+        m_device.engine().clear();
+    }
+
+    QVector<PaintRecord> draws() const { return m_device.engine().draws(); }
+
+    RecordingPaintDevice m_device { QSize(400, 400) };
+    boost::shared_ptr<QPainter> m_painter;
+    GXGraphicsContext m_context;
+    GXPen m_pen;
+};
+
+// A context on a white picture drawn without antialiasing.
+class PixelDrawing : public ::testing::Test {
+protected:
+    PixelDrawing()
+        : m_image(makeCanvas(100, 100))
+        , m_painter(new QPainter(&m_image))
+        , m_context(m_painter)
+    {
+    }
+
+    QImage finished()
+    {
+        m_painter->end();
+        return m_image;
+    }
+
+    QImage m_image;
+    boost::shared_ptr<QPainter> m_painter;
+    GXGraphicsContext m_context;
+};
+
+QPolygonF polyline(std::initializer_list<QPointF> points)
+{
+    return QPolygonF(QVector<QPointF>(points));
+}
+
+const QRgb kWhite = qRgb(255, 255, 255);
+const QRgb kBlack = qRgb(0, 0, 0);
+
+} // namespace
+
+TEST_F(RecordedDrawing, BadArgumentsDrawNothing)
+{
+    const PointF points[] = { { 1, 1 }, { 20, 20 }, { 40, 5 } };
+    GXSolidBrush brush(Color(255, 0, 0, 255));
+    GXGraphicsPath path;
+    path.AddRectangle(RectF(0, 0, 10, 10));
+    const struct {
+        const char* what;
+        std::function<HRESULT()> call;
+        HRESULT result;
+    } cases[] = {
+        { "lines, null pen", [&] { return m_context.DrawLines(nullptr, points, 3); }, E_INVALIDARG },
+        { "lines, negative count", [&] { return m_context.DrawLines(&m_pen, points, -1); }, E_INVALIDARG },
+        { "lines, no points", [&] { return m_context.DrawLines(&m_pen, points, 0); }, E_FAIL },
+        { "lines, one point", [&] { return m_context.DrawLines(&m_pen, points, 1); }, E_FAIL },
+        { "lines, null points", [&] { return m_context.DrawLines(&m_pen, nullptr, 2); }, E_INVALIDARG },
+        { "line, null pen", [&] { return m_context.DrawLine(nullptr, 0, 0, 5, 5); }, E_INVALIDARG },
+        { "rectangle, null pen", [&] { return m_context.DrawRectangle(nullptr, 0, 0, 5, 5); }, E_INVALIDARG },
+        { "polygon, null pen", [&] { return m_context.DrawPolygon(nullptr, points, 3); }, E_INVALIDARG },
+        { "polygon, no points", [&] { return m_context.DrawPolygon(&m_pen, points, 0); }, E_INVALIDARG },
+        { "polygon, null points", [&] { return m_context.DrawPolygon(&m_pen, nullptr, 3); }, E_INVALIDARG },
+        { "ellipse, null pen", [&] { return m_context.DrawEllipse(nullptr, 0, 0, 5, 5); }, E_INVALIDARG },
+        { "arc, null pen", [&] { return m_context.DrawArc(nullptr, 0, 0, 5, 5, 0, 90); }, E_INVALIDARG },
+        { "path, null pen", [&] { return m_context.DrawPath(nullptr, &path); }, E_INVALIDARG },
+        { "path, null path", [&] { return m_context.DrawPath(&m_pen, nullptr); }, E_INVALIDARG },
+        { "pie", [&] { return m_context.DrawPie(&m_pen, RectF(0, 0, 9, 9), 0, 90); }, E_FAIL },
+        { "fill ellipse, null brush", [&] { return m_context.FillEllipse(nullptr, 0, 0, 5, 5); },
+            E_INVALIDARG },
+        { "fill rectangle, null brush", [&] { return m_context.FillRectangle(nullptr, 0, 0, 5, 5); },
+            E_INVALIDARG },
+        { "fill polygon, null brush",
+            [&] { return m_context.FillPolygon(nullptr, points, 3, GXFillModeAlternate); }, E_INVALIDARG },
+        { "fill polygon, no points",
+            [&] { return m_context.FillPolygon(&brush, points, 0, GXFillModeAlternate); }, E_INVALIDARG },
+        { "fill polygon, negative count",
+            [&] { return m_context.FillPolygon(&brush, points, -3, GXFillModeAlternate); }, E_INVALIDARG },
+        { "fill path, null brush", [&] { return m_context.FillPath(nullptr, &path); }, E_INVALIDARG },
+        { "fill path, null path", [&] { return m_context.FillPath(&brush, nullptr); }, E_INVALIDARG },
+        { "fill pie, null brush", [&] { return m_context.FillPie(nullptr, RectF(0, 0, 9, 9), 0, 90); },
+            E_INVALIDARG },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_device.engine().clear();
+        EXPECT_EQ(c.call(), c.result);
+        EXPECT_TRUE(draws().isEmpty());
+    }
+    // Present for the interface, drawing nothing.
+    EXPECT_EQ(m_context.GXDrawStartCap(&m_pen, PointF(0, 0), PointF(5, 5)), S_OK);
+    EXPECT_EQ(m_context.GXDrawEndCap(&m_pen, PointF(0, 0), PointF(5, 5)), S_OK);
+    EXPECT_EQ(m_context.DrawHighlighterForSinglePoint(&m_pen, RectF(0, 0, 5, 5)), S_OK);
+    EXPECT_TRUE(draws().isEmpty());
+
+    GXGraphicsContext noPainter(static_cast<HWND>(nullptr));
+    EXPECT_EQ(noPainter.DrawLines(&m_pen, points, 3), E_FAIL);
+    EXPECT_EQ(noPainter.FillRectangle(&brush, 0, 0, 5, 5), E_FAIL);
+}
+
+TEST_F(RecordedDrawing, LongLineUnderAClipReachesQtCutToTheWindowWithoutFarCaps)
+{
+    const std::unique_ptr<GXCustomLineCap> anchor(CreateLineCap(GXLineCapSquareAnchor));
+    m_pen.SetCustomStartCap(anchor.get());
+    m_pen.SetCustomEndCap(anchor.get());
+    clipTo(QRect(0, 0, 100, 100));
+
+    // Width 1, miter limit 2: the window lies 2 + 3 beyond the clip.
+    EXPECT_EQ(m_context.DrawLine(&m_pen, -10000.0f, 50.0f, 10000.0f, 50.0f), S_OK);
+    const QVector<PaintRecord> far = draws();
+    ASSERT_EQ(far.size(), 1);
+    EXPECT_EQ(far[0].kind, PaintRecord::Polygon);
+    EXPECT_EQ(far[0].polygonMode, QPaintEngine::PolylineMode);
+    EXPECT_EQ(far[0].points, polyline({ QPointF(-5, 50), QPointF(105, 50) }));
+
+    // Ends inside the clip keep their anchors.
+    m_device.engine().clear();
+    EXPECT_EQ(m_context.DrawLine(&m_pen, 10.0f, 50.0f, 90.0f, 50.0f), S_OK);
+    const QVector<PaintRecord> near = draws();
+    ASSERT_EQ(near.size(), 3);
+    EXPECT_EQ(near[0].points, polyline({ QPointF(10, 50), QPointF(90, 50) }));
+    EXPECT_EQ(near[1].kind, PaintRecord::Path);
+    EXPECT_EQ(near[2].kind, PaintRecord::Path);
+    EXPECT_EQ(m_painter->pen().style(), Qt::NoPen);
+}
+
+TEST_F(RecordedDrawing, ClippedPolylineRestartsDashesAtThePatternVertex)
+{
+    // Leaves the clip downward and comes back up further right.
+    const PointF points[] = { { 10, 50 }, { 50, 50 }, { 50, 300 }, { 60, 300 }, { 60, 50 }, { 70, 50 } };
+    const struct {
+        eGXDashStyle style;
+        QPointF secondRunStart;
+    } cases[] = {
+        // The pattern last began in the segment ending at (60, 300).
+        { GXDashStyleDash, QPointF(60, 300) },
+        // Solid lines start again where they re-enter the window.
+        { GXDashStyleSolid, QPointF(60, 105) },
+    };
+    clipTo(QRect(0, 0, 100, 100));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.style);
+        m_pen.SetDashStyle(c.style);
+        m_device.engine().clear();
+        EXPECT_EQ(m_context.DrawLines(&m_pen, points, 6), S_OK);
+        const QVector<PaintRecord> runs = draws();
+        ASSERT_EQ(runs.size(), 2);
+        EXPECT_EQ(runs[0].points, polyline({ QPointF(10, 50), QPointF(50, 50), QPointF(50, 105) }));
+        EXPECT_EQ(runs[1].points.first(), c.secondRunStart);
+        EXPECT_EQ(runs[1].points.last(), QPointF(70, 50));
+    }
+}
+
+TEST_F(RecordedDrawing, RectangleUnderAClipIsAClosedPolyline)
+{
+    EXPECT_EQ(m_context.DrawRectangle(&m_pen, 10, 10, 50, 30), S_OK);
+    QVector<PaintRecord> recorded = draws();
+    ASSERT_EQ(recorded.size(), 1);
+    EXPECT_EQ(recorded[0].kind, PaintRecord::Rects);
+    EXPECT_EQ(recorded[0].rects.value(0), QRectF(10, 10, 50, 30));
+
+    clipTo(QRect(0, 0, 100, 100));
+    EXPECT_EQ(m_context.DrawRectangle(&m_pen, 10, 10, 50, 30), S_OK);
+    recorded = draws();
+    ASSERT_EQ(recorded.size(), 1);
+    EXPECT_EQ(recorded[0].polygonMode, QPaintEngine::PolylineMode);
+    EXPECT_EQ(recorded[0].points,
+        polyline({ QPointF(10, 10), QPointF(60, 10), QPointF(60, 40), QPointF(10, 40), QPointF(10, 10) }));
+}
+
+TEST_F(RecordedDrawing, ArcCapsSitOnTheHorizontalDiameter)
+{
+    GXPen pen(Color(255, 0, 0, 255), 4, false);
+    const std::unique_ptr<GXCustomLineCap> arrow(CreateLineCap(GXLineCapArrowAnchor));
+    pen.SetCustomStartCap(arrow.get());
+    pen.SetCustomEndCap(arrow.get());
+
+    EXPECT_EQ(m_context.DrawArc(&pen, 0, 0, 100, 50, 0, 180), S_OK);
+    const QVector<PaintRecord> recorded = draws();
+    ASSERT_EQ(recorded.size(), 3);
+    // Qt gets start 360 * 16 and span -180 * 16: the lower half.
+    const QRectF arc = recorded[0].path.boundingRect();
+    EXPECT_NEAR(arc.top(), 25, 0.01);
+    EXPECT_NEAR(arc.bottom(), 50, 0.01);
+    EXPECT_NEAR(arc.width(), 100, 0.01);
+    EXPECT_EQ(recorded[1].path.boundingRect(),
+        DetermineCapRect(GXLineCapArrowAnchor, &pen, PointF(100, 50), PointF(100, 25)));
+    EXPECT_EQ(recorded[2].path.boundingRect(),
+        DetermineCapRect(GXLineCapArrowAnchor, &pen, PointF(0, 50), PointF(0, 25)));
+}
+
+TEST_F(RecordedDrawing, PathFiguresAreDrawnClosedAndStayClosed)
+{
+    GXGraphicsPath path;
+    const PointF open[] = { { 10, 10 }, { 50, 10 }, { 50, 40 } };
+    path.AddLines(open, 3);
+    EXPECT_EQ(m_context.DrawPath(&m_pen, &path), S_OK);
+    const QVector<PaintRecord> recorded = draws();
+    ASSERT_EQ(recorded.size(), 1);
+    EXPECT_EQ(
+        recorded[0].points, polyline({ QPointF(10, 10), QPointF(50, 10), QPointF(50, 40), QPointF(10, 10) }));
+    const QPolygonF after = path.GetRawPath()->toSubpathPolygons().value(0);
+    EXPECT_EQ(after.first(), after.last());
+}
+
+TEST_F(RecordedDrawing, PainterStateLeftBehind)
+{
+    GXSolidBrush brush(Color(255, 0, 255, 0));
+    GXGraphicsPath path;
+    path.AddRectangle(RectF(5, 5, 20, 20));
+    const PointF triangle[] = { { 0, 0 }, { 30, 0 }, { 0, 30 } };
+    const QBrush before(Qt::blue);
+    const struct {
+        const char* what;
+        std::function<HRESULT()> call;
+        bool penIsGiven; // else Qt::NoPen
+        bool brushKept; // else Qt::NoBrush
+    } cases[] = {
+        { "line", [&] { return m_context.DrawLine(&m_pen, 0, 0, 9, 9); }, true, true },
+        { "ellipse", [&] { return m_context.DrawEllipse(&m_pen, 0, 0, 9, 9); }, true, true },
+        { "arc", [&] { return m_context.DrawArc(&m_pen, 0, 0, 9, 9, 0, 90); }, true, true },
+        { "path", [&] { return m_context.DrawPath(&m_pen, &path); }, true, true },
+        { "fill ellipse", [&] { return m_context.FillEllipse(&brush, 0, 0, 9, 9); }, false, false },
+        { "fill pie", [&] { return m_context.FillPie(&brush, RectF(0, 0, 9, 9), 0, 90); }, false, false },
+        { "fill polygon", [&] { return m_context.FillPolygon(&brush, triangle, 3, GXFillModeWinding); },
+            false, false },
+        { "fill path", [&] { return m_context.FillPath(&brush, &path); }, false, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_painter->setPen(QPen(Qt::yellow));
+        m_painter->setBrush(before);
+        EXPECT_EQ(c.call(), S_OK);
+        if (c.penIsGiven)
+            EXPECT_EQ(m_painter->pen(), *m_pen.GetRawPen());
+        else
+            EXPECT_EQ(m_painter->pen().style(), Qt::NoPen);
+        EXPECT_EQ(m_painter->brush(), c.brushKept ? before : QBrush(Qt::NoBrush));
+    }
+    // Filling a rectangle touches neither.
+    m_painter->setPen(QPen(Qt::yellow));
+    m_painter->setBrush(before);
+    EXPECT_EQ(m_context.FillRectangle(&brush, 0, 0, 9, 9), S_OK);
+    EXPECT_EQ(m_painter->pen(), QPen(Qt::yellow));
+    EXPECT_EQ(m_painter->brush(), before);
+    // Under a clip, a path fill ends without a brush.
+    clipTo(QRect(0, 0, 100, 100));
+    m_painter->setBrush(before);
+    EXPECT_EQ(m_context.FillPath(&brush, &path), S_OK);
+    EXPECT_EQ(m_painter->brush(), QBrush(Qt::NoBrush));
+}
+
+TEST_F(PixelDrawing, StarFillRules)
+{
+    // A five-pointed star drawn in one stroke: its centre is covered twice.
+    const PointF star[] = { { 50, 5 }, { 77, 90 }, { 5, 35 }, { 95, 35 }, { 23, 90 } };
+    GXSolidBrush black(Color(255, 0, 0, 0));
+    const struct {
+        int mode;
+        bool clipped;
+        bool centreFilled;
+    } cases[] = {
+        { GXFillModeWinding, false, true },
+        { GXFillModeAlternate, false, false },
+        { 7, false, false },
+        { GXFillModeWinding, true, true },
+        { GXFillModeAlternate, true, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mode << (c.clipped ? " clipped" : ""));
+        m_image.fill(Qt::white);
+        m_painter->setClipping(false);
+        if (c.clipped)
+            m_painter->setClipRect(QRect(0, 0, 100, 60));
+        EXPECT_EQ(m_context.FillPolygon(&black, star, 5, eGXFillMode(c.mode)), S_OK);
+        EXPECT_EQ(pixelAt(m_image, 50, 50) == kBlack, c.centreFilled)
+            << qPrintable(pixelMap(m_image, kWhite));
+        // The points are filled either way.
+        EXPECT_EQ(pixelAt(m_image, 50, 12), kBlack);
+        EXPECT_EQ(pixelAt(m_image, 50, 85) == kBlack, false);
+    }
+}
+
+TEST_F(PixelDrawing, TexturedRectangleTilesFromTheVisibleCorner)
+{
+    // Four 2 x 2 quadrants: red, green / blue, yellow.
+    QImage picture(4, 4, QImage::Format_ARGB32);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x)
+            picture.setPixel(x, y,
+                y < 2 ? (x < 2 ? qRgb(255, 0, 0) : qRgb(0, 255, 0))
+                      : (x < 2 ? qRgb(0, 0, 255) : qRgb(255, 255, 0)));
+    }
+    GXTextureBrush brush { QBrush(QPixmap::fromImage(picture)) };
+    m_painter->setClipRect(QRect(10, 10, 50, 50));
+    EXPECT_EQ(m_context.FillRectangle(&brush, 0, 0, 100, 100), S_OK);
+    const QImage drawn = finished();
+    // The visible part starts at (7, 7), 3 beyond the clip: (11, 11) is a
+    // tile's first pixel, not (8, 8) as from the surface's corner.
+    EXPECT_EQ(pixelAt(drawn, 11, 11), qRgb(255, 0, 0));
+    EXPECT_EQ(pixelAt(drawn, 13, 11), qRgb(0, 255, 0));
+    EXPECT_EQ(pixelAt(drawn, 11, 13), qRgb(0, 0, 255));
+    EXPECT_EQ(pixelAt(drawn, 10, 10), qRgb(255, 255, 0));
+    EXPECT_EQ(pixelAt(drawn, 9, 9), kWhite);
+    EXPECT_EQ(pixelAt(drawn, 60, 60), kWhite);
+}
+
+TEST_F(PixelDrawing, EmptyClipDrawsNothingAndLeavesNoBrush)
+{
+    const PointF square[] = { { 0, 0 }, { 100, 0 }, { 100, 100 }, { 0, 100 } };
+    GXSolidBrush black(Color(255, 0, 0, 0));
+    GXPen pen(Color(255, 0, 0, 0), 3, false);
+    GXGraphicsPath path;
+    path.AddRectangle(RectF(0, 0, 100, 100));
+    m_painter->setClipRect(QRect());
+    ASSERT_TRUE(m_painter->hasClipping());
+    m_painter->setBrush(Qt::red);
+    EXPECT_EQ(m_context.FillPolygon(&black, square, 4, GXFillModeWinding), S_OK);
+    EXPECT_EQ(m_painter->brush(), QBrush(Qt::NoBrush));
+    EXPECT_EQ(m_context.FillPath(&black, &path), S_OK);
+    EXPECT_EQ(m_context.FillRectangle(&black, 0, 0, 100, 100), S_OK);
+    EXPECT_EQ(m_context.DrawLines(&pen, square, 4), S_OK);
+    EXPECT_EQ(m_context.DrawRectangle(&pen, 10, 10, 50, 50), S_OK);
+    EXPECT_EQ(countInk(finished(), kWhite), 0);
+}
+
+TEST_F(PixelDrawing, NegativeWidthEllipseIsFilledNormalised)
+{
+    GXSolidBrush black(Color(255, 0, 0, 0));
+    EXPECT_EQ(m_context.FillEllipse(&black, RectF(80, 10, -60, 40)), S_OK);
+    const QImage mirrored = m_image.copy();
+    m_image.fill(Qt::white);
+    EXPECT_EQ(m_context.FillEllipse(&black, RectF(20, 10, 60, 40)), S_OK);
+    const QImage plain = finished();
+    EXPECT_GT(countInk(plain, kWhite), 1500);
+    EXPECT_EQ(differingPixels(mirrored, plain), 0);
+}
