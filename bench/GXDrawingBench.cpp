@@ -1,0 +1,206 @@
+// The drawing context under a clip against the same calls on a raw QPainter
+// with that clip, in the same run: a 10,000-point polyline and polygon that
+// lie mostly outside a 200 x 200 clip (solid and dashed outlines), and a
+// string shortened with an ellipsis against QFontMetrics::elidedText plus
+// drawText. The time ratios are printed at the end.
+
+#include "CAtlString.h"
+#include "GXFont.h"
+#include "GXGraphicsContext.h"
+#include "GXPen.h"
+#include "GXSolidBrush.h"
+#include "GXStringFormat.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPolygonF>
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+const int kPoints = 10000;
+const QRect kClip(100, 100, 200, 200);
+
+// A huge circle around the clip, with every hundredth point a spike into
+// its centre: most of the outline never shows.
+const std::vector<PointF>& outline()
+{
+    static std::vector<PointF> points;
+    if (points.empty()) {
+        for (int i = 0; i < kPoints; ++i) {
+            const double angle = 2 * M_PI * i / kPoints;
+            const double radius = i % 100 == 50 ? 0 : 5000 + 300 * std::sin(i * 0.37);
+            points.emplace_back(float(200 + radius * std::cos(angle)), float(200 + radius * std::sin(angle)));
+        }
+    }
+    return points;
+}
+
+QPolygonF outlineAsPolygon()
+{
+    QPolygonF polygon;
+    for (const PointF& p : outline())
+        polygon << QPointF(p.X, p.Y);
+    return polygon;
+}
+
+// A painter on a 400 x 400 picture clipped to the 200 x 200 square.
+struct Surface {
+    Surface()
+        : image(400, 400, QImage::Format_ARGB32_Premultiplied)
+        , painter(new QPainter(&image))
+        , context(painter)
+    {
+        image.fill(Qt::white);
+        painter->setClipRect(kClip);
+    }
+
+    QImage image;
+    boost::shared_ptr<QPainter> painter;
+    GXGraphicsContext context;
+};
+
+// range(0): 0 solid, 1 dashed.
+void BM_LibraryPolyline(benchmark::State& state)
+{
+    Surface surface;
+    GXPen pen(Color(255, 0, 0, 0), 2, false);
+    pen.SetDashStyle(state.range(0) ? GXDashStyleDash : GXDashStyleSolid);
+    const std::vector<PointF>& points = outline();
+    for (auto _ : state)
+        surface.context.DrawLines(&pen, points.data(), int(points.size()));
+    state.SetItemsProcessed(state.iterations() * kPoints);
+}
+
+void BM_QPainterPolyline(benchmark::State& state)
+{
+    Surface surface;
+    GXPen pen(Color(255, 0, 0, 0), 2, false);
+    pen.SetDashStyle(state.range(0) ? GXDashStyleDash : GXDashStyleSolid);
+    const QPolygonF polygon = outlineAsPolygon();
+    for (auto _ : state) {
+        surface.painter->setPen(*pen.GetRawPen());
+        surface.painter->drawPolyline(polygon);
+    }
+    state.SetItemsProcessed(state.iterations() * kPoints);
+}
+
+void BM_LibraryPolygonFill(benchmark::State& state)
+{
+    Surface surface;
+    GXSolidBrush brush(Color(255, 0, 0, 255));
+    const std::vector<PointF>& points = outline();
+    for (auto _ : state)
+        surface.context.FillPolygon(&brush, points.data(), int(points.size()), GXFillModeAlternate);
+    state.SetItemsProcessed(state.iterations() * kPoints);
+}
+
+void BM_QPainterPolygonFill(benchmark::State& state)
+{
+    Surface surface;
+    GXSolidBrush brush(Color(255, 0, 0, 255));
+    const QPolygonF polygon = outlineAsPolygon();
+    for (auto _ : state) {
+        surface.painter->setPen(Qt::NoPen);
+        surface.painter->setBrush(*brush.GetRawBrush());
+        surface.painter->drawPolygon(polygon, Qt::OddEvenFill);
+        surface.painter->setBrush(Qt::NoBrush);
+    }
+    state.SetItemsProcessed(state.iterations() * kPoints);
+}
+
+const CAtlString kText(L"Interactive whiteboard lessons gather pictures, backgrounds, page templates and "
+                       L"themes from the gallery, and their titles rarely fit the tiles they are shown on");
+const RectF kBox(10, 10, 150, 20);
+
+GXFont& textFont()
+{
+    static GXFont font(CAtlString(L"DejaVu Sans"), 12, GXFontStyleRegular, GXUnitPixel);
+    font.GetRawFont()->setPixelSize(16);
+    return font;
+}
+
+void BM_LibraryEllipsis(benchmark::State& state)
+{
+    Surface surface;
+    GXSolidBrush brush(Color(255, 0, 0, 0));
+    GXStringFormat format(GXSFTypeDefault);
+    format.SetTrimming(GXStringTrimmingEllipsisCharacter);
+    GXFont& font = textFont();
+    for (auto _ : state)
+        surface.context.DrawString(kText, -1, &font, kBox, &format, &brush);
+}
+
+void BM_QtElidedText(benchmark::State& state)
+{
+    Surface surface;
+    const QFont& font = *textFont().GetRawFont();
+    const QString text(kText);
+    const QRectF box(kBox.X, kBox.Y, kBox.Width, kBox.Height);
+    for (auto _ : state) {
+        surface.painter->setFont(font);
+        surface.painter->setPen(Qt::black);
+        const QString elided = QFontMetrics(font).elidedText(text, Qt::ElideRight, int(kBox.Width));
+        surface.painter->drawText(box, Qt::AlignLeft | Qt::AlignTop, elided);
+    }
+}
+
+BENCHMARK(BM_LibraryPolyline)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QPainterPolyline)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LibraryPolygonFill)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QPainterPolygonFill)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LibraryEllipsis)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QtElidedText)->Unit(benchmark::kMicrosecond);
+
+// Keeps the mean time of each benchmark so that the ratios can be printed.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> seconds;
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred)
+                seconds[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
+        }
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Fonts need a GUI application; no screen is needed.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const struct {
+        const char* ours;
+        const char* reference;
+    } pairs[] = {
+        { "BM_LibraryPolyline/0", "BM_QPainterPolyline/0" },
+        { "BM_LibraryPolyline/1", "BM_QPainterPolyline/1" },
+        { "BM_LibraryPolygonFill", "BM_QPainterPolygonFill" },
+        { "BM_LibraryEllipsis", "BM_QtElidedText" },
+    };
+    for (const auto& pair : pairs) {
+        const auto ours = reporter.seconds.find(pair.ours);
+        const auto reference = reporter.seconds.find(pair.reference);
+        if (ours != reporter.seconds.end() && reference != reporter.seconds.end() && reference->second > 0)
+            std::printf(
+                "%s / %s time ratio: %.4f\n", pair.ours, pair.reference, ours->second / reference->second);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
