@@ -6,15 +6,35 @@
 #include <QFontMetrics>
 #include <QString>
 #include <QTextOption>
+#include <vector>
 
 namespace {
 
 const QString kEllipsis = QStringLiteral("...");
 
-// Characters in a code point starting at i: a surrogate pair stays whole.
-int codePointLength(const QString& text, int i)
+// The largest count in [low, high] that fits, fits(low) taken as true.
+// Text never gets narrower as characters are added, so the counts that fit
+// come first; doubling steps then halving make the cost follow the answer,
+// not the length of the text.
+template <typename Fits> int largestFitting(int low, int high, Fits fits)
 {
-    return i + 1 < text.size() && text.at(i).isHighSurrogate() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
+    int good = low;
+    int bad = high + 1;
+    for (int step = 1; good + step <= high; step *= 2) {
+        if (!fits(good + step)) {
+            bad = good + step;
+            break;
+        }
+        good += step;
+    }
+    while (bad - good > 1) {
+        const int middle = good + (bad - good) / 2;
+        if (fits(middle))
+            good = middle;
+        else
+            bad = middle;
+    }
+    return good;
 }
 
 // Where the line starting rest ends, following Qt's wrap mode: the longest
@@ -25,9 +45,8 @@ int lineBreak(const QString& rest, const QFontMetrics& metrics, double width, QT
     const int n = rest.size();
     if (n == 0 || wrap == QTextOption::NoWrap)
         return n;
-    int l = 1;
-    while (l < n && metrics.horizontalAdvance(rest.left(l + 1)) < width)
-        ++l;
+    const int l = largestFitting(
+        1, n, [&](int count) { return metrics.horizontalAdvance(rest.left(count)) < width; });
     if (l >= n)
         return n;
     if (l == 1 || wrap == QTextOption::WrapAnywhere || rest.at(l).isSpace())
@@ -39,29 +58,38 @@ int lineBreak(const QString& rest, const QFontMetrics& metrics, double width, QT
     return l;
 }
 
+// The longest start (whole code points, at least the first) that fits with
+// the ellipsis into the width, and the ellipsis.
 QString endEllipsis(const QString& text, const QFontMetrics& metrics, int available)
 {
-    const int ellipsis = metrics.horizontalAdvance(kEllipsis);
-    int kept = 0;
-    while (kept < text.size()) {
-        const int next = kept + codePointLength(text, kept);
-        if (ellipsis + metrics.horizontalAdvance(text.left(next)) > available)
-            break;
-        kept = next;
+    std::vector<int> ends { 0 };
+    for (int i = 0; i < text.size(); ++i) {
+        if (!(text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()))
+            ends.push_back(i + 1);
     }
-    if (kept == 0 && !text.isEmpty())
-        kept = codePointLength(text, 0);
+    const int ellipsis = metrics.horizontalAdvance(kEllipsis);
+    const int last = static_cast<int>(ends.size()) - 1;
+    int kept = ends[largestFitting(0, last, [&](int count) {
+        return ellipsis + metrics.horizontalAdvance(text.left(ends[count])) <= available;
+    })];
+    if (kept == 0 && last > 0)
+        kept = ends[1];
     return text.left(kept) + kEllipsis;
 }
 
+// The tail with its middle replaced by the ellipsis: equal parts from both
+// ends, as many characters as fit into the width.
 QString middleEllipsis(const QString& tail, const QFontMetrics& metrics, double available)
 {
-    for (int m = tail.size() / 2 - 1; m >= 0; --m) {
-        const QString shortened = tail.left(m) + kEllipsis + tail.right(m);
-        if (metrics.horizontalAdvance(shortened) <= available)
-            return shortened;
-    }
-    return kEllipsis;
+    const int most = tail.size() / 2 - 1;
+    if (most < 0)
+        return kEllipsis;
+    const auto shortened = [&](int m) { return tail.left(m) + kEllipsis + tail.right(m); };
+    // Count 0 stands for no characters kept at all.
+    const int m = largestFitting(0, most + 1, [&](int count) {
+        return metrics.horizontalAdvance(shortened(count - 1)) <= available;
+    }) - 1;
+    return m < 0 ? kEllipsis : shortened(m);
 }
 
 } // namespace
