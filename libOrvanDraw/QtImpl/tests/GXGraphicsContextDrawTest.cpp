@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 
 using mosaiq::test::countInk;
@@ -373,4 +374,26 @@ TEST_F(PixelDrawing, NegativeWidthEllipseIsFilledNormalised)
     const QImage plain = finished();
     EXPECT_GT(countInk(plain, kWhite), 1500);
     EXPECT_EQ(differingPixels(mirrored, plain), 0);
+}
+
+TEST_F(PixelDrawing, HostileNumbersUnderAClipNeitherCrashNorFail)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const PointF points[]
+        = { { nan, 10 }, { 50, 50 }, { inf, -inf }, { 1e30f, 50 }, { -1e30f, 50 }, { 60, 60 } };
+    GXPen pen(Color(255, 0, 0, 0), 1, false);
+    pen.SetDashStyle(GXDashStyleDot);
+    const std::unique_ptr<GXCustomLineCap> anchor(CreateLineCap(GXLineCapArrowAnchor));
+    pen.SetCustomStartCap(anchor.get());
+    pen.SetCustomEndCap(anchor.get());
+    GXSolidBrush black(Color(255, 0, 0, 0));
+    m_painter->setClipRect(QRect(0, 0, 100, 100));
+    EXPECT_EQ(m_context.DrawLines(&pen, points, 6), S_OK);
+    EXPECT_EQ(m_context.FillPolygon(&black, points, 6, GXFillModeWinding), S_OK);
+    EXPECT_EQ(m_context.FillRectangle(&black, RectF(nan, 0, inf, 10)), S_OK);
+    EXPECT_EQ(m_context.DrawArc(&pen, 0, 0, 50, 50, nan, inf), S_OK);
+    EXPECT_EQ(m_context.FillPie(&black, RectF(0, 0, 50, 50), 1e30f, -1e30f), S_OK);
+    EXPECT_EQ(m_context.DrawRectangle(&pen, RectF(-inf, -inf, inf, inf)), S_OK);
+    finished();
 }

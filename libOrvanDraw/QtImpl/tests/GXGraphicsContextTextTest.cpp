@@ -292,3 +292,18 @@ TEST_F(TextDrawing, BadArgumentsAndUnsupportedForms)
     }
     EXPECT_TRUE(m_device.engine().draws().isEmpty());
 }
+
+TEST_F(TextDrawing, EllipsisKeepsSurrogatePairsWholeAndEmptyTextAlone)
+{
+    // U+1F600 twice: one character is two UTF-16 units.
+    const QString faces = QString::fromUcs4(U"\U0001F600\U0001F600\U0001F600\U0001F600");
+    const CAtlString text(faces);
+    const QString drawn = drawnInto(RectF(0, 0, 1, float(m_metrics.height())), 4, text);
+    EXPECT_EQ(drawn, faces.left(2) + QStringLiteral("..."));
+    EXPECT_EQ(drawnInto(RectF(0, 0, 10, 10), 3, CAtlString(L"")), QString());
+    // A font without a family is handed to Qt as it is.
+    GXFont nameless(CAtlString(L""), 10, GXFontStyleRegular, GXUnitPoint);
+    GXStringFormat format(GXSFTypeDefault);
+    format.SetTrimming(GXStringTrimmingEllipsisPath);
+    EXPECT_EQ(m_context.DrawString(kLong, -1, &nameless, RectF(0, 0, 50, 10), &format, &m_brush), S_OK);
+}
