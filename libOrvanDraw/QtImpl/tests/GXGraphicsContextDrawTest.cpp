@@ -229,6 +229,45 @@ TEST_F(RecordedDrawing, ArcCapsSitOnTheHorizontalDiameter)
         DetermineCapRect(GXLineCapArrowAnchor, &pen, PointF(0, 50), PointF(0, 25)));
 }
 
+TEST_F(RecordedDrawing, PieAnglesTurnClockwise)
+{
+    GXSolidBrush brush(Color(255, 0, 0, 255));
+    const struct {
+        float start, sweep;
+        QRectF bounds;
+    } cases[] = {
+        // From three o'clock a quarter turn clockwise on the screen: the
+        // lower right quarter.
+        { 0, 90, QRectF(50, 25, 50, 25) },
+        { 180, 90, QRectF(0, 0, 50, 25) },
+        { 0, -90, QRectF(50, 0, 50, 25) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start << " " << c.sweep);
+        m_device.engine().clear();
+        EXPECT_EQ(m_context.FillPie(&brush, RectF(0, 0, 100, 50), c.start, c.sweep), S_OK);
+        const QVector<PaintRecord> recorded = draws();
+        ASSERT_EQ(recorded.size(), 1);
+        const QRectF bounds = recorded[0].path.boundingRect();
+        EXPECT_NEAR(bounds.left(), c.bounds.left(), 0.01);
+        EXPECT_NEAR(bounds.top(), c.bounds.top(), 0.01);
+        EXPECT_NEAR(bounds.right(), c.bounds.right(), 0.01);
+        EXPECT_NEAR(bounds.bottom(), c.bounds.bottom(), 0.01);
+    }
+}
+
+TEST_F(RecordedDrawing, PolygonOutlineFillsWithThePaintersBrushOddEven)
+{
+    const PointF triangle[] = { { 0, 0 }, { 30, 0 }, { 0, 30 } };
+    m_painter->setBrush(Qt::green);
+    EXPECT_EQ(m_context.DrawPolygon(&m_pen, triangle, 3), S_OK);
+    const QVector<PaintRecord> recorded = draws();
+    ASSERT_EQ(recorded.size(), 1);
+    EXPECT_EQ(recorded[0].polygonMode, QPaintEngine::OddEvenMode);
+    EXPECT_EQ(recorded[0].brush, QBrush(Qt::green));
+    EXPECT_EQ(recorded[0].pen, *m_pen.GetRawPen());
+}
+
 TEST_F(RecordedDrawing, PathFiguresAreDrawnClosedAndStayClosed)
 {
     GXGraphicsPath path;
