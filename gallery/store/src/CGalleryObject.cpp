@@ -1,0 +1,294 @@
+#include "CGalleryObject.h"
+
+#include "CGallery.h"
+#include "CGalleryLanguageStringCollection.h"
+#include "CGalleryMetadata.h"
+#include "CGalleryOrganization.h"
+#include "IGalleryDisplayResources.h"
+
+#include <cwchar>
+#include <functional>
+#include <utility>
+
+const wchar_t* const CGalleryObject::BrightfoldIdentifier = L"http://orvan.example/Brightfold";
+
+namespace {
+
+// A UI string of the browse view; its English text when no browse view is
+// there, so that a tree never shows an empty name for want of one.
+CAtlString displayString(eGalleryString id, const wchar_t* english)
+{
+    if (const boost::shared_ptr<IGalleryDisplayResources> resources = CGallery::DisplayResources)
+        return resources->GetString(id);
+    return CAtlString(english);
+}
+
+// The title when the metadata has at least one title string.
+bool titleOf(const CGalleryObject* object, CAtlString& title)
+{
+    const CGalleryMetadata* metadata = object->GetMetadata();
+    if (!metadata || !metadata->GetTitle() || metadata->GetTitle()->GetCount() == 0)
+        return false;
+    title = metadata->GetTitle()->GetString(nullptr);
+    return true;
+}
+
+const wchar_t* sortKeyOf(const CGalleryMetadata* metadata)
+{
+    const wchar_t* key = metadata->GetSortOverride();
+    if (!CGallery::IsEmptyString(key))
+        return key;
+    return metadata->GetTitle() ? metadata->GetTitle()->GetString(nullptr) : CGallery::EmptyString;
+}
+
+bool isSet(const std::atomic<bool>* cancel)
+{
+    return cancel && cancel->load(std::memory_order_relaxed);
+}
+
+using Objects = CGalleryObject**;
+
+// The median-of-three choice among the first, middle and last element for
+// ranges of nine or more, the middle one below that.
+long choosePivot(Objects a, long low, long high)
+{
+    const long middle = low + (high - low) / 2;
+    if (high - low < 8)
+        return middle;
+    CGalleryObject* f = a[low];
+    CGalleryObject* m = a[middle];
+    CGalleryObject* l = a[high];
+    const int c1 = CGalleryObject::CompareObjects(f, l);
+    const int c2 = CGalleryObject::CompareObjects(f, m);
+    const int c3 = CGalleryObject::CompareObjects(m, f);
+    if (c1 < 0)
+        return c2 < 0 ? high : (c3 >= 0 ? middle : low);
+    return c2 > 0 ? high : (c3 <= 0 ? middle : low);
+}
+
+// In-place quicksort of a[low..high] (Lomuto partition). The flag is read
+// before every comparison of the partition loop; when it is set the sort
+// stops at once and the array stays a permutation of its input. The smaller
+// side recurses and the larger one loops, so the depth stays logarithmic
+// even for long runs of equal nodes.
+bool quickSort(Objects a, long low, long high, const std::atomic<bool>* cancel)
+{
+    while (low < high) {
+        std::swap(a[choosePivot(a, low, high)], a[high]);
+        CGalleryObject* pivot = a[high];
+        long i = low;
+        for (long j = low; j < high; ++j) {
+            if (isSet(cancel))
+                return false;
+            if (CGalleryObject::CompareObjects(a[j], pivot) <= 0)
+                std::swap(a[i++], a[j]);
+        }
+        std::swap(a[i], a[high]);
+        if (isSet(cancel))
+            return false;
+        if (i - low < high - i) {
+            if (i > low && !quickSort(a, low, i - 1, cancel))
+                return false;
+            low = i + 1;
+        } else {
+            if (i < high && !quickSort(a, i + 1, high, cancel))
+                return false;
+            high = i - 1;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+HRESULT CGalleryObject::CreateInstance(eGalleryObjectType type, CGalleryMetadata* metadata, CGalleryObject** out)
+{
+    if (!out || *out)
+        return E_INVALIDARG;
+    CGalleryObject* created = nullptr;
+    const HRESULT hr = CGallery::AllocateMemory(1, sizeof(CGalleryObject), &created);
+    if (FAILED(hr))
+        return hr;
+    created->m_eType = type;
+    created->m_pMetadata = metadata;
+    *out = created;
+    return S_OK;
+}
+
+HRESULT CGalleryObject::CreateInstance(CGalleryObject** out)
+{
+    return CreateInstance(eGalleryObjectTypeNone, nullptr, out);
+}
+
+void CGalleryObject::DeleteInstance(CGalleryObject** p)
+{
+    if (!p || !*p)
+        return;
+    CGalleryMetadata::DeleteInstance(&(*p)->m_pMetadata);
+    CGallery::FreeMemory(p);
+    *p = nullptr;
+}
+
+const wchar_t* CGalleryObject::GetIdentifier() const
+{
+    return m_pMetadata ? m_pMetadata->GetIdentifier() : CGallery::EmptyString;
+}
+
+const wchar_t* CGalleryObject::GetTitle() const
+{
+    if (!m_pMetadata || !m_pMetadata->GetTitle())
+        return CGallery::EmptyString;
+    return m_pMetadata->GetTitle()->GetString(nullptr);
+}
+
+CGalleryManifest* CGalleryObject::GetManifest() const
+{
+    switch (m_eType) {
+    case eGalleryObjectTypeOrganization:
+        return CGalleryOrganization::FromGalleryObject(this)->GetManifest();
+    case eGalleryObjectTypeManifest:
+    case eGalleryObjectTypeDisconnectedManifest:
+        // A manifest begins with this prefix.
+        return reinterpret_cast<CGalleryManifest*>(const_cast<CGalleryObject*>(this));
+    default:
+        return nullptr;
+    }
+}
+
+CAtlString CGalleryObject::GetDisplayTitle() const
+{
+    CAtlString title;
+    switch (m_eType) {
+    case eGalleryObjectTypeActivity:
+    case eGalleryObjectTypeDisconnectedActivity: {
+        // Every folder begins with this prefix.
+        const CGalleryObject* myContent = reinterpret_cast<const CGalleryObject*>(CGallery::GetMyContent());
+        if (myContent && m_pMetadata && myContent->m_pMetadata == m_pMetadata)
+            return displayString(eGalleryStringMyContent, L"My Content");
+        if (std::wcscmp(GetIdentifier(), BrightfoldIdentifier) == 0)
+            return displayString(eGalleryStringStockGallery, L"Brightfold Gallery");
+        titleOf(this, title);
+        break;
+    }
+    case eGalleryObjectTypeFile:
+    case eGalleryObjectTypeOrganization:
+    case eGalleryObjectTypeWebSite:
+        titleOf(this, title);
+        break;
+    case eGalleryObjectTypeThemeFolder:
+        return displayString(eGalleryStringBackgroundsAndThemes, L"Backgrounds and Themes");
+    default:
+        break;
+    }
+    const bool untitledKind = m_eType == eGalleryObjectTypeActivity || m_eType == eGalleryObjectTypeDisconnectedActivity
+        || m_eType == eGalleryObjectTypeOrganization;
+    if (untitledKind && CGallery::IsEmptyString(title))
+        return displayString(eGalleryStringUntitled, L"Untitled");
+    return title;
+}
+
+uint32_t CGalleryObject::GetActions() const
+{
+    switch (m_eType) {
+    case eGalleryObjectTypeOrganization:
+        return CGalleryOrganization::FromGalleryObject(this)->GetActions();
+    case eGalleryObjectTypeSearchResults:
+        return eGalleryActionsSearchResults;
+    default:
+        return 0;
+    }
+}
+
+bool CGalleryObject::GetAction(eGalleryAction action) const
+{
+    if (action == eGalleryActionNone)
+        return true;
+    uint32_t mask = 0;
+    switch (m_eType) {
+    case eGalleryObjectTypeOrganization:
+        mask = GetActions();
+        break;
+    default:
+        break;
+    }
+    return (mask & action) == action;
+}
+
+bool CGalleryObject::IsManifestObjectModelType() const
+{
+    switch (m_eType) {
+    case eGalleryObjectTypeFile:
+    case eGalleryObjectTypeActivity:
+    case eGalleryObjectTypeOrganization:
+    case eGalleryObjectTypeManifest:
+    case eGalleryObjectTypeDisconnectedManifest:
+    case eGalleryObjectTypeDisconnectedActivity:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int CGalleryObject::CompareObjects(const CGalleryObject* a, const CGalleryObject* b)
+{
+    if (!a)
+        return b ? 1 : 0;
+    if (!b)
+        return -1;
+    const bool aInside = a->IsManifestObjectModelType();
+    const bool bInside = b->IsManifestObjectModelType();
+    if (!aInside)
+        return bInside && b->m_pMetadata ? 1 : 0;
+    if (!bInside)
+        return a->m_pMetadata ? -1 : 0;
+    if (!a->m_pMetadata || !b->m_pMetadata)
+        return a->m_pMetadata ? -1 : (b->m_pMetadata ? 1 : 0);
+
+    if (const int byKey = CGallery::CompareStrings(sortKeyOf(a->m_pMetadata), sortKeyOf(b->m_pMetadata)))
+        return byKey;
+    const unsigned long aTime = a->m_pMetadata->GetCreationDateTime();
+    const unsigned long bTime = b->m_pMetadata->GetCreationDateTime();
+    if (aTime != bTime)
+        return aTime < bTime ? -1 : 1;
+    if (const int byIdentifier = std::wcscmp(a->GetIdentifier(), b->GetIdentifier()))
+        return byIdentifier < 0 ? -1 : 1;
+    if (a == b)
+        return 0;
+    return std::less<const CGalleryObject*>()(a, b) ? -1 : 1;
+}
+
+HRESULT CGalleryObject::SortRemoveDuplicates(CAtlArray<CGalleryObject*>& objects, const std::atomic<bool>* cancel)
+{
+    size_t kept = 0;
+    for (size_t i = 0; i < objects.GetCount(); ++i) {
+        if (objects[i])
+            objects[kept++] = objects[i];
+    }
+    objects.SetCount(kept);
+
+    bool cancelled = false;
+    if (kept > 1)
+        cancelled = !quickSort(objects.GetData(), 0, static_cast<long>(kept) - 1, cancel);
+
+    if (kept < 2) {
+        cancelled = isSet(cancel);
+    } else if (!cancelled) {
+        // Walk the sorted neighbours; a cancel keeps the rest unexamined.
+        size_t write = 1;
+        size_t read = 1;
+        for (; read < kept; ++read) {
+            if (isSet(cancel)) {
+                cancelled = true;
+                break;
+            }
+            if (std::wcscmp(objects[read]->GetIdentifier(), objects[write - 1]->GetIdentifier()) != 0)
+                objects[write++] = objects[read];
+        }
+        for (; read < kept; ++read)
+            objects[write++] = objects[read];
+        objects.SetCount(write);
+    }
+    if (cancelled)
+        return E_ABORT;
+    return objects.GetCount() == 0 ? S_FALSE : S_OK;
+}

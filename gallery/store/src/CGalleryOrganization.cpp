@@ -1,0 +1,95 @@
+#include "CGalleryOrganization.h"
+
+#include "CGallery.h"
+#include "CGalleryMetadata.h"
+#include "CGalleryStringCollection.h"
+
+HRESULT CGalleryOrganization::CreateInstance(CGalleryOrganization** out)
+{
+    if (!out || *out)
+        return E_INVALIDARG;
+    CGalleryOrganization* created = nullptr;
+    HRESULT hr = CGallery::AllocateMemory(1, sizeof(CGalleryOrganization), &created);
+    if (FAILED(hr))
+        return hr;
+    hr = created->Initialize();
+    if (FAILED(hr)) {
+        created->Finalize();
+        CGallery::FreeMemory(&created);
+        return hr;
+    }
+    *out = created;
+    return S_OK;
+}
+
+void CGalleryOrganization::DeleteInstance(CGalleryOrganization** p)
+{
+    if (!p || !*p)
+        return;
+    (*p)->Finalize();
+    CGallery::FreeMemory(p);
+    *p = nullptr;
+}
+
+CGalleryOrganization* CGalleryOrganization::FromGalleryObject(CGalleryObject* object)
+{
+    // The prefix is the first member of a standard-layout record, so the two
+    // addresses are interchangeable.
+    if (!object || object->GetType() != eGalleryObjectTypeOrganization)
+        return nullptr;
+    return reinterpret_cast<CGalleryOrganization*>(object);
+}
+
+const CGalleryOrganization* CGalleryOrganization::FromGalleryObject(const CGalleryObject* object)
+{
+    return FromGalleryObject(const_cast<CGalleryObject*>(object));
+}
+
+HRESULT CGalleryOrganization::Initialize()
+{
+    m_object.SetType(eGalleryObjectTypeOrganization);
+    m_bReadOnly = false;
+    m_pManifest = nullptr;
+    HRESULT hr = CGalleryStringCollection::CreateInstance(&m_pLanguages);
+    if (FAILED(hr))
+        return hr;
+    CGalleryMetadata* metadata = nullptr;
+    hr = CGalleryMetadata::CreateInstance(&metadata);
+    m_object.SetMetadata(metadata);
+    return hr;
+}
+
+void CGalleryOrganization::Finalize()
+{
+    CGalleryStringCollection::DeleteInstance(&m_pLanguages);
+    CGalleryMetadata* metadata = m_object.GetMetadata();
+    CGalleryMetadata::DeleteInstance(&metadata);
+    m_object.SetMetadata(nullptr);
+}
+
+void CGalleryOrganization::Dispose()
+{
+    if (CGalleryMetadata* metadata = m_object.GetMetadata())
+        metadata->Dispose();
+    Finalize();
+}
+
+uint32_t CGalleryOrganization::GetActions() const
+{
+    if (this == CGallery::GetMyContentOrganization())
+        return eGalleryActionsMyContentOrganization;
+    return m_bReadOnly ? eGalleryActionsReadOnlyOrganization : eGalleryActionsOrganization;
+}
+
+bool CGalleryOrganization::PerformSanityChecks(bool deep) const
+{
+    if (m_object.GetType() != eGalleryObjectTypeOrganization)
+        return false;
+    if (!deep)
+        return true;
+    // The folder list and the manifest are checked by their own classes.
+    if (!m_pManifest)
+        return false;
+    CGalleryMetadata* metadata = m_object.GetMetadata();
+    return metadata && metadata->PerformSanityChecks(true);
+}

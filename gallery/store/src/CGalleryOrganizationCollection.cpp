@@ -1,0 +1,180 @@
+#include "CGalleryOrganizationCollection.h"
+
+#include "CGallery.h"
+#include "CGalleryOrganization.h"
+
+namespace {
+
+constexpr unsigned long kNone = static_cast<unsigned long>(CGallery::MaxIndex);
+
+} // namespace
+
+CGalleryOrganizationEnumerator::CGalleryOrganizationEnumerator(
+    CGalleryOrganization* const* begin, CGalleryOrganization* const* end)
+    : m_pBegin(begin)
+    , m_pEnd(begin ? end : nullptr)
+    , m_pCurrent(nullptr)
+    , m_bFinished(false)
+{
+}
+
+void CGalleryOrganizationEnumerator::Reset()
+{
+    m_pCurrent = nullptr;
+    m_bFinished = false;
+}
+
+bool CGalleryOrganizationEnumerator::MoveNext()
+{
+    if (m_bFinished)
+        return false;
+    m_pCurrent = m_pCurrent ? m_pCurrent + 1 : m_pBegin;
+    m_bFinished = m_pCurrent == m_pEnd;
+    return !m_bFinished;
+}
+
+CGalleryOrganization* CGalleryOrganizationEnumerator::GetCurrent() const
+{
+    return m_pCurrent && !m_bFinished ? *m_pCurrent : nullptr;
+}
+
+HRESULT CGalleryOrganizationCollection::CreateInstance(CGalleryOrganizationCollection** out)
+{
+    if (!out || *out)
+        return E_INVALIDARG;
+    CGalleryOrganizationCollection* created = nullptr;
+    const HRESULT hr = CGallery::AllocateMemory(1, sizeof(CGalleryOrganizationCollection), &created);
+    if (FAILED(hr))
+        return hr;
+    created->Initialize();
+    *out = created;
+    return S_OK;
+}
+
+void CGalleryOrganizationCollection::DeleteInstance(CGalleryOrganizationCollection** p)
+{
+    if (!p || !*p)
+        return;
+    (*p)->Finalize();
+    CGallery::FreeMemory(p);
+    *p = nullptr;
+}
+
+HRESULT CGalleryOrganizationCollection::Initialize()
+{
+    m_ppOrganizations = nullptr;
+    m_nCount = 0;
+    return S_OK;
+}
+
+void CGalleryOrganizationCollection::Dispose()
+{
+    for (uint64_t i = 0; i < m_nCount; ++i) {
+        CGalleryOrganization* organization = m_ppOrganizations[i];
+        if (!organization)
+            continue;
+        organization->Dispose();
+        CGallery::FreeMemory(&organization);
+    }
+    RemoveAll();
+}
+
+CGalleryOrganization* CGalleryOrganizationCollection::GetAt(unsigned long index) const
+{
+    return index < m_nCount ? m_ppOrganizations[index] : nullptr;
+}
+
+unsigned long CGalleryOrganizationCollection::IndexOf(const wchar_t* identifier) const
+{
+    if (!identifier)
+        return kNone;
+    for (uint64_t i = 0; i < m_nCount; ++i) {
+        const CGalleryOrganization* organization = m_ppOrganizations[i];
+        if (organization && CGallery::CompareStrings(organization->GetIdentifier(), identifier) == 0)
+            return static_cast<unsigned long>(i);
+    }
+    return kNone;
+}
+
+bool CGalleryOrganizationCollection::Contains(const wchar_t* identifier) const
+{
+    return IndexOf(identifier) != kNone;
+}
+
+CGalleryOrganization* CGalleryOrganizationCollection::GetByIdentifier(const wchar_t* identifier) const
+{
+    const unsigned long index = IndexOf(identifier);
+    return index == kNone ? nullptr : m_ppOrganizations[index];
+}
+
+unsigned long CGalleryOrganizationCollection::IndexOf(const CGalleryOrganization* organization) const
+{
+    for (uint64_t i = 0; i < m_nCount; ++i) {
+        if (m_ppOrganizations[i] == organization)
+            return static_cast<unsigned long>(i);
+    }
+    return kNone;
+}
+
+bool CGalleryOrganizationCollection::Contains(const CGalleryOrganization* organization) const
+{
+    return IndexOf(organization) != kNone;
+}
+
+HRESULT CGalleryOrganizationCollection::Add(CGalleryOrganization* organization)
+{
+    if (!organization)
+        return E_INVALIDARG;
+    const HRESULT hr
+        = CGallery::ReallocateMemory(m_nCount, m_nCount + 1, sizeof(CGalleryOrganization*), &m_ppOrganizations);
+    if (FAILED(hr))
+        return hr;
+    m_ppOrganizations[m_nCount++] = organization;
+    return S_OK;
+}
+
+HRESULT CGalleryOrganizationCollection::AddRange(const CGalleryOrganizationCollection* other)
+{
+    if (!other)
+        return E_INVALIDARG;
+    // Counted first: adding a list to itself must not chase its own growth.
+    const uint64_t count = other->m_nCount;
+    if (count == 0)
+        return S_FALSE;
+    for (uint64_t i = 0; i < count; ++i) {
+        const HRESULT hr = Add(other->m_ppOrganizations[i]);
+        if (FAILED(hr))
+            return hr;
+    }
+    return S_OK;
+}
+
+HRESULT CGalleryOrganizationCollection::RemoveAt(unsigned long index)
+{
+    return CGallery::RemoveListItem(index, &m_nCount, sizeof(CGalleryOrganization*), &m_ppOrganizations);
+}
+
+void CGalleryOrganizationCollection::RemoveAll()
+{
+    CGallery::FreeMemory(&m_ppOrganizations);
+    m_ppOrganizations = nullptr;
+    m_nCount = 0;
+}
+
+bool CGalleryOrganizationCollection::PerformSanityChecks(bool deep) const
+{
+    if (!m_ppOrganizations)
+        return m_nCount == 0;
+    if (!deep || m_nCount == 0)
+        return true;
+    for (uint64_t i = 0; i < m_nCount; ++i) {
+        if (!m_ppOrganizations[i] || !m_ppOrganizations[i]->PerformSanityChecks(true))
+            return false;
+    }
+    return true;
+}
+
+CGalleryOrganizationEnumerator CGalleryOrganizationCollection::GetEnumerator() const
+{
+    return CGalleryOrganizationEnumerator(m_ppOrganizations, m_ppOrganizations + m_nCount);
+}

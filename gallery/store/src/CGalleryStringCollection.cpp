@@ -1,0 +1,184 @@
+#include "CGalleryStringCollection.h"
+
+#include "CGallery.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+
+namespace {
+
+const wchar_t* orEmpty(const wchar_t* text)
+{
+    return text ? text : CGallery::EmptyString;
+}
+
+// Frees an owned string; FreeString leaves EmptyString and managed memory
+// (a loaded cache) alone, so a copied owned flag never frees cache memory.
+void release(CGalleryStringItem& item)
+{
+    if (!item.m_bOwned)
+        return;
+    wchar_t* text = const_cast<wchar_t*>(item.m_pwszString);
+    CGallery::FreeString(&text);
+    item.m_pwszString = CGallery::EmptyString;
+    item.m_bOwned = false;
+}
+
+int compareItems(const void* a, const void* b)
+{
+    return CGallery::CompareStrings(static_cast<const CGalleryStringItem*>(a)->m_pwszString,
+        static_cast<const CGalleryStringItem*>(b)->m_pwszString);
+}
+
+} // namespace
+
+CGalleryStringEnumerator::CGalleryStringEnumerator(const CGalleryStringItem* begin, const CGalleryStringItem* end)
+    : m_pBegin(begin)
+    , m_pEnd(begin ? end : nullptr)
+    , m_pCurrent(nullptr)
+    , m_bFinished(false)
+{
+}
+
+void CGalleryStringEnumerator::Reset()
+{
+    m_pCurrent = nullptr;
+    m_bFinished = false;
+}
+
+bool CGalleryStringEnumerator::MoveNext()
+{
+    if (m_bFinished)
+        return false;
+    m_pCurrent = m_pCurrent ? m_pCurrent + 1 : m_pBegin;
+    m_bFinished = m_pCurrent == m_pEnd;
+    return !m_bFinished;
+}
+
+const wchar_t* CGalleryStringEnumerator::GetCurrent() const
+{
+    if (!m_pCurrent || m_bFinished)
+        return CGallery::EmptyString;
+    return orEmpty(m_pCurrent->m_pwszString);
+}
+
+HRESULT CGalleryStringCollection::CreateInstance(CGalleryStringCollection** out)
+{
+    if (!out || *out)
+        return E_INVALIDARG;
+    CGalleryStringCollection* created = nullptr;
+    const HRESULT hr = CGallery::AllocateMemory(1, sizeof(CGalleryStringCollection), &created);
+    if (FAILED(hr))
+        return hr;
+    created->Initialize();
+    *out = created;
+    return S_OK;
+}
+
+void CGalleryStringCollection::DeleteInstance(CGalleryStringCollection** p)
+{
+    if (!p || !*p)
+        return;
+    (*p)->Finalize();
+    CGallery::FreeMemory(p);
+    *p = nullptr;
+}
+
+HRESULT CGalleryStringCollection::Initialize()
+{
+    m_pItems = nullptr;
+    m_nCount = 0;
+    return S_OK;
+}
+
+void CGalleryStringCollection::Clear()
+{
+    for (uint64_t i = 0; i < m_nCount; ++i)
+        release(m_pItems[i]);
+    m_nCount = 0;
+    CGallery::FreeMemory(&m_pItems);
+    m_pItems = nullptr;
+}
+
+const wchar_t* CGalleryStringCollection::GetAt(unsigned long index) const
+{
+    return index < m_nCount ? orEmpty(m_pItems[index].m_pwszString) : CGallery::EmptyString;
+}
+
+HRESULT CGalleryStringCollection::Add(const wchar_t* text, bool owned)
+{
+    return InsertAt(GetCount(), text, owned);
+}
+
+HRESULT CGalleryStringCollection::InsertAt(unsigned long index, const wchar_t* text, bool owned)
+{
+    const HRESULT hr = CGallery::ReallocateMemory(m_nCount, m_nCount + 1, sizeof(CGalleryStringItem), &m_pItems);
+    if (FAILED(hr))
+        return hr;
+    if (index > m_nCount)
+        index = static_cast<unsigned long>(m_nCount);
+    std::memmove(static_cast<void*>(m_pItems + index + 1), static_cast<const void*>(m_pItems + index),
+        (m_nCount - index) * sizeof(CGalleryStringItem));
+    CGalleryStringItem& item = m_pItems[index];
+    std::memset(static_cast<void*>(&item), 0, sizeof item);
+    item.m_pwszString = orEmpty(text);
+    item.m_bOwned = owned && text != nullptr;
+    ++m_nCount;
+    return S_OK;
+}
+
+HRESULT CGalleryStringCollection::RemoveAt(unsigned long index)
+{
+    if (index >= m_nCount)
+        return S_FALSE;
+    release(m_pItems[index]);
+    return CGallery::RemoveListItem(index, &m_nCount, sizeof(CGalleryStringItem), &m_pItems);
+}
+
+unsigned long CGalleryStringCollection::IndexOf(const wchar_t* text) const
+{
+    const wchar_t* wanted = orEmpty(text);
+    for (uint64_t i = 0; i < m_nCount; ++i) {
+        if (std::wcscmp(orEmpty(m_pItems[i].m_pwszString), wanted) == 0)
+            return static_cast<unsigned long>(i);
+    }
+    return static_cast<unsigned long>(CGallery::MaxIndex);
+}
+
+bool CGalleryStringCollection::Contains(const wchar_t* text) const
+{
+    return IndexOf(text) != static_cast<unsigned long>(CGallery::MaxIndex);
+}
+
+void CGalleryStringCollection::Sort()
+{
+    if (m_nCount > 1)
+        std::qsort(m_pItems, m_nCount, sizeof(CGalleryStringItem), compareItems);
+}
+
+void CGalleryStringCollection::FilterDuplicates()
+{
+    for (uint64_t i = 0; i < m_nCount; ++i) {
+        for (uint64_t j = m_nCount - 1; j > i; --j) {
+            if (CGallery::CompareStrings(m_pItems[i].m_pwszString, m_pItems[j].m_pwszString) == 0)
+                RemoveAt(static_cast<unsigned long>(j));
+        }
+    }
+}
+
+bool CGalleryStringCollection::Equals(const CGalleryStringCollection* other) const
+{
+    if (!other || other->m_nCount != m_nCount)
+        return false;
+    for (uint64_t i = 0; i < m_nCount; ++i) {
+        if (CGallery::CompareStrings(m_pItems[i].m_pwszString, other->m_pItems[i].m_pwszString) != 0)
+            return false;
+    }
+    return true;
+}
+
+CGalleryStringEnumerator CGalleryStringCollection::GetEnumerator() const
+{
+    return CGalleryStringEnumerator(m_pItems, m_pItems + m_nCount);
+}

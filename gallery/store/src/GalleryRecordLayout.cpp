@@ -1,0 +1,56 @@
+// The gallery nodes are their own binary cache records: a loaded cache is
+// used in place, so each class must keep exactly the record's layout, be a
+// plain record (standard layout, trivially copyable) and ask no more than
+// 4-byte alignment, since a record may follow a string of 4-byte units.
+
+#include "CGalleryObject.h"
+#include "CGalleryOrganization.h"
+#include "CGalleryOrganizationCollection.h"
+#include "CGalleryStringCollection.h"
+
+#include <cstddef>
+#include <type_traits>
+
+namespace {
+
+template <class T> constexpr bool isRecord()
+{
+    return std::is_standard_layout<T>::value && std::is_trivially_copyable<T>::value && alignof(T) <= 4;
+}
+
+} // namespace
+
+struct GalleryRecordLayout {
+    static_assert(sizeof(void*) == 8 && sizeof(bool) == 1, "records hold 8-byte references and 1-byte flags");
+
+    static_assert(isRecord<CGalleryObject>(), "CGalleryObject is a cache record");
+    static_assert(sizeof(CGalleryObject) == 16, "object prefix size");
+    static_assert(offsetof(CGalleryObject, m_pMetadata) == 0, "object metadata");
+    static_assert(offsetof(CGalleryObject, m_eType) == 8, "object type");
+    static_assert(offsetof(CGalleryObject, m_reserved) == 12, "object padding");
+
+    static_assert(isRecord<CGalleryStringItem>(), "CGalleryStringItem is a cache record");
+    static_assert(sizeof(CGalleryStringItem) == 16, "string item size");
+    static_assert(offsetof(CGalleryStringItem, m_pwszString) == 0, "string item text");
+    static_assert(offsetof(CGalleryStringItem, m_bOwned) == 8, "string item owned flag");
+    static_assert(offsetof(CGalleryStringItem, m_reserved) == 9, "string item padding");
+
+    static_assert(isRecord<CGalleryStringCollection>(), "CGalleryStringCollection is a cache record");
+    static_assert(sizeof(CGalleryStringCollection) == 16, "string list size");
+    static_assert(offsetof(CGalleryStringCollection, m_pItems) == 0, "string list items");
+    static_assert(offsetof(CGalleryStringCollection, m_nCount) == 8, "string list count");
+
+    static_assert(isRecord<CGalleryOrganization>(), "CGalleryOrganization is a cache record");
+    static_assert(sizeof(CGalleryOrganization) == 48, "organization size");
+    static_assert(offsetof(CGalleryOrganization, m_object) == 0, "organization prefix");
+    static_assert(offsetof(CGalleryOrganization, m_pLanguages) == 16, "organization languages");
+    static_assert(offsetof(CGalleryOrganization, m_bReadOnly) == 24, "organization read-only flag");
+    static_assert(offsetof(CGalleryOrganization, m_reserved) == 25, "organization padding");
+    static_assert(offsetof(CGalleryOrganization, m_pManifest) == 32, "organization manifest");
+    static_assert(offsetof(CGalleryOrganization, m_pActivities) == 40, "organization folders");
+
+    static_assert(isRecord<CGalleryOrganizationCollection>(), "CGalleryOrganizationCollection is a cache record");
+    static_assert(sizeof(CGalleryOrganizationCollection) == 16, "organization list size");
+    static_assert(offsetof(CGalleryOrganizationCollection, m_ppOrganizations) == 0, "organization list array");
+    static_assert(offsetof(CGalleryOrganizationCollection, m_nCount) == 8, "organization list count");
+};
