@@ -58,7 +58,7 @@ private:
     friend struct GalleryRecordLayout;
     CGalleryOrganizationCollection() = default;
 
-    CGalleryOrganization** m_ppOrganizations;
+    CGalleryOrganizationSlot* m_pOrganizations;
     uint64_t m_nCount;
 };
 #pragma pack(pop)

@@ -5,10 +5,18 @@
 
 class CGalleryOrganization;
 
+#pragma pack(push, 4)
+// One element of an organization list's array: a reference that may lie at
+// a 4-byte cache offset.
+struct CGalleryOrganizationSlot {
+    CGalleryOrganization* m_pOrganization;
+};
+#pragma pack(pop)
+
 class CGalleryOrganizationEnumerator {
 public:
     CGalleryOrganizationEnumerator(
-        CGalleryOrganization* const* begin = nullptr, CGalleryOrganization* const* end = nullptr);
+        const CGalleryOrganizationSlot* begin = nullptr, const CGalleryOrganizationSlot* end = nullptr);
 
     void Reset();
     // False after the last organization, and stays so until Reset.
@@ -17,8 +25,8 @@ public:
     CGalleryOrganization* GetCurrent() const;
 
 private:
-    CGalleryOrganization* const* m_pBegin;
-    CGalleryOrganization* const* m_pEnd;
-    CGalleryOrganization* const* m_pCurrent; // null before the first
+    const CGalleryOrganizationSlot* m_pBegin;
+    const CGalleryOrganizationSlot* m_pEnd;
+    const CGalleryOrganizationSlot* m_pCurrent; // null before the first
     bool m_bFinished;
 };

@@ -124,7 +124,11 @@ void CGalleryObject::DeleteInstance(CGalleryObject** p)
 {
     if (!p || !*p)
         return;
-    CGalleryMetadata::DeleteInstance(&(*p)->m_pMetadata);
+    // Through a copy: the node may lie at a 4-byte offset, where its own
+    // 8-byte field cannot be handed out as a CGalleryMetadata**.
+    CGalleryMetadata* metadata = (*p)->m_pMetadata;
+    CGalleryMetadata::DeleteInstance(&metadata);
+    (*p)->m_pMetadata = nullptr;
     CGallery::FreeMemory(p);
     *p = nullptr;
 }

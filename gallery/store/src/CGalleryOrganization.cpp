@@ -50,7 +50,11 @@ HRESULT CGalleryOrganization::Initialize()
     m_object.SetType(eGalleryObjectTypeOrganization);
     m_bReadOnly = false;
     m_pManifest = nullptr;
-    HRESULT hr = CGalleryStringCollection::CreateInstance(&m_pLanguages);
+    // Through copies: the record may lie at a 4-byte offset, too loose for a
+    // pointer to its 8-byte fields.
+    CGalleryStringCollection* languages = nullptr;
+    HRESULT hr = CGalleryStringCollection::CreateInstance(&languages);
+    m_pLanguages = languages;
     if (FAILED(hr))
         return hr;
     CGalleryMetadata* metadata = nullptr;
@@ -61,7 +65,9 @@ HRESULT CGalleryOrganization::Initialize()
 
 void CGalleryOrganization::Finalize()
 {
-    CGalleryStringCollection::DeleteInstance(&m_pLanguages);
+    CGalleryStringCollection* languages = m_pLanguages;
+    CGalleryStringCollection::DeleteInstance(&languages);
+    m_pLanguages = nullptr;
     CGalleryMetadata* metadata = m_object.GetMetadata();
     CGalleryMetadata::DeleteInstance(&metadata);
     m_object.SetMetadata(nullptr);

@@ -10,7 +10,7 @@ constexpr unsigned long kNone = static_cast<unsigned long>(CGallery::MaxIndex);
 } // namespace
 
 CGalleryOrganizationEnumerator::CGalleryOrganizationEnumerator(
-    CGalleryOrganization* const* begin, CGalleryOrganization* const* end)
+    const CGalleryOrganizationSlot* begin, const CGalleryOrganizationSlot* end)
     : m_pBegin(begin)
     , m_pEnd(begin ? end : nullptr)
     , m_pCurrent(nullptr)
@@ -35,7 +35,7 @@ bool CGalleryOrganizationEnumerator::MoveNext()
 
 CGalleryOrganization* CGalleryOrganizationEnumerator::GetCurrent() const
 {
-    return m_pCurrent && !m_bFinished ? *m_pCurrent : nullptr;
+    return m_pCurrent && !m_bFinished ? m_pCurrent->m_pOrganization : nullptr;
 }
 
 HRESULT CGalleryOrganizationCollection::CreateInstance(CGalleryOrganizationCollection** out)
@@ -62,7 +62,7 @@ void CGalleryOrganizationCollection::DeleteInstance(CGalleryOrganizationCollecti
 
 HRESULT CGalleryOrganizationCollection::Initialize()
 {
-    m_ppOrganizations = nullptr;
+    m_pOrganizations = nullptr;
     m_nCount = 0;
     return S_OK;
 }
@@ -70,7 +70,7 @@ HRESULT CGalleryOrganizationCollection::Initialize()
 void CGalleryOrganizationCollection::Dispose()
 {
     for (uint64_t i = 0; i < m_nCount; ++i) {
-        CGalleryOrganization* organization = m_ppOrganizations[i];
+        CGalleryOrganization* organization = m_pOrganizations[i].m_pOrganization;
         if (!organization)
             continue;
         organization->Dispose();
@@ -81,7 +81,7 @@ void CGalleryOrganizationCollection::Dispose()
 
 CGalleryOrganization* CGalleryOrganizationCollection::GetAt(unsigned long index) const
 {
-    return index < m_nCount ? m_ppOrganizations[index] : nullptr;
+    return index < m_nCount ? m_pOrganizations[index].m_pOrganization : nullptr;
 }
 
 unsigned long CGalleryOrganizationCollection::IndexOf(const wchar_t* identifier) const
@@ -89,7 +89,7 @@ unsigned long CGalleryOrganizationCollection::IndexOf(const wchar_t* identifier)
     if (!identifier)
         return kNone;
     for (uint64_t i = 0; i < m_nCount; ++i) {
-        const CGalleryOrganization* organization = m_ppOrganizations[i];
+        const CGalleryOrganization* organization = m_pOrganizations[i].m_pOrganization;
         if (organization && CGallery::CompareStrings(organization->GetIdentifier(), identifier) == 0)
             return static_cast<unsigned long>(i);
     }
@@ -104,13 +104,13 @@ bool CGalleryOrganizationCollection::Contains(const wchar_t* identifier) const
 CGalleryOrganization* CGalleryOrganizationCollection::GetByIdentifier(const wchar_t* identifier) const
 {
     const unsigned long index = IndexOf(identifier);
-    return index == kNone ? nullptr : m_ppOrganizations[index];
+    return index == kNone ? nullptr : m_pOrganizations[index].m_pOrganization;
 }
 
 unsigned long CGalleryOrganizationCollection::IndexOf(const CGalleryOrganization* organization) const
 {
     for (uint64_t i = 0; i < m_nCount; ++i) {
-        if (m_ppOrganizations[i] == organization)
+        if (m_pOrganizations[i].m_pOrganization == organization)
             return static_cast<unsigned long>(i);
     }
     return kNone;
@@ -125,11 +125,15 @@ HRESULT CGalleryOrganizationCollection::Add(CGalleryOrganization* organization)
 {
     if (!organization)
         return E_INVALIDARG;
-    const HRESULT hr
-        = CGallery::ReallocateMemory(m_nCount, m_nCount + 1, sizeof(CGalleryOrganization*), &m_ppOrganizations);
+    // The memory functions get copies of the fields: a list in a cache block
+    // may lie at a 4-byte offset, too loose for a pointer to its 8-byte
+    // fields.
+    CGalleryOrganizationSlot* slots = m_pOrganizations;
+    const HRESULT hr = CGallery::ReallocateMemory(m_nCount, m_nCount + 1, sizeof(CGalleryOrganizationSlot), &slots);
     if (FAILED(hr))
         return hr;
-    m_ppOrganizations[m_nCount++] = organization;
+    m_pOrganizations = slots;
+    m_pOrganizations[m_nCount++].m_pOrganization = organization;
     return S_OK;
 }
 
@@ -142,7 +146,7 @@ HRESULT CGalleryOrganizationCollection::AddRange(const CGalleryOrganizationColle
     if (count == 0)
         return S_FALSE;
     for (uint64_t i = 0; i < count; ++i) {
-        const HRESULT hr = Add(other->m_ppOrganizations[i]);
+        const HRESULT hr = Add(other->m_pOrganizations[i].m_pOrganization);
         if (FAILED(hr))
             return hr;
     }
@@ -151,24 +155,30 @@ HRESULT CGalleryOrganizationCollection::AddRange(const CGalleryOrganizationColle
 
 HRESULT CGalleryOrganizationCollection::RemoveAt(unsigned long index)
 {
-    return CGallery::RemoveListItem(index, &m_nCount, sizeof(CGalleryOrganization*), &m_ppOrganizations);
+    CGalleryOrganizationSlot* slots = m_pOrganizations;
+    uint64_t count = m_nCount;
+    const HRESULT hr = CGallery::RemoveListItem(index, &count, sizeof(CGalleryOrganizationSlot), &slots);
+    m_pOrganizations = slots;
+    m_nCount = count;
+    return hr;
 }
 
 void CGalleryOrganizationCollection::RemoveAll()
 {
-    CGallery::FreeMemory(&m_ppOrganizations);
-    m_ppOrganizations = nullptr;
+    CGalleryOrganizationSlot* slots = m_pOrganizations;
+    CGallery::FreeMemory(&slots);
+    m_pOrganizations = nullptr;
     m_nCount = 0;
 }
 
 bool CGalleryOrganizationCollection::PerformSanityChecks(bool deep) const
 {
-    if (!m_ppOrganizations)
+    if (!m_pOrganizations)
         return m_nCount == 0;
     if (!deep || m_nCount == 0)
         return true;
     for (uint64_t i = 0; i < m_nCount; ++i) {
-        if (!m_ppOrganizations[i] || !m_ppOrganizations[i]->PerformSanityChecks(true))
+        if (!m_pOrganizations[i].m_pOrganization || !m_pOrganizations[i].m_pOrganization->PerformSanityChecks(true))
             return false;
     }
     return true;
@@ -176,5 +186,5 @@ bool CGalleryOrganizationCollection::PerformSanityChecks(bool deep) const
 
 CGalleryOrganizationEnumerator CGalleryOrganizationCollection::GetEnumerator() const
 {
-    return CGalleryOrganizationEnumerator(m_ppOrganizations, m_ppOrganizations + m_nCount);
+    return CGalleryOrganizationEnumerator(m_pOrganizations, m_pOrganizations + m_nCount);
 }

@@ -97,7 +97,8 @@ void CGalleryStringCollection::Clear()
     for (uint64_t i = 0; i < m_nCount; ++i)
         release(m_pItems[i]);
     m_nCount = 0;
-    CGallery::FreeMemory(&m_pItems);
+    CGalleryStringItem* items = m_pItems;
+    CGallery::FreeMemory(&items);
     m_pItems = nullptr;
 }
 
@@ -113,9 +114,14 @@ HRESULT CGalleryStringCollection::Add(const wchar_t* text, bool owned)
 
 HRESULT CGalleryStringCollection::InsertAt(unsigned long index, const wchar_t* text, bool owned)
 {
-    const HRESULT hr = CGallery::ReallocateMemory(m_nCount, m_nCount + 1, sizeof(CGalleryStringItem), &m_pItems);
+    // The memory functions get copies of the fields: a list in a cache block
+    // may lie at a 4-byte offset, too loose for a pointer to its 8-byte
+    // fields.
+    CGalleryStringItem* items = m_pItems;
+    const HRESULT hr = CGallery::ReallocateMemory(m_nCount, m_nCount + 1, sizeof(CGalleryStringItem), &items);
     if (FAILED(hr))
         return hr;
+    m_pItems = items;
     if (index > m_nCount)
         index = static_cast<unsigned long>(m_nCount);
     std::memmove(static_cast<void*>(m_pItems + index + 1), static_cast<const void*>(m_pItems + index),
@@ -133,7 +139,12 @@ HRESULT CGalleryStringCollection::RemoveAt(unsigned long index)
     if (index >= m_nCount)
         return S_FALSE;
     release(m_pItems[index]);
-    return CGallery::RemoveListItem(index, &m_nCount, sizeof(CGalleryStringItem), &m_pItems);
+    CGalleryStringItem* items = m_pItems;
+    uint64_t count = m_nCount;
+    const HRESULT hr = CGallery::RemoveListItem(index, &count, sizeof(CGalleryStringItem), &items);
+    m_pItems = items;
+    m_nCount = count;
+    return hr;
 }
 
 unsigned long CGalleryStringCollection::IndexOf(const wchar_t* text) const
