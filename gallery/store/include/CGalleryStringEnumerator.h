@@ -7,7 +7,8 @@ struct CGalleryStringItem;
 
 class CGalleryStringEnumerator {
 public:
-    CGalleryStringEnumerator(const CGalleryStringItem* begin = nullptr, const CGalleryStringItem* end = nullptr);
+    CGalleryStringEnumerator(
+        const CGalleryStringItem* begin = nullptr, const CGalleryStringItem* end = nullptr);
 
     // Back before the first string.
     void Reset();

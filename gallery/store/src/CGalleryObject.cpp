@@ -101,7 +101,8 @@ bool quickSort(Objects a, long low, long high, const std::atomic<bool>* cancel)
 
 } // namespace
 
-HRESULT CGalleryObject::CreateInstance(eGalleryObjectType type, CGalleryMetadata* metadata, CGalleryObject** out)
+HRESULT CGalleryObject::CreateInstance(
+    eGalleryObjectType type, CGalleryMetadata* metadata, CGalleryObject** out)
 {
     if (!out || *out)
         return E_INVALIDARG;
@@ -184,8 +185,8 @@ CAtlString CGalleryObject::GetDisplayTitle() const
     default:
         break;
     }
-    const bool untitledKind = m_eType == eGalleryObjectTypeActivity || m_eType == eGalleryObjectTypeDisconnectedActivity
-        || m_eType == eGalleryObjectTypeOrganization;
+    const bool untitledKind = m_eType == eGalleryObjectTypeActivity
+        || m_eType == eGalleryObjectTypeDisconnectedActivity || m_eType == eGalleryObjectTypeOrganization;
     if (untitledKind && CGallery::IsEmptyString(title))
         return displayString(eGalleryStringUntitled, L"Untitled");
     return title;
@@ -261,7 +262,8 @@ int CGalleryObject::CompareObjects(const CGalleryObject* a, const CGalleryObject
     return std::less<const CGalleryObject*>()(a, b) ? -1 : 1;
 }
 
-HRESULT CGalleryObject::SortRemoveDuplicates(CAtlArray<CGalleryObject*>& objects, const std::atomic<bool>* cancel)
+HRESULT CGalleryObject::SortRemoveDuplicates(
+    CAtlArray<CGalleryObject*>& objects, const std::atomic<bool>* cancel)
 {
     size_t kept = 0;
     for (size_t i = 0; i < objects.GetCount(); ++i) {

@@ -129,7 +129,8 @@ HRESULT CGalleryOrganizationCollection::Add(CGalleryOrganization* organization)
     // may lie at a 4-byte offset, too loose for a pointer to its 8-byte
     // fields.
     CGalleryOrganizationSlot* slots = m_pOrganizations;
-    const HRESULT hr = CGallery::ReallocateMemory(m_nCount, m_nCount + 1, sizeof(CGalleryOrganizationSlot), &slots);
+    const HRESULT hr
+        = CGallery::ReallocateMemory(m_nCount, m_nCount + 1, sizeof(CGalleryOrganizationSlot), &slots);
     if (FAILED(hr))
         return hr;
     m_pOrganizations = slots;
@@ -178,7 +179,8 @@ bool CGalleryOrganizationCollection::PerformSanityChecks(bool deep) const
     if (!deep || m_nCount == 0)
         return true;
     for (uint64_t i = 0; i < m_nCount; ++i) {
-        if (!m_pOrganizations[i].m_pOrganization || !m_pOrganizations[i].m_pOrganization->PerformSanityChecks(true))
+        if (!m_pOrganizations[i].m_pOrganization
+            || !m_pOrganizations[i].m_pOrganization->PerformSanityChecks(true))
             return false;
     }
     return true;

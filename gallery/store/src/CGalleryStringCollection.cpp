@@ -33,7 +33,8 @@ int compareItems(const void* a, const void* b)
 
 } // namespace
 
-CGalleryStringEnumerator::CGalleryStringEnumerator(const CGalleryStringItem* begin, const CGalleryStringItem* end)
+CGalleryStringEnumerator::CGalleryStringEnumerator(
+    const CGalleryStringItem* begin, const CGalleryStringItem* end)
     : m_pBegin(begin)
     , m_pEnd(begin ? end : nullptr)
     , m_pCurrent(nullptr)

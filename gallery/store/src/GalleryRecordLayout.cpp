@@ -52,7 +52,8 @@ struct GalleryRecordLayout {
     static_assert(isRecord<CGalleryOrganizationSlot>(), "CGalleryOrganizationSlot is a cache record");
     static_assert(sizeof(CGalleryOrganizationSlot) == 8, "organization slot size");
 
-    static_assert(isRecord<CGalleryOrganizationCollection>(), "CGalleryOrganizationCollection is a cache record");
+    static_assert(
+        isRecord<CGalleryOrganizationCollection>(), "CGalleryOrganizationCollection is a cache record");
     static_assert(sizeof(CGalleryOrganizationCollection) == 16, "organization list size");
     static_assert(offsetof(CGalleryOrganizationCollection, m_pOrganizations) == 0, "organization list array");
     static_assert(offsetof(CGalleryOrganizationCollection, m_nCount) == 8, "organization list count");

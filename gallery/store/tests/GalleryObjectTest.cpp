@@ -21,8 +21,8 @@ namespace {
 
 // A node with metadata, deleted (metadata and all) at the end.
 struct Node {
-    explicit Node(eGalleryObjectType type, const wchar_t* identifier = nullptr, const wchar_t* title = nullptr,
-        unsigned long created = 0, const wchar_t* sortOverride = nullptr)
+    explicit Node(eGalleryObjectType type, const wchar_t* identifier = nullptr,
+        const wchar_t* title = nullptr, unsigned long created = 0, const wchar_t* sortOverride = nullptr)
     {
         CGalleryMetadata* metadata = nullptr;
         EXPECT_EQ(CGalleryMetadata::CreateInstance(&metadata), S_OK);
@@ -307,8 +307,8 @@ TEST(GalleryObjectOrder, DuplicatesAreSortedNeighbours)
     Node renamedZ(eGalleryObjectTypeFile, L"urn:cat", L"Z cat");
 
     ObjectArray objects;
-    for (CGalleryObject* object : { renamedZ.object, third.object, maps.object, static_cast<CGalleryObject*>(nullptr), first.object,
-             renamedA.object, second.object })
+    for (CGalleryObject* object : { renamedZ.object, third.object, maps.object,
+             static_cast<CGalleryObject*>(nullptr), first.object, renamedA.object, second.object })
         objects.Add(object);
     EXPECT_EQ(CGalleryObject::SortRemoveDuplicates(objects, nullptr), S_OK);
 

@@ -199,7 +199,8 @@ TEST(GalleryOrganizationList, AddRangeAndRemove)
     EXPECT_EQ(contentsOf(list.get()), (std::vector<CGalleryOrganization*> { a.get(), b.get(), c.get() }));
     // A list added to itself doubles once.
     EXPECT_EQ(more->AddRange(more.get()), S_OK);
-    EXPECT_EQ(contentsOf(more.get()), (std::vector<CGalleryOrganization*> { b.get(), c.get(), b.get(), c.get() }));
+    EXPECT_EQ(
+        contentsOf(more.get()), (std::vector<CGalleryOrganization*> { b.get(), c.get(), b.get(), c.get() }));
 
     EXPECT_EQ(list->RemoveAt(3), S_FALSE);
     EXPECT_EQ(list->GetCount(), 3u);
