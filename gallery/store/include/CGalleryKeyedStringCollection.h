@@ -14,6 +14,9 @@
 #include "CGalleryKeyedStringEnumerator.h"
 #include "WinTypes.h"
 
+// Record of the binary cache: the block reference alone, 8 bytes; packed to
+// 4 bytes so that a record at a 4-byte cache offset is usable in place.
+#pragma pack(push, 4)
 class CGalleryKeyedStringCollection {
 public:
     // E_INVALIDARG when out is null or already holds an object.
@@ -60,8 +63,10 @@ public:
     CGalleryKeyedStringEnumerator GetEnumerator() const;
 
 private:
+    friend struct GalleryRecordLayout;
     // Allocated zero-filled by CreateInstance, never constructed.
     CGalleryKeyedStringCollection() = default;
 
     wchar_t* m_pBlock;
 };
+#pragma pack(pop)

@@ -13,6 +13,9 @@
 
 #include <boost/shared_array.hpp>
 
+// Record of the binary cache: the block reference alone, 8 bytes; packed to
+// 4 bytes so that a record at a 4-byte cache offset is usable in place.
+#pragma pack(push, 4)
 class CGalleryLanguageStringCollection {
 public:
     static HRESULT CreateInstance(CGalleryLanguageStringCollection** out);
@@ -67,7 +70,9 @@ public:
         const wchar_t* language, eGalleryLanguageMatchType minimum) const;
 
 private:
+    friend struct GalleryRecordLayout;
     CGalleryLanguageStringCollection() = default;
 
     wchar_t* m_pBlock;
 };
+#pragma pack(pop)

@@ -21,6 +21,10 @@ class COrvanFilePath;
 class IORVANXMLWriter;
 class TiXmlElement;
 
+// Record of the binary cache, 96 bytes, fields in declaration order, 8 bytes
+// each; packed to 4 bytes so that a record at a 4-byte cache offset is
+// usable in place.
+#pragma pack(push, 4)
 class CGalleryMetadata {
 public:
     // The package entry that holds the stand-alone record.
@@ -97,6 +101,7 @@ public:
     bool PerformSanityChecks(bool deep);
 
 private:
+    friend struct GalleryRecordLayout;
     CGalleryMetadata() = default;
 
     wchar_t* m_pwszIdentifier;
@@ -112,3 +117,4 @@ private:
     CGalleryKeyedStringCollection* m_pMinimumRequirements;
     CGalleryKeyedStringCollection* m_pMaximumRequirements;
 };
+#pragma pack(pop)

@@ -82,7 +82,9 @@ HRESULT CGalleryKeyedStringCollection::Initialize()
 
 void CGalleryKeyedStringCollection::Finalize()
 {
-    CGallery::FreeString(&m_pBlock);
+    wchar_t* block = m_pBlock;
+    CGallery::FreeString(&block);
+    m_pBlock = block;
 }
 
 HRESULT CGalleryKeyedStringCollection::RemoveAll()
@@ -140,14 +142,22 @@ HRESULT CGalleryKeyedStringCollection::Add(const wchar_t* key, const wchar_t* va
 {
     if (CGallery::IsEmptyString(key))
         return E_INVALIDARG;
-    return GalleryStringBlock::Append(&m_pBlock, key, value);
+    // Through a copy: the record may lie at a 4-byte cache offset.
+    wchar_t* block = m_pBlock;
+    const HRESULT hr = GalleryStringBlock::Append(&block, key, value);
+    m_pBlock = block;
+    return hr;
 }
 
 void CGalleryKeyedStringCollection::RemoveAt(unsigned long index)
 {
-    if (index >= GetCount() || FAILED(GalleryStringBlock::MakeWritable(&m_pBlock)))
+    if (index >= GetCount())
         return;
-    GalleryStringBlock::RemoveAt(m_pBlock, index);
+    wchar_t* block = m_pBlock;
+    const HRESULT hr = GalleryStringBlock::MakeWritable(&block);
+    m_pBlock = block;
+    if (SUCCEEDED(hr))
+        GalleryStringBlock::RemoveAt(m_pBlock, index);
 }
 
 HRESULT CGalleryKeyedStringCollection::ReplaceString(const wchar_t* key, const CAtlString& value)
@@ -187,7 +197,11 @@ HRESULT CGalleryKeyedStringCollection::AddAll(
         if (!CGallery::IsEmptyString(keys[i]))
             pairs.push_back({ keys[i].GetString(), values[i].GetString() });
     }
-    return GalleryStringBlock::Append(&m_pBlock, pairs.data(), pairs.size());
+    // Through a copy: the record may lie at a 4-byte cache offset.
+    wchar_t* block = m_pBlock;
+    const HRESULT hr = GalleryStringBlock::Append(&block, pairs.data(), pairs.size());
+    m_pBlock = block;
+    return hr;
 }
 
 HRESULT CGalleryKeyedStringCollection::GetKeys(CAtlArray<CAtlString>& keys) const

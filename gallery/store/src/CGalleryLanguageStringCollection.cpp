@@ -85,7 +85,9 @@ HRESULT CGalleryLanguageStringCollection::Initialize()
 
 void CGalleryLanguageStringCollection::Finalize()
 {
-    CGallery::FreeString(&m_pBlock);
+    wchar_t* block = m_pBlock;
+    CGallery::FreeString(&block);
+    m_pBlock = block;
 }
 
 HRESULT CGalleryLanguageStringCollection::RemoveAll()
@@ -177,14 +179,22 @@ HRESULT CGalleryLanguageStringCollection::Add(const wchar_t* language, const wch
 {
     if (CGallery::IsEmptyString(language))
         return E_INVALIDARG;
-    return GalleryStringBlock::Append(&m_pBlock, language, value);
+    // Through a copy: the record may lie at a 4-byte cache offset.
+    wchar_t* block = m_pBlock;
+    const HRESULT hr = GalleryStringBlock::Append(&block, language, value);
+    m_pBlock = block;
+    return hr;
 }
 
 void CGalleryLanguageStringCollection::RemoveAt(unsigned long index)
 {
-    if (index >= GetCount() || FAILED(GalleryStringBlock::MakeWritable(&m_pBlock)))
+    if (index >= GetCount())
         return;
-    GalleryStringBlock::RemoveAt(m_pBlock, index);
+    wchar_t* block = m_pBlock;
+    const HRESULT hr = GalleryStringBlock::MakeWritable(&block);
+    m_pBlock = block;
+    if (SUCCEEDED(hr))
+        GalleryStringBlock::RemoveAt(m_pBlock, index);
 }
 
 HRESULT CGalleryLanguageStringCollection::AddRange(CGalleryLanguageStringCollection* other)
@@ -214,7 +224,11 @@ HRESULT CGalleryLanguageStringCollection::AddAll(
         if (!CGallery::IsEmptyString(languages[i]))
             pairs.push_back({ languages[i].GetString(), values[i].GetString() });
     }
-    return GalleryStringBlock::Append(&m_pBlock, pairs.data(), pairs.size());
+    // Through a copy: the record may lie at a 4-byte cache offset.
+    wchar_t* block = m_pBlock;
+    const HRESULT hr = GalleryStringBlock::Append(&block, pairs.data(), pairs.size());
+    m_pBlock = block;
+    return hr;
 }
 
 void CGalleryLanguageStringCollection::ReplaceStrings(
@@ -272,7 +286,9 @@ HRESULT CGalleryLanguageStringCollection::ReplaceStringAt(unsigned long index, c
         out += length + 1;
     }
     // The zero-filled block ends with the final NUL already.
-    CGallery::FreeString(&m_pBlock);
+    wchar_t* block = m_pBlock;
+    CGallery::FreeString(&block);
+    m_pBlock = block;
     m_pBlock = rebuilt;
     return S_OK;
 }
@@ -283,7 +299,10 @@ void CGalleryLanguageStringCollection::RemoveStringsAt(
     if (!indices || count == 0 || CGallery::IsEmptyString(m_pBlock))
         return;
     std::qsort(indices.get(), count, sizeof(unsigned long), cmpfunc);
-    if (FAILED(GalleryStringBlock::MakeWritable(&m_pBlock)))
+    wchar_t* block = m_pBlock;
+    const HRESULT hr = GalleryStringBlock::MakeWritable(&block);
+    m_pBlock = block;
+    if (FAILED(hr))
         return;
     // One pass that keeps the entries not listed, counted as before removal.
     wchar_t* out = m_pBlock;

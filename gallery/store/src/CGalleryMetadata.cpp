@@ -220,27 +220,67 @@ void CGalleryMetadata::DeleteInstance(CGalleryMetadata** p)
     CGallery::FreeMemory(p);
 }
 
+namespace {
+
+// The record may lie at a 4-byte offset of a loaded cache, too loose for a
+// pointer to its 8-byte fields: they reach the memory functions as copies.
+template <class T> T* created(T* current, HRESULT& hr)
+{
+    T* object = current;
+    hr = T::CreateInstance(&object);
+    return object;
+}
+
+template <class T> T* deleted(T* object)
+{
+    T::DeleteInstance(&object);
+    return object;
+}
+
+wchar_t* freed(wchar_t* text)
+{
+    CGallery::FreeString(&text);
+    return text;
+}
+
+wchar_t* replaced(wchar_t* current, const wchar_t* text, HRESULT& hr)
+{
+    hr = CGallery::AllocateString(text, &current);
+    return current;
+}
+
+} // namespace
+
 HRESULT CGalleryMetadata::Initialize()
 {
-    for (wchar_t** field : { &m_pwszIdentifier, &m_pwszVersion, &m_pwszSortOverride, &m_pwszFormat,
-             &m_pwszOriginalId, &m_pwszShowInLanguages, &m_pwszHideInLanguages })
-        *field = const_cast<wchar_t*>(CGallery::EmptyString);
+    wchar_t* empty = const_cast<wchar_t*>(CGallery::EmptyString);
+    m_pwszIdentifier = m_pwszVersion = m_pwszSortOverride = m_pwszFormat = empty;
+    m_pwszOriginalId = m_pwszShowInLanguages = m_pwszHideInLanguages = empty;
     m_ulCreationDateTime = 0;
-    RETURN_IF_FAILED(CGalleryKeyedStringCollection::CreateInstance(&m_pMinimumRequirements));
-    RETURN_IF_FAILED(CGalleryKeyedStringCollection::CreateInstance(&m_pMaximumRequirements));
-    RETURN_IF_FAILED(CGalleryLanguageStringCollection::CreateInstance(&m_pTitle));
-    return CGalleryLanguageStringCollection::CreateInstance(&m_pKeywords);
+    HRESULT hr = S_OK;
+    m_pMinimumRequirements = created(m_pMinimumRequirements, hr);
+    RETURN_IF_FAILED(hr);
+    m_pMaximumRequirements = created(m_pMaximumRequirements, hr);
+    RETURN_IF_FAILED(hr);
+    m_pTitle = created(m_pTitle, hr);
+    RETURN_IF_FAILED(hr);
+    m_pKeywords = created(m_pKeywords, hr);
+    return hr;
 }
 
 void CGalleryMetadata::Finalize()
 {
-    for (wchar_t** field : { &m_pwszIdentifier, &m_pwszVersion, &m_pwszSortOverride, &m_pwszFormat,
-             &m_pwszOriginalId, &m_pwszShowInLanguages, &m_pwszHideInLanguages })
-        CGallery::FreeString(field);
-    CGalleryKeyedStringCollection::DeleteInstance(&m_pMinimumRequirements);
-    CGalleryKeyedStringCollection::DeleteInstance(&m_pMaximumRequirements);
-    CGalleryLanguageStringCollection::DeleteInstance(&m_pTitle);
-    CGalleryLanguageStringCollection::DeleteInstance(&m_pKeywords);
+    m_pwszIdentifier = freed(m_pwszIdentifier);
+    m_pwszVersion = freed(m_pwszVersion);
+    m_pwszSortOverride = freed(m_pwszSortOverride);
+    m_pwszFormat = freed(m_pwszFormat);
+    m_pwszOriginalId = freed(m_pwszOriginalId);
+    m_pwszShowInLanguages = freed(m_pwszShowInLanguages);
+    m_pwszHideInLanguages = freed(m_pwszHideInLanguages);
+    m_pMinimumRequirements = deleted(m_pMinimumRequirements);
+    m_pMaximumRequirements = deleted(m_pMaximumRequirements);
+    m_pTitle = deleted(m_pTitle);
+    m_pKeywords = deleted(m_pKeywords);
 }
 
 void CGalleryMetadata::Dispose()
@@ -258,37 +298,51 @@ void CGalleryMetadata::Dispose()
 
 HRESULT CGalleryMetadata::SetIdentifier(const wchar_t* text)
 {
-    return CGallery::AllocateString(text, &m_pwszIdentifier);
+    HRESULT hr = S_OK;
+    m_pwszIdentifier = replaced(m_pwszIdentifier, text, hr);
+    return hr;
 }
 
 HRESULT CGalleryMetadata::SetVersion(const wchar_t* text)
 {
-    return CGallery::AllocateString(text, &m_pwszVersion);
+    HRESULT hr = S_OK;
+    m_pwszVersion = replaced(m_pwszVersion, text, hr);
+    return hr;
 }
 
 HRESULT CGalleryMetadata::SetFormat(const wchar_t* text)
 {
-    return CGallery::AllocateString(text, &m_pwszFormat);
+    HRESULT hr = S_OK;
+    m_pwszFormat = replaced(m_pwszFormat, text, hr);
+    return hr;
 }
 
 HRESULT CGalleryMetadata::SetSortOverride(const wchar_t* text)
 {
-    return CGallery::AllocateString(text, &m_pwszSortOverride);
+    HRESULT hr = S_OK;
+    m_pwszSortOverride = replaced(m_pwszSortOverride, text, hr);
+    return hr;
 }
 
 HRESULT CGalleryMetadata::SetOriginalId(const wchar_t* text)
 {
-    return CGallery::AllocateString(text, &m_pwszOriginalId);
+    HRESULT hr = S_OK;
+    m_pwszOriginalId = replaced(m_pwszOriginalId, text, hr);
+    return hr;
 }
 
 HRESULT CGalleryMetadata::SetShowInLanguages(const wchar_t* text)
 {
-    return CGallery::AllocateString(text, &m_pwszShowInLanguages);
+    HRESULT hr = S_OK;
+    m_pwszShowInLanguages = replaced(m_pwszShowInLanguages, text, hr);
+    return hr;
 }
 
 HRESULT CGalleryMetadata::SetHideInLanguages(const wchar_t* text)
 {
-    return CGallery::AllocateString(text, &m_pwszHideInLanguages);
+    HRESULT hr = S_OK;
+    m_pwszHideInLanguages = replaced(m_pwszHideInLanguages, text, hr);
+    return hr;
 }
 
 // ---- dates ----

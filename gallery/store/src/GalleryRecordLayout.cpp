@@ -3,6 +3,9 @@
 // plain record (standard layout, trivially copyable) and ask no more than
 // 4-byte alignment, since a record may follow a string of 4-byte units.
 
+#include "CGalleryKeyedStringCollection.h"
+#include "CGalleryLanguageStringCollection.h"
+#include "CGalleryMetadata.h"
 #include "CGalleryObject.h"
 #include "CGalleryOrganization.h"
 #include "CGalleryOrganizationCollection.h"
@@ -57,4 +60,29 @@ struct GalleryRecordLayout {
     static_assert(sizeof(CGalleryOrganizationCollection) == 16, "organization list size");
     static_assert(offsetof(CGalleryOrganizationCollection, m_pOrganizations) == 0, "organization list array");
     static_assert(offsetof(CGalleryOrganizationCollection, m_nCount) == 8, "organization list count");
+
+    static_assert(isRecord<CGalleryMetadata>(), "CGalleryMetadata is a cache record");
+    static_assert(sizeof(CGalleryMetadata) == 96, "metadata size");
+    static_assert(offsetof(CGalleryMetadata, m_pwszIdentifier) == 0, "metadata identifier");
+    static_assert(offsetof(CGalleryMetadata, m_pwszVersion) == 8, "metadata version");
+    static_assert(offsetof(CGalleryMetadata, m_pwszSortOverride) == 16, "metadata sort override");
+    static_assert(offsetof(CGalleryMetadata, m_pwszFormat) == 24, "metadata format");
+    static_assert(offsetof(CGalleryMetadata, m_pTitle) == 32, "metadata title");
+    static_assert(offsetof(CGalleryMetadata, m_pKeywords) == 40, "metadata keywords");
+    static_assert(offsetof(CGalleryMetadata, m_ulCreationDateTime) == 48, "metadata creation time");
+    static_assert(sizeof(unsigned long) == 8, "metadata creation time is 64-bit");
+    static_assert(offsetof(CGalleryMetadata, m_pwszOriginalId) == 56, "metadata original id");
+    static_assert(offsetof(CGalleryMetadata, m_pwszShowInLanguages) == 64, "metadata show-in languages");
+    static_assert(offsetof(CGalleryMetadata, m_pwszHideInLanguages) == 72, "metadata hide-in languages");
+    static_assert(offsetof(CGalleryMetadata, m_pMinimumRequirements) == 80, "metadata minimum requirements");
+    static_assert(offsetof(CGalleryMetadata, m_pMaximumRequirements) == 88, "metadata maximum requirements");
+
+    static_assert(
+        isRecord<CGalleryKeyedStringCollection>(), "CGalleryKeyedStringCollection is a cache record");
+    static_assert(sizeof(CGalleryKeyedStringCollection) == 8, "keyed strings size");
+    static_assert(offsetof(CGalleryKeyedStringCollection, m_pBlock) == 0, "keyed strings block");
+    static_assert(
+        isRecord<CGalleryLanguageStringCollection>(), "CGalleryLanguageStringCollection is a cache record");
+    static_assert(sizeof(CGalleryLanguageStringCollection) == 8, "language strings size");
+    static_assert(offsetof(CGalleryLanguageStringCollection, m_pBlock) == 0, "language strings block");
 };

@@ -5,7 +5,9 @@
 // sanitizer builds check that reading them is defined behaviour.
 
 #include "CGallery.h"
+#include "CGalleryLanguageStringCollection.h"
 #include "CGalleryMemory.h"
+#include "CGalleryMetadata.h"
 #include "CGalleryObject.h"
 #include "CGalleryOrganization.h"
 #include "CGalleryOrganizationCollection.h"
@@ -60,8 +62,14 @@ TEST(GalleryRecordImage, OrganizationAtAFourByteOffset)
     const unsigned long de = en + 12;
     const unsigned long list = de + 12;
     const unsigned long array = list + 16;
+    const unsigned long metadata = array + 8;
+    const unsigned long identifier = metadata + 96;
+    const unsigned long empty = identifier + 36;
+    const unsigned long title = empty + 4;
+    const unsigned long titleBlock = title + 8;
+    const unsigned long noStrings = titleBlock + 36;
 
-    image.put64(organization + 0, 0); // no metadata
+    image.putAddress(organization + 0, metadata);
     image.put32(organization + 8, 3);
     image.putAddress(organization + 16, languages);
     image.put8(organization + 24, 1);
@@ -79,14 +87,34 @@ TEST(GalleryRecordImage, OrganizationAtAFourByteOffset)
     image.put64(list + 8, 1);
     image.putAddress(array, organization);
 
+    for (unsigned long field : { 8, 16, 24, 56, 64, 72 })
+        image.putAddress(metadata + field, empty);
+    image.putAddress(metadata + 0, identifier);
+    image.putAddress(metadata + 32, title);
+    image.putAddress(metadata + 40, noStrings);
+    image.put64(metadata + 48, 1234);
+    image.putAddress(metadata + 80, noStrings);
+    image.putAddress(metadata + 88, noStrings);
+    image.putString(identifier, L"urn:org");
+    image.putAddress(title, titleBlock);
+    // Language, text, and an empty language that ends the block.
+    image.putString(titleBlock, L"en");
+    image.putString(titleBlock + 12, L"Maps");
+    image.putAddress(noStrings, empty);
+
     CGalleryOrganization* loaded = reinterpret_cast<CGalleryOrganization*>(image.at(organization));
     ASSERT_EQ(reinterpret_cast<uintptr_t>(loaded) % 8, 4u);
     EXPECT_TRUE(loaded->PerformSanityChecks(false));
     EXPECT_TRUE(loaded->GetReadOnly());
-    EXPECT_EQ(loaded->GetMetadata(), nullptr);
-    EXPECT_STREQ(loaded->GetIdentifier(), L"");
+    const CGalleryMetadata* loadedMetadata = loaded->GetMetadata();
+    ASSERT_EQ(reinterpret_cast<uintptr_t>(loadedMetadata) % 8, 4u);
+    EXPECT_STREQ(loaded->GetIdentifier(), L"urn:org");
+    EXPECT_EQ(loadedMetadata->GetCreationDateTime(), 1234u);
+    EXPECT_EQ(loadedMetadata->GetTitle()->GetCount(), 1u);
+    EXPECT_EQ(loadedMetadata->GetKeywords()->GetCount(), 0u);
     EXPECT_EQ(loaded->GetGalleryObject()->GetActions(), 4160u);
-    EXPECT_EQ(std::wstring(loaded->GetGalleryObject()->GetDisplayTitle()), L"Untitled");
+    EXPECT_EQ(std::wstring(loaded->GetGalleryObject()->GetDisplayTitle()), L"Maps");
+    EXPECT_TRUE(loaded->GetMetadata()->PerformSanityChecks(true));
 
     CGalleryStringCollection* loadedLanguages = loaded->GetLanguages();
     ASSERT_EQ(static_cast<void*>(loadedLanguages), static_cast<void*>(image.at(languages)));
