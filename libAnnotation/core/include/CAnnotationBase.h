@@ -6,6 +6,7 @@
 // common properties. Classes derive from it and add only their own content.
 
 #include "CAtlMap.h"
+#include "COrvanFilePath.h"
 #include "IAnnotation4Base.h"
 #include "LinkType.h"
 
@@ -13,7 +14,6 @@
 #include <map>
 #include <memory>
 
-class COrvanFilePath;
 class GXMatrix;
 class IDisguise;
 class ITempFileManager;
