@@ -82,6 +82,12 @@ int64_t Truncate64(float value)
     return int64_t(value);
 }
 
+// The width or height of an integer rectangle, taken in 64 bits.
+float Extent(LONG from, LONG to)
+{
+    return float(int64_t(to) - int64_t(from));
+}
+
 } // namespace
 
 CAnnotationBase::CAnnotationBase(ITempFileManager* workingSet)
@@ -252,8 +258,8 @@ void CAnnotationBase::Transform2dRectangle(CRect* rect)
     if (!rect)
         return;
     PointF corners[4];
-    Transform2dRectangle(RectF(float(rect->left), float(rect->top), float(rect->right - rect->left),
-                             float(rect->bottom - rect->top)),
+    Transform2dRectangle(RectF(float(rect->left), float(rect->top), Extent(rect->left, rect->right),
+                             Extent(rect->top, rect->bottom)),
         corners);
     *static_cast<tagRECT*>(rect) = IntegerBounds(corners);
 }
@@ -270,15 +276,18 @@ void CAnnotationBase::MirrorPointIfNeeded(PointF& p)
 void CAnnotationBase::MirrorRectangleIfNeeded(CRect& rect)
 {
     const PointF centre = GetCenter();
+    // In 64 bits: rectangles near the ends of the range must not overflow.
     if (m_bFlippedHorizontally) {
-        const LONG width = rect.right - rect.left;
-        rect.left = LONG(int64_t(Truncate(centre.X)) * 2 - rect.right);
-        rect.right = rect.left + width;
+        const int64_t width = int64_t(rect.right) - rect.left;
+        const int64_t left = int64_t(Truncate(centre.X)) * 2 - rect.right;
+        rect.left = LONG(left);
+        rect.right = LONG(left + width);
     }
     if (m_bFlippedVertically) {
-        const LONG height = rect.bottom - rect.top;
-        rect.top = LONG(int64_t(Truncate(centre.Y)) * 2 - rect.bottom);
-        rect.bottom = rect.top + height;
+        const int64_t height = int64_t(rect.bottom) - rect.top;
+        const int64_t top = int64_t(Truncate(centre.Y)) * 2 - rect.bottom;
+        rect.top = LONG(top);
+        rect.bottom = LONG(top + height);
     }
 }
 
@@ -357,8 +366,8 @@ HRESULT CAnnotationBase::DrawAnnotation(const Context& context, tagRECT* clip, b
 {
     RectF area(0, 0, 10000, 10000);
     if (clip)
-        area = RectF(float(clip->left), float(clip->top), float(clip->right - clip->left),
-            float(clip->bottom - clip->top));
+        area = RectF(float(clip->left), float(clip->top), Extent(clip->left, clip->right),
+            Extent(clip->top, clip->bottom));
     return DrawAnnotation(context, area, flag, scale);
 }
 

@@ -12,6 +12,7 @@
 #include "TestBox.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 #include <ostream>
 
@@ -564,13 +565,28 @@ TEST(GeometryTest, PositionsMovesAndTheRotationPoint)
     ExpectRect(redraw, 0, 0, 33, 38);
 }
 
-TEST(GeometryTest, ZeroScaleStaysInRange)
+TEST(GeometryTest, ExtremeValuesStayInRange)
 {
     auto box = MakeBox();
     box->put_RawPosition(RectF(0, 0, 0, 0));
     const tagRECT rect = box->get_RedrawRect(true, 0.0f);
     EXPECT_LE(rect.left, rect.right);
     EXPECT_LE(rect.top, rect.bottom);
+
+    // Integer rectangles spanning the whole range are measured in 64 bits.
+    const LONG low = std::numeric_limits<LONG>::min();
+    const LONG high = std::numeric_limits<LONG>::max();
+    tagRECT clip = { low, low, high, high };
+    EXPECT_EQ(S_OK, box->DrawAnnotation(IAnnotation4Base::Context(), &clip, false, 1.0f));
+    EXPECT_GT(box->LastClip().Width, 4e9f);
+
+    box->put_RawPosition(RectF(0, 0, 100, 50));
+    box->PutProperty(CBoolProp(PROPERTYID(50), true));
+    box->put_Rotation(45, nullptr);
+    CRect wide(low, low, high, high);
+    box->MirrorRectangleIfNeeded(wide);
+    box->Transform2dRectangle(&wide);
+    EXPECT_LE(wide.left, wide.right);
 }
 
 // Drawing, parent and the plain answers
@@ -638,6 +654,41 @@ TEST(PlainAnswersTest, WhatTheBaseAnswersForEveryObject)
     box->PutProperty(CLongProp(PROPERTYID(5), 0x4));
     EXPECT_FALSE(box->AllowResize());
     EXPECT_TRUE(box->AllowRotate());
+}
+
+// An object that takes input itself and keeps every default of the
+// interface.
+class ActiveBox : public TestBox, public IAnnotation4ActiveContent {
+public:
+    using TestBox::TestBox;
+    HRESULT QueryInterface(const _GUID& iid, void** object) override
+    {
+        return TestBox::QueryInterface(iid, object);
+    }
+    ULONG AddRef() override { return TestBox::AddRef(); }
+    ULONG Release() override { return TestBox::Release(); }
+    using TestBox::OnLButtonUp;
+    void RegisterAppRequest(IRedrawAdvise* advise) override { }
+};
+
+TEST(PlainAnswersTest, ActiveContentDefaults)
+{
+    auto box = MakeBox<ActiveBox>();
+    IAnnotation4ActiveContent& active = *box;
+    EXPECT_FALSE(active.CanInteractiveEdit());
+    EXPECT_FALSE(active.OnKeyDown(65, 1, 0, 0));
+    EXPECT_FALSE(active.OnChar(tagPOINT { 0, 0 }, 65));
+    EXPECT_FALSE(active.OnKeyUp(65, 0));
+    EXPECT_TRUE(active.SetCursor(tagPOINT { 0, 0 }, 1.0f));
+    CURSORACTION cursor = CURSORACTION_NONE;
+    tagINTERACTION_TYPE interaction = INTERACTION_NONE;
+    EXPECT_TRUE(active.OnLButtonDown(IAnnotation4Base::Context(), PointF(), 0, 1.0f, cursor, interaction));
+    EXPECT_EQ(E_FAIL, active.OnLButtonDown(0, PointF(), 1.0f));
+    EXPECT_EQ(E_FAIL, active.OnMouseMove(0, PointF(), 1.0f));
+    EXPECT_EQ(E_FAIL, static_cast<IAnnotation4ActiveContent&>(*box).OnLButtonUp(0, PointF(), 1.0f));
+    EXPECT_FALSE(active.IsEmptyActiveAnnotation());
+    // The page-object side answers its own way.
+    EXPECT_EQ(S_OK, static_cast<IAnnotation4Base&>(*box).OnLButtonUp(0, PointF(), 1.0f));
 }
 
 TEST(PlainAnswersTest, CustomPropertiesWithoutWorkingSetLiveInMemory)
