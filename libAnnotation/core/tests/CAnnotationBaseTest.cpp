@@ -9,6 +9,7 @@
 #include "IAnnotation4ActiveContent.h"
 #include "IAnnotation4List.h"
 #include "IAnnotation4Parent.h"
+#include "IORVANXMLWriter.h"
 #include "TestBox.h"
 
 #include <gtest/gtest.h>
@@ -602,6 +603,17 @@ TEST(DrawTest, NullClipDrawsThePageArea)
     EXPECT_EQ(S_OK, box->DrawAnnotation(IAnnotation4Base::Context(), &clip, false, 1.0f));
     EXPECT_EQ(RectF(10, 20, 100, 50), box->LastClip());
     EXPECT_EQ(2, box->DrawCount());
+}
+
+TEST(DrawTest, TestBoxSavesOneElement)
+{
+    auto box = MakeBox();
+    CComPtr<IORVANXMLWriter> writer;
+    ASSERT_EQ(S_OK, IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer));
+    EXPECT_EQ(S_OK, box->SaveToXML(XSAVE_DEFAULT, writer, 0));
+    const CAtlStringA xml = writer->get_output();
+    EXPECT_EQ(0, CAtlStringA(xml).Find("<testbox")) << xml.GetString();
+    EXPECT_EQ(E_INVALIDARG, box->SaveToXML(XSAVE_DEFAULT, nullptr, 0));
 }
 
 TEST(ParentTest, ChildHoldsOneReferenceToItsParent)
