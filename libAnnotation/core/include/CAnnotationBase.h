@@ -261,7 +261,7 @@ public:
     const CAtlString& GetId() const { return m_strId; }
 
     // The "unset" animation origin coordinate: the smallest normal float.
-    static const float UnsetCoordinate;
+    static constexpr float UnsetCoordinate = 1.17549435e-38f;
 
 protected:
     bool m_bAnimationActive = false;

@@ -16,12 +16,9 @@
 #include "PathNameFunctions.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <limits>
-
-const float CAnnotationBase::UnsetCoordinate = FLT_MIN;
 
 namespace {
 
