@@ -1,6 +1,6 @@
 #pragma once
 
-// The side of a matching or ordering piece; 0, no side, marks mixed values.
+// The side of a matching or ordering item; 0, no side, marks mixed values.
 
 #include "CAnnProp.h"
 #include "QuestionTypes.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-// Refers to the snap target of a matching or ordering piece (code 97),
+// Refers to the snap target of a matching or ordering item (code 97),
 // without owning it.
 
 #include "CAnnProp.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-// Values the question pieces carry in their property records.
+// Values the question items carry in their property records.
 
 #include <cstdint>
 
-// The side of a matching or ordering piece.
+// The side of a matching or ordering item.
 enum E_POSITION : int32_t {
     POSITION_LEFT = 1,
     POSITION_RIGHT = 2,
