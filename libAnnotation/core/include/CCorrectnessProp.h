@@ -1,6 +1,6 @@
 #pragma once
 
-// The feedback mark of a question piece (code 103), the text shown with it
+// The feedback mark of a question item (code 103), the text shown with it
 // and two integers of its creator. Only the marks are compared; mark 3
 // stands for mixed.
 
