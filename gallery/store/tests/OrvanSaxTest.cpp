@@ -2,6 +2,7 @@
 #include "COrvanFilePath.h"
 #include "ORVANSax.h"
 #include "ORVANSaxContentHandler.h"
+#include "PathNameFunctions.h"
 #include "ZlibFile.h"
 
 #include <QDir>
@@ -10,7 +11,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <string>
+#include <cstdio>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 #include <zlib.h>
 
@@ -324,6 +327,24 @@ TEST_F(OrvanSaxFile, GzipReadsLikeItsPlainCopy)
     EXPECT_EQ(capitals.log.find("<manifest"), std::string::npos);
 }
 
+TEST_F(OrvanSaxFile, GzipUnderANameThatIsNotUtf8AndThroughALink)
+{
+    const std::string folder = QFile::encodeName(m_dir.path()).toStdString() + "/caf\xE9";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    const std::string file = folder + "/imsmanifest.xml.gz";
+    writeGzip(QFile::decodeName(QByteArray::fromStdString(m_dir.path().toStdString() + "/tmp.gz")), kManifest);
+    ASSERT_EQ(std::rename((m_dir.path().toStdString() + "/tmp.gz").c_str(), file.c_str()), 0);
+    const std::string link = QFile::encodeName(m_dir.path()).toStdString() + "/link.gz";
+    ASSERT_EQ(::symlink(file.c_str(), link.c_str()), 0);
+
+    for (const std::string& name : { file, link }) {
+        Recorder recorder;
+        EXPECT_EQ(ORVANSax::ReadXmlFile(COrvanFilePath(MakePathFromFileSystemString(name.c_str())), &recorder), S_OK);
+        EXPECT_EQ(recorder.log, kManifestLog);
+    }
+    EXPECT_EQ(tempEntries(), m_tempBefore);
+}
+
 TEST_F(OrvanSaxFile, BadGzipFailsAndLeavesNoTemporaryFile)
 {
     writeGzip(path("whole.gz"), kManifest);
@@ -342,7 +363,12 @@ TEST_F(OrvanSaxFile, BadGzipFailsAndLeavesNoTemporaryFile)
         EXPECT_EQ(recorder.log, "");
         EXPECT_EQ(tempEntries(), m_tempBefore);
     }
+    // Neither a FIFO nor a folder under the name stalls or passes.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("fifo.gz")).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("folder.gz"));
     Recorder missing;
+    EXPECT_EQ(read(path("fifo.gz"), missing), E_FAIL);
+    EXPECT_EQ(read(path("folder.gz"), missing), E_FAIL);
     EXPECT_EQ(read(path("missing.gz"), missing), E_FAIL);
     EXPECT_EQ(read(path("missing.xml"), missing), E_FAIL);
     EXPECT_EQ(tempEntries(), m_tempBefore);
