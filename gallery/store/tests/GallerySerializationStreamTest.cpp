@@ -163,7 +163,13 @@ TEST_F(GalleryStream, OnlyCloseReplacesTheOldFile)
         EXPECT_EQ(stream->Close(), S_OK);
         EXPECT_EQ(contents(file), QByteArray("new!"));
         EXPECT_EQ(entries(), QStringList { "cache.bin" });
+
+        // Deleting an open stream closes it like Close.
+        ASSERT_EQ(stream->Open(filePath(file), true), S_OK);
+        ASSERT_EQ(stream->Write("last", 4), S_OK);
     }
+    EXPECT_EQ(contents(file), QByteArray("last"));
+    EXPECT_EQ(entries(), QStringList { "cache.bin" });
 }
 
 TEST_F(GalleryStream, OpenFailsWhereNothingCanBeWritten)
