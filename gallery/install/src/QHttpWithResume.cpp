@@ -246,7 +246,8 @@ void QHttpWithResume::httpRequestStarted(QNetworkReply*)
 
 void QHttpWithResume::readBody(QNetworkReply* reply, const Record& record)
 {
-    for (;;) {
+    // A progress receiver may abort the reply, which finishes it at once.
+    while (reply->isOpen()) {
         const QByteArray chunk = reply->read(ChunkSize);
         if (chunk.size() < 1)
             break;

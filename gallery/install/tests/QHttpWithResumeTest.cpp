@@ -508,3 +508,57 @@ TEST_F(TransportTest, DestroyingTheTransportAbortsTheTransfer)
     transport.reset();
     EXPECT_TRUE(aborted);
 }
+
+#include "NginxPeer.h"
+
+TEST(NginxResumeTest, ACutDownloadResumesWith206AndAChangedFileComesWhole)
+{
+    using mosaiq::test::NginxPeer;
+    if (!NginxPeer::isAvailable())
+        GTEST_SKIP() << NginxPeer::missingMessage().toStdString();
+    NginxPeer nginx(freshDir("nginx"));
+    ASSERT_TRUE(nginx.start()) << nginx.errorString().toStdString();
+    const QString served = nginx.documentRoot() + "/pack.bin";
+    const qint64 size = 8 << 20;
+    const QByteArray first = HttpResource::generatedBytes(21, 0, size);
+    writeFile(served, first);
+    const QString target = freshDir("nginx-client") + "/pack.bin";
+
+    QHttpWithResume http(nullptr);
+    // Cut the connection once the first MiB is stored.
+    const auto cut = [&](qint64 done, qint64) {
+        if (done >= (1 << 20))
+            http.abort();
+    };
+    auto connection = QObject::connect(&http, &QHttpWithResume::ResumeDataReadProgress, cut);
+    Finished f = runTransfer(http, [&] { return http.ResumeGet(nginx.url("/pack.bin"), target, {}, Hash::None); });
+    EXPECT_TRUE(f.error);
+    const qint64 kept = QFileInfo(target + ".part").size();
+    EXPECT_GE(kept, 1 << 20);
+    EXPECT_LT(kept, size);
+    QObject::disconnect(connection);
+
+    f = runTransfer(http, [&] { return http.ResumeGet(nginx.url("/pack.bin"), target, {}, Hash::Sha256); });
+    EXPECT_FALSE(f.error) << http.GetErrorString().toStdString();
+    EXPECT_EQ(f.status(), 206);
+    EXPECT_EQ(readAll(target), first);
+    EXPECT_EQ(f.hash, sha256(first));
+
+    // Cut again, then change the file: If-Range no longer matches, so the
+    // whole new file comes with 200 instead of a mix of both.
+    QFile::remove(target);
+    connection = QObject::connect(&http, &QHttpWithResume::ResumeDataReadProgress, cut);
+    runTransfer(http, [&] { return http.ResumeGet(nginx.url("/pack.bin"), target, {}, Hash::None); });
+    QObject::disconnect(connection);
+    ASSERT_TRUE(QFileInfo::exists(target + ".part"));
+    const QByteArray second = HttpResource::generatedBytes(22, 0, size);
+    writeFile(served, second);
+    QFile servedFile(served);
+    ASSERT_TRUE(servedFile.open(QIODevice::ReadWrite));
+    servedFile.setFileTime(QDateTime::currentDateTimeUtc().addSecs(3600), QFileDevice::FileModificationTime);
+    servedFile.close();
+    f = runTransfer(http, [&] { return http.ResumeGet(nginx.url("/pack.bin"), target, {}, Hash::None); });
+    EXPECT_FALSE(f.error) << http.GetErrorString().toStdString();
+    EXPECT_EQ(f.status(), 200);
+    EXPECT_EQ(readAll(target), second);
+}
