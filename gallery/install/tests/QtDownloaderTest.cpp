@@ -249,6 +249,20 @@ TEST_F(DownloaderTest, GuiAndWorkerNeedingTheProxyAtOnceShareOneQuestion)
     QThread* worker = QThread::create(
         [&] { workerResult = QtGalleryDownload(L"http://gallery.orvan.example/f.bin", CAtlString(workerTarget), nullptr); });
     worker->start();
+    // The worker's question is up before this thread's download needs the
+    // proxy too: this thread must wait for that answer without a second
+    // question and without blocking the prompt.
+    QEventLoop untilAsked;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!prompts.isEmpty())
+            untilAsked.quit();
+    });
+    poll.start(5);
+    QTimer::singleShot(30000, &untilAsked, &QEventLoop::quit);
+    untilAsked.exec();
+    poll.stop();
+    ASSERT_EQ(prompts.size(), 1);
     const int guiResult = download(QUrl("http://gallery.orvan.example/f.bin"));
     QEventLoop loop;
     QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
