@@ -120,35 +120,35 @@ TEST_F(TransportTest, FilesBeforeResumeGetDecideTheConditionalHeaders)
         QByteArray range, ifRange, ifNoneMatch;
         int status;
     };
-    const qint64 K = 40000;
+    constexpr qint64 K = 40000;
     const QList<Case> cases = {
         { "none", [](TransportTest&) {}, {}, {}, {}, 200 },
         { "valid state and part",
-            [K](TransportTest& t) {
+            [](TransportTest& t) {
                 writeFile(t.state(), t.stateFor(t.server.url("/f.bin"), Etag, BodySize));
                 writeFile(t.part(), t.body.left(K));
             },
             "bytes=40000-", Etag, {}, 206 },
         { "Last-Modified only",
-            [K](TransportTest& t) {
+            [](TransportTest& t) {
                 writeFile(t.state(), t.stateFor(t.server.url("/f.bin"), {}, BodySize, "Wed, 01 Jan 2020 00:00:00 GMT"));
                 writeFile(t.part(), t.body.left(K));
             },
             "bytes=40000-", "Wed, 01 Jan 2020 00:00:00 GMT", {}, 200 },
         { "state of another URL",
-            [K](TransportTest& t) {
+            [](TransportTest& t) {
                 writeFile(t.state(), t.stateFor(t.server.url("/other.bin"), Etag, BodySize));
                 writeFile(t.part(), t.body.left(K));
             },
             {}, {}, {}, 200 },
         { "state without validator",
-            [K](TransportTest& t) {
+            [](TransportTest& t) {
                 writeFile(t.state(), t.stateFor(t.server.url("/f.bin"), {}, BodySize));
                 writeFile(t.part(), t.body.left(K));
             },
             {}, {}, {}, 200 },
         { "state that does not parse",
-            [K](TransportTest& t) {
+            [](TransportTest& t) {
                 writeFile(t.state(), "\"v1\"\nnot a url at all \x01\n12x\n");
                 writeFile(t.part(), t.body.left(K));
             },
@@ -166,7 +166,7 @@ TEST_F(TransportTest, FilesBeforeResumeGetDecideTheConditionalHeaders)
             },
             {}, {}, {}, 200 },
         { "target and part present",
-            [K](TransportTest& t) {
+            [](TransportTest& t) {
                 writeFile(t.state(), t.stateFor(t.server.url("/f.bin"), Etag, BodySize));
                 writeFile(t.target, t.body);
                 writeFile(t.part(), t.body.left(K));
