@@ -226,6 +226,7 @@ TEST(UrlTest, FileUrlsAndPathsRoundTrip)
     EXPECT_EQ(Url::PathFromFileUrl(u"file:///tmp/a%20folder/%C3%A9.txt"), u"/tmp/a folder/é.txt");
     EXPECT_EQ(Url::PathFromFileUrl(u"http://h/x"), u"");
     EXPECT_EQ(Url::PathFromFileUrl(nullptr), u"");
+    EXPECT_EQ(Url::FileUrlFromPath(nullptr), u"");
 }
 
 } // namespace
