@@ -62,8 +62,7 @@ TEST(COrvanGeometryTest, CircleTouchesAxisParallelSegments)
         { { 0, 0 }, { 10, 0 }, { 5, 2.1f }, 2, false },
         { { 0, 0 }, { 10, 0 }, { 11, 0 }, 2, true }, // near the end point
         { { 0, 0 }, { 10, 0 }, { 12, 0 }, 2, false }, // exactly r from the end
-        { { 0, 0 }, { 0, 10 }, { 1, 5 }, 1, true },
-        { { 0, 0 }, { 0, 10 }, { 1.5f, 5 }, 1, false },
+        { { 0, 0 }, { 0, 10 }, { 1, 5 }, 1, true }, { { 0, 0 }, { 0, 10 }, { 1.5f, 5 }, 1, false },
         { { 0, 10 }, { 0, 0 }, { 0, 5 }, 1, false }, // not reordered
     };
     for (const Case& c : cases)
@@ -145,7 +144,8 @@ TEST(COrvanGeometryTest, LineIntersectionLeavesOutputUnchangedForParallelLines)
 
     out = PointF(-7, -7);
     EXPECT_FALSE(G::PointOfLineIntersection(PointF(0, 0), PointF(10, 10), PointF(0, 1), PointF(10, 11), out));
-    EXPECT_FALSE(G::PointOfLineIntersection(PointF(0, 0), PointF(10, 0), PointF(20, 0), PointF(30, 0), out)); // collinear
+    EXPECT_FALSE(G::PointOfLineIntersection(
+        PointF(0, 0), PointF(10, 0), PointF(20, 0), PointF(30, 0), out)); // collinear
     EXPECT_FALSE(G::PointOfLineIntersection(SizeF(0, 0), { 0, 0 }, SizeF(1, 1), { 0, 0 }, out));
     EXPECT_EQ(out, PointF(-7, -7));
 }
@@ -303,7 +303,8 @@ TEST(COrvanGeometryTest, IntersectPolygonWithASegment)
     for (const Case& c : cases) {
         PointF out1(-9, -9);
         PointF out2(-9, -9);
-        EXPECT_EQ(G::IntersectPolygon(q[0], q[1], q[2], q[3], c.a, c.b, out1, out2), c.expected) << c.a << c.b;
+        EXPECT_EQ(G::IntersectPolygon(q[0], q[1], q[2], q[3], c.a, c.b, out1, out2), c.expected)
+            << c.a << c.b;
         if (c.expected == 1 || c.expected == 2 || c.expected == 4) {
             EXPECT_EQ(out1, c.out1) << c.a << c.b;
         }

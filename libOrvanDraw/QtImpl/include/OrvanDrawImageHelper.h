@@ -56,7 +56,8 @@ public:
     static void SetColorTransparency(GXBitmap* bitmap, Color key, Color tolerance);
     // The whole picture scaled into a new width x height bitmap, without
     // smoothing; empty for a size below 1 or an empty image.
-    static boost::shared_ptr<GXBitmap> ScaleImage(int width, int height, const boost::shared_ptr<GXImage>& image);
+    static boost::shared_ptr<GXBitmap> ScaleImage(
+        int width, int height, const boost::shared_ptr<GXImage>& image);
     // Scales the picture to fit maxWidth x maxHeight, stretching it to both
     // maxima when the aspect ratio would push the other side past its
     // maximum, and writes it as JPEG for ".jpg" and ".jpeg", else PNG.

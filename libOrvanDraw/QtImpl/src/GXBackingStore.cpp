@@ -101,7 +101,8 @@ void GXBackingStore::Render(const boost::shared_ptr<GXGraphicsContext>& target, 
         return;
     const int sw = wholeStore ? m_width : truncated(w);
     const int sh = wholeStore ? m_height : truncated(h);
-    target->DrawImage(m_bitmap, truncated(x), truncated(y), truncated(sx), truncated(sy), sw, sh, GXUnitPixel);
+    target->DrawImage(
+        m_bitmap, truncated(x), truncated(y), truncated(sx), truncated(sy), sw, sh, GXUnitPixel);
 }
 
 void GXBackingStore::Save(const wchar_t* path, const wchar_t* mimeType) const

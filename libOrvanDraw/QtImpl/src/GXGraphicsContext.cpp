@@ -682,12 +682,13 @@ HRESULT GXGraphicsContext::DrawImage(const boost::shared_ptr<GXImage>& image, co
     QPainter* const painter = activePainter();
     if (!painter)
         return E_FAIL;
-    drawSmoothly(*painter, ConvertRectFtoQRectF(dest), *pixmap,
-        QRectF(0, 0, image->GetWidth(), image->GetHeight()));
+    drawSmoothly(
+        *painter, ConvertRectFtoQRectF(dest), *pixmap, QRectF(0, 0, image->GetWidth(), image->GetHeight()));
     return S_OK;
 }
 
-HRESULT GXGraphicsContext::DrawImage(const boost::shared_ptr<GXImage>& image, int x, int y, int width, int height)
+HRESULT GXGraphicsContext::DrawImage(
+    const boost::shared_ptr<GXImage>& image, int x, int y, int width, int height)
 {
     const QPixmap* pixmap = pixmapOf(image);
     if (!pixmap)
@@ -743,8 +744,8 @@ HRESULT GXGraphicsContext::DrawImage(const boost::shared_ptr<GXImage>& image, in
     return DrawImage(image, PointF(static_cast<float>(x), static_cast<float>(y)));
 }
 
-HRESULT GXGraphicsContext::DrawImage(const boost::shared_ptr<GXImage>& image, int x, int y, int srcX, int srcY,
-    int srcWidth, int srcHeight, eGXUnit)
+HRESULT GXGraphicsContext::DrawImage(const boost::shared_ptr<GXImage>& image, int x, int y, int srcX,
+    int srcY, int srcWidth, int srcHeight, eGXUnit)
 {
     const QPixmap* pixmap = pixmapOf(image);
     if (!pixmap)

@@ -225,7 +225,8 @@ bool OrvanDrawImageHelper::ShrinkToFile(
     if (!scaled)
         return false;
     const CAtlString extension = path.GetFileExtension();
-    const GUID& encoder
-        = extensionIs(extension, L".jpg") || extensionIs(extension, L".jpeg") ? CLSID_ImageJPG : CLSID_ImagePNG;
+    const GUID& encoder = extensionIs(extension, L".jpg") || extensionIs(extension, L".jpeg")
+        ? CLSID_ImageJPG
+        : CLSID_ImagePNG;
     return SUCCEEDED(scaled->Save(path.GetFilePathString(), &encoder));
 }

@@ -89,8 +89,7 @@ TEST_F(CLayoutManagerTest, RightToLeftMirrorsAboutTheReferenceCentre)
         int referenceRight;
         int left, right;
     } const cases[] = {
-        { 100, 70, 90 },
-        { 101, 71, 91 }, // centre 50.5
+        { 100, 70, 90 }, { 101, 71, 91 }, // centre 50.5
     };
     for (const Case& c : cases) {
         CRect rect(10, 5, 30, 13);
