@@ -2,6 +2,7 @@
 
 #include "GXBitmap.h"
 #include "GXImage.h"
+#include "PathNameFunctions.h"
 #include "TestEnvironment.h"
 
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -360,4 +362,24 @@ TEST_F(OrvanDrawImageHelperTest, ColourMaskKeepsOnlyTheKey)
     OrvanDrawImageHelper::SetColorTransparency(nullptr, Color(0xFFFF0000u), Color(0u));
     GXBitmap empty(0, 0);
     OrvanDrawImageHelper::SetColorTransparency(&empty, Color(0xFFFF0000u), Color(0u));
+}
+
+TEST_F(OrvanDrawImageHelperTest, NamesThatAreNotUtf8)
+{
+    const QByteArray onDisk = QFile::encodeName(path("")) + "bild-\xE4.JPG";
+    const CAtlString name = MakePathFromFileSystemString(onDisk.constData());
+    ASSERT_EQ(OrvanDrawImageHelper::OrvanDrawImageSave(pictureOf(9, 7), name), S_OK);
+    struct stat info;
+    EXPECT_EQ(::stat(onDisk.constData(), &info), 0);
+
+    boost::shared_ptr<GXImage> loaded;
+    ASSERT_EQ(OrvanDrawImageHelper::OrvanDrawImageLoadfromFile(loaded, COrvanFilePath(name)), S_OK);
+    EXPECT_EQ(loaded->GetWidth(), 9u);
+    const CSize size = OrvanDrawImageHelper::GetImageFileSize(COrvanFilePath(name));
+    EXPECT_EQ(size.cx, 9);
+    EXPECT_EQ(size.cy, 7);
+    const CAtlString png
+        = MakePathFromFileSystemString((QFile::encodeName(path("")) + "bild-\xE4.png").constData());
+    EXPECT_TRUE(OrvanDrawImageHelper::ShrinkToFile(loaded, COrvanFilePath(png), 3, 3));
+    EXPECT_EQ(OrvanDrawImageHelper::GetImageFileSize(COrvanFilePath(png)).cx, 3);
 }
