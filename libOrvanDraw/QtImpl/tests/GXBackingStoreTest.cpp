@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QTemporaryDir>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using mosaiq::test::differingPixels;
@@ -158,6 +159,17 @@ TEST(GXBackingStoreTest, RenderTruncatesTowardZero)
     EXPECT_EQ(draws[1].source, QRectF(0, 0, 50, 50));
 
     store.Render(boost::shared_ptr<GXGraphicsContext>(), 0, 0, 1, 1, 0, 0, true);
+
+    // NaN is taken as 0; numbers no int can hold are held to the int range,
+    // which puts the part outside the store.
+    device.engine().clear();
+    store.Render(target, std::nanf(""), std::nanf(""), 10, 10, std::nanf(""), 0, false);
+    ASSERT_EQ(device.engine().draws().size(), 1);
+    EXPECT_EQ(device.engine().draws()[0].target, QRectF(0, 0, 10, 10));
+    EXPECT_EQ(device.engine().draws()[0].source, QRectF(0, 0, 10, 10));
+    device.engine().clear();
+    store.Render(target, 0, 0, 10, 10, 1e30f, -1e30f, false);
+    EXPECT_TRUE(device.engine().draws().isEmpty());
 }
 
 TEST(GXBackingStoreTest, SaveByMimeTypeOrExtension)

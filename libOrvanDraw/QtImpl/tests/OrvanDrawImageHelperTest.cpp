@@ -383,3 +383,21 @@ TEST_F(OrvanDrawImageHelperTest, NamesThatAreNotUtf8)
     EXPECT_TRUE(OrvanDrawImageHelper::ShrinkToFile(loaded, COrvanFilePath(png), 3, 3));
     EXPECT_EQ(OrvanDrawImageHelper::GetImageFileSize(COrvanFilePath(png)).cx, 3);
 }
+
+TEST_F(OrvanDrawImageHelperTest, FramesWithoutReadableDelaysGiveNoDelays)
+{
+    // Claims frames but cannot hand over their delays.
+    class NoDelays : public GXImage {
+    public:
+        NoDelays()
+            : GXImage(QPixmap(2, 2))
+        {
+        }
+        UINT GetFrameCount(const GUID*) override { return 3; }
+        HRESULT GetPropertyItem(unsigned int, unsigned int, GXPropertyItem*) override { return E_NOTIMPL; }
+    };
+    CAtlArray<long> delays;
+    delays.Add(7);
+    EXPECT_EQ(OrvanDrawImageHelper::GetFrameDelays(boost::shared_ptr<GXImage>(new NoDelays), delays), E_FAIL);
+    EXPECT_EQ(delays.GetCount(), 0u);
+}
