@@ -94,8 +94,9 @@ TEST(XmlSchemaSafetyTest, MalformedInputGivesTheEmptyHandle)
         SCOPED_TRACE(input);
         const std::string bytes(input);
         EXPECT_FALSE(XmlSchema::NewDoc(StringBuffer(input)));
-        if (!bytes.empty())
+        if (!bytes.empty()) {
             EXPECT_FALSE(XmlSchema::NewDoc(Buffer(bytes)));
+        }
         WriteFile(folder + "/input.xml", bytes);
         EXPECT_FALSE(XmlSchema::DocFromFile(Utf16(folder + "/input.xml")));
     }
@@ -262,6 +263,16 @@ TEST(XmlSchemaSafetyTest, FailedWritesLeaveTheOldFile)
     const QString missing = folder + "/missing/doc.xml";
     EXPECT_THROW(XmlSchema::DocToFile(bad, Utf16(missing)), xercesc::XMLException);
     EXPECT_FALSE(QDir(folder + "/missing").exists());
+
+    // A new file in a folder the user cannot write to (root writes
+    // anywhere): the same.
+    if (::geteuid() != 0) {
+        ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        EXPECT_THROW(XmlSchema::DocToFile(XmlSchema::NewDoc(u"<new/>"), Utf16(folder + "/other.xml")),
+            xercesc::XMLException);
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        EXPECT_FALSE(QFile::exists(folder + "/other.xml"));
+    }
 }
 
 TEST(XmlSchemaSafetyTest, TwoThreadsParseAndPrint)
