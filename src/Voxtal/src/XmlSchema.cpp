@@ -314,7 +314,8 @@ ByteBuffer XmlSchema::PrintDocUTF8(const Doc& doc, bool declaration)
     std::string bytes;
     if (!PrintToMemory(doc->Document(), declaration, bytes) || bytes.empty())
         return ByteBuffer();
-    return ByteBuffer(reinterpret_cast<const unsigned char*>(bytes.data()), 0, static_cast<int>(bytes.size()));
+    return ByteBuffer(
+        reinterpret_cast<const unsigned char*>(bytes.data()), 0, static_cast<int>(bytes.size()));
 }
 
 StringBuffer XmlSchema::PrintElement(DOMElement* element, bool asDocument)
@@ -343,9 +344,11 @@ bool XmlSchema::DocToFile(const Doc& doc, const char16_t* path)
         return false;
     Prepare(doc->Document());
     const CAtlString wide = StringBuffer(path).CreateCAtlString();
-    std::unique_ptr<CWritableFileStream, ReleaseStream> stream(new CWritableFileStream(COrvanFilePath(wide), 0));
+    std::unique_ptr<CWritableFileStream, ReleaseStream> stream(
+        new CWritableFileStream(COrvanFilePath(wide), 0));
     if (wide.IsEmpty() || !stream->IsOpened())
-        ThrowXMLwithMemMgr1(IOException, XMLExcepts::File_CouldNotOpenFile, path, XMLPlatformUtils::fgMemoryManager);
+        ThrowXMLwithMemMgr1(
+            IOException, XMLExcepts::File_CouldNotOpenFile, path, XMLPlatformUtils::fgMemoryManager);
     StreamTarget target(stream.get());
     bool written = false;
     try {
@@ -673,7 +676,8 @@ ByteBuffer XmlSchema::GetCDATA(DOMElement* element)
     if (!narrow)
         return UTF16to8(data.c_str());
     std::string bytes(data.begin(), data.end());
-    return ByteBuffer(reinterpret_cast<const unsigned char*>(bytes.data()), 0, static_cast<int>(bytes.size()));
+    return ByteBuffer(
+        reinterpret_cast<const unsigned char*>(bytes.data()), 0, static_cast<int>(bytes.size()));
 }
 
 // ---- Attributes

@@ -45,14 +45,14 @@ TEST_F(XmlListsTest, ElementListEditsKeepOrderAndCount)
     };
     // The list starts as a, b, c each time.
     const Case cases[] = {
-        { "InsertAt(-5) goes to the front", [](XmlElementList& l, const XmlListsTest& t) { l.InsertAt(-5, t.E(3)); },
-            { 3, 0, 1, 2 } },
+        { "InsertAt(-5) goes to the front",
+            [](XmlElementList& l, const XmlListsTest& t) { l.InsertAt(-5, t.E(3)); }, { 3, 0, 1, 2 } },
         { "InsertAt(100) appends", [](XmlElementList& l, const XmlListsTest& t) { l.InsertAt(100, t.E(3)); },
             { 0, 1, 2, 3 } },
         { "InsertAt(3) appends", [](XmlElementList& l, const XmlListsTest& t) { l.InsertAt(3, t.E(3)); },
             { 0, 1, 2, 3 } },
-        { "InsertAt(1) goes before b", [](XmlElementList& l, const XmlListsTest& t) { l.InsertAt(1, t.E(3)); },
-            { 0, 3, 1, 2 } },
+        { "InsertAt(1) goes before b",
+            [](XmlElementList& l, const XmlListsTest& t) { l.InsertAt(1, t.E(3)); }, { 0, 3, 1, 2 } },
         { "RemoveAt(1)", [](XmlElementList& l, const XmlListsTest&) { l.RemoveAt(1); }, { 0, 2 } },
         { "RemoveAt(-1) changes nothing", [](XmlElementList& l, const XmlListsTest&) { l.RemoveAt(-1); },
             { 0, 1, 2 } },

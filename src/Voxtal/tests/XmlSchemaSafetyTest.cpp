@@ -1,6 +1,5 @@
-#include "Voxtal/XmlSchema.h"
-
 #include "TestEnvironment.h"
+#include "Voxtal/XmlSchema.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,7 +34,8 @@ std::string Bytes(const ByteBuffer& buffer)
 
 ByteBuffer Buffer(const std::string& bytes)
 {
-    return ByteBuffer(reinterpret_cast<const unsigned char*>(bytes.data()), 0, static_cast<int>(bytes.size()));
+    return ByteBuffer(
+        reinterpret_cast<const unsigned char*>(bytes.data()), 0, static_cast<int>(bytes.size()));
 }
 
 StringBuffer Utf16(const QString& text)
@@ -194,7 +194,10 @@ TEST(XmlSchemaSafetyTest, PrintAndParseRoundTrips)
         { "doubled brackets", u"]]]]>", u"]]]]>" },
         { "two markers", u"]]>]]>", u"]]>]]>" },
         { "control character", u"a\u0002b", u"a\uFFFDb" },
-        { "lone surrogate", u"a\xDC00" u"b", u"a\uFFFDb" },
+        { "lone surrogate",
+            u"a\xDC00"
+            u"b",
+            u"a\uFFFDb" },
         { "non-characters", u"\uFFFE\uFFFF", u"\uFFFD\uFFFD" },
         { "surrogate pair", u"\U0001F600", u"\U0001F600" },
         { "tab, line feed", u"a\tb\nc", u"a\tb\nc" },
@@ -279,8 +282,8 @@ TEST(XmlSchemaSafetyTest, TwoThreadsParseAndPrint)
 {
     auto work = [](const char16_t* name, std::u16string* failure) {
         for (int i = 0; i < 40 && failure->empty(); ++i) {
-            const std::u16string text = u"<" + std::u16string(name) + u" n='" + name + u"'><c>" + name + u"</c></"
-                + name + u">";
+            const std::u16string text
+                = u"<" + std::u16string(name) + u" n='" + name + u"'><c>" + name + u"</c></" + name + u">";
             const XmlSchema::Doc doc = XmlSchema::NewDoc(text.c_str());
             const XmlSchema::Doc back = doc ? RoundTrip(doc) : doc;
             DOMElement* root = XmlSchema::DocumentElement(back);

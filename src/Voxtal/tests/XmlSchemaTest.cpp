@@ -132,8 +132,10 @@ TEST(XmlSchemaTest, WritingFiles)
     QFile file(folder + "/written.xml");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray written = file.readAll();
-    EXPECT_TRUE(written.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>")) << written.data();
-    EXPECT_EQ(Text(XmlSchema::PrintDoc(XmlSchema::DocFromFile(path), true)), Text(XmlSchema::PrintDoc(doc, true)));
+    EXPECT_TRUE(written.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>"))
+        << written.data();
+    EXPECT_EQ(
+        Text(XmlSchema::PrintDoc(XmlSchema::DocFromFile(path), true)), Text(XmlSchema::PrintDoc(doc, true)));
 
     const StringBuffer rootless = Utf16(folder + "/rootless.xml");
     EXPECT_FALSE(XmlSchema::DocToFile(XmlSchema::NewDoc(nullptr), rootless));
@@ -153,9 +155,9 @@ TEST(XmlSchemaTest, WritingFiles)
 
 TEST(XmlSchemaTest, TextContent)
 {
-    const XmlSchema::Doc doc = XmlSchema::NewDoc(
-        u"<r><a><b>x</b></a><c>y<b>x</b></c><d/><e><![CDATA[z]]></e><f><!--n--></f><g p:n='1' xmlns:p='urn:p' "
-        u"q='2'/></r>");
+    const XmlSchema::Doc doc = XmlSchema::NewDoc(u"<r><a><b>x</b></a><c>y<b>x</b></c><d/><e><![CDATA[z]]></"
+                                                 u"e><f><!--n--></f><g p:n='1' xmlns:p='urn:p' "
+                                                 u"q='2'/></r>");
     ASSERT_TRUE(doc);
     DOMElement* root = XmlSchema::DocumentElement(doc);
     DOMElement* g = Child(root, u"g");
@@ -270,8 +272,8 @@ TEST(XmlSchemaTest, NavigationSkipsWhatIsNotAnElement)
 
 TEST(XmlSchemaTest, ElementsByTagName)
 {
-    const XmlSchema::Doc doc = XmlSchema::NewDoc(
-        u"<r xmlns:p='urn:p'><a><a/><p:a/></a><b><p:a/><q:a xmlns:q='urn:p'/></b></r>");
+    const XmlSchema::Doc doc
+        = XmlSchema::NewDoc(u"<r xmlns:p='urn:p'><a><a/><p:a/></a><b><p:a/><q:a xmlns:q='urn:p'/></b></r>");
     ASSERT_TRUE(doc);
     DOMElement* root = XmlSchema::DocumentElement(doc);
     struct Case {
@@ -314,16 +316,31 @@ TEST(XmlSchemaTest, TreeEdits)
         std::u16string expected;
     };
     const Case cases[] = {
-        { "append after the last child", [](DOMNode* n, DOMNode*, DOMNode*, DOMNode*, DOMNode* c) {
-             return XmlSchema::AppendChild(n, nullptr, c); }, u"a,b,c,n" },
-        { "append after a middle child", [](DOMNode* n, DOMNode*, DOMNode*, DOMNode* b, DOMNode*) {
-             return XmlSchema::AppendChild(n, nullptr, b); }, u"a,b,n,c" },
-        { "append without after", [](DOMNode* n, DOMNode* p, DOMNode*, DOMNode*, DOMNode*) {
-             return XmlSchema::AppendChild(n, p, nullptr); }, u"a,b,c,n" },
-        { "insert first", [](DOMNode* n, DOMNode* p, DOMNode*, DOMNode*, DOMNode*) {
-             return XmlSchema::InsertChild(n, p, nullptr); }, u"n,a,b,c" },
-        { "insert before b", [](DOMNode* n, DOMNode*, DOMNode*, DOMNode* b, DOMNode*) {
-             return XmlSchema::InsertChild(n, nullptr, b); }, u"a,n,b,c" },
+        { "append after the last child",
+            [](DOMNode* n, DOMNode*, DOMNode*, DOMNode*, DOMNode* c) {
+                return XmlSchema::AppendChild(n, nullptr, c);
+            },
+            u"a,b,c,n" },
+        { "append after a middle child",
+            [](DOMNode* n, DOMNode*, DOMNode*, DOMNode* b, DOMNode*) {
+                return XmlSchema::AppendChild(n, nullptr, b);
+            },
+            u"a,b,n,c" },
+        { "append without after",
+            [](DOMNode* n, DOMNode* p, DOMNode*, DOMNode*, DOMNode*) {
+                return XmlSchema::AppendChild(n, p, nullptr);
+            },
+            u"a,b,c,n" },
+        { "insert first",
+            [](DOMNode* n, DOMNode* p, DOMNode*, DOMNode*, DOMNode*) {
+                return XmlSchema::InsertChild(n, p, nullptr);
+            },
+            u"n,a,b,c" },
+        { "insert before b",
+            [](DOMNode* n, DOMNode*, DOMNode*, DOMNode* b, DOMNode*) {
+                return XmlSchema::InsertChild(n, nullptr, b);
+            },
+            u"a,n,b,c" },
     };
     for (const Case& c0 : cases) {
         SCOPED_TRACE(c0.what);
@@ -353,9 +370,10 @@ TEST(XmlSchemaTest, TreeEdits)
 
     // Refused edits reach the caller.
     const XmlSchema::Doc other = XmlSchema::NewDoc(u"<o/>");
-    EXPECT_THROW(XmlSchema::AppendChild(XmlSchema::DocumentElement(other), p, nullptr), xercesc::DOMException);
-    EXPECT_THROW(XmlSchema::AppendChild(document->createElement(u"second"), document, nullptr),
-        xercesc::DOMException);
+    EXPECT_THROW(
+        XmlSchema::AppendChild(XmlSchema::DocumentElement(other), p, nullptr), xercesc::DOMException);
+    EXPECT_THROW(
+        XmlSchema::AppendChild(document->createElement(u"second"), document, nullptr), xercesc::DOMException);
 
     XmlSchema::RenameNode(a, u"x:renamed", u"urn:x");
     EXPECT_EQ(Text(a->getNodeName()), u"x:renamed");

@@ -89,9 +89,11 @@ public:
     static xercesc::DOMNode* ReplaceChild(xercesc::DOMNode* newNode, xercesc::DOMNode* oldNode);
     // After `after` (parent defaulting to its parent); appended to parent
     // without `after`. Null when no parent can be found.
-    static xercesc::DOMNode* AppendChild(xercesc::DOMNode* node, xercesc::DOMNode* parent, xercesc::DOMNode* after);
+    static xercesc::DOMNode* AppendChild(
+        xercesc::DOMNode* node, xercesc::DOMNode* parent, xercesc::DOMNode* after);
     // Before `before`; the first child of parent without `before`.
-    static xercesc::DOMNode* InsertChild(xercesc::DOMNode* node, xercesc::DOMNode* parent, xercesc::DOMNode* before);
+    static xercesc::DOMNode* InsertChild(
+        xercesc::DOMNode* node, xercesc::DOMNode* parent, xercesc::DOMNode* before);
     // A deep copy appended to the root, or made the root of a document
     // without one.
     static xercesc::DOMElement* Import(const Doc& doc, xercesc::DOMElement* element);
@@ -100,7 +102,8 @@ public:
     static void Import(xercesc::DOMElement* target, XmlElementList& list);
     static xercesc::DOMText* CreateText(xercesc::DOMElement* element, const char16_t* text);
     static void RemoveAllChildrenAndAttributes(xercesc::DOMElement* element);
-    static void RenameNode(xercesc::DOMNode* node, const char16_t* qualifiedName, const char16_t* namespaceUri);
+    static void RenameNode(
+        xercesc::DOMNode* node, const char16_t* qualifiedName, const char16_t* namespaceUri);
 
     // Text and CDATA. GetTextContent gives the full text content only when
     // the node has a direct text child (attributes and text nodes always
@@ -109,7 +112,8 @@ public:
     static void SetTextContent(xercesc::DOMNode* node, const char16_t* text);
     // Each byte becomes the character of the same value; a zero byte ends the
     // data. "]]>" is kept by splitting it over two sections.
-    static xercesc::DOMCDATASection* SetCDATA(xercesc::DOMElement* element, const unsigned char* bytes, int length);
+    static xercesc::DOMCDATASection* SetCDATA(
+        xercesc::DOMElement* element, const unsigned char* bytes, int length);
     static xercesc::DOMCDATASection* SetCDATA(xercesc::DOMElement* element, StringBuffer text);
     // The joined CDATA children: as bytes when no character exceeds U+00FF,
     // else as UTF-8.
@@ -117,7 +121,8 @@ public:
 
     // Attributes: with a non-empty URI by the local part of the name in that
     // namespace, else by the name as written.
-    static bool HasAttribute(xercesc::DOMElement* element, const char16_t* name, const char16_t* namespaceUri);
+    static bool HasAttribute(
+        xercesc::DOMElement* element, const char16_t* name, const char16_t* namespaceUri);
     static xercesc::DOMAttr* GetAttributeNode(
         xercesc::DOMElement* element, const char16_t* name, const char16_t* namespaceUri);
     static const char16_t* GetAttribute(xercesc::DOMElement* element, const char16_t* name,
