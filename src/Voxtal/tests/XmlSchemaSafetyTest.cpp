@@ -159,6 +159,11 @@ std::string Laughs(int levels)
 
 TEST(XmlSchemaSafetyTest, EntityExpansionIsBounded)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // Xerces opens a reader with a buffer of some 170 KiB for each expansion,
+    // which these allocators map and unmap one by one: minutes, not a second.
+    GTEST_SKIP() << "too slow under the address and thread sanitizers";
+#endif
     // 11,111 expansions are allowed, 111,111 are not, though both would fit
     // in memory easily.
     const XmlSchema::Doc allowed = XmlSchema::NewDoc(Buffer(Laughs(4)));
@@ -170,11 +175,9 @@ TEST(XmlSchemaSafetyTest, EntityExpansionIsBounded)
     // alarm only stops a run that would otherwise go on for minutes.
     const std::string input = Laughs(7);
     const auto parseLimited = [&input] {
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
         rlimit limit;
         limit.rlim_cur = limit.rlim_max = 512ul << 20;
         ::setrlimit(RLIMIT_AS, &limit);
-#endif
         ::alarm(60);
         const bool parsed = static_cast<bool>(XmlSchema::NewDoc(Buffer(input)));
         ::_exit(parsed ? 1 : 0);
