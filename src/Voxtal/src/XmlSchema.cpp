@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/framework/LocalFileInputSource.hpp>
 #include <xercesc/framework/MemBufFormatTarget.hpp>
@@ -285,6 +286,12 @@ XmlSchema::Doc XmlSchema::NewDoc(const char16_t* text)
 XmlSchema::Doc XmlSchema::DocFromFile(const char16_t* path)
 {
     if (IsEmptyString(path))
+        return {};
+    // Xerces leaks its reader when the path is a folder; anything but a
+    // regular file cannot be a document anyway.
+    const ByteBuffer local = UTF16to8(path);
+    struct stat info;
+    if (*local.Length == 0 || ::stat(static_cast<const char*>(local), &info) != 0 || !S_ISREG(info.st_mode))
         return {};
     Globals globals;
     try {
