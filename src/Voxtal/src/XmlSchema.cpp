@@ -5,6 +5,7 @@
 #include "CWritableFileStream.h"
 #include "Voxtal/Globals.h"
 #include "Voxtal/TextUtilities.h"
+#include "XmlText.h"
 
 #include <memory>
 #include <string>
@@ -91,34 +92,6 @@ XmlSchema::Doc Parse(Globals& globals, const InputSource& source)
     } catch (...) {
         return {};
     }
-}
-
-bool IsXmlChar(char32_t c)
-{
-    if (c < 0x20)
-        return c == 0x09 || c == 0x0A || c == 0x0D;
-    if (c >= 0xD800 && c <= 0xDFFF)
-        return false;
-    return c != 0xFFFE && c != 0xFFFF;
-}
-
-// Xerces writes such characters raw into CDATA and throws on them in text,
-// so they never enter a document.
-StringBuffer ForXml(const char16_t* text)
-{
-    StringBuffer result;
-    if (!text)
-        return result;
-    for (const char16_t* p = text; *p; ++p) {
-        const char16_t unit = *p;
-        if (U16_IS_LEAD(unit) && U16_IS_TRAIL(p[1])) {
-            result.append(unit);
-            result.append(*++p);
-        } else {
-            result.append(IsXmlChar(unit) ? unit : char16_t(0xFFFD));
-        }
-    }
-    return result;
 }
 
 // Serializes with the library's settings; false when the serializer reports
@@ -227,7 +200,7 @@ void RemoveAllChildren(DOMNode* node)
 // the sequence that would end it.
 DOMCDATASection* AppendCDATA(DOMElement* element, DOMDocument* document, const StringBuffer& data)
 {
-    const StringBuffer safe = ForXml(data);
+    const StringBuffer safe = XmlCarriable(data);
     const char16_t* text = safe;
     const int length = safe.length();
     DOMCDATASection* first = nullptr;
@@ -596,7 +569,7 @@ DOMText* XmlSchema::CreateText(DOMElement* element, const char16_t* text)
     DOMDocument* document = OwnerDocument(element);
     if (!document)
         return nullptr;
-    DOMText* node = document->createTextNode(ForXml(text));
+    DOMText* node = document->createTextNode(XmlCarriable(text));
     element->appendChild(node);
     return node;
 }
@@ -638,7 +611,7 @@ const char16_t* XmlSchema::GetTextContent(DOMNode* node, const char16_t* default
 void XmlSchema::SetTextContent(DOMNode* node, const char16_t* text)
 {
     if (node)
-        node->setTextContent(ForXml(text));
+        node->setTextContent(XmlCarriable(text));
 }
 
 DOMCDATASection* XmlSchema::SetCDATA(DOMElement* element, const unsigned char* bytes, int length)
