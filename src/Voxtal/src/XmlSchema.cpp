@@ -196,7 +196,7 @@ void RemoveAllChildren(DOMNode* node)
         node->removeChild(child);
 }
 
-// One section per piece, split between "]]" and ">" so that no section holds
+// Sections split between "]]" and ">" so that no section holds
 // the sequence that would end it.
 DOMCDATASection* AppendCDATA(DOMElement* element, DOMDocument* document, const StringBuffer& data)
 {
@@ -207,8 +207,8 @@ DOMCDATASection* AppendCDATA(DOMElement* element, DOMDocument* document, const S
     int start = 0;
     for (int i = 0; i + 2 < length; ++i) {
         if (text[i] == u']' && text[i + 1] == u']' && text[i + 2] == u'>') {
-            const StringBuffer piece(text, start, i + 2 - start);
-            DOMCDATASection* section = document->createCDATASection(piece);
+            const StringBuffer chunk(text, start, i + 2 - start);
+            DOMCDATASection* section = document->createCDATASection(chunk);
             element->appendChild(section);
             if (!first)
                 first = section;
