@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
+#include <QPixmap>
 #include <QPolygonF>
 #include <QRegion>
 #include <QTextOption>
@@ -626,46 +627,135 @@ HRESULT GXGraphicsContext::FillPie(
 
 // Images.
 
-HRESULT GXGraphicsContext::DrawImage(
-    const boost::shared_ptr<GXImage>&, const RectF&, float, float, float, float, eGXUnit, GXImageAttributes*)
+namespace {
+
+// The image's pixmap; null for an empty image. A bitmap makes a new pixmap
+// on every call, so each drawing asks once.
+const QPixmap* pixmapOf(const boost::shared_ptr<GXImage>& image)
 {
-    return E_NOTIMPL;
+    const QPixmap* pixmap = image ? image->GetRawImage() : nullptr;
+    return pixmap && !pixmap->isNull() ? pixmap : nullptr;
+}
+
+// Draws with smooth pixmap transformation, which is off afterwards whatever
+// it was before.
+void drawSmoothly(QPainter& painter, const QRectF& target, const QPixmap& pixmap, const QRectF& source)
+{
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.drawPixmap(target, pixmap, source);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+}
+
+} // namespace
+
+HRESULT GXGraphicsContext::DrawImage(const boost::shared_ptr<GXImage>& image, const RectF& dest, float srcX,
+    float srcY, float srcWidth, float srcHeight, eGXUnit, GXImageAttributes*)
+{
+    const QPixmap* pixmap = pixmapOf(image);
+    if (!pixmap)
+        return E_INVALIDARG;
+    QPainter* const painter = activePainter();
+    if (!painter)
+        return E_FAIL;
+    painter->drawPixmap(ConvertRectFtoQRectF(dest), *pixmap, QRectF(srcX, srcY, srcWidth, srcHeight));
+    return S_OK;
+}
+
+HRESULT GXGraphicsContext::DrawImage(const boost::shared_ptr<GXImage>& image, RectF dest, int srcX, int srcY,
+    int srcWidth, int srcHeight, eGXUnit, GXImageAttributes*)
+{
+    const QPixmap* pixmap = pixmapOf(image);
+    if (!pixmap)
+        return E_FAIL;
+    QPainter* const painter = activePainter();
+    if (!painter)
+        return E_FAIL;
+    drawSmoothly(*painter, ConvertRectFtoQRectF(dest), *pixmap, QRectF(srcX, srcY, srcWidth, srcHeight));
+    return S_OK;
+}
+
+HRESULT GXGraphicsContext::DrawImage(const boost::shared_ptr<GXImage>& image, const RectF& dest)
+{
+    const QPixmap* pixmap = pixmapOf(image);
+    if (!pixmap)
+        return E_FAIL;
+    QPainter* const painter = activePainter();
+    if (!painter)
+        return E_FAIL;
+    drawSmoothly(
+        *painter, ConvertRectFtoQRectF(dest), *pixmap, QRectF(0, 0, image->GetWidth(), image->GetHeight()));
+    return S_OK;
 }
 
 HRESULT GXGraphicsContext::DrawImage(
-    const boost::shared_ptr<GXImage>&, RectF, int, int, int, int, eGXUnit, GXImageAttributes*)
+    const boost::shared_ptr<GXImage>& image, int x, int y, int width, int height)
 {
-    return E_NOTIMPL;
+    const QPixmap* pixmap = pixmapOf(image);
+    if (!pixmap)
+        return E_FAIL;
+    QPainter* const painter = activePainter();
+    if (!painter)
+        return E_FAIL;
+    // A null source rectangle stands for the whole pixmap.
+    painter->drawPixmap(QRectF(x, y, width, height), *pixmap, QRectF());
+    return S_OK;
 }
 
-HRESULT GXGraphicsContext::DrawImage(const boost::shared_ptr<GXImage>&, const RectF&)
+HRESULT GXGraphicsContext::DrawImage(
+    const boost::shared_ptr<GXImage>& image, float x, float y, float width, float height)
 {
-    return E_NOTIMPL;
+    return DrawImage(image, RectF(x, y, width, height));
 }
 
-HRESULT GXGraphicsContext::DrawImage(const boost::shared_ptr<GXImage>&, int, int, int, int)
+HRESULT GXGraphicsContext::DrawImage(const boost::shared_ptr<GXImage>& image, PointF point)
 {
-    return E_NOTIMPL;
+    const QPixmap* pixmap = pixmapOf(image);
+    if (!pixmap)
+        return E_INVALIDARG;
+    QPainter* const painter = activePainter();
+    if (!painter)
+        return E_FAIL;
+    const QPointF at(point.X, point.Y);
+    if (!painter->hasClipping()) {
+        painter->drawPixmap(at, *pixmap);
+        return S_OK;
+    }
+    // Large pictures under a small clip: hand Qt only the part that can
+    // show, a few pixels beyond the clip so that filtering at the edges
+    // sees the same neighbours.
+    RectF window;
+    if (!fillWindow(*painter, &window))
+        return S_OK;
+    const QRectF visible = QRectF(window.X - point.X, window.Y - point.Y, window.Width, window.Height)
+                               .intersected(QRectF(pixmap->rect()));
+    if (visible.isEmpty())
+        return S_OK;
+    const int left = qRound(visible.left());
+    const int top = qRound(visible.top());
+    const QRect part(left, top, qRound(visible.right()) - left, qRound(visible.bottom()) - top);
+    if (part.isEmpty())
+        return S_OK;
+    painter->drawPixmap(QPointF(point.X + part.left(), point.Y + part.top()), pixmap->copy(part));
+    return S_OK;
 }
 
-HRESULT GXGraphicsContext::DrawImage(const boost::shared_ptr<GXImage>&, float, float, float, float)
+HRESULT GXGraphicsContext::DrawImage(const boost::shared_ptr<GXImage>& image, int x, int y)
 {
-    return E_NOTIMPL;
+    return DrawImage(image, PointF(static_cast<float>(x), static_cast<float>(y)));
 }
 
-HRESULT GXGraphicsContext::DrawImage(const boost::shared_ptr<GXImage>&, PointF)
+HRESULT GXGraphicsContext::DrawImage(const boost::shared_ptr<GXImage>& image, int x, int y, int srcX,
+    int srcY, int srcWidth, int srcHeight, eGXUnit)
 {
-    return E_NOTIMPL;
-}
-
-HRESULT GXGraphicsContext::DrawImage(const boost::shared_ptr<GXImage>&, int, int)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT GXGraphicsContext::DrawImage(const boost::shared_ptr<GXImage>&, int, int, int, int, int, int, eGXUnit)
-{
-    return E_NOTIMPL;
+    const QPixmap* pixmap = pixmapOf(image);
+    if (!pixmap)
+        return E_FAIL;
+    QPainter* const painter = activePainter();
+    if (!painter)
+        return E_FAIL;
+    // A negative target size means the source's size: drawn unscaled.
+    drawSmoothly(*painter, QRectF(x, y, -1, -1), *pixmap, QRectF(srcX, srcY, srcWidth, srcHeight));
+    return S_OK;
 }
 
 // Transforms.

@@ -1,0 +1,6 @@
+#pragma once
+
+// Registers the installation library's parts with the gallery store's hooks
+// (the downloader's signal proxy). Every program that downloads calls it
+// once before CGallery::Initialize; the other hooks are kept.
+void RegisterGalleryInstallHooks();

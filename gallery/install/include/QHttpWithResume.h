@@ -1,0 +1,128 @@
+#pragma once
+
+#include "IContentDecoder.h"
+#include "QtDownloaderHash.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+#include <QUrl>
+#include <memory>
+#include <vector>
+
+class QAuthenticator;
+class QBuffer;
+class QFile;
+class QIODevice;
+class QNetworkAccessManager;
+class QNetworkProxy;
+#include <QNetworkReply>
+class QNetworkRequest;
+class QSslError;
+
+namespace QtDownloader {
+
+// HTTP(S) GET into a memory buffer (Get) or into a file that survives
+// interruptions (ResumeGet: "<target>.part" holds the body so far,
+// "<target>.st" the validators of the response it belongs to). Redirects are
+// followed here, to http and https only and never from https to http. Every
+// transfer ends with exactly one ResumeRequestFinished, always delivered
+// through the event loop of the transport's thread.
+//
+// One transfer at a time: the counters, the time-out and the error text
+// belong to the transport.
+class QHttpWithResume : public QObject {
+    Q_OBJECT
+public:
+    using Decoders = std::vector<std::shared_ptr<IContentDecoder>>;
+
+    // One transfer. Shared by the map and the reply's handlers, so a
+    // redirect can hand it on without losing what the chain counted.
+    struct ManagedId {
+        std::shared_ptr<QIODevice> output;
+        std::shared_ptr<QFile> partFile; // ResumeGet only
+        QString target; // absolute, ResumeGet only
+        std::shared_ptr<QBuffer> buffer; // Get only
+        QNetworkReply* firstReply = nullptr;
+        QString pendingRedirect;
+        QUrl url;
+        qint32 restartCount = 0;
+        QStringList redirectsFollowed;
+        bool notModified = false;
+        Decoders decoders;
+        Hash::Algorithm algorithm = Hash::None;
+        std::shared_ptr<QCryptographicHash> digest;
+        // Whether the current response's body is the content (a redirect's
+        // or an error page's body never lands in the part file).
+        bool storeBody = true;
+        // Set when the response can never complete the transfer.
+        QString failure;
+    };
+
+    static constexpr int DefaultTimeoutMs = 30000;
+    static constexpr int DefaultRedirectLimit = 10;
+    static constexpr int FinishedId = 42;
+
+    explicit QHttpWithResume(std::shared_ptr<QNetworkAccessManager> manager, QObject* parent = nullptr);
+    ~QHttpWithResume() override;
+
+    QNetworkReply* Get(const QUrl& url, std::shared_ptr<QBuffer> buffer, const Decoders& decoders,
+        Hash::Algorithm algorithm);
+    QNetworkReply* ResumeGet(
+        const QUrl& url, const QString& target, const Decoders& decoders, Hash::Algorithm algorithm);
+
+    void SetTimeout(int milliseconds);
+    void HandleRedirects(bool on) { m_redirectLimit = on ? DefaultRedirectLimit : 0; }
+    static int GetPort(const QUrl& url);
+    int GetErrorCode() const { return m_errorText.isEmpty() ? 0 : 99; }
+    QString GetErrorString() const;
+    void SetErrorString(const QString& text) { m_errorText = text; }
+    void ResetErrorStatus() { m_errorText.clear(); }
+    QNetworkRequest createRequest(const QUrl& url) const;
+    QNetworkAccessManager* manager() const { return m_manager.get(); }
+
+public slots:
+    void abort() { emit abortDownloads(); }
+    void SetInternetAccessBlocked(bool blocked) { m_internetAccessBlocked = blocked; }
+
+signals:
+    void ResumeDataReadProgress(qint64 done, qint64 total);
+    void ResumeRequestFinished(int id, bool error, QNetworkReply* resp, const QByteArray& hashValue);
+    void DelayedResumeRequestFinished(int id, bool error, QNetworkReply* resp, const QByteArray& hashValue);
+    void ProxyAuthenticationRequired(const QNetworkProxy& proxy, QAuthenticator* authenticator);
+    void AuthenticationRequired(const QString& hostname, quint16 port, QAuthenticator* authenticator);
+    void QNetworkReplyChanged(QNetworkReply* oldOne, QNetworkReply* newOne);
+    void abortDownloads();
+
+private slots:
+    void httpRequestStarted(QNetworkReply* response);
+    void httpDataReadProgress(qint64 done, qint64 total);
+    void onSslErrors(const QList<QSslError>& errors);
+    void OnProxyAuthenticationRequired(const QNetworkProxy& proxy, QAuthenticator* authenticator);
+    void OnAuthenticationRequired(QNetworkReply* response, QAuthenticator* authenticator);
+    void httpResponseHeaderReceived(QNetworkReply* resp);
+    void httpRequestFinished(QNetworkReply* response, bool error, const QByteArray& hashValue);
+
+private:
+    using Record = std::shared_ptr<ManagedId>;
+
+    QNetworkReply* refuse(const QString& text);
+    QNetworkReply* start(const QNetworkRequest& request, const Record& record);
+    void readBody(QNetworkReply* reply, const Record& record);
+    void handleRedirect(QNetworkReply* reply, const Record& record, int status);
+    void finishTransfer(QNetworkReply* reply, const Record& record, bool error, const QByteArray& hashValue);
+
+    bool m_internetAccessBlocked = false;
+    QMap<QNetworkReply*, Record> m_transfers;
+    qint64 m_resumeOffset = 0;
+    qint64 m_bytesReceived = 0;
+    QTimer m_timer;
+    int m_redirectLimit = DefaultRedirectLimit;
+    QString m_errorText;
+    qint32 m_refusedCounter = -1;
+    std::shared_ptr<QNetworkAccessManager> m_manager;
+};
+
+} // namespace QtDownloader

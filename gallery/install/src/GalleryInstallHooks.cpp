@@ -1,0 +1,20 @@
+#include "GalleryInstallHooks.h"
+
+#include "CGalleryHooks.h"
+#include "QtDownloaderSignalProxy.h"
+
+namespace {
+
+QObject* createSignalProxy()
+{
+    return new QtDownloader::QtDownloaderSignalProxy(nullptr);
+}
+
+} // namespace
+
+void RegisterGalleryInstallHooks()
+{
+    CGalleryHooks::Online online = CGalleryHooks::GetOnline();
+    online.downloaderSignalProxy = &createSignalProxy;
+    CGalleryHooks::SetOnline(online);
+}

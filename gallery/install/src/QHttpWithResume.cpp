@@ -1,0 +1,470 @@
+#include "QHttpWithResume.h"
+
+#include "ResumeState.h"
+
+#include <QAuthenticator>
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslError>
+
+namespace QtDownloader {
+
+namespace {
+
+constexpr qint64 ChunkSize = 65536;
+
+QString translated(const char* text)
+{
+    return QCoreApplication::translate("QObject", text);
+}
+
+int statusOf(QNetworkReply* reply)
+{
+    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+bool hasContentLength(QNetworkReply* reply)
+{
+    return reply->header(QNetworkRequest::ContentLengthHeader).isValid();
+}
+
+qint64 contentLength(QNetworkReply* reply)
+{
+    return reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+}
+
+void feed(QCryptographicHash& digest, QIODevice& device)
+{
+    QByteArray chunk;
+    for (;;) {
+        chunk = device.read(ChunkSize);
+        if (chunk.isEmpty())
+            break;
+        digest.addData(chunk);
+    }
+}
+
+// "bytes 100-199/200": the first byte of a partial answer, -1 when unreadable.
+qint64 contentRangeStart(const QByteArray& value)
+{
+    const QByteArray v = value.trimmed();
+    if (!v.startsWith("bytes "))
+        return -1;
+    const int dash = v.indexOf('-', 6);
+    if (dash < 0)
+        return -1;
+    bool ok = false;
+    const qint64 start = v.mid(6, dash - 6).trimmed().toLongLong(&ok);
+    return ok ? start : -1;
+}
+
+} // namespace
+
+QHttpWithResume::QHttpWithResume(std::shared_ptr<QNetworkAccessManager> manager, QObject* parent)
+    : QObject(parent)
+    , m_manager(std::move(manager))
+{
+    if (!m_manager)
+        // Owned by the shared pointer alone: a Qt parent would delete it a
+        // second time.
+        m_manager = std::make_shared<QNetworkAccessManager>();
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(DefaultTimeoutMs);
+    connect(this, &QHttpWithResume::DelayedResumeRequestFinished, this,
+        &QHttpWithResume::ResumeRequestFinished, Qt::QueuedConnection);
+    connect(m_manager.get(), &QNetworkAccessManager::proxyAuthenticationRequired, this,
+        &QHttpWithResume::OnProxyAuthenticationRequired);
+    connect(m_manager.get(), &QNetworkAccessManager::authenticationRequired, this,
+        &QHttpWithResume::OnAuthenticationRequired);
+}
+
+QHttpWithResume::~QHttpWithResume()
+{
+    emit abortDownloads();
+    // The handlers of aborted replies are gone with this object; drop the
+    // connections before the replies die with the manager.
+    for (auto it = m_transfers.cbegin(); it != m_transfers.cend(); ++it)
+        disconnect(it.key(), nullptr, it.key(), nullptr);
+    m_transfers.clear();
+    m_manager.reset();
+}
+
+void QHttpWithResume::SetTimeout(int milliseconds)
+{
+    m_timer.setInterval(milliseconds);
+}
+
+int QHttpWithResume::GetPort(const QUrl& url)
+{
+    if (url.port() >= 0)
+        return url.port();
+    return url.scheme().toLower() == QLatin1String("https") ? 443 : 80;
+}
+
+QString QHttpWithResume::GetErrorString() const
+{
+    return m_errorText.isEmpty() ? QStringLiteral("FIXME") : m_errorText;
+}
+
+QNetworkRequest QHttpWithResume::createRequest(const QUrl& url) const
+{
+    QNetworkRequest request(url);
+    request.setRawHeader("Accept", "*/*");
+    request.setHeader(QNetworkRequest::UserAgentHeader,
+        QStringLiteral("Mozilla/5.0 (orvanco_QNetworkAccessManager, like Gecko)"));
+    // Redirects are checked and followed here, not by Qt.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    return request;
+}
+
+QNetworkReply* QHttpWithResume::refuse(const QString& text)
+{
+    m_errorText = text;
+    emit DelayedResumeRequestFinished(m_refusedCounter, true, nullptr, QByteArray());
+    --m_refusedCounter;
+    return nullptr;
+}
+
+QNetworkReply* QHttpWithResume::Get(
+    const QUrl& url, std::shared_ptr<QBuffer> buffer, const Decoders& decoders, Hash::Algorithm algorithm)
+{
+    ResetErrorStatus();
+    if (m_internetAccessBlocked)
+        return refuse(translated("Internet access is disabled by the system administrator."));
+    if (!buffer)
+        return refuse(translated("No buffer to download %1 into.").arg(url.toDisplayString(QUrl::RemoveUserInfo)));
+    buffer->close();
+    buffer->setData(QByteArray());
+    buffer->open(QIODevice::ReadWrite);
+
+    QNetworkRequest request = createRequest(url);
+    auto record = std::make_shared<ManagedId>();
+    record->output = buffer;
+    record->buffer = buffer;
+    record->url = url;
+    record->decoders = decoders;
+    record->algorithm = algorithm;
+    return start(request, record);
+}
+
+QNetworkReply* QHttpWithResume::ResumeGet(
+    const QUrl& url, const QString& targetPath, const Decoders& decoders, Hash::Algorithm algorithm)
+{
+    ResetErrorStatus();
+    if (m_internetAccessBlocked)
+        return refuse(translated("Internet access is disabled by the system administrator."));
+
+    const QString target = QFileInfo(targetPath).absoluteFilePath();
+    const QString partPath = target + QLatin1String(".part");
+    const QString statePath = target + QLatin1String(".st");
+
+    ResumeState state;
+    ResumeState::read(statePath, state);
+    if (!state.isValidFor(url)) {
+        QFile::remove(statePath);
+        QFile::remove(target);
+        QFile::remove(partPath);
+        state = ResumeState();
+    }
+    QFileInfo targetInfo(target);
+    if (state.length != (targetInfo.exists() ? targetInfo.size() : 0))
+        QFile::remove(target);
+    if (QFileInfo::exists(target) && QFileInfo::exists(partPath)) {
+        QFile::remove(target);
+        QFile::remove(partPath);
+    }
+
+    auto part = std::make_shared<QFile>(partPath);
+    if (!part->open(QIODevice::ReadWrite))
+        return refuse(translated("Unable to open %1 for writing.").arg(partPath));
+
+    QNetworkRequest request = createRequest(url);
+    if (QFileInfo::exists(target)) {
+        if (!state.etag.isEmpty())
+            request.setRawHeader("If-None-Match", state.etag);
+        else if (!state.lastModified.isEmpty())
+            request.setRawHeader("If-Modified-Since", state.lastModified);
+    } else if (part->size() > 0) {
+        request.setRawHeader("Range", "bytes=" + QByteArray::number(part->size()) + '-');
+        if (!state.etag.isEmpty())
+            request.setRawHeader("If-Range", state.etag);
+        else if (!state.lastModified.isEmpty())
+            request.setRawHeader("If-Range", state.lastModified);
+    }
+
+    auto record = std::make_shared<ManagedId>();
+    record->output = part;
+    record->partFile = part;
+    record->target = target;
+    record->url = url;
+    record->decoders = decoders;
+    record->algorithm = algorithm;
+    return start(request, record);
+}
+
+QNetworkReply* QHttpWithResume::start(const QNetworkRequest& prepared, const Record& record)
+{
+    QNetworkRequest request = prepared;
+    for (const auto& decoder : record->decoders) {
+        if (!decoder)
+            continue;
+        for (const QString& name : decoder->GetEncodings())
+            request.setRawHeader("Accept-Encoding", name.toLatin1());
+    }
+    if (record->algorithm != Hash::None)
+        record->digest = std::make_shared<QCryptographicHash>(Hash::toQAlgorithm(record->algorithm));
+
+    QNetworkReply* reply = m_manager->get(request);
+    record->firstReply = reply;
+
+    connect(this, &QHttpWithResume::abortDownloads, reply, &QNetworkReply::abort);
+    connect(&m_timer, &QTimer::timeout, reply, &QNetworkReply::abort);
+    connect(reply, &QNetworkReply::finished, reply, [this, reply, record]() {
+        const QByteArray hashValue = record->digest ? record->digest->result() : QByteArray();
+        httpRequestFinished(reply, reply->error() != QNetworkReply::NoError, hashValue);
+    });
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [this, reply]() { httpResponseHeaderReceived(reply); });
+    connect(reply, &QNetworkReply::readyRead, reply, [this, reply, record]() { readBody(reply, record); });
+    connect(reply, &QNetworkReply::sslErrors, this, &QHttpWithResume::onSslErrors);
+
+    httpRequestStarted(reply);
+    m_transfers.insert(reply, record);
+    return reply;
+}
+
+void QHttpWithResume::httpRequestStarted(QNetworkReply*)
+{
+    m_timer.start();
+    m_bytesReceived = 0;
+}
+
+void QHttpWithResume::readBody(QNetworkReply* reply, const Record& record)
+{
+    // A progress receiver may abort the reply, which finishes it at once.
+    while (reply->isOpen()) {
+        const QByteArray chunk = reply->read(ChunkSize);
+        if (chunk.size() < 1)
+            break;
+        if (!record->storeBody) {
+            // Still a sign of life for the time-out.
+            m_timer.start();
+            continue;
+        }
+        if (record->output)
+            record->output->write(chunk);
+        if (record->digest)
+            record->digest->addData(chunk);
+        m_bytesReceived += chunk.size();
+        httpDataReadProgress(m_bytesReceived, hasContentLength(reply) ? contentLength(reply) : 0);
+    }
+}
+
+void QHttpWithResume::httpDataReadProgress(qint64 done, qint64 total)
+{
+    m_timer.start();
+    emit ResumeDataReadProgress(done + m_resumeOffset, total + m_resumeOffset);
+}
+
+void QHttpWithResume::onSslErrors(const QList<QSslError>& errors)
+{
+    if (!errors.isEmpty())
+        m_errorText = errors.first().errorString();
+}
+
+void QHttpWithResume::OnProxyAuthenticationRequired(const QNetworkProxy& proxy, QAuthenticator* authenticator)
+{
+    m_timer.stop();
+    emit ProxyAuthenticationRequired(proxy, authenticator);
+    m_timer.start();
+}
+
+void QHttpWithResume::OnAuthenticationRequired(QNetworkReply* response, QAuthenticator* authenticator)
+{
+    m_timer.stop();
+    const QUrl url = response->url();
+    // The port the request really went to, so the user sees which server asks.
+    emit AuthenticationRequired(
+        url.host(QUrl::FullyDecoded), quint16(GetPort(url)), authenticator);
+    m_timer.start();
+}
+
+void QHttpWithResume::httpResponseHeaderReceived(QNetworkReply* resp)
+{
+    m_resumeOffset = 0;
+    if (resp->operation() != QNetworkAccessManager::GetOperation)
+        return;
+    const auto found = m_transfers.constFind(resp);
+    if (found == m_transfers.cend())
+        return;
+    const Record record = found.value();
+    const int status = statusOf(resp);
+    record->storeBody = record->partFile ? (status >= 200 && status < 300) : !(status >= 300 && status < 400);
+
+    switch (status) {
+    case 200:
+        if (!record->partFile)
+            break;
+        QFile::remove(record->target);
+        if (hasContentLength(resp)) {
+            ResumeState state;
+            state.etag = resp->rawHeader("ETag");
+            state.url = ResumeState::encodedUrl(record->url);
+            state.length = contentLength(resp);
+            state.lastModified = resp->rawHeader("Last-Modified");
+            state.write(record->target + QLatin1String(".st"));
+        }
+        record->partFile->resize(0);
+        record->partFile->seek(0);
+        break;
+    case 206: {
+        QIODevice* device = record->output.get();
+        if (!device || device->isSequential())
+            break;
+        const qint64 size = device->size();
+        // Appending at another offset than the server's would corrupt the file.
+        const qint64 start = contentRangeStart(resp->rawHeader("Content-Range"));
+        if (record->partFile && start != size) {
+            record->storeBody = false;
+            record->failure = translated("The server resumed at byte %1, expected byte %2.").arg(start).arg(size);
+            break;
+        }
+        m_resumeOffset = size;
+        if (record->digest) {
+            device->seek(0);
+            feed(*record->digest, *device);
+        }
+        device->seek(size);
+        break;
+    }
+    case 304:
+        record->notModified = true;
+        if (record->digest) {
+            record->digest->reset();
+            QFile target(record->target);
+            if (target.open(QIODevice::ReadOnly))
+                feed(*record->digest, target);
+        }
+        break;
+    case 416:
+        if (record->digest)
+            record->digest->reset();
+        if (record->restartCount > 0)
+            break;
+        ++record->restartCount;
+        {
+            QString path = record->url.path(QUrl::FullyEncoded);
+            record->pendingRedirect = path.isEmpty() ? QStringLiteral("/") : path;
+        }
+        break;
+    default:
+        if (status >= 300 && status < 400)
+            handleRedirect(resp, record, status);
+        break;
+    }
+}
+
+void QHttpWithResume::handleRedirect(QNetworkReply* reply, const Record& record, int status)
+{
+    if (record->digest)
+        record->digest->reset();
+    const QString target
+        = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl().toString(QUrl::FullyEncoded);
+    const bool followable = status == 301 || status == 302 || status == 303 || status == 307;
+    if (!followable) {
+        record->failure = translated("The server answered %1, which is not followed.").arg(status);
+        return;
+    }
+    if (target.isEmpty()) {
+        record->failure = translated("The server answered %1 without a target.").arg(status);
+        return;
+    }
+    if (record->redirectsFollowed.contains(target) || record->redirectsFollowed.size() >= m_redirectLimit) {
+        record->failure = translated("Too many redirects, or a redirect loop, at %1.").arg(target);
+        return;
+    }
+    const QUrl resolved = reply->url().resolved(QUrl(target, QUrl::TolerantMode));
+    const QString scheme = resolved.scheme().toLower();
+    const bool fromHttps = reply->url().scheme().toLower() == QLatin1String("https");
+    if ((scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        || (fromHttps && scheme != QLatin1String("https")) || resolved.host().isEmpty()) {
+        record->failure = translated("Redirect to %1 refused.").arg(resolved.toDisplayString(QUrl::RemoveUserInfo));
+        return;
+    }
+    record->redirectsFollowed.append(target);
+    record->pendingRedirect = target;
+}
+
+void QHttpWithResume::httpRequestFinished(QNetworkReply* response, bool error, const QByteArray& hashValue)
+{
+    m_timer.stop();
+    disconnect(&m_timer, nullptr, response, nullptr);
+    disconnect(this, &QHttpWithResume::abortDownloads, response, nullptr);
+    const auto found = m_transfers.find(response);
+    if (found == m_transfers.end()) {
+        emit DelayedResumeRequestFinished(FinishedId, error, response, hashValue);
+        return;
+    }
+    const Record record = found.value();
+    m_transfers.erase(found);
+    if (record->partFile)
+        record->partFile->close();
+    if (record->buffer)
+        record->buffer->close();
+
+    // A refused redirect or resume ends the transfer even when Qt saw no error.
+    if (!record->pendingRedirect.isEmpty() && record->failure.isEmpty()) {
+        const QUrl next = response->url().resolved(QUrl(record->pendingRedirect, QUrl::TolerantMode));
+        QNetworkReply* newReply = nullptr;
+        if (record->buffer) {
+            newReply = Get(next, record->buffer, record->decoders, record->algorithm);
+        } else {
+            QFile::remove(record->target + QLatin1String(".st"));
+            QFile::remove(record->target + QLatin1String(".part"));
+            newReply = ResumeGet(next, record->target, record->decoders, record->algorithm);
+        }
+        emit QNetworkReplyChanged(response, newReply);
+        if (newReply) {
+            const Record& successor = m_transfers[newReply];
+            successor->firstReply = record->firstReply;
+            successor->restartCount = record->restartCount;
+            successor->redirectsFollowed = record->redirectsFollowed;
+        }
+        return;
+    }
+    finishTransfer(response, record, error, hashValue);
+}
+
+void QHttpWithResume::finishTransfer(
+    QNetworkReply* response, const Record& record, bool error, const QByteArray& hashValue)
+{
+    bool failed = error;
+    if (!record->failure.isEmpty()) {
+        m_errorText = record->failure;
+        failed = true;
+    } else if (record->partFile && !error) {
+        if (hasContentLength(response) && m_bytesReceived != contentLength(response)) {
+            m_errorText = translated("Download incomplete. Received %1 bytes, expected %2 bytes.")
+                              .arg(m_bytesReceived)
+                              .arg(contentLength(response));
+            failed = true;
+        } else if (record->notModified) {
+            QFile::remove(record->partFile->fileName());
+        } else {
+            QFile::remove(record->target);
+            if (!QFile::rename(record->partFile->fileName(), record->target)) {
+                m_errorText = translated("Unable to rename %1 to %2.").arg(record->partFile->fileName(), record->target);
+                QFile::remove(record->target + QLatin1String(".st"));
+                failed = true;
+            }
+        }
+    }
+    emit DelayedResumeRequestFinished(FinishedId, failed, response, hashValue);
+}
+
+} // namespace QtDownloader

@@ -1,0 +1,102 @@
+#pragma once
+
+// The small values that travel through the page-object interface: the page's
+// number for an object, hit-test codes and masks, save flavours and the type
+// codes of every page-object class.
+
+#include <cstdint>
+
+// The number by which a page refers to one of its objects; -1 until the page
+// gives one.
+typedef uint32_t ANNOTATION_ID;
+
+// A hit test answers exactly one code; callers pass a mask of the codes they
+// want tested.
+typedef unsigned long long HITTEST;
+
+constexpr HITTEST HITTEST_NONE = 0x1;
+constexpr HITTEST HITTEST_BODY = 0x2;
+constexpr HITTEST HITTEST_PARTIAL = 0x4;
+constexpr HITTEST HITTEST_INTERIOR = 0x8;
+constexpr HITTEST HITTEST_RESIZE = 0x10;
+constexpr HITTEST HITTEST_ROTATE = 0x20;
+constexpr HITTEST HITTEST_CONTEXTMENU = 0x40;
+constexpr HITTEST HITTEST_LINK = 0x80;
+constexpr HITTEST HITTEST_SOUND = 0x100;
+constexpr HITTEST HITTEST_LEARNINGOBJECT = 0x8000;
+constexpr HITTEST HITTEST_INFORMATION = 0x10000;
+constexpr HITTEST HITTEST_CANCEL = 0x40000;
+constexpr HITTEST HITTEST_CONFIRM = 0x80000;
+constexpr HITTEST HITTEST_CANCELORCONFIRM = 0xC0000;
+constexpr HITTEST HITTEST_VERTEX = 0x100000;
+constexpr HITTEST HITTEST_CONSTRAINABLE_AREA = 0x200000;
+constexpr HITTEST HITTEST_CONSTRAINABLE_BODY = 0x400000;
+constexpr HITTEST HITTEST_CONSTRAINABLE = 0x600000;
+constexpr HITTEST HITTEST_REGION1 = 0x8000000;
+constexpr HITTEST HITTEST_REGION2 = 0x10000000;
+constexpr HITTEST HITTEST_REGION3 = 0x20000000;
+constexpr HITTEST HITTEST_REGION = 0x38000000;
+constexpr HITTEST HITTEST_CONNECTIONHANDLE = 0x200000000ULL;
+constexpr HITTEST HITTEST_DISGUISE = 0x1000000000ULL;
+// Any of these bits asks for the body test; 0x200, 0x400, 0x2000 and 0x4000
+// are answered by subclasses only.
+constexpr HITTEST HITTEST_BODY_MASK = 0x1000006782ULL;
+
+// The flavour of a save.
+enum XSAVE : int32_t {
+    XSAVE_DEFAULT = 0,
+    XSAVE_LEGACY1 = 1,
+    XSAVE_LEGACY2 = 2,
+    XSAVE_CACHEDFILES = 3,
+    XSAVE_WEBEXPORT = 4,
+    XSAVE_GALLERYITEM = 5,
+    XSAVE_RECOVERY = 6,
+};
+
+// The type code every page-object class answers. The reserved codes carry
+// no meaning; 29 and 30 have no class in this library but are still named by
+// the classification and connection rules.
+enum ANNOTATION_TYPE : int32_t {
+    ANNOTATION_TEXT = 1,
+    ANNOTATION_PEN = 2,
+    ANNOTATION_SHAPE = 3,
+    ANNOTATION_STRAIGHTLINE = 4,
+    ANNOTATION_COLLECTION = 5,
+    ANNOTATION_RASTERIMAGE = 6,
+    ANNOTATION_METAFILE = 7,
+    ANNOTATION_FLASH = 8,
+    ANNOTATION_HILIGHTER = 9,
+    ANNOTATION_FANCYPEN = 10,
+    ANNOTATION_VIDEO = 11,
+    ANNOTATION_FLASHPANEL = 12,
+    ANNOTATION_QUESTIONCHOICE = 13,
+    ANNOTATION_QUESTION = 14,
+    ANNOTATION_TABLE = 15,
+    ANNOTATION_DOWNLOADIMAGE = 16,
+    ANNOTATION_LEARNINGOBJECT = 17,
+    ANNOTATION_DOCUMENTSCANNER = 18,
+    ANNOTATION_RESERVED19 = 19,
+    ANNOTATION_RESERVED20 = 20,
+    ANNOTATION_MULTIPLECHOICE = 21,
+    ANNOTATION_MULTIPLESELECTION = 22,
+    ANNOTATION_RESERVED23 = 23,
+    ANNOTATION_MATCHING = 24,
+    ANNOTATION_ORDERING = 25,
+    ANNOTATION_SHORTANSWERNUMERIC = 26,
+    ANNOTATION_SHORTANSWER = 27,
+    ANNOTATION_JUNIORQUESTIONCHOICE = 28,
+    ANNOTATION_GRAPHTABLE = 29,
+    ANNOTATION_EQUATION = 30,
+    ANNOTATION_2DGRAPH = 31,
+    ANNOTATION_PROTRACTOR = 32,
+    ANNOTATION_RULER = 33,
+    ANNOTATION_COMPASS = 34,
+    ANNOTATION_CONNECTION = 35,
+    ANNOTATION_CURVELINE = 36,
+    ANNOTATION_RESERVED37 = 37,
+    ANNOTATION_GEODREIECK = 38,
+    ANNOTATION_3D = 39,
+    ANNOTATION_CALLIGRAPHIC = 40,
+    ANNOTATION_URL = 41,
+    ANNOTATION_HTML = 42,
+};

@@ -1,0 +1,137 @@
+#pragma once
+
+// The static DOM operations of the response-system library over Xerces-C:
+// parsing, printing, type tests, navigation that skips non-elements, tree
+// edits, text and CDATA, attributes by name and namespace URI.
+//
+// Null arguments are answered with null, false, an empty list or the empty
+// text. Making a document never throws: a parse failure of any kind is the
+// empty handle. A tree edit that the DOM refuses raises its DOMException to
+// the caller. Every text put into a document has the characters XML 1.0
+// cannot carry replaced by U+FFFD, so what is built can always be printed
+// and read back.
+
+#include "Voxtal/ByteBuffer.h"
+#include "Voxtal/StringBuffer.h"
+#include "Voxtal/XmlAttributeList.h"
+#include "Voxtal/XmlDocument.h"
+#include "Voxtal/XmlElementList.h"
+#include "Voxtal/XmlNodeList.h"
+
+#include <boost/shared_ptr.hpp>
+
+XERCES_CPP_NAMESPACE_BEGIN
+class DOMNode;
+class DOMElement;
+class DOMDocument;
+class DOMAttr;
+class DOMCDATASection;
+class DOMText;
+XERCES_CPP_NAMESPACE_END
+
+namespace Voxtal {
+
+class XmlSchema {
+public:
+    XmlSchema() = delete;
+
+    using Doc = boost::shared_ptr<XmlDocument>;
+
+    // Documents. An empty buffer or a null text gives a new empty document
+    // (no root); anything that does not parse as a whole gives the empty
+    // handle. No external DTD or entity is ever loaded, and entity expansion
+    // is bounded.
+    static Doc NewDoc(const ByteBuffer& bytes);
+    static Doc NewDoc(const char16_t* text);
+    static Doc DocFromFile(const char16_t* path);
+    // Pretty-printed UTF-8 with the declaration (version 1.0, standalone).
+    // Empty without a root; bogus (PrintDoc) or empty (PrintDocUTF8) when the
+    // serializer fails. The document keeps version 1.0 and standalone.
+    static StringBuffer PrintDoc(const Doc& doc, bool declaration);
+    static ByteBuffer PrintDocUTF8(const Doc& doc, bool declaration);
+    // asDocument: a declaration and a copy of the element as root; else the
+    // element alone. The element's document is not changed.
+    static StringBuffer PrintElement(xercesc::DOMElement* element, bool asDocument);
+    // Writes a new file beside the target and puts it in place only after a
+    // complete write: false, with the old file untouched, when printing or
+    // writing fails or there is no root. A path that cannot be opened for
+    // writing raises xercesc::IOException.
+    static bool DocToFile(const Doc& doc, const char16_t* path);
+    static xercesc::DOMDocument* DocumentNode(const Doc& doc);
+    static xercesc::DOMElement* DocumentElement(const Doc& doc);
+
+    // Type tests. A document node counts as its root element.
+    static xercesc::DOMElement* NodeAsElement(xercesc::DOMNode* node);
+    static xercesc::DOMDocument* NodeAsDocument(xercesc::DOMNode* node);
+    // Text nodes only; CDATA sections are not text here.
+    static xercesc::DOMNode* NodeAsText(xercesc::DOMNode* node);
+    static xercesc::DOMNode* NodeAsAttribute(xercesc::DOMNode* node);
+    // A document node itself, any other node's owner.
+    static xercesc::DOMDocument* OwnerDocument(xercesc::DOMNode* node);
+
+    // Navigation.
+    static xercesc::DOMNode* Parent(xercesc::DOMNode* node);
+    static xercesc::DOMNode* FirstChild(xercesc::DOMNode* node);
+    static xercesc::DOMNode* LastChild(xercesc::DOMNode* node);
+    static xercesc::DOMNode* NextSibling(xercesc::DOMNode* node);
+    static xercesc::DOMNode* PreviousSibling(xercesc::DOMNode* node);
+    static bool HasChildren(xercesc::DOMNode* node);
+    static xercesc::DOMElement* FirstChildElement(xercesc::DOMNode* node);
+    static xercesc::DOMElement* LastChildElement(xercesc::DOMNode* node);
+    static xercesc::DOMElement* NextElement(xercesc::DOMElement* element);
+    static xercesc::DOMElement* PreviousElement(xercesc::DOMElement* element);
+    static XmlNodeList GetAllChildNodes(xercesc::DOMNode* node);
+    static XmlElementList GetAllChildElements(xercesc::DOMElement* element);
+
+    // Tree edits. A removed node stays owned by its document.
+    static void RemoveChild(xercesc::DOMNode* node);
+    // Returns oldNode; a null newNode removes it.
+    static xercesc::DOMNode* ReplaceChild(xercesc::DOMNode* newNode, xercesc::DOMNode* oldNode);
+    // After `after` (parent defaulting to its parent); appended to parent
+    // without `after`. Null when no parent can be found.
+    static xercesc::DOMNode* AppendChild(
+        xercesc::DOMNode* node, xercesc::DOMNode* parent, xercesc::DOMNode* after);
+    // Before `before`; the first child of parent without `before`.
+    static xercesc::DOMNode* InsertChild(
+        xercesc::DOMNode* node, xercesc::DOMNode* parent, xercesc::DOMNode* before);
+    // A deep copy appended to the root, or made the root of a document
+    // without one.
+    static xercesc::DOMElement* Import(const Doc& doc, xercesc::DOMElement* element);
+    static xercesc::DOMElement* Import(xercesc::DOMElement* target, xercesc::DOMElement* element);
+    // Each item is replaced by its copy; items that cannot be copied go.
+    static void Import(xercesc::DOMElement* target, XmlElementList& list);
+    static xercesc::DOMText* CreateText(xercesc::DOMElement* element, const char16_t* text);
+    static void RemoveAllChildrenAndAttributes(xercesc::DOMElement* element);
+    static void RenameNode(
+        xercesc::DOMNode* node, const char16_t* qualifiedName, const char16_t* namespaceUri);
+
+    // Text and CDATA. GetTextContent gives the full text content only when
+    // the node has a direct text child (attributes and text nodes always
+    // do); otherwise the default. Never null.
+    static const char16_t* GetTextContent(xercesc::DOMNode* node, const char16_t* defaultText);
+    static void SetTextContent(xercesc::DOMNode* node, const char16_t* text);
+    // Each byte becomes the character of the same value; a zero byte ends the
+    // data. "]]>" is kept by splitting it over two sections.
+    static xercesc::DOMCDATASection* SetCDATA(
+        xercesc::DOMElement* element, const unsigned char* bytes, int length);
+    static xercesc::DOMCDATASection* SetCDATA(xercesc::DOMElement* element, StringBuffer text);
+    // The joined CDATA children: as bytes when no character exceeds U+00FF,
+    // else as UTF-8.
+    static ByteBuffer GetCDATA(xercesc::DOMElement* element);
+
+    // Attributes: with a non-empty URI by the local part of the name in that
+    // namespace, else by the name as written.
+    static bool HasAttribute(
+        xercesc::DOMElement* element, const char16_t* name, const char16_t* namespaceUri);
+    static xercesc::DOMAttr* GetAttributeNode(
+        xercesc::DOMElement* element, const char16_t* name, const char16_t* namespaceUri);
+    static const char16_t* GetAttribute(xercesc::DOMElement* element, const char16_t* name,
+        const char16_t* namespaceUri, const char16_t* defaultText);
+    static XmlAttributeList GetAttributes(xercesc::DOMNode* node);
+    // Descendants in document order, the element itself excluded; "*" matches
+    // every element.
+    static XmlElementList GetElementsByTagName(
+        xercesc::DOMElement* element, const char16_t* name, const char16_t* namespaceUri);
+};
+
+} // namespace Voxtal
