@@ -2,9 +2,11 @@
 
 // Registry-style preferences kept in the Qt settings store (native format).
 // Key paths use "\" (or "/") between components; scope 0 is the system-wide
-// store, which falls back to the user's store when it cannot be written, any
-// other scope is the user's store. The domain argument is accepted for the
-// callers' sake and takes no part on this platform.
+// store, any other scope is the user's store. Reads at scope 0 always read
+// the system-wide store; writes and deletes at scope 0 fall back to the
+// user's store when the system-wide one cannot be written. The domain
+// argument is accepted for the callers' sake and takes no part on this
+// platform.
 
 #include "CAtlArray.h"
 #include "CAtlString.h"

@@ -33,6 +33,17 @@ std::unique_ptr<QSettings> settingsFor(int scope)
     return std::unique_ptr<QSettings>(CreateQSettingsObject(scope));
 }
 
+// Reads at scope 0 go to the system-wide file even when this user cannot
+// write it: that is where the administrator's values are. Only writes fall
+// back to the user's store.
+std::unique_ptr<QSettings> settingsForReading(int scope)
+{
+    if (scope != 0)
+        return settingsFor(scope);
+    return std::make_unique<QSettings>(
+        QSettings::NativeFormat, QSettings::SystemScope, organisationName(), QCoreApplication::applicationName());
+}
+
 // Saves at once, so that the change survives the process ending right after
 // and a file that cannot be written is reported.
 LONG save(QSettings& settings)
@@ -75,7 +86,7 @@ CAtlString GetPreferenceString(
 {
     if (status)
         *status = PREFERENCE_PRESENT;
-    auto settings = settingsFor(scope);
+    auto settings = settingsForReading(scope);
     const QString key = settingsKey(keyPath, valueName);
     if (!settings->contains(key) && status)
         *status = PREFERENCE_ABSENT;
@@ -89,7 +100,7 @@ int GetPreferenceInt(
 {
     if (status)
         *status = PREFERENCE_PRESENT;
-    auto settings = settingsFor(scope);
+    auto settings = settingsForReading(scope);
     const QString key = settingsKey(keyPath, valueName);
     if (!settings->contains(key) && status)
         *status = PREFERENCE_ABSENT;
@@ -128,7 +139,7 @@ LONG RecursivePreferenceDelete(int scope, CAtlString keyPath, CAtlString)
 
 void ListPreferences(int scope, CAtlString keyPath, CAtlArray<CAtlString>& names, CAtlString)
 {
-    auto settings = settingsFor(scope);
+    auto settings = settingsForReading(scope);
     settings->beginGroup(ConvertSeparators(keyPath));
     const QStringList groups = settings->childGroups();
     for (const QString& name : groups)

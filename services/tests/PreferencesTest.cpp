@@ -1,10 +1,12 @@
 #include "Preferences.h"
 
+#include "OtherUser.h"
 #include "TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QThread>
 #include <cstring>
@@ -260,13 +262,61 @@ TEST_F(PreferencesTest, ScopeZeroFallsBackToTheUserStoreWhenTheSystemFileCannotB
     EXPECT_EQ(WritePreferenceInt(0, kGallery, CAtlString(L"EnableContentCreatorTools"), 1, kDomain), 0);
     EXPECT_TRUE(fileText(userFile()).contains("EnableContentCreatorTools=1"));
 
+    // Reads at scope 0 still go to the system-wide store, which has nothing.
     DWORD status = 99;
     EXPECT_EQ(
-        GetPreferenceInt(0, kGallery, CAtlString(L"EnableContentCreatorTools"), 0, &status, kDomain), 1);
+        GetPreferenceInt(0, kGallery, CAtlString(L"EnableContentCreatorTools"), 0, &status, kDomain), 0);
+    EXPECT_EQ(status, DWORD(PREFERENCE_ABSENT));
+    EXPECT_EQ(
+        GetPreferenceInt(1, kGallery, CAtlString(L"EnableContentCreatorTools"), 0, &status, kDomain), 1);
     EXPECT_EQ(status, DWORD(PREFERENCE_PRESENT));
     EXPECT_FALSE(CanWriteToDefaultSettingsPath(
         nullptr, QStringLiteral("Orvan Technologies"), QStringLiteral("PrefTest")));
     QFile::remove(blocker);
+}
+
+TEST_F(PreferencesTest, ScopeZeroReadsTheSystemFileThisUserCannotWrite)
+{
+    // The administrator's value, and a different one in the user's store.
+    ASSERT_EQ(WritePreferenceInt(0, kGallery, CAtlString(L"Edition"), 5, kDomain), 0);
+    ASSERT_EQ(WritePreferenceInt(1, kGallery, CAtlString(L"Edition"), 7, kDomain), 0);
+    ASSERT_EQ(WritePreferenceString(0, kGallery, CAtlString(L"Path"), CAtlString(L"/srv"), kDomain), 0);
+    const QByteArray file = QFile::encodeName(systemFile());
+    const QByteArray folder = QFile::encodeName(QFileInfo(systemFile()).path());
+    ASSERT_EQ(::chmod(file.constData(), 0444), 0);
+    ASSERT_EQ(::chmod(folder.constData(), 0555), 0);
+
+    // 0: as expected; other values name the read that went wrong.
+    const auto readsAsAdministratorWrote = [] {
+        DWORD status = 99;
+        if (GetPreferenceInt(0, kGallery, CAtlString(L"Edition"), 0, &status, kDomain) != 5
+            || status != PREFERENCE_PRESENT)
+            return 1;
+        if (GetPreferenceString(0, kGallery, CAtlString(L"Path"), CAtlString(), &status, kDomain)
+            != CAtlString(L"/srv"))
+            return 2;
+        CAtlArray<CAtlString> names;
+        ListPreferences(0, kGallery, names, kDomain);
+        if (names.GetCount() != 2)
+            return 3;
+        // The user's own value is still read at the user's scope.
+        if (GetPreferenceInt(1, kGallery, CAtlString(L"Edition"), 0, &status, kDomain) != 7)
+            return 4;
+        return 0;
+    };
+    if (othertest::isRoot()) {
+        // Root can write any file: ask as an ordinary user.
+        othertest::ReachableByOthers reachable;
+        EXPECT_EQ(othertest::runAs(othertest::kUser, othertest::kUserGroup, {}, readsAsAdministratorWrote), 0);
+    } else {
+        EXPECT_EQ(readsAsAdministratorWrote(), 0);
+        // Writes still fall back to the user's store.
+        EXPECT_EQ(WritePreferenceInt(0, kGallery, CAtlString(L"Edition"), 9, kDomain), 0);
+        EXPECT_TRUE(fileText(userFile()).contains("Edition=9"));
+        EXPECT_TRUE(fileText(systemFile()).contains("Edition=5"));
+    }
+    ::chmod(folder.constData(), 0755);
+    ::chmod(file.constData(), 0644);
 }
 
 TEST_F(PreferencesTest, CanWriteToDefaultSettingsPathProbesTheFolder)
