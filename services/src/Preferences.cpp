@@ -40,8 +40,8 @@ std::unique_ptr<QSettings> settingsForReading(int scope)
 {
     if (scope != 0)
         return settingsFor(scope);
-    return std::make_unique<QSettings>(
-        QSettings::NativeFormat, QSettings::SystemScope, organisationName(), QCoreApplication::applicationName());
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::SystemScope, organisationName(),
+        QCoreApplication::applicationName());
 }
 
 // Saves at once, so that the change survives the process ending right after

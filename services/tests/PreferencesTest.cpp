@@ -307,7 +307,8 @@ TEST_F(PreferencesTest, ScopeZeroReadsTheSystemFileThisUserCannotWrite)
     if (othertest::isRoot()) {
         // Root can write any file: ask as an ordinary user.
         othertest::ReachableByOthers reachable;
-        EXPECT_EQ(othertest::runAs(othertest::kUser, othertest::kUserGroup, {}, readsAsAdministratorWrote), 0);
+        EXPECT_EQ(
+            othertest::runAs(othertest::kUser, othertest::kUserGroup, {}, readsAsAdministratorWrote), 0);
     } else {
         EXPECT_EQ(readsAsAdministratorWrote(), 0);
         // Writes still fall back to the user's store.

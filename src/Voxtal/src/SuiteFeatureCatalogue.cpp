@@ -89,7 +89,8 @@ const TextRow kTextRows[] = {
     { SuiteFeatures::ConfigurationName,
         { u"Response", u"ResponseKQ1", u"ResponseKQ2", u"ResponseKQ3", u"ResponseKQ4", u"ResponseKQ5",
             u"ResponseMixed", u"ResponseMixedKQ5" } },
-    { SuiteFeatures::TextingCharacters, { u"", u".*", u"", kKQ3Characters, kKQ4Characters, u".*", u"", u"" } },
+    { SuiteFeatures::TextingCharacters,
+        { u"", u".*", u"", kKQ3Characters, kKQ4Characters, u".*", u"", u"" } },
     { SuiteFeatures::EditionCode, { nullptr, nullptr, u"KQ2", u"KQ3", u"KQ4", nullptr, nullptr, nullptr } },
 };
 
@@ -113,7 +114,8 @@ void InsertBlock(int bit, std::map<SuiteFeatures::DECISIONID, SuiteFeatures::Dec
     // they were when a table is rebuilt.
     for (const TextRow& row : kTextRows) {
         if (row.columns[column])
-            decisions[row.id] = boost::make_shared<SuiteFeatures::CSuiteStringBufferDecision>(row.id, row.columns[column]);
+            decisions[row.id]
+                = boost::make_shared<SuiteFeatures::CSuiteStringBufferDecision>(row.id, row.columns[column]);
     }
     for (const BoolRow& row : kBoolRows) {
         if (row.columns[column] == 'x')

@@ -1,14 +1,12 @@
 // The question rules of the capability table.
 
-#include "Voxtal/SuiteFeatures.h"
-
 #include "Voxtal/StringList.h"
+#include "Voxtal/SuiteFeatures.h"
 #include "Voxtal/TextUtilities.h"
-
-#include <unicode/regex.h>
 
 #include <memory>
 #include <set>
+#include <unicode/regex.h>
 
 namespace Voxtal {
 

@@ -1,10 +1,9 @@
 #include "Voxtal/SuiteFeatures.h"
 
-#include "SuiteFeatureCatalogue.h"
-#include "Voxtal/Preferences.h"
-
 #include "CAtlString.h"
 #include "Preferences.h"
+#include "SuiteFeatureCatalogue.h"
+#include "Voxtal/Preferences.h"
 
 #include <boost/make_shared.hpp>
 #include <memory>
@@ -139,7 +138,8 @@ void SuiteFeatures::UpdateKQ3Language(int languageId)
 {
     SuiteFeatures* table = GetInstance();
     if (languageId == kLanguageWithCommaDecimals)
-        table->m_decisions[CommaDecimalSeparator] = boost::make_shared<CSuiteBoolDecision>(CommaDecimalSeparator, true);
+        table->m_decisions[CommaDecimalSeparator]
+            = boost::make_shared<CSuiteBoolDecision>(CommaDecimalSeparator, true);
     else
         table->m_decisions.erase(CommaDecimalSeparator);
 }

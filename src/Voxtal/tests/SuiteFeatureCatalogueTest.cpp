@@ -14,8 +14,8 @@ std::string listing(int mode)
 {
     std::string out;
     for (int id = 1; id <= 50; ++id) {
-        const SuiteFeatures::Decision decision
-            = SuiteFeatures::SupportsFeatureInMode(SuiteFeatures::DECISIONID(id), SuiteFeatures::Enumeration(mode));
+        const SuiteFeatures::Decision decision = SuiteFeatures::SupportsFeatureInMode(
+            SuiteFeatures::DECISIONID(id), SuiteFeatures::Enumeration(mode));
         if (!decision)
             continue;
         EXPECT_EQ(decision->ID, id);
@@ -24,9 +24,11 @@ std::string listing(int mode)
         out += std::to_string(id);
         if (const auto* flag = dynamic_cast<const SuiteFeatures::CSuiteBoolDecision*>(decision.get())) {
             EXPECT_TRUE(flag->Value) << id;
-        } else if (const auto* number = dynamic_cast<const SuiteFeatures::CSuiteIntDecision*>(decision.get())) {
+        } else if (const auto* number
+            = dynamic_cast<const SuiteFeatures::CSuiteIntDecision*>(decision.get())) {
             out += '=' + std::to_string(number->Value);
-        } else if (const auto* text = dynamic_cast<const SuiteFeatures::CSuiteStringBufferDecision*>(decision.get())) {
+        } else if (const auto* text
+            = dynamic_cast<const SuiteFeatures::CSuiteStringBufferDecision*>(decision.get())) {
             out += "='" + QString::fromUtf16(static_cast<const char16_t*>(text->Value)).toStdString() + "'";
         }
     }
@@ -48,22 +50,30 @@ TEST(SuiteFeatureCatalogue, EverySingleModeHoldsItsColumn)
         std::string expected;
     };
     const Case cases[] = {
-        { 1, "1='Response' 2 4 5 6 7 8 9 11=10 12=0 13=6 14=10 15=0 16=0 17=40 19 20 21 22 24 27='' 29 33 34 "
-             "35 36 37 38 39 40" },
-        { 2, "1='ResponseKQ1' 2 4 5 6 7 8 9 10 11=10 12=0 13=10 14=10 15=20 16=20 17=50 25 26 27='.*' 28 34 "
-             "35 36 37 38 39 40 41 43 44" },
-        { 4, "1='ResponseKQ2' 3 4 5 6 11=5 12=2 13=0 14=0 15=0 16=0 17=40 18 19 21 22 23 27='' 29 33 34 35 36 "
-             "37 38 39 40 42='KQ2'" },
-        { 8, "1='ResponseKQ3' 2 4 5 6 7 8 9 10 11=10 12=0 13=6 14=10 15=20 16=20 17=40 19 20 21 22 "
-             "27='A-Za-z0-9 \\n' 29 33 34 35 36 37 38 39 40 42='KQ3'" },
-        { 16, "1='ResponseKQ4' 2 4 5 6 7 8 9 10 11=10 12=0 13=10 14=10 15=20 16=140 17=120 19 20 21 22 27='"
+        { 1,
+            "1='Response' 2 4 5 6 7 8 9 11=10 12=0 13=6 14=10 15=0 16=0 17=40 19 20 21 22 24 27='' 29 33 34 "
+            "35 36 37 38 39 40" },
+        { 2,
+            "1='ResponseKQ1' 2 4 5 6 7 8 9 10 11=10 12=0 13=10 14=10 15=20 16=20 17=50 25 26 27='.*' 28 34 "
+            "35 36 37 38 39 40 41 43 44" },
+        { 4,
+            "1='ResponseKQ2' 3 4 5 6 11=5 12=2 13=0 14=0 15=0 16=0 17=40 18 19 21 22 23 27='' 29 33 34 35 36 "
+            "37 38 39 40 42='KQ2'" },
+        { 8,
+            "1='ResponseKQ3' 2 4 5 6 7 8 9 10 11=10 12=0 13=6 14=10 15=20 16=20 17=40 19 20 21 22 "
+            "27='A-Za-z0-9 \\n' 29 33 34 35 36 37 38 39 40 42='KQ3'" },
+        { 16,
+            "1='ResponseKQ4' 2 4 5 6 7 8 9 10 11=10 12=0 13=10 14=10 15=20 16=140 17=120 19 20 21 22 27='"
                 + std::string(kKQ4Class) + "' 29 30 31 33 34 35 36 37 40 42='KQ4'" },
-        { 32, "1='ResponseKQ5' 2 4 5 6 7 8 9 10 11=10 12=0 13=10 14=10 15=20 16=140 17=120 27='.*' 29 32 34 "
-              "37 38 39 40" },
-        { 64, "1='ResponseMixed' 2 4 5 6 7 8 9 11=10 12=0 13=6 14=10 15=0 16=0 17=40 19 20 21 22 23 24 27='' "
-              "29 31 33 34 35 36 37 40" },
-        { 128, "1='ResponseMixedKQ5' 2 4 5 6 7 8 9 11=10 12=0 13=6 14=10 15=0 16=0 17=40 19 20 21 22 23 24 "
-               "27='' 29 31 32 34 37 40" },
+        { 32,
+            "1='ResponseKQ5' 2 4 5 6 7 8 9 10 11=10 12=0 13=10 14=10 15=20 16=140 17=120 27='.*' 29 32 34 "
+            "37 38 39 40" },
+        { 64,
+            "1='ResponseMixed' 2 4 5 6 7 8 9 11=10 12=0 13=6 14=10 15=0 16=0 17=40 19 20 21 22 23 24 27='' "
+            "29 31 33 34 35 36 37 40" },
+        { 128,
+            "1='ResponseMixedKQ5' 2 4 5 6 7 8 9 11=10 12=0 13=6 14=10 15=0 16=0 17=40 19 20 21 22 23 24 "
+            "27='' 29 31 32 34 37 40" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -104,7 +114,8 @@ TEST(SuiteFeatureCatalogue, BlocksApplyInTheirFixedOrder)
         "1='Response' 2 3 4 5 6 7 8 9 11=10 12=0 13=6 14=10 15=0 16=0 17=40 18 19 20 21 22 23 24 27='' 29 33 "
         "34 35 36 37 38 39 40 42='KQ2'");
     // The mixed KQ5 block comes last of all.
-    const auto all = SuiteFeatures::SupportsFeatureInMode(SuiteFeatures::ConfigurationName, SuiteFeatures::Enumeration(255));
+    const auto all = SuiteFeatures::SupportsFeatureInMode(
+        SuiteFeatures::ConfigurationName, SuiteFeatures::Enumeration(255));
     ASSERT_TRUE(all);
     EXPECT_EQ(QString::fromUtf16(static_cast<const char16_t*>(
                   static_cast<const SuiteFeatures::CSuiteStringBufferDecision&>(*all).Value)),

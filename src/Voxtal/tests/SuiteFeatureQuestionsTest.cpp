@@ -1,6 +1,5 @@
-#include "Voxtal/SuiteFeatures.h"
-
 #include "Voxtal/StringBuffer.h"
+#include "Voxtal/SuiteFeatures.h"
 
 #include <gtest/gtest.h>
 
@@ -117,8 +116,8 @@ TEST_F(SuiteFeatureQuestionsTest, ShortAnswersAreCheckedLineByLine)
         { u"\u0436", 16, false },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " answer "
-                                        << (c.answer ? Voxtal::StringBuffer(c.answer).length() : -1));
+        SCOPED_TRACE(testing::Message()
+            << "mode " << c.mode << " answer " << (c.answer ? Voxtal::StringBuffer(c.answer).length() : -1));
         EXPECT_EQ(SuiteFeatures::SupportsQuestionShortAnswer(c.answer, c.mode), c.supported);
     }
     // Through the instance's table and the format.
@@ -212,8 +211,9 @@ TEST_F(SuiteFeatureQuestionsTest, AnswersAgainstACharacterClass)
         { u"abc", u"\\p{", false },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "class " << Voxtal::StringBuffer(c.characters).length() << " long, answer "
-                                        << (c.answer ? Voxtal::StringBuffer(c.answer).length() : -1) << " long");
+        SCOPED_TRACE(testing::Message()
+            << "class " << Voxtal::StringBuffer(c.characters).length() << " long, answer "
+            << (c.answer ? Voxtal::StringBuffer(c.answer).length() : -1) << " long");
         EXPECT_EQ(SuiteFeatures::AnswerSupportsTexting(c.answer, c.characters), c.allowed);
     }
     // Without a class, the current table's.

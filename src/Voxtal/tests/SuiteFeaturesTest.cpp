@@ -1,12 +1,11 @@
 #include "Voxtal/SuiteFeatures.h"
 
-#include "Voxtal/Preferences.h"
-
 #include "CAtlString.h"
 #include "FreshProcess.h"
 #include "OtherUser.h"
 #include "Preferences.h"
 #include "TestEnvironment.h"
+#include "Voxtal/Preferences.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -57,12 +56,16 @@ protected:
         const auto* value = dynamic_cast<const SuiteFeatures::CSuiteIntDecision*>(decision.get());
         return value ? value->Value : -1;
     }
-    static int number(SuiteFeatures::DECISIONID id) { return number(SuiteFeatures::SupportsFeature(id, false)); }
+    static int number(SuiteFeatures::DECISIONID id)
+    {
+        return number(SuiteFeatures::SupportsFeature(id, false));
+    }
     static QString text(SuiteFeatures::DECISIONID id)
     {
         const auto decision = SuiteFeatures::SupportsFeature(id, false);
         const auto* value = dynamic_cast<const SuiteFeatures::CSuiteStringBufferDecision*>(decision.get());
-        return value ? QString::fromUtf16(static_cast<const char16_t*>(value->Value)) : QStringLiteral("<none>");
+        return value ? QString::fromUtf16(static_cast<const char16_t*>(value->Value))
+                     : QStringLiteral("<none>");
     }
 };
 
@@ -106,7 +109,8 @@ TEST_F(SuiteFeaturesTest, TheAdministratorsValueIsReadByAUserWhoCannotWriteIt)
             return 1;
         // A fresh table of this process follows it too.
         return SuiteFeatures::SupportsFeature(SuiteFeatures::MaxQuestionsPerQuiz, true)
-                && number(SuiteFeatures::MaxQuestionsPerQuiz) == 120 && SuiteFeatures::Supports(32, false, false)
+                && number(SuiteFeatures::MaxQuestionsPerQuiz) == 120
+                && SuiteFeatures::Supports(32, false, false)
             ? 0
             : 2;
     };
@@ -206,7 +210,8 @@ TEST_F(SuiteFeaturesTest, CommaDecimalsFollowTheLanguage)
     EXPECT_TRUE(has(SuiteFeatures::CommaDecimalSeparator));
     EXPECT_TRUE(SuiteFeatures::SupportsFeatureInMode(
         SuiteFeatures::CommaDecimalSeparator, SuiteFeatures::Enumeration(12)));
-    EXPECT_FALSE(SuiteFeatures::SupportsFeatureInMode(SuiteFeatures::CommaDecimalSeparator, SuiteFeatures::ResponseKQ4));
+    EXPECT_FALSE(SuiteFeatures::SupportsFeatureInMode(
+        SuiteFeatures::CommaDecimalSeparator, SuiteFeatures::ResponseKQ4));
     ASSERT_TRUE(SuiteFeatures::SetMode(16));
     EXPECT_FALSE(has(SuiteFeatures::CommaDecimalSeparator));
 }
@@ -243,9 +248,11 @@ TEST_F(SuiteFeaturesTest, SupportsTestsEveryBitOfTheMask)
 TEST_F(SuiteFeaturesTest, AThrowAwayTableLeavesTheInstanceAlone)
 {
     ASSERT_TRUE(SuiteFeatures::SetMode(2));
-    const SuiteFeatures::Decision kept = SuiteFeatures::SupportsFeature(SuiteFeatures::TextQuestionLength, false);
+    const SuiteFeatures::Decision kept
+        = SuiteFeatures::SupportsFeature(SuiteFeatures::TextQuestionLength, false);
     for (int i = 0; i < 3; ++i) {
-        const auto length = SuiteFeatures::SupportsFeatureInMode(SuiteFeatures::TextQuestionLength, SuiteFeatures::ResponseKQ2);
+        const auto length = SuiteFeatures::SupportsFeatureInMode(
+            SuiteFeatures::TextQuestionLength, SuiteFeatures::ResponseKQ2);
         ASSERT_TRUE(length);
         EXPECT_EQ(number(length), 0);
         EXPECT_EQ(length.use_count(), 1); // nothing else holds on to its table
@@ -256,7 +263,8 @@ TEST_F(SuiteFeaturesTest, AThrowAwayTableLeavesTheInstanceAlone)
     // Modes without any of the eight bits build an empty table.
     for (const int mode : { 0, 256, 512, 1 << 30 }) {
         SCOPED_TRACE(mode);
-        EXPECT_FALSE(SuiteFeatures::SupportsFeatureInMode(SuiteFeatures::ConfigurationName, SuiteFeatures::Enumeration(mode)));
+        EXPECT_FALSE(SuiteFeatures::SupportsFeatureInMode(
+            SuiteFeatures::ConfigurationName, SuiteFeatures::Enumeration(mode)));
     }
     // A decision handed out outlives the rebuild of its table.
     ASSERT_TRUE(SuiteFeatures::SetMode(4));

@@ -80,24 +80,36 @@ public:
 
     class CSuiteFeatureDecisions {
     public:
-        explicit CSuiteFeatureDecisions(DECISIONID id) : ID(id) {}
+        explicit CSuiteFeatureDecisions(DECISIONID id)
+            : ID(id)
+        {
+        }
         virtual ~CSuiteFeatureDecisions();
         const DECISIONID ID;
     };
     class CSuiteBoolDecision : public CSuiteFeatureDecisions {
     public:
-        CSuiteBoolDecision(DECISIONID id, bool value) : CSuiteFeatureDecisions(id), Value(value) {}
+        CSuiteBoolDecision(DECISIONID id, bool value)
+            : CSuiteFeatureDecisions(id)
+            , Value(value)
+        {
+        }
         const bool Value;
     };
     class CSuiteIntDecision : public CSuiteFeatureDecisions {
     public:
-        CSuiteIntDecision(DECISIONID id, int value) : CSuiteFeatureDecisions(id), Value(value) {}
+        CSuiteIntDecision(DECISIONID id, int value)
+            : CSuiteFeatureDecisions(id)
+            , Value(value)
+        {
+        }
         const int Value;
     };
     class CSuiteStringBufferDecision : public CSuiteFeatureDecisions {
     public:
         CSuiteStringBufferDecision(DECISIONID id, const char16_t* value)
-            : CSuiteFeatureDecisions(id), Value(value)
+            : CSuiteFeatureDecisions(id)
+            , Value(value)
         {
         }
         ~CSuiteStringBufferDecision() override;
