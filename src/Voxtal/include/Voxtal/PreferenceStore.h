@@ -2,8 +2,8 @@
 
 // Typed access to the preference store for the response system, and the
 // settings derived from it. The bool first argument picks the scope: true
-// the user's store, false the machine-wide one (the user's when the
-// machine-wide one cannot be written). The file argument is passed through
+// the user's store, false the machine-wide one (reads always read it; writes
+// go to the user's when it cannot be written). The file argument is passed through
 // to the store. Text arguments are UTF-16; null is the empty text.
 
 #include "Voxtal/StringBuffer.h"
