@@ -2,11 +2,16 @@
 
 #include "CAtlString.h"
 #include "StringLocale.h"
+#include "UnicodeKernels.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <unistd.h>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -183,50 +188,7 @@ bool isLegalUTF8Sequence(const unsigned char* source, const unsigned char* sourc
 
 int ConvertUTF8toUTF32(const UTF8** sourceStart, const UTF8* sourceEnd, UTF32** targetStart, UTF32* targetEnd)
 {
-    int result = conversionOK;
-    const UTF8* source = *sourceStart;
-    UTF32* target = *targetStart;
-    while (source < sourceEnd) {
-        // ASCII runs are by far the most common input: take them eight bytes
-        // at a time.
-        if (*source < 0x80) {
-            while (sourceEnd - source >= 8 && targetEnd - target >= 8) {
-                uint64_t word;
-                memcpy(&word, source, sizeof word);
-                if (word & 0x8080808080808080ULL)
-                    break;
-                for (int i = 0; i < 8; ++i)
-                    target[i] = source[i];
-                source += 8;
-                target += 8;
-            }
-            if (source >= sourceEnd || *source >= 0x80)
-                continue;
-            if (target >= targetEnd) {
-                result = targetExhausted;
-                break;
-            }
-            *target++ = *source++;
-            continue;
-        }
-        const int extra = trailingBytesForUTF8[*source];
-        if (extra >= sourceEnd - source) {
-            result = sourceExhausted;
-            break;
-        }
-        if (!isLegalUTF8(source, extra + 1)) {
-            result = sourceIllegal;
-            break;
-        }
-        if (target >= targetEnd) {
-            result = targetExhausted;
-            break;
-        }
-        *target++ = decodeUTF8(source, extra);
-    }
-    *sourceStart = source;
-    *targetStart = target;
-    return result;
+    return unicodekernels::convertUtf8ToUtf32Fast(sourceStart, sourceEnd, targetStart, targetEnd);
 }
 
 int ConvertUTF32toUTF8(
@@ -400,6 +362,195 @@ int ConvertUTF32toUTF16(
 }
 
 } // extern "C"
+
+namespace unicodekernels {
+
+// The reference decoder: one sequence at a time, exactly as the rules read.
+int convertUtf8ToUtf32Scalar(
+    const UTF8** sourceStart, const UTF8* sourceEnd, UTF32** targetStart, UTF32* targetEnd)
+{
+    int result = conversionOK;
+    const UTF8* source = *sourceStart;
+    UTF32* target = *targetStart;
+    while (source < sourceEnd) {
+        const int extra = trailingBytesForUTF8[*source];
+        if (extra >= sourceEnd - source) {
+            result = sourceExhausted;
+            break;
+        }
+        if (!isLegalUTF8(source, extra + 1)) {
+            result = sourceIllegal;
+            break;
+        }
+        if (target >= targetEnd) {
+            result = targetExhausted;
+            break;
+        }
+        *target++ = decodeUTF8(source, extra);
+    }
+    *sourceStart = source;
+    *targetStart = target;
+    return result;
+}
+
+namespace {
+
+#if defined(__SSE2__)
+inline __m128i widenFour(uint32_t fourBytes)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bytes = _mm_cvtsi32_si128(static_cast<int>(fourBytes));
+    return _mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero);
+}
+
+// Widens the ASCII run of `count` (4 to 16) bytes at the start of the loaded
+// bytes. Never writes past target + count, so the caller's buffer holds
+// nothing but decoded text; a run that is not a multiple of four ends with
+// one overlapping store.
+inline void widenAsciiRun(__m128i bytes, const UTF8* source, UTF32* target, int count)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low = _mm_unpacklo_epi8(bytes, zero);
+    const __m128i high = _mm_unpackhi_epi8(bytes, zero);
+    auto* out = reinterpret_cast<__m128i*>(target);
+    const int groups = count >> 2;
+    _mm_storeu_si128(out, _mm_unpacklo_epi16(low, zero));
+    if (groups > 1)
+        _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(low, zero));
+    if (groups > 2)
+        _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(high, zero));
+    if (groups > 3)
+        _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(high, zero));
+    if (count & 3) {
+        uint32_t lastFour;
+        memcpy(&lastFour, source + count - 4, sizeof lastFour);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + count - 4), widenFour(lastFour));
+    }
+}
+
+const bool hasAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+// Long pure-ASCII stretches, 32 bytes at a time; returns the bytes taken.
+__attribute__((target("avx2"))) ptrdiff_t widenAsciiBlocksAvx2(
+    const UTF8* source, const UTF8* sourceEnd, UTF32* target, const UTF32* targetEnd)
+{
+    const UTF8* const start = source;
+    while (sourceEnd - source >= 32 && targetEnd - target >= 32) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source));
+        if (_mm256_movemask_epi8(bytes) != 0)
+            break;
+        const __m128i low = _mm256_castsi256_si128(bytes);
+        const __m128i high = _mm256_extracti128_si256(bytes, 1);
+        auto* out = reinterpret_cast<__m256i*>(target);
+        _mm256_storeu_si256(out, _mm256_cvtepu8_epi32(low));
+        _mm256_storeu_si256(out + 1, _mm256_cvtepu8_epi32(_mm_srli_si128(low, 8)));
+        _mm256_storeu_si256(out + 2, _mm256_cvtepu8_epi32(high));
+        _mm256_storeu_si256(out + 3, _mm256_cvtepu8_epi32(_mm_srli_si128(high, 8)));
+        source += 32;
+        target += 32;
+    }
+    return source - start;
+}
+#endif
+
+} // namespace
+
+// The same results as the reference, faster: ASCII runs sixteen bytes at a
+// time, and the legal two- and three-byte sequences of everyday text decoded
+// in line. Everything else (four-byte, illegal, cut or not fitting, and the
+// last few bytes) takes the reference's step, so the rules for bad input are
+// the reference's own.
+int convertUtf8ToUtf32Fast(
+    const UTF8** sourceStart, const UTF8* sourceEnd, UTF32** targetStart, UTF32* targetEnd)
+{
+    int result = conversionOK;
+    const UTF8* source = *sourceStart;
+    UTF32* target = *targetStart;
+    for (;;) {
+#if defined(__SSE2__)
+        int wholeBlocks = 0;
+        while (sourceEnd - source >= 16 && targetEnd - target >= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
+            const unsigned nonAscii = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+            if (nonAscii == 0) {
+                widenAsciiRun(bytes, source, target, 16);
+                source += 16;
+                target += 16;
+                // Two whole blocks in a row look like a long ASCII stretch.
+                if (++wholeBlocks == 2 && hasAvx2) {
+                    const ptrdiff_t taken = widenAsciiBlocksAvx2(source, sourceEnd, target, targetEnd);
+                    source += taken;
+                    target += taken;
+                }
+                continue;
+            }
+            wholeBlocks = 0;
+            const int run = __builtin_ctz(nonAscii);
+            if (run >= 4) {
+                widenAsciiRun(bytes, source, target, run);
+            } else if (run > 0) {
+                // One to three characters: overlapping stores, no loop.
+                target[0] = source[0];
+                target[run >> 1] = source[run >> 1];
+                target[run - 1] = source[run - 1];
+            }
+            source += run;
+            target += run;
+            // The accented or CJK characters that follow.
+            bool slowStep = false;
+            while (*source >= 0x80) {
+                if (sourceEnd - source < 3 || target >= targetEnd) {
+                    slowStep = true;
+                    break;
+                }
+                const UTF8 first = source[0];
+                const UTF8 second = source[1];
+                if (first >= 0xC2 && first <= 0xDF && (second & 0xC0) == 0x80) {
+                    *target++ = (UTF32(first & 0x1F) << 6) | (second & 0x3F);
+                    source += 2;
+                    continue;
+                }
+                const UTF8 third = source[2];
+                if ((first & 0xF0) == 0xE0 && (second & 0xC0) == 0x80 && (third & 0xC0) == 0x80
+                    && (first != 0xE0 || second >= 0xA0)) {
+                    *target++ = (UTF32(first & 0x0F) << 12) | (UTF32(second & 0x3F) << 6) | (third & 0x3F);
+                    source += 3;
+                    continue;
+                }
+                slowStep = true;
+                break;
+            }
+            if (slowStep)
+                break;
+        }
+#endif
+        // One sequence by the reference's rules.
+        if (source >= sourceEnd)
+            break;
+        const int extra = trailingBytesForUTF8[*source];
+        if (extra >= sourceEnd - source) {
+            result = sourceExhausted;
+            break;
+        }
+        if (!isLegalUTF8(source, extra + 1)) {
+            result = sourceIllegal;
+            break;
+        }
+        if (target >= targetEnd) {
+            result = targetExhausted;
+            break;
+        }
+        *target++ = decodeUTF8(source, extra);
+    }
+    *sourceStart = source;
+    *targetStart = target;
+    return result;
+}
+
+} // namespace unicodekernels
 
 int MultiByteLength(const wchar_t* text, int flags)
 {

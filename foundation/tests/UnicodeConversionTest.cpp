@@ -1,11 +1,14 @@
 #include "UnicodeConversion.h"
 
 #include "CAtlString.h"
+#include "UnicodeKernels.h"
 #include "CommaLocale.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -492,3 +495,113 @@ TEST(UnicodeConversionTest, AtlConversionsAreIdentities)
 }
 
 } // namespace
+
+// The fast decoder against the reference: the same code, the same stopping
+// points and the same characters, and nothing written past what it reports.
+// Buffers are sized exactly, so a read past either end shows under
+// AddressSanitizer.
+namespace {
+
+struct DecodeOutcome {
+    int code;
+    long consumed;
+    std::vector<UTF32> target;
+    long written;
+};
+
+template <typename Decode> DecodeOutcome decodeWith(Decode decode, const Bytes& source, size_t targetSize)
+{
+    auto heapSource = std::make_unique<UTF8[]>(source.size() + 1);
+    std::copy(source.begin(), source.end(), heapSource.get());
+    std::vector<UTF32> target(targetSize, 0xDEADBEEFu);
+    const UTF8* src = heapSource.get();
+    UTF32* dst = target.data();
+    const int code = decode(&src, heapSource.get() + source.size(), &dst, target.data() + targetSize);
+    return { code, static_cast<long>(src - heapSource.get()), target, static_cast<long>(dst - target.data()) };
+}
+
+void expectSameDecoding(const Bytes& source, size_t targetSize)
+{
+    const DecodeOutcome reference = decodeWith(unicodekernels::convertUtf8ToUtf32Scalar, source, targetSize);
+    const DecodeOutcome fast = decodeWith(unicodekernels::convertUtf8ToUtf32Fast, source, targetSize);
+    const DecodeOutcome exported = decodeWith(ConvertUTF8toUTF32, source, targetSize);
+    std::string hex;
+    for (UTF8 byte : source) {
+        char piece[4];
+        snprintf(piece, sizeof piece, "%02X ", byte);
+        hex += piece;
+    }
+    SCOPED_TRACE("source " + hex + " target " + std::to_string(targetSize));
+    ASSERT_EQ(fast.code, reference.code);
+    ASSERT_EQ(fast.consumed, reference.consumed);
+    ASSERT_EQ(fast.written, reference.written);
+    ASSERT_EQ(fast.target, reference.target);
+    ASSERT_EQ(exported.code, reference.code);
+    ASSERT_EQ(exported.target, reference.target);
+}
+
+// Pieces that random text is made of: ASCII, every legal length, and the
+// sequences the rules refuse or that are cut short.
+const std::vector<Bytes>& decoderPieces()
+{
+    static const std::vector<Bytes> pieces = {
+        { 'a' }, { 'Z' }, { ' ' }, { 0x00 }, { 0x7F }, { 0xC3, 0xA9 }, { 0xC2, 0x80 }, { 0xDF, 0xBF },
+        { 0xE4, 0xB8, 0xAD }, { 0xE0, 0xA0, 0x80 }, { 0xEF, 0xBF, 0xBF }, { 0xED, 0xA0, 0x80 },
+        { 0xF0, 0x9F, 0x98, 0x80 }, { 0xF4, 0x8F, 0xBF, 0xBF }, { 0x80 }, { 0xBF }, { 0xC0, 0x80 },
+        { 0xC1, 0xBF }, { 0xE0, 0x80, 0x80 }, { 0xE2, 0x82 }, { 0xC3 }, { 0xF0, 0x8F, 0xBF, 0xBF },
+        { 0xF4, 0x90, 0x80, 0x80 }, { 0xF5, 0x80, 0x80, 0x80 }, { 0xF8, 0x88, 0x80, 0x80, 0x80 },
+        { 0xFC, 0x84, 0x80, 0x80, 0x80, 0x80 }, { 0xFE }, { 0xFF }, { 0xC3, 0x41 }, { 0xE4, 0xB8, 0x41 },
+    };
+    return pieces;
+}
+
+} // namespace
+
+TEST(UnicodeConversionTest, FastDecoderMatchesReferenceAtEveryLengthAndPosition)
+{
+    // ASCII and mixed bases of every length around the 16- and 32-byte
+    // blocks, each with each hostile piece at each position.
+    const Bytes hostile[] = { { 0x80 }, { 0xC0, 0x80 }, { 0xE2, 0x82 }, { 0xFF }, { 0xED, 0xA0, 0x80 },
+        { 0xF0, 0x9F, 0x98, 0x80 }, { 0xC3, 0xA9 }, { 0x00 } };
+    for (size_t length = 0; length <= 64; ++length) {
+        Bytes ascii(length);
+        for (size_t i = 0; i < length; ++i)
+            ascii[i] = static_cast<UTF8>('a' + i % 26);
+        expectSameDecoding(ascii, length);
+        expectSameDecoding(ascii, length / 2);
+        for (const Bytes& bad : hostile) {
+            for (size_t at = 0; at <= length; ++at) {
+                Bytes text = ascii;
+                text.insert(text.begin() + static_cast<long>(at), bad.begin(), bad.end());
+                expectSameDecoding(text, text.size());
+                expectSameDecoding(text, at);
+                if (::testing::Test::HasFatalFailure())
+                    return;
+            }
+        }
+    }
+}
+
+TEST(UnicodeConversionTest, FastDecoderMatchesReferenceOnRandomText)
+{
+    const std::vector<Bytes>& pieces = decoderPieces();
+    std::srand(17);
+    for (int round = 0; round < 20000; ++round) {
+        Bytes text;
+        const size_t wanted = static_cast<size_t>(std::rand() % (round % 10 == 0 ? 300 : 70));
+        // Mostly valid text, so that decoding gets far before it stops.
+        const int validPieces = 15;
+        while (text.size() < wanted) {
+            const bool anyPiece = std::rand() % 40 == 0;
+            const size_t index = static_cast<size_t>(std::rand() % (anyPiece ? int(pieces.size()) : validPieces));
+            const int repeat = index < 3 ? 1 + std::rand() % 20 : 1;
+            for (int r = 0; r < repeat; ++r)
+                text.insert(text.end(), pieces[index].begin(), pieces[index].end());
+        }
+        const size_t targetSize = std::rand() % 4 == 0 ? static_cast<size_t>(std::rand()) % (text.size() + 1)
+                                                      : text.size();
+        expectSameDecoding(text, targetSize);
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+}
