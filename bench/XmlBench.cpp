@@ -210,6 +210,36 @@ void BM_ZlibCrc32(benchmark::State& state)
 }
 BENCHMARK(BM_ZlibCrc32);
 
+// The same two over 8 MiB, the size of a large gallery item file.
+std::vector<unsigned char> largePayload()
+{
+    std::vector<unsigned char> data(8u << 20);
+    uint32_t state = 12345;
+    for (unsigned char& byte : data) {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<unsigned char>(state >> 24);
+    }
+    return data;
+}
+
+void BM_CalculateCRC32_8MiB(benchmark::State& state)
+{
+    const std::vector<unsigned char> data = largePayload();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CalculateCRC32(data.data(), static_cast<int>(data.size())));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
+}
+BENCHMARK(BM_CalculateCRC32_8MiB)->Unit(benchmark::kMillisecond);
+
+void BM_ZlibCrc32_8MiB(benchmark::State& state)
+{
+    const std::vector<unsigned char> data = largePayload();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(crc32(0L, data.data(), static_cast<uInt>(data.size())));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
+}
+BENCHMARK(BM_ZlibCrc32_8MiB)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();
