@@ -97,7 +97,7 @@ void BM_Append_CAtlString(benchmark::State& state)
         benchmark::DoNotOptimize(s.GetString());
     }
 }
-BENCHMARK(BM_Append_CAtlString)->Arg(100)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_Append_CAtlString)->Arg(100)->Arg(1000)->Arg(10000)->Arg(20000);
 
 void BM_Append_StdWString(benchmark::State& state)
 {
@@ -108,7 +108,7 @@ void BM_Append_StdWString(benchmark::State& state)
         benchmark::DoNotOptimize(s.data());
     }
 }
-BENCHMARK(BM_Append_StdWString)->Arg(100)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_Append_StdWString)->Arg(100)->Arg(1000)->Arg(10000)->Arg(20000);
 
 void BM_Append_QString(benchmark::State& state)
 {
@@ -119,7 +119,7 @@ void BM_Append_QString(benchmark::State& state)
         benchmark::DoNotOptimize(s.constData());
     }
 }
-BENCHMARK(BM_Append_QString)->Arg(100)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_Append_QString)->Arg(100)->Arg(1000)->Arg(10000)->Arg(20000);
 
 // Find of a needle near the end of a 64 KiB text.
 const wchar_t* const kNeedle = L"needle-in-text";

@@ -32,6 +32,54 @@ using Block = StringBlock<wchar_t, DecodeUtf8>;
 
 const CAtlString afxEmptyString;
 
+// The C library's wcscasecmp_l with the string locale, result for result,
+// with ASCII lowered from a table taken from that locale: most compared
+// texts are paths and names, and the library looks up every character.
+struct AsciiLower {
+    wint_t lower[128];
+    AsciiLower()
+    {
+        for (wint_t ch = 0; ch < 128; ++ch)
+            lower[ch] = towlower_l(ch, mosaiqStringLocale());
+    }
+};
+
+int compareNoCase(const wchar_t* a, const wchar_t* b)
+{
+    static const AsciiLower ascii;
+    const locale_t locale = mosaiqStringLocale();
+    for (;; ++a, ++b) {
+        wint_t ca = static_cast<wint_t>(*a);
+        wint_t cb = static_cast<wint_t>(*b);
+        if (ca == cb) {
+            if (ca == 0)
+                return 0;
+            continue;
+        }
+        if ((ca | cb) < 128) {
+            ca = ascii.lower[ca];
+            cb = ascii.lower[cb];
+        } else {
+            ca = towlower_l(ca, locale);
+            cb = towlower_l(cb, locale);
+        }
+        if (ca == 0 || ca != cb)
+            return static_cast<int>(ca - cb);
+    }
+}
+
+// Most appended texts are short: measured in line, the library for the rest.
+inline int shortTextLength(const wchar_t* text)
+{
+    if (!text)
+        return 0;
+    for (int i = 0; i < 16; ++i) {
+        if (!text[i])
+            return i;
+    }
+    return 16 + static_cast<int>(wcslen(text + 16));
+}
+
 inline wchar_t widenChar(char ch)
 {
     return static_cast<wchar_t>(static_cast<signed char>(ch));
@@ -288,19 +336,19 @@ CAtlString& CAtlString::operator=(const QString& text)
 
 CAtlString& CAtlString::operator+=(const CAtlString& text)
 {
-    ConcatInPlace(text.GetLength(), text.m_pchData);
+    Block::concatInPlace(m_pchData, text.GetLength(), text.m_pchData);
     return *this;
 }
 
 CAtlString& CAtlString::operator+=(const wchar_t* text)
 {
-    ConcatInPlace(SafeStrlen(text), text);
+    Block::concatInPlace(m_pchData, shortTextLength(text), text);
     return *this;
 }
 
 CAtlString& CAtlString::operator+=(wchar_t ch)
 {
-    ConcatInPlace(1, &ch);
+    Block::concatInPlace(m_pchData, 1, &ch);
     return *this;
 }
 
@@ -328,7 +376,7 @@ CAtlString& CAtlString::Append(const wchar_t* text)
 CAtlString& CAtlString::Append(const wchar_t* text, int n)
 {
     if (text)
-        ConcatInPlace(n, text);
+        Block::concatInPlace(m_pchData, n, text);
     return *this;
 }
 
@@ -484,7 +532,7 @@ int CAtlString::Collate(const wchar_t* text, bool caseSensitive) const
 {
     if (caseSensitive)
         return Compare(text);
-    return wcscasecmp_l(m_pchData, text ? text : L"", mosaiqStringLocale());
+    return compareNoCase(m_pchData, text ? text : L"");
 }
 
 int CAtlString::Collate(const CAtlString& text, bool caseSensitive) const

@@ -154,16 +154,30 @@ public:
         return static_cast<int>(sum);
     }
 
+    // Every heap block starts with a word of our own ahead of the header:
+    // the number of characters the block has room for. It may exceed
+    // allocLength after appends, which grow blocks by half again so that
+    // repeated appends cost linear time, while allocLength keeps the exact
+    // lengths the string's rules give.
+    static constexpr size_t kRoomOffset = sizeof(int);
+    static_assert(alignof(Data) <= kRoomOffset, "the header follows the room word");
+
+    static size_t blockSize(int room) { return kRoomOffset + sizeof(Data) + (static_cast<size_t>(room) + 1) * sizeof(Char); }
+    static int& room(Data* data) { return *reinterpret_cast<int*>(reinterpret_cast<char*>(data) - kRoomOffset); }
+    static void* base(Data* data) { return reinterpret_cast<char*>(data) - kRoomOffset; }
+    static Data* headerAt(void* memory) { return reinterpret_cast<Data*>(static_cast<char*>(memory) + kRoomOffset); }
+
     // A terminated block of exactly n characters with one owner; the empty
     // block for n <= 0.
     static Char* allocate(int n)
     {
         if (n <= 0)
             return nil();
-        void* memory = malloc(sizeof(Data) + (static_cast<size_t>(n) + 1) * sizeof(Char));
+        void* memory = malloc(blockSize(n));
         if (!memory)
             throw std::bad_alloc();
-        Data* data = static_cast<Data*>(memory);
+        *static_cast<int*>(memory) = n;
+        Data* data = headerAt(memory);
         new (&data->refCount) std::atomic<int>(1);
         data->dataLength = n;
         data->allocLength = n;
@@ -174,7 +188,7 @@ public:
     static void freeData(Data* data)
     {
         data->refCount.~atomic();
-        free(data);
+        free(base(data));
     }
 
     static void release(Data* data)
@@ -326,7 +340,25 @@ public:
     // The same where source may overlap target.
     static int writeOverlapping(Char* target, const Char* source, int n)
     {
-        cstr::move(target, source, n);
+        if (n <= 8 && (source + n <= target || target + n <= source)) {
+            // Short pieces apart from the target, the common append: two
+            // overlapping moves of four characters, or three single ones.
+            if (n >= 4) {
+                Char first[4];
+                Char last[4];
+                memcpy(first, source, sizeof first);
+                memcpy(last, source + n - 4, sizeof last);
+                memcpy(target, first, sizeof first);
+                memcpy(target + n - 4, last, sizeof last);
+            } else if (n > 0) {
+                const Char a = source[0], b = source[n >> 1], c = source[n - 1];
+                target[0] = a;
+                target[n >> 1] = b;
+                target[n - 1] = c;
+            }
+        } else {
+            cstr::move(target, source, n);
+        }
         return n;
     }
     template <typename Other> static int writeOverlapping(Char* target, const Other* source, int n)
@@ -353,33 +385,62 @@ public:
 
     static bool growSoleOwner(Char*& text, int n, const Char* appended)
     {
-        // Only the sole, unlocked owner may move its block, and not while the
-        // appended text lies inside it. The capacity stays exact.
+        // Only the sole, unlocked owner may use or move its block, and it may
+        // not move while the appended text lies inside it.
         Data* data = header(text);
-        if (isEmptyBlock(data) || data->refCount.load(std::memory_order_acquire) != 1
-            || (appended && pointsInto(appended, text, data->allocLength)))
+        if (isEmptyBlock(data) || data->refCount.load(std::memory_order_acquire) != 1)
             return false;
         const int newLength = summedLength(data->dataLength, n);
-        void* grown = realloc(data, sizeof(Data) + (static_cast<size_t>(newLength) + 1) * sizeof(Char));
-        if (!grown)
+        if (newLength <= room(data)) {
+            data->allocLength = newLength;
+            return true;
+        }
+        if (appended && pointsInto(appended, text, data->allocLength))
+            return false;
+        const long long grown = std::max<long long>(newLength, room(data) + room(data) / 2LL);
+        const int newRoom = static_cast<int>(std::min<long long>(grown, INT_MAX - 1));
+        void* memory = realloc(base(data), blockSize(newRoom));
+        if (!memory)
             throw std::bad_alloc();
-        data = static_cast<Data*>(grown);
+        *static_cast<int*>(memory) = newRoom;
+        data = headerAt(memory);
         data->allocLength = newLength;
         text = data->data();
         return true;
     }
 
-    template <typename Appended> static void concatInPlace(Char*& text, int n, const Appended* appended)
+    template <typename Appended> static inline void concatInPlace(Char*& text, int n, const Appended* appended)
+    {
+        // The common append: the sole owner with room enough, in line.
+        if (n > 0) {
+            Data* data = header(text);
+            const long long needed = static_cast<long long>(data->dataLength) + n;
+            if (data->refCount.load(std::memory_order_acquire) == 1 && needed <= room(data)) {
+                if (needed > data->allocLength)
+                    data->allocLength = static_cast<int>(needed);
+                data->dataLength += writeOverlapping(text + data->dataLength, appended, n);
+                text[data->dataLength] = 0;
+                return;
+            }
+        }
+        concatElsewhere(text, n, appended);
+    }
+
+    template <typename Appended>
+    __attribute__((noinline)) static void concatElsewhere(Char*& text, int n, const Appended* appended)
     {
         if (n <= 0)
             return;
         Data* data = header(text);
-        if (data->refCount.load(std::memory_order_acquire) < 2 && data->dataLength + n <= data->allocLength) {
+        const int refs = data->refCount.load(std::memory_order_acquire);
+        const long long needed = static_cast<long long>(data->dataLength) + n;
+        if (refs < 2 && needed <= data->allocLength) {
             data->dataLength += writeOverlapping(text + data->dataLength, appended, n);
             text[data->dataLength] = 0;
         } else if (growSoleOwner(text, n, ownText(appended))) {
+            // The appended text may lie inside the block when it did not move.
             Data* grown = header(text);
-            grown->dataLength += write(text + grown->dataLength, appended, n);
+            grown->dataLength += writeOverlapping(text + grown->dataLength, appended, n);
             text[grown->dataLength] = 0;
         } else {
             // The old block stays alive until both parts are copied, which
@@ -459,6 +520,15 @@ public:
             text = allocate(old->dataLength);
             cstr::copy(text, old->data(), old->dataLength);
             release(old);
+        } else if (!isEmptyBlock(old) && old->refCount.load(std::memory_order_acquire) == 1
+            && room(old) > old->allocLength) {
+            // Only the room left by appends: give it back, the sole owner moving
+            // its block if it must.
+            void* memory = realloc(base(old), blockSize(old->allocLength));
+            if (memory) {
+                *static_cast<int*>(memory) = old->allocLength;
+                text = headerAt(memory)->data();
+            }
         }
     }
 

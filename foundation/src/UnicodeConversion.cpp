@@ -527,10 +527,32 @@ int convertUtf8ToUtf32Fast(
                 break;
         }
 #endif
-        // One sequence by the reference's rules.
+        // One sequence: ASCII and the common sequences in line (the short
+        // tail of every text comes here), anything else by the reference's
+        // rules.
         if (source >= sourceEnd)
             break;
-        const int extra = trailingBytesForUTF8[*source];
+        const UTF8 lead = *source;
+        const ptrdiff_t left = sourceEnd - source;
+        if (target < targetEnd) {
+            if (lead < 0x80) {
+                *target++ = lead;
+                ++source;
+                continue;
+            }
+            if (left >= 2 && lead >= 0xC2 && lead <= 0xDF && (source[1] & 0xC0) == 0x80) {
+                *target++ = (UTF32(lead & 0x1F) << 6) | (source[1] & 0x3F);
+                source += 2;
+                continue;
+            }
+            if (left >= 3 && (lead & 0xF0) == 0xE0 && (source[1] & 0xC0) == 0x80 && (source[2] & 0xC0) == 0x80
+                && (lead != 0xE0 || source[1] >= 0xA0)) {
+                *target++ = (UTF32(lead & 0x0F) << 12) | (UTF32(source[1] & 0x3F) << 6) | (source[2] & 0x3F);
+                source += 3;
+                continue;
+            }
+        }
+        const int extra = trailingBytesForUTF8[lead];
         if (extra >= sourceEnd - source) {
             result = sourceExhausted;
             break;

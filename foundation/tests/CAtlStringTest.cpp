@@ -4,6 +4,10 @@
 
 #include <QString>
 #include <clocale>
+#include <cstdlib>
+#include <cwchar>
+#include <cwctype>
+#include <locale.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
@@ -172,6 +176,50 @@ TEST(CAtlStringTest, RepeatedAppendsKeepTheTextAndAnExactCapacity)
     EXPECT_EQ(text(s), expected);
     s.FreeExtra();
     EXPECT_EQ(s.GetAllocLength(), s.GetLength());
+}
+
+// Appends reuse room the block was grown with; none of that may show: the
+// capacity stays exact, copies still share and are copied before a write,
+// and text taken from the string itself survives the append.
+TEST(CAtlStringTest, AppendsIntoGrownRoomKeepTheRules)
+{
+    CAtlString s(L"start");
+    for (int i = 0; i < 300; ++i) {
+        s += L"ab";
+        ASSERT_EQ(s.GetAllocLength(), s.GetLength());
+    }
+    ASSERT_EQ(s.GetLength(), 605);
+
+    CAtlString copy(s);
+    EXPECT_EQ(copy.GetString(), s.GetString());
+    copy += L"!";
+    EXPECT_EQ(s.GetLength(), 605);
+    EXPECT_EQ(s[605], L'\0');
+    EXPECT_EQ(copy.GetLength(), 606);
+    EXPECT_EQ(copy.GetAllocLength(), 606);
+
+    // Text of the string itself, appended while the block has room.
+    CAtlString self(L"xy");
+    for (int i = 0; i < 20; ++i)
+        self += L"z";
+    const CAtlString before(self.GetString());
+    self.Append(self.GetString() + 1, 5);
+    EXPECT_EQ(text(self), text(before) + std::wstring(before.GetString() + 1, 5));
+    self += self;
+    EXPECT_EQ(self.GetLength(), 2 * (before.GetLength() + 5));
+
+    // A locked string takes no room: appending to it copies.
+    CAtlString locked(L"abc");
+    for (int i = 0; i < 10; ++i)
+        locked += L"d";
+    locked.LockBuffer();
+    locked += L"e";
+    EXPECT_EQ(text(locked), L"abcdddddddddde");
+    EXPECT_EQ(locked.GetAllocLength(), 14);
+
+    s.FreeExtra();
+    EXPECT_EQ(s.GetAllocLength(), 605);
+    EXPECT_EQ(text(s).substr(0, 7), L"startab");
 }
 
 struct Utf8Case {
@@ -412,3 +460,34 @@ TEST(CAtlStringTest, ElementFunctions)
 }
 
 } // namespace
+
+// CompareNoCase takes ASCII from a table: every result, sign and size alike,
+// must stay the C library's under the string locale, for ASCII, letters
+// whose lower case is ASCII (the Kelvin sign), other scripts and values that
+// are no characters.
+TEST(CAtlStringTest, CompareNoCaseGivesTheCLibrarysResults)
+{
+    const locale_t locale = newlocale(LC_ALL_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    ASSERT_NE(locale, static_cast<locale_t>(nullptr));
+    const wchar_t alphabet[] = { L'a', L'A', L'z', L'Z', L'k', L'K', L'0', L'/', L'.', L'_', L'[', L'@', L'`', L'{',
+        0x7F, 0xE9, 0xC9, 0x130, 0x131, 0x212A, 0x3A3, 0x3C3, 0x3C2, 0xDF, 0x4E2D, 0xD800, 0x10FFFF, 0x110000,
+        static_cast<wchar_t>(-5) };
+    const int letters = int(sizeof alphabet / sizeof alphabet[0]);
+    std::srand(7);
+    for (int round = 0; round < 20000; ++round) {
+        std::wstring a, b;
+        const int length = std::rand() % 12;
+        for (int i = 0; i < length; ++i) {
+            a += alphabet[std::rand() % letters];
+            // Mostly the same text in another case, so comparing goes far.
+            b += std::rand() % 4 ? static_cast<wchar_t>(towupper_l(static_cast<wint_t>(a.back()), locale))
+                                 : alphabet[std::rand() % letters];
+        }
+        if (std::rand() % 3 == 0)
+            b.resize(static_cast<size_t>(std::rand()) % (b.size() + 1));
+        const int expected = wcscasecmp_l(a.c_str(), b.c_str(), locale);
+        ASSERT_EQ(CAtlString(a.c_str()).CompareNoCase(b.c_str()), expected) << round;
+        ASSERT_EQ(CAtlString(b.c_str()).CompareNoCase(CAtlString(a.c_str())), wcscasecmp_l(b.c_str(), a.c_str(), locale));
+    }
+    freelocale(locale);
+}
