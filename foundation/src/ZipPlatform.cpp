@@ -98,13 +98,16 @@ const OemCodePage oemcp_iso639_map[] = {
     { 0, nullptr, { nullptr } },
 };
 
-const char* converterFor(int codePage)
+constexpr size_t kOemCodePages = sizeof(oemcp_iso639_map) / sizeof(oemcp_iso639_map[0]) - 1;
+
+// The table entry of a code page; one not in the table is taken as 850.
+size_t entryFor(int codePage)
 {
-    for (const OemCodePage* entry = oemcp_iso639_map; entry->codePage; ++entry) {
-        if (entry->codePage == codePage)
-            return entry->converter;
+    for (size_t i = 0; i < kOemCodePages; ++i) {
+        if (oemcp_iso639_map[i].codePage == codePage)
+            return i;
     }
-    return oemcp_iso639_map[0].converter;
+    return 0;
 }
 
 ZipPlatform::OEMCPLookupProc _oemcplookupproc = ZipPlatform::DefaultOEMCPLookupProc;
@@ -115,13 +118,24 @@ struct ConverterCloser {
 };
 using ConverterPtr = std::unique_ptr<UConverter, ConverterCloser>;
 
-ConverterPtr openConverter(int codePage)
+// Opening an ICU converter costs far more than a name's conversion, and
+// guessing the code page of one name tries up to all of them: each thread
+// keeps the converters it opened, one per code page, until it ends. A
+// converter is reset before each use, so no state passes from one name to
+// the next.
+UConverter* converterFor(int codePage)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    ConverterPtr converter(ucnv_open(converterFor(codePage), &status));
-    if (U_FAILURE(status))
-        return nullptr;
-    return converter;
+    thread_local ConverterPtr opened[kOemCodePages];
+    ConverterPtr& converter = opened[entryFor(codePage)];
+    if (!converter) {
+        UErrorCode status = U_ZERO_ERROR;
+        converter.reset(ucnv_open(oemcp_iso639_map[entryFor(codePage)].converter, &status));
+        if (U_FAILURE(status))
+            converter.reset();
+    }
+    if (converter)
+        ucnv_reset(converter.get());
+    return converter.get();
 }
 
 // Brings UTF-16 text to normalisation form C and stores it as wide text.
@@ -576,18 +590,18 @@ int OEMCPToWide(const char* bytes, int count, int codePage, wchar_t* output, int
         count = int(strlen(bytes));
     if (count == 0)
         return 0;
-    ConverterPtr converter = openConverter(codePage);
+    UConverter* converter = converterFor(codePage);
     if (!converter)
         return -1;
     UErrorCode status = U_ZERO_ERROR;
     if (!output || capacity <= 0) {
-        int32_t needed = ucnv_toUChars(converter.get(), nullptr, 0, bytes, count, &status);
+        int32_t needed = ucnv_toUChars(converter, nullptr, 0, bytes, count, &status);
         if (status == U_BUFFER_OVERFLOW_ERROR || status == U_STRING_NOT_TERMINATED_WARNING)
             status = U_ZERO_ERROR;
         return U_FAILURE(status) ? -1 : needed;
     }
     std::vector<UChar> utf16(size_t(capacity) + 1, 0);
-    int32_t length = ucnv_toUChars(converter.get(), utf16.data(), capacity + 1, bytes, count, &status);
+    int32_t length = ucnv_toUChars(converter, utf16.data(), capacity + 1, bytes, count, &status);
     if (status == U_BUFFER_OVERFLOW_ERROR || status == U_STRING_NOT_TERMINATED_WARNING)
         status = U_ZERO_ERROR;
     if (U_FAILURE(status))
@@ -606,20 +620,20 @@ int OEMCPToWide(const char* bytes, int count, int codePage, wchar_t* output, int
 
 int WideToOEMCP(const wchar_t* text, int length, int codePage, char* output, int capacity)
 {
-    ConverterPtr converter = openConverter(codePage);
+    UConverter* converter = converterFor(codePage);
     if (!converter)
         return -1;
     std::vector<UChar> utf16 = toUtf16(text ? text : L"", text ? length : 0);
     UErrorCode status = U_ZERO_ERROR;
     if (!output || capacity <= 0) {
         int32_t needed
-            = ucnv_fromUChars(converter.get(), nullptr, 0, utf16.data(), int32_t(utf16.size()), &status);
+            = ucnv_fromUChars(converter, nullptr, 0, utf16.data(), int32_t(utf16.size()), &status);
         if (status == U_BUFFER_OVERFLOW_ERROR || status == U_STRING_NOT_TERMINATED_WARNING)
             status = U_ZERO_ERROR;
         return U_FAILURE(status) ? -1 : needed;
     }
     int32_t written
-        = ucnv_fromUChars(converter.get(), output, capacity, utf16.data(), int32_t(utf16.size()), &status);
+        = ucnv_fromUChars(converter, output, capacity, utf16.data(), int32_t(utf16.size()), &status);
     if (status == U_STRING_NOT_TERMINATED_WARNING)
         status = U_ZERO_ERROR;
     return U_FAILURE(status) ? -1 : written;

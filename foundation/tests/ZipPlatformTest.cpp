@@ -9,7 +9,10 @@
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <string>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 using namespace ZipPlatform;
 
@@ -398,4 +401,41 @@ TEST_F(ZipPlatformFiles, WalksBreadthFirst)
     EXPECT_TRUE(ZipArchiveLib::CDirEnumerator::IsDots(L"."));
     EXPECT_TRUE(ZipArchiveLib::CDirEnumerator::IsDots(L".."));
     EXPECT_FALSE(ZipArchiveLib::CDirEnumerator::IsDots(L"...x"));
+}
+
+// Each thread keeps its converters between names: a name cut inside a
+// double-byte character leaves nothing behind for the next one, and threads
+// guessing at once get the answers one thread alone gets.
+TEST(ZipPlatformCodePages, KeptConvertersCarryNothingBetweenNamesOrThreads)
+{
+    const std::wstring japanese = L"\u30c6\u30b9\u30c8.txt";
+    const std::string shiftJis = "\x83\x65\x83\x58\x83\x67.txt";
+    auto decode = [](const std::string& bytes, int codePage) {
+        wchar_t out[64] = {};
+        const int length = OEMCPToWide(bytes.data(), int(bytes.size()), codePage, out, 63);
+        return std::make_pair(length, std::wstring(out));
+    };
+    const auto alone = decode(shiftJis, 932);
+    EXPECT_EQ(alone.second, japanese);
+    const auto cutAlone = decode("\x83", 932);
+    decode("\x83\x65\x83", 932); // ends inside a character
+    EXPECT_EQ(decode(shiftJis, 932), alone);
+    EXPECT_EQ(decode("\x83", 932), cutAlone);
+
+    const wchar_t* expected[] = { japanese.c_str() };
+    std::atomic<int> wrong { 0 };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 200; ++i) {
+                if (SuggestOEMCP(shiftJis.data(), int(shiftJis.size()), expected, 1, 850, 850) != 932)
+                    ++wrong;
+                if (SuggestOEMCP("caf\x82.txt", 8, expected, 1, 850, 850) != 850)
+                    ++wrong;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
