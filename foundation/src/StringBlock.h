@@ -524,9 +524,10 @@ public:
             && room(old) > old->allocLength) {
             // Only the room left by appends: give it back, the sole owner moving
             // its block if it must.
-            void* memory = realloc(base(old), blockSize(old->allocLength));
+            const int length = old->allocLength;
+            void* memory = realloc(base(old), blockSize(length));
             if (memory) {
-                *static_cast<int*>(memory) = old->allocLength;
+                *static_cast<int*>(memory) = length;
                 text = headerAt(memory)->data();
             }
         }
