@@ -3,6 +3,7 @@
 #include "StringBlock.h"
 #include "StringLocale.h"
 #include "UnicodeConversion.h"
+#include "UnicodeKernels.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -31,6 +32,23 @@ struct DecodeUtf8 {
 using Block = StringBlock<wchar_t, DecodeUtf8>;
 
 const CAtlString afxEmptyString;
+
+// A new block for n bytes of UTF-8, as assigning them to an empty string
+// gives it (sized by the bytes), without the steps an assignment takes
+// first: file names and manifest texts are built this way by the thousand.
+wchar_t* decodedBlock(const char* text, int n)
+{
+    if (!text || n <= 0)
+        return Block::nil();
+    wchar_t* chars = Block::allocate(n);
+    const auto* source = reinterpret_cast<const UTF8*>(text);
+    auto* target = reinterpret_cast<UTF32*>(chars);
+    unicodekernels::convertUtf8ToUtf32Fast(&source, source + n, &target, target + n);
+    const int count = static_cast<int>(target - reinterpret_cast<UTF32*>(chars));
+    Block::header(chars)->dataLength = count;
+    chars[count] = 0;
+    return chars;
+}
 
 // The C library's wcscasecmp_l with the string locale, result for result,
 // with ASCII lowered from a table taken from that locale: most compared
@@ -140,9 +158,8 @@ CAtlString::CAtlString(char ch, int n)
 }
 
 CAtlString::CAtlString(const char* text)
+    : m_pchData(decodedBlock(text, CAtlStringA::SafeStrlen(text)))
 {
-    Init();
-    AssignCopy(CAtlStringA::SafeStrlen(text), text);
 }
 
 CAtlString::CAtlString(const char* text, int n)
