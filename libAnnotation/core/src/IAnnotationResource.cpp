@@ -1,0 +1,3 @@
+#include "IAnnotationResource.h"
+
+boost::shared_ptr<IAnnotationResource> pAnnotationResource_G;
