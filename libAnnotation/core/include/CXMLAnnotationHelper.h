@@ -1,0 +1,64 @@
+#pragma once
+
+// The attribute forms page objects share in their elements (dash pattern,
+// line-cap marker, point list, bounding box, rotate-and-mirror transform)
+// and the link wrapper of the web-page export. Readers leave their outputs
+// unchanged when they fail, and pass the element reader's error for an
+// absent attribute unchanged.
+
+#include "CAtlArray.h"
+#include "CAtlString.h"
+#include "CAtlStringA.h"
+#include "GXEnums.h"
+#include "PointF.h"
+#include "WinTypes.h"
+
+#include <boost/shared_ptr.hpp>
+
+class IAnnotationResource;
+class IORVANXMLWriter;
+class TiXmlElement;
+
+extern const wchar_t* const XMLDescriptionAnnotationPoints;
+extern const wchar_t* const XMLDescriptionX;
+extern const wchar_t* const XMLDescriptionY;
+extern const wchar_t* const XMLDescriptionWidth;
+extern const wchar_t* const XMLDescriptionHeight;
+extern const wchar_t* const XMLDescriptionAnnotationTransform;
+
+class CXMLAnnotationHelper {
+public:
+    // The web export's link around an object (iconLink false) or as a
+    // clickable icon after it at (x, y, width, height). Start is called just
+    // before the object writes itself, End just after, with the same
+    // arguments. An unrecognised link writes nothing.
+    static HRESULT CreateAnnotationLinkTagStart(IORVANXMLWriter* writer, const wchar_t* link, float x, float y,
+        float width, float height, bool iconLink, boost::shared_ptr<IAnnotationResource> provider, long index);
+    static HRESULT CreateAnnotationLinkTagEnd(IORVANXMLWriter* writer, const wchar_t* link, float x, float y,
+        float width, float height, bool iconLink, boost::shared_ptr<IAnnotationResource> provider, long index);
+
+    // Solid and custom styles write an empty text.
+    static void WriteDashStyleAttribute(IORVANXMLWriter* writer, const char* name, eGXDashStyle style, int width);
+    static HRESULT GetDashStyleAttributeFromElement(
+        TiXmlElement* element, const char* name, eGXDashStyle* style, const CAtlString& description);
+
+    // Sets markerId to a new identifier, unique within the process run, and
+    // writes "url(#id)"; nothing for a cap without a marker.
+    static void WriteMarkerAttribute(
+        IORVANXMLWriter* writer, const char* name, eGXLineCap cap, CAtlStringA& markerId);
+    // The next number of the cap's counter, advancing it; 0 for a cap
+    // without one.
+    static int MarkerCounter(const char* name, eGXLineCap cap);
+    static HRESULT GetLineCapFromNode(
+        TiXmlElement* element, const char* name, eGXLineCap* cap, const CAtlString& description);
+
+    // "x,y" pairs separated by spaces; pieces without a comma are skipped.
+    static HRESULT GetPointsAttributeFromNode(TiXmlElement* element, CAtlArray<PointF>& points);
+    // From "x", "y", "width" and "height"; false when one is absent or empty.
+    static bool LoadBoundingBoxFromXML(
+        TiXmlElement* element, float& left, float& top, float& right, float& bottom);
+    // "rotate(" angle and "scale(" factors of -1 as flips; the translation
+    // is not read.
+    static HRESULT GetTransformAttributeFromNode(
+        TiXmlElement* element, const char* name, float* rotation, bool* flipHorizontal, bool* flipVertical);
+};

@@ -1,0 +1,412 @@
+#include "CXMLAnnotationHelper.h"
+
+#include "CXMLElementReader.h"
+#include "IAnnotationResource.h"
+#include "IORVANXMLWriter.h"
+#include "LinkIcons.h"
+#include "LinkType.h"
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+const wchar_t* const XMLDescriptionAnnotationPoints
+    = L"Annotaion's points parameter, specifies the points used in the annotation.";
+const wchar_t* const XMLDescriptionX = L"x parameter, gives the x coordinate of topleft bounding rect.";
+const wchar_t* const XMLDescriptionY = L"y parameter, gives the y coordinate of topleft bounding rect.";
+const wchar_t* const XMLDescriptionWidth = L"width parameter, specifies the width of the bounding rect.";
+const wchar_t* const XMLDescriptionHeight = L"height parameter, specifies the height of the bounding rect.";
+const wchar_t* const XMLDescriptionAnnotationTransform
+    = L"Annotation transform parameter, it specifies rotate,scale and translate values of an annotation.";
+
+namespace {
+
+// Handed out once each per process run, so marker identifiers never repeat
+// across the documents written.
+int s_squareMarkers = 0;
+int s_circleMarkers = 0;
+int s_diamondMarkers = 0;
+int s_arrowStartMarkers = 0;
+int s_arrowEndMarkers = 0;
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// A decimal number in the C locale whatever the process locale, as atof
+// reads it: leading blanks and a "+" allowed, no digits read as 0.
+double parseDouble(const char* text, const char* end)
+{
+    while (text < end && isSpace(*text))
+        ++text;
+    if (text < end && *text == '+')
+        ++text;
+    double value = 0;
+    if (std::from_chars(text, end, value).ec != std::errc())
+        return 0;
+    return value;
+}
+
+// An integer as strtol reads it with the given base, held at the int range.
+int parseInt(const char* text, char** end, int base)
+{
+    const long value = std::strtol(text, end, base);
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
+    return int(value);
+}
+
+bool startsWithNoCase(const CAtlString& text, const wchar_t* prefix)
+{
+    const int length = int(std::wcslen(prefix));
+    return text.GetLength() >= length && text.Left(length).CompareNoCase(prefix) == 0;
+}
+
+bool isPageNumberKind(tagLINK_TYPE kind)
+{
+    return kind == LINK_TYPE_FIRSTPAGE || kind == LINK_TYPE_LASTPAGE || kind == LINK_TYPE_PAGE;
+}
+
+// The attributes of the link's "a" element. Page numbers are asked of the
+// provider only when askPage; the number stays 1 when it gives none.
+void writeLinkAttributes(IORVANXMLWriter* writer, const CAtlString& link, tagLINK_TYPE kind,
+    const boost::shared_ptr<IAnnotationResource>& provider, long index)
+{
+    switch (kind) {
+    case LINK_TYPE_WEB:
+        writer->WriteTextAttributeW("xlink:href", link);
+        break;
+    case LINK_TYPE_FILE: {
+        CAtlString target = link;
+        if (startsWithNoCase(target, L"file://attachments/"))
+            target = target.Mid(int(std::wcslen(L"file://attachments/")));
+        else if (startsWithNoCase(target, L"file://"))
+            target = target.Mid(int(std::wcslen(L"file://")));
+        writer->WriteTextAttributeW("xlink:href", target);
+        break;
+    }
+    case LINK_TYPE_FIRSTPAGE:
+    case LINK_TYPE_LASTPAGE:
+    case LINK_TYPE_PAGE:
+        if (provider) {
+            long page = 1;
+            provider->GetPageNumberForLink(link, index, &page);
+            CAtlStringA onclick;
+            onclick.Format("displayPageWithUpdate(evt,%ld)", page);
+            writer->WriteTextAttribute("onclick", onclick);
+        }
+        break;
+    case LINK_TYPE_PREVIOUSPAGE:
+        writer->WriteTextAttribute("onclick", "onPagePrev(evt)");
+        break;
+    case LINK_TYPE_NEXTPAGE:
+        writer->WriteTextAttribute("onclick", "onPageNext(evt)");
+        break;
+    }
+}
+
+// Whether the whole-object form opens an "a" element for this link.
+bool opensWholeObjectLink(const CAtlString& link, tagLINK_TYPE kind,
+    const boost::shared_ptr<IAnnotationResource>& provider, long index)
+{
+    if (!isPageNumberKind(kind))
+        return true;
+    if (!provider)
+        return false;
+    long page = 1;
+    return provider->GetPageNumberForLink(link, index, &page) == S_OK;
+}
+
+} // namespace
+
+HRESULT CXMLAnnotationHelper::CreateAnnotationLinkTagStart(IORVANXMLWriter* writer, const wchar_t* link,
+    float, float, float, float, bool iconLink, boost::shared_ptr<IAnnotationResource> provider, long index)
+{
+    if (!writer || !link)
+        return E_POINTER;
+    const CAtlString text(link);
+    tagLINK_TYPE kind = LINK_TYPE_WEB;
+    if (FindSVLinkType(text, kind) != S_OK || iconLink)
+        return S_OK;
+    if (!opensWholeObjectLink(text, kind, provider, index))
+        return S_OK;
+    writer->startElement("a");
+    writeLinkAttributes(writer, text, kind, provider, index);
+    return S_OK;
+}
+
+HRESULT CXMLAnnotationHelper::CreateAnnotationLinkTagEnd(IORVANXMLWriter* writer, const wchar_t* link, float x,
+    float y, float width, float height, bool iconLink, boost::shared_ptr<IAnnotationResource> provider, long index)
+{
+    if (!writer || !link)
+        return E_POINTER;
+    const CAtlString text(link);
+    tagLINK_TYPE kind = LINK_TYPE_WEB;
+    if (FindSVLinkType(text, kind) != S_OK)
+        return S_OK;
+    if (!iconLink) {
+        if (opensWholeObjectLink(text, kind, provider, index))
+            writer->endElement("a");
+        return S_OK;
+    }
+
+    writer->startElement("a");
+    writeLinkAttributes(writer, text, kind, provider, index);
+    writer->startElement("image");
+    writer->WriteFloatAttribute("x", x);
+    writer->WriteFloatAttribute("y", y);
+    writer->WriteFloatAttribute("width", width);
+    writer->WriteFloatAttribute("height", height);
+    const char* picture = kind == LINK_TYPE_WEB ? LinkIcons::Web
+        : kind == LINK_TYPE_FILE                ? LinkIcons::File
+                                                : LinkIcons::Page;
+    writer->WriteLongTextAttribute("xlink:href", "data:;base64,", picture, nullptr);
+    writer->endElement("image");
+    writer->endElement("a");
+    return S_OK;
+}
+
+void CXMLAnnotationHelper::WriteDashStyleAttribute(
+    IORVANXMLWriter* writer, const char* name, eGXDashStyle style, int width)
+{
+    if (!writer || !name)
+        return;
+    CAtlStringA text;
+    switch (style) {
+    case GXDashStyleDash:
+        text.Format("%i,%i", 3 * width, width);
+        break;
+    case GXDashStyleDot:
+        text.Format("%i,%i", width, width);
+        break;
+    case GXDashStyleDashDot:
+        text.Format("%i,%i,%i,%i", 3 * width, width, width, width);
+        break;
+    case GXDashStyleDashDotDot:
+        text.Format("%i,%i,%i,%i,%i,%i", 3 * width, width, width, width, width, width);
+        break;
+    default:
+        break;
+    }
+    writer->WriteTextAttribute(name, text);
+}
+
+HRESULT CXMLAnnotationHelper::GetDashStyleAttributeFromElement(
+    TiXmlElement* element, const char* name, eGXDashStyle* style, const CAtlString& description)
+{
+    CAtlStringA text;
+    const HRESULT hr = CXMLElementReader::GetTextAttributeFromNode(element, name, text, description);
+    if (FAILED(hr))
+        return hr;
+    if (text.GetLength() == 0)
+        return E_FAIL;
+
+    // Comma-separated integers, each with its own base ("010" is octal,
+    // "0x" hexadecimal), up to six.
+    int values[6] = {};
+    int count = 0;
+    const char* p = text;
+    while (count < 6) {
+        char* end = nullptr;
+        const int value = parseInt(p, &end, 0);
+        if (end == p)
+            break;
+        values[count++] = value;
+        p = end;
+        if (*p != ',')
+            break;
+        ++p;
+    }
+
+    eGXDashStyle read;
+    switch (count) {
+    case 2:
+        read = values[0] == values[1] ? GXDashStyleDot : GXDashStyleDash;
+        break;
+    case 4:
+        read = GXDashStyleDashDot;
+        break;
+    case 6:
+        read = GXDashStyleDashDotDot;
+        break;
+    default:
+        return E_FAIL;
+    }
+    if (style)
+        *style = read;
+    return S_OK;
+}
+
+void CXMLAnnotationHelper::WriteMarkerAttribute(
+    IORVANXMLWriter* writer, const char* name, eGXLineCap cap, CAtlStringA& markerId)
+{
+    if (!name)
+        return;
+    const char* word = nullptr;
+    switch (cap) {
+    case GXLineCapSquareAnchor:
+        word = "Square";
+        break;
+    case GXLineCapRoundAnchor:
+        word = "Circle";
+        break;
+    case GXLineCapDiamondAnchor:
+        word = "Diamond";
+        break;
+    case GXLineCapArrowAnchor:
+        if (std::strcmp(name, "marker-start") == 0)
+            word = "ArrowStart";
+        else if (std::strcmp(name, "marker-end") == 0)
+            word = "ArrowEnd";
+        break;
+    default:
+        break;
+    }
+    if (!word)
+        return;
+    markerId.Format("%s%d", word, MarkerCounter(name, cap));
+    if (writer)
+        writer->WriteLongTextAttribute(name, "url(#", markerId, ")");
+}
+
+int CXMLAnnotationHelper::MarkerCounter(const char* name, eGXLineCap cap)
+{
+    switch (cap) {
+    case GXLineCapSquareAnchor:
+        return s_squareMarkers++;
+    case GXLineCapRoundAnchor:
+        return s_circleMarkers++;
+    case GXLineCapDiamondAnchor:
+        return s_diamondMarkers++;
+    case GXLineCapArrowAnchor:
+        if (name && std::strcmp(name, "marker-start") == 0)
+            return s_arrowStartMarkers++;
+        if (name && std::strcmp(name, "marker-end") == 0)
+            return s_arrowEndMarkers++;
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+HRESULT CXMLAnnotationHelper::GetLineCapFromNode(
+    TiXmlElement* element, const char* name, eGXLineCap* cap, const CAtlString& description)
+{
+    CAtlStringA text;
+    const HRESULT hr = CXMLElementReader::GetTextAttributeFromNode(element, name, text, description);
+    if (FAILED(hr))
+        return hr;
+    // The kind word follows "url(#"; its number and ")" are not examined.
+    if (text.GetLength() < 5)
+        return E_FAIL;
+    const char* word = static_cast<const char*>(text) + 5;
+    eGXLineCap read;
+    if (std::strncmp(word, "Square", 6) == 0)
+        read = GXLineCapSquareAnchor;
+    else if (std::strncmp(word, "Circle", 6) == 0)
+        read = GXLineCapRoundAnchor;
+    else if (std::strncmp(word, "ArrowStart", 10) == 0 || std::strncmp(word, "ArrowEnd", 8) == 0
+        || std::strncmp(word, "Arrow", 5) == 0)
+        read = GXLineCapArrowAnchor;
+    else if (std::strncmp(word, "Diamond", 7) == 0)
+        read = GXLineCapDiamondAnchor;
+    else
+        return E_FAIL;
+    if (cap)
+        *cap = read;
+    return S_OK;
+}
+
+HRESULT CXMLAnnotationHelper::GetPointsAttributeFromNode(TiXmlElement* element, CAtlArray<PointF>& points)
+{
+    CAtlStringA text;
+    const HRESULT hr
+        = CXMLElementReader::GetTextAttributeFromNode(element, "points", text, XMLDescriptionAnnotationPoints);
+    if (FAILED(hr))
+        return hr;
+    points.RemoveAll();
+    const char* p = text;
+    const char* const end = p + text.GetLength();
+    while (p < end) {
+        const char* space = static_cast<const char*>(std::memchr(p, ' ', size_t(end - p)));
+        const char* pieceEnd = space ? space : end;
+        const char* comma = static_cast<const char*>(std::memchr(p, ',', size_t(pieceEnd - p)));
+        if (comma) {
+            // A second comma ends the y number like any other text after it.
+            const char* yEnd = static_cast<const char*>(std::memchr(comma + 1, ',', size_t(pieceEnd - comma - 1)));
+            points.Add(PointF(float(parseDouble(p, comma)), float(parseDouble(comma + 1, yEnd ? yEnd : pieceEnd))));
+        }
+        p = pieceEnd + 1;
+    }
+    return S_OK;
+}
+
+bool CXMLAnnotationHelper::LoadBoundingBoxFromXML(
+    TiXmlElement* element, float& left, float& top, float& right, float& bottom)
+{
+    if (!element)
+        return false;
+    float width = 0;
+    float height = 0;
+    if (FAILED(CXMLElementReader::GetFloatAttributeFromNode(element, "x", &left, XMLDescriptionX))
+        || FAILED(CXMLElementReader::GetFloatAttributeFromNode(element, "y", &top, XMLDescriptionY))
+        || FAILED(CXMLElementReader::GetFloatAttributeFromNode(element, "width", &width, XMLDescriptionWidth))
+        || FAILED(CXMLElementReader::GetFloatAttributeFromNode(element, "height", &height, XMLDescriptionHeight)))
+        return false;
+    right = left + width;
+    bottom = top + height;
+    return true;
+}
+
+HRESULT CXMLAnnotationHelper::GetTransformAttributeFromNode(
+    TiXmlElement* element, const char* name, float* rotation, bool* flipHorizontal, bool* flipVertical)
+{
+    if (rotation)
+        *rotation = 0;
+    if (flipHorizontal)
+        *flipHorizontal = false;
+    if (flipVertical)
+        *flipVertical = false;
+
+    CAtlStringA text;
+    const HRESULT hr
+        = CXMLElementReader::GetTextAttributeFromNode(element, name, text, XMLDescriptionAnnotationTransform);
+    if (FAILED(hr))
+        return hr;
+    if (text.GetLength() == 0)
+        return E_FAIL;
+
+    const char* const begin = text;
+    const char* const end = begin + text.GetLength();
+    int at = text.Find("rotate(");
+    if (at >= 0) {
+        const char* number = begin + at + 7;
+        const char* comma = static_cast<const char*>(std::memchr(number, ',', size_t(end - number)));
+        const double angle = parseDouble(number, comma ? comma : end);
+        // No angle that is not finite may reach an object.
+        if (rotation && std::isfinite(angle))
+            *rotation = float(angle);
+        if (rotation && !std::isfinite(*rotation))
+            *rotation = 0;
+    }
+    at = text.Find("scale(");
+    if (at >= 0) {
+        // Factors are read as integers, so "-1.0" counts as -1.
+        char* after = nullptr;
+        const int sx = parseInt(begin + at + 6, &after, 10);
+        int sy = 0;
+        const char* comma = static_cast<const char*>(std::memchr(after, ',', size_t(end - after)));
+        if (comma)
+            sy = parseInt(comma + 1, &after, 10);
+        if (flipHorizontal)
+            *flipHorizontal = sx == -1;
+        if (flipVertical)
+            *flipVertical = sy == -1;
+    }
+    return S_OK;
+}
