@@ -1,0 +1,77 @@
+#pragma once
+
+// An icon provider of the tests: it records every call and fills each
+// rectangle it is given with one known colour, so pictures show where the
+// library asked for an icon.
+
+#include "GXGraphicsContext.h"
+#include "GXSolidBrush.h"
+#include "IAnnotationResource.h"
+
+#include <boost/make_shared.hpp>
+#include <string>
+#include <vector>
+
+class RecordingResource : public IAnnotationResource {
+public:
+    static constexpr uint32_t IconColour = 0xFF12AB34;
+
+    struct Call {
+        std::string name;
+        RectF rect;
+    };
+
+    explicit RecordingResource(HRESULT pageAnswer = S_OK, long page = 7)
+        : m_pageAnswer(pageAnswer)
+        , m_page(page)
+    {
+    }
+
+    HRESULT DrawTag(const CAtlString&, const Context& gc, const RectF& rect, float, float) override
+    {
+        return draw("DrawTag", gc, rect);
+    }
+    HRESULT DrawWebLinkIcon(const Context& gc, const RectF& rect) override { return draw("DrawWebLinkIcon", gc, rect); }
+    HRESULT DrawPageLinkIcon(const Context& gc, const RectF& rect) override
+    {
+        return draw("DrawPageLinkIcon", gc, rect);
+    }
+    HRESULT DrawFileLinkIcon(const Context& gc, const RectF& rect) override
+    {
+        return draw("DrawFileLinkIcon", gc, rect);
+    }
+    HRESULT DrawSoundIcon(const Context& gc, const RectF& rect) override { return draw("DrawSoundIcon", gc, rect); }
+    HRESULT DrawLockIcon(const Context& gc, const RectF& rect) override { return draw("DrawLockIcon", gc, rect); }
+    HRESULT DrawClonerIcon(const Context& gc, const RectF& rect) override { return draw("DrawClonerIcon", gc, rect); }
+    HRESULT DrawDisguiseIcon(const Context& gc, const RectF& rect) override
+    {
+        return draw("DrawDisguiseIcon", gc, rect);
+    }
+    HRESULT GetPageNumberForLink(const CAtlString&, long index, long* page) override
+    {
+        m_calls.push_back({ "GetPageNumberForLink", RectF(float(index), 0, 0, 0) });
+        if (m_pageAnswer == S_OK && page)
+            *page = m_page;
+        return m_pageAnswer;
+    }
+    HRESULT DrawInformationIcon(const Context& gc, const RectF& rect) override
+    {
+        return draw("DrawInformationIcon", gc, rect);
+    }
+    HRESULT SetToolCursor(int) override { return S_OK; }
+    boost::shared_ptr<GXImage> GetFlipButtonImage() override { return {}; }
+
+    const std::vector<Call>& calls() const { return m_calls; }
+
+private:
+    HRESULT draw(const char* name, const Context& gc, const RectF& rect)
+    {
+        m_calls.push_back({ name, rect });
+        GXSolidBrush brush { Color(IconColour) };
+        return gc->FillRectangle(&brush, rect);
+    }
+
+    HRESULT m_pageAnswer;
+    long m_page;
+    std::vector<Call> m_calls;
+};
