@@ -72,10 +72,9 @@ bool isPageNumberKind(tagLINK_TYPE kind)
     return kind == LINK_TYPE_FIRSTPAGE || kind == LINK_TYPE_LASTPAGE || kind == LINK_TYPE_PAGE;
 }
 
-// The attributes of the link's "a" element. Page numbers are asked of the
-// provider only when askPage; the number stays 1 when it gives none.
-void writeLinkAttributes(IORVANXMLWriter* writer, const CAtlString& link, tagLINK_TYPE kind,
-    const boost::shared_ptr<IAnnotationResource>& provider, long index)
+// The attributes of the link's "a" element; page is written for the page
+// kinds only when given.
+void writeLinkAttributes(IORVANXMLWriter* writer, const CAtlString& link, tagLINK_TYPE kind, const long* page)
 {
     switch (kind) {
     case LINK_TYPE_WEB:
@@ -93,11 +92,9 @@ void writeLinkAttributes(IORVANXMLWriter* writer, const CAtlString& link, tagLIN
     case LINK_TYPE_FIRSTPAGE:
     case LINK_TYPE_LASTPAGE:
     case LINK_TYPE_PAGE:
-        if (provider) {
-            long page = 1;
-            provider->GetPageNumberForLink(link, index, &page);
+        if (page) {
             CAtlStringA onclick;
-            onclick.Format("displayPageWithUpdate(evt,%ld)", page);
+            onclick.Format("displayPageWithUpdate(evt,%ld)", *page);
             writer->WriteTextAttribute("onclick", onclick);
         }
         break;
@@ -110,16 +107,15 @@ void writeLinkAttributes(IORVANXMLWriter* writer, const CAtlString& link, tagLIN
     }
 }
 
-// Whether the whole-object form opens an "a" element for this link.
-bool opensWholeObjectLink(const CAtlString& link, tagLINK_TYPE kind,
-    const boost::shared_ptr<IAnnotationResource>& provider, long index)
+// Whether the whole-object form has an "a" element for this link: page
+// kinds only with a page number from the provider, asked once per call.
+bool wholeObjectLink(const CAtlString& link, tagLINK_TYPE kind,
+    const boost::shared_ptr<IAnnotationResource>& provider, long index, long& page)
 {
+    page = 1;
     if (!isPageNumberKind(kind))
         return true;
-    if (!provider)
-        return false;
-    long page = 1;
-    return provider->GetPageNumberForLink(link, index, &page) == S_OK;
+    return provider && provider->GetPageNumberForLink(link, index, &page) == S_OK;
 }
 
 } // namespace
@@ -133,10 +129,11 @@ HRESULT CXMLAnnotationHelper::CreateAnnotationLinkTagStart(IORVANXMLWriter* writ
     tagLINK_TYPE kind = LINK_TYPE_WEB;
     if (FindSVLinkType(text, kind) != S_OK || iconLink)
         return S_OK;
-    if (!opensWholeObjectLink(text, kind, provider, index))
+    long page = 1;
+    if (!wholeObjectLink(text, kind, provider, index, page))
         return S_OK;
     writer->startElement("a");
-    writeLinkAttributes(writer, text, kind, provider, index);
+    writeLinkAttributes(writer, text, kind, &page);
     return S_OK;
 }
 
@@ -150,13 +147,18 @@ HRESULT CXMLAnnotationHelper::CreateAnnotationLinkTagEnd(IORVANXMLWriter* writer
     if (FindSVLinkType(text, kind) != S_OK)
         return S_OK;
     if (!iconLink) {
-        if (opensWholeObjectLink(text, kind, provider, index))
+        long page = 1;
+        if (wholeObjectLink(text, kind, provider, index, page))
             writer->endElement("a");
         return S_OK;
     }
 
+    // The icon's number is the provider's whatever it answers.
+    long page = 1;
+    if (provider && isPageNumberKind(kind))
+        provider->GetPageNumberForLink(text, index, &page);
     writer->startElement("a");
-    writeLinkAttributes(writer, text, kind, provider, index);
+    writeLinkAttributes(writer, text, kind, provider ? &page : nullptr);
     writer->startElement("image");
     writer->WriteFloatAttribute("x", x);
     writer->WriteFloatAttribute("y", y);
