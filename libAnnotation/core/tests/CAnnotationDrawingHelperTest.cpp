@@ -1,5 +1,7 @@
 #include "AnnotationHelpers.h"
 #include "CAnnotationDrawingHelper.h"
+#include "CMatrixRestore.h"
+#include "GXMatrix.h"
 #include "GXGraphicsContext.h"
 #include "PixelHelpers.h"
 #include "RecordingPaintDevice.h"
@@ -405,4 +407,30 @@ TEST(AnnotationDrawingHelperTest, PulseFromTheTickCounter)
                          canvas.gc, Color(0xFFFF0000), 1, start, RectF(40, 40, 20, 20)));
         EXPECT_EQ(pulseExtent(0), inkBounds(canvas.finish(), kWhite)) << start;
     }
+}
+
+TEST(CMatrixRestoreTest, PutsTheTakenTransformBackOnEveryWayOut)
+{
+    Recorded recorded;
+    recorded.gc->TranslateTransform(5, 7);
+    const QTransform page = recorded.painter->worldTransform();
+    {
+        CMatrixRestore restore(recorded.gc);
+        recorded.gc->RotateTransform(30);
+        recorded.gc->ScaleTransform(2, 3);
+    }
+    EXPECT_EQ(page, recorded.painter->worldTransform());
+
+    // A matrix taken by the caller is the one put back.
+    boost::shared_ptr<GXMatrix> taken(new GXMatrix);
+    recorded.gc->GetTransform(taken);
+    recorded.gc->TranslateTransform(100, 100);
+    {
+        CMatrixRestore restore(recorded.gc, taken);
+    }
+    EXPECT_EQ(page, recorded.painter->worldTransform());
+
+    // DrawButton scales the surface for its pixels and restores it.
+    CAnnotationDrawingHelper::DrawButton(recorded.gc, 4, PointF(10, 10), false, false, false);
+    EXPECT_EQ(page, recorded.painter->worldTransform());
 }
