@@ -1,4 +1,5 @@
 #include "CXMLAnnotationHelper.h"
+#include "CommaLocale.h"
 #include "IORVANXMLWriter.h"
 #include "RecordingResource.h"
 
@@ -195,14 +196,12 @@ TEST(PointsCodecTest, PairsCutAtSpaces)
 
 TEST(PointsCodecTest, DecimalPointsWhateverTheLocale)
 {
-    const char* german = std::setlocale(LC_ALL, "de_DE.UTF-8");
-    if (!german)
-        GTEST_SKIP() << "no de_DE.UTF-8 locale here";
+    CommaLocale comma;
+    if (!comma.available())
+        GTEST_SKIP() << "no decimal-comma locale here";
     TiXmlElement element = elementWith("points", "1.5,2.25");
     CAtlArray<PointF> points;
-    const HRESULT hr = CXMLAnnotationHelper::GetPointsAttributeFromNode(&element, points);
-    std::setlocale(LC_ALL, "C.UTF-8");
-    EXPECT_EQ(S_OK, hr);
+    EXPECT_EQ(S_OK, CXMLAnnotationHelper::GetPointsAttributeFromNode(&element, points));
     ASSERT_EQ(1u, points.GetCount());
     EXPECT_EQ(PointF(1.5f, 2.25f), points[0]);
 }
