@@ -1,0 +1,45 @@
+#pragma once
+// What fuzz targets share: a private folder for the files a reader needs,
+// the Qt application some readers need, and checks that stop the run.
+// The run's environment (HOME, TMPDIR, XDG_CONFIG_HOME, LC_ALL, TZ, offscreen
+// Qt) points into that folder before the first input, as in the tests.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace mosaiq::fuzz {
+
+// The run's private folder; removed when the run ends.
+const std::string& RunDir();
+
+// A new empty folder below RunDir(), its path; the folder of the previous
+// call with the same name is removed first.
+std::string FreshDir(const std::string& name);
+
+// Writes the bytes as RunDir()/name (replacing it); the path.
+std::string WriteFile(const std::string& name, const uint8_t* data, size_t size);
+
+// Removes a file or folder tree below RunDir().
+void Remove(const std::string& path);
+
+// A QGuiApplication (offscreen) for readers that need Qt Gui; made once.
+void EnsureGuiApplication();
+
+[[noreturn]] void Fail(const char* condition, const char* file, int line);
+
+} // namespace mosaiq::fuzz
+
+// A property the target promises: a report and abort() when it does not hold.
+#define FUZZ_CHECK(condition) \
+    ((condition) ? static_cast<void>(0) : ::mosaiq::fuzz::Fail(#condition, __FILE__, __LINE__))
+
+#include <vector>
+
+namespace mosaiq::fuzz {
+
+// The input cut at its NUL bytes into at most maxParts parts (the last one
+// keeps any further NULs); missing parts are empty.
+std::vector<std::string> SplitAtNul(const uint8_t* data, size_t size, size_t maxParts);
+
+} // namespace mosaiq::fuzz

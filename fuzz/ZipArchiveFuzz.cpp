@@ -1,0 +1,109 @@
+// A zip archive from outside, given as bytes: its entries listed, each read
+// into memory, the whole archive unpacked into a fresh folder, and single
+// entries through the helpers. Nothing the archive holds may end up outside
+// the folder it is unpacked into, nor as a link inside it.
+
+#include "CZipArchive.h"
+#include "CZipException.h"
+#include "CZipFileHeader.h"
+#include "CZipHelper.h"
+#include "CZipMemFile.h"
+#include "FuzzSupport.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Unpacking goes four levels below a folder that must hold nothing else
+// afterwards, so an entry climbing out with "../" shows.
+const char* const kTargetBelowFence = "a/b/c/target";
+constexpr uint64_t kMemoryCap = 1u << 20;
+// Larger archives are listed and read, but not unpacked to disk.
+constexpr uint64_t kUnpackCap = 8u << 20;
+
+void checkFence(const fs::path& fence, const fs::path& target)
+{
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(fence, error); !error && it != fs::end(it);
+         it.increment(error)) {
+        const fs::path& path = it->path();
+        const bool onTheWay = fs::path(target).string().rfind(path.string() + "/", 0) == 0;
+        const bool inside = path == target || path.string().rfind(target.string() + "/", 0) == 0;
+        if (!onTheWay && !inside) {
+            std::fprintf(stderr, "unpacked outside the target folder: %s\n", path.c_str());
+            FUZZ_CHECK(!"an entry left the target folder");
+        }
+        if (inside)
+            FUZZ_CHECK(!fs::is_symlink(it->symlink_status()));
+        // Mode bits from the archive: no set-id or sticky bit.
+        if (inside && !fs::is_symlink(it->symlink_status()))
+            FUZZ_CHECK((fs::status(path).permissions()
+                           & (fs::perms::set_uid | fs::perms::set_gid | fs::perms::sticky_bit))
+                == fs::perms::none);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string archivePath = mosaiq::fuzz::WriteFile("input.zip", data, size);
+    const CAtlString archiveName(archivePath.c_str());
+    uint64_t declared = 0;
+    CAtlString firstName;
+
+    try {
+        CZipArchive archive;
+        if (archive.Open(archiveName.GetString(), CZipArchive::zipOpenReadOnly)) {
+            for (ZIP_INDEX_TYPE i = 0; i < archive.GetCount(); ++i) {
+                CZipFileHeader header;
+                if (!archive.GetFileInfo(header, i))
+                    continue;
+                declared += header.GetSize();
+                if (header.IsDirectory())
+                    continue;
+                if (firstName.IsEmpty())
+                    firstName = header.GetFileName();
+                CZipMemFile memory;
+                try {
+                    if (archive.ExtractFile(i, memory, true, 65536, kMemoryCap))
+                        FUZZ_CHECK(memory.GetLength() == header.GetSize());
+                    FUZZ_CHECK(memory.GetLength() <= kMemoryCap);
+                } catch (const CZipException&) {
+                    FUZZ_CHECK(memory.GetLength() <= kMemoryCap);
+                }
+            }
+            archive.Close();
+        }
+    } catch (const CZipException&) {
+    }
+
+    if (!firstName.IsEmpty()) {
+        void* block = nullptr;
+        unsigned long length = 0;
+        if (CZipHelper::UnzipToMemory(COrvanFilePath(archiveName), firstName, &block, &length, kMemoryCap))
+            FUZZ_CHECK(length <= kMemoryCap && (length == 0) == (block == nullptr));
+        else
+            FUZZ_CHECK(block == nullptr && length == 0);
+        std::free(block);
+        unsigned char start[64];
+        CZipHelper::GetSingleFileFromZipToBuffer(COrvanFilePath(archiveName), firstName, start, sizeof start);
+    }
+
+    if (declared <= kUnpackCap) {
+        const fs::path fence = mosaiq::fuzz::FreshDir("fence");
+        const fs::path target = fence / kTargetBelowFence;
+        fs::create_directories(target);
+        CZipHelper::UnzipToFolder(COrvanFilePath(archiveName), COrvanDirectoryPath(CAtlString(target.c_str())));
+        checkFence(fence, target);
+        const std::string single = (fence / "a/single.bin").string();
+        if (!firstName.IsEmpty())
+            CZipHelper::GetSingleFileFromZip(
+                COrvanFilePath(archiveName), firstName, COrvanFilePath(CAtlString(single.c_str())), false);
+        mosaiq::fuzz::Remove(fence);
+    }
+    return 0;
+}
