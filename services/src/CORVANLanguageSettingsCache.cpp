@@ -4,14 +4,19 @@
 
 #include <QSettings>
 
+#include <vector>
+
 CORVANLanguageSettingsCache* CORVANLanguageSettingsCache::GetInstance(CAtlString product)
 {
-    static CORVANLanguageSettingsCache* m_pTheOneandOnlyInstance = new CORVANLanguageSettingsCache(product);
+    // Callers may still hold an earlier cache, so none is ever destroyed;
+    // every cache made stays listed here, so none is lost either.
+    static std::vector<CORVANLanguageSettingsCache*>* const made = new std::vector<CORVANLanguageSettingsCache*>;
+    static CORVANLanguageSettingsCache* m_pTheOneandOnlyInstance
+        = made->emplace_back(new CORVANLanguageSettingsCache(product));
     if (product.IsEmpty())
         return m_pTheOneandOnlyInstance;
-    // Callers may still hold the earlier cache, so it is never destroyed.
     if (m_pTheOneandOnlyInstance->m_productName != product)
-        m_pTheOneandOnlyInstance = new CORVANLanguageSettingsCache(product);
+        m_pTheOneandOnlyInstance = made->emplace_back(new CORVANLanguageSettingsCache(product));
     return m_pTheOneandOnlyInstance;
 }
 
