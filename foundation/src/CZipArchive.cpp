@@ -231,6 +231,11 @@ void copyEntry(zip_t* archive, zip_uint64_t zipIndex, const CZipFileHeader& head
         write(buffer.data(), count);
     }
     reader.Finish();
+    // libzip stops quietly where the data ends: a damaged entry would come
+    // out cut short, its checksum still matching when nothing was read.
+    if (total < declared)
+        CZipException::Throw(
+            CZipException::badZipFile, header.GetFileName(), L"less data than the entry declares");
 }
 
 // A file being written under a temporary name in the folder of its target;

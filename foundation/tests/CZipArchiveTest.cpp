@@ -347,10 +347,11 @@ TEST_F(CZipArchiveTest, ReportsEntryDetails)
 TEST_F(CZipArchiveTest, CapsWhatAnEntryMayDeclareAndInflateTo)
 {
     const std::string content(100000, 'A');
-    ASSERT_NO_FATAL_FAILURE(ziptest::craftArchive(
-        file("caps.zip"), { { "honest.txt", content }, { "lying.txt", content }, { "huge.txt", content } }));
+    ASSERT_NO_FATAL_FAILURE(ziptest::craftArchive(file("caps.zip"),
+        { { "honest.txt", content }, { "lying.txt", content }, { "huge.txt", content }, { "short.txt", content } }));
     ASSERT_NO_FATAL_FAILURE(ziptest::setDeclaredSize(file("caps.zip"), 1, 10));
     ASSERT_NO_FATAL_FAILURE(ziptest::setDeclaredSize(file("caps.zip"), 2, 0xF0000000u));
+    ASSERT_NO_FATAL_FAILURE(ziptest::setDeclaredSize(file("caps.zip"), 3, content.size() + 5));
     CZipArchive zip;
     zip.Open(wide("caps.zip"), CZipArchive::zipOpenReadOnly);
 
@@ -366,11 +367,15 @@ TEST_F(CZipArchiveTest, CapsWhatAnEntryMayDeclareAndInflateTo)
     memory.Close();
     EXPECT_EQ(causeOf([&] { zip.ExtractFile(2, memory); }), CZipException::tooLarge);
     EXPECT_EQ(memory.GetLength(), 0u);
+    // Data that ends before what the entry declares is damaged, not complete.
+    EXPECT_EQ(causeOf([&] { zip.ExtractFile(3, memory); }), CZipException::badZipFile);
+    memory.Close();
 
     EXPECT_EQ(causeOf([&] { zip.ExtractFile(0, wide("out"), true, nullptr, 65536, 1000); }),
         CZipException::tooLarge);
     EXPECT_EQ(causeOf([&] { zip.ExtractFile(1, wide("out")); }), CZipException::badZipFile);
     EXPECT_EQ(causeOf([&] { zip.ExtractFile(2, wide("out")); }), CZipException::tooLarge);
+    EXPECT_EQ(causeOf([&] { zip.ExtractFile(3, wide("out")); }), CZipException::badZipFile);
     EXPECT_EQ(
         QDir(file("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     EXPECT_TRUE(zip.ExtractFile(0, wide("out")));
