@@ -1,5 +1,7 @@
 #include "GXClipping.h"
 
+#include <cmath>
+
 #include <QPointF>
 #include <QPolygonF>
 #include <algorithm>
@@ -257,6 +259,11 @@ bool GXClipLine(float xmin, float ymin, float xmax, float ymax, const PointF* p1
             x = xmin;
             y = y1 + (y2 - y1) * (xmin - x1) / (x2 - x1);
         }
+        // Ends near the float limit make the differences overflow, and the
+        // crossing comes out NaN, which every outcode test passes: such a
+        // segment cannot be placed and counts as not visible.
+        if (std::isnan(x) || std::isnan(y))
+            return false;
         const bool inside = x >= xmin && x <= xmax && y >= ymin && y <= ymax;
         if (first) {
             x1 = x;

@@ -110,6 +110,10 @@ TEST(GXClippingTest, ClipLine)
     // borders; the segment counts as not visible instead of hanging.
     const PointF far(6.89752e+26f, 3.25307f), near(10, -0.0f);
     EXPECT_FALSE(GXClipLine(28.4514f, 5.91398e-25f, 7.73064e+24f, 85.5754f, &far, &near, &out1, &out2));
+    // Ends near the float limit: their differences overflow and the crossing
+    // is NaN. It used to count as inside and leave an end far outside.
+    const PointF left(-3e38f, 0), right(3e38f, -16777216.0f);
+    EXPECT_FALSE(GXClipLine(-1e30f, -1e30f, 1e30f, 1e30f, &left, &right, &out1, &out2));
     EXPECT_FALSE(GXClipLine(0, 0, 10, 10, nullptr, &b, &out1, &out2));
     EXPECT_FALSE(GXClipLine(0, 0, 10, 10, &a, &b, &out1, nullptr));
 }
