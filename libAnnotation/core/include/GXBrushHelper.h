@@ -1,0 +1,72 @@
+#pragma once
+
+// The process-wide registry of fill styles for the document being read or
+// written: it hands out identifiers, remembers which definitions a page
+// save already wrote, and reads "defs" elements back into fill styles.
+// Unguarded: one document at a time, on the thread that owns the pages.
+
+#include "CAtlString.h"
+#include "CAtlStringA.h"
+#include "Color.h"
+#include "WinTypes.h"
+
+#include <map>
+#include <set>
+
+class GXBrushConfigure;
+class ITempFileManager;
+class TiXmlElement;
+
+class GXBrushHelper {
+public:
+    // Never an identifier read or handed out since BeginDocument.
+    static int GetNextAvailableID(bool temporary);
+    static void BeginDocument();
+    static void EndDocument();
+    static void BeginPage();
+    static void AttachTempFileManager(ITempFileManager* manager);
+
+    static void BeginSaveSVG();
+    static void EndSaveSVG();
+    static bool IsBrushSaved(int id);
+    static void AddSavedBrush(int id);
+
+    // E_FAIL for null or a class other than "st_brush"; else S_OK whatever
+    // became of the definitions inside.
+    static HRESULT LoadFromXML(TiXmlElement* defs);
+    static HRESULT ParseLinearGradient(TiXmlElement* element);
+    static HRESULT ParseHatchBrush(TiXmlElement* element);
+    static HRESULT ParseTextureBrush(TiXmlElement* element);
+
+    // The key of a "fill:url(#key)" style; empty when it names none.
+    static CAtlString GetSVGFillStyleID(const CAtlString& style);
+    // False, out untouched, for an unknown key.
+    static bool QueryBrush(const CAtlString& key, GXBrushConfigure& out);
+
+    static CAtlStringA GetSVGLinearGradientStyle(const Color& color);
+    static Color GetColorFromSVGLinearGradient(const CAtlStringA& style);
+    static Color GetSecondGradientColorFromFirstGradientColor(const Color& color);
+    // 0x00BBGGRR in and out.
+    static unsigned int GetSecondGradientColorFromFirstGradientColor(const unsigned int& colour);
+
+    static void SetNonSVDraw(bool value) { m_bNonSVDraw = value; }
+    static bool GetNonSVDraw() { return m_bNonSVDraw; }
+
+    // Moves a picture fill that lives outside any working set into set.
+    static void RelocateBrushImageResource(ITempFileManager* set, GXBrushConfigure& style);
+
+    static std::map<CAtlString, GXBrushConfigure> m_Lut;
+    static std::map<int, int> m_BrushIDList;
+    static int m_IDCounter;
+    static int m_nTempCounter;
+    static bool m_bSaveSVG;
+    static bool m_bNonSVDraw;
+    static ITempFileManager* m_pTempFileManager;
+
+private:
+    // Identifiers read or handed out in the document, so no counter hands
+    // one out twice.
+    static std::set<int> m_UsedIDs;
+    static HRESULT ReadDefinition(TiXmlElement* element, GXBrushConfigure& style, CAtlString& key, bool& numeric);
+    static void StoreDefinition(const CAtlString& key, bool numeric, GXBrushConfigure& style);
+};

@@ -1,0 +1,433 @@
+#include "GXBrushHelper.h"
+
+#include "CFileManipulator.h"
+#include "COrvanDirectoryPath.h"
+#include "COrvanFilePath.h"
+#include "CXMLElementReader.h"
+#include "GXBrushConfigure.h"
+#include "GXBrushConfigureCacheCleanup.h"
+#include "GXHSL.h"
+#include "ITempFileManager.h"
+#include "OrvanDrawCacheCleanup.h"
+#include "PathNameFunctions.h"
+
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int kTempOffset = 4000000;
+// Above this a file's identifier would overflow the counter: read as text.
+constexpr long long kLargestFileID = INT_MAX - 1;
+
+const CAtlString XMLDescriptionClass(
+    "class attribute, used to check the value of class attribute is st_brush or not.");
+const CAtlString XMLDescriptionBrushPattern("class attribute, specifies the Pattern brush for annotation. "
+                                            "Valid values are 'st_pattern','st_texture' etc.");
+const CAtlString XMLDescriptionBrushID(
+    "id parameter of BrushConfigure, used to select the brush from the map of GXBrushConfigure.");
+const CAtlString XMLDescriptionLGMode("st_lgmode parameter of BrushConfigure, specifies the mode of linear "
+                                      "gradient fill in terms of enum eGXLinearGradientMode");
+const CAtlString XMLDescriptionLGColors(
+    "st_lgcolors parameter of BrushConfigure, specifies the colors for linear gradient fill.");
+const CAtlString XMLDescriptionStyle(
+    "Style parameter of BrushConfigure, specifies the stop-color in terms of rgb and stop-opacity.");
+const CAtlString XMLDescriptionWidth(
+    "width parameter of BrushConfigure, specifies the width of HatchBrush used for the pattern fill.");
+const CAtlString XMLDescriptionHeight(
+    "height parameter of BrushConfigure, specifies the height of HatchBrush used for the pattern fill.");
+const CAtlString XMLDescriptionFGColor("st_hbfgcolor parameter of BrushConfigure, specifies the foreground "
+                                       "color used in HatchBrush for the pattern fill.");
+const CAtlString XMLDescriptionBKColor("st_hbbkcolor parameter of BrushConfigure, specifies the background "
+                                       "color used in HatchBrush for the pattern fill.");
+const CAtlString XMLDescriptionHBStyle(
+    "st_hbstyle parameter of BrushConfigure, specifies the HatchBrush style used for the pattern fill.");
+const CAtlString XMLDescriptionBrushWrap("st_tbmode parameter , used to set the wrap mode of the texture brush.");
+const CAtlString XMLDescriptionBrushHREF(
+    "xlink:href parameter, provides the path of image used to set for texture brush.");
+
+bool RegisterCleanup()
+{
+    InstallOrvanDrawCacheCleanupFunction(&GXBrushConfigureCacheCleanup::StaticCacheCleanupFunction);
+    return true;
+}
+const bool g_cleanupRegistered = RegisterCleanup();
+
+// Leading decimal digits as a number; -1 without any.
+long long LeadingNumber(const char* text)
+{
+    if (!text || *text < '0' || *text > '9')
+        return -1;
+    long long value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) {
+        value = value * 10 + (*text - '0');
+        if (value > LLONG_MAX / 10 - 10)
+            return LLONG_MAX / 10;
+    }
+    return value;
+}
+
+Color OpaqueFromColorRef(unsigned int colour)
+{
+    return Color(255, uint8_t(colour), uint8_t(colour >> 8), uint8_t(colour >> 16));
+}
+
+bool StartsWithNoCase(const CAtlString& text, const wchar_t* prefix)
+{
+    const int n = int(std::wcslen(prefix));
+    return text.GetLength() >= n && text.Left(n).CompareNoCase(prefix) == 0;
+}
+
+} // namespace
+
+std::map<CAtlString, GXBrushConfigure> GXBrushHelper::m_Lut;
+std::map<int, int> GXBrushHelper::m_BrushIDList;
+int GXBrushHelper::m_IDCounter = 1;
+int GXBrushHelper::m_nTempCounter = 1 + kTempOffset;
+bool GXBrushHelper::m_bSaveSVG = false;
+bool GXBrushHelper::m_bNonSVDraw = false;
+ITempFileManager* GXBrushHelper::m_pTempFileManager = nullptr;
+std::set<int> GXBrushHelper::m_UsedIDs;
+
+void GXBrushConfigureCacheCleanup::StaticCacheCleanupFunction()
+{
+    GXBrushHelper::m_Lut.clear();
+    GXBrushHelper::m_BrushIDList.clear();
+}
+
+int GXBrushHelper::GetNextAvailableID(bool temporary)
+{
+    int& counter = temporary ? m_nTempCounter : m_IDCounter;
+    do {
+        ++counter;
+    } while (m_UsedIDs.count(counter) && counter < INT_MAX);
+    m_UsedIDs.insert(counter);
+    return counter;
+}
+
+void GXBrushHelper::BeginDocument()
+{
+    m_IDCounter = 1;
+    m_nTempCounter = 1 + kTempOffset;
+    m_UsedIDs.clear();
+    m_Lut.clear();
+}
+
+void GXBrushHelper::EndDocument()
+{
+    m_Lut.clear();
+}
+
+void GXBrushHelper::BeginPage()
+{
+    m_Lut.clear();
+}
+
+void GXBrushHelper::AttachTempFileManager(ITempFileManager* manager)
+{
+    m_pTempFileManager = manager;
+}
+
+void GXBrushHelper::BeginSaveSVG()
+{
+    m_bSaveSVG = true;
+    m_BrushIDList.clear();
+}
+
+void GXBrushHelper::EndSaveSVG()
+{
+    m_bSaveSVG = false;
+    m_BrushIDList.clear();
+}
+
+bool GXBrushHelper::IsBrushSaved(int id)
+{
+    return m_bSaveSVG && m_BrushIDList.count(id) != 0;
+}
+
+void GXBrushHelper::AddSavedBrush(int id)
+{
+    if (m_bSaveSVG)
+        m_BrushIDList[id] = id;
+}
+
+HRESULT GXBrushHelper::LoadFromXML(TiXmlElement* defs)
+{
+    if (!defs)
+        return E_FAIL;
+    CAtlStringA cls;
+    if (CXMLElementReader::GetTextAttributeFromNode(defs, "class", cls, XMLDescriptionClass) == S_OK
+        && cls != "st_brush")
+        return E_FAIL;
+    for (TiXmlElement* child = defs->FirstChildElement(); child; child = child->NextSiblingElement()) {
+        const char* name = child->Value();
+        if (!name)
+            continue;
+        if (std::strcmp(name, "linearGradient") == 0) {
+            ParseLinearGradient(child);
+        } else if (std::strcmp(name, "pattern") == 0) {
+            CAtlStringA kind;
+            const bool hasClass = SUCCEEDED(
+                CXMLElementReader::GetTextAttributeFromNode(child, "class", kind, XMLDescriptionBrushPattern));
+            if (!hasClass || kind == "st_pattern")
+                ParseHatchBrush(child);
+            else if (kind == "st_texture")
+                ParseTextureBrush(child);
+        }
+    }
+    return S_OK;
+}
+
+HRESULT GXBrushHelper::ReadDefinition(TiXmlElement* element, GXBrushConfigure& style, CAtlString& key, bool& numeric)
+{
+    CAtlStringA id;
+    if (CXMLElementReader::GetTextAttributeFromNode(element, "id", id, XMLDescriptionBrushID) != S_OK || id.IsEmpty())
+        return E_FAIL;
+    const long long number = LeadingNumber(id);
+    numeric = number > 0 && number <= kLargestFileID;
+    if (numeric) {
+        style.m_ID = int(number);
+        if (unsigned(style.m_ID) > unsigned(m_IDCounter))
+            m_IDCounter = style.m_ID;
+        m_UsedIDs.insert(style.m_ID);
+        key.Format(L"%u", unsigned(style.m_ID));
+        m_Lut.erase(key);
+    } else {
+        key = MakeWideStringFromUTF8String(id);
+    }
+    return S_OK;
+}
+
+void GXBrushHelper::StoreDefinition(const CAtlString& key, bool numeric, GXBrushConfigure& style)
+{
+    if (!numeric) {
+        style.m_ID = GetNextAvailableID(true);
+        m_Lut.erase(key);
+    }
+    if (m_pTempFileManager)
+        style.AttachTempFileManager(m_pTempFileManager);
+    m_Lut.emplace(key, style);
+}
+
+HRESULT GXBrushHelper::ParseLinearGradient(TiXmlElement* element)
+{
+    if (!element)
+        return E_FAIL;
+    GXBrushConfigure style;
+    style.m_BrushType = GXBrushConfigure::LinearGradient;
+    CAtlString key;
+    bool numeric = false;
+    if (FAILED(ReadDefinition(element, style, key, numeric)))
+        return E_FAIL;
+    long mode = 0;
+    long colours = 0;
+    if (FAILED(CXMLElementReader::GetLongAttributeFromNode(element, "st_lgmode", &mode, XMLDescriptionLGMode))
+        || FAILED(CXMLElementReader::GetLongAttributeFromNode(
+            element, "st_lgcolors", &colours, XMLDescriptionLGColors)))
+        return E_FAIL;
+    style.m_LinearGradientBrush.m_Mode = int(mode);
+    style.m_LinearGradientBrush.m_ColorCount = int(colours);
+    TiXmlElement* first = element->FirstChildElement("stop");
+    if (first) {
+        CAtlStringA text;
+        if (CXMLElementReader::GetTextAttributeFromNode(first, "style", text, XMLDescriptionStyle) != S_OK)
+            return E_FAIL;
+        style.m_LinearGradientBrush.m_Color1 = GetColorFromSVGLinearGradient(text);
+        TiXmlElement* second = first->NextSiblingElement("stop");
+        if (second
+            && CXMLElementReader::GetTextAttributeFromNode(second, "style", text, XMLDescriptionStyle) == S_OK)
+            style.m_LinearGradientBrush.m_Color2 = GetColorFromSVGLinearGradient(text);
+    }
+    StoreDefinition(key, numeric, style);
+    return S_OK;
+}
+
+HRESULT GXBrushHelper::ParseHatchBrush(TiXmlElement* element)
+{
+    if (!element)
+        return E_FAIL;
+    GXBrushConfigure style;
+    style.m_BrushType = GXBrushConfigure::Hatch;
+    CAtlString key;
+    bool numeric = false;
+    if (FAILED(ReadDefinition(element, style, key, numeric)))
+        return E_FAIL;
+    long width = 0;
+    long height = 0;
+    if (FAILED(CXMLElementReader::GetLongAttributeFromNode(element, "width", &width, XMLDescriptionWidth)))
+        width = 0;
+    if (FAILED(CXMLElementReader::GetLongAttributeFromNode(element, "height", &height, XMLDescriptionHeight)))
+        height = 0;
+    style.m_HatchBrush.m_Width = float(width);
+    style.m_HatchBrush.m_Height = float(height);
+    unsigned int fore = 0;
+    unsigned int back = 0;
+    long hatch = 0;
+    if (FAILED(CXMLElementReader::GetColorAttributeFromNode(element, "st_hbfgcolor", &fore, XMLDescriptionFGColor))
+        || FAILED(CXMLElementReader::GetColorAttributeFromNode(
+            element, "st_hbbkcolor", &back, XMLDescriptionBKColor))
+        || FAILED(CXMLElementReader::GetLongAttributeFromNode(element, "st_hbstyle", &hatch, XMLDescriptionHBStyle)))
+        return E_FAIL;
+    style.m_HatchBrush.m_ForeColor = OpaqueFromColorRef(fore);
+    style.m_HatchBrush.m_BackColor = OpaqueFromColorRef(back);
+    style.m_HatchBrush.m_Style = int(hatch);
+    StoreDefinition(key, numeric, style);
+    return S_OK;
+}
+
+HRESULT GXBrushHelper::ParseTextureBrush(TiXmlElement* element)
+{
+    if (!element)
+        return E_FAIL;
+    GXBrushConfigure style;
+    style.m_BrushType = GXBrushConfigure::Texture;
+    CAtlString key;
+    bool numeric = false;
+    if (FAILED(ReadDefinition(element, style, key, numeric)))
+        return E_FAIL;
+    long wrap = 0;
+    if (FAILED(CXMLElementReader::GetLongAttributeFromNode(element, "st_tbmode", &wrap, XMLDescriptionBrushWrap)))
+        wrap = 0;
+    GXTextureBrushConfigure& picture = style.m_TextureBrush;
+    picture.m_WrapMode = int(wrap);
+    picture.m_pTempFileManager = m_pTempFileManager;
+
+    TiXmlElement* image = element->FirstChildElement("image");
+    CAtlString href;
+    if (image
+        && CXMLElementReader::GetTextAttributeFromNodeW(image, "xlink:href", href, XMLDescriptionBrushHREF) == S_OK) {
+        // A page may name only files of its own working folder or of this
+        // program's private temporary folder; any other reference is kept as
+        // text, so it is written back unchanged, and never read or copied.
+        picture.m_TempFileName = href;
+        const COrvanDirectoryPath privateFolder = COrvanDirectoryPath::GetTempFileDirectoryPath();
+        const COrvanFilePath file(href);
+        const bool inPrivateFolder = !privateFolder.IsEmptyPath() && privateFolder.ContainsRealPath(file);
+        if (m_pTempFileManager) {
+            if (StartsWithNoCase(href, L"images")) {
+                COrvanDirectoryPath workingFolder = m_pTempFileManager->GetImagesDirectoryPath();
+                workingFolder.RemoveLastSubdirectoryFromPath();
+                const COrvanFilePath path = m_pTempFileManager->GetPathNameForToken(href);
+                if (!path.IsEmptyPath() && !workingFolder.IsEmptyPath() && workingFolder.ContainsRealPath(path))
+                    picture.m_ImagePath = path.GetFilePathString();
+            } else if (inPrivateFolder && file.FileExists()) {
+                CAtlString token;
+                if (SUCCEEDED(m_pTempFileManager->CopyFileToWorkingSet(file, file.GetBaseFileName(), token))
+                    && !token.IsEmpty()) {
+                    picture.m_TempFileName = token;
+                    picture.m_ImagePath = m_pTempFileManager->GetPathNameForToken(token).GetFilePathString();
+                }
+            }
+        } else if (inPrivateFolder) {
+            picture.m_TempFileName.Empty();
+            picture.m_ImagePath = href;
+        }
+        // Only an accepted reference may lead the loader anywhere.
+        if (!picture.m_ImagePath.IsEmpty())
+            picture.Flush();
+    }
+    StoreDefinition(key, numeric, style);
+    return S_OK;
+}
+
+CAtlString GXBrushHelper::GetSVGFillStyleID(const CAtlString& style)
+{
+    if (style.Find(L"fill:url") < 0)
+        return CAtlString();
+    CAtlString rest = style;
+    rest.TrimLeft(L"fil:ur");
+    if (rest.Find(L"(#") < 0)
+        return CAtlString();
+    rest.TrimLeft(L"(#");
+    const int end = rest.Find(L')');
+    return end < 0 ? rest : rest.Left(end);
+}
+
+bool GXBrushHelper::QueryBrush(const CAtlString& key, GXBrushConfigure& out)
+{
+    const auto found = m_Lut.find(key);
+    if (found == m_Lut.end())
+        return false;
+    out = found->second;
+    if (m_pTempFileManager)
+        out.AttachTempFileManager(m_pTempFileManager);
+    return true;
+}
+
+CAtlStringA GXBrushHelper::GetSVGLinearGradientStyle(const Color& color)
+{
+    // Six decimals in the C locale, whatever the user's decimal mark.
+    char opacity[32];
+    const auto r = std::to_chars(opacity, opacity + sizeof opacity - 1, color.GetA() / 255.0,
+        std::chars_format::fixed, 6);
+    *r.ptr = 0;
+    char text[96];
+    std::snprintf(text, sizeof text, "stop-color:rgb(%i,%i,%i);stop-opacity:%s", color.GetR(), color.GetG(),
+        color.GetB(), opacity);
+    return CAtlStringA(text);
+}
+
+Color GXBrushHelper::GetColorFromSVGLinearGradient(const CAtlStringA& style)
+{
+    const char* text = style.GetString();
+    int red = 0;
+    int green = 0;
+    int blue = 0;
+    const char* open = std::strchr(text, '(');
+    const char* close = std::strchr(text, ')');
+    if (open && close && close > open + 1) {
+        const std::string inner(open + 1, close);
+        std::sscanf(inner.c_str(), "%i,%i,%i", &red, &green, &blue);
+    }
+    unsigned alpha = 0;
+    const char* opacity = std::strstr(text, "stop-opacity:");
+    if (opacity && opacity[std::strlen("stop-opacity:")]) {
+        const char* number = opacity + std::strlen("stop-opacity:");
+        while (*number == ' ')
+            ++number;
+        if (*number == '+')
+            ++number;
+        double v = 0;
+        const auto parsed = std::from_chars(number, number + std::strlen(number), v);
+        if (parsed.ec != std::errc() || std::isnan(v))
+            v = 0;
+        // Rounded, so every alpha byte survives being written and read.
+        alpha = unsigned(std::clamp(v * 255.0 + 0.5, 0.0, 255.0));
+    }
+    return Color(uint8_t(alpha), uint8_t(red), uint8_t(green), uint8_t(blue));
+}
+
+Color GXBrushHelper::GetSecondGradientColorFromFirstGradientColor(const Color& color)
+{
+    GXHSL hsl(color);
+    hsl.Luminance = std::min(hsl.Luminance + 0.5, 1.0);
+    Color result(0xFF000000u);
+    GXHSL::HSLtoColor(hsl, result);
+    return result;
+}
+
+unsigned int GXBrushHelper::GetSecondGradientColorFromFirstGradientColor(const unsigned int& colour)
+{
+    const Color lighter = GetSecondGradientColorFromFirstGradientColor(
+        Color(255, uint8_t(colour), uint8_t(colour >> 8), uint8_t(colour >> 16)));
+    return unsigned(lighter.GetR()) | unsigned(lighter.GetG()) << 8 | unsigned(lighter.GetB()) << 16;
+}
+
+void GXBrushHelper::RelocateBrushImageResource(ITempFileManager* set, GXBrushConfigure& style)
+{
+    GXTextureBrushConfigure& picture = style.m_TextureBrush;
+    if (!set || style.m_BrushType != GXBrushConfigure::Texture || !picture.m_TempFileName.IsEmpty()
+        || picture.m_pTempFileManager)
+        return;
+    const COrvanFilePath file = picture.GetPathToTempFile();
+    const CAtlString name = file.GetFileName();
+    picture.m_pTempFileManager = set;
+    picture.m_TempFileName.Format(L"images/%ls", name.GetString());
+    CFileManipulator::CopyFileTo(file, set->GetImagesDirectoryPath().CreateFilePath(name), false);
+}
