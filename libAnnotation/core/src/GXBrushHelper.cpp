@@ -105,8 +105,10 @@ int GXBrushHelper::GetNextAvailableID(bool temporary)
 {
     int& counter = temporary ? m_nTempCounter : m_IDCounter;
     do {
-        ++counter;
-    } while (m_UsedIDs.count(counter) && counter < INT_MAX);
+        // At the top of the range the search goes on from the bottom rather
+        // than overflow.
+        counter = counter >= INT_MAX - 1 ? 2 : counter + 1;
+    } while (m_UsedIDs.count(counter));
     m_UsedIDs.insert(counter);
     return counter;
 }

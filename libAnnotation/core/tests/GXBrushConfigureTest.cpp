@@ -359,4 +359,28 @@ TEST(GXBrushConfigureTest, PictureKeptWithoutWorkingSet)
     EXPECT_FALSE(picture.m_pImage);
 }
 
+TEST(GXBrushConfigureTest, ReAttachCompletesPathOrName)
+{
+    const QString folder = mosaiq::test::rootDir() + "/reattach";
+    QDir().mkpath(folder);
+    QImage picture(6, 2, QImage::Format_ARGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(folder + "/p.png", "PNG"));
+    const COrvanDirectoryPath directory{ CAtlString(folder) };
+
+    GXTextureBrushConfigure byName;
+    byName.m_TempFileName = L"images/p.png";
+    byName.ReAttachTextureImage(directory);
+    EXPECT_EQ(folder + "/p.png", QString(byName.m_ImagePath));
+    ASSERT_TRUE(byName.m_pImage);
+    EXPECT_EQ(6u, byName.m_pImage->GetWidth());
+
+    GXTextureBrushConfigure byPath;
+    byPath.m_ImagePath = L"/elsewhere/p.png";
+    byPath.ReAttachTextureImage(directory);
+    EXPECT_EQ(QString("images\\p.png"), QString(byPath.m_TempFileName));
+    EXPECT_EQ(folder + "/p.png", QString(byPath.m_ImagePath));
+    EXPECT_TRUE(byPath.m_pImage);
+}
+
 } // namespace

@@ -304,6 +304,8 @@ TEST_F(GXBrushHelperTest, LargeIdentifiersAreTextKeys)
     EXPECT_GT(b, 4000001);
     EXPECT_NE(a, b);
     EXPECT_EQ(2147483646, GXBrushHelper::m_IDCounter);
+    // The counter never overflows: the search goes on from the bottom.
+    EXPECT_EQ(2, GXBrushHelper::GetNextAvailableID(false));
 }
 
 TEST_F(GXBrushHelperTest, FormerTemporaryIdentifierIsNotHandedOutAgain)
@@ -350,6 +352,17 @@ TEST_F(GXBrushHelperTest, FormerTemporaryIdentifierIsNotHandedOutAgain)
     EXPECT_EQ(3u, GXBrushHelper::m_Lut.size());
 }
 
+// A reference that was not used keeps its text and no working set takes it.
+void GXBrushHelperTest_RelocationLeavesRejectedReference(GXBrushConfigure style)
+{
+    FolderWorkingSet set(mosaiq::test::rootDir() + "/rejected");
+    const CAtlString before = style.m_TextureBrush.m_TempFileName;
+    GXBrushHelper::RelocateBrushImageResource(&set, style);
+    EXPECT_EQ(nullptr, style.m_TextureBrush.m_pTempFileManager);
+    EXPECT_TRUE(before == style.m_TextureBrush.m_TempFileName);
+    EXPECT_TRUE(QDir(set.root() + "/images").entryList(QDir::Files).isEmpty());
+}
+
 TEST_F(GXBrushHelperTest, PicturesWithoutWorkingSet)
 {
     const QString outside = SavePicture(mosaiq::test::homeDir() + "/outside.png");
@@ -360,6 +373,8 @@ TEST_F(GXBrushHelperTest, PicturesWithoutWorkingSet)
     EXPECT_EQ(nullptr, rejected.GetBrush(true));
     EXPECT_TRUE(rejected.m_TextureBrush.m_ImagePath.IsEmpty());
     EXPECT_NE(-1, rejected.GetSVGString().Find(("xlink:href=\"" + outside.toStdString() + "\"").c_str()));
+
+    GXBrushHelperTest_RelocationLeavesRejectedReference(rejected);
 
     for (const std::string& href : { std::string("images/a.png"), std::string("../x.png") }) {
         ASSERT_EQ(S_OK, Load(Texture("32", href)));
