@@ -7,6 +7,7 @@
 #include "GXBrushConfigure.h"
 #include "GXBrushHelper.h"
 #include "GXImage.h"
+#include "ITempFileManager.h"
 #include "PixelHelpers.h"
 #include "TestEnvironment.h"
 
@@ -273,6 +274,37 @@ TEST(GXBrushConfigureTest, CopyTakesPictureBoundsAssignmentKeepsThem)
     ASSERT_TRUE(assigned.m_TextureBrush.m_pImage);
     EXPECT_NE(source.m_TextureBrush.m_pImage.get(), assigned.m_TextureBrush.m_pImage.get());
     EXPECT_TRUE(assigned == source);
+}
+
+// A working set with no files, for the service pointers alone.
+class EmptyWorkingSet : public ITempFileManager {
+public:
+    COrvanFilePath GetPathNameForToken(const CAtlString&) override { return COrvanFilePath(); }
+    HRESULT CopyFileToWorkingSet(const COrvanFilePath&, const CAtlString&, CAtlString&) override { return E_FAIL; }
+    COrvanDirectoryPath GetImagesDirectoryPath() const override { return COrvanDirectoryPath(); }
+    COrvanFilePath CreateAbsoluteFilePathFromToken(const CAtlString&) override { return COrvanFilePath(); }
+};
+
+TEST(GXBrushConfigureTest, AssignmentKeepsServiceWhenSourceHasNone)
+{
+    EmptyWorkingSet mine;
+    EmptyWorkingSet theirs;
+    GXBrushConfigure target;
+    target.AttachTempFileManager(&mine);
+    GXBrushConfigure source = Gradient(2);
+    source.m_LinearGradientBrush.m_Bounds = RectF(0, 0, 9, 9);
+
+    target = source;
+    EXPECT_EQ(&mine, target.m_LinearGradientBrush.m_pTempFileManager);
+    EXPECT_EQ(&mine, target.m_HatchBrush.m_pTempFileManager);
+    EXPECT_EQ(&mine, target.m_TextureBrush.m_pTempFileManager);
+    EXPECT_EQ(9.0f, target.m_LinearGradientBrush.m_Bounds.Width);
+    EXPECT_TRUE(target == source);
+
+    source.AttachTempFileManager(&theirs);
+    target = source;
+    EXPECT_EQ(&theirs, target.m_LinearGradientBrush.m_pTempFileManager);
+    EXPECT_EQ(&theirs, target.m_TextureBrush.m_pTempFileManager);
 }
 
 TEST(GXBrushConfigureTest, GradientDefinitions)
