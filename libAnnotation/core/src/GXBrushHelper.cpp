@@ -18,6 +18,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -384,8 +385,22 @@ Color GXBrushHelper::GetColorFromSVGLinearGradient(const CAtlStringA& style)
     const char* open = std::strchr(text, '(');
     const char* close = std::strchr(text, ')');
     if (open && close && close > open + 1) {
+        // Numbers as "%i" reads them (decimal, 0x hexadecimal, 0 octal), up
+        // to the first that does not read; a huge one is clamped, not undefined.
         const std::string inner(open + 1, close);
-        std::sscanf(inner.c_str(), "%i,%i,%i", &red, &green, &blue);
+        int* channels[] = { &red, &green, &blue };
+        const char* at = inner.c_str();
+        for (int* channel : channels) {
+            char* end = nullptr;
+            const long value = std::strtol(at, &end, 0);
+            if (end == at)
+                break;
+            *channel = int(value & 0xFF);
+            at = end;
+            if (*at != ',')
+                break;
+            ++at;
+        }
     }
     unsigned alpha = 0;
     const char* opacity = std::strstr(text, "stop-opacity:");

@@ -250,6 +250,8 @@ TEST_F(GXBrushHelperTest, StopStyles)
         { "stop-color:rgb(0x10,010,300);stop-opacity:0.5", 0x8010082Cu },
         { "stop-color:rgb();stop-opacity:1", 0xFF000000u },
         { "stop-color:rgb(5,x,6);stop-opacity:1", 0xFF050000u },
+        { "stop-color:rgb(99999999999999999999,-1,7);stop-opacity:1", 0xFFFFFF07u },
+        { "stop-color:rgb(1 2 3);stop-opacity:1", 0xFF010000u },
         { "", 0x00000000u },
     };
     for (const Case& c : cases)
