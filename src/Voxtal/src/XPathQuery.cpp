@@ -219,6 +219,9 @@ private:
 
     Predicate ParsePredicate()
     {
+        // Queries come from outside too: nesting must not exhaust the stack.
+        if (++m_depth > MaxDepth)
+            Fail(m_pos, u"predicates nested too deeply");
         SkipSpace();
         Predicate predicate;
         if (m_pos < m_text.size()
@@ -244,6 +247,7 @@ private:
         if (!At(u"]"))
             Unexpected();
         ++m_pos;
+        --m_depth;
         return predicate;
     }
 
@@ -322,8 +326,11 @@ private:
         Fail(offset, u"unbound namespace prefix '" + prefix + u"'");
     }
 
+    static constexpr int MaxDepth = 64;
+
     std::u16string_view m_text;
     size_t m_pos = 0;
+    int m_depth = 0;
     const XPathVariables& m_variables;
     const XPathVariables& m_namespaces;
     DOMNode* m_resolver;

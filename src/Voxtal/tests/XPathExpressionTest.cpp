@@ -160,6 +160,31 @@ TEST_F(XPathExpressionTest, ErrorsNameTheirOffsetAndKeepNothing)
     }
 }
 
+TEST_F(XPathExpressionTest, DeepNestingIsAnErrorNotACrash)
+{
+    std::u16string deep;
+    for (int i = 0; i < 100000; ++i)
+        deep += u"a[";
+    XPathExpression result(gradebook, deep.c_str(), XPathVariables::Empty, Namespaces::Defaults);
+    EXPECT_FALSE(*result.Succeeded);
+    EXPECT_EQ(Utf8(*result.ErrorCode), "51 (DOMXPathException)");
+
+    // Well-formed nesting is fine up to a depth far beyond any real query.
+    const auto nested = [](int depth) {
+        std::u16string text = u"/voxtal:gradebook";
+        for (int i = 0; i < depth; ++i)
+            text += u"[*";
+        return text + std::u16string(depth, u']');
+    };
+    XPathExpression three(gradebook, nested(3).c_str(), XPathVariables::Empty, Namespaces::Defaults);
+    EXPECT_EQ(Names(three), std::vector<std::string> { "gb" });
+    XPathExpression many(gradebook, nested(64).c_str(), XPathVariables::Empty, Namespaces::Defaults);
+    EXPECT_TRUE(*many.Succeeded);
+    EXPECT_EQ(*many.Count, 0);
+    XPathExpression tooMany(gradebook, nested(65).c_str(), XPathVariables::Empty, Namespaces::Defaults);
+    EXPECT_FALSE(*tooMany.Succeeded);
+}
+
 TEST_F(XPathExpressionTest, ContextOutsideADocumentIsRefused)
 {
     DOMElement* detached = XmlSchema::DocumentNode(gradebook)->createElement(u"loose");
