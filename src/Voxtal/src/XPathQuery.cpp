@@ -382,7 +382,10 @@ public:
                 break;
             case Step::Parent:
                 for (DOMNode* node : nodes) {
-                    if (DOMNode* parent = node->getParentNode())
+                    DOMNode* parent = node->getParentNode();
+                    while (parent && parent->getNodeType() == DOMNode::ENTITY_REFERENCE_NODE)
+                        parent = parent->getParentNode();
+                    if (parent)
                         next.push_back(parent);
                 }
                 reorder = next.size() > 1;
@@ -390,13 +393,16 @@ public:
                 break;
             case Step::Child:
                 for (DOMNode* node : nodes) {
-                    for (DOMNode* child = node->getFirstChild(); child; child = child->getNextSibling()) {
+                    const bool more = ForEachChild(node, [&](DOMNode* child) {
                         if (NameMatches(step, child) && Accepts(step, child)) {
                             next.push_back(child);
                             if (anyOne && last)
-                                return next;
+                                return false;
                         }
-                    }
+                        return true;
+                    });
+                    if (!more)
+                        return next;
                 }
                 reorder = nested;
                 break;
@@ -407,7 +413,7 @@ public:
                     if (all)
                         next.push_back(node);
                     for (DOMNode* below = Following(node, node); below; below = Following(below, node)) {
-                        if (all || (NameMatches(step, below) && Accepts(step, below))) {
+                        if (all ? Visible(below) : NameMatches(step, below) && Accepts(step, below)) {
                             next.push_back(below);
                             if (anyOne && last)
                                 return next;
@@ -428,6 +434,28 @@ public:
     }
 
 private:
+    // Entity references are expanded in place and the doctype is not part
+    // of the tree a query sees.
+    static bool Visible(DOMNode* node)
+    {
+        const auto type = node->getNodeType();
+        return type != DOMNode::ENTITY_REFERENCE_NODE && type != DOMNode::DOCUMENT_TYPE_NODE;
+    }
+
+    // Calls f with each child a query sees until f returns false; false then.
+    template <typename F> static bool ForEachChild(DOMNode* node, F&& f)
+    {
+        for (DOMNode* child = node->getFirstChild(); child; child = child->getNextSibling()) {
+            if (child->getNodeType() == DOMNode::ENTITY_REFERENCE_NODE) {
+                if (!ForEachChild(child, f))
+                    return false;
+            } else if (child->getNodeType() != DOMNode::DOCUMENT_TYPE_NODE && !f(child)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
     // The next node in document order below top, or null.
     static DOMNode* Following(DOMNode* node, DOMNode* top)
     {

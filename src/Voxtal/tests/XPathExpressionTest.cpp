@@ -160,6 +160,19 @@ TEST_F(XPathExpressionTest, ErrorsNameTheirOffsetAndKeepNothing)
     }
 }
 
+TEST_F(XPathExpressionTest, EntityReferencesAreSeenThrough)
+{
+    auto doc = XmlSchema::NewDoc(u"<!DOCTYPE r [<!ENTITY two '<b k=\"b1\"/><b k=\"b2\"/>'>]>"
+                                 u"<r k='r'><b k='b0'/>&two;<c k='c'/></r>");
+    ASSERT_TRUE(doc);
+    XPathExpression children(doc, u"/r/b", XPathVariables::Empty, XPathVariables::Empty);
+    EXPECT_EQ(Names(children), (std::vector<std::string> { "b0", "b1", "b2" }));
+    XPathExpression parents(doc, u"//b[@k = 'b2']/..", XPathVariables::Empty, XPathVariables::Empty);
+    EXPECT_EQ(Names(parents), std::vector<std::string> { "r" });
+    XPathExpression all(doc, u"//*", XPathVariables::Empty, XPathVariables::Empty);
+    EXPECT_EQ(Names(all), (std::vector<std::string> { "r", "b0", "b1", "b2", "c" }));
+}
+
 TEST_F(XPathExpressionTest, DeepNestingIsAnErrorNotACrash)
 {
     std::u16string deep;
