@@ -336,11 +336,19 @@ private:
     DOMNode* m_resolver;
 };
 
+// Exact equality, a null text being empty; hot enough to spell out.
 bool Same(const XMLCh* a, const std::u16string& b)
 {
-    if (!a || !*a)
+    if (!a)
         return b.empty();
-    return b == a;
+    const char16_t* c = b.c_str();
+    const size_t n = b.size();
+    size_t i = 0;
+    for (; i < n; ++i) {
+        if (a[i] != c[i])
+            return false;
+    }
+    return a[i] == 0;
 }
 
 bool NameMatches(const Step& step, DOMNode* node)
@@ -482,14 +490,20 @@ private:
     {
         if (!predicate.compare)
             return !Select(*predicate.path, element, true).empty();
-        const DOMAttr* attribute;
-        if (!element->getLocalName() && predicate.attributeUri.empty())
-            attribute = element->getAttributeNode(predicate.attributeName.c_str());
-        else
-            attribute = element->getAttributeNodeNS(
-                predicate.attributeUri.empty() ? nullptr : predicate.attributeUri.c_str(),
-                predicate.attributeName.c_str());
-        return attribute && Same(attribute->getValue(), predicate.value);
+        const DOMNamedNodeMap* attributes = element->getAttributes();
+        const XMLSize_t count = attributes ? attributes->getLength() : 0;
+        // A plain walk: the map's own lookup costs a cast per attribute.
+        for (XMLSize_t i = 0; i < count; ++i) {
+            DOMNode* attribute = attributes->item(i);
+            const XMLCh* local = attribute->getLocalName();
+            const bool named = local
+                ? Same(local, predicate.attributeName)
+                    && Same(attribute->getNamespaceURI(), predicate.attributeUri)
+                : predicate.attributeUri.empty() && Same(attribute->getNodeName(), predicate.attributeName);
+            if (named)
+                return Same(attribute->getNodeValue(), predicate.value);
+        }
+        return false;
     }
 
     // Sorts into document order and drops duplicates, by one walk of the tree.
