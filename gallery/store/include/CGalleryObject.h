@@ -58,8 +58,13 @@ public:
     // The node's eGalleryAction mask; 0 for kinds without actions.
     uint32_t GetActions() const;
     // Every bit of action is in the mask of an item, folder, organization or
-    // manifest; 0 is always granted.
+    // manifest, a folder's only while its manifest's file exists; 0 is
+    // always granted.
     bool GetAction(eGalleryAction action) const;
+    // Appends the node's ancestors, nearest first: an item's folder, then a
+    // folder's parent folders, its organization and the manifest; an
+    // organization's manifest; nothing for other kinds.
+    static void GetAncestry(const CGalleryObject* object, CAtlArray<CGalleryObject*>& ancestors);
     // Items, folders, organizations and manifests, connected or not.
     bool IsManifestObjectModelType() const;
 

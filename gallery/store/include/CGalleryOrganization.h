@@ -24,8 +24,8 @@ class CGalleryStringCollection;
 #pragma pack(push, 4)
 class CGalleryOrganization {
 public:
-    // Initialized: type 3, writable, no manifest, empty languages and
-    // metadata. E_INVALIDARG when out is null or already set.
+    // Initialized: type 3, writable, no manifest, empty languages, metadata
+    // and folder list. E_INVALIDARG when out is null or already set.
     static HRESULT CreateInstance(CGalleryOrganization** out);
     // Finalize, then free unless in managed memory; *p becomes null.
     static void DeleteInstance(CGalleryOrganization** p);
@@ -34,8 +34,8 @@ public:
     static const CGalleryOrganization* FromGalleryObject(const CGalleryObject* object);
 
     HRESULT Initialize();
-    // Deletes the languages and the metadata; the folders in the folder list
-    // are not released.
+    // Deletes the languages, the metadata and the folder list; the folders
+    // in it are not released.
     void Finalize();
     // Releases everything the organization owns, deeply.
     void Dispose();
@@ -57,7 +57,8 @@ public:
     // The eGalleryAction mask: the My Content organization's, else a
     // read-only one's, else a writable one's.
     uint32_t GetActions() const;
-    // False unless of type 3; with deep, the parts must be there and sound.
+    // False unless of type 3; with deep, the folders (deeply), the manifest
+    // (shallowly) and the metadata must be there and sound.
     bool PerformSanityChecks(bool deep) const;
 
 private:

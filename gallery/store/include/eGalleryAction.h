@@ -28,3 +28,19 @@ constexpr uint32_t eGalleryActionsMyContentOrganization = 13380; // 0x3444
 constexpr uint32_t eGalleryActionsReadOnlyOrganization = 4160; // 0x1040
 constexpr uint32_t eGalleryActionsOrganization = 30030; // 0x754E
 constexpr uint32_t eGalleryActionsSearchResults = 4672; // 0x1240
+
+// Folders: the My Content organization's top folder, other folders of a
+// read-only organization, every other folder.
+constexpr uint32_t eGalleryActionsMyContentActivity = 13892; // 0x3644
+constexpr uint32_t eGalleryActionsReadOnlyActivity = 4672; // 0x1240
+constexpr uint32_t eGalleryActionsActivity = 30542; // 0x774E
+
+// Items, by their organization: read-only or writable, My Content or not.
+constexpr uint32_t eGalleryActionsReadOnlyMyContentFile = 4105; // 0x1009
+constexpr uint32_t eGalleryActionsReadOnlyFile = 4617; // 0x1209
+constexpr uint32_t eGalleryActionsMyContentFile = 28971; // 0x712B
+constexpr uint32_t eGalleryActionsFile = 29483; // 0x732B
+
+// Manifests: with any read-only organization, or none.
+constexpr uint32_t eGalleryActionsReadOnlyManifest = 4160; // 0x1040
+constexpr uint32_t eGalleryActionsManifest = 20552; // 0x5048

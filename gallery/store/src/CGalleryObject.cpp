@@ -1,6 +1,9 @@
 #include "CGalleryObject.h"
 
 #include "CGallery.h"
+#include "CGalleryActivity.h"
+#include "CGalleryFile.h"
+#include "CGalleryManifest.h"
 #include "CGalleryLanguageStringCollection.h"
 #include "CGalleryMetadata.h"
 #include "CGalleryOrganization.h"
@@ -149,6 +152,11 @@ const wchar_t* CGalleryObject::GetTitle() const
 CGalleryManifest* CGalleryObject::GetManifest() const
 {
     switch (m_eType) {
+    case eGalleryObjectTypeFile:
+        return CGalleryFile::FromGalleryObject(this)->GetManifest();
+    case eGalleryObjectTypeActivity:
+    case eGalleryObjectTypeDisconnectedActivity:
+        return CGalleryActivity::FromGalleryObject(this)->GetManifest();
     case eGalleryObjectTypeOrganization:
         return CGalleryOrganization::FromGalleryObject(this)->GetManifest();
     case eGalleryObjectTypeManifest:
@@ -195,8 +203,14 @@ CAtlString CGalleryObject::GetDisplayTitle() const
 uint32_t CGalleryObject::GetActions() const
 {
     switch (m_eType) {
+    case eGalleryObjectTypeFile:
+        return CGalleryFile::FromGalleryObject(this)->GetActions();
+    case eGalleryObjectTypeActivity:
+        return CGalleryActivity::FromGalleryObject(this)->GetActions();
     case eGalleryObjectTypeOrganization:
         return CGalleryOrganization::FromGalleryObject(this)->GetActions();
+    case eGalleryObjectTypeManifest:
+        return CGalleryManifest::FromGalleryObject(this)->GetActions();
     case eGalleryObjectTypeSearchResults:
         return eGalleryActionsSearchResults;
     default:
@@ -210,13 +224,58 @@ bool CGalleryObject::GetAction(eGalleryAction action) const
         return true;
     uint32_t mask = 0;
     switch (m_eType) {
+    case eGalleryObjectTypeActivity: {
+        // A folder offers nothing once its manifest's file is gone: the
+        // tree on screen no longer matches anything on disk.
+        const CGalleryManifest* manifest = GetManifest();
+        if (!manifest || !COrvanFilePath(CAtlString(manifest->GetXmlPath())).FileExists())
+            return false;
+        mask = GetActions();
+        break;
+    }
+    case eGalleryObjectTypeFile:
     case eGalleryObjectTypeOrganization:
+    case eGalleryObjectTypeManifest:
         mask = GetActions();
         break;
     default:
         break;
     }
     return (mask & action) == action;
+}
+
+void CGalleryObject::GetAncestry(const CGalleryObject* object, CAtlArray<CGalleryObject*>& ancestors)
+{
+    if (!object)
+        return;
+    const CGalleryActivity* folder = nullptr;
+    const CGalleryOrganization* organization = nullptr;
+    switch (object->m_eType) {
+    case eGalleryObjectTypeFile: {
+        const CGalleryFile* file = CGalleryFile::FromGalleryObject(object);
+        if (file->GetParent())
+            ancestors.Add(file->GetParent()->GetGalleryObject());
+        folder = file->GetParent();
+        break;
+    }
+    case eGalleryObjectTypeActivity:
+        folder = CGalleryActivity::FromGalleryObject(object);
+        break;
+    case eGalleryObjectTypeOrganization:
+        organization = CGalleryOrganization::FromGalleryObject(object);
+        break;
+    default:
+        return;
+    }
+    if (folder) {
+        for (CGalleryActivity* parent = folder->GetParent(); parent; parent = parent->GetParent())
+            ancestors.Add(parent->GetGalleryObject());
+        organization = folder->GetOrganization();
+        if (organization)
+            ancestors.Add(const_cast<CGalleryOrganization*>(organization)->GetGalleryObject());
+    }
+    if (organization && organization->GetManifest())
+        ancestors.Add(organization->GetManifest()->GetGalleryObject());
 }
 
 bool CGalleryObject::IsManifestObjectModelType() const

@@ -1,6 +1,8 @@
 #include "CGalleryOrganization.h"
 
 #include "CGallery.h"
+#include "CGalleryActivityCollection.h"
+#include "CGalleryManifest.h"
 #include "CGalleryMetadata.h"
 #include "CGalleryStringCollection.h"
 
@@ -60,11 +62,19 @@ HRESULT CGalleryOrganization::Initialize()
     CGalleryMetadata* metadata = nullptr;
     hr = CGalleryMetadata::CreateInstance(&metadata);
     m_object.SetMetadata(metadata);
+    if (FAILED(hr))
+        return hr;
+    CGalleryActivityCollection* activities = nullptr;
+    hr = CGalleryActivityCollection::CreateInstance(&activities);
+    m_pActivities = activities;
     return hr;
 }
 
 void CGalleryOrganization::Finalize()
 {
+    CGalleryActivityCollection* activities = m_pActivities;
+    CGalleryActivityCollection::DeleteInstance(&activities);
+    m_pActivities = nullptr;
     CGalleryStringCollection* languages = m_pLanguages;
     CGalleryStringCollection::DeleteInstance(&languages);
     m_pLanguages = nullptr;
@@ -75,6 +85,8 @@ void CGalleryOrganization::Finalize()
 
 void CGalleryOrganization::Dispose()
 {
+    if (m_pActivities)
+        m_pActivities->Dispose();
     if (CGalleryMetadata* metadata = m_object.GetMetadata())
         metadata->Dispose();
     Finalize();
@@ -93,8 +105,11 @@ bool CGalleryOrganization::PerformSanityChecks(bool deep) const
         return false;
     if (!deep)
         return true;
-    // The folder list and the manifest are checked by their own classes.
-    if (!m_pManifest)
+    // The folders deeply, the manifest shallowly: its own deep check comes
+    // down here.
+    if (!m_pActivities || !m_pActivities->PerformSanityChecks(true))
+        return false;
+    if (!m_pManifest || !m_pManifest->PerformSanityChecks(false))
         return false;
     CGalleryMetadata* metadata = m_object.GetMetadata();
     return metadata && metadata->PerformSanityChecks(true);

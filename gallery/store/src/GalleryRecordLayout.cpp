@@ -3,8 +3,14 @@
 // plain record (standard layout, trivially copyable) and ask no more than
 // 4-byte alignment, since a record may follow a string of 4-byte units.
 
+#include "CGalleryActivity.h"
+#include "CGalleryActivityCollection.h"
+#include "CGalleryFile.h"
+#include "CGalleryFileCollection.h"
+#include "CGalleryFileStamp.h"
 #include "CGalleryKeyedStringCollection.h"
 #include "CGalleryLanguageStringCollection.h"
+#include "CGalleryManifest.h"
 #include "CGalleryMetadata.h"
 #include "CGalleryObject.h"
 #include "CGalleryOrganization.h"
@@ -85,4 +91,51 @@ struct GalleryRecordLayout {
         isRecord<CGalleryLanguageStringCollection>(), "CGalleryLanguageStringCollection is a cache record");
     static_assert(sizeof(CGalleryLanguageStringCollection) == 8, "language strings size");
     static_assert(offsetof(CGalleryLanguageStringCollection, m_pBlock) == 0, "language strings block");
+
+    static_assert(isRecord<CGalleryActivity>(), "CGalleryActivity is a cache record");
+    static_assert(sizeof(CGalleryActivity) == 48, "folder size");
+    static_assert(offsetof(CGalleryActivity, m_object) == 0, "folder prefix");
+    static_assert(offsetof(CGalleryActivity, m_pParent) == 16, "folder parent");
+    static_assert(offsetof(CGalleryActivity, m_pOrganization) == 24, "folder organization");
+    static_assert(offsetof(CGalleryActivity, m_pFiles) == 32, "folder items");
+    static_assert(offsetof(CGalleryActivity, m_pActivities) == 40, "folder sub-folders");
+
+    static_assert(isRecord<CGalleryActivitySlot>(), "CGalleryActivitySlot is a cache record");
+    static_assert(sizeof(CGalleryActivitySlot) == 8, "folder slot size");
+    static_assert(isRecord<CGalleryActivityCollection>(), "CGalleryActivityCollection is a cache record");
+    static_assert(sizeof(CGalleryActivityCollection) == 16, "folder list size");
+    static_assert(offsetof(CGalleryActivityCollection, m_pActivities) == 0, "folder list array");
+    static_assert(offsetof(CGalleryActivityCollection, m_nCount) == 8, "folder list count");
+
+    static_assert(isRecord<CGalleryFile>(), "CGalleryFile is a cache record");
+    static_assert(sizeof(CGalleryFile) == 32, "item size");
+    static_assert(offsetof(CGalleryFile, m_object) == 0, "item prefix");
+    static_assert(offsetof(CGalleryFile, m_pParent) == 16, "item parent");
+    static_assert(offsetof(CGalleryFile, m_pwszHref) == 24, "item href");
+
+    static_assert(isRecord<CGalleryFileSlot>(), "CGalleryFileSlot is a cache record");
+    static_assert(sizeof(CGalleryFileSlot) == 8, "item slot size");
+    static_assert(isRecord<CGalleryFileCollection>(), "CGalleryFileCollection is a cache record");
+    static_assert(sizeof(CGalleryFileCollection) == 24, "item list size");
+    static_assert(offsetof(CGalleryFileCollection, m_pItems) == 0, "item list array");
+    static_assert(offsetof(CGalleryFileCollection, m_nCount) == 8, "item list count");
+    static_assert(offsetof(CGalleryFileCollection, m_nCapacity) == 16, "item list capacity");
+
+    static_assert(isRecord<CGalleryFileStamp>(), "CGalleryFileStamp is a cache record");
+    static_assert(sizeof(CGalleryFileStamp) == 8, "stamp size");
+    static_assert(offsetof(CGalleryFileStamp, m_pValue) == 0, "stamp value");
+
+    static_assert(isRecord<CGalleryManifest>(), "CGalleryManifest is a cache record");
+    static_assert(sizeof(CGalleryManifest) == 80, "manifest size");
+    static_assert(offsetof(CGalleryManifest, m_object) == 0, "manifest prefix");
+    static_assert(offsetof(CGalleryManifest, m_pwszXmlPath) == 16, "manifest xml path");
+    static_assert(offsetof(CGalleryManifest, m_pwszCachePath) == 24, "manifest cache path");
+    static_assert(offsetof(CGalleryManifest, m_bUpdated) == 32, "manifest updated flag");
+    static_assert(offsetof(CGalleryManifest, m_bTemporary) == 33, "manifest temporary flag");
+    static_assert(offsetof(CGalleryManifest, m_padding) == 34, "manifest padding");
+    static_assert(offsetof(CGalleryManifest, m_pMemory) == 40, "manifest memory block");
+    static_assert(offsetof(CGalleryManifest, m_pStringVersions) == 48, "manifest string versions");
+    static_assert(offsetof(CGalleryManifest, m_pOrganizations) == 56, "manifest organizations");
+    static_assert(offsetof(CGalleryManifest, m_pFileStamp) == 64, "manifest file stamp");
+    static_assert(offsetof(CGalleryManifest, m_reserved) == 72, "manifest reserved");
 };

@@ -1,4 +1,5 @@
 #include "CGallery.h"
+#include "CGalleryManifest.h"
 #include "CGalleryMetadata.h"
 #include "CGalleryObject.h"
 #include "CGalleryOrganization.h"
@@ -57,11 +58,15 @@ std::vector<CGalleryOrganization*> contentsOf(const CGalleryOrganizationCollecti
     return out;
 }
 
-// A stand-in address for the owning manifest; never read through.
+// An owning manifest for the deep checks, which look at its type.
 CGalleryManifest* someManifest()
 {
-    static char place;
-    return reinterpret_cast<CGalleryManifest*>(&place);
+    static CGalleryManifest* manifest = [] {
+        CGalleryManifest* created = nullptr;
+        CGalleryManifest::CreateInstance(&created);
+        return created;
+    }();
+    return manifest;
 }
 
 TEST(GalleryOrganization, CreateInitializes)

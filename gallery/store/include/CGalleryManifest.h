@@ -1,0 +1,127 @@
+#pragma once
+
+// One content package in memory: the root of a tree of organizations,
+// folders and items. It knows where its XML file lies (whose folder is the
+// content folder every item's href is resolved in), its binary cache, the
+// time it considers its own, whether it has unsaved changes, whether it is
+// a throw-away copy unpacked from a collection archive (whose folder it
+// deletes when disposed) and the memory block its nodes lie in when it was
+// loaded from a cache.
+//
+// Record of the binary cache, 80 bytes: the CGalleryObject prefix (type 4)
+// at 0, xml path at 16, cache path at 24, updated flag at 32, temporary flag
+// at 33, 6 bytes of padding, memory block at 40, string versions at 48,
+// organization list at 56, file stamp at 64, 8 reserved bytes at 72. Packed
+// to 4 bytes like every cache record.
+//
+// No lock of its own: callers hold the gallery lock around changes other
+// gallery threads can see; IsUpToDate takes it itself.
+
+#include "CAtlString.h"
+#include "CGalleryObject.h"
+#include "COrvanDirectoryPath.h"
+#include "COrvanFilePath.h"
+#include "WinTypes.h"
+
+#include <cstdint>
+
+class CGalleryActivity;
+class CGalleryFileStamp;
+class CGalleryLanguageStringCollection;
+class CGalleryMemory;
+class CGalleryOrganizationCollection;
+class IGalleryManifestOpenObserver;
+
+#pragma pack(push, 4)
+class CGalleryManifest {
+public:
+    // Initialized: type 4, empty paths, flags clear, a stamp of the current
+    // time, an empty memory block, no organizations. E_INVALIDARG when out
+    // is null or already set.
+    static HRESULT CreateInstance(CGalleryManifest** out);
+    // Finalize, then free unless in managed memory; *p becomes null.
+    static void DeleteInstance(CGalleryManifest** p);
+    // The manifest a node is (type 4 or 10), or null for another kind.
+    static CGalleryManifest* FromGalleryObject(CGalleryObject* object);
+    static const CGalleryManifest* FromGalleryObject(const CGalleryObject* object);
+
+    HRESULT Initialize();
+    // Releases the containers: the organizations themselves are kept, for a
+    // caller that moved them elsewhere.
+    void Finalize();
+    // Releases the whole tree. A temporary manifest also removes its content
+    // folder, but only one that lies inside the private temporary folder as
+    // the file system sees it.
+    void Dispose();
+
+    CGalleryObject* GetGalleryObject() { return &m_object; }
+    const CGalleryObject* GetGalleryObject() const { return &m_object; }
+    eGalleryObjectType GetType() const { return m_object.GetType(); }
+    CGalleryMetadata* GetMetadata() const { return m_object.GetMetadata(); }
+    const wchar_t* GetIdentifier() const { return m_object.GetIdentifier(); }
+
+    CGalleryOrganizationCollection* GetOrganizations() const { return m_pOrganizations; }
+    CGalleryMemory* GetMemory() const { return m_pMemory; }
+    CGalleryFileStamp* GetFileStamp() const { return m_pFileStamp; }
+    CGalleryLanguageStringCollection* GetStringVersions() const { return m_pStringVersions; }
+    const wchar_t* GetXmlPath() const { return m_pwszXmlPath; }
+    // Stored standardized.
+    HRESULT SetXmlPath(const wchar_t* path);
+    const wchar_t* GetCachePath() const { return m_pwszCachePath; }
+    HRESULT SetCachePath(const wchar_t* path);
+    bool GetUpdated() const { return m_bUpdated; }
+    void SetUpdated(bool updated) { m_bUpdated = updated; }
+    bool GetTemporary() const { return m_bTemporary; }
+    void SetTemporary(bool temporary) { m_bTemporary = temporary; }
+
+    // The folder of the XML file.
+    COrvanDirectoryPath GetContentDirectoryPath() const;
+    // Its "Uninstall" folder.
+    COrvanDirectoryPath GetUninstallDirectoryPath() const;
+    // "imsmanifest<hash>.xml" in the content folder's "Uninstall" folder,
+    // from the hashes of the identifier and of its reverse. Creates the
+    // folder; an empty path when "Uninstall" is there but is not a real
+    // folder (a link, say), so nothing is ever written through it.
+    static COrvanFilePath GetUninstallFilePath(const wchar_t* identifier, const COrvanDirectoryPath& contentDirectory);
+
+    // The eGalleryAction mask: a read-only one's when any organization is
+    // read-only.
+    uint32_t GetActions() const;
+    // Whether the XML file is not newer than the manifest's own stamp; false
+    // when it cannot be examined.
+    bool IsUpToDate() const;
+    // This manifest's folder at the same place (organization and folder
+    // identifiers, exactly) as a folder of another manifest; null when none.
+    CGalleryActivity* GetMatchingActivity(const CGalleryActivity* foreign) const;
+    // A free name in the target folder for the file fileName of the source
+    // folder: the title's stem, the file's checksum and its extension, in
+    // upper case, "_001" and on before the extension when taken. A name
+    // counts as taken when anything is there, a dangling link included.
+    static CAtlString GenerateNewFileName(const CAtlString& title, const CAtlString& fileName,
+        const COrvanDirectoryPath& sourceDirectory, const COrvanDirectoryPath& targetDirectory);
+    // Makes this a placeholder (type 10) for a manifest file that cannot be
+    // reached: one organization holding one folder, titled after the
+    // manifest's folder and "Not Connected". Observer and flag are unused.
+    HRESULT OpenDisconnected(const wchar_t* path, IGalleryManifestOpenObserver* observer, bool useCache);
+
+    // A disconnected placeholder passes; otherwise type 4, and with deep the
+    // stamp, string versions, metadata, organizations and paths.
+    bool PerformSanityChecks(bool deep) const;
+
+private:
+    friend struct GalleryRecordLayout;
+    CGalleryManifest() = default;
+
+    CGalleryObject m_object;
+    wchar_t* m_pwszXmlPath;
+    wchar_t* m_pwszCachePath;
+    bool m_bUpdated;
+    bool m_bTemporary;
+    uint8_t m_padding[6];
+    CGalleryMemory* m_pMemory;
+    CGalleryLanguageStringCollection* m_pStringVersions;
+    CGalleryOrganizationCollection* m_pOrganizations;
+    CGalleryFileStamp* m_pFileStamp;
+    uint64_t m_reserved;
+};
+#pragma pack(pop)

@@ -1,0 +1,204 @@
+#include "CGalleryActivity.h"
+
+#include "CGallery.h"
+#include "CGalleryActivityCollection.h"
+#include "CGalleryFileCollection.h"
+#include "CGalleryMetadata.h"
+#include "CGalleryOrganization.h"
+
+#include <cwchar>
+
+HRESULT CGalleryActivity::CreateInstance(CGalleryActivity** out)
+{
+    if (!out || *out)
+        return E_INVALIDARG;
+    CGalleryActivity* created = nullptr;
+    HRESULT hr = CGallery::AllocateMemory(1, sizeof(CGalleryActivity), &created);
+    if (FAILED(hr))
+        return hr;
+    hr = created->Initialize();
+    if (FAILED(hr)) {
+        created->Finalize();
+        CGallery::FreeMemory(&created);
+        return hr;
+    }
+    *out = created;
+    return S_OK;
+}
+
+void CGalleryActivity::DeleteInstance(CGalleryActivity** p)
+{
+    if (!p || !*p)
+        return;
+    (*p)->Finalize();
+    CGallery::FreeMemory(p);
+    *p = nullptr;
+}
+
+CGalleryActivity* CGalleryActivity::FromGalleryObject(CGalleryObject* object)
+{
+    // The prefix is the first member of a standard-layout record.
+    if (!object
+        || (object->GetType() != eGalleryObjectTypeActivity
+            && object->GetType() != eGalleryObjectTypeDisconnectedActivity))
+        return nullptr;
+    return reinterpret_cast<CGalleryActivity*>(object);
+}
+
+const CGalleryActivity* CGalleryActivity::FromGalleryObject(const CGalleryObject* object)
+{
+    return FromGalleryObject(const_cast<CGalleryObject*>(object));
+}
+
+HRESULT CGalleryActivity::Initialize()
+{
+    m_object.SetType(eGalleryObjectTypeActivity);
+    m_pParent = nullptr;
+    m_pOrganization = nullptr;
+    // Through copies: the record may lie at a 4-byte offset, too loose for a
+    // pointer to its 8-byte fields.
+    CGalleryMetadata* metadata = nullptr;
+    HRESULT hr = CGalleryMetadata::CreateInstance(&metadata);
+    m_object.SetMetadata(metadata);
+    if (FAILED(hr))
+        return hr;
+    CGalleryFileCollection* files = nullptr;
+    hr = CGalleryFileCollection::CreateInstance(&files);
+    m_pFiles = files;
+    if (FAILED(hr))
+        return hr;
+    CGalleryActivityCollection* activities = nullptr;
+    hr = CGalleryActivityCollection::CreateInstance(&activities);
+    m_pActivities = activities;
+    return hr;
+}
+
+void CGalleryActivity::Finalize()
+{
+    m_pParent = nullptr;
+    m_pOrganization = nullptr;
+    CGalleryActivityCollection* activities = m_pActivities;
+    CGalleryActivityCollection::DeleteInstance(&activities);
+    m_pActivities = nullptr;
+    CGalleryFileCollection* files = m_pFiles;
+    CGalleryFileCollection::DeleteInstance(&files);
+    m_pFiles = nullptr;
+    CGalleryMetadata* metadata = m_object.GetMetadata();
+    CGalleryMetadata::DeleteInstance(&metadata);
+    m_object.SetMetadata(nullptr);
+}
+
+void CGalleryActivity::Dispose()
+{
+    if (CGalleryMetadata* metadata = m_object.GetMetadata())
+        metadata->Dispose();
+    if (m_pFiles)
+        m_pFiles->Dispose();
+    if (m_pActivities)
+        m_pActivities->Dispose();
+    Finalize();
+}
+
+bool CGalleryActivity::GetOrganizationReadOnly() const
+{
+    return m_pOrganization && m_pOrganization->GetReadOnly();
+}
+
+CGalleryManifest* CGalleryActivity::GetManifest() const
+{
+    return m_pOrganization ? m_pOrganization->GetManifest() : nullptr;
+}
+
+uint32_t CGalleryActivity::GetActions() const
+{
+    if (!m_pParent && m_pOrganization && m_pOrganization == CGallery::GetMyContentOrganization())
+        return eGalleryActionsMyContentActivity;
+    return GetOrganizationReadOnly() ? eGalleryActionsReadOnlyActivity : eGalleryActionsActivity;
+}
+
+unsigned int CGalleryActivity::GetTotalFilesCount() const
+{
+    unsigned int total = m_pFiles ? m_pFiles->GetCount() : 0;
+    if (!m_pActivities)
+        return total;
+    CGalleryActivityEnumerator e = m_pActivities->GetEnumerator();
+    while (e.MoveNext()) {
+        if (const CGalleryActivity* folder = e.GetCurrent())
+            total += folder->GetTotalFilesCount();
+    }
+    return total;
+}
+
+unsigned int CGalleryActivity::GetTotalActivitiesCount() const
+{
+    if (!m_pActivities)
+        return 0;
+    unsigned int total = 0;
+    CGalleryActivityEnumerator e = m_pActivities->GetEnumerator();
+    while (e.MoveNext()) {
+        if (const CGalleryActivity* folder = e.GetCurrent())
+            total += 1 + folder->GetTotalActivitiesCount();
+    }
+    return total;
+}
+
+bool CGalleryActivity::IsEmpty() const
+{
+    if (m_pFiles && m_pFiles->GetCount() > 0)
+        return false;
+    if (!m_pActivities)
+        return true;
+    CGalleryActivityEnumerator e = m_pActivities->GetEnumerator();
+    while (e.MoveNext()) {
+        const CGalleryActivity* folder = e.GetCurrent();
+        if (folder && !folder->IsEmpty())
+            return false;
+    }
+    return true;
+}
+
+CGalleryActivity* CGalleryActivity::FindActivity(const wchar_t* identifier)
+{
+    if (!identifier)
+        return nullptr;
+    if (std::wcscmp(GetIdentifier(), identifier) == 0)
+        return this;
+    if (!m_pActivities)
+        return nullptr;
+    CGalleryActivityEnumerator e = m_pActivities->GetEnumerator();
+    while (e.MoveNext()) {
+        if (CGalleryActivity* folder = e.GetCurrent()) {
+            if (CGalleryActivity* found = folder->FindActivity(identifier))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
+HRESULT CGalleryActivity::RecursiveSetOrganization(CGalleryActivity* folder, CGalleryOrganization* organization)
+{
+    if (!folder)
+        return E_INVALIDARG;
+    folder->m_pOrganization = organization;
+    if (folder->m_pActivities) {
+        CGalleryActivityEnumerator e = folder->m_pActivities->GetEnumerator();
+        while (e.MoveNext())
+            RecursiveSetOrganization(e.GetCurrent(), organization);
+    }
+    return S_OK;
+}
+
+bool CGalleryActivity::PerformSanityChecks(bool deep) const
+{
+    if (m_object.GetType() != eGalleryObjectTypeActivity)
+        return false;
+    if (!deep)
+        return true;
+    CGalleryMetadata* metadata = m_object.GetMetadata();
+    if (!m_pActivities || !m_pActivities->PerformSanityChecks(true) || !m_pFiles
+        || !m_pFiles->PerformSanityChecks(true) || !metadata || !metadata->PerformSanityChecks(true))
+        return false;
+    if (m_pParent)
+        return m_pParent->m_pOrganization == m_pOrganization;
+    return m_pOrganization && m_pOrganization->PerformSanityChecks(false);
+}

@@ -1,0 +1,181 @@
+#include "CGalleryActivityCollection.h"
+
+#include "CGallery.h"
+#include "CGalleryActivity.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr unsigned long kNone = static_cast<unsigned long>(CGallery::MaxIndex);
+
+} // namespace
+
+HRESULT CGalleryActivityCollection::CreateInstance(CGalleryActivityCollection** out)
+{
+    if (!out || *out)
+        return E_INVALIDARG;
+    CGalleryActivityCollection* created = nullptr;
+    const HRESULT hr = CGallery::AllocateMemory(1, sizeof(CGalleryActivityCollection), &created);
+    if (FAILED(hr))
+        return hr;
+    created->Initialize();
+    *out = created;
+    return S_OK;
+}
+
+void CGalleryActivityCollection::DeleteInstance(CGalleryActivityCollection** p)
+{
+    if (!p || !*p)
+        return;
+    (*p)->Finalize();
+    CGallery::FreeMemory(p);
+    *p = nullptr;
+}
+
+HRESULT CGalleryActivityCollection::Initialize()
+{
+    m_pActivities = nullptr;
+    m_nCount = 0;
+    return S_OK;
+}
+
+void CGalleryActivityCollection::Dispose()
+{
+    for (uint64_t i = 0; i < m_nCount; ++i) {
+        CGalleryActivity* folder = m_pActivities[i].m_pNode;
+        if (!folder)
+            continue;
+        folder->Dispose();
+        CGalleryActivity::DeleteInstance(&folder);
+    }
+    RemoveAll();
+}
+
+CGalleryActivity* CGalleryActivityCollection::GetAt(unsigned long index) const
+{
+    return index < m_nCount ? m_pActivities[index].m_pNode : nullptr;
+}
+
+CGalleryActivity* CGalleryActivityCollection::SetAt(unsigned long index, CGalleryActivity* folder)
+{
+    if (!folder || index >= m_nCount)
+        return nullptr;
+    CGalleryActivity* replaced = m_pActivities[index].m_pNode;
+    m_pActivities[index].m_pNode = folder;
+    return replaced;
+}
+
+HRESULT CGalleryActivityCollection::Add(CGalleryActivity* folder)
+{
+    return Insert(kNone, folder);
+}
+
+HRESULT CGalleryActivityCollection::Insert(unsigned long index, CGalleryActivity* folder)
+{
+    if (!folder)
+        return E_INVALIDARG;
+    if (index == kNone)
+        index = static_cast<unsigned long>(m_nCount);
+    if (index > m_nCount)
+        return E_INVALIDARG;
+    // The memory functions get copies of the fields: a list in a cache block
+    // may lie at a 4-byte offset.
+    CGalleryActivitySlot* slots = m_pActivities;
+    const HRESULT hr = CGallery::ReallocateMemory(m_nCount, m_nCount + 1, sizeof(CGalleryActivitySlot), &slots);
+    if (FAILED(hr))
+        return hr;
+    m_pActivities = slots;
+    std::memmove(slots + index + 1, slots + index, (m_nCount - index) * sizeof(CGalleryActivitySlot));
+    slots[index].m_pNode = folder;
+    ++m_nCount;
+    return S_OK;
+}
+
+HRESULT CGalleryActivityCollection::AddRange(const CGalleryActivityCollection* other)
+{
+    if (!other)
+        return E_INVALIDARG;
+    // Counted first: adding a list to itself must not chase its own growth.
+    const uint64_t count = other->m_nCount;
+    if (count == 0)
+        return S_FALSE;
+    for (uint64_t i = 0; i < count; ++i) {
+        const HRESULT hr = Add(other->m_pActivities[i].m_pNode);
+        if (FAILED(hr))
+            return hr;
+    }
+    return S_OK;
+}
+
+HRESULT CGalleryActivityCollection::RemoveAt(unsigned long index)
+{
+    CGalleryActivitySlot* slots = m_pActivities;
+    uint64_t count = m_nCount;
+    const HRESULT hr = CGallery::RemoveListItem(index, &count, sizeof(CGalleryActivitySlot), &slots);
+    m_pActivities = slots;
+    m_nCount = count;
+    return hr;
+}
+
+void CGalleryActivityCollection::RemoveAll()
+{
+    CGalleryActivitySlot* slots = m_pActivities;
+    CGallery::FreeMemory(&slots);
+    m_pActivities = nullptr;
+    m_nCount = 0;
+}
+
+unsigned long CGalleryActivityCollection::IndexOf(const wchar_t* identifier) const
+{
+    if (!identifier)
+        return kNone;
+    for (uint64_t i = 0; i < m_nCount; ++i) {
+        const CGalleryActivity* folder = m_pActivities[i].m_pNode;
+        if (folder && CGallery::CompareStrings(folder->GetIdentifier(), identifier) == 0)
+            return static_cast<unsigned long>(i);
+    }
+    return kNone;
+}
+
+CGalleryActivity* CGalleryActivityCollection::GetByIdentifier(const wchar_t* identifier) const
+{
+    return GetAt(IndexOf(identifier));
+}
+
+bool CGalleryActivityCollection::Contains(const wchar_t* identifier) const
+{
+    return IndexOf(identifier) != kNone;
+}
+
+unsigned long CGalleryActivityCollection::IndexOf(const CGalleryActivity* folder) const
+{
+    for (uint64_t i = 0; i < m_nCount; ++i) {
+        if (m_pActivities[i].m_pNode == folder)
+            return static_cast<unsigned long>(i);
+    }
+    return kNone;
+}
+
+bool CGalleryActivityCollection::Contains(const CGalleryActivity* folder) const
+{
+    return IndexOf(folder) != kNone;
+}
+
+CGalleryActivityEnumerator CGalleryActivityCollection::GetEnumerator() const
+{
+    return CGalleryActivityEnumerator(m_pActivities, m_pActivities + m_nCount);
+}
+
+bool CGalleryActivityCollection::PerformSanityChecks(bool deep) const
+{
+    if (!m_pActivities)
+        return m_nCount == 0;
+    if (!deep || m_nCount == 0)
+        return true;
+    for (uint64_t i = 0; i < m_nCount; ++i) {
+        if (!m_pActivities[i].m_pNode || !m_pActivities[i].m_pNode->PerformSanityChecks(true))
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,132 @@
+#include "CGalleryFile.h"
+
+#include "CGallery.h"
+#include "CGalleryActivity.h"
+#include "CGalleryManifest.h"
+#include "CGalleryMetadata.h"
+#include "CGalleryOrganization.h"
+#include "COrvanDirectoryPath.h"
+
+HRESULT CGalleryFile::CreateInstance(CGalleryFile** out)
+{
+    if (!out || *out)
+        return E_INVALIDARG;
+    CGalleryFile* created = nullptr;
+    HRESULT hr = CGallery::AllocateMemory(1, sizeof(CGalleryFile), &created);
+    if (FAILED(hr))
+        return hr;
+    hr = created->Initialize();
+    if (FAILED(hr)) {
+        created->Finalize();
+        CGallery::FreeMemory(&created);
+        return hr;
+    }
+    *out = created;
+    return S_OK;
+}
+
+void CGalleryFile::DeleteInstance(CGalleryFile** p)
+{
+    if (!p || !*p)
+        return;
+    (*p)->Finalize();
+    CGallery::FreeMemory(p);
+    *p = nullptr;
+}
+
+CGalleryFile* CGalleryFile::FromGalleryObject(CGalleryObject* object)
+{
+    if (!object || object->GetType() != eGalleryObjectTypeFile)
+        return nullptr;
+    return reinterpret_cast<CGalleryFile*>(object);
+}
+
+const CGalleryFile* CGalleryFile::FromGalleryObject(const CGalleryObject* object)
+{
+    return FromGalleryObject(const_cast<CGalleryObject*>(object));
+}
+
+HRESULT CGalleryFile::Initialize()
+{
+    m_object.SetType(eGalleryObjectTypeFile);
+    m_pParent = nullptr;
+    m_pwszHref = const_cast<wchar_t*>(CGallery::EmptyString);
+    CGalleryMetadata* metadata = nullptr;
+    const HRESULT hr = CGalleryMetadata::CreateInstance(&metadata);
+    m_object.SetMetadata(metadata);
+    return hr;
+}
+
+void CGalleryFile::Finalize()
+{
+    m_pParent = nullptr;
+    wchar_t* href = m_pwszHref;
+    CGallery::FreeString(&href);
+    m_pwszHref = href;
+    CGalleryMetadata* metadata = m_object.GetMetadata();
+    CGalleryMetadata::DeleteInstance(&metadata);
+    m_object.SetMetadata(nullptr);
+}
+
+void CGalleryFile::Dispose()
+{
+    if (CGalleryMetadata* metadata = m_object.GetMetadata())
+        metadata->Dispose();
+    Finalize();
+}
+
+CGalleryOrganization* CGalleryFile::GetOrganization() const
+{
+    return m_pParent ? m_pParent->GetOrganization() : nullptr;
+}
+
+CGalleryManifest* CGalleryFile::GetManifest() const
+{
+    return m_pParent ? m_pParent->GetManifest() : nullptr;
+}
+
+bool CGalleryFile::GetOrganizationReadOnly() const
+{
+    const CGalleryOrganization* organization = GetOrganization();
+    return organization && organization->GetReadOnly();
+}
+
+HRESULT CGalleryFile::SetHref(const wchar_t* href)
+{
+    wchar_t* copy = nullptr;
+    const HRESULT hr = CGallery::AllocateString(href, &copy);
+    if (FAILED(hr))
+        return hr;
+    wchar_t* old = m_pwszHref;
+    CGallery::FreeString(&old);
+    m_pwszHref = copy;
+    return S_OK;
+}
+
+COrvanFilePath CGalleryFile::GetHrefFilePath() const
+{
+    const CGalleryManifest* manifest = GetManifest();
+    if (!m_pwszHref || !m_pwszHref[0] || !manifest)
+        return COrvanDirectoryPath::GetScrivletTempDirectoryPath().CreateFilePath(L"filenotfound.galleryitem");
+    return manifest->GetContentDirectoryPath().CreateFilePath(m_pwszHref);
+}
+
+uint32_t CGalleryFile::GetActions() const
+{
+    const CGalleryOrganization* organization = GetOrganization();
+    const bool myContent = organization && organization == CGallery::GetMyContentOrganization();
+    if (GetOrganizationReadOnly())
+        return myContent ? eGalleryActionsReadOnlyMyContentFile : eGalleryActionsReadOnlyFile;
+    return myContent ? eGalleryActionsMyContentFile : eGalleryActionsFile;
+}
+
+bool CGalleryFile::PerformSanityChecks(bool deep) const
+{
+    if (m_object.GetType() != eGalleryObjectTypeFile)
+        return false;
+    if (!deep)
+        return true;
+    CGalleryMetadata* metadata = m_object.GetMetadata();
+    return CGallery::CheckStringSanity(m_pwszHref) && metadata && metadata->PerformSanityChecks(true) && m_pParent
+        && m_pParent->PerformSanityChecks(false);
+}

@@ -1,0 +1,198 @@
+#include "CGalleryFileCollection.h"
+
+#include "CGallery.h"
+#include "CGalleryFile.h"
+
+#include <cstdlib>
+
+namespace {
+
+constexpr unsigned long kNone = static_cast<unsigned long>(CGallery::MaxIndex);
+
+// The capacity after the given one is used up.
+uint64_t nextCapacity(uint64_t capacity)
+{
+    switch (capacity) {
+    case 0:
+        return 16;
+    case 16:
+        return 64;
+    case 64:
+        return 256;
+    case 256:
+        return 4096;
+    case 4096:
+        return 16384;
+    default:
+        return capacity + 4096;
+    }
+}
+
+int compareFiles(const void* a, const void* b)
+{
+    const CGalleryFile* fa = static_cast<const CGalleryFileSlot*>(a)->m_pNode;
+    const CGalleryFile* fb = static_cast<const CGalleryFileSlot*>(b)->m_pNode;
+    return CGallery::CompareStrings(fa->GetGalleryObject()->GetTitle(), fb->GetGalleryObject()->GetTitle());
+}
+
+} // namespace
+
+HRESULT CGalleryFileCollection::CreateInstance(CGalleryFileCollection** out)
+{
+    if (!out || *out)
+        return E_INVALIDARG;
+    CGalleryFileCollection* created = nullptr;
+    const HRESULT hr = CGallery::AllocateMemory(1, sizeof(CGalleryFileCollection), &created);
+    if (FAILED(hr))
+        return hr;
+    created->Initialize();
+    *out = created;
+    return S_OK;
+}
+
+void CGalleryFileCollection::DeleteInstance(CGalleryFileCollection** p)
+{
+    if (!p || !*p)
+        return;
+    (*p)->Finalize();
+    CGallery::FreeMemory(p);
+    *p = nullptr;
+}
+
+HRESULT CGalleryFileCollection::Initialize()
+{
+    m_pItems = nullptr;
+    m_nCount = 0;
+    m_nCapacity = 0;
+    return S_OK;
+}
+
+void CGalleryFileCollection::Dispose()
+{
+    for (uint64_t i = 0; i < m_nCount; ++i) {
+        CGalleryFile* file = m_pItems[i].m_pNode;
+        if (!file)
+            continue;
+        file->Dispose();
+        CGalleryFile::DeleteInstance(&file);
+    }
+    RemoveAll();
+}
+
+CGalleryFile* CGalleryFileCollection::GetAt(unsigned long index) const
+{
+    return index < m_nCount ? m_pItems[index].m_pNode : nullptr;
+}
+
+HRESULT CGalleryFileCollection::Add(CGalleryFile* file)
+{
+    if (!file)
+        return E_INVALIDARG;
+    if (m_nCount == m_nCapacity) {
+        const uint64_t capacity = nextCapacity(m_nCapacity);
+        CGalleryFileSlot* slots = m_pItems;
+        const HRESULT hr = CGallery::ReallocateMemory(m_nCapacity, capacity, sizeof(CGalleryFileSlot), &slots);
+        if (FAILED(hr))
+            return hr;
+        m_pItems = slots;
+        m_nCapacity = capacity;
+    }
+    m_pItems[m_nCount++].m_pNode = file;
+    return S_OK;
+}
+
+HRESULT CGalleryFileCollection::AddRange(const CGalleryFileCollection* other)
+{
+    if (!other)
+        return E_FAIL;
+    const uint64_t count = other->m_nCount;
+    if (count == 0)
+        return S_FALSE;
+    for (uint64_t i = 0; i < count; ++i) {
+        const HRESULT hr = Add(other->m_pItems[i].m_pNode);
+        if (FAILED(hr))
+            return hr;
+    }
+    return S_OK;
+}
+
+void CGalleryFileCollection::RemoveAt(unsigned long index)
+{
+    CGalleryFileSlot* slots = m_pItems;
+    uint64_t count = m_nCount;
+    // The array keeps its capacity: RemoveListItem shifts within it.
+    CGallery::RemoveListItem(index, &count, sizeof(CGalleryFileSlot), &slots);
+    m_pItems = slots;
+    m_nCount = count;
+    if (!slots)
+        m_nCapacity = 0;
+}
+
+void CGalleryFileCollection::RemoveAll()
+{
+    CGalleryFileSlot* slots = m_pItems;
+    CGallery::FreeMemory(&slots);
+    m_pItems = nullptr;
+    m_nCount = 0;
+    m_nCapacity = 0;
+}
+
+unsigned long CGalleryFileCollection::IndexOf(const CGalleryFile* file) const
+{
+    for (uint64_t i = 0; i < m_nCount; ++i) {
+        if (m_pItems[i].m_pNode == file)
+            return static_cast<unsigned long>(i);
+    }
+    return kNone;
+}
+
+bool CGalleryFileCollection::Contains(const CGalleryFile* file) const
+{
+    return IndexOf(file) != kNone;
+}
+
+unsigned long CGalleryFileCollection::IndexOf(const wchar_t* identifier) const
+{
+    if (!identifier)
+        return kNone;
+    for (uint64_t i = 0; i < m_nCount; ++i) {
+        const CGalleryFile* file = m_pItems[i].m_pNode;
+        if (file && CGallery::CompareStrings(file->GetIdentifier(), identifier) == 0)
+            return static_cast<unsigned long>(i);
+    }
+    return kNone;
+}
+
+bool CGalleryFileCollection::Contains(const wchar_t* identifier) const
+{
+    return IndexOf(identifier) != kNone;
+}
+
+CGalleryFile* CGalleryFileCollection::GetByIdentifier(const wchar_t* identifier) const
+{
+    return GetAt(IndexOf(identifier));
+}
+
+void CGalleryFileCollection::Sort()
+{
+    if (m_nCount > 1)
+        std::qsort(m_pItems, m_nCount, sizeof(CGalleryFileSlot), compareFiles);
+}
+
+CGalleryFileEnumerator CGalleryFileCollection::GetEnumerator() const
+{
+    return CGalleryFileEnumerator(m_pItems, m_pItems + m_nCount);
+}
+
+bool CGalleryFileCollection::PerformSanityChecks(bool deep) const
+{
+    if (!m_pItems)
+        return m_nCount == 0;
+    if (!deep || m_nCount == 0)
+        return true;
+    for (uint64_t i = 0; i < m_nCount; ++i) {
+        if (!m_pItems[i].m_pNode || !m_pItems[i].m_pNode->PerformSanityChecks(true))
+            return false;
+    }
+    return true;
+}

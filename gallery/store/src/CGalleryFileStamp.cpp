@@ -1,0 +1,127 @@
+#include "CGalleryFileStamp.h"
+
+#include "CGallery.h"
+#include "COrvanFilePath.h"
+
+#include <cmath>
+#include <ctime>
+#include <limits>
+#include <sys/stat.h>
+#include <sys/time.h>
+
+namespace {
+
+// The bytes the path names on disk: names that are not UTF-8 or not in NFC
+// reach the same file they came from.
+CAtlStringA diskPath(const wchar_t* path)
+{
+    return COrvanFilePath(CAtlString(path)).GetFilePathStringA_UTF8();
+}
+
+} // namespace
+
+HRESULT CGalleryFileStamp::CreateInstance(CGalleryFileStamp** out)
+{
+    if (!out)
+        return E_POINTER;
+    if (*out)
+        return E_INVALIDARG;
+    CGalleryFileStamp* created = nullptr;
+    HRESULT hr = CGallery::AllocateMemory(1, sizeof(CGalleryFileStamp), &created);
+    if (FAILED(hr))
+        return hr;
+    hr = created->Initialize();
+    if (FAILED(hr)) {
+        created->Finalize();
+        CGallery::FreeMemory(&created);
+        return hr;
+    }
+    *out = created;
+    return S_OK;
+}
+
+void CGalleryFileStamp::DeleteInstance(CGalleryFileStamp** p)
+{
+    if (!p || !*p)
+        return;
+    (*p)->Finalize();
+    CGallery::FreeMemory(p);
+    *p = nullptr;
+}
+
+HRESULT CGalleryFileStamp::Initialize()
+{
+    int64_t* value = nullptr;
+    const HRESULT hr = CGallery::AllocateMemory(1, sizeof(int64_t), &value);
+    m_pValue = value;
+    if (FAILED(hr))
+        return hr;
+    *m_pValue = static_cast<int64_t>(std::time(nullptr));
+    return S_OK;
+}
+
+void CGalleryFileStamp::Finalize()
+{
+    int64_t* value = m_pValue;
+    CGallery::FreeMemory(&value);
+    m_pValue = nullptr;
+}
+
+HRESULT CGalleryFileStamp::Clone(CGalleryFileStamp** out) const
+{
+    const HRESULT hr = CreateInstance(out);
+    if (FAILED(hr))
+        return hr;
+    (*out)->SetSeconds(GetSeconds());
+    return S_OK;
+}
+
+int CGalleryFileStamp::Compare(const CGalleryFileStamp* other) const
+{
+    if (!other)
+        return -1;
+    const int64_t mine = GetSeconds();
+    const int64_t theirs = other->GetSeconds();
+    return mine < theirs ? -1 : (mine > theirs ? 1 : 0);
+}
+
+HRESULT CGalleryFileStamp::GetStampFromFile(const wchar_t* path)
+{
+    if (!path)
+        return E_INVALIDARG;
+    struct stat info;
+    if (::stat(diskPath(path).GetString(), &info) != 0)
+        return E_FAIL;
+    SetSeconds(static_cast<int64_t>(info.st_mtime));
+    return S_OK;
+}
+
+HRESULT CGalleryFileStamp::SetStampOfFile(const wchar_t* path) const
+{
+    if (!path)
+        return E_INVALIDARG;
+    struct timeval times[2];
+    times[0].tv_sec = static_cast<time_t>(GetSeconds());
+    times[0].tv_usec = 0;
+    times[1] = times[0];
+    return ::utimes(diskPath(path).GetString(), times) == 0 ? S_OK : E_FAIL;
+}
+
+void CGalleryFileStamp::Increment(double seconds)
+{
+    // Truncated toward zero; a value no 32-bit number holds (or NaN) is
+    // held at the nearest end rather than left undefined.
+    int32_t step = 0;
+    if (seconds >= static_cast<double>(std::numeric_limits<int32_t>::max()))
+        step = std::numeric_limits<int32_t>::max();
+    else if (seconds <= static_cast<double>(std::numeric_limits<int32_t>::min()))
+        step = std::numeric_limits<int32_t>::min();
+    else if (!std::isnan(seconds))
+        step = static_cast<int32_t>(seconds);
+    SetSeconds(GetSeconds() + step);
+}
+
+bool CGalleryFileStamp::PerformSanityChecks(bool) const
+{
+    return m_pValue != nullptr;
+}

@@ -1,0 +1,396 @@
+#include "CGalleryManifest.h"
+
+#include "CDirectoryManipulator.h"
+#include "CGallery.h"
+#include "CGalleryActivity.h"
+#include "CGalleryActivityCollection.h"
+#include "CGalleryFileStamp.h"
+#include "CGalleryLanguageStringCollection.h"
+#include "CGalleryMemory.h"
+#include "CGalleryMetadata.h"
+#include "CGalleryOrganization.h"
+#include "CGalleryOrganizationCollection.h"
+#include "IGalleryDisplayResources.h"
+
+#include <cwchar>
+#include <sys/stat.h>
+
+namespace {
+
+class GalleryLocker {
+public:
+    GalleryLocker() { m_locked = SUCCEEDED(CGallery::Lock()); }
+    ~GalleryLocker()
+    {
+        if (m_locked)
+            CGallery::Unlock();
+    }
+    GalleryLocker(const GalleryLocker&) = delete;
+    GalleryLocker& operator=(const GalleryLocker&) = delete;
+
+private:
+    bool m_locked;
+};
+
+// Anything at the name, a dangling link included.
+bool nameTaken(const COrvanDirectoryPath& directory, const CAtlString& name)
+{
+    struct stat info;
+    return ::lstat(directory.CreateFilePath(name).GetFilePathStringA_UTF8().GetString(), &info) == 0;
+}
+
+// The C library's %p of a pointer holding the value.
+CAtlString pointerText(uint32_t value)
+{
+    if (value == 0)
+        return CAtlString(L"(nil)");
+    CAtlString text;
+    text.Format(L"0x%x", value);
+    return text;
+}
+
+CAtlString notConnectedText()
+{
+    if (CGallery::DisplayResources)
+        return CGallery::DisplayResources->GetString(eGalleryStringNotConnected);
+    return CAtlString(L"Not Connected");
+}
+
+} // namespace
+
+HRESULT CGalleryManifest::CreateInstance(CGalleryManifest** out)
+{
+    if (!out || *out)
+        return E_INVALIDARG;
+    CGalleryManifest* created = nullptr;
+    HRESULT hr = CGallery::AllocateMemory(1, sizeof(CGalleryManifest), &created);
+    if (FAILED(hr))
+        return hr;
+    hr = created->Initialize();
+    if (FAILED(hr)) {
+        created->Finalize();
+        CGallery::FreeMemory(&created);
+        return hr;
+    }
+    *out = created;
+    return S_OK;
+}
+
+void CGalleryManifest::DeleteInstance(CGalleryManifest** p)
+{
+    if (!p || !*p)
+        return;
+    (*p)->Finalize();
+    CGallery::FreeMemory(p);
+    *p = nullptr;
+}
+
+CGalleryManifest* CGalleryManifest::FromGalleryObject(CGalleryObject* object)
+{
+    if (!object
+        || (object->GetType() != eGalleryObjectTypeManifest
+            && object->GetType() != eGalleryObjectTypeDisconnectedManifest))
+        return nullptr;
+    return reinterpret_cast<CGalleryManifest*>(object);
+}
+
+const CGalleryManifest* CGalleryManifest::FromGalleryObject(const CGalleryObject* object)
+{
+    return FromGalleryObject(const_cast<CGalleryObject*>(object));
+}
+
+HRESULT CGalleryManifest::Initialize()
+{
+    m_object.SetType(eGalleryObjectTypeManifest);
+    m_pwszXmlPath = const_cast<wchar_t*>(CGallery::EmptyString);
+    m_pwszCachePath = const_cast<wchar_t*>(CGallery::EmptyString);
+    m_bUpdated = false;
+    m_bTemporary = false;
+    m_reserved = 0;
+    // Through copies: the record may lie at a 4-byte offset.
+    CGalleryFileStamp* stamp = nullptr;
+    HRESULT hr = CGalleryFileStamp::CreateInstance(&stamp);
+    m_pFileStamp = stamp;
+    if (FAILED(hr))
+        return hr;
+    CGalleryMemory* memory = nullptr;
+    hr = CGalleryMemory::CreateInstance(&memory);
+    m_pMemory = memory;
+    if (FAILED(hr))
+        return hr;
+    CGalleryOrganizationCollection* organizations = nullptr;
+    hr = CGalleryOrganizationCollection::CreateInstance(&organizations);
+    m_pOrganizations = organizations;
+    if (FAILED(hr))
+        return hr;
+    CGalleryMetadata* metadata = nullptr;
+    hr = CGalleryMetadata::CreateInstance(&metadata);
+    m_object.SetMetadata(metadata);
+    if (FAILED(hr))
+        return hr;
+    CGalleryLanguageStringCollection* versions = nullptr;
+    hr = CGalleryLanguageStringCollection::CreateInstance(&versions);
+    m_pStringVersions = versions;
+    return hr;
+}
+
+void CGalleryManifest::Finalize()
+{
+    CGalleryFileStamp* stamp = m_pFileStamp;
+    CGalleryFileStamp::DeleteInstance(&stamp);
+    m_pFileStamp = nullptr;
+    wchar_t* path = m_pwszXmlPath;
+    CGallery::FreeString(&path);
+    m_pwszXmlPath = path;
+    path = m_pwszCachePath;
+    CGallery::FreeString(&path);
+    m_pwszCachePath = path;
+    CGalleryOrganizationCollection* organizations = m_pOrganizations;
+    CGalleryOrganizationCollection::DeleteInstance(&organizations);
+    m_pOrganizations = nullptr;
+    CGalleryMetadata* metadata = m_object.GetMetadata();
+    CGalleryMetadata::DeleteInstance(&metadata);
+    m_object.SetMetadata(nullptr);
+    CGalleryLanguageStringCollection* versions = m_pStringVersions;
+    CGalleryLanguageStringCollection::DeleteInstance(&versions);
+    m_pStringVersions = nullptr;
+    // Last: the nodes above may lie inside it.
+    CGalleryMemory* memory = m_pMemory;
+    CGalleryMemory::DeleteInstance(&memory);
+    m_pMemory = nullptr;
+}
+
+void CGalleryManifest::Dispose()
+{
+    if (m_pOrganizations)
+        m_pOrganizations->Dispose();
+    if (m_bTemporary && !CGallery::IsEmptyString(m_pwszXmlPath)) {
+        // Only a folder strictly inside the private temporary folder, as the
+        // file system resolves both, is removed: a path that leads out of it
+        // through "..", a link or another letter case deletes nothing.
+        const COrvanDirectoryPath content = GetContentDirectoryPath();
+        const COrvanDirectoryPath temporary = COrvanDirectoryPath::GetTempDirectoryPath();
+        if (!content.IsEmptyPath() && !temporary.IsEmptyPath() && temporary.ContainsRealPath(content)
+            && !content.ContainsRealPath(temporary))
+            CDirectoryManipulator::RemoveDirectoryAndContents(content);
+    }
+    if (CGalleryMetadata* metadata = m_object.GetMetadata())
+        metadata->Dispose();
+    Finalize();
+}
+
+HRESULT CGalleryManifest::SetXmlPath(const wchar_t* path)
+{
+    const CAtlString standard = CGallery::StandardizePath(COrvanFilePath(CAtlString(path ? path : L"")));
+    wchar_t* copy = nullptr;
+    const HRESULT hr = CGallery::AllocateString(standard.GetString(), &copy);
+    if (FAILED(hr))
+        return hr;
+    wchar_t* old = m_pwszXmlPath;
+    CGallery::FreeString(&old);
+    m_pwszXmlPath = copy;
+    return S_OK;
+}
+
+HRESULT CGalleryManifest::SetCachePath(const wchar_t* path)
+{
+    wchar_t* copy = nullptr;
+    const HRESULT hr = CGallery::AllocateString(path, &copy);
+    if (FAILED(hr))
+        return hr;
+    wchar_t* old = m_pwszCachePath;
+    CGallery::FreeString(&old);
+    m_pwszCachePath = copy;
+    return S_OK;
+}
+
+COrvanDirectoryPath CGalleryManifest::GetContentDirectoryPath() const
+{
+    return COrvanFilePath(CAtlString(m_pwszXmlPath ? m_pwszXmlPath : L"")).GetDirectoryPath();
+}
+
+COrvanDirectoryPath CGalleryManifest::GetUninstallDirectoryPath() const
+{
+    COrvanDirectoryPath folder = GetContentDirectoryPath();
+    folder.AddDirectoryToPath(L"Uninstall");
+    return folder;
+}
+
+COrvanFilePath CGalleryManifest::GetUninstallFilePath(
+    const wchar_t* identifier, const COrvanDirectoryPath& contentDirectory)
+{
+    // An empty folder path would put the copy under the root.
+    if (!identifier || contentDirectory.IsEmptyPath())
+        return COrvanFilePath();
+    COrvanDirectoryPath folder = contentDirectory;
+    folder.AddDirectoryToPath(L"Uninstall");
+    struct stat info;
+    if (::lstat(folder.GetDirectoryPathStringA_UTF8().GetString(), &info) == 0) {
+        if (!S_ISDIR(info.st_mode))
+            return COrvanFilePath();
+    } else if (!CDirectoryManipulator::CreateDirectory(folder)) {
+        return COrvanFilePath();
+    }
+    CAtlString reversed(identifier);
+    reversed.MakeReverse();
+    CAtlString name;
+    name.Format(L"imsmanifest%x%x.xml", static_cast<unsigned>(CGallery::GetHashFromString(identifier)),
+        static_cast<unsigned>(CGallery::GetHashFromString(reversed.GetString())));
+    return folder.CreateFilePath(name);
+}
+
+uint32_t CGalleryManifest::GetActions() const
+{
+    if (m_pOrganizations) {
+        CGalleryOrganizationEnumerator e = m_pOrganizations->GetEnumerator();
+        while (e.MoveNext()) {
+            const CGalleryOrganization* organization = e.GetCurrent();
+            if (organization && organization->GetReadOnly())
+                return eGalleryActionsReadOnlyManifest;
+        }
+    }
+    return eGalleryActionsManifest;
+}
+
+bool CGalleryManifest::IsUpToDate() const
+{
+    GalleryLocker lock;
+    CGalleryFileStamp* stamp = nullptr;
+    if (FAILED(CGalleryFileStamp::CreateInstance(&stamp)))
+        return true;
+    bool upToDate = false;
+    if (SUCCEEDED(stamp->GetStampFromFile(m_pwszXmlPath)))
+        upToDate = stamp->Compare(m_pFileStamp) < 1;
+    CGalleryFileStamp::DeleteInstance(&stamp);
+    return upToDate;
+}
+
+CGalleryActivity* CGalleryManifest::GetMatchingActivity(const CGalleryActivity* foreign) const
+{
+    if (!foreign || !m_pOrganizations)
+        return nullptr;
+    // The folder's own identifier first, the top-level folder's last.
+    CAtlArray<const wchar_t*> path;
+    for (const CGalleryActivity* folder = foreign; folder; folder = folder->GetParent())
+        path.Add(folder->GetIdentifier());
+    const CGalleryOrganization* foreignOrganization = foreign->GetOrganization();
+    const wchar_t* organizationId
+        = foreignOrganization ? foreignOrganization->GetIdentifier() : CGallery::EmptyString;
+
+    CGalleryOrganizationEnumerator e = m_pOrganizations->GetEnumerator();
+    while (e.MoveNext()) {
+        const CGalleryOrganization* organization = e.GetCurrent();
+        if (!organization || std::wcscmp(organization->GetIdentifier(), organizationId) != 0)
+            continue;
+        const CGalleryActivityCollection* list = organization->GetActivities();
+        CGalleryActivity* found = nullptr;
+        for (size_t i = path.GetCount(); i-- > 0;) {
+            found = list ? list->GetByIdentifier(path[i]) : nullptr;
+            if (!found)
+                break;
+            list = found->GetActivities();
+        }
+        if (found)
+            return found;
+    }
+    return nullptr;
+}
+
+CAtlString CGalleryManifest::GenerateNewFileName(const CAtlString& title, const CAtlString& fileName,
+    const COrvanDirectoryPath& sourceDirectory, const COrvanDirectoryPath& targetDirectory)
+{
+    const COrvanFilePath source = sourceDirectory.CreateFilePath(fileName);
+    uint32_t checksum = source.GetFileChecksum();
+    const CAtlString extension = source.GetFileExtension();
+    const CAtlString stem = CGallery::GetFileNameFromTitle(title.GetString());
+
+    // The name returned is the one tested, upper case and all: a name that
+    // differs from a taken one only in case would be taken on a folder that
+    // ignores case.
+    CAtlString candidate;
+    for (uint32_t bumps = 0;; ++bumps) {
+        const CAtlString number = pointerText(checksum);
+        candidate.Format(L"%ls_%ls%ls", stem.GetString(), number.GetString(), extension.GetString());
+        candidate.MakeUpper();
+        if (!nameTaken(targetDirectory, candidate))
+            return candidate;
+        for (int n = 1; n <= 998; ++n) {
+            candidate.Format(L"%ls_%ls_%d%d%d%ls", stem.GetString(), number.GetString(), n / 100, n / 10 % 10,
+                n % 10, extension.GetString());
+            candidate.MakeUpper();
+            if (!nameTaken(targetDirectory, candidate))
+                return candidate;
+        }
+        if (bumps == 0x7FFFFFFF)
+            return candidate;
+        ++checksum;
+    }
+}
+
+HRESULT CGalleryManifest::OpenDisconnected(const wchar_t* path, IGalleryManifestOpenObserver*, bool)
+{
+    m_object.SetType(eGalleryObjectTypeDisconnectedManifest);
+
+    COrvanDirectoryPath base(CGallery::StandardizePath(COrvanDirectoryPath(CAtlString(path ? path : L""))));
+    base.RemoveLastSubdirectoryFromPath();
+    CAtlString title = base.GetLastDirectoryName();
+    title += L" ( ";
+    title += notConnectedText();
+    title += L" ) ";
+
+    CGalleryMetadata* metadata = nullptr;
+    HRESULT hr = CGalleryMetadata::CreateInstance(&metadata);
+    if (FAILED(hr))
+        return S_OK;
+    metadata->GetTitle()->Add(CGallery::DefaultLanguage, title.GetString());
+    if (std::wcscmp(CGallery::DefaultLanguage, CGallery::GetCurrentLanguage()) != 0)
+        metadata->GetTitle()->Add(CGallery::GetCurrentLanguage(), title.GetString());
+    metadata->SetIdentifier(base.GetDirectoryPathString().GetString());
+
+    CGalleryMetadata* old = m_object.GetMetadata();
+    if (old)
+        old->Dispose();
+    CGalleryMetadata::DeleteInstance(&old);
+    m_object.SetMetadata(metadata);
+
+    CGalleryOrganization* organization = nullptr;
+    CGalleryActivity* folder = nullptr;
+    if (SUCCEEDED(CGalleryOrganization::CreateInstance(&organization))
+        && SUCCEEDED(CGalleryActivity::CreateInstance(&folder))) {
+        folder->GetGalleryObject()->SetType(eGalleryObjectTypeDisconnectedActivity);
+        metadata->CopyTo(organization->GetMetadata());
+        metadata->CopyTo(folder->GetMetadata());
+        if (SUCCEEDED(m_pOrganizations->Add(organization))) {
+            organization->SetManifest(this);
+            folder->SetOrganization(organization);
+            if (SUCCEEDED(organization->GetActivities()->Add(folder)))
+                folder = nullptr;
+            organization = nullptr;
+        }
+    }
+    if (folder) {
+        folder->Dispose();
+        CGalleryActivity::DeleteInstance(&folder);
+    }
+    if (organization) {
+        organization->Dispose();
+        CGalleryOrganization::DeleteInstance(&organization);
+    }
+    SetXmlPath(path);
+    return S_OK;
+}
+
+bool CGalleryManifest::PerformSanityChecks(bool deep) const
+{
+    if (m_object.GetType() == eGalleryObjectTypeDisconnectedManifest)
+        return true;
+    if (m_object.GetType() != eGalleryObjectTypeManifest)
+        return false;
+    if (!deep)
+        return true;
+    CGalleryMetadata* metadata = m_object.GetMetadata();
+    return m_pFileStamp && m_pFileStamp->PerformSanityChecks(true) && m_pStringVersions
+        && m_pStringVersions->PerformSanityChecks(true) && metadata && metadata->PerformSanityChecks(true)
+        && m_pOrganizations && m_pOrganizations->PerformSanityChecks(true)
+        && CGallery::CheckStringSanity(m_pwszXmlPath) && CGallery::CheckStringSanity(m_pwszCachePath);
+}
