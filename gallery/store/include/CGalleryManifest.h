@@ -82,7 +82,8 @@ public:
     // from the hashes of the identifier and of its reverse. Creates the
     // folder; an empty path when "Uninstall" is there but is not a real
     // folder (a link, say), so nothing is ever written through it.
-    static COrvanFilePath GetUninstallFilePath(const wchar_t* identifier, const COrvanDirectoryPath& contentDirectory);
+    static COrvanFilePath GetUninstallFilePath(
+        const wchar_t* identifier, const COrvanDirectoryPath& contentDirectory);
 
     // The eGalleryAction mask: a read-only one's when any organization is
     // read-only.

@@ -16,7 +16,8 @@ template <class T> struct CGalleryNodeSlot {
 // the last one it parks, and MoveNext stays false until Reset.
 template <class T> class CGalleryNodeEnumerator {
 public:
-    CGalleryNodeEnumerator(const CGalleryNodeSlot<T>* begin = nullptr, const CGalleryNodeSlot<T>* end = nullptr)
+    CGalleryNodeEnumerator(
+        const CGalleryNodeSlot<T>* begin = nullptr, const CGalleryNodeSlot<T>* end = nullptr)
         : m_pBegin(begin)
         , m_pEnd(begin ? end : nullptr)
     {

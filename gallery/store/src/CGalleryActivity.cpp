@@ -175,7 +175,8 @@ CGalleryActivity* CGalleryActivity::FindActivity(const wchar_t* identifier)
     return nullptr;
 }
 
-HRESULT CGalleryActivity::RecursiveSetOrganization(CGalleryActivity* folder, CGalleryOrganization* organization)
+HRESULT CGalleryActivity::RecursiveSetOrganization(
+    CGalleryActivity* folder, CGalleryOrganization* organization)
 {
     if (!folder)
         return E_INVALIDARG;

@@ -82,7 +82,8 @@ HRESULT CGalleryActivityCollection::Insert(unsigned long index, CGalleryActivity
     // The memory functions get copies of the fields: a list in a cache block
     // may lie at a 4-byte offset.
     CGalleryActivitySlot* slots = m_pActivities;
-    const HRESULT hr = CGallery::ReallocateMemory(m_nCount, m_nCount + 1, sizeof(CGalleryActivitySlot), &slots);
+    const HRESULT hr
+        = CGallery::ReallocateMemory(m_nCount, m_nCount + 1, sizeof(CGalleryActivitySlot), &slots);
     if (FAILED(hr))
         return hr;
     m_pActivities = slots;

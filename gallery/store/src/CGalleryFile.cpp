@@ -107,7 +107,8 @@ COrvanFilePath CGalleryFile::GetHrefFilePath() const
 {
     const CGalleryManifest* manifest = GetManifest();
     if (!m_pwszHref || !m_pwszHref[0] || !manifest)
-        return COrvanDirectoryPath::GetScrivletTempDirectoryPath().CreateFilePath(L"filenotfound.galleryitem");
+        return COrvanDirectoryPath::GetScrivletTempDirectoryPath().CreateFilePath(
+            L"filenotfound.galleryitem");
     return manifest->GetContentDirectoryPath().CreateFilePath(m_pwszHref);
 }
 
@@ -127,6 +128,6 @@ bool CGalleryFile::PerformSanityChecks(bool deep) const
     if (!deep)
         return true;
     CGalleryMetadata* metadata = m_object.GetMetadata();
-    return CGallery::CheckStringSanity(m_pwszHref) && metadata && metadata->PerformSanityChecks(true) && m_pParent
-        && m_pParent->PerformSanityChecks(false);
+    return CGallery::CheckStringSanity(m_pwszHref) && metadata && metadata->PerformSanityChecks(true)
+        && m_pParent && m_pParent->PerformSanityChecks(false);
 }

@@ -91,7 +91,8 @@ HRESULT CGalleryFileCollection::Add(CGalleryFile* file)
     if (m_nCount == m_nCapacity) {
         const uint64_t capacity = nextCapacity(m_nCapacity);
         CGalleryFileSlot* slots = m_pItems;
-        const HRESULT hr = CGallery::ReallocateMemory(m_nCapacity, capacity, sizeof(CGalleryFileSlot), &slots);
+        const HRESULT hr
+            = CGallery::ReallocateMemory(m_nCapacity, capacity, sizeof(CGalleryFileSlot), &slots);
         if (FAILED(hr))
             return hr;
         m_pItems = slots;

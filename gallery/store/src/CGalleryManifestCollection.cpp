@@ -87,7 +87,8 @@ HRESULT CGalleryManifestCollection::Insert(unsigned long index, CGalleryManifest
         return FAILED(hr) ? hr : E_FAIL;
     }
     CGalleryManifestSlot* slots = m_pManifests;
-    const HRESULT hr = CGallery::ReallocateMemory(m_nCount, m_nCount + 1, sizeof(CGalleryManifestSlot), &slots);
+    const HRESULT hr
+        = CGallery::ReallocateMemory(m_nCount, m_nCount + 1, sizeof(CGalleryManifestSlot), &slots);
     if (FAILED(hr))
         return hr;
     m_pManifests = slots;

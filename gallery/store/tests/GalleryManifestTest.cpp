@@ -153,10 +153,12 @@ TEST(GalleryManifest, UninstallFilePath)
     expected.Format(L"imsmanifest%x%x.xml", static_cast<unsigned>(CGallery::GetHashFromString(L"ab")),
         static_cast<unsigned>(CGallery::GetHashFromString(L"ba")));
     EXPECT_EQ(path.GetFileName(), expected);
-    EXPECT_EQ(path.GetDirectoryPath().GetDirectoryPathString(), content.GetDirectoryPathString() + L"/Uninstall");
+    EXPECT_EQ(
+        path.GetDirectoryPath().GetDirectoryPathString(), content.GetDirectoryPathString() + L"/Uninstall");
     EXPECT_TRUE(path.GetDirectoryPath().DirectoryExists());
     EXPECT_FALSE(path.FileExists());
-    EXPECT_EQ(CGalleryManifest::GetUninstallFilePath(L"ab", content).GetFilePathString(), path.GetFilePathString());
+    EXPECT_EQ(
+        CGalleryManifest::GetUninstallFilePath(L"ab", content).GetFilePathString(), path.GetFilePathString());
     EXPECT_NE(CGalleryManifest::GetUninstallFilePath(L"ba", content).GetFileName(), expected);
 
     EXPECT_TRUE(CGalleryManifest::GetUninstallFilePath(nullptr, content).IsEmptyPath());
@@ -189,7 +191,8 @@ TEST(GalleryManifest, GenerateNewFileName)
     write(bytes(target.CreateFilePath(first)));
     EXPECT_EQ(generate(), second);
     // A dangling link counts as taken: nothing is written through it.
-    ASSERT_EQ(::symlink((bytes(target) + "/nowhere").c_str(), bytes(target.CreateFilePath(second)).c_str()), 0);
+    ASSERT_EQ(
+        ::symlink((bytes(target) + "/nowhere").c_str(), bytes(target.CreateFilePath(second)).c_str()), 0);
     EXPECT_EQ(generate(), third);
     EXPECT_FALSE(exists(bytes(target) + "/nowhere"));
 }

@@ -226,7 +226,8 @@ TEST(GalleryActivityList, EditsAndLookUps)
     EXPECT_EQ(list->IndexOf(L"b"), 1u);
     EXPECT_EQ(list->GetByIdentifier(L"c"), c);
     EXPECT_EQ(list->IndexOf(L"B"), static_cast<unsigned long>(CGallery::MaxIndex));
-    EXPECT_EQ(list->IndexOf(static_cast<const wchar_t*>(nullptr)), static_cast<unsigned long>(CGallery::MaxIndex));
+    EXPECT_EQ(
+        list->IndexOf(static_cast<const wchar_t*>(nullptr)), static_cast<unsigned long>(CGallery::MaxIndex));
     EXPECT_TRUE(list->Contains(c));
     EXPECT_EQ(list->GetByIdentifier(L"none"), nullptr);
 
@@ -326,8 +327,9 @@ TEST(GalleryAncestry, NearestFirst)
     Tree tree;
     CAtlArray<CGalleryObject*> ancestors;
     CGalleryObject::GetAncestry(tree.item->GetGalleryObject(), ancestors);
-    const std::vector<CGalleryObject*> expected { tree.bottom->GetGalleryObject(), tree.middle->GetGalleryObject(),
-        tree.top->GetGalleryObject(), tree.organization->GetGalleryObject(), tree.manifest->GetGalleryObject() };
+    const std::vector<CGalleryObject*> expected { tree.bottom->GetGalleryObject(),
+        tree.middle->GetGalleryObject(), tree.top->GetGalleryObject(), tree.organization->GetGalleryObject(),
+        tree.manifest->GetGalleryObject() };
     ASSERT_EQ(ancestors.GetCount(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(ancestors[i], expected[i]) << i;
@@ -427,7 +429,8 @@ TEST(GalleryFileList, SortLookUpsAndRanges)
     EXPECT_EQ(list->IndexOf(b), 1u);
     EXPECT_EQ(list->GetByIdentifier(L"a"), a);
     EXPECT_FALSE(list->Contains(static_cast<const wchar_t*>(nullptr)));
-    EXPECT_EQ(list->IndexOf(static_cast<const wchar_t*>(nullptr)), static_cast<unsigned long>(CGallery::MaxIndex));
+    EXPECT_EQ(
+        list->IndexOf(static_cast<const wchar_t*>(nullptr)), static_cast<unsigned long>(CGallery::MaxIndex));
 
     CGalleryFileCollection* other = nullptr;
     ASSERT_EQ(CGalleryFileCollection::CreateInstance(&other), S_OK);
