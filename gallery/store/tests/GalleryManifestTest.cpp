@@ -44,10 +44,12 @@ bool exists(const std::string& path)
     return ::lstat(path.c_str(), &info) == 0;
 }
 
+// A new, empty folder of that name, so that repeated runs start afresh.
 COrvanDirectoryPath tempFolder(const wchar_t* name)
 {
     COrvanDirectoryPath folder = COrvanDirectoryPath::GetTempDirectoryPath();
     folder.AddDirectoryToPath(name);
+    CDirectoryManipulator::RemoveDirectoryAndContents(folder);
     CDirectoryManipulator::CreateDirectory(folder);
     return folder;
 }
