@@ -224,6 +224,24 @@ public:
 
     // The common attributes of the object's element.
     HRESULT AddAttributes(XSAVE flavour, IORVANXMLWriter* writer);
+    // "rotate(a,cx,cy)", followed by the mirroring when mirrored.
+    CAtlStringA FormatTransform();
+    // Writes the object as one "image" element holding a PNG of it, for file
+    // versions that cannot mirror.
+    HRESULT SaveLegacyAnnotation(IORVANXMLWriter* writer);
+    // The web export's link elements around the object's element.
+    HRESULT WriteStartLinkTagIfNeeded(long flavour, IORVANXMLWriter* writer, long index);
+    HRESULT WriteEndLinkTagIfNeeded(long flavour, IORVANXMLWriter* writer, long index);
+
+    // Files carried as "data:;base64," text inside attributes.
+    static bool HasBase64Prefix(const char* text);
+    static HRESULT CreateTempFileFromBase64Bytes(
+        const char* text, long length, COrvanFilePath* out, const CAtlString& extension);
+    static HRESULT AddBase64hrefToElement(const CAtlString& path, const char* attribute, IORVANXMLWriter* writer);
+
+    // True when id can name a file of its own: not empty, no separator or
+    // NUL, not "." or "..". Ids come from page files.
+    static bool IsPlainFileName(const CAtlString& id);
 
     PointF GetCenter() const;
     void PutAngle(float angle) { m_fRotation = angle; }

@@ -9,6 +9,10 @@
 #include "COrvanFilePath.h"
 #include "CRect.h"
 #include "CStringProp.h"
+#include "CFileManipulator.h"
+#include "IORVANXMLWriter.h"
+#include "TiXmlHelper.h"
+#include <tinyxml.h>
 #include "GXMatrix.h"
 #include "GenUUID.h"
 #include "IDisguise.h"
@@ -470,6 +474,9 @@ COrvanFilePath CAnnotationBase::GetCustomPropertiesFilePath(const CAtlString& na
         return COrvanFilePath();
     if (!name.IsEmpty())
         return m_pTempFileManager->CreateAbsoluteFilePathFromToken(name);
+    // Ids come from page files: only a plain name may become a file name.
+    if (!IsPlainFileName(m_strId))
+        return COrvanFilePath();
     CAtlString token(L"annotationmetadata/");
     token += m_strId;
     token += L".xml";
@@ -478,19 +485,67 @@ COrvanFilePath CAnnotationBase::GetCustomPropertiesFilePath(const CAtlString& na
 
 HRESULT CAnnotationBase::CommitCustomProperties()
 {
-    if (!m_pTempFileManager)
+    if (!m_pTempFileManager || !IsPlainFileName(m_strId))
         return E_FAIL;
-    return E_NOTIMPL;
+    const COrvanFilePath path = GetCustomPropertiesFilePath(CAtlString());
+    if (path.GetFilePathString().IsEmpty())
+        return E_FAIL;
+    if (path.FileExists())
+        return WriteCustomPropertiesToFile(path);
+    if (m_CustomProperties.IsEmpty())
+        return S_OK;
+
+    const COrvanFilePath temporary
+        = COrvanFilePath::CreateTempFileName(CAtlString(L".xml"), CAtlString(L"customproperties"));
+    if (temporary.GetFilePathString().IsEmpty())
+        return E_FAIL;
+    const HRESULT written = WriteCustomPropertiesToFile(temporary);
+    if (FAILED(written))
+        return written;
+    CAtlString token;
+    m_pTempFileManager->CopyFileToWorkingSet(temporary, m_strId, token);
+    CFileManipulator::DeleteFile(temporary);
+    return path.FileExists() ? S_OK : E_FAIL;
 }
 
 HRESULT CAnnotationBase::WriteCustomPropertiesToFile(const COrvanFilePath& path)
 {
-    return E_NOTIMPL;
+    CComPtr<IORVANXMLWriter> writer;
+    if (FAILED(IORVANXMLWriter::CreateORVANXMLWriter(&writer, path)) || !writer)
+        return E_FAIL;
+    writer->OutputXMLHeader();
+    writer->startElement("customProperties");
+    for (POSITION pos = m_CustomProperties.GetStartPosition(); pos;) {
+        CAtlString name, value;
+        m_CustomProperties.GetNextAssoc(pos, name, value);
+        writer->startElement("property");
+        writer->WriteTextAttribute("name", MakeUTF8StringFromUnicodeString(name).GetString());
+        writer->WriteEscapedElementContents(MakeUTF8StringFromUnicodeString(value).GetString());
+        writer->endElement("property");
+    }
+    writer->endElement("customProperties");
+    // Only a complete file replaces the old one.
+    return SUCCEEDED(writer->Commit()) ? S_OK : E_FAIL;
 }
 
 HRESULT CAnnotationBase::LoadCustomPropertiesFromFile(const COrvanFilePath& path)
 {
-    return E_NOTIMPL;
+    if (path.GetFilePathString().IsEmpty())
+        return E_FAIL;
+    boost::shared_ptr<TiXmlDocument> document(new TiXmlDocument);
+    if (FAILED(TiXmlHelper::InitializeTiXmlDocumentFromFile(document, path)))
+        return E_FAIL;
+    TiXmlElement* root = document->RootElement();
+    if (!root)
+        return E_FAIL;
+    for (TiXmlElement* child = root->FirstChildElement("property"); child;
+         child = child->NextSiblingElement("property")) {
+        const char* name = child->Attribute("name");
+        const char* text = child->GetText();
+        m_CustomProperties.SetAt(MakeWideStringFromUTF8String(CAtlStringA(name ? name : "")),
+            MakeWideStringFromUTF8String(CAtlStringA(text ? text : "")));
+    }
+    return S_OK;
 }
 
 // Animation

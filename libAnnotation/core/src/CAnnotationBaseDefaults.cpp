@@ -13,23 +13,6 @@ const PointF kNoButton(-9999.9f, -9999.9f);
 
 } // namespace
 
-HRESULT CAnnotationBase::LoadFromXML(TiXmlElement* element)
-{
-    if (!element)
-        return E_INVALIDARG;
-    return E_NOTIMPL;
-}
-
-HRESULT CAnnotationBase::AddAttributes(XSAVE flavour, IORVANXMLWriter* writer)
-{
-    return S_OK;
-}
-
-bool CAnnotationBase::NeedsLegacySave(XSAVE flavour) const
-{
-    return false;
-}
-
 HITTEST CAnnotationBase::HitTestAnnotationAgainstPoint(
     PointF point, float scale, unsigned long long mask, CAtlString& target)
 {

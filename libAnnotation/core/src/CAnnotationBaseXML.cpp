@@ -1,0 +1,435 @@
+// The attributes every page object shares in its element of the page's SVG,
+// the web export's link wrappers, the picture fallback for old file versions
+// and files carried as Base64 text.
+
+#include "AnnotationXMLDescriptions.h"
+#include "Base64.h"
+#include "CAnnotationBase.h"
+#include "CDisguiseFactory.h"
+#include "CFileManipulator.h"
+#include "CXMLAnnotationHelper.h"
+#include "CXMLElementReader.h"
+#include "IAnnotationResource.h"
+#include "IDisguise.h"
+#include "IORVANXMLWriter.h"
+#include "PathNameFunctions.h"
+
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <locale.h>
+
+namespace {
+
+const char kBase64Prefix[] = "data:;base64,";
+const long kBase64PrefixLength = 13;
+
+bool IsSetCoordinate(float coordinate)
+{
+    return coordinate != CAnnotationBase::UnsetCoordinate;
+}
+
+// Page files always use a decimal point, whatever the user's locale.
+float CLocaleFloat(const char* text)
+{
+    static locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    return float(strtod_l(text, nullptr, c));
+}
+
+CAtlStringA Utf8(const CAtlString& text)
+{
+    return MakeUTF8StringFromUnicodeString(text);
+}
+
+} // namespace
+
+bool CAnnotationBase::NeedsLegacySave(XSAVE flavour) const
+{
+    if (flavour != XSAVE_LEGACY1 && flavour != XSAVE_LEGACY2)
+        return false;
+    return m_bFlippedHorizontally || m_bFlippedVertically;
+}
+
+CAtlStringA CAnnotationBase::FormatTransform()
+{
+    const PointF c = GetCenterPoint();
+    CAtlStringA text;
+    text.Format("rotate(%.2f,%.2f,%.2f)", m_fRotation, c.X, c.Y);
+    if (m_bFlippedHorizontally || m_bFlippedVertically) {
+        CAtlStringA mirror;
+        mirror.Format("scale(%i,%i)translate(%i,%i)", m_bFlippedHorizontally ? -1 : 1,
+            m_bFlippedVertically ? -1 : 1, m_bFlippedHorizontally ? -2 * int(c.X) : 0,
+            m_bFlippedVertically ? -2 * int(c.Y) : 0);
+        text += mirror;
+    }
+    return text;
+}
+
+HRESULT CAnnotationBase::AddAttributes(XSAVE flavour, IORVANXMLWriter* writer)
+{
+    if (!writer)
+        return S_OK;
+    if (!m_strSnapHint.IsEmpty())
+        writer->WriteTextAttribute("snaptohint", m_strSnapHint.GetString());
+    if (!m_strComment.IsEmpty())
+        writer->WriteTextAttribute("comment", Utf8(m_strComment).GetString());
+    if (!m_strMetadataToken.IsEmpty() && flavour != XSAVE_GALLERYITEM)
+        writer->WriteTextAttribute("metadatatoken", Utf8(m_strMetadataToken).GetString());
+    if (!m_strShortcut.IsEmpty() && flavour != XSAVE_WEBEXPORT) {
+        writer->WriteTextAttribute("shortcut", Utf8(m_strShortcut).GetString());
+        writer->WriteLongAttribute("shortcutArea", m_nLinkLaunchMode);
+    }
+
+    CAtlStringA rotationPoint;
+    rotationPoint.Format("(%f,%f)", m_ptRotation.X, m_ptRotation.Y);
+    writer->WriteTextAttribute("RotationPoint", rotationPoint.GetString());
+
+    const ANNOTATION_TYPE type = GetAnnotationType();
+    if (type != ANNOTATION_TEXT) {
+        const char* name
+            = (type == ANNOTATION_METAFILE && flavour != XSAVE_WEBEXPORT) ? "zwk_transform" : "transform";
+        writer->WriteTextAttribute(name, FormatTransform().GetString());
+    }
+
+    if (m_strAnimationType.CompareNoCase(L"Fade In") == 0)
+        writer->WriteFloatAttribute("opacity", 5.0f / 255.0f);
+    else if (m_strAnimationType.CompareNoCase(L"Fade Out") != 0 && m_nOpacity != 255)
+        writer->WriteFloatAttribute("opacity", float(m_nOpacity) / 255.0f);
+
+    if (m_nLockFlags != 0)
+        writer->WriteLongAttribute("locked", m_nLockFlags);
+    if (m_bCloner)
+        writer->WriteBOOLAttribute("cloner", true);
+    if (!m_strExternalData.IsEmpty())
+        writer->WriteTextAttribute("ExternalData", Utf8(m_strExternalData).GetString());
+    if (!m_strSoundToken.IsEmpty() && flavour != XSAVE_LEGACY1 && flavour != XSAVE_LEGACY2) {
+        writer->WriteTextAttribute("soundtoken", Utf8(m_strSoundToken).GetString());
+        writer->WriteLongAttribute("soundlaunch", m_nSoundLaunchMode);
+    }
+
+    const struct {
+        const char* name;
+        const CAtlString& text;
+    } texts[] = {
+        { "onclick", m_strOnClick },
+        { "onmouseup", m_strOnMouseUp },
+        { "onmousemove", m_strOnMouseMove },
+        { "onmousedown", m_strOnMouseDown },
+        { "animationType", m_strAnimationType },
+        { "animationPath", m_strAnimationPath },
+    };
+    for (const auto& t : texts) {
+        if (!t.text.IsEmpty())
+            writer->WriteTextAttribute(t.name, Utf8(t.text).GetString());
+    }
+    if (m_nAnimationSpeed >= 0)
+        writer->WriteLongAttribute("animationSpeed", m_nAnimationSpeed);
+    if (m_nAnimationOptions >= 0)
+        writer->WriteLongAttribute("animationOptions", m_nAnimationOptions);
+    if (m_nAnimationOccurs >= 0)
+        writer->WriteLongAttribute("animationOccurs", m_nAnimationOccurs);
+    if (m_nAnimationRepeats != 0)
+        writer->WriteLongAttribute("animationRepeats", m_nAnimationRepeats);
+    if (IsSetCoordinate(m_fAnimationOriginX))
+        writer->WriteLongAttribute("animationOriginalPositionX", long(m_fAnimationOriginX));
+    if (IsSetCoordinate(m_fAnimationOriginY))
+        writer->WriteLongAttribute("animationOriginalPositionY", long(m_fAnimationOriginY));
+
+    if (!m_strId.IsEmpty())
+        writer->WriteTextAttribute("xml:id", Utf8(m_strId).GetString());
+    if (m_nDownloadTag != -1)
+        writer->WriteLongAttribute("downloadtag", m_nDownloadTag);
+    writer->WriteBOOLAttribute("visible", m_bVisible);
+
+    if (CanDisguise()) {
+        writer->WriteBOOLAttribute("disguised", m_bDisguised);
+        writer->WriteLongAttribute("disguisetype", m_pDisguise ? long(m_pDisguise->GetType()) : -1);
+        if (m_pDisguise) {
+            const Color c = m_pDisguise->GetColor();
+            // The writer takes the Win32 order 0x00BBGGRR.
+            writer->WriteColorAttribute(
+                "disguisecol", unsigned(c.GetR()) | (unsigned(c.GetG()) << 8) | (unsigned(c.GetB()) << 16));
+        }
+    }
+    return S_OK;
+}
+
+HRESULT CAnnotationBase::LoadFromXML(TiXmlElement* element)
+{
+    if (!element)
+        return E_INVALIDARG;
+    using R = CXMLElementReader;
+
+    CAtlStringA snapHint;
+    if (SUCCEEDED(R::GetTextAttributeFromNode(element, "snaptohint", snapHint, XMLDescriptionSnapToHint)))
+        m_strSnapHint = snapHint;
+    CAtlString text;
+    if (SUCCEEDED(R::GetTextAttributeFromNodeW(element, "comment", text, XMLDescriptionComment)))
+        m_strComment = text;
+    if (SUCCEEDED(R::GetTextAttributeFromNodeW(element, "metadatatoken", text, XMLDescriptionMetadataToken)))
+        m_strMetadataToken = text;
+
+    CAtlString shortcut;
+    R::GetTextAttributeFromNodeW(element, "shortcut", shortcut, XMLDescriptionShortcut);
+    SetShortcutValue(shortcut);
+    long value = 0;
+    if (SUCCEEDED(R::GetLongAttributeFromNode(element, "shortcutArea", &value, XMLDescriptionShortcutArea)))
+        SetLinkLaunchTypeValue(value);
+
+    if (SUCCEEDED(R::GetTextAttributeFromNodeW(element, "ExternalData", text, XMLDescriptionPrometheanData)))
+        m_strExternalData = text;
+
+    // Opacity is stored 0..1; values beyond that, "nan" or "inf" must not
+    // become a wrapped alpha.
+    float opacity = 0;
+    bool haveOpacity
+        = SUCCEEDED(R::GetFloatAttributeFromNode(element, "opacity", &opacity, XMLDescriptionOpacity))
+        && std::isfinite(opacity);
+    if (!haveOpacity)
+        haveOpacity = SUCCEEDED(R::GetFloatAttributeFromNode(
+                          element, "stroke-opacity", &opacity, XMLDescriptionStrokeOpacity))
+            && std::isfinite(opacity);
+    if (haveOpacity) {
+        const float scaled = std::trunc(255.0f * opacity);
+        m_nOpacity = scaled <= 0 ? 0 : scaled >= 255 ? 255 : LONG(scaled);
+    }
+
+    long locked = 0;
+    if (FAILED(R::GetLongAttributeFromNode(element, "locked", &locked, XMLDescriptionLocked)))
+        locked = 0;
+    // Older files wrote the lock as a boolean.
+    m_nLockFlags = locked == 1 ? 30 : locked;
+
+    bool cloner = false;
+    if (FAILED(R::GetBOOLAttributeFromNode(element, "cloner", &cloner, XMLDescriptionCloner)))
+        cloner = false;
+    m_bCloner = cloner;
+
+    CAtlStringA name;
+    const HRESULT nameResult = R::GetNodeName(element, name);
+    if (FAILED(nameResult))
+        return nameResult;
+    // Text objects carry their rotation in attributes of their own.
+    if (MakeWideStringFromUTF8String(name).CompareNoCase(L"text") != 0) {
+        float angle = 0;
+        bool flipH = false, flipV = false;
+        // A transform whose angle is not a finite number counts as absent.
+        CAtlStringA transform;
+        bool finite = true;
+        if (SUCCEEDED(R::GetTextAttributeFromNode(element, "transform", transform, CAtlString()))) {
+            const int at = transform.Find("rotate(");
+            if (at >= 0)
+                finite = std::isfinite(CLocaleFloat(transform.GetString() + at + 7));
+        }
+        if (!finite
+            || FAILED(CXMLAnnotationHelper::GetTransformAttributeFromNode(
+                element, "transform", &angle, &flipH, &flipV))) {
+            angle = 0;
+            flipH = flipV = false;
+        }
+        put_Rotation(angle, nullptr);
+        m_bFlippedHorizontally = flipH;
+        m_bFlippedVertically = flipV;
+    }
+
+    CAtlStringA rotationPoint;
+    if (SUCCEEDED(R::GetTextAttributeFromNode(
+            element, "RotationPoint", rotationPoint, XMLDescriptionRotationPoint))) {
+        const int open = rotationPoint.Find('(');
+        if (open >= 0) {
+            CAtlStringA inner = rotationPoint.Mid(open + 1);
+            const int close = inner.Find(')');
+            if (close >= 0)
+                inner = inner.Left(close);
+            const int comma = inner.Find(',');
+            const CAtlStringA xs = comma >= 0 ? inner.Left(comma) : inner;
+            const CAtlStringA ys = comma >= 0 ? inner.Mid(comma + 1) : CAtlStringA();
+            const PointF p(CLocaleFloat(xs.GetString()), CLocaleFloat(ys.GetString()));
+            if (std::isfinite(p.X) && std::isfinite(p.Y))
+                PutAnnotationRotationPoint(p);
+        }
+    }
+
+    if (SUCCEEDED(R::GetTextAttributeFromNodeW(element, "soundtoken", text, XMLDescriptionSoundToken)))
+        m_strSoundToken = text;
+    if (SUCCEEDED(R::GetLongAttributeFromNode(element, "soundlaunch", &value, XMLDescriptionSoundLaunch)))
+        m_nSoundLaunchMode = value;
+
+    const struct {
+        const char* name;
+        CAtlString& field;
+        const CAtlString& description;
+    } texts[] = {
+        { "onclick", m_strOnClick, XMLDescriptionOnclick },
+        { "onmouseup", m_strOnMouseUp, XMLDescriptionOnmouseup },
+        { "onmousemove", m_strOnMouseMove, XMLDescriptionOnmousemove },
+        { "onmousedown", m_strOnMouseDown, XMLDescriptionOnmousedown },
+        { "animationType", m_strAnimationType, XMLDescriptionAnimationType },
+        { "animationPath", m_strAnimationPath, XMLDescriptionAnimationPath },
+    };
+    for (const auto& t : texts) {
+        if (SUCCEEDED(R::GetTextAttributeFromNodeW(element, t.name, text, t.description)))
+            t.field = text;
+    }
+    const struct {
+        const char* name;
+        LONG& field;
+        const CAtlString& description;
+    } longs[] = {
+        { "animationSpeed", m_nAnimationSpeed, XMLDescriptionAnimationSpeed },
+        { "animationOptions", m_nAnimationOptions, XMLDescriptionAnimationOptions },
+        { "animationOccurs", m_nAnimationOccurs, XMLDescriptionAnimationOccurs },
+        { "animationRepeats", m_nAnimationRepeats, XMLDescriptionAnimationRepeats },
+    };
+    for (const auto& l : longs) {
+        if (SUCCEEDED(R::GetLongAttributeFromNode(element, l.name, &value, l.description)))
+            l.field = value;
+    }
+
+    if (m_strAnimationType.CompareNoCase(L"Fade In") == 0)
+        m_nOpacity = 5;
+    else if (m_strAnimationType.CompareNoCase(L"Fade Out") == 0)
+        m_nOpacity = 255;
+
+    long originX = 0, originY = 0;
+    const bool haveX = SUCCEEDED(R::GetLongAttributeFromNode(
+        element, "animationOriginalPositionX", &originX, XMLDescriptionAnimationOriginalPositionX));
+    const bool haveY = SUCCEEDED(R::GetLongAttributeFromNode(
+        element, "animationOriginalPositionY", &originY, XMLDescriptionAnimationOriginalPositionY));
+    const ANNOTATION_TYPE type = GetAnnotationType();
+    if ((!haveX && !haveY) || type == ANNOTATION_TABLE || type == ANNOTATION_GRAPHTABLE) {
+        m_fAnimationOriginX = UnsetCoordinate;
+        m_fAnimationOriginY = UnsetCoordinate;
+    } else {
+        const float x = haveX ? float(originX) : 0.0f;
+        const float y = haveY ? float(originY) : 0.0f;
+        m_fAnimationOriginX = x;
+        m_fAnimationOriginY = y;
+        put_RawPosition(x, y, x + m_rcBounds.Width, y + m_rcBounds.Height, true);
+    }
+
+    if (SUCCEEDED(R::GetTextAttributeFromNodeW(element, "xml:id", text, XMLDescriptionOldGuid))) {
+        m_strLoadedId = text;
+        if (!m_bNewGuidNeeded && !text.IsEmpty())
+            m_strId = text;
+    }
+    if (SUCCEEDED(R::GetLongAttributeFromNode(element, "downloadtag", &value, XMLDescriptionDownloadTag)))
+        m_nDownloadTag = value;
+    bool flag = false;
+    if (SUCCEEDED(R::GetBOOLAttributeFromNode(element, "visible", &flag, XMLDescriptionIsVisible)))
+        m_bVisible = flag;
+
+    if (CanDisguise()) {
+        long kind = -1;
+        if (FAILED(R::GetLongAttributeFromNode(element, "disguisetype", &kind, XMLDescriptionDisguiseTypeTag)))
+            kind = -1;
+        if (kind >= 0) {
+            unsigned int colour = 0;
+            R::GetColorAttributeFromNode(element, "disguisecol", &colour, XMLDescriptionDisguiseColorTag);
+            CDisguiseFactory* factory = CDisguiseFactory::GetDisguiseFactory();
+            IDisguise* disguise = factory ? factory->GetDisguise(IDisguise::eDisguise(kind)) : nullptr;
+            if (disguise) {
+                disguise->SetColor(
+                    Color(255, uint8_t(colour), uint8_t(colour >> 8), uint8_t(colour >> 16)));
+                m_pDisguise.reset(disguise);
+            }
+        }
+        if (SUCCEEDED(R::GetBOOLAttributeFromNode(element, "disguised", &flag, XMLDescriptionDisguiseTag)))
+            m_bDisguised = flag;
+    }
+
+    if (m_pTempFileManager && IsPlainFileName(m_strId))
+        LoadCustomPropertiesFromFile(GetCustomPropertiesFilePath(CAtlString()));
+    return S_OK;
+}
+
+HRESULT CAnnotationBase::WriteStartLinkTagIfNeeded(long flavour, IORVANXMLWriter* writer, long index)
+{
+    if (flavour != XSAVE_WEBEXPORT || m_strShortcut.IsEmpty() || !writer)
+        return S_OK;
+    RectF r = m_rcBounds;
+    AdjustBoundingRectToSelectionRect(r, 1.0f);
+    return CXMLAnnotationHelper::CreateAnnotationLinkTagStart(writer, m_strShortcut.GetString(), r.X,
+        r.Y + r.Height - 15.0f, 14.5f, 14.5f, m_nLinkLaunchMode != 1, pAnnotationResource_G, index);
+}
+
+HRESULT CAnnotationBase::WriteEndLinkTagIfNeeded(long flavour, IORVANXMLWriter* writer, long index)
+{
+    if (flavour != XSAVE_WEBEXPORT || m_strShortcut.IsEmpty() || !writer)
+        return S_OK;
+    RectF r = m_rcBounds;
+    AdjustBoundingRectToSelectionRect(r, 1.0f);
+    return CXMLAnnotationHelper::CreateAnnotationLinkTagEnd(writer, m_strShortcut.GetString(), r.X,
+        r.Y + r.Height - 15.0f, 14.5f, 14.5f, m_nLinkLaunchMode != 1, pAnnotationResource_G, index);
+}
+
+HRESULT CAnnotationBase::SaveLegacyAnnotation(IORVANXMLWriter* writer)
+{
+    // Drawing the object into a picture comes with the object images.
+    return E_NOTIMPL;
+}
+
+bool CAnnotationBase::HasBase64Prefix(const char* text)
+{
+    return text && std::strncmp(text, kBase64Prefix, kBase64PrefixLength) == 0;
+}
+
+HRESULT CAnnotationBase::CreateTempFileFromBase64Bytes(
+    const char* text, long length, COrvanFilePath* out, const CAtlString& extension)
+{
+    if (!HasBase64Prefix(text) || length < kBase64PrefixLength)
+        return E_INVALIDARG;
+    const char* body = text + kBase64PrefixLength;
+    const long bodyLength = length - kBase64PrefixLength;
+
+    CAtlString chosen = extension;
+    if (chosen.IsEmpty()) {
+        // The kind comes from the first bytes; only what is there is decoded.
+        const unsigned int available = unsigned(std::min<long>(8, long(strnlen(body, size_t(std::min<long>(bodyLength, 8))))));
+        unsigned char head[6] = {};
+        unsigned int decoded = 0;
+        if (!decode64(body, available, head, &decoded))
+            decoded = 0;
+        if (decoded >= 4 && std::memcmp(head + 1, "PNG", 3) == 0)
+            chosen = L".png";
+        else if (decoded >= 3 && std::memcmp(head, "FWS", 3) == 0)
+            chosen = L".swf";
+        else if (decoded >= 3 && std::memcmp(head, "FLV", 3) == 0)
+            chosen = L".flv";
+        else if (decoded >= 3 && std::memcmp(head, "GIF", 3) == 0)
+            chosen = L".gif";
+        else
+            chosen = L".jpeg";
+    }
+    const COrvanFilePath path = COrvanFilePath::CreateTempFileName(chosen, CAtlString(L"embedded"));
+    if (path.GetFilePathString().IsEmpty())
+        return E_FAIL;
+    if (out)
+        *out = path;
+    return decode64ToFile(path, body, unsigned(bodyLength));
+}
+
+HRESULT CAnnotationBase::AddBase64hrefToElement(
+    const CAtlString& path, const char* attribute, IORVANXMLWriter* writer)
+{
+    if (!writer)
+        return E_INVALIDARG;
+    unsigned char* buffer = nullptr;
+    const uint32_t size = CFileManipulator::ReadFileIntoBuffer(COrvanFilePath(path), &buffer);
+    writer->WriteBase64Attribute(attribute, buffer, long(size));
+    delete[] buffer;
+    return S_OK;
+}
+
+bool CAnnotationBase::IsPlainFileName(const CAtlString& id)
+{
+    if (id.IsEmpty() || id == L"." || id == L"..")
+        return false;
+    for (int i = 0; i < id.GetLength(); ++i) {
+        const wchar_t c = id[i];
+        if (c == L'/' || c == L'\\' || c == L'\0')
+            return false;
+    }
+    return true;
+}
