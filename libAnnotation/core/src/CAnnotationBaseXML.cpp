@@ -14,6 +14,7 @@
 #include "IORVANXMLWriter.h"
 #include "PathNameFunctions.h"
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -37,6 +38,16 @@ float CLocaleFloat(const char* text)
     return float(strtod_l(text, nullptr, c));
 }
 
+// Fixed-point text with a decimal point, never the process locale's mark.
+CAtlStringA Fixed(double value, int precision)
+{
+    char text[400];
+    const std::to_chars_result r
+        = std::to_chars(text, text + sizeof text - 1, value, std::chars_format::fixed, precision);
+    *r.ptr = 0;
+    return CAtlStringA(text);
+}
+
 CAtlStringA Utf8(const CAtlString& text)
 {
     return MakeUTF8StringFromUnicodeString(text);
@@ -54,8 +65,13 @@ bool CAnnotationBase::NeedsLegacySave(XSAVE flavour) const
 CAtlStringA CAnnotationBase::FormatTransform()
 {
     const PointF c = GetCenterPoint();
-    CAtlStringA text;
-    text.Format("rotate(%.2f,%.2f,%.2f)", m_fRotation, c.X, c.Y);
+    CAtlStringA text("rotate(");
+    text += Fixed(m_fRotation, 2);
+    text += ",";
+    text += Fixed(c.X, 2);
+    text += ",";
+    text += Fixed(c.Y, 2);
+    text += ")";
     if (m_bFlippedHorizontally || m_bFlippedVertically) {
         CAtlStringA mirror;
         mirror.Format("scale(%i,%i)translate(%i,%i)", m_bFlippedHorizontally ? -1 : 1,
@@ -81,8 +97,11 @@ HRESULT CAnnotationBase::AddAttributes(XSAVE flavour, IORVANXMLWriter* writer)
         writer->WriteLongAttribute("shortcutArea", m_nLinkLaunchMode);
     }
 
-    CAtlStringA rotationPoint;
-    rotationPoint.Format("(%f,%f)", m_ptRotation.X, m_ptRotation.Y);
+    CAtlStringA rotationPoint("(");
+    rotationPoint += Fixed(m_ptRotation.X, 6);
+    rotationPoint += ",";
+    rotationPoint += Fixed(m_ptRotation.Y, 6);
+    rotationPoint += ")";
     writer->WriteTextAttribute("RotationPoint", rotationPoint.GetString());
 
     const ANNOTATION_TYPE type = GetAnnotationType();

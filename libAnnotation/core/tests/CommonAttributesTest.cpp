@@ -2,6 +2,7 @@
 
 #include "COrvanFilePath.h"
 #include "CFileManipulator.h"
+#include "CommaLocale.h"
 #include "IORVANXMLWriter.h"
 #include "TestBox.h"
 #include "TiXmlHelper.h"
@@ -323,6 +324,23 @@ TEST(CommonAttributesTest, AnimationOrigin)
     Parsed p(Save(*box, XSAVE_DEFAULT));
     EXPECT_STREQ("50", p.Attr("animationOriginalPositionX"));
     EXPECT_STREQ("0", p.Attr("animationOriginalPositionY"));
+}
+
+TEST(CommonAttributesTest, DecimalPointsWhateverTheLocale)
+{
+    CommaLocale comma;
+    if (!comma.available())
+        GTEST_SKIP() << "no decimal-comma locale here";
+    auto box = MakeBox();
+    box->m_rcBounds = RectF(0.5f, 0, 200, 80);
+    box->m_ptRotation = PointF(12.5f, 30);
+    box->m_nOpacity = 128;
+    Parsed p(Save(*box, XSAVE_DEFAULT));
+    EXPECT_STREQ("(12.500000,30.000000)", p.Attr("RotationPoint"));
+    EXPECT_STREQ("rotate(0.00,100.50,40.00)", p.Attr("transform"));
+    auto back = RoundTrip(*box);
+    EXPECT_EQ(PointF(12.5f, 30), back->m_ptRotation);
+    EXPECT_EQ(127, back->m_nOpacity);
 }
 
 TEST(CommonAttributesTest, LoadingWithoutElementNameFails)
