@@ -26,6 +26,7 @@ public:
     using TestBox::m_fAnimationOriginX;
     using TestBox::m_fAnimationOriginY;
     using TestBox::m_fRotation;
+    using TestBox::m_nLinkLaunchMode;
     using TestBox::m_nLockFlags;
     using TestBox::m_nOpacity;
     using TestBox::m_ptRotation;
@@ -341,6 +342,35 @@ TEST(CommonAttributesTest, DecimalPointsWhateverTheLocale)
     auto back = RoundTrip(*box);
     EXPECT_EQ(PointF(12.5f, 30), back->m_ptRotation);
     EXPECT_EQ(127, back->m_nOpacity);
+}
+
+// The web export wraps a linked object in a link element; other flavours and
+// objects without a link write nothing around it.
+TEST(CommonAttributesTest, LinkWrappersOnlyInWebExport)
+{
+    const struct {
+        XSAVE flavour;
+        const wchar_t* shortcut;
+        bool wrapped;
+    } rows[] = {
+        { XSAVE_WEBEXPORT, L"http://example.org/", true },
+        { XSAVE_DEFAULT, L"http://example.org/", false },
+        { XSAVE_WEBEXPORT, L"", false },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.flavour);
+        auto box = MakeBox();
+        box->m_strShortcut = row.shortcut;
+        box->m_nLinkLaunchMode = 1;
+        CComPtr<IORVANXMLWriter> writer;
+        ASSERT_EQ(S_OK, IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer));
+        EXPECT_EQ(S_OK, box->WriteStartLinkTagIfNeeded(row.flavour, writer, 0));
+        box->SaveToXML(row.flavour, writer, 0);
+        EXPECT_EQ(S_OK, box->WriteEndLinkTagIfNeeded(row.flavour, writer, 0));
+        const std::string text = writer->get_output().GetString();
+        EXPECT_EQ(row.wrapped, text.rfind("<a", 0) == 0) << text;
+        EXPECT_EQ(row.wrapped, text.find("</a>") != std::string::npos) << text;
+    }
 }
 
 TEST(CommonAttributesTest, LoadingWithoutElementNameFails)

@@ -205,6 +205,17 @@ TEST_F(CustomPropertiesFileTest, DuplicateNamesAndBrokenFiles)
     EXPECT_EQ(S_OK, box->GetCustomProperty(L"k", value));
 }
 
+TEST_F(CustomPropertiesFileTest, UnwritableFileAnswersFailure)
+{
+    Box box = MakeBox();
+    EXPECT_EQ(E_FAIL,
+        box->WriteCustomPropertiesToFile(COrvanFilePath(CAtlString(m_set->Root() + "/missing/dir/x.xml"))));
+    // Without the metadata folder the copy into the working set fails.
+    QDir(m_set->Root() + "/annotationmetadata").removeRecursively();
+    box->m_CustomProperties.SetAt(L"a", L"b");
+    EXPECT_EQ(E_FAIL, box->CommitCustomProperties());
+}
+
 TEST_F(CustomPropertiesFileTest, NewIdWritesNewFile)
 {
     Box box = MakeBox();
