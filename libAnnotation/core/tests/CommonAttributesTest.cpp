@@ -28,6 +28,15 @@ public:
     using TestBox::m_fRotation;
     using TestBox::m_nLinkLaunchMode;
     using TestBox::m_nLockFlags;
+    using TestBox::m_nAnimationOccurs;
+    using TestBox::m_nAnimationOptions;
+    using TestBox::m_nAnimationRepeats;
+    using TestBox::m_nAnimationSpeed;
+    using TestBox::m_nDownloadTag;
+    using TestBox::m_strAnimationPath;
+    using TestBox::m_strOnClick;
+    using TestBox::m_strOnMouseDown;
+    using TestBox::m_bVisible;
     using TestBox::m_nOpacity;
     using TestBox::m_ptRotation;
     using TestBox::m_rcBounds;
@@ -371,6 +380,58 @@ TEST(CommonAttributesTest, LinkWrappersOnlyInWebExport)
         EXPECT_EQ(row.wrapped, text.rfind("<a", 0) == 0) << text;
         EXPECT_EQ(row.wrapped, text.find("</a>") != std::string::npos) << text;
     }
+}
+
+TEST(CommonAttributesTest, EventsAnimationAndVisibilityRoundTrip)
+{
+    auto box = MakeBox();
+    Parsed plain(Save(*box, XSAVE_DEFAULT));
+    for (const char* absent : { "onclick", "animationSpeed", "animationOptions", "animationOccurs",
+             "animationRepeats", "downloadtag", "locked", "cloner", "opacity", "comment" })
+        EXPECT_FALSE(plain.Has(absent)) << absent;
+
+    box->m_strOnClick = L"go()";
+    box->m_strOnMouseDown = L"down()";
+    box->m_strAnimationType = L"Spin";
+    box->m_strAnimationPath = L"M0 0";
+    box->m_nAnimationSpeed = 0;
+    box->m_nAnimationOptions = 2;
+    box->m_nAnimationOccurs = 1;
+    box->m_nAnimationRepeats = -1;
+    box->m_nDownloadTag = 7;
+    box->m_bVisible = false;
+    Parsed p(Save(*box, XSAVE_DEFAULT));
+    EXPECT_STREQ("0", p.Attr("animationSpeed"));
+    EXPECT_STREQ("-1", p.Attr("animationRepeats"));
+    EXPECT_STREQ("0", p.Attr("visible"));
+    auto back = RoundTrip(*box);
+    EXPECT_EQ(CAtlString(L"go()"), back->m_strOnClick);
+    EXPECT_EQ(CAtlString(L"down()"), back->m_strOnMouseDown);
+    EXPECT_EQ(CAtlString(L"Spin"), back->m_strAnimationType);
+    EXPECT_EQ(CAtlString(L"M0 0"), back->m_strAnimationPath);
+    EXPECT_EQ(0, back->m_nAnimationSpeed);
+    EXPECT_EQ(2, back->m_nAnimationOptions);
+    EXPECT_EQ(1, back->m_nAnimationOccurs);
+    EXPECT_EQ(-1, back->m_nAnimationRepeats);
+    EXPECT_EQ(7, back->m_nDownloadTag);
+    EXPECT_FALSE(back->m_bVisible);
+}
+
+// Objects that can be disguised write their disguise state.
+TEST(CommonAttributesTest, DisguiseAttributes)
+{
+    class DisguisableBox : public ProbeBox {
+    public:
+        using ProbeBox::ProbeBox;
+        bool CanDisguise() const override { return true; }
+    };
+    std::unique_ptr<DisguisableBox, BoxReleaser> box(new DisguisableBox());
+    std::string text = Save(*box, XSAVE_DEFAULT);
+    Parsed p(text);
+    EXPECT_STREQ("0", p.Attr("disguised"));
+    EXPECT_STREQ("-1", p.Attr("disguisetype"));
+    EXPECT_FALSE(p.Has("disguisecol"));
+    EXPECT_FALSE(Parsed(Save(*MakeBox(), XSAVE_DEFAULT)).Has("disguised"));
 }
 
 TEST(CommonAttributesTest, LoadingWithoutElementNameFails)
