@@ -300,8 +300,9 @@ TEST(GalleryManifestDispose, RemovesOnlyItsOwnFolderInsideTheTemporaryFolder)
         m->Dispose();
         CGalleryManifest::DeleteInstance(&m.manifest);
         EXPECT_EQ(!exists(c.real), c.removed) << c.name;
-        if (!c.removed)
+        if (!c.removed) {
             EXPECT_TRUE(exists(c.real + "/.hidden")) << c.name;
+        }
     }
     EXPECT_TRUE(exists(home + "/linked/keep"));
     EXPECT_TRUE(exists(temp + "/link"));
