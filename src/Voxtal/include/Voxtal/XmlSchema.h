@@ -19,6 +19,7 @@
 #include "Voxtal/XmlNodeList.h"
 
 #include <boost/shared_ptr.hpp>
+#include <map>
 
 XERCES_CPP_NAMESPACE_BEGIN
 class DOMNode;
@@ -30,6 +31,11 @@ class DOMText;
 XERCES_CPP_NAMESPACE_END
 
 namespace Voxtal {
+
+class ISortElementsSelector;
+class StringList;
+class XPathExpression;
+class XPathVariables;
 
 class XmlSchema {
 public:
@@ -132,6 +138,88 @@ public:
     // every element.
     static XmlElementList GetElementsByTagName(
         xercesc::DOMElement* element, const char16_t* name, const char16_t* namespaceUri);
+
+    // Qualified names. A bare name with a URI takes the prefix bound to it in
+    // scope; a prefixed name without URI takes its URI from the default
+    // table on the document node, from the declarations in scope anywhere
+    // else. An unresolvable prefix raises the DOM's namespace error.
+    static xercesc::DOMElement* CreateElement(
+        xercesc::DOMNode* node, const char16_t* name, const char16_t* namespaceUri, bool append);
+    // On a document without root an appended element becomes the root.
+    static xercesc::DOMElement* CreateElement(
+        const Doc& doc, const char16_t* name, const char16_t* namespaceUri, bool append);
+    static xercesc::DOMElement* CreateElement(
+        xercesc::DOMNode* node, const char16_t* name, const XPathVariables& bindings, bool append);
+    static xercesc::DOMElement* CreateElement(
+        const Doc& doc, const char16_t* name, const XPathVariables& bindings, bool append);
+    // Before `before`; appended without it.
+    static xercesc::DOMElement* InsertNewElement(xercesc::DOMNode* node, const char16_t* name,
+        const char16_t* namespaceUri, xercesc::DOMNode* before);
+    static xercesc::DOMElement* InsertNewElement(xercesc::DOMNode* node, const char16_t* name,
+        const XPathVariables& bindings, xercesc::DOMNode* before);
+    // Replaces an attribute of the same name and returns the old one. A bare
+    // name in a URI takes the prefix in scope, else the default table's, else
+    // the one an attribute of that name and URI already has, else a new one.
+    static xercesc::DOMAttr* SetAttribute(xercesc::DOMElement* element, const char16_t* name,
+        const char16_t* namespaceUri, const char16_t* value);
+    static xercesc::DOMAttr* SetAttribute(xercesc::DOMElement* element, const char16_t* name,
+        const char16_t* value, const XPathVariables& bindings);
+    static void SetAttribute(const XmlElementList& list, const char16_t* name,
+        const char16_t* namespaceUri, const char16_t* value);
+    // The first child element: with a URI by local name and URI, else by the
+    // name as written.
+    static xercesc::DOMElement* FindElement(
+        xercesc::DOMNode* node, const char16_t* name, const char16_t* namespaceUri);
+    static xercesc::DOMElement* FindElement(const Doc& doc, const char16_t* name, const char16_t* namespaceUri);
+    static xercesc::DOMElement* GetElement(
+        xercesc::DOMNode* node, const char16_t* name, const char16_t* namespaceUri);
+    static xercesc::DOMElement* GetElement(const Doc& doc, const char16_t* name, const char16_t* namespaceUri);
+    // Slash-separated paths of qualified names, "." and "..": each step takes
+    // the first matching child and never tries a later one. A leading "/"
+    // starts at the document. GetElement creates the missing steps.
+    static xercesc::DOMElement* FindElement(
+        xercesc::DOMNode* node, const char16_t* path, const XPathVariables& bindings);
+    static xercesc::DOMElement* FindElement(const Doc& doc, const char16_t* path, const XPathVariables& bindings);
+    static xercesc::DOMElement* GetElement(
+        xercesc::DOMNode* node, const char16_t* path, const XPathVariables& bindings);
+    static xercesc::DOMElement* GetElement(const Doc& doc, const char16_t* path, const XPathVariables& bindings);
+    static bool HasAttribute(
+        xercesc::DOMElement* element, const char16_t* name, const XPathVariables& bindings);
+    static xercesc::DOMAttr* GetAttributeNode(
+        xercesc::DOMElement* element, const char16_t* name, const XPathVariables& bindings);
+    static const char16_t* GetAttribute(xercesc::DOMElement* element, const char16_t* name,
+        const XPathVariables& bindings, const char16_t* defaultText);
+    static XmlElementList GetElementsByTagName(
+        xercesc::DOMElement* element, const char16_t* name, const XPathVariables& bindings);
+    // The DOM's own identifiers first, then "xml:id".
+    static xercesc::DOMElement* GetElementById(xercesc::DOMNode* node, const char16_t* id);
+    static xercesc::DOMElement* GetElementById(const Doc& doc, const char16_t* id);
+
+    // Sorting and grouping. Flags as StringList::Sort's; every order but
+    // descending ignoring case breaks ties by input position, and numeric
+    // order puts empty keys and non-numbers after all numbers.
+    static void SortElementsByTextContent(XmlElementList& list, int flags);
+    static void SortElementsByAttributeValue(
+        XmlElementList& list, const char16_t* name, const char16_t* namespaceUri, int flags);
+    // The first descendant of that tag name whose attribute equals value
+    // exactly; a missing attribute counts as the empty text.
+    static xercesc::DOMElement* FindElementWithAttributeValue(xercesc::DOMElement* element,
+        const char16_t* tagName, const char16_t* attributeName, const char16_t* value,
+        const XPathVariables& bindings);
+    using ElementMap = std::map<StringBuffer, boost::shared_ptr<XmlElementList>>;
+    // Appends each element to the list of its attribute value (empty when
+    // missing); the map is not cleared first.
+    static void MapElementsByAttributeValue(const XPathExpression& expression,
+        const char16_t* attributeName, ElementMap& map, const XPathVariables& bindings);
+    static void MapElementsByAttributeValue(const XmlElementList& list, const char16_t* attributeName,
+        ElementMap& map, const XPathVariables& bindings);
+
+private:
+    friend class XmlSchemaSortTest;
+
+    static xercesc::DOMElement* GetFindElementCore(xercesc::DOMNode* node, const StringList& steps,
+        int index, const XPathVariables& bindings, bool create);
+    static void SortElementsCore(XmlElementList& list, const ISortElementsSelector& selector, int flags);
 };
 
 } // namespace Voxtal
