@@ -213,36 +213,40 @@ DOMNode* PathStart(DOMNode* node, const char16_t* path, StringList& steps)
 
 } // namespace
 
+// Walks from steps[index] on. A loop, not a call per step: a path from
+// outside may hold any number of steps.
 DOMElement* XmlSchema::GetFindElementCore(
     DOMNode* node, const StringList& steps, int index, const XPathVariables& bindings, bool create)
 {
+    for (; node && index < *steps.Count; ++index) {
+        const char16_t* step = steps[index];
+        if (CompareStringLiterals(step, u".", false))
+            continue;
+        if (CompareStringLiterals(step, u"..", false)) {
+            if (!IsDocumentNode(node))
+                node = node->getParentNode();
+            continue;
+        }
+        if (IsEmptyString(step))
+            return nullptr;
+        const QName qname(step, bindings);
+        const bool anyNamespace = !qname.NamespaceUri.isEmpty() || bindings.Contains(u"");
+        DOMNode* next = nullptr;
+        for (DOMNode* child = node->getFirstChild(); child && !next; child = child->getNextSibling()) {
+            if (child->getNodeType() != DOMNode::ELEMENT_NODE)
+                continue;
+            if (!anyNamespace && !IsEmptyString(child->getNamespaceURI()))
+                continue;
+            if (qname == child)
+                next = child;
+        }
+        if (!next && create)
+            next = CreateElement(node, step, bindings, true);
+        node = next;
+    }
     if (!node)
         return nullptr;
-    if (index >= *steps.Count)
-        return node->getNodeType() == DOMNode::ELEMENT_NODE ? static_cast<DOMElement*>(node) : nullptr;
-    const char16_t* step = steps[index];
-    if (CompareStringLiterals(step, u".", false))
-        return GetFindElementCore(node, steps, index + 1, bindings, create);
-    if (CompareStringLiterals(step, u"..", false)) {
-        DOMNode* next = IsDocumentNode(node) ? node : node->getParentNode();
-        return GetFindElementCore(next, steps, index + 1, bindings, create);
-    }
-    if (IsEmptyString(step))
-        return nullptr;
-    const QName qname(step, bindings);
-    const bool anyNamespace = !qname.NamespaceUri.isEmpty() || bindings.Contains(u"");
-    DOMNode* next = nullptr;
-    for (DOMNode* child = node->getFirstChild(); child && !next; child = child->getNextSibling()) {
-        if (child->getNodeType() != DOMNode::ELEMENT_NODE)
-            continue;
-        if (!anyNamespace && !IsEmptyString(child->getNamespaceURI()))
-            continue;
-        if (qname == child)
-            next = child;
-    }
-    if (!next && create)
-        next = CreateElement(node, step, bindings, true);
-    return GetFindElementCore(next, steps, index + 1, bindings, create);
+    return node->getNodeType() == DOMNode::ELEMENT_NODE ? static_cast<DOMElement*>(node) : nullptr;
 }
 
 DOMElement* XmlSchema::FindElement(DOMNode* node, const char16_t* path, const XPathVariables& bindings)

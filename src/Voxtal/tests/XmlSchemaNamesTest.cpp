@@ -208,6 +208,14 @@ TEST(XmlSchemaNamesTest, PathWalk)
     EXPECT_EQ(XmlSchema::GetElement(root, u"a//b", Defaults), nullptr);
     EXPECT_EQ(XmlSchema::GetElement(root, u"/", Defaults), nullptr);
 
+    // Any number of steps, without running out of stack.
+    std::u16string longPath;
+    for (int i = 0; i < 300000; ++i)
+        longPath += u"./";
+    longPath += u"a/b";
+    EXPECT_EQ(XmlSchema::FindElement(root, longPath.c_str(), Defaults), b);
+    EXPECT_EQ(XmlSchema::GetElement(root, longPath.c_str(), Defaults), b);
+
     // No backtracking: only the first a is ever tried.
     const XmlSchema::Doc two = XmlSchema::NewDoc(u"<r><a/><a><b/></a></r>");
     ASSERT_TRUE(two);
