@@ -4,6 +4,8 @@
 #include "Voxtal/XPathVariables.h"
 #include "Voxtal/XmlSchema.h"
 
+#include "CommaLocale.h"
+
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
@@ -115,6 +117,17 @@ TEST_F(XmlSchemaSortTest, ByAttributeValue)
     XmlElementList list = Items(u"<r xmlns:p='urn:p'><i n='1' p:v='b' v='a'/><i n='2' p:v='a' v='b'/></r>");
     XmlSchema::SortElementsByAttributeValue(list, u"any:v", u"urn:p", 0);
     EXPECT_EQ(Names(list), u"2,1");
+}
+
+TEST_F(XmlSchemaSortTest, NumbersReadTheSameUnderADecimalCommaLocale)
+{
+    CommaLocale comma;
+    if (!comma.available())
+        GTEST_SKIP() << "no decimal-comma locale";
+    XmlElementList list = Items(u"<r><i n='1'>10</i><i n='2'>1.5</i><i n='3'>2</i><i n='4'>1,7</i></r>");
+    XmlSchema::SortElementsByTextContent(list, 4);
+    // "1,7" is no number in a file, whatever the process locale.
+    EXPECT_EQ(Names(list), u"2,3,1,4");
 }
 
 TEST_F(XmlSchemaSortTest, KeysAreTakenOncePerElementAndNullsSortEmpty)
