@@ -87,6 +87,13 @@ TEST(XmlSchemaNamesTest, CreatingElementsPicksNameAndNamespace)
     ASSERT_NE(loose, nullptr);
     EXPECT_EQ(loose->getParentNode(), nullptr);
 
+    const XmlSchema::Doc fresh = XmlSchema::NewDoc(nullptr);
+    DOMElement* top = XmlSchema::CreateElement(fresh, u"panoptra:top", Defaults, true);
+    EXPECT_EQ(XmlSchema::DocumentElement(fresh), top);
+    EXPECT_EQ(Uri(top), std::u16string(Namespaces::Uri::Panoptra));
+    EXPECT_EQ(Uri(XmlSchema::CreateElement(fresh, u"panoptra:below", Defaults, true)),
+        std::u16string(Namespaces::Uri::Panoptra));
+
     // Bindings: the name's URI comes from the table.
     DOMElement* bound = XmlSchema::CreateElement(a, u"voxtal:item", Defaults, true);
     EXPECT_EQ(Name(bound), u"voxtal:item");
@@ -286,4 +293,11 @@ TEST(XmlSchemaNamesTest, ElementsById)
     EXPECT_EQ(XmlSchema::GetElementById(doc, nullptr), nullptr);
     EXPECT_EQ(XmlSchema::GetElementById(XmlSchema::Doc(), u"plain"), nullptr);
     EXPECT_EQ(XmlSchema::GetElementById(static_cast<DOMNode*>(nullptr), u"plain"), nullptr);
+
+    // Identifiers the document declares are the DOM's to find.
+    const XmlSchema::Doc declared = XmlSchema::NewDoc(
+        u"<!DOCTYPE r [<!ATTLIST e key ID #IMPLIED>]><r><e key='k1'/><f xml:id='k2'/></r>");
+    ASSERT_TRUE(declared);
+    EXPECT_EQ(Name(XmlSchema::GetElementById(declared, u"k1")), u"e");
+    EXPECT_EQ(Name(XmlSchema::GetElementById(declared, u"k2")), u"f");
 }
