@@ -444,6 +444,10 @@ StringBuffer NormalizeWhitespace(const char16_t* text)
             if (!isWhite(last()))
                 *out++ = u' ';
         } else if (c == u':' || c == u';') {
+            // The space before a separator goes first, so that the separator
+            // meets one written before it ("a : : b" is "a: b").
+            if (out > start && out[-1] == u' ')
+                --out;
             if (out == start)
                 continue;
             const char16_t before = last();
@@ -452,8 +456,6 @@ StringBuffer NormalizeWhitespace(const char16_t* text)
                     out[-1] = c;
             } else if (before == u';') {
                 // dropped
-            } else if (before == u' ') {
-                out[-1] = c;
             } else {
                 *out++ = c;
             }

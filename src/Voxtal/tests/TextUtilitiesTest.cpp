@@ -388,6 +388,10 @@ TEST(TextUtilitiesTest, TagsNormalizeWhitespace)
         { u"a;:b", u"a; b" },
         { u"  a \t b  ;", u"a b" },
         { u":;: ", u"" },
+        // Separators apart by spaces meet as if written together.
+        { u"e : : f", u"e: f" },
+        { u"e : ; f", u"e; f" },
+        { u"e ; : f", u"e; f" },
         { nullptr, u"" },
     };
     for (const Case& c : cases) {

@@ -1,7 +1,11 @@
-// libFuzzer target for ORVANSax::ReadXml. The handler touches every span the
-// reader hands out, decoded and raw, so that any span reaching outside the
-// data shows under the address sanitizer.
+// The gallery's XML reader, ORVANSax, on the bytes in memory and on a gzip
+// file of them. The handler touches every span the reader hands out, decoded
+// and raw, so that any span reaching outside the data shows under the
+// address sanitizer. The file read unpacks to the same bytes, so it must give
+// the same answer.
 
+#include "COrvanFilePath.h"
+#include "FuzzSupport.h"
 #include "ORVANSax.h"
 #include "ORVANSaxContentHandler.h"
 
@@ -9,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
+#include <zlib.h>
 
 namespace {
 
@@ -69,6 +74,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // A copy of exactly the input's size, so that one byte too far is caught.
     std::vector<char> copy(data, data + size);
     TouchEverything handler(size);
-    ORVANSax::ReadXml(copy.data(), copy.size(), &handler);
+    const HRESULT inMemory = ORVANSax::ReadXml(copy.data(), copy.size(), &handler);
+
+    // The same bytes as a ".gz" file.
+    const std::string path = mosaiq::fuzz::RunDir() + "/input.xml.gz";
+    gzFile gz = gzopen(path.c_str(), "wb");
+    FUZZ_CHECK(gz != nullptr);
+    FUZZ_CHECK(size == 0 || gzwrite(gz, data, static_cast<unsigned>(size)) == static_cast<int>(size));
+    FUZZ_CHECK(gzclose(gz) == Z_OK);
+    TouchEverything fileHandler(size);
+    const HRESULT fromFile = ORVANSax::ReadXmlFile(COrvanFilePath(CAtlString(path.c_str())), &fileHandler);
+    FUZZ_CHECK(size == 0 || fromFile == inMemory);
     return 0;
 }

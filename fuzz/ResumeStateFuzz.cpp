@@ -1,0 +1,37 @@
+// The ".st" file of a resumable download, read back from disk where anything
+// may have changed it: what is read serialises and reads back the same; what is
+// refused leaves the state empty. The Content-Range reader lives inside the
+// transport and is only reached with a live reply, so it is not here.
+
+#include "FuzzSupport.h"
+#include "ResumeState.h"
+
+#include <QByteArray>
+#include <QString>
+
+using QtDownloader::ResumeState;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray text(reinterpret_cast<const char*>(data), static_cast<int>(size));
+    ResumeState state;
+    state.etag = "stale";
+    const bool parsed = ResumeState::parse(text, state);
+    if (parsed) {
+        FUZZ_CHECK(state.length >= 0);
+        // Lines come back as they were; the length in its plain form.
+        ResumeState again;
+        FUZZ_CHECK(ResumeState::parse(state.serialize(), again));
+        FUZZ_CHECK(again.etag == state.etag && again.url == state.url && again.length == state.length
+            && again.lastModified == state.lastModified);
+    } else {
+        FUZZ_CHECK(state.etag.isEmpty() && state.url.isEmpty() && state.length == 0 && state.lastModified.isEmpty());
+    }
+
+    // The same bytes as a file.
+    const std::string path = mosaiq::fuzz::WriteFile("download.st", data, size);
+    ResumeState fromFile;
+    FUZZ_CHECK(ResumeState::read(QString::fromStdString(path), fromFile) == parsed);
+    FUZZ_CHECK(fromFile.serialize() == state.serialize());
+    return 0;
+}
