@@ -353,15 +353,21 @@ bool CXMLAnnotationHelper::LoadBoundingBoxFromXML(
 {
     if (!element)
         return false;
+    // Read whole before anything is stored: a box missing its height must
+    // not move the caller's left and top.
+    float x = 0;
+    float y = 0;
     float width = 0;
     float height = 0;
-    if (FAILED(CXMLElementReader::GetFloatAttributeFromNode(element, "x", &left, XMLDescriptionX))
-        || FAILED(CXMLElementReader::GetFloatAttributeFromNode(element, "y", &top, XMLDescriptionY))
+    if (FAILED(CXMLElementReader::GetFloatAttributeFromNode(element, "x", &x, XMLDescriptionX))
+        || FAILED(CXMLElementReader::GetFloatAttributeFromNode(element, "y", &y, XMLDescriptionY))
         || FAILED(CXMLElementReader::GetFloatAttributeFromNode(element, "width", &width, XMLDescriptionWidth))
         || FAILED(CXMLElementReader::GetFloatAttributeFromNode(element, "height", &height, XMLDescriptionHeight)))
         return false;
-    right = left + width;
-    bottom = top + height;
+    left = x;
+    top = y;
+    right = x + width;
+    bottom = y + height;
     return true;
 }
 

@@ -225,9 +225,15 @@ TEST(BoundingBoxCodecTest, AllFourAttributesOrFalse)
     EXPECT_FALSE(CXMLAnnotationHelper::LoadBoundingBoxFromXML(&element, left, top, right, bottom));
     EXPECT_EQ(-1, right);
 
+    // A box missing its height leaves every output as it was.
     element.SetAttribute("width", "3");
     element.RemoveAttribute("height");
+    left = top = right = bottom = -1;
     EXPECT_FALSE(CXMLAnnotationHelper::LoadBoundingBoxFromXML(&element, left, top, right, bottom));
+    EXPECT_EQ(-1, left);
+    EXPECT_EQ(-1, top);
+    EXPECT_EQ(-1, right);
+    EXPECT_EQ(-1, bottom);
     EXPECT_FALSE(CXMLAnnotationHelper::LoadBoundingBoxFromXML(nullptr, left, top, right, bottom));
 }
 
