@@ -89,6 +89,9 @@ bool textingCharacters(int mode, StringBuffer& characters)
 // negated and searched for, so a character outside it is found wherever it
 // stands, line terminators included; a class that does not compile, or the
 // empty one, allows nothing.
+// ICU match steps (roughly milliseconds); a real class needs a tiny fraction.
+constexpr int32_t kMatchStepLimit = 200;
+
 class CharacterCheck {
 public:
     explicit CharacterCheck(const char16_t* characters)
@@ -119,6 +122,9 @@ public:
         const std::unique_ptr<icu::RegexMatcher> matcher(m_outside->matcher(subject, status));
         if (U_FAILURE(status) || !matcher)
             return false;
+        // A class text can close the class and add a pattern that backtracks
+        // without end; a check that does not finish in time refuses.
+        matcher->setTimeLimit(kMatchStepLimit, status);
         const bool found = matcher->find(0, status);
         return U_SUCCESS(status) && !found;
     }

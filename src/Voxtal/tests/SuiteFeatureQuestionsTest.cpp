@@ -2,6 +2,7 @@
 #include "Voxtal/SuiteFeatures.h"
 
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -187,6 +188,7 @@ TEST_F(SuiteFeatureQuestionsTest, AnswersAgainstACharacterClass)
         const char16_t* characters;
         bool allowed;
     };
+    const std::u16string longAnswer(100000, u'q');
     const Case cases[] = {
         { u"", u"", false },
         { u"a", u"", false },
@@ -209,6 +211,11 @@ TEST_F(SuiteFeatureQuestionsTest, AnswersAgainstACharacterClass)
         { u"", u"a-z[", false },
         { u"abc", u"\\", false },
         { u"abc", u"\\p{", false },
+        // A class text that closes the class and backtracks without end
+        // refuses instead of hanging.
+        { u"axxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", u"a](x+)+y|[b", false },
+        // A long answer within a plain class is still checked in full.
+        { longAnswer.c_str(), u"a-z", true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
