@@ -1,10 +1,12 @@
 // Documents from outside for the response system's DOM layer: parsed from
-// the bytes and from their text, printed and parsed again; and the text put
-// into a document as content and CDATA, which must then print and parse.
+// the bytes and from their text, printed and parsed again; the text escaped
+// by SafeForXml, which must parse; and the text put into a document as
+// content and CDATA, which must then print and parse.
 
 #include "FuzzSupport.h"
 #include "Voxtal/ByteBuffer.h"
 #include "Voxtal/StringBuffer.h"
+#include "Voxtal/TextUtilities.h"
 #include "Voxtal/XmlSchema.h"
 
 #include <xercesc/dom/DOMElement.hpp>
@@ -44,6 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CheckPrintsBack(XmlSchema::NewDoc(bytes));
     StringBuffer text = UTF8to16(reinterpret_cast<const char*>(data), 0, static_cast<int>(size));
     CheckPrintsBack(XmlSchema::NewDoc(text.getTerminatedBuffer()));
+
+    // Escaped text is element content and an attribute value Xerces reads.
+    StringBuffer escaped = SafeForXml(text.getTerminatedBuffer());
+    StringBuffer wrapped(u"<e a=\"");
+    wrapped.append(escaped).append(u"\">").append(escaped).append(u"</e>");
+    FUZZ_CHECK(XmlSchema::NewDoc(wrapped.getTerminatedBuffer()));
 
     // Whatever text goes in, the document still prints and reads back.
     const XmlSchema::Doc built = XmlSchema::NewDoc(u"<r><t/><c/></r>");
