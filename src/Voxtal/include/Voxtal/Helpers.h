@@ -4,11 +4,32 @@
 
 #include "Voxtal/StringBuffer.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace Voxtal::Helpers {
 
 // Starting programs is not supported here: always -1, a failed launch.
 int Launch(const char16_t* program, int show);
 // Empty on this platform.
 StringBuffer GetApplicationDirectory();
+
+// Compresses source into target as gzip. False, with no target left
+// behind, when either file cannot be opened or the copy fails.
+bool GzipFile(const char16_t* source, const char16_t* target);
+// Inflates gzip data (other data is copied unchanged). False, with no
+// target left behind, on a read or write error or when the output would
+// exceed maxInflatedSize: outside files may claim any ratio.
+bool GunzipFile(const char16_t* source, const char16_t* target);
+bool GunzipFile(const char16_t* source, const char16_t* target, std::uint64_t maxInflatedSize);
+
+// Splits on tabs and spaces; single and double quotes group, nothing escapes.
+void CommandLineToArgv(const char16_t* commandLine, std::vector<StringBuffer>& arguments);
+
+// False for a null or empty path.
+bool FileExists(const char16_t* path);
+
+// Nothing to start on this platform.
+bool EnsureHardwareServiceIsRunning();
 
 } // namespace Voxtal::Helpers
