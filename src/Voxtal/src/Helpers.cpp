@@ -1,9 +1,17 @@
 #include "Voxtal/Helpers.h"
 
 #include "Voxtal/ByteBuffer.h"
+#include "Voxtal/Formatting.h"
+#include "Voxtal/Namespaces.h"
+#include "Voxtal/PreferenceStore.h"
+#include "Voxtal/Preferences.h"
+#include "Voxtal/XmlSchema.h"
 
 #include <COrvanFilePath.h>
 #include <ZlibFile.h>
+
+#include <unicode/fmtable.h>
+#include <xercesc/dom/DOM.hpp>
 
 #include <cstdio>
 #include <string>
@@ -34,6 +42,49 @@ int Launch(const char16_t*, int)
 StringBuffer GetApplicationDirectory()
 {
     return StringBuffer();
+}
+
+StringBuffer HelpUrl(StringBuffer language)
+{
+    const StringBuffer host = Preferences::ReadStringValue(
+        true, Preferences::File, Preferences::Path, HelpServerValue, DefaultHelpServer);
+    std::string url = "http://";
+    url += Utf8Path(host);
+    url += "/redirect/?lang=";
+    // The language comes from the caller: it must not add parameters.
+    static const char hex[] = "0123456789ABCDEF";
+    for (unsigned char c : Utf8Path(language)) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'
+            || c == '_' || c == '.' || c == '~') {
+            url += static_cast<char>(c);
+        } else {
+            url += '%';
+            url += hex[c >> 4];
+            url += hex[c & 15];
+        }
+    }
+    url += "&project=scrivlet&version=10_8_0&system=linux&context=";
+    return StringBuffer(url.c_str());
+}
+
+StringBuffer GetDisplayTextForStudent(xercesc::DOMElement* student)
+{
+    if (!student)
+        return StringBuffer(u"(none)");
+    const XPathVariables& bindings = Namespaces::Defaults;
+    if (XmlSchema::HasAttribute(student, u"plaintext", bindings)) {
+        const char16_t* text = XmlSchema::GetAttribute(student, u"plaintext", bindings, u"");
+        if (text && *text)
+            return StringBuffer(text);
+    }
+    if (XmlSchema::HasAttribute(student, u"number", bindings)) {
+        const char16_t* number = XmlSchema::GetAttribute(student, u"number", bindings, u"");
+        if (number && *number) {
+            const icu::Formattable argument{icu::UnicodeString(number)};
+            return MessageFormat(u"Student #{0}", &argument, 1);
+        }
+    }
+    return StringBuffer(u"Anonymous");
 }
 
 bool GzipFile(const char16_t* source, const char16_t* target)

@@ -1,4 +1,5 @@
 #include "Voxtal/Helpers.h"
+#include "Voxtal/XmlSchema.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include <xercesc/dom/DOM.hpp>
 #include <zlib.h>
 
 using Voxtal::StringBuffer;
@@ -45,6 +47,43 @@ TEST(HelpersTest, CommandLineToArgvTable)
     for (const Case& c : cases)
         EXPECT_EQ(Split(c.text), c.expected) << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text));
     EXPECT_TRUE(Split(nullptr).empty());
+}
+
+std::u16string Text(const StringBuffer& text)
+{
+    return std::u16string(static_cast<const char16_t*>(text));
+}
+
+TEST(HelpersTest, HelpUrlEncodesTheLanguage)
+{
+    EXPECT_EQ(Text(Helpers::HelpUrl(StringBuffer(u"fr"))),
+        u"http://orvan.example/redirect/?lang=fr&project=scrivlet&version=10_8_0&system=linux&context=");
+    // The language cannot add or change parameters.
+    EXPECT_EQ(Text(Helpers::HelpUrl(StringBuffer(u"fr&x=1"))),
+        u"http://orvan.example/redirect/?lang=fr%26x%3D1&project=scrivlet&version=10_8_0&system=linux&context=");
+    EXPECT_EQ(Text(Helpers::HelpUrl(StringBuffer(u"pt-BR \u00e9"))),
+        u"http://orvan.example/redirect/?lang=pt-BR%20%C3%A9&project=scrivlet&version=10_8_0&system=linux&context=");
+}
+
+TEST(HelpersTest, DisplayTextForStudent)
+{
+    struct Case {
+        const char16_t* xml;
+        const char16_t* expected;
+    };
+    const Case cases[] = {
+        {u"<s plaintext='Ada' number='3'/>", u"Ada"},
+        {u"<s plaintext='' number='7'/>", u"Student #7"},
+        {u"<s number='12'/>", u"Student #12"},
+        {u"<s number=''/>", u"Anonymous"},
+        {u"<s/>", u"Anonymous"},
+    };
+    for (const Case& c : cases) {
+        const Voxtal::XmlSchema::Doc doc = Voxtal::XmlSchema::NewDoc(c.xml);
+        ASSERT_TRUE(doc);
+        EXPECT_EQ(Text(Helpers::GetDisplayTextForStudent(Voxtal::XmlSchema::DocumentElement(doc))), c.expected);
+    }
+    EXPECT_EQ(Text(Helpers::GetDisplayTextForStudent(nullptr)), u"(none)");
 }
 
 class GzipTest : public ::testing::Test {

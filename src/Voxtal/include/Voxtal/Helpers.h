@@ -5,6 +5,12 @@
 #include "Voxtal/StringBuffer.h"
 
 #include <cstdint>
+
+#include <xercesc/util/XercesDefs.hpp>
+
+XERCES_CPP_NAMESPACE_BEGIN
+class DOMElement;
+XERCES_CPP_NAMESPACE_END
 #include <vector>
 
 namespace Voxtal::Helpers {
@@ -13,6 +19,16 @@ namespace Voxtal::Helpers {
 int Launch(const char16_t* program, int show);
 // Empty on this platform.
 StringBuffer GetApplicationDirectory();
+
+// The online help address for a language (percent-encoded), ending in
+// "context=" for the caller to complete. The server's host is a setting.
+StringBuffer HelpUrl(StringBuffer language);
+// Preference value naming the help server's host.
+inline constexpr const char16_t* HelpServerValue = u"HelpServer";
+inline constexpr const char16_t* DefaultHelpServer = u"orvan.example";
+
+// "plaintext", else "Student #number", else "Anonymous"; "(none)" for null.
+StringBuffer GetDisplayTextForStudent(xercesc::DOMElement* student);
 
 // Compresses source into target as gzip. False, with no target left
 // behind, when either file cannot be opened or the copy fails.
