@@ -30,6 +30,15 @@ inline constexpr const char16_t* DefaultHelpServer = u"orvan.example";
 // "plaintext", else "Student #number", else "Anonymous"; "(none)" for null.
 StringBuffer GetDisplayTextForStudent(xercesc::DOMElement* student);
 
+// Sends body, and the file at attachmentPath when that is not empty, by
+// SMTP to port 25 of server. True when the server accepted the message.
+// Header values holding CR or LF are refused before connecting.
+bool EmailFileAsAttachment(const char16_t* server, const char16_t* fromAddress, const char16_t* fromName,
+    const char16_t* toAddress, const char16_t* toName, const char16_t* subject, const char16_t* body,
+    const char16_t* attachmentPath, const char16_t* attachmentType);
+// Tests talk to a local server on another port and wait less for it.
+void SetMailServerForTesting(int port, int deadlineMilliseconds);
+
 // Compresses source into target as gzip. False, with no target left
 // behind, when either file cannot be opened or the copy fails.
 bool GzipFile(const char16_t* source, const char16_t* target);
