@@ -23,8 +23,8 @@ namespace {
 // loses the link.
 const char* const kServer = R"(
 import asyncio, sys
-from aiosmtpd.controller import Controller
-port, out = int(sys.argv[1]), sys.argv[2]
+from aiosmtpd.smtp import SMTP
+out = sys.argv[1]
 class Handler:
     async def handle_RCPT(self, server, session, envelope, address, options):
         if address.startswith('refused@'):
@@ -38,25 +38,14 @@ class Handler:
         with open(out, 'ab') as f:
             f.write(envelope.original_content)
         return '250 accepted'
-c = Controller(Handler(), hostname='127.0.0.1', port=port)
-c.start()
-print('ready', flush=True)
-sys.stdin.read()
-c.stop()
+async def main():
+    loop = asyncio.get_running_loop()
+    # Port 0: the system picks a free port, so parallel tests never collide.
+    server = await loop.create_server(lambda: SMTP(Handler()), '127.0.0.1', 0)
+    print('%05d' % server.sockets[0].getsockname()[1], flush=True)
+    await loop.run_in_executor(None, sys.stdin.read)
+asyncio.run(main())
 )";
-
-int FreePort()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t l = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &l);
-    close(fd);
-    return ntohs(a.sin_port);
-}
 
 class MailTest : public ::testing::Test {
 protected:
@@ -68,7 +57,6 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
         std::ofstream(dir + "/server.py") << kServer;
-        port = FreePort();
         int in[2], out[2];
         ASSERT_EQ(pipe(in), 0);
         ASSERT_EQ(pipe(out), 0);
@@ -78,9 +66,8 @@ protected:
             dup2(out[1], 1);
             close(in[1]);
             close(out[0]);
-            const std::string p = std::to_string(port), file = dir + "/received";
-            const std::string script = dir + "/server.py";
-            execl("/usr/bin/python3", "python3", script.c_str(), p.c_str(), file.c_str(), static_cast<char*>(nullptr));
+            const std::string file = dir + "/received", script = dir + "/server.py";
+            execl("/usr/bin/python3", "python3", script.c_str(), file.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         close(in[0]);
@@ -89,6 +76,7 @@ protected:
         char ready[6] = {};
         ASSERT_EQ(read(out[0], ready, 5), 5) << "mail server did not start";
         close(out[0]);
+        port = std::atoi(ready);
         Helpers::SetMailServerForTesting(port, 3000);
     }
     void TearDown() override
