@@ -96,8 +96,9 @@ TEST_F(GalleryExtensionRecords, ReadsUsableRecordsAndBoundsTheInterval)
         Info record;
         EXPECT_EQ(record.GetPreferences(type, CAtlString(c.name)), !c.usable);
         EXPECT_TRUE(record.m_enabled);
-        if (c.usable)
+        if (c.usable) {
             EXPECT_EQ(record.m_updateCheckInterval, c.readInterval);
+        }
     }
 
     CAtlArray<Info> records;

@@ -73,8 +73,17 @@ protected:
         close(in[0]);
         close(out[1]);
         stdinFd = in[1];
-        char ready[6] = {};
-        ASSERT_EQ(read(out[0], ready, 5), 5) << "mail server did not start";
+        // Read the whole line, newline included: closing the pipe before the
+        // server has written all of it kills the server with a broken pipe.
+        char ready[7] = {};
+        size_t got = 0;
+        while (got < 6) {
+            const ssize_t n = read(out[0], ready + got, 6 - got);
+            if (n <= 0)
+                break;
+            got += size_t(n);
+        }
+        ASSERT_EQ(got, 6u) << "mail server did not start";
         close(out[0]);
         port = std::atoi(ready);
         Helpers::SetMailServerForTesting(port, 3000);
