@@ -5,34 +5,18 @@
 #include "CGalleryFileCollection.h"
 #include "CGalleryMetadata.h"
 #include "CGalleryOrganization.h"
+#include "GalleryNodeLife.h"
 
 #include <cwchar>
 
 HRESULT CGalleryActivity::CreateInstance(CGalleryActivity** out)
 {
-    if (!out || *out)
-        return E_INVALIDARG;
-    CGalleryActivity* created = nullptr;
-    HRESULT hr = CGallery::AllocateMemory(1, sizeof(CGalleryActivity), &created);
-    if (FAILED(hr))
-        return hr;
-    hr = created->Initialize();
-    if (FAILED(hr)) {
-        created->Finalize();
-        CGallery::FreeMemory(&created);
-        return hr;
-    }
-    *out = created;
-    return S_OK;
+    return GalleryNodeLife::Create(out);
 }
 
 void CGalleryActivity::DeleteInstance(CGalleryActivity** p)
 {
-    if (!p || !*p)
-        return;
-    (*p)->Finalize();
-    CGallery::FreeMemory(p);
-    *p = nullptr;
+    GalleryNodeLife::Delete(p);
 }
 
 CGalleryActivity* CGalleryActivity::FromGalleryObject(CGalleryObject* object)

@@ -2,6 +2,7 @@
 
 #include "CGallery.h"
 #include "CGalleryActivity.h"
+#include "GalleryNodeLife.h"
 
 #include <cstring>
 
@@ -13,24 +14,12 @@ constexpr unsigned long kNone = static_cast<unsigned long>(CGallery::MaxIndex);
 
 HRESULT CGalleryActivityCollection::CreateInstance(CGalleryActivityCollection** out)
 {
-    if (!out || *out)
-        return E_INVALIDARG;
-    CGalleryActivityCollection* created = nullptr;
-    const HRESULT hr = CGallery::AllocateMemory(1, sizeof(CGalleryActivityCollection), &created);
-    if (FAILED(hr))
-        return hr;
-    created->Initialize();
-    *out = created;
-    return S_OK;
+    return GalleryNodeLife::Create(out);
 }
 
 void CGalleryActivityCollection::DeleteInstance(CGalleryActivityCollection** p)
 {
-    if (!p || !*p)
-        return;
-    (*p)->Finalize();
-    CGallery::FreeMemory(p);
-    *p = nullptr;
+    GalleryNodeLife::Delete(p);
 }
 
 HRESULT CGalleryActivityCollection::Initialize()

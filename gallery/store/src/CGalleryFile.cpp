@@ -6,32 +6,16 @@
 #include "CGalleryMetadata.h"
 #include "CGalleryOrganization.h"
 #include "COrvanDirectoryPath.h"
+#include "GalleryNodeLife.h"
 
 HRESULT CGalleryFile::CreateInstance(CGalleryFile** out)
 {
-    if (!out || *out)
-        return E_INVALIDARG;
-    CGalleryFile* created = nullptr;
-    HRESULT hr = CGallery::AllocateMemory(1, sizeof(CGalleryFile), &created);
-    if (FAILED(hr))
-        return hr;
-    hr = created->Initialize();
-    if (FAILED(hr)) {
-        created->Finalize();
-        CGallery::FreeMemory(&created);
-        return hr;
-    }
-    *out = created;
-    return S_OK;
+    return GalleryNodeLife::Create(out);
 }
 
 void CGalleryFile::DeleteInstance(CGalleryFile** p)
 {
-    if (!p || !*p)
-        return;
-    (*p)->Finalize();
-    CGallery::FreeMemory(p);
-    *p = nullptr;
+    GalleryNodeLife::Delete(p);
 }
 
 CGalleryFile* CGalleryFile::FromGalleryObject(CGalleryObject* object)

@@ -2,6 +2,7 @@
 
 #include "CGallery.h"
 #include "CGalleryFile.h"
+#include "GalleryNodeLife.h"
 
 #include <cstdlib>
 
@@ -39,24 +40,12 @@ int compareFiles(const void* a, const void* b)
 
 HRESULT CGalleryFileCollection::CreateInstance(CGalleryFileCollection** out)
 {
-    if (!out || *out)
-        return E_INVALIDARG;
-    CGalleryFileCollection* created = nullptr;
-    const HRESULT hr = CGallery::AllocateMemory(1, sizeof(CGalleryFileCollection), &created);
-    if (FAILED(hr))
-        return hr;
-    created->Initialize();
-    *out = created;
-    return S_OK;
+    return GalleryNodeLife::Create(out);
 }
 
 void CGalleryFileCollection::DeleteInstance(CGalleryFileCollection** p)
 {
-    if (!p || !*p)
-        return;
-    (*p)->Finalize();
-    CGallery::FreeMemory(p);
-    *p = nullptr;
+    GalleryNodeLife::Delete(p);
 }
 
 HRESULT CGalleryFileCollection::Initialize()

@@ -2,6 +2,7 @@
 
 #include "CGallery.h"
 #include "COrvanFilePath.h"
+#include "GalleryNodeLife.h"
 
 #include <cmath>
 #include <ctime>
@@ -24,29 +25,12 @@ HRESULT CGalleryFileStamp::CreateInstance(CGalleryFileStamp** out)
 {
     if (!out)
         return E_POINTER;
-    if (*out)
-        return E_INVALIDARG;
-    CGalleryFileStamp* created = nullptr;
-    HRESULT hr = CGallery::AllocateMemory(1, sizeof(CGalleryFileStamp), &created);
-    if (FAILED(hr))
-        return hr;
-    hr = created->Initialize();
-    if (FAILED(hr)) {
-        created->Finalize();
-        CGallery::FreeMemory(&created);
-        return hr;
-    }
-    *out = created;
-    return S_OK;
+    return GalleryNodeLife::Create(out);
 }
 
 void CGalleryFileStamp::DeleteInstance(CGalleryFileStamp** p)
 {
-    if (!p || !*p)
-        return;
-    (*p)->Finalize();
-    CGallery::FreeMemory(p);
-    *p = nullptr;
+    GalleryNodeLife::Delete(p);
 }
 
 HRESULT CGalleryFileStamp::Initialize()

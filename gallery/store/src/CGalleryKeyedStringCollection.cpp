@@ -1,6 +1,7 @@
 #include "CGalleryKeyedStringCollection.h"
 
 #include "CGallery.h"
+#include "GalleryNodeLife.h"
 #include "GalleryStringBlock.h"
 
 #include <cwchar>
@@ -51,27 +52,12 @@ wchar_t* CGalleryKeyedStringEnumerator::GetCurrentString() const
 
 HRESULT CGalleryKeyedStringCollection::CreateInstance(CGalleryKeyedStringCollection** out)
 {
-    if (!out || *out)
-        return E_INVALIDARG;
-    CGalleryKeyedStringCollection* created = nullptr;
-    HRESULT hr = CGallery::AllocateMemory(1, sizeof(CGalleryKeyedStringCollection), &created);
-    if (FAILED(hr))
-        return hr;
-    hr = created->Initialize();
-    if (FAILED(hr)) {
-        CGallery::FreeMemory(&created);
-        return hr;
-    }
-    *out = created;
-    return S_OK;
+    return GalleryNodeLife::Create(out);
 }
 
 void CGalleryKeyedStringCollection::DeleteInstance(CGalleryKeyedStringCollection** p)
 {
-    if (!p || !*p)
-        return;
-    (*p)->Finalize();
-    CGallery::FreeMemory(p);
+    GalleryNodeLife::Delete(p);
 }
 
 HRESULT CGalleryKeyedStringCollection::Initialize()

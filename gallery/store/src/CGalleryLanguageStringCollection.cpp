@@ -1,6 +1,7 @@
 #include "CGalleryLanguageStringCollection.h"
 
 #include "CGallery.h"
+#include "GalleryNodeLife.h"
 #include "GalleryStringBlock.h"
 
 #include <cstdlib>
@@ -54,27 +55,12 @@ bool CGalleryLanguageStringEnumerator::MoveNext()
 
 HRESULT CGalleryLanguageStringCollection::CreateInstance(CGalleryLanguageStringCollection** out)
 {
-    if (!out || *out)
-        return E_INVALIDARG;
-    CGalleryLanguageStringCollection* created = nullptr;
-    HRESULT hr = CGallery::AllocateMemory(1, sizeof(CGalleryLanguageStringCollection), &created);
-    if (FAILED(hr))
-        return hr;
-    hr = created->Initialize();
-    if (FAILED(hr)) {
-        CGallery::FreeMemory(&created);
-        return hr;
-    }
-    *out = created;
-    return S_OK;
+    return GalleryNodeLife::Create(out);
 }
 
 void CGalleryLanguageStringCollection::DeleteInstance(CGalleryLanguageStringCollection** p)
 {
-    if (!p || !*p)
-        return;
-    (*p)->Finalize();
-    CGallery::FreeMemory(p);
+    GalleryNodeLife::Delete(p);
 }
 
 HRESULT CGalleryLanguageStringCollection::Initialize()

@@ -10,6 +10,7 @@
 #include "CGalleryMetadata.h"
 #include "CGalleryOrganization.h"
 #include "CGalleryOrganizationCollection.h"
+#include "GalleryNodeLife.h"
 #include "IGalleryDisplayResources.h"
 
 #include <cwchar>
@@ -60,29 +61,12 @@ CAtlString notConnectedText()
 
 HRESULT CGalleryManifest::CreateInstance(CGalleryManifest** out)
 {
-    if (!out || *out)
-        return E_INVALIDARG;
-    CGalleryManifest* created = nullptr;
-    HRESULT hr = CGallery::AllocateMemory(1, sizeof(CGalleryManifest), &created);
-    if (FAILED(hr))
-        return hr;
-    hr = created->Initialize();
-    if (FAILED(hr)) {
-        created->Finalize();
-        CGallery::FreeMemory(&created);
-        return hr;
-    }
-    *out = created;
-    return S_OK;
+    return GalleryNodeLife::Create(out);
 }
 
 void CGalleryManifest::DeleteInstance(CGalleryManifest** p)
 {
-    if (!p || !*p)
-        return;
-    (*p)->Finalize();
-    CGallery::FreeMemory(p);
-    *p = nullptr;
+    GalleryNodeLife::Delete(p);
 }
 
 CGalleryManifest* CGalleryManifest::FromGalleryObject(CGalleryObject* object)

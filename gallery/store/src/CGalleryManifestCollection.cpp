@@ -7,6 +7,7 @@
 #include "CGalleryOrganization.h"
 #include "CGalleryOrganizationCollection.h"
 #include "COrvanFilePath.h"
+#include "GalleryNodeLife.h"
 #include "IGalleryDisplayResources.h"
 #include "Win32File.h"
 
@@ -20,24 +21,12 @@ constexpr unsigned long kAppend = static_cast<unsigned long>(CGallery::MaxIndex)
 
 HRESULT CGalleryManifestCollection::CreateInstance(CGalleryManifestCollection** out)
 {
-    if (!out || *out)
-        return E_INVALIDARG;
-    CGalleryManifestCollection* created = nullptr;
-    const HRESULT hr = CGallery::AllocateMemory(1, sizeof(CGalleryManifestCollection), &created);
-    if (FAILED(hr))
-        return hr;
-    created->Initialize();
-    *out = created;
-    return S_OK;
+    return GalleryNodeLife::Create(out);
 }
 
 void CGalleryManifestCollection::DeleteInstance(CGalleryManifestCollection** p)
 {
-    if (!p || !*p)
-        return;
-    (*p)->Finalize();
-    CGallery::FreeMemory(p);
-    *p = nullptr;
+    GalleryNodeLife::Delete(p);
 }
 
 HRESULT CGalleryManifestCollection::Initialize()

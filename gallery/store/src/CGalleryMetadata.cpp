@@ -11,6 +11,7 @@
 #include "COrvanFilePath.h"
 #include "CXMLElementReader.h"
 #include "CZipHelper.h"
+#include "GalleryNodeLife.h"
 #include "IORVANXMLWriter.h"
 
 #include <boost/make_shared.hpp>
@@ -196,28 +197,12 @@ bool isLeapYear(int year)
 
 HRESULT CGalleryMetadata::CreateInstance(CGalleryMetadata** out)
 {
-    if (!out || *out)
-        return E_INVALIDARG;
-    CGalleryMetadata* created = nullptr;
-    HRESULT hr = CGallery::AllocateMemory(1, sizeof(CGalleryMetadata), &created);
-    if (FAILED(hr))
-        return hr;
-    hr = created->Initialize();
-    if (FAILED(hr)) {
-        created->Finalize();
-        CGallery::FreeMemory(&created);
-        return hr;
-    }
-    *out = created;
-    return S_OK;
+    return GalleryNodeLife::Create(out);
 }
 
 void CGalleryMetadata::DeleteInstance(CGalleryMetadata** p)
 {
-    if (!p || !*p)
-        return;
-    (*p)->Finalize();
-    CGallery::FreeMemory(p);
+    GalleryNodeLife::Delete(p);
 }
 
 namespace {

@@ -5,32 +5,16 @@
 #include "CGalleryManifest.h"
 #include "CGalleryMetadata.h"
 #include "CGalleryStringCollection.h"
+#include "GalleryNodeLife.h"
 
 HRESULT CGalleryOrganization::CreateInstance(CGalleryOrganization** out)
 {
-    if (!out || *out)
-        return E_INVALIDARG;
-    CGalleryOrganization* created = nullptr;
-    HRESULT hr = CGallery::AllocateMemory(1, sizeof(CGalleryOrganization), &created);
-    if (FAILED(hr))
-        return hr;
-    hr = created->Initialize();
-    if (FAILED(hr)) {
-        created->Finalize();
-        CGallery::FreeMemory(&created);
-        return hr;
-    }
-    *out = created;
-    return S_OK;
+    return GalleryNodeLife::Create(out);
 }
 
 void CGalleryOrganization::DeleteInstance(CGalleryOrganization** p)
 {
-    if (!p || !*p)
-        return;
-    (*p)->Finalize();
-    CGallery::FreeMemory(p);
-    *p = nullptr;
+    GalleryNodeLife::Delete(p);
 }
 
 CGalleryOrganization* CGalleryOrganization::FromGalleryObject(CGalleryObject* object)

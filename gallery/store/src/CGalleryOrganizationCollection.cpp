@@ -2,6 +2,7 @@
 
 #include "CGallery.h"
 #include "CGalleryOrganization.h"
+#include "GalleryNodeLife.h"
 
 namespace {
 
@@ -40,24 +41,12 @@ CGalleryOrganization* CGalleryOrganizationEnumerator::GetCurrent() const
 
 HRESULT CGalleryOrganizationCollection::CreateInstance(CGalleryOrganizationCollection** out)
 {
-    if (!out || *out)
-        return E_INVALIDARG;
-    CGalleryOrganizationCollection* created = nullptr;
-    const HRESULT hr = CGallery::AllocateMemory(1, sizeof(CGalleryOrganizationCollection), &created);
-    if (FAILED(hr))
-        return hr;
-    created->Initialize();
-    *out = created;
-    return S_OK;
+    return GalleryNodeLife::Create(out);
 }
 
 void CGalleryOrganizationCollection::DeleteInstance(CGalleryOrganizationCollection** p)
 {
-    if (!p || !*p)
-        return;
-    (*p)->Finalize();
-    CGallery::FreeMemory(p);
-    *p = nullptr;
+    GalleryNodeLife::Delete(p);
 }
 
 HRESULT CGalleryOrganizationCollection::Initialize()

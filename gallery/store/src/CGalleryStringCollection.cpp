@@ -1,6 +1,7 @@
 #include "CGalleryStringCollection.h"
 
 #include "CGallery.h"
+#include "GalleryNodeLife.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -66,24 +67,12 @@ const wchar_t* CGalleryStringEnumerator::GetCurrent() const
 
 HRESULT CGalleryStringCollection::CreateInstance(CGalleryStringCollection** out)
 {
-    if (!out || *out)
-        return E_INVALIDARG;
-    CGalleryStringCollection* created = nullptr;
-    const HRESULT hr = CGallery::AllocateMemory(1, sizeof(CGalleryStringCollection), &created);
-    if (FAILED(hr))
-        return hr;
-    created->Initialize();
-    *out = created;
-    return S_OK;
+    return GalleryNodeLife::Create(out);
 }
 
 void CGalleryStringCollection::DeleteInstance(CGalleryStringCollection** p)
 {
-    if (!p || !*p)
-        return;
-    (*p)->Finalize();
-    CGallery::FreeMemory(p);
-    *p = nullptr;
+    GalleryNodeLife::Delete(p);
 }
 
 HRESULT CGalleryStringCollection::Initialize()
