@@ -1,7 +1,6 @@
 // The ".st" file of a resumable download, read back from disk where anything
 // may have changed it: what is read serialises and reads back the same; what is
-// refused leaves the state empty. The Content-Range reader lives inside the
-// transport and is only reached with a live reply, so it is not here.
+// refused leaves the state empty. The same bytes as a Content-Range header.
 
 #include "FuzzSupport.h"
 #include "ResumeState.h"
@@ -27,6 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } else {
         FUZZ_CHECK(state.etag.isEmpty() && state.url.isEmpty() && state.length == 0 && state.lastModified.isEmpty());
     }
+
+    const qint64 start = ResumeState::contentRangeStart(text);
+    FUZZ_CHECK(start >= -1);
+    if (start >= 0)
+        FUZZ_CHECK(text.trimmed().startsWith("bytes "));
 
     // The same bytes as a file.
     const std::string path = mosaiq::fuzz::WriteFile("download.st", data, size);

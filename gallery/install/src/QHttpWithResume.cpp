@@ -50,20 +50,6 @@ void feed(QCryptographicHash& digest, QIODevice& device)
     }
 }
 
-// "bytes 100-199/200": the first byte of a partial answer, -1 when unreadable.
-qint64 contentRangeStart(const QByteArray& value)
-{
-    const QByteArray v = value.trimmed();
-    if (!v.startsWith("bytes "))
-        return -1;
-    const int dash = v.indexOf('-', 6);
-    if (dash < 0)
-        return -1;
-    bool ok = false;
-    const qint64 start = v.mid(6, dash - 6).trimmed().toLongLong(&ok);
-    return ok ? start : -1;
-}
-
 } // namespace
 
 QHttpWithResume::QHttpWithResume(std::shared_ptr<QNetworkAccessManager> manager, QObject* parent)
@@ -328,7 +314,7 @@ void QHttpWithResume::httpResponseHeaderReceived(QNetworkReply* resp)
             break;
         const qint64 size = device->size();
         // Appending at another offset than the server's would corrupt the file.
-        const qint64 start = contentRangeStart(resp->rawHeader("Content-Range"));
+        const qint64 start = ResumeState::contentRangeStart(resp->rawHeader("Content-Range"));
         if (record->partFile && start != size) {
             record->storeBody = false;
             record->failure = translated("The server resumed at byte %1, expected byte %2.").arg(start).arg(size);

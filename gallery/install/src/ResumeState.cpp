@@ -65,4 +65,43 @@ bool ResumeState::isValidFor(const QUrl& requestUrl) const
     return (!etag.isEmpty() || !lastModified.isEmpty()) && url == encodedUrl(requestUrl);
 }
 
+namespace {
+
+// Digits only: toLongLong would also take signs and spaces.
+bool readPosition(const QByteArray& text, qint64& value)
+{
+    if (text.isEmpty() || text.size() > 18)
+        return false;
+    value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + (c - '0');
+    }
+    return true;
+}
+
+} // namespace
+
+qint64 ResumeState::contentRangeStart(const QByteArray& value)
+{
+    const QByteArray v = value.trimmed();
+    if (!v.startsWith("bytes "))
+        return -1;
+    const int dash = v.indexOf('-', 6);
+    const int slash = v.indexOf('/', dash + 1);
+    if (dash < 0 || slash < 0)
+        return -1;
+    qint64 first = 0;
+    qint64 last = 0;
+    if (!readPosition(v.mid(6, dash - 6), first) || !readPosition(v.mid(dash + 1, slash - dash - 1), last)
+        || last < first)
+        return -1;
+    const QByteArray total = v.mid(slash + 1);
+    qint64 length = 0;
+    if (total != "*" && (!readPosition(total, length) || length <= last))
+        return -1;
+    return first;
+}
+
 } // namespace QtDownloader

@@ -27,6 +27,10 @@ struct ResumeState {
     static QByteArray encodedUrl(const QUrl& url);
     // A validator and the same address.
     bool isValidFor(const QUrl& url) const;
+
+    // "bytes 100-199/200" gives 100: where a partial answer starts, -1 when
+    // the header is not a plain byte range.
+    static qint64 contentRangeStart(const QByteArray& value);
 };
 
 } // namespace QtDownloader
