@@ -4,6 +4,7 @@
 #include "CGalleryFile.h"
 #include "CGalleryManifest.h"
 #include "CGalleryObject.h"
+#include "CGalleryRepository.h"
 #include "COrvanDirectoryPath.h"
 #include "COrvanFilePath.h"
 #include "Preferences.h"
@@ -197,6 +198,10 @@ CAtlString CGalleryExtensionInfo::Fill(CAtlString text, CGalleryObject* object) 
                 text.Replace(L"%CONTENTDIR%", manifest->GetContentDirectoryPath().GetDirectoryPathString());
                 break;
             }
+            case eGalleryObjectTypeRepository:
+                text.Replace(L"%CONTENTDIR%",
+                    CGalleryRepository::FromGalleryObject(node)->GetDirectoryPath().GetDirectoryPathString());
+                break;
             default:
                 break;
             }

@@ -9,6 +9,8 @@
 #include "CGalleryObject.h"
 #include "CGalleryOrganization.h"
 #include "CGalleryOrganizationCollection.h"
+#include "CGalleryRepository.h"
+#include "COrvanDirectoryPath.h"
 #include "COrvanFilePath.h"
 #include "Preferences.h"
 
@@ -317,6 +319,22 @@ TEST(GalleryExtensionInfo, FillsPlaceholdersFromTheObjectAndItsAncestors)
     CAtlArray<CAtlString> naive;
     Info::SplitArguments(record.ReplaceArguments(item), naive);
     EXPECT_NE(list(naive), list(arguments));
+}
+
+TEST(GalleryExtensionInfo, FillsTheContentFolderOfARepository)
+{
+    CGalleryRepository top(COrvanDirectoryPath(CAtlString(L"/srv/shared lessons")));
+    CGalleryRepository inner(COrvanDirectoryPath(CAtlString(L"/srv/shared lessons/year 2/")));
+    inner.SetContainer(&top);
+    Info record;
+    record.m_manifestPath = L"/own/imsmanifest.xml";
+    record.m_arguments = L"--dir %CONTENTDIR% --id %MANIFESTID%";
+    EXPECT_EQ(W(record.ReplaceArguments(top.GetGalleryObject())), L"--dir /srv/shared lessons --id %MANIFESTID%");
+    // Its own folder, not its container's nor the record's.
+    CAtlArray<CAtlString> arguments;
+    record.GetArgumentList(inner.GetGalleryObject(), arguments);
+    EXPECT_EQ(list(arguments),
+        (std::vector<std::wstring> { L"--dir", L"/srv/shared lessons/year 2", L"--id", L"%MANIFESTID%" }));
 }
 
 TEST(GalleryExtensionInfo, NamesTheMenuOfEachKind)
