@@ -50,6 +50,9 @@ public:
         // The address of the online-resources page template.
         boost::function<CAtlString()> onlineResourcesUrl;
         boost::function<boost::shared_ptr<IGalleryWebSiteCollection>()> webSites;
+        // The preference scope a saved web site node is stored in (0 the
+        // system-wide store, 1 the user's, -1 not stored).
+        boost::function<int(const CGalleryObject* site)> webSiteScope;
         // The downloader's signal proxy: a QObject without parent that the
         // caller deletes.
         boost::function<QObject*()> downloaderSignalProxy;
