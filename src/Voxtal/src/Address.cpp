@@ -1,7 +1,12 @@
 #include "Voxtal/Address.h"
 
+#include <arpa/inet.h>
 #include <cstring>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -10,54 +15,214 @@ namespace Voxtal {
 
 namespace {
 
-StringBuffer LocalHostName()
+StringBuffer Dotted(const in_addr& address)
 {
-    char name[256] = {};
-    if (::gethostname(name, sizeof name - 1) != 0 || !name[0])
-        return StringBuffer("localhost");
-    addrinfo hints {};
-    hints.ai_flags = AI_CANONNAME;
-    hints.ai_family = AF_UNSPEC;
-    addrinfo* found = nullptr;
-    StringBuffer result(name);
-    if (::getaddrinfo(name, nullptr, &hints, &found) == 0) {
-        if (found && found->ai_canonname && found->ai_canonname[0])
-            result = StringBuffer(found->ai_canonname);
-        ::freeaddrinfo(found);
-    }
-    return result;
+    char text[INET_ADDRSTRLEN] = {};
+    if (!::inet_ntop(AF_INET, &address, text, sizeof text))
+        return StringBuffer();
+    return StringBuffer(text);
 }
 
-StringBuffer NameFor(const char16_t* host, const char16_t* address)
+bool IsEmpty(const char16_t* text)
 {
-    if (!host)
-        return StringBuffer();
-    if (std::u16string_view(host) == u"localhost" && (!address || !*address))
-        return LocalHostName();
-    return StringBuffer(host);
+    return !text || !*text;
+}
+
+bool IsLocalName(std::u16string_view host)
+{
+    return host == u"localhost" || host == u"127.0.0.1" || host == u"*";
 }
 
 } // namespace
 
-Address::Address(const char16_t* host, int port, const char16_t* address)
-    : StringBuffer(NameFor(host, address))
-    , HostName(this)
-    , m_port(port)
+const char16_t* const Address::NslookupOnlyIfNeeded = u"nslookup only if needed";
+
+Address::AddressList::AddressList()
+    : Count(m_count)
 {
+}
+
+Address::AddressList::AddressList(const AddressList& other)
+    : m_items(other.m_items)
+    , m_count(other.m_count)
+    , Count(m_count)
+{
+}
+
+Address::AddressList& Address::AddressList::operator=(const AddressList& other)
+{
+    m_items = other.m_items;
+    m_count = other.m_count;
+    return *this;
+}
+
+int Address::AddressList::Add(const StringBuffer& address)
+{
+    m_items.push_back(address);
+    m_count = static_cast<int>(m_items.size());
+    return m_count;
+}
+
+void Address::AddressList::Add(const char16_t* address)
+{
+    Add(StringBuffer(address));
+}
+
+StringBuffer Address::AddressList::operator[](int index) const
+{
+    if (index < 0 || index >= m_count)
+        return StringBuffer();
+    return m_items[static_cast<size_t>(index)];
+}
+
+Address::Address(const char16_t* host, int port, const char16_t* options)
+    : m_port(port)
+    , Resolved(m_resolved)
+    , Local(m_local)
+    , Port(m_port)
+    , HostName(this)
+    , Addresses(m_addresses)
+{
+    const std::u16string_view hostText(host ? host : u"");
+    if (IsLocalName(hostText)) {
+        ResolveLocal(options);
+        return;
+    }
+    if (IsEmpty(options)) {
+        Lookup(host);
+        return;
+    }
+    if (std::u16string_view(options) == NslookupOnlyIfNeeded) {
+        in_addr parsed {};
+        const ByteBuffer utf8 = UTF16to8(host);
+        if (*utf8.Length > 0 && ::inet_aton(utf8, &parsed) != 0 && parsed.s_addr != INADDR_NONE) {
+            m_addresses.Add(Dotted(parsed));
+            return;
+        }
+        Lookup(host);
+        return;
+    }
+    StringBuffer::operator=(StringBuffer(host));
+    m_addresses.Add(options);
+    m_resolved = true;
 }
 
 Address::Address(const Address& other)
     : StringBuffer(other)
-    , HostName(this)
+    , m_resolved(other.m_resolved)
+    , m_local(other.m_local)
     , m_port(other.m_port)
+    , m_addresses(other.m_addresses)
+    , Resolved(m_resolved)
+    , Local(m_local)
+    , Port(m_port)
+    , HostName(this)
+    , Addresses(m_addresses)
 {
 }
 
 Address& Address::operator=(const Address& other)
 {
     StringBuffer::operator=(other);
+    m_resolved = other.m_resolved;
+    m_local = other.m_local;
     m_port = other.m_port;
+    m_addresses = other.m_addresses;
     return *this;
+}
+
+bool Address::operator==(const Address& other) const
+{
+    for (int i = 0; i < m_addresses.Count; ++i) {
+        const StringBuffer mine = m_addresses[i];
+        for (int j = 0; j < other.m_addresses.Count; ++j)
+            if (mine == static_cast<const icu::UnicodeString&>(other.m_addresses[j]))
+                return true;
+    }
+    return false;
+}
+
+void Address::ResolveLocal(const char16_t* options)
+{
+    m_local = true;
+    StringBuffer::operator=(StringBuffer(u"localhost"));
+    char name[80] = {};
+    if (::gethostname(name, sizeof name - 1) == 0 && name[0]) {
+        const StringBuffer machine(name);
+        if (machine.length() > 0)
+            StringBuffer::operator=(machine);
+        if (IsEmpty(options)) {
+            addrinfo hints {};
+            hints.ai_family = AF_INET;
+            hints.ai_socktype = SOCK_STREAM;
+            hints.ai_flags = AI_CANONNAME;
+            addrinfo* found = nullptr;
+            if (::getaddrinfo(name, nullptr, &hints, &found) == 0) {
+                if (found && found->ai_canonname && found->ai_canonname[0]) {
+                    const StringBuffer official(found->ai_canonname);
+                    if (official.length() > 0)
+                        StringBuffer::operator=(official);
+                }
+                ::freeaddrinfo(found);
+            }
+        }
+    }
+
+    // The first IPv4 address of every interface that is up and reaches other
+    // machines by broadcast and multicast.
+    ifaddrs* interfaces = nullptr;
+    if (::getifaddrs(&interfaces) == 0) {
+        std::set<std::string> seen;
+        for (const ifaddrs* item = interfaces; item; item = item->ifa_next) {
+            if (!item->ifa_addr || item->ifa_addr->sa_family != AF_INET || !item->ifa_name)
+                continue;
+            if (!seen.insert(item->ifa_name).second)
+                continue;
+            const unsigned flags = item->ifa_flags;
+            if (!(flags & IFF_UP) || !(flags & IFF_BROADCAST) || !(flags & IFF_MULTICAST)
+                || (flags & IFF_LOOPBACK) || (flags & IFF_POINTOPOINT))
+                continue;
+            const StringBuffer dotted
+                = Dotted(reinterpret_cast<const sockaddr_in*>(item->ifa_addr)->sin_addr);
+            bool known = dotted.length() == 0;
+            for (int i = 0; i < m_addresses.Count && !known; ++i)
+                known = m_addresses[i] == static_cast<const icu::UnicodeString&>(dotted);
+            if (!known)
+                m_addresses.Add(dotted);
+        }
+        ::freeifaddrs(interfaces);
+    }
+    m_addresses.Add(u"127.0.0.1");
+    m_resolved = true;
+}
+
+void Address::Lookup(const char16_t* host)
+{
+    StringBuffer::operator=(StringBuffer(host));
+    const ByteBuffer utf8 = UTF16to8(host);
+    if (*utf8.Length == 0)
+        return;
+    addrinfo hints {};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_CANONNAME;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(utf8, nullptr, &hints, &found) != 0 || !found)
+        return;
+    if (found->ai_canonname && found->ai_canonname[0])
+        StringBuffer::operator=(StringBuffer(found->ai_canonname));
+    for (const addrinfo* item = found; item; item = item->ai_next) {
+        if (item->ai_family != AF_INET || !item->ai_addr)
+            continue;
+        const StringBuffer dotted = Dotted(reinterpret_cast<const sockaddr_in*>(item->ai_addr)->sin_addr);
+        bool known = false;
+        for (int i = 0; i < m_addresses.Count && !known; ++i)
+            known = m_addresses[i] == static_cast<const icu::UnicodeString&>(dotted);
+        if (!known)
+            m_addresses.Add(dotted);
+    }
+    ::freeaddrinfo(found);
+    m_resolved = m_addresses.Count > 0;
 }
 
 } // namespace Voxtal
