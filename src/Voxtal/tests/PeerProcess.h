@@ -4,6 +4,7 @@
 // with its standard output on a pipe that the test reads line by line.
 
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -128,5 +129,45 @@ inline bool WriteText(const std::string& path, const std::string& text)
     const bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
     return std::fclose(file) == 0 && ok;
 }
+
+// Points the standard error stream at a file while it lives and hands back
+// what was written.
+class CapturedStderr {
+public:
+    CapturedStderr()
+    {
+        m_file = std::tmpfile();
+        m_saved = ::dup(STDERR_FILENO);
+        ::dup2(::fileno(m_file), STDERR_FILENO);
+    }
+    ~CapturedStderr()
+    {
+        Restore();
+        std::fclose(m_file);
+    }
+    std::string Text()
+    {
+        Restore();
+        std::string text;
+        std::rewind(m_file);
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, m_file)) > 0)
+            text.append(buffer, n);
+        return text;
+    }
+
+private:
+    void Restore()
+    {
+        if (m_saved >= 0) {
+            ::dup2(m_saved, STDERR_FILENO);
+            ::close(m_saved);
+            m_saved = -1;
+        }
+    }
+    FILE* m_file = nullptr;
+    int m_saved = -1;
+};
 
 } // namespace voxtaltest

@@ -1,5 +1,7 @@
 #include "Voxtal/Server.h"
 
+#include "PeerProcess.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -14,46 +16,6 @@
 using Log = Voxtal::Server::Log;
 
 namespace {
-
-// Points the standard error stream at a file while it lives and hands back
-// what was written.
-class CapturedStderr {
-public:
-    CapturedStderr()
-    {
-        m_file = std::tmpfile();
-        m_saved = ::dup(STDERR_FILENO);
-        ::dup2(::fileno(m_file), STDERR_FILENO);
-    }
-    ~CapturedStderr()
-    {
-        Restore();
-        std::fclose(m_file);
-    }
-    std::string Text()
-    {
-        Restore();
-        std::string text;
-        std::rewind(m_file);
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, m_file)) > 0)
-            text.append(buffer, n);
-        return text;
-    }
-
-private:
-    void Restore()
-    {
-        if (m_saved >= 0) {
-            ::dup2(m_saved, STDERR_FILENO);
-            ::close(m_saved);
-            m_saved = -1;
-        }
-    }
-    FILE* m_file = nullptr;
-    int m_saved = -1;
-};
 
 class ServerLogTest : public ::testing::Test {
 protected:
@@ -98,7 +60,7 @@ TEST_F(ServerLogTest, WritesLinesUpToTheLevel)
     };
     for (const auto& c : cases) {
         Log::Start(c.source, c.started);
-        CapturedStderr captured;
+        voxtaltest::CapturedStderr captured;
         Log::Write(c.written, c.text);
         EXPECT_EQ(captured.Text(), c.expected);
     }
@@ -107,7 +69,7 @@ TEST_F(ServerLogTest, WritesLinesUpToTheLevel)
 TEST_F(ServerLogTest, AnErrorReportLeavesTheLevelAtError)
 {
     Log::Start(u"client", Log::Information);
-    CapturedStderr captured;
+    voxtaltest::CapturedStderr captured;
     // The stack's way of reporting an error.
     Log::Start(nullptr, Log::Error);
     Log::Write(Log::Error, u"A secure connection failed");
@@ -120,7 +82,7 @@ TEST_F(ServerLogTest, AnErrorReportLeavesTheLevelAtError)
 
 TEST_F(ServerLogTest, ThreadsWriteWholeLines)
 {
-    CapturedStderr captured;
+    voxtaltest::CapturedStderr captured;
     std::vector<std::thread> threads;
     const std::string filler(300, 'x');
     for (int t = 0; t < 8; ++t)
