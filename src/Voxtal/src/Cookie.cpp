@@ -14,6 +14,13 @@ bool SameNoCase(const char16_t* a, const char16_t* b)
     return u_strcasecmp(a, b, U_FOLD_CASE_DEFAULT) == 0;
 }
 
+icu::UnicodeString Folded(const char16_t* name)
+{
+    icu::UnicodeString key(name ? name : u"");
+    key.foldCase(U_FOLD_CASE_DEFAULT);
+    return key;
+}
+
 bool IsBlank(char16_t c)
 {
     return c == u' ' || c == u'\t';
@@ -58,8 +65,13 @@ bool Cookie::Attributes::Reserved(const char16_t* name)
 {
     if (!name || !*name)
         return false;
-    if (name[0] == u'$' && name[1])
-        return true;
+    if (name[0] == u'$')
+        return name[1] != 0;
+    // Most names are cookies: only the lengths of the attribute names need
+    // the case-blind comparisons.
+    const int length = StringLength(name);
+    if (length < 4 || length > 7)
+        return false;
     for (const StringBuffer* known : { &MaxAge, &Comment, &Domain, &Path, &Secure, &Version, &Discard })
         if (SameNoCase(name, *known))
             return true;
@@ -97,11 +109,6 @@ Cookie& Cookie::operator=(const Cookie& other)
 
 Cookie::~Cookie() = default;
 
-bool Cookie::Collection::NoCaseLess::operator()(const StringBuffer& a, const StringBuffer& b) const
-{
-    return a.caseCompare(b, U_FOLD_CASE_DEFAULT) < 0;
-}
-
 Cookie::Collection::Collection()
     : Count(&m_count)
 {
@@ -134,15 +141,25 @@ boost::shared_ptr<Cookie> Cookie::Collection::operator()(int index) const
 
 bool Cookie::Collection::Contains(const char16_t* name) const
 {
-    return m_cookies.count(StringBuffer(name)) > 0;
+    return m_cookies.count(Folded(name)) > 0;
 }
 
 boost::shared_ptr<Cookie> Cookie::Collection::operator[](const char16_t* name)
 {
-    const StringBuffer key(name);
+    return Find(icu::UnicodeString(name ? name : u""), true);
+}
+
+boost::shared_ptr<Cookie> Cookie::Collection::Find(const icu::UnicodeString& name, bool add)
+{
+    icu::UnicodeString key(name);
+    key.foldCase(U_FOLD_CASE_DEFAULT);
     auto it = m_cookies.find(key);
     if (it == m_cookies.end()) {
-        it = m_cookies.emplace(key, boost::shared_ptr<Cookie>(new Cookie(name))).first;
+        if (!add)
+            return {};
+        boost::shared_ptr<Cookie> cookie(new Cookie);
+        cookie->m_name = StringBuffer(name);
+        it = m_cookies.emplace(std::move(key), cookie).first;
         m_count = static_cast<int>(m_cookies.size());
     }
     return it->second;
@@ -150,7 +167,7 @@ boost::shared_ptr<Cookie> Cookie::Collection::operator[](const char16_t* name)
 
 void Cookie::Collection::Remove(const char16_t* name)
 {
-    m_cookies.erase(StringBuffer(name));
+    m_cookies.erase(Folded(name));
     m_count = static_cast<int>(m_cookies.size());
 }
 
@@ -168,10 +185,9 @@ void Cookie::Collection::Read(Header::Collection& headers)
         const Header& header = headers(i);
         if (header.Name != Header::SetCookie && header.Name != Header::Cookie)
             continue;
-        const StringBuffer value = header.Value;
+        if (header.Value.length() > 0)
+            ReadValue(header.Value);
         headers.RemoveAt(i);
-        if (value.length() > 0)
-            ReadValue(value);
     }
 }
 
@@ -219,7 +235,7 @@ void Cookie::Collection::ReadValue(const StringBuffer& value)
         position = end + 1;
 
         if (!Attributes::Reserved(name)) {
-            current = (*this)[name];
+            current = Find(name, true);
             current->Value = attributeValue;
         } else if (current) {
             if (SameNoCase(name, Attributes::MaxAge))

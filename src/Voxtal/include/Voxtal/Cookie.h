@@ -69,12 +69,12 @@ public:
         void Write(const char16_t* headerName, Header::Collection& headers) const;
 
     private:
-        struct NoCaseLess {
-            bool operator()(const StringBuffer& a, const StringBuffer& b) const;
-        };
+        boost::shared_ptr<Cookie> Find(const icu::UnicodeString& name, bool add);
         void ReadValue(const StringBuffer& value);
 
-        std::map<StringBuffer, boost::shared_ptr<Cookie>, NoCaseLess> m_cookies;
+        // Keyed by the case-folded name: code-unit order of folded names is
+        // ICU's case-insensitive order, and each name is folded only once.
+        std::map<icu::UnicodeString, boost::shared_ptr<Cookie>> m_cookies;
         int m_count = 0;
 
     public:
