@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
@@ -25,6 +26,10 @@ const std::string& CertificateFile()
 {
     static const std::string path = [] {
         const std::string file = mosaiq::fuzz::RunDir() + "/server.pem";
+        // The client engines trust that certificate alone, rather than load
+        // the system's store for every input.
+        setenv("SSL_CERT_FILE", file.c_str(), 1);
+        setenv("SSL_CERT_DIR", mosaiq::fuzz::RunDir().c_str(), 1);
         EVP_PKEY* key = EVP_EC_gen("P-256");
         X509* certificate = X509_new();
         FUZZ_CHECK(key && certificate);

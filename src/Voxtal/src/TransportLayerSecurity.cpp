@@ -118,7 +118,9 @@ bool TransportLayerSecurityServerImpl::SetUp(const char16_t* certificateFile, co
         PrintErrors();
         return false;
     }
-    if (SSL_CTX_set_default_verify_paths(context) != 1)
+    // Only a client checks its peer, so only a client reads the trust store
+    // (loading it costs more than the rest of the set-up).
+    if (client && SSL_CTX_set_default_verify_paths(context) != 1)
         PrintErrors();
     SSL_CTX_set_verify(context, client ? SSL_VERIFY_PEER : SSL_VERIFY_NONE, nullptr);
 
