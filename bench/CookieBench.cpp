@@ -7,7 +7,6 @@
 #include "Voxtal/Cookie.h"
 
 #include <benchmark/benchmark.h>
-
 #include <map>
 #include <string>
 
@@ -60,10 +59,22 @@ void Split(benchmark::State& state, const std::u16string& separator)
     state.SetComplexityN(state.range(0));
 }
 
-void CookieReadCommas(benchmark::State& state) { Read(state, u","); }
-void CookieReadSemicolons(benchmark::State& state) { Read(state, u"; "); }
-void ReferenceSplitCommas(benchmark::State& state) { Split(state, u","); }
-void ReferenceSplitSemicolons(benchmark::State& state) { Split(state, u"; "); }
+void CookieReadCommas(benchmark::State& state)
+{
+    Read(state, u",");
+}
+void CookieReadSemicolons(benchmark::State& state)
+{
+    Read(state, u"; ");
+}
+void ReferenceSplitCommas(benchmark::State& state)
+{
+    Split(state, u",");
+}
+void ReferenceSplitSemicolons(benchmark::State& state)
+{
+    Split(state, u"; ");
+}
 
 } // namespace
 

@@ -39,7 +39,8 @@ const std::string& CertificateFile()
         X509_gmtime_adj(X509_getm_notAfter(certificate), 86400);
         X509_set_pubkey(certificate, key);
         X509_NAME* name = X509_get_subject_name(certificate);
-        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("localhost"), -1, -1, 0);
+        X509_NAME_add_entry_by_txt(
+            name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("localhost"), -1, -1, 0);
         X509_set_issuer_name(certificate, name);
         FUZZ_CHECK(X509_sign(certificate, key, EVP_sha256()) > 0);
         FILE* out = std::fopen(file.c_str(), "w");
@@ -62,7 +63,8 @@ void Feed(TransportLayerSecurity& engine, const std::vector<std::string>& pieces
         const int length = static_cast<int>(piece.size());
         if (!engine.HandshakeComplete()) {
             const int result = engine.Handshake(data, 0, length, out);
-            FUZZ_CHECK(result == TransportLayerSecurity::Done || result == TransportLayerSecurity::MoreDataNeeded
+            FUZZ_CHECK(result == TransportLayerSecurity::Done
+                || result == TransportLayerSecurity::MoreDataNeeded
                 || result == TransportLayerSecurity::Failed);
             if (result == TransportLayerSecurity::Failed) {
                 FUZZ_CHECK(*out.Length == 0);

@@ -35,7 +35,8 @@ bool CookieJar::Contains(const char16_t* name, const char16_t* value) const
         [&](const boost::shared_ptr<Entry>& entry) { return entry->Name == name && entry->Value == value; });
 }
 
-bool CookieJar::Validate(const char16_t* name, const char16_t* value, const boost::shared_ptr<Address>& address)
+bool CookieJar::Validate(
+    const char16_t* name, const char16_t* value, const boost::shared_ptr<Address>& address)
 {
     for (const auto& entry : m_entries) {
         if (entry->Name != name || entry->Value != value)

@@ -1,6 +1,5 @@
-#include "Voxtal/Server.h"
-
 #include "Voxtal/Formatting.h"
+#include "Voxtal/Server.h"
 
 #include <cerrno>
 #include <mutex>
@@ -70,9 +69,7 @@ void Server::Log::Start(const char16_t* source, Enumeration level)
     state.source = StringBuffer(source);
 }
 
-void Server::Log::Stop()
-{
-}
+void Server::Log::Stop() { }
 
 void Server::Log::Write(Enumeration level, const char16_t* text)
 {

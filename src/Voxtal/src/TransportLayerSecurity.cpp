@@ -57,7 +57,8 @@ boost::shared_ptr<TransportLayerSecurity> TransportLayerSecurity::CreateClient(
     // Without a host there is nothing to check the server's certificate
     // against, and the engine would take the server role.
     if (IsEmptyString(host)) {
-        ReportError(StringBuffer(u"A secure connection could not be created because no host name was given."));
+        ReportError(
+            StringBuffer(u"A secure connection could not be created because no host name was given."));
         return {};
     }
     bool ok = false;
@@ -110,11 +111,11 @@ bool TransportLayerSecurityServerImpl::SetUp(const char16_t* certificateFile, co
         && !LoadCertificate(certificatePath, privateKeyFile))
         return false;
 
-    SSL_CTX_set_mode(context,
-        SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER | SSL_MODE_AUTO_RETRY);
+    SSL_CTX_set_mode(
+        context, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER | SSL_MODE_AUTO_RETRY);
     SSL_CTX_sess_set_cache_size(context, 1024);
-    if (SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION) != 1
-        || SSL_CTX_set_dh_auto(context, 1) != 1 || SSL_CTX_set_cipher_list(context, kCipherList) != 1) {
+    if (SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION) != 1 || SSL_CTX_set_dh_auto(context, 1) != 1
+        || SSL_CTX_set_cipher_list(context, kCipherList) != 1) {
         PrintErrors();
         return false;
     }
@@ -136,7 +137,8 @@ bool TransportLayerSecurityServerImpl::SetUp(const char16_t* certificateFile, co
         const ByteBuffer hostBytes = UTF16to8(hostName);
         const char* host = hostBytes;
         if (*hostBytes.Length == 0) {
-            ReportError(StringBuffer(u"A secure connection could not be created because the host name is not valid."));
+            ReportError(StringBuffer(
+                u"A secure connection could not be created because the host name is not valid."));
             return false;
         }
         unsigned char literal[16];
@@ -144,8 +146,9 @@ bool TransportLayerSecurityServerImpl::SetUp(const char16_t* certificateFile, co
             = inet_pton(AF_INET, host, literal) == 1 || inet_pton(AF_INET6, host, literal) == 1;
         // Addresses are checked against the certificate's IP entries; names
         // against its DNS entries, and sent so that the server can choose.
-        const bool named = isAddress ? X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), host) == 1
-                                     : SSL_set1_host(ssl, host) == 1 && SSL_set_tlsext_host_name(ssl, host) == 1;
+        const bool named = isAddress
+            ? X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), host) == 1
+            : SSL_set1_host(ssl, host) == 1 && SSL_set_tlsext_host_name(ssl, host) == 1;
         if (!named) {
             PrintErrors();
             return false;
@@ -289,7 +292,8 @@ int TransportLayerSecurityServerImpl::ReadPlain(ByteBuffer& out)
     }
 }
 
-int TransportLayerSecurityServerImpl::Handshake(const unsigned char* data, int offset, int length, ByteBuffer& out)
+int TransportLayerSecurityServerImpl::Handshake(
+    const unsigned char* data, int offset, int length, ByteBuffer& out)
 {
     out.Resize(0);
     if (!ssl || offset < 0 || length < 0 || (length > 0 && !data))
@@ -356,7 +360,8 @@ void TransportLayerSecurityServerImpl::InitiateShutdown(ByteBuffer& out)
     PrintErrors();
 }
 
-int TransportLayerSecurityServerImpl::Encrypt(const unsigned char* data, int offset, int length, ByteBuffer& out)
+int TransportLayerSecurityServerImpl::Encrypt(
+    const unsigned char* data, int offset, int length, ByteBuffer& out)
 {
     out.Resize(0);
     if (!ssl)
@@ -386,7 +391,8 @@ int TransportLayerSecurityServerImpl::Encrypt(const unsigned char* data, int off
     return Done;
 }
 
-int TransportLayerSecurityServerImpl::Decrypt(const unsigned char* data, int offset, int length, ByteBuffer& out)
+int TransportLayerSecurityServerImpl::Decrypt(
+    const unsigned char* data, int offset, int length, ByteBuffer& out)
 {
     out.Resize(0);
     if (length < 1)

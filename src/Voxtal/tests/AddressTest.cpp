@@ -1,8 +1,7 @@
 #include "Voxtal/Address.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <netdb.h>
 #include <sched.h>
 #include <string>
@@ -91,7 +90,8 @@ TEST_F(AddressTest, HostsByOptions)
     };
     for (const auto& c : cases) {
         const Address address(c.host, 443, c.options);
-        const std::string label = c.host ? std::string(c.host, c.host + std::char_traits<char16_t>::length(c.host)) : "null";
+        const std::string label
+            = c.host ? std::string(c.host, c.host + std::char_traits<char16_t>::length(c.host)) : "null";
         EXPECT_FALSE(address.Local) << label;
         EXPECT_EQ(address.Resolved, c.resolved) << label;
         EXPECT_EQ(address.Port, 443) << label;

@@ -1,11 +1,11 @@
 #include "Voxtal/Cookie.h"
-#include "Voxtal/CookieJar.h"
-#include "PeerProcess.h"
 
-#include <gtest/gtest.h>
+#include "PeerProcess.h"
+#include "Voxtal/CookieJar.h"
 
 #include <cstdio>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -39,10 +39,11 @@ std::string Describe(const Cookie::Collection& cookies)
 
 TEST(CookieTest, ReservedNames)
 {
-    for (const char16_t* name : { u"Max-Age", u"max-age", u"COMMENT", u"Domain", u"path", u"Secure", u"version",
-             u"discard", u"$Version", u"$x" })
+    for (const char16_t* name : { u"Max-Age", u"max-age", u"COMMENT", u"Domain", u"path", u"Secure",
+             u"version", u"discard", u"$Version", u"$x" })
         EXPECT_TRUE(Cookie::Attributes::Reserved(name));
-    for (const char16_t* name : { u"$", u"", static_cast<const char16_t*>(nullptr), u"MaxAge", u"sid", u" Path" })
+    for (const char16_t* name :
+        { u"$", u"", static_cast<const char16_t*>(nullptr), u"MaxAge", u"sid", u" Path" })
         EXPECT_FALSE(Cookie::Attributes::Reserved(name));
 }
 
@@ -110,7 +111,8 @@ TEST(CookieTest, WriteGivesOneHeaderForEachSetCookieAndOneCookieHeader)
         written.push_back(Utf8(headers(i).Name) + ": " + Utf8(headers(i).Value));
     EXPECT_EQ(written,
         (std::vector<std::string> { "Cookie: old=1", "Set-Cookie: b=2;Version=1",
-            "Set-Cookie: evil=1__Location:_x_;Version=1", "Set-Cookie: my_id=x_y;Max-Age=3600;Discard;Version=1",
+            "Set-Cookie: evil=1__Location:_x_;Version=1",
+            "Set-Cookie: my_id=x_y;Max-Age=3600;Discard;Version=1",
             "Set-Cookie: zero=;Max-Age=0;Version=1" }));
     // Controls never reach the wire: the block can be written.
     Voxtal::ByteBuffer block;
@@ -231,8 +233,8 @@ TEST(CookieTest, ClientsKeepWhatWeSend)
     voxtaltest::PeerProcess clients;
     ASSERT_TRUE(clients.Start({ "/usr/bin/python3", dir + "/cookie-clients.py", dir + "/set-cookie.txt",
         dir + "/curl-cookies.txt" }));
-    EXPECT_EQ(clients.ReadAll(),
-        "python kept 1\npython session abc_123\ncurl kept 1\ncurl session abc_123\n");
+    EXPECT_EQ(
+        clients.ReadAll(), "python kept 1\npython session abc_123\ncurl kept 1\ncurl session abc_123\n");
     EXPECT_EQ(clients.Wait(), 0);
 }
 
@@ -245,10 +247,10 @@ std::time_t TestClock()
 class CookieJarTest : public ::testing::Test {
 protected:
     void SetUp() override { g_now = 1000; }
-    boost::shared_ptr<Voxtal::Address> client = boost::shared_ptr<Voxtal::Address>(
-        new Voxtal::Address(u"client", 0, u"192.0.2.10"));
-    boost::shared_ptr<Voxtal::Address> other = boost::shared_ptr<Voxtal::Address>(
-        new Voxtal::Address(u"other", 0, u"192.0.2.11"));
+    boost::shared_ptr<Voxtal::Address> client
+        = boost::shared_ptr<Voxtal::Address>(new Voxtal::Address(u"client", 0, u"192.0.2.10"));
+    boost::shared_ptr<Voxtal::Address> other
+        = boost::shared_ptr<Voxtal::Address>(new Voxtal::Address(u"other", 0, u"192.0.2.11"));
     CookieJar jar { TestClock };
 };
 
@@ -290,8 +292,8 @@ TEST_F(CookieJarTest, NamesValuesAndAddresses)
     EXPECT_FALSE(jar.Validate(u"n", u"v1", other));
     EXPECT_FALSE(jar.Validate(u"n", u"v3", client));
     EXPECT_FALSE(jar.Validate(u"n", u"v1", boost::shared_ptr<Voxtal::Address>()));
-    EXPECT_TRUE(jar.Validate(u"n", u"v1", boost::shared_ptr<Voxtal::Address>(
-        new Voxtal::Address(u"same machine", 0, u"192.0.2.10"))));
+    EXPECT_TRUE(jar.Validate(u"n", u"v1",
+        boost::shared_ptr<Voxtal::Address>(new Voxtal::Address(u"same machine", 0, u"192.0.2.10"))));
 
     // By name and value, then by name alone; "N" is another name.
     jar.SetExpiry(u"n", u"v1", 10);

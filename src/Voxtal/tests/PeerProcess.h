@@ -4,8 +4,8 @@
 // with its standard output on a pipe that the test reads line by line.
 
 #include <cerrno>
-#include <cstdio>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -74,8 +74,7 @@ public:
     // Everything up to the end of the output.
     std::string ReadAll(int timeoutMs = 20000)
     {
-        while (Fill(timeoutMs)) {
-        }
+        while (Fill(timeoutMs)) { }
         std::string all;
         all.swap(m_buffer);
         return all;
@@ -87,8 +86,7 @@ public:
         if (m_pid <= 0)
             return -1;
         int status = 0;
-        while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) { }
         m_pid = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }

@@ -1,11 +1,9 @@
-#include "Voxtal/Server.h"
-
 #include "PeerProcess.h"
-
-#include <gtest/gtest.h>
+#include "Voxtal/Server.h"
 
 #include <cstdio>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <set>
 #include <sstream>
 #include <string>
@@ -56,7 +54,9 @@ TEST_F(ServerLogTest, WritesLinesUpToTheLevel)
         { nullptr, Log::None, Log::None, u"always", ": None: always\n" },
         { nullptr, Log::None, Log::Error, u"hidden", "" },
         // Text is an argument, never a pattern; non-ASCII leaves as UTF-8.
-        { u"s", Log::Error, Log::Error, u"{0} it's \u00fcber", "s: Error: {0} it's \xc3\xbc" "ber\n" },
+        { u"s", Log::Error, Log::Error, u"{0} it's \u00fcber",
+            "s: Error: {0} it's \xc3\xbc"
+            "ber\n" },
     };
     for (const auto& c : cases) {
         Log::Start(c.source, c.started);

@@ -1,14 +1,13 @@
 #include "Voxtal/TransportLayerSecurity.h"
-#include "Voxtal/Server.h"
-#include "Voxtal/StringBuffer.h"
 
 #include "PeerProcess.h"
-
-#include <gtest/gtest.h>
+#include "Voxtal/Server.h"
+#include "Voxtal/StringBuffer.h"
 
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
@@ -104,7 +103,8 @@ std::vector<int> RecordLengths(const std::string& wire)
 {
     std::vector<int> lengths;
     for (size_t at = 0; at + 5 <= wire.size();) {
-        const int length = (static_cast<unsigned char>(wire[at + 3]) << 8) | static_cast<unsigned char>(wire[at + 4]);
+        const int length
+            = (static_cast<unsigned char>(wire[at + 3]) << 8) | static_cast<unsigned char>(wire[at + 4]);
         lengths.push_back(length);
         at += 5 + static_cast<size_t>(length);
     }
@@ -189,20 +189,22 @@ protected:
     {
         s_dir = voxtaltest::TempDir() + "/tls";
         const std::string conf = s_dir + "/openssl.cnf";
-        const std::string newKey
-            = "openssl req -config '" + conf + "' -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -noenc -days 3 ";
-        const std::string leaf = " -addext basicConstraints=critical,CA:FALSE -addext extendedKeyUsage=serverAuth";
-        const std::string ca = " -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign";
+        const std::string newKey = "openssl req -config '" + conf
+            + "' -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -noenc -days 3 ";
+        const std::string leaf
+            = " -addext basicConstraints=critical,CA:FALSE -addext extendedKeyUsage=serverAuth";
+        const std::string ca
+            = " -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign";
         const std::string script = "set -e; mkdir -p '" + s_dir + "'; cd '" + s_dir + "'; "
             + "printf '[req]\\ndistinguished_name = dn\\nprompt = no\\n[dn]\\nCN = unused\\n' > openssl.cnf; "
-            + "export OPENSSL_CONF=openssl.cnf; "
-            + newKey + "-keyout ca.key -out ca.pem -subj '/CN=Voxtal Test CA'" + ca + "; "
-            + newKey + "-CA ca.pem -CAkey ca.key -keyout leaf.key -out leaf.crt -subj /CN=localhost"
-            + " -addext subjectAltName=DNS:localhost,IP:127.0.0.1" + leaf + "; "
-            + newKey + "-CA ca.pem -CAkey ca.key -keyout other.key -out other.crt -subj /CN=other.example"
-            + " -addext subjectAltName=DNS:other.example" + leaf + "; "
-            + newKey + "-keyout stranger-ca.key -out stranger-ca.pem -subj '/CN=Stranger CA'" + ca + "; "
-            + newKey + "-CA stranger-ca.pem -CAkey stranger-ca.key -keyout stranger.key -out stranger.crt"
+            + "export OPENSSL_CONF=openssl.cnf; " + newKey
+            + "-keyout ca.key -out ca.pem -subj '/CN=Voxtal Test CA'" + ca + "; " + newKey
+            + "-CA ca.pem -CAkey ca.key -keyout leaf.key -out leaf.crt -subj /CN=localhost"
+            + " -addext subjectAltName=DNS:localhost,IP:127.0.0.1" + leaf + "; " + newKey
+            + "-CA ca.pem -CAkey ca.key -keyout other.key -out other.crt -subj /CN=other.example"
+            + " -addext subjectAltName=DNS:other.example" + leaf + "; " + newKey
+            + "-keyout stranger-ca.key -out stranger-ca.pem -subj '/CN=Stranger CA'" + ca + "; " + newKey
+            + "-CA stranger-ca.pem -CAkey stranger-ca.key -keyout stranger.key -out stranger.crt"
             + " -subj /CN=localhost -addext subjectAltName=DNS:localhost,IP:127.0.0.1" + leaf + "; "
             + "cat leaf.crt leaf.key > leaf.pem; cat other.crt other.key > other.pem; "
             + "cat stranger.crt stranger.key > stranger.pem; "
@@ -224,10 +226,11 @@ protected:
     static std::string Path(const char* name) { return s_dir + "/" + name; }
 
     // Starts the python server with a certificate; its port.
-    int StartServer(voxtaltest::PeerProcess& peer, const char* certificate, int bytes, const char* protocol = "tls12+")
+    int StartServer(
+        voxtaltest::PeerProcess& peer, const char* certificate, int bytes, const char* protocol = "tls12+")
     {
-        if (!peer.Start({ "/usr/bin/python3", Path("peer.py"), "server", Path(certificate), std::to_string(bytes),
-                protocol }))
+        if (!peer.Start({ "/usr/bin/python3", Path("peer.py"), "server", Path(certificate),
+                std::to_string(bytes), protocol }))
             return -1;
         const std::string port = peer.ReadLine();
         return port.empty() ? -1 : std::stoi(port);
@@ -235,7 +238,8 @@ protected:
 
     // Runs the client's handshake, handing each received byte in on its own
     // when byteByByte; bytes after the handshake's end go to rest.
-    static int ClientHandshake(TransportLayerSecurity& engine, Socket& socket, bool byteByByte, std::string& rest)
+    static int ClientHandshake(
+        TransportLayerSecurity& engine, Socket& socket, bool byteByByte, std::string& rest)
     {
         ByteBuffer out;
         int result = engine.Handshake(nullptr, 0, 0, out);
@@ -375,8 +379,8 @@ TEST_F(TransportLayerSecurityTest, ServerEchoesToPythonClient)
     ASSERT_GT(port, 0);
     const int size = 40000;
     voxtaltest::PeerProcess peer;
-    ASSERT_TRUE(peer.Start({ "/usr/bin/python3", Path("peer.py"), "client", std::to_string(port), Path("ca.pem"),
-        "localhost", std::to_string(size) }));
+    ASSERT_TRUE(peer.Start({ "/usr/bin/python3", Path("peer.py"), "client", std::to_string(port),
+        Path("ca.pem"), "localhost", std::to_string(size) }));
     Socket socket;
     ASSERT_TRUE(socket.Accept(listener.Fd()));
     const Engine engine = TransportLayerSecurity::CreateServer(Text(Path("leaf.pem")), nullptr);
@@ -430,7 +434,8 @@ TEST_F(TransportLayerSecurityTest, ForgedRecordFails)
     std::string plain;
     ByteBuffer out;
     if (!rest.empty()) {
-        ASSERT_EQ(engine->Decrypt(Data(rest), 0, static_cast<int>(rest.size()), out), TransportLayerSecurity::Done);
+        ASSERT_EQ(
+            engine->Decrypt(Data(rest), 0, static_cast<int>(rest.size()), out), TransportLayerSecurity::Done);
     }
     const std::string sent = Pattern(100);
     ASSERT_EQ(engine->Encrypt(Data(sent), 0, 100, out), TransportLayerSecurity::Done);
@@ -460,7 +465,8 @@ TEST_F(TransportLayerSecurityTest, LoadsCertificatesOrSaysWhy)
     const std::string prefix = ": Error: A secure connection could not be created because file: ";
     const std::string noCertificate
         = ": Error: An attempt to start a secure server failed because no certificate file was specified.\n";
-    const std::string mismatch = "certificate and private key don't match (or some error occurred reading it)\n";
+    const std::string mismatch
+        = "certificate and private key don't match (or some error occurred reading it)\n";
     const struct {
         bool server;
         std::string certificate;
@@ -478,15 +484,19 @@ TEST_F(TransportLayerSecurityTest, LoadsCertificatesOrSaysWhy)
         { true, Path("leaf.cert"), Path("leaf.key"), false, mismatch },
         { true, Path("leaf.der"), Path("other-key.der"), false, mismatch },
         { true, Path("missing.pem"), "", false,
-            "contains neither an SSL certificate in X.509 ASN.1 DER format nor an RSA private key in PEM format\n" },
+            "contains neither an SSL certificate in X.509 ASN.1 DER format nor an RSA private key in PEM "
+            "format\n" },
         { true, Path("only-cert.pem"), "", false,
-            "does not contain an RSA private key in X.509 ASN.1 DER format or PEM format(or some error occurred "
+            "does not contain an RSA private key in X.509 ASN.1 DER format or PEM format(or some error "
+            "occurred "
             "reading it)\n" },
         { true, Path("leaf.der"), "", false,
-            "does not contain an RSA private key in X.509 ASN.1 DER format or PEM format(or some error occurred "
+            "does not contain an RSA private key in X.509 ASN.1 DER format or PEM format(or some error "
+            "occurred "
             "reading it)\n" },
         { true, Path("garbage.der"), Path("leaf-key.der"), false,
-            "does not contain an SSL certificate in X.509 ASN.1 DER format or PEM format(or some error occurred "
+            "does not contain an SSL certificate in X.509 ASN.1 DER format or PEM format(or some error "
+            "occurred "
             "reading it)\n" },
     };
     for (const auto& c : cases) {
@@ -495,8 +505,9 @@ TEST_F(TransportLayerSecurityTest, LoadsCertificatesOrSaysWhy)
         Engine engine;
         {
             voxtaltest::CapturedStderr captured;
-            engine = c.server ? TransportLayerSecurity::CreateServer(Text(c.certificate), Text(c.key))
-                              : TransportLayerSecurity::CreateClient(u"localhost", Text(c.certificate), Text(c.key));
+            engine = c.server
+                ? TransportLayerSecurity::CreateServer(Text(c.certificate), Text(c.key))
+                : TransportLayerSecurity::CreateClient(u"localhost", Text(c.certificate), Text(c.key));
             log = captured.Text();
         }
         EXPECT_EQ(static_cast<bool>(engine), c.made);
@@ -513,7 +524,8 @@ TEST_F(TransportLayerSecurityTest, LoadsCertificatesOrSaysWhy)
     voxtaltest::CapturedStderr captured;
     EXPECT_FALSE(TransportLayerSecurity::CreateClient(u"", nullptr, nullptr));
     EXPECT_FALSE(TransportLayerSecurity::CreateClient(nullptr, nullptr, nullptr));
-    EXPECT_NE(captured.Text().find(": Error: A secure connection could not be created because no host name was given.\n"),
+    EXPECT_NE(captured.Text().find(
+                  ": Error: A secure connection could not be created because no host name was given.\n"),
         std::string::npos);
 }
 
