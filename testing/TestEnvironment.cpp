@@ -26,7 +26,8 @@ QString makeSub(const char* name)
 QString rootDir() { return g_root; }
 QString homeDir() { return g_root + QStringLiteral("/home"); }
 QString configDir() { return g_root + QStringLiteral("/config"); }
-QString systemConfigDir() { return g_root + QStringLiteral("/xdg"); }
+QString systemRootDir() { return g_root + QStringLiteral("/system"); }
+QString systemConfigDir() { return g_root + QStringLiteral("/system/etc/xdg"); }
 QString tempDir() { return g_root + QStringLiteral("/tmp"); }
 
 void setUpHermeticEnvironment()
@@ -46,7 +47,9 @@ void setUpHermeticEnvironment()
     set("HOME", makeSub("home"));
     set("XDG_CONFIG_HOME", makeSub("config"));
     set("TMPDIR", makeSub("tmp"));
-    makeSub("xdg");
+    // The installer's places under /opt and /etc move below this folder.
+    makeSub("system/etc/xdg");
+    set("MOSAIQ_SYSTEM_ROOT", systemRootDir());
     setenv("LC_ALL", "C.UTF-8", 1);
     setenv("TZ", "UTC", 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -9,11 +9,13 @@ QString rootDir();
 // Folders the run uses in place of the real ones.
 QString homeDir();        // $HOME
 QString configDir();      // $XDG_CONFIG_HOME, the user's settings
+QString systemRootDir();   // $MOSAIQ_SYSTEM_ROOT, in front of /opt and /etc
 QString systemConfigDir(); // the system-wide settings (in place of /etc/xdg)
 QString tempDir();        // $TMPDIR
 
-// Sets LC_ALL, TZ, HOME, XDG_CONFIG_HOME, TMPDIR and QT_QPA_PLATFORM to the
-// run's own values and points QSettings' system scope into the run's folder.
+// Sets LC_ALL, TZ, HOME, XDG_CONFIG_HOME, TMPDIR, MOSAIQ_SYSTEM_ROOT and
+// QT_QPA_PLATFORM to the run's own values and points QSettings' system scope
+// into the run's folder, below the system root as the installer finds it.
 // Called by the test main before any Qt object exists.
 void setUpHermeticEnvironment();
 void tearDownHermeticEnvironment();
