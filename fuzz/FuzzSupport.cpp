@@ -37,13 +37,15 @@ void setUp()
     }
     runDirStorage() = pattern;
     std::atexit(removeRunDir);
-    for (const char* sub : { "home", "config", "system", "tmp", "data", "cache" })
+    for (const char* sub : { "home", "config", "system", "root", "tmp", "data", "cache" })
         fs::create_directories(pattern + "/" + sub);
     setenv("HOME", (pattern + "/home").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (pattern + "/config").c_str(), 1);
     setenv("XDG_DATA_HOME", (pattern + "/data").c_str(), 1);
     setenv("XDG_CACHE_HOME", (pattern + "/cache").c_str(), 1);
     setenv("TMPDIR", (pattern + "/tmp").c_str(), 1);
+    // The installer's places under /opt and /etc.
+    setenv("MOSAIQ_SYSTEM_ROOT", (pattern + "/root").c_str(), 1);
     setenv("LC_ALL", "C.UTF-8", 1);
     setenv("TZ", "UTC", 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);

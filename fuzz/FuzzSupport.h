@@ -1,8 +1,9 @@
 #pragma once
 // What fuzz targets share: a private folder for the files a reader needs,
 // the Qt application some readers need, and checks that stop the run.
-// The run's environment (HOME, TMPDIR, XDG_CONFIG_HOME, LC_ALL, TZ, offscreen
-// Qt) points into that folder before the first input, as in the tests.
+// The run's environment (HOME, TMPDIR, XDG_CONFIG_HOME, MOSAIQ_SYSTEM_ROOT,
+// LC_ALL, TZ, offscreen Qt) points into that folder before the first input,
+// as in the tests.
 
 #include <cstddef>
 #include <cstdint>

@@ -9,6 +9,7 @@
 #include "Defaults.h"
 #include "FileList.h"
 #include "MetaDataXml.h"
+#include "PathNameFunctions.h"
 
 #include <gtest/gtest.h>
 
@@ -402,6 +403,8 @@ TEST(CConfigurationTest, LocalCopyOfAFolderKeepsTheOriginals)
     EXPECT_EQ(text(configuration.GetAbsolutePath(L"about.txt").GetFilePathString()),
         localCopyOfExample() + "/about.txt");
     EXPECT_EQ(read(localCopyOfExample() + "/license.txt"), read(source + "/license.txt"));
+    EXPECT_EQ(localCopyOfExample().rfind(mosaiq::test::systemRootDir().toStdString() + "/opt/", 0), 0u);
+    EXPECT_FALSE(fs::exists("/opt/Orvan Technologies/Scrivlet Galleries/Configurations"));
 
     // Read from its own local copy: nothing to copy.
     CConfiguration local;
@@ -414,6 +417,35 @@ TEST(CConfigurationTest, LocalCopyOfAFolderKeepsTheOriginals)
     EXPECT_TRUE(local.RemoveLocalCopy());
     EXPECT_FALSE(fs::exists(localCopyOfExample() + "/configuration.xml"));
     EXPECT_EQ(snapshot(source), before);
+}
+
+// Folder names on disk need not be UTF-8.
+TEST(CConfigurationTest, AFolderWhoseNameIsNotUtf8)
+{
+    const std::string source = scratch("not-utf8") + "/set-\xff\xfe";
+    fs::copy(exampleConfig(), source, fs::copy_options::recursive);
+    write(source + "/extra-\xe9/a.txt", "a");
+    std::string configuration = read(source + "/configuration.xml");
+    configuration.replace(configuration.find("<About"), 6,
+        "<AdditionalFiles><Directory Path=\"extra-\xc3\xa9\"/></AdditionalFiles><About");
+    write(source + "/configuration.xml", configuration);
+
+    CConfiguration c;
+    ASSERT_TRUE(c.ReadFromDir(COrvanDirectoryPath(MakePathFromFileSystemString(source.c_str()))));
+    EXPECT_EQ(std::string(c.m_files->GetRoot().GetDirectoryPathStringA_UTF8().GetString()), source);
+    // The named folder "extra-é" is not the one on disk ("extra-" and byte E9).
+    EXPECT_FALSE(c.m_files->Verify());
+    EXPECT_FALSE(c.MakeLocalCopy());
+
+    fs::rename(source + "/extra-\xe9", source + "/extra-\xc3\xa9");
+    write(source + "/extra-\xc3\xa9/\xff.txt", "ff");
+    CConfiguration d;
+    ASSERT_TRUE(d.ReadFromDir(COrvanDirectoryPath(MakePathFromFileSystemString(source.c_str()))));
+    ASSERT_TRUE(d.MakeLocalCopy()) << text(d.ErrorText());
+    EXPECT_EQ(read(localCopyOfExample() + "/extra-\xc3\xa9/\xff.txt"), "ff");
+    EXPECT_TRUE(d.RemoveLocalCopy());
+    EXPECT_FALSE(fs::exists(localCopyOfExample() + "/extra-\xc3\xa9"));
+    EXPECT_EQ(read(source + "/extra-\xc3\xa9/\xff.txt"), "ff");
 }
 
 TEST(CConfigurationTest, PackedConfigurationsUnpackPrivatelyAndLeaveNothing)
