@@ -314,11 +314,17 @@ bool CConfiguration::MakeLocalCopy()
         m_isLocalCopy = true;
         return true;
     }
+    // A link on the way would create folders and copies elsewhere: checked
+    // before anything is created, and again once the folder exists.
     const COrvanDirectoryPath store(Defaults::GetConfigurationPath());
+    const auto insideStore = [&] {
+        return store.ContainsRealPath(m_localCopyFolder) && !store.IsEqualPath(m_localCopyFolder);
+    };
+    if (!insideStore())
+        return Fail(L"the local copy's folder lies outside the configuration store");
     if (!CDirectoryManipulator::CreateDirectory(m_localCopyFolder))
         return Fail(L"cannot create the local copy's folder");
-    // Checked once it exists, so a link on the way cannot move it elsewhere.
-    if (!store.ContainsRealPath(m_localCopyFolder) || store.IsEqualPath(m_localCopyFolder))
+    if (!insideStore())
         return Fail(L"the local copy's folder lies outside the configuration store");
 
     // The files the configuration was read from stay where they are.

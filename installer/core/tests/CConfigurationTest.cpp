@@ -419,6 +419,23 @@ TEST(CConfigurationTest, LocalCopyOfAFolderKeepsTheOriginals)
     EXPECT_EQ(snapshot(source), before);
 }
 
+// A link inside the store that leads elsewhere gets no folders and no copies.
+TEST(CConfigurationTest, ALinkInTheStoreDoesNotMoveTheLocalCopy)
+{
+    const std::string elsewhere = scratch("elsewhere");
+    const std::string store = text(Defaults::GetConfigurationPath());
+    fs::remove_all(store);
+    fs::create_directories(store);
+    fs::create_directory_symlink(elsewhere, store + "/Orvan Technologies");
+
+    CConfiguration configuration;
+    ASSERT_TRUE(configuration.ReadFromDir(dir(exampleConfig())));
+    EXPECT_FALSE(configuration.MakeLocalCopy());
+    EXPECT_FALSE(configuration.m_isLocalCopy);
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+    fs::remove(store + "/Orvan Technologies");
+}
+
 // Folder names on disk need not be UTF-8.
 TEST(CConfigurationTest, AFolderWhoseNameIsNotUtf8)
 {
