@@ -267,6 +267,72 @@ public:
     void SetSoundLaunchTypeValue(const CAnnProp& property);
     COrvanFilePath GetPathToSoundFile();
 
+    // Hit testing and handle dragging. Sizes meant to look the same at every
+    // zoom are n / scale page units.
+
+    // The object's rectangle through AdjustBoundingRectToSelectionRect.
+    RectF GetSelectionRect(float scale);
+    // The selection rectangle widened by 3.5 / scale on every side, and back.
+    static void AdjustSelectionRectToResizeHandleRect(RectF& rect, float scale);
+    static void AdjustResizeHandleRectToSelectionRect(RectF& rect, float scale);
+    // The resize handle (bottom-right of the handle rectangle), the selection
+    // rectangle and the rotation handle (16 / scale above the handle
+    // rectangle's middle), all unturned.
+    void MakeResizeHandles(float scale, PointF& resize, RectF& selection, PointF& rotate);
+    bool IsTinyAnnotation(float scale);
+    // Such objects get enlarged hit squares.
+    bool IsBigEnoughForClickFunnel(float scale);
+    // Only such objects show the context-menu button.
+    bool IsBigEnoughForRecognition(float scale);
+    PointF GetMoveButtonLocation(float scale);
+    // Keeps p on a page 800 units wide, margin from its left, right and top.
+    static PointF FitToPage(PointF p, float margin);
+
+    // The rectangle test of selection rectangles: more than half of the
+    // object covered is a hit, less a partial hit; lines without width or
+    // height count as 2 units wide.
+    class CAnnotationHitTester {
+    public:
+        static HITTEST DoHitTest(const RectF& object, const RectF& selection);
+    };
+
+    // The new rectangle for a drag of the resize handle to the unturned point
+    // p; the top-left corner keeps its place on the page.
+    RectF PositionMoveHandle(float scale, PointF p, bool proportional, float* distance);
+    // Moves r's bottom-right corner to where its diagonal meets the line
+    // through p at 45 degrees; the distance from p to the new corner.
+    float CalculateProportionalResize(RectF& r, PointF p, bool tiny);
+    // Ends creation by the pointer: a click (at most 200 ms since the
+    // creation tick and 3 units) gives the object stampSize along its longer
+    // side; a drag spans start and end.
+    HRESULT StampAnnotationOrUpdateBoundingRect(const PointF& start, PointF& end, float stampSize);
+    // Creation by the pointer begins now.
+    void RecordCreationTick();
+
+    // Selection frames, icons, buttons and animations, drawn in the object's
+    // turned frame.
+
+    // Turns the context by the object's angle about its centre (3-D objects
+    // keep their own frame).
+    void ApplySelectionDrawingMatrix(const Context& context);
+    void ApplyFlipDrawingMatrix(const Context& context);
+    // Turns and mirrors the context into the object's frame; rect, when
+    // given, is turned and mirrored back so that it covers the same area.
+    void ApplyInteriorDrawingMatrix(const Context& context, RectF* rect);
+    // A 16 by 16 pixel button centred on centre; nothing at the no-button
+    // point.
+    HRESULT DrawButton(const Context& context, float scale, PointF centre, bool move);
+    // The highlight of a connection target and the connection handle, for
+    // classes that can be connected; page units.
+    HRESULT DoDrawAnnotationConnectionStuff(const Context& context, float scale, unsigned long long mask,
+        bool target, bool handle, bool flag);
+    // Older pulses kept for callers outside the library; start is the tick
+    // count at which the animation began.
+    HRESULT DrawAnimation1(const Context& context, Color color, float scale, unsigned int start, RectF r);
+    HRESULT DrawAnimation2(const Context& context, Color color, float scale, unsigned int start, RectF r);
+    // A twelve-spoke spinner turning once a second, centred in r.
+    HRESULT DrawProgressIndicator(const Context& context, RectF r, float scale, Color background);
+
     // Custom properties: free name and value pairs kept beside the object.
     HRESULT SetCustomProperty(const CAtlString& name, const CAtlString& value);
     HRESULT GetCustomProperty(const CAtlString& name, CAtlString& value);
@@ -344,6 +410,14 @@ protected:
     LONG m_nRefCount = 1;
 
 private:
+    // A shortcut or sound token launched by a click anywhere on the object,
+    // or shown as a corner icon.
+    bool LinkLaunchesFromWholeObject() const;
+    bool SoundLaunchesFromWholeObject() const;
+    bool HasLinkIcon() const;
+    bool HasSoundIcon() const;
+    // The icon of the link's kind.
+    void DrawLinkTypeIcon(const Context& context, const RectF& rect);
     HRESULT PutAnimationType(const CAtlString& type);
     bool HasAnimationType() const;
 };
