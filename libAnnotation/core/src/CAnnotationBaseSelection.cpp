@@ -210,8 +210,7 @@ HRESULT CAnnotationBase::DrawButton(const Context& context, float scale, PointF 
 {
     if (!context || IsNoButton(centre))
         return S_OK;
-    context->GetTransform(m_pWorkMatrix);
-    CMatrixRestore restore(context, m_pWorkMatrix);
+    CMatrixRestore restore(context);
     // Drawn in screen pixels.
     context->ScaleTransform(1 / scale, 1 / scale);
     const PointF corner(centre.X * scale - 8, centre.Y * scale - 8);
