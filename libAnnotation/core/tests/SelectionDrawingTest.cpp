@@ -228,6 +228,38 @@ TEST(SelectionDrawingTest, DrawingLeavesTheTransformAsItWas)
         EXPECT_NEAR(std::atan2(r.transform.m12(), r.transform.m11()) * 180 / M_PI, 30, 0.01);
 }
 
+TEST(SelectionDrawingTest, InteriorMatrixTurnsAndMirrorsIntoTheObjectsFrame)
+{
+    auto box = MakeBox();
+    SetRect(*box, 0, 0, 100, 50);
+    box->put_Rotation(90, nullptr);
+    SetBool(*box, 50, true);
+    Recorded recorded;
+    RectF rect(0, 0, 20, 10);
+    box->ApplyInteriorDrawingMatrix(recorded.gc, &rect);
+    // Turned back a quarter about (50, 25) the rectangle covers
+    // (25, 55)..(35, 75); mirrored about x = 50 it is (65, 55)..(75, 75).
+    EXPECT_NEAR(rect.X, 65, 1e-3);
+    EXPECT_NEAR(rect.Y, 55, 1e-3);
+    EXPECT_NEAR(rect.Width, 10, 1e-3);
+    EXPECT_NEAR(rect.Height, 20, 1e-3);
+    // The object's own left edge lands on its right edge, then turns down.
+    const QPointF p = recorded.painter->transform().map(QPointF(0, 25));
+    EXPECT_NEAR(p.x(), 50, 1e-3);
+    EXPECT_NEAR(p.y(), 75, 1e-3);
+
+    // A turned 3-D object draws its selection unturned.
+    auto model = MakeBox(ANNOTATION_3D);
+    SetRect(*model, 0, 0, 100, 50);
+    model->put_Rotation(30, nullptr);
+    Recorded plain;
+    model->ApplySelectionDrawingMatrix(plain.gc);
+    EXPECT_TRUE(plain.painter->transform().isIdentity());
+    box->put_Rotation(30, nullptr);
+    box->ApplySelectionDrawingMatrix(plain.gc);
+    EXPECT_FALSE(plain.painter->transform().isIdentity());
+}
+
 TEST(SelectionDrawingTest, ButtonsCarryTheLockOrClonerMark)
 {
     for (float s : { 1.0f, 2.0f }) {
