@@ -7,6 +7,7 @@
 #include "ProbeBoxes.h"
 #include "RecordingPaintDevice.h"
 #include "RecordingResource.h"
+#include "Win32Time.h"
 
 #include <QImage>
 #include <QPainter>
@@ -379,6 +380,45 @@ TEST(SelectionDrawingTest, HighlightAndConnectionMarks)
         const QPointF first = fills[0].points.value(0);
     EXPECT_FLOAT_EQ(float(first.x()), 87);
     EXPECT_FLOAT_EQ(float(first.y()), 106 + 18 * 0.8f - 14 + 10);
+}
+
+TEST(SelectionDrawingTest, LinkAnimationPulsesOverTheIconThatLaunches)
+{
+    struct Case {
+        const char* name;
+        long linkMode;
+        long soundMode;
+        std::vector<std::string> calls;
+        QRectF pulse;
+    } cases[] = {
+        { "corner link", 0, 0, { "DrawWebLinkIcon", "DrawSoundIcon" }, QRectF(20, 52, 18, 18) },
+        { "whole-object link, corner sound", 1, 0, { "DrawWebLinkIcon", "DrawSoundIcon" }, QRectF(20, 52, 18, 18) },
+        { "both whole-object", 1, 1, { "DrawWebLinkIcon", "DrawSoundIcon" }, QRectF(20, 40, 60, 30) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProviderScope provider;
+        auto box = MakeBox();
+        SetRect(*box, 20, 40, 60, 30);
+        SetText(*box, 9, L"http://orvan.example/");
+        SetLong(*box, 11, c.linkMode);
+        SetText(*box, 12, L"sounds/bell.mp3");
+        SetLong(*box, 13, c.soundMode);
+        Recorded recorded;
+        // Long over: the pulse stands still on its rectangle.
+        box->DrawAnnotationLinkAnimation(recorded.gc, 1, unsigned(GetTickCount()) - 10000);
+        EXPECT_EQ(provider.names(), c.calls);
+        QRectF green;
+        for (const PaintRecord& r : recorded.draws())
+            if (r.brush.style() == Qt::SolidPattern && r.brush.color().rgba() == 0x19008000u && !r.rects.isEmpty())
+                green = r.rects[0];
+        EXPECT_EQ(green, c.pulse);
+    }
+    ProviderScope provider;
+    auto silent = MakeBox();
+    Recorded recorded;
+    EXPECT_EQ(silent->DrawAnnotationLinkAnimation(recorded.gc, 1, 0), S_OK);
+    EXPECT_TRUE(recorded.draws().isEmpty());
 }
 
 TEST(SelectionDrawingTest, SecondPulseDrawsItsRectangleUnwidenedBetweenPhases)
