@@ -27,31 +27,36 @@ constexpr int kTempOffset = 4000000;
 // Above this a file's identifier would overflow the counter: read as text.
 constexpr long long kLargestFileID = INT_MAX - 1;
 
-const CAtlString XMLDescriptionClass(
-    "class attribute, used to check the value of class attribute is st_brush or not.");
-const CAtlString XMLDescriptionBrushPattern("class attribute, specifies the Pattern brush for annotation. "
-                                            "Valid values are 'st_pattern','st_texture' etc.");
-const CAtlString XMLDescriptionBrushID(
-    "id parameter of BrushConfigure, used to select the brush from the map of GXBrushConfigure.");
-const CAtlString XMLDescriptionLGMode("st_lgmode parameter of BrushConfigure, specifies the mode of linear "
-                                      "gradient fill in terms of enum eGXLinearGradientMode");
-const CAtlString XMLDescriptionLGColors(
-    "st_lgcolors parameter of BrushConfigure, specifies the colors for linear gradient fill.");
-const CAtlString XMLDescriptionStyle(
-    "Style parameter of BrushConfigure, specifies the stop-color in terms of rgb and stop-opacity.");
-const CAtlString XMLDescriptionWidth(
-    "width parameter of BrushConfigure, specifies the width of HatchBrush used for the pattern fill.");
-const CAtlString XMLDescriptionHeight(
-    "height parameter of BrushConfigure, specifies the height of HatchBrush used for the pattern fill.");
-const CAtlString XMLDescriptionFGColor("st_hbfgcolor parameter of BrushConfigure, specifies the foreground "
-                                       "color used in HatchBrush for the pattern fill.");
-const CAtlString XMLDescriptionBKColor("st_hbbkcolor parameter of BrushConfigure, specifies the background "
-                                       "color used in HatchBrush for the pattern fill.");
-const CAtlString XMLDescriptionHBStyle(
-    "st_hbstyle parameter of BrushConfigure, specifies the HatchBrush style used for the pattern fill.");
-const CAtlString XMLDescriptionBrushWrap("st_tbmode parameter , used to set the wrap mode of the texture brush.");
-const CAtlString XMLDescriptionBrushHREF(
-    "xlink:href parameter, provides the path of image used to set for texture brush.");
+constexpr const char* XMLDescriptionClass
+    = "class attribute, used to check the value of class attribute is st_brush or not.";
+constexpr const char* XMLDescriptionBrushPattern
+    = "class attribute, specifies the Pattern brush for annotation. "
+      "Valid values are 'st_pattern','st_texture' etc.";
+constexpr const char* XMLDescriptionBrushID
+    = "id parameter of BrushConfigure, used to select the brush from the map of GXBrushConfigure.";
+constexpr const char* XMLDescriptionLGMode
+    = "st_lgmode parameter of BrushConfigure, specifies the mode of linear "
+      "gradient fill in terms of enum eGXLinearGradientMode";
+constexpr const char* XMLDescriptionLGColors
+    = "st_lgcolors parameter of BrushConfigure, specifies the colors for linear gradient fill.";
+constexpr const char* XMLDescriptionStyle
+    = "Style parameter of BrushConfigure, specifies the stop-color in terms of rgb and stop-opacity.";
+constexpr const char* XMLDescriptionWidth
+    = "width parameter of BrushConfigure, specifies the width of HatchBrush used for the pattern fill.";
+constexpr const char* XMLDescriptionHeight
+    = "height parameter of BrushConfigure, specifies the height of HatchBrush used for the pattern fill.";
+constexpr const char* XMLDescriptionFGColor
+    = "st_hbfgcolor parameter of BrushConfigure, specifies the foreground "
+      "color used in HatchBrush for the pattern fill.";
+constexpr const char* XMLDescriptionBKColor
+    = "st_hbbkcolor parameter of BrushConfigure, specifies the background "
+      "color used in HatchBrush for the pattern fill.";
+constexpr const char* XMLDescriptionHBStyle
+    = "st_hbstyle parameter of BrushConfigure, specifies the HatchBrush style used for the pattern fill.";
+constexpr const char* XMLDescriptionBrushWrap
+    = "st_tbmode parameter , used to set the wrap mode of the texture brush.";
+constexpr const char* XMLDescriptionBrushHREF
+    = "xlink:href parameter, provides the path of image used to set for texture brush.";
 
 bool RegisterCleanup()
 {
