@@ -3,7 +3,6 @@
 // end of creation by a click or a drag.
 
 #include "CAnnotationBase.h"
-
 #include "CAnnotationClock.h"
 #include "CAnnotationManipulator.h"
 #include "CLongProp.h"
@@ -211,7 +210,8 @@ void CAnnotationBase::RecordCreationTick()
     m_dwCreationTick = CAnnotationClock::GetTickCount();
 }
 
-HRESULT CAnnotationBase::StampAnnotationOrUpdateBoundingRect(const PointF& start, PointF& end, float stampSize)
+HRESULT CAnnotationBase::StampAnnotationOrUpdateBoundingRect(
+    const PointF& start, PointF& end, float stampSize)
 {
     const DWORD elapsed = CAnnotationClock::GetTickCount() - m_dwCreationTick;
     const bool click = elapsed <= 200 && std::fabs(end.X - start.X) <= 3 && std::fabs(end.Y - start.Y) <= 3;

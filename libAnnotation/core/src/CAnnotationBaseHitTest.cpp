@@ -2,7 +2,6 @@
 // order the page relies on, and the rectangle test of selection rectangles.
 
 #include "CAnnotationBase.h"
-
 #include "CAnnotationDrawingHelper.h"
 #include "CAnnotationManipulator.h"
 #include "IAnnotationConnectionEndPoint.h"
@@ -60,7 +59,8 @@ RectF Intersection(const RectF& a, const RectF& b)
 
 RectF FromRect(const tagRECT& r)
 {
-    return RectF(float(r.left), float(r.top), float(int64_t(r.right) - r.left), float(int64_t(r.bottom) - r.top));
+    return RectF(
+        float(r.left), float(r.top), float(int64_t(r.right) - r.left), float(int64_t(r.bottom) - r.top));
 }
 
 // Points far outside the integer range (or not numbers) lie on no page.

@@ -4,9 +4,8 @@
 // it is drawn in the object's turned frame and leaves the context's
 // transform as it found it.
 
-#include "CAnnotationBase.h"
-
 #include "AnnotationHelpers.h"
+#include "CAnnotationBase.h"
 #include "CAnnotationClock.h"
 #include "CAnnotationDrawingHelper.h"
 #include "CMatrixRestore.h"
@@ -53,8 +52,8 @@ RectF Widened(const RectF& r, float by)
     return RectF(r.X - by, r.Y - by, r.Width + 2 * by, r.Height + 2 * by);
 }
 
-void DrawCircle(const IAnnotation4Base::Context& context, PointF centre, float diameter, Color top, Color bottom,
-    Color outline, float scale)
+void DrawCircle(const IAnnotation4Base::Context& context, PointF centre, float diameter, Color top,
+    Color bottom, Color outline, float scale)
 {
     const RectF circle(centre.X - diameter / 2, centre.Y - diameter / 2, diameter, diameter);
     GXLinearGradientBrush fill(circle, top, bottom, GXLinearGradientModeVertical);
@@ -192,11 +191,11 @@ HRESULT CAnnotationBase::DrawAnnotationSelectionStuff(
         GXPen stem(base, 1 / scale, false);
         context->DrawLine(&stem, rotate, PointF(selection.X + selection.Width / 2, selection.Y));
         if (active)
-            DrawCircle(context, rotate, 16 / scale, Color(0xFF8CE83Fu), Color(0xFF39B54Au), Color(0xFF006837u),
-                scale);
+            DrawCircle(context, rotate, 16 / scale, Color(0xFF8CE83Fu), Color(0xFF39B54Au),
+                Color(0xFF006837u), scale);
         else
-            DrawCircle(context, rotate, 16 / scale, Color(0xFFFFFFFFu), Color(0xFFB3B3B3u), Color(0xFF646464u),
-                scale);
+            DrawCircle(context, rotate, 16 / scale, Color(0xFFFFFFFFu), Color(0xFFB3B3B3u),
+                Color(0xFF646464u), scale);
     }
 
     if (IsBigEnoughForRecognition(scale) && (mask & HITTEST_CONTEXTMENU))

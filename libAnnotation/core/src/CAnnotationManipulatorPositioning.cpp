@@ -2,9 +2,8 @@
 // frame of a turned or mirrored parent, scaling, straightening group
 // members and placing an object beside another.
 
-#include "CAnnotationManipulator.h"
-
 #include "CAnnotationArray.h"
+#include "CAnnotationManipulator.h"
 #include "CBoolProp.h"
 #include "CSnap.h"
 #include "GXMatrix.h"
@@ -119,7 +118,8 @@ void CAnnotationManipulator::ScaleAnnotation(IAnnotation4Base* object, float fac
     object->put_RawPosition(left * factor, top * factor, right * factor, bottom * factor, true);
 }
 
-void CAnnotationManipulator::FixGroupRotations(IAnnotation4List* group, CAnnotationArray& members, float angle)
+void CAnnotationManipulator::FixGroupRotations(
+    IAnnotation4List* group, CAnnotationArray& members, float angle)
 {
     if (!group)
         return;

@@ -88,10 +88,11 @@ TEST(CAnnotationEventTimerTest, CallbackMayDestroyItsOwner)
 {
     struct Owner {
         Owner(int& ticks)
-            : timer([this, &ticks] {
-                ++ticks;
-                self.reset();
-            },
+            : timer(
+                [this, &ticks] {
+                    ++ticks;
+                    self.reset();
+                },
                 10)
         {
         }

@@ -32,7 +32,8 @@ PointF TurnedAbout(PointF p, PointF c, float degrees)
 {
     const double a = degrees * 3.14159265358979 / 180;
     const double x = p.X - c.X, y = p.Y - c.Y;
-    return PointF(float(c.X + x * std::cos(a) - y * std::sin(a)), float(c.Y + x * std::sin(a) + y * std::cos(a)));
+    return PointF(
+        float(c.X + x * std::cos(a) - y * std::sin(a)), float(c.Y + x * std::sin(a) + y * std::cos(a)));
 }
 
 // A group of the tests: its members are the array given, its rectangle
@@ -64,7 +65,8 @@ public:
     void InsertAnnotations(IAnnotation4List*) override { }
     HRESULT InsertAnnotation2(IAnnotation4Base*, int) override { return E_NOTIMPL; }
     void RemoveAll() override { }
-    CComPtr<IAnnotation4Base> GetSubAnnotationByPoint(PointF, float, unsigned long long, HITTEST*, ANNOTATION_TYPE) override
+    CComPtr<IAnnotation4Base> GetSubAnnotationByPoint(
+        PointF, float, unsigned long long, HITTEST*, ANNOTATION_TYPE) override
     {
         return {};
     }
@@ -180,7 +182,8 @@ TEST(CAnnotationManipulatorTest, PlacingAChildInItsParentsFrameAndBack)
     CAtlArray<CBoolProp> changes;
     float childRotation = 0, combined = 0;
     RectF before;
-    CAnnotationManipulator::PositionRelativeToParent(parent.get(), child.get(), changes, childRotation, combined, before);
+    CAnnotationManipulator::PositionRelativeToParent(
+        parent.get(), child.get(), changes, childRotation, combined, before);
     EXPECT_EQ(changes.GetCount(), 0u);
     EXPECT_FLOAT_EQ(childRotation, 30);
     EXPECT_FLOAT_EQ(combined, 120);
@@ -267,8 +270,10 @@ struct BesideCase {
 const BesideCase kBeside[] = {
     { "left of the anchor", RectF(500, 100, 100, 100), SizeF(300, 50), SizeF(1024, 768), 120, 125 },
     { "right of the anchor", RectF(100, 100, 300, 100), SizeF(300, 50), SizeF(1000, 768), 480, 125 },
-    { "neither: at the left page edge", RectF(250, 100, 650, 100), SizeF(300, 50), SizeF(1000, 768), 80, 125 },
-    { "neither: at the right page edge", RectF(150, 100, 650, 100), SizeF(300, 50), SizeF(1000, 768), 620, 125 },
+    { "neither: at the left page edge", RectF(250, 100, 650, 100), SizeF(300, 50), SizeF(1000, 768), 80,
+        125 },
+    { "neither: at the right page edge", RectF(150, 100, 650, 100), SizeF(300, 50), SizeF(1000, 768), 620,
+        125 },
     { "above the page top: level with the anchor's top", RectF(500, 10, 100, 40), SizeF(300, 100),
         SizeF(1024, 768), 120, 10 },
     { "below the page bottom: level with the anchor's bottom", RectF(500, 700, 100, 60), SizeF(300, 100),

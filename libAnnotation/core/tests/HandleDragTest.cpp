@@ -83,8 +83,8 @@ TEST(HandleDragTest, ResizeOfATurnedBoxKeepsItsTopLeftCornerOnThePage)
     // A drag to the page point where the handle stands widens it by 10.
     PointF target(303.5f + 10, 203.5f);
     box->TransformAroundPoint(target, PointF(200, 150));
-    box->PositionHandle(HITTEST_RESIZE, 1, int(std::lround(target.X)), int(std::lround(target.Y)), false, nullptr,
-        nullptr);
+    box->PositionHandle(
+        HITTEST_RESIZE, 1, int(std::lround(target.X)), int(std::lround(target.Y)), false, nullptr, nullptr);
     RectF r;
     box->get_RawPosition(&r);
     EXPECT_NEAR(r.Width, 210, 1);
@@ -184,7 +184,8 @@ TEST(HandleDragTest, GroupWithoutWidthGivesFiniteCorners)
     child->ResizeAnnotationAsPartOfGroup(50, 0, 50, 100, 40, 0, 60, 200, 0);
     RectF r;
     child->get_RawPosition(&r);
-    EXPECT_TRUE(std::isfinite(r.X) && std::isfinite(r.Y) && std::isfinite(r.Width) && std::isfinite(r.Height));
+    EXPECT_TRUE(
+        std::isfinite(r.X) && std::isfinite(r.Y) && std::isfinite(r.Width) && std::isfinite(r.Height));
     ExpectRect(*child, 40, 20, 0, 40);
 
     // Below 0.001 high the factor is 0: every point lands on the new top.

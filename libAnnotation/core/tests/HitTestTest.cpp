@@ -16,7 +16,8 @@ PointF Turned(PointF p, PointF c, float degrees)
 {
     const double a = degrees * 3.14159265358979 / 180;
     const double x = p.X - c.X, y = p.Y - c.Y;
-    return PointF(float(c.X + x * std::cos(a) - y * std::sin(a)), float(c.Y + x * std::sin(a) + y * std::cos(a)));
+    return PointF(
+        float(c.X + x * std::cos(a) - y * std::sin(a)), float(c.Y + x * std::sin(a) + y * std::cos(a)));
 }
 
 struct HitCase {
@@ -36,48 +37,48 @@ void Plain(DisguisableBox&) { }
 // at (200, 80.5).
 const HitCase kCases[] = {
     { "body of a plain box", Plain, PointF(150, 120), 1, kAll, HITTEST_BODY, L"" },
-    { "turned 30: inside the turned corner",
-        [](DisguisableBox& b) { b.put_Rotation(30, nullptr); }, Turned(PointF(104, 104), PointF(200, 150), 30), 1,
-        HITTEST_BODY, HITTEST_BODY, L"" },
+    { "turned 30: inside the turned corner", [](DisguisableBox& b) { b.put_Rotation(30, nullptr); },
+        Turned(PointF(104, 104), PointF(200, 150), 30), 1, HITTEST_BODY, HITTEST_BODY, L"" },
     { "turned 30: the unturned corner is off the object",
-        [](DisguisableBox& b) { b.put_Rotation(30, nullptr); }, PointF(104, 104), 1, HITTEST_BODY, HITTEST_NONE,
-        L"" },
+        [](DisguisableBox& b) { b.put_Rotation(30, nullptr); }, PointF(104, 104), 1, HITTEST_BODY,
+        HITTEST_NONE, L"" },
     { "resize handle at scale 1", Plain, PointF(303.5f, 203.5f), 1, kAll, HITTEST_RESIZE, L"" },
     { "rotation handle at scale 1", Plain, PointF(200, 80.5f), 1, kAll, HITTEST_ROTATE, L"" },
     { "small box at scale 2: 3.4 from the resize handle",
-        [](DisguisableBox& b) { SetRect(b, 100, 100, 10, 10); }, PointF(111.75f + 3.4f, 111.75f), 2, HITTEST_RESIZE,
-        HITTEST_RESIZE, L"" },
+        [](DisguisableBox& b) { SetRect(b, 100, 100, 10, 10); }, PointF(111.75f + 3.4f, 111.75f), 2,
+        HITTEST_RESIZE, HITTEST_RESIZE, L"" },
     { "small box at scale 2: 3.6 from the resize handle",
-        [](DisguisableBox& b) { SetRect(b, 100, 100, 10, 10); }, PointF(111.75f + 3.6f, 111.75f), 2, HITTEST_RESIZE,
-        HITTEST_NONE, L"" },
+        [](DisguisableBox& b) { SetRect(b, 100, 100, 10, 10); }, PointF(111.75f + 3.6f, 111.75f), 2,
+        HITTEST_RESIZE, HITTEST_NONE, L"" },
     { "box over 16 units at scale 2: 6.9 from the resize handle",
-        [](DisguisableBox& b) { SetRect(b, 100, 100, 20, 20); }, PointF(121.75f + 6.9f, 121.75f), 2, HITTEST_RESIZE,
-        HITTEST_RESIZE, L"" },
+        [](DisguisableBox& b) { SetRect(b, 100, 100, 20, 20); }, PointF(121.75f + 6.9f, 121.75f), 2,
+        HITTEST_RESIZE, HITTEST_RESIZE, L"" },
     { "box over 16 units at scale 2: 7.1 from the resize handle",
-        [](DisguisableBox& b) { SetRect(b, 100, 100, 20, 20); }, PointF(121.75f + 7.1f, 121.75f), 2, HITTEST_RESIZE,
-        HITTEST_NONE, L"" },
-    { "locks 0x4|0x8: no resize", [](DisguisableBox& b) { SetLong(b, 5, 0x4 | 0x8); }, PointF(303.5f, 203.5f), 1,
+        [](DisguisableBox& b) { SetRect(b, 100, 100, 20, 20); }, PointF(121.75f + 7.1f, 121.75f), 2,
+        HITTEST_RESIZE, HITTEST_NONE, L"" },
+    { "locks 0x4|0x8: no resize", [](DisguisableBox& b) { SetLong(b, 5, 0x4 | 0x8); }, PointF(303.5f, 203.5f),
+        1, kHandles, HITTEST_NONE, L"" },
+    { "locks 0x4|0x8: no rotation", [](DisguisableBox& b) { SetLong(b, 5, 0x4 | 0x8); }, PointF(200, 80.5f),
+        1, kHandles, HITTEST_NONE, L"" },
+    { "lock 0x4: no resize", [](DisguisableBox& b) { SetLong(b, 5, 0x4); }, PointF(303.5f, 203.5f), 1,
         kHandles, HITTEST_NONE, L"" },
-    { "locks 0x4|0x8: no rotation", [](DisguisableBox& b) { SetLong(b, 5, 0x4 | 0x8); }, PointF(200, 80.5f), 1,
+    { "lock 0x4: rotation still", [](DisguisableBox& b) { SetLong(b, 5, 0x4); }, PointF(200, 80.5f), 1,
+        kHandles, HITTEST_ROTATE, L"" },
+    { "disguised: no resize", [](DisguisableBox& b) { b.SetDisguised(true); }, PointF(303.5f, 203.5f), 1,
         kHandles, HITTEST_NONE, L"" },
-    { "lock 0x4: no resize", [](DisguisableBox& b) { SetLong(b, 5, 0x4); }, PointF(303.5f, 203.5f), 1, kHandles,
-        HITTEST_NONE, L"" },
-    { "lock 0x4: rotation still", [](DisguisableBox& b) { SetLong(b, 5, 0x4); }, PointF(200, 80.5f), 1, kHandles,
-        HITTEST_ROTATE, L"" },
-    { "disguised: no resize", [](DisguisableBox& b) { b.SetDisguised(true); }, PointF(303.5f, 203.5f), 1, kHandles,
-        HITTEST_NONE, L"" },
-    { "disguised: no rotation", [](DisguisableBox& b) { b.SetDisguised(true); }, PointF(200, 80.5f), 1, kHandles,
-        HITTEST_NONE, L"" },
+    { "disguised: no rotation", [](DisguisableBox& b) { b.SetDisguised(true); }, PointF(200, 80.5f), 1,
+        kHandles, HITTEST_NONE, L"" },
     { "whole-object link over its corner square answers from the body",
         [](DisguisableBox& b) {
             SetText(b, 9, L"http://orvan.example/");
             SetLong(b, 11, 1);
         },
         PointF(105, 195), 1, HITTEST_BODY | HITTEST_LINK, HITTEST_LINK, L"http://orvan.example/" },
-    { "corner-icon link", [](DisguisableBox& b) { SetText(b, 9, L"http://orvan.example/"); }, PointF(105, 195), 1,
-        HITTEST_BODY | HITTEST_LINK, HITTEST_LINK, L"http://orvan.example/" },
-    { "corner-icon link: body beside the icon", [](DisguisableBox& b) { SetText(b, 9, L"http://orvan.example/"); },
-        PointF(125, 195), 1, HITTEST_BODY | HITTEST_LINK, HITTEST_BODY, L"" },
+    { "corner-icon link", [](DisguisableBox& b) { SetText(b, 9, L"http://orvan.example/"); },
+        PointF(105, 195), 1, HITTEST_BODY | HITTEST_LINK, HITTEST_LINK, L"http://orvan.example/" },
+    { "corner-icon link: body beside the icon",
+        [](DisguisableBox& b) { SetText(b, 9, L"http://orvan.example/"); }, PointF(125, 195), 1,
+        HITTEST_BODY | HITTEST_LINK, HITTEST_BODY, L"" },
     { "link everywhere answers anywhere",
         [](DisguisableBox& b) {
             SetText(b, 9, L"http://orvan.example/");
@@ -90,8 +91,8 @@ const HitCase kCases[] = {
             SetText(b, 12, L"sounds/bell.mp3");
         },
         PointF(123, 195), 1, HITTEST_BODY | HITTEST_LINK | HITTEST_SOUND, HITTEST_SOUND, L"sounds/bell.mp3" },
-    { "information flag: body", [](DisguisableBox& b) { SetBool(b, 90, true); }, PointF(150, 120), 1, HITTEST_BODY,
-        HITTEST_INFORMATION, L"" },
+    { "information flag: body", [](DisguisableBox& b) { SetBool(b, 90, true); }, PointF(150, 120), 1,
+        HITTEST_BODY, HITTEST_INFORMATION, L"" },
     { "information button", [](DisguisableBox& b) { SetBool(b, 90, true); }, PointF(105, 195), 1,
         HITTEST_INFORMATION, HITTEST_INFORMATION, L"" },
     { "learning-object button", [](DisguisableBox& b) { b.SetLearningObjectTarget(L"lesson://unit3"); },
@@ -100,7 +101,8 @@ const HitCase kCases[] = {
         HITTEST_CONTEXTMENU, L"" },
     { "mask HITTEST_RESIZE alone is never the body", Plain, PointF(150, 120), 1, HITTEST_RESIZE, HITTEST_NONE,
         L"" },
-    { "invisible", [](DisguisableBox& b) { b.SetVisibility(false); }, PointF(150, 120), 1, kAll, HITTEST_NONE, L"" },
+    { "invisible", [](DisguisableBox& b) { b.SetVisibility(false); }, PointF(150, 120), 1, kAll, HITTEST_NONE,
+        L"" },
     { "scale 0", Plain, PointF(150, 120), 0, kAll, HITTEST_NONE, L"" },
     { "scale -1 is taken as 1", Plain, PointF(150, 120), -1, kAll, HITTEST_BODY, L"" },
     { "scale -2", Plain, PointF(150, 120), -2, kAll, HITTEST_NONE, L"" },
@@ -123,7 +125,8 @@ TEST(HitTestTest, PointTestsAnswerInTheirOrder)
 
 TEST(HitTestTest, MoveButtonOnlyForTextAndTables)
 {
-    for (ANNOTATION_TYPE type : { ANNOTATION_TEXT, ANNOTATION_TABLE, ANNOTATION_GRAPHTABLE, ANNOTATION_RASTERIMAGE }) {
+    for (ANNOTATION_TYPE type :
+        { ANNOTATION_TEXT, ANNOTATION_TABLE, ANNOTATION_GRAPHTABLE, ANNOTATION_RASTERIMAGE }) {
         SCOPED_TRACE(int(type));
         auto box = MakeBox<TestBox>(type);
         SetRect(*box, 100, 100, 200, 100);
@@ -226,7 +229,8 @@ TEST(HitTestTest, ConnectionHandle)
     EXPECT_EQ(end->HitTestConnectionHandle(PointF(50, 170), 1, HITTEST_CONNECTIONHANDLE), HITTEST_NONE);
     // Connected, the square moves up and left.
     end->m_bConnected = true;
-    EXPECT_EQ(end->HitTestConnectionHandle(PointF(50, 170), 1, HITTEST_CONNECTIONHANDLE), HITTEST_CONNECTIONHANDLE);
+    EXPECT_EQ(
+        end->HitTestConnectionHandle(PointF(50, 170), 1, HITTEST_CONNECTIONHANDLE), HITTEST_CONNECTIONHANDLE);
     EXPECT_EQ(plain->HitTestConnectionHandle(inside, 1, HITTEST_CONNECTIONHANDLE), HITTEST_NONE);
 }
 

@@ -275,7 +275,8 @@ TEST(SelectionDrawingTest, ButtonsCarryTheLockOrClonerMark)
         ASSERT_EQ(provider.names(), std::vector<std::string> { "DrawLockIcon" });
         // 16 pixels square at every zoom, centred on the top-right corner.
         EXPECT_EQ(countPixels(image, RecordingResource::IconColour), 256);
-        EXPECT_EQ(inkBounds(Only(image, RecordingResource::IconColour), kWhite), QRect(int(80 * s) - 8, int(40 * s) - 8, 16, 16));
+        EXPECT_EQ(inkBounds(Only(image, RecordingResource::IconColour), kWhite),
+            QRect(int(80 * s) - 8, int(40 * s) - 8, 16, 16));
     }
 
     ProviderScope provider;
@@ -377,7 +378,7 @@ TEST(SelectionDrawingTest, HighlightAndConnectionMarks)
     EXPECT_EQ(fills[0].brush.color().rgba(), QRgb(0x4D0080FF));
     // The unconnected handle is (56, 106 + 18 * 0.8 - 14, 28, 28): the
     // triangles start 3 to its right.
-        const QPointF first = fills[0].points.value(0);
+    const QPointF first = fills[0].points.value(0);
     EXPECT_FLOAT_EQ(float(first.x()), 87);
     EXPECT_FLOAT_EQ(float(first.y()), 106 + 18 * 0.8f - 14 + 10);
 }
@@ -392,7 +393,8 @@ TEST(SelectionDrawingTest, LinkAnimationPulsesOverTheIconThatLaunches)
         QRectF pulse;
     } cases[] = {
         { "corner link", 0, 0, { "DrawWebLinkIcon", "DrawSoundIcon" }, QRectF(20, 52, 18, 18) },
-        { "whole-object link, corner sound", 1, 0, { "DrawWebLinkIcon", "DrawSoundIcon" }, QRectF(20, 52, 18, 18) },
+        { "whole-object link, corner sound", 1, 0, { "DrawWebLinkIcon", "DrawSoundIcon" },
+            QRectF(20, 52, 18, 18) },
         { "both whole-object", 1, 1, { "DrawWebLinkIcon", "DrawSoundIcon" }, QRectF(20, 40, 60, 30) },
     };
     for (const Case& c : cases) {
@@ -410,7 +412,8 @@ TEST(SelectionDrawingTest, LinkAnimationPulsesOverTheIconThatLaunches)
         EXPECT_EQ(provider.names(), c.calls);
         QRectF green;
         for (const PaintRecord& r : recorded.draws())
-            if (r.brush.style() == Qt::SolidPattern && r.brush.color().rgba() == 0x19008000u && !r.rects.isEmpty())
+            if (r.brush.style() == Qt::SolidPattern && r.brush.color().rgba() == 0x19008000u
+                && !r.rects.isEmpty())
                 green = r.rects[0];
         EXPECT_EQ(green, c.pulse);
     }
