@@ -156,8 +156,9 @@ TEST(CAnnotationManipulatorTest, ParentMirroring)
         ExpectRect(child.get(), c.x, c.y, 20, 20);
         ASSERT_EQ(changes.GetCount(), c.records);
         EXPECT_EQ(int(changes[c.records - 1].m_ID), 51);
-        if (c.records == 2)
+        if (c.records == 2) {
             EXPECT_EQ(int(changes[0].m_ID), 50);
+        }
         for (size_t i = 0; i < changes.GetCount(); ++i)
             EXPECT_TRUE(changes[i].m_Value);
         EXPECT_TRUE(Flag(child.get(), 50));
