@@ -424,6 +424,56 @@ TEST(SelectionDrawingTest, LinkAnimationPulsesOverTheIconThatLaunches)
     EXPECT_TRUE(recorded.draws().isEmpty());
 }
 
+TEST(SelectionDrawingTest, FirstPulseClosesInThenFades)
+{
+    struct Case {
+        DWORD elapsed;
+        QRectF frame;
+        int fillAlpha; // -1: no fill
+        int lineAlpha; // -1: nothing drawn
+    } cases[] = {
+        { 0, QRectF(30, 30, 60, 50), -1, 255 },
+        { 375, QRectF(40, 40, 40, 30), -1, 255 },
+        { 1250, QRectF(50, 50, 20, 10), 0x19, 255 },
+        { 2250, QRectF(50, 50, 20, 10), 8, 85 },
+        { 2501, QRectF(), -1, -1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.elapsed);
+        DWORD now = 10000 + c.elapsed;
+        CAnnotationClock::SetTickSource([&now] { return now; });
+        auto box = MakeBox();
+        Recorded recorded;
+        box->DrawAnimation1(recorded.gc, Color(0xFF008000u), 1, 10000, RectF(50, 50, 20, 10));
+        CAnnotationClock::SetTickSource({});
+        int fillAlpha = -1, lineAlpha = -1;
+        QRectF frame;
+        for (const PaintRecord& r : recorded.draws()) {
+            if (r.brush.style() == Qt::SolidPattern)
+                fillAlpha = r.brush.color().alpha();
+            if (r.pen.style() != Qt::NoPen) {
+                lineAlpha = r.pen.color().alpha();
+                frame = r.kind == PaintRecord::Rects ? r.rects.value(0) : r.path.boundingRect();
+            }
+        }
+        EXPECT_EQ(fillAlpha, c.fillAlpha);
+        EXPECT_NEAR(lineAlpha, c.lineAlpha, 1);
+        EXPECT_EQ(frame, c.frame);
+    }
+}
+
+TEST(SelectionDrawingTest, TagIsDrawnOnTheSelectionRectangle)
+{
+    ProviderScope provider;
+    auto box = MakeBox();
+    SetRect(*box, 20, 40, 60, 30);
+    box->put_Rotation(30, nullptr);
+    Recorded recorded;
+    box->DrawObjectTag(recorded.gc, 2);
+    ASSERT_EQ(provider.names(), std::vector<std::string> { "DrawTag" });
+    EXPECT_EQ(provider.provider->calls()[0].rect, RectF(20, 40, 60, 30));
+}
+
 TEST(SelectionDrawingTest, SecondPulseDrawsItsRectangleUnwidenedBetweenPhases)
 {
     struct Case {
