@@ -20,6 +20,9 @@ class CGalleryFileCollection;
 class CGalleryManifest;
 class CGalleryOrganization;
 
+class CGallerySerializationStream;
+class GalleryCacheFixup;
+
 #pragma pack(push, 4)
 class CGalleryActivity {
 public:
@@ -74,6 +77,17 @@ public:
     // False unless of type 2; with deep, the lists and metadata must be
     // sound and the organization the parent's (or, at the top, present).
     bool PerformSanityChecks(bool deep) const;
+
+    // Binary cache. Fixup runs on a record claimed in a loaded cache block:
+    // it turns the record's offsets into pointers, claiming and fixing up
+    // what they refer to; any bad reference gives E_POINTER (the block is
+    // then dropped whole).
+    // The record, its metadata, its sub-folders' subtrees, then its items.
+    HRESULT Serialize(CGallerySerializationStream* stream, unsigned long parentOffset,
+        unsigned long organizationOffset) const;
+    // The parent and organization must be the enclosing folder and
+    // organization of the walk.
+    HRESULT Fixup(GalleryCacheFixup& fixup);
 
 private:
     friend struct GalleryRecordLayout;

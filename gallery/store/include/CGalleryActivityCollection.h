@@ -12,6 +12,9 @@
 
 #include <cstdint>
 
+class CGallerySerializationStream;
+class GalleryCacheFixup;
+
 #pragma pack(push, 4)
 class CGalleryActivityCollection {
 public:
@@ -57,6 +60,14 @@ public:
     CGalleryActivityEnumerator GetEnumerator() const;
     // With deep, every folder's deep check.
     bool PerformSanityChecks(bool deep) const;
+
+    // Binary cache. Fixup runs on a record claimed in a loaded cache block:
+    // it turns the record's offsets into pointers, claiming and fixing up
+    // what they refer to; any bad reference gives E_POINTER (the block is
+    // then dropped whole).
+    HRESULT Serialize(CGallerySerializationStream* stream, unsigned long parentOffset,
+        unsigned long organizationOffset) const;
+    HRESULT Fixup(GalleryCacheFixup& fixup);
 
 private:
     friend struct GalleryRecordLayout;

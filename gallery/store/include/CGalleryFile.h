@@ -20,6 +20,9 @@ class CGalleryActivity;
 class CGalleryManifest;
 class CGalleryOrganization;
 
+class CGallerySerializationStream;
+class GalleryCacheFixup;
+
 #pragma pack(push, 4)
 class CGalleryFile {
 public:
@@ -65,6 +68,14 @@ public:
     // False unless of type 1; with deep, an href, sound metadata and a
     // parent folder are needed.
     bool PerformSanityChecks(bool deep) const;
+
+    // Binary cache. Fixup runs on a record claimed in a loaded cache block:
+    // it turns the record's offsets into pointers, claiming and fixing up
+    // what they refer to; any bad reference gives E_POINTER (the block is
+    // then dropped whole).
+    // The record, its href and its metadata.
+    HRESULT Serialize(CGallerySerializationStream* stream, unsigned long parentOffset) const;
+    HRESULT Fixup(GalleryCacheFixup& fixup);
 
 private:
     friend struct GalleryRecordLayout;

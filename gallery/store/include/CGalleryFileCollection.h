@@ -13,6 +13,9 @@
 
 #include <cstdint>
 
+class CGallerySerializationStream;
+class GalleryCacheFixup;
+
 #pragma pack(push, 4)
 class CGalleryFileCollection {
 public:
@@ -56,6 +59,14 @@ public:
     CGalleryFileEnumerator GetEnumerator() const;
     // With deep, every item's deep check.
     bool PerformSanityChecks(bool deep) const;
+
+    // Binary cache. Fixup runs on a record claimed in a loaded cache block:
+    // it turns the record's offsets into pointers, claiming and fixing up
+    // what they refer to; any bad reference gives E_POINTER (the block is
+    // then dropped whole).
+    // The capacity is written equal to the count.
+    HRESULT Serialize(CGallerySerializationStream* stream, unsigned long parentOffset) const;
+    HRESULT Fixup(GalleryCacheFixup& fixup);
 
 private:
     friend struct GalleryRecordLayout;

@@ -15,6 +15,9 @@
 
 // Record of the binary cache: the block reference alone, 8 bytes; packed to
 // 4 bytes so that a record at a 4-byte cache offset is usable in place.
+class CGallerySerializationStream;
+class GalleryCacheFixup;
+
 #pragma pack(push, 4)
 class CGalleryLanguageStringCollection {
 public:
@@ -68,6 +71,15 @@ public:
     // An empty language filters by the current gallery language.
     CGalleryLanguageStringEnumerator GetEnumerator(
         const wchar_t* language, eGalleryLanguageMatchType minimum) const;
+
+    // Binary cache. Fixup runs on a record claimed in a loaded cache block:
+    // it turns the record's offsets into pointers, claiming and fixing up
+    // what they refer to; any bad reference gives E_POINTER (the block is
+    // then dropped whole).
+    // The record, then the packed block (8 zero bytes when empty). Fixup:
+    // S_FALSE, and the block EmptyString, for a zero reference.
+    HRESULT Serialize(CGallerySerializationStream* stream) const;
+    HRESULT Fixup(GalleryCacheFixup& fixup);
 
 private:
     friend struct GalleryRecordLayout;

@@ -32,6 +32,8 @@ class CGalleryMemory;
 class CGalleryOrganizationCollection;
 class IGalleryManifestOpenObserver;
 
+class CGallerySerializationStream;
+
 #pragma pack(push, 4)
 class CGalleryManifest {
 public:
@@ -108,6 +110,26 @@ public:
     // A disconnected placeholder passes; otherwise type 4, and with deep the
     // stamp, string versions, metadata, organizations and paths.
     bool PerformSanityChecks(bool deep) const;
+
+    // Binary cache: the manifest record and the whole tree, depth first
+    // (the file's header and checksum are SaveCache's).
+    HRESULT Serialize(CGallerySerializationStream* stream) const;
+    // The record at offset 72 of a block holding a whole cache file: every
+    // reference resolved and checked, the memory-only fields reset (no
+    // memory block, empty paths, flags clear, no file stamp). E_POINTER or
+    // E_FAIL for a damaged block, whose contents are then unusable.
+    HRESULT Fixup(unsigned char* base, unsigned long length);
+    // Writes the cache file: header, tree, checksum. A failure discards the
+    // new file, so the old one stays as it was; a file that could not be
+    // put in place completely is a failure.
+    HRESULT SaveCache(const COrvanFilePath& path) const;
+    // Loads a cache file in place of the manifest's contents: S_FALSE when
+    // there is none; E_FAIL, with the manifest unchanged, for a wrong
+    // header or tag, a checksum mismatch, a short file or any reference the
+    // checks refuse. On success the tree lives in one managed block, the
+    // cache path is the file, the xml path empty and the stamp the file's
+    // modification time.
+    HRESULT LoadCache(const COrvanFilePath& path);
 
 private:
     friend struct GalleryRecordLayout;

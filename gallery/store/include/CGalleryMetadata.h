@@ -24,6 +24,9 @@ class TiXmlElement;
 // Record of the binary cache, 96 bytes, fields in declaration order, 8 bytes
 // each; packed to 4 bytes so that a record at a 4-byte cache offset is
 // usable in place.
+class CGallerySerializationStream;
+class GalleryCacheFixup;
+
 #pragma pack(push, 4)
 class CGalleryMetadata {
 public:
@@ -99,6 +102,15 @@ public:
     // matches. An empty language is the current gallery language.
     bool IsVisibleInLanguage(const wchar_t* language);
     bool PerformSanityChecks(bool deep);
+
+    // Binary cache. Fixup runs on a record claimed in a loaded cache block:
+    // it turns the record's offsets into pointers, claiming and fixing up
+    // what they refer to; any bad reference gives E_POINTER (the block is
+    // then dropped whole).
+    // The record, its strings, then the requirement, title and keyword
+    // lists. E_INVALIDARG for a null stream.
+    HRESULT Serialize(CGallerySerializationStream* stream) const;
+    HRESULT Fixup(GalleryCacheFixup& fixup);
 
 private:
     friend struct GalleryRecordLayout;

@@ -21,6 +21,9 @@ class CGalleryManifest;
 class CGalleryMetadata;
 class CGalleryStringCollection;
 
+class CGallerySerializationStream;
+class GalleryCacheFixup;
+
 #pragma pack(push, 4)
 class CGalleryOrganization {
 public:
@@ -60,6 +63,16 @@ public:
     // False unless of type 3; with deep, the folders (deeply), the manifest
     // (shallowly) and the metadata must be there and sound.
     bool PerformSanityChecks(bool deep) const;
+
+    // Binary cache. Fixup runs on a record claimed in a loaded cache block:
+    // it turns the record's offsets into pointers, claiming and fixing up
+    // what they refer to; any bad reference gives E_POINTER (the block is
+    // then dropped whole).
+    // The record, its languages, its folders with their subtrees and its
+    // metadata. E_INVALIDARG for a null stream.
+    HRESULT Serialize(CGallerySerializationStream* stream, unsigned long manifestOffset) const;
+    // The manifest reference is left for the loading manifest to set.
+    HRESULT Fixup(GalleryCacheFixup& fixup);
 
 private:
     friend struct GalleryRecordLayout;

@@ -14,6 +14,9 @@
 
 class CGalleryOrganization;
 
+class CGallerySerializationStream;
+class GalleryCacheFixup;
+
 #pragma pack(push, 4)
 class CGalleryOrganizationCollection {
 public:
@@ -53,6 +56,14 @@ public:
     // With deep, every organization's deep check.
     bool PerformSanityChecks(bool deep) const;
     CGalleryOrganizationEnumerator GetEnumerator() const;
+
+    // Binary cache. Fixup runs on a record claimed in a loaded cache block:
+    // it turns the record's offsets into pointers, claiming and fixing up
+    // what they refer to; any bad reference gives E_POINTER (the block is
+    // then dropped whole).
+    // The list and each organization's subtree.
+    HRESULT Serialize(CGallerySerializationStream* stream, unsigned long manifestOffset) const;
+    HRESULT Fixup(GalleryCacheFixup& fixup);
 
 private:
     friend struct GalleryRecordLayout;

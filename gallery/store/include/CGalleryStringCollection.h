@@ -17,6 +17,9 @@
 
 #include <cstdint>
 
+class CGallerySerializationStream;
+class GalleryCacheFixup;
+
 #pragma pack(push, 4)
 struct CGalleryStringItem {
     const wchar_t* m_pwszString; // never null; EmptyString when empty
@@ -61,6 +64,14 @@ public:
     bool Equals(const CGalleryStringCollection* other) const;
 
     CGalleryStringEnumerator GetEnumerator() const;
+
+    // Binary cache. Fixup runs on a record claimed in a loaded cache block:
+    // it turns the record's offsets into pointers, claiming and fixing up
+    // what they refer to; any bad reference gives E_POINTER (the block is
+    // then dropped whole).
+    // The record, the item array, then each string.
+    HRESULT Serialize(CGallerySerializationStream* stream) const;
+    HRESULT Fixup(GalleryCacheFixup& fixup);
 
 private:
     friend struct GalleryRecordLayout;

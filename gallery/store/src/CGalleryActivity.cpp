@@ -5,6 +5,8 @@
 #include "CGalleryFileCollection.h"
 #include "CGalleryMetadata.h"
 #include "CGalleryOrganization.h"
+#include "GalleryCacheFixup.h"
+#include "GalleryCacheWrite.h"
 #include "GalleryNodeLife.h"
 
 #include <cwchar>
@@ -186,4 +188,73 @@ bool CGalleryActivity::PerformSanityChecks(bool deep) const
     if (m_pParent)
         return m_pParent->m_pOrganization == m_pOrganization;
     return m_pOrganization && m_pOrganization->PerformSanityChecks(false);
+}
+
+HRESULT CGalleryActivity::Serialize(
+    CGallerySerializationStream* stream, unsigned long parentOffset, unsigned long organizationOffset) const
+{
+    if (!stream)
+        return E_INVALIDARG;
+    GalleryCacheWrite::Record record(sizeof(CGalleryActivity));
+    record.Put32(8, m_object.GetType());
+    record.Put64(16, parentOffset);
+    record.Put64(24, organizationOffset);
+    unsigned long position = 0;
+    HRESULT hr = record.Write(stream, &position);
+    if (FAILED(hr))
+        return hr;
+    if (CGalleryMetadata* metadata = m_object.GetMetadata()) {
+        if (FAILED(hr = GalleryCacheWrite::Link(stream, position, 0)) || FAILED(hr = metadata->Serialize(stream)))
+            return hr;
+    }
+    if (CGalleryActivityCollection* folders = m_pActivities) {
+        if (FAILED(hr = GalleryCacheWrite::Link(stream, position, 40))
+            || FAILED(hr = folders->Serialize(stream, position, organizationOffset)))
+            return hr;
+    }
+    if (CGalleryFileCollection* files = m_pFiles) {
+        if (FAILED(hr = GalleryCacheWrite::Link(stream, position, 32))
+            || FAILED(hr = files->Serialize(stream, position)))
+            return hr;
+    }
+    return S_OK;
+}
+
+HRESULT CGalleryActivity::Fixup(GalleryCacheFixup& fixup)
+{
+    const eGalleryObjectType type = m_object.GetType();
+    CGalleryMetadata* metadata = nullptr;
+    CGalleryActivityCollection* folders = nullptr;
+    CGalleryFileCollection* files = nullptr;
+    HRESULT hr = E_POINTER;
+    if ((type == eGalleryObjectTypeActivity || type == eGalleryObjectTypeDisconnectedActivity)
+        && fixup.organization && fixup.Back(m_pParent, fixup.folder)
+        && fixup.Back(m_pOrganization, fixup.organization) && fixup.Forward(m_object.GetMetadata(), &metadata, false)
+        && SUCCEEDED(hr = metadata->Fixup(fixup))) {
+        hr = E_POINTER;
+        if (fixup.Forward(m_pActivities, &folders, false)) {
+            CGalleryActivity* enclosing = fixup.folder;
+            fixup.folder = this;
+            hr = folders->Fixup(fixup);
+            if (SUCCEEDED(hr)) {
+                hr = E_POINTER;
+                if (fixup.Forward(m_pFiles, &files, false))
+                    hr = files->Fixup(fixup);
+            }
+            fixup.folder = enclosing;
+        }
+    }
+    m_pParent = fixup.folder;
+    m_pOrganization = fixup.organization;
+    if (FAILED(hr)) {
+        metadata = nullptr;
+        folders = nullptr;
+        files = nullptr;
+        m_pParent = nullptr;
+        m_pOrganization = nullptr;
+    }
+    m_object.SetMetadata(metadata);
+    m_pActivities = folders;
+    m_pFiles = files;
+    return hr;
 }

@@ -3,6 +3,7 @@
 #include "CGallery.h"
 #include "CGalleryActivity.h"
 #include "GalleryNodeLife.h"
+#include "GalleryNodeList.h"
 
 #include <cstring>
 
@@ -168,4 +169,25 @@ bool CGalleryActivityCollection::PerformSanityChecks(bool deep) const
             return false;
     }
     return true;
+}
+
+HRESULT CGalleryActivityCollection::Serialize(
+    CGallerySerializationStream* stream, unsigned long parentOffset, unsigned long organizationOffset) const
+{
+    return GalleryNodeList::Serialize(
+        stream, 16, m_nCount, [this](uint64_t i) { return m_pActivities[i].m_pNode; },
+        [stream, parentOffset, organizationOffset](const CGalleryActivity* folder) {
+            return folder ? folder->Serialize(stream, parentOffset, organizationOffset) : E_POINTER;
+        });
+}
+
+HRESULT CGalleryActivityCollection::Fixup(GalleryCacheFixup& fixup)
+{
+    CGalleryActivitySlot* slots = nullptr;
+    const HRESULT hr = GalleryNodeList::Fixup<CGalleryActivity>(fixup, m_pActivities, m_nCount, &slots,
+        [&fixup](CGalleryActivity* folder) { return folder->Fixup(fixup); });
+    m_pActivities = slots;
+    if (FAILED(hr))
+        m_nCount = 0;
+    return hr;
 }

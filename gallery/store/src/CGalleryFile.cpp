@@ -6,6 +6,8 @@
 #include "CGalleryMetadata.h"
 #include "CGalleryOrganization.h"
 #include "COrvanDirectoryPath.h"
+#include "GalleryCacheFixup.h"
+#include "GalleryCacheWrite.h"
 #include "GalleryNodeLife.h"
 
 HRESULT CGalleryFile::CreateInstance(CGalleryFile** out)
@@ -114,4 +116,40 @@ bool CGalleryFile::PerformSanityChecks(bool deep) const
     CGalleryMetadata* metadata = m_object.GetMetadata();
     return CGallery::CheckStringSanity(m_pwszHref) && metadata && metadata->PerformSanityChecks(true)
         && m_pParent && m_pParent->PerformSanityChecks(false);
+}
+
+HRESULT CGalleryFile::Serialize(CGallerySerializationStream* stream, unsigned long parentOffset) const
+{
+    if (!stream)
+        return E_INVALIDARG;
+    GalleryCacheWrite::Record record(sizeof(CGalleryFile));
+    record.Put32(8, m_object.GetType());
+    record.Put64(16, parentOffset);
+    unsigned long position = 0;
+    HRESULT hr = record.Write(stream, &position);
+    if (FAILED(hr) || FAILED(hr = stream->Serialize(position, 24, m_pwszHref)))
+        return hr;
+    if (CGalleryMetadata* metadata = m_object.GetMetadata()) {
+        if (FAILED(hr = GalleryCacheWrite::Link(stream, position, 0)) || FAILED(hr = metadata->Serialize(stream)))
+            return hr;
+    }
+    return S_OK;
+}
+
+HRESULT CGalleryFile::Fixup(GalleryCacheFixup& fixup)
+{
+    wchar_t* href = nullptr;
+    CGalleryMetadata* metadata = nullptr;
+    HRESULT hr = E_POINTER;
+    if (m_object.GetType() == eGalleryObjectTypeFile && fixup.folder && fixup.Back(m_pParent, fixup.folder)
+        && fixup.String(m_pwszHref, &href) && fixup.Forward(m_object.GetMetadata(), &metadata, false))
+        hr = metadata->Fixup(fixup);
+    if (FAILED(hr)) {
+        href = const_cast<wchar_t*>(CGallery::EmptyString);
+        metadata = nullptr;
+    }
+    m_pParent = SUCCEEDED(hr) ? fixup.folder : nullptr;
+    m_pwszHref = href;
+    m_object.SetMetadata(metadata);
+    return hr;
 }

@@ -1,6 +1,8 @@
 #include "CGalleryLanguageStringCollection.h"
 
 #include "CGallery.h"
+#include "GalleryCacheFixup.h"
+#include "GalleryCacheWrite.h"
 #include "GalleryNodeLife.h"
 #include "GalleryStringBlock.h"
 
@@ -351,4 +353,31 @@ CGalleryLanguageStringEnumerator CGalleryLanguageStringCollection::GetEnumerator
 {
     return CGalleryLanguageStringEnumerator(
         m_pBlock, CGallery::IsEmptyString(language) ? CGallery::GetCurrentLanguage() : language, minimum);
+}
+
+HRESULT CGalleryLanguageStringCollection::Serialize(CGallerySerializationStream* stream) const
+{
+    if (!stream)
+        return E_INVALIDARG;
+    GalleryCacheWrite::Record record(sizeof(CGalleryLanguageStringCollection));
+    unsigned long position = 0;
+    HRESULT hr = record.Write(stream, &position);
+    if (FAILED(hr))
+        return hr;
+    static const wchar_t empty[2] = { 0, 0 };
+    const wchar_t* block = CGallery::IsEmptyString(m_pBlock) ? empty : m_pBlock;
+    const unsigned long length = block == empty ? 2 : GalleryStringBlock::Length(block);
+    return stream->Serialize(position, 0, block, length * sizeof(wchar_t));
+}
+
+HRESULT CGalleryLanguageStringCollection::Fixup(GalleryCacheFixup& fixup)
+{
+    wchar_t* block = nullptr;
+    if (!fixup.PackedBlock(m_pBlock, &block)) {
+        m_pBlock = const_cast<wchar_t*>(CGallery::EmptyString);
+        return E_POINTER;
+    }
+    const bool none = reinterpret_cast<uintptr_t>(m_pBlock) == 0;
+    m_pBlock = block;
+    return none ? S_FALSE : S_OK;
 }

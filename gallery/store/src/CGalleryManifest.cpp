@@ -10,9 +10,16 @@
 #include "CGalleryMetadata.h"
 #include "CGalleryOrganization.h"
 #include "CGalleryOrganizationCollection.h"
+#include "CGalleryCRC.h"
+#include "CGallerySerializationStream.h"
+#include "COrvanFilePath.h"
+#include "GalleryCacheFixup.h"
+#include "GalleryCacheImage.h"
+#include "GalleryCacheWrite.h"
 #include "GalleryNodeLife.h"
 #include "IGalleryDisplayResources.h"
 
+#include <cstring>
 #include <cwchar>
 #include <sys/stat.h>
 
@@ -377,4 +384,161 @@ bool CGalleryManifest::PerformSanityChecks(bool deep) const
         && m_pStringVersions->PerformSanityChecks(true) && metadata && metadata->PerformSanityChecks(true)
         && m_pOrganizations && m_pOrganizations->PerformSanityChecks(true)
         && CGallery::CheckStringSanity(m_pwszXmlPath) && CGallery::CheckStringSanity(m_pwszCachePath);
+}
+
+// ---- binary cache ----
+
+HRESULT CGalleryManifest::Serialize(CGallerySerializationStream* stream) const
+{
+    if (!stream)
+        return E_INVALIDARG;
+    // Memory block and file stamp stay 0: neither means anything in a file.
+    GalleryCacheWrite::Record record(sizeof(CGalleryManifest));
+    record.Put32(8, m_object.GetType());
+    record.Put8(32, m_bUpdated);
+    record.Put8(33, m_bTemporary);
+    unsigned long position = 0;
+    HRESULT hr = record.Write(stream, &position);
+    if (FAILED(hr) || FAILED(hr = stream->Serialize(position, 16, m_pwszXmlPath))
+        || FAILED(hr = stream->Serialize(position, 24, CGallery::EmptyString)))
+        return hr;
+    if (CGalleryOrganizationCollection* organizations = m_pOrganizations) {
+        if (FAILED(hr = GalleryCacheWrite::Link(stream, position, 56))
+            || FAILED(hr = organizations->Serialize(stream, position)))
+            return hr;
+    }
+    if (CGalleryMetadata* metadata = m_object.GetMetadata()) {
+        if (FAILED(hr = GalleryCacheWrite::Link(stream, position, 0)) || FAILED(hr = metadata->Serialize(stream)))
+            return hr;
+    }
+    if (CGalleryLanguageStringCollection* versions = m_pStringVersions) {
+        if (FAILED(hr = GalleryCacheWrite::Link(stream, position, 48)) || FAILED(hr = versions->Serialize(stream)))
+            return hr;
+    }
+    return S_OK;
+}
+
+HRESULT CGalleryManifest::Fixup(unsigned char* base, unsigned long length)
+{
+    GalleryCacheFixup fixup(base, length);
+    if (!base || reinterpret_cast<unsigned char*>(this) != base + GalleryCacheImage::ObjectAreaOffset
+        || !fixup.Claim<CGalleryManifest>(GalleryCacheImage::ObjectAreaOffset))
+        return E_FAIL;
+    const eGalleryObjectType type = m_object.GetType();
+    // The paths written are not read back: the caller sets them.
+    wchar_t* ignored = nullptr;
+    CGalleryOrganizationCollection* organizations = nullptr;
+    CGalleryMetadata* metadata = nullptr;
+    CGalleryLanguageStringCollection* versions = nullptr;
+    HRESULT hr = E_POINTER;
+    if ((type == eGalleryObjectTypeManifest || type == eGalleryObjectTypeDisconnectedManifest)
+        && fixup.String(m_pwszXmlPath, &ignored) && fixup.String(m_pwszCachePath, &ignored)
+        && fixup.Forward(m_pOrganizations, &organizations, false) && SUCCEEDED(hr = organizations->Fixup(fixup))) {
+        hr = E_POINTER;
+        if (fixup.Forward(m_object.GetMetadata(), &metadata, false) && SUCCEEDED(hr = metadata->Fixup(fixup))) {
+            hr = E_POINTER;
+            if (fixup.Forward(m_pStringVersions, &versions, false))
+                hr = versions->Fixup(fixup);
+        }
+    }
+    if (FAILED(hr)) {
+        organizations = nullptr;
+        metadata = nullptr;
+        versions = nullptr;
+    }
+    m_pOrganizations = organizations;
+    m_object.SetMetadata(metadata);
+    m_pStringVersions = versions;
+    m_pwszXmlPath = const_cast<wchar_t*>(CGallery::EmptyString);
+    m_pwszCachePath = const_cast<wchar_t*>(CGallery::EmptyString);
+    m_bUpdated = false;
+    m_bTemporary = false;
+    m_pMemory = nullptr;
+    m_pFileStamp = nullptr;
+    m_reserved = 0;
+    return FAILED(hr) ? hr : S_OK;
+}
+
+HRESULT CGalleryManifest::SaveCache(const COrvanFilePath& path) const
+{
+    CGallerySerializationStream* stream = nullptr;
+    HRESULT hr = CGallerySerializationStream::CreateInstance(&stream);
+    if (FAILED(hr))
+        return hr;
+    if (SUCCEEDED(hr = stream->Open(path, true)))
+        hr = stream->Write(GalleryCacheImage::HeaderText(), GalleryCacheImage::HeaderLength);
+    if (SUCCEEDED(hr))
+        hr = stream->Write(0ul);
+    if (SUCCEEDED(hr))
+        hr = Serialize(stream);
+    if (SUCCEEDED(hr)) {
+        const unsigned long end = stream->GetPosition();
+        CGalleryCRC* crc = nullptr;
+        if (SUCCEEDED(hr = CGalleryCRC::CreateInstance(&crc))) {
+            if (SUCCEEDED(hr = stream->Seek(GalleryCacheImage::ObjectAreaOffset)) && SUCCEEDED(hr = crc->Add(stream))
+                && SUCCEEDED(hr = stream->Seek(GalleryCacheImage::CrcOffset)))
+                hr = stream->Write(static_cast<unsigned long>(crc->GetChecksum()));
+            CGalleryCRC::DeleteInstance(&crc);
+        }
+        if (SUCCEEDED(hr))
+            hr = stream->Seek(end);
+    }
+    // A half-written cache must never replace a good one.
+    if (SUCCEEDED(hr))
+        hr = stream->Close();
+    else
+        stream->Discard();
+    CGallerySerializationStream::DeleteInstance(&stream);
+    return hr;
+}
+
+HRESULT CGalleryManifest::LoadCache(const COrvanFilePath& path)
+{
+    CGallerySerializationStream* stream = nullptr;
+    HRESULT hr = CGallerySerializationStream::CreateInstance(&stream);
+    if (FAILED(hr))
+        return hr;
+    CGalleryMemory* block = nullptr;
+    hr = stream->Open(path, false);
+    if (hr == S_OK) {
+        unsigned char header[GalleryCacheImage::ObjectAreaOffset];
+        unsigned long read = 0;
+        const unsigned long length = stream->GetLength();
+        if (FAILED(stream->Read(header, sizeof header, &read, true))
+            || std::memcmp(header, GalleryCacheImage::HeaderText(), GalleryCacheImage::HeaderLength) != 0)
+            hr = E_FAIL;
+        else if (FAILED(hr = stream->Seek(0)) || FAILED(hr = CGalleryMemory::CreateInstance(length, &block)))
+            hr = E_FAIL;
+        else if (FAILED(stream->Read(block->GetBase(), length, &read, true)) || read != length)
+            hr = E_FAIL;
+    }
+    stream->Close();
+    CGallerySerializationStream::DeleteInstance(&stream);
+    if (hr != S_OK) {
+        CGalleryMemory::DeleteInstance(&block);
+        return hr;
+    }
+
+    unsigned char* base = reinterpret_cast<unsigned char*>(block->GetBase());
+    const unsigned long length = block->GetLength();
+    CGalleryManifest* record = reinterpret_cast<CGalleryManifest*>(base + GalleryCacheImage::ObjectAreaOffset);
+    CGalleryFileStamp* stamp = nullptr;
+    wchar_t* cachePath = nullptr;
+    if (FAILED(GalleryCacheImage(base, length).CheckHeader()) || FAILED(record->Fixup(base, length))
+        || FAILED(CGalleryFileStamp::CreateInstance(&stamp)) || FAILED(stamp->GetStampFromFile(path.GetFilePathString().GetString()))
+        || FAILED(CGallery::AllocateString(path.GetFilePathString().GetString(), &cachePath))) {
+        CGalleryFileStamp::DeleteInstance(&stamp);
+        CGalleryMemory::DeleteInstance(&block);
+        return E_FAIL;
+    }
+
+    Dispose();
+    std::memcpy(static_cast<void*>(this), record, sizeof(CGalleryManifest));
+    m_pMemory = block;
+    m_pFileStamp = stamp;
+    m_pwszCachePath = cachePath;
+    CGalleryOrganizationEnumerator organizations = m_pOrganizations->GetEnumerator();
+    while (organizations.MoveNext())
+        organizations.GetCurrent()->SetManifest(this);
+    return S_OK;
 }

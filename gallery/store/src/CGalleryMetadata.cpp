@@ -11,6 +11,8 @@
 #include "COrvanFilePath.h"
 #include "CXMLElementReader.h"
 #include "CZipHelper.h"
+#include "GalleryCacheFixup.h"
+#include "GalleryCacheWrite.h"
 #include "GalleryNodeLife.h"
 #include "IORVANXMLWriter.h"
 
@@ -867,4 +869,83 @@ bool CGalleryMetadata::PerformSanityChecks(bool deep)
     return m_pMinimumRequirements && m_pMinimumRequirements->PerformSanityChecks(true)
         && m_pMaximumRequirements && m_pMaximumRequirements->PerformSanityChecks(true) && m_pKeywords
         && m_pKeywords->PerformSanityChecks(true) && m_pTitle && m_pTitle->PerformSanityChecks(true);
+}
+
+// ---- binary cache ----
+
+HRESULT CGalleryMetadata::Serialize(CGallerySerializationStream* stream) const
+{
+    if (!stream)
+        return E_INVALIDARG;
+    GalleryCacheWrite::Record record(sizeof(CGalleryMetadata));
+    record.Put64(48, m_ulCreationDateTime);
+    unsigned long position = 0;
+    HRESULT hr = record.Write(stream, &position);
+    if (FAILED(hr))
+        return hr;
+    const struct {
+        unsigned long field;
+        const wchar_t* text;
+    } strings[] = { { 0, m_pwszIdentifier }, { 8, m_pwszVersion }, { 16, m_pwszSortOverride },
+        { 24, m_pwszFormat }, { 56, m_pwszOriginalId }, { 64, m_pwszShowInLanguages },
+        { 72, m_pwszHideInLanguages } };
+    for (const auto& string : strings) {
+        if (FAILED(hr = stream->Serialize(position, string.field, string.text)))
+            return hr;
+    }
+    if (CGalleryKeyedStringCollection* maximum = m_pMaximumRequirements) {
+        if (FAILED(hr = GalleryCacheWrite::Link(stream, position, 88)) || FAILED(hr = maximum->Serialize(stream)))
+            return hr;
+    }
+    if (CGalleryKeyedStringCollection* minimum = m_pMinimumRequirements) {
+        if (FAILED(hr = GalleryCacheWrite::Link(stream, position, 80)) || FAILED(hr = minimum->Serialize(stream)))
+            return hr;
+    }
+    if (CGalleryLanguageStringCollection* title = m_pTitle) {
+        if (FAILED(hr = GalleryCacheWrite::Link(stream, position, 32)) || FAILED(hr = title->Serialize(stream)))
+            return hr;
+    }
+    if (CGalleryLanguageStringCollection* keywords = m_pKeywords) {
+        if (FAILED(hr = GalleryCacheWrite::Link(stream, position, 40)) || FAILED(hr = keywords->Serialize(stream)))
+            return hr;
+    }
+    return S_OK;
+}
+
+HRESULT CGalleryMetadata::Fixup(GalleryCacheFixup& fixup)
+{
+    // Claimed in the order written; every field is resolved before it is
+    // stored, so a failure leaves no offset posing as a pointer.
+    wchar_t* identifier = nullptr;
+    wchar_t* version = nullptr;
+    wchar_t* sortOverride = nullptr;
+    wchar_t* format = nullptr;
+    wchar_t* originalId = nullptr;
+    wchar_t* showIn = nullptr;
+    wchar_t* hideIn = nullptr;
+    CGalleryKeyedStringCollection* maximum = nullptr;
+    CGalleryKeyedStringCollection* minimum = nullptr;
+    CGalleryLanguageStringCollection* title = nullptr;
+    CGalleryLanguageStringCollection* keywords = nullptr;
+    const bool good = fixup.String(m_pwszIdentifier, &identifier) && fixup.String(m_pwszVersion, &version)
+        && fixup.String(m_pwszSortOverride, &sortOverride) && fixup.String(m_pwszFormat, &format)
+        && fixup.String(m_pwszOriginalId, &originalId) && fixup.String(m_pwszShowInLanguages, &showIn)
+        && fixup.String(m_pwszHideInLanguages, &hideIn) && fixup.Forward(m_pMaximumRequirements, &maximum, false)
+        && SUCCEEDED(maximum->Fixup(fixup)) && fixup.Forward(m_pMinimumRequirements, &minimum, false)
+        && SUCCEEDED(minimum->Fixup(fixup)) && fixup.Forward(m_pTitle, &title, false)
+        && SUCCEEDED(title->Fixup(fixup)) && fixup.Forward(m_pKeywords, &keywords, false)
+        && SUCCEEDED(keywords->Fixup(fixup));
+    wchar_t* empty = const_cast<wchar_t*>(CGallery::EmptyString);
+    m_pwszIdentifier = good ? identifier : empty;
+    m_pwszVersion = good ? version : empty;
+    m_pwszSortOverride = good ? sortOverride : empty;
+    m_pwszFormat = good ? format : empty;
+    m_pwszOriginalId = good ? originalId : empty;
+    m_pwszShowInLanguages = good ? showIn : empty;
+    m_pwszHideInLanguages = good ? hideIn : empty;
+    m_pMaximumRequirements = good ? maximum : nullptr;
+    m_pMinimumRequirements = good ? minimum : nullptr;
+    m_pTitle = good ? title : nullptr;
+    m_pKeywords = good ? keywords : nullptr;
+    return good ? S_OK : E_POINTER;
 }

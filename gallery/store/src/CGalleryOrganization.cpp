@@ -5,6 +5,8 @@
 #include "CGalleryManifest.h"
 #include "CGalleryMetadata.h"
 #include "CGalleryStringCollection.h"
+#include "GalleryCacheFixup.h"
+#include "GalleryCacheWrite.h"
 #include "GalleryNodeLife.h"
 
 HRESULT CGalleryOrganization::CreateInstance(CGalleryOrganization** out)
@@ -97,4 +99,61 @@ bool CGalleryOrganization::PerformSanityChecks(bool deep) const
         return false;
     CGalleryMetadata* metadata = m_object.GetMetadata();
     return metadata && metadata->PerformSanityChecks(true);
+}
+
+HRESULT CGalleryOrganization::Serialize(CGallerySerializationStream* stream, unsigned long manifestOffset) const
+{
+    if (!stream)
+        return E_INVALIDARG;
+    GalleryCacheWrite::Record record(sizeof(CGalleryOrganization));
+    record.Put32(8, m_object.GetType());
+    record.Put8(24, m_bReadOnly);
+    record.Put64(32, manifestOffset);
+    unsigned long position = 0;
+    HRESULT hr = record.Write(stream, &position);
+    if (FAILED(hr))
+        return hr;
+    if (CGalleryStringCollection* languages = m_pLanguages) {
+        if (FAILED(hr = GalleryCacheWrite::Link(stream, position, 16)) || FAILED(hr = languages->Serialize(stream)))
+            return hr;
+    }
+    if (CGalleryActivityCollection* folders = m_pActivities) {
+        if (FAILED(hr = GalleryCacheWrite::Link(stream, position, 40))
+            || FAILED(hr = folders->Serialize(stream, 0, position)))
+            return hr;
+    }
+    if (CGalleryMetadata* metadata = m_object.GetMetadata()) {
+        if (FAILED(hr = GalleryCacheWrite::Link(stream, position, 0)) || FAILED(hr = metadata->Serialize(stream)))
+            return hr;
+    }
+    return S_OK;
+}
+
+HRESULT CGalleryOrganization::Fixup(GalleryCacheFixup& fixup)
+{
+    CGalleryStringCollection* languages = nullptr;
+    CGalleryActivityCollection* folders = nullptr;
+    CGalleryMetadata* metadata = nullptr;
+    HRESULT hr = E_POINTER;
+    if (m_object.GetType() == eGalleryObjectTypeOrganization && fixup.Forward(m_pLanguages, &languages, false)
+        && SUCCEEDED(languages->Fixup(fixup)) && fixup.Forward(m_pActivities, &folders, false)) {
+        fixup.organization = this;
+        fixup.folder = nullptr;
+        hr = folders->Fixup(fixup);
+        fixup.organization = nullptr;
+        if (SUCCEEDED(hr)) {
+            hr = E_POINTER;
+            if (fixup.Forward(m_object.GetMetadata(), &metadata, false))
+                hr = metadata->Fixup(fixup);
+        }
+    }
+    if (FAILED(hr)) {
+        languages = nullptr;
+        folders = nullptr;
+        metadata = nullptr;
+    }
+    m_pLanguages = languages;
+    m_pActivities = folders;
+    m_object.SetMetadata(metadata);
+    return hr;
 }

@@ -3,6 +3,7 @@
 #include "CGallery.h"
 #include "CGalleryOrganization.h"
 #include "GalleryNodeLife.h"
+#include "GalleryNodeList.h"
 
 namespace {
 
@@ -178,4 +179,24 @@ bool CGalleryOrganizationCollection::PerformSanityChecks(bool deep) const
 CGalleryOrganizationEnumerator CGalleryOrganizationCollection::GetEnumerator() const
 {
     return CGalleryOrganizationEnumerator(m_pOrganizations, m_pOrganizations + m_nCount);
+}
+
+HRESULT CGalleryOrganizationCollection::Serialize(CGallerySerializationStream* stream, unsigned long manifestOffset) const
+{
+    return GalleryNodeList::Serialize(
+        stream, 16, m_nCount, [this](uint64_t i) { return m_pOrganizations[i].m_pOrganization; },
+        [stream, manifestOffset](const CGalleryOrganization* organization) {
+            return organization ? organization->Serialize(stream, manifestOffset) : E_POINTER;
+        });
+}
+
+HRESULT CGalleryOrganizationCollection::Fixup(GalleryCacheFixup& fixup)
+{
+    CGalleryOrganizationSlot* slots = nullptr;
+    const HRESULT hr = GalleryNodeList::Fixup<CGalleryOrganization>(fixup, m_pOrganizations, m_nCount, &slots,
+        [&fixup](CGalleryOrganization* organization) { return organization->Fixup(fixup); });
+    m_pOrganizations = slots;
+    if (FAILED(hr))
+        m_nCount = 0;
+    return hr;
 }

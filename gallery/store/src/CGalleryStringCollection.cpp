@@ -1,6 +1,8 @@
 #include "CGalleryStringCollection.h"
 
 #include "CGallery.h"
+#include "GalleryCacheFixup.h"
+#include "GalleryCacheWrite.h"
 #include "GalleryNodeLife.h"
 
 #include <cstdlib>
@@ -182,4 +184,49 @@ bool CGalleryStringCollection::Equals(const CGalleryStringCollection* other) con
 CGalleryStringEnumerator CGalleryStringCollection::GetEnumerator() const
 {
     return CGalleryStringEnumerator(m_pItems, m_pItems + m_nCount);
+}
+
+HRESULT CGalleryStringCollection::Serialize(CGallerySerializationStream* stream) const
+{
+    if (!stream)
+        return E_INVALIDARG;
+    GalleryCacheWrite::Record record(sizeof(CGalleryStringCollection));
+    record.Put64(8, m_nCount);
+    unsigned long position = 0;
+    HRESULT hr = record.Write(stream, &position);
+    if (FAILED(hr) || m_nCount == 0)
+        return hr;
+    const unsigned long array = stream->GetPosition();
+    if (FAILED(hr = GalleryCacheWrite::Link(stream, position, 0)))
+        return hr;
+    for (uint64_t i = 0; i < m_nCount; ++i) {
+        GalleryCacheWrite::Record item(sizeof(CGalleryStringItem));
+        item.Put8(8, m_pItems[i].m_bOwned);
+        unsigned long at = 0;
+        if (FAILED(hr = item.Write(stream, &at)))
+            return hr;
+    }
+    for (uint64_t i = 0; i < m_nCount; ++i) {
+        if (FAILED(hr = stream->Serialize(
+                       array, static_cast<unsigned long>(i * sizeof(CGalleryStringItem)), m_pItems[i].m_pwszString)))
+            return hr;
+    }
+    return S_OK;
+}
+
+HRESULT CGalleryStringCollection::Fixup(GalleryCacheFixup& fixup)
+{
+    CGalleryStringItem* items = nullptr;
+    bool good = m_nCount == 0 ? !m_pItems
+                              : m_nCount <= UINT32_MAX / sizeof(CGalleryStringItem)
+            && fixup.Forward(m_pItems, &items, false, m_nCount * sizeof(CGalleryStringItem));
+    for (uint64_t i = 0; good && i < m_nCount; ++i) {
+        wchar_t* text = nullptr;
+        good = fixup.String(items[i].m_pwszString, &text);
+        items[i].m_pwszString = text;
+    }
+    m_pItems = good ? items : nullptr;
+    if (!good)
+        m_nCount = 0;
+    return good ? S_OK : E_POINTER;
 }

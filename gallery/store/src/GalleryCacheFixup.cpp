@@ -1,0 +1,54 @@
+#include "GalleryCacheFixup.h"
+
+#include "CGallery.h"
+
+GalleryCacheFixup::GalleryCacheFixup(unsigned char* base, unsigned long length)
+    : m_image(base, length)
+    , m_base(base)
+    , m_length(length)
+    , m_cursor(GalleryCacheImage::ObjectAreaOffset)
+{
+}
+
+void* GalleryCacheFixup::ClaimBytes(uint64_t offset, uint64_t size)
+{
+    if (offset < m_cursor || !m_image.IsInside(offset, size))
+        return nullptr;
+    m_cursor = offset + size;
+    return m_base + offset;
+}
+
+bool GalleryCacheFixup::String(const wchar_t* stored, wchar_t** out)
+{
+    *out = const_cast<wchar_t*>(CGallery::EmptyString);
+    const uint64_t offset = reinterpret_cast<uintptr_t>(stored);
+    if (offset == 0)
+        return true;
+    uint64_t end = 0;
+    if (offset < m_cursor || !m_image.IsString(offset, &end))
+        return false;
+    *out = static_cast<wchar_t*>(ClaimBytes(offset, end - offset));
+    return *out != nullptr;
+}
+
+bool GalleryCacheFixup::PackedBlock(const wchar_t* stored, wchar_t** out)
+{
+    *out = const_cast<wchar_t*>(CGallery::EmptyString);
+    const uint64_t offset = reinterpret_cast<uintptr_t>(stored);
+    if (offset == 0)
+        return true;
+    if (offset < m_cursor)
+        return false;
+    uint64_t at = offset;
+    for (;;) {
+        if (!m_image.IsInside(at, 4))
+            return false;
+        if (m_image.ReadUInt32(at) == 0)
+            break;
+        uint64_t value = 0;
+        if (!m_image.IsString(at, &value) || !m_image.IsString(value, &at))
+            return false;
+    }
+    *out = static_cast<wchar_t*>(ClaimBytes(offset, at + 4 - offset));
+    return *out != nullptr;
+}
