@@ -26,6 +26,11 @@ class GalleryCacheFixup;
 #pragma pack(push, 4)
 class CGalleryActivity {
 public:
+    // How deep folders may nest in a tree read from outside (a document or
+    // a cache): the tree's walks recurse, and a hostile file must not run
+    // them out of stack.
+    static constexpr unsigned MaxDepth = 256;
+
     // Initialized: type 2, no parent or organization, empty metadata and
     // lists. E_INVALIDARG when out is null or already set.
     static HRESULT CreateInstance(CGalleryActivity** out);

@@ -228,14 +228,16 @@ HRESULT CGalleryActivity::Fixup(GalleryCacheFixup& fixup)
     CGalleryFileCollection* files = nullptr;
     HRESULT hr = E_POINTER;
     if ((type == eGalleryObjectTypeActivity || type == eGalleryObjectTypeDisconnectedActivity)
-        && fixup.organization && fixup.Back(m_pParent, fixup.folder)
+        && fixup.depth < MaxDepth && fixup.organization && fixup.Back(m_pParent, fixup.folder)
         && fixup.Back(m_pOrganization, fixup.organization) && fixup.Forward(m_object.GetMetadata(), &metadata, false)
         && SUCCEEDED(hr = metadata->Fixup(fixup))) {
         hr = E_POINTER;
         if (fixup.Forward(m_pActivities, &folders, false)) {
             CGalleryActivity* enclosing = fixup.folder;
             fixup.folder = this;
+            ++fixup.depth;
             hr = folders->Fixup(fixup);
+            --fixup.depth;
             if (SUCCEEDED(hr)) {
                 hr = E_POINTER;
                 if (fixup.Forward(m_pFiles, &files, false))

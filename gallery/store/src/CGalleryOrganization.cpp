@@ -135,7 +135,8 @@ HRESULT CGalleryOrganization::Fixup(GalleryCacheFixup& fixup)
     CGalleryActivityCollection* folders = nullptr;
     CGalleryMetadata* metadata = nullptr;
     HRESULT hr = E_POINTER;
-    if (m_object.GetType() == eGalleryObjectTypeOrganization && fixup.Forward(m_pLanguages, &languages, false)
+    if (m_object.GetType() == eGalleryObjectTypeOrganization && GalleryCacheFixup::IsFlag(&m_bReadOnly)
+        && fixup.Forward(m_pLanguages, &languages, false)
         && SUCCEEDED(languages->Fixup(fixup)) && fixup.Forward(m_pActivities, &folders, false)) {
         fixup.organization = this;
         fixup.folder = nullptr;
@@ -151,6 +152,7 @@ HRESULT CGalleryOrganization::Fixup(GalleryCacheFixup& fixup)
         languages = nullptr;
         folders = nullptr;
         metadata = nullptr;
+        m_bReadOnly = true;
     }
     m_pLanguages = languages;
     m_pActivities = folders;

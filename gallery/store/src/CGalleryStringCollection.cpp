@@ -222,8 +222,8 @@ HRESULT CGalleryStringCollection::Fixup(GalleryCacheFixup& fixup)
             && fixup.Forward(m_pItems, &items, false, m_nCount * sizeof(CGalleryStringItem));
     for (uint64_t i = 0; good && i < m_nCount; ++i) {
         wchar_t* text = nullptr;
-        good = fixup.String(items[i].m_pwszString, &text);
-        items[i].m_pwszString = text;
+        good = GalleryCacheFixup::IsFlag(&items[i].m_bOwned) && fixup.String(items[i].m_pwszString, &text);
+        items[i].m_pwszString = good ? text : CGallery::EmptyString;
     }
     m_pItems = good ? items : nullptr;
     if (!good)

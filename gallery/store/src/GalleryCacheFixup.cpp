@@ -10,14 +10,6 @@ GalleryCacheFixup::GalleryCacheFixup(unsigned char* base, unsigned long length)
 {
 }
 
-void* GalleryCacheFixup::ClaimBytes(uint64_t offset, uint64_t size)
-{
-    if (offset < m_cursor || !m_image.IsInside(offset, size))
-        return nullptr;
-    m_cursor = offset + size;
-    return m_base + offset;
-}
-
 bool GalleryCacheFixup::String(const wchar_t* stored, wchar_t** out)
 {
     *out = const_cast<wchar_t*>(CGallery::EmptyString);
@@ -27,8 +19,9 @@ bool GalleryCacheFixup::String(const wchar_t* stored, wchar_t** out)
     uint64_t end = 0;
     if (offset < m_cursor || !m_image.IsString(offset, &end))
         return false;
-    *out = static_cast<wchar_t*>(ClaimBytes(offset, end - offset));
-    return *out != nullptr;
+    m_cursor = end;
+    *out = reinterpret_cast<wchar_t*>(m_base + offset);
+    return true;
 }
 
 bool GalleryCacheFixup::PackedBlock(const wchar_t* stored, wchar_t** out)
@@ -49,6 +42,7 @@ bool GalleryCacheFixup::PackedBlock(const wchar_t* stored, wchar_t** out)
         if (!m_image.IsString(at, &value) || !m_image.IsString(value, &at))
             return false;
     }
-    *out = static_cast<wchar_t*>(ClaimBytes(offset, at + 4 - offset));
-    return *out != nullptr;
+    m_cursor = at + 4;
+    *out = reinterpret_cast<wchar_t*>(m_base + offset);
+    return true;
 }

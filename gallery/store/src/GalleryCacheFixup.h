@@ -14,6 +14,7 @@
 #include "WinTypes.h"
 
 #include <cstdint>
+#include <cstring>
 
 class CGalleryActivity;
 class CGalleryOrganization;
@@ -58,12 +59,27 @@ public:
         return expected ? offset == OffsetOf(expected) : offset == 0;
     }
 
+    // A one-byte flag as stored: only 0 and 1 may be read as a bool.
+    static bool IsFlag(const void* p)
+    {
+        unsigned char byte = 0;
+        std::memcpy(&byte, p, 1);
+        return byte <= 1;
+    }
+
     // The enclosing organization and folder while the tree is walked.
     CGalleryOrganization* organization = nullptr;
     CGalleryActivity* folder = nullptr;
+    unsigned depth = 0;
 
 private:
-    void* ClaimBytes(uint64_t offset, uint64_t size);
+    void* ClaimBytes(uint64_t offset, uint64_t size)
+    {
+        if (offset < m_cursor || !m_image.IsInside(offset, size))
+            return nullptr;
+        m_cursor = offset + size;
+        return m_base + offset;
+    }
 
     GalleryCacheImage m_image;
     unsigned char* m_base;

@@ -125,7 +125,7 @@ HRESULT ORVANSaxOpenXmlHandler::StartItem(const ORVANSaxAttributes& attributes)
         m_item = item;
         m_waiting[std::wstring(reference.GetString())].push_back(item);
     } else {
-        if (m_item || !m_organization)
+        if (m_item || !m_organization || m_folders.size() >= CGalleryActivity::MaxDepth)
             return E_FAIL;
         CGalleryActivity* folder = nullptr;
         if (FAILED(hr = CGalleryActivity::CreateInstance(&folder)))

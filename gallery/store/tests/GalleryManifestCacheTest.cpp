@@ -376,3 +376,27 @@ TEST_F(GalleryManifestCacheTest, UnwritableFolderIsAFailure)
     chmod(folder.GetDirectoryPathStringA_UTF8().GetString(), 0755);
     EXPECT_EQ(Load(path), old);
 }
+
+TEST_F(GalleryManifestCacheTest, BoundsTheNestingOfFolders)
+{
+    for (unsigned depth : { CGalleryActivity::MaxDepth, CGalleryActivity::MaxDepth + 1 }) {
+        CGalleryManifest* manifest = nullptr;
+        ASSERT_EQ(CGalleryManifest::CreateInstance(&manifest), S_OK);
+        CGalleryOrganization* organization = nullptr;
+        ASSERT_EQ(CGalleryOrganization::CreateInstance(&organization), S_OK);
+        manifest->GetOrganizations()->Add(organization);
+        CGalleryActivity* parent = nullptr;
+        for (unsigned i = 0; i < depth; ++i) {
+            CGalleryActivity* folder = nullptr;
+            ASSERT_EQ(CGalleryActivity::CreateInstance(&folder), S_OK);
+            folder->SetParent(parent);
+            folder->SetOrganization(organization);
+            (parent ? parent->GetActivities() : organization->GetActivities())->Add(folder);
+            parent = folder;
+        }
+        ASSERT_EQ(manifest->SaveCache(path), S_OK);
+        EXPECT_EQ(loaded->LoadCache(path), depth <= CGalleryActivity::MaxDepth ? S_OK : E_FAIL) << depth;
+        manifest->Dispose();
+        CGalleryManifest::DeleteInstance(&manifest);
+    }
+}

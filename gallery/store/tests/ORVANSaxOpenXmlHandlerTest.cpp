@@ -364,3 +364,17 @@ TEST(ORVANSaxOpenXmlHandlerTest, DocumentTreeDocumentRoundTrip)
     EXPECT_EQ(tom->GetMetadata()->GetCreationDateTime(), 1336298400ul);
     EXPECT_STREQ(tom->GetMetadata()->GetMaximumRequirements()->GetString(L"Scrivlet"), L"11.2");
 }
+
+TEST(ORVANSaxOpenXmlHandlerTest, BoundsTheNestingOfFolders)
+{
+    for (unsigned depth : { CGalleryActivity::MaxDepth, CGalleryActivity::MaxDepth + 1 }) {
+        std::string folders;
+        for (unsigned i = 0; i < depth; ++i)
+            folders += "<item identifier=\"f" + std::to_string(i) + "\">";
+        for (unsigned i = 0; i < depth; ++i)
+            folders += "<metadata></metadata></item>";
+        Read read("<manifest><organizations><organization identifier=\"o\">" + folders
+            + "<metadata></metadata></organization></organizations></manifest>");
+        EXPECT_EQ(read.result, depth <= CGalleryActivity::MaxDepth ? S_OK : E_FAIL) << depth;
+    }
+}
