@@ -7,10 +7,16 @@
 // only by Close(), atomically; Discard() or a failed write keeps the old
 // file byte for byte and leaves no temporary file. Positions are 32-bit, so
 // a cache stays below 4 GiB.
+//
+// A file being written is built in memory and reaches the disk in Close:
+// a cache takes hundreds of thousands of patches, and every seek of a file
+// stream would flush it.
 
 #include "CComPtr.h"
 #include "IStream.h"
 #include "WinTypes.h"
+
+#include <vector>
 
 class COrvanFilePath;
 
@@ -66,4 +72,6 @@ private:
 
     CComPtr<IStream> m_stream;
     bool m_writing = false;
+    std::vector<unsigned char> m_buffer; // the file being written
+    size_t m_position = 0; // in m_buffer
 };

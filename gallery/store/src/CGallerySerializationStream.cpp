@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <cstdint>
 #include <cwchar>
 #include <new>
@@ -46,6 +47,8 @@ HRESULT CGallerySerializationStream::Open(const COrvanFilePath& path, bool forWr
         if (!CDirectoryManipulator::CreateDirectory(path.GetDirectoryPath()))
             return E_FAIL;
         m_stream = CStreamFactory::CreateWritableFileStream(path);
+        m_buffer.clear();
+        m_position = 0;
     } else {
         if (!path.FileExists())
             return S_FALSE;
@@ -61,9 +64,31 @@ HRESULT CGallerySerializationStream::Close()
 {
     if (!m_stream)
         return S_OK;
-    const HRESULT hr = m_writing ? m_stream->Commit(0) : S_OK;
+    HRESULT hr = S_OK;
+    if (m_writing) {
+        const unsigned char* bytes = m_buffer.data();
+        size_t left = m_buffer.size();
+        while (SUCCEEDED(hr) && left > 0) {
+            const unsigned int piece = static_cast<unsigned int>(std::min<size_t>(left, kPiece));
+            unsigned int written = 0;
+            hr = m_stream->Write(bytes, piece, &written);
+            if (SUCCEEDED(hr) && written != piece)
+                hr = E_FAIL;
+            bytes += piece;
+            left -= piece;
+        }
+        // Only a complete file is committed; anything less keeps the old one.
+        if (SUCCEEDED(hr))
+            hr = m_stream->Commit(0);
+        else
+            m_stream->Revert();
+        if (FAILED(hr))
+            hr = E_FAIL;
+    }
     m_stream.Release();
     m_writing = false;
+    std::vector<unsigned char>().swap(m_buffer);
+    m_position = 0;
     return hr;
 }
 
@@ -73,11 +98,15 @@ HRESULT CGallerySerializationStream::Discard()
         m_stream->Revert();
     m_stream.Release();
     m_writing = false;
+    std::vector<unsigned char>().swap(m_buffer);
+    m_position = 0;
     return S_OK;
 }
 
 unsigned long CGallerySerializationStream::GetPosition()
 {
+    if (m_stream && m_writing)
+        return static_cast<uint32_t>(m_position);
     _ULARGE_INTEGER position = MakeULargeInteger(0);
     if (!m_stream || FAILED(m_stream->Seek(MakeLargeInteger(0), STREAM_SEEK_CUR, &position)))
         return 0;
@@ -88,6 +117,8 @@ unsigned long CGallerySerializationStream::GetLength()
 {
     if (!m_stream)
         return 0;
+    if (m_writing)
+        return static_cast<uint32_t>(m_buffer.size());
     const unsigned long position = GetPosition();
     _ULARGE_INTEGER end = MakeULargeInteger(0);
     if (FAILED(m_stream->Seek(MakeLargeInteger(0), STREAM_SEEK_END, &end)))
@@ -100,6 +131,10 @@ HRESULT CGallerySerializationStream::Seek(unsigned long position)
 {
     if (!m_stream)
         return E_FAIL;
+    if (m_writing) {
+        m_position = position;
+        return S_OK;
+    }
     const HRESULT hr
         = m_stream->Seek(MakeLargeInteger(static_cast<LONGLONG>(position)), STREAM_SEEK_SET, nullptr);
     return FAILED(hr) ? hr : S_OK;
@@ -109,6 +144,21 @@ HRESULT CGallerySerializationStream::WriteBytes(const void* data, unsigned long 
 {
     if (!m_stream)
         return E_FAIL;
+    if (m_writing) {
+        // Positions are 32-bit: a file must stay below 4 GiB.
+        if (length > UINT32_MAX - m_position)
+            return E_FAIL;
+        const size_t end = m_position + length;
+        try {
+            if (end > m_buffer.size())
+                m_buffer.resize(end);
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
+        std::memcpy(m_buffer.data() + m_position, data, length);
+        m_position = end;
+        return S_OK;
+    }
     const unsigned char* bytes = static_cast<const unsigned char*>(data);
     while (length > 0) {
         const unsigned long piece = std::min(length, kPiece);
@@ -185,6 +235,14 @@ HRESULT CGallerySerializationStream::Read(void* buffer, unsigned long length, un
         return E_INVALIDARG;
     if (!m_stream)
         return E_FAIL;
+    if (m_writing) {
+        const size_t available = m_position < m_buffer.size() ? m_buffer.size() - m_position : 0;
+        *read = static_cast<unsigned long>(std::min<size_t>(length, available));
+        if (*read > 0)
+            std::memcpy(buffer, m_buffer.data() + m_position, *read);
+        m_position += *read;
+        return exact && *read < length ? E_FAIL : S_OK;
+    }
     unsigned char* bytes = static_cast<unsigned char*>(buffer);
     while (*read < length) {
         const unsigned long piece = std::min(length - *read, kPiece);

@@ -2,7 +2,10 @@
 
 #include <zlib.h>
 
+#include <cstdint>
+
 #include <cstring>
+#include <cwchar>
 
 const char* GalleryCacheImage::HeaderText()
 {
@@ -27,27 +30,21 @@ HRESULT GalleryCacheImage::CheckHeader() const
     return static_cast<uint32_t>(crc) == static_cast<uint32_t>(stored) ? S_OK : E_FAIL;
 }
 
-bool GalleryCacheImage::IsInside(uint64_t offset, uint64_t length) const
+bool GalleryCacheImage::FindZeroUnit(uint64_t from, uint64_t* end) const
 {
-    return offset >= ObjectAreaOffset && offset % 4 == 0 && offset <= m_length
-        && length <= m_length - offset;
-}
-
-bool GalleryCacheImage::IsForward(uint64_t from, uint64_t fromLength, uint64_t target, uint64_t targetLength) const
-{
-    return target >= from + fromLength && IsInside(target, targetLength);
-}
-
-bool GalleryCacheImage::IsBackward(uint64_t from, uint64_t target, uint64_t targetLength) const
-{
-    return IsInside(target, targetLength) && target + targetLength <= from;
-}
-
-bool GalleryCacheImage::IsString(uint64_t offset, uint64_t* end) const
-{
-    if (!IsInside(offset, 4))
-        return false;
-    for (uint64_t at = offset; at + 4 <= m_length; at += 4) {
+    static_assert(sizeof(wchar_t) == 4, "units are UTF-32");
+    // The loader's blocks are heap blocks, so units lie at 4-byte addresses
+    // and the library's vectorised search can find the zero unit.
+    if (reinterpret_cast<uintptr_t>(m_data) % alignof(wchar_t) == 0) {
+        const wchar_t* begin = reinterpret_cast<const wchar_t*>(m_data + from);
+        const wchar_t* zero = std::wmemchr(begin, 0, (m_length - from) / sizeof(wchar_t));
+        if (!zero)
+            return false;
+        if (end)
+            *end = from + (zero - begin + 1) * sizeof(wchar_t);
+        return true;
+    }
+    for (uint64_t at = from; at + 4 <= m_length; at += 4) {
         if (ReadUInt32(at) == 0) {
             if (end)
                 *end = at + 4;
@@ -69,20 +66,4 @@ bool GalleryCacheImage::IsPackedList(uint64_t offset) const
         if (!IsString(at, &next) || !IsString(next, &at))
             return false;
     }
-}
-
-uint64_t GalleryCacheImage::ReadUInt64(uint64_t offset) const
-{
-    uint64_t value = 0;
-    for (int i = 7; i >= 0; --i)
-        value = (value << 8) | m_data[offset + i];
-    return value;
-}
-
-uint32_t GalleryCacheImage::ReadUInt32(uint64_t offset) const
-{
-    uint32_t value = 0;
-    for (int i = 3; i >= 0; --i)
-        value = (value << 8) | m_data[offset + i];
-    return value;
 }
