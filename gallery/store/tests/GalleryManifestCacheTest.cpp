@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdlib>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -399,4 +400,20 @@ TEST_F(GalleryManifestCacheTest, BoundsTheNestingOfFolders)
         manifest->Dispose();
         CGalleryManifest::DeleteInstance(&manifest);
     }
+}
+
+TEST_F(GalleryManifestCacheTest, WorksUnderAHomeWhoseNameIsNotUtf8)
+{
+    const std::string oldHome = std::getenv("HOME");
+    const std::string home = oldHome + "/caf\xe9";
+    ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+    setenv("HOME", home.c_str(), 1);
+    const COrvanFilePath cache = CGallery::GetCacheFolderPath().CreateFilePath(CAtlString(L"x.cache"));
+    Tree tree;
+    EXPECT_EQ(tree.manifest->SaveCache(cache), S_OK);
+    EXPECT_EQ(loaded->LoadCache(cache), S_OK);
+    EXPECT_EQ(Written(*loaded), Written(*tree.manifest));
+    struct stat info;
+    EXPECT_EQ(stat((home + "/.Orvan Technologies Inc/Orvan Board Software/Gallery/x.cache").c_str(), &info), 0);
+    setenv("HOME", oldHome.c_str(), 1);
 }
