@@ -372,10 +372,17 @@ TEST_F(GalleryManifestCacheTest, UnwritableFolderIsAFailure)
     Tree tree;
     ASSERT_EQ(tree.manifest->SaveCache(path), S_OK);
     const Bytes old = Load(path);
+    // Neither the folder nor the file may be written (a writable file in a
+    // read-only folder is written in place).
+    tree.folder->GetMetadata()->SetIdentifier(L"urn:changed");
+    ASSERT_EQ(chmod(path.GetFilePathStringA_UTF8().GetString(), 0444), 0);
     ASSERT_EQ(chmod(folder.GetDirectoryPathStringA_UTF8().GetString(), 0555), 0);
-    EXPECT_EQ(tree.manifest->SaveCache(path) == S_OK, false);
+    EXPECT_EQ(tree.manifest->SaveCache(path), E_FAIL);
+    EXPECT_EQ(tree.manifest->SaveCache(folder.CreateFilePath(CAtlString(L"new.cache"))), E_FAIL);
     chmod(folder.GetDirectoryPathStringA_UTF8().GetString(), 0755);
+    chmod(path.GetFilePathStringA_UTF8().GetString(), 0644);
     EXPECT_EQ(Load(path), old);
+    EXPECT_EQ(CacheFolderNames(), std::vector<std::string> { "content_0badf00d.cache" });
 }
 
 TEST_F(GalleryManifestCacheTest, BoundsTheNestingOfFolders)
