@@ -69,18 +69,12 @@ HRESULT CGalleryActivityCollection::Insert(unsigned long index, CGalleryActivity
         index = static_cast<unsigned long>(m_nCount);
     if (index > m_nCount)
         return E_INVALIDARG;
-    // The memory functions get copies of the fields: a list in a cache block
-    // may lie at a 4-byte offset.
     CGalleryActivitySlot* slots = m_pActivities;
-    const HRESULT hr
-        = CGallery::ReallocateMemory(m_nCount, m_nCount + 1, sizeof(CGalleryActivitySlot), &slots);
-    if (FAILED(hr))
-        return hr;
+    uint64_t count = m_nCount;
+    const HRESULT hr = GalleryNodeList::Insert(&slots, &count, index, folder);
     m_pActivities = slots;
-    std::memmove(slots + index + 1, slots + index, (m_nCount - index) * sizeof(CGalleryActivitySlot));
-    slots[index].m_pNode = folder;
-    ++m_nCount;
-    return S_OK;
+    m_nCount = count;
+    return hr;
 }
 
 HRESULT CGalleryActivityCollection::AddRange(const CGalleryActivityCollection* other)
@@ -121,12 +115,8 @@ unsigned long CGalleryActivityCollection::IndexOf(const wchar_t* identifier) con
 {
     if (!identifier)
         return kNone;
-    for (uint64_t i = 0; i < m_nCount; ++i) {
-        const CGalleryActivity* folder = m_pActivities[i].m_pNode;
-        if (folder && CGallery::CompareStrings(folder->GetIdentifier(), identifier) == 0)
-            return static_cast<unsigned long>(i);
-    }
-    return kNone;
+    const uint64_t index = GalleryNodeList::FindIdentifier(m_pActivities, m_nCount, identifier);
+    return index == m_nCount ? kNone : static_cast<unsigned long>(index);
 }
 
 CGalleryActivity* CGalleryActivityCollection::GetByIdentifier(const wchar_t* identifier) const
@@ -141,11 +131,8 @@ bool CGalleryActivityCollection::Contains(const wchar_t* identifier) const
 
 unsigned long CGalleryActivityCollection::IndexOf(const CGalleryActivity* folder) const
 {
-    for (uint64_t i = 0; i < m_nCount; ++i) {
-        if (m_pActivities[i].m_pNode == folder)
-            return static_cast<unsigned long>(i);
-    }
-    return kNone;
+    const uint64_t index = GalleryNodeList::Find(m_pActivities, m_nCount, folder);
+    return index == m_nCount ? kNone : static_cast<unsigned long>(index);
 }
 
 bool CGalleryActivityCollection::Contains(const CGalleryActivity* folder) const
@@ -160,15 +147,7 @@ CGalleryActivityEnumerator CGalleryActivityCollection::GetEnumerator() const
 
 bool CGalleryActivityCollection::PerformSanityChecks(bool deep) const
 {
-    if (!m_pActivities)
-        return m_nCount == 0;
-    if (!deep || m_nCount == 0)
-        return true;
-    for (uint64_t i = 0; i < m_nCount; ++i) {
-        if (!m_pActivities[i].m_pNode || !m_pActivities[i].m_pNode->PerformSanityChecks(true))
-            return false;
-    }
-    return true;
+    return GalleryNodeList::SanityChecks(m_pActivities, m_nCount, deep);
 }
 
 HRESULT CGalleryActivityCollection::Serialize(

@@ -130,11 +130,8 @@ void CGalleryFileCollection::RemoveAll()
 
 unsigned long CGalleryFileCollection::IndexOf(const CGalleryFile* file) const
 {
-    for (uint64_t i = 0; i < m_nCount; ++i) {
-        if (m_pItems[i].m_pNode == file)
-            return static_cast<unsigned long>(i);
-    }
-    return kNone;
+    const uint64_t index = GalleryNodeList::Find(m_pItems, m_nCount, file);
+    return index == m_nCount ? kNone : static_cast<unsigned long>(index);
 }
 
 bool CGalleryFileCollection::Contains(const CGalleryFile* file) const
@@ -146,12 +143,8 @@ unsigned long CGalleryFileCollection::IndexOf(const wchar_t* identifier) const
 {
     if (!identifier)
         return kNone;
-    for (uint64_t i = 0; i < m_nCount; ++i) {
-        const CGalleryFile* file = m_pItems[i].m_pNode;
-        if (file && CGallery::CompareStrings(file->GetIdentifier(), identifier) == 0)
-            return static_cast<unsigned long>(i);
-    }
-    return kNone;
+    const uint64_t index = GalleryNodeList::FindIdentifier(m_pItems, m_nCount, identifier);
+    return index == m_nCount ? kNone : static_cast<unsigned long>(index);
 }
 
 bool CGalleryFileCollection::Contains(const wchar_t* identifier) const
@@ -177,15 +170,7 @@ CGalleryFileEnumerator CGalleryFileCollection::GetEnumerator() const
 
 bool CGalleryFileCollection::PerformSanityChecks(bool deep) const
 {
-    if (!m_pItems)
-        return m_nCount == 0;
-    if (!deep || m_nCount == 0)
-        return true;
-    for (uint64_t i = 0; i < m_nCount; ++i) {
-        if (!m_pItems[i].m_pNode || !m_pItems[i].m_pNode->PerformSanityChecks(true))
-            return false;
-    }
-    return true;
+    return GalleryNodeList::SanityChecks(m_pItems, m_nCount, deep);
 }
 
 HRESULT CGalleryFileCollection::Serialize(CGallerySerializationStream* stream, unsigned long parentOffset) const

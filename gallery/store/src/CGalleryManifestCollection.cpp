@@ -8,6 +8,7 @@
 #include "CGalleryOrganizationCollection.h"
 #include "COrvanFilePath.h"
 #include "GalleryNodeLife.h"
+#include "GalleryNodeList.h"
 #include "IGalleryDisplayResources.h"
 #include "Win32File.h"
 
@@ -75,16 +76,7 @@ HRESULT CGalleryManifestCollection::Insert(unsigned long index, CGalleryManifest
         const HRESULT hr = GetLastErrorAsHRESULT();
         return FAILED(hr) ? hr : E_FAIL;
     }
-    CGalleryManifestSlot* slots = m_pManifests;
-    const HRESULT hr
-        = CGallery::ReallocateMemory(m_nCount, m_nCount + 1, sizeof(CGalleryManifestSlot), &slots);
-    if (FAILED(hr))
-        return hr;
-    m_pManifests = slots;
-    std::memmove(slots + index + 1, slots + index, (m_nCount - index) * sizeof(CGalleryManifestSlot));
-    slots[index].m_pNode = manifest;
-    ++m_nCount;
-    return S_OK;
+    return GalleryNodeList::Insert(&m_pManifests, &m_nCount, index, manifest);
 }
 
 HRESULT CGalleryManifestCollection::RemoveAt(unsigned long index)
@@ -120,22 +112,15 @@ long CGalleryManifestCollection::IndexOf(const COrvanFilePath& path) const
 
 long CGalleryManifestCollection::IndexOf(const CGalleryManifest* manifest) const
 {
-    for (uint64_t i = 0; i < m_nCount; ++i) {
-        if (m_pManifests[i].m_pNode == manifest)
-            return static_cast<long>(i);
-    }
-    return -1;
+    const uint64_t index = GalleryNodeList::Find(m_pManifests, m_nCount, manifest);
+    return index == m_nCount ? -1 : static_cast<long>(index);
 }
 
 long CGalleryManifestCollection::IndexOf(const wchar_t* identifier) const
 {
-    const wchar_t* wanted = identifier ? identifier : CGallery::EmptyString;
-    for (uint64_t i = 0; i < m_nCount; ++i) {
-        const CGalleryManifest* manifest = m_pManifests[i].m_pNode;
-        if (manifest && CGallery::CompareStrings(manifest->GetIdentifier(), wanted) == 0)
-            return static_cast<long>(i);
-    }
-    return -1;
+    const uint64_t index
+        = GalleryNodeList::FindIdentifier(m_pManifests, m_nCount, identifier ? identifier : CGallery::EmptyString);
+    return index == m_nCount ? -1 : static_cast<long>(index);
 }
 
 bool CGalleryManifestCollection::Contains(const CGalleryManifest* manifest) const
@@ -161,13 +146,5 @@ CGalleryManifestEnumerator CGalleryManifestCollection::GetEnumerator() const
 
 bool CGalleryManifestCollection::PerformSanityChecks(bool deep) const
 {
-    if (!m_pManifests)
-        return m_nCount == 0;
-    if (!deep || m_nCount == 0)
-        return true;
-    for (uint64_t i = 0; i < m_nCount; ++i) {
-        if (!m_pManifests[i].m_pNode || !m_pManifests[i].m_pNode->PerformSanityChecks(true))
-            return false;
-    }
-    return true;
+    return GalleryNodeList::SanityChecks(m_pManifests, m_nCount, deep);
 }

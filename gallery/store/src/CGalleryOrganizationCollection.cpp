@@ -78,12 +78,8 @@ unsigned long CGalleryOrganizationCollection::IndexOf(const wchar_t* identifier)
 {
     if (!identifier)
         return kNone;
-    for (uint64_t i = 0; i < m_nCount; ++i) {
-        const CGalleryOrganization* organization = m_pOrganizations[i].m_pOrganization;
-        if (organization && CGallery::CompareStrings(organization->GetIdentifier(), identifier) == 0)
-            return static_cast<unsigned long>(i);
-    }
-    return kNone;
+    const uint64_t index = GalleryNodeList::FindIdentifier(m_pOrganizations, m_nCount, identifier);
+    return index == m_nCount ? kNone : static_cast<unsigned long>(index);
 }
 
 bool CGalleryOrganizationCollection::Contains(const wchar_t* identifier) const
@@ -99,11 +95,8 @@ CGalleryOrganization* CGalleryOrganizationCollection::GetByIdentifier(const wcha
 
 unsigned long CGalleryOrganizationCollection::IndexOf(const CGalleryOrganization* organization) const
 {
-    for (uint64_t i = 0; i < m_nCount; ++i) {
-        if (m_pOrganizations[i].m_pOrganization == organization)
-            return static_cast<unsigned long>(i);
-    }
-    return kNone;
+    const uint64_t index = GalleryNodeList::Find(m_pOrganizations, m_nCount, organization);
+    return index == m_nCount ? kNone : static_cast<unsigned long>(index);
 }
 
 bool CGalleryOrganizationCollection::Contains(const CGalleryOrganization* organization) const
@@ -115,17 +108,12 @@ HRESULT CGalleryOrganizationCollection::Add(CGalleryOrganization* organization)
 {
     if (!organization)
         return E_INVALIDARG;
-    // The memory functions get copies of the fields: a list in a cache block
-    // may lie at a 4-byte offset, too loose for a pointer to its 8-byte
-    // fields.
     CGalleryOrganizationSlot* slots = m_pOrganizations;
-    const HRESULT hr
-        = CGallery::ReallocateMemory(m_nCount, m_nCount + 1, sizeof(CGalleryOrganizationSlot), &slots);
-    if (FAILED(hr))
-        return hr;
+    uint64_t count = m_nCount;
+    const HRESULT hr = GalleryNodeList::Insert(&slots, &count, count, organization);
     m_pOrganizations = slots;
-    m_pOrganizations[m_nCount++].m_pOrganization = organization;
-    return S_OK;
+    m_nCount = count;
+    return hr;
 }
 
 HRESULT CGalleryOrganizationCollection::AddRange(const CGalleryOrganizationCollection* other)
@@ -164,16 +152,7 @@ void CGalleryOrganizationCollection::RemoveAll()
 
 bool CGalleryOrganizationCollection::PerformSanityChecks(bool deep) const
 {
-    if (!m_pOrganizations)
-        return m_nCount == 0;
-    if (!deep || m_nCount == 0)
-        return true;
-    for (uint64_t i = 0; i < m_nCount; ++i) {
-        if (!m_pOrganizations[i].m_pOrganization
-            || !m_pOrganizations[i].m_pOrganization->PerformSanityChecks(true))
-            return false;
-    }
-    return true;
+    return GalleryNodeList::SanityChecks(m_pOrganizations, m_nCount, deep);
 }
 
 CGalleryOrganizationEnumerator CGalleryOrganizationCollection::GetEnumerator() const

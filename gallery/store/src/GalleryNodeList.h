@@ -1,10 +1,15 @@
 #pragma once
 
-// The cache form shared by the node lists (organizations, folders, items):
-// the list record (array reference at 0, count at 8, for items the capacity
-// at 16, written equal to the count), then the pointer array, then each
-// node's subtree, each array slot linked just before its node is written.
+// What the node lists (manifests, organizations, folders, items) share:
+// their arrays of node slots, looked through and grown alike, and the cache
+// form of the three that are cached: the list record (array reference at 0,
+// count at 8, for items the capacity at 16, written equal to the count),
+// then the pointer array, then each node's subtree, each array slot linked
+// just before its node is written.
 
+#include "CGallery.h"
+#include "CGalleryNodeEnumerator.h"
+#include "CGalleryOrganizationEnumerator.h"
 #include "GalleryCacheFixup.h"
 #include "GalleryCacheWrite.h"
 
@@ -12,6 +17,67 @@
 #include <cstring>
 
 namespace GalleryNodeList {
+
+template <class T> T* NodeOf(const CGalleryNodeSlot<T>& slot)
+{
+    return slot.m_pNode;
+}
+inline CGalleryOrganization* NodeOf(const CGalleryOrganizationSlot& slot)
+{
+    return slot.m_pOrganization;
+}
+
+// The first slot holding node; count when none does.
+template <class Slot, class Node> uint64_t Find(const Slot* slots, uint64_t count, const Node* node)
+{
+    for (uint64_t i = 0; i < count; ++i) {
+        if (NodeOf(slots[i]) == node)
+            return i;
+    }
+    return count;
+}
+
+// The first node whose identifier is equal by CGallery::CompareStrings;
+// count when none is.
+template <class Slot> uint64_t FindIdentifier(const Slot* slots, uint64_t count, const wchar_t* identifier)
+{
+    for (uint64_t i = 0; i < count; ++i) {
+        const auto* node = NodeOf(slots[i]);
+        if (node && CGallery::CompareStrings(node->GetIdentifier(), identifier) == 0)
+            return i;
+    }
+    return count;
+}
+
+// No array exactly when empty; with deep, every node there and sound.
+template <class Slot> bool SanityChecks(const Slot* slots, uint64_t count, bool deep)
+{
+    if (!slots)
+        return count == 0;
+    if (!deep)
+        return true;
+    for (uint64_t i = 0; i < count; ++i) {
+        const auto* node = NodeOf(slots[i]);
+        if (!node || !node->PerformSanityChecks(true))
+            return false;
+    }
+    return true;
+}
+
+// Puts node before element index (index <= count), the array one longer.
+// The caller passes copies of its fields: a list in a cache block may lie
+// at a 4-byte offset, too loose for pointers to its 8-byte fields.
+template <class Slot, class Node> HRESULT Insert(Slot** slots, uint64_t* count, uint64_t index, Node* node)
+{
+    HRESULT hr = CGallery::ReallocateMemory(*count, *count + 1, sizeof(Slot), slots);
+    if (FAILED(hr))
+        return hr;
+    std::memmove(*slots + index + 1, *slots + index, (*count - index) * sizeof(Slot));
+    Node* stored = node;
+    std::memcpy(*slots + index, &stored, sizeof stored);
+    ++*count;
+    return S_OK;
+}
 
 // nodeAt(i) gives element i; writeNode(node) writes its subtree.
 template <class NodeAt, class WriteNode>
