@@ -5,7 +5,6 @@
 GalleryCacheFixup::GalleryCacheFixup(unsigned char* base, unsigned long length)
     : m_image(base, length)
     , m_base(base)
-    , m_length(length)
     , m_cursor(GalleryCacheImage::ObjectAreaOffset)
 {
 }

@@ -83,6 +83,5 @@ private:
 
     GalleryCacheImage m_image;
     unsigned char* m_base;
-    unsigned long m_length;
     uint64_t m_cursor;
 };
