@@ -424,3 +424,24 @@ TEST_F(GalleryManifestCacheTest, WorksUnderAHomeWhoseNameIsNotUtf8)
     EXPECT_EQ(stat((home + "/.Orvan Technologies Inc/Orvan Board Software/Gallery/x.cache").c_str(), &info), 0);
     setenv("HOME", oldHome.c_str(), 1);
 }
+
+TEST_F(GalleryManifestCacheTest, CloseReportsAFailedCommit)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders";
+    // The folder turns read-only between writing and Close: the new file
+    // cannot be put in place, and Close must say so.
+    const COrvanDirectoryPath folder = CGallery::GetCacheFolderPath();
+    const COrvanFilePath target = folder.CreateFilePath(CAtlString(L"late.cache"));
+    CGallerySerializationStream* stream = nullptr;
+    ASSERT_EQ(CGallerySerializationStream::CreateInstance(&stream), S_OK);
+    ASSERT_EQ(stream->Open(target, true), S_OK);
+    EXPECT_EQ(stream->Write(0xabcdul), S_OK);
+    ASSERT_EQ(chmod(folder.GetDirectoryPathStringA_UTF8().GetString(), 0555), 0);
+    EXPECT_EQ(stream->Close(), E_FAIL);
+    chmod(folder.GetDirectoryPathStringA_UTF8().GetString(), 0755);
+    CGallerySerializationStream::DeleteInstance(&stream);
+    // (The staged temporary file could not be removed from the read-only
+    // folder either; it is hidden and never taken for a cache.)
+    EXPECT_FALSE(target.FileExists());
+}
