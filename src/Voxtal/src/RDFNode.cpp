@@ -1,5 +1,8 @@
 #include "Voxtal/RDFNode.h"
 
+#include "RDFNative.h"
+#include "Voxtal/ByteBuffer.h"
+#include "Voxtal/Globals.h"
 #include "Voxtal/Namespaces.h"
 #include "Voxtal/QName.h"
 
@@ -59,6 +62,23 @@ std::u16string Escaped(std::u16string_view value)
 
 } // namespace
 
+namespace RdfNative {
+
+std::string Utf8(const char16_t* text)
+{
+    if (!text || !*text)
+        return {};
+    const ByteBuffer bytes = UTF16to8(text);
+    return std::string(static_cast<const char*>(bytes), static_cast<size_t>(*bytes.Length));
+}
+
+StringBuffer FromUtf8(const unsigned char* text)
+{
+    return text ? UTF8to16(text, 0, -1) : StringBuffer(u"");
+}
+
+} // namespace RdfNative
+
 RDF::Node::Node()
     : Text(&m_text)
     , Language(&m_language)
@@ -66,6 +86,31 @@ RDF::Node::Node()
     , Type(&m_type)
     , m_type(Types::Literal)
 {
+}
+
+RDF::Node::Node(NativeTerm* handle, bool owns)
+    : Node()
+{
+    if (!handle)
+        return;
+    m_handle = handle;
+    m_owns = owns;
+    librdf_node* node = RdfNative::ToRedland(handle);
+    boost::recursive_mutex::scoped_lock lock(worldMutex);
+    if (librdf_node_is_literal(node)) {
+        m_text = RdfNative::FromUtf8(librdf_node_get_literal_value(node));
+        if (const char* language = librdf_node_get_literal_value_language(node))
+            m_language = RdfNative::FromUtf8(reinterpret_cast<const unsigned char*>(language));
+        if (librdf_uri* datatype = librdf_node_get_literal_value_datatype_uri(node))
+            m_datatype = RdfNative::FromUtf8(librdf_uri_as_string(datatype));
+    } else if (librdf_node_is_blank(node)) {
+        m_type = Types::Blank;
+        m_text = RdfNative::FromUtf8(librdf_node_get_blank_identifier(node));
+    } else if (librdf_node_is_resource(node)) {
+        m_type = Types::Uri;
+        if (librdf_uri* uri = librdf_node_get_uri(node))
+            m_text = RdfNative::FromUtf8(librdf_uri_as_string(uri));
+    }
 }
 
 RDF::Node::Node(const char16_t* text, Types::Enumeration type)
@@ -99,6 +144,9 @@ RDF::Node::Node(const Node& other)
 
 RDF::Node& RDF::Node::operator=(const Node& other)
 {
+    if (this == &other)
+        return *this;
+    Release();
     m_type = other.m_type;
     m_text = other.m_text;
     m_language = other.m_language;
@@ -106,7 +154,56 @@ RDF::Node& RDF::Node::operator=(const Node& other)
     return *this;
 }
 
-RDF::Node::~Node() = default;
+RDF::Node::~Node()
+{
+    Release();
+}
+
+void RDF::Node::Release()
+{
+    if (m_handle && m_owns) {
+        boost::recursive_mutex::scoped_lock lock(worldMutex);
+        librdf_free_node(RdfNative::ToRedland(m_handle));
+    }
+    m_handle = nullptr;
+    m_owns = false;
+}
+
+bool RDF::Node::MakeNode()
+{
+    if (m_handle)
+        return true;
+    if (m_type != Types::Uri && m_type != Types::Blank && m_type != Types::Literal)
+        return false;
+    const Globals globals;
+    boost::recursive_mutex::scoped_lock lock(worldMutex);
+    if (!world)
+        return false;
+    const std::string text = RdfNative::Utf8(m_text);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.c_str());
+    librdf_node* node = nullptr;
+    if (m_type == Types::Uri) {
+        node = librdf_new_node_from_uri_string(world, bytes);
+    } else if (m_type == Types::Blank) {
+        // An empty identifier asks Redland for a fresh one.
+        node = librdf_new_node_from_blank_identifier(world, text.empty() ? nullptr : bytes);
+    } else {
+        const std::string language = RdfNative::Utf8(m_language);
+        const std::string datatype = RdfNative::Utf8(m_datatype);
+        const char* lang = language.empty() ? nullptr : language.c_str();
+        if (datatype.size() < 2) {
+            node = librdf_new_node_from_literal(world, bytes, lang, 0);
+        } else if (librdf_uri* uri = librdf_new_uri(world, reinterpret_cast<const unsigned char*>(datatype.c_str()))) {
+            node = librdf_new_node_from_typed_literal(world, bytes, lang, uri);
+            librdf_free_uri(uri);
+        }
+    }
+    if (!node)
+        return false;
+    m_handle = RdfNative::FromRedland(node);
+    m_owns = true;
+    return true;
+}
 
 bool RDF::Node::operator==(const char16_t* text) const
 {

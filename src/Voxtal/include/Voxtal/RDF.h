@@ -7,6 +7,10 @@
 #include <boost/thread/recursive_mutex.hpp>
 
 struct librdf_world_s;
+struct librdf_model_s;
+struct librdf_storage_s;
+struct librdf_query_s;
+struct librdf_query_results_s;
 
 namespace Voxtal {
 
@@ -20,6 +24,17 @@ public:
     class Results;
     class Predicate;
     class Graph;
+
+    // Opaque stand-ins for Redland's term and statement types, which are
+    // unnamed structs and cannot be declared ahead; the library converts.
+    struct NativeTerm;
+    struct NativeStatement;
+
+    // Says whether a graph operation takes worldMutex itself (Take) or runs
+    // inside a caller that already holds it (any other value).
+    struct LockWorldFlag {
+        enum Enumeration { Take = 0, Held = 1 };
+    };
 
     // The first holder creates and opens the world; the last one frees it.
     RDF();

@@ -2,7 +2,8 @@
 
 // An RDF term kept as text: a URI, blank-node identifier, literal value or
 // variable name with a literal's language or datatype. The Redland node is
-// made from these texts when a graph needs it (not yet on this platform).
+// made from these texts when a graph needs it (MakeNode). A copy takes the
+// texts only, never the Redland node.
 
 #include "Voxtal/RDF.h"
 #include "Voxtal/StringBuffer.h"
@@ -16,6 +17,9 @@ public:
     };
 
     Node();
+    // Wraps a Redland node and reads its type and texts; with owns, the node
+    // releases it when destroyed. Null gives an empty literal.
+    Node(NativeTerm* handle, bool owns);
     // A URI given as a prefixed name with a bound prefix is expanded.
     Node(const char16_t* text, Types::Enumeration type);
     // A literal; the qualifier is a datatype when it starts with "xsd:",
@@ -27,6 +31,12 @@ public:
 
     bool operator==(const char16_t* text) const;
     operator const char16_t*() const;
+    // The Redland node; null before MakeNode.
+    operator NativeTerm*() const { return m_handle; }
+
+    // Makes the Redland node from the texts when there is none. False for a
+    // variable or when Redland refuses the texts.
+    bool MakeNode();
 
     // N-Triples form with literals escaped; the empty text when the node
     // cannot be written safely (a URI with characters N-Triples forbids, a
@@ -39,6 +49,10 @@ public:
     const Types::Enumeration* const Type;
 
 private:
+    void Release();
+
+    bool m_owns = false;
+    NativeTerm* m_handle = nullptr;
     Types::Enumeration m_type;
     StringBuffer m_text;
     StringBuffer m_language;

@@ -1,0 +1,116 @@
+#include "Voxtal/RDFTriple.h"
+
+#include "RDFNative.h"
+#include "Voxtal/Globals.h"
+
+namespace Voxtal {
+
+namespace {
+
+boost::shared_ptr<RDF::Node> PartOf(librdf_node* term)
+{
+    if (!term)
+        return {};
+    librdf_node* own = librdf_new_node_from_node(term);
+    return boost::shared_ptr<RDF::Node>(new RDF::Node(RdfNative::FromRedland(own), own != nullptr));
+}
+
+boost::shared_ptr<RDF::Node> ObjectOf(const char16_t* object, RDF::Node::Types::Enumeration type, const char16_t* qualifier)
+{
+    if (type == RDF::Node::Types::Literal && qualifier && *qualifier)
+        return boost::shared_ptr<RDF::Node>(new RDF::Node(object, qualifier));
+    return boost::shared_ptr<RDF::Node>(new RDF::Node(object, type));
+}
+
+} // namespace
+
+RDF::Triple::Triple(NativeStatement* statement, bool owns)
+    : m_statement(statement)
+    , m_owns(owns && statement)
+    , SubjectNode(&m_subject)
+    , PredicateNode(&m_predicate)
+    , ObjectNode(&m_object)
+{
+    if (!statement)
+        return;
+    boost::recursive_mutex::scoped_lock lock(worldMutex);
+    librdf_statement* s = RdfNative::ToRedland(statement);
+    m_subject = PartOf(librdf_statement_get_subject(s));
+    m_predicate = PartOf(librdf_statement_get_predicate(s));
+    m_object = PartOf(librdf_statement_get_object(s));
+}
+
+RDF::Triple::Triple(boost::shared_ptr<Node>& subject, boost::shared_ptr<Node>& predicate, boost::shared_ptr<Node>& object)
+    : m_subject(subject)
+    , m_predicate(predicate)
+    , m_object(object)
+    , SubjectNode(&m_subject)
+    , PredicateNode(&m_predicate)
+    , ObjectNode(&m_object)
+{
+}
+
+RDF::Triple::Triple(const char16_t* subject, const char16_t* predicate, const char16_t* object,
+    Node::Types::Enumeration objectType, const char16_t* qualifier)
+    : Triple(subject, Node::Types::Uri, predicate, object, objectType, qualifier)
+{
+}
+
+RDF::Triple::Triple(const char16_t* subject, Node::Types::Enumeration subjectType, const char16_t* predicate,
+    const char16_t* object, Node::Types::Enumeration objectType, const char16_t* qualifier)
+    : m_subject(new Node(subject, subjectType))
+    , m_predicate(new Node(predicate, Node::Types::Uri))
+    , m_object(ObjectOf(object, objectType, qualifier))
+    , SubjectNode(&m_subject)
+    , PredicateNode(&m_predicate)
+    , ObjectNode(&m_object)
+{
+}
+
+RDF::Triple::~Triple()
+{
+    ReleaseStatement();
+}
+
+void RDF::Triple::ReleaseStatement()
+{
+    if (m_statement && m_owns) {
+        boost::recursive_mutex::scoped_lock lock(worldMutex);
+        librdf_free_statement(RdfNative::ToRedland(m_statement));
+    }
+    m_statement = nullptr;
+    m_owns = false;
+}
+
+bool RDF::Triple::MakeStatement()
+{
+    if (m_statement)
+        return true;
+    const Globals globals;
+    boost::recursive_mutex::scoped_lock lock(worldMutex);
+    if (!world)
+        return false;
+    librdf_node* parts[3] = { nullptr, nullptr, nullptr };
+    const boost::shared_ptr<Node>* nodes[3] = { &m_subject, &m_predicate, &m_object };
+    bool made = true;
+    for (int i = 0; i < 3 && made; ++i) {
+        Node* node = nodes[i]->get();
+        if (!node)
+            continue;
+        made = node->MakeNode() && (parts[i] = librdf_new_node_from_node(RdfNative::ToRedland(*node)));
+    }
+    // The statement takes the parts over, also when it fails to be made.
+    librdf_statement* statement = made ? librdf_new_statement_from_nodes(world, parts[0], parts[1], parts[2]) : nullptr;
+    if (!made) {
+        for (librdf_node* part : parts)
+            if (part)
+                librdf_free_node(part);
+    }
+    if (!statement)
+        return false;
+    m_statement = RdfNative::FromRedland(statement);
+    m_owns = true;
+    return true;
+}
+
+} // namespace Voxtal
