@@ -1,0 +1,617 @@
+#include "Voxtal/RDFGraph.h"
+
+#include "RDFNative.h"
+#include "Voxtal/ByteBuffer.h"
+#include "Voxtal/Globals.h"
+#include "Voxtal/Namespaces.h"
+#include "Voxtal/RDFGraphStore.h"
+#include "Voxtal/StringList.h"
+#include "Voxtal/TextUtilities.h"
+#include "Voxtal/XPathVariables.h"
+#include "Voxtal/XmlSchema.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string_view>
+#include <unordered_set>
+
+namespace Voxtal {
+
+using Lock = boost::recursive_mutex::scoped_lock;
+
+namespace RdfNative {
+
+namespace {
+
+// Sets a raptor parser option through librdf and reads it back: librdf
+// passes options on to raptor by the URI raptor publishes for each.
+bool SetParserOption(librdf_parser* parser, raptor_option option, const char* value)
+{
+    raptor_world* raptor = librdf_world_get_raptor(RDF::world);
+    raptor_option_description* description
+        = raptor ? raptor_world_get_option_description(raptor, RAPTOR_DOMAIN_PARSER, option) : nullptr;
+    if (!description)
+        return false;
+    bool set = false;
+    if (librdf_node* node = librdf_new_node_from_literal(RDF::world, reinterpret_cast<const unsigned char*>(value), nullptr, 0)) {
+        set = librdf_parser_set_feature(parser, description->uri, node) == 0;
+        librdf_free_node(node);
+    }
+    if (set) {
+        librdf_node* now = librdf_parser_get_feature(parser, description->uri);
+        const unsigned char* text = now ? librdf_node_get_literal_value(now) : nullptr;
+        set = text && std::strcmp(reinterpret_cast<const char*>(text), value) == 0;
+        if (now)
+            librdf_free_node(now);
+    }
+    raptor_free_option_description(description);
+    return set;
+}
+
+} // namespace
+
+librdf_parser* NewSafeParser()
+{
+    librdf_parser* parser = RDF::world ? librdf_new_parser(RDF::world, "rdfxml", nullptr, nullptr) : nullptr;
+    if (!parser)
+        return nullptr;
+    if (!SetParserOption(parser, RAPTOR_OPTION_NO_NET, "1") || !SetParserOption(parser, RAPTOR_OPTION_NO_FILE, "1")
+        || !SetParserOption(parser, RAPTOR_OPTION_LOAD_EXTERNAL_ENTITIES, "0")) {
+        librdf_free_parser(parser);
+        return nullptr;
+    }
+    return parser;
+}
+
+librdf_stream* ParseBytes(librdf_parser* parser, const unsigned char* bytes, size_t length, const char* base)
+{
+    if (!parser || !bytes || length == 0)
+        return nullptr;
+    librdf_uri* uri = librdf_new_uri(RDF::world, reinterpret_cast<const unsigned char*>(base ? base : BaseUri));
+    if (!uri)
+        return nullptr;
+    librdf_stream* stream = librdf_parser_parse_counted_string_as_stream(parser, bytes, length, uri);
+    librdf_free_uri(uri);
+    return stream;
+}
+
+} // namespace RdfNative
+
+namespace {
+
+int ParserErrors(librdf_parser* parser)
+{
+    librdf_uri* feature = librdf_new_uri(RDF::world, reinterpret_cast<const unsigned char*>(LIBRDF_PARSER_FEATURE_ERROR_COUNT));
+    librdf_node* count = feature ? librdf_parser_get_feature(parser, feature) : nullptr;
+    int errors = 1;
+    if (count) {
+        if (const unsigned char* text = librdf_node_get_literal_value(count))
+            errors = std::atoi(reinterpret_cast<const char*>(text));
+        librdf_free_node(count);
+    }
+    if (feature)
+        librdf_free_uri(feature);
+    return errors;
+}
+
+// Owned copies of parsed statements.
+class StatementList {
+public:
+    StatementList() = default;
+    StatementList(const StatementList&) = delete;
+    StatementList& operator=(const StatementList&) = delete;
+    ~StatementList()
+    {
+        for (librdf_statement* s : items)
+            librdf_free_statement(s);
+    }
+    std::vector<librdf_statement*> items;
+};
+
+// Reads the whole stream (and frees it); false when the stream is missing
+// or the parser counted an error, so that half a document is never taken.
+bool Drain(librdf_parser* parser, librdf_stream* stream, StatementList& out)
+{
+    if (!stream)
+        return false;
+    bool ok = true;
+    for (; ok && !librdf_stream_end(stream); librdf_stream_next(stream)) {
+        librdf_statement* s = librdf_stream_get_object(stream);
+        librdf_statement* copy = s ? librdf_new_statement_from_statement(s) : nullptr;
+        if (copy)
+            out.items.push_back(copy);
+        else
+            ok = false;
+    }
+    librdf_free_stream(stream);
+    return ok && ParserErrors(parser) == 0 && RdfNative::LoggedErrors() == 0;
+}
+
+// Parses RDF/XML completely; caller holds worldMutex.
+bool ParseAll(const unsigned char* bytes, size_t length, const char* base, StatementList& out)
+{
+    librdf_parser* parser = RdfNative::NewSafeParser();
+    if (!parser)
+        return false;
+    RdfNative::LoggedErrors() = 0;
+    const bool ok = Drain(parser, RdfNative::ParseBytes(parser, bytes, length, base), out);
+    librdf_free_parser(parser);
+    return ok;
+}
+
+bool AddAll(librdf_model* model, const StatementList& statements)
+{
+    if (!model)
+        return false;
+    bool ok = true;
+    for (librdf_statement* s : statements.items)
+        ok = librdf_model_add_statement(model, s) == 0 && ok;
+    return ok;
+}
+
+void ForEach(librdf_stream* stream, const std::function<void(librdf_statement*)>& each)
+{
+    if (!stream)
+        return;
+    for (; !librdf_stream_end(stream); librdf_stream_next(stream))
+        if (librdf_statement* s = librdf_stream_get_object(stream))
+            each(s);
+    librdf_free_stream(stream);
+}
+
+boost::shared_ptr<RDF::Triple> Detached(librdf_statement* s)
+{
+    librdf_statement* copy = librdf_new_statement_from_statement(s);
+    if (!copy)
+        return {};
+    return boost::shared_ptr<RDF::Triple>(new RDF::Triple(RdfNative::FromRedland(copy), true));
+}
+
+bool Empty(const char16_t* text)
+{
+    return !text || !*text;
+}
+
+struct Visit {
+    std::u16string text;
+    int type;
+    bool operator==(const Visit& other) const { return type == other.type && text == other.text; }
+};
+
+struct VisitHash {
+    size_t operator()(const Visit& v) const
+    {
+        return std::hash<std::u16string_view>()(v.text) * 31 + static_cast<size_t>(v.type);
+    }
+};
+
+} // namespace
+
+RDF::Graph::Graph()
+{
+    Create();
+}
+
+RDF::Graph::Graph(const Graph& other)
+{
+    Create();
+    CopyFrom(other);
+}
+
+RDF::Graph& RDF::Graph::operator=(const Graph& other)
+{
+    if (this == &other)
+        return *this;
+    Lock lock(worldMutex);
+    Destroy();
+    Create();
+    CopyFrom(other);
+    return *this;
+}
+
+RDF::Graph::Graph(TripleList& triples)
+{
+    Create();
+    Add(triples);
+}
+
+RDF::Graph::~Graph()
+{
+    Destroy();
+}
+
+void RDF::Graph::Create()
+{
+    if (!m_globals)
+        m_globals.reset(new Globals);
+    const RDFGraphStore choice = CurrentRDFGraphStore();
+    const char* kind = "trees";
+    const char* options = nullptr;
+    if (choice.kind == RDFGraphStore::Hashes) {
+        kind = "hashes";
+        options = choice.indexPredicates ? "hash-type='memory',index-predicates=1" : "hash-type='memory'";
+    } else if (choice.kind == RDFGraphStore::Memory) {
+        kind = "memory";
+    }
+    const std::string name = RdfNative::Utf8(NewId(u"graph."));
+    Lock lock(worldMutex);
+    if (!world)
+        return;
+    m_storage = librdf_new_storage(world, kind, name.c_str(), options);
+    if (m_storage)
+        m_model = librdf_new_model(world, m_storage, nullptr);
+}
+
+void RDF::Graph::Destroy()
+{
+    Lock lock(worldMutex);
+    if (m_model)
+        librdf_free_model(m_model);
+    if (m_storage)
+        librdf_free_storage(m_storage);
+    m_model = nullptr;
+    m_storage = nullptr;
+}
+
+void RDF::Graph::CopyFrom(const Graph& other)
+{
+    Lock lock(worldMutex);
+    if (!m_model || !other.m_model)
+        return;
+    ForEach(librdf_model_as_stream(other.m_model), [this](librdf_statement* s) { librdf_model_add_statement(m_model, s); });
+}
+
+RDF::Graph::operator librdf_model_s*() const
+{
+    Lock lock(worldMutex);
+    return m_model;
+}
+
+RDF::Graph::operator librdf_storage_s*() const
+{
+    Lock lock(worldMutex);
+    return m_storage;
+}
+
+boost::shared_ptr<RDF::Graph> RDF::Graph::FromFile(const char16_t* path, int format)
+{
+    if (format != SerializationFormats::RdfXml || Empty(path))
+        return {};
+    // Read here rather than by the parser, which is not let near files.
+    const ByteBuffer bytes = BytesFromFile(path);
+    if (!bytes)
+        return {};
+    boost::shared_ptr<Graph> graph(new Graph);
+    Lock lock(worldMutex);
+    const std::string file = RdfNative::Utf8(path);
+    librdf_uri* base = librdf_new_uri_from_filename(world, file.c_str());
+    if (!base)
+        return {};
+    const std::string baseText = reinterpret_cast<const char*>(librdf_uri_as_string(base));
+    librdf_free_uri(base);
+    StatementList statements;
+    if (!ParseAll(bytes, static_cast<size_t>(*bytes.Length), baseText.c_str(), statements)
+        || !AddAll(graph->m_model, statements))
+        return {};
+    return graph;
+}
+
+boost::shared_ptr<RDF::Graph> RDF::Graph::FromXmlDocument(const boost::shared_ptr<XmlDocument>& document)
+{
+    if (!document)
+        return {};
+    boost::shared_ptr<Graph> graph(new Graph);
+    const ByteBuffer text = XmlSchema::PrintDocUTF8(document, true);
+    if (!text)
+        return {};
+    if (!graph->Add(text))
+        return {};
+    return graph;
+}
+
+bool RDF::Graph::Add(const ByteBuffer& bytes)
+{
+    if (!bytes)
+        return false;
+    // The bytes are read as a zero-terminated text.
+    const unsigned char* data = bytes;
+    const size_t length = strnlen(reinterpret_cast<const char*>(data), static_cast<size_t>(*bytes.Length));
+    Lock lock(worldMutex);
+    StatementList statements;
+    return m_model && ParseAll(data, length, nullptr, statements) && AddAll(m_model, statements);
+}
+
+bool RDF::Graph::ifContains(const ByteBuffer& bytes)
+{
+    if (!bytes)
+        return false;
+    const unsigned char* data = bytes;
+    const size_t length = strnlen(reinterpret_cast<const char*>(data), static_cast<size_t>(*bytes.Length));
+    Lock lock(worldMutex);
+    StatementList statements;
+    if (!m_model || !ParseAll(data, length, nullptr, statements))
+        return false;
+    for (librdf_statement* s : statements.items) {
+        librdf_stream* found = librdf_model_find_statements(m_model, s);
+        const bool any = found && !librdf_stream_end(found);
+        if (found)
+            librdf_free_stream(found);
+        if (any)
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+// Serializer for a format, or null; declares the binding prefixes. The
+// "xml" prefix is XML's own and never declared.
+librdf_serializer* NewSerializer(int format, const XPathVariables& bindings)
+{
+    librdf_serializer* serializer = nullptr;
+    if (format == RDF::Graph::SerializationFormats::NTriples)
+        serializer = librdf_new_serializer(RDF::world, "ntriples", nullptr, nullptr);
+    else if (format == RDF::Graph::SerializationFormats::RdfXml)
+        serializer = librdf_new_serializer(RDF::world, "rdfxml", "application/rdf+xml", nullptr);
+    else if (format == RDF::Graph::RdfXmlAbbrev)
+        serializer = librdf_new_serializer(RDF::world, "rdfxml-abbrev", "application/rdf+xml", nullptr);
+    if (!serializer)
+        return nullptr;
+    if (format == RDF::Graph::RdfXmlAbbrev) {
+        raptor_world* raptor = librdf_world_get_raptor(RDF::world);
+        if (raptor_option_description* indent
+            = raptor_world_get_option_description(raptor, RAPTOR_DOMAIN_SERIALIZER, RAPTOR_OPTION_WRITER_AUTO_INDENT)) {
+            if (librdf_node* one = librdf_new_node_from_literal(RDF::world, reinterpret_cast<const unsigned char*>("1"), nullptr, 0)) {
+                librdf_serializer_set_feature(serializer, indent->uri, one);
+                librdf_free_node(one);
+            }
+            raptor_free_option_description(indent);
+        }
+    }
+    for (int i = 0; i < *bindings.Count; ++i) {
+        const XPathVariables::Entry& entry = bindings(i);
+        if (entry.Key == u"xml" || !entry.Value)
+            continue;
+        const std::string prefix = RdfNative::Utf8(entry.Key);
+        const std::string uri = RdfNative::Utf8(entry.Value);
+        if (librdf_uri* ns = librdf_new_uri(RDF::world, reinterpret_cast<const unsigned char*>(uri.c_str()))) {
+            librdf_serializer_set_namespace(serializer, ns, prefix.empty() ? nullptr : prefix.c_str());
+            librdf_free_uri(ns);
+        }
+    }
+    return serializer;
+}
+
+std::string SerializeModel(librdf_model* model, int format, const XPathVariables& bindings, bool& ok)
+{
+    ok = false;
+    librdf_serializer* serializer = model ? NewSerializer(format, bindings) : nullptr;
+    if (!serializer)
+        return {};
+    size_t length = 0;
+    unsigned char* text = librdf_serializer_serialize_model_to_counted_string(serializer, nullptr, model, &length);
+    librdf_free_serializer(serializer);
+    if (!text)
+        return {};
+    std::string out(reinterpret_cast<const char*>(text), length);
+    librdf_free_memory(text);
+    ok = true;
+    return out;
+}
+
+} // namespace
+
+bool RDF::Graph::Serialize(std::FILE* file, int format, const XPathVariables& bindings)
+{
+    if (!file || (format != SerializationFormats::RdfXml && format != SerializationFormats::NTriples))
+        return false;
+    bool ok = false;
+    std::string text;
+    {
+        Lock lock(worldMutex);
+        text = SerializeModel(m_model, format, bindings, ok);
+    }
+    return ok && std::fwrite(text.data(), 1, text.size(), file) == text.size();
+}
+
+StringBuffer RDF::Graph::Serialize(int format, const XPathVariables& bindings)
+{
+    bool ok = false;
+    std::string text;
+    {
+        Lock lock(worldMutex);
+        text = SerializeModel(m_model, format, bindings, ok);
+    }
+    if (!ok || text.empty())
+        return StringBuffer(u"");
+    return UTF8to16(text.data(), 0, static_cast<int>(text.size()));
+}
+
+int RDF::Graph::Add(TripleList& triples)
+{
+    Lock lock(worldMutex);
+    if (!m_model)
+        return 0;
+    int added = 0;
+    for (const boost::shared_ptr<Triple>& triple : triples) {
+        if (triple && triple->MakeStatement()
+            && librdf_model_add_statement(m_model, RdfNative::ToRedland(*triple)) == 0)
+            ++added;
+    }
+    return added;
+}
+
+bool RDF::Graph::Remove(const char16_t* subject)
+{
+    if (Empty(subject))
+        return false;
+    boost::shared_ptr<Node> s(new Node(subject, Node::Types::Uri)), none;
+    Triple pattern(s, none, none);
+    Lock lock(worldMutex);
+    if (!m_model || !pattern.MakeStatement())
+        return false;
+    StatementList matches;
+    ForEach(librdf_model_find_statements(m_model, RdfNative::ToRedland(pattern)),
+        [&matches](librdf_statement* found) {
+            if (librdf_statement* copy = librdf_new_statement_from_statement(found))
+                matches.items.push_back(copy);
+        });
+    for (librdf_statement* match : matches.items)
+        librdf_model_remove_statement(m_model, match);
+    return true;
+}
+
+int RDF::Graph::Remove(TripleList& triples)
+{
+    Lock lock(worldMutex);
+    if (!m_model)
+        return 0;
+    int removed = 0;
+    for (const boost::shared_ptr<Triple>& triple : triples) {
+        if (!triple || !triple->MakeStatement())
+            continue;
+        StatementList matches;
+        ForEach(librdf_model_find_statements(m_model, RdfNative::ToRedland(*triple)),
+            [&matches](librdf_statement* found) {
+                if (librdf_statement* copy = librdf_new_statement_from_statement(found))
+                    matches.items.push_back(copy);
+            });
+        for (librdf_statement* match : matches.items)
+            if (librdf_model_remove_statement(m_model, match) == 0)
+                ++removed;
+        triple->ReleaseStatement();
+    }
+    return removed;
+}
+
+int RDF::Graph::FindTriples(TripleList& results, const char16_t* subject, Node::Types::Enumeration subjectType,
+    const char16_t* predicate, const char16_t* object, Node::Types::Enumeration objectType,
+    const char16_t* qualifier, LockWorldFlag::Enumeration lock)
+{
+    Lock held(worldMutex, boost::defer_lock);
+    if (lock == LockWorldFlag::Take)
+        held.lock();
+    if (!m_model)
+        return 0;
+    const size_t before = results.size();
+    const auto append = [&results](librdf_statement* s) {
+        if (boost::shared_ptr<Triple> triple = Detached(s))
+            results.push_back(triple);
+    };
+    if (Empty(subject) && Empty(predicate) && Empty(object)) {
+        ForEach(librdf_model_as_stream(m_model), append);
+        return static_cast<int>(results.size() - before);
+    }
+    boost::shared_ptr<Node> s, p, o;
+    if (!Empty(subject))
+        s.reset(new Node(subject, subjectType));
+    if (!Empty(predicate))
+        p.reset(new Node(predicate, Node::Types::Uri));
+    if (!Empty(object))
+        o.reset(objectType == Node::Types::Literal && qualifier ? new Node(object, qualifier) : new Node(object, objectType));
+    Triple pattern(s, p, o);
+    if (!pattern.MakeStatement())
+        return 0;
+    ForEach(librdf_model_find_statements(m_model, RdfNative::ToRedland(pattern)), append);
+    return static_cast<int>(results.size() - before);
+}
+
+boost::shared_ptr<RDF::Triple> RDF::Graph::FindOneTriple(
+    const char16_t* subject, const char16_t* predicate, Node::Types::Enumeration subjectType)
+{
+    if (Empty(subject) || Empty(predicate))
+        return {};
+    boost::shared_ptr<Node> s(new Node(subject, subjectType)), p(new Node(predicate, Node::Types::Uri)), none;
+    Triple pattern(s, p, none);
+    Lock lock(worldMutex);
+    if (!m_model || !pattern.MakeStatement())
+        return {};
+    boost::shared_ptr<Triple> first;
+    librdf_stream* found = librdf_model_find_statements(m_model, RdfNative::ToRedland(pattern));
+    if (!found)
+        return {};
+    if (!librdf_stream_end(found))
+        if (librdf_statement* statement = librdf_stream_get_object(found))
+            first = Detached(statement);
+    librdf_free_stream(found);
+    return first;
+}
+
+boost::shared_ptr<RDF::Triple> RDF::Graph::FindOneTripleViaIntermediateBlankNode(const char16_t* subject,
+    const char16_t* predicate1, const char16_t* predicate2, Node::Types::Enumeration subjectType)
+{
+    const boost::shared_ptr<Triple> step = FindOneTriple(subject, predicate1, subjectType);
+    if (!step || !*step->ObjectNode)
+        return {};
+    const Node& middle = **step->ObjectNode;
+    return FindOneTriple(middle, predicate2, *middle.Type);
+}
+
+int RDF::Graph::Describe(StringList& nodes, TypeList& types, const boost::shared_ptr<Graph>& out)
+{
+    std::unordered_set<Visit, VisitHash> visited;
+    const auto known = [&nodes, &types] { return std::min<size_t>(static_cast<size_t>(*nodes.Count), types.size()); };
+    for (size_t i = 0; i < known(); ++i) {
+        const char16_t* text = static_cast<const StringList&>(nodes)[static_cast<int>(i)];
+        visited.insert({ text ? text : u"", types[i] });
+    }
+    Lock lock(worldMutex);
+    TripleList found;
+    int total = 0;
+    for (size_t at = 0; at < known(); ++at) {
+        const size_t first = found.size();
+        const StringBuffer subject = nodes[static_cast<int>(at)];
+        total += FindTriples(found, subject, types[at], nullptr, nullptr, Node::Types::Literal, nullptr,
+            LockWorldFlag::Held);
+        for (size_t i = first; i < found.size(); ++i) {
+            const boost::shared_ptr<Node>& object = *found[i]->ObjectNode;
+            if (!object || (*object->Type != Node::Types::Uri && *object->Type != Node::Types::Blank))
+                continue;
+            const char16_t* text = *object;
+            if (visited.insert({ text ? text : u"", *object->Type }).second) {
+                nodes.Add(text);
+                types.push_back(*object->Type);
+            }
+        }
+    }
+    if (out && out->m_model) {
+        for (const boost::shared_ptr<Triple>& triple : found)
+            if (triple->MakeStatement())
+                librdf_model_add_statement(out->m_model, RdfNative::ToRedland(*triple));
+    }
+    return total;
+}
+
+boost::shared_ptr<RDF::Graph> RDF::Graph::Describe(StringList& nodes, TypeList& types)
+{
+    boost::shared_ptr<Graph> out(new Graph);
+    Describe(nodes, types, out);
+    return out;
+}
+
+boost::shared_ptr<RDF::Graph> RDF::Graph::Describe(const char16_t* node, Node::Types::Enumeration type)
+{
+    StringList nodes;
+    nodes.Add(node);
+    TypeList types { type };
+    return Describe(nodes, types);
+}
+
+void RDF::Graph::RemoveAnswers()
+{
+    const Node answer(u"voxtal:answer", Node::Types::Uri);
+    TripleList answers;
+    FindTriples(answers, u"", Node::Types::Blank, answer, nullptr, Node::Types::Literal, nullptr);
+    Remove(answers);
+    for (const boost::shared_ptr<Triple>& triple : answers) {
+        const boost::shared_ptr<Node>& object = *triple->ObjectNode;
+        if (!object || Empty(*object))
+            continue;
+        TripleList under;
+        FindTriples(under, *object, Node::Types::Blank, nullptr, nullptr, Node::Types::Literal, nullptr);
+        Remove(under);
+    }
+}
+
+} // namespace Voxtal

@@ -1,0 +1,319 @@
+#include "Voxtal/ByteBuffer.h"
+#include "Voxtal/Namespaces.h"
+#include "Voxtal/RDFGraph.h"
+#include "Voxtal/RDFGraphStore.h"
+#include "Voxtal/StringList.h"
+#include "Voxtal/XmlSchema.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+using Graph = Voxtal::RDF::Graph;
+using Node = Voxtal::RDF::Node;
+using Triple = Voxtal::RDF::Triple;
+using Voxtal::ByteBuffer;
+using Voxtal::StringBuffer;
+using Types = Voxtal::RDF::Node::Types;
+
+namespace {
+
+std::u16string Text(const StringBuffer& text)
+{
+    const char16_t* p = text;
+    return p ? std::u16string(p) : std::u16string();
+}
+
+boost::shared_ptr<Triple> T(const char16_t* s, Types::Enumeration st, const char16_t* p, const char16_t* o,
+    Types::Enumeration ot, const char16_t* q = nullptr)
+{
+    return boost::shared_ptr<Triple>(new Triple(s, st, p, o, ot, q));
+}
+
+ByteBuffer Bytes(const char* text)
+{
+    ByteBuffer bytes;
+    bytes = text;
+    return bytes;
+}
+
+int Count(Graph& graph)
+{
+    Graph::TripleList all;
+    return graph.FindTriples(all, nullptr, Types::Uri, nullptr, nullptr, Types::Literal, nullptr);
+}
+
+// urn:a and urn:b point at each other; urn:a has a blank part with a title.
+class RDFGraphTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Graph::TripleList triples {
+            T(u"urn:a", Types::Uri, u"dc:title", u"A", Types::Literal, u"en"),
+            T(u"urn:a", Types::Uri, u"voxtal:next", u"urn:b", Types::Uri),
+            T(u"urn:b", Types::Uri, u"voxtal:next", u"urn:a", Types::Uri),
+            T(u"urn:b", Types::Uri, u"voxtal:points", u"5", Types::Literal, u"http://www.w3.org/2001/XMLSchema#integer"),
+            T(u"urn:a", Types::Uri, u"voxtal:part", u"p1", Types::Blank),
+            T(u"p1", Types::Blank, u"dc:title", u"P", Types::Literal),
+            T(u"urn:c", Types::Uri, u"dc:title", u"C", Types::Literal),
+        };
+        graph.reset(new Graph(triples));
+    }
+
+    boost::shared_ptr<Graph> graph;
+};
+
+TEST_F(RDFGraphTest, FindPatterns)
+{
+    EXPECT_EQ(Count(*graph), 7);
+
+    Graph::TripleList found;
+    found.push_back(nullptr); // earlier contents stay
+    EXPECT_EQ(graph->FindTriples(found, nullptr, Types::Uri, u"dc:title", nullptr, Types::Literal, nullptr), 3);
+    EXPECT_EQ(found.size(), 4u);
+    EXPECT_EQ(found[0], nullptr);
+
+    Graph::TripleList ofA;
+    EXPECT_EQ(graph->FindTriples(ofA, u"urn:a", Types::Uri, nullptr, nullptr, Types::Literal, nullptr), 3);
+
+    Graph::TripleList english;
+    ASSERT_EQ(graph->FindTriples(english, nullptr, Types::Uri, u"dc:title", u"A", Types::Literal, u"en"), 1);
+    EXPECT_EQ(Text(*(*english[0]->ObjectNode)->Language), u"en");
+    Graph::TripleList french;
+    EXPECT_EQ(graph->FindTriples(french, nullptr, Types::Uri, u"dc:title", u"A", Types::Literal, u"fr"), 0);
+
+    Graph::TripleList blank;
+    ASSERT_EQ(graph->FindTriples(blank, u"p1", Types::Blank, nullptr, nullptr, Types::Literal, nullptr), 1);
+    EXPECT_EQ(*(*blank[0]->SubjectNode)->Type, Types::Blank);
+    EXPECT_EQ(Text(*(*blank[0]->SubjectNode)->Text), u"p1");
+
+    const boost::shared_ptr<Triple> points = graph->FindOneTriple(u"urn:b", u"voxtal:points", Types::Uri);
+    ASSERT_TRUE(points);
+    EXPECT_EQ(Text(*(*points->ObjectNode)->Datatype), u"http://www.w3.org/2001/XMLSchema#integer");
+
+    EXPECT_FALSE(graph->FindOneTriple(u"urn:a", u"", Types::Uri));
+    EXPECT_FALSE(graph->FindOneTriple(nullptr, u"dc:title", Types::Uri));
+    EXPECT_FALSE(graph->FindOneTriple(u"urn:zzz", u"dc:title", Types::Uri));
+    const boost::shared_ptr<Triple> via
+        = graph->FindOneTripleViaIntermediateBlankNode(u"urn:a", u"voxtal:part", u"dc:title", Types::Uri);
+    ASSERT_TRUE(via);
+    EXPECT_EQ(Text(*(*via->ObjectNode)->Text), u"P");
+    EXPECT_FALSE(graph->FindOneTripleViaIntermediateBlankNode(u"urn:c", u"voxtal:part", u"dc:title", Types::Uri));
+}
+
+// Found triples are copies: they keep datatypes that the text rules of a
+// new node would misread, and outlive the statements they came from.
+TEST_F(RDFGraphTest, FoundTriplesAreDetachedAndExact)
+{
+    Graph::TripleList odd { T(u"urn:d", Types::Uri, u"urn:p", u"x", Types::Literal, u"https://orvan.example/t") };
+    ASSERT_EQ(graph->Add(odd), 1);
+    Graph::TripleList found;
+    ASSERT_EQ(graph->FindTriples(found, u"urn:d", Types::Uri, nullptr, nullptr, Types::Literal, nullptr), 1);
+    // "https://" is not a datatype prefix of the qualifier rule, but it
+    // became one when the node was made.
+    ASSERT_TRUE(odd[0]->MakeStatement());
+    EXPECT_EQ(Text(*(*found[0]->ObjectNode)->Language), Text(*(*odd[0]->ObjectNode)->Language));
+
+    ASSERT_TRUE(graph->Remove(u"urn:d"));
+    EXPECT_EQ(Text(*(*found[0]->ObjectNode)->Text), u"x");
+    Graph again;
+    EXPECT_EQ(again.Add(found), 1);
+}
+
+TEST_F(RDFGraphTest, DescribeFollowsEachNodeOnce)
+{
+    Voxtal::StringList nodes;
+    nodes.Add(u"urn:a");
+    Graph::TypeList types { Types::Uri };
+    const boost::shared_ptr<Graph> out(new Graph);
+    // a: title, next, part; b: next, points; p1: title.
+    EXPECT_EQ(graph->Describe(nodes, types, out), 6);
+    ASSERT_EQ(*nodes.Count, 3);
+    EXPECT_EQ(Text(nodes[1]), u"urn:b");
+    EXPECT_EQ(Text(nodes[2]), u"p1");
+    EXPECT_EQ(types, (Graph::TypeList { Types::Uri, Types::Uri, Types::Blank }));
+    EXPECT_EQ(Count(*out), 6);
+    EXPECT_FALSE(out->FindOneTriple(u"urn:c", u"dc:title", Types::Uri));
+
+    // A literal with the text of a subject is not followed.
+    Graph::TripleList lure { T(u"urn:e", Types::Uri, u"dc:title", u"urn:c", Types::Literal) };
+    graph->Add(lure);
+    const boost::shared_ptr<Graph> e = graph->Describe(u"urn:e", Types::Uri);
+    EXPECT_EQ(Count(*e), 1);
+}
+
+TEST_F(RDFGraphTest, RemoveAnswersGoesOneLevelDown)
+{
+    Graph::TripleList answers {
+        T(u"urn:q", Types::Uri, u"voxtal:answer", u"ans1", Types::Blank),
+        T(u"ans1", Types::Blank, u"voxtal:value", u"B", Types::Literal),
+        T(u"ans1", Types::Blank, u"voxtal:detail", u"deep", Types::Blank),
+        T(u"deep", Types::Blank, u"voxtal:value", u"kept", Types::Literal),
+    };
+    const int before = Count(*graph);
+    graph->RemoveAnswers();
+    EXPECT_EQ(Count(*graph), before);
+    ASSERT_EQ(graph->Add(answers), 4);
+    graph->RemoveAnswers();
+    EXPECT_EQ(Count(*graph), before + 1);
+    EXPECT_TRUE(graph->FindOneTriple(u"deep", u"voxtal:value", Types::Blank));
+    EXPECT_FALSE(graph->FindOneTriple(u"ans1", u"voxtal:value", Types::Blank));
+}
+
+TEST_F(RDFGraphTest, RemoveBySubjectAndPattern)
+{
+    EXPECT_FALSE(graph->Remove(u""));
+    EXPECT_FALSE(graph->Remove(static_cast<const char16_t*>(nullptr)));
+    EXPECT_TRUE(graph->Remove(u"urn:unknown"));
+    EXPECT_EQ(Count(*graph), 7);
+    EXPECT_TRUE(graph->Remove(u"urn:a"));
+    EXPECT_EQ(Count(*graph), 4);
+
+    Graph::TripleList none;
+    EXPECT_EQ(graph->Remove(none), 0);
+    boost::shared_ptr<Node> s, p(new Node(u"voxtal:next", Types::Uri)), o;
+    Graph::TripleList pattern { boost::shared_ptr<Triple>(new Triple(s, p, o)) };
+    EXPECT_EQ(graph->Remove(pattern), 1);
+    EXPECT_EQ(Count(*graph), 3);
+}
+
+TEST_F(RDFGraphTest, FormatsReadBack)
+{
+    const Voxtal::XPathVariables& bindings = Voxtal::Namespaces::Defaults;
+    for (int format : { 0, Graph::RdfXmlAbbrev }) {
+        const StringBuffer text = graph->Serialize(format, bindings);
+        ASSERT_FALSE(text.isEmpty()) << format;
+        Graph back;
+        const ByteBuffer bytes = Voxtal::UTF16to8(text);
+        EXPECT_TRUE(back.Add(bytes)) << format;
+        EXPECT_EQ(Count(back), 7) << format;
+        EXPECT_TRUE(back.FindOneTriple(u"urn:b", u"voxtal:points", Types::Uri)) << format;
+    }
+    const std::u16string lines = Text(graph->Serialize(1, bindings));
+    EXPECT_NE(lines.find(u"<urn:a> <http://purl.org/dc/elements/1.1/title> \"A\"@en ."), std::u16string::npos);
+    EXPECT_TRUE(graph->Serialize(5, bindings).isEmpty());
+
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    EXPECT_FALSE(graph->Serialize(file, 2, bindings));
+    EXPECT_TRUE(graph->Serialize(file, 1, bindings));
+    EXPECT_GT(std::ftell(file), 0L);
+    std::fclose(file);
+}
+
+TEST_F(RDFGraphTest, CopiesHaveTheirOwnStore)
+{
+    Graph copy(*graph);
+    EXPECT_EQ(Count(copy), 7);
+    copy.Remove(u"urn:a");
+    EXPECT_EQ(Count(*graph), 7);
+    Graph assigned;
+    assigned = copy;
+    assigned = assigned;
+    EXPECT_EQ(Count(assigned), 4);
+    EXPECT_NE(static_cast<librdf_model_s*>(assigned), static_cast<librdf_model_s*>(copy));
+}
+
+// A value with a quote, a backslash and line breaks keeps it through
+// N-Triples (as its escaped form) and RDF/XML.
+TEST(RDFGraphLiteralTest, HardLiteralKeepsItsValue)
+{
+    const char16_t* value = u"say \"hi\" \\ then\nnext\r\tend";
+    Graph::TripleList one { T(u"urn:s", Types::Uri, u"dc:title", value, Types::Literal) };
+    Graph graph(one);
+    const std::u16string lines = Text(graph.Serialize(1, Voxtal::Namespaces::Defaults));
+    EXPECT_NE(lines.find(Text((*one[0]->ObjectNode)->FormattedString())), std::u16string::npos) << std::string(lines.begin(), lines.end());
+    Graph back;
+    ASSERT_TRUE(back.Add(Voxtal::UTF16to8(graph.Serialize(0, Voxtal::Namespaces::Defaults))));
+    const boost::shared_ptr<Triple> found = back.FindOneTriple(u"urn:s", u"dc:title", Types::Uri);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(Text(*(*found->ObjectNode)->Text), value);
+}
+
+TEST(RDFGraphStoreKindsTest, EveryStoreHoldsAndFinds)
+{
+    void (*choices[])() = { Voxtal::UseHashRDFGraphStore, Voxtal::UseHashRDFGraphStoreWithIndexPredicate,
+        Voxtal::UseDefaultRDFGraphStore, Voxtal::UseTreeRDFGraphStore };
+    for (auto choose : choices) {
+        choose();
+        Graph::TripleList two { T(u"urn:s", Types::Uri, u"urn:p", u"1", Types::Literal),
+            T(u"urn:t", Types::Uri, u"urn:p", u"2", Types::Literal) };
+        Graph graph(two);
+        ASSERT_NE(static_cast<librdf_model_s*>(graph), nullptr);
+        EXPECT_EQ(Count(graph), 2);
+        Graph::TripleList found;
+        EXPECT_EQ(graph.FindTriples(found, nullptr, Types::Uri, u"urn:p", nullptr, Types::Literal, nullptr), 2);
+    }
+}
+
+TEST(RDFGraphInputTest, BadInputLeavesTheGraphUnchanged)
+{
+    Graph graph;
+    const char* good = "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#' xmlns:dc='http://purl.org/dc/elements/1.1/'>"
+                       "<rdf:Description rdf:about='urn:s'><dc:title>T</dc:title></rdf:Description></rdf:RDF>";
+    ASSERT_TRUE(graph.Add(Bytes(good)));
+    EXPECT_TRUE(graph.ifContains(Bytes(good)));
+    const char* bad[] = {
+        "",
+        "not xml at all",
+        // One good statement before the error: none of it is taken.
+        "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#' xmlns:dc='http://purl.org/dc/elements/1.1/'>"
+        "<rdf:Description rdf:about='urn:x'><dc:title>X</dc:title></rdf:Description>"
+        "<rdf:Description rdf:about='urn:y'><dc:title>Y</dc:title>",
+        "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description rdf:about='urn:z'>"
+        "<rdf:li rdf:resource='urn:q' rdf:parseType='Literal'/></rdf:Description></rdf:RDF>x",
+        "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description rdf:about='urn:\xff\xfe'/></rdf:RDF>",
+    };
+    for (const char* text : bad) {
+        EXPECT_FALSE(graph.Add(Bytes(text))) << text;
+        EXPECT_EQ(Count(graph), 1) << text;
+        EXPECT_FALSE(graph.ifContains(Bytes(text))) << text;
+    }
+    EXPECT_FALSE(Graph::FromFile(u"/nonexistent/file.rdf", 0));
+    EXPECT_FALSE(Graph::FromFile(nullptr, 0));
+    EXPECT_FALSE(Graph::FromXmlDocument(nullptr));
+
+    const std::string path = std::string(std::getenv("TMPDIR")) + "/graph.rdf";
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs(good, file);
+    std::fclose(file);
+    const StringBuffer name = Voxtal::UTF8to16(path.c_str(), 0, -1);
+    EXPECT_FALSE(Graph::FromFile(name, 1));
+    const boost::shared_ptr<Graph> read = Graph::FromFile(name, 0);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(Count(*read), 1);
+
+    const boost::shared_ptr<Graph> fromDoc = Graph::FromXmlDocument(Voxtal::XmlSchema::NewDoc(Bytes(good)));
+    ASSERT_TRUE(fromDoc);
+    EXPECT_TRUE(fromDoc->FindOneTriple(u"urn:s", u"dc:title", Types::Uri));
+}
+
+// All Redland work is serialised by the world lock: two threads each
+// working their own graph do not trip over each other.
+TEST(RDFGraphThreadsTest, TwoThreadsTwoGraphs)
+{
+    const auto work = [](const char16_t* subject, int* count) {
+        Graph graph;
+        for (int i = 0; i < 200; ++i) {
+            const std::u16string object = u"v" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)) + std::u16string(i / 26 + 1, u'x');
+            Graph::TripleList one { T(subject, Types::Uri, u"dc:title", object.c_str(), Types::Literal) };
+            graph.Add(one);
+            Graph::TripleList found;
+            graph.FindTriples(found, subject, Types::Uri, nullptr, nullptr, Types::Literal, nullptr);
+        }
+        graph.Serialize(1, Voxtal::Namespaces::Defaults);
+        *count = Count(graph);
+    };
+    int first = 0, second = 0;
+    std::thread a(work, u"urn:first", &first), b(work, u"urn:second", &second);
+    a.join();
+    b.join();
+    EXPECT_EQ(first, 200);
+    EXPECT_EQ(second, 200);
+}
+
+} // namespace
