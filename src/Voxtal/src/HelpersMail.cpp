@@ -1,6 +1,7 @@
 // The SMTP side of the helpers: the dialogue runs step by step so that a
 // refusal at any step is reported instead of taken for success.
 
+#include "SmtpReply.h"
 #include "Voxtal/Address.h"
 #include "Voxtal/ByteBuffer.h"
 #include "Voxtal/Formatting.h"
@@ -16,6 +17,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <string>
+#include <string_view>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -99,18 +101,10 @@ public:
     int Reply()
     {
         for (;;) {
-            size_t start = 0;
-            for (size_t end; (end = m_in.find("\r\n", start)) != std::string::npos; start = end + 2) {
-                const std::string line = m_in.substr(start, end - start);
-                if (line.size() >= 3 && (line.size() == 3 || line[3] == ' ')) {
-                    m_in.erase(0, end + 2);
-                    const std::string digits = line.substr(0, 3);
-                    if (digits.find_first_not_of("0123456789") != std::string::npos)
-                        return -1;
-                    return std::stoi(digits);
-                }
-            }
-            if (m_in.size() > 65536 || !Wait(POLLIN))
+            const int code = TakeSmtpReply(m_in);
+            if (code != 0)
+                return code;
+            if (!Wait(POLLIN))
                 return -1;
             char area[10000];
             const ssize_t n = ::recv(m_fd, area, sizeof area - 1, 0);
@@ -179,6 +173,24 @@ std::string QuotedFileName(const std::string& name)
 }
 
 } // namespace
+
+int TakeSmtpReply(std::string& buffer)
+{
+    size_t start = 0;
+    for (size_t end; (end = buffer.find("\r\n", start)) != std::string::npos; start = end + 2) {
+        const std::string_view line(buffer.data() + start, end - start);
+        if (line.size() >= 3 && (line.size() == 3 || line[3] == ' ')) {
+            const std::string digits(line.substr(0, 3));
+            buffer.erase(0, end + 2);
+            if (digits.find_first_not_of("0123456789") != std::string::npos)
+                return -1;
+            // "000" is no reply code either, and 0 means "more needed".
+            const int code = std::stoi(digits);
+            return code > 0 ? code : -1;
+        }
+    }
+    return buffer.size() > kMaxSmtpReply ? -1 : 0;
+}
 
 void SetMailServerForTesting(int port, int deadlineMilliseconds)
 {
