@@ -11,6 +11,7 @@
 #include "Voxtal/XmlSchema.h"
 
 #include <algorithm>
+#include <boost/make_shared.hpp>
 #include <cstring>
 #include <functional>
 #include <string_view>
@@ -165,7 +166,7 @@ boost::shared_ptr<RDF::Triple> Detached(librdf_statement* s)
     librdf_statement* copy = librdf_new_statement_from_statement(s);
     if (!copy)
         return {};
-    return boost::shared_ptr<RDF::Triple>(new RDF::Triple(RdfNative::FromRedland(copy), true));
+    return boost::make_shared<RDF::Triple>(RdfNative::FromRedland(copy), true);
 }
 
 bool Empty(const char16_t* text)

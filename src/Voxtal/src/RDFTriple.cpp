@@ -3,6 +3,8 @@
 #include "RDFNative.h"
 #include "Voxtal/Globals.h"
 
+#include <boost/make_shared.hpp>
+
 namespace Voxtal {
 
 namespace {
@@ -12,7 +14,7 @@ boost::shared_ptr<RDF::Node> PartOf(librdf_node* term)
     if (!term)
         return {};
     librdf_node* own = librdf_new_node_from_node(term);
-    return boost::shared_ptr<RDF::Node>(new RDF::Node(RdfNative::FromRedland(own), own != nullptr));
+    return boost::make_shared<RDF::Node>(RdfNative::FromRedland(own), own != nullptr);
 }
 
 boost::shared_ptr<RDF::Node> ObjectOf(const char16_t* object, RDF::Node::Types::Enumeration type, const char16_t* qualifier)
