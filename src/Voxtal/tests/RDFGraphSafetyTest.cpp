@@ -108,7 +108,20 @@ TEST(RDFGraphSafetyTest, NoFileOrAddressIsRead)
         }
         EXPECT_FALSE(listener.Contacted());
     }
-    // Entities of the document itself still work.
+    // Entities of the document itself still work, within bounds.
+    std::string laughs = "<!ENTITY a0 'lollollollollollollollollollol'>";
+    for (int i = 1; i < 10; ++i) {
+        std::string ten;
+        for (int j = 0; j < 10; ++j)
+            ten += "&a" + std::to_string(i - 1) + ";";
+        laughs += "<!ENTITY a" + std::to_string(i) + " '" + ten + "'>";
+    }
+    std::string expanding = "<!DOCTYPE rdf:RDF [" + laughs + "<!ENTITY ext '&a9;'>]>" + body;
+    Graph bomb;
+    Voxtal::ByteBuffer bombBytes;
+    bombBytes = expanding.c_str();
+    EXPECT_FALSE(bomb.Add(bombBytes));
+
     Graph graph;
     Voxtal::ByteBuffer bytes;
     bytes = ("<!DOCTYPE rdf:RDF [<!ENTITY ext 'inside'>]>" + body).c_str();
