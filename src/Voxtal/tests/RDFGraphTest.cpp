@@ -276,7 +276,8 @@ TEST(RDFGraphInputTest, BadInputLeavesTheGraphUnchanged)
     EXPECT_FALSE(Graph::FromFile(nullptr, 0));
     EXPECT_FALSE(Graph::FromXmlDocument(nullptr));
 
-    const std::string path = std::string(std::getenv("TMPDIR")) + "/graph.rdf";
+    // A name that is no plain URI path.
+    const std::string path = std::string(std::getenv("TMPDIR")) + "/lesson graph #1 100%.rdf";
     std::FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
     std::fputs(good, file);
