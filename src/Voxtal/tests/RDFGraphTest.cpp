@@ -212,7 +212,8 @@ TEST_F(RDFGraphTest, CopiesHaveTheirOwnStore)
     EXPECT_EQ(Count(*graph), 7);
     Graph assigned;
     assigned = copy;
-    assigned = assigned;
+    Graph& same = assigned;
+    assigned = same;
     EXPECT_EQ(Count(assigned), 4);
     EXPECT_NE(static_cast<librdf_model_s*>(assigned), static_cast<librdf_model_s*>(copy));
 }
@@ -260,11 +261,11 @@ TEST(RDFGraphInputTest, BadInputLeavesTheGraphUnchanged)
         "",
         "not xml at all",
         // One good statement before the error: none of it is taken.
-        "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#' xmlns:dc='http://purl.org/dc/elements/1.1/'>"
-        "<rdf:Description rdf:about='urn:x'><dc:title>X</dc:title></rdf:Description>"
-        "<rdf:Description rdf:about='urn:y'><dc:title>Y</dc:title>",
-        "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description rdf:about='urn:z'>"
-        "<rdf:li rdf:resource='urn:q' rdf:parseType='Literal'/></rdf:Description></rdf:RDF>x",
+        ("<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#' xmlns:dc='http://purl.org/dc/elements/1.1/'>"
+         "<rdf:Description rdf:about='urn:x'><dc:title>X</dc:title></rdf:Description>"
+         "<rdf:Description rdf:about='urn:y'><dc:title>Y</dc:title>"),
+        ("<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description rdf:about='urn:z'>"
+         "<rdf:li rdf:resource='urn:q' rdf:parseType='Literal'/></rdf:Description></rdf:RDF>x"),
         "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description rdf:about='urn:\xff\xfe'/></rdf:RDF>",
     };
     for (const char* text : bad) {
