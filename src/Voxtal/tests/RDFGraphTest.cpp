@@ -294,6 +294,24 @@ TEST(RDFGraphInputTest, BadInputLeavesTheGraphUnchanged)
     EXPECT_TRUE(fromDoc->FindOneTriple(u"urn:s", u"dc:title", Types::Uri));
 }
 
+// Blank nodes named by the parser are found again by their identifiers.
+TEST(RDFGraphInputTest, ParsedBlankNodesCanBeFollowed)
+{
+    Graph graph;
+    ASSERT_TRUE(graph.Add(Bytes(
+        "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#' xmlns:voxtal='http://orvan.example/2008/voxtal/'>"
+        "<rdf:Description rdf:about='urn:q'><voxtal:answer rdf:parseType='Resource'><voxtal:value>Paris</voxtal:value>"
+        "</voxtal:answer><voxtal:points>5</voxtal:points></rdf:Description></rdf:RDF>")));
+    const boost::shared_ptr<Triple> value
+        = graph.FindOneTripleViaIntermediateBlankNode(u"urn:q", u"voxtal:answer", u"voxtal:value", Types::Uri);
+    ASSERT_TRUE(value);
+    EXPECT_EQ(*(*value->SubjectNode)->Type, Types::Blank);
+    EXPECT_EQ(Text(*(*value->ObjectNode)->Text), u"Paris");
+    EXPECT_EQ(Count(*graph.Describe(u"urn:q", Types::Uri)), 3);
+    graph.RemoveAnswers();
+    EXPECT_EQ(Count(graph), 1);
+}
+
 // All Redland work is serialised by the world lock: two threads each
 // working their own graph do not trip over each other.
 TEST(RDFGraphThreadsTest, TwoThreadsTwoGraphs)
