@@ -9,13 +9,22 @@ namespace Voxtal {
 
 namespace {
 
-boost::shared_ptr<RDF::Node> PartOf(librdf_node* term)
+librdf_node* Reference(librdf_node* term)
 {
-    if (!term)
-        return {};
-    librdf_node* own = librdf_new_node_from_node(term);
-    return boost::make_shared<RDF::Node>(RdfNative::FromRedland(own), own != nullptr);
+    return term ? librdf_new_node_from_node(term) : nullptr;
 }
+
+// The three parts of a wrapped statement in one block; each part's pointer
+// shares it, so any part keeps the others' memory but never a dangling term.
+struct Parts {
+    Parts(librdf_node* s, librdf_node* p, librdf_node* o)
+        : subject(RdfNative::FromRedland(s), s != nullptr)
+        , predicate(RdfNative::FromRedland(p), p != nullptr)
+        , object(RdfNative::FromRedland(o), o != nullptr)
+    {
+    }
+    RDF::Node subject, predicate, object;
+};
 
 boost::shared_ptr<RDF::Node> ObjectOf(const char16_t* object, RDF::Node::Types::Enumeration type, const char16_t* qualifier)
 {
@@ -37,9 +46,18 @@ RDF::Triple::Triple(NativeStatement* statement, bool owns)
         return;
     boost::recursive_mutex::scoped_lock lock(worldMutex);
     librdf_statement* s = RdfNative::ToRedland(statement);
-    m_subject = PartOf(librdf_statement_get_subject(s));
-    m_predicate = PartOf(librdf_statement_get_predicate(s));
-    m_object = PartOf(librdf_statement_get_object(s));
+    librdf_node* subject = librdf_statement_get_subject(s);
+    librdf_node* predicate = librdf_statement_get_predicate(s);
+    librdf_node* object = librdf_statement_get_object(s);
+    const boost::shared_ptr<Parts> parts
+        = boost::make_shared<Parts>(Reference(subject), Reference(predicate), Reference(object));
+    // An absent part stays an empty pointer (a wildcard).
+    if (subject)
+        m_subject = boost::shared_ptr<Node>(parts, &parts->subject);
+    if (predicate)
+        m_predicate = boost::shared_ptr<Node>(parts, &parts->predicate);
+    if (object)
+        m_object = boost::shared_ptr<Node>(parts, &parts->object);
 }
 
 RDF::Triple::Triple(boost::shared_ptr<Node>& subject, boost::shared_ptr<Node>& predicate, boost::shared_ptr<Node>& object)
