@@ -10,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using Voxtal::Helpers::TakeSmtpReply;
-    // The bytes arrive in two pieces, as from two reads.
+    // The bytes arrive split in two, as from two reads.
     const size_t half = size / 2;
     std::string buffer(reinterpret_cast<const char*>(data), half);
     for (int pass = 0; pass < 2; ++pass) {
