@@ -114,6 +114,15 @@ TEST(MessageTest, OpenReopenDrop)
     }
 }
 
+TEST(MessageTest, OpenWithoutAUrl)
+{
+    boost::shared_ptr<Message> message = NewMessage();
+    message->Open(Methods::DELETE, nullptr);
+    EXPECT_EQ(ReadyStates::Open, message->ReadyState);
+    ASSERT_TRUE(message->Url);
+    EXPECT_FALSE(*message->Url->HasHost);
+}
+
 TEST(MessageTest, NotOwnedBySharedPointer)
 {
     Message message;
