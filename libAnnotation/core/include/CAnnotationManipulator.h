@@ -5,21 +5,127 @@
 // through their interfaces and does nothing (or answers the empty value)
 // for null objects.
 
+#include "AnnotationTypes.h"
 #include "CAtlArray.h"
+#include "CAtlString.h"
 #include "CComPtr.h"
 #include "PointF.h"
 #include "RectF.h"
 #include "SizeF.h"
 
+#include <boost/shared_ptr.hpp>
+
 class CAnnotationArray;
 class CBoolProp;
 class IAnnotation4Base;
 class IAnnotation4List;
+class IAnnotation4Parent;
+class IAnnotation4Table;
+class IAnnotationBrowserHost;
+class IAnnotationMathController;
+class IAnnotationOrdering;
+class IFlashAnnotation;
+class IMathDataSet;
+class IUnknown;
 
 class CAnnotationManipulator {
 public:
+    // Type tests: false for a null object.
+    static bool IsTextAnnotation(IAnnotation4Base* object);
+    static bool IsShapeAnnotation(IAnnotation4Base* object);
+    static bool IsCollectionAnnotation(IAnnotation4Base* object);
+    static bool IsRasterImageAnnotation(IAnnotation4Base* object);
+    static bool IsFlashOrVideoAnnotation(IAnnotation4Base* object);
+    static bool IsTableAnnotation(IAnnotation4Base* object);
+    static bool IsLearningObjectAnnotation(IAnnotation4Base* object);
+    static bool IsQuestionTextAnnotation(IAnnotation4Base* object);
+    static bool IsQuestionTextAnnotation(ANNOTATION_TYPE type);
+    static bool IsNumericInputAnnotation(IAnnotation4Base* object);
+    static bool IsShortAnswerOrNumericInputAnnotation(IAnnotation4Base* object);
+    static bool IsShortAnswerOrNumericInputAnnotation(ANNOTATION_TYPE type);
+    static bool IsStudentEditableDecoratedTextAnnotation(IAnnotation4Base* object);
+    static bool IsStudentEditableDecoratedTextAnnotation(ANNOTATION_TYPE type);
+    static bool IsTeacherEditableDecoratedTextAnnotation(IAnnotation4Base* object);
+    static bool IsTeacherEditableDecoratedTextAnnotation(ANNOTATION_TYPE type);
+    static bool IsChoiceOrSelectionAnnotation(IAnnotation4Base* object);
+    static bool IsChoiceOrSelectionAnnotation(ANNOTATION_TYPE type);
+    static bool IsAnnotationStudentsUseToRespond(IAnnotation4Base* object);
+    static bool IsAnnotationStudentsUseToRespond(ANNOTATION_TYPE type);
+    static bool IsGraphTableAnnotation(IAnnotation4Base* object);
+    static bool IsEquationAnnotation(IAnnotation4Base* object);
+    static bool Is2DGraphAnnotation(IAnnotation4Base* object);
+    static bool IsConnectionAnnotation(IAnnotation4Base* object);
+    static bool IsMathToolAnnotation(IAnnotation4Base* object);
+    static bool IsBrowserAnnotation(IAnnotation4Base* object);
+    static bool IsHTMLAnnotation(IAnnotation4Base* object);
+
+    // Tests on common properties: false for a null object.
+    static bool CanGroupAnnotation(IAnnotation4Base* object);
+    // The lock flags share a bit with mask.
+    static bool IsLockedAnnotation(IAnnotation4Base* object, int mask);
+    static bool IsClonerAnnotation(IAnnotation4Base* object);
+    // A text object framed by a shape.
+    static bool IsTextInShapeAnnotation(IAnnotation4Base* object);
+    static bool IsShapeDivisionAllowed(IAnnotation4Base* object);
+    static bool IsVertexDisplayAllowed(IAnnotation4Base* object);
+    static bool IsParentAnnotation(IAnnotation4Base* object);
+    // What a student may drag on a page; a null object may be.
+    static bool IsStudentMoveableAnnotation(IAnnotation4Base* object);
+    // Whether selecting the object is refused on a restricted page.
+    static bool IsSelectionRestrictedAnnotation(IAnnotation4Base* object, bool restrict, bool unused);
+    // Matching or ordering pieces of opposite sides.
+    static bool CanSnapTogether(CComPtr<IAnnotation4Base> a, CComPtr<IAnnotation4Base> b);
+    // The question's XML names that format; text that is not XML is neither.
+    static bool IsYesNoQuestion(IAnnotation4Base* object);
+    static bool IsTrueFalseQuestion(IAnnotation4Base* object);
+
+    // The object's face, holding one reference; empty for a null object or
+    // one without it.
+    static CComPtr<IAnnotation4Base> MakeBase(IUnknown* object);
+    static CComPtr<IAnnotation4List> MakeList(IUnknown* object);
+    static CComPtr<IAnnotation4Parent> MakeParent(IUnknown* object);
+    static CComPtr<IAnnotation4Table> MakeTable(IUnknown* object);
+    static CComPtr<IAnnotationOrdering> MakeOrdering(IUnknown* object);
+    static CComPtr<IFlashAnnotation> MakeFlash(IUnknown* object);
+    static CComPtr<IAnnotationBrowserHost> MakeBrowserHost(IUnknown* object);
+
+    // Connections. Objects that are no end point, connector or controller
+    // host answer false or empty and are left alone.
+
     // Whether the object answers the connection end-point face.
     static bool IsConnectionEndPoint(IAnnotation4Base* object);
+    // A new connector joining the two; empty when first is no end point.
+    static CComPtr<IAnnotation4Base> Connect(IAnnotation4Base* first, IAnnotation4Base* second);
+    // Joins two end points not yet joined with an existing connector.
+    static bool Connect(IAnnotation4Base* connector, IAnnotation4Base* first, IAnnotation4Base* second);
+    // The connector that joined them, now disconnected; empty when none.
+    static CComPtr<IAnnotation4Base> Disconnect(IAnnotation4Base* first, IAnnotation4Base* second);
+    // An end point's connectors, listed and disconnected; a connector
+    // disconnects itself.
+    static void DisconnectAll(IAnnotation4Base* object, CAnnotationArray& connectors);
+    static void EnableConnection(IAnnotation4Base* connector);
+    static void DisableConnection(IAnnotation4Base* connector, bool notifyEndPoints);
+    // The GUIDs of a connector's ends; false, strings untouched, otherwise.
+    static bool GetConnectionGuids(IAnnotation4Base* connector, CAtlString& first, CAtlString& second);
+    static bool IsConnected(IAnnotation4Base* object);
+    // An end point's partners or a connector's two ends.
+    static void GetEndPoints(IAnnotation4Base* object, CAnnotationArray& endPoints, bool includeDisabled);
+    static void GetConnections(IAnnotation4Base* object, CAnnotationArray& connectors);
+    static bool IsConnectedTo(IAnnotation4Base* first, IAnnotation4Base* second);
+    // Graph tables and equations feed graphs; graphs feed equations.
+    static bool CanConnect(IAnnotation4Base* first, IAnnotation4Base* second);
+    static void DistributeDataToConnections(IAnnotation4Base* object, bool flag);
+    static void SetDataOnEndPoint(
+        IAnnotation4Base* object, const boost::shared_ptr<IMathDataSet>& data, bool flag);
+    // Equations keep their data to themselves: data is left alone.
+    static void GetDataFromEndPoint(IAnnotation4Base* object, boost::shared_ptr<IMathDataSet>& data);
+    // Asks every partner for data meant for the object; the last answer
+    // wins.
+    static void GetDataFromConnections(IAnnotation4Base* object);
+    static bool IsMathControllerHost(IAnnotation4Base* object);
+    static boost::shared_ptr<IAnnotationMathController> GetMathController(IAnnotation4Base* object);
+    static void SetMathController(
+        IAnnotation4Base* object, const boost::shared_ptr<IAnnotationMathController>& controller);
 
     // The centre of the unturned rectangle; (0, 0) for a null object.
     static PointF GetAnnotationCenter(IAnnotation4Base* object);
@@ -57,4 +163,8 @@ public:
 // Mirrors the child about the centre lines of a mirrored parent when the
 // child is not mirrored that way yet; appends each mirror flag it set
 // (horizontal, then vertical) to changes.
+// The first object, in array order, read from its page with this GUID
+// (property 118); an empty GUID finds nothing.
+CComPtr<IAnnotation4Base> GetAnnotationFromListbyGuid(CAtlString guid, const CAnnotationArray& objects);
+
 void ApplyParentMirroring(IAnnotation4Base* parent, IAnnotation4Base* child, CAtlArray<CBoolProp>& changes);

@@ -1,12 +1,11 @@
 #pragma once
 
-// The shape that carries the text of a text-in-shape object, and 16 bytes of
-// placement data copied as they are. Two such records are never equal.
+// Text in a shape: the shape that frames a text object and the text's area
+// inside it, in fractions of the shape's width and height (the whole shape
+// by default). Two such records are never equal.
 
 #include "CAnnProp.h"
 #include "IAnnotation4Base.h"
-
-#include <cstdint>
 
 class CTextShape : public CAnnProp {
 public:
@@ -14,9 +13,10 @@ public:
 
     CAnnProp* Clone() const override;
     bool IsEqual(const CAnnProp& other) const override { return false; }
+    // Drops the shape; the area stays.
     void SetInvalidValue() override { m_pShape.Release(); }
     void CopyFrom(const CAnnProp& other) override;
 
     CComPtr<IAnnotation4Base> m_pShape;
-    uint8_t m_Placement[16] = {};
+    RectF m_TextRect { 0, 0, 1, 1 };
 };

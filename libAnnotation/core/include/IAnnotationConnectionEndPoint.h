@@ -2,12 +2,17 @@
 
 // The face of a page object that connectors join. The graph library
 // implements it; the page-object core only asks. Operations stand in the
-// order of their virtual slots; those the core does not call yet follow
-// IsConnected and are added by the code that first needs them.
+// order of their virtual slots.
 
 #include "CComPtr.h"
+#include "IMathDataSet.h"
 #include "IUnknown.h"
 
+#include <boost/shared_ptr.hpp>
+
+class CAnnotationArray;
+class CAtlString;
+class CFloatBox;
 class IAnnotation4Base;
 class IAnnotationConnection;
 
@@ -29,5 +34,29 @@ public:
     virtual CComPtr<IAnnotation4Base> GetConnection(IAnnotation4Base* other, bool includeDisabled) = 0;
     virtual bool IsConnectedTo(IAnnotation4Base* other, bool includeDisabled) = 0;
     virtual void Disconnect(IAnnotationConnection* connection) = 0;
+    // True when an enabled connector is attached.
     virtual bool IsConnected() = 0;
+    // Appends the objects at the other ends of the connectors.
+    virtual void GetEndPoints(CAnnotationArray& endPoints, bool includeDisabled) = 0;
+    // Appends the connectors.
+    virtual void GetConnections(CAnnotationArray& connections, bool includeDisabled) = 0;
+    // Re-labels the data kept for the object once known as oldGuid.
+    virtual void SetDataGuid(const CAtlString& oldGuid, const CAtlString& newGuid) = 0;
+    virtual void Disable(IAnnotationConnection* connection) = 0;
+    virtual void Enable(IAnnotationConnection* connection) = 0;
+    // The box connectors attach to, turned with the object.
+    virtual void GetPosition(CFloatBox& box) = 0;
+    virtual void UpdatePosition(const CFloatBox& box) = 0;
+    // The data meant for requester; empty when there is none.
+    virtual boost::shared_ptr<IMathDataSet> GetData(IAnnotation4Base* requester, bool flag) = 0;
+    virtual bool GetData(
+        IAnnotation4Base* requester, const IMathDataSet::Range& xRange, const IMathDataSet::Range& yRange)
+        = 0;
+    virtual void SetData(const boost::shared_ptr<IMathDataSet>& data, bool flag) = 0;
+    // Sends the object's data along all its connectors.
+    virtual void SendData(bool flag) = 0;
+    virtual bool UpdateMyData(
+        IAnnotation4Base* requester, const IMathDataSet::Range& xRange, const IMathDataSet::Range& yRange)
+        = 0;
+    virtual void DistributeData(const boost::shared_ptr<IMathDataSet>& data, bool toAll) = 0;
 };

@@ -41,6 +41,25 @@ public:
     bool IsConnectedTo(IAnnotation4Base*, bool) override { return false; }
     void Disconnect(IAnnotationConnection*) override { }
     bool IsConnected() override { return m_bConnected; }
+    void GetEndPoints(CAnnotationArray&, bool) override { }
+    void GetConnections(CAnnotationArray&, bool) override { }
+    void SetDataGuid(const CAtlString&, const CAtlString&) override { }
+    void Disable(IAnnotationConnection*) override { }
+    void Enable(IAnnotationConnection*) override { }
+    void GetPosition(CFloatBox&) override { }
+    void UpdatePosition(const CFloatBox&) override { }
+    boost::shared_ptr<IMathDataSet> GetData(IAnnotation4Base*, bool) override { return {}; }
+    bool GetData(IAnnotation4Base*, const IMathDataSet::Range&, const IMathDataSet::Range&) override
+    {
+        return false;
+    }
+    void SetData(const boost::shared_ptr<IMathDataSet>&, bool) override { }
+    void SendData(bool) override { }
+    bool UpdateMyData(IAnnotation4Base*, const IMathDataSet::Range&, const IMathDataSet::Range&) override
+    {
+        return false;
+    }
+    void DistributeData(const boost::shared_ptr<IMathDataSet>&, bool) override { }
 
     // The handle square lies left of the object: the redraw area takes it in.
     void AdjustResizeRectToConnectionRect(RectF& rect, float scale) override

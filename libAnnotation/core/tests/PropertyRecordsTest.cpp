@@ -221,18 +221,20 @@ TEST(RecordEdgeTest, TextShapeHoldsItsOwnReference)
     {
         CTextShape record;
         EXPECT_EQ(26, record.m_ID);
+        // The whole shape by default.
+        EXPECT_EQ(RectF(0, 0, 1, 1), record.m_TextRect);
         record.m_pShape = shape;
-        record.m_Placement[0] = 1;
-        record.m_Placement[15] = 2;
+        record.m_TextRect = RectF(0.25f, 0.5f, 0.5f, 0.25f);
         std::unique_ptr<CAnnProp> clone(record.Clone());
         const auto& copy = static_cast<const CTextShape&>(*clone);
         EXPECT_EQ(shape, copy.m_pShape.p);
-        EXPECT_EQ(0, std::memcmp(record.m_Placement, copy.m_Placement, 16));
+        EXPECT_EQ(record.m_TextRect, copy.m_TextRect);
         EXPECT_FALSE(clone->IsEqual(*clone));
         EXPECT_EQ(4u, shape->AddRef());
         shape->Release();
         // The record lets go; its clone still holds one.
         record.SetInvalidValue();
+        EXPECT_EQ(RectF(0.25f, 0.5f, 0.5f, 0.25f), record.m_TextRect);
         EXPECT_EQ(3u, shape->AddRef());
         shape->Release();
     }

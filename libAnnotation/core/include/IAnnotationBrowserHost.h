@@ -1,0 +1,18 @@
+#pragma once
+
+// The face of objects that show a web page. The media library implements it
+// and adds its operations here, in the order of their virtual slots.
+
+#include "IUnknown.h"
+
+// {1541FAEF-416F-497F-8464-FFB613C5FFBF}
+inline constexpr _GUID UUID_IAnnotationBrowserHost
+    = { 0x1541FAEF, 0x416F, 0x497F, { 0x84, 0x64, 0xFF, 0xB6, 0x13, 0xC5, 0xFF, 0xBF } };
+
+class IAnnotationBrowserHost : public IUnknown {
+public:
+    ~IAnnotationBrowserHost() override = default;
+    HRESULT QueryInterface(const _GUID& iid, void** object) override = 0;
+    ULONG AddRef() override = 0;
+    ULONG Release() override = 0;
+};

@@ -1,0 +1,23 @@
+#include "CPointBounds.h"
+
+#include <algorithm>
+
+void CPointBounds::AddPoint(float x, float y)
+{
+    if (m_bEmpty) {
+        m_minX = m_maxX = x;
+        m_minY = m_maxY = y;
+        m_bEmpty = false;
+        return;
+    }
+    m_minX = std::min(m_minX, x);
+    m_maxX = std::max(m_maxX, x);
+    m_minY = std::min(m_minY, y);
+    m_maxY = std::max(m_maxY, y);
+}
+
+void CPointBounds::AddPoints(const CAtlArray<PointF>& points)
+{
+    for (size_t i = 0; i < points.GetCount(); ++i)
+        AddPoint(points[i].X, points[i].Y);
+}
