@@ -1,8 +1,13 @@
 // The attribute forms page objects share, read from every element of a
 // document parsed from the bytes: dash pattern, line-cap marker, point list,
 // bounding box and transform. A reader that fails leaves its outputs as they
-// were; a transform's angle is always finite.
+// were; a transform's angle is always finite. Every element is also read as
+// a compound object (common attributes and "zwk_transform"), and the bytes
+// as a question's XML description.
 
+#include "CAnnotationManipulator.h"
+#include "CCompoundAnnotation.h"
+#include "CStringAProp.h"
 #include "CXMLAnnotationHelper.h"
 #include "FuzzSupport.h"
 #include "XmlWalk.h"
@@ -11,9 +16,42 @@
 #include <string>
 #include <tinyxml.h>
 
+namespace {
+
+// A compound that answers the fuzz input as its question description.
+class FuzzCompound : public CCompoundAnnotation {
+public:
+    explicit FuzzCompound(const std::string& xml)
+        : CCompoundAnnotation(nullptr)
+        , m_xml(xml.c_str())
+    {
+    }
+    HRESULT SaveToXML(XSAVE, IORVANXMLWriter*, long) override { return S_OK; }
+    ANNOTATION_TYPE GetAnnotationType() override { return ANNOTATION_QUESTION; }
+    HRESULT GetProperty(CAnnProp* property) override
+    {
+        if (property && property->m_ID == 76) {
+            static_cast<CStringAProp*>(property)->m_Value = m_xml;
+            return S_OK;
+        }
+        return CCompoundAnnotation::GetProperty(property);
+    }
+
+private:
+    CAtlStringA m_xml;
+};
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
+    FuzzCompound* question = new FuzzCompound(text);
+    // Either format or neither, never both.
+    FUZZ_CHECK(!(CAnnotationManipulator::IsYesNoQuestion(question)
+        && CAnnotationManipulator::IsTrueFalseQuestion(question)));
+    question->Release();
+
     TiXmlDocument document;
     document.Parse(text.c_str());
     if (document.Error())
@@ -41,6 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         float left = -7, top = -7, right = -7, bottom = -7;
         if (!CXMLAnnotationHelper::LoadBoundingBoxFromXML(element, left, top, right, bottom))
             FUZZ_CHECK(left == -7 && top == -7 && right == -7 && bottom == -7);
+
+        FuzzCompound* compound = new FuzzCompound(std::string());
+        compound->LoadFromXML(element);
+        FUZZ_CHECK(std::isfinite(compound->get_Rotation()));
+        compound->Release();
     });
     return 0;
 }
