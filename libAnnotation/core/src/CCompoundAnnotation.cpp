@@ -317,9 +317,7 @@ float CCompoundAnnotation::GetLineThicknessInflation()
         default:
             break;
         }
-        // A child answering nonsense adds nothing.
-        if (std::isfinite(value))
-            inflation = std::max(inflation, value);
+        inflation = std::max(inflation, value);
     }
     return inflation;
 }
