@@ -60,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ForEachElement(&document, [&](TiXmlElement* element) {
         for (const char* name : { "stroke-dasharray", "marker-start", "marker-end", "transform" }) {
             eGXDashStyle style = static_cast<eGXDashStyle>(-7);
-            if (FAILED(CXMLAnnotationHelper::GetDashStyleAttributeFromElement(element, name, &style, description)))
+            if (FAILED(CXMLAnnotationHelper::GetDashStyleAttributeFromElement(
+                    element, name, &style, description)))
                 FUZZ_CHECK(style == static_cast<eGXDashStyle>(-7));
             eGXLineCap cap = static_cast<eGXLineCap>(-7);
             if (FAILED(CXMLAnnotationHelper::GetLineCapFromNode(element, name, &cap, description)))

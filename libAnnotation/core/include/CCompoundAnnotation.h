@@ -24,7 +24,8 @@ public:
     HRESULT LoadFromXML(TiXmlElement* element) override;
     using CAnnotationBase::DrawAnnotation;
     HRESULT DrawAnnotation(const Context& context, RectF clip, bool flag, float scale) override;
-    HRESULT OnCreateButtonDown(const Context& context, float x, float y, unsigned int flags, float scale) override;
+    HRESULT OnCreateButtonDown(
+        const Context& context, float x, float y, unsigned int flags, float scale) override;
     HRESULT OnCreateMouseMove(
         const Context& context, float x, float y, unsigned int flags, float scale, tagRECT* redraw) override;
     HRESULT OnCreateButtonUp(const Context& context, float x, float y, float scale) override;
@@ -90,6 +91,6 @@ private:
     void MoveAnimationOrigin(float left, float top);
     // A child owned by another parent object is left where it is.
     bool IsForeignChild(IAnnotation4Base* child);
-    HITTEST HitTestChildButtons(HITTEST wanted, unsigned long long mask, PointF point, float scale,
-        CAtlString& target);
+    HITTEST HitTestChildButtons(
+        HITTEST wanted, unsigned long long mask, PointF point, float scale, CAtlString& target);
 };

@@ -48,5 +48,6 @@ public:
     virtual bool GetData(
         IAnnotation4Base* requester, const IMathDataSet::Range& xRange, const IMathDataSet::Range& yRange)
         = 0;
-    virtual void SetData(IAnnotationConnectionEndPoint* from, const boost::shared_ptr<IMathDataSet>& data) = 0;
+    virtual void SetData(IAnnotationConnectionEndPoint* from, const boost::shared_ptr<IMathDataSet>& data)
+        = 0;
 };

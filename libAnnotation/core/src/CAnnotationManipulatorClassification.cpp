@@ -104,27 +104,48 @@ bool IsFormat(IAnnotation4Base* object, const char* style, const char* shortForm
 
 } // namespace
 
-bool CAnnotationManipulator::IsTextAnnotation(IAnnotation4Base* object) { return OfType(object, { 1 }); }
-bool CAnnotationManipulator::IsShapeAnnotation(IAnnotation4Base* object) { return OfType(object, { 3 }); }
-bool CAnnotationManipulator::IsCollectionAnnotation(IAnnotation4Base* object) { return OfType(object, { 5 }); }
-bool CAnnotationManipulator::IsRasterImageAnnotation(IAnnotation4Base* object) { return OfType(object, { 6 }); }
+bool CAnnotationManipulator::IsTextAnnotation(IAnnotation4Base* object)
+{
+    return OfType(object, { 1 });
+}
+bool CAnnotationManipulator::IsShapeAnnotation(IAnnotation4Base* object)
+{
+    return OfType(object, { 3 });
+}
+bool CAnnotationManipulator::IsCollectionAnnotation(IAnnotation4Base* object)
+{
+    return OfType(object, { 5 });
+}
+bool CAnnotationManipulator::IsRasterImageAnnotation(IAnnotation4Base* object)
+{
+    return OfType(object, { 6 });
+}
 bool CAnnotationManipulator::IsFlashOrVideoAnnotation(IAnnotation4Base* object)
 {
     return OfType(object, { 8, 11 });
 }
-bool CAnnotationManipulator::IsTableAnnotation(IAnnotation4Base* object) { return OfType(object, { 15 }); }
+bool CAnnotationManipulator::IsTableAnnotation(IAnnotation4Base* object)
+{
+    return OfType(object, { 15 });
+}
 bool CAnnotationManipulator::IsLearningObjectAnnotation(IAnnotation4Base* object)
 {
     return OfType(object, { 17 });
 }
 
-bool CAnnotationManipulator::IsQuestionTextAnnotation(ANNOTATION_TYPE type) { return OneOf(type, { 14 }); }
+bool CAnnotationManipulator::IsQuestionTextAnnotation(ANNOTATION_TYPE type)
+{
+    return OneOf(type, { 14 });
+}
 bool CAnnotationManipulator::IsQuestionTextAnnotation(IAnnotation4Base* object)
 {
     return object && IsQuestionTextAnnotation(object->GetAnnotationType());
 }
 
-bool CAnnotationManipulator::IsNumericInputAnnotation(IAnnotation4Base* object) { return OfType(object, { 26 }); }
+bool CAnnotationManipulator::IsNumericInputAnnotation(IAnnotation4Base* object)
+{
+    return OfType(object, { 26 });
+}
 
 bool CAnnotationManipulator::IsShortAnswerOrNumericInputAnnotation(ANNOTATION_TYPE type)
 {
@@ -171,16 +192,34 @@ bool CAnnotationManipulator::IsAnnotationStudentsUseToRespond(IAnnotation4Base* 
     return object && IsAnnotationStudentsUseToRespond(object->GetAnnotationType());
 }
 
-bool CAnnotationManipulator::IsGraphTableAnnotation(IAnnotation4Base* object) { return OfType(object, { 29 }); }
-bool CAnnotationManipulator::IsEquationAnnotation(IAnnotation4Base* object) { return OfType(object, { 30 }); }
-bool CAnnotationManipulator::Is2DGraphAnnotation(IAnnotation4Base* object) { return OfType(object, { 31 }); }
-bool CAnnotationManipulator::IsConnectionAnnotation(IAnnotation4Base* object) { return OfType(object, { 35 }); }
+bool CAnnotationManipulator::IsGraphTableAnnotation(IAnnotation4Base* object)
+{
+    return OfType(object, { 29 });
+}
+bool CAnnotationManipulator::IsEquationAnnotation(IAnnotation4Base* object)
+{
+    return OfType(object, { 30 });
+}
+bool CAnnotationManipulator::Is2DGraphAnnotation(IAnnotation4Base* object)
+{
+    return OfType(object, { 31 });
+}
+bool CAnnotationManipulator::IsConnectionAnnotation(IAnnotation4Base* object)
+{
+    return OfType(object, { 35 });
+}
 bool CAnnotationManipulator::IsMathToolAnnotation(IAnnotation4Base* object)
 {
     return OfType(object, { 32, 33, 34, 38, 31 });
 }
-bool CAnnotationManipulator::IsBrowserAnnotation(IAnnotation4Base* object) { return OfType(object, { 41, 42 }); }
-bool CAnnotationManipulator::IsHTMLAnnotation(IAnnotation4Base* object) { return OfType(object, { 42 }); }
+bool CAnnotationManipulator::IsBrowserAnnotation(IAnnotation4Base* object)
+{
+    return OfType(object, { 41, 42 });
+}
+bool CAnnotationManipulator::IsHTMLAnnotation(IAnnotation4Base* object)
+{
+    return OfType(object, { 42 });
+}
 
 // Common properties
 

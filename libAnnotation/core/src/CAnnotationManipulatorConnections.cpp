@@ -68,7 +68,8 @@ CComPtr<IAnnotation4Base> CAnnotationManipulator::Connect(IAnnotation4Base* firs
     return connector;
 }
 
-bool CAnnotationManipulator::Connect(IAnnotation4Base* connector, IAnnotation4Base* first, IAnnotation4Base* second)
+bool CAnnotationManipulator::Connect(
+    IAnnotation4Base* connector, IAnnotation4Base* first, IAnnotation4Base* second)
 {
     CComPtr<IAnnotationConnectionEndPoint> a = EndPoint(first);
     CComPtr<IAnnotationConnectionEndPoint> b = EndPoint(second);
@@ -83,7 +84,8 @@ bool CAnnotationManipulator::Connect(IAnnotation4Base* connector, IAnnotation4Ba
     return true;
 }
 
-CComPtr<IAnnotation4Base> CAnnotationManipulator::Disconnect(IAnnotation4Base* first, IAnnotation4Base* second)
+CComPtr<IAnnotation4Base> CAnnotationManipulator::Disconnect(
+    IAnnotation4Base* first, IAnnotation4Base* second)
 {
     CComPtr<IAnnotationConnectionEndPoint> a = EndPoint(first);
     if (!a || !IsConnectionEndPoint(second))
@@ -126,7 +128,8 @@ void CAnnotationManipulator::DisableConnection(IAnnotation4Base* connector, bool
         face->Disable(notifyEndPoints);
 }
 
-bool CAnnotationManipulator::GetConnectionGuids(IAnnotation4Base* connector, CAtlString& first, CAtlString& second)
+bool CAnnotationManipulator::GetConnectionGuids(
+    IAnnotation4Base* connector, CAtlString& first, CAtlString& second)
 {
     CComPtr<IAnnotationConnection> face = Connector(connector);
     if (!face)
@@ -141,7 +144,8 @@ bool CAnnotationManipulator::IsConnected(IAnnotation4Base* object)
     return endPoint && endPoint->IsConnected();
 }
 
-void CAnnotationManipulator::GetEndPoints(IAnnotation4Base* object, CAnnotationArray& endPoints, bool includeDisabled)
+void CAnnotationManipulator::GetEndPoints(
+    IAnnotation4Base* object, CAnnotationArray& endPoints, bool includeDisabled)
 {
     if (CComPtr<IAnnotationConnectionEndPoint> endPoint = EndPoint(object))
         endPoint->GetEndPoints(endPoints, includeDisabled);
@@ -199,7 +203,8 @@ void CAnnotationManipulator::SetDataOnEndPoint(
         endPoint->SetData(data, flag);
 }
 
-void CAnnotationManipulator::GetDataFromEndPoint(IAnnotation4Base* object, boost::shared_ptr<IMathDataSet>& data)
+void CAnnotationManipulator::GetDataFromEndPoint(
+    IAnnotation4Base* object, boost::shared_ptr<IMathDataSet>& data)
 {
     if (IsEquationAnnotation(object))
         return;
@@ -226,7 +231,8 @@ bool CAnnotationManipulator::IsMathControllerHost(IAnnotation4Base* object)
     return Host(object).p != nullptr;
 }
 
-boost::shared_ptr<IAnnotationMathController> CAnnotationManipulator::GetMathController(IAnnotation4Base* object)
+boost::shared_ptr<IAnnotationMathController> CAnnotationManipulator::GetMathController(
+    IAnnotation4Base* object)
 {
     CComPtr<IAnnotationMathControllerHost> host = Host(object);
     if (!host)

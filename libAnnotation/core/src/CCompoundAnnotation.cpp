@@ -113,7 +113,8 @@ HRESULT CCompoundAnnotation::DrawAnnotation(const Context& context, RectF clip, 
     if (context)
         restore.reset(new CMatrixRestore(context));
     ApplyInteriorDrawingMatrix(context, &clip);
-    const tagRECT area { ToLong(clip.X), ToLong(clip.Y), ToLong(clip.X + clip.Width), ToLong(clip.Y + clip.Height) };
+    const tagRECT area { ToLong(clip.X), ToLong(clip.Y), ToLong(clip.X + clip.Width),
+        ToLong(clip.Y + clip.Height) };
     for (size_t i = 0; i < m_Annotations.GetCount(); ++i) {
         IAnnotation4Base* child = m_Annotations[i];
         if (!child)
@@ -124,8 +125,8 @@ HRESULT CCompoundAnnotation::DrawAnnotation(const Context& context, RectF clip, 
     return S_OK;
 }
 
-HRESULT CCompoundAnnotation::DrawAnnotationConnectionStuff(const Context& context, float scale,
-    unsigned long long mask, bool target, bool handle, bool flag)
+HRESULT CCompoundAnnotation::DrawAnnotationConnectionStuff(
+    const Context& context, float scale, unsigned long long mask, bool target, bool handle, bool flag)
 {
     std::unique_ptr<CMatrixRestore> restore;
     if (context)
@@ -135,7 +136,8 @@ HRESULT CCompoundAnnotation::DrawAnnotationConnectionStuff(const Context& contex
     for (size_t i = 0; i < m_Annotations.GetCount(); ++i) {
         IAnnotation4Base* child = m_Annotations[i];
         if (child
-            && (CAnnotationManipulator::IsConnected(child) || CAnnotationManipulator::IsConnectionAnnotation(child)))
+            && (CAnnotationManipulator::IsConnected(child)
+                || CAnnotationManipulator::IsConnectionAnnotation(child)))
             child->DrawAnnotationConnectionStuff(context, scale, mask, target, handle, false);
     }
     return S_OK;
@@ -210,7 +212,8 @@ CComPtr<IAnnotation4Base> CCompoundAnnotation::GetSubAnnotationByPoint(
         } else if (candidateType == ANNOTATION_COLLECTION) {
             CComPtr<IAnnotation4List> list = Ask<IAnnotation4List>(candidate, UUID_IAnnotation4List);
             if (list) {
-                CComPtr<IAnnotation4Base> inner = list->GetSubAnnotationByPoint(point, scale, mask, hit, type);
+                CComPtr<IAnnotation4Base> inner
+                    = list->GetSubAnnotationByPoint(point, scale, mask, hit, type);
                 if (inner)
                     return inner;
             }
@@ -379,7 +382,8 @@ void CCompoundAnnotation::ScaleToNewBoundingRect(RectF r)
     MoveAnimationOrigin(r.X, r.Y);
 }
 
-HRESULT CCompoundAnnotation::put_RawPosition(float left, float top, float right, float bottom, bool moveOrigin)
+HRESULT CCompoundAnnotation::put_RawPosition(
+    float left, float top, float right, float bottom, bool moveOrigin)
 {
     const RectF current = m_rcBounds;
     if (left == current.X && top == current.Y && right == current.X + current.Width
@@ -429,7 +433,8 @@ HRESULT CCompoundAnnotation::PositionHandle(
     // Without width or height there is no scale to resize by.
     if (std::fabs(m_rcBounds.Width) < kAngleEpsilon || std::fabs(m_rcBounds.Height) < kAngleEpsilon)
         return S_OK;
-    const HRESULT result = CAnnotationBase::PositionHandle(handle, scale, x, y, proportional, distance, corner);
+    const HRESULT result
+        = CAnnotationBase::PositionHandle(handle, scale, x, y, proportional, distance, corner);
     ScaleToNewBoundingRect(m_rcBounds);
     if (corner)
         *corner = PointF(m_rcBounds.X + m_rcBounds.Width, m_rcBounds.Y + m_rcBounds.Height);

@@ -89,7 +89,8 @@ public:
 // Makes a child of type T in the compound at (x, y, w, h); the compound
 // holds the only reference.
 template <class T = TestBox>
-T* AddChild(TestCompound& compound, float x, float y, float w, float h, ANNOTATION_TYPE type = ANNOTATION_RASTERIMAGE)
+T* AddChild(
+    TestCompound& compound, float x, float y, float w, float h, ANNOTATION_TYPE type = ANNOTATION_RASTERIMAGE)
 {
     T* child = new T(type);
     SetRect(*child, x, y, w, h);
@@ -375,7 +376,8 @@ TEST(CompoundMoveTest, ResizeHandleScalesChildren)
     compound->RecalculateBoundingRect(false);
     PointF corner;
     // The handle sits 10 + 3.5 outside the corner; drag it 40 further right.
-    EXPECT_EQ(S_OK, compound->PositionHandle(HITTEST_RESIZE, 1, 40 + 10 + 3 + 40, 20 + 10 + 3, false, nullptr, &corner));
+    EXPECT_EQ(S_OK,
+        compound->PositionHandle(HITTEST_RESIZE, 1, 40 + 10 + 3 + 40, 20 + 10 + 3, false, nullptr, &corner));
     const RectF r = Raw(*compound);
     EXPECT_GT(r.Width, 40);
     ExpectNear(r, Raw(*child));

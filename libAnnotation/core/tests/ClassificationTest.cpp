@@ -89,7 +89,8 @@ TEST(ClassificationTest, EveryTypeTestOverEveryCode)
             [](IAnnotation4Base* o) { return M::IsTeacherEditableDecoratedTextAnnotation(o); },
             [](ANNOTATION_TYPE t) { return M::IsTeacherEditableDecoratedTextAnnotation(t); },
             { 13, 14, 21, 22, 24, 25, 28 } },
-        { "IsChoiceOrSelectionAnnotation", [](IAnnotation4Base* o) { return M::IsChoiceOrSelectionAnnotation(o); },
+        { "IsChoiceOrSelectionAnnotation",
+            [](IAnnotation4Base* o) { return M::IsChoiceOrSelectionAnnotation(o); },
             [](ANNOTATION_TYPE t) { return M::IsChoiceOrSelectionAnnotation(t); }, { 13, 21, 22, 28 } },
         { "IsAnnotationStudentsUseToRespond",
             [](IAnnotation4Base* o) { return M::IsAnnotationStudentsUseToRespond(o); },
@@ -189,7 +190,8 @@ TEST(ClassificationTest, StudentAndSelectionRules)
         auto box = Question(c.type, nullptr, c.position);
         EXPECT_EQ(c.moveable, M::IsStudentMoveableAnnotation(box.get())) << c.type << " " << c.position;
         EXPECT_FALSE(M::IsSelectionRestrictedAnnotation(box.get(), false, true)) << c.type;
-        const bool questionOrChoice = M::IsQuestionTextAnnotation(box.get()) || M::IsChoiceOrSelectionAnnotation(box.get());
+        const bool questionOrChoice
+            = M::IsQuestionTextAnnotation(box.get()) || M::IsChoiceOrSelectionAnnotation(box.get());
         EXPECT_EQ(questionOrChoice || !c.moveable, M::IsSelectionRestrictedAnnotation(box.get(), true, false))
             << c.type << " " << c.position;
     }
@@ -219,7 +221,8 @@ TEST(ClassificationTest, OnlyOppositeSidesOfTheSameKindSnap)
     for (const Case& c : cases) {
         auto a = Question(c.a, nullptr, c.pa);
         auto b = Question(c.b, nullptr, c.pb);
-        EXPECT_EQ(c.snaps, M::CanSnapTogether(CComPtr<IAnnotation4Base>(a.get()), CComPtr<IAnnotation4Base>(b.get())))
+        EXPECT_EQ(c.snaps,
+            M::CanSnapTogether(CComPtr<IAnnotation4Base>(a.get()), CComPtr<IAnnotation4Base>(b.get())))
             << c.a << "/" << c.pa << " " << c.b << "/" << c.pb;
     }
     auto a = Question(ANNOTATION_MATCHING, nullptr, 1);
@@ -239,7 +242,8 @@ TEST(ClassificationTest, QuestionFormatsFromTheQuestionXml)
         { "<q format=\"choice\"/>", false, false },
         { "<q format=\"TRUEORFALSE\"/>", false, true },
         { "<q format=\"Choice\" labelstyle=\"True/False\"/>", false, true },
-        { "<?xml version=\"1.0\"?><!-- c --><q format=\"yesorno\"><r format=\"trueorfalse\"/></q>", true, false },
+        { "<?xml version=\"1.0\"?><!-- c --><q format=\"yesorno\"><r format=\"trueorfalse\"/></q>", true,
+            false },
         { "", false, false },
         { "yesorno", false, false },
         { "<q format=\"yesorno\"", false, false },
@@ -259,10 +263,7 @@ TEST(ClassificationTest, GuidLookupSkipsEmptyIdsAndTakesTheLowerIndex)
     // Objects read from a page keep the id they were read with (118).
     class LoadedBox : public TestBox {
     public:
-        explicit LoadedBox(const wchar_t* id)
-        {
-            m_strLoadedId = id;
-        }
+        explicit LoadedBox(const wchar_t* id) { m_strLoadedId = id; }
     };
     CAnnotationArray objects;
     objects.Add(CComPtr<IAnnotation4Base>());

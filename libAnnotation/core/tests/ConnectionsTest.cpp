@@ -134,7 +134,8 @@ public:
             }
         }
     }
-    void Connect(IAnnotation4Base* source, const CAtlString&, IAnnotation4Base* sink, const CAtlString&) override
+    void Connect(
+        IAnnotation4Base* source, const CAtlString&, IAnnotation4Base* sink, const CAtlString&) override
     {
         Connect(source, sink);
     }
@@ -238,8 +239,9 @@ TEST(ConnectionsTest, NullAndPlainObjectsAreLeftAlone)
 {
     auto plain = MakeBox();
     auto connectorType = MakeBox(ANNOTATION_CONNECTION);
-    for (IAnnotation4Base* object : { static_cast<IAnnotation4Base*>(nullptr), static_cast<IAnnotation4Base*>(plain.get()),
-             static_cast<IAnnotation4Base*>(connectorType.get()) }) {
+    for (IAnnotation4Base* object :
+        { static_cast<IAnnotation4Base*>(nullptr), static_cast<IAnnotation4Base*>(plain.get()),
+            static_cast<IAnnotation4Base*>(connectorType.get()) }) {
         EXPECT_FALSE(M::IsConnectionEndPoint(object));
         EXPECT_FALSE(M::IsConnected(object));
         EXPECT_FALSE(M::IsMathControllerHost(object));

@@ -81,7 +81,10 @@ public:
         return CCompoundAnnotation::GetSubAnnotationByPoint(point, scale, mask, hit, type);
     }
     using CCompoundAnnotation::GetSubAnnotationByPoint;
-    HRESULT RecalculateBoundingRect(bool move) override { return CCompoundAnnotation::RecalculateBoundingRect(move); }
+    HRESULT RecalculateBoundingRect(bool move) override
+    {
+        return CCompoundAnnotation::RecalculateBoundingRect(move);
+    }
     bool HasAnnotation(ANNOTATION_ID id) override { return CCompoundAnnotation::HasAnnotation(id); }
 
 private:
