@@ -581,6 +581,15 @@ TEST_F(AssessmentDataControllerTest, BeforeAnythingIsThere)
     EXPECT_EQ(T(controller.getAssessmentTitle(u"A", true)), u"");
     EXPECT_TRUE(controller.isEmpty());
 
+    // No document to build on: nothing is recorded.
+    XmlSchema::Doc none;
+    StringBuffer submissionsId;
+    EXPECT_TRUE(controller.createXmlDocStructure(none, u"a", u"P0", u"", u"", false, false, submissionsId));
+    EXPECT_EQ(xml->getAssessmentElement(), nullptr);
+    EXPECT_EQ(xml->getQuestionsElement(), nullptr);
+    EXPECT_TRUE(controller.addPageXml(u"P1", u"1", u"1", u"", u"t", StringList(), StringList(), StringList(),
+        StringList()));
+
     // A given document without root leaves an empty lesson gradebook.
     XmlSchema::Doc empty = Empty();
     StringBuffer replaced;
