@@ -33,6 +33,7 @@ XERCES_CPP_NAMESPACE_END
 namespace Voxtal {
 
 class ISortElementsSelector;
+class Message;
 class StringList;
 class XPathExpression;
 class XPathVariables;
@@ -65,6 +66,10 @@ public:
     static bool DocToFile(const Doc& doc, const char16_t* path);
     static xercesc::DOMDocument* DocumentNode(const Doc& doc);
     static xercesc::DOMElement* DocumentElement(const Doc& doc);
+    // Makes the document the content of the message's response (shared, not
+    // copied); the Content-Type is left to the writer's guess unless set.
+    // Nothing for a null message or document.
+    static void RespondWithXml(const boost::shared_ptr<Message>& message, const Doc& doc);
 
     // Type tests. A document node counts as its root element.
     static xercesc::DOMElement* NodeAsElement(xercesc::DOMNode* node);

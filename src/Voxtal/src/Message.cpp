@@ -1,0 +1,140 @@
+#include "Voxtal/Message.h"
+
+#include "Voxtal/Body.h"
+#include "Voxtal/Content.h"
+#include "Voxtal/Daemon.h"
+#include "Voxtal/Url.h"
+
+#include <boost/bind/bind.hpp>
+
+namespace Voxtal {
+
+using Lock = boost::unique_lock<boost::recursive_mutex>;
+
+Message::Message() = default;
+Message::~Message() = default;
+
+void Message::Open(Methods::Enumeration method, const char16_t* url)
+{
+    Lock lock(m_mutex);
+    // Before any change: a message without an owner is left as it was.
+    boost::shared_ptr<Message> self = shared_from_this();
+    Method = method;
+    Url.reset(new Voxtal::Url(url));
+    Request.reset(new Body);
+    Response.reset(new Body);
+    m_resend = false;
+    UnlockAndNotifyReadyStateChanged(nullptr, self, ReadyStates::Open, lock);
+}
+
+void Message::Resend()
+{
+    Lock lock(m_mutex);
+    m_resend = true;
+    Response.reset(new Body);
+}
+
+bool Message::ResendRequested() const
+{
+    Lock lock(m_mutex);
+    return m_resend;
+}
+
+void Message::Reopen()
+{
+    Lock lock(m_mutex);
+    boost::shared_ptr<Message> self = shared_from_this();
+    if (!Url || ReadyState == ReadyStates::Open)
+        return;
+    Request.reset(new Body);
+    Response.reset(new Body);
+    m_resend = false;
+    UnlockAndNotifyReadyStateChanged(nullptr, self, ReadyStates::Open, lock);
+}
+
+void Message::Drop()
+{
+    Lock lock(m_mutex);
+    boost::shared_ptr<Message> self = shared_from_this();
+    if (ReadyState != ReadyStates::Open)
+        return;
+    m_resend = false;
+    UnlockAndNotifyReadyStateChanged(nullptr, self, ReadyStates::Uninitialized, lock);
+}
+
+bool Message::Success(const char16_t* type) const
+{
+    Lock lock(m_mutex);
+    if (ReadyState != ReadyStates::Loaded || !StatusCodes::Success(Status))
+        return false;
+    if (!type)
+        return true;
+    if (!Response)
+        return false;
+    // The constant itself, not equal text, asks for a parsed document.
+    if (type == static_cast<const char16_t*>(Content::Types::TextXml))
+        return Response->IsXml();
+    return Response->Headers[Header::ContentType] == type && Response->Content;
+}
+
+bool Message::Failure() const
+{
+    Lock lock(m_mutex);
+    return ReadyState == ReadyStates::Uninitialized
+        || (ReadyState == ReadyStates::Loaded && !StatusCodes::Success(Status));
+}
+
+bool Message::Ready() const
+{
+    Lock lock(m_mutex);
+    return ReadyState == ReadyStates::Uninitialized || ReadyState == ReadyStates::Loaded;
+}
+
+int Message::BlockUntilCheck(ReadyStates::Enumeration state) const
+{
+    Lock lock(m_mutex);
+    if (ReadyState == state)
+        return 1;
+    return ReadyState == ReadyStates::Uninitialized ? -1 : 0;
+}
+
+ReadyStates::Enumeration Message::BlockUntil(ReadyStates::Enumeration state, double seconds)
+{
+    Daemon::BlockUntil(boost::bind(&Message::BlockUntilCheck, this, state), seconds, m_mutex, m_condition);
+    Lock lock(m_mutex);
+    return ReadyState;
+}
+
+void Message::UnlockAndNotifyReadyStateChanged(DaemonMarshaller* marshaller,
+    boost::shared_ptr<Message>& message, ReadyStates::Enumeration state, Lock& lock)
+{
+    if (!message) {
+        lock.unlock();
+        return;
+    }
+    std::vector<ReadyStates::Enumeration>& queue = message->m_pendingStates;
+    const bool delivering = !queue.empty();
+    queue.push_back(state);
+    if (!delivering)
+        message->ReadyState = state;
+    lock.unlock();
+    // Another thread is delivering: it delivers this change too, in order.
+    if (delivering)
+        return;
+
+    while (true) {
+        // Waiters first, so that they see the state even when a slot blocks.
+        message->m_condition.notify_all();
+        if (marshaller)
+            marshaller->Marshal_Message(message->ReadyStateChanged, message);
+        else
+            message->ReadyStateChanged(message);
+        Lock relock(message->m_mutex);
+        queue.erase(queue.begin());
+        if (queue.empty())
+            return;
+        message->ReadyState = queue.front();
+    }
+}
+
+} // namespace Voxtal
