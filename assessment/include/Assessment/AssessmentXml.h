@@ -1,0 +1,67 @@
+#pragma once
+
+// The gradebook documents of one lesson's assessment data, the elements of
+// the assessment being built and the students' submissions per assessment,
+// shared by the data controller and its sub-controllers.
+
+#include "CAtlMap.h"
+#include "CAtlString.h"
+
+#include <boost/shared_ptr.hpp>
+#include <xercesc/util/XercesDefs.hpp>
+
+XERCES_CPP_NAMESPACE_BEGIN
+class DOMElement;
+XERCES_CPP_NAMESPACE_END
+
+namespace Voxtal {
+class XmlDocument;
+}
+
+class AssessmentXml {
+public:
+    using DocumentPtr = boost::shared_ptr<Voxtal::XmlDocument>;
+    // Keyed by "submissions." and the assessment identifier.
+    using SubmissionsMap = CAtlMap<CAtlString, DocumentPtr>;
+
+    AssessmentXml() = default;
+    AssessmentXml(const AssessmentXml&) = delete;
+    AssessmentXml& operator=(const AssessmentXml&) = delete;
+
+    DocumentPtr getXmlDocument() const { return m_xmlDocument; }
+    void setXmlDocument(DocumentPtr document) { m_xmlDocument = document; }
+    // The lesson's gradebook.
+    DocumentPtr getMultiAssessmentXmlDocument() const { return m_multiAssessmentXmlDocument; }
+    void setMultiAssessmentXmlDocument(DocumentPtr document) { m_multiAssessmentXmlDocument = document; }
+    // The gradebook of another lesson whose pages are being imported.
+    DocumentPtr getKeepACopyOfThisXmlDocument() const { return m_keepACopyOfThisXmlDocument; }
+    void setKeepACopyOfThisXmlDocument(DocumentPtr document) { m_keepACopyOfThisXmlDocument = document; }
+
+    // Elements of the assessment being built; not owned.
+    xercesc::DOMElement* getAssessmentElement() const { return m_assessmentElement; }
+    void setAssessmentElement(xercesc::DOMElement* element) { m_assessmentElement = element; }
+    xercesc::DOMElement* getSubmissionsElement() const { return m_submissionsElement; }
+    void setSubmissionsElement(xercesc::DOMElement* element) { m_submissionsElement = element; }
+    xercesc::DOMElement* getQuestionsElement() const { return m_questionsElement; }
+    void setQuestionsElement(xercesc::DOMElement* element) { m_questionsElement = element; }
+    xercesc::DOMElement* getPresentationsElement() const { return m_presentationsElement; }
+    void setPresentationsElement(xercesc::DOMElement* element) { m_presentationsElement = element; }
+
+    // The document the recorded elements live in. Holding a share of it
+    // keeps them valid after the builder's caller lets its copy go.
+    DocumentPtr getElementsDocument() const { return m_elementsDocument; }
+    void setElementsDocument(DocumentPtr document) { m_elementsDocument = document; }
+
+    SubmissionsMap& GetSubmissionsMap() { return m_submissionsMap; }
+
+private:
+    DocumentPtr m_xmlDocument;
+    DocumentPtr m_multiAssessmentXmlDocument;
+    DocumentPtr m_keepACopyOfThisXmlDocument;
+    xercesc::DOMElement* m_assessmentElement = nullptr;
+    xercesc::DOMElement* m_submissionsElement = nullptr;
+    xercesc::DOMElement* m_questionsElement = nullptr;
+    xercesc::DOMElement* m_presentationsElement = nullptr;
+    SubmissionsMap m_submissionsMap;
+    DocumentPtr m_elementsDocument;
+};
