@@ -395,6 +395,25 @@ int convertUtf8ToUtf32Scalar(
 
 namespace {
 
+// The legal two- and three-byte sequences of everyday text, in line, or 0
+// when the sequence at source is anything else. Needs three bytes.
+inline int decodeCommonSequence(const UTF8* source, UTF32& ch)
+{
+    const UTF8 first = source[0];
+    const UTF8 second = source[1];
+    if (first >= 0xC2 && first <= 0xDF && (second & 0xC0) == 0x80) {
+        ch = (UTF32(first & 0x1F) << 6) | (second & 0x3F);
+        return 2;
+    }
+    const UTF8 third = source[2];
+    if ((first & 0xF0) == 0xE0 && (second & 0xC0) == 0x80 && (third & 0xC0) == 0x80
+        && (first != 0xE0 || second >= 0xA0)) {
+        ch = (UTF32(first & 0x0F) << 12) | (UTF32(second & 0x3F) << 6) | (third & 0x3F);
+        return 3;
+    }
+    return 0;
+}
+
 #if defined(__SSE2__)
 inline __m128i widenFour(uint32_t fourBytes)
 {
@@ -433,6 +452,12 @@ const bool hasAvx2 = [] {
     return __builtin_cpu_supports("avx2") != 0;
 }();
 
+const bool hasAvx512 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
+        && __builtin_cpu_supports("popcnt");
+}();
+
 // Long pure-ASCII stretches, 32 bytes at a time; returns the bytes taken.
 __attribute__((target("avx2"))) ptrdiff_t widenAsciiBlocksAvx2(
     const UTF8* source, const UTF8* sourceEnd, UTF32* target, const UTF32* targetEnd)
@@ -454,82 +479,221 @@ __attribute__((target("avx2"))) ptrdiff_t widenAsciiBlocksAvx2(
     }
     return source - start;
 }
+
+// ASCII runs sixteen bytes at a time and the common sequences after them in
+// line, until the next sequence needs the reference's step (four-byte,
+// illegal, cut or not fitting) or fewer than sixteen bytes are left.
+void decodeBlocksSse2(const UTF8*& sourceRef, const UTF8* sourceEnd, UTF32*& targetRef, UTF32* targetEnd)
+{
+    const UTF8* source = sourceRef;
+    UTF32* target = targetRef;
+    int wholeBlocks = 0;
+    while (sourceEnd - source >= 16 && targetEnd - target >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
+        const unsigned nonAscii = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+        if (nonAscii == 0) {
+            widenAsciiRun(bytes, source, target, 16);
+            source += 16;
+            target += 16;
+            // Two whole blocks in a row look like a long ASCII stretch.
+            if (++wholeBlocks == 2 && hasAvx2) {
+                const ptrdiff_t taken = widenAsciiBlocksAvx2(source, sourceEnd, target, targetEnd);
+                source += taken;
+                target += taken;
+            }
+            continue;
+        }
+        wholeBlocks = 0;
+        const int run = __builtin_ctz(nonAscii);
+        if (run >= 4) {
+            widenAsciiRun(bytes, source, target, run);
+        } else if (run > 0) {
+            // One to three characters: overlapping stores, no loop.
+            target[0] = source[0];
+            target[run >> 1] = source[run >> 1];
+            target[run - 1] = source[run - 1];
+        }
+        source += run;
+        target += run;
+        // The accented or CJK characters that follow.
+        while (source < sourceEnd && *source >= 0x80) {
+            if (sourceEnd - source < 3 || target >= targetEnd)
+                goto done;
+            const int taken = decodeCommonSequence(source, *target);
+            if (taken == 0)
+                goto done;
+            source += taken;
+            ++target;
+        }
+    }
+done:
+    sourceRef = source;
+    targetRef = target;
+}
+
+// GCC 12 takes the undefined vectors inside its AVX-512 intrinsics for
+// uninitialised values.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
-} // namespace
+// The bytes from low to high, as a bit mask.
+__attribute__((target("avx512bw,avx512vl"))) inline uint64_t inRange(__m256i bytes, int low, int high)
+{
+    return _mm256_cmplt_epu8_mask(_mm256_sub_epi8(bytes, _mm256_set1_epi8(static_cast<char>(low))),
+        _mm256_set1_epi8(static_cast<char>(high - low + 1)));
+}
 
-// The same results as the reference, faster: ASCII runs sixteen bytes at a
-// time, and the legal two- and three-byte sequences of everyday text decoded
-// in line. Everything else (four-byte, illegal, cut or not fitting, and the
-// last few bytes) takes the reference's step, so the rules for bad input are
-// the reference's own.
-int convertUtf8ToUtf32Fast(
-    const UTF8** sourceStart, const UTF8* sourceEnd, UTF32** targetStart, UTF32* targetEnd)
+// The characters of sixteen positions whose bytes and the two after each are
+// given, ASCII or the lead of a two- or three-byte sequence as the masks
+// say; those of the positions in keep are stored packed. Returns how many.
+__attribute__((target("avx512f,popcnt"))) inline int decodeSixteen(__m128i first, __m128i second, __m128i third,
+    unsigned twoByte, unsigned threeByte, unsigned keep, UTF32* target)
+{
+    const __m512i low6 = _mm512_set1_epi32(0x3F);
+    const __m512i lead = _mm512_cvtepu8_epi32(first);
+    const __m512i next = _mm512_and_si512(_mm512_cvtepu8_epi32(second), low6);
+    const __m512i last = _mm512_and_si512(_mm512_cvtepu8_epi32(third), low6);
+    const __m512i two = _mm512_or_si512(_mm512_slli_epi32(_mm512_and_si512(lead, _mm512_set1_epi32(0x1F)), 6), next);
+    const __m512i three = _mm512_or_si512(
+        _mm512_or_si512(_mm512_slli_epi32(_mm512_and_si512(lead, _mm512_set1_epi32(0x0F)), 12),
+            _mm512_slli_epi32(next, 6)),
+        last);
+    __m512i chars = _mm512_mask_mov_epi32(lead, static_cast<__mmask16>(twoByte), two);
+    chars = _mm512_mask_mov_epi32(chars, static_cast<__mmask16>(threeByte), three);
+    const int count = __builtin_popcount(keep);
+    _mm512_mask_storeu_epi32(target, static_cast<__mmask16>((1u << count) - 1),
+        _mm512_maskz_compress_epi32(static_cast<__mmask16>(keep), chars));
+    return count;
+}
+
+// Mixed text 32 bytes at a time: the bytes are classified into bit masks,
+// the masks checked against the rules, every lead byte's character decoded
+// in a 32-bit lane and those lanes packed together. Blocks follow each other
+// at a fixed stride, so the next block's loads do not wait for this one's
+// results: a sequence running past a block (checked there against the two
+// bytes after it) leaves its trailing bytes to the next. A block holding
+// anything else (four-byte, illegal, cut) is decoded up to the sequence in
+// question, which is left to the reference's step. The last block is
+// loaded under a mask, and stores are masked: nothing is read past the
+// source nor written past the decoded text.
+__attribute__((target("avx512f,avx512bw,avx512vl,popcnt"))) void decodeBlocksAvx512(
+    const UTF8*& sourceRef, const UTF8* sourceEnd, UTF32*& targetRef, UTF32* targetEnd)
+{
+    const UTF8* source = sourceRef;
+    UTF32* target = targetRef;
+    // Trailing bytes at the block's start that belong to the last block's
+    // final sequence.
+    uint64_t carried = 0;
+    while (source < sourceEnd) {
+        const ptrdiff_t left = sourceEnd - source;
+        const int limit = left < 32 ? static_cast<int>(left) : 32;
+        if (targetEnd - target < limit)
+            break;
+        __m256i bytes, next1, next2;
+        if (left >= 34) {
+            bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source));
+            next1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + 1));
+            next2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + 2));
+        } else {
+            // Bytes past the end read as zero.
+            auto upTo = [](ptrdiff_t n) -> __mmask32 { return n >= 32 ? ~0u : n <= 0 ? 0u : (1u << n) - 1; };
+            bytes = _mm256_maskz_loadu_epi8(upTo(left), source);
+            next1 = _mm256_maskz_loadu_epi8(upTo(left - 1), source + 1);
+            next2 = _mm256_maskz_loadu_epi8(upTo(left - 2), source + 2);
+        }
+        const uint64_t nonAscii = static_cast<uint32_t>(_mm256_movemask_epi8(bytes));
+        if (nonAscii == 0 && limit == 32) {
+            _mm512_storeu_si512(target, _mm512_cvtepu8_epi32(_mm256_castsi256_si128(bytes)));
+            _mm512_storeu_si512(target + 16, _mm512_cvtepu8_epi32(_mm256_extracti128_si256(bytes, 1)));
+            source += 32;
+            target += 32;
+            // Long ASCII stretches, 64 bytes at a time.
+            while (sourceEnd - source >= 64 && targetEnd - target >= 64) {
+                const __m512i wide = _mm512_loadu_si512(source);
+                if (_mm512_movepi8_mask(wide) != 0)
+                    break;
+                _mm512_storeu_si512(target, _mm512_cvtepu8_epi32(_mm512_castsi512_si128(wide)));
+                _mm512_storeu_si512(target + 16, _mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(wide, 1)));
+                _mm512_storeu_si512(target + 32, _mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(wide, 2)));
+                _mm512_storeu_si512(target + 48, _mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(wide, 3)));
+                source += 64;
+                target += 64;
+            }
+            continue;
+        }
+        // Bits 32 and 33 stand for the two bytes after the block.
+        const uint64_t trailing = inRange(bytes, 0x80, 0xBF) | (inRange(next2, 0x80, 0xBF) >> 30 << 32);
+        const uint64_t below0xA0 = inRange(bytes, 0x80, 0x9F) | (inRange(next2, 0x80, 0x9F) >> 30 << 32);
+        const uint64_t leads = ~trailing & ((uint64_t(1) << limit) - 1);
+        const uint64_t twoByte = inRange(bytes, 0xC2, 0xDF);
+        const uint64_t threeByte = inRange(bytes, 0xE0, 0xEF);
+        const uint64_t other = nonAscii & ~trailing & ~twoByte & ~threeByte;
+        const uint64_t afterE0
+            = uint64_t(_mm256_cmpeq_epi8_mask(bytes, _mm256_set1_epi8(static_cast<char>(0xE0)))) << 1;
+        // The trailing bytes the leads ask for, against those there are;
+        // after the block only those asked for count.
+        const uint64_t wanted = carried | (twoByte << 1) | (threeByte << 1) | (threeByte << 2);
+        const uint64_t bad = ((wanted ^ trailing) & 0xFFFFFFFF) | (wanted & ~trailing & (uint64_t(3) << 32)) | other
+            | (afterE0 & below0xA0);
+        uint64_t keep = leads;
+        int taken = limit;
+        if (bad) {
+            // Only the sequences before the one holding the first bad byte:
+            // each of them ends before the next lead byte.
+            const uint64_t before = leads & ((uint64_t(1) << __builtin_ctzll(bad)) - 1);
+            if ((before & (before - 1)) == 0) {
+                source += __builtin_popcountll(carried);
+                carried = 0;
+                break;
+            }
+            taken = 63 - __builtin_clzll(before);
+            keep = before & ~(uint64_t(1) << taken);
+        }
+        const int low = decodeSixteen(_mm256_castsi256_si128(bytes), _mm256_castsi256_si128(next1),
+            _mm256_castsi256_si128(next2), static_cast<unsigned>(twoByte & 0xFFFF),
+            static_cast<unsigned>(threeByte & 0xFFFF), static_cast<unsigned>(keep & 0xFFFF), target);
+        target += low;
+        target += decodeSixteen(_mm256_extracti128_si256(bytes, 1), _mm256_extracti128_si256(next1, 1),
+            _mm256_extracti128_si256(next2, 1), static_cast<unsigned>(twoByte >> 16),
+            static_cast<unsigned>(threeByte >> 16), static_cast<unsigned>(keep >> 16), target);
+        source += taken;
+        if (bad) {
+            carried = 0;
+            break;
+        }
+        carried = wanted >> 32;
+    }
+    // Past the trailing bytes of the last sequence, to the next lead.
+    source += __builtin_popcountll(carried);
+    sourceRef = source;
+    targetRef = target;
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#endif
+
+enum class Blocks { None, Sse2, Avx512 };
+
+// One sequence by the reference's rules after the block loop of the form, with
+// ASCII and the common sequences in line (the short tail of every text comes
+// here), so the rules for bad input are the reference's own.
+template <Blocks form>
+int convertUtf8ToUtf32With(const UTF8** sourceStart, const UTF8* sourceEnd, UTF32** targetStart, UTF32* targetEnd)
 {
     int result = conversionOK;
     const UTF8* source = *sourceStart;
     UTF32* target = *targetStart;
     for (;;) {
 #if defined(__SSE2__)
-        int wholeBlocks = 0;
-        while (sourceEnd - source >= 16 && targetEnd - target >= 16) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
-            const unsigned nonAscii = static_cast<unsigned>(_mm_movemask_epi8(bytes));
-            if (nonAscii == 0) {
-                widenAsciiRun(bytes, source, target, 16);
-                source += 16;
-                target += 16;
-                // Two whole blocks in a row look like a long ASCII stretch.
-                if (++wholeBlocks == 2 && hasAvx2) {
-                    const ptrdiff_t taken = widenAsciiBlocksAvx2(source, sourceEnd, target, targetEnd);
-                    source += taken;
-                    target += taken;
-                }
-                continue;
-            }
-            wholeBlocks = 0;
-            const int run = __builtin_ctz(nonAscii);
-            if (run >= 4) {
-                widenAsciiRun(bytes, source, target, run);
-            } else if (run > 0) {
-                // One to three characters: overlapping stores, no loop.
-                target[0] = source[0];
-                target[run >> 1] = source[run >> 1];
-                target[run - 1] = source[run - 1];
-            }
-            source += run;
-            target += run;
-            // The accented or CJK characters that follow.
-            bool slowStep = false;
-            while (*source >= 0x80) {
-                if (sourceEnd - source < 3 || target >= targetEnd) {
-                    slowStep = true;
-                    break;
-                }
-                const UTF8 first = source[0];
-                const UTF8 second = source[1];
-                if (first >= 0xC2 && first <= 0xDF && (second & 0xC0) == 0x80) {
-                    *target++ = (UTF32(first & 0x1F) << 6) | (second & 0x3F);
-                    source += 2;
-                    continue;
-                }
-                const UTF8 third = source[2];
-                if ((first & 0xF0) == 0xE0 && (second & 0xC0) == 0x80 && (third & 0xC0) == 0x80
-                    && (first != 0xE0 || second >= 0xA0)) {
-                    *target++ = (UTF32(first & 0x0F) << 12) | (UTF32(second & 0x3F) << 6) | (third & 0x3F);
-                    source += 3;
-                    continue;
-                }
-                slowStep = true;
-                break;
-            }
-            if (slowStep)
-                break;
-        }
+        if (form == Blocks::Avx512)
+            decodeBlocksAvx512(source, sourceEnd, target, targetEnd);
+        else if (form == Blocks::Sse2)
+            decodeBlocksSse2(source, sourceEnd, target, targetEnd);
 #endif
-        // One sequence: ASCII and the common sequences in line (the short
-        // tail of every text comes here), anything else by the reference's
-        // rules.
         if (source >= sourceEnd)
             break;
         const UTF8 lead = *source;
@@ -540,15 +704,16 @@ int convertUtf8ToUtf32Fast(
                 ++source;
                 continue;
             }
-            if (left >= 2 && lead >= 0xC2 && lead <= 0xDF && (source[1] & 0xC0) == 0x80) {
+            if (left >= 3) {
+                const int taken = decodeCommonSequence(source, *target);
+                if (taken) {
+                    source += taken;
+                    ++target;
+                    continue;
+                }
+            } else if (left == 2 && lead >= 0xC2 && lead <= 0xDF && (source[1] & 0xC0) == 0x80) {
                 *target++ = (UTF32(lead & 0x1F) << 6) | (source[1] & 0x3F);
                 source += 2;
-                continue;
-            }
-            if (left >= 3 && (lead & 0xF0) == 0xE0 && (source[1] & 0xC0) == 0x80 && (source[2] & 0xC0) == 0x80
-                && (lead != 0xE0 || source[1] >= 0xA0)) {
-                *target++ = (UTF32(lead & 0x0F) << 12) | (UTF32(source[1] & 0x3F) << 6) | (source[2] & 0x3F);
-                source += 3;
                 continue;
             }
         }
@@ -572,6 +737,38 @@ int convertUtf8ToUtf32Fast(
     return result;
 }
 
+} // namespace
+
+bool avx512FormAvailable()
+{
+#if defined(__SSE2__)
+    return hasAvx512;
+#else
+    return false;
+#endif
+}
+
+int convertUtf8ToUtf32Sse2(const UTF8** sourceStart, const UTF8* sourceEnd, UTF32** targetStart, UTF32* targetEnd)
+{
+    return convertUtf8ToUtf32With<Blocks::Sse2>(sourceStart, sourceEnd, targetStart, targetEnd);
+}
+
+int convertUtf8ToUtf32Avx512(
+    const UTF8** sourceStart, const UTF8* sourceEnd, UTF32** targetStart, UTF32* targetEnd)
+{
+    return convertUtf8ToUtf32With<Blocks::Avx512>(sourceStart, sourceEnd, targetStart, targetEnd);
+}
+
+// The same results as the reference, faster: the widest block form the
+// processor has, chosen once.
+int convertUtf8ToUtf32Fast(const UTF8** sourceStart, const UTF8* sourceEnd, UTF32** targetStart, UTF32* targetEnd)
+{
+#if defined(__SSE2__)
+    if (hasAvx512)
+        return convertUtf8ToUtf32Avx512(sourceStart, sourceEnd, targetStart, targetEnd);
+#endif
+    return convertUtf8ToUtf32Sse2(sourceStart, sourceEnd, targetStart, targetEnd);
+}
 } // namespace unicodekernels
 
 int MultiByteLength(const wchar_t* text, int flags)

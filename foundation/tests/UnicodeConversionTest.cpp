@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -511,7 +512,7 @@ struct DecodeOutcome {
 
 template <typename Decode> DecodeOutcome decodeWith(Decode decode, const Bytes& source, size_t targetSize)
 {
-    auto heapSource = std::make_unique<UTF8[]>(source.size() + 1);
+    auto heapSource = std::make_unique<UTF8[]>(source.size());
     std::copy(source.begin(), source.end(), heapSource.get());
     std::vector<UTF32> target(targetSize, 0xDEADBEEFu);
     const UTF8* src = heapSource.get();
@@ -523,8 +524,6 @@ template <typename Decode> DecodeOutcome decodeWith(Decode decode, const Bytes& 
 void expectSameDecoding(const Bytes& source, size_t targetSize)
 {
     const DecodeOutcome reference = decodeWith(unicodekernels::convertUtf8ToUtf32Scalar, source, targetSize);
-    const DecodeOutcome fast = decodeWith(unicodekernels::convertUtf8ToUtf32Fast, source, targetSize);
-    const DecodeOutcome exported = decodeWith(ConvertUTF8toUTF32, source, targetSize);
     std::string hex;
     for (UTF8 byte : source) {
         char piece[4];
@@ -532,12 +531,19 @@ void expectSameDecoding(const Bytes& source, size_t targetSize)
         hex += piece;
     }
     SCOPED_TRACE("source " + hex + " target " + std::to_string(targetSize));
-    ASSERT_EQ(fast.code, reference.code);
-    ASSERT_EQ(fast.consumed, reference.consumed);
-    ASSERT_EQ(fast.written, reference.written);
-    ASSERT_EQ(fast.target, reference.target);
-    ASSERT_EQ(exported.code, reference.code);
-    ASSERT_EQ(exported.target, reference.target);
+    using Decode = int (*)(const UTF8**, const UTF8*, UTF32**, UTF32*);
+    std::vector<std::pair<const char*, Decode>> forms = { { "exported", ConvertUTF8toUTF32 },
+        { "fast", unicodekernels::convertUtf8ToUtf32Fast }, { "sse2", unicodekernels::convertUtf8ToUtf32Sse2 } };
+    if (unicodekernels::avx512FormAvailable())
+        forms.emplace_back("avx512", unicodekernels::convertUtf8ToUtf32Avx512);
+    for (const auto& [name, decode] : forms) {
+        SCOPED_TRACE(name);
+        const DecodeOutcome fast = decodeWith(decode, source, targetSize);
+        ASSERT_EQ(fast.code, reference.code);
+        ASSERT_EQ(fast.consumed, reference.consumed);
+        ASSERT_EQ(fast.written, reference.written);
+        ASSERT_EQ(fast.target, reference.target);
+    }
 }
 
 // Pieces that random text is made of: ASCII, every legal length, and the
@@ -559,24 +565,34 @@ const std::vector<Bytes>& decoderPieces()
 
 TEST(UnicodeConversionTest, FastDecoderMatchesReferenceAtEveryLengthAndPosition)
 {
-    // ASCII and mixed bases of every length around the 16- and 32-byte
-    // blocks, each with each hostile piece at each position.
+    // ASCII and mixed bases of every length around the 16-, 32- and 64-byte
+    // blocks, each with each hostile piece at each position; in the mixed
+    // bases the two- and three-byte sequences cross every block boundary,
+    // and a piece put inside one of them cuts it.
     const Bytes hostile[] = { { 0x80 }, { 0xC0, 0x80 }, { 0xE2, 0x82 }, { 0xFF }, { 0xED, 0xA0, 0x80 },
-        { 0xF0, 0x9F, 0x98, 0x80 }, { 0xC3, 0xA9 }, { 0x00 } };
-    for (size_t length = 0; length <= 64; ++length) {
-        Bytes ascii(length);
-        for (size_t i = 0; i < length; ++i)
-            ascii[i] = static_cast<UTF8>('a' + i % 26);
-        expectSameDecoding(ascii, length);
-        expectSameDecoding(ascii, length / 2);
-        for (const Bytes& bad : hostile) {
-            for (size_t at = 0; at <= length; ++at) {
-                Bytes text = ascii;
-                text.insert(text.begin() + static_cast<long>(at), bad.begin(), bad.end());
-                expectSameDecoding(text, text.size());
-                expectSameDecoding(text, at);
-                if (::testing::Test::HasFatalFailure())
-                    return;
+        { 0xF0, 0x9F, 0x98, 0x80 }, { 0xC3, 0xA9 }, { 0x00 }, { 0xE0, 0x80, 0x80 }, { 0xE0, 0xA0, 0x80 },
+        { 0xC3 } };
+    const Bytes mixedPattern = { 'a', 0xC3, 0xA9, 0xE4, 0xB8, 0xAD, 'b', 'c', 0xDF, 0xBF, 0xEF, 0xBF, 0xBF };
+    for (size_t phase = 0; phase < 4; ++phase) {
+        for (size_t length = 0; length <= 70; ++length) {
+            // Mixed bases start with phase - 1 ASCII bytes, so that the
+            // sequences fall differently.
+            Bytes base(length);
+            for (size_t i = 0; i < length; ++i) {
+                base[i] = phase == 0 || i + 1 < phase ? static_cast<UTF8>('a' + i % 26)
+                                                      : mixedPattern[(i + 1 - phase) % mixedPattern.size()];
+            }
+            expectSameDecoding(base, length);
+            expectSameDecoding(base, length / 2);
+            for (const Bytes& bad : hostile) {
+                for (size_t at = 0; at <= length; ++at) {
+                    Bytes text = base;
+                    text.insert(text.begin() + static_cast<long>(at), bad.begin(), bad.end());
+                    expectSameDecoding(text, text.size());
+                    expectSameDecoding(text, at);
+                    if (::testing::Test::HasFatalFailure())
+                        return;
+                }
             }
         }
     }
