@@ -1,8 +1,9 @@
 #pragma once
 
 // The system's string: 32-bit wchar_t code points in a reference-counted
-// buffer, shared between copies and copied before the first write. Blocks are
-// sized exactly; 8-bit text is decoded as UTF-8. Including this header also
+// buffer, shared between copies and copied before the first write. The
+// capacity a string reports is exact (appends keep spare room behind it);
+// 8-bit text is decoded as UTF-8. Including this header also
 // brings in the 8-bit twin CAtlStringA.
 
 #include "CAtlStringA.h"
@@ -11,6 +12,9 @@
 #include <atomic>
 #include <cstdarg>
 
+// A heap block keeps, in the int just before this header, the number of
+// characters it has room for: at least allocLength, more after appends,
+// which grow blocks by half again.
 struct CAtlStringData {
     std::atomic<int> refCount; // sharing strings, -1 when locked or the empty block
     int dataLength; // characters, without the terminator
@@ -22,6 +26,7 @@ struct CAtlStringData {
 // The shared empty block: constant-initialised so that strings may be built
 // by static initialisers anywhere.
 struct CAtlStringInitBlock {
+    int room; // the word every block keeps before its header
     CAtlStringData header;
     wchar_t nil[1];
 };
@@ -165,6 +170,9 @@ protected:
     void ConcatCopy(int n1, const char* text1, int n2, const char* text2);
     void ConcatInPlace(int n, const wchar_t* text);
     void ConcatInPlace(int n, const char* text); // UTF-8
+    int SoleRoom() const;
+    void Lengthen(int n);
+    CAtlString& AppendMeasured(const wchar_t* text);
     bool GrowSoleOwner(int n, const wchar_t* text);
     bool IsLocked() const;
     int TextLength() const; // characters before the first NUL
@@ -184,6 +192,94 @@ protected:
 
     wchar_t* m_pchData;
 };
+
+// Room behind the text of a block this string alone owns; -1 for a shared,
+// locked or the empty block, whose appends go out of line.
+inline int CAtlString::SoleRoom() const
+{
+    const CAtlStringData* data = GetData();
+    if (data->refCount.load(std::memory_order_acquire) != 1)
+        return -1;
+    return reinterpret_cast<const int*>(data)[-1] - data->dataLength;
+}
+
+// Takes the n characters written behind the text into it.
+inline void CAtlString::Lengthen(int n)
+{
+    CAtlStringData* data = GetData();
+    const int length = data->dataLength + n;
+    m_pchData[length] = 0;
+    data->dataLength = length;
+    if (data->allocLength < length)
+        data->allocLength = length;
+}
+
+// The common appends are in line: a short text into the room of a block
+// this string alone owns. Everything else goes out of line.
+
+inline CAtlString& CAtlString::operator+=(const CAtlString& text)
+{
+    return Append(text.m_pchData, text.GetLength());
+}
+
+inline CAtlString& CAtlString::operator+=(const wchar_t* text)
+{
+    if (text) {
+        int n = 0;
+        while (n < 16 && text[n])
+            ++n;
+        // Measured before anything is written: the text may be this
+        // string's own, ending at the terminator the copy starts on.
+        if (!text[n] && n <= SoleRoom()) {
+            wchar_t* end = m_pchData + GetLength();
+            for (int i = 0; i < n; ++i)
+                end[i] = text[i];
+            Lengthen(n);
+            return *this;
+        }
+    }
+    return AppendMeasured(text);
+}
+
+inline CAtlString& CAtlString::operator+=(wchar_t ch)
+{
+    if (SoleRoom() >= 1) {
+        m_pchData[GetLength()] = ch;
+        Lengthen(1);
+    } else {
+        ConcatInPlace(1, &ch);
+    }
+    return *this;
+}
+
+inline CAtlString& CAtlString::Append(const CAtlString& text)
+{
+    return *this += text;
+}
+
+inline CAtlString& CAtlString::Append(const wchar_t* text)
+{
+    return *this += text;
+}
+
+inline CAtlString& CAtlString::Append(const wchar_t* text, int n)
+{
+    if (!text)
+        return *this;
+    if (n > 0 && n <= 16 && SoleRoom() >= n) {
+        // Read before written: the text may overlap the room.
+        wchar_t copy[16];
+        for (int i = 0; i < n; ++i)
+            copy[i] = text[i];
+        wchar_t* end = m_pchData + GetLength();
+        for (int i = 0; i < n; ++i)
+            end[i] = copy[i];
+        Lengthen(n);
+        return *this;
+    }
+    ConcatInPlace(n, text);
+    return *this;
+}
 
 // A constant empty string pointing at the shared empty block.
 const CAtlString& AfxGetEmptyString();

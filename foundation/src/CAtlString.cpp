@@ -14,11 +14,12 @@
 #include <new>
 #include <string>
 
-CAtlStringInitBlock _afxInitData = { { { -1 }, 0, 0 }, { 0 } };
+CAtlStringInitBlock _afxInitData = { 0, { { -1 }, 0, 0 }, { 0 } };
 
 static_assert(sizeof(CAtlStringData) == 12, "string header is three 32-bit integers");
-static_assert(offsetof(CAtlStringInitBlock, nil) == sizeof(CAtlStringData),
+static_assert(offsetof(CAtlStringInitBlock, nil) - offsetof(CAtlStringInitBlock, header) == sizeof(CAtlStringData),
     "the empty block's character follows its header");
+static_assert(offsetof(CAtlStringInitBlock, header) == sizeof(int), "the room word comes just before the header");
 
 using namespace stringblock;
 
@@ -351,21 +352,10 @@ CAtlString& CAtlString::operator=(const QString& text)
 
 // Concatenation.
 
-CAtlString& CAtlString::operator+=(const CAtlString& text)
-{
-    Block::concatInPlace(m_pchData, text.GetLength(), text.m_pchData);
-    return *this;
-}
-
-CAtlString& CAtlString::operator+=(const wchar_t* text)
+// The short appends to a sole owner with room are in line in the header.
+CAtlString& CAtlString::AppendMeasured(const wchar_t* text)
 {
     Block::concatInPlace(m_pchData, shortTextLength(text), text);
-    return *this;
-}
-
-CAtlString& CAtlString::operator+=(wchar_t ch)
-{
-    Block::concatInPlace(m_pchData, 1, &ch);
     return *this;
 }
 
@@ -378,23 +368,6 @@ CAtlString& CAtlString::operator+=(const char* text)
 CAtlString& CAtlString::operator+=(char ch)
 {
     return *this += widenChar(ch);
-}
-
-CAtlString& CAtlString::Append(const CAtlString& text)
-{
-    return *this += text;
-}
-
-CAtlString& CAtlString::Append(const wchar_t* text)
-{
-    return *this += text;
-}
-
-CAtlString& CAtlString::Append(const wchar_t* text, int n)
-{
-    if (text)
-        Block::concatInPlace(m_pchData, n, text);
-    return *this;
 }
 
 CAtlString& CAtlString::Append(const char* text)

@@ -195,7 +195,11 @@ public:
     {
         if (isEmptyBlock(data))
             return;
-        if (data->refCount.fetch_sub(1, std::memory_order_acq_rel) - 1 <= 0)
+        // A sole owner (or the owner of a locked block) frees without the
+        // atomic decrement: no other string can take a share meanwhile, and
+        // the acquire load sees every earlier owner's release.
+        if (data->refCount.load(std::memory_order_acquire) <= 1
+            || data->refCount.fetch_sub(1, std::memory_order_acq_rel) - 1 <= 0)
             freeData(data);
     }
 

@@ -539,10 +539,10 @@ done:
 #endif
 
 // The bytes from low to high, as a bit mask.
-__attribute__((target("avx512bw,avx512vl"))) inline uint64_t inRange(__m256i bytes, int low, int high)
+__attribute__((target("avx512bw"))) inline uint64_t inRange(__m512i bytes, int low, int high)
 {
-    return _mm256_cmplt_epu8_mask(_mm256_sub_epi8(bytes, _mm256_set1_epi8(static_cast<char>(low))),
-        _mm256_set1_epi8(static_cast<char>(high - low + 1)));
+    return _mm512_cmplt_epu8_mask(_mm512_sub_epi8(bytes, _mm512_set1_epi8(static_cast<char>(low))),
+        _mm512_set1_epi8(static_cast<char>(high - low + 1)));
 }
 
 // The characters of sixteen positions whose bytes and the two after each are
@@ -568,9 +568,15 @@ __attribute__((target("avx512f,popcnt"))) inline int decodeSixteen(__m128i first
     return count;
 }
 
-// Mixed text 32 bytes at a time: the bytes are classified into bit masks,
-// the masks checked against the rules, every lead byte's character decoded
-// in a 32-bit lane and those lanes packed together. Blocks follow each other
+// The first n bytes (none below 0, all from 64).
+inline uint64_t firstBytes(ptrdiff_t n)
+{
+    return n >= 64 ? ~uint64_t(0) : n <= 0 ? 0 : (uint64_t(1) << n) - 1;
+}
+
+// Text 64 bytes at a time: the bytes are classified into bit masks, the
+// masks checked against the rules, every lead byte's character decoded in
+// a 32-bit lane and those lanes packed together. Blocks follow each other
 // at a fixed stride, so the next block's loads do not wait for this one's
 // results: a sequence running past a block (checked there against the two
 // bytes after it) leaves its trailing bytes to the next. A block holding
@@ -578,7 +584,7 @@ __attribute__((target("avx512f,popcnt"))) inline int decodeSixteen(__m128i first
 // question, which is left to the reference's step. The last block is
 // loaded under a mask, and stores are masked: nothing is read past the
 // source nor written past the decoded text.
-__attribute__((target("avx512f,avx512bw,avx512vl,popcnt"))) void decodeBlocksAvx512(
+__attribute__((target("avx512f,avx512bw,popcnt"))) void decodeBlocksAvx512(
     const UTF8*& sourceRef, const UTF8* sourceEnd, UTF32*& targetRef, UTF32* targetEnd)
 {
     const UTF8* source = sourceRef;
@@ -588,61 +594,55 @@ __attribute__((target("avx512f,avx512bw,avx512vl,popcnt"))) void decodeBlocksAvx
     uint64_t carried = 0;
     while (source < sourceEnd) {
         const ptrdiff_t left = sourceEnd - source;
-        const int limit = left < 32 ? static_cast<int>(left) : 32;
+        const int limit = left < 64 ? static_cast<int>(left) : 64;
         if (targetEnd - target < limit)
             break;
-        __m256i bytes, next1, next2;
-        if (left >= 34) {
-            bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source));
-            next1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + 1));
-            next2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + 2));
+        __m512i bytes, next1, next2;
+        if (left >= 66) {
+            bytes = _mm512_loadu_si512(source);
+            next1 = _mm512_loadu_si512(source + 1);
+            next2 = _mm512_loadu_si512(source + 2);
         } else {
             // Bytes past the end read as zero.
-            auto upTo = [](ptrdiff_t n) -> __mmask32 { return n >= 32 ? ~0u : n <= 0 ? 0u : (1u << n) - 1; };
-            bytes = _mm256_maskz_loadu_epi8(upTo(left), source);
-            next1 = _mm256_maskz_loadu_epi8(upTo(left - 1), source + 1);
-            next2 = _mm256_maskz_loadu_epi8(upTo(left - 2), source + 2);
+            bytes = _mm512_maskz_loadu_epi8(firstBytes(left), source);
+            next1 = _mm512_maskz_loadu_epi8(firstBytes(left - 1), source + 1);
+            next2 = _mm512_maskz_loadu_epi8(firstBytes(left - 2), source + 2);
         }
-        const uint64_t nonAscii = static_cast<uint32_t>(_mm256_movemask_epi8(bytes));
-        if (nonAscii == 0 && limit == 32) {
-            _mm512_storeu_si512(target, _mm512_cvtepu8_epi32(_mm256_castsi256_si128(bytes)));
-            _mm512_storeu_si512(target + 16, _mm512_cvtepu8_epi32(_mm256_extracti128_si256(bytes, 1)));
-            source += 32;
-            target += 32;
-            // Long ASCII stretches, 64 bytes at a time.
-            while (sourceEnd - source >= 64 && targetEnd - target >= 64) {
-                const __m512i wide = _mm512_loadu_si512(source);
-                if (_mm512_movepi8_mask(wide) != 0)
-                    break;
-                _mm512_storeu_si512(target, _mm512_cvtepu8_epi32(_mm512_castsi512_si128(wide)));
-                _mm512_storeu_si512(target + 16, _mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(wide, 1)));
-                _mm512_storeu_si512(target + 32, _mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(wide, 2)));
-                _mm512_storeu_si512(target + 48, _mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(wide, 3)));
-                source += 64;
-                target += 64;
-            }
+        const uint64_t nonAscii = _mm512_movepi8_mask(bytes);
+        if (nonAscii == 0 && limit == 64) {
+            _mm512_storeu_si512(target, _mm512_cvtepu8_epi32(_mm512_castsi512_si128(bytes)));
+            _mm512_storeu_si512(target + 16, _mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(bytes, 1)));
+            _mm512_storeu_si512(target + 32, _mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(bytes, 2)));
+            _mm512_storeu_si512(target + 48, _mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(bytes, 3)));
+            source += 64;
+            target += 64;
             continue;
         }
-        // Bits 32 and 33 stand for the two bytes after the block.
-        const uint64_t trailing = inRange(bytes, 0x80, 0xBF) | (inRange(next2, 0x80, 0xBF) >> 30 << 32);
-        const uint64_t below0xA0 = inRange(bytes, 0x80, 0x9F) | (inRange(next2, 0x80, 0x9F) >> 30 << 32);
-        const uint64_t leads = ~trailing & ((uint64_t(1) << limit) - 1);
+        // Signed compares: 0x80..0xBF and 0x80..0x9F are the lowest bytes.
+        const __m512i trailingTop = _mm512_set1_epi8(static_cast<char>(0xC0));
+        const __m512i below0xA0Top = _mm512_set1_epi8(static_cast<char>(0xA0));
+        const uint64_t trailing = _mm512_cmplt_epi8_mask(bytes, trailingTop);
+        const uint64_t below0xA0 = _mm512_cmplt_epi8_mask(bytes, below0xA0Top);
+        const uint64_t leads = ~trailing & firstBytes(limit);
         const uint64_t twoByte = inRange(bytes, 0xC2, 0xDF);
         const uint64_t threeByte = inRange(bytes, 0xE0, 0xEF);
         const uint64_t other = nonAscii & ~trailing & ~twoByte & ~threeByte;
-        const uint64_t afterE0
-            = uint64_t(_mm256_cmpeq_epi8_mask(bytes, _mm256_set1_epi8(static_cast<char>(0xE0)))) << 1;
-        // The trailing bytes the leads ask for, against those there are;
-        // after the block only those asked for count.
+        const uint64_t e0 = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(static_cast<char>(0xE0)));
+        // The trailing bytes the leads ask for, against those there are.
         const uint64_t wanted = carried | (twoByte << 1) | (threeByte << 1) | (threeByte << 2);
-        const uint64_t bad = ((wanted ^ trailing) & 0xFFFFFFFF) | (wanted & ~trailing & (uint64_t(3) << 32)) | other
-            | (afterE0 & below0xA0);
+        const uint64_t bad = (wanted ^ trailing) | other | ((e0 << 1) & below0xA0);
+        // The same for the two bytes after the block (bits 0 and 1), where
+        // only those asked for count.
+        const uint64_t trailingPast = _mm512_cmplt_epi8_mask(next2, trailingTop) >> 62;
+        const uint64_t below0xA0Past = _mm512_cmplt_epi8_mask(next2, below0xA0Top) >> 62;
+        const uint64_t wantedPast = (twoByte >> 63) | (threeByte >> 63) | (threeByte >> 62);
+        const uint64_t badPast = (wantedPast & ~trailingPast) | ((e0 >> 63) & below0xA0Past);
         uint64_t keep = leads;
         int taken = limit;
-        if (bad) {
+        if (bad | badPast) {
             // Only the sequences before the one holding the first bad byte:
             // each of them ends before the next lead byte.
-            const uint64_t before = leads & ((uint64_t(1) << __builtin_ctzll(bad)) - 1);
+            const uint64_t before = bad ? leads & firstBytes(__builtin_ctzll(bad)) : leads;
             if ((before & (before - 1)) == 0) {
                 source += __builtin_popcountll(carried);
                 carried = 0;
@@ -651,19 +651,40 @@ __attribute__((target("avx512f,avx512bw,avx512vl,popcnt"))) void decodeBlocksAvx
             taken = 63 - __builtin_clzll(before);
             keep = before & ~(uint64_t(1) << taken);
         }
-        const int low = decodeSixteen(_mm256_castsi256_si128(bytes), _mm256_castsi256_si128(next1),
-            _mm256_castsi256_si128(next2), static_cast<unsigned>(twoByte & 0xFFFF),
-            static_cast<unsigned>(threeByte & 0xFFFF), static_cast<unsigned>(keep & 0xFFFF), target);
-        target += low;
-        target += decodeSixteen(_mm256_extracti128_si256(bytes, 1), _mm256_extracti128_si256(next1, 1),
-            _mm256_extracti128_si256(next2, 1), static_cast<unsigned>(twoByte >> 16),
-            static_cast<unsigned>(threeByte >> 16), static_cast<unsigned>(keep >> 16), target);
+        for (int group = 0; group < 4 && (keep >> (16 * group)) != 0; ++group) {
+            const int shift = 16 * group;
+            __m128i first, second, third;
+            switch (group) {
+            case 0:
+                first = _mm512_castsi512_si128(bytes);
+                second = _mm512_castsi512_si128(next1);
+                third = _mm512_castsi512_si128(next2);
+                break;
+            case 1:
+                first = _mm512_extracti32x4_epi32(bytes, 1);
+                second = _mm512_extracti32x4_epi32(next1, 1);
+                third = _mm512_extracti32x4_epi32(next2, 1);
+                break;
+            case 2:
+                first = _mm512_extracti32x4_epi32(bytes, 2);
+                second = _mm512_extracti32x4_epi32(next1, 2);
+                third = _mm512_extracti32x4_epi32(next2, 2);
+                break;
+            default:
+                first = _mm512_extracti32x4_epi32(bytes, 3);
+                second = _mm512_extracti32x4_epi32(next1, 3);
+                third = _mm512_extracti32x4_epi32(next2, 3);
+                break;
+            }
+            target += decodeSixteen(first, second, third, static_cast<uint16_t>(twoByte >> shift),
+                static_cast<uint16_t>(threeByte >> shift), static_cast<uint16_t>(keep >> shift), target);
+        }
         source += taken;
-        if (bad) {
+        if (bad | badPast) {
             carried = 0;
             break;
         }
-        carried = wanted >> 32;
+        carried = wantedPast;
     }
     // Past the trailing bytes of the last sequence, to the next lead.
     source += __builtin_popcountll(carried);

@@ -3,6 +3,7 @@
 #include "StringTestPrinters.h"
 
 #include <QString>
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <cwchar>
@@ -220,6 +221,80 @@ TEST(CAtlStringTest, AppendsIntoGrownRoomKeepTheRules)
     s.FreeExtra();
     EXPECT_EQ(s.GetAllocLength(), 605);
     EXPECT_EQ(text(s).substr(0, 7), L"startab");
+}
+
+// The short appends done in line: every length of base and appended text
+// around the in-line limits, into blocks with and without room, from text
+// of the string itself, into shared and locked blocks, all against the
+// same appends to a std::wstring.
+TEST(CAtlStringTest, ShortAppendsOfEveryLengthMatchAWideString)
+{
+    const std::wstring pool = L"0123456789abcdefghijklmn\u00e9\u4e2d";
+    enum Kind { Pointer, Counted, String, Character, OwnText, OwnCounted };
+    for (int kind = Pointer; kind <= OwnCounted; ++kind) {
+        for (int base = 0; base <= 20; ++base) {
+            for (int n = 0; n <= 20; ++n) {
+                for (int state = 0; state < 4; ++state) {
+                    SCOPED_TRACE(::testing::Message() << "kind " << kind << " base " << base << " n " << n
+                                                      << " state " << state);
+                    CAtlString s(pool.substr(0, static_cast<size_t>(base)).c_str());
+                    if (state == 1) {
+                        // Room from earlier appends, then shrunk back.
+                        s += pool.c_str();
+                        s.Truncate(base);
+                    }
+                    CAtlString other;
+                    if (state == 2)
+                        other = s; // shared
+                    if (state == 3)
+                        s.LockBuffer();
+                    std::wstring expected = text(s);
+                    const int allocBefore = s.GetAllocLength();
+                    const std::wstring piece = pool.substr(static_cast<size_t>(base % 7), static_cast<size_t>(n));
+                    switch (kind) {
+                    case Pointer:
+                        s += piece.c_str();
+                        expected += piece;
+                        break;
+                    case Counted:
+                        s.Append(piece.c_str(), n);
+                        expected += piece;
+                        break;
+                    case String:
+                        s += CAtlString(piece.c_str());
+                        expected += piece;
+                        break;
+                    case Character:
+                        s += piece.empty() ? L'\0' : piece[0];
+                        expected += piece.empty() ? L'\0' : piece[0];
+                        break;
+                    case OwnText: {
+                        const int from = base / 2;
+                        expected += expected.substr(static_cast<size_t>(from));
+                        s += s.GetString() + from;
+                        break;
+                    }
+                    case OwnCounted: {
+                        const int count = std::min(n, base);
+                        expected += expected.substr(0, static_cast<size_t>(count));
+                        s.Append(s.GetString(), count);
+                        break;
+                    }
+                    }
+                    ASSERT_EQ(text(s), expected);
+                    ASSERT_EQ(s.GetString()[s.GetLength()], L'\0');
+                    if (state != 3) {
+                        ASSERT_EQ(s.GetAllocLength(), std::max(allocBefore, s.GetLength()));
+                    }
+                    if (state == 2) {
+                        ASSERT_EQ(text(other), pool.substr(0, static_cast<size_t>(base)));
+                    }
+                    if (state == 3)
+                        s.UnlockBuffer();
+                }
+            }
+        }
+    }
 }
 
 struct Utf8Case {
