@@ -11,6 +11,7 @@
 #include <QString>
 #include <atomic>
 #include <cstdarg>
+#include <cstdint>
 
 // A heap block keeps, in the int just before this header, the number of
 // characters it has room for: at least allocLength, more after appends,
@@ -224,16 +225,16 @@ inline CAtlString& CAtlString::operator+=(const CAtlString& text)
 
 inline CAtlString& CAtlString::operator+=(const wchar_t* text)
 {
-    if (text) {
+    wchar_t* end = m_pchData + GetLength();
+    const int room = SoleRoom();
+    // Copied while measured, unless the text is the string's own: that ends
+    // at the terminator the copy overwrites first.
+    const uintptr_t back = reinterpret_cast<uintptr_t>(end) - reinterpret_cast<uintptr_t>(text);
+    if (text && room >= 0 && back > reinterpret_cast<uintptr_t>(end) - reinterpret_cast<uintptr_t>(m_pchData)) {
         int n = 0;
-        while (n < 16 && text[n])
-            ++n;
-        // Measured before anything is written: the text may be this
-        // string's own, ending at the terminator the copy starts on.
-        if (!text[n] && n <= SoleRoom()) {
-            wchar_t* end = m_pchData + GetLength();
-            for (int i = 0; i < n; ++i)
-                end[i] = text[i];
+        for (; n < room && n < 16 && text[n]; ++n)
+            end[n] = text[n];
+        if (!text[n]) {
             Lengthen(n);
             return *this;
         }

@@ -224,15 +224,15 @@ TEST(CAtlStringTest, AppendsIntoGrownRoomKeepTheRules)
 }
 
 // The short appends done in line: every length of base and appended text
-// around the in-line limits, into blocks with and without room, from text
+// around the in-line limits (own text near and far from its end), into blocks with and without room, from text
 // of the string itself, into shared and locked blocks, all against the
 // same appends to a std::wstring.
 TEST(CAtlStringTest, ShortAppendsOfEveryLengthMatchAWideString)
 {
-    const std::wstring pool = L"0123456789abcdefghijklmn\u00e9\u4e2d";
+    const std::wstring pool = L"0123456789abcdefghijklmn\u00e9\u4e2dopqrstuvwxyzABCDEFGHIJKLMN";
     enum Kind { Pointer, Counted, String, Character, OwnText, OwnCounted };
     for (int kind = Pointer; kind <= OwnCounted; ++kind) {
-        for (int base = 0; base <= 20; ++base) {
+        for (int base = 0; base <= 40; ++base) {
             for (int n = 0; n <= 20; ++n) {
                 for (int state = 0; state < 4; ++state) {
                     SCOPED_TRACE(::testing::Message() << "kind " << kind << " base " << base << " n " << n
