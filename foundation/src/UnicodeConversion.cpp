@@ -447,16 +447,26 @@ inline void widenAsciiRun(__m128i bytes, const UTF8* source, UTF32* target, int 
     }
 }
 
-const bool hasAvx2 = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-}();
+// Asked on first use, not at start-up: strings built by other files' static
+// initialisers decode before this file's globals would be set.
+bool hasAvx2()
+{
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
 
-const bool hasAvx512 = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
-        && __builtin_cpu_supports("popcnt");
-}();
+bool hasAvx512()
+{
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
+            && __builtin_cpu_supports("popcnt");
+    }();
+    return has;
+}
 
 // Long pure-ASCII stretches, 32 bytes at a time; returns the bytes taken.
 __attribute__((target("avx2"))) ptrdiff_t widenAsciiBlocksAvx2(
@@ -496,7 +506,7 @@ void decodeBlocksSse2(const UTF8*& sourceRef, const UTF8* sourceEnd, UTF32*& tar
             source += 16;
             target += 16;
             // Two whole blocks in a row look like a long ASCII stretch.
-            if (++wholeBlocks == 2 && hasAvx2) {
+            if (++wholeBlocks == 2 && hasAvx2()) {
                 const ptrdiff_t taken = widenAsciiBlocksAvx2(source, sourceEnd, target, targetEnd);
                 source += taken;
                 target += taken;
@@ -763,7 +773,7 @@ int convertUtf8ToUtf32With(const UTF8** sourceStart, const UTF8* sourceEnd, UTF3
 bool avx512FormAvailable()
 {
 #if defined(__SSE2__)
-    return hasAvx512;
+    return hasAvx512();
 #else
     return false;
 #endif
@@ -781,11 +791,12 @@ int convertUtf8ToUtf32Avx512(
 }
 
 // The same results as the reference, faster: the widest block form the
-// processor has, chosen once.
+// processor has, chosen once, for texts of a block or more.
 int convertUtf8ToUtf32Fast(const UTF8** sourceStart, const UTF8* sourceEnd, UTF32** targetStart, UTF32* targetEnd)
 {
 #if defined(__SSE2__)
-    if (hasAvx512)
+    // Below one 64-byte block the masked load costs more than it saves.
+    if (sourceEnd - *sourceStart >= 64 && hasAvx512())
         return convertUtf8ToUtf32Avx512(sourceStart, sourceEnd, targetStart, targetEnd);
 #endif
     return convertUtf8ToUtf32Sse2(sourceStart, sourceEnd, targetStart, targetEnd);
