@@ -17,16 +17,20 @@
 // No lock of its own: callers hold the gallery lock around changes other
 // gallery threads can see; IsUpToDate takes it itself.
 
+#include "CAtlList.h"
 #include "CAtlString.h"
 #include "CGalleryObject.h"
 #include "COrvanDirectoryPath.h"
 #include "COrvanFilePath.h"
 #include "WinTypes.h"
 
+#include <boost/shared_ptr.hpp>
 #include <cstdint>
 
 class CGalleryActivity;
+class CGalleryFile;
 class CGalleryFileStamp;
+class CGalleryInstalledManifestMap;
 class CGalleryLanguageStringCollection;
 class CGalleryMemory;
 class CGalleryOrganizationCollection;
@@ -106,6 +110,39 @@ public:
     // reached: one organization holding one folder, titled after the
     // manifest's folder and "Not Connected". Observer and flag are unused.
     HRESULT OpenDisconnected(const wchar_t* path, IGalleryManifestOpenObserver* observer, bool useCache);
+
+    // Installing collections. This manifest is the gallery, the argument a
+    // collection opened from its own XML file. Folders and items are matched
+    // by identifier only; every href of the collection must name a file
+    // inside its content folder (links resolved), or nothing is copied.
+    //
+    // Keeps a copy of the collection's XML file in "Uninstall" (not when a
+    // target folder is given), merges, then disposes and deletes the
+    // collection. S_OK, or 4 when an earlier copy for the same identifier
+    // was replaced. A failure leaves the collection to the caller.
+    HRESULT Install(CGalleryManifest** collection, CGalleryActivity** firstFolder, CGalleryActivity* targetFolder);
+    // Copies the collection's item files into this content folder, then
+    // moves or matches its organizations (into targetFolder's sub-folders
+    // when given). firstFolder, when given, receives a folder to show.
+    HRESULT Merge(CGalleryManifest* collection, CGalleryActivity** firstFolder, CGalleryActivity* targetFolder);
+    // Takes out of this manifest what the collection (opened from its
+    // uninstall copy) names, deletes the item files no longer used and the
+    // uninstall copy, then disposes and deletes the collection. E_FAIL, with
+    // nothing changed and the collection kept, when the copy cannot go.
+    HRESULT Uninstall(CGalleryManifest** collection);
+    // Removes the collection's items, and folders left empty, from this
+    // manifest and deletes the files no remaining item uses.
+    HRESULT UnMerge(CGalleryManifest* collection);
+    // Deletes from the content folder the files of the removed items that
+    // no item left in the tree uses (hrefs compared normalised); with
+    // disposeItems every removed item is then disposed and deleted.
+    void DeleteUnreferencedFiles(const boost::shared_ptr<CAtlList<CGalleryFile*>>& removed, bool disposeItems);
+    // The summaries of the uninstall copies in "Uninstall".
+    HRESULT GetInstalledManifests(CGalleryInstalledManifestMap& map);
+    // Copies every item file into target under its href, replacing what is
+    // there. Nothing is done when target is the content folder itself;
+    // E_FAIL, with nothing copied, when an href leaves either folder.
+    HRESULT CopyFiles(const COrvanDirectoryPath& target);
 
     // A disconnected placeholder passes; otherwise type 4, and with deep the
     // stamp, string versions, metadata, organizations and paths.

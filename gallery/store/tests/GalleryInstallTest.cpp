@@ -1,0 +1,348 @@
+#include "CGalleryInstalledManifestMap.h"
+#include "GalleryStandIns.h"
+#include "GalleryTestTree.h"
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace testtree;
+
+namespace {
+
+// A gallery manifest in its own content folder, and collections in source
+// folders holding their item files and an XML file of their own.
+class GalleryInstall : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        content = freshFolder(L"gallery");
+        gallery->SetXmlPath(content.CreateFilePath(L"imsmanifest.xml").GetFilePathString().GetString());
+    }
+
+    // The collection's folder with its XML file and one file per href.
+    static COrvanDirectoryPath Source(Tree& collection, const wchar_t* name, std::initializer_list<const char*> files)
+    {
+        const COrvanDirectoryPath folder = freshFolder(name);
+        const COrvanFilePath xml = folder.CreateFilePath(L"imsmanifest.xml");
+        write(bytes(xml), std::string("<manifest>") + bytes(folder) + "</manifest>");
+        collection->SetXmlPath(xml.GetFilePathString().GetString());
+        for (const char* file : files)
+            write(bytes(folder) + "/" + file, std::string("from ") + bytes(folder) + "/" + file);
+        return folder;
+    }
+
+    // Collection "coll-a": organization "org" > folder "shared" > items
+    // "a1" (a1.png) and "a2" (a2.png), and folder "only-a" > item "a3".
+    static void BuildA(Tree& a)
+    {
+        CGalleryOrganization* organization = a.Organization(L"org", L"Org A");
+        CGalleryActivity* shared = Tree::Folder(organization, nullptr, L"shared", L"Shared A");
+        Tree::Item(shared, L"a1", L"a1.png", L"A one");
+        Tree::Item(shared, L"a2", L"a2.png", L"A two");
+        Tree::Item(Tree::Folder(organization, nullptr, L"only-a", L"Only A"), L"a3", L"a3.png");
+    }
+
+    CGalleryFile* FindItem(const wchar_t* id) const
+    {
+        for (unsigned long o = 0; o < gallery->GetOrganizations()->GetCount(); ++o) {
+            const CGalleryActivityCollection* folders = gallery->GetOrganizations()->GetAt(o)->GetActivities();
+            for (unsigned long f = 0; f < folders->GetCount(); ++f) {
+                if (CGalleryFile* item = findIn(folders->GetAt(f), id))
+                    return item;
+            }
+        }
+        return nullptr;
+    }
+
+    int ItemCount() const
+    {
+        int count = 0;
+        for (unsigned long o = 0; o < gallery->GetOrganizations()->GetCount(); ++o) {
+            const CGalleryActivityCollection* folders = gallery->GetOrganizations()->GetAt(o)->GetActivities();
+            for (unsigned long f = 0; f < folders->GetCount(); ++f)
+                count += static_cast<int>(folders->GetAt(f)->GetTotalFilesCount());
+        }
+        return count;
+    }
+
+    bool InGallery(const char* name) const { return exists(bytes(content) + "/" + name); }
+
+    Tree gallery { L"gallery" };
+    COrvanDirectoryPath content;
+
+private:
+    static CGalleryFile* findIn(CGalleryActivity* folder, const wchar_t* id)
+    {
+        if (CGalleryFile* item = folder->GetFiles()->GetByIdentifier(id))
+            return item;
+        for (unsigned long i = 0; i < folder->GetActivities()->GetCount(); ++i) {
+            if (CGalleryFile* item = findIn(folder->GetActivities()->GetAt(i), id))
+                return item;
+        }
+        return nullptr;
+    }
+};
+
+} // namespace
+
+TEST_F(GalleryInstall, NewOrganizationMovesOverWhole)
+{
+    Tree a(L"coll-a");
+    BuildA(a);
+    Source(a, L"source-a", { "a1.png", "a2.png", "a3.png" });
+    CGalleryActivity* first = nullptr;
+    EXPECT_EQ(gallery->Install(a.slot(), &first, nullptr), S_OK);
+    EXPECT_EQ(a.get(), nullptr);
+    ASSERT_EQ(gallery->GetOrganizations()->GetCount(), 1u);
+    CGalleryOrganization* organization = gallery->GetOrganizations()->GetAt(0);
+    EXPECT_EQ(organization->GetManifest(), gallery.get());
+    EXPECT_EQ(first, organization->GetActivities()->GetAt(0));
+    EXPECT_STREQ(first->GetIdentifier(), L"shared");
+    EXPECT_EQ(ItemCount(), 3);
+    EXPECT_EQ(FindItem(L"a3")->GetManifest(), gallery.get());
+    EXPECT_TRUE(InGallery("a1.png") && InGallery("a2.png") && InGallery("a3.png"));
+    EXPECT_NE(read(bytes(content) + "/a1.png").find("source-a/a1.png"), std::string::npos);
+    const COrvanFilePath copy = CGalleryManifest::GetUninstallFilePath(L"coll-a", content);
+    EXPECT_NE(read(bytes(copy)).find("source-a"), std::string::npos);
+}
+
+TEST_F(GalleryInstall, InstallingTwiceReplacesTheCopyAndMatchesEverything)
+{
+    Tree a(L"coll-a");
+    BuildA(a);
+    Source(a, L"source-a", { "a1.png", "a2.png", "a3.png" });
+    ASSERT_EQ(gallery->Install(a.slot(), nullptr, nullptr), S_OK);
+    // A user's own item in the shared folder is left alone.
+    CGalleryActivity* shared = gallery->GetOrganizations()->GetAt(0)->GetActivities()->GetAt(0);
+    Tree::Item(shared, L"mine", L"mine.png");
+
+    Tree again(L"coll-a");
+    CGalleryOrganization* organization = again.Organization(L"org", L"Org A2");
+    organization->GetMetadata()->GetKeywords()->Add(L"en", L"fresh");
+    CGalleryActivity* folder = Tree::Folder(organization, nullptr, L"shared", L"Shared A2");
+    CGalleryFile* item = Tree::Item(folder, L"a1", L"a1-v2.png", L"A one v2");
+    item->GetMetadata()->SetFormat(L"image/png");
+    item->GetMetadata()->SetSortOverride(L"001");
+    Tree::Item(folder, L"a4", L"a4.png");
+    Source(again, L"source-a2", { "a1-v2.png", "a4.png" });
+
+    CGalleryActivity* first = nullptr;
+    EXPECT_EQ(gallery->Install(again.slot(), &first, nullptr), 4);
+    EXPECT_EQ(gallery->GetOrganizations()->GetCount(), 1u);
+    EXPECT_EQ(gallery->GetOrganizations()->GetAt(0)->GetActivities()->GetCount(), 2u);
+    EXPECT_EQ(first, shared);
+    EXPECT_EQ(ItemCount(), 5);
+    CGalleryFile* a1 = FindItem(L"a1");
+    ASSERT_NE(a1, nullptr);
+    EXPECT_STREQ(a1->GetHref(), L"a1-v2.png");
+    EXPECT_STREQ(a1->GetMetadata()->GetFormat(), L"image/png");
+    EXPECT_STREQ(a1->GetMetadata()->GetSortOverride(), L"001");
+    EXPECT_EQ(titleIn(a1->GetMetadata(), L"en"), L"A one v2");
+    EXPECT_EQ(titleIn(shared->GetMetadata(), L"en"), L"Shared A2");
+    EXPECT_EQ(titleIn(gallery->GetOrganizations()->GetAt(0)->GetMetadata(), L"en"), L"Org A2");
+    EXPECT_EQ(gallery->GetOrganizations()->GetAt(0)->GetMetadata()->GetKeywords()->GetCount(), 1u);
+    EXPECT_NE(FindItem(L"mine"), nullptr);
+    const COrvanFilePath copy = CGalleryManifest::GetUninstallFilePath(L"coll-a", content);
+    EXPECT_NE(read(bytes(copy)).find("source-a2"), std::string::npos);
+    EXPECT_EQ(entriesIn(copy.GetDirectoryPath()), 1);
+}
+
+TEST_F(GalleryInstall, IntoATargetFolderKeepsNoCopyAndLeavesTheOrganization)
+{
+    CGalleryOrganization* mine = gallery.Organization(L"my-org", L"My Org");
+    CGalleryActivity* target = Tree::Folder(mine, nullptr, L"my-folder", L"Mine");
+    Tree a(L"coll-a");
+    BuildA(a);
+    Source(a, L"source-a", { "a1.png", "a2.png", "a3.png" });
+    CGalleryActivity* first = nullptr;
+    EXPECT_EQ(gallery->Install(a.slot(), &first, target), S_OK);
+    EXPECT_EQ(gallery->GetOrganizations()->GetCount(), 1u);
+    EXPECT_EQ(titleIn(mine->GetMetadata(), L"en"), L"My Org");
+    ASSERT_EQ(target->GetActivities()->GetCount(), 2u);
+    CGalleryActivity* moved = target->GetActivities()->GetAt(0);
+    EXPECT_EQ(moved->GetParent(), target);
+    EXPECT_EQ(moved->GetOrganization(), mine);
+    EXPECT_EQ(target->GetActivities()->GetAt(1)->GetOrganization(), mine);
+    EXPECT_EQ(first, target);
+    EXPECT_TRUE(InGallery("a1.png"));
+    EXPECT_FALSE(exists(bytes(CGalleryManifest::GetUninstallFilePath(L"coll-a", content))));
+    EXPECT_EQ(entriesIn(gallery->GetUninstallDirectoryPath()), 0);
+}
+
+TEST_F(GalleryInstall, UninstallKeepsWhatAnotherCollectionShares)
+{
+    StandInDisplayResources* resources = new StandInDisplayResources;
+    CGallery::DisplayResources.reset(resources);
+
+    Tree a(L"coll-a");
+    BuildA(a);
+    Source(a, L"source-a", { "a1.png", "a2.png", "a3.png" });
+    ASSERT_EQ(gallery->Install(a.slot(), nullptr, nullptr), S_OK);
+    // Collection B shares the folder "shared" and, spelled differently, the
+    // file of a2.
+    Tree b(L"coll-b");
+    CGalleryActivity* shared = Tree::Folder(b.Organization(L"org"), nullptr, L"shared");
+    Tree::Item(shared, L"b1", L"b1.png");
+    Tree::Item(shared, L"b2", L"./a2.png");
+    Source(b, L"source-b", { "b1.png", "a2.png" });
+    ASSERT_EQ(gallery->Install(b.slot(), nullptr, nullptr), S_OK);
+    EXPECT_EQ(ItemCount(), 5);
+
+    // Uninstall A from its copy, rebuilt in memory with the copy's path.
+    Tree copyOfA(L"coll-a");
+    BuildA(copyOfA);
+    const COrvanFilePath copy = CGalleryManifest::GetUninstallFilePath(L"coll-a", content);
+    copyOfA->SetXmlPath(copy.GetFilePathString().GetString());
+    EXPECT_EQ(gallery->Uninstall(copyOfA.slot()), S_OK);
+    EXPECT_EQ(copyOfA.get(), nullptr);
+    EXPECT_FALSE(exists(bytes(copy)));
+
+    EXPECT_EQ(ItemCount(), 2);
+    EXPECT_NE(FindItem(L"b1"), nullptr);
+    EXPECT_NE(FindItem(L"b2"), nullptr);
+    EXPECT_EQ(FindItem(L"a1"), nullptr);
+    ASSERT_EQ(gallery->GetOrganizations()->GetCount(), 1u);
+    // "only-a" went empty and went; "shared" still holds B's items.
+    EXPECT_EQ(gallery->GetOrganizations()->GetAt(0)->GetActivities()->GetCount(), 1u);
+    EXPECT_FALSE(InGallery("a1.png"));
+    EXPECT_FALSE(InGallery("a3.png"));
+    EXPECT_TRUE(InGallery("a2.png"));
+    EXPECT_TRUE(InGallery("b1.png"));
+    EXPECT_EQ(resources->deletedThumbnails.load(), 2);
+
+    // B goes too, and with its last folder the organization.
+    Tree copyOfB(L"coll-b");
+    Tree::Item(Tree::Folder(copyOfB.Organization(L"org"), nullptr, L"shared"), L"b1", L"b1.png");
+    Tree::Item(copyOfB->GetOrganizations()->GetAt(0)->GetActivities()->GetAt(0), L"b2", L"./a2.png");
+    copyOfB->SetXmlPath(
+        CGalleryManifest::GetUninstallFilePath(L"coll-b", content).GetFilePathString().GetString());
+    EXPECT_EQ(gallery->Uninstall(copyOfB.slot()), S_OK);
+    EXPECT_EQ(gallery->GetOrganizations()->GetCount(), 0u);
+    EXPECT_FALSE(InGallery("a2.png"));
+    EXPECT_EQ(entriesIn(gallery->GetUninstallDirectoryPath()), 0);
+    CGallery::DisplayResources.reset();
+}
+
+TEST_F(GalleryInstall, UninstallCopyThatCannotGoChangesNothing)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root deletes from read-only folders";
+    Tree a(L"coll-a");
+    BuildA(a);
+    Source(a, L"source-a", { "a1.png", "a2.png", "a3.png" });
+    ASSERT_EQ(gallery->Install(a.slot(), nullptr, nullptr), S_OK);
+    Tree copyOfA(L"coll-a");
+    BuildA(copyOfA);
+    const COrvanFilePath copy = CGalleryManifest::GetUninstallFilePath(L"coll-a", content);
+    copyOfA->SetXmlPath(copy.GetFilePathString().GetString());
+    const std::string uninstall = bytes(gallery->GetUninstallDirectoryPath());
+    ASSERT_EQ(::chmod(uninstall.c_str(), 0555), 0);
+    EXPECT_EQ(gallery->Uninstall(copyOfA.slot()), E_FAIL);
+    ::chmod(uninstall.c_str(), 0755);
+    EXPECT_NE(copyOfA.get(), nullptr);
+    EXPECT_TRUE(exists(bytes(copy)));
+    EXPECT_EQ(ItemCount(), 3);
+    EXPECT_TRUE(InGallery("a1.png"));
+}
+
+TEST_F(GalleryInstall, HostileHrefsCopyAndDeleteNothing)
+{
+    const COrvanDirectoryPath outside = freshFolder(L"outside");
+    write(bytes(outside) + "/secret.png", "secret");
+    write(bytes(content) + "/keep.png", "keep");
+
+    const struct {
+        const char* name;
+        const wchar_t* href;
+    } cases[] = {
+        { "climbs", L"../outside/secret.png" },
+        { "climbs with backslash", L"..\\outside\\secret.png" },
+        { "absolute", L"/etc/passwd" },
+        { "link to a file", L"link.png" },
+        { "through a linked folder", L"linked/secret.png" },
+        { "the folder itself", L"." },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tree hostile(L"coll-h");
+        CGalleryActivity* folder = Tree::Folder(hostile.Organization(L"org-h"), nullptr, L"f");
+        Tree::Item(folder, L"ok", L"fine.png");
+        Tree::Item(folder, L"bad", c.href);
+        const COrvanDirectoryPath source = Source(hostile, L"source-h", { "fine.png" });
+        ::symlink((bytes(outside) + "/secret.png").c_str(), (bytes(source) + "/link.png").c_str());
+        ::symlink(bytes(outside).c_str(), (bytes(source) + "/linked").c_str());
+
+        EXPECT_EQ(gallery->Install(hostile.slot(), nullptr, nullptr), E_FAIL);
+        EXPECT_NE(hostile.get(), nullptr);
+        EXPECT_EQ(gallery->GetOrganizations()->GetCount(), 0u);
+        EXPECT_FALSE(InGallery("fine.png"));
+        EXPECT_FALSE(InGallery("link.png"));
+        EXPECT_EQ(read(bytes(outside) + "/secret.png"), "secret");
+
+        // The same href met when deleting is passed over as well.
+        ::symlink((bytes(outside) + "/secret.png").c_str(), (bytes(content) + "/link.png").c_str());
+        ::symlink(bytes(outside).c_str(), (bytes(content) + "/linked").c_str());
+        auto removed = boost::make_shared<CAtlList<CGalleryFile*>>();
+        CGalleryFile* item = nullptr;
+        ASSERT_EQ(CGalleryFile::CreateInstance(&item), S_OK);
+        item->SetHref(c.href);
+        removed->AddTail(item);
+        gallery->DeleteUnreferencedFiles(removed, true);
+        EXPECT_EQ(read(bytes(outside) + "/secret.png"), "secret");
+        EXPECT_TRUE(exists(bytes(outside)));
+        EXPECT_TRUE(InGallery("keep.png"));
+        EXPECT_TRUE(InGallery("link.png"));
+        ::unlink((bytes(content) + "/link.png").c_str());
+        ::unlink((bytes(content) + "/linked").c_str());
+    }
+}
+
+TEST_F(GalleryInstall, CopyFilesKeepsSubfoldersAndSkipsItsOwnFolder)
+{
+    Tree a(L"coll-a");
+    CGalleryActivity* folder = Tree::Folder(a.Organization(L"org"), nullptr, L"f");
+    Tree::Item(folder, L"deep", L"pictures/deep.png");
+    Tree::Item(folder, L"flat", L"flat.png");
+    const COrvanDirectoryPath source = Source(a, L"source-copy", { "flat.png" });
+    ::mkdir((bytes(source) + "/pictures").c_str(), 0755);
+    write(bytes(source) + "/pictures/deep.png", "deep");
+    // An old file in the target is replaced, a link there is not written through.
+    const COrvanDirectoryPath target = freshFolder(L"copy-target");
+    const COrvanDirectoryPath outside = freshFolder(L"copy-outside");
+    write(bytes(outside) + "/victim", "victim");
+    ::symlink((bytes(outside) + "/victim").c_str(), (bytes(target) + "/flat.png").c_str());
+
+    EXPECT_EQ(a->CopyFiles(target), S_OK);
+    EXPECT_EQ(read(bytes(target) + "/pictures/deep.png"), "deep");
+    EXPECT_EQ(read(bytes(target) + "/flat.png"), read(bytes(source) + "/flat.png"));
+    EXPECT_EQ(read(bytes(outside) + "/victim"), "victim");
+
+    EXPECT_EQ(a->CopyFiles(source), S_OK);
+    EXPECT_EQ(read(bytes(source) + "/pictures/deep.png"), "deep");
+    // A missing source file fails the copy.
+    ::unlink((bytes(source) + "/flat.png").c_str());
+    EXPECT_EQ(a->CopyFiles(target), E_FAIL);
+}
+
+TEST_F(GalleryInstall, ArgumentsAndAGalleryWithoutAFolder)
+{
+    Tree a(L"coll-a");
+    BuildA(a);
+    EXPECT_EQ(gallery->Install(nullptr, nullptr, nullptr), E_INVALIDARG);
+    CGalleryManifest* none = nullptr;
+    EXPECT_EQ(gallery->Install(&none, nullptr, nullptr), E_INVALIDARG);
+    EXPECT_EQ(gallery->Merge(nullptr, nullptr, nullptr), E_INVALIDARG);
+    EXPECT_EQ(gallery->Uninstall(nullptr), E_INVALIDARG);
+    EXPECT_EQ(gallery->UnMerge(nullptr), E_INVALIDARG);
+    // No XML path: the content folder would be the root.
+    Tree homeless(L"homeless");
+    Source(a, L"source-a", { "a1.png", "a2.png", "a3.png" });
+    EXPECT_EQ(homeless->Install(a.slot(), nullptr, nullptr), E_FAIL);
+    EXPECT_NE(a.get(), nullptr);
+    // A collection without its XML file cannot be installed for uninstalling.
+    a->SetXmlPath(L"");
+    EXPECT_EQ(gallery->Install(a.slot(), nullptr, nullptr), E_FAIL);
+    EXPECT_EQ(gallery->GetOrganizations()->GetCount(), 0u);
+}
