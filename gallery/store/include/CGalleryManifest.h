@@ -185,3 +185,11 @@ private:
     uint64_t m_reserved;
 };
 #pragma pack(pop)
+
+// Imports an old-style gallery folder, whose folders may each hold an index
+// "galleryindex.xml" (content/items/record with name and file), into
+// folder: the listed files converted into items of the folder's manifest's
+// content folder, every sub-folder as a new folder. S_OK or the first
+// failure; a negative answer of the observer cancels.
+int OpenOldStyleManifest(CGalleryActivity* folder, const COrvanFilePath& indexFile,
+    const COrvanDirectoryPath& oldRoot, IGalleryManifestOpenObserver* observer);
