@@ -111,6 +111,33 @@ public:
     // manifest's folder and "Not Connected". Observer and flag are unused.
     HRESULT OpenDisconnected(const wchar_t* path, IGalleryManifestOpenObserver* observer, bool useCache);
 
+    // Reads the manifest from a content folder ("imsmanifest.xml" in it), an
+    // ".xml" file (a newer ".gz" copy beside it is read first, the plain file
+    // when that fails), its binary cache when useCache and the cache is not
+    // older, a ".zip" or ".gallery" collection archive (unpacked into a
+    // private folder that the manifest, now temporary, removes when
+    // disposed), a ".zwc" legacy collection, or, for any other extension, a
+    // binary cache file. S_FALSE when there is nothing to read: a folder
+    // without a manifest, or a missing ".xml" file, whose path is then set
+    // so that SaveChanges creates it. With useCache the cache is rewritten
+    // after the XML is read, stamped 7 seconds after the XML file; a cache
+    // that cannot be written costs nothing but speed. Organizations are
+    // read-only when the XML file cannot be opened for writing.
+    HRESULT Open(const wchar_t* path, IGalleryManifestOpenObserver* observer, bool useCache);
+    // Loads the binary cache of xmlPath unless it is older than the file.
+    // cachePath receives the cache's path in every case.
+    HRESULT OpenCachedXml(const COrvanFilePath& xmlPath, COrvanFilePath& cachePath);
+    // Saves by the path's form: a folder (existing, or new and without an
+    // extension) gets "imsmanifest.xml" and the item files; ".gallery" is a
+    // zip of that folder; ".zwc" a legacy collection; ".xml" the document,
+    // then with writeCache its binary cache; any other extension a binary
+    // cache file. Every file is replaced only once it is whole: a failed
+    // save leaves the old file as it was. The xml path is not changed.
+    HRESULT SaveAs(const wchar_t* path, bool writeCache);
+    // Saves to the manifest's own XML file under the gallery lock; the
+    // updated flag is cleared only when the save succeeded.
+    HRESULT SaveChanges();
+
     // Installing collections. This manifest is the gallery, the argument a
     // collection opened from its own XML file. Folders and items are matched
     // by identifier only; every href of the collection must name a file
