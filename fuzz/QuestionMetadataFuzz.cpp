@@ -3,13 +3,11 @@
 // deletions of that page. Reads give known answers, a deleted page has no
 // statements left, and the edited gradebook prints and parses back.
 
-#include "FuzzSupport.h"
-
 #include "Assessment/AssessmentRdf.h"
 #include "Assessment/AssessmentXml.h"
 #include "Assessment/DataControllerHelper.h"
 #include "Assessment/QuestionDataController.h"
-
+#include "FuzzSupport.h"
 #include "Voxtal/Globals.h"
 #include "Voxtal/RDFGraph.h"
 #include "Voxtal/StringList.h"
@@ -28,7 +26,8 @@ StringBuffer Text(const std::string& utf8)
 Voxtal::ByteBuffer Bytes(const std::string& data)
 {
     Voxtal::ByteBuffer bytes(static_cast<int>(data.size()));
-    bytes.Write(0, reinterpret_cast<const unsigned char*>(data.data()), 0, static_cast<int>(data.size()), true);
+    bytes.Write(
+        0, reinterpret_cast<const unsigned char*>(data.data()), 0, static_cast<int>(data.size()), true);
     return bytes;
 }
 
@@ -51,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QuestionDataController q(xml, rdf);
 
     const StringBuffer format = q.getQuestionFormat(page);
-    static const char16_t* const known[] = { u"", u"choice", u"yes-no", u"true-false", u"selection", u"fraction",
-        u"decimal", u"short-answer", u"math", u"unsupported" };
+    static const char16_t* const known[] = { u"", u"choice", u"yes-no", u"true-false", u"selection",
+        u"fraction", u"decimal", u"short-answer", u"math", u"unsupported" };
     bool isKnown = false;
     for (const char16_t* kind : known)
         isKnown = isKnown || format == kind;

@@ -4,7 +4,6 @@
 #include "Assessment/AssessmentVocabulary.h"
 #include "Assessment/AssessmentXml.h"
 #include "Assessment/DataControllerHelper.h"
-
 #include "Voxtal/Namespaces.h"
 #include "Voxtal/RDFGraph.h"
 #include "Voxtal/StringList.h"
@@ -34,19 +33,22 @@ namespace {
 const char16_t* const PageClass = u"http://orvan.example/2008/scrivlet/Page";
 const char16_t* const AnnotationClass = u"http://orvan.example/2008/scrivlet/Annotation";
 
-const char16_t* const QuestionQuery = u"/voxtal:gradebook/voxtal:assessment[@xml:id = $xmlid]"
-                                      u"/voxtal:questions/voxtal:question[@voxtal:resourceid = $q_resourceid]";
+const char16_t* const QuestionQuery
+    = u"/voxtal:gradebook/voxtal:assessment[@xml:id = $xmlid]"
+      u"/voxtal:questions/voxtal:question[@voxtal:resourceid = $q_resourceid]";
 const char16_t* const ChoiceQuery = u"/voxtal:gradebook/voxtal:assessment[@xml:id = $xmlid]"
                                     u"/voxtal:questions/voxtal:question[@voxtal:resourceid = $q_resourceid]"
                                     u"/voxtal:choice[@voxtal:resourceid = $c_resourceid]";
-const char16_t* const PresentationQuery = u"/voxtal:gradebook/voxtal:assessment[@xml:id = $xmlid]"
-                                          u"/voxtal:presentations/voxtal:presentation[@voxtal:resourceid = $q_resourceid]";
+const char16_t* const PresentationQuery
+    = u"/voxtal:gradebook/voxtal:assessment[@xml:id = $xmlid]"
+      u"/voxtal:presentations/voxtal:presentation[@voxtal:resourceid = $q_resourceid]";
 const char16_t* const NestedPresentationQuery
     = u"/voxtal:gradebook/voxtal:assessment[@xml:id = $xmlid]"
       u"/voxtal:presentations/voxtal:presentation[@voxtal:resourceid = $q_resourceid]"
       u"/voxtal:presentation[@voxtal:resourceid = $c_resourceid]";
 // Relative to the recorded assessment element.
-const char16_t* const QuestionGuidQuery = u"voxtal:questions/voxtal:question[@voxtal:resourceid = $resourceid]";
+const char16_t* const QuestionGuidQuery
+    = u"voxtal:questions/voxtal:question[@voxtal:resourceid = $resourceid]";
 
 StringBuffer Joined(const char16_t* head, const char16_t* tail)
 {
@@ -92,7 +94,8 @@ StringBuffer FirstObject(const TripleList& found)
 TriplePtr Statement(const char16_t* subject, Types::Enumeration subjectType, const char16_t* predicate,
     const char16_t* object, Types::Enumeration objectType = Types::Literal)
 {
-    return boost::make_shared<Voxtal::RDF::Triple>(subject, subjectType, predicate, object, objectType, nullptr);
+    return boost::make_shared<Voxtal::RDF::Triple>(
+        subject, subjectType, predicate, object, objectType, nullptr);
 }
 
 // A search pattern: any predicate and object of the subject.
@@ -146,8 +149,8 @@ StringBuffer Stripped(StringBuffer text, const StringBuffer& base)
 
 } // namespace
 
-QuestionDataController::QuestionDataController(
-    const boost::shared_ptr<AssessmentXml>& assessmentXml, const boost::shared_ptr<AssessmentRdf>& assessmentRdf)
+QuestionDataController::QuestionDataController(const boost::shared_ptr<AssessmentXml>& assessmentXml,
+    const boost::shared_ptr<AssessmentRdf>& assessmentRdf)
     : assessmentXml(assessmentXml)
     , assessmentRdf(assessmentRdf)
 {
@@ -160,7 +163,8 @@ QuestionDataController::GraphPtr QuestionDataController::mainGraph() const
     return assessmentRdf ? assessmentRdf->getGraph() : GraphPtr();
 }
 
-QuestionDataController::GraphPtr QuestionDataController::chosenGraph(bool inTempGraph, bool inSerializeGraph) const
+QuestionDataController::GraphPtr QuestionDataController::chosenGraph(
+    bool inTempGraph, bool inSerializeGraph) const
 {
     if (!assessmentRdf)
         return GraphPtr();
@@ -251,8 +255,8 @@ StringBuffer QuestionDataController::getChoiceValue(
         = fromKeepACopy ? (assessmentRdf ? assessmentRdf->getKeepACopyGraph() : GraphPtr()) : mainGraph();
     if (!graph)
         return StringBuffer();
-    const TripleList values
-        = Find(graph, DataControllerHelper::getUrn(choiceGuid), Types::Uri, RDF_PREDICATE_QUESTIONCHOICEVALUE);
+    const TripleList values = Find(
+        graph, DataControllerHelper::getUrn(choiceGuid), Types::Uri, RDF_PREDICATE_QUESTIONCHOICEVALUE);
     if (values.empty())
         return StringBuffer();
     if (notFound)
@@ -266,11 +270,13 @@ StringBuffer QuestionDataController::getPoints(const StringBuffer& pageGuid, con
         = Find(mainGraph(), DataControllerHelper::getUrn(pageGuid), Types::Uri, RDF_PREDICATE_QUESTIONANSWER);
     if (links.empty())
         return Voxtal::IsEmptyString(defaultValue) ? StringBuffer(u"1") : defaultValue;
-    const TripleList points = Find(mainGraph(), ObjectText(links.front()), Types::Blank, RDF_PREDICATE_QUESTIONPOINTS);
+    const TripleList points
+        = Find(mainGraph(), ObjectText(links.front()), Types::Blank, RDF_PREDICATE_QUESTIONPOINTS);
     return points.empty() ? defaultValue : ObjectText(points.front());
 }
 
-StringBuffer QuestionDataController::getAnswerValue(const StringBuffer& pageGuid, const StringBuffer& defaultValue)
+StringBuffer QuestionDataController::getAnswerValue(
+    const StringBuffer& pageGuid, const StringBuffer& defaultValue)
 {
     if (!mainGraph())
         return StringBuffer();
@@ -306,12 +312,13 @@ StringBuffer QuestionDataController::getMathGradingOption(const StringBuffer& pa
         MGO_EMPTY);
 }
 
-StringBuffer QuestionDataController::getKQ2Configuration(const StringBuffer& pageGuid, const bool& fromKeepACopy)
+StringBuffer QuestionDataController::getKQ2Configuration(
+    const StringBuffer& pageGuid, const bool& fromKeepACopy)
 {
     const GraphPtr graph
         = fromKeepACopy ? (assessmentRdf ? assessmentRdf->getKeepACopyGraph() : GraphPtr()) : mainGraph();
-    const TripleList found
-        = Find(graph, DataControllerHelper::getUrn(pageGuid), Types::Uri, RDF_PREDICATE_QUESTIONCONFIGURATION);
+    const TripleList found = Find(
+        graph, DataControllerHelper::getUrn(pageGuid), Types::Uri, RDF_PREDICATE_QUESTIONCONFIGURATION);
     if (found.empty())
         return StringBuffer();
     const StringBuffer configuration = ObjectText(found.front());
@@ -356,8 +363,8 @@ StringBuffer QuestionDataController::getLabelStyle(const StringBuffer& pageGuid)
 QuestionDataController::NodePtr QuestionDataController::GetBlankNode(
     const StringBuffer& pageGuid, const bool& inTempGraph, const bool& inSerializeGraph)
 {
-    const TripleList links = Find(chosenGraph(inTempGraph, inSerializeGraph), DataControllerHelper::getUrn(pageGuid),
-        Types::Uri, RDF_PREDICATE_QUESTIONANSWER);
+    const TripleList links = Find(chosenGraph(inTempGraph, inSerializeGraph),
+        DataControllerHelper::getUrn(pageGuid), Types::Uri, RDF_PREDICATE_QUESTIONANSWER);
     if (links.empty() || !links.front())
         return NULL_NodePtr;
     return *links.front()->ObjectNode;
@@ -379,7 +386,8 @@ Voxtal::StringList QuestionDataController::fromChoiceValueToAnnotationList(
     DataControllerHelper::splitString(choiceValues, values, u" ");
     const StringBuffer annotationSubject = Joined(SCRIVLET_URN, u"annotation");
     for (int i = 0; i < *values.Count; ++i) {
-        for (const TriplePtr& found : Find(graph, nullptr, Types::Uri, RDF_PREDICATE_QUESTIONCHOICEVALUE, values[i])) {
+        for (const TriplePtr& found :
+            Find(graph, nullptr, Types::Uri, RDF_PREDICATE_QUESTIONCHOICEVALUE, values[i])) {
             if (!found || !*found->SubjectNode)
                 continue;
             const StringBuffer subject(*(*found->SubjectNode)->Text);
@@ -430,8 +438,8 @@ bool QuestionDataController::addQuestion(const StringBuffer& pageGuid, const Str
     statements.push_back(Statement(page, Types::Uri, RDF_PREDICATE_ASSESSMENTROLE, AR_QUESTION));
     statements.push_back(Statement(page, Types::Uri, RDF_PREDICATE_QUESTIONFORMAT, FormatIdentifier(format)));
     if (format == u"math")
-        statements.push_back(
-            Statement(page, Types::Uri, RDF_PREDICATE_QUESTIONMATHGRADING, Joined(MGO_EMPTY, mathGradingOption)));
+        statements.push_back(Statement(
+            page, Types::Uri, RDF_PREDICATE_QUESTIONMATHGRADING, Joined(MGO_EMPTY, mathGradingOption)));
     if (HasLabelStyle(format))
         statements.push_back(Statement(
             page, Types::Uri, RDF_PREDICATE_QUESTIONCHOICELABELSTYLE, LabelStyleIdentifier(labelStyle)));
@@ -470,8 +478,9 @@ bool QuestionDataController::addMathAnswer(const StringBuffer& pageGuid, const S
     return addAnswer(pageGuid, u"equation", equation, inTempGraph, inSerializeGraph);
 }
 
-bool QuestionDataController::addNumericOrFractionAnswer(const StringBuffer& pageGuid, const StringBuffer& minimum,
-    const StringBuffer& maximum, const bool& inTempGraph, const bool& inSerializeGraph)
+bool QuestionDataController::addNumericOrFractionAnswer(const StringBuffer& pageGuid,
+    const StringBuffer& minimum, const StringBuffer& maximum, const bool& inTempGraph,
+    const bool& inSerializeGraph)
 {
     const bool minimumAdded = addAnswer(pageGuid, u"minimumvalue", minimum, inTempGraph, inSerializeGraph);
     const bool maximumAdded = addAnswer(pageGuid, u"maximumvalue", maximum, inTempGraph, inSerializeGraph);
@@ -503,7 +512,8 @@ bool QuestionDataController::writeKQ2Configuration(const StringBuffer& pageGuid,
         return false;
     const StringBuffer value = isKQ2 ? QCONFIG_KQ2.get() : Joined(QCONFIG_EMPTY, configuration);
     Add(graph,
-        { Statement(DataControllerHelper::getUrn(pageGuid), Types::Uri, RDF_PREDICATE_QUESTIONCONFIGURATION, value) });
+        { Statement(DataControllerHelper::getUrn(pageGuid), Types::Uri, RDF_PREDICATE_QUESTIONCONFIGURATION,
+            value) });
     return true;
 }
 
@@ -530,7 +540,8 @@ bool QuestionDataController::updateQuestion(
         return false;
     const StringBuffer page = DataControllerHelper::getUrn(pageGuid);
     Replace(graph, page, Types::Uri, RDF_PREDICATE_QUESTIONFORMAT, FormatIdentifier(format));
-    Replace(graph, page, Types::Uri, RDF_PREDICATE_QUESTIONCHOICELABELSTYLE, LabelStyleIdentifier(labelStyle));
+    Replace(
+        graph, page, Types::Uri, RDF_PREDICATE_QUESTIONCHOICELABELSTYLE, LabelStyleIdentifier(labelStyle));
     return true;
 }
 
@@ -583,7 +594,8 @@ bool QuestionDataController::updateTextAnswer(
     return replaceAnswer(pageGuid, RDF_PREDICATE_QUESTIONEXACTMATCHES, exactMatches, wasEmpty);
 }
 
-bool QuestionDataController::updateMathAnswer(const StringBuffer& pageGuid, const StringBuffer& equation, bool& wasEmpty)
+bool QuestionDataController::updateMathAnswer(
+    const StringBuffer& pageGuid, const StringBuffer& equation, bool& wasEmpty)
 {
     return replaceAnswer(pageGuid, RDF_PREDICATE_QUESTIONEQUATION, equation, wasEmpty);
 }
@@ -714,7 +726,8 @@ bool QuestionDataController::deleteQuestionOrTitle(const StringBuffer& pageGuid)
 void QuestionDataController::addAnnotationXml(const StringBuffer& assessmentId, const StringBuffer& pageGuid,
     const StringBuffer& annotationGuid, const Voxtal::ByteBuffer& xml)
 {
-    const XmlSchema::Doc document = assessmentXml ? assessmentXml->getMultiAssessmentXmlDocument() : XmlSchema::Doc();
+    const XmlSchema::Doc document
+        = assessmentXml ? assessmentXml->getMultiAssessmentXmlDocument() : XmlSchema::Doc();
     if (!document)
         return;
     const StringBuffer page = DataControllerHelper::getUrn(pageGuid);
@@ -745,7 +758,8 @@ void QuestionDataController::addAnnotationXml(const StringBuffer& assessmentId, 
 void QuestionDataController::deleteAnnotationXml(
     const StringBuffer& assessmentId, const StringBuffer& pageGuid, const StringBuffer& annotationGuid)
 {
-    const XmlSchema::Doc document = assessmentXml ? assessmentXml->getMultiAssessmentXmlDocument() : XmlSchema::Doc();
+    const XmlSchema::Doc document
+        = assessmentXml ? assessmentXml->getMultiAssessmentXmlDocument() : XmlSchema::Doc();
     if (!document)
         return;
     const StringBuffer page = DataControllerHelper::getUrn(pageGuid);

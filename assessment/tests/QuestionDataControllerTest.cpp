@@ -1,8 +1,8 @@
+#include "Assessment/QuestionDataController.h"
+
 #include "Assessment/AssessmentRdf.h"
 #include "Assessment/AssessmentVocabulary.h"
 #include "Assessment/AssessmentXml.h"
-#include "Assessment/QuestionDataController.h"
-
 #include "Voxtal/Globals.h"
 #include "Voxtal/Namespaces.h"
 #include "Voxtal/RDFGraph.h"
@@ -10,13 +10,11 @@
 #include "Voxtal/XPathExpression.h"
 #include "Voxtal/XmlSchema.h"
 
-#include <gtest/gtest.h>
-
-#include <xercesc/dom/DOMElement.hpp>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#include <xercesc/dom/DOMElement.hpp>
 
 using Voxtal::ByteBuffer;
 using Voxtal::StringBuffer;
@@ -48,8 +46,8 @@ Graph::TripleList Find(const GraphPtr& graph, const char16_t* subject, Types::En
     const char16_t* predicate = nullptr, const char16_t* object = nullptr)
 {
     Graph::TripleList found;
-    graph->FindTriples(found, subject, type, predicate, object, Types::Literal, nullptr,
-        Voxtal::RDF::LockWorldFlag::Take);
+    graph->FindTriples(
+        found, subject, type, predicate, object, Types::Literal, nullptr, Voxtal::RDF::LockWorldFlag::Take);
     return found;
 }
 
@@ -78,10 +76,12 @@ protected:
         graph()->Remove(found);
     }
 
-    bool AddQuestion(const char16_t* page, const char16_t* format, const char16_t* labelStyle = u"upper-alpha",
-        const char16_t* option = u"formal", bool temp = false, bool serialize = false)
+    bool AddQuestion(const char16_t* page, const char16_t* format,
+        const char16_t* labelStyle = u"upper-alpha", const char16_t* option = u"formal", bool temp = false,
+        bool serialize = false)
     {
-        return q.addQuestion(page, u"2", u"alpha; beta", u"Think twice", format, option, labelStyle, temp, serialize);
+        return q.addQuestion(
+            page, u"2", u"alpha; beta", u"Think twice", format, option, labelStyle, temp, serialize);
     }
 
     StringBuffer AnswerNode(const char16_t* page)
@@ -142,8 +142,8 @@ TEST_F(QuestionDataControllerTest, FormatWordsAndLabelStylesReadBackAsKinds)
                   QF_SELECTION)
                   .size(),
         1u);
-    EXPECT_EQ(Find(graph(), u"urn:com.orvanco.scrivlet:page.sel", Types::Uri, RDF_PREDICATE_QUESTIONCHOICELABELSTYLE,
-                  CL_ALPHA)
+    EXPECT_EQ(Find(graph(), u"urn:com.orvanco.scrivlet:page.sel", Types::Uri,
+                  RDF_PREDICATE_QUESTIONCHOICELABELSTYLE, CL_ALPHA)
                   .size(),
         1u);
     EXPECT_EQ(Find(graph(), u"urn:com.orvanco.scrivlet:page.sel", Types::Uri,
@@ -200,7 +200,8 @@ TEST_F(QuestionDataControllerTest, ReadsFollowTheStoredStatements)
     const std::u16string first = T(q.getExplanation(u"page.o"));
     const std::u16string all = T(q.getNote(u"page.o"));
     EXPECT_TRUE(first == u"Think twice" || first == u"More");
-    EXPECT_TRUE(all == u"Think twiceMore" || all == u"MoreThink twice") << std::string(all.begin(), all.end());
+    EXPECT_TRUE(all == u"Think twiceMore" || all == u"MoreThink twice")
+        << std::string(all.begin(), all.end());
     EXPECT_EQ(T(q.getExplanation(u"page.c")), T(q.getNote(u"page.c")));
 
     // Response-system configurations.
@@ -245,7 +246,8 @@ TEST_F(QuestionDataControllerTest, ChoiceValuesMapToTheirObjects)
 
     EXPECT_EQ(Items(q.fromChoiceValueToAnnotationList(u"3 1", false)),
         (std::vector<std::u16string> { u"annotation.x", u"annotation.y" }));
-    EXPECT_EQ(Items(q.fromChoiceValueToAnnotationList(u"3 1", true)), (std::vector<std::u16string> { u"3 1" }));
+    EXPECT_EQ(
+        Items(q.fromChoiceValueToAnnotationList(u"3 1", true)), (std::vector<std::u16string> { u"3 1" }));
     EXPECT_TRUE(Items(q.fromChoiceValueToAnnotationList(u"", true)).empty());
     EXPECT_TRUE(Items(q.fromChoiceValueToAnnotationList(u"7", false)).empty());
     EXPECT_EQ(Items(q.fromChoiceValueToAnnotationList(u"\"hi\"", false)), std::vector<std::u16string>());
@@ -254,9 +256,10 @@ TEST_F(QuestionDataControllerTest, ChoiceValuesMapToTheirObjects)
         (std::vector<std::u16string> { u"annotation.q" }));
 
     // The role carries the caller's tail; the kept copy is read on request.
-    EXPECT_EQ(Find(graph(), u"urn:com.orvanco.scrivlet:annotation.x", Types::Uri, RDF_PREDICATE_ASSESSMENTROLE,
-                  StringBuffer(RDF_PREDICATE_ASSESSMENTROLE.get()) + StringBuffer(u"#choice"))
-                  .size(),
+    EXPECT_EQ(
+        Find(graph(), u"urn:com.orvanco.scrivlet:annotation.x", Types::Uri, RDF_PREDICATE_ASSESSMENTROLE,
+            StringBuffer(RDF_PREDICATE_ASSESSMENTROLE.get()) + StringBuffer(u"#choice"))
+            .size(),
         1u);
     rdf->setKeepACopyGraph(GraphPtr(new Graph(*graph())));
     ASSERT_TRUE(q.deleteChoice(u"annotation.x"));
@@ -292,21 +295,26 @@ TEST_F(QuestionDataControllerTest, CreatingFollowsTheGraphFlags)
     EXPECT_TRUE(q.addTextAnswer(u"page.2", u"two", true, true));
     const auto node = q.GetBlankNode(u"page.2", false, true);
     ASSERT_TRUE(node);
-    EXPECT_EQ(Find(rdf->getSerializeGraph(), *node->Text, Types::Blank, RDF_PREDICATE_QUESTIONEXACTMATCHES).size(), 2u);
+    EXPECT_EQ(
+        Find(rdf->getSerializeGraph(), *node->Text, Types::Blank, RDF_PREDICATE_QUESTIONEXACTMATCHES).size(),
+        2u);
     EXPECT_FALSE(q.GetBlankNode(u"page.2", false, false));
     EXPECT_TRUE(q.GetBlankNode(u"page.2", true, false) == NULL_NodePtr);
 
     // Twice for one page: two answer links, two nodes.
     ASSERT_TRUE(AddQuestion(u"page.1", u"choice"));
-    const auto links = Find(graph(), u"urn:com.orvanco.scrivlet:page.1", Types::Uri, RDF_PREDICATE_QUESTIONANSWER);
+    const auto links
+        = Find(graph(), u"urn:com.orvanco.scrivlet:page.1", Types::Uri, RDF_PREDICATE_QUESTIONANSWER);
     ASSERT_EQ(links.size(), 2u);
     EXPECT_NE(T(*(*links[0]->ObjectNode)->Text), T(*(*links[1]->ObjectNode)->Text));
 
     // Empty tags write nothing; an empty note is still written.
     ASSERT_TRUE(q.addQuestion(u"page.3", u"1", u" ; ", u"", u"math", u"", u"", false, false));
     EXPECT_TRUE(Items(q.getTag(u"page.3")).empty());
-    EXPECT_EQ(Find(graph(), u"urn:com.orvanco.scrivlet:page.3", Types::Uri, RDF_PREDICATE_QUESTIONNOTE).size(), 1u);
-    EXPECT_EQ(Find(graph(), u"urn:com.orvanco.scrivlet:page.3", Types::Uri, RDF_PREDICATE_QUESTIONMATHGRADING, MGO_EMPTY)
+    EXPECT_EQ(
+        Find(graph(), u"urn:com.orvanco.scrivlet:page.3", Types::Uri, RDF_PREDICATE_QUESTIONNOTE).size(), 1u);
+    EXPECT_EQ(Find(graph(), u"urn:com.orvanco.scrivlet:page.3", Types::Uri, RDF_PREDICATE_QUESTIONMATHGRADING,
+                  MGO_EMPTY)
                   .size(),
         1u);
 
@@ -314,7 +322,9 @@ TEST_F(QuestionDataControllerTest, CreatingFollowsTheGraphFlags)
     ASSERT_TRUE(q.writeKQ2Configuration(u"page.1", true, u"", false, false));
     ASSERT_TRUE(q.writeKQ2Configuration(u"page.1", false, u"Other", false, false));
     EXPECT_EQ(
-        Find(graph(), u"urn:com.orvanco.scrivlet:page.1", Types::Uri, RDF_PREDICATE_QUESTIONCONFIGURATION).size(), 2u);
+        Find(graph(), u"urn:com.orvanco.scrivlet:page.1", Types::Uri, RDF_PREDICATE_QUESTIONCONFIGURATION)
+            .size(),
+        2u);
 }
 
 TEST_F(QuestionDataControllerTest, ReplacingKeepsTheAnswerNode)
@@ -358,7 +368,8 @@ TEST_F(QuestionDataControllerTest, ReplacingKeepsTheAnswerNode)
     EXPECT_FALSE(q.updateMathGradingOption(u"page.1", u"Formal"));
     EXPECT_FALSE(q.updateMathGradingOption(u"page.1", u""));
     EXPECT_EQ(T(q.getMathGradingOption(u"page.1")), u"exact");
-    EXPECT_EQ(Find(graph(), u"urn:com.orvanco.scrivlet:page.1", Types::Uri, RDF_PREDICATE_QUESTIONMATHGRADING).size(),
+    EXPECT_EQ(Find(graph(), u"urn:com.orvanco.scrivlet:page.1", Types::Uri, RDF_PREDICATE_QUESTIONMATHGRADING)
+                  .size(),
         1u);
 
     ASSERT_TRUE(q.updateNote(u"page.1", u""));
@@ -417,13 +428,14 @@ TEST_F(QuestionDataControllerTest, DeletingRemovesThePageStatements)
 TEST_F(QuestionDataControllerTest, HardTextsSurviveRdfXml)
 {
     const char16_t* const hard = u"a \"quoted\" \\ back\nline \u00e9";
-    ASSERT_TRUE(q.addQuestion(u"page.1", u"1", u"say \"hi\"; back\\slash; caf\u00e9", hard, u"short-answer", u"", u"",
-        false, false));
+    ASSERT_TRUE(q.addQuestion(u"page.1", u"1", u"say \"hi\"; back\\slash; caf\u00e9", hard, u"short-answer",
+        u"", u"", false, false));
     ASSERT_TRUE(q.addTextAnswer(u"page.1", hard, false, false));
     ASSERT_TRUE(q.addChoiceValue(u"annotation.v", u"#choice", hard, false, false));
     ASSERT_TRUE(q.addChoiceValue(u"annotation.w", u"#choice", u"it's\"", false, false));
 
-    const StringBuffer text = graph()->Serialize(Graph::SerializationFormats::RdfXml, Voxtal::Namespaces::Defaults);
+    const StringBuffer text
+        = graph()->Serialize(Graph::SerializationFormats::RdfXml, Voxtal::Namespaces::Defaults);
     ASSERT_FALSE(text.isEmpty());
     GraphPtr back(new Graph);
     ASSERT_TRUE(back->Add(Voxtal::UTF16to8(text)));
@@ -481,22 +493,23 @@ TEST_F(QuestionDataControllerTest, MissingGraphsChangeNothing)
 
 namespace {
 
-const char* const Gradebook = "<voxtal:gradebook xmlns:voxtal='http://orvan.example/2008/voxtal/' xml:id='gradebook'>"
-                              "<voxtal:assessment xml:id='assessment.1'>"
-                              "<voxtal:questions>"
-                              "<voxtal:question xml:id='question.1' voxtal:resourceid='urn:com.orvanco.scrivlet:page.1'>"
-                              "<voxtal:choice xml:id='choice.1' "
-                              "voxtal:resourceid='urn:com.orvanco.scrivlet:annotation.old'/>"
-                              "</voxtal:question>"
-                              "<voxtal:question xml:id='question.2' voxtal:resourceid='urn:com.orvanco.scrivlet:page.2'/>"
-                              "</voxtal:questions>"
-                              "<voxtal:presentations>"
-                              "<voxtal:presentation voxtal:resourceid='urn:com.orvanco.scrivlet:page.1'>"
-                              "<voxtal:presentation voxtal:resourceid='urn:com.orvanco.scrivlet:annotation.shown'/>"
-                              "</voxtal:presentation>"
-                              "</voxtal:presentations>"
-                              "</voxtal:assessment>"
-                              "</voxtal:gradebook>";
+const char* const Gradebook
+    = "<voxtal:gradebook xmlns:voxtal='http://orvan.example/2008/voxtal/' xml:id='gradebook'>"
+      "<voxtal:assessment xml:id='assessment.1'>"
+      "<voxtal:questions>"
+      "<voxtal:question xml:id='question.1' voxtal:resourceid='urn:com.orvanco.scrivlet:page.1'>"
+      "<voxtal:choice xml:id='choice.1' "
+      "voxtal:resourceid='urn:com.orvanco.scrivlet:annotation.old'/>"
+      "</voxtal:question>"
+      "<voxtal:question xml:id='question.2' voxtal:resourceid='urn:com.orvanco.scrivlet:page.2'/>"
+      "</voxtal:questions>"
+      "<voxtal:presentations>"
+      "<voxtal:presentation voxtal:resourceid='urn:com.orvanco.scrivlet:page.1'>"
+      "<voxtal:presentation voxtal:resourceid='urn:com.orvanco.scrivlet:annotation.shown'/>"
+      "</voxtal:presentation>"
+      "</voxtal:presentations>"
+      "</voxtal:assessment>"
+      "</voxtal:gradebook>";
 
 int CountOf(const XmlSchema::Doc& doc, const char16_t* query)
 {
@@ -536,17 +549,19 @@ TEST_F(QuestionDataControllerTest, GradebookChoiceEntries)
     const XmlSchema::Doc again = XmlSchema::NewDoc(XmlSchema::PrintDoc(doc, true));
     ASSERT_TRUE(again);
     DOMElement* content = Voxtal::XPathExpression(again,
-        u"//voxtal:presentation[@voxtal:resourceid = 'urn:com.orvanco.scrivlet:annotation.new']/voxtal:content",
+        u"//voxtal:presentation[@voxtal:resourceid = "
+        u"'urn:com.orvanco.scrivlet:annotation.new']/voxtal:content",
         Voxtal::XPathVariables(), Voxtal::Namespaces::Defaults);
     ASSERT_NE(content, nullptr);
     const ByteBuffer read = XmlSchema::GetCDATA(content);
     ASSERT_EQ(*read.Length, static_cast<int>(sizeof raw));
     EXPECT_TRUE(std::equal(raw, raw + sizeof raw, static_cast<const unsigned char*>(read)));
     DOMElement* choice = Voxtal::XPathExpression(again,
-        u"//voxtal:choice[@voxtal:resourceid = 'urn:com.orvanco.scrivlet:annotation.new']", Voxtal::XPathVariables(),
-        Voxtal::Namespaces::Defaults);
+        u"//voxtal:choice[@voxtal:resourceid = 'urn:com.orvanco.scrivlet:annotation.new']",
+        Voxtal::XPathVariables(), Voxtal::Namespaces::Defaults);
     ASSERT_NE(choice, nullptr);
-    EXPECT_EQ(T(XmlSchema::GetAttribute(choice, u"id", Voxtal::Namespaces::Uri::Xml, nullptr)).rfind(u"choice.", 0),
+    EXPECT_EQ(
+        T(XmlSchema::GetAttribute(choice, u"id", Voxtal::Namespaces::Uri::Xml, nullptr)).rfind(u"choice.", 0),
         0u);
 
     // Without its choice the nested presentation stays.

@@ -27,8 +27,8 @@ public:
     using StringBuffer = Voxtal::StringBuffer;
     using NodePtr = boost::shared_ptr<Voxtal::RDF::Node>;
 
-    QuestionDataController(
-        const boost::shared_ptr<AssessmentXml>& assessmentXml, const boost::shared_ptr<AssessmentRdf>& assessmentRdf);
+    QuestionDataController(const boost::shared_ptr<AssessmentXml>& assessmentXml,
+        const boost::shared_ptr<AssessmentRdf>& assessmentRdf);
     ~QuestionDataController();
 
     // Reads. A missing graph or page reads as a page without statements.
@@ -49,7 +49,8 @@ public:
     Voxtal::StringList getTag(const StringBuffer& pageGuid);
     StringBuffer getLabelStyle(const StringBuffer& pageGuid);
     NodePtr GetBlankNode(const StringBuffer& pageGuid, const bool& inTempGraph, const bool& inSerializeGraph);
-    Voxtal::StringList fromChoiceValueToAnnotationList(const char16_t* const& choiceValues, const bool& asGiven);
+    Voxtal::StringList fromChoiceValueToAnnotationList(
+        const char16_t* const& choiceValues, const bool& asGiven);
     StringBuffer getQuestionGuid(const StringBuffer& pageGuid);
 
     // Creating: add statements to the graph the flags choose, remove none.
@@ -58,29 +59,30 @@ public:
         const StringBuffer& labelStyle, const bool& inTempGraph, const bool& inSerializeGraph);
     bool addAnswer(const StringBuffer& pageGuid, const char16_t* const& localName, const StringBuffer& value,
         const bool& inTempGraph, const bool& inSerializeGraph);
-    bool addChoiceAnswer(const StringBuffer& pageGuid, const StringBuffer& choiceValue, const bool& inTempGraph,
-        const bool& inSerializeGraph);
-    bool addTextAnswer(const StringBuffer& pageGuid, const StringBuffer& exactMatches, const bool& inTempGraph,
-        const bool& inSerializeGraph);
+    bool addChoiceAnswer(const StringBuffer& pageGuid, const StringBuffer& choiceValue,
+        const bool& inTempGraph, const bool& inSerializeGraph);
+    bool addTextAnswer(const StringBuffer& pageGuid, const StringBuffer& exactMatches,
+        const bool& inTempGraph, const bool& inSerializeGraph);
     bool addMathAnswer(const StringBuffer& pageGuid, const StringBuffer& equation, const bool& inTempGraph,
         const bool& inSerializeGraph);
     bool addNumericOrFractionAnswer(const StringBuffer& pageGuid, const StringBuffer& minimum,
         const StringBuffer& maximum, const bool& inTempGraph, const bool& inSerializeGraph);
-    bool addChoiceValue(const StringBuffer& choiceGuid, const StringBuffer& roleTail, const StringBuffer& value,
-        const bool& inTempGraph, const bool& inSerializeGraph);
-    bool writeKQ2Configuration(const StringBuffer& pageGuid, const bool& isKQ2, const StringBuffer& configuration,
-        const bool& inTempGraph, const bool& inSerializeGraph);
+    bool addChoiceValue(const StringBuffer& choiceGuid, const StringBuffer& roleTail,
+        const StringBuffer& value, const bool& inTempGraph, const bool& inSerializeGraph);
+    bool writeKQ2Configuration(const StringBuffer& pageGuid, const bool& isKQ2,
+        const StringBuffer& configuration, const bool& inTempGraph, const bool& inSerializeGraph);
 
     // Replacing, in the main graph. wasEmpty is only ever set to true.
-    bool updateQuestion(const StringBuffer& pageGuid, const StringBuffer& format, const StringBuffer& labelStyle);
+    bool updateQuestion(
+        const StringBuffer& pageGuid, const StringBuffer& format, const StringBuffer& labelStyle);
     bool updateQuestionFormat(const StringBuffer& pageGuid, const StringBuffer& format);
     bool updatePoints(const StringBuffer& pageGuid, const StringBuffer& points);
-    bool updateChoiceAnswer(
-        const StringBuffer& pageGuid, const StringBuffer& choiceValue, const bool& clearAnswer, bool& wasEmpty);
+    bool updateChoiceAnswer(const StringBuffer& pageGuid, const StringBuffer& choiceValue,
+        const bool& clearAnswer, bool& wasEmpty);
     bool updateTextAnswer(const StringBuffer& pageGuid, const StringBuffer& exactMatches, bool& wasEmpty);
     bool updateMathAnswer(const StringBuffer& pageGuid, const StringBuffer& equation, bool& wasEmpty);
-    bool updateNumericOrFractionAnswer(
-        const StringBuffer& pageGuid, const StringBuffer& minimum, const StringBuffer& maximum, bool& wasEmpty);
+    bool updateNumericOrFractionAnswer(const StringBuffer& pageGuid, const StringBuffer& minimum,
+        const StringBuffer& maximum, bool& wasEmpty);
     bool updateChoiceValue(const StringBuffer& choiceGuid, const StringBuffer& value);
     bool updateMathGradingOption(const StringBuffer& pageGuid, const StringBuffer& option);
     bool updateNote(const StringBuffer& pageGuid, const StringBuffer& note);
@@ -102,8 +104,8 @@ private:
 
     GraphPtr mainGraph() const;
     GraphPtr chosenGraph(bool inTempGraph, bool inSerializeGraph) const;
-    bool replaceAnswer(const StringBuffer& pageGuid, const char16_t* predicate, const StringBuffer& value,
-        bool& wasEmpty);
+    bool replaceAnswer(
+        const StringBuffer& pageGuid, const char16_t* predicate, const StringBuffer& value, bool& wasEmpty);
 
     boost::shared_ptr<AssessmentXml> assessmentXml;
     boost::shared_ptr<AssessmentRdf> assessmentRdf;
