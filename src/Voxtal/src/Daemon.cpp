@@ -1,14 +1,578 @@
 #include "Voxtal/Daemon.h"
 
+#include "Voxtal/Client.h"
 #include "Voxtal/DaemonMarshaller.h"
+#include "Voxtal/Message.h"
+#include "Voxtal/NetworkPerformanceMonitor.h"
+#include "Voxtal/Server.h"
 
+#include <algorithm>
+#include <boost/bind/bind.hpp>
 #include <boost/chrono.hpp>
 #include <boost/thread/condition_variable.hpp>
 #include <boost/thread/locks.hpp>
 #include <boost/thread/recursive_mutex.hpp>
+#include <boost/thread/thread.hpp>
 #include <cmath>
+#include <exception>
+#include <poll.h>
+#include <unistd.h>
 
 namespace Voxtal {
+
+boost::recursive_mutex Daemon::LinkListMutex;
+boost::recursive_mutex Daemon::ByteBufferMutex;
+boost::shared_ptr<NetworkPerformanceMonitor> Daemon::perfmon;
+int Daemon::daemonGlobalId_ = 0;
+int Daemon::daemonCount_ = 0;
+std::map<StringBuffer, ByteBuffer> Daemon::m_SharedBufferMap;
+
+namespace {
+
+const int CycleSize = Daemon::MaxClientsPerDaemon + 1;
+
+void AddSeconds(boost::xtime& time, long long nanoseconds)
+{
+    long long total = static_cast<long long>(time.nsec) + nanoseconds;
+    time.sec += total / 1000000000LL;
+    time.nsec = static_cast<boost::xtime::xtime_nsec_t>(total % 1000000000LL);
+}
+
+boost::chrono::steady_clock::time_point ToSteady(const boost::xtime& time)
+{
+    return boost::chrono::steady_clock::time_point(
+        boost::chrono::seconds(time.sec) + boost::chrono::nanoseconds(time.nsec));
+}
+
+void LogError(const std::string& text)
+{
+    Server::Log::Write(Server::Log::Error, StringBuffer(text.c_str()));
+}
+
+} // namespace
+
+void Daemon::DescriptorSet::Add(int fd)
+{
+    if (!Contains(fd))
+        m_fds.push_back(fd);
+}
+
+void Daemon::DescriptorSet::Remove(int fd)
+{
+    m_fds.erase(std::remove(m_fds.begin(), m_fds.end(), fd), m_fds.end());
+}
+
+bool Daemon::DescriptorSet::Contains(int fd) const
+{
+    return std::find(m_fds.begin(), m_fds.end(), fd) != m_fds.end();
+}
+
+Daemon::Daemon(boost::shared_ptr<DaemonMarshaller>& marshaller_, Daemon* parent)
+{
+    boost::lock_guard<boost::recursive_mutex> guard(LinkListMutex);
+    id = ++daemonGlobalId_;
+    // The log lines of the connection steps show this number.
+    threadPos = id;
+    LinkToParent(parent);
+    marshaller = marshaller_;
+    clients.reset(new boost::weak_ptr<Client>[MaxClientsPerDaemon]);
+    clientPointers.reset(new Client*[MaxClientsPerDaemon]);
+    sockets.reset(new int[MaxClientsPerDaemon]);
+    for (int i = 0; i < MaxClientsPerDaemon; ++i) {
+        clientPointers[i] = nullptr;
+        sockets[i] = -1;
+    }
+}
+
+Daemon::Daemon() = default;
+
+Daemon::~Daemon() = default;
+
+Daemon* Daemon::GetInstance(boost::shared_ptr<DaemonMarshaller>& marshaller, Daemon* parent)
+{
+    try {
+        return new Daemon(marshaller, parent);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void Daemon::Release(Daemon*& daemon)
+{
+    delete daemon;
+    daemon = nullptr;
+}
+
+void Daemon::MonitorPerformance(boost::shared_ptr<NetworkPerformanceMonitor>& monitor)
+{
+    boost::lock_guard<boost::recursive_mutex> guard(LinkListMutex);
+    perfmon = monitor;
+}
+
+bool Daemon::Include(boost::shared_ptr<Client>& client)
+{
+    Lock lock(mutex);
+    if (!clients || clientCount >= MaxClientsPerDaemon)
+        return false;
+    clients[clientCount] = client;
+    clientPointers[clientCount] = client.get();
+    sockets[clientCount] = -1;
+    ++clientCount;
+    condition.notify_one();
+    return true;
+}
+
+bool Daemon::Include(boost::shared_ptr<Server>& server_)
+{
+    Lock lock(mutex);
+    server = server_;
+    serverPointer = server_.get();
+    condition.notify_one();
+    return true;
+}
+
+void Daemon::ExcludeServerLocked()
+{
+    if (listenSocket != -1)
+        ::close(listenSocket);
+    listenSocket = -1;
+    server.reset();
+    serverPointer = nullptr;
+}
+
+void Daemon::Exclude(Server* server_)
+{
+    Lock lock(mutex);
+    if (server_ != serverPointer || !server_)
+        return;
+    ExcludeServerLocked();
+}
+
+void Daemon::ClearEntry(int index)
+{
+    clients[index].reset();
+    clientPointers[index] = nullptr;
+    sockets[index] = -1;
+}
+
+void Daemon::Exclude(Client* client)
+{
+    Lock lock(mutex);
+    if (!clients || !client)
+        return;
+    for (int i = 0; i < clientCount; ++i) {
+        if (clientPointers[i] != client)
+            continue;
+        const int fd = sockets[i];
+        if (fd != -1) {
+            ::close(fd);
+            --socketCount;
+        }
+        for (int j = i; j + 1 < clientCount; ++j) {
+            clients[j] = clients[j + 1];
+            clientPointers[j] = clientPointers[j + 1];
+            sockets[j] = sockets[j + 1];
+        }
+        --clientCount;
+        ClearEntry(clientCount);
+        condition.notify_one();
+        return;
+    }
+}
+
+void Daemon::SetSocket(boost::shared_ptr<Server>& server_, int socket)
+{
+    Lock lock(mutex);
+    boost::shared_ptr<Server> current = server.lock();
+    if (server_.get() != current.get())
+        return;
+    if (listenSocket != -1 && socket == -1)
+        ExcludeServerLocked();
+    else
+        listenSocket = socket;
+    condition.notify_one();
+}
+
+void Daemon::SetSocket(boost::shared_ptr<Client>& client, int socket)
+{
+    Lock lock(mutex);
+    if (!clients || !client)
+        return;
+    int index = -1;
+    for (int i = 0; i < clientCount && index < 0; ++i)
+        if (clients[i].lock() == client)
+            index = i;
+    if (index < 0)
+        return;
+    const boost::weak_ptr<Client> weak = clients[index];
+    Client* const pointer = clientPointers[index];
+    if (sockets[index] == -1) {
+        if (socket != -1) {
+            for (int j = index; j > socketCount; --j) {
+                clients[j] = clients[j - 1];
+                clientPointers[j] = clientPointers[j - 1];
+                sockets[j] = sockets[j - 1];
+            }
+            clients[socketCount] = weak;
+            clientPointers[socketCount] = pointer;
+            sockets[socketCount] = socket;
+            ++socketCount;
+        }
+    } else if (socket != -1) {
+        sockets[index] = socket;
+    } else {
+        for (int j = index; j + 1 < clientCount; ++j) {
+            clients[j] = clients[j + 1];
+            clientPointers[j] = clientPointers[j + 1];
+            sockets[j] = sockets[j + 1];
+        }
+        clients[clientCount - 1] = weak;
+        clientPointers[clientCount - 1] = pointer;
+        sockets[clientCount - 1] = -1;
+        --socketCount;
+    }
+    condition.notify_one();
+}
+
+void Daemon::Abort()
+{
+    Lock lock(mutex);
+    if (clients)
+        for (int i = 0; i < MaxClientsPerDaemon; ++i)
+            ClearEntry(i);
+    clientCount = 0;
+    socketCount = 0;
+    server.reset();
+    serverPointer = nullptr;
+    listenSocket = -1;
+    condition.notify_all();
+}
+
+void Daemon::LinkToParent(Daemon* parent)
+{
+    boost::lock_guard<boost::recursive_mutex> guard(LinkListMutex);
+    if (parent) {
+        next = parent->next;
+        parent->next = this;
+    } else {
+        next = this;
+    }
+    ++daemonCount_;
+}
+
+void Daemon::Unlink()
+{
+    boost::lock_guard<boost::recursive_mutex> guard(LinkListMutex);
+    if (!next || next == this)
+        return;
+    Daemon* previous = next;
+    while (previous->next != this)
+        previous = previous->next;
+    previous->next = next;
+    next = nullptr;
+    --daemonCount_;
+}
+
+int Daemon::DaemonCount()
+{
+    boost::lock_guard<boost::recursive_mutex> guard(LinkListMutex);
+    return daemonCount_;
+}
+
+boost::shared_ptr<Daemon> Daemon::ChooseNextAvailableDaemon(bool& created)
+{
+    boost::lock_guard<boost::recursive_mutex> guard(LinkListMutex);
+    created = false;
+    boost::shared_ptr<Daemon> self = shared_from_this();
+    if (clientCount < MaxClientsPerDaemon)
+        return self;
+    for (Daemon* other = next; other && other != this; other = other->next)
+        if (other->clientCount < MaxClientsPerDaemon)
+            return other->shared_from_this();
+    boost::shared_ptr<Daemon> fresh(new Daemon(marshaller, this));
+    created = true;
+    return fresh;
+}
+
+bool Daemon::Running() const
+{
+    Lock lock(const_cast<boost::recursive_mutex&>(mutex));
+    return running;
+}
+
+void Daemon::Start()
+{
+    Lock lock(mutex);
+    started = false;
+    thread.reset(new boost::thread(boost::bind(&Daemon::ThreadProc, this)));
+    // The flag, tested under the lock, makes a start signal given before
+    // this wait count.
+    while (!started)
+        condition.wait(lock);
+}
+
+boost::xtime Daemon::GetCurrentTime() const
+{
+    const boost::chrono::nanoseconds since
+        = boost::chrono::steady_clock::now().time_since_epoch();
+    boost::xtime time;
+    time.sec = static_cast<boost::xtime::xtime_sec_t>(since.count() / 1000000000LL);
+    time.nsec = static_cast<boost::xtime::xtime_nsec_t>(since.count() % 1000000000LL);
+    return time;
+}
+
+bool Daemon::IsTimeToProcess(const boost::xtime& now, const boost::xtime& due) const
+{
+    return due.sec < now.sec || (due.sec == now.sec && due.nsec <= now.nsec);
+}
+
+int Daemon::LockClients(CycleClients& cycleClients)
+{
+    Lock lock(mutex);
+    int live = 0;
+    for (int i = 0; i < clientCount; ++i) {
+        boost::shared_ptr<Client> client = clients[i].lock();
+        if (client)
+            cycleClients[live++] = client;
+    }
+    for (int i = live; i < CycleSize; ++i)
+        cycleClients[i].reset();
+    return live;
+}
+
+void Daemon::ReleaseAllClients(CycleClients& cycleClients) const
+{
+    for (int i = 0; i < CycleSize; ++i)
+        cycleClients[i].reset();
+}
+
+void Daemon::RunStep(const char* what, boost::shared_ptr<Client> client, const boost::function0<void>& step)
+{
+    // A slot or step that throws must not end the thread (and with it the
+    // process): that connection is closed and the others go on.
+    try {
+        step();
+    } catch (const std::exception& error) {
+        LogError(std::string("daemon ") + std::to_string(threadPos) + ": " + what + ": " + error.what());
+        if (client)
+            client->Abort(false);
+    } catch (...) {
+        LogError(std::string("daemon ") + std::to_string(threadPos) + ": " + what + ": unknown exception");
+        if (client)
+            client->Abort(false);
+    }
+}
+
+void Daemon::ProcessAllClients(int, CycleClients& cycleClients, Lock& lock)
+{
+    if (clientCount == 0)
+        return;
+    // One sweep per tick: each client gets one Tick a second.
+    const int n = LockClients(cycleClients);
+    lock.unlock();
+    for (int j = 0; j < n; ++j) {
+        boost::shared_ptr<Client> client = cycleClients[j];
+        cycleClients[j].reset();
+        RunStep("tick", client, [this, &client]() {
+            if (marshaller)
+                marshaller->Marshal_Client(client->m_tick, client);
+            ClientStates::Enumeration state;
+            {
+                Lock clientLock(client->m_mutex);
+                state = client->m_state;
+            }
+            if (state == ClientStates::Connecting)
+                PrepareConnectingClient(client);
+            else if (state == ClientStates::Connected)
+                PrepareConnectedClient(client);
+        });
+    }
+    lock.lock();
+}
+
+int Daemon::GenerateDescriptorSets(DescriptorSet& read, DescriptorSet& write, DescriptorSet& except,
+    CycleClients& cycleClients, CycleSockets& cycleSockets, int& count)
+{
+    Lock lock(mutex);
+    int highest = 0;
+    for (int i = 0; i < socketCount; ++i) {
+        const int fd = sockets[i];
+        if (fd == -1)
+            continue;
+        boost::shared_ptr<Client> client = clients[i].lock();
+        cycleClients[count] = client;
+        if (!client)
+            continue;
+        read.Add(fd);
+        except.Add(fd);
+        {
+            Lock clientLock(client->m_mutex);
+            if (client->m_state == ClientStates::Connecting || !client->parseData.outgoing.empty())
+                write.Add(fd);
+        }
+        cycleSockets[count] = fd;
+        ++count;
+        highest = std::max(highest, fd);
+    }
+    return highest;
+}
+
+void Daemon::ThreadProc()
+{
+    CycleClients cycleClients(new boost::shared_ptr<Client>[CycleSize]);
+    CycleSockets cycleSockets(new int[CycleSize]);
+    boost::shared_ptr<Daemon> self;
+    try {
+        self = shared_from_this();
+    } catch (...) {
+        // Not under shared ownership: release Start and end.
+        Lock lock(mutex);
+        started = true;
+        condition.notify_all();
+        return;
+    }
+    boost::xtime due = GetCurrentTime();
+    AddSeconds(due, 1000000000LL);
+
+    boost::this_thread::sleep_for(boost::chrono::milliseconds(20));
+    {
+        Lock lock(mutex);
+        started = true;
+        running = true;
+        condition.notify_all();
+    }
+
+    DescriptorSet read, write, except;
+    while (true) {
+        Lock lock(mutex);
+        if (clientCount == 0 && !serverPointer) {
+            Unlink();
+            running = false;
+            condition.notify_all();
+            return;
+        }
+        boost::xtime now = GetCurrentTime();
+        if (IsTimeToProcess(now, due)) {
+            boost::shared_ptr<Server> live = server.lock();
+            try {
+                ProcessServer(live, lock);
+            } catch (const std::exception& error) {
+                LogError(std::string("daemon ") + std::to_string(threadPos) + ": server tick: " + error.what());
+            }
+            if (!lock.owns_lock())
+                lock.lock();
+            ProcessAllClients(0, cycleClients, lock);
+            due = now;
+            AddSeconds(due, 1000000000LL);
+            continue;
+        }
+
+        read.Clear();
+        write.Clear();
+        except.Clear();
+        int count = 0;
+        for (int i = 0; i < CycleSize; ++i)
+            cycleSockets[i] = -1;
+        boost::shared_ptr<Server> live = server.lock();
+        if (listenSocket != -1 && live) {
+            read.Add(listenSocket);
+            cycleSockets[0] = listenSocket;
+            count = 1;
+        }
+        GenerateDescriptorSets(read, write, except, cycleClients, cycleSockets, count);
+        if (count == 0) {
+            live.reset();
+            condition.wait_until(lock, ToSteady(due));
+            continue;
+        }
+        lock.unlock();
+
+        long long remaining = (static_cast<long long>(due.sec) - now.sec) * 1000000000LL
+            + (static_cast<long long>(due.nsec) - now.nsec);
+        int timeout = static_cast<int>((remaining + 999999) / 1000000);
+        if (timeout < 1 || timeout > 1000)
+            timeout = 1000;
+
+        // poll, not select: a descriptor of 1024 or more would be written
+        // past an fd_set.
+        std::vector<pollfd> fds;
+        fds.reserve(count);
+        for (int i = 0; i < count; ++i) {
+            const int fd = cycleSockets[i];
+            if (fd == -1)
+                continue;
+            pollfd entry{fd, 0, 0};
+            if (read.Contains(fd))
+                entry.events |= POLLIN;
+            if (write.Contains(fd))
+                entry.events |= POLLOUT;
+            if (except.Contains(fd))
+                entry.events |= POLLPRI;
+            fds.push_back(entry);
+        }
+        const int result = ::poll(fds.data(), fds.size(), timeout);
+        read.Clear();
+        write.Clear();
+        except.Clear();
+        if (result > 0) {
+            for (const pollfd& entry : fds) {
+                // A hang-up is read first, so the peer's close is seen.
+                if (entry.revents & (POLLIN | POLLHUP))
+                    read.Add(entry.fd);
+                if (entry.revents & POLLOUT)
+                    write.Add(entry.fd);
+                if (entry.revents & (POLLPRI | POLLERR | POLLNVAL))
+                    except.Add(entry.fd);
+            }
+            for (int i = 0; i < count; ++i) {
+                if (i == 0 && live && cycleSockets[0] == listenSocket) {
+                    try {
+                        ProcessFirstSocket(live, read);
+                    } catch (const std::exception& error) {
+                        LogError(std::string("daemon ") + std::to_string(threadPos) + ": accept: " + error.what());
+                    }
+                    live.reset();
+                    continue;
+                }
+                const int fd = cycleSockets[i];
+                if (fd == -1)
+                    continue;
+                boost::shared_ptr<Client> client = cycleClients[i];
+                if (except.Contains(fd)) {
+                    RunStep("socket exception", client,
+                        [&]() { ProcessSocketException(i, cycleSockets, except, cycleClients); });
+                    continue;
+                }
+                if (read.Contains(fd)) {
+                    bool open = true;
+                    RunStep("read", client,
+                        [&]() { open = ProcessSocketReadable(i, cycleSockets, read, cycleClients); });
+                    if (!open)
+                        write.Remove(fd);
+                }
+                if (write.Contains(fd)) {
+                    if (perfmon)
+                        perfmon->Increment(NetworkPerformanceMonitor::Counters::SocketEvents, 1);
+                    if (!client)
+                        continue;
+                    RunStep("write", client, [&]() {
+                        Lock clientLock(client->m_mutex);
+                        const boost::xtime at = GetCurrentTime();
+                        client->lastActivitySeconds = at.sec;
+                        client->lastActivityNanoseconds = at.nsec;
+                        if (client->m_state == ClientStates::Connecting)
+                            HandleConnectingClient(client, i, result, clientLock, cycleClients);
+                        else if (client->m_state == ClientStates::Connected)
+                            HandleConnectedClient(client, i, clientLock, cycleClients);
+                    });
+                }
+            }
+        }
+        live.reset();
+        ReleaseAllClients(cycleClients);
+    }
+}
+
 
 bool Daemon::BlockUntil(const boost::function0<int>& test, double seconds, boost::recursive_mutex& mutex,
     boost::condition_variable_any& condition)
@@ -47,6 +611,32 @@ bool Daemon::BlockUntil(const boost::function0<int>& test, double seconds, boost
             return false;
         condition.wait_until(lock, deadline);
     }
+}
+
+
+void Daemon::AddByteBuffer(StringBuffer name, ByteBuffer buffer)
+{
+    m_SharedBufferMap[name] = buffer;
+}
+
+ByteBuffer Daemon::FindOrInsertByteBuffer(StringBuffer name)
+{
+    return m_SharedBufferMap[name];
+}
+
+void Daemon::RemoveByteBuffer(StringBuffer name)
+{
+    m_SharedBufferMap.erase(name);
+}
+
+void Daemon::ClearByteBuffer()
+{
+    m_SharedBufferMap.clear();
+}
+
+int Daemon::ByteBufferMapCount()
+{
+    return static_cast<int>(m_SharedBufferMap.size());
 }
 
 } // namespace Voxtal

@@ -1,19 +1,111 @@
 #pragma once
 
-// The I/O engine of the HTTP stack. For now only its timed wait, on which the
-// BlockUntil operations of messages, clients and servers stand.
+// The I/O engine of the HTTP stack: one thread that waits on the sockets of
+// up to 30 clients and one listening socket, runs a one-second housekeeping
+// tick and hands every event to the connection steps. Daemons serving one
+// server's accepted connections form a ring, so a full daemon hands a new
+// connection to a sibling. Always owned through boost::shared_ptr while its
+// thread runs.
 
+#include "Voxtal/ByteBuffer.h"
+#include "Voxtal/StringBuffer.h"
+
+#include <boost/enable_shared_from_this.hpp>
 #include <boost/function.hpp>
+#include <boost/scoped_array.hpp>
+#include <boost/shared_array.hpp>
+#include <boost/shared_ptr.hpp>
+#include <boost/thread/condition_variable.hpp>
+#include <boost/thread/locks.hpp>
+#include <boost/thread/recursive_mutex.hpp>
+#include <boost/thread/xtime.hpp>
+#include <boost/weak_ptr.hpp>
+#include <map>
+#include <vector>
 
 namespace boost {
-class recursive_mutex;
-class condition_variable_any;
-} // namespace boost
+class thread;
+}
 
 namespace Voxtal {
 
-class Daemon {
+class Client;
+class DaemonMarshaller;
+class NetworkPerformanceMonitor;
+class Server;
+
+class Daemon : public boost::enable_shared_from_this<Daemon> {
 public:
+    // The descriptors one wait watches for reading, writing or exceptions.
+    // Any descriptor number fits (the wait is poll, not a fixed-size set).
+    class DescriptorSet {
+    public:
+        void Clear() { m_fds.clear(); }
+        void Add(int fd);
+        void Remove(int fd);
+        bool Contains(int fd) const;
+        const std::vector<int>& Descriptors() const { return m_fds; }
+
+    private:
+        std::vector<int> m_fds;
+    };
+
+    using CycleClients = boost::scoped_array<boost::shared_ptr<Client>>;
+    using CycleSockets = boost::scoped_array<int>;
+    using Lock = boost::unique_lock<boost::recursive_mutex>;
+
+    static const int MaxClientsPerDaemon = 30;
+
+    // Linked right after parent, or a ring of its own without one.
+    Daemon(boost::shared_ptr<DaemonMarshaller>& marshaller, Daemon* parent);
+    // Lock and condition only: no ring, no tables.
+    Daemon();
+    virtual ~Daemon();
+
+    Daemon(const Daemon&) = delete;
+    Daemon& operator=(const Daemon&) = delete;
+
+    // Null when construction fails; the caller owns the result.
+    static Daemon* GetInstance(boost::shared_ptr<DaemonMarshaller>& marshaller, Daemon* parent);
+    static void Release(Daemon*& daemon);
+    static void LoadSocketLibraries() {}
+    // Process-wide: the last caller wins.
+    void MonitorPerformance(boost::shared_ptr<NetworkPerformanceMonitor>& monitor);
+
+    // False when the daemon is full.
+    bool Include(boost::shared_ptr<Client>& client);
+    bool Include(boost::shared_ptr<Server>& server);
+    // Closes the listening socket when server is this daemon's.
+    void Exclude(Server* server);
+    // Removes the client's entry and closes its socket.
+    void Exclude(Client* client);
+    void SetSocket(boost::shared_ptr<Server>& server, int socket);
+    // The caller closes the old descriptor.
+    void SetSocket(boost::shared_ptr<Client>& client, int socket);
+    // Empties the tables without closing any socket; the thread then ends.
+    void Abort();
+
+    void LinkToParent(Daemon* parent);
+    void Unlink();
+    // This daemon, a sibling of the ring with room, or a new daemon linked
+    // right after this one (created true; the caller starts it).
+    boost::shared_ptr<Daemon> ChooseNextAvailableDaemon(bool& created);
+
+    // Returns once the thread runs; boost::thread_resource_error when it
+    // cannot be created.
+    void Start();
+    void ThreadProc();
+
+    int GenerateDescriptorSets(DescriptorSet& read, DescriptorSet& write, DescriptorSet& except,
+        CycleClients& cycleClients, CycleSockets& cycleSockets, int& count);
+    int LockClients(CycleClients& cycleClients);
+    void ReleaseAllClients(CycleClients& cycleClients) const;
+    void ProcessAllClients(int unused, CycleClients& cycleClients, Lock& lock);
+    // The steady clock: a step of the wall clock moves neither the tick nor
+    // the idle times.
+    boost::xtime GetCurrentTime() const;
+    bool IsTimeToProcess(const boost::xtime& now, const boost::xtime& due) const;
+
     // Waits until test gives non-zero or seconds (limited to 0.001 .. 1e9;
     // NaN counts as the least) have passed on the steady clock, so stepping
     // the wall clock neither stretches nor cuts the wait. test runs with
@@ -22,6 +114,76 @@ public:
     // True when test gave 1; false for any other value or the time-out.
     static bool BlockUntil(const boost::function0<int>& test, double seconds, boost::recursive_mutex& mutex,
         boost::condition_variable_any& condition);
+
+    // Steps of the connections, the reader and the writer.
+    void ProcessServer(boost::shared_ptr<Server>& server, Lock& lock);
+    void ProcessFirstSocket(boost::shared_ptr<Server>& server, DescriptorSet& read);
+    bool PrepareConnectingClient(boost::shared_ptr<Client>& client);
+    void PrepareConnectedClient(boost::shared_ptr<Client>& client);
+    void HandleConnectingClient(boost::shared_ptr<Client>& client, int index, int selectResult, Lock& clientLock,
+        CycleClients& cycleClients);
+    void HandleConnectedClient(
+        boost::shared_ptr<Client>& client, int index, Lock& clientLock, CycleClients& cycleClients);
+    void ProcessSocketException(
+        int index, CycleSockets& cycleSockets, DescriptorSet& except, CycleClients& cycleClients);
+    bool ProcessSocketReadable(
+        int index, CycleSockets& cycleSockets, DescriptorSet& read, CycleClients& cycleClients);
+    bool ProcessIn(boost::shared_ptr<Client>& client, Lock& clientLock);
+    bool ProcessOut(boost::shared_ptr<Client>& client, Lock& clientLock);
+
+    // The named byte-buffer registry. Nothing here locks: callers sharing it
+    // between threads hold ByteBufferMutex.
+    static void AddByteBuffer(StringBuffer name, ByteBuffer buffer);
+    static ByteBuffer FindOrInsertByteBuffer(StringBuffer name);
+    static void RemoveByteBuffer(StringBuffer name);
+    static void ClearByteBuffer();
+    static int ByteBufferMapCount();
+    static boost::recursive_mutex ByteBufferMutex;
+
+    static boost::recursive_mutex LinkListMutex;
+    static boost::shared_ptr<NetworkPerformanceMonitor> perfmon;
+
+    // For tests and diagnostics; read under the daemon lock.
+    int Id() const { return id; }
+    Daemon* Next() const { return next; }
+    int ClientCount() const { return clientCount; }
+    int SocketCount() const { return socketCount; }
+    int SocketAt(int index) const { return sockets ? sockets[index] : -1; }
+    Client* ClientAt(int index) const { return clientPointers ? clientPointers[index] : nullptr; }
+    int ListenSocket() const { return listenSocket; }
+    bool Running() const;
+    static int DaemonCount();
+    boost::recursive_mutex& Mutex() { return mutex; }
+    boost::shared_ptr<boost::thread> Thread() const { return thread; }
+
+private:
+    void ClearEntry(int index);
+    void ExcludeServerLocked();
+    void RunStep(const char* what, boost::shared_ptr<Client> client, const boost::function0<void>& step);
+
+    boost::shared_ptr<DaemonMarshaller> marshaller;
+    boost::shared_array<boost::weak_ptr<Client>> clients;
+    boost::shared_array<Client*> clientPointers;
+    boost::shared_array<int> sockets;
+    int clientCount = 0;
+    int socketCount = 0;
+    int id = 0;
+    boost::weak_ptr<Server> server;
+    Server* serverPointer = nullptr;
+    int listenSocket = -1;
+    Daemon* next = nullptr;
+    bool inProcessIn = false;
+    bool inProcessOut = false;
+    boost::recursive_mutex mutex;
+    boost::condition_variable_any condition;
+    boost::shared_ptr<boost::thread> thread;
+    int threadPos = 0;
+    bool started = false;
+    bool running = false;
+
+    static int daemonGlobalId_;
+    static int daemonCount_;
+    static std::map<StringBuffer, ByteBuffer> m_SharedBufferMap;
 };
 
 } // namespace Voxtal

@@ -1,0 +1,193 @@
+#pragma once
+
+// One HTTP/1.1 connection: an outgoing one towards a URL, or one a server
+// accepted. Its daemon thread does the network work under the client's lock;
+// the application queues messages and follows the state. Always owned
+// through boost::shared_ptr.
+
+#include "Voxtal/CallbackMap.h"
+#include "Voxtal/ByteBuffer.h"
+#include "Voxtal/DaemonMarshaller.h"
+#include "Voxtal/Enumerations.h"
+#include "Voxtal/StringBuffer.h"
+
+#include <boost/enable_shared_from_this.hpp>
+#include <boost/shared_ptr.hpp>
+#include <boost/thread/condition_variable.hpp>
+#include <boost/thread/recursive_mutex.hpp>
+#include <boost/weak_ptr.hpp>
+#include <cstdint>
+#include <list>
+#include <vector>
+
+namespace Voxtal {
+
+class Address;
+class AuthorizationPackage;
+class Daemon;
+class Message;
+class NetworkPerformanceMonitor;
+class Server;
+class TransportLayerSecurity;
+class Url;
+class WebSocketSupport;
+
+class Client : public boost::enable_shared_from_this<Client> {
+public:
+    using HandlerSignature = void(boost::shared_ptr<Client>&, boost::shared_ptr<Message>&);
+    using HandlerMap = CallbackMap<StringBuffer, const char16_t*, HandlerSignature>;
+
+    // The reader's and writer's state of one connection.
+    class ParseData {
+    public:
+        class States {
+        public:
+            enum Enumeration : int {
+                Waiting = 0,
+                ReadingHeaders = 1,
+                ReadingContent = 2,
+                ReadingChunkSize = 3,
+                ReadingChunk = 4,
+                ReadingChunkEnd = 5,
+                SendingContent = 6,
+                SendingHeaders = 7,
+            };
+            // Names only four states; "##invalid value##" for the others.
+            static const char16_t* ToString(int state);
+        };
+
+        ParseData();
+        // Leaves outgoing and input as they are.
+        void ResetAll();
+
+        bool lastChunkSeen = false;
+        ByteBuffer input;
+        ByteBuffer output;
+        int readPosition = 0;
+        int dataEnd = 0;
+        int contentReceived = 0;
+        int outputSent = 0;
+        int contentCapacity = 0;
+        int outputSize = 0;
+        int chunkRemaining = 0;
+        int inputCapacity = 16384;
+        std::list<boost::shared_ptr<Message>> incoming;
+        std::list<boost::shared_ptr<Message>> outgoing;
+        States::Enumeration state = States::Waiting;
+        States::Enumeration sendState = States::Waiting;
+    };
+
+    class Collection {
+    public:
+        Collection();
+        void Add(const boost::shared_ptr<Client>& client);
+        // Outside 0 .. Count - 1 nothing changes.
+        void RemoveAt(int index);
+        boost::shared_ptr<Client> operator[](int index) const;
+
+    private:
+        std::vector<boost::shared_ptr<Client>> m_items;
+        int m_count = 0;
+
+    public:
+        const int& Count;
+    };
+
+    // An outgoing connection, not yet connected. Null texts are empty.
+    Client(bool marshal, const char16_t* certificateFile, const char16_t* privateKeyFile);
+    // A connection server accepted on socket, served by daemon.
+    Client(int socket, boost::shared_ptr<Server> server, boost::shared_ptr<Daemon> daemon);
+    virtual ~Client();
+
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+
+    // Connect and Reconnect throw boost::bad_weak_ptr on a client not owned
+    // by a shared_ptr.
+    void Connect(const char16_t* url);
+    void Reconnect();
+    // With removeSlots, the slots of every signal but HeadersReceived and
+    // ResponseSent go.
+    void Disconnect(bool removeSlots);
+    void Abort(bool removeSlots);
+    // Queues message; false (nothing queued) unless Connected.
+    bool Send(boost::shared_ptr<Message> message);
+    ClientStates::Enumeration BlockUntil(ClientStates::Enumeration state, double seconds);
+    int BlockUntilCheck(ClientStates::Enumeration state) const;
+    int WriteThroughWebSocket(int type, StringBuffer text);
+    void MonitorPerformance(const char16_t* name);
+
+    // Registers a handler for a decoded request path under the client's
+    // lock, since the daemon looks handlers up under it.
+    boost::signals2::connection AddHandler(
+        const char16_t* path, const boost::function<HandlerSignature>& handler);
+
+    boost::recursive_mutex& Mutex() const { return m_mutex; }
+
+private:
+    friend class Daemon;
+
+    void SetState(ClientStates::Enumeration state);
+    void FireStateChanged();
+    void RemoveSlots();
+
+    boost::shared_ptr<AuthorizationPackage> m_authorization;
+    std::list<boost::shared_ptr<AuthorizationPackage>> offeredPackages;
+    boost::shared_ptr<DaemonMarshaller> m_marshaller;
+    boost::weak_ptr<Server> server;
+    mutable boost::recursive_mutex m_mutex;
+    mutable boost::condition_variable_any m_condition;
+    int socket = -1;
+    int connectCountdown = 0;
+    std::int64_t lastActivitySeconds = 0;
+    std::int64_t lastActivityNanoseconds = 0;
+    bool marshal = false;
+    bool m_reconnecting = false;
+    bool disconnectRequested = false;
+    bool closeRequested = false;
+    bool aborting = false;
+    bool idleSignalled = false;
+    StringBuffer certificateFile;
+    StringBuffer privateKeyFile;
+    boost::shared_ptr<Voxtal::Daemon> daemon;
+    ClientStates::Enumeration m_state = ClientStates::Disconnected;
+    SocketExceptions::Enumeration m_lastException = SocketExceptions::None;
+    boost::shared_ptr<Voxtal::Url> m_url;
+    boost::shared_ptr<Address> m_localAddress;
+    boost::shared_ptr<Address> m_remoteAddress;
+    ClientSignal m_stateChanged;
+    ClientSignal m_idleTimeout;
+    ClientSignal m_tick;
+    ClientMessagePartIntSignal m_headersReceived;
+    ClientMessageSignal m_responseReceived;
+    ClientMessageSignal m_requestReceived;
+    ClientMessageSignal m_responseSent;
+    ClientMessageStringBufferStringBufferSignal m_credentialsRequested;
+    boost::shared_ptr<TransportLayerSecurity> tls;
+    boost::shared_ptr<WebSocketSupport> webSockets;
+    HandlerMap m_handlers;
+    ParseData parseData;
+    bool destroying = false;
+    boost::shared_ptr<NetworkPerformanceMonitor> monitor;
+
+public:
+    const ClientStates::Enumeration& State;
+    const bool& Reconnecting;
+    const boost::shared_ptr<Voxtal::Url>& Url;
+    const boost::shared_ptr<Address>& LocalAddress;
+    const boost::shared_ptr<Address>& RemoteAddress;
+    const boost::shared_ptr<DaemonMarshaller>& Marshaller;
+    const SocketExceptions::Enumeration& LastException;
+    const HandlerMap& Handlers;
+    ClientSignal& StateChanged;
+    ClientSignal& IdleTimeout;
+    ClientSignal& Tick;
+    ClientMessagePartIntSignal& HeadersReceived;
+    ClientMessageSignal& ResponseReceived;
+    ClientMessageSignal& RequestReceived;
+    ClientMessageSignal& ResponseSent;
+    ClientMessageStringBufferStringBufferSignal& CredentialsRequested;
+    const boost::shared_ptr<AuthorizationPackage>& Authorization;
+};
+
+} // namespace Voxtal

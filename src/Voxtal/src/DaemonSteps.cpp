@@ -1,0 +1,45 @@
+#include "Voxtal/Client.h"
+#include "Voxtal/Daemon.h"
+
+// The connection steps, the reader and the writer. Until they are written
+// the daemon only keeps its tables, its tick and its waits: no connection is
+// made, read or written.
+
+namespace Voxtal {
+
+void Daemon::ProcessServer(boost::shared_ptr<Server>& server_, Lock&)
+{
+    server_.reset();
+}
+
+void Daemon::ProcessFirstSocket(boost::shared_ptr<Server>&, DescriptorSet&) {}
+
+bool Daemon::PrepareConnectingClient(boost::shared_ptr<Client>&)
+{
+    return false;
+}
+
+void Daemon::PrepareConnectedClient(boost::shared_ptr<Client>&) {}
+
+void Daemon::HandleConnectingClient(boost::shared_ptr<Client>&, int, int, Lock&, CycleClients&) {}
+
+void Daemon::HandleConnectedClient(boost::shared_ptr<Client>&, int, Lock&, CycleClients&) {}
+
+void Daemon::ProcessSocketException(int, CycleSockets&, DescriptorSet&, CycleClients&) {}
+
+bool Daemon::ProcessSocketReadable(int, CycleSockets&, DescriptorSet&, CycleClients&)
+{
+    return true;
+}
+
+bool Daemon::ProcessIn(boost::shared_ptr<Client>&, Lock&)
+{
+    return true;
+}
+
+bool Daemon::ProcessOut(boost::shared_ptr<Client>&, Lock&)
+{
+    return true;
+}
+
+} // namespace Voxtal
