@@ -265,13 +265,14 @@ void Client::Abort(bool removeSlots)
         }
 
     Lock lock(m_mutex);
+    // The daemon closes the socket it holds; one it never got is ours.
+    bool closed = false;
     if (daemon) {
-        // The daemon closes the socket it holds; one it never got is ours.
-        daemon->Exclude(this);
+        closed = daemon->Exclude(this);
         daemon.reset();
-    } else if (socket != -1) {
-        ::close(socket);
     }
+    if (!closed && socket != -1)
+        ::close(socket);
     socket = -1;
     if (m_state != ClientStates::Disconnected) {
         m_state = ClientStates::Disconnected;

@@ -155,11 +155,11 @@ void Daemon::ClearEntry(int index)
     sockets[index] = -1;
 }
 
-void Daemon::Exclude(Client* client)
+bool Daemon::Exclude(Client* client)
 {
     Lock lock(mutex);
     if (!clients || !client)
-        return;
+        return false;
     for (int i = 0; i < clientCount; ++i) {
         if (clientPointers[i] != client)
             continue;
@@ -176,8 +176,9 @@ void Daemon::Exclude(Client* client)
         --clientCount;
         ClearEntry(clientCount);
         condition.notify_one();
-        return;
+        return fd != -1;
     }
+    return false;
 }
 
 void Daemon::SetSocket(boost::shared_ptr<Server>& server_, int socket)

@@ -77,8 +77,9 @@ public:
     bool Include(boost::shared_ptr<Server>& server);
     // Closes the listening socket when server is this daemon's.
     void Exclude(Server* server);
-    // Removes the client's entry and closes its socket.
-    void Exclude(Client* client);
+    // Removes the client's entry and closes its socket; true when the
+    // entry had one.
+    bool Exclude(Client* client);
     void SetSocket(boost::shared_ptr<Server>& server, int socket);
     // The caller closes the old descriptor.
     void SetSocket(boost::shared_ptr<Client>& client, int socket);
