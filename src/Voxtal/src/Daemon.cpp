@@ -407,8 +407,12 @@ int Daemon::GenerateDescriptorSets(DescriptorSet& read, DescriptorSet& write, De
         read.Add(fd);
         except.Add(fd);
         {
-            Lock clientLock(client->m_mutex);
-            if (client->m_state == ClientStates::Connecting || !client->parseData.outgoing.empty())
+            // The lock order is client before daemon: a client busy elsewhere
+            // is watched for writing anyway, which costs at most one empty
+            // write step.
+            Lock clientLock(client->m_mutex, boost::try_to_lock);
+            if (!clientLock.owns_lock() || client->m_state == ClientStates::Connecting
+                || !client->parseData.outgoing.empty())
                 write.Add(fd);
         }
         cycleSockets[count] = fd;
