@@ -1,17 +1,15 @@
 // A lesson's gradebook, an imported submissions document and the metadata
 // of a kept lesson, all from outside: totals, averages, marks, submissions
 // written back, and the title page and assessments read from the metadata.
-// Whatever they hold, the gradebook prints and parses back and the numbers
-// written are numbers or "NaN".
-
-#include "FuzzSupport.h"
+// Whatever they hold, nothing crashes, the gradebook prints and parses back
+// and the old and new assessment identifiers pair up.
 
 #include "Assessment/AssessmentRdf.h"
 #include "Assessment/AssessmentXml.h"
 #include "Assessment/ResultsDataController.h"
 #include "Assessment/StudentDataController.h"
 #include "Assessment/TitlePageDataController.h"
-
+#include "FuzzSupport.h"
 #include "Voxtal/Globals.h"
 #include "Voxtal/RDFGraph.h"
 #include "Voxtal/StringList.h"
@@ -27,7 +25,8 @@ namespace {
 Voxtal::ByteBuffer Bytes(const std::string& text)
 {
     Voxtal::ByteBuffer bytes(static_cast<int>(text.size()));
-    bytes.Write(0, reinterpret_cast<const unsigned char*>(text.data()), 0, static_cast<int>(text.size()), true);
+    bytes.Write(
+        0, reinterpret_cast<const unsigned char*>(text.data()), 0, static_cast<int>(text.size()), true);
     return bytes;
 }
 
@@ -52,13 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (xercesc::DOMElement* gradebook = XmlSchema::DocumentElement(lesson)) {
             const Voxtal::XmlElementList assessments = XmlSchema::GetAllChildElements(gradebook);
             for (int i = 0; i < *assessments.Count && n < 8; ++i, ++n) {
-                const StringBuffer id(XmlSchema::GetAttribute(assessments[i], u"id", u"http://www.w3.org/XML/1998/namespace", nullptr));
-                xercesc::DOMElement* submission = students.addStudentSubmission(id, u"S", u"1", u"F", u"G", false);
+                const StringBuffer id(XmlSchema::GetAttribute(
+                    assessments[i], u"id", u"http://www.w3.org/XML/1998/namespace", nullptr));
+                xercesc::DOMElement* submission
+                    = students.addStudentSubmission(id, u"S", u"1", u"F", u"G", false);
                 students.addOldResponseToSubmission(submission, u"question.1", u"1", u"x", false);
                 results.addSubmissionsToAssessmentXml(id);
                 results.calculateAverageMarks(id);
-                const double points = results.getTotalPoints(id);
-                (void)points;
+                results.getTotalPoints(id);
                 if (imported)
                     results.importSubmissions(imported, id);
             }

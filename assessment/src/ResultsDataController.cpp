@@ -2,7 +2,6 @@
 
 #include "Assessment/AssessmentRdf.h"
 #include "Assessment/AssessmentXml.h"
-
 #include "Voxtal/Formatting.h"
 #include "Voxtal/Namespaces.h"
 #include "Voxtal/XPathExpression.h"
@@ -20,14 +19,16 @@ namespace Uri = Voxtal::Namespaces::Uri;
 namespace {
 
 const char16_t* const AssessmentQuery = u"/voxtal:gradebook/voxtal:assessment[@xml:id = $xmlid]";
-const char16_t* const SubmissionsQuery = u"/voxtal:gradebook/voxtal:assessment[@xml:id = $xmlid]/voxtal:submissions";
+const char16_t* const SubmissionsQuery
+    = u"/voxtal:gradebook/voxtal:assessment[@xml:id = $xmlid]/voxtal:submissions";
 const char16_t* const SubmissionsPrefix = u"submissions.";
 
 DOMElement* First(const XmlSchema::Doc& document, const char16_t* query, const StringBuffer& assessmentId)
 {
     if (!document || !XmlSchema::DocumentElement(document))
         return nullptr;
-    return XPathExpression(document, query, XPathVariables(u"xmlid", assessmentId), Voxtal::Namespaces::Defaults);
+    return XPathExpression(
+        document, query, XPathVariables(u"xmlid", assessmentId), Voxtal::Namespaces::Defaults);
 }
 
 StringBuffer Get(DOMElement* element, const char16_t* localName)
@@ -63,12 +64,14 @@ bool ResultsDataController::calculateTotalPoints(DocumentPtr& document)
     DOMElement* root = document ? XmlSchema::DocumentElement(document) : nullptr;
     if (!root)
         return true;
-    const Voxtal::XmlElementList assessments = XmlSchema::GetElementsByTagName(root, u"assessment", Uri::Voxtal);
+    const Voxtal::XmlElementList assessments
+        = XmlSchema::GetElementsByTagName(root, u"assessment", Uri::Voxtal);
     for (int i = 0; i < *assessments.Count; ++i) {
         DOMElement* assessment = assessments[i];
         double total = 0;
         if (DOMElement* questions = XmlSchema::FindElement(assessment, u"questions", Uri::Voxtal)) {
-            const Voxtal::XmlElementList list = XmlSchema::GetElementsByTagName(questions, u"question", Uri::Voxtal);
+            const Voxtal::XmlElementList list
+                = XmlSchema::GetElementsByTagName(questions, u"question", Uri::Voxtal);
             for (int q = 0; q < *list.Count; ++q) {
                 if (Voxtal::CompareStringLiterals(Get(list[q], u"supported"), u"false", false))
                     continue;
@@ -152,7 +155,8 @@ void ResultsDataController::saveSubmissionXmlMap()
         if (!replacement || !Voxtal::CompareStringLiterals(replacement->getLocalName(), u"submissions", false)
             || !Voxtal::CompareStringLiterals(replacement->getNamespaceURI(), Uri::Voxtal, false))
             continue;
-        const Voxtal::XmlElementList old = XmlSchema::GetElementsByTagName(assessment, u"submissions", Uri::Voxtal);
+        const Voxtal::XmlElementList old
+            = XmlSchema::GetElementsByTagName(assessment, u"submissions", Uri::Voxtal);
         for (int s = 0; s < *old.Count; ++s)
             XmlSchema::RemoveChild(old[s]);
         XmlSchema::Import(assessment, replacement);

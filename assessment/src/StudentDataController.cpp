@@ -2,7 +2,6 @@
 
 #include "Assessment/AssessmentRdf.h"
 #include "Assessment/AssessmentXml.h"
-
 #include "Voxtal/Formatting.h"
 #include "Voxtal/Namespaces.h"
 #include "Voxtal/XPathExpression.h"
@@ -20,7 +19,8 @@ namespace Uri = Voxtal::Namespaces::Uri;
 
 namespace {
 
-const char16_t* const SubmissionsQuery = u"/voxtal:gradebook/voxtal:assessment[@xml:id = $xmlid]/voxtal:submissions";
+const char16_t* const SubmissionsQuery
+    = u"/voxtal:gradebook/voxtal:assessment[@xml:id = $xmlid]/voxtal:submissions";
 
 void Set(DOMElement* element, const char16_t* localName, const char16_t* value)
 {
@@ -38,8 +38,9 @@ StudentDataController::StudentDataController(
 
 StudentDataController::~StudentDataController() = default;
 
-DOMElement* StudentDataController::addStudentSubmission(const StringBuffer& assessmentId, const StringBuffer& studentId,
-    const StringBuffer& number, const StringBuffer& familyName, const StringBuffer& givenName, const bool& absent)
+DOMElement* StudentDataController::addStudentSubmission(const StringBuffer& assessmentId,
+    const StringBuffer& studentId, const StringBuffer& number, const StringBuffer& familyName,
+    const StringBuffer& givenName, const bool& absent)
 {
     const XmlSchema::Doc lesson = m_xml->getMultiAssessmentXmlDocument();
     if (!lesson || !XmlSchema::DocumentElement(lesson))
@@ -65,8 +66,9 @@ DOMElement* StudentDataController::addStudentSubmission(const StringBuffer& asse
     return submission;
 }
 
-void StudentDataController::addOldResponseToSubmission(DOMElement* const& submission, const StringBuffer& questionId,
-    const StringBuffer& computerMarks, const StringBuffer& responseText, const bool& skipped)
+void StudentDataController::addOldResponseToSubmission(DOMElement* const& submission,
+    const StringBuffer& questionId, const StringBuffer& computerMarks, const StringBuffer& responseText,
+    const bool& skipped)
 {
     if (!submission)
         return;

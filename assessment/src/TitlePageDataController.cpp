@@ -4,7 +4,6 @@
 #include "Assessment/AssessmentVocabulary.h"
 #include "Assessment/AssessmentXml.h"
 #include "Assessment/DataControllerHelper.h"
-
 #include "Voxtal/Namespaces.h"
 #include "Voxtal/RDFGraph.h"
 #include "Voxtal/RDFNode.h"
@@ -15,8 +14,8 @@
 #include <initializer_list>
 #include <set>
 
-using Voxtal::StringBuffer;
 using Voxtal::RDF;
+using Voxtal::StringBuffer;
 using GraphPtr = AssessmentRdf::GraphPtr;
 using TripleList = TitlePageDataController::TripleList;
 using Types = Voxtal::RDF::Node::Types;
@@ -59,14 +58,16 @@ const StringBuffer& AssessmentClass()
     return text;
 }
 
-boost::shared_ptr<RDF::Triple> Literal(const StringBuffer& subject, const char16_t* predicate, const char16_t* value)
+boost::shared_ptr<RDF::Triple> Literal(
+    const StringBuffer& subject, const char16_t* predicate, const char16_t* value)
 {
     // A null value would make no node at all; the empty literal is meant.
     return boost::shared_ptr<RDF::Triple>(
         new RDF::Triple(subject, predicate, value ? value : u"", Types::Literal, nullptr));
 }
 
-boost::shared_ptr<RDF::Triple> UriStatement(const StringBuffer& subject, const char16_t* predicate, const char16_t* uri)
+boost::shared_ptr<RDF::Triple> UriStatement(
+    const StringBuffer& subject, const char16_t* predicate, const char16_t* uri)
 {
     return boost::shared_ptr<RDF::Triple>(new RDF::Triple(subject, predicate, uri, Types::Uri, nullptr));
 }
@@ -108,8 +109,8 @@ TitlePageDataController::TitlePageDataController(
 
 TitlePageDataController::~TitlePageDataController() = default;
 
-StringBuffer TitlePageDataController::read(
-    const StringBuffer& pageId, const char16_t* predicate, const StringBuffer& defaultValue, bool fromKeptCopy) const
+StringBuffer TitlePageDataController::read(const StringBuffer& pageId, const char16_t* predicate,
+    const StringBuffer& defaultValue, bool fromKeptCopy) const
 {
     GraphPtr graph;
     if (m_rdf)
@@ -123,11 +124,11 @@ StringBuffer TitlePageDataController::read(
     return ObjectText(found.front());
 }
 
-#define TITLE_PAGE_READER(name, predicate)                                                                          \
-    StringBuffer TitlePageDataController::name(                                                                     \
-        const StringBuffer& pageId, const StringBuffer& defaultValue, const bool& fromKeptCopy)                     \
-    {                                                                                                               \
-        return read(pageId, predicate, defaultValue, fromKeptCopy);                                                 \
+#define TITLE_PAGE_READER(name, predicate)                                                                   \
+    StringBuffer TitlePageDataController::name(                                                              \
+        const StringBuffer& pageId, const StringBuffer& defaultValue, const bool& fromKeptCopy)              \
+    {                                                                                                        \
+        return read(pageId, predicate, defaultValue, fromKeptCopy);                                          \
     }
 
 TITLE_PAGE_READER(getAssessmentTitle, RDF_PREDICATE_ASSESSMENTTITLE)
@@ -156,7 +157,8 @@ bool TitlePageDataController::isTitlePage(const StringBuffer& pageId, const bool
     return false;
 }
 
-bool TitlePageDataController::update(const StringBuffer& pageId, const char16_t* predicate, const StringBuffer& value)
+bool TitlePageDataController::update(
+    const StringBuffer& pageId, const char16_t* predicate, const StringBuffer& value)
 {
     const GraphPtr graph = m_rdf ? m_rdf->getGraph() : GraphPtr();
     if (!graph)
@@ -170,10 +172,10 @@ bool TitlePageDataController::update(const StringBuffer& pageId, const char16_t*
     return true;
 }
 
-#define TITLE_PAGE_UPDATER(name, predicate)                                                                         \
-    bool TitlePageDataController::name(const StringBuffer& pageId, const StringBuffer& value)                       \
-    {                                                                                                               \
-        return update(pageId, predicate, value);                                                                    \
+#define TITLE_PAGE_UPDATER(name, predicate)                                                                  \
+    bool TitlePageDataController::name(const StringBuffer& pageId, const StringBuffer& value)                \
+    {                                                                                                        \
+        return update(pageId, predicate, value);                                                             \
     }
 
 TITLE_PAGE_UPDATER(updateAssessmentTitle, RDF_PREDICATE_ASSESSMENTTITLE)
@@ -195,7 +197,8 @@ bool TitlePageDataController::updateAssessmentFeedback(const StringBuffer& pageI
     return update(pageId, RDF_PREDICATE_ASSESSMENTFEEDBACK, value);
 }
 
-bool TitlePageDataController::updateSetting(const StringBuffer& pageId, const char16_t* predicate, const char16_t* value)
+bool TitlePageDataController::updateSetting(
+    const StringBuffer& pageId, const char16_t* predicate, const char16_t* value)
 {
     const GraphPtr graph = m_rdf ? m_rdf->getGraph() : GraphPtr();
     if (!graph)
@@ -222,14 +225,16 @@ bool TitlePageDataController::updateSetting(const StringBuffer& pageId, const ch
     return true;
 }
 
-bool TitlePageDataController::updateAssessmentDisplayCorrectAnswer(const StringBuffer& pageId, const StringBuffer& value)
+bool TitlePageDataController::updateAssessmentDisplayCorrectAnswer(
+    const StringBuffer& pageId, const StringBuffer& value)
 {
     if (!OneOf(value, { DC_NEVER, DC_SHOW }))
         return false;
     return updateSetting(pageId, RDF_PREDICATE_ASSESSMENTDISPLAYCORRECT, value);
 }
 
-bool TitlePageDataController::updateAssessmentAverageFeedback(const StringBuffer& pageId, const char16_t* value)
+bool TitlePageDataController::updateAssessmentAverageFeedback(
+    const StringBuffer& pageId, const char16_t* value)
 {
     if (!OneOf(value, { CAFB_SHOW, CAFB_NEVER }))
         return false;
@@ -237,13 +242,16 @@ bool TitlePageDataController::updateAssessmentAverageFeedback(const StringBuffer
 }
 
 bool TitlePageDataController::addTitlePage(const StringBuffer& pageId, const StringBuffer& title,
-    const StringBuffer& subject, const StringBuffer& topic, const StringBuffer& type, const StringBuffer& feedback,
-    const StringBuffer& displayCorrect, const StringBuffer& displayAverage, const StringBuffer& rememberNames,
-    const bool& /*unused*/, const bool& toTempGraph, const bool& toSerializeGraph)
+    const StringBuffer& subject, const StringBuffer& topic, const StringBuffer& type,
+    const StringBuffer& feedback, const StringBuffer& displayCorrect, const StringBuffer& displayAverage,
+    const StringBuffer& rememberNames, const bool& /*unused*/, const bool& toTempGraph,
+    const bool& toSerializeGraph)
 {
     GraphPtr graph;
     if (m_rdf)
-        graph = toSerializeGraph ? m_rdf->getSerializeGraph() : toTempGraph ? m_rdf->getTempGraph() : m_rdf->getGraph();
+        graph = toSerializeGraph ? m_rdf->getSerializeGraph()
+            : toTempGraph        ? m_rdf->getTempGraph()
+                                 : m_rdf->getGraph();
     if (!graph)
         return false;
     const StringBuffer page = DataControllerHelper::getUrn(pageId);
@@ -283,15 +291,16 @@ void TitlePageDataController::removePreviousAssessment()
         if (!graph)
             continue;
         TripleList found;
-        graph->FindTriples(found, nullptr, Types::Uri, RDF_PREDICATE_ASSESSMENTROLE, AR_ASSESSMENT, Types::Literal,
-            nullptr, Voxtal::RDF::LockWorldFlag::Take);
+        graph->FindTriples(found, nullptr, Types::Uri, RDF_PREDICATE_ASSESSMENTROLE, AR_ASSESSMENT,
+            Types::Literal, nullptr, Voxtal::RDF::LockWorldFlag::Take);
         getOnlyAssessmentTriples(found);
         if (!found.empty())
             graph->Remove(found);
     }
     const char16_t* const predicates[] = { RDF_PREDICATE_ASSESSMENTTOPIC, RDF_PREDICATE_ASSESSMENTSUBJECT,
         RDF_PREDICATE_ASSESSMENTDISPLAYAVERAGE, RDF_PREDICATE_ASSESSMENTDISPLAYCORRECT,
-        RDF_PREDICATE_ASSESSMENTFEEDBACK, RDF_PREDICATE_ASSESSMENTTITLE, RDF_PREDICATE_ASSESSMENTTYPE, RdfType() };
+        RDF_PREDICATE_ASSESSMENTFEEDBACK, RDF_PREDICATE_ASSESSMENTTITLE, RDF_PREDICATE_ASSESSMENTTYPE,
+        RdfType() };
     for (const char16_t* predicate : predicates) {
         for (const GraphPtr& graph : graphs) {
             if (!graph)

@@ -1,8 +1,8 @@
 #include "Assessment/TitlePageDataController.h"
+
 #include "Assessment/AssessmentRdf.h"
 #include "Assessment/AssessmentVocabulary.h"
 #include "Assessment/AssessmentXml.h"
-
 #include "Voxtal/ByteBuffer.h"
 #include "Voxtal/Globals.h"
 #include "Voxtal/Namespaces.h"
@@ -13,7 +13,6 @@
 #include "Voxtal/XPathVariables.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 using Voxtal::RDF;
@@ -56,7 +55,8 @@ int Count(const GraphPtr& graph, const char16_t* subject = nullptr)
 
 void AddLiteral(const GraphPtr& graph, const char16_t* s, const char16_t* p, const char16_t* o)
 {
-    RDF::Graph::TripleList list { boost::shared_ptr<RDF::Triple>(new RDF::Triple(s, p, o, Types::Literal, nullptr)) };
+    RDF::Graph::TripleList list { boost::shared_ptr<RDF::Triple>(
+        new RDF::Triple(s, p, o, Types::Literal, nullptr)) };
     graph->Add(list);
 }
 
@@ -70,8 +70,8 @@ protected:
 
     bool AddTitlePage(const char16_t* title, bool toTemp = false, bool toSerialize = false)
     {
-        return controller.addTitlePage(u"P0", title, u"Maths", u"Fractions", u"Quiz", FB_NEVER.get(), DC_SHOW.get(),
-            CAFB_SHOW.get(), u"true", false, toTemp, toSerialize);
+        return controller.addTitlePage(u"P0", title, u"Maths", u"Fractions", u"Quiz", FB_NEVER.get(),
+            DC_SHOW.get(), CAFB_SHOW.get(), u"true", false, toTemp, toSerialize);
     }
 
     Voxtal::Globals globals;
@@ -161,8 +161,9 @@ TEST_F(TitlePageDataControllerTest, FeedbackValues)
         AddLiteral(main, Page, RDF_PREDICATE_ASSESSMENTFEEDBACK, FB_AFTERSTUDENT);
         AddLiteral(main, Page, RDF_PREDICATE_ASSESSMENTFEEDBACK, FB_AFTERRESPONSE);
         EXPECT_EQ(controller.updateAssessmentFeedback(c.page, c.value), c.accepted);
-        const auto expected = c.accepted ? std::vector<std::u16string> { T(c.value) }
-                                         : std::vector<std::u16string> { T(FB_AFTERSTUDENT), T(FB_AFTERRESPONSE) };
+        const auto expected = c.accepted
+            ? std::vector<std::u16string> { T(c.value) }
+            : std::vector<std::u16string> { T(FB_AFTERSTUDENT), T(FB_AFTERRESPONSE) };
         auto stored = Objects(main, Page, RDF_PREDICATE_ASSESSMENTFEEDBACK);
         std::sort(stored.begin(), stored.end());
         auto sorted = expected;
@@ -181,15 +182,18 @@ TEST_F(TitlePageDataControllerTest, SettingsWriteTheTemporaryGraphToo)
 
     ASSERT_TRUE(controller.updateAssessmentAverageFeedback(u"P0", CAFB_SHOW));
     ASSERT_TRUE(controller.updateAssessmentAverageFeedback(u"P0", CAFB_SHOW));
-    EXPECT_EQ(Objects(main, Page, RDF_PREDICATE_ASSESSMENTDISPLAYAVERAGE), std::vector<std::u16string> { T(CAFB_SHOW) });
-    EXPECT_EQ(Objects(temp, Page, RDF_PREDICATE_ASSESSMENTDISPLAYAVERAGE), std::vector<std::u16string> { T(CAFB_SHOW) });
+    EXPECT_EQ(Objects(main, Page, RDF_PREDICATE_ASSESSMENTDISPLAYAVERAGE),
+        std::vector<std::u16string> { T(CAFB_SHOW) });
+    EXPECT_EQ(Objects(temp, Page, RDF_PREDICATE_ASSESSMENTDISPLAYAVERAGE),
+        std::vector<std::u16string> { T(CAFB_SHOW) });
 
     // Two statements: only the first found goes.
     AddLiteral(main, Page, RDF_PREDICATE_ASSESSMENTDISPLAYCORRECT, u"a");
     AddLiteral(main, Page, RDF_PREDICATE_ASSESSMENTDISPLAYCORRECT, u"b");
     ASSERT_TRUE(controller.updateAssessmentDisplayCorrectAnswer(u"P0", DC_NEVER.get()));
     EXPECT_EQ(Objects(main, Page, RDF_PREDICATE_ASSESSMENTDISPLAYCORRECT).size(), 2u);
-    EXPECT_EQ(Objects(temp, Page, RDF_PREDICATE_ASSESSMENTDISPLAYCORRECT), std::vector<std::u16string> { T(DC_NEVER) });
+    EXPECT_EQ(Objects(temp, Page, RDF_PREDICATE_ASSESSMENTDISPLAYCORRECT),
+        std::vector<std::u16string> { T(DC_NEVER) });
 
     // Plain updates leave the temporary graph alone.
     const int before = Count(temp);
@@ -210,11 +214,15 @@ TEST_F(TitlePageDataControllerTest, AddingAndReplacingAssessments)
     const char16_t* const a = u"urn:com.orvanco.voxtal:assessment.A";
     for (const GraphPtr& graph : { main, temp }) {
         EXPECT_TRUE(Objects(graph, a, RDF_PREDICATE_ASSESSMENTTITLE).empty());
-        EXPECT_EQ(Objects(graph, a, RDF_PREDICATE_ASSESSMENTFEEDBACK), std::vector<std::u16string> { T(FB_AFTERASSESSMENT) });
-        EXPECT_EQ(Objects(graph, a, RDF_PREDICATE_ASSESSMENTDISPLAYCORRECT), std::vector<std::u16string> { T(DC_NEVER) });
-        EXPECT_EQ(Objects(graph, a, RDF_PREDICATE_ASSESSMENTDISPLAYAVERAGE), std::vector<std::u16string> { T(CAFB_NEVER) });
+        EXPECT_EQ(Objects(graph, a, RDF_PREDICATE_ASSESSMENTFEEDBACK),
+            std::vector<std::u16string> { T(FB_AFTERASSESSMENT) });
+        EXPECT_EQ(Objects(graph, a, RDF_PREDICATE_ASSESSMENTDISPLAYCORRECT),
+            std::vector<std::u16string> { T(DC_NEVER) });
+        EXPECT_EQ(Objects(graph, a, RDF_PREDICATE_ASSESSMENTDISPLAYAVERAGE),
+            std::vector<std::u16string> { T(CAFB_NEVER) });
         EXPECT_EQ(Objects(graph, a, RDF_PREDICATE_ASSESSMENTTOPIC), std::vector<std::u16string> { u"Topic" });
-        EXPECT_EQ(Objects(graph, a, RDF_PREDICATE_ASSESSMENTROLE), std::vector<std::u16string> { T(AR_ASSESSMENT) });
+        EXPECT_EQ(Objects(graph, a, RDF_PREDICATE_ASSESSMENTROLE),
+            std::vector<std::u16string> { T(AR_ASSESSMENT) });
         EXPECT_EQ(Count(graph, a), 6);
     }
     // A second assessment replaces the first; the page keeps its statements.
@@ -228,7 +236,8 @@ TEST_F(TitlePageDataControllerTest, AddingAndReplacingAssessments)
     RDF::Graph::TripleList list;
     EXPECT_NO_FATAL_FAILURE(TitlePageDataController::getOnlyAssessmentTriples(list));
     EXPECT_TRUE(list.empty());
-    for (const char16_t* s : { u"urn:com.orvanco.voxtal:assessment.1", Page, u"urn:com.orvanco.voxtal:assessment.2" })
+    for (const char16_t* s :
+        { u"urn:com.orvanco.voxtal:assessment.1", Page, u"urn:com.orvanco.voxtal:assessment.2" })
         list.emplace_back(new RDF::Triple(s, u"urn:p", u"o", Types::Literal, nullptr));
     TitlePageDataController::getOnlyAssessmentTriples(list);
     ASSERT_EQ(list.size(), 2u);
@@ -247,8 +256,8 @@ TEST_F(TitlePageDataControllerTest, ReplacingAssessmentsOfAKeptCopy)
     AddLiteral(kept, twice, RDF_PREDICATE_ASSESSMENTFEEDBACK, FB_NEVER);
     AddLiteral(kept, twice, RDF_PREDICATE_ASSESSMENTFEEDBACK, FB_AFTERSTUDENT);
     AddLiteral(kept, twice, RDF_PREDICATE_ASSESSMENTTITLE, u"Kept");
-    RDF::Graph::TripleList type { boost::shared_ptr<RDF::Triple>(
-        new RDF::Triple(twice, RdfType, u"http://orvan.example/2008/voxtal/Assessment", Types::Uri, nullptr)) };
+    RDF::Graph::TripleList type { boost::shared_ptr<RDF::Triple>(new RDF::Triple(
+        twice, RdfType, u"http://orvan.example/2008/voxtal/Assessment", Types::Uri, nullptr)) };
     kept->Add(type);
     AddLiteral(kept, u"urn:com.orvanco.voxtal:assessment.x.y", RDF_PREDICATE_ASSESSMENTFEEDBACK, FB_NEVER);
     AddLiteral(kept, Page, RDF_PREDICATE_ASSESSMENTFEEDBACK, FB_NEVER);
@@ -276,7 +285,8 @@ TEST_F(TitlePageDataControllerTest, TitleSurvivesRdfXmlRoundTrip)
 {
     const char16_t* const title = u"Say \"hi\" \\ 1 < 2 & 3\nnext line é";
     ASSERT_TRUE(AddTitlePage(title));
-    const StringBuffer text = main->Serialize(RDF::Graph::SerializationFormats::RdfXml, Voxtal::XPathVariables::Empty);
+    const StringBuffer text
+        = main->Serialize(RDF::Graph::SerializationFormats::RdfXml, Voxtal::XPathVariables::Empty);
     ASSERT_FALSE(text.isEmpty());
     GraphPtr parsed = NewGraph();
     ASSERT_TRUE(parsed->Add(Voxtal::UTF16to8(text)));

@@ -28,8 +28,9 @@ public:
         const Voxtal::StringBuffer& familyName, const Voxtal::StringBuffer& givenName, const bool& absent);
     // Marks that read as the number 0 are "incorrect"; nothing happens for a
     // null submission.
-    void addOldResponseToSubmission(xercesc::DOMElement* const& submission, const Voxtal::StringBuffer& questionId,
-        const Voxtal::StringBuffer& computerMarks, const Voxtal::StringBuffer& responseText, const bool& skipped);
+    void addOldResponseToSubmission(xercesc::DOMElement* const& submission,
+        const Voxtal::StringBuffer& questionId, const Voxtal::StringBuffer& computerMarks,
+        const Voxtal::StringBuffer& responseText, const bool& skipped);
 
 private:
     boost::shared_ptr<AssessmentXml> m_xml;

@@ -30,24 +30,24 @@ public:
 
     // The first stored value, the default when there is none, the empty text
     // when the graph itself is missing.
-    Voxtal::StringBuffer getAssessmentTitle(
-        const Voxtal::StringBuffer& pageId, const Voxtal::StringBuffer& defaultValue, const bool& fromKeptCopy);
-    Voxtal::StringBuffer getAssessmentSubject(
-        const Voxtal::StringBuffer& pageId, const Voxtal::StringBuffer& defaultValue, const bool& fromKeptCopy);
-    Voxtal::StringBuffer getAssessmentTopic(
-        const Voxtal::StringBuffer& pageId, const Voxtal::StringBuffer& defaultValue, const bool& fromKeptCopy);
-    Voxtal::StringBuffer getAssessmentType(
-        const Voxtal::StringBuffer& pageId, const Voxtal::StringBuffer& defaultValue, const bool& fromKeptCopy);
-    Voxtal::StringBuffer getAssessmentTimeLimit(
-        const Voxtal::StringBuffer& pageId, const Voxtal::StringBuffer& defaultValue, const bool& fromKeptCopy);
-    Voxtal::StringBuffer getAssessmentFeedback(
-        const Voxtal::StringBuffer& pageId, const Voxtal::StringBuffer& defaultValue, const bool& fromKeptCopy);
-    Voxtal::StringBuffer getAssessmentDisplayAverage(
-        const Voxtal::StringBuffer& pageId, const Voxtal::StringBuffer& defaultValue, const bool& fromKeptCopy);
-    Voxtal::StringBuffer getAssessmentDisplayCorrect(
-        const Voxtal::StringBuffer& pageId, const Voxtal::StringBuffer& defaultValue, const bool& fromKeptCopy);
-    Voxtal::StringBuffer getRememberNames(
-        const Voxtal::StringBuffer& pageId, const Voxtal::StringBuffer& defaultValue, const bool& fromKeptCopy);
+    Voxtal::StringBuffer getAssessmentTitle(const Voxtal::StringBuffer& pageId,
+        const Voxtal::StringBuffer& defaultValue, const bool& fromKeptCopy);
+    Voxtal::StringBuffer getAssessmentSubject(const Voxtal::StringBuffer& pageId,
+        const Voxtal::StringBuffer& defaultValue, const bool& fromKeptCopy);
+    Voxtal::StringBuffer getAssessmentTopic(const Voxtal::StringBuffer& pageId,
+        const Voxtal::StringBuffer& defaultValue, const bool& fromKeptCopy);
+    Voxtal::StringBuffer getAssessmentType(const Voxtal::StringBuffer& pageId,
+        const Voxtal::StringBuffer& defaultValue, const bool& fromKeptCopy);
+    Voxtal::StringBuffer getAssessmentTimeLimit(const Voxtal::StringBuffer& pageId,
+        const Voxtal::StringBuffer& defaultValue, const bool& fromKeptCopy);
+    Voxtal::StringBuffer getAssessmentFeedback(const Voxtal::StringBuffer& pageId,
+        const Voxtal::StringBuffer& defaultValue, const bool& fromKeptCopy);
+    Voxtal::StringBuffer getAssessmentDisplayAverage(const Voxtal::StringBuffer& pageId,
+        const Voxtal::StringBuffer& defaultValue, const bool& fromKeptCopy);
+    Voxtal::StringBuffer getAssessmentDisplayCorrect(const Voxtal::StringBuffer& pageId,
+        const Voxtal::StringBuffer& defaultValue, const bool& fromKeptCopy);
+    Voxtal::StringBuffer getRememberNames(const Voxtal::StringBuffer& pageId,
+        const Voxtal::StringBuffer& defaultValue, const bool& fromKeptCopy);
 
     // The page prefix is always added, even to an identifier holding ":".
     bool isTitlePage(const Voxtal::StringBuffer& pageId, const bool& fromKeptCopy);
@@ -62,16 +62,18 @@ public:
     bool updateAssessmentFeedback(const Voxtal::StringBuffer& pageId, const Voxtal::StringBuffer& value);
     // These two replace only the first statement found, in the main and the
     // temporary graph.
-    bool updateAssessmentDisplayCorrectAnswer(const Voxtal::StringBuffer& pageId, const Voxtal::StringBuffer& value);
+    bool updateAssessmentDisplayCorrectAnswer(
+        const Voxtal::StringBuffer& pageId, const Voxtal::StringBuffer& value);
     bool updateAssessmentAverageFeedback(const Voxtal::StringBuffer& pageId, const char16_t* value);
 
     // Into the serialization graph, else the temporary one, else the main
     // one; nothing is removed first.
     bool addTitlePage(const Voxtal::StringBuffer& pageId, const Voxtal::StringBuffer& title,
-        const Voxtal::StringBuffer& subject, const Voxtal::StringBuffer& topic, const Voxtal::StringBuffer& type,
-        const Voxtal::StringBuffer& feedback, const Voxtal::StringBuffer& displayCorrect,
-        const Voxtal::StringBuffer& displayAverage, const Voxtal::StringBuffer& rememberNames, const bool& unused,
-        const bool& toTempGraph, const bool& toSerializeGraph);
+        const Voxtal::StringBuffer& subject, const Voxtal::StringBuffer& topic,
+        const Voxtal::StringBuffer& type, const Voxtal::StringBuffer& feedback,
+        const Voxtal::StringBuffer& displayCorrect, const Voxtal::StringBuffer& displayAverage,
+        const Voxtal::StringBuffer& rememberNames, const bool& unused, const bool& toTempGraph,
+        const bool& toSerializeGraph);
 
     // Keeps the statements whose subject is an assessment, in their order.
     static void getOnlyAssessmentTriples(TripleList& triples);
@@ -85,7 +87,8 @@ public:
 private:
     Voxtal::StringBuffer read(const Voxtal::StringBuffer& pageId, const char16_t* predicate,
         const Voxtal::StringBuffer& defaultValue, bool fromKeptCopy) const;
-    bool update(const Voxtal::StringBuffer& pageId, const char16_t* predicate, const Voxtal::StringBuffer& value);
+    bool update(
+        const Voxtal::StringBuffer& pageId, const char16_t* predicate, const Voxtal::StringBuffer& value);
     bool updateSetting(const Voxtal::StringBuffer& pageId, const char16_t* predicate, const char16_t* value);
 
     boost::shared_ptr<AssessmentXml> m_xml;
