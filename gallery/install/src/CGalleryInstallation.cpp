@@ -1,0 +1,421 @@
+#include "CGalleryInstallation.h"
+
+#include "CDirectoryManipulator.h"
+#include "CFileManipulator.h"
+#include "CGallery.h"
+#include "CGalleryExtensionInfo.h"
+#include "CGalleryInstallationItem.h"
+#include "CGalleryInstallation_OpenInBackgroundThread.h"
+#include "CGalleryInstallation_RunInBackgroundThread.h"
+#include "CGalleryManifest.h"
+#include "CGalleryManifestCollection.h"
+#include "QtGalleryDownload.h"
+#include "QtGalleryDownloadHttpPost.h"
+#include "TiXmlHelper.h"
+
+#include <boost/make_shared.hpp>
+#include <cwchar>
+#include <mutex>
+#include <new>
+#include <tinyxml.h>
+
+const wchar_t* const CGalleryInstallation::GalleryCategoriesXml = L"gallery_categories.xml";
+
+namespace {
+
+const wchar_t* const DataFolderName = L"Gallery Data Files";
+const wchar_t* const DownloadBase = L"http://orvan.example/software/KVT";
+
+struct AuthenticationSettings {
+    std::mutex lock;
+    bool prompt = false;
+    wchar_t* user = nullptr;
+    wchar_t* password = nullptr;
+};
+
+AuthenticationSettings& Authentication()
+{
+    static AuthenticationSettings settings;
+    return settings;
+}
+
+} // namespace
+
+HRESULT CGalleryInstallation::CreateInstance(CGalleryInstallation** out)
+{
+    if (!out || *out)
+        return E_INVALIDARG;
+    CGalleryInstallation* engine = new (std::nothrow) CGalleryInstallation();
+    if (!engine)
+        return E_OUTOFMEMORY;
+    const HRESULT hr = engine->Initialize();
+    if (FAILED(hr)) {
+        engine->Finalize();
+        delete engine;
+        return hr;
+    }
+    *out = engine;
+    return S_OK;
+}
+
+void CGalleryInstallation::DeleteInstance(CGalleryInstallation** p)
+{
+    if (!p || !*p)
+        return;
+    (*p)->Finalize();
+    if (!CGallery::IsManagedMemory(*p))
+        delete *p;
+    *p = nullptr;
+}
+
+HRESULT CGalleryInstallation::Initialize()
+{
+    m_cancelled.store(false);
+    m_downloadOnly = false;
+    m_repair = false;
+    m_sequencing = eGalleryInstallationSequencingInterleaved;
+    const COrvanDirectoryPath temp = COrvanDirectoryPath::GetTempDirectoryPath();
+    if (temp.IsEmptyPath())
+        return E_FAIL;
+    m_workFolder = COrvanDirectoryPath::CreateUniqueSubDirectoryPath(temp, L"gallery");
+    if (m_workFolder.IsEmptyPath() || !CDirectoryManipulator::CreateDirectory(m_workFolder))
+        return E_FAIL;
+    return S_OK;
+}
+
+void CGalleryInstallation::DeleteCategories()
+{
+    for (size_t i = 0; i < m_categories.GetCount(); ++i)
+        CGalleryInstallationItem::DeleteInstance(&m_categories[i]);
+    m_categories.RemoveAll();
+}
+
+void CGalleryInstallation::Finalize()
+{
+    DeleteCategories();
+    // Only an empty folder goes: whatever was fetched is deleted after use.
+    if (!m_downloadOnly && !m_workFolder.IsEmptyPath())
+        CDirectoryManipulator::RemoveDirectory(m_workFolder);
+    if (m_manifest) {
+        m_manifest->Dispose();
+        CGalleryManifest::DeleteInstance(&m_manifest);
+    }
+}
+
+CGalleryInstallationItem* CGalleryInstallation::GetAt(size_t index) const
+{
+    return index < m_categories.GetCount() ? m_categories[index] : nullptr;
+}
+
+CGalleryInstallationItem* CGalleryInstallation::GetByIdentifier(const wchar_t* identifier) const
+{
+    if (!identifier)
+        return nullptr;
+    for (size_t i = 0; i < m_categories.GetCount(); ++i)
+        if (m_categories[i] && wcscmp(m_categories[i]->GetIdentifier().GetString(), identifier) == 0)
+            return m_categories[i];
+    return nullptr;
+}
+
+void CGalleryInstallation::SetDownloadOnly(const COrvanDirectoryPath& folder)
+{
+    // The old work folder is ours and empty between operations.
+    if (!m_downloadOnly && !m_workFolder.IsEmptyPath())
+        CDirectoryManipulator::RemoveDirectory(m_workFolder);
+    m_downloadOnly = true;
+    m_workFolder = folder;
+}
+
+void CGalleryInstallation::ClearDownloadOnly(const CAtlString& base)
+{
+    m_downloadOnly = false;
+    m_base = base;
+}
+
+void CGalleryInstallation::NotifyObserver(eGalleryInstallationProgress kind, CGalleryInstallationItem* category,
+    const wchar_t* name, int stepPercent, int overallPercent)
+{
+    m_metaObserver.InstallationProgress(kind, category, name, stepPercent, overallPercent);
+}
+
+HRESULT CGalleryInstallation::Reopen()
+{
+    return ReadCategories(CGalleryInstallationItem::InstalledLookup());
+}
+
+HRESULT CGalleryInstallation::ReadCategories(const CGalleryInstallationItem::InstalledLookup& installed)
+{
+    NotifyObserver(eGalleryInstallationProgressReading, nullptr, GalleryCategoriesXml, 0, 0);
+    m_cancelled.store(false);
+    DeleteCategories();
+
+    // Outside input: a file far beyond any real category list is not read.
+    const uint32_t size = m_categoriesFile.GetFileSize();
+    if (size != 0xFFFFFFFFu && size > MaxCategoriesFileSize)
+        return E_FAIL;
+    auto document = boost::make_shared<TiXmlDocument>();
+    HRESULT hr = TiXmlHelper::InitializeTiXmlDocumentFromFile(document, m_categoriesFile);
+    if (FAILED(hr))
+        return hr;
+    const TiXmlElement* root = document->RootElement();
+    const TiXmlElement* categories = root ? root->FirstChildElement("categories") : nullptr;
+    if (!categories)
+        return E_FAIL;
+    for (const TiXmlElement* node = categories->FirstChildElement(); node; node = node->NextSiblingElement()) {
+        CGalleryInstallationItem* category = nullptr;
+        if (FAILED(hr = CGalleryInstallationItem::CreateInstance(&category)))
+            return hr;
+        m_categories.Add(category);
+        if (FAILED(hr = category->Load(node, installed)))
+            return hr;
+    }
+    const TiXmlElement* mandatory = root->FirstChildElement("mandatory");
+    const TiXmlElement* removals = mandatory ? mandatory->FirstChildElement("removals") : nullptr;
+    for (const TiXmlElement* node = removals ? removals->FirstChildElement() : nullptr; node;
+         node = node->NextSiblingElement()) {
+        const char* id = node->Attribute("id");
+        m_removals.Add(id ? CGallery::ConvertUTF8(id) : CAtlString());
+    }
+    NotifyObserver(eGalleryInstallationProgressReading, nullptr, GalleryCategoriesXml, 100, 0);
+    return S_OK;
+}
+
+HRESULT CGalleryInstallation::ReadCategoriesFile(
+    const COrvanFilePath& path, const CGalleryInstallationItem::InstalledLookup& installed)
+{
+    m_categoriesFile = path;
+    return ReadCategories(installed);
+}
+
+HRESULT CGalleryInstallation::Open(const COrvanDirectoryPath&, const CAtlString&, bool)
+{
+    if (m_manifest)
+        return E_FAIL;
+    return E_NOTIMPL;
+}
+
+HRESULT CGalleryInstallation::Run()
+{
+    return E_NOTIMPL;
+}
+
+bool CGalleryInstallation::IsSafeRelativeName(const CAtlString& name)
+{
+    if (name.IsEmpty())
+        return false;
+    CAtlString path = name;
+    path.Replace(L'\\', L'/');
+    if (path[0] == L'/')
+        return false;
+    int start = 0;
+    while (start <= path.GetLength()) {
+        int end = path.Find(L'/', start);
+        if (end < 0)
+            end = path.GetLength();
+        if (path.Mid(start, end - start) == L"..")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+HRESULT CGalleryInstallation::Download(const CAtlString& url, const COrvanFilePath& localPath, const wchar_t* name,
+    CGalleryInstallationMetaObserver* observer, CGalleryInstallationItem* category, int overallPercent,
+    CAtlArray<CAtlString>&)
+{
+    if (observer)
+        observer->InstallationProgress(eGalleryInstallationProgressDownloading, category, name, 0, overallPercent);
+    const HRESULT hr = QtGalleryDownload(url, localPath.GetFilePathString(), observer);
+    if (observer)
+        observer->InstallationProgress(eGalleryInstallationProgressDownloading, category, name, 100, overallPercent);
+    return hr;
+}
+
+HRESULT CGalleryInstallation::Download(const wchar_t* base, const wchar_t* fileName, const wchar_t* folder,
+    COrvanFilePath& localPath, bool& fetched, CGalleryInstallationMetaObserver* observer,
+    CGalleryInstallationItem* category, int overallPercent, CAtlArray<CAtlString>& spare)
+{
+    fetched = false;
+    if (!base || !fileName || !folder)
+        return E_INVALIDARG;
+    // The name comes from a server or a disc: it must stay under the folder.
+    if (!IsSafeRelativeName(fileName))
+        return E_INVALIDARG;
+    CAtlString relative(fileName);
+    relative.Replace(L'\\', L'/');
+    if (IsBaseUrl(base)) {
+        const COrvanDirectoryPath target(folder);
+        localPath = target.CreateFilePath(relative);
+        if (!target.ContainsRealPath(localPath))
+            return E_INVALIDARG;
+        CAtlString url(base);
+        url += L"/";
+        url += CGallery::EncodeFileURI(fileName, L"", L'%');
+        const HRESULT hr = Download(url, localPath, fileName, observer, category, overallPercent, spare);
+        fetched = SUCCEEDED(hr);
+        return hr;
+    }
+    const COrvanDirectoryPath source(base);
+    localPath = source.CreateFilePath(relative);
+    if (!source.ContainsRealPath(localPath))
+        return E_INVALIDARG;
+    return S_OK;
+}
+
+HRESULT CGalleryInstallation::Download(const wchar_t* fileName, COrvanFilePath& localPath, bool& fetched,
+    CGalleryInstallationItem* category, int overallPercent, CAtlArray<CAtlString>& spare)
+{
+    const CAtlString folder = m_workFolder.GetDirectoryPathString();
+    return Download(m_base.GetString(), fileName, folder.GetString(), localPath, fetched, &m_metaObserver, category,
+        overallPercent, spare);
+}
+
+HRESULT CGalleryInstallation::Download(const wchar_t* base, const wchar_t* fileName, const wchar_t* folder,
+    COrvanFilePath& localPath, bool& fetched, IGalleryInstallationObserver* observer,
+    CGalleryInstallationItem* category, int overallPercent, CAtlArray<CAtlString>& spare)
+{
+    CGalleryInstallationMetaObserver meta(observer);
+    return Download(base, fileName, folder, localPath, fetched, &meta, category, overallPercent, spare);
+}
+
+HRESULT CGalleryInstallation::GalleryDownloadHttpPost(const CAtlString& url, uint32_t r, uint32_t l)
+{
+    return QtGalleryDownloadHttpPost(url, r, l);
+}
+
+CAtlString CGalleryInstallation::GetSizeString(uint64_t n)
+{
+    CAtlString text;
+    if (n < 1024)
+        text.Format(L"%d bytes", int(n));
+    else if (n < 10240)
+        text.Format(L"%0.1lf KB", double(n) / 1024.0);
+    else if (n < 1048576)
+        text.Format(L"%d KB", int(n >> 10));
+    else if (n < 10485760)
+        text.Format(L"%0.1lf MB", double(n) / 1048576.0);
+    else if (n < 1073741824)
+        text.Format(L"%d MB", int(n >> 20));
+    else
+        text.Format(L"%0.1f GB", double(n) / 1073741824.0);
+    return text;
+}
+
+void CGalleryInstallation::SetPromptForDownloadAuthenticationInformation(bool prompt)
+{
+    std::lock_guard<std::mutex> guard(Authentication().lock);
+    Authentication().prompt = prompt;
+}
+
+bool CGalleryInstallation::GetPromptForDownloadAuthenticationInformation()
+{
+    std::lock_guard<std::mutex> guard(Authentication().lock);
+    return Authentication().prompt;
+}
+
+HRESULT CGalleryInstallation::SetDownloadAuthenticationInformation(const wchar_t* user, const wchar_t* password)
+{
+    wchar_t* newUser = nullptr;
+    wchar_t* newPassword = nullptr;
+    HRESULT hr = CGallery::AllocateString(user, &newUser);
+    if (SUCCEEDED(hr))
+        hr = CGallery::AllocateString(password, &newPassword);
+    if (FAILED(hr)) {
+        CGallery::FreeString(&newUser);
+        CGallery::FreeString(&newPassword);
+        return hr;
+    }
+    std::lock_guard<std::mutex> guard(Authentication().lock);
+    CGallery::FreeString(&Authentication().user);
+    CGallery::FreeString(&Authentication().password);
+    Authentication().user = newUser;
+    Authentication().password = newPassword;
+    return S_OK;
+}
+
+void CGalleryInstallation::ClearDownloadAuthenticationInformation()
+{
+    std::lock_guard<std::mutex> guard(Authentication().lock);
+    CGallery::FreeString(&Authentication().user);
+    CGallery::FreeString(&Authentication().password);
+}
+
+void CGalleryInstallation::GetDownloadAuthenticationInformation(CAtlString& user, CAtlString& password)
+{
+    std::lock_guard<std::mutex> guard(Authentication().lock);
+    user = Authentication().user ? CAtlString(Authentication().user) : CAtlString();
+    password = Authentication().password ? CAtlString(Authentication().password) : CAtlString();
+}
+
+HRESULT CGalleryInstallation::CreateOpenInBackgroundThread(const COrvanDirectoryPath& destination,
+    const CAtlString& source, bool forceDownload, CQtGalleryThreadBase** out)
+{
+    if (!out)
+        return E_INVALIDARG;
+    *out = new (std::nothrow) CGalleryInstallation_OpenInBackgroundThread(this, destination, source, forceDownload);
+    return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CGalleryInstallation::CreateRunInBackgroundThread(CQtGalleryThreadBase** out)
+{
+    if (!out)
+        return E_INVALIDARG;
+    *out = new (std::nothrow) CGalleryInstallation_RunInBackgroundThread(this);
+    return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+bool CGalleryInstallation::IsBaseUrl(const wchar_t* text)
+{
+    if (!text)
+        return true;
+    static const wchar_t* const schemeChars
+        = L"0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ+-.";
+    const size_t scheme = wcsspn(text, schemeChars);
+    return wcsncmp(text + scheme, L"://", 3) == 0;
+}
+
+CAtlString CGalleryInstallation::GetDefaultDownloadBase()
+{
+    return CAtlString(DownloadBase);
+}
+
+CAtlString CGalleryInstallation::GetDefaultBase(int kind)
+{
+    if (kind == 3)
+        return CAtlString(DataFolderName);
+    if (kind == 2)
+        return GetDefaultDownloadBase();
+    COrvanDirectoryPath folder = CGallery::GetApplicationDirectoryPath();
+    folder.AddDirectoryToPath(DataFolderName);
+    if (kind == 1 || folder.CreateFilePath(GalleryCategoriesXml).FileExists())
+        return folder.GetDirectoryPathString();
+    return GetDefaultDownloadBase();
+}
+
+int CGalleryInstallation::CompareVersions(const wchar_t* a, const wchar_t* b)
+{
+    return wcscmp(a ? a : L"", b ? b : L"");
+}
+
+CGalleryManifest* CGalleryInstallation::GetDefaultInstallationManifest(const wchar_t* identifier)
+{
+    CAtlString domain;
+    if (identifier && *identifier && SUCCEEDED(CGalleryExtensionInfo::GetDomainFromIdentifier(identifier, domain))
+        && !domain.IsEmpty()) {
+        CAtlArray<CGalleryExtensionInfo> extensions;
+        CGalleryExtensionInfo::GetExtensions(CGalleryExtensionInfo::TeamContentExtensionType, extensions);
+        const int index = CGalleryExtensionInfo::IndexOf(extensions, domain);
+        if (index >= 0) {
+            const CAtlString wanted
+                = CGallery::StandardizePath(COrvanFilePath(extensions[size_t(index)].m_manifestPath), true);
+            if (CGalleryManifestCollection* team = CGallery::GetTeamContentManifests()) {
+                for (unsigned long i = 0; i < team->GetCount(); ++i) {
+                    CGalleryManifest* manifest = team->GetAt(i);
+                    if (manifest && manifest->GetXmlPath() && wanted == manifest->GetXmlPath())
+                        return manifest;
+                }
+            }
+        }
+    }
+    return CGallery::GetMyContentManifest();
+}

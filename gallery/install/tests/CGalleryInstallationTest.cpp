@@ -1,0 +1,612 @@
+#include "CGalleryInstallation.h"
+
+#include "CGalleryInstallationItem.h"
+#include "CGalleryInstallation_OpenInBackgroundThread.h"
+#include "CQtGalleryThreadBase.h"
+#include "HttpTestServer.h"
+#include "TransferHelpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <memory>
+#include <tinyxml.h>
+
+using mosaiq::test::HttpResource;
+using mosaiq::test::HttpTestServer;
+
+namespace {
+
+constexpr HRESULT Fail = E_FAIL;
+
+struct Report {
+    eGalleryInstallationProgress kind;
+    CGalleryInstallationItem* category;
+    QString name;
+    int step;
+    int overall;
+};
+
+class RecordingObserver : public IGalleryInstallationObserver {
+public:
+    void InstallationProgress(eGalleryInstallationProgress kind, CGalleryInstallationItem* category,
+        const wchar_t* name, int stepPercent, int overallPercent) override
+    {
+        reports.append({ kind, category, QString::fromWCharArray(name), stepPercent, overallPercent });
+    }
+    QList<Report> reports;
+};
+
+QString str(const CAtlString& s)
+{
+    return QString::fromWCharArray(s.GetString());
+}
+
+CAtlString wide(const QString& s)
+{
+    return CAtlString(s.toStdWString().c_str());
+}
+
+struct ItemDeleter {
+    void operator()(CGalleryInstallationItem* p) const { CGalleryInstallationItem::DeleteInstance(&p); }
+};
+using ItemPtr = std::unique_ptr<CGalleryInstallationItem, ItemDeleter>;
+
+ItemPtr newItem()
+{
+    CGalleryInstallationItem* item = nullptr;
+    EXPECT_EQ(CGalleryInstallationItem::CreateInstance(&item), S_OK);
+    return ItemPtr(item);
+}
+
+// Loads one category element into a fresh category.
+HRESULT loadCategory(const char* xml, ItemPtr& item,
+    const CGalleryInstallationItem::InstalledLookup& installed = CGalleryInstallationItem::InstalledLookup())
+{
+    TiXmlDocument document;
+    document.Parse(xml);
+    item = newItem();
+    return item->Load(document.RootElement(), installed);
+}
+
+// Identifiers installed at a version, with their string versions.
+CGalleryInstallationItem::InstalledLookup installedAt(
+    const std::map<std::wstring, std::pair<std::wstring, std::map<std::wstring, std::wstring>>>& table)
+{
+    return [table](const CAtlString& id, CGalleryInstallationItem::Installed& out) {
+        auto it = table.find(id.GetString());
+        if (it == table.end())
+            return false;
+        out.filePath = COrvanFilePath(CAtlString(L"/dest/Uninstall/") + id);
+        out.version = it->second.first.c_str();
+        for (const auto& pair : it->second.second)
+            out.stringVersions.SetAt(pair.first.c_str(), pair.second.c_str());
+        return true;
+    };
+}
+
+class EngineTest : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        ASSERT_EQ(CGalleryInstallation::CreateInstance(&engine), S_OK);
+        dir = freshDir("engine");
+        engine->SetObserver(&observer);
+    }
+    void TearDown() override { CGalleryInstallation::DeleteInstance(&engine); }
+
+    HRESULT read(const QByteArray& xml,
+        const CGalleryInstallationItem::InstalledLookup& installed = CGalleryInstallationItem::InstalledLookup())
+    {
+        writeFile(dir + "/gallery_categories.xml", xml);
+        return engine->ReadCategoriesFile(COrvanFilePath(wide(dir + "/gallery_categories.xml")), installed);
+    }
+
+    CGalleryInstallation* engine = nullptr;
+    RecordingObserver observer;
+    QString dir;
+};
+
+} // namespace
+
+TEST(CategoryTest, LoadCases)
+{
+    struct Case {
+        const char* xml;
+        HRESULT result;
+    } cases[] = {
+        { "<c id='a' version='1'><title><t language='en'>A</t></title><files/></c>", S_OK },
+        { "<c version='1'><title/><files/></c>", E_INVALIDARG },
+        { "<c id='' version='1'><title/><files/></c>", Fail },
+        { "<c id='a'><title/><files/></c>", E_INVALIDARG },
+        { "<c id='a' version=''><title/><files/></c>", Fail },
+        { "<c id='a' version='1'><files/></c>", Fail },
+        { "<c id='a' version='1'><title/></c>", Fail },
+        { "<c id='a' version='1'><title><t>A</t></title><files/></c>", E_INVALIDARG },
+        { "<c id='a' version='1'><title/><files><f version='1'>x</f></files></c>", E_INVALIDARG },
+        { "<c id='a' version='1'><title/><files><f id='m' version=''>x</f></files></c>", Fail },
+        { "<c id='a' version='1'><title/><files/><strings><s>p.zip</s></strings></c>", E_INVALIDARG },
+    };
+    for (const Case& c : cases) {
+        ItemPtr item;
+        EXPECT_EQ(loadCategory(c.xml, item), c.result) << c.xml;
+    }
+    ItemPtr item = newItem();
+    EXPECT_EQ(item->Load(nullptr, CGalleryInstallationItem::InstalledLookup()), E_INVALIDARG);
+}
+
+TEST(CategoryTest, FieldsAndSizesBeyond32Bits)
+{
+    ItemPtr item;
+    ASSERT_EQ(loadCategory("<c id='cat' version='5' size='5000000000' count='12abc' disksize='abc'>"
+                           "<title><t language='en'>Animals</t><t language='de'>Tiere</t></title>"
+                           "<files><f id='m1' version='3' strings='en:3;fr:2'>a b.gallery</f>"
+                           "<f id='m2' version='1'>b.gallery</f></files>"
+                           "<strings><s language='fr'>fr.zip</s><s language='fr'>fr2.zip</s></strings></c>",
+                  item),
+        S_OK);
+    EXPECT_EQ(str(item->GetIdentifier()), "cat");
+    EXPECT_EQ(str(item->GetUpdateVersion()), "5");
+    EXPECT_EQ(item->GetDownloadSize(), 5000000000ull);
+    EXPECT_EQ(item->GetItemCount(), 12u);
+    EXPECT_EQ(item->GetInstalledSize(), 0u);
+    EXPECT_EQ(str(item->GetTitle(L"de")), "Tiere");
+    ASSERT_EQ(item->GetFileCount(), 2u);
+    EXPECT_EQ(str(item->GetFile(0)->GetFileName()), "a b.gallery");
+    EXPECT_EQ(item->GetFile(2), nullptr);
+    EXPECT_EQ(item->GetFile(0)->GetUpdateStringVersions().GetCount(), 2u);
+    EXPECT_FALSE(item->GetIsInstalled());
+    EXPECT_TRUE(item->GetIsUpdateAvailable());
+    EXPECT_TRUE(item->GetInstalledVersion().IsEmpty());
+    EXPECT_EQ(str(item->GetLanguagePackMap().Lookup(L"fr")->m_value), "fr2.zip");
+    EXPECT_EQ(item->GetStatus(), 1);
+    EXPECT_EQ(item->GetAction(), eGalleryInstallationActionNone);
+}
+
+TEST(CategoryTest, StringsAttribute)
+{
+    struct Case {
+        const wchar_t* text;
+        std::map<std::wstring, std::wstring> pairs;
+    } cases[] = {
+        { L"en:3;fr:2", { { L"en", L"3" }, { L"fr", L"2" } } },
+        { L"en:3;fr", { { L"en", L"3" } } },
+        { L"en", {} },
+        { L"", {} },
+        { L"en::3;;;fr;2", { { L"en", L"3" }, { L"fr", L"2" } } },
+        { L";en:1:en:2", { { L"en", L"2" } } },
+    };
+    for (const Case& c : cases) {
+        CGalleryInstallationItemFile::StringVersions out;
+        CGalleryInstallationItem::ParseStringVersions(c.text, out);
+        std::map<std::wstring, std::wstring> got;
+        for (POSITION pos = out.GetStartPosition(); pos;) {
+            const auto* pair = out.GetNext(pos);
+            got[pair->m_key.GetString()] = pair->m_value.GetString();
+        }
+        EXPECT_EQ(got, c.pairs) << QString::fromWCharArray(c.text).toStdString();
+    }
+}
+
+TEST(CategoryTest, VersionsComparedAsStrings)
+{
+    EXPECT_LT(CGalleryInstallation::CompareVersions(L"1", L"2"), 0);
+    EXPECT_LT(CGalleryInstallation::CompareVersions(L"10", L"2"), 0);
+    EXPECT_EQ(CGalleryInstallation::CompareVersions(nullptr, L""), 0);
+    EXPECT_GT(CGalleryInstallation::CompareVersions(L"a", nullptr), 0);
+
+    // Installed at 2, source 10: "10" sorts first, so it counts as current.
+    ItemPtr item;
+    ASSERT_EQ(loadCategory("<c id='c' version='10'><title/><files>"
+                           "<f id='m1' version='10' strings='fr:5'>a</f><f id='m2' version='3'>b</f>"
+                           "<f id='m3' version='1'>c</f></files></c>",
+                  item, installedAt({ { L"m1", { L"2", { { L"fr", L"4" } } } }, { L"m2", { L"2", {} } } })),
+        S_OK);
+    EXPECT_TRUE(item->GetIsInstalled());
+    EXPECT_FALSE(item->GetFile(0)->GetIsUpdateAvailable());
+    EXPECT_TRUE(item->GetFile(1)->GetIsUpdateAvailable());
+    EXPECT_FALSE(item->GetFile(2)->GetIsInstalled());
+    EXPECT_TRUE(item->GetIsUpdateAvailable());
+    EXPECT_EQ(str(item->GetInstalledVersion()), "2");
+    EXPECT_EQ(str(item->GetFile(0)->GetFilePath().GetFilePathString()), "/dest/Uninstall/m1");
+    CAtlArray<CAtlString> updated;
+    item->GetUpdatedLanguageList(updated, false);
+    ASSERT_EQ(updated.GetCount(), 1u);
+    EXPECT_EQ(str(updated[0]), "fr");
+    CAtlArray<COrvanFilePath> paths;
+    item->GetFilePaths(paths);
+    EXPECT_EQ(paths.GetCount(), 2u);
+    CAtlArray<const wchar_t*> names;
+    item->GetFileNames(names, true);
+    ASSERT_EQ(names.GetCount(), 2u);
+    EXPECT_EQ(QString::fromWCharArray(names[0]), "b");
+}
+
+TEST(CategoryTest, LanguageLists)
+{
+    struct Case {
+        const char* packs;
+        const char* strings;
+        const char* installedFr; // installed version of fr, or null
+        std::vector<std::wstring> updates;
+    } cases[] = {
+        { "<s language='fr'>fr.zip</s>", "fr_CA:1", nullptr, { L"fr" } },
+        { "<s language='fr'>fr.zip</s>", "fr:1;fr_CA:1", nullptr, { L"fr" } },
+        { "", "fr:1", nullptr, {} },
+        { "<s language='fr'>fr.zip</s><s language='de'>de.zip</s>", "de:1;fr:1", "2", { L"de" } },
+        { "<s language='fr'>fr.zip</s>", "fr:2", "2", { L"fr" } },
+    };
+    for (const Case& c : cases) {
+        const std::string xml = std::string("<c id='c' version='1'><title/><files><f id='m' version='1' strings='")
+            + c.strings + "'>a</f></files><strings>" + c.packs + "</strings></c>";
+        ItemPtr item;
+        auto installed = c.installedFr ? installedAt({ { L"m", { L"1", { { L"fr", QString(c.installedFr).toStdWString() } } } } })
+                                       : CGalleryInstallationItem::InstalledLookup();
+        ASSERT_EQ(loadCategory(xml.c_str(), item, installed), S_OK);
+        CAtlArray<CAtlString> list;
+        item->GetLanguageList(list, true);
+        std::vector<std::wstring> got;
+        for (size_t i = 0; i < list.GetCount(); ++i)
+            got.push_back(list[i].GetString());
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, c.updates) << xml;
+    }
+
+    ItemPtr item;
+    ASSERT_EQ(loadCategory("<c id='c' version='1'><title/><files><f id='m' version='1' strings='de_AT:1;fr:1'>a</f>"
+                           "</files><strings><s language='de_AT'>at.zip</s><s language='fr'>fr.zip</s></strings></c>",
+                  item),
+        S_OK);
+    CAtlArray<CAtlString> all;
+    item->GetLanguageList(all, false);
+    EXPECT_EQ(all.GetCount(), 2u);
+    CAtlArray<CAtlString> target;
+    target.Add(L"de");
+    CGalleryInstallationItem::SetTargetLanguageList(target);
+    CAtlArray<const wchar_t*> packs;
+    item->GetLanguagePacks(packs, false);
+    ASSERT_EQ(packs.GetCount(), 1u);
+    EXPECT_EQ(QString::fromWCharArray(packs[0]), "at.zip");
+    CGalleryInstallationItem::SetTargetLanguageList(CAtlArray<CAtlString>());
+}
+
+TEST(CategoryTest, StripToTarget)
+{
+    struct Case {
+        std::vector<const wchar_t*> target;
+        std::vector<const wchar_t*> list;
+        std::vector<std::wstring> kept;
+    } cases[] = {
+        { { L"de" }, { L"de_AT", L"fr", L"de" }, { L"de_AT", L"de" } },
+        { {}, { L"de", L"fr" }, {} },
+        { { L"en_US" }, { L"en_GB", L"en", L"en_US" }, { L"en", L"en_US" } },
+    };
+    for (const Case& c : cases) {
+        CAtlArray<CAtlString> target, list;
+        for (auto t : c.target)
+            target.Add(t);
+        for (auto l : c.list)
+            list.Add(l);
+        CGalleryInstallationItem::StripToTarget(target, list);
+        std::vector<std::wstring> got;
+        for (size_t i = 0; i < list.GetCount(); ++i)
+            got.push_back(list[i].GetString());
+        EXPECT_EQ(got, c.kept);
+    }
+}
+
+TEST(CategoryTest, SortPutsInstalledUpdatesFirstThenTitles)
+{
+    ItemPtr b, a, upd;
+    ASSERT_EQ(loadCategory("<c id='b' version='1'><title><t language='en'>Bees</t></title><files/></c>", b), S_OK);
+    ASSERT_EQ(loadCategory("<c id='a' version='1'><title><t language='en'>Ants</t></title><files/></c>", a), S_OK);
+    ASSERT_EQ(loadCategory("<c id='z' version='2'><title><t language='en'>Zebras</t></title>"
+                           "<files><f id='m' version='2'>z</f></files></c>",
+                  upd, installedAt({ { L"m", { L"1", {} } } })),
+        S_OK);
+    CAtlArray<CGalleryInstallationItem*> list;
+    list.Add(b.get());
+    list.Add(a.get());
+    list.Add(upd.get());
+    CGalleryInstallationItem::Sort(list);
+    EXPECT_EQ(list[0], upd.get());
+    EXPECT_EQ(list[1], a.get());
+    EXPECT_EQ(list[2], b.get());
+}
+
+TEST(StaticsTest, IsBaseUrl)
+{
+    struct Case {
+        const wchar_t* text;
+        bool url;
+    } cases[] = {
+        { L"http://host/x", true },
+        { L"svn+ssh://h", true },
+        { L"a-b.c://", true },
+        { L"://x", true },
+        { nullptr, true },
+        { L"", false },
+        { L"C:/folder", false },
+        { L"/media/disc/Gallery Data Files", false },
+        { L"ht tp://x", false },
+        { L"http:/x", false },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CGalleryInstallation::IsBaseUrl(c.text), c.url) << (c.text ? QString::fromWCharArray(c.text).toStdString() : "null");
+}
+
+TEST(StaticsTest, DefaultBase)
+{
+    EXPECT_EQ(str(CGalleryInstallation::GetDefaultBase(3)), "Gallery Data Files");
+    EXPECT_EQ(str(CGalleryInstallation::GetDefaultBase(2)), "http://orvan.example/software/KVT");
+    EXPECT_TRUE(str(CGalleryInstallation::GetDefaultBase(1)).endsWith("/Gallery Data Files"));
+    // No categories file beside the program: the download base.
+    EXPECT_EQ(str(CGalleryInstallation::GetDefaultBase(0)), "http://orvan.example/software/KVT");
+}
+
+TEST(StaticsTest, SizeStrings)
+{
+    struct Case {
+        uint64_t bytes;
+        const char* text;
+    } cases[] = {
+        { 0, "0 bytes" },
+        { 1023, "1023 bytes" },
+        { 1024, "1.0 KB" },
+        { 10188, "9.9 KB" },
+        { 10239, "10.0 KB" },
+        { 10240, "10 KB" },
+        { 11263, "10 KB" },
+        { 1048575, "1023 KB" },
+        { 1048576, "1.0 MB" },
+        { 10485760, "10 MB" },
+        { 1073741823, "1023 MB" },
+        { 1073741824, "1.0 GB" },
+        { 5000000000ull, "4.7 GB" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(str(CGalleryInstallation::GetSizeString(c.bytes)), c.text) << c.bytes;
+}
+
+TEST(StaticsTest, AuthenticationSettings)
+{
+    CAtlString user, password;
+    CGalleryInstallation::GetDownloadAuthenticationInformation(user, password);
+    EXPECT_TRUE(user.IsEmpty() && password.IsEmpty());
+    EXPECT_FALSE(CGalleryInstallation::GetPromptForDownloadAuthenticationInformation());
+    CGalleryInstallation::SetPromptForDownloadAuthenticationInformation(true);
+    EXPECT_TRUE(CGalleryInstallation::GetPromptForDownloadAuthenticationInformation());
+    CGalleryInstallation::SetPromptForDownloadAuthenticationInformation(false);
+    EXPECT_EQ(CGalleryInstallation::SetDownloadAuthenticationInformation(L"anna", L"geheim"), S_OK);
+    CGalleryInstallation::GetDownloadAuthenticationInformation(user, password);
+    EXPECT_EQ(str(user), "anna");
+    EXPECT_EQ(str(password), "geheim");
+    CGalleryInstallation::ClearDownloadAuthenticationInformation();
+    CGalleryInstallation::GetDownloadAuthenticationInformation(user, password);
+    EXPECT_TRUE(user.IsEmpty() && password.IsEmpty());
+}
+
+TEST(MetaObserverTest, ByteProgressInTermsOfTheLastDownload)
+{
+    RecordingObserver observer;
+    CGalleryInstallationMetaObserver meta(&observer);
+    int category = 0;
+    auto* item = reinterpret_cast<CGalleryInstallationItem*>(&category);
+    meta.InstallationProgress(eGalleryInstallationProgressDownloading, item, L"a.gallery", 0, 40);
+    meta.InstallationProgress(eGalleryInstallationProgressInstalling, nullptr, L"other", 0, 50);
+    meta.OnProgress(512, 2048, 0, nullptr);
+    meta.OnProgress(1, 0, 0, nullptr);
+    ASSERT_EQ(observer.reports.size(), 4);
+    const Report& r = observer.reports[2];
+    EXPECT_EQ(r.kind, eGalleryInstallationProgressInstalling);
+    EXPECT_EQ(r.category, item);
+    EXPECT_EQ(r.name, "a.gallery");
+    EXPECT_EQ(r.step, 25);
+    EXPECT_EQ(r.overall, 40);
+    EXPECT_EQ(observer.reports[3].step, 0);
+
+    CGalleryInstallationMetaObserver silent;
+    silent.InstallationProgress(eGalleryInstallationProgressDownloading, item, L"x", 0, 1);
+    EXPECT_EQ(silent.OnProgress(1, 2, 0, nullptr), 0);
+    EXPECT_TRUE(silent.ShouldAuthenticate());
+}
+
+TEST_F(EngineTest, ReadsCategoriesAndRemovals)
+{
+    ASSERT_EQ(read("<?xml version='1.0' encoding='UTF-8'?><gallery>"
+                   "<categories><cat id='a' version='1'><title><t language='en'>\xC3\x84pfel</t></title>"
+                   "<files><f id='m' version='1'>a.gallery</f></files></cat>"
+                   "<x id='b' version='2'><title/><files/></x></categories>"
+                   "<mandatory><removals><r id='old.one'/><r/></removals></mandatory></gallery>"),
+        S_OK);
+    ASSERT_EQ(engine->GetCount(), 2u);
+    EXPECT_EQ(engine->GetByIdentifier(L"b"), engine->GetAt(1));
+    EXPECT_EQ(engine->GetByIdentifier(L"B"), nullptr);
+    EXPECT_EQ(engine->GetAt(2), nullptr);
+    EXPECT_EQ(str(engine->GetAt(0)->GetTitle(L"en")), QString::fromUtf8("\xC3\x84pfel"));
+    ASSERT_EQ(engine->GetRemovals().GetCount(), 2u);
+    EXPECT_EQ(str(engine->GetRemovals()[0]), "old.one");
+    EXPECT_TRUE(engine->GetRemovals()[1].IsEmpty());
+    ASSERT_EQ(observer.reports.size(), 2);
+    EXPECT_EQ(observer.reports[0].kind, eGalleryInstallationProgressReading);
+    EXPECT_EQ(observer.reports[0].name, "gallery_categories.xml");
+    EXPECT_EQ(observer.reports[0].step, 0);
+    EXPECT_EQ(observer.reports[1].step, 100);
+}
+
+TEST_F(EngineTest, BadFilesStopTheRead)
+{
+    struct Case {
+        QByteArray xml;
+        HRESULT result;
+        size_t kept;
+    } cases[] = {
+        { "<gallery><other/></gallery>", Fail, 0 },
+        { "<gallery><categories", E_INVALIDARG, 0 },
+        { "<gallery><categories><c id='a' version='1'><title/><files/></c><c id='b' version='1'><files/></c>"
+          "<c id='c' version='1'><title/><files/></c></categories></gallery>",
+            Fail, 2 },
+        { "<gallery><categories><c version='1'><title/><files/></c></categories></gallery>", E_INVALIDARG, 1 },
+    };
+    for (const Case& c : cases) {
+        observer.reports.clear();
+        EXPECT_EQ(read(c.xml), c.result) << c.xml.toStdString();
+        EXPECT_EQ(engine->GetCount(), c.kept);
+        // Reading is reported at 0 % but never finished.
+        ASSERT_EQ(observer.reports.size(), 1);
+        EXPECT_EQ(observer.reports[0].step, 0);
+    }
+}
+
+TEST_F(EngineTest, OversizedCategoriesFileIsNotParsed)
+{
+    QByteArray xml = "<gallery><categories><c id='a' version='1'><title/><files/></c></categories><!--";
+    xml += QByteArray(17 << 20, 'x');
+    xml += "--></gallery>";
+    EXPECT_EQ(read(xml), Fail);
+    EXPECT_EQ(engine->GetCount(), 0u);
+}
+
+TEST_F(EngineTest, WorkFolderIsCreatedAndRemoved)
+{
+    const QString work = str(engine->GetTempDir().GetDirectoryPathString());
+    EXPECT_TRUE(QDir(work).exists());
+    EXPECT_TRUE(QDir(work).dirName().startsWith("gallery"));
+    CGalleryInstallation* second = nullptr;
+    ASSERT_EQ(CGalleryInstallation::CreateInstance(&second), S_OK);
+    EXPECT_NE(str(second->GetTempDir().GetDirectoryPathString()), work);
+    EXPECT_EQ(CGalleryInstallation::CreateInstance(&second), E_INVALIDARG);
+    CGalleryInstallation::DeleteInstance(&second);
+    EXPECT_EQ(second, nullptr);
+    CGalleryInstallation::DeleteInstance(&engine);
+    EXPECT_FALSE(QDir(work).exists());
+    EXPECT_EQ(CGalleryInstallation::CreateInstance(nullptr), E_INVALIDARG);
+}
+
+TEST(DownloadTest, FolderSourceNamesTheFileWithoutCopying)
+{
+    const QString source = freshDir("source");
+    CAtlArray<CAtlString> spare;
+    COrvanFilePath local;
+    bool fetched = true;
+    RecordingObserver observer;
+    EXPECT_EQ(CGalleryInstallation::Download(wide(source), L"sub\\missing.gallery", L"/nowhere", local, fetched,
+                  static_cast<IGalleryInstallationObserver*>(&observer), nullptr, 0, spare),
+        S_OK);
+    EXPECT_FALSE(fetched);
+    EXPECT_EQ(str(local.GetFilePathString()), source + "/sub/missing.gallery");
+    EXPECT_TRUE(observer.reports.isEmpty());
+    EXPECT_EQ(CGalleryInstallation::Download(nullptr, L"a", L"/x", local, fetched,
+                  static_cast<CGalleryInstallationMetaObserver*>(nullptr), nullptr, 0, spare),
+        E_INVALIDARG);
+}
+
+TEST(DownloadTest, HostileNamesAreRefused)
+{
+    HttpTestServer server;
+    ASSERT_TRUE(server.start());
+    const QString source = freshDir("hostile/source");
+    const QString work = freshDir("hostile/work");
+    CAtlArray<CAtlString> spare;
+    for (const wchar_t* name : { L"../x", L"/etc/x", L"a/../../x", L"a\\..\\..\\x", L"", L"..", L"\\x" }) {
+        for (const QString& base : { source, server.url("/base").toString() }) {
+            COrvanFilePath local;
+            bool fetched = true;
+            EXPECT_EQ(CGalleryInstallation::Download(wide(base), name, wide(work), local, fetched,
+                          static_cast<CGalleryInstallationMetaObserver*>(nullptr), nullptr, 0, spare),
+                E_INVALIDARG)
+                << QString::fromWCharArray(name).toStdString();
+            EXPECT_FALSE(fetched);
+        }
+    }
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_TRUE(QDir(mosaiq::test::tempDir() + "/hostile").entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size() == 2);
+
+    // A link inside the source that leads out of it is refused too.
+    ASSERT_TRUE(QFile::link(mosaiq::test::tempDir(), source + "/out"));
+    COrvanFilePath local;
+    bool fetched = false;
+    EXPECT_EQ(CGalleryInstallation::Download(wide(source), L"out/x", wide(work), local, fetched,
+                  static_cast<CGalleryInstallationMetaObserver*>(nullptr), nullptr, 0, spare),
+        E_INVALIDARG);
+}
+
+TEST(DownloadTest, UrlSourceEncodesNamesAndReportsProgress)
+{
+    HttpTestServer server;
+    ASSERT_TRUE(server.start());
+    server.setResource(QString::fromUtf8("/base/\xC3\xA4 b.gallery"), HttpResource::generated(4096, 5));
+    const QString work = freshDir("urlsource");
+    CAtlArray<CAtlString> spare;
+    COrvanFilePath local;
+    bool fetched = false;
+    RecordingObserver observer;
+    const CAtlString name = wide(QString::fromUtf8("\xC3\xA4 b.gallery"));
+    EXPECT_EQ(CGalleryInstallation::Download(wide(server.url("/base").toString()), name, wide(work), local, fetched,
+                  static_cast<IGalleryInstallationObserver*>(&observer), nullptr, 30, spare),
+        S_OK);
+    EXPECT_TRUE(fetched);
+    EXPECT_EQ(str(local.GetFilePathString()), work + QString::fromUtf8("/\xC3\xA4 b.gallery"));
+    EXPECT_EQ(QFileInfo(str(local.GetFilePathString())).size(), 4096);
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests()[0].target, "/base/%C3%A4%20b.gallery");
+    ASSERT_GE(observer.reports.size(), 2);
+    EXPECT_EQ(observer.reports.first().step, 0);
+    EXPECT_EQ(observer.reports.last().step, 100);
+    for (const Report& r : observer.reports) {
+        EXPECT_EQ(r.kind, eGalleryInstallationProgressDownloading);
+        EXPECT_EQ(r.overall, 30);
+        EXPECT_EQ(r.name, QString::fromUtf8("\xC3\xA4 b.gallery"));
+    }
+
+    // A missing file: the download's failure, nothing fetched.
+    EXPECT_EQ(CGalleryInstallation::Download(wide(server.url("/base").toString()), L"gone.gallery", wide(work), local,
+                  fetched, static_cast<IGalleryInstallationObserver*>(nullptr), nullptr, 0, spare),
+        Fail);
+    EXPECT_FALSE(fetched);
+}
+
+TEST(DownloadTest, PostSendsAnEmptyForm)
+{
+    HttpTestServer server;
+    ASSERT_TRUE(server.start());
+    server.setResource("/post", HttpResource::content("ok"));
+    EXPECT_EQ(CGalleryInstallation::GalleryDownloadHttpPost(wide(server.url("/post").toString()), 7, 4294967295u), S_OK);
+    ASSERT_EQ(server.requests().size(), 1);
+    const auto request = server.requests()[0];
+    EXPECT_EQ(request.method, "POST");
+    EXPECT_EQ(request.header("Content-Type"), "application/x-www-form-urlencoded; r=7&l=4294967295");
+    EXPECT_TRUE(request.body.isEmpty());
+    server.stop();
+    EXPECT_EQ(CGalleryInstallation::GalleryDownloadHttpPost(wide(server.url("/post").toString()), 1, 2), Fail);
+}
+
+TEST_F(EngineTest, MemberDownloadUsesBaseWorkFolderAndObserver)
+{
+    HttpTestServer server;
+    ASSERT_TRUE(server.start());
+    server.setResource("/b/f.gallery", HttpResource::generated(100, 1));
+    engine->ClearDownloadOnly(wide(server.url("/b").toString()));
+    CAtlArray<CAtlString> spare;
+    COrvanFilePath local;
+    bool fetched = false;
+    EXPECT_EQ(engine->Download(L"f.gallery", local, fetched, nullptr, 0, spare), S_OK);
+    EXPECT_TRUE(fetched);
+    EXPECT_EQ(str(local.GetDirectoryPath().GetDirectoryPathString()),
+        str(engine->GetTempDir().GetDirectoryPathString()));
+    EXPECT_FALSE(observer.reports.isEmpty());
+    QFile::remove(str(local.GetFilePathString()));
+}
+
+TEST_F(EngineTest, BackgroundJobs)
+{
+    CQtGalleryThreadBase* job = nullptr;
+    ASSERT_EQ(engine->CreateRunInBackgroundThread(&job), S_OK);
+    job->Start(false);
+    job->Join();
+    EXPECT_EQ(job->GetExitCode(), E_NOTIMPL);
+    delete job;
+
+    CGalleryInstallation_OpenInBackgroundThread orphan(nullptr, COrvanDirectoryPath(), CAtlString(), false);
+    orphan.Start(true);
+    EXPECT_EQ(orphan.GetExitCode(), Fail);
+}
