@@ -1,6 +1,7 @@
 #pragma once
 
 // Registers the installation library's parts with the gallery store's hooks
-// (the downloader's signal proxy). Every program that downloads calls it
-// once before CGallery::Initialize; the other hooks are kept.
+// (the downloader's signal proxy, the default installation manifest). Every
+// program that downloads calls it once before CGallery::Initialize; the
+// other hooks are kept.
 void RegisterGalleryInstallHooks();

@@ -1,6 +1,7 @@
 #include "GalleryInstallHooks.h"
 
 #include "CGalleryHooks.h"
+#include "CGalleryInstallation.h"
 #include "QtDownloaderSignalProxy.h"
 
 namespace {
@@ -16,5 +17,6 @@ void RegisterGalleryInstallHooks()
 {
     CGalleryHooks::Online online = CGalleryHooks::GetOnline();
     online.downloaderSignalProxy = &createSignalProxy;
+    online.defaultInstallationManifest = &CGalleryInstallation::GetDefaultInstallationManifest;
     CGalleryHooks::SetOnline(online);
 }

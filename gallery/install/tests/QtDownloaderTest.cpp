@@ -292,6 +292,7 @@ TEST(GalleryInstallHooksTest, RegistersTheSignalProxyAndKeepsOtherHooks)
     RegisterGalleryInstallHooks();
     const CGalleryHooks::Online registered = CGalleryHooks::GetOnline();
     ASSERT_TRUE(registered.downloaderSignalProxy);
+    EXPECT_TRUE(registered.defaultInstallationManifest);
     EXPECT_TRUE(registered.onlineResourcesUrl);
     std::unique_ptr<QObject> proxy(registered.downloaderSignalProxy());
     EXPECT_EQ(QtDownloaderSignalProxy::Instance(), proxy.get());
