@@ -594,7 +594,11 @@ TEST_F(EngineTest, MemberDownloadUsesBaseWorkFolderAndObserver)
     EXPECT_EQ(str(local.GetDirectoryPath().GetDirectoryPathString()),
         str(engine->GetTempDir().GetDirectoryPathString()));
     EXPECT_FALSE(observer.reports.isEmpty());
+    // The transport keeps its resume file beside the target.
     QFile::remove(str(local.GetFilePathString()));
+    QFile::remove(str(local.GetFilePathString()) + ".st");
+    CGalleryInstallation::DeleteInstance(&engine);
+    EXPECT_FALSE(QDir(str(COrvanDirectoryPath(local.GetDirectoryPath()).GetDirectoryPathString())).exists());
 }
 
 TEST_F(EngineTest, BackgroundJobs)
