@@ -7,6 +7,7 @@
 #include "CGalleryInstallationItem.h"
 #include "CGalleryInstallation_OpenInBackgroundThread.h"
 #include "CGalleryInstallation_RunInBackgroundThread.h"
+#include "CGalleryInstalledManifestMap.h"
 #include "CGalleryManifest.h"
 #include "CGalleryManifestCollection.h"
 #include "QtGalleryDownload.h"
@@ -32,6 +33,15 @@ struct AuthenticationSettings {
     wchar_t* user = nullptr;
     wchar_t* password = nullptr;
 };
+
+// A fetched file and the transport's resume files beside it: the work
+// folder is fresh per engine, so nothing there is ever resumed.
+void DeleteFetchedFile(const COrvanFilePath& path)
+{
+    CFileManipulator::DeleteFile(path);
+    CFileManipulator::DeleteFile(COrvanFilePath(path.GetFilePathString() + L".st"));
+    CFileManipulator::DeleteFile(COrvanFilePath(path.GetFilePathString() + L".part"));
+}
 
 AuthenticationSettings& Authentication()
 {
@@ -140,12 +150,24 @@ void CGalleryInstallation::NotifyObserver(eGalleryInstallationProgress kind, CGa
 
 HRESULT CGalleryInstallation::Reopen()
 {
-    return ReadCategories(CGalleryInstallationItem::InstalledLookup());
+    // Reported before anything can fail, as the observers expect.
+    NotifyObserver(eGalleryInstallationProgressReading, nullptr, GalleryCategoriesXml, 0, 0);
+    auto installed = boost::make_shared<CGalleryInstalledManifestMap>();
+    if (m_manifest)
+        m_manifest->GetInstalledManifests(*installed);
+    return ReadCategories([installed](const CAtlString& id, CGalleryInstallationItem::Installed& out) {
+        const CGalleryInstalledManifest* summary = (*installed)[id];
+        if (!summary)
+            return false;
+        out.filePath = COrvanFilePath(summary->GetFilePath());
+        out.version = summary->GetVersion();
+        CGalleryInstallationItemFile::CopyMap(summary->GetStringVersions(), out.stringVersions);
+        return true;
+    });
 }
 
 HRESULT CGalleryInstallation::ReadCategories(const CGalleryInstallationItem::InstalledLookup& installed)
 {
-    NotifyObserver(eGalleryInstallationProgressReading, nullptr, GalleryCategoriesXml, 0, 0);
     m_cancelled.store(false);
     DeleteCategories();
 
@@ -184,14 +206,58 @@ HRESULT CGalleryInstallation::ReadCategoriesFile(
     const COrvanFilePath& path, const CGalleryInstallationItem::InstalledLookup& installed)
 {
     m_categoriesFile = path;
+    NotifyObserver(eGalleryInstallationProgressReading, nullptr, GalleryCategoriesXml, 0, 0);
     return ReadCategories(installed);
 }
 
-HRESULT CGalleryInstallation::Open(const COrvanDirectoryPath&, const CAtlString&, bool)
+HRESULT CGalleryInstallation::Open(const COrvanDirectoryPath& destination, const CAtlString& source, bool forceDownload)
 {
     if (m_manifest)
         return E_FAIL;
-    return E_NOTIMPL;
+    HRESULT hr = CGalleryManifest::CreateInstance(&m_manifest);
+    if (FAILED(hr))
+        return hr;
+    const CAtlString manifestPath = destination.CreateFilePath(CGallery::ImsManifestXml).GetFilePathString();
+    hr = m_manifest->Open(manifestPath.GetString(), nullptr, false);
+    if (FAILED(hr))
+        return hr;
+
+    m_base = source;
+    const COrvanDirectoryPath uninstall = m_manifest->GetUninstallDirectoryPath();
+    m_categoriesFile = uninstall.CreateFilePath(GalleryCategoriesXml);
+    if (forceDownload || !m_categoriesFile.FileExists()) {
+        CAtlArray<CAtlString> spare;
+        COrvanFilePath fetchedPath;
+        bool fetched = false;
+        hr = Download(GalleryCategoriesXml, fetchedPath, fetched, nullptr, 0, spare);
+        // Outside input: a file far beyond any real category list is a
+        // failed download, and is neither kept nor read.
+        if (SUCCEEDED(hr) && fetched) {
+            const uint32_t size = fetchedPath.GetFileSize();
+            if (size == 0xFFFFFFFFu || size > MaxCategoriesFileSize) {
+                DeleteFetchedFile(fetchedPath);
+                hr = E_FAIL;
+                fetched = false;
+            }
+        }
+        if (SUCCEEDED(hr)) {
+            CDirectoryManipulator::CreateDirectory(uninstall);
+            if (CGallery::StandardizePath(fetchedPath) != CGallery::StandardizePath(m_categoriesFile)) {
+                CFileManipulator::DeleteFile(m_categoriesFile);
+                CFileManipulator::CopyFileTo(fetchedPath, m_categoriesFile, false);
+            }
+            if (!m_categoriesFile.FileExists())
+                m_categoriesFile = fetchedPath;
+            else if (fetched)
+                DeleteFetchedFile(fetchedPath);
+        } else {
+            if (IsBaseUrl(m_base) && !m_downloadOnly && !fetchedPath.IsEmptyPath())
+                DeleteFetchedFile(fetchedPath);
+            if (!m_categoriesFile.FileExists())
+                return hr;
+        }
+    }
+    return Reopen();
 }
 
 HRESULT CGalleryInstallation::Run()

@@ -1,5 +1,6 @@
 #include "CGalleryInstallation.h"
 
+#include "CGallery.h"
 #include "CGalleryInstallationItem.h"
 #include "CGalleryInstallation_OpenInBackgroundThread.h"
 #include "CQtGalleryThreadBase.h"
@@ -44,6 +45,19 @@ QString str(const CAtlString& s)
 CAtlString wide(const QString& s)
 {
     return CAtlString(s.toStdWString().c_str());
+}
+
+// What is left in an engine's work folder.
+QStringList leftovers(CGalleryInstallation* engine)
+{
+    return QDir(str(engine->GetTempDir().GetDirectoryPathString()))
+        .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 struct ItemDeleter {
@@ -613,4 +627,142 @@ TEST_F(EngineTest, BackgroundJobs)
     CGalleryInstallation_OpenInBackgroundThread orphan(nullptr, COrvanDirectoryPath(), CAtlString(), false);
     orphan.Start(true);
     EXPECT_EQ(orphan.GetExitCode(), Fail);
+}
+
+namespace {
+
+// An uninstall copy of a collection with the given identifier and version.
+QByteArray uninstallCopy(const char* identifier, const char* version)
+{
+    return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><manifest identifier=\"id1\">"
+                      "<metadata><lom:lom><lom:general><lom:identifier><lom:entry>")
+        + identifier + "</lom:entry></lom:identifier></lom:general><lom:lifeCycle><lom:version><lom:string>"
+        + version + "</lom:string></lom:version></lom:lifeCycle></lom:lom></metadata></manifest>";
+}
+
+const QByteArray TwoCategories = "<g><categories>"
+                                 "<c id='a' version='2'><title/><files><f id='coll.a' version='2'>a.gallery</f></files></c>"
+                                 "<c id='b' version='1'><title/><files><f id='coll.b' version='1'>b.gallery</f></files></c>"
+                                 "</categories></g>";
+
+class OpenTest : public EngineTest {
+public:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        destination = freshDir("open/destination");
+        source = freshDir("open/source");
+        QDir().mkpath(destination + "/Uninstall");
+    }
+    HRESULT open(const QString& from, bool force = false)
+    {
+        return engine->Open(COrvanDirectoryPath(wide(destination)), wide(from), force);
+    }
+    QString keptCopy() const { return destination + "/Uninstall/gallery_categories.xml"; }
+
+    QString destination;
+    QString source;
+};
+
+} // namespace
+
+TEST_F(OpenTest, FolderSourceAgainstInstalledCopies)
+{
+    writeFile(source + "/gallery_categories.xml", TwoCategories);
+    writeFile(destination + "/Uninstall/imsmanifest1.xml", uninstallCopy("coll.a", "1"));
+    ASSERT_EQ(open(source), S_OK);
+    EXPECT_NE(engine->GetManifest(), nullptr);
+    EXPECT_EQ(str(engine->GetBase()), source);
+    ASSERT_EQ(engine->GetCount(), 2u);
+    const CGalleryInstallationItem* a = engine->GetByIdentifier(L"a");
+    EXPECT_TRUE(a->GetIsInstalled());
+    EXPECT_TRUE(a->GetIsUpdateAvailable());
+    EXPECT_EQ(str(a->GetInstalledVersion()), "1");
+    EXPECT_FALSE(engine->GetByIdentifier(L"b")->GetIsInstalled());
+    // The source's list is kept beside the uninstall copies; the source stays.
+    EXPECT_EQ(readFile(keptCopy()), TwoCategories);
+    EXPECT_TRUE(QFile::exists(source + "/gallery_categories.xml"));
+
+    EXPECT_EQ(open(source), Fail);
+
+    // Reopen sees what was installed since.
+    writeFile(destination + "/Uninstall/imsmanifest2.xml", uninstallCopy("coll.b", "1"));
+    observer.reports.clear();
+    ASSERT_EQ(engine->Reopen(), S_OK);
+    EXPECT_TRUE(engine->GetByIdentifier(L"b")->GetIsInstalled());
+    EXPECT_FALSE(engine->GetByIdentifier(L"b")->GetIsUpdateAvailable());
+    ASSERT_EQ(observer.reports.size(), 2);
+    EXPECT_EQ(observer.reports[0].step, 0);
+    EXPECT_EQ(observer.reports[1].step, 100);
+}
+
+TEST_F(OpenTest, UrlSourceDownloadsTheListOnceAndKeepsIt)
+{
+    HttpTestServer server;
+    ASSERT_TRUE(server.start());
+    server.setResource("/src/gallery_categories.xml", HttpResource::content(TwoCategories, "text/xml"));
+    ASSERT_EQ(open(server.url("/src").toString()), S_OK);
+    EXPECT_EQ(engine->GetCount(), 2u);
+    EXPECT_EQ(readFile(keptCopy()), TwoCategories);
+    EXPECT_EQ(server.requests().size(), 1);
+    // Nothing fetched is left in the work folder.
+    EXPECT_EQ(leftovers(engine), QStringList());
+    EXPECT_EQ(observer.reports.first().kind, eGalleryInstallationProgressDownloading);
+    EXPECT_EQ(observer.reports.first().name, "gallery_categories.xml");
+    EXPECT_EQ(observer.reports.last().kind, eGalleryInstallationProgressReading);
+    EXPECT_EQ(observer.reports.last().step, 100);
+
+    // A second engine reads the kept list without asking the server.
+    CGalleryInstallation* second = nullptr;
+    ASSERT_EQ(CGalleryInstallation::CreateInstance(&second), S_OK);
+    EXPECT_EQ(second->Open(COrvanDirectoryPath(wide(destination)), wide(server.url("/src").toString()), false), S_OK);
+    EXPECT_EQ(second->GetCount(), 2u);
+    EXPECT_EQ(server.requests().size(), 1);
+    CGalleryInstallation::DeleteInstance(&second);
+}
+
+TEST_F(OpenTest, UnreachableOrOversizedSources)
+{
+    HttpTestServer server;
+    ASSERT_TRUE(server.start());
+    EXPECT_EQ(open(server.url("/nothing").toString()), Fail);
+    EXPECT_FALSE(QFile::exists(keptCopy()));
+    EXPECT_EQ(leftovers(engine), QStringList());
+
+    // 17 MiB: counted as a failed download, neither kept nor read.
+    QByteArray big = TwoCategories;
+    big.insert(big.indexOf("</g>"), "<!--" + QByteArray(17 << 20, 'x') + "-->");
+    server.setResource("/big/gallery_categories.xml", HttpResource::content(big, "text/xml"));
+    CGalleryInstallation::DeleteInstance(&engine);
+    ASSERT_EQ(CGalleryInstallation::CreateInstance(&engine), S_OK);
+    EXPECT_EQ(open(server.url("/big").toString()), Fail);
+    EXPECT_FALSE(QFile::exists(keptCopy()));
+    EXPECT_EQ(leftovers(engine), QStringList());
+
+    // With a kept list, a forced fetch that fails falls back on it.
+    writeFile(keptCopy(), TwoCategories);
+    CGalleryInstallation::DeleteInstance(&engine);
+    ASSERT_EQ(CGalleryInstallation::CreateInstance(&engine), S_OK);
+    EXPECT_EQ(open(server.url("/big").toString(), true), S_OK);
+    EXPECT_EQ(engine->GetCount(), 2u);
+}
+
+TEST_F(OpenTest, OpenInBackgroundJob)
+{
+    writeFile(source + "/gallery_categories.xml", TwoCategories);
+    CQtGalleryThreadBase* job = nullptr;
+    ASSERT_EQ(engine->CreateOpenInBackgroundThread(COrvanDirectoryPath(wide(destination)), wide(source), false, &job),
+        S_OK);
+    job->Start(false);
+    job->Join();
+    EXPECT_EQ(job->GetExitCode(), S_OK);
+    delete job;
+    EXPECT_EQ(engine->GetCount(), 2u);
+}
+
+TEST(StaticsTest, DefaultInstallationManifestFallsBackOnMyContent)
+{
+    // No team content is registered: every identifier goes to my content.
+    for (const wchar_t* id : { static_cast<const wchar_t*>(nullptr), L"", L"not a url", L"http://team.example/c/1" })
+        EXPECT_EQ(CGalleryInstallation::GetDefaultInstallationManifest(id), CGallery::GetMyContentManifest());
 }
