@@ -132,8 +132,9 @@ TEST_F(ConnectedClient, SendWritesHostAndLengthHeaders)
         const Header::Collection& headers = message->Request->Headers;
         EXPECT_EQ(Utf8(headers[u"Host"]), c.host);
         EXPECT_EQ(headers.Contains(u"Content-Length"), c.length != nullptr);
-        if (c.length)
+        if (c.length) {
             EXPECT_EQ(Utf8(headers[u"Content-Length"]), c.length);
+        }
         EXPECT_EQ(headers.Contains(u"Content-Type"), c.type);
     }
 

@@ -63,12 +63,14 @@ std::string Table(const Daemon& daemon, const std::vector<ClientPtr>& clients)
 void ExpectInvariant(const Daemon& daemon)
 {
     for (int i = 0; i < Daemon::MaxClientsPerDaemon; ++i) {
-        if (i < daemon.SocketCount())
+        if (i < daemon.SocketCount()) {
             EXPECT_NE(daemon.SocketAt(i), -1) << i;
-        else
+        } else {
             EXPECT_EQ(daemon.SocketAt(i), -1) << i;
-        if (i >= daemon.ClientCount())
+        }
+        if (i >= daemon.ClientCount()) {
             EXPECT_EQ(daemon.ClientAt(i), nullptr) << i;
+        }
     }
 }
 
