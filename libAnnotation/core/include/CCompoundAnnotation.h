@@ -20,7 +20,7 @@ public:
 
     HRESULT PutProperty(const CAnnProp& property) override;
     HRESULT GetProperty(CAnnProp* property) override;
-    // The common attributes and "zwk_transform".
+    // The common attributes, "zwk_transform" and the children.
     HRESULT LoadFromXML(TiXmlElement* element) override;
     using CAnnotationBase::DrawAnnotation;
     HRESULT DrawAnnotation(const Context& context, RectF clip, bool flag, float scale) override;

@@ -9,13 +9,17 @@
 #include "CAtlArray.h"
 #include "CAtlString.h"
 #include "CAtlStringA.h"
+#include "AnnotationTypes.h"
 #include "GXEnums.h"
 #include "PointF.h"
 #include "WinTypes.h"
 
 #include <boost/shared_ptr.hpp>
 
+class CAnnotationArray;
+class IAnnotation4Base;
 class IAnnotationResource;
+class ITempFileManager;
 class IORVANXMLWriter;
 class TiXmlElement;
 
@@ -25,9 +29,43 @@ extern const wchar_t* const XMLDescriptionY;
 extern const wchar_t* const XMLDescriptionWidth;
 extern const wchar_t* const XMLDescriptionHeight;
 extern const wchar_t* const XMLDescriptionAnnotationTransform;
+extern const wchar_t* const XMLDescriptionClassAnnotation;
+extern const wchar_t* const XMLDescriptionMathImage;
+extern const wchar_t* const XMLDescriptionGClass;
+extern const wchar_t* const XMLDescriptionLineType;
+extern const wchar_t* const XMLDescriptionHilighter;
+extern const wchar_t* const XMLDescriptionObjectType;
+extern const wchar_t* const XMLDescriptionTableType;
 
 class CXMLAnnotationHelper {
 public:
+    // Page objects nest no deeper than this when read: a page file could
+    // otherwise run the recursive loading out of stack.
+    static constexpr int MaxLoadDepth = 256;
+
+    // The object kind of an element by its name and class: S_OK with the
+    // kind, S_FALSE for "defs" (brush definitions, not an object),
+    // E_INVALIDARG for a name without kind or a "group" without children,
+    // the reader's error for a "g" without "class".
+    static HRESULT GetAnnotationTypeFromNode(TiXmlElement* element, ANNOTATION_TYPE* type);
+    // The object the element describes, holding one reference for the
+    // caller; infoOnly reads only its descriptive information. An object
+    // that refuses its element is released, never handed out. A "defs"
+    // element loads its brushes and every "defs" sibling's, and gives the
+    // first sibling that reads as an object.
+    static HRESULT CreateAnnotationFromXMLNode(TiXmlElement* element, ITempFileManager* workingSet,
+        IAnnotation4Base** object, bool flag, bool infoOnly);
+    // Parses the text (depth-limited) and reads its first element.
+    static HRESULT CreateAnnotationFromXMLText(
+        const char* xml, ITempFileManager* workingSet, IAnnotation4Base** object, bool flag);
+    // The object's element as text; xml is left alone on failure.
+    static HRESULT GenerateXMLStringFromAnnotation(IAnnotation4Base* object, CAtlStringA& xml, XSAVE mode);
+    // Appends an object for every child element that reads as one: "defs"
+    // go to the brush registry, an "a" puts its address on the object
+    // before it as its link, other children that do not read are skipped.
+    static HRESULT LoadSubAnnotationsFromNode(
+        CAnnotationArray& objects, TiXmlElement* element, ITempFileManager* workingSet);
+
     // The web export's link around an object (iconLink false) or as a
     // clickable icon after it at (x, y, width, height). Start is called just
     // before the object writes itself, End just after, with the same

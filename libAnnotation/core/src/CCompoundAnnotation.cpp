@@ -635,5 +635,5 @@ HRESULT CCompoundAnnotation::LoadFromXML(TiXmlElement* element)
         m_bFlippedVertically = flipV;
         put_Rotation(angle, nullptr);
     }
-    return S_OK;
+    return CXMLAnnotationHelper::LoadSubAnnotationsFromNode(m_Annotations, element, m_pTempFileManager);
 }

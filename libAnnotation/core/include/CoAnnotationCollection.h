@@ -1,0 +1,76 @@
+#pragma once
+
+// The group: page objects gathered under one selection frame, moved,
+// turned, locked, linked and saved together. Callers see its children
+// through IAnnotation4List.
+
+#include "CCompoundAnnotation.h"
+#include "IAnnotation4List.h"
+
+#include <vector>
+
+class CoAnnotationCollection : public CCompoundAnnotation, public virtual IAnnotation4List {
+public:
+    explicit CoAnnotationCollection(ITempFileManager* workingSet);
+    ~CoAnnotationCollection() override;
+
+    HRESULT QueryInterface(const _GUID& iid, void** object) override;
+    ULONG AddRef() override { return CCompoundAnnotation::AddRef(); }
+    ULONG Release() override { return CCompoundAnnotation::Release(); }
+    HRESULT PutProperty(const CAnnProp& property) override;
+    HRESULT GetProperty(CAnnProp* property) override;
+    HRESULT LoadFromXML(TiXmlElement* element) override;
+    HRESULT SaveToXML(XSAVE flavour, IORVANXMLWriter* writer, long index) override;
+    HRESULT LoadFromISF(long* data, int count, long flags, float scale, long reserved) override;
+    tagRECT get_RedrawRect(bool extendAbove, float scale) override;
+    HRESULT EraseCircle(tagPOINT centre, int radius, CRect* changed) override;
+    HRESULT EraseRegion(GXRegion& region, CRect* changed) override;
+    HRESULT ErasePolygon(const PointF* polygon, CRect* changed) override;
+    HRESULT GetAnnotationAsVectorList(bool flag, CAtlArray<tagPenPointF>& points, bool flag2) override;
+    HRESULT RestoreFromErasing(bool* restored, CAnnotationArray& pieces) override { return S_OK; }
+    HRESULT DrawAnnotationLinkAnimation(const Context& context, float scale, unsigned int start) override;
+    HRESULT DrawLink(const Context& context, float scale) override;
+    HRESULT DrawSound(const Context& context, float scale) override;
+    ANNOTATION_TYPE GetAnnotationType() override { return ANNOTATION_COLLECTION; }
+    void GoingOutOfScope() override;
+    bool CanBeDroppedIntoTable() const override;
+    bool NeedsLegacySave(XSAVE flavour) const override;
+
+    unsigned int GetCount() override;
+    CComPtr<IAnnotation4Base> GetSubAnnotationByIndex(unsigned int index) override;
+    int GetIndexForAnnotation(IAnnotation4Base* annotation) override;
+    HRESULT RemoveAnnotation(IAnnotation4Base* annotation) override;
+    // Refused with E_INVALIDARG: a null object, one that may not be grouped,
+    // an index below -1, and the group itself or one of its ancestors' own
+    // children chain (the group would hold itself).
+    HRESULT InsertAnnotation(IAnnotation4Base* annotation, int index) override;
+    void InsertAnnotations(IAnnotation4List* other) override;
+    HRESULT InsertAnnotation2(IAnnotation4Base* annotation, int index) override;
+    void RemoveAll() override;
+    HRESULT FindSubAnnWithSnapInfo(CComPtr<IAnnotation4Base>& found) override;
+    HRESULT RecalculateBoundingRect(bool moveAnimationOrigin) override
+    {
+        return CCompoundAnnotation::RecalculateBoundingRect(moveAnimationOrigin);
+    }
+    bool HasAnnotation(ANNOTATION_ID id) override { return CCompoundAnnotation::HasAnnotation(id); }
+    CComPtr<IAnnotation4Base> GetSubAnnotationByPoint(
+        PointF point, float scale, unsigned long long mask, HITTEST* hit, ANNOTATION_TYPE type) override
+    {
+        return CCompoundAnnotation::GetSubAnnotationByPoint(point, scale, mask, hit, type);
+    }
+
+    // Every object inserted and, for inserted groups, their descendants.
+    // Only compared and counted: an entry may outlive its object.
+    size_t DescendantCount() const { return m_Descendants.size(); }
+    bool IsDescendant(const IAnnotation4Base* object) const;
+    int LargestLineWidth() const { return m_nLargestLineWidth; }
+
+private:
+    HRESULT Insert(IAnnotation4Base* annotation, int index);
+    void EnterDescendant(IAnnotation4Base* object);
+    // Whether this group is object or lies somewhere below it.
+    bool IsSelfOrBelow(IAnnotation4Base* object);
+
+    std::vector<const IAnnotation4Base*> m_Descendants;
+    int m_nLargestLineWidth = 0;
+};

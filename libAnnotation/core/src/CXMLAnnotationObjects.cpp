@@ -1,0 +1,284 @@
+// Page objects read from and written to their elements.
+
+#include "AnnotationFactory.h"
+#include "CAnnotationArray.h"
+#include "CStringProp.h"
+#include "CTiXmlParseGuard.h"
+#include "CXMLAnnotationHelper.h"
+#include "CXMLElementReader.h"
+#include "GXBrushHelper.h"
+#include "IAnnotation4Base.h"
+#include "IORVANXMLWriter.h"
+
+#include <cstring>
+#include <tinyxml.h>
+
+const wchar_t* const XMLDescriptionClassAnnotation
+    = L"Class parameter of 'polyline' tag, checks for the attribute value is calligraphicink or not.";
+const wchar_t* const XMLDescriptionMathImage
+    = L"Class parameter of 'Image' tag; valid values are 'Orvan-Math','Image' etc.";
+const wchar_t* const XMLDescriptionGClass
+    = L"Specifies the class attribute of 'g' tag; Valid values are 'metafile', 'animatedgif', 'textshape', "
+      L"'fancypen', 'shortanswernumeric', 'shortanswer', 'questionchoice', 'juniorquestionchoice', 'question', "
+      L"'table', and 'group'.";
+const wchar_t* const XMLDescriptionLineType
+    = L"Path annotation's lineType attribute, specifies the line type. Valid values are 'curve'/'Shape'.";
+const wchar_t* const XMLDescriptionHilighter
+    = L"Polyline annotation's hilighter attribute, used to create hilighter annotation object.";
+const wchar_t* const XMLDescriptionObjectType
+    = L"Image annotation's object-type attribute, specifies the type of image object. Valid values are "
+      L"'graph2D','numberline' etc.";
+const wchar_t* const XMLDescriptionTableType
+    = L"Table annotation's type attribute, specifies the type of table. valid values are 'graph','Table' etc.";
+
+namespace {
+
+// ASCII only, whatever the process locale.
+bool equalsNoCase(const char* a, const char* b)
+{
+    for (; *a && *b; ++a, ++b) {
+        const char x = (*a >= 'A' && *a <= 'Z') ? char(*a + 32) : *a;
+        const char y = (*b >= 'A' && *b <= 'Z') ? char(*b + 32) : *b;
+        if (x != y)
+            return false;
+    }
+    return *a == *b;
+}
+
+// How many object elements are being read on this thread, one inside the
+// other.
+thread_local int t_loadDepth = 0;
+
+class DepthScope {
+public:
+    DepthScope() { ++t_loadDepth; }
+    ~DepthScope() { --t_loadDepth; }
+    DepthScope(const DepthScope&) = delete;
+    DepthScope& operator=(const DepthScope&) = delete;
+};
+
+HRESULT groupClassType(TiXmlElement* element, ANNOTATION_TYPE* type)
+{
+    CAtlStringA cls;
+    const HRESULT read
+        = CXMLElementReader::GetTextAttributeFromNode(element, "class", cls, XMLDescriptionGClass);
+    if (FAILED(read))
+        return read;
+    static const struct {
+        const char* name;
+        ANNOTATION_TYPE type;
+    } classes[] = {
+        { "metafile", ANNOTATION_METAFILE },
+        { "animatedgif", ANNOTATION_RASTERIMAGE },
+        { "textshape", ANNOTATION_TEXT },
+        { "fancypen", ANNOTATION_FANCYPEN },
+        { "shortanswernumeric", ANNOTATION_SHORTANSWERNUMERIC },
+        { "shortanswer", ANNOTATION_SHORTANSWER },
+        { "questionchoice", ANNOTATION_MULTIPLECHOICE },
+        { "juniorquestionchoice", ANNOTATION_JUNIORQUESTIONCHOICE },
+        { "question", ANNOTATION_QUESTION },
+        { "table", ANNOTATION_TABLE },
+        { "url", ANNOTATION_URL },
+        { "html", ANNOTATION_HTML },
+    };
+    for (const auto& entry : classes) {
+        if (equalsNoCase(cls, entry.name)) {
+            *type = entry.type;
+            return S_OK;
+        }
+    }
+    if (equalsNoCase(cls, "group") && !element->FirstChildElement())
+        return E_INVALIDARG;
+    *type = ANNOTATION_COLLECTION;
+    return S_OK;
+}
+
+// Steps 3 and 4 of reading an object, once its kind is known.
+HRESULT makeAndRead(TiXmlElement* element, ANNOTATION_TYPE type, ITempFileManager* workingSet,
+    IAnnotation4Base** object, bool infoOnly)
+{
+    CComPtr<IAnnotation4Base> made = CreateAnnotationObject(type, workingSet);
+    if (!made)
+        return E_FAIL;
+    HRESULT read;
+    {
+        DepthScope depth;
+        if (t_loadDepth > CXMLAnnotationHelper::MaxLoadDepth)
+            return E_FAIL;
+        read = infoOnly ? made->ParseInfoFromXML(element) : made->LoadFromXML(element);
+    }
+    if (FAILED(read)) {
+        *object = nullptr;
+        return E_FAIL;
+    }
+    *object = made.Detach();
+    return S_OK;
+}
+
+} // namespace
+
+HRESULT CXMLAnnotationHelper::GetAnnotationTypeFromNode(TiXmlElement* element, ANNOTATION_TYPE* type)
+{
+    if (!element || !type)
+        return E_INVALIDARG;
+    CAtlStringA name;
+    const HRESULT read = CXMLElementReader::GetNodeName(element, name);
+    if (FAILED(read))
+        return read;
+    if (name == "path") {
+        CAtlStringA lineType;
+        CXMLElementReader::GetTextAttributeFromNode(element, "lineType", lineType, XMLDescriptionLineType);
+        *type = equalsNoCase(lineType, "curve") ? ANNOTATION_CURVELINE : ANNOTATION_SHAPE;
+    } else if (name == "polygon" || name == "rect" || name == "ellipse" || name == "arc") {
+        *type = ANNOTATION_SHAPE;
+    } else if (name == "downloadimage") {
+        *type = ANNOTATION_DOWNLOADIMAGE;
+    } else if (name == "learningobject") {
+        *type = ANNOTATION_LEARNINGOBJECT;
+    } else if (name == "documentscanner") {
+        *type = ANNOTATION_DOCUMENTSCANNER;
+    } else if (name == "line") {
+        *type = ANNOTATION_STRAIGHTLINE;
+    } else if (name == "polyline") {
+        long hilighter = 0;
+        CAtlStringA cls;
+        if (SUCCEEDED(CXMLElementReader::GetLongAttributeFromNode(
+                element, "hilighter", &hilighter, XMLDescriptionHilighter))
+            && hilighter != 0)
+            *type = ANNOTATION_HILIGHTER;
+        else if (SUCCEEDED(CXMLElementReader::GetTextAttributeFromNode(
+                     element, "class", cls, XMLDescriptionClassAnnotation))
+            && cls == "calligraphicink")
+            *type = ANNOTATION_CALLIGRAPHIC;
+        else
+            *type = ANNOTATION_PEN;
+    } else if (name == "text") {
+        *type = ANNOTATION_TEXT;
+    } else if (name == "image") {
+        *type = ANNOTATION_RASTERIMAGE;
+    } else if (name == "flash") {
+        *type = ANNOTATION_FLASH;
+    } else if (name == "video") {
+        *type = ANNOTATION_VIDEO;
+    } else if (equalsNoCase(name, "flashpanel")) {
+        *type = ANNOTATION_FLASHPANEL;
+    } else if (name == "g") {
+        return groupClassType(element, type);
+    } else if (name == "defs") {
+        return S_FALSE;
+    } else if (name == "protractor") {
+        *type = ANNOTATION_PROTRACTOR;
+    } else if (name == "geodreieck") {
+        *type = ANNOTATION_GEODREIECK;
+    } else if (name == "ruler") {
+        *type = ANNOTATION_RULER;
+    } else if (name == "compass") {
+        *type = ANNOTATION_COMPASS;
+    } else {
+        return E_INVALIDARG;
+    }
+    return S_OK;
+}
+
+HRESULT CXMLAnnotationHelper::CreateAnnotationFromXMLNode(
+    TiXmlElement* element, ITempFileManager* workingSet, IAnnotation4Base** object, bool, bool infoOnly)
+{
+    if (!element || !object)
+        return E_INVALIDARG;
+    ANNOTATION_TYPE type = ANNOTATION_TYPE(0);
+    const HRESULT kind = GetAnnotationTypeFromNode(element, &type);
+    if (FAILED(kind))
+        return kind;
+    if (kind == S_OK)
+        return makeAndRead(element, type, workingSet, object, infoOnly);
+
+    // Brush definitions stand beside the object that uses them.
+    GXBrushHelper::AttachTempFileManager(workingSet);
+    TiXmlNode* parent = element->Parent();
+    if (!parent)
+        return E_INVALIDARG;
+    for (TiXmlElement* sibling = parent->FirstChildElement(); sibling; sibling = sibling->NextSiblingElement()) {
+        if (std::strcmp(sibling->Value(), "defs") == 0) {
+            GXBrushHelper::LoadFromXML(sibling);
+            continue;
+        }
+        if (GetAnnotationTypeFromNode(sibling, &type) != S_OK)
+            continue;
+        IAnnotation4Base* made = nullptr;
+        if (makeAndRead(sibling, type, workingSet, &made, false) == S_OK) {
+            *object = made;
+            return S_OK;
+        }
+    }
+    return E_INVALIDARG;
+}
+
+HRESULT CXMLAnnotationHelper::CreateAnnotationFromXMLText(
+    const char* xml, ITempFileManager* workingSet, IAnnotation4Base** object, bool flag)
+{
+    if (!xml || !object)
+        return E_INVALIDARG;
+    TiXmlDocument document;
+    {
+        CTiXmlParseGuard guard(false);
+        if (!guard.Parse(document, xml, std::strlen(xml)))
+            return E_FAIL;
+    }
+    TiXmlElement* root = document.RootElement();
+    if (!root)
+        return E_FAIL;
+    return CreateAnnotationFromXMLNode(root, workingSet, object, flag, false);
+}
+
+HRESULT CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(IAnnotation4Base* object, CAtlStringA& xml, XSAVE mode)
+{
+    if (!object)
+        return E_INVALIDARG;
+    CComPtr<IORVANXMLWriter> writer;
+    HRESULT result = IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer.p);
+    if (FAILED(result))
+        return result;
+    if (!writer)
+        return E_FAIL;
+    result = object->SaveToXML(mode, writer, 0);
+    if (FAILED(result))
+        return result;
+    xml = writer->get_output();
+    return S_OK;
+}
+
+HRESULT CXMLAnnotationHelper::LoadSubAnnotationsFromNode(
+    CAnnotationArray& objects, TiXmlElement* element, ITempFileManager* workingSet)
+{
+    if (!element)
+        return E_INVALIDARG;
+    for (TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
+        CAtlStringA name;
+        HRESULT result = CXMLElementReader::GetNodeName(child, name);
+        if (FAILED(result))
+            return result;
+        if (name == "defs") {
+            GXBrushHelper::AttachTempFileManager(workingSet);
+            GXBrushHelper::LoadFromXML(child);
+            continue;
+        }
+        IAnnotation4Base* made = nullptr;
+        if (SUCCEEDED(CreateAnnotationFromXMLNode(child, workingSet, &made, false, false)) && made) {
+            CComPtr<IAnnotation4Base> owned;
+            owned.Attach(made);
+            objects.Add(owned);
+            continue;
+        }
+        if (name != "a")
+            continue;
+        CAtlString link;
+        result = CXMLElementReader::GetTextAttributeFromNodeW(child, "xlink:href", link, CAtlString(L"link"));
+        if (FAILED(result))
+            return result;
+        if (!link.IsEmpty() && objects.GetCount() > 0 && objects[objects.GetCount() - 1])
+            objects[objects.GetCount() - 1]->PutProperty(CStringProp(PROPERTYID(9), link));
+    }
+    // Connections among the new objects are mended here once connectors
+    // exist.
+    return S_OK;
+}

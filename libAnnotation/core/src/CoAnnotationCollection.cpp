@@ -1,0 +1,483 @@
+#include "CoAnnotationCollection.h"
+
+#include "AnnotationFactory.h"
+#include "CAnnotationManipulator.h"
+#include "CBoolProp.h"
+#include "CLongProp.h"
+#include "CRect.h"
+#include "CStringProp.h"
+#include "CStringAProp.h"
+#include "IORVANXMLWriter.h"
+#include "CMatrixRestore.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float kMiterLimit = 10.0f;
+
+bool isOwnProperty(int id)
+{
+    switch (id) {
+    case 5: case 6: case 8: case 9: case 11: case 12: case 13: case 14: case 15: case 37:
+    case 50: case 51: case 75: case 118: case 153: case 154:
+        return true;
+    default:
+        return id >= 65 && id <= 73;
+    }
+}
+
+bool isOwnPut(int id)
+{
+    switch (id) {
+    case 5: case 6: case 8: case 9: case 11: case 12: case 13: case 50: case 51: case 72: case 73:
+        return true;
+    default:
+        return id >= 65 && id <= 70;
+    }
+}
+
+CComPtr<IAnnotation4List> listOf(IAnnotation4Base* object)
+{
+    CComPtr<IAnnotation4List> list;
+    if (object && object->GetAnnotationType() == ANNOTATION_COLLECTION)
+        object->QueryInterface(UUID_IAnnotation4List, reinterpret_cast<void**>(&list.p));
+    return list;
+}
+
+} // namespace
+
+CoAnnotationCollection::CoAnnotationCollection(ITempFileManager* workingSet)
+    : CCompoundAnnotation(workingSet)
+{
+}
+
+CoAnnotationCollection::~CoAnnotationCollection()
+{
+    CoAnnotationCollection::RemoveAll();
+}
+
+HRESULT CoAnnotationCollection::QueryInterface(const _GUID& iid, void** object)
+{
+    if (!object)
+        return E_POINTER;
+    if (iid == UUID_IAnnotation4List) {
+        *object = static_cast<IAnnotation4List*>(this);
+        AddRef();
+        return S_OK;
+    }
+    return CCompoundAnnotation::QueryInterface(iid, object);
+}
+
+unsigned int CoAnnotationCollection::GetCount()
+{
+    return unsigned(m_Annotations.GetCount());
+}
+
+CComPtr<IAnnotation4Base> CoAnnotationCollection::GetSubAnnotationByIndex(unsigned int index)
+{
+    return index < m_Annotations.GetCount() ? m_Annotations[index] : CComPtr<IAnnotation4Base>();
+}
+
+int CoAnnotationCollection::GetIndexForAnnotation(IAnnotation4Base* annotation)
+{
+    for (size_t i = 0; i < m_Annotations.GetCount(); ++i)
+        if (m_Annotations[i].p == annotation)
+            return int(i);
+    return -1;
+}
+
+bool CoAnnotationCollection::IsDescendant(const IAnnotation4Base* object) const
+{
+    return std::find(m_Descendants.begin(), m_Descendants.end(), object) != m_Descendants.end();
+}
+
+bool CoAnnotationCollection::IsSelfOrBelow(IAnnotation4Base* object)
+{
+    if (object == static_cast<IAnnotation4Base*>(this))
+        return true;
+    CComPtr<IAnnotation4List> list = listOf(object);
+    if (!list)
+        return false;
+    for (unsigned i = 0; i < list->GetCount(); ++i)
+        if (IsSelfOrBelow(list->GetSubAnnotationByIndex(i)))
+            return true;
+    return false;
+}
+
+void CoAnnotationCollection::EnterDescendant(IAnnotation4Base* object)
+{
+    if (!object)
+        return;
+    if (CComPtr<IAnnotation4List> list = listOf(object)) {
+        for (unsigned i = 0; i < list->GetCount(); ++i)
+            EnterDescendant(list->GetSubAnnotationByIndex(i));
+    }
+    m_Descendants.push_back(object);
+    CLongProp width(PROPERTYID(3), 0);
+    object->GetProperty(&width);
+    if (width.m_Value > m_nLargestLineWidth)
+        m_nLargestLineWidth = int(std::min<int64_t>(width.m_Value, INT32_MAX));
+}
+
+HRESULT CoAnnotationCollection::Insert(IAnnotation4Base* annotation, int index)
+{
+    // A group inside itself would make every walk over it endless.
+    if (index < -1 || IsSelfOrBelow(annotation))
+        return E_INVALIDARG;
+    if (index == -1 || size_t(index) >= m_Annotations.GetCount())
+        m_Annotations.Add(CComPtr<IAnnotation4Base>(annotation));
+    else
+        m_Annotations.InsertAt(size_t(index), CComPtr<IAnnotation4Base>(annotation));
+    EnterDescendant(annotation);
+    RecalculateBoundingRect(true);
+    return S_OK;
+}
+
+HRESULT CoAnnotationCollection::InsertAnnotation(IAnnotation4Base* annotation, int index)
+{
+    if (!annotation)
+        return E_INVALIDARG;
+    CBoolProp canGroup(PROPERTYID(24), false);
+    if (annotation->GetProperty(&canGroup) != S_OK || !canGroup.m_Value)
+        return E_INVALIDARG;
+    return Insert(annotation, index);
+}
+
+HRESULT CoAnnotationCollection::InsertAnnotation2(IAnnotation4Base* annotation, int index)
+{
+    if (!annotation)
+        return E_INVALIDARG;
+    return Insert(annotation, index);
+}
+
+void CoAnnotationCollection::InsertAnnotations(IAnnotation4List* other)
+{
+    if (!other)
+        return;
+    for (unsigned i = 0; i < other->GetCount(); ++i)
+        InsertAnnotation(other->GetSubAnnotationByIndex(i), -1);
+    RecalculateBoundingRect(true);
+}
+
+HRESULT CoAnnotationCollection::RemoveAnnotation(IAnnotation4Base* annotation)
+{
+    const int at = GetIndexForAnnotation(annotation);
+    if (at < 0)
+        return S_FALSE;
+    m_Annotations.RemoveAt(size_t(at));
+    const auto entry = std::find(m_Descendants.begin(), m_Descendants.end(), annotation);
+    if (entry != m_Descendants.end())
+        m_Descendants.erase(entry);
+    return S_OK;
+}
+
+void CoAnnotationCollection::RemoveAll()
+{
+    m_Descendants.clear();
+    m_Descendants.shrink_to_fit();
+    CCompoundAnnotation::RemoveAll();
+}
+
+HRESULT CoAnnotationCollection::FindSubAnnWithSnapInfo(CComPtr<IAnnotation4Base>& found)
+{
+    for (size_t i = 0; i < m_Annotations.GetCount(); ++i) {
+        CStringAProp hint(PROPERTYID(23));
+        if (m_Annotations[i] && m_Annotations[i]->GetProperty(&hint) == S_OK) {
+            found = m_Annotations[i];
+            return S_OK;
+        }
+    }
+    return S_FALSE;
+}
+
+HRESULT CoAnnotationCollection::GetProperty(CAnnProp* property)
+{
+    if (!property)
+        return E_INVALIDARG;
+    const int id = property->m_ID;
+    if (isOwnProperty(id) || id == 7)
+        return CAnnotationBase::GetProperty(property);
+    if (id == 17 || id == 60)
+        return CCompoundAnnotation::GetProperty(property);
+    if (id == 57) {
+        for (size_t i = 0; i < m_Annotations.GetCount(); ++i)
+            if (m_Annotations[i] && m_Annotations[i]->GetAnnotationType() == ANNOTATION_METAFILE)
+                return S_FALSE;
+        return S_OK;
+    }
+    return GetCombinedProperty(property);
+}
+
+HRESULT CoAnnotationCollection::PutProperty(const CAnnProp& property)
+{
+    const int id = property.m_ID;
+    if (isOwnPut(id) || id == 7) {
+        CAnnotationBase::PutProperty(property);
+    } else if (id == 71) {
+        const CAtlString replaced = m_strId;
+        if (SUCCEEDED(CAnnotationBase::PutProperty(property)))
+            m_strLoadedId = replaced;
+    } else if (id == 3) {
+        const CLongProp* width = dynamic_cast<const CLongProp*>(&property);
+        if (width && !m_Descendants.empty()) {
+            m_nLargestLineWidth = int(std::clamp<int64_t>(width->m_Value, INT32_MIN, INT32_MAX));
+        }
+        for (size_t i = 0; i < m_Annotations.GetCount(); ++i)
+            if (m_Annotations[i])
+                m_Annotations[i]->PutProperty(property);
+    } else {
+        for (size_t i = 0; i < m_Annotations.GetCount(); ++i)
+            if (m_Annotations[i])
+                m_Annotations[i]->PutProperty(property);
+    }
+    if (id == 3 || id == 19 || id == 20)
+        m_fLineThicknessInflation = GetLineThicknessInflation();
+    if (id == 1 || id == 28)
+        RecalculateBoundingRect(true);
+    return S_OK;
+}
+
+HRESULT CoAnnotationCollection::LoadFromXML(TiXmlElement* element)
+{
+    const HRESULT result = CCompoundAnnotation::LoadFromXML(element);
+    if (FAILED(result))
+        return result;
+    m_Descendants.clear();
+    for (size_t i = 0; i < m_Annotations.GetCount(); ++i)
+        EnterDescendant(m_Annotations[i]);
+    CAnnotationManipulator::FixGroupRotations(
+        static_cast<IAnnotation4List*>(this), m_Annotations, get_Rotation());
+    return S_OK;
+}
+
+HRESULT CoAnnotationCollection::SaveToXML(XSAVE flavour, IORVANXMLWriter* writer, long index)
+{
+    if (!writer)
+        return E_INVALIDARG;
+    if (NeedsLegacySave(flavour))
+        return SaveLegacyAnnotation(writer);
+    WriteStartLinkTagIfNeeded(flavour, writer, index);
+    writer->startElement("g");
+    writer->WriteTextAttribute("class", "group");
+    CAtlStringA number;
+    auto writeLong = [&](const char* name, long value) {
+        number.Format("%ld", value);
+        writer->WriteTextAttribute(name, number);
+    };
+    if (!m_strShortcut.IsEmpty()) {
+        writer->WriteTextAttributeW("shortcut", m_strShortcut);
+        if (m_nLinkLaunchMode == 0 || m_nLinkLaunchMode == 1)
+            writeLong("shortcutArea", m_nLinkLaunchMode);
+    }
+    if (!m_strAnimationType.IsEmpty())
+        writer->WriteTextAttributeW("animationType", m_strAnimationType);
+    if (!m_strAnimationPath.IsEmpty())
+        writer->WriteTextAttributeW("animationPath", m_strAnimationPath);
+    if (m_nAnimationSpeed >= 0)
+        writeLong("animationSpeed", m_nAnimationSpeed);
+    if (m_nAnimationOptions >= 0)
+        writeLong("animationOptions", m_nAnimationOptions);
+    if (m_nAnimationOccurs >= 0)
+        writeLong("animationOccurs", m_nAnimationOccurs);
+    if (m_nAnimationRepeats != 0)
+        writeLong("animationRepeats", m_nAnimationRepeats);
+    if (m_fAnimationOriginX != UnsetCoordinate)
+        writeLong("animationOriginalPositionX", long(m_fAnimationOriginX));
+    if (m_fAnimationOriginY != UnsetCoordinate)
+        writeLong("animationOriginalPositionY", long(m_fAnimationOriginY));
+    if (!m_strId.IsEmpty())
+        writer->WriteTextAttributeW("xml:id", m_strId);
+    if (m_nLockFlags != 0)
+        writeLong("locked", m_nLockFlags);
+    if (m_bCloner)
+        writer->WriteTextAttribute("cloner", "1");
+    if (!m_strSoundToken.IsEmpty() && flavour != XSAVE_LEGACY1 && flavour != XSAVE_LEGACY2) {
+        writer->WriteTextAttributeW("soundtoken", m_strSoundToken);
+        writeLong("soundlaunch", m_nSoundLaunchMode);
+    }
+    if (!m_strComment.IsEmpty())
+        writer->WriteTextAttributeW("comment", m_strComment);
+    if (flavour != XSAVE_WEBEXPORT)
+        writer->WriteTextAttribute("zwk_transform", FormatTransform());
+    SaveSubAnnotationsToXML(flavour, writer);
+    writer->endElement("g");
+    WriteEndLinkTagIfNeeded(flavour, writer, index);
+    return S_OK;
+}
+
+HRESULT CoAnnotationCollection::LoadFromISF(long* data, int count, long flags, float scale, long reserved)
+{
+    CComPtr<IAnnotation4Base> pen = CreateAnnotationObject(ANNOTATION_PEN, m_pTempFileManager);
+    if (!pen)
+        return E_FAIL;
+    const HRESULT result = pen->LoadFromISF(data, count, flags, scale, reserved);
+    if (FAILED(result))
+        return result;
+    return InsertAnnotation(pen, -1);
+}
+
+tagRECT CoAnnotationCollection::get_RedrawRect(bool extendAbove, float scale)
+{
+    if (m_Descendants.empty())
+        return CAnnotationBase::get_RedrawRect(extendAbove, scale);
+    RectF r = m_rcBounds;
+    AdjustBoundingRectToSelectionRect(r, scale);
+    AdjustSelectionRectToResizeHandleRect(r, scale);
+    if (extendAbove) {
+        AdjustBoundingRectToSelectionRect(r, scale);
+        const float left = 9 / scale, top = 32 / scale, right = 14 / scale, bottom = 14 / scale;
+        r = RectF(r.X - left, r.Y - top, r.Width + left + right, r.Height + top + bottom);
+    }
+    const float h = float(m_nLargestLineWidth) * kMiterLimit * 0.5f;
+    RectF inked(m_rcBounds.X - h, m_rcBounds.Y - h, m_rcBounds.Width + 2 * h, m_rcBounds.Height + 2 * h);
+    const float left = std::min(r.X, inked.X), top = std::min(r.Y, inked.Y);
+    const float right = std::max(r.X + r.Width, inked.X + inked.Width);
+    const float bottom = std::max(r.Y + r.Height, inked.Y + inked.Height);
+    r = RectF(left, top, right - left, bottom - top);
+    PointF corners[4];
+    Transform2dRectangle(r, corners);
+    float minX = corners[0].X, maxX = corners[0].X, minY = corners[0].Y, maxY = corners[0].Y;
+    for (const PointF& c : corners) {
+        minX = std::min(minX, c.X);
+        maxX = std::max(maxX, c.X);
+        minY = std::min(minY, c.Y);
+        maxY = std::max(maxY, c.Y);
+    }
+    return tagRECT { LONG(minX), LONG(minY), LONG(maxX) + 2, LONG(maxY) + 2 };
+}
+
+HRESULT CoAnnotationCollection::EraseCircle(tagPOINT centre, int radius, CRect* changed)
+{
+    CRect total(centre.x, centre.y, centre.x, centre.y);
+    PointF p(float(centre.x), float(centre.y));
+    UntransformAroundPoint(p, GetCenterPoint());
+    MirrorPointIfNeeded(p);
+    const tagPOINT local { LONG(p.X), LONG(p.Y) };
+    for (size_t i = 0; i < m_Annotations.GetCount(); ++i) {
+        CRect r;
+        if (!m_Annotations[i] || FAILED(m_Annotations[i]->EraseCircle(local, radius, &r)) || r.IsRectEmpty())
+            continue;
+        MirrorRectangleIfNeeded(r);
+        Transform2dRectangle(&r);
+        total.UnionRect(&total, &r);
+    }
+    if (changed)
+        *changed = total;
+    return S_OK;
+}
+
+HRESULT CoAnnotationCollection::ErasePolygon(const PointF* polygon, CRect* changed)
+{
+    if (!polygon)
+        return E_INVALIDARG;
+    CRect total(LONG(polygon[0].X), LONG(polygon[0].Y), LONG(polygon[0].X), LONG(polygon[0].Y));
+    PointF local[4];
+    for (int i = 0; i < 4; ++i) {
+        local[i] = polygon[i];
+        UntransformAroundPoint(local[i], GetCenterPoint());
+        MirrorPointIfNeeded(local[i]);
+    }
+    for (size_t i = 0; i < m_Annotations.GetCount(); ++i) {
+        CRect r;
+        if (!m_Annotations[i] || FAILED(m_Annotations[i]->ErasePolygon(local, &r)) || r.IsRectEmpty())
+            continue;
+        MirrorRectangleIfNeeded(r);
+        Transform2dRectangle(&r);
+        total.UnionRect(&total, &r);
+    }
+    if (changed)
+        *changed = total;
+    return S_OK;
+}
+
+HRESULT CoAnnotationCollection::EraseRegion(GXRegion& region, CRect* changed)
+{
+    CRect total(0, 0, 0, 0);
+    for (size_t i = m_Annotations.GetCount(); i-- > 0;) {
+        CRect r;
+        if (!m_Annotations[i] || FAILED(m_Annotations[i]->EraseRegion(region, &r)) || r.IsRectEmpty())
+            continue;
+        total.UnionRect(&total, &r);
+    }
+    if (changed)
+        *changed = total;
+    return S_OK;
+}
+
+HRESULT CoAnnotationCollection::GetAnnotationAsVectorList(bool flag, CAtlArray<tagPenPointF>& points, bool flag2)
+{
+    for (size_t i = 0; i < m_Annotations.GetCount(); ++i) {
+        CAtlArray<tagPenPointF> own;
+        if (m_Annotations[i] && SUCCEEDED(m_Annotations[i]->GetAnnotationAsVectorList(flag, own, flag2)))
+            for (size_t k = 0; k < own.GetCount(); ++k)
+                points.Add(own[k]);
+    }
+    return S_OK;
+}
+
+HRESULT CoAnnotationCollection::DrawAnnotationLinkAnimation(const Context& context, float scale, unsigned int start)
+{
+    if (m_Annotations.GetCount() > 0) {
+        CMatrixRestore restore(context);
+        ApplySelectionDrawingMatrix(context);
+        ApplyFlipDrawingMatrix(context);
+        for (size_t i = 0; i < m_Annotations.GetCount(); ++i)
+            if (m_Annotations[i])
+                m_Annotations[i]->DrawAnnotationLinkAnimation(context, scale, start);
+    }
+    return CAnnotationBase::DrawAnnotationLinkAnimation(context, scale, start);
+}
+
+HRESULT CoAnnotationCollection::DrawLink(const Context& context, float scale)
+{
+    if (m_Annotations.GetCount() > 0) {
+        CMatrixRestore restore(context);
+        ApplySelectionDrawingMatrix(context);
+        ApplyFlipDrawingMatrix(context);
+        for (size_t i = 0; i < m_Annotations.GetCount(); ++i)
+            if (m_Annotations[i])
+                m_Annotations[i]->DrawLink(context, scale);
+    }
+    return CAnnotationBase::DrawLink(context, scale);
+}
+
+HRESULT CoAnnotationCollection::DrawSound(const Context& context, float scale)
+{
+    if (m_Annotations.GetCount() > 0) {
+        CMatrixRestore restore(context);
+        ApplySelectionDrawingMatrix(context);
+        ApplyFlipDrawingMatrix(context);
+        for (size_t i = 0; i < m_Annotations.GetCount(); ++i)
+            if (m_Annotations[i])
+                m_Annotations[i]->DrawSound(context, scale);
+    }
+    return CAnnotationBase::DrawSound(context, scale);
+}
+
+void CoAnnotationCollection::GoingOutOfScope()
+{
+    for (unsigned i = 0; i < GetCount(); ++i)
+        if (CComPtr<IAnnotation4Base> child = GetSubAnnotationByIndex(i))
+            child->GoingOutOfScope();
+}
+
+bool CoAnnotationCollection::CanBeDroppedIntoTable() const
+{
+    for (size_t i = 0; i < m_Annotations.GetCount(); ++i)
+        if (m_Annotations[i] && !m_Annotations[i]->CanBeDroppedIntoTable())
+            return false;
+    return true;
+}
+
+bool CoAnnotationCollection::NeedsLegacySave(XSAVE flavour) const
+{
+    if (flavour == XSAVE_LEGACY2 && m_Annotations.GetCount() > 0 && m_Annotations[0]) {
+        const float first = m_Annotations[0]->get_Rotation();
+        for (size_t i = 1; i < m_Annotations.GetCount(); ++i)
+            if (m_Annotations[i] && m_Annotations[i]->get_Rotation() != first)
+                return true;
+    }
+    return CAnnotationBase::NeedsLegacySave(flavour);
+}
