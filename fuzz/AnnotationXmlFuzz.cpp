@@ -3,10 +3,12 @@
 // bounding box and transform. A reader that fails leaves its outputs as they
 // were; a transform's angle is always finite. Every element is also read as
 // a compound object (common attributes and "zwk_transform"), and the bytes
-// as a question's XML description.
+// as a question's XML description. The bytes are also read as a page
+// object, and every element as a child list and as a group.
 
 #include "CAnnotationManipulator.h"
 #include "CCompoundAnnotation.h"
+#include "CoAnnotationCollection.h"
 #include "CStringAProp.h"
 #include "CXMLAnnotationHelper.h"
 #include "FuzzSupport.h"
@@ -52,11 +54,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         && CAnnotationManipulator::IsTrueFalseQuestion(question)));
     question->Release();
 
+    IAnnotation4Base* object = nullptr;
+    if (CXMLAnnotationHelper::CreateAnnotationFromXMLText(text.c_str(), nullptr, &object, false) == S_OK) {
+        FUZZ_CHECK(object != nullptr);
+        object->Release();
+    }
+
     TiXmlDocument document;
     document.Parse(text.c_str());
     if (document.Error())
         return 0;
     const CAtlString description(L"fuzz");
+    // Each element's subtree is loaded whole: a few dozen are enough and
+    // keep deep inputs from running for minutes.
+    int subtreesLoaded = 0;
     ForEachElement(&document, [&](TiXmlElement* element) {
         for (const char* name : { "stroke-dasharray", "marker-start", "marker-end", "transform" }) {
             eGXDashStyle style = static_cast<eGXDashStyle>(-7);
@@ -81,10 +92,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!CXMLAnnotationHelper::LoadBoundingBoxFromXML(element, left, top, right, bottom))
             FUZZ_CHECK(left == -7 && top == -7 && right == -7 && bottom == -7);
 
+        if (++subtreesLoaded > 32)
+            return;
         FuzzCompound* compound = new FuzzCompound(std::string());
         compound->LoadFromXML(element);
         FUZZ_CHECK(std::isfinite(compound->get_Rotation()));
         compound->Release();
+
+        CAnnotationArray children;
+        CXMLAnnotationHelper::LoadSubAnnotationsFromNode(children, element, nullptr);
+        for (size_t i = 0; i < children.GetCount(); ++i)
+            FUZZ_CHECK(children[i].p != nullptr);
+        CoAnnotationCollection* group = new CoAnnotationCollection(nullptr);
+        if (SUCCEEDED(group->LoadFromXML(element)))
+            FUZZ_CHECK(group->DescendantCount() >= group->GetCount());
+        group->Release();
     });
     return 0;
 }
