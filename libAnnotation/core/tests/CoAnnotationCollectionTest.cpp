@@ -6,6 +6,7 @@
 #include "CStringProp.h"
 #include "CXMLAnnotationHelper.h"
 #include "CoAnnotationCollection.h"
+#include "IORVANXMLWriter.h"
 #include "QuestionFonts.h"
 #include "TestBox.h"
 
@@ -76,6 +77,36 @@ public:
         return S_OK;
     }
     std::vector<tagPOINT> points;
+};
+
+// A box written as an "image" element, so the factory can read it back once
+// a maker is registered for images.
+class ImageBox : public TestBox {
+public:
+    HRESULT SaveToXML(XSAVE flavour, IORVANXMLWriter* writer, long) override
+    {
+        writer->startElement("image");
+        AddAttributes(flavour, writer);
+        const RectF& r = m_rcBounds;
+        const float values[] = { r.X, r.Y, r.Width, r.Height };
+        const char* names[] = { "x", "y", "width", "height" };
+        for (int i = 0; i < 4; ++i) {
+            CAtlStringA text;
+            text.Format("%.4f", values[i]);
+            writer->WriteTextAttribute(names[i], text);
+        }
+        writer->endElement("image");
+        return S_OK;
+    }
+    HRESULT LoadFromXML(TiXmlElement* element) override
+    {
+        const HRESULT result = TestBox::LoadFromXML(element);
+        float left, top, right, bottom;
+        if (CXMLAnnotationHelper::LoadBoundingBoxFromXML(element, left, top, right, bottom))
+            put_RawPosition(left, top, right, bottom, false);
+        return result;
+    }
+    static CComPtr<IAnnotation4Base> Make(ITempFileManager*) { return own(new ImageBox); }
 };
 
 } // namespace
@@ -306,4 +337,74 @@ TEST(GroupXmlTest, ChildListWithLinksAndDeepNesting)
     EXPECT_EQ(levels, CXMLAnnotationHelper::MaxLoadDepth - 1);
     object->Release();
     EXPECT_TRUE(FAILED(CXMLAnnotationHelper::CreateAnnotationFromXMLText("not xml <", nullptr, &object, false)));
+}
+
+TEST(GroupXmlTest, ElementKindTable)
+{
+    struct Case {
+        const char* xml;
+        HRESULT result;
+        int type;
+    };
+    const Case cases[] = {
+        { "<path lineType=\"CURVE\"/>", S_OK, ANNOTATION_CURVELINE },
+        { "<path/>", S_OK, ANNOTATION_SHAPE },
+        { "<polyline hilighter=\"0\" class=\"calligraphicink\"/>", S_OK, ANNOTATION_CALLIGRAPHIC },
+        { "<polyline hilighter=\"1\" class=\"calligraphicink\"/>", S_OK, ANNOTATION_HILIGHTER },
+        { "<polyline class=\"CalligraphicInk\"/>", S_OK, ANNOTATION_PEN },
+        { "<FLASHPANEL/>", S_OK, ANNOTATION_FLASHPANEL },
+        { "<FLASH/>", E_INVALIDARG, 0 },
+        { "<image class=\"Orvan-Math\"/>", S_OK, ANNOTATION_RASTERIMAGE },
+        { "<g class=\"GROUP\"/>", E_INVALIDARG, 0 },
+        { "<g class=\"group\"><g class=\"x\"/></g>", S_OK, ANNOTATION_COLLECTION },
+        { "<g class=\"unheard\"/>", S_OK, ANNOTATION_COLLECTION },
+        { "<g class=\"ShortAnswer\"/>", S_OK, ANNOTATION_SHORTANSWER },
+        { "<g class=\"juniorquestionchoice\"/>", S_OK, ANNOTATION_JUNIORQUESTIONCHOICE },
+        { "<defs/>", S_FALSE, 0 },
+        { "<blink/>", E_INVALIDARG, 0 },
+    };
+    for (const Case& c : cases) {
+        TiXmlDocument document;
+        document.Parse(c.xml);
+        ANNOTATION_TYPE type = ANNOTATION_TYPE(0);
+        EXPECT_EQ(CXMLAnnotationHelper::GetAnnotationTypeFromNode(document.RootElement(), &type), c.result) << c.xml;
+        if (c.result == S_OK)
+            EXPECT_EQ(int(type), c.type) << c.xml;
+    }
+    TiXmlDocument noClass;
+    noClass.Parse("<g/>");
+    ANNOTATION_TYPE type;
+    EXPECT_TRUE(FAILED(CXMLAnnotationHelper::GetAnnotationTypeFromNode(noClass.RootElement(), &type)));
+}
+
+TEST(GroupXmlTest, TurnedGroupReadsBackItsMembers)
+{
+    CComPtr<IAnnotation4Base> group = own(newGroup());
+    RegisterAnnotationMaker(ANNOTATION_RASTERIMAGE, &ImageBox::Make);
+    CComPtr<IAnnotation4Base> a = own(newGroup()), b = own(new ImageBox);
+    CComPtr<IAnnotation4Base> inner = own(new ImageBox);
+    inner->put_RawPosition(10, 10, 50, 30, false);
+    b->put_RawPosition(80, 60, 110, 90, false);
+    listOf(a)->InsertAnnotation(inner, -1);
+    listOf(group)->InsertAnnotation(a, -1);
+    listOf(group)->InsertAnnotation(b, -1);
+    group->put_Rotation(30, nullptr);
+    CAtlStringA xml;
+    ASSERT_EQ(CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(group, xml, XSAVE_DEFAULT), S_OK);
+    IAnnotation4Base* read = nullptr;
+    ASSERT_EQ(CXMLAnnotationHelper::CreateAnnotationFromXMLText(xml, nullptr, &read, false), S_OK) << xml.GetString();
+    CComPtr<IAnnotation4Base> loaded = own(read);
+    EXPECT_NEAR(loaded->get_Rotation(), 30, 0.01);
+    CComPtr<IAnnotation4List> list = listOf(loaded);
+    ASSERT_EQ(list->GetCount(), 2u);
+    for (unsigned i = 0; i < 2; ++i) {
+        RectF want, got;
+        listOf(group)->GetSubAnnotationByIndex(i)->get_RawPosition(&want);
+        list->GetSubAnnotationByIndex(i)->get_RawPosition(&got);
+        EXPECT_NEAR(got.X, want.X, 0.01) << i;
+        EXPECT_NEAR(got.Y, want.Y, 0.01) << i;
+        EXPECT_NEAR(got.Width, want.Width, 0.01) << i;
+        EXPECT_NEAR(got.Height, want.Height, 0.01) << i;
+    }
+    RegisterAnnotationMaker(ANNOTATION_RASTERIMAGE, nullptr);
 }
