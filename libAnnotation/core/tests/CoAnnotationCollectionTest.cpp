@@ -296,6 +296,19 @@ TEST(GroupXmlTest, RoundTripOfNestedGroups)
     EXPECT_NE(text.find("locked=\"6\""), std::string::npos);
     EXPECT_NE(text.find("comment=\"note\""), std::string::npos);
     EXPECT_NE(text.find("shortcut=\"page://p2\""), std::string::npos);
+
+    IAnnotation4Base* read = nullptr;
+    ASSERT_EQ(CXMLAnnotationHelper::CreateAnnotationFromXMLText(xml, nullptr, &read, false), S_OK);
+    CComPtr<IAnnotation4Base> loaded = own(read);
+    ASSERT_EQ(CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(loaded, again, XSAVE_DEFAULT), S_OK);
+    const std::string rewritten(again);
+    for (const char* kept : { "shortcut=\"page://p2\" shortcutArea=\"0\"", "locked=\"6\" cloner=\"1\" comment=\"note\"" })
+        EXPECT_NE(rewritten.find(kept), std::string::npos) << kept;
+    CComPtr<IAnnotation4List> list = listOf(loaded);
+    ASSERT_EQ(list->GetCount(), 1u);
+    // A "group" element without children does not read as an object; the
+    // test box is written but has no maker.
+    EXPECT_EQ(listOf(list->GetSubAnnotationByIndex(0))->GetCount(), 1u);
 }
 
 TEST(GroupXmlTest, ChildListWithLinksAndDeepNesting)
