@@ -8,9 +8,9 @@
 
 #include "CAnnotationManipulator.h"
 #include "CCompoundAnnotation.h"
-#include "CoAnnotationCollection.h"
 #include "CStringAProp.h"
 #include "CXMLAnnotationHelper.h"
+#include "CoAnnotationCollection.h"
 #include "FuzzSupport.h"
 #include "XmlWalk.h"
 

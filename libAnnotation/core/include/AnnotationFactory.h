@@ -16,7 +16,8 @@ class ITempFileManager;
 
 typedef CComPtr<IAnnotation4Base> (*AnnotationMaker)(ITempFileManager* workingSet);
 // Tables of a given size.
-typedef CComPtr<IAnnotation4Base> (*TableMaker)(ITempFileManager* workingSet, unsigned rows, unsigned columns);
+typedef CComPtr<IAnnotation4Base> (*TableMaker)(
+    ITempFileManager* workingSet, unsigned rows, unsigned columns);
 // Measuring tools (protractor, set square, ruler) built with the tool's flag.
 typedef CComPtr<IAnnotation4Base> (*ToolMaker)(ITempFileManager* workingSet, bool flag);
 
@@ -36,9 +37,12 @@ CComPtr<IAnnotation4Base> CreateTableAnnotation(
 // Graph tables are not made by this system: always empty.
 CComPtr<IAnnotation4Base> CreateGraphTableAnnotation(
     const boost::shared_ptr<ITempFileManager>& workingSet, unsigned rows, unsigned columns);
-CComPtr<IAnnotation4Base> CreateProtractorAnnotation(const boost::shared_ptr<ITempFileManager>& workingSet, bool flag);
-CComPtr<IAnnotation4Base> CreateGeodreieckAnnotation(const boost::shared_ptr<ITempFileManager>& workingSet, bool flag);
-CComPtr<IAnnotation4Base> CreateRulerAnnotation(const boost::shared_ptr<ITempFileManager>& workingSet, bool flag);
+CComPtr<IAnnotation4Base> CreateProtractorAnnotation(
+    const boost::shared_ptr<ITempFileManager>& workingSet, bool flag);
+CComPtr<IAnnotation4Base> CreateGeodreieckAnnotation(
+    const boost::shared_ptr<ITempFileManager>& workingSet, bool flag);
+CComPtr<IAnnotation4Base> CreateRulerAnnotation(
+    const boost::shared_ptr<ITempFileManager>& workingSet, bool flag);
 CComPtr<IAnnotation4Base> CreateCompassAnnotation(const boost::shared_ptr<ITempFileManager>& workingSet);
 CComPtr<IAnnotation4Base> CreateUrlAnnotation(const boost::shared_ptr<ITempFileManager>& workingSet);
 CComPtr<IAnnotation4Base> CreateHtmlAnnotation(const boost::shared_ptr<ITempFileManager>& workingSet);

@@ -6,10 +6,10 @@
 // unchanged when they fail, and pass the element reader's error for an
 // absent attribute unchanged.
 
+#include "AnnotationTypes.h"
 #include "CAtlArray.h"
 #include "CAtlString.h"
 #include "CAtlStringA.h"
-#include "AnnotationTypes.h"
 #include "GXEnums.h"
 #include "PointF.h"
 #include "WinTypes.h"
@@ -70,13 +70,16 @@ public:
     // clickable icon after it at (x, y, width, height). Start is called just
     // before the object writes itself, End just after, with the same
     // arguments. An unrecognised link writes nothing.
-    static HRESULT CreateAnnotationLinkTagStart(IORVANXMLWriter* writer, const wchar_t* link, float x, float y,
-        float width, float height, bool iconLink, boost::shared_ptr<IAnnotationResource> provider, long index);
+    static HRESULT CreateAnnotationLinkTagStart(IORVANXMLWriter* writer, const wchar_t* link, float x,
+        float y, float width, float height, bool iconLink, boost::shared_ptr<IAnnotationResource> provider,
+        long index);
     static HRESULT CreateAnnotationLinkTagEnd(IORVANXMLWriter* writer, const wchar_t* link, float x, float y,
-        float width, float height, bool iconLink, boost::shared_ptr<IAnnotationResource> provider, long index);
+        float width, float height, bool iconLink, boost::shared_ptr<IAnnotationResource> provider,
+        long index);
 
     // Solid and custom styles write an empty text.
-    static void WriteDashStyleAttribute(IORVANXMLWriter* writer, const char* name, eGXDashStyle style, int width);
+    static void WriteDashStyleAttribute(
+        IORVANXMLWriter* writer, const char* name, eGXDashStyle style, int width);
     static HRESULT GetDashStyleAttributeFromElement(
         TiXmlElement* element, const char* name, eGXDashStyle* style, const CAtlString& description);
 

@@ -88,22 +88,26 @@ CComPtr<IAnnotation4Base> CreateTableAnnotation(
     return Tables()(workingSet.get(), rows, columns);
 }
 
-CComPtr<IAnnotation4Base> CreateGraphTableAnnotation(const boost::shared_ptr<ITempFileManager>&, unsigned, unsigned)
+CComPtr<IAnnotation4Base> CreateGraphTableAnnotation(
+    const boost::shared_ptr<ITempFileManager>&, unsigned, unsigned)
 {
     return CComPtr<IAnnotation4Base>();
 }
 
-CComPtr<IAnnotation4Base> CreateProtractorAnnotation(const boost::shared_ptr<ITempFileManager>& workingSet, bool flag)
+CComPtr<IAnnotation4Base> CreateProtractorAnnotation(
+    const boost::shared_ptr<ITempFileManager>& workingSet, bool flag)
 {
     return makeTool(ANNOTATION_PROTRACTOR, workingSet.get(), flag);
 }
 
-CComPtr<IAnnotation4Base> CreateGeodreieckAnnotation(const boost::shared_ptr<ITempFileManager>& workingSet, bool flag)
+CComPtr<IAnnotation4Base> CreateGeodreieckAnnotation(
+    const boost::shared_ptr<ITempFileManager>& workingSet, bool flag)
 {
     return makeTool(ANNOTATION_GEODREIECK, workingSet.get(), flag);
 }
 
-CComPtr<IAnnotation4Base> CreateRulerAnnotation(const boost::shared_ptr<ITempFileManager>& workingSet, bool flag)
+CComPtr<IAnnotation4Base> CreateRulerAnnotation(
+    const boost::shared_ptr<ITempFileManager>& workingSet, bool flag)
 {
     return makeTool(ANNOTATION_RULER, workingSet.get(), flag);
 }

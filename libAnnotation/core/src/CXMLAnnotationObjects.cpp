@@ -19,7 +19,8 @@ const wchar_t* const XMLDescriptionMathImage
     = L"Class parameter of 'Image' tag; valid values are 'Orvan-Math','Image' etc.";
 const wchar_t* const XMLDescriptionGClass
     = L"Specifies the class attribute of 'g' tag; Valid values are 'metafile', 'animatedgif', 'textshape', "
-      L"'fancypen', 'shortanswernumeric', 'shortanswer', 'questionchoice', 'juniorquestionchoice', 'question', "
+      L"'fancypen', 'shortanswernumeric', 'shortanswer', 'questionchoice', 'juniorquestionchoice', "
+      L"'question', "
       L"'table', and 'group'.";
 const wchar_t* const XMLDescriptionLineType
     = L"Path annotation's lineType attribute, specifies the line type. Valid values are 'curve'/'Shape'.";
@@ -28,8 +29,8 @@ const wchar_t* const XMLDescriptionHilighter
 const wchar_t* const XMLDescriptionObjectType
     = L"Image annotation's object-type attribute, specifies the type of image object. Valid values are "
       L"'graph2D','numberline' etc.";
-const wchar_t* const XMLDescriptionTableType
-    = L"Table annotation's type attribute, specifies the type of table. valid values are 'graph','Table' etc.";
+const wchar_t* const XMLDescriptionTableType = L"Table annotation's type attribute, specifies the type of "
+                                               L"table. valid values are 'graph','Table' etc.";
 
 namespace {
 
@@ -197,7 +198,8 @@ HRESULT CXMLAnnotationHelper::CreateAnnotationFromXMLNode(
     TiXmlNode* parent = element->Parent();
     if (!parent)
         return E_INVALIDARG;
-    for (TiXmlElement* sibling = parent->FirstChildElement(); sibling; sibling = sibling->NextSiblingElement()) {
+    for (TiXmlElement* sibling = parent->FirstChildElement(); sibling;
+         sibling = sibling->NextSiblingElement()) {
         if (std::strcmp(sibling->Value(), "defs") == 0) {
             GXBrushHelper::LoadFromXML(sibling);
             continue;
@@ -230,7 +232,8 @@ HRESULT CXMLAnnotationHelper::CreateAnnotationFromXMLText(
     return CreateAnnotationFromXMLNode(root, workingSet, object, flag, false);
 }
 
-HRESULT CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(IAnnotation4Base* object, CAtlStringA& xml, XSAVE mode)
+HRESULT CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(
+    IAnnotation4Base* object, CAtlStringA& xml, XSAVE mode)
 {
     if (!object)
         return E_INVALIDARG;

@@ -4,11 +4,11 @@
 #include "CAnnotationManipulator.h"
 #include "CBoolProp.h"
 #include "CLongProp.h"
-#include "CRect.h"
-#include "CStringProp.h"
-#include "CStringAProp.h"
-#include "IORVANXMLWriter.h"
 #include "CMatrixRestore.h"
+#include "CRect.h"
+#include "CStringAProp.h"
+#include "CStringProp.h"
+#include "IORVANXMLWriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,8 +20,22 @@ constexpr float kMiterLimit = 10.0f;
 bool isOwnProperty(int id)
 {
     switch (id) {
-    case 5: case 6: case 8: case 9: case 11: case 12: case 13: case 14: case 15: case 37:
-    case 50: case 51: case 75: case 118: case 153: case 154:
+    case 5:
+    case 6:
+    case 8:
+    case 9:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+    case 37:
+    case 50:
+    case 51:
+    case 75:
+    case 118:
+    case 153:
+    case 154:
         return true;
     default:
         return id >= 65 && id <= 73;
@@ -31,7 +45,17 @@ bool isOwnProperty(int id)
 bool isOwnPut(int id)
 {
     switch (id) {
-    case 5: case 6: case 8: case 9: case 11: case 12: case 13: case 50: case 51: case 72: case 73:
+    case 5:
+    case 6:
+    case 8:
+    case 9:
+    case 11:
+    case 12:
+    case 13:
+    case 50:
+    case 51:
+    case 72:
+    case 73:
         return true;
     default:
         return id >= 65 && id <= 70;
@@ -406,7 +430,8 @@ HRESULT CoAnnotationCollection::EraseRegion(GXRegion& region, CRect* changed)
     return S_OK;
 }
 
-HRESULT CoAnnotationCollection::GetAnnotationAsVectorList(bool flag, CAtlArray<tagPenPointF>& points, bool flag2)
+HRESULT CoAnnotationCollection::GetAnnotationAsVectorList(
+    bool flag, CAtlArray<tagPenPointF>& points, bool flag2)
 {
     for (size_t i = 0; i < m_Annotations.GetCount(); ++i) {
         CAtlArray<tagPenPointF> own;
@@ -417,7 +442,8 @@ HRESULT CoAnnotationCollection::GetAnnotationAsVectorList(bool flag, CAtlArray<t
     return S_OK;
 }
 
-HRESULT CoAnnotationCollection::DrawAnnotationLinkAnimation(const Context& context, float scale, unsigned int start)
+HRESULT CoAnnotationCollection::DrawAnnotationLinkAnimation(
+    const Context& context, float scale, unsigned int start)
 {
     if (m_Annotations.GetCount() > 0) {
         CMatrixRestore restore(context);

@@ -1,3 +1,5 @@
+#include "CoAnnotationCollection.h"
+
 #include "AnnotationFactory.h"
 #include "CAnnotationArray.h"
 #include "CBoolProp.h"
@@ -5,15 +7,14 @@
 #include "CRect.h"
 #include "CStringProp.h"
 #include "CXMLAnnotationHelper.h"
-#include "CoAnnotationCollection.h"
 #include "IORVANXMLWriter.h"
 #include "QuestionFonts.h"
 #include "TestBox.h"
 
 #include <cmath>
-#include <tinyxml.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <tinyxml.h>
 #include <vector>
 
 namespace {
@@ -25,7 +26,8 @@ CComPtr<IAnnotation4Base> own(IAnnotation4Base* object)
     return p;
 }
 
-CComPtr<IAnnotation4Base> box(float x, float y, float w, float h, ANNOTATION_TYPE type = ANNOTATION_RASTERIMAGE)
+CComPtr<IAnnotation4Base> box(
+    float x, float y, float w, float h, ANNOTATION_TYPE type = ANNOTATION_RASTERIMAGE)
 {
     CComPtr<IAnnotation4Base> b = own(new TestBox(type));
     b->put_RawPosition(x, y, x + w, y + h, false);
@@ -274,7 +276,8 @@ TEST(GroupXmlTest, GoldenTextPerFlavour)
         EXPECT_EQ(text.find("soundtoken") != std::string::npos, c.sound) << c.flavour;
         EXPECT_EQ(text.find("zwk_transform") != std::string::npos, c.transform) << c.flavour;
     }
-    EXPECT_EQ(CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(nullptr, xml, XSAVE_DEFAULT), E_INVALIDARG);
+    EXPECT_EQ(
+        CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(nullptr, xml, XSAVE_DEFAULT), E_INVALIDARG);
 }
 
 TEST(GroupXmlTest, RoundTripOfNestedGroups)
@@ -302,7 +305,8 @@ TEST(GroupXmlTest, RoundTripOfNestedGroups)
     CComPtr<IAnnotation4Base> loaded = own(read);
     ASSERT_EQ(CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(loaded, again, XSAVE_DEFAULT), S_OK);
     const std::string rewritten(again);
-    for (const char* kept : { "shortcut=\"page://p2\" shortcutArea=\"0\"", "locked=\"6\" cloner=\"1\" comment=\"note\"" })
+    for (const char* kept :
+        { "shortcut=\"page://p2\" shortcutArea=\"0\"", "locked=\"6\" cloner=\"1\" comment=\"note\"" })
         EXPECT_NE(rewritten.find(kept), std::string::npos) << kept;
     CComPtr<IAnnotation4List> list = listOf(loaded);
     ASSERT_EQ(list->GetCount(), 1u);
@@ -322,7 +326,8 @@ TEST(GroupXmlTest, ChildListWithLinksAndDeepNesting)
     document.Parse("<page><a xlink:href=\"page://p0\"/><g class=\"x\"/><a xlink:href=\"page://p7\"/>"
                    "<g class=\"y\"/><defs/></page>");
     CAnnotationArray objects;
-    EXPECT_EQ(CXMLAnnotationHelper::LoadSubAnnotationsFromNode(objects, document.RootElement(), nullptr), S_OK);
+    EXPECT_EQ(
+        CXMLAnnotationHelper::LoadSubAnnotationsFromNode(objects, document.RootElement(), nullptr), S_OK);
     ASSERT_EQ(objects.GetCount(), 2u);
     CStringProp link(PROPERTYID(9));
     objects[0]->GetProperty(&link);
@@ -340,7 +345,8 @@ TEST(GroupXmlTest, ChildListWithLinksAndDeepNesting)
         return text;
     };
     // Refused by the parser before any object is made.
-    EXPECT_TRUE(FAILED(CXMLAnnotationHelper::CreateAnnotationFromXMLText(nested(10000).c_str(), nullptr, &object, false)));
+    EXPECT_TRUE(FAILED(
+        CXMLAnnotationHelper::CreateAnnotationFromXMLText(nested(10000).c_str(), nullptr, &object, false)));
     const std::string deep = nested(1000);
     EXPECT_EQ(CXMLAnnotationHelper::CreateAnnotationFromXMLText(deep.c_str(), nullptr, &object, false), S_OK);
     int levels = 0;
@@ -349,7 +355,8 @@ TEST(GroupXmlTest, ChildListWithLinksAndDeepNesting)
         ++levels;
     EXPECT_EQ(levels, CXMLAnnotationHelper::MaxLoadDepth - 1);
     object->Release();
-    EXPECT_TRUE(FAILED(CXMLAnnotationHelper::CreateAnnotationFromXMLText("not xml <", nullptr, &object, false)));
+    EXPECT_TRUE(
+        FAILED(CXMLAnnotationHelper::CreateAnnotationFromXMLText("not xml <", nullptr, &object, false)));
 }
 
 TEST(GroupXmlTest, ElementKindTable)
@@ -380,7 +387,8 @@ TEST(GroupXmlTest, ElementKindTable)
         TiXmlDocument document;
         document.Parse(c.xml);
         ANNOTATION_TYPE type = ANNOTATION_TYPE(0);
-        EXPECT_EQ(CXMLAnnotationHelper::GetAnnotationTypeFromNode(document.RootElement(), &type), c.result) << c.xml;
+        EXPECT_EQ(CXMLAnnotationHelper::GetAnnotationTypeFromNode(document.RootElement(), &type), c.result)
+            << c.xml;
         if (c.result == S_OK)
             EXPECT_EQ(int(type), c.type) << c.xml;
     }
@@ -405,7 +413,8 @@ TEST(GroupXmlTest, TurnedGroupReadsBackItsMembers)
     CAtlStringA xml;
     ASSERT_EQ(CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(group, xml, XSAVE_DEFAULT), S_OK);
     IAnnotation4Base* read = nullptr;
-    ASSERT_EQ(CXMLAnnotationHelper::CreateAnnotationFromXMLText(xml, nullptr, &read, false), S_OK) << xml.GetString();
+    ASSERT_EQ(CXMLAnnotationHelper::CreateAnnotationFromXMLText(xml, nullptr, &read, false), S_OK)
+        << xml.GetString();
     CComPtr<IAnnotation4Base> loaded = own(read);
     EXPECT_NEAR(loaded->get_Rotation(), 30, 0.01);
     CComPtr<IAnnotation4List> list = listOf(loaded);
