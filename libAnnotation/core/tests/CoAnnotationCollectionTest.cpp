@@ -389,8 +389,9 @@ TEST(GroupXmlTest, ElementKindTable)
         ANNOTATION_TYPE type = ANNOTATION_TYPE(0);
         EXPECT_EQ(CXMLAnnotationHelper::GetAnnotationTypeFromNode(document.RootElement(), &type), c.result)
             << c.xml;
-        if (c.result == S_OK)
+        if (c.result == S_OK) {
             EXPECT_EQ(int(type), c.type) << c.xml;
+        }
     }
     TiXmlDocument noClass;
     noClass.Parse("<g/>");
