@@ -1,0 +1,95 @@
+#pragma once
+
+// The installer's one view of the gallery-set configuration. While nothing
+// is loaded every getter gives a fixed empty answer, so callers may ask
+// before or after a load without testing first.
+
+#include "CAtlArray.h"
+#include "CAtlString.h"
+#include "CCategory.h"
+#include "COrvanDirectoryPath.h"
+
+#include <QPoint>
+#include <QString>
+#include <boost/function.hpp>
+#include <boost/shared_ptr.hpp>
+#include <map>
+
+class CConfiguration;
+class QPixmap;
+
+namespace LanguageXml {
+class LanguageList;
+}
+
+// Moves team-content records once from the key older installers used: only
+// records with a manifest path are copied; nothing is deleted.
+void CopyTeamContentKey(int scope, const CAtlString& fromKey, const CAtlString& toKey);
+
+class ConfigurationWrapper {
+public:
+    typedef boost::function<void(const ConfigurationWrapper*)> LoadedCallback;
+
+    ConfigurationWrapper();
+    ~ConfigurationWrapper();
+    ConfigurationWrapper(const ConfigurationWrapper&) = delete;
+    ConfigurationWrapper& operator=(const ConfigurationWrapper&) = delete;
+
+    bool IsLoaded() const;
+    CAtlString GetTitle() const;
+    CAtlString GetGalleryName() const;
+    CAtlString GetGuid() const;
+    CAtlString GetDefaultSource() const;
+    CAtlString GetSource() const;
+    COrvanDirectoryPath GetDefaultDestination() const;
+    COrvanDirectoryPath GetDestination() const;
+    COrvanDirectoryPath GetDirectory() const;
+    QPixmap GetLogo(const QPixmap& defaultPicture) const;
+    CAtlStringA GetStyleSheet() const;
+    bool GetShowDescriptionText() const;
+    bool GetShowAboutText() const;
+    QPoint GetSplashScreenTextOffset() const;
+    QPoint GetAboutTextOffset() const;
+    std::map<CAtlString, CCategory> GetCategories() const;
+    QString GetAboutText() const;
+    QString GetDescription() const;
+    // Read only when the file exists.
+    QString GetLicense() const;
+    bool IsRemote() const;
+    bool IsForcedUser() const;
+    const CAtlArray<CAtlString>& GetLocaleList() const;
+
+    bool ReadFromFile(const CAtlString& path);
+    bool ReadFromDir(const COrvanDirectoryPath& folder);
+    bool ReadFromPreferences(const CAtlString& guid);
+    bool ReadGalleryPreferences();
+    bool InitializeDefaultGalleryPreferences();
+    // An argument can only switch a stored flag on.
+    bool SaveGalleryPreferences(bool remote, bool forceUser);
+    // Both steps run even when the first fails.
+    bool Install(bool remote, bool forceUser);
+    // Removes the local copy, the record and the emptied folders up to the
+    // installer's own top folder, never above it.
+    void Uninstall();
+
+    void SetDestination(const COrvanDirectoryPath& destination);
+    void SetDestination(const CAtlString& destination);
+    void SetInstalledPath(const CAtlString& path);
+    void SetLocaleList(const CAtlArray<CAtlString>& locales);
+    void SetLoadedCallback(LoadedCallback callback);
+    void CallbackProxy(const CConfiguration* configuration);
+
+    // Read once per process from "../Languages/languages.xml" beside the
+    // program's folder; every caller shares the one list.
+    static boost::shared_ptr<LanguageXml::LanguageList> GetLanguageList();
+    static void ToIncOrNotToInc();
+
+    const boost::shared_ptr<CConfiguration>& Configuration() const { return m_configuration; }
+
+private:
+    QString ReadText(const CAtlString& name, bool mustExist) const;
+
+    boost::shared_ptr<CConfiguration> m_configuration;
+    LoadedCallback m_loadedCallback;
+    static boost::shared_ptr<LanguageXml::LanguageList> m_LanguageList;
+};
