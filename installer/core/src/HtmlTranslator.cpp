@@ -15,9 +15,10 @@ QString HtmlTranslator::Translate(const QString& html)
         const QByteArray utf8 = html.toUtf8();
         TiXmlDocument document;
         {
-            // Parsed under the process-wide lock with TinyXML's usual
-            // condensing, so another thread cannot flip the switch mid-parse.
-            CTiXmlParseGuard guard(true);
+            // White space kept, as the text is HTML ("Hello <b>" keeps its
+            // space); under the process-wide lock, so another thread cannot
+            // flip the switch mid-parse.
+            CTiXmlParseGuard guard(false);
             // A parse that stops at an error keeps the elements built before it.
             guard.Parse(document, utf8.constData(), size_t(utf8.size()));
         }

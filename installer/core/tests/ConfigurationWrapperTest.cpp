@@ -1,6 +1,7 @@
 #include "CConfiguration.h"
 #include "CGallery.h"
 #include "CGalleryExtensionInfo.h"
+#include "CGalleryInstallationItem.h"
 #include "CZipHelper.h"
 #include "ConfigurationTestSupport.h"
 #include "ConfigurationWrapper.h"
@@ -13,6 +14,7 @@
 #include <QPixmap>
 #include <QTranslator>
 #include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <thread>
 #include <tinyxml.h>
@@ -271,24 +273,27 @@ TEST(ConfigurationWrapperTest, HtmlTranslatorTable)
     EXPECT_EQ(HtmlTranslator::StripTranslateTags(tags).toStdString(), "ab");
 }
 
-// A parse on another thread with the opposite white-space switch must not
-// change what the translator reads.
+// Another thread holds the parse lock with the opposite white-space switch:
+// the translator waits for it and then parses with its own setting.
 TEST(ConfigurationWrapperTest, HtmlTranslatorHoldsTheParseLock)
 {
-    std::atomic<bool> stop(false);
-    std::thread other([&] {
-        while (!stop) {
+    for (int round = 0; round < 3; ++round) {
+        std::atomic<bool> holding(false);
+        std::thread other([&] {
             std::lock_guard<std::recursive_mutex> lock(CTiXmlParseGuard::Mutex());
-            TiXmlBase::SetCondenseWhiteSpace(false);
-            TiXmlDocument document;
-            document.Parse("<a>  x  </a>");
             TiXmlBase::SetCondenseWhiteSpace(true);
-        }
-    });
-    for (int i = 0; i < 200; ++i)
-        ASSERT_EQ(HtmlTranslator::Translate(QStringLiteral("<p>a   b</p>")).toStdString(), "<p>a b</p>");
-    stop = true;
-    other.join();
+            holding = true;
+            TiXmlDocument document;
+            for (int i = 0; i < 50; ++i) {
+                document.Parse("<a>  x  </a>");
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        while (!holding)
+            std::this_thread::yield();
+        EXPECT_EQ(HtmlTranslator::Translate(QStringLiteral("<p>a   b</p>")).toStdString(), "<p>a   b</p>");
+        other.join();
+    }
 }
 
 TEST(ConfigurationWrapperTest, LanguageListIsReadOnce)
@@ -298,4 +303,69 @@ TEST(ConfigurationWrapperTest, LanguageListIsReadOnce)
     std::thread other([&] { EXPECT_EQ(ConfigurationWrapper::GetLanguageList().get(), first.get()); });
     other.join();
     EXPECT_EQ(ConfigurationWrapper::GetLanguageList().get(), first.get());
+}
+
+// A set with a logo, a style sheet and a splash-screen text beside the
+// example's files; each can then be spoiled.
+TEST(ConfigurationWrapperTest, LogoStyleSheetAndDescription)
+{
+    const std::string source = scratch("dressed-set");
+    fs::copy(exampleConfig(), source, fs::copy_options::recursive);
+    std::string xml = read(source + "/configuration.xml");
+    const auto replace = [&](const std::string& from, const std::string& to) {
+        ASSERT_NE(xml.find(from), std::string::npos) << from;
+        xml.replace(xml.find(from), from.size(), to);
+    };
+    replace("<SplashScreen Text=\"\" TextOffset_X=\"0\" TextOffset_Y=\"0\" />",
+        "<SplashScreen Text=\"splash.html\" TextOffset_X=\"12\" TextOffset_Y=\"34\" ShowText=\"true\" />"
+        "<StyleSheet Value=\"style.qss\" />");
+    replace("<License Value=\"license.txt\" />", "<Logo Value=\"logo.png\" /><License Value=\"license.txt\" />");
+    write(source + "/configuration.xml", xml);
+    write(source + "/splash.html", "<p>Hello <translate>Next</translate></p>");
+    write(source + "/style.qss", "QLabel { color: red; }");
+    ASSERT_TRUE(redPicture().save(QString::fromStdString(source + "/logo.png"), "PNG"));
+
+    ConfigurationWrapper wrapper;
+    ASSERT_TRUE(wrapper.ReadFromDir(dir(source)));
+    const QPixmap fallback = redPicture();
+    const QPixmap logo = wrapper.GetLogo(fallback);
+    EXPECT_FALSE(logo.isNull());
+    EXPECT_NE(logo.cacheKey(), fallback.cacheKey());
+    EXPECT_EQ(logo.size(), QSize(4, 4));
+    EXPECT_EQ(std::string(wrapper.GetStyleSheet().GetString()), "QLabel { color: red; }");
+    EXPECT_EQ(wrapper.GetDescription().toStdString(), "<p>Hello Next</p>");
+    EXPECT_TRUE(wrapper.GetShowDescriptionText());
+    EXPECT_EQ(wrapper.GetSplashScreenTextOffset(), QPoint(12, 34));
+    EXPECT_EQ(wrapper.GetAboutTextOffset(), QPoint(12, 34));
+
+    // Spoiled files: a null picture and empty texts, never an error.
+    write(source + "/logo.png", "not a picture");
+    fs::remove(source + "/style.qss");
+    fs::remove(source + "/splash.html");
+    EXPECT_TRUE(wrapper.GetLogo(fallback).isNull());
+    EXPECT_TRUE(wrapper.GetStyleSheet().IsEmpty());
+    EXPECT_TRUE(wrapper.GetDescription().isEmpty());
+}
+
+TEST(ConfigurationWrapperTest, GalleryPreferencesHandTheLocalesToTheEngine)
+{
+    ConfigurationWrapper wrapper;
+    ASSERT_TRUE(wrapper.ReadFromDir(dir(exampleConfig())));
+    CAtlArray<CAtlString> locales;
+    locales.Add(L"fr");
+    locales.Add(L"de");
+    wrapper.SetLocaleList(locales);
+    ASSERT_TRUE(wrapper.InitializeDefaultGalleryPreferences());
+    ASSERT_TRUE(wrapper.Install(false, true));
+
+    ConfigurationWrapper reader;
+    ASSERT_TRUE(reader.ReadFromDir(dir(exampleConfig())));
+    CGalleryInstallationItem::SetTargetLanguageList(CAtlArray<CAtlString>());
+    EXPECT_TRUE(reader.ReadGalleryPreferences());
+    EXPECT_TRUE(reader.IsForcedUser());
+    EXPECT_FALSE(reader.IsRemote());
+    ASSERT_EQ(CGalleryInstallationItem::GetTargetLanguageList().GetCount(), 2u);
+    EXPECT_EQ(reader.GetLocaleList().GetCount(), 2u);
+    reader.Uninstall();
+    EXPECT_FALSE(fs::exists(localCopyOfExample()));
 }
