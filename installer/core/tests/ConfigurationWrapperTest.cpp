@@ -110,6 +110,8 @@ TEST(ConfigurationWrapperTest, TheExampleLoadsFromItsFolderAndPacked)
         EXPECT_TRUE(wrapper.IsLoaded());
         EXPECT_EQ(text(wrapper.GetTitle()), "Mosaiq Example Gallery");
         EXPECT_EQ(text(wrapper.GetGuid()), kGuid);
+        EXPECT_EQ(text(wrapper.GetDefaultSource()), "http://orvan.example/galleries/mosaiq-example");
+        EXPECT_FALSE(wrapper.GetDirectory().IsEmptyPath());
         EXPECT_EQ(wrapper.GetCategories().size(), 2u);
         EXPECT_EQ(text(wrapper.GetSource()).empty(), !packed);
         EXPECT_TRUE(wrapper.GetShowAboutText());
@@ -162,7 +164,10 @@ TEST(ConfigurationWrapperTest, InstallReadBackSaveAndUninstall)
     EXPECT_TRUE(fs::exists(localCopyOfExample() + "/configuration.xml"));
 
     ConfigurationWrapper installed;
+    int calls = 0;
+    installed.SetLoadedCallback([&](const ConfigurationWrapper*) { ++calls; });
     ASSERT_TRUE(installed.ReadFromPreferences(CAtlString(kGuid)));
+    EXPECT_EQ(calls, 1);
     EXPECT_EQ(text(installed.GetTitle()), text(wrapper.GetTitle()));
     EXPECT_EQ(installed.GetCategories().size(), wrapper.GetCategories().size());
     EXPECT_TRUE(installed.IsRemote());
