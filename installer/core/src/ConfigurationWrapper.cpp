@@ -100,7 +100,8 @@ QPixmap ConfigurationWrapper::GetLogo(const QPixmap& defaultPicture) const
 {
     if (!IsLoaded() || m_configuration->m_organization->m_logo.IsEmpty())
         return defaultPicture;
-    return QPixmap(QString(m_configuration->GetAbsolutePath(m_configuration->m_organization->m_logo).GetFilePathString()));
+    return QPixmap(QString(
+        m_configuration->GetAbsolutePath(m_configuration->m_organization->m_logo).GetFilePathString()));
 }
 
 CAtlStringA ConfigurationWrapper::GetStyleSheet() const
@@ -130,7 +131,8 @@ QPoint ConfigurationWrapper::GetSplashScreenTextOffset() const
 {
     if (!IsLoaded())
         return QPoint(0, 0);
-    return QPoint(m_configuration->m_application->m_textOffsetX, m_configuration->m_application->m_textOffsetY);
+    return QPoint(
+        m_configuration->m_application->m_textOffsetX, m_configuration->m_application->m_textOffsetY);
 }
 
 QPoint ConfigurationWrapper::GetAboutTextOffset() const
@@ -159,7 +161,8 @@ QString ConfigurationWrapper::ReadText(const CAtlString& name, bool mustExist) c
 
 QString ConfigurationWrapper::GetAboutText() const
 {
-    return HtmlTranslator::Translate(IsLoaded() ? ReadText(m_configuration->m_application->m_aboutFile, false) : QString());
+    return HtmlTranslator::Translate(
+        IsLoaded() ? ReadText(m_configuration->m_application->m_aboutFile, false) : QString());
 }
 
 QString ConfigurationWrapper::GetDescription() const
@@ -244,7 +247,8 @@ void ConfigurationWrapper::Uninstall()
 {
     if (!IsLoaded())
         return;
-    const QString folder = QDir::cleanPath(QString(m_configuration->m_localCopyFolder.GetDirectoryPathString()));
+    const QString folder
+        = QDir::cleanPath(QString(m_configuration->m_localCopyFolder.GetDirectoryPathString()));
     m_configuration->RemoveLocalCopy();
     m_configuration->ClearGalleryPreferences();
     m_configuration->Reset();
@@ -290,7 +294,8 @@ void ConfigurationWrapper::SetLocaleList(const CAtlArray<CAtlString>& locales)
 void ConfigurationWrapper::SetLoadedCallback(LoadedCallback callback)
 {
     m_loadedCallback = callback;
-    m_configuration->SetLoadedCallback([this](const CConfiguration* configuration) { CallbackProxy(configuration); });
+    m_configuration->SetLoadedCallback(
+        [this](const CConfiguration* configuration) { CallbackProxy(configuration); });
 }
 
 void ConfigurationWrapper::CallbackProxy(const CConfiguration* configuration)
@@ -306,7 +311,8 @@ boost::shared_ptr<LanguageXml::LanguageList> ConfigurationWrapper::GetLanguageLi
         m_LanguageList.reset(new LanguageXml::LanguageList);
         QDir folder(QCoreApplication::applicationDirPath());
         folder.cdUp();
-        m_LanguageList->Read(COrvanFilePath(CAtlString(folder.filePath(QStringLiteral("./Languages/languages.xml")))));
+        m_LanguageList->Read(
+            COrvanFilePath(CAtlString(folder.filePath(QStringLiteral("./Languages/languages.xml")))));
     });
     return m_LanguageList;
 }
@@ -332,8 +338,10 @@ void CopyTeamContentKey(int scope, const CAtlString& fromKey, const CAtlString& 
             = GetPreferenceString(scope, source, L"ImsManifestXml", empty, nullptr, CGallery::PreferenceFile);
         const CAtlString metadata
             = GetPreferenceString(scope, source, L"MetadataXml", empty, nullptr, CGallery::PreferenceFile);
-        const CAtlString appPath = GetPreferenceString(scope, source, L"AppPath", empty, nullptr, CGallery::PreferenceFile);
-        const CAtlString args = GetPreferenceString(scope, source, L"Args", empty, nullptr, CGallery::PreferenceFile);
+        const CAtlString appPath
+            = GetPreferenceString(scope, source, L"AppPath", empty, nullptr, CGallery::PreferenceFile);
+        const CAtlString args
+            = GetPreferenceString(scope, source, L"Args", empty, nullptr, CGallery::PreferenceFile);
         const int enabled = GetPreferenceInt(scope, source, L"Enabled", 0, nullptr, CGallery::PreferenceFile);
         CAtlArray<CAtlString> locales;
         ListPreferences(scope, source + L"\\Locale", locales, CGallery::PreferenceFile);
@@ -345,6 +353,7 @@ void CopyTeamContentKey(int scope, const CAtlString& fromKey, const CAtlString& 
         WritePreferenceString(scope, target, L"Args", args, CGallery::PreferenceFile);
         WritePreferenceInt(scope, target, L"Enabled", enabled != 0 ? 1 : 0, CGallery::PreferenceFile);
         for (size_t j = 0; j < locales.GetCount(); ++j)
-            WritePreferenceString(scope, target + L"\\Locale\\" + locales[j], L"", L"", CGallery::PreferenceFile);
+            WritePreferenceString(
+                scope, target + L"\\Locale\\" + locales[j], L"", L"", CGallery::PreferenceFile);
     }
 }

@@ -1,13 +1,14 @@
+#include "ConfigurationWrapper.h"
+
 #include "CConfiguration.h"
 #include "CGallery.h"
 #include "CGalleryExtensionInfo.h"
 #include "CGalleryInstallationItem.h"
+#include "CTiXmlParseGuard.h"
 #include "CZipHelper.h"
 #include "ConfigurationTestSupport.h"
-#include "ConfigurationWrapper.h"
 #include "Defaults.h"
 #include "HtmlTranslator.h"
-#include "CTiXmlParseGuard.h"
 #include "Preferences.h"
 
 #include <QCoreApplication>
@@ -184,7 +185,8 @@ TEST(ConfigurationWrapperTest, InstallReadBackSaveAndUninstall)
     again.Uninstall();
     EXPECT_FALSE(again.IsLoaded());
     EXPECT_FALSE(fs::exists(localCopyOfExample()));
-    EXPECT_FALSE(fs::exists(text(Defaults::GetConfigurationPath()) + "/Orvan Technologies/Mosaiq Example Gallery"));
+    EXPECT_FALSE(
+        fs::exists(text(Defaults::GetConfigurationPath()) + "/Orvan Technologies/Mosaiq Example Gallery"));
     EXPECT_TRUE(fs::exists(sibling + "/configuration.xml"));
     EXPECT_TRUE(fs::exists(text(Defaults::GetOrvanPath())));
     EXPECT_FALSE(ConfigurationWrapper().ReadFromPreferences(CAtlString(kGuid)));
@@ -220,7 +222,8 @@ TEST(ConfigurationWrapperTest, OldTeamContentRecordsMoveOnce)
     WritePreferenceString(0, CAtlString(kOldKey) + L"\\set-b", L"MetadataXml", L"/g/b/metadata.xml", L"");
     ConfigurationWrapper::ToIncOrNotToInc();
     const CAtlString copied = CAtlString(kNewKey) + L"\\set-a";
-    EXPECT_EQ(text(GetPreferenceString(0, copied, L"ImsManifestXml", L"", nullptr, L"")), "/g/a/imsmanifest.xml");
+    EXPECT_EQ(
+        text(GetPreferenceString(0, copied, L"ImsManifestXml", L"", nullptr, L"")), "/g/a/imsmanifest.xml");
     EXPECT_EQ(text(GetPreferenceString(0, copied, L"AppPath", L"", nullptr, L"")), "/usr/bin/mosaiq");
     EXPECT_EQ(GetPreferenceInt(0, copied, L"Enabled", 0, nullptr, L""), 1);
     CAtlArray<CAtlString> locales;
@@ -233,7 +236,8 @@ TEST(ConfigurationWrapperTest, OldTeamContentRecordsMoveOnce)
     EXPECT_EQ(GetPreferenceInt(0, kNewKey, L"deinclified", 0, nullptr, L""), 1);
 
     // Marker set: a new old record is left where it is.
-    WritePreferenceString(0, CAtlString(kOldKey) + L"\\set-c", L"ImsManifestXml", L"/g/c/imsmanifest.xml", L"");
+    WritePreferenceString(
+        0, CAtlString(kOldKey) + L"\\set-c", L"ImsManifestXml", L"/g/c/imsmanifest.xml", L"");
     ConfigurationWrapper::ToIncOrNotToInc();
     GetPreferenceString(0, CAtlString(kNewKey) + L"\\set-c", L"ImsManifestXml", L"", &status, L"");
     EXPECT_EQ(status, DWORD(PREFERENCE_ABSENT));
@@ -324,7 +328,8 @@ TEST(ConfigurationWrapperTest, LogoStyleSheetAndDescription)
     replace("<SplashScreen Text=\"\" TextOffset_X=\"0\" TextOffset_Y=\"0\" />",
         "<SplashScreen Text=\"splash.html\" TextOffset_X=\"12\" TextOffset_Y=\"34\" ShowText=\"true\" />"
         "<StyleSheet Value=\"style.qss\" />");
-    replace("<License Value=\"license.txt\" />", "<Logo Value=\"logo.png\" /><License Value=\"license.txt\" />");
+    replace(
+        "<License Value=\"license.txt\" />", "<Logo Value=\"logo.png\" /><License Value=\"license.txt\" />");
     write(source + "/configuration.xml", xml);
     write(source + "/splash.html", "<p>Hello <translate>Next</translate></p>");
     write(source + "/style.qss", "QLabel { color: red; }");
