@@ -176,6 +176,8 @@ public:
     bool IsDisguised() const override { return m_bDisguised; }
     void SetDisguised(bool on) override;
     void ChangeDisguise(bool newKind, bool newColour) override;
+    // Draws the cover, if any, over the object's rectangle.
+    virtual HRESULT DrawDisguise(const Context& context, RectF rect, bool flag, float scale);
     void SetLinkShow(bool shown) override { m_bLinkShow = shown; }
     bool NeedsLegacySave(XSAVE flavour) const override;
     HITTEST HitTestResizeHandles(PointF point, float scale, unsigned long long mask) override;
