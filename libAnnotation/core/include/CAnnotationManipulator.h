@@ -16,6 +16,7 @@
 #include <boost/shared_ptr.hpp>
 
 class CAnnotationArray;
+class ITempFileManager;
 class CBoolProp;
 class IAnnotation4Base;
 class IAnnotation4List;
@@ -112,6 +113,25 @@ public:
     static void GetEndPoints(IAnnotation4Base* object, CAnnotationArray& endPoints, bool includeDisabled);
     static void GetConnections(IAnnotation4Base* object, CAnnotationArray& connectors);
     static bool IsConnectedTo(IAnnotation4Base* first, IAnnotation4Base* second);
+    // Copies and object sets. Arrays are appended to, never cleared.
+
+    // A copy by an XML round trip with new ids; empty when the text does not
+    // read back. Children of a parent object are copied one by one.
+    static CComPtr<IAnnotation4Base> CloneAnnotation(IAnnotation4Base* source, ITempFileManager* workingSet);
+    // New ids for the object and, depth first, for everything inside its
+    // groups; children of other compounds keep theirs.
+    static void GenerateGUIDs(IAnnotation4Base* object);
+    // Ties a freshly loaded set together again by the ids saved in it.
+    static void FixUpParentAssociations(CAnnotationArray& objects);
+    static void FixUpConnections(CAnnotationArray& objects);
+    static void RegenerateDataConnections(CAnnotationArray& objects);
+    // Joins the replacement to the partners of a replaced object; the old
+    // connectors are listed, not disconnected.
+    static void PropagateConnections(IAnnotation4Base* oldObject, IAnnotation4Base* newObject,
+        CAnnotationArray& removed, CAnnotationArray& added);
+    // Disconnects the connectors of from and lists the objects they joined.
+    static void MoveConnections(IAnnotation4Base* from, IAnnotation4Base* to, CAnnotationArray& others);
+
     // Graph tables and equations feed graphs; graphs feed equations.
     static bool CanConnect(IAnnotation4Base* first, IAnnotation4Base* second);
     static void DistributeDataToConnections(IAnnotation4Base* object, bool flag);

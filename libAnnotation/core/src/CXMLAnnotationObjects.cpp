@@ -2,6 +2,7 @@
 
 #include "AnnotationFactory.h"
 #include "CAnnotationArray.h"
+#include "CAnnotationManipulator.h"
 #include "CStringProp.h"
 #include "CTiXmlParseGuard.h"
 #include "CXMLAnnotationHelper.h"
@@ -281,7 +282,7 @@ HRESULT CXMLAnnotationHelper::LoadSubAnnotationsFromNode(
         if (!link.IsEmpty() && objects.GetCount() > 0 && objects[objects.GetCount() - 1])
             objects[objects.GetCount() - 1]->PutProperty(CStringProp(PROPERTYID(9), link));
     }
-    // Connections among the new objects are mended here once connectors
-    // exist.
+    // Connectors name their ends by the ids saved in the file.
+    CAnnotationManipulator::FixUpConnections(objects);
     return S_OK;
 }
