@@ -121,9 +121,11 @@ TEST(GenerateGUIDsTest, ThroughGroupsOnlyDepthFirst)
     ASSERT_EQ(before.size(), after.size());
     ASSERT_EQ(after.size(), 7u);
     EXPECT_EQ(text(inTable, 71), tableChildId);
-    for (size_t i = 0; i < after.size(); ++i)
-        if (after[i] != std::wstring(tableChildId.GetString()))
+    for (size_t i = 0; i < after.size(); ++i) {
+        if (after[i] != std::wstring(tableChildId.GetString())) {
             EXPECT_NE(after[i], before[i]) << i;
+        }
+    }
 }
 
 TEST(FixUpTest, SetsWithoutGraphsOrConnectorsAreLeftAlone)
