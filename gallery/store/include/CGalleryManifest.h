@@ -164,6 +164,16 @@ public:
     // no item left in the tree uses (hrefs compared normalised); with
     // disposeItems every removed item is then disposed and deleted.
     void DeleteUnreferencedFiles(const boost::shared_ptr<CAtlList<CGalleryFile*>>& removed, bool disposeItems);
+    // Rebuilds this manifest from the uninstall copies in "Uninstall" and
+    // keeps only the items whose files exist, saves it, then deletes the
+    // files directly in the content folder that this manifest or an
+    // uninstall copy referenced and the rebuilt one no longer does: never
+    // another file, never through a link (a link goes as a link), never a
+    // path that resolves outside the content folder. E_FAIL, with nothing
+    // changed, when the content folder holds no "imsmanifest.xml"; a failed
+    // merge also changes nothing and is returned.
+    HRESULT Repair();
+
     // The summaries of the uninstall copies in "Uninstall".
     HRESULT GetInstalledManifests(CGalleryInstalledManifestMap& map);
     // Copies every item file into target under its href, replacing what is

@@ -17,8 +17,11 @@
 #include "CGalleryOrganizationCollection.h"
 #include "GalleryContentPath.h"
 #include "IGalleryDisplayResources.h"
+#include "IGalleryObserver.h"
 
 #include <boost/make_shared.hpp>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -437,4 +440,220 @@ void CGalleryManifest::DeleteUnreferencedFiles(const boost::shared_ptr<CAtlList<
 HRESULT CGalleryManifest::GetInstalledManifests(CGalleryInstalledManifestMap& map)
 {
     return map.Open(GetUninstallDirectoryPath());
+}
+
+namespace {
+
+using NameSet = std::unordered_set<std::wstring>;
+
+std::wstring lastName(const CAtlString& path)
+{
+    const std::wstring text(path.GetString());
+    const size_t slash = text.find_last_of(L'/');
+    return slash == std::wstring::npos ? text : text.substr(slash + 1);
+}
+
+// The names of the files an href tree names directly in a content folder.
+void collectNames(const CGalleryActivityCollection* folders, const COrvanDirectoryPath& content, NameSet& names,
+    unsigned depth = 0)
+{
+    if (!folders || depth > CGalleryActivity::MaxDepth)
+        return;
+    for (unsigned long i = 0; i < folders->GetCount(); ++i) {
+        const CGalleryActivity* folder = folders->GetAt(i);
+        if (!folder)
+            continue;
+        collectNames(folder->GetActivities(), content, names, depth + 1);
+        const CGalleryFileCollection* items = folder->GetFiles();
+        for (unsigned long j = 0; items && j < items->GetCount(); ++j) {
+            const CGalleryFile* item = items->GetAt(j);
+            if (item && !CGallery::IsEmptyString(item->GetHref()))
+                names.insert(lastName(content.CreateFilePath(item->GetHref()).GetFilePathString()));
+        }
+    }
+}
+
+void collectNames(const CGalleryOrganizationCollection* organizations, const COrvanDirectoryPath& content,
+    NameSet& names)
+{
+    for (unsigned long i = 0; organizations && i < organizations->GetCount(); ++i)
+        if (const CGalleryOrganization* organization = organizations->GetAt(i))
+            collectNames(organization->GetActivities(), content, names);
+}
+
+// Drops the items whose files are missing and the folders left with
+// neither items nor sub-folders.
+void dropMissing(CGalleryActivityCollection* folders, unsigned depth = 0)
+{
+    if (!folders || depth > CGalleryActivity::MaxDepth)
+        return;
+    unsigned long i = 0;
+    while (i < folders->GetCount()) {
+        CGalleryActivity* folder = folders->GetAt(i);
+        if (!folder) {
+            ++i;
+            continue;
+        }
+        dropMissing(folder->GetActivities(), depth + 1);
+        CGalleryFileCollection* items = folder->GetFiles();
+        unsigned long j = 0;
+        while (items && j < items->GetCount()) {
+            CGalleryFile* item = items->GetAt(j);
+            if (item && item->GetHrefFilePath().FileExists()) {
+                ++j;
+                continue;
+            }
+            items->RemoveAt(j);
+            disposeItem(item);
+        }
+        const bool empty = (!items || items->GetCount() == 0)
+            && (!folder->GetActivities() || folder->GetActivities()->GetCount() == 0);
+        if (empty) {
+            folders->RemoveAt(i);
+            disposeFolder(folder);
+        } else {
+            ++i;
+        }
+    }
+}
+
+void disposeManifest(CGalleryManifest* manifest)
+{
+    if (!manifest)
+        return;
+    manifest->Dispose();
+    CGalleryManifest::DeleteInstance(&manifest);
+}
+
+class GalleryLockGuard {
+public:
+    GalleryLockGuard() { CGallery::Lock(); }
+    ~GalleryLockGuard() { release(); }
+    void release()
+    {
+        if (m_held)
+            CGallery::Unlock();
+        m_held = false;
+    }
+
+private:
+    bool m_held = true;
+};
+
+} // namespace
+
+HRESULT CGalleryManifest::Repair()
+{
+    const COrvanDirectoryPath content = GetContentDirectoryPath();
+    // Repair may run as root on folders users can write: a folder that is
+    // not a gallery content folder is left alone.
+    struct stat info {};
+    const CAtlStringA manifestBytes = content.CreateFilePath(CGallery::ImsManifestXml).GetFilePathStringA_UTF8();
+    if (CGallery::IsEmptyString(GetXmlPath()) || lstat(manifestBytes, &info) != 0 || !S_ISREG(info.st_mode))
+        return E_FAIL;
+
+    GalleryLockGuard lock;
+    // Only files someone once referenced may go: a user's own files stay.
+    NameSet onceReferenced;
+    collectNames(m_pOrganizations, content, onceReferenced);
+
+    CGalleryManifest* rebuilt = nullptr;
+    HRESULT hr = CreateInstance(&rebuilt);
+    if (FAILED(hr))
+        return hr;
+    CAtlArray<COrvanFilePath> copies;
+    GetUninstallDirectoryPath().FindFilesInDirectory(L"imsmanifest*.xml", copies);
+    for (size_t c = 0; c < copies.GetCount(); ++c) {
+        CGalleryManifest* copy = nullptr;
+        if (FAILED(hr = CreateInstance(&copy))) {
+            disposeManifest(rebuilt);
+            return hr;
+        }
+        copy->Open(copies[c].GetFilePathString(), nullptr, false);
+        collectNames(copy->GetOrganizations(), content, onceReferenced);
+        CGalleryOrganizationCollection* from = copy->GetOrganizations();
+        CGalleryOrganizationCollection* into = rebuilt->GetOrganizations();
+        unsigned long j = 0;
+        while (from && into && j < from->GetCount()) {
+            CGalleryOrganization* organization = from->GetAt(j);
+            CGalleryOrganization* found
+                = organization ? into->GetByIdentifier(organization->GetIdentifier()) : nullptr;
+            if (!organization) {
+                ++j;
+                continue;
+            }
+            if (found) {
+                hr = takeTitlesAndKeywords(found->GetMetadata(), organization->GetMetadata());
+                if (SUCCEEDED(hr))
+                    hr = MergeGalleryActivities(
+                        found, nullptr, found->GetActivities(), organization->GetActivities());
+                if (FAILED(hr)) {
+                    disposeManifest(copy);
+                    disposeManifest(rebuilt);
+                    return hr;
+                }
+                ++j;
+                continue;
+            }
+            if (FAILED(hr = into->Add(organization))) {
+                disposeManifest(copy);
+                disposeManifest(rebuilt);
+                return hr;
+            }
+            from->RemoveAt(j);
+            organization->SetManifest(rebuilt);
+        }
+        disposeManifest(copy);
+    }
+
+    // Item files resolve in this content folder.
+    rebuilt->SetXmlPath(GetXmlPath());
+    CGalleryOrganizationCollection* organizations = rebuilt->GetOrganizations();
+    for (unsigned long i = 0; organizations && i < organizations->GetCount(); ++i)
+        if (CGalleryOrganization* organization = organizations->GetAt(i))
+            dropMissing(organization->GetActivities());
+
+    CGalleryOrganizationCollection* old = nullptr;
+    if (FAILED(hr = CGalleryOrganizationCollection::CreateInstance(&old))
+        || FAILED(hr = old->AddRange(m_pOrganizations))) {
+        CGalleryOrganizationCollection::DeleteInstance(&old);
+        disposeManifest(rebuilt);
+        return hr;
+    }
+    m_pOrganizations->RemoveAll();
+    for (unsigned long i = 0; organizations && i < organizations->GetCount(); ++i) {
+        CGalleryOrganization* organization = organizations->GetAt(i);
+        if (organization && SUCCEEDED(m_pOrganizations->Add(organization)))
+            organization->SetManifest(this);
+    }
+    organizations->RemoveAll();
+    SetUpdated(true);
+    SaveChanges();
+
+    NameSet referenced;
+    collectNames(m_pOrganizations, content, referenced);
+    CAtlArray<COrvanFilePath> files;
+    content.FindFilesInDirectory(L"*.*", files);
+    for (size_t f = 0; f < files.GetCount(); ++f) {
+        const std::wstring name = lastName(CGallery::StandardizePath(files[f]));
+        if (name == CGallery::ImsManifestXml || referenced.count(name) || !onceReferenced.count(name))
+            continue;
+        const COrvanFilePath path = content.CreateFilePath(name.c_str());
+        struct stat entry {};
+        const CAtlStringA bytesPath = path.GetFilePathStringA_UTF8();
+        if (lstat(bytesPath, &entry) != 0 || !(S_ISREG(entry.st_mode) || S_ISLNK(entry.st_mode)))
+            continue;
+        // A link's target decides whether it may go; unlink then removes the
+        // link itself, never what it points to.
+        if (!content.ContainsRealPath(path))
+            continue;
+        ::unlink(bytesPath);
+    }
+    lock.release();
+    CGallery::NotifyObservers(eGalleryNotificationObjectsChanged, GetGalleryObject());
+
+    disposeManifest(rebuilt);
+    old->Dispose();
+    CGalleryOrganizationCollection::DeleteInstance(&old);
+    return S_OK;
 }

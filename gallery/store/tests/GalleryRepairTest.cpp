@@ -1,0 +1,119 @@
+#include "CGalleryActivityCollection.h"
+#include "CGalleryFileCollection.h"
+#include "GalleryStandIns.h"
+#include "GalleryTestTree.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using namespace testtree;
+
+namespace {
+
+// The items of the manifest, depth first, as "folder/item".
+void listItems(const CGalleryActivityCollection* folders, const std::string& prefix, std::vector<std::string>& out)
+{
+    for (unsigned long f = 0; f < folders->GetCount(); ++f) {
+        const CGalleryActivity* folder = folders->GetAt(f);
+        const std::string name = prefix + CGallery::ConvertUTF8(folder->GetIdentifier()).GetString();
+        for (unsigned long i = 0; i < folder->GetFiles()->GetCount(); ++i)
+            out.push_back(name + "/" + CGallery::ConvertUTF8(folder->GetFiles()->GetAt(i)->GetIdentifier()).GetString());
+        listItems(folder->GetActivities(), name + "/", out);
+    }
+}
+
+std::vector<std::string> items(const CGalleryManifest* manifest)
+{
+    std::vector<std::string> out;
+    for (unsigned long o = 0; o < manifest->GetOrganizations()->GetCount(); ++o)
+        listItems(manifest->GetOrganizations()->GetAt(o)->GetActivities(), "", out);
+    return out;
+}
+
+struct RepairCase {
+    const char* name;
+    bool uninstallCopy;
+    bool manifestFile;
+    HRESULT result;
+    std::vector<std::string> items;
+    std::vector<std::string> kept;
+    std::vector<std::string> deleted;
+};
+
+// Gallery "org" > "f" > i1 (one.png), i2 (gone.png, no file), i3 (old.png),
+// i5 (inlink.png, a link to one.png), i6 (outlink.png, a link to a file
+// outside); beside them a user's file, a file without a dot, a sub-folder
+// and a link to a folder outside. The uninstall copy names i1, i2 and, in
+// folder "e", i4 whose file is missing.
+TEST(GalleryRepairTest, RebuildsFromUninstallCopiesAndDeletesOnlyOnceReferencedFiles)
+{
+    const std::vector<RepairCase> cases = {
+        { "with an uninstall copy", true, true, S_OK, { "f/i1" },
+            { "one.png", "user.txt", "README", "sub/x.png", "outlink.png", "outdir" },
+            { "old.png", "inlink.png" } },
+        { "no uninstall copies empties the manifest", false, true, S_OK, {},
+            { "user.txt", "README", "sub/x.png", "outlink.png", "outdir" },
+            { "one.png", "old.png", "inlink.png" } },
+        { "no imsmanifest.xml is refused untouched", true, false, E_FAIL,
+            { "f/i1", "f/i2", "f/i3", "f/i5", "f/i6" },
+            { "one.png", "old.png", "inlink.png", "user.txt", "README", "outlink.png" }, {} },
+    };
+    for (const RepairCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const COrvanDirectoryPath content = freshFolder(L"repair-gallery");
+        const COrvanDirectoryPath outside = freshFolder(L"repair-outside");
+        const std::string dir = bytes(content);
+        write(bytes(outside) + "/target.png", "outside");
+        for (const char* name : { "one.png", "old.png", "user.txt", "README" })
+            write(dir + "/" + name, name);
+        std::filesystem::create_directory(dir + "/sub");
+        write(dir + "/sub/x.png");
+        std::filesystem::create_symlink(dir + "/one.png", dir + "/inlink.png");
+        std::filesystem::create_symlink(bytes(outside) + "/target.png", dir + "/outlink.png");
+        std::filesystem::create_directory_symlink(bytes(outside), dir + "/outdir");
+
+        if (c.uninstallCopy) {
+            Tree copy(L"coll");
+            CGalleryActivity* f = Tree::Folder(copy.Organization(L"org", L"Org"), nullptr, L"f", L"F");
+            Tree::Item(f, L"i1", L"one.png");
+            Tree::Item(f, L"i2", L"gone.png");
+            Tree::Item(Tree::Folder(copy->GetOrganizations()->GetAt(0), nullptr, L"e", L"E"), L"i4", L"missing.png");
+            const COrvanFilePath copyPath = CGalleryManifest::GetUninstallFilePath(L"coll", content);
+            ASSERT_EQ(copy->SaveAs(copyPath.GetFilePathString(), false), S_OK);
+        }
+
+        Tree gallery(L"gallery");
+        CGalleryActivity* f = Tree::Folder(gallery.Organization(L"org", L"Org"), nullptr, L"f", L"F");
+        Tree::Item(f, L"i1", L"one.png");
+        Tree::Item(f, L"i2", L"gone.png");
+        Tree::Item(f, L"i3", L"old.png");
+        Tree::Item(f, L"i5", L"inlink.png");
+        Tree::Item(f, L"i6", L"outlink.png");
+        const COrvanFilePath xml = content.CreateFilePath(L"imsmanifest.xml");
+        gallery->SetXmlPath(xml.GetFilePathString());
+        if (c.manifestFile) {
+            ASSERT_EQ(gallery->SaveAs(xml.GetFilePathString(), false), S_OK);
+        }
+
+        EXPECT_EQ(gallery->Repair(), c.result);
+        EXPECT_EQ(items(gallery.get()), c.items);
+        for (const std::string& name : c.kept)
+            EXPECT_TRUE(std::filesystem::symlink_status(dir + "/" + name).type()
+                != std::filesystem::file_type::not_found)
+                << name;
+        for (const std::string& name : c.deleted)
+            EXPECT_EQ(std::filesystem::symlink_status(dir + "/" + name).type(), std::filesystem::file_type::not_found)
+                << name;
+        EXPECT_EQ(read(bytes(outside) + "/target.png"), "outside");
+        if (c.result == S_OK) {
+            // What was saved is the rebuilt tree.
+            Tree reread(L"reread");
+            EXPECT_EQ(reread->Open(xml.GetFilePathString(), nullptr, false), S_OK);
+            EXPECT_EQ(items(reread.get()), c.items);
+        }
+    }
+}
+
+} // namespace
