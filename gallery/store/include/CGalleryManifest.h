@@ -34,6 +34,7 @@ class CGalleryInstalledManifestMap;
 class CGalleryLanguageStringCollection;
 class CGalleryMemory;
 class CGalleryOrganizationCollection;
+class CGalleryRepository;
 class IGalleryManifestOpenObserver;
 
 class CGallerySerializationStream;
@@ -173,6 +174,16 @@ public:
     // changed, when the content folder holds no "imsmanifest.xml"; a failed
     // merge also changes nothing and is returned.
     HRESULT Repair();
+
+    // Creates (create) or opens "imsmanifest.xml" in folder and adds it to
+    // the repository, or, without one, records it as team content in the
+    // preferences (personal: the user's store) unless a team-content
+    // manifest of that path is loaded already (S_OK, nothing written).
+    // A new manifest holds one organization and one folder, all three
+    // titled after the folder. Observers hear "added". S_OK, or the first
+    // failure while creating, with nothing registered.
+    static HRESULT SetupNewManifest(
+        COrvanDirectoryPath folder, bool create, CGalleryRepository* repository, bool personal);
 
     // The summaries of the uninstall copies in "Uninstall".
     HRESULT GetInstalledManifests(CGalleryInstalledManifestMap& map);
