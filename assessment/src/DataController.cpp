@@ -1,0 +1,217 @@
+#include "Assessment/DataController.h"
+
+#include "Assessment/AssessmentDataController.h"
+#include "Assessment/AssessmentRdf.h"
+#include "Assessment/DataControllerFactory.h"
+#include "Assessment/QuestionDataController.h"
+#include "Assessment/QuestionResponseDataController.h"
+#include "Assessment/ResultsDataController.h"
+#include "Assessment/StudentDataController.h"
+#include "Assessment/TitlePageDataController.h"
+
+#include "Voxtal/ByteBuffer.h"
+#include "Voxtal/Namespaces.h"
+#include "Voxtal/RDFGraph.h"
+#include "Voxtal/StringBuffer.h"
+#include "Voxtal/XPathVariables.h"
+#include "Voxtal/XmlSchema.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+using Voxtal::StringBuffer;
+using Voxtal::XmlSchema;
+namespace NS = Voxtal::Namespaces;
+
+namespace {
+
+Voxtal::XPathVariables Bindings()
+{
+    return Voxtal::XPathVariables(NS::Prefix::Voxtal, NS::Uri::Voxtal, NS::Prefix::DC, NS::Uri::DC);
+}
+
+} // namespace
+
+boost::shared_ptr<IDataController> DataControllerFactory::createDataController()
+{
+    return boost::shared_ptr<IDataController>(new DataController);
+}
+
+DataController::DataController()
+    : m_rdf(new AssessmentRdf)
+    , m_xml(new AssessmentXml)
+{
+    makeSubControllers();
+}
+
+DataController::~DataController() = default;
+
+void DataController::makeSubControllers()
+{
+    m_assessment.reset(new AssessmentDataController(m_xml, m_rdf));
+    m_question.reset(new QuestionDataController(m_xml, m_rdf));
+    m_results.reset(new ResultsDataController(m_xml, m_rdf));
+    m_student.reset(new StudentDataController(m_xml, m_rdf));
+    m_titlePage.reset(new TitlePageDataController(m_xml, m_rdf));
+    m_questionResponse.reset(new QuestionResponseDataController(m_xml, m_rdf));
+}
+
+bool DataController::initialize(const StringBuffer& gradebookPath, const StringBuffer& rdfPath)
+{
+    if (!Voxtal::IsEmptyString(rdfPath)) {
+        m_rdf->setGraph(Voxtal::RDF::Graph::FromFile(rdfPath, Voxtal::RDF::Graph::SerializationFormats::RdfXml));
+        m_rdf->setTempGraph(GraphPtr(new Voxtal::RDF::Graph));
+        m_rdf->setClipboardGraph(GraphPtr(new Voxtal::RDF::Graph));
+        makeSubControllers();
+    }
+    if (Voxtal::IsEmptyString(gradebookPath))
+        return true;
+    m_xml->setMultiAssessmentXmlDocument(XmlSchema::DocFromFile(gradebookPath));
+    m_xml->GetSubmissionsMap().RemoveAll();
+    return bool(m_xml->getMultiAssessmentXmlDocument());
+}
+
+bool DataController::initializePreviouslyRunAssessmentDataFromString(const StringBuffer& gradebook)
+{
+    m_xml->GetSubmissionsMap().RemoveAll();
+    // The empty text would give an empty document; it stands for no gradebook.
+    if (Voxtal::IsEmptyString(gradebook))
+        m_xml->setMultiAssessmentXmlDocument(DocumentPtr());
+    else
+        m_xml->setMultiAssessmentXmlDocument(XmlSchema::NewDoc(static_cast<const char16_t*>(gradebook)));
+    return true;
+}
+
+void DataController::addRdfData(const Voxtal::ByteBuffer& rdfXml)
+{
+    // Data given before any graph still has to land somewhere.
+    if (!m_rdf->getGraph())
+        m_rdf->setGraph(GraphPtr(new Voxtal::RDF::Graph));
+    m_rdf->getGraph()->Add(rdfXml);
+}
+
+boost::shared_ptr<AssessmentDataController> DataController::getAssessmentDataController() { return m_assessment; }
+boost::shared_ptr<QuestionDataController> DataController::getQuestionDataController() { return m_question; }
+boost::shared_ptr<ResultsDataController> DataController::getResultsDataController() { return m_results; }
+boost::shared_ptr<StudentDataController> DataController::getStudentDataController() { return m_student; }
+boost::shared_ptr<TitlePageDataController> DataController::getTitlePageDataController() { return m_titlePage; }
+boost::shared_ptr<QuestionResponseDataController> DataController::getQuestionResponseDataController()
+{
+    return m_questionResponse;
+}
+
+IDataController::GraphPtr DataController::getClipboardRdfGraph() { return m_rdf->getClipboardGraph(); }
+IDataController::GraphPtr DataController::getKeepACopyRdfGraph() { return m_rdf->getKeepACopyGraph(); }
+IDataController::GraphPtr DataController::getRdfGraph() { return m_rdf->getGraph(); }
+IDataController::GraphPtr DataController::getTempRdfGraph() { return m_rdf->getTempGraph(); }
+IDataController::GraphPtr DataController::getSerializeGraph() { return m_rdf->getSerializeGraph(); }
+void DataController::setClipboardRdfGraph(GraphPtr graph) { m_rdf->setClipboardGraph(graph); }
+void DataController::setKeepACopyRdfGraph(GraphPtr graph) { m_rdf->setKeepACopyGraph(graph); }
+void DataController::setRdfGraph(GraphPtr graph) { m_rdf->setGraph(graph); }
+void DataController::setTempRdfGraph(GraphPtr graph) { m_rdf->setTempGraph(graph); }
+void DataController::setSerializeGraph(GraphPtr graph) { m_rdf->setSerializeGraph(graph); }
+
+void DataController::initializeSerializeGraph()
+{
+    resetSerializeGraph();
+    m_rdf->setSerializeGraph(GraphPtr(new Voxtal::RDF::Graph));
+}
+
+void DataController::resetSerializeGraph() { m_rdf->resetSerializeGraph(); }
+
+IDataController::GraphPtr DataController::chooseGraph(bool temporary, bool serialization) const
+{
+    if (temporary)
+        return m_rdf->getTempGraph();
+    if (serialization)
+        return m_rdf->getSerializeGraph();
+    return m_rdf->getGraph();
+}
+
+StringBuffer DataController::serializeGraphToString(const bool& temporary, const bool& serialization)
+{
+    const GraphPtr graph = chooseGraph(temporary, serialization);
+    if (!graph)
+        return Voxtal::EmptyString;
+    return graph->Serialize(Voxtal::RDF::Graph::SerializationFormats::RdfXml, Bindings());
+}
+
+bool DataController::serializeGraphToFile(const StringBuffer& path, const bool& temporary, const bool& serialization)
+{
+    return serializeRdfGraphToFile(path, chooseGraph(temporary, serialization));
+}
+
+bool DataController::serializeRdfGraphToFile(const StringBuffer& path, const GraphPtr& graph)
+{
+    if (!graph)
+        return false;
+    // Into memory first, so a failing serializer never touches the old file.
+    char* data = nullptr;
+    size_t size = 0;
+    std::FILE* memory = open_memstream(&data, &size);
+    if (!memory)
+        return false;
+    const bool serialized = graph->Serialize(memory, Voxtal::RDF::Graph::SerializationFormats::RdfXml, Bindings());
+    const bool closed = std::fclose(memory) == 0;
+    bool written = false;
+    if (serialized && closed && size < 0x7fffffff) {
+        const Voxtal::ByteBuffer bytes(reinterpret_cast<const unsigned char*>(data), 0, static_cast<int>(size));
+        written = Voxtal::BytesToFile(bytes, path);
+    }
+    std::free(data);
+    return written;
+}
+
+IDataController::DocumentPtr DataController::getXmlDocument() { return m_xml->getXmlDocument(); }
+IDataController::DocumentPtr DataController::getMultiAssessmentXmlDocument()
+{
+    return m_xml->getMultiAssessmentXmlDocument();
+}
+xercesc::DOMElement* DataController::getAssessmentElement() { return m_xml->getAssessmentElement(); }
+IDataController::DocumentPtr DataController::getKeepACopyOfThisXmlDocument()
+{
+    return m_xml->getKeepACopyOfThisXmlDocument();
+}
+xercesc::DOMElement* DataController::getPresentationsElement() { return m_xml->getPresentationsElement(); }
+xercesc::DOMElement* DataController::getQuestionsElement() { return m_xml->getQuestionsElement(); }
+xercesc::DOMElement* DataController::getSubmissionsElement() { return m_xml->getSubmissionsElement(); }
+AssessmentXml::SubmissionsMap& DataController::getSubmissionsMap() { return m_xml->GetSubmissionsMap(); }
+void DataController::setXmlDocument(DocumentPtr document) { m_xml->setXmlDocument(document); }
+void DataController::setAssessmentElement(xercesc::DOMElement* element) { m_xml->setAssessmentElement(element); }
+void DataController::setKeepACopyOfThisXmlDocument(DocumentPtr document)
+{
+    m_xml->setKeepACopyOfThisXmlDocument(document);
+}
+void DataController::setMultiAssessmentXmlDocument(DocumentPtr document)
+{
+    m_xml->setMultiAssessmentXmlDocument(document);
+}
+void DataController::setPresentationsElement(xercesc::DOMElement* element)
+{
+    m_xml->setPresentationsElement(element);
+}
+void DataController::setQuestionsElement(xercesc::DOMElement* element) { m_xml->setQuestionsElement(element); }
+void DataController::setSubmissionsElement(xercesc::DOMElement* element) { m_xml->setSubmissionsElement(element); }
+
+bool DataController::serializeXmlToFile(const StringBuffer& path)
+{
+    const DocumentPtr document = m_xml->getMultiAssessmentXmlDocument();
+    if (!document)
+        return false;
+    Voxtal::ByteBuffer bytes;
+    if (XmlSchema::DocumentElement(document)) {
+        bytes = XmlSchema::PrintDocUTF8(document, true);
+        // A document with a root never prints as nothing: the printer failed.
+        if (!bytes)
+            return false;
+    }
+    return Voxtal::BytesToFile(bytes, path);
+}
+
+void DataController::keepACopyOfThisAssessment(const DocumentPtr& gradebook)
+{
+    const DocumentPtr copy = XmlSchema::NewDoc(static_cast<const char16_t*>(nullptr));
+    m_xml->setKeepACopyOfThisXmlDocument(copy);
+    if (xercesc::DOMElement* root = XmlSchema::DocumentElement(gradebook))
+        XmlSchema::Import(copy, root);
+}
