@@ -8,7 +8,6 @@
 #include "Assessment/ResultsDataController.h"
 #include "Assessment/StudentDataController.h"
 #include "Assessment/TitlePageDataController.h"
-
 #include "Voxtal/ByteBuffer.h"
 #include "Voxtal/Namespaces.h"
 #include "Voxtal/RDFGraph.h"
@@ -59,7 +58,8 @@ void DataController::makeSubControllers()
 bool DataController::initialize(const StringBuffer& gradebookPath, const StringBuffer& rdfPath)
 {
     if (!Voxtal::IsEmptyString(rdfPath)) {
-        m_rdf->setGraph(Voxtal::RDF::Graph::FromFile(rdfPath, Voxtal::RDF::Graph::SerializationFormats::RdfXml));
+        m_rdf->setGraph(
+            Voxtal::RDF::Graph::FromFile(rdfPath, Voxtal::RDF::Graph::SerializationFormats::RdfXml));
         m_rdf->setTempGraph(GraphPtr(new Voxtal::RDF::Graph));
         m_rdf->setClipboardGraph(GraphPtr(new Voxtal::RDF::Graph));
         makeSubControllers();
@@ -90,26 +90,71 @@ void DataController::addRdfData(const Voxtal::ByteBuffer& rdfXml)
     m_rdf->getGraph()->Add(rdfXml);
 }
 
-boost::shared_ptr<AssessmentDataController> DataController::getAssessmentDataController() { return m_assessment; }
-boost::shared_ptr<QuestionDataController> DataController::getQuestionDataController() { return m_question; }
-boost::shared_ptr<ResultsDataController> DataController::getResultsDataController() { return m_results; }
-boost::shared_ptr<StudentDataController> DataController::getStudentDataController() { return m_student; }
-boost::shared_ptr<TitlePageDataController> DataController::getTitlePageDataController() { return m_titlePage; }
+boost::shared_ptr<AssessmentDataController> DataController::getAssessmentDataController()
+{
+    return m_assessment;
+}
+boost::shared_ptr<QuestionDataController> DataController::getQuestionDataController()
+{
+    return m_question;
+}
+boost::shared_ptr<ResultsDataController> DataController::getResultsDataController()
+{
+    return m_results;
+}
+boost::shared_ptr<StudentDataController> DataController::getStudentDataController()
+{
+    return m_student;
+}
+boost::shared_ptr<TitlePageDataController> DataController::getTitlePageDataController()
+{
+    return m_titlePage;
+}
 boost::shared_ptr<QuestionResponseDataController> DataController::getQuestionResponseDataController()
 {
     return m_questionResponse;
 }
 
-IDataController::GraphPtr DataController::getClipboardRdfGraph() { return m_rdf->getClipboardGraph(); }
-IDataController::GraphPtr DataController::getKeepACopyRdfGraph() { return m_rdf->getKeepACopyGraph(); }
-IDataController::GraphPtr DataController::getRdfGraph() { return m_rdf->getGraph(); }
-IDataController::GraphPtr DataController::getTempRdfGraph() { return m_rdf->getTempGraph(); }
-IDataController::GraphPtr DataController::getSerializeGraph() { return m_rdf->getSerializeGraph(); }
-void DataController::setClipboardRdfGraph(GraphPtr graph) { m_rdf->setClipboardGraph(graph); }
-void DataController::setKeepACopyRdfGraph(GraphPtr graph) { m_rdf->setKeepACopyGraph(graph); }
-void DataController::setRdfGraph(GraphPtr graph) { m_rdf->setGraph(graph); }
-void DataController::setTempRdfGraph(GraphPtr graph) { m_rdf->setTempGraph(graph); }
-void DataController::setSerializeGraph(GraphPtr graph) { m_rdf->setSerializeGraph(graph); }
+IDataController::GraphPtr DataController::getClipboardRdfGraph()
+{
+    return m_rdf->getClipboardGraph();
+}
+IDataController::GraphPtr DataController::getKeepACopyRdfGraph()
+{
+    return m_rdf->getKeepACopyGraph();
+}
+IDataController::GraphPtr DataController::getRdfGraph()
+{
+    return m_rdf->getGraph();
+}
+IDataController::GraphPtr DataController::getTempRdfGraph()
+{
+    return m_rdf->getTempGraph();
+}
+IDataController::GraphPtr DataController::getSerializeGraph()
+{
+    return m_rdf->getSerializeGraph();
+}
+void DataController::setClipboardRdfGraph(GraphPtr graph)
+{
+    m_rdf->setClipboardGraph(graph);
+}
+void DataController::setKeepACopyRdfGraph(GraphPtr graph)
+{
+    m_rdf->setKeepACopyGraph(graph);
+}
+void DataController::setRdfGraph(GraphPtr graph)
+{
+    m_rdf->setGraph(graph);
+}
+void DataController::setTempRdfGraph(GraphPtr graph)
+{
+    m_rdf->setTempGraph(graph);
+}
+void DataController::setSerializeGraph(GraphPtr graph)
+{
+    m_rdf->setSerializeGraph(graph);
+}
 
 void DataController::initializeSerializeGraph()
 {
@@ -117,7 +162,10 @@ void DataController::initializeSerializeGraph()
     m_rdf->setSerializeGraph(GraphPtr(new Voxtal::RDF::Graph));
 }
 
-void DataController::resetSerializeGraph() { m_rdf->resetSerializeGraph(); }
+void DataController::resetSerializeGraph()
+{
+    m_rdf->resetSerializeGraph();
+}
 
 IDataController::GraphPtr DataController::chooseGraph(bool temporary, bool serialization) const
 {
@@ -136,7 +184,8 @@ StringBuffer DataController::serializeGraphToString(const bool& temporary, const
     return graph->Serialize(Voxtal::RDF::Graph::SerializationFormats::RdfXml, Bindings());
 }
 
-bool DataController::serializeGraphToFile(const StringBuffer& path, const bool& temporary, const bool& serialization)
+bool DataController::serializeGraphToFile(
+    const StringBuffer& path, const bool& temporary, const bool& serialization)
 {
     return serializeRdfGraphToFile(path, chooseGraph(temporary, serialization));
 }
@@ -151,33 +200,59 @@ bool DataController::serializeRdfGraphToFile(const StringBuffer& path, const Gra
     std::FILE* memory = open_memstream(&data, &size);
     if (!memory)
         return false;
-    const bool serialized = graph->Serialize(memory, Voxtal::RDF::Graph::SerializationFormats::RdfXml, Bindings());
+    const bool serialized
+        = graph->Serialize(memory, Voxtal::RDF::Graph::SerializationFormats::RdfXml, Bindings());
     const bool closed = std::fclose(memory) == 0;
     bool written = false;
     if (serialized && closed && size < 0x7fffffff) {
-        const Voxtal::ByteBuffer bytes(reinterpret_cast<const unsigned char*>(data), 0, static_cast<int>(size));
+        const Voxtal::ByteBuffer bytes(
+            reinterpret_cast<const unsigned char*>(data), 0, static_cast<int>(size));
         written = Voxtal::BytesToFile(bytes, path);
     }
     std::free(data);
     return written;
 }
 
-IDataController::DocumentPtr DataController::getXmlDocument() { return m_xml->getXmlDocument(); }
+IDataController::DocumentPtr DataController::getXmlDocument()
+{
+    return m_xml->getXmlDocument();
+}
 IDataController::DocumentPtr DataController::getMultiAssessmentXmlDocument()
 {
     return m_xml->getMultiAssessmentXmlDocument();
 }
-xercesc::DOMElement* DataController::getAssessmentElement() { return m_xml->getAssessmentElement(); }
+xercesc::DOMElement* DataController::getAssessmentElement()
+{
+    return m_xml->getAssessmentElement();
+}
 IDataController::DocumentPtr DataController::getKeepACopyOfThisXmlDocument()
 {
     return m_xml->getKeepACopyOfThisXmlDocument();
 }
-xercesc::DOMElement* DataController::getPresentationsElement() { return m_xml->getPresentationsElement(); }
-xercesc::DOMElement* DataController::getQuestionsElement() { return m_xml->getQuestionsElement(); }
-xercesc::DOMElement* DataController::getSubmissionsElement() { return m_xml->getSubmissionsElement(); }
-AssessmentXml::SubmissionsMap& DataController::getSubmissionsMap() { return m_xml->GetSubmissionsMap(); }
-void DataController::setXmlDocument(DocumentPtr document) { m_xml->setXmlDocument(document); }
-void DataController::setAssessmentElement(xercesc::DOMElement* element) { m_xml->setAssessmentElement(element); }
+xercesc::DOMElement* DataController::getPresentationsElement()
+{
+    return m_xml->getPresentationsElement();
+}
+xercesc::DOMElement* DataController::getQuestionsElement()
+{
+    return m_xml->getQuestionsElement();
+}
+xercesc::DOMElement* DataController::getSubmissionsElement()
+{
+    return m_xml->getSubmissionsElement();
+}
+AssessmentXml::SubmissionsMap& DataController::getSubmissionsMap()
+{
+    return m_xml->GetSubmissionsMap();
+}
+void DataController::setXmlDocument(DocumentPtr document)
+{
+    m_xml->setXmlDocument(document);
+}
+void DataController::setAssessmentElement(xercesc::DOMElement* element)
+{
+    m_xml->setAssessmentElement(element);
+}
 void DataController::setKeepACopyOfThisXmlDocument(DocumentPtr document)
 {
     m_xml->setKeepACopyOfThisXmlDocument(document);
@@ -190,8 +265,14 @@ void DataController::setPresentationsElement(xercesc::DOMElement* element)
 {
     m_xml->setPresentationsElement(element);
 }
-void DataController::setQuestionsElement(xercesc::DOMElement* element) { m_xml->setQuestionsElement(element); }
-void DataController::setSubmissionsElement(xercesc::DOMElement* element) { m_xml->setSubmissionsElement(element); }
+void DataController::setQuestionsElement(xercesc::DOMElement* element)
+{
+    m_xml->setQuestionsElement(element);
+}
+void DataController::setSubmissionsElement(xercesc::DOMElement* element)
+{
+    m_xml->setSubmissionsElement(element);
+}
 
 bool DataController::serializeXmlToFile(const StringBuffer& path)
 {

@@ -7,16 +7,14 @@
 #include "Voxtal/StringBuffer.h"
 #include "Voxtal/XmlSchema.h"
 
-#include <gtest/gtest.h>
-#include <xercesc/dom/DOMElement.hpp>
-
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <csignal>
+#include <gtest/gtest.h>
 #include <string>
 #include <sys/resource.h>
+#include <xercesc/dom/DOMElement.hpp>
 
 using Voxtal::StringBuffer;
 using Voxtal::XmlSchema;
@@ -31,7 +29,10 @@ const char* const Rdf = "<?xml version=\"1.0\"?>"
 
 class DataControllerTest : public ::testing::Test {
 protected:
-    StringBuffer Path(const char* name) const { return StringBuffer(dir.filePath(name).toUtf8().constData()); }
+    StringBuffer Path(const char* name) const
+    {
+        return StringBuffer(dir.filePath(name).toUtf8().constData());
+    }
     void Write(const char* name, const QByteArray& bytes) const
     {
         QFile file(dir.filePath(name));
@@ -176,7 +177,7 @@ TEST_F(DataControllerTest, FailedWritesKeepOldFiles)
     Write("assessment.xml", "old xml");
     Write("metadata.rdf", "old rdf");
 
-    struct rlimit old {};
+    struct rlimit old { };
     getrlimit(RLIMIT_FSIZE, &old);
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit limit = old;

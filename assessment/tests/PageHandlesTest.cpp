@@ -8,9 +8,8 @@
 #include "Assessment/TitlePageDataController.h"
 #include "Voxtal/RDFGraph.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 
 using Voxtal::StringBuffer;
@@ -59,9 +58,11 @@ TEST_F(PageHandlesTest, QuestionWritesReachItsOwnPage)
         { "label style", [](IQuestion& q) { return q.updateQuestion(u"choice", u"abc"); },
             [](QuestionDataController& c, const char16_t* p) { return T(c.getLabelStyle(p)); }, u"abc" },
         { "math option", [](IQuestion& q) { return q.updateMathGradingOption(u"exact"); },
-            [](QuestionDataController& c, const char16_t* p) { return T(c.getMathGradingOption(p)); }, u"exact" },
+            [](QuestionDataController& c, const char16_t* p) { return T(c.getMathGradingOption(p)); },
+            u"exact" },
         { "format", [](IQuestion& q) { return q.updateQuestionFormat(QF_DECIMAL.get()); },
-            [](QuestionDataController& c, const char16_t* p) { return T(c.getQuestionFormat(p)); }, u"decimal" },
+            [](QuestionDataController& c, const char16_t* p) { return T(c.getQuestionFormat(p)); },
+            u"decimal" },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -97,7 +98,8 @@ TEST_F(PageHandlesTest, ChoicesGoByTheirOwnIdentifier)
 TEST_F(PageHandlesTest, TitleSettingsRoundTrip)
 {
     auto tp = data->getTitlePageDataController();
-    ASSERT_TRUE(tp->addTitlePage(u"title.1", u"T", u"S", u"To", u"Ty", u"F", u"C", u"Av", u"R", false, false, false));
+    ASSERT_TRUE(
+        tp->addTitlePage(u"title.1", u"T", u"S", u"To", u"Ty", u"F", u"C", u"Av", u"R", false, false, false));
     auto title = ContentFactory::createTitle(data, u"title.1");
     using Get = StringBuffer (ITitle::*)(const StringBuffer&, const bool&);
     using Set = bool (ITitle::*)(const StringBuffer&);

@@ -17,8 +17,8 @@ public:
 
     ContentFactory() = delete;
     // The identifier is not kept.
-    static boost::shared_ptr<IContent> create(
-        Enumeration kind, const boost::shared_ptr<IDataController>& dataController, const Voxtal::StringBuffer& guid);
+    static boost::shared_ptr<IContent> create(Enumeration kind,
+        const boost::shared_ptr<IDataController>& dataController, const Voxtal::StringBuffer& guid);
     static boost::shared_ptr<IQuestion> createQuestion(
         const boost::shared_ptr<IDataController>& dataController, const Voxtal::StringBuffer& pageGuid);
     static boost::shared_ptr<ITitle> createTitle(
