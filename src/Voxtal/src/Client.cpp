@@ -56,6 +56,7 @@ void Client::ParseData::ResetAll()
     incoming.clear();
     lastChunkSeen = false;
     readPosition = dataEnd = contentReceived = outputSent = contentCapacity = outputSize = chunkRemaining = 0;
+    headerFields = headerBytes = 0;
     output.Resize(0);
     state = States::Waiting;
     sendState = States::Waiting;

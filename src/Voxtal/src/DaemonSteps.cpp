@@ -1,5 +1,7 @@
 #include "Voxtal/Client.h"
 #include "Voxtal/Daemon.h"
+#include "Voxtal/HttpReader.h"
+#include "Voxtal/Server.h"
 
 // The connection steps, the reader and the writer. Until they are written
 // the daemon only keeps its tables, its tick and its waits: no connection is
@@ -32,9 +34,19 @@ bool Daemon::ProcessSocketReadable(int, CycleSockets&, DescriptorSet&, CycleClie
     return true;
 }
 
-bool Daemon::ProcessIn(boost::shared_ptr<Client>&, Lock&)
+bool Daemon::ProcessIn(boost::shared_ptr<Client>& client, Lock&)
 {
-    return true;
+    // A slot or the writer calling back in finds the outer call still reading.
+    if (inProcessIn)
+        return true;
+    inProcessIn = true;
+    HttpReader reader(client->parseData, static_cast<bool>(client->server.lock()));
+    // Handing complete messages on comes with the dispatch; until then they
+    // are read and dropped.
+    const HttpReader::Result result = reader.Read(false, nullptr);
+    client->closeRequested = client->closeRequested || reader.CloseRequested();
+    inProcessIn = false;
+    return result == HttpReader::Wait;
 }
 
 bool Daemon::ProcessOut(boost::shared_ptr<Client>&, Lock&)

@@ -71,6 +71,9 @@ public:
         int outputSize = 0;
         int chunkRemaining = 0;
         int inputCapacity = 16384;
+        // Fields and bytes of the header section being read, trailers included.
+        int headerFields = 0;
+        int headerBytes = 0;
         std::list<boost::shared_ptr<Message>> incoming;
         std::list<boost::shared_ptr<Message>> outgoing;
         States::Enumeration state = States::Waiting;

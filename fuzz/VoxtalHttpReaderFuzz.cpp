@@ -1,0 +1,52 @@
+// The bytes a peer sends on one connection. The first byte chooses the side
+// (server reading requests, client reading answers to three requests) and
+// the slice size, so that every split of a line or a chunk is tried.
+
+#include "FuzzSupport.h"
+#include "Voxtal/Body.h"
+#include "Voxtal/Content.h"
+#include "Voxtal/HttpReader.h"
+#include "Voxtal/Message.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+using namespace Voxtal;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1 || size > (1 << 20))
+        return 0;
+    const bool server = (data[0] & 1) != 0;
+    const size_t step = 1 + (data[0] >> 1);
+    Client::ParseData parse;
+    if (!server)
+        for (int i = 0; i < 3; ++i) {
+            boost::shared_ptr<Message> m(new Message);
+            m->Open(Methods::GET, u"http://127.0.0.1/");
+            m->ReadyState = ReadyStates::Sent;
+            parse.incoming.push_back(m);
+        }
+    HttpReader reader(parse, server, 1 << 20);
+    auto complete = [&](const boost::shared_ptr<Message>& m) {
+        const Body& body = server ? *m->Request : *m->Response;
+        // A stored body is never longer than what its buffer holds.
+        if (body.Content && body.Content->Length > 0 && body.Content->Length > *body.Content->Bytes.Length)
+            std::abort();
+    };
+    size_t at = 1;
+    while (at < size) {
+        const size_t n = std::min({step, size - at, static_cast<size_t>(parse.inputCapacity - parse.dataEnd)});
+        if (n == 0)
+            break;
+        parse.input.Write(parse.dataEnd, data, static_cast<int>(at), static_cast<int>(n), false);
+        parse.dataEnd += static_cast<int>(n);
+        at += n;
+        if (reader.Read(false, complete) != HttpReader::Wait)
+            return 0;
+        if (parse.readPosition < 0 || parse.readPosition > parse.dataEnd || parse.dataEnd > parse.inputCapacity)
+            std::abort();
+    }
+    reader.Read(true, complete);
+    return 0;
+}

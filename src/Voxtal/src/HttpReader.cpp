@@ -1,0 +1,390 @@
+#include "Voxtal/HttpReader.h"
+
+#include "Voxtal/Body.h"
+#include "Voxtal/ByteBuffer.h"
+#include "Voxtal/Content.h"
+#include "Voxtal/Message.h"
+#include "Voxtal/Url.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+namespace Voxtal {
+
+using States = Client::ParseData::States;
+
+int seekcrlf(const ByteBuffer& buffer, int from, int end)
+{
+    end = std::min(end, *buffer.Length);
+    if (from < 0 || from + 1 >= end)
+        return -1;
+    const unsigned char* data = buffer;
+    const void* hit = data + from;
+    for (int i = from; i + 1 < end; i = static_cast<const unsigned char*>(hit) - data + 1) {
+        hit = std::memchr(data + i, '\r', static_cast<size_t>(end - 1 - i));
+        if (!hit)
+            return -1;
+        const int at = static_cast<const unsigned char*>(hit) - data;
+        if (data[at + 1] == '\n')
+            return at;
+    }
+    return -1;
+}
+
+int seekboundary(const ByteBuffer& buffer, int from, const ByteBuffer& pattern)
+{
+    const int length = *buffer.Length, n = *pattern.Length;
+    if (from < 0 || n < 1)
+        return length;
+    const unsigned char* data = buffer;
+    const unsigned char* p = pattern;
+    for (int i = from; i + n < length; ++i)
+        if (data[i] == p[0] && std::memcmp(data + i, p, static_cast<size_t>(n)) == 0)
+            return i;
+    return length;
+}
+
+namespace {
+
+bool EqualsIgnoreCase(const StringBuffer& a, const char* b)
+{
+    const char16_t* s = a;
+    size_t i = 0;
+    for (; s[i] && b[i]; ++i) {
+        char16_t c = s[i];
+        if (c >= u'A' && c <= u'Z')
+            c = static_cast<char16_t>(c - u'A' + u'a');
+        if (c != static_cast<unsigned char>(b[i]))
+            return false;
+    }
+    return !s[i] && !b[i];
+}
+
+// The values of every field named name, ignoring ASCII case.
+std::vector<StringBuffer> Values(const Header::Collection& headers, const char* name)
+{
+    std::vector<StringBuffer> values;
+    for (int i = 0; i < *headers.Count; ++i)
+        if (EqualsIgnoreCase(headers(i).Name, name))
+            values.push_back(headers(i).Value);
+    return values;
+}
+
+// Digits only, below 2^31; -1 otherwise.
+long long ParseDigits(const char16_t* text)
+{
+    long long value = 0;
+    if (!text || !*text)
+        return -1;
+    for (; *text; ++text) {
+        if (*text < u'0' || *text > u'9')
+            return -1;
+        value = value * 10 + (*text - u'0');
+        if (value > 0x7fffffff)
+            return -1;
+    }
+    return value;
+}
+
+bool StartsWith(const unsigned char* data, int length, const char* prefix)
+{
+    const int n = static_cast<int>(std::strlen(prefix));
+    return length >= n && std::memcmp(data, prefix, static_cast<size_t>(n)) == 0;
+}
+
+} // namespace
+
+HttpReader::HttpReader(Client::ParseData& data, bool serverSide, int maxBody)
+    : m_data(data)
+    , m_serverSide(serverSide)
+    , m_maxBody(maxBody)
+{
+}
+
+Body& HttpReader::CurrentBody() const
+{
+    const boost::shared_ptr<Message>& message = m_data.incoming.front();
+    return message->ReadyState == ReadyStates::Open && m_serverSide ? *message->Request : *message->Response;
+}
+
+HttpReader::Result HttpReader::StartLine(int crlf)
+{
+    const unsigned char* line = static_cast<const unsigned char*>(m_data.input) + m_data.readPosition;
+    const int length = crlf - m_data.readPosition;
+    if (m_serverSide) {
+        static const struct {
+            const char* prefix;
+            Methods::Enumeration method;
+        } methods[] = {{"GET ", Methods::GET}, {"POST ", Methods::POST}, {"PUT ", Methods::PUT},
+            {"DELETE ", Methods::DELETE}, {"OPTIONS ", Methods::OPTIONS}};
+        for (const auto& m : methods) {
+            const int prefix = static_cast<int>(std::strlen(m.prefix));
+            if (!StartsWith(line, length, m.prefix) || length <= prefix + 9
+                || std::memcmp(line + length - 9, " HTTP/1.1", 9) != 0)
+                continue;
+            // NUL and controls in the target are refused; CR LF cannot occur here.
+            for (int i = prefix; i < length - 9; ++i)
+                if (line[i] < 0x21 || line[i] == 0x7f)
+                    return Violation;
+            boost::shared_ptr<Message> message(new Message);
+            message->Open(m.method, UTF8to16(line, prefix, length - 9 - prefix));
+            m_data.incoming.push_back(message);
+            m_data.state = States::ReadingHeaders;
+            m_data.readPosition = crlf + 2;
+            return Wait;
+        }
+        return Violation;
+    }
+    // A status line answers the oldest request sent; none outstanding is a
+    // peer talking out of turn.
+    if (m_data.incoming.empty() || length < 12 || !StartsWith(line, length, "HTTP/1.1 ") || line[9] < '1'
+        || line[9] > '5' || line[10] < '0' || line[10] > '9' || line[11] < '0' || line[11] > '9')
+        return Violation;
+    Message& message = *m_data.incoming.front();
+    if (!message.Response)
+        message.Response.reset(new Body);
+    message.Status = (line[9] - '0') * 100 + (line[10] - '0') * 10 + (line[11] - '0');
+    message.StatusText = length > 13 ? UTF8to16(line, 13, length - 13) : StringBuffer(u"");
+    m_data.state = States::ReadingHeaders;
+    m_data.readPosition = crlf + 2;
+    return Wait;
+}
+
+HttpReader::Result HttpReader::HeaderLine(int crlf)
+{
+    const unsigned char* line = static_cast<const unsigned char*>(m_data.input) + m_data.readPosition;
+    const int length = crlf - m_data.readPosition;
+    m_data.headerBytes += length + 2;
+    if (++m_data.headerFields > MaxFields || m_data.headerBytes > MaxSection)
+        return HeadersTooLarge;
+    const void* colon = std::memchr(line, ':', static_cast<size_t>(length));
+    if (!colon)
+        return Violation;
+    const int nameLength = static_cast<const unsigned char*>(colon) - line;
+    int from = nameLength + 1, to = length;
+    while (from < to && (line[from] == ' ' || line[from] == '\t'))
+        ++from;
+    while (to > from && (line[to - 1] == ' ' || line[to - 1] == '\t'))
+        --to;
+    CurrentBody().Headers.AddAnother(
+        Header(UTF8to16(line, 0, nameLength), from < to ? UTF8to16(line, from, to - from) : StringBuffer(u"")));
+    m_data.readPosition = crlf + 2;
+    return Wait;
+}
+
+HttpReader::Result HttpReader::EndOfSection()
+{
+    Message& message = *m_data.incoming.front();
+    Body& body = CurrentBody();
+    m_data.state = States::ReadingContent;
+    bool close = false;
+    for (const StringBuffer& value : Values(body.Headers, "connection"))
+        close = close || EqualsIgnoreCase(value, "close");
+    m_closeRequested = m_closeRequested || close;
+    body.Cookies.Read(body.Headers);
+    m_data.headerFields = m_data.headerBytes = 0;
+    if (m_data.lastChunkSeen)
+        return Wait;
+    m_data.contentReceived = 0;
+    m_data.contentCapacity = 0;
+    if (!Values(body.Headers, "transfer-encoding").empty()) {
+        m_data.state = States::ReadingChunkSize;
+        body.Content.reset(new Content);
+        body.Content->Length = -1;
+        return Wait;
+    }
+    const std::vector<StringBuffer> lengths = Values(body.Headers, "content-length");
+    long long length = 0;
+    for (const StringBuffer& value : lengths) {
+        const long long v = ParseDigits(value);
+        if (v < 0 || (&value != &lengths.front() && v != length))
+            return Violation;
+        length = v;
+    }
+    if (lengths.empty())
+        length = message.Method == Methods::POST && m_serverSide ? -1 : 0;
+    if (!m_serverSide && lengths.empty())
+        length = -1; // a response without length ends with the connection
+    if (!m_serverSide && (message.Status / 100 == 1 || message.Status == 204 || message.Status == 304))
+        length = 0;
+    if (length > m_maxBody)
+        return TooLarge;
+    if (length != 0) {
+        body.Content.reset(new Content);
+        body.Content->Length = static_cast<int>(length);
+    }
+    return Wait;
+}
+
+bool HttpReader::Store(int n)
+{
+    Content& content = *CurrentBody().Content;
+    const long long need = static_cast<long long>(m_data.contentReceived) + n;
+    if (need > m_maxBody)
+        return false;
+    if (need > m_data.contentCapacity) {
+        // Doubling keeps the copies linear in the body's size.
+        long long capacity = std::max<long long>(need, std::max(8192, m_data.contentCapacity * 2));
+        capacity = std::min<long long>(capacity, m_maxBody);
+        if (content.Length > 0)
+            capacity = std::min<long long>(capacity, content.Length);
+        content.Bytes.Resize(static_cast<int>(capacity));
+        m_data.contentCapacity = static_cast<int>(capacity);
+    }
+    content.Bytes.Write(m_data.contentReceived, m_data.input, m_data.readPosition, n, false);
+    m_data.contentReceived += n;
+    m_data.readPosition += n;
+    return true;
+}
+
+void HttpReader::Compact(bool full)
+{
+    if (m_data.readPosition == m_data.dataEnd) {
+        m_data.readPosition = m_data.dataEnd = 0;
+    } else if (m_data.readPosition > m_data.inputCapacity / 2 || (full && m_data.readPosition > 0)) {
+        unsigned char* data = m_data.input;
+        std::memmove(data, data + m_data.readPosition, static_cast<size_t>(m_data.dataEnd - m_data.readPosition));
+        m_data.dataEnd -= m_data.readPosition;
+        m_data.readPosition = 0;
+    } else {
+        return;
+    }
+    unsigned char* data = m_data.input;
+    std::memset(data + m_data.dataEnd, 0, static_cast<size_t>(*m_data.input.Length - m_data.dataEnd));
+}
+
+HttpReader::Result HttpReader::Read(
+    bool final, const std::function<void(const boost::shared_ptr<Message>&)>& complete)
+{
+    m_data.dataEnd = std::min(m_data.dataEnd, *m_data.input.Length);
+    for (;;) {
+        const int waiting = m_data.dataEnd - m_data.readPosition;
+        switch (m_data.state) {
+        case States::Waiting:
+        case States::ReadingHeaders:
+        case States::ReadingChunkSize:
+        case States::ReadingChunkEnd: {
+            const int crlf = seekcrlf(m_data.input, m_data.readPosition, m_data.dataEnd);
+            if (crlf < 0) {
+                // A line that can never fit: the buffer is full without CR LF.
+                if (m_data.dataEnd - m_data.readPosition >= m_data.inputCapacity)
+                    return m_data.state == States::ReadingHeaders ? HeadersTooLarge : Violation;
+                Compact(m_data.dataEnd >= m_data.inputCapacity);
+                return Wait;
+            }
+            Result r = Wait;
+            if (m_data.state == States::Waiting) {
+                r = StartLine(crlf);
+            } else if (m_data.state == States::ReadingHeaders) {
+                if (crlf == m_data.readPosition) {
+                    m_data.readPosition = crlf + 2;
+                    r = EndOfSection();
+                } else {
+                    r = HeaderLine(crlf);
+                }
+            } else if (m_data.state == States::ReadingChunkEnd) {
+                if (crlf != m_data.readPosition)
+                    return Violation;
+                m_data.readPosition = crlf + 2;
+                m_data.state = States::ReadingChunkSize;
+            } else {
+                const unsigned char* line = static_cast<const unsigned char*>(m_data.input) + m_data.readPosition;
+                const int length = crlf - m_data.readPosition;
+                long long size = 0;
+                int digits = 0;
+                for (; digits < length && std::isxdigit(line[digits]); ++digits) {
+                    if (digits == MaxChunkDigits)
+                        return Violation;
+                    const unsigned char c = line[digits];
+                    size = size * 16 + (c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+                }
+                if (digits == 0 || (digits < length && line[digits] != ';' && line[digits] != ' ' && line[digits] != '\t'))
+                    return Violation;
+                m_data.readPosition = crlf + 2;
+                if (size == 0) {
+                    Content& content = *CurrentBody().Content;
+                    content.Length = m_data.contentReceived;
+                    content.Bytes.Resize(m_data.contentReceived);
+                    m_data.lastChunkSeen = true;
+                    m_data.state = States::ReadingHeaders;
+                } else {
+                    if (size + m_data.contentReceived > m_maxBody)
+                        return TooLarge;
+                    m_data.chunkRemaining = static_cast<int>(size);
+                    m_data.state = States::ReadingChunk;
+                }
+            }
+            if (r != Wait)
+                return r;
+            continue;
+        }
+        case States::ReadingChunk: {
+            if (m_data.chunkRemaining == 0) {
+                m_data.state = States::ReadingChunkEnd;
+                continue;
+            }
+            if (waiting == 0) {
+                Compact();
+                return Wait;
+            }
+            const int n = std::min(waiting, m_data.chunkRemaining);
+            if (!Store(n))
+                return TooLarge;
+            m_data.chunkRemaining -= n;
+            continue;
+        }
+        case States::ReadingContent: {
+            Body& body = CurrentBody();
+            Content* content = body.Content.get();
+            bool done = !content || content->Length == 0 || m_data.lastChunkSeen;
+            if (!done && content->Length > 0) {
+                if (m_data.contentReceived == content->Length) {
+                    done = true;
+                } else if (waiting == 0) {
+                    Compact();
+                    return Wait;
+                } else {
+                    if (!Store(std::min(waiting, content->Length - m_data.contentReceived)))
+                        return TooLarge;
+                    continue;
+                }
+            } else if (!done) {
+                if (waiting > 0) {
+                    if (!Store(waiting))
+                        return TooLarge;
+                    continue;
+                }
+                if (!final) {
+                    Compact();
+                    return Wait;
+                }
+                content->Length = m_data.contentReceived;
+                content->Bytes.Resize(m_data.contentReceived);
+                done = true;
+            }
+            if (content && content->Length > 0 && !content->IsSealed()) {
+                if (!body.Headers.Contains(u"Content-Type"))
+                    body.Headers[u"Content-Type"] = content->GuessType();
+                const StringBuffer type = body.Headers[u"Content-Type"];
+                if (std::char_traits<char16_t>::compare(type, u"multipart/", 10) != 0) {
+                    content->Sealed(type);
+                    body.Type = MediaType(type);
+                }
+            }
+            boost::shared_ptr<Message> message = m_data.incoming.front();
+            m_data.incoming.pop_front();
+            m_data.state = States::Waiting;
+            m_data.lastChunkSeen = false;
+            m_data.contentReceived = m_data.contentCapacity = m_data.chunkRemaining = 0;
+            if (complete)
+                complete(message);
+            continue;
+        }
+        default:
+            return Violation;
+        }
+    }
+}
+
+} // namespace Voxtal

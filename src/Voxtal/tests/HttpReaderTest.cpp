@@ -1,0 +1,232 @@
+#include "Voxtal/Body.h"
+#include "Voxtal/ByteBuffer.h"
+#include "Voxtal/Content.h"
+#include "Voxtal/HttpReader.h"
+#include "Voxtal/Message.h"
+#include "Voxtal/Url.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace Voxtal;
+
+namespace {
+
+std::string Text(const StringBuffer& s)
+{
+    std::string out;
+    for (const char16_t* p = s; *p; ++p)
+        out += static_cast<char>(*p);
+    return out;
+}
+
+struct Outcome {
+    HttpReader::Result result = HttpReader::Wait;
+    std::vector<boost::shared_ptr<Message>> messages;
+};
+
+// Feeds bytes in slices of step (0: whole), then once more as final.
+Outcome Feed(Client::ParseData& data, bool server, const std::string& bytes, size_t step, int maxBody = 1 << 20)
+{
+    Outcome out;
+    HttpReader reader(data, server, maxBody);
+    auto complete = [&](const boost::shared_ptr<Message>& m) { out.messages.push_back(m); };
+    size_t at = 0;
+    while (at < bytes.size()) {
+        size_t n = step ? std::min(step, bytes.size() - at) : bytes.size() - at;
+        n = std::min(n, static_cast<size_t>(data.inputCapacity - data.dataEnd));
+        if (n == 0)
+            break;
+        data.input.Write(data.dataEnd, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(at),
+            static_cast<int>(n), false);
+        data.dataEnd += static_cast<int>(n);
+        at += n;
+        out.result = reader.Read(false, complete);
+        if (out.result != HttpReader::Wait)
+            return out;
+    }
+    out.result = reader.Read(true, complete);
+    return out;
+}
+
+std::string BodyText(const Body& body)
+{
+    if (!body.Content)
+        return "<none>";
+    const ByteBuffer& b = body.Content->Bytes;
+    return std::string(static_cast<const char*>(b), static_cast<size_t>(body.Content->Length));
+}
+
+boost::shared_ptr<Message> Sent(Methods::Enumeration method = Methods::GET)
+{
+    boost::shared_ptr<Message> m(new Message);
+    m->Open(method, u"http://127.0.0.1/x");
+    m->ReadyState = ReadyStates::Sent;
+    return m;
+}
+
+struct Row {
+    const char* name;
+    bool server;
+    std::string bytes;
+    HttpReader::Result result;
+    std::vector<std::string> bodies; // of the messages completed, in order
+    int outstanding;                  // client side: requests sent
+};
+
+const std::vector<Row>& Rows()
+{
+    static const std::vector<Row> rows = {
+        {"get", true, "GET /a?b=1 HTTP/1.1\r\nHost: x\r\n\r\n", HttpReader::Wait, {"<none>"}, 0},
+        {"post length", true, "POST /p HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello", HttpReader::Wait, {"hello"}, 0},
+        {"post until close", true, "POST /p HTTP/1.1\r\n\r\nabc", HttpReader::Wait, {"abc"}, 0},
+        {"chunked twice", true,
+            "POST /c HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n4;ext=1\r\nWiki\r\n5\r\npedia\r\n0\r\nX-T: "
+            "1\r\n\r\nPOST /c HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nWiki\r\n5\r\npedia\r\n0\r\n\r\n",
+            HttpReader::Wait, {"Wikipedia", "Wikipedia"}, 0},
+        {"lower-case length", true, "POST /p HTTP/1.1\r\ncontent-length: 2\r\n\r\nokGET / HTTP/1.1\r\n\r\n",
+            HttpReader::Wait, {"ok", "<none>"}, 0},
+        {"lower-case chunked", true, "PUT /p HTTP/1.1\r\ntransfer-encoding: Chunked\r\n\r\n2\r\nok\r\n0\r\n\r\n",
+            HttpReader::Wait, {"ok"}, 0},
+        {"pipelined", true, "GET /1 HTTP/1.1\r\n\r\nGET /2 HTTP/1.1\r\n\r\nDELETE /3 HTTP/1.1\r\n\r\n",
+            HttpReader::Wait, {"<none>", "<none>", "<none>"}, 0},
+        {"three responses", false,
+            "HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\naHTTP/1.1 404 Not Found\r\nContent-Length: "
+            "0\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nbc",
+            HttpReader::Wait, {"a", "<none>", "bc"}, 3},
+        {"response until close", false, "HTTP/1.1 200 OK\r\n\r\nrest", HttpReader::Wait, {"rest"}, 1},
+        {"lower-case method", true, "get / HTTP/1.1\r\n\r\n", HttpReader::Violation, {}, 0},
+        {"other version", true, "GET / HTTP/1.0\r\n\r\n", HttpReader::Violation, {}, 0},
+        {"empty start line", true, "\r\n", HttpReader::Violation, {}, 0},
+        {"stray bytes", true, "\x01\x02garbage\r\n", HttpReader::Violation, {}, 0},
+        {"header without colon", true, "GET / HTTP/1.1\r\nNoColon\r\n\r\n", HttpReader::Violation, {}, 0},
+        {"length hex", true, "POST / HTTP/1.1\r\nContent-Length: 0x10\r\n\r\n", HttpReader::Violation, {}, 0},
+        {"length hash", true, "POST / HTTP/1.1\r\nContent-Length: #10\r\n\r\n", HttpReader::Violation, {}, 0},
+        {"length max", true, "POST / HTTP/1.1\r\nContent-Length: max\r\n\r\n", HttpReader::Violation, {}, 0},
+        {"length negative", true, "POST / HTTP/1.1\r\nContent-Length: -5\r\n\r\n", HttpReader::Violation, {}, 0},
+        {"two lengths", true, "POST / HTTP/1.1\r\nContent-Length: 1\r\ncontent-length: 2\r\n\r\nab",
+            HttpReader::Violation, {}, 0},
+        {"length past cap", true, "POST / HTTP/1.1\r\nContent-Length: 2000000000\r\n\r\n", HttpReader::TooLarge, {},
+            0},
+        {"chunk nine digits", true, "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nFFFFFFFFF\r\n",
+            HttpReader::Violation, {}, 0},
+        {"chunk past cap", true, "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n7FFFFFFF\r\n",
+            HttpReader::TooLarge, {}, 0},
+        {"chunk without crlf", true, "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nokX\r\n",
+            HttpReader::Violation, {}, 0},
+        {"status without request", false, "HTTP/1.1 200 OK\r\n\r\n", HttpReader::Violation, {}, 0},
+        {"status code 600", false, "HTTP/1.1 600 No\r\n\r\n", HttpReader::Violation, {}, 1},
+        {"target with NUL", true, std::string("GET /a\0b HTTP/1.1\r\n\r\n", 22), HttpReader::Violation, {}, 0},
+    };
+    return rows;
+}
+
+} // namespace
+
+TEST(HttpReader, TableWholeAndByteByByte)
+{
+    for (const Row& row : Rows())
+        for (size_t step : {size_t(0), size_t(1)}) {
+            SCOPED_TRACE(std::string(row.name) + (step ? " byte by byte" : " whole"));
+            Client::ParseData data;
+            for (int i = 0; i < row.outstanding; ++i)
+                data.incoming.push_back(Sent());
+            const Outcome out = Feed(data, row.server, row.bytes, step);
+            EXPECT_EQ(row.result, out.result);
+            if (row.result != HttpReader::Wait)
+                continue;
+            ASSERT_EQ(row.bodies.size(), out.messages.size());
+            for (size_t i = 0; i < out.messages.size(); ++i) {
+                const Message& m = *out.messages[i];
+                EXPECT_EQ(row.bodies[i], BodyText(row.server ? *m.Request : *m.Response));
+            }
+            EXPECT_EQ(Client::ParseData::States::Waiting, data.state);
+        }
+}
+
+TEST(HttpReader, RequestLineStatusLineAndHeaders)
+{
+    Client::ParseData data;
+    Outcome out = Feed(data, true, "OPTIONS /p/q?x=%20 HTTP/1.1\r\nHost:  h  \r\nA: 1\r\nA: 1\r\n\r\n", 0);
+    ASSERT_EQ(1u, out.messages.size());
+    const Message& request = *out.messages[0];
+    EXPECT_EQ(Methods::OPTIONS, request.Method);
+    EXPECT_EQ(ReadyStates::Open, request.ReadyState);
+    EXPECT_EQ("h", Text(request.Request->Headers[u"Host"]));
+    EXPECT_EQ(2, *request.Request->Headers.Count); // an equal field is not repeated
+
+    Client::ParseData client;
+    client.incoming.push_back(Sent());
+    out = Feed(client, false, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n", 1);
+    ASSERT_EQ(1u, out.messages.size());
+    EXPECT_EQ(404, out.messages[0]->Status);
+    EXPECT_EQ("Not Found", Text(out.messages[0]->StatusText));
+    EXPECT_TRUE(client.incoming.empty());
+}
+
+TEST(HttpReader, ConnectionCloseMatchesIgnoringCase)
+{
+    Client::ParseData data;
+    HttpReader reader(data, true);
+    const std::string bytes = "GET / HTTP/1.1\r\nconnection: Close\r\n\r\n";
+    data.input.Write(0, reinterpret_cast<const unsigned char*>(bytes.data()), 0, static_cast<int>(bytes.size()), false);
+    data.dataEnd = static_cast<int>(bytes.size());
+    EXPECT_EQ(HttpReader::Wait, reader.Read(false, nullptr));
+    EXPECT_TRUE(reader.CloseRequested());
+    EXPECT_EQ(0, data.dataEnd); // compacted
+}
+
+TEST(HttpReader, HeaderLimits)
+{
+    std::string many = "GET / HTTP/1.1\r\n";
+    for (int i = 0; i <= HttpReader::MaxFields; ++i)
+        many += "F" + std::to_string(i) + ": v\r\n";
+    Client::ParseData a;
+    EXPECT_EQ(HttpReader::HeadersTooLarge, Feed(a, true, many + "\r\n", 0).result);
+
+    // A line longer than the receive buffer can never complete.
+    Client::ParseData b;
+    EXPECT_EQ(HttpReader::HeadersTooLarge,
+        Feed(b, true, "GET / HTTP/1.1\r\nX: " + std::string(16385, 'a') + "\r\n\r\n", 4096).result);
+    Client::ParseData c;
+    EXPECT_EQ(HttpReader::Violation, Feed(c, true, std::string(16385, 'a'), 0).result);
+
+    // Trailers count against the same section.
+    std::string trailer = "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n";
+    for (int i = 0; i < 70; ++i)
+        trailer += "T" + std::to_string(i) + ": " + std::string(1000, 'v') + "\r\n";
+    Client::ParseData d;
+    EXPECT_EQ(HttpReader::HeadersTooLarge, Feed(d, true, trailer + "\r\n", 0).result);
+}
+
+TEST(HttpReader, BodiesGrowUpToTheCap)
+{
+    const std::string body(300000, 'z');
+    Client::ParseData a;
+    Outcome out = Feed(a, true, "POST / HTTP/1.1\r\n\r\n" + body, 1000, 1 << 20);
+    ASSERT_EQ(1u, out.messages.size());
+    EXPECT_EQ(body, BodyText(*out.messages[0]->Request));
+
+    Client::ParseData b;
+    EXPECT_EQ(HttpReader::TooLarge, Feed(b, true, "POST / HTTP/1.1\r\n\r\n" + body, 1000, 100000).result);
+
+    std::string chunked = "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n";
+    for (int i = 0; i < 30; ++i)
+        chunked += "1000\r\n" + std::string(4096, 'c') + "\r\n";
+    Client::ParseData c;
+    EXPECT_EQ(HttpReader::TooLarge, Feed(c, true, chunked + "0\r\n\r\n", 0, 100000).result);
+}
+
+TEST(HttpReader, SeekHelpers)
+{
+    ByteBuffer b(reinterpret_cast<const unsigned char*>("ab\r\ncd\r"), 0, 7);
+    EXPECT_EQ(2, seekcrlf(b, 0, 7));
+    EXPECT_EQ(-1, seekcrlf(b, 3, 7)); // a CR at the end has no LF yet
+    EXPECT_EQ(-1, seekcrlf(b, 2, 3));
+    ByteBuffer d(reinterpret_cast<const unsigned char*>("--x"), 0, 3);
+    ByteBuffer m(reinterpret_cast<const unsigned char*>("a--xb--x"), 0, 8);
+    EXPECT_EQ(1, seekboundary(m, 0, d));
+    EXPECT_EQ(8, seekboundary(m, 2, d)); // one byte must follow the match
+}
