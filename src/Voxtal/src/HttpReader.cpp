@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <string>
 
 namespace Voxtal {
 
@@ -254,6 +255,63 @@ void HttpReader::Compact(bool full)
     std::memset(data + m_data.dataEnd, 0, static_cast<size_t>(*m_data.input.Length - m_data.dataEnd));
 }
 
+void HttpReader::CutParts(Body& body, const StringBuffer& type)
+{
+    // The delimiter is the boundary parameter, unquoted, up to the next ";".
+    const char16_t* t = type;
+    const char16_t* at = nullptr;
+    for (const char16_t* p = t; *p && !at; ++p)
+        if (std::char_traits<char16_t>::compare(p, u"boundary=", 9) == 0)
+            at = p + 9;
+    if (!at)
+        return;
+    const char16_t* end = at;
+    while (*end && *end != u';')
+        ++end;
+    while (end > at && (end[-1] == u' ' || end[-1] == u'\t'))
+        --end;
+    if (end - at >= 2 && *at == u'"' && end[-1] == u'"') {
+        ++at;
+        --end;
+    }
+    std::string d = "--";
+    for (const char16_t* p = at; p < end; ++p) {
+        if (*p > 0x7e || *p < 0x20)
+            return; // boundaries are plain ASCII
+        d += static_cast<char>(*p);
+    }
+    const ByteBuffer delimiter(reinterpret_cast<const unsigned char*>(d.data()), 0, static_cast<int>(d.size()));
+    const ByteBuffer& bytes = body.Content->Bytes;
+    const int length = std::min(body.Content->Length, *bytes.Length);
+    const int n = static_cast<int>(d.size());
+    int p = seekboundary(bytes, 0, delimiter);
+    if (p >= length)
+        return;
+    p += n + 2;
+    while (p < length) {
+        const int q = seekboundary(bytes, p, delimiter);
+        if (q >= length)
+            return; // a part without its closing delimiter is not a part
+        if (p + 2 < q) {
+            int position = p;
+            boost::shared_ptr<Part> part(new Part(bytes, position, q - 2));
+            const int size = q - 2 - position;
+            if (size > 0) {
+                part->Content.reset(new Content(static_cast<const unsigned char*>(bytes) + position, size));
+                if (!part->Headers.Contains(u"Content-Type"))
+                    part->Headers[u"Content-Type"] = part->Content->GuessType();
+                const StringBuffer partType = part->Headers[u"Content-Type"];
+                part->Content->Sealed(partType);
+                part->Type = MediaType(partType);
+            }
+            body.Parts.Add(part);
+        }
+        if (q + n + 3 < *bytes.Length && bytes[q + n] == '-' && bytes[q + n + 1] == '-')
+            return;
+        p = q + n + 2;
+    }
+}
+
 HttpReader::Result HttpReader::Read(
     bool final, const std::function<void(const boost::shared_ptr<Message>&)>& complete)
 {
@@ -370,6 +428,8 @@ HttpReader::Result HttpReader::Read(
                 if (std::char_traits<char16_t>::compare(type, u"multipart/", 10) != 0) {
                     content->Sealed(type);
                     body.Type = MediaType(type);
+                } else {
+                    CutParts(body, type);
                 }
             }
             boost::shared_ptr<Message> message = m_data.incoming.front();

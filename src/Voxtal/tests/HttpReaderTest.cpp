@@ -51,7 +51,7 @@ Outcome Feed(Client::ParseData& data, bool server, const std::string& bytes, siz
     return out;
 }
 
-std::string BodyText(const Body& body)
+std::string BodyText(const Part& body)
 {
     if (!body.Content)
         return "<none>";
@@ -217,6 +217,35 @@ TEST(HttpReader, BodiesGrowUpToTheCap)
         chunked += "1000\r\n" + std::string(4096, 'c') + "\r\n";
     Client::ParseData c;
     EXPECT_EQ(HttpReader::TooLarge, Feed(c, true, chunked + "0\r\n\r\n", 0, 100000).result);
+}
+
+TEST(HttpReader, MultipartIsCutIntoParts)
+{
+    const std::string body = "preamble\r\n--a b\r\nContent-Type: text/plain\r\n\r\none\r\n--a b\r\n\r\ntwo\r\n--a b--\r\n";
+    for (const char* type : {"multipart/mixed; boundary=\"a b\"", "multipart/mixed; boundary=\"a b\"; x=y"}) {
+        SCOPED_TRACE(type);
+        Client::ParseData data;
+        const Outcome out = Feed(data, true,
+            std::string("POST / HTTP/1.1\r\nContent-Type: ") + type + "\r\nContent-Length: " + std::to_string(body.size())
+                + "\r\n\r\n" + body,
+            7);
+        ASSERT_EQ(1u, out.messages.size());
+        const Body& request = *out.messages[0]->Request;
+        ASSERT_EQ(2, *request.Parts.Count);
+        EXPECT_EQ("one", BodyText(*request.Parts[0]));
+        EXPECT_EQ("text/plain", Text(request.Parts[0]->Headers[u"Content-Type"]));
+        EXPECT_EQ("two", BodyText(*request.Parts[1]));
+        EXPECT_EQ(body, BodyText(request)); // the whole stays
+    }
+    // A part section without its end is no part.
+    Client::ParseData data;
+    const std::string cut = "--b\r\n\r\none";
+    const Outcome out = Feed(data, true,
+        "POST / HTTP/1.1\r\nContent-Type: multipart/mixed; boundary=b\r\nContent-Length: " + std::to_string(cut.size())
+            + "\r\n\r\n" + cut,
+        0);
+    ASSERT_EQ(1u, out.messages.size());
+    EXPECT_EQ(0, *out.messages[0]->Request->Parts.Count);
 }
 
 TEST(HttpReader, SeekHelpers)

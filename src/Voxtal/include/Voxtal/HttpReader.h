@@ -49,6 +49,8 @@ private:
     bool Store(int n);
     Body& CurrentBody() const;
     // full: the buffer has no room left, so even a short move is worth it.
+    // Cuts a received multipart body into Parts; the whole stays in Content.
+    void CutParts(Body& body, const StringBuffer& type);
     void Compact(bool full = false);
 
     Client::ParseData& m_data;
