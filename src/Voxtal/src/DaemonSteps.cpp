@@ -1,6 +1,8 @@
 #include "Voxtal/Client.h"
 #include "Voxtal/Daemon.h"
 #include "Voxtal/HttpReader.h"
+#include "Voxtal/HttpWriter.h"
+#include "Voxtal/Message.h"
 #include "Voxtal/Server.h"
 
 // The connection steps, the reader and the writer. Until they are written
@@ -49,9 +51,37 @@ bool Daemon::ProcessIn(boost::shared_ptr<Client>& client, Lock&)
     return result == HttpReader::Wait;
 }
 
-bool Daemon::ProcessOut(boost::shared_ptr<Client>&, Lock&)
+bool Daemon::ProcessOut(boost::shared_ptr<Client>& client, Lock& clientLock)
 {
-    return true;
+    // A nested call would fight the outer one over output and the front of
+    // outgoing.
+    if (inProcessOut)
+        return true;
+    inProcessOut = true;
+    HttpWriter::Events events;
+    // Announcements go out with the connection's lock released, so a slot
+    // may send again.
+    auto announce = [&](const boost::shared_ptr<Message>& sent, ReadyStates::Enumeration state) {
+        boost::shared_ptr<Message> message = sent;
+        clientLock.unlock();
+        boost::unique_lock<boost::recursive_mutex> lock(message->Mutex());
+        Message::UnlockAndNotifyReadyStateChanged(marshaller.get(), message, state, lock);
+        clientLock.lock();
+    };
+    events.written = [&](const boost::shared_ptr<Message>& message, bool request) {
+        if (!request)
+            return;
+        const bool first = client->parseData.incoming.size() == 1;
+        announce(message, ReadyStates::Sent);
+        if (first)
+            ProcessIn(client, clientLock);
+    };
+    events.refused = [&](const boost::shared_ptr<Message>& message) {
+        announce(message, ReadyStates::Uninitialized);
+    };
+    const bool ok = HttpWriter(client->parseData, client->socket).Write(events);
+    inProcessOut = false;
+    return ok;
 }
 
 } // namespace Voxtal

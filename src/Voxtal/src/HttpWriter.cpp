@@ -1,0 +1,149 @@
+#include "Voxtal/HttpWriter.h"
+
+#include "Voxtal/Body.h"
+#include "Voxtal/ByteBuffer.h"
+#include "Voxtal/Content.h"
+#include "Voxtal/Enumerations.h"
+#include "Voxtal/Message.h"
+#include "Voxtal/Url.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <sys/socket.h>
+
+namespace Voxtal {
+
+namespace {
+
+bool Clean(const ByteBuffer& text)
+{
+    const unsigned char* p = text;
+    for (int i = 0; i < *text.Length; ++i)
+        if (p[i] == '\r' || p[i] == '\n' || p[i] == 0)
+            return false;
+    return true;
+}
+
+void Append(std::string& out, const ByteBuffer& text)
+{
+    if (*text.Length > 0)
+        out.append(static_cast<const char*>(text), static_cast<size_t>(*text.Length));
+}
+
+} // namespace
+
+HttpWriter::HttpWriter(Client::ParseData& data, int socket)
+    : m_data(data)
+    , m_socket(socket)
+{
+}
+
+ByteBuffer HttpWriter::Head(Message& message)
+{
+    const bool response = message.ReadyState == ReadyStates::Loaded;
+    Body& body = response ? *message.Response : *message.Request;
+    if (!body.Content && *body.Parts.Count > 0) {
+        if (!body.FormatMultipartMessage())
+            return ByteBuffer();
+        body.Headers[u"Content-Length"] = StringBuffer(std::to_string(body.Content->Length).c_str());
+    } else if (body.Content && !body.Headers.Contains(u"Content-Type")) {
+        body.Headers[u"Content-Type"] = body.Content->GuessType();
+    }
+    std::string head;
+    if (response) {
+        const ByteBuffer reason = UTF16to8(message.StatusText);
+        if (!Clean(reason))
+            return ByteBuffer();
+        head = "HTTP/1.1 " + std::to_string(message.Status) + " ";
+        Append(head, reason);
+    } else {
+        const ByteBuffer target = message.Url ? UTF16to8(*message.Url->Resource) : ByteBuffer();
+        if (*target.Length < 1 || !Clean(target))
+            return ByteBuffer();
+        Append(head, UTF16to8(Methods::ToString(message.Method)));
+        head += " ";
+        Append(head, target);
+        head += " HTTP/1.1";
+    }
+    head += "\r\n";
+    // The collection refuses names and values that would add lines.
+    ByteBuffer block;
+    const int n = body.Headers.Write(block, 0, true);
+    if (n < 2)
+        return ByteBuffer();
+    ByteBuffer out(reinterpret_cast<const unsigned char*>(head.data()), 0, static_cast<int>(head.size()));
+    out.Write(*out.Length, block, 0, n, true);
+    return out;
+}
+
+bool HttpWriter::Write(const Events& events)
+{
+    using States = Client::ParseData::States;
+    while (!m_data.outgoing.empty()) {
+        boost::shared_ptr<Message> message = m_data.outgoing.front();
+        boost::unique_lock<boost::recursive_mutex> lock(message->Mutex());
+        const bool response = message->ReadyState == ReadyStates::Loaded;
+        if (m_data.sendState == States::Waiting) {
+            ByteBuffer head = Head(*message);
+            if (!head) {
+                if (!response) {
+                    m_data.outgoing.pop_front();
+                    lock.unlock();
+                    if (events.refused)
+                        events.refused(message);
+                    continue;
+                }
+                // A response that cannot be written as given becomes a bare 500.
+                message->Status = StatusCodes::InternalServerError;
+                message->StatusText = StatusCodes::DefaultReasonPhrase(StatusCodes::InternalServerError);
+                message->Response.reset(new Body);
+                message->Response->Headers[u"Content-Length"] = u"0";
+                head = Head(*message);
+            }
+            m_data.output = head;
+            m_data.outputSize = *head.Length;
+            m_data.outputSent = 0;
+            m_data.sendState = States::SendingHeaders;
+        }
+        const int n = std::min(m_data.outputSize - m_data.outputSent, MaxSend);
+        if (n > 0) {
+            const ssize_t sent = ::send(m_socket, static_cast<const unsigned char*>(m_data.output) + m_data.outputSent,
+                static_cast<size_t>(n), MSG_NOSIGNAL);
+            if (sent < 0)
+                return errno == EAGAIN || errno == EWOULDBLOCK;
+            if (sent == 0)
+                return true;
+            m_data.outputSent += static_cast<int>(sent);
+        }
+        if (m_data.outputSent < m_data.outputSize)
+            continue;
+        if (m_data.sendState == States::SendingHeaders) {
+            const Body& body = response ? *message->Response : *message->Request;
+            if (body.Content && *body.Content->Bytes.Length > 0 && body.Content->Length >= 1) {
+                m_data.output = body.Content->Bytes;
+                m_data.outputSize = std::min(body.Content->Length, *m_data.output.Length);
+            } else {
+                m_data.outputSize = 0;
+            }
+            m_data.outputSent = 0;
+            m_data.sendState = States::SendingContent;
+            continue;
+        }
+        m_data.outgoing.pop_front();
+        m_data.sendState = States::Waiting;
+        m_data.output.Resize(0);
+        m_data.outputSize = m_data.outputSent = 0;
+        if (!response) {
+            message->ReadyState = ReadyStates::Sent;
+            m_data.incoming.push_back(message);
+        }
+        lock.unlock();
+        if (events.written)
+            events.written(message, !response);
+    }
+    return true;
+}
+
+} // namespace Voxtal

@@ -1,0 +1,152 @@
+#include "Voxtal/Body.h"
+#include "Voxtal/ByteBuffer.h"
+#include "Voxtal/Content.h"
+#include "Voxtal/HttpWriter.h"
+#include "Voxtal/Message.h"
+#include "Voxtal/Url.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace Voxtal;
+
+namespace {
+
+class HttpWriterTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(0, ::socketpair(AF_UNIX, SOCK_STREAM, 0, fds));
+        int size = 4096;
+        ::setsockopt(fds[0], SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+        ::setsockopt(fds[1], SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+        ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
+        ::fcntl(fds[1], F_SETFL, O_NONBLOCK);
+    }
+    void TearDown() override
+    {
+        ::close(fds[0]);
+        ::close(fds[1]);
+    }
+    std::string Drain()
+    {
+        std::string out;
+        char buffer[65536];
+        ssize_t n;
+        while ((n = ::read(fds[1], buffer, sizeof buffer)) > 0)
+            out.append(buffer, static_cast<size_t>(n));
+        return out;
+    }
+    int fds[2];
+};
+
+boost::shared_ptr<Message> Request(const char16_t* url)
+{
+    boost::shared_ptr<Message> m(new Message);
+    m->Open(Methods::GET, url);
+    return m;
+}
+
+} // namespace
+
+TEST_F(HttpWriterTest, GetRequestIsWrittenAndMovedToIncoming)
+{
+    Client::ParseData data;
+    boost::shared_ptr<Message> m = Request(u"http://127.0.0.1:8080/a/b?c=1");
+    m->Request->Headers[u"Host"] = u"127.0.0.1:8080";
+    data.outgoing.push_back(m);
+    int written = 0;
+    HttpWriter::Events events;
+    events.written = [&](const boost::shared_ptr<Message>&, bool request) { written += request; };
+    EXPECT_TRUE(HttpWriter(data, fds[0]).Write(events));
+    EXPECT_EQ("GET /a/b?c=1 HTTP/1.1\r\nHost: 127.0.0.1:8080\r\n\r\n", Drain());
+    EXPECT_EQ(1, written);
+    EXPECT_TRUE(data.outgoing.empty());
+    ASSERT_EQ(1u, data.incoming.size());
+    EXPECT_EQ(ReadyStates::Sent, m->ReadyState);
+}
+
+TEST_F(HttpWriterTest, ResponseBodyGoesOutAcrossFullSocket)
+{
+    Client::ParseData data;
+    boost::shared_ptr<Message> m = Request(u"/x");
+    m->ReadyState = ReadyStates::Loaded;
+    m->Status = 404;
+    m->StatusText = u"Not Found";
+    std::string body(5000, 'b');
+    for (size_t i = 0; i < body.size(); ++i)
+        body[i] = static_cast<char>('a' + i % 26);
+    m->Response->Content.reset(new Content(reinterpret_cast<const unsigned char*>(body.data()), 5000));
+    m->Response->Headers[u"Content-Type"] = u"text/plain";
+    m->Response->Headers[u"Content-Length"] = u"5000";
+    data.outgoing.push_back(m);
+    std::string received;
+    for (int round = 0; round < 100 && !data.outgoing.empty(); ++round) {
+        ASSERT_TRUE(HttpWriter(data, fds[0]).Write({}));
+        received += Drain();
+    }
+    EXPECT_TRUE(data.outgoing.empty());
+    EXPECT_TRUE(data.incoming.empty()); // a response is not awaited
+    const std::string head = "HTTP/1.1 404 Not Found\r\nContent-Type: text/plain\r\nContent-Length: 5000\r\n\r\n";
+    EXPECT_EQ(head + body, received);
+}
+
+TEST_F(HttpWriterTest, LengthZeroWritesNoBodyAndMultipartGetsItsLength)
+{
+    Client::ParseData data;
+    boost::shared_ptr<Message> m = Request(u"/x");
+    m->ReadyState = ReadyStates::Loaded;
+    m->Status = 200;
+    m->StatusText = u"OK";
+    m->Response->Content.reset(new Content(reinterpret_cast<const unsigned char*>("abc"), 3));
+    m->Response->Content->Length = 0;
+    m->Response->Headers[u"Content-Type"] = u"text/plain";
+    data.outgoing.push_back(m);
+    ASSERT_TRUE(HttpWriter(data, fds[0]).Write({}));
+    EXPECT_EQ("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n", Drain());
+
+    boost::shared_ptr<Message> post(new Message);
+    post->Open(Methods::POST, u"http://127.0.0.1/up");
+    for (const char* text : {"one", "two"}) {
+        boost::shared_ptr<Part> part(new Part);
+        part->Content.reset(new Content(reinterpret_cast<const unsigned char*>(text), 3));
+        post->Request->Parts.Add(part);
+    }
+    data.outgoing.push_back(post);
+    ASSERT_TRUE(HttpWriter(data, fds[0]).Write({}));
+    const std::string wire = Drain();
+    const size_t end = wire.find("\r\n\r\n");
+    ASSERT_NE(std::string::npos, end);
+    ASSERT_TRUE(post->Request->Content);
+    EXPECT_NE(std::string::npos, wire.find("Content-Length: " + std::to_string(post->Request->Content->Length)));
+    EXPECT_EQ(static_cast<size_t>(post->Request->Content->Length), wire.size() - end - 4);
+}
+
+TEST_F(HttpWriterTest, InjectionIsRefused)
+{
+    Client::ParseData data;
+    // A request target or field with a line break fails the request.
+    boost::shared_ptr<Message> bad = Request(u"http://127.0.0.1/a");
+    bad->Request->Headers[u"X"] = u"1\r\nEvil: 2";
+    data.outgoing.push_back(bad);
+    int refused = 0;
+    HttpWriter::Events events;
+    events.refused = [&](const boost::shared_ptr<Message>&) { ++refused; };
+    ASSERT_TRUE(HttpWriter(data, fds[0]).Write(events));
+    EXPECT_EQ(1, refused);
+    EXPECT_EQ("", Drain());
+
+    // A response with a line break in its reason phrase becomes a bare 500.
+    boost::shared_ptr<Message> r = Request(u"/x");
+    r->ReadyState = ReadyStates::Loaded;
+    r->Status = 200;
+    r->StatusText = u"OK\r\nSet-Cookie: a=b";
+    r->Response->Content.reset(new Content(reinterpret_cast<const unsigned char*>("abc"), 3));
+    data.outgoing.push_back(r);
+    ASSERT_TRUE(HttpWriter(data, fds[0]).Write(events));
+    EXPECT_EQ("HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n", Drain());
+}
