@@ -1,6 +1,13 @@
 #include "Voxtal/Client.h"
 #include "Voxtal/Daemon.h"
+#include "Voxtal/Body.h"
+#include "Voxtal/Enumerations.h"
+#include "Voxtal/HttpDispatch.h"
 #include "Voxtal/HttpReader.h"
+#include "Voxtal/Url.h"
+
+#include <string>
+#include <sys/socket.h>
 #include "Voxtal/HttpWriter.h"
 #include "Voxtal/Message.h"
 #include "Voxtal/Server.h"
@@ -36,16 +43,60 @@ bool Daemon::ProcessSocketReadable(int, CycleSockets&, DescriptorSet&, CycleClie
     return true;
 }
 
-bool Daemon::ProcessIn(boost::shared_ptr<Client>& client, Lock&)
+bool Daemon::ProcessIn(boost::shared_ptr<Client>& client, Lock& clientLock)
 {
     // A slot or the writer calling back in finds the outer call still reading.
     if (inProcessIn)
         return true;
     inProcessIn = true;
-    HttpReader reader(client->parseData, static_cast<bool>(client->server.lock()));
-    // Handing complete messages on comes with the dispatch; until then they
-    // are read and dropped.
-    const HttpReader::Result result = reader.Read(false, nullptr);
+    const bool serverSide = static_cast<bool>(client->server.lock());
+    HttpReader reader(client->parseData, serverSide);
+    auto complete = [&](const boost::shared_ptr<Message>& received) {
+        boost::shared_ptr<Message> message = received;
+        if (!serverSide) {
+            clientLock.unlock();
+            boost::unique_lock<boost::recursive_mutex> lock(message->Mutex());
+            Message::UnlockAndNotifyReadyStateChanged(marshaller.get(), message, ReadyStates::Loaded, lock);
+            client->m_responseReceived(client, message);
+            clientLock.lock();
+            return;
+        }
+        const StringBuffer key = message->Url ? *message->Url->Path : StringBuffer(u"/");
+        clientLock.unlock();
+        try {
+            if (client->m_handlers.Contains(key)) {
+                message->Status = 200;
+                client->m_handlers[key](client, message);
+            }
+            client->m_requestReceived(client, message);
+        } catch (const std::exception& e) {
+            // A failing handler costs its request, not the daemon thread.
+            Server::Log::Write(Server::Log::Error, StringBuffer((std::string("handler: ") + e.what()).c_str()));
+            message->Response.reset(new Body);
+            message->Status = StatusCodes::InternalServerError;
+            message->StatusText = u"";
+        } catch (...) {
+            Server::Log::Write(Server::Log::Error, u"handler: unknown exception");
+            message->Response.reset(new Body);
+            message->Status = StatusCodes::InternalServerError;
+            message->StatusText = u"";
+        }
+        clientLock.lock();
+        HttpDispatch::FinishResponse(*message);
+        client->parseData.outgoing.push_back(message);
+        if (client->parseData.outgoing.size() == 1)
+            ProcessOut(client, clientLock);
+    };
+    HttpReader::Result result = reader.Read(false, complete);
+    if (serverSide && result != HttpReader::Wait) {
+        // The peer learns why before the connection goes.
+        const std::string answer = "HTTP/1.1 " + std::to_string(static_cast<int>(result)) + " "
+            + (result == HttpReader::TooLarge ? "Payload Too Large"
+                : result == HttpReader::HeadersTooLarge ? "Request Header Fields Too Large" : "Bad Request")
+            + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        if (client->parseData.outgoing.empty())
+            (void)::send(client->socket, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
     client->closeRequested = client->closeRequested || reader.CloseRequested();
     inProcessIn = false;
     return result == HttpReader::Wait;

@@ -99,7 +99,8 @@ TEST_F(ConnectedClient, SendByReadyState)
     loaded->ReadyState = ReadyStates::Loaded;
     loaded->Response->Headers[u"Server"] = u"old";
     EXPECT_TRUE(client->Send(loaded));
-    EXPECT_EQ(loaded->ReadyState, ReadyStates::Open);
+    // Reopened, then written at once: the socket takes it whole.
+    EXPECT_EQ(loaded->ReadyState, ReadyStates::Sent);
     EXPECT_FALSE(loaded->Response->Headers.Contains(u"Server"));
 }
 
@@ -120,7 +121,7 @@ TEST_F(ConnectedClient, SendWritesHostAndLengthHeaders)
         {Methods::POST, u"http://h/x", nullptr, "h:80", "0", false},
         {Methods::PUT, u"http://h/x", "", "h:80", "0", true},
         {Methods::POST, u"http://h/x", "hello", "h:80", "5", true},
-        {Methods::DELETE, u"http://h/x", "hello", "h:80", nullptr, false},
+        {Methods::DELETE, u"http://h/x", "hello", "h:80", nullptr, true}, // typed by the writer
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Utf8(StringBuffer(c.url)) + " " + std::to_string(c.method));

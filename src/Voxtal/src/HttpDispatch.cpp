@@ -1,0 +1,47 @@
+#include "Voxtal/HttpDispatch.h"
+
+#include "Voxtal/Body.h"
+#include "Voxtal/Content.h"
+#include "Voxtal/Enumerations.h"
+#include "Voxtal/Message.h"
+
+#include <string>
+
+namespace Voxtal {
+
+StringBuffer HttpDispatch::RoutingKey(const StringBuffer& base, const StringBuffer& path)
+{
+    if (base == u"/")
+        return path;
+    const std::u16string b(static_cast<const char16_t*>(base)), p(static_cast<const char16_t*>(path));
+    return p.compare(0, b.size(), b) == 0 ? base : path;
+}
+
+void HttpDispatch::FinishResponse(Message& message)
+{
+    if (!message.Response)
+        message.Response.reset(new Body);
+    Body& body = *message.Response;
+    if (!body.Content && *body.Parts.Count > 0)
+        body.FormatMultipartMessage();
+    if (body.Content) {
+        if (!body.Headers.Contains(u"Content-Type"))
+            body.Headers[u"Content-Type"] = body.Content->GuessType();
+        const StringBuffer type = body.Headers[u"Content-Type"];
+        if (!body.Content->IsSealed())
+            body.Content->Sealed(type);
+        body.Type = MediaType(type);
+    }
+    if (message.Status < 100 || message.Status > 999)
+        message.Status = StatusCodes::NotFound;
+    const bool empty = !body.Content || *body.Content->Bytes.Length == 0 || body.Content->Length < 0;
+    body.Headers[u"Content-Length"] = empty ? StringBuffer(u"0") : StringBuffer(std::to_string(body.Content->Length).c_str());
+    if (!body.Headers.Contains(u"Cache-Control"))
+        body.Headers[u"Cache-Control"] = u"no-cache";
+    if (!*static_cast<const char16_t*>(message.StatusText))
+        message.StatusText = StatusCodes::DefaultReasonPhrase(message.Status);
+    body.Cookies.Write(u"Set-Cookie", body.Headers);
+    message.ReadyState = ReadyStates::Loaded;
+}
+
+} // namespace Voxtal
