@@ -11,25 +11,6 @@ namespace {
 
 constexpr unsigned long kNone = static_cast<unsigned long>(CGallery::MaxIndex);
 
-// The capacity after the given one is used up.
-uint64_t nextCapacity(uint64_t capacity)
-{
-    switch (capacity) {
-    case 0:
-        return 16;
-    case 16:
-        return 64;
-    case 64:
-        return 256;
-    case 256:
-        return 4096;
-    case 4096:
-        return 16384;
-    default:
-        return capacity + 4096;
-    }
-}
-
 int compareFiles(const void* a, const void* b)
 {
     const CGalleryFile* fa = static_cast<const CGalleryFileSlot*>(a)->m_pNode;
@@ -79,7 +60,7 @@ HRESULT CGalleryFileCollection::Add(CGalleryFile* file)
     if (!file)
         return E_INVALIDARG;
     if (m_nCount == m_nCapacity) {
-        const uint64_t capacity = nextCapacity(m_nCapacity);
+        const uint64_t capacity = GalleryNodeList::NextCapacity(m_nCapacity);
         CGalleryFileSlot* slots = m_pItems;
         const HRESULT hr
             = CGallery::ReallocateMemory(m_nCapacity, capacity, sizeof(CGalleryFileSlot), &slots);

@@ -2,31 +2,10 @@
 
 #include "CGallery.h"
 #include "CGalleryRepository.h"
+#include "GalleryNodeList.h"
 
 #include <cstdlib>
 #include <new>
-
-namespace {
-
-uint64_t nextCapacity(uint64_t capacity)
-{
-    switch (capacity) {
-    case 0:
-        return 16;
-    case 16:
-        return 64;
-    case 64:
-        return 256;
-    case 256:
-        return 4096;
-    case 4096:
-        return 16384;
-    default:
-        return capacity + 4096;
-    }
-}
-
-} // namespace
 
 HRESULT CGalleryRepositoryCollection::CreateInstance(CGalleryRepositoryCollection** out)
 {
@@ -94,7 +73,7 @@ HRESULT CGalleryRepositoryCollection::Add(CGalleryRepository* repository)
     if (!repository)
         return E_INVALIDARG;
     if (m_nCount == m_nCapacity) {
-        const uint64_t capacity = nextCapacity(m_nCapacity);
+        const uint64_t capacity = GalleryNodeList::NextCapacity(m_nCapacity);
         void* grown = std::realloc(m_pRepositories, capacity * sizeof(CGalleryRepositorySlot));
         if (!grown)
             return E_OUTOFMEMORY;

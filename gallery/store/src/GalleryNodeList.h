@@ -18,6 +18,25 @@
 
 namespace GalleryNodeList {
 
+// The capacity after the given one is used up: small steps first, then by 4096.
+inline uint64_t NextCapacity(uint64_t capacity)
+{
+    switch (capacity) {
+    case 0:
+        return 16;
+    case 16:
+        return 64;
+    case 64:
+        return 256;
+    case 256:
+        return 4096;
+    case 4096:
+        return 16384;
+    default:
+        return capacity + 4096;
+    }
+}
+
 template <class T> T* NodeOf(const CGalleryNodeSlot<T>& slot)
 {
     return slot.m_pNode;
