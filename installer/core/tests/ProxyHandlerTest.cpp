@@ -82,7 +82,7 @@ Asked ask(IProxyObserver& observer)
 
 } // namespace
 
-TEST(ProxyHandlerTest, SettingsBeforeAndAfterTheyAreGiven)
+TEST(ProxyHandler, SettingsBeforeAndAfterTheyAreGiven)
 {
     ProxyHandler handler;
     IProxyObserver& observer = handler;
@@ -109,7 +109,7 @@ TEST(ProxyHandlerTest, SettingsBeforeAndAfterTheyAreGiven)
     EXPECT_EQ(str(host), "proxy.example:3128");
 }
 
-TEST(ProxyHandlerTest, CredentialRequests)
+TEST(ProxyHandler, CredentialRequests)
 {
     struct Case {
         const char* name;
