@@ -12,6 +12,7 @@
 #include "WinTypes.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <pthread.h>
@@ -52,6 +53,15 @@ public:
     // A negative (or NaN) time counts as 0; an interrupted sleep is not
     // resumed.
     static void Sleep(double seconds);
+
+    // The jobs' clock, in seconds since 1970: time() unless replaced.
+    static int64_t Now();
+    // Replaces the clock and the pause of every job, so that tests of
+    // intervals run in milliseconds; null puts the real one back. Set it
+    // while no job runs.
+    using ClockFunction = int64_t (*)();
+    using SleepFunction = void (*)(double seconds);
+    static void SetTiming(ClockFunction clock, SleepFunction sleep);
 
 protected:
     virtual HRESULT ThreadProc() = 0;

@@ -181,8 +181,32 @@ void CGalleryThreadBase::Join()
     }
 }
 
+namespace {
+
+std::atomic<CGalleryThreadBase::ClockFunction> g_clock { nullptr };
+std::atomic<CGalleryThreadBase::SleepFunction> g_sleep { nullptr };
+
+} // namespace
+
+int64_t CGalleryThreadBase::Now()
+{
+    if (ClockFunction clock = g_clock.load())
+        return clock();
+    return static_cast<int64_t>(std::time(nullptr));
+}
+
+void CGalleryThreadBase::SetTiming(ClockFunction clock, SleepFunction sleep)
+{
+    g_clock.store(clock);
+    g_sleep.store(sleep);
+}
+
 void CGalleryThreadBase::Sleep(double seconds)
 {
+    if (SleepFunction sleep = g_sleep.load()) {
+        sleep(seconds);
+        return;
+    }
     if (!(seconds > 0.0))
         return;
     timespec duration {};
