@@ -594,7 +594,9 @@ TEST_F(GalleryMultiprocTest, ObjectsTakenAwayWhileUnlockedAreLeftAlone)
     EXPECT_FALSE(Phase(job, 1));
     saveManifest(fresh, L"fresh");
     RecordTeamContent(fresh);
+    // Due, and gone on disk: it would be disconnected if it were still there.
     std::filesystem::remove(known);
+    g_now += 35;
     recorder.Take();
 
     class Meddler : public CGalleryMultiproc {
