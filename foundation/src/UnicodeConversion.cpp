@@ -490,9 +490,65 @@ __attribute__((target("avx2"))) ptrdiff_t widenAsciiBlocksAvx2(
     return source - start;
 }
 
+// The accented or CJK characters at source, in line, up to the next ASCII
+// byte; false where the next sequence needs the reference's step.
+inline bool decodeCommonRun(const UTF8*& source, const UTF8* sourceEnd, UTF32*& target, UTF32* targetEnd)
+{
+    while (source < sourceEnd && *source >= 0x80) {
+        if (sourceEnd - source < 3 || target >= targetEnd)
+            return false;
+        const int taken = decodeCommonSequence(source, *target);
+        if (taken == 0)
+            return false;
+        source += taken;
+        ++target;
+    }
+    return true;
+}
+
+// The last fifteen bytes or fewer, where most of a file name's end is:
+// ASCII eight and four bytes at a time instead of one by one, the common
+// sequences in line. Leaves at most three bytes, or the next sequence that
+// needs the reference's step, to the caller.
+inline void decodeTailSse2(const UTF8*& sourceRef, const UTF8* sourceEnd, UTF32*& targetRef, UTF32* targetEnd)
+{
+    const UTF8* source = sourceRef;
+    UTF32* target = targetRef;
+    for (;;) {
+        const ptrdiff_t left = sourceEnd - source;
+        const int width = left >= 8 ? 8 : 4;
+        if (left < 4 || targetEnd - target < width)
+            break;
+        __m128i bytes;
+        if (width == 8) {
+            bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(source));
+        } else {
+            uint32_t four;
+            memcpy(&four, source, sizeof four);
+            bytes = _mm_cvtsi32_si128(static_cast<int>(four));
+        }
+        // The bytes past the word load as zero, so they count as ASCII.
+        const unsigned nonAscii = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+        const int run = nonAscii ? __builtin_ctz(nonAscii) : width;
+        if (run >= 4) {
+            widenAsciiRun(bytes, source, target, run);
+        } else if (run > 0) {
+            target[0] = source[0];
+            target[run >> 1] = source[run >> 1];
+            target[run - 1] = source[run - 1];
+        }
+        source += run;
+        target += run;
+        if (!decodeCommonRun(source, sourceEnd, target, targetEnd))
+            break;
+    }
+    sourceRef = source;
+    targetRef = target;
+}
+
 // ASCII runs sixteen bytes at a time and the common sequences after them in
 // line, until the next sequence needs the reference's step (four-byte,
-// illegal, cut or not fitting) or fewer than sixteen bytes are left.
+// illegal, cut or not fitting); fewer than sixteen bytes go to the tail.
 void decodeBlocksSse2(const UTF8*& sourceRef, const UTF8* sourceEnd, UTF32*& targetRef, UTF32* targetEnd)
 {
     const UTF8* source = sourceRef;
@@ -526,16 +582,11 @@ void decodeBlocksSse2(const UTF8*& sourceRef, const UTF8* sourceEnd, UTF32*& tar
         source += run;
         target += run;
         // The accented or CJK characters that follow.
-        while (source < sourceEnd && *source >= 0x80) {
-            if (sourceEnd - source < 3 || target >= targetEnd)
-                goto done;
-            const int taken = decodeCommonSequence(source, *target);
-            if (taken == 0)
-                goto done;
-            source += taken;
-            ++target;
-        }
+        if (!decodeCommonRun(source, sourceEnd, target, targetEnd))
+            goto done;
     }
+    if (sourceEnd - source < 16)
+        decodeTailSse2(source, sourceEnd, target, targetEnd);
 done:
     sourceRef = source;
     targetRef = target;
