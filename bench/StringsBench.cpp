@@ -87,6 +87,27 @@ void BM_Construct_QString(benchmark::State& state)
 }
 BENCHMARK(BM_Construct_QString);
 
+// The same for a bare name shorter than one 16-byte block.
+const char* const kBareName = "lesson-42.png";
+
+void BM_ConstructBareName_CAtlString(benchmark::State& state)
+{
+    for (auto _ : state) {
+        CAtlString s(kBareName);
+        benchmark::DoNotOptimize(s.GetString());
+    }
+}
+BENCHMARK(BM_ConstructBareName_CAtlString);
+
+void BM_ConstructBareName_QString(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QString s = QString::fromUtf8(kBareName);
+        benchmark::DoNotOptimize(s.constData());
+    }
+}
+BENCHMARK(BM_ConstructBareName_QString);
+
 // Appending a short piece n times to one string.
 void BM_Append_CAtlString(benchmark::State& state)
 {
