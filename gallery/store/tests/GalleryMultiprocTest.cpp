@@ -421,12 +421,24 @@ TEST_F(GalleryMultiprocTest, RepositoryFollowsItsFolder)
             1 },
         { "a removed sub-repository goes", [&] { std::filesystem::remove_all(bytes(top) + "/empty"); }, true,
             1, 1, 1 },
+        { "a collection in a folder named in bytes that are not UTF-8; a link to a folder is not followed",
+            [&] {
+                const std::string raw = bytes(top) + "/raw\xff\xfe";
+                std::filesystem::create_directories(raw);
+                saveManifest(xmlIn(root, "for-raw"), L"raw");
+                std::filesystem::copy_file(xmlIn(root, "for-raw"), raw + "/imsmanifest.xml");
+                const COrvanDirectoryPath outside = freshFolder(L"multiproc-outside");
+                saveManifest(xmlIn(outside, "x"), L"x");
+                std::filesystem::create_directory_symlink(bytes(outside), bytes(top) + "/link");
+            },
+            true, 2, 1, 1 },
+        { "nothing new: no search reset", [] {}, true, 2, 1, 0 },
         { "a collection that does not read is left out",
             [&] {
                 std::filesystem::create_directories(bytes(top) + "/bad");
                 write(xmlIn(top, "bad"), "<manifest");
             },
-            true, 1, 1, 0 },
+            true, 2, 1, 0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
