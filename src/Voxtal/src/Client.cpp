@@ -51,8 +51,23 @@ Client::ParseData::ParseData()
     ResetAll();
 }
 
+Client::ParseData::~ParseData()
+{
+    DiscardDownload();
+}
+
+void Client::ParseData::DiscardDownload()
+{
+    if (!downloadTemp.empty())
+        ::unlink(downloadTemp.c_str());
+    downloadTemp.clear();
+    downloadTarget.clear();
+}
+
 void Client::ParseData::ResetAll()
 {
+    DiscardDownload();
+    fixedContent = false;
     incoming.clear();
     lastChunkSeen = false;
     readPosition = dataEnd = contentReceived = outputSent = contentCapacity = outputSize = chunkRemaining = 0;
@@ -112,8 +127,21 @@ Client::Client(int socket_, boost::shared_ptr<Server> server_, boost::shared_ptr
     , m_state(ClientStates::Connected)
     , VOXTAL_CLIENT_VIEWS
 {
-    // The server's URL, TLS files and web-socket support are set by the
-    // accepting daemon once the server endpoint offers them.
+    if (!server_)
+        return;
+    boost::unique_lock<boost::recursive_mutex> lock(server_->Mutex());
+    // The connection's signals go through its server's marshaller.
+    m_marshaller = server_->Marshaller;
+    maxBodySize = server_->MaxBodySize();
+    if (server_->Url)
+        m_url.reset(new Voxtal::Url(*server_->Url));
+    // An https server speaks TLS on every connection it accepts; without a
+    // usable certificate the engine is missing and the first bytes fail.
+    if (m_url && *m_url->Scheme == Voxtal::Url::HttpsScheme) {
+        tls = TransportLayerSecurity::CreateServer(server_->CertificateFile, server_->PrivateKeyFile);
+        if (!tls)
+            Server::Log::Write(Server::Log::Error, u"Client: no TLS engine for the accepted connection");
+    }
 }
 
 #undef VOXTAL_CLIENT_VIEWS
@@ -348,6 +376,9 @@ bool Client::Send(boost::shared_ptr<Message> message)
 
     request.Cookies.Write(u"Cookie", request.Headers);
 
+    // The writer takes the message's lock inside the connection's: never the
+    // other way round.
+    messageLock.unlock();
     Lock lock(m_mutex);
     const bool wasEmpty = parseData.outgoing.empty();
     parseData.outgoing.push_back(message);
@@ -402,6 +433,23 @@ void Client::MonitorPerformance(const char16_t* name)
     Lock lock(m_mutex);
     if (!monitor)
         monitor.reset(new NetworkPerformanceMonitor(name));
+}
+
+bool Client::Authorized(boost::shared_ptr<Message>)
+{
+    return false;
+}
+
+void Client::SetMaxBodySize(int bytes)
+{
+    Lock lock(m_mutex);
+    maxBodySize = bytes > 0 ? bytes : 0;
+}
+
+int Client::MaxBodySize() const
+{
+    Lock lock(m_mutex);
+    return maxBodySize;
 }
 
 boost::signals2::connection Client::AddHandler(

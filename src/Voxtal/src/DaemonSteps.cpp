@@ -1,5 +1,6 @@
 #include "Voxtal/Client.h"
 #include "Voxtal/Daemon.h"
+#include "Voxtal/AuthorizationPackage.h"
 #include "Voxtal/Body.h"
 #include "Voxtal/Enumerations.h"
 #include "Voxtal/HttpDispatch.h"
@@ -11,6 +12,7 @@
 #include "Voxtal/HttpWriter.h"
 #include "Voxtal/Message.h"
 #include "Voxtal/Server.h"
+#include "Voxtal/TransportLayerSecurity.h"
 
 // The connection steps, the reader and the writer. Until they are written
 // the daemon only keeps its tables, its tick and its waits: no connection is
@@ -43,63 +45,212 @@ bool Daemon::ProcessSocketReadable(int, CycleSockets&, DescriptorSet&, CycleClie
     return true;
 }
 
-bool Daemon::ProcessIn(boost::shared_ptr<Client>& client, Lock& clientLock)
+namespace {
+
+using MessagePtr = boost::shared_ptr<Message>;
+
+// Releases a lock for the length of a scope and takes it again, also when a
+// slot throws.
+class Unlocked {
+public:
+    explicit Unlocked(Daemon::Lock& lock)
+        : m_lock(lock)
+    {
+        m_lock.unlock();
+    }
+    ~Unlocked() { m_lock.lock(); }
+    Unlocked(const Unlocked&) = delete;
+    Unlocked& operator=(const Unlocked&) = delete;
+
+private:
+    Daemon::Lock& m_lock;
+};
+
+void LogError(const std::string& text)
+{
+    Server::Log::Write(Server::Log::Error, StringBuffer(text.c_str()));
+}
+
+const char* ReasonOf(HttpReader::Result result)
+{
+    switch (result) {
+    case HttpReader::TooLarge:
+        return "Payload Too Large";
+    case HttpReader::HeadersTooLarge:
+        return "Request Header Fields Too Large";
+    default:
+        return "Bad Request";
+    }
+}
+
+} // namespace
+
+bool Daemon::ProcessIn(boost::shared_ptr<Client>& client, Lock& clientLock, bool final)
 {
     // A slot or the writer calling back in finds the outer call still reading.
     if (inProcessIn)
         return true;
     inProcessIn = true;
-    const bool serverSide = static_cast<bool>(client->server.lock());
-    HttpReader reader(client->parseData, serverSide);
-    auto complete = [&](const boost::shared_ptr<Message>& received) {
-        boost::shared_ptr<Message> message = received;
-        if (!serverSide) {
-            clientLock.unlock();
-            boost::unique_lock<boost::recursive_mutex> lock(message->Mutex());
-            Message::UnlockAndNotifyReadyStateChanged(marshaller.get(), message, ReadyStates::Loaded, lock);
-            client->m_responseReceived(client, message);
-            clientLock.lock();
+    DaemonMarshaller* signals = marshaller ? marshaller.get() : client->m_marshaller.get();
+    boost::shared_ptr<Server> server = client->server.lock();
+    const bool serverSide = static_cast<bool>(server);
+    HttpReader reader(client->parseData, serverSide, client->maxBodySize);
+    HttpReader::Events events;
+    events.headers = [&](const MessagePtr& read, const boost::shared_ptr<Part>& part, int length) {
+        MessagePtr message = read;
+        boost::shared_ptr<Part> announced = part;
+        Unlocked unlocked(clientLock);
+        if (!signals)
             return;
-        }
-        const StringBuffer key = message->Url ? *message->Url->Path : StringBuffer(u"/");
-        clientLock.unlock();
-        try {
-            if (client->m_handlers.Contains(key)) {
-                message->Status = 200;
-                client->m_handlers[key](client, message);
-            }
-            client->m_requestReceived(client, message);
-        } catch (const std::exception& e) {
-            // A failing handler costs its request, not the daemon thread.
-            Server::Log::Write(Server::Log::Error, StringBuffer((std::string("handler: ") + e.what()).c_str()));
-            message->Response.reset(new Body);
-            message->Status = StatusCodes::InternalServerError;
-            message->StatusText = u"";
-        } catch (...) {
-            Server::Log::Write(Server::Log::Error, u"handler: unknown exception");
-            message->Response.reset(new Body);
-            message->Status = StatusCodes::InternalServerError;
-            message->StatusText = u"";
-        }
-        clientLock.lock();
-        HttpDispatch::FinishResponse(*message);
-        client->parseData.outgoing.push_back(message);
-        if (client->parseData.outgoing.size() == 1)
-            ProcessOut(client, clientLock);
+        if (server)
+            signals->Marshal_ServerClientMessagePartInt(server->m_headersReceived, server, client, message, announced, length);
+        signals->Marshal_ClientMessagePartInt(client->m_headersReceived, client, message, announced, length);
     };
-    HttpReader::Result result = reader.Read(false, complete);
-    if (serverSide && result != HttpReader::Wait) {
-        // The peer learns why before the connection goes.
-        const std::string answer = "HTTP/1.1 " + std::to_string(static_cast<int>(result)) + " "
-            + (result == HttpReader::TooLarge ? "Payload Too Large"
-                : result == HttpReader::HeadersTooLarge ? "Request Header Fields Too Large" : "Bad Request")
-            + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-        if (client->parseData.outgoing.empty())
-            (void)::send(client->socket, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-    }
+    events.progress = [&](const MessagePtr& read, int received, int length) {
+        MessagePtr message = read;
+        if (!signals || message->Progress.empty())
+            return;
+        Unlocked unlocked(clientLock);
+        signals->Marshal_MessageBoolIntInt(message->Progress, message, true, received, length);
+    };
+    events.complete = [&](const MessagePtr& read) {
+        MessagePtr message = read;
+        if (serverSide)
+            DispatchRequest(client, server, message, clientLock);
+        else
+            DispatchResponse(client, message, clientLock);
+    };
+    const HttpReader::Result result = reader.Read(final, events);
     client->closeRequested = client->closeRequested || reader.CloseRequested();
+    if (serverSide && result != HttpReader::Wait && client->parseData.outgoing.empty()
+        && client->parseData.sendState == Client::ParseData::States::Waiting) {
+        // The peer learns why before the connection goes.
+        const std::string answer = "HTTP/1.1 " + std::to_string(static_cast<int>(result)) + " " + ReasonOf(result)
+            + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        ByteBuffer bytes(reinterpret_cast<const unsigned char*>(answer.data()), 0, static_cast<int>(answer.size()));
+        if (client->tls) {
+            ByteBuffer records;
+            if (client->tls->HandshakeComplete()
+                && client->tls->Encrypt(bytes, 0, *bytes.Length, records) == TransportLayerSecurity::Done)
+                bytes = records;
+            else
+                bytes = ByteBuffer();
+        }
+        if (*bytes.Length > 0)
+            (void)::send(client->socket, static_cast<const unsigned char*>(bytes), static_cast<size_t>(*bytes.Length),
+                MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
     inProcessIn = false;
     return result == HttpReader::Wait;
+}
+
+void Daemon::DispatchRequest(
+    boost::shared_ptr<Client>& client, boost::shared_ptr<Server>& server, MessagePtr& message, Lock& clientLock)
+{
+    DaemonMarshaller* signals = marshaller ? marshaller.get() : client->m_marshaller.get();
+    const StringBuffer path = message->Url ? *message->Url->Path : StringBuffer(u"/");
+    Server::HandlerMap::Entry* serverHandler = nullptr;
+    Client::HandlerMap::Entry* clientHandler = nullptr;
+    if (server) {
+        boost::unique_lock<boost::recursive_mutex> serverLock(server->m_mutex);
+        const StringBuffer base = server->m_url ? *server->m_url->Path : StringBuffer(u"/");
+        const StringBuffer key = HttpDispatch::RoutingKey(base, path);
+        if (server->m_handlers.Contains(key))
+            serverHandler = &server->m_handlers[key];
+    } else if (client->m_handlers.Contains(path)) {
+        clientHandler = &client->m_handlers[path];
+    }
+    try {
+        Unlocked unlocked(clientLock);
+        if (serverHandler || clientHandler) {
+            {
+                boost::unique_lock<boost::recursive_mutex> lock(message->Mutex());
+                message->Status = StatusCodes::OK;
+            }
+            if (serverHandler && signals)
+                signals->Marshal_ServerClientMessage(*serverHandler, server, client, message);
+            if (clientHandler && signals)
+                signals->Marshal_ClientMessage(*clientHandler, client, message);
+        }
+        if (server && signals)
+            signals->Marshal_ServerClientMessage(server->m_requestReceived, server, client, message);
+        if (signals)
+            signals->Marshal_ClientMessage(client->m_requestReceived, client, message);
+    } catch (const std::exception& e) {
+        // A failing handler costs its request, not the daemon thread.
+        LogError(std::string("handler: threadPos = ") + std::to_string(threadPos) + ": " + e.what());
+        Fail(*message);
+    } catch (...) {
+        LogError("handler: threadPos = " + std::to_string(threadPos) + ": unknown exception");
+        Fail(*message);
+    }
+    {
+        boost::unique_lock<boost::recursive_mutex> lock(message->Mutex());
+        HttpDispatch::FinishResponse(*message);
+    }
+    const bool wasEmpty = client->parseData.outgoing.empty();
+    client->parseData.outgoing.push_back(message);
+    if (wasEmpty && !ProcessOut(client, clientLock))
+        LogError("DispatchRequest: threadPos = " + std::to_string(threadPos) + ", the answer could not be written");
+}
+
+void Daemon::Fail(Message& message)
+{
+    boost::unique_lock<boost::recursive_mutex> lock(message.Mutex());
+    message.Response.reset(new Body);
+    message.Status = StatusCodes::InternalServerError;
+    message.StatusText = u"";
+}
+
+void Daemon::DispatchResponse(boost::shared_ptr<Client>& client, MessagePtr& message, Lock& clientLock)
+{
+    DaemonMarshaller* signals = marshaller ? marshaller.get() : client->m_marshaller.get();
+    boost::shared_ptr<Server> server = client->server.lock();
+    {
+        Unlocked unlocked(clientLock);
+        boost::unique_lock<boost::recursive_mutex> messageLock(message->Mutex());
+        const int status = message->Status;
+        bool answered = false;
+        if (status == StatusCodes::Unauthorized) {
+            messageLock.unlock();
+            answered = client->Authorized(message);
+            messageLock.lock();
+            // Answered with credentials: sent again without a word.
+            answered = answered && message->ResendRequested();
+        } else if (status == StatusCodes::OK) {
+            boost::shared_ptr<AuthorizationPackage> package;
+            {
+                messageLock.unlock();
+                Lock lock(client->m_mutex);
+                package = client->m_authorization;
+            }
+            if (package)
+                package->OK();
+            messageLock.lock();
+        }
+        if (!answered) {
+            Message::UnlockAndNotifyReadyStateChanged(signals, message, ReadyStates::Loaded, messageLock);
+            if (signals) {
+                if (server)
+                    signals->Marshal_ServerClientMessage(server->m_responseReceived, server, client, message);
+                signals->Marshal_ClientMessage(client->m_responseReceived, client, message);
+            }
+        }
+    }
+    bool resend = false;
+    {
+        // Taken alone: the message's lock is never held while the
+        // connection's is taken.
+        boost::unique_lock<boost::recursive_mutex> messageLock(message->Mutex());
+        resend = message->TakeResendRequest();
+        if (!resend)
+            return;
+        message->ReadyState = ReadyStates::Open;
+    }
+    const bool wasEmpty = client->parseData.outgoing.empty();
+    client->parseData.outgoing.push_back(message);
+    if (wasEmpty && !client->closeRequested)
+        ProcessOut(client, clientLock);
 }
 
 bool Daemon::ProcessOut(boost::shared_ptr<Client>& client, Lock& clientLock)
@@ -109,28 +260,41 @@ bool Daemon::ProcessOut(boost::shared_ptr<Client>& client, Lock& clientLock)
     if (inProcessOut)
         return true;
     inProcessOut = true;
+    DaemonMarshaller* signals = marshaller ? marshaller.get() : client->m_marshaller.get();
+    boost::shared_ptr<Server> server = client->server.lock();
     HttpWriter::Events events;
     // Announcements go out with the connection's lock released, so a slot
     // may send again.
-    auto announce = [&](const boost::shared_ptr<Message>& sent, ReadyStates::Enumeration state) {
-        boost::shared_ptr<Message> message = sent;
-        clientLock.unlock();
+    auto announce = [&](const MessagePtr& sent, ReadyStates::Enumeration state) {
+        MessagePtr message = sent;
+        Unlocked unlocked(clientLock);
         boost::unique_lock<boost::recursive_mutex> lock(message->Mutex());
-        Message::UnlockAndNotifyReadyStateChanged(marshaller.get(), message, state, lock);
-        clientLock.lock();
+        Message::UnlockAndNotifyReadyStateChanged(signals, message, state, lock);
     };
-    events.written = [&](const boost::shared_ptr<Message>& message, bool request) {
-        if (!request)
+    events.written = [&](const MessagePtr& written, bool request) {
+        MessagePtr message = written;
+        if (!request) {
+            if (!signals)
+                return;
+            Unlocked unlocked(clientLock);
+            if (server)
+                signals->Marshal_ServerClientMessage(server->m_responseSent, server, client, message);
+            signals->Marshal_ClientMessage(client->m_responseSent, client, message);
             return;
+        }
         const bool first = client->parseData.incoming.size() == 1;
         announce(message, ReadyStates::Sent);
         if (first)
             ProcessIn(client, clientLock);
     };
-    events.refused = [&](const boost::shared_ptr<Message>& message) {
-        announce(message, ReadyStates::Uninitialized);
-    };
-    const bool ok = HttpWriter(client->parseData, client->socket).Write(events);
+    events.refused = [&](const MessagePtr& message) { announce(message, ReadyStates::Uninitialized); };
+    bool ok = false;
+    try {
+        ok = HttpWriter(client->parseData, client->socket, client->tls.get(), threadPos).Write(events);
+    } catch (...) {
+        inProcessOut = false;
+        throw;
+    }
     inProcessOut = false;
     return ok;
 }

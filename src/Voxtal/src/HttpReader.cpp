@@ -3,13 +3,24 @@
 #include "Voxtal/Body.h"
 #include "Voxtal/ByteBuffer.h"
 #include "Voxtal/Content.h"
+#include "Voxtal/MemoryMapException.h"
 #include "Voxtal/Message.h"
+#include "Voxtal/Server.h"
 #include "Voxtal/Url.h"
+
+#include "COrvanDirectoryPath.h"
+#include "COrvanFilePath.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Voxtal {
 
@@ -94,6 +105,69 @@ bool StartsWith(const unsigned char* data, int length, const char* prefix)
     return length >= n && std::memcmp(data, prefix, static_cast<size_t>(n)) == 0;
 }
 
+std::string Utf8(const StringBuffer& text)
+{
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
+
+void LogError(const std::string& text)
+{
+    Server::Log::Write(Server::Log::Error, StringBuffer(text.c_str()));
+}
+
+bool IsMultipart(const Body& body)
+{
+    const StringBuffer type = body.Headers[u"Content-Type"];
+    return std::char_traits<char16_t>::compare(type, u"multipart/", 10) == 0 && type.length() >= 10;
+}
+
+// Maps a new, open file of length bytes writable into content: the blocks
+// are reserved first, so a full disk fails here rather than while bytes are
+// stored through the mapping. Closes fd.
+bool MapNewFile(int fd, const std::string& name, int length, Content& content)
+{
+    const int reserved = ::posix_fallocate(fd, 0, length);
+    if (reserved != 0) {
+        LogError("download: " + name + ": " + std::strerror(reserved));
+        ::close(fd);
+        return false;
+    }
+    try {
+        content.Bytes.MemoryMap(fd, true, 0, length);
+    } catch (const MemoryMapException& e) {
+        LogError(std::string("download: ") + e.Subject() + ": " + e.Message());
+        ::close(fd);
+        return false;
+    }
+    ::close(fd);
+    content.Length = length;
+    return true;
+}
+
+// A new file for one part of a multipart body, under the name the part asks
+// for, made free in folder and never through a link planted there.
+int CreatePartFile(const StringBuffer& folder, const StringBuffer& disposition, const StringBuffer& type,
+    std::string& name)
+{
+    const COrvanDirectoryPath directory(folder.CreateCAtlString());
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const StringBuffer suggested = MediaType::SuggestFileName(disposition, type, folder);
+        if (suggested.isEmpty())
+            break;
+        name = Utf8(suggested);
+        if (!directory.ContainsRealPath(COrvanFilePath(suggested.CreateCAtlString())))
+            break;
+        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    // Something the name check could not see sits there: a name of our own.
+    name = Utf8(folder) + "/download-XXXXXX";
+    return ::mkostemp(&name[0], O_CLOEXEC);
+}
+
 } // namespace
 
 HttpReader::HttpReader(Client::ParseData& data, bool serverSide, int maxBody)
@@ -105,8 +179,82 @@ HttpReader::HttpReader(Client::ParseData& data, bool serverSide, int maxBody)
 
 Body& HttpReader::CurrentBody() const
 {
+    return *CurrentBodyPointer();
+}
+
+boost::shared_ptr<Body> HttpReader::CurrentBodyPointer() const
+{
     const boost::shared_ptr<Message>& message = m_data.incoming.front();
-    return message->ReadyState == ReadyStates::Open && m_serverSide ? *message->Request : *message->Response;
+    boost::shared_ptr<Body>& body
+        = message->ReadyState == ReadyStates::Open && m_serverSide ? message->Request : message->Response;
+    if (!body)
+        body.reset(new Body);
+    return body;
+}
+
+bool HttpReader::StartDownload(Message& message, Body& body, int length)
+{
+    std::string target = Utf8(message.DownloadPath);
+    struct stat st;
+    if (IsMultipart(body)) {
+        // The folder of the parts; the whole body is kept in it too.
+        if (::mkdir(target.c_str(), 0777) != 0 && errno != EEXIST) {
+            LogError("download: " + target + ": " + std::strerror(errno));
+            return false;
+        }
+        if (::stat(target.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            LogError("download: " + target + ": not a folder");
+            return false;
+        }
+        target += "/_.download";
+    }
+    mode_t mode = 0600;
+    if (::stat(target.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            LogError("download: " + target + ": a folder is in the way");
+            return false;
+        }
+        mode = st.st_mode & 0777;
+    }
+    // The old file stays until the new one is whole.
+    std::string temp = target + ".XXXXXX.part";
+    const int fd = ::mkostemps(&temp[0], 5, O_CLOEXEC);
+    if (fd < 0) {
+        LogError("download: " + target + ": " + std::strerror(errno));
+        return false;
+    }
+    (void)::fchmod(fd, mode);
+    body.Content.reset(new Content);
+    if (!MapNewFile(fd, temp, length, *body.Content)) {
+        ::unlink(temp.c_str());
+        body.Content.reset();
+        return false;
+    }
+    m_data.downloadTemp = temp;
+    m_data.downloadTarget = target;
+    m_data.fixedContent = true;
+    m_data.contentCapacity = length;
+    return true;
+}
+
+bool HttpReader::FinishDownload()
+{
+    if (m_data.downloadTemp.empty())
+        return true;
+    Body& body = CurrentBody();
+    bool ok = true;
+    if (body.Content && body.Content->Bytes.IsMapped()) {
+        unsigned char* data = body.Content->Bytes;
+        ok = ::msync(data, static_cast<size_t>(*body.Content->Bytes.Length), MS_SYNC) == 0;
+    }
+    if (!ok || ::rename(m_data.downloadTemp.c_str(), m_data.downloadTarget.c_str()) != 0) {
+        LogError("download: " + m_data.downloadTarget + ": " + std::strerror(errno));
+        m_data.DiscardDownload();
+        return false;
+    }
+    m_data.downloadTemp.clear();
+    m_data.downloadTarget.clear();
+    return true;
 }
 
 HttpReader::Result HttpReader::StartLine(int crlf)
@@ -174,9 +322,18 @@ HttpReader::Result HttpReader::HeaderLine(int crlf)
     return Wait;
 }
 
+bool HttpReader::Announce(const MessagePtr& message, const boost::shared_ptr<Part>& part, int length)
+{
+    if (m_events && m_events->headers)
+        m_events->headers(message, part, length);
+    // The lock was released: an Abort may have reset the connection.
+    m_stopped = m_data.incoming.empty() || m_data.incoming.front() != message;
+    return !m_stopped;
+}
+
 HttpReader::Result HttpReader::EndOfSection()
 {
-    Message& message = *m_data.incoming.front();
+    const MessagePtr message = m_data.incoming.front();
     Body& body = CurrentBody();
     m_data.state = States::ReadingContent;
     bool close = false;
@@ -185,10 +342,14 @@ HttpReader::Result HttpReader::EndOfSection()
     m_closeRequested = m_closeRequested || close;
     body.Cookies.Read(body.Headers);
     m_data.headerFields = m_data.headerBytes = 0;
-    if (m_data.lastChunkSeen)
+    if (m_data.lastChunkSeen) {
+        // A chunked body is announced once, after its trailer, whole.
+        Announce(message, CurrentBodyPointer(), m_data.contentReceived);
         return Wait;
+    }
     m_data.contentReceived = 0;
     m_data.contentCapacity = 0;
+    m_data.fixedContent = false;
     if (!Values(body.Headers, "transfer-encoding").empty()) {
         m_data.state = States::ReadingChunkSize;
         body.Content.reset(new Content);
@@ -204,16 +365,33 @@ HttpReader::Result HttpReader::EndOfSection()
         length = v;
     }
     if (lengths.empty())
-        length = message.Method == Methods::POST && m_serverSide ? -1 : 0;
+        length = message->Method == Methods::POST && m_serverSide ? -1 : 0;
     if (!m_serverSide && lengths.empty())
         length = -1; // a response without length ends with the connection
-    if (!m_serverSide && (message.Status / 100 == 1 || message.Status == 204 || message.Status == 304))
+    if (!m_serverSide && (message->Status / 100 == 1 || message->Status == 204 || message->Status == 304))
         length = 0;
+    body.Content.reset();
+    if (!Announce(message, CurrentBodyPointer(), static_cast<int>(length)))
+        return Wait;
+    Body& current = CurrentBody();
+    if (current.Content) {
+        // A slot's own content: read into it, never past its room.
+        Content& content = *current.Content;
+        const int room = *content.Bytes.Length;
+        if (length > room)
+            return TooLarge;
+        content.Length = static_cast<int>(length);
+        m_data.fixedContent = true;
+        m_data.contentCapacity = room;
+        return Wait;
+    }
+    if (length >= 1 && !message->DownloadPath.isEmpty())
+        return StartDownload(*message, current, static_cast<int>(length)) ? Wait : Violation;
     if (length > m_maxBody)
         return TooLarge;
     if (length != 0) {
-        body.Content.reset(new Content);
-        body.Content->Length = static_cast<int>(length);
+        current.Content.reset(new Content);
+        current.Content->Length = static_cast<int>(length);
     }
     return Wait;
 }
@@ -222,9 +400,12 @@ bool HttpReader::Store(int n)
 {
     Content& content = *CurrentBody().Content;
     const long long need = static_cast<long long>(m_data.contentReceived) + n;
-    if (need > m_maxBody)
+    if (m_data.fixedContent) {
+        if (need > m_data.contentCapacity)
+            return false;
+    } else if (need > m_maxBody) {
         return false;
-    if (need > m_data.contentCapacity) {
+    } else if (need > m_data.contentCapacity) {
         // Doubling keeps the copies linear in the body's size.
         long long capacity = std::max<long long>(need, std::max(8192, m_data.contentCapacity * 2));
         capacity = std::min<long long>(capacity, m_maxBody);
@@ -255,7 +436,7 @@ void HttpReader::Compact(bool full)
     std::memset(data + m_data.dataEnd, 0, static_cast<size_t>(*m_data.input.Length - m_data.dataEnd));
 }
 
-void HttpReader::CutParts(Body& body, const StringBuffer& type)
+bool HttpReader::CutParts(const MessagePtr& message, Body& body, const StringBuffer& type)
 {
     // The delimiter is the boundary parameter, unquoted, up to the next ";".
     const char16_t* t = type;
@@ -264,7 +445,7 @@ void HttpReader::CutParts(Body& body, const StringBuffer& type)
         if (std::char_traits<char16_t>::compare(p, u"boundary=", 9) == 0)
             at = p + 9;
     if (!at)
-        return;
+        return true;
     const char16_t* end = at;
     while (*end && *end != u';')
         ++end;
@@ -277,43 +458,95 @@ void HttpReader::CutParts(Body& body, const StringBuffer& type)
     std::string d = "--";
     for (const char16_t* p = at; p < end; ++p) {
         if (*p > 0x7e || *p < 0x20)
-            return; // boundaries are plain ASCII
+            return true; // boundaries are plain ASCII
         d += static_cast<char>(*p);
     }
     const ByteBuffer delimiter(reinterpret_cast<const unsigned char*>(d.data()), 0, static_cast<int>(d.size()));
-    const ByteBuffer& bytes = body.Content->Bytes;
-    const int length = std::min(body.Content->Length, *bytes.Length);
+    // The whole body stays in its content; each part gets a copy of its own.
+    const boost::shared_ptr<Content> whole = body.Content;
+    const ByteBuffer& bytes = whole->Bytes;
+    const int length = std::min(whole->Length, *bytes.Length);
     const int n = static_cast<int>(d.size());
     int p = seekboundary(bytes, 0, delimiter);
     if (p >= length)
-        return;
+        return true;
     p += n + 2;
     while (p < length) {
         const int q = seekboundary(bytes, p, delimiter);
         if (q >= length)
-            return; // a part without its closing delimiter is not a part
+            return true; // a part without its closing delimiter is not a part
         if (p + 2 < q) {
             int position = p;
             boost::shared_ptr<Part> part(new Part(bytes, position, q - 2));
             const int size = q - 2 - position;
+            body.Parts.Add(part);
             if (size > 0) {
-                part->Content.reset(new Content(static_cast<const unsigned char*>(bytes) + position, size));
+                if (!Announce(message, part, size))
+                    return true;
+                if (part->Content) {
+                    Content& given = *part->Content;
+                    const bool mapped = given.Bytes.IsMapped();
+                    if (mapped && *given.Bytes.Length < size)
+                        return false;
+                    given.Bytes.Write(0, bytes, position, size, !mapped);
+                    given.Length = size;
+                } else if (!message->DownloadPath.isEmpty()) {
+                    std::string name;
+                    const int fd = CreatePartFile(message->DownloadPath, part->Headers[u"Content-Disposition"],
+                        part->Headers[u"Content-Type"], name);
+                    if (fd < 0) {
+                        LogError("download: " + Utf8(message->DownloadPath) + ": " + std::strerror(errno));
+                        return false;
+                    }
+                    part->Content.reset(new Content);
+                    if (!MapNewFile(fd, name, size, *part->Content)) {
+                        ::unlink(name.c_str());
+                        part->Content.reset();
+                        return false;
+                    }
+                    part->Content->Bytes.Write(0, bytes, position, size, false);
+                } else {
+                    part->Content.reset(new Content(static_cast<const unsigned char*>(bytes) + position, size));
+                }
                 if (!part->Headers.Contains(u"Content-Type"))
                     part->Headers[u"Content-Type"] = part->Content->GuessType();
                 const StringBuffer partType = part->Headers[u"Content-Type"];
                 part->Content->Sealed(partType);
                 part->Type = MediaType(partType);
             }
-            body.Parts.Add(part);
         }
         if (q + n + 3 < *bytes.Length && bytes[q + n] == '-' && bytes[q + n + 1] == '-')
-            return;
+            return true;
         p = q + n + 2;
     }
+    return true;
 }
 
-HttpReader::Result HttpReader::Read(
-    bool final, const std::function<void(const boost::shared_ptr<Message>&)>& complete)
+HttpReader::Result HttpReader::Read(bool final, const std::function<void(const MessagePtr&)>& complete)
+{
+    Events events;
+    events.complete = complete;
+    return Read(final, events);
+}
+
+HttpReader::Result HttpReader::Read(bool final, const Events& events)
+{
+    m_events = &events;
+    m_stopped = false;
+    const Result result = ReadItems(final);
+    m_events = nullptr;
+    return m_stopped ? Wait : result;
+}
+
+bool HttpReader::ReportProgress(const MessagePtr& message, int length)
+{
+    if (m_events->progress)
+        m_events->progress(message, m_data.contentReceived, length);
+    m_stopped = m_data.incoming.empty() || m_data.incoming.front() != message;
+    return !m_stopped;
+}
+
+HttpReader::Result HttpReader::ReadItems(bool final)
 {
     m_data.dataEnd = std::min(m_data.dataEnd, *m_data.input.Length);
     for (;;) {
@@ -373,7 +606,7 @@ HttpReader::Result HttpReader::Read(
                     m_data.state = States::ReadingChunk;
                 }
             }
-            if (r != Wait)
+            if (r != Wait || m_stopped)
                 return r;
             continue;
         }
@@ -387,14 +620,16 @@ HttpReader::Result HttpReader::Read(
                 return Wait;
             }
             const int n = std::min(waiting, m_data.chunkRemaining);
+            if (!ReportProgress(m_data.incoming.front(), -1))
+                return Wait;
             if (!Store(n))
                 return TooLarge;
             m_data.chunkRemaining -= n;
             continue;
         }
         case States::ReadingContent: {
-            Body& body = CurrentBody();
-            Content* content = body.Content.get();
+            const MessagePtr message = m_data.incoming.front();
+            Content* content = CurrentBody().Content.get();
             bool done = !content || content->Length == 0 || m_data.lastChunkSeen;
             if (!done && content->Length > 0) {
                 if (m_data.contentReceived == content->Length) {
@@ -403,12 +638,16 @@ HttpReader::Result HttpReader::Read(
                     Compact();
                     return Wait;
                 } else {
+                    if (!ReportProgress(message, content->Length))
+                        return Wait;
                     if (!Store(std::min(waiting, content->Length - m_data.contentReceived)))
                         return TooLarge;
                     continue;
                 }
             } else if (!done) {
                 if (waiting > 0) {
+                    if (!ReportProgress(message, -1))
+                        return Wait;
                     if (!Store(waiting))
                         return TooLarge;
                     continue;
@@ -418,27 +657,36 @@ HttpReader::Result HttpReader::Read(
                     return Wait;
                 }
                 content->Length = m_data.contentReceived;
-                content->Bytes.Resize(m_data.contentReceived);
+                if (!content->Bytes.IsMapped())
+                    content->Bytes.Resize(m_data.contentReceived);
                 done = true;
             }
+            if (content && content->Length != 0 && !ReportProgress(message, content->Length))
+                return Wait;
+            if (!FinishDownload())
+                return Violation;
+            Body& body = CurrentBody();
+            content = body.Content.get();
+            m_data.fixedContent = false;
             if (content && content->Length > 0 && !content->IsSealed()) {
                 if (!body.Headers.Contains(u"Content-Type"))
                     body.Headers[u"Content-Type"] = content->GuessType();
                 const StringBuffer type = body.Headers[u"Content-Type"];
-                if (std::char_traits<char16_t>::compare(type, u"multipart/", 10) != 0) {
+                if (!IsMultipart(body)) {
                     content->Sealed(type);
                     body.Type = MediaType(type);
-                } else {
-                    CutParts(body, type);
+                } else if (!CutParts(message, body, type)) {
+                    return Violation;
                 }
+                if (m_stopped)
+                    return Wait;
             }
-            boost::shared_ptr<Message> message = m_data.incoming.front();
             m_data.incoming.pop_front();
             m_data.state = States::Waiting;
             m_data.lastChunkSeen = false;
             m_data.contentReceived = m_data.contentCapacity = m_data.chunkRemaining = 0;
-            if (complete)
-                complete(message);
+            if (m_events->complete)
+                m_events->complete(message);
             continue;
         }
         default:

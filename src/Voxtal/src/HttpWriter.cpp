@@ -5,6 +5,8 @@
 #include "Voxtal/Content.h"
 #include "Voxtal/Enumerations.h"
 #include "Voxtal/Message.h"
+#include "Voxtal/Server.h"
+#include "Voxtal/TransportLayerSecurity.h"
 #include "Voxtal/Url.h"
 
 #include <algorithm>
@@ -32,12 +34,34 @@ void Append(std::string& out, const ByteBuffer& text)
         out.append(static_cast<const char*>(text), static_cast<size_t>(*text.Length));
 }
 
+void LogError(const std::string& text)
+{
+    Server::Log::Write(Server::Log::Error, StringBuffer(text.c_str()));
+}
+
 } // namespace
 
-HttpWriter::HttpWriter(Client::ParseData& data, int socket)
+HttpWriter::HttpWriter(Client::ParseData& data, int socket, TransportLayerSecurity* tls, int threadPos)
     : m_data(data)
     , m_socket(socket)
+    , m_tls(tls)
+    , m_threadPos(threadPos)
 {
+}
+
+bool HttpWriter::Stage(const ByteBuffer& bytes, int length)
+{
+    if (!m_tls) {
+        m_data.output = bytes;
+        m_data.outputSize = length;
+        return true;
+    }
+    ByteBuffer records;
+    if (length > 0 && m_tls->Encrypt(bytes, 0, length, records) != TransportLayerSecurity::Done)
+        return false;
+    m_data.output = records;
+    m_data.outputSize = *records.Length;
+    return true;
 }
 
 ByteBuffer HttpWriter::Head(Message& message)
@@ -81,6 +105,28 @@ ByteBuffer HttpWriter::Head(Message& message)
 bool HttpWriter::Write(const Events& events)
 {
     using States = Client::ParseData::States;
+    if (m_tls && !m_tls->HandshakeComplete() && m_tls->InitiatesHandshake()) {
+        ByteBuffer flight;
+        if (m_tls->Handshake(nullptr, 0, 0, flight) < 0) {
+            LogError("closesock: threadPos = " + std::to_string(m_threadPos));
+            return false;
+        }
+        const int produced = *flight.Length;
+        if (produced == 0) {
+            if (!m_tls->HandshakeComplete())
+                return true;
+        } else {
+            const ssize_t sent = ::send(m_socket, static_cast<const unsigned char*>(flight),
+                static_cast<size_t>(produced), MSG_NOSIGNAL);
+            if (sent != produced) {
+                LogError("closesock: threadPos = " + std::to_string(m_threadPos) + ", n = "
+                    + std::to_string(sent) + ", N = " + std::to_string(produced));
+                return false;
+            }
+            // The rest of the handshake comes with the peer's answer.
+            return true;
+        }
+    }
     while (!m_data.outgoing.empty()) {
         boost::shared_ptr<Message> message = m_data.outgoing.front();
         boost::unique_lock<boost::recursive_mutex> lock(message->Mutex());
@@ -102,8 +148,8 @@ bool HttpWriter::Write(const Events& events)
                 message->Response->Headers[u"Content-Length"] = u"0";
                 head = Head(*message);
             }
-            m_data.output = head;
-            m_data.outputSize = *head.Length;
+            if (!Stage(head, *head.Length))
+                return false;
             m_data.outputSent = 0;
             m_data.sendState = States::SendingHeaders;
         }
@@ -111,8 +157,13 @@ bool HttpWriter::Write(const Events& events)
         if (n > 0) {
             const ssize_t sent = ::send(m_socket, static_cast<const unsigned char*>(m_data.output) + m_data.outputSent,
                 static_cast<size_t>(n), MSG_NOSIGNAL);
-            if (sent < 0)
-                return errno == EAGAIN || errno == EWOULDBLOCK;
+            if (sent < 0) {
+                if (errno == EAGAIN || errno == EWOULDBLOCK)
+                    return true;
+                LogError("send: threadPos = 3305, n = " + std::to_string(sent) + ", out_octetStreamSize = "
+                    + std::to_string(m_data.outputSize) + ", lastError = " + std::to_string(errno));
+                return false;
+            }
             if (sent == 0)
                 return true;
             m_data.outputSent += static_cast<int>(sent);
@@ -122,8 +173,8 @@ bool HttpWriter::Write(const Events& events)
         if (m_data.sendState == States::SendingHeaders) {
             const Body& body = response ? *message->Response : *message->Request;
             if (body.Content && *body.Content->Bytes.Length > 0 && body.Content->Length >= 1) {
-                m_data.output = body.Content->Bytes;
-                m_data.outputSize = std::min(body.Content->Length, *m_data.output.Length);
+                if (!Stage(body.Content->Bytes, std::min(body.Content->Length, *body.Content->Bytes.Length)))
+                    return false;
             } else {
                 m_data.outputSize = 0;
             }

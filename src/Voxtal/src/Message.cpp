@@ -40,6 +40,14 @@ bool Message::ResendRequested() const
     return m_resend;
 }
 
+bool Message::TakeResendRequest()
+{
+    Lock lock(m_mutex);
+    const bool resend = m_resend;
+    m_resend = false;
+    return resend;
+}
+
 void Message::Reopen()
 {
     Lock lock(m_mutex);

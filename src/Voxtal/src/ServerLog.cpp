@@ -20,7 +20,7 @@ struct LogState {
     StringBuffer source;
 };
 
-LogState& State()
+LogState& LogStateOfProcess()
 {
     static LogState* state = new LogState; // outlives static destructors
     return *state;
@@ -63,7 +63,7 @@ StringBuffer Server::Log::ToString(Enumeration level)
 
 void Server::Log::Start(const char16_t* source, Enumeration level)
 {
-    LogState& state = State();
+    LogState& state = LogStateOfProcess();
     const std::lock_guard<std::mutex> guard(state.lock);
     state.level = level;
     state.source = StringBuffer(source);
@@ -75,7 +75,7 @@ void Server::Log::Write(Enumeration level, const char16_t* text)
 {
     StringBuffer source;
     {
-        LogState& state = State();
+        LogState& state = LogStateOfProcess();
         const std::lock_guard<std::mutex> guard(state.lock);
         if (static_cast<int>(level) > state.level)
             return;

@@ -18,6 +18,7 @@
 #include <boost/weak_ptr.hpp>
 #include <cstdint>
 #include <list>
+#include <string>
 #include <vector>
 
 namespace Voxtal {
@@ -57,8 +58,15 @@ public:
         };
 
         ParseData();
-        // Leaves outgoing and input as they are.
+        ~ParseData();
+        ParseData(const ParseData&) = delete;
+        ParseData& operator=(const ParseData&) = delete;
+        // Leaves outgoing and input as they are; a download not yet complete
+        // is dropped.
         void ResetAll();
+        // Removes the file a download is being written to, so the file it
+        // was to replace stays as it was.
+        void DiscardDownload();
 
         bool lastChunkSeen = false;
         ByteBuffer input;
@@ -74,6 +82,13 @@ public:
         // Fields and bytes of the header section being read, trailers included.
         int headerFields = 0;
         int headerBytes = 0;
+        // The body being read lies in a buffer the reader may not grow (a
+        // mapped file or one a HeadersReceived slot gave).
+        bool fixedContent = false;
+        // A download in progress: the new file beside its target, renamed
+        // over it once the body is complete.
+        std::string downloadTemp;
+        std::string downloadTarget;
         std::list<boost::shared_ptr<Message>> incoming;
         std::list<boost::shared_ptr<Message>> outgoing;
         States::Enumeration state = States::Waiting;
@@ -125,6 +140,17 @@ public:
     boost::signals2::connection AddHandler(
         const char16_t* path, const boost::function<HandlerSignature>& handler);
 
+    // Client side: whether a 401 answer is to be sent again with
+    // credentials. No authorization scheme is offered yet, so it stays with
+    // the application.
+    bool Authorized(boost::shared_ptr<Message> response);
+
+    // The most bytes a received body may take in memory (64 MiB unless set);
+    // a larger one only goes to a message's DownloadPath or to a content a
+    // HeadersReceived slot gives.
+    void SetMaxBodySize(int bytes);
+    int MaxBodySize() const;
+
     boost::recursive_mutex& Mutex() const { return m_mutex; }
 
 private:
@@ -171,6 +197,7 @@ private:
     HandlerMap m_handlers;
     ParseData parseData;
     bool destroying = false;
+    int maxBodySize = 64 * 1024 * 1024;
     boost::shared_ptr<NetworkPerformanceMonitor> monitor;
 
 public:

@@ -31,6 +31,7 @@ namespace Voxtal {
 
 class Client;
 class DaemonMarshaller;
+class Message;
 class NetworkPerformanceMonitor;
 class Server;
 
@@ -129,7 +130,8 @@ public:
         int index, CycleSockets& cycleSockets, DescriptorSet& except, CycleClients& cycleClients);
     bool ProcessSocketReadable(
         int index, CycleSockets& cycleSockets, DescriptorSet& read, CycleClients& cycleClients);
-    bool ProcessIn(boost::shared_ptr<Client>& client, Lock& clientLock);
+    // final: no more bytes will come on the connection.
+    bool ProcessIn(boost::shared_ptr<Client>& client, Lock& clientLock, bool final = false);
     bool ProcessOut(boost::shared_ptr<Client>& client, Lock& clientLock);
 
     // The named byte-buffer registry. Nothing here locks: callers sharing it
@@ -159,6 +161,12 @@ public:
 
 private:
     void ClearEntry(int index);
+    // A request read whole: routed to its handler and answered.
+    void DispatchRequest(boost::shared_ptr<Client>& client, boost::shared_ptr<Server>& server,
+        boost::shared_ptr<Message>& message, Lock& clientLock);
+    // A response read whole: the 401 step, Loaded, and a resend when asked.
+    void DispatchResponse(boost::shared_ptr<Client>& client, boost::shared_ptr<Message>& message, Lock& clientLock);
+    static void Fail(Message& message);
     void ExcludeServerLocked();
     void RunStep(const char* what, boost::shared_ptr<Client> client, const boost::function0<void>& step);
 

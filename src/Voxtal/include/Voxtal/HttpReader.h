@@ -12,6 +12,7 @@ namespace Voxtal {
 class Body;
 class ByteBuffer;
 class Message;
+class Part;
 
 // The CR of the first CR LF lying wholly in from .. end - 1; -1 when none.
 int seekcrlf(const ByteBuffer& buffer, int from, int end);
@@ -31,13 +32,27 @@ public:
     static constexpr int MaxSection = 64 * 1024;
     static constexpr int MaxChunkDigits = 8;
 
+    using MessagePtr = boost::shared_ptr<Message>;
+
+    // What the reader reports while it reads; any may be empty. headers: the
+    // header section of a body, or of one part of a multipart body, was read
+    // (length announced, -1 until the connection ends); a slot may give the
+    // part a Content to read into. progress: before each batch of body bytes
+    // is stored and once more at the end. complete: a message was read
+    // whole.
+    struct Events {
+        std::function<void(const MessagePtr&, const boost::shared_ptr<Part>&, int length)> headers;
+        std::function<void(const MessagePtr&, int received, int length)> progress;
+        std::function<void(const MessagePtr&)> complete;
+    };
+
     // serverSide: the connection reads requests, otherwise responses to the
-    // requests in incoming.
+    // requests in incoming. maxBody: the most a body may take in memory.
     HttpReader(Client::ParseData& data, bool serverSide, int maxBody = 64 * 1024 * 1024);
 
-    // Reads what the buffer holds; complete is called for each message read
-    // whole. final: no more bytes will come.
-    Result Read(bool final, const std::function<void(const boost::shared_ptr<Message>&)>& complete);
+    // Reads what the buffer holds. final: no more bytes will come.
+    Result Read(bool final, const Events& events);
+    Result Read(bool final, const std::function<void(const MessagePtr&)>& complete);
 
     // A "Connection: close" was read.
     bool CloseRequested() const { return m_closeRequested; }
@@ -45,18 +60,32 @@ public:
 private:
     Result StartLine(int crlf);
     Result HeaderLine(int crlf);
+    Result ReadItems(bool final);
     Result EndOfSection();
+    // Reports progress; false when the connection was reset meanwhile.
+    bool ReportProgress(const MessagePtr& message, int length);
+    // Reports a header section; false when the connection was reset while
+    // the lock was released.
+    bool Announce(const MessagePtr& message, const boost::shared_ptr<Part>& part, int length);
     bool Store(int n);
     Body& CurrentBody() const;
-    // full: the buffer has no room left, so even a short move is worth it.
+    boost::shared_ptr<Body> CurrentBodyPointer() const;
+    // Maps a new file beside the target (or "_.download" in the folder of a
+    // multipart body) for length bytes of body; false when it cannot.
+    bool StartDownload(Message& message, Body& body, int length);
+    // Puts a complete download in place of its target.
+    bool FinishDownload();
     // Cuts a received multipart body into Parts; the whole stays in Content.
-    void CutParts(Body& body, const StringBuffer& type);
+    bool CutParts(const MessagePtr& message, Body& body, const StringBuffer& type);
+    // full: the buffer has no room left, so even a short move is worth it.
     void Compact(bool full = false);
 
     Client::ParseData& m_data;
     bool m_serverSide;
     int m_maxBody;
     bool m_closeRequested = false;
+    const Events* m_events = nullptr;
+    bool m_stopped = false;
 };
 
 } // namespace Voxtal

@@ -9,6 +9,7 @@
 namespace Voxtal {
 
 class Message;
+class TransportLayerSecurity;
 
 class HttpWriter {
 public:
@@ -22,7 +23,10 @@ public:
         std::function<void(const boost::shared_ptr<Message>&)> refused;
     };
 
-    HttpWriter(Client::ParseData& data, int socket);
+    // With tls, a connection that starts the handshake sends its first
+    // flight before anything else, and every byte goes out encrypted.
+    // threadPos only numbers the log lines.
+    HttpWriter(Client::ParseData& data, int socket, TransportLayerSecurity* tls = nullptr, int threadPos = 0);
 
     // False when the connection must be closed.
     bool Write(const Events& events);
@@ -32,8 +36,13 @@ public:
     static ByteBuffer Head(Message& message);
 
 private:
+    // The bytes to send in output: plaintext, or its records under TLS.
+    bool Stage(const ByteBuffer& bytes, int length);
+
     Client::ParseData& m_data;
     int m_socket;
+    TransportLayerSecurity* m_tls;
+    int m_threadPos;
 };
 
 } // namespace Voxtal

@@ -38,6 +38,8 @@ public:
     // handled, and gives it a fresh, empty Response. The state stays.
     void Resend();
     bool ResendRequested() const;
+    // Clears the request to send again; true when there was one.
+    bool TakeResendRequest();
     // Once opened and not Open: fresh bodies, announces Open again.
     void Reopen();
     // Only when Open: announces Uninitialized.

@@ -1,14 +1,55 @@
 #pragma once
 
-// The HTTP stack's server endpoint. For now only its process-wide log, which
-// every layer of the stack writes its error and trace lines through.
+// The HTTP stack's server endpoint: the listening URL, the TLS files of its
+// https connections, its per-path handlers and the signals its connections
+// report through; and the process-wide log every layer of the stack writes
+// its error and trace lines through. Always owned through boost::shared_ptr.
+// Listening and accepting are not built yet: whoever accepts a connection
+// makes its Client with this server.
 
+#include "Voxtal/CallbackMap.h"
+#include "Voxtal/DaemonMarshaller.h"
+#include "Voxtal/Enumerations.h"
 #include "Voxtal/StringBuffer.h"
+
+#include <boost/enable_shared_from_this.hpp>
+#include <boost/shared_ptr.hpp>
+#include <boost/thread/condition_variable.hpp>
+#include <boost/thread/recursive_mutex.hpp>
 
 namespace Voxtal {
 
-class Server {
+class Url;
+
+class Server : public boost::enable_shared_from_this<Server> {
 public:
+    using HandlerSignature
+        = void(boost::shared_ptr<Server>&, boost::shared_ptr<Client>&, boost::shared_ptr<Message>&);
+    using HandlerMap = CallbackMap<StringBuffer, const char16_t*, HandlerSignature>;
+
+    // A null or empty certificate leaves both files empty.
+    Server(bool direct, const char16_t* certificateFile, const char16_t* privateKeyFile);
+    virtual ~Server();
+
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // The URL connections are served under: scheme (https gives accepted
+    // connections TLS), host, port and the base path requests are routed by.
+    void SetUrl(const char16_t* url);
+
+    // Registers a handler for a decoded path under the server's lock, since
+    // the daemon looks handlers up under it.
+    boost::signals2::connection AddHandler(
+        const char16_t* path, const boost::function<HandlerSignature>& handler);
+
+    // The most bytes a received body may take in memory on the accepted
+    // connections (64 MiB unless set); see Client::SetMaxBodySize.
+    void SetMaxBodySize(int bytes);
+    int MaxBodySize() const;
+
+    boost::recursive_mutex& Mutex() const { return m_mutex; }
+
     // Lines "source: Level: text" in UTF-8 on the standard error stream, each
     // one write(2), so lines of several threads never mix. The level and
     // source are shared by the whole process; None at start, so nothing but
@@ -27,6 +68,52 @@ public:
         // Written when level is not above the current level.
         static void Write(Enumeration level, const char16_t* text);
     };
+
+private:
+    friend class Daemon;
+
+    bool direct;
+    StringBuffer m_certificateFile;
+    StringBuffer m_privateKeyFile;
+    SocketExceptions::Enumeration m_lastException = SocketExceptions::None;
+    ServerStates::Enumeration m_state = ServerStates::Stopped;
+    boost::shared_ptr<DaemonMarshaller> m_marshaller;
+    boost::shared_ptr<Voxtal::Url> m_url;
+    ServerClientSignal m_clientConnected;
+    ServerClientSignal m_clientDisconnected;
+    ServerClientSignal m_clientIdle;
+    ServerClientMessagePartIntSignal m_headersReceived;
+    ServerClientMessageSignal m_requestReceived;
+    ServerClientMessageSignal m_responseSent;
+    ServerClientMessageSignal m_responseReceived;
+    ServerWebSocketMessageSignal m_webSocketMessage;
+    ServerSignal m_stateChanged;
+    ServerSignal m_tick;
+    ServerClientMessageBoolSignal m_authenticate;
+    HandlerMap m_handlers;
+    int maxBodySize = 64 * 1024 * 1024;
+    mutable boost::recursive_mutex m_mutex;
+    mutable boost::condition_variable_any m_condition;
+
+public:
+    const HandlerMap& Handlers;
+    const boost::shared_ptr<Voxtal::Url>& Url;
+    const ServerStates::Enumeration& State;
+    const SocketExceptions::Enumeration& LastException;
+    const boost::shared_ptr<DaemonMarshaller>& Marshaller;
+    const StringBuffer& CertificateFile;
+    const StringBuffer& PrivateKeyFile;
+    ServerClientSignal& ClientConnected;
+    ServerClientSignal& ClientDisconnected;
+    ServerClientSignal& ClientIdle;
+    ServerClientMessagePartIntSignal& HeadersReceived;
+    ServerClientMessageSignal& RequestReceived;
+    ServerClientMessageSignal& ResponseSent;
+    ServerClientMessageSignal& ResponseReceived;
+    ServerWebSocketMessageSignal& WebSocketMessage;
+    ServerSignal& StateChanged;
+    ServerSignal& Tick;
+    ServerClientMessageBoolSignal& Authenticate;
 };
 
 } // namespace Voxtal
