@@ -8,6 +8,7 @@
 // thread runs.
 
 #include "Voxtal/ByteBuffer.h"
+#include "Voxtal/Enumerations.h"
 #include "Voxtal/StringBuffer.h"
 
 #include <boost/enable_shared_from_this.hpp>
@@ -130,6 +131,8 @@ public:
         int index, CycleSockets& cycleSockets, DescriptorSet& except, CycleClients& cycleClients);
     bool ProcessSocketReadable(
         int index, CycleSockets& cycleSockets, DescriptorSet& read, CycleClients& cycleClients);
+    // Closes the connection of cycle entry index; its lock is held.
+    void CloseClient(CycleClients& cycleClients, int index, Lock& clientLock, SocketExceptions::Enumeration ex);
     // final: no more bytes will come on the connection.
     bool ProcessIn(boost::shared_ptr<Client>& client, Lock& clientLock, bool final = false);
     bool ProcessOut(boost::shared_ptr<Client>& client, Lock& clientLock);
