@@ -457,7 +457,17 @@ bool Daemon::ProcessOut(boost::shared_ptr<Client>& client, Lock& clientLock)
             return;
         }
         const bool first = client->parseData.incoming.size() == 1;
-        announce(message, ReadyStates::Sent);
+        // Queued before the connection's lock goes: the answer, read by
+        // another thread meanwhile, is then told after Sent, never before.
+        bool deliver;
+        {
+            boost::unique_lock<boost::recursive_mutex> lock(message->Mutex());
+            deliver = message->QueueReadyState(ReadyStates::Sent);
+        }
+        if (deliver) {
+            Unlocked unlocked(clientLock);
+            Message::DeliverReadyStates(signals, message);
+        }
         if (first)
             ProcessIn(client, clientLock);
     };

@@ -120,16 +120,25 @@ void Message::UnlockAndNotifyReadyStateChanged(DaemonMarshaller* marshaller,
         lock.unlock();
         return;
     }
-    std::vector<ReadyStates::Enumeration>& queue = message->m_pendingStates;
-    const bool delivering = !queue.empty();
-    queue.push_back(state);
-    if (!delivering)
-        message->ReadyState = state;
+    const bool deliver = message->QueueReadyState(state);
     lock.unlock();
     // Another thread is delivering: it delivers this change too, in order.
-    if (delivering)
-        return;
+    if (deliver)
+        DeliverReadyStates(marshaller, message);
+}
 
+bool Message::QueueReadyState(ReadyStates::Enumeration state)
+{
+    const bool delivering = !m_pendingStates.empty();
+    m_pendingStates.push_back(state);
+    if (!delivering)
+        ReadyState = state;
+    return !delivering;
+}
+
+void Message::DeliverReadyStates(DaemonMarshaller* marshaller, boost::shared_ptr<Message>& message)
+{
+    std::vector<ReadyStates::Enumeration>& queue = message->m_pendingStates;
     while (true) {
         // Waiters first, so that they see the state even when a slot blocks.
         message->m_condition.notify_all();

@@ -89,6 +89,14 @@ public:
     MessageBoolIntIntSignal Progress;
 
 private:
+    friend class Daemon;
+    // The two halves of UnlockAndNotifyReadyStateChanged, for a caller that
+    // must fix the order of a change under a lock of its own and deliver it
+    // once that lock is released. Queue under the mutex; true when the
+    // caller is to deliver.
+    bool QueueReadyState(ReadyStates::Enumeration state);
+    static void DeliverReadyStates(DaemonMarshaller* marshaller, boost::shared_ptr<Message>& message);
+
     std::vector<ReadyStates::Enumeration> m_pendingStates;
     mutable boost::recursive_mutex m_mutex;
     mutable boost::condition_variable_any m_condition;
