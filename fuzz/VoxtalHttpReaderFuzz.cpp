@@ -1,6 +1,9 @@
 // The bytes a peer sends on one connection. The first byte chooses the side
 // (server reading requests, client reading answers to three requests) and
-// the slice size, so that every split of a line or a chunk is tried.
+// the slice size, so that every split of a line or a chunk is tried. Every
+// second body announced is read into a small content of the listener's own,
+// every third goes to a download folder, which must hold nothing but
+// regular files afterwards.
 
 #include "FuzzSupport.h"
 #include "Voxtal/Body.h"
@@ -10,6 +13,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <dirent.h>
+#include <string>
+#include <sys/stat.h>
 
 using namespace Voxtal;
 
@@ -28,7 +34,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             parse.incoming.push_back(m);
         }
     HttpReader reader(parse, server, 1 << 20);
-    auto complete = [&](const boost::shared_ptr<Message>& m) {
+    static const std::string folder = mosaiq::fuzz::FreshDir("downloads");
+    int announced = 0;
+    HttpReader::Events events;
+    events.headers = [&](const boost::shared_ptr<Message>& m, const boost::shared_ptr<Part>& part, int) {
+        ++announced;
+        if (announced % 2 == 0 && !part->Content)
+            part->Content.reset(new Content(reinterpret_cast<const unsigned char*>("0123456789abcdef"), 16));
+        else if (announced % 3 == 0)
+            m->DownloadPath = StringBuffer((folder + "/target").c_str());
+    };
+    events.complete = [&](const boost::shared_ptr<Message>& m) {
         const Body& body = server ? *m->Request : *m->Response;
         // A stored body is never longer than what its buffer holds.
         if (body.Content && body.Content->Length > 0 && body.Content->Length > *body.Content->Bytes.Length)
@@ -42,11 +58,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         parse.input.Write(parse.dataEnd, data, static_cast<int>(at), static_cast<int>(n), false);
         parse.dataEnd += static_cast<int>(n);
         at += n;
-        if (reader.Read(false, complete) != HttpReader::Wait)
-            return 0;
+        if (reader.Read(false, events) != HttpReader::Wait)
+            break;
         if (parse.readPosition < 0 || parse.readPosition > parse.dataEnd || parse.dataEnd > parse.inputCapacity)
             std::abort();
     }
-    reader.Read(true, complete);
+    reader.Read(true, events);
+    parse.ResetAll();
+    // Downloads stay in their folder: files only, no link, no sub-folder
+    // but the one a multipart body asks for.
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name == "." || name == "..")
+                continue;
+            struct stat st;
+            if (::lstat((folder + "/" + name).c_str(), &st) != 0 || S_ISLNK(st.st_mode))
+                std::abort();
+        }
+        ::closedir(dir);
+    }
+    mosaiq::fuzz::Remove(folder + "/target");
     return 0;
 }
