@@ -5,9 +5,15 @@
 #include "Voxtal/Message.h"
 #include "Voxtal/Url.h"
 
+#include "PeerProcess.h"
+
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <set>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace Voxtal;
@@ -49,6 +55,50 @@ Outcome Feed(Client::ParseData& data, bool server, const std::string& bytes, siz
     }
     out.result = reader.Read(true, complete);
     return out;
+}
+
+// Feeds bytes whole, then once more as final, reporting through events.
+HttpReader::Result FeedEvents(Client::ParseData& data, bool server, const std::string& bytes,
+    const HttpReader::Events& events, int maxBody = 1 << 20)
+{
+    HttpReader reader(data, server, maxBody);
+    size_t at = 0;
+    while (at < bytes.size()) {
+        const size_t n = std::min(bytes.size() - at, static_cast<size_t>(data.inputCapacity - data.dataEnd));
+        data.input.Write(data.dataEnd, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(at),
+            static_cast<int>(n), false);
+        data.dataEnd += static_cast<int>(n);
+        at += n;
+        const HttpReader::Result result = reader.Read(false, events);
+        if (result != HttpReader::Wait)
+            return result;
+    }
+    return reader.Read(true, events);
+}
+
+std::string FileText(const std::string& path)
+{
+    std::string out;
+    if (FILE* file = std::fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+            out.append(buffer, n);
+        std::fclose(file);
+    }
+    return out;
+}
+
+std::set<std::string> Names(const std::string& folder)
+{
+    std::set<std::string> names;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (dirent* entry = ::readdir(dir))
+            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+                names.insert(entry->d_name);
+        ::closedir(dir);
+    }
+    return names;
 }
 
 std::string BodyText(const Part& body)
@@ -246,6 +296,151 @@ TEST(HttpReader, MultipartIsCutIntoParts)
         0);
     ASSERT_EQ(1u, out.messages.size());
     EXPECT_EQ(0, *out.messages[0]->Request->Parts.Count);
+}
+
+TEST(HttpReader, HeadersReceivedAndProgress)
+{
+    Client::ParseData data;
+    std::vector<int> announced;
+    std::vector<std::pair<int, int>> progress;
+    int completed = 0;
+    HttpReader::Events events;
+    events.headers = [&](const boost::shared_ptr<Message>&, const boost::shared_ptr<Part>&, int length) {
+        announced.push_back(length);
+    };
+    events.progress = [&](const boost::shared_ptr<Message>&, int received, int length) {
+        progress.emplace_back(received, length);
+    };
+    events.complete = [&](const boost::shared_ptr<Message>&) { ++completed; };
+    ASSERT_EQ(HttpReader::Wait,
+        FeedEvents(data, true,
+            "POST /a HTTP/1.1\r\nContent-Length: 5\r\n\r\nhelloGET /b HTTP/1.1\r\n\r\n"
+            "POST /c HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n",
+            events));
+    EXPECT_EQ(3, completed);
+    // The chunked body is announced once, whole, after its trailer.
+    EXPECT_EQ((std::vector<int> { 5, 0, 3 }), announced);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(std::make_pair(0, 5), progress.front());
+    EXPECT_EQ(std::make_pair(5, 5), progress[1]);
+}
+
+TEST(HttpReader, ContentGivenByAListenerAndTheCap)
+{
+    const std::string big(5000, 'q');
+    const std::string request = "POST / HTTP/1.1\r\nContent-Length: 5000\r\n\r\n" + big;
+    for (int room : { 8000, 4000 }) {
+        SCOPED_TRACE(room);
+        Client::ParseData data;
+        boost::shared_ptr<Message> read;
+        HttpReader::Events events;
+        events.headers = [&](const boost::shared_ptr<Message>&, const boost::shared_ptr<Part>& part, int) {
+            part->Content.reset(new Content);
+            part->Content->Bytes.Resize(room);
+        };
+        events.complete = [&](const boost::shared_ptr<Message>& m) { read = m; };
+        // Past the cap of 1,000 bytes, but into the listener's own buffer.
+        const HttpReader::Result result = FeedEvents(data, true, request, events, 1000);
+        if (room >= 5000) {
+            ASSERT_EQ(HttpReader::Wait, result);
+            ASSERT_TRUE(read);
+            EXPECT_EQ(big, BodyText(*read->Request));
+        } else {
+            EXPECT_EQ(HttpReader::TooLarge, result);
+        }
+    }
+}
+
+class Downloads : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = voxtaltest::TempDir() + "/downloads";
+        std::system(("rm -rf '" + folder + "'").c_str());
+        ASSERT_EQ(0, ::mkdir(folder.c_str(), 0700));
+    }
+    // A client reading answers to one GET with DownloadPath set.
+    HttpReader::Result Receive(const std::string& bytes, const std::string& path, bool cut = false)
+    {
+        data.reset(new Client::ParseData);
+        message.reset(new Message);
+        message->Open(Methods::GET, u"http://127.0.0.1/x");
+        message->ReadyState = ReadyStates::Sent;
+        message->DownloadPath = StringBuffer(path.c_str());
+        data->incoming.push_back(message);
+        HttpReader reader(*data, false, 1 << 20);
+        HttpReader::Events events;
+        data->input.Write(0, reinterpret_cast<const unsigned char*>(bytes.data()), 0, static_cast<int>(bytes.size()), false);
+        data->dataEnd = static_cast<int>(bytes.size());
+        const HttpReader::Result result = reader.Read(false, events);
+        if (cut)
+            data->ResetAll(); // the connection closed before the body was whole
+        return result;
+    }
+
+    std::string folder;
+    std::unique_ptr<Client::ParseData> data;
+    boost::shared_ptr<Message> message;
+};
+
+TEST_F(Downloads, FileIsReplacedOnlyWhenTheBodyIsWhole)
+{
+    const std::string target = folder + "/file.bin";
+    ASSERT_TRUE(voxtaltest::WriteText(target, "older file"));
+    ASSERT_EQ(HttpReader::Wait, Receive("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n0123456789", target));
+    EXPECT_EQ("0123456789", FileText(target));
+    EXPECT_TRUE(message->Response->Content->Bytes.IsMapped());
+    EXPECT_EQ(std::set<std::string> { "file.bin" }, Names(folder));
+
+    ASSERT_TRUE(voxtaltest::WriteText(target, "older file"));
+    ASSERT_EQ(HttpReader::Wait, Receive("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0123456789", target, true));
+    EXPECT_EQ("older file", FileText(target));
+    EXPECT_EQ(std::set<std::string> { "file.bin" }, Names(folder));
+
+    // A folder in the way is refused before anything is written.
+    ASSERT_EQ(0, ::mkdir((folder + "/dir").c_str(), 0700));
+    EXPECT_EQ(HttpReader::Violation, Receive("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", folder + "/dir"));
+    EXPECT_EQ((std::set<std::string> { "dir", "file.bin" }), Names(folder));
+}
+
+TEST_F(Downloads, PartsStayInTheirFolderAndOverwriteNothing)
+{
+    const std::string parts = folder + "/parts";
+    const std::string outside = folder + "/outside.txt";
+    ASSERT_TRUE(voxtaltest::WriteText(outside, "outside"));
+    ASSERT_EQ(0, ::mkdir(parts.c_str(), 0700));
+    ASSERT_TRUE(voxtaltest::WriteText(parts + "/taken.txt", "taken"));
+    ASSERT_EQ(0, ::symlink(outside.c_str(), (parts + "/planted.txt").c_str()));
+    const char* names[] = { "../x", ".", "taken.txt", "planted.txt" };
+    std::string body;
+    for (const char* name : names)
+        body += std::string("--b\r\nContent-Disposition: attachment; filename=\"") + name + "\"\r\n\r\npart of "
+            + name + "\r\n";
+    body += "--b--\r\n";
+    ASSERT_EQ(HttpReader::Wait,
+        Receive("HTTP/1.1 200 OK\r\nContent-Type: multipart/mixed; boundary=b\r\nContent-Length: "
+                + std::to_string(body.size()) + "\r\n\r\n" + body,
+            parts));
+    ASSERT_EQ(4, *message->Response->Parts.Count);
+    EXPECT_EQ("outside", FileText(outside));
+    EXPECT_EQ("taken", FileText(parts + "/taken.txt"));
+    EXPECT_EQ((std::set<std::string> { "outside.txt", "parts" }), Names(folder));
+    // Every part is a new plain file of the folder holding its own bytes.
+    std::set<std::string> contents;
+    for (const std::string& name : Names(parts)) {
+        struct stat st;
+        ASSERT_EQ(0, ::lstat((parts + "/" + name).c_str(), &st));
+        if (name == "planted.txt") {
+            EXPECT_TRUE(S_ISLNK(st.st_mode));
+            continue;
+        }
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << name;
+        contents.insert(FileText(parts + "/" + name));
+    }
+    EXPECT_EQ((std::set<std::string> { body, "part of ../x", "part of .", "part of taken.txt", "part of planted.txt",
+                  "taken" }),
+        contents);
+    EXPECT_EQ(body, FileText(parts + "/_.download"));
 }
 
 TEST(HttpReader, SeekHelpers)

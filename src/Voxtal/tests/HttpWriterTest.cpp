@@ -3,6 +3,7 @@
 #include "Voxtal/Content.h"
 #include "Voxtal/HttpWriter.h"
 #include "Voxtal/Message.h"
+#include "Voxtal/TransportLayerSecurity.h"
 #include "Voxtal/Url.h"
 
 #include <gtest/gtest.h>
@@ -149,4 +150,22 @@ TEST_F(HttpWriterTest, InjectionIsRefused)
     data.outgoing.push_back(r);
     ASSERT_TRUE(HttpWriter(data, fds[0]).Write(events));
     EXPECT_EQ("HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n", Drain());
+}
+
+TEST_F(HttpWriterTest, TlsClientSendsItsFirstFlightBeforeAnyRequest)
+{
+    boost::shared_ptr<TransportLayerSecurity> tls = TransportLayerSecurity::CreateClient(u"127.0.0.1", nullptr, nullptr);
+    ASSERT_TRUE(tls);
+    Client::ParseData data;
+    data.outgoing.push_back(Request(u"https://127.0.0.1/x"));
+    HttpWriter writer(data, fds[0], tls.get());
+    ASSERT_TRUE(writer.Write(HttpWriter::Events()));
+    const std::string hello = Drain();
+    // One handshake record, and the request waits for the handshake.
+    ASSERT_GT(hello.size(), 5u);
+    EXPECT_EQ(0x16, static_cast<unsigned char>(hello[0]));
+    EXPECT_EQ(1u, data.outgoing.size());
+    EXPECT_EQ(Client::ParseData::States::Waiting, data.sendState);
+    ASSERT_TRUE(writer.Write(HttpWriter::Events()));
+    EXPECT_EQ("", Drain());
 }
