@@ -427,6 +427,11 @@ void Daemon::DispatchResponse(boost::shared_ptr<Client>& client, MessagePtr& mes
         ProcessOut(client, clientLock);
 }
 
+bool Daemon::ExtractHeaders(boost::shared_ptr<Body>& body, StringBuffer& text) const
+{
+    return body && HttpWriter::ExtractHeaders(*body, text);
+}
+
 bool Daemon::ProcessOut(boost::shared_ptr<Client>& client, Lock& clientLock)
 {
     // A nested call would fight the outer one over output and the front of

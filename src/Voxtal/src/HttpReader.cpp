@@ -491,9 +491,12 @@ bool HttpReader::CutParts(const MessagePtr& message, Body& body, const StringBuf
                     given.Bytes.Write(0, bytes, position, size, !mapped);
                     given.Length = size;
                 } else if (!message->DownloadPath.isEmpty()) {
+                    // Read through the const view: looking a field up must not
+                    // add it (and move the others).
+                    const Header::Collection& headers = part->Headers;
                     std::string name;
-                    const int fd = CreatePartFile(message->DownloadPath, part->Headers[u"Content-Disposition"],
-                        part->Headers[u"Content-Type"], name);
+                    const int fd = CreatePartFile(
+                        message->DownloadPath, headers[u"Content-Disposition"], headers[u"Content-Type"], name);
                     if (fd < 0) {
                         LogError("download: " + Utf8(message->DownloadPath) + ": " + std::strerror(errno));
                         return false;

@@ -92,14 +92,32 @@ ByteBuffer HttpWriter::Head(Message& message)
         head += " HTTP/1.1";
     }
     head += "\r\n";
-    // The collection refuses names and values that would add lines.
-    ByteBuffer block;
-    const int n = body.Headers.Write(block, 0, true);
-    if (n < 2)
+    StringBuffer fields;
+    if (!ExtractHeaders(body, fields))
         return ByteBuffer();
-    ByteBuffer out(reinterpret_cast<const unsigned char*>(head.data()), 0, static_cast<int>(head.size()));
-    out.Write(*out.Length, block, 0, n, true);
-    return out;
+    Append(head, UTF16to8(fields));
+    return ByteBuffer(reinterpret_cast<const unsigned char*>(head.data()), 0, static_cast<int>(head.size()));
+}
+
+bool HttpWriter::ExtractHeaders(const Body& body, StringBuffer& text)
+{
+    StringBuffer block;
+    for (int i = 0; i < *body.Headers.Count; ++i) {
+        const Header& header = body.Headers(i);
+        for (const StringBuffer* part : { &header.Name, &header.Value }) {
+            const char16_t* p = *part;
+            for (int j = 0; j < part->length(); ++j)
+                if (p[j] == u'\r' || p[j] == u'\n' || p[j] == 0)
+                    return false; // would end the line or the block early
+        }
+        block += header.Name;
+        block += StringBuffer(u": ");
+        block += header.Value;
+        block += StringBuffer(u"\r\n");
+    }
+    block += StringBuffer(u"\r\n");
+    text += block;
+    return true;
 }
 
 bool HttpWriter::Write(const Events& events)

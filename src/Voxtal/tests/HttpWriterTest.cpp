@@ -141,6 +141,22 @@ TEST_F(HttpWriterTest, InjectionIsRefused)
     EXPECT_EQ(1, refused);
     EXPECT_EQ("", Drain());
 
+    // NUL in a field name or value too.
+    for (const std::u16string& text : { std::u16string(u"a\0b", 3) }) {
+        boost::shared_ptr<Message> nul = Request(u"http://127.0.0.1/a");
+        nul->Request->Headers[u"X"] = StringBuffer(text.data(), static_cast<int32_t>(text.size()));
+        data.outgoing.push_back(nul);
+        ASSERT_TRUE(HttpWriter(data, fds[0]).Write(events));
+        EXPECT_EQ(2, refused);
+        EXPECT_EQ("", Drain());
+    }
+    StringBuffer block(u"before\n");
+    Body body;
+    body.Headers[u"A"] = u"1";
+    body.Headers[u"B"] = u"two words";
+    ASSERT_TRUE(HttpWriter::ExtractHeaders(body, block));
+    EXPECT_EQ(StringBuffer(u"before\nA: 1\r\nB: two words\r\n\r\n"), block);
+
     // A response with a line break in its reason phrase becomes a bare 500.
     boost::shared_ptr<Message> r = Request(u"/x");
     r->ReadyState = ReadyStates::Loaded;

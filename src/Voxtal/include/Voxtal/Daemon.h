@@ -30,6 +30,7 @@ class thread;
 
 namespace Voxtal {
 
+class Body;
 class Client;
 class DaemonMarshaller;
 class Message;
@@ -136,6 +137,9 @@ public:
     // final: no more bytes will come on the connection.
     bool ProcessIn(boost::shared_ptr<Client>& client, Lock& clientLock, bool final = false);
     bool ProcessOut(boost::shared_ptr<Client>& client, Lock& clientLock);
+    // The header block of body appended to text; false (nothing appended)
+    // when a field holds CR, LF or NUL.
+    bool ExtractHeaders(boost::shared_ptr<Body>& body, StringBuffer& text) const;
 
     // The named byte-buffer registry. Nothing here locks: callers sharing it
     // between threads hold ByteBufferMutex.

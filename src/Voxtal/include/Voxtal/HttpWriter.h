@@ -8,6 +8,7 @@
 
 namespace Voxtal {
 
+class Body;
 class Message;
 class TransportLayerSecurity;
 
@@ -34,6 +35,10 @@ public:
     // The start line and header block of the message as it goes out; empty
     // when a target, reason phrase or field holds CR, LF or NUL.
     static ByteBuffer Head(Message& message);
+    // Appends "name: value" CR LF for each header of body, in order, and the
+    // empty line. False, text unchanged, when a name or value holds CR, LF
+    // or NUL.
+    static bool ExtractHeaders(const Body& body, StringBuffer& text);
 
 private:
     // The bytes to send in output: plaintext, or its records under TLS.
