@@ -666,6 +666,14 @@ HttpReader::Result HttpReader::ReadItems(bool final)
             }
             if (content && content->Length != 0 && !ReportProgress(message, content->Length))
                 return Wait;
+            if (content && content->Length > 0 && !m_data.fixedContent && !message->DownloadPath.isEmpty()) {
+                // A body of unknown length was gathered in memory; its file
+                // is written whole now.
+                const boost::shared_ptr<Content> received = CurrentBody().Content;
+                if (!StartDownload(*message, CurrentBody(), received->Length))
+                    return Violation;
+                CurrentBody().Content->Bytes.Write(0, received->Bytes, 0, received->Length, false);
+            }
             if (!FinishDownload())
                 return Violation;
             Body& body = CurrentBody();

@@ -397,6 +397,12 @@ TEST_F(Downloads, FileIsReplacedOnlyWhenTheBodyIsWhole)
     EXPECT_EQ("older file", FileText(target));
     EXPECT_EQ(std::set<std::string> { "file.bin" }, Names(folder));
 
+    // A chunked body, gathered in memory, is written whole too.
+    ASSERT_EQ(HttpReader::Wait,
+        Receive("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nWiki\r\n5\r\npedia\r\n0\r\n\r\n", target));
+    EXPECT_EQ("Wikipedia", FileText(target));
+    EXPECT_EQ(std::set<std::string> { "file.bin" }, Names(folder));
+
     // A folder in the way is refused before anything is written.
     ASSERT_EQ(0, ::mkdir((folder + "/dir").c_str(), 0700));
     EXPECT_EQ(HttpReader::Violation, Receive("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", folder + "/dir"));
