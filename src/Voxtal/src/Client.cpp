@@ -317,12 +317,14 @@ bool Client::Send(boost::shared_ptr<Message> message)
 {
     if (!message)
         return false;
-    boost::unique_lock<boost::recursive_mutex> messageLock(message->Mutex());
     {
+        // Not under the message's lock: the connection's lock is never taken
+        // inside it.
         Lock lock(m_mutex);
         if (m_state != ClientStates::Connected)
             return false;
     }
+    boost::unique_lock<boost::recursive_mutex> messageLock(message->Mutex());
     switch (message->ReadyState) {
     case ReadyStates::Open:
     case ReadyStates::Loaded:

@@ -479,7 +479,9 @@ bool Daemon::ProcessOut(boost::shared_ptr<Client>& client, Lock& clientLock)
     events.refused = [&](const MessagePtr& message) { announce(message, ReadyStates::Uninitialized); };
     bool ok = false;
     try {
-        ok = HttpWriter(client->parseData, client->socket, client->tls.get(), threadPos).Write(events);
+        // Held here: an Abort while a slot runs drops the client's.
+        const boost::shared_ptr<TransportLayerSecurity> tls = client->tls;
+        ok = HttpWriter(client->parseData, client->socket, tls.get(), threadPos).Write(events);
     } catch (...) {
         inProcessOut = false;
         throw;

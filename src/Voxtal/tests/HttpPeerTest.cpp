@@ -139,12 +139,7 @@ public:
         if (daemon->Thread())
             daemon->Thread()->try_join_for(boost::chrono::seconds(5));
     }
-    bool WaitClosed()
-    {
-        for (int i = 0; i < 2000 && client->State != ClientStates::Disconnected; ++i)
-            ::usleep(10000);
-        return client->State == ClientStates::Disconnected;
-    }
+    bool WaitClosed() { return client->BlockUntil(ClientStates::Disconnected, 20) == ClientStates::Disconnected; }
 
     boost::shared_ptr<Daemon> daemon;
     ClientPtr client;
@@ -408,6 +403,9 @@ TEST_F(CurlPeer, PostBodyIsReadWithProgressAndEchoed)
     Run(server,
         { "--data-binary", "@" + file, "-H", "Content-Type: application/octet-stream", "-H", "Expect:", base + "/echo" });
     EXPECT_EQ(payload, curl.ReadAll());
+    EXPECT_EQ(0, curl.Wait());
+    // Closed by the daemon thread: what its slots wrote is seen from here.
+    ASSERT_TRUE(served->WaitClosed());
     EXPECT_EQ(static_cast<int>(payload.size()), announced);
     ASSERT_GT(received.size(), 2u);
     EXPECT_EQ(static_cast<int>(payload.size()), received.back());
@@ -436,6 +434,7 @@ TEST_F(CurlPeer, HttpsConnectionSpeaksTls)
         { "--cacert", dir + "/cert.pem", "https://127.0.0.1:" + std::to_string(port) + "/hello" });
     EXPECT_EQ("over TLS", curl.ReadAll());
     EXPECT_EQ(0, curl.Wait());
+    EXPECT_TRUE(served->WaitClosed());
     EXPECT_EQ(1, connected.load());
 }
 
