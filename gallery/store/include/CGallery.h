@@ -17,11 +17,13 @@
 #include "CAtlString.h"
 #include "IGalleryObserver.h"
 #include "WinTypes.h"
+#include "eGalleryObjectType.h"
 
 #include <boost/shared_ptr.hpp>
 #include <cstdint>
 
 class CGalleryActivity;
+class CGalleryFile;
 class CGalleryInitializeThread;
 class CGalleryKeyedStringCollection;
 class CGalleryManifest;
@@ -65,6 +67,11 @@ public:
     static const wchar_t* const MyContentManifestIdentifier;
     static const wchar_t* const MyContentOrganizationIdentifier;
     static const wchar_t* const MyContentActivityIdentifier;
+    // Collections the root of the tree shows first: the maker's sample
+    // ("http://orvan.example/GalleryTaster") and the first gallery, on a
+    // host of its own (the content pack is CGalleryObject's Brightfold).
+    static const wchar_t* const SampleCollectionIdentifier;
+    static const wchar_t* const GalleryOneIdentifier;
 
     // Switches, all false at start.
     static bool EnableContentCreatorTools;
@@ -253,4 +260,49 @@ public:
     // The Windows-style code of a language tag; DefaultLanguageCode when
     // the tag is empty or not known.
     static uint32_t DecodeGalleryLanguageId(const wchar_t* tag);
+
+    // The tree. None of these takes the lock: a caller sharing the tree with
+    // gallery threads holds it around them.
+    //
+    // My Content, the stock manifest, then every team-content manifest.
+    static void GetTopLevelManifests(CAtlArray<CGalleryManifest*>& manifests);
+    // Every folder of every organization of those manifests.
+    static void GetTopLevelActivities(CAtlArray<CGalleryActivity*>& folders);
+    // Appends the children of a level (null: the root) and returns the one
+    // to select.
+    static CGalleryObject* Tree(CGalleryObject* object, CAtlArray<CGalleryObject*>& list);
+    // By exact identifier in the top-level manifests; type 0 is any kind.
+    static CGalleryObject* GetExistingObject(const wchar_t* identifier, eGalleryObjectType type);
+    static CGalleryFile* GetExistingFileByHrefFilePath(const COrvanFilePath& path);
+    // What to select once the object may have been deleted, moved or
+    // reloaded: the object, a neighbour or an ancestor; null when none.
+    static CGalleryObject* GetNearestLivingRelative(CGalleryObject* object);
+    // With a list: lists the object's contents on this thread into it.
+    // Without: starts the one asynchronous browse, which tells the
+    // observers when its list is ready.
+    static HRESULT Browse(CGalleryObject* object, CAtlArray<CGalleryObject*>* list = nullptr);
+    static void ResetBrowseThread();
+
+    // Editing. Each takes the lock, refuses with E_ABORT a manifest whose
+    // file changed since it was read, saves and notifies after unlocking.
+    // Every file an edit copies or deletes must lie inside the manifest's
+    // content folder as the file system sees it; copies never write through
+    // a link at their target name.
+    static HRESULT AddNewActivityToGallery(CGalleryObject* parent, CGalleryActivity** created = nullptr);
+    // ".galleryitem" and ".scrivlet" files are copied in as items, ".gallery"
+    // collections installed, "galleryindex.xml" imports earlier content;
+    // anything else lands in failed (E_FAIL). S_FALSE when nothing was added.
+    static HRESULT AddFilePathsToGallery(CGalleryActivity* folder, const CAtlArray<COrvanFilePath>& paths,
+        CAtlArray<COrvanFilePath>& failed, bool notify);
+    // Within an organization moved, across organizations copied.
+    static HRESULT CopyOrMoveObjectsWithinGallery(
+        const CAtlArray<CGalleryObject*>& objects, CGalleryActivity* destination);
+    static bool WillCopyOrMoveObjectWithinGallery(CGalleryObject* object, CGalleryActivity* destination);
+    // The objects are deleted when this returns S_OK: the array then holds
+    // dangling pointers.
+    static HRESULT DeleteObjectsFromGallery(CAtlArray<CGalleryObject*>& objects);
+    static HRESULT ExportObjectsAsCollection(const CAtlArray<CGalleryObject*>& objects, const COrvanFilePath& path);
+    static HRESULT ExportFilePathsAsCollection(
+        const COrvanDirectoryPath& folder, const CAtlArray<COrvanFilePath>& items, const COrvanFilePath& path);
+    static HRESULT SetMyContentLocation(const COrvanDirectoryPath& folder);
 };

@@ -18,6 +18,7 @@
 
 class CGalleryManifest;
 class CGalleryObject;
+class IGalleryBrowseDisplay;
 class IGalleryBrowseThread;
 class IGalleryDisplayResources;
 class IGalleryOnlineEntry;
@@ -38,6 +39,8 @@ public:
         boost::function<IGalleryThemeFolder*()> themeFolder;
         // The object to list, and whether to tell the observers when done.
         boost::function<IGalleryBrowseThread*(CGalleryObject* object, bool notify)> browseThread;
+        // A throw-away layout with that title, on the display resources.
+        boost::function<boost::shared_ptr<IGalleryBrowseDisplay>(const CAtlString& title)> browseDisplay;
     };
 
     // The installation library's pieces.
