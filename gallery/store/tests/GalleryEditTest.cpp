@@ -1,6 +1,7 @@
 #include "CFileManipulator.h"
 #include "GalleryFacadeFixture.h"
 #include "GalleryFileCopy.h"
+#include "PathNameFunctions.h"
 #include "Preferences.h"
 
 #include <filesystem>
@@ -14,7 +15,7 @@ namespace {
 
 COrvanFilePath pathOf(const std::string& bytesPath)
 {
-    return COrvanFilePath(CGallery::ConvertUTF8(bytesPath.c_str()));
+    return COrvanFilePath(MakePathFromFileSystemString(bytesPath.c_str()));
 }
 
 std::string contentOf(const CGalleryManifest* manifest)
@@ -108,6 +109,16 @@ TEST_F(GalleryEditTest, BadAdditionsChangeNothing)
     EXPECT_EQ(myFolder->GetFiles()->GetCount(), 0u);
     EXPECT_EQ(countIn(contentOf(g_pgmPersonalManifest)), before) << "no copy left behind";
     EXPECT_TRUE(recorder.calls.empty());
+
+    // A name that is not UTF-8 keeps its bytes through the copy.
+    const std::string odd = bytes(outside) + "/caf\xe9.galleryitem";
+    writePackage(odd);
+    paths.RemoveAll();
+    failed.RemoveAll();
+    paths.Add(pathOf(odd));
+    EXPECT_EQ(CGallery::AddFilePathsToGallery(myFolder, paths, failed, false), S_OK);
+    ASSERT_EQ(myFolder->GetFiles()->GetCount(), 1u);
+    EXPECT_EQ(fileOf(myFolder->GetFiles()->GetAt(0)), contentOf(g_pgmPersonalManifest) + "/caf\xe9.galleryitem");
 
     CAtlArray<COrvanFilePath> none;
     failed.RemoveAll();

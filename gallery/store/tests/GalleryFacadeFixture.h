@@ -19,6 +19,7 @@
 #include "IGalleryObserver.h"
 #include "IGallerySearchResults.h"
 #include "IGalleryWebSiteCollection.h"
+#include "PathNameFunctions.h"
 
 #include <algorithm>
 #include <boost/make_shared.hpp>
@@ -200,7 +201,7 @@ inline void writePackage(const std::string& path, const char* title = nullptr)
                         "<lom:title><lom:string language=\"en\">")
                 + title + "</lom:string></lom:title></lom:general></lom:lom>");
     }
-    COrvanFilePath archive(CGallery::ConvertUTF8(path.c_str()));
+    COrvanFilePath archive(MakePathFromFileSystemString(path.c_str()));
     ASSERT_TRUE(CZipHelper::ZipFolderToFile(staging, archive));
 }
 
