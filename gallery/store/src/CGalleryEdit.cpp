@@ -102,9 +102,8 @@ void deleteItemFile(const CGalleryFile* item, const COrvanDirectoryPath& content
 // Copies of the gallery's items into a folder of a manifest.
 class Copier {
 public:
-    explicit Copier(CGalleryActivity* destination)
-        : m_destination(destination)
-        , m_content(destination->GetManifest()->GetContentDirectoryPath())
+    explicit Copier(const CGalleryActivity* destination)
+        : m_content(destination->GetManifest()->GetContentDirectoryPath())
     {
     }
 
@@ -117,7 +116,6 @@ public:
 private:
     void DeleteFiles(CGalleryActivity* folder);
 
-    CGalleryActivity* m_destination;
     COrvanDirectoryPath m_content;
 };
 
