@@ -1,4 +1,6 @@
 #include "CFileManipulator.h"
+#include "CGalleryCachedObject.h"
+#include "CGalleryMultiprocHelper.h"
 #include "GalleryFacadeFixture.h"
 #include "GalleryFileCopy.h"
 #include "PathNameFunctions.h"
@@ -434,6 +436,36 @@ TEST_F(GalleryEditTest, EditsOfAManifestChangedOnDiskAreRefused)
     EXPECT_TRUE(failed.IsEmpty());
     EXPECT_EQ(read(CGallery::ConvertUTF8(g_pgmPersonalManifest->GetXmlPath()).GetString()), xmlBefore);
     EXPECT_TRUE(recorder.calls.empty());
+}
+
+// The refused edit is meant to wait for change detection: once it has read
+// the file again, a kept reference finds its folder in the new tree and the
+// same edit goes through.
+TEST_F(GalleryEditTest, AfterTheChangedFileIsReadAgainTheEditGoesThrough)
+{
+    g_pgsrSearchResults = &m_search;
+    CGalleryActivity* folder = Tree::Folder(g_pgoMyContentOrganization, myFolder, L"folder", L"Folder");
+    Save({ g_pgmPersonalManifest });
+    const CGalleryCachedObject cached(obj(folder));
+    TouchLater(g_pgmPersonalManifest);
+    ASSERT_EQ(CGallery::AddNewActivityToGallery(obj(folder)), E_ABORT);
+
+    CGalleryManifest* before = g_pgmPersonalManifest;
+    ASSERT_EQ(CGallery::Lock(), S_OK);
+    const bool reloaded = CGalleryMultiprocHelper::Check(before);
+    CGallery::Unlock();
+    ASSERT_TRUE(reloaded);
+    ASSERT_NE(CGallery::GetMyContentManifest(), nullptr);
+    CGalleryObject* found = cached.GetObject();
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->GetManifest(), CGallery::GetMyContentManifest());
+    EXPECT_STREQ(found->GetIdentifier(), L"folder");
+
+    CGalleryActivity* made = nullptr;
+    EXPECT_EQ(CGallery::AddNewActivityToGallery(found, &made), S_OK);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetParent(), CGalleryActivity::FromGalleryObject(found));
+    myFolder = nullptr;
 }
 
 // Hrefs of a manifest read from elsewhere that point out of its folder.
