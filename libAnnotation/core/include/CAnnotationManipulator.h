@@ -16,6 +16,8 @@
 #include <boost/shared_ptr.hpp>
 
 class CAnnotationArray;
+class COrvanFilePath;
+class GXImage;
 class ITempFileManager;
 class CBoolProp;
 class IAnnotation4Base;
@@ -178,6 +180,23 @@ public:
         const CComPtr<IAnnotation4Base>& anchor, const CComPtr<IAnnotation4Base>& object, const SizeF& page);
     // Whether candidate is the child's parent itself.
     static bool HasSameParent(IAnnotation4Base* child, IAnnotation4Base* candidate);
+
+    // Pictures of single objects.
+
+    // The object drawn into a width x height picture framed by its redraw
+    // rectangle, scaled by the larger of the two ratios. A side of 0 or less
+    // follows from the other side or from the rectangle; keepAspect fits the
+    // picture into the asked box. No side exceeds MaxImageSide: larger
+    // pictures are scaled down keeping their aspect. Empty for a null
+    // object.
+    static constexpr int MaxImageSide = 4096;
+    static boost::shared_ptr<GXImage> CreateImageForAnnotation(
+        IAnnotation4Base* object, int width, int height, bool keepAspect);
+    // A PNG of the object centred on the window colour with a margin of 2,
+    // scaled down to fit, never up. E_INVALIDARG for a null object or a
+    // side below 1, E_FAIL when the file was not written.
+    static HRESULT CreateAnnotationThumbnail(
+        IAnnotation4Base* object, const COrvanFilePath& file, int width, int height);
 };
 
 // Mirrors the child about the centre lines of a mirrored parent when the
@@ -188,3 +207,6 @@ public:
 CComPtr<IAnnotation4Base> GetAnnotationFromListbyGuid(CAtlString guid, const CAnnotationArray& objects);
 
 void ApplyParentMirroring(IAnnotation4Base* parent, IAnnotation4Base* child, CAtlArray<CBoolProp>& changes);
+
+// Turns point about centre by degrees, clockwise on the page.
+void TransformAroundPoint(PointF& point, const PointF& centre, float degrees);

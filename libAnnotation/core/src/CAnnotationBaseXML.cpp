@@ -5,6 +5,7 @@
 #include "AnnotationXMLDescriptions.h"
 #include "Base64.h"
 #include "CAnnotationBase.h"
+#include "CAnnotationManipulator.h"
 #include "CDisguiseFactory.h"
 #include "CFileManipulator.h"
 #include "CXMLAnnotationHelper.h"
@@ -12,6 +13,7 @@
 #include "IAnnotationResource.h"
 #include "IDisguise.h"
 #include "IORVANXMLWriter.h"
+#include "OrvanDrawImageHelper.h"
 #include "PathNameFunctions.h"
 
 #include <charconv>
@@ -385,8 +387,35 @@ HRESULT CAnnotationBase::WriteEndLinkTagIfNeeded(long flavour, IORVANXMLWriter* 
 
 HRESULT CAnnotationBase::SaveLegacyAnnotation(IORVANXMLWriter* writer)
 {
-    // Drawing the object into a picture comes with the object images.
-    return E_NOTIMPL;
+    if (!writer)
+        return E_INVALIDARG;
+    const boost::shared_ptr<GXImage> image = CAnnotationManipulator::CreateImageForAnnotation(this, 0, 0, true);
+    if (!image)
+        return E_FAIL;
+    const COrvanFilePath png = COrvanFilePath::CreateTempFileName(CAtlString(L".png"), CAtlString(L"legacy"));
+    unsigned char* bytes = nullptr;
+    uint32_t size = 0;
+    if (SUCCEEDED(OrvanDrawImageHelper::OrvanDrawImageSave(image, png.GetFilePathString(), L"image/png")))
+        size = CFileManipulator::ReadFileIntoBuffer(png, &bytes);
+    CFileManipulator::DeleteFile(png);
+    // A picture that was not made must not stand in the file as an empty
+    // one while the save reports success: the object would be lost.
+    if (size == 0) {
+        delete[] bytes;
+        return E_FAIL;
+    }
+
+    const tagRECT frame = get_RedrawRect(false, 1.0f);
+    writer->startElement("image");
+    writer->WriteTextAttribute("xmlns:xlink", "http://www.w3.org/1999/xlink");
+    writer->WriteFloatAttribute("x", float(frame.left));
+    writer->WriteFloatAttribute("y", float(frame.top));
+    writer->WriteFloatAttribute("width", float(frame.right - frame.left));
+    writer->WriteFloatAttribute("height", float(frame.bottom - frame.top));
+    writer->WriteBase64Attribute("xlink:href", bytes, long(size));
+    writer->endElement("image");
+    delete[] bytes;
+    return S_OK;
 }
 
 bool CAnnotationBase::HasBase64Prefix(const char* text)

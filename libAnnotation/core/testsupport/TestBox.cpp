@@ -28,6 +28,8 @@ HRESULT TestBox::SaveToXML(XSAVE flavour, IORVANXMLWriter* writer, long index)
 {
     if (!writer)
         return E_INVALIDARG;
+    if (NeedsLegacySave(flavour))
+        return SaveLegacyAnnotation(writer);
     writer->startElement("testbox");
     AddAttributes(flavour, writer);
     writer->endElement("testbox");
