@@ -19,6 +19,7 @@ class CAnnotationArray;
 class COrvanFilePath;
 class GXImage;
 class ITempFileManager;
+class IAnnotationDownloadHelper;
 class CBoolProp;
 class IAnnotation4Base;
 class IAnnotation4List;
@@ -197,6 +198,38 @@ public:
     // side below 1, E_FAIL when the file was not written.
     static HRESULT CreateAnnotationThumbnail(
         IAnnotation4Base* object, const COrvanFilePath& file, int width, int height);
+
+    // Download placeholders: objects standing for a running download, known
+    // by their download tag (property 89, -1 for none). The registry keeps
+    // each tag's helper (not owned; the first one given stays) and how many
+    // placeholders hold it.
+
+    // The placeholder read from a "downloadimage" element; empty when none
+    // could be made.
+    static CComPtr<IAnnotation4Base> CreateDownloadAnnotation(
+        ITempFileManager* workingSet, float x, float y, float width, float height, CAtlString href);
+    static bool IsDownloadAnnotation(IAnnotation4Base* object);
+    static long GetDownloadTag(IAnnotation4Base* object);
+    static void InitializeDownloadProperties(
+        IAnnotation4Base* placeholder, long tag, IAnnotationDownloadHelper* helper, bool addReference);
+    // False when the object's tag is not registered.
+    static bool IncrementDownloadRefCount(IAnnotation4Base* object);
+    static bool DecrementDownloadRefCount(IAnnotation4Base* object);
+    static int GetDownloadRefCount(IAnnotation4Base* object);
+    static void CopyDownloadProperties(IAnnotation4Base* source, IAnnotation4Base* destination);
+    // The object stops being a placeholder; its download leaves the
+    // registry only when no placeholder holds it any more.
+    static void ClearDownloadProperties(IAnnotation4Base* object);
+    static void SetDownloadProgress(IAnnotation4Base* object, long progress);
+    // Decisions handed to the download's helper. The delete pair answers
+    // true when the caller should delete the object itself; the others
+    // answer the helper's verdict. Without a registered tag no helper is
+    // asked: HandleRedoDownload answers false, the others true.
+    static bool ConfirmDownloadAnnotationDelete(IAnnotation4Base* object);
+    static bool PerformDownloadAnnotationDelete(IAnnotation4Base* object);
+    static bool ConfirmDownloadCancellation(IAnnotation4Base* object);
+    static bool ConfirmDownloadCancellationForPage(IAnnotation4Base* object);
+    static bool HandleRedoDownload(IAnnotation4Base* object);
 };
 
 // Mirrors the child about the centre lines of a mirrored parent when the
@@ -210,3 +243,6 @@ void ApplyParentMirroring(IAnnotation4Base* parent, IAnnotation4Base* child, CAt
 
 // Turns point about centre by degrees, clockwise on the page.
 void TransformAroundPoint(PointF& point, const PointF& centre, float degrees);
+
+// The registry index of a download tag, -1 when it is not registered.
+int FindDownloadIndexForTag(long tag);
