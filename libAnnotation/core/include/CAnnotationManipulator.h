@@ -17,9 +17,13 @@
 
 class CAnnotationArray;
 class COrvanFilePath;
+class CWidgetRedirectHandler;
 class GXImage;
 class ITempFileManager;
+class IAnnotationBrowserDelegate;
+class IAnnotationBrowserFactory;
 class IAnnotationDownloadHelper;
+class IAnnotationGraphFactory;
 class CBoolProp;
 class IAnnotation4Base;
 class IAnnotation4List;
@@ -230,6 +234,27 @@ public:
     static bool ConfirmDownloadCancellation(IAnnotation4Base* object);
     static bool ConfirmDownloadCancellationForPage(IAnnotation4Base* object);
     static bool HandleRedoDownload(IAnnotation4Base* object);
+
+    // Outside engines the host registers: the graph factory, the browser
+    // factory and the widget hook.
+
+    static void RegisterGraphFactory(const boost::shared_ptr<IAnnotationGraphFactory>& factory);
+    static void ReleaseGraphFactory();
+    // Empty until a factory is registered.
+    static const boost::shared_ptr<IAnnotationGraphFactory>& GetGraphFactory();
+    static void SetBrowserFactory(const boost::shared_ptr<IAnnotationBrowserFactory>& factory);
+    // A new web view; empty without a browser factory.
+    static boost::shared_ptr<IAnnotationBrowserDelegate> CreateBrowserDelegate();
+    // Empty, or nothing done, for an object that is no browser host.
+    static boost::shared_ptr<IAnnotationBrowserDelegate> GetBrowserDelegate(IAnnotation4Base* object);
+    static void SetBrowserDelegate(
+        IAnnotation4Base* object, const boost::shared_ptr<IAnnotationBrowserDelegate>& delegate);
+    // Drops a browser object's web view (undoing its addition).
+    static void DisconnectBrowserDelegate(IAnnotation4Base* object);
+    // Gives a browser object without a web view a new one that opens its
+    // address (property 158); one that has a web view keeps it.
+    static void ReconnectBrowserDelegate(IAnnotation4Base* object);
+    static CWidgetRedirectHandler* GetWidgetRedirectHandler();
 };
 
 // Mirrors the child about the centre lines of a mirrored parent when the

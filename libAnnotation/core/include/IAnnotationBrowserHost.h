@@ -5,6 +5,10 @@
 
 #include "IUnknown.h"
 
+#include <boost/shared_ptr.hpp>
+
+class IAnnotationBrowserDelegate;
+
 // {1541FAEF-416F-497F-8464-FFB613C5FFBF}
 inline constexpr _GUID UUID_IAnnotationBrowserHost
     = { 0x1541FAEF, 0x416F, 0x497F, { 0x84, 0x64, 0xFF, 0xB6, 0x13, 0xC5, 0xFF, 0xBF } };
@@ -15,4 +19,9 @@ public:
     HRESULT QueryInterface(const _GUID& iid, void** object) override = 0;
     ULONG AddRef() override = 0;
     ULONG Release() override = 0;
+
+    // An empty delegate leaves the object without a web view.
+    virtual void SetBrowserDelegate(const boost::shared_ptr<IAnnotationBrowserDelegate>& delegate) = 0;
+    // Empty when it has none.
+    virtual boost::shared_ptr<IAnnotationBrowserDelegate> GetDelegate() = 0;
 };
