@@ -35,6 +35,7 @@ class IAnnotationOrdering;
 class IFlashAnnotation;
 class IMathDataSet;
 class IUnknown;
+class TiXmlElement;
 
 class CAnnotationManipulator {
 public:
@@ -255,6 +256,15 @@ public:
     // address (property 158); one that has a web view keeps it.
     static void ReconnectBrowserDelegate(IAnnotation4Base* object);
     static CWidgetRedirectHandler* GetWidgetRedirectHandler();
+
+    // Whether equation text holds something worth keeping: characters that
+    // show, roots, fractions and the like, or known equation-editor data.
+    // Text that is not XML counts when it is not empty.
+    static bool HasMSBInMathMLPString(const CAtlString& mathml);
+    // Elements nested deeper than MaxMathMLDepth below element count as
+    // content without being looked into. False for null.
+    static constexpr int MaxMathMLDepth = 256;
+    static bool HasMSBInMathMLPStringNode(TiXmlElement* element);
 };
 
 // Mirrors the child about the centre lines of a mirrored parent when the
