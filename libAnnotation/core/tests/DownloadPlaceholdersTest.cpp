@@ -9,6 +9,7 @@
 #include "RecordingDownloadHelper.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <map>
 #include <string>
 #include <tinyxml.h>
@@ -142,6 +143,12 @@ struct DecisionCase {
     const char* called; // the helper's operation
     bool registered; // the answer with the helper saying false
 };
+
+// Named in test output by its name alone.
+inline void PrintTo(const DecisionCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class DownloadDecisionTest : public ::testing::TestWithParam<DecisionCase> { };
 

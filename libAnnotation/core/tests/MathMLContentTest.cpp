@@ -3,6 +3,7 @@
 #include "CAnnotationManipulator.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <tinyxml.h>
 
@@ -47,6 +48,12 @@ struct MathCase {
     CAtlString text;
     bool expected;
 };
+
+// Named in test output by its name alone.
+inline void PrintTo(const MathCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class MathMLContentTest : public ::testing::TestWithParam<MathCase> { };
 

@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QImage>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <tinyxml.h>
 
 using M = CAnnotationManipulator;
@@ -108,6 +109,12 @@ struct ImageSizeCase {
     bool keepAspect;
     int expectedWidth, expectedHeight;
 };
+
+// Named in test output by its name alone.
+inline void PrintTo(const ImageSizeCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class ImageSizeTest : public ::testing::TestWithParam<ImageSizeCase> { };
 
