@@ -72,10 +72,12 @@ boost::shared_ptr<GXImage> CAnnotationManipulator::CreateImageForAnnotation(
     h = std::max(1.0, std::trunc(h));
     // The redraw rectangle comes from the page: a huge object must not make
     // a store of gigabytes.
-    if (w > MaxImageSide || h > MaxImageSide) {
-        const double fit = std::min(MaxImageSide / w, MaxImageSide / h);
-        w *= fit;
-        h *= fit;
+    if (w >= h && w > MaxImageSide) {
+        h = h * MaxImageSide / w;
+        w = MaxImageSide;
+    } else if (h > w && h > MaxImageSide) {
+        w = w * MaxImageSide / h;
+        h = MaxImageSide;
     }
     const int pictureWidth = Side(w);
     const int pictureHeight = Side(h);

@@ -141,6 +141,8 @@ INSTANTIATE_TEST_SUITE_P(ObjectImages, ImageSizeTest,
         // Sides held to 4,096, keeping the aspect.
         ImageSizeCase { "hugeObject", 100000, 50000, 0, 0, true, 4096, 2048 },
         ImageSizeCase { "hugeAsk", 200, 100, 0, 100000, true, 4096, 2048 },
+        ImageSizeCase { "hugeTallObject", 30000, 90001, 0, 0, true, 1365, 4096 },
+        ImageSizeCase { "hugeThinObject", 100001, 3, 0, 0, true, 4096, 1 },
         // A rectangle without height: the picture is still at least 1 high.
         ImageSizeCase { "flatFrame", 200, 0, 0, 0, true, 200, 1 },
         ImageSizeCase { "flatFrameWidthAsked", 200, 0, 50, 0, true, 50, 1 },
