@@ -141,6 +141,9 @@ public:
     static CGalleryRepositoryCollection* GetRepositories();
     static IGalleryOnlineEntry* GetOnlineResources();
     static IGalleryOnlineEntry* GetOnlineMarketplace();
+    // The address of the online-resources page template, from the
+    // onlineResourcesUrl hook; empty without one.
+    static CAtlString GetOrvanOnlineResourcesURL();
     static IGallerySearchResults* GetSearchResults();
     static boost::shared_ptr<IGallerySearchHistory> GetSearchHistory();
     static CGalleryOldScrivletContent* GetOldScrivletContent();

@@ -13,7 +13,12 @@ public:
     virtual ~IGalleryOnlineEntry() = default;
     // The entry's node in the gallery tree.
     virtual CGalleryObject* GetGalleryObject() = 0;
+    virtual CAtlString GetName() const = 0;
     virtual void SetName(const CAtlString& name) = 0;
+    // The page address the host shows: empty while it is being worked out
+    // (the observers are told when it is ready), "about:blank" after a
+    // failure. Starts the work when needed; never blocks on it.
+    virtual CAtlString GetUrl() = 0;
     virtual void Cancel() = 0;
     virtual void Join() = 0;
 };

@@ -24,6 +24,8 @@ public:
 class StandInOnlineEntry : public IGalleryOnlineEntry {
 public:
     CGalleryObject* GetGalleryObject() override { return nullptr; }
+    CAtlString GetName() const override { return name; }
+    CAtlString GetUrl() override { return CAtlString(); }
     void SetName(const CAtlString& newName) override
     {
         name = newName;
