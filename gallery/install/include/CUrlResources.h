@@ -36,12 +36,17 @@ public:
     static CAtlString DefaultResourcesUrl();
 
     HRESULT loadUrls(bool allowAuthentication);
+    // Whether the file was read from the default address in this process.
+    bool isLoaded();
 
     CAtlString getTeamExtensionsUrlCorporate();
     CAtlString getTeamExtensionsUrlEducation();
     CAtlString getOnlineMarketplaceUrl();
     CAtlString getOVAGSearchUrl(const wchar_t* searchText);
     bool getOnlineResourcesTitle(CAtlString& title);
+    // Whether a registered team-content extension is named after the
+    // maker's host: the gallery then takes the education pages.
+    static bool HasEducationTeamContent();
     std::set<CAtlString> getChecksums();
 
     // The media library's receiver of the checksum set; it is handed the

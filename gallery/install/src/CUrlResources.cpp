@@ -6,6 +6,7 @@
 #include "CGalleryInstallation.h"
 #include "CGalleryUrlResourcesDownloadObserver.h"
 #include "COrvanFilePath.h"
+#include "GalleryLocker.h"
 #include "ORVANSax.h"
 #include "Preferences.h"
 #include "UrlResourcesXmlHelper.h"
@@ -27,22 +28,6 @@ CAtlString onHost(const wchar_t* path)
     url += path;
     return url;
 }
-
-// Holds the gallery lock for a scope; a failed lock is not unlocked.
-class GalleryLocker {
-public:
-    GalleryLocker() { m_locked = SUCCEEDED(CGallery::Lock()); }
-    ~GalleryLocker()
-    {
-        if (m_locked)
-            CGallery::Unlock();
-    }
-    GalleryLocker(const GalleryLocker&) = delete;
-    GalleryLocker& operator=(const GalleryLocker&) = delete;
-
-private:
-    bool m_locked = false;
-};
 
 std::mutex& hookMutex()
 {
@@ -165,6 +150,12 @@ HRESULT CUrlResources::loadUrls(bool allowAuthentication)
     return result;
 }
 
+bool CUrlResources::isLoaded()
+{
+    GalleryLocker lock;
+    return m_loaded;
+}
+
 CAtlString CUrlResources::getTeamExtensionsUrlCorporate()
 {
     GalleryLocker lock;
@@ -207,17 +198,22 @@ CAtlString CUrlResources::getOVAGSearchUrl(const wchar_t* searchText)
     return url;
 }
 
-bool CUrlResources::getOnlineResourcesTitle(CAtlString& title)
+bool CUrlResources::HasEducationTeamContent()
 {
     // Team content from the maker's own gallery host is education content.
-    bool education = false;
     CAtlArray<CGalleryExtensionInfo> extensions;
-    if (SUCCEEDED(CGalleryExtensionInfo::GetExtensions(CGalleryExtensionInfo::TeamContentExtensionType, extensions))) {
-        for (size_t i = 0; i < extensions.GetCount(); ++i) {
-            if (extensions[i].m_name == CAtlString(DefaultHost))
-                education = true;
-        }
+    if (FAILED(CGalleryExtensionInfo::GetExtensions(CGalleryExtensionInfo::TeamContentExtensionType, extensions)))
+        return false;
+    for (size_t i = 0; i < extensions.GetCount(); ++i) {
+        if (extensions[i].m_name == CAtlString(DefaultHost))
+            return true;
     }
+    return false;
+}
+
+bool CUrlResources::getOnlineResourcesTitle(CAtlString& title)
+{
+    const bool education = HasEducationTeamContent();
     GalleryLocker lock;
     if (education ? !m_data->hasEducationTitle : !m_data->hasCorporateTitle)
         return false;

@@ -2,6 +2,8 @@
 
 #include "CGalleryHooks.h"
 #include "CGalleryInstallation.h"
+#include "CGalleryOnlineMarketplace.h"
+#include "CGalleryOnlineResources.h"
 #include "CGalleryWebSite.h"
 #include "CGalleryWebSiteCollection.h"
 #include "QtDownloaderSignalProxy.h"
@@ -24,6 +26,25 @@ int webSiteScope(const CGalleryObject* object)
     return site ? site->GetScope() : -1;
 }
 
+void loadUrls()
+{
+    CGalleryOnlinePortal::LoadUrls();
+}
+
+IGalleryOnlineEntry* createOnlineResources()
+{
+    CGalleryOnlineResources* entry = nullptr;
+    CGalleryOnlineResources::CreateInstance(&entry);
+    return entry;
+}
+
+IGalleryOnlineEntry* createOnlineMarketplace()
+{
+    CGalleryOnlineMarketplace* entry = nullptr;
+    CGalleryOnlineMarketplace::CreateInstance(&entry);
+    return entry;
+}
+
 } // namespace
 
 void RegisterGalleryInstallHooks()
@@ -33,5 +54,10 @@ void RegisterGalleryInstallHooks()
     online.defaultInstallationManifest = &CGalleryInstallation::GetDefaultInstallationManifest;
     online.webSites = &webSites;
     online.webSiteScope = &webSiteScope;
+    online.loadUrls = &loadUrls;
+    online.onlineResources = &createOnlineResources;
+    online.onlineMarketplace = &createOnlineMarketplace;
+    online.marketplaceEnabled = &CGalleryOnlineMarketplace::IsEnabled;
+    online.onlineResourcesUrl = &CGalleryOnlineResources::GetTemplateUrl;
     CGalleryHooks::SetOnline(online);
 }
