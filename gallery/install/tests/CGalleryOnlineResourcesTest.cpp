@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QString>
 #include <QUrl>
+#include <clocale>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <vector>
@@ -193,6 +194,22 @@ TEST(OnlineResourcesPageTest, FeedTextIsEscapedAndOnlyWebLinksAreKept)
     EXPECT_EQ(text.rfind("4 items|<ul>", 0), 0u) << text;
 }
 
+TEST(OnlineResourcesPageTest, NumbersDoNotFollowTheLocale)
+{
+    const std::string previous = setlocale(LC_ALL, nullptr);
+    if (!setlocale(LC_ALL, "de_DE.UTF-8"))
+        GTEST_SKIP() << "no de_DE.UTF-8 locale";
+    _GetOnlineResourcesXmlHelper helper;
+    const QByteArray feed = feedOf(item("http://a/", "A") + item("http://b/", "B"), "<ttl> 1440 </ttl>");
+    const HRESULT result = helper.Read(feed.constData(), feed.size());
+    const std::string text = page("<!-- INSERT_SUBTITLE_HERE 1000 --> <!-- INSERT_MYRESOURCES_COUNT_HERE -->",
+        OnlineResourcesPage::SafeLinks(helper.links));
+    setlocale(LC_ALL, previous.c_str());
+    EXPECT_EQ(result, S_OK);
+    EXPECT_EQ(helper.timeToLive, 86400);
+    EXPECT_EQ(text, "1002 items 2");
+}
+
 namespace {
 
 // Records the gallery's notifications, which come on the entries' threads.
@@ -280,7 +297,16 @@ protected:
 TEST_F(OnlineResourcesTest, BuildsThePageFromTemplateAndFeedOnce)
 {
     setFeedPreference(server.url("/feed.xml").toString());
-    const CAtlString address = build();
+    // A slow template keeps the build running while the host asks again.
+    HttpResource slow = HttpResource::content(Template, "text/html");
+    slow.paceBytes = 64;
+    slow.paceIntervalMs = 100;
+    server.setResource("/template.html", slow);
+    EXPECT_EQ(str(entry->GetUrl()), QString());
+    EXPECT_TRUE(entry->IsRunning());
+    EXPECT_EQ(str(entry->GetUrl()), QString());
+    entry->Join();
+    const CAtlString address = entry->GetUrl();
     ASSERT_TRUE(str(address).startsWith("file:///")) << str(address).toStdString();
     const QByteArray text = readFile(localPath(address));
     EXPECT_TRUE(text.contains("<h1>5 items</h1><p>3 links</p><ul>")) << text.toStdString();
