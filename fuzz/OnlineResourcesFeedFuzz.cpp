@@ -50,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // The input as a template: markers are all that change.
     const std::string filled = OnlineResourcesPage::Build(bytes, size, plain);
-    if (std::search(bytes, bytes + size, "<!-- ", "<!-- " + 5) == bytes + size)
+    static const char opening[] = "<!-- ";
+    if (std::search(bytes, bytes + size, opening, opening + sizeof opening - 1) == bytes + size)
         FUZZ_CHECK(filled == std::string(bytes, size));
     return 0;
 }
