@@ -56,14 +56,15 @@ protected:
     // address emptied. A thread that cannot be had counts as a failed build.
     void StartBuild();
 
-    // All guarded by the gallery lock.
+    // All guarded by the gallery lock; times are seconds of the jobs' clock
+    // (CGalleryThreadBase::Now).
     CAtlString m_name;
     CAtlString m_builtWith; // the preference's value the page was built with
     const eGalleryNotificationType m_notificationType;
-    int64_t m_expiry = 0; // seconds since the epoch
+    int64_t m_expiry = 0;
     bool m_pageReady = false;
     COrvanFilePath m_pageFile;
     CAtlString m_url;
     const CAtlString m_preferenceName;
-    int64_t m_lastBuildEnd = 0; // seconds since the epoch
+    int64_t m_lastBuildEnd = 0;
 };

@@ -1,7 +1,6 @@
 #include "CGalleryOnlineMarketplace.h"
 
 #include "CGallery.h"
-#include "CGalleryMetadata.h"
 #include "CUrlResources.h"
 #include "GalleryLocker.h"
 #include "IGalleryDisplayResources.h"
@@ -63,7 +62,7 @@ CAtlString CGalleryOnlineMarketplace::GetUrl()
     if (m_pageReady || IsRunning())
         return m_url;
     if (m_url == CAtlString(ErrorUrl)
-        && static_cast<int64_t>(CGalleryMetadata::NowDateTime()) - m_lastBuildEnd < RetryAfter)
+        && Now() - m_lastBuildEnd < RetryAfter)
         return m_url;
     StartBuild();
     return m_url;

@@ -1,7 +1,6 @@
 #include "CGalleryOnlinePortal.h"
 
 #include "CGallery.h"
-#include "CGalleryMetadata.h"
 #include "CUrlResources.h"
 #include "GalleryLocker.h"
 
@@ -76,7 +75,7 @@ HRESULT CGalleryOnlinePortal::ThreadProc()
         GalleryLocker lock;
         if (FAILED(result))
             m_url = ErrorUrl;
-        m_lastBuildEnd = CGalleryMetadata::NowDateTime();
+        m_lastBuildEnd = Now();
     }
     CGallery::NotifyObservers(m_notificationType, static_cast<CGalleryObject*>(this));
     return result;
@@ -87,6 +86,6 @@ void CGalleryOnlinePortal::StartBuild()
     m_url.Empty();
     if (FAILED(Start(false))) {
         m_url = ErrorUrl;
-        m_lastBuildEnd = CGalleryMetadata::NowDateTime();
+        m_lastBuildEnd = Now();
     }
 }

@@ -4,7 +4,6 @@
 #include "CGallery.h"
 #include "CGalleryInstallation.h"
 #include "CGalleryMemory.h"
-#include "CGalleryMetadata.h"
 #include "CStreamFactory.h"
 #include "CUrlResources.h"
 #include "GalleryLocker.h"
@@ -125,7 +124,7 @@ CAtlString CGalleryOnlineResources::GetUrl()
     // Read before the lock: the preference store is a file.
     const CAtlString feed = ReadPreference();
     GalleryLocker lock;
-    const int64_t now = static_cast<int64_t>(CGalleryMetadata::NowDateTime());
+    const int64_t now = Now();
     if (m_pageReady && m_pageFile.FileExists() && now < m_expiry && feed == m_builtWith)
         return m_url;
     if (IsRunning())
@@ -185,6 +184,6 @@ HRESULT CGalleryOnlineResources::Initialize()
     m_pageFile = pageFile;
     m_pageReady = true;
     m_url = address;
-    m_expiry = static_cast<int64_t>(CGalleryMetadata::NowDateTime()) + lifetime;
+    m_expiry = Now() + lifetime;
     return S_OK;
 }

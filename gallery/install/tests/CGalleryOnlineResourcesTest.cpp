@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QString>
 #include <QUrl>
+#include <atomic>
 #include <clocale>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -237,6 +238,14 @@ const QByteArray Template = "<html><h1><!-- INSERT_SUBTITLE_HERE 2 --></h1>"
 
 CAtlString g_templateUrl;
 
+// The entries' clock, moved by the tests.
+std::atomic<int64_t> g_now { 1000000 };
+
+int64_t testNow()
+{
+    return g_now.load();
+}
+
 CAtlString templateUrl()
 {
     return g_templateUrl;
@@ -269,11 +278,13 @@ protected:
         CGalleryHooks::SetOnline(online);
         setFeedPreference(QString());
         CGallery::RegisterObserver(&recorder);
+        CGalleryThreadBase::SetTiming(&testNow, nullptr);
         ASSERT_EQ(CGalleryOnlineResources::CreateInstance(&entry), S_OK);
     }
     void TearDown() override
     {
         CGalleryOnlineResources::DeleteInstance(&entry);
+        CGalleryThreadBase::SetTiming(nullptr, nullptr);
         CGallery::UnregisterObserver(&recorder);
         CGalleryHooks::Clear();
         setFeedPreference(QString());
@@ -362,6 +373,28 @@ TEST_F(OnlineResourcesTest, AChangedPreferenceRebuildsBeforeTheExpiry)
     EXPECT_EQ(server.requests("/template.html").size(), 2);
 }
 
+TEST_F(OnlineResourcesTest, ThePageLivesAsLongAsTheFeedSays)
+{
+    struct Case {
+        const char* name;
+        bool feed;
+        int64_t lifetime;
+    };
+    const Case cases[] = { { "ttl of 30 minutes", true, 1800 }, { "no feed", false, 1440 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setFeedPreference(c.feed ? server.url("/feed.xml").toString() : QString());
+        const CAtlString address = build();
+        ASSERT_TRUE(str(address).startsWith("file:"));
+        g_now += c.lifetime - 1;
+        EXPECT_EQ(str(entry->GetUrl()), str(address));
+        g_now += 1;
+        EXPECT_EQ(str(entry->GetUrl()), QString());
+        entry->Join();
+        EXPECT_TRUE(str(entry->GetUrl()).startsWith("file:"));
+    }
+}
+
 TEST_F(OnlineResourcesTest, AFailedFeedCostsOnlyTheLinks)
 {
     struct Case {
@@ -413,12 +446,21 @@ TEST_F(OnlineResourcesTest, AFailedTemplateGivesAboutBlankUntilAskedLater)
         EXPECT_FALSE(entry->IsRunning());
         EXPECT_EQ(server.requests("/template.html").size(), 1);
     }
+
+    // Asked more than six seconds after the failure, it tries again.
+    server.setResource("/template.html", HttpResource::content(Template, "text/html"));
+    g_now += 6;
+    EXPECT_EQ(str(entry->GetUrl()), "about:blank");
+    g_now += 1;
+    EXPECT_TRUE(str(build()).startsWith("file:"));
+    EXPECT_EQ(server.requests("/template.html").size(), 2);
 }
 
 TEST(OnlineMarketplaceTest, IsDisabledAndEndsWithAboutBlank)
 {
     Recorder recorder;
     CGallery::RegisterObserver(&recorder);
+    CGalleryThreadBase::SetTiming(&testNow, nullptr);
     CGalleryOnlineMarketplace* entry = nullptr;
     ASSERT_EQ(CGalleryOnlineMarketplace::CreateInstance(&entry), S_OK);
     EXPECT_EQ(CGalleryOnlineMarketplace::CreateInstance(&entry), E_INVALIDARG);
@@ -426,18 +468,29 @@ TEST(OnlineMarketplaceTest, IsDisabledAndEndsWithAboutBlank)
     EXPECT_EQ(entry->GetGalleryObject()->GetType(), eGalleryObjectTypeOnlineMarketplace);
     EXPECT_EQ(str(entry->GetName()), "Orvan Learning Marketplace");
 
+    const int64_t start = g_now;
     EXPECT_EQ(str(entry->GetUrl()), QString());
     entry->Join();
     EXPECT_EQ(entry->GetExitCode(), E_FAIL);
     EXPECT_EQ(str(entry->GetUrl()), "about:blank");
-    EXPECT_FALSE(entry->IsRunning());
     const auto seen = recorder.take();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].first, eGalleryNotificationOnlineMarketplaceReady);
     EXPECT_EQ(seen[0].second, entry->GetGalleryObject());
 
+    // Tried again only when asked seven seconds or more after the failure.
+    g_now = start + 6;
+    EXPECT_EQ(str(entry->GetUrl()), "about:blank");
+    EXPECT_FALSE(entry->IsRunning());
+    g_now = start + 7;
+    EXPECT_EQ(str(entry->GetUrl()), QString());
+    entry->Join();
+    EXPECT_EQ(str(entry->GetUrl()), "about:blank");
+    EXPECT_EQ(recorder.take().size(), 1u);
+
     CGalleryOnlineMarketplace::DeleteInstance(&entry);
     EXPECT_EQ(entry, nullptr);
+    CGalleryThreadBase::SetTiming(nullptr, nullptr);
     CGallery::UnregisterObserver(&recorder);
 }
 
