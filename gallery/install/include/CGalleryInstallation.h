@@ -102,8 +102,21 @@ public:
     HRESULT CreateOpenInBackgroundThread(const COrvanDirectoryPath& destination, const CAtlString& source,
         bool forceDownload, CQtGalleryThreadBase** out);
     HRESULT CreateRunInBackgroundThread(CQtGalleryThreadBase** out);
-    // Installing is not built yet: E_NOTIMPL.
+    // Carries out the categories' actions: removals, fetching, install,
+    // update and uninstall, the language packs of the categories touched,
+    // then a save or a repair of the destination. E_ABORT when cancelled;
+    // otherwise S_OK or S_FALSE by the last step's outcome, E_FAIL when
+    // every install step failed. Overall percentages never pass 100: the
+    // language-pack steps come after the file steps the total counts.
     HRESULT Run();
+
+    // Replacing files at the next start is not offered here: E_NOTIMPL.
+    HRESULT RemoveOnReboot(const CAtlString& path);
+    HRESULT RemoveOnReboot(const COrvanFilePath& path);
+    HRESULT RemoveOnReboot(const COrvanDirectoryPath& path);
+    HRESULT UndoRemoveOnReboot(const CAtlString& path);
+    HRESULT UndoRemoveOnReboot(const COrvanFilePath& path);
+    HRESULT UndoRemoveOnReboot(const COrvanDirectoryPath& path);
 
     // A scheme of letters, digits, '+', '-', '.' followed by "://". True for
     // null, false for the empty string.
@@ -121,6 +134,7 @@ public:
     static CGalleryManifest* GetDefaultInstallationManifest(const wchar_t* identifier);
 
 private:
+    friend class CGalleryInstallationRun;
     CGalleryInstallation() = default;
     ~CGalleryInstallation() = default;
     HRESULT Initialize();

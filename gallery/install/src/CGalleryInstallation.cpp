@@ -260,11 +260,6 @@ HRESULT CGalleryInstallation::Open(const COrvanDirectoryPath& destination, const
     return Reopen();
 }
 
-HRESULT CGalleryInstallation::Run()
-{
-    return E_NOTIMPL;
-}
-
 bool CGalleryInstallation::IsSafeRelativeName(const CAtlString& name)
 {
     if (name.IsEmpty())

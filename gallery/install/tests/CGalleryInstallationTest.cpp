@@ -621,7 +621,8 @@ TEST_F(EngineTest, BackgroundJobs)
     ASSERT_EQ(engine->CreateRunInBackgroundThread(&job), S_OK);
     job->Start(false);
     job->Join();
-    EXPECT_EQ(job->GetExitCode(), E_NOTIMPL);
+    // Never opened: there is no destination to install into.
+    EXPECT_EQ(job->GetExitCode(), Fail);
     delete job;
 
     CGalleryInstallation_OpenInBackgroundThread orphan(nullptr, COrvanDirectoryPath(), CAtlString(), false);

@@ -1,0 +1,486 @@
+// Running an installation: removals, fetching, installing and uninstalling
+// categories, language packs, then saving or repairing the destination.
+
+#include "CGalleryInstallation.h"
+
+#include "CFileManipulator.h"
+#include "CGallery.h"
+#include "CGalleryI18N.h"
+#include "CGalleryInstallationItem.h"
+#include "CGalleryManifest.h"
+#include "CGalleryMetadata.h"
+#include "GalleryGzipCopy.h"
+
+#include <boost/make_shared.hpp>
+#include <boost/shared_ptr.hpp>
+
+namespace {
+
+// A fetched copy and the transport's resume files beside it.
+void DeleteFetchedCopy(const COrvanFilePath& path)
+{
+    if (path.IsEmptyPath())
+        return;
+    CFileManipulator::DeleteFile(path);
+    CFileManipulator::DeleteFile(COrvanFilePath(path.GetFilePathString() + L".st"));
+    CFileManipulator::DeleteFile(COrvanFilePath(path.GetFilePathString() + L".part"));
+}
+
+void DeleteManifest(CGalleryManifest*& manifest)
+{
+    if (!manifest)
+        return;
+    manifest->Dispose();
+    CGalleryManifest::DeleteInstance(&manifest);
+}
+
+// Saves a manifest over its file and writes the file's gzip copy. The old
+// copy goes first: the reader prefers a copy that is not older, and a file
+// rewritten within the clock's granularity could look no newer than it.
+HRESULT SaveWithCopy(CGalleryManifest* manifest, const COrvanFilePath& file)
+{
+    GalleryGzipCopy::Remove(file);
+    const HRESULT hr = manifest->SaveAs(file.GetFilePathString().GetString(), false);
+    if (SUCCEEDED(hr))
+        GalleryGzipCopy::Write(file);
+    return hr;
+}
+
+bool IsInstallLike(eGalleryInstallationAction action)
+{
+    return action == eGalleryInstallationActionInstall || action == eGalleryInstallationActionInstallAlternate
+        || action == eGalleryInstallationActionUpdate;
+}
+
+} // namespace
+
+// One run over an opened engine.
+class CGalleryInstallationRun {
+public:
+    explicit CGalleryInstallationRun(CGalleryInstallation& engine)
+        : m_engine(engine)
+    {
+    }
+
+    HRESULT Run();
+
+private:
+    bool Cancelled() const { return m_engine.m_cancelled.load(); }
+    int Overall() const;
+    void Notify(eGalleryInstallationProgress kind, CGalleryInstallationItem* category, const wchar_t* name,
+        int step)
+    {
+        m_engine.NotifyObserver(kind, category, name, step, Overall());
+    }
+
+    void CountSteps();
+    void Removals();
+    void FetchFirst();
+    void Uninstall(CGalleryInstallationItem* category);
+    void Install(CGalleryInstallationItem* category);
+    HRESULT InstallFile(CGalleryInstallationItem* category, const wchar_t* name);
+    void FetchLanguagePacks();
+    void ApplyOverlays();
+    void SaveDestination();
+    HRESULT CancelPath();
+    void DeleteLeftovers();
+
+    CGalleryInstallation& m_engine;
+    bool m_url = false;
+    uint64_t m_total = 0;
+    uint64_t m_done = 0;
+    CAtlMap<CAtlString, COrvanFilePath> m_fetched;
+    CAtlArray<boost::shared_ptr<CGalleryI18N>> m_overlays;
+    bool m_anyFailed = false;
+    bool m_lastOk = false;
+    bool m_fetchedFirst = false;
+    CAtlArray<CAtlString> m_spare;
+};
+
+int CGalleryInstallationRun::Overall() const
+{
+    if (m_total == 0)
+        return m_done ? 100 : 0;
+    const double percent = double(m_done) * 100.0 / double(m_total);
+    // The language-pack steps are not in the total: they stop at 100.
+    return percent >= 100.0 ? 100 : int(percent);
+}
+
+void CGalleryInstallationRun::CountSteps()
+{
+    for (size_t i = 0; i < m_engine.m_categories.GetCount(); ++i) {
+        const CGalleryInstallationItem* category = m_engine.m_categories[i];
+        const eGalleryInstallationAction action = category->GetAction();
+        if (action == eGalleryInstallationActionNone)
+            continue;
+        if (action == eGalleryInstallationActionUninstall)
+            m_total += category->GetFileCount();
+        else if (action == eGalleryInstallationActionUpdate && !category->GetIsUpdateAvailable())
+            m_total += 1;
+        else
+            m_total += category->GetFileCount() * (m_url ? 2 : 1);
+    }
+}
+
+void CGalleryInstallationRun::Removals()
+{
+    CGalleryManifest* destination = m_engine.m_manifest;
+    for (size_t i = 0; i < m_engine.m_removals.GetCount(); ++i) {
+        const COrvanFilePath copy = CGalleryManifest::GetUninstallFilePath(
+            m_engine.m_removals[i].GetString(), destination->GetContentDirectoryPath());
+        if (copy.IsEmptyPath() || !copy.FileExists())
+            continue;
+        m_engine.m_repair = true;
+        CFileManipulator::DeleteFile(copy);
+        GalleryGzipCopy::Remove(copy);
+    }
+}
+
+void CGalleryInstallationRun::FetchFirst()
+{
+    for (size_t i = 0; i < m_engine.m_categories.GetCount() && !Cancelled(); ++i) {
+        CGalleryInstallationItem* category = m_engine.m_categories[i];
+        const eGalleryInstallationAction action = category->GetAction();
+        if (!IsInstallLike(action))
+            continue;
+        const bool updatesOnly = action == eGalleryInstallationActionUpdate;
+        CAtlArray<const wchar_t*> names;
+        category->GetFileNames(names, updatesOnly);
+        category->GetLanguagePacks(names, updatesOnly);
+        for (size_t n = 0; n < names.GetCount() && !Cancelled(); ++n) {
+            ++m_done;
+            Notify(eGalleryInstallationProgressDownloading, category, names[n], 0);
+            COrvanFilePath local;
+            bool fetched = false;
+            const HRESULT hr = m_engine.Download(names[n], local, fetched, category, Overall(), m_spare);
+            if (SUCCEEDED(hr)) {
+                Notify(eGalleryInstallationProgressDownloading, category, names[n], 100);
+                m_fetched.SetAt(CAtlString(names[n]), local);
+            }
+        }
+    }
+    if (!Cancelled())
+        m_fetchedFirst = true;
+}
+
+void CGalleryInstallationRun::Uninstall(CGalleryInstallationItem* category)
+{
+    CAtlArray<COrvanFilePath> paths;
+    category->GetFilePaths(paths);
+    if (Cancelled())
+        return;
+    m_lastOk = true;
+    for (size_t i = 0; i < paths.GetCount() && !Cancelled(); ++i) {
+        const COrvanFilePath& path = paths[i];
+        const CAtlString pathText = path.GetFilePathString();
+        CAtlString display;
+        ++m_done;
+        CGalleryManifest* copy = nullptr;
+        HRESULT hr = E_ABORT;
+        if (!Cancelled()) {
+            Notify(eGalleryInstallationProgressUninstalling, category, pathText.GetString(), 0);
+            if (!Cancelled()) {
+                hr = CGalleryManifest::CreateInstance(&copy);
+                if (SUCCEEDED(hr))
+                    hr = copy->Open(pathText.GetString(), nullptr, false);
+                if (SUCCEEDED(hr)) {
+                    if (copy->GetMetadata() && copy->GetMetadata()->GetIdentifier())
+                        display = copy->GetMetadata()->GetIdentifier();
+                    Notify(eGalleryInstallationProgressUninstalling, category, display.GetString(), 0);
+                    if (Cancelled()) {
+                        hr = E_ABORT;
+                    } else {
+                        hr = m_engine.m_manifest->Uninstall(&copy);
+                        m_engine.m_manifest->SetUpdated(true);
+                        // Its gzip copy must not outlive it.
+                        if (SUCCEEDED(hr))
+                            GalleryGzipCopy::Remove(path);
+                    }
+                }
+            }
+        }
+        if (FAILED(hr))
+            m_lastOk = false;
+        category->SetFinished(true);
+        category->SetStatus(hr);
+        DeleteManifest(copy);
+        Notify(FAILED(hr) ? eGalleryInstallationProgressFailed : eGalleryInstallationProgressUninstalling, category,
+            display.GetString(), 100);
+    }
+}
+
+HRESULT CGalleryInstallationRun::InstallFile(CGalleryInstallationItem* category, const wchar_t* name)
+{
+    COrvanFilePath local;
+    bool deleteCopy = false;
+    HRESULT hr;
+    if (!m_fetchedFirst) {
+        bool fetched = false;
+        hr = m_engine.Download(name, local, fetched, category, Overall(), m_spare);
+        deleteCopy = fetched;
+        if (m_url)
+            ++m_done;
+    } else {
+        if (const auto* pair = m_fetched.Lookup(CAtlString(name))) {
+            local = pair->m_value;
+            m_fetched.RemoveKey(CAtlString(name));
+        }
+        deleteCopy = !local.IsEmptyPath();
+        hr = local.FileExists() ? S_OK : E_FAIL;
+    }
+
+    CGalleryManifest* collection = nullptr;
+    if (SUCCEEDED(hr)) {
+        Notify(eGalleryInstallationProgressDownloading, category, name, 100);
+        if (m_engine.m_downloadOnly) {
+            deleteCopy = false;
+        } else if (Cancelled()) {
+            hr = E_ABORT;
+        } else {
+            Notify(eGalleryInstallationProgressInstalling, category, name, 0);
+            hr = CGalleryManifest::CreateInstance(&collection);
+            if (SUCCEEDED(hr))
+                hr = Cancelled() ? E_ABORT : collection->Open(local.GetFilePathString().GetString(), nullptr, false);
+            // S_FALSE: no manifest in it, which Install refuses.
+            if (SUCCEEDED(hr) && Cancelled())
+                hr = E_ABORT;
+            else if (SUCCEEDED(hr)) {
+                hr = m_engine.m_manifest->Install(&collection, nullptr, nullptr);
+                if (hr == 4)
+                    m_engine.m_repair = true;
+                m_engine.m_manifest->SetUpdated(true);
+            }
+        }
+    }
+    category->SetStatus(hr);
+    category->SetFinished(true);
+    if (deleteCopy)
+        DeleteFetchedCopy(local);
+    DeleteManifest(collection);
+    return hr;
+}
+
+void CGalleryInstallationRun::Install(CGalleryInstallationItem* category)
+{
+    CAtlArray<const wchar_t*> names;
+    category->GetFileNames(names, category->GetAction() == eGalleryInstallationActionUpdate);
+    for (size_t i = 0; i < names.GetCount() && !Cancelled(); ++i) {
+        ++m_done;
+        Notify(eGalleryInstallationProgressDownloading, category, names[i], 0);
+        const HRESULT hr = InstallFile(category, names[i]);
+        if (FAILED(hr)) {
+            Notify(eGalleryInstallationProgressFailed, category, names[i], 100);
+            m_anyFailed = true;
+        } else {
+            Notify(eGalleryInstallationProgressInstalling, category, names[i], 100);
+            m_lastOk = true;
+        }
+    }
+}
+
+void CGalleryInstallationRun::FetchLanguagePacks()
+{
+    const bool downloadOnly = m_engine.m_downloadOnly;
+    for (size_t i = 0; i < m_engine.m_categories.GetCount() && !Cancelled(); ++i) {
+        CGalleryInstallationItem* category = m_engine.m_categories[i];
+        if (!IsInstallLike(category->GetAction()))
+            continue;
+        ++m_done;
+        Notify(eGalleryInstallationProgressRetrievingLanguagePacks, category, L"", 100);
+        CAtlArray<const wchar_t*> packs;
+        category->GetLanguagePacks(packs, false);
+        if (packs.GetCount() > 0 && !downloadOnly)
+            m_engine.m_repair = true;
+        for (size_t p = 0; p < packs.GetCount() && !Cancelled(); ++p) {
+            COrvanFilePath local;
+            bool deleteCopy = false;
+            bool read = false;
+            if (!m_fetchedFirst) {
+                bool fetched = false;
+                const HRESULT hr = m_engine.Download(packs[p], local, fetched, category, 0, m_spare);
+                deleteCopy = fetched;
+                read = SUCCEEDED(hr) && !downloadOnly;
+            } else {
+                if (const auto* pair = m_fetched.Lookup(CAtlString(packs[p]))) {
+                    local = pair->m_value;
+                    // Read once; what is never read goes with the leftovers.
+                    if (!downloadOnly)
+                        m_fetched.RemoveKey(CAtlString(packs[p]));
+                }
+                deleteCopy = !local.IsEmptyPath();
+                read = !local.IsEmptyPath() && local.FileExists() && !downloadOnly;
+            }
+            if (!read)
+                continue;
+            // A pack that cannot be read is skipped.
+            auto overlay = boost::make_shared<CGalleryI18N>();
+            if (SUCCEEDED(overlay->Read(local)))
+                m_overlays.Add(overlay);
+            if (deleteCopy)
+                DeleteFetchedCopy(local);
+        }
+    }
+}
+
+void CGalleryInstallationRun::ApplyOverlays()
+{
+    CAtlArray<COrvanFilePath> files;
+    m_engine.m_manifest->GetUninstallDirectoryPath().FindFilesInDirectory(L"imsmanifest*.xml", files);
+    const uint64_t steps = uint64_t(m_overlays.GetCount()) * files.GetCount();
+    uint64_t counter = 0;
+    for (size_t f = 0; f < files.GetCount() && !Cancelled(); ++f) {
+        CGalleryManifest* manifest = nullptr;
+        if (FAILED(CGalleryManifest::CreateInstance(&manifest)))
+            continue;
+        // A copy that did not read whole is never saved over itself.
+        const bool whole = manifest->Open(files[f].GetFilePathString().GetString(), nullptr, false) == S_OK;
+        bool changed = false;
+        bool failed = false;
+        for (size_t o = 0; o < m_overlays.GetCount() && !Cancelled(); ++o) {
+            const HRESULT hr = m_overlays[o]->Update(manifest);
+            if (FAILED(hr)) {
+                failed = true;
+                break;
+            }
+            changed = changed || hr == S_OK;
+            ++counter;
+            const int percent = steps ? int(double(counter) * 100.0 / double(steps)) : 100;
+            m_engine.NotifyObserver(eGalleryInstallationProgressApplyingLanguagePacks, nullptr,
+                manifest->GetIdentifier() ? manifest->GetIdentifier() : L"", 100, percent);
+        }
+        if (changed && !failed && whole)
+            SaveWithCopy(manifest, files[f]);
+        DeleteManifest(manifest);
+    }
+}
+
+void CGalleryInstallationRun::SaveDestination()
+{
+    CGalleryManifest* destination = m_engine.m_manifest;
+    const COrvanFilePath xml(CAtlString(destination->GetXmlPath()));
+    if (SUCCEEDED(SaveWithCopy(destination, xml)))
+        destination->SetUpdated(false);
+}
+
+void CGalleryInstallationRun::DeleteLeftovers()
+{
+    // What was fetched first and never used; in download-only mode it is
+    // what the caller asked for.
+    if (m_engine.m_downloadOnly)
+        return;
+    for (POSITION pos = m_fetched.GetStartPosition(); pos;)
+        DeleteFetchedCopy(m_fetched.GetNext(pos)->m_value);
+    m_fetched.RemoveAll();
+}
+
+HRESULT CGalleryInstallationRun::CancelPath()
+{
+    if (m_engine.m_manifest && m_engine.m_manifest->GetUpdated())
+        SaveDestination();
+    for (size_t i = 0; i < m_engine.m_categories.GetCount(); ++i) {
+        CGalleryInstallationItem* category = m_engine.m_categories[i];
+        if (category->GetAction() != eGalleryInstallationActionNone && !category->GetFinished()) {
+            category->SetStatus(E_ABORT);
+            category->SetFinished(true);
+        }
+    }
+    DeleteLeftovers();
+    return E_ABORT;
+}
+
+HRESULT CGalleryInstallationRun::Run()
+{
+    CGalleryManifest* destination = m_engine.m_manifest;
+    if (!destination)
+        return E_FAIL;
+    // A flag left by an earlier run would rebuild the gallery for nothing.
+    m_engine.m_repair = false;
+    m_url = CGalleryInstallation::IsBaseUrl(m_engine.m_base.GetString());
+    CountSteps();
+    Removals();
+
+    if (m_url && m_engine.m_sequencing == eGalleryInstallationSequencingFetchFirst && !Cancelled())
+        FetchFirst();
+
+    for (size_t i = 0; i < m_engine.m_categories.GetCount(); ++i) {
+        CGalleryInstallationItem* category = m_engine.m_categories[i];
+        const eGalleryInstallationAction action = category->GetAction();
+        if (action == eGalleryInstallationActionNone) {
+            category->SetStatus(S_FALSE);
+            category->SetFinished(true);
+        } else if (action == eGalleryInstallationActionUninstall) {
+            Uninstall(category);
+        } else if (IsInstallLike(action)) {
+            Install(category);
+        }
+        if (Cancelled())
+            break;
+    }
+    m_overlays.RemoveAll();
+    if (Cancelled())
+        return CancelPath();
+
+    FetchLanguagePacks();
+    if (m_overlays.GetCount() > 0 && !m_engine.m_downloadOnly)
+        ApplyOverlays();
+    m_overlays.RemoveAll();
+    if (Cancelled())
+        return CancelPath();
+
+    if (m_engine.m_repair) {
+        m_engine.NotifyObserver(eGalleryInstallationProgressProcessing, nullptr, L"", 0, 0);
+        const COrvanFilePath xml(CAtlString(destination->GetXmlPath()));
+        // Repair rebuilds only a gallery that has its file: a first
+        // installation is saved before it is rebuilt.
+        if (destination->GetUpdated() && !xml.IsEmptyPath() && !xml.FileExists())
+            destination->SaveAs(xml.GetFilePathString().GetString(), false);
+        GalleryGzipCopy::Remove(xml);
+        if (SUCCEEDED(destination->Repair()))
+            destination->SetUpdated(false);
+        else if (destination->GetUpdated())
+            SaveDestination();
+    } else if (destination->GetUpdated()) {
+        SaveDestination();
+    }
+    DeleteLeftovers();
+
+    if (m_anyFailed)
+        return m_lastOk ? S_FALSE : E_FAIL;
+    return m_lastOk ? S_OK : S_FALSE;
+}
+
+HRESULT CGalleryInstallation::Run()
+{
+    CGalleryInstallationRun run(*this);
+    return run.Run();
+}
+
+HRESULT CGalleryInstallation::RemoveOnReboot(const CAtlString&)
+{
+    return E_NOTIMPL;
+}
+
+HRESULT CGalleryInstallation::RemoveOnReboot(const COrvanFilePath& path)
+{
+    return RemoveOnReboot(CGallery::StandardizePath(path, true));
+}
+
+HRESULT CGalleryInstallation::RemoveOnReboot(const COrvanDirectoryPath& path)
+{
+    return RemoveOnReboot(CGallery::StandardizePath(path, true));
+}
+
+HRESULT CGalleryInstallation::UndoRemoveOnReboot(const CAtlString&)
+{
+    return E_NOTIMPL;
+}
+
+HRESULT CGalleryInstallation::UndoRemoveOnReboot(const COrvanFilePath& path)
+{
+    return UndoRemoveOnReboot(CGallery::StandardizePath(path, true));
+}
+
+HRESULT CGalleryInstallation::UndoRemoveOnReboot(const COrvanDirectoryPath& path)
+{
+    return UndoRemoveOnReboot(CGallery::StandardizePath(path, true));
+}
