@@ -1,0 +1,522 @@
+#include "CGalleryInstallation.h"
+
+#include "CGalleryInstallationItem.h"
+#include "CGalleryInstallation_RunInBackgroundThread.h"
+#include "HttpTestServer.h"
+#include "RunSources.h"
+#include "TestEnvironment.h"
+#include "ZipTestSupport.h"
+
+#include <QMap>
+#include <QSet>
+#include <functional>
+#include <sys/stat.h>
+#include <zlib.h>
+
+using mosaiq::test::HttpResource;
+using mosaiq::test::HttpTestServer;
+using namespace runsrc;
+
+namespace {
+
+struct Report {
+    eGalleryInstallationProgress kind;
+    CGalleryInstallationItem* category;
+    QString name;
+    int step;
+    int overall;
+};
+
+// Records every report; cancels the engine at the first report of a kind.
+class Recorder : public IGalleryInstallationObserver {
+public:
+    void InstallationProgress(eGalleryInstallationProgress kind, CGalleryInstallationItem* category,
+        const wchar_t* name, int stepPercent, int overallPercent) override
+    {
+        reports.append({ kind, category, QString::fromWCharArray(name ? name : L""), stepPercent, overallPercent });
+        if (cancelEngine && kind == cancelOn)
+            cancelEngine->Cancel();
+    }
+    int count(eGalleryInstallationProgress kind) const
+    {
+        int n = 0;
+        for (const Report& r : reports)
+            n += r.kind == kind;
+        return n;
+    }
+    QList<Report> reports;
+    CGalleryInstallation* cancelEngine = nullptr;
+    eGalleryInstallationProgress cancelOn = eGalleryInstallationProgressComplete;
+};
+
+QString freshFolder(const QString& name)
+{
+    const QString path = mosaiq::test::tempDir() + "/" + name;
+    QDir(path).removeRecursively();
+    QDir().mkpath(path);
+    return path;
+}
+
+// Makes every file below folder available under prefix.
+void serveFolder(HttpTestServer& server, const QString& prefix, const QString& folder)
+{
+    for (const QString& file : filesBelow(folder))
+        server.setResource(prefix + "/" + file, HttpResource::content(fileBytes(folder + "/" + file)));
+}
+
+QByteArray gunzip(const QString& path)
+{
+    gzFile file = gzopen(QFile::encodeName(path).constData(), "rb");
+    if (!file)
+        return "<unreadable>";
+    QByteArray out;
+    char buffer[16384];
+    int got;
+    while ((got = gzread(file, buffer, sizeof buffer)) > 0)
+        out.append(buffer, got);
+    gzclose(file);
+    return got < 0 ? QByteArray("<broken>") : out;
+}
+
+// Every file below a folder with its size, modification time and bytes.
+QMap<QString, QByteArray> snapshot(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    for (const QString& name : filesBelow(folder)) {
+        struct stat info {};
+        ::stat(QFile::encodeName(folder + "/" + name).constData(), &info);
+        files[name] = QByteArray::number(qint64(info.st_mtim.tv_sec)) + "." + QByteArray::number(qint64(info.st_mtim.tv_nsec))
+            + ":" + fileBytes(folder + "/" + name);
+    }
+    return files;
+}
+
+// A source folder: collections coll.1 to coll.3 ("c1.gallery" ...), coll.good
+// ("good.gallery"), a plain-folder collection coll.plain ("plain/"), and a
+// "de" pack for coll.1 ("de.zip").
+void buildSource(const QString& source)
+{
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_NO_FATAL_FAILURE(writeCollectionArchive({ QStringLiteral("coll.%1").arg(i), "1", 2, "Item" },
+            source + QStringLiteral("/c%1.gallery").arg(i), source + "/scratch"));
+    ASSERT_NO_FATAL_FAILURE(
+        writeCollectionArchive({ "coll.good", "1", 1, "Good" }, source + "/good.gallery", source + "/scratch"));
+    ASSERT_NO_FATAL_FAILURE(writeCollectionFolder({ "coll.plain", "1", 2, "Plain" }, source + "/plain"));
+    ASSERT_NO_FATAL_FAILURE(writeLanguagePack(source + "/de.zip", "de", "coll.1", "2",
+        { { "coll.1-item-1", QString::fromUtf8("Erstes St\xC3\xBC" "ck") }, { "coll.1-item-2", "Zweites" } }));
+}
+
+Category three()
+{
+    return { "three", "1",
+        { { "c1.gallery", "coll.1", "1" }, { "c2.gallery", "coll.2", "1" }, { "c3.gallery", "coll.3", "1" } }, {} };
+}
+
+// One source, one destination and one engine, for one case.
+class Scene {
+public:
+    explicit Scene(const QString& name)
+    {
+        root = freshFolder("run/" + name);
+        source = root + "/source";
+        destination = root + "/destination";
+        QDir().mkpath(destination);
+        buildSource(source);
+        EXPECT_EQ(CGalleryInstallation::CreateInstance(&engine), S_OK);
+        engine->SetObserver(&observer);
+        observer.cancelEngine = engine;
+    }
+    ~Scene() { CGalleryInstallation::DeleteInstance(&engine); }
+
+    // Writes the categories file and opens the engine on the source: the
+    // folder, or the server's copy of it.
+    HRESULT open(const QList<Category>& categories, const QStringList& removals = QStringList(),
+        HttpTestServer* server = nullptr)
+    {
+        putFile(source + "/gallery_categories.xml", categoriesXml(categories, removals));
+        QString base = source;
+        if (server) {
+            const QString prefix = "/" + QFileInfo(root).fileName();
+            serveFolder(*server, prefix, source);
+            base = server->url(prefix).toString();
+        }
+        return engine->Open(COrvanDirectoryPath(wide(destination)), wide(base), true);
+    }
+    // A new engine on the same destination and source.
+    HRESULT reopen(const QString& base, bool force = false)
+    {
+        CGalleryInstallation::DeleteInstance(&engine);
+        EXPECT_EQ(CGalleryInstallation::CreateInstance(&engine), S_OK);
+        engine->SetObserver(&observer);
+        observer.cancelEngine = engine;
+        return engine->Open(COrvanDirectoryPath(wide(destination)), wide(base), force);
+    }
+    void act(const QString& id, eGalleryInstallationAction action)
+    {
+        CGalleryInstallationItem* category = engine->GetByIdentifier(wide(id));
+        ASSERT_NE(category, nullptr) << id.toStdString();
+        category->SetAction(action);
+    }
+    CGalleryInstallationItem* category(const QString& id) const { return engine->GetByIdentifier(wide(id)); }
+    QString destinationXml() const { return QString::fromUtf8(fileBytes(destination + "/imsmanifest.xml")); }
+    QString uninstallCopy(const QString& id) const
+    {
+        return QString::fromWCharArray(CGalleryManifest::GetUninstallFilePath(wide(id),
+            COrvanDirectoryPath(wide(destination))).GetFilePathString().GetString());
+    }
+    // The distinct overall percentages of the file reports, in order.
+    QList<int> fileOveralls() const
+    {
+        QList<int> values;
+        for (const Report& r : observer.reports)
+            if ((r.kind == eGalleryInstallationProgressDownloading || r.kind == eGalleryInstallationProgressInstalling)
+                && r.category && (values.isEmpty() || values.last() != r.overall))
+                values << r.overall;
+        return values;
+    }
+
+    QString root, source, destination;
+    CGalleryInstallation* engine = nullptr;
+    Recorder observer;
+};
+
+} // namespace
+
+TEST(RunTest, Cases)
+{
+    HttpTestServer server;
+    ASSERT_TRUE(server.start());
+    const Category halves { "halves", "1", { { "missing.gallery", "coll.x", "1" }, { "good.gallery", "coll.good", "1" } }, {} };
+    const Category broken { "broken", "1", { { "missing.gallery", "coll.x", "1" }, { "gone.gallery", "coll.y", "1" } }, {} };
+    Category threeDe = three();
+    threeDe.packs = { { "de", "de.zip" } };
+
+    struct Case {
+        const char* name;
+        std::function<void(Scene&)> prepare;
+        HRESULT result;
+        std::function<void(Scene&)> check;
+    } cases[] = {
+        { "a URL source counts a download and an install step per file",
+            [&](Scene& r) {
+                ASSERT_EQ(r.open({ three() }, {}, &server), S_OK);
+                r.act("three", eGalleryInstallationActionInstall);
+            },
+            S_OK,
+            [](Scene& r) {
+                EXPECT_EQ(r.fileOveralls(), QList<int>({ 16, 33, 50, 66, 83, 100 }));
+                EXPECT_EQ(r.category("three")->GetStatus(), S_OK);
+                EXPECT_TRUE(QFile::exists(r.destination + "/coll.3-2.png"));
+                EXPECT_EQ(r.observer.count(eGalleryInstallationProgressProcessing), 0);
+                // Fetched copies are deleted after use.
+                EXPECT_EQ(filesBelow(QString::fromWCharArray(r.engine->GetTempDir().GetDirectoryPathString())),
+                    QStringList());
+            } },
+        { "the first file fails, the second installs",
+            [&](Scene& r) {
+                ASSERT_EQ(r.open({ halves }), S_OK);
+                r.act("halves", eGalleryInstallationActionInstall);
+            },
+            S_FALSE,
+            [](Scene& r) {
+                EXPECT_EQ(r.category("halves")->GetStatus(), S_OK);
+                EXPECT_EQ(r.observer.count(eGalleryInstallationProgressFailed), 1);
+                EXPECT_TRUE(r.destinationXml().contains("Good 1"));
+            } },
+        { "every file fails",
+            [&](Scene& r) {
+                ASSERT_EQ(r.open({ broken }), S_OK);
+                r.act("broken", eGalleryInstallationActionInstall);
+            },
+            E_FAIL,
+            [](Scene& r) {
+                EXPECT_EQ(r.category("broken")->GetStatus(), E_FAIL);
+                EXPECT_TRUE(r.category("broken")->GetFinished());
+                EXPECT_EQ(r.observer.count(eGalleryInstallationProgressFailed), 2);
+            } },
+        { "a removal with an uninstall copy forces a repair",
+            [](Scene& r) {
+                putFile(r.uninstallCopy("coll.old"), "<manifest/>");
+                putFile(r.uninstallCopy("coll.old") + ".gz", "stale");
+                ASSERT_EQ(r.open({ three() }, { "coll.old", "coll.never" }), S_OK);
+            },
+            S_FALSE,
+            [](Scene& r) {
+                EXPECT_FALSE(QFile::exists(r.uninstallCopy("coll.old")));
+                EXPECT_FALSE(QFile::exists(r.uninstallCopy("coll.old") + ".gz"));
+                EXPECT_EQ(r.observer.count(eGalleryInstallationProgressProcessing), 1);
+                EXPECT_TRUE(r.category("three")->GetFinished());
+                EXPECT_EQ(r.category("three")->GetStatus(), S_FALSE);
+            } },
+        { "an update with nothing new keeps status and finished",
+            [&](Scene& r) {
+                ASSERT_EQ(r.open({ threeDe }), S_OK);
+                r.act("three", eGalleryInstallationActionInstall);
+                ASSERT_EQ(r.engine->Run(), S_OK);
+                ASSERT_EQ(r.engine->Reopen(), S_OK);
+                ASSERT_FALSE(r.category("three")->GetIsUpdateAvailable());
+                r.act("three", eGalleryInstallationActionUpdate);
+                r.category("three")->SetStatus(77);
+                r.observer.reports.clear();
+            },
+            S_FALSE,
+            [](Scene& r) {
+                EXPECT_EQ(r.category("three")->GetStatus(), 77);
+                EXPECT_FALSE(r.category("three")->GetFinished());
+                EXPECT_EQ(r.observer.count(eGalleryInstallationProgressInstalling), 0);
+                // Its packs are fetched and applied all the same.
+                EXPECT_EQ(r.observer.count(eGalleryInstallationProgressRetrievingLanguagePacks), 1);
+                EXPECT_GE(r.observer.count(eGalleryInstallationProgressApplyingLanguagePacks), 1);
+            } },
+        { "download-only leaves every file in the download folder",
+            [&](Scene& r) {
+                ASSERT_EQ(r.open({ threeDe }, {}, &server), S_OK);
+                r.engine->SetDownloadOnly(COrvanDirectoryPath(wide(freshFolder("run/downloads"))));
+                r.act("three", eGalleryInstallationActionInstall);
+            },
+            S_OK,
+            [](Scene& r) {
+                const QStringList kept = filesBelow(mosaiq::test::tempDir() + "/run/downloads");
+                for (const char* name : { "c1.gallery", "c2.gallery", "c3.gallery", "de.zip" })
+                    EXPECT_TRUE(kept.contains(name)) << name;
+                EXPECT_FALSE(QFile::exists(r.destination + "/imsmanifest.xml"));
+                EXPECT_FALSE(QFile::exists(r.destination + "/coll.1-1.png"));
+                EXPECT_EQ(r.observer.count(eGalleryInstallationProgressProcessing), 0);
+            } },
+        { "a cancel while packs are fetched saves, marks the rest and does not repair",
+            [&](Scene& r) {
+                Category later { "later", "1", { { "c1.gallery", "coll.1", "1" } }, {} };
+                Category first { "first", "1", { { "c2.gallery", "coll.2", "1" } }, { { "de", "de.zip" } } };
+                ASSERT_EQ(r.open({ first, later }), S_OK);
+                r.act("later", eGalleryInstallationActionInstall);
+                ASSERT_EQ(r.engine->Run(), S_OK);
+                ASSERT_EQ(r.engine->Reopen(), S_OK);
+                r.act("first", eGalleryInstallationActionInstall);
+                r.act("later", eGalleryInstallationActionUpdate);
+                r.observer.cancelOn = eGalleryInstallationProgressRetrievingLanguagePacks;
+            },
+            E_ABORT,
+            [](Scene& r) {
+                EXPECT_EQ(r.category("first")->GetStatus(), S_OK);
+                EXPECT_EQ(r.category("later")->GetStatus(), E_ABORT);
+                EXPECT_TRUE(r.category("later")->GetFinished());
+                EXPECT_EQ(r.observer.count(eGalleryInstallationProgressProcessing), 0);
+                EXPECT_EQ(r.observer.count(eGalleryInstallationProgressApplyingLanguagePacks), 0);
+                EXPECT_TRUE(r.destinationXml().contains("Item 2"));
+                EXPECT_EQ(gunzip(r.destination + "/imsmanifest.xml.gz"), fileBytes(r.destination + "/imsmanifest.xml"));
+            } },
+        { "every category without an action",
+            [&](Scene& r) { ASSERT_EQ(r.open({ three(), halves }), S_OK); },
+            S_FALSE,
+            [](Scene& r) {
+                for (const char* id : { "three", "halves" }) {
+                    EXPECT_TRUE(r.category(id)->GetFinished());
+                    EXPECT_EQ(r.category(id)->GetStatus(), S_FALSE);
+                }
+                EXPECT_FALSE(QFile::exists(r.destination + "/imsmanifest.xml"));
+            } },
+        { "fetching first over a URL, then installing",
+            [&](Scene& r) {
+                ASSERT_EQ(r.open({ threeDe }, {}, &server), S_OK);
+                r.engine->SetSequencing(eGalleryInstallationSequencingFetchFirst);
+                r.act("three", eGalleryInstallationActionInstall);
+            },
+            S_OK,
+            [](Scene& r) {
+                // The pack is fetched before anything is installed.
+                int pack = -1, firstInstall = -1;
+                for (int i = 0; i < r.observer.reports.size(); ++i) {
+                    const Report& report = r.observer.reports[i];
+                    if (report.kind == eGalleryInstallationProgressDownloading && report.name == "de.zip" && pack < 0)
+                        pack = i;
+                    if (report.kind == eGalleryInstallationProgressInstalling && firstInstall < 0)
+                        firstInstall = i;
+                }
+                EXPECT_GE(pack, 0);
+                EXPECT_LT(pack, firstInstall);
+                EXPECT_TRUE(r.destinationXml().contains(QString::fromUtf8("Erstes St\xC3\xBC" "ck")));
+                EXPECT_EQ(filesBelow(QString::fromWCharArray(r.engine->GetTempDir().GetDirectoryPathString())),
+                    QStringList());
+            } },
+        { "a plain-folder collection from a folder source",
+            [](Scene& r) {
+                ASSERT_EQ(r.open({ { "plain", "1", { { "plain/imsmanifest.xml", "coll.plain", "1" } }, {} } }), S_OK);
+                r.act("plain", eGalleryInstallationActionInstall);
+            },
+            S_OK,
+            [](Scene& r) {
+                EXPECT_TRUE(QFile::exists(r.destination + "/coll.plain-2.png"));
+                EXPECT_TRUE(QFile::exists(r.source + "/plain/coll.plain-2.png"));
+            } },
+    };
+    CAtlArray<CAtlString> languages;
+    languages.Add(L"de");
+    CGalleryInstallationItem::SetTargetLanguageList(languages);
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene run(QStringLiteral("case%1").arg(index++));
+        ASSERT_NO_FATAL_FAILURE(c.prepare(run));
+        EXPECT_EQ(run.engine->Run(), c.result);
+        for (const Report& r : run.observer.reports)
+            EXPECT_LE(r.overall, 100) << r.kind;
+        c.check(run);
+    }
+    CGalleryInstallationItem::SetTargetLanguageList(CAtlArray<CAtlString>());
+}
+
+// Install, a second run with nothing to do, and uninstall, from a folder and
+// over HTTP.
+class RunRoundTrip : public ::testing::TestWithParam<bool> {
+};
+
+TEST_P(RunRoundTrip, InstallNothingToDoUninstall)
+{
+    const bool overHttp = GetParam();
+    HttpTestServer server;
+    ASSERT_TRUE(server.start());
+    Scene run(overHttp ? "roundtrip-http" : "roundtrip-folder");
+    Category animals { "animals", "1", { { "c1.gallery", "coll.1", "1" } }, { { "de", "de.zip" }, { "fr", "fr.zip" } } };
+    Category shapes { "shapes", "1", { { "c2.gallery", "coll.2", "1" }, { "c3.gallery", "coll.3", "1" } }, {} };
+    QList<Category> categories { animals, shapes };
+    if (!overHttp)
+        categories.append({ "plain", "1", { { "plain/imsmanifest.xml", "coll.plain", "1" } }, {} });
+    CAtlArray<CAtlString> languages;
+    languages.Add(L"de");
+    CGalleryInstallationItem::SetTargetLanguageList(languages);
+    ASSERT_EQ(run.open(categories, {}, overHttp ? &server : nullptr), S_OK);
+    const QString base = QString::fromWCharArray(run.engine->GetBase().GetString());
+    for (const Category& c : categories)
+        run.act(c.id, eGalleryInstallationActionInstall);
+    EXPECT_EQ(run.engine->Run(), S_OK);
+
+    QStringList items { "coll.1-1.png", "coll.1-2.png", "coll.2-1.png", "coll.3-2.png" };
+    if (!overHttp)
+        items << "coll.plain-1.png";
+    for (const QString& item : items)
+        EXPECT_TRUE(QFile::exists(run.destination + "/" + item)) << item.toStdString();
+    for (const char* id : { "coll.1", "coll.2", "coll.3" })
+        EXPECT_TRUE(QFile::exists(run.uninstallCopy(id))) << id;
+    // The "de" pack reached the uninstall copy and, by the repair, the gallery.
+    const QString german = QString::fromUtf8("Erstes St\xC3\xBC" "ck");
+    EXPECT_TRUE(QString::fromUtf8(fileBytes(run.uninstallCopy("coll.1"))).contains(german));
+    EXPECT_TRUE(run.destinationXml().contains(german));
+    EXPECT_EQ(run.observer.count(eGalleryInstallationProgressProcessing), 1);
+    int copies = 0;
+    for (const QString& file : filesBelow(run.destination)) {
+        if (!file.endsWith(".gz"))
+            continue;
+        ++copies;
+        const QString xml = run.destination + "/" + file.chopped(3);
+        EXPECT_EQ(gunzip(run.destination + "/" + file), fileBytes(xml)) << file.toStdString();
+    }
+    EXPECT_GE(copies, 1);
+
+    // Nothing to do: 1, and no file is written.
+    const auto before = snapshot(run.destination);
+    ASSERT_EQ(run.reopen(base), S_OK);
+    EXPECT_TRUE(run.category("animals")->GetIsInstalled());
+    EXPECT_FALSE(run.category("animals")->GetIsUpdateAvailable());
+    EXPECT_EQ(run.engine->Run(), S_FALSE);
+    EXPECT_EQ(snapshot(run.destination), before);
+
+    for (const Category& c : categories)
+        run.act(c.id, eGalleryInstallationActionUninstall);
+    EXPECT_EQ(run.engine->Run(), S_OK);
+    for (const QString& item : items)
+        EXPECT_FALSE(QFile::exists(run.destination + "/" + item)) << item.toStdString();
+    EXPECT_EQ(filesBelow(run.destination),
+        QStringList({ "Uninstall/gallery_categories.xml", "imsmanifest.xml", "imsmanifest.xml.gz" }));
+    EXPECT_EQ(gunzip(run.destination + "/imsmanifest.xml.gz"), fileBytes(run.destination + "/imsmanifest.xml"));
+    CGalleryInstallationItem::SetTargetLanguageList(CAtlArray<CAtlString>());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, RunRoundTrip, ::testing::Values(false, true),
+    [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Http" : "Folder"; });
+
+// Collections from a server that try to write outside the gallery: each
+// category fails, and nothing lands anywhere else.
+TEST(RunTest, HostileCollectionsFailAlone)
+{
+    HttpTestServer server;
+    ASSERT_TRUE(server.start());
+    Scene run("hostile");
+    const QString scratch = run.root + "/good";
+    ASSERT_NO_FATAL_FAILURE(writeCollectionFolder({ "coll.h", "1", 1, "Hostile" }, scratch));
+    const std::string manifest = fileBytes(scratch + "/imsmanifest.xml").toStdString();
+    const std::string item = fileBytes(scratch + "/coll.h-1.png").toStdString();
+    const std::string outside = (mosaiq::test::tempDir() + "/escaped-abs").toStdString();
+    const std::vector<std::pair<const char*, std::vector<ziptest::CraftedEntry>>> archives {
+        { "dotdot.gallery", { { "imsmanifest.xml", manifest }, { "coll.h-1.png", item }, { "../escaped-dotdot", "x" } } },
+        { "absolute.gallery", { { "imsmanifest.xml", manifest }, { "coll.h-1.png", item }, { outside, "x" } } },
+        { "link.gallery",
+            { { "imsmanifest.xml", manifest }, { "coll.h-1.png", item },
+                { "escaped-link", mosaiq::test::tempDir().toStdString(), 0120777 } } },
+        { "oversized.gallery", { { "imsmanifest.xml", manifest }, { "coll.h-1.png", std::string(100000, 'A') } } },
+    };
+    QList<Category> categories;
+    for (const auto& archive : archives) {
+        ASSERT_NO_FATAL_FAILURE(ziptest::craftArchive(run.source + "/" + archive.first, archive.second));
+        categories.append({ QString(archive.first).section('.', 0, 0), "1", { { archive.first, "coll.h", "1" } }, {} });
+    }
+    ASSERT_NO_FATAL_FAILURE(ziptest::setDeclaredSize(run.source + "/oversized.gallery", 1, 0xF0000000u));
+
+    ASSERT_EQ(run.open(categories, {}, &server), S_OK);
+    for (const Category& c : categories)
+        run.act(c.id, eGalleryInstallationActionInstall);
+    EXPECT_EQ(run.engine->Run(), E_FAIL);
+    for (const Category& c : categories) {
+        EXPECT_EQ(run.category(c.id)->GetStatus(), E_FAIL) << c.id.toStdString();
+        EXPECT_TRUE(run.category(c.id)->GetFinished());
+    }
+    EXPECT_FALSE(QFile::exists(run.destination + "/coll.h-1.png"));
+    EXPECT_FALSE(QFile::exists(run.uninstallCopy("coll.h")));
+    QDirIterator it(mosaiq::test::rootDir(), QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        EXPECT_FALSE(QFileInfo(path).fileName().startsWith("escaped")) << path.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(run.root + "/../escaped-dotdot"));
+}
+
+TEST(RunTest, OverlaysChangeOnlyWholeCopiesTheyName)
+{
+    Scene run("overlays");
+    ASSERT_NO_FATAL_FAILURE(writeLanguagePack(run.source + "/other.zip", "de", "coll.unknown", "9",
+        { { "coll.unknown-item-1", "Nirgends" } }));
+    ASSERT_EQ(run.open({ { "a", "1", { { "c1.gallery", "coll.1", "1" } }, {} } }), S_OK);
+    run.act("a", eGalleryInstallationActionInstall);
+    ASSERT_EQ(run.engine->Run(), S_OK);
+    // A copy that breaks off half way, of the collection the overlay names.
+    QByteArray broken = fileBytes(run.source + "/plain/imsmanifest.xml");
+    broken.replace("coll.plain", "coll.unknown");
+    putFile(run.destination + "/Uninstall/imsmanifestbroken.xml", broken.left(broken.size() / 2));
+
+    CAtlArray<CAtlString> languages;
+    languages.Add(L"de");
+    CGalleryInstallationItem::SetTargetLanguageList(languages);
+    putFile(run.source + "/gallery_categories.xml",
+        categoriesXml({ { "a", "1", { { "c1.gallery", "coll.1", "1" } }, { { "de", "other.zip" } } } }));
+    ASSERT_EQ(run.reopen(run.source, true), S_OK);
+    run.act("a", eGalleryInstallationActionUpdate);
+    const auto before = snapshot(run.destination + "/Uninstall");
+    EXPECT_EQ(run.engine->Run(), S_FALSE);
+    EXPECT_GE(run.observer.count(eGalleryInstallationProgressApplyingLanguagePacks), 1);
+    // The overlay names no whole installed copy: every copy stays as it was.
+    EXPECT_EQ(snapshot(run.destination + "/Uninstall"), before);
+    CGalleryInstallationItem::SetTargetLanguageList(CAtlArray<CAtlString>());
+}
+
+TEST(RunTest, RemoveOnRebootIsNotOffered)
+{
+    CGalleryInstallation* engine = nullptr;
+    ASSERT_EQ(CGalleryInstallation::CreateInstance(&engine), S_OK);
+    EXPECT_EQ(engine->RemoveOnReboot(CAtlString(L"/x")), E_NOTIMPL);
+    EXPECT_EQ(engine->RemoveOnReboot(COrvanFilePath(L"/x/y")), E_NOTIMPL);
+    EXPECT_EQ(engine->RemoveOnReboot(COrvanDirectoryPath(L"/x")), E_NOTIMPL);
+    EXPECT_EQ(engine->UndoRemoveOnReboot(CAtlString(L"/x")), E_NOTIMPL);
+    EXPECT_EQ(engine->UndoRemoveOnReboot(COrvanFilePath(L"/x/y")), E_NOTIMPL);
+    EXPECT_EQ(engine->UndoRemoveOnReboot(COrvanDirectoryPath(L"/x")), E_NOTIMPL);
+    CGalleryInstallation::DeleteInstance(&engine);
+}
