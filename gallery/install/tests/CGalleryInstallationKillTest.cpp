@@ -21,20 +21,6 @@ using namespace runsrc;
 
 namespace {
 
-QByteArray gunzip(const QString& path)
-{
-    gzFile file = gzopen(QFile::encodeName(path).constData(), "rb");
-    if (!file)
-        return "<unreadable>";
-    QByteArray out;
-    char buffer[16384];
-    int got;
-    while ((got = gzread(file, buffer, sizeof buffer)) > 0)
-        out.append(buffer, got);
-    gzclose(file);
-    return got < 0 ? QByteArray("<broken>") : out;
-}
-
 struct timespec modified(const QString& path)
 {
     struct stat info {};

@@ -10,8 +10,6 @@
 #include <QMap>
 #include <QSet>
 #include <functional>
-#include <sys/stat.h>
-#include <zlib.h>
 
 using mosaiq::test::HttpResource;
 using mosaiq::test::HttpTestServer;
@@ -62,33 +60,6 @@ void serveFolder(HttpTestServer& server, const QString& prefix, const QString& f
 {
     for (const QString& file : filesBelow(folder))
         server.setResource(prefix + "/" + file, HttpResource::content(fileBytes(folder + "/" + file)));
-}
-
-QByteArray gunzip(const QString& path)
-{
-    gzFile file = gzopen(QFile::encodeName(path).constData(), "rb");
-    if (!file)
-        return "<unreadable>";
-    QByteArray out;
-    char buffer[16384];
-    int got;
-    while ((got = gzread(file, buffer, sizeof buffer)) > 0)
-        out.append(buffer, got);
-    gzclose(file);
-    return got < 0 ? QByteArray("<broken>") : out;
-}
-
-// Every file below a folder with its size, modification time and bytes.
-QMap<QString, QByteArray> snapshot(const QString& folder)
-{
-    QMap<QString, QByteArray> files;
-    for (const QString& name : filesBelow(folder)) {
-        struct stat info {};
-        ::stat(QFile::encodeName(folder + "/" + name).constData(), &info);
-        files[name] = QByteArray::number(qint64(info.st_mtim.tv_sec)) + "." + QByteArray::number(qint64(info.st_mtim.tv_nsec))
-            + ":" + fileBytes(folder + "/" + name);
-    }
-    return files;
 }
 
 // A source folder: collections coll.1 to coll.3 ("c1.gallery" ...), coll.good

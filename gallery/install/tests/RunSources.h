@@ -24,10 +24,13 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <vector>
+#include <zlib.h>
 
 namespace runsrc {
 
@@ -175,6 +178,33 @@ inline QStringList filesBelow(const QString& folder)
     while (it.hasNext())
         files << root.relativeFilePath(it.next());
     files.sort();
+    return files;
+}
+
+inline QByteArray gunzip(const QString& path)
+{
+    gzFile file = gzopen(QFile::encodeName(path).constData(), "rb");
+    if (!file)
+        return "<unreadable>";
+    QByteArray out;
+    char buffer[16384];
+    int got;
+    while ((got = gzread(file, buffer, sizeof buffer)) > 0)
+        out.append(buffer, got);
+    gzclose(file);
+    return got < 0 ? QByteArray("<broken>") : out;
+}
+
+// Every file below a folder with its size, modification time and bytes.
+inline QMap<QString, QByteArray> snapshot(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    for (const QString& name : filesBelow(folder)) {
+        struct stat info {};
+        ::stat(QFile::encodeName(folder + "/" + name).constData(), &info);
+        files[name] = QByteArray::number(qint64(info.st_mtim.tv_sec)) + "." + QByteArray::number(qint64(info.st_mtim.tv_nsec))
+            + ":" + fileBytes(folder + "/" + name);
+    }
     return files;
 }
 
