@@ -106,8 +106,9 @@ public:
     // update and uninstall, the language packs of the categories touched,
     // then a save or a repair of the destination. E_ABORT when cancelled;
     // otherwise S_OK or S_FALSE by the last step's outcome, E_FAIL when
-    // every install step failed. Overall percentages never pass 100: the
-    // language-pack steps come after the file steps the total counts.
+    // install steps failed and none succeeded, or the engine was never
+    // opened. Overall percentages never pass 100: the language-pack steps
+    // come after the file steps the total counts.
     HRESULT Run();
 
     // Replacing files at the next start is not offered here: E_NOTIMPL.
