@@ -276,6 +276,22 @@ TEST(RunTest, Cases)
                 EXPECT_TRUE(r.destinationXml().contains("Item 2"));
                 EXPECT_EQ(gunzip(r.destination + "/imsmanifest.xml.gz"), fileBytes(r.destination + "/imsmanifest.xml"));
             } },
+        { "a cancel as a file is about to be installed stops before it",
+            [&](Scene& r) {
+                ASSERT_EQ(r.open({ three(), halves }), S_OK);
+                r.act("three", eGalleryInstallationActionInstall);
+                r.act("halves", eGalleryInstallationActionInstall);
+                r.observer.cancelOn = eGalleryInstallationProgressInstalling;
+            },
+            E_ABORT,
+            [](Scene& r) {
+                EXPECT_EQ(r.category("three")->GetStatus(), E_ABORT);
+                EXPECT_EQ(r.category("halves")->GetStatus(), E_ABORT);
+                EXPECT_TRUE(r.category("halves")->GetFinished());
+                EXPECT_EQ(r.observer.count(eGalleryInstallationProgressProcessing), 0);
+                EXPECT_FALSE(QFile::exists(r.destination + "/imsmanifest.xml"));
+                EXPECT_FALSE(QFile::exists(r.destination + "/coll.1-1.png"));
+            } },
         { "every category without an action",
             [&](Scene& r) { ASSERT_EQ(r.open({ three(), halves }), S_OK); },
             S_FALSE,
