@@ -13,6 +13,7 @@
 
 #include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
+#include <sys/stat.h>
 
 namespace {
 
@@ -44,6 +45,13 @@ HRESULT SaveWithCopy(CGalleryManifest* manifest, const COrvanFilePath& file)
     if (SUCCEEDED(hr))
         GalleryGzipCopy::Write(file);
     return hr;
+}
+
+// A plain file, not a link: a copy is rewritten in its own folder only.
+bool IsPlainFile(const COrvanFilePath& path)
+{
+    struct stat info {};
+    return ::lstat(path.GetFilePathStringA_UTF8().GetString(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool IsInstallLike(eGalleryInstallationAction action)
@@ -332,8 +340,10 @@ void CGalleryInstallationRun::ApplyOverlays()
         CGalleryManifest* manifest = nullptr;
         if (FAILED(CGalleryManifest::CreateInstance(&manifest)))
             continue;
-        // A copy that did not read whole is never saved over itself.
-        const bool whole = manifest->Open(files[f].GetFilePathString().GetString(), nullptr, false) == S_OK;
+        // A copy that did not read whole is never saved over itself, and a
+        // link is never written through.
+        const bool whole = manifest->Open(files[f].GetFilePathString().GetString(), nullptr, false) == S_OK
+            && IsPlainFile(files[f]);
         bool changed = false;
         bool failed = false;
         for (size_t o = 0; o < m_overlays.GetCount() && !Cancelled(); ++o) {

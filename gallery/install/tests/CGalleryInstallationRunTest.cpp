@@ -467,7 +467,7 @@ TEST(RunTest, HostileCollectionsFailAlone)
     EXPECT_FALSE(QFileInfo::exists(run.root + "/../escaped-dotdot"));
 }
 
-TEST(RunTest, OverlaysChangeOnlyWholeCopiesTheyName)
+TEST(RunTest, OverlaysRewriteOnlyWholePlainCopies)
 {
     Scene run("overlays");
     ASSERT_NO_FATAL_FAILURE(writeLanguagePack(run.source + "/other.zip", "de", "coll.unknown", "9",
@@ -479,6 +479,10 @@ TEST(RunTest, OverlaysChangeOnlyWholeCopiesTheyName)
     QByteArray broken = fileBytes(run.source + "/plain/imsmanifest.xml");
     broken.replace("coll.plain", "coll.unknown");
     putFile(run.destination + "/Uninstall/imsmanifestbroken.xml", broken.left(broken.size() / 2));
+    // A whole copy of it outside the gallery, reached through a link.
+    ASSERT_NO_FATAL_FAILURE(writeCollectionFolder({ "coll.unknown", "1", 1, "Elsewhere" }, run.root + "/elsewhere"));
+    ASSERT_TRUE(QFile::link(run.root + "/elsewhere/imsmanifest.xml", run.destination + "/Uninstall/imsmanifestlink.xml"));
+    const auto elsewhere = snapshot(run.root + "/elsewhere");
 
     CAtlArray<CAtlString> languages;
     languages.Add(L"de");
@@ -490,8 +494,10 @@ TEST(RunTest, OverlaysChangeOnlyWholeCopiesTheyName)
     const auto before = snapshot(run.destination + "/Uninstall");
     EXPECT_EQ(run.engine->Run(), S_FALSE);
     EXPECT_GE(run.observer.count(eGalleryInstallationProgressApplyingLanguagePacks), 1);
-    // The overlay names no whole installed copy: every copy stays as it was.
+    // The overlay names no whole plain copy: every copy stays as it was.
     EXPECT_EQ(snapshot(run.destination + "/Uninstall"), before);
+    EXPECT_EQ(snapshot(run.root + "/elsewhere"), elsewhere);
+    EXPECT_TRUE(QFileInfo(run.destination + "/Uninstall/imsmanifestlink.xml").isSymLink());
     CGalleryInstallationItem::SetTargetLanguageList(CAtlArray<CAtlString>());
 }
 
