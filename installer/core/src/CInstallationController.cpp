@@ -31,8 +31,7 @@ int runOnWorker(boost::function<int()> work)
     return thread.GetExitCode();
 }
 
-template <typename F>
-void forEachCategory(CGalleryInstallation* engine, F f)
+template <typename F> void forEachCategory(CGalleryInstallation* engine, F f)
 {
     if (!engine)
         return;
@@ -110,7 +109,8 @@ bool CInstallationController::SetSource(const CAtlString& source)
     return ok;
 }
 
-COrvanDirectoryPath CInstallationController::FindSourcePath(const COrvanDirectoryPath& dir, CAtlString galleryName)
+COrvanDirectoryPath CInstallationController::FindSourcePath(
+    const COrvanDirectoryPath& dir, CAtlString galleryName)
 {
     if (!dir.DirectoryExists())
         return COrvanDirectoryPath();
@@ -220,8 +220,8 @@ bool CInstallationController::CheckRemoteGalleryProvider(CAtlString url)
 
 // Reading
 
-bool CInstallationController::ReadGalleryState(const COrvanDirectoryPath& destination, const CAtlString& source,
-    IGalleryInstallationObserver* observer, bool downloadOnly, bool forceDownload)
+bool CInstallationController::ReadGalleryState(const COrvanDirectoryPath& destination,
+    const CAtlString& source, IGalleryInstallationObserver* observer, bool downloadOnly, bool forceDownload)
 {
     // An engine opens once; a second read needs a fresh one.
     DeleteInstallation();
@@ -307,8 +307,8 @@ void CInstallationController::SelectEverything()
 
 void CInstallationController::ClearSelection()
 {
-    forEachCategory(
-        m_pInstallation, [](CGalleryInstallationItem* item) { item->SetAction(eGalleryInstallationActionNone); });
+    forEachCategory(m_pInstallation,
+        [](CGalleryInstallationItem* item) { item->SetAction(eGalleryInstallationActionNone); });
 }
 
 bool CInstallationController::SetNewAction(CGalleryInstallationItem* item, eGalleryInstallationAction action)
@@ -353,7 +353,8 @@ bool CInstallationController::Run(IGalleryInstallationObserver* observer)
         codes.Add(CAtlString(language.Code));
     if (!m_pInstallation->GetIsDownloadOnly() && m_pConfiguration) {
         m_pConfiguration->SetLocaleList(codes);
-        m_pConfiguration->SaveGalleryPreferences(m_pConfiguration->IsRemote(), m_pConfiguration->IsForcedUser());
+        m_pConfiguration->SaveGalleryPreferences(
+            m_pConfiguration->IsRemote(), m_pConfiguration->IsForcedUser());
     }
     CGalleryInstallationItem::SetTargetLanguageList(codes);
 
@@ -466,8 +467,9 @@ void CInstallationController::RunUpdates(IGalleryInstallationObserver* observer)
     std::map<CAtlString, eGalleryInstallationAction> remembered;
     forEachCategory(m_pInstallation, [&](CGalleryInstallationItem* item) {
         remembered[item->GetIdentifier()] = item->GetAction();
-        item->SetAction(item->GetIsInstalled() && item->GetIsUpdateAvailable() ? eGalleryInstallationActionUpdate
-                                                                                : eGalleryInstallationActionNone);
+        item->SetAction(item->GetIsInstalled() && item->GetIsUpdateAvailable()
+                ? eGalleryInstallationActionUpdate
+                : eGalleryInstallationActionNone);
     });
     Run(observer);
     for (const auto& entry : remembered)

@@ -1,9 +1,8 @@
 // The language-pack choice of the installation controller.
 
-#include "CInstallationController.h"
-
 #include "CGalleryInstallation.h"
 #include "CGalleryInstallationItem.h"
+#include "CInstallationController.h"
 #include "ConfigurationWrapper.h"
 #include "Defaults.h"
 #include "IORVANXMLWriter.h"
@@ -50,8 +49,7 @@ std::vector<Language> difference(const std::vector<Language>& a, const std::vect
     return out;
 }
 
-template <typename F>
-void forEachCategory(CGalleryInstallation* engine, F f)
+template <typename F> void forEachCategory(CGalleryInstallation* engine, F f)
 {
     if (!engine)
         return;
@@ -80,7 +78,8 @@ bool CInstallationController::IsLanguageBeingUpdated()
     return GetInstallationState().m_bAllInstalledUpdating;
 }
 
-void CInstallationController::ExtractLanguages(std::vector<Language>& all, std::vector<Language>& updated) const
+void CInstallationController::ExtractLanguages(
+    std::vector<Language>& all, std::vector<Language>& updated) const
 {
     std::vector<Language> offered;
     std::vector<Language> changed;

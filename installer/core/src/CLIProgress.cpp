@@ -10,7 +10,8 @@
 void CLIProgress::InstallationProgress(eGalleryInstallationProgress kind, CGalleryInstallationItem* category,
     const wchar_t* name, int stepPercent, int overallPercent)
 {
-    IGalleryInstallationObserverChain::InstallationProgress(kind, category, name, stepPercent, overallPercent);
+    IGalleryInstallationObserverChain::InstallationProgress(
+        kind, category, name, stepPercent, overallPercent);
     // One line per completed step, not one per report.
     if (!verbose || stepPercent <= 99)
         return;

@@ -64,7 +64,8 @@ void Output::Initialize()
             "The Gallery must update all categories in order to install or update your selected language "
             "pack(s).\n\nDo you want to continue?",
             "Installing too many language packs can slow down Gallery performance. Do you want to continue?",
-            "An error occurred. The Gallery couldn't complete your requested changes.\n\nDo you want to see the "
+            "An error occurred. The Gallery couldn't complete your requested changes.\n\nDo you want to see "
+            "the "
             "list of failed items?",
             "The Gallery cancelled your requested changes.",
             "Failed to read current state of the Gallery.",

@@ -8,6 +8,7 @@
 #include "IGalleryInstallationObserver.h"
 #include "IInstallationObserver.h"
 #include "LanguageList.h"
+#include "OVLocale.h"
 #include "TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -114,7 +115,8 @@ QStringList codes(const std::vector<Language>& languages)
     return out;
 }
 
-boost::shared_ptr<ConfigurationWrapper> exampleConfiguration(const QString& destination, const QStringList& locales = {})
+boost::shared_ptr<ConfigurationWrapper> exampleConfiguration(
+    const QString& destination, const QStringList& locales = {})
 {
     auto configuration = boost::make_shared<ConfigurationWrapper>();
     EXPECT_TRUE(configuration->ReadFromDir(COrvanDirectoryPath(wide(ExampleConfig))));
@@ -168,8 +170,8 @@ private:
 // Progress reports: how many, and whether any came on the calling thread.
 class Progress : public IGalleryInstallationObserver {
 public:
-    void InstallationProgress(eGalleryInstallationProgress kind, CGalleryInstallationItem*, const wchar_t*, int step,
-        int) override
+    void InstallationProgress(
+        eGalleryInstallationProgress kind, CGalleryInstallationItem*, const wchar_t*, int step, int) override
     {
         ++reports;
         if (QThread::currentThread() == mainThread)
@@ -188,8 +190,8 @@ public:
 
 // A category list of the example's two collections and a third one that is
 // never installed; versions and packs as asked.
-QByteArray categoriesXml(const QString& mapsVersion, const QStringList& mapsPacks, const QStringList& shapesPacks,
-    const QString& id = QString::fromLatin1(Guid))
+QByteArray categoriesXml(const QString& mapsVersion, const QStringList& mapsPacks,
+    const QStringList& shapesPacks, const QString& id = QString::fromLatin1(Guid))
 {
     const auto packs = [](const QStringList& languages) {
         QByteArray xml = "<strings>";
@@ -199,13 +201,14 @@ QByteArray categoriesXml(const QString& mapsVersion, const QStringList& mapsPack
     };
     const QByteArray base = "http://orvan.example/galleries/mosaiq-example/";
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gallery><categories id=\"" + id.toUtf8() + "\">"
-        + "<category id=\"" + QString::fromWCharArray(MapsGuid).toUtf8() + "\" version=\"" + mapsVersion.toUtf8()
-        + "\"><title><string language=\"en\">Maps</string></title><files><file id=\"" + base + "maps\" version=\""
-        + mapsVersion.toUtf8() + "\">maps.gallery</file></files>" + packs(mapsPacks) + "</category>"
-        + "<category id=\"" + QString::fromWCharArray(ShapesGuid).toUtf8()
+        + "<category id=\"" + QString::fromWCharArray(MapsGuid).toUtf8() + "\" version=\""
+        + mapsVersion.toUtf8() + "\"><title><string language=\"en\">Maps</string></title><files><file id=\""
+        + base + "maps\" version=\"" + mapsVersion.toUtf8() + "\">maps.gallery</file></files>"
+        + packs(mapsPacks) + "</category>" + "<category id=\"" + QString::fromWCharArray(ShapesGuid).toUtf8()
         + "\" version=\"1\"><title><string language=\"en\">Shapes</string></title><files><file id=\"" + base
         + "shapes\" version=\"1\">shapes</file></files>" + packs(shapesPacks) + "</category>"
-        + "<category id=\"extra-category\" version=\"1\"><title><string language=\"en\">Extra</string></title>"
+        + "<category id=\"extra-category\" version=\"1\"><title><string "
+          "language=\"en\">Extra</string></title>"
           "<files><file id=\""
         + base + "extra\" version=\"1\">extra.gallery</file></files></category>"
         + "</categories></gallery>\n";
@@ -238,13 +241,15 @@ protected:
 
     // A controller holding an engine read from a variant of the source:
     // maps and shapes installed, "extra" not.
-    void read(CInstallationController& controller, const QByteArray& categories, const QStringList& locales = {})
+    void read(
+        CInstallationController& controller, const QByteArray& categories, const QStringList& locales = {})
     {
         const QString variant = fresh("variant");
         ASSERT_TRUE(put(variant + "/gallery_categories.xml", categories));
         controller.m_pConfiguration = exampleConfiguration(s_destination, locales);
         controller.AddInstallationObserver(&events);
-        ASSERT_TRUE(controller.ReadGalleryState(COrvanDirectoryPath(wide(s_destination)), wide(variant), nullptr, false, true));
+        ASSERT_TRUE(controller.ReadGalleryState(
+            COrvanDirectoryPath(wide(s_destination)), wide(variant), nullptr, false, true));
         ASSERT_EQ(controller.GetInstallation()->GetCount(), 3u);
         events.events.clear();
     }
@@ -252,7 +257,10 @@ protected:
     {
         return controller.GetInstallation()->GetByIdentifier(id);
     }
-    int action(CInstallationController& controller, const wchar_t* id) { return item(controller, id)->GetAction(); }
+    int action(CInstallationController& controller, const wchar_t* id)
+    {
+        return item(controller, id)->GetAction();
+    }
 
     static QString s_destination;
     static bool s_installed;
@@ -295,8 +303,8 @@ TEST(InstallationControllerSource, FindSourcePathTable)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const COrvanDirectoryPath found
-            = CInstallationController::FindSourcePath(COrvanDirectoryPath(wide(c.dir)), CAtlString(c.gallery));
+        const COrvanDirectoryPath found = CInstallationController::FindSourcePath(
+            COrvanDirectoryPath(wide(c.dir)), CAtlString(c.gallery));
         EXPECT_EQ(str(found.GetDirectoryPathString()), c.expected);
     }
 }
@@ -310,16 +318,22 @@ TEST(InstallationControllerSource, CheckSourceTable)
         QByteArray content;
         bool expected;
     } cases[] = {
-        { "id of the list", "<g><categories id=\"" + guid + "\"><category id=\"http://other/x\"/></categories></g>", true },
-        { "id of another gallery", "<g><categories id=\"other\"><category id=\"http://" + guid + "/x\"/></categories></g>",
-            false },
+        { "id of the list",
+            "<g><categories id=\"" + guid + "\"><category id=\"http://other/x\"/></categories></g>", true },
+        { "id of another gallery",
+            "<g><categories id=\"other\"><category id=\"http://" + guid + "/x\"/></categories></g>", false },
         { "id compared exactly", "<g><categories id=\"" + guid.toUpper() + "\"/></g>", false },
-        { "host of the first category", "<g><categories><category id=\"http://" + guid + "/maps\"/>"
-                                        "<category id=\"http://other/x\"/></categories></g>", true },
-        { "empty id: host of the first category", "<g><categories id=\"\"><category id=\"http://" + guid
-                + "/maps\"/></categories></g>", true },
-        { "host of another gallery", "<g><categories><category id=\"http://other/maps\"/></categories></g>", false },
-        { "identifier without host", "<g><categories><category id=\"" + guid + "\"/></categories></g>", false },
+        { "host of the first category",
+            "<g><categories><category id=\"http://" + guid
+                + "/maps\"/>"
+                  "<category id=\"http://other/x\"/></categories></g>",
+            true },
+        { "empty id: host of the first category",
+            "<g><categories id=\"\"><category id=\"http://" + guid + "/maps\"/></categories></g>", true },
+        { "host of another gallery", "<g><categories><category id=\"http://other/maps\"/></categories></g>",
+            false },
+        { "identifier without host", "<g><categories><category id=\"" + guid + "\"/></categories></g>",
+            false },
         { "neither", "<g><categories/></g>", false },
         { "no categories", "<g><category id=\"http://" + guid + "/x\"/></g>", false },
         { "not XML", "<g><categories id=\"", false },
@@ -330,9 +344,11 @@ TEST(InstallationControllerSource, CheckSourceTable)
         SCOPED_TRACE(c.name);
         const QString file = root + QStringLiteral("/%1.xml").arg(n++);
         put(file, c.content);
-        EXPECT_EQ(CInstallationController::CheckSource(COrvanFilePath(wide(file)), CAtlString(Guid)), c.expected);
+        EXPECT_EQ(
+            CInstallationController::CheckSource(COrvanFilePath(wide(file)), CAtlString(Guid)), c.expected);
     }
-    EXPECT_FALSE(CInstallationController::CheckSource(COrvanFilePath(wide(root + "/missing.xml")), CAtlString(Guid)));
+    EXPECT_FALSE(
+        CInstallationController::CheckSource(COrvanFilePath(wide(root + "/missing.xml")), CAtlString(Guid)));
 }
 
 TEST(InstallationControllerSource, SetSourceFallsBackToTheConfiguredSource)
@@ -399,7 +415,8 @@ TEST(InstallationControllerSource, CheckRemoteGalleryProvider)
     const QString temporary = mosaiq::test::tempDir();
     const auto leftovers = [&] {
         QStringList names;
-        QDirIterator it(temporary, { "gallery_categories*" }, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        QDirIterator it(
+            temporary, { "gallery_categories*" }, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext())
             names << it.next();
         return names;
@@ -457,10 +474,12 @@ TEST_F(Installed, SetNewActionWithLanguagesPending)
         bool languagesKept;
     } cases[] = {
         { "nothing pending", false, ShapesGuid, Update, None, false, true, None, true },
-        { "uninstall taken back becomes update", true, ShapesGuid, Uninstall, None, false, true, Update, true },
+        { "uninstall taken back becomes update", true, ShapesGuid, Uninstall, None, false, true, Update,
+            true },
         { "forced update taken back, refused", true, ShapesGuid, Update, None, true, false, Update, true },
         { "forced update taken back, agreed", true, ShapesGuid, Update, None, false, true, None, false },
-        { "install of an installed one with an update", true, MapsGuid, None, Install, false, true, Update, true },
+        { "install of an installed one with an update", true, MapsGuid, None, Install, false, true, Update,
+            true },
         { "install of one without update", true, ShapesGuid, None, Install, false, true, Install, true },
         { "not installed: as asked", true, ExtraGuid, Install, None, false, true, None, true },
     };
@@ -472,7 +491,8 @@ TEST_F(Installed, SetNewActionWithLanguagesPending)
             controller.ForceAddedLanguages({ L"fr" });
         item(controller, c.category)->SetAction(static_cast<eGalleryInstallationAction>(c.current));
         events.refuse = c.refuse ? std::set<int> { 8 } : std::set<int> {};
-        EXPECT_EQ(controller.SetNewAction(item(controller, c.category), static_cast<eGalleryInstallationAction>(c.requested)),
+        EXPECT_EQ(controller.SetNewAction(
+                      item(controller, c.category), static_cast<eGalleryInstallationAction>(c.requested)),
             c.result);
         EXPECT_EQ(action(controller, c.category), c.action);
         EXPECT_EQ(controller.GetAddedLanguages().empty(), !(c.pending && c.languagesKept));
@@ -571,7 +591,8 @@ TEST_F(Installed, LanguageTable)
                 c.SyncLanguages();
                 EXPECT_EQ(codes(c.GetAddedLanguages()), QStringList({ "it" }));
             } },
-        { "removing the last pack takes back forced updates, keeps real ones", categoriesXml("2", { "fr" }, {}), {},
+        { "removing the last pack takes back forced updates, keeps real ones",
+            categoriesXml("2", { "fr" }, {}), {},
             [this](CInstallationController& c, Events& e) {
                 c.SyncLanguages();
                 EXPECT_TRUE(c.AddLanguageToUserList(language("fr")));
@@ -603,6 +624,23 @@ TEST_F(Installed, LanguageTable)
                 item(c, ShapesGuid)->SetAction(eGalleryInstallationActionNone);
                 EXPECT_FALSE(c.IsLanguageBeingUpdated());
             } },
+        { "defaults: updates chosen, the interface language proposed once",
+            categoriesXml("2", { "fr", "it" }, {}), {},
+            [this](CInstallationController& c, Events&) {
+                OVLocale::OverrideLocale(QStringLiteral("fr"));
+                c.SelectDefaults();
+                EXPECT_EQ(codes(c.GetAddedLanguages()), QStringList({ "fr" }));
+                EXPECT_EQ(action(c, MapsGuid), 3);
+                EXPECT_EQ(action(c, ShapesGuid), 3);
+                // Once offered, it is not proposed again.
+                c.RemoveAllLanguagesFromUserList();
+                ASSERT_TRUE(c.SaveKnownLanguages());
+                c.SelectDefaults();
+                EXPECT_TRUE(c.GetAddedLanguages().empty());
+                EXPECT_EQ(action(c, ShapesGuid), 0);
+                QFile::remove(str(c.GetKnownLanguagesFilePath().GetFilePathString()));
+                OVLocale::OverrideLocale(QString());
+            } },
         { "the known-languages file: installed before available", noUpdates, { "it", "de" },
             [](CInstallationController& c, Events&) {
                 c.SyncLanguages();
@@ -613,7 +651,8 @@ TEST_F(Installed, LanguageTable)
                 EXPECT_LT(xml.indexOf("\"it\""), xml.indexOf("\"es\"")) << xml.toStdString();
                 EXPECT_LT(xml.indexOf("\"de\""), xml.indexOf("\"it\"")) << xml.toStdString();
                 EXPECT_LT(xml.indexOf("\"es\""), xml.indexOf("\"fr\"")) << xml.toStdString();
-                ASSERT_TRUE(ConfigurationWrapper::GetLanguageList()->LoadLanguageList(c.GetKnownLanguagesFilePath(), known));
+                ASSERT_TRUE(ConfigurationWrapper::GetLanguageList()->LoadLanguageList(
+                    c.GetKnownLanguagesFilePath(), known));
                 EXPECT_EQ(codes(known), QStringList({ "de", "es", "fr", "it" }));
                 // Read back at the next sync, the default language is not proposed again.
                 QFile::remove(file);
@@ -668,7 +707,8 @@ protected:
         useLanguageList();
         source = fresh("recipe-source");
         copyFolder(ExampleSource, source);
-        destination = mosaiq::test::systemRootDir() + "/opt/recipes/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        destination = mosaiq::test::systemRootDir() + "/opt/recipes/"
+            + ::testing::UnitTest::GetInstance()->current_test_info()->name();
         QDir(destination).removeRecursively();
         controller.m_pConfiguration = exampleConfiguration(destination);
         controller.m_strSource = wide(source);
@@ -684,7 +724,8 @@ protected:
         reader.ReadGalleryState(COrvanDirectoryPath(wide(destination)), CAtlString(), nullptr, false, false);
         std::map<QString, bool> out;
         for (size_t i = 0; reader.GetInstallation() && i < reader.GetInstallation()->GetCount(); ++i)
-            out[str(reader.GetInstallation()->GetAt(i)->GetIdentifier())] = reader.GetInstallation()->GetAt(i)->GetIsInstalled();
+            out[str(reader.GetInstallation()->GetAt(i)->GetIdentifier())]
+                = reader.GetInstallation()->GetAt(i)->GetIsInstalled();
         return out;
     }
 
@@ -730,8 +771,9 @@ TEST_F(Recipes, InstallAllThenSomeThenUninstall)
 TEST_F(Recipes, InstallSomeInstallsOnlyWhatIsNamed)
 {
     EXPECT_TRUE(controller.RunInstallSome({ CAtlString(ShapesGuid) }, &progress));
-    EXPECT_EQ(installed(), (std::map<QString, bool> { { QString::fromWCharArray(MapsGuid), false },
-                               { QString::fromWCharArray(ShapesGuid), true } }));
+    EXPECT_EQ(installed(),
+        (std::map<QString, bool> {
+            { QString::fromWCharArray(MapsGuid), false }, { QString::fromWCharArray(ShapesGuid), true } }));
 }
 
 TEST_F(Recipes, RunWritesTheLocaleListAndTheEngineTarget)
@@ -754,7 +796,8 @@ TEST_F(Recipes, DownloadOnlyLeavesLocalesAndPreferencesAlone)
     QDirIterator files(source, QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString file = files.next();
-        server.setResource("/example/" + QDir(source).relativeFilePath(file), HttpResource::content(bytesOf(file)));
+        server.setResource(
+            "/example/" + QDir(source).relativeFilePath(file), HttpResource::content(bytesOf(file)));
     }
     controller.m_strSource = wide(server.url("/example").toString());
 
@@ -809,7 +852,8 @@ TEST_F(Recipes, FailedReadGoesOn)
 // cancel from one of them ends the run as cancelled, not failed.
 TEST_F(Recipes, CancelFromATimerOfTheCallingThread)
 {
-    ASSERT_TRUE(controller.ReadGalleryState(COrvanDirectoryPath(wide(destination)), wide(source), nullptr, false, true));
+    ASSERT_TRUE(controller.ReadGalleryState(
+        COrvanDirectoryPath(wide(destination)), wide(source), nullptr, false, true));
     controller.SelectEverything();
 
     std::atomic<bool> workerWaiting { false };
@@ -850,7 +894,8 @@ TEST_F(Recipes, RunUpdatesRestoresTheChoice)
     const QString variant = fresh("updates");
     copyFolder(source, variant);
     ASSERT_TRUE(put(variant + "/gallery_categories.xml", categoriesXml("2", {}, {})));
-    ASSERT_TRUE(controller.ReadGalleryState(COrvanDirectoryPath(wide(destination)), wide(variant), nullptr, false, true));
+    ASSERT_TRUE(controller.ReadGalleryState(
+        COrvanDirectoryPath(wide(destination)), wide(variant), nullptr, false, true));
     controller.GetInstallation()->GetByIdentifier(ExtraGuid)->SetAction(eGalleryInstallationActionInstall);
     events.events.clear();
     controller.RunUpdates(&progress);

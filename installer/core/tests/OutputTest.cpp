@@ -1,12 +1,13 @@
-#include "CLIProgress.h"
 #include "Output.h"
 
 #include "CGalleryInstallationItem.h"
+#include "CLIProgress.h"
 #include "ConsoleCapture.h"
 
 #include <QCoreApplication>
 #include <QSet>
 #include <QTranslator>
+#include <clocale>
 #include <gtest/gtest.h>
 #include <set>
 #include <sstream>
@@ -52,8 +53,8 @@ public:
 
 class Forwarded : public IGalleryInstallationObserver {
 public:
-    void InstallationProgress(eGalleryInstallationProgress kind, CGalleryInstallationItem*, const wchar_t*, int step,
-        int) override
+    void InstallationProgress(
+        eGalleryInstallationProgress kind, CGalleryInstallationItem*, const wchar_t*, int step, int) override
     {
         reports.push_back({ kind, step });
     }
@@ -65,9 +66,10 @@ struct PicturesCategory {
     PicturesCategory()
     {
         TiXmlDocument document;
-        document.Parse("<category id=\"pictures\" version=\"1\"><title><string language=\"en\">Pictures</string>"
-                       "<string language=\"de\">Bilder</string></title><files><file id=\"p\" version=\"1\">"
-                       "p.gallery</file></files></category>");
+        document.Parse(
+            "<category id=\"pictures\" version=\"1\"><title><string language=\"en\">Pictures</string>"
+            "<string language=\"de\">Bilder</string></title><files><file id=\"p\" version=\"1\">"
+            "p.gallery</file></files></category>");
         EXPECT_EQ(CGalleryInstallationItem::CreateInstance(&item), S_OK);
         EXPECT_EQ(item->Load(document.RootElement(), CGalleryInstallationItem::InstalledLookup()), S_OK);
     }
@@ -89,11 +91,13 @@ TEST(OutputTest, TableTextsArgumentsAndNumbersOutside)
         { 0, nullptr, "Could not load the configuration." },
         { 1, "/srv/g", "You must have write permissions for the destination directory:\n/srv/g" },
         { 2, nullptr, "Mosaiq" },
-        { 7, "http://h/x", "Could not download the file:\nhttp://h/x\nMake sure the computer has an active "
-                           "Internet connection." },
+        { 7, "http://h/x",
+            "Could not download the file:\nhttp://h/x\nMake sure the computer has an active "
+            "Internet connection." },
         { 13, nullptr, "Another instance of this application is running. Please use it instead." },
-        { 16, nullptr, "Installing too many language packs can slow down Gallery performance. Do you want to "
-                       "continue?" },
+        { 16, nullptr,
+            "Installing too many language packs can slow down Gallery performance. Do you want to "
+            "continue?" },
         { 19, nullptr, "Failed to read current state of the Gallery." },
         { 20, nullptr, "" },
         { -1, "x", "" },
@@ -101,7 +105,8 @@ TEST(OutputTest, TableTextsArgumentsAndNumbersOutside)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.number);
         const auto message = static_cast<Output::eStrings>(c.number);
-        const CAtlStringA english = c.argument ? Output::GetString(message, c.argument) : Output::GetString(message);
+        const CAtlStringA english
+            = c.argument ? Output::GetString(message, c.argument) : Output::GetString(message);
         EXPECT_EQ(std::string(english.GetString()), c.english);
         // Untranslated, the translated form is the English one.
         const QString translated = c.argument ? Output::GetTranslatedString(message, c.argument)
@@ -122,17 +127,21 @@ TEST(OutputTest, ErrorWritesStandardErrorAndShowsABoxOnlyWhenAsked)
 
     GermanTranslator german;
     QCoreApplication::installTranslator(&german);
-    const CAtlStringA path("/opt/Galerie \xC3\x9C" "bung");
+    const CAtlStringA path("/opt/Galerie \xC3\x9C"
+                           "bung");
     const std::string err = capture(2, [&] { Output::Error(Output::DestinationNotWritable, path, true); });
     QCoreApplication::removeTranslator(&german);
 
-    EXPECT_EQ(err, "You must have write permissions for the destination directory:\n/opt/Galerie \xC3\x9C" "bung\n");
+    EXPECT_EQ(err,
+        "You must have write permissions for the destination directory:\n/opt/Galerie \xC3\x9C"
+        "bung\n");
     ASSERT_EQ(presenter.requests.size(), 1u);
     const AfxMessageBoxRequest& box = presenter.requests[0];
     EXPECT_EQ(box.icon, AfxMessageBoxRequest::Critical);
     EXPECT_EQ(box.title.toStdString(), "Mosaiq (de)");
     EXPECT_EQ(box.text,
-        QString::fromUtf8("Sie brauchen Schreibrechte f\xC3\xBCr den Zielordner:\n/opt/Galerie \xC3\x9C" "bung"));
+        QString::fromUtf8("Sie brauchen Schreibrechte f\xC3\xBCr den Zielordner:\n/opt/Galerie \xC3\x9C"
+                          "bung"));
     EXPECT_EQ(box.buttons, QStringList { "OK" });
 
     // A number outside the table: an empty line.
@@ -162,7 +171,8 @@ TEST(OutputTest, CLIProgressLines)
         int overall;
         const char* line;
     } cases[] = {
-        { "download done", true, 1, true, L"maps.gallery", 100, 40, "Downloading:  \t[40%] (Pictures) maps.gallery\n" },
+        { "download done", true, 1, true, L"maps.gallery", 100, 40,
+            "Downloading:  \t[40%] (Pictures) maps.gallery\n" },
         { "99 % prints nothing", true, 1, true, L"maps.gallery", 99, 40, "" },
         { "start prints nothing", true, 2, true, L"maps.gallery", 0, 40, "" },
         { "no category, no parentheses", true, 2, false, L"x", 100, 0, "Installing:  \t[0%] x\n" },
@@ -175,28 +185,36 @@ TEST(OutputTest, CLIProgressLines)
         { "retrieving", true, 8, false, L"de.zip", 100, 60, "Retrieving languages:  \t[60%] de.zip\n" },
         { "applying", true, 9, false, L"de.zip", 100, 61, "Applying languages:  \t[61%] de.zip\n" },
         { "kind 10 without lead-in", true, 10, false, L"p", 100, 50, " \t[50%] p\n" },
-        { "UTF-8 name", true, 2, false, L"Ma\u00DFstab", 100, 1, "Installing:  \t[1%] Ma\xC3\x9F" "stab\n" },
+        { "UTF-8 name", true, 2, false, L"Ma\u00DFstab", 100, 1,
+            "Installing:  \t[1%] Ma\xC3\x9F"
+            "stab\n" },
         { "not verbose", false, 1, true, L"maps.gallery", 100, 40, "" },
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Forwarded next;
-        CLIProgress progress;
-        progress.verbose = c.verbose;
-        progress.Attach(&next);
-        const std::string out = capture(1, [&] {
-            progress.InstallationProgress(static_cast<eGalleryInstallationProgress>(c.kind),
-                c.withCategory ? pictures.item : nullptr, c.reported, c.step, c.overall);
-        });
-        EXPECT_EQ(out, c.line);
-        // Every report is passed on, printed or not.
-        ASSERT_EQ(next.reports.size(), 1u);
-        EXPECT_EQ(next.reports[0], std::make_pair(c.kind, c.step));
-    }
+    // The same lines under a decimal-comma locale, where the system has one.
+    const std::string previousLocale = std::setlocale(LC_ALL, nullptr);
+    for (const char* locale : { "C.UTF-8", "de_DE.UTF-8" })
+        for (const auto& c : cases) {
+            if (!std::setlocale(LC_ALL, locale))
+                continue;
+            SCOPED_TRACE(std::string(c.name) + " in " + locale);
+            Forwarded next;
+            CLIProgress progress;
+            progress.verbose = c.verbose;
+            progress.Attach(&next);
+            const std::string out = capture(1, [&] {
+                progress.InstallationProgress(static_cast<eGalleryInstallationProgress>(c.kind),
+                    c.withCategory ? pictures.item : nullptr, c.reported, c.step, c.overall);
+            });
+            EXPECT_EQ(out, c.line);
+            // Every report is passed on, printed or not.
+            ASSERT_EQ(next.reports.size(), 1u);
+            EXPECT_EQ(next.reports[0], std::make_pair(c.kind, c.step));
+        }
+    std::setlocale(LC_ALL, previousLocale.c_str());
     // Without a next observer nothing breaks.
     CLIProgress alone;
-    const std::string out = capture(
-        1, [&] { alone.InstallationProgress(eGalleryInstallationProgressComplete, nullptr, nullptr, 100, 1); });
+    const std::string out = capture(1,
+        [&] { alone.InstallationProgress(eGalleryInstallationProgressComplete, nullptr, nullptr, 100, 1); });
     EXPECT_EQ(out, "");
 }
 
@@ -211,11 +229,13 @@ TEST(OutputTest, CLIProgressLinesOfTwoThreadsNeverMix)
     const std::string out = capture(1, [&] {
         std::thread a([&] {
             for (int i = 0; i < perThread; ++i)
-                progress.InstallationProgress(eGalleryInstallationProgressInstalling, nullptr, longA.c_str(), 100, 1);
+                progress.InstallationProgress(
+                    eGalleryInstallationProgressInstalling, nullptr, longA.c_str(), 100, 1);
         });
         std::thread b([&] {
             for (int i = 0; i < perThread; ++i)
-                progress.InstallationProgress(eGalleryInstallationProgressComplete, nullptr, longB.c_str(), 100, 2);
+                progress.InstallationProgress(
+                    eGalleryInstallationProgressComplete, nullptr, longB.c_str(), 100, 2);
         });
         a.join();
         b.join();
