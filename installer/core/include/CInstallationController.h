@@ -72,6 +72,8 @@ public:
     // again); true when that worked.
     bool CheckRemoteGalleryProvider(CAtlString url);
 
+    // While a read or run is in progress (called from the caller's event
+    // processing), a new read or run is refused with false and no event.
     bool ReadGalleryState(const COrvanDirectoryPath& destination, const CAtlString& source,
         IGalleryInstallationObserver* observer, bool downloadOnly, bool forceDownload);
     bool ReadGalleryState(IGalleryInstallationObserver* observer);
@@ -146,4 +148,7 @@ private:
     std::vector<LanguageXml::Language> m_AddedLanguages;
     std::vector<LanguageXml::Language> m_UpdatedLanguages;
     bool m_bUpdateLanguages = false;
+    // A worker uses the engine: the caller's event processing must not
+    // replace or run it meanwhile.
+    bool m_bWorking = false;
 };

@@ -23,11 +23,13 @@ const wchar_t UninstallFolder[] = L"Uninstall";
 
 // Runs work on a thread with its own event loop and waits for it while the
 // calling thread keeps processing its events; the work's result.
-int runOnWorker(boost::function<int()> work)
+int runOnWorker(bool& working, boost::function<int()> work)
 {
+    working = true;
     QThreadWithLoop thread(std::move(work));
     thread.start(QThread::InheritPriority);
     thread.Join();
+    working = false;
     return thread.GetExitCode();
 }
 
@@ -223,6 +225,8 @@ bool CInstallationController::CheckRemoteGalleryProvider(CAtlString url)
 bool CInstallationController::ReadGalleryState(const COrvanDirectoryPath& destination,
     const CAtlString& source, IGalleryInstallationObserver* observer, bool downloadOnly, bool forceDownload)
 {
+    if (m_bWorking)
+        return false;
     // An engine opens once; a second read needs a fresh one.
     DeleteInstallation();
     if (FAILED(CGalleryInstallation::CreateInstance(&m_pInstallation))) {
@@ -237,7 +241,7 @@ bool CInstallationController::ReadGalleryState(const COrvanDirectoryPath& destin
     CGalleryInstallation* engine = m_pInstallation;
     const COrvanDirectoryPath folder = destination;
     const CAtlString base = source;
-    const int hr = runOnWorker([engine, folder, base, forceDownload] {
+    const int hr = runOnWorker(m_bWorking, [engine, folder, base, forceDownload] {
         return static_cast<int>(engine->Open(folder, base, forceDownload));
     });
     if (hr < 0) {
@@ -250,6 +254,8 @@ bool CInstallationController::ReadGalleryState(const COrvanDirectoryPath& destin
 
 bool CInstallationController::ReadGalleryState(IGalleryInstallationObserver* observer)
 {
+    if (m_bWorking)
+        return false;
     NotifyObservers(EventReadStarted);
     DeleteInstallation();
     return ReadGalleryState(GetDestination(), m_strSource, observer, false, !m_strSource.IsEmpty());
@@ -257,6 +263,8 @@ bool CInstallationController::ReadGalleryState(IGalleryInstallationObserver* obs
 
 void CInstallationController::RefreshGalleryState(IGalleryInstallationObserver* observer)
 {
+    if (m_bWorking)
+        return;
     if (!m_pInstallation)
         return;
     NotifyObservers(EventReadStarted);
@@ -340,6 +348,8 @@ bool CInstallationController::SetNewAction(CGalleryInstallationItem* item, eGall
 
 bool CInstallationController::Run(IGalleryInstallationObserver* observer)
 {
+    if (m_bWorking)
+        return false;
     if (!m_pInstallation) {
         NotifyObservers(EventRunFailed);
         return false;
@@ -359,7 +369,7 @@ bool CInstallationController::Run(IGalleryInstallationObserver* observer)
     CGalleryInstallationItem::SetTargetLanguageList(codes);
 
     CGalleryInstallation* engine = m_pInstallation;
-    const int hr = runOnWorker([engine] { return static_cast<int>(engine->Run()); });
+    const int hr = runOnWorker(m_bWorking, [engine] { return static_cast<int>(engine->Run()); });
     if (hr >= 0) {
         NotifyObservers(EventRunFinished);
         return true;
@@ -374,6 +384,8 @@ bool CInstallationController::Run(IGalleryInstallationObserver* observer)
 
 bool CInstallationController::RunEverything(IGalleryInstallationObserver* observer)
 {
+    if (m_bWorking)
+        return false;
     NotifyObservers(EventRunStarted);
     if (m_pInstallation)
         m_pInstallation->SetSequencing(eGalleryInstallationSequencingInterleaved);
@@ -382,6 +394,8 @@ bool CInstallationController::RunEverything(IGalleryInstallationObserver* observ
 
 bool CInstallationController::RunInstallAll(IGalleryInstallationObserver* observer)
 {
+    if (m_bWorking)
+        return false;
     // The read's outcome is not consulted: the run reports its own.
     ReadGalleryState(GetDestination(), m_strSource, observer, false, true);
     SyncLanguages();
@@ -395,6 +409,8 @@ bool CInstallationController::RunInstallAll(IGalleryInstallationObserver* observ
 bool CInstallationController::RunInstallSome(
     const std::vector<CAtlString>& identifiers, IGalleryInstallationObserver* observer)
 {
+    if (m_bWorking)
+        return false;
     ReadGalleryState(GetDestination(), m_strSource, observer, false, true);
     SyncLanguages();
     if (identifiers.empty()) {
@@ -424,6 +440,8 @@ bool CInstallationController::RunInstallSome(
 
 bool CInstallationController::RunDownloadAll(IGalleryInstallationObserver* observer)
 {
+    if (m_bWorking)
+        return false;
     ReadGalleryState(GetDestination(), m_strSource, observer, true, true);
     SelectEverything();
     const bool result = Run(observer);
@@ -434,6 +452,8 @@ bool CInstallationController::RunDownloadAll(IGalleryInstallationObserver* obser
 bool CInstallationController::RunDownloadSome(
     const std::vector<CAtlString>& identifiers, IGalleryInstallationObserver* observer)
 {
+    if (m_bWorking)
+        return false;
     ReadGalleryState(GetDestination(), m_strSource, observer, true, true);
     if (m_pInstallation) {
         for (const CAtlString& identifier : identifiers)
@@ -447,6 +467,8 @@ bool CInstallationController::RunDownloadSome(
 
 COrvanDirectoryPath CInstallationController::RunUninstall(IGalleryInstallationObserver* observer)
 {
+    if (m_bWorking)
+        return GetDestination();
     ReadGalleryState(GetDestination(), CAtlString(), observer, false, false);
     forEachCategory(m_pInstallation, [](CGalleryInstallationItem* item) {
         item->SetAction(
@@ -459,7 +481,7 @@ COrvanDirectoryPath CInstallationController::RunUninstall(IGalleryInstallationOb
 
 void CInstallationController::RunUpdates(IGalleryInstallationObserver* observer)
 {
-    if (!m_pInstallation || !UpdatesAvailable())
+    if (m_bWorking || !m_pInstallation || !UpdatesAvailable())
         return;
     NotifyObservers(EventRunStarted);
     m_pInstallation->SetObserver(observer);

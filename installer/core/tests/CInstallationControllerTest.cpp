@@ -868,13 +868,21 @@ TEST_F(Recipes, CancelFromATimerOfTheCallingThread)
     };
     int ticks = 0;
     int ticksWhileWorkerWaited = 0;
+    bool refusedWhileBusy = false;
     QTimer timer;
     timer.setInterval(1);
     QObject::connect(&timer, &QTimer::timeout, [&] {
         ++ticks;
         if (!workerWaiting.load())
             return;
-        if (++ticksWhileWorkerWaited == 5) {
+        if (++ticksWhileWorkerWaited == 1) {
+            // The engine is in use: a new read or recipe is refused, and
+            // the engine stays.
+            CGalleryInstallation* engine = controller.GetInstallation();
+            refusedWhileBusy = !controller.ReadGalleryState(nullptr) && !controller.RunInstallAll(nullptr)
+                && !controller.Run(nullptr) && controller.GetInstallation() == engine;
+        }
+        if (ticksWhileWorkerWaited == 5) {
             controller.Cancel();
             released.store(true);
         }
@@ -885,6 +893,7 @@ TEST_F(Recipes, CancelFromATimerOfTheCallingThread)
     timer.stop();
     EXPECT_EQ(ticksWhileWorkerWaited >= 5, true);
     EXPECT_EQ(events.events, std::vector<int>({ 3, 5 }));
+    EXPECT_TRUE(refusedWhileBusy);
     EXPECT_FALSE(progress.onMainThread.load());
 }
 
