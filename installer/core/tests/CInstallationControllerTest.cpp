@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
+#include <sys/stat.h>
 #include <thread>
 
 using LanguageXml::Language;
@@ -285,6 +286,9 @@ TEST(InstallationControllerSource, FindSourcePathTable)
     put(root + "/named/MOSAIQ EXAMPLE GALLERY/Gallery Data Files/other.xml", "x");
     put(root + "/named/mosaiq example gallery/Gallery Data Files" + list, "x");
     put(root + "/named/Unrelated/Gallery Data Files" + list, "x");
+    // A sub-folder whose name is not UTF-8 is passed over.
+    const QByteArray latin1 = QFile::encodeName(root + "/named/") + "caf\xE9";
+    ASSERT_EQ(::mkdir(latin1.constData(), 0755), 0);
     put(root + "/named-only-wrong/Unrelated/Gallery Data Files" + list, "x");
     const struct {
         const char* name;
@@ -349,6 +353,10 @@ TEST(InstallationControllerSource, CheckSourceTable)
     }
     EXPECT_FALSE(
         CInstallationController::CheckSource(COrvanFilePath(wide(root + "/missing.xml")), CAtlString(Guid)));
+    // A pipe in place of the list answers at once.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(root + "/pipe.xml").constData(), 0600), 0);
+    EXPECT_FALSE(
+        CInstallationController::CheckSource(COrvanFilePath(wide(root + "/pipe.xml")), CAtlString(Guid)));
 }
 
 TEST(InstallationControllerSource, SetSourceFallsBackToTheConfiguredSource)
