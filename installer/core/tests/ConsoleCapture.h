@@ -1,6 +1,6 @@
 #pragma once
 
-// Captures what a piece of code writes to a standard descriptor (1 or 2),
+// Captures what a function writes to a standard descriptor (1 or 2),
 // through a file in the run's temporary folder.
 
 #include "TestEnvironment.h"
