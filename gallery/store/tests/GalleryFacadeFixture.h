@@ -78,13 +78,11 @@ public:
     CAtlArray<CGalleryObject*> results;
 };
 
-class EntryStandIn : public IGalleryOnlineEntry {
+// The store's online-entry stand-in with a node of its own in the tree.
+class EntryStandIn : public StandInOnlineEntry {
 public:
     explicit EntryStandIn(eGalleryObjectType type) : node(type) { }
     CGalleryObject* GetGalleryObject() override { return node.get(); }
-    void SetName(const CAtlString&) override { }
-    void Cancel() override { }
-    void Join() override { }
     Node node;
 };
 
