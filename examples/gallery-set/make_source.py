@@ -420,8 +420,10 @@ def main():
     write(os.path.join(OUT, PACK_NAME), pack)
 
     xml = Xml()
-    xml.open("gallery", id=GALLERY_GUID)
-    xml.open("categories")
+    # The gallery's id sits on "categories", where a source is checked for
+    # belonging to the configured gallery.
+    xml.open("gallery")
+    xml.open("categories", id=GALLERY_GUID)
     for collection in COLLECTIONS:
         download, count, disk = sizes[collection["guid"]]
         xml.open("category", id=collection["guid"], version=collection["version"], size=str(download),

@@ -353,6 +353,9 @@ TEST(InstallationControllerSource, CheckSourceTable)
     }
     EXPECT_FALSE(
         CInstallationController::CheckSource(COrvanFilePath(wide(root + "/missing.xml")), CAtlString(Guid)));
+    // The shipped example source belongs to the example gallery.
+    EXPECT_TRUE(CInstallationController::CheckSource(
+        COrvanFilePath(wide(ExampleSource + "/gallery_categories.xml")), CAtlString(Guid)));
     // A pipe in place of the list answers at once.
     ASSERT_EQ(::mkfifo(QFile::encodeName(root + "/pipe.xml").constData(), 0600), 0);
     EXPECT_FALSE(
@@ -381,6 +384,7 @@ TEST(InstallationControllerSource, SetSourceFallsBackToTheConfiguredSource)
         QString source;
     } cases[] = {
         { "disc folder of this gallery", root + "/ours", true, ours },
+        { "the shipped example source", ExampleSource, true, ExampleSource },
         { "list of another gallery", root + "/theirs", false, fallback },
         { "folder that does not exist", root + "/missing", false, fallback },
         { "empty text", QString(), false, fallback },
