@@ -10,6 +10,7 @@
 #include "CGalleryInstalledManifestMap.h"
 #include "CGalleryManifest.h"
 #include "CGalleryManifestCollection.h"
+#include "CStreamFactory.h"
 #include "QtGalleryDownload.h"
 #include "QtGalleryDownloadHttpPost.h"
 #include "TiXmlHelper.h"
@@ -41,6 +42,29 @@ void DeleteFetchedFile(const COrvanFilePath& path)
     CFileManipulator::DeleteFile(path);
     CFileManipulator::DeleteFile(COrvanFilePath(path.GetFilePathString() + L".st"));
     CFileManipulator::DeleteFile(COrvanFilePath(path.GetFilePathString() + L".part"));
+}
+
+// Copies through a new file beside the target that replaces it only once
+// every byte is written: a copy that fails half way (full disk, size limit)
+// leaves the old file whole.
+bool CopyFileCommitted(const COrvanFilePath& from, const COrvanFilePath& to)
+{
+    CComPtr<IStream> in = CStreamFactory::CreateReadableStreamOnFile(from);
+    CComPtr<IStream> out = CStreamFactory::CreateWritableFileStream(to);
+    if (!in || !out)
+        return false;
+    unsigned char buffer[64 * 1024];
+    for (;;) {
+        unsigned int read = 0;
+        if (FAILED(in->Read(buffer, sizeof buffer, &read)))
+            return false;
+        if (read == 0)
+            break;
+        unsigned int written = 0;
+        if (out->Write(buffer, read, &written) != S_OK || written != read)
+            return false;
+    }
+    return out->Commit(0) == S_OK;
 }
 
 AuthenticationSettings& Authentication()
@@ -242,11 +266,12 @@ HRESULT CGalleryInstallation::Open(const COrvanDirectoryPath& destination, const
         }
         if (SUCCEEDED(hr)) {
             CDirectoryManipulator::CreateDirectory(uninstall);
-            if (CGallery::StandardizePath(fetchedPath) != CGallery::StandardizePath(m_categoriesFile)) {
-                CFileManipulator::DeleteFile(m_categoriesFile);
-                CFileManipulator::CopyFileTo(fetchedPath, m_categoriesFile, false);
-            }
-            if (!m_categoriesFile.FileExists())
+            bool copied = true;
+            if (CGallery::StandardizePath(fetchedPath) != CGallery::StandardizePath(m_categoriesFile))
+                copied = CopyFileCommitted(fetchedPath, m_categoriesFile);
+            // A failed copy keeps the old one on disk, but the fetched list
+            // is the current one and is read in its place.
+            if (!copied || !m_categoriesFile.FileExists())
                 m_categoriesFile = fetchedPath;
             else if (fetched)
                 DeleteFetchedFile(fetchedPath);

@@ -9,7 +9,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <csignal>
 #include <memory>
+#include <sys/resource.h>
 #include <tinyxml.h>
 
 using mosaiq::test::HttpResource;
@@ -746,6 +748,63 @@ TEST_F(OpenTest, UnreachableOrOversizedSources)
     ASSERT_EQ(CGalleryInstallation::CreateInstance(&engine), S_OK);
     EXPECT_EQ(open(server.url("/big").toString(), true), S_OK);
     EXPECT_EQ(engine->GetCount(), 2u);
+}
+
+namespace {
+
+// Lowers this process's file-size limit; writes past it fail (EFBIG)
+// instead of raising SIGXFSZ.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit lowered = m_old;
+        lowered.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_old {};
+    void (*m_handler)(int) = nullptr;
+};
+
+} // namespace
+
+TEST_F(OpenTest, FailedCopyOfTheListKeepsTheOldCopy)
+{
+    // The kept copy names one category; the source's list names two and is
+    // larger than the file-size limit, so its copy cannot be written.
+    const QByteArray old = "<g><categories>"
+                           "<c id='a' version='1'><title/><files><f id='coll.a' version='1'>a.gallery</f></files></c>"
+                           "</categories></g>";
+    QByteArray large = TwoCategories;
+    large.insert(large.indexOf("</g>"), "<!--" + QByteArray(256 << 10, 'x') + "-->");
+    writeFile(keptCopy(), old);
+    writeFile(source + "/gallery_categories.xml", large);
+    {
+        FileSizeLimit limit(64 << 10);
+        EXPECT_EQ(open(source, true), S_OK);
+    }
+    // The old copy is whole, nothing half written lies beside it, and the
+    // source's current list was read.
+    EXPECT_EQ(readFile(keptCopy()), old);
+    EXPECT_EQ(QDir(destination + "/Uninstall").entryList(QDir::Files | QDir::Hidden), QStringList({ "gallery_categories.xml" }));
+    EXPECT_EQ(engine->GetCount(), 2u);
+
+    // Without the limit the copy is replaced.
+    CGalleryInstallation::DeleteInstance(&engine);
+    ASSERT_EQ(CGalleryInstallation::CreateInstance(&engine), S_OK);
+    EXPECT_EQ(open(source, true), S_OK);
+    EXPECT_EQ(readFile(keptCopy()), large);
 }
 
 TEST_F(OpenTest, OpenInBackgroundJob)
