@@ -22,6 +22,7 @@
 #include <boost/make_shared.hpp>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <set>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -236,20 +237,29 @@ HRESULT CGalleryManifest::CopyFiles(const COrvanDirectoryPath& target)
     // one hostile href is refused whole.
     std::vector<std::pair<COrvanFilePath, COrvanFilePath>> copies;
     copies.reserve(items.size());
+    GalleryContentPath::Resolver from(source);
+    GalleryContentPath::Resolver to(target);
     for (const CGalleryFile* item : items) {
-        COrvanFilePath from;
-        COrvanFilePath to;
-        if (!GalleryContentPath::Resolve(source, item->GetHref(), from)
-            || !GalleryContentPath::ResolveTarget(target, item->GetHref(), to))
+        COrvanFilePath file;
+        COrvanFilePath copy;
+        if (!from.Resolve(item->GetHref(), file) || !to.ResolveTarget(item->GetHref(), copy))
             return E_FAIL;
-        copies.emplace_back(from, to);
+        copies.emplace_back(file, copy);
     }
+    // Items share few folders: each is made (or found) once.
+    std::set<std::wstring> folders;
     for (const auto& copy : copies) {
         // A link laid at the target is removed, never written through.
         if (!CFileManipulator::DeleteFile(copy.second))
             return E_FAIL;
-        if (!CDirectoryManipulator::CreateDirectory(copy.second.GetDirectoryPath()))
-            return E_FAIL;
+        const COrvanDirectoryPath folder = copy.second.GetDirectoryPath();
+        const CAtlString& folderText = folder.GetDirectoryPathString();
+        std::wstring key(folderText.GetString(), static_cast<size_t>(folderText.GetLength()));
+        if (!folders.count(key)) {
+            if (!CDirectoryManipulator::CreateDirectory(folder))
+                return E_FAIL;
+            folders.insert(std::move(key));
+        }
         if (!CFileManipulator::CopyFileTo(copy.first, copy.second, false))
             return E_FAIL;
     }

@@ -9,6 +9,9 @@
 #include "COrvanDirectoryPath.h"
 #include "COrvanFilePath.h"
 
+#include <map>
+#include <string>
+
 namespace GalleryContentPath {
 
 // The href with "\" read as "/" and empty and "." components dropped;
@@ -24,5 +27,24 @@ bool Resolve(const COrvanDirectoryPath& folder, const wchar_t* href, COrvanFileP
 // must stay inside, since whatever stands at the name itself (a link too)
 // is removed, never written through.
 bool ResolveTarget(const COrvanDirectoryPath& folder, const wchar_t* href, COrvanFilePath& file);
+
+// Resolve and ResolveTarget for the many hrefs of one collection, with the
+// same answers: each folder an href names is checked once, and a file whose
+// own name is a plain file in a checked folder lies where its folder lies.
+// Anything else (a link, a folder, a missing file) takes the full check.
+// The answers hold while the folders do not change between calls.
+class Resolver {
+public:
+    explicit Resolver(const COrvanDirectoryPath& folder);
+
+    bool Resolve(const wchar_t* href, COrvanFilePath& file);
+    bool ResolveTarget(const wchar_t* href, COrvanFilePath& file);
+
+private:
+    bool FolderInside(const CAtlString& subfolder);
+
+    COrvanDirectoryPath m_folder;
+    std::map<std::wstring, bool> m_inside;
+};
 
 } // namespace GalleryContentPath

@@ -3,9 +3,12 @@
 #include "GalleryTestTree.h"
 
 #include <boost/make_shared.hpp>
+#include <cwchar>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <string>
+#include <vector>
 
 using namespace testtree;
 
@@ -324,6 +327,58 @@ TEST_F(GalleryInstall, CopyFilesKeepsSubfoldersAndSkipsItsOwnFolder)
     // A missing source file fails the copy.
     ::unlink((bytes(source) + "/flat.png").c_str());
     EXPECT_EQ(a->CopyFiles(target), E_FAIL);
+}
+
+TEST_F(GalleryInstall, CopyFilesChecksEveryFolderOfManyItems)
+{
+    // Many items share a folder; each folder is judged as a whole, and one
+    // hostile folder among good ones refuses the collection before a copy.
+    const COrvanDirectoryPath outside = freshFolder(L"many-outside");
+    write(bytes(outside) + "/secret.png", "secret");
+    const struct {
+        const char* name;
+        std::vector<const wchar_t*> hrefs;
+        bool linkSourceFolder; // source "linked" -> outside
+        bool linkTargetFolder; // target "sub" -> outside
+        HRESULT result;
+    } cases[] = {
+        { "plain folders", { L"sub/a.png", L"sub/b.png", L"other/c.png", L"d.png" }, false, false, S_OK },
+        { "a linked source folder after good ones", { L"sub/a.png", L"sub/b.png", L"linked/secret.png" }, true,
+            false, E_FAIL },
+        { "a linked target folder", { L"d.png", L"sub/a.png", L"sub/b.png" }, false, true, E_FAIL },
+        { "a source folder linked inside", { L"alias/a.png", L"sub/b.png" }, false, false, S_OK },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tree many(L"coll-many");
+        CGalleryActivity* folder = Tree::Folder(many.Organization(L"org"), nullptr, L"f");
+        int n = 0;
+        for (const wchar_t* href : c.hrefs)
+            Tree::Item(folder, (L"i" + std::to_wstring(n++)).c_str(), href);
+        const COrvanDirectoryPath source = Source(many, L"many-source", { "d.png" });
+        for (const char* sub : { "/sub", "/other" })
+            ::mkdir((bytes(source) + sub).c_str(), 0755);
+        for (const char* file : { "/sub/a.png", "/sub/b.png", "/other/c.png" })
+            write(bytes(source) + file, file);
+        ::symlink("sub", (bytes(source) + "/alias").c_str());
+        if (c.linkSourceFolder)
+            ::symlink(bytes(outside).c_str(), (bytes(source) + "/linked").c_str());
+        const COrvanDirectoryPath target = freshFolder(L"many-target");
+        if (c.linkTargetFolder)
+            ::symlink(bytes(outside).c_str(), (bytes(target) + "/sub").c_str());
+
+        EXPECT_EQ(many->CopyFiles(target), c.result);
+        if (c.result == S_OK) {
+            for (const wchar_t* href : c.hrefs) {
+                const std::string name(href, href + std::wcslen(href));
+                EXPECT_EQ(read(bytes(target) + "/" + name), read(bytes(source) + "/" + name)) << name;
+            }
+        } else {
+            EXPECT_EQ(entriesIn(target), c.linkTargetFolder ? 1 : 0);
+        }
+        EXPECT_EQ(entriesIn(outside), 1);
+        EXPECT_EQ(read(bytes(outside) + "/secret.png"), "secret");
+    }
 }
 
 TEST_F(GalleryInstall, ArgumentsAndAGalleryWithoutAFolder)
