@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
+#include <chrono>
 #include <thread>
 #include <tinyxml.h>
 #include <unistd.h>
@@ -541,6 +542,10 @@ TEST_F(GalleryItemDocument, KeepsWhiteSpaceWhileOthersCondenseIt)
                 ++condensed;
         }
     });
+    // Only read once the other thread is parsing, so the two really overlap
+    // even on a loaded machine.
+    for (int spins = 0; condensed.load() == 0 && spins < 10000; ++spins)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     for (int i = 0; i < 300; ++i) {
         const boost::shared_ptr<TiXmlDocument> document = boost::make_shared<TiXmlDocument>();
         ASSERT_EQ(
