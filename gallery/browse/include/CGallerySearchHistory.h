@@ -4,6 +4,8 @@
 // preferences as Item1 .. Item40 under the gallery key followed directly by
 // "Recent Search Items". No lock of its own: one thread at a time uses it.
 
+#include "CAtlArray.h"
+#include "CAtlString.h"
 #include "CGalleryStringEnumerator.h"
 #include "IGallerySearchHistory.h"
 
@@ -32,6 +34,7 @@ public:
 
 private:
     void save() const;
+    static void write(const CAtlArray<CAtlString>& texts, int values);
 
     CGalleryStringCollection* m_texts = nullptr;
 };

@@ -4,6 +4,9 @@
 #include "CGalleryStringCollection.h"
 #include "Preferences.h"
 
+#include <QSettings>
+#include <memory>
+
 namespace {
 
 // User scope.
@@ -90,18 +93,31 @@ void CGallerySearchHistory::RemoveAll()
 {
     if (m_texts)
         m_texts->Clear();
-    const CAtlString key = keyPath();
-    for (int number = 1; number <= MAX_SEARCH_HISTORY + 1; ++number)
-        WritePreferenceString(Scope, key, valueName(number), CAtlString(), CGallery::PreferenceFile);
+    CAtlArray<CAtlString> empty;
+    write(empty, MAX_SEARCH_HISTORY + 1);
 }
 
 void CGallerySearchHistory::save() const
 {
-    // Write failures are ignored: the list in memory stays right.
-    const CAtlString key = keyPath();
-    const int count = int(m_texts->GetCount());
-    for (int i = 0; i < count && i < MAX_SEARCH_HISTORY; ++i)
-        WritePreferenceString(Scope, key, valueName(i + 1), CAtlString(m_texts->GetAt(i)), CGallery::PreferenceFile);
+    CAtlArray<CAtlString> texts;
+    for (unsigned long i = 0; i < m_texts->GetCount() && i < unsigned(MAX_SEARCH_HISTORY); ++i)
+        texts.Add(CAtlString(m_texts->GetAt(i)));
     // An empty value after the last text, so a reader always finds an end.
-    WritePreferenceString(Scope, key, valueName(count + 1), CAtlString(), CGallery::PreferenceFile);
+    write(texts, int(texts.GetCount()) + 1);
+}
+
+void CGallerySearchHistory::write(const CAtlArray<CAtlString>& texts, int values)
+{
+    // Item1 .. Item<values> in one save of the store (where the preference
+    // functions write them one save each); texts beyond the list are
+    // written empty. Failures are ignored: the list in memory stays right.
+    std::unique_ptr<QSettings> settings(CreateQSettingsObject(Scope));
+    if (!settings)
+        return;
+    const QString key = ConvertSeparators(keyPath());
+    for (int number = 1; number <= values; ++number) {
+        const CAtlString text = size_t(number) <= texts.GetCount() ? texts[number - 1] : CAtlString();
+        settings->setValue(key + QLatin1Char('/') + QString(valueName(number)), QString(text));
+    }
+    settings->sync();
 }
