@@ -46,12 +46,21 @@ class WordBuilder {
 public:
     explicit WordBuilder(std::vector<CAtlString>& words) : m_words(words) { }
 
-    void add(UChar32 c)
+    void add(UChar32 c) { addMapped(c, mapCharacter(c)); }
+
+    // ASCII needs no property look-up: letters lowered, digits kept.
+    void addAscii(wchar_t c)
+    {
+        const wchar_t lower = c >= L'A' && c <= L'Z' ? wchar_t(c - L'A' + L'a') : c;
+        const bool kept = (lower >= L'a' && lower <= L'z') || (c >= L'0' && c <= L'9');
+        addMapped(c, kept ? lower : 0);
+    }
+
+    void addMapped(UChar32 c, UChar32 mapped)
     {
         if (m_raw.size() >= size_t(CGallerySearchResults::MaxWordLength))
             return;
         m_raw.push_back(static_cast<wchar_t>(c));
-        const UChar32 mapped = mapCharacter(c);
         if (mapped)
             m_mapped.push_back(static_cast<wchar_t>(mapped));
     }
@@ -242,7 +251,7 @@ void CGallerySearchResults::Canonicalize(const wchar_t* text, std::vector<CAtlSt
             if (isAsciiWhiteSpace(*text))
                 builder.end();
             else
-                builder.add(*text);
+                builder.addAscii(*text);
         }
         builder.end();
         return;
@@ -254,15 +263,23 @@ void CGallerySearchResults::Canonicalize(const wchar_t* text, std::vector<CAtlSt
         return;
     const icu::UnicodeString source = icu::UnicodeString::fromUTF32(
         reinterpret_cast<const UChar32*>(text), int32_t(std::wcslen(text)));
-    const icu::UnicodeString decomposed = nfkd->normalize(source, status);
+    // Text already in NFKD (most of it) is walked as it is.
+    const bool decomposedAlready = nfkd->spanQuickCheckYes(source, status) == source.length();
+    const icu::UnicodeString decomposed = decomposedAlready ? source : nfkd->normalize(source, status);
     if (U_FAILURE(status))
         return;
     for (int32_t i = 0; i < decomposed.length(); i = decomposed.moveIndex32(i, 1)) {
         const UChar32 c = decomposed.char32At(i);
-        if (u_isUWhiteSpace(c))
+        if (c < 0x80) {
+            if (isAsciiWhiteSpace(wchar_t(c)))
+                builder.end();
+            else
+                builder.addAscii(wchar_t(c));
+        } else if (u_isUWhiteSpace(c)) {
             builder.end();
-        else
+        } else {
             builder.add(c);
+        }
     }
     builder.end();
 }

@@ -1,0 +1,202 @@
+// The gallery search: a three-word query over 10,000 items with titles and
+// keywords in three languages, and canonicalisation alone, against ICU's
+// NFKD normaliser plus u_strFoldCase over the same texts, and a
+// case-insensitive QString::contains scan of the same titles as a floor.
+
+#include "CGallery.h"
+#include "CGalleryActivity.h"
+#include "CGalleryActivityCollection.h"
+#include "CGalleryFile.h"
+#include "CGalleryFileCollection.h"
+#include "CGalleryLanguageStringCollection.h"
+#include "CGalleryManifest.h"
+#include "CGalleryMetadata.h"
+#include "CGalleryOrganization.h"
+#include "CGalleryOrganizationCollection.h"
+#include "CGallerySearchResults.h"
+#include "GalleryState.h"
+
+#include <QString>
+#include <QStringList>
+#include <benchmark/benchmark.h>
+#include <cwctype>
+#include <string>
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
+#include <unicode/ustring.h>
+#include <vector>
+
+namespace {
+
+constexpr int kItems = 10000;
+constexpr int kFolders = 100;
+const wchar_t* const kQuery = L"red map europe";
+
+const wchar_t* const kLanguages[] = { L"en", L"de", L"fr" };
+// Word i means the same in each language.
+const wchar_t* const kWords[3][16] = {
+    { L"red", L"blue", L"map", L"europe", L"animal", L"plant", L"river", L"mountain", L"cell", L"atom",
+        L"fraction", L"planet", L"forest", L"ocean", L"castle", L"street" },
+    { L"rot", L"blau", L"Karte", L"Europa", L"Tier", L"Pflanze", L"Fluss", L"Berg", L"Zelle", L"Atom",
+        L"Bruch", L"Planet", L"Wald", L"Ozean", L"Schloss", L"Stra\u00DFe" },
+    { L"rouge", L"bleu", L"carte", L"Europe", L"animal", L"plante", L"rivi\u00E8re", L"montagne", L"cellule",
+        L"atome", L"fraction", L"plan\u00E8te", L"for\u00EAt", L"oc\u00E9an", L"ch\u00E2teau", L"rue" },
+};
+
+struct Texts {
+    std::vector<std::wstring> titles; // every language variant
+    std::vector<std::wstring> all; // titles and keywords
+};
+
+// The item's title and keywords, three words and two words in each language.
+void describe(unsigned seed, CGalleryMetadata* metadata, Texts& texts)
+{
+    unsigned pick[5];
+    for (unsigned& p : pick) {
+        seed = seed * 1103515245u + 12345u;
+        p = (seed >> 16) % 16;
+    }
+    for (int l = 0; l < 3; ++l) {
+        std::wstring title = std::wstring(kWords[l][pick[0]]) + L" " + kWords[l][pick[1]] + L" " + kWords[l][pick[2]];
+        std::wstring keywords = std::wstring(kWords[l][pick[3]]) + L" " + kWords[l][pick[4]];
+        title[0] = wchar_t(std::towupper(title[0]));
+        metadata->GetTitle()->Add(kLanguages[l], title.c_str());
+        metadata->GetKeywords()->Add(kLanguages[l], keywords.c_str());
+        texts.titles.push_back(title);
+        texts.all.push_back(title);
+        texts.all.push_back(keywords);
+    }
+}
+
+// A stock collection of 10,000 items in 100 folders, made once.
+const Texts& gallery()
+{
+    static const Texts texts = [] {
+        Texts made;
+        CGalleryManifest::CreateInstance(&g_pgmStockManifest);
+        g_pgmStockManifest->GetMetadata()->SetIdentifier(L"bench-stock");
+        CGalleryOrganization* organization = nullptr;
+        CGalleryOrganization::CreateInstance(&organization);
+        organization->GetMetadata()->SetIdentifier(L"org");
+        organization->SetManifest(g_pgmStockManifest);
+        g_pgmStockManifest->GetOrganizations()->Add(organization);
+        for (int f = 0; f < kFolders; ++f) {
+            CGalleryActivity* folder = nullptr;
+            CGalleryActivity::CreateInstance(&folder);
+            folder->GetMetadata()->SetIdentifier((L"folder" + std::to_wstring(f)).c_str());
+            folder->GetMetadata()->GetTitle()->Add(L"en", (L"Folder " + std::to_wstring(f)).c_str());
+            folder->SetOrganization(organization);
+            organization->GetActivities()->Add(folder);
+            for (int i = 0; i < kItems / kFolders; ++i) {
+                CGalleryFile* item = nullptr;
+                CGalleryFile::CreateInstance(&item);
+                const int n = f * (kItems / kFolders) + i;
+                item->GetMetadata()->SetIdentifier((L"item" + std::to_wstring(n)).c_str());
+                describe(unsigned(n) * 7919u + 1u, item->GetMetadata(), made);
+                item->SetParent(folder);
+                folder->GetFiles()->Add(item);
+            }
+        }
+        return made;
+    }();
+    return texts;
+}
+
+size_t countWords(const std::vector<std::wstring>& texts)
+{
+    size_t words = 0;
+    std::vector<CAtlString> out;
+    for (const std::wstring& text : texts) {
+        out.clear();
+        CGallerySearchResults::Canonicalize(text.c_str(), out);
+        words += out.size();
+    }
+    return words;
+}
+
+void BM_Search(benchmark::State& state)
+{
+    const Texts& texts = gallery();
+    CGallerySearchResults* search = nullptr;
+    CGallerySearchResults::CreateInstance(&search);
+    size_t found = 0;
+    for (auto _ : state) {
+        search->SetSearchText(CAtlString(kQuery), true);
+        found = search->GetList().GetCount();
+    }
+    state.counters["found"] = double(found);
+    state.counters["text words/s"] = benchmark::Counter(
+        double(countWords(texts.all)) * state.iterations(), benchmark::Counter::kIsRate);
+    CGallerySearchResults::DeleteInstance(&search);
+}
+
+void BM_CanonicalizeOurs(benchmark::State& state)
+{
+    const Texts& texts = gallery();
+    std::vector<CAtlString> words;
+    size_t count = 0;
+    for (auto _ : state) {
+        count = 0;
+        for (const std::wstring& text : texts.all) {
+            words.clear();
+            CGallerySearchResults::Canonicalize(text.c_str(), words);
+            count += words.size();
+        }
+        benchmark::DoNotOptimize(count);
+    }
+    state.counters["words/s"] = benchmark::Counter(double(count) * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+// ICU alone: the same texts decomposed (NFKD) and case-folded, no word split.
+void BM_CanonicalizeIcuNfkdFold(benchmark::State& state)
+{
+    const Texts& texts = gallery();
+    const size_t words = countWords(texts.all);
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfkd = icu::Normalizer2::getNFKDInstance(status);
+    std::vector<UChar> folded(1024);
+    for (auto _ : state) {
+        for (const std::wstring& text : texts.all) {
+            status = U_ZERO_ERROR;
+            const icu::UnicodeString source = icu::UnicodeString::fromUTF32(
+                reinterpret_cast<const UChar32*>(text.data()), int32_t(text.size()));
+            const icu::UnicodeString decomposed = nfkd->normalize(source, status);
+            const int32_t length = u_strFoldCase(folded.data(), int32_t(folded.size()), decomposed.getBuffer(),
+                decomposed.length(), U_FOLD_CASE_DEFAULT, &status);
+            benchmark::DoNotOptimize(length);
+        }
+    }
+    state.counters["words/s"] = benchmark::Counter(double(words) * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+// The floor: each query word looked for in each title variant, ignoring
+// case, with no normalisation, no word boundaries and no typing errors.
+void BM_QStringContainsFloor(benchmark::State& state)
+{
+    const Texts& texts = gallery();
+    std::vector<QString> titles;
+    for (const std::wstring& title : texts.titles)
+        titles.push_back(QString::fromStdWString(title));
+    const QStringList query = QString::fromWCharArray(kQuery).split(QLatin1Char(' '));
+    size_t found = 0;
+    for (auto _ : state) {
+        found = 0;
+        for (const QString& title : titles) {
+            bool all = true;
+            for (const QString& word : query)
+                all = all && title.contains(word, Qt::CaseInsensitive);
+            found += all;
+        }
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["found"] = double(found);
+}
+
+BENCHMARK(BM_Search)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QStringContainsFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CanonicalizeOurs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CanonicalizeIcuNfkdFold)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
