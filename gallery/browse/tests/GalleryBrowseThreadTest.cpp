@@ -15,7 +15,9 @@ public:
     explicit Entry(eGalleryObjectType type) { CGalleryObject::CreateInstance(type, nullptr, &m_node); }
     ~Entry() override { CGalleryObject::DeleteInstance(&m_node); }
     CGalleryObject* GetGalleryObject() override { return m_node; }
+    CAtlString GetName() const override { return CAtlString(); }
     void SetName(const CAtlString&) override { }
+    CAtlString GetUrl() override { return CAtlString(); }
     void Cancel() override { }
     void Join() override { }
 
