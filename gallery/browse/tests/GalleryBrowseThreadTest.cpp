@@ -1,4 +1,5 @@
 #include "BrowseGalleryFixture.h"
+#include "BuiltLocale.h"
 #include "CGalleryBrowseThread.h"
 #include "IGalleryOnlineEntry.h"
 
@@ -52,6 +53,20 @@ TEST_F(BrowseThread, AFolderListsItsMatchesInEveryCollectionWithAndWithoutChunki
             EXPECT_EQ(titles(list), c.expected);
         }
     }
+}
+
+TEST_F(BrowseThread, SortsByTheLocalesCollation)
+{
+    BuiltLocale german(LC_COLLATE, "de_DE");
+    if (!german.available())
+        GTEST_SKIP() << "no German locale";
+    item(stockAnimals, L"apples", L"\u00C4pfel");
+    CAtlArray<CGalleryObject*> list;
+    ASSERT_EQ(CGallery::Browse(stockAnimals->GetGalleryObject(), &list), S_OK);
+    // With its base letter, not after Z as by code point.
+    EXPECT_EQ(titles(list),
+        Titles({ L"Aardvark", L"\u00C4pfel", L"Bobcat", L"Cat", L"Dog and cat", L"Elephant", L"Giraffe", L"Lion",
+            L"Zebra" }));
 }
 
 TEST_F(BrowseThread, AFolderOutsideTheTopLevelCollectionsListsOnlyItself)

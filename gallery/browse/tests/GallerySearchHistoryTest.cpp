@@ -1,3 +1,4 @@
+#include "BuiltLocale.h"
 #include "CGallery.h"
 #include "CGalleryHooks.h"
 #include "CGallerySearchHistory.h"
@@ -71,6 +72,18 @@ TEST_F(SearchHistory, ANewTextGoesFirstAndReplacesTheSameTextInAnyCase)
     // Read back from the preferences file by a new history.
     CGallerySearchHistory reloaded;
     EXPECT_EQ(texts(reloaded), texts(history));
+}
+
+TEST_F(SearchHistory, TheSameTextInAnotherCaseIsOneTextInAGermanLocale)
+{
+    BuiltLocale german(LC_ALL, "de_DE");
+    if (!german.available())
+        GTEST_SKIP() << "no German locale";
+    CGallerySearchHistory history;
+    history.Add(L"\u00C4pfel");
+    history.Add(L"Birnen");
+    history.Add(L"\u00E4pfel");
+    EXPECT_EQ(texts(history), std::vector<std::wstring>({ L"\u00E4pfel", L"Birnen" }));
 }
 
 TEST_F(SearchHistory, KeepsTheNewestFortyAndWritesItem41Empty)
