@@ -67,6 +67,8 @@ private:
     // Identifiers read or handed out in the document, so no counter hands
     // one out twice.
     static std::set<int> m_UsedIDs;
-    static HRESULT ReadDefinition(TiXmlElement* element, GXBrushConfigure& style, CAtlString& key, bool& numeric);
-    static void StoreDefinition(const CAtlString& key, bool numeric, GXBrushConfigure& style);
+    // One definition of any kind: its identifier, then what readKind takes
+    // from the element; stored when both read.
+    static HRESULT ParseDefinition(
+        TiXmlElement* element, int brushType, HRESULT (*readKind)(TiXmlElement*, GXBrushConfigure&));
 };

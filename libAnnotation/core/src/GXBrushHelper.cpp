@@ -90,6 +90,103 @@ bool StartsWithNoCase(const CAtlString& text, const wchar_t* prefix)
     return text.GetLength() >= n && text.Left(n).CompareNoCase(prefix) == 0;
 }
 
+// An attribute a definition may leave out: 0 when absent or unreadable.
+long OptionalLong(TiXmlElement* element, const char* name, const char* description)
+{
+    long value = 0;
+    if (FAILED(CXMLElementReader::GetLongAttributeFromNode(element, name, &value, description)))
+        value = 0;
+    return value;
+}
+
+// What each kind of definition reads besides its identifier; E_FAIL drops
+// the definition.
+HRESULT ReadLinearGradient(TiXmlElement* element, GXBrushConfigure& style)
+{
+    long mode = 0;
+    long colours = 0;
+    if (FAILED(CXMLElementReader::GetLongAttributeFromNode(element, "st_lgmode", &mode, XMLDescriptionLGMode))
+        || FAILED(CXMLElementReader::GetLongAttributeFromNode(
+            element, "st_lgcolors", &colours, XMLDescriptionLGColors)))
+        return E_FAIL;
+    style.m_LinearGradientBrush.m_Mode = int(mode);
+    style.m_LinearGradientBrush.m_ColorCount = int(colours);
+    TiXmlElement* first = element->FirstChildElement("stop");
+    if (first) {
+        CAtlStringA text;
+        if (CXMLElementReader::GetTextAttributeFromNode(first, "style", text, XMLDescriptionStyle) != S_OK)
+            return E_FAIL;
+        style.m_LinearGradientBrush.m_Color1 = GXBrushHelper::GetColorFromSVGLinearGradient(text);
+        TiXmlElement* second = first->NextSiblingElement("stop");
+        if (second
+            && CXMLElementReader::GetTextAttributeFromNode(second, "style", text, XMLDescriptionStyle) == S_OK)
+            style.m_LinearGradientBrush.m_Color2 = GXBrushHelper::GetColorFromSVGLinearGradient(text);
+    }
+    return S_OK;
+}
+
+HRESULT ReadHatch(TiXmlElement* element, GXBrushConfigure& style)
+{
+    style.m_HatchBrush.m_Width = float(OptionalLong(element, "width", XMLDescriptionWidth));
+    style.m_HatchBrush.m_Height = float(OptionalLong(element, "height", XMLDescriptionHeight));
+    unsigned int fore = 0;
+    unsigned int back = 0;
+    long hatch = 0;
+    if (FAILED(CXMLElementReader::GetColorAttributeFromNode(element, "st_hbfgcolor", &fore, XMLDescriptionFGColor))
+        || FAILED(CXMLElementReader::GetColorAttributeFromNode(
+            element, "st_hbbkcolor", &back, XMLDescriptionBKColor))
+        || FAILED(CXMLElementReader::GetLongAttributeFromNode(element, "st_hbstyle", &hatch, XMLDescriptionHBStyle)))
+        return E_FAIL;
+    style.m_HatchBrush.m_ForeColor = OpaqueFromColorRef(fore);
+    style.m_HatchBrush.m_BackColor = OpaqueFromColorRef(back);
+    style.m_HatchBrush.m_Style = int(hatch);
+    return S_OK;
+}
+
+HRESULT ReadTexture(TiXmlElement* element, GXBrushConfigure& style)
+{
+    ITempFileManager* const manager = GXBrushHelper::m_pTempFileManager;
+    GXTextureBrushConfigure& picture = style.m_TextureBrush;
+    picture.m_WrapMode = int(OptionalLong(element, "st_tbmode", XMLDescriptionBrushWrap));
+    picture.m_pTempFileManager = manager;
+
+    TiXmlElement* image = element->FirstChildElement("image");
+    CAtlString href;
+    if (image
+        && CXMLElementReader::GetTextAttributeFromNodeW(image, "xlink:href", href, XMLDescriptionBrushHREF) == S_OK) {
+        // A page may name only files of its own working folder or of this
+        // program's private temporary folder; any other reference is kept as
+        // text, so it is written back unchanged, and never read or copied.
+        picture.m_TempFileName = href;
+        const COrvanDirectoryPath privateFolder = COrvanDirectoryPath::GetTempFileDirectoryPath();
+        const COrvanFilePath file(href);
+        const bool inPrivateFolder = !privateFolder.IsEmptyPath() && privateFolder.ContainsRealPath(file);
+        if (manager) {
+            if (StartsWithNoCase(href, L"images")) {
+                COrvanDirectoryPath workingFolder = manager->GetImagesDirectoryPath();
+                workingFolder.RemoveLastSubdirectoryFromPath();
+                const COrvanFilePath path = manager->GetPathNameForToken(href);
+                if (!path.IsEmptyPath() && !workingFolder.IsEmptyPath() && workingFolder.ContainsRealPath(path))
+                    picture.m_ImagePath = path.GetFilePathString();
+            } else if (inPrivateFolder && file.FileExists()) {
+                CAtlString token;
+                if (SUCCEEDED(manager->CopyFileToWorkingSet(file, file.GetBaseFileName(), token))
+                    && !token.IsEmpty()) {
+                    picture.m_TempFileName = token;
+                    picture.m_ImagePath = manager->GetPathNameForToken(token).GetFilePathString();
+                }
+            }
+        } else if (inPrivateFolder) {
+            picture.m_TempFileName.Empty();
+            picture.m_ImagePath = href;
+        }
+        // Only an accepted reference may lead the loader anywhere.
+        if (!picture.m_ImagePath.IsEmpty())
+            picture.Flush();
+    }
+    return S_OK;
+}
+
 } // namespace
 
 std::map<CAtlString, GXBrushConfigure> GXBrushHelper::m_Lut;
@@ -192,13 +289,21 @@ HRESULT GXBrushHelper::LoadFromXML(TiXmlElement* defs)
     return S_OK;
 }
 
-HRESULT GXBrushHelper::ReadDefinition(TiXmlElement* element, GXBrushConfigure& style, CAtlString& key, bool& numeric)
+HRESULT GXBrushHelper::ParseDefinition(
+    TiXmlElement* element, int brushType, HRESULT (*readKind)(TiXmlElement*, GXBrushConfigure&))
 {
+    if (!element)
+        return E_FAIL;
+    GXBrushConfigure style;
+    style.m_BrushType = brushType;
     CAtlStringA id;
     if (CXMLElementReader::GetTextAttributeFromNode(element, "id", id, XMLDescriptionBrushID) != S_OK || id.IsEmpty())
         return E_FAIL;
+    // A numbered definition replaces the one before it even when the rest
+    // of it does not read.
     const long long number = LeadingNumber(id);
-    numeric = number > 0 && number <= kLargestFileID;
+    const bool numeric = number > 0 && number <= kLargestFileID;
+    CAtlString key;
     if (numeric) {
         style.m_ID = int(number);
         if (unsigned(style.m_ID) > unsigned(m_IDCounter))
@@ -209,11 +314,8 @@ HRESULT GXBrushHelper::ReadDefinition(TiXmlElement* element, GXBrushConfigure& s
     } else {
         key = MakeWideStringFromUTF8String(id);
     }
-    return S_OK;
-}
-
-void GXBrushHelper::StoreDefinition(const CAtlString& key, bool numeric, GXBrushConfigure& style)
-{
+    if (FAILED(readKind(element, style)))
+        return E_FAIL;
     if (!numeric) {
         style.m_ID = GetNextAvailableID(true);
         m_Lut.erase(key);
@@ -221,127 +323,22 @@ void GXBrushHelper::StoreDefinition(const CAtlString& key, bool numeric, GXBrush
     if (m_pTempFileManager)
         style.AttachTempFileManager(m_pTempFileManager);
     m_Lut.emplace(key, style);
+    return S_OK;
 }
 
 HRESULT GXBrushHelper::ParseLinearGradient(TiXmlElement* element)
 {
-    if (!element)
-        return E_FAIL;
-    GXBrushConfigure style;
-    style.m_BrushType = GXBrushConfigure::LinearGradient;
-    CAtlString key;
-    bool numeric = false;
-    if (FAILED(ReadDefinition(element, style, key, numeric)))
-        return E_FAIL;
-    long mode = 0;
-    long colours = 0;
-    if (FAILED(CXMLElementReader::GetLongAttributeFromNode(element, "st_lgmode", &mode, XMLDescriptionLGMode))
-        || FAILED(CXMLElementReader::GetLongAttributeFromNode(
-            element, "st_lgcolors", &colours, XMLDescriptionLGColors)))
-        return E_FAIL;
-    style.m_LinearGradientBrush.m_Mode = int(mode);
-    style.m_LinearGradientBrush.m_ColorCount = int(colours);
-    TiXmlElement* first = element->FirstChildElement("stop");
-    if (first) {
-        CAtlStringA text;
-        if (CXMLElementReader::GetTextAttributeFromNode(first, "style", text, XMLDescriptionStyle) != S_OK)
-            return E_FAIL;
-        style.m_LinearGradientBrush.m_Color1 = GetColorFromSVGLinearGradient(text);
-        TiXmlElement* second = first->NextSiblingElement("stop");
-        if (second
-            && CXMLElementReader::GetTextAttributeFromNode(second, "style", text, XMLDescriptionStyle) == S_OK)
-            style.m_LinearGradientBrush.m_Color2 = GetColorFromSVGLinearGradient(text);
-    }
-    StoreDefinition(key, numeric, style);
-    return S_OK;
+    return ParseDefinition(element, GXBrushConfigure::LinearGradient, &ReadLinearGradient);
 }
 
 HRESULT GXBrushHelper::ParseHatchBrush(TiXmlElement* element)
 {
-    if (!element)
-        return E_FAIL;
-    GXBrushConfigure style;
-    style.m_BrushType = GXBrushConfigure::Hatch;
-    CAtlString key;
-    bool numeric = false;
-    if (FAILED(ReadDefinition(element, style, key, numeric)))
-        return E_FAIL;
-    long width = 0;
-    long height = 0;
-    if (FAILED(CXMLElementReader::GetLongAttributeFromNode(element, "width", &width, XMLDescriptionWidth)))
-        width = 0;
-    if (FAILED(CXMLElementReader::GetLongAttributeFromNode(element, "height", &height, XMLDescriptionHeight)))
-        height = 0;
-    style.m_HatchBrush.m_Width = float(width);
-    style.m_HatchBrush.m_Height = float(height);
-    unsigned int fore = 0;
-    unsigned int back = 0;
-    long hatch = 0;
-    if (FAILED(CXMLElementReader::GetColorAttributeFromNode(element, "st_hbfgcolor", &fore, XMLDescriptionFGColor))
-        || FAILED(CXMLElementReader::GetColorAttributeFromNode(
-            element, "st_hbbkcolor", &back, XMLDescriptionBKColor))
-        || FAILED(CXMLElementReader::GetLongAttributeFromNode(element, "st_hbstyle", &hatch, XMLDescriptionHBStyle)))
-        return E_FAIL;
-    style.m_HatchBrush.m_ForeColor = OpaqueFromColorRef(fore);
-    style.m_HatchBrush.m_BackColor = OpaqueFromColorRef(back);
-    style.m_HatchBrush.m_Style = int(hatch);
-    StoreDefinition(key, numeric, style);
-    return S_OK;
+    return ParseDefinition(element, GXBrushConfigure::Hatch, &ReadHatch);
 }
 
 HRESULT GXBrushHelper::ParseTextureBrush(TiXmlElement* element)
 {
-    if (!element)
-        return E_FAIL;
-    GXBrushConfigure style;
-    style.m_BrushType = GXBrushConfigure::Texture;
-    CAtlString key;
-    bool numeric = false;
-    if (FAILED(ReadDefinition(element, style, key, numeric)))
-        return E_FAIL;
-    long wrap = 0;
-    if (FAILED(CXMLElementReader::GetLongAttributeFromNode(element, "st_tbmode", &wrap, XMLDescriptionBrushWrap)))
-        wrap = 0;
-    GXTextureBrushConfigure& picture = style.m_TextureBrush;
-    picture.m_WrapMode = int(wrap);
-    picture.m_pTempFileManager = m_pTempFileManager;
-
-    TiXmlElement* image = element->FirstChildElement("image");
-    CAtlString href;
-    if (image
-        && CXMLElementReader::GetTextAttributeFromNodeW(image, "xlink:href", href, XMLDescriptionBrushHREF) == S_OK) {
-        // A page may name only files of its own working folder or of this
-        // program's private temporary folder; any other reference is kept as
-        // text, so it is written back unchanged, and never read or copied.
-        picture.m_TempFileName = href;
-        const COrvanDirectoryPath privateFolder = COrvanDirectoryPath::GetTempFileDirectoryPath();
-        const COrvanFilePath file(href);
-        const bool inPrivateFolder = !privateFolder.IsEmptyPath() && privateFolder.ContainsRealPath(file);
-        if (m_pTempFileManager) {
-            if (StartsWithNoCase(href, L"images")) {
-                COrvanDirectoryPath workingFolder = m_pTempFileManager->GetImagesDirectoryPath();
-                workingFolder.RemoveLastSubdirectoryFromPath();
-                const COrvanFilePath path = m_pTempFileManager->GetPathNameForToken(href);
-                if (!path.IsEmptyPath() && !workingFolder.IsEmptyPath() && workingFolder.ContainsRealPath(path))
-                    picture.m_ImagePath = path.GetFilePathString();
-            } else if (inPrivateFolder && file.FileExists()) {
-                CAtlString token;
-                if (SUCCEEDED(m_pTempFileManager->CopyFileToWorkingSet(file, file.GetBaseFileName(), token))
-                    && !token.IsEmpty()) {
-                    picture.m_TempFileName = token;
-                    picture.m_ImagePath = m_pTempFileManager->GetPathNameForToken(token).GetFilePathString();
-                }
-            }
-        } else if (inPrivateFolder) {
-            picture.m_TempFileName.Empty();
-            picture.m_ImagePath = href;
-        }
-        // Only an accepted reference may lead the loader anywhere.
-        if (!picture.m_ImagePath.IsEmpty())
-            picture.Flush();
-    }
-    StoreDefinition(key, numeric, style);
-    return S_OK;
+    return ParseDefinition(element, GXBrushConfigure::Texture, &ReadTexture);
 }
 
 CAtlString GXBrushHelper::GetSVGFillStyleID(const CAtlString& style)

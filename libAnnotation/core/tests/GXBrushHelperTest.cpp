@@ -160,6 +160,10 @@ TEST_F(GXBrushHelperTest, ReadingDefinitions)
              "<pattern class=\"other\" id=\"21\" st_hbfgcolor=\"#000000\" st_hbbkcolor=\"#000000\" st_hbstyle=\"1\"/>"
              "<pattern class=\"st_pattern\" id=\"40\" st_hbfgcolor=\"#000000\" st_hbbkcolor=\"#000000\"/>"
              "<pattern class=\"st_pattern\" id=\"22\" st_hbbkcolor=\"#000000\" st_hbstyle=\"1\"/>"
+             "<pattern id=\"23\" st_hbfgcolor=\"#000000\" st_hbbkcolor=\"#000000\" st_hbstyle=\"2\" "
+             "height=\"4\" width=\"wide\"/>"
+             "<pattern class=\"st_texture\" id=\"24\"/>"
+             "<pattern class=\"st_texture\" st_tbmode=\"1\"/>"
              "</defs>"));
 
     struct Case {
@@ -180,6 +184,8 @@ TEST_F(GXBrushHelperTest, ReadingDefinitions)
         { L"21", false, 0 }, // class "other"
         { L"40", false, 0 }, // refused, and the older entry is gone
         { L"22", false, 0 }, // no foreground
+        { L"23", true, GXBrushConfigure::Hatch },
+        { L"24", true, GXBrushConfigure::Texture }, // no picture, no wrap mode
     };
     for (const Case& c : cases) {
         GXBrushConfigure out;
@@ -191,11 +197,12 @@ TEST_F(GXBrushHelperTest, ReadingDefinitions)
         else
             EXPECT_EQ(1234, out.m_ID) << key;
     }
-    EXPECT_EQ(7u, GXBrushHelper::m_Lut.size());
+    EXPECT_EQ(9u, GXBrushHelper::m_Lut.size());
 
     const GXBrushConfigure first = Query(L"57");
     EXPECT_EQ(57, first.m_ID);
     EXPECT_EQ(2, first.m_LinearGradientBrush.m_Mode);
+    EXPECT_EQ(2, first.m_LinearGradientBrush.m_ColorCount);
     EXPECT_EQ(0xFFFF0000u, first.m_LinearGradientBrush.m_Color1.GetValue());
     EXPECT_EQ(0x800000FFu, first.m_LinearGradientBrush.m_Color2.GetValue());
     EXPECT_EQ(3, Query(L"8").m_LinearGradientBrush.m_Mode);
@@ -207,6 +214,15 @@ TEST_F(GXBrushHelperTest, ReadingDefinitions)
     EXPECT_EQ(0xFF102030u, hatch.m_HatchBrush.m_BackColor.GetValue());
     EXPECT_EQ(6.0f, hatch.m_HatchBrush.m_Width);
     EXPECT_EQ(0.0f, hatch.m_HatchBrush.m_Height);
+    EXPECT_EQ(53, hatch.m_HatchBrush.m_Style);
+    const GXBrushConfigure tall = Query(L"23");
+    EXPECT_EQ(0.0f, tall.m_HatchBrush.m_Width);
+    EXPECT_EQ(4.0f, tall.m_HatchBrush.m_Height);
+    EXPECT_EQ(2, tall.m_HatchBrush.m_Style);
+    const GXBrushConfigure bare = Query(L"24");
+    EXPECT_EQ(24, bare.m_ID);
+    EXPECT_EQ(0, bare.m_TextureBrush.m_WrapMode);
+    EXPECT_TRUE(bare.m_TextureBrush.m_TempFileName.IsEmpty());
 
     EXPECT_EQ(57, GXBrushHelper::m_IDCounter);
     EXPECT_EQ(58, GXBrushHelper::GetNextAvailableID(false));
