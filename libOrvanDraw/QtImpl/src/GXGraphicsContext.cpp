@@ -637,6 +637,16 @@ const QPixmap* pixmapOf(const boost::shared_ptr<GXImage>& image)
     return pixmap && !pixmap->isNull() ? pixmap : nullptr;
 }
 
+// The error a drawing of an image returns before it starts: noImage for a
+// missing or empty image (the overloads differ there), E_FAIL without an
+// active painter; S_OK to draw.
+HRESULT imageDrawingError(const QPixmap* pixmap, const QPainter* painter, HRESULT noImage)
+{
+    if (!pixmap)
+        return noImage;
+    return painter ? S_OK : E_FAIL;
+}
+
 // Draws with smooth pixmap transformation, which is off afterwards whatever
 // it was before.
 void drawSmoothly(QPainter& painter, const QRectF& target, const QPixmap& pixmap, const QRectF& source)
@@ -652,11 +662,9 @@ HRESULT GXGraphicsContext::DrawImage(const boost::shared_ptr<GXImage>& image, co
     float srcY, float srcWidth, float srcHeight, eGXUnit, GXImageAttributes*)
 {
     const QPixmap* pixmap = pixmapOf(image);
-    if (!pixmap)
-        return E_INVALIDARG;
     QPainter* const painter = activePainter();
-    if (!painter)
-        return E_FAIL;
+    if (const HRESULT error = imageDrawingError(pixmap, painter, E_INVALIDARG); FAILED(error))
+        return error;
     painter->drawPixmap(ConvertRectFtoQRectF(dest), *pixmap, QRectF(srcX, srcY, srcWidth, srcHeight));
     return S_OK;
 }
@@ -665,11 +673,9 @@ HRESULT GXGraphicsContext::DrawImage(const boost::shared_ptr<GXImage>& image, Re
     int srcWidth, int srcHeight, eGXUnit, GXImageAttributes*)
 {
     const QPixmap* pixmap = pixmapOf(image);
-    if (!pixmap)
-        return E_FAIL;
     QPainter* const painter = activePainter();
-    if (!painter)
-        return E_FAIL;
+    if (const HRESULT error = imageDrawingError(pixmap, painter, E_FAIL); FAILED(error))
+        return error;
     drawSmoothly(*painter, ConvertRectFtoQRectF(dest), *pixmap, QRectF(srcX, srcY, srcWidth, srcHeight));
     return S_OK;
 }
@@ -677,11 +683,9 @@ HRESULT GXGraphicsContext::DrawImage(const boost::shared_ptr<GXImage>& image, Re
 HRESULT GXGraphicsContext::DrawImage(const boost::shared_ptr<GXImage>& image, const RectF& dest)
 {
     const QPixmap* pixmap = pixmapOf(image);
-    if (!pixmap)
-        return E_FAIL;
     QPainter* const painter = activePainter();
-    if (!painter)
-        return E_FAIL;
+    if (const HRESULT error = imageDrawingError(pixmap, painter, E_FAIL); FAILED(error))
+        return error;
     drawSmoothly(
         *painter, ConvertRectFtoQRectF(dest), *pixmap, QRectF(0, 0, image->GetWidth(), image->GetHeight()));
     return S_OK;
@@ -691,11 +695,9 @@ HRESULT GXGraphicsContext::DrawImage(
     const boost::shared_ptr<GXImage>& image, int x, int y, int width, int height)
 {
     const QPixmap* pixmap = pixmapOf(image);
-    if (!pixmap)
-        return E_FAIL;
     QPainter* const painter = activePainter();
-    if (!painter)
-        return E_FAIL;
+    if (const HRESULT error = imageDrawingError(pixmap, painter, E_FAIL); FAILED(error))
+        return error;
     // A null source rectangle stands for the whole pixmap.
     painter->drawPixmap(QRectF(x, y, width, height), *pixmap, QRectF());
     return S_OK;
@@ -710,11 +712,9 @@ HRESULT GXGraphicsContext::DrawImage(
 HRESULT GXGraphicsContext::DrawImage(const boost::shared_ptr<GXImage>& image, PointF point)
 {
     const QPixmap* pixmap = pixmapOf(image);
-    if (!pixmap)
-        return E_INVALIDARG;
     QPainter* const painter = activePainter();
-    if (!painter)
-        return E_FAIL;
+    if (const HRESULT error = imageDrawingError(pixmap, painter, E_INVALIDARG); FAILED(error))
+        return error;
     const QPointF at(point.X, point.Y);
     if (!painter->hasClipping()) {
         painter->drawPixmap(at, *pixmap);
@@ -748,11 +748,9 @@ HRESULT GXGraphicsContext::DrawImage(const boost::shared_ptr<GXImage>& image, in
     int srcY, int srcWidth, int srcHeight, eGXUnit)
 {
     const QPixmap* pixmap = pixmapOf(image);
-    if (!pixmap)
-        return E_FAIL;
     QPainter* const painter = activePainter();
-    if (!painter)
-        return E_FAIL;
+    if (const HRESULT error = imageDrawingError(pixmap, painter, E_FAIL); FAILED(error))
+        return error;
     // A negative target size means the source's size: drawn unscaled.
     drawSmoothly(*painter, QRectF(x, y, -1, -1), *pixmap, QRectF(srcX, srcY, srcWidth, srcHeight));
     return S_OK;
