@@ -64,9 +64,14 @@ wchar_t lowerChar(wchar_t c)
 }
 
 // The C, POSIX and C.UTF-8 locales collate without rules, by code point.
+// The rule count is a 32-bit number in the first bytes of the pointer slot;
+// the rest of a loaded locale's slot is never set, so it is not read.
 bool collatesByCodePoint()
 {
-    return reinterpret_cast<intptr_t>(nl_langinfo(_NL_COLLATE_NRULES)) == 0;
+    const char* const slot = nl_langinfo(_NL_COLLATE_NRULES);
+    uint32_t rules = 0;
+    std::memcpy(&rules, &slot, sizeof rules);
+    return rules == 0;
 }
 
 // A lower-cased copy, on the stack for the short texts of titles and
