@@ -3,6 +3,7 @@
 #include "CBasicLayoutManager.h"
 #include "GXMatrix.h"
 #include "GXStringFormat.h"
+#include "GXTruncate.h"
 
 #include <climits>
 
@@ -26,17 +27,6 @@ float centreOf(const CRect& reference)
     return static_cast<float>(reference.left + reference.right) * 0.5f;
 }
 
-// Truncated toward zero and held to the int range.
-int truncated(float value)
-{
-    if (!(value == value))
-        return 0;
-    if (value >= float(INT_MAX))
-        return INT_MAX;
-    if (value <= float(INT_MIN))
-        return INT_MIN;
-    return static_cast<int>(value);
-}
 
 } // namespace
 
@@ -62,8 +52,8 @@ void CLayoutManager::AdjustTargetRecAccordingtoCurrentGUILang(CRect& target, CRe
     if (!rightToLeft())
         return;
     const float twice = 2 * centreOf(reference);
-    const int left = truncated(twice - static_cast<float>(target.right));
-    const int right = truncated(twice - static_cast<float>(target.left));
+    const int left = GXTruncateToInt(twice - static_cast<float>(target.right));
+    const int right = GXTruncateToInt(twice - static_cast<float>(target.left));
     target.left = left;
     target.right = right;
 }

@@ -4,6 +4,7 @@
 #include "GXBitmap.h"
 #include "GXGraphicsContext.h"
 #include "GXSolidBrush.h"
+#include "GXTruncate.h"
 #include "OrvanDrawImageHelper.h"
 
 #include <QPainter>
@@ -15,17 +16,6 @@ namespace {
 // whatever it says.
 constexpr int kPixelFormat = 8202;
 
-// Truncated toward zero and held to the int range, NaN as 0.
-int truncated(float value)
-{
-    if (!(value == value))
-        return 0;
-    if (value >= float(INT_MAX))
-        return INT_MAX;
-    if (value <= float(INT_MIN))
-        return INT_MIN;
-    return static_cast<int>(value);
-}
 
 const wchar_t* mimeTypeOfExtension(CAtlString extension)
 {
@@ -99,10 +89,11 @@ void GXBackingStore::Render(const boost::shared_ptr<GXGraphicsContext>& target, 
 {
     if (!target)
         return;
-    const int sw = wholeStore ? m_width : truncated(w);
-    const int sh = wholeStore ? m_height : truncated(h);
+    const int sw = wholeStore ? m_width : GXTruncateToInt(w);
+    const int sh = wholeStore ? m_height : GXTruncateToInt(h);
     target->DrawImage(
-        m_bitmap, truncated(x), truncated(y), truncated(sx), truncated(sy), sw, sh, GXUnitPixel);
+        m_bitmap, GXTruncateToInt(x), GXTruncateToInt(y), GXTruncateToInt(sx), GXTruncateToInt(sy), sw, sh,
+        GXUnitPixel);
 }
 
 void GXBackingStore::Save(const wchar_t* path, const wchar_t* mimeType) const

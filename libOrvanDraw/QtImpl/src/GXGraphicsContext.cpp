@@ -12,6 +12,7 @@
 #include "GXQtConversions.h"
 #include "GXStringFormat.h"
 #include "GXTextTrimming.h"
+#include "GXTruncate.h"
 
 #include <QBrush>
 #include <QFontMetrics>
@@ -56,28 +57,17 @@ QPolygonF toQPolygon(const PointF* points, int count)
     return polygon;
 }
 
-// Truncated toward zero and held to the int range, NaN as 0.
-int truncatedToInt(double value)
-{
-    if (!(value == value))
-        return 0;
-    if (value >= double(INT_MAX))
-        return INT_MAX;
-    if (value <= double(INT_MIN))
-        return INT_MIN;
-    return static_cast<int>(value);
-}
 
 // GDI+ angles turn clockwise on the screen, Qt's the other way, in
 // sixteenths of a degree.
 int qtStartAngle(float degrees)
 {
-    return truncatedToInt((360.0f - degrees) * 16.0f);
+    return GXTruncateToInt((360.0f - degrees) * 16.0f);
 }
 
 int qtSpan(float degrees)
 {
-    return truncatedToInt(-degrees * 16.0f);
+    return GXTruncateToInt(-degrees * 16.0f);
 }
 
 // The length of one dash pattern of the pen; 0 for a pen that is not dashed.

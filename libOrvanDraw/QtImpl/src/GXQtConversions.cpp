@@ -1,25 +1,14 @@
 #include "GXQtConversions.h"
 
+#include "GXTruncate.h"
+
 #include <QColor>
 #include <QPointF>
 #include <QRect>
 #include <QRectF>
 #include <climits>
-#include <cmath>
 
 namespace {
-
-int truncateToInt(float value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value <= float(INT_MIN))
-        return INT_MIN;
-    // float(INT_MAX) rounds up to 2^31, which does not fit.
-    if (value >= float(INT_MAX))
-        return INT_MAX;
-    return static_cast<int>(value);
-}
 
 int clampToInt(qint64 value)
 {
@@ -62,10 +51,10 @@ QRectF ConvertRectFtoQRectF(const RectF& rect)
 
 QRect ConvertRectFtoQRect(const RectF& rect)
 {
-    const int left = truncateToInt(rect.X);
-    const int top = truncateToInt(rect.Y);
-    const int width = truncateToInt(rect.Width);
-    const int height = truncateToInt(rect.Height);
+    const int left = GXTruncateToInt(rect.X);
+    const int top = GXTruncateToInt(rect.Y);
+    const int width = GXTruncateToInt(rect.Width);
+    const int height = GXTruncateToInt(rect.Height);
     // QRect keeps the last pixel inside (left + width - 1), which overflows
     // for edges near the int range; built from corners it cannot.
     const int right = clampToInt(qint64(left) + width - 1);
