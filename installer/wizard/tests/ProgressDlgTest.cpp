@@ -1,0 +1,270 @@
+#include "ProgressDlg.h"
+
+#include "CInstallationController.h"
+#include "DialogPlacement.h"
+#include "QtInstallationObserver.h"
+#include "ReadProgressDlg.h"
+#include "DialogTestSupport.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Records what reaches it down the chain.
+class Recorder : public IGalleryInstallationObserver {
+public:
+    void InstallationProgress(eGalleryInstallationProgress kind, CGalleryInstallationItem*, const wchar_t* name,
+        int, int overall) override
+    {
+        kinds.push_back(int(kind));
+        names.push_back(name ? QString::fromWCharArray(name) : QString("<null>"));
+        overalls.push_back(overall);
+    }
+    std::vector<int> kinds;
+    std::vector<QString> names;
+    std::vector<int> overalls;
+};
+
+struct Emitted {
+    int kind;
+    QString title;
+    QString file;
+    int all;
+    bool mainThread;
+};
+
+QString label(QDialog& dialog, const char* name)
+{
+    return dialog.findChild<QLabel*>(name)->text();
+}
+
+QProgressBar* bar(QDialog& dialog)
+{
+    return dialog.findChild<QProgressBar*>();
+}
+
+} // namespace
+
+TEST(QtInstallationObserverTest, ThrottlesPerKindOnItsClockAndForwardsEverything)
+{
+    struct Report {
+        qint64 at;
+        int kind;
+        bool shown;
+    };
+    const std::vector<Report> reports = {
+        { 0, 2, true }, // the first report
+        { 100, 2, false }, // same kind 100 ms later
+        { 499, 2, false }, // still within the 500 ms
+        { 600, 2, true }, // 600 ms after the first
+        { 610, 6, true }, // a new kind at once
+        { 620, 7, true }, // and another
+        { 630, 7, false },
+        { 1119, 7, false }, // 499 ms after the last one shown
+        { 1120, 7, true }, // 500 ms after it
+    };
+    QtInstallationObserver observer;
+    Recorder next;
+    observer.Attach(&next);
+    qint64 now = 0;
+    observer.SetClock([&now] { return now; });
+    std::vector<int> shown;
+    QObject::connect(&observer, &QtInstallationObserver::ProgressSignal,
+        [&shown](eGalleryInstallationProgress kind, CAtlString, CAtlString, int, int) { shown.push_back(int(kind)); });
+    std::vector<int> expected;
+    for (size_t i = 0; i < reports.size(); ++i) {
+        now = reports[i].at;
+        observer.InstallationProgress(eGalleryInstallationProgress(reports[i].kind), nullptr, L"f.gallery", 0, 1);
+        if (reports[i].shown)
+            expected.push_back(reports[i].kind);
+    }
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(next.kinds.size(), reports.size());
+}
+
+TEST(QtInstallationObserverTest, NullItemAndTextGiveEmptyStrings)
+{
+    QtInstallationObserver observer;
+    Recorder next;
+    observer.Attach(&next);
+    QString title = "x", file = "x";
+    QObject::connect(&observer, &QtInstallationObserver::ProgressSignal,
+        [&](eGalleryInstallationProgress, CAtlString t, CAtlString f, int, int) {
+            title = t;
+            file = f;
+        });
+    observer.InstallationProgress(eGalleryInstallationProgressInstalling, nullptr, nullptr, -5, 250);
+    EXPECT_TRUE(title.isEmpty());
+    EXPECT_TRUE(file.isEmpty());
+    ASSERT_EQ(next.names.size(), 1u);
+    EXPECT_EQ(next.names[0], "<null>");
+}
+
+TEST(QtInstallationObserverTest, ReportsFromAWorkerArriveInOrderOnTheMainThread)
+{
+    QtInstallationObserver observer;
+    std::vector<Emitted> got;
+    QObject::connect(&observer, &QtInstallationObserver::ProgressSignal, &observer,
+        [&got](eGalleryInstallationProgress kind, CAtlString title, CAtlString file, int, int all) {
+            got.push_back({ int(kind), title, file, all, QThread::currentThread() == qApp->thread() });
+        },
+        Qt::QueuedConnection);
+    // Kinds alternate, so every report passes the throttle.
+    std::thread worker([&observer] {
+        for (int i = 0; i < 50; ++i) {
+            const std::wstring name = L"/src/file" + std::to_wstring(i) + L".gallery";
+            observer.InstallationProgress(
+                eGalleryInstallationProgress(i % 2 ? 1 : 2), nullptr, name.c_str(), 0, i);
+        }
+    });
+    worker.join();
+    EXPECT_TRUE(got.empty());
+    QApplication::processEvents();
+    ASSERT_EQ(got.size(), 50u);
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(got[i].all, i);
+        EXPECT_EQ(got[i].file, QString("/src/file%1.gallery").arg(i));
+        EXPECT_TRUE(got[i].mainThread);
+    }
+}
+
+TEST(ProgressDlgTest, SlotShowsKindItemAndFile)
+{
+    struct Case {
+        int kind;
+        const char* file;
+        int all;
+        const char* action;
+        const char* shownFile;
+        bool busy;
+    };
+    const std::vector<Case> cases = {
+        { 1, "/tmp/dl/Maps.gallery", 40, "Downloading...", "Maps.gallery", false },
+        { 2, "/src/Shapes.gallery", 55, "Installing...", "Shapes.gallery", false },
+        { 3, "http://orvan.example/galleries/maps", 10, "Uninstalling...", "galleries/maps", false },
+        // No domain in a plain identifier: its file-name part.
+        { 3, "4b8e2d70-93c1", 10, "Uninstalling...", "4b8e2d70-93c1", false },
+        { 4, "/src/gallery_categories.xml", 30, "Reading...", "gallery_categories.xml", true },
+        { 5, "", 30, "Canceled...", "", false },
+        { 6, "", 100, "Complete.", "", false },
+        { 7, "", 100, "Failed.", "", false },
+        { 8, "/l/de.zip", 20, "Importing language packs...", "de.zip", false },
+        { 9, "http://orvan.example/packs/de", 20, "Installing language packs...", "packs/de", false },
+        { 10, "", 20, "Processing...", "", true },
+        { 42, "/x/y.z", 20, "", "y.z", false },
+        // Out-of-range percentages are held to the bar's range.
+        { 2, "", -7, "Installing...", "", false },
+        { 2, "", 250, "Installing...", "", false },
+    };
+    ProgressDlg dialog(boost::shared_ptr<CInstallationController>(), nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + " " + c.file);
+        dialog.ProgressSlot(eGalleryInstallationProgress(c.kind), CAtlString("Maps of the World"),
+            CAtlString(c.file), 3, c.all);
+        EXPECT_EQ(label(dialog, "labelAction"), c.action);
+        EXPECT_EQ(label(dialog, "labelCurrentItem"), "Maps of the World");
+        EXPECT_EQ(label(dialog, "labelCurrentFile"), c.shownFile);
+        if (c.busy) {
+            EXPECT_EQ(bar(dialog)->maximum(), 0);
+        } else {
+            EXPECT_EQ(bar(dialog)->maximum(), 100);
+            EXPECT_EQ(bar(dialog)->value(), qBound(0, c.all, 100));
+        }
+    }
+}
+
+TEST(ProgressDlgTest, CancelOnceThenLaterReportsKeepTheActionAndBusyBar)
+{
+    for (bool withController : { false, true }) {
+        SCOPED_TRACE(withController);
+        auto controller = withController ? boost::make_shared<CInstallationController>()
+                                         : boost::shared_ptr<CInstallationController>();
+        ProgressDlg dialog(controller, nullptr);
+        dialog.ShowNormal();
+        dialog.ProgressSlot(eGalleryInstallationProgressInstalling, CAtlString("A"), CAtlString("/a/b.gallery"), 0, 50);
+        auto* cancel = dialog.findChild<QPushButton*>("cancelButton");
+        cancel->click();
+        EXPECT_EQ(bar(dialog)->maximum(), 0);
+        cancel->click(); // a second click changes nothing
+        EXPECT_TRUE(dialog.isVisible());
+        dialog.ProgressSlot(eGalleryInstallationProgressReading, CAtlString("B"), CAtlString("/a/c.gallery"), 0, 70);
+        dialog.ProgressSlot(eGalleryInstallationProgressDownloading, CAtlString("C"), CAtlString("/a/d.gallery"), 0, 80);
+        EXPECT_EQ(label(dialog, "labelAction"), "Installing...");
+        EXPECT_EQ(label(dialog, "labelCurrentItem"), "C");
+        EXPECT_EQ(label(dialog, "labelCurrentFile"), "d.gallery");
+        EXPECT_EQ(bar(dialog)->maximum(), 0);
+        dialog.hide();
+    }
+}
+
+TEST(ProgressDlgTest, FinishWaitsForTheButtonAndCloseIsIgnored)
+{
+    ProgressDlg dialog(boost::shared_ptr<CInstallationController>(), nullptr);
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle(), "Orvan Mosaiq: Please Wait...");
+    EXPECT_EQ(dialog.pos(), CentredPosition(&dialog));
+    QCloseEvent close;
+    QApplication::sendEvent(&dialog, &close);
+    EXPECT_FALSE(close.isAccepted());
+    EXPECT_TRUE(dialog.isVisible());
+
+    dialog.ProgressSlot(eGalleryInstallationProgressInstalling, CAtlString("A"), CAtlString("/a/b.gallery"), 0, 30);
+    dialogtest::ModalGuard guard;
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        auto* button = dialog.findChild<QPushButton*>("cancelButton");
+        EXPECT_EQ(button->text(), "Finish");
+        EXPECT_EQ(label(dialog, "labelAction"), "The Gallery changes are complete.");
+        EXPECT_TRUE(label(dialog, "labelCurrentItem").isEmpty());
+        EXPECT_TRUE(label(dialog, "labelCurrentFile").isEmpty());
+        EXPECT_EQ(bar(dialog)->value(), 100);
+        button->click();
+    });
+    dialog.Finish();
+    EXPECT_FALSE(guard.fired);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST(ProgressDlgTest, CentringFormula)
+{
+    EXPECT_EQ(CentredPosition(QRect(0, 0, 1024, 768), QSize(402, 139)), QPoint(310, 314));
+    // The available area's origin is not added.
+    EXPECT_EQ(CentredPosition(QRect(100, 50, 801, 601), QSize(400, 300)), QPoint(200, 150));
+}
+
+TEST(ReadProgressDlgTest, LabelsAndQueuedReports)
+{
+    ReadProgressDlg dialog(boost::make_shared<ConfigurationWrapper>(), nullptr);
+    EXPECT_EQ(dialog.objectName(), "ReadProgress");
+    EXPECT_EQ(label(dialog, "labelText"), "Gathering required information...");
+    EXPECT_TRUE(label(dialog, "labelAction").isEmpty());
+    EXPECT_EQ(bar(dialog)->maximum(), 0);
+    EXPECT_TRUE(dialog.windowFlags() & Qt::FramelessWindowHint);
+
+    struct Case {
+        int kind;
+        const char* action;
+    };
+    for (const Case& c : std::vector<Case> { { 1, "Downloading..." }, { 2, "Installing..." }, { 3, "" },
+             { 4, "Reading..." }, { 5, "Canceled..." }, { 6, "Complete." }, { 7, "Failed." }, { 10, "" } }) {
+        SCOPED_TRACE(c.kind);
+        // Through the observer, as the engine reports; a new kind always passes.
+        dialog.Observer()->InstallationProgress(eGalleryInstallationProgress(c.kind), nullptr, L"x", 0, 0);
+        QApplication::processEvents();
+        EXPECT_EQ(label(dialog, "labelAction"), c.action);
+    }
+    dialog.show();
+    EXPECT_EQ(dialog.pos(), CentredPosition(&dialog));
+    QCloseEvent close;
+    QApplication::sendEvent(&dialog, &close);
+    EXPECT_TRUE(dialog.isVisible());
+}
