@@ -268,3 +268,32 @@ TEST(ReadProgressDlgTest, LabelsAndQueuedReports)
     QApplication::sendEvent(&dialog, &close);
     EXPECT_TRUE(dialog.isVisible());
 }
+
+TEST(ReadProgressDlgTest, SplashShowsTheDescriptionOrOnlyThePicture)
+{
+    dialogtest::SetContents withText;
+    withText.description = "<p>Pictures and shapes.</p>";
+    withText.offsetX = 30;
+    withText.offsetY = 15;
+    struct Case {
+        const char* name;
+        dialogtest::SetContents contents;
+        bool text;
+    };
+    for (const Case& c : std::vector<Case> { { "described", withText, true }, { "plain", {}, false } }) {
+        SCOPED_TRACE(c.name);
+        ReadProgressDlg dialog(dialogtest::makeSet(QString("read-") + c.name, c.contents), nullptr);
+        auto* text = dialog.findChild<QWidget*>("editAbout");
+        EXPECT_EQ(text->isVisibleTo(&dialog), c.text);
+        EXPECT_EQ(label(dialog, "labelGalleryName"), c.text ? "Mosaiq Example Gallery" : "");
+        // No logo in the set: the built-in picture, 160 x 200.
+        EXPECT_EQ(dialog.findChild<QWidget*>("AboutWidget")->minimumSize(), QSize(160, 200));
+        if (c.text) {
+            dialog.show();
+            QApplication::processEvents();
+            EXPECT_EQ(dialog.findChild<QLabel*>("labelGalleryName")->geometry().top(), 15);
+            EXPECT_EQ(text->x(), 30);
+            dialog.hide();
+        }
+    }
+}
