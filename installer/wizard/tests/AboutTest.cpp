@@ -252,3 +252,19 @@ TEST(AboutTest, WidgetOffsetsAndExtraRows)
     const QImage picture = QImage(":/images/LeftImageDummy.png").convertToFormat(shot.format());
     EXPECT_EQ(shot.pixelColor(1, 1), picture.pixelColor(0, 0));
 }
+
+TEST(AboutTest, ConfiguredOffsetMovesTitleAndText)
+{
+    SetContents contents;
+    contents.about = "<p>About</p>";
+    contents.offsetX = 40;
+    About about(makeSet("offset", contents), nullptr);
+    about.show();
+    QApplication::processEvents();
+    auto* title = about.findChild<QLabel*>("labelGalleryName");
+    auto* text = about.findChild<QTextBrowser*>("editAbout");
+    EXPECT_EQ(title->x(), 40);
+    EXPECT_EQ(text->x(), 40);
+    EXPECT_EQ(title->y(), 10);
+    about.hide();
+}
