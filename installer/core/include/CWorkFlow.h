@@ -1,0 +1,48 @@
+#pragma once
+
+#include "CAtlString.h"
+#include "GallerySet.h"
+
+#include <QString>
+#include <vector>
+
+class ProxyHandlerBase;
+
+// The installer's unattended operations. Each takes the parsed command
+// line and the shared configuration and returns the process exit code.
+class CWorkFlow {
+public:
+    CWorkFlow() = delete;
+
+    static int InstallAll(const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
+    static int InstallSome(const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
+    static int DownloadAll(const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
+    static int DownloadSome(const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
+
+    // True when the gallery server at url answers; with showBox and a proxy
+    // address, a failure offers the proxy settings and tries again.
+    static bool CheckInternetConnection(GallerySet set, CAtlString url, bool showBox);
+
+    static GallerySet GallerySetFactory(
+        const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
+    static void PrintUnrecognized(const std::vector<CAtlString>& errors);
+    // Lets the forced user's group work in the destination; see the source.
+    static void FixUpPermissionsForForcedUser(
+        const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
+    // Nothing to repair on this platform.
+    static int RepairPermissions(const NGallerySet::CCmdLineContext& context);
+    static int AutomaticRepair(const NGallerySet::CCmdLineContext& context);
+
+    // Makes the handler's proxy and credentials Qt's application proxy, so
+    // that every download goes through it. No address: left as it is.
+    static void ApplyApplicationProxy(const ProxyHandlerBase& handler);
+
+    // The preference value naming the group that shares a forced-user
+    // destination, and its default.
+    static const wchar_t* const SharedGroupKey;
+    static const wchar_t* const SharedGroupValue;
+    static const char* const DefaultSharedGroup;
+};
+
+// Nothing to fix on this platform.
+int FixPermissions(const QString&, const QString&, const QString&, QString);

@@ -1,0 +1,527 @@
+#include "CWorkFlow.h"
+
+#include "CCmdLineContext.h"
+#include "CDirectoryManipulator.h"
+#include "CFileManipulator.h"
+#include "CGalleryInstallation.h"
+#include "CInstallationController.h"
+#include "CLIProgress.h"
+#include "ConfigurationWrapper.h"
+#include "ConsoleWrite.h"
+#include "GalleryDownloader.h"
+#include "IInstallationObserver.h"
+#include "InstalledXmlWriter.h"
+#include "OVLocale.h"
+#include "Output.h"
+#include "Preferences.h"
+#include "ProxyHandler.h"
+#include "StatusCollector.h"
+
+#include <QCoreApplication>
+#include <QNetworkProxy>
+#include <boost/make_shared.hpp>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using NGallerySet::CCmdLineContext;
+using NGallerySet::InstalledXmlWriter;
+
+const wchar_t* const CWorkFlow::SharedGroupKey = L"Software/Orvan Technologies/Mosaiq";
+const wchar_t* const CWorkFlow::SharedGroupValue = L"SharedGroup";
+const char* const CWorkFlow::DefaultSharedGroup = "users";
+
+namespace {
+
+void out(const std::string& text)
+{
+    WriteWhole(STDOUT_FILENO, text.data(), text.size());
+}
+
+void err(const std::string& text)
+{
+    WriteWhole(STDERR_FILENO, text.data(), text.size());
+}
+
+// One byte per character, as the console lines have always been written.
+std::string bytes(const CAtlString& text)
+{
+    const CAtlStringA narrow(text);
+    return std::string(narrow, size_t(narrow.GetLength()));
+}
+
+std::string bytes(const COrvanDirectoryPath& folder)
+{
+    return bytes(folder.GetDirectoryPathString());
+}
+
+enum { Context, Configuration, Controller, Writer, Downloader, Proxy };
+
+// Notes whether a read or a run failed, for the exit code.
+class RunOutcome : public IInstallationObserver {
+public:
+    void OnReadStarted(CGalleryInstallation*) override { }
+    void OnReadFinished(CGalleryInstallation*) override { }
+    void OnReadFailed(CGalleryInstallation*) override { failed = true; }
+    void OnRunStarted(CGalleryInstallation*) override { }
+    void OnRunFinished(CGalleryInstallation*) override { }
+    void OnRunCanceled(CGalleryInstallation*) override { }
+    void OnRunFailed(CGalleryInstallation*) override { failed = true; }
+    bool failed = false;
+};
+
+// The steps both install actions take before their run; 0 when all went
+// well, else the exit code.
+int prepareInstall(const CCmdLineContext& context, GallerySet& set)
+{
+    const boost::shared_ptr<ConfigurationWrapper>& configuration = set.get<Configuration>();
+    const boost::shared_ptr<CInstallationController>& controller = set.get<Controller>();
+    if (!configuration || !configuration->IsLoaded()) {
+        Output::Error(Output::ConfigurationNotLoaded, context.ui);
+        return 1;
+    }
+    if (!configuration->ReadGalleryPreferences())
+        configuration->InitializeDefaultGalleryPreferences();
+    if (!configuration->Install(context.remote, context.forceUser)) {
+        Output::Error(Output::ConfigurationNotCopied, context.ui);
+        return 1;
+    }
+    if (!context.destination.IsEmpty()) {
+        CAtlString text = context.destination;
+        const COrvanDirectoryPath folder(text);
+        if (!CDirectoryManipulator::CreateDirectory(folder)) {
+            Output::Error(Output::DestinationNotWritable, CAtlStringA(context.destination), context.ui);
+            return 1;
+        }
+        configuration->SetDestination(context.destination);
+    }
+    const COrvanDirectoryPath destination = controller->GetDestination();
+    if (!destination.CanDirectoryBeWrittenTo()) {
+        Output::Error(Output::DestinationNotWritable, CAtlStringA(destination.GetDirectoryPathString()), context.ui);
+        return 1;
+    }
+    if (context.allowDownload) {
+        controller->SetSource(CAtlString());
+        if (!controller->IsOnCD()
+            && !CWorkFlow::CheckInternetConnection(set, configuration->GetDefaultSource(), context.ui))
+            return 1;
+    } else if (!controller->SetSource(context.source) && !controller->SetSource(configuration->GetSource())) {
+        Output::Error(Output::SourceNotFound, context.ui);
+        return 1;
+    }
+    if (context.remote)
+        configuration->SetInstalledPath(CAtlString());
+    configuration->SaveGalleryPreferences(context.remote, context.forceUser);
+    return 0;
+}
+
+// The download actions' preparation up to the source; 0 or the exit code.
+int prepareDownload(const CCmdLineContext& context, GallerySet& set, bool localSourceOnStdout)
+{
+    const boost::shared_ptr<ConfigurationWrapper>& configuration = set.get<Configuration>();
+    const boost::shared_ptr<CInstallationController>& controller = set.get<Controller>();
+    if (context.destination.IsEmpty()) {
+        err("-destination not specified\n");
+        return 1;
+    }
+    if (!CDirectoryManipulator::CreateDirectory(COrvanDirectoryPath(context.destination))) {
+        err("Could not create destination directory " + bytes(context.destination) + "\n");
+        return 1;
+    }
+    configuration->SetDestination(context.destination);
+    const COrvanDirectoryPath destination = controller->GetDestination();
+    if (!destination.CanDirectoryBeWrittenTo()) {
+        Output::Error(Output::DestinationNotWritable, CAtlStringA(destination.GetDirectoryPathString()), context.ui);
+        return 1;
+    }
+    if (!context.source.IsEmpty() && !CGalleryInstallation::IsBaseUrl(context.source)) {
+        if (localSourceOnStdout)
+            out("-source is local path\n");
+        else
+            err("-source is local path\n");
+        return 1;
+    }
+    controller->SetSource(context.source);
+    if (context.source.IsEmpty() && !controller->IsOnCD()
+        && !CWorkFlow::CheckInternetConnection(set, configuration->GetDefaultSource(), false))
+        return 1;
+    return 0;
+}
+
+// Aliases to identifiers; unknown ones are reported and skipped.
+std::vector<CAtlString> resolveAliases(
+    const CCmdLineContext& context, const ConfigurationWrapper& configuration, bool forDownload)
+{
+    std::vector<CAtlString> identifiers;
+    for (const CAtlString& alias : context.categories) {
+        const std::map<CAtlString, CCategory> categories = configuration.GetCategories();
+        const auto found = categories.find(alias);
+        if (found == categories.end()) {
+            if (forDownload)
+                out("alias not found: " + bytes(alias) + "\n");
+            else
+                err("Alias not found: " + bytes(alias) + "\n");
+            continue;
+        }
+        identifiers.push_back(found->second.m_guid);
+    }
+    return identifiers;
+}
+
+// A run counts as done only when nothing in it failed and its record
+// reached the disc: unattended callers go by the exit code alone.
+int runResult(const StatusCollector& collector, const RunOutcome& outcome, const InstalledXmlWriter& writer)
+{
+    int result = 0;
+    const std::vector<CAtlString> failures = collector.GetLog();
+    if (!failures.empty() || outcome.failed) {
+        std::string text = "Failed:\n";
+        for (const CAtlString& name : failures)
+            text += "   " + bytes(name) + "\n";
+        if (failures.empty())
+            text += "   the run did not complete\n";
+        err(text);
+        result = 1;
+    }
+    if (writer.HasFailed()) {
+        err("Could not write the installed-state record: " + bytes(writer.GetRecordPath().GetFilePathString())
+            + "\n");
+        result = 1;
+    }
+    return result;
+}
+
+void moveCategoryListUp(const ConfigurationWrapper& configuration)
+{
+    COrvanDirectoryPath top = configuration.GetDestination();
+    COrvanDirectoryPath uninstall = top;
+    uninstall.AddDirectoryToPath(L"Uninstall");
+    const COrvanFilePath list = uninstall.CreateFilePath(CGalleryInstallation::GalleryCategoriesXml);
+    if (!uninstall.DirectoryExists() || !list.FileExists())
+        return;
+    if (CFileManipulator::MoveFileTo(list, top.CreateFilePath(CGalleryInstallation::GalleryCategoriesXml)))
+        CDirectoryManipulator::RemoveDirectory(uninstall);
+}
+
+// Adds the forced-user sharing to one entry met through fd (opened with
+// O_PATH | O_NOFOLLOW); links are left alone. False on any failure.
+bool shareEntry(int fd, gid_t group, bool& isDirectory)
+{
+    struct stat st;
+    isDirectory = false;
+    if (::fstat(fd, &st) != 0)
+        return false;
+    if (S_ISLNK(st.st_mode))
+        return true;
+    isDirectory = S_ISDIR(st.st_mode);
+    if (!isDirectory && !S_ISREG(st.st_mode))
+        return true;
+    mode_t mode = st.st_mode & 07777;
+    mode |= S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH;
+    if (isDirectory || (mode & (S_IXUSR | S_IXGRP | S_IXOTH)))
+        mode |= S_IXUSR | S_IXGRP | S_IXOTH;
+    // Never writable by others: a tree root later walks must not take
+    // anyone's links.
+    mode &= ~mode_t(S_IWOTH);
+    if (isDirectory)
+        mode |= S_ISGID;
+    else
+        mode &= ~mode_t(S_ISUID | S_ISGID);
+    bool ok = true;
+    if (st.st_gid != group && ::fchownat(fd, "", uid_t(-1), group, AT_EMPTY_PATH) != 0)
+        ok = false;
+    // chown may clear the set-id bits: the mode goes last.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::chmod(self.c_str(), mode) != 0)
+        ok = false;
+    return ok;
+}
+
+bool shareTree(int folderFd, gid_t group)
+{
+    const int listFd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listFd < 0)
+        return false;
+    DIR* dir = ::fdopendir(listFd);
+    if (!dir) {
+        ::close(listFd);
+        return false;
+    }
+    bool ok = true;
+    while (dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        const int fd = ::openat(folderFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            ok = false;
+            continue;
+        }
+        bool isDirectory = false;
+        ok = shareEntry(fd, group, isDirectory) && ok;
+        ::close(fd);
+        if (isDirectory) {
+            const int sub = ::openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub < 0) {
+                ok = false;
+                continue;
+            }
+            ok = shareTree(sub, group) && ok;
+            ::close(sub);
+        }
+    }
+    ::closedir(dir);
+    return ok;
+}
+
+} // namespace
+
+GallerySet CWorkFlow::GallerySetFactory(
+    const CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration)
+{
+    const auto proxy = boost::make_shared<ProxyHandler>();
+    const boost::shared_ptr<IDownloader> downloader
+        = boost::make_shared<NGallerySet::GalleryDownloader>(static_cast<IProxyObserver*>(proxy.get()));
+    const auto writer = boost::make_shared<InstalledXmlWriter>();
+    const auto controller = boost::make_shared<CInstallationController>();
+
+    if (context.overrideProxy)
+        proxy->SetProxy(context.proxy);
+    else
+        proxy->LoadPreferences();
+    proxy->m_userName = context.userName;
+    proxy->m_password = context.password;
+    ApplyApplicationProxy(*proxy);
+
+    if (configuration) {
+        configuration->SetInstalledPath(CAtlString(QCoreApplication::applicationFilePath().toStdWString().c_str()));
+        writer->SetConfiguration(configuration);
+    }
+    controller->AddInstallationObserver(writer.get());
+    controller->m_pProxyObserver = proxy.get();
+    controller->m_pConfiguration = configuration;
+    if (configuration)
+        configuration->SetDestination(context.destination);
+    controller->AllowAuthorizationDialog(context.guiMode || context.ui);
+
+    std::vector<CAtlString> languages = context.languages;
+    if (context.defaultLang)
+        languages.push_back(CAtlString(OVLocale::GetCurrentLocaleDirName(true).toStdWString().c_str()));
+    if (!languages.empty() && configuration)
+        controller->ForceAddedLanguages(languages);
+    return GallerySet(context, configuration, controller, writer, downloader, proxy);
+}
+
+void CWorkFlow::ApplyApplicationProxy(const ProxyHandlerBase& handler)
+{
+    QString host = QString::fromWCharArray(handler.m_host.GetString(), handler.m_host.GetLength()).trimmed();
+    if (host.isEmpty())
+        return;
+    const int scheme = host.indexOf(QLatin1String("://"));
+    if (scheme >= 0)
+        host = host.mid(scheme + 3);
+    while (host.endsWith('/'))
+        host.chop(1);
+    int port = handler.m_port;
+    const int colon = host.lastIndexOf(':');
+    if (colon > 0 && !host.endsWith(']')) {
+        bool ok = false;
+        const int given = host.mid(colon + 1).toInt(&ok);
+        if (ok && given > 0 && given < 65536)
+            port = given;
+        host.truncate(colon);
+    }
+    QNetworkProxy proxy(QNetworkProxy::HttpProxy, host, quint16(port),
+        QString::fromWCharArray(handler.m_userName.GetString(), handler.m_userName.GetLength()),
+        QString::fromWCharArray(handler.m_password.GetString(), handler.m_password.GetLength()));
+    QNetworkProxy::setApplicationProxy(proxy);
+}
+
+void CWorkFlow::PrintUnrecognized(const std::vector<CAtlString>& errors)
+{
+    if (errors.empty())
+        return;
+    std::string text = "Errors in parameters:\n";
+    for (const CAtlString& error : errors)
+        text += "   " + bytes(error) + "\n";
+    text += "\n";
+    err(text);
+}
+
+int CWorkFlow::RepairPermissions(const CCmdLineContext&)
+{
+    return 0;
+}
+
+int CWorkFlow::AutomaticRepair(const CCmdLineContext& context)
+{
+    return RepairPermissions(context);
+}
+
+int FixPermissions(const QString&, const QString&, const QString&, QString)
+{
+    return 0;
+}
+
+void CWorkFlow::FixUpPermissionsForForcedUser(
+    const CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration)
+{
+    if (!configuration || (!configuration->IsForcedUser() && !context.forceUser))
+        return;
+    const COrvanDirectoryPath destination = configuration->GetDestination();
+    const std::string path = bytes(destination);
+    bool ok = !path.empty();
+    DWORD status = 0;
+    const CAtlString groupName = GetPreferenceString(
+        0, SharedGroupKey, SharedGroupValue, CAtlString(DefaultSharedGroup), &status, CAtlString());
+    const CAtlStringA groupText(groupName.GetString());
+    const group* found = ok ? ::getgrnam(groupText) : nullptr;
+    ok = ok && found;
+    if (ok) {
+        const gid_t gid = found->gr_gid;
+        const CAtlStringA native(destination.GetDirectoryPathString().GetString());
+        const int top = ::open(native, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        bool isDirectory = false;
+        ok = top >= 0 && shareEntry(top, gid, isDirectory) && isDirectory;
+        if (top >= 0)
+            ::close(top);
+        if (ok) {
+            const int folder = ::open(native, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            ok = folder >= 0 && shareTree(folder, gid);
+            if (folder >= 0)
+                ::close(folder);
+        }
+    }
+    if (!ok)
+        err("Failed to modify permissions\n" + path + "\n");
+}
+
+bool CWorkFlow::CheckInternetConnection(GallerySet set, CAtlString url, bool showBox)
+{
+    const boost::shared_ptr<CInstallationController> controller = set.get<Controller>();
+    const boost::shared_ptr<ProxyHandler> proxy = set.get<Proxy>();
+    for (;;) {
+        out("Checking connection to: " + bytes(url) + "\n");
+        if (controller->CheckRemoteGalleryProvider(url)) {
+            proxy->SavePreferences();
+            out("Check succeeded.\n");
+            return true;
+        }
+        controller->AllowAuthorizationDialog(false);
+        Output::Error(Output::DownloadFailed, CAtlStringA(url), showBox);
+        if (!showBox || proxy->m_host.IsEmpty())
+            return false;
+        if (!proxy->ShowDialog(nullptr))
+            return false;
+        ApplyApplicationProxy(*proxy);
+    }
+}
+
+int CWorkFlow::InstallAll(const CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration)
+{
+    PrintUnrecognized(context.errors);
+    RunOutcome outcome;
+    GallerySet set = GallerySetFactory(context, configuration);
+    set.get<Controller>()->AddInstallationObserver(&outcome);
+    if (const int failed = prepareInstall(context, set))
+        return failed;
+    CLIProgress progress;
+    progress.verbose = context.verbose;
+    StatusCollector collector;
+    collector.Attach(&progress);
+    set.get<Writer>()->ClearFailure();
+    set.get<Controller>()->RunInstallAll(&collector);
+    FixUpPermissionsForForcedUser(context, configuration);
+    const int result = runResult(collector, outcome, *set.get<Writer>());
+    if (result == 0)
+        out("Done.\n");
+    return result;
+}
+
+int CWorkFlow::InstallSome(const CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration)
+{
+    PrintUnrecognized(context.errors);
+    RunOutcome outcome;
+    GallerySet set = GallerySetFactory(context, configuration);
+    set.get<Controller>()->AddInstallationObserver(&outcome);
+    if (const int failed = prepareInstall(context, set))
+        return failed;
+    std::vector<CAtlString> identifiers;
+    if (context.categories.empty()) {
+        if (set.get<Controller>()->GetAddedLanguages().empty()) {
+            out("Nothing to install\n");
+            return 0;
+        }
+    } else {
+        identifiers = resolveAliases(context, *configuration, false);
+    }
+    CLIProgress progress;
+    progress.verbose = context.verbose;
+    StatusCollector collector;
+    collector.Attach(&progress);
+    set.get<Writer>()->ClearFailure();
+    set.get<Controller>()->RunInstallSome(identifiers, &collector);
+    FixUpPermissionsForForcedUser(context, configuration);
+    const int result = runResult(collector, outcome, *set.get<Writer>());
+    if (result == 0)
+        out("Done.\n");
+    return result;
+}
+
+int CWorkFlow::DownloadAll(const CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration)
+{
+    PrintUnrecognized(context.errors);
+    if (!configuration || !configuration->IsLoaded()) {
+        Output::Error(Output::ConfigurationNotLoaded, context.ui);
+        return 1;
+    }
+    RunOutcome outcome;
+    GallerySet set = GallerySetFactory(context, configuration);
+    set.get<Controller>()->AddInstallationObserver(&outcome);
+    if (const int failed = prepareDownload(context, set, false))
+        return failed;
+    set.get<Controller>()->ForceAllLanguages();
+    CLIProgress progress;
+    progress.verbose = context.verbose;
+    StatusCollector collector;
+    collector.Attach(&progress);
+    set.get<Controller>()->RunDownloadAll(&collector);
+    moveCategoryListUp(*configuration);
+    const int result = runResult(collector, outcome, *set.get<Writer>());
+    if (result == 0)
+        out("Done.\n");
+    return result;
+}
+
+int CWorkFlow::DownloadSome(const CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration)
+{
+    PrintUnrecognized(context.errors);
+    if (!configuration || !configuration->IsLoaded()) {
+        Output::Error(Output::ConfigurationNotLoaded, context.ui);
+        return 1;
+    }
+    RunOutcome outcome;
+    GallerySet set = GallerySetFactory(context, configuration);
+    set.get<Controller>()->AddInstallationObserver(&outcome);
+    if (const int failed = prepareDownload(context, set, true))
+        return failed;
+    if (context.categories.empty()) {
+        out("nothing to download\n");
+        return 1;
+    }
+    const std::vector<CAtlString> identifiers = resolveAliases(context, *configuration, true);
+    CLIProgress progress;
+    progress.verbose = context.verbose;
+    StatusCollector collector;
+    collector.Attach(&progress);
+    set.get<Controller>()->RunDownloadSome(identifiers, &collector);
+    moveCategoryListUp(*configuration);
+    const int result = runResult(collector, outcome, *set.get<Writer>());
+    if (result == 0)
+        out("Done.\n");
+    return result;
+}
