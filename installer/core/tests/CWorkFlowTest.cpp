@@ -1,0 +1,538 @@
+#include "CWorkFlow.h"
+
+#include "CCmdLineContext.h"
+#include "CInstallationController.h"
+#include "ConfigurationWrapper.h"
+#include "ConsoleCapture.h"
+#include "Defaults.h"
+#include "HttpTestServer.h"
+#include "InstalledXmlWriter.h"
+#include "Preferences.h"
+#include "ProxyHandler.h"
+#include "TestEnvironment.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkProxy>
+#include <boost/make_shared.hpp>
+#include <functional>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using mosaiq::test::HttpResource;
+using mosaiq::test::HttpTestServer;
+using NGallerySet::CCmdLineContext;
+
+namespace {
+
+const QString ExampleSource = QStringLiteral(MOSAIQ_EXAMPLES_DIR "/gallery-set/source");
+const QString ExampleConfig = QStringLiteral(MOSAIQ_EXAMPLES_DIR "/gallery-set/config");
+const char MapsGuid[] = "4b8e2d70-93c1-4f5a-a6d2-0e7c3f19b845";
+const char GalleryGuid[] = "7d3c5a1e-2b9f-4c60-8e41-5a0f9b2d6c13";
+
+CAtlString wide(const QString& s)
+{
+    return CAtlString(s.toStdWString().c_str());
+}
+
+QString fresh(const QString& name)
+{
+    const QString path = mosaiq::test::rootDir() + "/workflow/" + name;
+    QDir(path).removeRecursively();
+    QDir().mkpath(path);
+    return path;
+}
+
+bool put(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Every file below folder with its bytes, "Uninstall" left out.
+std::map<QString, QByteArray> tree(const QString& folder)
+{
+    std::map<QString, QByteArray> out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString relative = QDir(folder).relativeFilePath(file);
+        if (!relative.startsWith("Uninstall/"))
+            out[relative] = bytesOf(file);
+    }
+    return out;
+}
+
+// A copy of the example source whose category list names the gallery on
+// its "categories" element, where the source check looks; with mapsOnly the
+// folder collection is left out, as folder collections are not served over
+// HTTP.
+QString ownSource(bool mapsOnly)
+{
+    const QString folder = fresh(mapsOnly ? "maps-source" : "full-source");
+    QDirIterator it(ExampleSource, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString relative = QDir(ExampleSource).relativeFilePath(file);
+        if (relative == "gallery_categories.xml" || (mapsOnly && relative.startsWith("shapes/")))
+            continue;
+        put(folder + "/" + relative, bytesOf(file));
+    }
+    QByteArray list = bytesOf(ExampleSource + "/gallery_categories.xml");
+    if (!list.contains("<categories id="))
+        list.replace("<categories>", QByteArray("<categories id=\"") + GalleryGuid + "\">");
+    if (mapsOnly) {
+        const int shapes = list.indexOf("<category id=\"c2a91f36");
+        const int end = list.indexOf("</category>", shapes) + int(strlen("</category>"));
+        list.remove(shapes, end - shapes);
+    }
+    put(folder + "/gallery_categories.xml", list);
+    return folder;
+}
+
+QString mapsOnlySource()
+{
+    return ownSource(true);
+}
+
+void serve(HttpTestServer& server, const QString& folder, const QString& prefix)
+{
+    QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        server.setResource(prefix + "/" + QDir(folder).relativeFilePath(file), HttpResource::content(bytesOf(file)));
+    }
+}
+
+// The example configuration, its default source replaced when asked.
+boost::shared_ptr<ConfigurationWrapper> configuration(const QString& defaultSource = QString())
+{
+    QString folder = ExampleConfig;
+    if (!defaultSource.isEmpty()) {
+        folder = fresh("config");
+        QDirIterator it(ExampleConfig, QDir::Files);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            QFile::copy(file, folder + "/" + QFileInfo(file).fileName());
+        }
+        QByteArray xml = bytesOf(folder + "/configuration.xml");
+        xml.replace("http://orvan.example/galleries/mosaiq-example", defaultSource.toUtf8());
+        QFile::remove(folder + "/configuration.xml");
+        put(folder + "/configuration.xml", xml);
+    }
+    auto wrapper = boost::make_shared<ConfigurationWrapper>();
+    EXPECT_TRUE(wrapper->ReadFromDir(COrvanDirectoryPath(wide(folder))));
+    return wrapper;
+}
+
+struct Console {
+    int code = -1;
+    std::string out, err;
+};
+
+Console run(const std::function<int()>& action)
+{
+    Console console;
+    console.out = consoletest::capture(1, [&] { console.err = consoletest::capture(2, [&] { console.code = action(); }); });
+    return console;
+}
+
+CCmdLineContext unattended()
+{
+    CCmdLineContext context;
+    context.guiMode = false;
+    return context;
+}
+
+class WorkFlow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        savedProxy = QNetworkProxy::applicationProxy();
+        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+        RecursivePreferenceDeleteAll();
+    }
+    void TearDown() override { QNetworkProxy::setApplicationProxy(savedProxy); }
+    // Stored gallery preferences and proxies of an earlier case must not leak in.
+    static void RecursivePreferenceDeleteAll()
+    {
+        for (const QString& folder : { mosaiq::test::configDir(), mosaiq::test::systemConfigDir() }) {
+            QDir(folder).removeRecursively();
+            QDir().mkpath(folder);
+        }
+    }
+    QNetworkProxy savedProxy;
+};
+
+} // namespace
+
+TEST_F(WorkFlow, FailuresBeforeTheRun)
+{
+    HttpTestServer server;
+    ASSERT_TRUE(server.start());
+    const QString silent = server.url("/silent").toString();
+    const QString blocker = fresh("blocker") + "/file";
+    put(blocker, "x");
+    const QString blocked = blocker + "/gallery";
+    const QString configurationPath = QString::fromWCharArray(Defaults::GetConfigurationPath().GetString());
+
+    struct Row {
+        const char* name;
+        std::function<int()> action;
+        int code;
+        std::string out, err;
+    };
+    const std::vector<Row> rows = {
+        { "not loaded, install",
+            [] { return CWorkFlow::InstallAll(unattended(), boost::make_shared<ConfigurationWrapper>()); }, 1, "",
+            "Could not load the configuration.\n" },
+        { "not loaded, download",
+            [] { return CWorkFlow::DownloadSome(unattended(), boost::make_shared<ConfigurationWrapper>()); }, 1,
+            "", "Could not load the configuration.\n" },
+        { "copy not installed",
+            [&] {
+                QDir(configurationPath).removeRecursively();
+                put(configurationPath, "not a folder");
+                CCmdLineContext context = unattended();
+                context.destination = wide(fresh("dest"));
+                const int code = CWorkFlow::InstallAll(context, configuration());
+                QFile::remove(configurationPath);
+                return code;
+            },
+            1, "", "Could not copy the configuration files.\n" },
+        { "destination not creatable, install",
+            [&] {
+                CCmdLineContext context = unattended();
+                context.destination = wide(blocked);
+                return CWorkFlow::InstallAll(context, configuration());
+            },
+            1, "", "You must have write permissions for the destination directory:\n" + blocked.toStdString() + "\n" },
+        { "destination not creatable, download",
+            [&] {
+                CCmdLineContext context = unattended();
+                context.destination = wide(blocked);
+                return CWorkFlow::DownloadAll(context, configuration());
+            },
+            1, "", "Could not create destination directory " + blocked.toStdString() + "\n" },
+        { "no destination, download",
+            [] { return CWorkFlow::DownloadAll(unattended(), configuration()); }, 1, "",
+            "-destination not specified\n" },
+        { "source not found",
+            [] {
+                CCmdLineContext context = unattended();
+                context.destination = wide(fresh("dest"));
+                context.source = wide(fresh("empty-source"));
+                return CWorkFlow::InstallAll(context, configuration());
+            },
+            1, "", "Cannot find the source for this Gallery.\n" },
+        { "server not answering",
+            [&] {
+                CCmdLineContext context = unattended();
+                context.destination = wide(fresh("dest"));
+                context.allowDownload = true;
+                return CWorkFlow::InstallAll(context, configuration(silent));
+            },
+            1, "Checking connection to: " + silent.toStdString() + "\n",
+            "Could not download the file:\n" + silent.toStdString()
+                + "\nMake sure the computer has an active Internet connection.\n" },
+        { "local source, downloadall",
+            [] {
+                CCmdLineContext context = unattended();
+                context.destination = wide(fresh("dest"));
+                context.source = wide(ExampleSource);
+                return CWorkFlow::DownloadAll(context, configuration());
+            },
+            1, "", "-source is local path\n" },
+        { "local source, downloadsome",
+            [] {
+                CCmdLineContext context = unattended();
+                context.destination = wide(fresh("dest"));
+                context.source = wide(ExampleSource);
+                return CWorkFlow::DownloadSome(context, configuration());
+            },
+            1, "-source is local path\n", "" },
+        { "no aliases, downloadsome",
+            [&] {
+                CCmdLineContext context = unattended();
+                context.destination = wide(fresh("dest"));
+                context.source = wide(silent);
+                return CWorkFlow::DownloadSome(context, configuration());
+            },
+            1, "nothing to download\n", "" },
+        { "parameter errors come first",
+            [] {
+                CCmdLineContext context = unattended();
+                context.errors = { CAtlString(L"Unknown: -bogus"), CAtlString(L"Missing value: -c") };
+                return CWorkFlow::DownloadAll(context, boost::make_shared<ConfigurationWrapper>());
+            },
+            1, "",
+            "Errors in parameters:\n   Unknown: -bogus\n   Missing value: -c\n\nCould not load the configuration.\n" },
+    };
+    for (const Row& row : rows) {
+        RecursivePreferenceDeleteAll();
+        const Console console = run(row.action);
+        EXPECT_EQ(console.code, row.code) << row.name;
+        EXPECT_EQ(console.out, row.out) << row.name;
+        EXPECT_EQ(console.err, row.err) << row.name;
+    }
+}
+
+TEST_F(WorkFlow, InstallFromFolderAndFromServerGiveTheSameGallery)
+{
+    const QString source = mapsOnlySource();
+    HttpTestServer server;
+    ASSERT_TRUE(server.start());
+    serve(server, source, "/set");
+
+    CCmdLineContext context = unattended();
+    context.destination = wide(fresh("from-folder") + "/deeper");
+    context.source = wide(source);
+    const Console local = run([&] { return CWorkFlow::InstallAll(context, configuration()); });
+    EXPECT_EQ(local.code, 0) << local.err;
+    EXPECT_EQ(local.out, "Done.\n");
+
+    RecursivePreferenceDeleteAll();
+    CCmdLineContext remote = unattended();
+    remote.destination = wide(fresh("from-server"));
+    remote.allowDownload = true;
+    const QString url = server.url("/set").toString();
+    const Console fetched = run([&] { return CWorkFlow::InstallAll(remote, configuration(url)); });
+    EXPECT_EQ(fetched.code, 0) << fetched.err;
+    EXPECT_EQ(fetched.out, "Checking connection to: " + url.toStdString() + "\nCheck succeeded.\nDone.\n");
+
+    const auto a = tree(QString::fromWCharArray(context.destination.GetString()));
+    EXPECT_FALSE(a.empty());
+    EXPECT_EQ(a, tree(QString::fromWCharArray(remote.destination.GetString())));
+    const QByteArray record = bytesOf(QString::fromWCharArray(remote.destination.GetString()) + "/Uninstall/updateinfo.xml");
+    EXPECT_TRUE(record.contains(QByteArray("<category id=\"") + MapsGuid + "\" version=\"1\"")) << record.toStdString();
+    EXPECT_EQ(record.count("<category "), 1);
+}
+
+TEST_F(WorkFlow, InstallSomeReportsUnknownAliases)
+{
+    CCmdLineContext context = unattended();
+    const QString destination = fresh("some");
+    context.destination = wide(destination);
+    context.source = wide(ownSource(false));
+    const auto wrapper = configuration();
+    ASSERT_FALSE(wrapper->GetCategories().empty());
+    context.categories = { wrapper->GetCategories().begin()->first, CAtlString(L"nosuch") };
+    const Console console = run([&] { return CWorkFlow::InstallSome(context, wrapper); });
+    EXPECT_EQ(console.code, 0) << console.err;
+    EXPECT_EQ(console.err, "Alias not found: nosuch\n");
+    EXPECT_EQ(console.out, "Done.\n");
+    EXPECT_EQ(bytesOf(destination + "/Uninstall/updateinfo.xml").count("<category "), 1);
+
+    // Nothing named and no languages: nothing to do.
+    RecursivePreferenceDeleteAll();
+    CCmdLineContext nothing = unattended();
+    nothing.destination = wide(fresh("nothing"));
+    nothing.source = wide(ownSource(false));
+    const Console idle = run([&] { return CWorkFlow::InstallSome(nothing, configuration()); });
+    EXPECT_EQ(idle.code, 0);
+    EXPECT_EQ(idle.out, "Nothing to install\n");
+}
+
+TEST_F(WorkFlow, DownloadThenInstallFromTheDownload)
+{
+    const QString source = mapsOnlySource();
+    HttpTestServer server;
+    ASSERT_TRUE(server.start());
+    serve(server, source, "/set");
+    const QString url = server.url("/set").toString();
+
+    CCmdLineContext download = unattended();
+    const QString local = fresh("download");
+    download.destination = wide(local);
+    const Console fetched = run([&] { return CWorkFlow::DownloadAll(download, configuration(url)); });
+    EXPECT_EQ(fetched.code, 0) << fetched.err;
+    EXPECT_EQ(fetched.out, "Checking connection to: " + url.toStdString() + "\nCheck succeeded.\nDone.\n");
+    EXPECT_TRUE(QFile::exists(local + "/gallery_categories.xml"));
+    EXPECT_FALSE(QFileInfo::exists(local + "/Uninstall"));
+
+    RecursivePreferenceDeleteAll();
+    CCmdLineContext fromDownload = unattended();
+    fromDownload.destination = wide(fresh("installed-from-download"));
+    fromDownload.source = wide(local);
+    EXPECT_EQ(run([&] { return CWorkFlow::InstallAll(fromDownload, configuration()); }).code, 0);
+    RecursivePreferenceDeleteAll();
+    CCmdLineContext fromSource = unattended();
+    fromSource.destination = wide(fresh("installed-from-source"));
+    fromSource.source = wide(source);
+    EXPECT_EQ(run([&] { return CWorkFlow::InstallAll(fromSource, configuration()); }).code, 0);
+    EXPECT_EQ(tree(QString::fromWCharArray(fromDownload.destination.GetString())),
+        tree(QString::fromWCharArray(fromSource.destination.GetString())));
+}
+
+TEST_F(WorkFlow, DownloadsGoThroughTheGivenProxy)
+{
+    const QString source = mapsOnlySource();
+    HttpTestServer proxy;
+    ASSERT_TRUE(proxy.start());
+    serve(proxy, source, "/set");
+    proxy.setProxyMode(true, "agent", "s3cret");
+
+    CCmdLineContext context = unattended();
+    context.destination = wide(fresh("proxied"));
+    context.allowDownload = true;
+    context.overrideProxy = true;
+    context.proxy = wide(QString("127.0.0.1:%1").arg(proxy.port()));
+    context.userName = L"agent";
+    context.password = L"s3cret";
+    // An address nobody resolves: only the proxy can answer it.
+    const Console console = run([&] { return CWorkFlow::InstallAll(context, configuration("http://gallery.invalid/set")); });
+    EXPECT_EQ(console.code, 0) << console.err;
+    const auto requests = proxy.requests();
+    ASSERT_FALSE(requests.isEmpty());
+    bool answered = false;
+    for (const auto& request : requests) {
+        EXPECT_TRUE(request.target.startsWith("http://gallery.invalid/")) << request.target.toStdString();
+        answered = answered || request.status == 200;
+    }
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(console.err.find("s3cret"), std::string::npos);
+}
+
+TEST_F(WorkFlow, FailedRunsExitWithOne)
+{
+    // The list is served, its collections are not.
+    const QString source = mapsOnlySource();
+    HttpTestServer server;
+    ASSERT_TRUE(server.start());
+    server.setResource("/set/gallery_categories.xml", HttpResource::content(bytesOf(source + "/gallery_categories.xml")));
+    CCmdLineContext context = unattended();
+    context.destination = wide(fresh("dropped"));
+    context.allowDownload = true;
+    const Console dropped = run([&] { return CWorkFlow::InstallAll(context, configuration(server.url("/set").toString())); });
+    EXPECT_EQ(dropped.code, 1);
+    EXPECT_EQ(dropped.out.find("Done."), std::string::npos);
+    EXPECT_NE(dropped.err.find("Failed:\n"), std::string::npos) << dropped.err;
+    EXPECT_NE(dropped.err.find("maps.gallery"), std::string::npos) << dropped.err;
+
+    // A record that cannot be replaced fails the run and stays as it was.
+    RecursivePreferenceDeleteAll();
+    const QString destination = fresh("record");
+    CCmdLineContext first = unattended();
+    first.destination = wide(destination);
+    first.source = wide(ownSource(false));
+    ASSERT_EQ(run([&] { return CWorkFlow::InstallAll(first, configuration()); }).code, 0);
+    const QString record = destination + "/Uninstall/updateinfo.xml";
+    const QByteArray before = bytesOf(record);
+    ASSERT_NE(before, QByteArray("<missing>"));
+    // Root writes anywhere: a read-only filesystem is not at hand, so the
+    // record's name is taken by a folder that cannot be renamed over.
+    QFile::remove(record);
+    QDir().mkpath(record + "/keep");
+    CCmdLineContext second = first;
+    second.categories = {};
+    const Console failed = run([&] { return CWorkFlow::InstallAll(second, configuration()); });
+    EXPECT_EQ(failed.code, 1);
+    EXPECT_NE(failed.err.find("Could not write the installed-state record: " + record.toStdString()), std::string::npos)
+        << failed.err;
+    EXPECT_TRUE(QFileInfo(record + "/keep").isDir());
+}
+
+TEST_F(WorkFlow, ForcedUserSharesThroughOneGroupOnly)
+{
+    // The process's own group, so that the walk may set it as any user.
+    const group* own = ::getgrgid(::getegid());
+    ASSERT_NE(own, nullptr);
+    WritePreferenceString(0, CWorkFlow::SharedGroupKey, CWorkFlow::SharedGroupValue, CAtlString(own->gr_name), CAtlString());
+
+    const QString destination = fresh("forced");
+    put(destination + "/data.bin", "d");
+    put(destination + "/tool.sh", "#!/bin/sh\n");
+    ::chmod(QFile::encodeName(destination + "/data.bin"), 0600);
+    ::chmod(QFile::encodeName(destination + "/tool.sh"), 0700);
+    QDir().mkpath(destination + "/sub/deeper");
+    ::chmod(QFile::encodeName(destination + "/sub"), 0700);
+    put(destination + "/sub/deeper/item", "i");
+    const QString outside = fresh("outside") + "/secret";
+    put(outside, "s");
+    ::chmod(QFile::encodeName(outside), 0600);
+    QFile::link(outside, destination + "/sub/link");
+
+    auto wrapper = configuration();
+    wrapper->SetDestination(COrvanDirectoryPath(wide(destination)));
+    CCmdLineContext context = unattended();
+    context.forceUser = true;
+    const Console console = run([&] { CWorkFlow::FixUpPermissionsForForcedUser(context, wrapper); return 0; });
+    EXPECT_EQ(console.err, "");
+
+    struct Expect {
+        const char* path;
+        mode_t mode;
+    };
+    for (const Expect& e : std::vector<Expect> { { "", 02775 }, { "/sub", 02775 }, { "/sub/deeper", 02775 },
+             { "/data.bin", 0664 }, { "/tool.sh", 0775 }, { "/sub/deeper/item", 0664 } }) {
+        struct stat st;
+        ASSERT_EQ(::lstat(QFile::encodeName(destination + e.path), &st), 0) << e.path;
+        EXPECT_EQ(st.st_mode & 07777, e.mode) << e.path;
+        EXPECT_EQ(st.st_gid, own->gr_gid) << e.path;
+    }
+    struct stat target;
+    ASSERT_EQ(::stat(QFile::encodeName(outside), &target), 0);
+    EXPECT_EQ(target.st_mode & 07777, 0600u);
+
+    // No group of that name: one report, nothing opened.
+    WritePreferenceString(0, CWorkFlow::SharedGroupKey, CWorkFlow::SharedGroupValue, L"no-such-group-here", CAtlString());
+    const Console failed = run([&] { CWorkFlow::FixUpPermissionsForForcedUser(context, wrapper); return 0; });
+    EXPECT_EQ(failed.err, "Failed to modify permissions\n" + destination.toStdString() + "\n");
+}
+
+TEST_F(WorkFlow, PrintUnrecognizedPrintsNothingForNoErrors)
+{
+    EXPECT_EQ(run([] { CWorkFlow::PrintUnrecognized({}); return 0; }).err, "");
+}
+
+TEST_F(WorkFlow, ParkedArguments)
+{
+    struct Row {
+        const char* name;
+        std::function<void()> park;
+        QStringList expected;
+        bool result;
+    };
+    const QString key = QString::fromWCharArray(Defaults::TEMP_KEY.GetString());
+    const std::vector<Row> rows = {
+        { "empty list", [] { EXPECT_TRUE(CCmdLineContext::PushArguments({})); }, {}, true },
+        { "three words", [] { EXPECT_TRUE(CCmdLineContext::PushArguments({ "installall", "-c", "Maps Ä" })); },
+            { "installall", "-c", "Maps Ä" }, true },
+        { "entry missing",
+            [] {
+                ASSERT_TRUE(CCmdLineContext::PushArguments({ "a", "b", "c" }));
+                DeletePreference(1, Defaults::TEMP_KEY, L"1", CAtlString());
+            },
+            { "a", "", "c" }, false },
+        { "nothing parked", [] { }, {}, true },
+    };
+    for (const Row& row : rows) {
+        row.park();
+        QStringList list { "first" };
+        EXPECT_EQ(CCmdLineContext::PopArguments(list), row.result) << row.name;
+        EXPECT_EQ(list, QStringList { "first" } + row.expected) << row.name;
+        DWORD status = 0;
+        GetPreferenceInt(1, Defaults::TEMP_KEY, L"count", 0, &status, CAtlString());
+        EXPECT_EQ(status, DWORD(PREFERENCE_ABSENT)) << row.name;
+        CAtlArray<CAtlString> names;
+        ListPreferences(1, Defaults::TEMP_KEY, names, CAtlString());
+        EXPECT_EQ(names.GetCount(), 0u) << row.name;
+    }
+
+    CCmdLineContext context;
+    context.SetArguments({ "installall", "-destination", "/x" });
+    EXPECT_EQ(context.GetArguments(), QStringList({ "installall", "-destination", "/x" }));
+    context.openedFiles = { CAtlString(L"/a.scrivlet") };
+    EXPECT_EQ(context.GetArguments(), QStringList({ "installall", "-destination", "/x", "/a.scrivlet" }));
+}
