@@ -7,15 +7,19 @@
 #include "Defaults.h"
 #include "HttpTestServer.h"
 #include "InstalledXmlWriter.h"
+#include "Output.h"
+#include "ProxyAuth.h"
 #include "Preferences.h"
 #include "ProxyHandler.h"
 #include "TestEnvironment.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkProxy>
+#include <QTimer>
 #include <boost/make_shared.hpp>
 #include <functional>
 #include <grp.h>
@@ -535,4 +539,81 @@ TEST_F(WorkFlow, ParkedArguments)
     EXPECT_EQ(context.GetArguments(), QStringList({ "installall", "-destination", "/x" }));
     context.openedFiles = { CAtlString(L"/a.scrivlet") };
     EXPECT_EQ(context.GetArguments(), QStringList({ "installall", "-destination", "/x", "/a.scrivlet" }));
+}
+
+// A failed check with a proxy address shows message 7, then the proxy
+// settings; accepted, the check runs again with the new proxy and
+// credentials; cancelled, it ends. Without an address there is no dialog.
+TEST_F(WorkFlow, ConnectionTestRetriesAfterTheProxyDialog)
+{
+    const QString source = mapsOnlySource();
+    HttpTestServer proxy;
+    ASSERT_TRUE(proxy.start());
+    serve(proxy, source, "/set");
+    proxy.setProxyMode(true, "agent", "s3cret");
+    quint16 deadPort = 0;
+    {
+        HttpTestServer gone;
+        ASSERT_TRUE(gone.start());
+        deadPort = gone.port();
+    }
+    std::vector<AfxMessageBoxRequest> boxes;
+    const AfxMessageBoxPresenter previous = Output::SetPresenter([&](const AfxMessageBoxRequest& request) {
+        boxes.push_back(request);
+        return 0;
+    });
+
+    struct Row {
+        const char* name;
+        bool withAddress;
+        bool accept;
+        bool result;
+        int dialogs;
+    };
+    for (const Row& row : std::vector<Row> { { "accepted", true, true, true, 1 }, { "cancelled", true, false, false, 1 },
+             { "no proxy address", false, true, false, 0 } }) {
+        RecursivePreferenceDeleteAll();
+        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+        boxes.clear();
+        CCmdLineContext context = unattended();
+        context.ui = true;
+        context.overrideProxy = row.withAddress;
+        context.proxy = wide(QString("127.0.0.1:%1").arg(deadPort));
+        GallerySet set = CWorkFlow::GallerySetFactory(context, configuration("http://gallery.invalid/set"));
+        int dialogs = 0;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                ProxyAuth* dialog = qobject_cast<ProxyAuth*>(widget);
+                if (!dialog || !dialog->isVisible())
+                    continue;
+                ++dialogs;
+                if (!row.accept) {
+                    dialog->reject();
+                    return;
+                }
+                dialog->SetHost("127.0.0.1");
+                dialog->SetPort(proxy.port());
+                dialog->SetUserName("agent");
+                dialog->SetPassword("s3cret");
+                dialog->accept();
+                return;
+            }
+        });
+        poll.start(20);
+        bool result = false;
+        const Console console = run([&] {
+            result = CWorkFlow::CheckInternetConnection(set, L"http://gallery.invalid/set", true);
+            return 0;
+        });
+        poll.stop();
+        EXPECT_EQ(result, row.result) << row.name;
+        EXPECT_EQ(dialogs, row.dialogs) << row.name;
+        EXPECT_EQ(boxes.size(), 1u) << row.name;
+        const std::string checking = "Checking connection to: http://gallery.invalid/set\n";
+        EXPECT_EQ(console.out,
+            row.result ? checking + checking + "Check succeeded.\n" : checking)
+            << row.name;
+    }
+    Output::SetPresenter(previous);
 }
