@@ -146,6 +146,10 @@ int prepareDownload(const CCmdLineContext& context, GallerySet& set, bool localS
         return 1;
     }
     controller->SetSource(context.source);
+    // SetSource settles folders only; a server named on the command line
+    // would otherwise give way to the configured default server.
+    if (!context.source.IsEmpty())
+        controller->m_strSource = context.source;
     if (context.source.IsEmpty() && !controller->IsOnCD()
         && !CWorkFlow::CheckInternetConnection(set, configuration->GetDefaultSource(), false))
         return 1;

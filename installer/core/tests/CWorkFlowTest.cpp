@@ -365,6 +365,22 @@ TEST_F(WorkFlow, DownloadThenInstallFromTheDownload)
     EXPECT_TRUE(QFile::exists(local + "/gallery_categories.xml"));
     EXPECT_FALSE(QFileInfo::exists(local + "/Uninstall"));
 
+    // A server named on the command line is used as it is, without a check.
+    RecursivePreferenceDeleteAll();
+    CCmdLineContext some = unattended();
+    const QString partial = fresh("download-some");
+    some.destination = wide(partial);
+    some.source = wide(url);
+    const auto wrapper = configuration();
+    some.categories = { wrapper->GetCategories().begin()->first, CAtlString(L"nosuch") };
+    server.clearLog();
+    const Console picked = run([&] { return CWorkFlow::DownloadSome(some, wrapper); });
+    EXPECT_EQ(picked.code, 0) << picked.err;
+    EXPECT_EQ(picked.out, "alias not found: nosuch\nDone.\n");
+    EXPECT_EQ(bytesOf(partial + "/maps.gallery"), bytesOf(source + "/maps.gallery"));
+    EXPECT_TRUE(QFile::exists(partial + "/gallery_categories.xml"));
+    EXPECT_FALSE(server.requests().isEmpty());
+
     RecursivePreferenceDeleteAll();
     CCmdLineContext fromDownload = unattended();
     fromDownload.destination = wide(fresh("installed-from-download"));
