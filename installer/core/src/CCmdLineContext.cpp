@@ -8,6 +8,7 @@ namespace NGallerySet {
 namespace {
 const int UserScope = 1;
 const wchar_t CountName[] = L"count";
+const int MaxParked = 65536;
 
 CAtlString wide(const QString& s)
 {
@@ -48,7 +49,11 @@ bool CCmdLineContext::PopArguments(QStringList& list)
     DWORD status = PREFERENCE_PRESENT;
     const int count = GetPreferenceInt(UserScope, Defaults::TEMP_KEY, CountName, 0, &status, CAtlString());
     bool ok = true;
-    if (status == PREFERENCE_PRESENT && count > 0) {
+    // No command line holds this many words: a damaged count must not
+    // make the start-up read for ever.
+    if (status == PREFERENCE_PRESENT && count > MaxParked)
+        ok = false;
+    else if (status == PREFERENCE_PRESENT && count > 0) {
         for (int i = 0; i < count; ++i) {
             DWORD entryStatus = PREFERENCE_PRESENT;
             const CAtlString value = GetPreferenceString(UserScope, Defaults::TEMP_KEY,

@@ -536,6 +536,8 @@ TEST_F(WorkFlow, ParkedArguments)
             },
             { "a", "", "c" }, false },
         { "nothing parked", [] { }, {}, true },
+        { "damaged count",
+            [] { WritePreferenceInt(1, Defaults::TEMP_KEY, L"count", 2000000000, CAtlString()); }, {}, false },
     };
     for (const Row& row : rows) {
         row.park();
