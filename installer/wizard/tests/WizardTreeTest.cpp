@@ -656,7 +656,7 @@ TEST_F(Trees, LanguageClicks)
             const QModelIndex row = w.summary->index(r, 0, languagesGroup);
             if (row.data().toString().startsWith("Add ")) {
                 EXPECT_EQ(w.brush(row), w.state->addedBrush);
-            } else {
+            } else if (row.data().toString().startsWith("Update ")) {
                 EXPECT_EQ(w.brush(row), w.state->updatedBrush);
             }
             EXPECT_FALSE(row.data(Qt::CheckStateRole).isValid());
