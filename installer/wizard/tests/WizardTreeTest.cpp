@@ -735,3 +735,28 @@ TEST_F(Trees, BadInput)
     EXPECT_EQ(empty.rows(empty.languages, empty.languages->index(2, 0)),
         QStringList({ "No language packs available" }));
 }
+
+TEST_F(Trees, RefusedCategoryChangeAnnouncesNothing)
+{
+    Wizard w(readVersion2());
+    w.languages->OnLanguageActivated(w.language(2, "Italian"));
+    ASSERT_EQ(action(w.state->controller, 0), 3);
+    answers.asked.clear();
+    answers.refuse = { 8 };
+    QSignalSpy relayed(&w.relay, &ModelController::DataSourceChanged);
+    QSignalSpy changed(w.categories, &QAbstractItemModel::dataChanged);
+    QSignalSpy summaryResets(w.summary, &QAbstractItemModel::modelReset);
+    // Giving up the update would drop the chosen pack: the user says no.
+    w.categories->OnCategoryActivated(w.updateRow(0));
+    EXPECT_EQ(answers.asked, std::vector<int>({ 8 }));
+    EXPECT_EQ(action(w.state->controller, 0), 3);
+    EXPECT_EQ(relayed.count(), 0);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(summaryResets.count(), 0);
+    // Agreed, the pack goes and the category returns to no change.
+    answers.refuse.clear();
+    w.categories->OnCategoryActivated(w.updateRow(0));
+    EXPECT_EQ(action(w.state->controller, 0), 0);
+    EXPECT_EQ(w.check(w.language(2, "Italian")), 0);
+    EXPECT_EQ(relayed.count(), 1);
+}
