@@ -6,15 +6,20 @@
 #include "GalleryItem.h"
 #include "GroupItem.h"
 #include "ScopedModelReset.h"
+#include "WizardDialogResources.h"
 #include "WizardText.h"
 
 #include <QCoreApplication>
 
 GalleryItemModel::GalleryItemModel(boost::shared_ptr<ApplicationState> state, QObject* parent)
     : GSItemModel(std::move(state), parent)
-    , m_pGroup(new GroupItem(m_pState, QCoreApplication::translate("GalleryItemModel", "All Categories"),
-          QIcon(QStringLiteral(":/images/mosaiq.png"))))
+    , m_pGroup(nullptr)
 {
+    // The group's icon lives in the library's resources, which a static
+    // library registers only on request.
+    InitWizardDialogResources();
+    m_pGroup = new GroupItem(m_pState, QCoreApplication::translate("GalleryItemModel", "All Categories"),
+        QIcon(QStringLiteral(":/images/mosaiq.png")));
     m_pRoot->SetColumnCount(2);
     // The categories below carry their size in column 1.
     m_pGroup->SetColumnCount(2);

@@ -494,7 +494,7 @@ TEST_F(Trees, CategoryRowsShowTitlesSizesAndUpdates)
     Wizard w(readVersion2());
     EXPECT_EQ(w.group().data().toString(), QStringLiteral("All Categories"));
     EXPECT_EQ(w.group().data(Qt::FontRole).value<QFont>().weight(), 75);
-    EXPECT_FALSE(w.group().data(Qt::DecorationRole).value<QIcon>().isNull());
+    EXPECT_FALSE(w.group().data(Qt::DecorationRole).value<QIcon>().availableSizes().isEmpty());
     EXPECT_EQ(w.rows(w.categories, w.group()), QStringList({ "Maps", "Shapes", "Extra" }));
     EXPECT_EQ(w.category(2, 1).data().toString(), size(5000));
     EXPECT_EQ(w.category(2, 1).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight));
