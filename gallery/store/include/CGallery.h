@@ -83,6 +83,16 @@ public:
     static boost::shared_ptr<IGalleryDisplayResources> DisplayResources;
     static CGalleryInitializeThread* InitializeThread;
 
+    // Counted start-up: only the first call works; it loads the gallery in
+    // the caller (full false: no manifest is opened, always S_OK) or on a
+    // thread of its own (full true: every manifest, then change detection;
+    // E_FAIL when no thread can be made). Register the hooks first.
+    static HRESULT Initialize(bool full);
+    // Counted shut-down: the call that brings the count to 0 cancels, joins
+    // and deletes every gallery job and releases every gallery object; a
+    // call beyond the count does nothing. Does not take the lock.
+    static void Uninitialize();
+
     // The gallery lock: one recursive mutex for every gallery object that
     // more than one thread can see. Lock gives E_FAIL when the mutex call
     // fails; Unlock returns the mutex call's result.
