@@ -2,6 +2,7 @@
 
 #include "Voxtal/Client.h"
 #include "Voxtal/DaemonMarshaller.h"
+#include "Voxtal/Formatting.h"
 #include "Voxtal/Message.h"
 #include "Voxtal/NetworkPerformanceMonitor.h"
 #include "Voxtal/Server.h"
@@ -16,6 +17,8 @@
 #include <cmath>
 #include <exception>
 #include <poll.h>
+#include <sys/socket.h>
+#include <unicode/fmtable.h>
 #include <unistd.h>
 
 namespace Voxtal {
@@ -30,6 +33,8 @@ std::map<StringBuffer, ByteBuffer> Daemon::m_SharedBufferMap;
 namespace {
 
 const int CycleSize = Daemon::MaxClientsPerDaemon + 1;
+// The fixed number the line of a socket closed on removal shows.
+const icu::Formattable kExcludeLine(static_cast<int32_t>(390));
 
 void AddSeconds(boost::xtime& time, long long nanoseconds)
 {
@@ -133,8 +138,12 @@ bool Daemon::Include(boost::shared_ptr<Server>& server_)
 
 void Daemon::ExcludeServerLocked()
 {
-    if (listenSocket != -1)
+    // shutdown first: a poll of the thread still holds the socket, and only
+    // this stops it from accepting at once.
+    if (listenSocket != -1) {
+        ::shutdown(listenSocket, SHUT_RDWR);
         ::close(listenSocket);
+    }
     listenSocket = -1;
     server.reset();
     serverPointer = nullptr;
@@ -165,7 +174,12 @@ bool Daemon::Exclude(Client* client)
             continue;
         const int fd = sockets[i];
         if (fd != -1) {
+            const StringBuffer line = MessageFormat(u"closesock: threadPos = {0}", &kExcludeLine, 1);
+            if (!line.isBogus())
+                Server::Log::Write(Server::Log::Information, line);
             ::close(fd);
+            if (perfmon)
+                perfmon->Decrement(NetworkPerformanceMonitor::Counters::OpenConnections);
             --socketCount;
         }
         for (int j = i; j + 1 < clientCount; ++j) {

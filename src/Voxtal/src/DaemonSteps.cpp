@@ -18,9 +18,8 @@
 #include "Voxtal/Server.h"
 #include "Voxtal/TransportLayerSecurity.h"
 
-// The connection steps, the reader and the writer. Connections are neither
-// made nor accepted here yet: a connection whose socket is in the daemon's
-// table is read, written and closed.
+// The reader and writer steps of a connection: a complete message is
+// dispatched, a queued one written.
 
 namespace Voxtal {
 
@@ -45,13 +44,6 @@ private:
     Daemon::Lock& m_lock;
 };
 
-std::string Utf8Of(const StringBuffer& text)
-{
-    std::string out;
-    text.toUTF8String(out);
-    return out;
-}
-
 void LogError(const std::string& text)
 {
     Server::Log::Write(Server::Log::Error, StringBuffer(text.c_str()));
@@ -70,194 +62,6 @@ const char* ReasonOf(HttpReader::Result result)
 }
 
 } // namespace
-
-void Daemon::ProcessServer(boost::shared_ptr<Server>& server_, Lock&)
-{
-    server_.reset();
-}
-
-void Daemon::ProcessFirstSocket(boost::shared_ptr<Server>&, DescriptorSet&) {}
-
-bool Daemon::PrepareConnectingClient(boost::shared_ptr<Client>&)
-{
-    return false;
-}
-
-void Daemon::PrepareConnectedClient(boost::shared_ptr<Client>&) {}
-
-void Daemon::HandleConnectingClient(boost::shared_ptr<Client>&, int, int, Lock&, CycleClients&) {}
-
-void Daemon::HandleConnectedClient(
-    boost::shared_ptr<Client>& client, int index, Lock& clientLock, CycleClients& cycleClients)
-{
-    if (!ProcessOut(client, clientLock))
-        CloseClient(cycleClients, index, clientLock, SocketExceptions::ProtocolViolation);
-}
-
-void Daemon::ProcessSocketException(int index, CycleSockets&, DescriptorSet&, CycleClients& cycleClients)
-{
-    boost::shared_ptr<Client> client = cycleClients[index];
-    if (!client)
-        return;
-    Lock clientLock(client->m_mutex);
-    CloseClient(cycleClients, index, clientLock, SocketExceptions::Default);
-}
-
-bool Daemon::ProcessSocketReadable(int index, CycleSockets&, DescriptorSet&, CycleClients& cycleClients)
-{
-    if (perfmon)
-        perfmon->Increment(NetworkPerformanceMonitor::Counters::SocketEvents, 1);
-    boost::shared_ptr<Client> client = cycleClients[index];
-    if (!client)
-        return true;
-    Lock clientLock(client->m_mutex);
-    const boost::xtime at = GetCurrentTime();
-    client->lastActivitySeconds = at.sec;
-    client->lastActivityNanoseconds = at.nsec;
-    Client::ParseData& data = client->parseData;
-    auto fail = [&](SocketExceptions::Enumeration ex, long n, int error) {
-        // Lets the reader finish a body that ends with the connection.
-        ProcessIn(client, clientLock, true);
-        LogError("7 CloseClient: threadPos = " + std::to_string(threadPos) + ", sockex = "
-            + Utf8Of(SocketExceptions::ToString(ex)) + ", n = " + std::to_string(n) + ", en = " + std::to_string(error));
-        CloseClient(cycleClients, index, clientLock, ex);
-        return false;
-    };
-    if (data.dataEnd >= data.inputCapacity)
-        return fail(SocketExceptions::DataRefused, -1, ENOMEM);
-    unsigned char* input = data.input;
-    const ssize_t n = ::recv(client->socket, input + data.dataEnd, static_cast<size_t>(data.inputCapacity - data.dataEnd), 0);
-    if (n == 0) {
-        ProcessIn(client, clientLock, true);
-        Server::Log::Write(Server::Log::Information,
-            StringBuffer(("2 CloseCLient: threadPos = " + std::to_string(threadPos) + ", n = 0, en = 0").c_str()));
-        CloseClient(cycleClients, index, clientLock, SocketExceptions::NoMoreData);
-        return false;
-    }
-    if (n < 0) {
-        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINPROGRESS || errno == EINTR)
-            return true;
-        const int error = errno;
-        return fail(SocketExceptions::DefaultException(error), static_cast<long>(n), error);
-    }
-    if (perfmon)
-        perfmon->Increment(NetworkPerformanceMonitor::Counters::BytesReceived, static_cast<int>(n));
-    if (client->tls) {
-        TransportLayerSecurity& tls = *client->tls;
-        ByteBuffer out;
-        if (!tls.HandshakeComplete()) {
-            if (tls.Handshake(input, data.dataEnd, static_cast<int>(n), out) < 0)
-                return fail(SocketExceptions::ProtocolViolation, -1, 0);
-            if (*out.Length > 0) {
-                const ssize_t sent = ::send(client->socket, static_cast<const unsigned char*>(out),
-                    static_cast<size_t>(*out.Length), MSG_NOSIGNAL);
-                if (sent != *out.Length)
-                    return fail(SocketExceptions::ProtocolViolation, static_cast<long>(sent), errno);
-            }
-            if (!tls.HandshakeComplete())
-                return true;
-            ByteBuffer extra;
-            if (tls.GetExtraDataAfterHandshakeComplete(extra) == TransportLayerSecurity::Failed)
-                return fail(SocketExceptions::ProtocolViolation, -1, 0);
-            const int count = *extra.Length;
-            if (count > 0)
-                data.input.Write(0, extra, 0, count, true);
-            data.readPosition = 0;
-            data.dataEnd = count;
-            boost::shared_ptr<Server> server = client->server.lock();
-            client->m_state = ClientStates::Connected;
-            DaemonMarshaller* signals = marshaller ? marshaller.get() : client->m_marshaller.get();
-            {
-                Unlocked unlocked(clientLock);
-                client->m_condition.notify_all();
-                if (signals) {
-                    signals->Marshal_Client(client->m_stateChanged, client);
-                    if (server)
-                        signals->Marshal_ServerClient(server->m_clientConnected, server, client);
-                }
-            }
-            if (count == 0)
-                return true;
-        } else {
-            const int result = tls.Decrypt(input, data.dataEnd, static_cast<int>(n), out);
-            if (result == TransportLayerSecurity::Failed)
-                return fail(SocketExceptions::ProtocolViolation, -1, 0);
-            const int count = *out.Length;
-            if (count > 0) {
-                if (*data.input.Length < data.dataEnd + count)
-                    data.input.Resize(data.dataEnd + count);
-                data.input.Write(data.dataEnd, out, 0, count, false);
-                data.dataEnd += count;
-            }
-            if (result == TransportLayerSecurity::PeerClosed) {
-                ProcessIn(client, clientLock, true);
-                CloseClient(cycleClients, index, clientLock, SocketExceptions::NoMoreData);
-                return false;
-            }
-            if (count == 0)
-                return true;
-        }
-    } else {
-        data.dataEnd += static_cast<int>(n);
-    }
-    if (ProcessIn(client, clientLock, false))
-        return true;
-    LogError("3 CloseClient: threadPos = " + std::to_string(threadPos) + ", ex = ProtocolViolation, n = "
-        + std::to_string(n));
-    CloseClient(cycleClients, index, clientLock, SocketExceptions::ProtocolViolation);
-    return false;
-}
-
-void Daemon::CloseClient(CycleClients& cycleClients, int index, Lock& clientLock, SocketExceptions::Enumeration ex)
-{
-    boost::shared_ptr<Client> client = cycleClients[index];
-    if (!client)
-        return;
-    DaemonMarshaller* signals = marshaller ? marshaller.get() : client->m_marshaller.get();
-    // The descriptor goes first: a connection is never reported closed while
-    // its socket is still open.
-    if (client->socket != -1) {
-        ::close(client->socket);
-        client->socket = -1;
-    }
-    SetSocket(client, -1);
-    auto report = [&]() {
-        Unlocked unlocked(clientLock);
-        client->m_condition.notify_all();
-        if (signals && !client->destroying)
-            signals->Marshal_Client(client->m_stateChanged, client);
-    };
-    client->m_lastException = ex;
-    if (client->m_state != ClientStates::Disconnecting && client->m_state != ClientStates::Disconnected) {
-        client->m_state = ClientStates::Disconnecting;
-        report();
-    }
-    client->m_state = ClientStates::Disconnected;
-    client->tls.reset();
-    // Whatever was still waiting for its answer or to be written has failed:
-    // its owner is told, or it would wait for ever.
-    std::list<MessagePtr> failed;
-    failed.swap(client->parseData.incoming);
-    failed.splice(failed.end(), client->parseData.outgoing);
-    client->parseData.ResetAll();
-    client->closeRequested = false;
-    {
-        Unlocked unlocked(clientLock);
-        for (MessagePtr& message : failed) {
-            boost::unique_lock<boost::recursive_mutex> lock(message->Mutex());
-            Message::UnlockAndNotifyReadyStateChanged(signals, message, ReadyStates::Uninitialized, lock);
-        }
-    }
-    Exclude(client.get());
-    boost::shared_ptr<Server> server = client->server.lock();
-    {
-        Unlocked unlocked(clientLock);
-        if (server && signals)
-            signals->Marshal_ServerClient(server->m_clientDisconnected, server, client);
-    }
-    report();
-}
-
 
 bool Daemon::ProcessIn(boost::shared_ptr<Client>& client, Lock& clientLock, bool final)
 {
@@ -296,7 +100,7 @@ bool Daemon::ProcessIn(boost::shared_ptr<Client>& client, Lock& clientLock, bool
     };
     const HttpReader::Result result = reader.Read(final, events);
     client->closeRequested = client->closeRequested || reader.CloseRequested();
-    if (serverSide && result != HttpReader::Wait && client->parseData.outgoing.empty()
+    if (serverSide && result != HttpReader::Wait && !client->timedOut && client->parseData.outgoing.empty()
         && client->parseData.sendState == Client::ParseData::States::Waiting) {
         // The peer learns why before the connection goes.
         const std::string answer = "HTTP/1.1 " + std::to_string(static_cast<int>(result)) + " " + ReasonOf(result)

@@ -308,7 +308,8 @@ HttpReader::Result HttpReader::HeaderLine(int crlf)
     if (++m_data.headerFields > MaxFields || m_data.headerBytes > MaxSection)
         return HeadersTooLarge;
     const void* colon = std::memchr(line, ':', static_cast<size_t>(length));
-    if (!colon)
+    // A NUL would cut the field short wherever it is used as C text.
+    if (!colon || std::memchr(line, '\0', static_cast<size_t>(length)))
         return Violation;
     const int nameLength = static_cast<const unsigned char*>(colon) - line;
     int from = nameLength + 1, to = length;

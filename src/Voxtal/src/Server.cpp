@@ -1,8 +1,15 @@
 #include "Voxtal/Server.h"
 
+#include "Voxtal/Address.h"
+#include "Voxtal/Daemon.h"
+#include "Voxtal/NetworkPerformanceMonitor.h"
 #include "Voxtal/Url.h"
 
+#include <boost/bind/bind.hpp>
 #include <boost/thread/locks.hpp>
+#include <boost/thread/thread.hpp>
+#include <cerrno>
+#include <vector>
 
 namespace Voxtal {
 
@@ -22,6 +29,9 @@ Server::Server(bool direct_, const char16_t* certificateFile, const char16_t* pr
     , m_privateKeyFile(Empty(certificateFile) || Empty(privateKeyFile) ? u"" : privateKeyFile)
     , m_marshaller(new DaemonMarshaller(direct_))
     , Handlers(m_handlers)
+    , Clients(m_clients)
+    , LocalAddress(m_localAddress)
+    , Cookies(m_cookies)
     , Url(m_url)
     , State(m_state)
     , LastException(m_lastException)
@@ -42,7 +52,221 @@ Server::Server(bool direct_, const char16_t* certificateFile, const char16_t* pr
 {
 }
 
-Server::~Server() = default;
+Server::~Server()
+{
+    // No shared owner is left to hand to a slot: everything is closed
+    // without a word.
+    boost::shared_ptr<Voxtal::Daemon> held;
+    std::vector<boost::shared_ptr<Client>> clients;
+    {
+        boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
+        DetachDaemon();
+        for (int i = 0; i < m_clients.Count; ++i)
+            clients.push_back(m_clients[i]);
+        while (m_clients.Count > 0)
+            m_clients.RemoveAt(0);
+        held.swap(daemon);
+        m_state = ServerStates::Stopped;
+    }
+    for (boost::shared_ptr<Client>& client : clients)
+        client->Abort(false);
+    if (held)
+        held->Abort();
+}
+
+void Server::DetachDaemon()
+{
+    socket = -1;
+    if (daemon)
+        daemon->Exclude(this);
+}
+
+void Server::JoinDaemon()
+{
+    boost::shared_ptr<Voxtal::Daemon> held;
+    {
+        boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
+        held = daemon;
+    }
+    if (!held)
+        return;
+    boost::shared_ptr<boost::thread> thread = held->Thread();
+    if (thread) {
+        if (thread->get_id() == boost::this_thread::get_id())
+            throw boost::thread_resource_error(EDEADLK, "boost thread: trying joining itself");
+        thread->join();
+    }
+    boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
+    if (daemon == held)
+        daemon.reset();
+}
+
+void Server::Start(const char16_t* url, bool exclusive_)
+{
+    Stop(5);
+    {
+        boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
+        m_url.reset(new Voxtal::Url(url));
+        exclusive = exclusive_;
+        m_state = ServerStates::Starting;
+    }
+    m_condition.notify_all();
+    boost::shared_ptr<Server> self = shared_from_this();
+    m_marshaller->Marshal_Server(m_stateChanged, self);
+    boost::shared_ptr<Voxtal::Daemon> fresh(new Voxtal::Daemon(m_marshaller, nullptr));
+    boost::shared_ptr<NetworkPerformanceMonitor> monitor;
+    {
+        boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
+        daemon = fresh;
+        monitor = perfmon;
+    }
+    fresh->Include(self);
+    if (monitor)
+        fresh->MonitorPerformance(monitor);
+    fresh->Start();
+}
+
+void Server::Stop(int options)
+{
+    boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
+    if (m_state == ServerStates::Stopped)
+        return;
+    boost::shared_ptr<Server> self = shared_from_this();
+    if (options & 1)
+        DetachDaemon();
+    auto changed = [&]() {
+        lock.unlock();
+        m_condition.notify_all();
+        m_marshaller->Marshal_Server(m_stateChanged, self);
+        lock.lock();
+    };
+    std::vector<boost::shared_ptr<Client>> clients;
+    auto copyClients = [&]() {
+        clients.clear();
+        for (int i = 0; i < m_clients.Count; ++i)
+            clients.push_back(m_clients[i]);
+    };
+    if (options & 4) {
+        m_state = ServerStates::Stopping;
+        changed();
+        copyClients();
+        // Aborted connections never reach the daemon's close: they leave
+        // the list here, or they would count against the next start.
+        while (m_clients.Count > 0)
+            m_clients.RemoveAt(0);
+        boost::shared_ptr<Voxtal::Daemon> held = daemon;
+        lock.unlock();
+        for (boost::shared_ptr<Client>& client : clients)
+            client->Abort(false);
+        if (held)
+            held->Abort();
+        lock.lock();
+        if (daemon == held)
+            daemon.reset();
+        m_state = ServerStates::Stopped;
+        changed();
+        return;
+    }
+    if (options & 2) {
+        copyClients();
+        lock.unlock();
+        for (boost::shared_ptr<Client>& client : clients)
+            client->Disconnect(false);
+        lock.lock();
+    }
+    if (m_state == ServerStates::Stopped)
+        return;
+    m_state = ServerStates::Stopping;
+    m_cookies.Clear();
+    changed();
+    if (m_state == ServerStates::Stopping && m_clients.Count == 0) {
+        m_state = ServerStates::Stopped;
+        // The thread ends once it serves nothing.
+        DetachDaemon();
+        changed();
+    }
+    if (m_state != ServerStates::Stopped)
+        return;
+    lock.unlock();
+    JoinDaemon();
+}
+
+int Server::BlockUntilCheck(ServerStates::Enumeration state) const
+{
+    boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
+    if (m_state == state)
+        return 1;
+    return m_state == ServerStates::Stopped ? -1 : 0;
+}
+
+ServerStates::Enumeration Server::BlockUntil(ServerStates::Enumeration state, double seconds)
+{
+    Voxtal::Daemon::BlockUntil(boost::bind(&Server::BlockUntilCheck, this, state), seconds, m_mutex, m_condition);
+    ServerStates::Enumeration now;
+    bool join = false;
+    {
+        boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
+        now = m_state;
+        join = state == ServerStates::Stopped && now == ServerStates::Stopped && daemon && daemon->Thread()
+            && daemon->Running();
+        if (join)
+            DetachDaemon();
+    }
+    if (join)
+        JoinDaemon();
+    return now;
+}
+
+bool Server::WriteThroughWebSocket(const boost::shared_ptr<Client>& client, const int& channel, StringBuffer& text)
+{
+    if (!client)
+        return false;
+    boost::unique_lock<boost::recursive_mutex> lock(client->Mutex());
+    return client->WriteThroughWebSocket(channel, text) != 0;
+}
+
+void Server::MonitorPerformance(const char16_t* name)
+{
+    boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
+    if (!perfmon)
+        perfmon.reset(new NetworkPerformanceMonitor(name));
+}
+
+void Server::SetMaxConnections(int count)
+{
+    boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
+    maxConnections = count > 0 ? count : 0;
+}
+
+int Server::MaxConnections() const
+{
+    boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
+    return maxConnections;
+}
+
+void Server::SetHeaderTimeout(double seconds)
+{
+    boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
+    headerTimeout = seconds;
+}
+
+double Server::HeaderTimeout() const
+{
+    boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
+    return headerTimeout;
+}
+
+void Server::SetIdleTimeout(double seconds)
+{
+    boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
+    idleTimeout = seconds;
+}
+
+double Server::IdleTimeout() const
+{
+    boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
+    return idleTimeout;
+}
 
 void Server::SetUrl(const char16_t* url)
 {

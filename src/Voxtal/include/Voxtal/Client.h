@@ -176,6 +176,10 @@ private:
     bool closeRequested = false;
     bool aborting = false;
     bool idleSignalled = false;
+    // When the header section being read got its first byte; 0: none open.
+    std::int64_t headerStartSeconds = 0;
+    std::int64_t headerStartNanoseconds = 0;
+    bool timedOut = false;
     StringBuffer certificateFile;
     StringBuffer privateKeyFile;
     boost::shared_ptr<Voxtal::Daemon> daemon;

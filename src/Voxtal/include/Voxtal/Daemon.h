@@ -22,6 +22,7 @@
 #include <boost/thread/xtime.hpp>
 #include <boost/weak_ptr.hpp>
 #include <map>
+#include <netinet/in.h>
 #include <vector>
 
 namespace boost {
@@ -36,6 +37,16 @@ class DaemonMarshaller;
 class Message;
 class NetworkPerformanceMonitor;
 class Server;
+
+// An IPv4 socket address.
+using SocketAddress = sockaddr_in;
+
+// Non-blocking, and every small write goes out at once: the head and the
+// body of a message leave in separate sends, and Nagle's wait for the
+// peer's delayed ACK would stall each exchange.
+void SetNonBlockingIO(int socket);
+void closesock(int socket);
+SocketExceptions::Enumeration excepfromerrno(int error);
 
 class Daemon : public boost::enable_shared_from_this<Daemon> {
 public:
@@ -121,6 +132,11 @@ public:
 
     // Steps of the connections, the reader and the writer.
     void ProcessServer(boost::shared_ptr<Server>& server, Lock& lock);
+    int AllocateNewSocket(const boost::shared_ptr<Server>& server, SocketAddress& address) const;
+    bool UseSocket(int socket, const SocketAddress& address) const;
+    void PrepareForRetryWithRandomPort(boost::shared_ptr<Server>& server) const;
+    void FinalizeNewConnection(int socket, SocketAddress& address, boost::shared_ptr<Server>& server, Lock& lock);
+    void AbortConnection(int socket, boost::shared_ptr<Server>& server, Lock& lock);
     void ProcessFirstSocket(boost::shared_ptr<Server>& server, DescriptorSet& read);
     bool PrepareConnectingClient(boost::shared_ptr<Client>& client);
     void PrepareConnectedClient(boost::shared_ptr<Client>& client);
@@ -168,6 +184,12 @@ public:
 
 private:
     void ClearEntry(int index);
+    // Sends the first TLS flight of a connection whose engine begins the
+    // handshake; false when it could not be made or sent whole (the
+    // connection is then closed).
+    bool SendFirstFlight(boost::shared_ptr<Client>& client, Lock& clientLock);
+    // Closes a connection that has no entry in the current cycle.
+    void CloseAlone(boost::shared_ptr<Client>& client, Lock& clientLock, SocketExceptions::Enumeration ex);
     // A request read whole: routed to its handler and answered.
     void DispatchRequest(boost::shared_ptr<Client>& client, boost::shared_ptr<Server>& server,
         boost::shared_ptr<Message>& message, Lock& clientLock);

@@ -4,10 +4,11 @@
 // https connections, its per-path handlers and the signals its connections
 // report through; and the process-wide log every layer of the stack writes
 // its error and trace lines through. Always owned through boost::shared_ptr.
-// Listening and accepting are not built yet: whoever accepts a connection
-// makes its Client with this server.
+// A daemon thread made by Start listens, accepts and serves the connections.
 
 #include "Voxtal/CallbackMap.h"
+#include "Voxtal/Client.h"
+#include "Voxtal/CookieJar.h"
 #include "Voxtal/DaemonMarshaller.h"
 #include "Voxtal/Enumerations.h"
 #include "Voxtal/StringBuffer.h"
@@ -19,6 +20,9 @@
 
 namespace Voxtal {
 
+class Address;
+class Daemon;
+class NetworkPerformanceMonitor;
 class Url;
 
 class Server : public boost::enable_shared_from_this<Server> {
@@ -33,6 +37,31 @@ public:
 
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
+
+    // Starts listening on url (the daemon binds it; a port in use is
+    // retried once on a port the system chooses). Stops a running server
+    // first with options 5.
+    void Start(const char16_t* url, bool exclusive);
+    // options: 1 closes the listening socket, 2 disconnects the accepted
+    // connections gracefully, 4 aborts them at once.
+    void Stop(int options);
+    ServerStates::Enumeration BlockUntil(ServerStates::Enumeration state, double seconds);
+    int BlockUntilCheck(ServerStates::Enumeration state) const;
+    bool WriteThroughWebSocket(const boost::shared_ptr<Client>& client, const int& channel, StringBuffer& text);
+    void MonitorPerformance(const char16_t* name);
+
+    // The most connections accepted at once (512 unless set); one more is
+    // accepted and closed at once.
+    void SetMaxConnections(int count);
+    int MaxConnections() const;
+    // Seconds a request's header section may stay open after its first byte
+    // (30 unless set) before the connection gets 408 and is closed.
+    void SetHeaderTimeout(double seconds);
+    double HeaderTimeout() const;
+    // Seconds without activity after which ClientIdle is delivered, once per
+    // connection (60 unless set).
+    void SetIdleTimeout(double seconds);
+    double IdleTimeout() const;
 
     // The URL connections are served under: scheme (https gives accepted
     // connections TLS), host, port and the base path requests are routed by.
@@ -72,7 +101,23 @@ public:
 private:
     friend class Daemon;
 
+    // Takes the listening socket and the server from its daemon, so the
+    // daemon's thread can end; the server's lock is held.
+    void DetachDaemon();
+    // Joins the daemon's thread and drops it; the server's lock is not held.
+    void JoinDaemon();
+
     bool direct;
+    bool exclusive = false;
+    int socket = -1;
+    boost::shared_ptr<Voxtal::Daemon> daemon;
+    boost::shared_ptr<NetworkPerformanceMonitor> perfmon;
+    Client::Collection m_clients;
+    boost::shared_ptr<Address> m_localAddress;
+    CookieJar m_cookies;
+    int maxConnections = 512;
+    double headerTimeout = 30.0;
+    double idleTimeout = 60.0;
     StringBuffer m_certificateFile;
     StringBuffer m_privateKeyFile;
     SocketExceptions::Enumeration m_lastException = SocketExceptions::None;
@@ -97,6 +142,9 @@ private:
 
 public:
     const HandlerMap& Handlers;
+    const Client::Collection& Clients;
+    const boost::shared_ptr<Address>& LocalAddress;
+    CookieJar& Cookies;
     const boost::shared_ptr<Voxtal::Url>& Url;
     const ServerStates::Enumeration& State;
     const SocketExceptions::Enumeration& LastException;

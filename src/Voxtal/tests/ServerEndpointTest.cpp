@@ -1,0 +1,509 @@
+// The server listening, accepting and stopping on real sockets, and outgoing
+// connections made by their daemon: curl and raw sockets against our
+// server, our client against python3's http.server. 127.0.0.1 only, ports
+// chosen by the system.
+
+#include "PeerProcess.h"
+
+#include "Voxtal/Address.h"
+#include "Voxtal/Body.h"
+#include "Voxtal/Client.h"
+#include "Voxtal/Content.h"
+#include "Voxtal/Daemon.h"
+#include "Voxtal/Message.h"
+#include "Voxtal/Server.h"
+#include "Voxtal/Url.h"
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <boost/thread/thread.hpp>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace Voxtal;
+
+namespace {
+
+using ClientPtr = boost::shared_ptr<Client>;
+using MessagePtr = boost::shared_ptr<Message>;
+using ServerPtr = boost::shared_ptr<Server>;
+
+StringBuffer Text(const std::string& text)
+{
+    return StringBuffer(text.c_str());
+}
+
+int ConnectTo(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Everything fd receives until it closes or goes quiet for quietMs.
+std::string ReadUntilClosed(int fd, int quietMs = 20000)
+{
+    std::string out;
+    for (;;) {
+        pollfd item { fd, POLLIN, 0 };
+        if (::poll(&item, 1, quietMs) != 1)
+            return out;
+        char buffer[4096];
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            return out + "<closed>";
+        out.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+// A started server with a "/hello" handler; the events its slots saw.
+class Listening : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        server.reset(new Server(true, nullptr, nullptr));
+        server->AddHandler(u"/app", [](ServerPtr&, ClientPtr&, MessagePtr& m) {
+            m->Response->Content.reset(new Content(u"hello"));
+            m->Response->Headers[u"Content-Type"] = u"text/plain";
+        });
+        server->ClientConnected.connect([this](ServerPtr&, ClientPtr&) { Note("connected"); });
+        server->ClientDisconnected.connect([this](ServerPtr&, ClientPtr&) { Note("disconnected"); });
+        server->StateChanged.connect([this](ServerPtr& s) { Note("state " + std::to_string(s->State)); });
+    }
+    void TearDown() override
+    {
+        // Stopped while the slots' fixture lives.
+        server->Stop(5);
+        server.reset();
+    }
+
+    void Start(const std::string& url = "http://127.0.0.1:0/app")
+    {
+        server->Start(Text(url).getTerminatedBuffer(), false);
+        ASSERT_EQ(ServerStates::Started, server->BlockUntil(ServerStates::Started, 20));
+        ASSERT_TRUE(server->LocalAddress);
+        port = server->LocalAddress->Port;
+        ASSERT_GT(port, 0);
+        base = "http://127.0.0.1:" + std::to_string(port);
+    }
+    void Note(const std::string& event)
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        events.push_back(event);
+    }
+    std::vector<std::string> Events()
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        return events;
+    }
+    int ClientCount()
+    {
+        boost::unique_lock<boost::recursive_mutex> lock(server->Mutex());
+        return server->Clients.Count;
+    }
+    bool WaitFor(const std::function<bool()>& test, int seconds = 20)
+    {
+        for (int i = 0; i < seconds * 100; ++i) {
+            if (test())
+                return true;
+            boost::this_thread::sleep_for(boost::chrono::milliseconds(10));
+        }
+        return test();
+    }
+    std::string Curl(std::vector<std::string> arguments)
+    {
+        arguments.insert(arguments.begin(), { "/usr/bin/curl", "-s", "-S", "--max-time", "20" });
+        voxtaltest::PeerProcess curl;
+        if (!curl.Start(arguments))
+            return "<no curl>";
+        const std::string out = curl.ReadAll();
+        return curl.Wait() == 0 ? out : out + "<failed>";
+    }
+
+    ServerPtr server;
+    int port = 0;
+    std::string base;
+    std::mutex mutex;
+    std::vector<std::string> events;
+};
+
+TEST_F(Listening, CurlIsServedAndEveryConnectionIsReportedBothWays)
+{
+    Start();
+    EXPECT_EQ("hello|200", Curl({ "-w", "|%{http_code}", base + "/app/hello" }));
+    EXPECT_EQ("|404", Curl({ "-w", "|%{http_code}", base + "/missing" }));
+    ASSERT_TRUE(WaitFor([&] { return ClientCount() == 0; }));
+    const std::vector<std::string> seen = Events();
+    const std::vector<std::string> expected
+        = { "state 1", "state 2", "connected", "disconnected", "connected", "disconnected" };
+    EXPECT_EQ(expected, seen);
+}
+
+TEST_F(Listening, LargePostMultipartAndCookiesOverCurl)
+{
+    server->AddHandler(u"/echo", [](ServerPtr&, ClientPtr&, MessagePtr& m) {
+        std::string summary;
+        if (m->Request->Content)
+            summary += "bytes=" + std::to_string(m->Request->Content->Length);
+        summary += " parts=" + std::to_string(*m->Request->Parts.Count);
+        if (m->Request->Cookies.Contains(u"seen"))
+            summary += " seen";
+        m->Response->Content.reset(new Content(Text(summary)));
+        m->Response->Headers[u"Content-Type"] = u"text/plain";
+        m->Response->Cookies[u"session"]->Value = u"abc";
+    });
+    Start();
+    const std::string dir = voxtaltest::TempDir() + "/endpoint-post";
+    ::mkdir(dir.c_str(), 0700);
+    std::string big(10 * 1024 * 1024, 'x');
+    for (size_t i = 0; i < big.size(); i += 4096)
+        big[i] = static_cast<char>('a' + (i / 4096) % 26);
+    ASSERT_TRUE(voxtaltest::WriteText(dir + "/big.bin", big));
+    EXPECT_EQ("bytes=10485760 parts=0",
+        Curl({ "--data-binary", "@" + dir + "/big.bin", "-H", "Content-Type: application/octet-stream",
+            base + "/echo" }));
+    const std::string jar = dir + "/jar.txt";
+    const std::string multipart
+        = Curl({ "-F", "a=1", "-F", "b=two", "-c", jar, "-b", "seen=yes", base + "/echo" });
+    EXPECT_NE(std::string::npos, multipart.find("parts=2 seen")) << multipart;
+    voxtaltest::PeerProcess cat;
+    ASSERT_TRUE(cat.Start({ "/bin/cat", jar }));
+    EXPECT_NE(std::string::npos, cat.ReadAll().find("session\tabc"));
+}
+
+TEST_F(Listening, StopWithTwoOpenConnectionsWaitsForBothToClose)
+{
+    Start();
+    const int a = ConnectTo(port), b = ConnectTo(port);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    ASSERT_TRUE(WaitFor([&] { return ClientCount() == 2; }));
+    server->Stop(3);
+    EXPECT_EQ(ServerStates::Stopping, server->State);
+    // Disconnecting closes our sending side: each end sees the close.
+    EXPECT_EQ("<closed>", ReadUntilClosed(a));
+    EXPECT_EQ(ServerStates::Stopping, server->State);
+    EXPECT_LT(ConnectTo(port), 0) << "the listening socket is closed";
+    ::close(a);
+    ASSERT_TRUE(WaitFor([&] { return ClientCount() == 1; }));
+    EXPECT_EQ(ServerStates::Stopping, server->State);
+    ::close(b);
+    EXPECT_EQ(ServerStates::Stopped, server->BlockUntil(ServerStates::Stopped, 20));
+    const std::vector<std::string> seen = Events();
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ("disconnected", seen[seen.size() - 2]);
+    EXPECT_EQ("state 0", seen.back());
+    // Stopping a stopped server does nothing.
+    server->Stop(3);
+    EXPECT_EQ(seen.size(), Events().size());
+}
+
+TEST_F(Listening, PortInUseIsRetriedOnAPortTheSystemChooses)
+{
+    const int other = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(0, ::bind(other, reinterpret_cast<sockaddr*>(&address), size));
+    ASSERT_EQ(0, ::listen(other, 1));
+    ASSERT_EQ(0, ::getsockname(other, reinterpret_cast<sockaddr*>(&address), &size));
+    const int taken = ntohs(address.sin_port);
+    Start("http://127.0.0.1:" + std::to_string(taken) + "/app");
+    EXPECT_NE(taken, port);
+    EXPECT_EQ(0, *server->Url->Port);
+    EXPECT_EQ("hello", Curl({ base + "/app/hello" }));
+    ::close(other);
+}
+
+TEST_F(Listening, BothBindsFailingStopsWithPortOccupied)
+{
+    // An address no interface of this host has: neither bind can succeed.
+    server->Start(u"http://192.0.2.1:8080/", true);
+    EXPECT_EQ(ServerStates::Stopped, server->BlockUntil(ServerStates::Started, 20));
+    EXPECT_EQ(SocketExceptions::PortOccupied, server->LastException);
+    EXPECT_EQ(ServerStates::Stopped, server->BlockUntil(ServerStates::Starting, 0));
+}
+
+TEST_F(Listening, AcceptedSocketsAreCloseOnExecAndSendAtOnce)
+{
+    Start();
+    const int peer = ConnectTo(port);
+    ASSERT_GE(peer, 0);
+    ASSERT_TRUE(WaitFor([&] { return ClientCount() == 1; }));
+    int checked = 0;
+    for (int fd = 0; fd < 4096; ++fd) {
+        sockaddr_in local {};
+        socklen_t size = sizeof local;
+        if (fd == peer || ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &size) != 0
+            || local.sin_family != AF_INET || ntohs(local.sin_port) != port)
+            continue;
+        SCOPED_TRACE(fd);
+        EXPECT_TRUE(::fcntl(fd, F_GETFD) & FD_CLOEXEC);
+        int listening = 0;
+        size = sizeof listening;
+        ::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size);
+        if (!listening) {
+            int delay = 0;
+            size = sizeof delay;
+            ASSERT_EQ(0, ::getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &delay, &size));
+            EXPECT_NE(0, delay);
+        }
+        ++checked;
+    }
+    EXPECT_EQ(2, checked) << "the listening socket and the accepted one";
+    ::close(peer);
+}
+
+TEST_F(Listening, ConnectionsPastTheCapAreClosedAtOnce)
+{
+    server->SetMaxConnections(2);
+    Start();
+    const int a = ConnectTo(port), b = ConnectTo(port);
+    ASSERT_TRUE(WaitFor([&] { return ClientCount() == 2; }));
+    const int c = ConnectTo(port);
+    ASSERT_GE(c, 0);
+    EXPECT_EQ("<closed>", ReadUntilClosed(c));
+    EXPECT_EQ(2, ClientCount());
+    ::close(a);
+    ::close(b);
+    ::close(c);
+}
+
+TEST_F(Listening, SlowHeadersGet408WhileOthersAreServed)
+{
+    server->SetHeaderTimeout(1.5);
+    Start();
+    std::vector<int> slow;
+    for (int i = 0; i < 50; ++i) {
+        const int fd = ConnectTo(port);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(5, ::send(fd, "GET /", 5, MSG_NOSIGNAL));
+        slow.push_back(fd);
+    }
+    // More than one daemon serves them now.
+    EXPECT_EQ("hello", Curl({ base + "/app/hello" }));
+    for (int fd : slow) {
+        const std::string answer = ReadUntilClosed(fd);
+        EXPECT_EQ(0u, answer.find("HTTP/1.1 408 Request Timeout\r\n")) << answer;
+        ::close(fd);
+    }
+    ASSERT_TRUE(WaitFor([&] { return ClientCount() == 0; }));
+}
+
+TEST_F(Listening, TheThirtyFirstConnectionIsServedByASecondDaemon)
+{
+    Start();
+    const int before = Daemon::DaemonCount();
+    std::vector<int> open;
+    for (int i = 0; i < Daemon::MaxClientsPerDaemon; ++i)
+        open.push_back(ConnectTo(port));
+    ASSERT_TRUE(WaitFor([&] { return ClientCount() == Daemon::MaxClientsPerDaemon; }));
+    EXPECT_EQ(before, Daemon::DaemonCount());
+    const int last = ConnectTo(port);
+    ASSERT_GE(last, 0);
+    ASSERT_TRUE(WaitFor([&] { return ClientCount() == Daemon::MaxClientsPerDaemon + 1; }));
+    EXPECT_EQ(before + 1, Daemon::DaemonCount());
+    const std::string request = "GET /app HTTP/1.1\r\nConnection: close\r\n\r\n";
+    ::send(last, request.data(), request.size(), MSG_NOSIGNAL);
+    const std::string answer = ReadUntilClosed(last, 2000);
+    EXPECT_EQ(0u, answer.find("HTTP/1.1 200 OK\r\n")) << answer;
+    ::close(last);
+    for (int fd : open)
+        ::close(fd);
+    ASSERT_TRUE(WaitFor([&] { return ClientCount() == 0; }));
+}
+
+TEST_F(Listening, BadInputClosesThatConnectionOnly)
+{
+    Start();
+    const struct {
+        const char* name;
+        std::string bytes;
+    } rows[] = {
+        { "request line of 16 KiB", "GET /" + std::string(16384, 'a') + " HTTP/1.1\r\n\r\n" },
+        { "other version", "GET / HTTP/1.0\r\n\r\n" },
+        { "NUL in a field", std::string("GET /app/hello HTTP/1.1\r\nX: a\0b\r\n\r\n", 35) },
+        { "length past int", "POST /app/hello HTTP/1.1\r\nContent-Length: 99999999999\r\n\r\n" },
+        { "closed at once", "" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int fd = ConnectTo(port);
+        ASSERT_GE(fd, 0);
+        if (row.bytes.empty()) {
+            ::close(fd);
+            continue;
+        }
+        ::send(fd, row.bytes.data(), row.bytes.size(), MSG_NOSIGNAL);
+        const std::string answer = ReadUntilClosed(fd);
+        EXPECT_EQ(0u, answer.find("HTTP/1.1 4")) << answer;
+        EXPECT_EQ("<closed>", answer.substr(answer.size() - std::min<size_t>(8, answer.size())));
+        ::close(fd);
+    }
+    EXPECT_EQ("hello", Curl({ base + "/app/hello" }));
+}
+
+TEST(Sockets, ErrnoMapsToTheSocketExceptions)
+{
+    const struct {
+        int error;
+        SocketExceptions::Enumeration ex;
+    } rows[] = {
+        { 0, SocketExceptions::None },
+        { EADDRINUSE, SocketExceptions::PortOccupied },
+        { ENETUNREACH, SocketExceptions::HostNotFound },
+        { ETIMEDOUT, SocketExceptions::HostNotFound },
+        { EHOSTUNREACH, SocketExceptions::HostNotFound },
+        { ECONNRESET, SocketExceptions::DataRefused },
+        { ESHUTDOWN, SocketExceptions::DataRefused },
+        { ECONNREFUSED, SocketExceptions::ConnectionRefused },
+        { EINVAL, SocketExceptions::Default },
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(row.ex, excepfromerrno(row.error)) << row.error;
+}
+
+// python3's http.server, HTTP/1.1 with keep-alive; "/close" answers with
+// "Connection: close" and closes.
+const char* kPythonServer = R"PY(
+import http.server
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    def log_message(self, *args):
+        pass
+    def do_GET(self):
+        body = ("got " + self.path).encode()
+        self.send_response(200 if self.path != "/missing" else 404)
+        self.send_header("Content-Length", str(len(body)))
+        if self.path == "/close":
+            self.send_header("Connection", "close")
+        self.end_headers()
+        self.wfile.write(body)
+
+server = http.server.HTTPServer(("127.0.0.1", 0), Handler)
+print(server.server_address[1], flush=True)
+server.serve_forever()
+)PY";
+
+class Outgoing : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string dir = voxtaltest::TempDir() + "/outgoing";
+        ::mkdir(dir.c_str(), 0700);
+        ASSERT_TRUE(voxtaltest::WriteText(dir + "/server.py", kPythonServer));
+        ASSERT_TRUE(peer.Start({ "/usr/bin/python3", dir + "/server.py" }));
+        port = std::atoi(peer.ReadLine().c_str());
+        ASSERT_GT(port, 0);
+        client.reset(new Client(true, nullptr, nullptr));
+        client->StateChanged.connect([this](ClientPtr& c) {
+            std::lock_guard<std::mutex> guard(mutex);
+            states.push_back(c->State);
+        });
+    }
+    void TearDown() override
+    {
+        // The slots go first: the daemon thread may still hold the client.
+        client->Abort(true);
+        client.reset();
+    }
+
+    // Sends a GET and waits for its answer: "status body", or the ready
+    // state it ended in.
+    std::string Get(const std::string& path)
+    {
+        MessagePtr message(new Message);
+        message->Open(Methods::GET, Text(path));
+        if (!client->Send(message))
+            return "<not sent>";
+        for (int i = 0; i < 2000; ++i) {
+            {
+                boost::unique_lock<boost::recursive_mutex> lock(message->Mutex());
+                if (message->ReadyState == ReadyStates::Loaded) {
+                    std::string body;
+                    if (message->Response->Content)
+                        body.assign(static_cast<const char*>(message->Response->Content->Bytes),
+                            static_cast<size_t>(message->Response->Content->Length));
+                    return std::to_string(message->Status) + " " + body;
+                }
+                if (message->ReadyState == ReadyStates::Uninitialized)
+                    return "<uninitialized>";
+            }
+            boost::this_thread::sleep_for(boost::chrono::milliseconds(10));
+        }
+        return "<timed out>";
+    }
+
+    voxtaltest::PeerProcess peer;
+    int port = 0;
+    ClientPtr client;
+    std::mutex mutex;
+    std::vector<int> states;
+};
+
+TEST_F(Outgoing, ConnectsSendsAndReconnectsAfterThePeerAsksToClose)
+{
+    client->Connect(Text("http://127.0.0.1:" + std::to_string(port) + "/").getTerminatedBuffer());
+    ASSERT_EQ(ClientStates::Connected, client->BlockUntil(ClientStates::Connected, 20));
+    ASSERT_TRUE(client->LocalAddress);
+    EXPECT_EQ("200 got /one", Get("/one"));
+    EXPECT_EQ("404 got /missing", Get("/missing"));
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        states.clear();
+    }
+    EXPECT_EQ("200 got /close", Get("/close"));
+    // The peer's close brings the connection back at the next sweep.
+    for (int i = 0; i < 2000; ++i) {
+        {
+            std::lock_guard<std::mutex> guard(mutex);
+            if (!states.empty() && states.back() == ClientStates::Connected)
+                break;
+        }
+        boost::this_thread::sleep_for(boost::chrono::milliseconds(10));
+    }
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        const std::vector<int> expected = { ClientStates::Disconnecting, ClientStates::Disconnected,
+            ClientStates::Connecting, ClientStates::Connected };
+        EXPECT_EQ(expected, states);
+    }
+    EXPECT_TRUE(client->Reconnecting);
+    EXPECT_EQ(SocketExceptions::None, client->LastException);
+    EXPECT_EQ("200 got /again", Get("/again"));
+}
+
+TEST_F(Outgoing, RefusedAndUnknownHostsEndDisconnected)
+{
+    const int unused = ConnectTo(1) < 0 ? 1 : -1;
+    ASSERT_EQ(1, unused);
+    client->Connect(u"http://127.0.0.1:1/");
+    EXPECT_EQ(ClientStates::Disconnected, client->BlockUntil(ClientStates::Connected, 20));
+    EXPECT_EQ(SocketExceptions::ConnectionRefused, client->LastException);
+    client->Connect(u"http://no-such-host.invalid/");
+    EXPECT_EQ(ClientStates::Disconnected, client->BlockUntil(ClientStates::Connected, 30));
+    EXPECT_EQ(SocketExceptions::HostNotFound, client->LastException);
+}
+
+} // namespace
