@@ -738,7 +738,9 @@ void Daemon::CloseClient(CycleClients& cycleClients, int index, Lock& clientLock
     if (client->m_state == ClientStates::Connecting) {
         client->m_reconnecting = false;
         client->m_state = ClientStates::Disconnected;
-        client->m_lastException = SocketExceptions::ConnectionRefused;
+        // A handshake that failed on a connection made at once is no
+        // refused connect: the peer answered, and failed the TLS check.
+        client->m_lastException = ex == SocketExceptions::ProtocolViolation ? ex : SocketExceptions::ConnectionRefused;
         client->tls.reset();
         report();
         if (client->m_reconnecting && !client->disconnectRequested) {

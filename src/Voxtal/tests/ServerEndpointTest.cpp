@@ -507,3 +507,104 @@ TEST_F(Outgoing, RefusedAndUnknownHostsEndDisconnected)
 }
 
 } // namespace
+
+namespace {
+
+// A certificate for 127.0.0.1 only, made for the test; false when openssl
+// failed.
+bool MakeCertificate(const std::string& dir)
+{
+    const std::string script = "set -e; mkdir -p '" + dir + "'; cd '" + dir
+        + "'; printf '[req]\\ndistinguished_name = dn\\nprompt = no\\n[dn]\\nCN = unused\\n' > openssl.cnf; "
+          "OPENSSL_CONF=openssl.cnf openssl req -config openssl.cnf -x509 -newkey ec "
+          "-pkeyopt ec_paramgen_curve:prime256v1 -noenc -days 2 -keyout key.pem -out cert.pem "
+          "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 >/dev/null 2>&1; cat cert.pem key.pem > server.pem";
+    return std::system(script.c_str()) == 0;
+}
+
+TEST_F(Listening, HttpsServerAnswersCurlAndReportsTheHandshake)
+{
+    const std::string dir = voxtaltest::TempDir() + "/endpoint-tls";
+    ASSERT_TRUE(MakeCertificate(dir));
+    server.reset(new Server(true, Text(dir + "/server.pem").getTerminatedBuffer(), nullptr));
+    server->AddHandler(u"/app", [](ServerPtr&, ClientPtr&, MessagePtr& m) {
+        m->Response->Content.reset(new Content(u"secret"));
+    });
+    std::atomic<int> connected { 0 };
+    server->ClientConnected.connect([&](ServerPtr&, ClientPtr&) { ++connected; });
+    Start("https://127.0.0.1:0/app");
+    const std::string url = "https://127.0.0.1:" + std::to_string(port) + "/app";
+    EXPECT_EQ("secret", Curl({ "--cacert", dir + "/cert.pem", url }));
+    ASSERT_TRUE(WaitFor([&] { return ClientCount() == 0; }));
+    EXPECT_EQ(2, connected.load()) << "on accepting, and when the handshake completed";
+    // Plain HTTP to the https server costs that connection only.
+    const int plain = ConnectTo(port);
+    const std::string request = "GET /app HTTP/1.1\r\n\r\n";
+    ::send(plain, request.data(), request.size(), MSG_NOSIGNAL);
+    EXPECT_EQ(std::string::npos, ReadUntilClosed(plain, 5000).find("secret"));
+    ::close(plain);
+    const std::string verify = "import ssl, urllib.request\n"
+                               "c = ssl.create_default_context(cafile='"
+        + dir + "/cert.pem')\nprint(urllib.request.urlopen('" + url + "', context=c).read().decode())\n";
+    ASSERT_TRUE(voxtaltest::WriteText(dir + "/get.py", verify));
+    voxtaltest::PeerProcess python;
+    ASSERT_TRUE(python.Start({ "/usr/bin/python3", dir + "/get.py" }));
+    EXPECT_EQ("secret", python.ReadLine());
+}
+
+TEST_F(Listening, IdleConnectionIsReportedOnceAfterTheIdleTime)
+{
+    server->SetIdleTimeout(1.0);
+    std::atomic<int> idle { 0 };
+    server->ClientIdle.connect([&](ServerPtr&, ClientPtr&) { ++idle; });
+    Start();
+    const int fd = ConnectTo(port);
+    ASSERT_GE(fd, 0);
+    const std::string request = "GET /app HTTP/1.1\r\n\r\n";
+    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    EXPECT_EQ(0u, ReadUntilClosed(fd, 500).find("HTTP/1.1 200 OK"));
+    ASSERT_TRUE(WaitFor([&] { return idle.load() == 1; }, 10));
+    boost::this_thread::sleep_for(boost::chrono::milliseconds(2500));
+    EXPECT_EQ(1, idle.load());
+    ::close(fd);
+}
+
+const char* kTlsServer = R"PY(
+import http.server, ssl, sys
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    def log_message(self, *args):
+        pass
+    def do_GET(self):
+        body = b"tls " + self.path.encode()
+        self.send_response(200)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+server = http.server.HTTPServer(("127.0.0.1", 0), Handler)
+context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+context.load_cert_chain(sys.argv[1] + "/cert.pem", sys.argv[1] + "/key.pem")
+server.socket = context.wrap_socket(server.socket, server_side=True)
+print(server.server_address[1], flush=True)
+server.serve_forever()
+)PY";
+
+TEST_F(Outgoing, HttpsClientSpeaksTlsWithATrustedServer)
+{
+    const std::string dir = voxtaltest::TempDir() + "/outgoing-tls";
+    ASSERT_TRUE(MakeCertificate(dir));
+    ASSERT_TRUE(voxtaltest::WriteText(dir + "/tls.py", kTlsServer));
+    voxtaltest::PeerProcess tlsPeer;
+    ASSERT_TRUE(tlsPeer.Start({ "/usr/bin/python3", dir + "/tls.py", dir }));
+    const int tlsPort = std::atoi(tlsPeer.ReadLine().c_str());
+    ASSERT_GT(tlsPort, 0);
+    ::setenv("SSL_CERT_FILE", (dir + "/cert.pem").c_str(), 1);
+    client->Connect(Text("https://127.0.0.1:" + std::to_string(tlsPort) + "/").getTerminatedBuffer());
+    ASSERT_EQ(ClientStates::Connected, client->BlockUntil(ClientStates::Connected, 20));
+    EXPECT_EQ("200 tls /x", Get("/x"));
+    ::unsetenv("SSL_CERT_FILE");
+}
+
+} // namespace
