@@ -59,6 +59,19 @@ int threadCount()
     return count;
 }
 
+// A joined thread can stay listed for a moment after its join returns (the
+// kernel wakes the joiner before it drops the task), so give the count up to
+// two seconds to come down to what is expected.
+int threadCountSettledAt(int expected)
+{
+    int count = threadCount();
+    for (int i = 0; count > expected && i < 200; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        count = threadCount();
+    }
+    return count;
+}
+
 // What the stand-ins saw, shared by every stand-in of one test.
 struct Seen {
     std::atomic<int> linkListFetches { 0 };
@@ -230,7 +243,7 @@ TEST_F(GalleryLifecycle, InstallerStartRunsInTheCallerAndWritesNothing)
 
     ASSERT_NE(CGallery::InitializeThread, nullptr);
     EXPECT_TRUE(CGallery::InitializeThread->IsFinished());
-    EXPECT_EQ(threadCount(), m_baseThreads);
+    EXPECT_EQ(threadCountSettledAt(m_baseThreads), m_baseThreads);
     EXPECT_EQ(m_seen.initialized.load(), 1);
     EXPECT_EQ(m_seen.linkListFetches.load(), 1);
     EXPECT_EQ(m_seen.sitesLoaded.load(), 1);
@@ -302,7 +315,7 @@ TEST_F(GalleryLifecycle, FullStartReadsXmlThenCachesAndFallsBackFromADamagedCach
     const std::string cache = bytes(CGallery::GetCachePath(COrvanFilePath(CAtlString(StockXml().c_str()))));
     EXPECT_TRUE(exists(cache));
     CGallery::Uninitialize();
-    EXPECT_EQ(threadCount(), m_baseThreads);
+    EXPECT_EQ(threadCountSettledAt(m_baseThreads), m_baseThreads);
 
     // The second start reads the cache: the XML, now unparsable but no
     // newer than the cache, is never parsed.
@@ -357,7 +370,7 @@ TEST_F(GalleryLifecycle, FailedSanityCheckRemovesOnlyTheCaches)
     EXPECT_EQ(m_seen.initialized.load(), 1);
     EXPECT_FALSE(CGallery::InitializeThread->IsFinished());
     CGallery::Uninitialize();
-    EXPECT_EQ(threadCount(), m_baseThreads);
+    EXPECT_EQ(threadCountSettledAt(m_baseThreads), m_baseThreads);
 }
 
 TEST_F(GalleryLifecycle, UnreadableMyContentIsNeverOverwritten)
@@ -392,7 +405,7 @@ TEST_F(GalleryLifecycle, StartsAndStopsAreCounted)
     EXPECT_EQ(CGallery::GetMyContent(), nullptr);
     EXPECT_EQ(CGallery::InitializeThread, nullptr);
     EXPECT_EQ(m_seen.proxiesDeleted.load(), 1);
-    EXPECT_EQ(threadCount(), m_baseThreads);
+    EXPECT_EQ(threadCountSettledAt(m_baseThreads), m_baseThreads);
     CGallery::Uninitialize();
     EXPECT_EQ(CGallery::GetMyContent(), nullptr);
     EXPECT_EQ(m_seen.proxiesDeleted.load(), 1);
@@ -402,7 +415,7 @@ TEST_F(GalleryLifecycle, StartsAndStopsAreCounted)
     EXPECT_NE(CGallery::GetMyContent(), nullptr);
     EXPECT_EQ(m_seen.initialized.load(), 2);
     CGallery::Uninitialize();
-    EXPECT_EQ(threadCount(), m_baseThreads);
+    EXPECT_EQ(threadCountSettledAt(m_baseThreads), m_baseThreads);
 }
 
 TEST_F(GalleryLifecycle, ShutDownDuringTheLoadLeavesNoThread)
@@ -414,7 +427,7 @@ TEST_F(GalleryLifecycle, ShutDownDuringTheLoadLeavesNoThread)
             std::this_thread::sleep_for(std::chrono::milliseconds(round));
         CGallery::Uninitialize();
         EXPECT_EQ(CGallery::InitializeThread, nullptr);
-        EXPECT_EQ(threadCount(), m_baseThreads);
+        EXPECT_EQ(threadCountSettledAt(m_baseThreads), m_baseThreads);
         EXPECT_EQ(CGallery::GetStockManifest(), nullptr);
     }
 }
