@@ -199,6 +199,22 @@ int runResult(const StatusCollector& collector, const RunOutcome& outcome, const
     return result;
 }
 
+// Runs one recipe with its console progress, then reports the way unattended
+// callers read it: "Done." only when nothing failed.
+template <typename Recipe>
+int runReported(const CCmdLineContext& context, GallerySet& set, const RunOutcome& outcome, Recipe recipe)
+{
+    CLIProgress progress;
+    progress.verbose = context.verbose;
+    StatusCollector collector;
+    collector.Attach(&progress);
+    recipe(&collector);
+    const int result = runResult(collector, outcome, *set.get<Writer>());
+    if (result == 0)
+        out("Done.\n");
+    return result;
+}
+
 void moveCategoryListUp(const ConfigurationWrapper& configuration)
 {
     COrvanDirectoryPath top = configuration.GetDestination();
@@ -433,17 +449,11 @@ int CWorkFlow::InstallAll(const CCmdLineContext& context, boost::shared_ptr<Conf
     set.get<Controller>()->AddInstallationObserver(&outcome);
     if (const int failed = prepareInstall(context, set))
         return failed;
-    CLIProgress progress;
-    progress.verbose = context.verbose;
-    StatusCollector collector;
-    collector.Attach(&progress);
-    set.get<Writer>()->ClearFailure();
-    set.get<Controller>()->RunInstallAll(&collector);
-    FixUpPermissionsForForcedUser(context, configuration);
-    const int result = runResult(collector, outcome, *set.get<Writer>());
-    if (result == 0)
-        out("Done.\n");
-    return result;
+    return runReported(context, set, outcome, [&](StatusCollector* collector) {
+        set.get<Writer>()->ClearFailure();
+        set.get<Controller>()->RunInstallAll(collector);
+        FixUpPermissionsForForcedUser(context, configuration);
+    });
 }
 
 int CWorkFlow::InstallSome(const CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration)
@@ -463,17 +473,11 @@ int CWorkFlow::InstallSome(const CCmdLineContext& context, boost::shared_ptr<Con
     } else {
         identifiers = resolveAliases(context, *configuration, false);
     }
-    CLIProgress progress;
-    progress.verbose = context.verbose;
-    StatusCollector collector;
-    collector.Attach(&progress);
-    set.get<Writer>()->ClearFailure();
-    set.get<Controller>()->RunInstallSome(identifiers, &collector);
-    FixUpPermissionsForForcedUser(context, configuration);
-    const int result = runResult(collector, outcome, *set.get<Writer>());
-    if (result == 0)
-        out("Done.\n");
-    return result;
+    return runReported(context, set, outcome, [&](StatusCollector* collector) {
+        set.get<Writer>()->ClearFailure();
+        set.get<Controller>()->RunInstallSome(identifiers, collector);
+        FixUpPermissionsForForcedUser(context, configuration);
+    });
 }
 
 int CWorkFlow::DownloadAll(const CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration)
@@ -489,16 +493,10 @@ int CWorkFlow::DownloadAll(const CCmdLineContext& context, boost::shared_ptr<Con
     if (const int failed = prepareDownload(context, set, false))
         return failed;
     set.get<Controller>()->ForceAllLanguages();
-    CLIProgress progress;
-    progress.verbose = context.verbose;
-    StatusCollector collector;
-    collector.Attach(&progress);
-    set.get<Controller>()->RunDownloadAll(&collector);
-    moveCategoryListUp(*configuration);
-    const int result = runResult(collector, outcome, *set.get<Writer>());
-    if (result == 0)
-        out("Done.\n");
-    return result;
+    return runReported(context, set, outcome, [&](StatusCollector* collector) {
+        set.get<Controller>()->RunDownloadAll(collector);
+        moveCategoryListUp(*configuration);
+    });
 }
 
 int CWorkFlow::DownloadSome(const CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration)
@@ -518,14 +516,8 @@ int CWorkFlow::DownloadSome(const CCmdLineContext& context, boost::shared_ptr<Co
         return 1;
     }
     const std::vector<CAtlString> identifiers = resolveAliases(context, *configuration, true);
-    CLIProgress progress;
-    progress.verbose = context.verbose;
-    StatusCollector collector;
-    collector.Attach(&progress);
-    set.get<Controller>()->RunDownloadSome(identifiers, &collector);
-    moveCategoryListUp(*configuration);
-    const int result = runResult(collector, outcome, *set.get<Writer>());
-    if (result == 0)
-        out("Done.\n");
-    return result;
+    return runReported(context, set, outcome, [&](StatusCollector* collector) {
+        set.get<Controller>()->RunDownloadSome(identifiers, collector);
+        moveCategoryListUp(*configuration);
+    });
 }
