@@ -40,6 +40,20 @@ namespace {
 // A path refused because it would lead out of its content folder.
 constexpr HRESULT E_ACCESSDENIED = static_cast<HRESULT>(0x80070005u);
 
+// Copies a file into a content folder under a fresh name beside the others;
+// target and href name the copy. The target is checked like every edit's.
+HRESULT copyUnderFreshName(const COrvanDirectoryPath& content, const COrvanFilePath& source, bool overwrite,
+    COrvanFilePath& target, CAtlString& href)
+{
+    const COrvanFilePath fresh = content.CreateTempFileNameInDirectory(source.GetBaseFileName(), source.GetFileExtension());
+    href = fresh.GetFileName();
+    if (fresh.IsEmptyPath() || !GalleryContentPath::ResolveTarget(content, href, target))
+        return E_ACCESSDENIED;
+    if (!GalleryFileCopy::Copy(source, target, overwrite))
+        return E_FAIL;
+    return S_OK;
+}
+
 bool upToDate(const CGalleryManifest* manifest)
 {
     return manifest && manifest->IsUpToDate();
@@ -126,14 +140,11 @@ HRESULT Copier::CopyItem(CGalleryFile* source, CGalleryActivity* into, CGalleryF
     COrvanFilePath sourceFile;
     if (!from || !GalleryContentPath::Resolve(from->GetContentDirectoryPath(), source->GetHref(), sourceFile))
         return E_ACCESSDENIED;
-    const COrvanFilePath fresh
-        = m_content.CreateTempFileNameInDirectory(sourceFile.GetBaseFileName(), sourceFile.GetFileExtension());
-    const CAtlString href = fresh.GetFileName();
     COrvanFilePath target;
-    if (fresh.IsEmptyPath() || !GalleryContentPath::ResolveTarget(m_content, href, target))
-        return E_ACCESSDENIED;
-    if (!GalleryFileCopy::Copy(sourceFile, target, false))
-        return E_FAIL;
+    CAtlString href;
+    const HRESULT copied = copyUnderFreshName(m_content, sourceFile, false, target, href);
+    if (FAILED(copied))
+        return copied;
 
     CGalleryFile* item = nullptr;
     HRESULT hr = CGalleryFile::CreateInstance(&item);
@@ -323,13 +334,11 @@ HRESULT addItemFile(CGalleryActivity* folder, const COrvanFilePath& path, CAtlAr
 {
     CGalleryManifest* manifest = folder->GetManifest();
     const COrvanDirectoryPath content = manifest->GetContentDirectoryPath();
-    const COrvanFilePath fresh = content.CreateTempFileNameInDirectory(path.GetBaseFileName(), path.GetFileExtension());
-    const CAtlString href = fresh.GetFileName();
     COrvanFilePath target;
-    if (fresh.IsEmptyPath() || !GalleryContentPath::ResolveTarget(content, href, target))
-        return E_ACCESSDENIED;
-    if (!GalleryFileCopy::Copy(path, target, true))
-        return E_FAIL;
+    CAtlString href;
+    const HRESULT copied = copyUnderFreshName(content, path, true, target, href);
+    if (FAILED(copied))
+        return copied;
 
     CGalleryFile* item = nullptr;
     HRESULT hr = CGalleryFile::CreateInstance(&item);
