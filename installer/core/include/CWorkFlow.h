@@ -1,11 +1,14 @@
 #pragma once
 
 #include "CAtlString.h"
+#include "CAtlStringA.h"
 #include "GallerySet.h"
 
 #include <QString>
 #include <vector>
 
+class IProgressWindow;
+class IWizardMainWindow;
 class ProxyHandlerBase;
 
 // The installer's unattended operations. Each takes the parsed command
@@ -18,6 +21,31 @@ public:
     static int InstallSome(const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
     static int DownloadAll(const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
     static int DownloadSome(const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
+
+    // The wizard: 0 after the main window closed, the chooser was cancelled,
+    // the licence was declined or an update of the installer was started.
+    static int Normal(const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
+    // The wizard once the disc's source is there; 0 when the wait is cancelled.
+    static int WaitForCD(const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
+    // The version and usage texts; 666.
+    static int Usage(const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
+    // The version text and an empty line; 0.
+    static int Version(const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
+
+    // The wizard's body on a set whose configuration is loaded.
+    static int NormalImpl(GallerySet set);
+    // True when an update of the installer was started and the event loop
+    // told to quit.
+    static bool SelfUpdate(GallerySet set);
+    // True when the destination is writable or another one was chosen.
+    static bool EnsureWritableDestination(GallerySet set, IWizardMainWindow& window);
+    static bool EmergencySelectGalleryLocation(GallerySet set, IWizardMainWindow& window);
+    static void PrintUsage();
+    static CAtlStringA GetVersionInformation();
+
+    // Where the self-update finds its local description and the public key
+    // of update signatures; empty texts give the installed ones.
+    static void SetSelfUpdateFiles(const CAtlString& description, const CAtlString& publicKey);
 
     // True when the gallery server at url answers; with showBox and a proxy
     // address, a failure offers the proxy settings and tries again.
@@ -43,6 +71,10 @@ public:
     static const wchar_t* const SharedGroupValue;
     static const char* const DefaultSharedGroup;
 };
+
+// A progress window for a run of ui mode, near the screen's top-left corner;
+// null when no windows are registered.
+boost::shared_ptr<IProgressWindow> CreateFloatingProgress(boost::shared_ptr<CInstallationController> controller);
 
 // Nothing to fix on this platform.
 int FixPermissions(const QString&, const QString&, const QString&, QString);

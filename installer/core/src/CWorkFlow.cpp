@@ -10,6 +10,7 @@
 #include "ConsoleWrite.h"
 #include "GalleryDownloader.h"
 #include "IInstallationObserver.h"
+#include "IProgressWindow.h"
 #include "InstalledXmlWriter.h"
 #include "OVLocale.h"
 #include "Output.h"
@@ -199,15 +200,23 @@ int runResult(const StatusCollector& collector, const RunOutcome& outcome, const
     return result;
 }
 
-// Runs one recipe with its console progress, then reports the way unattended
-// callers read it: "Done." only when nothing failed.
+// Runs one recipe with its console progress (with floating, the floating
+// window of ui mode in its place), then reports the way unattended callers
+// read it: "Done." only when nothing failed.
 template <typename Recipe>
-int runReported(const CCmdLineContext& context, GallerySet& set, const RunOutcome& outcome, Recipe recipe)
+int runReported(
+    const CCmdLineContext& context, GallerySet& set, const RunOutcome& outcome, bool floating, Recipe recipe)
 {
     CLIProgress progress;
     progress.verbose = context.verbose;
     StatusCollector collector;
-    collector.Attach(&progress);
+    boost::shared_ptr<IProgressWindow> window;
+    if (floating && context.ui)
+        window = CreateFloatingProgress(set.get<Controller>());
+    if (window)
+        collector.Attach(window->Observer());
+    else
+        collector.Attach(&progress);
     recipe(&collector);
     const int result = runResult(collector, outcome, *set.get<Writer>());
     if (result == 0)
@@ -449,7 +458,7 @@ int CWorkFlow::InstallAll(const CCmdLineContext& context, boost::shared_ptr<Conf
     set.get<Controller>()->AddInstallationObserver(&outcome);
     if (const int failed = prepareInstall(context, set))
         return failed;
-    return runReported(context, set, outcome, [&](StatusCollector* collector) {
+    return runReported(context, set, outcome, true, [&](StatusCollector* collector) {
         set.get<Writer>()->ClearFailure();
         set.get<Controller>()->RunInstallAll(collector);
         FixUpPermissionsForForcedUser(context, configuration);
@@ -473,7 +482,7 @@ int CWorkFlow::InstallSome(const CCmdLineContext& context, boost::shared_ptr<Con
     } else {
         identifiers = resolveAliases(context, *configuration, false);
     }
-    return runReported(context, set, outcome, [&](StatusCollector* collector) {
+    return runReported(context, set, outcome, true, [&](StatusCollector* collector) {
         set.get<Writer>()->ClearFailure();
         set.get<Controller>()->RunInstallSome(identifiers, collector);
         FixUpPermissionsForForcedUser(context, configuration);
@@ -493,7 +502,7 @@ int CWorkFlow::DownloadAll(const CCmdLineContext& context, boost::shared_ptr<Con
     if (const int failed = prepareDownload(context, set, false))
         return failed;
     set.get<Controller>()->ForceAllLanguages();
-    return runReported(context, set, outcome, [&](StatusCollector* collector) {
+    return runReported(context, set, outcome, false, [&](StatusCollector* collector) {
         set.get<Controller>()->RunDownloadAll(collector);
         moveCategoryListUp(*configuration);
     });
@@ -516,7 +525,7 @@ int CWorkFlow::DownloadSome(const CCmdLineContext& context, boost::shared_ptr<Co
         return 1;
     }
     const std::vector<CAtlString> identifiers = resolveAliases(context, *configuration, true);
-    return runReported(context, set, outcome, [&](StatusCollector* collector) {
+    return runReported(context, set, outcome, false, [&](StatusCollector* collector) {
         set.get<Controller>()->RunDownloadSome(identifiers, collector);
         moveCategoryListUp(*configuration);
     });

@@ -138,6 +138,13 @@ void Output::Error(const QString& translated, const CAtlStringA& english, bool s
         showMessageBox(request);
 }
 
+int Output::Show(const AfxMessageBoxRequest& request)
+{
+    if (presenter())
+        return presenter()(request);
+    return AfxMessageBoxShow(request);
+}
+
 AfxMessageBoxPresenter Output::SetPresenter(AfxMessageBoxPresenter replacement)
 {
     return std::exchange(presenter(), std::move(replacement));
