@@ -1,12 +1,15 @@
 #pragma once
 
 #include "CAtlString.h"
+#include "COrvanDirectoryPath.h"
 #include "GallerySet.h"
 
 #include <QString>
 #include <vector>
 
+class IGalleryInstallationObserver;
 class ProxyHandlerBase;
+class UninstallWindows;
 
 // The installer's unattended operations. Each takes the parsed command
 // line and the shared configuration and returns the process exit code.
@@ -18,6 +21,23 @@ public:
     static int InstallSome(const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
     static int DownloadAll(const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
     static int DownloadSome(const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
+    static int Uninstall(const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
+    static int UninstallAll(const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
+    static int Register(const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
+    static int TeamContent(const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
+    static int MyContent(const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
+    static int Repair(const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
+
+    // Removes one set: its content (kept for a remote set unless the
+    // context says `remote`), then, unless `keepconfigs`, its configuration
+    // copy and records. Deletes only inside the destination as the file
+    // system sees it; a failed uninstall run keeps everything else, so that
+    // it can be tried again. A progress window passes its own observer.
+    static bool UninstallImpl(GallerySet set, IGalleryInstallationObserver* observer, bool showBox);
+
+    // The windows of `uninstallall --ui`; without them that form removes
+    // nothing but the two machine-wide values, as no question can be asked.
+    static void SetUninstallWindows(const UninstallWindows& windows);
 
     // True when the gallery server at url answers; with showBox and a proxy
     // address, a failure offers the proxy settings and tries again.
@@ -43,6 +63,12 @@ public:
     static const wchar_t* const SharedGroupValue;
     static const char* const DefaultSharedGroup;
 };
+
+// Announces, or with remove deletes, the files of folder (not of its
+// sub-folders) whose names match pattern; links go as links. Nothing is
+// deleted unless folder lies inside within as the file system sees both.
+bool Cleanup(const COrvanDirectoryPath& folder, const CAtlString& pattern, bool remove,
+    const COrvanDirectoryPath& within);
 
 // Nothing to fix on this platform.
 int FixPermissions(const QString&, const QString&, const QString&, QString);
