@@ -9,6 +9,7 @@
 #include "WorkFlowTestSupport.h"
 
 #include <QSet>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -564,4 +565,55 @@ TEST_F(Maintenance, Repair)
         }
         row.check();
     }
+}
+
+TEST_F(Maintenance, CleanupStaysInsideItsFolder)
+{
+    const QString within = fresh("within");
+    const QString outside = fresh("beyond");
+    put(outside + "/data.xml", "keep");
+    put(within + "/plain.xml", "x");
+    put(within + "/keep.txt", "x");
+    QDir().mkpath(within + "/folder.xml");
+    // A name that is not UTF-8 is matched and removed by its bytes.
+    const QByteArray odd = QFile::encodeName(within) + "/caf\xe9.xml";
+    const int fd = ::open(odd.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    ASSERT_TRUE(QFile::link(outside, within + "/leads-out"));
+
+    struct Row {
+        const char* name;
+        QString folder;
+        bool remove;
+        bool result;
+        std::string out, err;
+    };
+    const std::vector<Row> rows = {
+        { "announced only", within, false, true,
+            "\tWill remove \"*.xml\" from \"" + within.toStdString() + "\"\n", "" },
+        { "outside, straight", outside, true, false, "\tRemoving \"*.xml\" from \"" + outside.toStdString() + "\"\n",
+            "\tFailed. Please remove it manually.\n" },
+        { "outside, through a link", within + "/leads-out", true, false,
+            "\tRemoving \"*.xml\" from \"" + within.toStdString() + "/leads-out\"\n",
+            "\tFailed. Please remove it manually.\n" },
+        { "inside", within, true, true, "\tRemoving \"*.xml\" from \"" + within.toStdString() + "\"\n", "" },
+    };
+    for (const Row& row : rows) {
+        bool result = !row.result;
+        const Console console = run([&] {
+            result = Cleanup(COrvanDirectoryPath(wide(row.folder)), CAtlString(L"*.xml"), row.remove,
+                COrvanDirectoryPath(wide(within)));
+            return 0;
+        });
+        EXPECT_EQ(result, row.result) << row.name;
+        EXPECT_EQ(console.out, row.out) << row.name;
+        EXPECT_EQ(console.err, row.err) << row.name;
+        EXPECT_EQ(bytesOf(outside + "/data.xml"), "keep") << row.name;
+    }
+    struct stat st;
+    EXPECT_NE(::lstat(odd.constData(), &st), 0);
+    EXPECT_FALSE(QFile::exists(within + "/plain.xml"));
+    EXPECT_TRUE(QFile::exists(within + "/keep.txt"));
+    EXPECT_TRUE(QFileInfo(within + "/folder.xml").isDir());
 }
