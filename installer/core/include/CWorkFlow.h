@@ -2,6 +2,7 @@
 
 #include "CAtlString.h"
 #include "CAtlStringA.h"
+#include "COrvanDirectoryPath.h"
 #include "GallerySet.h"
 
 #include <QString>
@@ -9,7 +10,10 @@
 
 class IProgressWindow;
 class IWizardMainWindow;
+class IGalleryInstallationObserver;
 class ProxyHandlerBase;
+class QWidget;
+class UninstallWindows;
 
 // The installer's unattended operations. Each takes the parsed command
 // line and the shared configuration and returns the process exit code.
@@ -21,6 +25,28 @@ public:
     static int InstallSome(const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
     static int DownloadAll(const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
     static int DownloadSome(const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
+    static int Uninstall(const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
+    static int UninstallAll(const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
+    static int Register(const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
+    static int TeamContent(const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
+    static int MyContent(const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
+    static int Repair(const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
+
+    // Removes one set: its content (kept for a remote set unless the
+    // context says `remote`), then, unless `keepconfigs`, its configuration
+    // copy and records. Deletes only inside the destination as the file
+    // system sees it; a failed uninstall run keeps everything else, so that
+    // it can be tried again. A progress window passes its own observer.
+    static bool UninstallImpl(GallerySet set, IGalleryInstallationObserver* observer, bool showBox);
+
+    // The windows of `uninstallall --ui`; without them the installer asks
+    // through its message box and shows its floating progress windows.
+    static void SetUninstallWindows(const UninstallWindows& windows);
+
+    // The uninstall step behind an indeterminate progress window over
+    // parent, without Cancel; the gallery chooser's uninstall operation.
+    static bool UninstallWrapper(const NGallerySet::CCmdLineContext& context,
+        boost::shared_ptr<ConfigurationWrapper> configuration, bool showBox, QWidget* parent);
 
     // The wizard: 0 after the main window closed, the chooser was cancelled,
     // the licence was declined or an update of the installer was started.
@@ -75,6 +101,11 @@ public:
 // A progress window for a run of ui mode, near the screen's top-left corner;
 // null when no windows are registered.
 boost::shared_ptr<IProgressWindow> CreateFloatingProgress(boost::shared_ptr<CInstallationController> controller);
+// Announces, or with remove deletes, the files of folder (not of its
+// sub-folders) whose names match pattern; links go as links. Nothing is
+// deleted unless folder lies inside within as the file system sees both.
+bool Cleanup(const COrvanDirectoryPath& folder, const CAtlString& pattern, bool remove,
+    const COrvanDirectoryPath& within);
 
 // Nothing to fix on this platform.
 int FixPermissions(const QString&, const QString&, const QString&, QString);

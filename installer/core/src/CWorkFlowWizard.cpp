@@ -278,7 +278,10 @@ int CWorkFlow::Normal(const CCmdLineContext& context, boost::shared_ptr<Configur
     }
     if (!configuration->IsLoaded()) {
         const WorkFlowWindows windows = WorkFlowWindows::Get();
-        const WorkFlowWindows::UninstallOperation uninstall;
+        const WorkFlowWindows::UninstallOperation uninstall
+            = [&context](boost::shared_ptr<ConfigurationWrapper> chosen, bool showBox, QWidget* parent) {
+                  return UninstallWrapper(context, chosen, showBox, parent);
+              };
         if (!windows.chooseGallery || windows.chooseGallery(configuration, uninstall) == 0)
             return 0;
     }
@@ -418,4 +421,27 @@ int CWorkFlow::WaitForCD(const CCmdLineContext& context, boost::shared_ptr<Confi
     }
     found.source = source.GetDirectoryPathString();
     return NormalImpl(set);
+}
+
+bool CWorkFlow::UninstallWrapper(
+    const CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration, bool showBox, QWidget* parent)
+{
+    PrintUnrecognized(context.errors);
+    GallerySet set = GallerySetFactory(context, configuration);
+    const WorkFlowWindows windows = WorkFlowWindows::Get();
+    boost::shared_ptr<IProgressWindow> window;
+    if (windows.progressWindow)
+        window = windows.progressWindow(set.get<Controller>(), parent);
+    IGalleryInstallationObserver* observer = nullptr;
+    if (window) {
+        // An uninstall cannot be cancelled half-way.
+        window->HideCancel();
+        window->SetIndeterminate();
+        window->ShowModal();
+        observer = window->Observer();
+    }
+    const bool answer = UninstallImpl(set, observer, showBox);
+    if (window)
+        window->Hide();
+    return answer;
 }
