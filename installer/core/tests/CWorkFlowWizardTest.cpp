@@ -5,6 +5,8 @@
 #include "CWorkFlow.h"
 
 #include "CCmdLineContext.h"
+#include "CGallery.h"
+#include "CGalleryExtensionInfo.h"
 #include "CInstallationController.h"
 #include "ConfigurationWrapper.h"
 #include "ConsoleCapture.h"
@@ -15,6 +17,7 @@
 #include "IProgressWindow.h"
 #include "IWizardMainWindow.h"
 #include "Output.h"
+#include "Preferences.h"
 #include "ProxyHandler.h"
 #include "TestEnvironment.h"
 #include "WorkFlowWindows.h"
@@ -23,6 +26,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -664,4 +669,221 @@ TEST_F(WizardRoad, InstallAllWithUiFeedsTheFloatingWindow)
         corner += screen->geometry().topLeft();
     EXPECT_EQ(journal.floatingAt, corner);
     EXPECT_GT(journal.progressReports, 0);
+}
+
+namespace {
+
+// An Ed25519 key made for the test, its public half where the self-update
+// looks for the installed key.
+class UpdateKey {
+public:
+    explicit UpdateKey(const QString& publicPath)
+        : key(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"))
+    {
+        FILE* file = fopen(QFile::encodeName(publicPath).constData(), "w");
+        if (file) {
+            PEM_write_PUBKEY(file, key);
+            fclose(file);
+        }
+    }
+    ~UpdateKey() { EVP_PKEY_free(key); }
+    QByteArray sign(const QByteArray& data) const
+    {
+        EVP_MD_CTX* context = EVP_MD_CTX_new();
+        size_t length = 64;
+        QByteArray signature(64, '\0');
+        EVP_DigestSignInit(context, nullptr, nullptr, nullptr, key);
+        EVP_DigestSign(context, reinterpret_cast<unsigned char*>(signature.data()), &length,
+            reinterpret_cast<const unsigned char*>(data.constData()), size_t(data.size()));
+        EVP_MD_CTX_free(context);
+        return signature.left(int(length));
+    }
+
+private:
+    EVP_PKEY* key;
+};
+
+std::string everythingBelow(const QString& folder)
+{
+    QStringList names;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        names << it.next();
+    names.sort();
+    return names.join('\n').toStdString();
+}
+
+} // namespace
+
+// The offered update runs only when its signature verifies against the
+// installed key: then the downloaded program itself is started (no shell,
+// the description's arguments as one word) and the request is parked
+// without the proxy password. Anything else starts nothing and leaves
+// nothing behind.
+TEST_F(WizardRoad, SelfUpdateStartsOnlyTheVerifiedProgram)
+{
+    const QString folder = fresh("update");
+    const QString keyPath = folder + "/update-key.pem";
+    const UpdateKey key(keyPath);
+    const QString description = folder + "/Mosaiq.xml";
+    const QString record = folder + "/argv.txt";
+    const QByteArray program = "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + record.toUtf8()
+        + ".part'\nmv '" + record.toUtf8() + ".part' '" + record.toUtf8() + "'\n";
+    QByteArray changed = program;
+    changed.replace("printf", "printf ");
+    server.setResource("/updates/remote.xml",
+        HttpResource::content("<Updates Location=\"Server\"><Product UpdateVersion=\"9.0.0.0\" "
+                              "UpdateInstallFile=\"setup.run\" UpdateInstallURL=\""
+            + server.url("/updates").toString().toUtf8() + "\" UpdateArgument=\"--updated --twice\"/></Updates>"));
+    CWorkFlow::SetSelfUpdateFiles(wide(description), wide(keyPath));
+
+    CCmdLineContext context;
+    context.arguments = QStringList { "-source", "/media/disc", "-password", "s3cret", "--PASSWORD:inline",
+        "\\password", "again", "-verbose", "collection.gallerycollection" };
+    const QStringList parked { "-source", "/media/disc", "-verbose", "collection.gallerycollection" };
+    const Box question { AfxMessageBoxRequest::Question, Title, "There is an update for the application. Click OK to start." };
+    const Box failed { AfxMessageBoxRequest::Warning, Title, "Could not download the update for Mosaiq." };
+
+    struct Row {
+        const char* name;
+        QByteArray served;
+        QByteArray signature;
+        bool noUpdates;
+        bool started;
+        std::vector<Box> boxes;
+    };
+    const std::vector<Row> rows = {
+        { "signed", program, key.sign(program), false, true, { question } },
+        { "bad signature", program, QByteArray(64, 'x'), false, false, { question, failed } },
+        { "one byte changed", changed, key.sign(program), false, false, { question, failed } },
+        { "updates switched off", program, key.sign(program), true, false, {} },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        put(description,
+            "<Update><Product CurrentVersion=\"1.4.25.0\" RemoteVersionFile=\"remote.xml\" RemoteVersionFileURL=\""
+                + server.url("/updates/").toString().toUtf8() + "\"" + (row.noUpdates ? " NoUpdates=\"true\"" : "")
+                + "/></Update>");
+        server.setResource("/updates/setup.run", HttpResource::content(row.served));
+        server.setResource("/updates/setup.run.sig", HttpResource::content(row.signature));
+        QFile::remove(record);
+        boxes.clear();
+        const std::string before = everythingBelow(QDir::tempPath());
+
+        GallerySet set = CWorkFlow::GallerySetFactory(context, configuration());
+        EXPECT_EQ(CWorkFlow::SelfUpdate(set), row.started);
+        EXPECT_EQ(boxes, row.boxes);
+        QStringList restored;
+        EXPECT_TRUE(CCmdLineContext::PopArguments(restored));
+        EXPECT_EQ(restored, row.started ? parked : QStringList());
+        if (!row.started) {
+            EXPECT_EQ(everythingBelow(QDir::tempPath()), before);
+            continue;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        while (!QFile::exists(record) && clock.elapsed() < 20000)
+            QThread::msleep(20);
+        EXPECT_EQ(bytesOf(record), "--updated --twice\n");
+        // The event loop was told to quit: a loop started now ends at once.
+        QEventLoop loop;
+        QTimer::singleShot(5000, &loop, [&loop] { loop.exit(1); });
+        EXPECT_EQ(loop.exec(), -1);
+        // Only the application's own loop clears that request again.
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
+    EXPECT_FALSE(QFile::exists(record + ".part"));
+}
+
+namespace {
+
+CAtlString teamContentKey()
+{
+    return CGallery::PreferencesPath + L"\\" + CGalleryExtensionInfo::TeamContentExtensionType;
+}
+
+void setMachineValues()
+{
+    WritePreferenceInt(0, teamContentKey(), L"deinclified", 1, CGallery::PreferenceFile);
+    WritePreferenceString(0, CGallery::PreferencesPath, L"OnlineMarketplace", L"http://market.example/",
+        CGallery::PreferenceFile);
+}
+
+int machineValuesLeft()
+{
+    DWORD status = 0;
+    int left = 0;
+    GetPreferenceInt(0, teamContentKey(), L"deinclified", 0, &status, CGallery::PreferenceFile);
+    left += status == 0;
+    GetPreferenceString(0, CGallery::PreferencesPath, L"OnlineMarketplace", CAtlString(), &status,
+        CGallery::PreferenceFile);
+    left += status == 0;
+    return left;
+}
+
+} // namespace
+
+// `uninstallall --ui` asks first: No keeps every set and the configuration
+// folder, yet removes the two machine-wide values; Yes uninstalls behind
+// the floating window, its Cancel hidden.
+TEST_F(WizardRoad, UninstallEverythingAsksFirst)
+{
+    const QString destination = fresh("dest");
+    installInto(destination);
+    const QString store = QString::fromWCharArray(Defaults::GetConfigurationPath().GetString());
+    ASSERT_TRUE(QDir(store).exists());
+    CCmdLineContext context;
+    context.guiMode = false;
+    context.ui = true;
+    const Box question { AfxMessageBoxRequest::Question, Title, "Do you want to remove all the installed Galleries?" };
+
+    setMachineValues();
+    boxAnswer = 1;
+    Console console = run([&] { return CWorkFlow::UninstallAll(context, boost::shared_ptr<ConfigurationWrapper>()); });
+    EXPECT_EQ(console.code, 0);
+    EXPECT_EQ(boxes, std::vector<Box> { question });
+    EXPECT_TRUE(journal.events.empty());
+    EXPECT_TRUE(QDir(store).exists());
+    EXPECT_TRUE(recorded());
+    EXPECT_TRUE(QFileInfo::exists(destination + "/Uninstall"));
+    EXPECT_EQ(machineValuesLeft(), 0);
+
+    boxes.clear();
+    boxAnswer = 0;
+    console = run([&] { return CWorkFlow::UninstallAll(context, boost::shared_ptr<ConfigurationWrapper>()); });
+    EXPECT_EQ(console.code, 0) << console.err;
+    EXPECT_EQ(boxes, std::vector<Box> { question });
+    EXPECT_EQ(journal.events, (std::vector<std::string> { "floating progress shown", "progress, no cancel" }));
+    EXPECT_FALSE(QDir(store).exists());
+    EXPECT_FALSE(recorded());
+    EXPECT_FALSE(QFileInfo::exists(destination));
+}
+
+// The chooser's Uninstall runs the uninstall step behind a modal,
+// indeterminate progress window without Cancel.
+TEST_F(WizardRoad, ChooserUninstallsBehindAProgressWindow)
+{
+    const QString destination = fresh("dest");
+    installInto(destination);
+    WorkFlowWindows windows = WorkFlowWindows::Get();
+    bool uninstalled = false;
+    windows.chooseGallery = [&](boost::shared_ptr<ConfigurationWrapper>, WorkFlowWindows::UninstallOperation uninstall) {
+        journal.events.push_back("chooser");
+        auto chosen = boost::make_shared<ConfigurationWrapper>();
+        EXPECT_TRUE(chosen->ReadFromPreferences(CAtlString(GalleryGuid)));
+        uninstalled = uninstall(chosen, true, nullptr);
+        return 0;
+    };
+    WorkFlowWindows::Set(windows);
+    const Console console
+        = run([&] { return CWorkFlow::Normal(CCmdLineContext(), boost::make_shared<ConfigurationWrapper>()); });
+    EXPECT_EQ(console.code, 0) << console.err;
+    EXPECT_TRUE(uninstalled);
+    EXPECT_EQ(journal.events,
+        (std::vector<std::string> {
+            "chooser", "progress, no cancel", "progress, indeterminate", "progress shown modal", "progress hidden" }));
+    EXPECT_FALSE(recorded());
+    EXPECT_FALSE(QFileInfo::exists(destination));
+    EXPECT_TRUE(boxes.empty());
 }

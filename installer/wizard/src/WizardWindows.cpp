@@ -45,34 +45,51 @@ private:
     ProgressDlg dialog;
 };
 
+int showLicense(boost::shared_ptr<ConfigurationWrapper> configuration)
+{
+    About about(configuration, nullptr);
+    return about.ShowLicense();
+}
+
+int waitForDisc(
+    boost::shared_ptr<ConfigurationWrapper> configuration, const COrvanDirectoryPath& folder, COrvanDirectoryPath& found)
+{
+    WaitForCDDlg dialog(configuration, folder, nullptr);
+    const int result = dialog.exec();
+    if (result != 0)
+        found = dialog.FoundSource();
+    return result;
+}
+
+bool checkWritePermissions(const CAtlString& folder)
+{
+    return PathSelector::CheckWritePermissions(folder);
+}
+
+bool selectFolder(const CAtlString& current, const CAtlString& title, CAtlString& chosen)
+{
+    PathSelector selector;
+    selector.SetPath(current);
+    if (!selector.SelectNewPath(title, nullptr))
+        return false;
+    chosen = selector.GetPath();
+    return true;
+}
+
+boost::shared_ptr<IProgressWindow> progressWindow(boost::shared_ptr<CInstallationController> controller, QWidget* parent)
+{
+    return boost::make_shared<ProgressWindow>(controller, parent);
+}
+
 } // namespace
 
 void WizardWindows::Register()
 {
     WorkFlowWindows windows;
-    windows.showLicense = [](boost::shared_ptr<ConfigurationWrapper> configuration) {
-        About about(configuration, nullptr);
-        return about.ShowLicense();
-    };
-    windows.waitForDisc = [](boost::shared_ptr<ConfigurationWrapper> configuration, const COrvanDirectoryPath& folder,
-                              COrvanDirectoryPath& found) {
-        WaitForCDDlg dialog(configuration, folder, nullptr);
-        const int result = dialog.exec();
-        if (result != 0)
-            found = dialog.FoundSource();
-        return result;
-    };
-    windows.checkWritePermissions = [](const CAtlString& folder) { return PathSelector::CheckWritePermissions(folder); };
-    windows.selectFolder = [](const CAtlString& current, const CAtlString& title, CAtlString& chosen) {
-        PathSelector selector;
-        selector.SetPath(current);
-        if (!selector.SelectNewPath(title, nullptr))
-            return false;
-        chosen = selector.GetPath();
-        return true;
-    };
-    windows.progressWindow = [](boost::shared_ptr<CInstallationController> controller, QWidget* parent) {
-        return boost::shared_ptr<IProgressWindow>(boost::make_shared<ProgressWindow>(controller, parent));
-    };
+    windows.showLicense = &showLicense;
+    windows.waitForDisc = &waitForDisc;
+    windows.checkWritePermissions = &checkWritePermissions;
+    windows.selectFolder = &selectFolder;
+    windows.progressWindow = &progressWindow;
     WorkFlowWindows::Set(windows);
 }
