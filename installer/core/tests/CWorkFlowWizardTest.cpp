@@ -729,6 +729,7 @@ TEST_F(WizardRoad, SelfUpdateStartsOnlyTheVerifiedProgram)
     const QString record = folder + "/argv.txt";
     const QByteArray program = "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + record.toUtf8()
         + ".part'\nmv '" + record.toUtf8() + ".part' '" + record.toUtf8() + "'\n";
+    const QByteArray unstartable = "#!/nonexistent/interpreter\n";
     QByteArray changed = program;
     changed.replace("printf", "printf ");
     server.setResource("/updates/remote.xml",
@@ -757,6 +758,8 @@ TEST_F(WizardRoad, SelfUpdateStartsOnlyTheVerifiedProgram)
         { "bad signature", program, QByteArray(64, 'x'), false, false, { question, failed } },
         { "one byte changed", changed, key.sign(program), false, false, { question, failed } },
         { "updates switched off", program, key.sign(program), true, false, {} },
+        // Verified, yet it cannot start: the road goes on and nothing stays parked.
+        { "cannot start", unstartable, key.sign(unstartable), false, false, { question } },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -777,7 +780,8 @@ TEST_F(WizardRoad, SelfUpdateStartsOnlyTheVerifiedProgram)
         EXPECT_TRUE(CCmdLineContext::PopArguments(restored));
         EXPECT_EQ(restored, row.started ? parked : QStringList());
         if (!row.started) {
-            EXPECT_EQ(everythingBelow(QDir::tempPath()), before);
+            if (row.served != unstartable)
+                EXPECT_EQ(everythingBelow(QDir::tempPath()), before);
             continue;
         }
         QElapsedTimer clock;
@@ -886,4 +890,22 @@ TEST_F(WizardRoad, ChooserUninstallsBehindAProgressWindow)
     EXPECT_FALSE(recorded());
     EXPECT_FALSE(QFileInfo::exists(destination));
     EXPECT_TRUE(boxes.empty());
+}
+
+// A configuration folder handed over as a bare argument is the set: no
+// chooser, no box.
+TEST_F(WizardRoad, BareConfigurationFolderNeedsNoChooser)
+{
+    configuration();
+    CCmdLineContext context;
+    context.files = { wide(mosaiq::test::rootDir() + "/road/config") };
+    context.destination = wide(fresh("dest"));
+    context.source = wide(exampleSource());
+    const Console console
+        = run([&] { return CWorkFlow::Normal(context, boost::make_shared<ConfigurationWrapper>()); });
+    EXPECT_EQ(console.code, 0) << console.err;
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(journal.events,
+        (std::vector<std::string> {
+            "licence", "main window, source available", "reading shown", "reading hidden", "main window run" }));
 }
