@@ -22,6 +22,7 @@
 #include "ProxyHandler.h"
 #include "StatusCollector.h"
 #include "UninstallWindows.h"
+#include "WorkFlowWindows.h"
 
 #include <QCoreApplication>
 #include <QNetworkProxy>
@@ -108,7 +109,7 @@ int prepareInstall(const CCmdLineContext& context, GallerySet& set)
         configuration->SetDestination(context.destination);
     }
     const COrvanDirectoryPath destination = controller->GetDestination();
-    if (!destination.CanDirectoryBeWrittenTo()) {
+    if (!WorkFlowWindows::CheckWritePermissions(destination.GetDirectoryPathString())) {
         Output::Error(Output::DestinationNotWritable, CAtlStringA(destination.GetDirectoryPathString()), context.ui);
         return 1;
     }
@@ -142,7 +143,7 @@ int prepareDownload(const CCmdLineContext& context, GallerySet& set, bool localS
     }
     configuration->SetDestination(context.destination);
     const COrvanDirectoryPath destination = controller->GetDestination();
-    if (!destination.CanDirectoryBeWrittenTo()) {
+    if (!WorkFlowWindows::CheckWritePermissions(destination.GetDirectoryPathString())) {
         Output::Error(Output::DestinationNotWritable, CAtlStringA(destination.GetDirectoryPathString()), context.ui);
         return 1;
     }

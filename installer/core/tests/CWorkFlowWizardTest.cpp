@@ -909,3 +909,19 @@ TEST_F(WizardRoad, BareConfigurationFolderNeedsNoChooser)
         (std::vector<std::string> {
             "licence", "main window, source available", "reading shown", "reading hidden", "main window run" }));
 }
+
+// Without `destination` the set's own destination is made when missing
+// and the content goes there.
+TEST_F(WizardRoad, InstallAllMakesTheConfiguredDestination)
+{
+    WorkFlowWindows::Clear();
+    const auto set = configuration();
+    const QString destination = QString::fromWCharArray(set->GetDefaultDestination().GetDirectoryPathString().GetString());
+    QDir(destination).removeRecursively();
+    CCmdLineContext context;
+    context.guiMode = false;
+    context.source = wide(exampleSource());
+    const Console console = run([&] { return CWorkFlow::InstallAll(context, set); });
+    EXPECT_EQ(console.code, 0) << console.err;
+    EXPECT_TRUE(QFileInfo::exists(destination + "/Uninstall/gallery_categories.xml"));
+}
