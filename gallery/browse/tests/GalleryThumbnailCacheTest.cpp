@@ -13,7 +13,9 @@
 
 #include <boost/make_shared.hpp>
 #include <boost/weak_ptr.hpp>
+#include <sys/stat.h>
 #include <sys/time.h>
+#include <unistd.h>
 #include <zlib.h>
 
 namespace browsetest {
@@ -258,6 +260,27 @@ TEST_F(ThumbnailCache, PicturesAreFittedAndCentredOnWhite)
         }
         EXPECT_EQ(red, c.box);
     }
+}
+
+// A temporary folder whose name is not UTF-8 holds previews like any other.
+TEST_F(ThumbnailCache, PreviewsInAFolderWhoseNameIsNotUtf8)
+{
+    COrvanDirectoryPath saved = COrvanDirectoryPath::GetTempFileDirectoryPath();
+    const QByteArray rawName = QFile::encodeName(QString(saved.GetDirectoryPathString())) + "/t\xFFmp";
+    ASSERT_EQ(::mkdir(rawName.constData(), 0700), 0);
+    COrvanDirectoryPath odd(CAtlString(QString(saved.GetDirectoryPathString()) + "/t") + L"\xDCFFmp");
+    COrvanDirectoryPath::SetTempFileDirectoryPath(odd);
+    CGalleryFile* file = itemWithPicture("odd", 20, 10, 0xFFFF0000);
+    boost::shared_ptr<CThumbnailCacheItem> entry = resources->GetThumbnailCacheItem(file);
+    COrvanDirectoryPath::SetTempFileDirectoryPath(saved);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(QString(entry->m_previewPath.GetDirectoryPath().GetDirectoryPathString()),
+        QString(odd.GetDirectoryPathString()));
+    EXPECT_EQ(raw(entry->m_thumbnail).pixel(34, 34), 0xFFFF0000u);
+    // The entry's end deletes the preview, so the folder is empty again.
+    entry.reset();
+    resources->ThumbnailCache.RemoveAll();
+    EXPECT_EQ(::rmdir(rawName.constData()), 0);
 }
 
 TEST_F(ThumbnailCache, OutsizedOrUndecodablePreviewsGiveAWhiteThumbnail)

@@ -586,6 +586,15 @@ TEST_F(GalleryItemPackage, PreviewGoesToAFreshFileOfThePrivateFolder)
     EXPECT_NE(QString(first.GetFilePathString()), QString(second.GetFilePathString()));
     QFile::remove(QString(first.GetFilePathString()));
     QFile::remove(QString(second.GetFilePathString()));
+
+    // A package whose name is not UTF-8.
+    const QByteArray raw = QFile::encodeName(m_dir.path()) + "/p\xFF.galleryitem";
+    ASSERT_EQ(::link(QFile::encodeName(path("p.galleryitem")).constData(), raw.constData()), 0);
+    const COrvanFilePath odd(CAtlString(path("p")) + L"\xDCFF.galleryitem");
+    const COrvanFilePath third = CGalleryItemFileHelper::GetPreviewFileFromGalleryItemFile(odd);
+    ASSERT_FALSE(third.GetFilePathString().IsEmpty());
+    EXPECT_TRUE(third.FileExists());
+    QFile::remove(QString(third.GetFilePathString()));
 }
 
 // Every package without a readable preview gives an empty path and leaves
