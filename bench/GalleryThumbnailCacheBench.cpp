@@ -21,8 +21,6 @@
 #include "CZipHelper.h"
 #include "GXBitmap.h"
 
-#include <boost/make_shared.hpp>
-
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -32,6 +30,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <boost/make_shared.hpp>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -161,7 +160,8 @@ void BM_ThumbnailCacheScrolling(benchmark::State& state)
     }
     for (auto _ : state) {
         state.PauseTiming();
-        boost::shared_ptr<CGalleryDisplayResources> resources = boost::make_shared<CGalleryDisplayResources>();
+        boost::shared_ptr<CGalleryDisplayResources> resources
+            = boost::make_shared<CGalleryDisplayResources>();
         state.ResumeTiming();
         for (int top : steps) {
             for (int i = top * kColumns; i < (top + kVisibleRows) * kColumns && i < kItems; ++i) {
@@ -176,8 +176,8 @@ void BM_ThumbnailCacheScrolling(benchmark::State& state)
     state.counters["steps"] = double(steps.size());
     state.counters["builds/pass"] = builds;
     state.counters["hits/pass"] = hits;
-    state.counters["s/step"] = benchmark::Counter(double(steps.size()),
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["s/step"] = benchmark::Counter(
+        double(steps.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_DecodeAndScaleEveryStep(benchmark::State& state)
@@ -197,8 +197,8 @@ void BM_DecodeAndScaleEveryStep(benchmark::State& state)
     }
     state.counters["steps"] = double(steps.size());
     state.counters["decodes/pass"] = double(steps.size() * kVisibleRows * kColumns);
-    state.counters["s/step"] = benchmark::Counter(double(steps.size()),
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["s/step"] = benchmark::Counter(
+        double(steps.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 BENCHMARK(BM_ThumbnailCacheScrolling)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -75,8 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         = COrvanDirectoryPath::GetTempFileDirectoryPath().GetDirectoryPathStringA_UTF8().GetString();
     const int before = entries(temporary);
 
-    const COrvanFilePath preview
-        = CGalleryItemFileHelper::GetPreviewFileFromGalleryItemFile(COrvanFilePath(CAtlString(package.c_str())));
+    const COrvanFilePath preview = CGalleryItemFileHelper::GetPreviewFileFromGalleryItemFile(
+        COrvanFilePath(CAtlString(package.c_str())));
     const bool extracted = !preview.GetFilePathString().IsEmpty();
     FUZZ_CHECK(!extracted || exists(preview));
     FUZZ_CHECK(entries(temporary) == before + (extracted ? 1 : 0));

@@ -102,7 +102,8 @@ public:
     // The new scroll position, -1 for no change.
     virtual int ScrollToSelectedItem(const RectF& visible, const float& contentHeight, bool partial);
     // E_FAIL here; the out value is left alone.
-    virtual HRESULT OnKeyScroll(tagGALLERYKEY key, const RectF& visible, const float& contentHeight, int& newScroll);
+    virtual HRESULT OnKeyScroll(
+        tagGALLERYKEY key, const RectF& visible, const float& contentHeight, int& newScroll);
     virtual HRESULT OnChar(unsigned int character);
     virtual void OnPaint(const boost::shared_ptr<GXGraphicsContext>& gc, const RectF& clip) = 0;
     virtual void OnMouseMove(const PointF& point);
@@ -118,7 +119,8 @@ public:
     // Reads the title of the first item showing the object again and
     // measures it in place; returns the rectangle to repaint (old position
     // and width, the larger height), zero when no item shows the object.
-    virtual RectF OnItemPropertiesChanged(const boost::shared_ptr<GXGraphicsContext>& gc, CGalleryObject* object);
+    virtual RectF OnItemPropertiesChanged(
+        const boost::shared_ptr<GXGraphicsContext>& gc, CGalleryObject* object);
     // Empties the item list and the selection: no selected item outlives
     // the gallery objects of a former filling.
     virtual void DeleteAllItems();
@@ -137,11 +139,12 @@ public:
     // Height of one line of TextFont; 0 without a font.
     float MeasureHeightOfTextLine(const boost::shared_ptr<GXGraphicsContext>& gc) const;
     // Places one tile at origin and sizes it and its title.
-    void MeasureItemHeight(const boost::shared_ptr<GXGraphicsContext>& gc, const ItemPtr& item, PointF origin) const;
+    void MeasureItemHeight(
+        const boost::shared_ptr<GXGraphicsContext>& gc, const ItemPtr& item, PointF origin) const;
     // Places one tile at (x, y) and advances the running position; column 0
     // closes the row.
-    void SetItemRect(const boost::shared_ptr<GXGraphicsContext>& gc, const ItemPtr& item, const RectF& layoutRect,
-        int column, float& y, float& x, float& rowHeight) const;
+    void SetItemRect(const boost::shared_ptr<GXGraphicsContext>& gc, const ItemPtr& item,
+        const RectF& layoutRect, int column, float& y, float& x, float& rowHeight) const;
     // Places one heading bar at y and advances y (consecutive bars share a
     // pixel row).
     void SetCategoryRect(const CategoryPtr& category, const RectF& layoutRect, float& y) const;
@@ -176,8 +179,8 @@ public:
 protected:
     // The measured rectangle of the text at origin; zero-sized when it
     // cannot be measured (no font, no context).
-    static RectF MeasureText(
-        const boost::shared_ptr<GXGraphicsContext>& gc, const CAtlString& text, const GXFont* font, PointF origin);
+    static RectF MeasureText(const boost::shared_ptr<GXGraphicsContext>& gc, const CAtlString& text,
+        const GXFont* font, PointF origin);
 
     const ItemPtr m_noItem;
     const CategoryPtr m_noCategory;

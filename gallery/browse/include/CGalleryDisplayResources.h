@@ -81,8 +81,8 @@ public:
     static boost::shared_ptr<GXBitmap> Desaturate(const boost::shared_ptr<GXBitmap>& bitmap);
     // One frame of a spinning indicator, its phase from the clock. The float
     // has no effect. Hidden draws nothing, not even the background.
-    static void DrawProgressIndicator(const boost::shared_ptr<GXGraphicsContext>& gc, const RectF& rect, float,
-        Color background, bool hidden);
+    static void DrawProgressIndicator(const boost::shared_ptr<GXGraphicsContext>& gc, const RectF& rect,
+        float, Color background, bool hidden);
     // The clock of the indicator, microseconds within the second; tests
     // replace it, an empty function restores the wall clock.
     static void SetProgressClock(const std::function<long()>& microseconds);

@@ -205,7 +205,8 @@ void CGalleryDisplay::LayoutItems(
     if (CGallery::IsEmptyString(m_subtitle.GetString())) {
         m_subtitleRect = RectF();
     } else {
-        m_subtitleRect = MeasureText(gc, m_subtitle, textFont(), PointF(origin.X, m_titleRect.Y + m_titleRect.Height));
+        m_subtitleRect
+            = MeasureText(gc, m_subtitle, textFont(), PointF(origin.X, m_titleRect.Y + m_titleRect.Height));
         if (m_subtitleRect.Width > available) {
             m_subtitleRect.Width = available;
             m_subtitleRect.Height *= 2;
@@ -243,8 +244,10 @@ void CGalleryDisplay::MeasureItemHeight(
     const bool untitled = item->m_title.IsEmpty();
     const CAtlString text = untitled ? CAtlString(L"M") : item->m_title;
     item->m_titleRect = MeasureText(gc, text, textFont(),
-        PointF(origin.X + R::ThumbnailTitleMargin.Left, origin.Y + thumbnailArea + R::ThumbnailTitleMargin.Top));
-    const float titleWidth = R::TileSize.Width - (R::ThumbnailTitleMargin.Left + R::ThumbnailTitleMargin.Right);
+        PointF(
+            origin.X + R::ThumbnailTitleMargin.Left, origin.Y + thumbnailArea + R::ThumbnailTitleMargin.Top));
+    const float titleWidth
+        = R::TileSize.Width - (R::ThumbnailTitleMargin.Left + R::ThumbnailTitleMargin.Right);
     if (item->m_titleRect.Width > titleWidth)
         item->m_titleRect.Height *= 2;
     item->m_titleRect.Width = titleWidth;
@@ -308,7 +311,8 @@ RectF CGalleryDisplay::GetCategoryCollapseRect(const CategoryPtr& category) cons
     const float x = m_rightToLeft ? c.X + c.Width - R::CategoryExpanderMargin.Left
             - (R::CategoryExpanderSize.Width - R::CategoryExpanderSpacing.Horizontal)
                                   : c.X + R::CategoryExpanderMargin.Left;
-    return RectF(x, c.Y + R::CategoryExpanderMargin.Top, R::CategoryExpanderSize.Width, R::CategoryExpanderSize.Height);
+    return RectF(x, c.Y + R::CategoryExpanderMargin.Top, R::CategoryExpanderSize.Width,
+        R::CategoryExpanderSize.Height);
 }
 
 RectF CGalleryDisplay::GetCategoryHeadingLeftRect(const CategoryPtr& category, bool withExpander) const
@@ -317,7 +321,8 @@ RectF CGalleryDisplay::GetCategoryHeadingLeftRect(const CategoryPtr& category, b
         return RectF();
     const RectF& c = category->m_rect;
     const float x = c.X + (!m_rightToLeft && withExpander ? R::CategoryExpanderSize.Width : 0);
-    return RectF(x, c.Y + R::CategoryMargin.Top, R::CategoryHeaderLeftSize.Width, R::CategoryHeaderLeftSize.Height);
+    return RectF(
+        x, c.Y + R::CategoryMargin.Top, R::CategoryHeaderLeftSize.Width, R::CategoryHeaderLeftSize.Height);
 }
 
 RectF CGalleryDisplay::GetCategoryHeadingRightRect(const CategoryPtr& category, bool withExpander) const
@@ -332,7 +337,8 @@ RectF CGalleryDisplay::GetCategoryHeadingRightRect(const CategoryPtr& category, 
         x, c.Y + R::CategoryMargin.Top, R::CategoryHeaderRightSize.Width, R::CategoryHeaderRightSize.Height);
 }
 
-RectF CGalleryDisplay::OnItemPropertiesChanged(const boost::shared_ptr<GXGraphicsContext>& gc, CGalleryObject* object)
+RectF CGalleryDisplay::OnItemPropertiesChanged(
+    const boost::shared_ptr<GXGraphicsContext>& gc, CGalleryObject* object)
 {
     for (size_t i = 0; i < m_items.GetCount(); ++i) {
         const ItemPtr& item = m_items[i];

@@ -22,7 +22,6 @@
 
 #include <QImage>
 #include <QObject>
-
 #include <boost/pointer_cast.hpp>
 #include <cmath>
 #include <sys/time.h>
@@ -58,15 +57,16 @@ const char* const kStrings[] = {
     QT_TRANSLATE_NOOP("QObject", "Untitled"),
     QT_TRANSLATE_NOOP("QObject", "A system administrator can add links to this section."),
     QT_TRANSLATE_NOOP("QObject", "Earlier Scrivlet Content"),
-    QT_TRANSLATE_NOOP("QObject",
-        "File attachments are not preserved in the Gallery.\nYour file attachment will be lost."),
+    QT_TRANSLATE_NOOP(
+        "QObject", "File attachments are not preserved in the Gallery.\nYour file attachment will be lost."),
     QT_TRANSLATE_NOOP("QObject", "Error"),
     QT_TRANSLATE_NOOP("QObject", "OK"),
     QT_TRANSLATE_NOOP("QObject", "Cancel"),
     QT_TRANSLATE_NOOP("QObject", "Username:"),
     QT_TRANSLATE_NOOP("QObject", "Password:"),
     QT_TRANSLATE_NOOP("QObject", "Password Required"),
-    QT_TRANSLATE_NOOP("QObject", "Your network settings require a username and password to access the Internet."),
+    QT_TRANSLATE_NOOP(
+        "QObject", "Your network settings require a username and password to access the Internet."),
     QT_TRANSLATE_NOOP("QObject", "Not Connected"),
     QT_TRANSLATE_NOOP("QObject", "Backgrounds and Themes"),
     QT_TRANSLATE_NOOP("QObject", "Search online at Orvan Exchange"),
@@ -363,7 +363,8 @@ void CGalleryDisplayResources::DrawProgressIndicator(
     gc->RestoreContext();
 }
 
-boost::shared_ptr<GXBitmap> CGalleryDisplayResources::GetMirroredImage(const boost::shared_ptr<GXBitmap>& image)
+boost::shared_ptr<GXBitmap> CGalleryDisplayResources::GetMirroredImage(
+    const boost::shared_ptr<GXBitmap>& image)
 {
     if (!image)
         return image;

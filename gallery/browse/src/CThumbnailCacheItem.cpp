@@ -12,7 +12,6 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPixmap>
-
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>

@@ -1,20 +1,12 @@
-#include "BrowseGalleryFixture.h"
-#include "CGalleryDisplay.h"
-#include "CGalleryDisplayResources.h"
-#include "GXBitmap.h"
-#include "GXFont.h"
-#include "GXGraphicsContext.h"
-#include "RecordingDisplayWnd.h"
+#include "GalleryDisplayFixture.h"
 
 #include <QImage>
-
 #include <boost/make_shared.hpp>
 
 namespace browsetest {
 namespace {
 
-using ItemPtr = CGalleryDisplay::ItemPtr;
-using CategoryPtr = CGalleryDisplay::CategoryPtr;
+using DisplayLayout = DisplayFixture;
 
 std::string show(const RectF& r)
 {
@@ -23,65 +15,6 @@ std::string show(const RectF& r)
 }
 
 #define EXPECT_RECT(actual, x, y, w, h) EXPECT_EQ(show(actual), show(RectF(x, y, w, h)))
-
-// The base display with a way to fill it; it paints nothing.
-class TestDisplay : public CGalleryDisplay {
-public:
-    explicit TestDisplay(const CAtlString& title = CAtlString())
-        : CGalleryDisplay(title, boost::shared_ptr<GXBitmap>())
-    {
-    }
-    void OnPaint(const boost::shared_ptr<GXGraphicsContext>&, const RectF&) override { }
-
-    ItemPtr add(CGalleryObject* object)
-    {
-        const ItemPtr item = boost::make_shared<CItemData>(object);
-        m_items.Add(item);
-        return item;
-    }
-    void select(const ItemPtr& item)
-    {
-        item->m_selected = true;
-        m_selection.Add(item);
-    }
-};
-
-// Fonts set as a host sets them; measuring through a picture's context.
-class DisplayLayout : public BrowseGallery {
-protected:
-    void SetUp() override
-    {
-        BrowseGallery::SetUp();
-        resources = boost::make_shared<CGalleryDisplayResources>();
-        resources->TextFont = new GXFont(CAtlString(L"DejaVu Sans"), 12, GXFontStyleRegular, GXUnitPixel);
-        resources->HeadingFont = new GXFont(CAtlString(L"DejaVu Sans"), 24, GXFontStyleBold, GXUnitPixel);
-        CGallery::DisplayResources = resources;
-        canvas.reset(new GXBitmap(10, 10));
-        gc.reset(new GXGraphicsContext(canvas));
-    }
-
-    void TearDown() override
-    {
-        gc.reset();
-        CGallery::DisplayResources.reset();
-        resources.reset();
-        BrowseGallery::TearDown();
-    }
-
-    RectF measure(const wchar_t* text, bool heading)
-    {
-        RectF r;
-        EXPECT_EQ(gc->MeasureString(CAtlString(text), -1, heading ? resources->HeadingFont : resources->TextFont,
-                      PointF(0, 0), &r),
-            S_OK);
-        return r;
-    }
-
-    boost::shared_ptr<CGalleryDisplayResources> resources;
-    boost::shared_ptr<GXBitmap> canvas;
-    boost::shared_ptr<GXGraphicsContext> gc;
-    RecordingDisplayWnd host;
-};
 
 const wchar_t* const kLongTitle = L"A folder title far too long to stand on one line of the header";
 
@@ -253,8 +186,10 @@ TEST_F(DisplayLayout, ItemDataReadsTitleAndCategory)
         CGalleryFormatInfo::eGalleryFormatInfoCategoryType category;
     };
     const Case cases[] = {
-        { "folder", cats->GetGalleryObject(), L"Cats", CGalleryFormatInfo::eGalleryFormatInfoCategoryFolders },
-        { "picture", picture->GetGalleryObject(), L"Zoo", CGalleryFormatInfo::eGalleryFormatInfoCategoryPictures },
+        { "folder", cats->GetGalleryObject(), L"Cats",
+            CGalleryFormatInfo::eGalleryFormatInfoCategoryFolders },
+        { "picture", picture->GetGalleryObject(), L"Zoo",
+            CGalleryFormatInfo::eGalleryFormatInfoCategoryPictures },
         { "item without format", mineAnimals->GetFiles()->GetAt(0)->GetGalleryObject(), L"Zebra",
             CGalleryFormatInfo::eGalleryFormatInfoCategoryInteractive },
         { "untitled item", pictures->GetFiles()->GetAt(2)->GetGalleryObject(), L"",
@@ -310,9 +245,12 @@ TEST_F(DisplayLayout, LookUpsScanTheItemList)
     EXPECT_EQ(display.GetItemRect(2, 0, rect), E_FAIL);
     EXPECT_RECT(rect, 9, 9, 9, 9);
 
-    EXPECT_EQ(display.GetObjectCategory(cats->GetGalleryObject()), CGalleryFormatInfo::eGalleryFormatInfoCategoryFolders);
-    EXPECT_EQ(display.GetObjectCategory(lion->GetGalleryObject()), CGalleryFormatInfo::eGalleryFormatInfoCategoryInteractive);
-    EXPECT_EQ(display.GetObjectCategory(stockAnimals->GetGalleryObject()), CGalleryFormatInfo::eGalleryFormatInfoCategoryNone);
+    EXPECT_EQ(display.GetObjectCategory(cats->GetGalleryObject()),
+        CGalleryFormatInfo::eGalleryFormatInfoCategoryFolders);
+    EXPECT_EQ(display.GetObjectCategory(lion->GetGalleryObject()),
+        CGalleryFormatInfo::eGalleryFormatInfoCategoryInteractive);
+    EXPECT_EQ(display.GetObjectCategory(stockAnimals->GetGalleryObject()),
+        CGalleryFormatInfo::eGalleryFormatInfoCategoryNone);
     EXPECT_EQ(display.GetObjectCategory(nullptr), CGalleryFormatInfo::eGalleryFormatInfoCategoryNone);
 
     CAtlArray<CGalleryObject*> all;
@@ -443,7 +381,8 @@ TEST_F(DisplayLayout, RightToLeftViewsDrawTheExpanderMirroredExactlyOnce)
         EXPECT_EQ(drawn.pixel(21, 12), mirrored ? 0xFFFF0000u : 0xFF0000FFu);
     }
     EXPECT_EQ(dynamic_cast<QImage*>(resources->CollapsedImage->GetRawDevice())->pixel(2, 12), 0xFFFF0000u);
-    EXPECT_EQ(first.GetCategoryImage(resources->CollapsedImage), second.GetCategoryImage(resources->CollapsedImage));
+    EXPECT_EQ(first.GetCategoryImage(resources->CollapsedImage),
+        second.GetCategoryImage(resources->CollapsedImage));
     EXPECT_EQ(third.GetCategoryImage(resources->CollapsedImage), resources->CollapsedImage);
     EXPECT_FALSE(first.GetCategoryImage(resources->ExpandedImage));
 

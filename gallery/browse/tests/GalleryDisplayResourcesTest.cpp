@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QTranslator>
-
 #include <boost/make_shared.hpp>
 #include <cmath>
 
@@ -31,7 +30,8 @@ boost::shared_ptr<GXBitmap> bitmapOf(const QImage& picture)
     return bitmap;
 }
 
-boost::shared_ptr<GXBitmap> filled(int width, int height, QRgb argb, QImage::Format format = QImage::Format_ARGB32)
+boost::shared_ptr<GXBitmap> filled(
+    int width, int height, QRgb argb, QImage::Format format = QImage::Format_ARGB32)
 {
     if (format == QImage::Format_Indexed8) {
         // Exactly that colour, never a dithered approximation.
@@ -106,10 +106,11 @@ protected:
     void SetUp() override
     {
         BrowseGallery::SetUp();
-        boost::shared_ptr<GXBitmap>* members[] = { &r.FolderTreeIcon, &r.OnlineTreeIcon, &r.MarketplaceTreeIcon,
-            &r.MyContentTreeIcon, &r.TeamContentTreeIcon, &r.SearchTreeIcon, &r.CollectionTreeIcon,
-            &r.FolderDisplayIcon, &r.MyContentDisplayIcon, &r.TeamContentDisplayIcon, &r.SearchFoundDisplayIcon,
-            &r.OnlineDisplayIcon, &r.SearchEmptyDisplayIcon, &r.CollectionDisplayIcon };
+        boost::shared_ptr<GXBitmap>* members[]
+            = { &r.FolderTreeIcon, &r.OnlineTreeIcon, &r.MarketplaceTreeIcon, &r.MyContentTreeIcon,
+                  &r.TeamContentTreeIcon, &r.SearchTreeIcon, &r.CollectionTreeIcon, &r.FolderDisplayIcon,
+                  &r.MyContentDisplayIcon, &r.TeamContentDisplayIcon, &r.SearchFoundDisplayIcon,
+                  &r.OnlineDisplayIcon, &r.SearchEmptyDisplayIcon, &r.CollectionDisplayIcon };
         for (boost::shared_ptr<GXBitmap>* member : members)
             member->reset(new GXBitmap(16, 16));
     }
@@ -142,7 +143,8 @@ TEST_F(DisplayIcons, TreeIconsFollowTheObjectAndTheInheritFlag)
     const Case cases[] = {
         { "null", nullptr, r.FolderTreeIcon, r.FolderTreeIcon },
         { "deep in My Content", deep->GetGalleryObject(), r.MyContentTreeIcon, r.FolderTreeIcon },
-        { "top folder of My Content", mineAnimals->GetGalleryObject(), r.MyContentTreeIcon, r.MyContentTreeIcon },
+        { "top folder of My Content", mineAnimals->GetGalleryObject(), r.MyContentTreeIcon,
+            r.MyContentTreeIcon },
         { "team folder", teamAnimals->GetGalleryObject(), r.TeamContentTreeIcon, r.TeamContentTreeIcon },
         { "stock folder", stockAnimals->GetGalleryObject(), r.FolderTreeIcon, r.FolderTreeIcon },
         { "stock sub-folder", cats->GetGalleryObject(), r.FolderTreeIcon, r.FolderTreeIcon },
@@ -272,8 +274,8 @@ TEST(GalleryDisplayBackdrop, BlendsThroughTheMaskInAnyPixelFormat)
             if (grey && (qRed(c.image) != qBlue(c.image) || qRed(c.mask) != qBlue(c.mask)))
                 continue;
             SCOPED_TRACE(std::string(c.what) + " format " + std::to_string(int(format)));
-            const QRgb got = drawnPixel(resources, filled(2, 2, c.image, format), filled(2, 2, c.backdrop, format),
-                filled(2, 2, c.mask, format));
+            const QRgb got = drawnPixel(resources, filled(2, 2, c.image, format),
+                filled(2, 2, c.backdrop, format), filled(2, 2, c.mask, format));
             EXPECT_EQ(got, c.expected) << std::hex << got;
         }
     }
@@ -336,7 +338,8 @@ TEST(GalleryDisplayProgress, TwelveSpokesShadedFromTheClockAndNothingWhenHidden)
         RecordingPaintDevice canvas(QSize(100, 100));
         {
             const boost::shared_ptr<GXGraphicsContext> gc(new GXGraphicsContext(&canvas));
-            CGalleryDisplayResources::DrawProgressIndicator(gc, RectF(10, 20, 40, 40), 0, Color(0xFFF0F0F0), false);
+            CGalleryDisplayResources::DrawProgressIndicator(
+                gc, RectF(10, 20, 40, 40), 0, Color(0xFFF0F0F0), false);
         }
         const QVector<PaintRecord> draws = canvas.engine().draws();
         ASSERT_EQ(draws.size(), 13);

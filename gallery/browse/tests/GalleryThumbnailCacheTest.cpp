@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QtEndian>
-
 #include <boost/make_shared.hpp>
 #include <boost/weak_ptr.hpp>
 #include <sys/stat.h>
@@ -46,13 +45,15 @@ QByteArray pngHeaderOnly(quint32 width, quint32 height)
     png.append(length, 4);
     png.append(ihdr);
     char crc[4];
-    qToBigEndian(quint32(::crc32(0, reinterpret_cast<const Bytef*>(ihdr.constData()), uInt(ihdr.size()))), crc);
+    qToBigEndian(
+        quint32(::crc32(0, reinterpret_cast<const Bytef*>(ihdr.constData()), uInt(ihdr.size()))), crc);
     png.append(crc, 4);
     // An empty data chunk, so the header reads cleanly, then the end.
     const QByteArray idat("IDAT");
     png.append(QByteArray(4, '\0'));
     png.append(idat);
-    qToBigEndian(quint32(::crc32(0, reinterpret_cast<const Bytef*>(idat.constData()), uInt(idat.size()))), crc);
+    qToBigEndian(
+        quint32(::crc32(0, reinterpret_cast<const Bytef*>(idat.constData()), uInt(idat.size()))), crc);
     png.append(crc, 4);
     png.append(QByteArray("\0\0\0\0IEND\xae\x42\x60\x82", 12));
     return png;
@@ -147,7 +148,9 @@ TEST_F(ThumbnailCache, TheSameFileBuildsOnceAndMovesToTheEnd)
         QString(first->m_previewPath.GetFilePathString()));
     EXPECT_EQ(resources->ThumbnailCache.GetCount(), 2u);
     EXPECT_EQ(first->m_hash, uint64_t(uint32_t(CGallery::GetHashFromString(L"a"))));
-    EXPECT_TRUE(QFileInfo(QString(first->m_previewPath.GetFilePathString())).fileName().startsWith("svkdroppreviewimage"));
+    EXPECT_TRUE(QFileInfo(QString(first->m_previewPath.GetFilePathString()))
+                    .fileName()
+                    .startsWith("svkdroppreviewimage"));
     EXPECT_EQ(first->m_stamp, nullptr);
 }
 
@@ -243,7 +246,8 @@ TEST_F(ThumbnailCache, PicturesAreFittedAndCentredOnWhite)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
-        CGalleryFile* file = itemWithPicture(QString("p%1x%2").arg(c.width).arg(c.height), c.width, c.height, 0xFFFF0000);
+        CGalleryFile* file
+            = itemWithPicture(QString("p%1x%2").arg(c.width).arg(c.height), c.width, c.height, 0xFFFF0000);
         const boost::shared_ptr<GXBitmap> thumbnail = resources->GetFileThumbnail(file);
         ASSERT_TRUE(thumbnail);
         const QImage picture = raw(thumbnail).convertToFormat(QImage::Format_ARGB32);

@@ -32,7 +32,10 @@ public:
     }
     void NotifyItemSelection(CGalleryObject* object) override { add("ItemSelection").object = object; }
     void NotifyHyperlinkHover(bool over) override { add("HyperlinkHover").flag = over; }
-    void NotifyHyperlinkClick(const CAtlString& url, const CAtlString&) override { add("HyperlinkClick").url = url; }
+    void NotifyHyperlinkClick(const CAtlString& url, const CAtlString&) override
+    {
+        add("HyperlinkClick").url = url;
+    }
     void NotifyEditTitle(CGalleryObject* object, const RectF& titleRect) override
     {
         Call& call = add("EditTitle");
