@@ -212,7 +212,8 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred)
-                seconds[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
+                seconds[run.benchmark_name().substr(0, run.benchmark_name().find('/'))]
+                    = run.real_accumulated_time / double(run.iterations);
         }
     }
 };
