@@ -7,6 +7,7 @@ class QTextEdit;
 
 // Lists the items a run could not install, one per line, read-only.
 class FailLogUI : public QDialog {
+    Q_OBJECT
 public:
     explicit FailLogUI(QWidget* parent = nullptr);
 
