@@ -1,7 +1,9 @@
-// Pictures of the reading dialog, a progress dialog mid-run and the
-// wait-for-disc dialog, drawn offscreen into build/screenshots/.
+// Pictures of the reading dialog, a progress dialog mid-run, the
+// wait-for-disc dialog and the main window, drawn offscreen into
+// build/screenshots/.
 
 #include "DialogTestSupport.h"
+#include "MainWindowTestSupport.h"
 #include "ProgressDlg.h"
 #include "ReadProgressDlg.h"
 #include "WaitForCDDlg.h"
@@ -43,4 +45,19 @@ TEST(DialogScreenshots, ReadingProgressAndWaitForDisc)
 
     WaitForCDDlg waiting(set, COrvanDirectoryPath(CAtlString("/media/cdrom")));
     save(waiting, "WaitForCDDlg.png");
+}
+
+// The main window after reading a source from the example-source builder,
+// with Maps checked.
+TEST(DialogScreenshots, MainWindowWithOneCategoryChecked)
+{
+    const QString source = wizardtest::makeSource("screenshot-source");
+    ASSERT_FALSE(source.isEmpty()) << "the example-source builder did not run";
+    wizardtest::useLanguageList();
+    wizardtest::Wizard w(source, wizardtest::fresh("screenshot-destination"));
+    ASSERT_TRUE(w.read());
+    w.show();
+    w.click(w.category("Maps"));
+    ASSERT_EQ(w.action(wizardtest::MapsId), 1);
+    save(*w.window, "MainWindow.png");
 }
