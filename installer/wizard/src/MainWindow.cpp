@@ -414,16 +414,15 @@ void MainWindow::OnProxyOptions()
     if (!proxyHandler || !proxyHandler->ShowDialog(this))
         return;
     const auto& controller = state->controller;
-    if (controller->CheckRemoteGalleryProvider()) {
-        SetSourceAvailable(true);
+    const bool reachable = controller->CheckRemoteGalleryProvider();
+    SetSourceAvailable(reachable);
+    if (reachable)
         ReadAgain();
-        controller->ClearSelection();
-        return;
-    }
-    SetSourceAvailable(false);
     controller->ClearSelection();
-    // The trees and "Next >>" must show the cleared choice, not the old one.
+    // The trees and "Next >>" must show the cleared choice, not the one
+    // from before.
     RefreshCheckboxes();
     OnStatusChanged();
-    Output::Error(Output::DownloadFailed, CAtlStringA(controller->GetSource().GetString()), true);
+    if (!reachable)
+        Output::Error(Output::DownloadFailed, CAtlStringA(controller->GetSource().GetString()), true);
 }

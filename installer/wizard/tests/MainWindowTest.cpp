@@ -307,7 +307,10 @@ TEST_F(MainWindowRun, BrowseRestoresTheChoiceOnlyInAnEmptyFolder)
     FileChooser::SetExistingDirectory(previous);
 }
 
-TEST_F(MainWindowRun, FailedServerCheckReportsMessage7AndClearsTheChoice)
+// Accepted connection options check the server again: when it answers,
+// the state is read again and the choice cleared; when it does not,
+// message 7 as well.
+TEST_F(MainWindowRun, ConnectionOptionsCheckTheServerAndClearTheChoice)
 {
     HttpTestServer server;
     ASSERT_TRUE(server.start()) << server.errorString().toStdString();
@@ -315,24 +318,38 @@ TEST_F(MainWindowRun, FailedServerCheckReportsMessage7AndClearsTheChoice)
     const QString address = server.url("/example").toString();
 
     Boxes boxes;
+    ShownDialogs shown;
     Wizard w(address, fresh("server-gone"));
     ASSERT_TRUE(w.read());
     w.show();
-    w.click(w.category("Maps"));
-    ASSERT_EQ(w.action(MapsId), 1);
-    server.removeResource("/example/gallery_categories.xml");
-
     ModalScript script;
-    bool accepted = false;
+    int accepted = 0;
     script.on([&](QDialog* dialog) {
         if (!dialog->inherits("ProxyAuth"))
             return false;
-        accepted = true;
+        ++accepted;
         dialog->accept();
         return true;
     });
+
+    w.click(w.category("Maps"));
+    ASSERT_EQ(w.action(MapsId), 1);
+    server.clearLog();
+    w.button(QDialogButtonBox::Reset)->click();
+    EXPECT_EQ(accepted, 1);
+    // The check, then the reading behind the reading dialog.
+    EXPECT_EQ(server.requests("/example/gallery_categories.xml").size(), 2);
+    EXPECT_EQ(shown.count("ReadProgressDlg"), 2); // the first reading and this one
+    EXPECT_EQ(w.action(MapsId), 0);
+    EXPECT_EQ(w.category("Maps").data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    EXPECT_FALSE(w.button(QDialogButtonBox::Ok)->isEnabled());
+    EXPECT_EQ(boxes.texts(), QStringList());
+
+    w.click(w.category("Maps"));
+    ASSERT_EQ(w.action(MapsId), 1);
+    server.removeResource("/example/gallery_categories.xml");
     const QByteArray error = standardError([&] { w.button(QDialogButtonBox::Reset)->click(); });
-    EXPECT_TRUE(accepted);
+    EXPECT_EQ(accepted, 2);
     EXPECT_FALSE(script.timedOut);
     const QString expected = "Could not download the file:\n" + address
         + "\nMake sure the computer has an active Internet connection.";
@@ -551,6 +568,8 @@ TEST_F(MainWindowRun, TextsAreAskedForInTheirContexts)
     RecordingTranslator translator;
     QCoreApplication::installTranslator(&translator);
     Output::Initialize();
+    const auto previous = FileChooser::SetExistingDirectory(
+        [](QWidget*, const QString&, const QString&) { return QString(); });
     {
         Boxes boxes;
         Wizard w(fresh("no-source-here"), fresh("contexts"));
@@ -558,7 +577,10 @@ TEST_F(MainWindowRun, TextsAreAskedForInTheirContexts)
         EXPECT_EQ(w.button(QDialogButtonBox::Ok)->text(), "Weiter >>");
         ASSERT_EQ(boxes.shown.size(), 1u);
         EXPECT_EQ(boxes.shown[0].text, "Der Zustand der Galerie konnte nicht gelesen werden.");
+        w.window->findChild<QPushButton*>("buttonBrowse")->click();
+        w.window->TooManyLanguages();
     }
+    FileChooser::SetExistingDirectory(previous);
     QCoreApplication::removeTranslator(&translator);
     for (const char* expected : {
              "MainWindow|Orvan Brightfold",
@@ -572,7 +594,11 @@ TEST_F(MainWindowRun, TextsAreAskedForInTheirContexts)
              "MainWidget|Languages",
              "MainWidget|Show native names",
              "MainWidget|Summary of Changes",
+             "MainWindow|Continue",
+             "MainWindow|Cancel",
              "QObject|Failed to read current state of the Gallery.",
+             "QObject|Installing too many language packs can slow down Gallery performance. Do you want to continue?",
+             "QObject|Select a folder for new gallery location",
              "QObject|Mosaiq",
          })
         EXPECT_EQ(translator.seen.count(expected), 1u) << expected;
