@@ -1,7 +1,6 @@
 // Pictures of the reading dialog, a progress dialog mid-run, the
 // wait-for-disc dialog, the main window and the gallery chooser, drawn
-// offscreen into
-// build/screenshots/.
+// offscreen into build/screenshots/.
 
 #include "DialogTestSupport.h"
 #include "GalleryChooser.h"
