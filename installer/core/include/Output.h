@@ -63,4 +63,7 @@ public:
     // empty presenter restores the modal, stay-on-top message box, which is
     // shown only on the thread of a GUI application.
     static AfxMessageBoxPresenter SetPresenter(AfxMessageBoxPresenter presenter);
+    // The presenter set above; empty while the message box is the real one.
+    // The wizard shows its own questions through it too.
+    static AfxMessageBoxPresenter GetPresenter();
 };

@@ -181,3 +181,8 @@ AfxMessageBoxPresenter Output::SetPresenter(AfxMessageBoxPresenter replacement)
 {
     return std::exchange(presenter(), std::move(replacement));
 }
+
+AfxMessageBoxPresenter Output::GetPresenter()
+{
+    return presenter();
+}
