@@ -780,8 +780,9 @@ TEST_F(WizardRoad, SelfUpdateStartsOnlyTheVerifiedProgram)
         EXPECT_TRUE(CCmdLineContext::PopArguments(restored));
         EXPECT_EQ(restored, row.started ? parked : QStringList());
         if (!row.started) {
-            if (row.served != unstartable)
+            if (row.served != unstartable) {
                 EXPECT_EQ(everythingBelow(QDir::tempPath()), before);
+            }
             continue;
         }
         QElapsedTimer clock;

@@ -3,9 +3,13 @@
 #include "About.h"
 #include "CInstallationController.h"
 #include "ConfigurationWrapper.h"
+#include "GalleryChooser.h"
 #include "IProgressWindow.h"
+#include "IWizardMainWindow.h"
+#include "MainWindow.h"
 #include "PathSelector.h"
 #include "ProgressDlg.h"
+#include "ReadProgressDlg.h"
 #include "WaitForCDDlg.h"
 #include "WorkFlowWindows.h"
 
@@ -44,6 +48,49 @@ public:
 private:
     ProgressDlg dialog;
 };
+
+class MainWindowFace : public IWizardMainWindow {
+public:
+    MainWindowFace(boost::shared_ptr<CInstallationController> controller,
+        boost::shared_ptr<ConfigurationWrapper> configuration, ProxyHandler* proxy)
+        : window(std::move(controller), std::move(configuration), proxy, nullptr)
+    {
+    }
+
+    IInstallationObserver* InstallationObserver() override { return &window; }
+    void SetSourceAvailable(bool available) override { window.SetSourceAvailable(available); }
+    IGalleryInstallationObserver* ShowReadProgress() override
+    {
+        ReadProgressDlg* dialog = window.GetReadProgressDlg();
+        if (!dialog)
+            return nullptr;
+        dialog->show();
+        return dialog->Observer();
+    }
+    void HideReadProgress() override
+    {
+        if (ReadProgressDlg* dialog = window.GetReadProgressDlg())
+            dialog->hide();
+    }
+    int Exec() override { return window.exec(); }
+
+private:
+    MainWindow window;
+};
+
+int chooseGallery(boost::shared_ptr<ConfigurationWrapper> configuration, WorkFlowWindows::UninstallOperation uninstall)
+{
+    GalleryChooser chooser(configuration, nullptr);
+    chooser.SetUninstallFunction(uninstall);
+    chooser.show();
+    return chooser.exec();
+}
+
+std::unique_ptr<IWizardMainWindow> mainWindow(boost::shared_ptr<CInstallationController> controller,
+    boost::shared_ptr<ConfigurationWrapper> configuration, ProxyHandler* proxy)
+{
+    return std::unique_ptr<IWizardMainWindow>(new MainWindowFace(controller, configuration, proxy));
+}
 
 int showLicense(boost::shared_ptr<ConfigurationWrapper> configuration)
 {
@@ -91,5 +138,7 @@ void WizardWindows::Register()
     windows.checkWritePermissions = &checkWritePermissions;
     windows.selectFolder = &selectFolder;
     windows.progressWindow = &progressWindow;
+    windows.chooseGallery = &chooseGallery;
+    windows.mainWindow = &mainWindow;
     WorkFlowWindows::Set(windows);
 }
