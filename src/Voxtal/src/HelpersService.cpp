@@ -25,22 +25,35 @@ namespace Voxtal::Helpers {
 
 namespace {
 
-// Connects to url within seconds; an attempt refused at once still takes
-// its time, so a service that is starting gets the whole wait to listen.
-bool Reachable(const StringBuffer& url, double seconds)
+// Connects to url within seconds. With keepTrying a refused connection is
+// tried again until the time is up, so a service that is still starting
+// gets the whole wait to begin listening.
+bool Reachable(const StringBuffer& url, double seconds, bool keepTrying)
 {
     const boost::chrono::steady_clock::time_point end
         = boost::chrono::steady_clock::now() + boost::chrono::milliseconds(static_cast<long long>(seconds * 1000));
-    bool connected;
-    {
-        boost::shared_ptr<Client> client(new Client(true, nullptr, nullptr));
-        client->Connect(url);
-        connected = client->BlockUntil(ClientStates::Connected, seconds) == ClientStates::Connected;
-        client->Abort(true);
+    for (;;) {
+        const double left
+            = boost::chrono::duration<double>(end - boost::chrono::steady_clock::now()).count();
+        if (left <= 0)
+            return false;
+        bool connected;
+        {
+            boost::shared_ptr<Client> client(new Client(true, nullptr, nullptr));
+            client->Connect(url);
+            // A peer that accepts and closes at once passes Connected before
+            // the wait sees it; its end of data still says it answered.
+            connected = client->BlockUntil(ClientStates::Connected, left) == ClientStates::Connected
+                || client->LastException == SocketExceptions::NoMoreData
+                || client->LastException == SocketExceptions::DataRefused;
+            client->Abort(true);
+        }
+        if (connected)
+            return true;
+        if (!keepTrying)
+            return false;
+        boost::this_thread::sleep_for(boost::chrono::milliseconds(100));
     }
-    if (!connected)
-        boost::this_thread::sleep_until(end);
-    return connected;
 }
 
 // Runs the program at path with argv [path] and no shell, so nothing in the
@@ -96,7 +109,7 @@ StringBuffer SoftwareServiceUrl()
 bool EnsureSoftwareServiceIsRunning()
 {
     const StringBuffer url = SoftwareServiceUrl();
-    if (Reachable(url, 7))
+    if (Reachable(url, 7, false))
         return true;
     const StringBuffer fallback = GetApplicationDirectory() + StringBuffer(u"/ResponseSoftwareService.app");
     const StringBuffer key = StringBuffer(Preferences::Path) + StringBuffer(u"\\") + StringBuffer(Preferences::Install::Key);
@@ -109,7 +122,7 @@ bool EnsureSoftwareServiceIsRunning()
         return false;
     }
     for (int attempt = 0; attempt < 5; ++attempt)
-        if (Reachable(url, 3))
+        if (Reachable(url, 3, true))
             return true;
     return false;
 }
