@@ -68,23 +68,35 @@ bool Daemon::ProcessWebSocket(boost::shared_ptr<Client>& client, Lock& clientLoc
     if (!support)
         return false;
     Client::ParseData& data = client->parseData;
-    Events events;
     const int length = data.dataEnd - data.readPosition;
+    boost::shared_ptr<WSData> event;
+    bool more = false;
     if (length > 0) {
-        inProcessIn = true;
         unsigned char* input = data.input;
-        boost::shared_ptr<WSData> event;
-        if (support->readWebSocket(event, client->socket, reinterpret_cast<char*>(input + data.readPosition), length)) {
-            events.push_back(event);
-            while (support->NextEvent(event))
-                events.push_back(event);
-        }
-        inProcessIn = false;
+        more = support->readWebSocket(event, client->socket, reinterpret_cast<char*>(input + data.readPosition), length);
     }
     data.readPosition = data.dataEnd = 0;
-    const bool ok = QueueWebSocketOutput(client, clientLock);
     DaemonMarshaller* signals = marshaller ? marshaller.get() : client->m_marshaller.get();
-    Deliver(signals, client->server.lock(), client, events, clientLock);
+    bool ok = true;
+    // Event by event: a slot's answer is queued before the frames that the
+    // next event brings (a pong, the reply to a close).
+    for (;;) {
+        ok = QueueWebSocketOutput(client, clientLock) && ok;
+        if (!more)
+            break;
+        Events one(1, event);
+        inProcessIn = true;
+        try {
+            Deliver(signals, client->server.lock(), client, one, clientLock);
+        } catch (...) {
+            inProcessIn = false;
+            throw;
+        }
+        inProcessIn = false;
+        if (client->webSockets != support)
+            break;
+        more = support->NextEvent(event);
+    }
     return ok;
 }
 

@@ -79,8 +79,6 @@ int WebSocketFrameReader::Fail(int code)
 
 int WebSocketFrameReader::BeginPayload()
 {
-    if (m_lengthSize == 8 && (m_lengthBytes[0] & 0x80))
-        return Fail(ProtocolError);
     if (m_lengthSize > 0) {
         m_payloadLength = 0;
         for (size_t i = 0; i < m_lengthSize; ++i)
@@ -193,6 +191,9 @@ int WebSocketFrameReader::Read(const unsigned char* bytes, size_t length, std::v
             break;
         case Step::Length:
             m_lengthBytes[m_have++] = c;
+            // A 64-bit length has its top bit clear.
+            if (m_have == 1 && m_lengthSize == 8 && (c & 0x80))
+                return Fail(ProtocolError);
             if (m_have == m_lengthSize) {
                 m_have = 0;
                 m_step = Step::Mask;

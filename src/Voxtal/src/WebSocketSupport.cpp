@@ -256,23 +256,33 @@ bool WebSocketSupport::readWebSocket(boost::shared_ptr<WSData>& event, int, char
         return false;
     std::vector<WebSocketFrameReader::Item> items;
     const int failure = m_reader->Read(reinterpret_cast<const unsigned char*>(bytes), static_cast<size_t>(length), items);
-    for (WebSocketFrameReader::Item& item : items) {
-        if (!m_open)
-            break;
+    for (WebSocketFrameReader::Item& item : items)
+        m_items.push_back(std::move(item));
+    if (failure)
+        m_failure = failure;
+    return NextEvent(event);
+}
+
+bool WebSocketSupport::NextEvent(boost::shared_ptr<WSData>& event)
+{
+    Lock lock(m_mutex);
+    // One frame at a time: what the application answers to a message goes
+    // out before the reply to a close that came after it.
+    while (m_open && !m_items.empty()) {
+        WebSocketFrameReader::Item item = std::move(m_items.front());
+        m_items.pop_front();
         switch (item.opcode) {
         case WebSocketFrameReader::Text:
-        case WebSocketFrameReader::Binary: {
-            boost::shared_ptr<WSData> received(new WSData);
-            received->Channel = m_open;
-            received->Event = WSData::TextReceived;
-            received->Path = channels[m_open];
+        case WebSocketFrameReader::Binary:
+            event.reset(new WSData);
+            event->Channel = m_open;
+            event->Event = WSData::TextReceived;
+            event->Path = channels[m_open];
             // Binary payloads are read as UTF-8 too, with U+FFFD where
             // they are not.
-            received->Text = icu::UnicodeString::fromUTF8(icu::StringPiece(item.payload.data(),
-                static_cast<int32_t>(item.payload.size())));
-            m_events.push_back(received);
-            break;
-        }
+            event->Text = icu::UnicodeString::fromUTF8(
+                icu::StringPiece(item.payload.data(), static_cast<int32_t>(item.payload.size())));
+            return true;
         case WebSocketFrameReader::Ping:
             QueueFrame(WebSocketFrameReader::Pong, reinterpret_cast<const unsigned char*>(item.payload.data()),
                 item.payload.size());
@@ -282,28 +292,19 @@ bool WebSocketSupport::readWebSocket(boost::shared_ptr<WSData>& event, int, char
                 ? (static_cast<unsigned char>(item.payload[0]) << 8) | static_cast<unsigned char>(item.payload[1])
                 : 0;
             QueueClose(code);
-            m_events.push_back(CloseChannel());
-            break;
+            event = CloseChannel();
+            return true;
         }
         default:
             break;
         }
     }
-    if (failure && m_open) {
-        QueueClose(failure);
-        m_events.push_back(CloseChannel());
+    if (m_open && m_failure) {
+        QueueClose(m_failure);
+        event = CloseChannel();
+        return true;
     }
-    return NextEvent(event);
-}
-
-bool WebSocketSupport::NextEvent(boost::shared_ptr<WSData>& event)
-{
-    Lock lock(m_mutex);
-    if (m_events.empty())
-        return false;
-    event = m_events.front();
-    m_events.pop_front();
-    return true;
+    return false;
 }
 
 bool WebSocketSupport::TakeOutput(ByteBuffer& frame)
@@ -325,10 +326,7 @@ bool WebSocketSupport::CloseSent()
 void WebSocketSupport::CloseAll(std::vector<boost::shared_ptr<WSData>>& closed)
 {
     Lock lock(m_mutex);
-    while (!m_events.empty()) {
-        closed.push_back(m_events.front());
-        m_events.pop_front();
-    }
+    m_items.clear();
     if (m_open)
         closed.push_back(CloseChannel());
     m_output.clear();

@@ -98,6 +98,7 @@ def frame(op, payload, fin=True, rsv=0, masked=True, length=None):
 cases = {
     "unmasked": frame(1, b"x", masked=False),
     "big": frame(1, b"a" * (2 * 1024 * 1024)),
+    "limit": frame(1, b"a" * (1024 * 1024)) + frame(8, struct.pack(">H", 1000)),
     "rsv1": frame(1, b"x", rsv=0x40),
     "opcode3": frame(3, b"x"),
     "longping": frame(9, b"p" * 126),
@@ -142,6 +143,7 @@ while len(data) >= 2:
     elif n == 127: n, at = struct.unpack(">Q", data[2:10])[0], 10
     payload, data = data[at:at + n], data[at + n:]
     if op == 8: print("close", struct.unpack(">H", payload[:2])[0] if len(payload) >= 2 else "none", flush=True)
+    elif op == 1 and len(payload) > 100: print("text", len(payload), payload == b"a" * len(payload), flush=True)
     elif op == 1: print("text", payload.decode(), flush=True)
     elif op == 10: print("pong", payload.decode(), flush=True)
     else: print("frame", op, flush=True)
@@ -291,6 +293,9 @@ TEST_F(WebSockets, RawFramesEndWithTheirCloseCodes)
     } cases[] = {
         { "unmasked", { "close 1002" } },
         { "big", { "close 1009" } },
+        // The echo of a message at the limit fills the socket: it still
+        // leaves whole, before the close.
+        { "limit", { "text 1048576 True", "close 1000" } },
         { "rsv1", { "close 1002" } },
         { "opcode3", { "close 1002" } },
         { "longping", { "close 1002" } },

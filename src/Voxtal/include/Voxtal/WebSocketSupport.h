@@ -55,7 +55,8 @@ public:
     // Reads bytes the client sent after the handshake; true when they gave
     // an event, which is then in event. Pings are answered and a close is
     // answered and reported; a broken frame closes the channel with its
-    // code. Further events of the same bytes come from NextEvent.
+    // code. Further events of the same bytes come from NextEvent, each
+    // acted on only when asked for, so answers keep the frames' order.
     bool readWebSocket(boost::shared_ptr<WSData>& event, int socket, char* bytes, int length);
     bool NextEvent(boost::shared_ptr<WSData>& event);
     // The next frame to send, in order; false when none waits.
@@ -83,7 +84,9 @@ private:
     bool m_closeSent = false;
     int m_maxMessage = WebSocketFrameReader::DefaultMaxMessage;
     boost::shared_ptr<WebSocketFrameReader> m_reader;
-    std::deque<boost::shared_ptr<WSData>> m_events;
+    // Frames read but not yet acted on, and the failure that follows them.
+    std::deque<WebSocketFrameReader::Item> m_items;
+    int m_failure = 0;
     std::deque<ByteBuffer> m_output;
 };
 
