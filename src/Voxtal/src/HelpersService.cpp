@@ -42,10 +42,14 @@ bool Reachable(const StringBuffer& url, double seconds, bool keepTrying)
             boost::shared_ptr<Client> client(new Client(true, nullptr, nullptr));
             client->Connect(url);
             // A peer that accepts and closes at once passes Connected before
-            // the wait sees it; its end of data still says it answered.
-            connected = client->BlockUntil(ClientStates::Connected, left) == ClientStates::Connected
-                || client->LastException == SocketExceptions::NoMoreData
-                || client->LastException == SocketExceptions::DataRefused;
+            // the wait sees it: a connection that was lost, rather than
+            // refused or never made, still reached the service.
+            const ClientStates::Enumeration state = client->BlockUntil(ClientStates::Connected, left);
+            const SocketExceptions::Enumeration lost = client->LastException;
+            connected = state == ClientStates::Connected
+                || (state == ClientStates::Disconnected && lost != SocketExceptions::None
+                    && lost != SocketExceptions::ConnectionRefused && lost != SocketExceptions::HostNotFound
+                    && lost != SocketExceptions::ProtocolViolation);
             client->Abort(true);
         }
         if (connected)

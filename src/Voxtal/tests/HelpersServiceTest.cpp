@@ -10,6 +10,8 @@
 
 #include <arpa/inet.h>
 #include <boost/thread/thread.hpp>
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -26,18 +28,24 @@ namespace {
 
 const StringBuffer kProgramKey = StringBuffer(P::Path) + StringBuffer(u"\\") + StringBuffer(P::Install::Key);
 
-// A port nothing listens on right now.
+// A port nothing listens on right now, below the ephemeral range, so no
+// outgoing connection of a test running beside this one takes it meanwhile.
 int FreePort()
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    ::close(fd);
-    return ntohs(address.sin_port);
+    std::srand(static_cast<unsigned>(::getpid()) ^ static_cast<unsigned>(std::time(nullptr)));
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        const int port = 20000 + std::rand() % 12000;
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        ::close(fd);
+        if (free)
+            return port;
+    }
+    return 0;
 }
 
 std::string ReadFile(const std::string& path)
@@ -65,9 +73,11 @@ class SoftwareService : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir = voxtaltest::TempDir() + "/service";
+        // A folder per test: no file of an earlier service is taken for this one's.
+        dir = voxtaltest::TempDir() + "/service-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
         ::mkdir(dir.c_str(), 0700);
         port = FreePort();
+        ASSERT_GT(port, 0);
         ASSERT_TRUE(P::WriteIntegerValue(true, P::File, P::SoftwareServicePath, P::SoftwareService::CurrentBasePort, port));
     }
 
@@ -94,7 +104,7 @@ protected:
                                    "s.listen(4)\n"
                                    "s.settimeout(30)\n"
                                    "c, _ = s.accept()\n"
-                                   "c.close()\n";
+                                   "time.sleep(0.5)\n";
         ASSERT_TRUE(voxtaltest::WriteText(path, script));
         ASSERT_EQ(0, ::chmod(path.c_str(), 0700));
     }
@@ -112,7 +122,8 @@ TEST_F(SoftwareService, AListeningServiceIsLeftAloneAndNothingIsLaunched)
         "s.bind(('127.0.0.1', " + std::to_string(port) + "))\n"
         "s.listen(4)\n"
         "print('listening', flush=True)\n"
-        "while True: s.accept()[0].close()\n" }));
+        "held = []\n"
+        "while True: held.append(s.accept()[0])\n" }));
     ASSERT_EQ("listening", listener.ReadLine());
     const std::string program = dir + "/marker-writer";
     ASSERT_TRUE(voxtaltest::WriteText(program, "#!/bin/sh\ntouch " + dir + "/marker\n"));
@@ -156,9 +167,13 @@ TEST_F(SoftwareService, AProgramThatCannotBeRunIsAFailedLaunchWithItsLogLine)
     const std::string notExecutable = dir + "/plain.txt";
     ASSERT_TRUE(voxtaltest::WriteText(notExecutable, "#!/bin/sh\ntouch " + dir + "/marker\n"));
     ASSERT_EQ(0, ::chmod(notExecutable.c_str(), 0600));
+    // A relative name is refused even where it names a runnable file.
     const std::string relative = "service.py";
-    ASSERT_TRUE(voxtaltest::WriteText(relative, "#!/bin/sh\ntouch " + dir + "/marker\n"));
-    ASSERT_EQ(0, ::chmod(relative.c_str(), 0700));
+    ASSERT_TRUE(voxtaltest::WriteText(dir + "/" + relative, "#!/bin/sh\ntouch " + dir + "/marker\n"));
+    ASSERT_EQ(0, ::chmod((dir + "/" + relative).c_str(), 0700));
+    char cwd[4096];
+    ASSERT_TRUE(::getcwd(cwd, sizeof cwd));
+    ASSERT_EQ(0, ::chdir(dir.c_str()));
     for (const std::string& path : { dir + "/missing", notExecutable, dir, relative }) {
         SCOPED_TRACE(path);
         SetProgram(path);
@@ -170,7 +185,7 @@ TEST_F(SoftwareService, AProgramThatCannotBeRunIsAFailedLaunchWithItsLogLine)
         EXPECT_NE(std::string::npos, text.find("service: Error: ResponseSoftwareService launch failed from " + path + ".\n"))
             << text;
     }
-    ::unlink(relative.c_str());
+    ASSERT_EQ(0, ::chdir(cwd));
     EXPECT_FALSE(Exists(dir + "/marker"));
 }
 
