@@ -146,7 +146,7 @@ Client::Client(int socket_, boost::shared_ptr<Server> server_, boost::shared_ptr
         if (!tls)
             Server::Log::Write(Server::Log::Error, u"Client: no TLS engine for the accepted connection");
     } else {
-        webSockets.reset(new WebSocketSupport(m_url ? *m_url->Port : 0, socket_));
+        webSockets.reset(new WebSocketSupport(server_->LocalAddress ? server_->LocalAddress->Port : 0, socket_));
         webSockets->SetMaxMessageSize(server_->MaxWebSocketMessageSize());
     }
 }
