@@ -433,4 +433,52 @@ ws.close()
     EXPECT_EQ(std::vector<std::string>({ "9 refused own written", "late refused" }), Events());
 }
 
+// The application's own thread writes while the daemon serves the
+// connection: every frame arrives whole and in order.
+class WebSocketFromApplication : public WebSockets {
+protected:
+    void OnEvent(ServerPtr&, ClientPtr& c, EventPtr& e) override
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        if (e->Event == WSData::Opened)
+            opened = c;
+        events.push_back(std::to_string(e->Event));
+    }
+    ClientPtr Opened()
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        return opened;
+    }
+    ClientPtr opened;
+};
+
+TEST_F(WebSocketFromApplication, ManyWritesFromAnotherThreadArriveWholeAndInOrder)
+{
+    const std::string file = dir + "/many.py";
+    ASSERT_TRUE(voxtaltest::WriteText(file, R"PY(
+import sys, websocket
+ws = websocket.create_connection("ws://127.0.0.1:%s/many" % sys.argv[1], timeout=20)
+print("open", flush=True)
+got = [ws.recv() for i in range(200)]
+ok = all(g == ("%d " % i) + "x" * (i * 50) for i, g in enumerate(got))
+print("in order" if ok else "wrong", flush=True)
+ws.close()
+)PY"));
+    voxtaltest::PeerProcess python;
+    ASSERT_TRUE(python.Start({ "/usr/bin/python3", file, std::to_string(port) }));
+    ASSERT_EQ("open", python.ReadLine());
+    for (int i = 0; i < 200 && !Opened(); ++i)
+        boost::this_thread::sleep_for(boost::chrono::milliseconds(10));
+    const ClientPtr client = Opened();
+    ASSERT_TRUE(client);
+    for (int i = 0; i < 200; ++i) {
+        StringBuffer text((std::to_string(i) + " " + std::string(static_cast<size_t>(i) * 50, 'x')).c_str());
+        ASSERT_TRUE(server->WriteThroughWebSocket(client, 1, text)) << i;
+    }
+    EXPECT_EQ("in order", python.ReadLine());
+    EXPECT_EQ(0, python.Wait());
+    ASSERT_TRUE(WaitForEvents(2));
+    EXPECT_EQ(std::vector<std::string>({ "5", "6" }), Events());
+}
+
 } // namespace
