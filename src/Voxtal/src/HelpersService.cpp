@@ -50,7 +50,11 @@ bool Reachable(const StringBuffer& url, double seconds, bool keepTrying)
                 || (state == ClientStates::Disconnected && lost != SocketExceptions::None
                     && lost != SocketExceptions::ConnectionRefused && lost != SocketExceptions::HostNotFound
                     && lost != SocketExceptions::ProtocolViolation);
-            client->Abort(true);
+            // Ended with its daemon thread joined; a peer that keeps the
+            // connection open past a second is cut off.
+            client->Disconnect(true);
+            if (client->BlockUntil(ClientStates::Disconnected, 1) != ClientStates::Disconnected)
+                client->Abort(true);
         }
         if (connected)
             return true;
