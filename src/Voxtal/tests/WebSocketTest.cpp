@@ -481,4 +481,29 @@ ws.close()
     EXPECT_EQ(std::vector<std::string>({ "5", "6" }), Events());
 }
 
+// Stopping the server at once aborts the connection: its open channel is
+// still reported closed.
+TEST_F(WebSockets, AnAbortingStopReportsTheOpenChannelClosed)
+{
+    const std::string file = dir + "/stop.py";
+    ASSERT_TRUE(voxtaltest::WriteText(file, R"PY(
+import sys, websocket
+ws = websocket.create_connection("ws://127.0.0.1:%s/stop" % sys.argv[1], timeout=20)
+print(ws.recv(), flush=True)
+try:
+    ws.recv()
+    print("more", flush=True)
+except Exception:
+    print("ended", flush=True)
+)PY"));
+    voxtaltest::PeerProcess python;
+    ASSERT_TRUE(python.Start({ "/usr/bin/python3", file, std::to_string(port) }));
+    ASSERT_EQ("greeting", python.ReadLine());
+    ASSERT_TRUE(WaitForEvents(1));
+    server->Stop(4);
+    EXPECT_EQ("ended", python.ReadLine());
+    ASSERT_TRUE(WaitForEvents(2));
+    EXPECT_EQ(std::vector<std::string>({ "5 1 /stop channels 1=/stop", "6 1 /stop" }), Events());
+}
+
 } // namespace
