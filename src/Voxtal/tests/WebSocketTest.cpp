@@ -193,13 +193,15 @@ protected:
         dir = voxtaltest::TempDir() + "/websockets";
         ::mkdir(dir.c_str(), 0700);
         server.reset(new Server(true, nullptr, nullptr));
-        server->WebSocketMessage.connect([this](ServerPtr& s, ClientPtr& c, EventPtr& e) { OnEvent(s, c, e); });
+        slot = server->WebSocketMessage.connect([this](ServerPtr& s, ClientPtr& c, EventPtr& e) { OnEvent(s, c, e); });
         server->Start(u"http://127.0.0.1:0/", false);
         ASSERT_EQ(ServerStates::Started, server->BlockUntil(ServerStates::Started, 20));
         port = server->LocalAddress->Port;
     }
     void TearDown() override
     {
+        // A connection the stop ends late must not reach a fixture that is gone.
+        slot.disconnect();
         server->Stop(5);
         server.reset();
     }
@@ -253,6 +255,7 @@ protected:
 
     std::string dir;
     ServerPtr server;
+    boost::signals2::connection slot;
     int port = 0;
     std::mutex mutex;
     std::vector<std::string> events;
