@@ -108,11 +108,13 @@ cases = {
     "badutf8fragments": frame(1, b"\xe2\x82", fin=False) + frame(0, b"(", fin=True),
     "split": frame(1, b"hello", fin=False) + frame(9, b"mid") + frame(0, " w\u00f6rld".encode()) + frame(8, struct.pack(">H", 1000)),
     "closecode": frame(8, struct.pack(">H", 1005)),
+    "pipelined": b"",
 }
+early = frame(1, b"early") + frame(8, struct.pack(">H", 1000)) if case == "pipelined" else b""
 s = socket.create_connection(("127.0.0.1", port), timeout=20)
 s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
 s.sendall(b"GET /raw HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-          b"Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n")
+          b"Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n" + early)
 data = b""
 while b"\r\n\r\n" not in data:
     data += s.recv(4096)
@@ -309,6 +311,8 @@ TEST_F(WebSockets, RawFramesEndWithTheirCloseCodes)
         { "closecode", { "close 1002" } },
         // A frame split at every byte, a ping between two fragments.
         { "split", { "pong mid", "text hello w\u00f6rld", "close 1000" } },
+        // Frames in the same packet as the handshake go to the frame reader.
+        { "pipelined", { "text early", "close 1000" } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
