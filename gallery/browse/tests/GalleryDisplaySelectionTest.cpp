@@ -162,6 +162,46 @@ TEST_F(DisplaySelection, ProbesReachNineStepsOfAThirdOfATile)
     EXPECT_EQ(column.GetItemFromPointIncrement(PointF(250, 400), true, false), far);
 }
 
+TEST_F(DisplaySelection, LaidOutRowsAnswerPointsProbesAndBands)
+{
+    TestDisplay grid;
+    grid.SetDisplayWnd(&host);
+    std::vector<ItemPtr> tiles;
+    for (CGalleryActivity* folder : { stockAnimals, pictures })
+        for (unsigned long i = 0; i < folder->GetFiles()->GetCount(); ++i)
+            tiles.push_back(grid.add(folder->GetFiles()->GetAt(i)->GetGalleryObject()));
+    ASSERT_EQ(tiles.size(), 7u);
+    // Three a row from x = 5: 5, 112 and 219 wide 100, rows 5 apart.
+    grid.layOut(gc, RectF(0, 60, 350, 1000), 3);
+    const RectF first = tiles[0]->m_itemRect;
+    const RectF below = tiles[3]->m_itemRect;
+    ASSERT_EQ(first.X, 5);
+    ASSERT_EQ(tiles[1]->m_itemRect.X, 112);
+    ASSERT_GT(below.Y, first.Y + first.Height);
+
+    EXPECT_EQ(grid.GetItemFromPoint(PointF(104.9f, first.Y), false), tiles[0]);
+    EXPECT_FALSE(grid.GetItemFromPoint(PointF(108, first.Y + 50), false));
+    EXPECT_EQ(grid.GetItemFromPoint(PointF(112, first.Y + 50), false), tiles[1]);
+    EXPECT_FALSE(grid.GetItemFromPoint(PointF(330, first.Y + 50), false));
+    // From the gap under a tile down to the next row; along a row from
+    // its empty end back to its last tile.
+    EXPECT_EQ(grid.GetItemFromPointIncrement(PointF(50, below.Y - 1), true, true), tiles[3]);
+    EXPECT_EQ(grid.GetItemFromPointIncrement(PointF(345, below.Y + 10), false, false), tiles[5]);
+    EXPECT_EQ(grid.GetItemFromPointIncrement(PointF(50, first.Y - 40), true, true), tiles[0]);
+
+    // A band from the gap between the first two columns down into the
+    // second row meets the middle column only; the release keeps what the
+    // band last met.
+    grid.StartRubberBand(PointF(108, first.Y + 10));
+    grid.EndRubberBand(PointF(150, below.Y + 10));
+    EXPECT_FALSE(grid.IsRubberBanding());
+    ASSERT_EQ(grid.GetSelection().GetCount(), 2u);
+    EXPECT_EQ(grid.GetSelection()[0], tiles[1]);
+    EXPECT_EQ(grid.GetSelection()[1], tiles[4]);
+    for (const RecordingDisplayWnd::Call& call : host.calls)
+        EXPECT_NE(call.name, "ItemSelection");
+}
+
 TEST_F(DisplaySelection, EachChangeSendsItsNotifications)
 {
     CGalleryObject* unshown = teamAnimals->GetFiles()->GetAt(0)->GetGalleryObject();
