@@ -213,8 +213,9 @@ public:
     // parts: 1 the highlight, 2 the drop-down button a second time.
     void DrawItemSelection(const boost::shared_ptr<GXGraphicsContext>& gc, const ItemPtr& item, int parts);
     void DrawItemText(const boost::shared_ptr<GXGraphicsContext>& gc, const ItemPtr& item);
-    // The whole text in rect, cut with an ellipsis; without wrap on one
-    // line.
+    // The whole text in rect, cut with an ellipsis when it does not fit.
+    // Without wrap the format carries the no-wrap and line-limit flags
+    // together, which the drawing library keeps but does not act on.
     static void DrawString(const boost::shared_ptr<GXGraphicsContext>& gc, const CAtlString& text,
         const RectF& rect, GXFont* font, GXBrush* brush, bool wrap, bool centre);
     // One heading bar: "Title (count)", expander and both ends.
