@@ -21,8 +21,11 @@
 
 #include <boost/shared_ptr.hpp>
 
+class CGalleryActivity;
 class CGalleryObject;
+class CHyperlinkData;
 class GXBitmap;
+class GXBrush;
 class GXFont;
 class GXGraphicsContext;
 class IGalleryDisplayWnd;
@@ -60,6 +63,14 @@ public:
         // An item's thumbnail (empty without one); DefaultItemImage for any
         // other object.
         boost::shared_ptr<GXBitmap> GetImage() const;
+        // Type-ahead: the letter equals the title's first character,
+        // ignoring case. An untitled item matches " ", else its sort key
+        // stands in for the title.
+        bool LabelStartsWithLetter(const CAtlString& letter) const;
+        // Where the host places a title editor: the tile's width, from 2
+        // above the title, 36 high.
+        RectF GetTitleRectForEditing() const;
+        bool IsPointOnTitle(const PointF& point) const;
 
         RectF m_itemRect;
         RectF m_titleRect;
@@ -97,6 +108,13 @@ public:
     // Appends (without emptying out) the object of every item in list order;
     // with itemsOnly only items, not folders.
     virtual void GetAllObjects(CAtlArray<CGalleryObject*>& out, bool itemsOnly);
+    // Empties out, then the objects of the selection in the order selected.
+    virtual void GetSelectedObjects(CAtlArray<CGalleryObject*>& out);
+    // Every item, in list order, becomes selected; repaints, no
+    // notification.
+    virtual void SelectAll();
+    // Clears the selection; repaints, no notification.
+    virtual void DeselectAll();
     // The host, not owned; set right after construction, before any input.
     virtual void SetDisplayWnd(IGalleryDisplayWnd* window);
     // The new scroll position, -1 for no change.
@@ -124,8 +142,90 @@ public:
     // Empties the item list and the selection: no selected item outlives
     // the gallery objects of a former filling.
     virtual void DeleteAllItems();
+    // Selection and rubber band are drawn in other colours without focus:
+    // a change repaints the selected tiles.
+    virtual void SetFocus(bool focus);
+    bool HasFocus() const { return m_hasFocus; }
+    // Empties out: this view reports no links.
+    virtual void GetHyperlinks(CAtlArray<boost::shared_ptr<CHyperlinkData>>& out);
     virtual CGalleryObject* GetSelectedTitleRect(RectF& rect);
+    // The object of the tile under the point (drop-down buttons not
+    // counted), or null.
+    virtual CGalleryObject* GetObjectFromPoint(const PointF& point);
     virtual void ExpandCategoryAsNecessary(eGalleryFormatInfoCategoryType type);
+
+    // Hit testing. A rectangle holds the points from its left and top edges
+    // up to, not including, its right and bottom edges. The first item of
+    // the list that holds the point wins; withDropdown also counts each
+    // tile's drop-down button, tested right after the tile itself.
+    ItemPtr GetItemFromPoint(const PointF& point, bool withDropdown) const;
+    // Probes up to 10 points, a third of a tile apart, from point onward
+    // (down or up with vertical, else right or left); the first hit.
+    ItemPtr GetItemFromPointIncrement(const PointF& point, bool vertical, bool forward) const;
+    // The drop-down button over the tile's top right corner; zero for no
+    // item.
+    RectF GetItemDropdownRect(const ItemPtr& item) const;
+    bool ClickedItemDropdown(const ItemPtr& item, const PointF& point) const;
+
+    // Selection. Every change keeps the selected marks equal to the
+    // selection list and repaints the tiles it touches.
+    // Selects and notifies; nothing for an item already selected.
+    void SelectItem(const ItemPtr& item);
+    // Deselects and notifies; nothing for an item not selected.
+    void DeselectItem(const ItemPtr& item);
+    // What a click or key does to the selection: exclusive replaces it,
+    // extend adds to it (and keeps it when the item is already selected);
+    // neither toggles the item.
+    void SelectionChange(const ItemPtr& item, bool exclusive, bool extend);
+    // Marks or unmarks every tile that meets the rectangle; no notification.
+    void SetSelectionInRect(const RectF& rect, bool select);
+    // SelectionChange(item, exclusive, false) on the first tile showing the
+    // object; E_FAIL when none does.
+    HRESULT SelectObject(CGalleryObject* object, bool exclusive);
+    // Exactly the shown ones of these objects become the selection; E_FAIL
+    // (and an empty selection) when none is shown.
+    HRESULT SelectObjects(CAtlArray<CGalleryObject*>& objects);
+
+    // Rubber band: started by a press on the background, it follows the
+    // pointer and ends at the release. Each move unmarks what the previous
+    // band covered and marks what the new one meets.
+    bool IsRubberBanding() const { return m_rubberBanding; }
+    const RectF& GetRubberBandRect() const { return m_bandRect; }
+    void StartRubberBand(const PointF& point);
+    void MoveRubberBand(const PointF& point);
+    void EndRubberBand(const PointF& point);
+
+    // Drawing, in content coordinates, with the shared resources; anything
+    // the host left unset is not drawn.
+    // One whole tile: highlight, drop-down button, title, picture and
+    // overlays, then the button again.
+    void DrawItem(const ItemPtr& item, const boost::shared_ptr<GXGraphicsContext>& gc);
+    // The thumbnail of a file tile with its backdrop; the frame comes from
+    // the item (the rectangle is not read).
+    void DrawItemAndBackground(
+        const boost::shared_ptr<GXGraphicsContext>& gc, const RectF& frame, const ItemPtr& item);
+    // The 3-D, Flash, sound and link marks in the frame's corners.
+    void DrawItemOverlays(
+        const boost::shared_ptr<GXGraphicsContext>& gc, const RectF& frame, const ItemPtr& item);
+    // A folder's picture: up to four of its own files' thumbnails.
+    void DrawActivityThumbnail(
+        const boost::shared_ptr<GXGraphicsContext>& gc, const RectF& frame, CGalleryActivity* folder);
+    // parts: 1 the highlight, 2 the drop-down button a second time.
+    void DrawItemSelection(const boost::shared_ptr<GXGraphicsContext>& gc, const ItemPtr& item, int parts);
+    void DrawItemText(const boost::shared_ptr<GXGraphicsContext>& gc, const ItemPtr& item);
+    // The whole text in rect, cut with an ellipsis when it does not fit.
+    // Without wrap the format carries the no-wrap and line-limit flags
+    // together, which the drawing library keeps but does not act on.
+    static void DrawString(const boost::shared_ptr<GXGraphicsContext>& gc, const CAtlString& text,
+        const RectF& rect, GXFont* font, GXBrush* brush, bool wrap, bool centre);
+    // One heading bar: "Title (count)", expander and both ends.
+    void DrawCategory(
+        const CategoryPtr& category, const boost::shared_ptr<GXGraphicsContext>& gc, bool withExpander);
+    // The white header with the folder icon, title and subtitle.
+    void DrawFolderHeader(const boost::shared_ptr<GXGraphicsContext>& gc, const RectF& rect);
+    // The thumbnail frame of a tile: 68 x 68 grown by the overlay overhang,
+    // centred across the tile, below its top margin.
+    static RectF GetThumbnailFrameRect(const ItemPtr& item);
 
     // Stores the direction. The shared category images are never changed:
     // a right-to-left view draws mirrored copies of them (GetCategoryImage).
@@ -177,6 +277,13 @@ public:
     const RectF& GetIconRect() const { return m_iconRect; }
 
 protected:
+    // Repaint request of a tile grown by 5 on every side.
+    void InvalidateItem(const ItemPtr& item);
+    void Invalidate(const RectF& rect);
+    void NotifyItemSelection(const ItemPtr& item);
+    // Position in the selection list; -1 when not in it.
+    int SelectionIndex(const ItemPtr& item) const;
+
     // The measured rectangle of the text at origin; zero-sized when it
     // cannot be measured (no font, no context).
     static RectF MeasureText(const boost::shared_ptr<GXGraphicsContext>& gc, const CAtlString& text,

@@ -8,8 +8,10 @@
 #include "GXBitmap.h"
 #include "GXFont.h"
 #include "GXGraphicsContext.h"
+#include "IGalleryDisplayWnd.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -29,6 +31,27 @@ const GXFont* textFont()
 {
     const boost::shared_ptr<CGalleryDisplayResources> resources = CGalleryDisplayResources::Get();
     return resources ? resources->TextFont : nullptr;
+}
+
+// Left and top edges inside, right and bottom edges outside.
+bool holds(const RectF& r, const PointF& p)
+{
+    return r.X <= p.X && p.X < r.X + r.Width && r.Y <= p.Y && p.Y < r.Y + r.Height;
+}
+
+// Strict overlap: rectangles that only touch do not meet.
+bool meets(const RectF& r, const RectF& tile)
+{
+    return r.X < tile.X + tile.Width && r.Y < tile.Y + tile.Height && tile.X < r.X + r.Width
+        && tile.Y < r.Y + r.Height;
+}
+
+// False when the list could not grow; the element is then left out.
+bool append(CAtlArray<CGalleryDisplay::ItemPtr>& list, const CGalleryDisplay::ItemPtr& item)
+{
+    const size_t before = list.GetCount();
+    list.Add(item);
+    return list.GetCount() == before + 1;
 }
 
 const GXFont* headingFont()
@@ -77,6 +100,30 @@ boost::shared_ptr<GXBitmap> CGalleryDisplay::CItemData::GetImage() const
     if (m_object && m_object->GetType() == eGalleryObjectTypeFile)
         return resources->GetFileThumbnail(CGalleryFile::FromGalleryObject(m_object));
     return resources->DefaultItemImage;
+}
+
+bool CGalleryDisplay::CItemData::LabelStartsWithLetter(const CAtlString& letter) const
+{
+    if (m_title.IsEmpty()) {
+        if (letter == L" ")
+            return true;
+        const CGalleryMetadata* metadata = m_object ? m_object->GetMetadata() : nullptr;
+        const wchar_t* sortKey = metadata ? metadata->GetSortOverride() : nullptr;
+        if (!sortKey || !*sortKey)
+            return false;
+        return letter.CompareNoCase(CAtlString(sortKey[0], 1)) == 0;
+    }
+    return letter.CompareNoCase(CAtlString(m_title.GetAt(0), 1)) == 0;
+}
+
+RectF CGalleryDisplay::CItemData::GetTitleRectForEditing() const
+{
+    return RectF(m_itemRect.X, m_titleRect.Y - 2, m_itemRect.Width, 36);
+}
+
+bool CGalleryDisplay::CItemData::IsPointOnTitle(const PointF& point) const
+{
+    return holds(GetTitleRectForEditing(), point);
 }
 
 CGalleryDisplay::CCategoryData::CCategoryData(
@@ -378,4 +425,243 @@ unsigned int CGalleryDisplay::GetItemIndex(const ItemPtr& item) const
                 return static_cast<unsigned int>(i);
     }
     return 0;
+}
+
+// Hit testing.
+
+CGalleryDisplay::ItemPtr CGalleryDisplay::GetItemFromPoint(const PointF& point, bool withDropdown) const
+{
+    for (size_t i = 0; i < m_items.GetCount(); ++i) {
+        const ItemPtr& item = m_items[i];
+        if (!item)
+            continue;
+        if (holds(item->m_itemRect, point) || (withDropdown && ClickedItemDropdown(item, point)))
+            return item;
+    }
+    return m_noItem;
+}
+
+CGalleryDisplay::ItemPtr CGalleryDisplay::GetItemFromPointIncrement(
+    const PointF& point, bool vertical, bool forward) const
+{
+    const float step = (forward ? 1.0f : -1.0f) * R::TileSize.Width / 3;
+    for (int probe = 0; probe < 10; ++probe) {
+        const float offset = step * static_cast<float>(probe);
+        const PointF at = vertical ? PointF(point.X, point.Y + offset) : PointF(point.X + offset, point.Y);
+        const ItemPtr item = GetItemFromPoint(at, false);
+        if (item)
+            return item;
+    }
+    return m_noItem;
+}
+
+CGalleryObject* CGalleryDisplay::GetObjectFromPoint(const PointF& point)
+{
+    const ItemPtr item = GetItemFromPoint(point, false);
+    return item ? item->m_object : nullptr;
+}
+
+RectF CGalleryDisplay::GetItemDropdownRect(const ItemPtr& item) const
+{
+    if (!item)
+        return RectF();
+    const RectF& r = item->m_itemRect;
+    return RectF(r.X + r.Width - (R::ShortcutSize.Width - R::ShortcutOverhang.Horizontal),
+        r.Y - R::ShortcutOverhang.Vertical, R::ShortcutSize.Width, R::ShortcutSize.Height);
+}
+
+bool CGalleryDisplay::ClickedItemDropdown(const ItemPtr& item, const PointF& point) const
+{
+    return item && holds(GetItemDropdownRect(item), point);
+}
+
+// Selection.
+
+void CGalleryDisplay::Invalidate(const RectF& rect)
+{
+    if (m_displayWnd)
+        m_displayWnd->NotifyInvalidate(rect);
+}
+
+void CGalleryDisplay::InvalidateItem(const ItemPtr& item)
+{
+    const RectF& r = item->m_itemRect;
+    Invalidate(RectF(r.X - 5, r.Y - 5, r.Width + 10, r.Height + 10));
+}
+
+void CGalleryDisplay::NotifyItemSelection(const ItemPtr& item)
+{
+    if (m_displayWnd)
+        m_displayWnd->NotifyItemSelection(item->m_object);
+}
+
+int CGalleryDisplay::SelectionIndex(const ItemPtr& item) const
+{
+    for (size_t i = 0; i < m_selection.GetCount(); ++i)
+        if (m_selection[i] == item)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void CGalleryDisplay::SelectItem(const ItemPtr& item)
+{
+    if (!item || item->m_selected || SelectionIndex(item) >= 0)
+        return;
+    // Marked only once listed, so the two never disagree.
+    if (!append(m_selection, item))
+        return;
+    item->m_selected = true;
+    InvalidateItem(item);
+    NotifyItemSelection(item);
+}
+
+void CGalleryDisplay::DeselectItem(const ItemPtr& item)
+{
+    if (!item || !item->m_selected)
+        return;
+    const int index = SelectionIndex(item);
+    if (index < 0)
+        return;
+    item->m_selected = false;
+    m_selection.RemoveAt(static_cast<size_t>(index));
+    InvalidateItem(item);
+    NotifyItemSelection(item);
+}
+
+void CGalleryDisplay::SelectionChange(const ItemPtr& item, bool exclusive, bool extend)
+{
+    if (!item)
+        return;
+    if (exclusive) {
+        // A press on a tile of a multiple selection keeps it.
+        if (extend && item->m_selected)
+            return;
+        DeselectAll();
+        SelectItem(item);
+    } else if (extend || !item->m_selected) {
+        SelectItem(item);
+    } else {
+        DeselectItem(item);
+    }
+}
+
+void CGalleryDisplay::DeselectAll()
+{
+    for (size_t i = 0; i < m_selection.GetCount(); ++i) {
+        m_selection[i]->m_selected = false;
+        InvalidateItem(m_selection[i]);
+    }
+    m_selection.RemoveAll();
+}
+
+void CGalleryDisplay::SelectAll()
+{
+    for (size_t i = 0; i < m_selection.GetCount(); ++i)
+        m_selection[i]->m_selected = false;
+    m_selection.RemoveAll();
+    for (size_t i = 0; i < m_items.GetCount(); ++i) {
+        const ItemPtr& item = m_items[i];
+        if (!item || !append(m_selection, item))
+            continue;
+        item->m_selected = true;
+        InvalidateItem(item);
+    }
+}
+
+void CGalleryDisplay::SetSelectionInRect(const RectF& rect, bool select)
+{
+    for (size_t i = 0; i < m_items.GetCount(); ++i) {
+        const ItemPtr& item = m_items[i];
+        if (!item || !meets(rect, item->m_itemRect))
+            continue;
+        const int index = SelectionIndex(item);
+        if (select && index < 0) {
+            if (!append(m_selection, item))
+                continue;
+        } else if (!select && index >= 0) {
+            m_selection.RemoveAt(static_cast<size_t>(index));
+        }
+        item->m_selected = select;
+        InvalidateItem(item);
+    }
+}
+
+HRESULT CGalleryDisplay::SelectObject(CGalleryObject* object, bool exclusive)
+{
+    for (size_t i = 0; i < m_items.GetCount(); ++i) {
+        if (m_items[i] && m_items[i]->m_object == object) {
+            SelectionChange(m_items[i], exclusive, false);
+            return S_OK;
+        }
+    }
+    return E_FAIL;
+}
+
+HRESULT CGalleryDisplay::SelectObjects(CAtlArray<CGalleryObject*>& objects)
+{
+    DeselectAll();
+    bool found = false;
+    for (size_t i = 0; i < objects.GetCount(); ++i) {
+        for (size_t j = 0; j < m_items.GetCount(); ++j) {
+            if (m_items[j] && m_items[j]->m_object == objects[i]) {
+                // Adds, never toggles: an object named twice stays selected.
+                SelectionChange(m_items[j], false, true);
+                found = true;
+                break;
+            }
+        }
+    }
+    return found ? S_OK : E_FAIL;
+}
+
+void CGalleryDisplay::GetSelectedObjects(CAtlArray<CGalleryObject*>& out)
+{
+    out.RemoveAll();
+    for (size_t i = 0; i < m_selection.GetCount(); ++i)
+        out.Add(m_selection[i]->m_object);
+}
+
+void CGalleryDisplay::SetFocus(bool focus)
+{
+    if (m_hasFocus == focus)
+        return;
+    m_hasFocus = focus;
+    for (size_t i = 0; i < m_selection.GetCount(); ++i)
+        InvalidateItem(m_selection[i]);
+}
+
+void CGalleryDisplay::GetHyperlinks(CAtlArray<boost::shared_ptr<CHyperlinkData>>& out)
+{
+    out.RemoveAll();
+}
+
+// Rubber band.
+
+void CGalleryDisplay::StartRubberBand(const PointF& point)
+{
+    m_rubberBanding = true;
+    m_bandAnchor = point;
+    m_bandRect = RectF();
+}
+
+void CGalleryDisplay::MoveRubberBand(const PointF& point)
+{
+    if (m_bandRect.Width > 0 && m_bandRect.Height > 0) {
+        SetSelectionInRect(m_bandRect, false);
+        Invalidate(m_bandRect);
+    }
+    m_bandRect = RectF(std::min(point.X, m_bandAnchor.X), std::min(point.Y, m_bandAnchor.Y),
+        std::fabs(point.X - m_bandAnchor.X), std::fabs(point.Y - m_bandAnchor.Y));
+    if (m_bandRect.Width > 0 && m_bandRect.Height > 0) {
+        SetSelectionInRect(m_bandRect, true);
+        Invalidate(m_bandRect);
+    }
+}
+
+void CGalleryDisplay::EndRubberBand(const PointF& point)
+{
+    MoveRubberBand(point);
+    m_rubberBanding = false;
+    m_bandAnchor = PointF();
+    m_bandRect = RectF();
 }

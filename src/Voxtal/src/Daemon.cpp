@@ -426,7 +426,7 @@ int Daemon::GenerateDescriptorSets(DescriptorSet& read, DescriptorSet& write, De
             // write step.
             Lock clientLock(client->m_mutex, boost::try_to_lock);
             if (!clientLock.owns_lock() || client->m_state == ClientStates::Connecting
-                || !client->parseData.outgoing.empty())
+                || !client->parseData.outgoing.empty() || !client->parseData.frames.empty())
                 write.Add(fd);
         }
         cycleSockets[count] = fd;

@@ -17,6 +17,7 @@
 #include "Voxtal/NetworkPerformanceMonitor.h"
 #include "Voxtal/Server.h"
 #include "Voxtal/TransportLayerSecurity.h"
+#include "Voxtal/WebSocketSupport.h"
 
 // The reader and writer steps of a connection: a complete message is
 // dispatched, a queued one written.
@@ -68,6 +69,8 @@ bool Daemon::ProcessIn(boost::shared_ptr<Client>& client, Lock& clientLock, bool
     // A slot or the writer calling back in finds the outer call still reading.
     if (inProcessIn)
         return true;
+    if (client->parseData.upgraded)
+        return ProcessWebSocket(client, clientLock);
     inProcessIn = true;
     DaemonMarshaller* signals = marshaller ? marshaller.get() : client->m_marshaller.get();
     boost::shared_ptr<Server> server = client->server.lock();
@@ -93,7 +96,9 @@ bool Daemon::ProcessIn(boost::shared_ptr<Client>& client, Lock& clientLock, bool
     };
     events.complete = [&](const MessagePtr& read) {
         MessagePtr message = read;
-        if (serverSide)
+        if (serverSide && client->webSockets && WebSocketSupport::IsUpgradeRequest(*message))
+            AcceptWebSocket(client, server, message, clientLock);
+        else if (serverSide)
             DispatchRequest(client, server, message, clientLock);
         else
             DispatchResponse(client, message, clientLock);
@@ -119,6 +124,9 @@ bool Daemon::ProcessIn(boost::shared_ptr<Client>& client, Lock& clientLock, bool
                 MSG_NOSIGNAL | MSG_DONTWAIT);
     }
     inProcessIn = false;
+    // Bytes after the handshake are the first frames.
+    if (result == HttpReader::Wait && client->parseData.upgraded)
+        return ProcessWebSocket(client, clientLock);
     return result == HttpReader::Wait;
 }
 
@@ -291,6 +299,11 @@ bool Daemon::ProcessOut(boost::shared_ptr<Client>& client, Lock& clientLock)
         throw;
     }
     inProcessOut = false;
+    // A web socket whose close frame has left ends: the peer reads the
+    // frame, then the end, and the daemon closes once it reads the end.
+    if (ok && client->webSockets && client->parseData.upgraded && client->parseData.frames.empty()
+        && client->socket != -1 && client->webSockets->CloseSent())
+        ::shutdown(client->socket, SHUT_RDWR);
     return ok;
 }
 

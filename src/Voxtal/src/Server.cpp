@@ -293,4 +293,16 @@ int Server::MaxBodySize() const
     return maxBodySize;
 }
 
+void Server::SetMaxWebSocketMessageSize(int bytes)
+{
+    boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
+    maxWebSocketMessage = bytes > 0 ? bytes : 0;
+}
+
+int Server::MaxWebSocketMessageSize() const
+{
+    boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
+    return maxWebSocketMessage;
+}
+
 } // namespace Voxtal

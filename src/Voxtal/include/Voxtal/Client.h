@@ -91,6 +91,12 @@ public:
         std::string downloadTarget;
         std::list<boost::shared_ptr<Message>> incoming;
         std::list<boost::shared_ptr<Message>> outgoing;
+        // Web-socket frames waiting to be written, after outgoing; the front
+        // one is being sent while sendingFrame is set.
+        std::list<ByteBuffer> frames;
+        bool sendingFrame = false;
+        // The connection speaks web-socket frames: the HTTP reader is done.
+        bool upgraded = false;
         States::Enumeration state = States::Waiting;
         States::Enumeration sendState = States::Waiting;
     };
@@ -132,7 +138,11 @@ public:
     bool Send(boost::shared_ptr<Message> message);
     ClientStates::Enumeration BlockUntil(ClientStates::Enumeration state, double seconds);
     int BlockUntilCheck(ClientStates::Enumeration state) const;
-    int WriteThroughWebSocket(int type, StringBuffer text);
+    // Writes text as one text frame on an open web-socket channel of an
+    // accepted connection; 0 (nothing written) otherwise.
+    int WriteThroughWebSocket(int channel, StringBuffer text);
+    // The connection's web-socket side; null unless a plain server accepted it.
+    boost::shared_ptr<WebSocketSupport> WebSockets() const;
     void MonitorPerformance(const char16_t* name);
 
     // Registers a handler for a decoded request path under the client's

@@ -153,6 +153,15 @@ public:
     // final: no more bytes will come on the connection.
     bool ProcessIn(boost::shared_ptr<Client>& client, Lock& clientLock, bool final = false);
     bool ProcessOut(boost::shared_ptr<Client>& client, Lock& clientLock);
+    // Web sockets: a request asking for one is answered by the connection's
+    // support instead of a handler; once upgraded, received bytes go to its
+    // frame reader and the frames it makes to the writer.
+    void AcceptWebSocket(boost::shared_ptr<Client>& client, boost::shared_ptr<Server>& server,
+        boost::shared_ptr<Message>& message, Lock& clientLock);
+    bool ProcessWebSocket(boost::shared_ptr<Client>& client, Lock& clientLock);
+    bool QueueWebSocketOutput(boost::shared_ptr<Client>& client, Lock& clientLock);
+    // Closes the open channels of a connection that goes, with their events.
+    void CloseWebSockets(boost::shared_ptr<Client>& client, Lock& clientLock);
     // The header block of body appended to text; false (nothing appended)
     // when a field holds CR, LF or NUL.
     bool ExtractHeaders(boost::shared_ptr<Body>& body, StringBuffer& text) const;

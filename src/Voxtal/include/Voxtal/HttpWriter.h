@@ -43,6 +43,8 @@ public:
 private:
     // The bytes to send in output: plaintext, or its records under TLS.
     bool Stage(const ByteBuffer& bytes, int length);
+    // The web-socket frames queued after the messages, each whole.
+    bool WriteFrames();
 
     Client::ParseData& m_data;
     int m_socket;

@@ -77,6 +77,12 @@ public:
     void SetMaxBodySize(int bytes);
     int MaxBodySize() const;
 
+    // The most bytes one web-socket message received on a connection
+    // accepted later may have (1 MiB unless set); a larger one closes its
+    // channel with 1009.
+    void SetMaxWebSocketMessageSize(int bytes);
+    int MaxWebSocketMessageSize() const;
+
     boost::recursive_mutex& Mutex() const { return m_mutex; }
 
     // Lines "source: Level: text" in UTF-8 on the standard error stream, each
@@ -137,6 +143,7 @@ private:
     ServerClientMessageBoolSignal m_authenticate;
     HandlerMap m_handlers;
     int maxBodySize = 64 * 1024 * 1024;
+    int maxWebSocketMessage = 1024 * 1024;
     mutable boost::recursive_mutex m_mutex;
     mutable boost::condition_variable_any m_condition;
 
