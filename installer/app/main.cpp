@@ -1,0 +1,33 @@
+// The mosaiq executable: the gallery-content installer.
+
+#include "CApplicationFactory.h"
+#include "OVAppInfo.h"
+#include "Qtfier.h"
+#include "Startup.h"
+#include "WizardWindows.h"
+
+#include <QApplication>
+#include <QTimer>
+
+int main(int argc, char** argv)
+{
+    // Before any setting is read, even by Qt itself.
+    ApplySystemRootOverride(argc, argv);
+
+    QApplication application(argc, argv);
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    OVAppInfo::applicationInfo();
+    WizardWindows::Register();
+
+    int code = 0;
+    {
+        CApplicationFactory factory;
+        factory.InstallEventFilter(&application);
+        // The start-up runs inside the event loop, so that the action may
+        // open dialogs; its result leaves through the loop, never ::exit().
+        Qtfier start([&] { QCoreApplication::exit(mainImpl(argc, argv, factory)); });
+        QTimer::singleShot(0, &start, &Qtfier::Slot);
+        code = application.exec();
+    }
+    return code;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+// The process entry's steps, apart from main so that tests can drive them.
+
+class CApplicationFactory;
+
+// True for a run started by an elevation program: "authorized" among the
+// words, or root rights while the real user is not root.
+bool IsElevatedChild(int argc, char** argv);
+// Reads the system-root override once, before any setting is touched: an
+// elevated child drops it, so that an unprivileged caller cannot redirect
+// what root writes; otherwise the system-wide settings follow it too.
+void ApplySystemRootOverride(int argc, char** argv);
+
+// Parses, decides elevation, sets up language, messages and style, takes the
+// single-instance guard and runs the one action; the result is the exit code.
+int mainImpl(int argc, char** argv, CApplicationFactory& factory);
+
+// Starts the gallery library in the caller, with the installer's hooks.
+void Initialize();
+void Uninitialize();

@@ -1,0 +1,119 @@
+#include "Startup.h"
+
+#include "CApplicationFactory.h"
+#include "CGallery.h"
+#include "CGalleryHooks.h"
+#include "CGalleryInitializeThread.h"
+#include "CLIProgress.h"
+#include "Defaults.h"
+#include "GalleryInstallHooks.h"
+#include "OVAppInfo.h"
+#include "OVLocale.h"
+#include "Output.h"
+#include "SingleInstance.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QSettings>
+#include <QStyleFactory>
+
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+const char* const GUISTYLE = "plastique";
+const char SINGLE_INSTANCE_ID = 'q';
+
+bool IsAuthorizedWord(const char* word)
+{
+    if (std::strncmp(word, "--", 2) == 0)
+        word += 2;
+    else if (*word == '-' || *word == '\\')
+        ++word;
+    else
+        return false;
+    return std::strcmp(word, "authorized") == 0;
+}
+
+} // namespace
+
+bool IsElevatedChild(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (IsAuthorizedWord(argv[i]))
+            return true;
+    }
+    return ::geteuid() == 0 && ::getuid() != 0;
+}
+
+void ApplySystemRootOverride(int argc, char** argv)
+{
+    if (IsElevatedChild(argc, argv)) {
+        ::unsetenv(Defaults::SYSTEM_ROOT_VARIABLE);
+        return;
+    }
+    const CAtlString root = Defaults::GetSystemRoot();
+    if (root.IsEmpty())
+        return;
+    const QString settings = QString(Defaults::GetSystemSettingsPath());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, settings);
+    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, settings);
+}
+
+void Initialize()
+{
+    CGalleryHooks::SetApplicationFolder([] { return CAtlString(OVAppInfo::applicationInfo()->applicationPath()); });
+    RegisterGalleryInstallHooks();
+    const HRESULT code = CGallery::Initialize(false);
+    if (code != 0)
+        QCoreApplication::exit(int(code));
+    if (CGallery::InitializeThread)
+        CGallery::InitializeThread->Join();
+}
+
+void Uninitialize()
+{
+    CGallery::Uninitialize();
+}
+
+int mainImpl(int argc, char** argv, CApplicationFactory& factory)
+{
+    factory.ParseArguments(argc, argv);
+    if (factory.NeedsElevation())
+        return factory.RunElevated();
+
+    CLIProgress::InitializeConsole();
+
+    QString locale = QString(factory.GetLocale());
+    if (locale.isEmpty())
+        locale = OVLocale::GetCurrentLocaleDirName(true);
+    OVLocale::OverrideLocale(locale);
+
+    QApplication* application = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (application)
+        OVLocale::LoadDefaultTranslator(QStringLiteral("Mosaiq"), *application, true);
+    factory.InstallAdditionalTranslator(application);
+
+    Output::Initialize();
+
+    if (factory.UsesWindows() && application) {
+        if (QStyle* style = QStyleFactory::create(QLatin1String(GUISTYLE)))
+            QApplication::setStyle(style);
+        factory.SetStylesheet(application);
+        QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/mosaiq.png")));
+    }
+
+    // UTF-8, so that two installs in folders with non-Latin names differ.
+    const CAtlStringA path(QCoreApplication::applicationFilePath());
+    SingleInstance guard(path, SINGLE_INSTANCE_ID);
+    if (!guard.IsHeld()) {
+        Output::Error(Output::AnotherInstance, false);
+        return 1;
+    }
+    Initialize();
+    const int result = factory.Run();
+    Uninitialize();
+    return result;
+}
