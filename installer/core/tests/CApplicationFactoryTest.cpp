@@ -1,0 +1,152 @@
+#include "CApplicationFactory.h"
+
+#include "ConfigurationWrapper.h"
+#include "ConsoleCapture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Parses words (without the program name) into factory.
+void parse(CApplicationFactory& factory, std::vector<std::string> words)
+{
+    words.insert(words.begin(), "mosaiq");
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    factory.ParseArguments(int(words.size()), argv.data());
+}
+
+int runQuietly(CApplicationFactory& factory)
+{
+    int code = -1;
+    consoletest::capture(1, [&] { consoletest::capture(2, [&] { code = factory.Run(); }); });
+    return code;
+}
+
+const std::string exampleConfig = MOSAIQ_EXAMPLES_DIR "/gallery-set/config";
+
+} // namespace
+
+TEST(CApplicationFactoryTest, ElevationFollowsWindowsAndRights)
+{
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        std::vector<std::string> words;
+        bool guiMode;
+        bool elevates;
+    };
+    const Case cases[] = {
+        { {}, true, !root },
+        { { "-installall" }, false, false },
+        { { "-installall", "-ui" }, false, !root },
+        { { "--forceuser" }, true, false },
+        { { "\\authorized" }, true, false },
+        { { "-repair" }, true, !root },
+        { { "-uninstall" }, false, false },
+    };
+    for (const Case& c : cases) {
+        CApplicationFactory factory;
+        parse(factory, c.words);
+        SCOPED_TRACE(c.words.empty() ? std::string("(none)") : c.words[0]);
+        EXPECT_EQ(factory.Context().guiMode, c.guiMode);
+        EXPECT_EQ(factory.NeedsElevation(), c.elevates);
+    }
+}
+
+TEST(CApplicationFactoryTest, AuthorizedArgumentsNeverCarryThePassword)
+{
+    CApplicationFactory factory;
+    parse(factory, { "-proxy", "host:3128", "-password", "secret", "--password:other", "-username", "ann", "-ui",
+                       "-locale", "de" });
+    EXPECT_EQ(QString(factory.Context().password), QStringLiteral("other"));
+    const QStringList expected{ "-proxy", "host:3128", "-username", "ann", "-ui", "-locale", "de", "--authorized",
+        "--locale", "de" };
+    EXPECT_EQ(factory.GetAuthorizedArguments(), expected);
+    EXPECT_EQ(QString(factory.GetFullExePath()), QFileInfo(QCoreApplication::applicationFilePath()).absoluteFilePath());
+}
+
+TEST(CApplicationFactoryTest, ParseOutcomes)
+{
+    struct Case {
+        std::vector<std::string> words;
+        int code;
+        size_t errors;
+    };
+    const Case cases[] = {
+        { { "-help" }, 666, 0 },
+        { { "-?" }, 666, 0 },
+        { { "-h" }, 666, 0 },
+        { { "--version" }, 0, 0 },
+        { { "-guid", "x", "-configuration", exampleConfig, "-version" }, 666, 1 },
+        { { "-installall", "-uninstall" }, 666, 1 },
+        { { "-version", "-destination" }, 666, 1 },
+        { { "-u", "one", "-g", "two", "-version" }, 0, 0 },
+    };
+    for (const Case& c : cases) {
+        CApplicationFactory factory;
+        parse(factory, c.words);
+        SCOPED_TRACE(c.words[0] + " ... " + c.words.back());
+        EXPECT_EQ(runQuietly(factory), c.code);
+        EXPECT_EQ(factory.Context().errors.size(), c.errors);
+    }
+}
+
+TEST(CApplicationFactoryTest, UAndGAreStored)
+{
+    CApplicationFactory factory;
+    parse(factory, { "-u", "one", "-g:two", "-c", "maps", "-c", "shapes", "-l", "de", "stray" });
+    EXPECT_EQ(QString(factory.Context().u), QStringLiteral("one"));
+    EXPECT_EQ(QString(factory.Context().g), QStringLiteral("two"));
+    EXPECT_EQ(factory.Context().categories.size(), 2u);
+    EXPECT_EQ(factory.Context().languages.size(), 1u);
+    ASSERT_EQ(factory.Context().files.size(), 1u);
+    EXPECT_TRUE(factory.Context().errors.empty());
+}
+
+TEST(CApplicationFactoryTest, ConfigurationByFolderFileOrNothing)
+{
+    {
+        CApplicationFactory factory;
+        parse(factory, { "-configuration", exampleConfig });
+        EXPECT_TRUE(factory.Configuration()->IsLoaded());
+        EXPECT_TRUE(factory.StyleSheet().startsWith(CApplicationFactory::DEFAULT_STYLE_SHEET));
+    }
+    {
+        CApplicationFactory factory;
+        // A file is read as a configuration file, not as a folder.
+        parse(factory, { "-configuration", exampleConfig + "/about.txt" });
+        EXPECT_FALSE(factory.Configuration()->IsLoaded());
+        EXPECT_EQ(QString(factory.Context().configurationPath), QString::fromStdString(exampleConfig + "/about.txt"));
+    }
+    {
+        QDir::setCurrent(mosaiq::test::tempDir());
+        CApplicationFactory factory;
+        parse(factory, { "-installall", "-configuration", "missing/set" });
+        EXPECT_FALSE(factory.Configuration()->IsLoaded());
+        EXPECT_EQ(QString(factory.Context().configurationPath), mosaiq::test::tempDir() + "/missing/set");
+        EXPECT_EQ(runQuietly(factory), 1);
+    }
+}
+
+TEST(CApplicationFactoryTest, DefaultStyleSheetIsOneLine)
+{
+    EXPECT_EQ(CApplicationFactory::DEFAULT_STYLE_SHEET.size(), 189);
+}
+
+TEST(CApplicationFactoryTest, JustUpdatedReparsesTheParkedWords)
+{
+    ASSERT_TRUE(NGallerySet::CCmdLineContext::PushArguments({ "-installall" }));
+    CApplicationFactory factory;
+    parse(factory, { "-justupdated" });
+    // The parked action is a second action: the usage text.
+    EXPECT_EQ(runQuietly(factory), 666);
+    EXPECT_EQ(factory.Context().arguments, QStringList{ "-installall" });
+}
