@@ -1,0 +1,182 @@
+// The mosaiq executable run as a user runs it: each case in its own home,
+// settings, temporary folder and system root.
+
+#include "SingleInstance.h"
+#include "WorkFlowTestSupport.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+using namespace workflowtest;
+
+namespace {
+
+struct Result {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+class Executable : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QString name = QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        sandbox = fresh("exe-" + name);
+        for (const char* folder : { "home", "config", "tmp", "root" })
+            QDir().mkpath(sandbox + "/" + folder);
+        environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", sandbox + "/home");
+        environment.insert("XDG_CONFIG_HOME", sandbox + "/config");
+        environment.insert("TMPDIR", sandbox + "/tmp");
+        environment.insert("MOSAIQ_SYSTEM_ROOT", sandbox + "/root");
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("LC_ALL", "C.UTF-8");
+        environment.remove("XDG_RUNTIME_DIR");
+    }
+
+    Result run(const QStringList& arguments, int timeoutMs = 60000)
+    {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(MOSAIQ_EXECUTABLE), arguments);
+        Result result;
+        if (!process.waitForFinished(timeoutMs)) {
+            process.kill();
+            process.waitForFinished();
+            return result;
+        }
+        result.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+        result.out = QString::fromUtf8(process.readAllStandardOutput());
+        result.err = QString::fromUtf8(process.readAllStandardError());
+        return result;
+    }
+
+    // Every file of the sandbox's roots with its bytes, the temporary folder left out.
+    std::map<QString, QByteArray> snapshot() const
+    {
+        std::map<QString, QByteArray> all;
+        for (const char* folder : { "root", "config", "home", "dest" }) {
+            QDirIterator it(sandbox + "/" + folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString file = it.next();
+                all[QDir(sandbox).relativeFilePath(file)] = bytesOf(file);
+            }
+        }
+        return all;
+    }
+
+    QString sandbox;
+    QProcessEnvironment environment;
+};
+
+} // namespace
+
+TEST_F(Executable, UsageVersionAndParameterErrors)
+{
+    struct Case {
+        QStringList arguments;
+        int code;
+        const char* out;
+        const char* err;
+    };
+    const Case cases[] = {
+        { { "--help" }, 154, "Usage:", "" },
+        { { "-?" }, 154, "Usage:", "" },
+        { { "-h" }, 154, "Usage:", "" },
+        { { "-installall", "-destination" }, 154, "Usage:", "Missing value" },
+        { { "--version" }, 0, "Version:", "" },
+        { { "-installall", "-bogus" }, 1, "", "Errors in parameters:" },
+        { { "-installall", "-configuration", "no/such/set" }, 1, "", "Could not load the configuration." },
+        { { "-guid", GalleryGuid, "-configuration", ExampleConfig, "-version" }, 154, "Usage:", "Illegal" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const Result result = run(c.arguments);
+        EXPECT_EQ(result.code, c.code) << result.err.toStdString();
+        EXPECT_TRUE(result.out.contains(c.out)) << result.out.toStdString();
+        EXPECT_TRUE(result.err.contains(c.err)) << result.err.toStdString();
+    }
+}
+
+TEST_F(Executable, InstallAgainAndUninstall)
+{
+    const QString dest = sandbox + "/dest";
+    const auto before = snapshot();
+    const QStringList install{ "-installall", "-configuration", ExampleConfig, "-source", ExampleSource, "-destination",
+        dest };
+    const Result first = run(install);
+    ASSERT_EQ(first.code, 0) << first.err.toStdString();
+    EXPECT_TRUE(QFile::exists(dest + "/example-maps/grid.galleryitem"));
+    EXPECT_TRUE(QFile::exists(dest + "/example-shapes/star.galleryitem"));
+    EXPECT_TRUE(QFileInfo(sandbox + "/root/opt/Orvan Technologies/Scrivlet Galleries/Configurations").isDir());
+    const auto installed = snapshot();
+
+    const Result again = run(install);
+    EXPECT_EQ(again.code, 0) << again.err.toStdString();
+    EXPECT_TRUE(snapshot() == installed);
+
+    const Result removed = run({ "-uninstall", "-guid", GalleryGuid });
+    EXPECT_EQ(removed.code, 0) << removed.err.toStdString();
+    auto after = snapshot();
+    // The one trace left on purpose: the marker that team content was moved.
+    for (auto it = after.begin(); it != after.end();) {
+        if (!before.count(it->first) && it->second.contains("deinclified=1") && !it->second.contains("Gallery\\Installed"))
+            it = after.erase(it);
+        else
+            ++it;
+    }
+    EXPECT_TRUE(after == before);
+    for (const auto& entry : after)
+        ADD_FAILURE() << "left behind: " << entry.first.toStdString();
+}
+
+TEST_F(Executable, DownloadThenInstallGivesTheSameGallery)
+{
+    const QString source = mapsOnlySource();
+    HttpTestServer server;
+    ASSERT_TRUE(server.start());
+    serve(server, source, "/set");
+    const QString config = fresh("exe-config");
+    for (const QString& name : QDir(ExampleConfig).entryList(QDir::Files))
+        put(config + "/" + name, bytesOf(ExampleConfig + "/" + name));
+    QByteArray xml = bytesOf(config + "/configuration.xml");
+    xml.replace("http://orvan.example/galleries/mosaiq-example", server.url("/set").toString().toUtf8());
+    put(config + "/configuration.xml", xml);
+
+    const Result fetched = run({ "-downloadall", "-configuration", config, "-destination", sandbox + "/download" });
+    ASSERT_EQ(fetched.code, 0) << fetched.err.toStdString();
+    const Result fromDownload = run({ "-installall", "-configuration", config, "-source", sandbox + "/download",
+        "-destination", sandbox + "/a" });
+    EXPECT_EQ(fromDownload.code, 0) << fromDownload.err.toStdString();
+    const Result fromSource = run({ "-installall", "-configuration", config, "-source", source, "-destination",
+        sandbox + "/b", "-forcedest" });
+    EXPECT_EQ(fromSource.code, 0) << fromSource.err.toStdString();
+    EXPECT_FALSE(tree(sandbox + "/a").empty());
+    EXPECT_TRUE(tree(sandbox + "/a") == tree(sandbox + "/b"));
+
+    // A server that serves the list but none of its collections.
+    HttpTestServer dropping;
+    ASSERT_TRUE(dropping.start());
+    dropping.setResource("/set/gallery_categories.xml", HttpResource::content(bytesOf(source + "/gallery_categories.xml")));
+    xml = bytesOf(ExampleConfig + "/configuration.xml");
+    xml.replace("http://orvan.example/galleries/mosaiq-example", dropping.url("/set").toString().toUtf8());
+    QFile::remove(config + "/configuration.xml");
+    put(config + "/configuration.xml", xml);
+    const Result dropped = run({ "-installall", "-allowdownload", "-configuration", config, "-destination",
+        sandbox + "/c" });
+    EXPECT_EQ(dropped.code, 1);
+    EXPECT_TRUE(dropped.err.contains("maps.gallery")) << dropped.err.toStdString();
+}
+
+TEST_F(Executable, SecondInstanceIsTurnedAway)
+{
+    // Held here as a first instance would hold it.
+    SingleInstance first(CAtlStringA(QStringLiteral(MOSAIQ_EXECUTABLE)), 'q');
+    ASSERT_TRUE(first.IsHeld());
+    const Result second = run({ "-version" });
+    EXPECT_EQ(second.code, 1);
+    EXPECT_TRUE(second.err.contains("Another instance of this application is running. Please use it instead."))
+        << second.err.toStdString();
+    EXPECT_FALSE(second.out.contains("Version:"));
+}
