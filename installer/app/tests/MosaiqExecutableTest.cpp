@@ -6,6 +6,8 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <unistd.h>
 
 using namespace workflowtest;
 
@@ -179,4 +181,55 @@ TEST_F(Executable, SecondInstanceIsTurnedAway)
     EXPECT_TRUE(second.err.contains("Another instance of this application is running. Please use it instead."))
         << second.err.toStdString();
     EXPECT_FALSE(second.out.contains("Version:"));
+}
+
+TEST_F(Executable, ElevatedRunGetsNoPasswordAndNoOverride)
+{
+    // The run must be an unprivileged user's: as root the test starts it
+    // through setpriv, and then the folders must be that user's too.
+    QStringList prefix;
+    QString program = QStringLiteral(MOSAIQ_EXECUTABLE);
+    if (::geteuid() == 0) {
+        if (QStandardPaths::findExecutable("setpriv").isEmpty())
+            GTEST_SKIP() << "setpriv missing";
+        QProcess::execute("chown", { "-R", "1000:1000", sandbox });
+        QProcess::execute("chmod", { "a+x", mosaiq::test::rootDir(), mosaiq::test::rootDir() + "/workflow" });
+        prefix = QStringList{ "--reuid=1000", "--regid=1000", "--clear-groups", "--inh-caps=-all", program };
+        program = QStandardPaths::findExecutable("setpriv");
+    }
+    const QString stubs = sandbox + "/stubs";
+    const QString record = sandbox + "/tmp/argv";
+    for (const char* tool : { "kdesu", "gksudo", "sudo" }) {
+        const QString path = stubs + "/" + tool;
+        put(path, QByteArray("#!/bin/sh\nprintf '%s\\n' \"$@\" > '") + record.toUtf8() + "'\nexit 7\n");
+        QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOther | QFile::ExeOwner | QFile::ReadOther);
+    }
+    QDir().mkpath(stubs);
+    QProcess::execute("chown", { "-R", "1000:1000", stubs });
+    environment.insert("PATH", stubs + ":/usr/bin:/bin");
+
+    auto start = [&](const QStringList& arguments) {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(program, prefix + arguments);
+        if (!process.waitForFinished(60000))
+            process.kill();
+        process.waitForFinished();
+        return std::make_pair(process.exitCode(), QString::fromUtf8(process.readAllStandardError()));
+    };
+
+    // The wizard wants windows, so the run re-starts itself elevated.
+    const auto parent = start({ "-proxy", "127.0.0.1:9", "-password", "secret", "-locale", "de" });
+    EXPECT_EQ(parent.first, 7) << parent.second.toStdString();
+    const QByteArray argv = bytesOf(record);
+    EXPECT_TRUE(argv.contains("--authorized\n")) << argv.toStdString();
+    EXPECT_TRUE(argv.contains("--locale\nde\n")) << argv.toStdString();
+    EXPECT_FALSE(argv.contains("secret")) << argv.toStdString();
+
+    // An elevated child does not follow the caller's system root: what it
+    // would write goes to the real places, which this user cannot write.
+    const auto child = start({ "--authorized", "-installall", "-configuration", ExampleConfig, "-source",
+        ExampleSource, "-destination", sandbox + "/dest" });
+    EXPECT_NE(child.first, 0) << child.second.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(sandbox + "/root/opt")) << child.second.toStdString();
 }
