@@ -233,3 +233,31 @@ TEST_F(Executable, ElevatedRunGetsNoPasswordAndNoOverride)
     EXPECT_NE(child.first, 0) << child.second.toStdString();
     EXPECT_FALSE(QFileInfo::exists(sandbox + "/root/opt")) << child.second.toStdString();
 }
+
+TEST_F(Executable, RunExampleScriptAsANormalUser)
+{
+    QStringList prefix;
+    QString program = QStringLiteral("/bin/bash");
+    if (::geteuid() == 0) {
+        if (QStandardPaths::findExecutable("setpriv").isEmpty())
+            GTEST_SKIP() << "setpriv missing";
+        QProcess::execute("chown", { "-R", "1000:1000", sandbox });
+        QProcess::execute("chmod", { "a+x", mosaiq::test::rootDir(), mosaiq::test::rootDir() + "/workflow" });
+        prefix = QStringList{ "--reuid=1000", "--regid=1000", "--clear-groups", "--inh-caps=-all", program };
+        program = QStandardPaths::findExecutable("setpriv");
+    }
+    environment.remove("MOSAIQ_SYSTEM_ROOT");
+    environment.insert("MOSAIQ_EXAMPLE_PROGRAM", QStringLiteral(MOSAIQ_EXECUTABLE));
+    const QString destination = sandbox + "/home/my gallery";
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(sandbox + "/home");
+    process.start(program, prefix + QStringList{ QStringLiteral(MOSAIQ_SOURCE_DIR "/scripts/run-example"), "my gallery" });
+    ASSERT_TRUE(process.waitForFinished(120000));
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_TRUE(out.contains("The example gallery is in: " + destination)) << out.toStdString();
+    EXPECT_TRUE(QFile::exists(destination + "/example-maps/grid.galleryitem"));
+    // The system places went below the home.
+    EXPECT_TRUE(QFileInfo(sandbox + "/home/.local/share/mosaiq-example-root/opt").isDir());
+}
