@@ -1,7 +1,6 @@
 // The mosaiq executable run as a user runs it: each case in its own home,
 // settings, temporary folder and system root.
 
-#include "SingleInstance.h"
 #include "WorkFlowTestSupport.h"
 
 #include <QProcess>
@@ -173,14 +172,36 @@ TEST_F(Executable, DownloadThenInstallGivesTheSameGallery)
 
 TEST_F(Executable, SecondInstanceIsTurnedAway)
 {
-    // Held here as a first instance would hold it.
-    SingleInstance first(CAtlStringA(QStringLiteral(MOSAIQ_EXECUTABLE)), 'q');
-    ASSERT_TRUE(first.IsHeld());
+    // The first run waits on a download that never ends.
+    const QString source = mapsOnlySource();
+    HttpTestServer server;
+    ASSERT_TRUE(server.start());
+    serve(server, source, "/set");
+    HttpResource stalled = HttpResource::content(bytesOf(source + "/maps.gallery"));
+    stalled.fault = HttpResource::Fault::Stall;
+    stalled.faultBytes = 10;
+    server.setResource("/set/maps.gallery", stalled);
+
+    QProcess first;
+    first.setProcessEnvironment(environment);
+    first.start(QStringLiteral(MOSAIQ_EXECUTABLE), { "-downloadall", "-source", server.url("/set").toString(),
+        "-configuration", ExampleConfig, "-destination", sandbox + "/download" });
+    ASSERT_TRUE(first.waitForStarted());
+    for (int i = 0; i < 300 && server.requests("/set/maps.gallery").isEmpty(); ++i)
+        first.waitForFinished(100);
+    ASSERT_FALSE(server.requests("/set/maps.gallery").isEmpty()) << first.readAllStandardError().toStdString();
+    ASSERT_EQ(first.state(), QProcess::Running);
+
     const Result second = run({ "-version" });
     EXPECT_EQ(second.code, 1);
     EXPECT_TRUE(second.err.contains("Another instance of this application is running. Please use it instead."))
         << second.err.toStdString();
     EXPECT_FALSE(second.out.contains("Version:"));
+    first.kill();
+    first.waitForFinished();
+
+    // The killed run's guard went back with it, so the next start runs.
+    EXPECT_EQ(run({ "-version" }).code, 0);
 }
 
 TEST_F(Executable, ElevatedRunGetsNoPasswordAndNoOverride)
