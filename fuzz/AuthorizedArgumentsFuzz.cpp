@@ -1,0 +1,47 @@
+// The command line handed to the elevated re-run: the installer's words with
+// a proxy password planted among them, in either form. The password must
+// never reach the re-run's words, since elevation programs log them.
+
+#include "CApplicationFactory.h"
+#include "FuzzSupport.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+const char* const kSecret = "Zq9xPLANTEDx";
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    mosaiq::fuzz::EnsureGuiApplication();
+    const auto words = mosaiq::fuzz::SplitAtNul(data + 1, size - 1, 32);
+
+    std::vector<std::string> argv { "mosaiq" };
+    for (const std::string& word : words)
+        if (!word.empty())
+            argv.push_back(word);
+    // Planted at a place the first byte chooses, as two words or as one.
+    const size_t at = 1 + data[0] % argv.size();
+    static const char* const prefixes[] = { "-", "--", "\\" };
+    const std::string prefix = prefixes[(data[0] >> 4) % 3];
+    if (data[0] & 8)
+        argv.insert(argv.begin() + at, prefix + "password:" + kSecret);
+    else
+        argv.insert(argv.begin() + at, { prefix + "password", kSecret });
+    std::vector<char*> pointers;
+    for (std::string& word : argv)
+        pointers.push_back(word.data());
+    pointers.push_back(nullptr);
+
+    CApplicationFactory factory;
+    factory.ParseArguments(static_cast<int>(argv.size()), pointers.data());
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    if (input.find(kSecret) == std::string::npos) {
+        for (const QString& word : factory.GetAuthorizedArguments())
+            FUZZ_CHECK(!word.contains(QString::fromLatin1(kSecret)));
+    }
+    return 0;
+}
