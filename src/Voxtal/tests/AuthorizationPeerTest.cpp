@@ -91,7 +91,8 @@ protected:
                     package = basicPackage;
                 basicPackage.reset();
             }
-            accepted = Utf8(package->UserName()) == "user" && package->Validate(m, u"sec:ret");
+            const std::string user = Utf8(package->UserName());
+            accepted = (user == "user" || user == "us") && package->Validate(m, u"sec:ret");
         });
         server->ClientConnected.connect([this](ServerPtr&, ClientPtr&) { ++connections; });
         server->Start(u"http://127.0.0.1:0/app", false);
@@ -230,13 +231,13 @@ TEST_F(AuthorizingServer, CurlBasicIsCheckedOnEveryRequest)
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, Curl({ "-u", c.credentials, "-w", "|%{http_code}", base + "/basic" })) << c.credentials;
 
-    // A token ending in "=" ("user:sec:ret" has none): "us:pw" has one.
-    const std::string padded = Curl({ "-H", "Authorization: Basic dXNlcjpzZWM6cmV0", "-w", "%{http_code}", "-o",
-        "/dev/null", base + "/basic" });
-    EXPECT_EQ("200", padded);
-    const std::string loose = Curl({ "-H", "Authorization: Basic dXNlcjpzZWM6cmV0=", "-w", "%{http_code}", "-o",
-        "/dev/null", base + "/basic" });
-    EXPECT_EQ("401", loose);
+    // "us:sec:ret" is sent as a token ending in "==", which is read whole.
+    EXPECT_EQ("basic us|200", Curl({ "-u", "us:sec:ret", "-w", "|%{http_code}", base + "/basic" }));
+    EXPECT_EQ("basic us|200", Curl({ "-H", "Authorization: Basic dXM6c2VjOnJldA==", "-w", "|%{http_code}",
+                                  base + "/basic" }));
+    // Cut at its padding, or padded where none belongs, it is no token.
+    EXPECT_EQ("|401", Curl({ "-H", "Authorization: Basic dXM6c2VjOnJldA", "-w", "|%{http_code}", base + "/basic" }));
+    EXPECT_EQ("|401", Curl({ "-H", "Authorization: Basic dXNlcjpzZWM6cmV0=", "-w", "|%{http_code}", base + "/basic" }));
     const std::string challenge = Curl({ "-D", "-", "-o", "/dev/null", base + "/basic" });
     EXPECT_NE(std::string::npos, challenge.find("WWW-Authenticate: Basic realm=\"R\"")) << challenge;
 }
