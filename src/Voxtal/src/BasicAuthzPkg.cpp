@@ -331,6 +331,13 @@ bool BasicAuthzPkg::WWWAuthenticate(boost::shared_ptr<Message> message, boost::s
     userName = user;
     credentials = token;
     Refuse(*message);
+    if (client) {
+        // The slot looks the package up on the connection.
+        boost::shared_ptr<BasicAuthzPkg> self = weak_from_this().lock();
+        Lock lock(client->Mutex());
+        if (self && client->m_authorization != self)
+            client->m_authorization = self;
+    }
     if (!Accept(server, client, message)) {
         Challenge(*message);
         return false;

@@ -76,21 +76,13 @@ protected:
             ++requests;
             // Through a package of the request's own: the slot reads it.
             boost::shared_ptr<BasicAuthzPkg> package(new BasicAuthzPkg(false, u"R"));
-            {
-                std::lock_guard<std::mutex> guard(mutex);
-                basicPackage = package;
-            }
             if (package->WWWAuthenticate(m, client, s, nullptr))
                 m->Response->Content.reset(new Content(StringBuffer(u"basic ") + package->UserName()));
         });
         server->Authenticate.connect([this](ServerPtr&, ClientPtr& client, MessagePtr& m, bool& accepted) {
+            // Digest or Basic alike: the user and the check come from the
+            // connection's package.
             boost::shared_ptr<AuthorizationPackage> package = client->Authorization;
-            {
-                std::lock_guard<std::mutex> guard(mutex);
-                if (basicPackage)
-                    package = basicPackage;
-                basicPackage.reset();
-            }
             const std::string user = Utf8(package->UserName());
             accepted = (user == "user" || user == "us") && package->Validate(m, u"sec:ret");
         });
@@ -122,8 +114,6 @@ protected:
     std::atomic<int> challenges { 0 };
     std::atomic<int> stale { 0 };
     std::atomic<int> connections { 0 };
-    std::mutex mutex;
-    boost::shared_ptr<BasicAuthzPkg> basicPackage;
 };
 
 TEST_F(AuthorizingServer, CurlDigestPassesTwoUrlsOnOneConnection)

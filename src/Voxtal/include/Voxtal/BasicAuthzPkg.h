@@ -9,6 +9,7 @@
 #include "Voxtal/AuthorizationPackage.h"
 #include "Voxtal/StringBuffer.h"
 
+#include <boost/enable_shared_from_this.hpp>
 #include <boost/weak_ptr.hpp>
 #include <list>
 #include <map>
@@ -17,7 +18,11 @@ namespace Voxtal {
 
 class Body;
 
-class BasicAuthzPkg : public AuthorizationPackage {
+// Server side, a package the application checks a request with becomes the
+// connection's Authorization while the server's Authenticate slot runs, so
+// the slot finds it there as it finds a Digest one (own it through
+// boost::shared_ptr for that).
+class BasicAuthzPkg : public AuthorizationPackage, public boost::enable_shared_from_this<BasicAuthzPkg> {
 public:
     using Params = std::map<StringBuffer, StringBuffer>;
 

@@ -171,6 +171,7 @@ public:
 
 private:
     friend class Daemon;
+    friend class BasicAuthzPkg;
 
     void SetState(ClientStates::Enumeration state);
     // Called by the writer, under both locks, as a request goes out: adds
