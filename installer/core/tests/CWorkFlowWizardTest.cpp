@@ -151,6 +151,7 @@ struct Journal {
     int progressReports = 0;
     QPoint floatingAt;
     bool readFailed = false;
+    QString mainWindowDestination;
 };
 
 class StandInMainWindow : public IWizardMainWindow, public IInstallationObserver {
@@ -254,8 +255,10 @@ void registerStandIns(Journal& journal)
     windows.progressWindow = [&journal](boost::shared_ptr<CInstallationController>, QWidget*) {
         return boost::shared_ptr<IProgressWindow>(boost::make_shared<StandInProgress>(journal));
     };
-    windows.mainWindow = [&journal](boost::shared_ptr<CInstallationController>,
+    windows.mainWindow = [&journal](boost::shared_ptr<CInstallationController> controller,
                              boost::shared_ptr<ConfigurationWrapper>, ProxyHandler*) {
+        journal.mainWindowDestination
+            = QString::fromWCharArray(controller->GetDestination().GetDirectoryPathString().GetString());
         return std::unique_ptr<IWizardMainWindow>(new StandInMainWindow(journal));
     };
     WorkFlowWindows::Set(windows);
@@ -622,6 +625,17 @@ TEST_F(WizardRoad, ReadOnlyEmptyDestinationMovesToTheChosenFolder)
     ConfigurationWrapper stored;
     ASSERT_TRUE(stored.ReadFromPreferences(CAtlString(GalleryGuid)));
     EXPECT_EQ(QString::fromWCharArray(stored.GetDestination().GetDirectoryPathString().GetString()), elsewhere);
+
+    // The next start from the set's own command line (no destination)
+    // opens on the recorded place, not the set's default.
+    journal = Journal();
+    context.destination.Empty();
+    const Console again = run([&] { return CWorkFlow::Normal(context, configuration()); });
+    EXPECT_EQ(again.code, 0) << again.err;
+    EXPECT_EQ(journal.mainWindowDestination, elsewhere);
+    EXPECT_EQ(journal.events,
+        (std::vector<std::string> {
+            "main window, source available", "reading shown", "reading hidden", "main window run" }));
 }
 
 // A disc already in place opens the wizard at once; otherwise the dialog's

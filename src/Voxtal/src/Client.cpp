@@ -468,11 +468,6 @@ void Client::MonitorPerformance(const char16_t* name)
         monitor.reset(new NetworkPerformanceMonitor(name));
 }
 
-bool Client::Authorized(boost::shared_ptr<Message>)
-{
-    return false;
-}
-
 void Client::SetMaxBodySize(int bytes)
 {
     Lock lock(m_mutex);

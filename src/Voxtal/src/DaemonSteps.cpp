@@ -289,6 +289,8 @@ bool Daemon::ProcessOut(boost::shared_ptr<Client>& client, Lock& clientLock)
             ProcessIn(client, clientLock);
     };
     events.refused = [&](const MessagePtr& message) { announce(message, ReadyStates::Uninitialized); };
+    // Digest answers are numbered in the order requests are written.
+    events.prepare = [&](const MessagePtr& message) { client->AuthorizeRequest(message); };
     bool ok = false;
     try {
         // Held here: an Abort while a slot runs drops the client's.

@@ -155,6 +155,8 @@ bool HttpWriter::Write(const Events& events)
         boost::unique_lock<boost::recursive_mutex> lock(message->Mutex());
         const bool response = message->ReadyState == ReadyStates::Loaded;
         if (m_data.sendState == States::Waiting) {
+            if (!response && events.prepare)
+                events.prepare(message);
             ByteBuffer head = Head(*message);
             if (!head) {
                 if (!response) {

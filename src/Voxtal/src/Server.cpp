@@ -49,6 +49,7 @@ Server::Server(bool direct_, const char16_t* certificateFile, const char16_t* pr
     , StateChanged(m_stateChanged)
     , Tick(m_tick)
     , Authenticate(m_authenticate)
+    , Subscriptions(m_subscriptions)
 {
 }
 
@@ -178,6 +179,7 @@ void Server::Stop(int options)
         return;
     m_state = ServerStates::Stopping;
     m_cookies.Clear();
+    m_subscriptions.Clear();
     changed();
     if (m_state == ServerStates::Stopping && m_clients.Count == 0) {
         m_state = ServerStates::Stopped;

@@ -22,6 +22,8 @@ public:
     struct Events {
         std::function<void(const boost::shared_ptr<Message>&, bool request)> written;
         std::function<void(const boost::shared_ptr<Message>&)> refused;
+        // A request about to be written, under its lock: last headers.
+        std::function<void(const boost::shared_ptr<Message>&)> prepare;
     };
 
     // With tls, a connection that starts the handshake sends its first

@@ -12,6 +12,7 @@
 #include "Voxtal/DaemonMarshaller.h"
 #include "Voxtal/Enumerations.h"
 #include "Voxtal/StringBuffer.h"
+#include "Voxtal/Subscription.h"
 
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/shared_ptr.hpp>
@@ -141,6 +142,7 @@ private:
     ServerSignal m_stateChanged;
     ServerSignal m_tick;
     ServerClientMessageBoolSignal m_authenticate;
+    Subscription::Collection m_subscriptions;
     HandlerMap m_handlers;
     int maxBodySize = 64 * 1024 * 1024;
     int maxWebSocketMessage = 1024 * 1024;
@@ -169,6 +171,8 @@ public:
     ServerSignal& StateChanged;
     ServerSignal& Tick;
     ServerClientMessageBoolSignal& Authenticate;
+    // Driven by the application; Stop without aborting empties it.
+    Subscription::Collection& Subscriptions;
 };
 
 } // namespace Voxtal
