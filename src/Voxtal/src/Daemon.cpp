@@ -493,9 +493,11 @@ void Daemon::ThreadProc()
         for (int i = 0; i < CycleSize; ++i)
             cycleSockets[i] = -1;
         boost::shared_ptr<Server> live = server.lock();
-        if (listenSocket != -1 && live) {
-            read.Add(listenSocket);
-            cycleSockets[0] = listenSocket;
+        // Read under the lock: Abort and Exclude change it from other threads.
+        const int listening = live ? listenSocket : -1;
+        if (listening != -1) {
+            read.Add(listening);
+            cycleSockets[0] = listening;
             count = 1;
         }
         GenerateDescriptorSets(read, write, except, cycleClients, cycleSockets, count);
@@ -544,7 +546,7 @@ void Daemon::ThreadProc()
                     except.Add(entry.fd);
             }
             for (int i = 0; i < count; ++i) {
-                if (i == 0 && live && cycleSockets[0] == listenSocket) {
+                if (i == 0 && listening != -1) {
                     try {
                         ProcessFirstSocket(live, read);
                     } catch (const std::exception& error) {
