@@ -93,6 +93,8 @@ bool Daemon::ProcessIn(boost::shared_ptr<Client>& client, Lock& clientLock, bool
     };
     events.complete = [&](const MessagePtr& read) {
         MessagePtr message = read;
+        // Known before the answer goes out, so the server can close after it.
+        client->closeRequested = client->closeRequested || reader.CloseRequested();
         if (serverSide)
             DispatchRequest(client, server, message, clientLock);
         else
@@ -165,6 +167,9 @@ void Daemon::DispatchRequest(
     {
         boost::unique_lock<boost::recursive_mutex> lock(message->Mutex());
         HttpDispatch::FinishResponse(*message);
+        // The peer asked to close: the answer says that it is the last one.
+        if (client->closeRequested)
+            message->Response->Headers[u"Connection"] = u"close";
     }
     const bool wasEmpty = client->parseData.outgoing.empty();
     client->parseData.outgoing.push_back(message);
@@ -256,6 +261,12 @@ bool Daemon::ProcessOut(boost::shared_ptr<Client>& client, Lock& clientLock)
     };
     events.written = [&](const MessagePtr& written, bool request) {
         MessagePtr message = written;
+        if (!request && server && client->closeRequested && client->parseData.outgoing.empty()) {
+            // The last answer the peer asked for is out: both directions are
+            // shut, so the next wait sees the end and closes the connection
+            // through the usual step. Bytes already queued still go out.
+            ::shutdown(client->socket, SHUT_RDWR);
+        }
         if (!request) {
             if (!signals)
                 return;

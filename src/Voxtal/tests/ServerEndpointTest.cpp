@@ -374,6 +374,28 @@ TEST_F(Listening, BadInputClosesThatConnectionOnly)
     EXPECT_EQ("hello", Curl({ base + "/app/hello" }));
 }
 
+TEST_F(Listening, ARequestAskingToCloseIsAnsweredAndThenClosed)
+{
+    Start();
+    const int fd = ConnectTo(port);
+    ASSERT_GE(fd, 0);
+    // Two requests in one send: the first keeps the connection, the second
+    // asks to close it.
+    const std::string requests = "GET /app/hello HTTP/1.1\r\nHost: a\r\n\r\n"
+                                 "GET /app/hello HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n";
+    ASSERT_EQ(static_cast<ssize_t>(requests.size()), ::send(fd, requests.data(), requests.size(), MSG_NOSIGNAL));
+    const std::string answer = ReadUntilClosed(fd, 10000);
+    ::close(fd);
+    const size_t second = answer.find("HTTP/1.1 200 OK\r\n", 1);
+    ASSERT_NE(std::string::npos, second) << answer;
+    EXPECT_EQ(0u, answer.find("HTTP/1.1 200 OK\r\n")) << answer;
+    EXPECT_EQ(std::string::npos, answer.substr(0, second).find("Connection: close")) << answer;
+    EXPECT_NE(std::string::npos, answer.find("Connection: close\r\n", second)) << answer;
+    EXPECT_EQ("hello<closed>", answer.substr(answer.size() - 13)) << answer;
+    ASSERT_TRUE(WaitFor([&] { return ClientCount() == 0; }));
+    EXPECT_EQ("hello", Curl({ "-H", "Connection: close", base + "/app/hello" }));
+}
+
 TEST(Sockets, ErrnoMapsToTheSocketExceptions)
 {
     const struct {
