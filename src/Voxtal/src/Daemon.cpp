@@ -425,8 +425,11 @@ int Daemon::GenerateDescriptorSets(DescriptorSet& read, DescriptorSet& write, De
             // is watched for writing anyway, which costs at most one empty
             // write step.
             Lock clientLock(client->m_mutex, boost::try_to_lock);
+            // An outgoing connection whose peer is about to close holds its
+            // queue for the reconnection: nothing to write until then.
+            const bool holding = clientLock.owns_lock() && client->closeRequested && client->server.expired();
             if (!clientLock.owns_lock() || client->m_state == ClientStates::Connecting
-                || !client->parseData.outgoing.empty())
+                || (!client->parseData.outgoing.empty() && !holding))
                 write.Add(fd);
         }
         cycleSockets[count] = fd;
@@ -537,12 +540,14 @@ void Daemon::ThreadProc()
         except.Clear();
         if (result > 0) {
             for (const pollfd& entry : fds) {
-                // A hang-up is read first, so the peer's close is seen.
-                if (entry.revents & (POLLIN | POLLHUP))
+                // A hang-up or an error is read, as select() reports them, so
+                // recv tells what happened (a reset is Data refused); only
+                // urgent data and a bad descriptor are exceptions.
+                if (entry.revents & (POLLIN | POLLHUP | POLLERR))
                     read.Add(entry.fd);
                 if (entry.revents & POLLOUT)
                     write.Add(entry.fd);
-                if (entry.revents & (POLLPRI | POLLERR | POLLNVAL))
+                if (entry.revents & (POLLPRI | POLLNVAL))
                     except.Add(entry.fd);
             }
             for (int i = 0; i < count; ++i) {

@@ -247,9 +247,13 @@ bool Daemon::ProcessOut(boost::shared_ptr<Client>& client, Lock& clientLock)
     // outgoing.
     if (inProcessOut)
         return true;
+    boost::shared_ptr<Server> server = client->server.lock();
+    // The peer said it closes after its answer: what is queued now waits
+    // for the reconnection instead of being cut off with the connection.
+    if (!server && client->closeRequested)
+        return true;
     inProcessOut = true;
     DaemonMarshaller* signals = marshaller ? marshaller.get() : client->m_marshaller.get();
-    boost::shared_ptr<Server> server = client->server.lock();
     HttpWriter::Events events;
     // Announcements go out with the connection's lock released, so a slot
     // may send again.
