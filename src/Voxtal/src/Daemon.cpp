@@ -23,7 +23,7 @@
 
 namespace Voxtal {
 
-boost::recursive_mutex Daemon::LinkListMutex;
+boost::recursive_mutex& Daemon::LinkListMutex = *new boost::recursive_mutex;
 boost::recursive_mutex Daemon::ByteBufferMutex;
 boost::shared_ptr<NetworkPerformanceMonitor> Daemon::perfmon;
 int Daemon::daemonGlobalId_ = 0;

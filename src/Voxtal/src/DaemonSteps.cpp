@@ -61,6 +61,12 @@ const char* ReasonOf(HttpReader::Result result)
     }
 }
 
+// Per thread, not per daemon: an application thread's Send writes through
+// the daemon while the daemon's own thread may be reading or writing another
+// connection. Each guards against a slot calling back in on the same thread.
+thread_local bool inProcessIn = false;
+thread_local bool inProcessOut = false;
+
 } // namespace
 
 bool Daemon::ProcessIn(boost::shared_ptr<Client>& client, Lock& clientLock, bool final)

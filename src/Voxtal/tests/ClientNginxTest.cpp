@@ -199,18 +199,18 @@ TEST_F(ClientNginx, ThePeersCloseReconnectsWithTheQueueKept)
     ASSERT_EQ(ClientStates::Connected, client->BlockUntil(ClientStates::Connected, 20));
     ClearStates();
 
-    // Queued the moment the answer that announces the close is read, before
-    // the connection goes: both wait for the next connection.
+    // Queued the moment the answer that announces the close is read (on the
+    // daemon thread, before the connection goes): both wait for the next
+    // connection.
     MessagePtr closing = Request(Methods::GET, "/close");
     MessagePtr second = Request(Methods::GET, "/hello.txt");
     MessagePtr third = Request(Methods::GET, "/missing");
-    ClientPtr sender = client;
     auto queued = std::make_shared<std::vector<bool>>();
-    closing->ReadyStateChanged.connect([sender, second, third, queued](MessagePtr& m) {
-        if (m->ReadyState != ReadyStates::Loaded || !queued->empty())
+    client->ResponseReceived.connect([closing, second, third, queued](ClientPtr& c, MessagePtr& m) {
+        if (m != closing || !queued->empty())
             return;
-        queued->push_back(sender->Send(second));
-        queued->push_back(sender->Send(third));
+        queued->push_back(c->Send(second));
+        queued->push_back(c->Send(third));
     });
     EXPECT_EQ("200 closing", Exchange(closing));
     EXPECT_EQ("200 hello", Answer(second));

@@ -166,7 +166,9 @@ public:
     static int ByteBufferMapCount();
     static boost::recursive_mutex ByteBufferMutex;
 
-    static boost::recursive_mutex LinkListMutex;
+    // Never destroyed: a daemon thread still ending when the process exits
+    // takes it on its way out.
+    static boost::recursive_mutex& LinkListMutex;
     static boost::shared_ptr<NetworkPerformanceMonitor> perfmon;
 
     // For tests and diagnostics; read under the daemon lock.
@@ -210,8 +212,6 @@ private:
     Server* serverPointer = nullptr;
     int listenSocket = -1;
     Daemon* next = nullptr;
-    bool inProcessIn = false;
-    bool inProcessOut = false;
     boost::recursive_mutex mutex;
     boost::condition_variable_any condition;
     boost::shared_ptr<boost::thread> thread;
