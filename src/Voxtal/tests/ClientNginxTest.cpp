@@ -148,10 +148,20 @@ protected:
         return client->Send(message) ? Answer(message) : "<not sent>";
     }
 
+    // Waiters wake before StateChanged is delivered: the report of the first
+    // connection is awaited before the record starts afresh.
     void ClearStates()
     {
-        std::lock_guard<std::mutex> guard(seen->mutex);
-        seen->states.clear();
+        for (int i = 0; i < 2000; ++i) {
+            {
+                std::lock_guard<std::mutex> guard(seen->mutex);
+                if (!seen->states.empty() && seen->states.back() == ClientStates::Connected) {
+                    seen->states.clear();
+                    return;
+                }
+            }
+            boost::this_thread::sleep_for(boost::chrono::milliseconds(10));
+        }
     }
     std::vector<int> States()
     {
