@@ -229,6 +229,7 @@ TEST_F(ClientNginx, ThePeersCloseReconnectsWithTheQueueKept)
     const std::vector<int> expected = { ClientStates::Disconnecting, ClientStates::Disconnected,
         ClientStates::Connecting, ClientStates::Connected };
     EXPECT_EQ(expected, States());
+    boost::unique_lock<boost::recursive_mutex> lock(client->Mutex());
     EXPECT_EQ(ClientStates::Connected, client->State);
 }
 
@@ -264,6 +265,7 @@ TEST_F(ClientNginx, TlsWithATrustedCertificateAndWithOneForAnotherHost)
             EXPECT_EQ("200 hello", Exchange(Request(Methods::GET, "/hello.txt")));
         } else {
             EXPECT_EQ(ClientStates::Disconnected, client->BlockUntil(ClientStates::Connected, 20));
+            boost::unique_lock<boost::recursive_mutex> lock(client->Mutex());
             EXPECT_EQ(SocketExceptions::ProtocolViolation, client->LastException);
         }
         client->Abort(true);
