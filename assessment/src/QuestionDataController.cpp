@@ -532,26 +532,26 @@ void Replace(const boost::shared_ptr<Voxtal::RDF::Graph>& graph, const StringBuf
 
 } // namespace
 
-bool QuestionDataController::updateQuestion(
-    const StringBuffer& pageGuid, const StringBuffer& format, const StringBuffer& labelStyle)
+bool QuestionDataController::replacePageValue(
+    const StringBuffer& pageGuid, const char16_t* predicate, const StringBuffer& value)
 {
     const GraphPtr graph = mainGraph();
     if (!graph)
         return false;
-    const StringBuffer page = DataControllerHelper::getUrn(pageGuid);
-    Replace(graph, page, Types::Uri, RDF_PREDICATE_QUESTIONFORMAT, FormatIdentifier(format));
-    Replace(
-        graph, page, Types::Uri, RDF_PREDICATE_QUESTIONCHOICELABELSTYLE, LabelStyleIdentifier(labelStyle));
+    Replace(graph, DataControllerHelper::getUrn(pageGuid), Types::Uri, predicate, value);
     return true;
+}
+
+bool QuestionDataController::updateQuestion(
+    const StringBuffer& pageGuid, const StringBuffer& format, const StringBuffer& labelStyle)
+{
+    return replacePageValue(pageGuid, RDF_PREDICATE_QUESTIONFORMAT, FormatIdentifier(format))
+        && replacePageValue(pageGuid, RDF_PREDICATE_QUESTIONCHOICELABELSTYLE, LabelStyleIdentifier(labelStyle));
 }
 
 bool QuestionDataController::updateQuestionFormat(const StringBuffer& pageGuid, const StringBuffer& format)
 {
-    const GraphPtr graph = mainGraph();
-    if (!graph)
-        return false;
-    Replace(graph, DataControllerHelper::getUrn(pageGuid), Types::Uri, RDF_PREDICATE_QUESTIONFORMAT, format);
-    return true;
+    return replacePageValue(pageGuid, RDF_PREDICATE_QUESTIONFORMAT, format);
 }
 
 bool QuestionDataController::updatePoints(const StringBuffer& pageGuid, const StringBuffer& points)
@@ -634,23 +634,14 @@ bool QuestionDataController::updateChoiceValue(const StringBuffer& choiceGuid, c
 
 bool QuestionDataController::updateMathGradingOption(const StringBuffer& pageGuid, const StringBuffer& option)
 {
-    const GraphPtr graph = mainGraph();
-    if (!graph)
-        return false;
     if (option != u"formal" && option != u"exact" && option != u"content")
         return false;
-    Replace(graph, DataControllerHelper::getUrn(pageGuid), Types::Uri, RDF_PREDICATE_QUESTIONMATHGRADING,
-        Joined(MGO_EMPTY, option));
-    return true;
+    return replacePageValue(pageGuid, RDF_PREDICATE_QUESTIONMATHGRADING, Joined(MGO_EMPTY, option));
 }
 
 bool QuestionDataController::updateNote(const StringBuffer& pageGuid, const StringBuffer& note)
 {
-    const GraphPtr graph = mainGraph();
-    if (!graph)
-        return false;
-    Replace(graph, DataControllerHelper::getUrn(pageGuid), Types::Uri, RDF_PREDICATE_QUESTIONNOTE, note);
-    return true;
+    return replacePageValue(pageGuid, RDF_PREDICATE_QUESTIONNOTE, note);
 }
 
 bool QuestionDataController::updateTag(const StringBuffer& pageGuid, const StringBuffer& tags)

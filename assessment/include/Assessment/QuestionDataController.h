@@ -106,6 +106,8 @@ private:
     GraphPtr chosenGraph(bool inTempGraph, bool inSerializeGraph) const;
     bool replaceAnswer(
         const StringBuffer& pageGuid, const char16_t* predicate, const StringBuffer& value, bool& wasEmpty);
+    // Replaces the page's one value of predicate; false without a lesson graph.
+    bool replacePageValue(const StringBuffer& pageGuid, const char16_t* predicate, const StringBuffer& value);
 
     boost::shared_ptr<AssessmentXml> assessmentXml;
     boost::shared_ptr<AssessmentRdf> assessmentRdf;

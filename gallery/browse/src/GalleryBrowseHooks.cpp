@@ -1,6 +1,7 @@
 #include "GalleryBrowseHooks.h"
 
 #include "CGalleryBrowseThread.h"
+#include "CGalleryDisplayResources.h"
 #include "CGalleryHooks.h"
 #include "CGallerySearchHistory.h"
 #include "CGallerySearchResults.h"
@@ -26,6 +27,11 @@ boost::shared_ptr<IGallerySearchHistory> newSearchHistory()
     return boost::make_shared<CGallerySearchHistory>();
 }
 
+boost::shared_ptr<IGalleryDisplayResources> newDisplayResources()
+{
+    return boost::make_shared<CGalleryDisplayResources>();
+}
+
 } // namespace
 
 void RegisterGalleryBrowseHooks()
@@ -34,5 +40,6 @@ void RegisterGalleryBrowseHooks()
     browse.browseThread = &newBrowseThread;
     browse.searchResults = &newSearchResults;
     browse.searchHistory = &newSearchHistory;
+    browse.displayResources = &newDisplayResources;
     CGalleryHooks::SetBrowse(browse);
 }

@@ -139,6 +139,7 @@ private:
     CGalleryInstallation() = default;
     ~CGalleryInstallation() = default;
     HRESULT Initialize();
+    void RemoveOwnWorkFolder();
     void Finalize();
     void DeleteCategories();
     HRESULT ReadCategories(const CGalleryInstallationItem::InstalledLookup& installed);
@@ -150,6 +151,8 @@ private:
     CAtlArray<CGalleryInstallationItem*> m_categories;
     CAtlArray<CAtlString> m_removals;
     COrvanDirectoryPath m_workFolder;
+    // The engine's own folder in the private temporary folder, while it has one.
+    COrvanDirectoryPath m_ownWorkFolder;
     COrvanFilePath m_categoriesFile;
     CGalleryInstallationMetaObserver m_metaObserver;
     eGalleryInstallationSequencing m_sequencing = eGalleryInstallationSequencingInterleaved;

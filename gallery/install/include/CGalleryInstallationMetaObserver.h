@@ -5,6 +5,8 @@
 
 #include <QtGlobal>
 
+#include <atomic>
+
 class IProxyObserver;
 
 // Every progress report of the engine and of a download passes here. It
@@ -30,10 +32,15 @@ public:
     // sensibly; unused and format are kept for callers. Returns 0.
     virtual int OnProgress(qint64 done, qint64 total, unsigned long unused, const char* format);
     virtual bool ShouldAuthenticate() { return true; }
+    // The engine's cancel flag, so that a download in progress can stop at
+    // once instead of waiting for its data or its time-out.
+    void SetCancelFlag(const std::atomic<bool>* flag) { m_cancelFlag = flag; }
+    bool IsCancelled() const { return m_cancelFlag && m_cancelFlag->load(); }
 
 private:
     IGalleryInstallationObserver* m_observer = nullptr;
     IProxyObserver* m_proxyObserver = nullptr;
+    const std::atomic<bool>* m_cancelFlag = nullptr;
     CGalleryInstallationItem* m_lastCategory = nullptr;
     eGalleryInstallationProgress m_lastKind = eGalleryInstallationProgressDownloading;
     CAtlString m_lastName;

@@ -105,6 +105,7 @@ void CGalleryInstallation::DeleteInstance(CGalleryInstallation** p)
 HRESULT CGalleryInstallation::Initialize()
 {
     m_cancelled.store(false);
+    m_metaObserver.SetCancelFlag(&m_cancelled);
     m_downloadOnly = false;
     m_repair = false;
     m_sequencing = eGalleryInstallationSequencingInterleaved;
@@ -112,6 +113,7 @@ HRESULT CGalleryInstallation::Initialize()
     if (temp.IsEmptyPath())
         return E_FAIL;
     m_workFolder = COrvanDirectoryPath::CreateUniqueSubDirectoryPath(temp, L"gallery");
+    m_ownWorkFolder = m_workFolder;
     if (m_workFolder.IsEmptyPath() || !CDirectoryManipulator::CreateDirectory(m_workFolder))
         return E_FAIL;
     return S_OK;
@@ -127,13 +129,22 @@ void CGalleryInstallation::DeleteCategories()
 void CGalleryInstallation::Finalize()
 {
     DeleteCategories();
-    // Only an empty folder goes: whatever was fetched is deleted after use.
-    if (!m_downloadOnly && !m_workFolder.IsEmptyPath())
-        CDirectoryManipulator::RemoveDirectory(m_workFolder);
+    RemoveOwnWorkFolder();
     if (m_manifest) {
         m_manifest->Dispose();
         CGalleryManifest::DeleteInstance(&m_manifest);
     }
+}
+
+void CGalleryInstallation::RemoveOwnWorkFolder()
+{
+    // Fetched copies are deleted after use, but a cut or cancelled download
+    // leaves its resume files, which no later engine picks up: the folder is
+    // ours alone, so it goes whole. A download folder the caller named never
+    // does.
+    if (!m_ownWorkFolder.IsEmptyPath())
+        CDirectoryManipulator::RemoveDirectoryAndContents(m_ownWorkFolder);
+    m_ownWorkFolder = COrvanDirectoryPath();
 }
 
 CGalleryInstallationItem* CGalleryInstallation::GetAt(size_t index) const
@@ -153,9 +164,7 @@ CGalleryInstallationItem* CGalleryInstallation::GetByIdentifier(const wchar_t* i
 
 void CGalleryInstallation::SetDownloadOnly(const COrvanDirectoryPath& folder)
 {
-    // The old work folder is ours and empty between operations.
-    if (!m_downloadOnly && !m_workFolder.IsEmptyPath())
-        CDirectoryManipulator::RemoveDirectory(m_workFolder);
+    RemoveOwnWorkFolder();
     m_downloadOnly = true;
     m_workFolder = folder;
 }

@@ -183,9 +183,17 @@ HRESULT CGalleryInstallationItem::Load(const TiXmlElement* element, const Instal
                 const auto& updates = file.GetUpdateStringVersions();
                 for (POSITION pos = updates.GetStartPosition(); pos;) {
                     const auto* pair = updates.GetNext(pos);
-                    const auto* old = file.GetInstalledStringVersions().Lookup(pair->m_key);
-                    if (old && CGalleryInstallation::CompareVersions(old->m_value, pair->m_value) < 0)
-                        m_updatedStringLanguages.Add(pair->m_key);
+                    // Language codes are compared without regard to case: a record may say "DE"
+                    // where the source says "de".
+                    const auto& have = file.GetInstalledStringVersions();
+                    for (POSITION ip = have.GetStartPosition(); ip;) {
+                        const auto* old = have.GetNext(ip);
+                        if (CGallery::MatchLanguages(old->m_key, pair->m_key) == eGalleryLanguageMatchExact) {
+                            if (CGalleryInstallation::CompareVersions(old->m_value, pair->m_value) < 0)
+                                m_updatedStringLanguages.Add(pair->m_key);
+                            break;
+                        }
+                    }
                 }
             }
         }

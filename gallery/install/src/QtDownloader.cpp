@@ -78,7 +78,19 @@ int QtDownloader::Download(CAtlString url, CAtlString file, CGalleryInstallation
     const QNetworkProxy applicationProxy = QNetworkProxy::applicationProxy();
     if (applicationProxy != QNetworkProxy())
         m_http.manager()->setProxy(applicationProxy);
+    if (observer && observer->IsCancelled())
+        return Failure;
     Get(QUrl(QString(url), QUrl::TolerantMode));
+    // A stalled server sends nothing to report progress on, so the cancel
+    // flag is looked at on a timer as well.
+    QTimer cancelWatch;
+    if (observer) {
+        connect(&cancelWatch, &QTimer::timeout, this, [this] {
+            if (m_observer->IsCancelled())
+                m_http.abort();
+        });
+        cancelWatch.start(100);
+    }
     m_loop.exec();
     return m_target.exists() && m_target.size() > 0 ? 0 : Failure;
 }

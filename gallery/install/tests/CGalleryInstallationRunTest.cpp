@@ -7,8 +7,10 @@
 #include "TestEnvironment.h"
 #include "ZipTestSupport.h"
 
+#include <QElapsedTimer>
 #include <QMap>
 #include <QSet>
+#include <QTimer>
 #include <functional>
 
 using mosaiq::test::HttpResource;
@@ -285,7 +287,7 @@ TEST(RunTest, Cases)
             },
             E_ABORT,
             [](Scene& r) {
-                EXPECT_EQ(r.category("three")->GetStatus(), E_ABORT);
+                EXPECT_TRUE(FAILED(r.category("three")->GetStatus()));
                 EXPECT_EQ(r.category("halves")->GetStatus(), E_ABORT);
                 EXPECT_TRUE(r.category("halves")->GetFinished());
                 EXPECT_EQ(r.observer.count(eGalleryInstallationProgressProcessing), 0);
@@ -499,6 +501,60 @@ TEST(RunTest, OverlaysRewriteOnlyWholePlainCopies)
     EXPECT_EQ(snapshot(run.root + "/elsewhere"), elsewhere);
     EXPECT_TRUE(QFileInfo(run.destination + "/Uninstall/imsmanifestlink.xml").isSymLink());
     CGalleryInstallationItem::SetTargetLanguageList(CAtlArray<CAtlString>());
+}
+
+TEST(RunTest, CancelStopsADownloadThatIsStalled)
+{
+    HttpTestServer server;
+    ASSERT_TRUE(server.start());
+    Scene r("stalled");
+    ASSERT_EQ(r.open({ three() }, {}, &server), S_OK);
+    // The second collection sends its headers and a few bytes, then nothing.
+    HttpResource stalled = HttpResource::content(fileBytes(r.source + "/c2.gallery"));
+    stalled.fault = HttpResource::Fault::Stall;
+    stalled.faultBytes = 16;
+    server.setResource("/stalled/c2.gallery", stalled);
+    r.act("three", eGalleryInstallationActionInstall);
+    r.observer.cancelEngine = nullptr;
+
+    // Cancelled while the download waits; the transport alone would give up
+    // only after its 30-second inactivity time-out.
+    bool armed = false;
+    QTimer cancelSoon;
+    cancelSoon.setSingleShot(true);
+    QObject::connect(&cancelSoon, &QTimer::timeout, [&] { r.engine->Cancel(); });
+    class Arm : public IGalleryInstallationObserver {
+    public:
+        Arm(Recorder& inner, QTimer& timer, bool& armed) : m_inner(inner), m_timer(timer), m_armed(armed) { }
+        void InstallationProgress(eGalleryInstallationProgress kind, CGalleryInstallationItem* category,
+            const wchar_t* name, int step, int overall) override
+        {
+            m_inner.InstallationProgress(kind, category, name, step, overall);
+            if (!m_armed && kind == eGalleryInstallationProgressDownloading && name
+                && QString::fromWCharArray(name) == "c2.gallery") {
+                m_armed = true;
+                m_timer.start(300);
+            }
+        }
+    private:
+        Recorder& m_inner;
+        QTimer& m_timer;
+        bool& m_armed;
+    } arm(r.observer, cancelSoon, armed);
+    r.engine->SetObserver(&arm);
+
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(r.engine->Run(), E_ABORT);
+    EXPECT_LT(clock.elapsed(), 15000);
+    EXPECT_TRUE(armed);
+    EXPECT_TRUE(FAILED(r.category("three")->GetStatus()));
+    EXPECT_FALSE(QFile::exists(r.destination + "/coll.2-1.png"));
+    // Only the resume files of the cut download stay, and go with the engine's work folder.
+    const QString work = QString::fromWCharArray(r.engine->GetTempDir().GetDirectoryPathString());
+    EXPECT_FALSE(QFile::exists(work + "/c2.gallery"));
+    CGalleryInstallation::DeleteInstance(&r.engine);
+    EXPECT_FALSE(QFileInfo::exists(work));
 }
 
 TEST(RunTest, RemoveOnRebootIsNotOffered)

@@ -237,6 +237,19 @@ TEST(CategoryTest, VersionsComparedAsStrings)
     EXPECT_EQ(QString::fromWCharArray(names[0]), "b");
 }
 
+TEST(CategoryTest, UpdatedTextsFoundWhateverTheCaseOfTheRecord)
+{
+    // The record says "FR" and "De", the source "fr" and "de": the same languages.
+    ItemPtr item;
+    ASSERT_EQ(loadCategory("<c id='c' version='1'><title/><files><f id='m' version='1' strings='fr:5;de:2'>a</f></files></c>",
+                  item, installedAt({ { L"m", { L"1", { { L"FR", L"4" }, { L"De", L"2" } } } } })),
+        S_OK);
+    CAtlArray<CAtlString> updated;
+    item->GetUpdatedLanguageList(updated, false);
+    ASSERT_EQ(updated.GetCount(), 1u);
+    EXPECT_EQ(str(updated[0]), "fr");
+}
+
 TEST(CategoryTest, LanguageLists)
 {
     struct Case {

@@ -69,5 +69,12 @@ public:
     static HRESULT GetDocumentForInternalXMLFile(const COrvanFilePath& package, const CAtlString& entry,
         const boost::shared_ptr<TiXmlDocument>& document);
 
+    // Extracts the package's "preview.png" into a new file of the private
+    // temporary folder ("svkdroppreviewimage*.png") and returns its path,
+    // which then belongs to the caller; an empty path when the package has
+    // no such entry or cannot be read (nothing is left behind then). The
+    // zip layer's size cap on extraction applies.
+    static COrvanFilePath GetPreviewFileFromGalleryItemFile(const COrvanFilePath& package);
+
     CGalleryItemFileHelper() = delete;
 };

@@ -557,4 +557,74 @@ TEST_F(GalleryItemDocument, KeepsWhiteSpaceWhileOthersCondenseIt)
     EXPECT_GT(condensed.load(), 0);
 }
 
+// Previews.
+
+// Names of extracted previews now in the private temporary folder.
+QStringList previewFiles()
+{
+    const QString folder(COrvanDirectoryPath::GetTempFileDirectoryPath().GetDirectoryPathString());
+    return QDir(folder).entryList(QStringList() << "svkdroppreviewimage*", QDir::Files | QDir::System);
+}
+
+TEST_F(GalleryItemPackage, PreviewGoesToAFreshFileOfThePrivateFolder)
+{
+    const std::string png = "\x89PNG\r\n\x1a\n not really, but bytes are bytes";
+    const COrvanFilePath file = package("p.galleryitem", { { "preview.png", png }, { "metadata.xml", "<a/>" } });
+    const COrvanFilePath first = CGalleryItemFileHelper::GetPreviewFileFromGalleryItemFile(file);
+    const COrvanFilePath second = CGalleryItemFileHelper::GetPreviewFileFromGalleryItemFile(file);
+    for (const COrvanFilePath& preview : { first, second }) {
+        const QFileInfo info(QString(preview.GetFilePathString()));
+        EXPECT_EQ(info.absolutePath(),
+            QFileInfo(QString(COrvanDirectoryPath::GetTempFileDirectoryPath().GetDirectoryPathString()))
+                .absoluteFilePath());
+        EXPECT_TRUE(info.fileName().startsWith("svkdroppreviewimage")) << info.fileName().toStdString();
+        EXPECT_TRUE(info.fileName().endsWith(".png"));
+        QFile in(info.filePath());
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        EXPECT_EQ(in.readAll().toStdString(), png);
+    }
+    EXPECT_NE(QString(first.GetFilePathString()), QString(second.GetFilePathString()));
+    QFile::remove(QString(first.GetFilePathString()));
+    QFile::remove(QString(second.GetFilePathString()));
+
+    // A package whose name is not UTF-8.
+    const QByteArray raw = QFile::encodeName(m_dir.path()) + "/p\xFF.galleryitem";
+    ASSERT_EQ(::link(QFile::encodeName(path("p.galleryitem")).constData(), raw.constData()), 0);
+    const COrvanFilePath odd(CAtlString(path("p")) + L"\xDCFF.galleryitem");
+    const COrvanFilePath third = CGalleryItemFileHelper::GetPreviewFileFromGalleryItemFile(odd);
+    ASSERT_FALSE(third.GetFilePathString().IsEmpty());
+    EXPECT_TRUE(third.FileExists());
+    QFile::remove(QString(third.GetFilePathString()));
+}
+
+// Every package without a readable preview gives an empty path and leaves
+// no file behind.
+TEST_F(GalleryItemPackage, NoPreviewGivesAnEmptyPathAndNoFile)
+{
+    const COrvanFilePath without = package("without.galleryitem", { { "metadata.xml", "<a/>" } });
+    // A preview whose compressed data is damaged fails its check.
+    std::string big;
+    for (int i = 0; i < 20000; ++i)
+        big.push_back(static_cast<char>((i * 7919) % 251));
+    const COrvanFilePath corrupt = package("corrupt.galleryitem", { { "preview.png", big } });
+    {
+        QFile f(path("corrupt.galleryitem"));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        for (int i = 200; i < 400; ++i)
+            bytes[i] = static_cast<char>(bytes[i] ^ 0x5a);
+        f.seek(0);
+        f.write(bytes);
+    }
+    ASSERT_TRUE(writeFile("text.galleryitem", "not a zip at all"));
+    const COrvanFilePath cases[] = { without, corrupt, filePath("text.galleryitem"),
+        filePath("missing.galleryitem"), COrvanFilePath() };
+    const QStringList before = previewFiles();
+    for (const COrvanFilePath& c : cases) {
+        SCOPED_TRACE(QString(c.GetFilePathString()).toStdString());
+        EXPECT_TRUE(CGalleryItemFileHelper::GetPreviewFileFromGalleryItemFile(c).GetFilePathString().IsEmpty());
+        EXPECT_EQ(previewFiles(), before);
+    }
+}
+
 } // namespace

@@ -95,6 +95,8 @@ public:
     bool RunDownloadAll(IGalleryInstallationObserver* observer);
     bool RunDownloadSome(const std::vector<CAtlString>& identifiers, IGalleryInstallationObserver* observer);
     COrvanDirectoryPath RunUninstall(IGalleryInstallationObserver* observer);
+    // succeeded: the gallery was read and the run ended without failing.
+    COrvanDirectoryPath RunUninstall(IGalleryInstallationObserver* observer, bool& succeeded);
     void RunUpdates(IGalleryInstallationObserver* observer);
     // Safe from the calling thread's event processing while a worker runs.
     void Cancel();

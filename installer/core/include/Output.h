@@ -55,8 +55,15 @@ public:
     // asked, a modal box with the translated text.
     static void Error(const QString& translated, const CAtlStringA& english, bool showBox);
 
+    // A box of the caller's own (icon, title, text, buttons) through the same
+    // presenter; the index of the clicked button, or -1.
+    static int Show(const AfxMessageBoxRequest& request);
+
     // Replaces the presenter of the boxes and returns the previous one. An
     // empty presenter restores the modal, stay-on-top message box, which is
     // shown only on the thread of a GUI application.
     static AfxMessageBoxPresenter SetPresenter(AfxMessageBoxPresenter presenter);
+    // The presenter set above; empty while the message box is the real one.
+    // The wizard shows its own questions through it too.
+    static AfxMessageBoxPresenter GetPresenter();
 };

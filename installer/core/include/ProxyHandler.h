@@ -15,6 +15,10 @@ public:
     ProxyHandler(const ProxyHandler&) = delete;
     ProxyHandler& operator=(const ProxyHandler&) = delete;
 
+    // The settings dialog; once accepted, downloads go through the new
+    // proxy (Qt's application proxy), or through none when it was cleared.
+    bool ShowDialog(QWidget* parent);
+
     void QuerySettings(CAtlString& host, int& port, CAtlString& userName, CAtlString& password) override;
     bool AuthorizationRequred(const CAtlString& host, int port, CAtlString& userName, CAtlString& password) override;
     void AuthorizationCanceled() override;

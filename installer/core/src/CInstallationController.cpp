@@ -467,14 +467,21 @@ bool CInstallationController::RunDownloadSome(
 
 COrvanDirectoryPath CInstallationController::RunUninstall(IGalleryInstallationObserver* observer)
 {
+    bool ignored = false;
+    return RunUninstall(observer, ignored);
+}
+
+COrvanDirectoryPath CInstallationController::RunUninstall(IGalleryInstallationObserver* observer, bool& succeeded)
+{
+    succeeded = false;
     if (m_bWorking)
         return GetDestination();
-    ReadGalleryState(GetDestination(), CAtlString(), observer, false, false);
+    const bool read = ReadGalleryState(GetDestination(), CAtlString(), observer, false, false);
     forEachCategory(m_pInstallation, [](CGalleryInstallationItem* item) {
         item->SetAction(
             item->GetIsInstalled() ? eGalleryInstallationActionUninstall : eGalleryInstallationActionNone);
     });
-    Run(observer);
+    succeeded = Run(observer) && read;
     DeleteInstallation();
     return GetDestination();
 }

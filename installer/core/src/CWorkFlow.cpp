@@ -3,30 +3,39 @@
 #include "CCmdLineContext.h"
 #include "CDirectoryManipulator.h"
 #include "CFileManipulator.h"
+#include "CGallery.h"
+#include "CGalleryExtensionInfo.h"
 #include "CGalleryInstallation.h"
 #include "CInstallationController.h"
 #include "CLIProgress.h"
 #include "ConfigurationWrapper.h"
 #include "ConsoleWrite.h"
+#include "Defaults.h"
+#include "FileAssociation.h"
 #include "GalleryDownloader.h"
 #include "IInstallationObserver.h"
+#include "IProgressWindow.h"
 #include "InstalledXmlWriter.h"
 #include "OVLocale.h"
 #include "Output.h"
 #include "Preferences.h"
 #include "ProxyHandler.h"
 #include "StatusCollector.h"
+#include "UninstallWindows.h"
+#include "WorkFlowWindows.h"
 
 #include <QCoreApplication>
 #include <QNetworkProxy>
 #include <boost/make_shared.hpp>
 #include <cerrno>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using NGallerySet::CCmdLineContext;
 using NGallerySet::InstalledXmlWriter;
@@ -100,7 +109,7 @@ int prepareInstall(const CCmdLineContext& context, GallerySet& set)
         configuration->SetDestination(context.destination);
     }
     const COrvanDirectoryPath destination = controller->GetDestination();
-    if (!destination.CanDirectoryBeWrittenTo()) {
+    if (!WorkFlowWindows::CheckWritePermissions(destination.GetDirectoryPathString())) {
         Output::Error(Output::DestinationNotWritable, CAtlStringA(destination.GetDirectoryPathString()), context.ui);
         return 1;
     }
@@ -134,7 +143,7 @@ int prepareDownload(const CCmdLineContext& context, GallerySet& set, bool localS
     }
     configuration->SetDestination(context.destination);
     const COrvanDirectoryPath destination = controller->GetDestination();
-    if (!destination.CanDirectoryBeWrittenTo()) {
+    if (!WorkFlowWindows::CheckWritePermissions(destination.GetDirectoryPathString())) {
         Output::Error(Output::DestinationNotWritable, CAtlStringA(destination.GetDirectoryPathString()), context.ui);
         return 1;
     }
@@ -199,15 +208,23 @@ int runResult(const StatusCollector& collector, const RunOutcome& outcome, const
     return result;
 }
 
-// Runs one recipe with its console progress, then reports the way unattended
-// callers read it: "Done." only when nothing failed.
+// Runs one recipe with its console progress (with floating, the floating
+// window of ui mode in its place), then reports the way unattended callers
+// read it: "Done." only when nothing failed.
 template <typename Recipe>
-int runReported(const CCmdLineContext& context, GallerySet& set, const RunOutcome& outcome, Recipe recipe)
+int runReported(
+    const CCmdLineContext& context, GallerySet& set, const RunOutcome& outcome, bool floating, Recipe recipe)
 {
     CLIProgress progress;
     progress.verbose = context.verbose;
     StatusCollector collector;
-    collector.Attach(&progress);
+    boost::shared_ptr<IProgressWindow> window;
+    if (floating && context.ui)
+        window = CreateFloatingProgress(set.get<Controller>());
+    if (window)
+        collector.Attach(window->Observer());
+    else
+        collector.Attach(&progress);
     recipe(&collector);
     const int result = runResult(collector, outcome, *set.get<Writer>());
     if (result == 0)
@@ -449,7 +466,7 @@ int CWorkFlow::InstallAll(const CCmdLineContext& context, boost::shared_ptr<Conf
     set.get<Controller>()->AddInstallationObserver(&outcome);
     if (const int failed = prepareInstall(context, set))
         return failed;
-    return runReported(context, set, outcome, [&](StatusCollector* collector) {
+    return runReported(context, set, outcome, true, [&](StatusCollector* collector) {
         set.get<Writer>()->ClearFailure();
         set.get<Controller>()->RunInstallAll(collector);
         FixUpPermissionsForForcedUser(context, configuration);
@@ -473,7 +490,7 @@ int CWorkFlow::InstallSome(const CCmdLineContext& context, boost::shared_ptr<Con
     } else {
         identifiers = resolveAliases(context, *configuration, false);
     }
-    return runReported(context, set, outcome, [&](StatusCollector* collector) {
+    return runReported(context, set, outcome, true, [&](StatusCollector* collector) {
         set.get<Writer>()->ClearFailure();
         set.get<Controller>()->RunInstallSome(identifiers, collector);
         FixUpPermissionsForForcedUser(context, configuration);
@@ -493,7 +510,7 @@ int CWorkFlow::DownloadAll(const CCmdLineContext& context, boost::shared_ptr<Con
     if (const int failed = prepareDownload(context, set, false))
         return failed;
     set.get<Controller>()->ForceAllLanguages();
-    return runReported(context, set, outcome, [&](StatusCollector* collector) {
+    return runReported(context, set, outcome, false, [&](StatusCollector* collector) {
         set.get<Controller>()->RunDownloadAll(collector);
         moveCategoryListUp(*configuration);
     });
@@ -516,8 +533,446 @@ int CWorkFlow::DownloadSome(const CCmdLineContext& context, boost::shared_ptr<Co
         return 1;
     }
     const std::vector<CAtlString> identifiers = resolveAliases(context, *configuration, true);
-    return runReported(context, set, outcome, [&](StatusCollector* collector) {
+    return runReported(context, set, outcome, false, [&](StatusCollector* collector) {
         set.get<Controller>()->RunDownloadSome(identifiers, collector);
         moveCategoryListUp(*configuration);
     });
+}
+
+namespace {
+
+const int kSystemScope = 0;
+const wchar_t* const kUninstallFolder = L"Uninstall";
+const wchar_t* const kInstalledRecord = L"updateinfo.xml";
+
+UninstallWindows& registeredWindows()
+{
+    static UninstallWindows windows;
+    return windows;
+}
+
+// The windows of `uninstallall --ui`: the registered ones, else the
+// installer's own question box and its floating progress windows, each
+// replacing the one before.
+UninstallWindows uninstallWindowsInUse()
+{
+    UninstallWindows windows = registeredWindows();
+    if (windows.IsComplete())
+        return windows;
+    const auto shown = boost::make_shared<boost::shared_ptr<IProgressWindow>>();
+    windows.confirmRemoveAll = [] {
+        AfxMessageBoxRequest request;
+        request.icon = AfxMessageBoxRequest::Question;
+        request.title = Output::GetTranslatedString(Output::Title);
+        request.text = QCoreApplication::translate("QObject", "Do you want to remove all the installed Galleries?");
+        request.buttons = QStringList { QStringLiteral("Yes"), QStringLiteral("No") };
+        request.defaultButton = 0;
+        return Output::Show(request) == 0;
+    };
+    windows.showProgress = [shown](const GallerySet& set) -> IGalleryInstallationObserver* {
+        *shown = CreateFloatingProgress(set.get<Controller>());
+        if (!*shown)
+            return nullptr;
+        (*shown)->HideCancel();
+        return (*shown)->Observer();
+    };
+    windows.closeProgress = [shown] { shown->reset(); };
+    return windows;
+}
+
+std::string text(const CAtlStringA& narrow)
+{
+    return std::string(narrow, size_t(narrow.GetLength()));
+}
+
+std::string utf8(const CAtlString& wide)
+{
+    return QString::fromWCharArray(wide.GetString(), wide.GetLength()).toUtf8().toStdString();
+}
+
+// The bytes the path names on disk.
+std::string native(const COrvanDirectoryPath& folder)
+{
+    return text(folder.GetDirectoryPathStringA_UTF8());
+}
+
+COrvanDirectoryPath uninstallFolderOf(const COrvanDirectoryPath& folder)
+{
+    COrvanDirectoryPath uninstall = folder;
+    uninstall.AddDirectoryToPath(CAtlString(kUninstallFolder));
+    return uninstall;
+}
+
+bool isPlainFile(const COrvanFilePath& file)
+{
+    struct stat st;
+    return ::lstat(file.GetFilePathStringA_UTF8(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The folder's own name with every link resolved; empty when it has none.
+std::string realFolder(const std::string& path)
+{
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved)
+        return std::string();
+    std::string result(resolved);
+    std::free(resolved);
+    return result;
+}
+
+// Deletes one entry whose folder lies inside root as the file system sees
+// both. A link goes as a link; a real folder never goes here.
+bool removeInside(const COrvanDirectoryPath& root, const COrvanFilePath& file)
+{
+    if (!root.ContainsRealPath(file.GetDirectoryPath()))
+        return false;
+    const CAtlStringA path = file.GetFilePathStringA_UTF8();
+    struct stat st;
+    if (::lstat(path, &st) != 0)
+        return errno == ENOENT;
+    if (S_ISDIR(st.st_mode))
+        return false;
+    return ::unlink(path) == 0 || errno == ENOENT;
+}
+
+// What the engine's uninstall run leaves of a gallery: its manifest and the
+// leftovers of its "Uninstall" folder.
+void removeManifestAndLeftovers(const COrvanDirectoryPath& folder)
+{
+    const COrvanFilePath manifest = folder.CreateFilePath(CAtlString(CGallery::ImsManifestXml));
+    removeInside(folder, manifest);
+    removeInside(folder, COrvanFilePath(manifest.GetFilePathString() + L".gz"));
+    const COrvanDirectoryPath uninstall = uninstallFolderOf(folder);
+    if (!folder.ContainsRealPath(uninstall))
+        return;
+    CAtlArray<COrvanFilePath> copies;
+    uninstall.FindFilesInDirectory(CAtlString(L"imsmanifest*.xml.gz"), copies);
+    for (size_t i = 0; i < copies.GetCount(); ++i)
+        removeInside(folder, copies[i]);
+    removeInside(folder, uninstall.CreateFilePath(CAtlString(CGalleryInstallation::GalleryCategoriesXml)));
+    removeInside(folder, uninstall.CreateFilePath(Defaults::KNOWN_LANGUAGES_FILE));
+}
+
+// Removes the folders below fd that hold nothing or only such folders, as
+// the engine leaves its category folders behind; true when fd's folder is
+// left empty. Links and files stay, and no link is followed.
+bool pruneEmptyFolders(int fd)
+{
+    const int listFd = ::dup(fd);
+    DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+    if (!dir) {
+        if (listFd >= 0)
+            ::close(listFd);
+        return false;
+    }
+    std::vector<std::string> names;
+    while (dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    ::closedir(dir);
+    bool empty = true;
+    for (const std::string& name : names) {
+        struct stat st;
+        if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
+            const int sub = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            const bool subEmpty = sub >= 0 && pruneEmptyFolders(sub);
+            if (sub >= 0)
+                ::close(sub);
+            if (subEmpty && ::unlinkat(fd, name.c_str(), AT_REMOVEDIR) == 0)
+                continue;
+        }
+        empty = false;
+    }
+    return empty;
+}
+
+// Removes the emptied "Uninstall" folder and destination, then the emptied
+// parents strictly below the installer's top folder as the file system
+// names them; a destination elsewhere loses no parent, and a link is never
+// taken for a folder.
+void removeEmptiedFolders(const COrvanDirectoryPath& destination)
+{
+    struct stat st;
+    const std::string uninstall = native(uninstallFolderOf(destination));
+    if (::lstat(uninstall.c_str(), &st) == 0 && (!S_ISDIR(st.st_mode) || ::rmdir(uninstall.c_str()) != 0))
+        return;
+    const std::string folder = native(destination);
+    if (folder.empty() || ::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return;
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const bool empty = fd >= 0 && pruneEmptyFolders(fd);
+    if (fd >= 0)
+        ::close(fd);
+    if (!empty)
+        return;
+    std::string current = realFolder(folder);
+    if (current.empty() || ::rmdir(folder.c_str()) != 0)
+        return;
+    const std::string top = realFolder(native(COrvanDirectoryPath(Defaults::GetOrvanPath())));
+    if (top.empty() || top == "/")
+        return;
+    for (;;) {
+        const size_t slash = current.rfind('/');
+        if (slash == std::string::npos || slash == 0)
+            return;
+        current.erase(slash);
+        if (current.size() <= top.size() || current.compare(0, top.size(), top) != 0 || current[top.size()] != '/')
+            return;
+        if (::rmdir(current.c_str()) != 0)
+            return;
+    }
+}
+
+// Whether folder holds the set's installed gallery: its "Uninstall" folder,
+// inside it as the file system sees both, holds the set's category list or
+// the installed-state record.
+bool holdsGalleryOf(const COrvanDirectoryPath& folder, const CAtlString& guid)
+{
+    const COrvanDirectoryPath uninstall = uninstallFolderOf(folder);
+    struct stat st;
+    if (!folder.DirectoryExists() || ::lstat(uninstall.GetDirectoryPathStringA_UTF8(), &st) != 0
+        || !S_ISDIR(st.st_mode) || !folder.ContainsRealPath(uninstall))
+        return false;
+    const COrvanFilePath list = uninstall.CreateFilePath(CAtlString(CGalleryInstallation::GalleryCategoriesXml));
+    if (!guid.IsEmpty() && isPlainFile(list) && CInstallationController::CheckSource(list, guid))
+        return true;
+    return isPlainFile(uninstall.CreateFilePath(CAtlString(kInstalledRecord)));
+}
+
+// The clean-up of a broken set; deletes only with allowCleanup, and only in
+// a folder that is proven to be the set's.
+void cleanUpBrokenSet(const ConfigurationWrapper& configuration, bool remove)
+{
+    const COrvanDirectoryPath destination = configuration.GetDestination();
+    if (!holdsGalleryOf(destination, configuration.GetGuid())) {
+        err("\tFolder not recognised as this gallery's, nothing removed.\n");
+        return;
+    }
+    const bool inUninstall = Cleanup(uninstallFolderOf(destination), CAtlString(L"*.xml"), remove, destination);
+    const bool xml = Cleanup(destination, CAtlString(L"*.xml"), remove, destination);
+    const bool items = Cleanup(destination, CAtlString(L"*.galleryitem"), remove, destination);
+    if (inUninstall && xml && items) {
+        out(remove ? "\tCleanup complete. Try installing the gallery again.\n"
+                   : "\tRun with --allowcleanup to fix, or remove data files manually.\n");
+    } else if (remove) {
+        err("\tCleanup failed. Try again or remove data files manually.\n");
+    } else {
+        out("\tRun with --allowcleanup to fix, or remove data files manually.\n");
+    }
+}
+
+} // namespace
+
+bool Cleanup(const COrvanDirectoryPath& folder, const CAtlString& pattern, bool remove,
+    const COrvanDirectoryPath& within)
+{
+    out(std::string("\t") + (remove ? "Removing " : "Will remove ") + "\"" + utf8(pattern) + "\" from \""
+        + native(folder) + "\"\n");
+    if (!remove)
+        return true;
+    if (within.ContainsRealPath(folder) && CDirectoryManipulator::RemoveFilesFromDirectory(folder, pattern))
+        return true;
+    err("\tFailed. Please remove it manually.\n");
+    return false;
+}
+
+void CWorkFlow::SetUninstallWindows(const UninstallWindows& windows)
+{
+    registeredWindows() = windows;
+}
+
+bool CWorkFlow::UninstallImpl(GallerySet set, IGalleryInstallationObserver* observer, bool showBox)
+{
+    const CCmdLineContext context = set.get<Context>();
+    const boost::shared_ptr<ConfigurationWrapper> configuration = set.get<Configuration>();
+    const boost::shared_ptr<CInstallationController> controller = set.get<Controller>();
+    if (!configuration || !configuration->ReadGalleryPreferences()) {
+        Output::Error(Output::ConfigurationNotLoaded, showBox);
+        return false;
+    }
+    if (!configuration->IsRemote() || context.remote) {
+        const COrvanDirectoryPath destination = controller->GetDestination();
+        // A folder that is gone holds nothing to remove; it is not made
+        // again only to be tested.
+        if (destination.DirectoryExists()) {
+            if (!destination.CanDirectoryBeWrittenTo()) {
+                Output::Error(Output::DestinationNotWritable, CAtlStringA(destination.GetDirectoryPathString()), showBox);
+                return false;
+            }
+            StatusCollector collector;
+            collector.Attach(observer);
+            set.get<Writer>()->ClearFailure();
+            RunOutcome outcome;
+            bool succeeded = false;
+            const COrvanDirectoryPath folder = controller->RunUninstall(&collector, succeeded);
+            outcome.failed = !succeeded;
+            // Content that is still there keeps its manifest, records and
+            // configuration, so that the uninstall can be tried again.
+            if (runResult(collector, outcome, *set.get<Writer>()) != 0)
+                return false;
+            removeManifestAndLeftovers(folder);
+            removeEmptiedFolders(folder);
+        }
+    }
+    if (!context.keepConfigs)
+        configuration->Uninstall();
+    out(text(Output::GetString(Output::UninstallComplete)) + "\n");
+    return true;
+}
+
+int CWorkFlow::Uninstall(const CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration)
+{
+    PrintUnrecognized(context.errors);
+    if (!configuration || !configuration->IsLoaded()) {
+        Output::Error(Output::ConfigurationNotLoaded, context.ui);
+        return 1;
+    }
+    GallerySet set = GallerySetFactory(context, configuration);
+    CLIProgress progress;
+    progress.verbose = context.verbose;
+    return UninstallImpl(set, &progress, false) ? 0 : 1;
+}
+
+int CWorkFlow::UninstallAll(const CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper>)
+{
+    PrintUnrecognized(context.errors);
+    CAtlArray<CGalleryExtensionInfo> records;
+    CGalleryExtensionInfo::GetExtensions(CGalleryExtensionInfo::TeamContentExtensionType, records);
+    if (records.GetCount() > 0) {
+        const UninstallWindows windows = uninstallWindowsInUse();
+        const bool confirmed = !context.ui || windows.confirmRemoveAll();
+        if (confirmed) {
+            bool ok = true;
+            for (size_t i = 0; i < records.GetCount(); ++i) {
+                const auto configuration = boost::make_shared<ConfigurationWrapper>();
+                if (!configuration->ReadFromPreferences(records[i].m_name))
+                    continue;
+                GallerySet set = GallerySetFactory(context, configuration);
+                // Every set is tried, also after one failed.
+                if (context.ui) {
+                    ok = UninstallImpl(set, windows.showProgress(set), true) && ok;
+                } else {
+                    CLIProgress progress;
+                    progress.verbose = context.verbose;
+                    ok = UninstallImpl(set, &progress, false) && ok;
+                }
+            }
+            if (context.ui && windows.closeProgress)
+                windows.closeProgress();
+            if (ok)
+                CDirectoryManipulator::RemoveDirectoryAndContents(COrvanDirectoryPath(Defaults::GetConfigurationPath()));
+        }
+    }
+    DeletePreference(kSystemScope, CGallery::PreferencesPath + L"\\" + CGalleryExtensionInfo::TeamContentExtensionType,
+        CAtlString(L"deinclified"), CGallery::PreferenceFile);
+    DeletePreference(
+        kSystemScope, CGallery::PreferencesPath, CAtlString(L"OnlineMarketplace"), CGallery::PreferenceFile);
+    return FileAssociation().Remove() ? 0 : 1;
+}
+
+int CWorkFlow::Register(const CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration)
+{
+    PrintUnrecognized(context.errors);
+    AutomaticRepair(context);
+    GallerySet set = GallerySetFactory(context, configuration);
+    if (context.remote) {
+        if (configuration)
+            configuration->SetInstalledPath(CAtlString());
+    } else {
+        const CAtlString program(QCoreApplication::applicationFilePath().toStdWString().c_str());
+        if (!FileAssociation().Register(L"\"" + program + L"\"")) {
+            Output::Error(Output::AssociationsNotRegistered, context.ui);
+            return 1;
+        }
+    }
+    if (!configuration || !configuration->IsLoaded()) {
+        if (context.configurationPath.IsEmpty())
+            return 0;
+        Output::Error(Output::ConfigurationNotLoaded, context.ui);
+        return 1;
+    }
+    if (!configuration->ReadGalleryPreferences())
+        configuration->InitializeDefaultGalleryPreferences();
+    if (context.forceDest && !context.destination.IsEmpty())
+        configuration->SetDestination(context.destination);
+    if (!configuration->Install(context.remote, context.forceUser)) {
+        Output::Error(Output::ConfigurationNotCopied, context.ui);
+        return 1;
+    }
+    if (!configuration->SaveGalleryPreferences(context.remote, context.forceUser)) {
+        Output::Error(Output::PreferencesNotSaved, context.ui);
+        return 1;
+    }
+    CDirectoryManipulator::CreateDirectory(configuration->GetDestination());
+    FixUpPermissionsForForcedUser(context, configuration);
+    return 0;
+}
+
+int CWorkFlow::TeamContent(const CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper>)
+{
+    PrintUnrecognized(context.errors);
+    if (context.destination.IsEmpty()) {
+        err("--destination is not provided\n");
+        return 1;
+    }
+    const CAtlString manifest = CGallery::StandardizePath(
+        COrvanDirectoryPath(context.destination).CreateFilePath(CAtlString(CGallery::ImsManifestXml)), true);
+    CAtlArray<CGalleryExtensionInfo> records;
+    CGalleryExtensionInfo::GetExtensions(CGalleryExtensionInfo::TeamContentExtensionType, records);
+    for (size_t i = 0; i < records.GetCount(); ++i)
+        if (records[i].m_manifestPath == manifest)
+            return 0;
+    CGalleryExtensionInfo record;
+    record.m_type = CGalleryExtensionInfo::TeamContentExtensionType;
+    record.m_name = CGallery::NewGuid();
+    record.m_manifestPath = manifest;
+    return int(record.SetPreferences());
+}
+
+int CWorkFlow::MyContent(const CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper>)
+{
+    PrintUnrecognized(context.errors);
+    if (context.destination.IsEmpty()) {
+        err("--destination is not provided\n");
+        return 1;
+    }
+    return int(WritePreferenceString(kSystemScope, CGallery::PreferencesPath, CAtlString(L"DefaultManifest"),
+        context.destination + L"\\" + CAtlString(CGallery::ImsManifestXml), CGallery::PreferenceFile));
+}
+
+int CWorkFlow::Repair(const CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper>)
+{
+    // Parameter errors are not printed here.
+    const int result = AutomaticRepair(context);
+    out("Detecting corrupted galleries...\n\n");
+    CAtlArray<CGalleryExtensionInfo> records;
+    CGalleryExtensionInfo::GetExtensions(CGalleryExtensionInfo::TeamContentExtensionType, records);
+    for (size_t i = 0; i < records.GetCount(); ++i) {
+        const CGalleryExtensionInfo record = records[i];
+        out("Verifying integrity: " + utf8(record.m_name) + "\n");
+        const auto configuration = boost::make_shared<ConfigurationWrapper>();
+        if (!configuration->ReadFromPreferences(record.m_name)) {
+            err("\tCan't read configuration, skipping.\n\n");
+            continue;
+        }
+        if (configuration->IsRemote()) {
+            out("\tRegistered as remote, skipping.\n\n");
+            continue;
+        }
+        out("\tData: " + native(configuration->GetDestination()) + "\n\tConfiguration: "
+            + native(configuration->GetDirectory()) + "\n");
+        const bool exists = COrvanFilePath(record.m_manifestPath).FileExists();
+        CInstallationController controller;
+        controller.m_pConfiguration = configuration;
+        if (exists && controller.ReadGalleryState(nullptr)) {
+            out("\tVerified.\n");
+        } else {
+            err("\tFailed to read gallery.\n");
+            cleanUpBrokenSet(*configuration, context.allowCleanup);
+        }
+        out("\n");
+    }
+    return result;
 }

@@ -15,7 +15,14 @@ COrvanFilePath GalleryDownloader::DownloadFile(CAtlString url, unsigned long, un
     CGalleryInstallationMetaObserver observer;
     observer.SetProxyObserver(m_pProxyObserver);
     CAtlArray<CAtlString> spare;
-    if (CGalleryInstallation::Download(url, target, L"", &observer, nullptr, 0, spare) != S_OK) {
+    const HRESULT result = CGalleryInstallation::Download(url, target, L"", &observer, nullptr, 0, spare);
+    // A fresh name is never resumed: the transport's side files only litter.
+    for (const wchar_t* side : { L".part", L".st" }) {
+        const COrvanFilePath file(target.GetFilePathString() + side);
+        if (file.FileExists())
+            CFileManipulator::DeleteFile(file);
+    }
+    if (result != S_OK) {
         CFileManipulator::DeleteFile(target);
         return COrvanFilePath();
     }

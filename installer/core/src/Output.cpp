@@ -3,7 +3,9 @@
 #include "ConsoleWrite.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QObject>
 #include <QThread>
 #include <map>
@@ -38,6 +40,36 @@ int showMessageBox(const AfxMessageBoxRequest& request)
         Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint);
     box.exec();
     return 0;
+}
+
+// A box of the caller's own on the GUI thread; the index of the clicked
+// button, -1 when none was clicked or no box can be shown.
+int showRequest(const AfxMessageBoxRequest& request)
+{
+    auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!application || QThread::currentThread() != application->thread())
+        return -1;
+    static const QMessageBox::Icon icons[]
+        = { QMessageBox::Critical, QMessageBox::Question, QMessageBox::Warning, QMessageBox::Information };
+    QMessageBox box(icons[request.icon], request.title, request.text, QMessageBox::NoButton, nullptr,
+        Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint);
+    // Standard buttons where the caption is one, so that Escape means No
+    // or Cancel.
+    static const std::pair<const char*, QMessageBox::StandardButton> standard[]
+        = { { "OK", QMessageBox::Ok }, { "Yes", QMessageBox::Yes }, { "No", QMessageBox::No },
+              { "Cancel", QMessageBox::Cancel } };
+    QList<QAbstractButton*> buttons;
+    for (const QString& caption : request.buttons) {
+        QAbstractButton* button = nullptr;
+        for (const auto& known : standard)
+            if (caption == QLatin1String(known.first))
+                button = box.addButton(known.second);
+        buttons.append(button ? button : box.addButton(caption, QMessageBox::ActionRole));
+    }
+    if (request.defaultButton >= 0 && request.defaultButton < buttons.size())
+        box.setDefaultButton(qobject_cast<QPushButton*>(buttons[request.defaultButton]));
+    box.exec();
+    return buttons.indexOf(box.clickedButton());
 }
 
 } // namespace
@@ -138,7 +170,19 @@ void Output::Error(const QString& translated, const CAtlStringA& english, bool s
         showMessageBox(request);
 }
 
+int Output::Show(const AfxMessageBoxRequest& request)
+{
+    if (presenter())
+        return presenter()(request);
+    return showRequest(request);
+}
+
 AfxMessageBoxPresenter Output::SetPresenter(AfxMessageBoxPresenter replacement)
 {
     return std::exchange(presenter(), std::move(replacement));
+}
+
+AfxMessageBoxPresenter Output::GetPresenter()
+{
+    return presenter();
 }

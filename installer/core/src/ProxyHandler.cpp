@@ -1,5 +1,9 @@
 #include "ProxyHandler.h"
 
+#include "CWorkFlow.h"
+
+#include <QNetworkProxy>
+
 ProxyHandler::ProxyHandler()
 {
     // Nothing loaded yet: no proxy at all, not the stored default port.
@@ -7,6 +11,17 @@ ProxyHandler::ProxyHandler()
 }
 
 ProxyHandler::~ProxyHandler() = default;
+
+bool ProxyHandler::ShowDialog(QWidget* parent)
+{
+    if (!ProxyHandlerBase::ShowDialog(parent))
+        return false;
+    if (QString::fromWCharArray(m_host.GetString(), m_host.GetLength()).trimmed().isEmpty())
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    else
+        CWorkFlow::ApplyApplicationProxy(*this);
+    return true;
+}
 
 void ProxyHandler::QuerySettings(CAtlString& host, int& port, CAtlString& userName, CAtlString& password)
 {

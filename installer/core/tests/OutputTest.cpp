@@ -4,7 +4,11 @@
 #include "CLIProgress.h"
 #include "ConsoleCapture.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QTimer>
 #include <QSet>
 #include <QTranslator>
 #include <clocale>
@@ -261,4 +265,33 @@ TEST(OutputTest, CLIProgressLinesOfTwoThreadsNeverMix)
     EXPECT_EQ(b, perThread);
     EXPECT_EQ(complete, perThread);
     EXPECT_EQ(other, 0);
+}
+
+// A box of the caller's own without a presenter: the real box, on top,
+// with Escape meaning No; off the GUI thread nothing is shown.
+TEST(OutputTest, OwnBoxesWithoutAPresenter)
+{
+    AfxMessageBoxRequest request;
+    request.icon = AfxMessageBoxRequest::Question;
+    request.title = "Mosaiq";
+    request.text = "Remove?";
+    request.buttons = QStringList { "Yes", "No" };
+    QString seen;
+    bool onTop = false;
+    QTimer::singleShot(50, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        seen = box->windowTitle() + ": " + box->text();
+        onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(box, &escape);
+    });
+    EXPECT_EQ(Output::Show(request), 1);
+    EXPECT_EQ(seen, "Mosaiq: Remove?");
+    EXPECT_TRUE(onTop);
+
+    int offThread = 0;
+    std::thread worker([&] { offThread = Output::Show(request); });
+    worker.join();
+    EXPECT_EQ(offThread, -1);
 }

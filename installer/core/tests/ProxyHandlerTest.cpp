@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QNetworkProxy>
 #include <QStringList>
 #include <QTimer>
 #include <functional>
@@ -169,4 +170,50 @@ TEST(ProxyHandler, CredentialRequests)
         EXPECT_FALSE(log.all().contains("s3cret"));
         EXPECT_FALSE(log.all().contains("typed"));
     }
+}
+
+// Accepting the settings dialog makes the new proxy the one downloads use
+// at once; clearing its address leaves downloads without a proxy; a
+// cancelled dialog changes nothing.
+TEST(ProxyHandler, AcceptedDialogSetsTheApplicationProxy)
+{
+    const QNetworkProxy saved = QNetworkProxy::applicationProxy();
+    struct Case {
+        const char* name;
+        QString host; // typed into the dialog
+        bool accept;
+        bool result;
+        QNetworkProxy::ProxyType type;
+        QString proxyHost;
+    } cases[] = {
+        { "new proxy", "proxy.example", true, true, QNetworkProxy::HttpProxy, "proxy.example" },
+        { "address cleared", "", true, true, QNetworkProxy::NoProxy, "" },
+        { "cancelled", "other.example", false, false, QNetworkProxy::HttpProxy, "old.example" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, "old.example", 8080));
+        ProxyHandler handler;
+        handler.SetProxy(CAtlString(L"old.example"));
+        handler.m_port = 8080;
+        PromptWatch watch([&](QDialog* dialog) {
+            if (!c.accept) {
+                dialog->reject();
+                return;
+            }
+            dialog->findChild<QLineEdit*>("proxyHostEdit")->setText(c.host);
+            dialog->findChild<QLineEdit*>("proxyUserNameEdit")->setText("carol");
+            dialog->findChild<QLineEdit*>("proxyPasswordEdit")->setText("pw");
+            dialog->accept();
+        });
+        EXPECT_EQ(handler.ShowDialog(nullptr), c.result);
+        EXPECT_EQ(watch.prompts, 1);
+        const QNetworkProxy now = QNetworkProxy::applicationProxy();
+        EXPECT_EQ(now.type(), c.type);
+        EXPECT_EQ(now.hostName(), c.proxyHost);
+        if (c.type == QNetworkProxy::HttpProxy && c.accept) {
+            EXPECT_EQ(now.user(), "carol");
+        }
+    }
+    QNetworkProxy::setApplicationProxy(saved);
 }

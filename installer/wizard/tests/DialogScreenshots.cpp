@@ -1,7 +1,10 @@
-// Pictures of the reading dialog, a progress dialog mid-run and the
-// wait-for-disc dialog, drawn offscreen into build/screenshots/.
+// Pictures of the reading dialog, a progress dialog mid-run, the
+// wait-for-disc dialog, the main window and the gallery chooser, drawn
+// offscreen into build/screenshots/.
 
 #include "DialogTestSupport.h"
+#include "GalleryChooser.h"
+#include "MainWindowTestSupport.h"
 #include "ProgressDlg.h"
 #include "ReadProgressDlg.h"
 #include "WaitForCDDlg.h"
@@ -43,4 +46,35 @@ TEST(DialogScreenshots, ReadingProgressAndWaitForDisc)
 
     WaitForCDDlg waiting(set, COrvanDirectoryPath(CAtlString("/media/cdrom")));
     save(waiting, "WaitForCDDlg.png");
+}
+
+// The main window after reading a source from the example-source builder,
+// with Maps checked.
+TEST(DialogScreenshots, MainWindowWithOneCategoryChecked)
+{
+    const QString source = wizardtest::makeSource("screenshot-source");
+    ASSERT_FALSE(source.isEmpty()) << "the example-source builder did not run";
+    wizardtest::useLanguageList();
+    wizardtest::Wizard w(source, wizardtest::fresh("screenshot-destination"));
+    ASSERT_TRUE(w.read());
+    w.show();
+    w.click(w.category("Maps"));
+    ASSERT_EQ(w.action(wizardtest::MapsId), 1);
+    save(*w.window, "MainWindow.png");
+}
+
+// The chooser listing the example set from a team-content record.
+TEST(DialogScreenshots, GalleryChooserWithOneRecord)
+{
+    const QString folder = wizardtest::fresh("screenshot-record");
+    wizardtest::put(folder + "/metadata.xml", wizardtest::bytesOf(wizardtest::ExampleConfig + "/metadata.xml"));
+    CGalleryExtensionInfo record;
+    record.m_type = CGalleryExtensionInfo::TeamContentExtensionType;
+    record.m_name = L"7d3c5a1e-2b9f-4c60-8e41-5a0f9b2d6c13";
+    record.m_manifestPath = wizardtest::wide(folder + "/gallery/imsmanifest.xml");
+    record.m_metadataPath = wizardtest::wide(folder + "/metadata.xml");
+    ASSERT_EQ(record.SetPreferences(), S_OK);
+    GalleryChooser chooser(boost::make_shared<ConfigurationWrapper>());
+    save(chooser, "GalleryChooser.png");
+    record.DeletePreferences();
 }

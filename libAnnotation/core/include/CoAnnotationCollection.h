@@ -70,6 +70,9 @@ private:
     void EnterDescendant(IAnnotation4Base* object);
     // Whether this group is object or lies somewhere below it.
     bool IsSelfOrBelow(IAnnotation4Base* object);
+    // Calls draw on every child with the group's selection and flip matrices applied.
+    template <typename Draw>
+    void DrawChildren(const Context& context, Draw draw);
 
     std::vector<const IAnnotation4Base*> m_Descendants;
     int m_nLargestLineWidth = 0;

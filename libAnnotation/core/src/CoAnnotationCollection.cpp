@@ -442,43 +442,35 @@ HRESULT CoAnnotationCollection::GetAnnotationAsVectorList(
     return S_OK;
 }
 
+template <typename Draw>
+void CoAnnotationCollection::DrawChildren(const Context& context, Draw draw)
+{
+    if (m_Annotations.GetCount() == 0)
+        return;
+    CMatrixRestore restore(context);
+    ApplySelectionDrawingMatrix(context);
+    ApplyFlipDrawingMatrix(context);
+    for (size_t i = 0; i < m_Annotations.GetCount(); ++i)
+        if (m_Annotations[i])
+            draw(*m_Annotations[i]);
+}
+
 HRESULT CoAnnotationCollection::DrawAnnotationLinkAnimation(
     const Context& context, float scale, unsigned int start)
 {
-    if (m_Annotations.GetCount() > 0) {
-        CMatrixRestore restore(context);
-        ApplySelectionDrawingMatrix(context);
-        ApplyFlipDrawingMatrix(context);
-        for (size_t i = 0; i < m_Annotations.GetCount(); ++i)
-            if (m_Annotations[i])
-                m_Annotations[i]->DrawAnnotationLinkAnimation(context, scale, start);
-    }
+    DrawChildren(context, [&](auto& child) { child.DrawAnnotationLinkAnimation(context, scale, start); });
     return CAnnotationBase::DrawAnnotationLinkAnimation(context, scale, start);
 }
 
 HRESULT CoAnnotationCollection::DrawLink(const Context& context, float scale)
 {
-    if (m_Annotations.GetCount() > 0) {
-        CMatrixRestore restore(context);
-        ApplySelectionDrawingMatrix(context);
-        ApplyFlipDrawingMatrix(context);
-        for (size_t i = 0; i < m_Annotations.GetCount(); ++i)
-            if (m_Annotations[i])
-                m_Annotations[i]->DrawLink(context, scale);
-    }
+    DrawChildren(context, [&](auto& child) { child.DrawLink(context, scale); });
     return CAnnotationBase::DrawLink(context, scale);
 }
 
 HRESULT CoAnnotationCollection::DrawSound(const Context& context, float scale)
 {
-    if (m_Annotations.GetCount() > 0) {
-        CMatrixRestore restore(context);
-        ApplySelectionDrawingMatrix(context);
-        ApplyFlipDrawingMatrix(context);
-        for (size_t i = 0; i < m_Annotations.GetCount(); ++i)
-            if (m_Annotations[i])
-                m_Annotations[i]->DrawSound(context, scale);
-    }
+    DrawChildren(context, [&](auto& child) { child.DrawSound(context, scale); });
     return CAnnotationBase::DrawSound(context, scale);
 }
 

@@ -8,6 +8,8 @@
 #include "Voxtal/Server.h"
 #include "Voxtal/TransportLayerSecurity.h"
 #include "Voxtal/Url.h"
+#include "Voxtal/WSData.h"
+#include "Voxtal/WebSocketSupport.h"
 
 #include <boost/bind/bind.hpp>
 #include <boost/thread/thread.hpp>
@@ -73,6 +75,8 @@ void Client::ParseData::ResetAll()
     readPosition = dataEnd = contentReceived = outputSent = contentCapacity = outputSize = chunkRemaining = 0;
     headerFields = headerBytes = 0;
     output.Resize(0);
+    frames.clear();
+    sendingFrame = upgraded = false;
     state = States::Waiting;
     sendState = States::Waiting;
 }
@@ -141,6 +145,9 @@ Client::Client(int socket_, boost::shared_ptr<Server> server_, boost::shared_ptr
         tls = TransportLayerSecurity::CreateServer(server_->CertificateFile, server_->PrivateKeyFile);
         if (!tls)
             Server::Log::Write(Server::Log::Error, u"Client: no TLS engine for the accepted connection");
+    } else {
+        webSockets.reset(new WebSocketSupport(server_->LocalAddress ? server_->LocalAddress->Port : 0, socket_));
+        webSockets->SetMaxMessageSize(server_->MaxWebSocketMessageSize());
     }
 }
 
@@ -303,6 +310,18 @@ void Client::Abort(bool removeSlots)
     if (!closed && socket != -1)
         ::close(socket);
     socket = -1;
+    // Channels still open are told closed, as when the peer goes.
+    std::vector<boost::shared_ptr<WSData>> channelsClosed;
+    if (webSockets)
+        webSockets->CloseAll(channelsClosed);
+    boost::shared_ptr<Server> owner = server.lock();
+    boost::shared_ptr<Client> self = weak_from_this().lock();
+    if (!channelsClosed.empty() && owner && self && m_marshaller && !destroying) {
+        lock.unlock();
+        for (boost::shared_ptr<WSData>& event : channelsClosed)
+            m_marshaller->Marshal_ServerWebSocketMessage(owner->WebSocketMessage, owner, self, event);
+        lock.lock();
+    }
     if (m_state != ClientStates::Disconnected) {
         m_state = ClientStates::Disconnected;
         lock.unlock();
@@ -422,12 +441,24 @@ ClientStates::Enumeration Client::BlockUntil(ClientStates::Enumeration state, do
     return m_state;
 }
 
-int Client::WriteThroughWebSocket(int, StringBuffer)
+int Client::WriteThroughWebSocket(int channel, StringBuffer text)
 {
     Lock lock(m_mutex);
-    // Web-socket support comes with accepted connections of a server that
-    // offers it; without it nothing is written.
-    return 0;
+    // Web-socket support comes with the accepted connections of a plain
+    // server; without it nothing is written.
+    if (!webSockets || socket == -1 || !webSockets->writeWebSocket(channel, text))
+        return 0;
+    // The frame leaves through the daemon's writer, whole and in order.
+    boost::shared_ptr<Client> self = weak_from_this().lock();
+    if (daemon && self)
+        daemon->QueueWebSocketOutput(self, lock);
+    return 1;
+}
+
+boost::shared_ptr<WebSocketSupport> Client::WebSockets() const
+{
+    Lock lock(m_mutex);
+    return webSockets;
 }
 
 void Client::MonitorPerformance(const char16_t* name)
@@ -435,11 +466,6 @@ void Client::MonitorPerformance(const char16_t* name)
     Lock lock(m_mutex);
     if (!monitor)
         monitor.reset(new NetworkPerformanceMonitor(name));
-}
-
-bool Client::Authorized(boost::shared_ptr<Message>)
-{
-    return false;
 }
 
 void Client::SetMaxBodySize(int bytes)

@@ -429,7 +429,7 @@ int Daemon::GenerateDescriptorSets(DescriptorSet& read, DescriptorSet& write, De
             // queue for the reconnection: nothing to write until then.
             const bool holding = clientLock.owns_lock() && client->closeRequested && client->server.expired();
             if (!clientLock.owns_lock() || client->m_state == ClientStates::Connecting
-                || (!client->parseData.outgoing.empty() && !holding))
+                || (!client->parseData.outgoing.empty() && !holding) || !client->parseData.frames.empty())
                 write.Add(fd);
         }
         cycleSockets[count] = fd;

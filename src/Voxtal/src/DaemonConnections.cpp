@@ -792,6 +792,7 @@ void Daemon::CloseClient(CycleClients& cycleClients, int index, Lock& clientLock
 
     cutOff.splice(cutOff.end(), client->parseData.outgoing);
     giveBack(cutOff);
+    CloseWebSockets(client, clientLock);
     Exclude(client.get());
     boost::unique_lock<boost::recursive_mutex> serverLock(server_->m_mutex);
     bool empty = false;

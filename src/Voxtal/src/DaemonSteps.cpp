@@ -17,6 +17,7 @@
 #include "Voxtal/NetworkPerformanceMonitor.h"
 #include "Voxtal/Server.h"
 #include "Voxtal/TransportLayerSecurity.h"
+#include "Voxtal/WebSocketSupport.h"
 
 // The reader and writer steps of a connection: a complete message is
 // dispatched, a queued one written.
@@ -61,19 +62,18 @@ const char* ReasonOf(HttpReader::Result result)
     }
 }
 
-// Per thread, not per daemon: an application thread's Send writes through
-// the daemon while the daemon's own thread may be reading or writing another
-// connection. Each guards against a slot calling back in on the same thread.
-thread_local bool inProcessIn = false;
-thread_local bool inProcessOut = false;
-
 } // namespace
+
+thread_local bool Daemon::inProcessIn = false;
+thread_local bool Daemon::inProcessOut = false;
 
 bool Daemon::ProcessIn(boost::shared_ptr<Client>& client, Lock& clientLock, bool final)
 {
     // A slot or the writer calling back in finds the outer call still reading.
     if (inProcessIn)
         return true;
+    if (client->parseData.upgraded)
+        return ProcessWebSocket(client, clientLock);
     inProcessIn = true;
     DaemonMarshaller* signals = marshaller ? marshaller.get() : client->m_marshaller.get();
     boost::shared_ptr<Server> server = client->server.lock();
@@ -101,7 +101,9 @@ bool Daemon::ProcessIn(boost::shared_ptr<Client>& client, Lock& clientLock, bool
         MessagePtr message = read;
         // Known before the answer goes out, so the server can close after it.
         client->closeRequested = client->closeRequested || reader.CloseRequested();
-        if (serverSide)
+        if (serverSide && client->webSockets && WebSocketSupport::IsUpgradeRequest(*message))
+            AcceptWebSocket(client, server, message, clientLock);
+        else if (serverSide)
             DispatchRequest(client, server, message, clientLock);
         else
             DispatchResponse(client, message, clientLock);
@@ -127,6 +129,9 @@ bool Daemon::ProcessIn(boost::shared_ptr<Client>& client, Lock& clientLock, bool
                 MSG_NOSIGNAL | MSG_DONTWAIT);
     }
     inProcessIn = false;
+    // Bytes after the handshake are the first frames.
+    if (result == HttpReader::Wait && client->parseData.upgraded)
+        return ProcessWebSocket(client, clientLock);
     return result == HttpReader::Wait;
 }
 
@@ -302,6 +307,8 @@ bool Daemon::ProcessOut(boost::shared_ptr<Client>& client, Lock& clientLock)
             ProcessIn(client, clientLock);
     };
     events.refused = [&](const MessagePtr& message) { announce(message, ReadyStates::Uninitialized); };
+    // Digest answers are numbered in the order requests are written.
+    events.prepare = [&](const MessagePtr& message) { client->AuthorizeRequest(message); };
     bool ok = false;
     try {
         // Held here: an Abort while a slot runs drops the client's.
@@ -312,6 +319,11 @@ bool Daemon::ProcessOut(boost::shared_ptr<Client>& client, Lock& clientLock)
         throw;
     }
     inProcessOut = false;
+    // A web socket whose close frame has left ends: the peer reads the
+    // frame, then the end, and the daemon closes once it reads the end.
+    if (ok && client->webSockets && client->parseData.upgraded && client->parseData.frames.empty()
+        && client->socket != -1 && client->webSockets->CloseSent())
+        ::shutdown(client->socket, SHUT_RDWR);
     return ok;
 }
 

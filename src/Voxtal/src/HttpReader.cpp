@@ -554,6 +554,9 @@ HttpReader::Result HttpReader::ReadItems(bool final)
 {
     m_data.dataEnd = std::min(m_data.dataEnd, *m_data.input.Length);
     for (;;) {
+        // Upgraded to a web socket: the rest are frames, not HTTP.
+        if (m_data.upgraded)
+            return Wait;
         const int waiting = m_data.dataEnd - m_data.readPosition;
         switch (m_data.state) {
         case States::Waiting:

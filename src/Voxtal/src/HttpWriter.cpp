@@ -145,11 +145,18 @@ bool HttpWriter::Write(const Events& events)
             return true;
         }
     }
+    // A frame half sent is finished before anything else goes.
+    if (m_data.sendingFrame && !WriteFrames())
+        return false;
+    if (m_data.sendingFrame)
+        return true;
     while (!m_data.outgoing.empty()) {
         boost::shared_ptr<Message> message = m_data.outgoing.front();
         boost::unique_lock<boost::recursive_mutex> lock(message->Mutex());
         const bool response = message->ReadyState == ReadyStates::Loaded;
         if (m_data.sendState == States::Waiting) {
+            if (!response && events.prepare)
+                events.prepare(message);
             ByteBuffer head = Head(*message);
             if (!head) {
                 if (!response) {
@@ -211,6 +218,39 @@ bool HttpWriter::Write(const Events& events)
         lock.unlock();
         if (events.written)
             events.written(message, !response);
+    }
+    return WriteFrames();
+}
+
+bool HttpWriter::WriteFrames()
+{
+    while (!m_data.frames.empty()) {
+        if (!m_data.sendingFrame) {
+            const ByteBuffer& frame = m_data.frames.front();
+            if (!Stage(frame, *frame.Length))
+                return false;
+            m_data.outputSent = 0;
+            m_data.sendingFrame = true;
+        }
+        while (m_data.outputSent < m_data.outputSize) {
+            const int n = std::min(m_data.outputSize - m_data.outputSent, MaxSend);
+            const ssize_t sent = ::send(m_socket, static_cast<const unsigned char*>(m_data.output) + m_data.outputSent,
+                static_cast<size_t>(n), MSG_NOSIGNAL);
+            if (sent < 0) {
+                if (errno == EAGAIN || errno == EWOULDBLOCK)
+                    return true;
+                LogError("send: threadPos = " + std::to_string(m_threadPos) + ", frame, lastError = "
+                    + std::to_string(errno));
+                return false;
+            }
+            if (sent == 0)
+                return true;
+            m_data.outputSent += static_cast<int>(sent);
+        }
+        m_data.frames.pop_front();
+        m_data.sendingFrame = false;
+        m_data.output.Resize(0);
+        m_data.outputSize = m_data.outputSent = 0;
     }
     return true;
 }

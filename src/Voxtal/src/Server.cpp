@@ -49,6 +49,7 @@ Server::Server(bool direct_, const char16_t* certificateFile, const char16_t* pr
     , StateChanged(m_stateChanged)
     , Tick(m_tick)
     , Authenticate(m_authenticate)
+    , Subscriptions(m_subscriptions)
 {
 }
 
@@ -182,6 +183,7 @@ void Server::Stop(int options)
         return;
     m_state = ServerStates::Stopping;
     m_cookies.Clear();
+    m_subscriptions.Clear();
     changed();
     if (m_state == ServerStates::Stopping && m_clients.Count == 0) {
         m_state = ServerStates::Stopped;
@@ -295,6 +297,18 @@ int Server::MaxBodySize() const
 {
     boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
     return maxBodySize;
+}
+
+void Server::SetMaxWebSocketMessageSize(int bytes)
+{
+    boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
+    maxWebSocketMessage = bytes > 0 ? bytes : 0;
+}
+
+int Server::MaxWebSocketMessageSize() const
+{
+    boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
+    return maxWebSocketMessage;
 }
 
 } // namespace Voxtal

@@ -58,8 +58,8 @@ DOMElement* NewElement(DOMNode* node, const char16_t* name, const char16_t* name
     // The default table only speaks for a document that has nothing yet.
     if (IsDocumentNode(node) && Namespaces::Defaults.Contains(prefix))
         uri = Namespaces::Defaults[prefix];
-    else
-        uri = node->lookupNamespaceURI(prefix);
+    else if (!IsDocumentNode(node) || document->getDocumentElement())
+        uri = node->lookupNamespaceURI(prefix); // Xerces crashes on a document without a root
     // Without a URI the DOM raises its namespace error, as it should.
     return document->createElementNS(uri.isEmpty() ? nullptr : static_cast<const char16_t*>(uri), name);
 }

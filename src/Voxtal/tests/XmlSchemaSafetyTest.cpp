@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "Voxtal/Namespaces.h"
 #include "Voxtal/XmlSchema.h"
 
 #include <QDir>
@@ -302,4 +303,12 @@ TEST(XmlSchemaSafetyTest, TwoThreadsParseAndPrint)
     b.join();
     EXPECT_EQ(first, u"");
     EXPECT_EQ(second, u"");
+}
+
+TEST(XmlSchemaSafetyTest, AnUnboundPrefixOnAnEmptyDocumentRaisesTheNamespaceError)
+{
+    XmlSchema::Doc doc = XmlSchema::NewDoc(static_cast<const char16_t*>(nullptr));
+    ASSERT_TRUE(doc);
+    EXPECT_THROW(XmlSchema::CreateElement(doc, u"nobody:note", Namespaces::Defaults, true), xercesc::DOMException);
+    EXPECT_FALSE(XmlSchema::DocumentElement(doc));
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 // One HTTP authentication scheme of a connection, answering challenges on
-// an outgoing client or issuing them on an accepted one. The schemes
-// themselves are not built yet; the reader calls OK on every 200 answer.
+// an outgoing client or issuing them on an accepted one (BasicAuthzPkg,
+// DigestAuthzPkg). The reader calls OK on every 200 answer.
 
 #include "Voxtal/StringBuffer.h"
 
@@ -16,6 +16,10 @@ class Server;
 
 class AuthorizationPackage {
 public:
+    // The scheme names, built before main.
+    static const StringBuffer Basic;
+    static const StringBuffer Digest;
+
     virtual ~AuthorizationPackage() = default;
     virtual bool WWWAuthenticate(boost::shared_ptr<Message> message, boost::shared_ptr<Client> client,
         boost::shared_ptr<Server> server, const char16_t* text) = 0;

@@ -91,6 +91,12 @@ public:
         std::string downloadTarget;
         std::list<boost::shared_ptr<Message>> incoming;
         std::list<boost::shared_ptr<Message>> outgoing;
+        // Web-socket frames waiting to be written, after outgoing; the front
+        // one is being sent while sendingFrame is set.
+        std::list<ByteBuffer> frames;
+        bool sendingFrame = false;
+        // The connection speaks web-socket frames: the HTTP reader is done.
+        bool upgraded = false;
         States::Enumeration state = States::Waiting;
         States::Enumeration sendState = States::Waiting;
     };
@@ -132,7 +138,11 @@ public:
     bool Send(boost::shared_ptr<Message> message);
     ClientStates::Enumeration BlockUntil(ClientStates::Enumeration state, double seconds);
     int BlockUntilCheck(ClientStates::Enumeration state) const;
-    int WriteThroughWebSocket(int type, StringBuffer text);
+    // Writes text as one text frame on an open web-socket channel of an
+    // accepted connection; 0 (nothing written) otherwise.
+    int WriteThroughWebSocket(int channel, StringBuffer text);
+    // The connection's web-socket side; null unless a plain server accepted it.
+    boost::shared_ptr<WebSocketSupport> WebSockets() const;
     void MonitorPerformance(const char16_t* name);
 
     // Registers a handler for a decoded request path under the client's
@@ -140,10 +150,16 @@ public:
     boost::signals2::connection AddHandler(
         const char16_t* path, const boost::function<HandlerSignature>& handler);
 
-    // Client side: whether a 401 answer is to be sent again with
-    // credentials. No authorization scheme is offered yet, so it stays with
-    // the application.
+    // Client side, for a 401 response: true when it is sent again with a
+    // Digest answer; false leaves the 401 to the application (no Digest
+    // challenge, no credentials given, or this request already answered a
+    // new challenge or this nonce).
     bool Authorized(boost::shared_ptr<Message> response);
+    // Server side, from a request handler: true when the request carries a
+    // valid Digest answer that the server's Authenticate slot accepted;
+    // otherwise the request's answer is 401 with a challenge. Every request
+    // is checked. The last argument is not used.
+    bool Authorized(boost::shared_ptr<Message> request, const char16_t* realm, const char16_t* domain, bool);
 
     // The most bytes a received body may take in memory (64 MiB unless set);
     // a larger one only goes to a message's DownloadPath or to a content a
@@ -155,8 +171,12 @@ public:
 
 private:
     friend class Daemon;
+    friend class BasicAuthzPkg;
 
     void SetState(ClientStates::Enumeration state);
+    // Called by the writer, under both locks, as a request goes out: adds
+    // the Digest answer once the connection holds a nonce.
+    void AuthorizeRequest(const boost::shared_ptr<Message>& request);
     void FireStateChanged();
     void RemoveSlots();
 

@@ -153,6 +153,15 @@ public:
     // final: no more bytes will come on the connection.
     bool ProcessIn(boost::shared_ptr<Client>& client, Lock& clientLock, bool final = false);
     bool ProcessOut(boost::shared_ptr<Client>& client, Lock& clientLock);
+    // Web sockets: a request asking for one is answered by the connection's
+    // support instead of a handler; once upgraded, received bytes go to its
+    // frame reader and the frames it makes to the writer.
+    void AcceptWebSocket(boost::shared_ptr<Client>& client, boost::shared_ptr<Server>& server,
+        boost::shared_ptr<Message>& message, Lock& clientLock);
+    bool ProcessWebSocket(boost::shared_ptr<Client>& client, Lock& clientLock);
+    bool QueueWebSocketOutput(boost::shared_ptr<Client>& client, Lock& clientLock);
+    // Closes the open channels of a connection that goes, with their events.
+    void CloseWebSockets(boost::shared_ptr<Client>& client, Lock& clientLock);
     // The header block of body appended to text; false (nothing appended)
     // when a field holds CR, LF or NUL.
     bool ExtractHeaders(boost::shared_ptr<Body>& body, StringBuffer& text) const;
@@ -212,6 +221,11 @@ private:
     Server* serverPointer = nullptr;
     int listenSocket = -1;
     Daemon* next = nullptr;
+    // Per thread, not per daemon: an application thread's Send writes
+    // through the daemon while its own thread may be busy with another
+    // connection. Each guards against a slot calling back in on one thread.
+    static thread_local bool inProcessIn;
+    static thread_local bool inProcessOut;
     boost::recursive_mutex mutex;
     boost::condition_variable_any condition;
     boost::shared_ptr<boost::thread> thread;

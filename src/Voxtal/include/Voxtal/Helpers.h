@@ -57,4 +57,15 @@ bool FileExists(const char16_t* path);
 // Nothing to start on this platform.
 bool EnsureHardwareServiceIsRunning();
 
+// "http://localhost:" and the user's current base port (23456 when unset or
+// outside 1 .. 65535).
+StringBuffer SoftwareServiceUrl();
+// True once the local software service answers there. When it does not,
+// the program the machine-wide preference names (default
+// "ResponseSoftwareService.app" in the application folder) is started
+// without a shell, argv [path], and given five tries of 3 seconds. A path
+// that is not absolute or not an executable regular file is a failed
+// launch, logged as an error.
+bool EnsureSoftwareServiceIsRunning();
+
 } // namespace Voxtal::Helpers

@@ -22,6 +22,8 @@ public:
     struct Events {
         std::function<void(const boost::shared_ptr<Message>&, bool request)> written;
         std::function<void(const boost::shared_ptr<Message>&)> refused;
+        // A request about to be written, under its lock: last headers.
+        std::function<void(const boost::shared_ptr<Message>&)> prepare;
     };
 
     // With tls, a connection that starts the handshake sends its first
@@ -43,6 +45,8 @@ public:
 private:
     // The bytes to send in output: plaintext, or its records under TLS.
     bool Stage(const ByteBuffer& bytes, int length);
+    // The web-socket frames queued after the messages, each whole.
+    bool WriteFrames();
 
     Client::ParseData& m_data;
     int m_socket;

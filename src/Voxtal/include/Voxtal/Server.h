@@ -12,6 +12,7 @@
 #include "Voxtal/DaemonMarshaller.h"
 #include "Voxtal/Enumerations.h"
 #include "Voxtal/StringBuffer.h"
+#include "Voxtal/Subscription.h"
 
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/shared_ptr.hpp>
@@ -77,6 +78,12 @@ public:
     void SetMaxBodySize(int bytes);
     int MaxBodySize() const;
 
+    // The most bytes one web-socket message received on a connection
+    // accepted later may have (1 MiB unless set); a larger one closes its
+    // channel with 1009.
+    void SetMaxWebSocketMessageSize(int bytes);
+    int MaxWebSocketMessageSize() const;
+
     boost::recursive_mutex& Mutex() const { return m_mutex; }
 
     // Lines "source: Level: text" in UTF-8 on the standard error stream, each
@@ -135,8 +142,10 @@ private:
     ServerSignal m_stateChanged;
     ServerSignal m_tick;
     ServerClientMessageBoolSignal m_authenticate;
+    Subscription::Collection m_subscriptions;
     HandlerMap m_handlers;
     int maxBodySize = 64 * 1024 * 1024;
+    int maxWebSocketMessage = 1024 * 1024;
     mutable boost::recursive_mutex m_mutex;
     mutable boost::condition_variable_any m_condition;
 
@@ -162,6 +171,8 @@ public:
     ServerSignal& StateChanged;
     ServerSignal& Tick;
     ServerClientMessageBoolSignal& Authenticate;
+    // Driven by the application; Stop without aborting empties it.
+    Subscription::Collection& Subscriptions;
 };
 
 } // namespace Voxtal

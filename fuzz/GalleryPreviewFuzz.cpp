@@ -1,0 +1,99 @@
+// A gallery item package from outside, through the browse view's thumbnail
+// cache: its "preview.png" is extracted into the private temporary folder,
+// decoded (only up to 4096 pixels a side, and only at the thumbnail's size)
+// and drawn into a 68 x 68 thumbnail. The extracted file lives exactly as
+// long as its cache entry; nothing is left in the temporary folder.
+
+#include "CGalleryActivity.h"
+#include "CGalleryActivityCollection.h"
+#include "CGalleryDisplayResources.h"
+#include "CGalleryFile.h"
+#include "CGalleryFileCollection.h"
+#include "CGalleryItemFileHelper.h"
+#include "CGalleryManifest.h"
+#include "CGalleryMetadata.h"
+#include "CGalleryOrganization.h"
+#include "CGalleryOrganizationCollection.h"
+#include "COrvanDirectoryPath.h"
+#include "CThumbnailCacheItem.h"
+#include "FuzzSupport.h"
+#include "GXBitmap.h"
+
+#include <filesystem>
+
+namespace {
+
+int entries(const std::string& folder)
+{
+    int count = 0;
+    std::error_code error;
+    for (auto it = std::filesystem::directory_iterator(folder, error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error))
+        ++count;
+    return count;
+}
+
+bool exists(const COrvanFilePath& path)
+{
+    std::error_code error;
+    return std::filesystem::exists(path.GetFilePathStringA_UTF8().GetString(), error);
+}
+
+// One item of one manifest whose folder is the run's own.
+struct Item {
+    CGalleryManifest* manifest = nullptr;
+    CGalleryFile* file = nullptr;
+
+    Item()
+    {
+        CGalleryManifest::CreateInstance(&manifest);
+        manifest->SetXmlPath(CAtlString((mosaiq::fuzz::RunDir() + "/imsmanifest.xml").c_str()).GetString());
+        CGalleryOrganization* organization = nullptr;
+        CGalleryOrganization::CreateInstance(&organization);
+        organization->SetManifest(manifest);
+        manifest->GetOrganizations()->Add(organization);
+        CGalleryActivity* folder = nullptr;
+        CGalleryActivity::CreateInstance(&folder);
+        folder->SetOrganization(organization);
+        organization->GetActivities()->Add(folder);
+        CGalleryFile::CreateInstance(&file);
+        file->GetMetadata()->SetIdentifier(L"fuzzed-item");
+        file->SetHref(L"input.galleryitem");
+        file->SetParent(folder);
+        folder->GetFiles()->Add(file);
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    mosaiq::fuzz::EnsureGuiApplication();
+    static Item item;
+    const std::string package = mosaiq::fuzz::WriteFile("input.galleryitem", data, size);
+    const std::string temporary
+        = COrvanDirectoryPath::GetTempFileDirectoryPath().GetDirectoryPathStringA_UTF8().GetString();
+    const int before = entries(temporary);
+
+    const COrvanFilePath preview = CGalleryItemFileHelper::GetPreviewFileFromGalleryItemFile(
+        COrvanFilePath(CAtlString(package.c_str())));
+    const bool extracted = !preview.GetFilePathString().IsEmpty();
+    FUZZ_CHECK(!extracted || exists(preview));
+    FUZZ_CHECK(entries(temporary) == before + (extracted ? 1 : 0));
+    if (extracted)
+        std::filesystem::remove(preview.GetFilePathStringA_UTF8().GetString());
+
+    {
+        CGalleryDisplayResources resources;
+        const boost::shared_ptr<CThumbnailCacheItem> entry = resources.GetThumbnailCacheItem(item.file);
+        FUZZ_CHECK(bool(entry) == extracted);
+        if (entry) {
+            FUZZ_CHECK(entry->m_thumbnail);
+            FUZZ_CHECK(entry->m_thumbnail->GetWidth() == 68 && entry->m_thumbnail->GetHeight() == 68);
+            FUZZ_CHECK(exists(entry->m_previewPath));
+            FUZZ_CHECK(resources.GetThumbnailCacheItem(item.file) == entry);
+        }
+    }
+    FUZZ_CHECK(entries(temporary) == before);
+    return 0;
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+// The frame reader of a web-socket connection's server side: client frames
+// in, whole messages and control frames out. Bounded, since the bytes are
+// the peer's: a message above the size limit fails with 1009; unmasked
+// frames, reserved bits (no extension is ever agreed), unknown opcodes,
+// control frames that are fragmented or above 125 bytes, a 64-bit length
+// with its top bit set and stray continuations fail with 1002; text that is
+// not UTF-8 fails with 1007. After a failure or a close frame every further
+// byte is ignored.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace Voxtal {
+
+class WebSocketFrameReader {
+public:
+    enum Opcode : int { Continuation = 0, Text = 1, Binary = 2, Close = 8, Ping = 9, Pong = 10 };
+    enum CloseCode : int {
+        NormalClosure = 1000,
+        ProtocolError = 1002,
+        InvalidPayload = 1007,
+        MessageTooBig = 1009,
+    };
+
+    // A whole message (Text, Binary) or one control frame (Close, Ping,
+    // Pong) with its unmasked payload. Close frames are checked: a code the
+    // peer may not send fails with 1002, a reason that is not UTF-8 with 1007.
+    struct Item {
+        Opcode opcode;
+        std::string payload;
+    };
+
+    static constexpr int DefaultMaxMessage = 1024 * 1024;
+
+    explicit WebSocketFrameReader(int maxMessage = DefaultMaxMessage);
+
+    // Reads length bytes; what they complete is appended to items. The close
+    // code the connection must fail with, or 0 while all is well.
+    int Read(const unsigned char* bytes, size_t length, std::vector<Item>& items);
+
+    int Failure() const { return m_failure; }
+    // A close frame was read: nothing more is read.
+    bool CloseReceived() const { return m_closed; }
+
+    // Well-formed UTF-8: no overlong forms, surrogates or code points above
+    // U+10FFFF.
+    static bool IsUtf8(const unsigned char* bytes, size_t length);
+
+private:
+    enum class Step { Head, Length, Mask, Payload };
+
+    int Fail(int code);
+    // The header is whole: checks it and prepares for its payload.
+    int BeginPayload();
+    // The payload is whole: hands on what it completes.
+    int EndFrame(std::vector<Item>& items);
+
+    size_t m_maxMessage;
+    Step m_step = Step::Head;
+    unsigned char m_head[2] = {};
+    unsigned char m_lengthBytes[8] = {};
+    size_t m_lengthSize = 0;
+    unsigned char m_mask[4] = {};
+    size_t m_have = 0;
+    unsigned long long m_payloadLength = 0;
+    unsigned long long m_payloadRead = 0;
+    bool m_fin = false;
+    Opcode m_opcode = Continuation;
+    // The fragments of the data message being read; its opcode while one is open.
+    std::string m_message;
+    Opcode m_messageOpcode = Continuation;
+    std::string m_control;
+    int m_failure = 0;
+    bool m_closed = false;
+};
+
+} // namespace Voxtal

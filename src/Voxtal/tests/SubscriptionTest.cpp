@@ -1,0 +1,237 @@
+// Notification subscriptions on a clock the tests set: replacing and
+// removing, polling, the 480-second lapse, tags that name no element, and a
+// pushed subscription posting its queue to python3's http.server over an
+// outgoing connection.
+
+#include "PeerProcess.h"
+
+#include "Voxtal/Body.h"
+#include "Voxtal/Client.h"
+#include "Voxtal/Content.h"
+#include "Voxtal/Message.h"
+#include "Voxtal/Server.h"
+#include "Voxtal/Subscription.h"
+#include "Voxtal/XmlSchema.h"
+
+#include <atomic>
+#include <gtest/gtest.h>
+#include <string>
+#include <xercesc/dom/DOMElement.hpp>
+
+using namespace Voxtal;
+
+namespace {
+
+using ClientPtr = boost::shared_ptr<Client>;
+using MessagePtr = boost::shared_ptr<Message>;
+
+std::string Utf8(const StringBuffer& text)
+{
+    const ByteBuffer bytes = UTF16to8(text);
+    return *bytes.Length ? std::string(static_cast<const char*>(bytes), *bytes.Length) : std::string();
+}
+
+std::atomic<std::int64_t> now { 1000 };
+
+class Subscriptions : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        now = 1000;
+        Subscription::SetClock([] { return now.load(); });
+        source = XmlSchema::NewDoc(u"<events><a n='1'/><b n='2'/><c n='3'/></events>");
+        ASSERT_TRUE(source);
+        three = XmlSchema::GetAllChildElements(XmlSchema::DocumentElement(source));
+        ASSERT_EQ(3, *three.Count);
+    }
+    void TearDown() override { Subscription::SetClock(nullptr); }
+
+    static MessagePtr Poll() { return MessagePtr(new Message); }
+    // The names of the answer's root and its children, "root(a,b)".
+    static std::string Answer(const MessagePtr& message)
+    {
+        if (!message->Response || !message->Response->Content || !message->Response->Content->Document)
+            return "<none>";
+        xercesc::DOMElement* root = XmlSchema::DocumentElement(message->Response->Content->Document);
+        std::string text = Utf8(StringBuffer(root->getTagName())) + "(";
+        XmlElementList children = XmlSchema::GetAllChildElements(root);
+        for (int i = 0; i < *children.Count; ++i)
+            text += (i ? "," : "") + Utf8(StringBuffer(children[i]->getTagName()));
+        return text + ")";
+    }
+    static std::string Keys(const Subscription::Collection& collection)
+    {
+        std::string keys;
+        for (int i = 0; i < collection.Count; ++i)
+            keys += (i ? " " : "") + Utf8(*collection[i]->Subscriber) + "/" + Utf8(*collection[i]->Tag);
+        return keys;
+    }
+
+    XmlSchema::Doc source;
+    XmlElementList three;
+};
+
+TEST_F(Subscriptions, AddReplacesAndRemoveMatchesExactly)
+{
+    Subscription::Collection collection;
+    collection.Add(Subscription(u"A", u"T1", u"d"));
+    collection.Add(Subscription(u"B", u"T1", u"d"));
+    collection.Add(Subscription(u"A", u"T2", u"d"));
+    collection.Add(Subscription(u"A", u"T1", u"renewed"));
+    EXPECT_EQ("B/T1 A/T2 A/T1", Keys(collection));
+    EXPECT_EQ("renewed", Utf8(collection[2]->Data));
+    EXPECT_EQ(nullptr, collection[3]);
+
+    Subscription::Collection copy(collection);
+    collection.Remove(u"a");
+    EXPECT_EQ("B/T1 A/T2 A/T1", Keys(collection));
+    collection.Remove(u"A");
+    EXPECT_EQ("B/T1", Keys(collection));
+    copy.Remove(u"B", u"t1");
+    copy.Remove(u"B", u"T1");
+    EXPECT_EQ("A/T2 A/T1", Keys(copy));
+    copy.Clear();
+    EXPECT_EQ(0, copy.Count);
+}
+
+TEST_F(Subscriptions, APolledSubscriptionLapsesAfter480Seconds)
+{
+    Subscription::Collection collection;
+    collection.Add(Subscription(u"A", u"voxtal:note", nullptr));
+    EXPECT_TRUE((*collection[0]).Polled);
+    EXPECT_EQ(1000, collection[0]->Created);
+    now = 1480;
+    collection.Notify(three[0]);
+    ASSERT_EQ(1, collection.Count);
+    now = 1481;
+    collection.Notify(three[1]);
+    EXPECT_EQ(0, collection.Count);
+
+    // Renewed by adding it again.
+    collection.Add(Subscription(u"A", u"voxtal:note", nullptr));
+    now = 1900;
+    XmlElementList none;
+    collection.Notify(none);
+    EXPECT_EQ(1, collection.Count);
+}
+
+TEST_F(Subscriptions, PollsDeliverTheQueueOnce)
+{
+    Subscription::Collection collection;
+    collection.Add(Subscription(u"A", u"voxtal:note", nullptr));
+    MessagePtr empty = Poll();
+    collection.RespondWithXml(u"A", u"voxtal:note", empty);
+    EXPECT_EQ("voxtal:note()", Answer(empty));
+
+    collection.Notify(three);
+    collection.Notify(three[2]);
+    MessagePtr full = Poll();
+    collection.RespondWithXml(u"A", u"voxtal:note", full);
+    EXPECT_EQ("voxtal:note(a,c)", Answer(full));
+    MessagePtr again = Poll();
+    collection.RespondWithXml(u"A", u"voxtal:note", again);
+    EXPECT_EQ("voxtal:note()", Answer(again));
+
+    MessagePtr otherTag = Poll();
+    collection.RespondWithXml(u"A", u"voxtal:other", otherTag);
+    EXPECT_EQ(400, otherTag->Status);
+    EXPECT_EQ("No notification subscription with a matching tag found.", Utf8(otherTag->StatusText));
+    EXPECT_EQ("<none>", Answer(otherTag));
+}
+
+TEST_F(Subscriptions, ATagThatNamesNoElementMakesNoDocumentAndThrowsNothing)
+{
+    for (const char16_t* tag : { u"a b", u"nobody:note", u"1st", u"" }) {
+        const std::string name = Utf8(tag);
+        Subscription::Collection collection;
+        collection.Add(Subscription(u"A", tag, nullptr));
+        MessagePtr poll = Poll();
+        EXPECT_NO_THROW(collection.RespondWithXml(u"A", tag, poll)) << name;
+        EXPECT_EQ(400, poll->Status) << name;
+        EXPECT_EQ("<none>", Answer(poll)) << name;
+        EXPECT_NO_THROW(collection.Notify(three[0])) << name;
+        EXPECT_EQ(0, collection.Count) << name << ": a subscription that can deliver nothing is finished";
+    }
+    // A null element changes nothing.
+    Subscription polled(u"A", u"note", nullptr);
+    EXPECT_TRUE(polled.Notify(static_cast<xercesc::DOMElement*>(nullptr)));
+    MessagePtr poll = Poll();
+    polled.RespondWithXml(poll);
+    EXPECT_EQ("note()", Answer(poll));
+}
+
+TEST_F(Subscriptions, StopWithoutAbortEmptiesTheServersSubscriptions)
+{
+    boost::shared_ptr<Server> server(new Server(true, nullptr, nullptr));
+    server->Start(u"http://127.0.0.1:0/", false);
+    ASSERT_EQ(ServerStates::Started, server->BlockUntil(ServerStates::Started, 20));
+    server->Subscriptions.Add(Subscription(u"A", u"note", nullptr));
+    server->Stop(1);
+    EXPECT_EQ(0, server->Subscriptions.Count);
+}
+
+const char* kRecorder = R"PY(
+import http.server
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    def log_message(self, *args):
+        pass
+    def do_POST(self):
+        body = self.rfile.read(int(self.headers["Content-Length"]))
+        print(self.path + " " + body.decode().replace("\n", "").replace(" ", ""), flush=True)
+        self.send_response(200)
+        self.send_header("Content-Length", "0")
+        self.end_headers()
+
+server = http.server.HTTPServer(("127.0.0.1", 0), Handler)
+print(server.server_address[1], flush=True)
+server.serve_forever()
+)PY";
+
+TEST_F(Subscriptions, APushedSubscriptionPostsItsQueueAndEndsWithItsConnection)
+{
+    const std::string dir = voxtaltest::TempDir();
+    ASSERT_TRUE(voxtaltest::WriteText(dir + "/recorder.py", kRecorder));
+    voxtaltest::PeerProcess peer;
+    ASSERT_TRUE(peer.Start({ "/usr/bin/python3", dir + "/recorder.py" }));
+    const std::string port = peer.ReadLine();
+    ASSERT_FALSE(port.empty());
+    const std::string base = "http://127.0.0.1:" + port;
+
+    ClientPtr connection(new Client(true, nullptr, nullptr));
+    connection->Connect(StringBuffer((base + "/").c_str()));
+    ASSERT_EQ(ClientStates::Connected, connection->BlockUntil(ClientStates::Connected, 20));
+
+    Subscription::Collection collection;
+    collection.Add(Subscription(u"A", u"voxtal:note", nullptr, StringBuffer((base + "/hook").c_str()), connection));
+    EXPECT_FALSE(collection[0]->Polled);
+    collection.Notify(three);
+    XmlElementList second;
+    second.Add(three[1]);
+    collection.Notify(second);
+    XmlElementList flush;
+    collection.Notify(flush);
+    EXPECT_FALSE(collection[0]->Queue);
+    const std::string line = peer.ReadLine();
+    EXPECT_NE(std::string::npos, line.find("/hook ")) << line;
+    EXPECT_NE(std::string::npos, line.find("<voxtal:notexmlns:voxtal=\"http://orvan.example/2008/voxtal/\"><an=\"1\"/><bn=\"2\"/></voxtal:note>"))
+        << line;
+
+    // A poll of a pushed subscription gets an empty document.
+    MessagePtr poll = Poll();
+    collection.RespondWithXml(u"A", u"voxtal:note", poll);
+    EXPECT_EQ("voxtal:note()", Answer(poll));
+
+    // One element goes at once, alone.
+    collection.Notify(three[2]);
+    const std::string single = peer.ReadLine();
+    EXPECT_NE(std::string::npos, single.find("<cn=\"3\"/></voxtal:note>")) << single;
+
+    connection->Abort(false);
+    connection.reset();
+    collection.Notify(three[0]);
+    EXPECT_EQ(0, collection.Count);
+}
+
+} // namespace

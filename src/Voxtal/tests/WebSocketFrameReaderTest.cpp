@@ -1,0 +1,202 @@
+// The web-socket frame reader and the support around it, without sockets:
+// every frame is also fed one byte at a time, so no split of a header,
+// length, mask or payload changes the result.
+
+#include "Voxtal/Body.h"
+#include "Voxtal/Message.h"
+#include "Voxtal/WSData.h"
+#include "Voxtal/WebSocketFrameReader.h"
+#include "Voxtal/WebSocketSupport.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using namespace Voxtal;
+using Reader = WebSocketFrameReader;
+
+namespace {
+
+std::string Frame(int opcode, const std::string& payload, bool fin = true, int rsv = 0, bool masked = true,
+    unsigned long long length = ~0ull)
+{
+    const unsigned long long n = length == ~0ull ? payload.size() : length;
+    std::string out(1, static_cast<char>((fin ? 0x80 : 0) | rsv | opcode));
+    const char mask = masked ? static_cast<char>(0x80) : 0;
+    if (n < 126) {
+        out += static_cast<char>(mask | static_cast<char>(n));
+    } else if (n <= 0xffff) {
+        out += static_cast<char>(mask | 126);
+        out += static_cast<char>(n >> 8);
+        out += static_cast<char>(n);
+    } else {
+        out += static_cast<char>(mask | 127);
+        for (int i = 7; i >= 0; --i)
+            out += static_cast<char>(n >> (8 * i));
+    }
+    if (!masked)
+        return out + payload;
+    const char key[4] = { 0x37, static_cast<char>(0xfa), 0x21, 0x3d };
+    out.append(key, 4);
+    for (size_t i = 0; i < payload.size(); ++i)
+        out += static_cast<char>(payload[i] ^ key[i % 4]);
+    return out;
+}
+
+// "op:payload" per item, then "fail N" when the reader failed.
+std::string Describe(const std::vector<Reader::Item>& items, int failure)
+{
+    std::string out;
+    for (const Reader::Item& item : items)
+        out += std::to_string(item.opcode) + ":" + item.payload + " ";
+    if (failure)
+        out += "fail " + std::to_string(failure);
+    return out;
+}
+
+std::string ReadAll(const std::string& bytes, size_t step, int limit)
+{
+    Reader reader(limit);
+    std::vector<Reader::Item> items;
+    int failure = 0;
+    for (size_t at = 0; at < bytes.size() && !failure; at += step)
+        failure = reader.Read(reinterpret_cast<const unsigned char*>(bytes.data()) + at,
+            std::min(step, bytes.size() - at), items);
+    return Describe(items, failure);
+}
+
+TEST(WebSocketFrameReader, FramesAndTheirOutcomesWholeAndByteByByte)
+{
+    const std::string code1000("\x03\xe8", 2), code1005("\x03\xed", 2), code999("\x03\xe7", 2);
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string expected;
+    } cases[] = {
+        { "text", Frame(1, "h\xc3\xa9llo"), "1:h\xc3\xa9llo " },
+        { "empty text", Frame(1, ""), "1: " },
+        { "binary not UTF-8", Frame(2, std::string("\xff\x00\xfe", 3)), std::string("2:\xff\x00\xfe ", 6) },
+        { "16-bit length", Frame(1, std::string(300, 'a')), "1:" + std::string(300, 'a') + " " },
+        { "64-bit length", Frame(2, std::string(70000, 'b')), "2:" + std::string(70000, 'b') + " " },
+        { "fragments with a ping between", Frame(1, "ab", false) + Frame(9, "p") + Frame(0, "cd"), "9:p 1:abcd " },
+        { "two messages", Frame(1, "x") + Frame(10, "q") + Frame(1, "y"), "1:x 10:q 1:y " },
+        { "close with code and reason", Frame(8, code1000 + "bye"), "8:" + code1000 + "bye " },
+        { "empty close, then nothing", Frame(8, "") + Frame(1, "late"), "8: " },
+        { "unmasked", Frame(1, "x", true, 0, false), "fail 1002" },
+        { "rsv1", Frame(1, "x", true, 0x40), "fail 1002" },
+        { "rsv3", Frame(1, "x", true, 0x10), "fail 1002" },
+        { "opcode 3", Frame(3, "x"), "fail 1002" },
+        { "opcode 11", Frame(11, ""), "fail 1002" },
+        { "ping of 126 bytes", Frame(9, std::string(126, 'p')), "fail 1002" },
+        { "ping of 125 bytes", Frame(9, std::string(125, 'p')), "9:" + std::string(125, 'p') + " " },
+        { "fragmented ping", Frame(9, "p", false), "fail 1002" },
+        { "continuation first", Frame(0, "x"), "fail 1002" },
+        { "text inside a message", Frame(1, "a", false) + Frame(1, "b"), "fail 1002" },
+        { "top bit of 64-bit length", std::string("\x81\xff\x80\0\0\0\0\0\0\x01", 10), "fail 1002" },
+        { "close of one byte", Frame(8, "x"), "fail 1002" },
+        { "close code 1005", Frame(8, code1005), "fail 1002" },
+        { "close code 999", Frame(8, code999), "fail 1002" },
+        { "close reason not UTF-8", Frame(8, code1000 + "\xc3\x28"), "fail 1007" },
+        { "overlong", Frame(1, "\xc0\xaf"), "fail 1007" },
+        { "surrogate", Frame(1, "\xed\xa0\x80"), "fail 1007" },
+        { "above U+10FFFF", Frame(1, "\xf4\x90\x80\x80"), "fail 1007" },
+        { "cut sequence across fragments", Frame(1, "\xe2\x82", false) + Frame(0, "\xac"), "1:\xe2\x82\xac " },
+        { "cut sequence at the end", Frame(1, "\xe2\x82", false) + Frame(0, "x"), "fail 1007" },
+        { "message above the limit", Frame(2, "", true, 0, true, 2 * 1024 * 1024), "fail 1009" },
+        { "fragments above the limit", Frame(2, std::string(600 * 1024, 'a'), false) + Frame(0, std::string(600 * 1024, 'b')),
+            "fail 1009" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.expected, ReadAll(c.bytes, c.bytes.size(), Reader::DefaultMaxMessage));
+        EXPECT_EQ(c.expected, ReadAll(c.bytes, 1, Reader::DefaultMaxMessage));
+    }
+}
+
+TEST(WebSocketFrameReader, NothingIsReadAfterAFailure)
+{
+    Reader reader;
+    std::vector<Reader::Item> items;
+    const std::string bytes = Frame(3, "x") + Frame(1, "after");
+    EXPECT_EQ(1002, reader.Read(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), items));
+    const std::string more = Frame(1, "more");
+    EXPECT_EQ(1002, reader.Read(reinterpret_cast<const unsigned char*>(more.data()), more.size(), items));
+    EXPECT_TRUE(items.empty());
+}
+
+boost::shared_ptr<Message> Handshake()
+{
+    boost::shared_ptr<Message> request(new Message);
+    request->Open(Methods::GET, u"/results?x=1");
+    request->Request.reset(new Body);
+    Header::Collection& headers = request->Request->Headers;
+    headers[u"upgrade"] = u"WebSocket";
+    headers[u"CONNECTION"] = u"keep-alive, upgrade";
+    headers[u"Sec-WebSocket-Version"] = u"13";
+    headers[u"Sec-WebSocket-Key"] = u"dGhlIHNhbXBsZSBub25jZQ==";
+    return request;
+}
+
+TEST(WebSocketSupport, OneChannelPerConnectionItsEventsAndWrites)
+{
+    EXPECT_EQ(StringBuffer(u"s3pPLMBiTxaQ9kYGzzhZRbK+xOo="), WebSocketSupport::AcceptKey(u"dGhlIHNhbXBsZSBub25jZQ=="));
+    WebSocketSupport support(80, -1);
+    StringBuffer text(u"\u00e9");
+    EXPECT_FALSE(support.writeWebSocket(1, text));
+    boost::shared_ptr<Message> request = Handshake();
+    ASSERT_TRUE(WebSocketSupport::IsUpgradeRequest(*request));
+    boost::shared_ptr<WSData> opened;
+    ASSERT_TRUE(support.Upgrade(*request, opened));
+    EXPECT_EQ(101, request->Status);
+    EXPECT_EQ(1, opened->Channel);
+    EXPECT_EQ(WSData::Opened, opened->Event);
+    EXPECT_EQ(StringBuffer(u"/results?x=1"), opened->Path);
+    EXPECT_EQ(1u, support.getChannels().size());
+    // A second handshake on the same connection opens nothing.
+    boost::shared_ptr<Message> again = Handshake();
+    boost::shared_ptr<WSData> none;
+    EXPECT_FALSE(support.Upgrade(*again, none));
+    EXPECT_EQ(400, again->Status);
+
+    EXPECT_FALSE(support.writeWebSocket(9, text));
+    ASSERT_TRUE(support.writeWebSocket(1, text));
+    ByteBuffer frame;
+    ASSERT_TRUE(support.TakeOutput(frame));
+    EXPECT_EQ(std::string("\x81\x02\xc3\xa9"), std::string(static_cast<const char*>(frame), *frame.Length));
+
+    // Two messages in one read give two events; a close ends the channel.
+    std::string bytes = Frame(1, "a") + Frame(2, "b\xff") + Frame(8, std::string("\x03\xe8", 2));
+    boost::shared_ptr<WSData> event;
+    ASSERT_TRUE(support.readWebSocket(event, -1, &bytes[0], static_cast<int>(bytes.size())));
+    EXPECT_EQ(StringBuffer(u"a"), event->Text);
+    ASSERT_TRUE(support.NextEvent(event));
+    EXPECT_EQ(StringBuffer(u"b\ufffd"), event->Text);
+    ASSERT_TRUE(support.NextEvent(event));
+    EXPECT_EQ(WSData::Closed, event->Event);
+    EXPECT_EQ(StringBuffer(u"/results?x=1"), event->Path);
+    EXPECT_FALSE(support.NextEvent(event));
+    ASSERT_TRUE(support.TakeOutput(frame));
+    EXPECT_EQ(std::string("\x88\x02\x03\xe8", 4), std::string(static_cast<const char*>(frame), *frame.Length));
+    EXPECT_TRUE(support.CloseSent());
+    EXPECT_TRUE(support.getChannels().empty());
+    EXPECT_FALSE(support.writeWebSocket(1, text));
+    std::vector<boost::shared_ptr<WSData>> closed;
+    support.CloseAll(closed);
+    EXPECT_TRUE(closed.empty());
+}
+
+TEST(WebSocketSupport, AConnectionThatGoesClosesItsOpenChannel)
+{
+    WebSocketSupport support(80, -1);
+    boost::shared_ptr<Message> request = Handshake();
+    boost::shared_ptr<WSData> opened;
+    ASSERT_TRUE(support.Upgrade(*request, opened));
+    std::vector<boost::shared_ptr<WSData>> closed;
+    support.CloseAll(closed);
+    ASSERT_EQ(1u, closed.size());
+    EXPECT_EQ(WSData::Closed, closed[0]->Event);
+    EXPECT_EQ(1, closed[0]->Channel);
+    EXPECT_TRUE(support.getChannels().empty());
+}
+
+} // namespace
