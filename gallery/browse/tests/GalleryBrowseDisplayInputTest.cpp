@@ -200,6 +200,18 @@ TEST_F(BrowseInput, PressOnAHeadingTogglesAndStillHitsATile)
     view->OnLButtonDown(PointF(bar->m_rect.X + 30, bar->m_rect.Y + 5), false, false);
     EXPECT_FALSE(bar->m_collapsed);
     EXPECT_FALSE(CGalleryBrowseDisplay::GetCollapsed(CAtlString(L"heading-press"), Interactive));
+
+    // A title never added: the press changes this view only.
+    CGalleryBrowseDisplay unnamed(CAtlString(L"never added"), boost::shared_ptr<GXBitmap>());
+    unnamed.SetDisplayInfo(nullptr, fileList);
+    SizeF size;
+    unnamed.LayoutItems(gc, RectF(0, 0, 324, 600), size);
+    const CategoryPtr own = unnamed.GetCategories()[size_t(unnamed.GetCategoryIndex(Interactive))];
+    ASSERT_TRUE(own->m_collapsed);
+    unnamed.OnLButtonDown(PointF(own->m_rect.X + 30, own->m_rect.Y + 5), true, false);
+    EXPECT_FALSE(own->m_collapsed);
+    CGalleryBrowseDisplay later(CAtlString(L"never added"), boost::shared_ptr<GXBitmap>());
+    EXPECT_TRUE(later.GetCategories()[size_t(later.GetCategoryIndex(Interactive))]->m_collapsed);
 }
 
 TEST_F(BrowseInput, MouseRules)

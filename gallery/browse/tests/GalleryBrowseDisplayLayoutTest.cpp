@@ -161,10 +161,16 @@ TEST_F(BrowseLayout, CollapsedTilesAreParkedOutsideAndNeitherPaintedNorHit)
         titles += r.kind == PaintRecord::Text && r.text.contains("One");
     }
     EXPECT_EQ(titles, 0);
-    // Select all skips it too.
+    // Select all skips it too, and unselects it, without a notification.
+    view->SelectionChange(hidden, true, false);
+    host.calls.clear();
     view->SelectAll();
     ASSERT_EQ(view->GetSelection().GetCount(), 1u);
     EXPECT_EQ(view->GetSelection()[0], shown);
+    EXPECT_FALSE(hidden->m_selected);
+    EXPECT_TRUE(shown->m_selected);
+    for (const RecordingDisplayWnd::Call& call : host.calls)
+        EXPECT_EQ(call.name, "Invalidate");
 }
 
 // The fills and outlines of a paint, as "fill AARRGGBB (x,y,w,h)" and
