@@ -7,6 +7,7 @@
 #include "CGallerySearchHistory.h"
 #include "CGallerySearchResults.h"
 #include "IGalleryBrowseDisplay.h"
+#include "CGalleryThemeVirtualFolder.h"
 
 #include <boost/make_shared.hpp>
 
@@ -55,6 +56,11 @@ boost::shared_ptr<IGallerySearchHistory> newSearchHistory()
     return boost::make_shared<CGallerySearchHistory>();
 }
 
+IGalleryThemeFolder* newThemeFolder()
+{
+    return new CGalleryThemeVirtualFolder;
+}
+
 boost::shared_ptr<IGalleryDisplayResources> newDisplayResources()
 {
     return boost::make_shared<CGalleryDisplayResources>();
@@ -70,5 +76,6 @@ void RegisterGalleryBrowseHooks()
     browse.searchHistory = &newSearchHistory;
     browse.displayResources = &newDisplayResources;
     browse.browseDisplay = &newBrowseDisplay;
+    browse.themeFolder = &newThemeFolder;
     CGalleryHooks::SetBrowse(browse);
 }
