@@ -102,7 +102,7 @@ TEST_F(BrowseScreenshot, FolderOfThirtyTiles)
     resources->FolderThumbnailImage = drawn(82, 78, 45, false);
     resources->DefaultItemImage = drawn(68, 51, 0, false);
     // A host's heading font fits the bars.
-    resources->HeadingFont = new GXFont(CAtlString(L"DejaVu Sans"), 14, GXFontStyleBold, GXUnitPixel);
+    resources->HeadingFont = new GXFont(CAtlString(L"DejaVu Sans"), 11, GXFontStyleBold, GXUnitPixel);
     // A film strip: dark bands with holes at the sides, the picture between
     // them where the mask lets it through.
     resources->AnimationBackdrop = filmStrip(false);
