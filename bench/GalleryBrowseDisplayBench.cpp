@@ -22,6 +22,7 @@
 #include "GXSolidBrush.h"
 #include "GXStringFormat.h"
 #include "RecordingPaintDevice.h"
+#include "RatioReporter.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -350,21 +351,6 @@ BENCHMARK(BM_QPainterReplay)
     ->Args({ 1000, 1 })
     ->Args({ 10000, 1 })
     ->Unit(benchmark::kMillisecond);
-
-// Keeps the mean time of each benchmark so that the ratios can be printed.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds;
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred)
-                seconds[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
-        }
-    }
-};
 
 } // namespace
 
