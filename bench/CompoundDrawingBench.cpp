@@ -6,6 +6,7 @@
 #include "CCompoundAnnotation.h"
 #include "GXGraphicsContext.h"
 #include "GXSolidBrush.h"
+#include "RatioReporter.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -102,21 +103,6 @@ void BM_EveryChildDrawn(benchmark::State& state)
 
 BENCHMARK(BM_CompoundCulled)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EveryChildDrawn)->Unit(benchmark::kMicrosecond);
-
-// Keeps the mean time of each benchmark so that the ratio can be printed.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds;
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred)
-                seconds[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
-        }
-    }
-};
 
 } // namespace
 

@@ -4,6 +4,7 @@
 // of 1,000 and 100,000 points. The time ratios are printed at the end.
 
 #include "GXClipping.h"
+#include "RatioReporter.h"
 
 #include <QPolygonF>
 #include <QRectF>
@@ -110,21 +111,6 @@ void shapes(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_RectClipDouble)->Apply(shapes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RectClipFloat)->Apply(shapes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QtIntersected)->Apply(shapes)->Unit(benchmark::kMicrosecond);
-
-// Keeps the mean time of each benchmark so that the ratios can be printed.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds;
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred)
-                seconds[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
-        }
-    }
-};
 
 } // namespace
 

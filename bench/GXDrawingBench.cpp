@@ -10,6 +10,7 @@
 #include "GXPen.h"
 #include "GXSolidBrush.h"
 #include "GXStringFormat.h"
+#include "RatioReporter.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -159,21 +160,6 @@ BENCHMARK(BM_LibraryPolygonFill)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QPainterPolygonFill)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LibraryEllipsis)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QtElidedText)->Unit(benchmark::kMicrosecond);
-
-// Keeps the mean time of each benchmark so that the ratios can be printed.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds;
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred)
-                seconds[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
-        }
-    }
-};
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "GXGraphicsContext.h"
 #include "GXImage.h"
 #include "OrvanDrawImageHelper.h"
+#include "RatioReporter.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -104,21 +105,6 @@ BENCHMARK(BM_LibraryDrawImageFast)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QtScaledFastDraw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibraryScaleImage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QtScaledFast)->Unit(benchmark::kMillisecond);
-
-// Keeps the mean time of each benchmark so that the ratios can be printed.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds;
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred)
-                seconds[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
-        }
-    }
-};
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "CTiXmlParseGuard.h"
 #include "CZipHelper.h"
 #include "PathNameFunctions.h"
+#include "RatioReporter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -181,21 +182,6 @@ void BM_TinyXmlFormat(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * int64_t(f.packages.size()));
 }
 BENCHMARK(BM_TinyXmlFormat)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// Keeps the mean time of each benchmark so that the ratio can be printed.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds;
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred)
-                seconds[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
-        }
-    }
-};
 
 } // namespace
 

@@ -20,6 +20,7 @@
 #include "IORVANXMLWriter.h"
 #include "ORVANSax.h"
 #include "ORVANSaxOpenXmlHandler.h"
+#include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -171,20 +172,6 @@ void BM_ReadAndCrc(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ReadAndCrc)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds;
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred)
-                seconds[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
-        }
-    }
-};
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "CGalleryMetadata.h"
 #include "CTiXmlParseGuard.h"
 #include "CXMLElementReader.h"
+#include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -94,20 +95,6 @@ BENCHMARK(BM_VectorOfPairs)
     ->Range(100, 100000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds;
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred)
-                seconds[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
-        }
-    }
-};
 
 } // namespace
 

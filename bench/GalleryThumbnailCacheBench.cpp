@@ -20,6 +20,7 @@
 #include "CThumbnailCacheItem.h"
 #include "CZipHelper.h"
 #include "GXBitmap.h"
+#include "RatioReporter.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -204,20 +205,6 @@ void BM_DecodeAndScaleEveryStep(benchmark::State& state)
 BENCHMARK(BM_ThumbnailCacheScrolling)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_DecodeAndScaleEveryStep)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred)
-                seconds[run.benchmark_name().substr(0, run.benchmark_name().find('/'))]
-                    = run.real_accumulated_time / double(run.iterations);
-        }
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -227,8 +214,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ours = reporter.seconds.find("BM_ThumbnailCacheScrolling");
-    const auto reference = reporter.seconds.find("BM_DecodeAndScaleEveryStep");
+    const auto ours = reporter.seconds.find("BM_ThumbnailCacheScrolling/min_time:2.000");
+    const auto reference = reporter.seconds.find("BM_DecodeAndScaleEveryStep/min_time:2.000");
     if (ours != reporter.seconds.end() && reference != reporter.seconds.end() && ours->second > 0)
         std::printf("scrolling through the thumbnail cache is %.1f times as fast as decoding at every step\n",
             reference->second / ours->second);

@@ -9,6 +9,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+
+class QFile;
 
 struct stat;
 
@@ -27,6 +30,9 @@ public:
     static bool MoveFileTo(const COrvanFilePath& source, const COrvanFilePath& target);
 
     static FILE* OpenFile(const COrvanFilePath& path, const char* mode);
+    // Open for reading, or null: only a regular file (or a link to one), so a
+    // FIFO put in a file's place cannot block the reader.
+    static std::unique_ptr<QFile> OpenRegularFile(const COrvanFilePath& path);
     // The whole file in a new[] buffer the caller deletes; 0 and a null
     // buffer for a missing, empty or unreadable file, and for anything but a
     // regular file (a directory, a FIFO).

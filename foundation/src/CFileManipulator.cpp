@@ -5,6 +5,7 @@
 #include "PathSystem.h"
 #include "Win32File.h"
 
+#include <QFile>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -96,6 +97,21 @@ FILE* CFileManipulator::OpenFile(const COrvanFilePath& path, const char* mode)
     if (mode == nullptr)
         return nullptr;
     return std::fopen(path.GetFilePathStringA_UTF8(), mode);
+}
+
+std::unique_ptr<QFile> CFileManipulator::OpenRegularFile(const COrvanFilePath& path)
+{
+    if (path.IsEmptyPath())
+        return nullptr;
+    const int fd = pathsystem::openRegularFile(path.GetFilePathStringA_UTF8());
+    if (fd < 0)
+        return nullptr;
+    std::unique_ptr<QFile> file(new QFile);
+    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return nullptr;
+    }
+    return file;
 }
 
 uint32_t CFileManipulator::ReadFileIntoBuffer(const COrvanFilePath& path, unsigned char** buffer)

@@ -1,7 +1,7 @@
 #pragma once
 
 // Registers the browse view's browse thread, search results, search
-// history and display resources with the gallery store's hooks. Every
-// program calls it once before CGallery::Initialize, as does every test
-// that wants the real classes; the store's other hooks are kept.
+// history, display resources, browse layout and theme folder with the
+// gallery store's hooks. Every program calls it once before CGallery::Initialize, as does
+// every test that wants the real classes; the store's other hooks are kept.
 void RegisterGalleryBrowseHooks();

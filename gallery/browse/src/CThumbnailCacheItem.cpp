@@ -12,37 +12,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPixmap>
-#include <fcntl.h>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
-
-namespace {
-
-// Opened by the bytes the name has on disk; only regular files, so a FIFO
-// put in the preview's place cannot block the painting thread.
-std::unique_ptr<QFile> openPreview(const COrvanFilePath& path)
-{
-    const CAtlStringA native = MakeFileSystemStringFromPath(path.GetFilePathString());
-    if (native.IsEmpty())
-        return nullptr;
-    const int fd = ::open(native, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return nullptr;
-    struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return nullptr;
-    }
-    std::unique_ptr<QFile> file(new QFile);
-    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return nullptr;
-    }
-    return file;
-}
-
-} // namespace
 
 CThumbnailCacheItem::CThumbnailCacheItem(uint64_t hash, const CAtlString& identifier,
     const COrvanFilePath& previewPath, const boost::shared_ptr<GXBitmap>& thumbnail, CGalleryFileStamp* stamp)
@@ -73,7 +43,7 @@ boost::shared_ptr<GXBitmap> CThumbnailCacheItem::MakeThumbnail(const COrvanFileP
 
     // The preview comes from outside: its declared size is read before
     // anything is decoded, and only the fitted size is ever decoded.
-    std::unique_ptr<QFile> file = openPreview(previewPath);
+    std::unique_ptr<QFile> file = CFileManipulator::OpenRegularFile(previewPath);
     if (!file)
         return thumbnail;
     QImageReader reader(file.get());

@@ -211,8 +211,9 @@ TEST(ProxyHandler, AcceptedDialogSetsTheApplicationProxy)
         const QNetworkProxy now = QNetworkProxy::applicationProxy();
         EXPECT_EQ(now.type(), c.type);
         EXPECT_EQ(now.hostName(), c.proxyHost);
-        if (c.type == QNetworkProxy::HttpProxy && c.accept)
+        if (c.type == QNetworkProxy::HttpProxy && c.accept) {
             EXPECT_EQ(now.user(), "carol");
+        }
     }
     QNetworkProxy::setApplicationProxy(saved);
 }

@@ -1,6 +1,7 @@
 #include "GXImageFile.h"
 
 #include "CAtlString.h"
+#include "CFileManipulator.h"
 #include "COrvanFilePath.h"
 #include "CStreamFactory.h"
 #include "GXEnums.h"
@@ -20,28 +21,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::unique_ptr<QFile> openRegularFile(const CAtlString& path)
-{
-    const CAtlStringA native = MakeFileSystemStringFromPath(path);
-    if (native.IsEmpty())
-        return nullptr;
-    // Non-blocking so that opening a FIFO cannot hang; it is refused below.
-    const int fd = ::open(native, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return nullptr;
-    struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return nullptr;
-    }
-    std::unique_ptr<QFile> file(new QFile);
-    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return nullptr;
-    }
-    return file;
-}
 
 template <class Picture>
 HRESULT savePicture(const Picture& picture, const CAtlString& path, const QByteArray& format)
@@ -73,7 +52,7 @@ bool tooLarge(const QSize& size)
 } // namespace
 
 GXImageFileReader::GXImageFileReader(const CAtlString& path)
-    : m_file(openRegularFile(path))
+    : m_file(CFileManipulator::OpenRegularFile(COrvanFilePath(path)))
     , m_reader(m_file ? new QImageReader(m_file.get()) : nullptr)
     , m_gifScreen(gifScreenSize(m_file.get()))
 {

@@ -23,7 +23,7 @@
 
 namespace Voxtal {
 
-boost::recursive_mutex Daemon::LinkListMutex;
+boost::recursive_mutex& Daemon::LinkListMutex = *new boost::recursive_mutex;
 boost::recursive_mutex Daemon::ByteBufferMutex;
 boost::shared_ptr<NetworkPerformanceMonitor> Daemon::perfmon;
 int Daemon::daemonGlobalId_ = 0;
@@ -425,8 +425,11 @@ int Daemon::GenerateDescriptorSets(DescriptorSet& read, DescriptorSet& write, De
             // is watched for writing anyway, which costs at most one empty
             // write step.
             Lock clientLock(client->m_mutex, boost::try_to_lock);
+            // An outgoing connection whose peer is about to close holds its
+            // queue for the reconnection: nothing to write until then.
+            const bool holding = clientLock.owns_lock() && client->closeRequested && client->server.expired();
             if (!clientLock.owns_lock() || client->m_state == ClientStates::Connecting
-                || !client->parseData.outgoing.empty() || !client->parseData.frames.empty())
+                || (!client->parseData.outgoing.empty() && !holding) || !client->parseData.frames.empty())
                 write.Add(fd);
         }
         cycleSockets[count] = fd;
@@ -493,9 +496,11 @@ void Daemon::ThreadProc()
         for (int i = 0; i < CycleSize; ++i)
             cycleSockets[i] = -1;
         boost::shared_ptr<Server> live = server.lock();
-        if (listenSocket != -1 && live) {
-            read.Add(listenSocket);
-            cycleSockets[0] = listenSocket;
+        // Read under the lock: Abort and Exclude change it from other threads.
+        const int listening = live ? listenSocket : -1;
+        if (listening != -1) {
+            read.Add(listening);
+            cycleSockets[0] = listening;
             count = 1;
         }
         GenerateDescriptorSets(read, write, except, cycleClients, cycleSockets, count);
@@ -535,16 +540,18 @@ void Daemon::ThreadProc()
         except.Clear();
         if (result > 0) {
             for (const pollfd& entry : fds) {
-                // A hang-up is read first, so the peer's close is seen.
-                if (entry.revents & (POLLIN | POLLHUP))
+                // A hang-up or an error is read, as select() reports them, so
+                // recv tells what happened (a reset is Data refused); only
+                // urgent data and a bad descriptor are exceptions.
+                if (entry.revents & (POLLIN | POLLHUP | POLLERR))
                     read.Add(entry.fd);
                 if (entry.revents & POLLOUT)
                     write.Add(entry.fd);
-                if (entry.revents & (POLLPRI | POLLERR | POLLNVAL))
+                if (entry.revents & (POLLPRI | POLLNVAL))
                     except.Add(entry.fd);
             }
             for (int i = 0; i < count; ++i) {
-                if (i == 0 && live && cycleSockets[0] == listenSocket) {
+                if (i == 0 && listening != -1) {
                     try {
                         ProcessFirstSocket(live, read);
                     } catch (const std::exception& error) {

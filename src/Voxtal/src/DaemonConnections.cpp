@@ -367,8 +367,9 @@ void Daemon::ProcessFirstSocket(boost::shared_ptr<Server>& server_, DescriptorSe
         perfmon->Increment(NetworkPerformanceMonitor::Counters::AcceptedConnections, 1);
     }
     {
-        // Set before the serving daemon sees the connection.
-        Lock clientLock(client->m_mutex);
+        // Nobody else sees the connection yet: it is published by Include
+        // below, under the serving daemon's lock. Its own lock is not taken
+        // here, as the order is client before server.
         SocketAddress local {};
         size = sizeof local;
         if (::getsockname(socket, reinterpret_cast<sockaddr*>(&local), &size) == 0)
@@ -382,9 +383,14 @@ void Daemon::ProcessFirstSocket(boost::shared_ptr<Server>& server_, DescriptorSe
     server_->m_clients.Add(client);
     if (marshaller)
         marshaller->Marshal_ServerClient(server_->m_clientConnected, server_, client);
-    if (client->tls && client->tls->InitiatesHandshake()) {
+    // The connection's lock only once the server's is released: a serving
+    // daemon that reads a request holds the connection's lock and then
+    // takes the server's.
+    serverLock.unlock();
+    {
         Lock clientLock(client->m_mutex);
-        target->SendFirstFlight(client, clientLock);
+        if (client->tls && client->tls->InitiatesHandshake())
+            target->SendFirstFlight(client, clientLock);
     }
     if (created)
         target->Start();

@@ -64,6 +64,9 @@ const char* ReasonOf(HttpReader::Result result)
 
 } // namespace
 
+thread_local bool Daemon::inProcessIn = false;
+thread_local bool Daemon::inProcessOut = false;
+
 bool Daemon::ProcessIn(boost::shared_ptr<Client>& client, Lock& clientLock, bool final)
 {
     // A slot or the writer calling back in finds the outer call still reading.
@@ -96,6 +99,8 @@ bool Daemon::ProcessIn(boost::shared_ptr<Client>& client, Lock& clientLock, bool
     };
     events.complete = [&](const MessagePtr& read) {
         MessagePtr message = read;
+        // Known before the answer goes out, so the server can close after it.
+        client->closeRequested = client->closeRequested || reader.CloseRequested();
         if (serverSide && client->webSockets && WebSocketSupport::IsUpgradeRequest(*message))
             AcceptWebSocket(client, server, message, clientLock);
         else if (serverSide)
@@ -173,6 +178,9 @@ void Daemon::DispatchRequest(
     {
         boost::unique_lock<boost::recursive_mutex> lock(message->Mutex());
         HttpDispatch::FinishResponse(*message);
+        // The peer asked to close: the answer says that it is the last one.
+        if (client->closeRequested)
+            message->Response->Headers[u"Connection"] = u"close";
     }
     const bool wasEmpty = client->parseData.outgoing.empty();
     client->parseData.outgoing.push_back(message);
@@ -250,9 +258,13 @@ bool Daemon::ProcessOut(boost::shared_ptr<Client>& client, Lock& clientLock)
     // outgoing.
     if (inProcessOut)
         return true;
+    boost::shared_ptr<Server> server = client->server.lock();
+    // The peer said it closes after its answer: what is queued now waits
+    // for the reconnection instead of being cut off with the connection.
+    if (!server && client->closeRequested)
+        return true;
     inProcessOut = true;
     DaemonMarshaller* signals = marshaller ? marshaller.get() : client->m_marshaller.get();
-    boost::shared_ptr<Server> server = client->server.lock();
     HttpWriter::Events events;
     // Announcements go out with the connection's lock released, so a slot
     // may send again.
@@ -264,6 +276,12 @@ bool Daemon::ProcessOut(boost::shared_ptr<Client>& client, Lock& clientLock)
     };
     events.written = [&](const MessagePtr& written, bool request) {
         MessagePtr message = written;
+        if (!request && server && client->closeRequested && client->parseData.outgoing.empty()) {
+            // The last answer the peer asked for is out: both directions are
+            // shut, so the next wait sees the end and closes the connection
+            // through the usual step. Bytes already queued still go out.
+            ::shutdown(client->socket, SHUT_RDWR);
+        }
         if (!request) {
             if (!signals)
                 return;

@@ -687,7 +687,11 @@ HttpReader::Result HttpReader::ReadItems(bool final)
                 if (!body.Headers.Contains(u"Content-Type"))
                     body.Headers[u"Content-Type"] = content->GuessType();
                 const StringBuffer type = body.Headers[u"Content-Type"];
-                if (!IsMultipart(body)) {
+                if (!IsMultipart(body) && content->Bytes.IsMapped() && !message->DownloadPath.isEmpty()) {
+                    // A body received into its file stays there: decoding it
+                    // as text would put twice its size in memory.
+                    body.Type = MediaType(type);
+                } else if (!IsMultipart(body)) {
                     content->Sealed(type);
                     body.Type = MediaType(type);
                 } else if (!CutParts(message, body, type)) {

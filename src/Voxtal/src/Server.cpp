@@ -159,6 +159,9 @@ void Server::Stop(int options)
         lock.unlock();
         for (boost::shared_ptr<Client>& client : clients)
             client->Abort(false);
+        // The last references may go here, and a connection's destructor
+        // takes its own lock: never under the server's.
+        clients.clear();
         if (held)
             held->Abort();
         lock.lock();
@@ -173,6 +176,7 @@ void Server::Stop(int options)
         lock.unlock();
         for (boost::shared_ptr<Client>& client : clients)
             client->Disconnect(false);
+        clients.clear();
         lock.lock();
     }
     if (m_state == ServerStates::Stopped)

@@ -256,23 +256,45 @@ StringBuffer UTF8to16(const ByteBuffer& bytes)
     return UTF8to16(static_cast<const char*>(bytes), 0, *bytes.Length);
 }
 
-ByteBuffer UTF16to8(const char16_t* text)
+namespace {
+
+// length units of text (-1: up to its terminator) as UTF-8.
+ByteBuffer ToUtf8(const char16_t* text, int32_t length)
 {
-    if (IsEmptyString(text))
-        return ByteBuffer();
     UErrorCode status = U_ZERO_ERROR;
     int32_t needed = 0;
-    u_strToUTF8(nullptr, 0, &needed, text, -1, &status);
+    u_strToUTF8(nullptr, 0, &needed, text, length, &status);
     if (status != U_BUFFER_OVERFLOW_ERROR || needed <= 0)
         return ByteBuffer();
     ByteBuffer bytes(needed);
     status = U_ZERO_ERROR;
     int32_t written = 0;
     // The block's own zero byte follows the needed bytes.
-    u_strToUTF8(static_cast<char*>(bytes), needed, &written, text, -1, &status);
+    u_strToUTF8(static_cast<char*>(bytes), needed, &written, text, length, &status);
     if (U_FAILURE(status) || written != needed)
         return ByteBuffer();
     return bytes;
+}
+
+} // namespace
+
+ByteBuffer UTF16to8(const char16_t* text)
+{
+    if (IsEmptyString(text))
+        return ByteBuffer();
+    return ToUtf8(text, -1);
+}
+
+ByteBuffer UTF16to8(const StringBuffer& text)
+{
+    if (text.isBogus())
+        return ByteBuffer();
+    int32_t length = text.indexOf(char16_t(0));
+    if (length < 0)
+        length = text.length();
+    if (length == 0)
+        return ByteBuffer();
+    return ToUtf8(text.getBuffer(), length);
 }
 
 } // namespace Voxtal

@@ -21,6 +21,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <memory>
 #include <mutex>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -85,9 +86,16 @@ protected:
             m->Response->Content.reset(new Content(u"hello"));
             m->Response->Headers[u"Content-Type"] = u"text/plain";
         });
-        server->ClientConnected.connect([this](ServerPtr&, ClientPtr&) { Note("connected"); });
-        server->ClientDisconnected.connect([this](ServerPtr&, ClientPtr&) { Note("disconnected"); });
-        server->StateChanged.connect([this](ServerPtr& s) { Note("state " + std::to_string(s->State)); });
+        // The daemon may still be delivering a signal when a test ends (a
+        // waiter wakes before StateChanged goes out): the slots own what
+        // they write to.
+        std::shared_ptr<Seen> log = seen;
+        server->ClientConnected.connect([log](ServerPtr&, ClientPtr&) { log->Note("connected"); });
+        server->ClientDisconnected.connect([log](ServerPtr&, ClientPtr&) { log->Note("disconnected"); });
+        server->StateChanged.connect([log](ServerPtr& s) {
+            boost::unique_lock<boost::recursive_mutex> lock(s->Mutex());
+            log->Note("state " + std::to_string(s->State));
+        });
     }
     void TearDown() override
     {
@@ -105,15 +113,19 @@ protected:
         ASSERT_GT(port, 0);
         base = "http://127.0.0.1:" + std::to_string(port);
     }
-    void Note(const std::string& event)
-    {
-        std::lock_guard<std::mutex> guard(mutex);
-        events.push_back(event);
-    }
+    struct Seen {
+        void Note(const std::string& event)
+        {
+            std::lock_guard<std::mutex> guard(mutex);
+            events.push_back(event);
+        }
+        std::mutex mutex;
+        std::vector<std::string> events;
+    };
     std::vector<std::string> Events()
     {
-        std::lock_guard<std::mutex> guard(mutex);
-        return events;
+        std::lock_guard<std::mutex> guard(seen->mutex);
+        return seen->events;
     }
     int ClientCount()
     {
@@ -142,8 +154,7 @@ protected:
     ServerPtr server;
     int port = 0;
     std::string base;
-    std::mutex mutex;
-    std::vector<std::string> events;
+    std::shared_ptr<Seen> seen = std::make_shared<Seen>();
 };
 
 TEST_F(Listening, CurlIsServedAndEveryConnectionIsReportedBothWays)
@@ -363,6 +374,28 @@ TEST_F(Listening, BadInputClosesThatConnectionOnly)
     EXPECT_EQ("hello", Curl({ base + "/app/hello" }));
 }
 
+TEST_F(Listening, ARequestAskingToCloseIsAnsweredAndThenClosed)
+{
+    Start();
+    const int fd = ConnectTo(port);
+    ASSERT_GE(fd, 0);
+    // Two requests in one send: the first keeps the connection, the second
+    // asks to close it.
+    const std::string requests = "GET /app/hello HTTP/1.1\r\nHost: a\r\n\r\n"
+                                 "GET /app/hello HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n";
+    ASSERT_EQ(static_cast<ssize_t>(requests.size()), ::send(fd, requests.data(), requests.size(), MSG_NOSIGNAL));
+    const std::string answer = ReadUntilClosed(fd, 10000);
+    ::close(fd);
+    const size_t second = answer.find("HTTP/1.1 200 OK\r\n", 1);
+    ASSERT_NE(std::string::npos, second) << answer;
+    EXPECT_EQ(0u, answer.find("HTTP/1.1 200 OK\r\n")) << answer;
+    EXPECT_EQ(std::string::npos, answer.substr(0, second).find("Connection: close")) << answer;
+    EXPECT_NE(std::string::npos, answer.find("Connection: close\r\n", second)) << answer;
+    EXPECT_EQ("hello<closed>", answer.substr(answer.size() - 13)) << answer;
+    ASSERT_TRUE(WaitFor([&] { return ClientCount() == 0; }));
+    EXPECT_EQ("hello", Curl({ "-H", "Connection: close", base + "/app/hello" }));
+}
+
 TEST(Sockets, ErrnoMapsToTheSocketExceptions)
 {
     const struct {
@@ -418,6 +451,7 @@ protected:
         ASSERT_GT(port, 0);
         client.reset(new Client(true, nullptr, nullptr));
         client->StateChanged.connect([this](ClientPtr& c) {
+            boost::unique_lock<boost::recursive_mutex> lock(c->Mutex());
             std::lock_guard<std::mutex> guard(mutex);
             states.push_back(c->State);
         });
@@ -530,13 +564,13 @@ TEST_F(Listening, HttpsServerAnswersCurlAndReportsTheHandshake)
     server->AddHandler(u"/app", [](ServerPtr&, ClientPtr&, MessagePtr& m) {
         m->Response->Content.reset(new Content(u"secret"));
     });
-    std::atomic<int> connected { 0 };
-    server->ClientConnected.connect([&](ServerPtr&, ClientPtr&) { ++connected; });
+    auto connected = std::make_shared<std::atomic<int>>(0);
+    server->ClientConnected.connect([connected](ServerPtr&, ClientPtr&) { ++*connected; });
     Start("https://127.0.0.1:0/app");
     const std::string url = "https://127.0.0.1:" + std::to_string(port) + "/app";
     EXPECT_EQ("secret", Curl({ "--cacert", dir + "/cert.pem", url }));
     ASSERT_TRUE(WaitFor([&] { return ClientCount() == 0; }));
-    EXPECT_EQ(2, connected.load()) << "on accepting, and when the handshake completed";
+    EXPECT_EQ(2, connected->load()) << "on accepting, and when the handshake completed";
     // Plain HTTP to the https server costs that connection only.
     const int plain = ConnectTo(port);
     const std::string request = "GET /app HTTP/1.1\r\n\r\n";
@@ -555,17 +589,17 @@ TEST_F(Listening, HttpsServerAnswersCurlAndReportsTheHandshake)
 TEST_F(Listening, IdleConnectionIsReportedOnceAfterTheIdleTime)
 {
     server->SetIdleTimeout(1.0);
-    std::atomic<int> idle { 0 };
-    server->ClientIdle.connect([&](ServerPtr&, ClientPtr&) { ++idle; });
+    auto idle = std::make_shared<std::atomic<int>>(0);
+    server->ClientIdle.connect([idle](ServerPtr&, ClientPtr&) { ++*idle; });
     Start();
     const int fd = ConnectTo(port);
     ASSERT_GE(fd, 0);
     const std::string request = "GET /app HTTP/1.1\r\n\r\n";
     ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
     EXPECT_EQ(0u, ReadUntilClosed(fd, 500).find("HTTP/1.1 200 OK"));
-    ASSERT_TRUE(WaitFor([&] { return idle.load() == 1; }, 10));
+    ASSERT_TRUE(WaitFor([&] { return idle->load() == 1; }, 10));
     boost::this_thread::sleep_for(boost::chrono::milliseconds(2500));
-    EXPECT_EQ(1, idle.load());
+    EXPECT_EQ(1, idle->load());
     ::close(fd);
 }
 

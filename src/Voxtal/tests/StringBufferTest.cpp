@@ -177,7 +177,14 @@ TEST(StringBufferTest, Utf16To8IsAllOrNothing)
         EXPECT_EQ(Bytes(bytes), c.expected);
         // Usable as a C string.
         EXPECT_EQ(std::strlen(static_cast<const char*>(bytes)), c.expected.size());
+        // Grown through ICU's own append, so not terminated: read by length.
+        StringBuffer grown(u"");
+        static_cast<icu::UnicodeString&>(grown) += icu::UnicodeString(c.text ? c.text : u"");
+        EXPECT_EQ(Bytes(Voxtal::UTF16to8(grown)), c.expected);
     }
+    // As for a C string, the text ends at its first NUL.
+    const char16_t withNul[] = { u'a', u'b', 0, u'c' };
+    EXPECT_EQ(Bytes(Voxtal::UTF16to8(StringBuffer(withNul, 4))), "ab");
 }
 
 TEST(StringBufferTest, WideConversionsRoundTripAndRefuseLoneSurrogates)

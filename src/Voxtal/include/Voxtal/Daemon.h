@@ -175,7 +175,9 @@ public:
     static int ByteBufferMapCount();
     static boost::recursive_mutex ByteBufferMutex;
 
-    static boost::recursive_mutex LinkListMutex;
+    // Never destroyed: a daemon thread still ending when the process exits
+    // takes it on its way out.
+    static boost::recursive_mutex& LinkListMutex;
     static boost::shared_ptr<NetworkPerformanceMonitor> perfmon;
 
     // For tests and diagnostics; read under the daemon lock.
@@ -219,8 +221,11 @@ private:
     Server* serverPointer = nullptr;
     int listenSocket = -1;
     Daemon* next = nullptr;
-    bool inProcessIn = false;
-    bool inProcessOut = false;
+    // Per thread, not per daemon: an application thread's Send writes
+    // through the daemon while its own thread may be busy with another
+    // connection. Each guards against a slot calling back in on one thread.
+    static thread_local bool inProcessIn;
+    static thread_local bool inProcessOut;
     boost::recursive_mutex mutex;
     boost::condition_variable_any condition;
     boost::shared_ptr<boost::thread> thread;

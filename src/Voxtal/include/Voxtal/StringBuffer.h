@@ -83,5 +83,9 @@ StringBuffer UTF8to16(const ByteBuffer& bytes);
 // The UTF-8 bytes of the text, with a zero byte after them that the length
 // does not count; empty for null, empty or ill-formed text.
 ByteBuffer UTF16to8(const char16_t* text);
+// The same, read by the text's length up to its first NUL: text changed
+// through icu::UnicodeString's own operations (+=, append) is not
+// terminated, and the unit after it may never have been written.
+ByteBuffer UTF16to8(const StringBuffer& text);
 
 } // namespace Voxtal

@@ -1,0 +1,255 @@
+// The response system's HTTP stack against nginx and curl, same run, same
+// client:
+// - requests per second of wrk -t1 -c16 -d10s for a 13-byte body at "/",
+//   from our server (one daemon) and from nginx (one worker) answering the
+//   same bytes; prints the ratio (goal: at least 0.5);
+// - our client fetching 200 MB from nginx into memory and into a file
+//   (DownloadPath), against curl -s -o to the same places (tmpfs for the
+//   memory case); MB/s and the ratios (goal: at least 0.8).
+// Needs nginx, wrk and curl (scripts/install-deps).
+
+#include "NginxPeer.h"
+
+#include "Voxtal/Body.h"
+#include "Voxtal/Client.h"
+#include "Voxtal/Content.h"
+#include "Voxtal/Message.h"
+#include "Voxtal/Server.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace Voxtal;
+
+constexpr qint64 FileSize = 200LL * 1000 * 1000;
+const char Body13[] = "Hello, world!";
+
+struct Peers {
+    QTemporaryDir dir;
+    std::unique_ptr<mosaiq::test::NginxPeer> nginx;
+    boost::shared_ptr<Server> server;
+    QString ourUrl;
+    QString memoryDir; // tmpfs when there is one
+    QString error;
+};
+
+Peers& peers()
+{
+    static Peers* const p = [] {
+        auto* p = new Peers;
+        for (const char* tool : { "wrk", "curl" })
+            if (QStandardPaths::findExecutable(tool).isEmpty())
+                p->error = QString::fromLatin1(tool) + " is not installed (scripts/install-deps)";
+        if (!mosaiq::test::NginxPeer::isAvailable())
+            p->error = mosaiq::test::NginxPeer::missingMessage();
+        if (!p->error.isEmpty())
+            return p;
+        p->nginx = std::make_unique<mosaiq::test::NginxPeer>(p->dir.path() + "/nginx");
+        p->nginx->setServerDirectives(QStringLiteral("        keepalive_requests 100000000;\n"
+                                                     "        location = / { access_log off; default_type text/plain; "
+                                                     "return 200 \"%1\"; }\n")
+                                          .arg(QLatin1String(Body13)));
+        QFile file(p->nginx->documentRoot() + "/pack.bin");
+        file.open(QIODevice::WriteOnly);
+        QByteArray block(1 << 20, 'v');
+        for (int i = 0; i < block.size(); i += 4096)
+            block[i] = char('a' + (i / 4096) % 26);
+        for (qint64 at = 0; at < FileSize; at += block.size())
+            file.write(block.constData(), qMin<qint64>(block.size(), FileSize - at));
+        file.close();
+        if (!p->nginx->start()) {
+            p->error = p->nginx->errorString();
+            return p;
+        }
+
+        p->server.reset(new Server(true, nullptr, nullptr));
+        p->server->AddHandler(u"/", [](boost::shared_ptr<Server>&, boost::shared_ptr<Client>&,
+                                        boost::shared_ptr<Message>& m) {
+            m->Response->Content.reset(
+                new Content(reinterpret_cast<const unsigned char*>(Body13), int(sizeof Body13 - 1)));
+            m->Response->Headers[u"Content-Type"] = u"text/plain";
+        });
+        p->server->Start(u"http://127.0.0.1:0/", false);
+        if (p->server->BlockUntil(ServerStates::Started, 20) != ServerStates::Started) {
+            p->error = "our server did not start";
+            return p;
+        }
+        p->ourUrl = QStringLiteral("http://127.0.0.1:%1/").arg(p->server->LocalAddress->Port);
+
+        p->memoryDir = QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+            ? QStringLiteral("/dev/shm/voxtal-bench-%1").arg(QCoreApplication::applicationPid())
+            : p->dir.path() + "/memory";
+        QDir().mkpath(p->memoryDir);
+        QDir().mkpath(p->dir.path() + "/disk");
+        return p;
+    }();
+    return *p;
+}
+
+std::map<std::string, double>& results()
+{
+    static std::map<std::string, double> r;
+    return r;
+}
+
+// Requests per second wrk reports; -1 when it failed or saw errors.
+double Wrk(const QString& url, std::string& body)
+{
+    QProcess check;
+    check.start(QStandardPaths::findExecutable("curl"), { "-s", url });
+    check.waitForFinished(20000);
+    body = check.readAllStandardOutput().toStdString();
+    QProcess wrk;
+    wrk.start(QStandardPaths::findExecutable("wrk"), { "-t1", "-c16", "-d10s", url });
+    if (!wrk.waitForFinished(60000) || wrk.exitCode() != 0)
+        return -1;
+    const QString out = QString::fromUtf8(wrk.readAllStandardOutput());
+    if (out.contains("Non-2xx") || out.contains("Socket errors"))
+        std::fprintf(stderr, "%s\n", out.toUtf8().constData());
+    for (const QString& line : out.split('\n'))
+        if (line.startsWith("Requests/sec:"))
+            return line.mid(13).trimmed().toDouble();
+    return -1;
+}
+
+void Requests(benchmark::State& state, bool ours)
+{
+    Peers& p = peers();
+    if (!p.error.isEmpty())
+        return state.SkipWithError(p.error.toUtf8().constData());
+    double rps = -1;
+    std::string body;
+    for (auto _ : state)
+        rps = Wrk(ours ? p.ourUrl : p.nginx->url("/").toString(), body);
+    if (rps <= 0 || body != Body13)
+        return state.SkipWithError(("wrk failed or the body differs: " + body).c_str());
+    state.counters["requests_per_s"] = rps;
+    results()[ours ? "rps ours" : "rps nginx"] = rps;
+}
+
+void BM_Requests_VoxtalServer(benchmark::State& state) { Requests(state, true); }
+void BM_Requests_Nginx(benchmark::State& state) { Requests(state, false); }
+
+// Our client, one connection to nginx, the whole file into memory or into
+// a file; the connection is made outside the timing.
+void Download(benchmark::State& state, bool toFile)
+{
+    Peers& p = peers();
+    if (!p.error.isEmpty())
+        return state.SkipWithError(p.error.toUtf8().constData());
+    const QString target = p.dir.path() + "/disk/pack.bin";
+    boost::shared_ptr<Client> client(new Client(true, nullptr, nullptr));
+    client->SetMaxBodySize(int(FileSize + (1 << 20)));
+    const std::string url = p.nginx->url("/").toString().toStdString();
+    client->Connect(StringBuffer(url.c_str()).getTerminatedBuffer());
+    if (client->BlockUntil(ClientStates::Connected, 20) != ClientStates::Connected)
+        return state.SkipWithError("no connection to nginx");
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(target);
+        boost::shared_ptr<Message> message(new Message);
+        message->Open(Methods::GET, u"/pack.bin");
+        if (toFile)
+            message->DownloadPath = StringBuffer(target.toUtf8().constData());
+        state.ResumeTiming();
+        if (!client->Send(message) || message->BlockUntil(ReadyStates::Loaded, 300) != ReadyStates::Loaded)
+            return state.SkipWithError("download failed");
+        const qint64 got = toFile ? QFileInfo(target).size()
+                                  : (message->Response->Content ? message->Response->Content->Length : 0);
+        if (message->Status != 200 || got != FileSize)
+            return state.SkipWithError("download incomplete");
+    }
+    client->Abort(true);
+    const double mbps = double(FileSize) / 1e6 * state.iterations();
+    state.counters["MB_per_s"] = benchmark::Counter(mbps, benchmark::Counter::kIsRate);
+    state.SetBytesProcessed(state.iterations() * FileSize);
+}
+
+void Curl(benchmark::State& state, bool toFile)
+{
+    Peers& p = peers();
+    if (!p.error.isEmpty())
+        return state.SkipWithError(p.error.toUtf8().constData());
+    const QString target = (toFile ? p.dir.path() + "/disk" : p.memoryDir) + "/curl.bin";
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(target);
+        state.ResumeTiming();
+        if (QProcess::execute(QStandardPaths::findExecutable("curl"),
+                { "-s", "-o", target, p.nginx->url("/pack.bin").toString() })
+                != 0
+            || QFileInfo(target).size() != FileSize)
+            return state.SkipWithError("curl failed");
+    }
+    QFile::remove(target);
+    const double mbps = double(FileSize) / 1e6 * state.iterations();
+    state.counters["MB_per_s"] = benchmark::Counter(mbps, benchmark::Counter::kIsRate);
+    state.SetBytesProcessed(state.iterations() * FileSize);
+}
+
+void BM_Download_VoxtalClient_Memory(benchmark::State& state) { Download(state, false); }
+void BM_Download_Curl_Memory(benchmark::State& state) { Curl(state, false); }
+void BM_Download_VoxtalClient_File(benchmark::State& state) { Download(state, true); }
+void BM_Download_Curl_File(benchmark::State& state) { Curl(state, true); }
+
+BENCHMARK(BM_Requests_VoxtalServer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Requests_Nginx)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Download_VoxtalClient_Memory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_Download_Curl_Memory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_Download_VoxtalClient_File)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_Download_Curl_File)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// Collects the MB/s of each download run for the ratios printed at the end.
+class Reporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            const auto found = run.counters.find("MB_per_s");
+            if (found != run.counters.end() && !run.error_occurred)
+                results()[run.benchmark_name()] = found->second.value;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+void PrintRatio(const char* what, const std::string& ours, const std::string& theirs, const char* goal)
+{
+    const auto& r = results();
+    if (r.count(ours) && r.count(theirs) && r.at(theirs) > 0)
+        std::printf("%s: %.0f against %.0f, ratio %.2f (goal %s)\n", what, r.at(ours), r.at(theirs),
+            r.at(ours) / r.at(theirs), goal);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    Reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PrintRatio("requests per second, our server / nginx", "rps ours", "rps nginx", ">= 0.5");
+    PrintRatio("download into memory MB/s, our client / curl", "BM_Download_VoxtalClient_Memory/iterations:5/real_time",
+        "BM_Download_Curl_Memory/iterations:5/real_time", ">= 0.8");
+    PrintRatio("download into a file MB/s, our client / curl", "BM_Download_VoxtalClient_File/iterations:5/real_time",
+        "BM_Download_Curl_File/iterations:5/real_time", ">= 0.8");
+    if (!peers().memoryDir.isEmpty() && peers().memoryDir.startsWith("/dev/shm/"))
+        QDir(peers().memoryDir).removeRecursively();
+    if (peers().server)
+        peers().server->Stop(5);
+    benchmark::Shutdown();
+    return 0;
+}
