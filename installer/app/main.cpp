@@ -14,6 +14,13 @@ int main(int argc, char** argv)
     // Before any setting is read, even by Qt itself.
     ApplySystemRootOverride(argc, argv);
 
+    // Without any display Qt would abort before a console action could run.
+    const bool noDisplay = qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    if (noDisplay)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    SetNoDisplay(noDisplay);
+
     QApplication application(argc, argv);
     QGuiApplication::setQuitOnLastWindowClosed(false);
     OVAppInfo::applicationInfo();

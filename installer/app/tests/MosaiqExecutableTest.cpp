@@ -100,6 +100,21 @@ TEST_F(Executable, UsageVersionAndParameterErrors)
     }
 }
 
+TEST_F(Executable, WithoutADisplayConsoleActionsRunAndWindowsAreRefused)
+{
+    environment.remove("QT_QPA_PLATFORM");
+    environment.remove("DISPLAY");
+    environment.remove("WAYLAND_DISPLAY");
+    const Result version = run({ "--version" });
+    EXPECT_EQ(version.code, 0) << version.err.toStdString();
+    EXPECT_TRUE(version.out.contains("Version:"));
+    for (const QStringList& arguments : { QStringList(), QStringList { "-installall", "-ui" } }) {
+        const Result refused = run(arguments);
+        EXPECT_EQ(refused.code, 1);
+        EXPECT_TRUE(refused.err.contains("No display was found")) << refused.err.toStdString();
+    }
+}
+
 TEST_F(Executable, InstallAgainAndUninstall)
 {
     const QString dest = sandbox + "/dest";

@@ -44,6 +44,8 @@ public:
     CAtlString GetFullExePath() const;
     CAtlString GetLocale() const;
     bool UsesWindows() const;
+    // An action word was given (without one the wizard runs).
+    bool ActionChosen() const { return actionChosen; }
     void SetStylesheet(QApplication* application);
     void InstallAdditionalTranslator(QCoreApplication* application);
     // Nothing to install on this platform.

@@ -15,6 +15,10 @@ void ApplySystemRootOverride(int argc, char** argv);
 // Parses, decides elevation, sets up language, messages and style, takes the
 // single-instance guard and runs the one action; the result is the exit code.
 int mainImpl(int argc, char** argv, CApplicationFactory& factory);
+// Told by main when no display was found and Qt runs offscreen: the console
+// actions work as usual, while the wizard and "ui" runs end at once with a
+// message instead of waiting on windows nobody can see.
+void SetNoDisplay(bool noDisplay);
 
 // Starts the gallery library in the caller, with the installer's hooks.
 void Initialize();

@@ -17,11 +17,14 @@
 #include <QSettings>
 #include <QStyleFactory>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
 namespace {
+
+bool s_noDisplay = false;
 
 const char* const GUISTYLE = "plastique";
 const char SINGLE_INSTANCE_ID = 'q';
@@ -78,9 +81,20 @@ void Uninitialize()
     CGallery::Uninitialize();
 }
 
+void SetNoDisplay(bool noDisplay)
+{
+    s_noDisplay = noDisplay;
+}
+
 int mainImpl(int argc, char** argv, CApplicationFactory& factory)
 {
     factory.ParseArguments(argc, argv);
+    if (s_noDisplay && (factory.Context().ui || !factory.ActionChosen())) {
+        std::fputs("No display was found: this action shows windows. The actions without \"ui\" "
+                   "(installall, installsome, downloadall, uninstall, ...) run without one.\n",
+            stderr);
+        return 1;
+    }
     if (factory.NeedsElevation())
         return factory.RunElevated();
 
