@@ -21,21 +21,6 @@ namespace {
 
 using Lock = boost::unique_lock<boost::recursive_mutex>;
 
-int Value64(char16_t c)
-{
-    if (c >= u'A' && c <= u'Z')
-        return c - u'A';
-    if (c >= u'a' && c <= u'z')
-        return c - u'a' + 26;
-    if (c >= u'0' && c <= u'9')
-        return c - u'0' + 52;
-    if (c == u'+')
-        return 62;
-    if (c == u'/')
-        return 63;
-    return -1;
-}
-
 // Text a quoted header parameter can carry as it is: the reader has no
 // escapes, and a line break would end the header.
 bool Quotable(const StringBuffer& text)

@@ -23,21 +23,6 @@ namespace {
 
 const char kAlphabet64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-int value64(char16_t c)
-{
-    if (c >= u'A' && c <= u'Z')
-        return c - u'A';
-    if (c >= u'a' && c <= u'z')
-        return c - u'a' + 26;
-    if (c >= u'0' && c <= u'9')
-        return c - u'0' + 52;
-    if (c == u'+')
-        return 62;
-    if (c == u'/')
-        return 63;
-    return -1;
-}
-
 const char16_t* orEmpty(const char16_t* text)
 {
     return text ? text : u"";
@@ -197,6 +182,21 @@ std::unique_ptr<icu::RegexPattern> compile(const icu::UnicodeString& pattern)
 
 } // namespace
 
+int Value64(char16_t c)
+{
+    if (c >= u'A' && c <= u'Z')
+        return c - u'A';
+    if (c >= u'a' && c <= u'z')
+        return c - u'a' + 26;
+    if (c >= u'0' && c <= u'9')
+        return c - u'0' + 52;
+    if (c == u'+')
+        return 62;
+    if (c == u'/')
+        return 63;
+    return -1;
+}
+
 StringBuffer Encode64(const ByteBuffer& data, int offset, int length, int lineLength)
 {
     StringBuffer result;
@@ -240,7 +240,7 @@ ByteBuffer Decode64(const char16_t* text)
     if (!text)
         return ByteBuffer();
     int64_t n = 0;
-    while (value64(text[n]) >= 0)
+    while (Value64(text[n]) >= 0)
         ++n;
     const int64_t size = n * 6 / 8;
     if (size <= 0 || size >= INT32_MAX - 1)
@@ -251,7 +251,7 @@ ByteBuffer Decode64(const char16_t* text)
     int count = 0;
     int64_t written = 0;
     for (int64_t i = 0; i < n; ++i) {
-        bits = (bits << 6) | static_cast<uint32_t>(value64(text[i]));
+        bits = (bits << 6) | static_cast<uint32_t>(Value64(text[i]));
         count += 6;
         if (count >= 8) {
             count -= 8;

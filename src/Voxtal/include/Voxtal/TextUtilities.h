@@ -23,6 +23,8 @@ inline constexpr int SAFE_EQUIVS_LEN[5] = { 4, 4, 5, 6, 6 };
 // (earlier breaks included) is a multiple of lineLength, so the text starts
 // with CR LF. A range outside the data gives the empty text.
 StringBuffer Encode64(const ByteBuffer& data, int offset, int length, int lineLength);
+// The value of one character of the Base64 alphabet; -1 for any other.
+int Value64(char16_t c);
 // Decodes up to the first character outside the Base64 alphabet ("=", white
 // space and line breaks included); leftover bits are dropped.
 ByteBuffer Decode64(const char16_t* text);
