@@ -46,6 +46,18 @@ const char* const CWorkFlow::DefaultSharedGroup = "users";
 
 namespace {
 
+// The parameter errors printed, then whether a configuration is there to
+// work on (message 0 otherwise).
+bool loadedAfterParameterErrors(
+    const NGallerySet::CCmdLineContext& context, const boost::shared_ptr<ConfigurationWrapper>& configuration)
+{
+    CWorkFlow::PrintUnrecognized(context.errors);
+    if (configuration && configuration->IsLoaded())
+        return true;
+    Output::Error(Output::ConfigurationNotLoaded, context.ui);
+    return false;
+}
+
 void out(const std::string& text)
 {
     WriteWhole(STDOUT_FILENO, text.data(), text.size());
@@ -499,11 +511,8 @@ int CWorkFlow::InstallSome(const CCmdLineContext& context, boost::shared_ptr<Con
 
 int CWorkFlow::DownloadAll(const CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration)
 {
-    PrintUnrecognized(context.errors);
-    if (!configuration || !configuration->IsLoaded()) {
-        Output::Error(Output::ConfigurationNotLoaded, context.ui);
+    if (!loadedAfterParameterErrors(context, configuration))
         return 1;
-    }
     RunOutcome outcome;
     GallerySet set = GallerySetFactory(context, configuration);
     set.get<Controller>()->AddInstallationObserver(&outcome);
@@ -518,11 +527,8 @@ int CWorkFlow::DownloadAll(const CCmdLineContext& context, boost::shared_ptr<Con
 
 int CWorkFlow::DownloadSome(const CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration)
 {
-    PrintUnrecognized(context.errors);
-    if (!configuration || !configuration->IsLoaded()) {
-        Output::Error(Output::ConfigurationNotLoaded, context.ui);
+    if (!loadedAfterParameterErrors(context, configuration))
         return 1;
-    }
     RunOutcome outcome;
     GallerySet set = GallerySetFactory(context, configuration);
     set.get<Controller>()->AddInstallationObserver(&outcome);
@@ -824,11 +830,8 @@ bool CWorkFlow::UninstallImpl(GallerySet set, IGalleryInstallationObserver* obse
 
 int CWorkFlow::Uninstall(const CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration)
 {
-    PrintUnrecognized(context.errors);
-    if (!configuration || !configuration->IsLoaded()) {
-        Output::Error(Output::ConfigurationNotLoaded, context.ui);
+    if (!loadedAfterParameterErrors(context, configuration))
         return 1;
-    }
     GallerySet set = GallerySetFactory(context, configuration);
     CLIProgress progress;
     progress.verbose = context.verbose;
