@@ -171,22 +171,13 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const struct {
-        const char* ours;
-        const char* reference;
-    } pairs[] = {
+    reporter.PrintRatios({
         { "BM_LibraryPolyline/0", "BM_QPainterPolyline/0" },
         { "BM_LibraryPolyline/1", "BM_QPainterPolyline/1" },
         { "BM_LibraryPolygonFill", "BM_QPainterPolygonFill" },
         { "BM_LibraryEllipsis", "BM_QtElidedText" },
-    };
-    for (const auto& pair : pairs) {
-        const auto ours = reporter.seconds.find(pair.ours);
-        const auto reference = reporter.seconds.find(pair.reference);
-        if (ours != reporter.seconds.end() && reference != reporter.seconds.end() && reference->second > 0)
-            std::printf(
-                "%s / %s time ratio: %.4f\n", pair.ours, pair.reference, ours->second / reference->second);
-    }
+        },
+        4);
     benchmark::Shutdown();
     return 0;
 }

@@ -362,24 +362,15 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const struct {
-        const char* ours;
-        const char* reference;
-    } pairs[] = {
+    reporter.PrintRatios({
         { "BM_ViewLayout/1000", "BM_QPainterMeasure/1000" },
         { "BM_ViewLayout/10000", "BM_QPainterMeasure/10000" },
         { "BM_ViewPaint/1000/0", "BM_QPainterReplay/1000/0" },
         { "BM_ViewPaint/10000/0", "BM_QPainterReplay/10000/0" },
         { "BM_ViewPaint/1000/1", "BM_QPainterReplay/1000/1" },
         { "BM_ViewPaint/10000/1", "BM_QPainterReplay/10000/1" },
-    };
-    for (const auto& pair : pairs) {
-        const auto ours = reporter.seconds.find(pair.ours);
-        const auto reference = reporter.seconds.find(pair.reference);
-        if (ours != reporter.seconds.end() && reference != reporter.seconds.end() && reference->second > 0)
-            std::printf(
-                "%s / %s time ratio: %.2f\n", pair.ours, pair.reference, ours->second / reference->second);
-    }
+        },
+        2);
     scenes().clear();
     benchmark::Shutdown();
     return 0;
