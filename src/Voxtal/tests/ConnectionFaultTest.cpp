@@ -9,6 +9,7 @@
 #include "Voxtal/Content.h"
 #include "Voxtal/Message.h"
 #include "Voxtal/Server.h"
+#include "LoopbackConnect.h"
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -48,20 +49,7 @@ bool WaitFor(const std::function<bool()>& test, int seconds = 20)
     return test();
 }
 
-int ConnectTo(int port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        if (fd >= 0)
-            ::close(fd);
-        return -1;
-    }
-    return fd;
-}
+using voxtaltest::ConnectTo;
 
 // Closing with a zero linger time sends RST, not FIN.
 void Reset(int fd)

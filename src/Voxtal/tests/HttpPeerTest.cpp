@@ -12,6 +12,7 @@
 #include "Voxtal/Message.h"
 #include "Voxtal/Server.h"
 #include "Voxtal/Url.h"
+#include "LoopbackConnect.h"
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -107,14 +108,9 @@ int AcceptOne(int listener)
 
 int ConnectTo(int port)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-        return -1;
-    ::fcntl(fd, F_SETFL, O_NONBLOCK);
+    const int fd = voxtaltest::ConnectTo(port);
+    if (fd >= 0)
+        ::fcntl(fd, F_SETFL, O_NONBLOCK);
     return fd;
 }
 

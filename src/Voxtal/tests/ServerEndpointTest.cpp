@@ -13,6 +13,7 @@
 #include "Voxtal/Message.h"
 #include "Voxtal/Server.h"
 #include "Voxtal/Url.h"
+#include "LoopbackConnect.h"
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -45,20 +46,7 @@ StringBuffer Text(const std::string& text)
     return StringBuffer(text.c_str());
 }
 
-int ConnectTo(int port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        if (fd >= 0)
-            ::close(fd);
-        return -1;
-    }
-    return fd;
-}
+using voxtaltest::ConnectTo;
 
 // Everything fd receives until it closes or goes quiet for quietMs.
 std::string ReadUntilClosed(int fd, int quietMs = 20000)

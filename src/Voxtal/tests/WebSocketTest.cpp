@@ -9,6 +9,7 @@
 #include "Voxtal/Server.h"
 #include "Voxtal/WSData.h"
 #include "Voxtal/WebSocketSupport.h"
+#include "LoopbackConnect.h"
 
 #include <arpa/inet.h>
 #include <boost/thread/thread.hpp>
@@ -154,18 +155,10 @@ print("end", flush=True)
 
 int ConnectTo(int port)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        if (fd >= 0)
-            ::close(fd);
-        return -1;
-    }
+    const int fd = voxtaltest::ConnectTo(port);
     int on = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    if (fd >= 0)
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     return fd;
 }
 
