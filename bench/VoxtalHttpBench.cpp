@@ -156,20 +156,28 @@ void Download(benchmark::State& state, bool toFile)
     client->Connect(StringBuffer(url.c_str()).getTerminatedBuffer());
     if (client->BlockUntil(ClientStates::Connected, 20) != ClientStates::Connected)
         return state.SkipWithError("no connection to nginx");
-    for (auto _ : state) {
-        state.PauseTiming();
-        QFile::remove(target);
+    const auto fetch = [&]() {
         boost::shared_ptr<Message> message(new Message);
         message->Open(Methods::GET, u"/pack.bin");
         if (toFile)
             message->DownloadPath = StringBuffer(target.toUtf8().constData());
-        state.ResumeTiming();
         if (!client->Send(message) || message->BlockUntil(ReadyStates::Loaded, 300) != ReadyStates::Loaded)
-            return state.SkipWithError("download failed");
+            return false;
         const qint64 got = toFile ? QFileInfo(target).size()
                                   : (message->Response->Content ? message->Response->Content->Length : 0);
-        if (message->Status != 200 || got != FileSize)
-            return state.SkipWithError("download incomplete");
+        return message->Status == 200 && got == FileSize;
+    };
+    // One untimed run first, as for curl: the first large blocks of a
+    // process may wait for the kernel to assemble huge pages.
+    QFile::remove(target);
+    if (!fetch())
+        return state.SkipWithError("download failed");
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(target);
+        state.ResumeTiming();
+        if (!fetch())
+            return state.SkipWithError("download failed or incomplete");
     }
     client->Abort(true);
     const double mbps = double(FileSize) / 1e6 * state.iterations();
@@ -183,14 +191,20 @@ void Curl(benchmark::State& state, bool toFile)
     if (!p.error.isEmpty())
         return state.SkipWithError(p.error.toUtf8().constData());
     const QString target = (toFile ? p.dir.path() + "/disk" : p.memoryDir) + "/curl.bin";
+    const auto fetch = [&]() {
+        return QProcess::execute(QStandardPaths::findExecutable("curl"),
+                   { "-s", "-o", target, p.nginx->url("/pack.bin").toString() })
+            == 0
+            && QFileInfo(target).size() == FileSize;
+    };
+    QFile::remove(target);
+    if (!fetch())
+        return state.SkipWithError("curl failed");
     for (auto _ : state) {
         state.PauseTiming();
         QFile::remove(target);
         state.ResumeTiming();
-        if (QProcess::execute(QStandardPaths::findExecutable("curl"),
-                { "-s", "-o", target, p.nginx->url("/pack.bin").toString() })
-                != 0
-            || QFileInfo(target).size() != FileSize)
+        if (!fetch())
             return state.SkipWithError("curl failed");
     }
     QFile::remove(target);

@@ -2,6 +2,7 @@
 
 #include "CAtlString.h"
 #include "COrvanFilePath.h"
+#include "LargeBlock.h"
 #include "CWritableFileStream.h"
 #include "Voxtal/Formatting.h"
 #include "Voxtal/MemoryMapException.h"
@@ -63,9 +64,19 @@ void ByteBuffer::FreeBlock::operator()(unsigned char* block) const
 // on, the first bytes left for the caller to fill.
 ByteBuffer::Block ByteBuffer::Allocate(size_t capacity, size_t zeroFrom)
 {
+    if (zeroFrom == 0) {
+        // Fresh pages of a large block come zero from the system: calloc
+        // leaves them untouched until written.
+        auto* bytes = static_cast<unsigned char*>(std::calloc(capacity + 1, 1));
+        if (!bytes)
+            throw std::bad_alloc();
+        AdviseLargeBlock(bytes, capacity + 1);
+        return Block(bytes);
+    }
     auto* bytes = static_cast<unsigned char*>(std::malloc(capacity + 1));
     if (!bytes)
         throw std::bad_alloc();
+    AdviseLargeBlock(bytes, capacity + 1);
     std::memset(bytes + zeroFrom, 0, capacity + 1 - zeroFrom);
     return Block(bytes);
 }
@@ -77,6 +88,7 @@ void ByteBuffer::Reallocate(size_t capacity)
     void* bytes = std::realloc(m_block.get(), capacity + 1);
     if (!bytes)
         throw std::bad_alloc();
+    AdviseLargeBlock(bytes, capacity + 1);
     (void)m_block.release();
     m_block.reset(static_cast<unsigned char*>(bytes));
     m_capacity = static_cast<int>(capacity);
@@ -248,6 +260,10 @@ void ByteBuffer::Resize(int n)
         return;
     }
     if (!m_mapped) {
+        if (m_length == 0 && n > m_capacity) {
+            Install(Allocate(static_cast<size_t>(n), 0), n, n);
+            return;
+        }
         if (n > m_capacity || n < m_capacity / 2)
             Reallocate(static_cast<size_t>(n));
         unsigned char* data = m_block.get();

@@ -62,6 +62,9 @@ void Client::ParseData::DiscardDownload()
 {
     if (!downloadTemp.empty())
         ::unlink(downloadTemp.c_str());
+    if (downloadDescriptor >= 0)
+        ::close(downloadDescriptor);
+    downloadDescriptor = -1;
     downloadTemp.clear();
     downloadTarget.clear();
 }

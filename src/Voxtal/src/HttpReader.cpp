@@ -18,7 +18,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -125,26 +124,27 @@ bool IsMultipart(const Body& body)
 
 // Maps a new, open file of length bytes writable into content: the blocks
 // are reserved first, so a full disk fails here rather than while bytes are
-// stored through the mapping. Closes fd.
+// stored. fd stays open.
 bool MapNewFile(int fd, const std::string& name, int length, Content& content)
 {
     const int reserved = ::posix_fallocate(fd, 0, length);
     if (reserved != 0) {
         LogError("download: " + name + ": " + std::strerror(reserved));
-        ::close(fd);
         return false;
     }
     try {
         content.Bytes.MemoryMap(fd, true, 0, length);
     } catch (const MemoryMapException& e) {
         LogError(std::string("download: ") + e.Subject() + ": " + e.Message());
-        ::close(fd);
         return false;
     }
-    ::close(fd);
     content.Length = length;
     return true;
 }
+
+// Written-back steps of a download: the disk works while the rest arrives,
+// so a sync at the end waits only for the last step.
+constexpr int kWritebackStep = 8 << 20;
 
 // A new file for one part of a multipart body, under the name the part asks
 // for, made free in folder and never through a link planted there.
@@ -226,10 +226,12 @@ bool HttpReader::StartDownload(Message& message, Body& body, int length)
     (void)::fchmod(fd, mode);
     body.Content.reset(new Content);
     if (!MapNewFile(fd, temp, length, *body.Content)) {
+        ::close(fd);
         ::unlink(temp.c_str());
         body.Content.reset();
         return false;
     }
+    m_data.downloadDescriptor = fd;
     m_data.downloadTemp = temp;
     m_data.downloadTarget = target;
     m_data.fixedContent = true;
@@ -241,19 +243,41 @@ bool HttpReader::FinishDownload()
 {
     if (m_data.downloadTemp.empty())
         return true;
-    Body& body = CurrentBody();
-    bool ok = true;
-    if (body.Content && body.Content->Bytes.IsMapped()) {
-        unsigned char* data = body.Content->Bytes;
-        ok = ::msync(data, static_cast<size_t>(*body.Content->Bytes.Length), MS_SYNC) == 0;
-    }
-    if (!ok || ::rename(m_data.downloadTemp.c_str(), m_data.downloadTarget.c_str()) != 0) {
+    // A file that takes the place of an older one is on disk first, so a
+    // crash cannot leave an empty file where the old one was; a new name
+    // risks nothing and is not waited for.
+    struct stat st;
+    const bool replaces = ::lstat(m_data.downloadTarget.c_str(), &st) == 0;
+    if ((replaces && ::fdatasync(m_data.downloadDescriptor) != 0)
+        || ::rename(m_data.downloadTemp.c_str(), m_data.downloadTarget.c_str()) != 0) {
         LogError("download: " + m_data.downloadTarget + ": " + std::strerror(errno));
         m_data.DiscardDownload();
         return false;
     }
+    ::close(m_data.downloadDescriptor);
+    m_data.downloadDescriptor = -1;
     m_data.downloadTemp.clear();
     m_data.downloadTarget.clear();
+    return true;
+}
+
+bool HttpReader::WriteDownload(int position, const unsigned char* bytes, int count)
+{
+    const int fd = m_data.downloadDescriptor;
+    for (int done = 0; done < count;) {
+        const ssize_t n = ::pwrite(fd, bytes + done, static_cast<size_t>(count - done), position + done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            LogError("download: " + m_data.downloadTemp + ": " + std::strerror(n < 0 ? errno : EIO));
+            return false;
+        }
+        done += static_cast<int>(n);
+    }
+    const int from = position / kWritebackStep * kWritebackStep;
+    const int to = (position + count) / kWritebackStep * kWritebackStep;
+    if (to > from)
+        (void)::sync_file_range(fd, from, to - from, SYNC_FILE_RANGE_WRITE);
     return true;
 }
 
@@ -397,28 +421,36 @@ HttpReader::Result HttpReader::EndOfSection()
     return Wait;
 }
 
-bool HttpReader::Store(int n)
+HttpReader::Result HttpReader::Store(int n)
 {
     Content& content = *CurrentBody().Content;
     const long long need = static_cast<long long>(m_data.contentReceived) + n;
     if (m_data.fixedContent) {
         if (need > m_data.contentCapacity)
-            return false;
+            return TooLarge;
     } else if (need > m_maxBody) {
-        return false;
+        return TooLarge;
     } else if (need > m_data.contentCapacity) {
-        // Doubling keeps the copies linear in the body's size.
+        // A known length gets its one block at once: its pages come zero
+        // from the system and are taken only as bytes arrive. Otherwise
+        // doubling keeps the copies linear in the body's size.
         long long capacity = std::max<long long>(need, std::max(8192, m_data.contentCapacity * 2));
         capacity = std::min<long long>(capacity, m_maxBody);
         if (content.Length > 0)
-            capacity = std::min<long long>(capacity, content.Length);
+            capacity = content.Length;
         content.Bytes.Resize(static_cast<int>(capacity));
         m_data.contentCapacity = static_cast<int>(capacity);
     }
-    content.Bytes.Write(m_data.contentReceived, m_data.input, m_data.readPosition, n, false);
+    if (m_data.downloadDescriptor >= 0) {
+        if (!WriteDownload(m_data.contentReceived,
+                static_cast<const unsigned char*>(m_data.input) + m_data.readPosition, n))
+            return Violation;
+    } else {
+        content.Bytes.Write(m_data.contentReceived, m_data.input, m_data.readPosition, n, false);
+    }
     m_data.contentReceived += n;
     m_data.readPosition += n;
-    return true;
+    return Wait;
 }
 
 void HttpReader::Compact(bool full)
@@ -503,7 +535,9 @@ bool HttpReader::CutParts(const MessagePtr& message, Body& body, const StringBuf
                         return false;
                     }
                     part->Content.reset(new Content);
-                    if (!MapNewFile(fd, name, size, *part->Content)) {
+                    const bool mapped = MapNewFile(fd, name, size, *part->Content);
+                    ::close(fd);
+                    if (!mapped) {
                         ::unlink(name.c_str());
                         part->Content.reset();
                         return false;
@@ -629,8 +663,8 @@ HttpReader::Result HttpReader::ReadItems(bool final)
             const int n = std::min(waiting, m_data.chunkRemaining);
             if (!ReportProgress(m_data.incoming.front(), -1))
                 return Wait;
-            if (!Store(n))
-                return TooLarge;
+            if (const Result r = Store(n))
+                return r;
             m_data.chunkRemaining -= n;
             continue;
         }
@@ -647,16 +681,16 @@ HttpReader::Result HttpReader::ReadItems(bool final)
                 } else {
                     if (!ReportProgress(message, content->Length))
                         return Wait;
-                    if (!Store(std::min(waiting, content->Length - m_data.contentReceived)))
-                        return TooLarge;
+                    if (const Result r = Store(std::min(waiting, content->Length - m_data.contentReceived)))
+                        return r;
                     continue;
                 }
             } else if (!done) {
                 if (waiting > 0) {
                     if (!ReportProgress(message, -1))
                         return Wait;
-                    if (!Store(waiting))
-                        return TooLarge;
+                    if (const Result r = Store(waiting))
+                        return r;
                     continue;
                 }
                 if (!final) {
@@ -674,9 +708,9 @@ HttpReader::Result HttpReader::ReadItems(bool final)
                 // A body of unknown length was gathered in memory; its file
                 // is written whole now.
                 const boost::shared_ptr<Content> received = CurrentBody().Content;
-                if (!StartDownload(*message, CurrentBody(), received->Length))
+                if (!StartDownload(*message, CurrentBody(), received->Length)
+                    || !WriteDownload(0, received->Bytes, received->Length))
                     return Violation;
-                CurrentBody().Content->Bytes.Write(0, received->Bytes, 0, received->Length, false);
             }
             if (!FinishDownload())
                 return Violation;

@@ -1,9 +1,13 @@
 #include "Voxtal/StringBuffer.h"
 
 #include "CAtlString.h"
+#include "LargeBlock.h"
 
 #include <climits>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
@@ -14,6 +18,30 @@ namespace {
 const char16_t* orEmpty(const char16_t* text)
 {
     return text ? text : u"";
+}
+
+// Widens the leading ASCII bytes of data, 16 at a time, and returns how many
+// it took: received bodies are mostly ASCII, and this runs several times
+// faster than the general decoder. Stops at a block holding a byte above
+// 0x7f, so the rest starts on a character boundary.
+size_t widenAscii(const char* data, size_t length, char16_t* target)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= length; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        if (_mm_movemask_epi8(bytes) != 0)
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i + 8), _mm_unpackhi_epi8(bytes, zero));
+    }
+#else
+    (void)data;
+    (void)length;
+    (void)target;
+#endif
+    return i;
 }
 
 // UTF-16 never needs more units than UTF-8 has bytes, so one pass into a
@@ -27,10 +55,12 @@ void decodeUtf8(const char* data, size_t length, icu::UnicodeString& target)
     char16_t* buffer = target.getBuffer(n + 1);
     if (!buffer)
         return;
+    AdviseLargeBlock(buffer, sizeof(char16_t) * static_cast<size_t>(n + 1));
+    const int32_t ascii = static_cast<int32_t>(widenAscii(data, length, buffer));
     UErrorCode status = U_ZERO_ERROR;
     int32_t written = 0;
-    u_strFromUTF8(buffer, n + 1, &written, data, n, &status);
-    target.releaseBuffer(U_SUCCESS(status) ? written : 0);
+    u_strFromUTF8(buffer + ascii, n + 1 - ascii, &written, data + ascii, n - ascii, &status);
+    target.releaseBuffer(U_SUCCESS(status) ? ascii + written : 0);
 }
 
 // At most two UTF-16 units per UTF-32 value; values outside Unicode and

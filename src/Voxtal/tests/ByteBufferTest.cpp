@@ -235,6 +235,35 @@ TEST(ByteBufferTest, GrowingWritesKeepTheZeroByte)
     EXPECT_EQ(static_cast<const char*>(regrown)[50], 0);
 }
 
+TEST(ByteBufferTest, LargeBlocksStartZeroAndKeepTheirBytesWhenGrown)
+{
+    constexpr int mib = 1 << 20;
+    ByteBuffer large(12 * mib);
+    const unsigned char* bytes = large;
+    EXPECT_EQ(0, bytes[0]);
+    EXPECT_EQ(0, bytes[12 * mib - 1]);
+    EXPECT_EQ(0, bytes[12 * mib]);
+
+    ByteBuffer grown;
+    grown.Resize(12 * mib);
+    unsigned char* data = grown;
+    EXPECT_EQ(0, data[6 * mib]);
+    for (int i = 0; i < 12 * mib; i += 4093)
+        data[i] = static_cast<unsigned char>(1 + i % 251);
+    grown.Resize(40 * mib);
+    data = grown;
+    for (int i = 0; i < 12 * mib; i += 4093)
+        ASSERT_EQ(1 + i % 251, data[i]) << i;
+    EXPECT_EQ(0, data[12 * mib]);
+    EXPECT_EQ(0, data[40 * mib - 1]);
+    EXPECT_EQ(0, data[40 * mib]);
+    const unsigned char tail[] = { 'e', 'n', 'd' };
+    EXPECT_EQ(3, grown.Write(64 * mib, tail, 0, 3, true));
+    EXPECT_EQ(64 * mib + 3, *grown.Length);
+    EXPECT_EQ(0, static_cast<const unsigned char*>(grown)[50 * mib]);
+    EXPECT_EQ(1 + (4093 * 5) % 251, static_cast<const unsigned char*>(grown)[4093 * 5]);
+}
+
 TEST(ByteBufferTest, MappingFailures)
 {
     const int descriptorsBefore = OpenDescriptors();

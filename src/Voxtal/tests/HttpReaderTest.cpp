@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <dirent.h>
 #include <set>
 #include <string>
@@ -378,10 +380,59 @@ protected:
         return result;
     }
 
+    // The same, the bytes arriving as the socket would hand them over: as
+    // much as the receive buffer has room for, one read at a time.
+    HttpReader::Result ReceiveInReads(const std::string& bytes, const std::string& path)
+    {
+        data.reset(new Client::ParseData);
+        message.reset(new Message);
+        message->Open(Methods::GET, u"http://127.0.0.1/x");
+        message->ReadyState = ReadyStates::Sent;
+        message->DownloadPath = StringBuffer(path.c_str());
+        data->incoming.push_back(message);
+        HttpReader reader(*data, false, 1 << 24);
+        HttpReader::Events events;
+        for (size_t at = 0; at < bytes.size();) {
+            const int n = std::min(data->inputCapacity - data->dataEnd, static_cast<int>(bytes.size() - at));
+            data->input.Write(data->dataEnd, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(at), n, false);
+            data->dataEnd += n;
+            at += static_cast<size_t>(n);
+            const HttpReader::Result result = reader.Read(false, events);
+            if (result != HttpReader::Wait)
+                return result;
+        }
+        return HttpReader::Wait;
+    }
+
     std::string folder;
     std::unique_ptr<Client::ParseData> data;
     boost::shared_ptr<Message> message;
 };
+
+TEST_F(Downloads, BodyOverManyReadsIsWholeInTheFileAndItsMapping)
+{
+    std::string body(9 << 20, '\0');
+    for (size_t i = 0; i < body.size(); ++i)
+        body[i] = static_cast<char>('a' + (i * 7 + i / 4096) % 26);
+    const std::string target = folder + "/large.bin";
+    for (const bool older : { false, true }) {
+        SCOPED_TRACE(older ? "replacing a file" : "a new file");
+        if (older)
+            ASSERT_TRUE(voxtaltest::WriteText(target, "older file"));
+        else
+            ::unlink(target.c_str());
+        ASSERT_EQ(HttpReader::Wait,
+            ReceiveInReads("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body,
+                target));
+        EXPECT_TRUE(data->incoming.empty());
+        EXPECT_TRUE(FileText(target) == body);
+        const Content& content = *message->Response->Content;
+        ASSERT_TRUE(content.Bytes.IsMapped());
+        ASSERT_EQ(static_cast<int>(body.size()), *content.Bytes.Length);
+        EXPECT_EQ(0, std::memcmp(static_cast<const unsigned char*>(content.Bytes), body.data(), body.size()));
+        EXPECT_EQ(std::set<std::string> { "large.bin" }, Names(folder));
+    }
+}
 
 TEST_F(Downloads, FileIsReplacedOnlyWhenTheBodyIsWhole)
 {

@@ -156,6 +156,33 @@ TEST(StringBufferTest, Utf8To16)
     EXPECT_EQ(Units(Voxtal::UTF8to16(bytes)), u"abc");
 }
 
+TEST(StringBufferTest, Utf8To16AfterAsciiRunsOfEveryLength)
+{
+    // ASCII is widened in blocks of 16 bytes; whatever follows a run, at any
+    // offset from a block's start, decodes as before.
+    for (int run = 0; run <= 48; ++run) {
+        SCOPED_TRACE(run);
+        const std::string ascii(static_cast<size_t>(run), 'a');
+        const std::u16string wide(static_cast<size_t>(run), u'a');
+        const std::string wellFormed = ascii + "\xC3\xA9" + std::string(20, 'b');
+        EXPECT_EQ(Units(Voxtal::UTF8to16(wellFormed.c_str(), 0, -1)), wide + u"\u00E9" + std::u16string(20, u'b'));
+        const std::string illFormed = ascii + "\xC3\x28" + std::string(20, 'b');
+        EXPECT_EQ(Units(Voxtal::UTF8to16(illFormed.c_str(), 0, -1)), u"");
+        const std::string zeroInside = ascii + std::string(1, '\0') + std::string(20, 'b');
+        EXPECT_EQ(Units(Voxtal::UTF8to16(zeroInside.data(), 0, static_cast<int>(zeroInside.size()))), wide);
+        EXPECT_EQ(Units(Voxtal::UTF8to16(ascii.c_str(), 0, -1)), wide);
+    }
+    // A large body, past the size whose pages are asked for whole.
+    std::string large(20 << 20, 'x');
+    large[large.size() - 3] = '\xC3';
+    large[large.size() - 2] = '\xA9';
+    const StringBuffer text = Voxtal::UTF8to16(large.data(), 0, static_cast<int>(large.size()));
+    ASSERT_EQ(text.length(), static_cast<int>(large.size()) - 1);
+    EXPECT_EQ(text.charAt(text.length() - 2), u'\u00E9');
+    EXPECT_EQ(text.charAt(0), u'x');
+    EXPECT_EQ(text.charAt(text.length() - 1), u'x');
+}
+
 TEST(StringBufferTest, Utf16To8IsAllOrNothing)
 {
     struct Case {

@@ -89,6 +89,10 @@ public:
         // over it once the body is complete.
         std::string downloadTemp;
         std::string downloadTarget;
+        // The new file, open for writing while its body arrives: bytes go in
+        // with pwrite, which is much cheaper than faulting in the pages of
+        // the mapping; the mapping sees them through the page cache.
+        int downloadDescriptor = -1;
         std::list<boost::shared_ptr<Message>> incoming;
         std::list<boost::shared_ptr<Message>> outgoing;
         // Web-socket frames waiting to be written, after outgoing; the front

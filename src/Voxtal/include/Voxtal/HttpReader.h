@@ -67,7 +67,11 @@ private:
     // Reports a header section; false when the connection was reset while
     // the lock was released.
     bool Announce(const MessagePtr& message, const boost::shared_ptr<Part>& part, int length);
-    bool Store(int n);
+    // Stores the next n waiting bytes of the body: Wait, TooLarge when they
+    // do not fit, Violation when its file cannot take them.
+    Result Store(int n);
+    // Writes count bytes at position of the download's file.
+    bool WriteDownload(int position, const unsigned char* bytes, int count);
     Body& CurrentBody() const;
     boost::shared_ptr<Body> CurrentBodyPointer() const;
     // Maps a new file beside the target (or "_.download" in the folder of a
