@@ -72,9 +72,15 @@ bool Daemon::ProcessIn(boost::shared_ptr<Client>& client, Lock& clientLock, bool
     // A slot or the writer calling back in finds the outer call still reading.
     if (inProcessIn)
         return true;
+    if (client->parseData.reading) {
+        // Another thread's reader is in a slot: it reads these bytes too.
+        client->parseData.readAgain = true;
+        return true;
+    }
     if (client->parseData.upgraded)
         return ProcessWebSocket(client, clientLock);
     inProcessIn = true;
+    client->parseData.reading = true;
     DaemonMarshaller* signals = marshaller ? marshaller.get() : client->m_marshaller.get();
     boost::shared_ptr<Server> server = client->server.lock();
     const bool serverSide = static_cast<bool>(server);
@@ -108,7 +114,19 @@ bool Daemon::ProcessIn(boost::shared_ptr<Client>& client, Lock& clientLock, bool
         else
             DispatchResponse(client, message, clientLock);
     };
-    const HttpReader::Result result = reader.Read(final, events);
+    HttpReader::Result result;
+    try {
+        do {
+            client->parseData.readAgain = false;
+            result = reader.Read(final, events);
+        } while (result == HttpReader::Wait && client->parseData.readAgain && client->socket != -1
+            && !client->parseData.upgraded);
+    } catch (...) {
+        client->parseData.reading = false;
+        inProcessIn = false;
+        throw;
+    }
+    client->parseData.reading = false;
     client->closeRequested = client->closeRequested || reader.CloseRequested();
     if (serverSide && result != HttpReader::Wait && !client->timedOut && client->parseData.outgoing.empty()
         && client->parseData.sendState == Client::ParseData::States::Waiting) {

@@ -516,6 +516,38 @@ TEST_F(Outgoing, ConnectsSendsAndReconnectsAfterThePeerAsksToClose)
     EXPECT_EQ("200 got /again", Get("/again"));
 }
 
+TEST_F(Outgoing, AnswerArrivingWhileTheSenderReportsSentIsReadWhole)
+{
+    client->Connect(Text("http://127.0.0.1:" + std::to_string(port) + "/").getTerminatedBuffer());
+    ASSERT_EQ(ClientStates::Connected, client->BlockUntil(ClientStates::Connected, 20));
+    // The sending thread is held in its Sent report until the daemon thread
+    // announces the answer's headers, lock released; the daemon stays there
+    // while the sender goes on to look for the answer itself.
+    std::atomic<bool> announcing { false };
+    std::atomic<bool> heldSender { false };
+    const boost::thread::id sender = boost::this_thread::get_id();
+    client->HeadersReceived.connect([&](ClientPtr&, MessagePtr&, boost::shared_ptr<Part>&, int) {
+        announcing = true;
+        boost::this_thread::sleep_for(boost::chrono::milliseconds(300));
+    });
+    MessagePtr message(new Message);
+    message->Open(Methods::GET, Text("/held"));
+    message->ReadyStateChanged.connect([&](MessagePtr&) {
+        if (boost::this_thread::get_id() != sender || heldSender.exchange(true))
+            return;
+        for (int i = 0; i < 500 && !announcing; ++i)
+            boost::this_thread::sleep_for(boost::chrono::milliseconds(10));
+    });
+    ASSERT_TRUE(client->Send(message));
+    ASSERT_TRUE(heldSender) << "the request was not written by the sending thread";
+    ASSERT_EQ(ReadyStates::Loaded, message->BlockUntil(ReadyStates::Loaded, 20));
+    boost::unique_lock<boost::recursive_mutex> lock(message->Mutex());
+    ASSERT_TRUE(message->Response->Content);
+    EXPECT_EQ("got /held",
+        std::string(static_cast<const char*>(message->Response->Content->Bytes),
+            static_cast<size_t>(message->Response->Content->Length)));
+}
+
 TEST_F(Outgoing, RefusedAndUnknownHostsEndDisconnected)
 {
     const int unused = ConnectTo(1) < 0 ? 1 : -1;

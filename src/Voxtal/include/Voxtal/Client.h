@@ -101,6 +101,11 @@ public:
         bool sendingFrame = false;
         // The connection speaks web-socket frames: the HTTP reader is done.
         bool upgraded = false;
+        // A reader is at work on this connection, perhaps in a slot with the
+        // lock released; a second one would find its message half made.
+        // Another thread that wanted to read leaves readAgain for it.
+        bool reading = false;
+        bool readAgain = false;
         States::Enumeration state = States::Waiting;
         States::Enumeration sendState = States::Waiting;
     };
