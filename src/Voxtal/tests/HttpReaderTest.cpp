@@ -460,6 +460,20 @@ TEST_F(Downloads, FileIsReplacedOnlyWhenTheBodyIsWhole)
     EXPECT_EQ((std::set<std::string> { "dir", "file.bin" }), Names(folder));
 }
 
+TEST_F(Downloads, AFolderThatCannotBeWrittenRefusesTheBodyAndKeepsItsFile)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes into every folder";
+    const std::string target = folder + "/file.bin";
+    ASSERT_TRUE(voxtaltest::WriteText(target, "older file"));
+    ASSERT_EQ(0, ::chmod(folder.c_str(), 0500));
+    const HttpReader::Result result = Receive("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n0123456789", target);
+    ::chmod(folder.c_str(), 0700);
+    EXPECT_EQ(HttpReader::Violation, result);
+    EXPECT_EQ("older file", FileText(target));
+    EXPECT_EQ(std::set<std::string> { "file.bin" }, Names(folder));
+}
+
 TEST_F(Downloads, PartsStayInTheirFolderAndOverwriteNothing)
 {
     const std::string parts = folder + "/parts";
