@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -142,6 +143,26 @@ void Requests(benchmark::State& state, bool ours)
 void BM_Requests_VoxtalServer(benchmark::State& state) { Requests(state, true); }
 void BM_Requests_Nginx(benchmark::State& state) { Requests(state, false); }
 
+// One untimed fetch first, then the timed ones, each into a target removed
+// beforehand: the first large blocks of a process may wait for the kernel to
+// assemble huge pages. Counts MB/s.
+void TimeFetches(benchmark::State& state, const QString& target, const std::function<bool()>& fetch)
+{
+    QFile::remove(target);
+    if (!fetch())
+        return state.SkipWithError("the untimed download failed");
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(target);
+        state.ResumeTiming();
+        if (!fetch())
+            return state.SkipWithError("download failed or incomplete");
+    }
+    const double mbps = double(FileSize) / 1e6 * state.iterations();
+    state.counters["MB_per_s"] = benchmark::Counter(mbps, benchmark::Counter::kIsRate);
+    state.SetBytesProcessed(state.iterations() * FileSize);
+}
+
 // Our client, one connection to nginx, the whole file into memory or into
 // a file; the connection is made outside the timing.
 void Download(benchmark::State& state, bool toFile)
@@ -167,22 +188,8 @@ void Download(benchmark::State& state, bool toFile)
                                   : (message->Response->Content ? message->Response->Content->Length : 0);
         return message->Status == 200 && got == FileSize;
     };
-    // One untimed run first, as for curl: the first large blocks of a
-    // process may wait for the kernel to assemble huge pages.
-    QFile::remove(target);
-    if (!fetch())
-        return state.SkipWithError("download failed");
-    for (auto _ : state) {
-        state.PauseTiming();
-        QFile::remove(target);
-        state.ResumeTiming();
-        if (!fetch())
-            return state.SkipWithError("download failed or incomplete");
-    }
+    TimeFetches(state, target, fetch);
     client->Abort(true);
-    const double mbps = double(FileSize) / 1e6 * state.iterations();
-    state.counters["MB_per_s"] = benchmark::Counter(mbps, benchmark::Counter::kIsRate);
-    state.SetBytesProcessed(state.iterations() * FileSize);
 }
 
 void Curl(benchmark::State& state, bool toFile)
@@ -197,20 +204,8 @@ void Curl(benchmark::State& state, bool toFile)
             == 0
             && QFileInfo(target).size() == FileSize;
     };
+    TimeFetches(state, target, fetch);
     QFile::remove(target);
-    if (!fetch())
-        return state.SkipWithError("curl failed");
-    for (auto _ : state) {
-        state.PauseTiming();
-        QFile::remove(target);
-        state.ResumeTiming();
-        if (!fetch())
-            return state.SkipWithError("curl failed");
-    }
-    QFile::remove(target);
-    const double mbps = double(FileSize) / 1e6 * state.iterations();
-    state.counters["MB_per_s"] = benchmark::Counter(mbps, benchmark::Counter::kIsRate);
-    state.SetBytesProcessed(state.iterations() * FileSize);
 }
 
 void BM_Download_VoxtalClient_Memory(benchmark::State& state) { Download(state, false); }

@@ -361,28 +361,10 @@ protected:
         std::system(("rm -rf '" + folder + "'").c_str());
         ASSERT_EQ(0, ::mkdir(folder.c_str(), 0700));
     }
-    // A client reading answers to one GET with DownloadPath set.
+    // A client reading answers to one GET with DownloadPath set, the bytes
+    // arriving as the socket would hand them over: as much as the receive
+    // buffer has room for, one read at a time.
     HttpReader::Result Receive(const std::string& bytes, const std::string& path, bool cut = false)
-    {
-        data.reset(new Client::ParseData);
-        message.reset(new Message);
-        message->Open(Methods::GET, u"http://127.0.0.1/x");
-        message->ReadyState = ReadyStates::Sent;
-        message->DownloadPath = StringBuffer(path.c_str());
-        data->incoming.push_back(message);
-        HttpReader reader(*data, false, 1 << 20);
-        HttpReader::Events events;
-        data->input.Write(0, reinterpret_cast<const unsigned char*>(bytes.data()), 0, static_cast<int>(bytes.size()), false);
-        data->dataEnd = static_cast<int>(bytes.size());
-        const HttpReader::Result result = reader.Read(false, events);
-        if (cut)
-            data->ResetAll(); // the connection closed before the body was whole
-        return result;
-    }
-
-    // The same, the bytes arriving as the socket would hand them over: as
-    // much as the receive buffer has room for, one read at a time.
-    HttpReader::Result ReceiveInReads(const std::string& bytes, const std::string& path)
     {
         data.reset(new Client::ParseData);
         message.reset(new Message);
@@ -392,16 +374,17 @@ protected:
         data->incoming.push_back(message);
         HttpReader reader(*data, false, 1 << 24);
         HttpReader::Events events;
-        for (size_t at = 0; at < bytes.size();) {
+        HttpReader::Result result = HttpReader::Wait;
+        for (size_t at = 0; at < bytes.size() && result == HttpReader::Wait;) {
             const int n = std::min(data->inputCapacity - data->dataEnd, static_cast<int>(bytes.size() - at));
             data->input.Write(data->dataEnd, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(at), n, false);
             data->dataEnd += n;
             at += static_cast<size_t>(n);
-            const HttpReader::Result result = reader.Read(false, events);
-            if (result != HttpReader::Wait)
-                return result;
+            result = reader.Read(false, events);
         }
-        return HttpReader::Wait;
+        if (cut)
+            data->ResetAll(); // the connection closed before the body was whole
+        return result;
     }
 
     std::string folder;
@@ -422,7 +405,7 @@ TEST_F(Downloads, BodyOverManyReadsIsWholeInTheFileAndItsMapping)
         else
             ::unlink(target.c_str());
         ASSERT_EQ(HttpReader::Wait,
-            ReceiveInReads("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body,
+            Receive("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body,
                 target));
         EXPECT_TRUE(data->incoming.empty());
         EXPECT_TRUE(FileText(target) == body);
