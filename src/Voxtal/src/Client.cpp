@@ -65,6 +65,7 @@ void Client::ParseData::DiscardDownload()
     if (downloadDescriptor >= 0)
         ::close(downloadDescriptor);
     downloadDescriptor = -1;
+    downloadReplaces = false;
     downloadTemp.clear();
     downloadTarget.clear();
 }

@@ -142,8 +142,8 @@ bool MapNewFile(int fd, const std::string& name, int length, Content& content)
     return true;
 }
 
-// Written-back steps of a download: the disk works while the rest arrives,
-// so a sync at the end waits only for the last step.
+// Written-back steps of a download that is synced at its end: the disk
+// works while the rest arrives, so the sync waits only for the last step.
 constexpr int kWritebackStep = 8 << 20;
 
 // A new file for one part of a multipart body, under the name the part asks
@@ -209,6 +209,7 @@ bool HttpReader::StartDownload(Message& message, Body& body, int length)
         target += "/_.download";
     }
     mode_t mode = 0600;
+    const bool replaces = ::lstat(target.c_str(), &st) == 0;
     if (::stat(target.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) {
             LogError("download: " + target + ": a folder is in the way");
@@ -232,6 +233,7 @@ bool HttpReader::StartDownload(Message& message, Body& body, int length)
         return false;
     }
     m_data.downloadDescriptor = fd;
+    m_data.downloadReplaces = replaces;
     m_data.downloadTemp = temp;
     m_data.downloadTarget = target;
     m_data.fixedContent = true;
@@ -246,9 +248,7 @@ bool HttpReader::FinishDownload()
     // A file that takes the place of an older one is on disk first, so a
     // crash cannot leave an empty file where the old one was; a new name
     // risks nothing and is not waited for.
-    struct stat st;
-    const bool replaces = ::lstat(m_data.downloadTarget.c_str(), &st) == 0;
-    if ((replaces && ::fdatasync(m_data.downloadDescriptor) != 0)
+    if ((m_data.downloadReplaces && ::fdatasync(m_data.downloadDescriptor) != 0)
         || ::rename(m_data.downloadTemp.c_str(), m_data.downloadTarget.c_str()) != 0) {
         LogError("download: " + m_data.downloadTarget + ": " + std::strerror(errno));
         m_data.DiscardDownload();
@@ -276,7 +276,7 @@ bool HttpReader::WriteDownload(int position, const unsigned char* bytes, int cou
     }
     const int from = position / kWritebackStep * kWritebackStep;
     const int to = (position + count) / kWritebackStep * kWritebackStep;
-    if (to > from)
+    if (m_data.downloadReplaces && to > from)
         (void)::sync_file_range(fd, from, to - from, SYNC_FILE_RANGE_WRITE);
     return true;
 }

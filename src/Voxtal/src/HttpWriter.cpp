@@ -180,8 +180,16 @@ bool HttpWriter::Write(const Events& events)
         }
         const int n = std::min(m_data.outputSize - m_data.outputSent, MaxSend);
         if (n > 0) {
+            // More of this message follows at once: the kernel may hold the
+            // slice for it, so a small head and its body leave in one segment
+            // and a large body in full ones. The last slice sends them all.
+            bool more = m_data.outputSent + n < m_data.outputSize;
+            if (!more && m_data.sendState == States::SendingHeaders) {
+                const Body* body = response ? message->Response.get() : message->Request.get();
+                more = body && body->Content && *body->Content->Bytes.Length > 0 && body->Content->Length >= 1;
+            }
             const ssize_t sent = ::send(m_socket, static_cast<const unsigned char*>(m_data.output) + m_data.outputSent,
-                static_cast<size_t>(n), MSG_NOSIGNAL);
+                static_cast<size_t>(n), MSG_NOSIGNAL | (more ? MSG_MORE : 0));
             if (sent < 0) {
                 if (errno == EAGAIN || errno == EWOULDBLOCK)
                     return true;

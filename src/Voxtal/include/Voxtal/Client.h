@@ -93,6 +93,9 @@ public:
         // with pwrite, which is much cheaper than faulting in the pages of
         // the mapping; the mapping sees them through the page cache.
         int downloadDescriptor = -1;
+        // It takes the place of an older file, so it is synced before the
+        // rename; its bytes are written back to disk as they come.
+        bool downloadReplaces = false;
         std::list<boost::shared_ptr<Message>> incoming;
         std::list<boost::shared_ptr<Message>> outgoing;
         // Web-socket frames waiting to be written, after outgoing; the front
