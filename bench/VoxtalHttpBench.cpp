@@ -1,6 +1,7 @@
 // The response system's HTTP stack against nginx and curl, same run, same
 // client:
 // - requests per second of wrk -t1 -c16 -d10s for a 13-byte body at "/",
+//   three rounds in turns, the median of each side,
 //   from our server (one daemon) and from nginx (one worker) answering the
 //   same bytes; prints the ratio (goal: at least 0.5);
 // - our client fetching 200 MB from nginx into memory and into a file
@@ -24,11 +25,14 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
+#include <unistd.h>
 
 namespace {
 
@@ -69,6 +73,10 @@ Peers& peers()
             block[i] = char('a' + (i / 4096) % 26);
         for (qint64 at = 0; at < FileSize; at += block.size())
             file.write(block.constData(), qMin<qint64>(block.size(), FileSize - at));
+        // On disk before anything is timed: its write-back would fall into
+        // the first measurement.
+        file.flush();
+        ::fdatasync(file.handle());
         file.close();
         if (!p->nginx->start()) {
             p->error = p->nginx->errorString();
@@ -125,23 +133,32 @@ double Wrk(const QString& url, std::string& body)
     return -1;
 }
 
-void Requests(benchmark::State& state, bool ours)
+// Our server and nginx in turns, three rounds each, and the median of each
+// side: the placement of the threads on this machine's processors changes
+// the figures from one run to the next, and the turns spread that alike.
+void BM_Requests_VoxtalServerAndNginx(benchmark::State& state)
 {
     Peers& p = peers();
     if (!p.error.isEmpty())
         return state.SkipWithError(p.error.toUtf8().constData());
-    double rps = -1;
-    std::string body;
-    for (auto _ : state)
-        rps = Wrk(ours ? p.ourUrl : p.nginx->url("/").toString(), body);
-    if (rps <= 0 || body != Body13)
-        return state.SkipWithError(("wrk failed or the body differs: " + body).c_str());
-    state.counters["requests_per_s"] = rps;
-    results()[ours ? "rps ours" : "rps nginx"] = rps;
+    std::vector<double> ours, theirs;
+    for (auto _ : state) {
+        for (int round = 0; round < 3; ++round) {
+            std::string ourBody, theirBody;
+            ours.push_back(Wrk(p.ourUrl, ourBody));
+            theirs.push_back(Wrk(p.nginx->url("/").toString(), theirBody));
+            if (ours.back() <= 0 || theirs.back() <= 0 || ourBody != Body13 || theirBody != Body13)
+                return state.SkipWithError(("wrk failed or a body differs: " + ourBody + " / " + theirBody).c_str());
+        }
+    }
+    std::sort(ours.begin(), ours.end());
+    std::sort(theirs.begin(), theirs.end());
+    const double median[] = { ours[ours.size() / 2], theirs[theirs.size() / 2] };
+    state.counters["ours_requests_per_s"] = median[0];
+    state.counters["nginx_requests_per_s"] = median[1];
+    results()["rps ours"] = median[0];
+    results()["rps nginx"] = median[1];
 }
-
-void BM_Requests_VoxtalServer(benchmark::State& state) { Requests(state, true); }
-void BM_Requests_Nginx(benchmark::State& state) { Requests(state, false); }
 
 // One untimed fetch first, then the timed ones, each into a target removed
 // beforehand: the first large blocks of a process may wait for the kernel to
@@ -213,8 +230,7 @@ void BM_Download_Curl_Memory(benchmark::State& state) { Curl(state, false); }
 void BM_Download_VoxtalClient_File(benchmark::State& state) { Download(state, true); }
 void BM_Download_Curl_File(benchmark::State& state) { Curl(state, true); }
 
-BENCHMARK(BM_Requests_VoxtalServer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_Requests_Nginx)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Requests_VoxtalServerAndNginx)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Download_VoxtalClient_Memory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_Download_Curl_Memory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_Download_VoxtalClient_File)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
