@@ -1,5 +1,5 @@
-// The response system's text utilities on text from outside: Base64 decoding
-// (and back), URN splitting, tokenising, tag lists, white space, XML escaping,
+// The response system's text utilities on text from outside: UTF-8 decoding
+// (against ICU alone), Base64 decoding (and back), URN splitting, tokenising, tag lists, white space, XML escaping,
 // brace doubling for XQuery and the HTTP header block. The input is up to
 // four texts cut at NUL: the text, the delimiters, a header name and value.
 // Regex stays out: ICU's matcher is not bounded in time here.
@@ -12,6 +12,7 @@
 #include "Voxtal/TextUtilities.h"
 
 #include <cstring>
+#include <unicode/ustring.h>
 
 using namespace Voxtal;
 
@@ -71,6 +72,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::vector<std::string> parts = mosaiq::fuzz::SplitAtNul(data, size, 4);
     StringBuffer text = Utf16(parts[0]);
     const char16_t* t = text.getTerminatedBuffer();
+
+    // ASCII widened in blocks changes nothing: ICU alone gives the same text,
+    // or fails where the decoder gives the empty text.
+    {
+        std::u16string alone(parts[0].size() + 1, u'\0');
+        UErrorCode status = U_ZERO_ERROR;
+        int32_t written = 0;
+        u_strFromUTF8(&alone[0], static_cast<int32_t>(alone.size()), &written, parts[0].data(),
+            static_cast<int32_t>(parts[0].size()), &status);
+        if (U_FAILURE(status))
+            FUZZ_CHECK(text.isEmpty());
+        else
+            FUZZ_CHECK(text == icu::UnicodeString(alone.data(), written));
+    }
 
     // Base64: what decodes encodes canonically and decodes to the same bytes;
     // the raw input survives a round trip.
