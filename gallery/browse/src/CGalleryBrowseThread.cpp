@@ -10,21 +10,13 @@
 #include "CGalleryObject.h"
 #include "CGalleryOrganization.h"
 #include "CGalleryOrganizationCollection.h"
+#include "GalleryScopedLock.h"
 #include "IGalleryOnlineEntry.h"
 #include "IGallerySearchResults.h"
 
 #include <new>
 
 namespace {
-
-// Holds the gallery lock for a scope, so that an exception releases it.
-class GalleryLock {
-public:
-    GalleryLock() { CGallery::Lock(); }
-    ~GalleryLock() { CGallery::Unlock(); }
-    GalleryLock(const GalleryLock&) = delete;
-    GalleryLock& operator=(const GalleryLock&) = delete;
-};
 
 bool isEntry(const CGalleryObject* object, IGalleryOnlineEntry* entry)
 {
@@ -67,7 +59,7 @@ CGalleryBrowseThread::~CGalleryBrowseThread()
 
 void CGalleryBrowseThread::Reset()
 {
-    GalleryLock lock;
+    GalleryScopedLock lock;
     m_finished = false;
     m_title.Empty();
     m_object = nullptr;
@@ -76,7 +68,7 @@ void CGalleryBrowseThread::Reset()
 
 CAtlString CGalleryBrowseThread::GetTitle() const
 {
-    GalleryLock lock;
+    GalleryScopedLock lock;
     return m_title;
 }
 
@@ -136,7 +128,7 @@ void CGalleryBrowseThread::Browse(CGalleryActivity* folder, CAtlArray<CGalleryOb
 
 HRESULT CGalleryBrowseThread::walk()
 {
-    GalleryLock lock;
+    GalleryScopedLock lock;
     CGalleryObject* object = m_object;
     switch (object->GetType()) {
     case eGalleryObjectTypeManifest: {

@@ -7,6 +7,7 @@
 #include "CGalleryFileCollection.h"
 #include "CGalleryLanguageStringCollection.h"
 #include "CGalleryMetadata.h"
+#include "GalleryScopedLock.h"
 
 #include <cwchar>
 #include <cwctype>
@@ -16,14 +17,6 @@
 #include <unicode/unistr.h>
 
 namespace {
-
-class GalleryLock {
-public:
-    GalleryLock() { CGallery::Lock(); }
-    ~GalleryLock() { CGallery::Unlock(); }
-    GalleryLock(const GalleryLock&) = delete;
-    GalleryLock& operator=(const GalleryLock&) = delete;
-};
 
 // The canonical form of one character; 0 drops it.
 UChar32 mapCharacter(UChar32 c)
@@ -205,7 +198,7 @@ HRESULT CGallerySearchResults::SetSearchText(const CAtlString& text, bool synchr
         return E_FAIL;
     m_cancelled = false;
     {
-        GalleryLock lock;
+        GalleryScopedLock lock;
         m_searchText = text;
         m_list.RemoveAll();
         m_suggestions.RemoveAll();
@@ -475,7 +468,7 @@ HRESULT CGallerySearchResults::ThreadProc()
 {
     HRESULT result = S_OK;
     {
-        GalleryLock lock;
+        GalleryScopedLock lock;
         if (!CGallery::IsEmptyString(m_searchText.GetString())) {
             CAtlArray<CGalleryObject*> exactFiles;
             CAtlArray<CGalleryObject*> nearFiles;

@@ -8,19 +8,11 @@
 #include "CGalleryMetadata.h"
 #include "CGalleryOrganization.h"
 #include "CGalleryOrganizationCollection.h"
+#include "GalleryScopedLock.h"
 
 #include <new>
 
 namespace {
-
-// Holds the gallery lock for a scope, so that an exception releases it.
-class GalleryLock {
-public:
-    GalleryLock() { CGallery::Lock(); }
-    ~GalleryLock() { CGallery::Unlock(); }
-    GalleryLock(const GalleryLock&) = delete;
-    GalleryLock& operator=(const GalleryLock&) = delete;
-};
 
 bool isTheme(const CGalleryObject* object)
 {
@@ -40,7 +32,7 @@ void CGalleryThemeVirtualFolder::CollectGalleryObjects()
 {
     m_themes.RemoveAll();
     // The walk reads the tree the gallery threads also change.
-    GalleryLock lock;
+    GalleryScopedLock lock;
     CAtlArray<CGalleryManifest*> manifests;
     CGallery::GetTopLevelManifests(manifests);
     for (size_t m = 0; m < manifests.GetCount(); ++m) {

@@ -2,7 +2,7 @@
 
 #include "CGallery.h"
 #include "CUrlResources.h"
-#include "GalleryLocker.h"
+#include "GalleryScopedLock.h"
 #include "IGalleryDisplayResources.h"
 
 #include <QCoreApplication>
@@ -58,7 +58,7 @@ bool CGalleryOnlineMarketplace::IsEnabled()
 
 CAtlString CGalleryOnlineMarketplace::GetUrl()
 {
-    GalleryLocker lock;
+    GalleryScopedLock lock;
     if (m_pageReady || IsRunning())
         return m_url;
     if (m_url == CAtlString(ErrorUrl)
@@ -77,7 +77,7 @@ HRESULT CGalleryOnlineMarketplace::Initialize()
     if (SUCCEEDED(result)) {
         const CAtlString address = resources->getOnlineMarketplaceUrl();
         const bool loaded = resources->isLoaded();
-        GalleryLocker lock;
+        GalleryScopedLock lock;
         m_url = address;
         m_pageReady = loaded;
     }

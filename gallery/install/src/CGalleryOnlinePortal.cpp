@@ -2,7 +2,7 @@
 
 #include "CGallery.h"
 #include "CUrlResources.h"
-#include "GalleryLocker.h"
+#include "GalleryScopedLock.h"
 
 #include <QFile>
 
@@ -39,19 +39,19 @@ HRESULT CGalleryOnlinePortal::LoadUrls()
 
 CAtlString CGalleryOnlinePortal::GetName() const
 {
-    GalleryLocker lock;
+    GalleryScopedLock lock;
     return m_name;
 }
 
 void CGalleryOnlinePortal::SetName(const CAtlString& name)
 {
-    GalleryLocker lock;
+    GalleryScopedLock lock;
     m_name = name;
 }
 
 void CGalleryOnlinePortal::Clear()
 {
-    GalleryLocker lock;
+    GalleryScopedLock lock;
     if (!m_pageReady)
         return;
     if (!m_pageFile.IsEmptyPath())
@@ -67,12 +67,12 @@ HRESULT CGalleryOnlinePortal::ThreadProc()
     // folder, which outlives the process.
     Clear();
     {
-        GalleryLocker lock;
+        GalleryScopedLock lock;
         m_url.Empty();
     }
     const HRESULT result = Initialize();
     {
-        GalleryLocker lock;
+        GalleryScopedLock lock;
         if (FAILED(result))
             m_url = ErrorUrl;
         m_lastBuildEnd = Now();

@@ -6,7 +6,7 @@
 #include "CGalleryMemory.h"
 #include "CStreamFactory.h"
 #include "CUrlResources.h"
-#include "GalleryLocker.h"
+#include "GalleryScopedLock.h"
 #include "IGalleryDisplayResources.h"
 #include "ORVANSax.h"
 #include "OnlineResourcesPage.h"
@@ -111,7 +111,7 @@ CAtlString CGalleryOnlineResources::GetTemplateUrl()
                                                               : resources->getTeamExtensionsUrlCorporate();
     CAtlString language;
     {
-        GalleryLocker lock;
+        GalleryScopedLock lock;
         language = CGallery::GetCurrentLanguage();
     }
     url.Replace(L"%LANG%", language.GetString());
@@ -123,7 +123,7 @@ CAtlString CGalleryOnlineResources::GetUrl()
 {
     // Read before the lock: the preference store is a file.
     const CAtlString feed = ReadPreference();
-    GalleryLocker lock;
+    GalleryScopedLock lock;
     const int64_t now = Now();
     if (m_pageReady && m_pageFile.FileExists() && now < m_expiry && feed == m_builtWith)
         return m_url;
@@ -139,7 +139,7 @@ HRESULT CGalleryOnlineResources::Initialize()
 {
     const CAtlString feedUrl = ReadPreference();
     {
-        GalleryLocker lock;
+        GalleryScopedLock lock;
         m_builtWith = feedUrl;
         m_expiry = 0;
     }
@@ -180,7 +180,7 @@ HRESULT CGalleryOnlineResources::Initialize()
     if (FAILED(result))
         return E_FAIL;
     const CAtlString address = CGallery::EncodeFileURI(pageFile.GetFilePathString().GetString(), nullptr, 0);
-    GalleryLocker lock;
+    GalleryScopedLock lock;
     m_pageFile = pageFile;
     m_pageReady = true;
     m_url = address;

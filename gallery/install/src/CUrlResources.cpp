@@ -6,7 +6,7 @@
 #include "CGalleryInstallation.h"
 #include "CGalleryUrlResourcesDownloadObserver.h"
 #include "COrvanFilePath.h"
-#include "GalleryLocker.h"
+#include "GalleryScopedLock.h"
 #include "ORVANSax.h"
 #include "Preferences.h"
 #include "UrlResourcesXmlHelper.h"
@@ -83,7 +83,7 @@ void CUrlResources::SetFlashNumericHandwritingChecksumsHook(const ChecksumsHook&
 HRESULT CUrlResources::loadUrls(bool allowAuthentication)
 {
     {
-        GalleryLocker lock;
+        GalleryScopedLock lock;
         if (m_loaded)
             return 0;
     }
@@ -111,7 +111,7 @@ HRESULT CUrlResources::loadUrls(bool allowAuthentication)
     COVAGIntegration::Urls urls;
     COVAGIntegration::TimeOuts timeOuts;
     {
-        GalleryLocker lock;
+        GalleryScopedLock lock;
         if (FAILED(result)) {
             if (isOverride) {
                 m_data->marketplace = m_data->corporate = m_data->education = m_data->search = ErrorUrl;
@@ -152,31 +152,31 @@ HRESULT CUrlResources::loadUrls(bool allowAuthentication)
 
 bool CUrlResources::isLoaded()
 {
-    GalleryLocker lock;
+    GalleryScopedLock lock;
     return m_loaded;
 }
 
 CAtlString CUrlResources::getTeamExtensionsUrlCorporate()
 {
-    GalleryLocker lock;
+    GalleryScopedLock lock;
     return m_data->corporate.IsEmpty() ? m_corporateUrl : m_data->corporate;
 }
 
 CAtlString CUrlResources::getTeamExtensionsUrlEducation()
 {
-    GalleryLocker lock;
+    GalleryScopedLock lock;
     return m_data->education.IsEmpty() ? m_educationUrl : m_data->education;
 }
 
 CAtlString CUrlResources::getOnlineMarketplaceUrl()
 {
-    GalleryLocker lock;
+    GalleryScopedLock lock;
     return m_data->marketplace;
 }
 
 std::set<CAtlString> CUrlResources::getChecksums()
 {
-    GalleryLocker lock;
+    GalleryScopedLock lock;
     return m_data->checksums;
 }
 
@@ -186,7 +186,7 @@ CAtlString CUrlResources::getOVAGSearchUrl(const wchar_t* searchText)
         return ErrorUrl;
     CAtlString url;
     {
-        GalleryLocker lock;
+        GalleryScopedLock lock;
         if (!m_data->search.IsEmpty())
             m_searchTemplate = m_data->search;
         url = m_searchTemplate;
@@ -214,7 +214,7 @@ bool CUrlResources::HasEducationTeamContent()
 bool CUrlResources::getOnlineResourcesTitle(CAtlString& title)
 {
     const bool education = HasEducationTeamContent();
-    GalleryLocker lock;
+    GalleryScopedLock lock;
     if (education ? !m_data->hasEducationTitle : !m_data->hasCorporateTitle)
         return false;
     title = education ? m_data->educationTitle : m_data->corporateTitle;

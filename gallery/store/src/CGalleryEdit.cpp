@@ -9,6 +9,7 @@
 // through a link.
 
 #include "CGallery.h"
+#include "GalleryScopedLock.h"
 
 #include "CDirectoryManipulator.h"
 #include "CFileManipulator.h"
@@ -23,7 +24,6 @@
 #include "CGalleryOrganization.h"
 #include "CGalleryOrganizationCollection.h"
 #include "GalleryContentPath.h"
-#include "GalleryEditLock.h"
 #include "GalleryFileCopy.h"
 #include "GalleryState.h"
 #include "IGalleryDisplayResources.h"
@@ -291,7 +291,7 @@ HRESULT CGallery::AddNewActivityToGallery(CGalleryObject* parent, CGalleryActivi
 {
     if (created)
         *created = nullptr;
-    GalleryEditLock lock;
+    GalleryScopedLock lock;
     CGalleryManifest* manifest = parent ? parent->GetManifest() : nullptr;
     if (!upToDate(manifest))
         return E_ABORT;
@@ -378,7 +378,7 @@ enum class Outcome { Done, Failed, Abort };
 
 // A collection installed into the manifest the installation engine names
 // for it, or copied into the folder when that is My Content.
-Outcome addCollection(CGalleryActivity* folder, const COrvanFilePath& path, bool notify, GalleryEditLock& lock,
+Outcome addCollection(CGalleryActivity* folder, const COrvanFilePath& path, bool notify, GalleryScopedLock& lock,
     HRESULT& abortResult)
 {
     g_pLastInstalledObject = nullptr;
@@ -442,7 +442,7 @@ Outcome addCollection(CGalleryActivity* folder, const COrvanFilePath& path, bool
 HRESULT CGallery::AddFilePathsToGallery(
     CGalleryActivity* folder, const CAtlArray<COrvanFilePath>& paths, CAtlArray<COrvanFilePath>& failed, bool notify)
 {
-    GalleryEditLock lock;
+    GalleryScopedLock lock;
     CGalleryManifest* manifest = folder ? folder->GetManifest() : nullptr;
     // Without a folder to take them the files would be dropped unreported.
     if (!upToDate(manifest))
@@ -518,7 +518,7 @@ bool CGallery::WillCopyOrMoveObjectWithinGallery(CGalleryObject* object, CGaller
 
 HRESULT CGallery::CopyOrMoveObjectsWithinGallery(const CAtlArray<CGalleryObject*>& objects, CGalleryActivity* destination)
 {
-    GalleryEditLock lock;
+    GalleryScopedLock lock;
     CGalleryManifest* manifest = destination ? destination->GetManifest() : nullptr;
     if (!upToDate(manifest))
         return E_ABORT;
@@ -612,7 +612,7 @@ HRESULT CGallery::DeleteObjectsFromGallery(CAtlArray<CGalleryObject*>& objects)
         }
     }
 
-    GalleryEditLock lock;
+    GalleryScopedLock lock;
     for (size_t i = 0; i < objects.GetCount(); ++i) {
         if (!objects[i] || !upToDate(objects[i]->GetManifest()))
             return E_ABORT;

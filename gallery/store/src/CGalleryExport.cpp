@@ -2,6 +2,7 @@
 // the move of My Content to another folder.
 
 #include "CGallery.h"
+#include "GalleryScopedLock.h"
 
 #include "CDirectoryManipulator.h"
 #include "CGalleryActivity.h"
@@ -13,7 +14,6 @@
 #include "CGalleryMetadata.h"
 #include "CGalleryOrganization.h"
 #include "CGalleryOrganizationCollection.h"
-#include "GalleryEditLock.h"
 #include "GalleryMyContent.h"
 #include "GalleryState.h"
 #include "Preferences.h"
@@ -226,7 +226,7 @@ HRESULT CGallery::SetMyContentLocation(const COrvanDirectoryPath& folder)
         return hr;
     }
 
-    GalleryEditLock lock;
+    GalleryScopedLock lock;
     WritePreferenceString(1, PreferencesPath, CAtlString(L"DefaultManifest"), StandardizePath(xml), PreferenceFile);
     CGalleryManifest* old = g_pgmPersonalManifest;
     g_pgmPersonalManifest = manifest;

@@ -17,6 +17,7 @@
 #include "GalleryCacheImage.h"
 #include "GalleryCacheWrite.h"
 #include "GalleryNodeLife.h"
+#include "GalleryScopedLock.h"
 #include "IGalleryDisplayResources.h"
 
 #include <cstring>
@@ -24,21 +25,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-class GalleryLocker {
-public:
-    GalleryLocker() { m_locked = SUCCEEDED(CGallery::Lock()); }
-    ~GalleryLocker()
-    {
-        if (m_locked)
-            CGallery::Unlock();
-    }
-    GalleryLocker(const GalleryLocker&) = delete;
-    GalleryLocker& operator=(const GalleryLocker&) = delete;
-
-private:
-    bool m_locked;
-};
 
 // Anything at the name, a dangling link included.
 bool nameTaken(const COrvanDirectoryPath& directory, const CAtlString& name)
@@ -245,7 +231,7 @@ uint32_t CGalleryManifest::GetActions() const
 
 bool CGalleryManifest::IsUpToDate() const
 {
-    GalleryLocker lock;
+    GalleryScopedLock lock;
     CGalleryFileStamp* stamp = nullptr;
     if (FAILED(CGalleryFileStamp::CreateInstance(&stamp)))
         return true;

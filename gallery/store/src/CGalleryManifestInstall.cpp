@@ -16,6 +16,7 @@
 #include "CGalleryOrganization.h"
 #include "CGalleryOrganizationCollection.h"
 #include "GalleryContentPath.h"
+#include "GalleryScopedLock.h"
 #include "IGalleryDisplayResources.h"
 #include "IGalleryObserver.h"
 
@@ -535,21 +536,6 @@ void disposeManifest(CGalleryManifest* manifest)
     CGalleryManifest::DeleteInstance(&manifest);
 }
 
-class GalleryLockGuard {
-public:
-    GalleryLockGuard() { CGallery::Lock(); }
-    ~GalleryLockGuard() { release(); }
-    void release()
-    {
-        if (m_held)
-            CGallery::Unlock();
-        m_held = false;
-    }
-
-private:
-    bool m_held = true;
-};
-
 } // namespace
 
 HRESULT CGalleryManifest::Repair()
@@ -562,7 +548,7 @@ HRESULT CGalleryManifest::Repair()
     if (CGallery::IsEmptyString(GetXmlPath()) || lstat(manifestBytes, &info) != 0 || !S_ISREG(info.st_mode))
         return E_FAIL;
 
-    GalleryLockGuard lock;
+    GalleryScopedLock lock;
     // Only files someone once referenced may go: a user's own files stay.
     NameSet onceReferenced;
     collectNames(m_pOrganizations, content, onceReferenced);
@@ -659,7 +645,7 @@ HRESULT CGalleryManifest::Repair()
             continue;
         ::unlink(bytesPath);
     }
-    lock.release();
+    lock.Release();
     CGallery::NotifyObservers(eGalleryNotificationObjectsChanged, GetGalleryObject());
 
     disposeManifest(rebuilt);

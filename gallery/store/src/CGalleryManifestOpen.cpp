@@ -14,6 +14,7 @@
 #include "CGalleryZipArchiveOEMCPHelper.h"
 #include "CZipHelper.h"
 #include "GalleryManifestXmlWriter.h"
+#include "GalleryScopedLock.h"
 #include "GalleryScratchFolder.h"
 #include "IORVANXMLWriter.h"
 #include "ORVANSax.h"
@@ -22,21 +23,6 @@
 #include <cstdio>
 
 namespace {
-
-class GalleryLocker {
-public:
-    GalleryLocker() { m_locked = SUCCEEDED(CGallery::Lock()); }
-    ~GalleryLocker()
-    {
-        if (m_locked)
-            CGallery::Unlock();
-    }
-    GalleryLocker(const GalleryLocker&) = delete;
-    GalleryLocker& operator=(const GalleryLocker&) = delete;
-
-private:
-    bool m_locked;
-};
 
 CAtlString lowerExtension(const COrvanFilePath& path)
 {
@@ -296,7 +282,7 @@ HRESULT CGalleryManifest::SaveAs(const wchar_t* path, bool writeCache)
     if (lower != L".xml")
         return SaveCache(file);
 
-    GalleryLocker lock;
+    GalleryScopedLock lock;
     IORVANXMLWriter* writer = nullptr;
     HRESULT hr = IORVANXMLWriter::CreateORVANXMLWriter(&writer, file);
     if (FAILED(hr))
@@ -331,7 +317,7 @@ HRESULT CGalleryManifest::SaveAs(const wchar_t* path, bool writeCache)
 
 HRESULT CGalleryManifest::SaveChanges()
 {
-    GalleryLocker lock;
+    GalleryScopedLock lock;
     m_bUpdated = true;
     const HRESULT hr = SaveAs(m_pwszXmlPath, !CGallery::SafeMode);
     // A save that failed leaves the changes marked as unsaved.
