@@ -197,4 +197,13 @@ private:
         boost::shared_ptr<GXBitmap> copy;
     };
     std::vector<Mirrored> m_mirrored;
+    // Backdrop blends already made: an animation tile is blended once, not
+    // on every paint. An entry goes with its picture, and is not used once
+    // any of its three images has changed (their cache keys).
+    struct Blended {
+        boost::weak_ptr<GXBitmap> image, backdrop, mask;
+        long long keys[3];
+        boost::shared_ptr<GXBitmap> result;
+    };
+    std::vector<Blended> m_blended;
 };

@@ -20,6 +20,7 @@
 #include "GXPen.h"
 #include "GXSolidBrush.h"
 
+#include <algorithm>
 #include <QImage>
 #include <QObject>
 #include <boost/pointer_cast.hpp>
@@ -267,6 +268,18 @@ void CGalleryDisplayResources::DrawBackdrop(const boost::shared_ptr<GXGraphicsCo
         gc->DrawImage(backdrop, rect);
         return;
     }
+    const long long keys[3] = { pictureImage->cacheKey(), backdropImage->cacheKey(), maskImage->cacheKey() };
+    for (size_t i = m_blended.size(); i-- > 0;) {
+        if (m_blended[i].image.expired())
+            m_blended.erase(m_blended.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    for (const Blended& blended : m_blended) {
+        if (blended.image.lock() == image && blended.backdrop.lock() == backdrop && blended.mask.lock() == mask
+            && std::equal(keys, keys + 3, blended.keys)) {
+            gc->DrawImage(blended.result, rect);
+            return;
+        }
+    }
     // Every input as 32-bit ARGB (bytes 0 to 2 colour, 3 alpha), whatever
     // its own format, and rows walked by their own length.
     const QImage b = backdropImage->convertToFormat(QImage::Format_ARGB32);
@@ -303,6 +316,10 @@ void CGalleryDisplayResources::DrawBackdrop(const boost::shared_ptr<GXGraphicsCo
             op[x] = outFormat == QImage::Format_ARGB32_Premultiplied ? qPremultiply(argb) : argb;
         }
     }
+    if (m_blended.size() >= MaxCachedThumbnails)
+        m_blended.erase(m_blended.begin());
+    Blended blended { image, backdrop, mask, { keys[0], keys[1], keys[2] }, result };
+    m_blended.push_back(blended);
     gc->DrawImage(result, rect);
 }
 

@@ -247,6 +247,26 @@ TEST(GalleryDisplayBackdrop, FallsBackToTheBackdropOrTheImage)
     EXPECT_EQ(raw(canvas).pixel(34, 34), 0xFF00FF00u);
 }
 
+TEST(GalleryDisplayBackdrop, ABlendIsMadeAgainWhenAnyOfItsPicturesChanges)
+{
+    CGalleryDisplayResources resources;
+    const auto image = filled(68, 68, 0xFF204060);
+    const auto backdrop = filled(68, 68, 0xFFC8C8C8);
+    const auto mask = filled(68, 68, 0xFFFFFFFF);
+    EXPECT_EQ(drawnPixel(resources, image, backdrop, mask), 0xFF204060u);
+    EXPECT_EQ(drawnPixel(resources, image, backdrop, mask), 0xFF204060u);
+    raw(image).fill(0xFF646464);
+    EXPECT_EQ(drawnPixel(resources, image, backdrop, mask), 0xFF646464u);
+    raw(mask).fill(0xFF000000);
+    EXPECT_EQ(drawnPixel(resources, image, backdrop, mask), 0xFFC8C8C8u);
+    raw(mask).fill(0xFF808080);
+    raw(backdrop).fill(0xFF000000);
+    // (0 * 127 + 100 * 129) >> 8 = 50.
+    EXPECT_EQ(drawnPixel(resources, image, backdrop, mask), 0xFF323232u);
+    // Another picture with the same look gets its own blend.
+    EXPECT_EQ(drawnPixel(resources, filled(68, 68, 0xFF204060), backdrop, mask), 0xFF102030u);
+}
+
 TEST(GalleryDisplayBackdrop, BlendsThroughTheMaskInAnyPixelFormat)
 {
     CGalleryDisplayResources resources;
