@@ -3,6 +3,7 @@
 #include "GXStringFormat.h"
 #include "GalleryDisplayFixture.h"
 #include "IGUILang.h"
+#include "GXTestCanvas.h"
 #include "PixelHelpers.h"
 #include "RecordingPaintDevice.h"
 
@@ -134,24 +135,7 @@ private:
     const RecordingPaintDevice& m_device;
 };
 
-// A context on a white picture; finish() ends painting.
-struct Canvas {
-    explicit Canvas(int width, int height)
-        : image(mosaiq::test::makeCanvas(width, height))
-        , painter(new QPainter(&image))
-        , gc(new GXGraphicsContext(painter))
-    {
-    }
-    QImage finish()
-    {
-        gc.reset();
-        painter.reset();
-        return image;
-    }
-    QImage image;
-    boost::shared_ptr<QPainter> painter;
-    boost::shared_ptr<GXGraphicsContext> gc;
-};
+using Canvas = mosaiq::test::GXTestCanvas;
 
 TEST_F(DisplayDrawing, ThumbnailFrameIsCentredBelowTheTopMargin)
 {

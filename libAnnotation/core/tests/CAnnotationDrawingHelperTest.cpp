@@ -3,6 +3,7 @@
 #include "CMatrixRestore.h"
 #include "GXMatrix.h"
 #include "GXGraphicsContext.h"
+#include "GXTestCanvas.h"
 #include "PixelHelpers.h"
 #include "RecordingPaintDevice.h"
 #include "RecordingResource.h"
@@ -25,24 +26,8 @@ namespace {
 constexpr QRgb kWhite = 0xFFFFFFFF;
 constexpr QRgb kBlack = 0xFF000000;
 
-// A context on a white picture, drawn without antialiasing.
-struct Canvas {
-    explicit Canvas(int size = 100)
-        : image(makeCanvas(size, size))
-        , painter(new QPainter(&image))
-        , gc(new GXGraphicsContext(painter))
-    {
-    }
-    QImage finish()
-    {
-        gc.reset();
-        painter.reset();
-        return image;
-    }
-    QImage image;
-    boost::shared_ptr<QPainter> painter;
-    boost::shared_ptr<GXGraphicsContext> gc;
-};
+// Drawn without antialiasing.
+using Canvas = mosaiq::test::GXTestCanvas;
 
 // A context on the recording device.
 struct Recorded {
@@ -87,7 +72,7 @@ TEST(DrawContextButtonTest, FaceAndBevelByPixels)
 {
     // Base colour 200/150/100: dark tone 120/90/60, half 100/75/50, third
     // 66/50/33.
-    Canvas canvas;
+    Canvas canvas(100, 100);
     DrawContextButton(canvas.gc, Color(200, 150, 100), PointF(10, 10), 16, false);
     const QImage image = canvas.finish();
 
@@ -124,7 +109,7 @@ TEST(DrawContextButtonTest, ArrowApexBelowTheCentreAndBaseEightWide)
     // Centre (18, 18): apex (18, 21), base from 14 to 22 at y 16.
     EXPECT_EQ(QPolygonF({ QPointF(18, 21), QPointF(22, 16), QPointF(14, 16) }), polygons[0].points);
 
-    Canvas canvas;
+    Canvas canvas(100, 100);
     DrawContextButton(canvas.gc, Color(200, 150, 100), PointF(10, 10), 16, true);
     const QImage image = canvas.finish();
     EXPECT_GT(countPixels(image, kBlack), 10);
@@ -279,13 +264,13 @@ TEST(AnnotationDrawingHelperTest, ButtonsInScreenPixelsAtTheirPositions)
     // At scale 2 a menu button at (20, 20) is centred on screen pixel
     // (40, 40); a second button has its left edge there.
     {
-        Canvas canvas;
+        Canvas canvas(100, 100);
         canvas.gc->ScaleTransform(2, 2);
         CAnnotationDrawingHelper::DrawButton(canvas.gc, 2, PointF(20, 20), false, false, false);
         EXPECT_EQ(QRect(32, 32, 17, 17), inkBounds(canvas.finish(), kWhite));
     }
     {
-        Canvas canvas;
+        Canvas canvas(100, 100);
         canvas.gc->ScaleTransform(2, 2);
         CAnnotationDrawingHelper::DrawButton(canvas.gc, 2, PointF(20, 20), true, false, false);
         const QImage image = canvas.finish();
@@ -326,7 +311,7 @@ TEST_P(ButtonIconTest, IconFromTheProviderArrowOnlyForPlainObjects)
     auto provider = boost::make_shared<RecordingResource>();
     ProviderScope scope(c.provider ? provider : boost::shared_ptr<RecordingResource>());
 
-    Canvas canvas;
+    Canvas canvas(100, 100);
     CAnnotationDrawingHelper::DrawButton(canvas.gc, 1, PointF(30, 30), false, c.cloner, c.locked);
     const QImage image = canvas.finish();
 
@@ -355,7 +340,7 @@ TEST(AnnotationDrawingHelperTest, SecondButtonGetsNoIcon)
 {
     auto provider = boost::make_shared<RecordingResource>();
     ProviderScope scope(provider);
-    Canvas canvas;
+    Canvas canvas(100, 100);
     CAnnotationDrawingHelper::DrawButton(canvas.gc, 1, PointF(30, 30), true, true, true);
     EXPECT_TRUE(provider->calls().empty());
 }
@@ -381,7 +366,7 @@ QRect pulseExtent(int grow)
 TEST_P(PulseTest, GrowsAndShrinksTwice)
 {
     const PulseCase& c = GetParam();
-    Canvas canvas;
+    Canvas canvas(100, 100);
     EXPECT_EQ(0, CAnnotationDrawingHelper::DrawAnimationFrame(
                      canvas.gc, Color(0xFFFF0000), 1, c.elapsed, RectF(40, 40, 20, 20)));
     const QImage image = canvas.finish();
@@ -402,7 +387,7 @@ TEST(AnnotationDrawingHelperTest, PulseFromTheTickCounter)
 {
     // Long over, and started in the future: both the plain rectangle.
     for (unsigned start : { unsigned(GetTickCount()) - 10000u, unsigned(GetTickCount()) + 100000u }) {
-        Canvas canvas;
+        Canvas canvas(100, 100);
         EXPECT_EQ(0, CAnnotationDrawingHelper::DrawAnimation(
                          canvas.gc, Color(0xFFFF0000), 1, start, RectF(40, 40, 20, 20)));
         EXPECT_EQ(pulseExtent(0), inkBounds(canvas.finish(), kWhite)) << start;

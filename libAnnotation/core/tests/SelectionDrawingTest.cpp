@@ -3,6 +3,7 @@
 #include "GXGraphicsContext.h"
 #include "GXMatrix.h"
 #include "IAnnotation4Graph2D.h"
+#include "GXTestCanvas.h"
 #include "PixelHelpers.h"
 #include "ProbeBoxes.h"
 #include "RecordingPaintDevice.h"
@@ -26,26 +27,8 @@ namespace {
 constexpr QRgb kWhite = 0xFFFFFFFF;
 constexpr QRgb kOutline = 0xFF646464;
 
-// A white picture, drawn without antialiasing, whose page is scaled by
-// scale: page units times scale are pixels.
-struct Canvas {
-    explicit Canvas(float scale = 1, int size = 200)
-        : image(makeCanvas(size, size))
-        , painter(new QPainter(&image))
-        , gc(new GXGraphicsContext(painter))
-    {
-        gc->ScaleTransform(scale, scale);
-    }
-    QImage finish()
-    {
-        gc.reset();
-        painter.reset();
-        return image;
-    }
-    QImage image;
-    boost::shared_ptr<QPainter> painter;
-    boost::shared_ptr<GXGraphicsContext> gc;
-};
+// Drawn without antialiasing; page units times the scale are pixels.
+using Canvas = mosaiq::test::GXTestCanvas;
 
 struct Recorded {
     Recorded()
@@ -125,7 +108,7 @@ TEST_P(HandleSizeTest, HandlesKeepTheirScreenSize)
     // The resize circle: 14 pixels across at every zoom, on the handle
     // point 3.5 pixels beyond the corner.
     {
-        Canvas canvas(s);
+        Canvas canvas(200, 200, s);
         box->DrawAnnotationSelectionStuff(canvas.gc, s, HITTEST_RESIZE, false);
         const QImage only = Only(canvas.finish(), kOutline);
         const QRect circle = inkBounds(only, kWhite);
@@ -137,7 +120,7 @@ TEST_P(HandleSizeTest, HandlesKeepTheirScreenSize)
     // The rotation circle: 16 pixels across, 16 pixels above the handle
     // rectangle.
     {
-        Canvas canvas(s);
+        Canvas canvas(200, 200, s);
         box->DrawAnnotationSelectionStuff(canvas.gc, s, HITTEST_ROTATE, false);
         const QImage only = Only(canvas.finish(), kOutline);
         const QRect circle = inkBounds(only, kWhite);
@@ -269,7 +252,7 @@ TEST(SelectionDrawingTest, ButtonsCarryTheLockOrClonerMark)
         auto box = MakeBox();
         SetRect(*box, 20, 40, 60, 30);
         SetLong(*box, 5, 1);
-        Canvas canvas(s);
+        Canvas canvas(200, 200, s);
         box->DrawAnnotationSelectionStuff(canvas.gc, s, HITTEST_CONTEXTMENU, false);
         const QImage image = canvas.finish();
         ASSERT_EQ(provider.names(), std::vector<std::string> { "DrawLockIcon" });
@@ -307,7 +290,7 @@ TEST(SelectionDrawingTest, LinkAndSoundIconsSideBySide)
         SetRect(*box, 20, 40, 60, 30);
         SetText(*box, 9, L"page://3");
         SetText(*box, 12, L"sounds/bell.mp3");
-        Canvas canvas(s);
+        Canvas canvas(200, 200, s);
         box->DrawLink(canvas.gc, s);
         box->DrawSound(canvas.gc, s);
         const QImage image = canvas.finish();
@@ -341,7 +324,7 @@ TEST(SelectionDrawingTest, WithoutAProviderNoIconIsDrawn)
     SetText(*box, 9, L"http://orvan.example/");
     SetText(*box, 12, L"sounds/bell.mp3");
     SetLong(*box, 5, 1);
-    Canvas canvas;
+    Canvas canvas(200, 200);
     EXPECT_EQ(box->DrawLink(canvas.gc, 1), S_OK);
     EXPECT_EQ(box->DrawSound(canvas.gc, 1), S_OK);
     EXPECT_EQ(box->DrawObjectTag(canvas.gc, 1), S_OK);
