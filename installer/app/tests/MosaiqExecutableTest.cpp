@@ -67,6 +67,21 @@ protected:
         return all;
     }
 
+    // As root, program becomes setpriv starting it as uid 1000 (prefix its
+    // arguments) and the sandbox that user's; false when setpriv is missing.
+    bool asNormalUser(QString& program, QStringList& prefix) const
+    {
+        if (::geteuid() != 0)
+            return true;
+        if (QStandardPaths::findExecutable("setpriv").isEmpty())
+            return false;
+        QProcess::execute("chown", { "-R", "1000:1000", sandbox });
+        QProcess::execute("chmod", { "a+x", mosaiq::test::rootDir(), mosaiq::test::rootDir() + "/workflow" });
+        prefix = QStringList{ "--reuid=1000", "--regid=1000", "--clear-groups", "--inh-caps=-all", program };
+        program = QStandardPaths::findExecutable("setpriv");
+        return true;
+    }
+
     QString sandbox;
     QProcessEnvironment environment;
 };
@@ -225,14 +240,8 @@ TEST_F(Executable, ElevatedRunGetsNoPasswordAndNoOverride)
     // through setpriv, and then the folders must be that user's too.
     QStringList prefix;
     QString program = QStringLiteral(MOSAIQ_EXECUTABLE);
-    if (::geteuid() == 0) {
-        if (QStandardPaths::findExecutable("setpriv").isEmpty())
-            GTEST_SKIP() << "setpriv missing";
-        QProcess::execute("chown", { "-R", "1000:1000", sandbox });
-        QProcess::execute("chmod", { "a+x", mosaiq::test::rootDir(), mosaiq::test::rootDir() + "/workflow" });
-        prefix = QStringList{ "--reuid=1000", "--regid=1000", "--clear-groups", "--inh-caps=-all", program };
-        program = QStandardPaths::findExecutable("setpriv");
-    }
+    if (!asNormalUser(program, prefix))
+        GTEST_SKIP() << "setpriv missing";
     const QString stubs = sandbox + "/stubs";
     const QString record = sandbox + "/tmp/argv";
     for (const char* tool : { "kdesu", "gksudo", "sudo" }) {
@@ -274,14 +283,8 @@ TEST_F(Executable, RunExampleScriptAsANormalUser)
 {
     QStringList prefix;
     QString program = QStringLiteral("/bin/bash");
-    if (::geteuid() == 0) {
-        if (QStandardPaths::findExecutable("setpriv").isEmpty())
-            GTEST_SKIP() << "setpriv missing";
-        QProcess::execute("chown", { "-R", "1000:1000", sandbox });
-        QProcess::execute("chmod", { "a+x", mosaiq::test::rootDir(), mosaiq::test::rootDir() + "/workflow" });
-        prefix = QStringList{ "--reuid=1000", "--regid=1000", "--clear-groups", "--inh-caps=-all", program };
-        program = QStandardPaths::findExecutable("setpriv");
-    }
+    if (!asNormalUser(program, prefix))
+        GTEST_SKIP() << "setpriv missing";
     environment.remove("MOSAIQ_SYSTEM_ROOT");
     environment.insert("MOSAIQ_EXAMPLE_PROGRAM", QStringLiteral(MOSAIQ_EXECUTABLE));
     const QString destination = sandbox + "/home/my gallery";

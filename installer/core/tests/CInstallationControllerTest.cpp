@@ -7,6 +7,7 @@
 #include "HttpTestServer.h"
 #include "IGalleryInstallationObserver.h"
 #include "IInstallationObserver.h"
+#include "InstallerTestSupport.h"
 #include "LanguageList.h"
 #include "OVLocale.h"
 #include "TestEnvironment.h"
@@ -41,10 +42,9 @@ const wchar_t MapsGuid[] = L"4b8e2d70-93c1-4f5a-a6d2-0e7c3f19b845";
 const wchar_t ShapesGuid[] = L"c2a91f36-5e04-4d7b-b8f3-61d0a4e7c259";
 const wchar_t ExtraGuid[] = L"extra-category";
 
-CAtlString wide(const QString& s)
-{
-    return CAtlString(s.toStdWString().c_str());
-}
+using installertest::bytesOf;
+using installertest::put;
+using installertest::wide;
 
 QString str(const CAtlString& s)
 {
@@ -53,23 +53,7 @@ QString str(const CAtlString& s)
 
 QString fresh(const QString& name)
 {
-    const QString path = mosaiq::test::rootDir() + "/controller/" + name;
-    QDir(path).removeRecursively();
-    QDir().mkpath(path);
-    return path;
-}
-
-bool put(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    return installertest::scratch("controller", name);
 }
 
 void copyFolder(const QString& from, const QString& to)
@@ -87,20 +71,14 @@ void copyFolder(const QString& from, const QString& to)
 // none (every code then becomes a stub).
 void useLanguageList(bool empty = false)
 {
-    const auto list = ConfigurationWrapper::GetLanguageList();
-    list->Reset();
-    if (empty)
-        return;
-    const QString file = mosaiq::test::rootDir() + "/languages.xml";
-    put(file,
-        "<Languages>"
-        "<Language Code=\"de\" ID=\"0407\" EnglishName=\"German\"/>"
-        "<Language Code=\"es\" ID=\"0C0A\" EnglishName=\"Spanish\"/>"
-        "<Language Code=\"fr\" ID=\"040C\" EnglishName=\"French\"/>"
-        "<Language Code=\"it\" ID=\"0410\" EnglishName=\"Italian\"/>"
-        "<Language Code=\"nl\" ID=\"0413\" EnglishName=\"Dutch\"/>"
-        "</Languages>");
-    ASSERT_TRUE(list->Read(COrvanFilePath(wide(file))));
+    const QByteArray five = "<Languages>"
+                            "<Language Code=\"de\" ID=\"0407\" EnglishName=\"German\"/>"
+                            "<Language Code=\"es\" ID=\"0C0A\" EnglishName=\"Spanish\"/>"
+                            "<Language Code=\"fr\" ID=\"040C\" EnglishName=\"French\"/>"
+                            "<Language Code=\"it\" ID=\"0410\" EnglishName=\"Italian\"/>"
+                            "<Language Code=\"nl\" ID=\"0413\" EnglishName=\"Dutch\"/>"
+                            "</Languages>";
+    ASSERT_TRUE(installertest::useLanguages(empty ? QByteArray() : five));
 }
 
 Language language(const char* code)

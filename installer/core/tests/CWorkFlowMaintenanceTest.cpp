@@ -149,6 +149,19 @@ protected:
     {
         return run([&] { return CWorkFlow::Uninstall(context, configuration()); });
     }
+
+    // Points the example set's manifest record below a plain file, so its
+    // destination cannot be written; returns that file.
+    static QString blockDestination()
+    {
+        const QString blocker = fresh("blocker") + "/file";
+        put(blocker, "x");
+        WritePreferenceString(0,
+            CGallery::PreferencesPath + L"\\" + CGalleryExtensionInfo::TeamContentExtensionType + L"\\" + GalleryGuid,
+            CGalleryExtensionInfo::ImsManifestXmlPreference, wide(blocker + "/imsmanifest.xml"),
+            CGallery::PreferenceFile);
+        return blocker;
+    }
 };
 
 } // namespace
@@ -254,12 +267,7 @@ TEST_F(Maintenance, UninstallBadInput)
     // A destination that cannot be written: nothing is removed.
     const QString destination = fresh("unwritable") + "/gallery";
     install(destination);
-    const QString blocker = fresh("blocker") + "/file";
-    put(blocker, "x");
-    WritePreferenceString(0,
-        CGallery::PreferencesPath + L"\\" + CGalleryExtensionInfo::TeamContentExtensionType + L"\\" + GalleryGuid,
-        CGalleryExtensionInfo::ImsManifestXmlPreference, wide(blocker + "/imsmanifest.xml"),
-        CGallery::PreferenceFile);
+    const QString blocker = blockDestination();
     const Console blocked = uninstall();
     EXPECT_EQ(blocked.code, 1);
     EXPECT_EQ(blocked.err, "You must have write permissions for the destination directory:\n" + blocker.toStdString() + "\n");
@@ -337,12 +345,7 @@ TEST_F(Maintenance, UninstallAll)
     // configuration store stays, the exit code is 0.
     install(first);
     install(second, false, other.wrapper(), other.source);
-    const QString blocker = fresh("blocker") + "/file";
-    put(blocker, "x");
-    WritePreferenceString(0,
-        CGallery::PreferencesPath + L"\\" + CGalleryExtensionInfo::TeamContentExtensionType + L"\\" + GalleryGuid,
-        CGalleryExtensionInfo::ImsManifestXmlPreference, wide(blocker + "/imsmanifest.xml"),
-        CGallery::PreferenceFile);
+    const QString blocker = blockDestination();
     const Console partly = uninstallAll(unattended());
     EXPECT_EQ(partly.code, 0);
     EXPECT_EQ(partly.err, "You must have write permissions for the destination directory:\n" + blocker.toStdString() + "\n");

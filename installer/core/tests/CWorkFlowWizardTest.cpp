@@ -20,6 +20,7 @@
 #include "Preferences.h"
 #include "ProxyHandler.h"
 #include "TestEnvironment.h"
+#include "WorkFlowTestSupport.h"
 #include "WorkFlowWindows.h"
 
 #include <QCoreApplication>
@@ -45,36 +46,21 @@ using mosaiq::test::HttpResource;
 using mosaiq::test::HttpTestServer;
 using NGallerySet::CCmdLineContext;
 
+using workflowtest::bytesOf;
+using workflowtest::Console;
+using workflowtest::put;
+using workflowtest::run;
+using workflowtest::wide;
+
 namespace {
 
 const QString ExampleSource = QStringLiteral(MOSAIQ_EXAMPLES_DIR "/gallery-set/source");
 const QString ExampleConfig = QStringLiteral(MOSAIQ_EXAMPLES_DIR "/gallery-set/config");
 const char GalleryGuid[] = "7d3c5a1e-2b9f-4c60-8e41-5a0f9b2d6c13";
 
-CAtlString wide(const QString& s)
-{
-    return CAtlString(s.toStdWString().c_str());
-}
-
 QString fresh(const QString& name)
 {
-    const QString path = mosaiq::test::rootDir() + "/road/" + name;
-    QDir(path).removeRecursively();
-    QDir().mkpath(path);
-    return path;
-}
-
-bool put(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    return installertest::scratch("road", name);
 }
 
 // A copy of the example source whose category list carries the set's
@@ -121,19 +107,6 @@ boost::shared_ptr<ConfigurationWrapper> configuration(const SetOptions& options 
     auto wrapper = boost::make_shared<ConfigurationWrapper>();
     EXPECT_TRUE(wrapper->ReadFromDir(COrvanDirectoryPath(wide(folder))));
     return wrapper;
-}
-
-struct Console {
-    int code = -1;
-    std::string out, err;
-};
-
-Console run(const std::function<int()>& action)
-{
-    Console console;
-    console.out = consoletest::capture(
-        1, [&] { console.err = consoletest::capture(2, [&] { console.code = action(); }); });
-    return console;
 }
 
 // What the stand-in windows were asked, in order.

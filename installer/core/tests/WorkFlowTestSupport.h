@@ -7,6 +7,7 @@
 #include "ConfigurationWrapper.h"
 #include "ConsoleCapture.h"
 #include "HttpTestServer.h"
+#include "InstallerTestSupport.h"
 #include "TestEnvironment.h"
 
 #include <QDir>
@@ -30,30 +31,13 @@ inline const QString ExampleConfig = QStringLiteral(MOSAIQ_EXAMPLES_DIR "/galler
 inline const char MapsGuid[] = "4b8e2d70-93c1-4f5a-a6d2-0e7c3f19b845";
 inline const char GalleryGuid[] = "7d3c5a1e-2b9f-4c60-8e41-5a0f9b2d6c13";
 
-inline CAtlString wide(const QString& s)
-{
-    return CAtlString(s.toStdWString().c_str());
-}
+using installertest::bytesOf;
+using installertest::put;
+using installertest::wide;
 
 inline QString fresh(const QString& name)
 {
-    const QString path = mosaiq::test::rootDir() + "/workflow/" + name;
-    QDir(path).removeRecursively();
-    QDir().mkpath(path);
-    return path;
-}
-
-inline bool put(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-inline QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    return installertest::scratch("workflow", name);
 }
 
 // Every file below folder with its bytes, "Uninstall" left out.

@@ -14,6 +14,7 @@
 #include "COrvanFilePath.h"
 #include "ConfigurationWrapper.h"
 #include "GSTreeView.h"
+#include "InstallerTestSupport.h"
 #include "LanguageList.h"
 #include "MainWidget.h"
 #include "MainWindow.h"
@@ -45,35 +46,18 @@ const QString SourceBuilder = QStringLiteral(MOSAIQ_EXAMPLES_DIR "/gallery-set/m
 const char MapsId[] = "4b8e2d70-93c1-4f5a-a6d2-0e7c3f19b845";
 const char ShapesId[] = "c2a91f36-5e04-4d7b-b8f3-61d0a4e7c259";
 
-inline CAtlString wide(const QString& s)
-{
-    return CAtlString(s.toStdWString().c_str());
-}
+using installertest::bytesOf;
+using installertest::put;
+using installertest::wide;
 
 inline QString text(const CAtlString& s)
 {
     return QString::fromWCharArray(s.GetString());
 }
 
-inline bool put(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-inline QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 inline QString fresh(const QString& name)
 {
-    const QString path = mosaiq::test::rootDir() + "/mainwindow/" + name;
-    QDir(path).removeRecursively();
-    QDir().mkpath(path);
-    return path;
+    return installertest::scratch("mainwindow", name);
 }
 
 // A fresh source from the builder; empty when it could not run.
@@ -91,18 +75,12 @@ inline QString makeSource(const QString& name)
 // German with its native name, and two others.
 inline void useLanguageList(bool empty = false)
 {
-    const auto list = ConfigurationWrapper::GetLanguageList();
-    list->Reset();
-    if (empty)
-        return;
-    const QString file = mosaiq::test::rootDir() + "/languages.xml";
-    put(file,
-        "<Languages>"
-        "<Language Code=\"de\" ID=\"0407\" EnglishName=\"German\" NativeName=\"Deutsch\"/>"
-        "<Language Code=\"fr\" ID=\"040C\" EnglishName=\"French\" NativeName=\"Fran\xC3\xA7" "ais\"/>"
-        "<Language Code=\"it\" ID=\"0410\" EnglishName=\"Italian\"/>"
-        "</Languages>");
-    list->Read(COrvanFilePath(wide(file)));
+    const QByteArray three = "<Languages>"
+                             "<Language Code=\"de\" ID=\"0407\" EnglishName=\"German\" NativeName=\"Deutsch\"/>"
+                             "<Language Code=\"fr\" ID=\"040C\" EnglishName=\"French\" NativeName=\"Fran\xC3\xA7" "ais\"/>"
+                             "<Language Code=\"it\" ID=\"0410\" EnglishName=\"Italian\"/>"
+                             "</Languages>";
+    installertest::useLanguages(empty ? QByteArray() : three);
 }
 
 inline boost::shared_ptr<ConfigurationWrapper> exampleConfiguration(
