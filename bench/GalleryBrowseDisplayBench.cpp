@@ -356,22 +356,18 @@ BENCHMARK(BM_QPainterReplay)
 
 int main(int argc, char** argv)
 {
-    // Fonts need a GUI application; no screen is needed.
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios({
-        { "BM_ViewLayout/1000", "BM_QPainterMeasure/1000" },
-        { "BM_ViewLayout/10000", "BM_QPainterMeasure/10000" },
-        { "BM_ViewPaint/1000/0", "BM_QPainterReplay/1000/0" },
-        { "BM_ViewPaint/10000/0", "BM_QPainterReplay/10000/0" },
-        { "BM_ViewPaint/1000/1", "BM_QPainterReplay/1000/1" },
-        { "BM_ViewPaint/10000/1", "BM_QPainterReplay/10000/1" },
-        },
-        2);
-    scenes().clear();
-    benchmark::Shutdown();
-    return 0;
+    // Fonts need a GUI application; no screen is needed. The scenes go
+    // before the application does.
+    return RunBenchmarks<QGuiApplication>(argc, argv, [](const RatioReporter& reporter) {
+        reporter.PrintRatios({
+            { "BM_ViewLayout/1000", "BM_QPainterMeasure/1000" },
+            { "BM_ViewLayout/10000", "BM_QPainterMeasure/10000" },
+            { "BM_ViewPaint/1000/0", "BM_QPainterReplay/1000/0" },
+            { "BM_ViewPaint/10000/0", "BM_QPainterReplay/10000/0" },
+            { "BM_ViewPaint/1000/1", "BM_QPainterReplay/1000/1" },
+            { "BM_ViewPaint/10000/1", "BM_QPainterReplay/10000/1" },
+            },
+            2);
+        scenes().clear();
+    });
 }

@@ -209,15 +209,10 @@ BENCHMARK(BM_DecodeAndScaleEveryStep)->Unit(benchmark::kMillisecond)->MinTime(2.
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ours = reporter.seconds.find("BM_ThumbnailCacheScrolling/min_time:2.000");
-    const auto reference = reporter.seconds.find("BM_DecodeAndScaleEveryStep/min_time:2.000");
-    if (ours != reporter.seconds.end() && reference != reporter.seconds.end() && ours->second > 0)
-        std::printf("scrolling through the thumbnail cache is %.1f times as fast as decoding at every step\n",
-            reference->second / ours->second);
-    return 0;
+    return RunBenchmarks<QGuiApplication>(argc, argv, [](const RatioReporter& reporter) {
+        if (const auto ratio = reporter.Ratio(
+                "BM_DecodeAndScaleEveryStep/min_time:2.000", "BM_ThumbnailCacheScrolling/min_time:2.000"))
+            std::printf(
+                "scrolling through the thumbnail cache is %.1f times as fast as decoding at every step\n", *ratio);
+    });
 }
