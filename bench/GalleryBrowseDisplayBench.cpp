@@ -359,13 +359,14 @@ int main(int argc, char** argv)
     // Fonts need a GUI application; no screen is needed. The scenes go
     // before the application does.
     return RunBenchmarks<QGuiApplication>(argc, argv, [](const RatioReporter& reporter) {
-        reporter.PrintRatios({
-            { "BM_ViewLayout/1000", "BM_QPainterMeasure/1000" },
-            { "BM_ViewLayout/10000", "BM_QPainterMeasure/10000" },
-            { "BM_ViewPaint/1000/0", "BM_QPainterReplay/1000/0" },
-            { "BM_ViewPaint/10000/0", "BM_QPainterReplay/10000/0" },
-            { "BM_ViewPaint/1000/1", "BM_QPainterReplay/1000/1" },
-            { "BM_ViewPaint/10000/1", "BM_QPainterReplay/10000/1" },
+        reporter.PrintRatios(
+            {
+                { "BM_ViewLayout/1000", "BM_QPainterMeasure/1000" },
+                { "BM_ViewLayout/10000", "BM_QPainterMeasure/10000" },
+                { "BM_ViewPaint/1000/0", "BM_QPainterReplay/1000/0" },
+                { "BM_ViewPaint/10000/0", "BM_QPainterReplay/10000/0" },
+                { "BM_ViewPaint/1000/1", "BM_QPainterReplay/1000/1" },
+                { "BM_ViewPaint/10000/1", "BM_QPainterReplay/10000/1" },
             },
             2);
         scenes().clear();

@@ -200,14 +200,12 @@ BENCHMARK(BM_UnzipAndCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTim
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double engine = reporter.seconds["BM_EngineInstall/min_time:2.000/real_time"];
-    const double reference = reporter.seconds["BM_UnzipAndCopy/min_time:2.000/real_time"];
-    if (engine > 0 && reference > 0)
-        std::printf("engine install / (unzip -q + copy): %.2fx (goal at most 1.2x)\n", engine / reference);
+    const int status = RunBenchmarks(argc, argv, [](const RatioReporter& reporter) {
+        if (const auto ratio = reporter.Ratio(
+                "BM_EngineInstall/min_time:2.000/real_time", "BM_UnzipAndCopy/min_time:2.000/real_time"))
+            std::printf("engine install / (unzip -q + copy): %.2fx (goal at most 1.2x)\n", *ratio);
+    });
     if (!TheSource().root.empty())
         fs::remove_all(TheSource().root);
-    return 0;
+    return status;
 }

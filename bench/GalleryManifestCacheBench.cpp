@@ -177,18 +177,18 @@ BENCHMARK(BM_ReadAndCrc)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double cache = reporter.seconds["BM_LoadCache/real_time"];
-    const double xml = reporter.seconds["BM_ParseXml/real_time"];
-    const double plain = reporter.seconds["BM_ReadAndCrc/real_time"];
-    std::printf("cache file %ld bytes, XML file %ld bytes\n", FileSize(TheFiles().cache), FileSize(TheFiles().xml));
-    if (cache > 0 && xml > 0 && plain > 0)
-        std::printf("XML / cache: %.1fx (goal at least 20x); cache / plain read and CRC: %.2fx (goal at most 2x)\n",
-            xml / cache, cache / plain);
+    const int status = RunBenchmarks(argc, argv, [](const RatioReporter& reporter) {
+        const auto xmlPerCache = reporter.Ratio("BM_ParseXml/real_time", "BM_LoadCache/real_time");
+        const auto cachePerPlain = reporter.Ratio("BM_LoadCache/real_time", "BM_ReadAndCrc/real_time");
+        std::printf("cache file %ld bytes, XML file %ld bytes\n", FileSize(TheFiles().cache),
+            FileSize(TheFiles().xml));
+        if (xmlPerCache && cachePerPlain)
+            std::printf("XML / cache: %.1fx (goal at least 20x); cache / plain read and CRC: %.2fx (goal at "
+                        "most 2x)\n",
+                *xmlPerCache, *cachePerPlain);
+    });
     ::unlink(TheFiles().xml.c_str());
     ::unlink(TheFiles().cache.c_str());
     ::rmdir(TheFiles().folder.c_str());
-    return 0;
+    return status;
 }
