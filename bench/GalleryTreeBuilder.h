@@ -8,32 +8,30 @@
 #include "CGalleryOrganization.h"
 #include "CGalleryOrganizationCollection.h"
 
-// The benchmarks' gallery trees, one node at a time: each node is made, told
-// its parent and added to it, which owns it from then on.
+// The benchmarks' gallery trees, one node at a time: a node is made, told
+// its parent and added to the parent's list of its kind, which owns it from
+// then on.
+template <class Node, class Parent, class List>
+Node* AddNode(Parent* parent, void (Node::*tellParent)(Parent*), List* (Parent::*list)() const)
+{
+    Node* node = nullptr;
+    Node::CreateInstance(&node);
+    (node->*tellParent)(parent);
+    (parent->*list)()->Add(node);
+    return node;
+}
 
 inline CGalleryOrganization* AddOrganization(CGalleryManifest* manifest)
 {
-    CGalleryOrganization* organization = nullptr;
-    CGalleryOrganization::CreateInstance(&organization);
-    organization->SetManifest(manifest);
-    manifest->GetOrganizations()->Add(organization);
-    return organization;
+    return AddNode(manifest, &CGalleryOrganization::SetManifest, &CGalleryManifest::GetOrganizations);
 }
 
 inline CGalleryActivity* AddFolder(CGalleryOrganization* organization)
 {
-    CGalleryActivity* folder = nullptr;
-    CGalleryActivity::CreateInstance(&folder);
-    folder->SetOrganization(organization);
-    organization->GetActivities()->Add(folder);
-    return folder;
+    return AddNode(organization, &CGalleryActivity::SetOrganization, &CGalleryOrganization::GetActivities);
 }
 
 inline CGalleryFile* AddItem(CGalleryActivity* folder)
 {
-    CGalleryFile* item = nullptr;
-    CGalleryFile::CreateInstance(&item);
-    item->SetParent(folder);
-    folder->GetFiles()->Add(item);
-    return item;
+    return AddNode(folder, &CGalleryFile::SetParent, &CGalleryActivity::GetFiles);
 }
