@@ -108,15 +108,8 @@ BENCHMARK(BM_EveryChildDrawn)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ours = reporter.seconds.find("BM_CompoundCulled");
-    const auto reference = reporter.seconds.find("BM_EveryChildDrawn");
-    if (ours != reporter.seconds.end() && reference != reporter.seconds.end() && ours->second > 0)
-        std::printf("compound with culling is %.1f times as fast as drawing every child\n",
-            reference->second / ours->second);
-    return 0;
+    return RunBenchmarks<QGuiApplication>(argc, argv, [](const RatioReporter& reporter) {
+        if (const auto ratio = reporter.Ratio("BM_EveryChildDrawn", "BM_CompoundCulled"))
+            std::printf("compound with culling is %.1f times as fast as drawing every child\n", *ratio);
+    });
 }

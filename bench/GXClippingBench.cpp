@@ -116,21 +116,14 @@ BENCHMARK(BM_QtIntersected)->Apply(shapes)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* args :
-        { "zigzag:0/n:1000", "zigzag:0/n:100000", "zigzag:1/n:1000", "zigzag:1/n:100000" }) {
-        const auto reference = reporter.seconds.find(std::string("BM_QtIntersected/") + args);
-        if (reference == reporter.seconds.end() || reference->second <= 0)
-            continue;
-        for (const char* ours : { "BM_RectClipDouble/", "BM_RectClipFloat/" }) {
-            const auto found = reporter.seconds.find(ours + std::string(args));
-            if (found != reporter.seconds.end())
-                std::printf("%s%s / QPolygonF::intersected time ratio: %.4f\n", ours, args,
-                    found->second / reference->second);
+    return RunBenchmarks(argc, argv, [](const RatioReporter& reporter) {
+        for (const char* args :
+            { "zigzag:0/n:1000", "zigzag:0/n:100000", "zigzag:1/n:1000", "zigzag:1/n:100000" }) {
+            for (const char* ours : { "BM_RectClipDouble/", "BM_RectClipFloat/" }) {
+                if (const auto ratio
+                    = reporter.Ratio(ours + std::string(args), "BM_QtIntersected/" + std::string(args)))
+                    std::printf("%s%s / QPolygonF::intersected time ratio: %.4f\n", ours, args, *ratio);
+            }
         }
-    }
-    benchmark::Shutdown();
-    return 0;
+    });
 }

@@ -166,18 +166,12 @@ BENCHMARK(BM_QtElidedText)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     // Fonts need a GUI application; no screen is needed.
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios({
-        { "BM_LibraryPolyline/0", "BM_QPainterPolyline/0" },
-        { "BM_LibraryPolyline/1", "BM_QPainterPolyline/1" },
-        { "BM_LibraryPolygonFill", "BM_QPainterPolygonFill" },
-        { "BM_LibraryEllipsis", "BM_QtElidedText" },
+    return RunBenchmarksPrintingRatios<QGuiApplication>(argc, argv,
+        {
+            { "BM_LibraryPolyline/0", "BM_QPainterPolyline/0" },
+            { "BM_LibraryPolyline/1", "BM_QPainterPolyline/1" },
+            { "BM_LibraryPolygonFill", "BM_QPainterPolygonFill" },
+            { "BM_LibraryEllipsis", "BM_QtElidedText" },
         },
         4);
-    benchmark::Shutdown();
-    return 0;
 }

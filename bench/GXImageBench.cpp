@@ -111,17 +111,11 @@ BENCHMARK(BM_QtScaledFast)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     // Pixmaps need a GUI application; no screen is needed.
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios({
-        { "BM_LibraryDrawImageSmooth", "BM_QtScaledSmoothDraw" },
-        { "BM_LibraryDrawImageFast", "BM_QtScaledFastDraw" },
-        { "BM_LibraryScaleImage", "BM_QtScaledFast" },
+    return RunBenchmarksPrintingRatios<QGuiApplication>(argc, argv,
+        {
+            { "BM_LibraryDrawImageSmooth", "BM_QtScaledSmoothDraw" },
+            { "BM_LibraryDrawImageFast", "BM_QtScaledFastDraw" },
+            { "BM_LibraryScaleImage", "BM_QtScaledFast" },
         },
         4);
-    benchmark::Shutdown();
-    return 0;
 }

@@ -213,6 +213,31 @@ Scene& scene(int n)
     return *s;
 }
 
+// The parts of a state change, in the order the engine reports them, and how
+// a painter takes each.
+struct StateSetter {
+    QPaintEngine::DirtyFlag flag;
+    void (*set)(QPainter&, const PaintRecord&);
+};
+const StateSetter kStateSetters[] = {
+    { QPaintEngine::DirtyPen, [](QPainter& p, const PaintRecord& r) { p.setPen(r.pen); } },
+    { QPaintEngine::DirtyBrush, [](QPainter& p, const PaintRecord& r) { p.setBrush(r.brush); } },
+    { QPaintEngine::DirtyBrushOrigin,
+        [](QPainter& p, const PaintRecord& r) { p.setBrushOrigin(r.brushOrigin); } },
+    { QPaintEngine::DirtyFont, [](QPainter& p, const PaintRecord& r) { p.setFont(r.font); } },
+    { QPaintEngine::DirtyTransform, [](QPainter& p, const PaintRecord& r) { p.setTransform(r.transform); } },
+    { QPaintEngine::DirtyHints, [](QPainter& p, const PaintRecord& r) { p.setRenderHints(r.hints, true); } },
+    { QPaintEngine::DirtyCompositionMode,
+        [](QPainter& p, const PaintRecord& r) { p.setCompositionMode(r.composition); } },
+    { QPaintEngine::DirtyOpacity, [](QPainter& p, const PaintRecord& r) { p.setOpacity(r.opacity); } },
+    { QPaintEngine::DirtyClipEnabled,
+        [](QPainter& p, const PaintRecord& r) { p.setClipping(r.clipEnabled); } },
+    { QPaintEngine::DirtyClipRegion,
+        [](QPainter& p, const PaintRecord& r) { p.setClipRegion(r.clipRegion, r.clipOperation); } },
+    { QPaintEngine::DirtyClipPath,
+        [](QPainter& p, const PaintRecord& r) { p.setClipPath(r.clipPath, r.clipOperation); } },
+};
+
 // Replays recorded state changes and draw calls onto a painter.
 void replay(
     QPainter& painter, const QVector<PaintRecord>& records, std::map<std::pair<int, int>, QImage>& images)
@@ -220,28 +245,10 @@ void replay(
     for (const PaintRecord& r : records) {
         switch (r.kind) {
         case PaintRecord::State:
-            if (r.dirty & QPaintEngine::DirtyPen)
-                painter.setPen(r.pen);
-            if (r.dirty & QPaintEngine::DirtyBrush)
-                painter.setBrush(r.brush);
-            if (r.dirty & QPaintEngine::DirtyBrushOrigin)
-                painter.setBrushOrigin(r.brushOrigin);
-            if (r.dirty & QPaintEngine::DirtyFont)
-                painter.setFont(r.font);
-            if (r.dirty & QPaintEngine::DirtyTransform)
-                painter.setTransform(r.transform);
-            if (r.dirty & QPaintEngine::DirtyHints)
-                painter.setRenderHints(r.hints, true);
-            if (r.dirty & QPaintEngine::DirtyCompositionMode)
-                painter.setCompositionMode(r.composition);
-            if (r.dirty & QPaintEngine::DirtyOpacity)
-                painter.setOpacity(r.opacity);
-            if (r.dirty & QPaintEngine::DirtyClipEnabled)
-                painter.setClipping(r.clipEnabled);
-            if (r.dirty & QPaintEngine::DirtyClipRegion)
-                painter.setClipRegion(r.clipRegion, r.clipOperation);
-            if (r.dirty & QPaintEngine::DirtyClipPath)
-                painter.setClipPath(r.clipPath, r.clipOperation);
+            for (const StateSetter& setter : kStateSetters) {
+                if (r.dirty & setter.flag)
+                    setter.set(painter, r);
+            }
             break;
         case PaintRecord::Rects:
             painter.drawRects(r.rects.constData(), r.rects.size());
@@ -356,22 +363,19 @@ BENCHMARK(BM_QPainterReplay)
 
 int main(int argc, char** argv)
 {
-    // Fonts need a GUI application; no screen is needed.
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios({
-        { "BM_ViewLayout/1000", "BM_QPainterMeasure/1000" },
-        { "BM_ViewLayout/10000", "BM_QPainterMeasure/10000" },
-        { "BM_ViewPaint/1000/0", "BM_QPainterReplay/1000/0" },
-        { "BM_ViewPaint/10000/0", "BM_QPainterReplay/10000/0" },
-        { "BM_ViewPaint/1000/1", "BM_QPainterReplay/1000/1" },
-        { "BM_ViewPaint/10000/1", "BM_QPainterReplay/10000/1" },
-        },
-        2);
-    scenes().clear();
-    benchmark::Shutdown();
-    return 0;
+    // Fonts need a GUI application; no screen is needed. The scenes go
+    // before the application does.
+    return RunBenchmarks<QGuiApplication>(argc, argv, [](const RatioReporter& reporter) {
+        reporter.PrintRatios(
+            {
+                { "BM_ViewLayout/1000", "BM_QPainterMeasure/1000" },
+                { "BM_ViewLayout/10000", "BM_QPainterMeasure/10000" },
+                { "BM_ViewPaint/1000/0", "BM_QPainterReplay/1000/0" },
+                { "BM_ViewPaint/10000/0", "BM_QPainterReplay/10000/0" },
+                { "BM_ViewPaint/1000/1", "BM_QPainterReplay/1000/1" },
+                { "BM_ViewPaint/10000/1", "BM_QPainterReplay/10000/1" },
+            },
+            2);
+        scenes().clear();
+    });
 }

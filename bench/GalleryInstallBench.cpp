@@ -18,6 +18,7 @@
 #include "CGalleryOrganization.h"
 #include "CGalleryOrganizationCollection.h"
 #include "CZipHelper.h"
+#include "GalleryTreeBuilder.h"
 #include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -67,34 +68,25 @@ bool Generate(Source& s)
     CGalleryManifest::CreateInstance(&manifest);
     manifest->GetMetadata()->SetIdentifier(L"urn:bench:collection");
     manifest->GetMetadata()->SetVersion(L"1");
-    CGalleryOrganization* organization = nullptr;
-    CGalleryOrganization::CreateInstance(&organization);
-    organization->SetManifest(manifest);
+    CGalleryOrganization* organization = AddOrganization(manifest);
     organization->GetMetadata()->SetIdentifier(L"urn:bench:organization");
     organization->GetMetadata()->GetTitle()->Add(L"en", L"Bench");
-    manifest->GetOrganizations()->Add(organization);
     std::string bytes(ItemBytes, '\0');
     for (int f = 0; f < Folders; ++f) {
-        CGalleryActivity* folder = nullptr;
-        CGalleryActivity::CreateInstance(&folder);
-        folder->SetOrganization(organization);
+        CGalleryActivity* folder = AddFolder(organization);
         folder->GetMetadata()->SetIdentifier(Wide("urn:bench:folder:" + std::to_string(f)));
         folder->GetMetadata()->GetTitle()->Add(L"en", Wide("Folder " + std::to_string(f)));
-        organization->GetActivities()->Add(folder);
         for (int i = 0; i < ItemsPerFolder; ++i) {
             const std::string n = std::to_string(f * ItemsPerFolder + i);
             // Half random, half plain: about as compressible as pictures.
             for (size_t b = 0; b < ItemBytes / 2; ++b)
                 bytes[b] = char(random());
             WriteFile(staging + "/picture" + n + ".png", bytes);
-            CGalleryFile* item = nullptr;
-            CGalleryFile::CreateInstance(&item);
-            item->SetParent(folder);
+            CGalleryFile* item = AddItem(folder);
             item->SetHref(Wide("picture" + n + ".png"));
             item->GetMetadata()->SetIdentifier(Wide("urn:bench:item:" + n));
             item->GetMetadata()->SetFormat(L"image/png");
             item->GetMetadata()->GetTitle()->Add(L"en", Wide("Picture " + n));
-            folder->GetFiles()->Add(item);
         }
     }
     const CAtlString xml = Wide(staging + "/imsmanifest.xml");
@@ -200,14 +192,12 @@ BENCHMARK(BM_UnzipAndCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTim
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double engine = reporter.seconds["BM_EngineInstall/min_time:2.000/real_time"];
-    const double reference = reporter.seconds["BM_UnzipAndCopy/min_time:2.000/real_time"];
-    if (engine > 0 && reference > 0)
-        std::printf("engine install / (unzip -q + copy): %.2fx (goal at most 1.2x)\n", engine / reference);
+    const int status = RunBenchmarks(argc, argv, [](const RatioReporter& reporter) {
+        if (const auto ratio = reporter.Ratio(
+                "BM_EngineInstall/min_time:2.000/real_time", "BM_UnzipAndCopy/min_time:2.000/real_time"))
+            std::printf("engine install / (unzip -q + copy): %.2fx (goal at most 1.2x)\n", *ratio);
+    });
     if (!TheSource().root.empty())
         fs::remove_all(TheSource().root);
-    return 0;
+    return status;
 }

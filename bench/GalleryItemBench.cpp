@@ -187,19 +187,17 @@ BENCHMARK(BM_TinyXmlFormat)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (fixture().packages.size() != size_t(kPackages)) {
-        std::fprintf(stderr, "could not make the packages\n");
-        return 1;
-    }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ours = reporter.seconds.find("BM_GetGalleryItemType/real_time");
-    const auto reference = reporter.seconds.find("BM_TinyXmlFormat/real_time");
-    if (ours != reporter.seconds.end() && reference != reporter.seconds.end() && reference->second > 0)
-        std::printf(
-            "GetGalleryItemType / TinyXML lom:format time ratio: %.2f\n", ours->second / reference->second);
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks<QCoreApplication>(
+        argc, argv,
+        [](const RatioReporter& reporter) {
+            if (const auto ratio
+                = reporter.Ratio("BM_GetGalleryItemType/real_time", "BM_TinyXmlFormat/real_time"))
+                std::printf("GetGalleryItemType / TinyXML lom:format time ratio: %.2f\n", *ratio);
+        },
+        [] {
+            if (fixture().packages.size() == size_t(kPackages))
+                return true;
+            std::fprintf(stderr, "could not make the packages\n");
+            return false;
+        });
 }

@@ -17,6 +17,7 @@
 #include "CGalleryOrganizationCollection.h"
 #include "COrvanFilePath.h"
 #include "GalleryManifestXmlWriter.h"
+#include "GalleryTreeBuilder.h"
 #include "IORVANXMLWriter.h"
 #include "ORVANSax.h"
 #include "ORVANSaxOpenXmlHandler.h"
@@ -52,26 +53,18 @@ CGalleryManifest* Generate()
     CGalleryManifest* manifest = nullptr;
     CGalleryManifest::CreateInstance(&manifest);
     manifest->GetMetadata()->SetIdentifier(L"urn:bench");
-    CGalleryOrganization* organization = nullptr;
-    CGalleryOrganization::CreateInstance(&organization);
-    organization->SetManifest(manifest);
+    CGalleryOrganization* organization = AddOrganization(manifest);
     organization->GetMetadata()->SetIdentifier(L"urn:bench:organization");
     organization->GetMetadata()->GetTitle()->Add(L"en", L"Bench");
-    manifest->GetOrganizations()->Add(organization);
     for (int f = 0; f < 100; ++f) {
-        CGalleryActivity* folder = nullptr;
-        CGalleryActivity::CreateInstance(&folder);
-        folder->SetOrganization(organization);
+        CGalleryActivity* folder = AddFolder(organization);
         const std::string name = "Folder " + std::to_string(f);
         folder->GetMetadata()->SetIdentifier(Wide("urn:bench:folder:" + std::to_string(f)));
         folder->GetMetadata()->GetTitle()->Add(L"en", Wide(name));
         folder->GetMetadata()->GetTitle()->Add(L"de", Wide("Ordner " + std::to_string(f)));
-        organization->GetActivities()->Add(folder);
         for (int i = 0; i < 100; ++i) {
             const std::string n = std::to_string(f * 100 + i);
-            CGalleryFile* item = nullptr;
-            CGalleryFile::CreateInstance(&item);
-            item->SetParent(folder);
+            CGalleryFile* item = AddItem(folder);
             item->SetHref(Wide("Images/picture" + n + ".png"));
             CGalleryMetadata* m = item->GetMetadata();
             m->SetIdentifier(Wide("urn:bench:item:" + n));
@@ -81,7 +74,6 @@ CGalleryManifest* Generate()
             m->GetTitle()->Add(L"de", Wide("Bild " + n));
             m->GetKeywords()->Add(L"en", L"picture");
             m->GetKeywords()->Add(L"de", L"bild");
-            folder->GetFiles()->Add(item);
         }
     }
     return manifest;
@@ -177,18 +169,18 @@ BENCHMARK(BM_ReadAndCrc)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double cache = reporter.seconds["BM_LoadCache/real_time"];
-    const double xml = reporter.seconds["BM_ParseXml/real_time"];
-    const double plain = reporter.seconds["BM_ReadAndCrc/real_time"];
-    std::printf("cache file %ld bytes, XML file %ld bytes\n", FileSize(TheFiles().cache), FileSize(TheFiles().xml));
-    if (cache > 0 && xml > 0 && plain > 0)
-        std::printf("XML / cache: %.1fx (goal at least 20x); cache / plain read and CRC: %.2fx (goal at most 2x)\n",
-            xml / cache, cache / plain);
+    const int status = RunBenchmarks(argc, argv, [](const RatioReporter& reporter) {
+        const auto xmlPerCache = reporter.Ratio("BM_ParseXml/real_time", "BM_LoadCache/real_time");
+        const auto cachePerPlain = reporter.Ratio("BM_LoadCache/real_time", "BM_ReadAndCrc/real_time");
+        std::printf("cache file %ld bytes, XML file %ld bytes\n", FileSize(TheFiles().cache),
+            FileSize(TheFiles().xml));
+        if (xmlPerCache && cachePerPlain)
+            std::printf("XML / cache: %.1fx (goal at least 20x); cache / plain read and CRC: %.2fx (goal at "
+                        "most 2x)\n",
+                *xmlPerCache, *cachePerPlain);
+    });
     ::unlink(TheFiles().xml.c_str());
     ::unlink(TheFiles().cache.c_str());
     ::rmdir(TheFiles().folder.c_str());
-    return 0;
+    return status;
 }

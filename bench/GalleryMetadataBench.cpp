@@ -100,17 +100,11 @@ BENCHMARK(BM_VectorOfPairs)
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const int entries : { 100, 1000, 10000, 100000 }) {
-        const std::string suffix = "/" + std::to_string(entries) + "/real_time";
-        const auto ours = reporter.seconds.find("BM_MetadataLoad" + suffix);
-        const auto reference = reporter.seconds.find("BM_VectorOfPairs" + suffix);
-        if (ours != reporter.seconds.end() && reference != reporter.seconds.end() && reference->second > 0)
-            std::printf("Load / vector of pairs, %d entries: time ratio %.2f\n", entries,
-                ours->second / reference->second);
-    }
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, [](const RatioReporter& reporter) {
+        for (const int entries : { 100, 1000, 10000, 100000 }) {
+            const std::string suffix = "/" + std::to_string(entries) + "/real_time";
+            if (const auto ratio = reporter.Ratio("BM_MetadataLoad" + suffix, "BM_VectorOfPairs" + suffix))
+                std::printf("Load / vector of pairs, %d entries: time ratio %.2f\n", entries, *ratio);
+        }
+    });
 }

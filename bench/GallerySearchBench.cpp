@@ -15,6 +15,7 @@
 #include "CGalleryOrganizationCollection.h"
 #include "CGallerySearchResults.h"
 #include "GalleryState.h"
+#include "GalleryTreeBuilder.h"
 
 #include <QString>
 #include <QStringList>
@@ -75,26 +76,17 @@ const Texts& gallery()
         Texts made;
         CGalleryManifest::CreateInstance(&g_pgmStockManifest);
         g_pgmStockManifest->GetMetadata()->SetIdentifier(L"bench-stock");
-        CGalleryOrganization* organization = nullptr;
-        CGalleryOrganization::CreateInstance(&organization);
+        CGalleryOrganization* organization = AddOrganization(g_pgmStockManifest);
         organization->GetMetadata()->SetIdentifier(L"org");
-        organization->SetManifest(g_pgmStockManifest);
-        g_pgmStockManifest->GetOrganizations()->Add(organization);
         for (int f = 0; f < kFolders; ++f) {
-            CGalleryActivity* folder = nullptr;
-            CGalleryActivity::CreateInstance(&folder);
+            CGalleryActivity* folder = AddFolder(organization);
             folder->GetMetadata()->SetIdentifier((L"folder" + std::to_wstring(f)).c_str());
             folder->GetMetadata()->GetTitle()->Add(L"en", (L"Folder " + std::to_wstring(f)).c_str());
-            folder->SetOrganization(organization);
-            organization->GetActivities()->Add(folder);
             for (int i = 0; i < kItems / kFolders; ++i) {
-                CGalleryFile* item = nullptr;
-                CGalleryFile::CreateInstance(&item);
+                CGalleryFile* item = AddItem(folder);
                 const int n = f * (kItems / kFolders) + i;
                 item->GetMetadata()->SetIdentifier((L"item" + std::to_wstring(n)).c_str());
                 describe(unsigned(n) * 7919u + 1u, item->GetMetadata(), made);
-                item->SetParent(folder);
-                folder->GetFiles()->Add(item);
             }
         }
         return made;

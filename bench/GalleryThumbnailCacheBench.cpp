@@ -20,6 +20,7 @@
 #include "CThumbnailCacheItem.h"
 #include "CZipHelper.h"
 #include "GXBitmap.h"
+#include "GalleryTreeBuilder.h"
 #include "RatioReporter.h"
 
 #include <QBuffer>
@@ -87,14 +88,7 @@ struct Gallery {
     {
         CGalleryManifest::CreateInstance(&manifest);
         manifest->SetXmlPath(CAtlString(dir.path() + "/imsmanifest.xml"));
-        CGalleryOrganization* organization = nullptr;
-        CGalleryOrganization::CreateInstance(&organization);
-        organization->SetManifest(manifest);
-        manifest->GetOrganizations()->Add(organization);
-        CGalleryActivity* folder = nullptr;
-        CGalleryActivity::CreateInstance(&folder);
-        folder->SetOrganization(organization);
-        organization->GetActivities()->Add(folder);
+        CGalleryActivity* folder = AddFolder(AddOrganization(manifest));
         QDir().mkpath(dir.path() + "/previews");
         for (int i = 0; i < kItems; ++i) {
             const QString id = QString("item%1").arg(i);
@@ -109,12 +103,9 @@ struct Gallery {
             previews.push_back(dir.path() + "/previews/" + id + ".png");
             CZipHelper::ZipFolderToFile(COrvanDirectoryPath(CAtlString(source)),
                 COrvanFilePath(CAtlString(dir.path() + "/" + id + ".galleryitem")));
-            CGalleryFile* item = nullptr;
-            CGalleryFile::CreateInstance(&item);
+            CGalleryFile* item = AddItem(folder);
             item->GetMetadata()->SetIdentifier(CAtlString(id).GetString());
             item->SetHref(CAtlString(id + ".galleryitem").GetString());
-            item->SetParent(folder);
-            folder->GetFiles()->Add(item);
             files.push_back(item);
         }
     }
@@ -209,15 +200,11 @@ BENCHMARK(BM_DecodeAndScaleEveryStep)->Unit(benchmark::kMillisecond)->MinTime(2.
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ours = reporter.seconds.find("BM_ThumbnailCacheScrolling/min_time:2.000");
-    const auto reference = reporter.seconds.find("BM_DecodeAndScaleEveryStep/min_time:2.000");
-    if (ours != reporter.seconds.end() && reference != reporter.seconds.end() && ours->second > 0)
-        std::printf("scrolling through the thumbnail cache is %.1f times as fast as decoding at every step\n",
-            reference->second / ours->second);
-    return 0;
+    return RunBenchmarks<QGuiApplication>(argc, argv, [](const RatioReporter& reporter) {
+        if (const auto ratio = reporter.Ratio(
+                "BM_DecodeAndScaleEveryStep/min_time:2.000", "BM_ThumbnailCacheScrolling/min_time:2.000"))
+            std::printf(
+                "scrolling through the thumbnail cache is %.1f times as fast as decoding at every step\n",
+                *ratio);
+    });
 }

@@ -3,9 +3,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 // Console output as usual, and the mean time of each benchmark kept by its
@@ -23,6 +26,16 @@ public:
         }
     }
 
+    // ours ÷ reference, when both ran and the reference took any time.
+    std::optional<double> Ratio(const std::string& ours, const std::string& reference) const
+    {
+        const auto o = seconds.find(ours);
+        const auto r = seconds.find(reference);
+        if (o == seconds.end() || r == seconds.end() || r->second <= 0)
+            return std::nullopt;
+        return o->second / r->second;
+    }
+
     struct Pair {
         const char* ours;
         const char* reference;
@@ -32,11 +45,43 @@ public:
     void PrintRatios(std::initializer_list<Pair> pairs, int precision) const
     {
         for (const Pair& pair : pairs) {
-            const auto ours = seconds.find(pair.ours);
-            const auto reference = seconds.find(pair.reference);
-            if (ours != seconds.end() && reference != seconds.end() && reference->second > 0)
-                std::printf("%s / %s time ratio: %.*f\n", pair.ours, pair.reference, precision,
-                    ours->second / reference->second);
+            if (const auto ratio = Ratio(pair.ours, pair.reference))
+                std::printf("%s / %s time ratio: %.*f\n", pair.ours, pair.reference, precision, *ratio);
         }
     }
 };
+
+// For benchmarks that need no Qt application object.
+struct NoApplication {
+    NoApplication(int&, char**) { }
+};
+
+// A benchmark's main: App first (a Qt application, offscreen, where fonts,
+// pixmaps or events are needed), then ready() may refuse to start, then the
+// benchmarks named on the command line run and report(reporter) prints the
+// figures.
+template <class App = NoApplication, class Report, class Ready = bool (*)()>
+int RunBenchmarks(
+    int argc, char** argv, Report report, Ready ready = [] { return true; })
+{
+    if (!std::is_same<App, NoApplication>::value)
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    App app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (!ready())
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    report(static_cast<const RatioReporter&>(reporter));
+    benchmark::Shutdown();
+    return 0;
+}
+
+// The same, printing the time ratio of each pair.
+template <class App = NoApplication>
+int RunBenchmarksPrintingRatios(
+    int argc, char** argv, std::initializer_list<RatioReporter::Pair> pairs, int precision)
+{
+    return RunBenchmarks<App>(
+        argc, argv, [&](const RatioReporter& reporter) { reporter.PrintRatios(pairs, precision); });
+}

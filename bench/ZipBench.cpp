@@ -95,14 +95,8 @@ BENCHMARK(BM_InfoZipUnzip)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ours = reporter.seconds.find("BM_UnzipToFolder/real_time");
-    const auto reference = reporter.seconds.find("BM_InfoZipUnzip/real_time");
-    if (ours != reporter.seconds.end() && reference != reporter.seconds.end() && reference->second > 0)
-        std::printf("UnzipToFolder / unzip -q time ratio: %.2f\n", ours->second / reference->second);
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks<QCoreApplication>(argc, argv, [](const RatioReporter& reporter) {
+        if (const auto ratio = reporter.Ratio("BM_UnzipToFolder/real_time", "BM_InfoZipUnzip/real_time"))
+            std::printf("UnzipToFolder / unzip -q time ratio: %.2f\n", *ratio);
+    });
 }
