@@ -10,9 +10,15 @@ namespace {
 // Seven files under one heading, two a row: rows 0 1 / 2 3 / 4 5 / 6.
 class BrowseInput : public BrowseDisplayFixture {
 protected:
-    void build(const wchar_t* title)
+    // Four animals and three pictures, after the folder of cats with folders.
+    void build(const wchar_t* title, bool folders = false)
     {
-        makeView(title, { Interactive });
+        if (folders) {
+            makeView(title, { Interactive, Folders });
+            folderList->Add(cats);
+        } else {
+            makeView(title, { Interactive });
+        }
         for (unsigned long i = 0; i < 4; ++i)
             fileList->Add(stockAnimals->GetFiles()->GetAt(i));
         for (unsigned long i = 0; i < 3; ++i)
@@ -216,14 +222,7 @@ TEST_F(BrowseInput, PressOnAHeadingTogglesAndStillHitsATile)
 
 TEST_F(BrowseInput, MouseRules)
 {
-    makeView(L"mouse", { Interactive, Folders });
-    folderList->Add(cats);
-    for (unsigned long i = 0; i < 4; ++i)
-        fileList->Add(stockAnimals->GetFiles()->GetAt(i));
-    for (unsigned long i = 0; i < 3; ++i)
-        fileList->Add(pictures->GetFiles()->GetAt(i));
-    fill();
-    contentHeight = layOut(324);
+    build(L"mouse", true);
     // Item 0 is the folder now; 1 to 7 the files.
 
     // Double-click on an unselected file: select, then open.
