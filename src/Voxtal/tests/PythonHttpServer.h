@@ -1,0 +1,47 @@
+#pragma once
+
+// python3's http.server as the peer of a test: 127.0.0.1 on a port the
+// system picks, HTTP/1.1 with keep-alive and no request log. It prints its
+// port first, then whatever its handler prints.
+
+#include "PeerProcess.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace voxtaltest {
+
+// prelude: imports and helpers beyond http.server and sys; methods: the
+// handler's own methods, indented by four; setup: lines that change
+// `server` before it prints its port (TLS wraps the socket there).
+inline std::string PythonHttpScript(const std::string& prelude, const std::string& methods,
+    const std::string& setup = std::string())
+{
+    return "import http.server, sys\n" + prelude
+        + "\nclass Handler(http.server.BaseHTTPRequestHandler):\n"
+          "    protocol_version = \"HTTP/1.1\"\n"
+          "    def log_message(self, *args):\n"
+          "        pass\n"
+        + methods
+        + "\nserver = http.server.HTTPServer((\"127.0.0.1\", 0), Handler)\n"
+        + setup
+        + "print(server.server_address[1], flush=True)\n"
+          "server.serve_forever()\n";
+}
+
+// Writes script to path and runs it on peer with arguments after it; the
+// port it listens on, or 0 when it did not start.
+inline int StartPythonHttp(PeerProcess& peer, const std::string& path, const std::string& script,
+    const std::vector<std::string>& arguments = {})
+{
+    if (!WriteText(path, script))
+        return 0;
+    std::vector<std::string> command { "/usr/bin/python3", path };
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    if (!peer.Start(command))
+        return 0;
+    return std::atoi(peer.ReadLine().c_str());
+}
+
+} // namespace voxtaltest
