@@ -3,7 +3,8 @@
 // python3's http.server as the server of an outgoing one. Everything listens
 // on 127.0.0.1 only.
 
-#include "PeerProcess.h"
+#include "HttpTestSupport.h"
+#include "PythonHttpServer.h"
 
 #include "Voxtal/Body.h"
 #include "Voxtal/Client.h"
@@ -32,24 +33,9 @@
 #include <vector>
 
 using namespace Voxtal;
+using namespace voxtaltest;
 
 namespace {
-
-using ClientPtr = boost::shared_ptr<Client>;
-using MessagePtr = boost::shared_ptr<Message>;
-using ServerPtr = boost::shared_ptr<Server>;
-
-std::string Utf8(const icu::UnicodeString& text)
-{
-    std::string out;
-    text.toUTF8String(out);
-    return out;
-}
-
-StringBuffer Text(const std::string& text)
-{
-    return StringBuffer(text.c_str());
-}
 
 std::string BodyText(const Part& body)
 {
@@ -148,15 +134,9 @@ MessagePtr Get(const std::string& url)
     return message;
 }
 
-// python3's http.server as the peer of an outgoing connection, HTTP/1.1
-// with keep-alive; it prints its port, then one line per request.
+// The handler of python3's peer of an outgoing connection: one line per
+// request.
 const char* kPythonServer = R"PY(
-import http.server, sys
-
-class Handler(http.server.BaseHTTPRequestHandler):
-    protocol_version = "HTTP/1.1"
-    def log_message(self, *args):
-        pass
     def do_GET(self):
         print("GET " + self.path, flush=True)
         if self.path == "/fixed":
@@ -188,9 +168,6 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header("Content-Length", "0")
             self.end_headers()
 
-server = http.server.HTTPServer(("127.0.0.1", 0), Handler)
-print(server.server_address[1], flush=True)
-server.serve_forever()
 )PY";
 
 class PythonPeer : public ::testing::Test {
@@ -199,9 +176,7 @@ protected:
     {
         dir = voxtaltest::TempDir() + "/python-peer";
         ::mkdir(dir.c_str(), 0700);
-        ASSERT_TRUE(voxtaltest::WriteText(dir + "/server.py", kPythonServer));
-        ASSERT_TRUE(peer.Start({ "/usr/bin/python3", dir + "/server.py" }));
-        port = std::atoi(peer.ReadLine().c_str());
+        port = StartPythonHttp(peer, dir + "/server.py", PythonHttpScript("", kPythonServer));
         ASSERT_GT(port, 0);
         const int fd = ConnectTo(port);
         ASSERT_GE(fd, 0);
