@@ -167,7 +167,6 @@ const char* kPythonServer = R"PY(
             self.send_response(404)
             self.send_header("Content-Length", "0")
             self.end_headers()
-
 )PY";
 
 class PythonPeer : public ::testing::Test {

@@ -3,7 +3,8 @@
 // server, our client against python3's http.server. 127.0.0.1 only, ports
 // chosen by the system.
 
-#include "PeerProcess.h"
+#include "HttpTestSupport.h"
+#include "PythonHttpServer.h"
 
 #include "Voxtal/Address.h"
 #include "Voxtal/Body.h"
@@ -34,17 +35,9 @@
 #include <vector>
 
 using namespace Voxtal;
+using namespace voxtaltest;
 
 namespace {
-
-using ClientPtr = boost::shared_ptr<Client>;
-using MessagePtr = boost::shared_ptr<Message>;
-using ServerPtr = boost::shared_ptr<Server>;
-
-StringBuffer Text(const std::string& text)
-{
-    return StringBuffer(text.c_str());
-}
 
 using voxtaltest::ConnectTo;
 
@@ -404,15 +397,9 @@ TEST(Sockets, ErrnoMapsToTheSocketExceptions)
         EXPECT_EQ(row.ex, excepfromerrno(row.error)) << row.error;
 }
 
-// python3's http.server, HTTP/1.1 with keep-alive; "/close" answers with
-// "Connection: close" and closes.
+// python3's handler: "got <path>"; "/close" answers with "Connection:
+// close" and closes.
 const char* kPythonServer = R"PY(
-import http.server
-
-class Handler(http.server.BaseHTTPRequestHandler):
-    protocol_version = "HTTP/1.1"
-    def log_message(self, *args):
-        pass
     def do_GET(self):
         body = ("got " + self.path).encode()
         self.send_response(200 if self.path != "/missing" else 404)
@@ -421,10 +408,6 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header("Connection", "close")
         self.end_headers()
         self.wfile.write(body)
-
-server = http.server.HTTPServer(("127.0.0.1", 0), Handler)
-print(server.server_address[1], flush=True)
-server.serve_forever()
 )PY";
 
 class Outgoing : public ::testing::Test {
@@ -433,9 +416,7 @@ protected:
     {
         const std::string dir = voxtaltest::TempDir() + "/outgoing";
         ::mkdir(dir.c_str(), 0700);
-        ASSERT_TRUE(voxtaltest::WriteText(dir + "/server.py", kPythonServer));
-        ASSERT_TRUE(peer.Start({ "/usr/bin/python3", dir + "/server.py" }));
-        port = std::atoi(peer.ReadLine().c_str());
+        port = StartPythonHttp(peer, dir + "/server.py", PythonHttpScript("", kPythonServer));
         ASSERT_GT(port, 0);
         client.reset(new Client(true, nullptr, nullptr));
         client->StateChanged.connect([this](ClientPtr& c) {
@@ -457,24 +438,7 @@ protected:
     {
         MessagePtr message(new Message);
         message->Open(Methods::GET, Text(path));
-        if (!client->Send(message))
-            return "<not sent>";
-        for (int i = 0; i < 2000; ++i) {
-            {
-                boost::unique_lock<boost::recursive_mutex> lock(message->Mutex());
-                if (message->ReadyState == ReadyStates::Loaded) {
-                    std::string body;
-                    if (message->Response->Content)
-                        body.assign(static_cast<const char*>(message->Response->Content->Bytes),
-                            static_cast<size_t>(message->Response->Content->Length));
-                    return std::to_string(message->Status) + " " + body;
-                }
-                if (message->ReadyState == ReadyStates::Uninitialized)
-                    return "<uninitialized>";
-            }
-            boost::this_thread::sleep_for(boost::chrono::milliseconds(10));
-        }
-        return "<timed out>";
+        return client->Send(message) ? Answer(message) : "<not sent>";
     }
 
     voxtaltest::PeerProcess peer;
@@ -623,36 +587,27 @@ TEST_F(Listening, IdleConnectionIsReportedOnceAfterTheIdleTime)
     ::close(fd);
 }
 
-const char* kTlsServer = R"PY(
-import http.server, ssl, sys
-
-class Handler(http.server.BaseHTTPRequestHandler):
-    protocol_version = "HTTP/1.1"
-    def log_message(self, *args):
-        pass
+// Answers "tls <path>" over TLS with the certificate in the folder it is
+// given.
+const char* kTlsHandler = R"PY(
     def do_GET(self):
         body = b"tls " + self.path.encode()
         self.send_response(200)
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         self.wfile.write(body)
-
-server = http.server.HTTPServer(("127.0.0.1", 0), Handler)
-context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+)PY";
+const char* kTlsSetup = R"PY(context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
 context.load_cert_chain(sys.argv[1] + "/cert.pem", sys.argv[1] + "/key.pem")
 server.socket = context.wrap_socket(server.socket, server_side=True)
-print(server.server_address[1], flush=True)
-server.serve_forever()
 )PY";
 
 TEST_F(Outgoing, HttpsClientSpeaksTlsWithATrustedServer)
 {
     const std::string dir = voxtaltest::TempDir() + "/outgoing-tls";
     ASSERT_TRUE(MakeCertificate(dir));
-    ASSERT_TRUE(voxtaltest::WriteText(dir + "/tls.py", kTlsServer));
-    voxtaltest::PeerProcess tlsPeer;
-    ASSERT_TRUE(tlsPeer.Start({ "/usr/bin/python3", dir + "/tls.py", dir }));
-    const int tlsPort = std::atoi(tlsPeer.ReadLine().c_str());
+    PeerProcess tlsPeer;
+    const int tlsPort = StartPythonHttp(tlsPeer, dir + "/tls.py", PythonHttpScript("import ssl\n", kTlsHandler, kTlsSetup), { dir });
     ASSERT_GT(tlsPort, 0);
     ::setenv("SSL_CERT_FILE", (dir + "/cert.pem").c_str(), 1);
     client->Connect(Text("https://127.0.0.1:" + std::to_string(tlsPort) + "/").getTerminatedBuffer());
