@@ -2,7 +2,8 @@
 // in the middle of a body (SO_LINGER 0), on either end, and a process that
 // holds 1,100 descriptors before the stack opens its first.
 
-#include "PeerProcess.h"
+#include "HttpTestSupport.h"
+#include "PythonHttpServer.h"
 
 #include "Voxtal/Body.h"
 #include "Voxtal/Client.h"
@@ -27,17 +28,9 @@
 #include <vector>
 
 using namespace Voxtal;
+using namespace voxtaltest;
 
 namespace {
-
-using ClientPtr = boost::shared_ptr<Client>;
-using MessagePtr = boost::shared_ptr<Message>;
-using ServerPtr = boost::shared_ptr<Server>;
-
-StringBuffer Text(const std::string& text)
-{
-    return StringBuffer(text.c_str());
-}
 
 bool WaitFor(const std::function<bool()>& test, int seconds = 20)
 {
@@ -66,27 +59,6 @@ std::string Curl(const std::string& url)
         return "<no curl>";
     const std::string out = curl.ReadAll();
     return curl.Wait() == 0 ? out : out + "<failed>";
-}
-
-// "status body" once the message is done, or the state it ended in.
-std::string Answer(const MessagePtr& message)
-{
-    for (int i = 0; i < 2000; ++i) {
-        {
-            boost::unique_lock<boost::recursive_mutex> lock(message->Mutex());
-            if (message->ReadyState == ReadyStates::Loaded) {
-                std::string body;
-                if (message->Response->Content && message->Response->Content->Length > 0)
-                    body.assign(static_cast<const char*>(message->Response->Content->Bytes),
-                        static_cast<size_t>(message->Response->Content->Length));
-                return std::to_string(message->Status) + " " + body;
-            }
-            if (message->ReadyState == ReadyStates::Uninitialized)
-                return "<uninitialized>";
-        }
-        boost::this_thread::sleep_for(boost::chrono::milliseconds(10));
-    }
-    return "<timed out>";
 }
 
 // A started server with an "/app" handler that counts its requests.
@@ -160,10 +132,8 @@ TEST(ConnectionFault, AnAnswerResetInItsBodyFailsItsMessage)
 {
     const std::string dir = voxtaltest::TempDir() + "/reset-peer";
     ::mkdir(dir.c_str(), 0700);
-    ASSERT_TRUE(voxtaltest::WriteText(dir + "/server.py", kResettingServer));
-    voxtaltest::PeerProcess peer;
-    ASSERT_TRUE(peer.Start({ "/usr/bin/python3", dir + "/server.py" }));
-    const int port = std::atoi(peer.ReadLine().c_str());
+    PeerProcess peer;
+    const int port = StartPythonPeer(peer, dir + "/server.py", kResettingServer);
     ASSERT_GT(port, 0);
     ClientPtr client(new Client(true, nullptr, nullptr));
     client->Connect(Text("http://127.0.0.1:" + std::to_string(port) + "/").getTerminatedBuffer());

@@ -175,7 +175,7 @@ protected:
     {
         dir = voxtaltest::TempDir() + "/python-peer";
         ::mkdir(dir.c_str(), 0700);
-        port = StartPythonHttp(peer, dir + "/server.py", PythonHttpScript("", kPythonServer));
+        port = StartPythonPeer(peer, dir + "/server.py", PythonHttpScript("", kPythonServer));
         ASSERT_GT(port, 0);
         const int fd = ConnectTo(port);
         ASSERT_GE(fd, 0);

@@ -30,9 +30,9 @@ inline std::string PythonHttpScript(const std::string& prelude, const std::strin
           "server.serve_forever()\n";
 }
 
-// Writes script to path and runs it on peer with arguments after it; the
-// port it listens on, or 0 when it did not start.
-inline int StartPythonHttp(PeerProcess& peer, const std::string& path, const std::string& script,
+// Writes a python3 script that prints its port first to path and runs it
+// on peer with arguments after it; the port, or 0 when it did not start.
+inline int StartPythonPeer(PeerProcess& peer, const std::string& path, const std::string& script,
     const std::vector<std::string>& arguments = {})
 {
     if (!WriteText(path, script))

@@ -416,7 +416,7 @@ protected:
     {
         const std::string dir = voxtaltest::TempDir() + "/outgoing";
         ::mkdir(dir.c_str(), 0700);
-        port = StartPythonHttp(peer, dir + "/server.py", PythonHttpScript("", kPythonServer));
+        port = StartPythonPeer(peer, dir + "/server.py", PythonHttpScript("", kPythonServer));
         ASSERT_GT(port, 0);
         client.reset(new Client(true, nullptr, nullptr));
         client->StateChanged.connect([this](ClientPtr& c) {
@@ -607,7 +607,7 @@ TEST_F(Outgoing, HttpsClientSpeaksTlsWithATrustedServer)
     const std::string dir = voxtaltest::TempDir() + "/outgoing-tls";
     ASSERT_TRUE(MakeCertificate(dir));
     PeerProcess tlsPeer;
-    const int tlsPort = StartPythonHttp(tlsPeer, dir + "/tls.py", PythonHttpScript("import ssl\n", kTlsHandler, kTlsSetup), { dir });
+    const int tlsPort = StartPythonPeer(tlsPeer, dir + "/tls.py", PythonHttpScript("import ssl\n", kTlsHandler, kTlsSetup), { dir });
     ASSERT_GT(tlsPort, 0);
     ::setenv("SSL_CERT_FILE", (dir + "/cert.pem").c_str(), 1);
     client->Connect(Text("https://127.0.0.1:" + std::to_string(tlsPort) + "/").getTerminatedBuffer());

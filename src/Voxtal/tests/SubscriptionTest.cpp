@@ -176,7 +176,7 @@ const char* kRecorder = R"PY(
 TEST_F(Subscriptions, APushedSubscriptionPostsItsQueueAndEndsWithItsConnection)
 {
     PeerProcess peer;
-    const int port = StartPythonHttp(peer, TempDir() + "/recorder.py", PythonHttpScript("", kRecorder));
+    const int port = StartPythonPeer(peer, TempDir() + "/recorder.py", PythonHttpScript("", kRecorder));
     ASSERT_GT(port, 0);
     const std::string base = "http://127.0.0.1:" + std::to_string(port);
 
