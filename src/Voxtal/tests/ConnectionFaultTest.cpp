@@ -32,16 +32,6 @@ using namespace voxtaltest;
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& test, int seconds = 20)
-{
-    for (int i = 0; i < seconds * 100; ++i) {
-        if (test())
-            return true;
-        boost::this_thread::sleep_for(boost::chrono::milliseconds(10));
-    }
-    return test();
-}
-
 using voxtaltest::ConnectTo;
 
 // Closing with a zero linger time sends RST, not FIN.
@@ -50,15 +40,6 @@ void Reset(int fd)
     linger now { 1, 0 };
     ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
     ::close(fd);
-}
-
-std::string Curl(const std::string& url)
-{
-    voxtaltest::PeerProcess curl;
-    if (!curl.Start({ "/usr/bin/curl", "-s", "-S", "--max-time", "20", url }))
-        return "<no curl>";
-    const std::string out = curl.ReadAll();
-    return curl.Wait() == 0 ? out : out + "<failed>";
 }
 
 // A started server with an "/app" handler that counts its requests.
@@ -106,7 +87,7 @@ TEST(ConnectionFault, ARequestResetInItsBodyCostsOnlyThatConnection)
     Reset(fd);
     ASSERT_TRUE(WaitFor([&] { return started.Clients() == 0; }));
     EXPECT_EQ(0, started.handled->load());
-    EXPECT_EQ("hello", Curl(started.Url("/app")));
+    EXPECT_EQ("hello", Curl({ started.Url("/app") }));
     EXPECT_EQ(1, started.handled->load());
 }
 
@@ -187,7 +168,7 @@ TEST_F(ManyDescriptors, ServerAndClientStillWork)
 {
     Started started;
     ASSERT_GT(started.port, 0);
-    EXPECT_EQ("hello", Curl(started.Url("/app")));
+    EXPECT_EQ("hello", Curl({ started.Url("/app") }));
 
     ClientPtr client(new Client(true, nullptr, nullptr));
     client->Connect(Text(started.Url("/")).getTerminatedBuffer());

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the HTTP tests share: the pointer names, text in and out of
-// StringBuffer, and waiting for a message's answer.
+// StringBuffer, waiting for a condition or a message's answer, and curl.
 
 #include "Voxtal/Body.h"
 #include "Voxtal/Client.h"
@@ -9,8 +9,12 @@
 #include "Voxtal/Message.h"
 #include "Voxtal/Server.h"
 
+#include "PeerProcess.h"
+
 #include <boost/thread/thread.hpp>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace voxtaltest {
 
@@ -27,6 +31,28 @@ inline std::string Utf8(const Voxtal::StringBuffer& text)
 inline Voxtal::StringBuffer Text(const std::string& text)
 {
     return Voxtal::StringBuffer(text.c_str());
+}
+
+// Polls test until it holds; false when it still does not after seconds.
+inline bool WaitFor(const std::function<bool()>& test, int seconds = 20)
+{
+    for (int i = 0; i < seconds * 100; ++i) {
+        if (test())
+            return true;
+        boost::this_thread::sleep_for(boost::chrono::milliseconds(10));
+    }
+    return test();
+}
+
+// What curl printed for arguments, with "<failed>" after it when curl failed.
+inline std::string Curl(std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(), { "/usr/bin/curl", "-s", "-S", "--max-time", "20" });
+    PeerProcess curl;
+    if (!curl.Start(arguments))
+        return "<no curl>";
+    const std::string out = curl.ReadAll();
+    return curl.Wait() == 0 ? out : out + "<failed>";
 }
 
 // Waits for the answer: "status body", or the ready state it ended in.

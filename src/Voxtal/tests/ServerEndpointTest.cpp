@@ -113,24 +113,6 @@ protected:
         boost::unique_lock<boost::recursive_mutex> lock(server->Mutex());
         return server->Clients.Count;
     }
-    bool WaitFor(const std::function<bool()>& test, int seconds = 20)
-    {
-        for (int i = 0; i < seconds * 100; ++i) {
-            if (test())
-                return true;
-            boost::this_thread::sleep_for(boost::chrono::milliseconds(10));
-        }
-        return test();
-    }
-    std::string Curl(std::vector<std::string> arguments)
-    {
-        arguments.insert(arguments.begin(), { "/usr/bin/curl", "-s", "-S", "--max-time", "20" });
-        voxtaltest::PeerProcess curl;
-        if (!curl.Start(arguments))
-            return "<no curl>";
-        const std::string out = curl.ReadAll();
-        return curl.Wait() == 0 ? out : out + "<failed>";
-    }
 
     ServerPtr server;
     int port = 0;
