@@ -32,8 +32,6 @@ using namespace voxtaltest;
 
 namespace {
 
-using voxtaltest::ConnectTo;
-
 // Closing with a zero linger time sends RST, not FIN.
 void Reset(int fd)
 {

@@ -432,17 +432,7 @@ protected:
     std::string Exchange(const std::string& bytes, bool untilClosed)
     {
         EXPECT_EQ(static_cast<ssize_t>(bytes.size()), ::send(peer, bytes.data(), bytes.size(), MSG_NOSIGNAL));
-        std::string out;
-        for (;;) {
-            pollfd item { peer, POLLIN, 0 };
-            if (::poll(&item, 1, untilClosed ? 20000 : 500) != 1)
-                return out;
-            char buffer[4096];
-            const ssize_t n = ::recv(peer, buffer, sizeof buffer, 0);
-            if (n <= 0)
-                return out + "<closed>";
-            out.append(buffer, static_cast<size_t>(n));
-        }
+        return ReadUntilClosed(peer, untilClosed ? 20000 : 500);
     }
 
     int peer = -1;

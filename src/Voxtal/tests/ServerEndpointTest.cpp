@@ -39,24 +39,6 @@ using namespace voxtaltest;
 
 namespace {
 
-using voxtaltest::ConnectTo;
-
-// Everything fd receives until it closes or goes quiet for quietMs.
-std::string ReadUntilClosed(int fd, int quietMs = 20000)
-{
-    std::string out;
-    for (;;) {
-        pollfd item { fd, POLLIN, 0 };
-        if (::poll(&item, 1, quietMs) != 1)
-            return out;
-        char buffer[4096];
-        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n <= 0)
-            return out + "<closed>";
-        out.append(buffer, static_cast<size_t>(n));
-    }
-}
-
 // A started server with a "/hello" handler; the events its slots saw.
 class Listening : public ::testing::Test {
 protected:
