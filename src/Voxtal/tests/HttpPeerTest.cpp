@@ -44,32 +44,6 @@ std::string BodyText(const Part& body)
     return std::string(static_cast<const char*>(body.Content->Bytes), static_cast<size_t>(body.Content->Length));
 }
 
-std::string ReadFile(const std::string& path)
-{
-    std::string out;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return "<missing>";
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        out.append(buffer, n);
-    std::fclose(file);
-    return out;
-}
-
-std::set<std::string> Names(const std::string& folder)
-{
-    std::set<std::string> names;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (dirent* entry = ::readdir(dir))
-            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
-                names.insert(entry->d_name);
-        ::closedir(dir);
-    }
-    return names;
-}
-
 int Listen(int& port)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -250,7 +224,7 @@ TEST_F(PythonPeer, DownloadReplacesTheOlderFileOnlyWhenComplete)
     whole->DownloadPath = Text(target);
     ASSERT_TRUE(served->client->Send(whole));
     ASSERT_EQ(ReadyStates::Loaded, whole->BlockUntil(ReadyStates::Loaded, 20));
-    EXPECT_EQ("0123456789", ReadFile(target));
+    EXPECT_EQ("0123456789", ReadText(target));
     EXPECT_TRUE(whole->Response->Content->Bytes.IsMapped());
     EXPECT_EQ(std::set<std::string> { "file.bin" }, Names(dir + "/downloads"));
 
@@ -261,7 +235,7 @@ TEST_F(PythonPeer, DownloadReplacesTheOlderFileOnlyWhenComplete)
     ASSERT_TRUE(served->client->Send(cut));
     EXPECT_EQ(ReadyStates::Uninitialized, cut->BlockUntil(ReadyStates::Loaded, 20));
     ASSERT_TRUE(served->WaitClosed());
-    EXPECT_EQ("older", ReadFile(target));
+    EXPECT_EQ("older", ReadText(target));
     EXPECT_EQ(std::set<std::string> { "file.bin" }, Names(dir + "/downloads"));
 }
 
