@@ -259,8 +259,8 @@ class PythonDigestServer : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const int port = StartPythonPeer(peer, TempDir() + "/digest-server.py", PythonHttpScript(kDigestPrelude, kDigestHandler));
-        ASSERT_GT(port, 0);
+        int port = 0;
+        ASSERT_TRUE(StartPythonPeer(peer, TempDir() + "/digest-server.py", PythonHttpScript(kDigestPrelude, kDigestHandler), port));
         base = "http://127.0.0.1:" + std::to_string(port);
         client.reset(new Client(true, nullptr, nullptr));
         client->CredentialsRequested.connect([this](ClientPtr&, MessagePtr&, StringBuffer& user, StringBuffer& password) {

@@ -112,8 +112,8 @@ TEST(ConnectionFault, AnAnswerResetInItsBodyFailsItsMessage)
     const std::string dir = voxtaltest::TempDir() + "/reset-peer";
     ::mkdir(dir.c_str(), 0700);
     PeerProcess peer;
-    const int port = StartPythonPeer(peer, dir + "/server.py", kResettingServer);
-    ASSERT_GT(port, 0);
+    int port = 0;
+    ASSERT_TRUE(StartPythonPeer(peer, dir + "/server.py", kResettingServer, port));
     ClientPtr client(new Client(true, nullptr, nullptr));
     client->Connect(Text("http://127.0.0.1:" + std::to_string(port) + "/").getTerminatedBuffer());
     ASSERT_EQ(ClientStates::Connected, client->BlockUntil(ClientStates::Connected, 20));

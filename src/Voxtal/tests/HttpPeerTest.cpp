@@ -149,8 +149,7 @@ protected:
     {
         dir = voxtaltest::TempDir() + "/python-peer";
         ::mkdir(dir.c_str(), 0700);
-        port = StartPythonPeer(peer, dir + "/server.py", PythonHttpScript("", kPythonServer));
-        ASSERT_GT(port, 0);
+        ASSERT_TRUE(StartPythonPeer(peer, dir + "/server.py", PythonHttpScript("", kPythonServer), port));
         const int fd = ConnectTo(port);
         ASSERT_GE(fd, 0);
         served.reset(new Served(fd, ServerPtr()));

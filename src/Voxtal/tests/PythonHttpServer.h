@@ -7,6 +7,7 @@
 #include "PeerProcess.h"
 
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -31,17 +32,23 @@ inline std::string PythonHttpScript(const std::string& prelude, const std::strin
 }
 
 // Writes a python3 script that prints its port first to path and runs it
-// on peer with arguments after it; the port, or 0 when it did not start.
-inline int StartPythonPeer(PeerProcess& peer, const std::string& path, const std::string& script,
-    const std::vector<std::string>& arguments = {})
+// on peer with arguments after it; port is where it listens. The failure
+// names the step that failed.
+inline ::testing::AssertionResult StartPythonPeer(PeerProcess& peer, const std::string& path,
+    const std::string& script, int& port, const std::vector<std::string>& arguments = {})
 {
+    port = 0;
     if (!WriteText(path, script))
-        return 0;
+        return ::testing::AssertionFailure() << "cannot write " << path;
     std::vector<std::string> command { "/usr/bin/python3", path };
     command.insert(command.end(), arguments.begin(), arguments.end());
     if (!peer.Start(command))
-        return 0;
-    return std::atoi(peer.ReadLine().c_str());
+        return ::testing::AssertionFailure() << "python3 did not start " << path;
+    const std::string line = peer.ReadLine();
+    port = std::atoi(line.c_str());
+    if (port <= 0)
+        return ::testing::AssertionFailure() << path << " printed no port: \"" << line << "\"";
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace voxtaltest

@@ -380,8 +380,7 @@ protected:
     {
         const std::string dir = voxtaltest::TempDir() + "/outgoing";
         ::mkdir(dir.c_str(), 0700);
-        port = StartPythonPeer(peer, dir + "/server.py", PythonHttpScript("", kPythonServer));
-        ASSERT_GT(port, 0);
+        ASSERT_TRUE(StartPythonPeer(peer, dir + "/server.py", PythonHttpScript("", kPythonServer), port));
         client.reset(new Client(true, nullptr, nullptr));
         client->StateChanged.connect([this](ClientPtr& c) {
             boost::unique_lock<boost::recursive_mutex> lock(c->Mutex());
@@ -571,8 +570,8 @@ TEST_F(Outgoing, HttpsClientSpeaksTlsWithATrustedServer)
     const std::string dir = voxtaltest::TempDir() + "/outgoing-tls";
     ASSERT_TRUE(MakeCertificate(dir));
     PeerProcess tlsPeer;
-    const int tlsPort = StartPythonPeer(tlsPeer, dir + "/tls.py", PythonHttpScript("import ssl\n", kTlsHandler, kTlsSetup), { dir });
-    ASSERT_GT(tlsPort, 0);
+    int tlsPort = 0;
+    ASSERT_TRUE(StartPythonPeer(tlsPeer, dir + "/tls.py", PythonHttpScript("import ssl\n", kTlsHandler, kTlsSetup), tlsPort, { dir }));
     ::setenv("SSL_CERT_FILE", (dir + "/cert.pem").c_str(), 1);
     client->Connect(Text("https://127.0.0.1:" + std::to_string(tlsPort) + "/").getTerminatedBuffer());
     ASSERT_EQ(ClientStates::Connected, client->BlockUntil(ClientStates::Connected, 20));

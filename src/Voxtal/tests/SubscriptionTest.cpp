@@ -176,8 +176,8 @@ const char* kRecorder = R"PY(
 TEST_F(Subscriptions, APushedSubscriptionPostsItsQueueAndEndsWithItsConnection)
 {
     PeerProcess peer;
-    const int port = StartPythonPeer(peer, TempDir() + "/recorder.py", PythonHttpScript("", kRecorder));
-    ASSERT_GT(port, 0);
+    int port = 0;
+    ASSERT_TRUE(StartPythonPeer(peer, TempDir() + "/recorder.py", PythonHttpScript("", kRecorder), port));
     const std::string base = "http://127.0.0.1:" + std::to_string(port);
 
     ClientPtr connection(new Client(true, nullptr, nullptr));
