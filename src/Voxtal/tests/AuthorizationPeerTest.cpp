@@ -2,7 +2,8 @@
 // server against curl and python3's urllib, our client against our server
 // and against small python3 servers.
 
-#include "PeerProcess.h"
+#include "HttpTestSupport.h"
+#include "PythonHttpServer.h"
 
 #include "Voxtal/Address.h"
 #include "Voxtal/BasicAuthzPkg.h"
@@ -23,23 +24,9 @@
 #include <vector>
 
 using namespace Voxtal;
+using namespace voxtaltest;
 
 namespace {
-
-using ClientPtr = boost::shared_ptr<Client>;
-using MessagePtr = boost::shared_ptr<Message>;
-using ServerPtr = boost::shared_ptr<Server>;
-
-std::string Utf8(const StringBuffer& text)
-{
-    const ByteBuffer bytes = UTF16to8(text);
-    return *bytes.Length ? std::string(static_cast<const char*>(bytes), *bytes.Length) : std::string();
-}
-
-StringBuffer Text(const std::string& text)
-{
-    return StringBuffer(text.c_str());
-}
 
 std::string BodyText(const Body& body)
 {
@@ -235,17 +222,13 @@ TEST_F(AuthorizingServer, CurlBasicIsCheckedOnEveryRequest)
 // A small python3 server that checks Digest answers with hashlib and
 // prints each nc it accepts; "/bare" answers 401 without a challenge and
 // "/basic" with a Basic one.
-const char* kDigestServer = R"PY(
-import hashlib, http.server, re
+const char* kDigestPrelude = R"PY(import hashlib, re
 
 NONCE = "py-nonce-1"
 def H(text):
     return hashlib.md5(text.encode()).hexdigest()
-
-class Handler(http.server.BaseHTTPRequestHandler):
-    protocol_version = "HTTP/1.1"
-    def log_message(self, *args):
-        pass
+)PY";
+const char* kDigestHandler = R"PY(
     def reply(self, status, header=None, body=b""):
         self.send_response(status)
         if header:
@@ -270,22 +253,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
         ok = expected == fields["response"] and fields["uri"] == self.path and fields.get("opaque") == "op"
         print(("ok " if ok else "bad ") + fields["nc"], flush=True)
         self.reply(200 if ok else 403, None, b"fine")
-
-server = http.server.HTTPServer(("127.0.0.1", 0), Handler)
-print(server.server_address[1], flush=True)
-server.serve_forever()
 )PY";
 
 class PythonDigestServer : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const std::string script = voxtaltest::TempDir() + "/digest-server.py";
-        ASSERT_TRUE(voxtaltest::WriteText(script, kDigestServer));
-        ASSERT_TRUE(peer.Start({ "/usr/bin/python3", script }));
-        const std::string port = peer.ReadLine();
-        ASSERT_FALSE(port.empty());
-        base = "http://127.0.0.1:" + port;
+        int port = 0;
+        ASSERT_TRUE(StartPythonPeer(peer, TempDir() + "/digest-server.py", PythonHttpScript(kDigestPrelude, kDigestHandler), port));
+        base = "http://127.0.0.1:" + std::to_string(port);
         client.reset(new Client(true, nullptr, nullptr));
         client->CredentialsRequested.connect([this](ClientPtr&, MessagePtr&, StringBuffer& user, StringBuffer& password) {
             ++asked;

@@ -3,6 +3,8 @@
 // connections that have no socket (the checks a server makes of every
 // request, replays included, and the answers a client gives).
 
+#include "HttpTestSupport.h"
+
 #include "Voxtal/BasicAuthzPkg.h"
 #include "Voxtal/Body.h"
 #include "Voxtal/Client.h"
@@ -17,26 +19,13 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Voxtal;
+using namespace voxtaltest;
 
 namespace {
-
-using ClientPtr = boost::shared_ptr<Client>;
-using MessagePtr = boost::shared_ptr<Message>;
-using ServerPtr = boost::shared_ptr<Server>;
-
-std::string Utf8(const StringBuffer& text)
-{
-    const ByteBuffer bytes = UTF16to8(text);
-    return *bytes.Length ? std::string(static_cast<const char*>(bytes), *bytes.Length) : std::string();
-}
-
-StringBuffer Text(const std::string& text)
-{
-    return StringBuffer(text.c_str());
-}
 
 std::string Param(const BasicAuthzPkg::Params& params, const char16_t* name)
 {
@@ -56,30 +45,28 @@ TEST(DigestResponse, MatchesTheWorkedExampleOfRfc2617)
 
 TEST(ParseParams, ReadsHeaderParameters)
 {
+    // Each text with the values it gives for some names.
     struct Case {
         const char16_t* text;
-        const char16_t* name;
-        std::string value;
+        std::vector<std::pair<const char16_t*, std::string>> values;
     };
     const std::vector<Case> cases = {
-        { u"Digest realm=\"a, b c\", nonce=\"n\"", u"realm", "a, b c" },
-        { u"Digest realm=\"a, b c\", nonce=\"n\"", u"Digest", "" },
-        { u"Digest realm=\"a, b c\", nonce=\"n\"", u"nonce", "n" },
-        { u"x=, y=2", u"x", "" },
-        { u"x=, y=2", u"y", "2" },
-        { u"a=\"p\\\"q\"", u"a", "p\\q" },
-        { u"a=1, a=2", u"a", "1" },
-        { u"a=b=c", u"a", "b=c" },
-        { u"=a", u"=a", "" },
-        { u"realm=\"unbalanced, nonce=x", u"realm", "unbalanced, nonce=x" },
-        { u"Realm=1", u"realm", "<none>" },
-        { u"  ,, k=v ,", u"k", "v" },
-        { u"", u"x", "<none>" },
+        { u"Digest realm=\"a, b c\", nonce=\"n\"", { { u"realm", "a, b c" }, { u"Digest", "" }, { u"nonce", "n" } } },
+        { u"x=, y=2", { { u"x", "" }, { u"y", "2" } } },
+        { u"a=\"p\\\"q\"", { { u"a", "p\\q" } } },
+        { u"a=1, a=2", { { u"a", "1" } } },
+        { u"a=b=c", { { u"a", "b=c" } } },
+        { u"=a", { { u"=a", "" } } },
+        { u"realm=\"unbalanced, nonce=x", { { u"realm", "unbalanced, nonce=x" } } },
+        { u"Realm=1", { { u"realm", "<none>" } } },
+        { u"  ,, k=v ,", { { u"k", "v" } } },
+        { u"", { { u"x", "<none>" } } },
     };
     for (const Case& c : cases) {
         BasicAuthzPkg::Params params;
         BasicAuthzPkg::ParseParams(c.text, params);
-        EXPECT_EQ(c.value, Param(params, c.name)) << Utf8(c.text);
+        for (const auto& value : c.values)
+            EXPECT_EQ(value.second, Param(params, value.first)) << Utf8(c.text) << " " << Utf8(value.first);
     }
     BasicAuthzPkg::Params none;
     BasicAuthzPkg::ParseParams(nullptr, none);

@@ -2,6 +2,7 @@
 // a chunked answer, the peer's close with the queue kept, and TLS with a
 // trusted certificate and with one made out for another host.
 
+#include "HttpTestSupport.h"
 #include "PeerProcess.h"
 
 #include "NginxPeer.h"
@@ -27,17 +28,10 @@
 #include <vector>
 
 using namespace Voxtal;
+using namespace voxtaltest;
 using mosaiq::test::NginxPeer;
 
 namespace {
-
-using ClientPtr = boost::shared_ptr<Client>;
-using MessagePtr = boost::shared_ptr<Message>;
-
-StringBuffer Text(const std::string& text)
-{
-    return StringBuffer(text.c_str());
-}
 
 bool WriteFile(const QString& path, const QByteArray& bytes)
 {
@@ -120,27 +114,6 @@ protected:
         MessagePtr message(new Message);
         message->Open(method, Text(path).getTerminatedBuffer());
         return message;
-    }
-
-    // Waits for the answer: "status body", or the ready state it ended in.
-    static std::string Answer(const MessagePtr& message)
-    {
-        for (int i = 0; i < 2000; ++i) {
-            {
-                boost::unique_lock<boost::recursive_mutex> lock(message->Mutex());
-                if (message->ReadyState == ReadyStates::Loaded) {
-                    std::string body;
-                    if (message->Response->Content && message->Response->Content->Length > 0)
-                        body.assign(static_cast<const char*>(message->Response->Content->Bytes),
-                            static_cast<size_t>(message->Response->Content->Length));
-                    return std::to_string(message->Status) + " " + body;
-                }
-                if (message->ReadyState == ReadyStates::Uninitialized)
-                    return "<uninitialized>";
-            }
-            boost::this_thread::sleep_for(boost::chrono::milliseconds(10));
-        }
-        return "<timed out>";
     }
 
     std::string Exchange(const MessagePtr& message)

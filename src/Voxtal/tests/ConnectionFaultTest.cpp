@@ -2,7 +2,8 @@
 // in the middle of a body (SO_LINGER 0), on either end, and a process that
 // holds 1,100 descriptors before the stack opens its first.
 
-#include "PeerProcess.h"
+#include "HttpTestSupport.h"
+#include "PythonHttpServer.h"
 
 #include "Voxtal/Body.h"
 #include "Voxtal/Client.h"
@@ -27,29 +28,9 @@
 #include <vector>
 
 using namespace Voxtal;
+using namespace voxtaltest;
 
 namespace {
-
-using ClientPtr = boost::shared_ptr<Client>;
-using MessagePtr = boost::shared_ptr<Message>;
-using ServerPtr = boost::shared_ptr<Server>;
-
-StringBuffer Text(const std::string& text)
-{
-    return StringBuffer(text.c_str());
-}
-
-bool WaitFor(const std::function<bool()>& test, int seconds = 20)
-{
-    for (int i = 0; i < seconds * 100; ++i) {
-        if (test())
-            return true;
-        boost::this_thread::sleep_for(boost::chrono::milliseconds(10));
-    }
-    return test();
-}
-
-using voxtaltest::ConnectTo;
 
 // Closing with a zero linger time sends RST, not FIN.
 void Reset(int fd)
@@ -57,36 +38,6 @@ void Reset(int fd)
     linger now { 1, 0 };
     ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
     ::close(fd);
-}
-
-std::string Curl(const std::string& url)
-{
-    voxtaltest::PeerProcess curl;
-    if (!curl.Start({ "/usr/bin/curl", "-s", "-S", "--max-time", "20", url }))
-        return "<no curl>";
-    const std::string out = curl.ReadAll();
-    return curl.Wait() == 0 ? out : out + "<failed>";
-}
-
-// "status body" once the message is done, or the state it ended in.
-std::string Answer(const MessagePtr& message)
-{
-    for (int i = 0; i < 2000; ++i) {
-        {
-            boost::unique_lock<boost::recursive_mutex> lock(message->Mutex());
-            if (message->ReadyState == ReadyStates::Loaded) {
-                std::string body;
-                if (message->Response->Content && message->Response->Content->Length > 0)
-                    body.assign(static_cast<const char*>(message->Response->Content->Bytes),
-                        static_cast<size_t>(message->Response->Content->Length));
-                return std::to_string(message->Status) + " " + body;
-            }
-            if (message->ReadyState == ReadyStates::Uninitialized)
-                return "<uninitialized>";
-        }
-        boost::this_thread::sleep_for(boost::chrono::milliseconds(10));
-    }
-    return "<timed out>";
 }
 
 // A started server with an "/app" handler that counts its requests.
@@ -134,7 +85,7 @@ TEST(ConnectionFault, ARequestResetInItsBodyCostsOnlyThatConnection)
     Reset(fd);
     ASSERT_TRUE(WaitFor([&] { return started.Clients() == 0; }));
     EXPECT_EQ(0, started.handled->load());
-    EXPECT_EQ("hello", Curl(started.Url("/app")));
+    EXPECT_EQ("hello", Curl({ started.Url("/app") }));
     EXPECT_EQ(1, started.handled->load());
 }
 
@@ -160,11 +111,9 @@ TEST(ConnectionFault, AnAnswerResetInItsBodyFailsItsMessage)
 {
     const std::string dir = voxtaltest::TempDir() + "/reset-peer";
     ::mkdir(dir.c_str(), 0700);
-    ASSERT_TRUE(voxtaltest::WriteText(dir + "/server.py", kResettingServer));
-    voxtaltest::PeerProcess peer;
-    ASSERT_TRUE(peer.Start({ "/usr/bin/python3", dir + "/server.py" }));
-    const int port = std::atoi(peer.ReadLine().c_str());
-    ASSERT_GT(port, 0);
+    PeerProcess peer;
+    int port = 0;
+    ASSERT_TRUE(StartPythonPeer(peer, dir + "/server.py", kResettingServer, port));
     ClientPtr client(new Client(true, nullptr, nullptr));
     client->Connect(Text("http://127.0.0.1:" + std::to_string(port) + "/").getTerminatedBuffer());
     ASSERT_EQ(ClientStates::Connected, client->BlockUntil(ClientStates::Connected, 20));
@@ -217,7 +166,7 @@ TEST_F(ManyDescriptors, ServerAndClientStillWork)
 {
     Started started;
     ASSERT_GT(started.port, 0);
-    EXPECT_EQ("hello", Curl(started.Url("/app")));
+    EXPECT_EQ("hello", Curl({ started.Url("/app") }));
 
     ClientPtr client(new Client(true, nullptr, nullptr));
     client->Connect(Text(started.Url("/")).getTerminatedBuffer());

@@ -3,7 +3,8 @@
 // python3's http.server as the server of an outgoing one. Everything listens
 // on 127.0.0.1 only.
 
-#include "PeerProcess.h"
+#include "HttpTestSupport.h"
+#include "PythonHttpServer.h"
 
 #include "Voxtal/Body.h"
 #include "Voxtal/Client.h"
@@ -32,56 +33,15 @@
 #include <vector>
 
 using namespace Voxtal;
+using namespace voxtaltest;
 
 namespace {
-
-using ClientPtr = boost::shared_ptr<Client>;
-using MessagePtr = boost::shared_ptr<Message>;
-using ServerPtr = boost::shared_ptr<Server>;
-
-std::string Utf8(const icu::UnicodeString& text)
-{
-    std::string out;
-    text.toUTF8String(out);
-    return out;
-}
-
-StringBuffer Text(const std::string& text)
-{
-    return StringBuffer(text.c_str());
-}
 
 std::string BodyText(const Part& body)
 {
     if (!body.Content || body.Content->Length <= 0)
         return std::string();
     return std::string(static_cast<const char*>(body.Content->Bytes), static_cast<size_t>(body.Content->Length));
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::string out;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return "<missing>";
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        out.append(buffer, n);
-    std::fclose(file);
-    return out;
-}
-
-std::set<std::string> Names(const std::string& folder)
-{
-    std::set<std::string> names;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (dirent* entry = ::readdir(dir))
-            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
-                names.insert(entry->d_name);
-        ::closedir(dir);
-    }
-    return names;
 }
 
 int Listen(int& port)
@@ -148,15 +108,9 @@ MessagePtr Get(const std::string& url)
     return message;
 }
 
-// python3's http.server as the peer of an outgoing connection, HTTP/1.1
-// with keep-alive; it prints its port, then one line per request.
+// The handler of python3's peer of an outgoing connection: one line per
+// request.
 const char* kPythonServer = R"PY(
-import http.server, sys
-
-class Handler(http.server.BaseHTTPRequestHandler):
-    protocol_version = "HTTP/1.1"
-    def log_message(self, *args):
-        pass
     def do_GET(self):
         print("GET " + self.path, flush=True)
         if self.path == "/fixed":
@@ -187,10 +141,6 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_response(404)
             self.send_header("Content-Length", "0")
             self.end_headers()
-
-server = http.server.HTTPServer(("127.0.0.1", 0), Handler)
-print(server.server_address[1], flush=True)
-server.serve_forever()
 )PY";
 
 class PythonPeer : public ::testing::Test {
@@ -199,10 +149,7 @@ protected:
     {
         dir = voxtaltest::TempDir() + "/python-peer";
         ::mkdir(dir.c_str(), 0700);
-        ASSERT_TRUE(voxtaltest::WriteText(dir + "/server.py", kPythonServer));
-        ASSERT_TRUE(peer.Start({ "/usr/bin/python3", dir + "/server.py" }));
-        port = std::atoi(peer.ReadLine().c_str());
-        ASSERT_GT(port, 0);
+        ASSERT_TRUE(StartPythonPeer(peer, dir + "/server.py", PythonHttpScript("", kPythonServer), port));
         const int fd = ConnectTo(port);
         ASSERT_GE(fd, 0);
         served.reset(new Served(fd, ServerPtr()));
@@ -276,7 +223,7 @@ TEST_F(PythonPeer, DownloadReplacesTheOlderFileOnlyWhenComplete)
     whole->DownloadPath = Text(target);
     ASSERT_TRUE(served->client->Send(whole));
     ASSERT_EQ(ReadyStates::Loaded, whole->BlockUntil(ReadyStates::Loaded, 20));
-    EXPECT_EQ("0123456789", ReadFile(target));
+    EXPECT_EQ("0123456789", ReadText(target));
     EXPECT_TRUE(whole->Response->Content->Bytes.IsMapped());
     EXPECT_EQ(std::set<std::string> { "file.bin" }, Names(dir + "/downloads"));
 
@@ -287,7 +234,7 @@ TEST_F(PythonPeer, DownloadReplacesTheOlderFileOnlyWhenComplete)
     ASSERT_TRUE(served->client->Send(cut));
     EXPECT_EQ(ReadyStates::Uninitialized, cut->BlockUntil(ReadyStates::Loaded, 20));
     ASSERT_TRUE(served->WaitClosed());
-    EXPECT_EQ("older", ReadFile(target));
+    EXPECT_EQ("older", ReadText(target));
     EXPECT_EQ(std::set<std::string> { "file.bin" }, Names(dir + "/downloads"));
 }
 
@@ -458,17 +405,7 @@ protected:
     std::string Exchange(const std::string& bytes, bool untilClosed)
     {
         EXPECT_EQ(static_cast<ssize_t>(bytes.size()), ::send(peer, bytes.data(), bytes.size(), MSG_NOSIGNAL));
-        std::string out;
-        for (;;) {
-            pollfd item { peer, POLLIN, 0 };
-            if (::poll(&item, 1, untilClosed ? 20000 : 500) != 1)
-                return out;
-            char buffer[4096];
-            const ssize_t n = ::recv(peer, buffer, sizeof buffer, 0);
-            if (n <= 0)
-                return out + "<closed>";
-            out.append(buffer, static_cast<size_t>(n));
-        }
+        return ReadUntilClosed(peer, untilClosed ? 20000 : 500);
     }
 
     int peer = -1;

@@ -19,6 +19,8 @@
 #include <vector>
 
 using namespace Voxtal;
+using voxtaltest::Names;
+using voxtaltest::ReadText;
 
 namespace {
 
@@ -76,31 +78,6 @@ HttpReader::Result FeedEvents(Client::ParseData& data, bool server, const std::s
             return result;
     }
     return reader.Read(true, events);
-}
-
-std::string FileText(const std::string& path)
-{
-    std::string out;
-    if (FILE* file = std::fopen(path.c_str(), "rb")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-            out.append(buffer, n);
-        std::fclose(file);
-    }
-    return out;
-}
-
-std::set<std::string> Names(const std::string& folder)
-{
-    std::set<std::string> names;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (dirent* entry = ::readdir(dir))
-            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
-                names.insert(entry->d_name);
-        ::closedir(dir);
-    }
-    return names;
 }
 
 std::string BodyText(const Part& body)
@@ -408,7 +385,7 @@ TEST_F(Downloads, BodyOverManyReadsIsWholeInTheFileAndItsMapping)
             Receive("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body,
                 target));
         EXPECT_TRUE(data->incoming.empty());
-        EXPECT_TRUE(FileText(target) == body);
+        EXPECT_TRUE(ReadText(target) == body);
         const Content& content = *message->Response->Content;
         ASSERT_TRUE(content.Bytes.IsMapped());
         ASSERT_EQ(static_cast<int>(body.size()), *content.Bytes.Length);
@@ -422,19 +399,19 @@ TEST_F(Downloads, FileIsReplacedOnlyWhenTheBodyIsWhole)
     const std::string target = folder + "/file.bin";
     ASSERT_TRUE(voxtaltest::WriteText(target, "older file"));
     ASSERT_EQ(HttpReader::Wait, Receive("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n0123456789", target));
-    EXPECT_EQ("0123456789", FileText(target));
+    EXPECT_EQ("0123456789", ReadText(target));
     EXPECT_TRUE(message->Response->Content->Bytes.IsMapped());
     EXPECT_EQ(std::set<std::string> { "file.bin" }, Names(folder));
 
     ASSERT_TRUE(voxtaltest::WriteText(target, "older file"));
     ASSERT_EQ(HttpReader::Wait, Receive("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0123456789", target, true));
-    EXPECT_EQ("older file", FileText(target));
+    EXPECT_EQ("older file", ReadText(target));
     EXPECT_EQ(std::set<std::string> { "file.bin" }, Names(folder));
 
     // A chunked body, gathered in memory, is written whole too.
     ASSERT_EQ(HttpReader::Wait,
         Receive("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nWiki\r\n5\r\npedia\r\n0\r\n\r\n", target));
-    EXPECT_EQ("Wikipedia", FileText(target));
+    EXPECT_EQ("Wikipedia", ReadText(target));
     EXPECT_EQ(std::set<std::string> { "file.bin" }, Names(folder));
 
     // A folder in the way is refused before anything is written.
@@ -453,7 +430,7 @@ TEST_F(Downloads, AFolderThatCannotBeWrittenRefusesTheBodyAndKeepsItsFile)
     const HttpReader::Result result = Receive("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n0123456789", target);
     ::chmod(folder.c_str(), 0700);
     EXPECT_EQ(HttpReader::Violation, result);
-    EXPECT_EQ("older file", FileText(target));
+    EXPECT_EQ("older file", ReadText(target));
     EXPECT_EQ(std::set<std::string> { "file.bin" }, Names(folder));
 }
 
@@ -476,8 +453,8 @@ TEST_F(Downloads, PartsStayInTheirFolderAndOverwriteNothing)
                 + std::to_string(body.size()) + "\r\n\r\n" + body,
             parts));
     ASSERT_EQ(4, *message->Response->Parts.Count);
-    EXPECT_EQ("outside", FileText(outside));
-    EXPECT_EQ("taken", FileText(parts + "/taken.txt"));
+    EXPECT_EQ("outside", ReadText(outside));
+    EXPECT_EQ("taken", ReadText(parts + "/taken.txt"));
     EXPECT_EQ((std::set<std::string> { "outside.txt", "parts" }), Names(folder));
     // Every part is a new plain file of the folder holding its own bytes.
     std::set<std::string> contents;
@@ -489,12 +466,12 @@ TEST_F(Downloads, PartsStayInTheirFolderAndOverwriteNothing)
             continue;
         }
         EXPECT_TRUE(S_ISREG(st.st_mode)) << name;
-        contents.insert(FileText(parts + "/" + name));
+        contents.insert(ReadText(parts + "/" + name));
     }
     EXPECT_EQ((std::set<std::string> { body, "part of ../x", "part of .", "part of taken.txt", "part of planted.txt",
                   "taken" }),
         contents);
-    EXPECT_EQ(body, FileText(parts + "/_.download"));
+    EXPECT_EQ(body, ReadText(parts + "/_.download"));
 }
 
 TEST(HttpReader, SeekHelpers)

@@ -1,10 +1,12 @@
 #pragma once
 
-// A plain TCP connection to a test server on 127.0.0.1.
+// A plain TCP connection to a test server on 127.0.0.1, and reading it.
 
 #include <arpa/inet.h>
 #include <cstdint>
 #include <netinet/in.h>
+#include <poll.h>
+#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -24,6 +26,23 @@ inline int ConnectTo(int port)
         return -1;
     }
     return fd;
+}
+
+// Everything fd receives until it closes ("<closed>" at the end) or goes
+// quiet for quietMs.
+inline std::string ReadUntilClosed(int fd, int quietMs = 20000)
+{
+    std::string out;
+    for (;;) {
+        pollfd item { fd, POLLIN, 0 };
+        if (::poll(&item, 1, quietMs) != 1)
+            return out;
+        char buffer[4096];
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            return out + "<closed>";
+        out.append(buffer, static_cast<size_t>(n));
+    }
 }
 
 } // namespace voxtaltest

@@ -3,7 +3,8 @@
 // server, our client against python3's http.server. 127.0.0.1 only, ports
 // chosen by the system.
 
-#include "PeerProcess.h"
+#include "HttpTestSupport.h"
+#include "PythonHttpServer.h"
 
 #include "Voxtal/Address.h"
 #include "Voxtal/Body.h"
@@ -34,35 +35,9 @@
 #include <vector>
 
 using namespace Voxtal;
+using namespace voxtaltest;
 
 namespace {
-
-using ClientPtr = boost::shared_ptr<Client>;
-using MessagePtr = boost::shared_ptr<Message>;
-using ServerPtr = boost::shared_ptr<Server>;
-
-StringBuffer Text(const std::string& text)
-{
-    return StringBuffer(text.c_str());
-}
-
-using voxtaltest::ConnectTo;
-
-// Everything fd receives until it closes or goes quiet for quietMs.
-std::string ReadUntilClosed(int fd, int quietMs = 20000)
-{
-    std::string out;
-    for (;;) {
-        pollfd item { fd, POLLIN, 0 };
-        if (::poll(&item, 1, quietMs) != 1)
-            return out;
-        char buffer[4096];
-        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n <= 0)
-            return out + "<closed>";
-        out.append(buffer, static_cast<size_t>(n));
-    }
-}
 
 // A started server with a "/hello" handler; the events its slots saw.
 class Listening : public ::testing::Test {
@@ -119,24 +94,6 @@ protected:
     {
         boost::unique_lock<boost::recursive_mutex> lock(server->Mutex());
         return server->Clients.Count;
-    }
-    bool WaitFor(const std::function<bool()>& test, int seconds = 20)
-    {
-        for (int i = 0; i < seconds * 100; ++i) {
-            if (test())
-                return true;
-            boost::this_thread::sleep_for(boost::chrono::milliseconds(10));
-        }
-        return test();
-    }
-    std::string Curl(std::vector<std::string> arguments)
-    {
-        arguments.insert(arguments.begin(), { "/usr/bin/curl", "-s", "-S", "--max-time", "20" });
-        voxtaltest::PeerProcess curl;
-        if (!curl.Start(arguments))
-            return "<no curl>";
-        const std::string out = curl.ReadAll();
-        return curl.Wait() == 0 ? out : out + "<failed>";
     }
 
     ServerPtr server;
@@ -404,15 +361,9 @@ TEST(Sockets, ErrnoMapsToTheSocketExceptions)
         EXPECT_EQ(row.ex, excepfromerrno(row.error)) << row.error;
 }
 
-// python3's http.server, HTTP/1.1 with keep-alive; "/close" answers with
-// "Connection: close" and closes.
+// python3's handler: "got <path>"; "/close" answers with "Connection:
+// close" and closes.
 const char* kPythonServer = R"PY(
-import http.server
-
-class Handler(http.server.BaseHTTPRequestHandler):
-    protocol_version = "HTTP/1.1"
-    def log_message(self, *args):
-        pass
     def do_GET(self):
         body = ("got " + self.path).encode()
         self.send_response(200 if self.path != "/missing" else 404)
@@ -421,10 +372,6 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header("Connection", "close")
         self.end_headers()
         self.wfile.write(body)
-
-server = http.server.HTTPServer(("127.0.0.1", 0), Handler)
-print(server.server_address[1], flush=True)
-server.serve_forever()
 )PY";
 
 class Outgoing : public ::testing::Test {
@@ -433,10 +380,7 @@ protected:
     {
         const std::string dir = voxtaltest::TempDir() + "/outgoing";
         ::mkdir(dir.c_str(), 0700);
-        ASSERT_TRUE(voxtaltest::WriteText(dir + "/server.py", kPythonServer));
-        ASSERT_TRUE(peer.Start({ "/usr/bin/python3", dir + "/server.py" }));
-        port = std::atoi(peer.ReadLine().c_str());
-        ASSERT_GT(port, 0);
+        ASSERT_TRUE(StartPythonPeer(peer, dir + "/server.py", PythonHttpScript("", kPythonServer), port));
         client.reset(new Client(true, nullptr, nullptr));
         client->StateChanged.connect([this](ClientPtr& c) {
             boost::unique_lock<boost::recursive_mutex> lock(c->Mutex());
@@ -457,24 +401,7 @@ protected:
     {
         MessagePtr message(new Message);
         message->Open(Methods::GET, Text(path));
-        if (!client->Send(message))
-            return "<not sent>";
-        for (int i = 0; i < 2000; ++i) {
-            {
-                boost::unique_lock<boost::recursive_mutex> lock(message->Mutex());
-                if (message->ReadyState == ReadyStates::Loaded) {
-                    std::string body;
-                    if (message->Response->Content)
-                        body.assign(static_cast<const char*>(message->Response->Content->Bytes),
-                            static_cast<size_t>(message->Response->Content->Length));
-                    return std::to_string(message->Status) + " " + body;
-                }
-                if (message->ReadyState == ReadyStates::Uninitialized)
-                    return "<uninitialized>";
-            }
-            boost::this_thread::sleep_for(boost::chrono::milliseconds(10));
-        }
-        return "<timed out>";
+        return client->Send(message) ? Answer(message) : "<not sent>";
     }
 
     voxtaltest::PeerProcess peer;
@@ -623,37 +550,28 @@ TEST_F(Listening, IdleConnectionIsReportedOnceAfterTheIdleTime)
     ::close(fd);
 }
 
-const char* kTlsServer = R"PY(
-import http.server, ssl, sys
-
-class Handler(http.server.BaseHTTPRequestHandler):
-    protocol_version = "HTTP/1.1"
-    def log_message(self, *args):
-        pass
+// Answers "tls <path>" over TLS with the certificate in the folder it is
+// given.
+const char* kTlsHandler = R"PY(
     def do_GET(self):
         body = b"tls " + self.path.encode()
         self.send_response(200)
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         self.wfile.write(body)
-
-server = http.server.HTTPServer(("127.0.0.1", 0), Handler)
-context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+)PY";
+const char* kTlsSetup = R"PY(context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
 context.load_cert_chain(sys.argv[1] + "/cert.pem", sys.argv[1] + "/key.pem")
 server.socket = context.wrap_socket(server.socket, server_side=True)
-print(server.server_address[1], flush=True)
-server.serve_forever()
 )PY";
 
 TEST_F(Outgoing, HttpsClientSpeaksTlsWithATrustedServer)
 {
     const std::string dir = voxtaltest::TempDir() + "/outgoing-tls";
     ASSERT_TRUE(MakeCertificate(dir));
-    ASSERT_TRUE(voxtaltest::WriteText(dir + "/tls.py", kTlsServer));
-    voxtaltest::PeerProcess tlsPeer;
-    ASSERT_TRUE(tlsPeer.Start({ "/usr/bin/python3", dir + "/tls.py", dir }));
-    const int tlsPort = std::atoi(tlsPeer.ReadLine().c_str());
-    ASSERT_GT(tlsPort, 0);
+    PeerProcess tlsPeer;
+    int tlsPort = 0;
+    ASSERT_TRUE(StartPythonPeer(tlsPeer, dir + "/tls.py", PythonHttpScript("import ssl\n", kTlsHandler, kTlsSetup), tlsPort, { dir }));
     ::setenv("SSL_CERT_FILE", (dir + "/cert.pem").c_str(), 1);
     client->Connect(Text("https://127.0.0.1:" + std::to_string(tlsPort) + "/").getTerminatedBuffer());
     ASSERT_EQ(ClientStates::Connected, client->BlockUntil(ClientStates::Connected, 20));

@@ -3,7 +3,8 @@
 // pushed subscription posting its queue to python3's http.server over an
 // outgoing connection.
 
-#include "PeerProcess.h"
+#include "HttpTestSupport.h"
+#include "PythonHttpServer.h"
 
 #include "Voxtal/Body.h"
 #include "Voxtal/Client.h"
@@ -19,17 +20,9 @@
 #include <xercesc/dom/DOMElement.hpp>
 
 using namespace Voxtal;
+using namespace voxtaltest;
 
 namespace {
-
-using ClientPtr = boost::shared_ptr<Client>;
-using MessagePtr = boost::shared_ptr<Message>;
-
-std::string Utf8(const StringBuffer& text)
-{
-    const ByteBuffer bytes = UTF16to8(text);
-    return *bytes.Length ? std::string(static_cast<const char*>(bytes), *bytes.Length) : std::string();
-}
 
 std::atomic<std::int64_t> now { 1000 };
 
@@ -170,34 +163,22 @@ TEST_F(Subscriptions, StopWithoutAbortEmptiesTheServersSubscriptions)
     EXPECT_EQ(0, server->Subscriptions.Count);
 }
 
+// Prints the path and the body, without blanks, of each POST.
 const char* kRecorder = R"PY(
-import http.server
-
-class Handler(http.server.BaseHTTPRequestHandler):
-    protocol_version = "HTTP/1.1"
-    def log_message(self, *args):
-        pass
     def do_POST(self):
         body = self.rfile.read(int(self.headers["Content-Length"]))
         print(self.path + " " + body.decode().replace("\n", "").replace(" ", ""), flush=True)
         self.send_response(200)
         self.send_header("Content-Length", "0")
         self.end_headers()
-
-server = http.server.HTTPServer(("127.0.0.1", 0), Handler)
-print(server.server_address[1], flush=True)
-server.serve_forever()
 )PY";
 
 TEST_F(Subscriptions, APushedSubscriptionPostsItsQueueAndEndsWithItsConnection)
 {
-    const std::string dir = voxtaltest::TempDir();
-    ASSERT_TRUE(voxtaltest::WriteText(dir + "/recorder.py", kRecorder));
-    voxtaltest::PeerProcess peer;
-    ASSERT_TRUE(peer.Start({ "/usr/bin/python3", dir + "/recorder.py" }));
-    const std::string port = peer.ReadLine();
-    ASSERT_FALSE(port.empty());
-    const std::string base = "http://127.0.0.1:" + port;
+    PeerProcess peer;
+    int port = 0;
+    ASSERT_TRUE(StartPythonPeer(peer, TempDir() + "/recorder.py", PythonHttpScript("", kRecorder), port));
+    const std::string base = "http://127.0.0.1:" + std::to_string(port);
 
     ClientPtr connection(new Client(true, nullptr, nullptr));
     connection->Connect(StringBuffer((base + "/").c_str()));
