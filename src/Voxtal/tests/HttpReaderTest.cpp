@@ -420,6 +420,21 @@ TEST_F(Downloads, FileIsReplacedOnlyWhenTheBodyIsWhole)
     EXPECT_EQ((std::set<std::string> { "dir", "file.bin" }), Names(folder));
 }
 
+TEST_F(Downloads, ALinkInTheTargetsPlaceIsReplacedNotWrittenThrough)
+{
+    const std::string outside = voxtaltest::TempDir() + "/outside-of-downloads.txt";
+    ASSERT_TRUE(voxtaltest::WriteText(outside, "not yours"));
+    const std::string target = folder + "/file.bin";
+    ASSERT_EQ(0, ::symlink(outside.c_str(), target.c_str()));
+    ASSERT_EQ(HttpReader::Wait, Receive("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n0123456789", target));
+    struct stat st {};
+    ASSERT_EQ(0, ::lstat(target.c_str(), &st));
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ("0123456789", ReadText(target));
+    EXPECT_EQ("not yours", ReadText(outside));
+    ::unlink(outside.c_str());
+}
+
 TEST_F(Downloads, AFolderThatCannotBeWrittenRefusesTheBodyAndKeepsItsFile)
 {
     if (::geteuid() == 0)
