@@ -4,8 +4,11 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <random>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +20,33 @@ namespace {
 constexpr int kMaxLinkDepth = 40;
 // Room left in a 255-byte name for the temporary name's dot, number and ".tmp".
 constexpr size_t kMaxTempStem = 200;
+constexpr size_t kTempNumberDigits = 8;
+constexpr char kTempSuffix[] = ".tmp";
+
+// "." and the target's name, cut: what every temporary name of it starts with.
+std::string temporaryStem(const std::string& name)
+{
+    return "." + name.substr(0, kMaxTempStem);
+}
+
+bool isLowerHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
+
+// Exactly the stem, ".", eight lower-case hex digits and ".tmp".
+bool isTemporaryName(const std::string& entry, const std::string& stem)
+{
+    const size_t suffix = sizeof kTempSuffix - 1;
+    if (entry.size() != stem.size() + 1 + kTempNumberDigits + suffix || entry.compare(0, stem.size(), stem) != 0
+        || entry[stem.size()] != '.')
+        return false;
+    for (size_t i = stem.size() + 1; i < stem.size() + 1 + kTempNumberDigits; ++i) {
+        if (!isLowerHexDigit(entry[i]))
+            return false;
+    }
+    return entry.compare(entry.size() - suffix, suffix, kTempSuffix) == 0;
+}
 
 std::string folderOf(const std::string& path)
 {
@@ -59,6 +89,45 @@ bool writeAllAt(int fd, const char* data, size_t count, off_t offset)
         offset += written;
     }
     return true;
+}
+
+// Removes the left temporary files of the target called name inside the
+// folder, sparing keep (the caller's own).
+int removeStaleTemporaries(int folderFd, const std::string& name, const std::string& keep, long long olderThan)
+{
+    const int listFd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listFd < 0)
+        return 0;
+    DIR* folder = ::fdopendir(listFd);
+    if (!folder) {
+        ::close(listFd);
+        return 0;
+    }
+    const std::string stem = temporaryStem(name);
+    const uid_t user = ::geteuid();
+    const time_t now = std::time(nullptr);
+    int removed = 0;
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string candidate = entry->d_name;
+        if (candidate == keep || !isTemporaryName(candidate, stem))
+            continue;
+        struct stat st;
+        if (::fstatat(folderFd, candidate.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)
+            || st.st_uid != user || static_cast<long long>(now) - static_cast<long long>(st.st_mtime) < olderThan)
+            continue;
+        // A writer that is still at work holds the lock on its file; the
+        // kernel drops it when the writer dies, however it dies.
+        const int fd = ::openat(folderFd, candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat opened;
+        if (::fstat(fd, &opened) == 0 && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino
+            && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlinkat(folderFd, candidate.c_str(), 0) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    ::closedir(folder);
+    return removed;
 }
 
 } // namespace
@@ -115,13 +184,13 @@ bool CAtomicFile::Open(const std::string& target)
     }
 
     static thread_local std::mt19937 random { std::random_device {}() };
-    const std::string stem = "." + m_name.substr(0, kMaxTempStem);
+    const std::string stem = temporaryStem(m_name);
     int fd = -1;
     int error = EEXIST;
     for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(random()));
-        const std::string candidate = stem + suffix + ".tmp";
+        const std::string candidate = stem + suffix + kTempSuffix;
         fd = ::openat(m_folderFd, candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             m_temp = candidate;
@@ -148,6 +217,11 @@ bool CAtomicFile::Open(const std::string& target)
         m_mode = Mode::InPlace;
         return true;
     }
+
+    // Held until the file is closed: the mark of a save still at work, which
+    // no clean-up of left temporary files touches.
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    removeStaleTemporaries(m_folderFd, m_name, m_temp, StaleTemporaryAge.count());
 
     if (exists) {
         // Keep the owner and group of the file being replaced where the
@@ -269,6 +343,23 @@ void CAtomicFile::Discard()
         ::unlinkat(m_folderFd, m_temp.c_str(), 0);
     m_temp.clear();
     CloseHandles();
+}
+
+int CAtomicFile::RemoveStaleTemporaryFiles(const std::string& target, std::chrono::seconds olderThan)
+{
+    std::string path = target;
+    if (path.empty() || !followLinks(path))
+        return 0;
+    const size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty())
+        return 0;
+    const int folderFd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0)
+        return 0;
+    const int removed = removeStaleTemporaries(folderFd, name, std::string(), olderThan.count());
+    ::close(folderFd);
+    return removed;
 }
 
 void CAtomicFile::CloseHandles()

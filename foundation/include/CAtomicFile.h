@@ -13,24 +13,39 @@
 // a read-only folder), there is nothing to rename into: the bytes are staged
 // in memory and written over the file in place at Commit(), every write
 // checked. The same is done where the folder refuses the rename (a sticky
-// folder and a colleague's file). Targets that are not regular files (devices, pipes) are written
-// directly, since there is nothing to rename over either.
+// folder and a colleague's file). Targets that are not regular files
+// (devices, pipes) are written directly, since there is nothing to rename
+// over either.
+//
+// Temporary files. The one for target "<folder>/<name>" is the hidden
+// "<folder>/.<name>.XXXXXXXX.tmp" (<name> cut to its first 200 bytes,
+// XXXXXXXX eight lower-case hex digits), created with O_EXCL and locked
+// (flock) by its writer for as long as it is open. A process killed between
+// Open() and Commit() leaves its temporary file behind; the next Open() of
+// the same target removes those left files of its own pattern (see
+// RemoveStaleTemporaryFiles), so litter never outlives the next save by more
+// than the age limit. Nothing else in the folder is ever touched.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <string>
 
 class CAtomicFile {
 public:
+    // A temporary file this long untouched, and unlocked, is taken for left
+    // behind by a save that will never finish.
+    static constexpr std::chrono::seconds StaleTemporaryAge { 3600 };
+
     CAtomicFile() = default;
     ~CAtomicFile();
     CAtomicFile(const CAtomicFile&) = delete;
     CAtomicFile& operator=(const CAtomicFile&) = delete;
 
-    // Creates the temporary file (readable and writable, like "w+b"). False
-    // when the folder is missing, the target is a folder or an existing file
-    // that may not be written, or neither the folder nor the file can be
-    // written.
+    // Creates the temporary file (readable and writable, like "w+b"), after
+    // removing the stale temporary files of the same target. False when the
+    // folder is missing, the target is a folder or an existing file that may
+    // not be written, or neither the folder nor the file can be written.
     bool Open(const std::string& target);
     bool IsOpen() const { return m_file != nullptr; }
     FILE* File() const { return m_file; }
@@ -46,6 +61,15 @@ public:
     bool Commit();
     // Drops what was written; the target stays as it was.
     void Discard();
+
+    // Removes the temporary files an interrupted save of target left in its
+    // folder: entries named exactly as Open() names the target's temporary
+    // files, regular files (never a link), owned by this process's user,
+    // last modified at least olderThan ago and not locked by a live writer.
+    // Links in the target's path are followed as Open() follows them.
+    // Returns how many were removed; 0 when the folder cannot be listed.
+    static int RemoveStaleTemporaryFiles(
+        const std::string& target, std::chrono::seconds olderThan = StaleTemporaryAge);
 
 private:
     enum class Mode { Replace, InPlace, Direct };
