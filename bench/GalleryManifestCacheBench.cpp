@@ -1,5 +1,7 @@
 // Opening a generated manifest of 10,000 items in 100 folders (titles in two
-// languages, keywords): (a) loading its binary cache (read, CRC, fix-up),
+// languages, keywords): (a) loading its binary cache (the XML file's state
+// read, then read, CRC, the header's source checked against that file and
+// state, fix-up),
 // against (b) parsing its XML document through the manifest reader and
 // (c) a plain read of the cache file with zlib's crc32, in the same run.
 // The cache should be at least 20 times faster than the XML and at most
@@ -10,6 +12,7 @@
 #include "CGalleryActivityCollection.h"
 #include "CGalleryFile.h"
 #include "CGalleryFileCollection.h"
+#include "CGalleryFileStamp.h"
 #include "CGalleryLanguageStringCollection.h"
 #include "CGalleryManifest.h"
 #include "CGalleryMetadata.h"
@@ -95,7 +98,10 @@ const Files& TheFiles()
             || FAILED(GalleryManifestXmlWriter::Write(*manifest, writer)) || FAILED(writer->Commit()))
             std::abort();
         writer->Release();
-        if (FAILED(manifest->SaveCache(COrvanFilePath(Wide(made.cache)))))
+        // The header names the XML file and its state, as a cache written
+        // after reading it does; the load checks both.
+        if (FAILED(manifest->SetXmlPath(Wide(made.xml))) || FAILED(manifest->GetFileStamp()->GetStampFromFile(Wide(made.xml)))
+            || FAILED(manifest->SaveCache(COrvanFilePath(Wide(made.cache)))))
             std::abort();
         manifest->Dispose();
         CGalleryManifest::DeleteInstance(&manifest);
@@ -113,10 +119,13 @@ long FileSize(const std::string& path)
 void BM_LoadCache(benchmark::State& state)
 {
     const COrvanFilePath path(Wide(TheFiles().cache));
+    const CAtlString xml = Wide(TheFiles().xml);
     for (auto _ : state) {
         CGalleryManifest* manifest = nullptr;
         CGalleryManifest::CreateInstance(&manifest);
-        if (manifest->LoadCache(path) != S_OK)
+        // The XML file's state is read afresh, as an open does.
+        CGalleryFileStamp::FileState current;
+        if (!CGalleryFileStamp::ReadFileState(xml, &current) || manifest->LoadCache(path, &xml, &current) != S_OK)
             state.SkipWithError("the cache did not load");
         benchmark::DoNotOptimize(manifest->GetOrganizations()->GetCount());
         // Releasing the tree is not loading it (nor part of the references).

@@ -168,8 +168,9 @@ public:
     // The binary caches live in "<home>/.Orvan Technologies Inc/Orvan Board
     // Software/Gallery".
     static COrvanDirectoryPath GetCacheFolderPath();
-    // "<last folder name>_<hash of the whole path>.cache" in the cache folder,
-    // lower-cased: same-named folders under different parents differ.
+    // "<last folder name>_<128-bit hash of the whole path>.cache" in the
+    // cache folder, lower-cased, the folder name cut to 48 characters:
+    // same-named folders under different parents differ.
     static COrvanFilePath GetCachePath(const COrvanFilePath& xmlPath);
     static COrvanFilePath GetDefaultMyContentManifestXmlPath();
     // The preference DefaultManifest (user, then machine scope) with "${NAME}"

@@ -19,6 +19,7 @@
 
 #include "CAtlList.h"
 #include "CAtlString.h"
+#include "CGalleryFileStamp.h"
 #include "CGalleryObject.h"
 #include "COrvanDirectoryPath.h"
 #include "COrvanFilePath.h"
@@ -29,7 +30,6 @@
 
 class CGalleryActivity;
 class CGalleryFile;
-class CGalleryFileStamp;
 class CGalleryInstalledManifestMap;
 class CGalleryLanguageStringCollection;
 class CGalleryMemory;
@@ -95,8 +95,10 @@ public:
     // The eGalleryAction mask: a read-only one's when any organization is
     // read-only.
     uint32_t GetActions() const;
-    // Whether the XML file is not newer than the manifest's own stamp; false
-    // when it cannot be examined.
+    // Whether the XML file is still exactly as the manifest read or last
+    // saved it (modification time to the nanosecond, size, inode, device):
+    // a change another writer saved a moment later, or with an older time,
+    // counts. False when the file cannot be examined.
     bool IsUpToDate() const;
     // This manifest's folder at the same place (organization and folder
     // identifiers, exactly) as a folder of another manifest; null when none.
@@ -121,12 +123,15 @@ public:
     // binary cache file. S_FALSE when there is nothing to read: a folder
     // without a manifest, or a missing ".xml" file, whose path is then set
     // so that SaveChanges creates it. With useCache the cache is rewritten
-    // after the XML is read, stamped 7 seconds after the XML file; a cache
-    // that cannot be written costs nothing but speed. Organizations are
-    // read-only when the XML file cannot be opened for writing.
+    // after the XML is read, its file time 7 seconds after the XML file's
+    // (the manifest's own stamp stays the XML file's); a cache that cannot
+    // be written costs nothing but speed. Organizations are read-only when
+    // the XML file cannot be opened for writing.
     HRESULT Open(const wchar_t* path, IGalleryManifestOpenObserver* observer, bool useCache);
-    // Loads the binary cache of xmlPath unless it is older than the file.
-    // cachePath receives the cache's path in every case.
+    // Loads the binary cache of xmlPath when the cache is not older than the
+    // file and was written from exactly this file as it is now (path and
+    // state in its header). cachePath receives the cache's path in every
+    // case.
     HRESULT OpenCachedXml(const COrvanFilePath& xmlPath, COrvanFilePath& cachePath);
     // Saves by the path's form: a folder (existing, or new and without an
     // extension) gets "imsmanifest.xml" and the item files; ".gallery" is a
@@ -199,22 +204,29 @@ public:
     // Binary cache: the manifest record and the whole tree, depth first
     // (the file's header and checksum are SaveCache's).
     HRESULT Serialize(CGallerySerializationStream* stream) const;
-    // The record at offset 72 of a block holding a whole cache file: every
+    // The record behind the header of a block holding a whole cache file: every
     // reference resolved and checked, the memory-only fields reset (no
     // memory block, empty paths, flags clear, no file stamp). E_POINTER or
     // E_FAIL for a damaged block, whose contents are then unusable.
     HRESULT Fixup(unsigned char* base, unsigned long length);
-    // Writes the cache file: header, tree, checksum. A failure discards the
-    // new file, so the old one stays as it was; a file that could not be
-    // put in place completely is a failure.
+    // Writes the cache file: header (naming the XML file the tree came from
+    // and that file's state: the manifest's xml path and stamp, or the ones
+    // given), tree, checksum. A failure discards the new file, so the old
+    // one stays as it was; a file that could not be put in place completely
+    // is a failure.
     HRESULT SaveCache(const COrvanFilePath& path) const;
+    HRESULT SaveCache(const COrvanFilePath& path, const CAtlString& xmlPath,
+        const CGalleryFileStamp::FileState& xmlState) const;
     // Loads a cache file in place of the manifest's contents: S_FALSE when
     // there is none; E_FAIL, with the manifest unchanged, for a wrong
-    // header or tag, a checksum mismatch, a short file or any reference the
-    // checks refuse. On success the tree lives in one managed block, the
-    // cache path is the file, the xml path empty and the stamp the file's
-    // modification time.
+    // header or format, a checksum mismatch, a short file or any reference
+    // the checks refuse, and, when xmlPath is given, for a cache written
+    // from another file or from another state of it. On success the tree
+    // lives in one managed block, the cache path is the file, the xml path
+    // empty and the stamp the cache file's.
     HRESULT LoadCache(const COrvanFilePath& path);
+    HRESULT LoadCache(
+        const COrvanFilePath& path, const CAtlString* xmlPath, const CGalleryFileStamp::FileState* xmlState);
 
 private:
     friend struct GalleryRecordLayout;

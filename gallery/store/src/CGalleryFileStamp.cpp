@@ -35,18 +35,19 @@ void CGalleryFileStamp::DeleteInstance(CGalleryFileStamp** p)
 
 HRESULT CGalleryFileStamp::Initialize()
 {
-    int64_t* value = nullptr;
-    const HRESULT hr = CGallery::AllocateMemory(1, sizeof(int64_t), &value);
+    Value* value = nullptr;
+    const HRESULT hr = CGallery::AllocateMemory(1, sizeof(Value), &value);
     m_pValue = value;
     if (FAILED(hr))
         return hr;
-    *m_pValue = static_cast<int64_t>(std::time(nullptr));
+    m_pValue->seconds = static_cast<int64_t>(std::time(nullptr));
+    m_pValue->hasState = false;
     return S_OK;
 }
 
 void CGalleryFileStamp::Finalize()
 {
-    int64_t* value = m_pValue;
+    Value* value = m_pValue;
     CGallery::FreeMemory(&value);
     m_pValue = nullptr;
 }
@@ -56,7 +57,8 @@ HRESULT CGalleryFileStamp::Clone(CGalleryFileStamp** out) const
     const HRESULT hr = CreateInstance(out);
     if (FAILED(hr))
         return hr;
-    (*out)->SetSeconds(GetSeconds());
+    if (m_pValue && (*out)->m_pValue)
+        *(*out)->m_pValue = *m_pValue;
     return S_OK;
 }
 
@@ -69,15 +71,52 @@ int CGalleryFileStamp::Compare(const CGalleryFileStamp* other) const
     return mine < theirs ? -1 : (mine > theirs ? 1 : 0);
 }
 
+bool CGalleryFileStamp::ReadFileState(const wchar_t* path, FileState* state)
+{
+    struct stat info;
+    if (!path || !state || ::stat(diskPath(path).GetString(), &info) != 0)
+        return false;
+    state->seconds = static_cast<int64_t>(info.st_mtim.tv_sec);
+    state->nanoseconds = static_cast<int64_t>(info.st_mtim.tv_nsec);
+    state->size = static_cast<int64_t>(info.st_size);
+    state->inode = static_cast<uint64_t>(info.st_ino);
+    state->device = static_cast<uint64_t>(info.st_dev);
+    return true;
+}
+
 HRESULT CGalleryFileStamp::GetStampFromFile(const wchar_t* path)
 {
     if (!path)
         return E_INVALIDARG;
-    struct stat info;
-    if (::stat(diskPath(path).GetString(), &info) != 0)
+    FileState state;
+    if (!ReadFileState(path, &state))
         return E_FAIL;
-    SetSeconds(static_cast<int64_t>(info.st_mtime));
+    SetFileState(state);
     return S_OK;
+}
+
+void CGalleryFileStamp::SetFileState(const FileState& state)
+{
+    if (!m_pValue)
+        return;
+    m_pValue->seconds = state.seconds;
+    m_pValue->state = state;
+    m_pValue->hasState = true;
+}
+
+bool CGalleryFileStamp::GetFileState(FileState* state) const
+{
+    if (!m_pValue || !m_pValue->hasState)
+        return false;
+    if (state)
+        *state = m_pValue->state;
+    return true;
+}
+
+bool CGalleryFileStamp::MatchesFile(const wchar_t* path) const
+{
+    FileState now;
+    return m_pValue && m_pValue->hasState && ReadFileState(path, &now) && now == m_pValue->state;
 }
 
 HRESULT CGalleryFileStamp::SetStampOfFile(const wchar_t* path) const

@@ -22,6 +22,7 @@
 
 #include <cstring>
 #include <cwchar>
+#include <string>
 #include <sys/stat.h>
 
 namespace {
@@ -232,14 +233,7 @@ uint32_t CGalleryManifest::GetActions() const
 bool CGalleryManifest::IsUpToDate() const
 {
     GalleryScopedLock lock;
-    CGalleryFileStamp* stamp = nullptr;
-    if (FAILED(CGalleryFileStamp::CreateInstance(&stamp)))
-        return true;
-    bool upToDate = false;
-    if (SUCCEEDED(stamp->GetStampFromFile(m_pwszXmlPath)))
-        upToDate = stamp->Compare(m_pFileStamp) < 1;
-    CGalleryFileStamp::DeleteInstance(&stamp);
-    return upToDate;
+    return m_pFileStamp && m_pFileStamp->MatchesFile(m_pwszXmlPath);
 }
 
 CGalleryActivity* CGalleryManifest::GetMatchingActivity(const CGalleryActivity* foreign) const
@@ -407,8 +401,9 @@ HRESULT CGalleryManifest::Serialize(CGallerySerializationStream* stream) const
 HRESULT CGalleryManifest::Fixup(unsigned char* base, unsigned long length)
 {
     GalleryCacheFixup fixup(base, length);
-    if (!base || reinterpret_cast<unsigned char*>(this) != base + GalleryCacheImage::ObjectAreaOffset
-        || !fixup.Claim<CGalleryManifest>(GalleryCacheImage::ObjectAreaOffset))
+    const uint64_t at = fixup.Image().ObjectAreaOffset();
+    if (!base || at > length || reinterpret_cast<unsigned char*>(this) != base + at
+        || !fixup.Claim<CGalleryManifest>(at))
         return E_FAIL;
     const eGalleryObjectType type = m_object.GetType();
     // The paths written are not read back: the caller sets them.
@@ -447,6 +442,19 @@ HRESULT CGalleryManifest::Fixup(unsigned char* base, unsigned long length)
 
 HRESULT CGalleryManifest::SaveCache(const COrvanFilePath& path) const
 {
+    CGalleryFileStamp::FileState state;
+    if (!m_pFileStamp || !m_pFileStamp->GetFileState(&state))
+        state = CGalleryFileStamp::FileState();
+    return SaveCache(path, CAtlString(m_pwszXmlPath ? m_pwszXmlPath : L""), state);
+}
+
+HRESULT CGalleryManifest::SaveCache(
+    const COrvanFilePath& path, const CAtlString& xmlPath, const CGalleryFileStamp::FileState& xmlState) const
+{
+    const std::string source = xmlPath.IsEmpty()
+        ? std::string()
+        : std::string(COrvanFilePath(xmlPath).GetFilePathStringA_UTF8().GetString());
+    const std::string sourceBlock = GalleryCacheImage::SourceBlock(source, xmlState);
     CGallerySerializationStream* stream = nullptr;
     HRESULT hr = CGallerySerializationStream::CreateInstance(&stream);
     if (FAILED(hr))
@@ -456,12 +464,14 @@ HRESULT CGalleryManifest::SaveCache(const COrvanFilePath& path) const
     if (SUCCEEDED(hr))
         hr = stream->Write(0ul);
     if (SUCCEEDED(hr))
+        hr = stream->Write(sourceBlock.data(), static_cast<unsigned long>(sourceBlock.size()));
+    if (SUCCEEDED(hr))
         hr = Serialize(stream);
     if (SUCCEEDED(hr)) {
         const unsigned long end = stream->GetPosition();
         CGalleryCRC* crc = nullptr;
         if (SUCCEEDED(hr = CGalleryCRC::CreateInstance(&crc))) {
-            if (SUCCEEDED(hr = stream->Seek(GalleryCacheImage::ObjectAreaOffset)) && SUCCEEDED(hr = crc->Add(stream))
+            if (SUCCEEDED(hr = stream->Seek(GalleryCacheImage::CrcStart)) && SUCCEEDED(hr = crc->Add(stream))
                 && SUCCEEDED(hr = stream->Seek(GalleryCacheImage::CrcOffset)))
                 hr = stream->Write(static_cast<unsigned long>(crc->GetChecksum()));
             CGalleryCRC::DeleteInstance(&crc);
@@ -480,6 +490,12 @@ HRESULT CGalleryManifest::SaveCache(const COrvanFilePath& path) const
 
 HRESULT CGalleryManifest::LoadCache(const COrvanFilePath& path)
 {
+    return LoadCache(path, nullptr, nullptr);
+}
+
+HRESULT CGalleryManifest::LoadCache(
+    const COrvanFilePath& path, const CAtlString* xmlPath, const CGalleryFileStamp::FileState* xmlState)
+{
     CGallerySerializationStream* stream = nullptr;
     HRESULT hr = CGallerySerializationStream::CreateInstance(&stream);
     if (FAILED(hr))
@@ -487,7 +503,7 @@ HRESULT CGalleryManifest::LoadCache(const COrvanFilePath& path)
     CGalleryMemory* block = nullptr;
     hr = stream->Open(path, false);
     if (hr == S_OK) {
-        unsigned char header[GalleryCacheImage::ObjectAreaOffset];
+        unsigned char header[GalleryCacheImage::HeaderLength];
         unsigned long read = 0;
         const unsigned long length = stream->GetLength();
         if (FAILED(stream->Read(header, sizeof header, &read, true))
@@ -507,11 +523,18 @@ HRESULT CGalleryManifest::LoadCache(const COrvanFilePath& path)
 
     unsigned char* base = reinterpret_cast<unsigned char*>(block->GetBase());
     const unsigned long length = block->GetLength();
-    CGalleryManifest* record = reinterpret_cast<CGalleryManifest*>(base + GalleryCacheImage::ObjectAreaOffset);
+    const GalleryCacheImage image(base, length);
+    bool usable = SUCCEEDED(image.CheckHeader());
+    // Taken for one XML file only, as it was when the tree was read from it.
+    if (usable && xmlPath) {
+        const std::string wanted = COrvanFilePath(*xmlPath).GetFilePathStringA_UTF8().GetString();
+        usable = !wanted.empty() && image.SourcePath() == wanted && xmlState && image.SourceState() == *xmlState;
+    }
+    CGalleryManifest* record = usable ? reinterpret_cast<CGalleryManifest*>(base + image.ObjectAreaOffset()) : nullptr;
     CGalleryFileStamp* stamp = nullptr;
     wchar_t* cachePath = nullptr;
-    if (FAILED(GalleryCacheImage(base, length).CheckHeader()) || FAILED(record->Fixup(base, length))
-        || FAILED(CGalleryFileStamp::CreateInstance(&stamp)) || FAILED(stamp->GetStampFromFile(path.GetFilePathString().GetString()))
+    if (!usable || FAILED(record->Fixup(base, length)) || FAILED(CGalleryFileStamp::CreateInstance(&stamp))
+        || FAILED(stamp->GetStampFromFile(path.GetFilePathString().GetString()))
         || FAILED(CGallery::AllocateString(path.GetFilePathString().GetString(), &cachePath))) {
         CGalleryFileStamp::DeleteInstance(&stamp);
         CGalleryMemory::DeleteInstance(&block);

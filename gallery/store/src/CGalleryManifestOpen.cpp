@@ -163,6 +163,10 @@ HRESULT CGalleryManifest::Open(const wchar_t* path, IGalleryManifestOpenObserver
     COrvanFilePath cachePath;
     bool fromCache = useCache && SUCCEEDED(OpenCachedXml(file, cachePath));
     if (!fromCache) {
+        // Taken before the file is read: a change saved while it is read
+        // shows as a change afterwards, never the other way round.
+        CGalleryFileStamp::FileState before;
+        const bool stateKnown = CGalleryFileStamp::ReadFileState(file.GetFilePathString().GetString(), &before);
         const COrvanFilePath compressed(file.GetFilePathString() + L".gz");
         hr = E_FAIL;
         if (compressed.FileExists() && notOlder(compressed, file) && isGzip(compressed)) {
@@ -184,16 +188,22 @@ HRESULT CGalleryManifest::Open(const wchar_t* path, IGalleryManifestOpenObserver
             hr = readXml(this, file, observer);
         if (hr == S_OK) {
             hr = SetXmlPath(file.GetFilePathString().GetString());
-            if (SUCCEEDED(hr))
-                m_pFileStamp->GetStampFromFile(file.GetFilePathString().GetString());
+            if (SUCCEEDED(hr) && stateKnown)
+                m_pFileStamp->SetFileState(before);
             if (SUCCEEDED(hr) && useCache) {
                 // A cache that cannot be written costs speed, not the read.
-                if (SUCCEEDED(SaveCache(cachePath))) {
-                    m_pFileStamp->Increment(7);
-                    m_pFileStamp->SetStampOfFile(cachePath.GetFilePathString().GetString());
+                // Its own time goes 7 seconds past the file's, so that it
+                // counts as fresh even when both fall in the same second;
+                // the manifest's stamp stays the file's.
+                CGalleryFileStamp* cacheTime = nullptr;
+                if (stateKnown && SUCCEEDED(SaveCache(cachePath, file.GetFilePathString(), before))
+                    && SUCCEEDED(m_pFileStamp->Clone(&cacheTime))) {
+                    cacheTime->Increment(7);
+                    cacheTime->SetStampOfFile(cachePath.GetFilePathString().GetString());
                 } else {
                     CFileManipulator::DeleteFile(cachePath);
                 }
+                CGalleryFileStamp::DeleteInstance(&cacheTime);
             }
         }
     }
@@ -214,25 +224,24 @@ HRESULT CGalleryManifest::OpenCachedXml(const COrvanFilePath& xmlPath, COrvanFil
     cachePath = CGallery::GetCachePath(xmlPath);
     if (cachePath.IsEmptyPath() || !cachePath.FileExists())
         return E_FAIL;
-    CGalleryFileStamp* cacheStamp = nullptr;
-    CGalleryFileStamp* xmlStamp = nullptr;
-    HRESULT hr = CGalleryFileStamp::CreateInstance(&cacheStamp);
-    if (SUCCEEDED(hr))
-        hr = CGalleryFileStamp::CreateInstance(&xmlStamp);
-    if (SUCCEEDED(hr))
-        hr = cacheStamp->GetStampFromFile(cachePath.GetFilePathString().GetString());
-    if (SUCCEEDED(hr))
-        hr = xmlStamp->GetStampFromFile(xmlPath.GetFilePathString().GetString());
-    if (SUCCEEDED(hr) && cacheStamp->Compare(xmlStamp) < 0)
-        hr = E_FAIL;
-    CGalleryFileStamp::DeleteInstance(&cacheStamp);
-    CGalleryFileStamp::DeleteInstance(&xmlStamp);
-    if (FAILED(hr))
-        return hr;
-    hr = LoadCache(cachePath);
+    const CAtlString xml = CGallery::StandardizePath(xmlPath);
+    CGalleryFileStamp::FileState xmlState;
+    CGalleryFileStamp::FileState cacheState;
+    if (!CGalleryFileStamp::ReadFileState(xml.GetString(), &xmlState)
+        || !CGalleryFileStamp::ReadFileState(cachePath.GetFilePathString().GetString(), &cacheState))
+        return E_FAIL;
+    if (cacheState.seconds < xmlState.seconds)
+        return E_FAIL;
+    // The header must name this file in the state it has now: the cache of
+    // another manifest, or of this one before another writer changed it,
+    // is never taken.
+    HRESULT hr = LoadCache(cachePath, &xml, &xmlState);
     if (hr != S_OK)
         return FAILED(hr) ? hr : E_FAIL;
-    return SetXmlPath(xmlPath.GetFilePathString().GetString());
+    hr = SetXmlPath(xml.GetString());
+    if (SUCCEEDED(hr))
+        m_pFileStamp->SetFileState(xmlState);
+    return hr;
 }
 
 HRESULT CGalleryManifest::SaveAs(const wchar_t* path, bool writeCache)
@@ -301,16 +310,28 @@ HRESULT CGalleryManifest::SaveAs(const wchar_t* path, bool writeCache)
     if (FAILED(hr))
         return hr;
 
+    // The state of the file just written, before anything else can change
+    // it: the stamp a later up-to-date test compares with.
+    CGalleryFileStamp::FileState written;
+    const bool stateKnown = CGalleryFileStamp::ReadFileState(file.GetFilePathString().GetString(), &written);
     const COrvanFilePath cachePath = CGallery::GetCachePath(file);
     // A cache left from before could look newer than the file just written.
-    if (m_bTemporary || !writeCache || FAILED(SaveCache(cachePath)))
+    if (m_bTemporary || !writeCache || !stateKnown
+        || FAILED(SaveCache(cachePath, file.GetFilePathString(), written)))
         CFileManipulator::DeleteFile(cachePath);
 
-    CGalleryFileStamp* stamp = nullptr;
-    if (SUCCEEDED(CGalleryFileStamp::CreateInstance(&stamp))) {
-        CGalleryFileStamp* old = m_pFileStamp;
-        CGalleryFileStamp::DeleteInstance(&old);
-        m_pFileStamp = stamp;
+    // Only the manifest's own file is what its stamp describes.
+    if (m_pFileStamp && file.GetFilePathString() == CAtlString(m_pwszXmlPath ? m_pwszXmlPath : L"")) {
+        if (stateKnown) {
+            m_pFileStamp->SetFileState(written);
+        } else {
+            CGalleryFileStamp* stamp = nullptr;
+            if (SUCCEEDED(CGalleryFileStamp::CreateInstance(&stamp))) {
+                CGalleryFileStamp* old = m_pFileStamp;
+                CGalleryFileStamp::DeleteInstance(&old);
+                m_pFileStamp = stamp;
+            }
+        }
     }
     return S_OK;
 }
@@ -319,12 +340,10 @@ HRESULT CGalleryManifest::SaveChanges()
 {
     GalleryScopedLock lock;
     m_bUpdated = true;
+    // SaveAs takes the stamp of the file it wrote.
     const HRESULT hr = SaveAs(m_pwszXmlPath, !CGallery::SafeMode);
     // A save that failed leaves the changes marked as unsaved.
-    if (SUCCEEDED(hr)) {
+    if (SUCCEEDED(hr))
         m_bUpdated = false;
-        if (m_pFileStamp)
-            m_pFileStamp->GetStampFromFile(m_pwszXmlPath);
-    }
     return hr;
 }

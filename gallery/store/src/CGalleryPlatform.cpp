@@ -9,6 +9,8 @@
 #include "PathNameFunctions.h"
 #include "Preferences.h"
 
+#include <QCryptographicHash>
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -25,6 +27,9 @@ const CAtlString OldScrivletContentPath = OrvanBoardSoftwarePath + L"/Content/Sc
 
 const wchar_t* const kInstalledStockManifest
     = L"/opt/Orvan Technologies/Scrivlet Software/Gallery/imsmanifest.xml";
+// Characters of the manifest's folder name in its cache's name: four bytes
+// each at most, so with "_", 32 digits and ".cache" under 255 bytes.
+constexpr int kCacheNameFolderLength = 48;
 // On this platform an earlier version never left content behind.
 const wchar_t* const kNoOldContent = L"/dev/null";
 
@@ -97,9 +102,18 @@ COrvanDirectoryPath CGallery::GetCacheFolderPath()
 COrvanFilePath CGallery::GetCachePath(const COrvanFilePath& xmlPath)
 {
     const COrvanFilePath path(StandardizePath(xmlPath));
-    const uint32_t hash = static_cast<uint32_t>(GetHashFromString(path.GetFilePathString()));
-    CAtlString name = path.GetDirectoryPath().GetLastDirectoryName();
-    name.AppendFormat(L"_%08x.cache", hash);
+    // 128 bits of a SHA-256 of the bytes that name the file on disk: paths
+    // a 32-bit string hash sends to one name ("CA/Pics", "Bb/Pics") get
+    // caches of their own. The folder name only helps a reader of the
+    // folder, and is cut so that the whole name stays within 255 bytes.
+    const CAtlStringA bytes = path.GetFilePathStringA_UTF8();
+    const QByteArray digest = QCryptographicHash::hash(
+        QByteArray(bytes.GetString(), bytes.GetLength()), QCryptographicHash::Sha256);
+    CAtlString name = path.GetDirectoryPath().GetLastDirectoryName().Left(kCacheNameFolderLength);
+    name += L'_';
+    for (int i = 0; i < 16; ++i)
+        name.AppendFormat(L"%02x", static_cast<unsigned>(static_cast<unsigned char>(digest[i])));
+    name += L".cache";
     name.MakeLower();
     return GetCacheFolderPath().CreateFilePath(name);
 }

@@ -5,7 +5,7 @@
 GalleryCacheFixup::GalleryCacheFixup(unsigned char* base, unsigned long length)
     : m_image(base, length)
     , m_base(base)
-    , m_cursor(GalleryCacheImage::ObjectAreaOffset)
+    , m_cursor(m_image.ObjectAreaOffset())
 {
 }
 

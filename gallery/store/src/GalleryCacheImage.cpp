@@ -7,17 +7,56 @@
 #include <cstring>
 #include <cwchar>
 
+namespace {
+
+void putUInt64(std::string& bytes, uint64_t value)
+{
+    for (int i = 0; i < 8; ++i)
+        bytes.push_back(static_cast<char>(value >> (8 * i)));
+}
+
+} // namespace
+
 const char* GalleryCacheImage::HeaderText()
 {
-    static const char text[] = "ORVAN Scrivlet Binary Manifest\r\nFormat: 2010-06-03(a)\r\n\f"
+    // Format (b): the source block behind the CRC. A cache of format (a)
+    // names no source and is never taken.
+    static const char text[] = "ORVAN Scrivlet Binary Manifest\r\nFormat: 2010-06-03(b)\r\n\f"
                                "abcd1234";
     static_assert(sizeof(text) - 1 == HeaderLength, "the header fills the first 64 bytes");
     return text;
 }
 
+std::string GalleryCacheImage::SourceBlock(const std::string& xmlPath, const CGalleryFileStamp::FileState& state)
+{
+    std::string bytes;
+    bytes.reserve(ObjectAreaOffsetFor(xmlPath.size()) - SourceOffset);
+    putUInt64(bytes, static_cast<uint64_t>(state.seconds));
+    putUInt64(bytes, static_cast<uint64_t>(state.nanoseconds));
+    putUInt64(bytes, static_cast<uint64_t>(state.size));
+    putUInt64(bytes, state.inode);
+    putUInt64(bytes, state.device);
+    putUInt64(bytes, xmlPath.size());
+    bytes += xmlPath;
+    bytes.resize(ObjectAreaOffsetFor(xmlPath.size()) - SourceOffset, '\0');
+    return bytes;
+}
+
+GalleryCacheImage::GalleryCacheImage(const unsigned char* data, size_t length)
+    : m_data(data)
+    , m_length(length)
+    , m_objectArea(UINT64_MAX)
+{
+    if (m_data && m_length >= SourcePathOffset) {
+        const uint64_t pathLength = ReadUInt64(SourcePathLengthOffset);
+        if (pathLength <= m_length - SourcePathOffset)
+            m_objectArea = ObjectAreaOffsetFor(pathLength);
+    }
+}
+
 HRESULT GalleryCacheImage::CheckHeader() const
 {
-    if (!m_data || m_length < ObjectAreaOffset + ManifestRecordLength || m_length % 4 != 0)
+    if (!m_data || m_length % 4 != 0 || m_objectArea > m_length || m_length - m_objectArea < ManifestRecordLength)
         return E_FAIL;
     if (std::memcmp(m_data, HeaderText(), HeaderLength) != 0)
         return E_FAIL;
@@ -25,9 +64,30 @@ HRESULT GalleryCacheImage::CheckHeader() const
     if (stored >> 32)
         return E_FAIL;
     // zlib's crc32 takes a uInt length; a cache stays below 4 GiB.
-    const uLong crc = crc32(crc32(0L, Z_NULL, 0), m_data + ObjectAreaOffset,
-        static_cast<uInt>(m_length - ObjectAreaOffset));
+    const uLong crc
+        = crc32(crc32(0L, Z_NULL, 0), m_data + CrcStart, static_cast<uInt>(m_length - CrcStart));
     return static_cast<uint32_t>(crc) == static_cast<uint32_t>(stored) ? S_OK : E_FAIL;
+}
+
+std::string GalleryCacheImage::SourcePath() const
+{
+    if (m_objectArea > m_length)
+        return std::string();
+    return std::string(reinterpret_cast<const char*>(m_data + SourcePathOffset),
+        static_cast<size_t>(ReadUInt64(SourcePathLengthOffset)));
+}
+
+CGalleryFileStamp::FileState GalleryCacheImage::SourceState() const
+{
+    CGalleryFileStamp::FileState state;
+    if (m_objectArea > m_length)
+        return state;
+    state.seconds = static_cast<int64_t>(ReadUInt64(SourceOffset));
+    state.nanoseconds = static_cast<int64_t>(ReadUInt64(SourceOffset + 8));
+    state.size = static_cast<int64_t>(ReadUInt64(SourceOffset + 16));
+    state.inode = ReadUInt64(SourceOffset + 24);
+    state.device = ReadUInt64(SourceOffset + 32);
+    return state;
 }
 
 bool GalleryCacheImage::FindZeroUnit(uint64_t from, uint64_t* end) const

@@ -5,32 +5,69 @@
 // every check the fix-up relies on lives here: a record, pointer array,
 // string or packed list is used only when it lies wholly inside the block
 // and starts at a multiple of 4.
+//
+// The header names the XML file the tree was read from, so that a cache is
+// only ever taken for that file as it was then. All numbers little-endian:
+//
+//   0    64  header text and format tag
+//   64    8  CRC-32 of every byte from 72 to the end (high half 0)
+//   72    8  the XML file's modification time, whole seconds
+//   80    8  its nanoseconds
+//   88    8  its size
+//   96    8  its inode
+//   104   8  its device
+//   112   8  P, the length of the XML path in bytes
+//   120   P  the path as the file system names it, zeros up to a multiple of 8
+//   120 + P rounded up to 8: the manifest record, then the object area
+//
+// A writer without an XML file behind the tree writes zeros and P = 0.
 
+#include "CGalleryFileStamp.h"
 #include "WinTypes.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 class GalleryCacheImage {
 public:
     static constexpr size_t HeaderLength = 64;
     static constexpr size_t CrcOffset = 64;
-    static constexpr size_t ObjectAreaOffset = 72;
+    // Where the bytes the CRC covers start.
+    static constexpr size_t CrcStart = 72;
+    static constexpr size_t SourceOffset = 72;
+    static constexpr size_t SourcePathLengthOffset = 112;
+    static constexpr size_t SourcePathOffset = 120;
     static constexpr size_t ManifestRecordLength = 80;
     // The header text with the current format tag, no terminator.
     static const char* HeaderText();
+    // Where the manifest record lies behind a source path of that length.
+    static constexpr uint64_t ObjectAreaOffsetFor(uint64_t pathLength)
+    {
+        return SourcePathOffset + (pathLength + 7) / 8 * 8;
+    }
+    // The bytes from 72 up to the manifest record for that source.
+    static std::string SourceBlock(const std::string& xmlPath, const CGalleryFileStamp::FileState& state);
 
-    GalleryCacheImage(const unsigned char* data, size_t length) : m_data(data), m_length(length) { }
+    GalleryCacheImage(const unsigned char* data, size_t length);
 
-    // S_OK when the file is long enough for the manifest record, a multiple
-    // of 4 long, starts with the header and its CRC matches; else E_FAIL.
+    // S_OK when the file starts with the header and a readable source block,
+    // holds the manifest record behind it, is a multiple of 4 long and its
+    // CRC matches; else E_FAIL.
     HRESULT CheckHeader() const;
+
+    // Where the manifest record lies; past the end when the source block
+    // cannot be read.
+    uint64_t ObjectAreaOffset() const { return m_objectArea; }
+    // The source the header names (check the header first).
+    std::string SourcePath() const;
+    CGalleryFileStamp::FileState SourceState() const;
 
     // length bytes at offset, inside the object area, at a multiple of 4.
     bool IsInside(uint64_t offset, uint64_t length) const
     {
-        return offset >= ObjectAreaOffset && offset % 4 == 0 && offset <= m_length && length <= m_length - offset;
+        return offset >= m_objectArea && offset % 4 == 0 && offset <= m_length && length <= m_length - offset;
     }
     // A record referred to from the record [from, from + fromLength): a
     // forward reference must start past that record, a back reference must
@@ -84,4 +121,5 @@ private:
 
     const unsigned char* m_data;
     size_t m_length;
+    uint64_t m_objectArea;
 };

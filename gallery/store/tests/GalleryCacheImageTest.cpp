@@ -25,21 +25,27 @@ void PutString(std::vector<unsigned char>& bytes, const wchar_t* text)
 void SetCrc(std::vector<unsigned char>& bytes)
 {
     const uint32_t crc = static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0),
-        bytes.data() + GalleryCacheImage::ObjectAreaOffset,
-        static_cast<uInt>(bytes.size() - GalleryCacheImage::ObjectAreaOffset)));
+        bytes.data() + GalleryCacheImage::CrcStart,
+        static_cast<uInt>(bytes.size() - GalleryCacheImage::CrcStart)));
     for (int i = 0; i < 8; ++i)
         bytes[GalleryCacheImage::CrcOffset + i] = i < 4 ? static_cast<unsigned char>(crc >> (8 * i)) : 0;
 }
 
-// Header, CRC, a zeroed manifest record, then at 152 the string "ab" and at
-// 164 the packed list {"en": "x", "de": ""}.
+// Behind a source block naming no file: the manifest record R.
+constexpr uint64_t R = GalleryCacheImage::ObjectAreaOffsetFor(0);
+// The string "ab" right after it, then the packed list.
+constexpr uint64_t S = R + 80;
+constexpr uint64_t L = S + 12;
+
+// Header, CRC, an empty source block, a zeroed manifest record at R, then
+// at S the string "ab" and at L the packed list {"en": "x", "de": ""}.
 class GalleryCacheImageTest : public testing::Test {
 protected:
     void SetUp() override
     {
         m_bytes.assign(GalleryCacheImage::HeaderText(),
             GalleryCacheImage::HeaderText() + GalleryCacheImage::HeaderLength);
-        m_bytes.resize(GalleryCacheImage::ObjectAreaOffset + GalleryCacheImage::ManifestRecordLength, 0);
+        m_bytes.resize(R + GalleryCacheImage::ManifestRecordLength, 0);
         PutString(m_bytes, L"ab");
         PutString(m_bytes, L"en");
         PutString(m_bytes, L"x");
@@ -62,7 +68,7 @@ TEST_F(GalleryCacheImageTest, RejectsDamagedFiles)
 {
     {
         auto bytes = m_bytes;
-        bytes[GalleryCacheImage::ObjectAreaOffset + 3] ^= 0x01; // one changed byte after 72
+        bytes[R + 3] ^= 0x01; // one changed byte of the object area
         EXPECT_EQ(GalleryCacheImage(bytes.data(), bytes.size()).CheckHeader(), E_FAIL);
     }
     {
@@ -75,10 +81,23 @@ TEST_F(GalleryCacheImageTest, RejectsDamagedFiles)
         bytes[GalleryCacheImage::CrcOffset + 5] = 1; // high half of the CRC field is 0
         EXPECT_EQ(GalleryCacheImage(bytes.data(), bytes.size()).CheckHeader(), E_FAIL);
     }
-    for (size_t length : {size_t(0), size_t(63), size_t(72), size_t(148), m_bytes.size() - 4, m_bytes.size() - 1}) {
+    {
+        auto bytes = m_bytes;
+        bytes[GalleryCacheImage::SourceOffset] = 1; // the source block is covered too
+        EXPECT_EQ(GalleryCacheImage(bytes.data(), bytes.size()).CheckHeader(), E_FAIL);
+    }
+    {
+        // The format before the source block: its bytes from 72 on are a
+        // manifest record, never taken for a source.
+        auto bytes = m_bytes;
+        std::memcpy(bytes.data() + 50, "(a)", 3);
+        EXPECT_EQ(GalleryCacheImage(bytes.data(), bytes.size()).CheckHeader(), E_FAIL);
+    }
+    for (size_t length : { size_t(0), size_t(63), size_t(72), size_t(119), size_t(R + 76), m_bytes.size() - 4,
+             m_bytes.size() - 1 }) {
         auto bytes = m_bytes;
         bytes.resize(length);
-        if (length >= GalleryCacheImage::ObjectAreaOffset)
+        if (length >= GalleryCacheImage::CrcStart)
             SetCrc(bytes); // a consistent CRC does not rescue a short file
         EXPECT_EQ(GalleryCacheImage(bytes.data(), bytes.size()).CheckHeader(), length == m_bytes.size() - 4 ? S_OK : E_FAIL)
             << "length " << length;
@@ -90,29 +109,32 @@ TEST_F(GalleryCacheImageTest, PlacesOnlyWhatLiesInsideTheObjectArea)
 {
     const GalleryCacheImage image = Image();
     const uint64_t end = m_bytes.size();
-    EXPECT_TRUE(image.IsInside(72, 80));
+    EXPECT_EQ(image.ObjectAreaOffset(), R);
+    EXPECT_TRUE(image.IsInside(R, 80));
     EXPECT_TRUE(image.IsInside(end - 4, 4));
     EXPECT_TRUE(image.IsInside(end, 0));
     EXPECT_FALSE(image.IsInside(64, 8));       // the CRC is not a record
-    EXPECT_FALSE(image.IsInside(74, 8));       // not a multiple of 4
+    EXPECT_FALSE(image.IsInside(72, 8));       // nor the source block
+    EXPECT_FALSE(image.IsInside(R - 8, 8));
+    EXPECT_FALSE(image.IsInside(R + 2, 8));    // not a multiple of 4
     EXPECT_FALSE(image.IsInside(end - 4, 8));  // runs past the end
     EXPECT_FALSE(image.IsInside(UINT64_MAX - 3, 8));
-    EXPECT_FALSE(image.IsInside(152, UINT64_MAX));
+    EXPECT_FALSE(image.IsInside(S, UINT64_MAX));
 
-    EXPECT_TRUE(image.IsForward(72, 80, 152, 4));
-    EXPECT_FALSE(image.IsForward(72, 80, 148, 4)); // inside the referring record
-    EXPECT_FALSE(image.IsForward(72, 80, 72, 80)); // itself
-    EXPECT_TRUE(image.IsBackward(152, 72, 80));
-    EXPECT_FALSE(image.IsBackward(152, 76, 80));   // overlaps the referring record
-    EXPECT_FALSE(image.IsBackward(152, 152, 4));
+    EXPECT_TRUE(image.IsForward(R, 80, S, 4));
+    EXPECT_FALSE(image.IsForward(R, 80, S - 4, 4)); // inside the referring record
+    EXPECT_FALSE(image.IsForward(R, 80, R, 80));    // itself
+    EXPECT_TRUE(image.IsBackward(S, R, 80));
+    EXPECT_FALSE(image.IsBackward(S, R + 4, 80));   // overlaps the referring record
+    EXPECT_FALSE(image.IsBackward(S, S, 4));
 }
 
 TEST_F(GalleryCacheImageTest, StringsAndPackedListsMustEndInside)
 {
-    EXPECT_TRUE(Image().IsString(152));
-    EXPECT_TRUE(Image().IsPackedList(164));
+    EXPECT_TRUE(Image().IsString(S));
+    EXPECT_TRUE(Image().IsPackedList(L));
     EXPECT_TRUE(Image().IsPackedList(m_bytes.size() - 4)); // the empty list
-    EXPECT_FALSE(Image().IsString(154));
+    EXPECT_FALSE(Image().IsString(S + 2));
     EXPECT_FALSE(Image().IsString(m_bytes.size()));
 
     // The last value's terminator and the list's end are cut off: nothing
@@ -121,12 +143,53 @@ TEST_F(GalleryCacheImageTest, StringsAndPackedListsMustEndInside)
     bytes.resize(bytes.size() - 8);
     bytes.back() = 'y';
     const GalleryCacheImage cut(bytes.data(), bytes.size());
-    EXPECT_FALSE(cut.IsPackedList(164));
+    EXPECT_FALSE(cut.IsPackedList(L));
     EXPECT_FALSE(cut.IsString(bytes.size() - 4));
     // A list whose key is there but whose value is missing.
-    bytes.resize(164 + 12);
+    bytes.resize(L + 12);
     const GalleryCacheImage keyOnly(bytes.data(), bytes.size());
-    EXPECT_FALSE(keyOnly.IsPackedList(164));
+    EXPECT_FALSE(keyOnly.IsPackedList(L));
+}
+
+// The header names the XML file the tree came from, byte for byte, and its
+// state then; the record follows the path at the next multiple of 8.
+TEST_F(GalleryCacheImageTest, SourceBlockNamesTheFileAndPlacesTheRecord)
+{
+    CGalleryFileStamp::FileState state;
+    state.seconds = -5;
+    state.nanoseconds = 999999999;
+    state.size = 1ll << 40;
+    state.inode = UINT64_MAX;
+    state.device = 0x0102030405060708ull;
+    for (const std::string path : { std::string("/g/imsmanifest.xml"), std::string("/\xff\xfe/x.xml"),
+             std::string(8, 'p'), std::string(4100, 'q') }) {
+        std::vector<unsigned char> bytes(GalleryCacheImage::HeaderText(),
+            GalleryCacheImage::HeaderText() + GalleryCacheImage::HeaderLength);
+        bytes.resize(GalleryCacheImage::CrcStart, 0);
+        const std::string block = GalleryCacheImage::SourceBlock(path, state);
+        bytes.insert(bytes.end(), block.begin(), block.end());
+        const uint64_t record = bytes.size();
+        EXPECT_EQ(record % 8, 0u);
+        EXPECT_EQ(record, GalleryCacheImage::ObjectAreaOffsetFor(path.size()));
+        bytes.resize(record + GalleryCacheImage::ManifestRecordLength, 0);
+        SetCrc(bytes);
+        const GalleryCacheImage image(bytes.data(), bytes.size());
+        ASSERT_EQ(image.CheckHeader(), S_OK) << path.size();
+        EXPECT_EQ(image.ObjectAreaOffset(), record);
+        EXPECT_EQ(image.SourcePath(), path);
+        EXPECT_TRUE(image.SourceState() == state);
+        EXPECT_FALSE(image.IsInside(record - 8, 8));
+
+        // A path said to run past the end places nothing.
+        auto longer = bytes;
+        longer[GalleryCacheImage::SourcePathLengthOffset] = 0xff;
+        longer[GalleryCacheImage::SourcePathLengthOffset + 7] = 0x7f;
+        SetCrc(longer);
+        const GalleryCacheImage broken(longer.data(), longer.size());
+        EXPECT_EQ(broken.CheckHeader(), E_FAIL);
+        EXPECT_FALSE(broken.IsInside(record, 4));
+        EXPECT_EQ(broken.SourcePath(), "");
+    }
 }
 
 } // namespace

@@ -108,19 +108,34 @@ TEST_F(GalleryLocations, CacheNamesFollowTheWholePathInLowerCase)
         EXPECT_TRUE(cache.GetDirectoryPath().IsEqualPath(CGallery::GetCacheFolderPath()));
         return text(cache.GetFileName());
     };
-    // Stored caches are found again by this name.
-    EXPECT_EQ(cacheName(L"/home/u/Gallery/Animals/imsmanifest.xml"), L"animals_ae01a4c2.cache");
-    EXPECT_EQ(cacheName(L"\\home\\u\\Gallery\\Animals\\imsmanifest.xml"), L"animals_ae01a4c2.cache");
+    // Stored caches are found again by this name: 128 bits of the SHA-256
+    // of the path's bytes.
+    EXPECT_EQ(cacheName(L"/home/u/Gallery/Animals/imsmanifest.xml"), L"animals_0353815c091a9a03c15360c2ccba18ae.cache");
+    EXPECT_EQ(cacheName(L"\\home\\u\\Gallery\\Animals\\imsmanifest.xml"),
+        L"animals_0353815c091a9a03c15360c2ccba18ae.cache");
 
     const std::wstring first = cacheName(L"/a/Shared/imsmanifest.xml");
     const std::wstring second = cacheName(L"/b/Shared/imsmanifest.xml");
     EXPECT_NE(first, second);
-    EXPECT_TRUE(std::regex_match(first, std::wregex(L"shared_[0-9a-f]{8}\\.cache")));
-    EXPECT_TRUE(std::regex_match(second, std::wregex(L"shared_[0-9a-f]{8}\\.cache")));
+    EXPECT_TRUE(std::regex_match(first, std::wregex(L"shared_[0-9a-f]{32}\\.cache")));
+    EXPECT_TRUE(std::regex_match(second, std::wregex(L"shared_[0-9a-f]{32}\\.cache")));
     EXPECT_EQ(cacheName(L"/a/Shared/imsmanifest.xml"), first);
+    // Folders the 32-bit string hash could not tell apart.
+    EXPECT_NE(cacheName(L"/x/CA/Pics/imsmanifest.xml"), cacheName(L"/x/Bb/Pics/imsmanifest.xml"));
+    // Names that differ only in bytes that are not UTF-8.
+    EXPECT_NE(cacheName(MakePathFromFileSystemString("/x/\xe9/Pics/imsmanifest.xml")),
+        cacheName(MakePathFromFileSystemString("/x/\xe8/Pics/imsmanifest.xml")));
 
     const std::wstring upper = cacheName(L"/x/\u00C9COLE DATA/imsmanifest.xml");
-    EXPECT_TRUE(std::regex_match(upper, std::wregex(L"\u00E9cole data_[0-9a-f]{8}\\.cache"))) << upper;
+    EXPECT_TRUE(std::regex_match(upper, std::wregex(L"\u00E9cole data_[0-9a-f]{32}\\.cache"))) << upper;
+    // A long folder name is cut, so that the name fits a file system's 255 bytes.
+    const std::wstring longFolder(300, L'\U0001F600');
+    const std::wstring cut = cacheName((L"/x/" + longFolder + L"/imsmanifest.xml").c_str());
+    EXPECT_EQ(cut.size(), 48u + 1 + 32 + 6);
+    const std::string onDisk = CGallery::GetCachePath(COrvanFilePath(CAtlString((L"/x/" + longFolder + L"/imsmanifest.xml").c_str())))
+                                   .GetFilePathStringA_UTF8()
+                                   .GetString();
+    EXPECT_LE(onDisk.size() - onDisk.rfind('/') - 1, 255u);
 }
 
 TEST_F(GalleryLocations, MyContentManifestComesFromThePreferences)

@@ -15,6 +15,7 @@
 #include "CGalleryStringCollection.h"
 #include "COrvanDirectoryPath.h"
 #include "COrvanFilePath.h"
+#include "GalleryCacheImage.h"
 #include "GalleryCacheWrite.h"
 #include "GalleryManifestXmlWriter.h"
 #include "IORVANXMLWriter.h"
@@ -63,6 +64,12 @@ uint64_t At(const Bytes& bytes, size_t offset)
     for (int i = 7; i >= 0; --i)
         value = (value << 8) | bytes[offset + i];
     return value;
+}
+
+// The manifest record, behind the header's source block.
+uint64_t RecordOf(const Bytes& bytes)
+{
+    return GalleryCacheImage::ObjectAreaOffsetFor(At(bytes, GalleryCacheImage::SourcePathLengthOffset));
 }
 
 void Put(Bytes& bytes, size_t offset, uint64_t value)
@@ -260,14 +267,16 @@ TEST_F(GalleryManifestCacheTest, RecordSizesAndAlignment)
     ASSERT_EQ(CAtlString(manifest->GetXmlPath()).GetLength(), 10);
     ASSERT_EQ(manifest->SaveCache(path), S_OK);
     const Bytes bytes = Load(path);
-    EXPECT_EQ(At(bytes, 72 + 16), 152u);
-    EXPECT_EQ(At(bytes, 72 + 24), 152u + 44);
-    EXPECT_EQ(At(bytes, 72 + 56), 152u + 44 + 4);
-    EXPECT_EQ(At(bytes, 72 + 56) % 8, 0u);
+    const uint64_t record = RecordOf(bytes);
+    EXPECT_EQ(record, 120u + 16); // the source path, padded to 8
+    EXPECT_EQ(At(bytes, record + 16), record + 80);
+    EXPECT_EQ(At(bytes, record + 24), record + 80 + 44);
+    EXPECT_EQ(At(bytes, record + 56), record + 80 + 44 + 4);
+    EXPECT_EQ(At(bytes, record + 56) % 8, 0u);
     manifest->SetXmlPath(L"/a/b/cd.xml");
     ASSERT_EQ(manifest->SaveCache(path), S_OK);
     const Bytes odd = Load(path);
-    EXPECT_EQ(At(odd, 72 + 56) % 8, 4u);
+    EXPECT_EQ(At(odd, RecordOf(odd) + 56) % 8, 4u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(odd.data()) + 56, 8), "abcd1234");
     manifest->Dispose();
     CGalleryManifest::DeleteInstance(&manifest);
@@ -287,7 +296,7 @@ TEST_F(GalleryManifestCacheTest, RejectsDamagedFilesAndKeepsTheManifest)
     const Bytes good = Load(path);
     GiveLoadedAnOrganization();
 
-    const uint64_t organizations = At(good, 72 + 56);
+    const uint64_t organizations = At(good, RecordOf(good) + 56);
     const uint64_t firstOrganization = At(good, At(good, organizations));
     const uint64_t folders = At(good, firstOrganization + 40);
     const uint64_t firstFolder = At(good, At(good, folders));
@@ -298,26 +307,32 @@ TEST_F(GalleryManifestCacheTest, RejectsDamagedFilesAndKeepsTheManifest)
     };
     const Case cases[] = {
         { "one byte after 72", [](Bytes& b, uint64_t, uint64_t) { b[b.size() - 5] ^= 1; }, false },
+        { "one byte of the source block", [](Bytes& b, uint64_t, uint64_t) { b[80] ^= 1; }, false },
+        { "source path said to run past the end",
+            [](Bytes& b, uint64_t, uint64_t) { Put(b, GalleryCacheImage::SourcePathLengthOffset, b.size()); },
+            true },
         { "tag not yet set", [](Bytes& b, uint64_t, uint64_t) { std::fill(b.begin() + 56, b.begin() + 64, '.'); },
             false },
         { "truncated", [](Bytes& b, uint64_t, uint64_t) { b.resize(b.size() - 8); }, false },
         { "truncated and resealed", [](Bytes& b, uint64_t, uint64_t) { b.resize(b.size() - 8); }, true },
         { "header only", [](Bytes& b, uint64_t, uint64_t) { b.resize(72); }, false },
         { "reference past the end",
-            [](Bytes& b, uint64_t, uint64_t) { Put(b, 72 + 56, b.size()); }, true },
+            [](Bytes& b, uint64_t, uint64_t) { Put(b, RecordOf(b) + 56, b.size()); }, true },
         { "reference not a multiple of 4",
-            [](Bytes& b, uint64_t, uint64_t) { Put(b, 72 + 56, At(b, 72 + 56) + 2); }, true },
+            [](Bytes& b, uint64_t, uint64_t) { Put(b, RecordOf(b) + 56, At(b, RecordOf(b) + 56) + 2); }, true },
+        { "reference into the source block",
+            [](Bytes& b, uint64_t, uint64_t) { Put(b, RecordOf(b) + 56, 72); }, true },
         { "forward reference pointing back",
-            [](Bytes& b, uint64_t org, uint64_t) { Put(b, org + 40, 72); }, true },
+            [](Bytes& b, uint64_t org, uint64_t) { Put(b, org + 40, RecordOf(b)); }, true },
         { "parent that is not the enclosing folder",
-            [](Bytes& b, uint64_t, uint64_t folder) { Put(b, folder + 16, 72); }, true },
+            [](Bytes& b, uint64_t, uint64_t folder) { Put(b, folder + 16, RecordOf(b)); }, true },
         { "organization that is not the enclosing one",
             [](Bytes& b, uint64_t, uint64_t folder) { Put(b, folder + 24, folder); }, true },
         { "folder record of the wrong type",
             [](Bytes& b, uint64_t, uint64_t folder) { b[folder + 8] = 3; }, true },
         { "organization claimed twice",
             [](Bytes& b, uint64_t, uint64_t) {
-                const uint64_t list = At(b, 72 + 56);
+                const uint64_t list = At(b, RecordOf(b) + 56);
                 Put(b, list + 8, 2);
             },
             true },
@@ -444,4 +459,55 @@ TEST_F(GalleryManifestCacheTest, CloseReportsAFailedCommit)
     // (The staged temporary file could not be removed from the read-only
     // folder either; it is hidden and never taken for a cache.)
     EXPECT_FALSE(target.FileExists());
+}
+
+// A cache is taken for the one XML file it was written from, named byte for
+// byte (a name that is not UTF-8 included), and only in the state that file
+// had then.
+TEST_F(GalleryManifestCacheTest, ANamedLoadTakesOnlyTheCacheOfThatFileInThatState)
+{
+    const CAtlString xml = MakePathFromFileSystemString("/g/caf\xe9/imsmanifest.xml");
+    CGalleryFileStamp::FileState state;
+    state.seconds = 1336298400;
+    state.nanoseconds = 123456789;
+    state.size = 4096;
+    state.inode = 77;
+    state.device = 2049;
+    Tree tree;
+    ASSERT_EQ(tree.manifest->SaveCache(path, xml, state), S_OK);
+    const Bytes bytes = Load(path);
+    const std::string named = "/g/caf\xe9/imsmanifest.xml";
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data()) + GalleryCacheImage::SourcePathOffset,
+                  named.size() + 1),
+        named + '\0');
+    GiveLoadedAnOrganization();
+
+    struct Case {
+        const char* what;
+        CAtlString xml;
+        CGalleryFileStamp::FileState state;
+    };
+    std::vector<Case> cases;
+    cases.push_back({ "another folder", MakePathFromFileSystemString("/g/cafe/imsmanifest.xml"), state });
+    cases.push_back({ "another letter case", MakePathFromFileSystemString("/G/caf\xe9/imsmanifest.xml"), state });
+    cases.push_back({ "no file", CAtlString(), state });
+    using Change = void (*)(CGalleryFileStamp::FileState&);
+    const std::pair<const char*, Change> changes[] = {
+        { "another second", [](CGalleryFileStamp::FileState& s) { ++s.seconds; } },
+        { "another nanosecond", [](CGalleryFileStamp::FileState& s) { ++s.nanoseconds; } },
+        { "another size", [](CGalleryFileStamp::FileState& s) { ++s.size; } },
+        { "another inode", [](CGalleryFileStamp::FileState& s) { ++s.inode; } },
+        { "another device", [](CGalleryFileStamp::FileState& s) { ++s.device; } },
+    };
+    for (const auto& change : changes) {
+        CGalleryFileStamp::FileState changed = state;
+        change.second(changed);
+        cases.push_back({ change.first, xml, changed });
+    }
+    for (const Case& c : cases) {
+        EXPECT_EQ(loaded->LoadCache(path, &c.xml, &c.state), E_FAIL) << c.what;
+        EXPECT_TRUE(LoadedUnchanged()) << c.what;
+    }
+    EXPECT_EQ(loaded->LoadCache(path, &xml, &state), S_OK);
+    EXPECT_EQ(Written(*loaded), Written(*tree.manifest));
 }

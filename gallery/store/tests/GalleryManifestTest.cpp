@@ -18,6 +18,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -206,12 +207,36 @@ TEST(GalleryManifest, IsUpToDate)
     write(bytes(xml));
     Manifest m;
     m->SetXmlPath(xml.GetFilePathString().GetString());
+    // A stamp not read from the file describes no state of it.
+    EXPECT_FALSE(m->IsUpToDate());
     ASSERT_EQ(m->GetFileStamp()->GetStampFromFile(m->GetXmlPath()), S_OK);
     EXPECT_TRUE(m->IsUpToDate());
-    m->GetFileStamp()->Increment(-1);
-    EXPECT_FALSE(m->IsUpToDate());
+    // A stamp moved by hand no longer says what the file was like, whether
+    // behind or ahead of it.
     m->GetFileStamp()->Increment(10);
+    EXPECT_FALSE(m->IsUpToDate());
+    ASSERT_EQ(m->GetFileStamp()->GetStampFromFile(m->GetXmlPath()), S_OK);
+
+    // Any change of the file counts, an older time or the same time too.
+    struct stat before {};
+    ASSERT_EQ(::stat(bytes(xml).c_str(), &before), 0);
+    struct timespec times[2] = { before.st_atim, before.st_mtim };
+    times[1].tv_sec -= 100;
+    ASSERT_EQ(::utimensat(AT_FDCWD, bytes(xml).c_str(), times, 0), 0);
+    EXPECT_FALSE(m->IsUpToDate());
+    times[1] = before.st_mtim;
+    ASSERT_EQ(::utimensat(AT_FDCWD, bytes(xml).c_str(), times, 0), 0);
     EXPECT_TRUE(m->IsUpToDate());
+    write(bytes(xml), "longer data");
+    ASSERT_EQ(::utimensat(AT_FDCWD, bytes(xml).c_str(), times, 0), 0);
+    EXPECT_FALSE(m->IsUpToDate());
+    ASSERT_EQ(m->GetFileStamp()->GetStampFromFile(m->GetXmlPath()), S_OK);
+    // Replaced by another file of the same size and time.
+    const std::string other = bytes(xml) + ".other";
+    write(other, "longer data");
+    ASSERT_EQ(::utimensat(AT_FDCWD, other.c_str(), times, 0), 0);
+    ASSERT_EQ(::rename(other.c_str(), bytes(xml).c_str()), 0);
+    EXPECT_FALSE(m->IsUpToDate());
     ASSERT_EQ(::unlink(bytes(xml).c_str()), 0);
     EXPECT_FALSE(m->IsUpToDate());
 }

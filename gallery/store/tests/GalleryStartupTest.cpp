@@ -317,12 +317,13 @@ TEST_F(GalleryLifecycle, FullStartReadsXmlThenCachesAndFallsBackFromADamagedCach
     CGallery::Uninitialize();
     EXPECT_EQ(threadCountSettledAt(m_baseThreads), m_baseThreads);
 
-    // The second start reads the cache: the XML, now unparsable but no
-    // newer than the cache, is never parsed.
+    // The second start reads the cache: the XML, made unparsable in place
+    // with its size and time kept (the state the cache names), is never
+    // parsed.
     const std::string xml = read(StockXml());
     struct stat before;
     ASSERT_EQ(::stat(StockXml().c_str(), &before), 0);
-    write(StockXml(), "<not xml");
+    write(StockXml(), "<not xml" + std::string(xml.size() - 8, ' '));
     const struct timespec times[2] = { before.st_atim, before.st_mtim };
     ASSERT_EQ(::utimensat(AT_FDCWD, StockXml().c_str(), times, 0), 0);
     ASSERT_EQ(CGallery::Initialize(true), S_OK);
