@@ -1,6 +1,8 @@
 // Reading a manifest document into a tree. Whatever the document, every
-// href the reader accepts stays inside the content folder, and the tree it
-// leaves (complete or not) can be walked, written out and disposed.
+// href the reader accepts stays inside the content folder and names none of
+// the gallery's own files (its manifest, the manifest's compressed copy,
+// the uninstall copies), and the tree it leaves (complete or not) can be
+// walked, written out and disposed.
 
 #include "CGalleryActivity.h"
 #include "CGalleryActivityCollection.h"
@@ -35,7 +37,8 @@ bool HrefsContained(const CGalleryActivityCollection* folders)
         const CGalleryActivity* folder = folders->GetAt(i);
         const CGalleryFileCollection* files = folder->GetFiles();
         for (unsigned long j = 0; j < files->GetCount(); ++j) {
-            if (!GalleryManifestHref::IsContained(files->GetAt(j)->GetHref()))
+            const wchar_t* href = files->GetAt(j)->GetHref();
+            if (!GalleryManifestHref::IsContained(href) || GalleryManifestHref::NamesGalleryFile(href))
                 return false;
         }
         if (!HrefsContained(folder->GetActivities()))

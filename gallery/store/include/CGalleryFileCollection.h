@@ -36,6 +36,9 @@ public:
 
     // E_INVALIDARG for null; a failed growth is returned, nothing changed.
     HRESULT Add(CGalleryFile* file);
+    // At index (the count appends); E_INVALIDARG for null or an index past
+    // the count. As Add otherwise.
+    HRESULT Insert(unsigned long index, CGalleryFile* file);
     // E_FAIL for null; S_FALSE when the other is empty; else the first
     // failure or S_OK.
     HRESULT AddRange(const CGalleryFileCollection* other);

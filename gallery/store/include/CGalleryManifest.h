@@ -148,6 +148,11 @@ public:
     // collection opened from its own XML file. Folders and items are matched
     // by identifier only; every href of the collection must name a file
     // inside its content folder (links resolved), or nothing is copied.
+    // Hrefs never name a gallery's own files: its manifest, the manifest's
+    // compressed copy ".gz" or anything in "Uninstall", under any spelling
+    // ("./", "//", "\", letter case) or through links. A collection with
+    // such an href is refused whole (E_FAIL) by Install, Merge, Uninstall
+    // and UnMerge, before anything is copied, written or deleted.
     //
     // Keeps a copy of the collection's XML file in "Uninstall" (not when a
     // target folder is given), merges, then disposes and deletes the
@@ -170,14 +175,17 @@ public:
     // no item left in the tree uses (hrefs compared normalised); with
     // disposeItems every removed item is then disposed and deleted.
     void DeleteUnreferencedFiles(const boost::shared_ptr<CAtlList<CGalleryFile*>>& removed, bool disposeItems);
-    // Rebuilds this manifest from the uninstall copies in "Uninstall" and
-    // keeps only the items whose files exist, saves it, then deletes the
-    // files directly in the content folder that this manifest or an
-    // uninstall copy referenced and the rebuilt one no longer does: never
-    // another file, never through a link (a link goes as a link), never a
-    // path that resolves outside the content folder. E_FAIL, with nothing
-    // changed, when the content folder holds no "imsmanifest.xml"; a failed
-    // merge also changes nothing and is returned.
+    // Rebuilds this manifest from the uninstall copies in "Uninstall" (a
+    // copy naming the gallery's own files adds nothing) and keeps only the
+    // items whose files exist, saves it, then deletes the files directly in
+    // the content folder whose whole href this manifest or an uninstall copy
+    // referenced and the rebuilt one no longer does: never another file,
+    // never the gallery's own files, never through a link (a link goes as a
+    // link), never a path that resolves outside the content folder. E_FAIL,
+    // with nothing changed, when the content folder holds no
+    // "imsmanifest.xml"; a failed merge also changes nothing and is
+    // returned, and so does a failed save, which deletes nothing and leaves
+    // the old tree in place.
     HRESULT Repair();
 
     // Creates (create) or opens "imsmanifest.xml" in folder and adds it to
@@ -194,8 +202,12 @@ public:
     HRESULT GetInstalledManifests(CGalleryInstalledManifestMap& map);
     // Copies every item file into target under its href, replacing what is
     // there. Nothing is done when target is the content folder itself;
-    // E_FAIL, with nothing copied, when an href leaves either folder.
+    // E_FAIL, with nothing copied, when an href leaves either folder or
+    // names a gallery's own files in either.
     HRESULT CopyFiles(const COrvanDirectoryPath& target);
+    // Whether an item's href names a gallery's own files (see Install) in
+    // this manifest's content folder or, unless empty, in target.
+    bool NamesGalleryFiles(const COrvanDirectoryPath& target) const;
 
     // A disconnected placeholder passes; otherwise type 4, and with deep the
     // stamp, string versions, metadata, organizations and paths.
@@ -231,6 +243,9 @@ public:
 private:
     friend struct GalleryRecordLayout;
     CGalleryManifest() = default;
+    // Whether the collection, or an item of this manifest it would take
+    // out, names this gallery's own files.
+    bool UnMergeNamesGalleryFiles(const CGalleryManifest* collection) const;
 
     CGalleryObject m_object;
     wchar_t* m_pwszXmlPath;

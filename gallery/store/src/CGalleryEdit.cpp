@@ -30,10 +30,13 @@
 #include "IGallerySearchResults.h"
 #include "IGalleryWebSiteCollection.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -389,7 +392,10 @@ Outcome addCollection(CGalleryActivity* folder, const COrvanFilePath& path, bool
         return Outcome::Abort;
     }
     Outcome outcome = Outcome::Failed;
-    if (collection->Open(path.GetFilePathString(), nullptr, false) == S_OK) {
+    // A collection naming a gallery's own files is refused whole: none of
+    // its items is copied (Install refuses it for the other manifests).
+    if (collection->Open(path.GetFilePathString(), nullptr, false) == S_OK
+        && !collection->NamesGalleryFiles(COrvanDirectoryPath())) {
         const boost::function<CGalleryManifest*(const wchar_t*)> lookup
             = CGalleryHooks::GetOnline().defaultInstallationManifest;
         CGalleryManifest* target = lookup ? lookup(collection->GetIdentifier()) : g_pgmPersonalManifest;
@@ -537,18 +543,24 @@ HRESULT CGallery::CopyOrMoveObjectsWithinGallery(const CAtlArray<CGalleryObject*
 
 namespace {
 
+// Hrefs compared as the file they name: "./a", "a" and "sub\\..\\a" alike.
+std::wstring normalHref(const wchar_t* href)
+{
+    return GalleryContentPath::NormalizeHref(href).GetString();
+}
+
 void collectHrefs(const CGalleryActivityCollection* folders, std::set<std::wstring>& hrefs)
 {
     for (unsigned long i = 0; folders && i < folders->GetCount(); ++i) {
         const CGalleryActivity* folder = folders->GetAt(i);
         const CGalleryFileCollection* items = folder->GetFiles();
         for (unsigned long f = 0; items && f < items->GetCount(); ++f)
-            hrefs.insert(items->GetAt(f)->GetHref());
+            hrefs.insert(normalHref(items->GetAt(f)->GetHref()));
         collectHrefs(folder->GetActivities(), hrefs);
     }
 }
 
-// Every href the manifest's tree still holds.
+// Every href the manifest's tree still holds, normalised.
 std::set<std::wstring> hrefsOf(const CGalleryManifest* manifest)
 {
     std::set<std::wstring> hrefs;
@@ -560,7 +572,7 @@ std::set<std::wstring> hrefsOf(const CGalleryManifest* manifest)
 
 void destroyItem(CGalleryFile* item, const std::set<std::wstring>& inUse, const COrvanDirectoryPath& content)
 {
-    if (!inUse.count(item->GetHref()))
+    if (!inUse.count(normalHref(item->GetHref())))
         deleteItemFile(item, content);
     if (CGallery::DisplayResources)
         CGallery::DisplayResources->DeleteFileThumbnail(item);
@@ -580,6 +592,44 @@ void destroyFiles(CGalleryActivity* folder, const std::set<std::wstring>& inUse,
         destroyItem(item, inUse, content);
     }
 }
+
+// Whether an item at or below the object names its gallery's own files
+// (its manifest, their uninstall copies): such a deletion is refused.
+bool namesGalleryFiles(const CGalleryObject* object,
+    std::map<const CGalleryManifest*, std::unique_ptr<GalleryContentPath::OwnFiles>>& own, unsigned depth = 0)
+{
+    const CGalleryManifest* manifest = object->GetManifest();
+    if (!manifest || depth > CGalleryActivity::MaxDepth)
+        return false;
+    std::unique_ptr<GalleryContentPath::OwnFiles>& files = own[manifest];
+    if (!files)
+        files.reset(new GalleryContentPath::OwnFiles(manifest->GetContentDirectoryPath()));
+    if (const CGalleryFile* item = CGalleryFile::FromGalleryObject(const_cast<CGalleryObject*>(object)))
+        return files->Names(item->GetHref());
+    const CGalleryActivity* folder = CGalleryActivity::FromGalleryObject(const_cast<CGalleryObject*>(object));
+    if (!folder)
+        return false;
+    const CGalleryFileCollection* items = folder->GetFiles();
+    for (unsigned long i = 0; items && i < items->GetCount(); ++i) {
+        if (files->Names(items->GetAt(i)->GetHref()))
+            return true;
+    }
+    const CGalleryActivityCollection* folders = folder->GetActivities();
+    for (unsigned long i = 0; folders && i < folders->GetCount(); ++i) {
+        if (namesGalleryFiles(folders->GetAt(i)->GetGalleryObject(), own, depth + 1))
+            return true;
+    }
+    return false;
+}
+
+// A node taken out of its list, and where it was.
+struct Unlinked {
+    CGalleryObject* object;
+    CGalleryManifest* manifest;
+    CGalleryFileCollection* items;
+    CGalleryActivityCollection* folders;
+    unsigned long index;
+};
 
 bool isSearchHit(CGalleryObject* object, IGallerySearchResults* search)
 {
@@ -621,66 +671,101 @@ HRESULT CGallery::DeleteObjectsFromGallery(CAtlArray<CGalleryObject*>& objects)
             return E_INVALIDARG;
     }
 
+    {
+        std::map<const CGalleryManifest*, std::unique_ptr<GalleryContentPath::OwnFiles>> own;
+        for (size_t i = 0; i < objects.GetCount(); ++i) {
+            if (namesGalleryFiles(objects[i], own))
+                return E_FAIL;
+        }
+    }
+
     // Unlinked first, each node once: an object listed twice, or inside a
     // folder that goes too, must still be destroyed only once.
-    CAtlArray<CGalleryObject*> unlinked;
+    std::vector<Unlinked> unlinked;
     std::set<CGalleryManifest*> updated;
     for (size_t i = 0; i < objects.GetCount(); ++i) {
         CGalleryObject* object = objects[i];
-        bool removed = false;
+        Unlinked entry { object, object->GetManifest(), nullptr, nullptr, MaxIndex };
         if (CGalleryFile* item = CGalleryFile::FromGalleryObject(object)) {
-            CGalleryFileCollection* list = item->GetParent() ? item->GetParent()->GetFiles() : nullptr;
-            const unsigned long at = list ? list->IndexOf(item) : MaxIndex;
-            if (at != MaxIndex) {
-                list->RemoveAt(at);
-                removed = true;
-            }
+            entry.items = item->GetParent() ? item->GetParent()->GetFiles() : nullptr;
+            entry.index = entry.items ? entry.items->IndexOf(item) : MaxIndex;
+            if (entry.index != MaxIndex)
+                entry.items->RemoveAt(entry.index);
         } else if (object->GetType() == eGalleryObjectTypeActivity) {
-            removed = removeFolder(CGalleryActivity::FromGalleryObject(object));
+            CGalleryActivity* folder = CGalleryActivity::FromGalleryObject(object);
+            entry.folders = folder->GetParent() ? folder->GetParent()->GetActivities()
+                : folder->GetOrganization()     ? folder->GetOrganization()->GetActivities()
+                                                : nullptr;
+            entry.index = entry.folders ? entry.folders->IndexOf(folder) : MaxIndex;
+            if (entry.index != MaxIndex)
+                entry.folders->RemoveAt(entry.index);
         }
-        if (removed) {
-            unlinked.Add(object);
-            CGalleryManifest* manifest = object->GetManifest();
-            manifest->SetUpdated(true);
-            updated.insert(manifest);
+        if (entry.index != MaxIndex) {
+            unlinked.push_back(entry);
+            entry.manifest->SetUpdated(true);
+            updated.insert(entry.manifest);
         }
     }
+    // Saved before any file goes: a manifest whose save fails takes its
+    // nodes back, as its file still holds them, and loses no file.
+    HRESULT result = S_OK;
+    std::set<CGalleryManifest*> failed;
     for (CGalleryManifest* manifest : updated) {
-        manifest->SaveChanges();
+        const HRESULT hr = manifest->SaveChanges();
+        if (FAILED(hr)) {
+            failed.insert(manifest);
+            if (SUCCEEDED(result))
+                result = hr;
+        }
         manifest->SetUpdated(false);
+    }
+    if (!failed.empty()) {
+        for (auto it = unlinked.rbegin(); it != unlinked.rend(); ++it) {
+            if (!failed.count(it->manifest))
+                continue;
+            if (it->items)
+                it->items->Insert(it->index, CGalleryFile::FromGalleryObject(it->object));
+            else
+                it->folders->Insert(it->index, CGalleryActivity::FromGalleryObject(it->object));
+        }
+        unlinked.erase(std::remove_if(unlinked.begin(), unlinked.end(),
+                           [&failed](const Unlinked& entry) { return failed.count(entry.manifest) > 0; }),
+            unlinked.end());
+    }
+    // Told what is gone; all of it when every save went through.
+    CAtlArray<CGalleryObject*> gone;
+    if (failed.empty()) {
+        gone.Copy(objects);
+    } else {
+        for (const Unlinked& entry : unlinked)
+            gone.Add(entry.object);
     }
 
     IGallerySearchResults* search = g_pgsrSearchResults;
     bool searchHit = false;
-    for (size_t i = 0; search && !searchHit && i < unlinked.GetCount(); ++i)
-        searchHit = isSearchHit(unlinked[i], search);
+    for (size_t i = 0; search && !searchHit && i < unlinked.size(); ++i)
+        searchHit = isSearchHit(unlinked[i].object, search);
     if (searchHit) {
         search->SetSearchText(CAtlString(), false);
-        objects.InsertAt(0, search->GetGalleryObject());
-        lock.Release();
-        NotifyObservers(eGalleryNotificationObjectsRemoved, objects);
-        objects.RemoveAt(0);
-    } else {
-        lock.Release();
-        NotifyObservers(eGalleryNotificationObjectsRemoved, objects);
+        gone.InsertAt(0, search->GetGalleryObject());
     }
+    lock.Release();
+    if (!gone.IsEmpty())
+        NotifyObservers(eGalleryNotificationObjectsRemoved, gone);
 
     // Out of the tree now: no gallery thread reaches them any more. The
     // hrefs still in use are taken before anything goes, since a folder
     // destroyed first may hold the back-pointers of a later item.
     std::map<CGalleryManifest*, std::set<std::wstring>> inUse;
-    CAtlArray<COrvanDirectoryPath> contents;
-    CAtlArray<CGalleryManifest*> owners;
-    for (size_t i = 0; i < unlinked.GetCount(); ++i) {
-        CGalleryManifest* manifest = unlinked[i]->GetManifest();
-        if (!inUse.count(manifest))
-            inUse[manifest] = hrefsOf(manifest);
-        owners.Add(manifest);
-        contents.Add(manifest->GetContentDirectoryPath());
+    std::vector<COrvanDirectoryPath> contents;
+    for (const Unlinked& entry : unlinked) {
+        if (!inUse.count(entry.manifest))
+            inUse[entry.manifest] = hrefsOf(entry.manifest);
+        contents.push_back(entry.manifest->GetContentDirectoryPath());
     }
-    for (size_t i = 0; i < unlinked.GetCount(); ++i) {
-        CGalleryObject* object = unlinked[i];
-        const std::set<std::wstring>& hrefs = inUse[owners[i]];
+    for (size_t i = 0; i < unlinked.size(); ++i) {
+        CGalleryObject* object = unlinked[i].object;
+        const std::set<std::wstring>& hrefs = inUse[unlinked[i].manifest];
         if (CGalleryFile* item = CGalleryFile::FromGalleryObject(object)) {
             destroyItem(item, hrefs, contents[i]);
         } else {
@@ -690,5 +775,5 @@ HRESULT CGallery::DeleteObjectsFromGallery(CAtlArray<CGalleryObject*>& objects)
             CGalleryActivity::DeleteInstance(&folder);
         }
     }
-    return S_OK;
+    return result;
 }

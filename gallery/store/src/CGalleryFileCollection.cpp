@@ -73,6 +73,19 @@ HRESULT CGalleryFileCollection::Add(CGalleryFile* file)
     return S_OK;
 }
 
+HRESULT CGalleryFileCollection::Insert(unsigned long index, CGalleryFile* file)
+{
+    if (!file || index > m_nCount)
+        return E_INVALIDARG;
+    const HRESULT hr = Add(file);
+    if (FAILED(hr))
+        return hr;
+    for (uint64_t i = m_nCount - 1; i > index; --i)
+        m_pItems[i].m_pNode = m_pItems[i - 1].m_pNode;
+    m_pItems[index].m_pNode = file;
+    return S_OK;
+}
+
 HRESULT CGalleryFileCollection::AddRange(const CGalleryFileCollection* other)
 {
     if (!other)

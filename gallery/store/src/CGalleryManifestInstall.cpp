@@ -16,6 +16,7 @@
 #include "CGalleryOrganization.h"
 #include "CGalleryOrganizationCollection.h"
 #include "GalleryContentPath.h"
+#include "GalleryManifestHref.h"
 #include "GalleryScopedLock.h"
 #include "IGalleryDisplayResources.h"
 #include "IGalleryObserver.h"
@@ -217,7 +218,58 @@ bool isSameFolder(const COrvanDirectoryPath& a, const COrvanDirectoryPath& b)
     return a.ContainsRealPath(b) && b.ContainsRealPath(a);
 }
 
+std::vector<const CGalleryFile*> itemsOf(const CGalleryOrganizationCollection* organizations)
+{
+    std::vector<const CGalleryFile*> items;
+    for (unsigned long o = 0; organizations && o < organizations->GetCount(); ++o) {
+        if (const CGalleryOrganization* organization = organizations->GetAt(o))
+            collectItems(organization->GetActivities(), items);
+    }
+    return items;
+}
+
+// The items of target that UnMergeGalleryActivities would take out for
+// source, found the same way, nothing changed.
+void matchedItems(const CGalleryActivityCollection* target, const CGalleryActivityCollection* source,
+    std::vector<const CGalleryFile*>& matched, unsigned depth = 0)
+{
+    if (!target || !source || depth > CGalleryActivity::MaxDepth)
+        return;
+    for (unsigned long i = 0; i < source->GetCount(); ++i) {
+        const CGalleryActivity* folder = source->GetAt(i);
+        const CGalleryActivity* found = folder ? target->GetByIdentifier(folder->GetIdentifier()) : nullptr;
+        if (!found)
+            continue;
+        matchedItems(found->GetActivities(), folder->GetActivities(), matched, depth + 1);
+        const CGalleryFileCollection* items = folder->GetFiles();
+        const CGalleryFileCollection* targetItems = found->GetFiles();
+        for (unsigned long j = 0; items && targetItems && j < items->GetCount(); ++j) {
+            const CGalleryFile* item = items->GetAt(j);
+            const unsigned long at = item ? targetItems->IndexOf(item->GetIdentifier()) : CGallery::MaxIndex;
+            if (at != CGallery::MaxIndex)
+                matched.push_back(targetItems->GetAt(at));
+        }
+    }
+}
+
 } // namespace
+
+bool CGalleryManifest::NamesGalleryFiles(const COrvanDirectoryPath& target) const
+{
+    const std::vector<const CGalleryFile*> items = itemsOf(m_pOrganizations);
+    if (items.empty())
+        return false;
+    const COrvanDirectoryPath content = GetContentDirectoryPath();
+    GalleryContentPath::OwnFiles own(content);
+    GalleryContentPath::OwnFiles there(target);
+    for (const CGalleryFile* item : items) {
+        const wchar_t* href = item->GetHref();
+        if (GalleryManifestHref::NamesGalleryFile(href) || (!content.IsEmptyPath() && own.Names(href))
+            || (!target.IsEmptyPath() && there.Names(href)))
+            return true;
+    }
+    return false;
+}
 
 HRESULT CGalleryManifest::CopyFiles(const COrvanDirectoryPath& target)
 {
@@ -278,6 +330,10 @@ HRESULT CGalleryManifest::Merge(
         return E_FAIL;
     if (GetContentDirectoryPath().IsEmptyPath() || !m_pOrganizations)
         return E_FAIL;
+    // A collection naming the gallery's own files is refused whole, before
+    // anything is copied (CopyFiles copies nothing into its own folder).
+    if (collection->NamesGalleryFiles(GetContentDirectoryPath()))
+        return E_FAIL;
     HRESULT hr = collection->CopyFiles(GetContentDirectoryPath());
     if (FAILED(hr))
         return hr;
@@ -329,6 +385,10 @@ HRESULT CGalleryManifest::Install(
     const COrvanDirectoryPath content = GetContentDirectoryPath();
     if (content.IsEmptyPath())
         return E_FAIL;
+    // Refused before its uninstall copy is written: nothing of the gallery
+    // changes for a collection that names the gallery's own files.
+    if ((*collection)->NamesGalleryFiles(content))
+        return E_FAIL;
     bool replaced = false;
     if (!targetFolder) {
         const COrvanFilePath copy = GetUninstallFilePath((*collection)->GetIdentifier(), content);
@@ -361,6 +421,8 @@ HRESULT CGalleryManifest::Uninstall(CGalleryManifest** collection)
 {
     if (!collection || !*collection || *collection == this)
         return E_INVALIDARG;
+    if (UnMergeNamesGalleryFiles(*collection))
+        return E_FAIL;
     const COrvanFilePath copy(CAtlString((*collection)->GetXmlPath()));
     // Moved aside first: a copy that cannot be deleted ends the uninstall
     // before anything of the gallery has changed.
@@ -383,10 +445,33 @@ HRESULT CGalleryManifest::Uninstall(CGalleryManifest** collection)
     return S_OK;
 }
 
+bool CGalleryManifest::UnMergeNamesGalleryFiles(const CGalleryManifest* collection) const
+{
+    if (collection->NamesGalleryFiles(GetContentDirectoryPath()))
+        return true;
+    std::vector<const CGalleryFile*> matched;
+    const CGalleryOrganizationCollection* theirs = collection->GetOrganizations();
+    for (unsigned long i = 0; theirs && m_pOrganizations && i < theirs->GetCount(); ++i) {
+        const CGalleryOrganization* incoming = theirs->GetAt(i);
+        const CGalleryOrganization* found
+            = incoming ? m_pOrganizations->GetByIdentifier(incoming->GetIdentifier()) : nullptr;
+        if (found)
+            matchedItems(found->GetActivities(), incoming->GetActivities(), matched);
+    }
+    GalleryContentPath::OwnFiles own(GetContentDirectoryPath());
+    for (const CGalleryFile* item : matched) {
+        if (own.Names(item->GetHref()))
+            return true;
+    }
+    return false;
+}
+
 HRESULT CGalleryManifest::UnMerge(CGalleryManifest* collection)
 {
     if (!collection || collection == this)
         return E_INVALIDARG;
+    if (UnMergeNamesGalleryFiles(collection))
+        return E_FAIL;
     const RemovedList removed = boost::make_shared<CAtlList<CGalleryFile*>>(10);
     const CGalleryOrganizationCollection* theirs = collection->GetOrganizations();
     for (unsigned long i = theirs ? theirs->GetCount() : 0; m_pOrganizations && i-- > 0;) {
@@ -426,7 +511,8 @@ void CGalleryManifest::DeleteUnreferencedFiles(const boost::shared_ptr<CAtlList<
                 CheckForUnreferencedFiles(used, organization->GetActivities());
         }
     }
-    const COrvanDirectoryPath content = GetContentDirectoryPath();
+    // The resolver refuses the gallery's own files as well.
+    GalleryContentPath::Resolver content(GetContentDirectoryPath());
     POSITION pos = removed->GetHeadPosition();
     while (pos) {
         CGalleryFile* item = removed->GetNext(pos);
@@ -434,8 +520,7 @@ void CGalleryManifest::DeleteUnreferencedFiles(const boost::shared_ptr<CAtlList<
             continue;
         const CAtlString href = GalleryContentPath::NormalizeHref(item->GetHref());
         COrvanFilePath file;
-        if (used.find(href.GetString()) == used.end()
-            && GalleryContentPath::Resolve(content, item->GetHref(), file)) {
+        if (used.find(href.GetString()) == used.end() && content.Resolve(item->GetHref(), file)) {
             CFileManipulator::DeleteFile(file);
             if (CGallery::DisplayResources)
                 CGallery::DisplayResources->DeleteFileThumbnail(item);
@@ -464,8 +549,10 @@ std::wstring lastName(const CAtlString& path)
     return slash == std::wstring::npos ? text : text.substr(slash + 1);
 }
 
-// The names of the files an href tree names directly in a content folder.
-void collectNames(const CGalleryActivityCollection* folders, const COrvanDirectoryPath& content, NameSet& names,
+// The hrefs of a tree, normalised, relative to its content folder: whole
+// paths, so that "sub/photo.png" never stands for a "photo.png" beside the
+// manifest. Hrefs naming the gallery's own files count for nothing.
+void collectHrefs(const CGalleryActivityCollection* folders, GalleryContentPath::OwnFiles& own, NameSet& hrefs,
     unsigned depth = 0)
 {
     if (!folders || depth > CGalleryActivity::MaxDepth)
@@ -474,22 +561,25 @@ void collectNames(const CGalleryActivityCollection* folders, const COrvanDirecto
         const CGalleryActivity* folder = folders->GetAt(i);
         if (!folder)
             continue;
-        collectNames(folder->GetActivities(), content, names, depth + 1);
+        collectHrefs(folder->GetActivities(), own, hrefs, depth + 1);
         const CGalleryFileCollection* items = folder->GetFiles();
         for (unsigned long j = 0; items && j < items->GetCount(); ++j) {
             const CGalleryFile* item = items->GetAt(j);
-            if (item && !CGallery::IsEmptyString(item->GetHref()))
-                names.insert(lastName(content.CreateFilePath(item->GetHref()).GetFilePathString()));
+            if (!item || own.Names(item->GetHref()))
+                continue;
+            const CAtlString normal = GalleryContentPath::NormalizeHref(item->GetHref());
+            if (!normal.IsEmpty())
+                hrefs.insert(normal.GetString());
         }
     }
 }
 
-void collectNames(const CGalleryOrganizationCollection* organizations, const COrvanDirectoryPath& content,
-    NameSet& names)
+void collectHrefs(const CGalleryOrganizationCollection* organizations, GalleryContentPath::OwnFiles& own,
+    NameSet& hrefs)
 {
     for (unsigned long i = 0; organizations && i < organizations->GetCount(); ++i)
         if (const CGalleryOrganization* organization = organizations->GetAt(i))
-            collectNames(organization->GetActivities(), content, names);
+            collectHrefs(organization->GetActivities(), own, hrefs);
 }
 
 // Drops the items whose files are missing and the folders left with
@@ -536,6 +626,19 @@ void disposeManifest(CGalleryManifest* manifest)
     CGalleryManifest::DeleteInstance(&manifest);
 }
 
+// Every organization of from, in order, to the end of into, owned by owner.
+void moveOrganizations(CGalleryOrganizationCollection* from, CGalleryOrganizationCollection* into,
+    CGalleryManifest* owner)
+{
+    for (unsigned long i = 0; from && into && i < from->GetCount(); ++i) {
+        CGalleryOrganization* organization = from->GetAt(i);
+        if (organization && SUCCEEDED(into->Add(organization)))
+            organization->SetManifest(owner);
+    }
+    if (from)
+        from->RemoveAll();
+}
+
 } // namespace
 
 HRESULT CGalleryManifest::Repair()
@@ -549,9 +652,10 @@ HRESULT CGalleryManifest::Repair()
         return E_FAIL;
 
     GalleryScopedLock lock;
+    GalleryContentPath::OwnFiles own(content);
     // Only files someone once referenced may go: a user's own files stay.
     NameSet onceReferenced;
-    collectNames(m_pOrganizations, content, onceReferenced);
+    collectHrefs(m_pOrganizations, own, onceReferenced);
 
     CGalleryManifest* rebuilt = nullptr;
     HRESULT hr = CreateInstance(&rebuilt);
@@ -565,8 +669,14 @@ HRESULT CGalleryManifest::Repair()
             disposeManifest(rebuilt);
             return hr;
         }
-        copy->Open(copies[c].GetFilePathString(), nullptr, false);
-        collectNames(copy->GetOrganizations(), content, onceReferenced);
+        // A copy that cannot be read adds nothing (not the part read before
+        // the reader stopped), and neither does one that names the
+        // gallery's own files.
+        if (copy->Open(copies[c].GetFilePathString(), nullptr, false) != S_OK || copy->NamesGalleryFiles(content)) {
+            disposeManifest(copy);
+            continue;
+        }
+        collectHrefs(copy->GetOrganizations(), own, onceReferenced);
         CGalleryOrganizationCollection* from = copy->GetOrganizations();
         CGalleryOrganizationCollection* into = rebuilt->GetOrganizations();
         unsigned long j = 0;
@@ -617,22 +727,30 @@ HRESULT CGalleryManifest::Repair()
         return hr;
     }
     m_pOrganizations->RemoveAll();
-    for (unsigned long i = 0; organizations && i < organizations->GetCount(); ++i) {
-        CGalleryOrganization* organization = organizations->GetAt(i);
-        if (organization && SUCCEEDED(m_pOrganizations->Add(organization)))
-            organization->SetManifest(this);
-    }
-    organizations->RemoveAll();
+    moveOrganizations(organizations, m_pOrganizations, this);
     SetUpdated(true);
-    SaveChanges();
+    // Saved first: a file goes only once the manifest that no longer names
+    // it is on disk. A failed save deletes nothing, and this manifest takes
+    // its old tree back, the one its file still holds.
+    hr = SaveChanges();
+    if (FAILED(hr)) {
+        moveOrganizations(m_pOrganizations, organizations, rebuilt);
+        moveOrganizations(old, m_pOrganizations, this);
+        SetUpdated(false);
+        lock.Release();
+        disposeManifest(rebuilt);
+        CGalleryOrganizationCollection::DeleteInstance(&old);
+        return hr;
+    }
 
     NameSet referenced;
-    collectNames(m_pOrganizations, content, referenced);
+    collectHrefs(m_pOrganizations, own, referenced);
     CAtlArray<COrvanFilePath> files;
     content.FindFilesInDirectory(L"*.*", files);
     for (size_t f = 0; f < files.GetCount(); ++f) {
         const std::wstring name = lastName(CGallery::StandardizePath(files[f]));
-        if (name == CGallery::ImsManifestXml || referenced.count(name) || !onceReferenced.count(name))
+        if (name == CGallery::ImsManifestXml || referenced.count(name) || !onceReferenced.count(name)
+            || own.Names(name.c_str()))
             continue;
         const COrvanFilePath path = content.CreateFilePath(name.c_str());
         struct stat entry {};

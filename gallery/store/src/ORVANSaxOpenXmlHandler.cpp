@@ -149,9 +149,11 @@ HRESULT ORVANSaxOpenXmlHandler::StartItem(const ORVANSaxAttributes& attributes)
 HRESULT ORVANSaxOpenXmlHandler::StartResource(const ORVANSaxAttributes& attributes)
 {
     // Checked whether or not an item waits for it: a document with a
-    // resource that leaves the content folder is not trusted at all.
+    // resource that leaves the content folder, or that names the gallery's
+    // own files (its manifest, their uninstall copies), is not trusted at
+    // all.
     const CAtlString href = attributes.GetValue("href").value();
-    if (!GalleryManifestHref::IsContained(href.GetString()))
+    if (!GalleryManifestHref::IsContained(href.GetString()) || GalleryManifestHref::NamesGalleryFile(href.GetString()))
         return E_FAIL;
     const auto waiting = m_waiting.find(std::wstring(attributes.GetValue("identifier").value().GetString()));
     if (waiting == m_waiting.end())
@@ -350,7 +352,8 @@ int32_t ORVANSaxOpenXmlHandler::endDocument()
 {
     for (const auto& waiting : m_waiting) {
         for (const CGalleryFile* item : waiting.second) {
-            if (!GalleryManifestHref::IsContained(item->GetHref()))
+            if (!GalleryManifestHref::IsContained(item->GetHref())
+                || GalleryManifestHref::NamesGalleryFile(item->GetHref()))
                 return E_FAIL;
         }
     }

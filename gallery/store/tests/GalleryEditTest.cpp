@@ -278,6 +278,79 @@ TEST_F(GalleryEditTest, ASharedFileGoesWithTheLastItemUsingIt)
     EXPECT_EQ(recorder.calls[1].first, eGalleryNotificationObjectsRemoved);
 }
 
+// Items naming one file in different spellings share it: it goes only with
+// the last of them.
+TEST_F(GalleryEditTest, ASharedFileIsKnownUnderEverySpellingOfItsHref)
+{
+    const std::string content = contentOf(g_pgmPersonalManifest);
+    std::filesystem::create_directory(content + "/sub");
+    const struct {
+        const wchar_t* first;
+        const wchar_t* second;
+        const char* file;
+    } cases[] = {
+        { L"./shared.galleryitem", L"shared.galleryitem", "shared.galleryitem" },
+        { L"sub//x.galleryitem", L"sub/x.galleryitem", "sub/x.galleryitem" },
+        { L"sub\\x.galleryitem", L"sub/x.galleryitem", "sub/x.galleryitem" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        writePackage(content + "/" + c.file);
+        CGalleryFile* first = Tree::Item(myFolder, L"one", c.first);
+        CGalleryFile* second = Tree::Item(myFolder, L"two", c.second);
+        Save({ g_pgmPersonalManifest });
+        for (CGalleryFile* item : { first, second }) {
+            CAtlArray<CGalleryObject*> objects;
+            objects.Add(obj(item));
+            EXPECT_EQ(CGallery::DeleteObjectsFromGallery(objects), S_OK);
+            EXPECT_EQ(exists(content + "/" + c.file), item == first);
+        }
+    }
+}
+
+// The manifest is saved before any file goes: when the save fails, the
+// files stay, the nodes go back where they were and the failure is told.
+TEST_F(GalleryEditTest, AFailedSaveDeletesNothing)
+{
+    const std::string content = contentOf(g_pgmPersonalManifest);
+    CGalleryActivity* folder = Tree::Folder(g_pgoMyContentOrganization, myFolder, L"folder");
+    writePackage(content + "/a.galleryitem");
+    writePackage(content + "/b.galleryitem");
+    writePackage(content + "/c.galleryitem");
+    CGalleryFile* a = Tree::Item(myFolder, L"a", L"a.galleryitem");
+    Tree::Item(myFolder, L"b", L"b.galleryitem");
+    Tree::Item(folder, L"c", L"c.galleryitem");
+    Save({ g_pgmPersonalManifest });
+    const std::string xml = read(bytes(COrvanFilePath(g_pgmPersonalManifest->GetXmlPath())));
+    recorder.calls.clear();
+
+    CAtlArray<CGalleryObject*> objects;
+    objects.Add(obj(a));
+    objects.Add(obj(folder));
+    HRESULT hr = S_OK;
+    {
+        testtree::FileSizeLimit limit(64);
+        hr = CGallery::DeleteObjectsFromGallery(objects);
+    }
+    EXPECT_TRUE(FAILED(hr));
+    for (const char* name : { "a.galleryitem", "b.galleryitem", "c.galleryitem" })
+        EXPECT_TRUE(exists(content + "/" + name)) << name;
+    EXPECT_EQ(read(bytes(COrvanFilePath(g_pgmPersonalManifest->GetXmlPath()))), xml);
+    ASSERT_EQ(myFolder->GetFiles()->GetCount(), 2u);
+    EXPECT_EQ(myFolder->GetFiles()->GetAt(0), a);
+    ASSERT_EQ(myFolder->GetActivities()->GetCount(), 1u);
+    EXPECT_EQ(myFolder->GetActivities()->GetAt(0), folder);
+    EXPECT_TRUE(recorder.calls.empty()) << "nothing was removed";
+    EXPECT_EQ(m_display->deletedThumbnails.load(), 0);
+
+    // With room to save, the same deletion goes through.
+    EXPECT_TRUE(g_pgmPersonalManifest->IsUpToDate());
+    EXPECT_EQ(CGallery::DeleteObjectsFromGallery(objects), S_OK);
+    EXPECT_FALSE(exists(content + "/a.galleryitem"));
+    EXPECT_FALSE(exists(content + "/c.galleryitem"));
+    EXPECT_TRUE(exists(content + "/b.galleryitem"));
+}
+
 TEST_F(GalleryEditTest, DeletingFoldersTakesTheirItemsAndListedChildrenOnce)
 {
     CGalleryActivity* folder = Tree::Folder(g_pgoMyContentOrganization, myFolder, L"folder");

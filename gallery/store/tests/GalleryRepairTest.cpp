@@ -117,3 +117,83 @@ TEST(GalleryRepairTest, RebuildsFromUninstallCopiesAndDeletesOnlyOnceReferencedF
 }
 
 } // namespace
+
+namespace {
+
+// A gallery in a fresh folder whose manifest is saved, with one uninstall
+// copy "coll" naming organization "org" > folder "f" > the given items.
+struct RepairGallery {
+    RepairGallery(std::initializer_list<std::pair<const wchar_t*, const wchar_t*>> copied)
+        : content(freshFolder(L"repair-gallery"))
+        , dir(bytes(content))
+        , gallery(L"gallery")
+    {
+        Tree copy(L"coll");
+        CGalleryActivity* f = Tree::Folder(copy.Organization(L"org", L"Org"), nullptr, L"f", L"F");
+        for (const auto& item : copied)
+            Tree::Item(f, item.first, item.second);
+        EXPECT_EQ(copy->SaveAs(CGalleryManifest::GetUninstallFilePath(L"coll", content).GetFilePathString(), false),
+            S_OK);
+        folder = Tree::Folder(gallery.Organization(L"org", L"Org"), nullptr, L"f", L"F");
+        gallery->SetXmlPath(content.CreateFilePath(L"imsmanifest.xml").GetFilePathString());
+    }
+    void Save() { EXPECT_EQ(gallery->SaveChanges(), S_OK); }
+
+    COrvanDirectoryPath content;
+    std::string dir;
+    Tree gallery;
+    CGalleryActivity* folder = nullptr;
+};
+
+} // namespace
+
+// "Once referenced" is the whole href: an item that named "sub/photo.png"
+// says nothing of a "photo.png" beside the manifest that no one named.
+TEST(GalleryRepairTest, OnceReferencedMeansTheWholeHref)
+{
+    RepairGallery g({ { L"i1", L"one.png" } });
+    std::filesystem::create_directory(g.dir + "/sub");
+    for (const char* name : { "one.png", "photo.png", "sub/photo.png", "gone.png" })
+        write(g.dir + "/" + name, name);
+    Tree::Item(g.folder, L"i1", L".//one.png");
+    Tree::Item(g.folder, L"s", L"sub/photo.png");
+    Tree::Item(g.folder, L"g", L".\\gone.png");
+    g.Save();
+
+    EXPECT_EQ(g.gallery->Repair(), S_OK);
+    EXPECT_EQ(items(g.gallery.get()), std::vector<std::string> { "f/i1" });
+    EXPECT_TRUE(exists(g.dir + "/one.png"));
+    EXPECT_TRUE(exists(g.dir + "/photo.png")) << "never named at the top";
+    EXPECT_TRUE(exists(g.dir + "/sub/photo.png")) << "sub-folders are left alone";
+    EXPECT_FALSE(exists(g.dir + "/gone.png")) << "named, spelled otherwise, and no longer";
+}
+
+// Saved before anything is deleted: a save that fails deletes nothing,
+// keeps the tree the file still holds, and is returned.
+TEST(GalleryRepairTest, AFailedSaveDeletesNothing)
+{
+    RepairGallery g({ { L"i1", L"one.png" } });
+    for (const char* name : { "one.png", "old.png" })
+        write(g.dir + "/" + name, name);
+    Tree::Item(g.folder, L"i1", L"one.png");
+    Tree::Item(g.folder, L"i3", L"old.png");
+    g.Save();
+    const std::string xml = read(g.dir + "/imsmanifest.xml");
+
+    HRESULT hr = S_OK;
+    {
+        FileSizeLimit limit(64);
+        hr = g.gallery->Repair();
+    }
+    EXPECT_TRUE(FAILED(hr));
+    EXPECT_TRUE(exists(g.dir + "/old.png"));
+    EXPECT_TRUE(exists(g.dir + "/one.png"));
+    EXPECT_EQ(read(g.dir + "/imsmanifest.xml"), xml);
+    EXPECT_EQ(items(g.gallery.get()), (std::vector<std::string> { "f/i1", "f/i3" }));
+    EXPECT_EQ(g.gallery->GetOrganizations()->GetAt(0)->GetManifest(), g.gallery.get());
+    EXPECT_TRUE(g.gallery->IsUpToDate());
+
+    EXPECT_EQ(g.gallery->Repair(), S_OK);
+    EXPECT_FALSE(exists(g.dir + "/old.png"));
+    EXPECT_EQ(items(g.gallery.get()), std::vector<std::string> { "f/i1" });
+}

@@ -303,13 +303,17 @@ TEST(ORVANSaxOpenXmlHandlerTest, RejectsElementsOutOfPlace)
     }
 }
 
-TEST(ORVANSaxOpenXmlHandlerTest, RefusesHrefsThatLeaveTheContentFolder)
+TEST(ORVANSaxOpenXmlHandlerTest, RefusesHrefsThatLeaveTheContentFolderOrNameTheGallerysFiles)
 {
     const struct {
         const char* href;
         HRESULT result;
     } cases[] = { { "../x", E_FAIL }, { "/etc/passwd", E_FAIL }, { "a/../../b", E_FAIL }, { "..\\x", E_FAIL },
-        { "a\\..\\..\\b", E_FAIL }, { "C:x", E_FAIL }, { "a/b..c", S_OK }, { "a/b.png", S_OK } };
+        { "a\\..\\..\\b", E_FAIL }, { "C:x", E_FAIL }, { "a/b..c", S_OK }, { "a/b.png", S_OK },
+        // The gallery's own files, in any spelling.
+        { "imsmanifest.xml", E_FAIL }, { ".//IMSManifest.xml", E_FAIL }, { "imsmanifest.xml.gz", E_FAIL },
+        { "Uninstall/imsmanifest1a2b.xml", E_FAIL }, { "uninstall\\x.xml", E_FAIL },
+        { "sub/imsmanifest.xml", S_OK }, { "imsmanifest.xml.png", S_OK } };
     for (const auto& c : cases) {
         Read resource(Document(kItem, c.href));
         EXPECT_EQ(resource.result, c.result) << c.href;
