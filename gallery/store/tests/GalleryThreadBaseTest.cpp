@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QTimer>
 #include <atomic>
+#include <chrono>
+#include <cmath>
 #include <functional>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -265,11 +267,18 @@ TEST(GalleryThreadBase, AThreadThatCannotStartFailsWithoutObserverCall)
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// Nothing to wait for returns at once: never a wait of wrapped-around
+// length. A short positive time is slept whole.
 TEST(GalleryThreadBase, SleepIgnoresNegativeTimes)
 {
-    CGalleryThreadBase::Sleep(-1.0);
-    CGalleryThreadBase::Sleep(-1e300);
-    CGalleryThreadBase::Sleep(0.0);
+    const auto slept = [](double seconds) {
+        const auto start = std::chrono::steady_clock::now();
+        CGalleryThreadBase::Sleep(seconds);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    for (const double seconds : { -1.0, -1e300, -0.0, 0.0, std::nan("") })
+        EXPECT_LT(slept(seconds), 0.5) << seconds;
+    EXPECT_GE(slept(0.05), 0.05);
 }
 
 } // namespace
