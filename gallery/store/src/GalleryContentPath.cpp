@@ -59,8 +59,12 @@ OwnFiles::OwnFiles(const COrvanDirectoryPath& folder)
     : m_folder(folder.GetDirectoryPathStringA_UTF8().GetString())
 {
     int error = 0;
-    if (folder.IsEmptyPath() || !realPath(m_folder, m_real, error))
+    if (folder.IsEmptyPath() || !realPath(m_folder, m_real, error)) {
         m_real.clear();
+        // A folder not made yet holds no files and no links: the names
+        // alone decide.
+        m_missing = !folder.IsEmptyPath() && error == ENOENT;
+    }
     const char* names[2] = { "imsmanifest.xml", "imsmanifest.xml.gz" };
     for (int i = 0; i < 2; ++i) {
         struct stat info;
@@ -121,7 +125,7 @@ bool OwnFiles::Names(const wchar_t* href)
     if (GalleryManifestHref::NamesGalleryFile(href))
         return true;
     const CAtlString normal = NormalizeHref(href);
-    if (normal.IsEmpty())
+    if (normal.IsEmpty() || m_missing)
         return false;
     if (m_real.empty())
         return true;

@@ -29,8 +29,9 @@ CAtlString NormalizeHref(const wchar_t* href);
 // under another letter case the folder ignores, or as a second (hard) name
 // of the manifest or its copy. An href that cannot be checked (the folder
 // or part of the path cannot be resolved) counts as naming them; one that
-// leaves the folder does not (it is refused as leaving). Answers for the
-// folders an href passes through are kept while the object lives.
+// leaves the folder does not (it is refused as leaving); in a folder that
+// does not exist yet the names alone decide. Answers for the folders an
+// href passes through are kept while the object lives.
 class OwnFiles {
 public:
     explicit OwnFiles(const COrvanDirectoryPath& folder);
@@ -46,6 +47,7 @@ private:
 
     std::string m_folder; // as given, the bytes that name it on disk
     std::string m_real; // links resolved; empty when that failed
+    bool m_missing = false; // the folder does not exist (yet)
     dev_t m_device[2] = { 0, 0 };
     ino_t m_inode[2] = { 0, 0 };
     bool m_known[2] = { false, false };

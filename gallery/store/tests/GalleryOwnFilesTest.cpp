@@ -112,6 +112,14 @@ TEST(GalleryOwnFilesNames, OnDiskThroughLinksAndSecondNames)
         { L"soft-copy.xml", true },
         { L"hard.xml", true },
     };
+    // A gallery folder not made yet: the names alone decide.
+    COrvanDirectoryPath missing = content;
+    missing.AddDirectoryToPath(L"not-yet");
+    GalleryContentPath::OwnFiles none(missing);
+    EXPECT_FALSE(none.Names(L"photo.png"));
+    EXPECT_FALSE(none.Names(L"self/imsmanifest.xml"));
+    EXPECT_TRUE(none.Names(L"./Imsmanifest.xml"));
+
     GalleryContentPath::OwnFiles own(content);
     for (const auto& c : cases) {
         EXPECT_EQ(own.Names(c.href), c.names) << testing::PrintToString(std::wstring(c.href));
