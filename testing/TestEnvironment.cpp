@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,8 +65,12 @@ void setUpHermeticEnvironment()
 
 void tearDownHermeticEnvironment()
 {
-    if (!g_root.isEmpty() && !std::getenv("MOSAIQ_KEEP_TEST_DIR"))
-        QDir(g_root).removeRecursively();
+    // By the bytes of the names: tests make files whose names are not
+    // UTF-8, which QDir cannot name and would leave behind.
+    if (!g_root.isEmpty() && !std::getenv("MOSAIQ_KEEP_TEST_DIR")) {
+        std::error_code ignored;
+        std::filesystem::remove_all(std::filesystem::path(g_root.toLocal8Bit().toStdString()), ignored);
+    }
 }
 
 void exitFreshProcess()
