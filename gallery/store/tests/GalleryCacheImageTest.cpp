@@ -161,7 +161,7 @@ TEST_F(GalleryCacheImageTest, SourceBlockNamesTheFileAndPlacesTheRecord)
     state.size = 1ll << 40;
     state.inode = UINT64_MAX;
     state.device = 0x0102030405060708ull;
-    for (const std::string path : { std::string("/g/imsmanifest.xml"), std::string("/\xff\xfe/x.xml"),
+    for (const std::string& path : { std::string("/g/imsmanifest.xml"), std::string("/\xff\xfe/x.xml"),
              std::string(8, 'p'), std::string(4100, 'q') }) {
         std::vector<unsigned char> bytes(GalleryCacheImage::HeaderText(),
             GalleryCacheImage::HeaderText() + GalleryCacheImage::HeaderLength);
