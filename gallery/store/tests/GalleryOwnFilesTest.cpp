@@ -339,8 +339,9 @@ TEST_F(GalleryOwnFiles, HostileCollectionsChangeNothing)
                 break;
             }
             }
-            if (!before.empty())
+            if (!before.empty()) {
                 EXPECT_EQ(snapshot(dir), before);
+            }
             // The gallery as it was: without the item "bad".
             CGalleryActivity* shared = Shared();
             while (shared->GetFiles()->GetCount() > 1) {
