@@ -308,9 +308,10 @@ HRESULT GXGraphicsContext::DrawLines(const GXPen* pen, const PointF* points, int
     const float xmax = static_cast<float>(bounds.left() + bounds.width() + margin + 3);
     const float ymax = static_cast<float>(bounds.top() + bounds.height() + margin + 3);
 
-    const int capacity = count;
+    // The run grows as needed: a polyline that leaves and re-enters the
+    // window holds more points than it was given.
     QPolygonF run;
-    run.reserve(capacity);
+    run.reserve(count);
     bool startVisible = false;
     bool endVisible = false;
     double length = 0;
@@ -334,13 +335,17 @@ HRESULT GXGraphicsContext::DrawLines(const GXPen* pen, const PointF* points, int
                 }
             }
             const QPointF entry(c0.X, c0.Y);
-            if (run.last() != entry && run.size() < capacity)
+            if (run.last() != entry)
                 run.append(entry);
-            const QPointF exit(c1.X, c1.Y);
-            if (run.size() < capacity)
-                run.append(exit);
-            else
-                run.last() = exit;
+            run.append(QPointF(c1.X, c1.Y));
+            // A segment cut at its end leaves the window there. The next
+            // visible segment starts a run of its own: a straight piece from
+            // this exit to the next entry could cut across a corner of the
+            // window and through the clip.
+            if (c1 != points[i]) {
+                painter->drawPolyline(run);
+                run.clear();
+            }
         } else if (!run.isEmpty()) {
             painter->drawPolyline(run);
             run.clear();
