@@ -11,6 +11,7 @@
 #include "GXPen.h"
 #include "GXQtConversions.h"
 #include "GXStringFormat.h"
+#include "GXTextLayout.h"
 #include "GXTextTrimming.h"
 #include "GXTruncate.h"
 
@@ -1015,6 +1016,45 @@ HRESULT GXGraphicsContext::DrawString(const CAtlString& text, int, const GXFont*
     const QString shown = TrimmedText(QString(text), *font->GetRawFont(), layout, *format);
     setTextPen(*painter, *font, *brush);
     painter->drawText(ConvertRectFtoQRectF(layout), shown, *format->GetRawSF());
+    clearPenAndBrush(*painter);
+    return S_OK;
+}
+
+HRESULT GXGraphicsContext::DrawTextLayout(const CAtlString& text, const GXFont* font, const RectF& layout,
+    const GXStringFormat* format, const GXBrush* brush, GXTextLayout& kept)
+{
+    if (!font || !format || !brush)
+        return E_INVALIDARG;
+    QPainter* const painter = activePainter();
+    if (!painter)
+        return E_FAIL;
+    const QString string(text);
+    const QFont& qfont = *font->GetRawFont();
+    const QRectF box = ConvertRectFtoQRectF(layout);
+    const QTextOption& option = *format->GetRawSF();
+    const int trimming = format->GetTrimming();
+    QPaintDevice* const device = painter->device();
+    const int dpiX = device ? device->logicalDpiX() : 0;
+    const int dpiY = device ? device->logicalDpiY() : 0;
+    if (!kept.IsFor(string, qfont, box, option, trimming, dpiX, dpiY, painter->layoutDirection())) {
+        kept.Make(string, TrimmedText(string, qfont, layout, *format), qfont, box, option, trimming, dpiX, dpiY,
+            painter->layoutDirection());
+    }
+    setTextPen(*painter, *font, *brush);
+    if (kept.m_clipped) {
+        painter->save();
+        painter->setClipRect(box, Qt::IntersectClip);
+    }
+    // Each run is drawn on its own, in its own direction, so mirrored
+    // characters stay mirrored.
+    const Qt::LayoutDirection direction = painter->layoutDirection();
+    for (const GXTextLayout::Run& run : kept.m_runs) {
+        painter->setLayoutDirection(run.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        painter->drawText(run.position, run.text);
+    }
+    painter->setLayoutDirection(direction);
+    if (kept.m_clipped)
+        painter->restore();
     clearPenAndBrush(*painter);
     return S_OK;
 }
