@@ -86,11 +86,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             <= CGalleryItemFileHelper::MaxPreviewSize);
         std::filesystem::remove(preview.GetFilePathStringA_UTF8().GetString());
     }
-    std::string data;
+    std::string bytes;
     FUZZ_CHECK(CGalleryItemFileHelper::GetPreviewDataFromGalleryItemFile(
-                   COrvanFilePath(CAtlString(package.c_str())), data)
+                   COrvanFilePath(CAtlString(package.c_str())), bytes)
         == extracted);
-    FUZZ_CHECK(data.size() <= CGalleryItemFileHelper::MaxPreviewSize);
+    FUZZ_CHECK(bytes.size() <= CGalleryItemFileHelper::MaxPreviewSize);
 
     {
         CGalleryDisplayResources resources;
