@@ -6,7 +6,8 @@
 // the view made: for the layout pass the text measurements
 // (QPainter::boundingRect with the same font, box and options), for
 // painting every state change and draw call a recording paint engine saw.
-// The time ratios are printed at the end.
+// Painting is timed after one untimed paint of the same region. The time
+// ratios are printed at the end.
 
 #include "CGallery.h"
 #include "CGalleryBrowseDisplay.h"
@@ -322,6 +323,10 @@ void BM_ViewPaint(benchmark::State& state)
 {
     Scene& s = scene(int(state.range(0)));
     const bool region = state.range(1) != 0;
+    // Untimed, as the replay's recording is: the first paint makes what
+    // later paints keep (each title's layout). Repeated paints are what
+    // scrolling and exposing cost.
+    s.paint(&s.canvas, region);
     for (auto _ : state)
         s.paint(&s.canvas, region);
     state.SetItemsProcessed(state.iterations() * state.range(0));

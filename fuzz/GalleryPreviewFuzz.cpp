@@ -1,8 +1,9 @@
-// A gallery item package from outside, through the browse view's thumbnail
-// cache: its "preview.png" is extracted into the private temporary folder,
-// decoded (only up to 4096 pixels a side, and only at the thumbnail's size)
-// and drawn into a 68 x 68 thumbnail. The extracted file lives exactly as
-// long as its cache entry; nothing is left in the temporary folder.
+// A gallery item package from outside, through the store's preview reader
+// and the browse view's thumbnail cache: "preview.png" is read into memory
+// (capped), decoded (only up to 4096 pixels a side, and only at the
+// thumbnail's size) and drawn into a 68 x 68 thumbnail. A file is extracted
+// only when its path is asked for, and lives exactly as long as its cache
+// entry; nothing is left in the temporary folder.
 
 #include "CGalleryActivity.h"
 #include "CGalleryActivityCollection.h"
@@ -80,8 +81,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool extracted = !preview.GetFilePathString().IsEmpty();
     FUZZ_CHECK(!extracted || exists(preview));
     FUZZ_CHECK(entries(temporary) == before + (extracted ? 1 : 0));
-    if (extracted)
+    if (extracted) {
+        FUZZ_CHECK(std::filesystem::file_size(preview.GetFilePathStringA_UTF8().GetString())
+            <= CGalleryItemFileHelper::MaxPreviewSize);
         std::filesystem::remove(preview.GetFilePathStringA_UTF8().GetString());
+    }
+    std::string bytes;
+    FUZZ_CHECK(CGalleryItemFileHelper::GetPreviewDataFromGalleryItemFile(
+                   COrvanFilePath(CAtlString(package.c_str())), bytes)
+        == extracted);
+    FUZZ_CHECK(bytes.size() <= CGalleryItemFileHelper::MaxPreviewSize);
 
     {
         CGalleryDisplayResources resources;
@@ -90,8 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (entry) {
             FUZZ_CHECK(entry->m_thumbnail);
             FUZZ_CHECK(entry->m_thumbnail->GetWidth() == 68 && entry->m_thumbnail->GetHeight() == 68);
-            FUZZ_CHECK(exists(entry->m_previewPath));
+            FUZZ_CHECK(entries(temporary) == before);
             FUZZ_CHECK(resources.GetThumbnailCacheItem(item.file) == entry);
+            const COrvanFilePath path = resources.GetFileThumbnailPath(item.file);
+            FUZZ_CHECK(exists(path) && path.GetFilePathString() == entry->m_previewPath.GetFilePathString());
         }
     }
     FUZZ_CHECK(entries(temporary) == before);

@@ -28,6 +28,7 @@ class GXBitmap;
 class GXBrush;
 class GXFont;
 class GXGraphicsContext;
+class GXTextLayout;
 class IGalleryDisplayWnd;
 
 using eGalleryFormatInfoCategoryType = CGalleryFormatInfo::eGalleryFormatInfoCategoryType;
@@ -80,6 +81,9 @@ public:
         // Kept equal to membership of the selection list.
         bool m_selected;
         CGalleryFormatInfo m_formatInfo;
+        // The title as last laid out for painting; laid out again when the
+        // title, its box or the font changes. Not copied.
+        mutable boost::shared_ptr<GXTextLayout> m_titleLayout;
     };
 
     // One category heading.

@@ -17,6 +17,7 @@
 #include "CAtlArray.h"
 #include "CAtlString.h"
 #include "COrvanFilePath.h"
+#include "CThumbnailCache.h"
 #include "Color.h"
 #include "IGalleryDisplayResources.h"
 #include "RectF.h"
@@ -152,8 +153,8 @@ public:
     Color LinkColor;
     Color NoFocusColor;
 
-    // Oldest entry first.
-    CAtlArray<boost::shared_ptr<CThumbnailCacheItem>> ThumbnailCache;
+    // Least recently used entry first; found by key.
+    CThumbnailCache ThumbnailCache;
 
     // Layout metrics in float pixels.
     static const CGalleryMargin FolderHeaderMargin;

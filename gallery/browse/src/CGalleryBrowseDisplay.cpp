@@ -238,10 +238,17 @@ void CGalleryBrowseDisplay::LayoutItems(
         y += R::SuggestionMargin.Top;
         const boost::shared_ptr<CGalleryDisplayResources> resources = CGalleryDisplayResources::Get();
         m_searchLinkRect = MeasureText(gc, m_searchLink->GetText(), resources ? resources->LinkFont : nullptr, PointF(0, y));
-        const float x = m_rightToLeft ? r.X + r.Width - R::SuggestionMargin.Left - m_searchLinkRect.Width
-                                      : r.X + R::SuggestionMargin.Left;
+        // Right to left the link ends at its origin (SetRect takes off its
+        // width), so the origin is the right margin itself.
         RectF placed;
-        m_searchLink->SetRect(gc, PointF(x, y), r.Width - x - R::SuggestionMargin.Right, m_rightToLeft, placed);
+        if (m_rightToLeft) {
+            const float right = r.X + r.Width - R::SuggestionMargin.Left;
+            m_searchLink->SetRect(
+                gc, PointF(right, y), right - r.X - R::SuggestionMargin.Right, m_rightToLeft, placed);
+        } else {
+            const float x = r.X + R::SuggestionMargin.Left;
+            m_searchLink->SetRect(gc, PointF(x, y), r.Width - x - R::SuggestionMargin.Right, m_rightToLeft, placed);
+        }
         y += placed.Height + R::SuggestionMargin.Bottom;
     }
 

@@ -16,8 +16,10 @@
 #include "GXPen.h"
 #include "GXSolidBrush.h"
 #include "GXStringFormat.h"
+#include "GXTextLayout.h"
 #include "Win32Gui.h"
 
+#include <boost/make_shared.hpp>
 #include <cmath>
 
 namespace {
@@ -237,7 +239,15 @@ void CGalleryDisplay::DrawItemText(const GC& gc, const ItemPtr& item)
     if (!item || !resources)
         return;
     GXSolidBrush brush(resources->TextColor);
-    DrawString(gc, item->m_title, item->m_titleRect, resources->TextFont, &brush, true, true);
+    if (!gc || !resources->TextFont)
+        return;
+    // Titles do not change between paints: each keeps its layout.
+    if (!item->m_titleLayout)
+        item->m_titleLayout = boost::make_shared<GXTextLayout>();
+    GXStringFormat format(GXSFTypeDefault);
+    format.SetAlignment(GXStringAlignmentCenter);
+    format.SetTrimming(GXStringTrimmingEllipsisCharacter);
+    gc->DrawTextLayout(item->m_title, resources->TextFont, item->m_titleRect, &format, &brush, *item->m_titleLayout);
 }
 
 void CGalleryDisplay::DrawString(const GC& gc, const CAtlString& text, const RectF& rect, GXFont* font,

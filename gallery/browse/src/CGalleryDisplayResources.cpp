@@ -408,10 +408,10 @@ boost::shared_ptr<CThumbnailCacheItem> CGalleryDisplayResources::GetThumbnailCac
         return boost::shared_ptr<CThumbnailCacheItem>();
     const CAtlString identifier(file->GetIdentifier());
     const uint32_t hash = static_cast<uint32_t>(CGallery::GetHashFromString(identifier.GetString()));
-    for (size_t i = ThumbnailCache.GetCount(); i-- > 0;) {
-        const boost::shared_ptr<CThumbnailCacheItem> entry = ThumbnailCache[i];
-        if (entry->m_hash != hash || entry->m_identifier != identifier)
-            continue;
+    for (size_t rank = 0;; ++rank) {
+        const boost::shared_ptr<CThumbnailCacheItem> entry = ThumbnailCache.Find(hash, identifier, rank);
+        if (!entry)
+            break;
         if (CGallery::EnableContentCreatorTools && entry->m_stamp) {
             CGalleryFileStamp* current = nullptr;
             if (SUCCEEDED(CGalleryFileStamp::CreateInstance(&current))) {
@@ -423,10 +423,7 @@ boost::shared_ptr<CThumbnailCacheItem> CGalleryDisplayResources::GetThumbnailCac
                     continue;
             }
         }
-        if (i + 1 != ThumbnailCache.GetCount()) {
-            ThumbnailCache.Add(entry);
-            ThumbnailCache.RemoveAt(i);
-        }
+        ThumbnailCache.MoveToEnd(entry);
         return entry;
     }
     return BuildThumbnailCacheItem(file, hash);
@@ -435,24 +432,25 @@ boost::shared_ptr<CThumbnailCacheItem> CGalleryDisplayResources::GetThumbnailCac
 boost::shared_ptr<CThumbnailCacheItem> CGalleryDisplayResources::BuildThumbnailCacheItem(
     CGalleryFile* file, uint32_t hash)
 {
-    const COrvanFilePath preview
-        = CGalleryItemFileHelper::GetPreviewFileFromGalleryItemFile(file->GetHrefFilePath());
-    if (preview.GetFilePathString().IsEmpty())
+    // Decoded from memory: no file is written for a thumbnail.
+    std::string preview;
+    if (!CGalleryItemFileHelper::GetPreviewDataFromGalleryItemFile(file->GetHrefFilePath(), preview))
         return boost::shared_ptr<CThumbnailCacheItem>();
     const boost::shared_ptr<GXBitmap> thumbnail = CThumbnailCacheItem::MakeThumbnail(preview, MaxPreviewSide);
+    preview.clear();
+    preview.shrink_to_fit();
     CGalleryFileStamp* stamp = nullptr;
     if (CGallery::EnableContentCreatorTools && FAILED(CGalleryFileStamp::CreateInstance(&stamp)))
         stamp = nullptr;
-    // The entry owns the preview file from here on.
-    boost::shared_ptr<CThumbnailCacheItem> entry(
-        new CThumbnailCacheItem(hash, CAtlString(file->GetIdentifier()), preview, thumbnail, stamp));
+    const boost::shared_ptr<CThumbnailCacheItem> entry(
+        new CThumbnailCacheItem(hash, CAtlString(file->GetIdentifier()), COrvanFilePath(), thumbnail, stamp));
     ThumbnailCache.Add(entry);
     if (ThumbnailCache.GetCount() > MaxCachedThumbnails) {
-        boost::shared_ptr<CThumbnailCacheItem> oldest = ThumbnailCache[0];
-        ThumbnailCache.RemoveAt(0);
-        oldest->m_thumbnail.reset();
+        const boost::shared_ptr<CThumbnailCacheItem> oldest = ThumbnailCache.RemoveOldest();
+        if (oldest)
+            oldest->m_thumbnail.reset();
     }
-    return ThumbnailCache[ThumbnailCache.GetCount() - 1];
+    return entry;
 }
 
 boost::shared_ptr<GXBitmap> CGalleryDisplayResources::GetFileThumbnail(CGalleryFile* file)
@@ -464,7 +462,13 @@ boost::shared_ptr<GXBitmap> CGalleryDisplayResources::GetFileThumbnail(CGalleryF
 COrvanFilePath CGalleryDisplayResources::GetFileThumbnailPath(CGalleryFile* file)
 {
     const boost::shared_ptr<CThumbnailCacheItem> entry = GetThumbnailCacheItem(file);
-    return entry ? entry->m_previewPath : COrvanFilePath();
+    if (!entry)
+        return COrvanFilePath();
+    // Extracted on the first request (capped as the thumbnail's preview
+    // was), then kept with the entry.
+    if (entry->m_previewPath.GetFilePathString().IsEmpty())
+        entry->m_previewPath = CGalleryItemFileHelper::GetPreviewFileFromGalleryItemFile(file->GetHrefFilePath());
+    return entry->m_previewPath;
 }
 
 void CGalleryDisplayResources::DeleteFileThumbnail(CGalleryFile* file)
@@ -473,13 +477,7 @@ void CGalleryDisplayResources::DeleteFileThumbnail(CGalleryFile* file)
         return;
     const CAtlString identifier(file->GetIdentifier());
     const uint32_t hash = static_cast<uint32_t>(CGallery::GetHashFromString(identifier.GetString()));
-    for (size_t i = ThumbnailCache.GetCount(); i-- > 0;) {
-        const boost::shared_ptr<CThumbnailCacheItem>& entry = ThumbnailCache[i];
-        if (entry->m_hash == hash && entry->m_identifier == identifier) {
-            ThumbnailCache.RemoveAt(i);
-            return;
-        }
-    }
+    ThumbnailCache.Remove(ThumbnailCache.Find(hash, identifier));
 }
 
 void CGalleryDisplayResources::DeleteActivityThumbnails(CGalleryActivity* folder)

@@ -8,7 +8,8 @@
 #include "GXSolidBrush.h"
 #include "PathNameFunctions.h"
 
-#include <QFile>
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
 #include <QImageReader>
 #include <QPixmap>
@@ -31,7 +32,7 @@ CThumbnailCacheItem::~CThumbnailCacheItem()
         CFileManipulator::DeleteFile(m_previewPath);
 }
 
-boost::shared_ptr<GXBitmap> CThumbnailCacheItem::MakeThumbnail(const COrvanFilePath& previewPath, int maxSide)
+boost::shared_ptr<GXBitmap> CThumbnailCacheItem::MakeThumbnail(const std::string& preview, int maxSide)
 {
     const int side = static_cast<int>(CGalleryDisplayResources::ThumbnailSize.Width);
     const int sideY = static_cast<int>(CGalleryDisplayResources::ThumbnailSize.Height);
@@ -43,10 +44,11 @@ boost::shared_ptr<GXBitmap> CThumbnailCacheItem::MakeThumbnail(const COrvanFileP
 
     // The preview comes from outside: its declared size is read before
     // anything is decoded, and only the fitted size is ever decoded.
-    std::unique_ptr<QFile> file = CFileManipulator::OpenRegularFile(previewPath);
-    if (!file)
+    QByteArray bytes = QByteArray::fromRawData(preview.data(), static_cast<int>(preview.size()));
+    QBuffer buffer(&bytes);
+    if (preview.empty() || !buffer.open(QIODevice::ReadOnly))
         return thumbnail;
-    QImageReader reader(file.get());
+    QImageReader reader(&buffer);
     const QSize declared = reader.size();
     if (!declared.isValid() || declared.width() > maxSide || declared.height() > maxSide)
         return thumbnail;

@@ -251,12 +251,26 @@ TEST_F(BrowseLayout, SearchLinkTakesSpaceOnlyWithText)
     EXPECT_EQ(placed.Y, view->GetHeaderHeight() + 11);
     EXPECT_EQ(height, placed.Y + placed.Height + 11);
 
-    // Right to left it ends 11 from the right edge.
+}
+
+TEST_F(BrowseLayout, RightToLeftSearchLinkEndsElevenFromTheRightEdgeAndCanBeClicked)
+{
+    resources->OnlineTreeIcon = boost::make_shared<GXBitmap>(16, 16);
+    makeView(L"link rtl", {});
+    view->ShowSearchLink(L"big cats");
     view->SetUIRightToLeft(true);
-    layOut(400);
-    EXPECT_EQ(view->GetSearchLinkRect().Width, view->GetSearchLink()->GetRect().Width);
-    EXPECT_FLOAT_EQ(view->GetSearchLink()->GetRect().X,
-        400 - 11 - view->GetSearchLinkRect().Width - view->GetSearchLink()->GetRect().Width);
+    fill();
+    for (const float width : { 400.0f, 640.0f }) {
+        SCOPED_TRACE(width);
+        layOut(width);
+        const RectF placed = view->GetSearchLink()->GetRect();
+        EXPECT_GT(placed.Width, 16 + 3) << "icon and text";
+        EXPECT_GE(placed.X, 0);
+        EXPECT_FLOAT_EQ(placed.GetRight(), width - 11);
+        // Its text can be clicked.
+        const PointF onText(placed.X + 2, placed.Y + placed.Height / 2);
+        EXPECT_EQ(view->GetHyperlinkFromPoint(onText), view->GetSearchLink());
+    }
 }
 
 TEST_F(BrowseLayout, EnumItemsWalksHeadingsAndStopsAtTheFirstAnswer)

@@ -1,5 +1,6 @@
 #include "BrowseGalleryFixture.h"
 #include "CGalleryDisplayResources.h"
+#include "CGalleryItemFileHelper.h"
 #include "CThumbnailCacheItem.h"
 #include "CZipHelper.h"
 #include "GXBitmap.h"
@@ -144,13 +145,16 @@ TEST_F(ThumbnailCache, TheSameFileBuildsOnceAndMovesToTheEnd)
     ASSERT_EQ(resources->ThumbnailCache.GetCount(), 2u);
     EXPECT_EQ(resources->ThumbnailCache[1], first);
     EXPECT_EQ(resources->GetFileThumbnail(a), first->m_thumbnail);
+    // The preview file is made only when asked for, once.
+    EXPECT_TRUE(first->m_previewPath.GetFilePathString().IsEmpty());
+    const COrvanFilePath preview = resources->GetFileThumbnailPath(a);
+    EXPECT_EQ(QString(preview.GetFilePathString()), QString(first->m_previewPath.GetFilePathString()));
     EXPECT_EQ(QString(resources->GetFileThumbnailPath(a).GetFilePathString()),
-        QString(first->m_previewPath.GetFilePathString()));
+        QString(preview.GetFilePathString()));
     EXPECT_EQ(resources->ThumbnailCache.GetCount(), 2u);
     EXPECT_EQ(first->m_hash, uint64_t(uint32_t(CGallery::GetHashFromString(L"a"))));
-    EXPECT_TRUE(QFileInfo(QString(first->m_previewPath.GetFilePathString()))
-                    .fileName()
-                    .startsWith("svkdroppreviewimage"));
+    EXPECT_TRUE(QFileInfo(QString(preview.GetFilePathString())).fileName().startsWith("svkdroppreviewimage"));
+    EXPECT_TRUE(exists(preview));
     EXPECT_EQ(first->m_stamp, nullptr);
 }
 
@@ -161,7 +165,7 @@ TEST_F(ThumbnailCache, The217thFileEvictsTheOldestAndItsPreview)
         files.push_back(itemWithPicture(QString("f%1").arg(i), 4, 4, 0xFF00FF00));
     boost::shared_ptr<CThumbnailCacheItem> oldest = resources->GetThumbnailCacheItem(files[0]);
     ASSERT_TRUE(oldest);
-    const COrvanFilePath oldestPreview = oldest->m_previewPath;
+    const COrvanFilePath oldestPreview = resources->GetFileThumbnailPath(files[0]);
     const boost::weak_ptr<GXBitmap> oldestThumbnail = oldest->m_thumbnail;
     const boost::weak_ptr<CThumbnailCacheItem> watch = oldest;
     oldest.reset();
@@ -179,12 +183,14 @@ TEST_F(ThumbnailCache, The217thFileEvictsTheOldestAndItsPreview)
 
     // Every preview goes with the resources.
     std::vector<COrvanFilePath> previews;
-    for (size_t i = 0; i < resources->ThumbnailCache.GetCount(); ++i)
-        previews.push_back(resources->ThumbnailCache[i]->m_previewPath);
+    for (size_t i = 1; i < files.size(); i += 40)
+        previews.push_back(resources->GetFileThumbnailPath(files[i]));
     CGallery::DisplayResources.reset();
     resources.reset();
-    for (const COrvanFilePath& preview : previews)
+    for (const COrvanFilePath& preview : previews) {
+        EXPECT_FALSE(preview.GetFilePathString().IsEmpty());
         EXPECT_FALSE(exists(preview));
+    }
 }
 
 TEST_F(ThumbnailCache, ATouchedFileGetsANewEntryOnlyWithContentCreation)
@@ -215,8 +221,6 @@ TEST_F(ThumbnailCache, ATouchedFileGetsANewEntryOnlyWithContentCreation)
         ASSERT_TRUE(again);
         EXPECT_NE(again, old);
         ASSERT_EQ(resources->ThumbnailCache.GetCount(), before + 1);
-        const COrvanFilePath newer = again->m_previewPath;
-        const COrvanFilePath older = old->m_previewPath;
 
         resources->DeleteFileThumbnail(file);
         ASSERT_EQ(resources->ThumbnailCache.GetCount(), before);
@@ -224,8 +228,6 @@ TEST_F(ThumbnailCache, ATouchedFileGetsANewEntryOnlyWithContentCreation)
         const boost::weak_ptr<CThumbnailCacheItem> watch = again;
         again.reset();
         EXPECT_TRUE(watch.expired());
-        EXPECT_FALSE(exists(newer));
-        EXPECT_TRUE(exists(older));
     }
 }
 
@@ -276,6 +278,7 @@ TEST_F(ThumbnailCache, PreviewsInAFolderWhoseNameIsNotUtf8)
     COrvanDirectoryPath::SetTempFileDirectoryPath(odd);
     CGalleryFile* file = itemWithPicture("odd", 20, 10, 0xFFFF0000);
     boost::shared_ptr<CThumbnailCacheItem> entry = resources->GetThumbnailCacheItem(file);
+    resources->GetFileThumbnailPath(file);
     COrvanDirectoryPath::SetTempFileDirectoryPath(saved);
     ASSERT_TRUE(entry);
     EXPECT_EQ(QString(entry->m_previewPath.GetDirectoryPath().GetDirectoryPathString()),
@@ -318,6 +321,44 @@ TEST_F(ThumbnailCache, OutsizedOrUndecodablePreviewsGiveAWhiteThumbnail)
             for (int x = 0; x < 68; ++x)
                 ASSERT_EQ(picture.pixel(x, y), 0xFFFFFFFFu);
     }
+}
+
+// Thumbnails are decoded from memory: making them writes nothing to the
+// temporary folder.
+TEST_F(ThumbnailCache, ThumbnailsLeaveNoFileBehind)
+{
+    const QDir temporary(QString(COrvanDirectoryPath::GetTempFileDirectoryPath().GetDirectoryPathString()));
+    const QStringList before = temporary.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    for (int i = 0; i < 5; ++i) {
+        const boost::shared_ptr<CThumbnailCacheItem> entry
+            = resources->GetThumbnailCacheItem(itemWithPicture(QString("plain%1").arg(i), 30, 20, 0xFF00FF00));
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(raw(entry->m_thumbnail).pixel(34, 34), 0xFF00FF00u);
+    }
+    EXPECT_EQ(temporary.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), before);
+}
+
+// A small package whose preview inflates past what any real preview takes
+// is refused before anything is inflated: no entry, no file.
+TEST_F(ThumbnailCache, APreviewBombGivesNoEntryAndNoFile)
+{
+    const QByteArray bomb(int(CGalleryItemFileHelper::MaxPreviewSize) + 1, '\0');
+    CGalleryFile* file = itemWithPreview("bomb", bomb);
+    EXPECT_LT(QFileInfo(QString(file->GetHrefFilePath().GetFilePathString())).size(), 1 << 20);
+    const QDir temporary(QString(COrvanDirectoryPath::GetTempFileDirectoryPath().GetDirectoryPathString()));
+    const QStringList before = temporary.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    EXPECT_FALSE(resources->GetThumbnailCacheItem(file));
+    EXPECT_TRUE(resources->GetFileThumbnailPath(file).GetFilePathString().IsEmpty());
+    std::string data = "left over";
+    EXPECT_FALSE(CGalleryItemFileHelper::GetPreviewDataFromGalleryItemFile(file->GetHrefFilePath(), data));
+    EXPECT_TRUE(data.empty());
+    EXPECT_EQ(temporary.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), before);
+    EXPECT_EQ(resources->ThumbnailCache.GetCount(), 0u);
+
+    // A preview of exactly the cap is read.
+    CGalleryFile* largest = itemWithPreview("largest", QByteArray(int(CGalleryItemFileHelper::MaxPreviewSize), '\0'));
+    EXPECT_TRUE(CGalleryItemFileHelper::GetPreviewDataFromGalleryItemFile(largest->GetHrefFilePath(), data));
+    EXPECT_EQ(data.size(), size_t(CGalleryItemFileHelper::MaxPreviewSize));
 }
 
 TEST_F(ThumbnailCache, PackagesWithoutAPreviewGiveNoEntry)

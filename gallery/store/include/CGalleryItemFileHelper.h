@@ -19,6 +19,7 @@
 #include "eGalleryItemType.h"
 
 #include <boost/shared_ptr.hpp>
+#include <string>
 
 class TiXmlDocument;
 
@@ -30,6 +31,11 @@ public:
     // Largest entry that GetDocumentForInternalXMLFile reads (drawn pages
     // and ink can be large, but never this large).
     static constexpr unsigned long MaxXmlEntrySize = 64ul << 20;
+    // Largest "preview.png" read or extracted, declared or inflated: what a
+    // 4096 x 4096 RGBA picture can take stored without compression (its
+    // rows with their filter bytes, plus room for chunks and zlib blocks).
+    // Previews are shown as 68 x 68 thumbnails.
+    static constexpr unsigned long MaxPreviewSize = 4096ul * (4096 * 4 + 1) + (1ul << 20);
 
     // The type of a format string: the first marker found after the base
     // type decides. Null, or text without the base type, gives none.
@@ -72,9 +78,12 @@ public:
     // Extracts the package's "preview.png" into a new file of the private
     // temporary folder ("svkdroppreviewimage*.png") and returns its path,
     // which then belongs to the caller; an empty path when the package has
-    // no such entry or cannot be read (nothing is left behind then). The
-    // zip layer's size cap on extraction applies.
+    // no such entry, cannot be read or its preview is larger than
+    // MaxPreviewSize (nothing is left behind then).
     static COrvanFilePath GetPreviewFileFromGalleryItemFile(const COrvanFilePath& package);
+    // The package's "preview.png" read into memory, for decoding without a
+    // file; false, and data empty, in the cases above.
+    static bool GetPreviewDataFromGalleryItemFile(const COrvanFilePath& package, std::string& data);
 
     CGalleryItemFileHelper() = delete;
 };

@@ -255,6 +255,9 @@ TEST_F(GalleryItemPackage, ReadsPackagesWithNamesThatAreNotUtf8)
     EXPECT_EQ(CGalleryItemFileHelper::GetGalleryItemType(odd), eGalleryItemTypeTheme);
     boost::shared_ptr<TiXmlDocument> document = boost::make_shared<TiXmlDocument>();
     EXPECT_EQ(CGalleryItemFileHelper::GetDocumentForInternalXMLFile(odd, L"metadata.xml", document), S_OK);
+    // Qt's file names cannot name the link: the folder's clean-up would
+    // leave it, and the folder, behind.
+    EXPECT_EQ(::unlink(raw.constData()), 0);
 }
 
 // Manifests.
@@ -595,6 +598,9 @@ TEST_F(GalleryItemPackage, PreviewGoesToAFreshFileOfThePrivateFolder)
     ASSERT_FALSE(third.GetFilePathString().IsEmpty());
     EXPECT_TRUE(third.FileExists());
     QFile::remove(QString(third.GetFilePathString()));
+    // Qt's file names cannot name the link: the folder's clean-up would
+    // leave it, and the folder, behind.
+    EXPECT_EQ(::unlink(raw.constData()), 0);
 }
 
 // Every package without a readable preview gives an empty path and leaves

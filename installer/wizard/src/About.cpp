@@ -11,6 +11,8 @@
 #include <QGridLayout>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -33,6 +35,10 @@ void Ui_AboutDialog::setupUi(QDialog* dialog)
 
     tabWidget = new QTabWidget(dialog);
     tabWidget->setObjectName(QStringLiteral("tabWidget"));
+    // Both tab titles stay whole: the dialog grows to them rather than
+    // scrolling them.
+    tabWidget->tabBar()->setUsesScrollButtons(false);
+    tabWidget->tabBar()->setElideMode(Qt::ElideNone);
 
     licenseTab = new QWidget();
     licenseTab->setObjectName(QStringLiteral("licenseTab"));
@@ -69,6 +75,13 @@ void Ui_AboutDialog::setupUi(QDialog* dialog)
     buttonBox->setObjectName(QStringLiteral("buttonBox"));
     buttonBox->setOrientation(Qt::Horizontal);
     buttonBox->setStandardButtons(QDialogButtonBox::Ok);
+    // The dialog's layout has no margins (the tabs reach its edges); the
+    // buttons keep the style's distance from the edges.
+    {
+        QStyle* style = dialog->style();
+        buttonBox->setContentsMargins(style->pixelMetric(QStyle::PM_LayoutLeftMargin), 0,
+            style->pixelMetric(QStyle::PM_LayoutRightMargin), style->pixelMetric(QStyle::PM_LayoutBottomMargin));
+    }
     vboxLayout->addWidget(buttonBox);
 
     retranslateUi(dialog);

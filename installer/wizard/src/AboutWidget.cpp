@@ -1,6 +1,7 @@
 #include "AboutWidget.h"
 
 #include "AboutLinks.h"
+#include "AboutTextBrowser.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -21,8 +22,11 @@ AboutWidget::AboutWidget(QWidget* parent)
     titleLabel = new QLabel(this);
     titleLabel->setObjectName(QStringLiteral("labelGalleryName"));
     titleLabel->setAlignment(Qt::AlignHCenter);
+    // The gallery name comes from the configuration: plain text.
+    titleLabel->setTextFormat(Qt::PlainText);
+    titleLabel->setWordWrap(true);
 
-    textBrowser = new QTextBrowser(this);
+    textBrowser = new AboutTextBrowser(this);
     textBrowser->setObjectName(QStringLiteral("editAbout"));
     textBrowser->setReadOnly(true);
     // The browser follows no link itself, not even a file: one; a click is

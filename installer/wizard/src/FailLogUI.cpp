@@ -14,6 +14,8 @@ FailLogUI::FailLogUI(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     infoLabel = new QLabel(this);
     infoLabel->setObjectName(QStringLiteral("labelInfo"));
+    infoLabel->setTextFormat(Qt::PlainText);
+    infoLabel->setWordWrap(true);
     logView = new QTextEdit(this);
     logView->setObjectName(QStringLiteral("textLog"));
     logView->setReadOnly(true);

@@ -17,6 +17,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QScreen>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <boost/make_shared.hpp>
 
@@ -51,6 +53,8 @@ void GalleryChooser::setupUi(QDialog* dialog)
 
     label = new QLabel(dialog);
     label->setObjectName(QStringLiteral("label"));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
     vboxLayout->addWidget(label);
 
     listWidget = new QListWidget(dialog);
@@ -65,6 +69,7 @@ void GalleryChooser::setupUi(QDialog* dialog)
     listWidget->setViewMode(QListView::ListMode);
     listWidget->setModelColumn(0);
     listWidget->setUniformItemSizes(true);
+    listWidget->setTextElideMode(Qt::ElideMiddle);
     vboxLayout->addWidget(listWidget);
 
     hboxLayout = new QHBoxLayout();
@@ -145,7 +150,18 @@ void GalleryChooser::RefreshList()
                 + QStringLiteral(")"),
             ui->listWidget);
         row->setData(Qt::UserRole, qulonglong(i));
+        // A long title is shortened in the middle; the row's tool tip
+        // holds it whole.
+        row->setToolTip(row->text());
     }
+    // Wide enough for the longest row, as far as the screen allows; a row
+    // longer than that scrolls.
+    QListWidget* list = ui->listWidget;
+    list->ensurePolished();
+    const QRect screen = list->screen() ? list->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    const int wanted = list->sizeHintForColumn(0) + 2 * list->frameWidth() + 2 * list->spacing()
+        + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4;
+    list->setMinimumWidth(qMin(wanted, screen.width() - 60));
     OnItemSelectionChanged();
 }
 

@@ -170,6 +170,17 @@ MainWindow::MainWindow(boost::shared_ptr<CInstallationController> controller,
     connect(categoriesModel, &QAbstractItemModel::modelReset, categoriesView, &QTreeView::expandAll);
     connect(languagesModel, &QAbstractItemModel::modelReset, languagesView, &QTreeView::expandAll);
     connect(summaryModel, &QAbstractItemModel::modelReset, summaryView, &QTreeView::expandAll);
+    // The totals pane is never narrower than its rows ("Total to remove:"
+    // and the size): the splitter keeps it at that width at least.
+    const auto fitTotals = [this] {
+        const QAbstractItemView* totals = totalsView;
+        const int frame = 2 * totalsView->frameWidth();
+        totalsView->setMinimumWidth(
+            frame + totals->sizeHintForColumn(0) + totals->sizeHintForColumn(1) + totalsView->indentation());
+    };
+    connect(totalsModel, &QAbstractItemModel::modelReset, this, fitTotals);
+    connect(totalsModel, &QAbstractItemModel::dataChanged, this, fitTotals);
+    fitTotals();
     connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &MainWindow::OnOk);
     connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &MainWindow::OnCancel);
     connect(reset, &QPushButton::clicked, this, &MainWindow::OnProxyOptions);

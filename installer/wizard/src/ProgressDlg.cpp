@@ -4,6 +4,7 @@
 #include "CInstallationController.h"
 #include "COrvanFilePath.h"
 #include "DialogPlacement.h"
+#include "ElidedLabel.h"
 #include "OVLocale.h"
 #include "Ui_ProgressDialog.h"
 #include "WizardDialogResources.h"
@@ -22,7 +23,8 @@ void Ui::ProgressDialog::setupUi(QDialog* dialog)
 {
     if (dialog->objectName().isEmpty())
         dialog->setObjectName(QStringLiteral("ProgressDialog"));
-    dialog->resize(402, 139);
+    // No fixed size: the layout fits the translated texts, never less than
+    // 402 wide.
     dialog->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     dialog->setMinimumSize(402, 100);
     dialog->setWindowIcon(QIcon(QStringLiteral(":/images/mosaiq.png")));
@@ -30,11 +32,17 @@ void Ui::ProgressDialog::setupUi(QDialog* dialog)
     verticalLayout = new QVBoxLayout(dialog);
     verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
     verticalLayout->setContentsMargins(4, 4, 4, 4);
+    // The layout sets the dialog's minimum size from what its texts need,
+    // and never below 402 wide.
+    verticalLayout->setSizeConstraint(QLayout::SetMinimumSize);
+    verticalLayout->addStrut(402 - 4 - 4);
     verticalLayout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
 
     labelAction = new QLabel(dialog);
     labelAction->setObjectName(QStringLiteral("labelAction"));
     labelAction->setAlignment(Qt::AlignCenter);
+    labelAction->setTextFormat(Qt::PlainText);
+    labelAction->setWordWrap(true);
     verticalLayout->addWidget(labelAction);
     verticalLayout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
 
@@ -44,16 +52,22 @@ void Ui::ProgressDialog::setupUi(QDialog* dialog)
     stretched.setHorizontalStretch(2);
     labelFile = new QLabel(dialog);
     labelFile->setObjectName(QStringLiteral("labelFile"));
+    labelFile->setTextFormat(Qt::PlainText);
     gridLayout->addWidget(labelFile, 0, 0);
-    labelCurrentFile = new QLabel(dialog);
+    // Names from the installation source: plain text, shortened in the
+    // middle when long.
+    labelCurrentFile = new ElidedLabel(dialog);
     labelCurrentFile->setObjectName(QStringLiteral("labelCurrentFile"));
+    stretched = labelCurrentFile->sizePolicy();
+    stretched.setHorizontalStretch(2);
     labelCurrentFile->setSizePolicy(stretched);
     labelCurrentFile->setAlignment(Qt::AlignLeading | Qt::AlignLeft | Qt::AlignVCenter);
     gridLayout->addWidget(labelCurrentFile, 0, 1);
     labelCategory = new QLabel(dialog);
     labelCategory->setObjectName(QStringLiteral("labelCategory"));
+    labelCategory->setTextFormat(Qt::PlainText);
     gridLayout->addWidget(labelCategory, 1, 0);
-    labelCurrentItem = new QLabel(dialog);
+    labelCurrentItem = new ElidedLabel(dialog);
     labelCurrentItem->setObjectName(QStringLiteral("labelCurrentItem"));
     labelCurrentItem->setSizePolicy(stretched);
     labelCurrentItem->setAlignment(Qt::AlignLeading | Qt::AlignLeft | Qt::AlignVCenter);
@@ -89,9 +103,9 @@ void Ui::ProgressDialog::retranslateUi(QDialog* dialog)
     dialog->setWindowTitle(QString());
     labelAction->setText(QCoreApplication::translate("ProgressDialog", "TextLabel"));
     labelFile->setText(QCoreApplication::translate("ProgressDialog", "TextLabel"));
-    labelCurrentFile->setText(QCoreApplication::translate("ProgressDialog", "TextLabel"));
+    labelCurrentFile->SetFullText(QCoreApplication::translate("ProgressDialog", "TextLabel"));
     labelCategory->setText(QCoreApplication::translate("ProgressDialog", "TextLabel"));
-    labelCurrentItem->setText(QCoreApplication::translate("ProgressDialog", "TextLabel"));
+    labelCurrentItem->SetFullText(QCoreApplication::translate("ProgressDialog", "TextLabel"));
     cancelButton->setText(QCoreApplication::translate("ProgressDialog", "Cancel"));
 }
 
@@ -128,8 +142,9 @@ ProgressDlg::ProgressDlg(boost::shared_ptr<CInstallationController> controller_,
     OVLocale::AdjustTitlebarLayoutDirection(this);
     ui->progressBarTotal->setValue(0);
     ui->labelAction->clear();
-    ui->labelCurrentItem->clear();
-    ui->labelCurrentFile->clear();
+    ui->labelCurrentItem->SetFullText(QString());
+    ui->labelCurrentFile->SetFullText(QString());
+    adjustSize();
 
     connect(ui->cancelButton, &QPushButton::clicked, this, &ProgressDlg::OnCancel);
     connect(observer, &QtInstallationObserver::ProgressSignal, this, &ProgressDlg::ProgressSlot,
@@ -182,10 +197,10 @@ void ProgressDlg::ProgressSlot(eGalleryInstallationProgress eProgress, CAtlStrin
             }
         }
     }
-    ui->labelCurrentItem->setText(itemTitle);
+    ui->labelCurrentItem->SetFullText(itemTitle);
     if (shown.isEmpty())
         shown = COrvanFilePath(fileName).GetFileName();
-    ui->labelCurrentFile->setText(shown);
+    ui->labelCurrentFile->SetFullText(shown);
 
     if (kind == 4 || kind == 10 || cancelled) {
         SetIndeterminate();
@@ -215,8 +230,8 @@ void ProgressDlg::Finish()
     ui->cancelButton->show();
     ui->cancelButton->setText(QCoreApplication::translate("ProgressDlg", "Finish"));
     ui->labelAction->setText(QCoreApplication::translate("ProgressDlg", "The Gallery changes are complete."));
-    ui->labelCurrentItem->clear();
-    ui->labelCurrentFile->clear();
+    ui->labelCurrentItem->SetFullText(QString());
+    ui->labelCurrentFile->SetFullText(QString());
     ui->progressBarTotal->setRange(0, 100);
     ui->progressBarTotal->setValue(ui->progressBarTotal->maximum());
     finished = true;

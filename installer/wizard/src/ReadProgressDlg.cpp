@@ -32,9 +32,11 @@ ReadProgressDlg::ReadProgressDlg(boost::shared_ptr<ConfigurationWrapper> configu
     splash = new AboutWidget(this);
     actionLabel = new QLabel(this);
     actionLabel->setObjectName(QStringLiteral("labelAction"));
+    actionLabel->setTextFormat(Qt::PlainText);
     actionLabel->adjustSize();
     textLabel = new QLabel(this);
     textLabel->setObjectName(QStringLiteral("labelText"));
+    textLabel->setTextFormat(Qt::PlainText);
     textLabel->adjustSize();
     auto* bar = new QProgressBar(this);
     bar->setRange(0, 0);
@@ -45,6 +47,8 @@ ReadProgressDlg::ReadProgressDlg(boost::shared_ptr<ConfigurationWrapper> configu
     auto* outer = new QHBoxLayout(this);
     outer->setSpacing(0);
     outer->setContentsMargins(0, 0, 0, 0);
+    // Never smaller than what the texts need.
+    outer->setSizeConstraint(QLayout::SetMinimumSize);
     auto* column = new QVBoxLayout();
     column->addWidget(splash);
     auto* bottom = new QHBoxLayout();
@@ -70,9 +74,10 @@ ReadProgressDlg::ReadProgressDlg(boost::shared_ptr<ConfigurationWrapper> configu
     }
     splash->SetBackground(configuration->GetLogo(QPixmap(QStringLiteral(":/images/LeftImageDummy.png"))));
 
+    // Sized after the texts are set, so none of them is cut.
+    Translate();
     splash->adjustSize();
     adjustSize();
-    Translate();
     OVLocale::AdjustTitlebarLayoutDirection(this);
 }
 

@@ -2,6 +2,7 @@
 
 // The widgets of the installation progress dialog, built in code.
 
+class ElidedLabel;
 class QDialog;
 class QGridLayout;
 class QHBoxLayout;
@@ -18,9 +19,9 @@ public:
     QLabel* labelAction;
     QGridLayout* gridLayout;
     QLabel* labelFile;
-    QLabel* labelCurrentFile;
+    ElidedLabel* labelCurrentFile;
     QLabel* labelCategory;
-    QLabel* labelCurrentItem;
+    ElidedLabel* labelCurrentItem;
     QProgressBar* progressBarTotal;
     QHBoxLayout* hboxLayout;
     QPushButton* cancelButton;

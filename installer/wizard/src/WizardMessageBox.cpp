@@ -37,6 +37,8 @@ int ShowWizardBox(QWidget* parent, AfxMessageBoxRequest::Icon icon, const QStrin
     }
 
     QMessageBox box(qtIcon(icon), title, text, QMessageBox::NoButton, parent);
+    // Messages name folders and items from outside: never markup.
+    box.setTextFormat(Qt::PlainText);
     QList<QAbstractButton*> made;
     for (const WizardBoxButton& button : buttons) {
         if (button.standard != QMessageBox::NoButton)

@@ -4,7 +4,10 @@
 #include "AboutWidget.h"
 #include "DialogTestSupport.h"
 
+#include <QBuffer>
 #include <QDialogButtonBox>
+#include <QImage>
+#include <QTextDocument>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +16,8 @@
 #include <QTextBrowser>
 #include <QTextEdit>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using dialogtest::ModalGuard;
@@ -267,4 +272,67 @@ TEST(AboutTest, ConfiguredOffsetMovesTitleAndText)
     EXPECT_EQ(text->x(), 40);
     EXPECT_EQ(title->y(), 10);
     about.hide();
+}
+
+// The About text comes from the configuration and the installer may run as
+// root: its view loads pictures only from the program's resources and from
+// small "data:" addresses, and never opens a local path (a FIFO would hang
+// the dialog, /dev/zero would fill memory).
+TEST(AboutTest, AboutTextLoadsNoLocalFileOrOutsideResource)
+{
+    const QString folder = dialogtest::fresh("about-resources");
+    const QString fifo = folder + "/pipe.png";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QImage dot(2, 2, QImage::Format_ARGB32);
+    dot.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    dot.save(&buffer, "PNG");
+    const QByteArray small = "data:image/png;base64," + png.toBase64();
+
+    SetContents contents;
+    contents.about = "<p>Maps<img src='/dev/zero'><img src='" + QFile::encodeName(fifo) + "'><img src='file://"
+        + QFile::encodeName(fifo) + "'><img src='" + small + "'><img src='qrc:/images/mosaiq.png'></p>"
+        + "<div style=\"background-image: url(/dev/zero)\">x</div>";
+    auto set = makeSet("about-resources-set", contents);
+    About about(set, nullptr);
+    auto* browser = about.findChild<QTextBrowser*>("editAbout");
+    ASSERT_NE(browser, nullptr);
+    ASSERT_TRUE(browser->isVisibleTo(about.findChild<QWidget*>("aboutWidget")));
+
+    const struct {
+        QUrl url;
+        QSize size;
+    } cases[] = {
+        { QUrl("/dev/zero"), QSize(1, 1) },
+        { QUrl::fromLocalFile(fifo), QSize(1, 1) },
+        { QUrl(fifo), QSize(1, 1) },
+        { QUrl("http://orvan.example/a.png"), QSize(1, 1) },
+        { QUrl(QString::fromLatin1(small)), QSize(2, 2) },
+        { QUrl("qrc:/images/mosaiq.png"), QImage(":/images/mosaiq.png").size() },
+        { QUrl("data:image/png;base64," + QString(QByteArray(2 << 20, 'A'))), QSize(1, 1) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url.toString().left(80).toStdString());
+        const QVariant loaded = browser->loadResource(QTextDocument::ImageResource, c.url);
+        ASSERT_FALSE(loaded.isNull());
+        EXPECT_EQ(loaded.value<QImage>().size(), c.size);
+    }
+    // Style sheets and pages are never fetched either, yet the answer is not
+    // null (a null one makes the document read the file itself).
+    const QVariant sheet = browser->loadResource(QTextDocument::StyleSheetResource, QUrl("/dev/zero"));
+    EXPECT_FALSE(sheet.isNull());
+    EXPECT_TRUE(sheet.toString().isEmpty());
+    ::unlink(QFile::encodeName(fifo).constData());
+}
+
+// The gallery name is plain text.
+TEST(AboutTest, GalleryNameIsPlainText)
+{
+    AboutWidget widget;
+    widget.SetTitle("<h1>Maps</h1>");
+    auto* title = widget.findChild<QLabel*>("labelGalleryName");
+    EXPECT_EQ(title->textFormat(), Qt::PlainText);
+    EXPECT_EQ(title->text(), "<h1>Maps</h1>");
 }

@@ -119,6 +119,9 @@ TEST(PathSelectorTest, AnswersForOddFolders)
     struct stat st;
     EXPECT_EQ(::stat(bytes.constData(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
+    // Qt's file names cannot name it, so the run's clean-up could not
+    // remove it (nor the run's folder around it).
+    EXPECT_EQ(::rmdir(bytes.constData()), 0);
 
     // A read-only folder refuses everyone but root.
     const QString readOnly = root + "/read-only";

@@ -297,3 +297,30 @@ TEST(ReadProgressDlgTest, SplashShowsTheDescriptionOrOnlyThePicture)
         }
     }
 }
+
+// Titles and file names come from the installation source: markup in them
+// is shown as the characters it is, never rendered or loaded.
+TEST(ProgressDlgTest, OutsideTextIsPlainAndLongNamesAreShortenedInTheMiddle)
+{
+    ProgressDlg dialog(boost::shared_ptr<CInstallationController>(), nullptr);
+    dialog.ProgressSlot(eGalleryInstallationProgressInstalling, CAtlString("Maps<img src='/dev/zero'>"),
+        CAtlString("/media/disc/<h1>big.gallery"), 0, 10);
+    dialog.show();
+    QApplication::processEvents();
+    for (const char* name : { "labelAction", "labelFile", "labelCategory", "labelCurrentItem", "labelCurrentFile" })
+        EXPECT_EQ(dialog.findChild<QLabel*>(name)->textFormat(), Qt::PlainText) << name;
+    EXPECT_EQ(label(dialog, "labelCurrentItem"), "Maps<img src='/dev/zero'>");
+    EXPECT_EQ(label(dialog, "labelCurrentFile"), "<h1>big.gallery");
+
+    const QString title = QString("A very long title ").repeated(20) + "that ends here";
+    dialog.ProgressSlot(eGalleryInstallationProgressInstalling, CAtlString(title), CAtlString("x.gallery"), 0, 10);
+    QApplication::processEvents();
+    QLabel* item = dialog.findChild<QLabel*>("labelCurrentItem");
+    EXPECT_LE(dialog.width(), 1000) << "a long name does not widen the dialog";
+    EXPECT_TRUE(item->text().startsWith("A very long")) << item->text().toStdString();
+    EXPECT_TRUE(item->text().endsWith("ends here")) << item->text().toStdString();
+    EXPECT_TRUE(item->text().contains(QChar(0x2026))) << item->text().toStdString();
+    EXPECT_EQ(item->toolTip(), title);
+    EXPECT_LE(item->fontMetrics().horizontalAdvance(item->text()), item->contentsRect().width());
+    dialog.hide();
+}

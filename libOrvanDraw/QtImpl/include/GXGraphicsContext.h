@@ -28,6 +28,7 @@ class GXMetaFile;
 class GXPen;
 class GXRegion;
 class GXStringFormat;
+class GXTextLayout;
 class QPaintDevice;
 class QPainter;
 
@@ -166,6 +167,12 @@ public:
         const GXStringFormat* format, const GXBrush* brush, int flags);
     virtual HRESULT DrawGlyphs(const unsigned int* glyphs, int count, const PointF* positions,
         const GXFont& font, const GXBrush& brush, const GXMatrix* matrix, bool advance);
+    // DrawString into a layout rectangle with a format, drawn from the
+    // caller's kept layout: the text is laid out (and trimmed) again only
+    // when the layout was made for another text, font, box, format or
+    // device resolution. Draws the same pixels as DrawString.
+    HRESULT DrawTextLayout(const CAtlString& text, const GXFont* font, const RectF& layout,
+        const GXStringFormat* format, const GXBrush* brush, GXTextLayout& kept);
 
     // The painter's device.
     virtual QPaintDevice* GetHDC();

@@ -11,6 +11,7 @@
 #include "GXPen.h"
 #include "GXQtConversions.h"
 #include "GXStringFormat.h"
+#include "GXTextLayout.h"
 #include "GXTextTrimming.h"
 #include "GXTruncate.h"
 
@@ -308,9 +309,10 @@ HRESULT GXGraphicsContext::DrawLines(const GXPen* pen, const PointF* points, int
     const float xmax = static_cast<float>(bounds.left() + bounds.width() + margin + 3);
     const float ymax = static_cast<float>(bounds.top() + bounds.height() + margin + 3);
 
-    const int capacity = count;
+    // The run grows as needed: a polyline that leaves and re-enters the
+    // window holds more points than it was given.
     QPolygonF run;
-    run.reserve(capacity);
+    run.reserve(count);
     bool startVisible = false;
     bool endVisible = false;
     double length = 0;
@@ -334,13 +336,17 @@ HRESULT GXGraphicsContext::DrawLines(const GXPen* pen, const PointF* points, int
                 }
             }
             const QPointF entry(c0.X, c0.Y);
-            if (run.last() != entry && run.size() < capacity)
+            if (run.last() != entry)
                 run.append(entry);
-            const QPointF exit(c1.X, c1.Y);
-            if (run.size() < capacity)
-                run.append(exit);
-            else
-                run.last() = exit;
+            run.append(QPointF(c1.X, c1.Y));
+            // A segment cut at its end leaves the window there. The next
+            // visible segment starts a run of its own: a straight piece from
+            // this exit to the next entry could cut across a corner of the
+            // window and through the clip.
+            if (c1 != points[i]) {
+                painter->drawPolyline(run);
+                run.clear();
+            }
         } else if (!run.isEmpty()) {
             painter->drawPolyline(run);
             run.clear();
@@ -1010,6 +1016,45 @@ HRESULT GXGraphicsContext::DrawString(const CAtlString& text, int, const GXFont*
     const QString shown = TrimmedText(QString(text), *font->GetRawFont(), layout, *format);
     setTextPen(*painter, *font, *brush);
     painter->drawText(ConvertRectFtoQRectF(layout), shown, *format->GetRawSF());
+    clearPenAndBrush(*painter);
+    return S_OK;
+}
+
+HRESULT GXGraphicsContext::DrawTextLayout(const CAtlString& text, const GXFont* font, const RectF& layout,
+    const GXStringFormat* format, const GXBrush* brush, GXTextLayout& kept)
+{
+    if (!font || !format || !brush)
+        return E_INVALIDARG;
+    QPainter* const painter = activePainter();
+    if (!painter)
+        return E_FAIL;
+    const QString string(text);
+    const QFont& qfont = *font->GetRawFont();
+    const QRectF box = ConvertRectFtoQRectF(layout);
+    const QTextOption& option = *format->GetRawSF();
+    const int trimming = format->GetTrimming();
+    QPaintDevice* const device = painter->device();
+    const int dpiX = device ? device->logicalDpiX() : 0;
+    const int dpiY = device ? device->logicalDpiY() : 0;
+    if (!kept.IsFor(string, qfont, box, option, trimming, dpiX, dpiY, painter->layoutDirection())) {
+        kept.Make(string, TrimmedText(string, qfont, layout, *format), qfont, box, option, trimming, dpiX, dpiY,
+            painter->layoutDirection());
+    }
+    setTextPen(*painter, *font, *brush);
+    if (kept.m_clipped) {
+        painter->save();
+        painter->setClipRect(box, Qt::IntersectClip);
+    }
+    // Each run is drawn on its own, in its own direction, so mirrored
+    // characters stay mirrored.
+    const Qt::LayoutDirection direction = painter->layoutDirection();
+    for (const GXTextLayout::Run& run : kept.m_runs) {
+        painter->setLayoutDirection(run.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        painter->drawText(run.position, run.text);
+    }
+    painter->setLayoutDirection(direction);
+    if (kept.m_clipped)
+        painter->restore();
     clearPenAndBrush(*painter);
     return S_OK;
 }

@@ -8,6 +8,10 @@
 #include "RecordingPaintDevice.h"
 
 #include <QImage>
+#include <algorithm>
+#include <boost/make_shared.hpp>
+#include <cstdlib>
+#include <vector>
 #include <QPainter>
 #include <QPixmap>
 #include <functional>
@@ -435,4 +439,124 @@ TEST_F(PixelDrawing, HostileNumbersUnderAClipNeitherCrashNorFail)
     EXPECT_EQ(m_context.FillPie(&black, RectF(0, 0, 50, 50), 1e30f, -1e30f), S_OK);
     EXPECT_EQ(m_context.DrawRectangle(&pen, RectF(-inf, -inf, inf, inf)), S_OK);
     finished();
+}
+
+namespace {
+
+// The largest difference of any channel between two pictures of one size
+// inside rect, and how many pixels differ by more than tolerance there.
+struct PictureDifference {
+    int largest = 0;
+    int beyondTolerance = 0;
+};
+
+PictureDifference compareInside(const QImage& a, const QImage& b, const QRect& rect, int tolerance)
+{
+    PictureDifference d;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            const int diff = std::max({ std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q)) });
+            d.largest = std::max(d.largest, diff);
+            if (diff > tolerance)
+                ++d.beyondTolerance;
+        }
+    }
+    return d;
+}
+
+} // namespace
+
+// Under a clip the library cuts lines to a window before Qt sees them; what
+// shows must be what the whole figure shows through the clip.
+TEST(ClippedStrokes, DrawTheSameAsTheWholeFigureCutToTheClip)
+{
+    enum Kind { Lines, Rectangle, Path };
+    // Shapes in device pixels of a 200 x 200 picture clipped to its middle
+    // (50, 50, 100, 100); they are mapped back through the transform.
+    const std::vector<QPointF> vApexBelow = { { 60, 70 }, { 100, 190 }, { 140, 70 } };
+    const std::vector<QPointF> vApexBeyondCorner = { { 60, 130 }, { 195, 198 }, { 130, 60 } };
+    std::vector<QPointF> zigzag;
+    for (int k = 0; k < 10; ++k)
+        zigzag.push_back(QPointF(55 + k * 10, k % 2 ? 20 : 180));
+    const std::vector<QPointF> spiralOut
+        = { { 100, 100 }, { 120, 100 }, { 120, 10 }, { 10, 10 }, { 10, 190 }, { 190, 190 }, { 190, 60 }, { 80, 60 } };
+    const std::vector<QPointF> boxAcrossTheEdge = { { 30, 80 }, { 180, 130 } };
+    const struct {
+        const char* name;
+        Kind kind;
+        std::vector<QPointF> points;
+    } shapes[] = {
+        { "V with its apex below", Lines, vApexBelow },
+        { "V with its apex beyond a corner", Lines, vApexBeyondCorner },
+        { "zigzag of ten points", Lines, zigzag },
+        { "spiral leaving on every side", Lines, spiralOut },
+        { "rectangle across the edges", Rectangle, boxAcrossTheEdge },
+        { "path of a zigzag and an ellipse", Path, zigzag },
+    };
+    const struct {
+        qreal scale;
+        qreal rotation;
+    } transforms[] = { { 0.25, 0 }, { 1, 0 }, { 3, 0 }, { 1, 30 }, { 3, -15 } };
+    const QRect clip(50, 50, 100, 100);
+
+    for (const auto& shape : shapes) {
+        for (const auto& t : transforms) {
+            SCOPED_TRACE(testing::Message() << shape.name << ", scale " << t.scale << ", rotated " << t.rotation);
+            QTransform toDevice;
+            toDevice.translate(100, 100);
+            toDevice.rotate(t.rotation);
+            toDevice.scale(t.scale, t.scale);
+            const QTransform toLogical = toDevice.inverted();
+            std::vector<PointF> points;
+            for (const QPointF& p : shape.points) {
+                const QPointF q = toLogical.map(p);
+                points.push_back(PointF(float(q.x()), float(q.y())));
+            }
+            GXPen pen(Color(255, 0, 0, 0), float(3 / t.scale), false);
+
+            auto draw = [&](bool clipped) {
+                QImage image = makeCanvas(200, 200);
+                auto painter = boost::make_shared<QPainter>(&image);
+                painter->setRenderHint(QPainter::Antialiasing);
+                if (clipped)
+                    painter->setClipRect(clip);
+                painter->setTransform(toDevice);
+                GXGraphicsContext context(painter);
+                switch (shape.kind) {
+                case Lines:
+                    EXPECT_EQ(context.DrawLines(&pen, points.data(), int(points.size())), S_OK);
+                    break;
+                case Rectangle:
+                    EXPECT_EQ(context.DrawRectangle(&pen,
+                                  RectF(points[0].X, points[0].Y, points[1].X - points[0].X,
+                                      points[1].Y - points[0].Y)),
+                        S_OK);
+                    break;
+                case Path: {
+                    GXGraphicsPath path;
+                    path.AddLines(points.data(), int(points.size()));
+                    const QPointF corner = toLogical.map(QPointF(20, 60));
+                    path.AddEllipse(float(corner.x()), float(corner.y()), float(160 / t.scale),
+                        float(80 / t.scale));
+                    EXPECT_EQ(context.DrawPath(&pen, &path), S_OK);
+                    break;
+                }
+                }
+                painter->end();
+                return image;
+            };
+            const QImage clipped = draw(true);
+            const QImage whole = draw(false);
+            // Nothing lands outside the clip, and inside it only the
+            // antialiased edges may differ a little.
+            EXPECT_EQ(countInk(clipped.copy(0, 0, 200, 50), kWhite), 0);
+            EXPECT_EQ(countInk(clipped.copy(0, 150, 200, 50), kWhite), 0);
+            const PictureDifference d = compareInside(clipped, whole, clip, 64);
+            EXPECT_EQ(d.beyondTolerance, 0) << "largest difference " << d.largest;
+            EXPECT_GT(countInk(clipped, kWhite), 100);
+        }
+    }
 }

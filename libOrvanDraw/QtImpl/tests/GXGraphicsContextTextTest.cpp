@@ -4,11 +4,14 @@
 #include "GXRegion.h"
 #include "GXSolidBrush.h"
 #include "GXStringFormat.h"
+#include "GXTextLayout.h"
 #include "RecordingPaintDevice.h"
 
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPainter>
+#include <boost/make_shared.hpp>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -306,4 +309,91 @@ TEST_F(TextDrawing, EllipsisKeepsSurrogatePairsWholeAndEmptyTextAlone)
     GXStringFormat format(GXSFTypeDefault);
     format.SetTrimming(GXStringTrimmingEllipsisPath);
     EXPECT_EQ(m_context.DrawString(kLong, -1, &nameless, RectF(0, 0, 50, 10), &format, &m_brush), S_OK);
+}
+
+// A kept layout draws exactly what DrawString draws, laid out only when
+// something it was made for changes.
+TEST(KeptTextLayout, DrawsTheSamePixelsAsDrawString)
+{
+    GXFont font(CAtlString(L"DejaVu Sans"), 12, GXFontStyleRegular, GXUnitPixel);
+    GXSolidBrush brush(Color(255, 20, 40, 60));
+    const struct {
+        const wchar_t* text;
+        RectF box;
+        bool centre;
+        bool wrap;
+        Qt::LayoutDirection direction;
+    } cases[] = {
+        { L"Item number 12", RectF(3.5f, 10, 94, 26), true, true, Qt::LeftToRight },
+        { L"A title long enough to wrap onto a second line and then be cut", RectF(3, 40, 94, 26), true, true,
+            Qt::LeftToRight },
+        { L"Donaudampfschifffahrtsgesellschaftskapit\u00E4n", RectF(10, 70, 94, 26), true, true,
+            Qt::LeftToRight },
+        { L"Pictures (12)", RectF(5, 100, 150, 20), false, false, Qt::LeftToRight },
+        { L"\u05EA\u05DE\u05D5\u05E0\u05D5\u05EA \u200F (12)", RectF(5, 130, 150, 20), false, true,
+            Qt::RightToLeft },
+        { L"\u0635\u0648\u0631 \u0648\u0631\u0633\u0648\u0645 Maps 2", RectF(5, 160, 94, 40), true, true,
+            Qt::RightToLeft },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromWCharArray(c.text).toStdString());
+        GXStringFormat format(GXSFTypeDefault);
+        if (!c.wrap)
+            format.SetFormatFlags(eGXStringFormatFlags(GXStringFormatFlagsNoWrap | GXStringFormatFlagsLineLimit));
+        format.SetAlignment(c.centre ? GXStringAlignmentCenter : GXStringAlignmentNear);
+        format.SetTrimming(GXStringTrimmingEllipsisCharacter);
+
+        auto draw = [&](GXTextLayout* kept) {
+            QImage image(200, 210, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            auto painter = boost::make_shared<QPainter>(&image);
+            painter->setLayoutDirection(c.direction);
+            GXGraphicsContext context(painter);
+            const HRESULT hr = kept ? context.DrawTextLayout(CAtlString(c.text), &font, c.box, &format, &brush, *kept)
+                                    : context.DrawString(CAtlString(c.text), -1, &font, c.box, &format, &brush);
+            EXPECT_EQ(hr, S_OK);
+            EXPECT_EQ(painter->pen().style(), Qt::NoPen);
+            EXPECT_EQ(painter->layoutDirection(), c.direction);
+            painter->end();
+            return image;
+        };
+        const QImage plain = draw(nullptr);
+        GXTextLayout kept;
+        const QImage first = draw(&kept);
+        const QImage again = draw(&kept);
+        EXPECT_EQ(first, plain);
+        EXPECT_EQ(again, plain);
+        EXPECT_NE(plain.pixel(int(c.box.X + c.box.Width / 2), 0), 0u);
+    }
+}
+
+// The kept layout follows a change of text, box or font.
+TEST(KeptTextLayout, FollowsChangesOfTextBoxAndFont)
+{
+    GXFont font(CAtlString(L"DejaVu Sans"), 12, GXFontStyleRegular, GXUnitPixel);
+    GXSolidBrush brush(Color(255, 0, 0, 0));
+    GXStringFormat format(GXSFTypeDefault);
+    format.SetTrimming(GXStringTrimmingEllipsisCharacter);
+    GXTextLayout kept;
+    RecordingPaintDevice device(QSize(300, 100));
+    auto painter = boost::make_shared<QPainter>(&device);
+    GXGraphicsContext context(painter);
+    auto drawn = [&](const wchar_t* text, const RectF& box) {
+        device.engine().clear();
+        EXPECT_EQ(context.DrawTextLayout(CAtlString(text), &font, box, &format, &brush, kept), S_OK);
+        QString all;
+        for (const PaintRecord& r : device.engine().draws()) {
+            if (r.kind == PaintRecord::Text)
+                all += r.text;
+        }
+        return all;
+    };
+    EXPECT_EQ(drawn(L"First title", RectF(0, 0, 200, 20)), "First title");
+    EXPECT_EQ(drawn(L"Second title", RectF(0, 0, 200, 20)), "Second title");
+    const QString narrow = drawn(L"Second title", RectF(0, 0, 40, 20));
+    EXPECT_TRUE(narrow.endsWith("...") && narrow.size() < 12) << narrow.toStdString();
+    font.GetRawFont()->setPixelSize(6);
+    const QString smaller = drawn(L"Second title", RectF(0, 0, 40, 20));
+    EXPECT_GT(smaller.size(), narrow.size()) << smaller.toStdString();
+    EXPECT_EQ(context.DrawTextLayout(CAtlString(L"x"), nullptr, RectF(), &format, &brush, kept), E_INVALIDARG);
 }

@@ -382,6 +382,10 @@ TEST_F(OrvanDrawImageHelperTest, NamesThatAreNotUtf8)
         = MakePathFromFileSystemString((QFile::encodeName(path("")) + "bild-\xE4.png").constData());
     EXPECT_TRUE(OrvanDrawImageHelper::ShrinkToFile(loaded, COrvanFilePath(png), 3, 3));
     EXPECT_EQ(OrvanDrawImageHelper::GetImageFileSize(COrvanFilePath(png)).cx, 3);
+    // Qt's file names cannot name them: the temporary folder's clean-up
+    // would leave them, and the folder, behind.
+    EXPECT_EQ(::unlink(onDisk.constData()), 0);
+    EXPECT_EQ(::unlink((QFile::encodeName(path("")) + "bild-\xE4.png").constData()), 0);
 }
 
 TEST_F(OrvanDrawImageHelperTest, FramesWithoutReadableDelaysGiveNoDelays)
