@@ -1,0 +1,131 @@
+// Ink data from outside: path command texts, one per line, read with
+// FromString; the commands that read become a path, which is simplified and
+// whose points are recognised as a shape, sorted and wrapped in a hull.
+
+#include "CGraphicsPathCommand.h"
+#include "CShapeRecognizer.h"
+#include "CWhittlePointFilter.h"
+#include "FuzzSupport.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+const size_t kMaxCommands = 20000;
+
+bool IsShapeCode(int code)
+{
+    return (code >= CShapeRecognizer::SHAPE_NONE && code <= CShapeRecognizer::SHAPE_TRIANGLE)
+        || (code >= CShapeRecognizer::SHAPE_ARC_CONVEX && code <= CShapeRecognizer::SHAPE_ARC_LEFT);
+}
+
+// The text form keeps two decimals of a finite coordinate.
+bool SameAfterText(float before, float after)
+{
+    if (std::isnan(before))
+        return std::isnan(after);
+    if (std::isinf(before))
+        return after == before;
+    return std::fabs(double(after) - double(before)) <= 0.0051 + std::fabs(double(before)) * 1e-6;
+}
+
+void ReadCommand(const CAtlStringA& line, CAtlArray<CGraphicsPathCommand>& path)
+{
+    CGraphicsPathCommand command;
+    const HRESULT hr = command.FromString(line);
+    if (FAILED(hr)) {
+        FUZZ_CHECK(hr == E_INVALIDARG || hr == E_UNEXPECTED);
+        FUZZ_CHECK(command.GetCommand() == 'Z');
+        return;
+    }
+    FUZZ_CHECK(hr == S_OK);
+    path.Add(command);
+
+    // Written and read again it stays the same command.
+    CAtlStringA text;
+    FUZZ_CHECK(command.ToString(text) == S_OK);
+    CGraphicsPathCommand again;
+    FUZZ_CHECK(again.FromString(text) == S_OK);
+    FUZZ_CHECK(again.GetCommand() == command.GetCommand());
+    PointF a;
+    PointF b;
+    if (SUCCEEDED(command.GetPoint(a))) {
+        FUZZ_CHECK(again.GetPoint(b) == S_OK);
+        FUZZ_CHECK(SameAfterText(a.X, b.X) && SameAfterText(a.Y, b.Y));
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const char* text = reinterpret_cast<const char*>(data);
+    CAtlArray<CGraphicsPathCommand> path;
+    size_t start = 0;
+    while (start <= size && path.GetCount() < kMaxCommands) {
+        const void* newline = std::memchr(text + start, '\n', size - start);
+        const size_t end = newline ? size_t(static_cast<const char*>(newline) - text) : size;
+        ReadCommand(CAtlStringA(text + start, int(end - start)), path);
+        start = end + 1;
+    }
+
+    // The path simplified with a few settings, and refused out of range.
+    const float settings[][3] = { { 0, 0, -0.4f }, { 100, 100, -0.975f }, { 1, 1, 1 } };
+    for (const auto& s : settings) {
+        CWhittlePointFilter filter;
+        CAtlArray<CGraphicsPathCommand> simple;
+        const HRESULT hr = filter.FilterPath(path, simple, SizeF(s[0], s[1]), s[2], 0.5f);
+        if (path.IsEmpty() || path[0].GetCommand() == 'M')
+            FUZZ_CHECK(hr == S_OK);
+        else
+            FUZZ_CHECK(hr == E_INVALIDARG);
+        FUZZ_CHECK(simple.GetCount() <= path.GetCount());
+    }
+    {
+        CWhittlePointFilter filter;
+        CAtlArray<CGraphicsPathCommand> refused;
+        FUZZ_CHECK(filter.FilterPath(path, refused, SizeF(), 2, 0.5f) == E_INVALIDARG);
+        FUZZ_CHECK(refused.IsEmpty());
+    }
+
+    // The points of the path as one pen stroke.
+    CAtlArray<tagPenPointF> stroke;
+    CAtlArray<PointF> points;
+    for (size_t i = 0; i < path.GetCount(); ++i) {
+        PointF p;
+        if (FAILED(path[i].GetPoint(p)))
+            continue;
+        tagPenPointF pen;
+        pen.x = p.X;
+        pen.y = p.Y;
+        pen.connected = 1;
+        stroke.Add(pen);
+        points.Add(p);
+    }
+    {
+        CWhittlePointFilter filter;
+        CAtlArray<PointF> simple;
+        FUZZ_CHECK(filter.FilterPoints(points, simple, SizeF(), -0.4f, 0.5f) == S_OK);
+        FUZZ_CHECK(simple.GetCount() <= points.GetCount());
+        FUZZ_CHECK(points.IsEmpty() == simple.IsEmpty());
+    }
+
+    CShapeRecognizer recognizer(stroke);
+    const int shape = recognizer.Recognize();
+    FUZZ_CHECK(IsShapeCode(shape));
+    if (shape == CShapeRecognizer::SHAPE_TRIANGLE)
+        FUZZ_CHECK(recognizer.m_Corners.GetCount() == 3);
+    const CAtlArray<PointF>& unit = recognizer.ReturnShape();
+    FUZZ_CHECK(unit.GetCount() <= stroke.GetCount());
+    for (size_t i = 0; i < unit.GetCount(); ++i)
+        FUZZ_CHECK(unit[i].X >= 0 && unit[i].X <= 1 && unit[i].Y >= 0 && unit[i].Y <= 1);
+    recognizer.Sort();
+    FUZZ_CHECK(recognizer.GetSorted().GetCount() == unit.GetCount());
+    FUZZ_CHECK(recognizer.ValidateSort());
+    const size_t hull = recognizer.ConvexHull();
+    FUZZ_CHECK(hull <= unit.GetCount() + 2);
+    if (!unit.IsEmpty())
+        FUZZ_CHECK(hull >= 2 && recognizer.GetHull()[0] == recognizer.GetHull()[hull - 1]);
+    return 0;
+}
