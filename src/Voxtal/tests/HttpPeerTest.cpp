@@ -313,15 +313,17 @@ TEST_F(CurlPeer, RequestsAreRoutedByTheBasePathAndAnswered)
 
     // One connection: curl keeps it for every URL of the same host.
     Run(server,
-        { "-w", "|%{http_code}\n", base + "/app/deep/x?q=1", base + "/other", base + "/missing", base + "/app" });
+        { "-w", "|%{http_code}\n", base + "/app/deep/x?q=1", base + "/other", base + "/missing",
+            base + "/app", base + "/appendix" });
     EXPECT_EQ("app:/app/deep/x|200", curl.ReadLine());
     EXPECT_EQ("other:/other|200", curl.ReadLine());
     EXPECT_EQ("|404", curl.ReadLine());
     EXPECT_EQ("app:/app|200", curl.ReadLine());
+    EXPECT_EQ("|404", curl.ReadLine()) << "whole path segments only";
     EXPECT_EQ(0, curl.Wait());
     EXPECT_TRUE(served->WaitClosed());
-    EXPECT_EQ(4, received.load());
-    EXPECT_EQ(4, sent.load());
+    EXPECT_EQ(5, received.load());
+    EXPECT_EQ(5, sent.load());
 }
 
 TEST_F(CurlPeer, PostBodyIsReadWithProgressAndEchoed)
