@@ -60,6 +60,16 @@ print("close", frame.opcode, frame.data[:2].hex(), flush=True)
 print("end", len(ws.sock.recv(16)), flush=True)
 )PY";
 
+// Text with NUL characters both ways.
+const char* const kNul = R"PY(
+import sys, websocket
+ws = websocket.create_connection("ws://127.0.0.1:%d/nul" % int(sys.argv[1]), timeout=20)
+ws.recv()
+ws.send("a\0b\0")
+print("echo", ws.recv().encode("utf-8").hex(), flush=True)
+ws.close()
+)PY";
+
 // Two connections at once, then a third dropped without a close.
 const char* const kTwoAndDrop = R"PY(
 import sys, websocket
@@ -266,6 +276,13 @@ TEST_F(WebSockets, SessionWithTheWebsocketClientTextBothWaysPingAndClose)
     const std::vector<std::string> want
         = { "5 1 /results channels 1=/results", "7 1 /results \u00e9\u20ac\U0001F600", "6 1 /results" };
     EXPECT_EQ(want, Events());
+}
+
+TEST_F(WebSockets, TextKeepsEveryCharacterNulIncluded)
+{
+    EXPECT_EQ(std::vector<std::string> { "echo 61006200" }, RunPython(kNul, "nul", {}));
+    ASSERT_TRUE(WaitForEvents(2));
+    EXPECT_EQ(std::string("7 1 /nul a\0b\0", 13), Events()[1]);
 }
 
 TEST_F(WebSockets, EachConnectionHasChannelOneAndADroppedOneIsReportedClosed)
