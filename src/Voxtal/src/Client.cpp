@@ -146,7 +146,7 @@ Client::Client(int socket_, boost::shared_ptr<Server> server_, boost::shared_ptr
     // An https server speaks TLS on every connection it accepts; without a
     // usable certificate the engine is missing and the first bytes fail.
     if (m_url && *m_url->Scheme == Voxtal::Url::HttpsScheme) {
-        tls = TransportLayerSecurity::CreateServer(server_->CertificateFile, server_->PrivateKeyFile);
+        tls = TransportLayerSecurity::CreateServer(server_->TlsContext());
         if (!tls)
             Server::Log::Write(Server::Log::Error, u"Client: no TLS engine for the accepted connection");
     } else {

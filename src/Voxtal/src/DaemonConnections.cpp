@@ -565,6 +565,19 @@ void Daemon::PrepareConnectedClient(boost::shared_ptr<Client>& client)
     }
 }
 
+bool Daemon::FlushTlsAnswer(Client& client)
+{
+    Client::ParseData& data = client.parseData;
+    if (!client.tls || data.outputSent < data.outputSize)
+        return true;
+    ByteBuffer wire;
+    if (client.tls->Encrypt(nullptr, 0, 0, wire) != TransportLayerSecurity::Done || *wire.Length == 0)
+        return true;
+    const ssize_t sent = ::send(client.socket, static_cast<const unsigned char*>(wire),
+        static_cast<size_t>(*wire.Length), MSG_NOSIGNAL | MSG_DONTWAIT);
+    return sent == *wire.Length;
+}
+
 void Daemon::HandleConnectedClient(
     boost::shared_ptr<Client>& client, int index, Lock& clientLock, CycleClients& cycleClients)
 {
@@ -676,6 +689,8 @@ bool Daemon::ProcessSocketReadable(int index, CycleSockets&, DescriptorSet&, Cyc
             const int result = tls.Decrypt(input, data.dataEnd, static_cast<int>(n), out);
             if (result == TransportLayerSecurity::Failed)
                 return violation(-1);
+            if (!FlushTlsAnswer(*client))
+                return fail(excepfromerrno(errno), -1, errno);
             const int count = *out.Length;
             if (count > 0) {
                 if (*data.input.Length < data.dataEnd + count)

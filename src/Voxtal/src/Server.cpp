@@ -102,18 +102,46 @@ void Server::JoinDaemon()
         daemon.reset();
 }
 
+boost::shared_ptr<TransportLayerSecurity::ServerContext> Server::TlsContext()
+{
+    if (!tlsContextTried && m_url && *m_url->Scheme == Voxtal::Url::HttpsScheme) {
+        tlsContextTried = true;
+        tlsContext = TransportLayerSecurity::CreateServerContext(m_certificateFile, m_privateKeyFile);
+    }
+    return tlsContext;
+}
+
 void Server::Start(const char16_t* url, bool exclusive_)
 {
     Stop(5);
+    bool secure, usable;
     {
         boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
         m_url.reset(new Voxtal::Url(url));
         exclusive = exclusive_;
         m_state = ServerStates::Starting;
+        m_lastException = SocketExceptions::None;
+        tlsContext.reset();
+        tlsContextTried = false;
+        secure = *m_url->Scheme == Voxtal::Url::HttpsScheme;
+        usable = !secure || TlsContext();
     }
     m_condition.notify_all();
     boost::shared_ptr<Server> self = shared_from_this();
     m_marshaller->Marshal_Server(m_stateChanged, self);
+    if (!usable) {
+        // An https server without a usable certificate would accept
+        // connections it can only fail: it does not start (the reason is
+        // in the log).
+        {
+            boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
+            m_state = ServerStates::Stopped;
+            m_lastException = SocketExceptions::Default;
+        }
+        m_condition.notify_all();
+        m_marshaller->Marshal_Server(m_stateChanged, self);
+        return;
+    }
     boost::shared_ptr<Voxtal::Daemon> fresh(new Voxtal::Daemon(m_marshaller, nullptr));
     boost::shared_ptr<NetworkPerformanceMonitor> monitor;
     {
@@ -278,6 +306,8 @@ void Server::SetUrl(const char16_t* url)
 {
     boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
     m_url.reset(new Voxtal::Url(url));
+    tlsContext.reset();
+    tlsContextTried = false;
 }
 
 boost::signals2::connection Server::AddHandler(

@@ -207,6 +207,9 @@ private:
     // A response read whole: the 401 step, Loaded, and a resend when asked.
     void DispatchResponse(boost::shared_ptr<Client>& client, boost::shared_ptr<Message>& message, Lock& clientLock);
     static void Fail(Message& message);
+    // Sends what the TLS engine made while reading, when nothing else is
+    // half sent; false when it could not go out whole.
+    bool FlushTlsAnswer(Client& client);
     void ExcludeServerLocked();
     void RunStep(const char* what, boost::shared_ptr<Client> client, const boost::function0<void>& step);
 

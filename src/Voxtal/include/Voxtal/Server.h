@@ -13,6 +13,7 @@
 #include "Voxtal/Enumerations.h"
 #include "Voxtal/StringBuffer.h"
 #include "Voxtal/Subscription.h"
+#include "Voxtal/TransportLayerSecurity.h"
 
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/shared_ptr.hpp>
@@ -41,7 +42,9 @@ public:
 
     // Starts listening on url (the daemon binds it; a port in use is
     // retried once on a port the system chooses). Stops a running server
-    // first with options 5.
+    // first with options 5. An https URL loads the certificate and key here,
+    // once for every connection; when they cannot be loaded the server goes
+    // back to Stopped with LastException Default (the reason is logged).
     void Start(const char16_t* url, bool exclusive);
     // options: 1 closes the listening socket, 2 disconnects the accepted
     // connections gracefully, 4 aborts them at once.
@@ -106,6 +109,7 @@ public:
     };
 
 private:
+    friend class Client;
     friend class Daemon;
 
     // Takes the listening socket and the server from its daemon, so the
@@ -113,6 +117,9 @@ private:
     void DetachDaemon();
     // Joins the daemon's thread and drops it; the server's lock is not held.
     void JoinDaemon();
+    // The shared TLS context of an https URL, made on first use; the
+    // server's lock is held.
+    boost::shared_ptr<TransportLayerSecurity::ServerContext> TlsContext();
 
     bool direct;
     bool exclusive = false;
@@ -122,6 +129,11 @@ private:
     Client::Collection m_clients;
     boost::shared_ptr<Address> m_localAddress;
     CookieJar m_cookies;
+    // The certificate and TLS settings every accepted connection shares,
+    // made once (by Start for an https URL); empty when they cannot be.
+    boost::shared_ptr<TransportLayerSecurity::ServerContext> tlsContext;
+    bool tlsContextTried = false;
+
     int maxConnections = 512;
     double headerTimeout = 30.0;
     double idleTimeout = 60.0;
