@@ -77,7 +77,7 @@ void Client::ParseData::ResetAll()
     incoming.clear();
     lastChunkSeen = false;
     readPosition = dataEnd = contentReceived = outputSent = contentCapacity = outputSize = chunkRemaining = 0;
-    headerFields = headerBytes = 0;
+    headerFields = headerBytes = hostFields = 0;
     output.Resize(0);
     frames.clear();
     sendingFrame = upgraded = false;

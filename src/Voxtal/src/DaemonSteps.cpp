@@ -57,6 +57,8 @@ const char* ReasonOf(HttpReader::Result result)
         return "Payload Too Large";
     case HttpReader::HeadersTooLarge:
         return "Request Header Fields Too Large";
+    case HttpReader::NotImplemented:
+        return "Not Implemented";
     default:
         return "Bad Request";
     }

@@ -355,23 +355,32 @@ TEST_F(WebSockets, HandshakeTable)
         std::vector<std::string> present;
         std::vector<std::string> absent;
     } cases[] = {
-        { "no offer", "GET /a HTTP/1.1\r\n" + upgrade + key + version + "\r\n", "101", { accept },
+        { "no offer", "GET /a HTTP/1.1\r\nHost: x\r\n" + upgrade + key + version + "\r\n", "101", { accept },
             { "Sec-WebSocket-Protocol" } },
-        { "offer among others", "GET /a HTTP/1.1\r\n" + upgrade + key + version
+        { "offer among others",
+            "GET /a HTTP/1.1\r\nHost: x\r\n" + upgrade + key + version
                 + "Sec-WebSocket-Protocol: chat, http-only\r\n\r\n",
             "101", { accept, "Sec-WebSocket-Protocol: http-only\r\n" }, {} },
-        { "other offer", "GET /a HTTP/1.1\r\n" + upgrade + key + version + "Sec-WebSocket-Protocol: chat\r\n\r\n",
+        { "other offer",
+            "GET /a HTTP/1.1\r\nHost: x\r\n" + upgrade + key + version
+                + "Sec-WebSocket-Protocol: chat\r\n\r\n",
             "400", {}, { "Sec-WebSocket-Accept" } },
-        { "missing key", "GET /a HTTP/1.1\r\n" + upgrade + version + "\r\n", "400", {}, { "Sec-WebSocket-Accept" } },
-        { "15-byte key", "GET /a HTTP/1.1\r\n" + upgrade + "Sec-WebSocket-Key: AAAAAAAAAAAAAAAAAAAA\r\n" + version + "\r\n",
+        { "missing key", "GET /a HTTP/1.1\r\nHost: x\r\n" + upgrade + version + "\r\n", "400", {},
+            { "Sec-WebSocket-Accept" } },
+        { "15-byte key",
+            "GET /a HTTP/1.1\r\nHost: x\r\n" + upgrade + "Sec-WebSocket-Key: AAAAAAAAAAAAAAAAAAAA\r\n"
+                + version + "\r\n",
             "400", {}, {} },
-        { "version 8", "GET /a HTTP/1.1\r\n" + upgrade + key + "Sec-WebSocket-Version: 8\r\n\r\n", "426",
-            { "Sec-WebSocket-Version: 13\r\n" }, { "Sec-WebSocket-Accept" } },
+        { "version 8", "GET /a HTTP/1.1\r\nHost: x\r\n" + upgrade + key + "Sec-WebSocket-Version: 8\r\n\r\n",
+            "426", { "Sec-WebSocket-Version: 13\r\n" }, { "Sec-WebSocket-Accept" } },
         { "connection without upgrade",
-            "GET /a HTTP/1.1\r\nUpgrade: websocket\r\nConnection: keep-alive\r\n" + key + version + "\r\n", "400", {},
-            {} },
-        { "post", "POST /a HTTP/1.1\r\nContent-Length: 0\r\n" + upgrade + key + version + "\r\n", "400", {}, {} },
-        { "101 fields", "GET /a HTTP/1.1\r\n" + upgrade + key + version + fields101 + "\r\n", "431", {}, {} },
+            "GET /a HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: keep-alive\r\n" + key + version
+                + "\r\n",
+            "400", {}, {} },
+        { "post", "POST /a HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n" + upgrade + key + version + "\r\n",
+            "400", {}, {} },
+        { "101 fields", "GET /a HTTP/1.1\r\nHost: x\r\n" + upgrade + key + version + fields101 + "\r\n",
+            "431", {}, {} },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

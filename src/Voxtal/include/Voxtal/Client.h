@@ -52,6 +52,8 @@ public:
                 ReadingChunkEnd = 5,
                 SendingContent = 6,
                 SendingHeaders = 7,
+                // The reader refused what came: nothing more is read.
+                Refused = 8,
             };
             // Names only four states; "##invalid value##" for the others.
             static const char16_t* ToString(int state);
@@ -82,6 +84,8 @@ public:
         // Fields and bytes of the header section being read, trailers included.
         int headerFields = 0;
         int headerBytes = 0;
+        // Host fields of the request section being read.
+        int hostFields = 0;
         // The body being read lies in a buffer the reader may not grow (a
         // mapped file or one a HeadersReceived slot gave).
         bool fixedContent = false;

@@ -6,6 +6,7 @@
 #include "Voxtal/Client.h"
 
 #include <functional>
+#include <vector>
 
 namespace Voxtal {
 
@@ -27,6 +28,7 @@ public:
         Violation = 400,
         TooLarge = 413,
         HeadersTooLarge = 431,
+        NotImplemented = 501, // a transfer coding other than chunked
     };
     static constexpr int MaxFields = 100;
     static constexpr int MaxSection = 64 * 1024;
@@ -62,6 +64,9 @@ private:
     Result HeaderLine(int crlf);
     Result ReadItems(bool final);
     Result EndOfSection();
+    // The framing of a body with Transfer-Encoding: Wait when its last and
+    // only chunked coding is chunked.
+    Result CheckCodings(const std::vector<StringBuffer>& values) const;
     // Reports progress; false when the connection was reset meanwhile.
     bool ReportProgress(const MessagePtr& message, int length);
     // Reports a header section; false when the connection was reset while
