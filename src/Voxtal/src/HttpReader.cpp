@@ -705,6 +705,7 @@ HttpReader::Result HttpReader::Read(bool final, const Events& events)
         return Violation;
     m_events = &events;
     m_stopped = false;
+    m_paused = false;
     const Result result = ReadItems(final);
     m_events = nullptr;
     if (m_stopped)
@@ -731,6 +732,13 @@ HttpReader::Result HttpReader::ReadItems(bool final)
         if (m_data.upgraded)
             return Wait;
         const int waiting = m_data.dataEnd - m_data.readPosition;
+        if (m_data.state == States::Waiting && waiting > 0 && m_events && m_events->full
+            && m_events->full()) {
+            // The answers already queued go out first; the bytes wait here.
+            m_paused = true;
+            Compact();
+            return Wait;
+        }
         switch (m_data.state) {
         case States::Waiting:
         case States::ReadingHeaders:

@@ -278,6 +278,73 @@ int Server::MaxConnections() const
     return maxConnections;
 }
 
+void Server::SetHandshakeTimeout(double seconds)
+{
+    boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
+    handshakeTimeout = seconds;
+}
+
+double Server::HandshakeTimeout() const
+{
+    boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
+    return handshakeTimeout;
+}
+
+void Server::SetFirstByteTimeout(double seconds)
+{
+    boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
+    firstByteTimeout = seconds;
+}
+
+double Server::FirstByteTimeout() const
+{
+    boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
+    return firstByteTimeout;
+}
+
+void Server::SetBodyTimeout(double seconds, int bytesPerSecond)
+{
+    boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
+    bodyTimeout = seconds;
+    minimumBodyRate = bytesPerSecond > 0 ? bytesPerSecond : 0;
+}
+
+double Server::BodyTimeout() const
+{
+    boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
+    return bodyTimeout;
+}
+
+int Server::MinimumBodyRate() const
+{
+    boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
+    return minimumBodyRate;
+}
+
+void Server::SetSendTimeout(double seconds)
+{
+    boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
+    sendTimeout = seconds;
+}
+
+double Server::SendTimeout() const
+{
+    boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
+    return sendTimeout;
+}
+
+void Server::SetMaxUnsentBytes(int bytes)
+{
+    boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
+    maxUnsent = bytes > 0 ? bytes : 0;
+}
+
+int Server::MaxUnsentBytes() const
+{
+    boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
+    return maxUnsent;
+}
+
 void Server::SetHeaderTimeout(double seconds)
 {
     boost::unique_lock<boost::recursive_mutex> lock(m_mutex);

@@ -275,6 +275,29 @@ TEST(HttpReader, TrailerCannotAddFramingOrRoutingFields)
     EXPECT_TRUE(headers[u"X-Checksum"] == u"1");
 }
 
+TEST(HttpReader, AFullConnectionHoldsItsNextRequestLine)
+{
+    Client::ParseData data;
+    bool full = true;
+    int completed = 0;
+    HttpReader::Events events;
+    events.full = [&]() { return full; };
+    events.complete = [&](const boost::shared_ptr<Message>&) { ++completed; };
+    HttpReader reader(data, true);
+    const std::string bytes = "GET /1 HTTP/1.1\r\nHost: x\r\n\r\nGET /2 HTTP/1.1\r\nHost: x\r\n\r\n";
+    data.input.Write(
+        0, reinterpret_cast<const unsigned char*>(bytes.data()), 0, static_cast<int>(bytes.size()), false);
+    data.dataEnd = static_cast<int>(bytes.size());
+    EXPECT_EQ(HttpReader::Wait, reader.Read(false, events));
+    EXPECT_TRUE(reader.Paused());
+    EXPECT_EQ(0, completed);
+    EXPECT_EQ(static_cast<int>(bytes.size()), data.dataEnd - data.readPosition); // kept, not dropped
+    full = false;
+    EXPECT_EQ(HttpReader::Wait, reader.Read(false, events));
+    EXPECT_FALSE(reader.Paused());
+    EXPECT_EQ(2, completed);
+}
+
 TEST(HttpReader, RequestLineStatusLineAndHeaders)
 {
     Client::ParseData data;

@@ -46,6 +46,9 @@ public:
         std::function<void(const MessagePtr&, const boost::shared_ptr<Part>&, int length)> headers;
         std::function<void(const MessagePtr&, int received, int length)> progress;
         std::function<void(const MessagePtr&)> complete;
+        // Asked before each request line: true holds the reader back, the
+        // bytes kept, until the answers already queued have gone out.
+        std::function<bool()> full;
     };
 
     // serverSide: the connection reads requests, otherwise responses to the
@@ -58,6 +61,8 @@ public:
 
     // A "Connection: close" was read.
     bool CloseRequested() const { return m_closeRequested; }
+    // The last Read stopped before a request line because full said so.
+    bool Paused() const { return m_paused; }
 
 private:
     Result StartLine(int crlf);
@@ -95,6 +100,7 @@ private:
     bool m_closeRequested = false;
     const Events* m_events = nullptr;
     bool m_stopped = false;
+    bool m_paused = false;
 };
 
 } // namespace Voxtal

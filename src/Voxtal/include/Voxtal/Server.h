@@ -58,14 +58,40 @@ public:
     // accepted and closed at once.
     void SetMaxConnections(int count);
     int MaxConnections() const;
-    // Seconds a request's header section may stay open after its first byte
-    // (30 unless set) before the connection gets 408 and is closed.
+    // Deadlines of the accepted connections, in seconds. No connection holds
+    // a slot for ever: each deadline that passes closes its connection.
+    // The TLS handshake of an https connection (10 unless set).
+    void SetHandshakeTimeout(double seconds);
+    double HandshakeTimeout() const;
+    // From accepting (or the end of the handshake) to the first byte of the
+    // first request (20 unless set).
+    void SetFirstByteTimeout(double seconds);
+    double FirstByteTimeout() const;
+    // A request's header section, from its first byte (30 unless set); the
+    // peer gets 408.
     void SetHeaderTimeout(double seconds);
     double HeaderTimeout() const;
+    // A request body: no byte for seconds, or fewer than bytesPerSecond on
+    // average after the first seconds (30 and 500 unless set; 0 asks no
+    // rate); 408.
+    void SetBodyTimeout(double seconds, int bytesPerSecond);
+    double BodyTimeout() const;
+    int MinimumBodyRate() const;
+    // Answers waiting while the peer reads none of them (60 unless set).
+    void SetSendTimeout(double seconds);
+    double SendTimeout() const;
     // Seconds without activity after which ClientIdle is delivered, once per
-    // connection (60 unless set).
+    // connection, and the connection is closed; a web socket is only
+    // reported (60 unless set).
     void SetIdleTimeout(double seconds);
     double IdleTimeout() const;
+
+    // The most bytes of answers a connection accepted later may have waiting
+    // to go out (1 MiB unless set). Past it the connection's requests are not
+    // read until the peer has read its answers, so one that sends and never
+    // reads cannot make them pile up.
+    void SetMaxUnsentBytes(int bytes);
+    int MaxUnsentBytes() const;
 
     // The URL connections are served under: scheme (https gives accepted
     // connections TLS), host, port and the base path requests are routed by.
@@ -135,8 +161,14 @@ private:
     bool tlsContextTried = false;
 
     int maxConnections = 512;
+    double handshakeTimeout = 10.0;
+    double firstByteTimeout = 20.0;
     double headerTimeout = 30.0;
+    double bodyTimeout = 30.0;
+    int minimumBodyRate = 500;
+    double sendTimeout = 60.0;
     double idleTimeout = 60.0;
+    int maxUnsent = 1 << 20;
     StringBuffer m_certificateFile;
     StringBuffer m_privateKeyFile;
     SocketExceptions::Enumeration m_lastException = SocketExceptions::None;
