@@ -109,6 +109,15 @@ bool Daemon::ProcessIn(boost::shared_ptr<Client>& client, Lock& clientLock, bool
     if (serverSide) {
         const long long bound = client->maxUnsent;
         events.full = [&client, bound]() { return client->parseData.Unsent() > bound; };
+        events.proceed = [&](const MessagePtr&) {
+            // The interim answer waits behind the answers already queued;
+            // the final one, queued later, replaces it if it has not gone.
+            static const char text[] = "HTTP/1.1 100 Continue\r\n\r\n";
+            client->parseData.QueueFrame(ByteBuffer(
+                reinterpret_cast<const unsigned char*>(text), 0, static_cast<int>(sizeof text - 1)));
+            if (client->parseData.outgoing.empty() && client->parseData.frames.size() == 1)
+                ProcessOut(client, clientLock);
+        };
     }
     events.complete = [&](const MessagePtr& read) {
         MessagePtr message = read;
@@ -209,6 +218,11 @@ void Daemon::DispatchRequest(
             message->Response->Headers[u"Connection"] = u"close";
     }
     Client::ParseData& data = client->parseData;
+    // An interim answer not yet begun is moot once the final one is ready.
+    while (!data.upgraded && data.frames.size() > (data.sendingFrame ? 1u : 0u)) {
+        data.queuedBytes = std::max(0LL, data.queuedBytes - *data.frames.back().Length);
+        data.frames.pop_back();
+    }
     const bool wasEmpty = data.outgoing.empty();
     data.Queue(message);
     if (wasEmpty && !ProcessOut(client, clientLock))

@@ -462,6 +462,19 @@ HttpReader::Result HttpReader::CheckCodings(const std::vector<StringBuffer>& val
     return Wait;
 }
 
+void HttpReader::Proceed(const MessagePtr& message, const Body& body)
+{
+    // Only when none of the body has come: a client that sent it anyway
+    // needs no invitation.
+    if (!m_serverSide || !m_events || !m_events->proceed || m_data.dataEnd > m_data.readPosition)
+        return;
+    for (const StringBuffer& value : Values(body.Headers, "expect"))
+        if (EqualsIgnoreCase(value, "100-continue")) {
+            m_events->proceed(message);
+            return;
+        }
+}
+
 HttpReader::Result HttpReader::EndOfSection()
 {
     const MessagePtr message = m_data.incoming.front();
@@ -509,6 +522,7 @@ HttpReader::Result HttpReader::EndOfSection()
             m_data.state = States::ReadingChunkSize;
             body.Content.reset(new Content);
             body.Content->Length = -1;
+            Proceed(message, body);
             return Wait;
         }
     }
@@ -540,6 +554,8 @@ HttpReader::Result HttpReader::EndOfSection()
         content.Length = static_cast<int>(length);
         m_data.fixedContent = true;
         m_data.contentCapacity = room;
+        if (length != 0)
+            Proceed(message, current);
         return Wait;
     }
     if (length >= 1 && !message->DownloadPath.isEmpty())
@@ -549,6 +565,7 @@ HttpReader::Result HttpReader::EndOfSection()
     if (length != 0) {
         current.Content.reset(new Content);
         current.Content->Length = static_cast<int>(length);
+        Proceed(message, current);
     }
     return Wait;
 }

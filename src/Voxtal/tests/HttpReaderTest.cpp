@@ -275,6 +275,39 @@ TEST(HttpReader, TrailerCannotAddFramingOrRoutingFields)
     EXPECT_TRUE(headers[u"X-Checksum"] == u"1");
 }
 
+TEST(HttpReader, ExpectContinueIsAskedForOnlyBeforeABody)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        int asked;
+    } rows[] = {
+        { "length, nothing sent yet",
+            "POST / HTTP/1.1\r\nHost: x\r\nExpect: 100-Continue\r\nContent-Length: 3\r\n\r\n", 1 },
+        { "chunked",
+            "POST / HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\nTransfer-Encoding: chunked\r\n\r\n", 1 },
+        { "body already sent",
+            "POST / HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\nContent-Length: 3\r\n\r\nabc", 0 },
+        { "no body", "GET / HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\n\r\n", 0 },
+        { "not asked", "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n\r\n", 0 },
+        { "too large: the final answer instead",
+            "POST / HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\nContent-Length: 5000\r\n\r\n", 0 },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Client::ParseData data;
+        int asked = 0;
+        HttpReader::Events events;
+        events.proceed = [&](const boost::shared_ptr<Message>&) { ++asked; };
+        HttpReader reader(data, true, 1000);
+        data.input.Write(0, reinterpret_cast<const unsigned char*>(row.bytes.data()), 0,
+            static_cast<int>(row.bytes.size()), false);
+        data.dataEnd = static_cast<int>(row.bytes.size());
+        reader.Read(false, events);
+        EXPECT_EQ(row.asked, asked);
+    }
+}
+
 TEST(HttpReader, AFullConnectionHoldsItsNextRequestLine)
 {
     Client::ParseData data;

@@ -1,9 +1,9 @@
 // What a started server does against peers that misbehave on purpose: one
 // that pipelines and never reads its answers, connections that stay silent,
 // stop half-way through a TLS handshake or drip a body, a renegotiation
-// (openssl s_client) and a certificate that cannot be loaded. The times
-// are set short, so a deadline passes within a tick or two; nothing here
-// measures speed.
+// (openssl s_client), a certificate that cannot be loaded, and
+// "Expect: 100-continue" from curl. The times are set short, so a deadline
+// passes within a tick or two; nothing here measures speed.
 
 #include "FreshProcess.h"
 #include "HttpTestSupport.h"
@@ -327,6 +327,27 @@ TEST_F(Limits, ARenegotiationIsRefusedNotLeftHanging)
     EXPECT_EQ("answered", peer.ReadLine(30000));
     ASSERT_TRUE(WaitFor([&] { return ClientCount() == 0; }));
     EXPECT_EQ("hello", Curl({ "--cacert", Authority(), base + "/app" }));
+}
+
+TEST_F(Limits, ExpectContinueIsAnsweredAtOnce)
+{
+    server->SetMaxBodySize(4 << 20);
+    Start();
+    const std::string upload = dir + "/upload.bin";
+    ASSERT_TRUE(WriteText(upload, std::string(2 << 20, 'u')));
+    // -D - prints every answer head curl receives, interim ones too.
+    const std::string heads = Curl({ "-D", "-", "-H", "Expect: 100-continue", "--data-binary", "@" + upload,
+        "-H", "Content-Type: application/octet-stream", base + "/length" });
+    EXPECT_EQ(0u, heads.find("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\n")) << heads;
+    EXPECT_EQ("2097152", heads.substr(heads.size() - std::min<size_t>(7, heads.size()))) << heads;
+
+    // A body that would be refused is refused before it is sent.
+    server->SetMaxBodySize(1000);
+    Start();
+    const std::string refused
+        = Curl({ "-D", "-", "-H", "Expect: 100-continue", "--data-binary", "@" + upload, base + "/length" });
+    EXPECT_EQ(0u, refused.find("HTTP/1.1 413 Payload Too Large\r\n")) << refused;
+    EXPECT_EQ(std::string::npos, refused.find("100 Continue")) << refused;
 }
 
 } // namespace

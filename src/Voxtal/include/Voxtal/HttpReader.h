@@ -49,6 +49,9 @@ public:
         // Asked before each request line: true holds the reader back, the
         // bytes kept, until the answers already queued have gone out.
         std::function<bool()> full;
+        // A request asked "Expect: 100-continue" and none of its body has
+        // come yet: the interim answer is due now.
+        std::function<void(const MessagePtr&)> proceed;
     };
 
     // serverSide: the connection reads requests, otherwise responses to the
@@ -72,6 +75,8 @@ private:
     // The framing of a body with Transfer-Encoding: Wait when its last and
     // only chunked coding is chunked.
     Result CheckCodings(const std::vector<StringBuffer>& values) const;
+    // The interim answer of a request that waits for it before its body.
+    void Proceed(const MessagePtr& message, const Body& body);
     // Reports progress; false when the connection was reset meanwhile.
     bool ReportProgress(const MessagePtr& message, int length);
     // Reports a header section; false when the connection was reset while
