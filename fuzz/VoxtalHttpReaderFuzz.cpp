@@ -3,7 +3,8 @@
 // the slice size, so that every split of a line or a chunk is tried. Every
 // second body announced is read into a small content of the listener's own,
 // every third goes to a download folder, which must hold nothing but
-// regular files afterwards.
+// regular files afterwards. No request is accepted with both framings
+// (Content-Length and Transfer-Encoding), or with other than one Host.
 
 #include "FuzzSupport.h"
 #include "Voxtal/Body.h"
@@ -46,6 +47,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     };
     events.complete = [&](const boost::shared_ptr<Message>& m) {
         const Body& body = server ? *m->Request : *m->Response;
+        if (server) {
+            int lengths = 0, codings = 0, hosts = 0;
+            for (int i = 0; i < *body.Headers.Count; ++i) {
+                const StringBuffer& name = body.Headers(i).Name;
+                lengths += name.caseCompare(u"Content-Length", 0) == 0;
+                codings += name.caseCompare(u"Transfer-Encoding", 0) == 0;
+                hosts += name.caseCompare(u"Host", 0) == 0;
+            }
+            if ((lengths > 0 && codings > 0) || hosts != 1)
+                std::abort();
+        }
         // A stored body is never longer than what its buffer holds.
         if (body.Content && body.Content->Length > 0 && body.Content->Length > *body.Content->Bytes.Length)
             std::abort();

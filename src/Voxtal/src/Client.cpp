@@ -11,6 +11,7 @@
 #include "Voxtal/WSData.h"
 #include "Voxtal/WebSocketSupport.h"
 
+#include <algorithm>
 #include <boost/bind/bind.hpp>
 #include <boost/thread/thread.hpp>
 #include <string>
@@ -77,12 +78,70 @@ void Client::ParseData::ResetAll()
     incoming.clear();
     lastChunkSeen = false;
     readPosition = dataEnd = contentReceived = outputSent = contentCapacity = outputSize = chunkRemaining = 0;
-    headerFields = headerBytes = 0;
+    headerFields = headerBytes = hostFields = 0;
     output.Resize(0);
     frames.clear();
-    sendingFrame = upgraded = false;
+    sendingFrame = upgraded = readerPaused = false;
     state = States::Waiting;
     sendState = States::Waiting;
+}
+
+namespace {
+
+// What a queued message will cost to send, near enough: its start line,
+// fields and body. The same message gives the same figure when it is queued
+// and when it leaves, unless the writer adds a field meanwhile; the count
+// starts over whenever the queue is empty, so such a difference never lasts.
+long long Footprint(const Message& message)
+{
+    const boost::shared_ptr<Body>& body
+        = message.ReadyState == ReadyStates::Loaded ? message.Response : message.Request;
+    long long bytes = 64;
+    if (!body)
+        return bytes;
+    for (int i = 0; i < *body->Headers.Count; ++i)
+        bytes += body->Headers(i).Name.length() + body->Headers(i).Value.length() + 4;
+    if (body->Content && body->Content->Length > 0)
+        bytes += body->Content->Length;
+    return bytes;
+}
+
+} // namespace
+
+void Client::ParseData::Queue(const boost::shared_ptr<Message>& message)
+{
+    if (outgoing.empty() && frames.empty())
+        queuedBytes = 0;
+    outgoing.push_back(message);
+    boost::unique_lock<boost::recursive_mutex> lock(message->Mutex());
+    queuedBytes += Footprint(*message);
+}
+
+void Client::ParseData::QueueFrame(const ByteBuffer& frame)
+{
+    if (outgoing.empty() && frames.empty())
+        queuedBytes = 0;
+    frames.push_back(frame);
+    queuedBytes += *frame.Length;
+}
+
+void Client::ParseData::PopWritten()
+{
+    // The writer holds the message's lock.
+    queuedBytes = std::max(0LL, queuedBytes - Footprint(*outgoing.front()));
+    outgoing.pop_front();
+}
+
+void Client::ParseData::PopFrameWritten()
+{
+    queuedBytes = std::max(0LL, queuedBytes - *frames.front().Length);
+    frames.pop_front();
+}
+
+long long Client::ParseData::Unsent() const
+{
+    const long long staged = std::max(0, outputSize - outputSent);
+    return staged + (outgoing.empty() && frames.empty() ? 0 : queuedBytes);
 }
 
 Client::Collection::Collection()
@@ -141,12 +200,14 @@ Client::Client(int socket_, boost::shared_ptr<Server> server_, boost::shared_ptr
     // The connection's signals go through its server's marshaller.
     m_marshaller = server_->Marshaller;
     maxBodySize = server_->MaxBodySize();
+    maxUnsent = server_->MaxUnsentBytes();
+    acceptedAt = Voxtal::Daemon::SteadySeconds();
     if (server_->Url)
         m_url.reset(new Voxtal::Url(*server_->Url));
     // An https server speaks TLS on every connection it accepts; without a
     // usable certificate the engine is missing and the first bytes fail.
     if (m_url && *m_url->Scheme == Voxtal::Url::HttpsScheme) {
-        tls = TransportLayerSecurity::CreateServer(server_->CertificateFile, server_->PrivateKeyFile);
+        tls = TransportLayerSecurity::CreateServer(server_->TlsContext());
         if (!tls)
             Server::Log::Write(Server::Log::Error, u"Client: no TLS engine for the accepted connection");
     } else {
@@ -406,7 +467,7 @@ bool Client::Send(boost::shared_ptr<Message> message)
     messageLock.unlock();
     Lock lock(m_mutex);
     const bool wasEmpty = parseData.outgoing.empty();
-    parseData.outgoing.push_back(message);
+    parseData.Queue(message);
     if (wasEmpty && (!tls || tls->HandshakeComplete()) && daemon) {
         boost::shared_ptr<Client> self = weak_from_this().lock();
         if (self)

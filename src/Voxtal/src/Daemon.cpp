@@ -336,6 +336,11 @@ boost::xtime Daemon::GetCurrentTime() const
     return time;
 }
 
+double Daemon::SteadySeconds()
+{
+    return boost::chrono::duration<double>(boost::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 bool Daemon::IsTimeToProcess(const boost::xtime& now, const boost::xtime& due) const
 {
     return due.sec < now.sec || (due.sec == now.sec && due.nsec <= now.nsec);
@@ -418,13 +423,16 @@ int Daemon::GenerateDescriptorSets(DescriptorSet& read, DescriptorSet& write, De
         cycleClients[count] = client;
         if (!client)
             continue;
-        read.Add(fd);
         except.Add(fd);
         {
             // The lock order is client before daemon: a client busy elsewhere
             // is watched for writing anyway, which costs at most one empty
             // write step.
             Lock clientLock(client->m_mutex, boost::try_to_lock);
+            // Not read while its answers pile up: the peer's requests wait
+            // in its own buffers, not in our memory.
+            if (!clientLock.owns_lock() || !Holding(*client))
+                read.Add(fd);
             // An outgoing connection whose peer is about to close holds its
             // queue for the reconnection: nothing to write until then.
             const bool holding = clientLock.owns_lock() && client->closeRequested && client->server.expired();
@@ -542,9 +550,14 @@ void Daemon::ThreadProc()
             for (const pollfd& entry : fds) {
                 // A hang-up or an error is read, as select() reports them, so
                 // recv tells what happened (a reset is Data refused); only
-                // urgent data and a bad descriptor are exceptions.
-                if (entry.revents & (POLLIN | POLLHUP | POLLERR))
+                // urgent data and a bad descriptor are exceptions. A
+                // connection held from reading that hangs up or fails is
+                // closed as an exception: reading it is what it must not do.
+                const bool watched = (entry.events & POLLIN) != 0;
+                if ((entry.revents & POLLIN) || (watched && (entry.revents & (POLLHUP | POLLERR))))
                     read.Add(entry.fd);
+                if (!watched && (entry.revents & (POLLHUP | POLLERR)))
+                    except.Add(entry.fd);
                 if (entry.revents & POLLOUT)
                     write.Add(entry.fd);
                 if (entry.revents & (POLLPRI | POLLNVAL))

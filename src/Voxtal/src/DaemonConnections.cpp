@@ -520,37 +520,16 @@ void Daemon::PrepareConnectedClient(boost::shared_ptr<Client>& client)
 {
     const boost::xtime now = GetCurrentTime();
     boost::shared_ptr<Server> server_ = client->server.lock();
+    if (server_)
+        CheckDeadlines(client, server_, SteadySeconds());
     const double idleAfter = server_ ? server_->IdleTimeout() : 60.0;
-    const double headerTimeout = server_ ? server_->HeaderTimeout() : 0.0;
     bool idle = false;
     {
         Lock clientLock(client->m_mutex);
-        if (client->lastActivitySeconds != 0 && !client->idleSignalled
+        if (client->lastActivitySeconds != 0 && !client->idleSignalled && client->socket != -1
             && SecondsSince(now, client->lastActivitySeconds, client->lastActivityNanoseconds) > idleAfter) {
             client->idleSignalled = true;
             idle = true;
-        }
-        if (server_ && client->headerStartSeconds != 0 && !client->timedOut && client->socket != -1
-            && SecondsSince(now, client->headerStartSeconds, client->headerStartNanoseconds) > headerTimeout) {
-            // A request whose header section never ends must not hold its
-            // connection for ever: the peer is told, and the daemon closes
-            // the connection when it reads the end.
-            client->timedOut = true;
-            const std::string answer
-                = "HTTP/1.1 408 Request Timeout\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-            ByteBuffer bytes(reinterpret_cast<const unsigned char*>(answer.data()), 0, static_cast<int>(answer.size()));
-            if (client->tls) {
-                ByteBuffer records;
-                if (client->tls->HandshakeComplete()
-                    && client->tls->Encrypt(bytes, 0, *bytes.Length, records) == TransportLayerSecurity::Done)
-                    bytes = records;
-                else
-                    bytes = ByteBuffer();
-            }
-            if (*bytes.Length > 0)
-                (void)::send(client->socket, static_cast<const unsigned char*>(bytes),
-                    static_cast<size_t>(*bytes.Length), MSG_NOSIGNAL | MSG_DONTWAIT);
-            ::shutdown(client->socket, SHUT_RDWR);
         }
     }
     if (!idle)
@@ -558,11 +537,129 @@ void Daemon::PrepareConnectedClient(boost::shared_ptr<Client>& client)
     if (server_) {
         if (marshaller)
             marshaller->Marshal_ServerClient(server_->m_clientIdle, server_, client);
+        // Reported, then closed: an idle connection must not hold its slot.
+        // A web socket stays; its peer may have nothing to say for a while.
+        Lock clientLock(client->m_mutex);
+        if (client->socket != -1 && !client->parseData.upgraded && !client->timedOut) {
+            client->timedOut = true;
+            ::shutdown(client->socket, SHUT_RDWR);
+        }
     } else {
         DaemonMarshaller* signals = marshaller ? marshaller.get() : client->m_marshaller.get();
         if (signals)
             signals->Marshal_Client(client->m_idleTimeout, client);
     }
+}
+
+bool Daemon::Holding(const Client& client)
+{
+    return !client.server.expired()
+        && (client.parseData.readerPaused || client.parseData.Unsent() > client.maxUnsent);
+}
+
+void Daemon::NoteReading(Client& client, double now)
+{
+    using States = Client::ParseData::States;
+    const Client::ParseData& data = client.parseData;
+    // Held back by its own answers, the peer is not the slow one.
+    if (Holding(client) || data.upgraded) {
+        client.headerSince = client.bodySince = 0;
+        return;
+    }
+    const bool header = data.state == States::ReadingHeaders
+        || (data.state == States::Waiting && data.dataEnd > data.readPosition);
+    const bool body = data.state == States::ReadingContent || data.state == States::ReadingChunkSize
+        || data.state == States::ReadingChunk || data.state == States::ReadingChunkEnd;
+    if (!header)
+        client.headerSince = 0;
+    else if (client.headerSince == 0)
+        client.headerSince = now;
+    if (!body) {
+        client.bodySince = 0;
+    } else if (client.bodySince == 0) {
+        client.bodySince = client.bodyMovedAt = now;
+        client.bodyFrom = client.bodySeen = data.contentReceived;
+    } else if (data.contentReceived != client.bodySeen) {
+        client.bodyMovedAt = now;
+        client.bodySeen = data.contentReceived;
+    }
+}
+
+void Daemon::CheckDeadlines(boost::shared_ptr<Client>& client, boost::shared_ptr<Server>& server_, double now)
+{
+    double handshake, firstByte, header, body, send;
+    int rate;
+    {
+        boost::unique_lock<boost::recursive_mutex> serverLock(server_->m_mutex);
+        handshake = server_->handshakeTimeout;
+        firstByte = server_->firstByteTimeout;
+        header = server_->headerTimeout;
+        body = server_->bodyTimeout;
+        rate = server_->minimumBodyRate;
+        send = server_->sendTimeout;
+    }
+    Lock clientLock(client->m_mutex);
+    if (client->socket == -1 || client->timedOut)
+        return;
+    const Client::ParseData& data = client->parseData;
+    const bool handshaking = client->tls && !client->tls->HandshakeComplete();
+    const bool waiting = data.Unsent() > 0;
+    if (!waiting)
+        client->sendMovedAt = 0;
+    else if (client->sendMovedAt == 0)
+        client->sendMovedAt = now;
+    bool answer = false, late = false;
+    if (handshaking) {
+        late = now - client->acceptedAt > handshake;
+    } else if (waiting) {
+        // Answers the peer does not take: nothing more is owed to it.
+        late = now - client->sendMovedAt > send;
+    } else if (!client->firstByteSeen) {
+        late = now - client->acceptedAt > firstByte;
+    } else if (client->headerSince != 0) {
+        late = answer = now - client->headerSince > header;
+    } else if (client->bodySince != 0) {
+        const double received = client->bodySeen - client->bodyFrom;
+        late = answer = now - client->bodyMovedAt > body
+            || (rate > 0 && now - client->bodySince > body + received / rate);
+    }
+    if (!late)
+        return;
+    // The connection ends through the usual steps: shut both ways, the next
+    // wait sees the end and closes it.
+    client->timedOut = true;
+    if (answer && !waiting) {
+        const std::string text
+            = "HTTP/1.1 408 Request Timeout\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        ByteBuffer bytes(
+            reinterpret_cast<const unsigned char*>(text.data()), 0, static_cast<int>(text.size()));
+        if (client->tls) {
+            ByteBuffer records;
+            if (client->tls->Encrypt(bytes, 0, *bytes.Length, records) == TransportLayerSecurity::Done)
+                bytes = records;
+            else
+                bytes = ByteBuffer();
+        }
+        if (*bytes.Length > 0)
+            (void)::send(client->socket, static_cast<const unsigned char*>(bytes),
+                static_cast<size_t>(*bytes.Length), MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
+    ::shutdown(client->socket, SHUT_RDWR);
+}
+
+bool Daemon::FlushTlsAnswer(Client& client)
+{
+    Client::ParseData& data = client.parseData;
+    if (!client.tls || data.outputSent < data.outputSize)
+        return true;
+    ByteBuffer wire;
+    if (client.tls->Encrypt(nullptr, 0, 0, wire) != TransportLayerSecurity::Done || *wire.Length == 0)
+        return true;
+    const ssize_t sent = ::send(client.socket, static_cast<const unsigned char*>(wire),
+        static_cast<size_t>(*wire.Length), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent > 0)
+        data.bytesSent += sent;
+    return sent == *wire.Length;
 }
 
 void Daemon::HandleConnectedClient(
@@ -589,6 +686,10 @@ bool Daemon::ProcessSocketReadable(int index, CycleSockets&, DescriptorSet&, Cyc
         return true;
     Lock clientLock(client->m_mutex);
     if (client->socket == -1)
+        return true;
+    // Held from reading (seen as readable before the hold was known): the
+    // bytes stay with the peer.
+    if (Holding(*client))
         return true;
     const boost::xtime at = GetCurrentTime();
     client->lastActivitySeconds = at.sec;
@@ -653,6 +754,8 @@ bool Daemon::ProcessSocketReadable(int index, CycleSockets&, DescriptorSet&, Cyc
             data.dataEnd = count;
             boost::shared_ptr<Server> server_ = client->server.lock();
             client->m_state = ClientStates::Connected;
+            // The first request is due from now.
+            client->acceptedAt = SteadySeconds();
             DaemonMarshaller* signals = marshaller ? marshaller.get() : client->m_marshaller.get();
             {
                 Unlocked unlocked(clientLock, __LINE__);
@@ -676,6 +779,8 @@ bool Daemon::ProcessSocketReadable(int index, CycleSockets&, DescriptorSet&, Cyc
             const int result = tls.Decrypt(input, data.dataEnd, static_cast<int>(n), out);
             if (result == TransportLayerSecurity::Failed)
                 return violation(-1);
+            if (!FlushTlsAnswer(*client))
+                return fail(excepfromerrno(errno), -1, errno);
             const int count = *out.Length;
             if (count > 0) {
                 if (*data.input.Length < data.dataEnd + count)
@@ -694,18 +799,10 @@ bool Daemon::ProcessSocketReadable(int index, CycleSockets&, DescriptorSet&, Cyc
     } else {
         data.dataEnd += static_cast<int>(n);
     }
+    client->firstByteSeen = true;
     if (!ProcessIn(client, clientLock, false))
         return violation(static_cast<long>(n));
-    // The header deadline runs from the first byte of a header section
-    // until its end.
-    const bool headerOpen = data.state == Client::ParseData::States::ReadingHeaders
-        || (data.state == Client::ParseData::States::Waiting && data.dataEnd > data.readPosition);
-    if (!headerOpen) {
-        client->headerStartSeconds = client->headerStartNanoseconds = 0;
-    } else if (client->headerStartSeconds == 0) {
-        client->headerStartSeconds = at.sec;
-        client->headerStartNanoseconds = at.nsec;
-    }
+    NoteReading(*client, SteadySeconds());
     return true;
 }
 
@@ -723,7 +820,7 @@ void Daemon::CloseClient(CycleClients& cycleClients, int index, Lock& clientLock
     }
     client->socket = -1;
     SetSocket(client, -1);
-    client->headerStartSeconds = client->headerStartNanoseconds = 0;
+    client->headerSince = client->bodySince = client->sendMovedAt = 0;
     client->timedOut = false;
     auto report = [&]() {
         Unlocked unlocked(clientLock, __LINE__);

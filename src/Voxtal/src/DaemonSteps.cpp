@@ -1,23 +1,24 @@
-#include "Voxtal/Client.h"
-#include "Voxtal/Daemon.h"
 #include "Voxtal/AuthorizationPackage.h"
 #include "Voxtal/Body.h"
+#include "Voxtal/Client.h"
+#include "Voxtal/Daemon.h"
 #include "Voxtal/Enumerations.h"
 #include "Voxtal/HttpDispatch.h"
 #include "Voxtal/HttpReader.h"
-#include "Voxtal/Url.h"
-
-#include <cerrno>
-#include <list>
-#include <string>
-#include <sys/socket.h>
-#include <unistd.h>
 #include "Voxtal/HttpWriter.h"
 #include "Voxtal/Message.h"
 #include "Voxtal/NetworkPerformanceMonitor.h"
 #include "Voxtal/Server.h"
 #include "Voxtal/TransportLayerSecurity.h"
+#include "Voxtal/Url.h"
 #include "Voxtal/WebSocketSupport.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <list>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
 
 // The reader and writer steps of a connection: a complete message is
 // dispatched, a queued one written.
@@ -57,6 +58,8 @@ const char* ReasonOf(HttpReader::Result result)
         return "Payload Too Large";
     case HttpReader::HeadersTooLarge:
         return "Request Header Fields Too Large";
+    case HttpReader::NotImplemented:
+        return "Not Implemented";
     default:
         return "Bad Request";
     }
@@ -103,6 +106,19 @@ bool Daemon::ProcessIn(boost::shared_ptr<Client>& client, Lock& clientLock, bool
         Unlocked unlocked(clientLock);
         signals->Marshal_MessageBoolIntInt(message->Progress, message, true, received, length);
     };
+    if (serverSide) {
+        const long long bound = client->maxUnsent;
+        events.full = [&client, bound]() { return client->parseData.Unsent() > bound; };
+        events.proceed = [&](const MessagePtr&) {
+            // The interim answer waits behind the answers already queued;
+            // the final one, queued later, replaces it if it has not gone.
+            static const char text[] = "HTTP/1.1 100 Continue\r\n\r\n";
+            client->parseData.QueueFrame(ByteBuffer(
+                reinterpret_cast<const unsigned char*>(text), 0, static_cast<int>(sizeof text - 1)));
+            if (client->parseData.outgoing.empty() && client->parseData.frames.size() == 1)
+                ProcessOut(client, clientLock);
+        };
+    }
     events.complete = [&](const MessagePtr& read) {
         MessagePtr message = read;
         // Known before the answer goes out, so the server can close after it.
@@ -127,8 +143,9 @@ bool Daemon::ProcessIn(boost::shared_ptr<Client>& client, Lock& clientLock, bool
         throw;
     }
     client->parseData.reading = false;
+    client->parseData.readerPaused = reader.Paused();
     client->closeRequested = client->closeRequested || reader.CloseRequested();
-    if (serverSide && result != HttpReader::Wait && !client->timedOut && client->parseData.outgoing.empty()
+    if (serverSide && result != HttpReader::Wait && !client->timedOut && client->parseData.Unsent() == 0
         && client->parseData.sendState == Client::ParseData::States::Waiting) {
         // The peer learns why before the connection goes.
         const std::string answer = "HTTP/1.1 " + std::to_string(static_cast<int>(result)) + " " + ReasonOf(result)
@@ -200,8 +217,14 @@ void Daemon::DispatchRequest(
         if (client->closeRequested)
             message->Response->Headers[u"Connection"] = u"close";
     }
-    const bool wasEmpty = client->parseData.outgoing.empty();
-    client->parseData.outgoing.push_back(message);
+    Client::ParseData& data = client->parseData;
+    // An interim answer not yet begun is moot once the final one is ready.
+    while (!data.upgraded && data.frames.size() > (data.sendingFrame ? 1u : 0u)) {
+        data.queuedBytes = std::max(0LL, data.queuedBytes - *data.frames.back().Length);
+        data.frames.pop_back();
+    }
+    const bool wasEmpty = data.outgoing.empty();
+    data.Queue(message);
     if (wasEmpty && !ProcessOut(client, clientLock))
         LogError("DispatchRequest: threadPos = " + std::to_string(threadPos) + ", the answer could not be written");
 }
@@ -260,7 +283,7 @@ void Daemon::DispatchResponse(boost::shared_ptr<Client>& client, MessagePtr& mes
         message->ReadyState = ReadyStates::Open;
     }
     const bool wasEmpty = client->parseData.outgoing.empty();
-    client->parseData.outgoing.push_back(message);
+    client->parseData.Queue(message);
     if (wasEmpty && !client->closeRequested)
         ProcessOut(client, clientLock);
 }
@@ -337,11 +360,25 @@ bool Daemon::ProcessOut(boost::shared_ptr<Client>& client, Lock& clientLock)
         throw;
     }
     inProcessOut = false;
+    Client::ParseData& data = client->parseData;
+    if (data.bytesSent != client->sentSeen || data.Unsent() == 0) {
+        // The send deadline counts from the last bytes that went out.
+        client->sentSeen = data.bytesSent;
+        client->sendMovedAt = data.Unsent() > 0 ? SteadySeconds() : 0;
+    }
     // A web socket whose close frame has left ends: the peer reads the
     // frame, then the end, and the daemon closes once it reads the end.
-    if (ok && client->webSockets && client->parseData.upgraded && client->parseData.frames.empty()
-        && client->socket != -1 && client->webSockets->CloseSent())
+    if (ok && client->webSockets && data.upgraded && data.frames.empty() && client->socket != -1
+        && client->webSockets->CloseSent())
         ::shutdown(client->socket, SHUT_RDWR);
+    // Requests held back while the answers piled up are read now that they
+    // have gone out.
+    if (ok && server && data.readerPaused && data.Unsent() <= client->maxUnsent && !inProcessIn
+        && client->socket != -1) {
+        data.readerPaused = false;
+        ok = ProcessIn(client, clientLock, false);
+        NoteReading(*client, SteadySeconds());
+    }
     return ok;
 }
 

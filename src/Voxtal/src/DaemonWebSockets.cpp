@@ -50,7 +50,7 @@ void Daemon::AcceptWebSocket(boost::shared_ptr<Client>& client, boost::shared_pt
     if (open)
         client->parseData.upgraded = true;
     const bool wasEmpty = client->parseData.outgoing.empty();
-    client->parseData.outgoing.push_back(message);
+    client->parseData.Queue(message);
     if (wasEmpty && !ProcessOut(client, clientLock))
         return;
     Events events;
@@ -107,7 +107,7 @@ bool Daemon::QueueWebSocketOutput(boost::shared_ptr<Client>& client, Lock& clien
     ByteBuffer frame;
     bool queued = false;
     while (client->webSockets->TakeOutput(frame)) {
-        client->parseData.frames.push_back(frame);
+        client->parseData.QueueFrame(frame);
         queued = true;
     }
     if (!queued || client->socket == -1)

@@ -13,8 +13,12 @@ StringBuffer HttpDispatch::RoutingKey(const StringBuffer& base, const StringBuff
 {
     if (base == u"/")
         return path;
-    const std::u16string b(static_cast<const char16_t*>(base)), p(static_cast<const char16_t*>(path));
-    return p.compare(0, b.size(), b) == 0 ? base : path;
+    // Whole segments only: "/digest" takes "/digest" and "/digest/a", not
+    // "/digestX/a".
+    const int n = base.length();
+    if (n == 0 || path.length() < n || path.compare(0, n, base) != 0)
+        return path;
+    return path.length() == n || base[n - 1] == u'/' || path[n] == u'/' ? base : path;
 }
 
 void HttpDispatch::FinishResponse(Message& message)

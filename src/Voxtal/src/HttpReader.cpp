@@ -82,20 +82,95 @@ std::vector<StringBuffer> Values(const Header::Collection& headers, const char* 
     return values;
 }
 
-// Digits only, below 2^31; -1 otherwise.
+// Digits only: the value below 2^31, TooLong for 2^31 or more, -1 for
+// anything that is not a number.
+constexpr long long TooLong = -2;
 long long ParseDigits(const char16_t* text)
 {
     long long value = 0;
+    bool tooLong = false;
     if (!text || !*text)
         return -1;
     for (; *text; ++text) {
         if (*text < u'0' || *text > u'9')
             return -1;
-        value = value * 10 + (*text - u'0');
-        if (value > 0x7fffffff)
-            return -1;
+        if (!tooLong)
+            value = value * 10 + (*text - u'0');
+        tooLong = tooLong || value > 0x7fffffff;
     }
-    return value;
+    return tooLong ? TooLong : value;
+}
+
+// A field name is a token: letters, digits and "!#$%&'*+-.^_`|~". So a blank
+// before the colon, a folded line (which starts with one) and an empty name
+// are refused, rather than read as a field nobody recognises.
+bool IsToken(const unsigned char* text, int length)
+{
+    static const std::string marks = "!#$%&'*+-.^_`|~";
+    if (length < 1)
+        return false;
+    for (int i = 0; i < length; ++i) {
+        const unsigned char c = text[i];
+        const bool alphanumeric = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        if (!alphanumeric && (c == 0 || marks.find(static_cast<char>(c)) == std::string::npos))
+            return false;
+    }
+    return true;
+}
+
+bool NameIs(const unsigned char* text, int length, const char* name)
+{
+    const int n = static_cast<int>(std::strlen(name));
+    if (length != n)
+        return false;
+    for (int i = 0; i < n; ++i)
+        if ((text[i] >= 'A' && text[i] <= 'Z' ? text[i] - 'A' + 'a' : text[i]) != name[i])
+            return false;
+    return true;
+}
+
+// Fields a trailer may not add to those of the head: they would change how
+// the message was framed, routed or is to be read after the fact.
+bool ForbiddenInTrailer(const unsigned char* name, int length)
+{
+    static const char* const names[] = { "content-length", "transfer-encoding", "host", "connection",
+        "content-type", "content-encoding", "content-range", "trailer", "te", "expect", "upgrade",
+        "authorization", "cookie", "set-cookie", "cache-control" };
+    for (const char* forbidden : names)
+        if (NameIs(name, length, forbidden))
+            return true;
+    return false;
+}
+
+// The comma-separated elements of the values, trimmed, without parameters,
+// in lower case; empty elements dropped.
+std::vector<std::string> ListElements(const std::vector<StringBuffer>& values)
+{
+    std::vector<std::string> elements;
+    for (const StringBuffer& value : values) {
+        std::string text;
+        value.toUTF8String(text);
+        size_t at = 0;
+        while (at <= text.size()) {
+            size_t end = text.find(',', at);
+            if (end == std::string::npos)
+                end = text.size();
+            std::string element = text.substr(at, end - at);
+            const size_t semicolon = element.find(';');
+            if (semicolon != std::string::npos)
+                element.erase(semicolon);
+            const size_t first = element.find_first_not_of(" \t");
+            const size_t last = element.find_last_not_of(" \t");
+            element = first == std::string::npos ? std::string() : element.substr(first, last - first + 1);
+            for (char& c : element)
+                if (c >= 'A' && c <= 'Z')
+                    c = static_cast<char>(c - 'A' + 'a');
+            if (!element.empty())
+                elements.push_back(element);
+            at = end + 1;
+        }
+    }
+    return elements;
 }
 
 bool StartsWith(const unsigned char* data, int length, const char* prefix)
@@ -300,8 +375,14 @@ HttpReader::Result HttpReader::StartLine(int crlf)
             for (int i = prefix; i < length - 9; ++i)
                 if (line[i] < 0x21 || line[i] == 0x7f)
                     return Violation;
+            // Handlers are looked up by the decoded path, and decoding ends
+            // text at a NUL: "/app%00x" would reach the handler of "/app".
+            for (int i = prefix; i + 2 < length - 9 && line[i] != '?'; ++i)
+                if (line[i] == '%' && line[i + 1] == '0' && line[i + 2] == '0')
+                    return Violation;
             boost::shared_ptr<Message> message(new Message);
             message->Open(m.method, UTF8to16(line, prefix, length - 9 - prefix));
+            m_data.hostFields = 0;
             m_data.incoming.push_back(message);
             m_data.state = States::ReadingHeaders;
             m_data.readPosition = crlf + 2;
@@ -336,14 +417,24 @@ HttpReader::Result HttpReader::HeaderLine(int crlf)
     if (!colon || std::memchr(line, '\0', static_cast<size_t>(length)))
         return Violation;
     const int nameLength = static_cast<const unsigned char*>(colon) - line;
+    if (!IsToken(line, nameLength))
+        return Violation;
     int from = nameLength + 1, to = length;
     while (from < to && (line[from] == ' ' || line[from] == '\t'))
         ++from;
     while (to > from && (line[to - 1] == ' ' || line[to - 1] == '\t'))
         --to;
-    CurrentBody().Headers.AddAnother(
-        Header(UTF8to16(line, 0, nameLength), from < to ? UTF8to16(line, from, to - from) : StringBuffer(u"")));
     m_data.readPosition = crlf + 2;
+    if (m_data.lastChunkSeen) {
+        if (ForbiddenInTrailer(line, nameLength))
+            return Wait;
+    } else if (m_serverSide && NameIs(line, nameLength, "host")) {
+        // Counted before equal fields are merged: two Host fields name two
+        // hosts, or one twice, and either way the request is not sound.
+        ++m_data.hostFields;
+    }
+    CurrentBody().Headers.AddAnother(Header(
+        UTF8to16(line, 0, nameLength), from < to ? UTF8to16(line, from, to - from) : StringBuffer(u"")));
     return Wait;
 }
 
@@ -356,35 +447,90 @@ bool HttpReader::Announce(const MessagePtr& message, const boost::shared_ptr<Par
     return !m_stopped;
 }
 
+HttpReader::Result HttpReader::CheckCodings(const std::vector<StringBuffer>& values) const
+{
+    // Chunked must come last, and once: otherwise nothing says where the
+    // body ends, and a peer could hide a second message in the first.
+    const std::vector<std::string> codings = ListElements(values);
+    if (codings.empty() || codings.back() != "chunked")
+        return Violation;
+    if (std::count(codings.begin(), codings.end(), std::string("chunked")) != 1)
+        return Violation;
+    // Codings before it (gzip, ...) are not undone here.
+    if (codings.size() > 1)
+        return m_serverSide ? NotImplemented : Violation;
+    return Wait;
+}
+
+void HttpReader::Proceed(const MessagePtr& message, const Body& body)
+{
+    // Only when none of the body has come: a client that sent it anyway
+    // needs no invitation.
+    if (!m_serverSide || !m_events || !m_events->proceed || m_data.dataEnd > m_data.readPosition)
+        return;
+    for (const StringBuffer& value : Values(body.Headers, "expect"))
+        if (EqualsIgnoreCase(value, "100-continue")) {
+            m_events->proceed(message);
+            return;
+        }
+}
+
 HttpReader::Result HttpReader::EndOfSection()
 {
     const MessagePtr message = m_data.incoming.front();
     Body& body = CurrentBody();
+    const bool trailer = m_data.lastChunkSeen;
+    m_data.headerFields = m_data.headerBytes = 0;
+    if (!m_serverSide && !trailer && message->Status / 100 == 1 && message->Status != 101) {
+        // An interim answer (100 Continue, 103 ...) is not the answer: its
+        // fields go, and the real status line follows for the same request.
+        body.Headers.Clear();
+        message->Status = 0;
+        m_data.state = States::Waiting;
+        return Wait;
+    }
     m_data.state = States::ReadingContent;
     bool close = false;
     for (const StringBuffer& value : Values(body.Headers, "connection"))
         close = close || EqualsIgnoreCase(value, "close");
     m_closeRequested = m_closeRequested || close;
     body.Cookies.Read(body.Headers);
-    m_data.headerFields = m_data.headerBytes = 0;
-    if (m_data.lastChunkSeen) {
+    if (trailer) {
         // A chunked body is announced once, after its trailer, whole.
         Announce(message, CurrentBodyPointer(), m_data.contentReceived);
         return Wait;
     }
+    // Exactly one Host: a request without one, or with two, could be meant
+    // for another host than the one that answers it.
+    if (m_serverSide && m_data.hostFields != 1)
+        return Violation;
     m_data.contentReceived = 0;
     m_data.contentCapacity = 0;
     m_data.fixedContent = false;
-    if (!Values(body.Headers, "transfer-encoding").empty()) {
-        m_data.state = States::ReadingChunkSize;
-        body.Content.reset(new Content);
-        body.Content->Length = -1;
-        return Wait;
-    }
+    const std::vector<StringBuffer> codings = Values(body.Headers, "transfer-encoding");
     const std::vector<StringBuffer> lengths = Values(body.Headers, "content-length");
+    // Both framings at once: which one the peer meant is anyone's guess, and
+    // a body read by the other could carry a smuggled request.
+    if (!codings.empty() && !lengths.empty())
+        return Violation;
+    const bool noBody
+        = !m_serverSide && (message->Status == 204 || message->Status == 304 || message->Status == 101);
+    if (!codings.empty()) {
+        if (const Result r = CheckCodings(codings))
+            return r;
+        if (!noBody) {
+            m_data.state = States::ReadingChunkSize;
+            body.Content.reset(new Content);
+            body.Content->Length = -1;
+            Proceed(message, body);
+            return Wait;
+        }
+    }
     long long length = 0;
     for (const StringBuffer& value : lengths) {
         const long long v = ParseDigits(value);
+        if (v == TooLong)
+            return TooLarge;
         if (v < 0 || (&value != &lengths.front() && v != length))
             return Violation;
         length = v;
@@ -393,7 +539,7 @@ HttpReader::Result HttpReader::EndOfSection()
         length = message->Method == Methods::POST && m_serverSide ? -1 : 0;
     if (!m_serverSide && lengths.empty())
         length = -1; // a response without length ends with the connection
-    if (!m_serverSide && (message->Status / 100 == 1 || message->Status == 204 || message->Status == 304))
+    if (noBody)
         length = 0;
     body.Content.reset();
     if (!Announce(message, CurrentBodyPointer(), static_cast<int>(length)))
@@ -408,6 +554,8 @@ HttpReader::Result HttpReader::EndOfSection()
         content.Length = static_cast<int>(length);
         m_data.fixedContent = true;
         m_data.contentCapacity = room;
+        if (length != 0)
+            Proceed(message, current);
         return Wait;
     }
     if (length >= 1 && !message->DownloadPath.isEmpty())
@@ -417,6 +565,7 @@ HttpReader::Result HttpReader::EndOfSection()
     if (length != 0) {
         current.Content.reset(new Content);
         current.Content->Length = static_cast<int>(length);
+        Proceed(message, current);
     }
     return Wait;
 }
@@ -569,11 +718,19 @@ HttpReader::Result HttpReader::Read(bool final, const std::function<void(const M
 
 HttpReader::Result HttpReader::Read(bool final, const Events& events)
 {
+    if (m_data.state == States::Refused)
+        return Violation;
     m_events = &events;
     m_stopped = false;
+    m_paused = false;
     const Result result = ReadItems(final);
     m_events = nullptr;
-    return m_stopped ? Wait : result;
+    if (m_stopped)
+        return Wait;
+    // Whatever state a refusal left half made stays unread.
+    if (result != Wait)
+        m_data.state = States::Refused;
+    return result;
 }
 
 bool HttpReader::ReportProgress(const MessagePtr& message, int length)
@@ -592,6 +749,13 @@ HttpReader::Result HttpReader::ReadItems(bool final)
         if (m_data.upgraded)
             return Wait;
         const int waiting = m_data.dataEnd - m_data.readPosition;
+        if (m_data.state == States::Waiting && waiting > 0 && m_events && m_events->full
+            && m_events->full()) {
+            // The answers already queued go out first; the bytes wait here.
+            m_paused = true;
+            Compact();
+            return Wait;
+        }
         switch (m_data.state) {
         case States::Waiting:
         case States::ReadingHeaders:
@@ -604,6 +768,16 @@ HttpReader::Result HttpReader::ReadItems(bool final)
                     return m_data.state == States::ReadingHeaders ? HeadersTooLarge : Violation;
                 Compact(m_data.dataEnd >= m_data.inputCapacity);
                 return Wait;
+            }
+            // A CR or LF on its own inside a line: one peer would read it
+            // as a line end, another not, and they would disagree on where
+            // the message ends.
+            {
+                const unsigned char* line
+                    = static_cast<const unsigned char*>(m_data.input) + m_data.readPosition;
+                const size_t length = static_cast<size_t>(crlf - m_data.readPosition);
+                if (std::memchr(line, '\r', length) || std::memchr(line, '\n', length))
+                    return Violation;
             }
             Result r = Wait;
             if (m_data.state == States::Waiting) {

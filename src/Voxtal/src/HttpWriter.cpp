@@ -160,7 +160,7 @@ bool HttpWriter::Write(const Events& events)
             ByteBuffer head = Head(*message);
             if (!head) {
                 if (!response) {
-                    m_data.outgoing.pop_front();
+                    m_data.PopWritten();
                     lock.unlock();
                     if (events.refused)
                         events.refused(message);
@@ -200,6 +200,7 @@ bool HttpWriter::Write(const Events& events)
             if (sent == 0)
                 return true;
             m_data.outputSent += static_cast<int>(sent);
+            m_data.bytesSent += sent;
         }
         if (m_data.outputSent < m_data.outputSize)
             continue;
@@ -215,7 +216,7 @@ bool HttpWriter::Write(const Events& events)
             m_data.sendState = States::SendingContent;
             continue;
         }
-        m_data.outgoing.pop_front();
+        m_data.PopWritten();
         m_data.sendState = States::Waiting;
         m_data.output.Resize(0);
         m_data.outputSize = m_data.outputSent = 0;
@@ -254,8 +255,9 @@ bool HttpWriter::WriteFrames()
             if (sent == 0)
                 return true;
             m_data.outputSent += static_cast<int>(sent);
+            m_data.bytesSent += sent;
         }
-        m_data.frames.pop_front();
+        m_data.PopFrameWritten();
         m_data.sendingFrame = false;
         m_data.output.Resize(0);
         m_data.outputSize = m_data.outputSent = 0;

@@ -102,18 +102,46 @@ void Server::JoinDaemon()
         daemon.reset();
 }
 
+boost::shared_ptr<TransportLayerSecurity::ServerContext> Server::TlsContext()
+{
+    if (!tlsContextTried && m_url && *m_url->Scheme == Voxtal::Url::HttpsScheme) {
+        tlsContextTried = true;
+        tlsContext = TransportLayerSecurity::CreateServerContext(m_certificateFile, m_privateKeyFile);
+    }
+    return tlsContext;
+}
+
 void Server::Start(const char16_t* url, bool exclusive_)
 {
     Stop(5);
+    bool secure, usable;
     {
         boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
         m_url.reset(new Voxtal::Url(url));
         exclusive = exclusive_;
         m_state = ServerStates::Starting;
+        m_lastException = SocketExceptions::None;
+        tlsContext.reset();
+        tlsContextTried = false;
+        secure = *m_url->Scheme == Voxtal::Url::HttpsScheme;
+        usable = !secure || TlsContext();
     }
     m_condition.notify_all();
     boost::shared_ptr<Server> self = shared_from_this();
     m_marshaller->Marshal_Server(m_stateChanged, self);
+    if (!usable) {
+        // An https server without a usable certificate would accept
+        // connections it can only fail: it does not start (the reason is
+        // in the log).
+        {
+            boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
+            m_state = ServerStates::Stopped;
+            m_lastException = SocketExceptions::Default;
+        }
+        m_condition.notify_all();
+        m_marshaller->Marshal_Server(m_stateChanged, self);
+        return;
+    }
     boost::shared_ptr<Voxtal::Daemon> fresh(new Voxtal::Daemon(m_marshaller, nullptr));
     boost::shared_ptr<NetworkPerformanceMonitor> monitor;
     {
@@ -250,6 +278,73 @@ int Server::MaxConnections() const
     return maxConnections;
 }
 
+void Server::SetHandshakeTimeout(double seconds)
+{
+    boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
+    handshakeTimeout = seconds;
+}
+
+double Server::HandshakeTimeout() const
+{
+    boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
+    return handshakeTimeout;
+}
+
+void Server::SetFirstByteTimeout(double seconds)
+{
+    boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
+    firstByteTimeout = seconds;
+}
+
+double Server::FirstByteTimeout() const
+{
+    boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
+    return firstByteTimeout;
+}
+
+void Server::SetBodyTimeout(double seconds, int bytesPerSecond)
+{
+    boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
+    bodyTimeout = seconds;
+    minimumBodyRate = bytesPerSecond > 0 ? bytesPerSecond : 0;
+}
+
+double Server::BodyTimeout() const
+{
+    boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
+    return bodyTimeout;
+}
+
+int Server::MinimumBodyRate() const
+{
+    boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
+    return minimumBodyRate;
+}
+
+void Server::SetSendTimeout(double seconds)
+{
+    boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
+    sendTimeout = seconds;
+}
+
+double Server::SendTimeout() const
+{
+    boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
+    return sendTimeout;
+}
+
+void Server::SetMaxUnsentBytes(int bytes)
+{
+    boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
+    maxUnsent = bytes > 0 ? bytes : 0;
+}
+
+int Server::MaxUnsentBytes() const
+{
+    boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
+    return maxUnsent;
+}
+
 void Server::SetHeaderTimeout(double seconds)
 {
     boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
@@ -278,6 +373,8 @@ void Server::SetUrl(const char16_t* url)
 {
     boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
     m_url.reset(new Voxtal::Url(url));
+    tlsContext.reset();
+    tlsContextTried = false;
 }
 
 boost::signals2::connection Server::AddHandler(

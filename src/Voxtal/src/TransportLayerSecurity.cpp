@@ -47,122 +47,19 @@ void Append(ByteBuffer& out, const unsigned char* data, int count)
         out.Write(*out.Length, data, 0, count, true);
 }
 
-} // namespace
-
-TransportLayerSecurity::~TransportLayerSecurity() = default;
-
-boost::shared_ptr<TransportLayerSecurity> TransportLayerSecurity::CreateClient(
-    const char16_t* host, const char16_t* certificateFile, const char16_t* privateKeyFile)
+// OpenSSL is started by the first engine or context and stays started
+// while any of them lives; each holds the token this returns.
+boost::shared_ptr<void> StartLibrary()
 {
-    // Without a host there is nothing to check the server's certificate
-    // against, and the engine would take the server role.
-    if (IsEmptyString(host)) {
-        ReportError(
-            StringBuffer(u"A secure connection could not be created because no host name was given."));
-        return {};
-    }
-    bool ok = false;
-    boost::shared_ptr<TransportLayerSecurity> engine(
-        new TransportLayerSecurityServerImpl(certificateFile, privateKeyFile, ok, host));
-    return ok ? engine : boost::shared_ptr<TransportLayerSecurity>();
-}
-
-boost::shared_ptr<TransportLayerSecurity> TransportLayerSecurity::CreateServer(
-    const char16_t* certificateFile, const char16_t* privateKeyFile)
-{
-    bool ok = false;
-    boost::shared_ptr<TransportLayerSecurity> engine(
-        new TransportLayerSecurityServerImpl(certificateFile, privateKeyFile, ok, nullptr));
-    return ok ? engine : boost::shared_ptr<TransportLayerSecurity>();
-}
-
-TransportLayerSecurityServerImpl::TransportLayerSecurityServerImpl(
-    const char16_t* certificateFile, const char16_t* privateKeyFile, bool& ok, const char16_t* host)
-    : client(!IsEmptyString(host))
-    , hostName(host)
-{
-    ok = SetUp(certificateFile, privateKeyFile);
-}
-
-bool TransportLayerSecurityServerImpl::SetUp(const char16_t* certificateFile, const char16_t* privateKeyFile)
-{
-    const StringBuffer certificatePath(certificateFile);
-    // A server needs a certificate: anonymous suites find no peer at
-    // today's security levels, so "dh" is no certificate either.
-    if (!client && (certificatePath.length() == 0 || certificatePath == u"dh")) {
-        ReportError(StringBuffer(
-            u"An attempt to start a secure server failed because no certificate file was specified."));
-        return false;
-    }
-
-    m_counted = true;
     if (openssl_initcount.fetch_add(1) == 0) {
         OPENSSL_init_ssl(OPENSSL_INIT_LOAD_SSL_STRINGS | OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr);
         RAND_load_file("/dev/random", 4096);
     }
-    ERR_clear_error();
-
-    context = SSL_CTX_new(client ? TLS_client_method() : TLS_server_method());
-    if (!context) {
-        PrintErrors();
-        return false;
-    }
-    if (certificatePath.length() > 0 && certificatePath != u"dh"
-        && !LoadCertificate(certificatePath, privateKeyFile))
-        return false;
-
-    SSL_CTX_set_mode(
-        context, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER | SSL_MODE_AUTO_RETRY);
-    SSL_CTX_sess_set_cache_size(context, 1024);
-    if (SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION) != 1 || SSL_CTX_set_dh_auto(context, 1) != 1
-        || SSL_CTX_set_cipher_list(context, kCipherList) != 1) {
-        PrintErrors();
-        return false;
-    }
-    // Only a client checks its peer, so only a client reads the trust store
-    // (loading it costs more than the rest of the set-up).
-    if (client && SSL_CTX_set_default_verify_paths(context) != 1)
-        PrintErrors();
-    SSL_CTX_set_verify(context, client ? SSL_VERIFY_PEER : SSL_VERIFY_NONE, nullptr);
-
-    ssl = SSL_new(context);
-    if (!ssl || BIO_new_bio_pair(&internalBio, 0, &networkBio, 0) != 1) {
-        PrintErrors();
-        return false;
-    }
-    SSL_set_bio(ssl, internalBio, internalBio);
-    m_bioAttached = true;
-
-    if (client) {
-        const ByteBuffer hostBytes = UTF16to8(hostName);
-        const char* host = hostBytes;
-        if (*hostBytes.Length == 0) {
-            ReportError(StringBuffer(
-                u"A secure connection could not be created because the host name is not valid."));
-            return false;
-        }
-        unsigned char literal[16];
-        const bool isAddress
-            = inet_pton(AF_INET, host, literal) == 1 || inet_pton(AF_INET6, host, literal) == 1;
-        // Addresses are checked against the certificate's IP entries; names
-        // against its DNS entries, and sent so that the server can choose.
-        const bool named = isAddress
-            ? X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), host) == 1
-            : SSL_set1_host(ssl, host) == 1 && SSL_set_tlsext_host_name(ssl, host) == 1;
-        if (!named) {
-            PrintErrors();
-            return false;
-        }
-        SSL_set_hostflags(ssl, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
-        SSL_set_connect_state(ssl);
-    } else {
-        SSL_set_accept_state(ssl);
-    }
-    return true;
+    return boost::shared_ptr<void>(
+        static_cast<void*>(nullptr), [](void*) { openssl_initcount.fetch_sub(1); });
 }
 
-bool TransportLayerSecurityServerImpl::LoadCertificate(
-    const StringBuffer& certificatePath, const char16_t* privateKeyFile)
+bool LoadCertificate(SSL_CTX* context, const StringBuffer& certificatePath, const char16_t* privateKeyFile)
 {
     const ByteBuffer path = UTF16to8(certificatePath);
     // The key goes in first: a certificate loaded after it replaces a key
@@ -215,6 +112,176 @@ bool TransportLayerSecurityServerImpl::LoadCertificate(
     return false;
 }
 
+// A context for the role with the certificate loaded and the settings made;
+// null when it cannot be made (the reason is reported). OpenSSL is started.
+SSL_CTX* NewContext(bool client, const char16_t* certificateFile, const char16_t* privateKeyFile)
+{
+    const StringBuffer certificatePath(certificateFile);
+    // A server needs a certificate: anonymous suites find no peer at
+    // today's security levels, so "dh" is no certificate either.
+    if (!client && (certificatePath.length() == 0 || certificatePath == u"dh")) {
+        ReportError(StringBuffer(
+            u"An attempt to start a secure server failed because no certificate file was specified."));
+        return nullptr;
+    }
+    ERR_clear_error();
+    SSL_CTX* context = SSL_CTX_new(client ? TLS_client_method() : TLS_server_method());
+    if (!context) {
+        PrintErrors();
+        return nullptr;
+    }
+    if (certificatePath.length() > 0 && certificatePath != u"dh"
+        && !LoadCertificate(context, certificatePath, privateKeyFile)) {
+        SSL_CTX_free(context);
+        return nullptr;
+    }
+    SSL_CTX_set_mode(
+        context, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER | SSL_MODE_AUTO_RETRY);
+    SSL_CTX_sess_set_cache_size(context, 1024);
+    // A renegotiation would need a handshake in the middle of the stream,
+    // which this engine does not drive: refused with an alert instead.
+    SSL_CTX_set_options(context, SSL_OP_NO_RENEGOTIATION);
+    if (SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION) != 1 || SSL_CTX_set_dh_auto(context, 1) != 1
+        || SSL_CTX_set_cipher_list(context, kCipherList) != 1) {
+        PrintErrors();
+        SSL_CTX_free(context);
+        return nullptr;
+    }
+    // Only a client checks its peer, so only a client reads the trust store
+    // (loading it costs more than the rest of the set-up).
+    if (client && SSL_CTX_set_default_verify_paths(context) != 1)
+        PrintErrors();
+    SSL_CTX_set_verify(context, client ? SSL_VERIFY_PEER : SSL_VERIFY_NONE, nullptr);
+    return context;
+}
+
+} // namespace
+
+class TransportLayerSecurity::ServerContext {
+public:
+    ServerContext(SSL_CTX* context, boost::shared_ptr<void> library)
+        : m_context(context)
+        , m_library(std::move(library))
+    {
+    }
+    ~ServerContext() { SSL_CTX_free(m_context); }
+    ServerContext(const ServerContext&) = delete;
+    ServerContext& operator=(const ServerContext&) = delete;
+
+    SSL_CTX* Context() const { return m_context; }
+
+private:
+    SSL_CTX* m_context;
+    boost::shared_ptr<void> m_library;
+};
+
+TransportLayerSecurity::~TransportLayerSecurity() = default;
+
+boost::shared_ptr<TransportLayerSecurity> TransportLayerSecurity::CreateClient(
+    const char16_t* host, const char16_t* certificateFile, const char16_t* privateKeyFile)
+{
+    // Without a host there is nothing to check the server's certificate
+    // against, and the engine would take the server role.
+    if (IsEmptyString(host)) {
+        ReportError(
+            StringBuffer(u"A secure connection could not be created because no host name was given."));
+        return {};
+    }
+    bool ok = false;
+    boost::shared_ptr<TransportLayerSecurity> engine(
+        new TransportLayerSecurityServerImpl(certificateFile, privateKeyFile, ok, host));
+    return ok ? engine : boost::shared_ptr<TransportLayerSecurity>();
+}
+
+boost::shared_ptr<TransportLayerSecurity> TransportLayerSecurity::CreateServer(
+    const char16_t* certificateFile, const char16_t* privateKeyFile)
+{
+    bool ok = false;
+    boost::shared_ptr<TransportLayerSecurity> engine(
+        new TransportLayerSecurityServerImpl(certificateFile, privateKeyFile, ok, nullptr));
+    return ok ? engine : boost::shared_ptr<TransportLayerSecurity>();
+}
+
+boost::shared_ptr<TransportLayerSecurity::ServerContext> TransportLayerSecurity::CreateServerContext(
+    const char16_t* certificateFile, const char16_t* privateKeyFile)
+{
+    boost::shared_ptr<void> library = StartLibrary();
+    SSL_CTX* context = NewContext(false, certificateFile, privateKeyFile);
+    if (!context)
+        return {};
+    return boost::shared_ptr<ServerContext>(new ServerContext(context, library));
+}
+
+boost::shared_ptr<TransportLayerSecurity> TransportLayerSecurity::CreateServer(
+    const boost::shared_ptr<ServerContext>& context)
+{
+    if (!context)
+        return {};
+    bool ok = false;
+    boost::shared_ptr<TransportLayerSecurity> engine(
+        new TransportLayerSecurityServerImpl(context->Context(), ok));
+    return ok ? engine : boost::shared_ptr<TransportLayerSecurity>();
+}
+
+TransportLayerSecurityServerImpl::TransportLayerSecurityServerImpl(
+    const char16_t* certificateFile, const char16_t* privateKeyFile, bool& ok, const char16_t* host)
+    : client(!IsEmptyString(host))
+    , hostName(host)
+{
+    m_library = StartLibrary();
+    context = NewContext(client, certificateFile, privateKeyFile);
+    ok = context && Attach();
+}
+
+TransportLayerSecurityServerImpl::TransportLayerSecurityServerImpl(SSL_CTX* shared, bool& ok)
+{
+    m_library = StartLibrary();
+    // The engine holds its own reference: the context outlives its server
+    // while a connection still uses it.
+    if (shared && SSL_CTX_up_ref(shared) == 1)
+        context = shared;
+    ok = context && Attach();
+}
+
+bool TransportLayerSecurityServerImpl::Attach()
+{
+    ERR_clear_error();
+    ssl = SSL_new(context);
+    if (!ssl || BIO_new_bio_pair(&internalBio, 0, &networkBio, 0) != 1) {
+        PrintErrors();
+        return false;
+    }
+    SSL_set_bio(ssl, internalBio, internalBio);
+    m_bioAttached = true;
+
+    if (client) {
+        const ByteBuffer hostBytes = UTF16to8(hostName);
+        const char* host = hostBytes;
+        if (*hostBytes.Length == 0) {
+            ReportError(StringBuffer(
+                u"A secure connection could not be created because the host name is not valid."));
+            return false;
+        }
+        unsigned char literal[16];
+        const bool isAddress
+            = inet_pton(AF_INET, host, literal) == 1 || inet_pton(AF_INET6, host, literal) == 1;
+        // Addresses are checked against the certificate's IP entries; names
+        // against its DNS entries, and sent so that the server can choose.
+        const bool named = isAddress
+            ? X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), host) == 1
+            : SSL_set1_host(ssl, host) == 1 && SSL_set_tlsext_host_name(ssl, host) == 1;
+        if (!named) {
+            PrintErrors();
+            return false;
+        }
+        SSL_set_hostflags(ssl, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+        SSL_set_connect_state(ssl);
+    } else {
+        SSL_set_accept_state(ssl);
+    }
+    return true;
+}
+
 TransportLayerSecurityServerImpl::~TransportLayerSecurityServerImpl()
 {
     if (ssl)
@@ -225,8 +292,6 @@ TransportLayerSecurityServerImpl::~TransportLayerSecurityServerImpl()
         BIO_free(networkBio);
     if (context)
         SSL_CTX_free(context);
-    if (m_counted)
-        openssl_initcount.fetch_sub(1);
 }
 
 int TransportLayerSecurityServerImpl::RoundUpToBlockSize(int n)
@@ -275,6 +340,10 @@ int TransportLayerSecurityServerImpl::ReadPlain(ByteBuffer& out)
         }
         switch (SSL_get_error(ssl, n)) {
         case SSL_ERROR_WANT_READ:
+            // What the engine answered meanwhile (the alert that refuses a
+            // renegotiation) goes out ahead of the next records.
+            if (BIO_ctrl_pending(networkBio) > 0)
+                Drain(m_pendingWire);
             return Done;
         case SSL_ERROR_WANT_WRITE:
             // The engine answers something (a key update) and the pair is

@@ -7,6 +7,7 @@
 #include "Voxtal/StringBuffer.h"
 #include "Voxtal/TransportLayerSecurity.h"
 
+#include <boost/shared_ptr.hpp>
 #include <openssl/types.h>
 
 namespace Voxtal {
@@ -16,6 +17,8 @@ public:
     // A host makes a client; ok tells whether the engine can be used.
     TransportLayerSecurityServerImpl(
         const char16_t* certificateFile, const char16_t* privateKeyFile, bool& ok, const char16_t* host);
+    // A server's engine on a context made before, which it shares.
+    TransportLayerSecurityServerImpl(SSL_CTX* shared, bool& ok);
     ~TransportLayerSecurityServerImpl() override;
 
     bool InitiatesHandshake() override { return client; }
@@ -32,8 +35,8 @@ public:
     TransportLayerSecurityServerImpl& operator=(const TransportLayerSecurityServerImpl&) = delete;
 
 private:
-    bool SetUp(const char16_t* certificateFile, const char16_t* privateKeyFile);
-    bool LoadCertificate(const StringBuffer& certificatePath, const char16_t* privateKeyFile);
+    // The connection's SSL object on context, with its BIO pair.
+    bool Attach();
     // Wire bytes into the engine, as many as the pair takes now (at most one
     // block); advances data and lowers length.
     int Push(const unsigned char*& data, int& length);
@@ -51,7 +54,8 @@ private:
     bool complete = false;
     StringBuffer hostName;
 
-    bool m_counted = false;
+    // Holds OpenSSL started while the engine lives.
+    boost::shared_ptr<void> m_library;
     bool m_bioAttached = false;
     // Plaintext that came with the end of the handshake, and how the reading
     // of it ended.

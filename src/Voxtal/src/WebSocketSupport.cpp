@@ -5,13 +5,11 @@
 #include "Voxtal/Url.h"
 #include "Voxtal/WSData.h"
 
-#include "PathNameFunctions.h"
-#include "CAtlStringA.h"
-
-#include <openssl/evp.h>
 #include <boost/thread/locks.hpp>
+#include <openssl/evp.h>
 #include <string>
 #include <unicode/stringpiece.h>
+#include <unicode/ustring.h>
 
 namespace Voxtal {
 
@@ -240,12 +238,20 @@ bool WebSocketSupport::writeWebSocket(int channel, StringBuffer& text)
     Lock lock(m_mutex);
     if (!m_open || channel != m_open || m_closeSent)
         return false;
-    // The project's own conversion: the same bytes under any locale.
-    const CAtlStringA bytes = MakeUTF8StringFromUnicodeString(text.CreateCAtlString());
-    if (bytes.IsEmpty() && text.length() > 0)
+    // By length, not up to a NUL: "a\0b" is three characters and goes as
+    // three. A lone surrogate has no UTF-8 form and is refused.
+    int32_t size = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strToUTF8(nullptr, 0, &size, text.getBuffer(), text.length(), &status);
+    if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status))
         return false;
-    QueueFrame(WebSocketFrameReader::Text, reinterpret_cast<const unsigned char*>(bytes.GetString()),
-        static_cast<size_t>(bytes.GetLength()));
+    std::string bytes(static_cast<size_t>(size), '\0');
+    status = U_ZERO_ERROR;
+    u_strToUTF8(&bytes[0], size, nullptr, text.getBuffer(), text.length(), &status);
+    if (U_FAILURE(status))
+        return false;
+    QueueFrame(
+        WebSocketFrameReader::Text, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
     return true;
 }
 

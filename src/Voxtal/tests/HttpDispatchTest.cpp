@@ -13,7 +13,10 @@ TEST(HttpDispatch, RoutingKey)
         const char16_t* base;
         const char16_t* path;
         const char16_t* key;
-    } rows[] = {{u"/", u"/a/b", u"/a/b"}, {u"/app", u"/app/x/y", u"/app"}, {u"/app", u"/other", u"/other"}};
+    } rows[] = { { u"/", u"/a/b", u"/a/b" }, { u"/app", u"/app/x/y", u"/app" },
+        { u"/app", u"/other", u"/other" }, { u"/app", u"/app", u"/app" },
+        { u"/digest", u"/digestX/a", u"/digestX/a" }, { u"/digest", u"/digest/", u"/digest" },
+        { u"/app/", u"/app/x", u"/app/" }, { u"/app/", u"/app", u"/app" }, { u"/app", u"/ap", u"/ap" } };
     for (const auto& row : rows)
         EXPECT_TRUE(HttpDispatch::RoutingKey(row.base, row.path) == row.key);
 }

@@ -132,6 +132,13 @@ const char* kPythonServer = R"PY(
             self.wfile.write(b"only ten!!")
             self.wfile.flush()
             self.close_connection = True
+        elif self.path == "/interim":
+            self.send_response_only(100)
+            self.end_headers()
+            self.send_response(200)
+            self.send_header("Content-Length", "5")
+            self.end_headers()
+            self.wfile.write(b"final")
         elif self.path == "/secret":
             self.send_response(401)
             self.send_header("WWW-Authenticate", 'Basic realm="r"')
@@ -193,6 +200,20 @@ TEST_F(PythonPeer, ResponsesOfKnownLengthAndChunkedArriveInOrder)
     }
     std::lock_guard<std::mutex> lock(guard);
     EXPECT_EQ((std::vector<std::string> { "/fixed", "/chunked", "/nothing" }), order);
+}
+
+TEST_F(PythonPeer, AnInterimAnswerIsSkippedForTheFinalOne)
+{
+    MessagePtr message = Get(Url("/interim"));
+    ASSERT_TRUE(served->client->Send(message));
+    ASSERT_EQ(ReadyStates::Loaded, message->BlockUntil(ReadyStates::Loaded, 20));
+    EXPECT_EQ(200, message->Status);
+    EXPECT_EQ("final", BodyText(*message->Response));
+    // The connection goes on.
+    MessagePtr next = Get(Url("/fixed"));
+    ASSERT_TRUE(served->client->Send(next));
+    ASSERT_EQ(ReadyStates::Loaded, next->BlockUntil(ReadyStates::Loaded, 20));
+    EXPECT_EQ("0123456789", BodyText(*next->Response));
 }
 
 TEST_F(PythonPeer, ProgressAndHeadersOfAResponse)
@@ -313,15 +334,17 @@ TEST_F(CurlPeer, RequestsAreRoutedByTheBasePathAndAnswered)
 
     // One connection: curl keeps it for every URL of the same host.
     Run(server,
-        { "-w", "|%{http_code}\n", base + "/app/deep/x?q=1", base + "/other", base + "/missing", base + "/app" });
+        { "-w", "|%{http_code}\n", base + "/app/deep/x?q=1", base + "/other", base + "/missing",
+            base + "/app", base + "/appendix" });
     EXPECT_EQ("app:/app/deep/x|200", curl.ReadLine());
     EXPECT_EQ("other:/other|200", curl.ReadLine());
     EXPECT_EQ("|404", curl.ReadLine());
     EXPECT_EQ("app:/app|200", curl.ReadLine());
+    EXPECT_EQ("|404", curl.ReadLine()) << "whole path segments only";
     EXPECT_EQ(0, curl.Wait());
     EXPECT_TRUE(served->WaitClosed());
-    EXPECT_EQ(4, received.load());
-    EXPECT_EQ(4, sent.load());
+    EXPECT_EQ(5, received.load());
+    EXPECT_EQ(5, sent.load());
 }
 
 TEST_F(CurlPeer, PostBodyIsReadWithProgressAndEchoed)
@@ -424,15 +447,20 @@ TEST_F(Breaks, ProtocolBreaksAreAnsweredThenClosed)
         const char* status;
     } rows[] = {
         { "other version", "GET /ok HTTP/1.0\r\n\r\n", "400 Bad Request" },
-        { "negative length", "POST /ok HTTP/1.1\r\nContent-Length: -5\r\n\r\n", "400 Bad Request" },
-        { "two lengths", "POST /ok HTTP/1.1\r\nContent-Length: 1\r\ncontent-length: 2\r\n\r\nab", "400 Bad Request" },
-        { "chunk size past int", "POST /ok HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nFFFFFFFFF\r\n",
+        { "negative length", "POST /ok HTTP/1.1\r\nHost: x\r\nContent-Length: -5\r\n\r\n",
             "400 Bad Request" },
-        { "past the cap", "POST /ok HTTP/1.1\r\nContent-Length: 1001\r\n\r\n", "413 Payload Too Large" },
-        { "chunks past the cap", "POST /ok HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3E9\r\n",
+        { "two lengths", "POST /ok HTTP/1.1\r\nHost: x\r\nContent-Length: 1\r\ncontent-length: 2\r\n\r\nab",
+            "400 Bad Request" },
+        { "chunk size past int",
+            "POST /ok HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\nFFFFFFFFF\r\n",
+            "400 Bad Request" },
+        { "past the cap", "POST /ok HTTP/1.1\r\nHost: x\r\nContent-Length: 1001\r\n\r\n",
             "413 Payload Too Large" },
-        { "too many fields", "GET /ok HTTP/1.1\r\n" + fields + "\r\n", "431 Request Header Fields Too Large" },
-        { "line of 16,385 bytes", "GET /ok HTTP/1.1\r\nX: " + std::string(16385, 'a') + "\r\n\r\n",
+        { "chunks past the cap", "POST /ok HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n3E9\r\n",
+            "413 Payload Too Large" },
+        { "too many fields", "GET /ok HTTP/1.1\r\nHost: x\r\n" + fields + "\r\n",
+            "431 Request Header Fields Too Large" },
+        { "line of 16,385 bytes", "GET /ok HTTP/1.1\r\nHost: x\r\nX: " + std::string(16385, 'a') + "\r\n\r\n",
             "431 Request Header Fields Too Large" },
     };
     for (const auto& row : rows) {
@@ -462,8 +490,10 @@ TEST_F(Breaks, ThrowingHandlerAnswers500AndTheConnectionGoesOn)
 
 TEST_F(Breaks, PipelinedRequestsAreAnsweredInOrder)
 {
-    const std::string answers = Exchange(
-        "GET /ok HTTP/1.1\r\n\r\nGET /missing HTTP/1.1\r\n\r\nPOST /ok HTTP/1.1\r\nContent-Length: 2\r\n\r\nhi", false);
+    const std::string answers
+        = Exchange("GET /ok HTTP/1.1\r\nHost: x\r\n\r\nGET /missing HTTP/1.1\r\nHost: x\r\n\r\nPOST /ok "
+                   "HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\n\r\nhi",
+            false);
     const size_t first = answers.find("HTTP/1.1 200 OK");
     const size_t second = answers.find("HTTP/1.1 404 Not Found");
     const size_t third = answers.find("HTTP/1.1 200 OK", first + 1);

@@ -108,46 +108,117 @@ struct Row {
 const std::vector<Row>& Rows()
 {
     static const std::vector<Row> rows = {
-        {"get", true, "GET /a?b=1 HTTP/1.1\r\nHost: x\r\n\r\n", HttpReader::Wait, {"<none>"}, 0},
-        {"post length", true, "POST /p HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello", HttpReader::Wait, {"hello"}, 0},
-        {"post until close", true, "POST /p HTTP/1.1\r\n\r\nabc", HttpReader::Wait, {"abc"}, 0},
-        {"chunked twice", true,
-            "POST /c HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n4;ext=1\r\nWiki\r\n5\r\npedia\r\n0\r\nX-T: "
-            "1\r\n\r\nPOST /c HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nWiki\r\n5\r\npedia\r\n0\r\n\r\n",
-            HttpReader::Wait, {"Wikipedia", "Wikipedia"}, 0},
-        {"lower-case length", true, "POST /p HTTP/1.1\r\ncontent-length: 2\r\n\r\nokGET / HTTP/1.1\r\n\r\n",
-            HttpReader::Wait, {"ok", "<none>"}, 0},
-        {"lower-case chunked", true, "PUT /p HTTP/1.1\r\ntransfer-encoding: Chunked\r\n\r\n2\r\nok\r\n0\r\n\r\n",
-            HttpReader::Wait, {"ok"}, 0},
-        {"pipelined", true, "GET /1 HTTP/1.1\r\n\r\nGET /2 HTTP/1.1\r\n\r\nDELETE /3 HTTP/1.1\r\n\r\n",
-            HttpReader::Wait, {"<none>", "<none>", "<none>"}, 0},
-        {"three responses", false,
+        { "get", true, "GET /a?b=1 HTTP/1.1\r\nHost: x\r\n\r\n", HttpReader::Wait, { "<none>" }, 0 },
+        { "post length", true, "POST /p HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\nhello",
+            HttpReader::Wait, { "hello" }, 0 },
+        { "post until close", true, "POST /p HTTP/1.1\r\nHost: x\r\n\r\nabc", HttpReader::Wait, { "abc" },
+            0 },
+        { "chunked twice", true,
+            "POST /c HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: "
+            "chunked\r\n\r\n4;ext=1\r\nWiki\r\n5\r\npedia\r\n0\r\nX-T: "
+            "1\r\n\r\nPOST /c HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: "
+            "chunked\r\n\r\n4\r\nWiki\r\n5\r\npedia\r\n0\r\n\r\n",
+            HttpReader::Wait, { "Wikipedia", "Wikipedia" }, 0 },
+        { "lower-case length", true,
+            "POST /p HTTP/1.1\r\nHost: x\r\ncontent-length: 2\r\n\r\nokGET / HTTP/1.1\r\nHost: x\r\n\r\n",
+            HttpReader::Wait, { "ok", "<none>" }, 0 },
+        { "lower-case chunked", true,
+            "PUT /p HTTP/1.1\r\nHost: x\r\ntransfer-encoding: Chunked\r\n\r\n2\r\nok\r\n0\r\n\r\n",
+            HttpReader::Wait, { "ok" }, 0 },
+        { "pipelined", true,
+            "GET /1 HTTP/1.1\r\nHost: x\r\n\r\nGET /2 HTTP/1.1\r\nHost: x\r\n\r\nDELETE /3 HTTP/1.1\r\nHost: "
+            "x\r\n\r\n",
+            HttpReader::Wait, { "<none>", "<none>", "<none>" }, 0 },
+        { "three responses", false,
             "HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\naHTTP/1.1 404 Not Found\r\nContent-Length: "
             "0\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nbc",
-            HttpReader::Wait, {"a", "<none>", "bc"}, 3},
-        {"response until close", false, "HTTP/1.1 200 OK\r\n\r\nrest", HttpReader::Wait, {"rest"}, 1},
-        {"lower-case method", true, "get / HTTP/1.1\r\n\r\n", HttpReader::Violation, {}, 0},
-        {"other version", true, "GET / HTTP/1.0\r\n\r\n", HttpReader::Violation, {}, 0},
-        {"empty start line", true, "\r\n", HttpReader::Violation, {}, 0},
-        {"stray bytes", true, "\x01\x02garbage\r\n", HttpReader::Violation, {}, 0},
-        {"header without colon", true, "GET / HTTP/1.1\r\nNoColon\r\n\r\n", HttpReader::Violation, {}, 0},
-        {"length hex", true, "POST / HTTP/1.1\r\nContent-Length: 0x10\r\n\r\n", HttpReader::Violation, {}, 0},
-        {"length hash", true, "POST / HTTP/1.1\r\nContent-Length: #10\r\n\r\n", HttpReader::Violation, {}, 0},
-        {"length max", true, "POST / HTTP/1.1\r\nContent-Length: max\r\n\r\n", HttpReader::Violation, {}, 0},
-        {"length negative", true, "POST / HTTP/1.1\r\nContent-Length: -5\r\n\r\n", HttpReader::Violation, {}, 0},
-        {"two lengths", true, "POST / HTTP/1.1\r\nContent-Length: 1\r\ncontent-length: 2\r\n\r\nab",
-            HttpReader::Violation, {}, 0},
-        {"length past cap", true, "POST / HTTP/1.1\r\nContent-Length: 2000000000\r\n\r\n", HttpReader::TooLarge, {},
-            0},
-        {"chunk nine digits", true, "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nFFFFFFFFF\r\n",
-            HttpReader::Violation, {}, 0},
-        {"chunk past cap", true, "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n7FFFFFFF\r\n",
-            HttpReader::TooLarge, {}, 0},
-        {"chunk without crlf", true, "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nokX\r\n",
-            HttpReader::Violation, {}, 0},
-        {"status without request", false, "HTTP/1.1 200 OK\r\n\r\n", HttpReader::Violation, {}, 0},
-        {"status code 600", false, "HTTP/1.1 600 No\r\n\r\n", HttpReader::Violation, {}, 1},
-        {"target with NUL", true, std::string("GET /a\0b HTTP/1.1\r\n\r\n", 22), HttpReader::Violation, {}, 0},
+            HttpReader::Wait, { "a", "<none>", "bc" }, 3 },
+        { "response until close", false, "HTTP/1.1 200 OK\r\n\r\nrest", HttpReader::Wait, { "rest" }, 1 },
+        { "lower-case method", true, "get / HTTP/1.1\r\nHost: x\r\n\r\n", HttpReader::Violation, {}, 0 },
+        { "other version", true, "GET / HTTP/1.0\r\n\r\n", HttpReader::Violation, {}, 0 },
+        { "empty start line", true, "\r\n", HttpReader::Violation, {}, 0 },
+        { "stray bytes", true, "\x01\x02garbage\r\n", HttpReader::Violation, {}, 0 },
+        { "header without colon", true, "GET / HTTP/1.1\r\nHost: x\r\nNoColon\r\n\r\n", HttpReader::Violation,
+            {}, 0 },
+        { "length hex", true, "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 0x10\r\n\r\n",
+            HttpReader::Violation, {}, 0 },
+        { "length hash", true, "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: #10\r\n\r\n",
+            HttpReader::Violation, {}, 0 },
+        { "length max", true, "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: max\r\n\r\n",
+            HttpReader::Violation, {}, 0 },
+        { "length negative", true, "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: -5\r\n\r\n",
+            HttpReader::Violation, {}, 0 },
+        { "two lengths", true,
+            "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 1\r\ncontent-length: 2\r\n\r\nab",
+            HttpReader::Violation, {}, 0 },
+        { "length past cap", true, "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 2000000000\r\n\r\n",
+            HttpReader::TooLarge, {}, 0 },
+        { "chunk nine digits", true,
+            "POST / HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\nFFFFFFFFF\r\n",
+            HttpReader::Violation, {}, 0 },
+        { "chunk past cap", true,
+            "POST / HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n7FFFFFFF\r\n",
+            HttpReader::TooLarge, {}, 0 },
+        { "chunk without crlf", true,
+            "POST / HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nokX\r\n",
+            HttpReader::Violation, {}, 0 },
+        { "status without request", false, "HTTP/1.1 200 OK\r\n\r\n", HttpReader::Violation, {}, 0 },
+        { "status code 600", false, "HTTP/1.1 600 No\r\n\r\n", HttpReader::Violation, {}, 1 },
+        { "target with NUL", true, std::string("GET /a\0b HTTP/1.1\r\nHost: x\r\n\r\n", 30),
+            HttpReader::Violation, {}, 0 },
+        // Framing as RFC 9112 has it: anything two peers could read two ways
+        // is refused. Here the chunked body would hide a second request.
+        { "length and chunked", true,
+            "POST /p HTTP/1.1\r\nHost: x\r\nContent-Length: 30\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n"
+            "GET /hidden HTTP/1.1\r\nHost: x\r\n\r\n",
+            HttpReader::Violation, {}, 0 },
+        { "coding not chunked", true, "POST /p HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: gzip\r\n\r\nabc",
+            HttpReader::Violation, {}, 0 },
+        { "chunked not last", true,
+            "POST /p HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\nTransfer-Encoding: "
+            "identity\r\n\r\n",
+            HttpReader::Violation, {}, 0 },
+        { "chunked twice", true, "POST /p HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked, chunked\r\n\r\n",
+            HttpReader::Violation, {}, 0 },
+        { "coding before chunked", true,
+            "POST /p HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: gzip, chunked\r\n\r\n",
+            HttpReader::NotImplemented, {}, 0 },
+        { "blank before colon", true, "GET / HTTP/1.1\r\nHost: x\r\nContent-Length : 5\r\n\r\n",
+            HttpReader::Violation, {}, 0 },
+        { "folded line", true, "GET / HTTP/1.1\r\nHost: x\r\nX-A: 1\r\n  2\r\n\r\n", HttpReader::Violation,
+            {}, 0 },
+        { "folded with colon", true, "GET / HTTP/1.1\r\nHost: x\r\nX-A: 1\r\n Content-Length: 2\r\n\r\n",
+            HttpReader::Violation, {}, 0 },
+        { "empty name", true, "GET / HTTP/1.1\r\nHost: x\r\n: v\r\n\r\n", HttpReader::Violation, {}, 0 },
+        { "invalid name", true, "GET / HTTP/1.1\r\nHost: x\r\nX(a): v\r\n\r\n", HttpReader::Violation, {},
+            0 },
+        { "bare LF", true, "GET / HTTP/1.1\r\nHost: x\nContent-Length: 5\r\n\r\n", HttpReader::Violation, {},
+            0 },
+        { "bare CR", true, "GET / HTTP/1.1\r\nHost: x\rContent-Length: 5\r\n\r\n", HttpReader::Violation, {},
+            0 },
+        { "no Host", true, "GET / HTTP/1.1\r\nAccept: */*\r\n\r\n", HttpReader::Violation, {}, 0 },
+        { "two Hosts", true, "GET / HTTP/1.1\r\nHost: a\r\nHost: b\r\n\r\n", HttpReader::Violation, {}, 0 },
+        { "the same Host twice", true, "GET / HTTP/1.1\r\nHost: a\r\nhost: a\r\n\r\n", HttpReader::Violation,
+            {}, 0 },
+        { "empty Host", true, "GET / HTTP/1.1\r\nHost:\r\n\r\n", HttpReader::Wait, { "<none>" }, 0 },
+        { "length 2^31", true, "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 2147483648\r\n\r\n",
+            HttpReader::TooLarge, {}, 0 },
+        { "length of 20 digits", true,
+            "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 99999999999999999999\r\n\r\n",
+            HttpReader::TooLarge, {}, 0 },
+        { "NUL in the decoded path", true, "GET /a%00b HTTP/1.1\r\nHost: x\r\n\r\n", HttpReader::Violation,
+            {}, 0 },
+        { "interim answers", false,
+            "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: </a>\r\n\r\n"
+            "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok",
+            HttpReader::Wait, { "ok" }, 1 },
+        { "response with both framings", false,
+            "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n",
+            HttpReader::Violation, {}, 1 },
+        { "response coding not chunked", false, "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n",
+            HttpReader::Violation, {}, 1 },
+        { "bare LF in a status line", false, "HTTP/1.1 200 O\nK\r\nContent-Length: 0\r\n\r\n",
+            HttpReader::Violation, {}, 1 },
     };
     return rows;
 }
@@ -175,6 +246,91 @@ TEST(HttpReader, TableWholeAndByteByByte)
         }
 }
 
+TEST(HttpReader, InterimAnswersLeaveTheFinalOneWhole)
+{
+    Client::ParseData data;
+    data.incoming.push_back(Sent());
+    const Outcome out = Feed(data, false,
+        "HTTP/1.1 100 Continue\r\nX-Interim: 1\r\n\r\nHTTP/1.1 201 Created\r\nContent-Length: 4\r\n\r\ndone",
+        0);
+    ASSERT_EQ(1u, out.messages.size());
+    const Message& m = *out.messages[0];
+    EXPECT_EQ(201, m.Status);
+    EXPECT_EQ("Created", Text(m.StatusText));
+    EXPECT_FALSE(m.Response->Headers.Contains(u"X-Interim"));
+    EXPECT_EQ("done", BodyText(*m.Response));
+}
+
+TEST(HttpReader, TrailerCannotAddFramingOrRoutingFields)
+{
+    Client::ParseData data;
+    const Outcome out = Feed(data, true,
+        "POST /c HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nok\r\n0\r\n"
+        "Content-Length: 5\r\nHost: elsewhere\r\nX-Checksum: 1\r\n\r\n",
+        0);
+    ASSERT_EQ(1u, out.messages.size());
+    const Header::Collection& headers = out.messages[0]->Request->Headers;
+    EXPECT_FALSE(headers.Contains(u"Content-Length"));
+    EXPECT_TRUE(headers[u"Host"] == u"x");
+    EXPECT_TRUE(headers[u"X-Checksum"] == u"1");
+}
+
+TEST(HttpReader, ExpectContinueIsAskedForOnlyBeforeABody)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        int asked;
+    } rows[] = {
+        { "length, nothing sent yet",
+            "POST / HTTP/1.1\r\nHost: x\r\nExpect: 100-Continue\r\nContent-Length: 3\r\n\r\n", 1 },
+        { "chunked",
+            "POST / HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\nTransfer-Encoding: chunked\r\n\r\n", 1 },
+        { "body already sent",
+            "POST / HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\nContent-Length: 3\r\n\r\nabc", 0 },
+        { "no body", "GET / HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\n\r\n", 0 },
+        { "not asked", "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n\r\n", 0 },
+        { "too large: the final answer instead",
+            "POST / HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\nContent-Length: 5000\r\n\r\n", 0 },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Client::ParseData data;
+        int asked = 0;
+        HttpReader::Events events;
+        events.proceed = [&](const boost::shared_ptr<Message>&) { ++asked; };
+        HttpReader reader(data, true, 1000);
+        data.input.Write(0, reinterpret_cast<const unsigned char*>(row.bytes.data()), 0,
+            static_cast<int>(row.bytes.size()), false);
+        data.dataEnd = static_cast<int>(row.bytes.size());
+        reader.Read(false, events);
+        EXPECT_EQ(row.asked, asked);
+    }
+}
+
+TEST(HttpReader, AFullConnectionHoldsItsNextRequestLine)
+{
+    Client::ParseData data;
+    bool full = true;
+    int completed = 0;
+    HttpReader::Events events;
+    events.full = [&]() { return full; };
+    events.complete = [&](const boost::shared_ptr<Message>&) { ++completed; };
+    HttpReader reader(data, true);
+    const std::string bytes = "GET /1 HTTP/1.1\r\nHost: x\r\n\r\nGET /2 HTTP/1.1\r\nHost: x\r\n\r\n";
+    data.input.Write(
+        0, reinterpret_cast<const unsigned char*>(bytes.data()), 0, static_cast<int>(bytes.size()), false);
+    data.dataEnd = static_cast<int>(bytes.size());
+    EXPECT_EQ(HttpReader::Wait, reader.Read(false, events));
+    EXPECT_TRUE(reader.Paused());
+    EXPECT_EQ(0, completed);
+    EXPECT_EQ(static_cast<int>(bytes.size()), data.dataEnd - data.readPosition); // kept, not dropped
+    full = false;
+    EXPECT_EQ(HttpReader::Wait, reader.Read(false, events));
+    EXPECT_FALSE(reader.Paused());
+    EXPECT_EQ(2, completed);
+}
+
 TEST(HttpReader, RequestLineStatusLineAndHeaders)
 {
     Client::ParseData data;
@@ -199,7 +355,7 @@ TEST(HttpReader, ConnectionCloseMatchesIgnoringCase)
 {
     Client::ParseData data;
     HttpReader reader(data, true);
-    const std::string bytes = "GET / HTTP/1.1\r\nconnection: Close\r\n\r\n";
+    const std::string bytes = "GET / HTTP/1.1\r\nHost: x\r\nconnection: Close\r\n\r\n";
     data.input.Write(0, reinterpret_cast<const unsigned char*>(bytes.data()), 0, static_cast<int>(bytes.size()), false);
     data.dataEnd = static_cast<int>(bytes.size());
     EXPECT_EQ(HttpReader::Wait, reader.Read(false, nullptr));
@@ -209,7 +365,7 @@ TEST(HttpReader, ConnectionCloseMatchesIgnoringCase)
 
 TEST(HttpReader, HeaderLimits)
 {
-    std::string many = "GET / HTTP/1.1\r\n";
+    std::string many = "GET / HTTP/1.1\r\nHost: x\r\n";
     for (int i = 0; i <= HttpReader::MaxFields; ++i)
         many += "F" + std::to_string(i) + ": v\r\n";
     Client::ParseData a;
@@ -218,12 +374,13 @@ TEST(HttpReader, HeaderLimits)
     // A line longer than the receive buffer can never complete.
     Client::ParseData b;
     EXPECT_EQ(HttpReader::HeadersTooLarge,
-        Feed(b, true, "GET / HTTP/1.1\r\nX: " + std::string(16385, 'a') + "\r\n\r\n", 4096).result);
+        Feed(b, true, "GET / HTTP/1.1\r\nHost: x\r\nX: " + std::string(16385, 'a') + "\r\n\r\n", 4096)
+            .result);
     Client::ParseData c;
     EXPECT_EQ(HttpReader::Violation, Feed(c, true, std::string(16385, 'a'), 0).result);
 
     // Trailers count against the same section.
-    std::string trailer = "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n";
+    std::string trailer = "POST / HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n";
     for (int i = 0; i < 70; ++i)
         trailer += "T" + std::to_string(i) + ": " + std::string(1000, 'v') + "\r\n";
     Client::ParseData d;
@@ -234,14 +391,15 @@ TEST(HttpReader, BodiesGrowUpToTheCap)
 {
     const std::string body(300000, 'z');
     Client::ParseData a;
-    Outcome out = Feed(a, true, "POST / HTTP/1.1\r\n\r\n" + body, 1000, 1 << 20);
+    Outcome out = Feed(a, true, "POST / HTTP/1.1\r\nHost: x\r\n\r\n" + body, 1000, 1 << 20);
     ASSERT_EQ(1u, out.messages.size());
     EXPECT_EQ(body, BodyText(*out.messages[0]->Request));
 
     Client::ParseData b;
-    EXPECT_EQ(HttpReader::TooLarge, Feed(b, true, "POST / HTTP/1.1\r\n\r\n" + body, 1000, 100000).result);
+    EXPECT_EQ(HttpReader::TooLarge,
+        Feed(b, true, "POST / HTTP/1.1\r\nHost: x\r\n\r\n" + body, 1000, 100000).result);
 
-    std::string chunked = "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n";
+    std::string chunked = "POST / HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n";
     for (int i = 0; i < 30; ++i)
         chunked += "1000\r\n" + std::string(4096, 'c') + "\r\n";
     Client::ParseData c;
@@ -255,8 +413,8 @@ TEST(HttpReader, MultipartIsCutIntoParts)
         SCOPED_TRACE(type);
         Client::ParseData data;
         const Outcome out = Feed(data, true,
-            std::string("POST / HTTP/1.1\r\nContent-Type: ") + type + "\r\nContent-Length: " + std::to_string(body.size())
-                + "\r\n\r\n" + body,
+            std::string("POST / HTTP/1.1\r\nHost: x\r\nContent-Type: ") + type
+                + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body,
             7);
         ASSERT_EQ(1u, out.messages.size());
         const Body& request = *out.messages[0]->Request;
@@ -270,8 +428,8 @@ TEST(HttpReader, MultipartIsCutIntoParts)
     Client::ParseData data;
     const std::string cut = "--b\r\n\r\none";
     const Outcome out = Feed(data, true,
-        "POST / HTTP/1.1\r\nContent-Type: multipart/mixed; boundary=b\r\nContent-Length: " + std::to_string(cut.size())
-            + "\r\n\r\n" + cut,
+        "POST / HTTP/1.1\r\nHost: x\r\nContent-Type: multipart/mixed; boundary=b\r\nContent-Length: "
+            + std::to_string(cut.size()) + "\r\n\r\n" + cut,
         0);
     ASSERT_EQ(1u, out.messages.size());
     EXPECT_EQ(0, *out.messages[0]->Request->Parts.Count);
@@ -293,8 +451,8 @@ TEST(HttpReader, HeadersReceivedAndProgress)
     events.complete = [&](const boost::shared_ptr<Message>&) { ++completed; };
     ASSERT_EQ(HttpReader::Wait,
         FeedEvents(data, true,
-            "POST /a HTTP/1.1\r\nContent-Length: 5\r\n\r\nhelloGET /b HTTP/1.1\r\n\r\n"
-            "POST /c HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n",
+            "POST /a HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\nhelloGET /b HTTP/1.1\r\nHost: x\r\n\r\n"
+            "POST /c HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n",
             events));
     EXPECT_EQ(3, completed);
     // The chunked body is announced once, whole, after its trailer.
@@ -307,7 +465,7 @@ TEST(HttpReader, HeadersReceivedAndProgress)
 TEST(HttpReader, ContentGivenByAListenerAndTheCap)
 {
     const std::string big(5000, 'q');
-    const std::string request = "POST / HTTP/1.1\r\nContent-Length: 5000\r\n\r\n" + big;
+    const std::string request = "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 5000\r\n\r\n" + big;
     for (int room : { 8000, 4000 }) {
         SCOPED_TRACE(room);
         Client::ParseData data;

@@ -279,7 +279,7 @@ TEST_F(Listening, TheThirtyFirstConnectionIsServedByASecondDaemon)
     ASSERT_GE(last, 0);
     ASSERT_TRUE(WaitFor([&] { return ClientCount() == Daemon::MaxClientsPerDaemon + 1; }));
     EXPECT_EQ(before + 1, Daemon::DaemonCount());
-    const std::string request = "GET /app HTTP/1.1\r\nConnection: close\r\n\r\n";
+    const std::string request = "GET /app HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
     ::send(last, request.data(), request.size(), MSG_NOSIGNAL);
     const std::string answer = ReadUntilClosed(last, 2000);
     EXPECT_EQ(0u, answer.find("HTTP/1.1 200 OK\r\n")) << answer;
@@ -298,8 +298,14 @@ TEST_F(Listening, BadInputClosesThatConnectionOnly)
     } rows[] = {
         { "request line of 16 KiB", "GET /" + std::string(16384, 'a') + " HTTP/1.1\r\n\r\n" },
         { "other version", "GET / HTTP/1.0\r\n\r\n" },
-        { "NUL in a field", std::string("GET /app/hello HTTP/1.1\r\nX: a\0b\r\n\r\n", 35) },
-        { "length past int", "POST /app/hello HTTP/1.1\r\nContent-Length: 99999999999\r\n\r\n" },
+        { "NUL in a field", std::string("GET /app/hello HTTP/1.1\r\nHost: x\r\nX: a\0b\r\n\r\n", 44) },
+        { "length past int", "POST /app/hello HTTP/1.1\r\nHost: x\r\nContent-Length: 99999999999\r\n\r\n" },
+        // Decoded, "/app\0x" would reach the handler of "/app" if the look-up
+        // stopped at the NUL.
+        { "NUL in the decoded path", "GET /app%00x HTTP/1.1\r\nHost: x\r\n\r\n" },
+        { "both framings",
+            "POST /app HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\n"
+            "0\r\n\r\n" },
         { "closed at once", "" },
     };
     for (const auto& row : rows) {
@@ -520,7 +526,7 @@ TEST_F(Listening, HttpsServerAnswersCurlAndReportsTheHandshake)
     EXPECT_EQ(2, connected->load()) << "on accepting, and when the handshake completed";
     // Plain HTTP to the https server costs that connection only.
     const int plain = ConnectTo(port);
-    const std::string request = "GET /app HTTP/1.1\r\n\r\n";
+    const std::string request = "GET /app HTTP/1.1\r\nHost: x\r\n\r\n";
     ::send(plain, request.data(), request.size(), MSG_NOSIGNAL);
     EXPECT_EQ(std::string::npos, ReadUntilClosed(plain, 5000).find("secret"));
     ::close(plain);
@@ -541,7 +547,7 @@ TEST_F(Listening, IdleConnectionIsReportedOnceAfterTheIdleTime)
     Start();
     const int fd = ConnectTo(port);
     ASSERT_GE(fd, 0);
-    const std::string request = "GET /app HTTP/1.1\r\n\r\n";
+    const std::string request = "GET /app HTTP/1.1\r\nHost: x\r\n\r\n";
     ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
     EXPECT_EQ(0u, ReadUntilClosed(fd, 500).find("HTTP/1.1 200 OK"));
     ASSERT_TRUE(WaitFor([&] { return idle->load() == 1; }, 10));

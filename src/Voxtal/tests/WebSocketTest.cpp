@@ -60,6 +60,16 @@ print("close", frame.opcode, frame.data[:2].hex(), flush=True)
 print("end", len(ws.sock.recv(16)), flush=True)
 )PY";
 
+// Text with NUL characters both ways.
+const char* const kNul = R"PY(
+import sys, websocket
+ws = websocket.create_connection("ws://127.0.0.1:%d/nul" % int(sys.argv[1]), timeout=20)
+ws.recv()
+ws.send("a\0b\0")
+print("echo", ws.recv().encode("utf-8").hex(), flush=True)
+ws.close()
+)PY";
+
 // Two connections at once, then a third dropped without a close.
 const char* const kTwoAndDrop = R"PY(
 import sys, websocket
@@ -268,6 +278,13 @@ TEST_F(WebSockets, SessionWithTheWebsocketClientTextBothWaysPingAndClose)
     EXPECT_EQ(want, Events());
 }
 
+TEST_F(WebSockets, TextKeepsEveryCharacterNulIncluded)
+{
+    EXPECT_EQ(std::vector<std::string> { "echo 61006200" }, RunPython(kNul, "nul", {}));
+    ASSERT_TRUE(WaitForEvents(2));
+    EXPECT_EQ(std::string("7 1 /nul a\0b\0", 13), Events()[1]);
+}
+
 TEST_F(WebSockets, EachConnectionHasChannelOneAndADroppedOneIsReportedClosed)
 {
     const std::vector<std::string> seen = RunPython(kTwoAndDrop, "two", {});
@@ -338,23 +355,32 @@ TEST_F(WebSockets, HandshakeTable)
         std::vector<std::string> present;
         std::vector<std::string> absent;
     } cases[] = {
-        { "no offer", "GET /a HTTP/1.1\r\n" + upgrade + key + version + "\r\n", "101", { accept },
+        { "no offer", "GET /a HTTP/1.1\r\nHost: x\r\n" + upgrade + key + version + "\r\n", "101", { accept },
             { "Sec-WebSocket-Protocol" } },
-        { "offer among others", "GET /a HTTP/1.1\r\n" + upgrade + key + version
+        { "offer among others",
+            "GET /a HTTP/1.1\r\nHost: x\r\n" + upgrade + key + version
                 + "Sec-WebSocket-Protocol: chat, http-only\r\n\r\n",
             "101", { accept, "Sec-WebSocket-Protocol: http-only\r\n" }, {} },
-        { "other offer", "GET /a HTTP/1.1\r\n" + upgrade + key + version + "Sec-WebSocket-Protocol: chat\r\n\r\n",
+        { "other offer",
+            "GET /a HTTP/1.1\r\nHost: x\r\n" + upgrade + key + version
+                + "Sec-WebSocket-Protocol: chat\r\n\r\n",
             "400", {}, { "Sec-WebSocket-Accept" } },
-        { "missing key", "GET /a HTTP/1.1\r\n" + upgrade + version + "\r\n", "400", {}, { "Sec-WebSocket-Accept" } },
-        { "15-byte key", "GET /a HTTP/1.1\r\n" + upgrade + "Sec-WebSocket-Key: AAAAAAAAAAAAAAAAAAAA\r\n" + version + "\r\n",
+        { "missing key", "GET /a HTTP/1.1\r\nHost: x\r\n" + upgrade + version + "\r\n", "400", {},
+            { "Sec-WebSocket-Accept" } },
+        { "15-byte key",
+            "GET /a HTTP/1.1\r\nHost: x\r\n" + upgrade + "Sec-WebSocket-Key: AAAAAAAAAAAAAAAAAAAA\r\n"
+                + version + "\r\n",
             "400", {}, {} },
-        { "version 8", "GET /a HTTP/1.1\r\n" + upgrade + key + "Sec-WebSocket-Version: 8\r\n\r\n", "426",
-            { "Sec-WebSocket-Version: 13\r\n" }, { "Sec-WebSocket-Accept" } },
+        { "version 8", "GET /a HTTP/1.1\r\nHost: x\r\n" + upgrade + key + "Sec-WebSocket-Version: 8\r\n\r\n",
+            "426", { "Sec-WebSocket-Version: 13\r\n" }, { "Sec-WebSocket-Accept" } },
         { "connection without upgrade",
-            "GET /a HTTP/1.1\r\nUpgrade: websocket\r\nConnection: keep-alive\r\n" + key + version + "\r\n", "400", {},
-            {} },
-        { "post", "POST /a HTTP/1.1\r\nContent-Length: 0\r\n" + upgrade + key + version + "\r\n", "400", {}, {} },
-        { "101 fields", "GET /a HTTP/1.1\r\n" + upgrade + key + version + fields101 + "\r\n", "431", {}, {} },
+            "GET /a HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: keep-alive\r\n" + key + version
+                + "\r\n",
+            "400", {}, {} },
+        { "post", "POST /a HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n" + upgrade + key + version + "\r\n",
+            "400", {}, {} },
+        { "101 fields", "GET /a HTTP/1.1\r\nHost: x\r\n" + upgrade + key + version + fields101 + "\r\n",
+            "431", {}, {} },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -52,6 +52,8 @@ public:
                 ReadingChunkEnd = 5,
                 SendingContent = 6,
                 SendingHeaders = 7,
+                // The reader refused what came: nothing more is read.
+                Refused = 8,
             };
             // Names only four states; "##invalid value##" for the others.
             static const char16_t* ToString(int state);
@@ -82,6 +84,8 @@ public:
         // Fields and bytes of the header section being read, trailers included.
         int headerFields = 0;
         int headerBytes = 0;
+        // Host fields of the request section being read.
+        int hostFields = 0;
         // The body being read lies in a buffer the reader may not grow (a
         // mapped file or one a HeadersReceived slot gave).
         bool fixedContent = false;
@@ -109,6 +113,23 @@ public:
         // Another thread that wanted to read leaves readAgain for it.
         bool reading = false;
         bool readAgain = false;
+
+        // Queues a message or a frame to be written and counts its bytes;
+        // the writer takes them off the front once they are out.
+        void Queue(const boost::shared_ptr<Message>& message);
+        void QueueFrame(const ByteBuffer& frame);
+        void PopWritten();
+        void PopFrameWritten();
+        // Bytes not yet sent: what is staged and the queue behind it (the
+        // fields and bodies of its messages, roughly, and its frames). The
+        // server stops reading a connection while this is large, so a peer
+        // that never reads its answers cannot make them pile up.
+        long long Unsent() const;
+        long long queuedBytes = 0;
+        // Every byte sent on the connection: a step can tell progress.
+        long long bytesSent = 0;
+        // The reader stopped before a request line until answers drain.
+        bool readerPaused = false;
         States::Enumeration state = States::Waiting;
         States::Enumeration sendState = States::Waiting;
     };
@@ -208,9 +229,20 @@ private:
     bool closeRequested = false;
     bool aborting = false;
     bool idleSignalled = false;
-    // When the header section being read got its first byte; 0: none open.
-    std::int64_t headerStartSeconds = 0;
-    std::int64_t headerStartNanoseconds = 0;
+    // Deadlines of a connection a server accepted, in seconds of the steady
+    // clock; 0 where that phase is not under way. Checked by the daemon's
+    // tick against the server's times.
+    double acceptedAt = 0; // accepted, or its TLS handshake done
+    bool firstByteSeen = false;
+    double headerSince = 0; // the first byte of the open header section
+    double bodySince = 0;
+    double bodyMovedAt = 0;
+    int bodyFrom = 0;
+    int bodySeen = 0;
+    double sendMovedAt = 0; // answers wait: the last time bytes went out
+    long long sentSeen = 0;
+    // Past this many unsent bytes the connection's requests are not read.
+    long long maxUnsent = 1 << 20;
     bool timedOut = false;
     StringBuffer certificateFile;
     StringBuffer privateKeyFile;

@@ -119,6 +119,8 @@ public:
     // The steady clock: a step of the wall clock moves neither the tick nor
     // the idle times.
     boost::xtime GetCurrentTime() const;
+    // The same clock in seconds.
+    static double SteadySeconds();
     bool IsTimeToProcess(const boost::xtime& now, const boost::xtime& due) const;
 
     // Waits until test gives non-zero or seconds (limited to 0.001 .. 1e9;
@@ -207,6 +209,18 @@ private:
     // A response read whole: the 401 step, Loaded, and a resend when asked.
     void DispatchResponse(boost::shared_ptr<Client>& client, boost::shared_ptr<Message>& message, Lock& clientLock);
     static void Fail(Message& message);
+    // A connection a server accepted whose answers wait beyond its bound:
+    // its requests are not read until they have gone out.
+    static bool Holding(const Client& client);
+    // Starts and stops the deadlines of the header section and the body
+    // from what the reader left; the client's lock is held.
+    static void NoteReading(Client& client, double now);
+    // The deadline that has passed for an accepted connection, if any: it
+    // is closed (after 408 where the peer is owed an answer).
+    void CheckDeadlines(boost::shared_ptr<Client>& client, boost::shared_ptr<Server>& server, double now);
+    // Sends what the TLS engine made while reading, when nothing else is
+    // half sent; false when it could not go out whole.
+    bool FlushTlsAnswer(Client& client);
     void ExcludeServerLocked();
     void RunStep(const char* what, boost::shared_ptr<Client> client, const boost::function0<void>& step);
 

@@ -6,6 +6,7 @@
 #include "Voxtal/Client.h"
 
 #include <functional>
+#include <vector>
 
 namespace Voxtal {
 
@@ -27,6 +28,7 @@ public:
         Violation = 400,
         TooLarge = 413,
         HeadersTooLarge = 431,
+        NotImplemented = 501, // a transfer coding other than chunked
     };
     static constexpr int MaxFields = 100;
     static constexpr int MaxSection = 64 * 1024;
@@ -44,6 +46,12 @@ public:
         std::function<void(const MessagePtr&, const boost::shared_ptr<Part>&, int length)> headers;
         std::function<void(const MessagePtr&, int received, int length)> progress;
         std::function<void(const MessagePtr&)> complete;
+        // Asked before each request line: true holds the reader back, the
+        // bytes kept, until the answers already queued have gone out.
+        std::function<bool()> full;
+        // A request asked "Expect: 100-continue" and none of its body has
+        // come yet: the interim answer is due now.
+        std::function<void(const MessagePtr&)> proceed;
     };
 
     // serverSide: the connection reads requests, otherwise responses to the
@@ -56,12 +64,19 @@ public:
 
     // A "Connection: close" was read.
     bool CloseRequested() const { return m_closeRequested; }
+    // The last Read stopped before a request line because full said so.
+    bool Paused() const { return m_paused; }
 
 private:
     Result StartLine(int crlf);
     Result HeaderLine(int crlf);
     Result ReadItems(bool final);
     Result EndOfSection();
+    // The framing of a body with Transfer-Encoding: Wait when its last and
+    // only chunked coding is chunked.
+    Result CheckCodings(const std::vector<StringBuffer>& values) const;
+    // The interim answer of a request that waits for it before its body.
+    void Proceed(const MessagePtr& message, const Body& body);
     // Reports progress; false when the connection was reset meanwhile.
     bool ReportProgress(const MessagePtr& message, int length);
     // Reports a header section; false when the connection was reset while
@@ -90,6 +105,7 @@ private:
     bool m_closeRequested = false;
     const Events* m_events = nullptr;
     bool m_stopped = false;
+    bool m_paused = false;
 };
 
 } // namespace Voxtal

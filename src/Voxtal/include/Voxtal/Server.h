@@ -13,6 +13,7 @@
 #include "Voxtal/Enumerations.h"
 #include "Voxtal/StringBuffer.h"
 #include "Voxtal/Subscription.h"
+#include "Voxtal/TransportLayerSecurity.h"
 
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/shared_ptr.hpp>
@@ -41,7 +42,9 @@ public:
 
     // Starts listening on url (the daemon binds it; a port in use is
     // retried once on a port the system chooses). Stops a running server
-    // first with options 5.
+    // first with options 5. An https URL loads the certificate and key here,
+    // once for every connection; when they cannot be loaded the server goes
+    // back to Stopped with LastException Default (the reason is logged).
     void Start(const char16_t* url, bool exclusive);
     // options: 1 closes the listening socket, 2 disconnects the accepted
     // connections gracefully, 4 aborts them at once.
@@ -55,14 +58,40 @@ public:
     // accepted and closed at once.
     void SetMaxConnections(int count);
     int MaxConnections() const;
-    // Seconds a request's header section may stay open after its first byte
-    // (30 unless set) before the connection gets 408 and is closed.
+    // Deadlines of the accepted connections, in seconds. No connection holds
+    // a slot for ever: each deadline that passes closes its connection.
+    // The TLS handshake of an https connection (10 unless set).
+    void SetHandshakeTimeout(double seconds);
+    double HandshakeTimeout() const;
+    // From accepting (or the end of the handshake) to the first byte of the
+    // first request (20 unless set).
+    void SetFirstByteTimeout(double seconds);
+    double FirstByteTimeout() const;
+    // A request's header section, from its first byte (30 unless set); the
+    // peer gets 408.
     void SetHeaderTimeout(double seconds);
     double HeaderTimeout() const;
+    // A request body: no byte for seconds, or fewer than bytesPerSecond on
+    // average after the first seconds (30 and 500 unless set; 0 asks no
+    // rate); 408.
+    void SetBodyTimeout(double seconds, int bytesPerSecond);
+    double BodyTimeout() const;
+    int MinimumBodyRate() const;
+    // Answers waiting while the peer reads none of them (60 unless set).
+    void SetSendTimeout(double seconds);
+    double SendTimeout() const;
     // Seconds without activity after which ClientIdle is delivered, once per
-    // connection (60 unless set).
+    // connection, and the connection is closed; a web socket is only
+    // reported (60 unless set).
     void SetIdleTimeout(double seconds);
     double IdleTimeout() const;
+
+    // The most bytes of answers a connection accepted later may have waiting
+    // to go out (1 MiB unless set). Past it the connection's requests are not
+    // read until the peer has read its answers, so one that sends and never
+    // reads cannot make them pile up.
+    void SetMaxUnsentBytes(int bytes);
+    int MaxUnsentBytes() const;
 
     // The URL connections are served under: scheme (https gives accepted
     // connections TLS), host, port and the base path requests are routed by.
@@ -106,6 +135,7 @@ public:
     };
 
 private:
+    friend class Client;
     friend class Daemon;
 
     // Takes the listening socket and the server from its daemon, so the
@@ -113,6 +143,9 @@ private:
     void DetachDaemon();
     // Joins the daemon's thread and drops it; the server's lock is not held.
     void JoinDaemon();
+    // The shared TLS context of an https URL, made on first use; the
+    // server's lock is held.
+    boost::shared_ptr<TransportLayerSecurity::ServerContext> TlsContext();
 
     bool direct;
     bool exclusive = false;
@@ -122,9 +155,20 @@ private:
     Client::Collection m_clients;
     boost::shared_ptr<Address> m_localAddress;
     CookieJar m_cookies;
+    // The certificate and TLS settings every accepted connection shares,
+    // made once (by Start for an https URL); empty when they cannot be.
+    boost::shared_ptr<TransportLayerSecurity::ServerContext> tlsContext;
+    bool tlsContextTried = false;
+
     int maxConnections = 512;
+    double handshakeTimeout = 10.0;
+    double firstByteTimeout = 20.0;
     double headerTimeout = 30.0;
+    double bodyTimeout = 30.0;
+    int minimumBodyRate = 500;
+    double sendTimeout = 60.0;
     double idleTimeout = 60.0;
+    int maxUnsent = 1 << 20;
     StringBuffer m_certificateFile;
     StringBuffer m_privateKeyFile;
     SocketExceptions::Enumeration m_lastException = SocketExceptions::None;

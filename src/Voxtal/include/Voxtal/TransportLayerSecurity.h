@@ -4,7 +4,9 @@
 // wire and the engine turns them into plaintext and back, all in memory. The
 // client role checks the server's certificate chain against the default
 // trust store and its name against the host; the server role asks nothing
-// of its clients. TLS 1.2 and later only.
+// of its clients. TLS 1.2 and later only, and no renegotiation: a peer that
+// asks for one gets an alert (and usually gives up the connection) rather
+// than an engine that waits for ever.
 
 #include "Voxtal/ByteBuffer.h"
 
@@ -30,6 +32,17 @@ public:
     static boost::shared_ptr<TransportLayerSecurity> CreateServer(
         const char16_t* certificateFile, const char16_t* privateKeyFile);
 
+    // A server's certificate, key and settings, loaded once and shared by
+    // every connection it accepts. Empty when they cannot be loaded (the
+    // reason is logged or printed).
+    class ServerContext;
+    static boost::shared_ptr<ServerContext> CreateServerContext(
+        const char16_t* certificateFile, const char16_t* privateKeyFile);
+    // An engine that accepts a connection with a server's context; empty
+    // for an empty context.
+    static boost::shared_ptr<TransportLayerSecurity> CreateServer(
+        const boost::shared_ptr<ServerContext>& context);
+
     virtual bool InitiatesHandshake() = 0;
     virtual bool HandshakeComplete() = 0;
     // Received handshake bytes in (none for the client's first flight), bytes
@@ -44,7 +57,9 @@ public:
     virtual void Renegotiate() = 0;
     // Appends the close notification to out.
     virtual void InitiateShutdown(ByteBuffer& out) = 0;
-    // Plaintext in, wire bytes in out: Done, PeerClosed or Failed.
+    // Plaintext in, wire bytes in out: Done, PeerClosed or Failed. Bytes the
+    // engine made while reading (an alert, a key update) come first; with
+    // no plaintext, out holds only them.
     virtual int Encrypt(const unsigned char* data, int offset, int length, ByteBuffer& out) = 0;
     // Wire bytes in, plaintext in out: Done (possibly with no plaintext yet),
     // PeerClosed when the peer's close notification came (out holds what

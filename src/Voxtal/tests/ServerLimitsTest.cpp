@@ -1,0 +1,353 @@
+// What a started server does against peers that misbehave on purpose: one
+// that pipelines and never reads its answers, connections that stay silent,
+// stop half-way through a TLS handshake or drip a body, a renegotiation
+// (openssl s_client), a certificate that cannot be loaded, and
+// "Expect: 100-continue" from curl. The times are set short, so a deadline
+// passes within a tick or two; nothing here measures speed.
+
+#include "FreshProcess.h"
+#include "HttpTestSupport.h"
+#include "LoopbackConnect.h"
+#include "PythonHttpServer.h"
+#include "TestCertificates.h"
+#include "Voxtal/Address.h"
+#include "Voxtal/Body.h"
+#include "Voxtal/Client.h"
+#include "Voxtal/Content.h"
+#include "Voxtal/Message.h"
+#include "Voxtal/Server.h"
+
+#include <atomic>
+#include <cerrno>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace Voxtal;
+using namespace voxtaltest;
+
+namespace {
+
+// A figure of /proc/self/status in kB ("VmRSS", "VmHWM"); -1 when missing.
+long StatusKilobytes(const std::string& name)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.compare(0, name.size() + 1, name + ":") == 0)
+            return std::atol(line.c_str() + name.size() + 1);
+    return -1;
+}
+
+// True once the peer's connection fd has ended (closed or reset) within
+// seconds; with drip, one byte goes out every tenth of a second meanwhile.
+bool Ends(int fd, int seconds, bool drip = false)
+{
+    for (int i = 0; i < seconds * 10; ++i) {
+        pollfd item { fd, POLLIN, 0 };
+        if (::poll(&item, 1, 100) == 1) {
+            char buffer[4096];
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                return true;
+            continue; // an answer (408) before the end
+        }
+        if (drip && ::send(fd, "x", 1, MSG_NOSIGNAL) < 0)
+            return true;
+    }
+    return false;
+}
+
+// Pipelines GETs of a 4 KiB answer without reading for as long as the
+// server takes them (at most 2 MB), then waits longer than the send deadline
+// before it reads what came and says how the connection ended.
+const char* kGreedyPeer = R"PY(
+import socket, sys, time
+s = socket.socket()
+s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+s.connect(("127.0.0.1", int(sys.argv[1])))
+batch = b"GET /big HTTP/1.1\r\nHost: x\r\n\r\n" * 1000
+s.settimeout(3)
+sent = 0
+try:
+    while sent < 2000000:
+        sent += s.send(batch)
+except socket.timeout:
+    pass
+print("sent", sent, flush=True)
+time.sleep(4)
+s.settimeout(20)
+try:
+    while s.recv(65536):
+        pass
+    print("closed", flush=True)
+except ConnectionResetError:
+    print("closed", flush=True)
+except socket.timeout:
+    print("still open", flush=True)
+)PY";
+
+TEST(ServerLimits, APeerThatPipelinesAndNeverReadsCannotGrowTheServer)
+{
+    // A process of its own: its peak size is the server's alone.
+    MOSAIQ_EXPECT_IN_FRESH_PROCESS({
+        ServerPtr server(new Server(true, nullptr, nullptr));
+        server->SetSendTimeout(1.0);
+        server->AddHandler(u"/big", [](ServerPtr&, ClientPtr&, MessagePtr& m) {
+            static const std::string answer(4096, 'a');
+            m->Response->Content.reset(new Content(
+                reinterpret_cast<const unsigned char*>(answer.data()), static_cast<int>(answer.size())));
+        });
+        server->Start(u"http://127.0.0.1:0/", false);
+        ASSERT_EQ(ServerStates::Started, server->BlockUntil(ServerStates::Started, 20));
+        const long before = StatusKilobytes("VmRSS");
+        const std::string script = TempDir() + "/greedy.py";
+        ASSERT_TRUE(WriteText(script, kGreedyPeer));
+        PeerProcess peer;
+        ASSERT_TRUE(peer.Start({ "/usr/bin/python3", script, std::to_string(server->LocalAddress->Port) }));
+        const std::string sent = peer.ReadLine(30000);
+        EXPECT_EQ(0u, sent.find("sent ")) << sent;
+        // Answers that are not read cost the connection after the send
+        // deadline.
+        EXPECT_EQ("closed", peer.ReadLine(30000));
+        const long peak = StatusKilobytes("VmHWM");
+        // Today's figure without the bound would be hundreds of MB.
+        EXPECT_LT(peak - before, 48 * 1024) << "grew from " << before << " kB to a peak of " << peak << " kB";
+        EXPECT_TRUE(WaitFor([&] {
+            boost::unique_lock<boost::recursive_mutex> lock(server->Mutex());
+            return server->Clients.Count == 0;
+        }));
+        server->Stop(5);
+    });
+}
+
+// A started server with an "/app" answer and an echo of the length of what
+// is posted, with the times of a test.
+class Limits : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        server = MakeServer(nullptr);
+        dir = TempDir() + "/limits";
+        ::mkdir(dir.c_str(), 0700);
+    }
+    void TearDown() override
+    {
+        server->Stop(5);
+        server.reset();
+    }
+    ServerPtr MakeServer(const char16_t* certificate)
+    {
+        ServerPtr made(new Server(true, certificate, nullptr));
+        made->AddHandler(u"/app", [](ServerPtr&, ClientPtr&, MessagePtr& m) {
+            m->Response->Content.reset(new Content(u"hello"));
+            m->Response->Headers[u"Content-Type"] = u"text/plain";
+        });
+        made->AddHandler(u"/length", [](ServerPtr&, ClientPtr&, MessagePtr& m) {
+            const int length = m->Request->Content ? m->Request->Content->Length : 0;
+            m->Response->Content.reset(new Content(Text(std::to_string(length))));
+        });
+        return made;
+    }
+    void Start(const std::string& scheme = "http")
+    {
+        server->Start(Text(scheme + "://127.0.0.1:0/").getTerminatedBuffer(), false);
+        ASSERT_EQ(ServerStates::Started, server->BlockUntil(ServerStates::Started, 20));
+        port = server->LocalAddress->Port;
+        base = scheme + "://127.0.0.1:" + std::to_string(port);
+    }
+    int ClientCount()
+    {
+        boost::unique_lock<boost::recursive_mutex> lock(server->Mutex());
+        return server->Clients.Count;
+    }
+    // Certificates of a private authority, and the ".pem" the server takes
+    // (its certificate followed by its key).
+    std::string Certificates()
+    {
+        certificates = mosaiq::test::TestCertificates::create(QString::fromStdString(dir + "/tls"));
+        EXPECT_TRUE(certificates.isValid()) << certificates.errorString().toStdString();
+        const std::string both = dir + "/tls/both.pem";
+        WriteText(both,
+            ReadText(certificates.serverCertificatePath().toStdString())
+                + ReadText(certificates.serverKeyPath().toStdString()));
+        return both;
+    }
+    std::string Authority() const { return certificates.caCertificatePath().toStdString(); }
+
+    ServerPtr server;
+    std::string dir;
+    int port = 0;
+    std::string base;
+    mosaiq::test::TestCertificates certificates;
+};
+
+TEST_F(Limits, SilentAndDrippingConnectionsLoseTheirSlots)
+{
+    server->SetMaxConnections(2);
+    server->SetFirstByteTimeout(0.5);
+    server->SetBodyTimeout(0.5, 1000);
+    Start();
+    const int silent = ConnectTo(port);
+    const int dripping = ConnectTo(port);
+    ASSERT_GE(silent, 0);
+    ASSERT_GE(dripping, 0);
+    ASSERT_TRUE(WaitFor([&] { return ClientCount() == 2; }));
+    const std::string head = "POST /length HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\n";
+    ASSERT_EQ(static_cast<ssize_t>(head.size()), ::send(dripping, head.data(), head.size(), MSG_NOSIGNAL));
+    EXPECT_TRUE(Ends(dripping, 20, true)) << "a body of ten bytes a second";
+    EXPECT_TRUE(Ends(silent, 20)) << "a connection that sends nothing";
+    ASSERT_TRUE(WaitFor([&] { return ClientCount() == 0; }));
+    EXPECT_EQ("hello", Curl({ base + "/app" }));
+    ::close(silent);
+    ::close(dripping);
+}
+
+TEST_F(Limits, AnIdleConnectionIsReportedThenClosed)
+{
+    server->SetIdleTimeout(0.5);
+    auto idle = std::make_shared<std::atomic<int>>(0);
+    server->ClientIdle.connect([idle](ServerPtr&, ClientPtr&) { ++*idle; });
+    Start();
+    const int fd = ConnectTo(port);
+    const std::string request = "GET /app HTTP/1.1\r\nHost: x\r\n\r\n";
+    ASSERT_EQ(static_cast<ssize_t>(request.size()), ::send(fd, request.data(), request.size(), MSG_NOSIGNAL));
+    const std::string answer = ReadUntilClosed(fd);
+    EXPECT_EQ(0u, answer.find("HTTP/1.1 200 OK\r\n")) << answer;
+    EXPECT_EQ("hello<closed>", answer.substr(answer.size() - std::min<size_t>(13, answer.size())));
+    EXPECT_EQ(1, idle->load());
+    ::close(fd);
+}
+
+// Opens TLS with the authority, then either stops after its first bytes
+// ("half") or sends nothing once the handshake is done ("quiet"); prints how
+// the server ended it.
+const char* kTlsPeer = R"PY(
+import socket, ssl, sys
+port, case, authority = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+raw = socket.create_connection(("127.0.0.1", port), timeout=20)
+if case == "half":
+    raw.sendall(b"\x16\x03\x01\x00")
+    s = raw
+else:
+    context = ssl.create_default_context(cafile=authority)
+    s = context.wrap_socket(raw, server_hostname="127.0.0.1")
+    print("handshake done", flush=True)
+try:
+    print("ended" if not s.recv(100) else "data", flush=True)
+except (ConnectionResetError, ssl.SSLError):
+    print("ended", flush=True)
+except socket.timeout:
+    print("still open", flush=True)
+)PY";
+
+TEST_F(Limits, AHalfHandshakeAndAQuietTlsConnectionLoseTheirSlots)
+{
+    const std::string pem = Certificates();
+    server = MakeServer(Text(pem).getTerminatedBuffer());
+    server->SetMaxConnections(1);
+    server->SetHandshakeTimeout(0.5);
+    server->SetFirstByteTimeout(0.5);
+    Start("https");
+    const std::string script = dir + "/tls.py";
+    ASSERT_TRUE(WriteText(script, kTlsPeer));
+    for (const char* which : { "half", "quiet" }) {
+        SCOPED_TRACE(which);
+        PeerProcess peer;
+        ASSERT_TRUE(peer.Start({ "/usr/bin/python3", script, std::to_string(port), which, Authority() }));
+        std::string line = peer.ReadLine(30000);
+        if (line == "handshake done")
+            line = peer.ReadLine(30000);
+        EXPECT_EQ("ended", line);
+        ASSERT_TRUE(WaitFor([&] { return ClientCount() == 0; }));
+        // The one slot is free again.
+        EXPECT_EQ("hello", Curl({ "--cacert", Authority(), base + "/app" }));
+    }
+}
+
+TEST_F(Limits, HttpsCertificateIsLoadedOnceWhenTheServerStarts)
+{
+    const std::string pem = Certificates();
+    server = MakeServer(Text(pem).getTerminatedBuffer());
+    Start("https");
+    EXPECT_EQ("hello", Curl({ "--cacert", Authority(), base + "/app" }));
+    // Every connection shares what Start loaded: the file is not read again.
+    ASSERT_TRUE(WriteText(pem, "no longer a certificate"));
+    EXPECT_EQ("hello", Curl({ "--cacert", Authority(), base + "/app" }));
+
+    // A server whose certificate cannot be loaded does not start.
+    std::vector<int> states;
+    ServerPtr broken = MakeServer(Text(pem).getTerminatedBuffer());
+    broken->StateChanged.connect([&](ServerPtr& s) { states.push_back(s->State); });
+    broken->Start(u"https://127.0.0.1:0/", false);
+    EXPECT_EQ(ServerStates::Stopped, broken->BlockUntil(ServerStates::Started, 20));
+    EXPECT_EQ(SocketExceptions::Default, broken->LastException);
+    EXPECT_EQ((std::vector<int> { ServerStates::Starting, ServerStates::Stopped }), states);
+}
+
+// Drives openssl s_client over TLS 1.2: a request, then a renegotiation;
+// prints "ended" once s_client has given up the connection, "stalled" when
+// it still waits after 15 seconds.
+const char* kRenegotiation = R"PY(
+import subprocess, sys, time
+port, authority = sys.argv[1], sys.argv[2]
+p = subprocess.Popen(["openssl", "s_client", "-tls1_2", "-connect", "127.0.0.1:" + port, "-CAfile", authority],
+                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+p.stdin.write(b"GET /app HTTP/1.1\r\nHost: x\r\n\r\n")
+p.stdin.flush()
+time.sleep(1)
+p.stdin.write(b"R\n")
+p.stdin.flush()
+try:
+    p.wait(15)
+    print("ended", flush=True)
+except subprocess.TimeoutExpired:
+    print("stalled", flush=True)
+    p.kill()
+out = p.stdout.read().decode(errors="replace")
+print("answered" if "HTTP/1.1 200 OK" in out else "no answer", flush=True)
+)PY";
+
+TEST_F(Limits, ARenegotiationIsRefusedNotLeftHanging)
+{
+    const std::string pem = Certificates();
+    server = MakeServer(Text(pem).getTerminatedBuffer());
+    Start("https");
+    const std::string script = dir + "/renegotiate.py";
+    ASSERT_TRUE(WriteText(script, kRenegotiation));
+    PeerProcess peer;
+    ASSERT_TRUE(peer.Start({ "/usr/bin/python3", script, std::to_string(port), Authority() }));
+    EXPECT_EQ("ended", peer.ReadLine(30000));
+    EXPECT_EQ("answered", peer.ReadLine(30000));
+    ASSERT_TRUE(WaitFor([&] { return ClientCount() == 0; }));
+    EXPECT_EQ("hello", Curl({ "--cacert", Authority(), base + "/app" }));
+}
+
+TEST_F(Limits, ExpectContinueIsAnsweredAtOnce)
+{
+    server->SetMaxBodySize(4 << 20);
+    Start();
+    const std::string upload = dir + "/upload.bin";
+    ASSERT_TRUE(WriteText(upload, std::string(2 << 20, 'u')));
+    // -D - prints every answer head curl receives, interim ones too.
+    const std::string heads = Curl({ "-D", "-", "-H", "Expect: 100-continue", "--data-binary", "@" + upload,
+        "-H", "Content-Type: application/octet-stream", base + "/length" });
+    EXPECT_EQ(0u, heads.find("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\n")) << heads;
+    EXPECT_EQ("2097152", heads.substr(heads.size() - std::min<size_t>(7, heads.size()))) << heads;
+
+    // A body that would be refused is refused before it is sent.
+    server->SetMaxBodySize(1000);
+    Start();
+    const std::string refused
+        = Curl({ "-D", "-", "-H", "Expect: 100-continue", "--data-binary", "@" + upload, base + "/length" });
+    EXPECT_EQ(0u, refused.find("HTTP/1.1 413 Payload Too Large\r\n")) << refused;
+    EXPECT_EQ(std::string::npos, refused.find("100 Continue")) << refused;
+}
+
+} // namespace
