@@ -13,6 +13,8 @@
 #include "CAnnotationArray.h"
 #include "CAnnotationBase.h"
 
+#include <cstdint>
+
 class CCompoundAnnotation : public CAnnotationBase {
 public:
     explicit CCompoundAnnotation(ITempFileManager* workingSet);
@@ -85,6 +87,13 @@ protected:
     PointF m_ptCreateAnchor;
     PointF m_ptCreatePoint;
     float m_fLineThicknessInflation = 0;
+    // Set by a class that works out its rectangle, and with it the cached
+    // inflation, once it has read its children; any change clears it.
+    bool m_bJustRead = false;
+    // While reading: children from this index on were made by that reading,
+    // so the inflation just read children worked out is still current and
+    // need not be asked for again (a deep page is then walked once).
+    size_t m_nReadFrom = SIZE_MAX;
 
 private:
     // Moves every set animation-origin coordinate to the given edge.

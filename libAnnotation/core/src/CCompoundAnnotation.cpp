@@ -82,6 +82,7 @@ CCompoundAnnotation::~CCompoundAnnotation()
 
 void CCompoundAnnotation::RemoveAll()
 {
+    m_bJustRead = false;
     for (size_t i = 0; i < m_Annotations.GetCount(); ++i) {
         try {
             m_Annotations[i].Release();
@@ -311,6 +312,11 @@ float CCompoundAnnotation::GetLineThicknessInflation()
             break;
         }
         case ANNOTATION_COLLECTION: {
+            const CCompoundAnnotation* read = i >= m_nReadFrom ? dynamic_cast<CCompoundAnnotation*>(child) : nullptr;
+            if (read && read->m_bJustRead) {
+                value = read->m_fLineThicknessInflation;
+                break;
+            }
             CFloatProp own(kInflation, 1.0f);
             if (child->GetProperty(&own) != S_OK)
                 own.m_Value = 1.0f;
@@ -529,6 +535,7 @@ HRESULT CCompoundAnnotation::PutProperty(const CAnnProp& property)
 {
     // The first child keeps its own opacity.
     if (property.m_ID == kOpacity) {
+        m_bJustRead = false;
         for (size_t i = 1; i < m_Annotations.GetCount(); ++i) {
             if (m_Annotations[i])
                 m_Annotations[i]->PutProperty(property);

@@ -1,0 +1,221 @@
+// Pages made to hurt the reader (deep nesting, links without an address,
+// coordinates and numbers beyond any page), groups nested deeper than a
+// page may be, and save-and-read cycles that must not drift.
+
+#include "AnnotationFactory.h"
+#include "CAnnotationArray.h"
+#include "CAnnotationManipulator.h"
+#include "CBoolProp.h"
+#include "CLongProp.h"
+#include "CStringProp.h"
+#include "CXMLAnnotationHelper.h"
+#include "CoAnnotationCollection.h"
+#include "CommaLocale.h"
+#include "IORVANXMLWriter.h"
+#include "TestBox.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <regex>
+#include <string>
+#include <tinyxml.h>
+#include <vector>
+
+namespace {
+
+CComPtr<IAnnotation4Base> own(IAnnotation4Base* object)
+{
+    CComPtr<IAnnotation4Base> p;
+    p.Attach(object);
+    return p;
+}
+
+CComPtr<IAnnotation4List> listOf(IAnnotation4Base* object)
+{
+    return CAnnotationManipulator::MakeList(object);
+}
+
+// Levels of objects from this one down to its deepest leaf.
+int depthOf(IAnnotation4Base* object)
+{
+    int deepest = 0;
+    if (CComPtr<IAnnotation4List> list = listOf(object))
+        for (unsigned i = 0; i < list->GetCount(); ++i)
+            deepest = std::max(deepest, depthOf(list->GetSubAnnotationByIndex(i)));
+    return deepest + 1;
+}
+
+// A picture as the real ones are written: an "image" element with its
+// rectangle, read back through the shared box reader.
+class Picture : public TestBox {
+public:
+    HRESULT SaveToXML(XSAVE flavour, IORVANXMLWriter* writer, long) override
+    {
+        writer->startElement("image");
+        AddAttributes(flavour, writer);
+        writer->WriteFloatAttribute("x", m_rcBounds.X);
+        writer->WriteFloatAttribute("y", m_rcBounds.Y);
+        writer->WriteFloatAttribute("width", m_rcBounds.Width);
+        writer->WriteFloatAttribute("height", m_rcBounds.Height);
+        writer->endElement("image");
+        return S_OK;
+    }
+    HRESULT LoadFromXML(TiXmlElement* element) override
+    {
+        const HRESULT result = TestBox::LoadFromXML(element);
+        float left = 0, top = 0, right = 0, bottom = 0;
+        if (SUCCEEDED(result) && CXMLAnnotationHelper::LoadBoundingBoxFromXML(element, left, top, right, bottom))
+            put_RawPosition(left, top, right, bottom, false);
+        return result;
+    }
+    static CComPtr<IAnnotation4Base> Make(ITempFileManager*) { return own(new Picture); }
+};
+
+// A group that counts the calls other objects make on it: the work of
+// reading a page, counted instead of timed.
+class CountingGroup : public CoAnnotationCollection {
+public:
+    CountingGroup()
+        : CoAnnotationCollection(nullptr)
+    {
+    }
+    HRESULT QueryInterface(const _GUID& iid, void** object) override
+    {
+        ++s_calls;
+        return CoAnnotationCollection::QueryInterface(iid, object);
+    }
+    HRESULT GetProperty(CAnnProp* property) override
+    {
+        ++s_calls;
+        return CoAnnotationCollection::GetProperty(property);
+    }
+    unsigned int GetCount() override
+    {
+        ++s_calls;
+        return CoAnnotationCollection::GetCount();
+    }
+    CComPtr<IAnnotation4Base> GetSubAnnotationByIndex(unsigned int index) override
+    {
+        ++s_calls;
+        return CoAnnotationCollection::GetSubAnnotationByIndex(index);
+    }
+    HRESULT OffsetBoundingRect(float dx, float dy) override
+    {
+        ++s_calls;
+        return CoAnnotationCollection::OffsetBoundingRect(dx, dy);
+    }
+    HRESULT LoadFromXML(TiXmlElement* element) override
+    {
+        ++s_calls;
+        return CoAnnotationCollection::LoadFromXML(element);
+    }
+    static CComPtr<IAnnotation4Base> Make(ITempFileManager*) { return own(new CountingGroup); }
+    static long long s_calls;
+};
+long long CountingGroup::s_calls = 0;
+
+CComPtr<IAnnotation4Base> makePlainGroup(ITempFileManager* workingSet)
+{
+    return own(new CoAnnotationCollection(workingSet));
+}
+
+class HostilePagesTest : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterAnnotationMaker(ANNOTATION_RASTERIMAGE, &Picture::Make); }
+    void TearDown() override
+    {
+        RegisterAnnotationMaker(ANNOTATION_RASTERIMAGE, nullptr);
+        RegisterAnnotationMaker(ANNOTATION_COLLECTION, &makePlainGroup);
+    }
+
+    // The objects of a page's text, read as the page model reads them.
+    static void read(const std::string& page, CAnnotationArray& objects)
+    {
+        TiXmlDocument document;
+        document.Parse(page.c_str());
+        ASSERT_FALSE(document.Error()) << document.ErrorDesc();
+        EXPECT_EQ(
+            CXMLAnnotationHelper::LoadSubAnnotationsFromNode(objects, document.RootElement(), nullptr), S_OK);
+    }
+
+    // Calls made on the groups while the page is read.
+    static long long work(const std::string& page, size_t expectedObjects)
+    {
+        RegisterAnnotationMaker(ANNOTATION_COLLECTION, &CountingGroup::Make);
+        CountingGroup::s_calls = 0;
+        CAnnotationArray objects;
+        read(page, objects);
+        const long long calls = CountingGroup::s_calls;
+        RegisterAnnotationMaker(ANNOTATION_COLLECTION, &makePlainGroup);
+        EXPECT_EQ(objects.GetCount(), expectedObjects);
+        return calls;
+    }
+
+    static std::string nested(int levels, int leaves)
+    {
+        std::string text = "<page>";
+        for (int i = 0; i < levels; ++i)
+            text += "<g class=\"x\" comment=\"level\">";
+        for (int i = 0; i < leaves; ++i)
+            text += "<g class=\"x\"/>";
+        for (int i = 0; i < levels; ++i)
+            text += "</g>";
+        return text + "</page>";
+    }
+
+    static std::string flat(int elements)
+    {
+        std::string text = "<page>";
+        for (int i = 0; i < elements; ++i)
+            text += "<g class=\"x\" comment=\"level\"/>";
+        return text + "</page>";
+    }
+
+    static std::string save(IAnnotation4Base* object)
+    {
+        CAtlStringA xml;
+        EXPECT_EQ(CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(object, xml, XSAVE_DEFAULT), S_OK);
+        return std::string(xml);
+    }
+
+    static CComPtr<IAnnotation4Base> load(const std::string& xml)
+    {
+        IAnnotation4Base* object = nullptr;
+        EXPECT_EQ(CXMLAnnotationHelper::CreateAnnotationFromXMLText(xml.c_str(), nullptr, &object, false), S_OK)
+            << xml;
+        return own(object);
+    }
+};
+
+TEST_F(HostilePagesTest, PagesMadeToHurtTheReader)
+{
+    struct Case {
+        const char* name;
+        std::string page;
+        std::function<void(const CAnnotationArray&)> check;
+    };
+    const Case cases[] = {
+        // Loaded in time linear in its elements: no more work than a flat
+        // page of as many elements, give or take a small factor.
+        { "deep groups, many leaves", "",
+            [](const CAnnotationArray&) {
+                for (const auto& size : { std::pair<int, int> { 100, 5000 }, std::pair<int, int> { 250, 20000 } }) {
+                    const long long deep = work(nested(size.first, size.second), 1);
+                    const long long wide = work(flat(size.first + size.second), size_t(size.first + size.second));
+                    EXPECT_LE(deep, 3 * wide) << size.first << " levels, " << size.second << " leaves";
+                }
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAnnotationArray objects;
+        if (!c.page.empty())
+            read(c.page, objects);
+        c.check(objects);
+    }
+}
+
+} // namespace
