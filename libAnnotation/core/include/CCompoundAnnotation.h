@@ -74,6 +74,10 @@ public:
     // The rectangle around the children; (0, 0, 0, 0) without children.
     HRESULT RecalculateBoundingRect(bool moveAnimationOrigin);
     // Each child's element, turned into page geometry while written.
+    // Children that would lie deeper than a page may be read
+    // (CXMLAnnotationHelper::MaxLoadDepth) are not written: the answer is
+    // then CXMLAnnotationHelper::NestedTooDeep, here and at every compound
+    // level above, and what was written is to be thrown away.
     HRESULT SaveSubAnnotationsToXML(XSAVE flavour, IORVANXMLWriter* writer);
     // The value all children agree on: E_NOTIMPL when none answers, E_FAIL
     // (and the record marked mixed) at the first disagreement. Fonts are

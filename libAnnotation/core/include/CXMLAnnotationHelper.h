@@ -42,6 +42,10 @@ public:
     // Page objects nest no deeper than this when read: a page file could
     // otherwise run the recursive loading out of stack.
     static constexpr int MaxLoadDepth = 256;
+    // What saving or cloning answers for an object nested deeper than
+    // MaxLoadDepth, rather than writing a page that would read back cut
+    // (the HRESULT of the Win32 ERROR_NESTING_NOT_ALLOWED).
+    static constexpr HRESULT NestedTooDeep = static_cast<HRESULT>(0x800700D7u);
 
     // The object kind of an element by its name and class: S_OK with the
     // kind, S_FALSE for "defs" (brush definitions, not an object),

@@ -39,9 +39,11 @@ public:
     CComPtr<IAnnotation4Base> GetSubAnnotationByIndex(unsigned int index) override;
     int GetIndexForAnnotation(IAnnotation4Base* annotation) override;
     HRESULT RemoveAnnotation(IAnnotation4Base* annotation) override;
-    // Refused with E_INVALIDARG: a null object, one that may not be grouped,
-    // an index below -1, and the group itself or one of its ancestors' own
-    // children chain (the group would hold itself).
+    // Refused with E_INVALIDARG, the group unchanged: a null object, one that
+    // may not be grouped, an index below -1, the group itself or an object
+    // that holds it (the group would hold itself), and an object whose
+    // nesting would make the group deeper than a page may be read
+    // (CXMLAnnotationHelper::MaxLoadDepth levels, the group counted).
     HRESULT InsertAnnotation(IAnnotation4Base* annotation, int index) override;
     void InsertAnnotations(IAnnotation4List* other) override;
     HRESULT InsertAnnotation2(IAnnotation4Base* annotation, int index) override;

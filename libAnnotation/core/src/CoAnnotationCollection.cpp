@@ -1,6 +1,7 @@
 #include "CoAnnotationCollection.h"
 
 #include "AnnotationFactory.h"
+#include "CAnnotationArrayPtrProp.h"
 #include "CAnnotationManipulator.h"
 #include "CBoolProp.h"
 #include "CLongProp.h"
@@ -8,6 +9,7 @@
 #include "CRect.h"
 #include "CStringAProp.h"
 #include "CStringProp.h"
+#include "CXMLAnnotationHelper.h"
 #include "IORVANXMLWriter.h"
 
 #include <algorithm>
@@ -75,6 +77,26 @@ CoAnnotationCollection* asGroup(IAnnotation4Base* object)
     return object && object->GetAnnotationType() == ANNOTATION_COLLECTION
         ? dynamic_cast<CoAnnotationCollection*>(object)
         : nullptr;
+}
+
+// Levels of page objects from object down to its deepest child, as they
+// nest when written (compound children through their child list), counted
+// no further than limit + 1.
+int levelsFrom(IAnnotation4Base* object, int limit)
+{
+    if (!object)
+        return 0;
+    int below = 0;
+    CAnnotationArrayPtrProp children(PROPERTYID(60));
+    if (limit > 0 && object->GetProperty(&children) == S_OK && children.m_pArray) {
+        const CAnnotationArray& list = *children.m_pArray;
+        for (size_t i = 0; i < list.GetCount() && below < limit; ++i)
+            below = std::max(below, levelsFrom(list[i], limit - 1));
+    } else if (limit <= 0) {
+        // Deeper than asked about: one more level says so.
+        return 1;
+    }
+    return below + 1;
 }
 
 } // namespace
@@ -183,8 +205,12 @@ CoAnnotationCollection::LineWidth CoAnnotationCollection::EnterDescendant(IAnnot
 
 HRESULT CoAnnotationCollection::Insert(IAnnotation4Base* annotation, int index)
 {
+    // Deeper than a page may be read, it would be cut when saved or cloned;
+    // measured first, so the walk below stays within that depth.
+    if (index < -1 || levelsFrom(annotation, CXMLAnnotationHelper::MaxLoadDepth) >= CXMLAnnotationHelper::MaxLoadDepth)
+        return E_INVALIDARG;
     // A group inside itself would make every walk over it endless.
-    if (index < -1 || IsSelfOrBelow(annotation))
+    if (IsSelfOrBelow(annotation))
         return E_INVALIDARG;
     m_bJustRead = false;
     if (index == -1 || size_t(index) >= m_Annotations.GetCount())
@@ -372,7 +398,10 @@ HRESULT CoAnnotationCollection::SaveToXML(XSAVE flavour, IORVANXMLWriter* writer
         writer->WriteTextAttributeW("comment", m_strComment);
     if (flavour != XSAVE_WEBEXPORT)
         writer->WriteTextAttribute("zwk_transform", FormatTransform());
-    SaveSubAnnotationsToXML(flavour, writer);
+    // Children that did not save are the children's affair, except a group
+    // too deep to be read back: the page must not be saved cut.
+    if (SaveSubAnnotationsToXML(flavour, writer) == CXMLAnnotationHelper::NestedTooDeep)
+        return CXMLAnnotationHelper::NestedTooDeep;
     writer->endElement("g");
     WriteEndLinkTagIfNeeded(flavour, writer, index);
     return S_OK;

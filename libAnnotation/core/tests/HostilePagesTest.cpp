@@ -74,6 +74,13 @@ public:
     static CComPtr<IAnnotation4Base> Make(ITempFileManager*) { return own(new Picture); }
 };
 
+CComPtr<IAnnotation4Base> picture(float x, float y, float w, float h)
+{
+    CComPtr<IAnnotation4Base> p = own(new Picture);
+    p->put_RawPosition(x, y, x + w, y + h, false);
+    return p;
+}
+
 // A group that counts the calls other objects make on it: the work of
 // reading a page, counted instead of timed.
 class CountingGroup : public CoAnnotationCollection {
@@ -208,6 +215,12 @@ TEST_F(HostilePagesTest, PagesMadeToHurtTheReader)
                     EXPECT_LE(deep, 3 * wide) << size.first << " levels, " << size.second << " leaves";
                 }
             } },
+        // Refused below the load limit: what lies deeper is not made.
+        { "nested deeper than the limit", nested(300, 1),
+            [](const CAnnotationArray& objects) {
+                ASSERT_EQ(objects.GetCount(), 1u);
+                EXPECT_EQ(depthOf(objects[0]), CXMLAnnotationHelper::MaxLoadDepth);
+            } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -219,3 +232,63 @@ TEST_F(HostilePagesTest, PagesMadeToHurtTheReader)
 }
 
 } // namespace
+
+// Built in memory, a group may not grow deeper than a page may be read.
+TEST_F(HostilePagesTest, InsertionDeeperThanTheLoadLimitIsRefused)
+{
+    CComPtr<IAnnotation4Base> deepest = picture(0, 0, 10, 10);
+    int depth = 1;
+    HRESULT refused = S_OK;
+    for (int i = 0; i < 300; ++i) {
+        CComPtr<IAnnotation4Base> group = own(new CoAnnotationCollection(nullptr));
+        RectF before;
+        group->get_RawPosition(&before);
+        const HRESULT result = listOf(group)->InsertAnnotation2(deepest, -1);
+        if (FAILED(result)) {
+            refused = result;
+            RectF after;
+            group->get_RawPosition(&after);
+            EXPECT_EQ(listOf(group)->GetCount(), 0u);
+            EXPECT_EQ(static_cast<CoAnnotationCollection*>(group.p)->DescendantCount(), 0u);
+            EXPECT_EQ(after.X, before.X);
+            EXPECT_EQ(after.Width, before.Width);
+            break;
+        }
+        deepest = group;
+        ++depth;
+    }
+    EXPECT_EQ(refused, E_INVALIDARG);
+    EXPECT_EQ(depth, CXMLAnnotationHelper::MaxLoadDepth);
+    // The deepest group allowed reads back whole, and clones whole.
+    EXPECT_EQ(depthOf(load(save(deepest))), depth);
+    CComPtr<IAnnotation4Base> copy = CAnnotationManipulator::CloneAnnotation(deepest, nullptr);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(depthOf(copy), depth);
+}
+
+// A group that became too deep all the same (each level put into the one
+// below it) is neither cut on saving nor cloned in part.
+TEST_F(HostilePagesTest, TooDeepGroupIsNotSavedOrClonedInPart)
+{
+    CComPtr<IAnnotation4Base> top = own(new CoAnnotationCollection(nullptr));
+    CComPtr<IAnnotation4Base> bottom = top;
+    for (int i = 1; i < 300; ++i) {
+        CComPtr<IAnnotation4Base> group = own(new CoAnnotationCollection(nullptr));
+        ASSERT_EQ(listOf(bottom)->InsertAnnotation2(group, -1), S_OK) << i;
+        bottom = group;
+    }
+    ASSERT_EQ(listOf(bottom)->InsertAnnotation2(picture(0, 0, 10, 10), -1), S_OK);
+    ASSERT_EQ(depthOf(top), 301);
+
+    CAtlStringA xml("untouched");
+    EXPECT_EQ(CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(top, xml, XSAVE_DEFAULT),
+        CXMLAnnotationHelper::NestedTooDeep);
+    EXPECT_EQ(xml, CAtlStringA("untouched"));
+    EXPECT_FALSE(CAnnotationManipulator::CloneAnnotation(top, nullptr));
+
+    // Saving failed midway without leaving the members turned or moved.
+    RectF r;
+    bottom->get_RawPosition(&r);
+    EXPECT_EQ(r.X, 0);
+    EXPECT_EQ(r.Width, 10);
+}
