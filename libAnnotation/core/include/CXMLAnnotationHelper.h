@@ -66,7 +66,8 @@ public:
     static HRESULT GenerateXMLStringFromAnnotation(IAnnotation4Base* object, CAtlStringA& xml, XSAVE mode);
     // Appends an object for every child element that reads as one: "defs"
     // go to the brush registry, an "a" puts its address on the object
-    // before it as its link, other children that do not read are skipped.
+    // before it as its link, other children that do not read (an "a"
+    // without an address among them) are skipped.
     static HRESULT LoadSubAnnotationsFromNode(
         CAnnotationArray& objects, TiXmlElement* element, ITempFileManager* workingSet);
 

@@ -275,10 +275,11 @@ HRESULT CXMLAnnotationHelper::LoadSubAnnotationsFromNode(
         }
         if (name != "a")
             continue;
+        // A link without an address is skipped like any other child that
+        // does not read; it must not cost the group its other members.
         CAtlString link;
-        result = CXMLElementReader::GetTextAttributeFromNodeW(child, "xlink:href", link, CAtlString(L"link"));
-        if (FAILED(result))
-            return result;
+        if (FAILED(CXMLElementReader::GetTextAttributeFromNodeW(child, "xlink:href", link, CAtlString(L"link"))))
+            continue;
         if (!link.IsEmpty() && objects.GetCount() > 0 && objects[objects.GetCount() - 1])
             objects[objects.GetCount() - 1]->PutProperty(CStringProp(PROPERTYID(9), link));
     }

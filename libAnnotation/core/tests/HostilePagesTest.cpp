@@ -221,6 +221,18 @@ TEST_F(HostilePagesTest, PagesMadeToHurtTheReader)
                 ASSERT_EQ(objects.GetCount(), 1u);
                 EXPECT_EQ(depthOf(objects[0]), CXMLAnnotationHelper::MaxLoadDepth);
             } },
+        // A link without an address is skipped; the group keeps the rest.
+        { "link without an address",
+            "<page><g class=\"group\"><image x=\"1\" y=\"2\" width=\"3\" height=\"4\"/><a/>"
+            "<image x=\"5\" y=\"6\" width=\"7\" height=\"8\"/><a xlink:href=\"page://p2\"/></g></page>",
+            [](const CAnnotationArray& objects) {
+                ASSERT_EQ(objects.GetCount(), 1u);
+                CComPtr<IAnnotation4List> list = listOf(objects[0]);
+                ASSERT_EQ(list->GetCount(), 2u);
+                CStringProp link(PROPERTYID(9));
+                list->GetSubAnnotationByIndex(1)->GetProperty(&link);
+                EXPECT_EQ(link.m_Value, CAtlString(L"page://p2"));
+            } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
