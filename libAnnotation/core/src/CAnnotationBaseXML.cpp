@@ -16,7 +16,10 @@
 #include "OrvanDrawImageHelper.h"
 #include "PathNameFunctions.h"
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
+#include <cstdint>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -50,9 +53,45 @@ CAtlStringA Fixed(double value, int precision)
     return CAtlStringA(text);
 }
 
+// Whole units of a centre for the mirroring translation, in 64 bits: a
+// centre far out must not overflow when doubled.
+long long WholeUnits(float value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    return (long long)std::clamp(double(value), -1e15, 1e15);
+}
+
 CAtlStringA Utf8(const CAtlString& text)
 {
     return MakeUTF8StringFromUnicodeString(text);
+}
+
+using H = CXMLAnnotationHelper;
+
+// Numbers in a page are read whole, so that none wraps into another value;
+// each must then lie in its attribute's own range or is not taken.
+constexpr long kInt32Min = INT32_MIN;
+constexpr long kInt32Max = INT32_MAX;
+
+// Any number but 0 is true, however large.
+HRESULT ReadFlag(TiXmlElement* element, const char* name, bool* flag, const CAtlString& description)
+{
+    int64_t value = 0;
+    const HRESULT result = H::GetInt64AttributeFromNode(element, name, &value, description);
+    if (SUCCEEDED(result))
+        *flag = value != 0;
+    return result;
+}
+
+// A whole page coordinate, held within the page range.
+HRESULT ReadCoordinate(TiXmlElement* element, const char* name, float* coordinate, const CAtlString& description)
+{
+    int64_t value = 0;
+    const HRESULT result = H::GetInt64AttributeFromNode(element, name, &value, description);
+    if (SUCCEEDED(result))
+        H::ClampCoordinate(double(value), *coordinate);
+    return result;
 }
 
 } // namespace
@@ -76,9 +115,9 @@ CAtlStringA CAnnotationBase::FormatTransform()
     text += ")";
     if (m_bFlippedHorizontally || m_bFlippedVertically) {
         CAtlStringA mirror;
-        mirror.Format("scale(%i,%i)translate(%i,%i)", m_bFlippedHorizontally ? -1 : 1,
-            m_bFlippedVertically ? -1 : 1, m_bFlippedHorizontally ? -2 * int(c.X) : 0,
-            m_bFlippedVertically ? -2 * int(c.Y) : 0);
+        mirror.Format("scale(%i,%i)translate(%lld,%lld)", m_bFlippedHorizontally ? -1 : 1,
+            m_bFlippedVertically ? -1 : 1, m_bFlippedHorizontally ? -2 * WholeUnits(c.X) : 0LL,
+            m_bFlippedVertically ? -2 * WholeUnits(c.Y) : 0LL);
         text += mirror;
     }
     return text;
@@ -194,9 +233,9 @@ HRESULT CAnnotationBase::LoadFromXML(TiXmlElement* element)
     CAtlString shortcut;
     R::GetTextAttributeFromNodeW(element, "shortcut", shortcut, XMLDescriptionShortcut);
     SetShortcutValue(shortcut);
-    long value = 0;
-    if (SUCCEEDED(R::GetLongAttributeFromNode(element, "shortcutArea", &value, XMLDescriptionShortcutArea)))
-        SetLinkLaunchTypeValue(value);
+    int64_t area = 0;
+    if (SUCCEEDED(H::GetInt64AttributeFromNode(element, "shortcutArea", &area, XMLDescriptionShortcutArea)))
+        SetLinkLaunchTypeValue(area == 1 ? 1 : 0);
 
     if (SUCCEEDED(R::GetTextAttributeFromNodeW(element, "ExternalData", text, XMLDescriptionPrometheanData)))
         m_strExternalData = text;
@@ -217,13 +256,13 @@ HRESULT CAnnotationBase::LoadFromXML(TiXmlElement* element)
     }
 
     long locked = 0;
-    if (FAILED(R::GetLongAttributeFromNode(element, "locked", &locked, XMLDescriptionLocked)))
+    if (FAILED(H::GetLongAttributeInRange(element, "locked", &locked, kInt32Min, kInt32Max, XMLDescriptionLocked)))
         locked = 0;
     // Older files wrote the lock as a boolean.
     m_nLockFlags = locked == 1 ? 30 : locked;
 
     bool cloner = false;
-    if (FAILED(R::GetBOOLAttributeFromNode(element, "cloner", &cloner, XMLDescriptionCloner)))
+    if (FAILED(ReadFlag(element, "cloner", &cloner, XMLDescriptionCloner)))
         cloner = false;
     m_bCloner = cloner;
 
@@ -274,7 +313,8 @@ HRESULT CAnnotationBase::LoadFromXML(TiXmlElement* element)
 
     if (SUCCEEDED(R::GetTextAttributeFromNodeW(element, "soundtoken", text, XMLDescriptionSoundToken)))
         m_strSoundToken = text;
-    if (SUCCEEDED(R::GetLongAttributeFromNode(element, "soundlaunch", &value, XMLDescriptionSoundLaunch)))
+    long value = 0;
+    if (SUCCEEDED(H::GetLongAttributeInRange(element, "soundlaunch", &value, kInt32Min, kInt32Max, XMLDescriptionSoundLaunch)))
         m_nSoundLaunchMode = value;
 
     const struct {
@@ -293,18 +333,20 @@ HRESULT CAnnotationBase::LoadFromXML(TiXmlElement* element)
         if (SUCCEEDED(R::GetTextAttributeFromNodeW(element, t.name, text, t.description)))
             t.field = text;
     }
+    // Speed, options and occurs are -1 when not set.
     const struct {
         const char* name;
         LONG& field;
+        long lowest;
         const CAtlString& description;
     } longs[] = {
-        { "animationSpeed", m_nAnimationSpeed, XMLDescriptionAnimationSpeed },
-        { "animationOptions", m_nAnimationOptions, XMLDescriptionAnimationOptions },
-        { "animationOccurs", m_nAnimationOccurs, XMLDescriptionAnimationOccurs },
-        { "animationRepeats", m_nAnimationRepeats, XMLDescriptionAnimationRepeats },
+        { "animationSpeed", m_nAnimationSpeed, -1, XMLDescriptionAnimationSpeed },
+        { "animationOptions", m_nAnimationOptions, -1, XMLDescriptionAnimationOptions },
+        { "animationOccurs", m_nAnimationOccurs, -1, XMLDescriptionAnimationOccurs },
+        { "animationRepeats", m_nAnimationRepeats, kInt32Min, XMLDescriptionAnimationRepeats },
     };
     for (const auto& l : longs) {
-        if (SUCCEEDED(R::GetLongAttributeFromNode(element, l.name, &value, l.description)))
+        if (SUCCEEDED(H::GetLongAttributeInRange(element, l.name, &value, l.lowest, kInt32Max, l.description)))
             l.field = value;
     }
 
@@ -313,18 +355,16 @@ HRESULT CAnnotationBase::LoadFromXML(TiXmlElement* element)
     else if (m_strAnimationType.CompareNoCase(L"Fade Out") == 0)
         m_nOpacity = 255;
 
-    long originX = 0, originY = 0;
-    const bool haveX = SUCCEEDED(R::GetLongAttributeFromNode(
-        element, "animationOriginalPositionX", &originX, XMLDescriptionAnimationOriginalPositionX));
-    const bool haveY = SUCCEEDED(R::GetLongAttributeFromNode(
-        element, "animationOriginalPositionY", &originY, XMLDescriptionAnimationOriginalPositionY));
+    float originX = 0, originY = 0;
+    const bool haveX = SUCCEEDED(ReadCoordinate(element, "animationOriginalPositionX", &originX, XMLDescriptionAnimationOriginalPositionX));
+    const bool haveY = SUCCEEDED(ReadCoordinate(element, "animationOriginalPositionY", &originY, XMLDescriptionAnimationOriginalPositionY));
     const ANNOTATION_TYPE type = GetAnnotationType();
     if ((!haveX && !haveY) || type == ANNOTATION_TABLE || type == ANNOTATION_GRAPHTABLE) {
         m_fAnimationOriginX = UnsetCoordinate;
         m_fAnimationOriginY = UnsetCoordinate;
     } else {
-        const float x = haveX ? float(originX) : 0.0f;
-        const float y = haveY ? float(originY) : 0.0f;
+        const float x = haveX ? originX : 0.0f;
+        const float y = haveY ? originY : 0.0f;
         m_fAnimationOriginX = x;
         m_fAnimationOriginY = y;
         put_RawPosition(x, y, x + m_rcBounds.Width, y + m_rcBounds.Height, true);
@@ -335,15 +375,17 @@ HRESULT CAnnotationBase::LoadFromXML(TiXmlElement* element)
         if (!m_bNewGuidNeeded && !text.IsEmpty())
             m_strId = text;
     }
-    if (SUCCEEDED(R::GetLongAttributeFromNode(element, "downloadtag", &value, XMLDescriptionDownloadTag)))
+    // -1 for no tag.
+    if (SUCCEEDED(H::GetLongAttributeInRange(element, "downloadtag", &value, -1, kInt32Max, XMLDescriptionDownloadTag)))
         m_nDownloadTag = value;
     bool flag = false;
-    if (SUCCEEDED(R::GetBOOLAttributeFromNode(element, "visible", &flag, XMLDescriptionIsVisible)))
+    if (SUCCEEDED(ReadFlag(element, "visible", &flag, XMLDescriptionIsVisible)))
         m_bVisible = flag;
 
     if (CanDisguise()) {
+        // -1 for none.
         long kind = -1;
-        if (FAILED(R::GetLongAttributeFromNode(element, "disguisetype", &kind, XMLDescriptionDisguiseTypeTag)))
+        if (FAILED(H::GetLongAttributeInRange(element, "disguisetype", &kind, -1, kInt32Max, XMLDescriptionDisguiseTypeTag)))
             kind = -1;
         if (kind >= 0) {
             unsigned int colour = 0;
@@ -356,7 +398,7 @@ HRESULT CAnnotationBase::LoadFromXML(TiXmlElement* element)
                 m_pDisguise.reset(disguise);
             }
         }
-        if (SUCCEEDED(R::GetBOOLAttributeFromNode(element, "disguised", &flag, XMLDescriptionDisguiseTag)))
+        if (SUCCEEDED(ReadFlag(element, "disguised", &flag, XMLDescriptionDisguiseTag)))
             m_bDisguised = flag;
     }
 

@@ -142,10 +142,9 @@ HRESULT CXMLAnnotationHelper::GetAnnotationTypeFromNode(TiXmlElement* element, A
     } else if (name == "line") {
         *type = ANNOTATION_STRAIGHTLINE;
     } else if (name == "polyline") {
-        long hilighter = 0;
+        int64_t hilighter = 0;
         CAtlStringA cls;
-        if (SUCCEEDED(CXMLElementReader::GetLongAttributeFromNode(
-                element, "hilighter", &hilighter, XMLDescriptionHilighter))
+        if (SUCCEEDED(GetInt64AttributeFromNode(element, "hilighter", &hilighter, XMLDescriptionHilighter))
             && hilighter != 0)
             *type = ANNOTATION_HILIGHTER;
         else if (SUCCEEDED(CXMLElementReader::GetTextAttributeFromNode(

@@ -233,6 +233,56 @@ TEST_F(HostilePagesTest, PagesMadeToHurtTheReader)
                 list->GetSubAnnotationByIndex(1)->GetProperty(&link);
                 EXPECT_EQ(link.m_Value, CAtlString(L"page://p2"));
             } },
+        // Coordinates are held within the page range, and a mirrored object
+        // far out still writes its transform.
+        { "coordinates beyond any page",
+            "<page><image x=\"1e38\" y=\"-inf\" width=\"10\" height=\"10\" transform=\"rotate(0)scale(-1,-1)\"/>"
+            "<image animationOriginalPositionX=\"1500000000\" animationOriginalPositionY=\"-99999999999\" "
+            "transform=\"rotate(0)scale(-1,1)\"/></page>",
+            [](const CAnnotationArray& objects) {
+                ASSERT_EQ(objects.GetCount(), 2u);
+                const float limit = CXMLAnnotationHelper::MaxCoordinate;
+                for (size_t i = 0; i < objects.GetCount(); ++i) {
+                    RectF r;
+                    objects[i]->get_RawPosition(&r);
+                    EXPECT_EQ(r.X, limit) << i;
+                    EXPECT_EQ(r.Y, -limit) << i;
+                    const std::string xml = save(objects[i]);
+                    const size_t at = xml.find("translate(");
+                    ASSERT_NE(at, std::string::npos) << xml;
+                    const long long shift = std::atoll(xml.c_str() + at + 10);
+                    EXPECT_EQ(shift, -2 * (long long)(objects[i]->GetCenterPoint().X)) << xml;
+                }
+            } },
+        // Numbers are read whole and kept to their own range; angles are
+        // brought into one turn.
+        { "numbers beyond their range",
+            "<page><image x=\"0\" y=\"0\" width=\"1\" height=\"1\" locked=\"4294967297\" "
+            "animationType=\"Fly In\" animationSpeed=\"99999999999\" animationOptions=\"-7\" "
+            "downloadtag=\"4294967295\" shortcut=\"page://p1\" shortcutArea=\"4294967297\" "
+            "visible=\"4294967296\" transform=\"rotate(1e30,0,0)\"/>"
+            "<image transform=\"rotate(-725)\"/>"
+            "<g class=\"group\" zwk_transform=\"rotate(-1e30)\" locked=\"-4294967296\"><image/></g></page>",
+            [](const CAnnotationArray& objects) {
+                ASSERT_EQ(objects.GetCount(), 3u);
+                IAnnotation4Base* image = objects[0];
+                const struct {
+                    int code;
+                    int64_t value;
+                } expected[] = { { 5, 0 }, { 67, -1 }, { 68, -1 }, { 89, -1 }, { 11, 0 } };
+                for (const auto& e : expected) {
+                    CLongProp value(PROPERTYID(e.code), 12345);
+                    image->GetProperty(&value);
+                    EXPECT_EQ(value.m_Value, e.value) << "property " << e.code;
+                }
+                EXPECT_TRUE(image->IsVisible());
+                EXPECT_LT(std::fabs(image->get_Rotation()), 360.0f);
+                EXPECT_FLOAT_EQ(objects[1]->get_Rotation(), -5.0f);
+                EXPECT_LT(std::fabs(objects[2]->get_Rotation()), 360.0f);
+                CLongProp locks(PROPERTYID(5), 12345);
+                objects[2]->GetProperty(&locks);
+                EXPECT_EQ(locks.m_Value, 0);
+            } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
