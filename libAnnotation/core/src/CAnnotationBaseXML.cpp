@@ -43,14 +43,22 @@ float CLocaleFloat(const char* text)
     return float(strtod_l(text, nullptr, c));
 }
 
-// Fixed-point text with a decimal point, never the process locale's mark.
+// Fixed-point text with a decimal point, never the process locale's mark;
+// a value that rounds to zero is "0", never "-0".
 CAtlStringA Fixed(double value, int precision)
 {
     char text[400];
     const std::to_chars_result r
         = std::to_chars(text, text + sizeof text - 1, value, std::chars_format::fixed, precision);
     *r.ptr = 0;
+    if (text[0] == '-' && std::strspn(text + 1, "0.") == size_t(r.ptr - text - 1))
+        return CAtlStringA(text + 1);
     return CAtlStringA(text);
+}
+
+double Hundredths(float value)
+{
+    return std::round(double(value) * 100) / 100;
 }
 
 // Whole units of a centre for the mirroring translation, in 64 bits: a
@@ -138,10 +146,13 @@ HRESULT CAnnotationBase::AddAttributes(XSAVE flavour, IORVANXMLWriter* writer)
         writer->WriteLongAttribute("shortcutArea", m_nLinkLaunchMode);
     }
 
+    // To hundredths, as positions are written: the point is carried through
+    // every turn of the groups around the object, and its float noise must
+    // not change the text on every save and read.
     CAtlStringA rotationPoint("(");
-    rotationPoint += Fixed(m_ptRotation.X, 6);
+    rotationPoint += Fixed(Hundredths(m_ptRotation.X), 6);
     rotationPoint += ",";
-    rotationPoint += Fixed(m_ptRotation.Y, 6);
+    rotationPoint += Fixed(Hundredths(m_ptRotation.Y), 6);
     rotationPoint += ")";
     writer->WriteTextAttribute("RotationPoint", rotationPoint.GetString());
 

@@ -295,6 +295,42 @@ TEST_F(HostilePagesTest, PagesMadeToHurtTheReader)
 
 } // namespace
 
+// Written, read back and written again, a turned and mirrored group holding
+// a turned group gives the same text from the second writing on, and never
+// a negative zero; also where the decimal mark is a comma.
+TEST_F(HostilePagesTest, RoundTripsOfTurnedMirroredNestedGroupsAreStable)
+{
+    CommaLocale comma;
+    // Turns that cancel out (the inner group stands upright on the page)
+    // and turns that do not, with pictures of the default size and small
+    // ones.
+    for (const float innerTurn : { -33.3f, 90.0f, 45.0f }) {
+        SCOPED_TRACE(innerTurn);
+        CComPtr<IAnnotation4Base> inner = own(new CoAnnotationCollection(nullptr));
+        listOf(inner)->InsertAnnotation(own(new Picture), -1);
+        listOf(inner)->InsertAnnotation(picture(180, 90.25f, 25.5f, 44), -1);
+        inner->put_Rotation(innerTurn, nullptr);
+        inner->PutProperty(CBoolProp(PROPERTYID(51), true));
+        CComPtr<IAnnotation4Base> outer = own(new CoAnnotationCollection(nullptr));
+        listOf(outer)->InsertAnnotation(inner, -1);
+        listOf(outer)->InsertAnnotation(picture(300.3f, 200.7f, 40, 40), -1);
+        outer->put_Rotation(33.3f, nullptr);
+        outer->PutProperty(CBoolProp(PROPERTYID(50), true));
+
+        std::vector<std::string> texts { save(outer) };
+        for (int cycle = 0; cycle < 10; ++cycle) {
+            CComPtr<IAnnotation4Base> loaded = load(texts.back());
+            ASSERT_TRUE(loaded);
+            texts.push_back(save(loaded));
+        }
+        const std::regex negativeZero("-0\\.00(0000)?(?![0-9])");
+        for (size_t i = 0; i < texts.size(); ++i)
+            EXPECT_FALSE(std::regex_search(texts[i], negativeZero)) << i << ": " << texts[i];
+        for (size_t i = 2; i < texts.size(); ++i)
+            EXPECT_EQ(texts[i], texts[1]) << "writing " << i;
+    }
+}
+
 // Built in memory, a group may not grow deeper than a page may be read.
 TEST_F(HostilePagesTest, InsertionDeeperThanTheLoadLimitIsRefused)
 {
