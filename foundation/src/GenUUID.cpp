@@ -12,8 +12,8 @@ namespace {
 
 // Every page object gets an id when it is made, thousands when a page is
 // read: the random bytes are drawn from the kernel a block at a time, one
-// system call for 64 ids instead of several for each.
-constexpr size_t kBlock = 1024;
+// system call for 256 ids instead of several for each.
+constexpr size_t kBlock = 4096;
 
 struct RandomBlock {
     unsigned char bytes[kBlock];
