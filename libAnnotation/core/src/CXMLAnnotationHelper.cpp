@@ -427,19 +427,17 @@ HRESULT CXMLAnnotationHelper::GetTransformAttributeFromNode(
     if (flipVertical)
         *flipVertical = false;
 
-    CAtlStringA text;
-    const HRESULT hr
-        = CXMLElementReader::GetTextAttributeFromNode(element, name, text, XMLDescriptionAnnotationTransform);
-    if (FAILED(hr))
-        return hr;
-    if (text.GetLength() == 0)
+    // Read in place: every object element has one, and a copy for each
+    // costs as much as the rest of reading it.
+    const char* const begin = element && name ? element->Attribute(name) : nullptr;
+    if (!begin)
+        return E_INVALIDARG;
+    if (!*begin)
         return E_FAIL;
 
-    const char* const begin = text;
-    const char* const end = begin + text.GetLength();
-    int at = text.Find("rotate(");
-    if (at >= 0) {
-        const char* number = begin + at + 7;
+    const char* const end = begin + std::strlen(begin);
+    if (const char* at = std::strstr(begin, "rotate(")) {
+        const char* number = at + 7;
         const char* comma = static_cast<const char*>(std::memchr(number, ',', size_t(end - number)));
         double angle = parseDouble(number, comma ? comma : end);
         // No angle that is not finite may reach an object, and none of
@@ -451,11 +449,10 @@ HRESULT CXMLAnnotationHelper::GetTransformAttributeFromNode(
         if (rotation)
             *rotation = float(angle);
     }
-    at = text.Find("scale(");
-    if (at >= 0) {
+    if (const char* at = std::strstr(begin, "scale(")) {
         // Factors are read as integers, so "-1.0" counts as -1.
         char* after = nullptr;
-        const int sx = parseInt(begin + at + 6, &after, 10);
+        const int sx = parseInt(at + 6, &after, 10);
         int sy = 0;
         const char* comma = static_cast<const char*>(std::memchr(after, ',', size_t(end - after)));
         if (comma)
