@@ -1,15 +1,18 @@
 // Firing a lesson event against emitting a Qt signal, same run: three
 // listeners doing the same work, 2,000,000 firings each. The bare Boost
-// signal the delegate stands on shows what the delegate itself adds.
+// signal the delegate stands on shows what the delegate itself adds. Each
+// benchmark runs five times and the fastest run counts, the one least
+// disturbed by other work on the machine.
 
 #include "CDelegate.h"
+#include "RatioReporter.h"
 
 #include <QObject>
-#include <benchmark/benchmark.h>
 
 namespace {
 
 constexpr int firings = 2000000;
+constexpr int repetitions = 5;
 
 class Emitter : public QObject {
     Q_OBJECT
@@ -64,10 +67,17 @@ void BM_Fire_QtSignal(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_Fire_CDelegate2)->Iterations(firings);
-BENCHMARK(BM_Fire_BareSignals2)->Iterations(firings);
-BENCHMARK(BM_Fire_QtSignal)->Iterations(firings);
+BENCHMARK(BM_Fire_CDelegate2)->Iterations(firings)->Repetitions(repetitions);
+BENCHMARK(BM_Fire_BareSignals2)->Iterations(firings)->Repetitions(repetitions);
+BENCHMARK(BM_Fire_QtSignal)->Iterations(firings)->Repetitions(repetitions);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return RunBenchmarksPrintingRatios(argc, argv,
+        { { "BM_Fire_CDelegate2/iterations:2000000/repeats:5", "BM_Fire_BareSignals2/iterations:2000000/repeats:5" },
+            { "BM_Fire_CDelegate2/iterations:2000000/repeats:5", "BM_Fire_QtSignal/iterations:2000000/repeats:5" },
+            { "BM_Fire_BareSignals2/iterations:2000000/repeats:5", "BM_Fire_QtSignal/iterations:2000000/repeats:5" } },
+        2);
+}
 
 #include "DelegateBench.moc"

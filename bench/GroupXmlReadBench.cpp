@@ -1,50 +1,97 @@
-// Reading a page element that holds 20,000 groups into page objects,
-// against parsing the same text with TinyXML alone.
+// Reading page elements into page objects, against parsing the same text
+// with TinyXML alone: a page of 20,000 groups side by side, and a page of
+// 250 nested groups over 20,000 leaves, which must cost no more per element
+// than the flat one. Each benchmark runs five times and the fastest run
+// counts, the one least disturbed by other work on the machine.
 
 #include "CAnnotationArray.h"
 #include "CXMLAnnotationHelper.h"
 #include "IAnnotation4Base.h"
+#include "RatioReporter.h"
 
-#include <benchmark/benchmark.h>
 #include <string>
 #include <tinyxml.h>
 
 namespace {
 
-std::string pageText()
+constexpr int kLeaves = 20000;
+constexpr int kLevels = 250;
+constexpr int kRepetitions = 5;
+
+std::string flatPage()
 {
     std::string text = "<page>";
-    for (int i = 0; i < 20000; ++i)
+    for (int i = 0; i < kLeaves; ++i)
         text += "<g class=\"x\" comment=\"c\" zwk_transform=\"rotate(0.00,0.00,0.00)\"/>";
     text += "</page>";
     return text;
 }
 
-void BM_TinyXmlParseOnly(benchmark::State& state)
+std::string nestedPage()
 {
-    const std::string text = pageText();
+    std::string text = "<page>";
+    for (int i = 0; i < kLevels; ++i)
+        text += "<g class=\"x\" comment=\"c\" zwk_transform=\"rotate(0.00,0.00,0.00)\">";
+    for (int i = 0; i < kLeaves; ++i)
+        text += "<g class=\"x\" comment=\"c\" zwk_transform=\"rotate(0.00,0.00,0.00)\"/>";
+    for (int i = 0; i < kLevels; ++i)
+        text += "</g>";
+    text += "</page>";
+    return text;
+}
+
+void parseOnly(benchmark::State& state, const std::string& text)
+{
     for (auto _ : state) {
         TiXmlDocument document;
         document.Parse(text.c_str());
         benchmark::DoNotOptimize(document.RootElement());
     }
 }
-BENCHMARK(BM_TinyXmlParseOnly)->Unit(benchmark::kMillisecond);
 
-void BM_ReadGroups(benchmark::State& state)
+void read(benchmark::State& state, const std::string& text, size_t objects)
 {
-    const std::string text = pageText();
     for (auto _ : state) {
         TiXmlDocument document;
         document.Parse(text.c_str());
-        CAnnotationArray objects;
-        CXMLAnnotationHelper::LoadSubAnnotationsFromNode(objects, document.RootElement(), nullptr);
-        if (objects.GetCount() != 20000)
+        CAnnotationArray made;
+        CXMLAnnotationHelper::LoadSubAnnotationsFromNode(made, document.RootElement(), nullptr);
+        if (made.GetCount() != objects)
             state.SkipWithError("not every group was read");
     }
 }
-BENCHMARK(BM_ReadGroups)->Unit(benchmark::kMillisecond);
+
+void BM_TinyXmlParseOnly(benchmark::State& state)
+{
+    parseOnly(state, flatPage());
+}
+BENCHMARK(BM_TinyXmlParseOnly)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+
+void BM_ReadGroups(benchmark::State& state)
+{
+    read(state, flatPage(), kLeaves);
+}
+BENCHMARK(BM_ReadGroups)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+
+void BM_TinyXmlParseNested(benchmark::State& state)
+{
+    parseOnly(state, nestedPage());
+}
+BENCHMARK(BM_TinyXmlParseNested)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+
+void BM_ReadNestedGroups(benchmark::State& state)
+{
+    read(state, nestedPage(), 1);
+}
+BENCHMARK(BM_ReadNestedGroups)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return RunBenchmarksPrintingRatios(argc, argv,
+        { { "BM_ReadGroups/repeats:5", "BM_TinyXmlParseOnly/repeats:5" },
+            { "BM_ReadNestedGroups/repeats:5", "BM_TinyXmlParseNested/repeats:5" },
+            { "BM_ReadNestedGroups/repeats:5", "BM_ReadGroups/repeats:5" } },
+        2);
+}

@@ -12,7 +12,9 @@
 #include <vector>
 
 // Console output as usual, and the mean time of each benchmark kept by its
-// full name, so that a benchmark's main can print ours ÷ reference.
+// full name, so that a benchmark's main can print ours ÷ reference. Of a
+// benchmark repeated, the fastest repetition is kept: the one least
+// disturbed by other work on the machine.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> seconds;
@@ -21,8 +23,12 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred)
-                seconds[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
+            if (run.run_type != Run::RT_Iteration || run.iterations <= 0 || run.error_occurred)
+                continue;
+            const double mean = run.real_accumulated_time / double(run.iterations);
+            const auto kept = seconds.find(run.benchmark_name());
+            if (kept == seconds.end() || mean < kept->second)
+                seconds[run.benchmark_name()] = mean;
         }
     }
 

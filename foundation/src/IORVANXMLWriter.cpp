@@ -247,12 +247,14 @@ CAtlStringA CMyStringWriter::get_output()
 
 void IORVANXMLWriter::WriteFloatAttribute(const char* name, float value)
 {
-    // Never the process locale's decimal mark.
+    // Never the process locale's decimal mark, and no "-0.00" for a small
+    // negative value: the same number must read and write back the same.
     char text[64];
     const std::to_chars_result r = std::to_chars(
         text, text + sizeof text - 1, static_cast<double>(value), std::chars_format::fixed, 2);
     *r.ptr = 0;
-    WriteTextAttribute(name, text);
+    const bool negativeZero = text[0] == '-' && std::strcmp(text + 1, "0.00") == 0;
+    WriteTextAttribute(name, negativeZero ? text + 1 : text);
 }
 
 void IORVANXMLWriter::WriteLongAttribute(const char* name, long value)

@@ -115,13 +115,14 @@ TEST(XMLWriterTest, GoldenBytes)
                 w->WriteFloatAttribute("f1", 1.5f);
                 w->WriteFloatAttribute("f2", -0.125f);
                 w->WriteFloatAttribute("f3", 1234567.0f);
+                w->WriteFloatAttribute("f4", -0.004f);
                 w->WriteLongAttribute("l1", -7);
                 w->WriteLongAttribute("l2", 0x1FFFFFFFFL);
                 w->WriteBOOLAttribute("b1", true);
                 w->WriteBOOLAttribute("b0", false);
             },
             " c1=\"#0080ff\" c2=\"#785634\" c3=\"none\" c4=\"none\" f1=\"1.50\" f2=\"-0.12\" "
-            "f3=\"1234567.00\""
+            "f3=\"1234567.00\" f4=\"0.00\""
             " l1=\"-7\" l2=\"-1\" b1=\"1\" b0=\"0\"" },
         { "arrays",
             [](IORVANXMLWriter* w) {

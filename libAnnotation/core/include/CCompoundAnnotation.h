@@ -13,6 +13,8 @@
 #include "CAnnotationArray.h"
 #include "CAnnotationBase.h"
 
+#include <cstdint>
+
 class CCompoundAnnotation : public CAnnotationBase {
 public:
     explicit CCompoundAnnotation(ITempFileManager* workingSet);
@@ -72,6 +74,10 @@ public:
     // The rectangle around the children; (0, 0, 0, 0) without children.
     HRESULT RecalculateBoundingRect(bool moveAnimationOrigin);
     // Each child's element, turned into page geometry while written.
+    // Children that would lie deeper than a page may be read
+    // (CXMLAnnotationHelper::MaxLoadDepth) are not written: the answer is
+    // then CXMLAnnotationHelper::NestedTooDeep, here and at every compound
+    // level above, and what was written is to be thrown away.
     HRESULT SaveSubAnnotationsToXML(XSAVE flavour, IORVANXMLWriter* writer);
     // The value all children agree on: E_NOTIMPL when none answers, E_FAIL
     // (and the record marked mixed) at the first disagreement. Fonts are
@@ -85,6 +91,13 @@ protected:
     PointF m_ptCreateAnchor;
     PointF m_ptCreatePoint;
     float m_fLineThicknessInflation = 0;
+    // Set by a class that works out its rectangle, and with it the cached
+    // inflation, once it has read its children; any change clears it.
+    bool m_bJustRead = false;
+    // While reading: children from this index on were made by that reading,
+    // so the inflation just read children worked out is still current and
+    // need not be asked for again (a deep page is then walked once).
+    size_t m_nReadFrom = SIZE_MAX;
 
 private:
     // Moves every set animation-origin coordinate to the given edge.

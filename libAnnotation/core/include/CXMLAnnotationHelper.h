@@ -14,6 +14,8 @@
 #include "PointF.h"
 #include "WinTypes.h"
 
+#include <cstdint>
+
 #include <boost/shared_ptr.hpp>
 
 class CAnnotationArray;
@@ -42,6 +44,15 @@ public:
     // Page objects nest no deeper than this when read: a page file could
     // otherwise run the recursive loading out of stack.
     static constexpr int MaxLoadDepth = 256;
+    // What saving or cloning answers for an object nested deeper than
+    // MaxLoadDepth, rather than writing a page that would read back cut
+    // (the HRESULT of the Win32 ERROR_NESTING_NOT_ALLOWED).
+    static constexpr HRESULT NestedTooDeep = static_cast<HRESULT>(0x800700D7u);
+    // Coordinates and extents read from a page are held within
+    // -MaxCoordinate to MaxCoordinate page units: far beyond any page, yet
+    // small enough that sums, doubled centres and integer rectangles made
+    // from them stay exact and in range.
+    static constexpr float MaxCoordinate = 1.0e7f;
 
     // The object kind of an element by its name and class: S_OK with the
     // kind, S_FALSE for "defs" (brush definitions, not an object),
@@ -62,7 +73,8 @@ public:
     static HRESULT GenerateXMLStringFromAnnotation(IAnnotation4Base* object, CAtlStringA& xml, XSAVE mode);
     // Appends an object for every child element that reads as one: "defs"
     // go to the brush registry, an "a" puts its address on the object
-    // before it as its link, other children that do not read are skipped.
+    // before it as its link, other children that do not read (an "a"
+    // without an address among them) are skipped.
     static HRESULT LoadSubAnnotationsFromNode(
         CAnnotationArray& objects, TiXmlElement* element, ITempFileManager* workingSet);
 
@@ -93,13 +105,31 @@ public:
     static HRESULT GetLineCapFromNode(
         TiXmlElement* element, const char* name, eGXLineCap* cap, const CAtlString& description);
 
+    // A decimal whole number read in 64 bits as the C library reads one
+    // (leading blanks and a sign, text after the digits ignored, no digits
+    // read as 0, beyond 64 bits held at the 64-bit limits), so that no
+    // value wraps. E_INVALIDARG when absent and E_FAIL when empty, the
+    // output left alone. The description documents the attribute only.
+    static HRESULT GetInt64AttributeFromNode(
+        TiXmlElement* element, const char* name, int64_t* value, const CAtlString& description);
+    // The same for an attribute with a range of its own: a number outside
+    // lowest to highest is refused (E_FAIL), the output left alone.
+    static HRESULT GetLongAttributeInRange(TiXmlElement* element, const char* name, long* value, long lowest,
+        long highest, const CAtlString& description);
+    // A coordinate or extent from a page within -MaxCoordinate to
+    // MaxCoordinate (infinities held at the limits); false for a value that
+    // is not a number.
+    static bool ClampCoordinate(double value, float& coordinate);
+
     // "x,y" pairs separated by spaces; pieces without a comma are skipped.
     static HRESULT GetPointsAttributeFromNode(TiXmlElement* element, CAtlArray<PointF>& points);
-    // From "x", "y", "width" and "height"; false when one is absent or empty.
+    // From "x", "y", "width" and "height", held within the coordinate range;
+    // false when one is absent, empty or not a number.
     static bool LoadBoundingBoxFromXML(
         TiXmlElement* element, float& left, float& top, float& right, float& bottom);
     // "rotate(" angle and "scale(" factors of -1 as flips; the translation
-    // is not read.
+    // is not read. An angle beyond one turn is brought within one (keeping
+    // its sign); one that is not finite reads as 0.
     static HRESULT GetTransformAttributeFromNode(
         TiXmlElement* element, const char* name, float* rotation, bool* flipHorizontal, bool* flipVertical);
 };

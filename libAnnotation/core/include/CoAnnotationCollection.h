@@ -5,9 +5,8 @@
 // through IAnnotation4List.
 
 #include "CCompoundAnnotation.h"
+#include "CDescendantList.h"
 #include "IAnnotation4List.h"
-
-#include <vector>
 
 class CoAnnotationCollection : public CCompoundAnnotation, public virtual IAnnotation4List {
 public:
@@ -40,9 +39,11 @@ public:
     CComPtr<IAnnotation4Base> GetSubAnnotationByIndex(unsigned int index) override;
     int GetIndexForAnnotation(IAnnotation4Base* annotation) override;
     HRESULT RemoveAnnotation(IAnnotation4Base* annotation) override;
-    // Refused with E_INVALIDARG: a null object, one that may not be grouped,
-    // an index below -1, and the group itself or one of its ancestors' own
-    // children chain (the group would hold itself).
+    // Refused with E_INVALIDARG, the group unchanged: a null object, one that
+    // may not be grouped, an index below -1, the group itself or an object
+    // that holds it (the group would hold itself), and an object whose
+    // nesting would make the group deeper than a page may be read
+    // (CXMLAnnotationHelper::MaxLoadDepth levels, the group counted).
     HRESULT InsertAnnotation(IAnnotation4Base* annotation, int index) override;
     void InsertAnnotations(IAnnotation4List* other) override;
     HRESULT InsertAnnotation2(IAnnotation4Base* annotation, int index) override;
@@ -61,19 +62,38 @@ public:
 
     // Every object inserted and, for inserted groups, their descendants.
     // Only compared and counted: an entry may outlive its object.
-    size_t DescendantCount() const { return m_Descendants.size(); }
-    bool IsDescendant(const IAnnotation4Base* object) const;
+    size_t DescendantCount() const { return m_Descendants.Count(); }
+    bool IsDescendant(const IAnnotation4Base* object) const { return m_Descendants.Contains(object); }
     int LargestLineWidth() const { return m_nLargestLineWidth; }
 
 private:
+    // What an object answers for its line width (property 3); for a group
+    // the value all its members agree on.
+    struct LineWidth {
+        HRESULT result = E_NOTIMPL;
+        int64_t value = 0;
+    };
+    // Adds one member's answer the way GetCombinedProperty does; mixed is set
+    // at the first disagreement, which settles the answer.
+    static void Combine(LineWidth& combined, bool& mixed, const LineWidth& member);
+
     HRESULT Insert(IAnnotation4Base* annotation, int index);
-    void EnterDescendant(IAnnotation4Base* object);
+    // Enters the object, after its members when it is a group, and answers
+    // its line width. A group's answer is worked out from its members' as
+    // they are entered, so each object is asked once. justRead: the object
+    // was made by the reading in progress, so a group's own list and answer
+    // are current and are taken over whole.
+    LineWidth EnterDescendant(IAnnotation4Base* object, bool justRead);
+    void RaiseLargestLineWidth(int64_t width);
     // Whether this group is object or lies somewhere below it.
     bool IsSelfOrBelow(IAnnotation4Base* object);
     // Calls draw on every child with the group's selection and flip matrices applied.
     template <typename Draw>
     void DrawChildren(const Context& context, Draw draw);
 
-    std::vector<const IAnnotation4Base*> m_Descendants;
+    CDescendantList m_Descendants;
     int m_nLargestLineWidth = 0;
+    // The line width the group answered when it was last read (valid while
+    // m_bJustRead is set).
+    LineWidth m_readLineWidth;
 };

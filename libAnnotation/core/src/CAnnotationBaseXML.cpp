@@ -16,12 +16,18 @@
 #include "OrvanDrawImageHelper.h"
 #include "PathNameFunctions.h"
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
+#include <cstdint>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
+#include <string>
+#include <string_view>
+#include <tinyxml.h>
 
 namespace {
 
@@ -40,19 +46,179 @@ float CLocaleFloat(const char* text)
     return float(strtod_l(text, nullptr, c));
 }
 
-// Fixed-point text with a decimal point, never the process locale's mark.
+// Fixed-point text with a decimal point, never the process locale's mark;
+// a value that rounds to zero is "0", never "-0".
 CAtlStringA Fixed(double value, int precision)
 {
     char text[400];
     const std::to_chars_result r
         = std::to_chars(text, text + sizeof text - 1, value, std::chars_format::fixed, precision);
     *r.ptr = 0;
+    if (text[0] == '-' && std::strspn(text + 1, "0.") == size_t(r.ptr - text - 1))
+        return CAtlStringA(text + 1);
     return CAtlStringA(text);
+}
+
+double Hundredths(float value)
+{
+    return std::round(double(value) * 100) / 100;
+}
+
+// Whole units of a centre for the mirroring translation, in 64 bits: a
+// centre far out must not overflow when doubled.
+long long WholeUnits(float value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    return (long long)std::clamp(double(value), -1e15, 1e15);
 }
 
 CAtlStringA Utf8(const CAtlString& text)
 {
     return MakeUTF8StringFromUnicodeString(text);
+}
+
+using H = CXMLAnnotationHelper;
+
+// Numbers in a page are read whole, so that none wraps into another value;
+// each must then lie in its attribute's own range or is not taken.
+constexpr long kInt32Min = INT32_MIN;
+constexpr long kInt32Max = INT32_MAX;
+
+// Any number but 0 is true, however large.
+HRESULT ReadFlag(TiXmlElement* element, const char* name, bool* flag, const CAtlString& description)
+{
+    int64_t value = 0;
+    const HRESULT result = H::GetInt64AttributeFromNode(element, name, &value, description);
+    if (SUCCEEDED(result))
+        *flag = value != 0;
+    return result;
+}
+
+// The common attributes, and which of them an element carries, found in
+// one pass over its attributes: an element carries few of them, and asking
+// for each by name walks its whole attribute list every time.
+enum Common : unsigned {
+    kSnapToHint,
+    kComment,
+    kMetadataToken,
+    kShortcut,
+    kShortcutArea,
+    kExternalData,
+    kOpacity,
+    kStrokeOpacity,
+    kLocked,
+    kCloner,
+    kTransform,
+    kRotationPoint,
+    kSoundToken,
+    kSoundLaunch,
+    kOnClick,
+    kOnMouseUp,
+    kOnMouseMove,
+    kOnMouseDown,
+    kAnimationType,
+    kAnimationPath,
+    kAnimationSpeed,
+    kAnimationOptions,
+    kAnimationOccurs,
+    kAnimationRepeats,
+    kOriginX,
+    kOriginY,
+    kXmlId,
+    kDownloadTag,
+    kVisible,
+    kDisguiseType,
+    kDisguiseColour,
+    kDisguised,
+    kCommonCount
+};
+
+class CommonAttributes {
+public:
+    explicit CommonAttributes(const TiXmlElement* element)
+    {
+        static const Table table;
+        for (const TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next()) {
+            const int found = table.Find(a->NameTStr());
+            if (found >= 0)
+                m_present |= uint64_t(1) << found;
+        }
+    }
+    bool operator[](Common attribute) const { return (m_present >> attribute) & 1; }
+
+private:
+    // The names by a hash of their length and end letters, open addressing:
+    // one comparison for a common attribute, mostly none for another.
+    class Table {
+    public:
+        Table()
+        {
+            static const char* const names[kCommonCount] = { "snaptohint", "comment", "metadatatoken", "shortcut",
+                "shortcutArea", "ExternalData", "opacity", "stroke-opacity", "locked", "cloner", "transform",
+                "RotationPoint", "soundtoken", "soundlaunch", "onclick", "onmouseup", "onmousemove",
+                "onmousedown", "animationType", "animationPath", "animationSpeed", "animationOptions",
+                "animationOccurs", "animationRepeats", "animationOriginalPositionX",
+                "animationOriginalPositionY", "xml:id", "downloadtag", "visible", "disguisetype", "disguisecol",
+                "disguised" };
+            for (int i = 0; i < int(kCommonCount); ++i) {
+                const std::string_view name(names[i]);
+                size_t slot = Slot(name);
+                while (m_slots[slot].index >= 0)
+                    slot = (slot + 1) % kSlots;
+                m_slots[slot] = Entry { name, i };
+            }
+        }
+        int Find(const std::string& name) const
+        {
+            const std::string_view wanted(name);
+            for (size_t slot = Slot(wanted);; slot = (slot + 1) % kSlots) {
+                const Entry& entry = m_slots[slot];
+                if (entry.index < 0 || entry.name == wanted)
+                    return entry.index;
+            }
+        }
+
+    private:
+        static constexpr size_t kSlots = 128;
+        static size_t Slot(std::string_view name)
+        {
+            if (name.empty())
+                return 0;
+            return (name.size() * 31 + size_t((unsigned char)name.front()) * 7
+                       + size_t((unsigned char)name[name.size() / 2]) * 3 + (unsigned char)name.back())
+                % kSlots;
+        }
+        struct Entry {
+            std::string_view name;
+            int index = -1;
+        };
+        Entry m_slots[kSlots];
+    };
+
+    uint64_t m_present = 0;
+};
+
+// ASCII letters only, as element names are compared.
+bool EqualsNoCase(const char* a, const char* b)
+{
+    for (; *a && *b; ++a, ++b) {
+        const char x = (*a >= 'A' && *a <= 'Z') ? char(*a + 32) : *a;
+        const char y = (*b >= 'A' && *b <= 'Z') ? char(*b + 32) : *b;
+        if (x != y)
+            return false;
+    }
+    return *a == *b;
+}
+
+// A whole page coordinate, held within the page range.
+HRESULT ReadCoordinate(TiXmlElement* element, const char* name, float* coordinate, const CAtlString& description)
+{
+    int64_t value = 0;
+    const HRESULT result = H::GetInt64AttributeFromNode(element, name, &value, description);
+    if (SUCCEEDED(result))
+        H::ClampCoordinate(double(value), *coordinate);
+    return result;
 }
 
 } // namespace
@@ -76,9 +242,9 @@ CAtlStringA CAnnotationBase::FormatTransform()
     text += ")";
     if (m_bFlippedHorizontally || m_bFlippedVertically) {
         CAtlStringA mirror;
-        mirror.Format("scale(%i,%i)translate(%i,%i)", m_bFlippedHorizontally ? -1 : 1,
-            m_bFlippedVertically ? -1 : 1, m_bFlippedHorizontally ? -2 * int(c.X) : 0,
-            m_bFlippedVertically ? -2 * int(c.Y) : 0);
+        mirror.Format("scale(%i,%i)translate(%lld,%lld)", m_bFlippedHorizontally ? -1 : 1,
+            m_bFlippedVertically ? -1 : 1, m_bFlippedHorizontally ? -2 * WholeUnits(c.X) : 0LL,
+            m_bFlippedVertically ? -2 * WholeUnits(c.Y) : 0LL);
         text += mirror;
     }
     return text;
@@ -99,10 +265,13 @@ HRESULT CAnnotationBase::AddAttributes(XSAVE flavour, IORVANXMLWriter* writer)
         writer->WriteLongAttribute("shortcutArea", m_nLinkLaunchMode);
     }
 
+    // To hundredths, as positions are written: the point is carried through
+    // every turn of the groups around the object, and its float noise must
+    // not change the text on every save and read.
     CAtlStringA rotationPoint("(");
-    rotationPoint += Fixed(m_ptRotation.X, 6);
+    rotationPoint += Fixed(Hundredths(m_ptRotation.X), 6);
     rotationPoint += ",";
-    rotationPoint += Fixed(m_ptRotation.Y, 6);
+    rotationPoint += Fixed(Hundredths(m_ptRotation.Y), 6);
     rotationPoint += ")";
     writer->WriteTextAttribute("RotationPoint", rotationPoint.GetString());
 
@@ -181,34 +350,43 @@ HRESULT CAnnotationBase::LoadFromXML(TiXmlElement* element)
     if (!element)
         return E_INVALIDARG;
     using R = CXMLElementReader;
+    // Absent attributes are not asked for; each read below behaves as it
+    // would for an absent one.
+    const CommonAttributes has(element);
 
     CAtlStringA snapHint;
-    if (SUCCEEDED(R::GetTextAttributeFromNode(element, "snaptohint", snapHint, XMLDescriptionSnapToHint)))
+    if (has[kSnapToHint]
+        && SUCCEEDED(R::GetTextAttributeFromNode(element, "snaptohint", snapHint, XMLDescriptionSnapToHint)))
         m_strSnapHint = snapHint;
     CAtlString text;
-    if (SUCCEEDED(R::GetTextAttributeFromNodeW(element, "comment", text, XMLDescriptionComment)))
+    if (has[kComment] && SUCCEEDED(R::GetTextAttributeFromNodeW(element, "comment", text, XMLDescriptionComment)))
         m_strComment = text;
-    if (SUCCEEDED(R::GetTextAttributeFromNodeW(element, "metadatatoken", text, XMLDescriptionMetadataToken)))
+    if (has[kMetadataToken]
+        && SUCCEEDED(R::GetTextAttributeFromNodeW(element, "metadatatoken", text, XMLDescriptionMetadataToken)))
         m_strMetadataToken = text;
 
     CAtlString shortcut;
-    R::GetTextAttributeFromNodeW(element, "shortcut", shortcut, XMLDescriptionShortcut);
+    if (has[kShortcut])
+        R::GetTextAttributeFromNodeW(element, "shortcut", shortcut, XMLDescriptionShortcut);
     SetShortcutValue(shortcut);
-    long value = 0;
-    if (SUCCEEDED(R::GetLongAttributeFromNode(element, "shortcutArea", &value, XMLDescriptionShortcutArea)))
-        SetLinkLaunchTypeValue(value);
+    int64_t area = 0;
+    if (has[kShortcutArea]
+        && SUCCEEDED(H::GetInt64AttributeFromNode(element, "shortcutArea", &area, XMLDescriptionShortcutArea)))
+        SetLinkLaunchTypeValue(area == 1 ? 1 : 0);
 
-    if (SUCCEEDED(R::GetTextAttributeFromNodeW(element, "ExternalData", text, XMLDescriptionPrometheanData)))
+    if (has[kExternalData]
+        && SUCCEEDED(R::GetTextAttributeFromNodeW(element, "ExternalData", text, XMLDescriptionPrometheanData)))
         m_strExternalData = text;
 
     // Opacity is stored 0..1; values beyond that, "nan" or "inf" must not
     // become a wrapped alpha.
     float opacity = 0;
-    bool haveOpacity
-        = SUCCEEDED(R::GetFloatAttributeFromNode(element, "opacity", &opacity, XMLDescriptionOpacity))
+    bool haveOpacity = has[kOpacity]
+        && SUCCEEDED(R::GetFloatAttributeFromNode(element, "opacity", &opacity, XMLDescriptionOpacity))
         && std::isfinite(opacity);
     if (!haveOpacity)
-        haveOpacity = SUCCEEDED(R::GetFloatAttributeFromNode(
+        haveOpacity = has[kStrokeOpacity]
+            && SUCCEEDED(R::GetFloatAttributeFromNode(
                           element, "stroke-opacity", &opacity, XMLDescriptionStrokeOpacity))
             && std::isfinite(opacity);
     if (haveOpacity) {
@@ -217,33 +395,28 @@ HRESULT CAnnotationBase::LoadFromXML(TiXmlElement* element)
     }
 
     long locked = 0;
-    if (FAILED(R::GetLongAttributeFromNode(element, "locked", &locked, XMLDescriptionLocked)))
+    if (!has[kLocked]
+        || FAILED(H::GetLongAttributeInRange(element, "locked", &locked, kInt32Min, kInt32Max, XMLDescriptionLocked)))
         locked = 0;
     // Older files wrote the lock as a boolean.
     m_nLockFlags = locked == 1 ? 30 : locked;
 
     bool cloner = false;
-    if (FAILED(R::GetBOOLAttributeFromNode(element, "cloner", &cloner, XMLDescriptionCloner)))
+    if (!has[kCloner] || FAILED(ReadFlag(element, "cloner", &cloner, XMLDescriptionCloner)))
         cloner = false;
     m_bCloner = cloner;
 
-    CAtlStringA name;
-    const HRESULT nameResult = R::GetNodeName(element, name);
-    if (FAILED(nameResult))
-        return nameResult;
     // Text objects carry their rotation in attributes of their own.
-    if (MakeWideStringFromUTF8String(name).CompareNoCase(L"text") != 0) {
+    if (!EqualsNoCase(element->Value(), "text")) {
         float angle = 0;
         bool flipH = false, flipV = false;
         // A transform whose angle is not a finite number counts as absent.
-        CAtlStringA transform;
         bool finite = true;
-        if (SUCCEEDED(R::GetTextAttributeFromNode(element, "transform", transform, CAtlString()))) {
-            const int at = transform.Find("rotate(");
-            if (at >= 0)
-                finite = std::isfinite(CLocaleFloat(transform.GetString() + at + 7));
+        if (const char* transform = has[kTransform] ? element->Attribute("transform") : nullptr) {
+            if (const char* at = std::strstr(transform, "rotate("))
+                finite = std::isfinite(CLocaleFloat(at + 7));
         }
-        if (!finite
+        if (!has[kTransform] || !finite
             || FAILED(CXMLAnnotationHelper::GetTransformAttributeFromNode(
                 element, "transform", &angle, &flipH, &flipV))) {
             angle = 0;
@@ -255,7 +428,7 @@ HRESULT CAnnotationBase::LoadFromXML(TiXmlElement* element)
     }
 
     CAtlStringA rotationPoint;
-    if (SUCCEEDED(R::GetTextAttributeFromNode(
+    if (has[kRotationPoint] && SUCCEEDED(R::GetTextAttributeFromNode(
             element, "RotationPoint", rotationPoint, XMLDescriptionRotationPoint))) {
         const int open = rotationPoint.Find('(');
         if (open >= 0) {
@@ -272,39 +445,48 @@ HRESULT CAnnotationBase::LoadFromXML(TiXmlElement* element)
         }
     }
 
-    if (SUCCEEDED(R::GetTextAttributeFromNodeW(element, "soundtoken", text, XMLDescriptionSoundToken)))
+    if (has[kSoundToken]
+        && SUCCEEDED(R::GetTextAttributeFromNodeW(element, "soundtoken", text, XMLDescriptionSoundToken)))
         m_strSoundToken = text;
-    if (SUCCEEDED(R::GetLongAttributeFromNode(element, "soundlaunch", &value, XMLDescriptionSoundLaunch)))
+    long value = 0;
+    if (has[kSoundLaunch]
+        && SUCCEEDED(H::GetLongAttributeInRange(
+            element, "soundlaunch", &value, kInt32Min, kInt32Max, XMLDescriptionSoundLaunch)))
         m_nSoundLaunchMode = value;
 
     const struct {
+        Common attribute;
         const char* name;
         CAtlString& field;
         const CAtlString& description;
     } texts[] = {
-        { "onclick", m_strOnClick, XMLDescriptionOnclick },
-        { "onmouseup", m_strOnMouseUp, XMLDescriptionOnmouseup },
-        { "onmousemove", m_strOnMouseMove, XMLDescriptionOnmousemove },
-        { "onmousedown", m_strOnMouseDown, XMLDescriptionOnmousedown },
-        { "animationType", m_strAnimationType, XMLDescriptionAnimationType },
-        { "animationPath", m_strAnimationPath, XMLDescriptionAnimationPath },
+        { kOnClick, "onclick", m_strOnClick, XMLDescriptionOnclick },
+        { kOnMouseUp, "onmouseup", m_strOnMouseUp, XMLDescriptionOnmouseup },
+        { kOnMouseMove, "onmousemove", m_strOnMouseMove, XMLDescriptionOnmousemove },
+        { kOnMouseDown, "onmousedown", m_strOnMouseDown, XMLDescriptionOnmousedown },
+        { kAnimationType, "animationType", m_strAnimationType, XMLDescriptionAnimationType },
+        { kAnimationPath, "animationPath", m_strAnimationPath, XMLDescriptionAnimationPath },
     };
     for (const auto& t : texts) {
-        if (SUCCEEDED(R::GetTextAttributeFromNodeW(element, t.name, text, t.description)))
+        if (has[t.attribute] && SUCCEEDED(R::GetTextAttributeFromNodeW(element, t.name, text, t.description)))
             t.field = text;
     }
+    // Speed, options and occurs are -1 when not set.
     const struct {
+        Common attribute;
         const char* name;
         LONG& field;
+        long lowest;
         const CAtlString& description;
     } longs[] = {
-        { "animationSpeed", m_nAnimationSpeed, XMLDescriptionAnimationSpeed },
-        { "animationOptions", m_nAnimationOptions, XMLDescriptionAnimationOptions },
-        { "animationOccurs", m_nAnimationOccurs, XMLDescriptionAnimationOccurs },
-        { "animationRepeats", m_nAnimationRepeats, XMLDescriptionAnimationRepeats },
+        { kAnimationSpeed, "animationSpeed", m_nAnimationSpeed, -1, XMLDescriptionAnimationSpeed },
+        { kAnimationOptions, "animationOptions", m_nAnimationOptions, -1, XMLDescriptionAnimationOptions },
+        { kAnimationOccurs, "animationOccurs", m_nAnimationOccurs, -1, XMLDescriptionAnimationOccurs },
+        { kAnimationRepeats, "animationRepeats", m_nAnimationRepeats, kInt32Min, XMLDescriptionAnimationRepeats },
     };
     for (const auto& l : longs) {
-        if (SUCCEEDED(R::GetLongAttributeFromNode(element, l.name, &value, l.description)))
+        if (has[l.attribute]
+            && SUCCEEDED(H::GetLongAttributeInRange(element, l.name, &value, l.lowest, kInt32Max, l.description)))
             l.field = value;
     }
 
@@ -313,41 +495,50 @@ HRESULT CAnnotationBase::LoadFromXML(TiXmlElement* element)
     else if (m_strAnimationType.CompareNoCase(L"Fade Out") == 0)
         m_nOpacity = 255;
 
-    long originX = 0, originY = 0;
-    const bool haveX = SUCCEEDED(R::GetLongAttributeFromNode(
-        element, "animationOriginalPositionX", &originX, XMLDescriptionAnimationOriginalPositionX));
-    const bool haveY = SUCCEEDED(R::GetLongAttributeFromNode(
-        element, "animationOriginalPositionY", &originY, XMLDescriptionAnimationOriginalPositionY));
+    float originX = 0, originY = 0;
+    const bool haveX = has[kOriginX]
+        && SUCCEEDED(ReadCoordinate(
+            element, "animationOriginalPositionX", &originX, XMLDescriptionAnimationOriginalPositionX));
+    const bool haveY = has[kOriginY]
+        && SUCCEEDED(ReadCoordinate(
+            element, "animationOriginalPositionY", &originY, XMLDescriptionAnimationOriginalPositionY));
     const ANNOTATION_TYPE type = GetAnnotationType();
     if ((!haveX && !haveY) || type == ANNOTATION_TABLE || type == ANNOTATION_GRAPHTABLE) {
         m_fAnimationOriginX = UnsetCoordinate;
         m_fAnimationOriginY = UnsetCoordinate;
     } else {
-        const float x = haveX ? float(originX) : 0.0f;
-        const float y = haveY ? float(originY) : 0.0f;
+        const float x = haveX ? originX : 0.0f;
+        const float y = haveY ? originY : 0.0f;
         m_fAnimationOriginX = x;
         m_fAnimationOriginY = y;
         put_RawPosition(x, y, x + m_rcBounds.Width, y + m_rcBounds.Height, true);
     }
 
-    if (SUCCEEDED(R::GetTextAttributeFromNodeW(element, "xml:id", text, XMLDescriptionOldGuid))) {
+    if (has[kXmlId] && SUCCEEDED(R::GetTextAttributeFromNodeW(element, "xml:id", text, XMLDescriptionOldGuid))) {
         m_strLoadedId = text;
         if (!m_bNewGuidNeeded && !text.IsEmpty())
             m_strId = text;
     }
-    if (SUCCEEDED(R::GetLongAttributeFromNode(element, "downloadtag", &value, XMLDescriptionDownloadTag)))
+    // -1 for no tag.
+    if (has[kDownloadTag]
+        && SUCCEEDED(H::GetLongAttributeInRange(
+            element, "downloadtag", &value, -1, kInt32Max, XMLDescriptionDownloadTag)))
         m_nDownloadTag = value;
     bool flag = false;
-    if (SUCCEEDED(R::GetBOOLAttributeFromNode(element, "visible", &flag, XMLDescriptionIsVisible)))
+    if (has[kVisible] && SUCCEEDED(ReadFlag(element, "visible", &flag, XMLDescriptionIsVisible)))
         m_bVisible = flag;
 
     if (CanDisguise()) {
+        // -1 for none.
         long kind = -1;
-        if (FAILED(R::GetLongAttributeFromNode(element, "disguisetype", &kind, XMLDescriptionDisguiseTypeTag)))
+        if (!has[kDisguiseType]
+            || FAILED(H::GetLongAttributeInRange(
+                element, "disguisetype", &kind, -1, kInt32Max, XMLDescriptionDisguiseTypeTag)))
             kind = -1;
         if (kind >= 0) {
             unsigned int colour = 0;
-            R::GetColorAttributeFromNode(element, "disguisecol", &colour, XMLDescriptionDisguiseColorTag);
+            if (has[kDisguiseColour])
+                R::GetColorAttributeFromNode(element, "disguisecol", &colour, XMLDescriptionDisguiseColorTag);
             CDisguiseFactory* factory = CDisguiseFactory::GetDisguiseFactory();
             IDisguise* disguise = factory ? factory->GetDisguise(IDisguise::eDisguise(kind)) : nullptr;
             if (disguise) {
@@ -356,7 +547,7 @@ HRESULT CAnnotationBase::LoadFromXML(TiXmlElement* element)
                 m_pDisguise.reset(disguise);
             }
         }
-        if (SUCCEEDED(R::GetBOOLAttributeFromNode(element, "disguised", &flag, XMLDescriptionDisguiseTag)))
+        if (has[kDisguised] && SUCCEEDED(ReadFlag(element, "disguised", &flag, XMLDescriptionDisguiseTag)))
             m_bDisguised = flag;
     }
 

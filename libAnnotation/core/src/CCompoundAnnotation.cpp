@@ -57,6 +57,30 @@ float Factor(float to, float from)
     return std::fabs(from) < kNoExtent ? 0.0f : to / from;
 }
 
+// The compound levels being written on this thread, one inside the other,
+// and whether one of them found its children too deep. Cleared when the
+// outermost level is done.
+struct SaveNesting {
+    int depth = 0;
+    bool tooDeep = false;
+};
+thread_local SaveNesting t_saving;
+
+class SaveLevel {
+public:
+    SaveLevel() { ++t_saving.depth; }
+    ~SaveLevel()
+    {
+        if (--t_saving.depth == 0)
+            t_saving.tooDeep = false;
+    }
+    SaveLevel(const SaveLevel&) = delete;
+    SaveLevel& operator=(const SaveLevel&) = delete;
+    int Depth() const { return t_saving.depth; }
+    void MarkTooDeep() { t_saving.tooDeep = true; }
+    bool TooDeep() const { return t_saving.tooDeep; }
+};
+
 template <class Face> CComPtr<Face> Ask(IAnnotation4Base* object, const _GUID& iid)
 {
     CComPtr<Face> face;
@@ -82,6 +106,7 @@ CCompoundAnnotation::~CCompoundAnnotation()
 
 void CCompoundAnnotation::RemoveAll()
 {
+    m_bJustRead = false;
     for (size_t i = 0; i < m_Annotations.GetCount(); ++i) {
         try {
             m_Annotations[i].Release();
@@ -311,6 +336,11 @@ float CCompoundAnnotation::GetLineThicknessInflation()
             break;
         }
         case ANNOTATION_COLLECTION: {
+            const CCompoundAnnotation* read = i >= m_nReadFrom ? dynamic_cast<CCompoundAnnotation*>(child) : nullptr;
+            if (read && read->m_bJustRead) {
+                value = read->m_fLineThicknessInflation;
+                break;
+            }
             CFloatProp own(kInflation, 1.0f);
             if (child->GetProperty(&own) != S_OK)
                 own.m_Value = 1.0f;
@@ -529,6 +559,7 @@ HRESULT CCompoundAnnotation::PutProperty(const CAnnProp& property)
 {
     // The first child keeps its own opacity.
     if (property.m_ID == kOpacity) {
+        m_bJustRead = false;
         for (size_t i = 1; i < m_Annotations.GetCount(); ++i) {
             if (m_Annotations[i])
                 m_Annotations[i]->PutProperty(property);
@@ -591,6 +622,14 @@ bool CCompoundAnnotation::HasAnnotation(ANNOTATION_ID id)
 
 HRESULT CCompoundAnnotation::SaveSubAnnotationsToXML(XSAVE flavour, IORVANXMLWriter* writer)
 {
+    if (m_Annotations.GetCount() == 0)
+        return S_OK;
+    SaveLevel level;
+    // This compound is at level Depth() of the page; its children one below.
+    if (level.Depth() >= CXMLAnnotationHelper::MaxLoadDepth)
+        level.MarkTooDeep();
+    if (level.TooDeep())
+        return CXMLAnnotationHelper::NestedTooDeep;
     const bool turn = GetAnnotationType() != ANNOTATION_METAFILE;
     const float angle = get_Rotation();
     HRESULT result = S_OK;
@@ -615,10 +654,13 @@ HRESULT CCompoundAnnotation::SaveSubAnnotationsToXML(XSAVE flavour, IORVANXMLWri
             result = S_FALSE;
         else if (FAILED(hr) && result == S_OK)
             result = hr;
+        if (level.TooDeep())
+            break;
     }
     if (turned)
         CAnnotationManipulator::RotateAnnotationAroundPoint(turned, turnedAbout, -angle, true);
-    return result;
+    // Also when a compound in between answered success for its cut children.
+    return level.TooDeep() ? CXMLAnnotationHelper::NestedTooDeep : result;
 }
 
 HRESULT CCompoundAnnotation::LoadFromXML(TiXmlElement* element)

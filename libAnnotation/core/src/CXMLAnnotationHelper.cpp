@@ -6,11 +6,13 @@
 #include "LinkIcons.h"
 #include "LinkType.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <tinyxml.h>
 
 const wchar_t* const XMLDescriptionAnnotationPoints
     = L"Annotaion's points parameter, specifies the points used in the annotation.";
@@ -341,7 +343,10 @@ HRESULT CXMLAnnotationHelper::GetPointsAttributeFromNode(TiXmlElement* element, 
         if (comma) {
             // A second comma ends the y number like any other text after it.
             const char* yEnd = static_cast<const char*>(std::memchr(comma + 1, ',', size_t(pieceEnd - comma - 1)));
-            points.Add(PointF(float(parseDouble(p, comma)), float(parseDouble(comma + 1, yEnd ? yEnd : pieceEnd))));
+            float x = 0, y = 0;
+            if (ClampCoordinate(parseDouble(p, comma), x)
+                && ClampCoordinate(parseDouble(comma + 1, yEnd ? yEnd : pieceEnd), y))
+                points.Add(PointF(x, y));
         }
         p = pieceEnd + 1;
     }
@@ -364,11 +369,52 @@ bool CXMLAnnotationHelper::LoadBoundingBoxFromXML(
         || FAILED(CXMLElementReader::GetFloatAttributeFromNode(element, "width", &width, XMLDescriptionWidth))
         || FAILED(CXMLElementReader::GetFloatAttributeFromNode(element, "height", &height, XMLDescriptionHeight)))
         return false;
+    if (!ClampCoordinate(x, x) || !ClampCoordinate(y, y) || !ClampCoordinate(width, width)
+        || !ClampCoordinate(height, height))
+        return false;
     left = x;
     top = y;
     right = x + width;
     bottom = y + height;
     return true;
+}
+
+bool CXMLAnnotationHelper::ClampCoordinate(double value, float& coordinate)
+{
+    if (std::isnan(value))
+        return false;
+    coordinate = float(std::clamp(value, -double(MaxCoordinate), double(MaxCoordinate)));
+    return true;
+}
+
+HRESULT CXMLAnnotationHelper::GetInt64AttributeFromNode(
+    TiXmlElement* element, const char* name, int64_t* value, const CAtlString&)
+{
+    const char* raw = element && name ? element->Attribute(name) : nullptr;
+    if (!raw)
+        return E_INVALIDARG;
+    if (!*raw)
+        return E_FAIL;
+    // strtoll holds values beyond 64 bits at its limits; digits and signs
+    // read alike in every locale.
+    const long long read = std::strtoll(raw, nullptr, 10);
+    if (value)
+        *value = int64_t(read);
+    return S_OK;
+}
+
+HRESULT CXMLAnnotationHelper::GetLongAttributeInRange(TiXmlElement* element, const char* name, long* value,
+    long lowest, long highest, const CAtlString& description)
+{
+    int64_t read = 0;
+    const HRESULT result = GetInt64AttributeFromNode(element, name, &read, description);
+    if (FAILED(result))
+        return result;
+    if (read < lowest || read > highest)
+        return E_FAIL;
+    if (value)
+        *value = long(read);
+    return S_OK;
 }
 
 HRESULT CXMLAnnotationHelper::GetTransformAttributeFromNode(
@@ -381,32 +427,32 @@ HRESULT CXMLAnnotationHelper::GetTransformAttributeFromNode(
     if (flipVertical)
         *flipVertical = false;
 
-    CAtlStringA text;
-    const HRESULT hr
-        = CXMLElementReader::GetTextAttributeFromNode(element, name, text, XMLDescriptionAnnotationTransform);
-    if (FAILED(hr))
-        return hr;
-    if (text.GetLength() == 0)
+    // Read in place: every object element has one, and a copy for each
+    // costs as much as the rest of reading it.
+    const char* const begin = element && name ? element->Attribute(name) : nullptr;
+    if (!begin)
+        return E_INVALIDARG;
+    if (!*begin)
         return E_FAIL;
 
-    const char* const begin = text;
-    const char* const end = begin + text.GetLength();
-    int at = text.Find("rotate(");
-    if (at >= 0) {
-        const char* number = begin + at + 7;
+    const char* const end = begin + std::strlen(begin);
+    if (const char* at = std::strstr(begin, "rotate(")) {
+        const char* number = at + 7;
         const char* comma = static_cast<const char*>(std::memchr(number, ',', size_t(end - number)));
-        const double angle = parseDouble(number, comma ? comma : end);
-        // No angle that is not finite may reach an object.
-        if (rotation && std::isfinite(angle))
+        double angle = parseDouble(number, comma ? comma : end);
+        // No angle that is not finite may reach an object, and none of
+        // many turns: it would be written back with dozens of digits.
+        if (!std::isfinite(float(angle)))
+            angle = 0;
+        else if (std::fabs(angle) > 360)
+            angle = std::fmod(angle, 360.0);
+        if (rotation)
             *rotation = float(angle);
-        if (rotation && !std::isfinite(*rotation))
-            *rotation = 0;
     }
-    at = text.Find("scale(");
-    if (at >= 0) {
+    if (const char* at = std::strstr(begin, "scale(")) {
         // Factors are read as integers, so "-1.0" counts as -1.
         char* after = nullptr;
-        const int sx = parseInt(begin + at + 6, &after, 10);
+        const int sx = parseInt(at + 6, &after, 10);
         int sy = 0;
         const char* comma = static_cast<const char*>(std::memchr(after, ',', size_t(end - after)));
         if (comma)

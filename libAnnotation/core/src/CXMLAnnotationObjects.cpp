@@ -61,11 +61,10 @@ public:
 
 HRESULT groupClassType(TiXmlElement* element, ANNOTATION_TYPE* type)
 {
-    CAtlStringA cls;
-    const HRESULT read
-        = CXMLElementReader::GetTextAttributeFromNode(element, "class", cls, XMLDescriptionGClass);
-    if (FAILED(read))
-        return read;
+    // Compared in place, as the reader would give it (absent: its error).
+    const char* cls = element->Attribute("class");
+    if (!cls)
+        return E_INVALIDARG;
     static const struct {
         const char* name;
         ANNOTATION_TYPE type;
@@ -123,58 +122,53 @@ HRESULT CXMLAnnotationHelper::GetAnnotationTypeFromNode(TiXmlElement* element, A
 {
     if (!element || !type)
         return E_INVALIDARG;
-    CAtlStringA name;
-    const HRESULT read = CXMLElementReader::GetNodeName(element, name);
-    if (FAILED(read))
-        return read;
-    if (name == "path") {
-        CAtlStringA lineType;
-        CXMLElementReader::GetTextAttributeFromNode(element, "lineType", lineType, XMLDescriptionLineType);
-        *type = equalsNoCase(lineType, "curve") ? ANNOTATION_CURVELINE : ANNOTATION_SHAPE;
-    } else if (name == "polygon" || name == "rect" || name == "ellipse" || name == "arc") {
+    // Names are compared in place: elements are many, copies cost.
+    const char* const name = element->Value();
+    const auto is = [name](const char* wanted) { return std::strcmp(name, wanted) == 0; };
+    if (is("path")) {
+        const char* lineType = element->Attribute("lineType");
+        *type = lineType && equalsNoCase(lineType, "curve") ? ANNOTATION_CURVELINE : ANNOTATION_SHAPE;
+    } else if (is("polygon") || is("rect") || is("ellipse") || is("arc")) {
         *type = ANNOTATION_SHAPE;
-    } else if (name == "downloadimage") {
+    } else if (is("downloadimage")) {
         *type = ANNOTATION_DOWNLOADIMAGE;
-    } else if (name == "learningobject") {
+    } else if (is("learningobject")) {
         *type = ANNOTATION_LEARNINGOBJECT;
-    } else if (name == "documentscanner") {
+    } else if (is("documentscanner")) {
         *type = ANNOTATION_DOCUMENTSCANNER;
-    } else if (name == "line") {
+    } else if (is("line")) {
         *type = ANNOTATION_STRAIGHTLINE;
-    } else if (name == "polyline") {
-        long hilighter = 0;
-        CAtlStringA cls;
-        if (SUCCEEDED(CXMLElementReader::GetLongAttributeFromNode(
-                element, "hilighter", &hilighter, XMLDescriptionHilighter))
+    } else if (is("polyline")) {
+        int64_t hilighter = 0;
+        const char* cls = element->Attribute("class");
+        if (SUCCEEDED(GetInt64AttributeFromNode(element, "hilighter", &hilighter, XMLDescriptionHilighter))
             && hilighter != 0)
             *type = ANNOTATION_HILIGHTER;
-        else if (SUCCEEDED(CXMLElementReader::GetTextAttributeFromNode(
-                     element, "class", cls, XMLDescriptionClassAnnotation))
-            && cls == "calligraphicink")
+        else if (cls && std::strcmp(cls, "calligraphicink") == 0)
             *type = ANNOTATION_CALLIGRAPHIC;
         else
             *type = ANNOTATION_PEN;
-    } else if (name == "text") {
+    } else if (is("text")) {
         *type = ANNOTATION_TEXT;
-    } else if (name == "image") {
+    } else if (is("image")) {
         *type = ANNOTATION_RASTERIMAGE;
-    } else if (name == "flash") {
+    } else if (is("flash")) {
         *type = ANNOTATION_FLASH;
-    } else if (name == "video") {
+    } else if (is("video")) {
         *type = ANNOTATION_VIDEO;
     } else if (equalsNoCase(name, "flashpanel")) {
         *type = ANNOTATION_FLASHPANEL;
-    } else if (name == "g") {
+    } else if (is("g")) {
         return groupClassType(element, type);
-    } else if (name == "defs") {
+    } else if (is("defs")) {
         return S_FALSE;
-    } else if (name == "protractor") {
+    } else if (is("protractor")) {
         *type = ANNOTATION_PROTRACTOR;
-    } else if (name == "geodreieck") {
+    } else if (is("geodreieck")) {
         *type = ANNOTATION_GEODREIECK;
-    } else if (name == "ruler") {
+    } else if (is("ruler")) {
         *type = ANNOTATION_RULER;
-    } else if (name == "compass") {
+    } else if (is("compass")) {
         *type = ANNOTATION_COMPASS;
     } else {
         return E_INVALIDARG;
@@ -257,11 +251,8 @@ HRESULT CXMLAnnotationHelper::LoadSubAnnotationsFromNode(
     if (!element)
         return E_INVALIDARG;
     for (TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
-        CAtlStringA name;
-        HRESULT result = CXMLElementReader::GetNodeName(child, name);
-        if (FAILED(result))
-            return result;
-        if (name == "defs") {
+        const char* const name = child->Value();
+        if (std::strcmp(name, "defs") == 0) {
             GXBrushHelper::AttachTempFileManager(workingSet);
             GXBrushHelper::LoadFromXML(child);
             continue;
@@ -273,12 +264,13 @@ HRESULT CXMLAnnotationHelper::LoadSubAnnotationsFromNode(
             objects.Add(owned);
             continue;
         }
-        if (name != "a")
+        if (std::strcmp(name, "a") != 0)
             continue;
+        // A link without an address is skipped like any other child that
+        // does not read; it must not cost the group its other members.
         CAtlString link;
-        result = CXMLElementReader::GetTextAttributeFromNodeW(child, "xlink:href", link, CAtlString(L"link"));
-        if (FAILED(result))
-            return result;
+        if (FAILED(CXMLElementReader::GetTextAttributeFromNodeW(child, "xlink:href", link, CAtlString(L"link"))))
+            continue;
         if (!link.IsEmpty() && objects.GetCount() > 0 && objects[objects.GetCount() - 1])
             objects[objects.GetCount() - 1]->PutProperty(CStringProp(PROPERTYID(9), link));
     }

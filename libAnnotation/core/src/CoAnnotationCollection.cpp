@@ -1,6 +1,7 @@
 #include "CoAnnotationCollection.h"
 
 #include "AnnotationFactory.h"
+#include "CAnnotationArrayPtrProp.h"
 #include "CAnnotationManipulator.h"
 #include "CBoolProp.h"
 #include "CLongProp.h"
@@ -8,6 +9,7 @@
 #include "CRect.h"
 #include "CStringAProp.h"
 #include "CStringProp.h"
+#include "CXMLAnnotationHelper.h"
 #include "IORVANXMLWriter.h"
 
 #include <algorithm>
@@ -70,6 +72,33 @@ CComPtr<IAnnotation4List> listOf(IAnnotation4Base* object)
     return list;
 }
 
+CoAnnotationCollection* asGroup(IAnnotation4Base* object)
+{
+    return object && object->GetAnnotationType() == ANNOTATION_COLLECTION
+        ? dynamic_cast<CoAnnotationCollection*>(object)
+        : nullptr;
+}
+
+// Levels of page objects from object down to its deepest child, as they
+// nest when written (compound children through their child list), counted
+// no further than limit + 1.
+int levelsFrom(IAnnotation4Base* object, int limit)
+{
+    if (!object)
+        return 0;
+    int below = 0;
+    CAnnotationArrayPtrProp children(PROPERTYID(60));
+    if (limit > 0 && object->GetProperty(&children) == S_OK && children.m_pArray) {
+        const CAnnotationArray& list = *children.m_pArray;
+        for (size_t i = 0; i < list.GetCount() && below < limit; ++i)
+            below = std::max(below, levelsFrom(list[i], limit - 1));
+    } else if (limit <= 0) {
+        // Deeper than asked about: one more level says so.
+        return 1;
+    }
+    return below + 1;
+}
+
 } // namespace
 
 CoAnnotationCollection::CoAnnotationCollection(ITempFileManager* workingSet)
@@ -112,11 +141,6 @@ int CoAnnotationCollection::GetIndexForAnnotation(IAnnotation4Base* annotation)
     return -1;
 }
 
-bool CoAnnotationCollection::IsDescendant(const IAnnotation4Base* object) const
-{
-    return std::find(m_Descendants.begin(), m_Descendants.end(), object) != m_Descendants.end();
-}
-
 bool CoAnnotationCollection::IsSelfOrBelow(IAnnotation4Base* object)
 {
     if (object == static_cast<IAnnotation4Base*>(this))
@@ -130,31 +154,70 @@ bool CoAnnotationCollection::IsSelfOrBelow(IAnnotation4Base* object)
     return false;
 }
 
-void CoAnnotationCollection::EnterDescendant(IAnnotation4Base* object)
+void CoAnnotationCollection::Combine(LineWidth& combined, bool& mixed, const LineWidth& member)
 {
-    if (!object)
+    if (mixed || member.result != S_OK)
         return;
-    if (CComPtr<IAnnotation4List> list = listOf(object)) {
-        for (unsigned i = 0; i < list->GetCount(); ++i)
-            EnterDescendant(list->GetSubAnnotationByIndex(i));
+    if (combined.result != S_OK) {
+        combined = member;
+    } else if (member.value != combined.value) {
+        combined = LineWidth { E_FAIL, 0 };
+        mixed = true;
     }
-    m_Descendants.push_back(object);
-    CLongProp width(PROPERTYID(3), 0);
-    object->GetProperty(&width);
-    if (width.m_Value > m_nLargestLineWidth)
-        m_nLargestLineWidth = int(std::min<int64_t>(width.m_Value, INT32_MAX));
+}
+
+void CoAnnotationCollection::RaiseLargestLineWidth(int64_t width)
+{
+    if (width > m_nLargestLineWidth)
+        m_nLargestLineWidth = int(std::min<int64_t>(width, INT32_MAX));
+}
+
+CoAnnotationCollection::LineWidth CoAnnotationCollection::EnterDescendant(IAnnotation4Base* object, bool justRead)
+{
+    LineWidth answer;
+    CoAnnotationCollection* group = asGroup(object);
+    if (group && justRead && group->m_bJustRead) {
+        m_Descendants.AppendAll(group->m_Descendants);
+        int64_t width = 0;
+        if (group->m_Descendants.LargestWidth(width))
+            RaiseLargestLineWidth(width);
+        answer = group->m_readLineWidth;
+    } else if (group) {
+        bool mixed = false;
+        for (size_t i = 0; i < group->m_Annotations.GetCount(); ++i)
+            if (IAnnotation4Base* member = group->m_Annotations[i])
+                Combine(answer, mixed, EnterDescendant(member, false));
+    } else {
+        // A group of another class: its members, then its own answer.
+        if (CComPtr<IAnnotation4List> list = listOf(object)) {
+            for (unsigned i = 0; i < list->GetCount(); ++i)
+                if (CComPtr<IAnnotation4Base> member = list->GetSubAnnotationByIndex(i))
+                    EnterDescendant(member, false);
+        }
+        CLongProp width(PROPERTYID(3), 0);
+        answer.result = object->GetProperty(&width);
+        answer.value = width.m_Value;
+    }
+    m_Descendants.Append(object, answer.value);
+    RaiseLargestLineWidth(answer.value);
+    return answer;
 }
 
 HRESULT CoAnnotationCollection::Insert(IAnnotation4Base* annotation, int index)
 {
-    // A group inside itself would make every walk over it endless.
-    if (index < -1 || IsSelfOrBelow(annotation))
+    // Deeper than a page may be read, it would be cut when saved or cloned;
+    // measured first, so the walk below stays within that depth.
+    if (index < -1 || levelsFrom(annotation, CXMLAnnotationHelper::MaxLoadDepth) >= CXMLAnnotationHelper::MaxLoadDepth)
         return E_INVALIDARG;
+    // A group inside itself would make every walk over it endless.
+    if (IsSelfOrBelow(annotation))
+        return E_INVALIDARG;
+    m_bJustRead = false;
     if (index == -1 || size_t(index) >= m_Annotations.GetCount())
         m_Annotations.Add(CComPtr<IAnnotation4Base>(annotation));
     else
         m_Annotations.InsertAt(size_t(index), CComPtr<IAnnotation4Base>(annotation));
-    EnterDescendant(annotation);
+    EnterDescendant(annotation, false);
     RecalculateBoundingRect(true);
     return S_OK;
 }
@@ -190,17 +253,15 @@ HRESULT CoAnnotationCollection::RemoveAnnotation(IAnnotation4Base* annotation)
     const int at = GetIndexForAnnotation(annotation);
     if (at < 0)
         return S_FALSE;
+    m_bJustRead = false;
     m_Annotations.RemoveAt(size_t(at));
-    const auto entry = std::find(m_Descendants.begin(), m_Descendants.end(), annotation);
-    if (entry != m_Descendants.end())
-        m_Descendants.erase(entry);
+    m_Descendants.RemoveFirst(annotation);
     return S_OK;
 }
 
 void CoAnnotationCollection::RemoveAll()
 {
-    m_Descendants.clear();
-    m_Descendants.shrink_to_fit();
+    m_Descendants.Clear();
     CCompoundAnnotation::RemoveAll();
 }
 
@@ -244,14 +305,16 @@ HRESULT CoAnnotationCollection::PutProperty(const CAnnProp& property)
         if (SUCCEEDED(CAnnotationBase::PutProperty(property)))
             m_strLoadedId = replaced;
     } else if (id == 3) {
+        m_bJustRead = false;
         const CLongProp* width = dynamic_cast<const CLongProp*>(&property);
-        if (width && !m_Descendants.empty()) {
+        if (width && !m_Descendants.IsEmpty()) {
             m_nLargestLineWidth = int(std::clamp<int64_t>(width->m_Value, INT32_MIN, INT32_MAX));
         }
         for (size_t i = 0; i < m_Annotations.GetCount(); ++i)
             if (m_Annotations[i])
                 m_Annotations[i]->PutProperty(property);
     } else {
+        m_bJustRead = false;
         for (size_t i = 0; i < m_Annotations.GetCount(); ++i)
             if (m_Annotations[i])
                 m_Annotations[i]->PutProperty(property);
@@ -265,14 +328,24 @@ HRESULT CoAnnotationCollection::PutProperty(const CAnnProp& property)
 
 HRESULT CoAnnotationCollection::LoadFromXML(TiXmlElement* element)
 {
+    m_bJustRead = false;
+    // Children already held were not made by this reading.
+    const size_t kept = m_Annotations.GetCount();
     const HRESULT result = CCompoundAnnotation::LoadFromXML(element);
     if (FAILED(result))
         return result;
-    m_Descendants.clear();
+    m_Descendants.Clear();
+    LineWidth combined;
+    bool mixed = false;
     for (size_t i = 0; i < m_Annotations.GetCount(); ++i)
-        EnterDescendant(m_Annotations[i]);
+        if (m_Annotations[i])
+            Combine(combined, mixed, EnterDescendant(m_Annotations[i], i >= kept));
+    m_nReadFrom = kept;
     CAnnotationManipulator::FixGroupRotations(
         static_cast<IAnnotation4List*>(this), m_Annotations, get_Rotation());
+    m_nReadFrom = SIZE_MAX;
+    m_readLineWidth = combined;
+    m_bJustRead = true;
     return S_OK;
 }
 
@@ -325,7 +398,10 @@ HRESULT CoAnnotationCollection::SaveToXML(XSAVE flavour, IORVANXMLWriter* writer
         writer->WriteTextAttributeW("comment", m_strComment);
     if (flavour != XSAVE_WEBEXPORT)
         writer->WriteTextAttribute("zwk_transform", FormatTransform());
-    SaveSubAnnotationsToXML(flavour, writer);
+    // Children that did not save are the children's affair, except a group
+    // too deep to be read back: the page must not be saved cut.
+    if (SaveSubAnnotationsToXML(flavour, writer) == CXMLAnnotationHelper::NestedTooDeep)
+        return CXMLAnnotationHelper::NestedTooDeep;
     writer->endElement("g");
     WriteEndLinkTagIfNeeded(flavour, writer, index);
     return S_OK;
@@ -344,7 +420,7 @@ HRESULT CoAnnotationCollection::LoadFromISF(long* data, int count, long flags, f
 
 tagRECT CoAnnotationCollection::get_RedrawRect(bool extendAbove, float scale)
 {
-    if (m_Descendants.empty())
+    if (m_Descendants.IsEmpty())
         return CAnnotationBase::get_RedrawRect(extendAbove, scale);
     RectF r = m_rcBounds;
     AdjustBoundingRectToSelectionRect(r, scale);

@@ -256,6 +256,10 @@ TEST(TransformCodecTest, RotationAndFlips)
         { "rotate(inf,0,0)", S_OK, 0, false, false },
         { "rotate(-inf,0,0)", S_OK, 0, false, false },
         { "rotate(1e39,0,0)", S_OK, 0, false, false }, // beyond a float
+        // Within one turn, keeping the sign.
+        { "rotate(-725,0,0)", S_OK, -5, false, false },
+        { "rotate(1080.5,0,0)", S_OK, 0.5f, false, false },
+        { "rotate(360,0,0)", S_OK, 360, false, false },
         { "rotate(,0,0) scale(,)", S_OK, 0, false, false },
         { "rotate(", S_OK, 0, false, false },
         { "scale(", S_OK, 0, false, false },

@@ -418,6 +418,32 @@ TEST(CommonAttributesTest, EventsAnimationAndVisibilityRoundTrip)
 }
 
 // Objects that can be disguised write their disguise state.
+// Every common attribute a page may carry is read, and written back as it
+// was read.
+TEST(CommonAttributesTest, EveryAttributeReadsBackAsWritten)
+{
+    class DisguisableBox : public ProbeBox {
+    public:
+        bool CanDisguise() const override { return true; }
+    };
+    const char* const text = "<testbox snaptohint=\"hint\" comment=\"c\" metadatatoken=\"m\" "
+                             "shortcut=\"page://p2\" shortcutArea=\"1\" RotationPoint=\"(12.500000,30.000000)\" "
+                             "transform=\"rotate(15.00,420.00,290.00)scale(-1,1)translate(-840,0)\" "
+                             "opacity=\"0.50\" locked=\"6\" cloner=\"1\" ExternalData=\"ext\" "
+                             "soundtoken=\"s.mp3\" soundlaunch=\"1\" onclick=\"a()\" onmouseup=\"b()\" "
+                             "onmousemove=\"c()\" onmousedown=\"d()\" animationType=\"Spin\" "
+                             "animationPath=\"M0 0\" animationSpeed=\"3\" animationOptions=\"2\" "
+                             "animationOccurs=\"1\" animationRepeats=\"4\" animationOriginalPositionX=\"100\" "
+                             "animationOriginalPositionY=\"50\" xml:id=\"annotation.X\" downloadtag=\"7\" "
+                             "visible=\"0\" disguised=\"1\" disguisetype=\"-1\"/>";
+    Parsed in(text);
+    std::unique_ptr<DisguisableBox, BoxReleaser> box(new DisguisableBox());
+    ASSERT_EQ(S_OK, box->LoadFromXML(in.element));
+    Parsed out(Save(*box, XSAVE_DEFAULT));
+    for (const TiXmlAttribute* a = in.element->FirstAttribute(); a; a = a->Next())
+        EXPECT_STREQ(a->Value(), out.Attr(a->Name())) << a->Name();
+}
+
 TEST(CommonAttributesTest, DisguiseAttributes)
 {
     class DisguisableBox : public ProbeBox {
