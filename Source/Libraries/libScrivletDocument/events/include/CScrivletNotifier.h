@@ -310,7 +310,9 @@ class CScrivletNotifier::CAutoBatchSelectionChangedEvents {
 public:
     explicit CAutoBatchSelectionChangedEvents(CScrivletNotifier* notifier);
     // A listener's exception leaves the destructor as it leaves dispatch(),
-    // unless the scope is already being left by an exception.
+    // unless the scope is already being left by an exception. Keep guards
+    // on the stack: holders with noexcept release (unique_ptr, optional)
+    // would end the program instead.
     ~CAutoBatchSelectionChangedEvents() noexcept(false);
 
     CAutoBatchSelectionChangedEvents(const CAutoBatchSelectionChangedEvents&) = delete;
