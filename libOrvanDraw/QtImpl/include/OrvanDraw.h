@@ -7,6 +7,7 @@
 #include "CAtlArray.h"
 #include "Color.h"
 #include "GXEnums.h"
+#include "NullBytePtr.h"
 #include "PointF.h"
 #include "RectF.h"
 #include "SizeF.h"
@@ -21,7 +22,6 @@ class GXImage;
 
 typedef CAtlArray<boost::shared_ptr<GXBitmap>> GXBitmapArray;
 
-extern const boost::shared_ptr<BYTE> NULL_BYTEPtr;
 extern const boost::shared_ptr<GXGraphicsContext> NULL_GXGraphicsContextPtr;
 extern const boost::shared_ptr<GXBitmap> NULL_GXBitmapPtr;
 extern const boost::shared_ptr<GXBitmapArray> NULL_GXBitmapArrayPtr;

@@ -7,6 +7,8 @@
 // 2 GiB or more. Mapping and resizing a mapping throw MemoryMapException;
 // everything else answers bad arguments with 0 or an empty buffer.
 
+#include "NullBytePtr.h"
+
 #include <boost/shared_ptr.hpp>
 #include <cstddef>
 #include <memory>
@@ -109,6 +111,3 @@ ByteBuffer BytesFromFile(const char16_t* path);
 bool BytesToFile(const ByteBuffer& buffer, const char16_t* path);
 
 } // namespace Voxtal
-
-// An empty shared byte pointer, the "no bytes" value of shared byte blocks.
-inline const boost::shared_ptr<unsigned char> NULL_BYTEPtr;
