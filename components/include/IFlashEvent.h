@@ -28,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -35,6 +36,8 @@ class IORVANXMLWriter;
 
 class IFlashEvent {
 public:
+    // Empty: for event objects told their registration later, through the
+    // fields below.
     IFlashEvent();
     IFlashEvent(const int& flashId, const CAtlString& objectName, const CAtlString& variableName,
         const CAtlString& version);
@@ -59,14 +62,11 @@ public:
     const CAtlString& GetObjectName() const { return m_objectName; }
     const CAtlString& GetVariableName() const { return m_variableName; }
     const CAtlString& GetVersion() const { return m_version; }
-    // The listeners this event object has added and will remove.
+    // The listeners this event object has added, and removes when destroyed
+    // unless their component is gone.
     size_t GetListenerCount() const { return m_kept.size(); }
 
 protected:
-    // For event objects built empty and told their registration later.
-    void setRegistration(const int& flashId, const CAtlString& objectName, const CAtlString& variableName,
-        const CAtlString& version);
-
     // A command for this registration: the command word is the object name
     // in any letter case and the flash id is this one's.
     bool isAddressedTo(int flashId, const CAtlString& command) const;
@@ -77,8 +77,8 @@ protected:
     // connected, when the component is there but the listener could not be
     // added: a registration then fails as a whole.
     template <class T, class Listener, class AddResult, class RemoveResult>
-    int addListener(const CGenPtr<T>& accessor, AddResult (T::*add)(Listener),
-        RemoveResult (T::*remove)(int), const typename std::common_type<Listener>::type& listener);
+    int addListener(const CGenPtr<T>& accessor, AddResult (T::*add)(Listener), RemoveResult (T::*remove)(int),
+        const typename std::common_type<Listener>::type& listener);
     // The same for listeners added later, while a delegate fires (a
     // subscription): -1 also when the listener could not be added.
     template <class T, class Listener, class AddResult, class RemoveResult>
@@ -116,7 +116,8 @@ int IFlashEvent::addListener(const CGenPtr<T>& accessor, AddResult (T::*add)(Lis
         return -1;
     // Everything that allocates comes before the listener is added, so a
     // listener once added is always kept.
-    KeptListener kept { component->lifeToken(), [component, remove](int id) { (component->*remove)(id); }, -1 };
+    KeptListener kept { component->lifeToken(), [component, remove](int id) { (component->*remove)(id); },
+        -1 };
     if (m_kept.size() == m_kept.capacity())
         m_kept.reserve(m_kept.empty() ? 4 : m_kept.size() * 2);
     kept.id = (component->*add)(listener);

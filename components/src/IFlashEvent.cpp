@@ -5,10 +5,13 @@
 
 IFlashEvent::IFlashEvent() = default;
 
-IFlashEvent::IFlashEvent(
-    const int& flashId, const CAtlString& objectName, const CAtlString& variableName, const CAtlString& version)
+IFlashEvent::IFlashEvent(const int& flashId, const CAtlString& objectName, const CAtlString& variableName,
+    const CAtlString& version)
+    : m_objectName(objectName)
+    , m_variableName(variableName)
+    , m_version(version)
+    , m_flashId(flashId)
 {
-    setRegistration(flashId, objectName, variableName, version);
 }
 
 IFlashEvent::~IFlashEvent()
@@ -52,15 +55,6 @@ void IFlashEvent::SetBoardIDs(int id, int pid, int bid)
     m_attributes.SetAt(L"pid", text);
     text.Format(L"%d", bid);
     m_attributes.SetAt(L"bid", text);
-}
-
-void IFlashEvent::setRegistration(
-    const int& flashId, const CAtlString& objectName, const CAtlString& variableName, const CAtlString& version)
-{
-    m_flashId = flashId;
-    m_objectName = objectName;
-    m_variableName = variableName;
-    m_version = version;
 }
 
 bool IFlashEvent::isAddressedTo(int flashId, const CAtlString& command) const

@@ -1,5 +1,4 @@
 #include "IGenericBase.h"
-
 #include "ServiceManager.h"
 
 #include <new>

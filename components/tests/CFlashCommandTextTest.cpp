@@ -2,6 +2,7 @@
 // whole or not at all; whatever does not parse reaches no listener.
 
 #include "CFlashCommandText.h"
+
 #include "CTiXmlParseGuard.h"
 #include "CXMLElementReader.h"
 #include "ProbeEventManager.h"
@@ -83,7 +84,8 @@ TEST(CFlashCommandText, ParsesWithinItsLimits)
 TEST(CFlashCommandText, TextComesBackWhole)
 {
     TiXmlDocument document;
-    TiXmlElement* element = CFlashCommandText::Parse(L"<Ping> gr\u00f6\u00dfe \u20ac\U0001f600 </Ping>", document);
+    TiXmlElement* element
+        = CFlashCommandText::Parse(L"<Ping> gr\u00f6\u00dfe \u20ac\U0001f600 </Ping>", document);
     ASSERT_NE(nullptr, element);
     CAtlString value;
     CXMLElementReader::GetElementValueW(element, value);

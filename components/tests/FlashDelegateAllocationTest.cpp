@@ -82,7 +82,7 @@ TEST(FlashDelegateAllocation, ListenerWithoutRoomIsNotConnected)
         EXPECT_EQ("ABCD", calls) << n;
         EXPECT_EQ(3, delegate.getLastConnection()) << n;
         // The next listener takes the place the failed one did not get.
-        EXPECT_EQ(4, delegate.addEventListener([](int, CAtlString) { })) << n;
+        EXPECT_EQ(4, delegate.addEventListener([](int, CAtlString) {})) << n;
     }
     EXPECT_GT(failures, 0);
 }
@@ -95,8 +95,10 @@ TEST(FlashDelegateAllocation, FailedRegistrationLeavesNoListenerBehind)
         CProbeEventManager manager;
         std::string pings;
         std::string answers;
-        manager.getComponent()->addOnPingListener([&pings](int flashId, CAtlString) { pings += std::to_string(flashId); });
-        hub->addSetVariableListener([&answers](int flashId, CAtlString, CAtlString) { answers += std::to_string(flashId); });
+        manager.getComponent()->addOnPingListener(
+            [&pings](int flashId, CAtlString) { pings += std::to_string(flashId); });
+        hub->addSetVariableListener(
+            [&answers](int flashId, CAtlString, CAtlString) { answers += std::to_string(flashId); });
         manager.registerEvent(1, L"probe", L"out", L"");
         {
             FailingAllocation failing(n);

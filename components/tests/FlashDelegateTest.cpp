@@ -111,15 +111,17 @@ TEST_P(FlashDelegateTest, Script)
 }
 
 INSTANTIATE_TEST_SUITE_P(Edges, FlashDelegateTest,
-    ::testing::Values(
-        ScriptCase { "first gets 0, fifth gets 4", "+A +B +C +D +E", "0 1 2 3 4", "", 4, { 0, 4 }, { -1, 5 } },
+    ::testing::Values(ScriptCase { "first gets 0, fifth gets 4", "+A +B +C +D +E", "0 1 2 3 4", "", 4,
+                          { 0, 4 }, { -1, 5 } },
         ScriptCase { "never a listener", "", "", "", -1, {}, { 0, -1 } },
         ScriptCase { "ids are not reused", "+A +B r0 +C !", "0 1 2", "BC|", 2, { 0 }, { 3 } },
         ScriptCase { "removing twice, -1 or the count", "+A +B r1 r1 r-1 r2 !", "0 1", "A|", 1, {}, { 2 } },
         ScriptCase { "blocking a removed one, unblocking an unblocked one", "+A +B r0 b0 u1 ! u0 !", "0 1",
             "B|B|", 1, {}, {} },
-        ScriptCase { "a blocked listener keeps its place", "+A +B +C b1 ! u1 !", "0 1 2", "AC|ABC|", 2, {}, {} },
-        ScriptCase { "blockAll spares later listeners", "+A +B +C B +D ! U !", "0 1 2 3", "D|ABCD|", 3, {}, {} },
+        ScriptCase {
+            "a blocked listener keeps its place", "+A +B +C b1 ! u1 !", "0 1 2", "AC|ABC|", 2, {}, {} },
+        ScriptCase {
+            "blockAll spares later listeners", "+A +B +C B +D ! U !", "0 1 2 3", "D|ABCD|", 3, {}, {} },
         ScriptCase { "the same listener twice", "+A +A !", "0 1", "AA|", 1, {}, {} },
         ScriptCase { "firing without listeners", "!", "", "|", -1, {}, {} },
         ScriptCase { "the operators", "=A =B ~0 !", "", "B|", 1, { 1 }, {} },

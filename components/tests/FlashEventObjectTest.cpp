@@ -9,9 +9,9 @@
 #include <boost/make_shared.hpp>
 #include <cctype>
 #include <gtest/gtest.h>
-#include <ostream>
 #include <locale>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -28,8 +28,9 @@ class Host {
 public:
     void listenTo(CProbeHub& hub, CProbeEventManager& manager)
     {
-        manager.getComponent()->addOnPingListener(
-            [this](int flashId, CAtlString text) { pings.push_back(std::to_string(flashId) + ":" + narrow(text)); });
+        manager.getComponent()->addOnPingListener([this](int flashId, CAtlString text) {
+            pings.push_back(std::to_string(flashId) + ":" + narrow(text));
+        });
         hub->addSetVariableListener([this](int flashId, CAtlString variable, CAtlString value) {
             answers.push_back(std::to_string(flashId) + " " + narrow(variable) + " " + narrow(value));
         });
@@ -84,7 +85,8 @@ TEST_P(FlashEventGate, TakesOnlyItsOwnCommands)
     manager.registerEvent(1, L"probe", L"out", L"1.0");
     const GateCase& c = GetParam();
     hub->FSCommand(c.flashId, c.command, c.text);
-    const std::vector<std::string> expected = *c.ping ? std::vector<std::string> { c.ping } : std::vector<std::string> {};
+    const std::vector<std::string> expected
+        = *c.ping ? std::vector<std::string> { c.ping } : std::vector<std::string> {};
     EXPECT_EQ(expected, host.pings) << c.what;
     EXPECT_TRUE(host.answers.empty()) << c.what;
 }

@@ -1,8 +1,9 @@
 // The event objects' common base: the attribute map written as elements in
 // the map's order, the answer variable, the board ids.
 
-#include "CComPtr.h"
 #include "IFlashEvent.h"
+
+#include "CComPtr.h"
 #include "IORVANXMLWriter.h"
 
 #include <gtest/gtest.h>
@@ -67,9 +68,9 @@ TEST(IFlashEvent, AnswerVariableJoinsObjectAndVariable)
         const wchar_t* variable;
         const wchar_t* expected;
     };
-    for (const Case& c : { Case { L"scribble", L"feedback", L"scribble:feedback" },
-             Case { L"scribble", L"", L"scribble:" }, Case { L"", L"feedback", L":feedback" },
-             Case { L"", L"", L":" } }) {
+    for (const Case& c :
+        { Case { L"scribble", L"feedback", L"scribble:feedback" }, Case { L"scribble", L"", L"scribble:" },
+            Case { L"", L"feedback", L":feedback" }, Case { L"", L"", L":" } }) {
         const CMapEvent event(3, c.object, c.variable, L"");
         EXPECT_EQ(CAtlString(c.expected), event.GetSVCmd());
     }

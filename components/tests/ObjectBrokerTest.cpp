@@ -9,14 +9,14 @@
 #include "ProbeHub.h"
 #include "libObjectBroker.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <cctype>
 #include <gtest/gtest.h>
-#include <ostream>
-#include <string>
 #include <initializer_list>
 #include <memory>
+#include <ostream>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -266,7 +266,8 @@ TEST(ObjectBroker, ManyComponentsComeAndGo)
         listed.push_back(std::make_unique<CListedComponent>(std::initializer_list<const wchar_t*> { guid }));
         registry()->registerComponent(listed.back().get());
     }
-    EXPECT_EQ(static_cast<IGeneric*>(probes.back().get()), registry()->getComponent(UUID_IProbeHostComponent));
+    EXPECT_EQ(
+        static_cast<IGeneric*>(probes.back().get()), registry()->getComponent(UUID_IProbeHostComponent));
     for (int i = 0; i < 60; i += 2)
         listed[size_t(i)].reset();
     for (int i = 0; i < 60; ++i) {
@@ -289,7 +290,8 @@ void destroySurvivor()
         _exit(2);
     }
     delete g_survivor;
-    if (CServiceManager::getExistingInstance() || ServiceBroker::GetInstance()->getComponent(UUID_IProbeHostComponent)) {
+    if (CServiceManager::getExistingInstance()
+        || ServiceBroker::GetInstance()->getComponent(UUID_IProbeHostComponent)) {
         std::fputs("the registry came back\n", stderr);
         _exit(3);
     }

@@ -12,8 +12,8 @@
 
 using namespace boost::placeholders;
 
-CProbeEvent::CProbeEvent(
-    const int& flashId, const CAtlString& objectName, const CAtlString& variableName, const CAtlString& version)
+CProbeEvent::CProbeEvent(const int& flashId, const CAtlString& objectName, const CAtlString& variableName,
+    const CAtlString& version)
     : IFlashEvent(flashId, objectName, variableName, version)
 {
     addListeners();
