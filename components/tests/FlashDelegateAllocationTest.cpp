@@ -1,0 +1,125 @@
+// Adding listeners and registering content when memory runs out. This
+// program makes the n-th operator new on the test's thread fail while a
+// countdown is armed; it is a program of its own so that the replacement
+// touches no other test.
+
+#include "CFlashDelegate.h"
+#include "ProbeEventManager.h"
+#include "ProbeHub.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <new>
+#include <string>
+
+namespace {
+thread_local long countdown = -1; // -1: off
+
+void* allocate(std::size_t size)
+{
+    if (countdown >= 0 && countdown-- == 0)
+        throw std::bad_alloc();
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    return allocate(size);
+}
+void* operator new[](std::size_t size)
+{
+    return allocate(size);
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+namespace {
+
+// Fails the n-th allocation from now on, for the scope's lifetime.
+class FailingAllocation {
+public:
+    explicit FailingAllocation(long n) { countdown = n; }
+    ~FailingAllocation() { countdown = -1; }
+};
+
+TEST(FlashDelegateAllocation, ListenerWithoutRoomIsNotConnected)
+{
+    int failures = 0;
+    for (long n = 0; n < 200; ++n) {
+        CFlashDelegate<void(int, CAtlString)> delegate;
+        std::string calls;
+        for (char letter : { 'A', 'B', 'C', 'D' })
+            delegate += [&calls, letter](int, CAtlString) { calls += letter; };
+        int id;
+        {
+            FailingAllocation failing(n);
+            id = delegate.addEventListener([&calls](int, CAtlString) { calls += 'E'; });
+        }
+        delegate(1, CAtlString(L"text"));
+        if (id == 4) {
+            EXPECT_EQ("ABCDE", calls);
+            break;
+        }
+        ++failures;
+        EXPECT_EQ(-1, id) << n;
+        EXPECT_EQ("ABCD", calls) << n;
+        EXPECT_EQ(3, delegate.getLastConnection()) << n;
+        // The next listener takes the place the failed one did not get.
+        EXPECT_EQ(4, delegate.addEventListener([](int, CAtlString) {})) << n;
+    }
+    EXPECT_GT(failures, 0);
+}
+
+TEST(FlashDelegateAllocation, FailedRegistrationLeavesNoListenerBehind)
+{
+    int failures = 0;
+    for (long n = 0; n < 2000; ++n) {
+        CProbeHub hub;
+        CProbeEventManager manager;
+        std::string pings;
+        std::string answers;
+        manager.getComponent()->addOnPingListener(
+            [&pings](int flashId, CAtlString) { pings += std::to_string(flashId); });
+        hub->addSetVariableListener(
+            [&answers](int flashId, CAtlString, CAtlString) { answers += std::to_string(flashId); });
+        manager.registerEvent(1, L"probe", L"out", L"");
+        {
+            FailingAllocation failing(n);
+            manager.registerEvent(2, L"probe", L"out", L"");
+        }
+        const bool registered = manager.getEventCount() == 2;
+        hub->FSCommand(1, L"probe", L"<Ping>a</Ping>");
+        hub->FSCommand(2, L"probe", L"<Ping>b</Ping>");
+        manager.getComponent()->OnSubscribe(2, L"tick");
+        manager.getComponent()->OnTick(2, 1.0f);
+        if (registered) {
+            EXPECT_EQ("12", pings);
+            EXPECT_EQ("2", answers);
+            break;
+        }
+        ++failures;
+        EXPECT_EQ(1u, manager.getEventCount()) << n;
+        EXPECT_EQ("1", pings) << n;
+        EXPECT_EQ("", answers) << n;
+    }
+    EXPECT_GT(failures, 5);
+}
+
+} // namespace
