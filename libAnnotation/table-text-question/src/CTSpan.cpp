@@ -44,6 +44,20 @@ uint32_t RgbOf(unsigned int colorRef)
     return (colorRef & 0xFFu) << 16 | (colorRef & 0xFF00u) | (colorRef >> 16 & 0xFFu);
 }
 
+// Not empty, and nothing but the characters XML parsers count as white
+// space.
+bool IsXmlWhiteSpaceOnly(const CAtlStringA& text)
+{
+    if (text.IsEmpty())
+        return false;
+    for (int i = 0; i < text.GetLength(); ++i) {
+        const char c = text[i];
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f')
+            return false;
+    }
+    return true;
+}
+
 bool EqualsNoCase(const CAtlStringA& value, const char* word)
 {
     return value.CompareNoCase(word) == 0;
@@ -183,7 +197,13 @@ HRESULT CTSpan::GenerateSVG(IORVANXMLWriter* writer, const CTSpan* previous, boo
     if (m_Font.m_Underline)
         writer->WriteTextAttribute("text-decoration", "underline");
     writer->WriteColorAttribute("fill", m_Font.m_Color);
-    writer->WriteEscapedElementContents(MakeUTF8StringFromUnicodeString(m_Text).GetString());
+    const CAtlStringA text = MakeUTF8StringFromUnicodeString(m_Text);
+    // XML parsers drop text that is only white space, and with it a tab
+    // run or a space in a font of its own; a CDATA section keeps it.
+    if (IsXmlWhiteSpaceOnly(text))
+        writer->WriteCDATAElement(text.GetString());
+    else
+        writer->WriteEscapedElementContents(text.GetString());
     writer->endElement("tspan");
     return S_OK;
 }

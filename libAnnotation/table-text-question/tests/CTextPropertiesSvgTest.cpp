@@ -331,6 +331,27 @@ TEST(CTextPropertiesSvgTest, FlagsAndTextAreEscapedAndKept)
     EXPECT_EQ(saved, Save(loaded));
 }
 
+TEST(CTextPropertiesSvgTest, SpansOfWhiteSpaceOnlySurvive)
+{
+    // A space in a font of its own and a tab run: XML parsers drop text
+    // that is only white space, so these go out as CDATA.
+    CFontInfo bold = Arial(12);
+    bold.m_Bold = true;
+    CTextProperties text;
+    Add(text, { Paragraph({ Line({ Span(L"one", 10, 20, 20), Span(L" ", 30, 20, 4, bold), Span(L"two", 34, 20, 20),
+        Span(L"\t\t", 54, 20, 30), Span(L"three", 84, 20, 20) }) }) });
+    text.m_ControlHeight = 30;
+    const std::string saved = Save(text);
+    EXPECT_NE(std::string::npos, saved.find("font-weight=\"bold\" fill=\"#000000\"><![CDATA[ ]]></tspan>")) << saved;
+    EXPECT_NE(std::string::npos, saved.find("><![CDATA[\t\t]]></tspan>")) << saved;
+    EXPECT_NE(std::string::npos, saved.find(">one</tspan>")) << saved;
+
+    CTextProperties loaded;
+    ASSERT_EQ(S_OK, Load(loaded, saved));
+    EXPECT_EQ(CAtlString(L"one two\t\tthree"), loaded.GetPlainText());
+    EXPECT_EQ(saved, Save(loaded));
+}
+
 TEST(CTextPropertiesSvgTest, ColoursReadAsWritten)
 {
     CTextProperties text;
