@@ -2,11 +2,11 @@
 // CTextProperties, which is written back and read again, copied, measured,
 // hit-tested, given bullets and drawn into a 64 x 64 picture.
 
+#include "CComPtr.h"
 #include "CParagraph.h"
 #include "CSpanLines.h"
 #include "CTSpan.h"
 #include "CTextProperties.h"
-#include "CComPtr.h"
 #include "CTiXmlParseGuard.h"
 #include "FuzzSupport.h"
 #include "GXGraphicsContext.h"
@@ -42,8 +42,7 @@ CAtlString AfterUtf8(const CAtlString& text)
     return MakeWideStringFromUTF8String(MakeUTF8StringFromUnicodeString(text));
 }
 
-template <typename Visit>
-void ForEachSpan(const CTextProperties& text, Visit visit)
+template <typename Visit> void ForEachSpan(const CTextProperties& text, Visit visit)
 {
     for (size_t p = 0; p < text.m_Paragraphs.GetCount(); ++p) {
         const CParagraph& paragraph = *text.m_Paragraphs[p];

@@ -54,7 +54,8 @@ public:
 
     // One "tspan" element. "x" and "y" are written only where a reader
     // cannot place the span after previous.
-    HRESULT GenerateSVG(IORVANXMLWriter* writer, const CTSpan* previous, bool outOfOrder, bool vertical) const;
+    HRESULT GenerateSVG(
+        IORVANXMLWriter* writer, const CTSpan* previous, bool outOfOrder, bool vertical) const;
     // Never fails: every attribute has a default.
     HRESULT FromXML(TiXmlElement* element, bool vertical);
 

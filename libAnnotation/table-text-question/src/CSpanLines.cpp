@@ -285,7 +285,8 @@ int CSpanLines::HitTestAgainstSpans(PointF point) const
             continue;
         usable = true;
         const RectF& box = span.m_HitBox;
-        if (box.X <= point.X && point.X < box.X + box.Width && box.Y <= point.Y && point.Y < box.Y + box.Height)
+        if (box.X <= point.X && point.X < box.X + box.Width && box.Y <= point.Y
+            && point.Y < box.Y + box.Height)
             return 2;
     }
     return usable ? 1 : 2;

@@ -170,7 +170,8 @@ void CTSpan::UpdateFontMetrics()
     m_Descent = -static_cast<float>(metrics.descent());
 }
 
-HRESULT CTSpan::GenerateSVG(IORVANXMLWriter* writer, const CTSpan* previous, bool outOfOrder, bool vertical) const
+HRESULT CTSpan::GenerateSVG(
+    IORVANXMLWriter* writer, const CTSpan* previous, bool outOfOrder, bool vertical) const
 {
     if (!writer)
         return E_INVALIDARG;
@@ -217,13 +218,15 @@ HRESULT CTSpan::FromXML(TiXmlElement* element, bool vertical)
     ResetHitBox();
     ReadFiniteFloatAttribute(
         element, "textLength", vertical ? &m_VerticalLength : &m_Width, XMLdescriptionSpanHeight);
-    CXMLElementReader::GetTextAttributeFromNodeW(element, "font-family", m_Font.m_Face, XMLdescriptionFontInfo);
+    CXMLElementReader::GetTextAttributeFromNodeW(
+        element, "font-family", m_Font.m_Face, XMLdescriptionFontInfo);
 
     float pixels = 0;
     ReadFiniteFloatAttribute(element, "font-size", &pixels, XMLdescriptionFontSize);
     m_Font.m_Size = adjustFontHeight(PointsFromPixels(pixels));
     float originalPixels = 0;
-    if (SUCCEEDED(ReadFiniteFloatAttribute(element, "supersuboriginalfont", &originalPixels, XMLdescriptionSuperSub))) {
+    if (SUCCEEDED(ReadFiniteFloatAttribute(
+            element, "supersuboriginalfont", &originalPixels, XMLdescriptionSuperSub))) {
         // "font-size" was the reduced size; this one is the text's own.
         m_Font.m_ScriptSize = m_Font.m_Size;
         m_Font.m_Size = PointsFromPixels(originalPixels);
@@ -237,15 +240,18 @@ HRESULT CTSpan::FromXML(TiXmlElement* element, bool vertical)
     m_Font.m_ScriptShift = -shift;
 
     CAtlStringA word;
-    if (SUCCEEDED(CXMLElementReader::GetTextAttributeFromNode(element, "text-decoration", word, XMLdescriptionDecoration))
+    if (SUCCEEDED(CXMLElementReader::GetTextAttributeFromNode(
+            element, "text-decoration", word, XMLdescriptionDecoration))
         && EqualsNoCase(word, "underline"))
         m_Font.m_Underline = true;
     word.Empty();
-    if (SUCCEEDED(CXMLElementReader::GetTextAttributeFromNode(element, "font-weight", word, XMLdescriptionBold))
+    if (SUCCEEDED(
+            CXMLElementReader::GetTextAttributeFromNode(element, "font-weight", word, XMLdescriptionBold))
         && EqualsNoCase(word, "bold"))
         m_Font.m_Bold = true;
     word.Empty();
-    if (SUCCEEDED(CXMLElementReader::GetTextAttributeFromNode(element, "font-style", word, XMLdescriptionStyle))
+    if (SUCCEEDED(
+            CXMLElementReader::GetTextAttributeFromNode(element, "font-style", word, XMLdescriptionStyle))
         && EqualsNoCase(word, "italic"))
         m_Font.m_Italic = true;
     CXMLElementReader::GetColorAttributeFromNode(element, "fill", &m_Font.m_Color, XMLdescriptionColor);
@@ -306,8 +312,8 @@ void CTSpan::Render(const boost::shared_ptr<GXGraphicsContext>& context, const R
     if (!context || IsAllTabs())
         return;
     const float size = m_Font.m_Size;
-    const bool visible = clip.X + clip.Width > m_X && clip.Y + clip.Height > m_Y - size && m_X + m_Width > clip.X
-        && m_Y > clip.Y;
+    const bool visible = clip.X + clip.Width > m_X && clip.Y + clip.Height > m_Y - size
+        && m_X + m_Width > clip.X && m_Y > clip.Y;
     if (!visible)
         return;
 
@@ -327,10 +333,10 @@ void CTSpan::Render(const boost::shared_ptr<GXGraphicsContext>& context, const R
         format.SetAlignment(GXStringAlignmentNear);
         format.SetLineAlignment(GXStringAlignmentNear);
         const QRectF layout(clip.X, clip.Y, clip.Width, clip.Height);
-        const double measured = QFontMetricsF(*font.GetRawFont())
-                                    .boundingRect(layout, Qt::TextExpandTabs | Qt::TextIncludeTrailingSpaces,
-                                        QString(m_Text))
-                                    .width();
+        const double measured
+            = QFontMetricsF(*font.GetRawFont())
+                  .boundingRect(layout, Qt::TextExpandTabs | Qt::TextIncludeTrailingSpaces, QString(m_Text))
+                  .width();
         context->TranslateTransform(m_X, 0);
         // The text is drawn exactly as wide as the layout stored. Qt measures
         // text at absurd sizes (1e12 points, NaN) as 0 wide; stretching by
@@ -345,7 +351,8 @@ void CTSpan::Render(const boost::shared_ptr<GXGraphicsContext>& context, const R
         family.Init(&font);
         const float ascent = static_cast<float>(family.GetCellAscent(style));
         const GXSolidBrush brush(Color(static_cast<uint32_t>(alpha & 0xFF) << 24 | rgb));
-        context->DrawString(m_Text, -1, &font, PointF(0, m_Y - ascent + m_Font.m_ScriptShift), &format, &brush);
+        context->DrawString(
+            m_Text, -1, &font, PointF(0, m_Y - ascent + m_Font.m_ScriptShift), &format, &brush);
     }
     context->SetTransform(saved);
 }

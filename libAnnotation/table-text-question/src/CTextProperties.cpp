@@ -77,11 +77,13 @@ HRESULT CTextProperties::GenerateSVG(IORVANXMLWriter* writer) const
 HRESULT CTextProperties::LoadFromSVG(TiXmlElement* textElement)
 {
     ReadFiniteFloatAttribute(textElement, "editheight", &m_ControlHeight, XMLdescriptionEditHeight);
-    CXMLElementReader::GetBOOLAttributeFromNode(textElement, "forcewidth", &m_ForceWidth, XMLdescriptionForceWidth);
+    CXMLElementReader::GetBOOLAttributeFromNode(
+        textElement, "forcewidth", &m_ForceWidth, XMLdescriptionForceWidth);
     CXMLElementReader::GetBOOLAttributeFromNode(
         textElement, "textdirection", &m_Vertical, XMLdescriptionTextDirection);
     // The width places every line: without it the text cannot be laid out.
-    const HRESULT width = ReadFiniteFloatAttribute(textElement, "editwidth", &m_ControlWidth, XMLdescriptionEditWidth);
+    const HRESULT width
+        = ReadFiniteFloatAttribute(textElement, "editwidth", &m_ControlWidth, XMLdescriptionEditWidth);
     if (FAILED(width))
         return width;
 

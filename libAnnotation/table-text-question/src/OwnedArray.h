@@ -9,8 +9,7 @@
 #include <memory>
 #include <new>
 
-template <typename T>
-bool AppendOwned(CAtlArray<T*>& array, std::unique_ptr<T>& child)
+template <typename T> bool AppendOwned(CAtlArray<T*>& array, std::unique_ptr<T>& child)
 {
     const size_t before = array.GetCount();
     array.Add(child.get());
@@ -21,8 +20,7 @@ bool AppendOwned(CAtlArray<T*>& array, std::unique_ptr<T>& child)
 }
 
 // For copies, which have no result code: no room is reported as new does.
-template <typename T>
-void AppendOwnedOrThrow(CAtlArray<T*>& array, std::unique_ptr<T>& child)
+template <typename T> void AppendOwnedOrThrow(CAtlArray<T*>& array, std::unique_ptr<T>& child)
 {
     if (!AppendOwned(array, child))
         throw std::bad_alloc();

@@ -1,7 +1,7 @@
 #include "CFontSizeList.h"
 
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <ostream>
 #include <vector>
@@ -35,9 +35,8 @@ TEST_P(FontSizeZoomTest, KeepsTheFirstOfEqualDisplayedSizes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Zooms, FontSizeZoomTest,
-    testing::Values(
-        ZoomCase { 1.0f, { 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72 },
-            { 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72 } },
+    testing::Values(ZoomCase { 1.0f, { 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72 },
+                        { 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72 } },
         ZoomCase { 0.5f, { 8, 9, 11, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72 },
             { 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 18, 24, 36 } },
         ZoomCase { 0.1f, { 8, 16, 26, 36, 48, 72 }, { 1, 2, 3, 4, 5, 7 } },
@@ -106,16 +105,18 @@ TEST_P(AdjustFontHeightTest, SnapsToTheStandardSizes)
 
 INSTANTIATE_TEST_SUITE_P(Sizes, AdjustFontHeightTest,
     testing::Values(SnapCase { 12, 12 }, SnapCase { 13, 12 }, SnapCase { 15, 14 }, SnapCase { 11.6f, 12 },
-        SnapCase { 11.4f, 11 }, SnapCase { 13.9f, 14 }, SnapCase { 13.4f, 12 }, SnapCase { 50, 48 }, SnapCase { 60, 48 },
-        SnapCase { 61, 72 }, SnapCase { 0, 8 }, SnapCase { -3, 8 }, SnapCase { 1071.9f, 72 },
-        SnapCase { 1072, 1072 }, SnapCase { 5000, 5000 }, SnapCase { -992, -992 }, SnapCase { -991, 8 },
-        SnapCase { 1e12f, 1e12f }, SnapCase { -1e30f, -1e30f }));
+        SnapCase { 11.4f, 11 }, SnapCase { 13.9f, 14 }, SnapCase { 13.4f, 12 }, SnapCase { 50, 48 },
+        SnapCase { 60, 48 }, SnapCase { 61, 72 }, SnapCase { 0, 8 }, SnapCase { -3, 8 },
+        SnapCase { 1071.9f, 72 }, SnapCase { 1072, 1072 }, SnapCase { 5000, 5000 }, SnapCase { -992, -992 },
+        SnapCase { -991, 8 }, SnapCase { 1e12f, 1e12f }, SnapCase { -1e30f, -1e30f }));
 
 TEST(CFontSizeListTest, NonFiniteSizesComeBackUnchanged)
 {
     EXPECT_TRUE(std::isnan(adjustFontHeight(std::numeric_limits<float>::quiet_NaN())));
-    EXPECT_EQ(std::numeric_limits<float>::infinity(), adjustFontHeight(std::numeric_limits<float>::infinity()));
-    EXPECT_EQ(-std::numeric_limits<float>::infinity(), adjustFontHeight(-std::numeric_limits<float>::infinity()));
+    EXPECT_EQ(
+        std::numeric_limits<float>::infinity(), adjustFontHeight(std::numeric_limits<float>::infinity()));
+    EXPECT_EQ(
+        -std::numeric_limits<float>::infinity(), adjustFontHeight(-std::numeric_limits<float>::infinity()));
 }
 
 } // namespace

@@ -3,8 +3,8 @@
 #include "RichTextBuilder.h"
 
 #include <gtest/gtest.h>
-#include <ostream>
 #include <memory>
+#include <ostream>
 
 using namespace ttqtest;
 

@@ -3,10 +3,10 @@
 #include "RichTextBuilder.h"
 
 #include <QFontMetricsF>
-#include <gtest/gtest.h>
-#include <ostream>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 
 using namespace ttqtest;
 
@@ -40,7 +40,8 @@ TEST_P(TrimControlWidthTest, NarrowsOnlyTextWhoseWidthDoesNotMatter)
 INSTANTIATE_TEST_SUITE_P(Texts, TrimControlWidthTest,
     testing::Values(TrimCase { "single_line", [](CTextProperties&) {}, 52 },
         TrimCase { "two_lines",
-            [](CTextProperties& t) { t.m_Paragraphs[0]->m_Lines.Add(Line({ Span(L"more", 5, 50, 20) })); }, 100 },
+            [](CTextProperties& t) { t.m_Paragraphs[0]->m_Lines.Add(Line({ Span(L"more", 5, 50, 20) })); },
+            100 },
         TrimCase { "centred", [](CTextProperties& t) { t.SetJustification(JUSTIFY_CENTER); }, 100 },
         TrimCase { "forced", [](CTextProperties& t) { t.SetControlWidthForNewEditObject(100); }, 100 },
         TrimCase { "vertical", [](CTextProperties& t) { t.m_Vertical = true; }, 100 },
@@ -51,8 +52,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, TrimControlWidthTest,
                 SpanAt(t, 0, 0, 0).m_Font.m_Size = 1;
             },
             10 },
-        TrimCase { "empty_line_stops",
-            [](CTextProperties& t) { Add(t, { Paragraph({ Line({}) }) }); }, 100 },
+        TrimCase { "empty_line_stops", [](CTextProperties& t) { Add(t, { Paragraph({ Line({}) }) }); }, 100 },
         TrimCase { "widest_paragraph",
             [](CTextProperties& t) { Add(t, { Paragraph({ Line({ Span(L"long", 0, 60, 70) }) }) }); }, 82 }),
     [](const testing::TestParamInfo<TrimCase>& info) { return std::string(info.param.name); });
@@ -78,8 +78,10 @@ TEST(CTextPropertiesMeasureTest, ControlHeight)
     EXPECT_EQ(0.0f, text.GetControlHeight());
 
     // The last line's lowest baseline plus half its size.
-    Add(text, { Paragraph({ Line({ Span(L"first", 0, 80, 10) }) }),
-                  Paragraph({ Line({ Span(L"a", 0, 12, 5) }), Line({ Span(L"b", 0, 30, 5), Span(L"c", 9, 26, 5) }) }) });
+    Add(text,
+        { Paragraph({ Line({ Span(L"first", 0, 80, 10) }) }),
+            Paragraph(
+                { Line({ Span(L"a", 0, 12, 5) }), Line({ Span(L"b", 0, 30, 5), Span(L"c", 9, 26, 5) }) }) });
     text.CalculateControlHeight();
     EXPECT_EQ(36.0f, text.GetControlHeight());
 }
@@ -190,9 +192,11 @@ TEST(CTextPropertiesMeasureTest, PlainTextJoinsParagraphsByLineFeeds)
 {
     CTextProperties text;
     EXPECT_EQ(CAtlString(), text.GetPlainText());
-    Add(text, { Paragraph({ Line({ Span(L"o", 0, 10, 5), Span(L"ne", 5, 10, 5) }) }),
-                  Paragraph({ Line({ Span(L"\u00B7", 0, 30, 5), Span(L"tw", 5, 30, 5) }), Line({ Span(L"o", 0, 50, 5) }) },
-                      JUSTIFY_LEFT, true) });
+    Add(text,
+        { Paragraph({ Line({ Span(L"o", 0, 10, 5), Span(L"ne", 5, 10, 5) }) }),
+            Paragraph({ Line({ Span(L"\u00B7", 0, 30, 5), Span(L"tw", 5, 30, 5) }),
+                          Line({ Span(L"o", 0, 50, 5) }) },
+                JUSTIFY_LEFT, true) });
     EXPECT_EQ(CAtlString(L"one\n\u00B7two"), text.GetPlainText());
 }
 
@@ -201,8 +205,9 @@ TEST(CTextPropertiesMeasureTest, FontsOfLinesParagraphsAndText)
     CFontInfo bold = Arial(12);
     bold.m_Bold = true;
     // Bullets do not count; a line of bullets only has no valid font.
-    const std::unique_ptr<CSpanLines> line(Line({ Span(L"\u00B7", 0, 10, 5, CFontInfo(L"Symbol", 0, 20, false, false, false, 0xFF)),
-        Span(L"a", 5, 10, 5), Span(L"b", 10, 10, 5, bold) }));
+    const std::unique_ptr<CSpanLines> line(
+        Line({ Span(L"\u00B7", 0, 10, 5, CFontInfo(L"Symbol", 0, 20, false, false, false, 0xFF)),
+            Span(L"a", 5, 10, 5), Span(L"b", 10, 10, 5, bold) }));
     const CFontInfo lineFont = line->GetFontInfo();
     EXPECT_EQ(FIM_ALL & ~FIM_BOLD, lineFont.m_Mask);
     EXPECT_EQ(CAtlString(L"Arial"), lineFont.m_Face);
@@ -213,8 +218,8 @@ TEST(CTextPropertiesMeasureTest, FontsOfLinesParagraphsAndText)
 
     // A paragraph combines its lines; an empty line clears what differs
     // from an empty description.
-    const std::unique_ptr<CParagraph> paragraph(
-        Paragraph({ Line({ Span(L"a", 0, 10, 5, Arial(12, 0xFF)) }), Line({ Span(L"b", 0, 30, 5, Arial(14, 0xFF)) }) }));
+    const std::unique_ptr<CParagraph> paragraph(Paragraph({ Line({ Span(L"a", 0, 10, 5, Arial(12, 0xFF)) }),
+        Line({ Span(L"b", 0, 30, 5, Arial(14, 0xFF)) }) }));
     EXPECT_EQ(FIM_ALL & ~FIM_SIZE, paragraph->GetFontInfo().m_Mask);
     paragraph->m_Lines.Add(Line({}));
     EXPECT_EQ(FIM_BOLD | FIM_ITALIC | FIM_UNDERLINE | FIM_STRIKEOUT | FIM_SUBSCRIPT | FIM_SUPERSCRIPT,
@@ -224,8 +229,9 @@ TEST(CTextPropertiesMeasureTest, FontsOfLinesParagraphsAndText)
     text.m_CachedFont = Arial(30);
     text.GenerateCachedFontInfo();
     EXPECT_TRUE(text.m_CachedFont == Arial(30));
-    Add(text, { Paragraph({ Line({ Span(L"a", 0, 10, 5, Arial(12)) }) }),
-                  Paragraph({ Line({ Span(L"b", 0, 30, 5, Arial(12, 0xFF)) }) }) });
+    Add(text,
+        { Paragraph({ Line({ Span(L"a", 0, 10, 5, Arial(12)) }) }),
+            Paragraph({ Line({ Span(L"b", 0, 30, 5, Arial(12, 0xFF)) }) }) });
     text.GenerateCachedFontInfo();
     EXPECT_EQ(FIM_ALL & ~FIM_COLOR, text.m_CachedFont.m_Mask);
     EXPECT_EQ(12.0f, text.m_CachedFont.m_Size);
@@ -303,10 +309,13 @@ TEST_P(SpanHitTest, HitsTheBoxWithFiveUnitsOfSlack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, SpanHitTest,
-    testing::Values(HitCase { "inside", PointF(120, 45), 1, true }, HitCase { "four_left", PointF(96, 45), 1, true },
-        HitCase { "six_left", PointF(94, 45), 1, false }, HitCase { "four_right", PointF(144, 45), 1, true },
-        HitCase { "five_right", PointF(145, 45), 1, false }, HitCase { "below_baseline", PointF(120, 60), 1, false },
-        HitCase { "scaled", PointF(240, 90), 2, true }, HitCase { "unscaled_point", PointF(120, 45), 2, false }),
+    testing::Values(HitCase { "inside", PointF(120, 45), 1, true },
+        HitCase { "four_left", PointF(96, 45), 1, true }, HitCase { "six_left", PointF(94, 45), 1, false },
+        HitCase { "four_right", PointF(144, 45), 1, true },
+        HitCase { "five_right", PointF(145, 45), 1, false },
+        HitCase { "below_baseline", PointF(120, 60), 1, false },
+        HitCase { "scaled", PointF(240, 90), 2, true },
+        HitCase { "unscaled_point", PointF(120, 45), 2, false }),
     [](const testing::TestParamInfo<HitCase>& info) { return std::string(info.param.name); });
 
 TEST(CTextPropertiesMeasureTest, HitBoxComesFromTheFontMetrics)
@@ -402,8 +411,10 @@ TEST(CTextPropertiesMeasureTest, HitTestAgainstSpansUsesTheStoredBoxes)
 TEST(CTextPropertiesMeasureTest, ClonesAreDeepAndOwnTheirTree)
 {
     std::unique_ptr<CTextProperties> text(new CTextProperties);
-    ASSERT_EQ(S_OK, Load(*text, OneLineXml("<tspan x=\"10\" y=\"20\" textLength=\"30\" font-size=\"16\">a</tspan>"
-                                           "<tspan textLength=\"5\">b</tspan>")));
+    ASSERT_EQ(S_OK,
+        Load(*text,
+            OneLineXml("<tspan x=\"10\" y=\"20\" textLength=\"30\" font-size=\"16\">a</tspan>"
+                       "<tspan textLength=\"5\">b</tspan>")));
     text->m_KeepObjectSize = true;
     text->m_ForceWidth = true;
     SpanAt(*text, 0, 0, 0).m_SourcePosition = 7;

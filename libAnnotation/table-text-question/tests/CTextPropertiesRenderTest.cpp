@@ -76,7 +76,8 @@ struct NotingCanvas {
 QImage Draw(const CTextProperties& text, int width, int height, float greekingSize = 0, long alpha = 255)
 {
     GXTestCanvas canvas(width, height);
-    text.Render(canvas.gc, RectF(0, 0, float(width), float(height)), float(width), 10000, alpha, greekingSize);
+    text.Render(
+        canvas.gc, RectF(0, 0, float(width), float(height)), float(width), 10000, alpha, greekingSize);
     return canvas.finish();
 }
 
@@ -153,8 +154,9 @@ TEST(CTextPropertiesRenderTest, StoredWidthStretchesTheText)
 TEST(CTextPropertiesRenderTest, OnlyWhiteSpansChangeForPrinting)
 {
     CTextProperties text;
-    Add(text, { Paragraph({ Line({ Span(L"White", 10, 40, NaturalWidth(L"White", 20), Arial(20, 0x00FFFFFF)),
-        Span(L"Blue", 110, 40, NaturalWidth(L"Blue", 20), Arial(20, 0x00FF0000)) }) }) });
+    Add(text,
+        { Paragraph({ Line({ Span(L"White", 10, 40, NaturalWidth(L"White", 20), Arial(20, 0x00FFFFFF)),
+            Span(L"Blue", 110, 40, NaturalWidth(L"Blue", 20), Arial(20, 0x00FF0000)) }) }) });
     const QImage before = Draw(text, 200, 60);
     EXPECT_EQ(0, mosaiq::test::countInk(before.copy(0, 0, 100, 60), kWhite));
 
@@ -198,9 +200,10 @@ TEST(CTextPropertiesRenderTest, AbsurdSizesLeaveTheTransformFinite)
 TEST(CTextPropertiesRenderTest, SpansBelowTheBaselineLimitOrOutsideTheClipAreSkipped)
 {
     CTextProperties text;
-    Add(text, { Paragraph({ Line({ Span(L"a", 10, 20, 10), Span(L"b", 30, 50, 10), Span(L"c", 50, 20, 10) }),
-                    Line({ Span(L"d", 10, 30, 10), Span(L"\t", 30, 30, 10), Span(L"e", 300, 30, 10),
-                        Span(L"f", 80, 200, 10) }) }) });
+    Add(text,
+        { Paragraph({ Line({ Span(L"a", 10, 20, 10), Span(L"b", 30, 50, 10), Span(L"c", 50, 20, 10) }),
+            Line({ Span(L"d", 10, 30, 10), Span(L"\t", 30, 30, 10), Span(L"e", 300, 30, 10),
+                Span(L"f", 80, 200, 10) }) }) });
     NotingCanvas canvas(200, 100);
     text.Render(canvas.gc, RectF(0, 0, 200, 100), 200, 40, 0x80, 0);
     canvas.finish();

@@ -15,19 +15,21 @@ namespace {
 
 // One paragraph, one line, two 12-point Arial spans: the second continues
 // the line, so it carries no position of its own.
-const char* const kTwoSpans = "<text editwidth=\"200.00\" editheight=\"40.00\" forcewidth=\"0\" textdirection=\"0\">"
-                              "<tspan justification=\"left\" bullet=\"0\"><tspan>"
-                              "<tspan x=\"10.00\" y=\"20.00\" textLength=\"30.50\" font-family=\"Arial\" "
-                              "font-size=\"16.00\" fill=\"#000000\">Hello </tspan>"
-                              "<tspan textLength=\"8.00\" font-family=\"Arial\" font-size=\"16.00\" "
-                              "font-weight=\"bold\" fill=\"#ff0000\">world</tspan>"
-                              "</tspan></tspan></text>";
+const char* const kTwoSpans
+    = "<text editwidth=\"200.00\" editheight=\"40.00\" forcewidth=\"0\" textdirection=\"0\">"
+      "<tspan justification=\"left\" bullet=\"0\"><tspan>"
+      "<tspan x=\"10.00\" y=\"20.00\" textLength=\"30.50\" font-family=\"Arial\" "
+      "font-size=\"16.00\" fill=\"#000000\">Hello </tspan>"
+      "<tspan textLength=\"8.00\" font-family=\"Arial\" font-size=\"16.00\" "
+      "font-weight=\"bold\" fill=\"#ff0000\">world</tspan>"
+      "</tspan></tspan></text>";
 
 void BuildTwoSpans(CTextProperties& text)
 {
     CFontInfo bold = Arial(12, 0x000000FF);
     bold.m_Bold = true;
-    Add(text, { Paragraph({ Line({ Span(L"Hello ", 10, 20, 30.5f), Span(L"world", 40.5f, 20, 8, bold) }) }) });
+    Add(text,
+        { Paragraph({ Line({ Span(L"Hello ", 10, 20, 30.5f), Span(L"world", 40.5f, 20, 8, bold) }) }) });
     text.m_ControlWidth = 200;
     text.m_ControlHeight = 40;
 }
@@ -90,7 +92,8 @@ TEST(CTextPropertiesSvgTest, SpansWithoutPositionFollowTheSpanBefore)
 
     // Vertical text runs down its column; "textLength" is the extent.
     CTextProperties vertical;
-    ASSERT_EQ(S_OK, Load(vertical, OneLineXml(spans, "editwidth=\"300\" editheight=\"50\" textdirection=\"1\"")));
+    ASSERT_EQ(
+        S_OK, Load(vertical, OneLineXml(spans, "editwidth=\"300\" editheight=\"50\" textdirection=\"1\"")));
     EXPECT_TRUE(vertical.m_Vertical);
     EXPECT_EQ(30.0f, SpanAt(vertical, 0, 0, 0).m_VerticalLength);
     EXPECT_EQ(0.0f, SpanAt(vertical, 0, 0, 0).m_Width);
@@ -134,8 +137,7 @@ TEST_P(SpanPositionTest, WritesXAndYWhereAReaderCouldNotPlaceTheSpan)
 
 INSTANTIATE_TEST_SUITE_P(Lines, SpanPositionTest,
     testing::Values(PositionCase { "continuing", L"word", 60, false },
-        PositionCase { "out_of_order", L"word", 30, true },
-        PositionCase { "after_tabs", L"\t\t", 90, true },
+        PositionCase { "out_of_order", L"word", 30, true }, PositionCase { "after_tabs", L"\t\t", 90, true },
         PositionCase { "after_bullet", L"\u00B7", 90, true }),
     [](const testing::TestParamInfo<PositionCase>& info) { return std::string(info.param.name); });
 
@@ -189,7 +191,8 @@ TEST(CTextPropertiesSvgTest, StyleFlagsSurviveButStrikeoutIsLost)
     CTextProperties upper;
     ASSERT_EQ(S_OK,
         Load(upper,
-            OneLineXml("<tspan font-weight=\"BOLD\" font-style=\"Italic\" text-decoration=\"UnderLine\">x</tspan>")));
+            OneLineXml("<tspan font-weight=\"BOLD\" font-style=\"Italic\" "
+                       "text-decoration=\"UnderLine\">x</tspan>")));
     const CFontInfo& words = SpanAt(upper, 0, 0, 0).m_Font;
     EXPECT_TRUE(words.m_Bold && words.m_Italic && words.m_Underline);
 }
@@ -215,9 +218,10 @@ TEST_P(FontSizeReadTest, PixelsBecomeStandardPoints)
 
 INSTANTIATE_TEST_SUITE_P(Sizes, FontSizeReadTest,
     testing::Values(FontSizeCase { "font-size=\"16.00\"", 12 }, FontSizeCase { "font-size=\"21.33\"", 16 },
-        FontSizeCase { "font-size=\"20.00\"", 14 }, FontSizeCase { "", 8 }, FontSizeCase { "font-size=\"\"", 8 },
-        FontSizeCase { "font-size=\"nan\"", 8 }, FontSizeCase { "font-size=\"-inf\"", 8 },
-        FontSizeCase { "font-size=\"1e39\"", 8 }, FontSizeCase { "font-size=\"6666.67\"", 5000.0025f }));
+        FontSizeCase { "font-size=\"20.00\"", 14 }, FontSizeCase { "", 8 },
+        FontSizeCase { "font-size=\"\"", 8 }, FontSizeCase { "font-size=\"nan\"", 8 },
+        FontSizeCase { "font-size=\"-inf\"", 8 }, FontSizeCase { "font-size=\"1e39\"", 8 },
+        FontSizeCase { "font-size=\"6666.67\"", 5000.0025f }));
 
 TEST(CTextPropertiesSvgTest, NumbersThatAreNotFiniteCountAsAbsent)
 {
@@ -256,14 +260,17 @@ TEST_P(EditWidthTest, TextWithoutAUsableWidthFailsAndKeepsItsParagraphs)
     CTextProperties text;
     ASSERT_EQ(S_OK, Load(text, kTwoSpans));
     EXPECT_EQ(GetParam().result,
-        Load(text, std::string("<text ") + GetParam().attribute + " editheight=\"9\"><tspan><tspan><tspan>new</tspan></tspan></tspan></text>"));
+        Load(text,
+            std::string("<text ") + GetParam().attribute
+                + " editheight=\"9\"><tspan><tspan><tspan>new</tspan></tspan></tspan></text>"));
     EXPECT_EQ(200.0f, text.GetControlWidth());
     EXPECT_EQ(CAtlString(L"Hello world"), text.GetPlainText());
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, EditWidthTest,
     testing::Values(EditWidthCase { "", E_INVALIDARG }, EditWidthCase { "editwidth=\"\"", E_FAIL },
-        EditWidthCase { "editwidth=\"nan\"", E_INVALIDARG }, EditWidthCase { "editwidth=\"inf\"", E_INVALIDARG },
+        EditWidthCase { "editwidth=\"nan\"", E_INVALIDARG },
+        EditWidthCase { "editwidth=\"inf\"", E_INVALIDARG },
         EditWidthCase { "editwidth=\"-1e40\"", E_INVALIDARG }));
 
 TEST(CTextPropertiesSvgTest, TextWithoutSpansIsEmpty)
@@ -275,6 +282,7 @@ TEST(CTextPropertiesSvgTest, TextWithoutSpansIsEmpty)
     EXPECT_EQ(CAtlString(), text.GetPlainText());
     EXPECT_EQ(120.0f, text.GetControlWidth());
     EXPECT_EQ(30.0f, text.GetControlHeight());
+    EXPECT_EQ(E_INVALIDARG, text.LoadFromSVG(nullptr));
 }
 
 TEST(CTextPropertiesSvgTest, UnknownJustificationReadsAsLeft)
@@ -285,14 +293,16 @@ TEST(CTextPropertiesSvgTest, UnknownJustificationReadsAsLeft)
     CTextProperties text;
     ASSERT_EQ(S_OK, Load(text, xml));
     ASSERT_EQ(5u, text.m_Paragraphs.GetCount());
-    const LINEJUSTIFICATION expected[] = { JUSTIFY_RIGHT, JUSTIFY_CENTER, JUSTIFY_FULL, JUSTIFY_LEFT, JUSTIFY_LEFT };
+    const LINEJUSTIFICATION expected[]
+        = { JUSTIFY_RIGHT, JUSTIFY_CENTER, JUSTIFY_FULL, JUSTIFY_LEFT, JUSTIFY_LEFT };
     for (size_t i = 0; i < 5; ++i)
         EXPECT_EQ(expected[i], text.m_Paragraphs[i]->m_Justification) << i;
 
     // In memory a value without a name is saved as left.
     text.m_Paragraphs[0]->m_Justification = static_cast<LINEJUSTIFICATION>(9);
-    EXPECT_EQ(0u, Save(text).find("<text editwidth=\"300.00\" editheight=\"50.00\" forcewidth=\"0\" "
-                                  "textdirection=\"0\"><tspan justification=\"left\" bullet=\"0\"/>"));
+    EXPECT_EQ(0u,
+        Save(text).find("<text editwidth=\"300.00\" editheight=\"50.00\" forcewidth=\"0\" "
+                        "textdirection=\"0\"><tspan justification=\"left\" bullet=\"0\"/>"));
 }
 
 TEST(CTextPropertiesSvgTest, TextWithoutAControlSizeIsMeasured)
@@ -301,8 +311,9 @@ TEST(CTextPropertiesSvgTest, TextWithoutAControlSizeIsMeasured)
     // height is the last baseline plus half the size.
     CTextProperties text;
     ASSERT_EQ(S_OK,
-        Load(text, OneLineXml("<tspan x=\"5\" y=\"30\" textLength=\"40\" font-size=\"16\">a</tspan>",
-                       "editwidth=\"300\" editheight=\"0\"")));
+        Load(text,
+            OneLineXml("<tspan x=\"5\" y=\"30\" textLength=\"40\" font-size=\"16\">a</tspan>",
+                "editwidth=\"300\" editheight=\"0\"")));
     EXPECT_EQ(52.0f, text.GetControlWidth());
     EXPECT_EQ(36.0f, text.GetControlHeight());
 }
@@ -310,9 +321,10 @@ TEST(CTextPropertiesSvgTest, TextWithoutAControlSizeIsMeasured)
 TEST(CTextPropertiesSvgTest, FlagsAndTextAreEscapedAndKept)
 {
     CTextProperties text;
-    Add(text, { Paragraph({ Line({ Span(L"a<b & \"c\" \u00e9\u4e2d", 10, 20, 30,
-                                      CFontInfo(L"O'Neil & Co", 0, 12, false, false, false, 0)) }) },
-                    JUSTIFY_CENTER, true) });
+    Add(text,
+        { Paragraph({ Line({ Span(L"a<b & \"c\" \u00e9\u4e2d", 10, 20, 30,
+                        CFontInfo(L"O'Neil & Co", 0, 12, false, false, false, 0)) }) },
+            JUSTIFY_CENTER, true) });
     text.m_ForceWidth = true;
     text.m_Vertical = true;
     const std::string saved = Save(text);
@@ -338,11 +350,13 @@ TEST(CTextPropertiesSvgTest, SpansOfWhiteSpaceOnlySurvive)
     CFontInfo bold = Arial(12);
     bold.m_Bold = true;
     CTextProperties text;
-    Add(text, { Paragraph({ Line({ Span(L"one", 10, 20, 20), Span(L" ", 30, 20, 4, bold), Span(L"two", 34, 20, 20),
-        Span(L"\t\t", 54, 20, 30), Span(L"three", 84, 20, 20) }) }) });
+    Add(text,
+        { Paragraph({ Line({ Span(L"one", 10, 20, 20), Span(L" ", 30, 20, 4, bold), Span(L"two", 34, 20, 20),
+            Span(L"\t\t", 54, 20, 30), Span(L"three", 84, 20, 20) }) }) });
     text.m_ControlHeight = 30;
     const std::string saved = Save(text);
-    EXPECT_NE(std::string::npos, saved.find("font-weight=\"bold\" fill=\"#000000\"><![CDATA[ ]]></tspan>")) << saved;
+    EXPECT_NE(std::string::npos, saved.find("font-weight=\"bold\" fill=\"#000000\"><![CDATA[ ]]></tspan>"))
+        << saved;
     EXPECT_NE(std::string::npos, saved.find("><![CDATA[\t\t]]></tspan>")) << saved;
     EXPECT_NE(std::string::npos, saved.find(">one</tspan>")) << saved;
 
@@ -356,7 +370,8 @@ TEST(CTextPropertiesSvgTest, ColoursReadAsWritten)
 {
     CTextProperties text;
     ASSERT_EQ(S_OK,
-        Load(text, OneLineXml("<tspan fill=\"none\">a</tspan><tspan fill=\"#102030\">b</tspan><tspan>c</tspan>")));
+        Load(text,
+            OneLineXml("<tspan fill=\"none\">a</tspan><tspan fill=\"#102030\">b</tspan><tspan>c</tspan>")));
     EXPECT_EQ(0xFFFFFFFFu, SpanAt(text, 0, 0, 0).m_Font.m_Color);
     EXPECT_EQ(0x00302010u, SpanAt(text, 0, 0, 1).m_Font.m_Color);
     EXPECT_EQ(0u, SpanAt(text, 0, 0, 2).m_Font.m_Color);

@@ -44,8 +44,8 @@ inline CSpanLines* Line(std::initializer_list<CTSpan*> spans)
     return line;
 }
 
-inline CParagraph* Paragraph(
-    std::initializer_list<CSpanLines*> lines, LINEJUSTIFICATION justification = JUSTIFY_LEFT, bool bullet = false)
+inline CParagraph* Paragraph(std::initializer_list<CSpanLines*> lines,
+    LINEJUSTIFICATION justification = JUSTIFY_LEFT, bool bullet = false)
 {
     CParagraph* paragraph = new CParagraph;
     for (CSpanLines* line : lines)
@@ -89,7 +89,8 @@ inline std::string Save(const CTextProperties& text)
 }
 
 // A "text" element around one paragraph of one line of the given spans.
-inline std::string OneLineXml(const std::string& spans, const std::string& textAttributes = "editwidth=\"300\" editheight=\"50\"")
+inline std::string OneLineXml(
+    const std::string& spans, const std::string& textAttributes = "editwidth=\"300\" editheight=\"50\"")
 {
     return "<text " + textAttributes + "><tspan><tspan>" + spans + "</tspan></tspan></text>";
 }

@@ -19,7 +19,7 @@ const QRgb kWhite = 0xFFFFFFFF;
 
 float Advance(const CAtlString& text, const CFontInfo& font)
 {
-    QFont qfont{ QString(font.m_Face) };
+    QFont qfont { QString(font.m_Face) };
     qfont.setPointSizeF(font.m_ScriptSize != 0 ? font.m_ScriptSize : font.m_Size);
     qfont.setBold(font.m_Bold);
     qfont.setItalic(font.m_Italic);
@@ -51,8 +51,8 @@ private:
     CSpanLines* m_line;
 };
 
-CFontInfo Font(const wchar_t* face, float size, unsigned int color = 0, bool bold = false, bool italic = false,
-    bool underline = false)
+CFontInfo Font(const wchar_t* face, float size, unsigned int color = 0, bool bold = false,
+    bool italic = false, bool underline = false)
 {
     return CFontInfo(face, 0, size, bold, italic, underline, color);
 }
@@ -99,8 +99,11 @@ std::unique_ptr<CTextProperties> Page()
     sub.m_ScriptSize = 10;
     sub.m_ScriptShift = 4;
     LineBuilder formula(10, y + 44);
-    formula.Run(L"E = mc", Font(L"Times New Roman", 16)).Run(L"2", sup).Run(L"   H", Font(L"Times New Roman", 16))
-        .Run(L"2", sub).Run(L"O", Font(L"Times New Roman", 16));
+    formula.Run(L"E = mc", Font(L"Times New Roman", 16))
+        .Run(L"2", sup)
+        .Run(L"   H", Font(L"Times New Roman", 16))
+        .Run(L"2", sub)
+        .Run(L"O", Font(L"Times New Roman", 16));
     Add(*text, { Paragraph({ formula.Take() }) });
 
     LineBuilder stretched(10, y + 76);
