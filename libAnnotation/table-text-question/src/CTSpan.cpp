@@ -34,8 +34,8 @@ const CAtlString XMLdescriptionBold(L"Whether the text is bold.");
 const CAtlString XMLdescriptionStyle(L"Whether the text is italic.");
 const CAtlString XMLdescriptionColor(L"The fill colour of the text.");
 
-// The page file's pixels per point (96 / 72), as written since the first
-// files: keep the float so that sizes come out to the same hundredths.
+// Points to the page file's pixels (96 / 72) as the float the files have
+// always been written with, so that sizes keep their hundredths.
 const float PixelsPerPoint = 1.3333334f;
 
 // 0x00BBGGRR to the drawing library's 0x00RRGGBB.
