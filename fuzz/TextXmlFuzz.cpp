@@ -1,0 +1,178 @@
+// Rich text from a page file: the bytes read as a "text" element into a
+// CTextProperties, which is written back and read again, copied, measured,
+// hit-tested, given bullets and drawn into a 64 x 64 picture.
+
+#include "CComPtr.h"
+#include "CParagraph.h"
+#include "CSpanLines.h"
+#include "CTSpan.h"
+#include "CTextProperties.h"
+#include "CTiXmlParseGuard.h"
+#include "FuzzSupport.h"
+#include "GXGraphicsContext.h"
+#include "IORVANXMLWriter.h"
+#include "PathNameFunctions.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QTransform>
+#include <boost/shared_ptr.hpp>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <tinyxml.h>
+
+namespace {
+
+std::string Save(const CTextProperties& text)
+{
+    CComPtr<IORVANXMLWriter> writer;
+    FUZZ_CHECK(IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer) == S_OK);
+    writer->startElement("text");
+    FUZZ_CHECK(text.GenerateSVG(writer) == S_OK);
+    writer->endElement("text");
+    const CAtlStringA output = writer->get_output();
+    return std::string(output.GetString(), size_t(output.GetLength()));
+}
+
+// What of a text survives the conversion to UTF-8 and back, with which
+// the writer and the readers carry it.
+CAtlString AfterUtf8(const CAtlString& text)
+{
+    return MakeWideStringFromUTF8String(MakeUTF8StringFromUnicodeString(text));
+}
+
+template <typename Visit> void ForEachSpan(const CTextProperties& text, Visit visit)
+{
+    for (size_t p = 0; p < text.m_Paragraphs.GetCount(); ++p) {
+        const CParagraph& paragraph = *text.m_Paragraphs[p];
+        for (size_t l = 0; l < paragraph.m_Lines.GetCount(); ++l) {
+            const CSpanLines& line = *paragraph.m_Lines[l];
+            for (size_t s = 0; s < line.m_Spans.GetCount(); ++s)
+                visit(p, l, s, *line.m_Spans[s]);
+        }
+    }
+}
+
+void CheckSameShape(const CTextProperties& a, const CTextProperties& b)
+{
+    FUZZ_CHECK(a.m_Paragraphs.GetCount() == b.m_Paragraphs.GetCount());
+    for (size_t p = 0; p < a.m_Paragraphs.GetCount(); ++p) {
+        const CParagraph& pa = *a.m_Paragraphs[p];
+        const CParagraph& pb = *b.m_Paragraphs[p];
+        FUZZ_CHECK(pa.m_Justification == pb.m_Justification && pa.m_Bullet == pb.m_Bullet);
+        FUZZ_CHECK(pa.m_Lines.GetCount() == pb.m_Lines.GetCount());
+        for (size_t l = 0; l < pa.m_Lines.GetCount(); ++l) {
+            const CSpanLines& la = *pa.m_Lines[l];
+            const CSpanLines& lb = *pb.m_Lines[l];
+            FUZZ_CHECK(la.m_Spans.GetCount() == lb.m_Spans.GetCount());
+            for (size_t s = 0; s < la.m_Spans.GetCount(); ++s) {
+                const CTSpan& sa = *la.m_Spans[s];
+                const CTSpan& sb = *lb.m_Spans[s];
+                FUZZ_CHECK(AfterUtf8(sa.m_Text).Compare(sb.m_Text) == 0);
+                FUZZ_CHECK(AfterUtf8(sa.m_Font.m_Face).Compare(sb.m_Font.m_Face) == 0);
+                FUZZ_CHECK(sa.m_Font.m_Bold == sb.m_Font.m_Bold && sa.m_Font.m_Italic == sb.m_Font.m_Italic
+                    && sa.m_Font.m_Underline == sb.m_Font.m_Underline);
+                FUZZ_CHECK(sa.m_Font.m_Color == sb.m_Font.m_Color);
+            }
+        }
+    }
+}
+
+// Every face in the HTML stays inside its face='...' attribute.
+void CheckHtmlFaces(const CAtlString& html)
+{
+    for (int at = html.Find(L"face='"); at >= 0; at = html.Find(L"face='", at + 1)) {
+        const int end = html.Find(L'\'', at + 6);
+        FUZZ_CHECK(end > 0);
+        FUZZ_CHECK(html.Mid(end, 12).Compare(L"' color = '#") == 0);
+    }
+}
+
+void Draw(const CTextProperties& text, float greekingSize)
+{
+    QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    boost::shared_ptr<QPainter> painter(new QPainter(&image));
+    const boost::shared_ptr<GXGraphicsContext> context(new GXGraphicsContext(painter));
+    text.Render(context, RectF(0, 0, 64, 64), 64, 1e9f, 255, greekingSize);
+    // Every span puts the transform back as it found it.
+    FUZZ_CHECK(painter->worldTransform().isIdentity());
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    mosaiq::fuzz::EnsureGuiApplication();
+    TiXmlDocument document;
+    {
+        CTiXmlParseGuard guard(false);
+        if (!guard.Parse(document, reinterpret_cast<const char*>(data), size) || !document.RootElement())
+            return 0;
+    }
+    CTextProperties text;
+    const HRESULT loaded = text.LoadFromSVG(document.RootElement());
+    if (FAILED(loaded)) {
+        // Only a missing, empty or non-finite width fails, before any
+        // paragraph is read.
+        FUZZ_CHECK(loaded == E_INVALIDARG || loaded == E_FAIL);
+        FUZZ_CHECK(text.m_Paragraphs.IsEmpty());
+        return 0;
+    }
+    FUZZ_CHECK(loaded == S_OK);
+    FUZZ_CHECK(std::isfinite(text.GetControlWidth()));
+    ForEachSpan(text, [](size_t, size_t, size_t, const CTSpan& span) {
+        FUZZ_CHECK(std::isfinite(span.m_Font.m_Size) && std::isfinite(span.m_Font.m_ScriptSize)
+            && std::isfinite(span.m_Font.m_ScriptShift));
+        FUZZ_CHECK(std::isfinite(span.m_Width) && std::isfinite(span.m_VerticalLength));
+        FUZZ_CHECK(span.m_Font.m_Mask == FIM_ALL);
+        FUZZ_CHECK(!span.HasHitBox() && !span.m_MetricsValid);
+    });
+
+    // Written and read again: the same paragraphs, lines, spans and text.
+    const std::string saved = Save(text);
+    TiXmlDocument again;
+    {
+        CTiXmlParseGuard guard(false);
+        FUZZ_CHECK(guard.Parse(again, saved.data(), saved.size()));
+    }
+    CTextProperties reread;
+    FUZZ_CHECK(reread.LoadFromSVG(again.RootElement()) == S_OK);
+    CheckSameShape(text, reread);
+
+    std::unique_ptr<CTextProperties> copy(text.Clone());
+    FUZZ_CHECK(Save(*copy) == saved);
+    FUZZ_CHECK(copy->GetPlainText().Compare(text.GetPlainText()) == 0);
+    CheckHtmlFaces(text.GetHTMLText());
+
+    FUZZ_CHECK(text.GetTotalLineCount() >= 0);
+    const float width = text.GetControlWidth();
+    text.TrimControlWidth();
+    FUZZ_CHECK(!(text.GetControlWidth() > width));
+    text.CalculateControlHeight();
+    for (const PointF& point : { PointF(0, 0), PointF(32, 32), PointF(63, 10) }) {
+        text.IsHit(point, 1);
+        text.IsHit(point, 2.5f);
+        const int answer = text.HitTestAgainstSpans(point);
+        FUZZ_CHECK(answer == 1 || answer == 2);
+    }
+    Draw(text, 0);
+    Draw(text, 10);
+
+    // Bullets before every line of the copy, and printing colours.
+    for (size_t p = 0; p < copy->m_Paragraphs.GetCount(); ++p) {
+        CParagraph& paragraph = *copy->m_Paragraphs[p];
+        for (size_t l = 0; l < paragraph.m_Lines.GetCount(); ++l) {
+            CSpanLines& line = *paragraph.m_Lines[l];
+            const size_t before = line.m_Spans.GetCount();
+            line.InsertBulletAtStart(paragraph.m_Justification, copy->m_Vertical);
+            FUZZ_CHECK(line.m_Spans.GetCount() == before || line.m_Spans.GetCount() == before + 1);
+            FUZZ_CHECK(line.m_Spans.IsEmpty() || line.m_Spans[0]->m_Text[0] == CTSpan::BulletChar);
+        }
+    }
+    copy->SetColorForPrinting(0);
+    copy->GenerateCachedFontInfo();
+    Draw(*copy, 0);
+    return 0;
+}
