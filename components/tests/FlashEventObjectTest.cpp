@@ -1,18 +1,16 @@
 // Event objects through the hub, on the family of the tests: which commands
 // they take, how they answer, and that none of their listeners outlives them.
 
-#include "CommaLocale.h"
+#include "CaseName.h"
+#include "CommaGlobalLocale.h"
 #include "PathNameFunctions.h"
 #include "ProbeEventManager.h"
 #include "ProbeHub.h"
 
 #include <boost/make_shared.hpp>
-#include <cctype>
 #include <gtest/gtest.h>
-#include <locale>
 #include <memory>
 #include <ostream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -48,22 +46,6 @@ protected:
     CProbeEventManager manager;
     Host host;
 };
-
-// A test name made of the case's description.
-template <class Case> std::string caseName(const ::testing::TestParamInfo<Case>& info)
-{
-    std::string name;
-    bool upper = true;
-    for (const char* p = info.param.what; *p; ++p) {
-        if (std::isalnum(static_cast<unsigned char>(*p))) {
-            name += upper ? char(std::toupper(static_cast<unsigned char>(*p))) : *p;
-            upper = false;
-        } else {
-            upper = true;
-        }
-    }
-    return name;
-}
 
 struct GateCase {
     const char* what;
@@ -118,35 +100,6 @@ TEST_F(FlashEventObject, SubscribedEventAnswersThroughTheHub)
     family().OnTick(5, 0.5f);
     EXPECT_EQ(std::vector<std::string> { "4 probe:out <tick><value>0.50000</value></tick>" }, host.answers);
 }
-
-// The decimal-comma locale for C and C++ alike, for the scope's lifetime.
-class CommaGlobalLocale {
-public:
-    CommaGlobalLocale()
-        : m_c(std::setlocale(LC_ALL, nullptr))
-    {
-        if (!m_comma.available())
-            return;
-        try {
-            m_previous = std::locale::global(std::locale(std::setlocale(LC_NUMERIC, nullptr)));
-            m_available = true;
-        } catch (const std::runtime_error&) {
-        }
-    }
-    ~CommaGlobalLocale()
-    {
-        if (m_available)
-            std::locale::global(m_previous);
-        std::setlocale(LC_ALL, m_c.c_str());
-    }
-    bool available() const { return m_available; }
-
-private:
-    std::string m_c;
-    CommaLocale m_comma;
-    std::locale m_previous;
-    bool m_available = false;
-};
 
 TEST_F(FlashEventObject, NumbersInAnswersIgnoreTheLocale)
 {

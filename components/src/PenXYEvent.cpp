@@ -1,0 +1,216 @@
+#include "PenXYEvent.h"
+
+#include "CComPtr.h"
+#include "CFlashCommandText.h"
+#include "CXMLElementReader.h"
+#include "FlashEventNames.h"
+#include "IORVANXMLWriter.h"
+#include "IPenLibComponent.h"
+#include "PenMessages.h"
+
+#include <tinyxml.h>
+
+namespace {
+
+// Pen positions: "%.5f" of the float widened to double.
+CAtlString penCoordinate(float value)
+{
+    CAtlString text;
+    text.Format(L"%.5f", double(value));
+    return text;
+}
+
+// The flags of the content: true only for "true" in any letter case.
+bool penFlag(const CAtlStringA& text)
+{
+    return text.CompareNoCase("true") == 0;
+}
+
+} // namespace
+
+CPenXYEvent::CPenXYEvent(const int& flashId, const CAtlString& objectName, const CAtlString& variableName,
+    const CAtlString& version)
+    : IFlashEvent(flashId, objectName, variableName, version)
+{
+    addListeners();
+}
+
+CPenXYEvent::CPenXYEvent() = default;
+
+void CPenXYEvent::init(const int& flashId, const CAtlString& objectName, const CAtlString& variableName,
+    const CAtlString& version)
+{
+    m_flashId = flashId;
+    m_objectName = objectName;
+    m_variableName = variableName;
+    m_version = version;
+    addListeners();
+}
+
+void CPenXYEvent::addListeners()
+{
+    const CGenPtr<IPenLibComponent> library(UUID_IPenLibComponent);
+    addListener(library, &IPenLibComponent::addOnSubscribeListener,
+        &IPenLibComponent::removeOnSubscribeListener,
+        [this](int flashId, CAtlString eventName) { OnSubscribe(flashId, eventName); });
+    addListener(library, &IPenLibComponent::addOnUnsubscribeListener,
+        &IPenLibComponent::removeOnUnsubscribeListener,
+        [this](int flashId, CAtlString eventName) { OnUnsubscribe(flashId, eventName); });
+    hookFSCommand(
+        [this](int flashId, CAtlString command, CAtlString text) { onEvent(flashId, command, text); });
+}
+
+void CPenXYEvent::onEvent(const int& flashId, const CAtlString& command, const CAtlString& text)
+{
+    if (!isAddressedTo(flashId, command))
+        return;
+    const CGenPtr<IPenLibComponent> library(UUID_IPenLibComponent);
+    if (!library.IsBound())
+        return;
+    TiXmlDocument document;
+    TiXmlElement* request = CFlashCommandText::Parse(text, document);
+    if (!request)
+        return;
+    CAtlStringA word;
+    CXMLElementReader::GetNodeName(request, word);
+    IPenLibComponent* component = library.get();
+    if (!component)
+        return;
+
+    if (word.CompareNoCase(CONSUME_TAG) == 0) {
+        CAtlStringA value;
+        if (CXMLElementReader::GetElementValue(request, value) == S_OK)
+            component->EventConsumed(m_flashId, penFlag(value));
+    } else if (word.CompareNoCase(SUB_TAG) == 0) {
+        CAtlString eventName;
+        CXMLElementReader::GetElementValueW(request, eventName);
+        component->OnSubscribe(m_flashId, eventName);
+    } else if (word.CompareNoCase(UNSUB_TAG) == 0) {
+        CAtlString eventName;
+        CXMLElementReader::GetElementValueW(request, eventName);
+        component->OnUnsubscribe(m_flashId, eventName);
+    } else if (word.CompareNoCase(SMOOTHINK_TAG) == 0) {
+        CAtlStringA value;
+        if (CXMLElementReader::GetElementValue(request, value) == S_OK)
+            component->OnSmoothInk(m_flashId, penFlag(value));
+    }
+}
+
+void CPenXYEvent::OnSubscribe(const int& flashId, const CAtlString& eventName)
+{
+    if (flashId != m_flashId)
+        return;
+    const CGenPtr<IPenLibComponent> library(UUID_IPenLibComponent);
+    if (!library.IsBound())
+        return;
+    // A subscription that stands is kept: one listener per event.
+    if (PenMessages::namesEvent(eventName, PEN_DOWN_EVENT)) {
+        if (m_penDownId != NotSubscribed)
+            return;
+        const int id = tryAddListener(library, &IPenLibComponent::addOnPenDownListener,
+            &IPenLibComponent::removeOnPenDownListener,
+            [this](int flashId, float x, float y, float z, CRGBColour colour, int thickness,
+                CBoardIDData ids) { OnXYDown(flashId, x, y, z, colour, thickness, ids); });
+        if (id >= 0)
+            m_penDownId = id;
+    } else if (PenMessages::namesEvent(eventName, PEN_MOVE_EVENT)) {
+        if (m_penMoveId != NotSubscribed)
+            return;
+        const int id = tryAddListener(library, &IPenLibComponent::addOnPenMoveListener,
+            &IPenLibComponent::removeOnPenMoveListener,
+            [this](int flashId, float x, float y, float z, CBoardIDData ids) {
+                OnXYMove(flashId, x, y, z, ids);
+            });
+        if (id >= 0)
+            m_penMoveId = id;
+    } else if (PenMessages::namesEvent(eventName, PEN_UP_EVENT)) {
+        if (m_penUpId != NotSubscribed)
+            return;
+        const int id = tryAddListener(library, &IPenLibComponent::addOnPenUpListener,
+            &IPenLibComponent::removeOnPenUpListener,
+            [this](
+                int flashId, float x, float y, float z, CBoardIDData ids) { OnXYUp(flashId, x, y, z, ids); });
+        if (id >= 0)
+            m_penUpId = id;
+    }
+}
+
+void CPenXYEvent::OnUnsubscribe(const int& flashId, const CAtlString& eventName)
+{
+    if (flashId != m_flashId)
+        return;
+    const CGenPtr<IPenLibComponent> library(UUID_IPenLibComponent);
+    IPenLibComponent* component = library.get();
+    if (!component)
+        return;
+    if (PenMessages::namesEvent(eventName, PEN_DOWN_EVENT)) {
+        if (m_penDownId >= 0) {
+            component->removeOnPenDownListener(m_penDownId);
+            m_penDownId = NotSubscribed;
+        }
+    } else if (PenMessages::namesEvent(eventName, PEN_MOVE_EVENT)) {
+        if (m_penMoveId >= 0) {
+            component->removeOnPenMoveListener(m_penMoveId);
+            m_penMoveId = NotSubscribed;
+        }
+    } else if (PenMessages::namesEvent(eventName, PEN_UP_EVENT)) {
+        if (m_penUpId >= 0) {
+            component->removeOnPenUpListener(m_penUpId);
+            m_penUpId = NotSubscribed;
+        }
+    }
+}
+
+void CPenXYEvent::OnXYDown(const int& flashId, const float& x, const float& y, const float& z,
+    const CRGBColour& colour, const int& thickness, const CBoardIDData& ids)
+{
+    if (flashId != m_flashId)
+        return;
+    m_attributes.RemoveAll();
+    CComPtr<IORVANXMLWriter> writer;
+    if (FAILED(IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer)) || !writer)
+        return;
+    PenMessages::writeColour(*writer, colour);
+    writer->WriteEscapedSimpleTextElement("thickness", PenMessages::decimal(thickness));
+    // Written unescaped by toXML: it becomes the message's "stroke" child.
+    m_attributes.SetAt(L"stroke", CAtlString(writer->get_output()));
+    CreateXYEvent(PEN_DOWN_EVENT, x, y, z, ids);
+}
+
+void CPenXYEvent::OnXYMove(
+    const int& flashId, const float& x, const float& y, const float& z, const CBoardIDData& ids)
+{
+    if (flashId != m_flashId)
+        return;
+    m_attributes.RemoveAll();
+    CreateXYEvent(PEN_MOVE_EVENT, x, y, z, ids);
+}
+
+void CPenXYEvent::OnXYUp(
+    const int& flashId, const float& x, const float& y, const float& z, const CBoardIDData& ids)
+{
+    if (flashId != m_flashId)
+        return;
+    m_attributes.RemoveAll();
+    CreateXYEvent(PEN_UP_EVENT, x, y, z, ids);
+}
+
+void CPenXYEvent::CreateXYEvent(
+    const CAtlStringA& eventName, const float& x, const float& y, const float& z, const CBoardIDData& ids)
+{
+    m_attributes.SetAt(L"x", penCoordinate(x));
+    m_attributes.SetAt(L"y", penCoordinate(y));
+    m_attributes.SetAt(L"z", penCoordinate(z));
+    const CGenPtr<IFlashCommunicationComponent> hub(UUID_IFlashCommunicationComponent);
+    if (!hub.IsBound())
+        return;
+    CComPtr<IORVANXMLWriter> writer;
+    if (FAILED(IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer)) || !writer)
+        return;
+    writer->startElement(eventName);
+    PenMessages::writeBoardIDs(*writer, ids);
+    // x, y, z, then stroke: the map's bucket order for these keys.
+    toXML(writer);
+    writer->endElement(eventName);
+    sendToContent(writer->get_output());
+}
