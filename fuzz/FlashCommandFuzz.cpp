@@ -1,8 +1,9 @@
-// Commands of embedded content through the hub into the family of the tests:
-// any command word and argument text, decoded as UTF-8 or taken as raw
-// 32-bit characters. Only a text that parses may reach the family, only for
-// its own registrations; answers are well-formed; after the manager is gone
-// nothing hears the hub.
+// Commands of embedded content through the hub into the family of the tests
+// and the pen and pen-tray families: any command word and argument text,
+// decoded as UTF-8 or taken as raw 32-bit characters. Only a text that
+// parses may reach a family, only for its own registrations; a pen flag is
+// true only for "true"; a subscription answers exactly the event it names;
+// answers are well-formed; after the managers are gone nothing hears the hub.
 //
 // Input: one byte of switches, then the command word, a NUL and the text.
 
@@ -10,6 +11,8 @@
 #include "CXMLElementReader.h"
 #include "FuzzSupport.h"
 #include "PathNameFunctions.h"
+#include "PenEventManager.h"
+#include "PenTrayEventManager.h"
 #include "ProbeEventManager.h"
 #include "ProbeHub.h"
 
@@ -43,7 +46,34 @@ struct Heard {
     int pings = 0;
     int subscriptions = 0;
     std::vector<std::pair<CAtlString, CAtlString>> answers;
+    // The pen families' host side: "word flash-id value" per call.
+    std::vector<std::string> pen;
+    std::vector<std::string> tray;
 };
+
+std::string utf8(const CAtlString& text)
+{
+    return MakeUTF8StringFromUnicodeString(text).GetString();
+}
+
+// The one answer each pen and pen-tray event may give, as fired below.
+const wchar_t* const kPenAnswers[] = {
+    L"<OnPenDown><id>1</id><pid>7</pid><bid>0</bid><tid>2</tid><x>1.50000</x><y>2.25000</y><z>0.00000</z>"
+    L"<stroke><color><r>255</r><g>0</g><b>0</b></color><thickness>3</thickness></stroke></OnPenDown>",
+    L"<OnPenMove><id>2</id><pid>7</pid><bid>0</bid><tid>2</tid><x>1.50000</x><y>2.25000</y><z>0.00000</z>"
+    L"</OnPenMove>",
+    L"<OnPenUp><id>3</id><pid>7</pid><bid>0</bid><tid>2</tid><x>1.50000</x><y>2.25000</y><z>0.00000</z></"
+    L"OnPenUp>",
+};
+const wchar_t* const kTrayAnswers[] = {
+    L"<OnPenSelect><id>4</id><pid>7</pid><bid>0</bid><tid>2</tid><stroke><color><r>255</r><g>0</g><b>0</b>"
+    L"</color><thickness>3</thickness></stroke><fill><color><r>0</r><g>128</g><b>255</b></color>"
+    L"<opacity>100</opacity></fill></OnPenSelect>",
+    L"<OnNoTool><id>5</id><pid>7</pid><bid>0</bid><tid>2</tid></OnNoTool>",
+    L"<OnEraser><id>6</id><pid>7</pid><bid>0</bid><tid>2</tid></OnEraser>",
+};
+const wchar_t* const kPenEvents[] = { L"OnPenDown", L"OnPenMove", L"OnPenUp" };
+const wchar_t* const kTrayEvents[] = { L"OnPenSelect", L"OnNoTool", L"OnEraser" };
 
 } // namespace
 
@@ -67,6 +97,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool forProbe = flashId == 1 && command.CompareNoCase(L"probe") == 0;
     const bool forSilent = flashId == 2 && command.CompareNoCase(L"silent") == 0;
     const bool addressed = forProbe || forSilent;
+    const bool forPen = request && flashId == 1 && command.CompareNoCase(L"pen") == 0;
+    const bool forTray = request && flashId == 2 && command.CompareNoCase(L"tray") == 0;
+    // The leading text of the request, read as the families read it.
+    CAtlStringA flagText;
+    const bool hasText = request && CXMLElementReader::GetElementValue(request, flagText) == S_OK;
+    CAtlString eventName;
+    if (request)
+        CXMLElementReader::GetElementValueW(request, eventName);
 
     Heard heard;
     CProbeHub hub;
@@ -83,6 +121,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         heard.answers.emplace_back(variable, value);
     });
 
+    auto pens = std::make_unique<CPenEventManager>();
+    pens->registerEvent(1, L"pen", L"ink", L"1.0");
+    CPenComponent& pen = *pens->getComponent();
+    pen.addEventConsumedListener([&heard](int id, bool consumed) {
+        heard.pen.push_back("consumed " + std::to_string(id) + (consumed ? " true" : " false"));
+    });
+    pen.addOnSmoothInkListener([&heard](int id, bool smooth) {
+        heard.pen.push_back("smooth " + std::to_string(id) + (smooth ? " true" : " false"));
+    });
+    pen.addOnSubscribeListener([&heard](int id, CAtlString name) {
+        heard.pen.push_back("sub " + std::to_string(id) + " " + utf8(name));
+    });
+    pen.addOnUnsubscribeListener([&heard](int id, CAtlString name) {
+        heard.pen.push_back("unsub " + std::to_string(id) + " " + utf8(name));
+    });
+    auto trays = std::make_unique<CPenTrayEventManager>();
+    trays->registerEvent(2, L"tray", L"tool", L"1.0");
+    CPenTrayComponent& tray = *trays->getComponent();
+    tray.addOnSubscribeListener([&heard](int id, CAtlString name) {
+        heard.tray.push_back("sub " + std::to_string(id) + " " + utf8(name));
+    });
+    tray.addOnUnsubscribeListener([&heard](int id, CAtlString name) {
+        heard.tray.push_back("unsub " + std::to_string(id) + " " + utf8(name));
+    });
+
     hub->FSCommand(flashId, command, text);
     if (!request || !addressed) {
         FUZZ_CHECK(heard.pings == 0);
@@ -95,6 +158,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(heard.subscriptions == (subscribe ? registrations : 0));
     }
 
+    // The pen families hear only their own, and only words they know.
+    std::vector<std::string> penExpected;
+    std::vector<std::string> trayExpected;
+    const std::string id = std::to_string(flashId);
+    if (forPen || forTray) {
+        std::vector<std::string>& expected = forPen ? penExpected : trayExpected;
+        if (word.CompareNoCase("OnSubscribe") == 0)
+            expected.push_back("sub " + id + " " + utf8(eventName));
+        else if (word.CompareNoCase("OnUnsubscribe") == 0)
+            expected.push_back("unsub " + id + " " + utf8(eventName));
+        else if (forPen && hasText && word.CompareNoCase("EventConsumed") == 0)
+            expected.push_back("consumed " + id + (flagText.CompareNoCase("true") == 0 ? " true" : " false"));
+        else if (forPen && hasText && word.CompareNoCase("OnSmoothInk") == 0)
+            expected.push_back("smooth " + id + (flagText.CompareNoCase("true") == 0 ? " true" : " false"));
+    }
+    FUZZ_CHECK(heard.pen == penExpected);
+    FUZZ_CHECK(heard.tray == trayExpected);
+
     // Answers to a host event: well-formed, to the registration's variable.
     manager->getComponent()->OnTick(flashId, 1.5f);
     for (const auto& answer : heard.answers) {
@@ -105,12 +186,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(answer.second == L"<tick><value>1.50000</value></tick>");
     }
 
-    // The event objects leave with their manager; the hub fires on.
+    // Pen and tool events answer exactly the event the command subscribed.
+    heard.answers.clear();
+    const CBoardIDData ids(1, 7, 0, 2);
+    pen.OnPenDown(flashId, 1.5f, 2.25f, 0.0f, CRGBColour(255, 0, 0), 3, ids);
+    pen.OnPenMove(flashId, 1.5f, 2.25f, 0.0f, CBoardIDData(2, 7, 0, 2));
+    pen.OnPenUp(flashId, 1.5f, 2.25f, 0.0f, CBoardIDData(3, 7, 0, 2));
+    tray.OnPenSelect(
+        flashId, CRGBColour(255, 0, 0), 3, CRGBColour(0, 128, 255), 100, CBoardIDData(4, 7, 0, 2));
+    tray.OnNoTool(flashId, CBoardIDData(5, 7, 0, 2));
+    tray.OnEraser(flashId, CBoardIDData(6, 7, 0, 2));
+    std::vector<std::pair<CAtlString, CAtlString>> expectedAnswers;
+    if (word.CompareNoCase("OnSubscribe") == 0) {
+        for (int i = 0; i < 3; ++i) {
+            if (forPen && eventName.CompareNoCase(kPenEvents[i]) == 0)
+                expectedAnswers.emplace_back(L"pen:ink", kPenAnswers[i]);
+            if (forTray && eventName.CompareNoCase(kTrayEvents[i]) == 0)
+                expectedAnswers.emplace_back(L"tray:tool", kTrayAnswers[i]);
+        }
+    }
+    FUZZ_CHECK(heard.answers == expectedAnswers);
+
+    // The event objects leave with their managers; the hub fires on.
     manager.reset();
+    pens.reset();
+    trays.reset();
     const size_t answers = heard.answers.size();
     const int pings = heard.pings;
     hub->FSCommand(flashId, command, text);
     hub->FSCommand(1, L"probe", L"<OnSubscribe>tick</OnSubscribe>");
+    hub->FSCommand(1, L"pen", L"<EventConsumed>true</EventConsumed>");
+    hub->FSCommand(2, L"tray", L"<OnSubscribe>OnEraser</OnSubscribe>");
     FUZZ_CHECK(heard.pings == pings && heard.answers.size() == answers);
+    FUZZ_CHECK(heard.pen == penExpected && heard.tray == trayExpected);
     return 0;
 }
