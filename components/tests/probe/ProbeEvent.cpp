@@ -10,8 +10,6 @@
 #include <boost/bind/bind.hpp>
 #include <tinyxml.h>
 
-using namespace boost::placeholders;
-
 CProbeEvent::CProbeEvent(const int& flashId, const CAtlString& objectName, const CAtlString& variableName,
     const CAtlString& version)
     : IFlashEvent(flashId, objectName, variableName, version)
@@ -21,10 +19,12 @@ CProbeEvent::CProbeEvent(const int& flashId, const CAtlString& objectName, const
 
 void CProbeEvent::addListeners()
 {
-    hookFSCommand(boost::bind(&CProbeEvent::onEvent, this, _1, _2, _3));
+    hookFSCommand(boost::bind(&CProbeEvent::onEvent, this, boost::placeholders::_1, boost::placeholders::_2,
+        boost::placeholders::_3));
     const CGenPtr<IProbeLibComponent> library(UUID_IProbeLibComponent);
     addListener(library, &IProbeLibComponent::addOnSubscribeListener,
-        &IProbeLibComponent::removeOnSubscribeListener, boost::bind(&CProbeEvent::onSubscribe, this, _1, _2));
+        &IProbeLibComponent::removeOnSubscribeListener,
+        boost::bind(&CProbeEvent::onSubscribe, this, boost::placeholders::_1, boost::placeholders::_2));
 }
 
 void CProbeEvent::onEvent(const int& flashId, const CAtlString& command, const CAtlString& text)
@@ -57,7 +57,7 @@ void CProbeEvent::onSubscribe(const int& flashId, const CAtlString& name)
         return;
     const CGenPtr<IProbeLibComponent> library(UUID_IProbeLibComponent);
     tryAddListener(library, &IProbeLibComponent::addOnTickListener, &IProbeLibComponent::removeOnTickListener,
-        boost::bind(&CProbeEvent::onTick, this, _1, _2));
+        boost::bind(&CProbeEvent::onTick, this, boost::placeholders::_1, boost::placeholders::_2));
 }
 
 void CProbeEvent::onTick(const int& flashId, const float& value)
