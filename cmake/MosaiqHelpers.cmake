@@ -2,6 +2,9 @@
 # One test program per tests/*Test.cpp beside the calling CMakeLists, linked
 # against <library> and the hermetic test main (the GUI one when asked); HTTP
 # adds the loopback server, test certificates and nginx peer (mosaiq_testhttp).
+# For each tests/<Name>Test.cpp the variable <library>_<Name>Test names the
+# program that holds it; settings of one test's program go through it
+# (target_link_libraries(${gallery_store_GalleryTextTest} ...)).
 function(mosaiq_add_tests library)
   if(NOT MOSAIQ_BUILD_TESTS)
     return()
@@ -18,6 +21,7 @@ function(mosaiq_add_tests library)
   foreach(src ${tests})
     get_filename_component(name ${src} NAME_WE)
     set(exe ${library}_${name})
+    set(${library}_${name} ${exe} PARENT_SCOPE)
     add_executable(${exe} ${src})
     target_link_libraries(${exe} PRIVATE ${library} ${ARG_LIBS} ${main} GTest::gmock)
     target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)

@@ -1,10 +1,10 @@
 # The dialog tests read the example gallery set from the source tree; the
 # progress tests check the private placement helper.
 foreach(test AboutTest ProgressDlgTest WaitForCDDlgTest PathSelectorTest WizardWindowsTest)
-  if(TARGET installer_wizard_${test})
-    target_compile_definitions(installer_wizard_${test} PRIVATE
+  if(DEFINED installer_wizard_${test})
+    target_compile_definitions(${installer_wizard_${test}} PRIVATE
       MOSAIQ_EXAMPLES_DIR="${PROJECT_SOURCE_DIR}/examples")
-    target_include_directories(installer_wizard_${test} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+    target_include_directories(${installer_wizard_${test}} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
   endif()
 endforeach()
 
@@ -12,6 +12,7 @@ endforeach()
 # "screenshots" (ctest -L screenshots).
 if(MOSAIQ_BUILD_TESTS)
   add_executable(installer_wizard_DialogScreenshots ${CMAKE_CURRENT_SOURCE_DIR}/tests/DialogScreenshots.cpp)
+  set(installer_wizard_DialogScreenshots installer_wizard_DialogScreenshots)
   target_link_libraries(installer_wizard_DialogScreenshots PRIVATE
     installer_wizard mosaiq_testmain_gui GTest::gmock)
   target_include_directories(installer_wizard_DialogScreenshots PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
