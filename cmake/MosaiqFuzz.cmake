@@ -37,6 +37,7 @@ function(mosaiq_add_fuzzer name)
     target_link_options(${exe} PRIVATE -fsanitize=fuzzer)
   else()
     target_link_libraries(${exe} PRIVATE mosaiq_fuzzreplay)
+    mosaiq_test_code(${exe})
     add_test(NAME ${exe} COMMAND ${exe} ${ARG_CORPUS})
     set_tests_properties(${exe} PROPERTIES TIMEOUT 300
       ENVIRONMENT "LC_ALL=C.UTF-8;TZ=UTC;QT_QPA_PLATFORM=offscreen")

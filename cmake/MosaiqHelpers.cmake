@@ -1,15 +1,75 @@
-# mosaiq_add_tests(<library> [GUI] [HTTP])
-# One test program per tests/*Test.cpp beside the calling CMakeLists, linked
+# Build helpers shared by every library folder.
+#
+# Two levers keep the build short on a small machine:
+# - Libraries compile in batches: up to MOSAIQ_UNITY_BATCH_SIZE of a
+#   library's .cpp files are included by one generated file, so the heavy
+#   headers (Qt, Boost, Xerces) are parsed once per batch, not once per file.
+#   Inside one library no two .cpp files may define the same name at file
+#   scope; a file that cannot share a batch sets the source property
+#   MOSAIQ_NO_UNITY.
+# - Test programs hold up to MOSAIQ_TEST_BATCH_SIZE test files each. Each
+#   file is wrapped in a namespace of its own, and CTest still runs every
+#   test case in a process of its own.
+# The generated files include the sources by relative paths, so a clone in
+# another folder hits the compiler cache of an earlier build.
+
+option(MOSAIQ_UNITY_BUILD "Compile each library's sources in batches" ON)
+set(MOSAIQ_UNITY_BATCH_SIZE 8 CACHE STRING "Library sources per batch")
+set(MOSAIQ_TEST_BATCH_SIZE 8 CACHE STRING "Test files per test program (1: one program per file)")
+
+# Test programs' own code needs no optimisation and only line tables: it is
+# most of the build's compile time otherwise. Debug builds keep full -g.
+set(MOSAIQ_TEST_CODE_FLAGS "-O0;-g1" CACHE STRING
+  "Compile options for the test, fuzz-replay and screenshot programs' own code in optimised builds")
+
+# mosaiq_test_code(<target>): the test code flags for a test-like program.
+function(mosaiq_test_code target)
+  if(MOSAIQ_TEST_CODE_FLAGS)
+    target_compile_options(${target} PRIVATE
+      "$<$<NOT:$<CONFIG:Debug>>:${MOSAIQ_TEST_CODE_FLAGS}>")
+  endif()
+endfunction()
+
+# Writes <file> only when its text changed, so a re-run of CMake rebuilds
+# nothing that did not change.
+function(_mosaiq_write_if_changed file text)
+  if(EXISTS ${file})
+    file(READ ${file} old)
+    if(old STREQUAL text)
+      return()
+    endif()
+  endif()
+  file(WRITE ${file} "${text}")
+endfunction()
+
+# Whether any of the files holds a class moc must see.
+function(_mosaiq_needs_moc out)
+  set(found OFF)
+  foreach(f ${ARGN})
+    file(STRINGS ${f} hits REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
+    if(hits)
+      set(found ON)
+      break()
+    endif()
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# mosaiq_add_tests(<library> [GUI] [HTTP] [LIBS <libs>] [ALONE <names>])
+# Test programs for the tests/*Test.cpp beside the calling CMakeLists, linked
 # against <library> and the hermetic test main (the GUI one when asked); HTTP
 # adds the loopback server, test certificates and nginx peer (mosaiq_testhttp).
+# ALONE names test files (NameTest) that keep a program of their own.
 # For each tests/<Name>Test.cpp the variable <library>_<Name>Test names the
 # program that holds it; settings of one test's program go through it
 # (target_link_libraries(${gallery_store_GalleryTextTest} ...)).
+# Test files of one library share programs: fixture names must differ
+# between them, and a shared test header's namespace is not reopened.
 function(mosaiq_add_tests library)
   if(NOT MOSAIQ_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "GUI;HTTP" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;HTTP" "" "LIBS;ALONE" ${ARGN})
   set(main mosaiq_testmain)
   if(ARG_GUI)
     set(main mosaiq_testmain_gui)
@@ -18,20 +78,107 @@ function(mosaiq_add_tests library)
     list(APPEND ARG_LIBS mosaiq_testhttp)
   endif()
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*Test.cpp)
+  list(SORT tests)
+
+  # Group the files: ALONE ones get a group each, the rest share groups.
+  set(groups "")
+  set(shared "")
   foreach(src ${tests})
     get_filename_component(name ${src} NAME_WE)
-    set(exe ${library}_${name})
-    set(${library}_${name} ${exe} PARENT_SCOPE)
-    add_executable(${exe} ${src})
+    if(name IN_LIST ARG_ALONE OR MOSAIQ_TEST_BATCH_SIZE LESS_EQUAL 1)
+      list(APPEND groups ${name})
+      set(files_${name} ${src})
+    else()
+      list(APPEND shared ${src})
+    endif()
+  endforeach()
+  list(LENGTH shared count)
+  set(i 0)
+  set(n 0)
+  while(i LESS count)
+    math(EXPR n "${n} + 1")
+    set(group tests${n})
+    list(APPEND groups ${group})
+    set(files_${group} "")
+    set(j 0)
+    while(j LESS MOSAIQ_TEST_BATCH_SIZE AND i LESS count)
+      list(GET shared ${i} src)
+      list(APPEND files_${group} ${src})
+      math(EXPR i "${i} + 1")
+      math(EXPR j "${j} + 1")
+    endwhile()
+  endwhile()
+
+  set(batchdir ${CMAKE_CURRENT_BINARY_DIR}/${library}_testbatches)
+  foreach(group ${groups})
+    set(exe ${library}_${group})
+    set(files ${files_${group}})
+    list(LENGTH files nfiles)
+    if(nfiles EQUAL 1 AND NOT group MATCHES "^tests[0-9]+$")
+      add_executable(${exe} ${files})
+    else()
+      _mosaiq_test_batch_text(text ${batchdir} ${files})
+      set(batch ${batchdir}/${exe}.cpp)
+      _mosaiq_write_if_changed(${batch} "${text}")
+      add_executable(${exe} ${batch})
+      # Each file's helpers live in its own namespace, so types with
+      # internal linkage in members are expected there.
+      target_compile_options(${exe} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+    endif()
+    _mosaiq_needs_moc(moc ${files})
+    if(moc)
+      set_target_properties(${exe} PROPERTIES AUTOMOC ON)
+    endif()
+    foreach(src ${files})
+      get_filename_component(name ${src} NAME_WE)
+      set(${library}_${name} ${exe} PARENT_SCOPE)
+    endforeach()
     target_link_libraries(${exe} PRIVATE ${library} ${ARG_LIBS} ${main} GTest::gmock)
     target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+    mosaiq_test_code(${exe})
     gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
       PROPERTIES ENVIRONMENT "LC_ALL=C.UTF-8;TZ=UTC;QT_QPA_PLATFORM=offscreen"
                  TIMEOUT 120)
   endforeach()
 endfunction()
 
-# mosaiq_add_library(<name> [QT <components>] [LIBS <libs>])
+# The text of one test batch: every #include line of the files first (so
+# headers are included once, at global scope), then each file inside a
+# namespace of its own, with the macros it defined undone after it.
+function(_mosaiq_test_batch_text out batchdir)
+  set(head "// Generated by mosaiq_add_tests: test files built as one program.\n")
+  set(body "")
+  set(seen "")
+  foreach(src ${ARGN})
+    get_filename_component(name ${src} NAME_WE)
+    get_filename_component(dir ${src} DIRECTORY)
+    file(RELATIVE_PATH rel ${batchdir} ${src})
+    file(STRINGS ${src} lines REGEX "^[ \t]*#[ \t]*(include|define)[ \t]")
+    set(undefs "")
+    foreach(line ${lines})
+      if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"]")
+        set(inc ${CMAKE_MATCH_1})
+        if(line MATCHES "\"" AND EXISTS ${dir}/${inc})
+          # A header beside the test file: named from the batch's folder.
+          get_filename_component(inc ${dir}/${inc} ABSOLUTE)
+          file(RELATIVE_PATH increl ${batchdir} ${inc})
+          set(line "#include \"${increl}\"")
+        endif()
+        if(NOT inc IN_LIST seen)
+          list(APPEND seen ${inc})
+          string(STRIP "${line}" line)
+          string(APPEND head "${line}\n")
+        endif()
+      elseif(line MATCHES "^[ \t]*#[ \t]*define[ \t]+([A-Za-z_][A-Za-z0-9_]*)")
+        string(APPEND undefs "#undef ${CMAKE_MATCH_1}\n")
+      endif()
+    endforeach()
+    string(APPEND body "namespace mosaiq_test_${name} {\n#include \"${rel}\"\n}\n${undefs}")
+  endforeach()
+  set(${out} "${head}${body}" PARENT_SCOPE)
+endfunction()
+
+# mosaiq_add_library(<name>)
 # A static library of src/*.cpp with its public headers in include/.
 function(mosaiq_add_library name)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
@@ -42,4 +189,63 @@ function(mosaiq_add_library name)
   target_include_directories(${name}
     PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
     PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  _mosaiq_needs_moc(moc ${srcs})
+  if(moc)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  endif()
+  if(MOSAIQ_UNITY_BUILD)
+    # Batched once the folder's CMakeLists is read, so that sources added
+    # to the library after this call are batched too.
+    cmake_language(EVAL CODE
+      "cmake_language(DEFER CALL _mosaiq_batch_library [[${name}]])")
+  endif()
+endfunction()
+
+function(_mosaiq_batch_library target)
+  get_target_property(srcs ${target} SOURCES)
+  get_target_property(srcdir ${target} SOURCE_DIR)
+  set(batchdir ${CMAKE_CURRENT_BINARY_DIR}/${target}_batches)
+  set(batched "")
+  foreach(s ${srcs})
+    if(NOT s MATCHES "\\.cpp$" OR s MATCHES "^\\$<")
+      continue()
+    endif()
+    if(NOT IS_ABSOLUTE ${s})
+      set(s ${srcdir}/${s})
+    endif()
+    get_source_file_property(alone ${s} MOSAIQ_NO_UNITY)
+    if(alone)
+      continue()
+    endif()
+    list(APPEND batched ${s})
+  endforeach()
+  list(LENGTH batched count)
+  if(count LESS 2)
+    return()
+  endif()
+  list(SORT batched)
+  set(batches "")
+  set(text "")
+  set(i 0)
+  set(n 0)
+  foreach(s ${batched})
+    file(RELATIVE_PATH rel ${batchdir} ${s})
+    string(APPEND text "#include \"${rel}\"\n")
+    math(EXPR i "${i} + 1")
+    if(i EQUAL MOSAIQ_UNITY_BATCH_SIZE)
+      set(file ${batchdir}/${target}_${n}.cpp)
+      _mosaiq_write_if_changed(${file} "${text}")
+      list(APPEND batches ${file})
+      set(text "")
+      set(i 0)
+      math(EXPR n "${n} + 1")
+    endif()
+  endforeach()
+  if(i GREATER 0)
+    set(file ${batchdir}/${target}_${n}.cpp)
+    _mosaiq_write_if_changed(${file} "${text}")
+    list(APPEND batches ${file})
+  endif()
+  set_source_files_properties(${batched} PROPERTIES HEADER_FILE_ONLY ON)
+  target_sources(${target} PRIVATE ${batches})
 endfunction()

@@ -22,7 +22,7 @@ namespace {
 const char16_t* const SubmissionsQuery
     = u"/voxtal:gradebook/voxtal:assessment[@xml:id = $xmlid]/voxtal:submissions";
 
-void Set(DOMElement* element, const char16_t* localName, const char16_t* value)
+void SetChildText(DOMElement* element, const char16_t* localName, const char16_t* value)
 {
     XmlSchema::SetAttribute(element, localName, Uri::Voxtal, value);
 }
@@ -51,16 +51,16 @@ DOMElement* StudentDataController::addStudentSubmission(const StringBuffer& asse
         return nullptr;
     DOMElement* submission
         = XmlSchema::CreateElement(submissions, u"voxtal:submission", Voxtal::Namespaces::Defaults, true);
-    Set(submission, u"studentid", studentId);
-    Set(submission, u"number", number);
+    SetChildText(submission, u"studentid", studentId);
+    SetChildText(submission, u"number", number);
     // The bare name: the default table's empty prefix stands for no
     // namespace, so this "marked" sits beside the namespaced one.
     XmlSchema::SetAttribute(submission, u"marked", u"", Voxtal::Namespaces::Defaults);
-    Set(submission, u"submitted", u"");
-    Set(submission, u"started", u"");
-    Set(submission, u"marked", u"");
-    Set(submission, u"bonusmarks", u"0");
-    Set(submission, u"absent", absent ? u"true" : u"false");
+    SetChildText(submission, u"submitted", u"");
+    SetChildText(submission, u"started", u"");
+    SetChildText(submission, u"marked", u"");
+    SetChildText(submission, u"bonusmarks", u"0");
+    SetChildText(submission, u"absent", absent ? u"true" : u"false");
     XmlSchema::SetAttribute(submission, u"Family", Uri::vCard, familyName);
     XmlSchema::SetAttribute(submission, u"Given", Uri::vCard, givenName);
     return submission;
@@ -73,14 +73,14 @@ void StudentDataController::addOldResponseToSubmission(DOMElement* const& submis
     if (!submission)
         return;
     DOMElement* response = XmlSchema::CreateElement(submission, u"response", Uri::Voxtal, true);
-    Set(response, u"questionid", questionId);
-    Set(response, u"submitted", u"");
-    Set(response, u"computermarks", computerMarks);
-    Set(response, u"teachermarks", u"+0");
+    SetChildText(response, u"questionid", questionId);
+    SetChildText(response, u"submitted", u"");
+    SetChildText(response, u"computermarks", computerMarks);
+    SetChildText(response, u"teachermarks", u"+0");
     // "0.0" and "+0" are no marks either; the empty text means nothing was
     // given, which stays "correct".
     const bool noMarks = !Voxtal::IsEmptyString(computerMarks) && Voxtal::ParseDouble(computerMarks) == 0;
-    Set(response, u"correct", skipped ? u"skipped" : noMarks ? u"incorrect" : u"correct");
-    Set(response, u"duration", u"");
+    SetChildText(response, u"correct", skipped ? u"skipped" : noMarks ? u"incorrect" : u"correct");
+    SetChildText(response, u"duration", u"");
     XmlSchema::SetTextContent(response, responseText);
 }

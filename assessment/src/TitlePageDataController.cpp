@@ -25,16 +25,16 @@ namespace {
 // Identifiers the lesson library makes for assessments start with this.
 const char16_t* const AssessmentMarker = u":assessment.";
 
-StringBuffer Joined(const char16_t* head, const char16_t* tail)
+StringBuffer JoinedUri(const char16_t* head, const char16_t* tail)
 {
     StringBuffer text(head);
     text.append(StringBuffer(tail));
     return text;
 }
 
-const StringBuffer& RdfType()
+const StringBuffer& RdfTypeUri()
 {
-    static const StringBuffer text = Joined(Voxtal::Namespaces::Uri::RDF, u"type");
+    static const StringBuffer text = JoinedUri(Voxtal::Namespaces::Uri::RDF, u"type");
     return text;
 }
 
@@ -54,7 +54,7 @@ const StringBuffer& PageClass()
 
 const StringBuffer& AssessmentClass()
 {
-    static const StringBuffer text = Joined(Voxtal::Namespaces::Uri::Voxtal, u"Assessment");
+    static const StringBuffer text = JoinedUri(Voxtal::Namespaces::Uri::Voxtal, u"Assessment");
     return text;
 }
 
@@ -72,13 +72,13 @@ boost::shared_ptr<RDF::Triple> UriStatement(
     return boost::shared_ptr<RDF::Triple>(new RDF::Triple(subject, predicate, uri, Types::Uri, nullptr));
 }
 
-int Find(const GraphPtr& graph, TripleList& found, const char16_t* subject, const char16_t* predicate)
+int FindTriples(const GraphPtr& graph, TripleList& found, const char16_t* subject, const char16_t* predicate)
 {
     return graph->FindTriples(found, subject, Types::Uri, predicate, nullptr, Types::Literal, nullptr,
         Voxtal::RDF::LockWorldFlag::Take);
 }
 
-StringBuffer ObjectText(const boost::shared_ptr<RDF::Triple>& triple)
+StringBuffer ObjectTextOf(const boost::shared_ptr<RDF::Triple>& triple)
 {
     if (!triple || !*triple->ObjectNode)
         return StringBuffer();
@@ -118,10 +118,10 @@ StringBuffer TitlePageDataController::read(const StringBuffer& pageId, const cha
     if (!graph)
         return Voxtal::EmptyString;
     TripleList found;
-    Find(graph, found, DataControllerHelper::getUrn(pageId), predicate);
+    FindTriples(graph, found, DataControllerHelper::getUrn(pageId), predicate);
     if (found.empty())
         return defaultValue;
-    return ObjectText(found.front());
+    return ObjectTextOf(found.front());
 }
 
 #define TITLE_PAGE_READER(name, predicate)                                                                   \
@@ -150,9 +150,9 @@ bool TitlePageDataController::isTitlePage(const StringBuffer& pageId, const bool
     if (!graph)
         return false;
     TripleList found;
-    Find(graph, found, Joined(SCRIVLET_URN, pageId), RDF_PREDICATE_ASSESSMENTROLE);
+    FindTriples(graph, found, JoinedUri(SCRIVLET_URN, pageId), RDF_PREDICATE_ASSESSMENTROLE);
     for (const auto& triple : found)
-        if (ObjectText(triple) == AR_FRONTMATTER.get())
+        if (ObjectTextOf(triple) == AR_FRONTMATTER.get())
             return true;
     return false;
 }
@@ -165,7 +165,7 @@ bool TitlePageDataController::update(
         return false;
     const StringBuffer subject = DataControllerHelper::getUrn(pageId);
     TripleList found;
-    if (Find(graph, found, subject, predicate) > 0 && !found.empty())
+    if (FindTriples(graph, found, subject, predicate) > 0 && !found.empty())
         graph->Remove(found);
     TripleList added { Literal(subject, predicate, value) };
     graph->Add(added);
@@ -206,13 +206,13 @@ bool TitlePageDataController::updateSetting(
     const GraphPtr temp = m_rdf->getTempGraph();
     const StringBuffer subject = DataControllerHelper::getUrn(pageId);
     TripleList found;
-    Find(graph, found, subject, predicate);
+    FindTriples(graph, found, subject, predicate);
     if (!found.empty()) {
         // Only the first one: any further statement stays beside the new one.
         TripleList first { found.front() };
         graph->Remove(first);
         if (temp) {
-            TripleList pattern { Literal(subject, predicate, ObjectText(found.front())) };
+            TripleList pattern { Literal(subject, predicate, ObjectTextOf(found.front())) };
             temp->Remove(pattern);
         }
     }
@@ -256,7 +256,7 @@ bool TitlePageDataController::addTitlePage(const StringBuffer& pageId, const Str
         return false;
     const StringBuffer page = DataControllerHelper::getUrn(pageId);
     TripleList statements {
-        UriStatement(page, RdfType(), PageClass()),
+        UriStatement(page, RdfTypeUri(), PageClass()),
         Literal(page, RDF_PREDICATE_ASSESSMENTFEEDBACK, feedback),
         Literal(page, RDF_PREDICATE_ASSESSMENTDISPLAYAVERAGE, displayAverage),
         Literal(page, RDF_PREDICATE_ASSESSMENTDISPLAYCORRECT, displayCorrect),
@@ -300,13 +300,13 @@ void TitlePageDataController::removePreviousAssessment()
     const char16_t* const predicates[] = { RDF_PREDICATE_ASSESSMENTTOPIC, RDF_PREDICATE_ASSESSMENTSUBJECT,
         RDF_PREDICATE_ASSESSMENTDISPLAYAVERAGE, RDF_PREDICATE_ASSESSMENTDISPLAYCORRECT,
         RDF_PREDICATE_ASSESSMENTFEEDBACK, RDF_PREDICATE_ASSESSMENTTITLE, RDF_PREDICATE_ASSESSMENTTYPE,
-        RdfType() };
+        RdfTypeUri() };
     for (const char16_t* predicate : predicates) {
         for (const GraphPtr& graph : graphs) {
             if (!graph)
                 continue;
             TripleList found;
-            Find(graph, found, nullptr, predicate);
+            FindTriples(graph, found, nullptr, predicate);
             getOnlyAssessmentTriples(found);
             if (!found.empty())
                 graph->Remove(found);
@@ -328,7 +328,7 @@ bool TitlePageDataController::addAssessment(const StringBuffer& assessmentId, co
     for (const GraphPtr& graph : { temp, main }) {
         if (!graph)
             continue;
-        TripleList type { UriStatement(assessment, RdfType(), AssessmentClass()) };
+        TripleList type { UriStatement(assessment, RdfTypeUri(), AssessmentClass()) };
         graph->Add(type);
     }
 
@@ -368,10 +368,10 @@ void TitlePageDataController::replaceAssessment(Voxtal::StringList& oldIds, Voxt
     if (!kept)
         return;
     const StringBuffer prefix(static_cast<const char16_t*>(VOXTAL_URN));
-    const StringBuffer expected = Joined(prefix, u"assessment");
+    const StringBuffer expected = JoinedUri(prefix, u"assessment");
 
     TripleList feedback;
-    Find(kept, feedback, nullptr, RDF_PREDICATE_ASSESSMENTFEEDBACK);
+    FindTriples(kept, feedback, nullptr, RDF_PREDICATE_ASSESSMENTFEEDBACK);
     TripleList copies;
     // An assessment with several feedback statements is still one
     // assessment: copy each subject once.
@@ -386,14 +386,14 @@ void TitlePageDataController::replaceAssessment(Voxtal::StringList& oldIds, Voxt
             continue;
 
         const StringBuffer newId = Voxtal::NewId(u"assessment.");
-        const StringBuffer newSubject = Joined(prefix, newId);
+        const StringBuffer newSubject = JoinedUri(prefix, newId);
         TripleList all;
-        Find(kept, all, subject, nullptr);
+        FindTriples(kept, all, subject, nullptr);
         bool copied = false;
         for (const auto& triple : all) {
             if (!triple)
                 continue;
-            copies.push_back(Literal(newSubject, NodeText(*triple->PredicateNode), ObjectText(triple)));
+            copies.push_back(Literal(newSubject, NodeText(*triple->PredicateNode), ObjectTextOf(triple)));
             copied = true;
         }
         if (copied) {

@@ -38,7 +38,7 @@ struct KeepLowByte {
     }
 };
 
-using Block = StringBlock<char, KeepLowByte>;
+using AnsiBlock = StringBlock<char, KeepLowByte>;
 
 const CAtlStringA afxEmptyStringA;
 
@@ -60,11 +60,11 @@ private:
     char* m_text;
 };
 
-const int kMaxFormatBuffer = 1 << 30;
+const int kMaxAnsiFormatBuffer = 1 << 30;
 
 char* formatNarrow(const char* format, va_list args)
 {
-    return formatGrowing<char>(kMaxFormatBuffer, args,
+    return formatGrowing<char>(kMaxAnsiFormatBuffer, args,
         [format](char* buffer, size_t size, va_list copy) { return vsnprintf(buffer, size, format, copy); });
 }
 
@@ -73,22 +73,22 @@ char* formatNarrow(const char* format, va_list args)
 // Construction and destruction.
 
 CAtlStringA::CAtlStringA(const CAtlStringA& other)
-    : m_pchData(Block::share(other.m_pchData))
+    : m_pchData(AnsiBlock::share(other.m_pchData))
 {
 }
 
 CAtlStringA::CAtlStringA(const char* text)
-    : m_pchData(Block::duplicate(text, SafeStrlen(text)))
+    : m_pchData(AnsiBlock::duplicate(text, SafeStrlen(text)))
 {
 }
 
 CAtlStringA::CAtlStringA(const char* text, int n)
-    : m_pchData(Block::duplicate(text, n))
+    : m_pchData(AnsiBlock::duplicate(text, n))
 {
 }
 
 CAtlStringA::CAtlStringA(char ch, int n)
-    : m_pchData(Block::filled(ch, n))
+    : m_pchData(AnsiBlock::filled(ch, n))
 {
 }
 
@@ -139,7 +139,7 @@ CAtlStringA::~CAtlStringA()
 
 void CAtlStringA::AllocBuffer(int n)
 {
-    m_pchData = Block::allocate(n);
+    m_pchData = AnsiBlock::allocate(n);
 }
 
 void CAtlStringA::Release()
@@ -150,84 +150,84 @@ void CAtlStringA::Release()
 
 void CAtlStringA::Release(CAtlStringAData* data)
 {
-    Block::release(data);
+    AnsiBlock::release(data);
 }
 
 void CAtlStringA::FreeData(CAtlStringAData* data)
 {
-    Block::freeData(data);
+    AnsiBlock::freeData(data);
 }
 
 bool CAtlStringA::IsLocked() const
 {
-    return Block::isLocked(m_pchData);
+    return AnsiBlock::isLocked(m_pchData);
 }
 
 int CAtlStringA::SafeStrlen(const char* text)
 {
-    return Block::safeLength(text);
+    return AnsiBlock::safeLength(text);
 }
 
 void CAtlStringA::CopyBeforeWrite()
 {
-    Block::copyBeforeWrite(m_pchData);
+    AnsiBlock::copyBeforeWrite(m_pchData);
 }
 
 void CAtlStringA::AllocBeforeWrite(int n)
 {
-    Block::allocBeforeWrite(m_pchData, n);
+    AnsiBlock::allocBeforeWrite(m_pchData, n);
 }
 
 void CAtlStringA::AssignCopy(int n, const char* text)
 {
-    Block::assignCopy(m_pchData, n, text);
+    AnsiBlock::assignCopy(m_pchData, n, text);
 }
 
 void CAtlStringA::AssignCopy(int n, const wchar_t* text)
 {
-    Block::assignConverted(m_pchData, n, text);
+    AnsiBlock::assignConverted(m_pchData, n, text);
 }
 
 void CAtlStringA::AllocCopy(CAtlStringA& target, int count, int index, int extra) const
 {
-    Block::allocCopy(target.m_pchData, m_pchData + index, count, extra);
+    AnsiBlock::allocCopy(target.m_pchData, m_pchData + index, count, extra);
 }
 
 void CAtlStringA::ConcatCopy(int n1, const char* text1, int n2, const char* text2)
 {
-    Block::concatCopy(m_pchData, n1, text1, n2, text2);
+    AnsiBlock::concatCopy(m_pchData, n1, text1, n2, text2);
 }
 
 void CAtlStringA::ConcatCopy(int n1, const char* text1, int n2, const wchar_t* text2)
 {
-    Block::concatCopy(m_pchData, n1, text1, n2, text2);
+    AnsiBlock::concatCopy(m_pchData, n1, text1, n2, text2);
 }
 
 void CAtlStringA::ConcatCopy(int n1, const wchar_t* text1, int n2, const char* text2)
 {
-    Block::concatCopy(m_pchData, n1, text1, n2, text2);
+    AnsiBlock::concatCopy(m_pchData, n1, text1, n2, text2);
 }
 
 bool CAtlStringA::GrowSoleOwner(int n, const char* text)
 {
-    return Block::growSoleOwner(m_pchData, n, text);
+    return AnsiBlock::growSoleOwner(m_pchData, n, text);
 }
 
 void CAtlStringA::ConcatInPlace(int n, const char* text)
 {
-    Block::concatInPlace(m_pchData, n, text);
+    AnsiBlock::concatInPlace(m_pchData, n, text);
 }
 
 void CAtlStringA::ConcatInPlace(int n, const wchar_t* text)
 {
-    Block::concatInPlace(m_pchData, n, text);
+    AnsiBlock::concatInPlace(m_pchData, n, text);
 }
 
 // Assignment.
 
 CAtlStringA& CAtlStringA::operator=(const CAtlStringA& other)
 {
-    Block::assign(m_pchData, other.m_pchData);
+    AnsiBlock::assign(m_pchData, other.m_pchData);
     return *this;
 }
 
@@ -402,38 +402,38 @@ void CAtlStringA::SetAt(int index, char ch)
 
 void CAtlStringA::Empty()
 {
-    Block::empty(m_pchData);
+    AnsiBlock::empty(m_pchData);
 }
 
 char* CAtlStringA::GetBuffer(int minLength)
 {
-    return Block::getBuffer(m_pchData, minLength);
+    return AnsiBlock::getBuffer(m_pchData, minLength);
 }
 
 char* CAtlStringA::GetBufferSetLength(int newLength)
 {
-    return Block::getBufferSetLength(m_pchData, newLength);
+    return AnsiBlock::getBufferSetLength(m_pchData, newLength);
 }
 
 void CAtlStringA::ReleaseBuffer(int newLength)
 {
     // Unlike the wide string, -1 never measures the text.
-    Block::releaseBuffer(m_pchData, newLength, false);
+    AnsiBlock::releaseBuffer(m_pchData, newLength, false);
 }
 
 void CAtlStringA::FreeExtra()
 {
-    Block::freeExtra(m_pchData);
+    AnsiBlock::freeExtra(m_pchData);
 }
 
 char* CAtlStringA::LockBuffer()
 {
-    return Block::lockBuffer(m_pchData);
+    return AnsiBlock::lockBuffer(m_pchData);
 }
 
 void CAtlStringA::UnlockBuffer()
 {
-    Block::unlockBuffer(m_pchData);
+    AnsiBlock::unlockBuffer(m_pchData);
 }
 
 // Editing.
@@ -445,39 +445,39 @@ int CAtlStringA::Insert(int index, char ch)
 
 int CAtlStringA::Insert(int index, const char* text)
 {
-    return Block::insert(m_pchData, index, text, SafeStrlen(text));
+    return AnsiBlock::insert(m_pchData, index, text, SafeStrlen(text));
 }
 
 int CAtlStringA::InsertCopy(int index, const char* text, int count)
 {
-    return Block::insertCopy(m_pchData, index, text, count);
+    return AnsiBlock::insertCopy(m_pchData, index, text, count);
 }
 
 int CAtlStringA::Delete(int index, int count)
 {
-    return Block::erase(m_pchData, index, count);
+    return AnsiBlock::erase(m_pchData, index, count);
 }
 
 int CAtlStringA::Replace(char oldCh, char newCh)
 {
-    return Block::replace(m_pchData, oldCh, newCh);
+    return AnsiBlock::replace(m_pchData, oldCh, newCh);
 }
 
 int CAtlStringA::Replace(const char* oldText, const char* newText)
 {
-    return Block::replace(m_pchData, oldText, newText);
+    return AnsiBlock::replace(m_pchData, oldText, newText);
 }
 
 int CAtlStringA::Remove(char ch)
 {
-    return Block::remove(m_pchData, ch);
+    return AnsiBlock::remove(m_pchData, ch);
 }
 
 // ASCII only, whatever the user's locale: UTF-8 sequences stay intact.
 
 CAtlStringA& CAtlStringA::MakeUpper()
 {
-    Block::mapEach(m_pchData, [locale = mosaiqStringLocale()](char ch) {
+    AnsiBlock::mapEach(m_pchData, [locale = mosaiqStringLocale()](char ch) {
         return static_cast<char>(toupper_l(static_cast<unsigned char>(ch), locale));
     });
     return *this;
@@ -485,7 +485,7 @@ CAtlStringA& CAtlStringA::MakeUpper()
 
 CAtlStringA& CAtlStringA::MakeLower()
 {
-    Block::mapEach(m_pchData, [locale = mosaiqStringLocale()](char ch) {
+    AnsiBlock::mapEach(m_pchData, [locale = mosaiqStringLocale()](char ch) {
         return static_cast<char>(tolower_l(static_cast<unsigned char>(ch), locale));
     });
     return *this;
@@ -500,13 +500,13 @@ CAtlStringA& CAtlStringA::MakeReverse()
 
 template <typename Predicate> CAtlStringA& CAtlStringA::TrimLeftWhile(Predicate inRun, bool unshareFirst)
 {
-    Block::trimLeftWhile(m_pchData, inRun, unshareFirst);
+    AnsiBlock::trimLeftWhile(m_pchData, inRun, unshareFirst);
     return *this;
 }
 
 template <typename Predicate> CAtlStringA& CAtlStringA::TrimRightWhile(Predicate inRun, bool unshareFirst)
 {
-    Block::trimRightWhile(m_pchData, inRun, unshareFirst);
+    AnsiBlock::trimRightWhile(m_pchData, inRun, unshareFirst);
     return *this;
 }
 

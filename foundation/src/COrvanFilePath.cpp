@@ -15,7 +15,7 @@
 
 namespace {
 
-const char kEmptyText[] = "";
+const char kEmptyFileText[] = "";
 
 const char kNarrowingNotice[]
     = "\r\n\r\nIMPORTANT: you are calling %s.\r\n"
@@ -158,16 +158,16 @@ const char* COrvanFilePath::GetLastModificationTime() const
 {
     struct stat st;
     if (::stat(GetFilePathStringA_UTF8(), &st) != 0)
-        return kEmptyText;
+        return kEmptyFileText;
     const char* text = ::ctime(&st.st_mtime);
-    return text ? text : kEmptyText;
+    return text ? text : kEmptyFileText;
 }
 
 const char* COrvanFilePath::GetCreationTime() const
 {
     ATLTRACE("\r\n\r\nIMPORTANT: You are calling COrvanDirectoryPath::GetCreationTime.\r\n"
              "This method is NOT implemented on Linux.");
-    return kEmptyText;
+    return kEmptyFileText;
 }
 
 uint32_t COrvanFilePath::GetFileChecksum() const

@@ -34,13 +34,13 @@ const GXFont* textFont()
 }
 
 // Left and top edges inside, right and bottom edges outside.
-bool holds(const RectF& r, const PointF& p)
+bool tileHolds(const RectF& r, const PointF& p)
 {
     return r.X <= p.X && p.X < r.X + r.Width && r.Y <= p.Y && p.Y < r.Y + r.Height;
 }
 
 // Strict overlap: rectangles that only touch do not meet.
-bool meets(const RectF& r, const RectF& tile)
+bool tileMeets(const RectF& r, const RectF& tile)
 {
     return r.X < tile.X + tile.Width && r.Y < tile.Y + tile.Height && tile.X < r.X + r.Width
         && tile.Y < r.Y + r.Height;
@@ -123,7 +123,7 @@ RectF CGalleryDisplay::CItemData::GetTitleRectForEditing() const
 
 bool CGalleryDisplay::CItemData::IsPointOnTitle(const PointF& point) const
 {
-    return holds(GetTitleRectForEditing(), point);
+    return tileHolds(GetTitleRectForEditing(), point);
 }
 
 CGalleryDisplay::CCategoryData::CCategoryData(
@@ -435,7 +435,7 @@ CGalleryDisplay::ItemPtr CGalleryDisplay::GetItemFromPoint(const PointF& point, 
         const ItemPtr& item = m_items[i];
         if (!item)
             continue;
-        if (holds(item->m_itemRect, point) || (withDropdown && ClickedItemDropdown(item, point)))
+        if (tileHolds(item->m_itemRect, point) || (withDropdown && ClickedItemDropdown(item, point)))
             return item;
     }
     return m_noItem;
@@ -472,7 +472,7 @@ RectF CGalleryDisplay::GetItemDropdownRect(const ItemPtr& item) const
 
 bool CGalleryDisplay::ClickedItemDropdown(const ItemPtr& item, const PointF& point) const
 {
-    return item && holds(GetItemDropdownRect(item), point);
+    return item && tileHolds(GetItemDropdownRect(item), point);
 }
 
 // Selection.
@@ -572,7 +572,7 @@ void CGalleryDisplay::SetSelectionInRect(const RectF& rect, bool select)
 {
     for (size_t i = 0; i < m_items.GetCount(); ++i) {
         const ItemPtr& item = m_items[i];
-        if (!item || !meets(rect, item->m_itemRect))
+        if (!item || !tileMeets(rect, item->m_itemRect))
             continue;
         const int index = SelectionIndex(item);
         if (select && index < 0) {

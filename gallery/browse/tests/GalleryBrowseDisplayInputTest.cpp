@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
-namespace browsetest {
 namespace {
+
+using namespace browsetest;
 
 // Seven files under one heading, two a row: rows 0 1 / 2 3 / 4 5 / 6.
 class BrowseInput : public BrowseDisplayFixture {
@@ -337,4 +338,3 @@ TEST_F(BrowseInput, EmptyViewIgnoresKeysAndPresses)
 }
 
 } // namespace
-} // namespace browsetest

@@ -6,8 +6,9 @@
 
 #include <QStringList>
 
-namespace browsetest {
 namespace {
+
+using namespace browsetest;
 
 using R = CGalleryDisplayResources;
 using mosaiq::test::PaintRecord;
@@ -344,4 +345,3 @@ TEST_F(BrowseLayout, BadInputLaysOutAndPaintsWithoutHarm)
 }
 
 } // namespace
-} // namespace browsetest

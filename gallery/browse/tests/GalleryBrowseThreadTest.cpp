@@ -5,8 +5,9 @@
 
 #include <thread>
 
-namespace browsetest {
 namespace {
+
+using namespace browsetest;
 
 using Titles = std::vector<std::wstring>;
 
@@ -188,4 +189,3 @@ TEST_F(BrowseThread, ACancelFromAnotherThreadEndsTheWalkWithoutNotification)
 }
 
 } // namespace
-} // namespace browsetest

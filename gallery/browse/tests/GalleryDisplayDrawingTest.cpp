@@ -18,8 +18,9 @@ inline void PrintTo(const QStringList& list, std::ostream* out)
     *out << "{ " << list.join(" | ").toStdString() << " }";
 }
 
-namespace browsetest {
 namespace {
+
+using namespace browsetest;
 
 using mosaiq::test::PaintRecord;
 using mosaiq::test::RecordingPaintDevice;
@@ -690,4 +691,3 @@ TEST_F(DisplayDrawing, MissingPartsAreLeftOut)
 }
 
 } // namespace
-} // namespace browsetest

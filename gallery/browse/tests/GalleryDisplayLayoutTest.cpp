@@ -3,8 +3,9 @@
 #include <QImage>
 #include <boost/make_shared.hpp>
 
-namespace browsetest {
 namespace {
+
+using namespace browsetest;
 
 using DisplayLayout = DisplayFixture;
 
@@ -395,4 +396,3 @@ TEST_F(DisplayLayout, RightToLeftViewsDrawTheExpanderMirroredExactlyOnce)
 }
 
 } // namespace
-} // namespace browsetest

@@ -11,8 +11,9 @@
 #include <boost/make_shared.hpp>
 #include <cmath>
 
-namespace browsetest {
 namespace {
+
+using namespace browsetest;
 
 using mosaiq::test::PaintRecord;
 using mosaiq::test::RecordingPaintDevice;
@@ -387,4 +388,3 @@ TEST(GalleryDisplayProgress, TwelveSpokesShadedFromTheClockAndNothingWhenHidden)
 }
 
 } // namespace
-} // namespace browsetest

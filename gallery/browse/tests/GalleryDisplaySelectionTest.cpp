@@ -2,8 +2,9 @@
 
 #include <functional>
 
-namespace browsetest {
 namespace {
+
+using namespace browsetest;
 
 std::string show(const RectF& r)
 {
@@ -492,4 +493,3 @@ TEST_F(DisplaySelection, WithoutAHostAndWithStrangersNothingBreaks)
 }
 
 } // namespace
-} // namespace browsetest

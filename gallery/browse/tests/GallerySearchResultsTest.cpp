@@ -4,8 +4,9 @@
 #include <algorithm>
 #include <thread>
 
-namespace browsetest {
 namespace {
+
+using namespace browsetest;
 
 using Words = std::vector<std::wstring>;
 
@@ -253,4 +254,3 @@ TEST_F(SearchResults, ACancelledSearchStillFinishesAndNotifies)
 }
 
 } // namespace
-} // namespace browsetest

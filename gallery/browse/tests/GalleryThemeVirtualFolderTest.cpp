@@ -3,8 +3,9 @@
 
 #include <memory>
 
-namespace browsetest {
 namespace {
+
+using namespace browsetest;
 
 const wchar_t* const ThemeFormat
     = L"application/x-orvanco-galleryitem;x-original-type=image/xml+svg;x-orvanco-scrivlet-page=theme";
@@ -111,4 +112,3 @@ TEST_F(ThemeFolder, NoCollectionsGiveAnEmptyList)
 }
 
 } // namespace
-} // namespace browsetest

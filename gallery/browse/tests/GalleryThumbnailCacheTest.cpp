@@ -18,8 +18,9 @@
 #include <unistd.h>
 #include <zlib.h>
 
-namespace browsetest {
 namespace {
+
+using namespace browsetest;
 
 QImage& raw(const boost::shared_ptr<GXBitmap>& bitmap)
 {
@@ -436,4 +437,3 @@ TEST(GalleryDisplayResourcesLifetime, MadeByInitializeAndReleasedByUninitialize)
 }
 
 } // namespace
-} // namespace browsetest

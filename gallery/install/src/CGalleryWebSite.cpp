@@ -19,14 +19,14 @@
 
 namespace {
 
-QString qstr(const CAtlString& s)
+QString siteQString(const CAtlString& s)
 {
     return QString::fromWCharArray(s.GetString());
 }
 
 bool fileExists(const COrvanFilePath& path)
 {
-    return !path.GetFilePathString().IsEmpty() && QFileInfo(qstr(path.GetFilePathString())).isFile();
+    return !path.GetFilePathString().IsEmpty() && QFileInfo(siteQString(path.GetFilePathString())).isFile();
 }
 
 CAtlString readPreference(int scope, const CAtlString& key, const wchar_t* name, bool& ok)
@@ -125,7 +125,7 @@ void CGalleryWebSite::SetTitleAndUrl(const wchar_t* title, const wchar_t* url)
     m_title = title;
     if (m_url != CAtlString(url)) {
         m_url = url;
-        if (m_hasFavicon && fileExists(m_faviconPath) && QFile::remove(qstr(m_faviconPath.GetFilePathString())))
+        if (m_hasFavicon && fileExists(m_faviconPath) && QFile::remove(siteQString(m_faviconPath.GetFilePathString())))
             m_hasFavicon = false;
         if (!m_hasFavicon)
             DownloadFavicon();
@@ -179,7 +179,7 @@ bool CGalleryWebSite::LoadSettings(int scope, const wchar_t* identifier)
 
     bool metadataRead = false;
     const CAtlString metadataPath = readPreference(m_scope, key, L"MetadataXml", metadataRead);
-    if (metadataRead && !metadataPath.IsEmpty() && QFileInfo(qstr(metadataPath)).isFile()) {
+    if (metadataRead && !metadataPath.IsEmpty() && QFileInfo(siteQString(metadataPath)).isFile()) {
         CGalleryMetadata* metadata = nullptr;
         boost::shared_ptr<TiXmlDocument> document = boost::make_shared<TiXmlDocument>();
         bool kept = false;
@@ -232,12 +232,12 @@ void CGalleryWebSite::DownloadFavicon()
     if (m_faviconPath.GetFilePathString().IsEmpty())
         LookForFavicon();
     const COrvanFilePath temp = COrvanFilePath::CreateTempFileName(L".ico", CAtlString());
-    const QString tempPath = qstr(temp.GetFilePathString());
+    const QString tempPath = siteQString(temp.GetFilePathString());
     CAtlArray<CAtlString> spare;
     const HRESULT result = CGalleryInstallation::Download(address, temp, L"", nullptr, nullptr, 0, spare);
     const QFileInfo info(tempPath);
     if (result >= 0 && info.isFile() && info.size() <= MaxFaviconSize) {
-        const QString target = qstr(m_faviconPath.GetFilePathString());
+        const QString target = siteQString(m_faviconPath.GetFilePathString());
         QDir().mkpath(QFileInfo(target).absolutePath());
         if (QFileInfo(target).exists() && QFile::remove(target))
             m_hasFavicon = false;

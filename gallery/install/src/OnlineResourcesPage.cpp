@@ -18,7 +18,7 @@ const char* const ListMarker = "INSERT_MYRESOURCES_HERE";
 const char* const StartMarker = "MYRESOURCES_START";
 const char* const EndMarker = "MYRESOURCES_END";
 
-CAtlString displayString(eGalleryString id, const char* english)
+CAtlString pageDisplayString(eGalleryString id, const char* english)
 {
     if (const boost::shared_ptr<IGalleryDisplayResources> resources = CGallery::DisplayResources)
         return resources->GetString(id);
@@ -131,13 +131,13 @@ std::string OnlineResourcesPage::Build(const char* data, size_t length, const st
         const long long items = base + count;
         CAtlString subtitle;
         if (items == 0) {
-            subtitle = displayString(eGalleryStringNoItems, "0 items");
+            subtitle = pageDisplayString(eGalleryStringNoItems, "0 items");
         } else if (items == 1) {
-            subtitle = displayString(eGalleryStringOneItem, "1 item");
+            subtitle = pageDisplayString(eGalleryStringOneItem, "1 item");
         } else {
             // The translated text is not used as a format: a translation
             // with other conversions would read arguments that are not there.
-            subtitle = displayString(eGalleryStringItemCount, "%d items");
+            subtitle = pageDisplayString(eGalleryStringItemCount, "%d items");
             subtitle.Replace(L"%d", CAtlString(std::to_wstring(items).c_str()).GetString());
         }
         ReplaceMarker(page, SubtitleMarker, escaped(subtitle));
@@ -153,7 +153,7 @@ std::string OnlineResourcesPage::Build(const char* data, size_t length, const st
         ReplaceMarker(page, StartMarker, std::string());
     } else {
         ReplaceMarker(page, ListMarker,
-            escaped(displayString(
+            escaped(pageDisplayString(
                 eGalleryStringAddLinksHint, "A system administrator can add links to this section.")));
         ReplaceMarker(page, CountMarker, std::string());
         // The section between the two becomes one comment.

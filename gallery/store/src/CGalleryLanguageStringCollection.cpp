@@ -12,7 +12,7 @@
 
 namespace {
 
-wchar_t* emptyText()
+wchar_t* emptyLanguageText()
 {
     return const_cast<wchar_t*>(CGallery::EmptyString);
 }
@@ -67,7 +67,7 @@ void CGalleryLanguageStringCollection::DeleteInstance(CGalleryLanguageStringColl
 
 HRESULT CGalleryLanguageStringCollection::Initialize()
 {
-    m_pBlock = emptyText();
+    m_pBlock = emptyLanguageText();
     return S_OK;
 }
 
@@ -97,13 +97,13 @@ unsigned long CGalleryLanguageStringCollection::GetCount() const
 wchar_t* CGalleryLanguageStringCollection::GetLanguageAt(unsigned long index) const
 {
     const wchar_t* entry = GalleryStringBlock::EntryAt(m_pBlock, index);
-    return entry ? const_cast<wchar_t*>(entry) : emptyText();
+    return entry ? const_cast<wchar_t*>(entry) : emptyLanguageText();
 }
 
 wchar_t* CGalleryLanguageStringCollection::GetStringAt(unsigned long index) const
 {
     const wchar_t* entry = GalleryStringBlock::EntryAt(m_pBlock, index);
-    return entry ? const_cast<wchar_t*>(GalleryStringBlock::ValueOf(entry)) : emptyText();
+    return entry ? const_cast<wchar_t*>(GalleryStringBlock::ValueOf(entry)) : emptyLanguageText();
 }
 
 bool CGalleryLanguageStringCollection::Contains(const wchar_t* language) const
@@ -143,7 +143,7 @@ unsigned long CGalleryLanguageStringCollection::IndexOf(
 wchar_t* CGalleryLanguageStringCollection::GetString(const wchar_t* language) const
 {
     if (CGallery::IsEmptyString(m_pBlock))
-        return emptyText();
+        return emptyLanguageText();
     if (CGallery::IsEmptyString(language))
         language = CGallery::GetCurrentLanguage();
     unsigned long index = IndexOf(language, eGalleryLanguageMatchPrimary);

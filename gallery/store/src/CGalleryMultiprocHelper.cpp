@@ -44,7 +44,7 @@ private:
     bool m_released;
 };
 
-void release(CGalleryManifest* manifest)
+void dispose(CGalleryManifest* manifest)
 {
     if (!manifest)
         return;
@@ -52,7 +52,7 @@ void release(CGalleryManifest* manifest)
     CGalleryManifest::DeleteInstance(&manifest);
 }
 
-void release(CGalleryRepository* repository)
+void dispose(CGalleryRepository* repository)
 {
     if (!repository)
         return;
@@ -136,7 +136,7 @@ CGalleryManifest* reload(CGalleryManifest* manifest, const ListOf& where)
     }
     // S_FALSE means the file went while it was opened.
     if (hr != S_OK || !fresh->PerformSanityChecks(true)) {
-        release(fresh);
+        dispose(fresh);
         return manifest;
     }
     if (!where.Given())
@@ -147,22 +147,22 @@ CGalleryManifest* reload(CGalleryManifest* manifest, const ListOf& where)
     list = where.Now();
     const long index = list ? list->IndexOf(manifest) : -1;
     if (index < 0 && (wasListed || !list)) {
-        release(fresh);
+        dispose(fresh);
         return manifest;
     }
     if (index >= 0) {
         if (FAILED(list->Insert(static_cast<unsigned long>(index) + 1, fresh))) {
-            release(fresh);
+            dispose(fresh);
             return manifest;
         }
         list->RemoveAt(static_cast<unsigned long>(index));
     } else if (FAILED(list->Add(fresh))) {
-        release(fresh);
+        dispose(fresh);
         return manifest;
     }
     notifyUnlocked(eGalleryNotificationManifestReloaded, fresh->GetGalleryObject());
     // Out of every list before the release, so nobody else reached it.
-    release(manifest);
+    dispose(manifest);
     return fresh;
 }
 
@@ -225,7 +225,7 @@ bool CGalleryMultiprocHelper::Check(CGalleryManifest* manifest)
     // free (a new My Content location); the old pointer is only compared.
     CGalleryManifest* current = myContent ? CGallery::GetMyContentManifest() : CGallery::GetStockManifest();
     if (current != manifest || !fresh->PerformSanityChecks(true)) {
-        release(fresh);
+        dispose(fresh);
         return false;
     }
     if (myContent) {
@@ -244,7 +244,7 @@ bool CGalleryMultiprocHelper::Check(CGalleryManifest* manifest)
     resetSearch();
     // Released under the lock: a thread that was reading the old tree while
     // it held the lock has finished with it.
-    release(manifest);
+    dispose(manifest);
     return true;
 }
 
@@ -267,7 +267,7 @@ bool CGalleryMultiprocHelper::Check(CGalleryRepository* repository)
             return false;
         holder->RemoveAt(static_cast<unsigned long>(index));
         resetSearch();
-        release(repository);
+        dispose(repository);
         return true;
     }
 
@@ -296,13 +296,13 @@ bool CGalleryMultiprocHelper::Check(CGalleryRepository* repository)
                     hr = fresh->Open(xml.GetFilePathString(), nullptr, false);
                 }
                 if (!stillThere()) {
-                    release(fresh);
+                    dispose(fresh);
                     return changed;
                 }
                 if (hr != S_OK || !fresh->PerformSanityChecks(true)
                     || repository->GetManifests()->IndexOf(xml) >= 0
                     || FAILED(repository->GetManifests()->Add(fresh))) {
-                    release(fresh);
+                    dispose(fresh);
                     continue;
                 }
                 resetSearch();
@@ -318,14 +318,14 @@ bool CGalleryMultiprocHelper::Check(CGalleryRepository* repository)
                 hr = CGalleryRepository::CreateInstance(sub, &child);
             }
             if (!stillThere()) {
-                release(child);
+                dispose(child);
                 return changed;
             }
             if (FAILED(hr))
                 continue;
             if (repository->GetRepositories()->IndexOf(sub) >= 0
                 || FAILED(repository->GetRepositories()->Add(child))) {
-                release(child);
+                dispose(child);
                 continue;
             }
             child->SetContainer(repository);
@@ -346,7 +346,7 @@ bool CGalleryMultiprocHelper::Check(CGalleryRepository* repository)
             break;
         CGalleryRepository* gone = subs->GetAt(index);
         subs->RemoveAt(index);
-        release(gone);
+        dispose(gone);
         resetSearch();
         changed = true;
     }
@@ -369,7 +369,7 @@ bool CGalleryMultiprocHelper::Check(CGalleryRepository* repository)
         CGalleryManifest* manifest = manifests[i];
         if (!COrvanFilePath(manifest->GetXmlPath()).FileExists()) {
             list->RemoveAt(static_cast<unsigned long>(index));
-            release(manifest);
+            dispose(manifest);
             resetSearch();
             changed = true;
             continue;
@@ -405,10 +405,10 @@ void CGalleryMultiprocHelper::LoadManifest(CGalleryManifest* manifest)
         if (old == manifest)
             return;
         list->RemoveAt(static_cast<unsigned long>(index));
-        release(old);
+        dispose(old);
     }
     if (FAILED(list->Add(manifest)))
-        release(manifest);
+        dispose(manifest);
 }
 
 void CGalleryMultiprocHelper::UnloadManifest(CGalleryManifest* manifest)
@@ -422,9 +422,9 @@ void CGalleryMultiprocHelper::UnloadManifest(CGalleryManifest* manifest)
         return;
     placeholder->OpenDisconnected(manifest->GetXmlPath(), nullptr, false);
     list->RemoveAt(static_cast<unsigned long>(index));
-    release(manifest);
+    dispose(manifest);
     if (FAILED(list->Add(placeholder)))
-        release(placeholder);
+        dispose(placeholder);
 }
 
 void CGalleryMultiprocHelper::RefreshManifest(CGalleryManifest* manifest, bool& changed)
@@ -449,7 +449,7 @@ void CGalleryMultiprocHelper::RefreshManifest(CGalleryManifest* manifest, bool& 
         // reconnected meanwhile is somebody else's business.
         CGalleryManifest* now = teamContentAt(path);
         if (hr != S_OK || !now || now->GetType() != eGalleryObjectTypeDisconnectedManifest) {
-            release(fresh);
+            dispose(fresh);
             return;
         }
         LoadManifest(fresh);
@@ -518,7 +518,7 @@ bool CGalleryMultiprocHelper::TeamContentExtensionCheck(CGalleryMultiproc* job)
         CGalleryManifestCollection* list = CGallery::GetTeamContentManifests();
         if (hr != S_OK || (job && job->IsCancelled()) || !list || teamContentAt(path.GetFilePathString())
             || FAILED(list->Add(fresh))) {
-            release(fresh);
+            dispose(fresh);
             continue;
         }
         changedPaths.Add(fresh->GetXmlPath());

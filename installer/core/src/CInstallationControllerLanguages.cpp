@@ -49,7 +49,7 @@ std::vector<Language> difference(const std::vector<Language>& a, const std::vect
     return out;
 }
 
-template <typename F> void forEachCategory(CGalleryInstallation* engine, F f)
+template <typename F> void forEachLanguageCategory(CGalleryInstallation* engine, F f)
 {
     if (!engine)
         return;
@@ -83,7 +83,7 @@ void CInstallationController::ExtractLanguages(
 {
     std::vector<Language> offered;
     std::vector<Language> changed;
-    forEachCategory(m_pInstallation, [&](CGalleryInstallationItem* item) {
+    forEachLanguageCategory(m_pInstallation, [&](CGalleryInstallationItem* item) {
         CAtlArray<CAtlString> codes;
         item->GetLanguageList(codes, false);
         for (size_t i = 0; i < codes.GetCount(); ++i) {
@@ -135,7 +135,7 @@ void CInstallationController::SelectDefaults()
 {
     if (!m_pInstallation)
         return;
-    forEachCategory(m_pInstallation, [](CGalleryInstallationItem* item) {
+    forEachLanguageCategory(m_pInstallation, [](CGalleryInstallationItem* item) {
         if (item->GetIsInstalled() && item->GetIsUpdateAvailable())
             item->SetAction(eGalleryInstallationActionUpdate);
     });
@@ -273,7 +273,7 @@ void CInstallationController::ForceAddedLanguages(const std::vector<CAtlString>&
 
 void CInstallationController::SetLanguageAdded()
 {
-    forEachCategory(m_pInstallation, [](CGalleryInstallationItem* item) {
+    forEachLanguageCategory(m_pInstallation, [](CGalleryInstallationItem* item) {
         if (item->GetIsInstalled() && item->GetAction() != eGalleryInstallationActionUninstall)
             item->SetAction(eGalleryInstallationActionUpdate);
     });
@@ -284,7 +284,7 @@ bool CInstallationController::SetLanguagesRemoved()
     if (!m_pInstallation || m_bUpdateLanguages || !m_AddedLanguages.empty())
         return false;
     // Only the updates forced for the packs are taken back.
-    forEachCategory(m_pInstallation, [](CGalleryInstallationItem* item) {
+    forEachLanguageCategory(m_pInstallation, [](CGalleryInstallationItem* item) {
         if (item->GetIsInstalled() && item->GetAction() == eGalleryInstallationActionUpdate
             && !item->GetIsUpdateAvailable())
             item->SetAction(eGalleryInstallationActionNone);

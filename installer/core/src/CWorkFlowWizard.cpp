@@ -31,7 +31,7 @@ namespace {
 
 enum { Context, Configuration, Controller, Writer, Downloader, Proxy };
 
-void out(const std::string& text)
+void wizardOut(const std::string& text)
 {
     WriteWhole(STDOUT_FILENO, text.data(), text.size());
 }
@@ -178,18 +178,18 @@ void CWorkFlow::PrintUsage()
     std::string text = "\n";
     for (const char* line : lines)
         text += std::string(line) + "\n";
-    out(text);
+    wizardOut(text);
 }
 
 int CWorkFlow::Version(const CCmdLineContext&, boost::shared_ptr<ConfigurationWrapper>)
 {
-    out(std::string(GetVersionInformation().GetString()) + "\n");
+    wizardOut(std::string(GetVersionInformation().GetString()) + "\n");
     return 0;
 }
 
 int CWorkFlow::Usage(const CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper>)
 {
-    out(std::string(GetVersionInformation().GetString()) + "\n");
+    wizardOut(std::string(GetVersionInformation().GetString()) + "\n");
     PrintUnrecognized(context.errors);
     PrintUsage();
     return 666;

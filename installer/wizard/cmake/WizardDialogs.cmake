@@ -13,6 +13,7 @@ endforeach()
 if(MOSAIQ_BUILD_TESTS)
   add_executable(installer_wizard_DialogScreenshots ${CMAKE_CURRENT_SOURCE_DIR}/tests/DialogScreenshots.cpp)
   set(installer_wizard_DialogScreenshots installer_wizard_DialogScreenshots)
+  mosaiq_test_code(installer_wizard_DialogScreenshots)
   target_link_libraries(installer_wizard_DialogScreenshots PRIVATE
     installer_wizard mosaiq_testmain_gui GTest::gmock)
   target_include_directories(installer_wizard_DialogScreenshots PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)

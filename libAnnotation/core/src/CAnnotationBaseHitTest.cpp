@@ -6,6 +6,7 @@
 #include "CAnnotationManipulator.h"
 #include "IAnnotationConnectionEndPoint.h"
 #include "IDisguise.h"
+#include "SelectionGeometry.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -13,12 +14,10 @@
 
 namespace {
 
-const PointF kNoButton(CAnnotationDrawingHelper::NoButton, CAnnotationDrawingHelper::NoButton);
+using selectiongeometry::IsNoButton;
+using selectiongeometry::Widened;
 
-bool IsNoButton(PointF p)
-{
-    return p.X == kNoButton.X && p.Y == kNoButton.Y;
-}
+const PointF kNoButton(CAnnotationDrawingHelper::NoButton, CAnnotationDrawingHelper::NoButton);
 
 // Left and top edges inside, right and bottom outside.
 bool Contains(const RectF& r, PointF p)
@@ -35,11 +34,6 @@ bool ContainsStrictly(const RectF& r, PointF p)
 bool Contains(const tagRECT& r, LONG x, LONG y)
 {
     return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-}
-
-RectF Widened(const RectF& r, float by)
-{
-    return RectF(r.X - by, r.Y - by, r.Width + 2 * by, r.Height + 2 * by);
 }
 
 RectF Square(PointF centre, float half)

@@ -18,6 +18,7 @@
 #include "IAnnotation4Graph2D.h"
 #include "IAnnotationResource.h"
 #include "IDisguise.h"
+#include "SelectionGeometry.h"
 #include "Win32Gui.h"
 
 #include <algorithm>
@@ -25,16 +26,14 @@
 
 namespace {
 
+using selectiongeometry::IsNoButton;
+using selectiongeometry::kButtonFace;
+using selectiongeometry::kButtonSize;
+using selectiongeometry::Widened;
+
 constexpr float kAngleEpsilon = 0.0001f;
 constexpr float kPi = 3.1415927f;
-constexpr int kButtonFace = 15;
-constexpr int kButtonSize = 16;
 constexpr uint32_t kConnectionBlue = 0x4D0080FF;
-
-bool IsNoButton(PointF p)
-{
-    return p.X == CAnnotationDrawingHelper::NoButton && p.Y == CAnnotationDrawingHelper::NoButton;
-}
 
 Color WithAlpha(Color c, uint8_t alpha)
 {
@@ -45,11 +44,6 @@ Color WithAlpha(Color c, uint8_t alpha)
 Color AlphaOf(Color a, Color b)
 {
     return Color((a.GetValue() & 0xFF000000u) | (b.GetValue() & 0x00FFFFFFu));
-}
-
-RectF Widened(const RectF& r, float by)
-{
-    return RectF(r.X - by, r.Y - by, r.Width + 2 * by, r.Height + 2 * by);
 }
 
 void DrawCircle(const IAnnotation4Base::Context& context, PointF centre, float diameter, Color top,

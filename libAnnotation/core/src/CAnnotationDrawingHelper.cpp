@@ -7,15 +7,12 @@
 #include "GXPen.h"
 #include "GXSolidBrush.h"
 #include "IAnnotationResource.h"
+#include "SelectionGeometry.h"
 #include "Win32Gui.h"
 #include "Win32Time.h"
 
-namespace {
-
-constexpr int kButtonFace = 15;
-constexpr int kButtonSize = 16;
-
-} // namespace
+using selectiongeometry::kButtonFace;
+using selectiongeometry::kButtonSize;
 
 void CAnnotationDrawingHelper::AdjustSelectionRectToResizeHandleRect(RectF& rect, float scale)
 {

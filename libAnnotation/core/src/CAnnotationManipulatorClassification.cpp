@@ -24,7 +24,7 @@
 namespace {
 
 constexpr PROPERTYID kLockFlags = PROPERTYID(5);
-constexpr PROPERTYID kCloner = PROPERTYID(6);
+constexpr PROPERTYID kClonerProperty = PROPERTYID(6);
 constexpr PROPERTYID kCanGroup = PROPERTYID(24);
 constexpr PROPERTYID kTextShape = PROPERTYID(26);
 constexpr PROPERTYID kQuestionXml = PROPERTYID(76);
@@ -239,7 +239,7 @@ bool CAnnotationManipulator::IsLockedAnnotation(IAnnotation4Base* object, int ma
 
 bool CAnnotationManipulator::IsClonerAnnotation(IAnnotation4Base* object)
 {
-    return BoolProperty(object, kCloner);
+    return BoolProperty(object, kClonerProperty);
 }
 
 bool CAnnotationManipulator::IsTextInShapeAnnotation(IAnnotation4Base* object)

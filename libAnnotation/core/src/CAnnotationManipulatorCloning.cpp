@@ -11,33 +11,17 @@
 #include "IAnnotation4Parent.h"
 #include "IAnnotationConnection.h"
 #include "IAnnotationConnectionEndPoint.h"
+#include "ManipulatorQueries.h"
 
 namespace {
 
-template <class Face> CComPtr<Face> Query(IAnnotation4Base* object, const _GUID& iid)
-{
-    CComPtr<Face> face;
-    void* raw = nullptr;
-    if (object && SUCCEEDED(object->QueryInterface(iid, &raw)) && raw)
-        face.Attach(static_cast<Face*>(raw));
-    return face;
-}
+using manipulatorqueries::Connector;
+using manipulatorqueries::EndPoint;
+using manipulatorqueries::Query;
 
 CComPtr<IAnnotation4Graph2D> Graph(IAnnotation4Base* object)
 {
     return Query<IAnnotation4Graph2D>(object, UUID_IAnnotation4Graph2D);
-}
-
-CComPtr<IAnnotationConnectionEndPoint> EndPoint(IAnnotation4Base* object)
-{
-    return Query<IAnnotationConnectionEndPoint>(object, UUID_IAnnotationConnectionEndPoint);
-}
-
-CComPtr<IAnnotationConnection> Connector(IAnnotation4Base* object)
-{
-    if (!CAnnotationManipulator::IsConnectionAnnotation(object))
-        return {};
-    return Query<IAnnotationConnection>(object, UUID_IAnnotationConnection);
 }
 
 CAtlString IdOf(IAnnotation4Base* object)

@@ -9,30 +9,13 @@
 #include "IAnnotationConnectionEndPoint.h"
 #include "IAnnotationMathController.h"
 #include "IAnnotationMathControllerHost.h"
+#include "ManipulatorQueries.h"
 
 namespace {
 
-template <class Face> CComPtr<Face> Query(IAnnotation4Base* object, const _GUID& iid)
-{
-    CComPtr<Face> face;
-    void* raw = nullptr;
-    if (object && SUCCEEDED(object->QueryInterface(iid, &raw)) && raw)
-        face.Attach(static_cast<Face*>(raw));
-    return face;
-}
-
-CComPtr<IAnnotationConnectionEndPoint> EndPoint(IAnnotation4Base* object)
-{
-    return Query<IAnnotationConnectionEndPoint>(object, UUID_IAnnotationConnectionEndPoint);
-}
-
-// Only connector objects count, whatever else answers the face.
-CComPtr<IAnnotationConnection> Connector(IAnnotation4Base* object)
-{
-    if (!CAnnotationManipulator::IsConnectionAnnotation(object))
-        return CComPtr<IAnnotationConnection>();
-    return Query<IAnnotationConnection>(object, UUID_IAnnotationConnection);
-}
+using manipulatorqueries::Connector;
+using manipulatorqueries::EndPoint;
+using manipulatorqueries::Query;
 
 CComPtr<IAnnotationMathControllerHost> Host(IAnnotation4Base* object)
 {

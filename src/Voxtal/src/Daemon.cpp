@@ -1,3 +1,4 @@
+#include "ServerLogError.h"
 #include "Voxtal/Daemon.h"
 
 #include "Voxtal/Client.h"
@@ -49,10 +50,7 @@ boost::chrono::steady_clock::time_point ToSteady(const boost::xtime& time)
         boost::chrono::seconds(time.sec) + boost::chrono::nanoseconds(time.nsec));
 }
 
-void LogError(const std::string& text)
-{
-    Server::Log::Write(Server::Log::Error, StringBuffer(text.c_str()));
-}
+using serverlog::LogError;
 
 } // namespace
 

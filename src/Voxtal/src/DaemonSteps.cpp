@@ -1,3 +1,4 @@
+#include "ServerLogError.h"
 #include "Voxtal/AuthorizationPackage.h"
 #include "Voxtal/Body.h"
 #include "Voxtal/Client.h"
@@ -31,25 +32,22 @@ using MessagePtr = boost::shared_ptr<Message>;
 
 // Releases a lock for the length of a scope and takes it again, also when a
 // slot throws.
-class Unlocked {
+class ScopedUnlock {
 public:
-    explicit Unlocked(Daemon::Lock& lock)
+    explicit ScopedUnlock(Daemon::Lock& lock)
         : m_lock(lock)
     {
         m_lock.unlock();
     }
-    ~Unlocked() { m_lock.lock(); }
-    Unlocked(const Unlocked&) = delete;
-    Unlocked& operator=(const Unlocked&) = delete;
+    ~ScopedUnlock() { m_lock.lock(); }
+    ScopedUnlock(const ScopedUnlock&) = delete;
+    ScopedUnlock& operator=(const ScopedUnlock&) = delete;
 
 private:
     Daemon::Lock& m_lock;
 };
 
-void LogError(const std::string& text)
-{
-    Server::Log::Write(Server::Log::Error, StringBuffer(text.c_str()));
-}
+using serverlog::LogError;
 
 const char* ReasonOf(HttpReader::Result result)
 {
@@ -92,7 +90,7 @@ bool Daemon::ProcessIn(boost::shared_ptr<Client>& client, Lock& clientLock, bool
     events.headers = [&](const MessagePtr& read, const boost::shared_ptr<Part>& part, int length) {
         MessagePtr message = read;
         boost::shared_ptr<Part> announced = part;
-        Unlocked unlocked(clientLock);
+        ScopedUnlock unlocked(clientLock);
         if (!signals)
             return;
         if (server)
@@ -103,7 +101,7 @@ bool Daemon::ProcessIn(boost::shared_ptr<Client>& client, Lock& clientLock, bool
         MessagePtr message = read;
         if (!signals || message->Progress.empty())
             return;
-        Unlocked unlocked(clientLock);
+        ScopedUnlock unlocked(clientLock);
         signals->Marshal_MessageBoolIntInt(message->Progress, message, true, received, length);
     };
     if (serverSide) {
@@ -187,7 +185,7 @@ void Daemon::DispatchRequest(
         clientHandler = &client->m_handlers[path];
     }
     try {
-        Unlocked unlocked(clientLock);
+        ScopedUnlock unlocked(clientLock);
         if (serverHandler || clientHandler) {
             {
                 boost::unique_lock<boost::recursive_mutex> lock(message->Mutex());
@@ -242,7 +240,7 @@ void Daemon::DispatchResponse(boost::shared_ptr<Client>& client, MessagePtr& mes
     DaemonMarshaller* signals = marshaller ? marshaller.get() : client->m_marshaller.get();
     boost::shared_ptr<Server> server = client->server.lock();
     {
-        Unlocked unlocked(clientLock);
+        ScopedUnlock unlocked(clientLock);
         boost::unique_lock<boost::recursive_mutex> messageLock(message->Mutex());
         const int status = message->Status;
         bool answered = false;
@@ -311,7 +309,7 @@ bool Daemon::ProcessOut(boost::shared_ptr<Client>& client, Lock& clientLock)
     // may send again.
     auto announce = [&](const MessagePtr& sent, ReadyStates::Enumeration state) {
         MessagePtr message = sent;
-        Unlocked unlocked(clientLock);
+        ScopedUnlock unlocked(clientLock);
         boost::unique_lock<boost::recursive_mutex> lock(message->Mutex());
         Message::UnlockAndNotifyReadyStateChanged(signals, message, state, lock);
     };
@@ -326,7 +324,7 @@ bool Daemon::ProcessOut(boost::shared_ptr<Client>& client, Lock& clientLock)
         if (!request) {
             if (!signals)
                 return;
-            Unlocked unlocked(clientLock);
+            ScopedUnlock unlocked(clientLock);
             if (server)
                 signals->Marshal_ServerClientMessage(server->m_responseSent, server, client, message);
             signals->Marshal_ClientMessage(client->m_responseSent, client, message);
@@ -341,7 +339,7 @@ bool Daemon::ProcessOut(boost::shared_ptr<Client>& client, Lock& clientLock)
             deliver = message->QueueReadyState(ReadyStates::Sent);
         }
         if (deliver) {
-            Unlocked unlocked(clientLock);
+            ScopedUnlock unlocked(clientLock);
             Message::DeliverReadyStates(signals, message);
         }
         if (first)

@@ -1,3 +1,4 @@
+#include "ServerLogError.h"
 #include "Voxtal/HttpReader.h"
 
 #include "Voxtal/Body.h"
@@ -186,10 +187,7 @@ std::string Utf8(const StringBuffer& text)
     return out;
 }
 
-void LogError(const std::string& text)
-{
-    Server::Log::Write(Server::Log::Error, StringBuffer(text.c_str()));
-}
+using serverlog::LogError;
 
 bool IsMultipart(const Body& body)
 {

@@ -1,3 +1,4 @@
+#include "ServerLogError.h"
 #include "Voxtal/HttpWriter.h"
 
 #include "Voxtal/Body.h"
@@ -34,10 +35,7 @@ void Append(std::string& out, const ByteBuffer& text)
         out.append(static_cast<const char*>(text), static_cast<size_t>(*text.Length));
 }
 
-void LogError(const std::string& text)
-{
-    Server::Log::Write(Server::Log::Error, StringBuffer(text.c_str()));
-}
+using serverlog::LogError;
 
 } // namespace
 
