@@ -39,10 +39,10 @@ const char16_t* const QuestionQuery
 const char16_t* const ChoiceQuery = u"/voxtal:gradebook/voxtal:assessment[@xml:id = $xmlid]"
                                     u"/voxtal:questions/voxtal:question[@voxtal:resourceid = $q_resourceid]"
                                     u"/voxtal:choice[@voxtal:resourceid = $c_resourceid]";
-const char16_t* const PresentationQuery
+const char16_t* const QuestionPresentationQuery
     = u"/voxtal:gradebook/voxtal:assessment[@xml:id = $xmlid]"
       u"/voxtal:presentations/voxtal:presentation[@voxtal:resourceid = $q_resourceid]";
-const char16_t* const NestedPresentationQuery
+const char16_t* const QuestionNestedPresentationQuery
     = u"/voxtal:gradebook/voxtal:assessment[@xml:id = $xmlid]"
       u"/voxtal:presentations/voxtal:presentation[@voxtal:resourceid = $q_resourceid]"
       u"/voxtal:presentation[@voxtal:resourceid = $c_resourceid]";
@@ -732,8 +732,8 @@ void QuestionDataController::addAnnotationXml(const StringBuffer& assessmentId, 
     DOMElement* question = first(QuestionQuery);
     if (!question || first(ChoiceQuery))
         return;
-    DOMElement* presentation = first(PresentationQuery);
-    if (!presentation || first(NestedPresentationQuery))
+    DOMElement* presentation = first(QuestionPresentationQuery);
+    if (!presentation || first(QuestionNestedPresentationQuery))
         return;
 
     DOMElement* choice = XmlSchema::CreateElement(question, u"choice", Uri::Voxtal, true);
@@ -762,6 +762,6 @@ void QuestionDataController::deleteAnnotationXml(
         return;
     XmlSchema::RemoveChild(choice);
     if (DOMElement* nested
-        = XPathExpression(document, NestedPresentationQuery, variables, Voxtal::Namespaces::Defaults))
+        = XPathExpression(document, QuestionNestedPresentationQuery, variables, Voxtal::Namespaces::Defaults))
         XmlSchema::RemoveChild(nested);
 }

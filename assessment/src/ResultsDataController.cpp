@@ -21,7 +21,7 @@ namespace {
 const char16_t* const AssessmentQuery = u"/voxtal:gradebook/voxtal:assessment[@xml:id = $xmlid]";
 const char16_t* const SubmissionsQuery
     = u"/voxtal:gradebook/voxtal:assessment[@xml:id = $xmlid]/voxtal:submissions";
-const char16_t* const SubmissionsPrefix = u"submissions.";
+const char16_t* const ResultsSubmissionsPrefix = u"submissions.";
 
 DOMElement* First(const XmlSchema::Doc& document, const char16_t* query, const StringBuffer& assessmentId)
 {
@@ -43,7 +43,7 @@ void Set(DOMElement* element, const char16_t* localName, const char16_t* value)
 
 StringBuffer Key(const char16_t* assessmentId)
 {
-    StringBuffer key(SubmissionsPrefix);
+    StringBuffer key(ResultsSubmissionsPrefix);
     key.append(StringBuffer(assessmentId));
     return key;
 }

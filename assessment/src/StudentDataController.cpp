@@ -19,7 +19,7 @@ namespace Uri = Voxtal::Namespaces::Uri;
 
 namespace {
 
-const char16_t* const SubmissionsQuery
+const char16_t* const StudentSubmissionsQuery
     = u"/voxtal:gradebook/voxtal:assessment[@xml:id = $xmlid]/voxtal:submissions";
 
 void SetChildText(DOMElement* element, const char16_t* localName, const char16_t* value)
@@ -46,7 +46,7 @@ DOMElement* StudentDataController::addStudentSubmission(const StringBuffer& asse
     if (!lesson || !XmlSchema::DocumentElement(lesson))
         return nullptr;
     DOMElement* submissions = XPathExpression(
-        lesson, SubmissionsQuery, XPathVariables(u"xmlid", assessmentId), Voxtal::Namespaces::Defaults);
+        lesson, StudentSubmissionsQuery, XPathVariables(u"xmlid", assessmentId), Voxtal::Namespaces::Defaults);
     if (!submissions)
         return nullptr;
     DOMElement* submission

@@ -40,7 +40,7 @@ const StringBuffer& RdfTypeUri()
 
 // The page class lives on the same web host as the response-system
 // namespace, beside it.
-const StringBuffer& PageClass()
+const StringBuffer& PageClassUri()
 {
     static const StringBuffer text = [] {
         StringBuffer voxtal(Voxtal::Namespaces::Uri::Voxtal);
@@ -256,7 +256,7 @@ bool TitlePageDataController::addTitlePage(const StringBuffer& pageId, const Str
         return false;
     const StringBuffer page = DataControllerHelper::getUrn(pageId);
     TripleList statements {
-        UriStatement(page, RdfTypeUri(), PageClass()),
+        UriStatement(page, RdfTypeUri(), PageClassUri()),
         Literal(page, RDF_PREDICATE_ASSESSMENTFEEDBACK, feedback),
         Literal(page, RDF_PREDICATE_ASSESSMENTDISPLAYAVERAGE, displayAverage),
         Literal(page, RDF_PREDICATE_ASSESSMENTDISPLAYCORRECT, displayCorrect),

@@ -197,7 +197,7 @@ TEST_F(SystemLocaleTest, AttributeLookupReadsCurrentFolderWithoutMasterFile)
         QString(GetAttributeFromLanguagesXML(CAtlString(L"de_DE"), "Code", "ID")), QStringLiteral("0C07"));
 }
 
-TEST(OVLocaleTest, ProjectName)
+TEST(OVLocaleProject, ProjectName)
 {
     EXPECT_TRUE(OVLocale::GetProjectName().isEmpty());
     OVLocale::SetProjectName(QStringLiteral("Scrivlet"));

@@ -1,4 +1,5 @@
 #include "CConfiguration.h"
+#include "PreferenceScopes.h"
 
 #include "CApplicationData.h"
 #include "CAutoDirectoryDestructor.h"
@@ -30,7 +31,6 @@ namespace {
 // The newest version read, and the one written.
 const orvanlib::utils::CVersion supportedVersion(std::wstring(L"1.0.0.0"));
 
-const int kSystemScope = 0;
 const wchar_t kRemote[] = L"Remote";
 const wchar_t kForceUser[] = L"ForceUser";
 

@@ -1,4 +1,6 @@
 #include "CWorkFlow.h"
+#include "WorkFlowParts.h"
+#include "PreferenceScopes.h"
 
 #include "CCmdLineContext.h"
 #include "CDirectoryManipulator.h"
@@ -79,8 +81,6 @@ std::string bytes(const COrvanDirectoryPath& folder)
 {
     return bytes(folder.GetDirectoryPathString());
 }
-
-enum { Context, Configuration, Controller, Writer, Downloader, Proxy };
 
 // Notes whether a read or a run failed, for the exit code.
 class RunOutcome : public IInstallationObserver {
@@ -547,7 +547,6 @@ int CWorkFlow::DownloadSome(const CCmdLineContext& context, boost::shared_ptr<Co
 
 namespace {
 
-const int kSystemScope = 0;
 const wchar_t* const kUninstallFolder = L"Uninstall";
 const wchar_t* const kInstalledRecord = L"updateinfo.xml";
 

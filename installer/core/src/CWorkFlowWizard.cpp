@@ -1,4 +1,5 @@
 #include "CWorkFlow.h"
+#include "WorkFlowParts.h"
 
 #include "AfxMessageBox.h"
 #include "BuildInfo.h"
@@ -28,8 +29,6 @@
 using NGallerySet::CCmdLineContext;
 
 namespace {
-
-enum { Context, Configuration, Controller, Writer, Downloader, Proxy };
 
 void wizardOut(const std::string& text)
 {

@@ -1,4 +1,5 @@
 #include "ConfigurationWrapper.h"
+#include "PreferenceScopes.h"
 
 #include "CApplicationData.h"
 #include "CConfiguration.h"
@@ -25,7 +26,6 @@
 
 namespace {
 
-const int kSystemScope = 0;
 const wchar_t* const kMarker = L"deinclified";
 const wchar_t* const kOldTeamContentKey = L"Software\\Orvan Technologies Inc.\\Gallery\\TeamContent";
 // The preference functions ignore the domain; this names the installer's own.
