@@ -59,7 +59,9 @@ endfunction()
 # Test programs for the tests/*Test.cpp beside the calling CMakeLists, linked
 # against <library> and the hermetic test main (the GUI one when asked); HTTP
 # adds the loopback server, test certificates and nginx peer (mosaiq_testhttp).
-# ALONE names test files (NameTest) that keep a program of their own.
+# ALONE names test files (NameTest) that keep a program of their own; so
+# does a file that defines GoogleTest printers (operator<< or PrintTo) or
+# replaces the global operator new.
 # For each tests/<Name>Test.cpp the variable <library>_<Name>Test names the
 # program that holds it; settings of one test's program go through it
 # (target_link_libraries(${gallery_store_GalleryTextTest} ...)).
@@ -85,7 +87,12 @@ function(mosaiq_add_tests library)
   set(shared "")
   foreach(src ${tests})
     get_filename_component(name ${src} NAME_WE)
-    if(name IN_LIST ARG_ALONE OR MOSAIQ_TEST_BATCH_SIZE LESS_EQUAL 1)
+    # Printers of the library's own types must stay at global scope, where
+    # GoogleTest's lookup finds them, and a replaced operator new would count
+    # every test's allocations: such a file keeps its own program.
+    file(STRINGS ${src} printers LIMIT_COUNT 1
+      REGEX "^(inline +)?(std::ostream *& *operator<<|void +PrintTo|void *\\* *operator +new|void +operator +delete) *[[(]")
+    if(name IN_LIST ARG_ALONE OR printers OR MOSAIQ_TEST_BATCH_SIZE LESS_EQUAL 1)
       list(APPEND groups ${name})
       set(files_${name} ${src})
     else()

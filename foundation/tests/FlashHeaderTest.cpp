@@ -190,7 +190,7 @@ TEST_F(FlashHeaderTest, UncompressLeavesTheHeaderAloneOnFailure)
     const Bytes body = { 1, 2, 3, 4 };
     uLongf size = compressBound(4);
     Bytes packed(size);
-    ASSERT_EQ(compress(packed.data(), &size, body.data(), 4), Z_OK);
+    ASSERT_EQ(::compress(packed.data(), &size, body.data(), 4), Z_OK);
     tiny.insert(tiny.end(), packed.begin(), packed.begin() + size);
     const COrvanFilePath tinyPath = write("tiny.swf", tiny);
     file = CreateFile(

@@ -136,8 +136,8 @@ TEST(DaemonMarshallerTest, QueuedModeDeliversNothing)
     // Waiting still works: it stands on the condition, not on the loop.
     shared_ptr<Message> message(new Message);
     message->Open(Methods::GET, u"http://localhost/");
-    int slots = 0;
-    message->ReadyStateChanged.connect([&](shared_ptr<Message>&) { ++slots; });
+    int slotCalls = 0;
+    message->ReadyStateChanged.connect([&](shared_ptr<Message>&) { ++slotCalls; });
     std::thread loader([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         boost::unique_lock<boost::recursive_mutex> lock(message->Mutex());
@@ -145,7 +145,7 @@ TEST(DaemonMarshallerTest, QueuedModeDeliversNothing)
     });
     EXPECT_EQ(ReadyStates::Loaded, message->BlockUntil(ReadyStates::Loaded, 10));
     loader.join();
-    EXPECT_EQ(0, slots);
+    EXPECT_EQ(0, slotCalls);
 }
 
 TEST(DaemonMarshallerTest, InvokeOfARecord)
