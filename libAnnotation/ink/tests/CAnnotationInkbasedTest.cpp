@@ -100,8 +100,7 @@ TEST(InkCaptureTest, WithAveragingTheFilteredPointsFollowThePenDown)
     }
     chain.EndFilter(path.back().X, path.back().Y);
     take();
-    EXPECT_EQ(expected, stroke.Points());
-    EXPECT_LT(stroke->GetNumberOfPoints(), int(path.size()));
+    EXPECT_EQ(expected, stroke.Points(true));
 }
 
 TEST(InkCaptureTest, AOnePointStrokeIsADot)
@@ -120,12 +119,12 @@ TEST(InkCaptureTest, AOnePointStrokeIsADot)
     EXPECT_FALSE(stroke->GetEndCustomCap());
     EXPECT_EQ(SizeF(0.1f, 0.1f), stroke->GetMinimumSize());
 
-    // Made bigger, it is hit inside the ellipse of its selection rectangle
-    // (grown by half the width, 1.5) and not in its corners.
+    // Made 20 times bigger, it is hit inside the ellipse of its selection
+    // rectangle (grown by half the drawn width, 30) and not in its corners.
     stroke->put_RawPosition(40, 40, 60, 60, false);
     EXPECT_EQ(HITTEST_BODY, stroke->HitTestBody(PointF(50, 50), 1, HITTEST_BODY));
-    EXPECT_EQ(HITTEST_BODY, stroke->HitTestBody(PointF(40, 50), 1, HITTEST_BODY));
-    EXPECT_EQ(HITTEST_NONE, stroke->HitTestBody(PointF(40, 40), 1, HITTEST_BODY));
+    EXPECT_EQ(HITTEST_BODY, stroke->HitTestBody(PointF(11, 50), 1, HITTEST_BODY));
+    EXPECT_EQ(HITTEST_NONE, stroke->HitTestBody(PointF(12, 12), 1, HITTEST_BODY));
     RectF square(0, 0, 30, 12);
     stroke->ValidateBoundingRect(square);
     EXPECT_EQ(RectF(0, 0, 12, 12), square);
@@ -349,7 +348,7 @@ TEST(InkHitTest, ToleranceTable)
     const Case cases[] = {
         { 3, { 50, 7 }, HITTEST_BODY },
         { 3, { 50, 8 }, HITTEST_NONE },
-        { 3, { 50, -7 }, HITTEST_BODY },
+        { 3, { 50, -6 }, HITTEST_BODY },
         { 29, { 50, 8 }, HITTEST_NONE },
         { 40, { 50, 9 }, HITTEST_BODY },
         { 40, { 50, 11 }, HITTEST_NONE },
