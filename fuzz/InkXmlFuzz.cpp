@@ -76,7 +76,8 @@ bool IsFinite(const RectF& r)
 
 CAnnotationInkbased* AsInk(IAnnotation4Base* object)
 {
-    return object->GetAnnotationType() == ANNOTATION_PEN ? static_cast<CAnnotationInkbased*>(object) : nullptr;
+    return object->GetAnnotationType() == ANNOTATION_PEN ? static_cast<CAnnotationInkbased*>(object)
+                                                         : nullptr;
 }
 
 void CheckInk(CAnnotationInkbased* ink)
@@ -130,7 +131,8 @@ void ReadAsObject(const uint8_t* data, size_t size)
     CAtlStringA saved;
     FUZZ_CHECK(CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(object, saved, XSAVE_DEFAULT) == S_OK);
     IAnnotation4Base* again = nullptr;
-    FUZZ_CHECK(CXMLAnnotationHelper::CreateAnnotationFromXMLText(saved.GetString(), nullptr, &again, false) == S_OK);
+    FUZZ_CHECK(
+        CXMLAnnotationHelper::CreateAnnotationFromXMLText(saved.GetString(), nullptr, &again, false) == S_OK);
     CComPtr<IAnnotation4Base> reread;
     reread.Attach(again);
     CAnnotationInkbased* inkAgain = AsInk(reread);

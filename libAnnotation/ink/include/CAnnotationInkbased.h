@@ -25,7 +25,8 @@ public:
     // A new object of the subclass's kind with this stroke's attributes and
     // the given points; first and last say that the piece begins (ends)
     // where this stroke began (ended).
-    virtual CComPtr<IAnnotation4Base> CreateMatchingSegment(CAtlArray<PointF>& points, bool first, bool last) = 0;
+    virtual CComPtr<IAnnotation4Base> CreateMatchingSegment(CAtlArray<PointF>& points, bool first, bool last)
+        = 0;
 
     // 18 (the pen inflation, read only), 19 and 20 (16 for an erased end)
     // and 22 (ratio times thickness factor; putting sets the factor).
@@ -41,7 +42,8 @@ public:
     RectF get_RedrawRectF(bool extendAbove) override;
     HRESULT GetAnnotationAsVectorList(bool transform, CAtlArray<tagPenPointF>& points, bool raw) override;
     HRESULT InitializeAnnotationFromVectorList(CAtlArray<PointF>& points) override;
-    HRESULT OnCreateButtonDown(const Context& context, float x, float y, unsigned int flags, float scale) override;
+    HRESULT OnCreateButtonDown(
+        const Context& context, float x, float y, unsigned int flags, float scale) override;
     // The area to repaint goes to invalid (E_INVALIDARG when null).
     HRESULT OnCreateMouseMove(
         const Context& context, float x, float y, unsigned int flags, float scale, tagRECT* invalid) override;

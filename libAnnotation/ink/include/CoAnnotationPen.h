@@ -27,5 +27,6 @@ public:
     void IntermediateDraw(const Context& context, float scale) override;
     // A piece of the same kind with this stroke's colour, width, opacity,
     // dash and drawn width; a line end only where the piece keeps it.
-    CComPtr<IAnnotation4Base> CreateMatchingSegment(CAtlArray<PointF>& points, bool first, bool last) override;
+    CComPtr<IAnnotation4Base> CreateMatchingSegment(
+        CAtlArray<PointF>& points, bool first, bool last) override;
 };

@@ -31,7 +31,8 @@ bool CAnnotationInkbased::IsAvgPointTurnedOn()
     static bool bHaveCheckedRegForAvgPoint = false;
     if (!bHaveCheckedRegForAvgPoint) {
         bHaveCheckedRegForAvgPoint = true;
-        m_iAvgPoint = GetPreferenceInt(1, CAtlString(L"Software\\Orvan Technologies\\Orvan Board Drivers\\Orvan Scrivlet"),
+        m_iAvgPoint = GetPreferenceInt(1,
+            CAtlString(L"Software\\Orvan Technologies\\Orvan Board Drivers\\Orvan Scrivlet"),
             CAtlString(L"PointAvg"), 1, nullptr, CAtlString(L"orvan.example"));
     }
     return m_iAvgPoint != 0;
@@ -247,7 +248,8 @@ HRESULT CAnnotationInkbased::GetProperty(CAnnProp* property)
 
 // Live capture
 
-HRESULT CAnnotationInkbased::OnCreateButtonDown(const Context& context, float x, float y, unsigned int, float scale)
+HRESULT CAnnotationInkbased::OnCreateButtonDown(
+    const Context& context, float x, float y, unsigned int, float scale)
 {
     m_fThicknessFactor = 1.0f;
     m_Points.RemoveAll();
@@ -334,7 +336,8 @@ HRESULT CAnnotationInkbased::InitializeAnnotationFromVectorList(CAtlArray<PointF
     return S_OK;
 }
 
-HRESULT CAnnotationInkbased::GetAnnotationAsVectorList(bool transform, CAtlArray<tagPenPointF>& points, bool raw)
+HRESULT CAnnotationInkbased::GetAnnotationAsVectorList(
+    bool transform, CAtlArray<tagPenPointF>& points, bool raw)
 {
     const int count = GetNumberOfPoints();
     for (int i = 0; i < count; ++i) {
@@ -382,6 +385,9 @@ void CAnnotationInkbased::AdjustSelectionRectToBoundingRect(RectF& rect, float)
         const float mx = rect.Width * sw / (sw + w * k * f) * w / sw * f * k * 0.5f;
         const float my = rect.Height * sh / (sh + w * k * f) * w / sh * f * k * 0.5f;
         margin = std::min(mx, my);
+        // A negative width from a page can make a denominator 0 as well.
+        if (!std::isfinite(margin))
+            margin = 0;
     }
     if (m_Points.GetCount() > 1)
         margin += m_fSelectionMargin;
@@ -444,7 +450,8 @@ HITTEST CAnnotationInkbased::HitTestBody(PointF point, float scale, unsigned lon
         return HITTEST_NONE;
     if (count == 1) {
         const PointF centre = GetCenter();
-        return COrvanGeometry::PointInEllipse(PointF(point.X - centre.X, point.Y - centre.Y), r.Width, r.Height)
+        return COrvanGeometry::PointInEllipse(
+                   PointF(point.X - centre.X, point.Y - centre.Y), r.Width, r.Height)
             ? HITTEST_BODY
             : HITTEST_NONE;
     }

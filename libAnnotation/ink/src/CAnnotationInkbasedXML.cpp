@@ -2,7 +2,6 @@
 // and Ink Serialized Format input.
 
 #include "CAnnotationInkbased.h"
-
 #include "CInkNumberText.h"
 #include "CXMLAnnotationHelper.h"
 #include "CXMLElementReader.h"
@@ -43,7 +42,8 @@ HRESULT CAnnotationInkbased::LoadFromXML(TiXmlElement* element)
     CXMLAnnotationHelper::GetPointsAttributeFromNode(element, points);
 
     float original = 0;
-    if (SUCCEEDED(CXMLElementReader::GetFloatAttributeFromNode(element, "OrigWidth", &original, XMLDescriptionOriginalWidth))
+    if (SUCCEEDED(CXMLElementReader::GetFloatAttributeFromNode(
+            element, "OrigWidth", &original, XMLDescriptionOriginalWidth))
         && std::isfinite(original) && original > 0) {
         float multiplier = 0;
         if (SUCCEEDED(CXMLElementReader::GetFloatAttributeFromNode(
@@ -61,7 +61,8 @@ HRESULT CAnnotationInkbased::LoadFromXML(TiXmlElement* element)
     return S_OK;
 }
 
-HRESULT CAnnotationInkbased::LoadFromISF(long* coordinates, int count, long colour, float width, long transparency)
+HRESULT CAnnotationInkbased::LoadFromISF(
+    long* coordinates, int count, long colour, float width, long transparency)
 {
     if (count <= 0)
         return E_FAIL;

@@ -25,7 +25,8 @@ void WriteWholeAttribute(IORVANXMLWriter* writer, const char* name, int64_t valu
 }
 
 // A whole-number attribute read in 64 bits; absent or empty leaves it.
-HRESULT ReadWholeAttribute(TiXmlElement* element, const char* name, int64_t& value, const CAtlString& description)
+HRESULT ReadWholeAttribute(
+    TiXmlElement* element, const char* name, int64_t& value, const CAtlString& description)
 {
     return CXMLAnnotationHelper::GetInt64AttributeFromNode(element, name, &value, description);
 }
@@ -33,7 +34,8 @@ HRESULT ReadWholeAttribute(TiXmlElement* element, const char* name, int64_t& val
 HRESULT ReadFlagAttribute(TiXmlElement* element, const char* name, bool& flag, const CAtlString& description)
 {
     int64_t value = 0;
-    const HRESULT result = CXMLAnnotationHelper::GetInt64AttributeFromNode(element, name, &value, description);
+    const HRESULT result
+        = CXMLAnnotationHelper::GetInt64AttributeFromNode(element, name, &value, description);
     if (SUCCEEDED(result))
         flag = value != 0;
     return result;
@@ -167,7 +169,8 @@ HRESULT CAnnotationLinebased::WriteMarkersIfNeeded(XSAVE flavour, IORVANXMLWrite
     if (!writer)
         return E_INVALIDARG;
     if (!m_strStartMarkerId.IsEmpty() && IsAnchorCap(m_StartCap)) {
-        const HRESULT result = WriteMarkerElement(writer, m_strStartMarkerId.GetString(), m_StartCap, m_Color);
+        const HRESULT result
+            = WriteMarkerElement(writer, m_strStartMarkerId.GetString(), m_StartCap, m_Color);
         if (FAILED(result))
             return result;
     }
@@ -183,11 +186,13 @@ HRESULT CAnnotationLinebased::LoadFromXML(TiXmlElement* element)
 {
     if (!element)
         return E_INVALIDARG;
-    const HRESULT width = ReadWholeAttribute(element, "stroke-width", m_nLineWidth, XMLDescriptionStrokeWidth);
+    const HRESULT width
+        = ReadWholeAttribute(element, "stroke-width", m_nLineWidth, XMLDescriptionStrokeWidth);
     if (FAILED(width))
         return width;
     unsigned int colour = 0;
-    if (SUCCEEDED(CXMLElementReader::GetColorAttributeFromNode(element, "stroke", &colour, XMLDescriptionStroke)))
+    if (SUCCEEDED(
+            CXMLElementReader::GetColorAttributeFromNode(element, "stroke", &colour, XMLDescriptionStroke)))
         m_Color = colour;
     ReadWholeAttribute(element, "fade-time", m_nFadeTime, XMLDescriptionFadeTime);
     ReadFlagAttribute(element, "fade-enable", m_bFadeEnable, XMLDescriptionFadeEnable);
@@ -195,16 +200,19 @@ HRESULT CAnnotationLinebased::LoadFromXML(TiXmlElement* element)
     CXMLAnnotationHelper::GetDashStyleAttributeFromElement(
         element, "stroke-dasharray", &m_DashStyle, XMLDescriptionStrokeDashArray);
     eGXLineCap cap = GXLineCapNoAnchor;
-    if (SUCCEEDED(CXMLAnnotationHelper::GetLineCapFromNode(element, "marker-start", &cap, XMLDescriptionMarkerStart)))
+    if (SUCCEEDED(CXMLAnnotationHelper::GetLineCapFromNode(
+            element, "marker-start", &cap, XMLDescriptionMarkerStart)))
         SetStartCap(cap);
-    if (SUCCEEDED(CXMLAnnotationHelper::GetLineCapFromNode(element, "marker-end", &cap, XMLDescriptionMarkerEnd)))
+    if (SUCCEEDED(
+            CXMLAnnotationHelper::GetLineCapFromNode(element, "marker-end", &cap, XMLDescriptionMarkerEnd)))
         SetEndCap(cap);
     ReadFlagAttribute(element, "magicpen", m_bMagicPen, XMLDescriptionMagicPen);
     ReadFlagAttribute(element, "shaperecognition", m_bShapeRecognition, XMLDescriptionShapeRecognition);
     return CAnnotationBase::LoadFromXML(element);
 }
 
-HRESULT CAnnotationLinebased::LoadFromISF(long* points, int count, long colour, float width, long transparency)
+HRESULT CAnnotationLinebased::LoadFromISF(
+    long* points, int count, long colour, float width, long transparency)
 {
     m_Color = uint32_t(colour);
     m_nLineWidth = InkStrokeSupport::WholeInt64(double(width) / 30);

@@ -99,8 +99,8 @@ HRESULT CoAnnotationPen::DrawAnnotation(const Context& context, RectF rect, bool
     if (!context)
         return S_OK;
     if (!preview) {
-        const tagRECT area = { WholeInt32(rect.X), WholeInt32(rect.Y), WholeInt32(double(rect.X) + rect.Width),
-            WholeInt32(double(rect.Y) + rect.Height) };
+        const tagRECT area = { WholeInt32(rect.X), WholeInt32(rect.Y),
+            WholeInt32(double(rect.X) + rect.Width), WholeInt32(double(rect.Y) + rect.Height) };
         if (HitTestAnnotationAgainstRedrawRect(area) == HITTEST_NONE)
             return S_OK;
     }
@@ -200,7 +200,8 @@ void CoAnnotationPen::IntermediateDraw(const Context& context, float scale)
     context->DrawLine(&inner, from, to);
 }
 
-CComPtr<IAnnotation4Base> CoAnnotationPen::CreateMatchingSegment(CAtlArray<PointF>& points, bool first, bool last)
+CComPtr<IAnnotation4Base> CoAnnotationPen::CreateMatchingSegment(
+    CAtlArray<PointF>& points, bool first, bool last)
 {
     CComPtr<IAnnotation4Base> made = CreateAnnotationObject(GetAnnotationType(), GetTempFileManager());
     if (!made)

@@ -68,7 +68,8 @@ inline int32_t WholeInt32(double value)
 inline Color ColorFromColorRef(uint32_t colour, int alpha)
 {
     const int a = alpha < 0 ? 0 : alpha > 255 ? 255 : alpha;
-    return Color(uint8_t(a), uint8_t(colour & 0xFF), uint8_t((colour >> 8) & 0xFF), uint8_t((colour >> 16) & 0xFF));
+    return Color(
+        uint8_t(a), uint8_t(colour & 0xFF), uint8_t((colour >> 8) & 0xFF), uint8_t((colour >> 16) & 0xFF));
 }
 
 } // namespace InkStrokeSupport

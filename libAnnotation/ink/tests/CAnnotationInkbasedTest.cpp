@@ -1,4 +1,5 @@
 #include "CAnnotationInkbased.h"
+
 #include "CCollinearFilter.h"
 #include "CDashStyleProp.h"
 #include "CFloatProp.h"
@@ -137,7 +138,8 @@ TEST(InkCaptureTest, TheRepaintAreaOfAMove)
         int64_t width;
         LONG grow;
     };
-    const Case cases[] = { { GXLineCapNoAnchor, 3, 5 }, { GXLineCapArrowAnchor, 3, 18 }, { GXLineCapNoAnchor, 10, 12 } };
+    const Case cases[]
+        = { { GXLineCapNoAnchor, 3, 5 }, { GXLineCapArrowAnchor, 3, 18 }, { GXLineCapNoAnchor, 10, 12 } };
     for (const Case& c : cases) {
         InkStroke stroke(0);
         stroke->PutProperty(CLongProp(PROPERTYID(3), c.width));
@@ -198,8 +200,10 @@ TEST(InkMappingTest, AResizedStrokeMapsItsPointsAndWidth)
     EXPECT_EQ("3", inktest::AttributeOf(saved.First(), "OrigWidth"));
     EXPECT_EQ("2.00", inktest::AttributeOf(saved.First(), "thicknessMultiplier"));
     EXPECT_EQ("6", inktest::AttributeOf(saved.First(), "stroke-width"));
-    EXPECT_EQ(0u, inktest::AttributeNames(saved.First()).find("fill points stroke-linecap stroke-linejoin OrigWidth "
-                                                               "thicknessMultiplier stroke stroke-width"))
+    EXPECT_EQ(0u,
+        inktest::AttributeNames(saved.First())
+            .find("fill points stroke-linecap stroke-linejoin OrigWidth "
+                  "thicknessMultiplier stroke stroke-width"))
         << inktest::AttributeNames(saved.First());
     EXPECT_EQ(3, stroke->GetLineWidth());
 
@@ -281,6 +285,18 @@ TEST(InkMappingTest, NoPointsGiveNoMargin)
     EXPECT_EQ(RectF(0, 0, 0, 0), stroke->get_RedrawRectF(false));
     const tagRECT redraw = stroke->get_RedrawRect(false, 1);
     EXPECT_EQ(0, redraw.left | redraw.top | redraw.right | redraw.bottom);
+}
+
+// A width from a page that cancels the point space in the rule.
+TEST(InkMappingTest, ANegativeWidthGivesAFiniteRectangle)
+{
+    RegisterInkAnnotations();
+    CComPtr<IAnnotation4Base> loaded
+        = inktest::ReadObject("<polyline points=\"0,0 3,3\" stroke-width=\"-3\"/>");
+    ASSERT_TRUE(loaded);
+    RectF selection(0, 0, 20, 20);
+    loaded->AdjustSelectionRectToBoundingRect(selection, 1);
+    EXPECT_EQ(RectF(0, 0, 10, 10), selection);
 }
 
 TEST(InkMappingTest, RedrawRectangleOfThePoints)

@@ -1,4 +1,5 @@
 #include "CAnnotationLinebased.h"
+
 #include "CBoolProp.h"
 #include "CColorProp.h"
 #include "CDashStyleProp.h"
@@ -31,7 +32,10 @@ public:
     using CAnnotationLinebased::DrawAnnotation;
     HRESULT DrawAnnotation(const Context&, RectF, bool, float) override { return S_OK; }
     ANNOTATION_TYPE GetAnnotationType() override { return ANNOTATION_STRAIGHTLINE; }
-    void PutCap(int code, eGXLineCap cap) { EXPECT_EQ(S_OK, PutProperty(CLineCapProp(PROPERTYID(code), cap))); }
+    void PutCap(int code, eGXLineCap cap)
+    {
+        EXPECT_EQ(S_OK, PutProperty(CLineCapProp(PROPERTYID(code), cap)));
+    }
 };
 
 struct LineHolder {
@@ -73,7 +77,8 @@ TEST(CAnnotationLinebasedTest, FlagsAndDashInTheirPlaces)
     inktest::ParsedElements saved(inktest::SavedText(h.line));
     EXPECT_EQ(0u,
         inktest::AttributeNames(saved.First())
-            .find("stroke stroke-width fade-time fade-enable fixedratio stroke-dasharray marker-start marker-end "
+            .find("stroke stroke-width fade-time fade-enable fixedratio stroke-dasharray marker-start "
+                  "marker-end "
                   "magicpen shaperecognition"))
         << inktest::AttributeNames(saved.First());
 }
@@ -93,7 +98,8 @@ TEST(CAnnotationLinebasedTest, MarkersForTheWebExportOnly)
     const Case cases[] = {
         { 20, GXLineCapArrowAnchor, XSAVE_WEBEXPORT, "ArrowEnd[0-9]+", "path", "d", "M 0 0 L 4 2 L 0 4 z" },
         { 19, GXLineCapArrowAnchor, XSAVE_WEBEXPORT, "ArrowStart[0-9]+", "path", "d", "M 4 0 L 0 2 L 4 4 z" },
-        { 19, GXLineCapSquareAnchor, XSAVE_WEBEXPORT, "Square[0-9]+", "path", "d", "M 0 0 L 4 0 L 4 4 L 0 4 z" },
+        { 19, GXLineCapSquareAnchor, XSAVE_WEBEXPORT, "Square[0-9]+", "path", "d",
+            "M 0 0 L 4 0 L 4 4 L 0 4 z" },
         { 20, GXLineCapRoundAnchor, XSAVE_WEBEXPORT, "Circle[0-9]+", "ellipse", "rx", "2" },
         { 20, GXLineCapDiamondAnchor, XSAVE_WEBEXPORT, "Diamond[0-9]+", "path", "d",
             "M 2.5 0 L 5.0 2.5 L 2.5 5.0 L 0 2.5 z" },
@@ -110,9 +116,11 @@ TEST(CAnnotationLinebasedTest, MarkersForTheWebExportOnly)
         const char* attribute = c.code == 19 ? "marker-start" : "marker-end";
         const std::string reference = inktest::AttributeOf(saved.First(), attribute);
         std::smatch found;
-        ASSERT_TRUE(std::regex_match(reference, found, std::regex(std::string("url\\(#(") + c.idPattern + ")\\)")))
+        ASSERT_TRUE(
+            std::regex_match(reference, found, std::regex(std::string("url\\(#(") + c.idPattern + ")\\)")))
             << reference;
-        EXPECT_EQ(found[1].str(), c.code == 19 ? h.line->GetStartMarkerId().GetString() : h.line->GetEndMarkerId().GetString());
+        EXPECT_EQ(found[1].str(),
+            c.code == 19 ? h.line->GetStartMarkerId().GetString() : h.line->GetEndMarkerId().GetString());
         TiXmlElement* marker = saved.Nth(1);
         if (!c.child) {
             EXPECT_EQ(nullptr, marker);
@@ -207,7 +215,8 @@ TEST(CAnnotationLinebasedTest, IsfAttributesTable)
         int64_t lineWidth;
         long opacity;
     };
-    const Case cases[] = { { 95, 55, 3, 200 }, { 30, 0, 1, 255 }, { 29.9f, 255, 0, 0 }, { 600, 300, 20, 255 } };
+    const Case cases[]
+        = { { 95, 55, 3, 200 }, { 30, 0, 1, 255 }, { 29.9f, 255, 0, 0 }, { 600, 300, 20, 255 } };
     for (const Case& c : cases) {
         LineHolder h;
         long points[] = { 1, 2 };
@@ -226,9 +235,10 @@ TEST(CAnnotationLinebasedTest, LoadingReadsTheAttributesBack)
 {
     LineHolder h;
     TiXmlDocument doc;
-    doc.Parse("<testline stroke=\"#102030\" stroke-width=\"7\" fade-time=\"9\" fade-enable=\"1\" fixedratio=\"1\" "
-              "stroke-dasharray=\"7,7\" marker-start=\"url(#Diamond4)\" marker-end=\"url(#ArrowEnd2)\" "
-              "magicpen=\"1\" shaperecognition=\"1\" opacity=\"0.5\"/>");
+    doc.Parse(
+        "<testline stroke=\"#102030\" stroke-width=\"7\" fade-time=\"9\" fade-enable=\"1\" fixedratio=\"1\" "
+        "stroke-dasharray=\"7,7\" marker-start=\"url(#Diamond4)\" marker-end=\"url(#ArrowEnd2)\" "
+        "magicpen=\"1\" shaperecognition=\"1\" opacity=\"0.5\"/>");
     ASSERT_EQ(S_OK, h.line->LoadFromXML(doc.RootElement()));
     EXPECT_EQ(7, h.line->GetLineWidth());
     CColorProp colour(PROPERTYID(1));
@@ -265,8 +275,8 @@ TEST(CAnnotationLinebasedTest, AStrokeWidthThatDoesNotReadStopsTheLoad)
         LineHolder h;
         TiXmlDocument doc;
         doc.Parse((std::string("<testline") + c.width
-                      + " stroke=\"#102030\" fade-time=\"9\" marker-start=\"url(#Square1)\" opacity=\"0.5\" "
-                        "comment=\"kept out\"/>")
+            + " stroke=\"#102030\" fade-time=\"9\" marker-start=\"url(#Square1)\" opacity=\"0.5\" "
+              "comment=\"kept out\"/>")
                       .c_str());
         EXPECT_EQ(c.expected, h.line->LoadFromXML(doc.RootElement())) << c.width;
         CColorProp colour(PROPERTYID(1));

@@ -39,7 +39,10 @@ struct ParsedElements {
     {
         document.Parse(("<root>" + text + "</root>").c_str());
     }
-    TiXmlElement* First() { return document.RootElement() ? document.RootElement()->FirstChildElement() : nullptr; }
+    TiXmlElement* First()
+    {
+        return document.RootElement() ? document.RootElement()->FirstChildElement() : nullptr;
+    }
     TiXmlElement* Nth(int n)
     {
         TiXmlElement* e = First();

@@ -12,7 +12,8 @@ TEST(PointAvgSettingTest, TheFirstStrokeReadsTheSetting)
 {
     ASSERT_EQ(1, CAnnotationInkbased::m_iAvgPoint);
     ASSERT_EQ(0,
-        WritePreferenceInt(1, CAtlString(L"Software\\Orvan Technologies\\Orvan Board Drivers\\Orvan Scrivlet"),
+        WritePreferenceInt(1,
+            CAtlString(L"Software\\Orvan Technologies\\Orvan Board Drivers\\Orvan Scrivlet"),
             CAtlString(L"PointAvg"), 0, CAtlString(L"orvan.example")));
     CComPtr<IAnnotation4Base> pen = CoAnnotationPen::CreateInstance(nullptr);
     EXPECT_EQ(0, CAnnotationInkbased::m_iAvgPoint);
