@@ -1,14 +1,27 @@
 // Ink data from outside: path command texts, one per line, read with
 // FromString; the commands that read become a path, which is simplified and
 // whose points are recognised as a shape, sorted and wrapped in a hull.
+//
+// The bytes are also read as one page-object element with the ink objects
+// registered. An ink stroke that reads has finite points, point space and
+// widths; it is drawn into a 64 x 64 picture (the transform put back),
+// hit-tested, and written and read back with the same number of points.
 
+#include "CAnnotationInkbased.h"
 #include "CGraphicsPathCommand.h"
 #include "CShapeRecognizer.h"
 #include "CWhittlePointFilter.h"
+#include "CXMLAnnotationHelper.h"
 #include "FuzzSupport.h"
+#include "GXGraphicsContext.h"
+#include "RegisterInkAnnotations.h"
 
+#include <QImage>
+#include <QPainter>
+#include <boost/shared_ptr.hpp>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -56,10 +69,83 @@ void ReadCommand(const CAtlStringA& line, CAtlArray<CGraphicsPathCommand>& path)
     }
 }
 
+bool IsFinite(const RectF& r)
+{
+    return std::isfinite(r.X) && std::isfinite(r.Y) && std::isfinite(r.Width) && std::isfinite(r.Height);
+}
+
+CAnnotationInkbased* AsInk(IAnnotation4Base* object)
+{
+    return object->GetAnnotationType() == ANNOTATION_PEN ? static_cast<CAnnotationInkbased*>(object)
+                                                         : nullptr;
+}
+
+void CheckInk(CAnnotationInkbased* ink)
+{
+    FUZZ_CHECK(IsFinite(ink->GetPointSpace()));
+    for (int i = 0; i < ink->GetNumberOfPoints(); ++i) {
+        const PointF p = ink->GetPoint(i, false, true);
+        FUZZ_CHECK(std::isfinite(p.X) && std::isfinite(p.Y));
+    }
+    const float factor = ink->GetThicknessFactor();
+    FUZZ_CHECK(std::isfinite(factor) && factor > 0);
+    FUZZ_CHECK(std::isfinite(ink->GetMinRatio()));
+    RectF selection(0, 0, 64, 64);
+    ink->AdjustSelectionRectToBoundingRect(selection, 1);
+    // Without points there is no point space to divide by.
+    if (ink->GetNumberOfPoints() == 0)
+        FUZZ_CHECK(IsFinite(selection));
+}
+
+void DrawInto64(IAnnotation4Base* object, bool preview)
+{
+    QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    boost::shared_ptr<QPainter> painter(new QPainter(&image));
+    const boost::shared_ptr<GXGraphicsContext> context(new GXGraphicsContext(painter));
+    object->DrawAnnotation(context, RectF(0, 0, 64, 64), preview, 1);
+    FUZZ_CHECK(painter->worldTransform().isIdentity());
+}
+
+void ReadAsObject(const uint8_t* data, size_t size)
+{
+    static const bool registered = (RegisterInkAnnotations(), true);
+    (void)registered;
+    mosaiq::fuzz::EnsureGuiApplication();
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    IAnnotation4Base* raw = nullptr;
+    if (FAILED(CXMLAnnotationHelper::CreateAnnotationFromXMLText(text.c_str(), nullptr, &raw, false)) || !raw)
+        return;
+    CComPtr<IAnnotation4Base> object;
+    object.Attach(raw);
+    CAnnotationInkbased* ink = AsInk(object);
+    if (!ink)
+        return;
+    CheckInk(ink);
+    DrawInto64(object, false);
+    DrawInto64(object, true);
+    CAtlString target;
+    object->HitTestAnnotationAgainstPoint(PointF(32, 32), 1, HITTEST_BODY, target);
+    object->get_RedrawRect(true, 1);
+
+    CAtlStringA saved;
+    FUZZ_CHECK(CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(object, saved, XSAVE_DEFAULT) == S_OK);
+    IAnnotation4Base* again = nullptr;
+    FUZZ_CHECK(
+        CXMLAnnotationHelper::CreateAnnotationFromXMLText(saved.GetString(), nullptr, &again, false) == S_OK);
+    CComPtr<IAnnotation4Base> reread;
+    reread.Attach(again);
+    CAnnotationInkbased* inkAgain = AsInk(reread);
+    FUZZ_CHECK(inkAgain);
+    FUZZ_CHECK(inkAgain->GetNumberOfPoints() == ink->GetNumberOfPoints());
+    CheckInk(inkAgain);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    ReadAsObject(data, size);
     const char* text = reinterpret_cast<const char*>(data);
     CAtlArray<CGraphicsPathCommand> path;
     size_t start = 0;
