@@ -103,6 +103,7 @@ CoAnnotationConnection::CoAnnotationConnection(ITempFileManager* workingSet)
 {
     // Nothing to cover until an end reports its box.
     m_rcBounds = RectF(0, 0, 0, 0);
+    m_ptRotation = GetCenter();
 }
 
 CoAnnotationConnection::~CoAnnotationConnection()

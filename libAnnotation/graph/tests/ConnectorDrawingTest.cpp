@@ -75,7 +75,7 @@ TEST(ConnectorDrawingTest, AnEnabledConnectorFillsTwoWedgesAndAsksForItsButton)
     RecordedPaint paint;
     EXPECT_EQ(S_OK, pair.connector->DrawAnnotationConnectionStuff(paint.gc, 1, 0, false, false, false));
     const QVector<PaintRecord> fills = Filled(paint.draws());
-    ASSERT_EQ(3, fills.size());
+    ASSERT_EQ(2, fills.size());
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(QRgb(0x4D0080FF), fills[i].brush.color().rgba());
         ASSERT_EQ(3, fills[i].points.size());

@@ -64,6 +64,8 @@ TestEndPoint* AsEnd(IAnnotation4Base* object)
 }
 
 const char kGolden[] = "<connection xml:id=\"annotation.C\" source=\"annotation.S\" sink=\"annotation.K\"/>";
+// What every save of it ends with, after the common attributes.
+const char kGoldenEnd[] = "xml:id=\"annotation.C\" visible=\"1\" source=\"annotation.S\" sink=\"annotation.K\"/>";
 
 } // namespace
 
@@ -75,10 +77,14 @@ TEST(ConnectorXmlTest, SavesOneConnectionElementWithTheEndsCurrentGuids)
     source->PutProperty(CStringProp(PROPERTYID(71), CAtlString(L"annotation.S")));
     sink->PutProperty(CStringProp(PROPERTYID(71), CAtlString(L"annotation.K")));
     connector->PutProperty(CStringProp(PROPERTYID(71), CAtlString(L"annotation.C")));
+    source->SetBox(60, 30, 40, 40);
+    sink->SetBox(300, 130, 40, 40);
     connector->Connect(source, sink);
     connector->Enable();
     const std::string golden = SavedText(connector, XSAVE_DEFAULT);
-    EXPECT_NE(std::string::npos, golden.find(kGolden)) << golden;
+    EXPECT_EQ("<connection RotationPoint=\"(0.000000,0.000000)\" transform=\"rotate(0.00,200.00,100.00)\" "
+              "xml:id=\"annotation.C\" visible=\"1\" source=\"annotation.S\" sink=\"annotation.K\"/>",
+        golden);
     EXPECT_EQ(golden, SavedText(connector, XSAVE_GALLERYITEM));
 
     for (XSAVE flavour : { XSAVE_LEGACY1, XSAVE_LEGACY2, XSAVE_WEBEXPORT })
@@ -104,7 +110,8 @@ TEST(ConnectorXmlTest, ReadsItsGuidsAndWritesThemWhileItsEndsAreGone)
     ASSERT_TRUE(CAnnotationManipulator::GetConnectionGuids(connector, source, sink));
     EXPECT_EQ(CAtlString(L"annotation.S"), source);
     EXPECT_EQ(CAtlString(L"annotation.K"), sink);
-    EXPECT_NE(std::string::npos, SavedText(connector, XSAVE_DEFAULT).find(kGolden));
+    const std::string again = SavedText(connector, XSAVE_DEFAULT);
+    EXPECT_EQ(again.size() - std::strlen(kGoldenEnd), again.find(kGoldenEnd)) << again;
 
     // Markup and non-ASCII text in a GUID travel as text.
     IAnnotation4Base* odd = nullptr;
