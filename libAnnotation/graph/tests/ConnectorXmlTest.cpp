@@ -1,4 +1,5 @@
 #include "AnnotationFactory.h"
+#include "CommaLocale.h"
 #include "CAnnotationArray.h"
 #include "CAnnotationManipulator.h"
 #include "CTiXmlParseGuard.h"
@@ -9,6 +10,8 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <locale>
+#include <stdexcept>
 #include <string>
 #include <tinyxml.h>
 
@@ -85,6 +88,18 @@ TEST(ConnectorXmlTest, SavesOneConnectionElementWithTheEndsCurrentGuids)
     EXPECT_EQ("<connection RotationPoint=\"(0.000000,0.000000)\" transform=\"rotate(0.00,200.00,100.00)\" "
               "xml:id=\"annotation.C\" visible=\"1\" source=\"annotation.S\" sink=\"annotation.K\"/>",
         golden);
+    {
+        // The same text under a decimal-comma locale, C and C++ alike.
+        CommaLocale comma;
+        const std::locale before = std::locale();
+        try {
+            std::locale::global(std::locale("de_DE.UTF-8"));
+        } catch (const std::runtime_error&) {
+        }
+        if (comma.available())
+            EXPECT_EQ(golden, SavedText(connector, XSAVE_DEFAULT));
+        std::locale::global(before);
+    }
     EXPECT_EQ(golden, SavedText(connector, XSAVE_GALLERYITEM));
 
     for (XSAVE flavour : { XSAVE_LEGACY1, XSAVE_LEGACY2, XSAVE_WEBEXPORT })
@@ -190,5 +205,10 @@ TEST(ConnectorXmlTest, WithoutTheLibraryNoConnectorIsMade)
     ASSERT_NE(nullptr, made.p);
     EXPECT_NE(nullptr, CoAnnotationConnection::MakeConnection(made));
     EXPECT_EQ(nullptr, CoAnnotationConnection::MakeConnection(nullptr));
+    EXPECT_EQ(ObjectGuid(made), CoAnnotationConnection::MakeConnection(made)->GetConnectionGuid());
+    // A connector is no end point.
+    void* face = &face;
+    EXPECT_EQ(E_NOINTERFACE, made->QueryInterface(UUID_IAnnotationConnectionEndPoint, &face));
+    EXPECT_EQ(nullptr, face);
     RegisterAnnotationMaker(ANNOTATION_CONNECTION, nullptr);
 }
