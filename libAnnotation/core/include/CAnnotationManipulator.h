@@ -103,7 +103,8 @@ public:
 
     // Whether the object answers the connection end-point face.
     static bool IsConnectionEndPoint(IAnnotation4Base* object);
-    // A new connector joining the two; empty when first is no end point.
+    // A new connector joining the two; empty when first is no end point or
+    // the connector refuses the pair.
     static CComPtr<IAnnotation4Base> Connect(IAnnotation4Base* first, IAnnotation4Base* second);
     // Joins two end points not yet joined with an existing connector.
     static bool Connect(IAnnotation4Base* connector, IAnnotation4Base* first, IAnnotation4Base* second);

@@ -27,9 +27,11 @@ public:
     ULONG AddRef() override = 0;
     ULONG Release() override = 0;
 
-    virtual void Connect(IAnnotation4Base* source, IAnnotation4Base* sink) = 0;
+    // E_INVALIDARG, with nothing changed, when source is no end point or a
+    // sink is given that is none.
+    virtual HRESULT Connect(IAnnotation4Base* source, IAnnotation4Base* sink) = 0;
     // The GUIDs a saved connector recorded for its ends.
-    virtual void Connect(IAnnotation4Base* source, const CAtlString& sourceGuid, IAnnotation4Base* sink,
+    virtual HRESULT Connect(IAnnotation4Base* source, const CAtlString& sourceGuid, IAnnotation4Base* sink,
         const CAtlString& sinkGuid)
         = 0;
     virtual void Enable() = 0;

@@ -40,6 +40,8 @@ public:
     virtual HRESULT SetToolCursor(int cursor) = 0;
     // The ruler's flip button, drawn in a 16 by 16 square.
     virtual boost::shared_ptr<GXImage> GetFlipButtonImage() = 0;
+    // The connector's disconnect button, 24 by 24 page units.
+    virtual HRESULT DrawDisconnectButton(const Context& gc, const RectF& rect) = 0;
 };
 
 // Empty until the host sets it.

@@ -45,9 +45,9 @@ CComPtr<IAnnotation4Base> CAnnotationManipulator::Connect(IAnnotation4Base* firs
         return CComPtr<IAnnotation4Base>();
     CComPtr<IAnnotation4Base> connector = CreateAnnotationObject(ANNOTATION_CONNECTION, nullptr);
     CComPtr<IAnnotationConnection> face = Connector(connector);
-    if (!face)
+    // A connector that refuses its ends is no use on a page.
+    if (!face || FAILED(face->Connect(first, second)))
         return CComPtr<IAnnotation4Base>();
-    face->Connect(first, second);
     return connector;
 }
 
@@ -63,8 +63,7 @@ bool CAnnotationManipulator::Connect(
         return false;
     if (a->IsConnectedTo(second, false) || b->IsConnectedTo(first, false))
         return false;
-    face->Connect(first, second);
-    return true;
+    return SUCCEEDED(face->Connect(first, second));
 }
 
 CComPtr<IAnnotation4Base> CAnnotationManipulator::Disconnect(

@@ -170,6 +170,8 @@ HRESULT CXMLAnnotationHelper::GetAnnotationTypeFromNode(TiXmlElement* element, A
         *type = ANNOTATION_RULER;
     } else if (is("compass")) {
         *type = ANNOTATION_COMPASS;
+    } else if (is("connection")) {
+        *type = ANNOTATION_CONNECTION;
     } else {
         return E_INVALIDARG;
     }

@@ -122,7 +122,7 @@ public:
     ULONG AddRef() override { return TestBox::AddRef(); }
     ULONG Release() override { return TestBox::Release(); }
 
-    void Connect(IAnnotation4Base* source, IAnnotation4Base* sink) override
+    HRESULT Connect(IAnnotation4Base* source, IAnnotation4Base* sink) override
     {
         m_source = source;
         m_sink = sink;
@@ -133,11 +133,12 @@ public:
                 static_cast<IAnnotationConnectionEndPoint*>(face)->Release();
             }
         }
+        return S_OK;
     }
-    void Connect(
+    HRESULT Connect(
         IAnnotation4Base* source, const CAtlString&, IAnnotation4Base* sink, const CAtlString&) override
     {
-        Connect(source, sink);
+        return Connect(source, sink);
     }
     void Enable() override { m_enabled = true; }
     bool IsEnabled() override { return m_enabled; }

@@ -1,8 +1,8 @@
 #pragma once
 
-// An icon provider of the tests: it records every call and fills each
-// rectangle it is given with one known colour, so pictures show where the
-// library asked for an icon.
+// An icon provider of the tests of every page-object library: it records
+// every call and fills each rectangle it is given with one known colour, so
+// pictures show where the library asked for an icon or a button.
 
 #include "GXGraphicsContext.h"
 #include "GXSolidBrush.h"
@@ -60,6 +60,10 @@ public:
     }
     HRESULT SetToolCursor(int) override { return S_OK; }
     boost::shared_ptr<GXImage> GetFlipButtonImage() override { return {}; }
+    HRESULT DrawDisconnectButton(const Context& gc, const RectF& rect) override
+    {
+        return draw("DrawDisconnectButton", gc, rect);
+    }
 
     const std::vector<Call>& calls() const { return m_calls; }
 
