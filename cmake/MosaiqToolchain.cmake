@@ -43,10 +43,10 @@ if(_mosaiq_ld AND NOT _mosaiq_ld STREQUAL "bfd")
   endif()
 endif()
 
-# Debug information in .dwo files beside the objects: the linker no longer
-# copies it into every test program. gdb finds it by the objects' paths.
-# Sanitizer and fuzz builds keep it inline for their reports.
-option(MOSAIQ_SPLIT_DWARF "Keep debug information beside the objects (-gsplit-dwarf)" ON)
+# Debug information beside the objects (-gsplit-dwarf) would spare the
+# linker copying it, but valgrind 3.19, which the memcheck tests run, cannot
+# read such programs; with mold the copy is cheap. Off unless asked for.
+option(MOSAIQ_SPLIT_DWARF "Keep debug information beside the objects (-gsplit-dwarf)" OFF)
 if(MOSAIQ_SPLIT_DWARF AND NOT MOSAIQ_SANITIZE AND NOT MOSAIQ_FUZZ
    AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   add_compile_options(-gsplit-dwarf)
