@@ -16,7 +16,7 @@ constexpr int repetitions = 5;
 
 class Emitter : public QObject {
     Q_OBJECT
-signals:
+Q_SIGNALS:
     void fired(int page, int object);
 };
 
@@ -59,7 +59,7 @@ void BM_Fire_QtSignal(benchmark::State& state)
     QObject::connect(&emitter, &Emitter::fired, [&sum](int page, int object) { sum += page * object; });
     int i = 0;
     for (auto _ : state) {
-        emit emitter.fired(i, i + 1);
+        Q_EMIT emitter.fired(i, i + 1);
         ++i;
     }
     benchmark::DoNotOptimize(sum);

@@ -57,7 +57,7 @@ public:
 
     Ui_ProxyAuth* form() const { return m_ui; }
 
-public slots:
+public Q_SLOTS:
     void accept() override;
     void reject() override;
 

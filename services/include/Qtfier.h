@@ -11,7 +11,7 @@ public:
 
     void SetCallback(boost::function<void()> callback);
 
-public slots:
+public Q_SLOTS:
     void Slot();
 
 private:

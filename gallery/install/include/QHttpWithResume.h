@@ -83,11 +83,11 @@ public:
     QNetworkRequest createRequest(const QUrl& url) const;
     QNetworkAccessManager* manager() const { return m_manager.get(); }
 
-public slots:
-    void abort() { emit abortDownloads(); }
+public Q_SLOTS:
+    void abort() { Q_EMIT abortDownloads(); }
     void SetInternetAccessBlocked(bool blocked) { m_internetAccessBlocked = blocked; }
 
-signals:
+Q_SIGNALS:
     void ResumeDataReadProgress(qint64 done, qint64 total);
     void ResumeRequestFinished(int id, bool error, QNetworkReply* resp, const QByteArray& hashValue);
     void DelayedResumeRequestFinished(int id, bool error, QNetworkReply* resp, const QByteArray& hashValue);
@@ -96,7 +96,7 @@ signals:
     void QNetworkReplyChanged(QNetworkReply* oldOne, QNetworkReply* newOne);
     void abortDownloads();
 
-private slots:
+private Q_SLOTS:
     void httpRequestStarted(QNetworkReply* response);
     void httpDataReadProgress(qint64 done, qint64 total);
     void onSslErrors(const QList<QSslError>& errors);

@@ -35,7 +35,7 @@ public:
     // held while the user is asked.
     static QMutex global_mutex;
 
-protected slots:
+protected Q_SLOTS:
     void OnRequestFinished(int id, bool error, QNetworkReply* resp, const QByteArray& hashValue);
     void httpDataReadProgress(qint64 done, qint64 total);
     void proxyAuthenticationNeeded(const QNetworkProxy& proxy, QAuthenticator* auth);

@@ -45,7 +45,7 @@ public:
     // Starts the question; on this object's thread.
     void slotPromptForProxyAuthentication(const CredentialsRequest& request, const Answer& answer);
 
-signals:
+Q_SIGNALS:
     void finishedProxyAuthentication();
 
 private:

@@ -72,7 +72,7 @@ QHttpWithResume::QHttpWithResume(std::shared_ptr<QNetworkAccessManager> manager,
 
 QHttpWithResume::~QHttpWithResume()
 {
-    emit abortDownloads();
+    Q_EMIT abortDownloads();
     // The handlers of aborted replies are gone with this object; drop the
     // connections before the replies die with the manager.
     for (auto it = m_transfers.cbegin(); it != m_transfers.cend(); ++it)
@@ -112,7 +112,7 @@ QNetworkRequest QHttpWithResume::createRequest(const QUrl& url) const
 QNetworkReply* QHttpWithResume::refuse(const QString& text)
 {
     m_errorText = text;
-    emit DelayedResumeRequestFinished(m_refusedCounter, true, nullptr, QByteArray());
+    Q_EMIT DelayedResumeRequestFinished(m_refusedCounter, true, nullptr, QByteArray());
     --m_refusedCounter;
     return nullptr;
 }
@@ -254,7 +254,7 @@ void QHttpWithResume::readBody(QNetworkReply* reply, const Record& record)
 void QHttpWithResume::httpDataReadProgress(qint64 done, qint64 total)
 {
     m_timer.start();
-    emit ResumeDataReadProgress(done + m_resumeOffset, total + m_resumeOffset);
+    Q_EMIT ResumeDataReadProgress(done + m_resumeOffset, total + m_resumeOffset);
 }
 
 void QHttpWithResume::onSslErrors(const QList<QSslError>& errors)
@@ -266,7 +266,7 @@ void QHttpWithResume::onSslErrors(const QList<QSslError>& errors)
 void QHttpWithResume::OnProxyAuthenticationRequired(const QNetworkProxy& proxy, QAuthenticator* authenticator)
 {
     m_timer.stop();
-    emit ProxyAuthenticationRequired(proxy, authenticator);
+    Q_EMIT ProxyAuthenticationRequired(proxy, authenticator);
     m_timer.start();
 }
 
@@ -275,7 +275,7 @@ void QHttpWithResume::OnAuthenticationRequired(QNetworkReply* response, QAuthent
     m_timer.stop();
     const QUrl url = response->url();
     // The port the request really went to, so the user sees which server asks.
-    emit AuthenticationRequired(
+    Q_EMIT AuthenticationRequired(
         url.host(QUrl::FullyDecoded), quint16(GetPort(url)), authenticator);
     m_timer.start();
 }
@@ -393,7 +393,7 @@ void QHttpWithResume::httpRequestFinished(QNetworkReply* response, bool error, c
     disconnect(this, &QHttpWithResume::abortDownloads, response, nullptr);
     const auto found = m_transfers.find(response);
     if (found == m_transfers.end()) {
-        emit DelayedResumeRequestFinished(FinishedId, error, response, hashValue);
+        Q_EMIT DelayedResumeRequestFinished(FinishedId, error, response, hashValue);
         return;
     }
     const Record record = found.value();
@@ -414,7 +414,7 @@ void QHttpWithResume::httpRequestFinished(QNetworkReply* response, bool error, c
             QFile::remove(record->target + QLatin1String(".part"));
             newReply = ResumeGet(next, record->target, record->decoders, record->algorithm);
         }
-        emit QNetworkReplyChanged(response, newReply);
+        Q_EMIT QNetworkReplyChanged(response, newReply);
         if (newReply) {
             const Record& successor = m_transfers[newReply];
             successor->firstReply = record->firstReply;
@@ -450,7 +450,7 @@ void QHttpWithResume::finishTransfer(
             }
         }
     }
-    emit DelayedResumeRequestFinished(FinishedId, failed, response, hashValue);
+    Q_EMIT DelayedResumeRequestFinished(FinishedId, failed, response, hashValue);
 }
 
 } // namespace QtDownloader

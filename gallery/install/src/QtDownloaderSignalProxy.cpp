@@ -107,7 +107,7 @@ void QtDownloaderSignalProxy::slotPromptForProxyAuthentication(
     const Answer finish = [self, answer](bool ok, const QString& user, const QString& password) {
         answer(ok, user, password);
         if (self)
-            emit self->finishedProxyAuthentication();
+            Q_EMIT self->finishedProxyAuthentication();
     };
     if (m_prompt)
         m_prompt(request, finish);

@@ -23,7 +23,7 @@ public:
     // "Accept" and "Decline": 1 for Accept, 0 for Decline, Escape or closing.
     int ShowLicense();
 
-public slots:
+public Q_SLOTS:
     void OnOk();
     void OnCancel();
 

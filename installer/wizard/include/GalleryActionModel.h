@@ -20,6 +20,6 @@ public:
 
     void PopulateTree();
 
-public slots:
+public Q_SLOTS:
     void OnDataSourceChanged(TreeItemModel* sender);
 };

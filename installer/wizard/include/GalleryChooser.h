@@ -34,7 +34,7 @@ public:
     void Translate();
     void SetUninstallFunction(UninstallFunction function) { uninstallFunction = std::move(function); }
 
-public slots:
+public Q_SLOTS:
     void OnOk();
     void OnUninstall();
     void OnCancel();

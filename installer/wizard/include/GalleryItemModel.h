@@ -14,7 +14,7 @@ public:
     void PopulateTree();
     GroupItem* GetGroup() const { return m_pGroup; }
 
-public slots:
+public Q_SLOTS:
     void Clear() override;
     void OnCategoryActivated(const QModelIndex& index);
     void OnDataSourceChanged(TreeItemModel* sender);

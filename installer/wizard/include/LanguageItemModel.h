@@ -11,7 +11,7 @@ public:
 
     void PopulateTree();
 
-public slots:
+public Q_SLOTS:
     void OnLanguageActivated(const QModelIndex& index);
     void OnDataSourceChanged(TreeItemModel* sender);
 };

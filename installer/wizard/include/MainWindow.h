@@ -62,7 +62,7 @@ public:
     void RestorePreviousSelection();
     void RefreshCheckboxes();
 
-public slots:
+public Q_SLOTS:
     void OnOk();
     void OnCancel();
     void OnProxyOptions();

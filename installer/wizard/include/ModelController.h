@@ -14,9 +14,9 @@ public:
     // The model must have a slot OnDataSourceChanged(TreeItemModel*).
     void AddModel(TreeItemModel* model);
 
-public slots:
+public Q_SLOTS:
     void OnDataSourceChanged(TreeItemModel* sender);
 
-signals:
+Q_SIGNALS:
     void DataSourceChanged(TreeItemModel* sender);
 };

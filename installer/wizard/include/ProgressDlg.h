@@ -33,7 +33,7 @@ public:
     void Finish();
     void Translate();
 
-public slots:
+public Q_SLOTS:
     void OnCancel();
     void ProgressSlot(eGalleryInstallationProgress eProgress, CAtlString itemTitle, CAtlString fileName,
         int completeCurrent, int completeAll);

@@ -29,7 +29,7 @@ public:
     // For tests: an empty clock restores the steady clock.
     void SetClock(Clock clock);
 
-signals:
+Q_SIGNALS:
     void ProgressSignal(eGalleryInstallationProgress eProgress, CAtlString itemTitle, CAtlString fileName,
         int completeCurrent, int completeAll);
 

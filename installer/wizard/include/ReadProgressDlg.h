@@ -23,7 +23,7 @@ public:
     void show();
     void Translate();
 
-public slots:
+public Q_SLOTS:
     void ProgressSlot(eGalleryInstallationProgress eProgress, CAtlString itemTitle, CAtlString fileName,
         int completeCurrent, int completeAll);
 

@@ -10,7 +10,7 @@ public:
 
     void Refresh();
 
-public slots:
+public Q_SLOTS:
     void OnDataSourceChanged(TreeItemModel* sender);
 
 private:

@@ -29,11 +29,11 @@ public:
     TreeItem* GetRoot() const { return m_pRoot; }
     TreeItem* GetItem(const QModelIndex& index) const;
 
-public slots:
+public Q_SLOTS:
     void RefreshViews();
     virtual void Clear();
 
-signals:
+Q_SIGNALS:
     void DataSourceChanged(TreeItemModel* sender);
 
 protected:

@@ -28,7 +28,7 @@ public:
     // For tests: the polling interval in milliseconds (2000 otherwise).
     void SetPollInterval(int milliseconds);
 
-public slots:
+public Q_SLOTS:
     void OnBrowse();
     void OnTimer();
 

@@ -18,7 +18,7 @@ void GSTreeView::keyPressEvent(QKeyEvent* event)
     const bool toggles = (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)
         && currentIndex().isValid() && state() != QAbstractItemView::EditingState;
     if (toggles)
-        emit clicked(currentIndex());
+        Q_EMIT clicked(currentIndex());
     QTreeView::keyPressEvent(event);
     // The view ignores Return and Enter, which would then press the dialog's
     // default button: toggling a row must not start the installation.

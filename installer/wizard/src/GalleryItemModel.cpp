@@ -55,10 +55,10 @@ void GalleryItemModel::OnCategoryActivated(const QModelIndex& index)
     // A click in the size column still changes the whole row and its
     // update row below, which hang off column 0.
     const QModelIndex first = index.sibling(index.row(), 0);
-    emit dataChanged(first, index.sibling(index.row(), columnCount(index.parent()) - 1));
+    Q_EMIT dataChanged(first, index.sibling(index.row(), columnCount(index.parent()) - 1));
     UpdateChildren(first);
     UpdateParent(first);
-    emit DataSourceChanged(this);
+    Q_EMIT DataSourceChanged(this);
 }
 
 void GalleryItemModel::OnDataSourceChanged(TreeItemModel* sender)

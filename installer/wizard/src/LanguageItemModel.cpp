@@ -85,7 +85,7 @@ void LanguageItemModel::OnLanguageActivated(const QModelIndex& index)
         return;
     // One pack can change every category and the update-all row: announce all.
     UpdateChildren(QModelIndex());
-    emit DataSourceChanged(this);
+    Q_EMIT DataSourceChanged(this);
 }
 
 void LanguageItemModel::OnDataSourceChanged(TreeItemModel* sender)

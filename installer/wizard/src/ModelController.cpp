@@ -21,5 +21,5 @@ void ModelController::AddModel(TreeItemModel* model)
 
 void ModelController::OnDataSourceChanged(TreeItemModel* sender)
 {
-    emit DataSourceChanged(sender);
+    Q_EMIT DataSourceChanged(sender);
 }

@@ -48,6 +48,6 @@ void QtInstallationObserver::InstallationProgress(eGalleryInstallationProgress k
         lastKind = int(kind);
         const CAtlString title = item ? item->GetTitle(nullptr) : CAtlString();
         const CAtlString fileName = text ? CAtlString(text) : CAtlString();
-        emit ProgressSignal(kind, title, fileName, completeCurrent, completeAll);
+        Q_EMIT ProgressSignal(kind, title, fileName, completeCurrent, completeAll);
     }
 }

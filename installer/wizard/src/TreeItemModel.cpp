@@ -80,7 +80,7 @@ void TreeItemModel::UpdateChildren(const QModelIndex& parent)
     const int columns = columnCount(parent);
     if (rows == 0 || columns == 0)
         return;
-    emit dataChanged(index(0, 0, parent), index(rows - 1, columns - 1, parent), QVector<int>());
+    Q_EMIT dataChanged(index(0, 0, parent), index(rows - 1, columns - 1, parent), QVector<int>());
     for (int row = 0; row < rows; ++row)
         UpdateChildren(index(row, 0, parent));
 }
@@ -89,7 +89,7 @@ void TreeItemModel::UpdateParent(const QModelIndex& index)
 {
     QModelIndex up = index.isValid() ? index.parent() : QModelIndex();
     while (up.isValid()) {
-        emit dataChanged(up, up);
+        Q_EMIT dataChanged(up, up);
         up = up.parent();
     }
 }

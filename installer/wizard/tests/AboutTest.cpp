@@ -215,8 +215,8 @@ TEST(AboutTest, LinksOpenOnlyWebAddressesAndNeverAsRoot)
     EXPECT_FALSE(text->openLinks());
     EXPECT_FALSE(text->openExternalLinks());
     const QString before = text->toHtml();
-    emit text->anchorClicked(QUrl("file:///etc/passwd"));
-    emit text->anchorClicked(QUrl("http://orvan.example/"));
+    Q_EMIT text->anchorClicked(QUrl("file:///etc/passwd"));
+    Q_EMIT text->anchorClicked(QUrl("http://orvan.example/"));
     EXPECT_EQ(launched, std::vector<QString> { "http://orvan.example/" });
     EXPECT_EQ(text->toHtml(), before);
 
