@@ -1,5 +1,5 @@
 // Commands of embedded content through the hub into the family of the tests
-// and the pen and pen-tray families: any command word and argument text,
+// and every family built here: any command word and argument text,
 // decoded as UTF-8 or taken as raw 32-bit characters. Only a text that
 // parses may reach a family, only for its own registrations; a pen flag is
 // true only for "true"; a subscription answers exactly the event it names;
@@ -10,6 +10,8 @@
 #include "CFlashCommandText.h"
 #include "CXMLElementReader.h"
 #include "FuzzSupport.h"
+#include "LocalizationEventManager.h"
+#include "MessageEventManager.h"
 #include "PathNameFunctions.h"
 #include "PenEventManager.h"
 #include "PenTrayEventManager.h"
@@ -72,6 +74,22 @@ const wchar_t* const kTrayAnswers[] = {
     L"<OnNoTool><id>5</id><pid>7</pid><bid>0</bid><tid>2</tid></OnNoTool>",
     L"<OnEraser><id>6</id><pid>7</pid><bid>0</bid><tid>2</tid></OnEraser>",
 };
+// The text of the first node after the child "id" of a message's root; false
+// when the message does not parse or that text is split.
+bool textAfterId(const CAtlString& message, CAtlString& text)
+{
+    TiXmlDocument document;
+    TiXmlElement* root = CFlashCommandText::Parse(message, document);
+    TiXmlElement* id = root ? root->FirstChildElement("id") : nullptr;
+    if (!id)
+        return false;
+    TiXmlNode* node = id->NextSibling();
+    if (node && (!node->ToText() || node->NextSibling()))
+        return false;
+    text = node ? MakeWideStringFromUTF8String(node->Value()) : CAtlString();
+    return true;
+}
+
 const wchar_t* const kPenEvents[] = { L"OnPenDown", L"OnPenMove", L"OnPenUp" };
 const wchar_t* const kTrayEvents[] = { L"OnPenSelect", L"OnNoTool", L"OnEraser" };
 
@@ -146,6 +164,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         heard.tray.push_back("unsub " + std::to_string(id) + " " + utf8(name));
     });
 
+    auto languages = std::make_unique<CLocalizationEventManager>();
+    languages->registerEvent(1, L"lang", L"loc", L"1.0");
+    std::vector<std::string> languageHeard;
+    languages->getComponent()->addOnSubscribeListener([&languageHeard](int id, CAtlString name) {
+        languageHeard.push_back("sub " + std::to_string(id) + " " + utf8(name));
+    });
+    languages->getComponent()->addOnGetCurrentLanguageListener(
+        [&languageHeard](int id) { languageHeard.push_back("get " + std::to_string(id)); });
+    auto messages = std::make_unique<CMessageEventManager>();
+    messages->registerEvent(2, L"msg", L"box", L"1.0");
+    std::vector<std::string> messageHeard;
+    messages->getComponent()->addonSendFlashMessageListener([&messageHeard](int id, CAtlString message) {
+        messageHeard.push_back(std::to_string(id) + " " + utf8(message));
+    });
+
     hub->FSCommand(flashId, command, text);
     if (!request || !addressed) {
         FUZZ_CHECK(heard.pings == 0);
@@ -175,6 +208,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     FUZZ_CHECK(heard.pen == penExpected);
     FUZZ_CHECK(heard.tray == trayExpected);
+
+    // Localisation: a subscription or a language request, nothing answered.
+    const bool forLanguage = request && flashId == 1 && command.CompareNoCase(L"lang") == 0;
+    std::vector<std::string> languageExpected;
+    if (forLanguage && word.CompareNoCase("OnSubscribe") == 0)
+        languageExpected.push_back("sub 1 " + utf8(eventName));
+    else if (forLanguage && word.CompareNoCase("GetCurrentLanguage") == 0)
+        languageExpected.push_back("get 1");
+    FUZZ_CHECK(languageHeard == languageExpected);
+    // Messages: the first text of the element, as the reader takes it.
+    const bool forMessage = request && flashId == 2 && command.CompareNoCase(L"msg") == 0;
+    std::vector<std::string> messageExpected;
+    if (forMessage && word.CompareNoCase("onSendFlashMessage") == 0)
+        messageExpected.push_back("2 " + utf8(eventName));
+    FUZZ_CHECK(messageHeard == messageExpected);
 
     // Answers to a host event: well-formed, to the registration's variable.
     manager->getComponent()->OnTick(flashId, 1.5f);
@@ -207,17 +255,43 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     FUZZ_CHECK(heard.answers == expectedAnswers);
 
+    // A language change reaches a subscribed content only.
+    heard.answers.clear();
+    languages->getComponent()->OnLanguageChanged(flashId, L"de-DE");
+    const bool subscribed = forLanguage && word.CompareNoCase("OnSubscribe") == 0
+        && eventName.CompareNoCase(L"languageChanged") == 0;
+    FUZZ_CHECK(heard.answers.size() == (subscribed ? 1u : 0u));
+    for (const auto& answer : heard.answers)
+        FUZZ_CHECK(answer.first == L"lang:loc"
+            && answer.second == L"<languageChanged><id>35</id><locale>de-DE</locale></languageChanged>");
+
+    // The command text as a host message: one well-formed message that
+    // reads back whole, for a text the content could have sent.
+    heard.answers.clear();
+    messages->getComponent()->onSendHostMessage(flashId, text);
+    FUZZ_CHECK(heard.answers.size() == (flashId == 2 ? 1u : 0u));
+    if (request && !heard.answers.empty() && text.Find(L'\r') < 0) {
+        CAtlString readBack;
+        FUZZ_CHECK(heard.answers[0].first == L"msg:box");
+        FUZZ_CHECK(textAfterId(heard.answers[0].second, readBack) && readBack == text);
+    }
+
     // The event objects leave with their managers; the hub fires on.
     manager.reset();
     pens.reset();
     trays.reset();
+    languages.reset();
+    messages.reset();
     const size_t answers = heard.answers.size();
     const int pings = heard.pings;
     hub->FSCommand(flashId, command, text);
     hub->FSCommand(1, L"probe", L"<OnSubscribe>tick</OnSubscribe>");
     hub->FSCommand(1, L"pen", L"<EventConsumed>true</EventConsumed>");
     hub->FSCommand(2, L"tray", L"<OnSubscribe>OnEraser</OnSubscribe>");
+    hub->FSCommand(1, L"lang", L"<GetCurrentLanguage/>");
+    hub->FSCommand(2, L"msg", L"<onSendFlashMessage>x</onSendFlashMessage>");
     FUZZ_CHECK(heard.pings == pings && heard.answers.size() == answers);
     FUZZ_CHECK(heard.pen == penExpected && heard.tray == trayExpected);
+    FUZZ_CHECK(languageHeard == languageExpected && messageHeard == messageExpected);
     return 0;
 }
