@@ -5,19 +5,25 @@
 // true only for "true"; a subscription answers exactly the event it names;
 // answers are well-formed; after the managers are gone nothing hears the hub.
 //
-// Input: one byte of switches, then the command word, a NUL and the text.
+// Input: one byte of switches (flash id, raw characters, scripting on), then
+// the command word, a NUL and the text.
 
 #include "CFlashCommandText.h"
+#include "COrvanFeatureEnabler.h"
 #include "CXMLElementReader.h"
 #include "FuzzSupport.h"
+#include "IScriptService.h"
 #include "LocalizationEventManager.h"
 #include "MessageEventManager.h"
 #include "PathNameFunctions.h"
 #include "PenEventManager.h"
 #include "PenTrayEventManager.h"
+#include "PersistenceEventManager.h"
 #include "ProbeEventManager.h"
 #include "ProbeHub.h"
+#include "ScriptingEventManager.h"
 
+#include <boost/any.hpp>
 #include <memory>
 #include <string>
 #include <tinyxml.h>
@@ -74,6 +80,30 @@ const wchar_t* const kTrayAnswers[] = {
     L"<OnNoTool><id>5</id><pid>7</pid><bid>0</bid><tid>2</tid></OnNoTool>",
     L"<OnEraser><id>6</id><pid>7</pid><bid>0</bid><tid>2</tid></OnEraser>",
 };
+// The host's scripting service: each call as "execute script" or
+// "load script a b c".
+class FuzzScriptService : public IScriptService {
+public:
+    FuzzScriptService()
+    {
+        addInterface(UUID_IGeneric, L"IGeneric");
+        addInterface(UUID_IScriptService, L"iscriptservice");
+        ServiceBroker::GetInstance()->registerComponent(this);
+    }
+    HRESULT ExecuteScript(CAtlString script) override
+    {
+        calls.push_back("execute " + utf8(script));
+        return S_OK;
+    }
+    HRESULT LoadScriptText(const char* script, int a, int b, int c) override
+    {
+        calls.push_back(
+            "load " + std::string(script) + " " + std::to_string(a) + std::to_string(b) + std::to_string(c));
+        return S_OK;
+    }
+    std::vector<std::string> calls;
+};
+
 // The text of the first node after the child "id" of a message's root; false
 // when the message does not parse or that text is split.
 bool textAfterId(const CAtlString& message, CAtlString& text)
@@ -179,6 +209,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         messageHeard.push_back(std::to_string(id) + " " + utf8(message));
     });
 
+    auto keepers = std::make_unique<CPersistenceEventManager>();
+    keepers->registerEvent(1, L"keep", L"state", L"1.0");
+    std::vector<std::pair<CAtlString, CAtlString>> statesHeard;
+    keepers->getComponent()->addOnSetStateListener(
+        [&statesHeard](int id, CAtlString state, CAtlString resources) {
+            FUZZ_CHECK(id == 1);
+            statesHeard.emplace_back(state, resources);
+        });
+    const bool scripting = switches & 4;
+    COrvanFeatureEnabler::Instance()->SetEnabled(CScriptingEvent::FeatureSwitch, scripting, boost::any());
+    auto scripts = std::make_unique<CScriptingEventManager>();
+    scripts->registerEvent(2, L"script", L"", L"1.0");
+    FuzzScriptService service;
+
     hub->FSCommand(flashId, command, text);
     if (!request || !addressed) {
         FUZZ_CHECK(heard.pings == 0);
@@ -223,6 +267,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (forMessage && word.CompareNoCase("onSendFlashMessage") == 0)
         messageExpected.push_back("2 " + utf8(eventName));
     FUZZ_CHECK(messageHeard == messageExpected);
+    // Persistence: the state as the reader takes it and the resource list,
+    // which is well-formed.
+    const bool forKeeper = request && flashId == 1 && command.CompareNoCase(L"keep") == 0
+        && word.CompareNoCase("OnSetState") == 0;
+    FUZZ_CHECK(statesHeard.size() == (forKeeper ? 1u : 0u));
+    if (forKeeper) {
+        FUZZ_CHECK(statesHeard[0].first == eventName);
+        const CAtlString resources = statesHeard[0].second;
+        FUZZ_CHECK(resources == CPersistenceEvent::GetResourceXML(text));
+        TiXmlDocument list;
+        FUZZ_CHECK(resources.IsEmpty()
+            || CFlashCommandText::Parse(L"<list>" + resources + L"</list>", list) != nullptr);
+    }
+    // Scripting: only while the host switch is on, the first text as sent.
+    const bool forScript = scripting && request && flashId == 2 && command.CompareNoCase(L"script") == 0;
+    std::vector<std::string> scriptExpected;
+    if (forScript && word.CompareNoCase("execute") == 0)
+        scriptExpected.push_back("execute " + utf8(eventName));
+    else if (forScript && word.CompareNoCase("loadscript") == 0)
+        scriptExpected.push_back("load " + utf8(eventName) + " 000");
+    FUZZ_CHECK(service.calls == scriptExpected);
 
     // Answers to a host event: well-formed, to the registration's variable.
     manager->getComponent()->OnTick(flashId, 1.5f);
@@ -276,12 +341,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(textAfterId(heard.answers[0].second, readBack) && readBack == text);
     }
 
+    // The command text as a stored state given back: it reads back whole.
+    heard.answers.clear();
+    keepers->getComponent()->SetState(flashId, text, L"");
+    FUZZ_CHECK(heard.answers.size() == (flashId == 1 ? 1u : 0u));
+    if (request && !heard.answers.empty() && text.Find(L'\r') < 0) {
+        FUZZ_CHECK(heard.answers[0].first == L"keep:state");
+        TiXmlDocument stateDocument;
+        TiXmlElement* root = CFlashCommandText::Parse(heard.answers[0].second, stateDocument);
+        FUZZ_CHECK(root && CAtlStringA(root->Value()) == "OnSetState");
+        TiXmlNode* node = root->FirstChild();
+        FUZZ_CHECK(node && node->ToText() && !node->NextSibling());
+        FUZZ_CHECK(MakeWideStringFromUTF8String(node->Value()) == text);
+    }
+
     // The event objects leave with their managers; the hub fires on.
     manager.reset();
     pens.reset();
     trays.reset();
     languages.reset();
     messages.reset();
+    keepers.reset();
+    scripts.reset();
     const size_t answers = heard.answers.size();
     const int pings = heard.pings;
     hub->FSCommand(flashId, command, text);
@@ -290,8 +371,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     hub->FSCommand(2, L"tray", L"<OnSubscribe>OnEraser</OnSubscribe>");
     hub->FSCommand(1, L"lang", L"<GetCurrentLanguage/>");
     hub->FSCommand(2, L"msg", L"<onSendFlashMessage>x</onSendFlashMessage>");
+    hub->FSCommand(1, L"keep", L"<OnSetState>x</OnSetState>");
+    hub->FSCommand(2, L"script", L"<execute>x</execute>");
     FUZZ_CHECK(heard.pings == pings && heard.answers.size() == answers);
     FUZZ_CHECK(heard.pen == penExpected && heard.tray == trayExpected);
     FUZZ_CHECK(languageHeard == languageExpected && messageHeard == messageExpected);
+    FUZZ_CHECK(statesHeard.size() == (forKeeper ? 1u : 0u) && service.calls == scriptExpected);
     return 0;
 }
