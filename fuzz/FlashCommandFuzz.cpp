@@ -5,7 +5,8 @@
 // true only for "true"; a subscription answers exactly the event it names;
 // answers are well-formed; after the managers are gone nothing hears the hub.
 //
-// Input: one byte of switches (flash id, raw characters, scripting on), then
+// Input: one byte of switches (flash id, raw characters, scripting on, the
+// count of recognised texts in the high bits), then
 // the command word, a NUL and the text.
 
 #include "CFlashCommandText.h"
@@ -22,8 +23,11 @@
 #include "ProbeEventManager.h"
 #include "ProbeHub.h"
 #include "ScriptingEventManager.h"
+#include "TextRecognitionEventManager.h"
 
 #include <boost/any.hpp>
+#include <cstdlib>
+#include <cwchar>
 #include <memory>
 #include <string>
 #include <tinyxml.h>
@@ -103,6 +107,17 @@ public:
     }
     std::vector<std::string> calls;
 };
+
+// A number of a recognition request: the first text child read as strtol
+// in base 10, then its low 32 bits.
+int requestNumber(TiXmlElement* parent, const char* name)
+{
+    TiXmlElement* element = parent ? parent->FirstChildElement(name) : nullptr;
+    TiXmlNode* first = element ? element->FirstChild() : nullptr;
+    if (!first || !first->ToText())
+        return 0;
+    return int(uint32_t(uint64_t(std::strtol(first->Value(), nullptr, 10))));
+}
 
 // The text of the first node after the child "id" of a message's root; false
 // when the message does not parse or that text is split.
@@ -223,6 +238,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     scripts->registerEvent(2, L"script", L"", L"1.0");
     FuzzScriptService service;
 
+    auto recognisers = std::make_unique<CTextRecognitionEventManager>();
+    recognisers->registerEvent(1, L"reco", L"words", L"1.0");
+    std::vector<std::string> recognitionHeard;
+    CTextRecognitionComponent& recogniser = *recognisers->getComponent();
+    const auto pair = [](const char* what, int a, int b) {
+        return std::string(what) + " " + std::to_string(a) + " " + std::to_string(b);
+    };
+    recogniser.addOpenSessionListener(
+        [&](int id, int timestamp) { recognitionHeard.push_back(pair("open", id, timestamp)); });
+    recogniser.addAddStrokeListener([&](int id, int timestamp, int count, CAtlString points) {
+        recognitionHeard.push_back(
+            pair("stroke", id, timestamp) + " " + std::to_string(count) + " " + utf8(points));
+    });
+    recogniser.addGetTextListener(
+        [&](int id, int timestamp) { recognitionHeard.push_back(pair("text", id, timestamp)); });
+    recogniser.addGetTextOptionsListener(
+        [&](int id, int timestamp) { recognitionHeard.push_back(pair("options", id, timestamp)); });
+    recogniser.addStatelessRecognizeListener(
+        [&](int id) { recognitionHeard.push_back("stateless " + std::to_string(id)); });
+
     hub->FSCommand(flashId, command, text);
     if (!request || !addressed) {
         FUZZ_CHECK(heard.pings == 0);
@@ -288,6 +323,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     else if (forScript && word.CompareNoCase("loadscript") == 0)
         scriptExpected.push_back("load " + utf8(eventName) + " 000");
     FUZZ_CHECK(service.calls == scriptExpected);
+    // Text recognition: the first name of the list that matches, numbers
+    // and points as the content wrote them.
+    const bool forRecogniser = request && flashId == 1 && command.CompareNoCase(L"reco") == 0;
+    std::vector<std::string> recognitionExpected;
+    if (forRecogniser) {
+        const int timestamp = requestNumber(request, "timestamp");
+        if (word.CompareNoCase("OpenSession") == 0) {
+            recognitionExpected.push_back(pair("open", 1, timestamp));
+        } else if (word.CompareNoCase("AddStroke") == 0) {
+            TiXmlElement* stroke = request->FirstChildElement("stroke");
+            CAtlString points;
+            if (stroke && stroke->FirstChildElement("points"))
+                CXMLElementReader::GetElementValueW(stroke->FirstChildElement("points"), points);
+            recognitionExpected.push_back(pair("stroke", 1, timestamp) + " "
+                + std::to_string(requestNumber(stroke, "numberofpoints")) + " " + utf8(points));
+        } else if (word.CompareNoCase("GetText") == 0) {
+            recognitionExpected.push_back(pair("text", 1, timestamp));
+        } else if (word.CompareNoCase("GetTextOptions") == 0) {
+            recognitionExpected.push_back(pair("options", 1, timestamp));
+        } else if (word.CompareNoCase("StatelessRecognize") == 0) {
+            recognitionExpected.push_back("stateless 1");
+        }
+    }
+    FUZZ_CHECK(recognitionHeard == recognitionExpected);
 
     // Answers to a host event: well-formed, to the registration's variable.
     manager->getComponent()->OnTick(flashId, 1.5f);
@@ -355,6 +414,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(MakeWideStringFromUTF8String(node->Value()) == text);
     }
 
+    // Recognition answers carrying the element's text: well-formed, read
+    // back whole; a count of 0 reads no text.
+    heard.answers.clear();
+    CAtlString texts[2] = { eventName, L"b" };
+    recogniser.onRecognizedText(flashId, 18, 4, int(switches >> 4) % 3, texts);
+    recogniser.onRecognizedTextOptions(flashId, 19, 4, int(switches >> 4) % 3, texts);
+    FUZZ_CHECK(heard.answers.size() == (flashId == 1 ? 2u : 0u));
+    for (const auto& answer : heard.answers) {
+        FUZZ_CHECK(answer.first == L"reco:words");
+        TiXmlDocument answerDocument;
+        TiXmlElement* root = CFlashCommandText::Parse(answer.second, answerDocument);
+        TiXmlElement* results = root ? root->FirstChildElement("results") : nullptr;
+        FUZZ_CHECK(results);
+        TiXmlElement* result = results->FirstChildElement("result");
+        const bool textAnswer = CAtlStringA(root->Value()) == "OnRecognizedText";
+        const int count = int(switches >> 4) % 3;
+        FUZZ_CHECK((result != nullptr) == (textAnswer || count > 0));
+        // TinyXML drops text of white space alone: nothing to compare then.
+        bool blank = true;
+        for (int i = 0; i < eventName.GetLength(); ++i)
+            blank = blank && std::wcschr(L" \t\n\r", eventName[i]) && eventName[i];
+        if (result && (textAnswer ? count > 0 : true) && !blank && eventName.Find(L'\r') < 0) {
+            CAtlString readBack;
+            CXMLElementReader::GetElementValueW(result, readBack);
+            FUZZ_CHECK(readBack == eventName);
+        }
+    }
+
     // The event objects leave with their managers; the hub fires on.
     manager.reset();
     pens.reset();
@@ -363,6 +450,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     messages.reset();
     keepers.reset();
     scripts.reset();
+    recognisers.reset();
     const size_t answers = heard.answers.size();
     const int pings = heard.pings;
     hub->FSCommand(flashId, command, text);
@@ -373,9 +461,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     hub->FSCommand(2, L"msg", L"<onSendFlashMessage>x</onSendFlashMessage>");
     hub->FSCommand(1, L"keep", L"<OnSetState>x</OnSetState>");
     hub->FSCommand(2, L"script", L"<execute>x</execute>");
+    hub->FSCommand(1, L"reco", L"<GetText/>");
     FUZZ_CHECK(heard.pings == pings && heard.answers.size() == answers);
     FUZZ_CHECK(heard.pen == penExpected && heard.tray == trayExpected);
     FUZZ_CHECK(languageHeard == languageExpected && messageHeard == messageExpected);
     FUZZ_CHECK(statesHeard.size() == (forKeeper ? 1u : 0u) && service.calls == scriptExpected);
+    FUZZ_CHECK(recognitionHeard == recognitionExpected);
     return 0;
 }
