@@ -12,8 +12,10 @@
 #include "CFlashCommandText.h"
 #include "COrvanFeatureEnabler.h"
 #include "CXMLElementReader.h"
+#include "DebugMessageEventManager.h"
 #include "FuzzSupport.h"
 #include "IScriptService.h"
+#include "InjectionEventManager.h"
 #include "LocalizationEventManager.h"
 #include "MessageEventManager.h"
 #include "PathNameFunctions.h"
@@ -117,6 +119,16 @@ int requestNumber(TiXmlElement* parent, const char* name)
     if (!first || !first->ToText())
         return 0;
     return int(uint32_t(uint64_t(std::strtol(first->Value(), nullptr, 10))));
+}
+
+// A number of an injection request: the leading text of the child name read
+// as strtol in base 10, then its low 32 bits.
+int injectionValue(TiXmlElement* parent, const char* name)
+{
+    CAtlStringA text;
+    if (CXMLElementReader::GetElementValue(CXMLElementReader::GetNamedChildNode(parent, name), text) != S_OK)
+        return 0;
+    return int(uint32_t(uint64_t(std::strtol(text, nullptr, 10))));
 }
 
 // The text of the first node after the child "id" of a message's root; false
@@ -258,6 +270,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     recogniser.addStatelessRecognizeListener(
         [&](int id) { recognitionHeard.push_back("stateless " + std::to_string(id)); });
 
+    auto injectors = std::make_unique<CInjectionEventManager>();
+    injectors->registerEvent(2, L"inj", L"", L"1.0");
+    std::vector<std::string> injectionHeard;
+    CInjectionComponent& injector = *injectors->getComponent();
+    const auto place = [](int id, int x, int y) {
+        return std::to_string(id) + " " + std::to_string(x) + " " + std::to_string(y);
+    };
+    injector.addInjectTextListener([&](int id, int x, int y, CAtlString injected) {
+        injectionHeard.push_back("text " + place(id, x, y) + " " + utf8(injected));
+    });
+    injector.addInjectXMLListener([&](int id, int x, int y, CAtlString type, CAtlString xml) {
+        injectionHeard.push_back("xml " + place(id, x, y) + " " + utf8(type) + "|" + utf8(xml));
+    });
+    injector.addInjectScreenCaptureListener([&](int id, int x, int y, tagRECT area) {
+        injectionHeard.push_back("capture " + place(id, x, y) + " " + std::to_string(area.left) + ","
+            + std::to_string(area.top) + "," + std::to_string(area.right) + ","
+            + std::to_string(area.bottom));
+    });
+    auto debugMessages = std::make_unique<CDebugMessageEventManager>();
+    debugMessages->registerEvent();
+    std::vector<std::pair<std::string, CAtlString>> debugHeard;
+    CDebugMessageComponent& debug = *debugMessages->getComponent();
+    debug.addOnAlertMessageListener(
+        [&](int id, CAtlString message) { debugHeard.emplace_back("alert " + std::to_string(id), message); });
+    debug.addOnTraceMessageListener(
+        [&](int id, CAtlString message) { debugHeard.emplace_back("trace " + std::to_string(id), message); });
+    debug.addOnWarnMessageListener(
+        [&](int id, CAtlString message) { debugHeard.emplace_back("warn " + std::to_string(id), message); });
+
     hub->FSCommand(flashId, command, text);
     if (!request || !addressed) {
         FUZZ_CHECK(heard.pings == 0);
@@ -347,6 +388,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     FUZZ_CHECK(recognitionHeard == recognitionExpected);
+    // Injection: exact child and attribute names, numbers as strtol.
+    const bool forInjector = request && flashId == 2 && command.CompareNoCase(L"inj") == 0;
+    std::vector<std::string> injectionExpected;
+    if (forInjector) {
+        const std::string at = place(2, injectionValue(request, "x"), injectionValue(request, "y"));
+        TiXmlElement* textElement = request->FirstChildElement("text");
+        TiXmlElement* xmlElement = request->FirstChildElement("xmltext");
+        CAtlString payload;
+        if (word.CompareNoCase("OnInjectText") == 0 && textElement) {
+            CXMLElementReader::GetElementValueW(textElement, payload);
+            injectionExpected.push_back("text " + at + " " + utf8(payload));
+        } else if (word.CompareNoCase("OnInjectXML") == 0 && xmlElement) {
+            CXMLElementReader::GetElementValueW(xmlElement, payload);
+            const char* type = xmlElement->Attribute("type");
+            injectionExpected.push_back(
+                "xml " + at + " " + std::string(type ? type : "") + "|" + utf8(payload));
+        } else if (word.CompareNoCase("OnInjectScreenCapture") == 0) {
+            TiXmlElement* area = request->FirstChildElement("capturearea");
+            std::string edges;
+            for (const char* edge : { "left", "top", "right", "bottom" }) {
+                const char* value = area ? area->Attribute(edge) : nullptr;
+                edges += (edges.empty() ? "" : ",")
+                    + std::to_string(value ? int(uint32_t(uint64_t(std::strtol(value, nullptr, 10)))) : 0);
+            }
+            injectionExpected.push_back("capture " + at + " " + edges);
+        }
+    }
+    FUZZ_CHECK(injectionHeard == injectionExpected);
+    // Debug messages: any movie, the command word alone, the text unchanged.
+    std::vector<std::pair<std::string, CAtlString>> debugExpected;
+    for (const char* kind : { "warn", "trace", "alert" }) {
+        if (command.CompareNoCase(CAtlString(kind)) == 0)
+            debugExpected.emplace_back(std::string(kind) + " " + std::to_string(flashId), text);
+    }
+    FUZZ_CHECK(debugHeard == debugExpected);
 
     // Answers to a host event: well-formed, to the registration's variable.
     manager->getComponent()->OnTick(flashId, 1.5f);
@@ -451,6 +527,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     keepers.reset();
     scripts.reset();
     recognisers.reset();
+    injectors.reset();
+    debugMessages.reset();
     const size_t answers = heard.answers.size();
     const int pings = heard.pings;
     hub->FSCommand(flashId, command, text);
@@ -462,10 +540,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     hub->FSCommand(1, L"keep", L"<OnSetState>x</OnSetState>");
     hub->FSCommand(2, L"script", L"<execute>x</execute>");
     hub->FSCommand(1, L"reco", L"<GetText/>");
+    hub->FSCommand(2, L"inj", L"<OnInjectScreenCapture/>");
+    hub->FSCommand(1, L"trace", L"x");
     FUZZ_CHECK(heard.pings == pings && heard.answers.size() == answers);
     FUZZ_CHECK(heard.pen == penExpected && heard.tray == trayExpected);
     FUZZ_CHECK(languageHeard == languageExpected && messageHeard == messageExpected);
     FUZZ_CHECK(statesHeard.size() == (forKeeper ? 1u : 0u) && service.calls == scriptExpected);
     FUZZ_CHECK(recognitionHeard == recognitionExpected);
+    FUZZ_CHECK(injectionHeard == injectionExpected && debugHeard == debugExpected);
     return 0;
 }
