@@ -2,6 +2,7 @@
 // listeners hear it.
 
 #include "CaseName.h"
+#include "CommaGlobalLocale.h"
 #include "FamilyTestSupport.h"
 #include "InjectionEventManager.h"
 
@@ -143,6 +144,18 @@ TEST_F(InjectionFamily, NoComponentUnderTheLibraryGuidChangesNothing)
     hub->FSCommand(1, L"inject", L"<OnInjectText><text>a</text></OnInjectText>");
     hub->FSCommand(1, L"inject", L"<OnInjectScreenCapture/>");
     EXPECT_TRUE(heard.empty());
+}
+
+TEST_F(InjectionFamily, NumbersIgnoreTheProcessLocale)
+{
+    const CommaGlobalLocale comma;
+    if (!comma.available())
+        GTEST_SKIP() << "no decimal-comma locale here";
+    manager.registerEvent(1, L"inject", L"out", L"1.0");
+    hub->FSCommand(1, L"inject",
+        L"<OnInjectScreenCapture><x>1234567</x><y>1,5</y><capturearea "
+        L"left=\"-2.5\"/></OnInjectScreenCapture>");
+    EXPECT_EQ(std::vector<std::string> { "capture 1 1234567 1 -2,0,0,0" }, heard);
 }
 
 TEST_F(InjectionFamily, TwoStepFormHooksOnlyAtInit)

@@ -2,6 +2,7 @@
 // host hears them and the answers as exact messages.
 
 #include "CaseName.h"
+#include "CommaGlobalLocale.h"
 #include "FamilyTestSupport.h"
 #include "TextRecognitionEventManager.h"
 
@@ -225,6 +226,24 @@ TEST_F(TextRecognitionFamily, AnswersAreDroppedWithoutTheHub)
     manager.getComponent()->onRecognizedTextOptions(1, 19, 4, 1, &text);
     EXPECT_EQ((std::vector<std::string> { "text 1 1", "options 1 1" }), heard);
     EXPECT_TRUE(log.answers.empty());
+}
+
+// Numbers in and out are the same under a decimal-comma locale.
+TEST_F(TextRecognitionFamily, NumbersIgnoreTheProcessLocale)
+{
+    const CommaGlobalLocale comma;
+    if (!comma.available())
+        GTEST_SKIP() << "no decimal-comma locale here";
+    manager.registerEvent(1, L"ink", L"answer", L"1.0");
+    (*hub)->FSCommand(1, L"ink", L"<GetText><timestamp>-1234567</timestamp></GetText>");
+    CAtlString text(L"x");
+    manager.getComponent()->onRecognizedTextOptions(1, 1234567, -1234567, 1, &text);
+    EXPECT_EQ(std::vector<std::string> { "text 1 -1234567" }, requests);
+    EXPECT_EQ(
+        std::vector<std::string> { "1 ink:answer <OnRecognizedTextOptions><id>1234567</id><timestamp>-1234567"
+                                   "</timestamp><results><length>1</length><result>x</result></results>"
+                                   "</OnRecognizedTextOptions>" },
+        log.answers);
 }
 
 TEST_F(TextRecognitionFamily, TwoStepFormHooksOnlyAtInit)
