@@ -1,21 +1,35 @@
 // Commands of embedded content through the hub into the family of the tests
-// and the pen and pen-tray families: any command word and argument text,
+// and every family built here: any command word and argument text,
 // decoded as UTF-8 or taken as raw 32-bit characters. Only a text that
 // parses may reach a family, only for its own registrations; a pen flag is
 // true only for "true"; a subscription answers exactly the event it names;
 // answers are well-formed; after the managers are gone nothing hears the hub.
 //
-// Input: one byte of switches, then the command word, a NUL and the text.
+// Input: one byte of switches (flash id, raw characters, scripting on, the
+// count of recognised texts in the high bits), then
+// the command word, a NUL and the text.
 
 #include "CFlashCommandText.h"
+#include "COrvanFeatureEnabler.h"
 #include "CXMLElementReader.h"
+#include "DebugMessageEventManager.h"
 #include "FuzzSupport.h"
+#include "IScriptService.h"
+#include "InjectionEventManager.h"
+#include "LocalizationEventManager.h"
+#include "MessageEventManager.h"
 #include "PathNameFunctions.h"
 #include "PenEventManager.h"
 #include "PenTrayEventManager.h"
+#include "PersistenceEventManager.h"
 #include "ProbeEventManager.h"
 #include "ProbeHub.h"
+#include "ScriptingEventManager.h"
+#include "TextRecognitionEventManager.h"
 
+#include <boost/any.hpp>
+#include <cstdlib>
+#include <cwchar>
 #include <memory>
 #include <string>
 #include <tinyxml.h>
@@ -72,6 +86,67 @@ const wchar_t* const kTrayAnswers[] = {
     L"<OnNoTool><id>5</id><pid>7</pid><bid>0</bid><tid>2</tid></OnNoTool>",
     L"<OnEraser><id>6</id><pid>7</pid><bid>0</bid><tid>2</tid></OnEraser>",
 };
+// The host's scripting service: each call as "execute script" or
+// "load script a b c".
+class FuzzScriptService : public IScriptService {
+public:
+    FuzzScriptService()
+    {
+        addInterface(UUID_IGeneric, L"IGeneric");
+        addInterface(UUID_IScriptService, L"iscriptservice");
+        ServiceBroker::GetInstance()->registerComponent(this);
+    }
+    HRESULT ExecuteScript(CAtlString script) override
+    {
+        calls.push_back("execute " + utf8(script));
+        return S_OK;
+    }
+    HRESULT LoadScriptText(const char* script, int a, int b, int c) override
+    {
+        calls.push_back(
+            "load " + std::string(script) + " " + std::to_string(a) + std::to_string(b) + std::to_string(c));
+        return S_OK;
+    }
+    std::vector<std::string> calls;
+};
+
+// A number of a recognition request: the first text child read as strtol
+// in base 10, then its low 32 bits.
+int requestNumber(TiXmlElement* parent, const char* name)
+{
+    TiXmlElement* element = parent ? parent->FirstChildElement(name) : nullptr;
+    TiXmlNode* first = element ? element->FirstChild() : nullptr;
+    if (!first || !first->ToText())
+        return 0;
+    return int(uint32_t(uint64_t(std::strtol(first->Value(), nullptr, 10))));
+}
+
+// A number of an injection request: the leading text of the child name read
+// as strtol in base 10, then its low 32 bits.
+int injectionValue(TiXmlElement* parent, const char* name)
+{
+    CAtlStringA text;
+    if (CXMLElementReader::GetElementValue(CXMLElementReader::GetNamedChildNode(parent, name), text) != S_OK)
+        return 0;
+    return int(uint32_t(uint64_t(std::strtol(text, nullptr, 10))));
+}
+
+// The text of the first node after the child "id" of a message's root; false
+// when the message does not parse or that text is split.
+bool textAfterId(const CAtlString& message, CAtlString& text)
+{
+    TiXmlDocument document;
+    TiXmlElement* root = CFlashCommandText::Parse(message, document);
+    TiXmlElement* id = root ? root->FirstChildElement("id") : nullptr;
+    if (!id)
+        return false;
+    TiXmlNode* node = id->NextSibling();
+    if (node && (!node->ToText() || node->NextSibling()))
+        return false;
+    text = node ? MakeWideStringFromUTF8String(node->Value()) : CAtlString();
+    return true;
+}
+
 const wchar_t* const kPenEvents[] = { L"OnPenDown", L"OnPenMove", L"OnPenUp" };
 const wchar_t* const kTrayEvents[] = { L"OnPenSelect", L"OnNoTool", L"OnEraser" };
 
@@ -146,6 +221,84 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         heard.tray.push_back("unsub " + std::to_string(id) + " " + utf8(name));
     });
 
+    auto languages = std::make_unique<CLocalizationEventManager>();
+    languages->registerEvent(1, L"lang", L"loc", L"1.0");
+    std::vector<std::string> languageHeard;
+    languages->getComponent()->addOnSubscribeListener([&languageHeard](int id, CAtlString name) {
+        languageHeard.push_back("sub " + std::to_string(id) + " " + utf8(name));
+    });
+    languages->getComponent()->addOnGetCurrentLanguageListener(
+        [&languageHeard](int id) { languageHeard.push_back("get " + std::to_string(id)); });
+    auto messages = std::make_unique<CMessageEventManager>();
+    messages->registerEvent(2, L"msg", L"box", L"1.0");
+    std::vector<std::string> messageHeard;
+    messages->getComponent()->addonSendFlashMessageListener([&messageHeard](int id, CAtlString message) {
+        messageHeard.push_back(std::to_string(id) + " " + utf8(message));
+    });
+
+    auto keepers = std::make_unique<CPersistenceEventManager>();
+    keepers->registerEvent(1, L"keep", L"state", L"1.0");
+    std::vector<std::pair<CAtlString, CAtlString>> statesHeard;
+    keepers->getComponent()->addOnSetStateListener(
+        [&statesHeard](int id, CAtlString state, CAtlString resources) {
+            FUZZ_CHECK(id == 1);
+            statesHeard.emplace_back(state, resources);
+        });
+    const bool scripting = switches & 4;
+    COrvanFeatureEnabler::Instance()->SetEnabled(CScriptingEvent::FeatureSwitch, scripting, boost::any());
+    auto scripts = std::make_unique<CScriptingEventManager>();
+    scripts->registerEvent(2, L"script", L"", L"1.0");
+    FuzzScriptService service;
+
+    auto recognisers = std::make_unique<CTextRecognitionEventManager>();
+    recognisers->registerEvent(1, L"reco", L"words", L"1.0");
+    std::vector<std::string> recognitionHeard;
+    CTextRecognitionComponent& recogniser = *recognisers->getComponent();
+    const auto pair = [](const char* what, int a, int b) {
+        return std::string(what) + " " + std::to_string(a) + " " + std::to_string(b);
+    };
+    recogniser.addOpenSessionListener(
+        [&](int id, int timestamp) { recognitionHeard.push_back(pair("open", id, timestamp)); });
+    recogniser.addAddStrokeListener([&](int id, int timestamp, int count, CAtlString points) {
+        recognitionHeard.push_back(
+            pair("stroke", id, timestamp) + " " + std::to_string(count) + " " + utf8(points));
+    });
+    recogniser.addGetTextListener(
+        [&](int id, int timestamp) { recognitionHeard.push_back(pair("text", id, timestamp)); });
+    recogniser.addGetTextOptionsListener(
+        [&](int id, int timestamp) { recognitionHeard.push_back(pair("options", id, timestamp)); });
+    recogniser.addStatelessRecognizeListener(
+        [&](int id) { recognitionHeard.push_back("stateless " + std::to_string(id)); });
+
+    auto injectors = std::make_unique<CInjectionEventManager>();
+    injectors->registerEvent(2, L"inj", L"", L"1.0");
+    std::vector<std::string> injectionHeard;
+    CInjectionComponent& injector = *injectors->getComponent();
+    const auto place = [](int id, int x, int y) {
+        return std::to_string(id) + " " + std::to_string(x) + " " + std::to_string(y);
+    };
+    injector.addInjectTextListener([&](int id, int x, int y, CAtlString injected) {
+        injectionHeard.push_back("text " + place(id, x, y) + " " + utf8(injected));
+    });
+    injector.addInjectXMLListener([&](int id, int x, int y, CAtlString type, CAtlString xml) {
+        injectionHeard.push_back("xml " + place(id, x, y) + " " + utf8(type) + "|" + utf8(xml));
+    });
+    injector.addInjectScreenCaptureListener([&](int id, int x, int y, tagRECT area) {
+        injectionHeard.push_back("capture " + place(id, x, y) + " " + std::to_string(area.left) + ","
+            + std::to_string(area.top) + "," + std::to_string(area.right) + ","
+            + std::to_string(area.bottom));
+    });
+    auto debugMessages = std::make_unique<CDebugMessageEventManager>();
+    debugMessages->registerEvent();
+    std::vector<std::pair<std::string, CAtlString>> debugHeard;
+    CDebugMessageComponent& debug = *debugMessages->getComponent();
+    debug.addOnAlertMessageListener(
+        [&](int id, CAtlString message) { debugHeard.emplace_back("alert " + std::to_string(id), message); });
+    debug.addOnTraceMessageListener(
+        [&](int id, CAtlString message) { debugHeard.emplace_back("trace " + std::to_string(id), message); });
+    debug.addOnWarnMessageListener(
+        [&](int id, CAtlString message) { debugHeard.emplace_back("warn " + std::to_string(id), message); });
+
     hub->FSCommand(flashId, command, text);
     if (!request || !addressed) {
         FUZZ_CHECK(heard.pings == 0);
@@ -175,6 +328,101 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     FUZZ_CHECK(heard.pen == penExpected);
     FUZZ_CHECK(heard.tray == trayExpected);
+
+    // Localisation: a subscription or a language request, nothing answered.
+    const bool forLanguage = request && flashId == 1 && command.CompareNoCase(L"lang") == 0;
+    std::vector<std::string> languageExpected;
+    if (forLanguage && word.CompareNoCase("OnSubscribe") == 0)
+        languageExpected.push_back("sub 1 " + utf8(eventName));
+    else if (forLanguage && word.CompareNoCase("GetCurrentLanguage") == 0)
+        languageExpected.push_back("get 1");
+    FUZZ_CHECK(languageHeard == languageExpected);
+    // Messages: the first text of the element, as the reader takes it.
+    const bool forMessage = request && flashId == 2 && command.CompareNoCase(L"msg") == 0;
+    std::vector<std::string> messageExpected;
+    if (forMessage && word.CompareNoCase("onSendFlashMessage") == 0)
+        messageExpected.push_back("2 " + utf8(eventName));
+    FUZZ_CHECK(messageHeard == messageExpected);
+    // Persistence: the state as the reader takes it and the resource list,
+    // which is well-formed.
+    const bool forKeeper = request && flashId == 1 && command.CompareNoCase(L"keep") == 0
+        && word.CompareNoCase("OnSetState") == 0;
+    FUZZ_CHECK(statesHeard.size() == (forKeeper ? 1u : 0u));
+    if (forKeeper) {
+        FUZZ_CHECK(statesHeard[0].first == eventName);
+        const CAtlString resources = statesHeard[0].second;
+        FUZZ_CHECK(resources == CPersistenceEvent::GetResourceXML(text));
+        TiXmlDocument list;
+        FUZZ_CHECK(resources.IsEmpty()
+            || CFlashCommandText::Parse(L"<list>" + resources + L"</list>", list) != nullptr);
+    }
+    // Scripting: only while the host switch is on, the first text as sent.
+    const bool forScript = scripting && request && flashId == 2 && command.CompareNoCase(L"script") == 0;
+    std::vector<std::string> scriptExpected;
+    if (forScript && word.CompareNoCase("execute") == 0)
+        scriptExpected.push_back("execute " + utf8(eventName));
+    else if (forScript && word.CompareNoCase("loadscript") == 0)
+        scriptExpected.push_back("load " + utf8(eventName) + " 000");
+    FUZZ_CHECK(service.calls == scriptExpected);
+    // Text recognition: the first name of the list that matches, numbers
+    // and points as the content wrote them.
+    const bool forRecogniser = request && flashId == 1 && command.CompareNoCase(L"reco") == 0;
+    std::vector<std::string> recognitionExpected;
+    if (forRecogniser) {
+        const int timestamp = requestNumber(request, "timestamp");
+        if (word.CompareNoCase("OpenSession") == 0) {
+            recognitionExpected.push_back(pair("open", 1, timestamp));
+        } else if (word.CompareNoCase("AddStroke") == 0) {
+            TiXmlElement* stroke = request->FirstChildElement("stroke");
+            CAtlString points;
+            if (stroke && stroke->FirstChildElement("points"))
+                CXMLElementReader::GetElementValueW(stroke->FirstChildElement("points"), points);
+            recognitionExpected.push_back(pair("stroke", 1, timestamp) + " "
+                + std::to_string(requestNumber(stroke, "numberofpoints")) + " " + utf8(points));
+        } else if (word.CompareNoCase("GetText") == 0) {
+            recognitionExpected.push_back(pair("text", 1, timestamp));
+        } else if (word.CompareNoCase("GetTextOptions") == 0) {
+            recognitionExpected.push_back(pair("options", 1, timestamp));
+        } else if (word.CompareNoCase("StatelessRecognize") == 0) {
+            recognitionExpected.push_back("stateless 1");
+        }
+    }
+    FUZZ_CHECK(recognitionHeard == recognitionExpected);
+    // Injection: exact child and attribute names, numbers as strtol.
+    const bool forInjector = request && flashId == 2 && command.CompareNoCase(L"inj") == 0;
+    std::vector<std::string> injectionExpected;
+    if (forInjector) {
+        const std::string at = place(2, injectionValue(request, "x"), injectionValue(request, "y"));
+        TiXmlElement* textElement = request->FirstChildElement("text");
+        TiXmlElement* xmlElement = request->FirstChildElement("xmltext");
+        CAtlString payload;
+        if (word.CompareNoCase("OnInjectText") == 0 && textElement) {
+            CXMLElementReader::GetElementValueW(textElement, payload);
+            injectionExpected.push_back("text " + at + " " + utf8(payload));
+        } else if (word.CompareNoCase("OnInjectXML") == 0 && xmlElement) {
+            CXMLElementReader::GetElementValueW(xmlElement, payload);
+            const char* type = xmlElement->Attribute("type");
+            injectionExpected.push_back(
+                "xml " + at + " " + std::string(type ? type : "") + "|" + utf8(payload));
+        } else if (word.CompareNoCase("OnInjectScreenCapture") == 0) {
+            TiXmlElement* area = request->FirstChildElement("capturearea");
+            std::string edges;
+            for (const char* edge : { "left", "top", "right", "bottom" }) {
+                const char* value = area ? area->Attribute(edge) : nullptr;
+                edges += (edges.empty() ? "" : ",")
+                    + std::to_string(value ? int(uint32_t(uint64_t(std::strtol(value, nullptr, 10)))) : 0);
+            }
+            injectionExpected.push_back("capture " + at + " " + edges);
+        }
+    }
+    FUZZ_CHECK(injectionHeard == injectionExpected);
+    // Debug messages: any movie, the command word alone, the text unchanged.
+    std::vector<std::pair<std::string, CAtlString>> debugExpected;
+    for (const char* kind : { "warn", "trace", "alert" }) {
+        if (command.CompareNoCase(CAtlString(kind)) == 0)
+            debugExpected.emplace_back(std::string(kind) + " " + std::to_string(flashId), text);
+    }
+    FUZZ_CHECK(debugHeard == debugExpected);
 
     // Answers to a host event: well-formed, to the registration's variable.
     manager->getComponent()->OnTick(flashId, 1.5f);
@@ -207,17 +455,98 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     FUZZ_CHECK(heard.answers == expectedAnswers);
 
+    // A language change reaches a subscribed content only.
+    heard.answers.clear();
+    languages->getComponent()->OnLanguageChanged(flashId, L"de-DE");
+    const bool subscribed = forLanguage && word.CompareNoCase("OnSubscribe") == 0
+        && eventName.CompareNoCase(L"languageChanged") == 0;
+    FUZZ_CHECK(heard.answers.size() == (subscribed ? 1u : 0u));
+    for (const auto& answer : heard.answers)
+        FUZZ_CHECK(answer.first == L"lang:loc"
+            && answer.second == L"<languageChanged><id>35</id><locale>de-DE</locale></languageChanged>");
+
+    // The command text as a host message: one well-formed message that
+    // reads back whole, for a text the content could have sent.
+    heard.answers.clear();
+    messages->getComponent()->onSendHostMessage(flashId, text);
+    FUZZ_CHECK(heard.answers.size() == (flashId == 2 ? 1u : 0u));
+    if (request && !heard.answers.empty() && text.Find(L'\r') < 0) {
+        CAtlString readBack;
+        FUZZ_CHECK(heard.answers[0].first == L"msg:box");
+        FUZZ_CHECK(textAfterId(heard.answers[0].second, readBack) && readBack == text);
+    }
+
+    // The command text as a stored state given back: it reads back whole.
+    heard.answers.clear();
+    keepers->getComponent()->SetState(flashId, text, L"");
+    FUZZ_CHECK(heard.answers.size() == (flashId == 1 ? 1u : 0u));
+    if (request && !heard.answers.empty() && text.Find(L'\r') < 0) {
+        FUZZ_CHECK(heard.answers[0].first == L"keep:state");
+        TiXmlDocument stateDocument;
+        TiXmlElement* root = CFlashCommandText::Parse(heard.answers[0].second, stateDocument);
+        FUZZ_CHECK(root && CAtlStringA(root->Value()) == "OnSetState");
+        TiXmlNode* node = root->FirstChild();
+        FUZZ_CHECK(node && node->ToText() && !node->NextSibling());
+        FUZZ_CHECK(MakeWideStringFromUTF8String(node->Value()) == text);
+    }
+
+    // Recognition answers carrying the element's text: well-formed, read
+    // back whole; a count of 0 reads no text.
+    heard.answers.clear();
+    CAtlString texts[2] = { eventName, L"b" };
+    recogniser.onRecognizedText(flashId, 18, 4, int(switches >> 4) % 3, texts);
+    recogniser.onRecognizedTextOptions(flashId, 19, 4, int(switches >> 4) % 3, texts);
+    FUZZ_CHECK(heard.answers.size() == (flashId == 1 ? 2u : 0u));
+    for (const auto& answer : heard.answers) {
+        FUZZ_CHECK(answer.first == L"reco:words");
+        TiXmlDocument answerDocument;
+        TiXmlElement* root = CFlashCommandText::Parse(answer.second, answerDocument);
+        TiXmlElement* results = root ? root->FirstChildElement("results") : nullptr;
+        FUZZ_CHECK(results);
+        TiXmlElement* result = results->FirstChildElement("result");
+        const bool textAnswer = CAtlStringA(root->Value()) == "OnRecognizedText";
+        const int count = int(switches >> 4) % 3;
+        FUZZ_CHECK((result != nullptr) == (textAnswer || count > 0));
+        // TinyXML drops text of white space alone: nothing to compare then.
+        bool blank = true;
+        for (int i = 0; i < eventName.GetLength(); ++i)
+            blank = blank && std::wcschr(L" \t\n\r", eventName[i]) && eventName[i];
+        if (result && (textAnswer ? count > 0 : true) && !blank && eventName.Find(L'\r') < 0) {
+            CAtlString readBack;
+            CXMLElementReader::GetElementValueW(result, readBack);
+            FUZZ_CHECK(readBack == eventName);
+        }
+    }
+
     // The event objects leave with their managers; the hub fires on.
     manager.reset();
     pens.reset();
     trays.reset();
+    languages.reset();
+    messages.reset();
+    keepers.reset();
+    scripts.reset();
+    recognisers.reset();
+    injectors.reset();
+    debugMessages.reset();
     const size_t answers = heard.answers.size();
     const int pings = heard.pings;
     hub->FSCommand(flashId, command, text);
     hub->FSCommand(1, L"probe", L"<OnSubscribe>tick</OnSubscribe>");
     hub->FSCommand(1, L"pen", L"<EventConsumed>true</EventConsumed>");
     hub->FSCommand(2, L"tray", L"<OnSubscribe>OnEraser</OnSubscribe>");
+    hub->FSCommand(1, L"lang", L"<GetCurrentLanguage/>");
+    hub->FSCommand(2, L"msg", L"<onSendFlashMessage>x</onSendFlashMessage>");
+    hub->FSCommand(1, L"keep", L"<OnSetState>x</OnSetState>");
+    hub->FSCommand(2, L"script", L"<execute>x</execute>");
+    hub->FSCommand(1, L"reco", L"<GetText/>");
+    hub->FSCommand(2, L"inj", L"<OnInjectScreenCapture/>");
+    hub->FSCommand(1, L"trace", L"x");
     FUZZ_CHECK(heard.pings == pings && heard.answers.size() == answers);
     FUZZ_CHECK(heard.pen == penExpected && heard.tray == trayExpected);
+    FUZZ_CHECK(languageHeard == languageExpected && messageHeard == messageExpected);
+    FUZZ_CHECK(statesHeard.size() == (forKeeper ? 1u : 0u) && service.calls == scriptExpected);
+    FUZZ_CHECK(recognitionHeard == recognitionExpected);
+    FUZZ_CHECK(injectionHeard == injectionExpected && debugHeard == debugExpected);
     return 0;
 }

@@ -22,4 +22,8 @@ public:
     // null when the text is larger than MaxBytes in UTF-8, holds a NUL or a
     // character UTF-8 cannot carry, does not parse, or has no element.
     static TiXmlElement* Parse(const CAtlString& text, TiXmlDocument& document);
+
+    // For texts passed on unparsed: true when text takes at most MaxBytes
+    // in UTF-8 (a character UTF-8 cannot carry counted as four bytes).
+    static bool FitsLimit(const CAtlString& text);
 };

@@ -45,17 +45,24 @@ public:
     // dropped, and the event object, released at once, unhooks itself.
     void registerEvent(int flashId, CAtlString objectName, CAtlString variableName, CAtlString version)
     {
-        try {
-            const boost::shared_ptr<Event> event
-                = boost::make_shared<Event>(flashId, objectName, variableName, version);
-            m_events.Add(event);
-        } catch (const std::bad_alloc&) {
-        }
+        storeEvent([&] { return boost::make_shared<Event>(flashId, objectName, variableName, version); });
     }
 
     size_t getEventCount() const { return m_events.GetCount(); }
     const boost::shared_ptr<Event>& getEvent(size_t index) const { return m_events[index]; }
     const boost::shared_ptr<Component>& getComponent() const { return m_component; }
+
+protected:
+    // Keeps the event object make() returns, as registerEvent does; for a
+    // family whose event objects are made another way.
+    template <class Make> void storeEvent(const Make& make)
+    {
+        try {
+            const boost::shared_ptr<Event> event = make();
+            m_events.Add(event);
+        } catch (const std::bad_alloc&) {
+        }
+    }
 
 private:
     boost::shared_ptr<Component> m_component;

@@ -4,6 +4,7 @@
 #include "PathNameFunctions.h"
 #include "UnicodeConversion.h"
 
+#include <cstdint>
 #include <cwchar>
 #include <tinyxml.h>
 
@@ -31,4 +32,18 @@ TiXmlElement* CFlashCommandText::Parse(const CAtlString& text, TiXmlDocument& do
     if (!first)
         document.Clear();
     return first;
+}
+
+bool CFlashCommandText::FitsLimit(const CAtlString& text)
+{
+    const int length = text.GetLength();
+    if (size_t(length) > MaxBytes)
+        return false;
+    const wchar_t* characters = text.GetString();
+    size_t bytes = 0;
+    for (int i = 0; i < length; ++i) {
+        const uint32_t c = uint32_t(characters[i]);
+        bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    }
+    return bytes <= MaxBytes;
 }

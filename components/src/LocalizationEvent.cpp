@@ -1,0 +1,105 @@
+#include "LocalizationEvent.h"
+
+#include "CComPtr.h"
+#include "CFlashCommandText.h"
+#include "CXMLElementReader.h"
+#include "FlashEventNames.h"
+#include "ILocalizationLibComponent.h"
+#include "IORVANXMLWriter.h"
+#include "PathNameFunctions.h"
+
+#include <tinyxml.h>
+
+CLocalizationEvent::CLocalizationEvent(const int& flashId, const CAtlString& objectName,
+    const CAtlString& variableName, const CAtlString& version)
+    : IFlashEvent(flashId, objectName, variableName, version)
+{
+    addListeners();
+}
+
+CLocalizationEvent::CLocalizationEvent() = default;
+
+void CLocalizationEvent::init(const int& flashId, const CAtlString& objectName,
+    const CAtlString& variableName, const CAtlString& version)
+{
+    m_flashId = flashId;
+    m_objectName = objectName;
+    m_variableName = variableName;
+    m_version = version;
+    addListeners();
+}
+
+void CLocalizationEvent::addListeners()
+{
+    hookFSCommand(
+        [this](int flashId, CAtlString command, CAtlString text) { onEvent(flashId, command, text); });
+    const CGenPtr<ILocalizationLibComponent> library(UUID_ILocalizationLibComponent);
+    addListener(library, &ILocalizationLibComponent::addOnSubscribeListener,
+        &ILocalizationLibComponent::removeOnSubscribeListener,
+        [this](int flashId, CAtlString eventName) { onSubscribe(flashId, eventName); });
+}
+
+void CLocalizationEvent::onEvent(const int& flashId, const CAtlString& command, const CAtlString& text)
+{
+    if (!isAddressedTo(flashId, command))
+        return;
+    const CGenPtr<ILocalizationLibComponent> library(UUID_ILocalizationLibComponent);
+    if (!library.IsBound())
+        return;
+    TiXmlDocument document;
+    TiXmlElement* request = CFlashCommandText::Parse(text, document);
+    if (!request)
+        return;
+    CAtlStringA word;
+    CXMLElementReader::GetNodeName(request, word);
+    ILocalizationLibComponent* component = library.get();
+    if (!component)
+        return;
+
+    if (word.CompareNoCase(SUB_TAG) == 0) {
+        CAtlString eventName;
+        CXMLElementReader::GetElementValueW(request, eventName);
+        component->OnSubscribe(m_flashId, eventName);
+    } else if (word.CompareNoCase("GetCurrentLanguage") == 0) {
+        component->OnGetCurrentLanguage(m_flashId);
+    }
+}
+
+void CLocalizationEvent::onSubscribe(const int& flashId, const CAtlString& eventName)
+{
+    if (flashId != m_flashId)
+        return;
+    const CGenPtr<ILocalizationLibComponent> library(UUID_ILocalizationLibComponent);
+    if (!library.IsBound())
+        return;
+    if (eventName.CompareNoCase(CAtlString(LOCALIZATION_LANGUAGE_CHANGED)) != 0)
+        return;
+    // Every accepted subscription adds a listener of its own.
+    const int id = tryAddListener(library, &ILocalizationLibComponent::addOnLanguageChangedListener,
+        &ILocalizationLibComponent::removeOnLanguageChangedListener,
+        [this](int flashId, CAtlString locale) { onLanguageChanged(flashId, locale); });
+    if (id >= 0)
+        m_languageChangedId = id;
+}
+
+void CLocalizationEvent::onLanguageChanged(const int& flashId, const CAtlString& locale)
+{
+    if (flashId != m_flashId)
+        return;
+    const CGenPtr<IFlashCommunicationComponent> hub(UUID_IFlashCommunicationComponent);
+    if (!hub.IsBound())
+        return;
+    CComPtr<IORVANXMLWriter> writer;
+    if (FAILED(IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer)) || !writer)
+        return;
+    writer->startElement(LOCALIZATION_LANGUAGE_CHANGED);
+    writer->startElement("id");
+    writer->WriteElementValue("35");
+    writer->endElement("id");
+    writer->startElement("locale");
+    // An empty locale still gets both tags.
+    writer->WriteElementContents(MakeUTF8StringFromUnicodeString(locale));
+    writer->endElement("locale");
+    writer->endElement(LOCALIZATION_LANGUAGE_CHANGED);
+    sendToContent(writer->get_output());
+}

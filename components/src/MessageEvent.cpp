@@ -1,0 +1,81 @@
+#include "MessageEvent.h"
+
+#include "CComPtr.h"
+#include "CFlashCommandText.h"
+#include "CXMLElementReader.h"
+#include "FlashEventNames.h"
+#include "IMessageLibComponent.h"
+#include "IORVANXMLWriter.h"
+#include "PathNameFunctions.h"
+#include "TextSection.h"
+
+#include <tinyxml.h>
+
+CMessageEvent::CMessageEvent(const int& flashId, const CAtlString& objectName, const CAtlString& variableName,
+    const CAtlString& version)
+    : IFlashEvent(flashId, objectName, variableName, version)
+{
+    addListeners();
+}
+
+CMessageEvent::CMessageEvent() = default;
+
+void CMessageEvent::init(const int& flashId, const CAtlString& objectName, const CAtlString& variableName,
+    const CAtlString& version)
+{
+    m_flashId = flashId;
+    m_objectName = objectName;
+    m_variableName = variableName;
+    m_version = version;
+    addListeners();
+}
+
+void CMessageEvent::addListeners()
+{
+    hookFSCommand(
+        [this](int flashId, CAtlString command, CAtlString text) { onEvent(flashId, command, text); });
+    const CGenPtr<IMessageLibComponent> library(UUID_IMessageLibComponent);
+    addListener(library, &IMessageLibComponent::addonSendHostMessageListener,
+        &IMessageLibComponent::removeonSendHostMessageListener,
+        [this](int flashId, CAtlString message) { onSendHostMessage(flashId, message); });
+}
+
+void CMessageEvent::onEvent(const int& flashId, const CAtlString& command, const CAtlString& text)
+{
+    if (!isAddressedTo(flashId, command))
+        return;
+    const CGenPtr<IMessageLibComponent> library(UUID_IMessageLibComponent);
+    if (!library.IsBound())
+        return;
+    TiXmlDocument document;
+    TiXmlElement* request = CFlashCommandText::Parse(text, document);
+    if (!request)
+        return;
+    CAtlStringA word;
+    CXMLElementReader::GetNodeName(request, word);
+    if (word.CompareNoCase(MSG_ONSENDFLASHMESSAGE) != 0)
+        return;
+    CAtlString message;
+    CXMLElementReader::GetElementValueW(request, message);
+    if (IMessageLibComponent* component = library.get())
+        component->onSendFlashMessage(m_flashId, message);
+}
+
+void CMessageEvent::onSendHostMessage(const int& flashId, const CAtlString& message)
+{
+    if (flashId != m_flashId)
+        return;
+    const CGenPtr<IFlashCommunicationComponent> hub(UUID_IFlashCommunicationComponent);
+    if (!hub.IsBound())
+        return;
+    CComPtr<IORVANXMLWriter> writer;
+    if (FAILED(IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer)) || !writer)
+        return;
+    writer->startElement(MSG_ONSENDHOSTMESSAGE);
+    writer->startElement("id");
+    writer->WriteElementValue("31");
+    writer->endElement("id");
+    TextSection::write(*writer, MakeUTF8StringFromUnicodeString(message));
+    writer->endElement(MSG_ONSENDHOSTMESSAGE);
+    sendToContent(writer->get_output());
+}

@@ -1,0 +1,149 @@
+#include "PersistenceEvent.h"
+
+#include "AfxSupport.h"
+#include "CComPtr.h"
+#include "CFlashCommandText.h"
+#include "CXMLElementReader.h"
+#include "FlashEventNames.h"
+#include "IORVANXMLWriter.h"
+#include "IPersistenceLibComponent.h"
+#include "PathNameFunctions.h"
+#include "TextSection.h"
+
+#include <tinyxml.h>
+
+CPersistenceEvent::CPersistenceEvent(const int& flashId, const CAtlString& objectName,
+    const CAtlString& variableName, const CAtlString& version)
+    : IFlashEvent(flashId, objectName, variableName, version)
+{
+    addListeners();
+}
+
+CPersistenceEvent::CPersistenceEvent() = default;
+
+void CPersistenceEvent::init(const int& flashId, const CAtlString& objectName, const CAtlString& variableName,
+    const CAtlString& version)
+{
+    m_flashId = flashId;
+    m_objectName = objectName;
+    m_variableName = variableName;
+    m_version = version;
+    addListeners();
+}
+
+void CPersistenceEvent::addListeners()
+{
+    const CGenPtr<IPersistenceLibComponent> library(UUID_IPersistenceLibComponent);
+    if (library.IsBound()) {
+        m_setStateId = addListener(library, &IPersistenceLibComponent::addSetStateListener,
+            &IPersistenceLibComponent::removeSetStateListener,
+            [this](int flashId, CAtlString state, CAtlString resources) {
+                OnSetState(flashId, state, resources);
+            });
+        m_restoreInitialId = addListener(library, &IPersistenceLibComponent::addOnRestoreInitialListener,
+            &IPersistenceLibComponent::removeOnRestoreInitialListener,
+            [this](int flashId) { RestoreInitial(flashId); });
+        m_writeStateId = addListener(library, &IPersistenceLibComponent::addOnWriteStateListener,
+            &IPersistenceLibComponent::removeOnWriteStateListener,
+            [this](int flashId) { OnWriteState(flashId); });
+    }
+    hookFSCommand(
+        [this](int flashId, CAtlString command, CAtlString text) { onEvent(flashId, command, text); });
+}
+
+void CPersistenceEvent::onEvent(const int& flashId, const CAtlString& command, const CAtlString& text)
+{
+    if (!isAddressedTo(flashId, command))
+        return;
+    const CGenPtr<IPersistenceLibComponent> library(UUID_IPersistenceLibComponent);
+    if (!library.IsBound())
+        return;
+    TiXmlDocument document;
+    TiXmlElement* request = CFlashCommandText::Parse(text, document);
+    if (!request)
+        return;
+    CAtlStringA word;
+    CXMLElementReader::GetNodeName(request, word);
+    if (word.CompareNoCase(PERSISTENCE_ONSETSTATE) != 0)
+        return;
+    CAtlString state;
+    CXMLElementReader::GetElementValueW(request, state);
+    const CAtlString resources = GetResourceXML(text);
+    if (IPersistenceLibComponent* component = library.get())
+        component->OnSetState(m_flashId, state, resources);
+}
+
+CAtlString CPersistenceEvent::GetResourceXML(const CAtlString& text)
+{
+    CComPtr<IORVANXMLWriter> writer;
+    if (FAILED(IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer)) || !writer)
+        return CAtlString();
+    TiXmlDocument document;
+    TiXmlElement* request = CFlashCommandText::Parse(text, document);
+    if (!request)
+        return CAtlString();
+    for (TiXmlElement* child = request->FirstChildElement(); child; child = child->NextSiblingElement()) {
+        CAtlStringA name;
+        CXMLElementReader::GetNodeName(child, name);
+        if (name.CompareNoCase("resource") != 0)
+            continue;
+        // Missing attributes are written empty; the writer escapes values.
+        CAtlStringA id;
+        CAtlStringA type;
+        CAtlStringA href;
+        CXMLElementReader::GetTextAttributeFromNode(child, "id", id, CAtlString());
+        CXMLElementReader::GetTextAttributeFromNode(child, "type", type, CAtlString());
+        CXMLElementReader::GetTextAttributeFromNode(child, "xlink:href", href, CAtlString());
+        writer->startElement("resource");
+        writer->WriteTextAttribute("xmlns:xlink", "http://www.w3.org/1999/xlink");
+        writer->WriteTextAttribute("id", id);
+        writer->WriteTextAttribute("type", type);
+        writer->WriteTextAttribute("xlink:href", href);
+        writer->endElement("resource");
+    }
+    return CAtlString(writer->get_output());
+}
+
+void CPersistenceEvent::OnSetState(const int& flashId, const CAtlString& state, const CAtlString& resources)
+{
+    if (flashId != m_flashId)
+        return;
+    const CGenPtr<IFlashCommunicationComponent> hub(UUID_IFlashCommunicationComponent);
+    if (!hub.IsBound())
+        return;
+    CComPtr<IORVANXMLWriter> writer;
+    if (FAILED(IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer)) || !writer)
+        return;
+    writer->startElement(PERSISTENCE_ONSETSTATE);
+    TextSection::write(*writer, MakeUTF8StringFromUnicodeString(state));
+    // The list GetResourceXML built, as the host kept it.
+    writer->WriteElementContents(MakeUTF8StringFromUnicodeString(resources));
+    writer->endElement(PERSISTENCE_ONSETSTATE);
+    ATLTRACE("Calling SetVariable for OnSetState in libEnhancedFlash\n");
+    sendToContent(writer->get_output());
+}
+
+void CPersistenceEvent::OnWriteState(const int& flashId)
+{
+    if (flashId == m_flashId)
+        sendEmptyElement(PERSISTENCE_ONWRITESTATE);
+}
+
+void CPersistenceEvent::RestoreInitial(const int& flashId)
+{
+    if (flashId == m_flashId)
+        sendEmptyElement(PERSISTENCE_RESTOREINITIAL);
+}
+
+void CPersistenceEvent::sendEmptyElement(const CAtlStringA& word)
+{
+    const CGenPtr<IFlashCommunicationComponent> hub(UUID_IFlashCommunicationComponent);
+    if (!hub.IsBound())
+        return;
+    CComPtr<IORVANXMLWriter> writer;
+    if (FAILED(IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer)) || !writer)
+        return;
+    writer->startElement(word);
+    writer->endElement(word);
+    sendToContent(writer->get_output());
+}
