@@ -96,8 +96,9 @@ TEST(ConnectorXmlTest, SavesOneConnectionElementWithTheEndsCurrentGuids)
             std::locale::global(std::locale("de_DE.UTF-8"));
         } catch (const std::runtime_error&) {
         }
-        if (comma.available())
+        if (comma.available()) {
             EXPECT_EQ(golden, SavedText(connector, XSAVE_DEFAULT));
+        }
         std::locale::global(before);
     }
     EXPECT_EQ(golden, SavedText(connector, XSAVE_GALLERYITEM));
