@@ -254,5 +254,9 @@ function(_mosaiq_batch_library target)
     list(APPEND batches ${file})
   endif()
   set_source_files_properties(${batched} PROPERTIES HEADER_FILE_ONLY ON)
+  # A class of one file with a member of that file's anonymous namespace is
+  # expected in a batch; GCC would warn that it is not the main file's.
+  set_source_files_properties(${batches} PROPERTIES
+    COMPILE_OPTIONS $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   target_sources(${target} PRIVATE ${batches})
 endfunction()
