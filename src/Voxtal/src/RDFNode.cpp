@@ -7,6 +7,7 @@
 #include "Voxtal/QName.h"
 
 #include <string>
+#include <unicode/ustring.h>
 #include <string_view>
 
 namespace Voxtal {
@@ -68,8 +69,18 @@ std::string Utf8(const char16_t* text)
 {
     if (!text || !*text)
         return {};
-    const ByteBuffer bytes = UTF16to8(text);
-    return std::string(static_cast<const char*>(bytes), static_cast<size_t>(*bytes.Length));
+    // A lone surrogate becomes U+FFFD rather than emptying the whole text.
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t needed = 0;
+    u_strToUTF8WithSub(nullptr, 0, &needed, text, -1, 0xFFFD, nullptr, &status);
+    if (status != U_BUFFER_OVERFLOW_ERROR || needed <= 0)
+        return {};
+    std::string out(static_cast<size_t>(needed), '\0');
+    status = U_ZERO_ERROR;
+    u_strToUTF8WithSub(out.data(), needed, &needed, text, -1, 0xFFFD, nullptr, &status);
+    if (U_FAILURE(status))
+        return {};
+    return out;
 }
 
 StringBuffer FromUtf8(const unsigned char* text)
