@@ -103,9 +103,8 @@ bool ExpansionAcceptable(const unsigned char* data, size_t length, const char16_
     std::string reason;
     if (EntityExpansion::Acceptable(data, length, reason))
         return true;
-    const ByteBuffer name = UTF16to8(path ? path : u"");
-    const char* text = static_cast<const char*>(name);
-    std::fprintf(stderr, "XML document%s%s refused: %s\n", text ? " " : "", text ? text : "", reason.c_str());
+    const std::string name = path && *path ? " " + std::string(static_cast<const char*>(UTF16to8(path))) : "";
+    std::fprintf(stderr, "XML document%s refused: %s\n", name.c_str(), reason.c_str());
     return false;
 }
 
