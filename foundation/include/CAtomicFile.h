@@ -15,7 +15,8 @@
 // checked. The same is done where the folder refuses the rename (a sticky
 // folder and a colleague's file). Before any old byte is overwritten, the
 // old content is copied to a private backup in the user's own state folder
-// ("$XDG_STATE_HOME/orvan/save-backups", mode 0600, synced) and removed once
+// ("$XDG_STATE_HOME/orvan/save-backups", mode 0600, written as ".partial",
+// synced and then renamed to ".backup") and removed once
 // the new content is synced; a save that cannot make the backup (no state
 // folder, an unreadable file) fails with the file untouched. A backup left
 // by a crash or a failed write stays for the user, and each later in-place
