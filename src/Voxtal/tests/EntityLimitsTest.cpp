@@ -101,13 +101,13 @@ const HostileCase kHostile[] = {
         [] { return Rdf("<!ENTITY ext SYSTEM 'file:///etc/passwd'>", Repeat("&ext;", 1000)); } },
 };
 
-struct Reader {
+struct EntityReader {
     const char* name;
     // True when the reader took the document.
     std::function<bool(const std::string& document, const std::string& path)> read;
 };
 
-ByteBuffer Bytes(const std::string& text)
+ByteBuffer EntityBytes(const std::string& text)
 {
     return ByteBuffer(reinterpret_cast<const unsigned char*>(text.data()), 0, static_cast<int>(text.size()));
 }
@@ -117,8 +117,8 @@ std::u16string Wide(const std::string& path)
     return std::u16string(path.begin(), path.end());
 }
 
-const Reader kReaders[] = {
-    { "document from bytes", [](const std::string& d, const std::string&) { return bool(XmlSchema::NewDoc(Bytes(d))); } },
+const EntityReader kReaders[] = {
+    { "document from bytes", [](const std::string& d, const std::string&) { return bool(XmlSchema::NewDoc(EntityBytes(d))); } },
     { "document from text",
         [](const std::string& d, const std::string&) {
             const Voxtal::StringBuffer text = Voxtal::UTF8to16(d.data(), 0, static_cast<int>(d.size()));
@@ -133,13 +133,13 @@ const Reader kReaders[] = {
     { "RDF from bytes",
         [](const std::string& d, const std::string&) {
             Graph graph;
-            return graph.Add(Bytes(d));
+            return graph.Add(EntityBytes(d));
         } },
     // An empty graph contains nothing: only the memory tells here.
     { "RDF containment",
         [](const std::string& d, const std::string&) {
             Graph graph;
-            graph.ifContains(Bytes(d));
+            graph.ifContains(EntityBytes(d));
             return false;
         } },
 };
@@ -158,7 +158,7 @@ std::string WriteTemporary(const std::string& document)
 
 // Runs in the fresh process: exit 0 when the reader refused and the
 // process stayed small.
-[[noreturn]] void ReadAndReport(const HostileCase& hostile, const Reader& reader)
+[[noreturn]] void ReadAndReport(const HostileCase& hostile, const EntityReader& reader)
 {
     Voxtal::Globals globals;
     const std::string document = hostile.document();
@@ -181,7 +181,7 @@ TEST(EntityLimitsTest, EveryReaderRefusesExpandingDocumentsAndStaysSmall)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const HostileCase& hostile : kHostile) {
-        for (const Reader& reader : kReaders) {
+        for (const EntityReader& reader : kReaders) {
             SCOPED_TRACE(std::string(hostile.name) + " / " + reader.name);
             EXPECT_EXIT(ReadAndReport(hostile, reader), ::testing::ExitedWithCode(0), "");
         }
@@ -196,13 +196,13 @@ TEST(EntityLimitsTest, ModestEntitiesStillRead)
     const std::string document = Rdf(subset, "&both; " + Repeat("&mid;", 20));
     const std::string path = WriteTemporary(document);
     ASSERT_FALSE(path.empty());
-    for (const Reader& reader : kReaders) {
+    for (const EntityReader& reader : kReaders) {
         if (std::string(reader.name) == "RDF containment")
             continue;
         EXPECT_TRUE(reader.read(document, path)) << reader.name;
     }
     Graph graph;
-    ASSERT_TRUE(graph.Add(Bytes(document)));
+    ASSERT_TRUE(graph.Add(EntityBytes(document)));
     const auto found = graph.FindOneTriple(u"urn:s", u"dc:title", Voxtal::RDF::Node::Types::Uri);
     ASSERT_TRUE(found);
     const std::u16string title = static_cast<const char16_t*>(*(*found->ObjectNode)->Text);
@@ -217,11 +217,11 @@ TEST(EntityLimitsTest, OneEntityOverTheLimitIsRefusedEvenOnce)
     const std::string half = "<!ENTITY half '" + std::string(600 * 1024, 'h') + "'><!ENTITY whole '&half;&half;'>";
     for (const std::string& title : { std::string("&whole;"), std::string("&half;") }) {
         const std::string document = Rdf(half, title);
-        EXPECT_FALSE(XmlSchema::NewDoc(Bytes(document))) << title;
+        EXPECT_FALSE(XmlSchema::NewDoc(EntityBytes(document))) << title;
         Graph graph;
-        EXPECT_FALSE(graph.Add(Bytes(document))) << title;
+        EXPECT_FALSE(graph.Add(EntityBytes(document))) << title;
     }
     // A cycle is refused, not followed.
     const std::string cycle = Rdf("<!ENTITY a '&b;'><!ENTITY b '&a;'>", "&a;");
-    EXPECT_FALSE(XmlSchema::NewDoc(Bytes(cycle)));
+    EXPECT_FALSE(XmlSchema::NewDoc(EntityBytes(cycle)));
 }

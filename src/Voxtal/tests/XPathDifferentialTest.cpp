@@ -174,16 +174,16 @@ constexpr const char* kLesson = R"(<?xml version="1.0"?>
 // A drawing without namespaces: names alone.
 constexpr const char* kScene = R"(<scene k="scene"><layer k="l1" name="back"><shape k="s1" kind="rect"/><shape k="s2" kind="ellipse"/><group k="g1"><shape k="s3" kind="rect"/></group></layer><layer k="l2" name="front"><shape k="s4" kind="text"/><group k="g2"/></layer></scene>)";
 
-struct Row {
+struct WideRow {
     int document; // 0 gradebook, 1 lesson, 2 scene
     const char* context; // k of the context element; empty for the root
     std::string expression; // variables as $v
     const char* value; // the value of $v
 };
 
-std::vector<Row> WideRows()
+std::vector<WideRow> WideRows()
 {
-    std::vector<Row> rows = {
+    std::vector<WideRow> rows = {
         // The gradebook.
         { 0, "", "/voxtal:gradebook/voxtal:assessment", "" },
         { 0, "", "//voxtal:question", "" },
@@ -343,9 +343,9 @@ TEST(XPathDifferentialTest, WideTableMatchesLibxml2)
         theirs.emplace_back(ReadReference(text));
         ASSERT_TRUE(theirs.back());
     }
-    const std::vector<Row> rows = WideRows();
+    const std::vector<WideRow> rows = WideRows();
     ASSERT_GE(rows.size() + std::size(kUnsupported), 100u);
-    for (const Row& row : rows) {
+    for (const WideRow& row : rows) {
         SCOPED_TRACE(std::to_string(row.document) + ": " + row.expression + " with $v = " + row.value);
         std::unique_ptr<xmlXPathContext, FreeContext> context(xmlXPathNewContext(theirs[row.document].get()));
         for (int i = 0; i < *Namespaces::Defaults.Count; ++i) {
