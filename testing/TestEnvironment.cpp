@@ -47,6 +47,7 @@ void setUpHermeticEnvironment()
     };
     set("HOME", makeSub("home"));
     set("XDG_CONFIG_HOME", makeSub("config"));
+    set("XDG_STATE_HOME", makeSub("state"));
     set("TMPDIR", makeSub("tmp"));
     // The installer's places under /opt and /etc move below this folder.
     makeSub("system/etc/xdg");

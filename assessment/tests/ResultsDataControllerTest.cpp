@@ -8,6 +8,8 @@
 #include "Voxtal/Namespaces.h"
 #include "Voxtal/XmlSchema.h"
 
+#include "GermanProcessLocale.h"
+
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
@@ -224,6 +226,44 @@ TEST_F(ResultsDataControllerTest, CorrectnessOfOldResponses)
     }
     DOMElement* none = nullptr;
     students.addOldResponseToSubmission(none, u"question.Q", u"1", u"B", false);
+}
+
+TEST_F(ResultsDataControllerTest, PointsMarksAndCorrectnessUnderAGermanProcessLocale)
+{
+    for (auto way : { GermanProcessLocale::CppGlobal, GermanProcessLocale::LcAllVariable,
+             GermanProcessLocale::CLocaleOnly }) {
+        SCOPED_TRACE(GermanProcessLocale::NameOf(way));
+        GermanProcessLocale german(way);
+        if (!german.available())
+            GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+        XmlSchema::Doc doc = Parse(u"<voxtal:assessment xml:id=\"assessment.A\"><voxtal:questions>"
+                                   u"<voxtal:question voxtal:points=\"2.5\"/><voxtal:question voxtal:points=\"1.25\"/>"
+                                   u"</voxtal:questions><voxtal:submissions>"
+                                   u"<voxtal:submission><voxtal:response voxtal:computermarks=\"1.5\"/>"
+                                   u"<voxtal:response voxtal:computermarks=\"0.25\"/></voxtal:submission>"
+                                   u"<voxtal:submission><voxtal:response voxtal:computermarks=\"0.5\"/></voxtal:submission>"
+                                   u"</voxtal:submissions></voxtal:assessment>");
+        EXPECT_TRUE(results.calculateTotalPoints(doc));
+        xml->setMultiAssessmentXmlDocument(doc);
+        DOMElement* assessment = Find(doc, u"/voxtal:gradebook/voxtal:assessment");
+        EXPECT_EQ(Attr(assessment, u"points"), u"3.75");
+        EXPECT_EQ(results.getTotalPoints(u"assessment.A"), 3.75);
+        results.addSubmissionsToAssessmentXml(u"assessment.A");
+        results.calculateAverageMarks(u"assessment.A");
+        DOMElement* submissions = Find(doc, u"/voxtal:gradebook/voxtal:assessment/voxtal:submissions");
+        const auto list = XmlSchema::GetAllChildElements(submissions);
+        EXPECT_EQ(Attr(list[0], u"marks"), u"1.75");
+        EXPECT_EQ(Attr(list[1], u"marks"), u"0.5");
+        EXPECT_EQ(Attr(submissions, u"averagemarks"), u"1.125");
+        EXPECT_EQ(Attr(submissions, u"score"), u"0.6");
+
+        students.addOldResponseToSubmission(list[1], u"question.Q", u"0.0", u"B", false);
+        students.addOldResponseToSubmission(list[1], u"question.Q", u"0.5", u"B", false);
+        const auto responses = XmlSchema::GetAllChildElements(list[1]);
+        ASSERT_EQ(*responses.Count, 3);
+        EXPECT_EQ(Attr(responses[1], u"correct"), u"incorrect");
+        EXPECT_EQ(Attr(responses[2], u"correct"), u"correct");
+    }
 }
 
 TEST_F(ResultsDataControllerTest, ImportingAndSavingSubmissions)

@@ -13,7 +13,14 @@
 // a read-only folder), there is nothing to rename into: the bytes are staged
 // in memory and written over the file in place at Commit(), every write
 // checked. The same is done where the folder refuses the rename (a sticky
-// folder and a colleague's file). Targets that are not regular files
+// folder and a colleague's file). Before any old byte is overwritten, the
+// old content is copied to a private backup in the user's own state folder
+// ("$XDG_STATE_HOME/orvan/save-backups", mode 0600, written as ".partial",
+// synced and then renamed to ".backup") and removed once
+// the new content is synced; a save that cannot make the backup (no state
+// folder, an unreadable file) fails with the file untouched. A backup left
+// by a crash or a failed write stays for the user, and each later in-place
+// save of the same file names it on standard error. Targets that are not regular files
 // (devices, pipes) are written directly, since there is nothing to rename
 // over either.
 //
@@ -30,6 +37,8 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+
+struct stat;
 
 class CAtomicFile {
 public:
@@ -75,6 +84,8 @@ private:
     enum class Mode { Replace, InPlace, Direct };
 
     bool CommitInPlace();
+    bool BackUpBeforeInPlace(const struct stat& current, std::string& backup);
+    bool WriteInPlace(int source, const struct stat& staged, const struct stat& current, bool& touched);
     void CloseHandles();
 
     Mode m_mode = Mode::Replace;

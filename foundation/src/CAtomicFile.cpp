@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <random>
+#include <string>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -128,6 +130,83 @@ int removeStaleTemporaries(int folderFd, const std::string& name, const std::str
     }
     ::closedir(folder);
     return removed;
+}
+
+// "$XDG_STATE_HOME/orvan/save-backups" (XDG_STATE_HOME only when absolute,
+// else "$HOME/.local/state"), made with mode 0700 and owned by this user;
+// empty when it cannot be had.
+std::string backupFolder()
+{
+    std::string base;
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state && state[0] == '/') {
+        base = state;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (!home || home[0] != '/')
+            return {};
+        base = std::string(home) + "/.local/state";
+    }
+    std::string path;
+    for (const std::string& part : { base, std::string("orvan"), std::string("save-backups") }) {
+        path = path.empty() ? part : path + "/" + part;
+        if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+            return {};
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    struct stat st;
+    bool own = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+    if (own && (st.st_mode & 077) != 0)
+        own = ::fchmod(fd, 0700) == 0;
+    ::close(fd);
+    return own ? path : std::string();
+}
+
+// What every backup of one file starts with: its name (no slash can be in
+// it) and the device and inode that tell it from same-named files.
+std::string backupStem(const std::string& name, const struct stat& st)
+{
+    return name.substr(0, kMaxTempStem) + "." + std::to_string(static_cast<unsigned long long>(st.st_dev)) + "-"
+        + std::to_string(static_cast<unsigned long long>(st.st_ino)) + ".";
+}
+
+// Backups an interrupted in-place save of the same file left behind: they
+// hold its bytes from before that save, and stay for the user.
+void reportLeftBackups(const std::string& folder, const std::string& stem, const std::string& target)
+{
+    DIR* list = ::opendir(folder.c_str());
+    if (!list)
+        return;
+    while (const dirent* entry = ::readdir(list)) {
+        const std::string name = entry->d_name;
+        if (name.compare(0, stem.size(), stem) != 0)
+            continue;
+        // A copy cut short by a crash holds nothing the file does not.
+        if (name.size() > stem.size() + 8 && name.compare(name.size() - 8, 8, ".partial") == 0)
+            ::unlink((folder + "/" + name).c_str());
+        else if (name.size() > stem.size() + 7 && name.compare(name.size() - 7, 7, ".backup") == 0)
+            std::fprintf(stderr, "An earlier save of %s was interrupted; the file's content from before it is kept in %s/%s\n",
+                target.c_str(), folder.c_str(), name.c_str());
+    }
+    ::closedir(list);
+}
+
+bool copyAll(int from, int to, off_t length)
+{
+    std::vector<char> buffer(static_cast<size_t>(std::min<off_t>(std::max<off_t>(length, 1), 1 << 16)));
+    off_t offset = 0;
+    while (offset < length) {
+        const size_t want = static_cast<size_t>(std::min<off_t>(static_cast<off_t>(buffer.size()), length - offset));
+        const ssize_t got = ::pread(from, buffer.data(), want, offset);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0 || !writeAllAt(to, buffer.data(), static_cast<size_t>(got), offset))
+            return false;
+        offset += got;
+    }
+    return true;
 }
 
 } // namespace
@@ -308,6 +387,83 @@ bool CAtomicFile::CommitInPlace()
     struct stat current;
     if (::fstat(source, &staged) != 0 || ::fstat(m_targetFd, &current) != 0)
         return false;
+    // A crash while the file is written over would leave old and new bytes
+    // mixed: the old ones go to a private backup first, synced, and stay
+    // there until the new ones are.
+    std::string backup;
+    if (!BackUpBeforeInPlace(current, backup))
+        return false;
+    bool touched = false;
+    const bool written = WriteInPlace(source, staged, current, touched);
+    if (written || !touched) {
+        ::unlink(backup.c_str());
+    } else {
+        std::fprintf(stderr, "Saving %s failed part way; the file's content from before is kept in %s\n",
+            m_target.c_str(), backup.c_str());
+    }
+    return written;
+}
+
+// The old bytes of the target into a new backup file, synced; false, with
+// the target untouched, when no backup can be made (an unreadable file, no
+// state folder), since writing over the file would then risk them.
+bool CAtomicFile::BackUpBeforeInPlace(const struct stat& current, std::string& backup)
+{
+    const std::string folder = backupFolder();
+    if (folder.empty()) {
+        std::fprintf(stderr, "Not saving %s in place: no private folder for a backup of its content\n", m_target.c_str());
+        return false;
+    }
+    const std::string stem = backupStem(m_name, current);
+    reportLeftBackups(folder, stem, m_target);
+    const int reader = ::openat(m_folderFd, m_name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat readable;
+    if (reader < 0 || ::fstat(reader, &readable) != 0 || readable.st_dev != current.st_dev
+        || readable.st_ino != current.st_ino) {
+        if (reader >= 0)
+            ::close(reader);
+        std::fprintf(stderr, "Not saving %s in place: its content cannot be read for a backup\n", m_target.c_str());
+        return false;
+    }
+    static thread_local std::mt19937 random { std::random_device {}() };
+    // Written under a ".partial" name and renamed once whole and synced, so
+    // that a ".backup" always holds the complete old content.
+    std::string partial;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        char suffix[48];
+        std::snprintf(suffix, sizeof suffix, "%lld-%08x", static_cast<long long>(std::time(nullptr)),
+            static_cast<unsigned>(random()));
+        backup = folder + "/" + stem + suffix + ".backup";
+        partial = folder + "/" + stem + suffix + ".partial";
+        fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    bool ok = fd >= 0 && copyAll(reader, fd, current.st_size) && ::fsync(fd) == 0;
+    ::close(reader);
+    if (fd >= 0)
+        ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(partial.c_str(), backup.c_str()) == 0;
+    if (ok) {
+        // The backup's name must be on disk before any old byte changes.
+        const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ok = folderFd >= 0 && ::fsync(folderFd) == 0;
+        if (folderFd >= 0)
+            ::close(folderFd);
+    }
+    if (!ok) {
+        if (fd >= 0) {
+            ::unlink(partial.c_str());
+            ::unlink(backup.c_str());
+        }
+        std::fprintf(stderr, "Not saving %s in place: its backup could not be written\n", m_target.c_str());
+    }
+    return ok;
+}
+
+bool CAtomicFile::WriteInPlace(int source, const struct stat& staged, const struct stat& current, bool& touched)
+{
     const off_t length = staged.st_size;
     if (length > current.st_size) {
         const int error = ::posix_fallocate(m_targetFd, 0, length);
@@ -326,10 +482,14 @@ bool CAtomicFile::CommitInPlace()
         const ssize_t got = ::pread(source, buffer.data(), want, offset);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got <= 0 || !writeAllAt(m_targetFd, buffer.data(), static_cast<size_t>(got), offset))
+        if (got <= 0)
+            return false;
+        touched = true;
+        if (!writeAllAt(m_targetFd, buffer.data(), static_cast<size_t>(got), offset))
             return false;
         offset += got;
     }
+    touched = true;
     return ::ftruncate(m_targetFd, length) == 0 && ::fsync(m_targetFd) == 0;
 }
 

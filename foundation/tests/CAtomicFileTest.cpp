@@ -3,10 +3,21 @@
 #include "OtherUser.h"
 #include "PathTestSupport.h"
 
+#include <QString>
 #include <csignal>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <functional>
+#include <grp.h>
+#include <random>
+#include <string>
+#include <vector>
 #include <ctime>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -183,6 +194,250 @@ TEST_F(CAtomicFileTest, AnotherUsersLeftFileIsKept)
     age(theirs, 2);
     ASSERT_TRUE(save(target, "mine"));
     EXPECT_EQ(readBytes(theirs), "theirs");
+}
+
+// A gradebook-like document of about size bytes; version marks each one.
+std::string gradebook(char version, size_t size)
+{
+    std::string text = "<?xml version=\"1.0\"?>\n<gradebook version=\"";
+    text += version;
+    text += "\">\n";
+    for (int i = 0; text.size() < size; ++i)
+        text += "  <submission student=\"" + std::to_string(i) + "\" marks=\"" + std::to_string(i % 17) + "." + version
+            + "\"/>\n";
+    return text + "</gradebook>\n";
+}
+
+std::vector<std::string> backupsIn(const std::string& folder)
+{
+    std::vector<std::string> found;
+    if (DIR* list = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(list)) {
+            const std::string name = entry->d_name;
+            if (name.size() > 7 && name.compare(name.size() - 7, 7, ".backup") == 0)
+                found.push_back(folder + "/" + name);
+        }
+        ::closedir(list);
+    }
+    return found;
+}
+
+// The file lives in a folder the saving user may not write (root's, or
+// their own made read-only), so every save writes it in place.
+class InPlaceSaveTest : public CAtomicFileTest {
+protected:
+    void SetUp() override
+    {
+        CAtomicFileTest::SetUp();
+        reachable.open(QString::fromStdString(native("")));
+        makeFolder(native("lesson"));
+        file = native("lesson/assessment.xml");
+        stateHome = native("state");
+        makeFolder(stateHome);
+        if (othertest::isRoot()) {
+            ASSERT_EQ(::chown(stateHome.c_str(), othertest::kUser, othertest::kUserGroup), 0);
+        }
+        ::chmod(stateHome.c_str(), 0700);
+    }
+    void TearDown() override { ::chmod(native("lesson").c_str(), 0755); }
+
+    void lock(const std::string& content)
+    {
+        writeBytes(file, content, 0644);
+        if (othertest::isRoot())
+            ASSERT_EQ(::chown(file.c_str(), othertest::kUser, othertest::kUserGroup), 0);
+        else
+            ASSERT_EQ(::chmod(native("lesson").c_str(), 0555), 0);
+    }
+
+    // Forks a process that, as the ordinary user, runs body with its own
+    // state folder.
+    pid_t start(const std::function<int()>& body) const
+    {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::setenv("XDG_STATE_HOME", stateHome.c_str(), 1);
+            if (othertest::isRoot()
+                && (::setgroups(0, nullptr) != 0 || ::setresgid(othertest::kUserGroup, othertest::kUserGroup, othertest::kUserGroup) != 0
+                    || ::setresuid(othertest::kUser, othertest::kUser, othertest::kUser) != 0))
+                ::_exit(100);
+            ::_exit(body());
+        }
+        return child;
+    }
+    int run(const std::function<int()>& body) const
+    {
+        const pid_t child = start(body);
+        int status = 0;
+        if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+            return -1;
+        return WEXITSTATUS(status);
+    }
+    std::string backupFolder() const { return stateHome + "/orvan/save-backups"; }
+
+    othertest::ReachableByOthers reachable;
+    std::string file;
+    std::string stateHome;
+};
+
+TEST_F(InPlaceSaveTest, BackupIsPrivateAndGoesOnceTheNewBytesAreIn)
+{
+    lock("old content");
+    struct stat before;
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    const std::string path = file;
+    const std::string folder = backupFolder();
+    EXPECT_EQ(run([&path, &folder] {
+        CAtomicFile out;
+        if (!out.Open(path) || !out.Write("new", 3))
+            return 1;
+        // Staged, not yet written: nothing is backed up before Commit.
+        if (!backupsIn(folder).empty())
+            return 2;
+        return out.Commit() ? 0 : 3;
+    }),
+        0);
+    EXPECT_EQ(readBytes(file), "new");
+    struct stat after;
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_TRUE(backupsIn(backupFolder()).empty());
+    struct stat folder_;
+    ASSERT_EQ(::stat(backupFolder().c_str(), &folder_), 0);
+    EXPECT_EQ(folder_.st_mode & 0777, 0700u);
+}
+
+TEST_F(InPlaceSaveTest, BackupLeftByACrashStaysAndTheNextSaveNamesIt)
+{
+    lock("the old text");
+    struct stat st;
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    const std::string path = file;
+    const std::string folder = backupFolder();
+    // A save killed after its backup was made: its name pattern is the
+    // file's name, device and inode.
+    const std::string left = folder + "/assessment.xml." + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino)
+        + ".1700000000-0badf00d.backup";
+    const std::string other = folder + "/assessment.xml.1-2.1700000000-0badf00d.backup";
+    EXPECT_EQ(run([&] {
+        // Made by the user, as their crashed save would have.
+        if (::mkdir((stateHome + "/orvan").c_str(), 0700) != 0 || ::mkdir(folder.c_str(), 0700) != 0)
+            return 1;
+        for (const std::string& name : { left, other }) {
+            const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+            if (fd < 0 || ::write(fd, "the old text", 12) != 12)
+                return 2;
+            ::close(fd);
+        }
+        // Its log line goes to a pipe the parent reads.
+        int pipeFds[2];
+        if (::pipe(pipeFds) != 0)
+            return 3;
+        const int saved = ::dup(2);
+        ::dup2(pipeFds[1], 2);
+        CAtomicFile out;
+        const bool ok = out.Open(path) && out.Write("the new text", 12) && out.Commit();
+        std::fflush(stderr);
+        ::dup2(saved, 2);
+        ::close(pipeFds[1]);
+        char buffer[4096];
+        const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+        const std::string log(buffer, n > 0 ? static_cast<size_t>(n) : 0);
+        if (!ok)
+            return 4;
+        if (log.find(left) == std::string::npos || log.find(other) != std::string::npos)
+            return 5;
+        return 0;
+    }),
+        0);
+    EXPECT_EQ(readBytes(file), "the new text");
+    EXPECT_EQ(readBytes(left), "the old text");
+    EXPECT_EQ(backupsIn(folder).size(), 2u);
+}
+
+TEST_F(InPlaceSaveTest, NoBackupNoInPlaceWrite)
+{
+    lock("kept");
+    const std::string path = file;
+    // The backup folder cannot be made: the save fails and the file stays.
+    const std::string wanted = native("state");
+    ASSERT_EQ(::chmod(wanted.c_str(), 0500), 0);
+    EXPECT_EQ(run([&path] {
+        CAtomicFile out;
+        return out.Open(path) && out.Write("lost?", 5) && !out.Commit() ? 0 : 1;
+    }),
+        0);
+    ::chmod(wanted.c_str(), 0700);
+    EXPECT_EQ(readBytes(file), "kept");
+}
+
+// kill -9 at random moments of in-place saves of a 10 MB gradebook: the
+// file always holds one whole version, or a backup holds the old one whole.
+TEST_F(InPlaceSaveTest, KilledSavesLoseNothing)
+{
+    const std::string versions[2] = { gradebook('A', 10u << 20), gradebook('B', (10u << 20) + 54321) };
+    lock(versions[0]);
+    const std::string path = file;
+    std::mt19937 random(12345);
+    int mixed = 0;
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        const pid_t child = start([&path, &versions] {
+            for (int i = 1;; ++i) {
+                CAtomicFile out;
+                const std::string& text = versions[i % 2];
+                if (!out.Open(path) || !out.Write(text.data(), text.size()) || !out.Commit())
+                    return 1;
+            }
+        });
+        ASSERT_GT(child, 0);
+        if (round % 2 == 0) {
+            ::usleep(static_cast<useconds_t>(std::uniform_int_distribution<int>(0, 400000)(random)));
+        } else {
+            // Most of a save is staging and the backup: every other kill
+            // waits for the file itself to start changing, then strikes
+            // within the few milliseconds its bytes are written.
+            struct stat before;
+            ASSERT_EQ(::stat(path.c_str(), &before), 0);
+            for (int wait = 0; wait < 50000; ++wait) {
+                struct stat now;
+                if (::stat(path.c_str(), &now) == 0
+                    && (now.st_mtim.tv_sec != before.st_mtim.tv_sec || now.st_mtim.tv_nsec != before.st_mtim.tv_nsec
+                        || now.st_size != before.st_size))
+                    break;
+                ::usleep(100);
+            }
+            ::usleep(static_cast<useconds_t>(std::uniform_int_distribution<int>(0, 4000)(random)));
+        }
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the saver stopped by itself: " << WEXITSTATUS(status);
+        const std::string now = readBytes(file);
+        const std::vector<std::string> backups = backupsIn(backupFolder());
+        if (now != versions[0] && now != versions[1]) {
+            ++mixed;
+            bool whole = false;
+            for (const std::string& backup : backups) {
+                const std::string old = readBytes(backup);
+                if (old == versions[0] || old == versions[1]) {
+                    whole = true;
+                    // What the user would do: put the old bytes back.
+                    writeBytes(file, old, 0644);
+                }
+            }
+            ASSERT_TRUE(whole) << "neither the file nor a backup holds a whole version";
+        }
+        // A backup is only ever named once whole.
+        for (const std::string& backup : backups) {
+            const std::string old = readBytes(backup);
+            EXPECT_TRUE(old == versions[0] || old == versions[1]);
+            ::unlink(backup.c_str());
+        }
+        if (othertest::isRoot())
+            ASSERT_EQ(::chown(file.c_str(), othertest::kUser, othertest::kUserGroup), 0);
+    }
+    std::printf("[          ] %d of 40 kills hit the file mid-write\n", mixed);
 }
 
 } // namespace

@@ -36,6 +36,12 @@ inline int runAs(uid_t uid, gid_t gid, const std::vector<gid_t>& groups, const s
     const pid_t child = ::fork();
     if (child == 0) {
         int result = 100;
+        // The user's own state folder (saves keep backups there), made
+        // while still root.
+        const std::string state = mosaiq::test::tempDir().toStdString() + "/state-" + std::to_string(uid);
+        ::mkdir(state.c_str(), 0700);
+        if (::chown(state.c_str(), uid, gid) == 0)
+            ::setenv("XDG_STATE_HOME", state.c_str(), 1);
         if (::setgroups(groups.size(), groups.data()) == 0 && ::setresgid(gid, gid, gid) == 0
             && ::setresuid(uid, uid, uid) == 0)
             result = body();

@@ -1,13 +1,17 @@
 #include "Voxtal/Formatting.h"
 
-#include <boost/lexical_cast.hpp>
+#include <CCLocaleScope.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <ctime>
 #include <limits>
+#include <string>
+#include <system_error>
 #include <memory>
 #include <sys/time.h>
 #include <unicode/datefmt.h>
@@ -660,15 +664,31 @@ double ParseDouble(const char16_t* text)
         return std::numeric_limits<double>::max();
     if (EqualsIgnoringCase(text, u"min"))
         return std::numeric_limits<double>::min();
-    const ByteBuffer bytes = UTF16to8(text);
-    if (!bytes)
-        return std::numeric_limits<double>::quiet_NaN();
-    try {
-        return boost::lexical_cast<double>(
-            static_cast<const char*>(bytes), static_cast<size_t>(*bytes.Length));
-    } catch (const boost::bad_lexical_cast&) {
-        return std::numeric_limits<double>::quiet_NaN();
+    // Stored files and protocols always write "." and ASCII digits: the C++
+    // and C locales must not change what a number reads as.
+    const int length = StringLength(text);
+    std::string ascii;
+    ascii.reserve(static_cast<size_t>(length));
+    for (int i = 0; i < length; ++i) {
+        if (text[i] == 0 || text[i] > 0x7f)
+            return std::numeric_limits<double>::quiet_NaN();
+        ascii += static_cast<char>(text[i]);
     }
+    const char* first = ascii.data();
+    const char* last = first + ascii.size();
+    // from_chars takes no "+"; a sign after it is still an error.
+    if (first != last && *first == '+' && last - first > 1 && first[1] != '-' && first[1] != '+')
+        ++first;
+    double value = 0;
+    const std::from_chars_result result = std::from_chars(first, last, value);
+    if (result.ec == std::errc::result_out_of_range) {
+        // Too large is infinite, too small is zero or subnormal, as the
+        // text meant; strtod_l says which, still in the C locale.
+        return ::strtod_l(first, nullptr, CCLocaleScope::CLocale());
+    }
+    if (result.ec != std::errc() || result.ptr != last)
+        return std::numeric_limits<double>::quiet_NaN();
+    return value;
 }
 
 StringBuffer MessageFormat(const char16_t* pattern, const icu::Formattable* arguments, int count)

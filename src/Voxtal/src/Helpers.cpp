@@ -7,6 +7,7 @@
 #include "Voxtal/Preferences.h"
 #include "Voxtal/XmlSchema.h"
 
+#include <CAtomicFile.h>
 #include <COrvanFilePath.h>
 #include <ZlibFile.h>
 
@@ -15,6 +16,8 @@
 
 #include <cstdio>
 #include <string>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -30,6 +33,18 @@ std::string Utf8Path(const char16_t* path)
         return {};
     ByteBuffer bytes = UTF16to8(path);
     return std::string(static_cast<const char*>(bytes), *bytes.Length);
+}
+
+// Writing a file onto itself would truncate the source before it is read.
+bool IsSameFileAs(int sourceFd, const std::string& target)
+{
+    struct stat from;
+    struct stat to;
+    if (::fstat(sourceFd, &from) != 0)
+        return true;
+    if (::stat(target.c_str(), &to) != 0)
+        return false;
+    return from.st_dev == to.st_dev && from.st_ino == to.st_ino;
 }
 
 } // namespace
@@ -96,31 +111,46 @@ bool GzipFile(const char16_t* source, const char16_t* target)
     std::FILE* in = std::fopen(from.c_str(), "rb");
     if (!in)
         return false;
-    gzFile out = gzopen(to.c_str(), "wb");
-    if (!out) {
+    if (IsSameFileAs(fileno(in), to)) {
+        std::fclose(in);
+        return false;
+    }
+    CAtomicFile out;
+    z_stream stream {};
+    // 15 + 16: a gzip header and trailer around the deflate data.
+    if (!out.Open(to) || deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
         std::fclose(in);
         return false;
     }
     std::vector<unsigned char> block(kBlockSize);
+    std::vector<unsigned char> packed(kBlockSize);
     bool ok = true;
-    for (;;) {
+    int flush = Z_NO_FLUSH;
+    while (ok && flush != Z_FINISH) {
         const size_t n = std::fread(block.data(), 1, block.size(), in);
-        if (n == 0) {
-            ok = !std::ferror(in);
-            break;
+        if (n < block.size()) {
+            if (std::ferror(in)) {
+                ok = false;
+                break;
+            }
+            flush = Z_FINISH;
         }
-        if (gzwrite(out, block.data(), static_cast<unsigned>(n)) != static_cast<int>(n)) {
-            ok = false;
-            break;
-        }
+        stream.next_in = block.data();
+        stream.avail_in = static_cast<uInt>(n);
+        do {
+            stream.next_out = packed.data();
+            stream.avail_out = static_cast<uInt>(packed.size());
+            if (deflate(&stream, flush) == Z_STREAM_ERROR
+                || !out.Write(packed.data(), packed.size() - stream.avail_out)) {
+                ok = false;
+                break;
+            }
+        } while (stream.avail_out == 0);
     }
+    deflateEnd(&stream);
     std::fclose(in);
-    // gzclose flushes the last deflate block: its failure loses data too.
-    if (gzclose(out) != Z_OK)
-        ok = false;
-    if (!ok)
-        ::unlink(to.c_str());
-    return ok;
+    // Only a complete stream replaces the target.
+    return ok && out.Commit();
 }
 
 bool GunzipFile(const char16_t* source, const char16_t* target)
@@ -134,11 +164,20 @@ bool GunzipFile(const char16_t* source, const char16_t* target, std::uint64_t ma
     const std::string to = Utf8Path(target);
     if (from.empty() || to.empty())
         return false;
-    gzFile in = gzopen(from.c_str(), "rb");
-    if (!in)
+    const int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    std::FILE* out = std::fopen(to.c_str(), "wb");
-    if (!out) {
+    if (IsSameFileAs(fd, to)) {
+        ::close(fd);
+        return false;
+    }
+    gzFile in = gzdopen(fd, "rb");
+    if (!in) {
+        ::close(fd);
+        return false;
+    }
+    CAtomicFile out;
+    if (!out.Open(to)) {
         gzclose(in);
         return false;
     }
@@ -160,18 +199,14 @@ bool GunzipFile(const char16_t* source, const char16_t* target, std::uint64_t ma
             break;
         }
         total += static_cast<std::uint64_t>(n);
-        if (total > maxInflatedSize
-            || std::fwrite(block.data(), 1, static_cast<size_t>(n), out) != static_cast<size_t>(n)) {
+        if (total > maxInflatedSize || !out.Write(block.data(), static_cast<size_t>(n))) {
             ok = false;
             break;
         }
     }
     gzclose(in);
-    if (std::fclose(out) != 0)
-        ok = false;
-    if (!ok)
-        ::unlink(to.c_str());
-    return ok;
+    // A failure leaves the old target as it was.
+    return ok && out.Commit();
 }
 
 void CommandLineToArgv(const char16_t* commandLine, std::vector<StringBuffer>& arguments)

@@ -52,6 +52,7 @@ RDF::~RDF()
 {
     boost::recursive_mutex::scoped_lock lock(worldMutex);
     if (IPC::AtomicDecrement(&initcount) == 0 && world) {
+        RdfNative::ForgetUriTexts();
         librdf_free_world(world);
         world = nullptr;
     }

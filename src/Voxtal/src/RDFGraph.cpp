@@ -1,5 +1,6 @@
 #include "Voxtal/RDFGraph.h"
 
+#include "EntityExpansion.h"
 #include "RDFNative.h"
 #include "Voxtal/ByteBuffer.h"
 #include "Voxtal/Globals.h"
@@ -13,7 +14,9 @@
 #include <algorithm>
 #include <boost/make_shared.hpp>
 #include <cstring>
+#include <cstdio>
 #include <functional>
+#include <random>
 #include <string_view>
 #include <unordered_set>
 
@@ -69,6 +72,12 @@ librdf_stream* ParseBytes(librdf_parser* parser, const unsigned char* bytes, siz
 {
     if (!parser || !bytes || length == 0)
         return nullptr;
+    // Raptor expands entities without any limit of its own.
+    std::string reason;
+    if (!EntityExpansion::Acceptable(bytes, length, reason)) {
+        std::fprintf(stderr, "RDF/XML document refused: %s\n", reason.c_str());
+        return nullptr;
+    }
     librdf_uri* uri = librdf_new_uri(RDF::world, reinterpret_cast<const unsigned char*>(base ? base : BaseUri));
     if (!uri)
         return nullptr;
@@ -384,12 +393,192 @@ librdf_serializer* NewSerializer(int format, const XPathVariables& bindings)
     return serializer;
 }
 
-std::string SerializeModel(librdf_model* model, int format, const XPathVariables& bindings, bool& ok)
+void AppendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// The next code point of UTF-8 text, or U+FFFD for a malformed sequence
+// (which then counts one byte).
+char32_t NextCodePoint(const unsigned char* text, size_t length, size_t& i)
+{
+    const unsigned char lead = text[i++];
+    if (lead < 0x80)
+        return lead;
+    int more = 0;
+    char32_t c = 0;
+    char32_t least = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        more = 1;
+        c = lead & 0x1F;
+        least = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        more = 2;
+        c = lead & 0x0F;
+        least = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        more = 3;
+        c = lead & 0x07;
+        least = 0x10000;
+    } else {
+        return 0xFFFD;
+    }
+    const size_t start = i;
+    for (int k = 0; k < more; ++k) {
+        if (i >= length || (text[i] & 0xC0) != 0x80) {
+            i = start;
+            return 0xFFFD;
+        }
+        c = (c << 6) | (text[i++] & 0x3F);
+    }
+    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+        i = start;
+        return 0xFFFD;
+    }
+    return c;
+}
+
+// A literal as XML 1.0 can carry it: characters XML 1.0 has no room for
+// (most C0 controls, U+FFFE, U+FFFF, broken UTF-8) become U+FFFD, as the
+// XML layer does; U+007F, which XML allows but raptor refuses to write,
+// becomes marker, put back as a character reference after serializing.
+// False when nothing needed to change.
+bool LiteralForXml(const unsigned char* text, size_t length, const std::string& marker, std::string& out, int& markers)
+{
+    bool changed = false;
+    out.clear();
+    for (size_t i = 0; i < length;) {
+        const size_t at = i;
+        const char32_t c = NextCodePoint(text, length, i);
+        const bool allowed = c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF && c != 0x7F)
+            || (c >= 0xE000 && c <= 0xFFFD && !(c == 0xFFFD && (i - at) != 3)) || (c >= 0x10000 && c <= 0x10FFFF);
+        if (allowed) {
+            out.append(reinterpret_cast<const char*>(text + at), i - at);
+        } else if (c == 0x7F) {
+            out += marker;
+            ++markers;
+            changed = true;
+        } else {
+            AppendUtf8(out, 0xFFFD);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+bool LiteralFitsXml(const unsigned char* text, size_t length)
+{
+    for (size_t i = 0; i < length;) {
+        const unsigned char byte = text[i];
+        if (byte >= 0x20 && byte < 0x7F) {
+            ++i;
+            continue;
+        }
+        if (byte == 0x7F || (byte < 0x20 && byte != 0x9 && byte != 0xA && byte != 0xD))
+            return false;
+        if (byte < 0x80) {
+            ++i;
+            continue;
+        }
+        const size_t at = i;
+        const char32_t c = NextCodePoint(text, length, i);
+        if ((c == 0xFFFD && i - at != 3) || c == 0xFFFE || c == 0xFFFF)
+            return false;
+    }
+    return true;
+}
+
+bool ModelFitsXml(librdf_model* model)
+{
+    bool fits = true;
+    ForEach(librdf_model_as_stream(model), [&fits](librdf_statement* s) {
+        librdf_node* object = fits ? librdf_statement_get_object(s) : nullptr;
+        size_t length = 0;
+        const unsigned char* value
+            = object && librdf_node_is_literal(object) ? librdf_node_get_literal_value_as_counted_string(object, &length) : nullptr;
+        if (value && !LiteralFitsXml(value, length))
+            fits = false;
+    });
+    return fits;
+}
+
+// Copies of the model's statements with their literals made fit for XML
+// 1.0; empty when every literal already is.
+bool StatementsForXml(librdf_model* model, const std::string& marker, StatementList& out, int& markers)
+{
+    bool changed = false;
+    std::string text;
+    bool ok = true;
+    ForEach(librdf_model_as_stream(model), [&](librdf_statement* s) {
+        if (!ok)
+            return;
+        librdf_statement* copy = nullptr;
+        librdf_node* object = librdf_statement_get_object(s);
+        size_t length = 0;
+        const unsigned char* value
+            = object && librdf_node_is_literal(object) ? librdf_node_get_literal_value_as_counted_string(object, &length) : nullptr;
+        if (value && LiteralForXml(value, length, marker, text, markers)) {
+            changed = true;
+            size_t languageLength = 0;
+            const char* language = librdf_node_get_literal_value_language(object);
+            if (language)
+                languageLength = std::strlen(language);
+            librdf_node* repaired = librdf_new_node_from_typed_counted_literal(RDF::world,
+                reinterpret_cast<const unsigned char*>(text.data()), text.size(), language, languageLength,
+                librdf_node_get_literal_value_datatype_uri(object));
+            librdf_node* subject = repaired ? librdf_new_node_from_node(librdf_statement_get_subject(s)) : nullptr;
+            librdf_node* predicate = subject ? librdf_new_node_from_node(librdf_statement_get_predicate(s)) : nullptr;
+            if (predicate) {
+                copy = librdf_new_statement_from_nodes(RDF::world, subject, predicate, repaired);
+            } else {
+                if (repaired)
+                    librdf_free_node(repaired);
+                if (subject)
+                    librdf_free_node(subject);
+            }
+        } else {
+            copy = librdf_new_statement_from_statement(s);
+        }
+        if (copy)
+            out.items.push_back(copy);
+        else
+            ok = false;
+    });
+    if (!ok)
+        markers = -1;
+    return changed || !ok;
+}
+
+std::string RandomMarker()
+{
+    static std::mt19937_64 random { std::random_device {}() };
+    char digits[17];
+    std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(random()));
+    // Private-use characters around a random number: text of its own.
+    return "\xEE\x80\x80" + std::string(digits) + "\xEE\x80\x81";
+}
+
+std::string SerializeOnce(librdf_model* model, int format, const XPathVariables& bindings, bool& ok)
 {
     ok = false;
     librdf_serializer* serializer = model ? NewSerializer(format, bindings) : nullptr;
     if (!serializer)
         return {};
+    RdfNative::LoggedErrors() = 0;
     size_t length = 0;
     unsigned char* text = librdf_serializer_serialize_model_to_counted_string(serializer, nullptr, model, &length);
     librdf_free_serializer(serializer);
@@ -397,8 +586,55 @@ std::string SerializeModel(librdf_model* model, int format, const XPathVariables
         return {};
     std::string out(reinterpret_cast<const char*>(text), length);
     librdf_free_memory(text);
-    ok = true;
+    // Raptor leaves out what it cannot write and only logs it.
+    ok = RdfNative::LoggedErrors() == 0;
     return out;
+}
+
+size_t ReplaceAll(std::string& text, const std::string& from, const std::string& to)
+{
+    size_t count = 0;
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+        ++count;
+    }
+    return count;
+}
+
+std::string SerializeModel(librdf_model* model, int format, const XPathVariables& bindings, bool& ok)
+{
+    ok = false;
+    if (!model)
+        return {};
+    if (format == RDF::Graph::SerializationFormats::NTriples)
+        return SerializeOnce(model, format, bindings, ok);
+    // A few tries in case the marker happens to be in the graph already.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (attempt == 0 && ModelFitsXml(model))
+            return SerializeOnce(model, format, bindings, ok);
+        const std::string marker = RandomMarker();
+        StatementList statements;
+        int markers = 0;
+        if (!StatementsForXml(model, marker, statements, markers))
+            return SerializeOnce(model, format, bindings, ok);
+        if (markers < 0)
+            return {};
+        librdf_storage* storage = librdf_new_storage(RDF::world, "memory", nullptr, nullptr);
+        librdf_model* fit = storage ? librdf_new_model(RDF::world, storage, nullptr) : nullptr;
+        std::string out;
+        if (fit && AddAll(fit, statements))
+            out = SerializeOnce(fit, format, bindings, ok);
+        if (fit)
+            librdf_free_model(fit);
+        if (storage)
+            librdf_free_storage(storage);
+        if (!ok)
+            return {};
+        if (ReplaceAll(out, marker, "&#x7F;") == static_cast<size_t>(markers))
+            return out;
+        ok = false;
+    }
+    return {};
 }
 
 } // namespace

@@ -19,6 +19,10 @@ inline RDF::NativeStatement* FromRedland(librdf_statement* s) { return reinterpr
 // UTF-8 of a text; empty for null.
 std::string Utf8(const char16_t* text);
 StringBuffer FromUtf8(const unsigned char* text);
+// The text of a URI, remembered per URI; caller holds worldMutex.
+StringBuffer UriText(librdf_uri* uri);
+// Drops the remembered texts; before the world goes.
+void ForgetUriTexts();
 
 // Errors Redland has logged so far; read and reset under worldMutex.
 int& LoggedErrors();

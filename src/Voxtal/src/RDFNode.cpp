@@ -7,6 +7,8 @@
 #include "Voxtal/QName.h"
 
 #include <string>
+#include <unordered_map>
+#include <unicode/ustring.h>
 #include <string_view>
 
 namespace Voxtal {
@@ -68,13 +70,73 @@ std::string Utf8(const char16_t* text)
 {
     if (!text || !*text)
         return {};
-    const ByteBuffer bytes = UTF16to8(text);
-    return std::string(static_cast<const char*>(bytes), static_cast<size_t>(*bytes.Length));
+    // A lone surrogate becomes U+FFFD rather than emptying the whole text.
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t needed = 0;
+    u_strToUTF8WithSub(nullptr, 0, &needed, text, -1, 0xFFFD, nullptr, &status);
+    if (status != U_BUFFER_OVERFLOW_ERROR || needed <= 0)
+        return {};
+    std::string out(static_cast<size_t>(needed), '\0');
+    status = U_ZERO_ERROR;
+    u_strToUTF8WithSub(out.data(), needed, &needed, text, -1, 0xFFFD, nullptr, &status);
+    if (U_FAILURE(status))
+        return {};
+    return out;
 }
 
 StringBuffer FromUtf8(const unsigned char* text)
 {
     return text ? UTF8to16(text, 0, -1) : StringBuffer(u"");
+}
+
+namespace {
+
+// The same few subjects and predicates come back in every search: their
+// text is converted once. Each entry holds a reference to its URI, so the
+// address stays that URI's for as long as the entry lives; the texts share
+// their buffer with every copy.
+struct UriTexts {
+    std::unordered_map<librdf_uri*, StringBuffer> texts;
+    void Clear()
+    {
+        for (auto& entry : texts)
+            librdf_free_uri(entry.first);
+        texts.clear();
+    }
+};
+
+// Never destroyed: the last world may go after static destructors ran.
+UriTexts& CachedUriTexts()
+{
+    static UriTexts* const cache = new UriTexts;
+    return *cache;
+}
+
+constexpr size_t kMaxCachedUris = 4096;
+
+} // namespace
+
+StringBuffer UriText(librdf_uri* uri)
+{
+    UriTexts& cache = CachedUriTexts();
+    const auto found = cache.texts.find(uri);
+    if (found != cache.texts.end())
+        return found->second;
+    StringBuffer text = FromUtf8(librdf_uri_as_string(uri));
+    if (cache.texts.size() >= kMaxCachedUris)
+        cache.Clear();
+    if (librdf_uri* held = librdf_new_uri_from_uri(uri)) {
+        if (held == uri)
+            cache.texts.emplace(held, text);
+        else
+            librdf_free_uri(held);
+    }
+    return text;
+}
+
+void ForgetUriTexts()
+{
+    CachedUriTexts().Clear();
 }
 
 } // namespace RdfNative
@@ -102,14 +164,14 @@ RDF::Node::Node(NativeTerm* handle, bool owns)
         if (const char* language = librdf_node_get_literal_value_language(node))
             m_language = RdfNative::FromUtf8(reinterpret_cast<const unsigned char*>(language));
         if (librdf_uri* datatype = librdf_node_get_literal_value_datatype_uri(node))
-            m_datatype = RdfNative::FromUtf8(librdf_uri_as_string(datatype));
+            m_datatype = RdfNative::UriText(datatype);
     } else if (librdf_node_is_blank(node)) {
         m_type = Types::Blank;
         m_text = RdfNative::FromUtf8(librdf_node_get_blank_identifier(node));
     } else if (librdf_node_is_resource(node)) {
         m_type = Types::Uri;
         if (librdf_uri* uri = librdf_node_get_uri(node))
-            m_text = RdfNative::FromUtf8(librdf_uri_as_string(uri));
+            m_text = RdfNative::UriText(uri);
     }
 }
 

@@ -170,6 +170,12 @@ StringBuffer& StringBuffer::operator=(StringBuffer&& other) noexcept
 
 void StringBuffer::Terminate()
 {
+    // A copy shares its source's buffer, which is already terminated:
+    // asking ICU again would clone the shared buffer for nothing.
+    const char16_t* buffer = getBuffer();
+    const int32_t n = length();
+    if (buffer && n < getCapacity() && buffer[n] == 0)
+        return;
     getTerminatedBuffer();
 }
 

@@ -5,8 +5,10 @@
 #include "CWritableFileStream.h"
 #include "Voxtal/Globals.h"
 #include "Voxtal/TextUtilities.h"
+#include "EntityExpansion.h"
 #include "XmlText.h"
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -92,6 +94,18 @@ XmlSchema::Doc Parse(Globals& globals, const InputSource& source)
     } catch (...) {
         return {};
     }
+}
+
+// Entities that would expand a small file into gigabytes are refused
+// before the parser builds anything; the reason goes to the log.
+bool ExpansionAcceptable(const unsigned char* data, size_t length, const char16_t* path)
+{
+    std::string reason;
+    if (EntityExpansion::Acceptable(data, length, reason))
+        return true;
+    const std::string name = path && *path ? " " + std::string(static_cast<const char*>(UTF16to8(path))) : "";
+    std::fprintf(stderr, "XML document%s refused: %s\n", name.c_str(), reason.c_str());
+    return false;
 }
 
 // Serializes with the library's settings; false when the serializer reports
@@ -235,6 +249,8 @@ XmlSchema::Doc XmlSchema::NewDoc(const ByteBuffer& bytes)
             return {};
         return Doc(new XmlDocument(impl->createDocument(), nullptr, true));
     }
+    if (!ExpansionAcceptable(static_cast<const unsigned char*>(bytes), static_cast<size_t>(length), nullptr))
+        return {};
     try {
         const ByteBuffer id = UTF16to8(NewId(u"document."));
         MemBufInputSource source(static_cast<const unsigned char*>(bytes), static_cast<XMLSize_t>(length),
@@ -266,9 +282,17 @@ XmlSchema::Doc XmlSchema::DocFromFile(const char16_t* path)
     struct stat info;
     if (*local.Length == 0 || ::stat(static_cast<const char*>(local), &info) != 0 || !S_ISREG(info.st_mode))
         return {};
+    // Read once, looked at, then parsed from memory: the file cannot
+    // change between the look and the parse.
+    const ByteBuffer bytes = BytesFromFile(path);
+    const int length = *bytes.Length;
+    if (length == 0
+        || !ExpansionAcceptable(static_cast<const unsigned char*>(bytes), static_cast<size_t>(length), path))
+        return {};
     Globals globals;
     try {
-        LocalFileInputSource source(path, XMLPlatformUtils::fgMemoryManager);
+        MemBufInputSource source(static_cast<const unsigned char*>(bytes), static_cast<XMLSize_t>(length),
+            static_cast<const char*>(local), false, XMLPlatformUtils::fgMemoryManager);
         return Parse(globals, source);
     } catch (...) {
         return {};

@@ -1,6 +1,7 @@
 #include "Voxtal/Formatting.h"
 
 #include "CommaLocale.h"
+#include "GermanProcessLocale.h"
 
 #include <QString>
 #include <cfloat>
@@ -506,6 +507,54 @@ TEST(FormattingTest, NumbersIgnoreTheProcessAndIcuLocales)
     EXPECT_EQ(Units(Voxtal::FormatTimestamp(kMoment, 0)), u"2021-01-05T09:08:07.250000Z");
     EXPECT_EQ(Units(Voxtal::FormatTimestamp(kMoment, 1)), u"Tue, 5 Jan 2021 09:08:07.250000 GMT");
     EXPECT_EQ(Voxtal::ParseTimestamp(u"2021-01-05T09:08:07.250000Z", Conversions::UseTextOffset), kMoment);
+}
+
+TEST(FormattingTest, NumbersIgnoreTheCppGlobalLcAllAndCLocales)
+{
+    struct Case {
+        const char16_t* text;
+        double expected; // NaN: expect NaN
+    };
+    const Case cases[] = {
+        { u"2.5", 2.5 },
+        { u"0.0", 0 },
+        { u"+0", 0 },
+        { u"+1.25", 1.25 },
+        { u"-0.125", -0.125 },
+        { u"1e5", 100000 },
+        { u"1.5E-3", 0.0015 },
+        { u"1234567.875", 1234567.875 },
+        { u"1e999", INFINITY },
+        { u"-1.5e999", -INFINITY },
+        { u"1.5e-999", 0 },
+        { u"2,5", NAN },
+        { u"1.234,5", NAN },
+        { u"1 000", NAN },
+        { u"++1", NAN },
+        { u"+-1", NAN },
+        { u"0x10", NAN },
+        { u"\u0662.5", NAN },
+    };
+    for (auto way : { GermanProcessLocale::CppGlobal, GermanProcessLocale::LcAllVariable,
+             GermanProcessLocale::CLocaleOnly }) {
+        SCOPED_TRACE(GermanProcessLocale::NameOf(way));
+        GermanProcessLocale german(way);
+        if (!german.available())
+            GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+        for (const Case& c : cases) {
+            SCOPED_TRACE(Narrow(c.text));
+            const double value = Voxtal::ParseDouble(c.text);
+            if (std::isnan(c.expected))
+                EXPECT_TRUE(std::isnan(value)) << value;
+            else
+                EXPECT_EQ(value, c.expected);
+        }
+        for (double value : { 2.5, -0.125, 1.0 / 3, 1234567.875, 3e9, 0.001 }) {
+            const StringBuffer text = Voxtal::FormatDouble(value);
+            EXPECT_EQ(Units(text).find(u','), std::u16string::npos) << Narrow(text);
+            EXPECT_NEAR(Voxtal::ParseDouble(text), value, std::fabs(value) * 1e-14);
+        }
+    }
 }
 
 TEST(FormattingTest, ThreadsFormatAndParseAtOnce)

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <unistd.h>
 #include <vector>
 #include <xercesc/dom/DOM.hpp>
 #include <zlib.h>
@@ -165,6 +166,38 @@ TEST_F(GzipTest, FailuresLeaveNoTarget)
 
     // Unwritable target.
     EXPECT_FALSE(Helpers::GzipFile(Path("big").c_str(), Path("nodir/x.gz").c_str()));
+}
+
+TEST_F(GzipTest, SameFileIsRefusedAndFailuresKeepTheOldTarget)
+{
+    std::string data(70000, '\0');
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<char>((i * 2654435761u) >> 11);
+    Write("data", data);
+    ASSERT_EQ(::symlink((dir + "/data").c_str(), (dir + "/alias").c_str()), 0);
+    ASSERT_EQ(::link((dir + "/data").c_str(), (dir + "/hard").c_str()), 0);
+    for (const char* other : { "data", "alias", "hard" }) {
+        SCOPED_TRACE(other);
+        EXPECT_FALSE(Helpers::GzipFile(Path("data").c_str(), Path(other).c_str()));
+        EXPECT_EQ(Read("data"), data);
+        EXPECT_FALSE(Helpers::GunzipFile(Path("data").c_str(), Path(other).c_str()));
+        EXPECT_EQ(Read("data"), data);
+    }
+
+    ASSERT_TRUE(Helpers::GzipFile(Path("data").c_str(), Path("data.gz").c_str()));
+    const std::string gz = Read("data.gz");
+    Write("cut.gz", gz.substr(0, gz.size() / 2));
+    Write("old", "old bytes");
+    EXPECT_FALSE(Helpers::GunzipFile(Path("cut.gz").c_str(), Path("old").c_str()));
+    EXPECT_EQ(Read("old"), "old bytes");
+    EXPECT_FALSE(Helpers::GunzipFile(Path("data.gz").c_str(), Path("old").c_str(), 1000));
+    EXPECT_EQ(Read("old"), "old bytes");
+    EXPECT_FALSE(Helpers::GzipFile(Path("missing").c_str(), Path("old").c_str()));
+    EXPECT_EQ(Read("old"), "old bytes");
+    // Success replaces the old target; no temporary file stays.
+    ASSERT_TRUE(Helpers::GunzipFile(Path("data.gz").c_str(), Path("old").c_str()));
+    EXPECT_EQ(Read("old"), data);
+    EXPECT_EQ(std::system(("test -z \"$(ls -A '" + dir + "' | grep '\\.tmp$')\"").c_str()), 0);
 }
 
 TEST_F(GzipTest, FileExists)

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 using Graph = Voxtal::RDF::Graph;
 using Node = Voxtal::RDF::Node;
@@ -337,3 +338,67 @@ TEST(RDFGraphThreadsTest, TwoThreadsTwoGraphs)
 }
 
 } // namespace
+
+// Every character XML 1.0 can carry comes back from a save; the others
+// become U+FFFD, and nothing after them is lost.
+TEST(RDFGraphLiteralTest, EveryCharacterSurvivesOrBecomesTheReplacement)
+{
+    struct Case {
+        std::u16string character;
+        bool kept;
+    };
+    std::vector<Case> cases;
+    for (char16_t c = 1; c < 0x20; ++c)
+        cases.push_back({ std::u16string(1, c), c == 0x9 || c == 0xA || c == 0xD });
+    const Case more[] = {
+        { u"\u007F", true },
+        { u"\u0080", true },
+        { u"\uFFFD", true },
+        { u"\uE000", true },
+        { u"\uFDD0", true },
+        { std::u16string(1, char16_t(0xFFFE)), false },
+        { std::u16string(1, char16_t(0xFFFF)), false },
+        { std::u16string(1, char16_t(0xD800)), false },
+        { std::u16string(1, char16_t(0xDFFF)), false },
+        { std::u16string { char16_t(0xDC00), char16_t(0xD800) }, false },
+        { u"\U0001F600", true },
+        { u"\U0010FFFD", true },
+        { u"<&>\"']]>", true },
+    };
+    cases.insert(cases.end(), std::begin(more), std::end(more));
+    const char16_t* predicates[] = { u"dc:title", u"voxtal:tag", u"voxtal:notes" };
+    for (int format : { 0, static_cast<int>(Graph::RdfXmlAbbrev) }) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "format " << format << ", U+" << std::hex << int(c.character[0]));
+            const std::u16string value = u"a" + c.character + u"b" + c.character + u"end";
+            std::u16string replaced = u"a";
+            if (!c.kept) {
+                // A lone surrogate is one replacement each.
+                replaced += std::u16string(c.character.size(), u'\uFFFD') + u"b"
+                    + std::u16string(c.character.size(), u'\uFFFD') + u"end";
+            }
+            const std::u16string expected = c.kept ? value : replaced;
+            Graph::TripleList triples;
+            for (const char16_t* predicate : predicates)
+                triples.push_back(T(u"urn:s", Types::Uri, predicate, value.c_str(), Types::Literal,
+                    predicate == predicates[0] ? u"de" : nullptr));
+            Graph graph(triples);
+            const StringBuffer text = graph.Serialize(format, Voxtal::Namespaces::Defaults);
+            ASSERT_FALSE(text.isEmpty());
+            Graph back;
+            ASSERT_TRUE(back.Add(Voxtal::UTF16to8(text))) << Text(text).size();
+            for (const char16_t* predicate : predicates) {
+                const boost::shared_ptr<Triple> found = back.FindOneTriple(u"urn:s", predicate, Types::Uri);
+                ASSERT_TRUE(found);
+                EXPECT_EQ(Text(*(*found->ObjectNode)->Text), expected);
+            }
+            if (format == 0) {
+                std::FILE* file = std::tmpfile();
+                ASSERT_NE(file, nullptr);
+                EXPECT_TRUE(graph.Serialize(file, format, Voxtal::Namespaces::Defaults));
+                EXPECT_EQ(std::ftell(file), static_cast<long>(*Voxtal::UTF16to8(text).Length));
+                std::fclose(file);
+            }
+        }
+    }
+}

@@ -1,5 +1,7 @@
 #include "Voxtal/StringList.h"
 
+#include "GermanProcessLocale.h"
+
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -108,5 +110,19 @@ TEST(StringListTest, SortOrders)
         list.Sort(c.flags);
         EXPECT_EQ(Items(list), c.expected);
         EXPECT_EQ(*list.Count, static_cast<int>(c.input.size()));
+    }
+}
+
+TEST(StringListTest, NumericSortUnderAGermanProcessLocale)
+{
+    for (auto way : { GermanProcessLocale::CppGlobal, GermanProcessLocale::LcAllVariable,
+             GermanProcessLocale::CLocaleOnly }) {
+        SCOPED_TRACE(GermanProcessLocale::NameOf(way));
+        GermanProcessLocale german(way);
+        if (!german.available())
+            GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+        StringList list = ListOf({ u"10", u"2.75", u"2.5", u"x", u"-0.5" });
+        list.Sort(4);
+        EXPECT_EQ(Items(list), (std::vector<std::u16string> { u"-0.5", u"2.5", u"2.75", u"10", u"x" }));
     }
 }

@@ -5,6 +5,7 @@
 #include "Voxtal/XmlSchema.h"
 
 #include "CommaLocale.h"
+#include "GermanProcessLocale.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -128,6 +129,21 @@ TEST_F(XmlSchemaSortTest, NumbersReadTheSameUnderADecimalCommaLocale)
     XmlSchema::SortElementsByTextContent(list, 4);
     // "1,7" is no number in a file, whatever the process locale.
     EXPECT_EQ(Names(list), u"2,3,1,4");
+}
+
+TEST_F(XmlSchemaSortTest, NumbersReadTheSameUnderAGermanProcessLocale)
+{
+    for (auto way : { GermanProcessLocale::CppGlobal, GermanProcessLocale::LcAllVariable,
+             GermanProcessLocale::CLocaleOnly }) {
+        SCOPED_TRACE(GermanProcessLocale::NameOf(way));
+        GermanProcessLocale german(way);
+        if (!german.available())
+            GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+        XmlElementList list
+            = Items(u"<r><i n='1'>10</i><i n='2'>1.5</i><i n='3'>2.25</i><i n='4'>1,7</i><i n='5'>-0.5</i></r>");
+        XmlSchema::SortElementsByTextContent(list, 4);
+        EXPECT_EQ(Names(list), u"5,2,3,1,4");
+    }
 }
 
 TEST_F(XmlSchemaSortTest, KeysAreTakenOncePerElementAndNullsSortEmpty)

@@ -39,11 +39,14 @@ bool EmailFileAsAttachment(const char16_t* server, const char16_t* fromAddress, 
 // Tests talk to a local server on another port and wait less for it.
 void SetMailServerForTesting(int port, int deadlineMilliseconds);
 
-// Compresses source into target as gzip. False, with no target left
-// behind, when either file cannot be opened or the copy fails.
+// Compresses source into target as gzip. The target is replaced only by a
+// complete result (an atomic save): False, with the old target whole or no
+// target at all, when either file cannot be opened, the copy fails or both
+// paths name the same file.
 bool GzipFile(const char16_t* source, const char16_t* target);
-// Inflates gzip data (other data is copied unchanged). False, with no
-// target left behind, on a read or write error or when the output would
+// Inflates gzip data (other data is copied unchanged), replacing the target
+// the same way. False, with the old target whole, on a read or write
+// error, for one file as source and target, or when the output would
 // exceed maxInflatedSize: outside files may claim any ratio.
 bool GunzipFile(const char16_t* source, const char16_t* target);
 bool GunzipFile(const char16_t* source, const char16_t* target, std::uint64_t maxInflatedSize);

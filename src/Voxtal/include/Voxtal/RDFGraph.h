@@ -48,10 +48,17 @@ public:
     operator librdf_storage_s*() const;
 
     // RDF/XML from a file (format RdfXml only) or from a document's text.
+    // Every RDF/XML reader here refuses, before parsing, a document whose
+    // entities would expand past the limits of XmlSchema::NewDoc.
     static boost::shared_ptr<Graph> FromFile(const char16_t* path, int format);
     static boost::shared_ptr<Graph> FromXmlDocument(const boost::shared_ptr<XmlDocument>& document);
 
     // Bindings declare prefixes (prefix -> namespace) for the output.
+    // RDF/XML carries every character of a literal that XML 1.0 allows
+    // (U+007F as a character reference); those it cannot carry (most C0
+    // controls, U+FFFE, U+FFFF) are written as U+FFFD, the graph itself
+    // unchanged. False or the empty text when the serializer reports an
+    // error.
     bool Serialize(std::FILE* file, int format, const XPathVariables& bindings);
     // Also RdfXmlAbbrev; any other format gives the empty text.
     StringBuffer Serialize(int format, const XPathVariables& bindings);

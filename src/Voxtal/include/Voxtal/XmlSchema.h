@@ -47,7 +47,9 @@ public:
     // Documents. An empty buffer or a null text gives a new empty document
     // (no root); anything that does not parse as a whole gives the empty
     // handle. No external DTD or entity is ever loaded, and entity expansion
-    // is bounded.
+    // is bounded by count and by size: a document whose entities would grow
+    // one entity past 1 MiB or the whole past 64 MiB of text is refused
+    // before parsing, with the reason on standard error.
     static Doc NewDoc(const ByteBuffer& bytes);
     static Doc NewDoc(const char16_t* text);
     static Doc DocFromFile(const char16_t* path);
