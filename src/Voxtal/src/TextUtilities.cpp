@@ -23,7 +23,7 @@ namespace {
 
 const char kAlphabet64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-const char16_t* orEmpty(const char16_t* text)
+const char16_t* textOrEmpty(const char16_t* text)
 {
     return text ? text : u"";
 }
@@ -394,7 +394,7 @@ StringBuffer DoubleBracesForXQuery(const char16_t* text)
 int Tokenize(const char16_t* text, StringList& out, const char16_t* delimiters)
 {
     const int32_t n = StringLength(text);
-    const char16_t* delims = orEmpty(delimiters);
+    const char16_t* delims = textOrEmpty(delimiters);
     int tokens = 0;
     int32_t begin = 0;
     while (begin < n) {
@@ -519,7 +519,7 @@ bool Regex(const char16_t* text, const char16_t* pattern, StringList& groups)
     if (!compiled)
         return false;
     // The matcher reads the subject in place: it must outlive the matcher.
-    const icu::UnicodeString subject(orEmpty(text));
+    const icu::UnicodeString subject(textOrEmpty(text));
     UErrorCode status = U_ZERO_ERROR;
     const std::unique_ptr<icu::RegexMatcher> matcher(compiled->matcher(subject, status));
     if (U_FAILURE(status) || !matcher)
