@@ -2,6 +2,7 @@
 
 #include "CApplicationFactory.h"
 #include "OVAppInfo.h"
+#include "PrivateDirectory.h"
 #include "Qtfier.h"
 #include "Startup.h"
 #include "WizardWindows.h"
@@ -10,42 +11,25 @@
 #include <QTimer>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 namespace {
 
 // Qt warns on standard error when XDG_RUNTIME_DIR is unset (su, sudo, cron,
-// a bare container). A private folder for this run, made with mode 0700 as
-// Qt asks and removed at the end, keeps that warning from the user.
-class PrivateRuntimeFolder {
-public:
-    PrivateRuntimeFolder()
-    {
-        const char* given = std::getenv("XDG_RUNTIME_DIR");
-        if (given && *given)
-            return;
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp == '/' ? tmp : "/tmp") + "/mosaiq-runtime-XXXXXX";
-        if (!mkdtemp(pattern.data()))
-            return; // Qt falls back to its own folder and says so.
-        m_path = pattern;
-        setenv("XDG_RUNTIME_DIR", m_path.c_str(), 1);
-    }
-    ~PrivateRuntimeFolder()
-    {
-        if (m_path.empty())
-            return;
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    PrivateRuntimeFolder(const PrivateRuntimeFolder&) = delete;
-    PrivateRuntimeFolder& operator=(const PrivateRuntimeFolder&) = delete;
-
-private:
-    std::string m_path;
-};
+// a bare container). A folder in this user's private temporary folder,
+// mode 0700 as Qt asks, keeps that warning from the user.
+void EnsureRuntimeFolder()
+{
+    const char* given = std::getenv("XDG_RUNTIME_DIR");
+    if (given && *given)
+        return;
+    const std::string temporary = PrivateTemporaryDirectory();
+    if (temporary.empty())
+        return; // Qt falls back to its own folder and says so.
+    const std::string runtime = EnsurePrivateDirectory(temporary + "/runtime");
+    if (!runtime.empty())
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+}
 
 } // namespace
 
@@ -61,7 +45,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     SetNoDisplay(noDisplay);
 
-    const PrivateRuntimeFolder runtimeFolder;
+    EnsureRuntimeFolder();
     QApplication application(argc, argv);
     QGuiApplication::setQuitOnLastWindowClosed(false);
     OVAppInfo::applicationInfo();
