@@ -2,12 +2,36 @@
 
 #include "CApplicationFactory.h"
 #include "OVAppInfo.h"
+#include "PrivateDirectory.h"
 #include "Qtfier.h"
 #include "Startup.h"
 #include "WizardWindows.h"
 
 #include <QApplication>
 #include <QTimer>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// Qt warns on standard error when XDG_RUNTIME_DIR is unset (su, sudo, cron,
+// a bare container). A folder in this user's private temporary folder,
+// mode 0700 as Qt asks, keeps that warning from the user.
+void EnsureRuntimeFolder()
+{
+    const char* given = std::getenv("XDG_RUNTIME_DIR");
+    if (given && *given)
+        return;
+    const std::string temporary = PrivateTemporaryDirectory();
+    if (temporary.empty())
+        return; // Qt falls back to its own folder and says so.
+    const std::string runtime = EnsurePrivateDirectory(temporary + "/runtime");
+    if (!runtime.empty())
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -21,6 +45,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     SetNoDisplay(noDisplay);
 
+    EnsureRuntimeFolder();
     QApplication application(argc, argv);
     QGuiApplication::setQuitOnLastWindowClosed(false);
     OVAppInfo::applicationInfo();

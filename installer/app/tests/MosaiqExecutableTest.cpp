@@ -112,6 +112,9 @@ TEST_F(Executable, UsageVersionAndParameterErrors)
         EXPECT_EQ(result.code, c.code) << result.err.toStdString();
         EXPECT_TRUE(result.out.contains(c.out)) << result.out.toStdString();
         EXPECT_TRUE(result.err.contains(c.err)) << result.err.toStdString();
+        // Without XDG_RUNTIME_DIR the program makes a private folder, so Qt
+        // has nothing to warn about.
+        EXPECT_FALSE(result.err.contains("XDG_RUNTIME_DIR")) << result.err.toStdString();
     }
 }
 
