@@ -170,12 +170,8 @@ StringBuffer& StringBuffer::operator=(StringBuffer&& other) noexcept
 
 void StringBuffer::Terminate()
 {
-    // A copy shares its source's buffer, which is already terminated:
-    // asking ICU again would clone the shared buffer for nothing.
-    const char16_t* buffer = getBuffer();
-    const int32_t n = length();
-    if (buffer && n < getCapacity() && buffer[n] == 0)
-        return;
+    // Always through ICU: the slot after the text may never have been
+    // written, so it cannot be read to see whether it already holds 0.
     getTerminatedBuffer();
 }
 
