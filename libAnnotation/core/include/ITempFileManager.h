@@ -59,13 +59,18 @@ public:
         CAtlArray<boost::shared_ptr<CTemplateInfo>>& pages, CAtlArray<CAtlString>& groupNames,
         CAtlArray<boost::shared_ptr<CAtlArray<CAtlString>>>& groupPages, bool keepCopy)
         = 0;
-    virtual void CreateAnnotationsOnFiles(const CAtlArray<COrvanFilePath>& files, CAnnotationArray& objects) = 0;
+    virtual void CreateAnnotationsOnFiles(const CAtlArray<COrvanFilePath>& files, CAnnotationArray& objects)
+        = 0;
     // As CopyFileToWorkingSet, moving the file instead.
     virtual HRESULT MoveStagingAreaFileToWorkingSet(
         const COrvanFilePath& source, const CAtlString& baseName, CAtlString& token)
         = 0;
-    virtual HRESULT LoadAnnotationsFromPrivateClipboardFormat(TiXmlElement* element, CAnnotationArray& objects) = 0;
-    virtual HRESULT LoadPageFromPrivateClipboardFormat(TiXmlElement* element, boost::shared_ptr<CTemplateInfo>* page) = 0;
+    virtual HRESULT LoadAnnotationsFromPrivateClipboardFormat(
+        TiXmlElement* element, CAnnotationArray& objects)
+        = 0;
+    virtual HRESULT LoadPageFromPrivateClipboardFormat(
+        TiXmlElement* element, boost::shared_ptr<CTemplateInfo>* page)
+        = 0;
     virtual COrvanDirectoryPath GetImagesDirectoryPath() const = 0;
     virtual void CreateBrushOnFileInStagingArea(const COrvanFilePath& picture, GXBrushConfigure& brush) = 0;
     virtual void CreateThemePagesOnFilesInStagingArea(
@@ -96,7 +101,9 @@ public:
     }
     // Forgets the file (it stays on disk) and returns its path.
     virtual COrvanFilePath UnManageFile(const CAtlString& token) = 0;
-    virtual void Create3DAnnotationsOnFileSources(const CAtlArray<COrvanFilePath>& files, CAnnotationArray& objects) = 0;
+    virtual void Create3DAnnotationsOnFileSources(
+        const CAtlArray<COrvanFilePath>& files, CAnnotationArray& objects)
+        = 0;
     virtual void AddDeepLevelSubFoldersAndFiles(const CAtlString& folder, const CAtlString& subfolder,
         CAtlArray<CAtlString>& subfolders, CAtlArray<COrvanFilePath>& files, bool copy)
         = 0;

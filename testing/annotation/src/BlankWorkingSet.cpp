@@ -10,7 +10,8 @@ COrvanFilePath BlankWorkingSet::GetPathNameForToken(const CAtlString& token)
     return {};
 }
 
-HRESULT BlankWorkingSet::CopyFileToWorkingSet( const COrvanFilePath& source, const CAtlString& baseName, CAtlString& token)
+HRESULT BlankWorkingSet::CopyFileToWorkingSet(
+    const COrvanFilePath& source, const CAtlString& baseName, CAtlString& token)
 {
     return E_NOTIMPL;
 }
@@ -40,7 +41,8 @@ uint32_t BlankWorkingSet::GetSizeOfWorkingSet()
     return 0;
 }
 
-HRESULT BlankWorkingSet::CreateSWFToWrapFLVVideo(const CAtlString& videoToken, COrvanFilePath& playerFile, CAtlString& properties, const CAtlString& givenProperties)
+HRESULT BlankWorkingSet::CreateSWFToWrapFLVVideo(const CAtlString& videoToken, COrvanFilePath& playerFile,
+    CAtlString& properties, const CAtlString& givenProperties)
 {
     return E_NOTIMPL;
 }
@@ -55,29 +57,36 @@ COrvanDirectoryPath BlankWorkingSet::GetStagingAreaPath() const
     return {};
 }
 
-void BlankWorkingSet::CreateAnnotationsOnFilesInStagingArea( const CAtlArray<COrvanFilePath>& stagedFiles, CAnnotationArray& objects)
+void BlankWorkingSet::CreateAnnotationsOnFilesInStagingArea(
+    const CAtlArray<COrvanFilePath>& stagedFiles, CAnnotationArray& objects)
 {
 }
 
-void BlankWorkingSet::CreatePagesOnFilesInStagingArea(const CAtlArray<COrvanFilePath>& stagedFiles, CAtlArray<boost::shared_ptr<CTemplateInfo>>& pages, CAtlArray<CAtlString>& groupNames, CAtlArray<boost::shared_ptr<CAtlArray<CAtlString>>>& groupPages, bool keepCopy)
+void BlankWorkingSet::CreatePagesOnFilesInStagingArea(const CAtlArray<COrvanFilePath>& stagedFiles,
+    CAtlArray<boost::shared_ptr<CTemplateInfo>>& pages, CAtlArray<CAtlString>& groupNames,
+    CAtlArray<boost::shared_ptr<CAtlArray<CAtlString>>>& groupPages, bool keepCopy)
 {
 }
 
-void BlankWorkingSet::CreateAnnotationsOnFiles(const CAtlArray<COrvanFilePath>& files, CAnnotationArray& objects)
+void BlankWorkingSet::CreateAnnotationsOnFiles(
+    const CAtlArray<COrvanFilePath>& files, CAnnotationArray& objects)
 {
 }
 
-HRESULT BlankWorkingSet::MoveStagingAreaFileToWorkingSet( const COrvanFilePath& source, const CAtlString& baseName, CAtlString& token)
+HRESULT BlankWorkingSet::MoveStagingAreaFileToWorkingSet(
+    const COrvanFilePath& source, const CAtlString& baseName, CAtlString& token)
 {
     return E_NOTIMPL;
 }
 
-HRESULT BlankWorkingSet::LoadAnnotationsFromPrivateClipboardFormat(TiXmlElement* element, CAnnotationArray& objects)
+HRESULT BlankWorkingSet::LoadAnnotationsFromPrivateClipboardFormat(
+    TiXmlElement* element, CAnnotationArray& objects)
 {
     return E_NOTIMPL;
 }
 
-HRESULT BlankWorkingSet::LoadPageFromPrivateClipboardFormat(TiXmlElement* element, boost::shared_ptr<CTemplateInfo>* page)
+HRESULT BlankWorkingSet::LoadPageFromPrivateClipboardFormat(
+    TiXmlElement* element, boost::shared_ptr<CTemplateInfo>* page)
 {
     return E_NOTIMPL;
 }
@@ -91,7 +100,8 @@ void BlankWorkingSet::CreateBrushOnFileInStagingArea(const COrvanFilePath& pictu
 {
 }
 
-void BlankWorkingSet::CreateThemePagesOnFilesInStagingArea( COrvanFilePath file, CAtlArray<boost::shared_ptr<CTemplateInfo>>& pages)
+void BlankWorkingSet::CreateThemePagesOnFilesInStagingArea(
+    COrvanFilePath file, CAtlArray<boost::shared_ptr<CTemplateInfo>>& pages)
 {
 }
 
@@ -100,7 +110,8 @@ CComPtr<IAnnotation4Base> BlankWorkingSet::HandleStagingAreaDownloadPreview(cons
     return {};
 }
 
-HRESULT BlankWorkingSet::HandleStagingAreaDownloadContent( const COrvanFilePath& content, const COrvanFilePath& metadataFile, IAnnotation4Base** object)
+HRESULT BlankWorkingSet::HandleStagingAreaDownloadContent(
+    const COrvanFilePath& content, const COrvanFilePath& metadataFile, IAnnotation4Base** object)
 {
     return E_NOTIMPL;
 }
@@ -110,7 +121,8 @@ bool BlankWorkingSet::IsLearningObject(const COrvanFilePath& file, CAtlString& t
     return false;
 }
 
-CComPtr<IAnnotation4Base> BlankWorkingSet::HandleStagingAreaLearningObject( const COrvanFilePath& stagedPackage, const CAtlString& title)
+CComPtr<IAnnotation4Base> BlankWorkingSet::HandleStagingAreaLearningObject(
+    const COrvanFilePath& stagedPackage, const CAtlString& title)
 {
     return {};
 }
@@ -120,7 +132,8 @@ HRESULT BlankWorkingSet::UnpackLearningObject(const COrvanFilePath& package, CAt
     return E_NOTIMPL;
 }
 
-HRESULT BlankWorkingSet::InsertAssessmentXml( const boost::shared_ptr<Voxtal::XmlDocument>& document, const CAtlString& kind, CAtlString& token)
+HRESULT BlankWorkingSet::InsertAssessmentXml(
+    const boost::shared_ptr<Voxtal::XmlDocument>& document, const CAtlString& kind, CAtlString& token)
 {
     return E_NOTIMPL;
 }
@@ -130,18 +143,14 @@ bool BlankWorkingSet::hadRdf()
     return false;
 }
 
-void BlankWorkingSet::setHadRdf(bool value)
-{
-}
+void BlankWorkingSet::setHadRdf(bool value) { }
 
 bool BlankWorkingSet::isFromCompactGalleryItem()
 {
     return false;
 }
 
-void BlankWorkingSet::setIsFromCompactGalleryItem(bool value)
-{
-}
+void BlankWorkingSet::setIsFromCompactGalleryItem(bool value) { }
 
 bool BlankWorkingSet::fromClone()
 {
@@ -153,11 +162,13 @@ COrvanFilePath BlankWorkingSet::UnManageFile(const CAtlString& token)
     return {};
 }
 
-void BlankWorkingSet::Create3DAnnotationsOnFileSources(const CAtlArray<COrvanFilePath>& files, CAnnotationArray& objects)
+void BlankWorkingSet::Create3DAnnotationsOnFileSources(
+    const CAtlArray<COrvanFilePath>& files, CAnnotationArray& objects)
 {
 }
 
-void BlankWorkingSet::AddDeepLevelSubFoldersAndFiles(const CAtlString& folder, const CAtlString& subfolder, CAtlArray<CAtlString>& subfolders, CAtlArray<COrvanFilePath>& files, bool copy)
+void BlankWorkingSet::AddDeepLevelSubFoldersAndFiles(const CAtlString& folder, const CAtlString& subfolder,
+    CAtlArray<CAtlString>& subfolders, CAtlArray<COrvanFilePath>& files, bool copy)
 {
 }
 
@@ -176,15 +187,16 @@ bool BlankWorkingSet::isImageCompressible(const COrvanFilePath& path)
     return false;
 }
 
-void BlankWorkingSet::FlushFilesIfRequired()
+void BlankWorkingSet::FlushFilesIfRequired() { }
+
+void BlankWorkingSet::CalculateUsedFiles(const boost::shared_ptr<IPageListModel>& pageList,
+    CAtlArray<COrvanFilePath>& files, CAtlArray<COrvanDirectoryPath>& folders,
+    CAtlArray<COrvanDirectoryPath>& folders3D)
 {
 }
 
-void BlankWorkingSet::CalculateUsedFiles(const boost::shared_ptr<IPageListModel>& pageList, CAtlArray<COrvanFilePath>& files, CAtlArray<COrvanDirectoryPath>& folders, CAtlArray<COrvanDirectoryPath>& folders3D)
-{
-}
-
-void BlankWorkingSet::CalculateNon3DUsedFiles(const boost::shared_ptr<IPageListModel>& pageList, CAtlArray<COrvanFilePath>& files, CAtlArray<COrvanDirectoryPath>& folders)
+void BlankWorkingSet::CalculateNon3DUsedFiles(const boost::shared_ptr<IPageListModel>& pageList,
+    CAtlArray<COrvanFilePath>& files, CAtlArray<COrvanDirectoryPath>& folders)
 {
 }
 

@@ -1,6 +1,5 @@
 #include "MakeTestLesson.h"
 
-
 #include <QDir>
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -20,8 +19,8 @@ COrvanDirectoryPath MakeTestLessonFolder()
 boost::shared_ptr<CScrivletDocument> MakeTestLesson(IDocumentParent* host)
 {
     const COrvanDirectoryPath folder = MakeTestLessonFolder();
-    boost::shared_ptr<CScrivletDocument> document = CreateScrivletDocument(
-        folder, COrvanDirectoryPath(), CAtlString(L"Untitled"), host, COrvanFilePath(), COrvanFilePath(), 100);
+    boost::shared_ptr<CScrivletDocument> document = CreateScrivletDocument(folder, COrvanDirectoryPath(),
+        CAtlString(L"Untitled"), host, COrvanFilePath(), COrvanFilePath(), 100);
     const HRESULT result = document->Initialize();
     EXPECT_EQ(result, S_OK) << "the test lesson did not initialise";
     return document;

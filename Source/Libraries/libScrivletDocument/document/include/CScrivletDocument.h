@@ -14,7 +14,10 @@
 
 class CScrivletDocument : public IScrivletDocument, public boost::enable_shared_from_this<CScrivletDocument> {
 public:
-    CScrivletDocument(const COrvanDirectoryPath& workingDirectory, const COrvanDirectoryPath& titlePageTemplateFolder, const CAtlString& defaultName, IDocumentParent* host, const COrvanFilePath& videoPlayerFile, const COrvanFilePath& videoPlayerSkinFile, int zoomRatio);
+    CScrivletDocument(const COrvanDirectoryPath& workingDirectory,
+        const COrvanDirectoryPath& titlePageTemplateFolder, const CAtlString& defaultName,
+        IDocumentParent* host, const COrvanFilePath& videoPlayerFile,
+        const COrvanFilePath& videoPlayerSkinFile, int zoomRatio);
     ~CScrivletDocument() override;
 
     CScrivletDocument(const CScrivletDocument&) = delete;
@@ -35,14 +38,19 @@ public:
     PAGE_ID InsertNewPageAfterCurrent(tagGROUPID& group) override;
     PAGE_ID InsertNewPageBeforeCurrent(tagGROUPID& group) override;
     PAGE_ID InsertNewPageAfterCurrent(int& index, const tagGROUPID& group) override;
-    void InsertNewGroupAfterCurrent(const CAtlString& title, PAGE_ID& page, tagGROUPID& group, bool flag) override;
-    PAGE_ID InsertNewGroupAndPageAfterCurrent(const CAtlString& title, PAGE_ID& page, tagGROUPID& group, bool first, bool second, bool third, bool fourth) override;
+    void InsertNewGroupAfterCurrent(
+        const CAtlString& title, PAGE_ID& page, tagGROUPID& group, bool flag) override;
+    PAGE_ID InsertNewGroupAndPageAfterCurrent(const CAtlString& title, PAGE_ID& page, tagGROUPID& group,
+        bool first, bool second, bool third, bool fourth) override;
     PAGE_ID InsertNewGroupAndPageAtEnd(const CAtlString& title, tagGROUPID& group) override;
-    void MovePageGroup(const tagGROUPID& group, int from, int to, const tagGROUPID& target, unsigned index) override;
+    void MovePageGroup(
+        const tagGROUPID& group, int from, int to, const tagGROUPID& target, unsigned index) override;
     boost::shared_ptr<CScrivletAssessmentXml> GetXml() override;
     std::map<Voxtal::StringBuffer, Voxtal::StringBuffer> GetAssessmentToPageMap() override;
     HRESULT PopulateResults() override;
-    HRESULT GetPrepopulatedResults(const Voxtal::StringBuffer& assessment, CAtlArray<boost::shared_ptr<tagSTUDENT>>& students, CAtlArray<boost::shared_ptr<CQuestionAttributes>>& questions) override;
+    HRESULT GetPrepopulatedResults(const Voxtal::StringBuffer& assessment,
+        CAtlArray<boost::shared_ptr<tagSTUDENT>>& students,
+        CAtlArray<boost::shared_ptr<CQuestionAttributes>>& questions) override;
     CAtlString GetDocumentId() override;
     boost::shared_ptr<IAttachmentsModel> GetAttachmentsModel() override;
     boost::shared_ptr<IAttachmentsController> GetAttachmentsController() override;
@@ -74,9 +82,11 @@ public:
     CAtlString GetDisplayableScrivletName() override;
     void SetNewFileName(const COrvanFilePath& file) override;
     void SetSuggestedSaveAsName(const COrvanFilePath& file) override;
-    HRESULT SaveToScrivletFile(const COrvanFilePath& file, ILoadSaveProgressNotify* progress, bool first, bool second, bool third) override;
+    HRESULT SaveToScrivletFile(const COrvanFilePath& file, ILoadSaveProgressNotify* progress, bool first,
+        bool second, bool third) override;
     bool HasFileBeenSaved() override;
-    HRESULT SaveToScrivletFileExportFormat(const COrvanFilePath& file, ILoadSaveProgressNotify* progress) override;
+    HRESULT SaveToScrivletFileExportFormat(
+        const COrvanFilePath& file, ILoadSaveProgressNotify* progress) override;
     HRESULT OpenFile(const COrvanFilePath& file, ILoadSaveProgressNotify* progress, bool flag) override;
     HRESULT InitializeNewEmptyScrivlet() override;
     boost::shared_ptr<ITempFileManager> GetTempFileManager() override;
@@ -110,14 +120,17 @@ public:
     bool HasQuestionRelatedAnnotation(CAtlArray<ANNOTATION_ID>& ids, PAGE_ID page) override;
     bool IsActiveDownloadInDocument() override;
     void ClearDownloadAnnotations(bool flag) override;
-    int FindDownloadAnnotations(long downloadId, CAtlArray<CComPtr<IAnnotation4Base>>& objects, CAtlArray<PAGE_ID>& pages) override;
+    int FindDownloadAnnotations(
+        long downloadId, CAtlArray<CComPtr<IAnnotation4Base>>& objects, CAtlArray<PAGE_ID>& pages) override;
     void CleanUpDownloadAnnotations(long downloadId) override;
     void UpdateDownloadAnnotations(long downloadId, int percent) override;
-    int ReplaceDownloadAnnotations(long downloadId, bool isPreview, const CComPtr<IAnnotation4Base>& replacement, CAtlArray<ANNOTATION_ID>& newIds) override;
+    int ReplaceDownloadAnnotations(long downloadId, bool isPreview,
+        const CComPtr<IAnnotation4Base>& replacement, CAtlArray<ANNOTATION_ID>& newIds) override;
     CComPtr<IAnnotation4Base> FindAnnotation(ANNOTATION_ID id) override;
     void ReleaseWriteLockOnFile() override;
     bool CreateWriteLockOnFile(const COrvanFilePath& file) override;
-    void NotifyAnnotationGuidChange(CComPtr<IAnnotation4Base>& oldObject, CComPtr<IAnnotation4Base>& newObject) override;
+    void NotifyAnnotationGuidChange(
+        CComPtr<IAnnotation4Base>& oldObject, CComPtr<IAnnotation4Base>& newObject) override;
     void DeletePageRdf(boost::shared_ptr<IScrivPageModel> page) override;
     HRESULT BackupInvalidDocWithNew(const COrvanFilePath& file, COrvanFilePath& backup, bool flag) override;
     void SetSVVoxtalManager(IVoxtalSVManager* manager) override;
@@ -151,8 +164,9 @@ public:
     HRESULT HandleZWIFileDrop(const CAtlArray<COrvanFilePath>& files);
 
 private:
-    void CommonConstruct(const COrvanDirectoryPath& workingDirectory, const COrvanDirectoryPath& titlePageTemplateFolder,
-        const CAtlString& defaultName, IDocumentParent* host, const COrvanFilePath& videoPlayerFile,
+    void CommonConstruct(const COrvanDirectoryPath& workingDirectory,
+        const COrvanDirectoryPath& titlePageTemplateFolder, const CAtlString& defaultName,
+        IDocumentParent* host, const COrvanFilePath& videoPlayerFile,
         const COrvanFilePath& videoPlayerSkinFile, int zoomRatio);
 
     // Declaration order is construction order: the hub before the undo

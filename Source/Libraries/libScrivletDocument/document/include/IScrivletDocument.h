@@ -21,14 +21,23 @@ public:
     virtual PAGE_ID InsertNewPageAfterCurrent(tagGROUPID& group) = 0;
     virtual PAGE_ID InsertNewPageBeforeCurrent(tagGROUPID& group) = 0;
     virtual PAGE_ID InsertNewPageAfterCurrent(int& index, const tagGROUPID& group) = 0;
-    virtual void InsertNewGroupAfterCurrent(const CAtlString& title, PAGE_ID& page, tagGROUPID& group, bool flag) = 0;
-    virtual PAGE_ID InsertNewGroupAndPageAfterCurrent(const CAtlString& title, PAGE_ID& page, tagGROUPID& group, bool first, bool second, bool third, bool fourth) = 0;
+    virtual void InsertNewGroupAfterCurrent(
+        const CAtlString& title, PAGE_ID& page, tagGROUPID& group, bool flag)
+        = 0;
+    virtual PAGE_ID InsertNewGroupAndPageAfterCurrent(const CAtlString& title, PAGE_ID& page,
+        tagGROUPID& group, bool first, bool second, bool third, bool fourth)
+        = 0;
     virtual PAGE_ID InsertNewGroupAndPageAtEnd(const CAtlString& title, tagGROUPID& group) = 0;
-    virtual void MovePageGroup(const tagGROUPID& group, int from, int to, const tagGROUPID& target, unsigned index) = 0;
+    virtual void MovePageGroup(
+        const tagGROUPID& group, int from, int to, const tagGROUPID& target, unsigned index)
+        = 0;
     virtual boost::shared_ptr<CScrivletAssessmentXml> GetXml() = 0;
     virtual std::map<Voxtal::StringBuffer, Voxtal::StringBuffer> GetAssessmentToPageMap() = 0;
     virtual HRESULT PopulateResults() = 0;
-    virtual HRESULT GetPrepopulatedResults(const Voxtal::StringBuffer& assessment, CAtlArray<boost::shared_ptr<tagSTUDENT>>& students, CAtlArray<boost::shared_ptr<CQuestionAttributes>>& questions) = 0;
+    virtual HRESULT GetPrepopulatedResults(const Voxtal::StringBuffer& assessment,
+        CAtlArray<boost::shared_ptr<tagSTUDENT>>& students,
+        CAtlArray<boost::shared_ptr<CQuestionAttributes>>& questions)
+        = 0;
     virtual CAtlString GetDocumentId() = 0;
     virtual boost::shared_ptr<IAttachmentsModel> GetAttachmentsModel() = 0;
     virtual boost::shared_ptr<IAttachmentsController> GetAttachmentsController() = 0;
@@ -55,14 +64,19 @@ public:
     virtual void SetOrignalFileName(COrvanFilePath file) = 0;
     virtual COrvanFilePath GetFileName() = 0;
     virtual CAtlString GetScrivletName() = 0;
-    virtual HRESULT ReGenAssessmentXml(const COrvanDirectoryPath& folder, ILoadSaveProgressNotify* progress) = 0;
+    virtual HRESULT ReGenAssessmentXml(const COrvanDirectoryPath& folder, ILoadSaveProgressNotify* progress)
+        = 0;
     virtual PAGE_ID isTitleFoundInFront(PAGE_ID page) = 0;
     virtual CAtlString GetDisplayableScrivletName() = 0;
     virtual void SetNewFileName(const COrvanFilePath& file) = 0;
     virtual void SetSuggestedSaveAsName(const COrvanFilePath& file) = 0;
-    virtual HRESULT SaveToScrivletFile(const COrvanFilePath& file, ILoadSaveProgressNotify* progress, bool first, bool second, bool third) = 0;
+    virtual HRESULT SaveToScrivletFile(
+        const COrvanFilePath& file, ILoadSaveProgressNotify* progress, bool first, bool second, bool third)
+        = 0;
     virtual bool HasFileBeenSaved() = 0;
-    virtual HRESULT SaveToScrivletFileExportFormat(const COrvanFilePath& file, ILoadSaveProgressNotify* progress) = 0;
+    virtual HRESULT SaveToScrivletFileExportFormat(
+        const COrvanFilePath& file, ILoadSaveProgressNotify* progress)
+        = 0;
     virtual HRESULT OpenFile(const COrvanFilePath& file, ILoadSaveProgressNotify* progress, bool flag) = 0;
     virtual HRESULT InitializeNewEmptyScrivlet() = 0;
     virtual boost::shared_ptr<ITempFileManager> GetTempFileManager() = 0;
@@ -96,16 +110,23 @@ public:
     virtual bool HasQuestionRelatedAnnotation(CAtlArray<ANNOTATION_ID>& ids, PAGE_ID page) = 0;
     virtual bool IsActiveDownloadInDocument() = 0;
     virtual void ClearDownloadAnnotations(bool flag) = 0;
-    virtual int FindDownloadAnnotations(long downloadId, CAtlArray<CComPtr<IAnnotation4Base>>& objects, CAtlArray<PAGE_ID>& pages) = 0;
+    virtual int FindDownloadAnnotations(
+        long downloadId, CAtlArray<CComPtr<IAnnotation4Base>>& objects, CAtlArray<PAGE_ID>& pages)
+        = 0;
     virtual void CleanUpDownloadAnnotations(long downloadId) = 0;
     virtual void UpdateDownloadAnnotations(long downloadId, int percent) = 0;
-    virtual int ReplaceDownloadAnnotations(long downloadId, bool isPreview, const CComPtr<IAnnotation4Base>& replacement, CAtlArray<ANNOTATION_ID>& newIds) = 0;
+    virtual int ReplaceDownloadAnnotations(long downloadId, bool isPreview,
+        const CComPtr<IAnnotation4Base>& replacement, CAtlArray<ANNOTATION_ID>& newIds)
+        = 0;
     virtual CComPtr<IAnnotation4Base> FindAnnotation(ANNOTATION_ID id) = 0;
     virtual void ReleaseWriteLockOnFile() = 0;
     virtual bool CreateWriteLockOnFile(const COrvanFilePath& file) = 0;
-    virtual void NotifyAnnotationGuidChange(CComPtr<IAnnotation4Base>& oldObject, CComPtr<IAnnotation4Base>& newObject) = 0;
+    virtual void NotifyAnnotationGuidChange(
+        CComPtr<IAnnotation4Base>& oldObject, CComPtr<IAnnotation4Base>& newObject)
+        = 0;
     virtual void DeletePageRdf(boost::shared_ptr<IScrivPageModel> page) = 0;
-    virtual HRESULT BackupInvalidDocWithNew(const COrvanFilePath& file, COrvanFilePath& backup, bool flag) = 0;
+    virtual HRESULT BackupInvalidDocWithNew(const COrvanFilePath& file, COrvanFilePath& backup, bool flag)
+        = 0;
     virtual void SetSVVoxtalManager(IVoxtalSVManager* manager) = 0;
     virtual IVoxtalSVManager* GetSVVoxtalManager() = 0;
     virtual void loadChoiceValues() = 0;

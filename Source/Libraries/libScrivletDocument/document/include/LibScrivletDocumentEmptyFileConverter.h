@@ -10,6 +10,6 @@ public:
     bool ConvertFile(const COrvanFilePath& source, const COrvanFilePath& target) override;
     void ShowUnsupportedConversionDialog() override;
     void ShowUnableToDownloadDialog() override;
-    bool ConvertFileWithProgress(const COrvanFilePath& source, const COrvanFilePath& target, const CAtlString& text,
-        ILoadSaveProgressNotify* progress) override;
+    bool ConvertFileWithProgress(const COrvanFilePath& source, const COrvanFilePath& target,
+        const CAtlString& text, ILoadSaveProgressNotify* progress) override;
 };

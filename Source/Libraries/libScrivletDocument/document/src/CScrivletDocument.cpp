@@ -24,11 +24,13 @@
 #include <boost/make_shared.hpp>
 #include <cstdlib>
 
-CScrivletDocument::CScrivletDocument(const COrvanDirectoryPath& workingDirectory, const COrvanDirectoryPath& titlePageTemplateFolder, const CAtlString& defaultName, IDocumentParent* host, const COrvanFilePath& videoPlayerFile, const COrvanFilePath& videoPlayerSkinFile, int zoomRatio)
+CScrivletDocument::CScrivletDocument(const COrvanDirectoryPath& workingDirectory,
+    const COrvanDirectoryPath& titlePageTemplateFolder, const CAtlString& defaultName, IDocumentParent* host,
+    const COrvanFilePath& videoPlayerFile, const COrvanFilePath& videoPlayerSkinFile, int zoomRatio)
     : m_undoRedoManager(this)
 {
-    CommonConstruct(workingDirectory, titlePageTemplateFolder, defaultName, host, videoPlayerFile, videoPlayerSkinFile,
-        zoomRatio);
+    CommonConstruct(workingDirectory, titlePageTemplateFolder, defaultName, host, videoPlayerFile,
+        videoPlayerSkinFile, zoomRatio);
     m_assessmentManager = AssessmentManagerFactory::createAssessmentManager();
     m_rdf = boost::make_shared<CScrivletRdf>(GetNotifier(), m_assessmentManager);
     m_xml = boost::make_shared<CScrivletAssessmentXml>(m_assessmentManager);
@@ -160,12 +162,14 @@ PAGE_ID CScrivletDocument::InsertNewPageAfterCurrent(int& index, const tagGROUPI
     return {};
 }
 
-void CScrivletDocument::InsertNewGroupAfterCurrent(const CAtlString& title, PAGE_ID& page, tagGROUPID& group, bool flag)
+void CScrivletDocument::InsertNewGroupAfterCurrent(
+    const CAtlString& title, PAGE_ID& page, tagGROUPID& group, bool flag)
 {
     // not built yet
 }
 
-PAGE_ID CScrivletDocument::InsertNewGroupAndPageAfterCurrent(const CAtlString& title, PAGE_ID& page, tagGROUPID& group, bool first, bool second, bool third, bool fourth)
+PAGE_ID CScrivletDocument::InsertNewGroupAndPageAfterCurrent(const CAtlString& title, PAGE_ID& page,
+    tagGROUPID& group, bool first, bool second, bool third, bool fourth)
 {
     // not built yet
     return {};
@@ -177,7 +181,8 @@ PAGE_ID CScrivletDocument::InsertNewGroupAndPageAtEnd(const CAtlString& title, t
     return {};
 }
 
-void CScrivletDocument::MovePageGroup(const tagGROUPID& group, int from, int to, const tagGROUPID& target, unsigned index)
+void CScrivletDocument::MovePageGroup(
+    const tagGROUPID& group, int from, int to, const tagGROUPID& target, unsigned index)
 {
     // not built yet
 }
@@ -199,7 +204,9 @@ HRESULT CScrivletDocument::PopulateResults()
     return E_NOTIMPL;
 }
 
-HRESULT CScrivletDocument::GetPrepopulatedResults(const Voxtal::StringBuffer& assessment, CAtlArray<boost::shared_ptr<tagSTUDENT>>& students, CAtlArray<boost::shared_ptr<CQuestionAttributes>>& questions)
+HRESULT CScrivletDocument::GetPrepopulatedResults(const Voxtal::StringBuffer& assessment,
+    CAtlArray<boost::shared_ptr<tagSTUDENT>>& students,
+    CAtlArray<boost::shared_ptr<CQuestionAttributes>>& questions)
 {
     // not built yet
     return E_NOTIMPL;
@@ -346,7 +353,8 @@ CAtlString CScrivletDocument::GetScrivletName()
     return {};
 }
 
-HRESULT CScrivletDocument::ReGenAssessmentXml(const COrvanDirectoryPath& folder, ILoadSaveProgressNotify* progress)
+HRESULT CScrivletDocument::ReGenAssessmentXml(
+    const COrvanDirectoryPath& folder, ILoadSaveProgressNotify* progress)
 {
     // not built yet
     return E_NOTIMPL;
@@ -374,7 +382,8 @@ void CScrivletDocument::SetSuggestedSaveAsName(const COrvanFilePath& file)
     // not built yet
 }
 
-HRESULT CScrivletDocument::SaveToScrivletFile(const COrvanFilePath& file, ILoadSaveProgressNotify* progress, bool first, bool second, bool third)
+HRESULT CScrivletDocument::SaveToScrivletFile(
+    const COrvanFilePath& file, ILoadSaveProgressNotify* progress, bool first, bool second, bool third)
 {
     // not built yet
     return E_NOTIMPL;
@@ -386,7 +395,8 @@ bool CScrivletDocument::HasFileBeenSaved()
     return false;
 }
 
-HRESULT CScrivletDocument::SaveToScrivletFileExportFormat(const COrvanFilePath& file, ILoadSaveProgressNotify* progress)
+HRESULT CScrivletDocument::SaveToScrivletFileExportFormat(
+    const COrvanFilePath& file, ILoadSaveProgressNotify* progress)
 {
     // not built yet
     return E_NOTIMPL;
@@ -573,7 +583,8 @@ void CScrivletDocument::ClearDownloadAnnotations(bool flag)
     // not built yet
 }
 
-int CScrivletDocument::FindDownloadAnnotations(long downloadId, CAtlArray<CComPtr<IAnnotation4Base>>& objects, CAtlArray<PAGE_ID>& pages)
+int CScrivletDocument::FindDownloadAnnotations(
+    long downloadId, CAtlArray<CComPtr<IAnnotation4Base>>& objects, CAtlArray<PAGE_ID>& pages)
 {
     // not built yet
     return 0;
@@ -589,7 +600,8 @@ void CScrivletDocument::UpdateDownloadAnnotations(long downloadId, int percent)
     // not built yet
 }
 
-int CScrivletDocument::ReplaceDownloadAnnotations(long downloadId, bool isPreview, const CComPtr<IAnnotation4Base>& replacement, CAtlArray<ANNOTATION_ID>& newIds)
+int CScrivletDocument::ReplaceDownloadAnnotations(long downloadId, bool isPreview,
+    const CComPtr<IAnnotation4Base>& replacement, CAtlArray<ANNOTATION_ID>& newIds)
 {
     // not built yet
     return 0;
@@ -612,7 +624,8 @@ bool CScrivletDocument::CreateWriteLockOnFile(const COrvanFilePath& file)
     return false;
 }
 
-void CScrivletDocument::NotifyAnnotationGuidChange(CComPtr<IAnnotation4Base>& oldObject, CComPtr<IAnnotation4Base>& newObject)
+void CScrivletDocument::NotifyAnnotationGuidChange(
+    CComPtr<IAnnotation4Base>& oldObject, CComPtr<IAnnotation4Base>& newObject)
 {
     // not built yet
 }
@@ -622,7 +635,8 @@ void CScrivletDocument::DeletePageRdf(boost::shared_ptr<IScrivPageModel> page)
     // not built yet
 }
 
-HRESULT CScrivletDocument::BackupInvalidDocWithNew(const COrvanFilePath& file, COrvanFilePath& backup, bool flag)
+HRESULT CScrivletDocument::BackupInvalidDocWithNew(
+    const COrvanFilePath& file, COrvanFilePath& backup, bool flag)
 {
     return E_NOTIMPL;
 }
@@ -664,8 +678,8 @@ HRESULT CScrivletDocument::Initialize()
     srand(GetTickCount());
     m_attachmentsController
         = boost::make_shared<CAttachmentsController>(this, m_workingDirectory, m_attachmentsModel);
-    m_tempFileManager = boost::make_shared<CTempFileManager>(this, m_attachmentsController, m_workingDirectory,
-        m_videoPlayerFile, m_videoPlayerSkinFile, m_titlePageTemplateFolder);
+    m_tempFileManager = boost::make_shared<CTempFileManager>(this, m_attachmentsController,
+        m_workingDirectory, m_videoPlayerFile, m_videoPlayerSkinFile, m_titlePageTemplateFolder);
     if (!m_tempFileManager || !m_attachmentsController)
         return E_FAIL;
     GXBrushHelper::BeginDocument();
@@ -811,6 +825,6 @@ boost::shared_ptr<CScrivletDocument> CreateScrivletDocument(const COrvanDirector
     const COrvanDirectoryPath& titlePageTemplateFolder, const CAtlString& defaultName, IDocumentParent* host,
     const COrvanFilePath& videoPlayerFile, const COrvanFilePath& videoPlayerSkinFile, int zoomRatio)
 {
-    return boost::shared_ptr<CScrivletDocument>(new CScrivletDocument(workingDirectory, titlePageTemplateFolder,
-        defaultName, host, videoPlayerFile, videoPlayerSkinFile, zoomRatio));
+    return boost::shared_ptr<CScrivletDocument>(new CScrivletDocument(workingDirectory,
+        titlePageTemplateFolder, defaultName, host, videoPlayerFile, videoPlayerSkinFile, zoomRatio));
 }

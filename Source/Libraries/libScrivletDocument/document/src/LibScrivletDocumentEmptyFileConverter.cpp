@@ -5,9 +5,9 @@ bool LibScrivletDocumentEmptyFileConverter::ConvertFile(const COrvanFilePath&, c
     return false;
 }
 
-void LibScrivletDocumentEmptyFileConverter::ShowUnsupportedConversionDialog() {}
+void LibScrivletDocumentEmptyFileConverter::ShowUnsupportedConversionDialog() { }
 
-void LibScrivletDocumentEmptyFileConverter::ShowUnableToDownloadDialog() {}
+void LibScrivletDocumentEmptyFileConverter::ShowUnableToDownloadDialog() { }
 
 bool LibScrivletDocumentEmptyFileConverter::ConvertFileWithProgress(
     const COrvanFilePath&, const COrvanFilePath&, const CAtlString&, ILoadSaveProgressNotify*)

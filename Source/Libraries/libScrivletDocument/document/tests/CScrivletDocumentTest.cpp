@@ -3,10 +3,6 @@
 // with the last pointer.
 
 #include "CScrivletDocument.h"
-#include "MakeTestLesson.h"
-#include "RecordingSVManager.h"
-#include "RecordingToolManager.h"
-#include "ScopedToolManager.h"
 
 #include "Assessment/IAssessmentManager.h"
 #include "CScrivletAssessmentXml.h"
@@ -21,6 +17,10 @@
 #include "IPageListModel.h"
 #include "IScrivletThemeController.h"
 #include "IUndoRedoManager.h"
+#include "MakeTestLesson.h"
+#include "RecordingSVManager.h"
+#include "RecordingToolManager.h"
+#include "ScopedToolManager.h"
 #include "pagelistcontroller.h"
 #include "tempfilemanager.h"
 
@@ -28,17 +28,16 @@
 #include <QRegularExpression>
 #include <boost/make_shared.hpp>
 #include <boost/weak_ptr.hpp>
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace {
 
 boost::shared_ptr<CScrivletDocument> MakeUninitialisedLesson()
 {
-    return CreateScrivletDocument(mosaiq::test::MakeTestLessonFolder(), COrvanDirectoryPath(), CAtlString(L"Lesson"),
-        nullptr, COrvanFilePath(), COrvanFilePath(), 100);
+    return CreateScrivletDocument(mosaiq::test::MakeTestLessonFolder(), COrvanDirectoryPath(),
+        CAtlString(L"Lesson"), nullptr, COrvanFilePath(), COrvanFilePath(), 100);
 }
 
 void TouchPageFile(const boost::shared_ptr<CScrivletDocument>& document, const wchar_t* name)
@@ -60,19 +59,25 @@ std::vector<Getter> Getters()
         { "GetNotifier", [](CScrivletDocument& d) -> const void* { return d.GetNotifier(); } },
         { "GetRdf", [](CScrivletDocument& d) -> const void* { return d.GetRdf().get(); } },
         { "GetXml", [](CScrivletDocument& d) -> const void* { return d.GetXml().get(); } },
-        { "GetAssessmentManager", [](CScrivletDocument& d) -> const void* { return d.GetAssessmentManager().get(); } },
-        { "GetPageListModel", [](CScrivletDocument& d) -> const void* { return d.GetPageListModel().get(); } },
+        { "GetAssessmentManager",
+            [](CScrivletDocument& d) -> const void* { return d.GetAssessmentManager().get(); } },
+        { "GetPageListModel",
+            [](CScrivletDocument& d) -> const void* { return d.GetPageListModel().get(); } },
         { "GetPageListController",
             [](CScrivletDocument& d) -> const void* { return d.GetPageListController().get(); } },
-        { "GetGroupListModel", [](CScrivletDocument& d) -> const void* { return d.GetGroupListModel().get(); } },
+        { "GetGroupListModel",
+            [](CScrivletDocument& d) -> const void* { return d.GetGroupListModel().get(); } },
         { "GetGroupListController",
             [](CScrivletDocument& d) -> const void* { return d.GetGroupListController().get(); } },
-        { "GetThemeController", [](CScrivletDocument& d) -> const void* { return d.GetThemeController().get(); } },
+        { "GetThemeController",
+            [](CScrivletDocument& d) -> const void* { return d.GetThemeController().get(); } },
         { "GetUndoRedoManager", [](CScrivletDocument& d) -> const void* { return d.GetUndoRedoManager(); } },
-        { "GetTempFileManager", [](CScrivletDocument& d) -> const void* { return d.GetTempFileManager().get(); } },
+        { "GetTempFileManager",
+            [](CScrivletDocument& d) -> const void* { return d.GetTempFileManager().get(); } },
         { "GetAttachmentsController",
             [](CScrivletDocument& d) -> const void* { return d.GetAttachmentsController().get(); } },
-        { "GetAttachmentsModel", [](CScrivletDocument& d) -> const void* { return d.GetAttachmentsModel().get(); } },
+        { "GetAttachmentsModel",
+            [](CScrivletDocument& d) -> const void* { return d.GetAttachmentsModel().get(); } },
     };
 }
 
@@ -111,7 +116,8 @@ TEST(ScrivletDocumentFactoryTest, DocumentIdIsPrefixAnd25Base32HexCharacters)
     boost::shared_ptr<CScrivletDocument> first = MakeUninitialisedLesson();
     boost::shared_ptr<CScrivletDocument> second = MakeUninitialisedLesson();
     const QRegularExpression form("^scrivletDocument\\.[0-9A-V]{25}$");
-    EXPECT_TRUE(form.match(QString(first->GetDocumentId())).hasMatch()) << QString(first->GetDocumentId()).toStdString();
+    EXPECT_TRUE(form.match(QString(first->GetDocumentId())).hasMatch())
+        << QString(first->GetDocumentId()).toStdString();
     EXPECT_TRUE(form.match(QString(second->GetDocumentId())).hasMatch());
     EXPECT_NE(first->GetDocumentId(), second->GetDocumentId());
     EXPECT_EQ(first->GetDocumentId(), first->GetDocumentId());
@@ -149,10 +155,10 @@ TEST(ScrivletDocumentFactoryTest, LastPointerFreesEveryComponent)
     {
         boost::shared_ptr<CScrivletDocument> lesson = mosaiq::test::MakeTestLesson();
         document = lesson;
-        components = { lesson->GetDocUIState(), lesson->GetRdf(), lesson->GetXml(), lesson->GetAssessmentManager(),
-            lesson->GetPageListModel(), lesson->GetPageListController(), lesson->GetGroupListModel(),
-            lesson->GetGroupListController(), lesson->GetThemeController(), lesson->GetTempFileManager(),
-            lesson->GetAttachmentsController(), lesson->GetAttachmentsModel() };
+        components = { lesson->GetDocUIState(), lesson->GetRdf(), lesson->GetXml(),
+            lesson->GetAssessmentManager(), lesson->GetPageListModel(), lesson->GetPageListController(),
+            lesson->GetGroupListModel(), lesson->GetGroupListController(), lesson->GetThemeController(),
+            lesson->GetTempFileManager(), lesson->GetAttachmentsController(), lesson->GetAttachmentsModel() };
         for (const boost::weak_ptr<void>& component : components)
             EXPECT_FALSE(component.expired());
     }
@@ -190,7 +196,8 @@ TEST(ScrivletDocumentCountersTest, PageFileLiesInTheWorkingFolder)
 {
     boost::shared_ptr<CScrivletDocument> document = mosaiq::test::MakeTestLesson();
     const COrvanFilePath file = document->GetNameOfPageFile(PAGE_ID(L"page4.svg"));
-    EXPECT_EQ(file.GetFilePathString(), document->GetWorkingDirectory().CreateFilePath(L"page4.svg").GetFilePathString());
+    EXPECT_EQ(file.GetFilePathString(),
+        document->GetWorkingDirectory().CreateFilePath(L"page4.svg").GetFilePathString());
 }
 
 TEST(ScrivletDocumentFlagsTest, DirtyAndManifestDirtyAsStored)

@@ -5,9 +5,8 @@
 #include "MakeTestLesson.h"
 #include "RecordingDocumentParent.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace {
@@ -27,19 +26,20 @@ std::vector<Forwarder> Forwarders()
     const CAtlString name = L"report <b>&amp;.exe";
     const COrvanFilePath file(CAtlString(L"/tmp/dropped lesson.zwk"));
     return {
-        { "OpenSVFileLink", [=](CScrivletDocument& d) { return d.OpenSVFileLink(L"http://orvan.example/a"); }, true,
-            1, { L"http://orvan.example/a" } },
+        { "OpenSVFileLink", [=](CScrivletDocument& d) { return d.OpenSVFileLink(L"http://orvan.example/a"); },
+            true, 1, { L"http://orvan.example/a" } },
         { "MessageBoxCantOpenWebLink",
             [=](CScrivletDocument& d) {
                 d.MessageBoxCantOpenWebLink(L"mailto:x@orvan.example");
                 return 0;
             },
             false, 0, { L"mailto:x@orvan.example" } },
-        { "MessageBoxCantOpenFileLink", [](CScrivletDocument& d) { return d.MessageBoxCantOpenFileLink(); }, true, 6,
-            {} },
-        { "MessageBoxCantOpenPageLink", [](CScrivletDocument& d) { return d.MessageBoxCantOpenPageLink(); }, true, 6,
-            {} },
-        { "MessageBoxAttachEXE", [=](CScrivletDocument& d) { return d.MessageBoxAttachEXE(name); }, true, 6, { name } },
+        { "MessageBoxCantOpenFileLink", [](CScrivletDocument& d) { return d.MessageBoxCantOpenFileLink(); },
+            true, 6, {} },
+        { "MessageBoxCantOpenPageLink", [](CScrivletDocument& d) { return d.MessageBoxCantOpenPageLink(); },
+            true, 6, {} },
+        { "MessageBoxAttachEXE", [=](CScrivletDocument& d) { return d.MessageBoxAttachEXE(name); }, true, 6,
+            { name } },
         { "MessageBoxAttachBadShortcut",
             [](CScrivletDocument& d) {
                 d.MessageBoxAttachBadShortcut();

@@ -2,13 +2,15 @@
 
 // The editing controller of one page.
 
-#include "LessonDeclarations.h"
-#include <boost/enable_shared_from_this.hpp>
-#include <map>
 #include "GXBrushConfigure.h"
 #include "IScrivPageController.h"
+#include "LessonDeclarations.h"
 
-class CScrivPageController : public IScrivPageController, public boost::enable_shared_from_this<CScrivPageController> {
+#include <boost/enable_shared_from_this.hpp>
+#include <map>
+
+class CScrivPageController : public IScrivPageController,
+                             public boost::enable_shared_from_this<CScrivPageController> {
 public:
     CScrivPageController(CScrivletDocument* document, const boost::shared_ptr<CScrivPageModel>& model);
     ~CScrivPageController() override;
@@ -18,7 +20,8 @@ public:
 
     // IScrivPageController
     void AddSelection(ANNOTATION_ID id, POINTER_ID pointer, SELECTION_ID set, bool firstSet) override;
-    void AddSelection(const CAtlArray<ANNOTATION_ID>& ids, POINTER_ID pointer, SELECTION_ID set, bool firstSet) override;
+    void AddSelection(
+        const CAtlArray<ANNOTATION_ID>& ids, POINTER_ID pointer, SELECTION_ID set, bool firstSet) override;
     void RemoveSelection(ANNOTATION_ID id, SELECTION_ID set) override;
     void RemoveSelectionInTheSameSet(const CAtlArray<ANNOTATION_ID>& ids) override;
     void RemoveSelectionByInputType(POINTER_ID pointer) override;
@@ -44,8 +47,10 @@ public:
     bool IsMarqueeSelecting(SELECTION_ID set) override;
     unsigned GetMarqueeCount() override;
     SELECTION_ID GetMarqueeSelectionIDAt(unsigned index) override;
-    bool SwitchSelectionOwner(CAtlArray<ANNOTATION_ID>& ids, POINTER_ID pointer, const CComPtr<IAnnotation4Base>& owner) override;
-    long AddToForeground(ANNOTATION_ID id, unsigned index, const CStringProp* property, const POINTER_ID& pointer) override;
+    bool SwitchSelectionOwner(
+        CAtlArray<ANNOTATION_ID>& ids, POINTER_ID pointer, const CComPtr<IAnnotation4Base>& owner) override;
+    long AddToForeground(
+        ANNOTATION_ID id, unsigned index, const CStringProp* property, const POINTER_ID& pointer) override;
     void RemoveFromForeground(ANNOTATION_ID id, const POINTER_ID& pointer) override;
     long DoMoveToBack(CAtlArray<ANNOTATION_ID>& ids) override;
     long DoMoveToFront(CAtlArray<ANNOTATION_ID>& ids) override;
@@ -59,21 +64,31 @@ public:
     void CleanupEraserMess(float zoom) override;
     void ClearAllExceptTemplateAndLocked() override;
     void ClearInk() override;
-    long PutAnnotationProperty(ANNOTATION_ID id, const CAnnProp& property, ANNOTATION_ID* newId, const POINTER_ID& pointer) override;
-    long PutAnnotationProperties(ANNOTATION_ID id, CAtlArray<CAnnProp*>& properties, ANNOTATION_ID* newId, const POINTER_ID& pointer) override;
-    long MirrorAnnotations(CAtlArray<ANNOTATION_ID>& ids, PROPERTYID property, const POINTER_ID& pointer) override;
-    long ReplaceAnnotation(ANNOTATION_ID id, ANNOTATION_ID newId, ANNOTATION_ID parent, bool notify, const POINTER_ID& pointer) override;
+    long PutAnnotationProperty(
+        ANNOTATION_ID id, const CAnnProp& property, ANNOTATION_ID* newId, const POINTER_ID& pointer) override;
+    long PutAnnotationProperties(ANNOTATION_ID id, CAtlArray<CAnnProp*>& properties, ANNOTATION_ID* newId,
+        const POINTER_ID& pointer) override;
+    long MirrorAnnotations(
+        CAtlArray<ANNOTATION_ID>& ids, PROPERTYID property, const POINTER_ID& pointer) override;
+    long ReplaceAnnotation(ANNOTATION_ID id, ANNOTATION_ID newId, ANNOTATION_ID parent, bool notify,
+        const POINTER_ID& pointer) override;
     long DeltaRotation(ANNOTATION_ID id, float delta, const POINTER_ID& pointer) override;
     long PutPosition(ANNOTATION_ID id, RectF position, const POINTER_ID& pointer) override;
     long PutRotation(ANNOTATION_ID id, float angle, const POINTER_ID& pointer, PointF* centre) override;
     long PutAnnotationOrder(const CAtlArray<ANNOTATION_ID>& ids) override;
-    long PutAnnotationsErased(const CAtlArray<ANNOTATION_ID>& ids, const CAtlArray<tagErasedAnnotationInfo>& records) override;
-    long OffsetAnnotation(ANNOTATION_ID id, float dx, float dy, float zoom, const POINTER_ID& pointer) override;
+    long PutAnnotationsErased(
+        const CAtlArray<ANNOTATION_ID>& ids, const CAtlArray<tagErasedAnnotationInfo>& records) override;
+    long OffsetAnnotation(
+        ANNOTATION_ID id, float dx, float dy, float zoom, const POINTER_ID& pointer) override;
     ANNOTATION_ID ReplaceImageFile(ANNOTATION_ID id, const COrvanFilePath& file) override;
-    long UngroupForegroundAnnotation(ANNOTATION_ID group, CAtlArray<ANNOTATION_ID>& members, const POINTER_ID& pointer) override;
-    ANNOTATION_ID DoConvertSavedAnnotationToQuestionChoice(const CAtlString& guid, boost::shared_ptr<CQuestionChoice> choice, bool flag, E_CORRECTNESS correctness, CAtlString label, int index) override;
+    long UngroupForegroundAnnotation(
+        ANNOTATION_ID group, CAtlArray<ANNOTATION_ID>& members, const POINTER_ID& pointer) override;
+    ANNOTATION_ID DoConvertSavedAnnotationToQuestionChoice(const CAtlString& guid,
+        boost::shared_ptr<CQuestionChoice> choice, bool flag, E_CORRECTNESS correctness, CAtlString label,
+        int index) override;
     ANNOTATION_ID DoConvertToQuestionChoice(ANNOTATION_ID id) override;
-    long DoGroup(CAtlArray<ANNOTATION_ID>& ids, CAtlArray<ANNOTATION_ID>& groups, const POINTER_ID& pointer) override;
+    long DoGroup(
+        CAtlArray<ANNOTATION_ID>& ids, CAtlArray<ANNOTATION_ID>& groups, const POINTER_ID& pointer) override;
     ANNOTATION_ID AddToMasterList(IAnnotation4Base* object, bool newId) override;
     long SetBackgroundColor(unsigned colour) override;
     unsigned GetBackgroundColor() override;
@@ -85,17 +100,20 @@ public:
     long ReadPageFromXML(TiXmlElement* element) override;
     long LoadPageFromTemplateInfo(const boost::shared_ptr<CTemplateInfo>& page) override;
     long PositionObjectsAtEndOfMove(PointF point, CAtlArray<ANNOTATION_ID>& ids) override;
-    long SetQuestionAttributes(ANNOTATION_ID id, const boost::shared_ptr<const CQuestionAttributes>& attributes) override;
+    long SetQuestionAttributes(
+        ANNOTATION_ID id, const boost::shared_ptr<const CQuestionAttributes>& attributes) override;
     PAGE_ID GetUniquePageID() override;
     CAtlString GetXmlId() override;
-    long MergeForegroundAnnotations(const CAtlArray<ANNOTATION_ID>& ids, CAtlArray<ANNOTATION_ID>& merged) override;
+    long MergeForegroundAnnotations(
+        const CAtlArray<ANNOTATION_ID>& ids, CAtlArray<ANNOTATION_ID>& merged) override;
     long FixQuestion(bool repair) override;
     void RenumberQuestions(const CAtlString& label) override;
     HRESULT CreateQuestion(const CAtlStringA& questionXml, CFontInfo* font, bool junior) override;
     ANNOTATION_ID AddQuestionChoice(const CFontInfo* font, const CAtlString& label, bool junior) override;
     long RenumberQuestionLabels(bool& changed, bool& numbered) override;
     void LockAssessmentPageAnnotations() override;
-    long ReplaceTextAnnotationInsideGroup(ANNOTATION_ID group, ANNOTATION_ID text, const CTextPropertiesPtr& properties, ANNOTATION_ID* newGroup, ANNOTATION_ID* newText) override;
+    long ReplaceTextAnnotationInsideGroup(ANNOTATION_ID group, ANNOTATION_ID text,
+        const CTextPropertiesPtr& properties, ANNOTATION_ID* newGroup, ANNOTATION_ID* newText) override;
     boost::shared_ptr<IScrivPageSelection> GetPageSelection(POINTER_ID pointer) override;
     bool GetSelSet(ANNOTATION_ID id, CAtlArray<ANNOTATION_ID>& ids) override;
     boost::shared_ptr<IScrivPageSelection> GetPageSelection(ANNOTATION_ID id) override;
@@ -130,12 +148,17 @@ public:
     long DoHorizontalAlignBottom(CAtlArray<ANNOTATION_ID>& ids) override;
     long DoHorizontalDistribution(CAtlArray<ANNOTATION_ID>& ids) override;
     long DoVerticalDistribution(CAtlArray<ANNOTATION_ID>& ids) override;
-    long ReplaceInTable(IAnnotation4Table* table, ANNOTATION_ID id, ANNOTATION_ID newId, const POINTER_ID& pointer) override;
-    long ReplaceTableContent(ANNOTATION_ID table, ANNOTATION_ID content, int cell, bool inPlace, const POINTER_ID& pointer) override;
+    long ReplaceInTable(
+        IAnnotation4Table* table, ANNOTATION_ID id, ANNOTATION_ID newId, const POINTER_ID& pointer) override;
+    long ReplaceTableContent(ANNOTATION_ID table, ANNOTATION_ID content, int cell, bool inPlace,
+        const POINTER_ID& pointer) override;
     long SetCellFillColor(ANNOTATION_ID table, int cell, unsigned colour) override;
-    long PutAnnotationPropertyInTable(IAnnotation4Table* table, ANNOTATION_ID id, const CAnnProp& property, ANNOTATION_ID* newId, const POINTER_ID& pointer) override;
-    long PutAnnotationPropertiesInTable(IAnnotation4Table* table, ANNOTATION_ID id, CAtlArray<CAnnProp*>& properties, ANNOTATION_ID* newId, const POINTER_ID& pointer) override;
-    long DropOnTable(IAnnotation4Table* table, PointF point, CAnnotationArray& objects, CAtlArray<int>* cells, const POINTER_ID& pointer) override;
+    long PutAnnotationPropertyInTable(IAnnotation4Table* table, ANNOTATION_ID id, const CAnnProp& property,
+        ANNOTATION_ID* newId, const POINTER_ID& pointer) override;
+    long PutAnnotationPropertiesInTable(IAnnotation4Table* table, ANNOTATION_ID id,
+        CAtlArray<CAnnProp*>& properties, ANNOTATION_ID* newId, const POINTER_ID& pointer) override;
+    long DropOnTable(IAnnotation4Table* table, PointF point, CAnnotationArray& objects, CAtlArray<int>* cells,
+        const POINTER_ID& pointer) override;
     long MergeTableCells(IAnnotation4Table* table, CAtlArray<int>& cells) override;
     long DeleteTableRow(IAnnotation4Table* table, CAtlArray<int>& cells) override;
     long DeleteTableColumn(IAnnotation4Table* table, CAtlArray<int>& cells) override;
@@ -168,8 +191,10 @@ public:
     long ClearPageResults(const PAGE_ID& page) override;
     long ClearResults(const CAtlString& key) override;
     bool IsResponseInstalled() const override;
-    void RemoveAnnotationFromParentIfOnGraph(CComPtr<IAnnotation4Base>& object, CComPtr<IAnnotation4Base>& parent) override;
-    void InsertAnnotationToParentIfOnGraph(CComPtr<IAnnotation4Base>& object, CComPtr<IAnnotation4Base>& parent) override;
+    void RemoveAnnotationFromParentIfOnGraph(
+        CComPtr<IAnnotation4Base>& object, CComPtr<IAnnotation4Base>& parent) override;
+    void InsertAnnotationToParentIfOnGraph(
+        CComPtr<IAnnotation4Base>& object, CComPtr<IAnnotation4Base>& parent) override;
     bool PageHasConnectionCandidateFor(CComPtr<IAnnotation4Base>& object) override;
     void DeselectSelectedTableCells() override;
     long Put3DRotation(ANNOTATION_ID id, const CAtlStringA& rotation) override;

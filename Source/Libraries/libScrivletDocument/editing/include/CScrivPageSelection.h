@@ -2,8 +2,8 @@
 
 // One selection set on a page.
 
-#include "LessonDeclarations.h"
 #include "IScrivPageSelection.h"
+#include "LessonDeclarations.h"
 
 class CScrivPageSelection : public IScrivPageSelection {
 public:
@@ -82,8 +82,10 @@ public:
     long DoTinyMoveWithArrowKeys(int dx, int dy) override;
     long DoPutSelectedItemsProperty(const CAnnProp& property, const POINTER_ID& pointer) override;
     long DoPutSelectedItemsProperties(CAtlArray<CAnnProp*>& properties, const POINTER_ID& pointer) override;
-    long DoPutSelectedItemsLinkProperties(const CAtlString& link, int launchType, const POINTER_ID& pointer) override;
-    long DoPutSelectedItemsTextProperties(CAtlArray<CAnnProp*>& properties, const POINTER_ID& pointer) override;
+    long DoPutSelectedItemsLinkProperties(
+        const CAtlString& link, int launchType, const POINTER_ID& pointer) override;
+    long DoPutSelectedItemsTextProperties(
+        CAtlArray<CAnnProp*>& properties, const POINTER_ID& pointer) override;
     bool IsOnlyFlashAnns() override;
     bool IsOnlyVideoAnns() override;
     bool IsOnlyNoPropertyAnns() override;
@@ -126,7 +128,8 @@ public:
     float GetCurrentZoom() override;
     void SelectBackground() override;
     bool IsBackgroundSelected() override;
-    long DoPlaceRecognizedTable(CComPtr<IAnnotation4Base>& table, boost::shared_ptr<ITableRecognizer>& recognizer) override;
+    long DoPlaceRecognizedTable(
+        CComPtr<IAnnotation4Base>& table, boost::shared_ptr<ITableRecognizer>& recognizer) override;
     bool HasThemeTextAnnotation() override;
     void SetSelectionNotificationsEnabled(bool enabled) override;
     bool ShouldSendSelectionNotifications() override;

@@ -19,6 +19,15 @@ private:
     uint32_t m_value = 0xFFFFFFFFu;
 };
 
-constexpr bool operator==(INPUT_ID a, INPUT_ID b) { return a.GetValue() == b.GetValue(); }
-constexpr bool operator!=(INPUT_ID a, INPUT_ID b) { return a.GetValue() != b.GetValue(); }
-constexpr bool operator<(INPUT_ID a, INPUT_ID b) { return a.GetValue() < b.GetValue(); }
+constexpr bool operator==(INPUT_ID a, INPUT_ID b)
+{
+    return a.GetValue() == b.GetValue();
+}
+constexpr bool operator!=(INPUT_ID a, INPUT_ID b)
+{
+    return a.GetValue() != b.GetValue();
+}
+constexpr bool operator<(INPUT_ID a, INPUT_ID b)
+{
+    return a.GetValue() < b.GetValue();
+}

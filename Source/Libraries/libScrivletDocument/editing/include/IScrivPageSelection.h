@@ -76,9 +76,13 @@ public:
     virtual long DoClone(const boost::shared_ptr<ITempFileManager>& workingSet) = 0;
     virtual long DoTinyMoveWithArrowKeys(int dx, int dy) = 0;
     virtual long DoPutSelectedItemsProperty(const CAnnProp& property, const POINTER_ID& pointer) = 0;
-    virtual long DoPutSelectedItemsProperties(CAtlArray<CAnnProp*>& properties, const POINTER_ID& pointer) = 0;
-    virtual long DoPutSelectedItemsLinkProperties(const CAtlString& link, int launchType, const POINTER_ID& pointer) = 0;
-    virtual long DoPutSelectedItemsTextProperties(CAtlArray<CAnnProp*>& properties, const POINTER_ID& pointer) = 0;
+    virtual long DoPutSelectedItemsProperties(CAtlArray<CAnnProp*>& properties, const POINTER_ID& pointer)
+        = 0;
+    virtual long DoPutSelectedItemsLinkProperties(
+        const CAtlString& link, int launchType, const POINTER_ID& pointer)
+        = 0;
+    virtual long DoPutSelectedItemsTextProperties(CAtlArray<CAnnProp*>& properties, const POINTER_ID& pointer)
+        = 0;
     virtual bool IsOnlyFlashAnns() = 0;
     virtual bool IsOnlyVideoAnns() = 0;
     virtual bool IsOnlyNoPropertyAnns() = 0;
@@ -121,7 +125,9 @@ public:
     virtual float GetCurrentZoom() = 0;
     virtual void SelectBackground() = 0;
     virtual bool IsBackgroundSelected() = 0;
-    virtual long DoPlaceRecognizedTable(CComPtr<IAnnotation4Base>& table, boost::shared_ptr<ITableRecognizer>& recognizer) = 0;
+    virtual long DoPlaceRecognizedTable(
+        CComPtr<IAnnotation4Base>& table, boost::shared_ptr<ITableRecognizer>& recognizer)
+        = 0;
     virtual bool HasThemeTextAnnotation() = 0;
     virtual void SetSelectionNotificationsEnabled(bool enabled) = 0;
     virtual bool ShouldSendSelectionNotifications() = 0;

@@ -19,6 +19,15 @@ private:
     int32_t m_value = -1;
 };
 
-constexpr bool operator==(SELECTION_ID a, SELECTION_ID b) { return a.GetValue() == b.GetValue(); }
-constexpr bool operator!=(SELECTION_ID a, SELECTION_ID b) { return a.GetValue() != b.GetValue(); }
-constexpr bool operator<(SELECTION_ID a, SELECTION_ID b) { return a.GetValue() < b.GetValue(); }
+constexpr bool operator==(SELECTION_ID a, SELECTION_ID b)
+{
+    return a.GetValue() == b.GetValue();
+}
+constexpr bool operator!=(SELECTION_ID a, SELECTION_ID b)
+{
+    return a.GetValue() != b.GetValue();
+}
+constexpr bool operator<(SELECTION_ID a, SELECTION_ID b)
+{
+    return a.GetValue() < b.GetValue();
+}

@@ -3,7 +3,8 @@
 #include "IAnnotation4Base.h"
 #include "IScrivPageSelection.h"
 
-CScrivPageController::CScrivPageController(CScrivletDocument* document, const boost::shared_ptr<CScrivPageModel>& model)
+CScrivPageController::CScrivPageController(
+    CScrivletDocument* document, const boost::shared_ptr<CScrivPageModel>& model)
 {
     // not built yet
 }
@@ -15,7 +16,8 @@ void CScrivPageController::AddSelection(ANNOTATION_ID id, POINTER_ID pointer, SE
     // not built yet
 }
 
-void CScrivPageController::AddSelection(const CAtlArray<ANNOTATION_ID>& ids, POINTER_ID pointer, SELECTION_ID set, bool firstSet)
+void CScrivPageController::AddSelection(
+    const CAtlArray<ANNOTATION_ID>& ids, POINTER_ID pointer, SELECTION_ID set, bool firstSet)
 {
     // not built yet
 }
@@ -78,7 +80,8 @@ void CScrivPageController::ResetManipulationMaps()
     // not built yet
 }
 
-void CScrivPageController::SetAnnotationIsBeingManipulated(POINTER_ID pointer, CComPtr<IAnnotation4Base> object)
+void CScrivPageController::SetAnnotationIsBeingManipulated(
+    POINTER_ID pointer, CComPtr<IAnnotation4Base> object)
 {
     // not built yet
 }
@@ -111,7 +114,8 @@ CComPtr<IAnnotation4Base> CScrivPageController::PointerIDIsManipulating(POINTER_
     return {};
 }
 
-const std::map<POINTER_ID, CComPtr<IAnnotation4Base>>& CScrivPageController::GetAnnotationsBeingManipulatedMap()
+const std::map<POINTER_ID, CComPtr<IAnnotation4Base>>&
+CScrivPageController::GetAnnotationsBeingManipulatedMap()
 {
     // not built yet
     return m_annotationsBeingManipulated;
@@ -157,13 +161,15 @@ SELECTION_ID CScrivPageController::GetMarqueeSelectionIDAt(unsigned index)
     return {};
 }
 
-bool CScrivPageController::SwitchSelectionOwner(CAtlArray<ANNOTATION_ID>& ids, POINTER_ID pointer, const CComPtr<IAnnotation4Base>& owner)
+bool CScrivPageController::SwitchSelectionOwner(
+    CAtlArray<ANNOTATION_ID>& ids, POINTER_ID pointer, const CComPtr<IAnnotation4Base>& owner)
 {
     // not built yet
     return false;
 }
 
-long CScrivPageController::AddToForeground(ANNOTATION_ID id, unsigned index, const CStringProp* property, const POINTER_ID& pointer)
+long CScrivPageController::AddToForeground(
+    ANNOTATION_ID id, unsigned index, const CStringProp* property, const POINTER_ID& pointer)
 {
     // not built yet
     return E_NOTIMPL;
@@ -242,25 +248,29 @@ void CScrivPageController::ClearInk()
     // not built yet
 }
 
-long CScrivPageController::PutAnnotationProperty(ANNOTATION_ID id, const CAnnProp& property, ANNOTATION_ID* newId, const POINTER_ID& pointer)
+long CScrivPageController::PutAnnotationProperty(
+    ANNOTATION_ID id, const CAnnProp& property, ANNOTATION_ID* newId, const POINTER_ID& pointer)
 {
     // not built yet
     return E_NOTIMPL;
 }
 
-long CScrivPageController::PutAnnotationProperties(ANNOTATION_ID id, CAtlArray<CAnnProp*>& properties, ANNOTATION_ID* newId, const POINTER_ID& pointer)
+long CScrivPageController::PutAnnotationProperties(
+    ANNOTATION_ID id, CAtlArray<CAnnProp*>& properties, ANNOTATION_ID* newId, const POINTER_ID& pointer)
 {
     // not built yet
     return E_NOTIMPL;
 }
 
-long CScrivPageController::MirrorAnnotations(CAtlArray<ANNOTATION_ID>& ids, PROPERTYID property, const POINTER_ID& pointer)
+long CScrivPageController::MirrorAnnotations(
+    CAtlArray<ANNOTATION_ID>& ids, PROPERTYID property, const POINTER_ID& pointer)
 {
     // not built yet
     return E_NOTIMPL;
 }
 
-long CScrivPageController::ReplaceAnnotation(ANNOTATION_ID id, ANNOTATION_ID newId, ANNOTATION_ID parent, bool notify, const POINTER_ID& pointer)
+long CScrivPageController::ReplaceAnnotation(
+    ANNOTATION_ID id, ANNOTATION_ID newId, ANNOTATION_ID parent, bool notify, const POINTER_ID& pointer)
 {
     // not built yet
     return E_NOTIMPL;
@@ -278,7 +288,8 @@ long CScrivPageController::PutPosition(ANNOTATION_ID id, RectF position, const P
     return E_NOTIMPL;
 }
 
-long CScrivPageController::PutRotation(ANNOTATION_ID id, float angle, const POINTER_ID& pointer, PointF* centre)
+long CScrivPageController::PutRotation(
+    ANNOTATION_ID id, float angle, const POINTER_ID& pointer, PointF* centre)
 {
     // not built yet
     return E_NOTIMPL;
@@ -290,13 +301,15 @@ long CScrivPageController::PutAnnotationOrder(const CAtlArray<ANNOTATION_ID>& id
     return E_NOTIMPL;
 }
 
-long CScrivPageController::PutAnnotationsErased(const CAtlArray<ANNOTATION_ID>& ids, const CAtlArray<tagErasedAnnotationInfo>& records)
+long CScrivPageController::PutAnnotationsErased(
+    const CAtlArray<ANNOTATION_ID>& ids, const CAtlArray<tagErasedAnnotationInfo>& records)
 {
     // not built yet
     return E_NOTIMPL;
 }
 
-long CScrivPageController::OffsetAnnotation(ANNOTATION_ID id, float dx, float dy, float zoom, const POINTER_ID& pointer)
+long CScrivPageController::OffsetAnnotation(
+    ANNOTATION_ID id, float dx, float dy, float zoom, const POINTER_ID& pointer)
 {
     // not built yet
     return E_NOTIMPL;
@@ -308,13 +321,16 @@ ANNOTATION_ID CScrivPageController::ReplaceImageFile(ANNOTATION_ID id, const COr
     return 0xFFFFFFFFu;
 }
 
-long CScrivPageController::UngroupForegroundAnnotation(ANNOTATION_ID group, CAtlArray<ANNOTATION_ID>& members, const POINTER_ID& pointer)
+long CScrivPageController::UngroupForegroundAnnotation(
+    ANNOTATION_ID group, CAtlArray<ANNOTATION_ID>& members, const POINTER_ID& pointer)
 {
     // not built yet
     return E_NOTIMPL;
 }
 
-ANNOTATION_ID CScrivPageController::DoConvertSavedAnnotationToQuestionChoice(const CAtlString& guid, boost::shared_ptr<CQuestionChoice> choice, bool flag, E_CORRECTNESS correctness, CAtlString label, int index)
+ANNOTATION_ID CScrivPageController::DoConvertSavedAnnotationToQuestionChoice(const CAtlString& guid,
+    boost::shared_ptr<CQuestionChoice> choice, bool flag, E_CORRECTNESS correctness, CAtlString label,
+    int index)
 {
     // not built yet
     return 0xFFFFFFFFu;
@@ -326,7 +342,8 @@ ANNOTATION_ID CScrivPageController::DoConvertToQuestionChoice(ANNOTATION_ID id)
     return 0xFFFFFFFFu;
 }
 
-long CScrivPageController::DoGroup(CAtlArray<ANNOTATION_ID>& ids, CAtlArray<ANNOTATION_ID>& groups, const POINTER_ID& pointer)
+long CScrivPageController::DoGroup(
+    CAtlArray<ANNOTATION_ID>& ids, CAtlArray<ANNOTATION_ID>& groups, const POINTER_ID& pointer)
 {
     // not built yet
     return E_NOTIMPL;
@@ -398,7 +415,8 @@ long CScrivPageController::PositionObjectsAtEndOfMove(PointF point, CAtlArray<AN
     return E_NOTIMPL;
 }
 
-long CScrivPageController::SetQuestionAttributes(ANNOTATION_ID id, const boost::shared_ptr<const CQuestionAttributes>& attributes)
+long CScrivPageController::SetQuestionAttributes(
+    ANNOTATION_ID id, const boost::shared_ptr<const CQuestionAttributes>& attributes)
 {
     // not built yet
     return E_NOTIMPL;
@@ -416,7 +434,8 @@ CAtlString CScrivPageController::GetXmlId()
     return {};
 }
 
-long CScrivPageController::MergeForegroundAnnotations(const CAtlArray<ANNOTATION_ID>& ids, CAtlArray<ANNOTATION_ID>& merged)
+long CScrivPageController::MergeForegroundAnnotations(
+    const CAtlArray<ANNOTATION_ID>& ids, CAtlArray<ANNOTATION_ID>& merged)
 {
     // not built yet
     return E_NOTIMPL;
@@ -439,7 +458,8 @@ HRESULT CScrivPageController::CreateQuestion(const CAtlStringA& questionXml, CFo
     return E_NOTIMPL;
 }
 
-ANNOTATION_ID CScrivPageController::AddQuestionChoice(const CFontInfo* font, const CAtlString& label, bool junior)
+ANNOTATION_ID CScrivPageController::AddQuestionChoice(
+    const CFontInfo* font, const CAtlString& label, bool junior)
 {
     // not built yet
     return 0xFFFFFFFFu;
@@ -456,7 +476,8 @@ void CScrivPageController::LockAssessmentPageAnnotations()
     // not built yet
 }
 
-long CScrivPageController::ReplaceTextAnnotationInsideGroup(ANNOTATION_ID group, ANNOTATION_ID text, const CTextPropertiesPtr& properties, ANNOTATION_ID* newGroup, ANNOTATION_ID* newText)
+long CScrivPageController::ReplaceTextAnnotationInsideGroup(ANNOTATION_ID group, ANNOTATION_ID text,
+    const CTextPropertiesPtr& properties, ANNOTATION_ID* newGroup, ANNOTATION_ID* newText)
 {
     // not built yet
     return E_NOTIMPL;
@@ -661,13 +682,15 @@ long CScrivPageController::DoVerticalDistribution(CAtlArray<ANNOTATION_ID>& ids)
     return E_NOTIMPL;
 }
 
-long CScrivPageController::ReplaceInTable(IAnnotation4Table* table, ANNOTATION_ID id, ANNOTATION_ID newId, const POINTER_ID& pointer)
+long CScrivPageController::ReplaceInTable(
+    IAnnotation4Table* table, ANNOTATION_ID id, ANNOTATION_ID newId, const POINTER_ID& pointer)
 {
     // not built yet
     return E_NOTIMPL;
 }
 
-long CScrivPageController::ReplaceTableContent(ANNOTATION_ID table, ANNOTATION_ID content, int cell, bool inPlace, const POINTER_ID& pointer)
+long CScrivPageController::ReplaceTableContent(
+    ANNOTATION_ID table, ANNOTATION_ID content, int cell, bool inPlace, const POINTER_ID& pointer)
 {
     // not built yet
     return E_NOTIMPL;
@@ -679,19 +702,22 @@ long CScrivPageController::SetCellFillColor(ANNOTATION_ID table, int cell, unsig
     return E_NOTIMPL;
 }
 
-long CScrivPageController::PutAnnotationPropertyInTable(IAnnotation4Table* table, ANNOTATION_ID id, const CAnnProp& property, ANNOTATION_ID* newId, const POINTER_ID& pointer)
+long CScrivPageController::PutAnnotationPropertyInTable(IAnnotation4Table* table, ANNOTATION_ID id,
+    const CAnnProp& property, ANNOTATION_ID* newId, const POINTER_ID& pointer)
 {
     // not built yet
     return E_NOTIMPL;
 }
 
-long CScrivPageController::PutAnnotationPropertiesInTable(IAnnotation4Table* table, ANNOTATION_ID id, CAtlArray<CAnnProp*>& properties, ANNOTATION_ID* newId, const POINTER_ID& pointer)
+long CScrivPageController::PutAnnotationPropertiesInTable(IAnnotation4Table* table, ANNOTATION_ID id,
+    CAtlArray<CAnnProp*>& properties, ANNOTATION_ID* newId, const POINTER_ID& pointer)
 {
     // not built yet
     return E_NOTIMPL;
 }
 
-long CScrivPageController::DropOnTable(IAnnotation4Table* table, PointF point, CAnnotationArray& objects, CAtlArray<int>* cells, const POINTER_ID& pointer)
+long CScrivPageController::DropOnTable(IAnnotation4Table* table, PointF point, CAnnotationArray& objects,
+    CAtlArray<int>* cells, const POINTER_ID& pointer)
 {
     // not built yet
     return E_NOTIMPL;
@@ -775,7 +801,8 @@ CAtlString CScrivPageController::GetPageScript()
     return {};
 }
 
-bool CScrivPageController::FindAnnotationsWithProperty(const CAnnProp& property, CAtlArray<ANNOTATION_ID>& ids)
+bool CScrivPageController::FindAnnotationsWithProperty(
+    const CAnnProp& property, CAtlArray<ANNOTATION_ID>& ids)
 {
     // not built yet
     return false;
@@ -888,12 +915,14 @@ bool CScrivPageController::IsResponseInstalled() const
     return false;
 }
 
-void CScrivPageController::RemoveAnnotationFromParentIfOnGraph(CComPtr<IAnnotation4Base>& object, CComPtr<IAnnotation4Base>& parent)
+void CScrivPageController::RemoveAnnotationFromParentIfOnGraph(
+    CComPtr<IAnnotation4Base>& object, CComPtr<IAnnotation4Base>& parent)
 {
     // not built yet
 }
 
-void CScrivPageController::InsertAnnotationToParentIfOnGraph(CComPtr<IAnnotation4Base>& object, CComPtr<IAnnotation4Base>& parent)
+void CScrivPageController::InsertAnnotationToParentIfOnGraph(
+    CComPtr<IAnnotation4Base>& object, CComPtr<IAnnotation4Base>& parent)
 {
     // not built yet
 }
@@ -915,13 +944,15 @@ long CScrivPageController::Put3DRotation(ANNOTATION_ID id, const CAtlStringA& ro
     return E_NOTIMPL;
 }
 
-long CScrivPageController::Replace3DObjectLabel(ANNOTATION_ID object, ANNOTATION_ID label, int index, bool flag)
+long CScrivPageController::Replace3DObjectLabel(
+    ANNOTATION_ID object, ANNOTATION_ID label, int index, bool flag)
 {
     // not built yet
     return E_NOTIMPL;
 }
 
-long CScrivPageController::DropLabelOn3DObject(IAnnotation3D* object, CAnnotationArray& labels, const PointF& point)
+long CScrivPageController::DropLabelOn3DObject(
+    IAnnotation3D* object, CAnnotationArray& labels, const PointF& point)
 {
     // not built yet
     return E_NOTIMPL;

@@ -401,19 +401,22 @@ long CScrivPageSelection::DoPutSelectedItemsProperty(const CAnnProp& property, c
     return E_NOTIMPL;
 }
 
-long CScrivPageSelection::DoPutSelectedItemsProperties(CAtlArray<CAnnProp*>& properties, const POINTER_ID& pointer)
+long CScrivPageSelection::DoPutSelectedItemsProperties(
+    CAtlArray<CAnnProp*>& properties, const POINTER_ID& pointer)
 {
     // not built yet
     return E_NOTIMPL;
 }
 
-long CScrivPageSelection::DoPutSelectedItemsLinkProperties(const CAtlString& link, int launchType, const POINTER_ID& pointer)
+long CScrivPageSelection::DoPutSelectedItemsLinkProperties(
+    const CAtlString& link, int launchType, const POINTER_ID& pointer)
 {
     // not built yet
     return E_NOTIMPL;
 }
 
-long CScrivPageSelection::DoPutSelectedItemsTextProperties(CAtlArray<CAnnProp*>& properties, const POINTER_ID& pointer)
+long CScrivPageSelection::DoPutSelectedItemsTextProperties(
+    CAtlArray<CAnnProp*>& properties, const POINTER_ID& pointer)
 {
     // not built yet
     return E_NOTIMPL;
@@ -666,7 +669,8 @@ bool CScrivPageSelection::IsBackgroundSelected()
     return false;
 }
 
-long CScrivPageSelection::DoPlaceRecognizedTable(CComPtr<IAnnotation4Base>& table, boost::shared_ptr<ITableRecognizer>& recognizer)
+long CScrivPageSelection::DoPlaceRecognizedTable(
+    CComPtr<IAnnotation4Base>& table, boost::shared_ptr<ITableRecognizer>& recognizer)
 {
     // not built yet
     return E_NOTIMPL;
@@ -772,7 +776,8 @@ long CScrivPageSelection::PerformMathAction(int action)
     return E_NOTIMPL;
 }
 
-long CScrivPageSelection::DisconnectGraphFrom(CComPtr<IAnnotation4Base>& graph, CComPtr<IAnnotation4Base>& object)
+long CScrivPageSelection::DisconnectGraphFrom(
+    CComPtr<IAnnotation4Base>& graph, CComPtr<IAnnotation4Base>& object)
 {
     // not built yet
     return E_NOTIMPL;

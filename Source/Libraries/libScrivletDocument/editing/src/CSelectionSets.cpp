@@ -13,12 +13,14 @@ INPUT_ID CSelectionSets::getInputId(POINTER_ID pointer, InputType::Enumeration t
     return {};
 }
 
-void CSelectionSets::selectAnnotation(const boost::shared_ptr<CScrivPageSelection>& selection, ANNOTATION_ID id, POINTER_ID pointer, SELECTION_ID set)
+void CSelectionSets::selectAnnotation(const boost::shared_ptr<CScrivPageSelection>& selection,
+    ANNOTATION_ID id, POINTER_ID pointer, SELECTION_ID set)
 {
     // not built yet
 }
 
-void CSelectionSets::updateSelectionSetMaps(ANNOTATION_ID id, INPUT_ID input, POINTER_ID pointer, SELECTION_ID set)
+void CSelectionSets::updateSelectionSetMaps(
+    ANNOTATION_ID id, INPUT_ID input, POINTER_ID pointer, SELECTION_ID set)
 {
     // not built yet
 }

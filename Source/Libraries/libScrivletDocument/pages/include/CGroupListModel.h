@@ -2,8 +2,8 @@
 
 // The page groups of a lesson.
 
-#include "LessonDeclarations.h"
 #include "IGroupListModel.h"
+#include "LessonDeclarations.h"
 
 class CGroupListModel : public IGroupListModel {
 public:

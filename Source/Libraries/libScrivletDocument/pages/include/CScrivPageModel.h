@@ -2,10 +2,10 @@
 
 // The data of one page.
 
-#include "LessonDeclarations.h"
-#include "IThumbnailRedrawAdvise.h"
 #include "GXBrushConfigure.h"
 #include "IScrivPageModel.h"
+#include "IThumbnailRedrawAdvise.h"
+#include "LessonDeclarations.h"
 
 class CScrivPageModel : public IScrivPageModel, public IThumbnailRedrawAdvise {
 public:
@@ -22,9 +22,13 @@ public:
     void setNewPageGuid(const wchar_t* guid) override;
     unsigned GetForegroundAnnotationCount() override;
     CComPtr<IAnnotation4Base> GetForegroundAnnotationByIndex(unsigned index) override;
-    CComPtr<IAnnotation4Base> GetForegroundAnnotationByPoint(PointF point, float zoom, unsigned long long flags, HITTEST* hit, const CAtlArray<ANNOTATION_ID>* skip) override;
-    CComPtr<IAnnotation4Base> GetForegroundAnnotationByPoint(PointF point, float zoom, unsigned long long flags, HITTEST* hit, ANNOTATION_TYPE type, const CAtlArray<ANNOTATION_ID>* skip) override;
-    CComPtr<IAnnotation4Base> GetForegroundAnnotationByPosition(PointF point, float zoom, ANNOTATION_TYPE type) override;
+    CComPtr<IAnnotation4Base> GetForegroundAnnotationByPoint(PointF point, float zoom,
+        unsigned long long flags, HITTEST* hit, const CAtlArray<ANNOTATION_ID>* skip) override;
+    CComPtr<IAnnotation4Base> GetForegroundAnnotationByPoint(PointF point, float zoom,
+        unsigned long long flags, HITTEST* hit, ANNOTATION_TYPE type,
+        const CAtlArray<ANNOTATION_ID>* skip) override;
+    CComPtr<IAnnotation4Base> GetForegroundAnnotationByPosition(
+        PointF point, float zoom, ANNOTATION_TYPE type) override;
     unsigned GetForegroundAnnotationIndex(IAnnotation4Base* object) override;
     unsigned GetForegroundAnnotationIndex(ANNOTATION_ID id) override;
     unsigned GetForegroundAnnotationIndex2(ANNOTATION_ID id) override;
@@ -32,7 +36,8 @@ public:
     bool HasAnnotationWithLinkOnPage(float zoom) override;
     CRect GetLinkRedrawRect(CComPtr<IAnnotation4Base> object, float zoom) override;
     void GetAllAnnotations(CAtlArray<CComPtr<IAnnotation4Base>>& objects) override;
-    HRESULT MergeForegroundAnnotations(const CAtlArray<ANNOTATION_ID>& ids, CAtlArray<ANNOTATION_ID>& merged) override;
+    HRESULT MergeForegroundAnnotations(
+        const CAtlArray<ANNOTATION_ID>& ids, CAtlArray<ANNOTATION_ID>& merged) override;
     CComPtr<IAnnotation4Base> FindInMasterList(ANNOTATION_ID id) override;
     CComPtr<IAnnotation4Base> AnnotationForGUID(CAtlString guid) override;
     bool IsPageLinkOnPage(PAGE_ID target) override;
@@ -56,27 +61,42 @@ public:
     HRESULT SavePresentationPageToGalleryItemFile(const COrvanFilePath& file) override;
     void GetTemplateInfoFromPage(boost::shared_ptr<CTemplateInfo>* page) override;
     HRESULT SaveProtectedLayerToImage(const COrvanFilePath& file, int width, int height, bool flag) override;
-    void DrawPage(const boost::shared_ptr<GXGraphicsContext>& context, CRect target, IAnnotationPropertyRender* render) override;
-    void DrawPageWithoutResultsPanel(const boost::shared_ptr<GXGraphicsContext>& context, CRect target, IAnnotationPropertyRender* render) override;
-    void DrawPageAsQuestionText(const boost::shared_ptr<GXGraphicsContext>& context, float x, float y, float width, float height) override;
-    void DrawPageAsStudyGuideText(const boost::shared_ptr<GXGraphicsContext>& context, float x, float y, float width, float height, const CAtlString& text) override;
-    void DrawQuestionMetadata(const CAtlString& text, const boost::shared_ptr<GXGraphicsContext>& context, float x, float y, float width, float height, bool flag) override;
-    void Draw80x60Thumbnail(const boost::shared_ptr<GXGraphicsContext>& context, CRect target, unsigned frameColour, unsigned backColour, bool selected, CRect inner, unsigned number, bool flag, boost::shared_ptr<GXBitmap> bitmap) override;
-    void Draw80x60Thumbnail(const boost::shared_ptr<GXGraphicsContext>& context, CRect target, Color frameColour, Color backColour, bool selected, CRect inner, unsigned number, bool flag, boost::shared_ptr<GXBitmap> bitmap) override;
-    void DrawThumbnail(const boost::shared_ptr<GXGraphicsContext>& context, CRect target, bool first, bool second) override;
+    void DrawPage(const boost::shared_ptr<GXGraphicsContext>& context, CRect target,
+        IAnnotationPropertyRender* render) override;
+    void DrawPageWithoutResultsPanel(const boost::shared_ptr<GXGraphicsContext>& context, CRect target,
+        IAnnotationPropertyRender* render) override;
+    void DrawPageAsQuestionText(const boost::shared_ptr<GXGraphicsContext>& context, float x, float y,
+        float width, float height) override;
+    void DrawPageAsStudyGuideText(const boost::shared_ptr<GXGraphicsContext>& context, float x, float y,
+        float width, float height, const CAtlString& text) override;
+    void DrawQuestionMetadata(const CAtlString& text, const boost::shared_ptr<GXGraphicsContext>& context,
+        float x, float y, float width, float height, bool flag) override;
+    void Draw80x60Thumbnail(const boost::shared_ptr<GXGraphicsContext>& context, CRect target,
+        unsigned frameColour, unsigned backColour, bool selected, CRect inner, unsigned number, bool flag,
+        boost::shared_ptr<GXBitmap> bitmap) override;
+    void Draw80x60Thumbnail(const boost::shared_ptr<GXGraphicsContext>& context, CRect target,
+        Color frameColour, Color backColour, bool selected, CRect inner, unsigned number, bool flag,
+        boost::shared_ptr<GXBitmap> bitmap) override;
+    void DrawThumbnail(
+        const boost::shared_ptr<GXGraphicsContext>& context, CRect target, bool first, bool second) override;
     CRect Get80x60ThumbnailRect(CRect target) override;
-    void Draw80x60ThumbnailQuestion(const boost::shared_ptr<GXGraphicsContext>& context, CRect target, Color colour, bool flag, unsigned first, unsigned second, boost::shared_ptr<GXBitmap> bitmap) override;
+    void Draw80x60ThumbnailQuestion(const boost::shared_ptr<GXGraphicsContext>& context, CRect target,
+        Color colour, bool flag, unsigned first, unsigned second,
+        boost::shared_ptr<GXBitmap> bitmap) override;
     void SynchronizeMultiSizeThumbnail(int width, int height, bool flag) override;
     void SynchronizeMultiSizeThumbnailWithBackgroundColor(int width, int height, bool flag) override;
     boost::shared_ptr<GXBitmap> GetMultiSizeThumbnail() override;
     void DeleteMultiSizeThumbnail() override;
-    void DrawMultiSizeThumbnail(const boost::shared_ptr<GXGraphicsContext>& context, CRect target, unsigned first, unsigned second) override;
+    void DrawMultiSizeThumbnail(const boost::shared_ptr<GXGraphicsContext>& context, CRect target,
+        unsigned first, unsigned second) override;
     void SynchronizeThumbnailBitmap() override;
     bool IsEmpty(bool anyObject, bool patterns, bool background) override;
     bool IsInked() override;
     void GetQuestionParts(CComPtr<IAnnotation4Base>& question, CAnnotationArray& parts) const override;
-    void GetQuestionParts(CComPtr<IAnnotation4Base>& question, CAnnotationArray& parts, CAnnotationArray& others) const override;
-    void GetQuestionParts(CComPtr<IFlashPanel>& panel, CComPtr<IAnnotation4Base>& question, CAnnotationArray& parts) override;
+    void GetQuestionParts(CComPtr<IAnnotation4Base>& question, CAnnotationArray& parts,
+        CAnnotationArray& others) const override;
+    void GetQuestionParts(
+        CComPtr<IFlashPanel>& panel, CComPtr<IAnnotation4Base>& question, CAnnotationArray& parts) override;
     bool HasQuestion() override;
     bool HasQuestionCoverPage() override;
     bool IsWrongAnswer(const CAtlString& answer) override;
@@ -89,7 +109,9 @@ public:
     HRESULT GetQuestionXML(CAtlStringA& xml) override;
     CAtlString GetQuestionDisplayName() override;
     CAtlString GetCoverPageTitle() override;
-    void AddPageToResultsTable(const CAtlString& text, CAtlArray<boost::shared_ptr<tagSTUDENT>>& students, CAtlArray<boost::shared_ptr<CQuestionAttributes>>& questions, unsigned index, unsigned count) override;
+    void AddPageToResultsTable(const CAtlString& text, CAtlArray<boost::shared_ptr<tagSTUDENT>>& students,
+        CAtlArray<boost::shared_ptr<CQuestionAttributes>>& questions, unsigned index,
+        unsigned count) override;
     void DebugShowSnapTo(const boost::shared_ptr<GXGraphicsContext>& context) override;
     void DebugSaveSnapToPoints(const boost::shared_ptr<GXGraphicsContext>& context) override;
     PAGE_ID GetUniquePageID() override;
@@ -140,7 +162,8 @@ public:
     void SwapAnnotations(CComPtr<IAnnotation4Base>& first, CComPtr<IAnnotation4Base>& second);
     void EmptyMasterList();
     bool IsItemLocked(ANNOTATION_ID id);
-    HRESULT UngroupForegroundAnnotation(ANNOTATION_ID group, CAtlArray<ANNOTATION_ID>& members, const POINTER_ID& pointer);
+    HRESULT UngroupForegroundAnnotation(
+        ANNOTATION_ID group, CAtlArray<ANNOTATION_ID>& members, const POINTER_ID& pointer);
     void ConnectAnnotations();
     void ReparentAnnotations();
     void SetBackgroundColor(unsigned colour);
@@ -149,7 +172,8 @@ public:
     unsigned GetOldShade(CRect& shade);
     void SetPageName(const CAtlString& name);
     void SetPageHeight(int height);
-    bool SnapObject(ANNOTATION_ID id, PointF point, const char* snapInformation, PointF& snapped, ANNOTATION_ID& target);
+    bool SnapObject(
+        ANNOTATION_ID id, PointF point, const char* snapInformation, PointF& snapped, ANNOTATION_ID& target);
     int ReadPageFromXML(TiXmlElement* element);
     int ReadPageFrom_ZWK_or_SVK_File(TiXmlElement* element);
 

@@ -2,9 +2,9 @@
 
 // One theme of a lesson.
 
-#include "LessonDeclarations.h"
 #include "CFontInfo.h"
 #include "IScrivletTheme.h"
+#include "LessonDeclarations.h"
 
 class CScrivletTheme : public IScrivletTheme {
 public:

@@ -2,8 +2,8 @@
 
 // The themes of a lesson.
 
-#include "LessonDeclarations.h"
 #include "IScrivletThemeController.h"
+#include "LessonDeclarations.h"
 
 class CScrivletThemeController : public IScrivletThemeController {
 public:
@@ -21,10 +21,12 @@ public:
     long RedoDeletedTheme(CUndoRedoThemeInfo* info) override;
     long SaveThemes(COrvanDirectoryPath folder) override;
     long Update(PAGE_ID page) override;
-    long LoadThemeOnFileOpen(COrvanDirectoryPath folder, CAtlMap<CAtlString, CAtlString>& groupThemes, CAtlMap<CAtlString, CAtlString>& pageThemes) override;
+    long LoadThemeOnFileOpen(COrvanDirectoryPath folder, CAtlMap<CAtlString, CAtlString>& groupThemes,
+        CAtlMap<CAtlString, CAtlString>& pageThemes) override;
     long UseThemeOnNewPage(PAGE_ID page, tagGROUPID group) override;
     long UseThemeOnNewGroup(tagGROUPID group) override;
-    void GetThemeSaveInfoToWriteInManifest(CAtlMap<CAtlString, CAtlString>& groupThemes, CAtlMap<CAtlString, CAtlString>& pageThemes) override;
+    void GetThemeSaveInfoToWriteInManifest(
+        CAtlMap<CAtlString, CAtlString>& groupThemes, CAtlMap<CAtlString, CAtlString>& pageThemes) override;
     long RemoveTheme(PAGE_ID page, bool fromRedo) override;
     boost::shared_ptr<CScrivletTheme> GetThemeFromThemeID(tagTHEMEID id) const override;
 

@@ -7,5 +7,7 @@
 class IAnnotationPropertyRender {
 public:
     virtual ~IAnnotationPropertyRender() = default;
-    virtual void RenderAnnotationProperties(CComPtr<IAnnotation4Base> object, const boost::shared_ptr<GXGraphicsContext>& context, float scale) = 0;
+    virtual void RenderAnnotationProperties(
+        CComPtr<IAnnotation4Base> object, const boost::shared_ptr<GXGraphicsContext>& context, float scale)
+        = 0;
 };

@@ -55,7 +55,10 @@ public:
     virtual void SetStudentPageSize(int width, int height) = 0;
     virtual bool ShouldShowDebugSnapHints() = 0;
     virtual void SetAllowRecognition(bool allow) = 0;
-    virtual void SetObservers(IZoomChangedNotifier* zoom, IVisiblePartOfDocumentChangedNotifier* visiblePart, IFullScreenChangedNotifier* fullScreen, IWhiteboardActivatedObserver* whiteboard, INumberOfUsersChangedNotifier* users, ITransparentBackgroundChangedNotifier* transparent, bool flag) = 0;
+    virtual void SetObservers(IZoomChangedNotifier* zoom, IVisiblePartOfDocumentChangedNotifier* visiblePart,
+        IFullScreenChangedNotifier* fullScreen, IWhiteboardActivatedObserver* whiteboard,
+        INumberOfUsersChangedNotifier* users, ITransparentBackgroundChangedNotifier* transparent, bool flag)
+        = 0;
     virtual void SetPerformOnMainThread(IPerformOnMainThread* perform) = 0;
     virtual IPerformOnMainThread* GetPerformOnMainThread() = 0;
     virtual void AddVote(const CAtlStringA& vote, const PAGE_ID& page) = 0;

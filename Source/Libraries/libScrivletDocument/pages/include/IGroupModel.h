@@ -22,5 +22,7 @@ public:
     virtual void SetGroupTheme(tagTHEMEID theme) = 0;
     virtual bool IsThemeAppliedOnAGroup() = 0;
     virtual bool IsGroupQuestion(const IScrivletDocument* document, const PAGE_ID& page, PAGE_ID* cover) = 0;
-    virtual bool IsGroupQuestion(const IScrivletDocument* document, const PAGE_ID& page, CAtlArray<PAGE_ID>& pages) = 0;
+    virtual bool IsGroupQuestion(
+        const IScrivletDocument* document, const PAGE_ID& page, CAtlArray<PAGE_ID>& pages)
+        = 0;
 };

@@ -20,7 +20,10 @@ public:
     virtual bool IsPageLinkInDocument(PAGE_ID target) = 0;
     virtual void SetNewPageGuid(const wchar_t* guid, const PAGE_ID& id) = 0;
     virtual bool IsAttachmentLinkInDocument(CAtlArray<CAtlString>& names) = 0;
-    virtual void MakeResultsTable(CAtlArray<PAGE_ID>& pages, const CAtlString& text, CAtlArray<boost::shared_ptr<tagSTUDENT>>& students, CAtlArray<boost::shared_ptr<CQuestionAttributes>>& questions) = 0;
+    virtual void MakeResultsTable(CAtlArray<PAGE_ID>& pages, const CAtlString& text,
+        CAtlArray<boost::shared_ptr<tagSTUDENT>>& students,
+        CAtlArray<boost::shared_ptr<CQuestionAttributes>>& questions)
+        = 0;
     virtual PAGE_ID GetCoverPageForQuestion(PAGE_ID question) = 0;
     virtual void GetQuestionsForCoverPage(PAGE_ID cover, CAtlArray<PAGE_ID>& pages, bool flag) = 0;
     virtual void GetQuestionsWithNoCoverPage(CAtlArray<PAGE_ID>& pages) = 0;

@@ -14,9 +14,15 @@ public:
     virtual void setNewPageGuid(const wchar_t* guid) = 0;
     virtual unsigned GetForegroundAnnotationCount() = 0;
     virtual CComPtr<IAnnotation4Base> GetForegroundAnnotationByIndex(unsigned index) = 0;
-    virtual CComPtr<IAnnotation4Base> GetForegroundAnnotationByPoint(PointF point, float zoom, unsigned long long flags, HITTEST* hit, const CAtlArray<ANNOTATION_ID>* skip) = 0;
-    virtual CComPtr<IAnnotation4Base> GetForegroundAnnotationByPoint(PointF point, float zoom, unsigned long long flags, HITTEST* hit, ANNOTATION_TYPE type, const CAtlArray<ANNOTATION_ID>* skip) = 0;
-    virtual CComPtr<IAnnotation4Base> GetForegroundAnnotationByPosition(PointF point, float zoom, ANNOTATION_TYPE type) = 0;
+    virtual CComPtr<IAnnotation4Base> GetForegroundAnnotationByPoint(PointF point, float zoom,
+        unsigned long long flags, HITTEST* hit, const CAtlArray<ANNOTATION_ID>* skip)
+        = 0;
+    virtual CComPtr<IAnnotation4Base> GetForegroundAnnotationByPoint(PointF point, float zoom,
+        unsigned long long flags, HITTEST* hit, ANNOTATION_TYPE type, const CAtlArray<ANNOTATION_ID>* skip)
+        = 0;
+    virtual CComPtr<IAnnotation4Base> GetForegroundAnnotationByPosition(
+        PointF point, float zoom, ANNOTATION_TYPE type)
+        = 0;
     virtual unsigned GetForegroundAnnotationIndex(IAnnotation4Base* object) = 0;
     virtual unsigned GetForegroundAnnotationIndex(ANNOTATION_ID id) = 0;
     virtual unsigned GetForegroundAnnotationIndex2(ANNOTATION_ID id) = 0;
@@ -24,7 +30,9 @@ public:
     virtual bool HasAnnotationWithLinkOnPage(float zoom) = 0;
     virtual CRect GetLinkRedrawRect(CComPtr<IAnnotation4Base> object, float zoom) = 0;
     virtual void GetAllAnnotations(CAtlArray<CComPtr<IAnnotation4Base>>& objects) = 0;
-    virtual HRESULT MergeForegroundAnnotations(const CAtlArray<ANNOTATION_ID>& ids, CAtlArray<ANNOTATION_ID>& merged) = 0;
+    virtual HRESULT MergeForegroundAnnotations(
+        const CAtlArray<ANNOTATION_ID>& ids, CAtlArray<ANNOTATION_ID>& merged)
+        = 0;
     virtual CComPtr<IAnnotation4Base> FindInMasterList(ANNOTATION_ID id) = 0;
     virtual CComPtr<IAnnotation4Base> AnnotationForGUID(CAtlString guid) = 0;
     virtual bool IsPageLinkOnPage(PAGE_ID target) = 0;
@@ -47,28 +55,55 @@ public:
     virtual HRESULT SaveToGalleryItemFile(const COrvanFilePath& file) = 0;
     virtual HRESULT SavePresentationPageToGalleryItemFile(const COrvanFilePath& file) = 0;
     virtual void GetTemplateInfoFromPage(boost::shared_ptr<CTemplateInfo>* page) = 0;
-    virtual HRESULT SaveProtectedLayerToImage(const COrvanFilePath& file, int width, int height, bool flag) = 0;
-    virtual void DrawPage(const boost::shared_ptr<GXGraphicsContext>& context, CRect target, IAnnotationPropertyRender* render) = 0;
-    virtual void DrawPageWithoutResultsPanel(const boost::shared_ptr<GXGraphicsContext>& context, CRect target, IAnnotationPropertyRender* render) = 0;
-    virtual void DrawPageAsQuestionText(const boost::shared_ptr<GXGraphicsContext>& context, float x, float y, float width, float height) = 0;
-    virtual void DrawPageAsStudyGuideText(const boost::shared_ptr<GXGraphicsContext>& context, float x, float y, float width, float height, const CAtlString& text) = 0;
-    virtual void DrawQuestionMetadata(const CAtlString& text, const boost::shared_ptr<GXGraphicsContext>& context, float x, float y, float width, float height, bool flag) = 0;
-    virtual void Draw80x60Thumbnail(const boost::shared_ptr<GXGraphicsContext>& context, CRect target, unsigned frameColour, unsigned backColour, bool selected, CRect inner, unsigned number, bool flag, boost::shared_ptr<GXBitmap> bitmap) = 0;
-    virtual void Draw80x60Thumbnail(const boost::shared_ptr<GXGraphicsContext>& context, CRect target, Color frameColour, Color backColour, bool selected, CRect inner, unsigned number, bool flag, boost::shared_ptr<GXBitmap> bitmap) = 0;
-    virtual void DrawThumbnail(const boost::shared_ptr<GXGraphicsContext>& context, CRect target, bool first, bool second) = 0;
+    virtual HRESULT SaveProtectedLayerToImage(const COrvanFilePath& file, int width, int height, bool flag)
+        = 0;
+    virtual void DrawPage(
+        const boost::shared_ptr<GXGraphicsContext>& context, CRect target, IAnnotationPropertyRender* render)
+        = 0;
+    virtual void DrawPageWithoutResultsPanel(
+        const boost::shared_ptr<GXGraphicsContext>& context, CRect target, IAnnotationPropertyRender* render)
+        = 0;
+    virtual void DrawPageAsQuestionText(
+        const boost::shared_ptr<GXGraphicsContext>& context, float x, float y, float width, float height)
+        = 0;
+    virtual void DrawPageAsStudyGuideText(const boost::shared_ptr<GXGraphicsContext>& context, float x,
+        float y, float width, float height, const CAtlString& text)
+        = 0;
+    virtual void DrawQuestionMetadata(const CAtlString& text,
+        const boost::shared_ptr<GXGraphicsContext>& context, float x, float y, float width, float height,
+        bool flag)
+        = 0;
+    virtual void Draw80x60Thumbnail(const boost::shared_ptr<GXGraphicsContext>& context, CRect target,
+        unsigned frameColour, unsigned backColour, bool selected, CRect inner, unsigned number, bool flag,
+        boost::shared_ptr<GXBitmap> bitmap)
+        = 0;
+    virtual void Draw80x60Thumbnail(const boost::shared_ptr<GXGraphicsContext>& context, CRect target,
+        Color frameColour, Color backColour, bool selected, CRect inner, unsigned number, bool flag,
+        boost::shared_ptr<GXBitmap> bitmap)
+        = 0;
+    virtual void DrawThumbnail(
+        const boost::shared_ptr<GXGraphicsContext>& context, CRect target, bool first, bool second)
+        = 0;
     virtual CRect Get80x60ThumbnailRect(CRect target) = 0;
-    virtual void Draw80x60ThumbnailQuestion(const boost::shared_ptr<GXGraphicsContext>& context, CRect target, Color colour, bool flag, unsigned first, unsigned second, boost::shared_ptr<GXBitmap> bitmap) = 0;
+    virtual void Draw80x60ThumbnailQuestion(const boost::shared_ptr<GXGraphicsContext>& context, CRect target,
+        Color colour, bool flag, unsigned first, unsigned second, boost::shared_ptr<GXBitmap> bitmap)
+        = 0;
     virtual void SynchronizeMultiSizeThumbnail(int width, int height, bool flag) = 0;
     virtual void SynchronizeMultiSizeThumbnailWithBackgroundColor(int width, int height, bool flag) = 0;
     virtual boost::shared_ptr<GXBitmap> GetMultiSizeThumbnail() = 0;
     virtual void DeleteMultiSizeThumbnail() = 0;
-    virtual void DrawMultiSizeThumbnail(const boost::shared_ptr<GXGraphicsContext>& context, CRect target, unsigned first, unsigned second) = 0;
+    virtual void DrawMultiSizeThumbnail(
+        const boost::shared_ptr<GXGraphicsContext>& context, CRect target, unsigned first, unsigned second)
+        = 0;
     virtual void SynchronizeThumbnailBitmap() = 0;
     virtual bool IsEmpty(bool anyObject, bool patterns, bool background) = 0;
     virtual bool IsInked() = 0;
     virtual void GetQuestionParts(CComPtr<IAnnotation4Base>& question, CAnnotationArray& parts) const = 0;
-    virtual void GetQuestionParts(CComPtr<IAnnotation4Base>& question, CAnnotationArray& parts, CAnnotationArray& others) const = 0;
-    virtual void GetQuestionParts(CComPtr<IFlashPanel>& panel, CComPtr<IAnnotation4Base>& question, CAnnotationArray& parts) = 0;
+    virtual void GetQuestionParts(
+        CComPtr<IAnnotation4Base>& question, CAnnotationArray& parts, CAnnotationArray& others) const = 0;
+    virtual void GetQuestionParts(
+        CComPtr<IFlashPanel>& panel, CComPtr<IAnnotation4Base>& question, CAnnotationArray& parts)
+        = 0;
     virtual bool HasQuestion() = 0;
     virtual bool HasQuestionCoverPage() = 0;
     virtual bool IsWrongAnswer(const CAtlString& answer) = 0;
@@ -81,7 +116,10 @@ public:
     virtual HRESULT GetQuestionXML(CAtlStringA& xml) = 0;
     virtual CAtlString GetQuestionDisplayName() = 0;
     virtual CAtlString GetCoverPageTitle() = 0;
-    virtual void AddPageToResultsTable(const CAtlString& text, CAtlArray<boost::shared_ptr<tagSTUDENT>>& students, CAtlArray<boost::shared_ptr<CQuestionAttributes>>& questions, unsigned index, unsigned count) = 0;
+    virtual void AddPageToResultsTable(const CAtlString& text,
+        CAtlArray<boost::shared_ptr<tagSTUDENT>>& students,
+        CAtlArray<boost::shared_ptr<CQuestionAttributes>>& questions, unsigned index, unsigned count)
+        = 0;
     virtual void DebugShowSnapTo(const boost::shared_ptr<GXGraphicsContext>& context) = 0;
     virtual void DebugSaveSnapToPoints(const boost::shared_ptr<GXGraphicsContext>& context) = 0;
     virtual PAGE_ID GetUniquePageID() = 0;

@@ -14,10 +14,14 @@ public:
     virtual long RedoDeletedTheme(CUndoRedoThemeInfo* info) = 0;
     virtual long SaveThemes(COrvanDirectoryPath folder) = 0;
     virtual long Update(PAGE_ID page) = 0;
-    virtual long LoadThemeOnFileOpen(COrvanDirectoryPath folder, CAtlMap<CAtlString, CAtlString>& groupThemes, CAtlMap<CAtlString, CAtlString>& pageThemes) = 0;
+    virtual long LoadThemeOnFileOpen(COrvanDirectoryPath folder, CAtlMap<CAtlString, CAtlString>& groupThemes,
+        CAtlMap<CAtlString, CAtlString>& pageThemes)
+        = 0;
     virtual long UseThemeOnNewPage(PAGE_ID page, tagGROUPID group) = 0;
     virtual long UseThemeOnNewGroup(tagGROUPID group) = 0;
-    virtual void GetThemeSaveInfoToWriteInManifest(CAtlMap<CAtlString, CAtlString>& groupThemes, CAtlMap<CAtlString, CAtlString>& pageThemes) = 0;
+    virtual void GetThemeSaveInfoToWriteInManifest(
+        CAtlMap<CAtlString, CAtlString>& groupThemes, CAtlMap<CAtlString, CAtlString>& pageThemes)
+        = 0;
     virtual long RemoveTheme(PAGE_ID page, bool fromRedo) = 0;
     virtual boost::shared_ptr<CScrivletTheme> GetThemeFromThemeID(tagTHEMEID id) const = 0;
 };

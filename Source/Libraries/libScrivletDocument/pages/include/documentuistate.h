@@ -2,12 +2,15 @@
 
 // The view state of a lesson.
 
-#include "LessonDeclarations.h"
-#include "IPerformOnMainThreadTarget.h"
-#include <boost/enable_shared_from_this.hpp>
 #include "IDocumentUIState.h"
+#include "IPerformOnMainThreadTarget.h"
+#include "LessonDeclarations.h"
 
-class CDocumentUIState : public IDocumentUIState, public IPerformOnMainThreadTarget, public boost::enable_shared_from_this<CDocumentUIState> {
+#include <boost/enable_shared_from_this.hpp>
+
+class CDocumentUIState : public IDocumentUIState,
+                         public IPerformOnMainThreadTarget,
+                         public boost::enable_shared_from_this<CDocumentUIState> {
 public:
     CDocumentUIState(IScrivletDocument* document, int zoomRatio);
     ~CDocumentUIState() override;
@@ -63,7 +66,10 @@ public:
     void SetStudentPageSize(int width, int height) override;
     bool ShouldShowDebugSnapHints() override;
     void SetAllowRecognition(bool allow) override;
-    void SetObservers(IZoomChangedNotifier* zoom, IVisiblePartOfDocumentChangedNotifier* visiblePart, IFullScreenChangedNotifier* fullScreen, IWhiteboardActivatedObserver* whiteboard, INumberOfUsersChangedNotifier* users, ITransparentBackgroundChangedNotifier* transparent, bool flag) override;
+    void SetObservers(IZoomChangedNotifier* zoom, IVisiblePartOfDocumentChangedNotifier* visiblePart,
+        IFullScreenChangedNotifier* fullScreen, IWhiteboardActivatedObserver* whiteboard,
+        INumberOfUsersChangedNotifier* users, ITransparentBackgroundChangedNotifier* transparent,
+        bool flag) override;
     void SetPerformOnMainThread(IPerformOnMainThread* perform) override;
     IPerformOnMainThread* GetPerformOnMainThread() override;
     void AddVote(const CAtlStringA& vote, const PAGE_ID& page) override;

@@ -2,9 +2,10 @@
 
 // Group operations of a lesson.
 
-#include "LessonDeclarations.h"
-#include <boost/shared_ptr.hpp>
 #include "IGroupListController.h"
+#include "LessonDeclarations.h"
+
+#include <boost/shared_ptr.hpp>
 
 class CGroupListController : public IGroupListController {
 public:

@@ -2,8 +2,8 @@
 
 // The pages of a lesson and the model and controller of every page.
 
-#include "LessonDeclarations.h"
 #include "IPageListModel.h"
+#include "LessonDeclarations.h"
 
 class CPageListModel : public IPageListModel {
 public:
@@ -26,7 +26,9 @@ public:
     bool IsPageLinkInDocument(PAGE_ID target) override;
     void SetNewPageGuid(const wchar_t* guid, const PAGE_ID& id) override;
     bool IsAttachmentLinkInDocument(CAtlArray<CAtlString>& names) override;
-    void MakeResultsTable(CAtlArray<PAGE_ID>& pages, const CAtlString& text, CAtlArray<boost::shared_ptr<tagSTUDENT>>& students, CAtlArray<boost::shared_ptr<CQuestionAttributes>>& questions) override;
+    void MakeResultsTable(CAtlArray<PAGE_ID>& pages, const CAtlString& text,
+        CAtlArray<boost::shared_ptr<tagSTUDENT>>& students,
+        CAtlArray<boost::shared_ptr<CQuestionAttributes>>& questions) override;
     PAGE_ID GetCoverPageForQuestion(PAGE_ID question) override;
     void GetQuestionsForCoverPage(PAGE_ID cover, CAtlArray<PAGE_ID>& pages, bool flag) override;
     void GetQuestionsWithNoCoverPage(CAtlArray<PAGE_ID>& pages) override;
@@ -35,7 +37,8 @@ public:
     boost::shared_ptr<IScrivPageModel> GetPageFromGuid(const CAtlString& guid) override;
 
     PAGE_ID AddPage(unsigned index);
-    int AddPageFromTemplateInfo(unsigned index, const boost::shared_ptr<CTemplateInfo>& page, PAGE_ID& id, bool firstFlag, bool secondFlag);
+    int AddPageFromTemplateInfo(unsigned index, const boost::shared_ptr<CTemplateInfo>& page, PAGE_ID& id,
+        bool firstFlag, bool secondFlag);
     int UpdatePageFromTemplateInfo(const boost::shared_ptr<CTemplateInfo>& page, PAGE_ID& id);
     int AddPageFrom_ZWK_or_SVK_File(TiXmlElement* element, PAGE_ID& id);
     int ReplacePage(const PAGE_ID& id);

@@ -18,5 +18,6 @@ public:
     HRESULT WritePageToXML(IORVANXMLWriter* writer, XSAVE flavour, long pageNumber);
     HRESULT MoveAnnotationsToProtectedLayer();
     HRESULT SavePageToGalleryItemFile(const COrvanFilePath& file, const COrvanDirectoryPath& workFolder);
-    HRESULT SavePageToCompactGalleryItemFile(const COrvanFilePath& file, const bool& nested, const COrvanDirectoryPath& workFolder);
+    HRESULT SavePageToCompactGalleryItemFile(
+        const COrvanFilePath& file, const bool& nested, const COrvanDirectoryPath& workFolder);
 };

@@ -1,8 +1,8 @@
 #include "CScrivPageModel.h"
 
+#include "GXBitmap.h"
 #include "IAnnotation4Base.h"
 #include "IFlashPanel.h"
-#include "GXBitmap.h"
 
 CScrivPageModel::CScrivPageModel(CScrivletDocument* document, PAGE_ID id, const CAtlString& name)
 {
@@ -45,19 +45,22 @@ CComPtr<IAnnotation4Base> CScrivPageModel::GetForegroundAnnotationByIndex(unsign
     return {};
 }
 
-CComPtr<IAnnotation4Base> CScrivPageModel::GetForegroundAnnotationByPoint(PointF point, float zoom, unsigned long long flags, HITTEST* hit, const CAtlArray<ANNOTATION_ID>* skip)
+CComPtr<IAnnotation4Base> CScrivPageModel::GetForegroundAnnotationByPoint(
+    PointF point, float zoom, unsigned long long flags, HITTEST* hit, const CAtlArray<ANNOTATION_ID>* skip)
 {
     // not built yet
     return {};
 }
 
-CComPtr<IAnnotation4Base> CScrivPageModel::GetForegroundAnnotationByPoint(PointF point, float zoom, unsigned long long flags, HITTEST* hit, ANNOTATION_TYPE type, const CAtlArray<ANNOTATION_ID>* skip)
+CComPtr<IAnnotation4Base> CScrivPageModel::GetForegroundAnnotationByPoint(PointF point, float zoom,
+    unsigned long long flags, HITTEST* hit, ANNOTATION_TYPE type, const CAtlArray<ANNOTATION_ID>* skip)
 {
     // not built yet
     return {};
 }
 
-CComPtr<IAnnotation4Base> CScrivPageModel::GetForegroundAnnotationByPosition(PointF point, float zoom, ANNOTATION_TYPE type)
+CComPtr<IAnnotation4Base> CScrivPageModel::GetForegroundAnnotationByPosition(
+    PointF point, float zoom, ANNOTATION_TYPE type)
 {
     // not built yet
     return {};
@@ -104,7 +107,8 @@ void CScrivPageModel::GetAllAnnotations(CAtlArray<CComPtr<IAnnotation4Base>>& ob
     // not built yet
 }
 
-HRESULT CScrivPageModel::MergeForegroundAnnotations(const CAtlArray<ANNOTATION_ID>& ids, CAtlArray<ANNOTATION_ID>& merged)
+HRESULT CScrivPageModel::MergeForegroundAnnotations(
+    const CAtlArray<ANNOTATION_ID>& ids, CAtlArray<ANNOTATION_ID>& merged)
 {
     // not built yet
     return E_NOTIMPL;
@@ -239,48 +243,60 @@ void CScrivPageModel::GetTemplateInfoFromPage(boost::shared_ptr<CTemplateInfo>* 
     // not built yet
 }
 
-HRESULT CScrivPageModel::SaveProtectedLayerToImage(const COrvanFilePath& file, int width, int height, bool flag)
+HRESULT CScrivPageModel::SaveProtectedLayerToImage(
+    const COrvanFilePath& file, int width, int height, bool flag)
 {
     // not built yet
     return E_NOTIMPL;
 }
 
-void CScrivPageModel::DrawPage(const boost::shared_ptr<GXGraphicsContext>& context, CRect target, IAnnotationPropertyRender* render)
+void CScrivPageModel::DrawPage(
+    const boost::shared_ptr<GXGraphicsContext>& context, CRect target, IAnnotationPropertyRender* render)
 {
     // not built yet
 }
 
-void CScrivPageModel::DrawPageWithoutResultsPanel(const boost::shared_ptr<GXGraphicsContext>& context, CRect target, IAnnotationPropertyRender* render)
+void CScrivPageModel::DrawPageWithoutResultsPanel(
+    const boost::shared_ptr<GXGraphicsContext>& context, CRect target, IAnnotationPropertyRender* render)
 {
     // not built yet
 }
 
-void CScrivPageModel::DrawPageAsQuestionText(const boost::shared_ptr<GXGraphicsContext>& context, float x, float y, float width, float height)
+void CScrivPageModel::DrawPageAsQuestionText(
+    const boost::shared_ptr<GXGraphicsContext>& context, float x, float y, float width, float height)
 {
     // not built yet
 }
 
-void CScrivPageModel::DrawPageAsStudyGuideText(const boost::shared_ptr<GXGraphicsContext>& context, float x, float y, float width, float height, const CAtlString& text)
+void CScrivPageModel::DrawPageAsStudyGuideText(const boost::shared_ptr<GXGraphicsContext>& context, float x,
+    float y, float width, float height, const CAtlString& text)
 {
     // not built yet
 }
 
-void CScrivPageModel::DrawQuestionMetadata(const CAtlString& text, const boost::shared_ptr<GXGraphicsContext>& context, float x, float y, float width, float height, bool flag)
+void CScrivPageModel::DrawQuestionMetadata(const CAtlString& text,
+    const boost::shared_ptr<GXGraphicsContext>& context, float x, float y, float width, float height,
+    bool flag)
 {
     // not built yet
 }
 
-void CScrivPageModel::Draw80x60Thumbnail(const boost::shared_ptr<GXGraphicsContext>& context, CRect target, unsigned frameColour, unsigned backColour, bool selected, CRect inner, unsigned number, bool flag, boost::shared_ptr<GXBitmap> bitmap)
+void CScrivPageModel::Draw80x60Thumbnail(const boost::shared_ptr<GXGraphicsContext>& context, CRect target,
+    unsigned frameColour, unsigned backColour, bool selected, CRect inner, unsigned number, bool flag,
+    boost::shared_ptr<GXBitmap> bitmap)
 {
     // not built yet
 }
 
-void CScrivPageModel::Draw80x60Thumbnail(const boost::shared_ptr<GXGraphicsContext>& context, CRect target, Color frameColour, Color backColour, bool selected, CRect inner, unsigned number, bool flag, boost::shared_ptr<GXBitmap> bitmap)
+void CScrivPageModel::Draw80x60Thumbnail(const boost::shared_ptr<GXGraphicsContext>& context, CRect target,
+    Color frameColour, Color backColour, bool selected, CRect inner, unsigned number, bool flag,
+    boost::shared_ptr<GXBitmap> bitmap)
 {
     // not built yet
 }
 
-void CScrivPageModel::DrawThumbnail(const boost::shared_ptr<GXGraphicsContext>& context, CRect target, bool first, bool second)
+void CScrivPageModel::DrawThumbnail(
+    const boost::shared_ptr<GXGraphicsContext>& context, CRect target, bool first, bool second)
 {
     // not built yet
 }
@@ -291,7 +307,9 @@ CRect CScrivPageModel::Get80x60ThumbnailRect(CRect target)
     return {};
 }
 
-void CScrivPageModel::Draw80x60ThumbnailQuestion(const boost::shared_ptr<GXGraphicsContext>& context, CRect target, Color colour, bool flag, unsigned first, unsigned second, boost::shared_ptr<GXBitmap> bitmap)
+void CScrivPageModel::Draw80x60ThumbnailQuestion(const boost::shared_ptr<GXGraphicsContext>& context,
+    CRect target, Color colour, bool flag, unsigned first, unsigned second,
+    boost::shared_ptr<GXBitmap> bitmap)
 {
     // not built yet
 }
@@ -317,7 +335,8 @@ void CScrivPageModel::DeleteMultiSizeThumbnail()
     // not built yet
 }
 
-void CScrivPageModel::DrawMultiSizeThumbnail(const boost::shared_ptr<GXGraphicsContext>& context, CRect target, unsigned first, unsigned second)
+void CScrivPageModel::DrawMultiSizeThumbnail(
+    const boost::shared_ptr<GXGraphicsContext>& context, CRect target, unsigned first, unsigned second)
 {
     // not built yet
 }
@@ -344,12 +363,14 @@ void CScrivPageModel::GetQuestionParts(CComPtr<IAnnotation4Base>& question, CAnn
     // not built yet
 }
 
-void CScrivPageModel::GetQuestionParts(CComPtr<IAnnotation4Base>& question, CAnnotationArray& parts, CAnnotationArray& others) const
+void CScrivPageModel::GetQuestionParts(
+    CComPtr<IAnnotation4Base>& question, CAnnotationArray& parts, CAnnotationArray& others) const
 {
     // not built yet
 }
 
-void CScrivPageModel::GetQuestionParts(CComPtr<IFlashPanel>& panel, CComPtr<IAnnotation4Base>& question, CAnnotationArray& parts)
+void CScrivPageModel::GetQuestionParts(
+    CComPtr<IFlashPanel>& panel, CComPtr<IAnnotation4Base>& question, CAnnotationArray& parts)
 {
     // not built yet
 }
@@ -425,7 +446,9 @@ CAtlString CScrivPageModel::GetCoverPageTitle()
     return {};
 }
 
-void CScrivPageModel::AddPageToResultsTable(const CAtlString& text, CAtlArray<boost::shared_ptr<tagSTUDENT>>& students, CAtlArray<boost::shared_ptr<CQuestionAttributes>>& questions, unsigned index, unsigned count)
+void CScrivPageModel::AddPageToResultsTable(const CAtlString& text,
+    CAtlArray<boost::shared_ptr<tagSTUDENT>>& students,
+    CAtlArray<boost::shared_ptr<CQuestionAttributes>>& questions, unsigned index, unsigned count)
 {
     // not built yet
 }
@@ -699,7 +722,8 @@ bool CScrivPageModel::IsItemLocked(ANNOTATION_ID id)
     return false;
 }
 
-HRESULT CScrivPageModel::UngroupForegroundAnnotation(ANNOTATION_ID group, CAtlArray<ANNOTATION_ID>& members, const POINTER_ID& pointer)
+HRESULT CScrivPageModel::UngroupForegroundAnnotation(
+    ANNOTATION_ID group, CAtlArray<ANNOTATION_ID>& members, const POINTER_ID& pointer)
 {
     // not built yet
     return E_NOTIMPL;
@@ -746,7 +770,8 @@ void CScrivPageModel::SetPageHeight(int height)
     // not built yet
 }
 
-bool CScrivPageModel::SnapObject(ANNOTATION_ID id, PointF point, const char* snapInformation, PointF& snapped, ANNOTATION_ID& target)
+bool CScrivPageModel::SnapObject(
+    ANNOTATION_ID id, PointF point, const char* snapInformation, PointF& snapped, ANNOTATION_ID& target)
 {
     // not built yet
     return false;

@@ -51,7 +51,8 @@ long CScrivletThemeController::Update(PAGE_ID page)
     return 0;
 }
 
-long CScrivletThemeController::LoadThemeOnFileOpen(COrvanDirectoryPath folder, CAtlMap<CAtlString, CAtlString>& groupThemes, CAtlMap<CAtlString, CAtlString>& pageThemes)
+long CScrivletThemeController::LoadThemeOnFileOpen(COrvanDirectoryPath folder,
+    CAtlMap<CAtlString, CAtlString>& groupThemes, CAtlMap<CAtlString, CAtlString>& pageThemes)
 {
     // not built yet
     return 0;
@@ -69,7 +70,8 @@ long CScrivletThemeController::UseThemeOnNewGroup(tagGROUPID group)
     return 0;
 }
 
-void CScrivletThemeController::GetThemeSaveInfoToWriteInManifest(CAtlMap<CAtlString, CAtlString>& groupThemes, CAtlMap<CAtlString, CAtlString>& pageThemes)
+void CScrivletThemeController::GetThemeSaveInfoToWriteInManifest(
+    CAtlMap<CAtlString, CAtlString>& groupThemes, CAtlMap<CAtlString, CAtlString>& pageThemes)
 {
     // not built yet
 }
@@ -116,7 +118,8 @@ long CScrivletThemeController::UseThemeOnPage(PAGE_ID page, tagTHEMEID theme, bo
     return 0;
 }
 
-long CScrivletThemeController::UndoThemeOnAPage(PAGE_ID page, boost::shared_ptr<CUndoRedoThemeInfoForPage> info)
+long CScrivletThemeController::UndoThemeOnAPage(
+    PAGE_ID page, boost::shared_ptr<CUndoRedoThemeInfoForPage> info)
 {
     // not built yet
     return 0;
@@ -127,7 +130,8 @@ void CScrivletThemeController::CreateUndoRedoInfo(tagTHEMEID theme, eThemeScope 
     // not built yet
 }
 
-boost::shared_ptr<CUndoRedoThemeInfoForPage> CScrivletThemeController::CreateUndoRedoInfoForPage(PAGE_ID page, tagTHEMEID theme)
+boost::shared_ptr<CUndoRedoThemeInfoForPage> CScrivletThemeController::CreateUndoRedoInfoForPage(
+    PAGE_ID page, tagTHEMEID theme)
 {
     // not built yet
     return {};

@@ -268,7 +268,10 @@ void CDocumentUIState::SetAllowRecognition(bool allow)
     // not built yet
 }
 
-void CDocumentUIState::SetObservers(IZoomChangedNotifier* zoom, IVisiblePartOfDocumentChangedNotifier* visiblePart, IFullScreenChangedNotifier* fullScreen, IWhiteboardActivatedObserver* whiteboard, INumberOfUsersChangedNotifier* users, ITransparentBackgroundChangedNotifier* transparent, bool flag)
+void CDocumentUIState::SetObservers(IZoomChangedNotifier* zoom,
+    IVisiblePartOfDocumentChangedNotifier* visiblePart, IFullScreenChangedNotifier* fullScreen,
+    IWhiteboardActivatedObserver* whiteboard, INumberOfUsersChangedNotifier* users,
+    ITransparentBackgroundChangedNotifier* transparent, bool flag)
 {
     // not built yet
 }

@@ -1,8 +1,8 @@
 #include "drawpagehelper.h"
 
-void DrawPageHelper2(const boost::shared_ptr<GXGraphicsContext>& context, CRect target, bool draw, bool keepPlayers,
-    CAnnotationArray& objects, GXBrushConfigure& background, long pageHeight, IAnnotation4Base* nonRepeating,
-    IAnnotation4Base* repeating, IAnnotationPropertyRender* render)
+void DrawPageHelper2(const boost::shared_ptr<GXGraphicsContext>& context, CRect target, bool draw,
+    bool keepPlayers, CAnnotationArray& objects, GXBrushConfigure& background, long pageHeight,
+    IAnnotation4Base* nonRepeating, IAnnotation4Base* repeating, IAnnotationPropertyRender* render)
 {
     // not built yet
 }

@@ -2,7 +2,8 @@
 
 #include "CGroupListModel.h"
 
-CGroupListController::CGroupListController(CScrivletDocument* document, const boost::shared_ptr<CGroupListModel>& model)
+CGroupListController::CGroupListController(
+    CScrivletDocument* document, const boost::shared_ptr<CGroupListModel>& model)
 {
     // not built yet
 }

@@ -1,9 +1,10 @@
 #include "pagelistcontroller.h"
 
-#include "pagelistmodel.h"
 #include "IScrivPageController.h"
+#include "pagelistmodel.h"
 
-CPageListController::CPageListController(CScrivletDocument* document, const boost::shared_ptr<CPageListModel>& model)
+CPageListController::CPageListController(
+    CScrivletDocument* document, const boost::shared_ptr<CPageListModel>& model)
 {
     // not built yet
 }
@@ -22,7 +23,9 @@ PAGE_ID CPageListController::AddQuizCoverPage(unsigned index, const CAtlString& 
     return {};
 }
 
-PAGE_ID CPageListController::AddQuizCoverPage(const tagGROUPID& group, const PAGE_ID& page, const CAtlString& title, const CAtlString& second, const CAtlString& third, const CAtlString& fourth, const boost::function<void()>& done)
+PAGE_ID CPageListController::AddQuizCoverPage(const tagGROUPID& group, const PAGE_ID& page,
+    const CAtlString& title, const CAtlString& second, const CAtlString& third, const CAtlString& fourth,
+    const boost::function<void()>& done)
 {
     // not built yet
     return {};
@@ -44,19 +47,22 @@ void CPageListController::MovePage(PAGE_ID page, tagGROUPID from, tagGROUPID to,
     // not built yet
 }
 
-int CPageListController::AddPageFromTemplateInfo(unsigned index, const boost::shared_ptr<CTemplateInfo>& description, bool replaceEmpty, bool firstFlag, bool secondFlag)
+int CPageListController::AddPageFromTemplateInfo(unsigned index,
+    const boost::shared_ptr<CTemplateInfo>& description, bool replaceEmpty, bool firstFlag, bool secondFlag)
 {
     // not built yet
     return 0;
 }
 
-int CPageListController::AddPageFromTemplateInfo(tagGROUPID group, unsigned index, const boost::shared_ptr<CTemplateInfo>& description, bool replaceEmpty, bool firstFlag, bool secondFlag)
+int CPageListController::AddPageFromTemplateInfo(tagGROUPID group, unsigned index,
+    const boost::shared_ptr<CTemplateInfo>& description, bool replaceEmpty, bool firstFlag, bool secondFlag)
 {
     // not built yet
     return 0;
 }
 
-int CPageListController::UpdatePageFromTemplateInfo(PAGE_ID page, const boost::shared_ptr<CTemplateInfo>& description)
+int CPageListController::UpdatePageFromTemplateInfo(
+    PAGE_ID page, const boost::shared_ptr<CTemplateInfo>& description)
 {
     // not built yet
     return 0;
@@ -113,13 +119,15 @@ bool CPageListController::PageIsInGroup(PAGE_ID page, tagGROUPID& group)
     return false;
 }
 
-bool CPageListController::FindPageById(PAGE_ID page, tagGROUPID& group, unsigned& groupIndex, unsigned& pagesBefore, unsigned& indexInGroup)
+bool CPageListController::FindPageById(
+    PAGE_ID page, tagGROUPID& group, unsigned& groupIndex, unsigned& pagesBefore, unsigned& indexInGroup)
 {
     // not built yet
     return false;
 }
 
-bool CPageListController::FindPageByIndex(unsigned index, PAGE_ID& page, tagGROUPID& group, unsigned& groupIndex, unsigned& pagesBefore, unsigned& indexInGroup)
+bool CPageListController::FindPageByIndex(unsigned index, PAGE_ID& page, tagGROUPID& group,
+    unsigned& groupIndex, unsigned& pagesBefore, unsigned& indexInGroup)
 {
     // not built yet
     return false;
@@ -130,7 +138,8 @@ void CPageListController::MoveMultiplePages(CAtlArray<boost::shared_ptr<MoveMult
     // not built yet
 }
 
-void CPageListController::RestoreMoveMultiplePages(const CAtlArray<boost::shared_ptr<MoveMultiplePageRecord>>& records)
+void CPageListController::RestoreMoveMultiplePages(
+    const CAtlArray<boost::shared_ptr<MoveMultiplePageRecord>>& records)
 {
     // not built yet
 }
@@ -140,7 +149,8 @@ void CPageListController::DeleteMultiplePages(CAtlArray<boost::shared_ptr<PageDe
     // not built yet
 }
 
-void CPageListController::RestoreDeleteMultiplePages(const CAtlArray<boost::shared_ptr<PageDeleteRecord>>& records)
+void CPageListController::RestoreDeleteMultiplePages(
+    const CAtlArray<boost::shared_ptr<PageDeleteRecord>>& records)
 {
     // not built yet
 }
@@ -151,7 +161,8 @@ bool CPageListController::IsPageDeletable(PAGE_ID page)
     return false;
 }
 
-int CPageListController::DeletePageInGroup(tagGROUPID group, PAGE_ID page, unsigned index, unsigned displayIndex)
+int CPageListController::DeletePageInGroup(
+    tagGROUPID group, PAGE_ID page, unsigned index, unsigned displayIndex)
 {
     // not built yet
     return 0;

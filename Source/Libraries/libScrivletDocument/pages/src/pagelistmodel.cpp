@@ -1,8 +1,8 @@
 #include "pagelistmodel.h"
 
-#include "IScrivPageModel.h"
-#include "IScrivPageController.h"
 #include "IFlashPanel.h"
+#include "IScrivPageController.h"
+#include "IScrivPageModel.h"
 
 CPageListModel::CPageListModel(CScrivletDocument* document)
 {
@@ -81,7 +81,9 @@ bool CPageListModel::IsAttachmentLinkInDocument(CAtlArray<CAtlString>& names)
     return false;
 }
 
-void CPageListModel::MakeResultsTable(CAtlArray<PAGE_ID>& pages, const CAtlString& text, CAtlArray<boost::shared_ptr<tagSTUDENT>>& students, CAtlArray<boost::shared_ptr<CQuestionAttributes>>& questions)
+void CPageListModel::MakeResultsTable(CAtlArray<PAGE_ID>& pages, const CAtlString& text,
+    CAtlArray<boost::shared_ptr<tagSTUDENT>>& students,
+    CAtlArray<boost::shared_ptr<CQuestionAttributes>>& questions)
 {
     // not built yet
 }
@@ -124,7 +126,8 @@ PAGE_ID CPageListModel::AddPage(unsigned index)
     return {};
 }
 
-int CPageListModel::AddPageFromTemplateInfo(unsigned index, const boost::shared_ptr<CTemplateInfo>& page, PAGE_ID& id, bool firstFlag, bool secondFlag)
+int CPageListModel::AddPageFromTemplateInfo(unsigned index, const boost::shared_ptr<CTemplateInfo>& page,
+    PAGE_ID& id, bool firstFlag, bool secondFlag)
 {
     // not built yet
     return 0;
@@ -163,7 +166,8 @@ void CPageListModel::RestoreExistingPage(PAGE_ID id, unsigned index)
     // not built yet
 }
 
-int CPageListModel::SaveToXML(IORVANXMLWriter* writer, PAGE_ID id, XSAVE flavour, ILoadSaveProgressNotify* progress)
+int CPageListModel::SaveToXML(
+    IORVANXMLWriter* writer, PAGE_ID id, XSAVE flavour, ILoadSaveProgressNotify* progress)
 {
     // not built yet
     return 0;

@@ -33,13 +33,15 @@ HRESULT CTemplateInfo::MoveAnnotationsToProtectedLayer()
     return E_NOTIMPL;
 }
 
-HRESULT CTemplateInfo::SavePageToGalleryItemFile(const COrvanFilePath& file, const COrvanDirectoryPath& workFolder)
+HRESULT CTemplateInfo::SavePageToGalleryItemFile(
+    const COrvanFilePath& file, const COrvanDirectoryPath& workFolder)
 {
     // not built yet
     return E_NOTIMPL;
 }
 
-HRESULT CTemplateInfo::SavePageToCompactGalleryItemFile(const COrvanFilePath& file, const bool& nested, const COrvanDirectoryPath& workFolder)
+HRESULT CTemplateInfo::SavePageToCompactGalleryItemFile(
+    const COrvanFilePath& file, const bool& nested, const COrvanDirectoryPath& workFolder)
 {
     // not built yet
     return E_NOTIMPL;

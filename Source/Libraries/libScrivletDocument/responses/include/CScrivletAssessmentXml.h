@@ -2,8 +2,9 @@
 
 // The gradebook of a lesson ("assessment.xml").
 
-#include "LessonDeclarations.h"
 #include "CAtlMap.h"
+#include "LessonDeclarations.h"
+
 #include <boost/shared_ptr.hpp>
 
 class CScrivletAssessmentXml {
@@ -15,7 +16,8 @@ public:
     CScrivletAssessmentXml& operator=(const CScrivletAssessmentXml&) = delete;
 
     void keepACopyOfThisAssessment(boost::shared_ptr<Voxtal::XmlDocument>& gradebook);
-    void appendAssessment(const boost::shared_ptr<IScrivletDocument>& document, boost::shared_ptr<Voxtal::XmlDocument>& gradebook, bool first, bool second);
+    void appendAssessment(const boost::shared_ptr<IScrivletDocument>& document,
+        boost::shared_ptr<Voxtal::XmlDocument>& gradebook, bool first, bool second);
     void loadXmlFromFile(CAtlString path);
     HRESULT serializeXmlToFile(CAtlString path);
     bool isDirty();
@@ -23,9 +25,12 @@ public:
     void clearDirty();
     boost::shared_ptr<Voxtal::XmlDocument> getMultiAssessmentXmlDoc();
     CAtlMap<CAtlString, boost::shared_ptr<Voxtal::XmlDocument>>* GetSubmissionsMap();
-    PAGE_ID CreateAssessmentXml(const boost::shared_ptr<IScrivletDocument>& document, boost::shared_ptr<Voxtal::XmlDocument>& gradebook, PAGE_ID page, bool flag, const char16_t* text);
-    void translateOldResult(const boost::shared_ptr<IScrivletDocument>& document, const char16_t* assessmentGuid, const char16_t* pageFilePath, ILoadSaveProgressNotify* progress);
-    void deleteAnnotation(ANNOTATION_ID id, const boost::shared_ptr<IScrivPageModel>& page, IScrivletDocument* document);
+    PAGE_ID CreateAssessmentXml(const boost::shared_ptr<IScrivletDocument>& document,
+        boost::shared_ptr<Voxtal::XmlDocument>& gradebook, PAGE_ID page, bool flag, const char16_t* text);
+    void translateOldResult(const boost::shared_ptr<IScrivletDocument>& document,
+        const char16_t* assessmentGuid, const char16_t* pageFilePath, ILoadSaveProgressNotify* progress);
+    void deleteAnnotation(
+        ANNOTATION_ID id, const boost::shared_ptr<IScrivPageModel>& page, IScrivletDocument* document);
 
 private:
     CAtlMap<CAtlString, boost::shared_ptr<Voxtal::XmlDocument>> m_submissions;

@@ -25,14 +25,18 @@ public:
     void replaceAssessmentIdInTempGraph(bool keepIdentifiers);
     bool isTitlePage(const CAtlString& pageGuid, bool copied);
     bool isQuestionPage(const CAtlString& pageGuid, bool copied);
-    Voxtal::StringBuffer getAssessmentInfoFromMasterGraph(enumAssessmentAttr attribute, const char16_t* pageUrn, const char16_t* defaultValue, bool copied);
-    void addPageRdf(const boost::shared_ptr<IScrivPageModel>& page, boost::shared_ptr<IScrivPageController> controller, bool first, bool second);
+    Voxtal::StringBuffer getAssessmentInfoFromMasterGraph(
+        enumAssessmentAttr attribute, const char16_t* pageUrn, const char16_t* defaultValue, bool copied);
+    void addPageRdf(const boost::shared_ptr<IScrivPageModel>& page,
+        boost::shared_ptr<IScrivPageController> controller, bool first, bool second);
     void fillMapWithPageResourceId(const CAtlString& oldId, const CAtlString& newId);
     void fillMapWithAnnotationResourceId(const CAtlString& oldId, const CAtlString& newId);
     void loadGraphFromFile(CAtlString path);
     HRESULT serializeRdfToFile(CAtlString path);
-    HRESULT serializePageRdfToFile(const boost::shared_ptr<IScrivPageModel>& page, boost::shared_ptr<IScrivPageController>& controller, CAtlString path);
-    Voxtal::StringBuffer serializePageRdfToString(const boost::shared_ptr<IScrivPageModel>& page, boost::shared_ptr<IScrivPageController>& controller);
+    HRESULT serializePageRdfToFile(const boost::shared_ptr<IScrivPageModel>& page,
+        boost::shared_ptr<IScrivPageController>& controller, CAtlString path);
+    Voxtal::StringBuffer serializePageRdfToString(
+        const boost::shared_ptr<IScrivPageModel>& page, boost::shared_ptr<IScrivPageController>& controller);
     bool isDirty();
     void clearDirty();
     void deletePageRdf(const CAnnotationArray& objects, const boost::shared_ptr<IScrivPageModel>& page);
@@ -40,11 +44,15 @@ public:
     Voxtal::StringBuffer getQuestionConfiguration(const char16_t* urn, const bool& flag);
     int getNumberOfAnswers(const char16_t* urn);
     Voxtal::StringBuffer getAnswerValueFromMasterGraph(const char16_t* urn, const char16_t* defaultValue);
-    Voxtal::StringBuffer getChoiceValueFromMasterGraph(const char16_t* urn, CComPtr<IAnnotation4Base>& choice, const char16_t* defaultValue);
-    Voxtal::StringBuffer getChoiceValueFromKeepACopyGraph(CAtlString& guid, CComPtr<IAnnotation4Base>& choice);
+    Voxtal::StringBuffer getChoiceValueFromMasterGraph(
+        const char16_t* urn, CComPtr<IAnnotation4Base>& choice, const char16_t* defaultValue);
+    Voxtal::StringBuffer getChoiceValueFromKeepACopyGraph(
+        CAtlString& guid, CComPtr<IAnnotation4Base>& choice);
     Voxtal::StringBuffer getAssessmentGuid();
     Voxtal::StringBuffer getFrontMatterUrn();
     Voxtal::StringBuffer rdfForAssessmentActivation();
     void updateQuestionFromMasterGraph(const boost::shared_ptr<IScrivPageModel>& page);
-    void updateAnswerChoiceValue(const char16_t* subject, boost::shared_ptr<IScrivPageModel> page, boost::shared_ptr<IScrivPageController> controller, boost::shared_ptr<CQuestionAttributes> attributes, ANNOTATION_ID question, const Voxtal::StringList& values, bool flag);
+    void updateAnswerChoiceValue(const char16_t* subject, boost::shared_ptr<IScrivPageModel> page,
+        boost::shared_ptr<IScrivPageController> controller, boost::shared_ptr<CQuestionAttributes> attributes,
+        ANNOTATION_ID question, const Voxtal::StringList& values, bool flag);
 };

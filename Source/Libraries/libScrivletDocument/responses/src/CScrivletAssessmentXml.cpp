@@ -14,7 +14,8 @@ void CScrivletAssessmentXml::keepACopyOfThisAssessment(boost::shared_ptr<Voxtal:
     // not built yet
 }
 
-void CScrivletAssessmentXml::appendAssessment(const boost::shared_ptr<IScrivletDocument>& document, boost::shared_ptr<Voxtal::XmlDocument>& gradebook, bool first, bool second)
+void CScrivletAssessmentXml::appendAssessment(const boost::shared_ptr<IScrivletDocument>& document,
+    boost::shared_ptr<Voxtal::XmlDocument>& gradebook, bool first, bool second)
 {
     // not built yet
 }
@@ -58,18 +59,21 @@ CAtlMap<CAtlString, boost::shared_ptr<Voxtal::XmlDocument>>* CScrivletAssessment
     return &m_submissions;
 }
 
-PAGE_ID CScrivletAssessmentXml::CreateAssessmentXml(const boost::shared_ptr<IScrivletDocument>& document, boost::shared_ptr<Voxtal::XmlDocument>& gradebook, PAGE_ID page, bool flag, const char16_t* text)
+PAGE_ID CScrivletAssessmentXml::CreateAssessmentXml(const boost::shared_ptr<IScrivletDocument>& document,
+    boost::shared_ptr<Voxtal::XmlDocument>& gradebook, PAGE_ID page, bool flag, const char16_t* text)
 {
     // not built yet
     return {};
 }
 
-void CScrivletAssessmentXml::translateOldResult(const boost::shared_ptr<IScrivletDocument>& document, const char16_t* assessmentGuid, const char16_t* pageFilePath, ILoadSaveProgressNotify* progress)
+void CScrivletAssessmentXml::translateOldResult(const boost::shared_ptr<IScrivletDocument>& document,
+    const char16_t* assessmentGuid, const char16_t* pageFilePath, ILoadSaveProgressNotify* progress)
 {
     // not built yet
 }
 
-void CScrivletAssessmentXml::deleteAnnotation(ANNOTATION_ID id, const boost::shared_ptr<IScrivPageModel>& page, IScrivletDocument* document)
+void CScrivletAssessmentXml::deleteAnnotation(
+    ANNOTATION_ID id, const boost::shared_ptr<IScrivPageModel>& page, IScrivletDocument* document)
 {
     // not built yet
 }

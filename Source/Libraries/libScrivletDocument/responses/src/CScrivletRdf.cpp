@@ -1,8 +1,8 @@
 #include "CScrivletRdf.h"
 
-#include "IScrivPageModel.h"
-#include "IScrivPageController.h"
 #include "IAnnotation4Base.h"
+#include "IScrivPageController.h"
+#include "IScrivPageModel.h"
 
 CScrivletRdf::CScrivletRdf(CScrivletNotifier* notifier, boost::shared_ptr<IAssessmentManager>& manager)
 {
@@ -43,13 +43,15 @@ bool CScrivletRdf::isQuestionPage(const CAtlString& pageGuid, bool copied)
     return false;
 }
 
-Voxtal::StringBuffer CScrivletRdf::getAssessmentInfoFromMasterGraph(enumAssessmentAttr attribute, const char16_t* pageUrn, const char16_t* defaultValue, bool copied)
+Voxtal::StringBuffer CScrivletRdf::getAssessmentInfoFromMasterGraph(
+    enumAssessmentAttr attribute, const char16_t* pageUrn, const char16_t* defaultValue, bool copied)
 {
     // not built yet
     return {};
 }
 
-void CScrivletRdf::addPageRdf(const boost::shared_ptr<IScrivPageModel>& page, boost::shared_ptr<IScrivPageController> controller, bool first, bool second)
+void CScrivletRdf::addPageRdf(const boost::shared_ptr<IScrivPageModel>& page,
+    boost::shared_ptr<IScrivPageController> controller, bool first, bool second)
 {
     // not built yet
 }
@@ -75,13 +77,15 @@ HRESULT CScrivletRdf::serializeRdfToFile(CAtlString path)
     return E_NOTIMPL;
 }
 
-HRESULT CScrivletRdf::serializePageRdfToFile(const boost::shared_ptr<IScrivPageModel>& page, boost::shared_ptr<IScrivPageController>& controller, CAtlString path)
+HRESULT CScrivletRdf::serializePageRdfToFile(const boost::shared_ptr<IScrivPageModel>& page,
+    boost::shared_ptr<IScrivPageController>& controller, CAtlString path)
 {
     // not built yet
     return E_NOTIMPL;
 }
 
-Voxtal::StringBuffer CScrivletRdf::serializePageRdfToString(const boost::shared_ptr<IScrivPageModel>& page, boost::shared_ptr<IScrivPageController>& controller)
+Voxtal::StringBuffer CScrivletRdf::serializePageRdfToString(
+    const boost::shared_ptr<IScrivPageModel>& page, boost::shared_ptr<IScrivPageController>& controller)
 {
     // not built yet
     return {};
@@ -98,7 +102,8 @@ void CScrivletRdf::clearDirty()
     // not built yet
 }
 
-void CScrivletRdf::deletePageRdf(const CAnnotationArray& objects, const boost::shared_ptr<IScrivPageModel>& page)
+void CScrivletRdf::deletePageRdf(
+    const CAnnotationArray& objects, const boost::shared_ptr<IScrivPageModel>& page)
 {
     // not built yet
 }
@@ -121,19 +126,22 @@ int CScrivletRdf::getNumberOfAnswers(const char16_t* urn)
     return 0;
 }
 
-Voxtal::StringBuffer CScrivletRdf::getAnswerValueFromMasterGraph(const char16_t* urn, const char16_t* defaultValue)
+Voxtal::StringBuffer CScrivletRdf::getAnswerValueFromMasterGraph(
+    const char16_t* urn, const char16_t* defaultValue)
 {
     // not built yet
     return {};
 }
 
-Voxtal::StringBuffer CScrivletRdf::getChoiceValueFromMasterGraph(const char16_t* urn, CComPtr<IAnnotation4Base>& choice, const char16_t* defaultValue)
+Voxtal::StringBuffer CScrivletRdf::getChoiceValueFromMasterGraph(
+    const char16_t* urn, CComPtr<IAnnotation4Base>& choice, const char16_t* defaultValue)
 {
     // not built yet
     return {};
 }
 
-Voxtal::StringBuffer CScrivletRdf::getChoiceValueFromKeepACopyGraph(CAtlString& guid, CComPtr<IAnnotation4Base>& choice)
+Voxtal::StringBuffer CScrivletRdf::getChoiceValueFromKeepACopyGraph(
+    CAtlString& guid, CComPtr<IAnnotation4Base>& choice)
 {
     // not built yet
     return {};
@@ -162,7 +170,9 @@ void CScrivletRdf::updateQuestionFromMasterGraph(const boost::shared_ptr<IScrivP
     // not built yet
 }
 
-void CScrivletRdf::updateAnswerChoiceValue(const char16_t* subject, boost::shared_ptr<IScrivPageModel> page, boost::shared_ptr<IScrivPageController> controller, boost::shared_ptr<CQuestionAttributes> attributes, ANNOTATION_ID question, const Voxtal::StringList& values, bool flag)
+void CScrivletRdf::updateAnswerChoiceValue(const char16_t* subject, boost::shared_ptr<IScrivPageModel> page,
+    boost::shared_ptr<IScrivPageController> controller, boost::shared_ptr<CQuestionAttributes> attributes,
+    ANNOTATION_ID question, const Voxtal::StringList& values, bool flag)
 {
     // not built yet
 }

@@ -7,7 +7,8 @@
 
 class CAutoUndoCommand {
 public:
-    CAutoUndoCommand(IScrivletDocument* document, tagUNDOREDOTYPE type, const POINTER_ID& pointer, unsigned flags);
+    CAutoUndoCommand(
+        IScrivletDocument* document, tagUNDOREDOTYPE type, const POINTER_ID& pointer, unsigned flags);
     ~CAutoUndoCommand();
 
     CAutoUndoCommand(const CAutoUndoCommand&) = delete;

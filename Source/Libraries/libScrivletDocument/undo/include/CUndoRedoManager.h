@@ -2,9 +2,10 @@
 
 // The undo manager of a lesson.
 
-#include "LessonDeclarations.h"
-#include <boost/any.hpp>
 #include "IUndoRedoManager.h"
+#include "LessonDeclarations.h"
+
+#include <boost/any.hpp>
 
 class CUndoRedoManager : public IUndoRedoManager {
 public:
@@ -25,14 +26,17 @@ public:
     void Undo() override;
     void Redo() override;
     void Redo(bool perform) override;
-    int StartCommand(tagUNDOREDOTYPE type, const POINTER_ID& pointer, unsigned flags, CAtlString text) override;
-    int StartCommand(tagUNDOREDOTYPE type, const CAtlArray<ANNOTATION_ID>& ids, POINTER_ID pointer, unsigned flags) override;
+    int StartCommand(
+        tagUNDOREDOTYPE type, const POINTER_ID& pointer, unsigned flags, CAtlString text) override;
+    int StartCommand(tagUNDOREDOTYPE type, const CAtlArray<ANNOTATION_ID>& ids, POINTER_ID pointer,
+        unsigned flags) override;
     void FinishCommand(int status, POINTER_ID pointer) override;
     bool RenameCommand(const CAtlString& text, POINTER_ID pointer) override;
     bool RenameCommand(tagUNDOREDOTYPE type, POINTER_ID pointer) override;
     void CancelCommand(const POINTER_ID& pointer) override;
     int GetStatusCommand(const POINTER_ID& pointer) override;
-    void AddFullUndo(tagUNDOREDOTYPE type, ANNOTATION_ID id, boost::any data, unsigned flags, CAtlString text) override;
+    void AddFullUndo(
+        tagUNDOREDOTYPE type, ANNOTATION_ID id, boost::any data, unsigned flags, CAtlString text) override;
     void GetUndoChangedPages(CAtlArray<PAGE_ID>& pages) override;
     void GetRedoChangedPages(CAtlArray<PAGE_ID>& pages) override;
     void SetCheckpoint() override;

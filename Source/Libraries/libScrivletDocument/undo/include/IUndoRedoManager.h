@@ -18,14 +18,19 @@ public:
     virtual void Undo() = 0;
     virtual void Redo() = 0;
     virtual void Redo(bool perform) = 0;
-    virtual int StartCommand(tagUNDOREDOTYPE type, const POINTER_ID& pointer, unsigned flags, CAtlString text) = 0;
-    virtual int StartCommand(tagUNDOREDOTYPE type, const CAtlArray<ANNOTATION_ID>& ids, POINTER_ID pointer, unsigned flags) = 0;
+    virtual int StartCommand(tagUNDOREDOTYPE type, const POINTER_ID& pointer, unsigned flags, CAtlString text)
+        = 0;
+    virtual int StartCommand(
+        tagUNDOREDOTYPE type, const CAtlArray<ANNOTATION_ID>& ids, POINTER_ID pointer, unsigned flags)
+        = 0;
     virtual void FinishCommand(int status, POINTER_ID pointer) = 0;
     virtual bool RenameCommand(const CAtlString& text, POINTER_ID pointer) = 0;
     virtual bool RenameCommand(tagUNDOREDOTYPE type, POINTER_ID pointer) = 0;
     virtual void CancelCommand(const POINTER_ID& pointer) = 0;
     virtual int GetStatusCommand(const POINTER_ID& pointer) = 0;
-    virtual void AddFullUndo(tagUNDOREDOTYPE type, ANNOTATION_ID id, boost::any data, unsigned flags, CAtlString text) = 0;
+    virtual void AddFullUndo(
+        tagUNDOREDOTYPE type, ANNOTATION_ID id, boost::any data, unsigned flags, CAtlString text)
+        = 0;
     virtual void GetUndoChangedPages(CAtlArray<PAGE_ID>& pages) = 0;
     virtual void GetRedoChangedPages(CAtlArray<PAGE_ID>& pages) = 0;
     virtual bool ValidateUndoSuite(int suite) { return true; }

@@ -1,6 +1,7 @@
 #include "CAutoUndoCommand.h"
 
-CAutoUndoCommand::CAutoUndoCommand(IScrivletDocument* document, tagUNDOREDOTYPE type, const POINTER_ID& pointer, unsigned flags)
+CAutoUndoCommand::CAutoUndoCommand(
+    IScrivletDocument* document, tagUNDOREDOTYPE type, const POINTER_ID& pointer, unsigned flags)
 {
     // not built yet
 }

@@ -64,13 +64,15 @@ void CUndoRedoManager::Redo(bool perform)
     // not built yet
 }
 
-int CUndoRedoManager::StartCommand(tagUNDOREDOTYPE type, const POINTER_ID& pointer, unsigned flags, CAtlString text)
+int CUndoRedoManager::StartCommand(
+    tagUNDOREDOTYPE type, const POINTER_ID& pointer, unsigned flags, CAtlString text)
 {
     // not built yet
     return -1;
 }
 
-int CUndoRedoManager::StartCommand(tagUNDOREDOTYPE type, const CAtlArray<ANNOTATION_ID>& ids, POINTER_ID pointer, unsigned flags)
+int CUndoRedoManager::StartCommand(
+    tagUNDOREDOTYPE type, const CAtlArray<ANNOTATION_ID>& ids, POINTER_ID pointer, unsigned flags)
 {
     // not built yet
     return -1;
@@ -104,7 +106,8 @@ int CUndoRedoManager::GetStatusCommand(const POINTER_ID& pointer)
     return -1;
 }
 
-void CUndoRedoManager::AddFullUndo(tagUNDOREDOTYPE type, ANNOTATION_ID id, boost::any data, unsigned flags, CAtlString text)
+void CUndoRedoManager::AddFullUndo(
+    tagUNDOREDOTYPE type, ANNOTATION_ID id, boost::any data, unsigned flags, CAtlString text)
 {
     // not built yet
 }

@@ -8,7 +8,8 @@ class IAttachmentsModel {
 public:
     virtual ~IAttachmentsModel() = default;
     virtual void GetAttachmentIDs(CAtlArray<tagATTACHMENT_ID>& ids) = 0;
-    virtual HRESULT GetAttachmentInfo(tagATTACHMENT_ID id, boost::shared_ptr<IPublicAttachmentInfo>* info) = 0;
+    virtual HRESULT GetAttachmentInfo(tagATTACHMENT_ID id, boost::shared_ptr<IPublicAttachmentInfo>* info)
+        = 0;
     virtual CComPtr<IStream> GetFileStream(tagATTACHMENT_ID id) = 0;
     virtual tagATTACHMENT_ID FindFile(const CAtlString& name, ATTACHMENT_TYPE type) = 0;
     virtual tagATTACHMENT_ID FindFile(const CAtlString& name) = 0;

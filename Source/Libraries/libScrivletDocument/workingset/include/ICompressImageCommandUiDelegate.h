@@ -9,7 +9,9 @@ namespace OrvanCompressImage {
 class ICompressImageCommandUiDelegate {
 public:
     virtual ~ICompressImageCommandUiDelegate() = default;
-    virtual bool ConfirmEditImageCompression(bool* answer, CAtlArray<COrvanFilePath>& files, CAtlArray<CComPtr<IAnnotation4Base>>& objects) = 0;
+    virtual bool ConfirmEditImageCompression(
+        bool* answer, CAtlArray<COrvanFilePath>& files, CAtlArray<CComPtr<IAnnotation4Base>>& objects)
+        = 0;
     virtual bool ConfirmInsertImageCompression(bool* answer) = 0;
 };
 

@@ -3,8 +3,8 @@
 // The working set's operations beyond those page objects use; every
 // operation belongs to ITempFileManager, so this adds none.
 
-#include "LessonDeclarations.h"
 #include "ITempFileManager.h"
+#include "LessonDeclarations.h"
 
 class ITempFileManagerEx : public ITempFileManager {
 public:

@@ -2,13 +2,15 @@
 
 // Adds, deletes and restores the attachments of a lesson.
 
-#include "LessonDeclarations.h"
-#include <boost/shared_ptr.hpp>
 #include "IAttachmentsController.h"
+#include "LessonDeclarations.h"
+
+#include <boost/shared_ptr.hpp>
 
 class CAttachmentsController : public IAttachmentsController {
 public:
-    CAttachmentsController(CScrivletDocument* document, const COrvanDirectoryPath& workingFolder, boost::shared_ptr<CAttachmentsModel>& model);
+    CAttachmentsController(CScrivletDocument* document, const COrvanDirectoryPath& workingFolder,
+        boost::shared_ptr<CAttachmentsModel>& model);
     ~CAttachmentsController() override;
 
     CAttachmentsController(const CAttachmentsController&) = delete;
@@ -24,7 +26,8 @@ public:
     tagATTACHMENT_ID AddCopyOfFile(const COrvanFilePath& path, bool skipIdenticalCheck);
     tagATTACHMENT_ID AddShortcutToFile(const COrvanFilePath& path);
     bool WarnIfFileExists(const CAtlString& name, ATTACHMENT_TYPE type);
-    void LoadFromManifest(const COrvanDirectoryPath& unpackedAttachmentsFolder, CAtlArray<SaveAttachment>& records);
+    void LoadFromManifest(
+        const COrvanDirectoryPath& unpackedAttachmentsFolder, CAtlArray<SaveAttachment>& records);
     void MergeLinksOnlyFromManifest(CAtlArray<SaveAttachment>& records);
     HRESULT SaveToXML(IORVANXMLWriter* writer, XSAVE flavour);
 };

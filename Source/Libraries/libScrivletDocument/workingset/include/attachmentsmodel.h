@@ -2,8 +2,8 @@
 
 // The ordered list of attachments over their file manager.
 
-#include "LessonDeclarations.h"
 #include "IAttachmentsModel.h"
+#include "LessonDeclarations.h"
 
 class CAttachmentsModel : public IAttachmentsModel {
 public:

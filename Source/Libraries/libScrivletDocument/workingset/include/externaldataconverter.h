@@ -13,6 +13,10 @@ public:
     CExternalDataConverter(const CExternalDataConverter&) = delete;
     CExternalDataConverter& operator=(const CExternalDataConverter&) = delete;
 
-    HRESULT InitializeToTempFileManager(const boost::shared_ptr<ITempFileManager>& workingSet, CAtlArray<COrvanFilePath>& files, IFileConverter* converter, ICommandUiDelegate* commandUi, CAtlArray<CComPtr<IAnnotation4Base>>& pictureObjects);
-    HRESULT AddExternalDataToPage(PointF point, const boost::shared_ptr<IScrivletDocument>& document, int pageIndex, bool first, bool second, CAtlArray<ANNOTATION_ID>& ids, CAtlString group, bool third, bool fourth, bool fifth, bool sixth);
+    HRESULT InitializeToTempFileManager(const boost::shared_ptr<ITempFileManager>& workingSet,
+        CAtlArray<COrvanFilePath>& files, IFileConverter* converter, ICommandUiDelegate* commandUi,
+        CAtlArray<CComPtr<IAnnotation4Base>>& pictureObjects);
+    HRESULT AddExternalDataToPage(PointF point, const boost::shared_ptr<IScrivletDocument>& document,
+        int pageIndex, bool first, bool second, CAtlArray<ANNOTATION_ID>& ids, CAtlString group, bool third,
+        bool fourth, bool fifth, bool sixth);
 };

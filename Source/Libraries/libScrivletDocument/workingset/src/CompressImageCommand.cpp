@@ -26,13 +26,15 @@ void OrvanCompressImage::CCompressImageCommand::DeleteTempImageFolder()
     // not built yet
 }
 
-bool OrvanCompressImage::CCompressImageCommand::IsOptimizationRequired(const CAtlArray<CComPtr<IAnnotation4Base>>& objects)
+bool OrvanCompressImage::CCompressImageCommand::IsOptimizationRequired(
+    const CAtlArray<CComPtr<IAnnotation4Base>>& objects)
 {
     // not built yet
     return false;
 }
 
-void OrvanCompressImage::CCompressImageCommand::CompressAllImages(CAtlArray<COrvanFilePath>& files, CAtlArray<CComPtr<IAnnotation4Base>>& objects)
+void OrvanCompressImage::CCompressImageCommand::CompressAllImages(
+    CAtlArray<COrvanFilePath>& files, CAtlArray<CComPtr<IAnnotation4Base>>& objects)
 {
     // not built yet
 }

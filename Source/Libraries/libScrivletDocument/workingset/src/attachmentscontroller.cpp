@@ -4,8 +4,8 @@
 
 #include <boost/make_shared.hpp>
 
-CAttachmentsController::CAttachmentsController(
-    CScrivletDocument* document, const COrvanDirectoryPath& workingFolder, boost::shared_ptr<CAttachmentsModel>& model)
+CAttachmentsController::CAttachmentsController(CScrivletDocument* document,
+    const COrvanDirectoryPath& workingFolder, boost::shared_ptr<CAttachmentsModel>& model)
 {
     // The model is the document's too: it is handed out through the
     // argument.
@@ -63,7 +63,8 @@ bool CAttachmentsController::WarnIfFileExists(const CAtlString& name, ATTACHMENT
     return false;
 }
 
-void CAttachmentsController::LoadFromManifest(const COrvanDirectoryPath& unpackedAttachmentsFolder, CAtlArray<SaveAttachment>& records)
+void CAttachmentsController::LoadFromManifest(
+    const COrvanDirectoryPath& unpackedAttachmentsFolder, CAtlArray<SaveAttachment>& records)
 {
     // not built yet
 }

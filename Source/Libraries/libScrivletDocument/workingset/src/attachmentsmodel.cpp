@@ -15,7 +15,8 @@ void CAttachmentsModel::GetAttachmentIDs(CAtlArray<tagATTACHMENT_ID>& ids)
     // not built yet
 }
 
-HRESULT CAttachmentsModel::GetAttachmentInfo(tagATTACHMENT_ID id, boost::shared_ptr<IPublicAttachmentInfo>* info)
+HRESULT CAttachmentsModel::GetAttachmentInfo(
+    tagATTACHMENT_ID id, boost::shared_ptr<IPublicAttachmentInfo>* info)
 {
     // not built yet
     return E_NOTIMPL;
@@ -57,7 +58,8 @@ CAtlString CAttachmentsModel::GetAttachmentsFolder()
     return {};
 }
 
-tagATTACHMENT_ID CAttachmentsModel::Add(ATTACHMENT_TYPE type, const CAtlString& name, const CAtlString& pathOrLink)
+tagATTACHMENT_ID CAttachmentsModel::Add(
+    ATTACHMENT_TYPE type, const CAtlString& name, const CAtlString& pathOrLink)
 {
     // not built yet
     return {};

@@ -1,12 +1,15 @@
 #include "tempfilemanager.h"
 
-#include "attachmentscontroller.h"
-#include "IAnnotation4Base.h"
 #include "CComPtr.h"
-#include "GXImage.h"
 #include "GXBitmap.h"
+#include "GXImage.h"
+#include "IAnnotation4Base.h"
+#include "attachmentscontroller.h"
 
-CTempFileManager::CTempFileManager(CScrivletDocument* document, const boost::shared_ptr<CAttachmentsController>& attachments, const COrvanDirectoryPath& workingFolder, const COrvanFilePath& videoPlayerFile, const COrvanFilePath& playerSkinFile, const COrvanDirectoryPath& titlePageFolder)
+CTempFileManager::CTempFileManager(CScrivletDocument* document,
+    const boost::shared_ptr<CAttachmentsController>& attachments, const COrvanDirectoryPath& workingFolder,
+    const COrvanFilePath& videoPlayerFile, const COrvanFilePath& playerSkinFile,
+    const COrvanDirectoryPath& titlePageFolder)
 {
     // not built yet
 }
@@ -19,7 +22,8 @@ COrvanFilePath CTempFileManager::GetPathNameForToken(const CAtlString& token)
     return {};
 }
 
-HRESULT CTempFileManager::CopyFileToWorkingSet(const COrvanFilePath& source, const CAtlString& baseName, CAtlString& token)
+HRESULT CTempFileManager::CopyFileToWorkingSet(
+    const COrvanFilePath& source, const CAtlString& baseName, CAtlString& token)
 {
     // not built yet
     return E_NOTIMPL;
@@ -55,7 +59,8 @@ uint32_t CTempFileManager::GetSizeOfWorkingSet()
     return 0;
 }
 
-HRESULT CTempFileManager::CreateSWFToWrapFLVVideo(const CAtlString& videoToken, COrvanFilePath& playerFile, CAtlString& properties, const CAtlString& givenProperties)
+HRESULT CTempFileManager::CreateSWFToWrapFLVVideo(const CAtlString& videoToken, COrvanFilePath& playerFile,
+    CAtlString& properties, const CAtlString& givenProperties)
 {
     // not built yet
     return E_NOTIMPL;
@@ -73,34 +78,41 @@ COrvanDirectoryPath CTempFileManager::GetStagingAreaPath() const
     return {};
 }
 
-void CTempFileManager::CreateAnnotationsOnFilesInStagingArea(const CAtlArray<COrvanFilePath>& stagedFiles, CAnnotationArray& objects)
+void CTempFileManager::CreateAnnotationsOnFilesInStagingArea(
+    const CAtlArray<COrvanFilePath>& stagedFiles, CAnnotationArray& objects)
 {
     // not built yet
 }
 
-void CTempFileManager::CreatePagesOnFilesInStagingArea(const CAtlArray<COrvanFilePath>& stagedFiles, CAtlArray<boost::shared_ptr<CTemplateInfo>>& pages, CAtlArray<CAtlString>& groupNames, CAtlArray<boost::shared_ptr<CAtlArray<CAtlString>>>& groupPages, bool keepCopy)
+void CTempFileManager::CreatePagesOnFilesInStagingArea(const CAtlArray<COrvanFilePath>& stagedFiles,
+    CAtlArray<boost::shared_ptr<CTemplateInfo>>& pages, CAtlArray<CAtlString>& groupNames,
+    CAtlArray<boost::shared_ptr<CAtlArray<CAtlString>>>& groupPages, bool keepCopy)
 {
     // not built yet
 }
 
-void CTempFileManager::CreateAnnotationsOnFiles(const CAtlArray<COrvanFilePath>& files, CAnnotationArray& objects)
+void CTempFileManager::CreateAnnotationsOnFiles(
+    const CAtlArray<COrvanFilePath>& files, CAnnotationArray& objects)
 {
     // not built yet
 }
 
-HRESULT CTempFileManager::MoveStagingAreaFileToWorkingSet(const COrvanFilePath& source, const CAtlString& baseName, CAtlString& token)
+HRESULT CTempFileManager::MoveStagingAreaFileToWorkingSet(
+    const COrvanFilePath& source, const CAtlString& baseName, CAtlString& token)
 {
     // not built yet
     return E_NOTIMPL;
 }
 
-HRESULT CTempFileManager::LoadAnnotationsFromPrivateClipboardFormat(TiXmlElement* element, CAnnotationArray& objects)
+HRESULT CTempFileManager::LoadAnnotationsFromPrivateClipboardFormat(
+    TiXmlElement* element, CAnnotationArray& objects)
 {
     // not built yet
     return E_NOTIMPL;
 }
 
-HRESULT CTempFileManager::LoadPageFromPrivateClipboardFormat(TiXmlElement* element, boost::shared_ptr<CTemplateInfo>* page)
+HRESULT CTempFileManager::LoadPageFromPrivateClipboardFormat(
+    TiXmlElement* element, boost::shared_ptr<CTemplateInfo>* page)
 {
     // not built yet
     return E_NOTIMPL;
@@ -117,7 +129,8 @@ void CTempFileManager::CreateBrushOnFileInStagingArea(const COrvanFilePath& pict
     // not built yet
 }
 
-void CTempFileManager::CreateThemePagesOnFilesInStagingArea(COrvanFilePath file, CAtlArray<boost::shared_ptr<CTemplateInfo>>& pages)
+void CTempFileManager::CreateThemePagesOnFilesInStagingArea(
+    COrvanFilePath file, CAtlArray<boost::shared_ptr<CTemplateInfo>>& pages)
 {
     // not built yet
 }
@@ -128,7 +141,8 @@ CComPtr<IAnnotation4Base> CTempFileManager::HandleStagingAreaDownloadPreview(con
     return {};
 }
 
-HRESULT CTempFileManager::HandleStagingAreaDownloadContent(const COrvanFilePath& content, const COrvanFilePath& metadataFile, IAnnotation4Base** object)
+HRESULT CTempFileManager::HandleStagingAreaDownloadContent(
+    const COrvanFilePath& content, const COrvanFilePath& metadataFile, IAnnotation4Base** object)
 {
     // not built yet
     return E_NOTIMPL;
@@ -140,7 +154,8 @@ bool CTempFileManager::IsLearningObject(const COrvanFilePath& file, CAtlString& 
     return false;
 }
 
-CComPtr<IAnnotation4Base> CTempFileManager::HandleStagingAreaLearningObject(const COrvanFilePath& stagedPackage, const CAtlString& title)
+CComPtr<IAnnotation4Base> CTempFileManager::HandleStagingAreaLearningObject(
+    const COrvanFilePath& stagedPackage, const CAtlString& title)
 {
     // not built yet
     return {};
@@ -152,7 +167,8 @@ HRESULT CTempFileManager::UnpackLearningObject(const COrvanFilePath& package, CA
     return E_NOTIMPL;
 }
 
-HRESULT CTempFileManager::InsertAssessmentXml(const boost::shared_ptr<Voxtal::XmlDocument>& document, const CAtlString& kind, CAtlString& token)
+HRESULT CTempFileManager::InsertAssessmentXml(
+    const boost::shared_ptr<Voxtal::XmlDocument>& document, const CAtlString& kind, CAtlString& token)
 {
     // not built yet
     return E_NOTIMPL;
@@ -192,12 +208,14 @@ COrvanFilePath CTempFileManager::UnManageFile(const CAtlString& token)
     return {};
 }
 
-void CTempFileManager::Create3DAnnotationsOnFileSources(const CAtlArray<COrvanFilePath>& files, CAnnotationArray& objects)
+void CTempFileManager::Create3DAnnotationsOnFileSources(
+    const CAtlArray<COrvanFilePath>& files, CAnnotationArray& objects)
 {
     // not built yet
 }
 
-void CTempFileManager::AddDeepLevelSubFoldersAndFiles(const CAtlString& folder, const CAtlString& subfolder, CAtlArray<CAtlString>& subfolders, CAtlArray<COrvanFilePath>& files, bool copy)
+void CTempFileManager::AddDeepLevelSubFoldersAndFiles(const CAtlString& folder, const CAtlString& subfolder,
+    CAtlArray<CAtlString>& subfolders, CAtlArray<COrvanFilePath>& files, bool copy)
 {
     // not built yet
 }
@@ -225,12 +243,15 @@ void CTempFileManager::FlushFilesIfRequired()
     // not built yet
 }
 
-void CTempFileManager::CalculateUsedFiles(const boost::shared_ptr<IPageListModel>& pageList, CAtlArray<COrvanFilePath>& files, CAtlArray<COrvanDirectoryPath>& folders, CAtlArray<COrvanDirectoryPath>& folders3D)
+void CTempFileManager::CalculateUsedFiles(const boost::shared_ptr<IPageListModel>& pageList,
+    CAtlArray<COrvanFilePath>& files, CAtlArray<COrvanDirectoryPath>& folders,
+    CAtlArray<COrvanDirectoryPath>& folders3D)
 {
     // not built yet
 }
 
-void CTempFileManager::CalculateNon3DUsedFiles(const boost::shared_ptr<IPageListModel>& pageList, CAtlArray<COrvanFilePath>& files, CAtlArray<COrvanDirectoryPath>& folders)
+void CTempFileManager::CalculateNon3DUsedFiles(const boost::shared_ptr<IPageListModel>& pageList,
+    CAtlArray<COrvanFilePath>& files, CAtlArray<COrvanDirectoryPath>& folders)
 {
     // not built yet
 }
@@ -246,13 +267,15 @@ void CTempFileManager::OnCurrentPageChanged(PAGE_ID previous, PAGE_ID current)
     // not built yet
 }
 
-HRESULT CTempFileManager::CopyOrMoveToWorkingSet(const COrvanFilePath& source, const CAtlString& baseName, CAtlString& token, bool copy)
+HRESULT CTempFileManager::CopyOrMoveToWorkingSet(
+    const COrvanFilePath& source, const CAtlString& baseName, CAtlString& token, bool copy)
 {
     // not built yet
     return E_NOTIMPL;
 }
 
-COrvanFilePath CTempFileManager::CreateWorkingFilePathName(const CAtlString& baseName, const wchar_t* extension)
+COrvanFilePath CTempFileManager::CreateWorkingFilePathName(
+    const CAtlString& baseName, const wchar_t* extension)
 {
     // not built yet
     return {};
@@ -270,7 +293,8 @@ HRESULT CTempFileManager::Add3DFileMap(const COrvanFilePath& path, CAtlString& t
     return E_NOTIMPL;
 }
 
-HRESULT CTempFileManager::UnzipAndMakeFixups(const COrvanFilePath& container, const COrvanDirectoryPath& folder)
+HRESULT CTempFileManager::UnzipAndMakeFixups(
+    const COrvanFilePath& container, const COrvanDirectoryPath& folder)
 {
     // not built yet
     return E_NOTIMPL;
