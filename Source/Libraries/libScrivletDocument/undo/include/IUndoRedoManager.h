@@ -5,6 +5,8 @@
 
 #include "LessonDeclarations.h"
 
+#include <boost/any.hpp>
+
 class IUndoRedoManager {
 public:
     virtual ~IUndoRedoManager() = default;
