@@ -5,7 +5,7 @@
 #include "CAnnotationBase.h"
 #include "CCustomPropertyProp.h"
 #include "CStringProp.h"
-#include "ITempFileManager.h"
+#include "BlankWorkingSet.h"
 #include "TestBox.h"
 #include "TestEnvironment.h"
 #include "TiXmlHelper.h"
@@ -20,7 +20,7 @@
 
 namespace {
 
-class FolderWorkingSet : public ITempFileManager {
+class FolderWorkingSet : public mosaiq::test::BlankWorkingSet {
 public:
     explicit FolderWorkingSet(const QString& root)
         : m_root(root)

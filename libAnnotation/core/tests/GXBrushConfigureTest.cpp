@@ -7,7 +7,7 @@
 #include "GXBrushConfigure.h"
 #include "GXBrushHelper.h"
 #include "GXImage.h"
-#include "ITempFileManager.h"
+#include "BlankWorkingSet.h"
 #include "PixelHelpers.h"
 #include "TestEnvironment.h"
 
@@ -277,7 +277,7 @@ TEST(GXBrushConfigureTest, CopyTakesPictureBoundsAssignmentKeepsThem)
 }
 
 // A working set with no files, for the service pointers alone.
-class EmptyWorkingSet : public ITempFileManager {
+class EmptyWorkingSet : public mosaiq::test::BlankWorkingSet {
 public:
     COrvanFilePath GetPathNameForToken(const CAtlString&) override { return COrvanFilePath(); }
     HRESULT CopyFileToWorkingSet(const COrvanFilePath&, const CAtlString&, CAtlString&) override { return E_FAIL; }

@@ -10,7 +10,7 @@
 #include "GXBrushHelper.h"
 #include "GXImage.h"
 #include "IORVANXMLWriter.h"
-#include "ITempFileManager.h"
+#include "BlankWorkingSet.h"
 #include "OrvanDrawCacheCleanup.h"
 #include "TestEnvironment.h"
 
@@ -27,7 +27,7 @@ namespace {
 
 // A folder-backed working set: tokens "images/<name>" name files of its
 // images folder.
-class FolderWorkingSet : public ITempFileManager {
+class FolderWorkingSet : public mosaiq::test::BlankWorkingSet {
 public:
     explicit FolderWorkingSet(const QString& root)
         : m_root(root)

@@ -4,7 +4,7 @@
 
 #include "CAnnotationBase.h"
 #include "CStringProp.h"
-#include "ITempFileManager.h"
+#include "BlankWorkingSet.h"
 #include "TestBox.h"
 #include "TestEnvironment.h"
 
@@ -14,7 +14,7 @@
 
 namespace {
 
-class FolderWorkingSet : public ITempFileManager {
+class FolderWorkingSet : public mosaiq::test::BlankWorkingSet {
 public:
     explicit FolderWorkingSet(const QString& root)
         : m_root(root)

@@ -1,0 +1,224 @@
+#pragma once
+
+// One open lesson. It owns one of each document-level component, hands
+// them out through IScrivletDocument, keeps the lesson's names, flags and
+// identifier counters, and forwards the user's questions to its host.
+
+#include "CAutoExportData.h"
+#include "CUndoRedoManager.h"
+#include "IScrivletDocument.h"
+#include "LessonDeclarations.h"
+#include "Voxtal/StringBuffer.h"
+
+#include <boost/enable_shared_from_this.hpp>
+
+class CScrivletDocument : public IScrivletDocument, public boost::enable_shared_from_this<CScrivletDocument> {
+public:
+    CScrivletDocument(const COrvanDirectoryPath& workingDirectory,
+        const COrvanDirectoryPath& titlePageTemplateFolder, const CAtlString& defaultName,
+        IDocumentParent* host, const COrvanFilePath& videoPlayerFile,
+        const COrvanFilePath& videoPlayerSkinFile, int zoomRatio);
+    ~CScrivletDocument() override;
+
+    CScrivletDocument(const CScrivletDocument&) = delete;
+    CScrivletDocument& operator=(const CScrivletDocument&) = delete;
+
+    // IScrivletDocument
+    void SetDocumentParent(IDocumentParent* host) override;
+    bool cleanRecoveryFolder() override;
+    boost::shared_ptr<IDocumentUIState> GetDocUIState() override;
+    CScrivletNotifier* GetNotifier() override;
+    boost::shared_ptr<CScrivletRdf> GetRdf() override;
+    void updateMapAssessmentId(const char16_t* oldId, const char16_t* newId) override;
+    void clearMapAssessmentId() override;
+    Voxtal::StringBuffer getAssessmentGuid(const PAGE_ID& page) override;
+    bool isOpenedOldScrivlet() override;
+    void setOpenedOldScrivlet(bool old) override;
+    PAGE_ID getPageID(const char16_t* guid) override;
+    PAGE_ID InsertNewPageAfterCurrent(tagGROUPID& group) override;
+    PAGE_ID InsertNewPageBeforeCurrent(tagGROUPID& group) override;
+    PAGE_ID InsertNewPageAfterCurrent(int& index, const tagGROUPID& group) override;
+    void InsertNewGroupAfterCurrent(
+        const CAtlString& title, PAGE_ID& page, tagGROUPID& group, bool flag) override;
+    PAGE_ID InsertNewGroupAndPageAfterCurrent(const CAtlString& title, PAGE_ID& page, tagGROUPID& group,
+        bool first, bool second, bool third, bool fourth) override;
+    PAGE_ID InsertNewGroupAndPageAtEnd(const CAtlString& title, tagGROUPID& group) override;
+    void MovePageGroup(
+        const tagGROUPID& group, int from, int to, const tagGROUPID& target, unsigned index) override;
+    boost::shared_ptr<CScrivletAssessmentXml> GetXml() override;
+    std::map<Voxtal::StringBuffer, Voxtal::StringBuffer> GetAssessmentToPageMap() override;
+    HRESULT PopulateResults() override;
+    HRESULT GetPrepopulatedResults(const Voxtal::StringBuffer& assessment,
+        CAtlArray<boost::shared_ptr<tagSTUDENT>>& students,
+        CAtlArray<boost::shared_ptr<CQuestionAttributes>>& questions) override;
+    CAtlString GetDocumentId() override;
+    boost::shared_ptr<IAttachmentsModel> GetAttachmentsModel() override;
+    boost::shared_ptr<IAttachmentsController> GetAttachmentsController() override;
+    boost::shared_ptr<IPageListModel> GetPageListModel() override;
+    boost::shared_ptr<IPageListController> GetPageListController() override;
+    boost::shared_ptr<IGroupListModel> GetGroupListModel() override;
+    boost::shared_ptr<IGroupListController> GetGroupListController() override;
+    uint32_t GetNextUniqueObjectID() override;
+    PAGE_ID GetNextUniquePageID() override;
+    tagGROUPID GetNextUniqueGroupID() override;
+    void SetRecovered(bool recovered) override;
+    bool IsRecoveredFile() override;
+    bool IsAccessReadOnly() override;
+    bool IsDirty() override;
+    bool IsManifestDirty() override;
+    void SetDirty(bool dirty) override;
+    bool FileInUse() override;
+    void SetManifestDirty(bool dirty) override;
+    void SetNeedsUserName(bool needs) override;
+    bool GetNeedsUserName() override;
+    IUndoRedoManager* GetUndoRedoManager() override;
+    void CancelCommand(CMD_CANCEL_REASON reason) override;
+    COrvanFilePath GetOrignalFileName() override;
+    void SetOrignalFileName(COrvanFilePath file) override;
+    COrvanFilePath GetFileName() override;
+    CAtlString GetScrivletName() override;
+    HRESULT ReGenAssessmentXml(const COrvanDirectoryPath& folder, ILoadSaveProgressNotify* progress) override;
+    PAGE_ID isTitleFoundInFront(PAGE_ID page) override;
+    CAtlString GetDisplayableScrivletName() override;
+    void SetNewFileName(const COrvanFilePath& file) override;
+    void SetSuggestedSaveAsName(const COrvanFilePath& file) override;
+    HRESULT SaveToScrivletFile(const COrvanFilePath& file, ILoadSaveProgressNotify* progress, bool first,
+        bool second, bool third) override;
+    bool HasFileBeenSaved() override;
+    HRESULT SaveToScrivletFileExportFormat(
+        const COrvanFilePath& file, ILoadSaveProgressNotify* progress) override;
+    HRESULT OpenFile(const COrvanFilePath& file, ILoadSaveProgressNotify* progress, bool flag) override;
+    HRESULT InitializeNewEmptyScrivlet() override;
+    boost::shared_ptr<ITempFileManager> GetTempFileManager() override;
+    CAtlString GetSuggestedSaveAsName() override;
+    bool LoadedSVK() override;
+    XSAVE GetShouldSaveFormat() override;
+    void SetShouldSaveFormat(XSAVE format) override;
+    bool IsAutoExportDirty() override;
+    void ClearAutoExportDirty() override;
+    void SetAutoExportType(AEXP_TYPE type) override;
+    AEXP_TYPE GetAutoExportType() override;
+    int GetAutoExportTime() override;
+    void SetAutoExportTime(int minutes) override;
+    long GetAutoExportImageWidth() override;
+    void SetAutoExportImageWidth(long width) override;
+    COrvanFilePath GetAutoExportPath() override;
+    void SetAutoExportPath(const COrvanFilePath& path) override;
+    void ResetCurrentLanguage(const CAtlString& defaultName) override;
+    HRESULT MoveAnnotationsToProtectedLayer() override;
+    bool ActivateLink(const CAtlString& link, bool& tryAgain) override;
+    boost::shared_ptr<TiXmlDocument>& GetMetadataXml() override;
+    boost::shared_ptr<IScrivletThemeController> GetThemeController() override;
+    COrvanDirectoryPath GetWorkingDirectory() override;
+    void SetThemeDesignMode(bool mode) override;
+    bool GetThemeDesignMode() override;
+    void WriteOutPage(const PAGE_ID& page, bool flag) override;
+    bool HasCompressibleImages() override;
+    void ScanUnsupportedQuestions() override;
+    void ScanUnsupportedQuestions(const CAtlArray<PAGE_ID>& pages) override;
+    bool HasUnsupportedQuestions() override;
+    bool HasQuestionRelatedAnnotation(CAtlArray<ANNOTATION_ID>& ids, PAGE_ID page) override;
+    bool IsActiveDownloadInDocument() override;
+    void ClearDownloadAnnotations(bool flag) override;
+    int FindDownloadAnnotations(
+        long downloadId, CAtlArray<CComPtr<IAnnotation4Base>>& objects, CAtlArray<PAGE_ID>& pages) override;
+    void CleanUpDownloadAnnotations(long downloadId) override;
+    void UpdateDownloadAnnotations(long downloadId, int percent) override;
+    int ReplaceDownloadAnnotations(long downloadId, bool isPreview,
+        const CComPtr<IAnnotation4Base>& replacement, CAtlArray<ANNOTATION_ID>& newIds) override;
+    CComPtr<IAnnotation4Base> FindAnnotation(ANNOTATION_ID id) override;
+    void ReleaseWriteLockOnFile() override;
+    bool CreateWriteLockOnFile(const COrvanFilePath& file) override;
+    void NotifyAnnotationGuidChange(
+        CComPtr<IAnnotation4Base>& oldObject, CComPtr<IAnnotation4Base>& newObject) override;
+    void DeletePageRdf(boost::shared_ptr<IScrivPageModel> page) override;
+    HRESULT BackupInvalidDocWithNew(const COrvanFilePath& file, COrvanFilePath& backup, bool flag) override;
+    void SetSVVoxtalManager(IVoxtalSVManager* manager) override;
+    IVoxtalSVManager* GetSVVoxtalManager() override;
+    void loadChoiceValues() override;
+    void loadChoiceValues(IScrivPageModel* page, bool first, bool second) override;
+    HRESULT RecreateQuestion(const PAGE_ID& page) override;
+    HRESULT ConvertResponseQuestions() override;
+
+    HRESULT Initialize();
+    boost::shared_ptr<IAssessmentManager> GetAssessmentManager();
+    boost::shared_ptr<CPageListController> GetRawPageListController();
+    PAGE_ID GetCurrentPage();
+    void SetCurrentPage(PAGE_ID page);
+    void OnPageSizeChanged();
+    COrvanFilePath GetNameOfPageFile(PAGE_ID page);
+    void ResetAutoExportToDirty();
+    int OpenSVFileLink(const CAtlString& link);
+    void MessageBoxCantOpenWebLink(const CAtlString& link);
+    int MessageBoxCantOpenFileLink();
+    int MessageBoxCantOpenPageLink();
+    int MessageBoxAttachEXE(const CAtlString& name);
+    void MessageBoxAttachBadShortcut();
+    int MessageBoxDuplicateAttachment(const CAtlString& name, bool moreToCome);
+    void MessageBoxAttachmentNameTooLong();
+    void MessageBoxAttachmentFailed();
+    void MessageBoxLostData();
+    void MessageBoxFileInUse();
+    void MessageBoxCantOpenDroppedFile(const CAtlString& name, int reason);
+    HRESULT HandleZWKFileDrop(const COrvanFilePath& file);
+    HRESULT HandleZWIFileDrop(const CAtlArray<COrvanFilePath>& files);
+
+private:
+    void CommonConstruct(const COrvanDirectoryPath& workingDirectory,
+        const COrvanDirectoryPath& titlePageTemplateFolder, const CAtlString& defaultName,
+        IDocumentParent* host, const COrvanFilePath& videoPlayerFile,
+        const COrvanFilePath& videoPlayerSkinFile, int zoomRatio);
+
+    // Declaration order is construction order: the hub before the undo
+    // manager, which listens to it.
+    boost::shared_ptr<CScrivletRdf> m_rdf;
+    boost::shared_ptr<CScrivletAssessmentXml> m_xml;
+    boost::shared_ptr<IAssessmentManager> m_assessmentManager;
+    CAtlString m_fileSource;
+    CScrivletNotifier m_notifier;
+    COrvanDirectoryPath m_titlePageTemplateFolder;
+    COrvanFilePath m_videoPlayerFile;
+    COrvanFilePath m_videoPlayerSkinFile;
+    CUndoRedoManager m_undoRedoManager;
+    CAutoExportData m_autoExportData;
+    boost::shared_ptr<CDocumentUIState> m_docUIState;
+    bool m_dirty = false;
+    bool m_manifestDirty = false;
+    bool m_loadedThroughConversion = false;
+    bool m_recovered = false;
+    bool m_hasBeenSaved = false;
+    COrvanDirectoryPath m_workingDirectory;
+    CAtlString m_suggestedSaveAsName;
+    CAtlString m_defaultName;
+    boost::shared_ptr<IFileLock> m_writeLock;
+    IDocumentParent* m_host = nullptr;
+    boost::shared_ptr<CAttachmentsModel> m_attachmentsModel;
+    boost::shared_ptr<CAttachmentsController> m_attachmentsController;
+    boost::shared_ptr<CPageListModel> m_pageListModel;
+    boost::shared_ptr<CPageListController> m_pageListController;
+    boost::shared_ptr<CTempFileManager> m_tempFileManager;
+    boost::shared_ptr<CCrashRecovery> m_crashRecovery;
+    boost::shared_ptr<TiXmlDocument> m_metadataXml;
+    boost::shared_ptr<CGroupListModel> m_groupListModel;
+    boost::shared_ptr<CGroupListController> m_groupListController;
+    boost::shared_ptr<CScrivletThemeController> m_themeController;
+    bool m_themeDesignMode = false;
+    CAtlString m_documentId;
+    bool m_openedOldScrivlet = false;
+    std::map<Voxtal::StringBuffer, Voxtal::StringBuffer> m_assessmentIdMap;
+    COrvanFilePath m_fileName;
+    COrvanFilePath m_originalFileName;
+    int32_t m_autoExportMark = -1;
+    XSAVE m_saveFormat = XSAVE(0);
+    bool m_needsUserName = false;
+    bool m_readOnly = false;
+    uint32_t m_objectCounter = 0;
+    uint32_t m_groupCounter = 0;
+    IVoxtalSVManager* m_svManager = nullptr;
+};
+
+// Builds a document on the given working directory; the host may be null.
+// The caller initialises it (InitializeNewEmptyScrivlet or OpenFile).
+boost::shared_ptr<CScrivletDocument> CreateScrivletDocument(const COrvanDirectoryPath& workingDirectory,
+    const COrvanDirectoryPath& titlePageTemplateFolder, const CAtlString& defaultName, IDocumentParent* host,
+    const COrvanFilePath& videoPlayerFile, const COrvanFilePath& videoPlayerSkinFile, int zoomRatio);

@@ -1,0 +1,6 @@
+#include "SetupTitlePageTemplate.h"
+
+void SetupTitlePageTemplateLibScrivletDocumentImpl(IScrivletDocument* document, int index, tagGROUPID group)
+{
+    // not built yet
+}

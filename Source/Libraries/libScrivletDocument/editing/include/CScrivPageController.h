@@ -1,0 +1,209 @@
+#pragma once
+
+// The editing controller of one page.
+
+#include "GXBrushConfigure.h"
+#include "IScrivPageController.h"
+#include "LessonDeclarations.h"
+
+#include <boost/enable_shared_from_this.hpp>
+#include <map>
+
+class CScrivPageController : public IScrivPageController,
+                             public boost::enable_shared_from_this<CScrivPageController> {
+public:
+    CScrivPageController(CScrivletDocument* document, const boost::shared_ptr<CScrivPageModel>& model);
+    ~CScrivPageController() override;
+
+    CScrivPageController(const CScrivPageController&) = delete;
+    CScrivPageController& operator=(const CScrivPageController&) = delete;
+
+    // IScrivPageController
+    void AddSelection(ANNOTATION_ID id, POINTER_ID pointer, SELECTION_ID set, bool firstSet) override;
+    void AddSelection(
+        const CAtlArray<ANNOTATION_ID>& ids, POINTER_ID pointer, SELECTION_ID set, bool firstSet) override;
+    void RemoveSelection(ANNOTATION_ID id, SELECTION_ID set) override;
+    void RemoveSelectionInTheSameSet(const CAtlArray<ANNOTATION_ID>& ids) override;
+    void RemoveSelectionByInputType(POINTER_ID pointer) override;
+    void DeselectNonMarqueeingOrManipulatedSets(INPUT_ID input) override;
+    void SetSelectionBeingManipulated(SELECTION_ID set, POINTER_ID pointer) override;
+    void ClearSelectionBeingManipulated(SELECTION_ID set) override;
+    void ClearSelectionBeingManipulated(POINTER_ID pointer) override;
+    bool SelectionIsBeingManipulated(SELECTION_ID set) override;
+    SELECTION_ID GetSelectionIDManipulatedBy(POINTER_ID pointer) override;
+    POINTER_ID GetPointerIDManipulating(SELECTION_ID set) override;
+    void ResetManipulationMaps() override;
+    void SetAnnotationIsBeingManipulated(POINTER_ID pointer, CComPtr<IAnnotation4Base> object) override;
+    void ClearAnnotationBeingManipulated(POINTER_ID pointer) override;
+    void ClearAnnotationBeingManipulated(CComPtr<IAnnotation4Base> object) override;
+    bool AnnotationIsBeingManipulated(CComPtr<IAnnotation4Base> object) override;
+    POINTER_ID GetPointerManipulatingAnnotation(CComPtr<IAnnotation4Base> object) override;
+    CComPtr<IAnnotation4Base> PointerIDIsManipulating(POINTER_ID pointer) override;
+    const std::map<POINTER_ID, CComPtr<IAnnotation4Base>>& GetAnnotationsBeingManipulatedMap() override;
+    SELECTION_ID FindBestPossibleSelectionId(POINTER_ID pointer) override;
+    void AddToExistingSelectionSet(SELECTION_ID& set, POINTER_ID pointer, ANNOTATION_ID id) override;
+    SELECTION_ID MarqueeSelectBegin() override;
+    void MarqueeSelectEnd(SELECTION_ID set) override;
+    bool IsMarqueeSelecting(SELECTION_ID set) override;
+    unsigned GetMarqueeCount() override;
+    SELECTION_ID GetMarqueeSelectionIDAt(unsigned index) override;
+    bool SwitchSelectionOwner(
+        CAtlArray<ANNOTATION_ID>& ids, POINTER_ID pointer, const CComPtr<IAnnotation4Base>& owner) override;
+    long AddToForeground(
+        ANNOTATION_ID id, unsigned index, const CStringProp* property, const POINTER_ID& pointer) override;
+    void RemoveFromForeground(ANNOTATION_ID id, const POINTER_ID& pointer) override;
+    long DoMoveToBack(CAtlArray<ANNOTATION_ID>& ids) override;
+    long DoMoveToFront(CAtlArray<ANNOTATION_ID>& ids) override;
+    long DoMoveBackward(CAtlArray<ANNOTATION_ID>& ids, int steps) override;
+    long DoMoveForward(CAtlArray<ANNOTATION_ID>& ids, int steps) override;
+    long AddGroupableWritingToPage(ANNOTATION_ID id, POINTER_ID pointer) override;
+    void ForceGroupableWritingFinish(POINTER_ID pointer) override;
+    long DoEraseCircleInForegroundList(PointF centre, float radius) override;
+    long DoErasePolygonInForegroundList(const PointF* polygon) override;
+    long DoEraseRegionInForegroundList(GXRegion& region) override;
+    void CleanupEraserMess(float zoom) override;
+    void ClearAllExceptTemplateAndLocked() override;
+    void ClearInk() override;
+    long PutAnnotationProperty(
+        ANNOTATION_ID id, const CAnnProp& property, ANNOTATION_ID* newId, const POINTER_ID& pointer) override;
+    long PutAnnotationProperties(ANNOTATION_ID id, CAtlArray<CAnnProp*>& properties, ANNOTATION_ID* newId,
+        const POINTER_ID& pointer) override;
+    long MirrorAnnotations(
+        CAtlArray<ANNOTATION_ID>& ids, PROPERTYID property, const POINTER_ID& pointer) override;
+    long ReplaceAnnotation(ANNOTATION_ID id, ANNOTATION_ID newId, ANNOTATION_ID parent, bool notify,
+        const POINTER_ID& pointer) override;
+    long DeltaRotation(ANNOTATION_ID id, float delta, const POINTER_ID& pointer) override;
+    long PutPosition(ANNOTATION_ID id, RectF position, const POINTER_ID& pointer) override;
+    long PutRotation(ANNOTATION_ID id, float angle, const POINTER_ID& pointer, PointF* centre) override;
+    long PutAnnotationOrder(const CAtlArray<ANNOTATION_ID>& ids) override;
+    long PutAnnotationsErased(
+        const CAtlArray<ANNOTATION_ID>& ids, const CAtlArray<tagErasedAnnotationInfo>& records) override;
+    long OffsetAnnotation(
+        ANNOTATION_ID id, float dx, float dy, float zoom, const POINTER_ID& pointer) override;
+    ANNOTATION_ID ReplaceImageFile(ANNOTATION_ID id, const COrvanFilePath& file) override;
+    long UngroupForegroundAnnotation(
+        ANNOTATION_ID group, CAtlArray<ANNOTATION_ID>& members, const POINTER_ID& pointer) override;
+    ANNOTATION_ID DoConvertSavedAnnotationToQuestionChoice(const CAtlString& guid,
+        boost::shared_ptr<CQuestionChoice> choice, bool flag, E_CORRECTNESS correctness, CAtlString label,
+        int index) override;
+    ANNOTATION_ID DoConvertToQuestionChoice(ANNOTATION_ID id) override;
+    long DoGroup(
+        CAtlArray<ANNOTATION_ID>& ids, CAtlArray<ANNOTATION_ID>& groups, const POINTER_ID& pointer) override;
+    ANNOTATION_ID AddToMasterList(IAnnotation4Base* object, bool newId) override;
+    long SetBackgroundColor(unsigned colour) override;
+    unsigned GetBackgroundColor() override;
+    long SetProtectedNonRepeatingPattern(CComPtr<IAnnotation4Base> pattern) override;
+    long SetProtectedRepeatingPattern(CComPtr<IAnnotation4Base> pattern) override;
+    long SetPageName(const CAtlString& name) override;
+    long SetScreenShade(CRect shade, unsigned state, bool notify) override;
+    long SetPageHeight(int height) override;
+    long ReadPageFromXML(TiXmlElement* element) override;
+    long LoadPageFromTemplateInfo(const boost::shared_ptr<CTemplateInfo>& page) override;
+    long PositionObjectsAtEndOfMove(PointF point, CAtlArray<ANNOTATION_ID>& ids) override;
+    long SetQuestionAttributes(
+        ANNOTATION_ID id, const boost::shared_ptr<const CQuestionAttributes>& attributes) override;
+    PAGE_ID GetUniquePageID() override;
+    CAtlString GetXmlId() override;
+    long MergeForegroundAnnotations(
+        const CAtlArray<ANNOTATION_ID>& ids, CAtlArray<ANNOTATION_ID>& merged) override;
+    long FixQuestion(bool repair) override;
+    void RenumberQuestions(const CAtlString& label) override;
+    HRESULT CreateQuestion(const CAtlStringA& questionXml, CFontInfo* font, bool junior) override;
+    ANNOTATION_ID AddQuestionChoice(const CFontInfo* font, const CAtlString& label, bool junior) override;
+    long RenumberQuestionLabels(bool& changed, bool& numbered) override;
+    void LockAssessmentPageAnnotations() override;
+    long ReplaceTextAnnotationInsideGroup(ANNOTATION_ID group, ANNOTATION_ID text,
+        const CTextPropertiesPtr& properties, ANNOTATION_ID* newGroup, ANNOTATION_ID* newText) override;
+    boost::shared_ptr<IScrivPageSelection> GetPageSelection(POINTER_ID pointer) override;
+    bool GetSelSet(ANNOTATION_ID id, CAtlArray<ANNOTATION_ID>& ids) override;
+    boost::shared_ptr<IScrivPageSelection> GetPageSelection(ANNOTATION_ID id) override;
+    boost::shared_ptr<IScrivPageSelection> GetPageSelectionByInputType(POINTER_ID pointer) override;
+    boost::shared_ptr<IScrivPageSelection> GetPageSelectionByInputType(INPUT_ID input) override;
+    boost::shared_ptr<IScrivPageSelection> GetPageSelection(SELECTION_ID set) override;
+    boost::shared_ptr<IScrivPageSelection> GetAllUsersPageSelection() override;
+    unsigned GetPerPointerSelectionBinCount() override;
+    void GetPerPointerSelectionBinPointerIDs(CAtlArray<POINTER_ID>& pointers) override;
+    unsigned GetPerInputSelectionBinCount() override;
+    POINTER_ID FindSelectionPointerID(ANNOTATION_ID id) override;
+    POINTER_ID FindSelectionPointerID(SELECTION_ID set) override;
+    INPUT_ID FindSelectionInputID(ANNOTATION_ID id) override;
+    INPUT_ID FindSelectionInputID(POINTER_ID pointer) override;
+    INPUT_ID FindSelectionInputID(SELECTION_ID set) override;
+    SELECTION_ID FindSelectionSetID(ANNOTATION_ID id) override;
+    INPUT_ID GetInputId(POINTER_ID pointer) override;
+    std::set<SELECTION_ID> FindSelectionSets(INPUT_ID input) override;
+    void GetPerInputSelectionBinInputIDs(CAtlArray<INPUT_ID>& inputs) override;
+    boost::shared_ptr<IScrivPageSelection> GetInputSelectionAt(unsigned index) override;
+    unsigned GetPerSelectionSetBinCount() override;
+    void GetPerSelectionSetBinSelectionIDs(CAtlArray<SELECTION_ID>& sets) override;
+    boost::shared_ptr<IScrivPageSelection> GetSelectionSetAt(unsigned index) override;
+    bool IsDirty() override;
+    void ClearDirty() override;
+    void SetDirty(bool dirty) override;
+    long DoVerticalAlignLeft(CAtlArray<ANNOTATION_ID>& ids) override;
+    long DoVerticalAlignRight(CAtlArray<ANNOTATION_ID>& ids) override;
+    long DoVerticalAlignCenter(CAtlArray<ANNOTATION_ID>& ids) override;
+    long DoHorizontalAlignTop(CAtlArray<ANNOTATION_ID>& ids) override;
+    long DoHorizontalAlignCenter(CAtlArray<ANNOTATION_ID>& ids) override;
+    long DoHorizontalAlignBottom(CAtlArray<ANNOTATION_ID>& ids) override;
+    long DoHorizontalDistribution(CAtlArray<ANNOTATION_ID>& ids) override;
+    long DoVerticalDistribution(CAtlArray<ANNOTATION_ID>& ids) override;
+    long ReplaceInTable(
+        IAnnotation4Table* table, ANNOTATION_ID id, ANNOTATION_ID newId, const POINTER_ID& pointer) override;
+    long ReplaceTableContent(ANNOTATION_ID table, ANNOTATION_ID content, int cell, bool inPlace,
+        const POINTER_ID& pointer) override;
+    long SetCellFillColor(ANNOTATION_ID table, int cell, unsigned colour) override;
+    long PutAnnotationPropertyInTable(IAnnotation4Table* table, ANNOTATION_ID id, const CAnnProp& property,
+        ANNOTATION_ID* newId, const POINTER_ID& pointer) override;
+    long PutAnnotationPropertiesInTable(IAnnotation4Table* table, ANNOTATION_ID id,
+        CAtlArray<CAnnProp*>& properties, ANNOTATION_ID* newId, const POINTER_ID& pointer) override;
+    long DropOnTable(IAnnotation4Table* table, PointF point, CAnnotationArray& objects, CAtlArray<int>* cells,
+        const POINTER_ID& pointer) override;
+    long MergeTableCells(IAnnotation4Table* table, CAtlArray<int>& cells) override;
+    long DeleteTableRow(IAnnotation4Table* table, CAtlArray<int>& cells) override;
+    long DeleteTableColumn(IAnnotation4Table* table, CAtlArray<int>& cells) override;
+    long InsertTableRow(IAnnotation4Table* table, CAtlArray<int>& cells, bool above) override;
+    long InsertTableColumn(IAnnotation4Table* table, CAtlArray<int>& cells) override;
+    long SplitTableCell(IAnnotation4Table* table, int cell, int rows, int columns) override;
+    long MoveTableSeperator(IAnnotation4Table* table, PointF from, PointF to) override;
+    long RestoreTableLayout(ANNOTATION_ID table, IUnknown* layout) override;
+    long RemoveTableCells(IAnnotation4Table* table, CAtlArray<int>& cells) override;
+    GXBrushConfigure& GetBackgroundBrush() override;
+    long SetBackgroundBrush(const GXBrushConfigure& brush) override;
+    long SetPageScript(CAtlString script) override;
+    CAtlString GetPageScript() override;
+    bool FindAnnotationsWithProperty(const CAnnProp& property, CAtlArray<ANNOTATION_ID>& ids) override;
+    long SubstituteAnnotation(ANNOTATION_ID id, CComPtr<IAnnotation4Base> object) override;
+    long SetPuzzleHeight(ANNOTATION_ID id, RectF bounds) override;
+    long RestorePuzzleHeight(ANNOTATION_ID id) override;
+    long SetOrderingPair(ANNOTATION_ID left, ANNOTATION_ID right) override;
+    long SetMatchingPair(ANNOTATION_ID left, ANNOTATION_ID right) override;
+    long ToggleInteriorAngleDisplay(CAtlArray<ANNOTATION_ID>& ids) override;
+    long ToggleSideLengthsDisplay(CAtlArray<ANNOTATION_ID>& ids) override;
+    long ToggleVertexDisplay(CAtlArray<ANNOTATION_ID>& ids) override;
+    long ToggleVertexPointDisplay(CAtlArray<ANNOTATION_ID>& ids) override;
+    long DivideShape(CAtlArray<ANNOTATION_ID>& ids, unsigned parts) override;
+    long MakeAllCellsSameSize(IAnnotation4Table* table) override;
+    long MakeAllCellsSameHeight(IAnnotation4Table* table, const POINTER_ID& pointer) override;
+    long MakeAllCellsSameWidth(IAnnotation4Table* table) override;
+    long InvokeClearResultsDialog(bool flag) override;
+    void redrawAnnotations() override;
+    long ClearPageResults(const PAGE_ID& page) override;
+    long ClearResults(const CAtlString& key) override;
+    bool IsResponseInstalled() const override;
+    void RemoveAnnotationFromParentIfOnGraph(
+        CComPtr<IAnnotation4Base>& object, CComPtr<IAnnotation4Base>& parent) override;
+    void InsertAnnotationToParentIfOnGraph(
+        CComPtr<IAnnotation4Base>& object, CComPtr<IAnnotation4Base>& parent) override;
+    bool PageHasConnectionCandidateFor(CComPtr<IAnnotation4Base>& object) override;
+    void DeselectSelectedTableCells() override;
+    long Put3DRotation(ANNOTATION_ID id, const CAtlStringA& rotation) override;
+    long Replace3DObjectLabel(ANNOTATION_ID object, ANNOTATION_ID label, int index, bool flag) override;
+    long DropLabelOn3DObject(IAnnotation3D* object, CAnnotationArray& labels, const PointF& point) override;
+
+    long ReadPageFrom_ZWK_or_SVK_File(TiXmlElement* element);
+
+private:
+    std::map<POINTER_ID, CComPtr<IAnnotation4Base>> m_annotationsBeingManipulated;
+    GXBrushConfigure m_backgroundBrush;
+};

@@ -1,0 +1,177 @@
+#pragma once
+
+// One selection set on a page.
+
+#include "IScrivPageSelection.h"
+#include "LessonDeclarations.h"
+
+class CScrivPageSelection : public IScrivPageSelection {
+public:
+    CScrivPageSelection(CScrivPageController* controller, POINTER_ID owner);
+    ~CScrivPageSelection() override;
+
+    CScrivPageSelection(const CScrivPageSelection&) = delete;
+    CScrivPageSelection& operator=(const CScrivPageSelection&) = delete;
+
+    // IScrivPageSelection
+    void UnselectAll(bool notify) override;
+    long SelectAll() override;
+    long SelectAllLocked() override;
+    void DeselectTable() override;
+    void AddSelection(IAnnotation4Base* object, SELECTION_ID set) override;
+    void AddSelection(ANNOTATION_ID id, SELECTION_ID set) override;
+    void AddSelection(const CAtlArray<ANNOTATION_ID>& ids, SELECTION_ID set, bool flag) override;
+    bool AreAnnotationsAlreadySelected(const CAtlArray<ANNOTATION_ID>& ids) override;
+    void RemoveSelection(ANNOTATION_ID id, SELECTION_ID set) override;
+    void RemoveSelection(IAnnotation4Base* object) override;
+    void MarkAsFirstSet(bool first) override;
+    bool IsFirstSetInSelectionSets() override;
+    POINTER_ID& GetSelectionPointerID() override;
+    void GetSelection(CAtlArray<ANNOTATION_ID>& ids) override;
+    unsigned GetCount() override;
+    ANNOTATION_ID GetIDAt(unsigned index) override;
+    CComPtr<IAnnotation4Base> GetAt(unsigned index) override;
+    bool IsSelected(ANNOTATION_ID id) override;
+    void GetSelectedTextAnnotations(CAtlArray<ANNOTATION_ID>& ids) override;
+    void GetSelectedAnnotationTypes(CAtlArray<ANNOTATION_TYPE>& types) override;
+    CComPtr<IAnnotation4Base> GetFirstSelectedTextAnnotations() override;
+    HRESULT GetSelectedItemsProperty(CAnnProp* property) override;
+    HRESULT GetAnnotationProperty(ANNOTATION_ID id, CAnnProp* property) override;
+    bool IsLockedSelection(int mode, bool flag) override;
+    bool IsClonerSelection() override;
+    bool HasGroupedItems() override;
+    bool HasTextAnnotations() override;
+    bool HasRasterImageAnnotations() override;
+    bool CanRecognize() override;
+    bool CanRecognizeTable() override;
+    bool CanMoveToBack() override;
+    bool CanMoveForward() override;
+    bool CanMoveBackward() override;
+    bool CanMoveToFront() override;
+    bool CanUngroup() override;
+    bool CanGroup() override;
+    bool EnsureTableSelection() override;
+    bool CanRecognizeMathInk() override;
+    bool CanGenerateTable() override;
+    bool CanGenerateGraph() override;
+    bool CanDisconnect() override;
+    bool CanConnect() override;
+    bool CanDoMathAction(int action) override;
+    bool CanDoDeveloperAction(const CAtlString& action) override;
+    long DoDeveloperAction(const CAtlString& action) override;
+    bool IsSafeToCopy() override;
+    bool CanDuplicateQuestionParts() override;
+    bool CanDeleteQuestionParts() override;
+    long DoVerticalAlignLeft() override;
+    long DoVerticalAlignRight() override;
+    long DoVerticalAlignCenter() override;
+    long DoHorizontalAlignTop() override;
+    long DoHorizontalAlignCenter() override;
+    long DoHorizontalAlignBottom() override;
+    long DoHorizontalDistribution() override;
+    long DoVerticalDistribution() override;
+    long DoConvertToQuestionChoice() override;
+    long DoGroup() override;
+    long DoUngroup() override;
+    long DoDelete() override;
+    long DoMoveToFront() override;
+    long DoMoveToBack() override;
+    long DoMoveForward() override;
+    long DoMoveBackward() override;
+    long DoClone(const boost::shared_ptr<ITempFileManager>& workingSet) override;
+    long DoTinyMoveWithArrowKeys(int dx, int dy) override;
+    long DoPutSelectedItemsProperty(const CAnnProp& property, const POINTER_ID& pointer) override;
+    long DoPutSelectedItemsProperties(CAtlArray<CAnnProp*>& properties, const POINTER_ID& pointer) override;
+    long DoPutSelectedItemsLinkProperties(
+        const CAtlString& link, int launchType, const POINTER_ID& pointer) override;
+    long DoPutSelectedItemsTextProperties(
+        CAtlArray<CAnnProp*>& properties, const POINTER_ID& pointer) override;
+    bool IsOnlyFlashAnns() override;
+    bool IsOnlyVideoAnns() override;
+    bool IsOnlyNoPropertyAnns() override;
+    bool HasSoundAndObjectLaunchAnns() override;
+    bool HasFlashAnnotationsOrPanel() override;
+    bool HasVideoAnnotations() override;
+    bool HasFlashOrVideoAnnotations() override;
+    bool HasLinkAndObjectLaunchAnns() override;
+    bool IsAnimatedGif(unsigned index) override;
+    bool HasLearningObjectAnns() override;
+    bool HasDownloadAnns() override;
+    bool HasUnsupportedQuestionPartAnns() override;
+    bool HasQuestionPartAnns() override;
+    bool HasConnectionEndPoint() override;
+    bool HasConnection() override;
+    bool IsShapeDivisionAllowed() override;
+    bool IsVertexDisplayAllowed() override;
+    bool IsPolygonShapeSelected(int sides) override;
+    bool IsTableSelection() override;
+    CComPtr<IAnnotation4Table> GetTableSelection(CAtlArray<int>* cells) override;
+    void SetTableSelection(IAnnotation4Table* table, const CAtlArray<int>& cells) override;
+    void SetTableSelection(IAnnotation4Table* table, int cell) override;
+    void ResetTableSection() override;
+    long DeleteTableRow() override;
+    long DeleteTableColumn() override;
+    long InsertTableRow() override;
+    long InsertTableColumn() override;
+    long SplitTableCell(int rows, int columns) override;
+    long MergeTableCells() override;
+    long RemoveTableCells() override;
+    long SetTableCellColor(unsigned colour) override;
+    bool QueryTableShowState(tagCONTEXT_MENU_TABLESHOW_SETTINGS& settings) override;
+    bool QueryTableSelCellsShowState(tagCONTEXT_MENU_TABLESHOW_SETTINGS& settings) const override;
+    long SetTableShow(bool show) override;
+    long SetTableSelCellsShow(bool show) override;
+    long IssueFlashCommand(eFlashCmd command) override;
+    bool QuerySelectedCellsFlashContentState(bool& first, bool& second, bool& third) const override;
+    bool QueryTableAdjustableState(bool& first, bool& second) const override;
+    void SetCurrentZoom(float zoom) override;
+    float GetCurrentZoom() override;
+    void SelectBackground() override;
+    bool IsBackgroundSelected() override;
+    long DoPlaceRecognizedTable(
+        CComPtr<IAnnotation4Base>& table, boost::shared_ptr<ITableRecognizer>& recognizer) override;
+    bool HasThemeTextAnnotation() override;
+    void SetSelectionNotificationsEnabled(bool enabled) override;
+    bool ShouldSendSelectionNotifications() override;
+    void SendSelectionNotification() override;
+    bool IsTableSelectionCopyable() override;
+    long MakeAllCellsSameSize() override;
+    long MakeAllCellsSameHeight() override;
+    long MakeAllCellsSameWidth() override;
+    POINTER_ID GetPointerID() const override;
+    POINTER_ID GetSelectedItemSelectorPointerID(unsigned index) override;
+    long RecognizeMathInk(bool recognize) override;
+    long AddOrRemoveConnections(SELECTION_ID set, bool add) override;
+    long DoGenerateGraph() override;
+    long DoGenerateTable() override;
+    long DoDisconnect() override;
+    long DoConnect() override;
+    long PerformMathAction(int action) override;
+    long DisconnectGraphFrom(CComPtr<IAnnotation4Base>& graph, CComPtr<IAnnotation4Base>& object) override;
+    bool CanRecognizeContent2GraphTable() override;
+    long DoGraphTableContentRecognition() override;
+    bool HasMathToolAnnotation() override;
+    bool HasTableAnnotation() override;
+    long DoReflectShape(IScrivPageSelection::Axis axis) override;
+    bool IsOnly3DAnns() override;
+    bool IsOnlyAnimatable3DAnn() override;
+    bool IsNo3DAnn() override;
+    long DoAnn3DResetRotation() override;
+    long DoAnn3DRotateAroundHorizontal() override;
+    long DoAnn3DRotateAroundVertical() override;
+    bool Has3DAnnotation() override;
+    long DoAnn3DSceneExplorationBegin() override;
+    bool CanDisguiseSelection() override;
+    bool IsDisguisedSelection() override;
+    long DoAnnotationDisguise(bool disguise) override;
+    long DoAnnotationChangeDisguise(bool first, bool second) override;
+    long DoPlayPauseAnimation() override;
+    long DoResetAnimation() override;
+
+    void AddOwnSelection(ANNOTATION_ID id, SELECTION_ID set);
+    void RemoveOwnSelection(ANNOTATION_ID id, SELECTION_ID set);
+    void InvalidateAnnotation(ANNOTATION_ID id);
+
+private:
+    POINTER_ID m_owner;
+};

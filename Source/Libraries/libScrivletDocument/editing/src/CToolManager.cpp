@@ -1,0 +1,3 @@
+#include "CToolManager.h"
+
+boost::shared_ptr<CToolManager> pGlobalToolManager_G;

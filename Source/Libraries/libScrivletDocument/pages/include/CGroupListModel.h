@@ -1,0 +1,29 @@
+#pragma once
+
+// The page groups of a lesson.
+
+#include "IGroupListModel.h"
+#include "LessonDeclarations.h"
+
+class CGroupListModel : public IGroupListModel {
+public:
+    explicit CGroupListModel(CScrivletDocument* document);
+    ~CGroupListModel() override;
+
+    CGroupListModel(const CGroupListModel&) = delete;
+    CGroupListModel& operator=(const CGroupListModel&) = delete;
+
+    // IGroupListModel
+    tagGROUPID AddGroup(unsigned index) override;
+    void DeleteGroup(tagGROUPID group) override;
+    void MoveGroup(tagGROUPID group, unsigned index) override;
+    void RestoreExistingGroup(tagGROUPID group, unsigned index) override;
+    void GetGroupIDs(CAtlArray<tagGROUPID>& groups) override;
+    boost::shared_ptr<IGroupModel> GetGroup(tagGROUPID group) override;
+    tagGROUPID GetGroupFromIndex(unsigned index) override;
+    void RefreshAllGroups() override;
+    boost::shared_ptr<IGroupModel> GetAllGroups() override;
+    int GetGroupIndexFromID(tagGROUPID group) override;
+    unsigned GetGroupCount() override;
+    bool PageBelongtoGroup(const PAGE_ID& page, tagGROUPID& group) override;
+};

@@ -1,0 +1,182 @@
+#pragma once
+
+// The data of one page.
+
+#include "GXBrushConfigure.h"
+#include "IScrivPageModel.h"
+#include "IThumbnailRedrawAdvise.h"
+#include "LessonDeclarations.h"
+
+class CScrivPageModel : public IScrivPageModel, public IThumbnailRedrawAdvise {
+public:
+    CScrivPageModel(CScrivletDocument* document, PAGE_ID id, const CAtlString& name);
+    ~CScrivPageModel() override;
+
+    CScrivPageModel(const CScrivPageModel&) = delete;
+    CScrivPageModel& operator=(const CScrivPageModel&) = delete;
+
+    // IScrivPageModel
+    void GetAnnotationIDArray(CAtlArray<ANNOTATION_ID>& ids) override;
+    CAtlString GetPageUrn() override;
+    CAtlString getPageGuid() override;
+    void setNewPageGuid(const wchar_t* guid) override;
+    unsigned GetForegroundAnnotationCount() override;
+    CComPtr<IAnnotation4Base> GetForegroundAnnotationByIndex(unsigned index) override;
+    CComPtr<IAnnotation4Base> GetForegroundAnnotationByPoint(PointF point, float zoom,
+        unsigned long long flags, HITTEST* hit, const CAtlArray<ANNOTATION_ID>* skip) override;
+    CComPtr<IAnnotation4Base> GetForegroundAnnotationByPoint(PointF point, float zoom,
+        unsigned long long flags, HITTEST* hit, ANNOTATION_TYPE type,
+        const CAtlArray<ANNOTATION_ID>* skip) override;
+    CComPtr<IAnnotation4Base> GetForegroundAnnotationByPosition(
+        PointF point, float zoom, ANNOTATION_TYPE type) override;
+    unsigned GetForegroundAnnotationIndex(IAnnotation4Base* object) override;
+    unsigned GetForegroundAnnotationIndex(ANNOTATION_ID id) override;
+    unsigned GetForegroundAnnotationIndex2(ANNOTATION_ID id) override;
+    bool IsInForegroundList(ANNOTATION_ID id) override;
+    bool HasAnnotationWithLinkOnPage(float zoom) override;
+    CRect GetLinkRedrawRect(CComPtr<IAnnotation4Base> object, float zoom) override;
+    void GetAllAnnotations(CAtlArray<CComPtr<IAnnotation4Base>>& objects) override;
+    HRESULT MergeForegroundAnnotations(
+        const CAtlArray<ANNOTATION_ID>& ids, CAtlArray<ANNOTATION_ID>& merged) override;
+    CComPtr<IAnnotation4Base> FindInMasterList(ANNOTATION_ID id) override;
+    CComPtr<IAnnotation4Base> AnnotationForGUID(CAtlString guid) override;
+    bool IsPageLinkOnPage(PAGE_ID target) override;
+    bool IsAttachmentLinkOnPage(CAtlArray<CAtlString>& names) override;
+    bool IsActiveDownloadOnPage() override;
+    void ClearDownloadAnnotations(bool flag) override;
+    bool IsDownloadCancelConfirmationRequired() override;
+    void CancelDownloadsIfNecessary() override;
+    CComPtr<IAnnotation4Base> GetProtectedNonRepeatingPattern() override;
+    CComPtr<IAnnotation4Base> GetProtectedRepeatingPattern() override;
+    HRESULT MoveAnnotationsToProtectedLayer() override;
+    long GetPageHeight() override;
+    long GetUsedPageHeight() override;
+    unsigned GetThumbnailWidth() override;
+    CAtlString GetPageName() override;
+    unsigned GetScreenShade(CRect& shade) override;
+    unsigned GetBackgroundColor() override;
+    HRESULT SaveToImage(const COrvanFilePath& file, int width, int height, bool flag) override;
+    int WritePageToXML(IORVANXMLWriter* writer, XSAVE flavour, long pageNumber) override;
+    HRESULT SaveToGalleryItemFile(const COrvanFilePath& file) override;
+    HRESULT SavePresentationPageToGalleryItemFile(const COrvanFilePath& file) override;
+    void GetTemplateInfoFromPage(boost::shared_ptr<CTemplateInfo>* page) override;
+    HRESULT SaveProtectedLayerToImage(const COrvanFilePath& file, int width, int height, bool flag) override;
+    void DrawPage(const boost::shared_ptr<GXGraphicsContext>& context, CRect target,
+        IAnnotationPropertyRender* render) override;
+    void DrawPageWithoutResultsPanel(const boost::shared_ptr<GXGraphicsContext>& context, CRect target,
+        IAnnotationPropertyRender* render) override;
+    void DrawPageAsQuestionText(const boost::shared_ptr<GXGraphicsContext>& context, float x, float y,
+        float width, float height) override;
+    void DrawPageAsStudyGuideText(const boost::shared_ptr<GXGraphicsContext>& context, float x, float y,
+        float width, float height, const CAtlString& text) override;
+    void DrawQuestionMetadata(const CAtlString& text, const boost::shared_ptr<GXGraphicsContext>& context,
+        float x, float y, float width, float height, bool flag) override;
+    void Draw80x60Thumbnail(const boost::shared_ptr<GXGraphicsContext>& context, CRect target,
+        unsigned frameColour, unsigned backColour, bool selected, CRect inner, unsigned number, bool flag,
+        boost::shared_ptr<GXBitmap> bitmap) override;
+    void Draw80x60Thumbnail(const boost::shared_ptr<GXGraphicsContext>& context, CRect target,
+        Color frameColour, Color backColour, bool selected, CRect inner, unsigned number, bool flag,
+        boost::shared_ptr<GXBitmap> bitmap) override;
+    void DrawThumbnail(
+        const boost::shared_ptr<GXGraphicsContext>& context, CRect target, bool first, bool second) override;
+    CRect Get80x60ThumbnailRect(CRect target) override;
+    void Draw80x60ThumbnailQuestion(const boost::shared_ptr<GXGraphicsContext>& context, CRect target,
+        Color colour, bool flag, unsigned first, unsigned second,
+        boost::shared_ptr<GXBitmap> bitmap) override;
+    void SynchronizeMultiSizeThumbnail(int width, int height, bool flag) override;
+    void SynchronizeMultiSizeThumbnailWithBackgroundColor(int width, int height, bool flag) override;
+    boost::shared_ptr<GXBitmap> GetMultiSizeThumbnail() override;
+    void DeleteMultiSizeThumbnail() override;
+    void DrawMultiSizeThumbnail(const boost::shared_ptr<GXGraphicsContext>& context, CRect target,
+        unsigned first, unsigned second) override;
+    void SynchronizeThumbnailBitmap() override;
+    bool IsEmpty(bool anyObject, bool patterns, bool background) override;
+    bool IsInked() override;
+    void GetQuestionParts(CComPtr<IAnnotation4Base>& question, CAnnotationArray& parts) const override;
+    void GetQuestionParts(CComPtr<IAnnotation4Base>& question, CAnnotationArray& parts,
+        CAnnotationArray& others) const override;
+    void GetQuestionParts(
+        CComPtr<IFlashPanel>& panel, CComPtr<IAnnotation4Base>& question, CAnnotationArray& parts) override;
+    bool HasQuestion() override;
+    bool HasQuestionCoverPage() override;
+    bool IsWrongAnswer(const CAtlString& answer) override;
+    bool HasResults() override;
+    bool HasFlashOrVideo() override;
+    CAtlString GetXmlId() override;
+    void SetQuestion(boost::shared_ptr<CQuestion>& question) override;
+    boost::shared_ptr<CQuestion> GetQuestion() override;
+    bool IsSimpleTextQuestion() override;
+    HRESULT GetQuestionXML(CAtlStringA& xml) override;
+    CAtlString GetQuestionDisplayName() override;
+    CAtlString GetCoverPageTitle() override;
+    void AddPageToResultsTable(const CAtlString& text, CAtlArray<boost::shared_ptr<tagSTUDENT>>& students,
+        CAtlArray<boost::shared_ptr<CQuestionAttributes>>& questions, unsigned index,
+        unsigned count) override;
+    void DebugShowSnapTo(const boost::shared_ptr<GXGraphicsContext>& context) override;
+    void DebugSaveSnapToPoints(const boost::shared_ptr<GXGraphicsContext>& context) override;
+    PAGE_ID GetUniquePageID() override;
+    GXBrushConfigure& GetBackgroundBrush() override;
+    void SetBackgroundBrush(const GXBrushConfigure& brush) override;
+    void SetPageScript(CAtlString script) override;
+    CAtlString GetPageScript() override;
+    void EmptyModel() override;
+    void BackupModel() override;
+    void RestoreModel() override;
+    void RestoreDelta() override;
+    void AddAnnotationsToBackupList() override;
+    boost::shared_ptr<CScrivletTheme> GetPageTheme() override;
+    void SetPageTheme(boost::shared_ptr<CScrivletTheme> theme) override;
+    bool IsThemeAppliedOnAPage() override;
+    bool IsThemeDesignPage() override;
+    void SetThemeDesignPageFlag(bool flag) override;
+    void RemoveFromForeground(IAnnotation4Base* object) override;
+    void SetProtectedNonRepeatingPattern(CComPtr<IAnnotation4Base> pattern) override;
+    void SetProtectedRepeatingPattern(CComPtr<IAnnotation4Base> pattern) override;
+    void GetAnnotationArray(CAnnotationArray& objects) override;
+    void GetOrderingNumberArray(CAtlArray<ANNOTATION_ID>& ids) override;
+    HRESULT AddToForeground(ANNOTATION_ID id, unsigned index) override;
+    HRESULT AddToBackupForeground(ANNOTATION_ID id) override;
+    ANNOTATION_ID AddToMasterList(CComPtr<IAnnotation4Base> object, bool newId) override;
+    ANNOTATION_ID AddToBackupMasterList(CComPtr<IAnnotation4Base> object) override;
+    int ReadPageFromTemplateInfo(const boost::shared_ptr<CTemplateInfo>& page) override;
+    bool RecalculatePageHeight() override;
+    bool HandleRedoDownload() override;
+    bool HandleDownloadCancellationConfirmation() override;
+    CComPtr<IAnnotation4Base> GetQuestionAnnotation() override;
+    bool IsQuestionSupported() override;
+    bool GetMixedRealityMode() const override;
+    void SetMixedRealityMode(bool mode) override;
+    bool Has3DObject() override;
+    bool IsPageRenamed() override;
+    bool IsMixedRealityHotSpot() const override;
+    void SetAsMixedRealityHotSpot() override;
+    boost::shared_ptr<CMixedRealityHotspot> GetMixedRealityHotspots() const override;
+    CAtlString GetThemeID() const override;
+    CVoxtalPageAttr* GetVoxtalPageAttr() override;
+    void RequestThumbnailRedraw() override;
+
+    void RemoveFromForeground(ANNOTATION_ID id);
+    void ApplyAnnotationIDArray(const CAtlArray<ANNOTATION_ID>& ids);
+    void AddToLeftOrdering(ANNOTATION_ID id, unsigned index);
+    void Substitute(ANNOTATION_ID id, CComPtr<IAnnotation4Base> object);
+    void SwapAnnotations(CComPtr<IAnnotation4Base>& first, CComPtr<IAnnotation4Base>& second);
+    void EmptyMasterList();
+    bool IsItemLocked(ANNOTATION_ID id);
+    HRESULT UngroupForegroundAnnotation(
+        ANNOTATION_ID group, CAtlArray<ANNOTATION_ID>& members, const POINTER_ID& pointer);
+    void ConnectAnnotations();
+    void ReparentAnnotations();
+    void SetBackgroundColor(unsigned colour);
+    void SetScreenShade(CRect shade, unsigned state);
+    void ShadeLayerMouseUp(CRect shade);
+    unsigned GetOldShade(CRect& shade);
+    void SetPageName(const CAtlString& name);
+    void SetPageHeight(int height);
+    bool SnapObject(
+        ANNOTATION_ID id, PointF point, const char* snapInformation, PointF& snapped, ANNOTATION_ID& target);
+    int ReadPageFromXML(TiXmlElement* element);
+    int ReadPageFrom_ZWK_or_SVK_File(TiXmlElement* element);
+
+private:
+    GXBrushConfigure m_backgroundBrush;
+};

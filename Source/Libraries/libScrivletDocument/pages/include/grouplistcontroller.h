@@ -1,0 +1,25 @@
+#pragma once
+
+// Group operations of a lesson.
+
+#include "IGroupListController.h"
+#include "LessonDeclarations.h"
+
+#include <boost/shared_ptr.hpp>
+
+class CGroupListController : public IGroupListController {
+public:
+    CGroupListController(CScrivletDocument* document, const boost::shared_ptr<CGroupListModel>& model);
+    ~CGroupListController() override;
+
+    CGroupListController(const CGroupListController&) = delete;
+    CGroupListController& operator=(const CGroupListController&) = delete;
+
+    // IGroupListController
+    tagGROUPID AddGroup(const CAtlString& title, unsigned index) override;
+    void DeleteGroup(tagGROUPID group) override;
+    void MoveGroup(tagGROUPID group, unsigned index) override;
+    void RestoreExistingGroup(tagGROUPID group, unsigned index) override;
+    void GetGroupIDs(CAtlArray<tagGROUPID>& groups) override;
+    void SetGroupTitle(const CAtlString& title, tagGROUPID group) override;
+};

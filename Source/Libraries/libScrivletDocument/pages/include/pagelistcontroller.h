@@ -1,0 +1,58 @@
+#pragma once
+
+// Page operations of a lesson.
+
+#include "IPageListController.h"
+#include "LessonDeclarations.h"
+
+#include <boost/shared_ptr.hpp>
+
+class CPageListController : public IPageListController {
+public:
+    CPageListController(CScrivletDocument* document, const boost::shared_ptr<CPageListModel>& model);
+    ~CPageListController() override;
+
+    CPageListController(const CPageListController&) = delete;
+    CPageListController& operator=(const CPageListController&) = delete;
+
+    // IPageListController
+    PAGE_ID AddPage(unsigned index) override;
+    PAGE_ID AddQuizCoverPage(unsigned index, const CAtlString& title) override;
+    PAGE_ID AddQuizCoverPage(const tagGROUPID& group, const PAGE_ID& page, const CAtlString& title,
+        const CAtlString& second, const CAtlString& third, const CAtlString& fourth,
+        const boost::function<void()>& done) override;
+    int DeletePage(PAGE_ID page) override;
+    void MovePage(PAGE_ID page, unsigned index, bool after) override;
+    void MovePage(PAGE_ID page, tagGROUPID from, tagGROUPID to, unsigned index) override;
+    int AddPageFromTemplateInfo(unsigned index, const boost::shared_ptr<CTemplateInfo>& description,
+        bool replaceEmpty, bool firstFlag, bool secondFlag) override;
+    int AddPageFromTemplateInfo(tagGROUPID group, unsigned index,
+        const boost::shared_ptr<CTemplateInfo>& description, bool replaceEmpty, bool firstFlag,
+        bool secondFlag) override;
+    int UpdatePageFromTemplateInfo(
+        PAGE_ID page, const boost::shared_ptr<CTemplateInfo>& description) override;
+    boost::shared_ptr<IScrivPageController> GetPageController(PAGE_ID page) override;
+    void RenumberQuestions() override;
+    PAGE_ID FindQuizTitlePage() override;
+    void RecalculateQuizCoverPages() override;
+    void UpdateQuizCoverPage(PAGE_ID cover) override;
+    PAGE_ID AddPageWithGroup(tagGROUPID group, unsigned index, bool makeCurrent) override;
+    bool GetLastGroupId(tagGROUPID& group) override;
+    bool IsLastPageInGroup(PAGE_ID page, tagGROUPID group) override;
+    bool PageIsInGroup(PAGE_ID page, tagGROUPID& group) override;
+    bool FindPageById(PAGE_ID page, tagGROUPID& group, unsigned& groupIndex, unsigned& pagesBefore,
+        unsigned& indexInGroup) override;
+    bool FindPageByIndex(unsigned index, PAGE_ID& page, tagGROUPID& group, unsigned& groupIndex,
+        unsigned& pagesBefore, unsigned& indexInGroup) override;
+    void MoveMultiplePages(CAtlArray<boost::shared_ptr<MoveMultiplePageRecord>>& records) override;
+    void RestoreMoveMultiplePages(
+        const CAtlArray<boost::shared_ptr<MoveMultiplePageRecord>>& records) override;
+    void DeleteMultiplePages(CAtlArray<boost::shared_ptr<PageDeleteRecord>>& records) override;
+    void RestoreDeleteMultiplePages(const CAtlArray<boost::shared_ptr<PageDeleteRecord>>& records) override;
+    bool IsPageDeletable(PAGE_ID page) override;
+
+    int DeletePageInGroup(tagGROUPID group, PAGE_ID page, unsigned index, unsigned displayIndex);
+    void RestoreExistingPage(tagGROUPID group, PAGE_ID page, unsigned index);
+    bool HandleRedoDownload(PAGE_ID page);
+    bool HandleDownloadCancellationConfirmation(PAGE_ID page);
+};

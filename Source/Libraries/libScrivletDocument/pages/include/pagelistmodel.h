@@ -1,0 +1,51 @@
+#pragma once
+
+// The pages of a lesson and the model and controller of every page.
+
+#include "IPageListModel.h"
+#include "LessonDeclarations.h"
+
+class CPageListModel : public IPageListModel {
+public:
+    explicit CPageListModel(CScrivletDocument* document);
+    ~CPageListModel() override;
+
+    CPageListModel(const CPageListModel&) = delete;
+    CPageListModel& operator=(const CPageListModel&) = delete;
+
+    // IPageListModel
+    unsigned GetNumberOfPages() override;
+    void GetPageIDs(CAtlArray<PAGE_ID>& ids) override;
+    bool IsValidPageID(PAGE_ID id) override;
+    bool VerifyPageIDUniqueness() override;
+    boost::shared_ptr<IScrivPageModel> GetPageModel(PAGE_ID id) override;
+    boost::shared_ptr<IScrivPageModel> GetPageModel(unsigned index) override;
+    boost::shared_ptr<IScrivPageController> GetPageController(PAGE_ID id) override;
+    unsigned GetPageDisplayIndex(PAGE_ID id) override;
+    PAGE_ID GetIDFromIndex(unsigned index) override;
+    bool IsPageLinkInDocument(PAGE_ID target) override;
+    void SetNewPageGuid(const wchar_t* guid, const PAGE_ID& id) override;
+    bool IsAttachmentLinkInDocument(CAtlArray<CAtlString>& names) override;
+    void MakeResultsTable(CAtlArray<PAGE_ID>& pages, const CAtlString& text,
+        CAtlArray<boost::shared_ptr<tagSTUDENT>>& students,
+        CAtlArray<boost::shared_ptr<CQuestionAttributes>>& questions) override;
+    PAGE_ID GetCoverPageForQuestion(PAGE_ID question) override;
+    void GetQuestionsForCoverPage(PAGE_ID cover, CAtlArray<PAGE_ID>& pages, bool flag) override;
+    void GetQuestionsWithNoCoverPage(CAtlArray<PAGE_ID>& pages) override;
+    void FindQuizCoverPages(CAtlArray<PAGE_ID>& pages) override;
+    void FindQuestions(CAtlArray<CComPtr<IFlashPanel>>& panels, CAtlArray<PAGE_ID>& pages) override;
+    boost::shared_ptr<IScrivPageModel> GetPageFromGuid(const CAtlString& guid) override;
+
+    PAGE_ID AddPage(unsigned index);
+    int AddPageFromTemplateInfo(unsigned index, const boost::shared_ptr<CTemplateInfo>& page, PAGE_ID& id,
+        bool firstFlag, bool secondFlag);
+    int UpdatePageFromTemplateInfo(const boost::shared_ptr<CTemplateInfo>& page, PAGE_ID& id);
+    int AddPageFrom_ZWK_or_SVK_File(TiXmlElement* element, PAGE_ID& id);
+    int ReplacePage(const PAGE_ID& id);
+    void DeletePage(PAGE_ID id);
+    void MovePage(PAGE_ID id, unsigned index);
+    void RestoreExistingPage(PAGE_ID id, unsigned index);
+    int SaveToXML(IORVANXMLWriter* writer, PAGE_ID id, XSAVE flavour, ILoadSaveProgressNotify* progress);
+    CAtlString GenerateDefaultPageName();
+    void fillMapWithAnnotationResourceId(const boost::shared_ptr<IScrivPageModel>& page);
+};

@@ -1,0 +1,7 @@
+#include "CVoxtalPageAttr.h"
+
+void CVoxtalPageAttr::SetTitlePage(const CAtlString& title, const CAtlString& subject,
+    const CAtlString& topic, const CAtlString& typeTitle, int number)
+{
+    // not built yet
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+// The undo manager of a lesson.
+
+#include "IUndoRedoManager.h"
+#include "LessonDeclarations.h"
+
+#include <boost/any.hpp>
+
+class CUndoRedoManager : public IUndoRedoManager {
+public:
+    explicit CUndoRedoManager(CScrivletDocument* document);
+    ~CUndoRedoManager() override;
+
+    CUndoRedoManager(const CUndoRedoManager&) = delete;
+    CUndoRedoManager& operator=(const CUndoRedoManager&) = delete;
+
+    // IUndoRedoManager
+    tagUNDOREDOTYPE GetUndoType() override;
+    CAtlString GetCustomUndoString() override;
+    CAtlString GetCustomRedoString() override;
+    bool CanRedo() override;
+    bool CanUndo() override;
+    tagUNDOREDOTYPE GetRedoType() override;
+    CAtlString GetUndoRedoDynamicString(bool undo) override;
+    void Undo() override;
+    void Redo() override;
+    void Redo(bool perform) override;
+    int StartCommand(
+        tagUNDOREDOTYPE type, const POINTER_ID& pointer, unsigned flags, CAtlString text) override;
+    int StartCommand(tagUNDOREDOTYPE type, const CAtlArray<ANNOTATION_ID>& ids, POINTER_ID pointer,
+        unsigned flags) override;
+    void FinishCommand(int status, POINTER_ID pointer) override;
+    bool RenameCommand(const CAtlString& text, POINTER_ID pointer) override;
+    bool RenameCommand(tagUNDOREDOTYPE type, POINTER_ID pointer) override;
+    void CancelCommand(const POINTER_ID& pointer) override;
+    int GetStatusCommand(const POINTER_ID& pointer) override;
+    void AddFullUndo(
+        tagUNDOREDOTYPE type, ANNOTATION_ID id, boost::any data, unsigned flags, CAtlString text) override;
+    void GetUndoChangedPages(CAtlArray<PAGE_ID>& pages) override;
+    void GetRedoChangedPages(CAtlArray<PAGE_ID>& pages) override;
+    void SetCheckpoint() override;
+    void EmptyUndoRedoHistoryTillLastCheckpoint() override;
+    void RefreshUndoRedoStackFromAnnotationIdRecords(const ANNOTATION_ID& id) override;
+    void RemoveAppliedThemeRecordFromUndoRedoQueue(tagTHEMEID theme) override;
+    void PopUndoRedoRecordsForDownload(long downloadId) override;
+    bool DeleteRecentlyUndoCommand(tagUNDOREDOTYPE type) override;
+    void EmptyUndoRedoHistory(unsigned keep) override;
+    unsigned GetUndoCount() override;
+    void ChangeCommand(tagUNDOREDOTYPE type) override;
+    void SetCleanMark() override;
+    bool IsAtCleanMark() const override;
+    void UndoAllToSaveMark(PAGE_ID page) override;
+    bool CanPagesBeReset(const CAtlArray<PAGE_ID>& pages) const override;
+    void EmptyRedoQueueForPage(const PAGE_ID& page) override;
+
+    void CancelCommand(CMD_CANCEL_REASON reason);
+    boost::shared_ptr<CUndoRedoRecord> GetUndoRedoRecord(const POINTER_ID& pointer);
+    bool IsUndoRedoCancelledPage(PAGE_ID page);
+    bool ValidateUndoSequence(int sequence);
+    void InvalidateThumbnailsForRecord(boost::shared_ptr<CUndoRedoRecord> record);
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+// The host's clipboard, the only way the library reads a paste or a drop.
+
+#include "LessonDeclarations.h"
+
+class ICrossPlatformClipboard {
+public:
+    virtual ~ICrossPlatformClipboard() = default;
+    virtual bool HasFiles() = 0;
+    virtual int GetFiles(const COrvanDirectoryPath& folder, CAtlArray<COrvanFilePath>& files) = 0;
+    virtual bool HasPrivateFormat() = 0;
+    virtual HRESULT GetPrivateFormat(CAtlStringA& text) = 0;
+    virtual bool HasSourceFilePath() = 0;
+    virtual void GetSourceFilePath(CAtlString& path) = 0;
+    virtual bool HasSourcePageID() = 0;
+    virtual void GetSourcePageID(CAtlString& pageID) = 0;
+    virtual bool HasTagIDs() = 0;
+    virtual void GetTagIDs(std::map<CAtlString, CAtlString>& tags) = 0;
+    virtual bool HasPositionedFiles() = 0;
+    virtual HRESULT GetPositionedFiles(CAtlStringA& text) = 0;
+    virtual bool HasDownloadLink() = 0;
+    virtual CAtlString GetDownloadLink() = 0;
+    virtual void EndRead() = 0;
+};
