@@ -245,7 +245,10 @@ void CGalleryInstallationRun::Uninstall(CGalleryInstallationItem* category)
                     } else {
                         BeforeChange();
                         hr = m_engine.m_manifest->Uninstall(&copy);
-                        m_engine.m_manifest->SetUpdated(true);
+                        // A success saved the manifest; a failure may have
+                        // changed it in memory only.
+                        if (FAILED(hr))
+                            m_engine.m_manifest->SetUpdated(true);
                         // Its gzip copy must not outlive it.
                         if (SUCCEEDED(hr))
                             GalleryGzipCopy::Remove(path);
@@ -303,7 +306,8 @@ HRESULT CGalleryInstallationRun::InstallFile(CGalleryInstallationItem* category,
                 hr = m_engine.m_manifest->Install(&collection, nullptr, nullptr);
                 if (hr == 4)
                     m_engine.m_repair = true;
-                m_engine.m_manifest->SetUpdated(true);
+                if (FAILED(hr))
+                    m_engine.m_manifest->SetUpdated(true);
             }
         }
     }
@@ -434,6 +438,8 @@ HRESULT CGalleryInstallationRun::CancelPath()
 {
     if (m_engine.m_manifest && m_engine.m_manifest->GetUpdated())
         SaveDestination();
+    else if (m_engine.m_manifest && m_changing)
+        GalleryGzipCopy::Write(COrvanFilePath(CAtlString(m_engine.m_manifest->GetXmlPath())));
     for (size_t i = 0; i < m_engine.m_categories.GetCount(); ++i) {
         CGalleryInstallationItem* category = m_engine.m_categories[i];
         if (category->GetAction() != eGalleryInstallationActionNone && !category->GetFinished()) {
@@ -503,6 +509,10 @@ HRESULT CGalleryInstallationRun::Run()
             SaveDestination();
     } else if (destination->GetUpdated()) {
         SaveDestination();
+    } else if (m_changing) {
+        // Saved by every install and uninstall already: only its gzip copy
+        // is still to be written.
+        GalleryGzipCopy::Write(COrvanFilePath(CAtlString(destination->GetXmlPath())));
     }
     DeleteLeftovers();
 

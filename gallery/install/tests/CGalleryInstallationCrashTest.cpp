@@ -109,11 +109,13 @@ QStringList temporaryFiles(const QString& folder)
     return found;
 }
 
-// The turn's starting gallery, copied whole (QFile::copy syncs each file).
+// The turn's starting gallery. Its files are linked, not copied: a run
+// replaces files by renaming new ones over them and removes them by
+// unlinking, so the template's files never change.
 void copyTree(const QString& from, const QString& to)
 {
     QDir(to).removeRecursively();
-    const QByteArray command = "cp -a '" + QFile::encodeName(from) + "' '" + QFile::encodeName(to) + "'";
+    const QByteArray command = "cp -al '" + QFile::encodeName(from) + "' '" + QFile::encodeName(to) + "'";
     ASSERT_EQ(std::system(command.constData()), 0);
 }
 
