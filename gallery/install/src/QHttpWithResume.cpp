@@ -256,6 +256,7 @@ QNetworkReply* QHttpWithResume::ResumeGet(
     auto record = std::make_shared<ManagedId>();
     record->output = part;
     record->partFile = part;
+    record->partPath = partName;
     record->target = target;
     record->url = url;
     record->decoders = decoders;
@@ -480,7 +481,7 @@ void QHttpWithResume::httpRequestFinished(QNetworkReply* response, bool error, c
             newReply = Get(next, record->buffer, record->decoders, record->algorithm);
         } else {
             QFile::remove(record->target + QLatin1String(".st"));
-            QFile::remove(record->partFile ? record->partFile->fileName() : record->target + QLatin1String(".part"));
+            QFile::remove(record->partFile ? record->partPath : record->target + QLatin1String(".part"));
             newReply = ResumeGet(next, record->target, record->decoders, record->algorithm);
         }
         emit QNetworkReplyChanged(response, newReply);
@@ -509,11 +510,11 @@ void QHttpWithResume::finishTransfer(
                               .arg(contentLength(response));
             failed = true;
         } else if (record->notModified) {
-            QFile::remove(record->partFile->fileName());
+            QFile::remove(record->partPath);
         } else {
             QFile::remove(record->target);
-            if (!QFile::rename(record->partFile->fileName(), record->target)) {
-                m_errorText = translated("Unable to rename %1 to %2.").arg(record->partFile->fileName(), record->target);
+            if (!QFile::rename(record->partPath, record->target)) {
+                m_errorText = translated("Unable to rename %1 to %2.").arg(record->partPath, record->target);
                 QFile::remove(record->target + QLatin1String(".st"));
                 failed = true;
             }

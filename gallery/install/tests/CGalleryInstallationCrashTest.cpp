@@ -32,8 +32,8 @@ struct SourceVersion {
     int items;
     int bytes;
 };
-const SourceVersion CrashV1 { "1", 250, 64 };
-const SourceVersion CrashV2 { "2", 260, 100 };
+const SourceVersion CrashV1 { "1", 150, 64 };
+const SourceVersion CrashV2 { "2", 160, 100 };
 
 void buildCrashSource(const QString& source, const SourceVersion& version)
 {

@@ -408,8 +408,9 @@ TEST_F(TransportTest, AFolderWithoutRoomForThePartIsRefused)
 
 TEST_F(TransportTest, A416RestartsOnceFromNothing)
 {
-    // The part claims more than the server has.
-    writeFile(state(), stateFor(server.url("/f.bin?x=1"), Etag, BodySize));
+    // The part claims more than the server has (and no more than the
+    // state's older, longer file: a longer part is never sent as a range).
+    writeFile(state(), stateFor(server.url("/f.bin?x=1"), Etag, BodySize + 1000));
     writeFile(part(), body + "extra");
     Finished f = resume(server.url("/f.bin?x=1"));
     EXPECT_FALSE(f.error) << http.GetErrorString().toStdString();
