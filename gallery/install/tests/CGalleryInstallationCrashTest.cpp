@@ -32,8 +32,8 @@ struct SourceVersion {
     int items;
     int bytes;
 };
-const SourceVersion CrashV1 { "1", 150, 64 };
-const SourceVersion CrashV2 { "2", 160, 100 };
+const SourceVersion CrashV1 { "1", 250, 64 };
+const SourceVersion CrashV2 { "2", 260, 100 };
 
 void buildCrashSource(const QString& source, const SourceVersion& version)
 {
@@ -238,7 +238,12 @@ protected:
     }
 
     // Kill points spread over the run's measured length: one in each of
-    // CrashKills equal slices, at a random place in it.
+    // CrashKills equal slices, at a random place in it. The turns come in
+    // chains of ChainLength: the first starts from the prepared gallery,
+    // each later one runs again over what the kill before left (so the
+    // completing runs are killed too), and the chain ends with a run that
+    // is let finish.
+    static constexpr int ChainLength = 4;
     template <typename Turn>
     void killAcrossRun(qint64 length, Turn turn)
     {
@@ -249,7 +254,7 @@ protected:
         for (int k = 0; k < CrashKills && !HasFailure(); ++k) {
             const qint64 ms = qint64((k + within(random)) * double(length) / CrashKills);
             SCOPED_TRACE(testing::Message() << "kill " << k << " at " << ms << " ms");
-            turn(ms);
+            turn(ms, k % ChainLength == 0, k % ChainLength == ChainLength - 1);
         }
     }
 
@@ -263,10 +268,13 @@ TEST_F(InstallCrashTest, KilledFreshInstallsAreCompletedByTheNextRun)
 {
     const qint64 length = runChild(destination, v1, CrashAction::Install, -1);
     ASSERT_NO_FATAL_FAILURE(expectInstalled(CrashV1));
-    killAcrossRun(length, [&](qint64 ms) {
-        QDir(destination).removeRecursively();
+    killAcrossRun(length, [&](qint64 ms, bool first, bool last) {
+        if (first)
+            QDir(destination).removeRecursively();
         runChild(destination, v1, CrashAction::Install, ms);
         ASSERT_NO_FATAL_FAILURE(expectSound(true));
+        if (!last)
+            return;
         ASSERT_TRUE(SUCCEEDED(runEngine(destination, v1, CrashAction::Install)));
         ASSERT_NO_FATAL_FAILURE(expectInstalled(CrashV1));
     });
@@ -278,10 +286,13 @@ TEST_F(InstallCrashTest, KilledUpdatesAreCompletedByTheNextRun)
     copyTree(root + "/template", destination);
     const qint64 length = runChild(destination, v2, CrashAction::Install, -1);
     ASSERT_NO_FATAL_FAILURE(expectInstalled(CrashV2));
-    killAcrossRun(length, [&](qint64 ms) {
-        copyTree(root + "/template", destination);
+    killAcrossRun(length, [&](qint64 ms, bool first, bool last) {
+        if (first)
+            copyTree(root + "/template", destination);
         runChild(destination, v2, CrashAction::Install, ms);
         ASSERT_NO_FATAL_FAILURE(expectSound(true));
+        if (!last)
+            return;
         ASSERT_TRUE(SUCCEEDED(runEngine(destination, v2, CrashAction::Install)));
         ASSERT_NO_FATAL_FAILURE(expectInstalled(CrashV2));
         EXPECT_TRUE(QFile::exists(destination + "/mine.txt"));
@@ -293,12 +304,15 @@ TEST_F(InstallCrashTest, KilledUninstallsAreCompletedByTheNextUninstall)
     ASSERT_NO_FATAL_FAILURE(makeInstalledTemplate());
     copyTree(root + "/template", destination);
     const qint64 length = runChild(destination, v1, CrashAction::Uninstall, -1);
-    killAcrossRun(length, [&](qint64 ms) {
-        copyTree(root + "/template", destination);
+    killAcrossRun(length, [&](qint64 ms, bool first, bool last) {
+        if (first)
+            copyTree(root + "/template", destination);
         runChild(destination, v1, CrashAction::Uninstall, ms);
         // A cut uninstall may leave records of collections half taken out:
         // they are what the next uninstall finishes.
         ASSERT_NO_FATAL_FAILURE(expectSound(false));
+        if (!last)
+            return;
         ASSERT_TRUE(SUCCEEDED(runEngine(destination, v1, CrashAction::Uninstall)));
         QStringList hrefs;
         bool exists = false;
