@@ -10,7 +10,8 @@
 // folder), named after the program's path and a one-character id. Only that
 // user can open the file, so another user can neither hold the guard nor be
 // turned away by it. The kernel drops the lock when its holder ends in any
-// way, so a crashed holder does not lock others out.
+// way, so a crashed holder does not lock others out; a holder that ends
+// normally removes the file.
 class SingleInstance {
 public:
     SingleInstance(const CAtlStringA& path, char id);
@@ -32,4 +33,5 @@ public:
 private:
     bool m_held = false;
     int m_fd = -1;
+    std::string m_file;
 };

@@ -94,29 +94,44 @@ SingleInstance::SingleInstance(const CAtlStringA& path, char id)
     const std::string file = LockFilePath(path, id);
     if (file.empty())
         return;
-    m_fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
-    if (m_fd < 0)
-        return;
-    struct stat info {};
-    if (::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+    // A holder that ends removes the file; one that opened it just before
+    // would lock a name no longer there, so the lock counts only while the
+    // name still leads to the locked file.
+    for (int attempt = 0; attempt < 8 && !m_held; ++attempt) {
+        m_fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+        if (m_fd < 0)
+            return;
+        struct stat info {};
+        if (::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+            ::close(m_fd);
+            m_fd = -1;
+            return;
+        }
+        // Kept private whatever the umask made of it.
+        if ((info.st_mode & 0777) != 0600)
+            ::fchmod(m_fd, 0600);
+        int rc;
+        do {
+            rc = ::flock(m_fd, LOCK_EX | LOCK_NB);
+        } while (rc != 0 && errno == EINTR);
+        struct stat named {};
+        if (rc == 0 && ::lstat(file.c_str(), &named) == 0 && named.st_dev == info.st_dev && named.st_ino == info.st_ino) {
+            m_held = true;
+            m_file = file;
+            break;
+        }
         ::close(m_fd);
         m_fd = -1;
-        return;
+        if (rc != 0)
+            return;
     }
-    // Kept private whatever the umask made of it.
-    if ((info.st_mode & 0777) != 0600)
-        ::fchmod(m_fd, 0600);
-    int rc;
-    do {
-        rc = ::flock(m_fd, LOCK_EX | LOCK_NB);
-    } while (rc != 0 && errno == EINTR);
-    m_held = rc == 0;
 }
 
 SingleInstance::~SingleInstance()
 {
-    // The file stays: removing it would let a third process lock a new file
-    // while a second still waits on the old one.
+    // Removed while still locked: nothing of the guard outlives the run.
+    if (m_held)
+        ::unlink(m_file.c_str());
     if (m_fd >= 0)
         ::close(m_fd);
 }

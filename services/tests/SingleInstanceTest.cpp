@@ -83,17 +83,20 @@ TEST_F(SingleInstanceTest, SecondProcessCannotTakeItUntilTheHolderIsKilled)
 
 TEST_F(SingleInstanceTest, NormalEndReleasesItAndANewStartTakesItAgain)
 {
+    const std::string file = SingleInstance::LockFilePath(m_path, 'q');
     {
         SingleInstance first(m_path, 'q');
         ASSERT_TRUE(first.IsHeld());
         SingleInstance again(m_path, 'q');
         EXPECT_FALSE(again.IsHeld());
+        // The lock file is the user's alone.
+        struct stat info {};
+        ASSERT_EQ(::lstat(file.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        EXPECT_EQ(info.st_uid, ::geteuid());
     }
-    // The lock file is the user's alone.
-    struct stat info {};
-    ASSERT_EQ(::lstat(SingleInstance::LockFilePath(m_path, 'q').c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
-    EXPECT_EQ(info.st_uid, ::geteuid());
+    struct stat gone {};
+    EXPECT_NE(::lstat(file.c_str(), &gone), 0);
 
     SingleInstance restarted(m_path, 'q');
     EXPECT_TRUE(restarted.IsHeld());
@@ -148,9 +151,10 @@ TEST_F(SingleInstanceTest, OtherUsersNeitherHoldNorAreBlocked)
     ::kill(m_child, SIGKILL);
     ::waitpid(m_child, nullptr, 0);
     m_child = -1;
-    ::unlink((runtime + "/" + SingleInstance::LockFilePath(program, 'q').substr(
-                  SingleInstance::LockFilePath(program, 'q').rfind('/') + 1)).c_str());
-    ::rmdir(runtime.c_str());
+    // The killed holder's file stays: the same name, in its own folder.
+    const std::string ours = SingleInstance::LockFilePath(program, 'q');
+    ::unlink((runtime + ours.substr(ours.rfind('/'))).c_str());
+    EXPECT_EQ(::rmdir(runtime.c_str()), 0);
     ::rmdir(shared.c_str());
 }
 
