@@ -79,6 +79,12 @@ public:
     // Returns how many were removed; 0 when the folder cannot be listed.
     static int RemoveStaleTemporaryFiles(
         const std::string& target, std::chrono::seconds olderThan = StaleTemporaryAge);
+    // The same for the temporary files of every target in one folder (not
+    // followed when it is a link). With a short age, the lock alone tells a
+    // live writer: for a caller that owns the folder's content, such as an
+    // installation that just found its own run's leftovers.
+    static int RemoveStaleTemporaryFilesIn(
+        const std::string& folder, std::chrono::seconds olderThan = StaleTemporaryAge);
 
 private:
     enum class Mode { Replace, InPlace, Direct };

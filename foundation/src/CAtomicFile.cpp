@@ -36,10 +36,16 @@ bool isLowerHexDigit(char c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
 }
 
-// Exactly the stem, ".", eight lower-case hex digits and ".tmp".
-bool isTemporaryName(const std::string& entry, const std::string& stem)
+// Exactly the stem, ".", eight lower-case hex digits and ".tmp". An empty
+// stem stands for the stem of any target: "." and at least one byte.
+bool isTemporaryName(const std::string& entry, std::string stem)
 {
     const size_t suffix = sizeof kTempSuffix - 1;
+    if (stem.empty()) {
+        if (entry.size() < 2 + 1 + kTempNumberDigits + suffix || entry[0] != '.')
+            return false;
+        stem = entry.substr(0, entry.size() - (1 + kTempNumberDigits + suffix));
+    }
     if (entry.size() != stem.size() + 1 + kTempNumberDigits + suffix || entry.compare(0, stem.size(), stem) != 0
         || entry[stem.size()] != '.')
         return false;
@@ -105,7 +111,7 @@ int removeStaleTemporaries(int folderFd, const std::string& name, const std::str
         ::close(listFd);
         return 0;
     }
-    const std::string stem = temporaryStem(name);
+    const std::string stem = name.empty() ? std::string() : temporaryStem(name);
     const uid_t user = ::geteuid();
     const time_t now = std::time(nullptr);
     int removed = 0;
@@ -518,6 +524,16 @@ int CAtomicFile::RemoveStaleTemporaryFiles(const std::string& target, std::chron
     if (folderFd < 0)
         return 0;
     const int removed = removeStaleTemporaries(folderFd, name, std::string(), olderThan.count());
+    ::close(folderFd);
+    return removed;
+}
+
+int CAtomicFile::RemoveStaleTemporaryFilesIn(const std::string& folder, std::chrono::seconds olderThan)
+{
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folderFd < 0)
+        return 0;
+    const int removed = removeStaleTemporaries(folderFd, std::string(), std::string(), olderThan.count());
     ::close(folderFd);
     return removed;
 }

@@ -182,6 +182,30 @@ TEST_F(CAtomicFileTest, StaleFilesAreFoundThroughLinksAndLongNames)
     EXPECT_EQ(CAtomicFile::RemoveStaleTemporaryFiles(std::string()), 0);
 }
 
+// A whole folder's left files, whatever their targets: only names of the
+// exact pattern, never a live writer's, never a link or a folder.
+TEST_F(CAtomicFileTest, AFoldersLeftFilesOfEveryTargetGo)
+{
+    writeBytes(native(".a.xml.0123abcd.tmp"), "left");
+    writeBytes(native(".item 7.png.89abcdef.tmp"), "left");
+    writeBytes(native(".hidden.tmp"), "a user's");
+    writeBytes(native(".notes.0123ABCD.tmp"), "a user's");
+    writeBytes(native("a.xml.0123abcd.tmp"), "a user's");
+    makeFolder(native(".dir.xml.00000000.tmp"));
+    makeLink("a.xml", native(".b.xml.00000000.tmp"));
+    CAtomicFile live;
+    ASSERT_TRUE(live.Open(native("c.xml")));
+
+    EXPECT_EQ(CAtomicFile::RemoveStaleTemporaryFilesIn(native(), std::chrono::seconds(0)), 2);
+    EXPECT_FALSE(exists(native(".a.xml.0123abcd.tmp")));
+    EXPECT_FALSE(exists(native(".item 7.png.89abcdef.tmp")));
+    for (const char* kept : { ".hidden.tmp", ".notes.0123ABCD.tmp", "a.xml.0123abcd.tmp", ".dir.xml.00000000.tmp" })
+        EXPECT_TRUE(exists(native(kept))) << kept;
+    EXPECT_TRUE(isLink(native(".b.xml.00000000.tmp")));
+    EXPECT_TRUE(live.Write("x", 1) && live.Commit());
+    EXPECT_EQ(CAtomicFile::RemoveStaleTemporaryFilesIn(native("missing")), 0);
+}
+
 // Root saving in a shared folder leaves a colleague's files alone.
 TEST_F(CAtomicFileTest, AnotherUsersLeftFileIsKept)
 {

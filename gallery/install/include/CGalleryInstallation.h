@@ -37,7 +37,17 @@ public:
     // E_FAIL when already open.
     HRESULT Open(const COrvanDirectoryPath& destination, const CAtlString& source, bool forceDownload);
     // Reads the categories file again against the installed collections.
+    // A collection whose uninstall copy claims items that the destination
+    // manifest does not name or whose files are missing (a run killed half
+    // way, files removed by hand) counts as installed with an update
+    // available, so that the next installation redoes it and an uninstall
+    // still finds it.
     HRESULT Reopen();
+    // What the uninstall copies of the gallery at destination claim and the
+    // gallery lacks, one "<identifier>: <href>" per missing item. S_OK when
+    // the gallery is whole, S_FALSE when something is missing, a failure
+    // when its manifest cannot be read.
+    static HRESULT GetMissingItems(const COrvanDirectoryPath& destination, CAtlArray<CAtlString>& missing);
     // Reads a local categories file as Reopen does, against the given
     // installed collections in place of the destination's.
     HRESULT ReadCategoriesFile(

@@ -23,6 +23,9 @@ public:
         COrvanFilePath filePath; // its uninstall copy
         CAtlString version;
         CGalleryInstallationItemFile::StringVersions stringVersions;
+        // False when the gallery lacks some of what the copy claims: the
+        // file then counts as having an update, whatever its version.
+        bool whole = true;
     };
     // Fills the summary of an installed identifier; false when not installed.
     typedef boost::function<bool(const CAtlString& identifier, Installed& out)> InstalledLookup;

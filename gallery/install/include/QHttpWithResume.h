@@ -43,6 +43,7 @@ public:
     struct ManagedId {
         std::shared_ptr<QIODevice> output;
         std::shared_ptr<QFile> partFile; // ResumeGet only
+        QString partPath; // its name (the file is opened by descriptor)
         QString target; // absolute, ResumeGet only
         std::shared_ptr<QBuffer> buffer; // Get only
         QNetworkReply* firstReply = nullptr;

@@ -19,6 +19,8 @@
 #include <cwchar>
 #include <mutex>
 #include <new>
+#include <set>
+#include <string>
 #include <tinyxml.h>
 
 const wchar_t* const CGalleryInstallation::GalleryCategoriesXml = L"gallery_categories.xml";
@@ -65,6 +67,31 @@ bool CopyFileCommitted(const COrvanFilePath& from, const COrvanFilePath& to)
             return false;
     }
     return out->Commit(0) == S_OK;
+}
+
+// Calls found(identifier, href) for every item an uninstall copy of the
+// destination claims that the destination lacks; false for a copy that no
+// longer reads, with an empty href.
+template <typename Found>
+void ForEachMissingItem(CGalleryManifest& destination, const CGalleryInstalledManifestMap& installed, Found found)
+{
+    for (POSITION pos = installed.GetMap().GetStartPosition(); pos;) {
+        const auto* pair = installed.GetMap().GetNext(pos);
+        CGalleryManifest* copy = nullptr;
+        if (FAILED(CGalleryManifest::CreateInstance(&copy)))
+            continue;
+        CAtlArray<CAtlString> missing;
+        if (copy->Open(pair->m_value.GetFilePath().GetString(), nullptr, false) != S_OK)
+            found(pair->m_key, CAtlString());
+        else if (destination.GetMissingHrefs(copy, missing) != S_OK) {
+            if (missing.IsEmpty())
+                found(pair->m_key, CAtlString());
+            for (size_t i = 0; i < missing.GetCount(); ++i)
+                found(pair->m_key, missing[i]);
+        }
+        copy->Dispose();
+        CGalleryManifest::DeleteInstance(&copy);
+    }
 }
 
 AuthenticationSettings& Authentication()
@@ -186,12 +213,17 @@ HRESULT CGalleryInstallation::Reopen()
     // Reported before anything can fail, as the observers expect.
     NotifyObserver(eGalleryInstallationProgressReading, nullptr, GalleryCategoriesXml, 0, 0);
     auto installed = boost::make_shared<CGalleryInstalledManifestMap>();
-    if (m_manifest)
+    auto incomplete = boost::make_shared<std::set<std::wstring>>();
+    if (m_manifest) {
         m_manifest->GetInstalledManifests(*installed);
-    return ReadCategories([installed](const CAtlString& id, CGalleryInstallationItem::Installed& out) {
+        ForEachMissingItem(*m_manifest, *installed,
+            [&](const CAtlString& id, const CAtlString&) { incomplete->insert(id.GetString()); });
+    }
+    return ReadCategories([installed, incomplete](const CAtlString& id, CGalleryInstallationItem::Installed& out) {
         const CGalleryInstalledManifest* summary = (*installed)[id];
         if (!summary)
             return false;
+        out.whole = !incomplete->count(id.GetString());
         out.filePath = COrvanFilePath(summary->GetFilePath());
         out.version = summary->GetVersion();
         CGalleryInstallationItemFile::CopyMap(summary->GetStringVersions(), out.stringVersions);
@@ -292,6 +324,28 @@ HRESULT CGalleryInstallation::Open(const COrvanDirectoryPath& destination, const
         }
     }
     return Reopen();
+}
+
+HRESULT CGalleryInstallation::GetMissingItems(const COrvanDirectoryPath& destination, CAtlArray<CAtlString>& missing)
+{
+    missing.RemoveAll();
+    CGalleryManifest* manifest = nullptr;
+    HRESULT hr = CGalleryManifest::CreateInstance(&manifest);
+    if (FAILED(hr))
+        return hr;
+    const CAtlString path = destination.CreateFilePath(CGallery::ImsManifestXml).GetFilePathString();
+    hr = manifest->Open(path.GetString(), nullptr, false);
+    if (SUCCEEDED(hr)) {
+        CGalleryInstalledManifestMap installed;
+        manifest->GetInstalledManifests(installed);
+        ForEachMissingItem(*manifest, installed, [&](const CAtlString& id, const CAtlString& href) {
+            missing.Add(id + L": " + (href.IsEmpty() ? CAtlString(L"(its record does not read)") : href));
+        });
+        hr = missing.IsEmpty() ? S_OK : S_FALSE;
+    }
+    manifest->Dispose();
+    CGalleryManifest::DeleteInstance(&manifest);
+    return hr;
 }
 
 bool CGalleryInstallation::IsSafeRelativeName(const CAtlString& name)

@@ -174,7 +174,8 @@ HRESULT CGalleryInstallationItem::Load(const TiXmlElement* element, const Instal
             file.SetFilePath(summary.filePath);
             file.SetInstalledStringVersions(summary.stringVersions);
             file.SetInstalledVersion(summary.version);
-            const bool update = CGalleryInstallation::CompareVersions(summary.version, file.GetUpdateVersion()) < 0;
+            const bool update = !summary.whole
+                || CGalleryInstallation::CompareVersions(summary.version, file.GetUpdateVersion()) < 0;
             file.SetIsUpdateAvailable(update);
             if (CGalleryInstallation::CompareVersions(summary.version, m_installedVersion) >= 0)
                 m_installedVersion = summary.version;

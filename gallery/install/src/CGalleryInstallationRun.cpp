@@ -3,6 +3,7 @@
 
 #include "CGalleryInstallation.h"
 
+#include "CAtomicFile.h"
 #include "CFileManipulator.h"
 #include "CGallery.h"
 #include "CGalleryI18N.h"
@@ -13,7 +14,11 @@
 
 #include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
+#include <chrono>
+#include <dirent.h>
+#include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -54,6 +59,33 @@ bool IsPlainFile(const COrvanFilePath& path)
     return ::lstat(path.GetFilePathStringA_UTF8().GetString(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// Removes below folder the temporary files that a killed run or save left:
+// names of the atomic writer's pattern, owned by this user and held by no
+// live writer (every writer of the pattern keeps its file locked). Links
+// are not followed.
+void RemoveKilledRunLeftovers(const std::string& folder, unsigned depth = 0)
+{
+    CAtomicFile::RemoveStaleTemporaryFilesIn(folder, std::chrono::seconds(0));
+    if (depth >= 64)
+        return;
+    DIR* listing = ::opendir(folder.c_str());
+    if (!listing)
+        return;
+    std::vector<std::string> folders;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == ".." || (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN))
+            continue;
+        struct stat info {};
+        const std::string path = folder + "/" + name;
+        if (::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+            folders.push_back(path);
+    }
+    ::closedir(listing);
+    for (const std::string& path : folders)
+        RemoveKilledRunLeftovers(path, depth + 1);
+}
+
 bool IsInstallLike(eGalleryInstallationAction action)
 {
     return action == eGalleryInstallationActionInstall || action == eGalleryInstallationActionInstallAlternate
@@ -92,6 +124,7 @@ private:
     void SaveDestination();
     HRESULT CancelPath();
     void DeleteLeftovers();
+    void BeforeChange();
 
     CGalleryInstallation& m_engine;
     bool m_url = false;
@@ -102,6 +135,7 @@ private:
     bool m_anyFailed = false;
     bool m_lastOk = false;
     bool m_fetchedFirst = false;
+    bool m_changing = false;
     CAtlArray<CAtlString> m_spare;
 };
 
@@ -112,6 +146,17 @@ int CGalleryInstallationRun::Overall() const
     const double percent = double(m_done) * 100.0 / double(m_total);
     // The language-pack steps are not in the total: they stop at 100.
     return percent >= 100.0 ? 100 : int(percent);
+}
+
+// Before the first change to the destination: its gzip copy goes, since
+// every install and uninstall now saves the manifest and a copy not older
+// than it would be read in its place.
+void CGalleryInstallationRun::BeforeChange()
+{
+    if (m_changing)
+        return;
+    m_changing = true;
+    GalleryGzipCopy::Remove(COrvanFilePath(CAtlString(m_engine.m_manifest->GetXmlPath())));
 }
 
 void CGalleryInstallationRun::CountSteps()
@@ -198,8 +243,12 @@ void CGalleryInstallationRun::Uninstall(CGalleryInstallationItem* category)
                     if (Cancelled()) {
                         hr = E_ABORT;
                     } else {
+                        BeforeChange();
                         hr = m_engine.m_manifest->Uninstall(&copy);
-                        m_engine.m_manifest->SetUpdated(true);
+                        // A success saved the manifest; a failure may have
+                        // changed it in memory only.
+                        if (FAILED(hr))
+                            m_engine.m_manifest->SetUpdated(true);
                         // Its gzip copy must not outlive it.
                         if (SUCCEEDED(hr))
                             GalleryGzipCopy::Remove(path);
@@ -253,10 +302,12 @@ HRESULT CGalleryInstallationRun::InstallFile(CGalleryInstallationItem* category,
             if (SUCCEEDED(hr) && Cancelled())
                 hr = E_ABORT;
             else if (SUCCEEDED(hr)) {
+                BeforeChange();
                 hr = m_engine.m_manifest->Install(&collection, nullptr, nullptr);
                 if (hr == 4)
                     m_engine.m_repair = true;
-                m_engine.m_manifest->SetUpdated(true);
+                if (FAILED(hr))
+                    m_engine.m_manifest->SetUpdated(true);
             }
         }
     }
@@ -387,6 +438,8 @@ HRESULT CGalleryInstallationRun::CancelPath()
 {
     if (m_engine.m_manifest && m_engine.m_manifest->GetUpdated())
         SaveDestination();
+    else if (m_engine.m_manifest && m_changing)
+        GalleryGzipCopy::Write(COrvanFilePath(CAtlString(m_engine.m_manifest->GetXmlPath())));
     for (size_t i = 0; i < m_engine.m_categories.GetCount(); ++i) {
         CGalleryInstallationItem* category = m_engine.m_categories[i];
         if (category->GetAction() != eGalleryInstallationActionNone && !category->GetFinished()) {
@@ -406,6 +459,11 @@ HRESULT CGalleryInstallationRun::Run()
     // A flag left by an earlier run would rebuild the gallery for nothing.
     m_engine.m_repair = false;
     m_url = CGalleryInstallation::IsBaseUrl(m_engine.m_base.GetString());
+    if (!m_engine.m_downloadOnly) {
+        const CAtlStringA content = destination->GetContentDirectoryPath().GetDirectoryPathStringA_UTF8();
+        if (!content.IsEmpty())
+            RemoveKilledRunLeftovers(std::string(content.GetString()));
+    }
     CountSteps();
     Removals();
 
@@ -451,6 +509,10 @@ HRESULT CGalleryInstallationRun::Run()
             SaveDestination();
     } else if (destination->GetUpdated()) {
         SaveDestination();
+    } else if (m_changing) {
+        // Saved by every install and uninstall already: only its gzip copy
+        // is still to be written.
+        GalleryGzipCopy::Write(COrvanFilePath(CAtlString(destination->GetXmlPath())));
     }
     DeleteLeftovers();
 

@@ -12,6 +12,11 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslError>
+#include <cerrno>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace QtDownloader {
 
@@ -48,6 +53,64 @@ void feed(QCryptographicHash& digest, QIODevice& device)
             break;
         digest.addData(chunk);
     }
+}
+
+// A plain file of this user with one name: what a download may resume
+// into or keep. A link, a folder, a device or another user's file planted
+// at the name is never written through or read as the download.
+bool isOwnPlainFile(const struct stat& info)
+{
+    return S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && info.st_nlink == 1;
+}
+
+bool isOwnPlainFileAt(const QString& path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && isOwnPlainFile(info);
+}
+
+bool entryExists(const QString& path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+// Opens the part file without following links: an existing one only when it
+// is this user's plain file and no longer than the state allows (maxLength
+// below 0: any length), else a new one with O_EXCL. Where something else
+// stands at the name and cannot be removed, the download starts afresh
+// under a new name beside it, which partPath then holds.
+std::shared_ptr<QFile> openPartFile(QString& partPath, qint64 maxLength)
+{
+    const QByteArray name = QFile::encodeName(partPath);
+    int fd = ::open(name.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat info {};
+    if (fd >= 0 && (::fstat(fd, &info) != 0 || !isOwnPlainFile(info) || (maxLength >= 0 && info.st_size > maxLength))) {
+        ::close(fd);
+        fd = -1;
+        ::unlink(name.constData());
+    } else if (fd < 0 && errno != ENOENT) {
+        // A link (ELOOP) or an entry that cannot be opened: the entry goes,
+        // never what it points to.
+        ::unlink(name.constData());
+    }
+    if (fd < 0)
+        fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    for (int attempt = 0; fd < 0 && errno == EEXIST && attempt < 100; ++attempt) {
+        static thread_local std::mt19937 random { std::random_device {}() };
+        const QString fresh = partPath + QLatin1Char('.') + QString::number(random(), 16);
+        fd = ::open(QFile::encodeName(fresh).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            partPath = fresh;
+    }
+    if (fd < 0)
+        return nullptr;
+    auto part = std::make_shared<QFile>(partPath);
+    if (!part->open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return nullptr;
+    }
+    return part;
 }
 
 } // namespace
@@ -158,20 +221,26 @@ QNetworkReply* QHttpWithResume::ResumeGet(
         QFile::remove(partPath);
         state = ResumeState();
     }
-    QFileInfo targetInfo(target);
-    if (state.length != (targetInfo.exists() ? targetInfo.size() : 0))
+    // A kept download counts only as this user's plain file of the length
+    // the state records; anything else at its name (a planted link too)
+    // goes, never what it points to.
+    struct stat targetInfo {};
+    const bool targetThere = ::lstat(QFile::encodeName(target).constData(), &targetInfo) == 0;
+    if (targetThere && (!isOwnPlainFile(targetInfo) || state.length != qint64(targetInfo.st_size)))
         QFile::remove(target);
-    if (QFileInfo::exists(target) && QFileInfo::exists(partPath)) {
+    if (entryExists(target) && entryExists(partPath)) {
         QFile::remove(target);
         QFile::remove(partPath);
     }
 
-    auto part = std::make_shared<QFile>(partPath);
-    if (!part->open(QIODevice::ReadWrite))
+    // A part longer than the state's whole file is not a start of it.
+    QString partName = partPath;
+    auto part = openPartFile(partName, state.length > 0 ? state.length : -1);
+    if (!part)
         return refuse(translated("Unable to open %1 for writing.").arg(partPath));
 
     QNetworkRequest request = createRequest(url);
-    if (QFileInfo::exists(target)) {
+    if (isOwnPlainFileAt(target)) {
         if (!state.etag.isEmpty())
             request.setRawHeader("If-None-Match", state.etag);
         else if (!state.lastModified.isEmpty())
@@ -187,6 +256,7 @@ QNetworkReply* QHttpWithResume::ResumeGet(
     auto record = std::make_shared<ManagedId>();
     record->output = part;
     record->partFile = part;
+    record->partPath = partName;
     record->target = target;
     record->url = url;
     record->decoders = decoders;
@@ -411,7 +481,7 @@ void QHttpWithResume::httpRequestFinished(QNetworkReply* response, bool error, c
             newReply = Get(next, record->buffer, record->decoders, record->algorithm);
         } else {
             QFile::remove(record->target + QLatin1String(".st"));
-            QFile::remove(record->target + QLatin1String(".part"));
+            QFile::remove(record->partFile ? record->partPath : record->target + QLatin1String(".part"));
             newReply = ResumeGet(next, record->target, record->decoders, record->algorithm);
         }
         Q_EMIT QNetworkReplyChanged(response, newReply);
@@ -440,11 +510,11 @@ void QHttpWithResume::finishTransfer(
                               .arg(contentLength(response));
             failed = true;
         } else if (record->notModified) {
-            QFile::remove(record->partFile->fileName());
+            QFile::remove(record->partPath);
         } else {
             QFile::remove(record->target);
-            if (!QFile::rename(record->partFile->fileName(), record->target)) {
-                m_errorText = translated("Unable to rename %1 to %2.").arg(record->partFile->fileName(), record->target);
+            if (!QFile::rename(record->partPath, record->target)) {
+                m_errorText = translated("Unable to rename %1 to %2.").arg(record->partPath, record->target);
                 QFile::remove(record->target + QLatin1String(".st"));
                 failed = true;
             }

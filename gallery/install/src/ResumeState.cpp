@@ -1,7 +1,11 @@
 #include "ResumeState.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace QtDownloader {
 
@@ -13,8 +17,22 @@ constexpr qint64 MaxStateSize = 64 * 1024;
 bool ResumeState::read(const QString& path, ResumeState& state)
 {
     state = ResumeState();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxStateSize)
+    // Only this user's plain file: a link or a file planted by another user
+    // says nothing about this download.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0)
+        return false;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+        ::close(fd);
+        return false;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    if (file.size() > MaxStateSize)
         return false;
     return parse(file.read(MaxStateSize + 1), state);
 }
@@ -48,11 +66,27 @@ QByteArray ResumeState::serialize() const
 
 bool ResumeState::write(const QString& path) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Written beside and renamed over the name: a link standing there is
+    // replaced, never written through.
+    QByteArray temp = QFile::encodeName(path) + ".XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
         return false;
-    file.write(serialize());
-    return file.commit();
+    const QByteArray text = serialize();
+    bool ok = true;
+    for (qint64 done = 0; ok && done < text.size();) {
+        const ssize_t wrote = ::write(fd, text.constData() + done, size_t(text.size() - done));
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        ok = wrote > 0;
+        done += wrote > 0 ? wrote : 0;
+    }
+    ok = ::close(fd) == 0 && ok;
+    if (ok)
+        ok = ::rename(temp.constData(), QFile::encodeName(path).constData()) == 0;
+    if (!ok)
+        ::unlink(temp.constData());
+    return ok;
 }
 
 QByteArray ResumeState::encodedUrl(const QUrl& url)

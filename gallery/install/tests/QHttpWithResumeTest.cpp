@@ -5,6 +5,7 @@
 #include "TransferHelpers.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QSslConfiguration>
 #include <fcntl.h>
 #include <unistd.h>
@@ -201,6 +202,69 @@ TEST_F(TransportTest, FilesBeforeResumeGetDecideTheConditionalHeaders)
     }
 }
 
+// Files planted beside the target (links to a file elsewhere, a part
+// longer than the whole) are never written through, appended to or taken
+// for the download: each case fetches the whole file afresh into a plain
+// file and leaves the other file as it was.
+TEST_F(TransportTest, PlantedFilesAreNeverWrittenThroughNorTakenAsTheDownload)
+{
+    constexpr qint64 K = 40000;
+    struct Case {
+        const char* name;
+        std::function<void(TransportTest&, const QString& outside)> prepare;
+    };
+    const QList<Case> cases = {
+        { "part that is a link",
+            [](TransportTest& t, const QString& outside) {
+                writeFile(t.state(), t.stateFor(t.server.url("/f.bin"), Etag, BodySize));
+                writeFile(outside, t.body.left(K));
+                ASSERT_TRUE(QFile::link(outside, t.part()));
+            } },
+        { "part that is a dangling link",
+            [](TransportTest& t, const QString& outside) {
+                writeFile(t.state(), t.stateFor(t.server.url("/f.bin"), Etag, BodySize));
+                ASSERT_TRUE(QFile::link(outside + ".new", t.part()));
+            } },
+        { "complete target that is a link",
+            [](TransportTest& t, const QString& outside) {
+                writeFile(t.state(), t.stateFor(t.server.url("/f.bin"), Etag, BodySize));
+                writeFile(outside, t.body);
+                ASSERT_TRUE(QFile::link(outside, t.target));
+            } },
+        { "state that is a link",
+            [](TransportTest& t, const QString& outside) {
+                writeFile(outside, t.stateFor(t.server.url("/f.bin"), Etag, BodySize));
+                ASSERT_TRUE(QFile::link(outside, t.state()));
+                writeFile(t.part(), t.body.left(K));
+            } },
+        { "part longer than the state's whole file",
+            [](TransportTest& t, const QString&) {
+                writeFile(t.state(), t.stateFor(t.server.url("/f.bin"), Etag, BodySize));
+                writeFile(t.part(), t.body + "planted tail");
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir = freshDir("planted");
+        target = dir + "/f.bin";
+        const QString outside = freshDir("elsewhere") + "/kept.bin";
+        server.clearLog();
+        ASSERT_NO_FATAL_FAILURE(c.prepare(*this, outside));
+        const QByteArray before = QFileInfo::exists(outside) ? readAll(outside) : QByteArray("<none>");
+        Finished f = resume(server.url("/f.bin"), Hash::Sha256);
+        EXPECT_FALSE(f.error) << http.GetErrorString().toStdString();
+        EXPECT_EQ(f.status(), 200);
+        const auto requests = server.requests("/f.bin");
+        ASSERT_EQ(requests.size(), 1);
+        EXPECT_FALSE(requests[0].hasHeader("Range"));
+        EXPECT_EQ(readAll(target), body);
+        EXPECT_FALSE(QFileInfo(target).isSymLink());
+        EXPECT_FALSE(QFileInfo(state()).isSymLink());
+        EXPECT_EQ(QFileInfo::exists(outside) ? readAll(outside) : QByteArray("<none>"), before);
+        EXPECT_EQ(QDir(dir).entryList({ "*.part*" }, QDir::Files | QDir::System | QDir::Hidden), QStringList());
+    }
+}
+
 TEST_F(TransportTest, ForcedCutsKeepPartAndStateAndEndByteIdentical)
 {
     const qint64 K = 70000;
@@ -344,8 +408,9 @@ TEST_F(TransportTest, AFolderWithoutRoomForThePartIsRefused)
 
 TEST_F(TransportTest, A416RestartsOnceFromNothing)
 {
-    // The part claims more than the server has.
-    writeFile(state(), stateFor(server.url("/f.bin?x=1"), Etag, BodySize));
+    // The part claims more than the server has (and no more than the
+    // state's older, longer file: a longer part is never sent as a range).
+    writeFile(state(), stateFor(server.url("/f.bin?x=1"), Etag, BodySize + 1000));
     writeFile(part(), body + "extra");
     Finished f = resume(server.url("/f.bin?x=1"));
     EXPECT_FALSE(f.error) << http.GetErrorString().toStdString();

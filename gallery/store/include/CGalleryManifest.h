@@ -17,6 +17,7 @@
 // No lock of its own: callers hold the gallery lock around changes other
 // gallery threads can see; IsUpToDate takes it itself.
 
+#include "CAtlArray.h"
 #include "CAtlList.h"
 #include "CAtlString.h"
 #include "CGalleryFileStamp.h"
@@ -27,6 +28,7 @@
 
 #include <boost/shared_ptr.hpp>
 #include <cstdint>
+#include <vector>
 
 class CGalleryActivity;
 class CGalleryFile;
@@ -158,19 +160,33 @@ public:
     // target folder is given), merges, then disposes and deletes the
     // collection. S_OK, or 4 when an earlier copy for the same identifier
     // was replaced. A failure leaves the collection to the caller.
+    //
+    // Order on disc: the item files (each staged beside its name and renamed
+    // over it, the file system synced once), then this manifest saved to its
+    // own XML file, then the uninstall copy. A failed save or copy is
+    // returned; the copy is then not written.
     HRESULT Install(CGalleryManifest** collection, CGalleryActivity** firstFolder, CGalleryActivity* targetFolder);
     // Copies the collection's item files into this content folder, then
     // moves or matches its organizations (into targetFolder's sub-folders
     // when given). firstFolder, when given, receives a folder to show.
     HRESULT Merge(CGalleryManifest* collection, CGalleryActivity** firstFolder, CGalleryActivity* targetFolder);
     // Takes out of this manifest what the collection (opened from its
-    // uninstall copy) names, deletes the item files no longer used and the
-    // uninstall copy, then disposes and deletes the collection. E_FAIL, with
-    // nothing changed and the collection kept, when the copy cannot go.
+    // uninstall copy) names, saves this manifest, deletes the item files no
+    // longer used (those of the removed items and every href of the
+    // collection no item uses), then the uninstall copy, and disposes and
+    // deletes the collection. E_FAIL, with nothing changed and the collection
+    // kept, when the copy cannot go; a failed save is returned with nothing
+    // deleted.
     HRESULT Uninstall(CGalleryManifest** collection);
     // Removes the collection's items, and folders left empty, from this
-    // manifest and deletes the files no remaining item uses.
+    // manifest, saves it when it has an XML file, then deletes the files no
+    // remaining item uses. A failed save is returned with nothing deleted.
     HRESULT UnMerge(CGalleryManifest* collection);
+    // The normalised hrefs of the collection's items that this manifest does
+    // not name or whose files are not in its content folder as regular
+    // files: what a run killed half way left undone. S_OK when none is
+    // missing, S_FALSE when some are.
+    HRESULT GetMissingHrefs(const CGalleryManifest* collection, CAtlArray<CAtlString>& missing) const;
     // Deletes from the content folder the files of the removed items that
     // no item left in the tree uses (hrefs compared normalised); with
     // disposeItems every removed item is then disposed and deleted.
@@ -246,6 +262,11 @@ private:
     // Whether the collection, or an item of this manifest it would take
     // out, names this gallery's own files.
     bool UnMergeNamesGalleryFiles(const CGalleryManifest* collection) const;
+    // Takes the collection's items out of the tree into removed; no file is
+    // touched.
+    HRESULT UnMergeTree(const CGalleryManifest* collection, const boost::shared_ptr<CAtlList<CGalleryFile*>>& removed);
+    // Deletes the files of hrefs that no item of the tree uses.
+    void DeleteUnusedHrefs(const std::vector<CAtlString>& hrefs);
 
     CGalleryObject m_object;
     wchar_t* m_pwszXmlPath;

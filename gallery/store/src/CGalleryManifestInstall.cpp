@@ -18,10 +18,12 @@
 #include "GalleryContentPath.h"
 #include "GalleryManifestHref.h"
 #include "GalleryScopedLock.h"
+#include "GalleryStagedCopy.h"
 #include "IGalleryDisplayResources.h"
 #include "IGalleryObserver.h"
 
 #include <boost/make_shared.hpp>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <set>
@@ -302,9 +304,6 @@ HRESULT CGalleryManifest::CopyFiles(const COrvanDirectoryPath& target)
     // Items share few folders: each is made (or found) once.
     std::set<std::wstring> folders;
     for (const auto& copy : copies) {
-        // A link laid at the target is removed, never written through.
-        if (!CFileManipulator::DeleteFile(copy.second))
-            return E_FAIL;
         const COrvanDirectoryPath folder = copy.second.GetDirectoryPath();
         const CAtlString& folderText = folder.GetDirectoryPathString();
         std::wstring key(folderText.GetString(), static_cast<size_t>(folderText.GetLength()));
@@ -313,9 +312,15 @@ HRESULT CGalleryManifest::CopyFiles(const COrvanDirectoryPath& target)
                 return E_FAIL;
             folders.insert(std::move(key));
         }
-        if (!CFileManipulator::CopyFileTo(copy.first, copy.second, false))
+        // Staged and renamed over the old file: a process killed here
+        // leaves the old item or the new one whole, and a link laid at the
+        // target is replaced, never written through.
+        if (!GalleryStagedCopy::Copy(copy.first, copy.second))
             return E_FAIL;
     }
+    // Once per collection: the manifest that names these files is saved
+    // next, and must never reach the disc before them.
+    GalleryStagedCopy::SyncFileSystem(target);
     return S_OK;
 }
 
@@ -385,37 +390,78 @@ HRESULT CGalleryManifest::Install(
     const COrvanDirectoryPath content = GetContentDirectoryPath();
     if (content.IsEmptyPath())
         return E_FAIL;
-    // Refused before its uninstall copy is written: nothing of the gallery
+    // Refused before anything is copied or written: nothing of the gallery
     // changes for a collection that names the gallery's own files.
     if ((*collection)->NamesGalleryFiles(content))
         return E_FAIL;
     bool replaced = false;
+    COrvanFilePath copy;
+    COrvanFilePath xml;
     if (!targetFolder) {
-        const COrvanFilePath copy = GetUninstallFilePath((*collection)->GetIdentifier(), content);
-        const COrvanFilePath xml(CAtlString((*collection)->GetXmlPath()));
+        copy = GetUninstallFilePath((*collection)->GetIdentifier(), content);
+        xml = COrvanFilePath(CAtlString((*collection)->GetXmlPath()));
         // Without its copy the collection could never be uninstalled.
         if (copy.IsEmptyPath() || xml.IsEmptyPath() || !xml.FileExists())
             return E_FAIL;
         replaced = copy.FileExists();
-        // Copied beside the old copy and renamed over it: the old one stays
-        // until the new one is whole, and a link in its place is replaced,
-        // not written through.
-        const COrvanFilePath staged = copy.GetDirectoryPath().CreateTempFileNameInDirectory(
-            CAtlString(L"installing"), CAtlString(L".tmp"));
-        if (staged.IsEmptyPath() || !CFileManipulator::CopyFileTo(xml, staged, true))
-            return E_FAIL;
-        if (!CFileManipulator::MoveFileTo(staged, copy)) {
-            CFileManipulator::DeleteFile(staged);
-            return E_FAIL;
-        }
     }
-    const HRESULT hr = Merge(*collection, firstFolder, targetFolder);
+    // The files first, then the manifest that names them, then the copy that
+    // records the collection as installed: a process killed between any two
+    // steps leaves a record that never claims more than is on disc, and the
+    // next installation finds what is missing and completes it.
+    HRESULT hr = Merge(*collection, firstFolder, targetFolder);
     if (FAILED(hr))
         return hr;
+    if (!targetFolder) {
+        if (FAILED(hr = SaveAs(GetXmlPath(), false)))
+            return hr;
+        // Beside the old copy and renamed over it: the old one stays until
+        // the new one is whole, and a link in its place is replaced.
+        if (!GalleryStagedCopy::Copy(xml, copy))
+            return E_FAIL;
+    }
     (*collection)->Dispose();
     CGalleryManifest::DeleteInstance(collection);
     return replaced ? 4 : S_OK;
 }
+
+namespace {
+
+// Whether this process may remove the entry path from its folder.
+bool mayRemoveEntry(const COrvanFilePath& path)
+{
+    const CAtlStringA folder = path.GetDirectoryPath().GetDirectoryPathStringA_UTF8();
+    if (::faccessat(AT_FDCWD, folder.GetString(), W_OK | X_OK, AT_EACCESS) != 0)
+        return false;
+    struct stat folderInfo {};
+    struct stat entryInfo {};
+    if (::stat(folder.GetString(), &folderInfo) != 0
+        || ::lstat(path.GetFilePathStringA_UTF8().GetString(), &entryInfo) != 0)
+        return false;
+    // A sticky folder lets only the owners (and root) remove an entry.
+    const uid_t user = ::geteuid();
+    return !(folderInfo.st_mode & S_ISVTX) || user == 0 || entryInfo.st_uid == user || folderInfo.st_uid == user;
+}
+
+// The raw hrefs of every item of a collection.
+std::vector<CAtlString> collectionHrefs(const CGalleryOrganizationCollection* organizations)
+{
+    std::vector<CAtlString> hrefs;
+    for (const CGalleryFile* item : itemsOf(organizations))
+        hrefs.emplace_back(item->GetHref());
+    return hrefs;
+}
+
+// Out of the tree already: released, their files left alone.
+void disposeRemoved(const RemovedList& removed)
+{
+    POSITION pos = removed->GetHeadPosition();
+    while (pos)
+        disposeItem(removed->GetNext(pos));
+    removed->RemoveAll();
+}
+
+} // namespace
 
 HRESULT CGalleryManifest::Uninstall(CGalleryManifest** collection)
 {
@@ -424,22 +470,28 @@ HRESULT CGalleryManifest::Uninstall(CGalleryManifest** collection)
     if (UnMergeNamesGalleryFiles(*collection))
         return E_FAIL;
     const COrvanFilePath copy(CAtlString((*collection)->GetXmlPath()));
-    // Moved aside first: a copy that cannot be deleted ends the uninstall
-    // before anything of the gallery has changed.
-    COrvanFilePath aside;
-    if (!copy.IsEmptyPath() && copy.FileExists()) {
-        aside = copy.GetDirectoryPath().CreateTempFileNameInDirectory(CAtlString(L"uninstalling"), CAtlString(L".tmp"));
-        if (aside.IsEmptyPath() || !CFileManipulator::MoveFileTo(copy, aside))
-            return E_FAIL;
-    }
-    const HRESULT hr = UnMerge(*collection);
+    // A copy that cannot go ends the uninstall before anything changes.
+    const bool hasCopy = !copy.IsEmptyPath() && copy.FileExists();
+    if (hasCopy && !mayRemoveEntry(copy))
+        return E_FAIL;
+    // The manifest is saved without the items before any file goes, and the
+    // copy goes last: a process killed in between leaves the copy, so the
+    // next uninstall finds the collection and finishes the work, deleting
+    // the files the collection brought even when no item names them any
+    // more.
+    const std::vector<CAtlString> hrefs = collectionHrefs((*collection)->GetOrganizations());
+    const RemovedList removed = boost::make_shared<CAtlList<CGalleryFile*>>(10);
+    HRESULT hr = UnMergeTree(*collection, removed);
+    if (SUCCEEDED(hr) && !CGallery::IsEmptyString(GetXmlPath()))
+        hr = SaveAs(GetXmlPath(), false);
     if (FAILED(hr)) {
-        if (!aside.IsEmptyPath())
-            CFileManipulator::MoveFileTo(aside, copy);
+        disposeRemoved(removed);
         return hr;
     }
-    if (!aside.IsEmptyPath())
-        CFileManipulator::DeleteFile(aside);
+    DeleteUnreferencedFiles(removed, true);
+    DeleteUnusedHrefs(hrefs);
+    if (hasCopy && !CFileManipulator::DeleteFile(copy))
+        return E_FAIL;
     (*collection)->Dispose();
     CGalleryManifest::DeleteInstance(collection);
     return S_OK;
@@ -466,13 +518,9 @@ bool CGalleryManifest::UnMergeNamesGalleryFiles(const CGalleryManifest* collecti
     return false;
 }
 
-HRESULT CGalleryManifest::UnMerge(CGalleryManifest* collection)
+HRESULT CGalleryManifest::UnMergeTree(
+    const CGalleryManifest* collection, const boost::shared_ptr<CAtlList<CGalleryFile*>>& removed)
 {
-    if (!collection || collection == this)
-        return E_INVALIDARG;
-    if (UnMergeNamesGalleryFiles(collection))
-        return E_FAIL;
-    const RemovedList removed = boost::make_shared<CAtlList<CGalleryFile*>>(10);
     const CGalleryOrganizationCollection* theirs = collection->GetOrganizations();
     for (unsigned long i = theirs ? theirs->GetCount() : 0; m_pOrganizations && i-- > 0;) {
         const CGalleryOrganization* incoming = theirs->GetAt(i);
@@ -483,21 +531,52 @@ HRESULT CGalleryManifest::UnMerge(CGalleryManifest* collection)
         CGalleryOrganization* organization = m_pOrganizations->GetAt(index);
         const HRESULT hr
             = UnMergeGalleryActivities(organization->GetActivities(), incoming->GetActivities(), removed);
-        if (FAILED(hr)) {
-            // Out of the tree already: released, their files left alone.
-            POSITION pos = removed->GetHeadPosition();
-            while (pos)
-                disposeItem(removed->GetNext(pos));
+        if (FAILED(hr))
             return hr;
-        }
         if (!organization->GetActivities() || organization->GetActivities()->GetCount() == 0) {
             m_pOrganizations->RemoveAt(index);
             organization->Dispose();
             CGalleryOrganization::DeleteInstance(&organization);
         }
     }
+    return S_OK;
+}
+
+HRESULT CGalleryManifest::UnMerge(CGalleryManifest* collection)
+{
+    if (!collection || collection == this)
+        return E_INVALIDARG;
+    if (UnMergeNamesGalleryFiles(collection))
+        return E_FAIL;
+    const RemovedList removed = boost::make_shared<CAtlList<CGalleryFile*>>(10);
+    HRESULT hr = UnMergeTree(collection, removed);
+    // A file goes only once the manifest that no longer names it is saved.
+    if (SUCCEEDED(hr) && !CGallery::IsEmptyString(GetXmlPath()))
+        hr = SaveAs(GetXmlPath(), false);
+    if (FAILED(hr)) {
+        disposeRemoved(removed);
+        return hr;
+    }
     DeleteUnreferencedFiles(removed, true);
     return S_OK;
+}
+
+void CGalleryManifest::DeleteUnusedHrefs(const std::vector<CAtlString>& hrefs)
+{
+    if (hrefs.empty())
+        return;
+    std::unordered_set<std::wstring> used;
+    for (unsigned long o = 0; m_pOrganizations && o < m_pOrganizations->GetCount(); ++o) {
+        if (const CGalleryOrganization* organization = m_pOrganizations->GetAt(o))
+            CheckForUnreferencedFiles(used, organization->GetActivities());
+    }
+    GalleryContentPath::Resolver content(GetContentDirectoryPath());
+    for (const CAtlString& href : hrefs) {
+        COrvanFilePath file;
+        if (used.find(GalleryContentPath::NormalizeHref(href.GetString()).GetString()) == used.end()
+            && content.Resolve(href.GetString(), file))
+            CFileManipulator::DeleteFile(file);
+    }
 }
 
 void CGalleryManifest::DeleteUnreferencedFiles(const boost::shared_ptr<CAtlList<CGalleryFile*>>& removed, bool disposeItems)
@@ -531,6 +610,31 @@ void CGalleryManifest::DeleteUnreferencedFiles(const boost::shared_ptr<CAtlList<
     }
     if (disposeItems)
         removed->RemoveAll();
+}
+
+HRESULT CGalleryManifest::GetMissingHrefs(const CGalleryManifest* collection, CAtlArray<CAtlString>& missing) const
+{
+    missing.RemoveAll();
+    if (!collection)
+        return E_INVALIDARG;
+    const COrvanDirectoryPath content = GetContentDirectoryPath();
+    if (content.IsEmptyPath())
+        return E_FAIL;
+    std::unordered_set<std::wstring> named;
+    for (const CGalleryFile* item : itemsOf(m_pOrganizations))
+        named.insert(GalleryContentPath::NormalizeHref(item->GetHref()).GetString());
+    GalleryContentPath::Resolver resolver(content);
+    std::unordered_set<std::wstring> reported;
+    for (const CGalleryFile* item : itemsOf(collection->GetOrganizations())) {
+        const CAtlString href = GalleryContentPath::NormalizeHref(item->GetHref());
+        COrvanFilePath file;
+        struct stat info {};
+        const bool present = named.count(href.GetString()) && resolver.Resolve(item->GetHref(), file)
+            && ::stat(file.GetFilePathStringA_UTF8().GetString(), &info) == 0 && S_ISREG(info.st_mode);
+        if (!present && reported.insert(href.GetString()).second)
+            missing.Add(href.IsEmpty() ? CAtlString(item->GetHref()) : href);
+    }
+    return missing.IsEmpty() ? S_OK : S_FALSE;
 }
 
 HRESULT CGalleryManifest::GetInstalledManifests(CGalleryInstalledManifestMap& map)

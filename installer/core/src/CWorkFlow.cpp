@@ -28,6 +28,7 @@
 
 #include <QCoreApplication>
 #include <QNetworkProxy>
+#include <algorithm>
 #include <boost/make_shared.hpp>
 #include <cerrno>
 #include <cstdlib>
@@ -220,12 +221,34 @@ int runResult(const StatusCollector& collector, const RunOutcome& outcome, const
     return result;
 }
 
+// What the gallery's installed records claim and its files lack after an
+// installation: said on standard error, and the run counts as failed.
+int checkGalleryWhole(const COrvanDirectoryPath& destination)
+{
+    CAtlArray<CAtlString> missing;
+    const HRESULT hr = CGalleryInstallation::GetMissingItems(destination, missing);
+    if (hr == S_OK)
+        return 0;
+    std::string text = "Missing from the gallery:\n";
+    if (FAILED(hr))
+        text += "   " + bytes(destination.CreateFilePath(CGallery::ImsManifestXml).GetFilePathString())
+            + " does not read\n";
+    const size_t shown = std::min<size_t>(missing.GetCount(), 20);
+    for (size_t i = 0; i < shown; ++i)
+        text += "   " + bytes(missing[i]) + "\n";
+    if (missing.GetCount() > shown)
+        text += "   and " + std::to_string(missing.GetCount() - shown) + " more\n";
+    err(text);
+    return 1;
+}
+
 // Runs one recipe with its console progress (with floating, the floating
 // window of ui mode in its place), then reports the way unattended callers
-// read it: "Done." only when nothing failed.
+// read it: "Done." only when nothing failed (and, for an installation, the
+// gallery holds everything its records claim).
 template <typename Recipe>
-int runReported(
-    const CCmdLineContext& context, GallerySet& set, const RunOutcome& outcome, bool floating, Recipe recipe)
+int runReported(const CCmdLineContext& context, GallerySet& set, const RunOutcome& outcome, bool floating,
+    Recipe recipe, bool installs = false)
 {
     CLIProgress progress;
     progress.verbose = context.verbose;
@@ -238,7 +261,9 @@ int runReported(
     else
         collector.Attach(&progress);
     recipe(&collector);
-    const int result = runResult(collector, outcome, *set.get<Writer>());
+    int result = runResult(collector, outcome, *set.get<Writer>());
+    if (installs && result == 0)
+        result = checkGalleryWhole(set.get<Controller>()->GetDestination());
     if (result == 0)
         out("Done.\n");
     return result;
@@ -482,7 +507,7 @@ int CWorkFlow::InstallAll(const CCmdLineContext& context, boost::shared_ptr<Conf
         set.get<Writer>()->ClearFailure();
         set.get<Controller>()->RunInstallAll(collector);
         FixUpPermissionsForForcedUser(context, configuration);
-    });
+    }, true);
 }
 
 int CWorkFlow::InstallSome(const CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration)
@@ -506,7 +531,7 @@ int CWorkFlow::InstallSome(const CCmdLineContext& context, boost::shared_ptr<Con
         set.get<Writer>()->ClearFailure();
         set.get<Controller>()->RunInstallSome(identifiers, collector);
         FixUpPermissionsForForcedUser(context, configuration);
-    });
+    }, true);
 }
 
 int CWorkFlow::DownloadAll(const CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration)

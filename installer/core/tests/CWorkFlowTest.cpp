@@ -312,6 +312,44 @@ TEST_F(WorkFlow, FailedRunsExitWithOne)
     EXPECT_TRUE(QFileInfo(record + "/keep").isDir());
 }
 
+// An installation over a gallery that lost a file puts it back; one that
+// cannot (the source no longer lists the collection) says what is missing
+// and exits with 1, never "Done.".
+TEST_F(WorkFlow, IncompleteGalleriesAreMendedOrReported)
+{
+    const QString source = mapsOnlySource();
+    const QString destination = fresh("incomplete");
+    CCmdLineContext context = unattended();
+    context.destination = wide(destination);
+    context.source = wide(source);
+    ASSERT_EQ(run([&] { return CWorkFlow::InstallAll(context, configuration()); }).code, 0);
+    QString item;
+    for (const auto& entry : tree(destination))
+        if (!entry.first.startsWith("imsmanifest"))
+            item = entry.first;
+    ASSERT_FALSE(item.isEmpty());
+    const QByteArray kept = bytesOf(destination + "/" + item);
+    ASSERT_TRUE(QFile::remove(destination + "/" + item));
+
+    const Console mended = run([&] { return CWorkFlow::InstallAll(context, configuration()); });
+    EXPECT_EQ(mended.code, 0) << mended.err;
+    EXPECT_EQ(mended.out, "Done.\n");
+    EXPECT_EQ(bytesOf(destination + "/" + item), kept);
+
+    ASSERT_TRUE(QFile::remove(destination + "/" + item));
+    QByteArray list = bytesOf(source + "/gallery_categories.xml");
+    const int first = list.indexOf("<category ");
+    const int last = list.lastIndexOf("</category>") + int(strlen("</category>"));
+    ASSERT_GT(first, 0);
+    list.remove(first, last - first);
+    put(source + "/gallery_categories.xml", list);
+    const Console reported = run([&] { return CWorkFlow::InstallAll(context, configuration()); });
+    EXPECT_EQ(reported.code, 1);
+    EXPECT_EQ(reported.out.find("Done."), std::string::npos);
+    EXPECT_NE(reported.err.find("Missing from the gallery:\n"), std::string::npos) << reported.err;
+    EXPECT_NE(reported.err.find(QFileInfo(item).fileName().toStdString()), std::string::npos) << reported.err;
+}
+
 TEST_F(WorkFlow, ForcedUserSharesThroughOneGroupOnly)
 {
     // The process's own group, so that the walk may set it as any user.
