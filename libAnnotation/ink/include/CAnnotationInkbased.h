@@ -41,6 +41,18 @@ public:
     // The box of the points on the page, grown by half the line width.
     RectF get_RedrawRectF(bool extendAbove) override;
     HRESULT GetAnnotationAsVectorList(bool transform, CAtlArray<tagPenPointF>& points, bool raw) override;
+
+    // Erasers in page coordinates: segments are cut where they cross the
+    // eraser's edge, the stroke as it was is kept until RestoreFromErasing.
+    // Each returns S_OK and puts the area to repaint into changed (empty
+    // when nothing was erased).
+    HRESULT EraseCircle(tagPOINT centre, int radius, CRect* changed) override;
+    HRESULT EraseRegion(GXRegion& region, CRect* changed) override;
+    // Four corners; E_INVALIDARG for null.
+    HRESULT ErasePolygon(const PointF* corners, CRect* changed) override;
+    // What erasing left, as new objects in page coordinates (one per run),
+    // and this stroke put back as it was; E_FAIL when nothing was erased.
+    HRESULT RestoreFromErasing(bool* restored, CAnnotationArray& pieces) override;
     HRESULT InitializeAnnotationFromVectorList(CAtlArray<PointF>& points) override;
     HRESULT OnCreateButtonDown(
         const Context& context, float x, float y, unsigned int flags, float scale) override;
@@ -97,7 +109,29 @@ public:
     // The "PointAvg" preference: non-zero smooths live input. 1 until read.
     static int m_iAvgPoint;
 
+    // The erasers' steps, also used by strokes that erase whole points.
+    // Keeps the points once per gesture.
+    void SaveOriginalStateBeforeErase();
+    // Grows rect by the area around point index.
+    void AddEraserRedrawRect(int index, CRect* rect);
+    // Removes point index.
+    void RemoveEntireSegment(int index);
+    // Point index becomes p and begins a run.
+    void ReplaceSegmentStart(int index, PointF p);
+    // p ends the run before point index.
+    void ReplaceSegmentEnd(int index, PointF p);
+    // The segment from point index ends at p1; p2 begins the rest of it.
+    void SplitSegment(int index, PointF p1, PointF p2);
+    // Drops lone points left by erasing.
+    void PurgeEraserStrokes();
+    bool IsStartErased() const { return m_bStartErased; }
+    bool IsEndErased() const { return m_bEndErased; }
+    bool IsErasePending() const { return !m_SavedPoints.IsEmpty(); }
+
 protected:
+    // A page point into point space: turned back, mirrored, mapped.
+    PointF PagePointToPointSpace(PointF p);
+
     // Appends p (connected, no extra) unless it repeats the last point and
     // grows the point space; true when added.
     bool InternalReallyAddPoint(PointF p);
