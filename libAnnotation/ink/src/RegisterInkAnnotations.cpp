@@ -1,9 +1,13 @@
 #include "RegisterInkAnnotations.h"
 
 #include "AnnotationFactory.h"
+#include "CoAnnotationCalligraphic.h"
+#include "CoAnnotationHilighter.h"
 #include "CoAnnotationPen.h"
 
 void RegisterInkAnnotations()
 {
     RegisterAnnotationMaker(ANNOTATION_PEN, &CoAnnotationPen::CreateInstance);
+    RegisterAnnotationMaker(ANNOTATION_HILIGHTER, &CoAnnotationHilighter::CreateInstance);
+    RegisterAnnotationMaker(ANNOTATION_CALLIGRAPHIC, &CoAnnotationCalligraphic::CreateInstance);
 }

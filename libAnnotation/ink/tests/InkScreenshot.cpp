@@ -1,0 +1,161 @@
+// Pictures of ink drawn offscreen into build/screenshots/: calligraphic
+// strokes written live (a wave, a loop, a zigzag, dots) at zoom 1 and 2,
+// moved and stretched copies, the thumbnail form; highlighter strokes over
+// pen ink (highlighter pen, preview, transparent-style pen); a pen stroke
+// after a circle eraser, with the pieces restoring it gives.
+
+#include "AnnotationFactory.h"
+#include "CColorProp.h"
+#include "CLongProp.h"
+#include "CRect.h"
+#include "CoAnnotationCalligraphic.h"
+#include "CoAnnotationHilighter.h"
+#include "CoAnnotationPen.h"
+#include "GXTestCanvas.h"
+#include "RegisterInkAnnotations.h"
+
+#include <QDir>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+const QRgb kWhite = 0xFFFFFFFF;
+
+void SaveShot(const QImage& image, const char* name)
+{
+    QDir().mkpath(MOSAIQ_SCREENSHOT_DIR);
+    ASSERT_TRUE(image.save(QString(MOSAIQ_SCREENSHOT_DIR) + "/" + name + ".png"));
+}
+
+CComPtr<IAnnotation4Base> Written(ANNOTATION_TYPE type, const std::vector<PointF>& path, int64_t width,
+    uint32_t colour)
+{
+    CAnnotationInkbased::IsAvgPointTurnedOn();
+    CAnnotationInkbased::m_iAvgPoint = 1;
+    CComPtr<IAnnotation4Base> made = CreateAnnotationObject(type, nullptr);
+    made->PutProperty(CColorProp(PROPERTYID(1), colour));
+    made->PutProperty(CLongProp(PROPERTYID(3), width));
+    const IAnnotation4Base::Context none;
+    made->OnCreateButtonDown(none, path.front().X, path.front().Y, 0, 1);
+    for (size_t i = 1; i + 1 < path.size(); ++i) {
+        tagRECT invalid;
+        made->OnCreateMouseMove(none, path[i].X, path[i].Y, 0, 1, &invalid);
+    }
+    made->OnCreateButtonUp(none, path.back().X, path.back().Y, 1);
+    return made;
+}
+
+std::vector<PointF> Wave(float x0, float y0)
+{
+    std::vector<PointF> points;
+    for (int i = 0; i <= 60; ++i)
+        points.push_back(PointF(x0 + i * 5.0f, y0 + 30 * std::sin(i * 0.15f)));
+    return points;
+}
+
+std::vector<PointF> Loop(float cx, float cy)
+{
+    std::vector<PointF> points;
+    for (int i = 0; i <= 80; ++i) {
+        const float a = i * 0.1f;
+        points.push_back(PointF(cx + 50 * std::cos(a) + i * 1.5f, cy + 35 * std::sin(a)));
+    }
+    return points;
+}
+
+const std::vector<PointF> kZigzag { { 30, 320 }, { 80, 250 }, { 130, 320 }, { 180, 250 }, { 230, 320 } };
+
+std::vector<CComPtr<IAnnotation4Base>> CalligraphicPage()
+{
+    RegisterInkAnnotations();
+    std::vector<CComPtr<IAnnotation4Base>> page;
+    page.push_back(Written(ANNOTATION_CALLIGRAPHIC, Wave(30, 60), 8, 0x00800000u));
+    page.push_back(Written(ANNOTATION_CALLIGRAPHIC, Loop(120, 170), 6, 0x00000080u));
+    page.push_back(Written(ANNOTATION_CALLIGRAPHIC, kZigzag, 12, 0x00006000u));
+    page.push_back(Written(ANNOTATION_CALLIGRAPHIC, { { 300, 300 }, { 300, 300 } }, 10, 0x00000000u));
+    page.push_back(Written(ANNOTATION_CALLIGRAPHIC, { { 330, 300 }, { 331, 300 } }, 4, 0x00000000u));
+    return page;
+}
+
+QImage DrawPage(const std::vector<CComPtr<IAnnotation4Base>>& page, float zoom, bool simple)
+{
+    mosaiq::test::GXTestCanvas canvas(int(400 * zoom), int(360 * zoom), zoom);
+    for (const CComPtr<IAnnotation4Base>& object : page)
+        object->DrawAnnotation(canvas.gc, RectF(0, 0, 400, 360), simple, zoom);
+    return canvas.finish();
+}
+
+TEST(InkScreenshot, Calligraphic)
+{
+    std::vector<CComPtr<IAnnotation4Base>> page = CalligraphicPage();
+    const QImage one = DrawPage(page, 1, false);
+    EXPECT_GT(mosaiq::test::countInk(one, kWhite), 3000);
+    SaveShot(one, "ink_calligraphic_zoom1");
+    SaveShot(DrawPage(page, 2, false), "ink_calligraphic_zoom2");
+    SaveShot(DrawPage(page, 1, true), "ink_calligraphic_thumbnail");
+
+    // Moved right, then the wave stretched to twice its height.
+    page[1]->OffsetBoundingRect(150, 0);
+    RectF wave;
+    page[0]->get_RawPosition(&wave);
+    page[0]->put_RawPosition(wave.X, wave.Y, wave.X + wave.Width, wave.Y + 2 * wave.Height, false);
+    SaveShot(DrawPage(page, 1, false), "ink_calligraphic_moved_stretched");
+}
+
+TEST(InkScreenshot, Highlighter)
+{
+    RegisterInkAnnotations();
+    std::vector<CComPtr<IAnnotation4Base>> page;
+    page.push_back(Written(ANNOTATION_PEN, Wave(30, 80), 3, 0x00000000u));
+    page.push_back(Written(ANNOTATION_HILIGHTER, { { 20, 80 }, { 150, 82 }, { 330, 78 } }, 24, 0x0000FFFFu));
+    page.push_back(Written(ANNOTATION_PEN, Loop(120, 220), 3, 0x00FF0000u));
+    page.push_back(Written(ANNOTATION_HILIGHTER, Loop(120, 220), 16, 0x0000FF00u));
+    page.push_back(Written(ANNOTATION_HILIGHTER, { { 350, 300 } }, 20, 0x00FF00FFu));
+    for (const bool preview : { false, true }) {
+        mosaiq::test::GXTestCanvas canvas(400, 360);
+        for (const CComPtr<IAnnotation4Base>& object : page)
+            object->DrawAnnotation(canvas.gc, RectF(0, 0, 400, 360), preview, 1);
+        const QImage image = canvas.finish();
+        // The pen line shows through the highlighter.
+        EXPECT_GT(mosaiq::test::countInk(image, kWhite), 3000);
+        SaveShot(image, preview ? "ink_highlighter_preview" : "ink_highlighter");
+    }
+}
+
+TEST(InkScreenshot, Erasing)
+{
+    RegisterInkAnnotations();
+    CComPtr<IAnnotation4Base> pen = Written(ANNOTATION_PEN, Wave(30, 100), 6, 0x00800000u);
+    CComPtr<IAnnotation4Base> callig = Written(ANNOTATION_CALLIGRAPHIC, Wave(30, 250), 8, 0x00000080u);
+    CRect rect;
+    for (const CComPtr<IAnnotation4Base>& object : { pen, callig }) {
+        RectF r;
+        object->get_RawPosition(&r);
+        const LONG y = LONG(r.Y + r.Height / 2);
+        object->EraseCircle(tagPOINT { 100, y }, 25, &rect);
+        object->EraseCircle(tagPOINT { 220, y }, 15, &rect);
+        const PointF corners[4] = { { 270, r.Y - 10 }, { 290, r.Y - 10 }, { 300, r.Y + r.Height + 10 },
+            { 280, r.Y + r.Height + 10 } };
+        object->ErasePolygon(corners, &rect);
+    }
+    {
+        mosaiq::test::GXTestCanvas canvas(400, 360);
+        pen->DrawAnnotation(canvas.gc, RectF(0, 0, 400, 360), false, 1);
+        callig->DrawAnnotation(canvas.gc, RectF(0, 0, 400, 360), false, 1);
+        SaveShot(canvas.finish(), "ink_erased");
+    }
+    mosaiq::test::GXTestCanvas canvas(400, 360);
+    for (const CComPtr<IAnnotation4Base>& object : { pen, callig }) {
+        CAnnotationArray pieces;
+        bool restored = false;
+        ASSERT_EQ(S_OK, object->RestoreFromErasing(&restored, pieces));
+        EXPECT_EQ(4u, pieces.GetCount());
+        for (size_t i = 0; i < pieces.GetCount(); ++i)
+            pieces[i]->DrawAnnotation(canvas.gc, RectF(0, 0, 400, 360), false, 1);
+    }
+    SaveShot(canvas.finish(), "ink_erased_pieces");
+}
+
+} // namespace
