@@ -3,11 +3,19 @@
 // whose points are recognised as a shape, sorted and wrapped in a hull.
 //
 // The bytes are also read as one page-object element with the ink objects
-// registered. An ink stroke that reads has finite points, point space and
-// widths; it is drawn into a 64 x 64 picture (the transform put back),
-// hit-tested, and written and read back with the same number of points.
+// registered (pen, highlighter, calligraphic ink). An ink stroke that reads
+// has finite points, point space and widths; it is drawn into a 64 x 64
+// picture (the transform put back), hit-tested, and written and read back
+// with the same number of points. It is then erased with a circle, a
+// quadrilateral and a region, and restored: the erased stroke keeps finite
+// points, restoring gives it back whole, and calligraphic outlines stay
+// bounded per segment.
 
 #include "CAnnotationInkbased.h"
+#include "CRect.h"
+#include "CoAnnotationCalligraphic.h"
+#include "GXGraphicsPath.h"
+#include "GXRegion.h"
 #include "CGraphicsPathCommand.h"
 #include "CShapeRecognizer.h"
 #include "CWhittlePointFilter.h"
@@ -17,6 +25,7 @@
 #include "RegisterInkAnnotations.h"
 
 #include <QImage>
+#include <QPainterPath>
 #include <QPainter>
 #include <boost/shared_ptr.hpp>
 #include <cmath>
@@ -76,8 +85,14 @@ bool IsFinite(const RectF& r)
 
 CAnnotationInkbased* AsInk(IAnnotation4Base* object)
 {
-    return object->GetAnnotationType() == ANNOTATION_PEN ? static_cast<CAnnotationInkbased*>(object)
-                                                         : nullptr;
+    switch (object->GetAnnotationType()) {
+    case ANNOTATION_PEN:
+    case ANNOTATION_HILIGHTER:
+    case ANNOTATION_CALLIGRAPHIC:
+        return dynamic_cast<CAnnotationInkbased*>(object);
+    default:
+        return nullptr;
+    }
 }
 
 void CheckInk(CAnnotationInkbased* ink)
@@ -107,6 +122,68 @@ void DrawInto64(IAnnotation4Base* object, bool preview)
     FUZZ_CHECK(painter->worldTransform().isIdentity());
 }
 
+// A page coordinate as a whole number within the eraser's range.
+LONG WholeCoordinate(float v)
+{
+    if (!(v > -1e7f))
+        return -10000000;
+    return v < 1e7f ? LONG(v) : 10000000;
+}
+
+void CheckPointsFinite(CAnnotationInkbased* ink)
+{
+    for (int i = 0; i < ink->GetNumberOfPoints(); ++i) {
+        const PointF p = ink->GetPoint(i, false, true);
+        FUZZ_CHECK(std::isfinite(p.X) && std::isfinite(p.Y));
+    }
+}
+
+// Erased three ways across the middle of the stroke, then restored.
+void EraseAndRestore(IAnnotation4Base* object, CAnnotationInkbased* ink)
+{
+    const int before = ink->GetNumberOfPoints();
+    RectF r;
+    object->get_RawPosition(&r);
+    const float cx = r.X + r.Width / 2;
+    const float cy = r.Y + r.Height / 2;
+    CRect changed;
+    const tagPOINT centre { WholeCoordinate(cx), WholeCoordinate(cy) };
+    FUZZ_CHECK(object->EraseCircle(centre, 7, &changed) == S_OK);
+    CheckPointsFinite(ink);
+    const PointF corners[4] = { { cx - 20, cy - 3 }, { cx + 20, cy - 3 }, { cx + 20, cy + 3 }, { cx - 20, cy + 3 } };
+    FUZZ_CHECK(object->ErasePolygon(corners, &changed) == S_OK);
+    CheckPointsFinite(ink);
+    GXRegion region(RectF(r.X, r.Y, r.Width / 4, r.Height / 4));
+    FUZZ_CHECK(object->EraseRegion(region, &changed) == S_OK);
+    CheckPointsFinite(ink);
+    DrawInto64(object, false);
+
+    bool restored = false;
+    CAnnotationArray pieces;
+    const HRESULT hr = object->RestoreFromErasing(&restored, pieces);
+    FUZZ_CHECK(hr == S_OK || hr == E_FAIL);
+    FUZZ_CHECK(restored == (hr == S_OK));
+    FUZZ_CHECK(ink->GetNumberOfPoints() == before);
+    FUZZ_CHECK(!ink->IsStartErased() && !ink->IsEndErased());
+    for (size_t i = 0; i < pieces.GetCount(); ++i)
+        FUZZ_CHECK(pieces[i] && pieces[i]->GetAnnotationType() == object->GetAnnotationType());
+}
+
+// Each segment becomes at most 1,024 pieces of two lines a side, plus the
+// round ends and joins.
+void CheckCalligraphicOutline(IAnnotation4Base* object)
+{
+    CoAnnotationCalligraphic* callig = dynamic_cast<CoAnnotationCalligraphic*>(object);
+    if (!callig)
+        return;
+    callig->GenerateOptimizedPath(1);
+    long elements = 0;
+    for (const auto& path : callig->GetPaths())
+        elements += path->GetRawPath()->elementCount();
+    const long segments = std::max(1, callig->GetNumberOfPoints());
+    FUZZ_CHECK(elements <= segments * (4L * CoAnnotationCalligraphic::MaxPiecesPerSegment + 40));
+}
+
 void ReadAsObject(const uint8_t* data, size_t size)
 {
     static const bool registered = (RegisterInkAnnotations(), true);
@@ -127,6 +204,7 @@ void ReadAsObject(const uint8_t* data, size_t size)
     CAtlString target;
     object->HitTestAnnotationAgainstPoint(PointF(32, 32), 1, HITTEST_BODY, target);
     object->get_RedrawRect(true, 1);
+    CheckCalligraphicOutline(object);
 
     CAtlStringA saved;
     FUZZ_CHECK(CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(object, saved, XSAVE_DEFAULT) == S_OK);
@@ -139,6 +217,7 @@ void ReadAsObject(const uint8_t* data, size_t size)
     FUZZ_CHECK(inkAgain);
     FUZZ_CHECK(inkAgain->GetNumberOfPoints() == ink->GetNumberOfPoints());
     CheckInk(inkAgain);
+    EraseAndRestore(object, ink);
 }
 
 } // namespace
