@@ -50,14 +50,29 @@ float InkbasedEraseSquaredDistance(PointF a, PointF b)
     return dx * dx + dy * dy;
 }
 
-// The integer rectangle around p grown by pad on every side.
-CRect InkbasedErasePointRect(PointF p, int pad)
+// The integer rectangle around p grown by pad on every side, held within
+// the integer range (a page can give any width).
+CRect InkbasedErasePointRect(PointF p, double pad)
 {
     using InkStrokeSupport::WholeInt32;
     const int x = WholeInt32(p.X);
     const int y = WholeInt32(p.Y);
     return CRect(WholeInt32(double(x) - pad), WholeInt32(double(y) - pad), WholeInt32(double(x) + pad),
         WholeInt32(double(y) + pad));
+}
+
+// The rectangle grown by 1 on every side, without overflow.
+void InkbasedEraseGrowByOne(CRect* rect)
+{
+    using InkStrokeSupport::WholeInt32;
+    rect->SetRect(WholeInt32(double(rect->left) - 1), WholeInt32(double(rect->top) - 1),
+        WholeInt32(double(rect->right) + 1), WholeInt32(double(rect->bottom) + 1));
+}
+
+// Half the drawn width, truncated, plus extra.
+double InkbasedErasePad(float width, int extra)
+{
+    return double(InkStrokeSupport::WholeInt32(width) / 2) + extra;
 }
 
 void InkbasedEraseUnion(CRect* rect, const CRect& more)
@@ -88,7 +103,7 @@ void CAnnotationInkbased::AddEraserRedrawRect(int index, CRect* rect)
     if (!rect || index < 0 || index >= GetNumberOfPoints())
         return;
     const PointF p = GetPoint(index, true);
-    int pad = InkStrokeSupport::WholeInt32(GetAdjustedPenWidth()) / 2 + 6;
+    double pad = InkbasedErasePad(GetAdjustedPenWidth(), 6);
     const bool atEnd = index == GetNumberOfPoints() - 1 || GetNumberOfPoints() == 1;
     if (atEnd && m_pEndCustomCap)
         pad *= 7;
@@ -172,12 +187,11 @@ HRESULT CAnnotationInkbased::EraseRegion(GXRegion& region, CRect* changed)
     CRect local;
     CRect* rect = changed ? changed : &local;
     rect->SetRectEmpty();
-    const int halfWidth = InkStrokeSupport::WholeInt32(GetAdjustedPenWidth()) / 2;
     if (GetNumberOfPoints() == 1) {
         const PointF p = GetPoint(0, true);
         if (region.IsVisible(p)) {
             SaveOriginalStateBeforeErase();
-            int pad = halfWidth + 2;
+            double pad = InkbasedErasePad(GetAdjustedPenWidth(), 2);
             if (m_bStartErased)
                 pad *= 7;
             *rect = InkbasedErasePointRect(p, pad);
@@ -226,13 +240,13 @@ HRESULT CAnnotationInkbased::EraseCircle(tagPOINT centre, int radius, CRect* cha
             using InkStrokeSupport::WholeInt32;
             rect->SetRect(WholeInt32(box.X), WholeInt32(box.Y), WholeInt32(double(box.X) + box.Width),
                 WholeInt32(double(box.Y) + box.Height));
-            rect->InflateRect(1, 1);
+            InkbasedEraseGrowByOne(rect);
         }
         return S_OK;
     }
 
     const float r2 = r * r;
-    int pad = InkStrokeSupport::WholeInt32(GetAdjustedPenWidth()) / 2 + 2;
+    const double pad = InkbasedErasePad(GetAdjustedPenWidth(), 2);
     int i = 1;
     while (i < GetNumberOfPoints()) {
         const PointF a(m_Points[size_t(i - 1)].x, m_Points[size_t(i - 1)].y);
@@ -245,7 +259,7 @@ HRESULT CAnnotationInkbased::EraseCircle(tagPOINT centre, int radius, CRect* cha
         const float dB2 = InkbasedEraseSquaredDistance(b, c);
         if (r2 > dA2 && r2 > dB2) {
             SaveOriginalStateBeforeErase();
-            const int grow = radius + (m_bStartErased ? pad * 7 : pad);
+            const double grow = double(radius) + (m_bStartErased ? pad * 7 : pad);
             InkbasedEraseUnion(rect, InkbasedErasePointRect(GetPoint(i, true), grow));
             RemoveEntireSegment(i - 1);
             continue;
@@ -359,7 +373,7 @@ HRESULT CAnnotationInkbased::ErasePolygon(const PointF* corners, CRect* changed)
             AdjustBoundingRectToSelectionRect(bounds, 1.0f);
             rect->SetRect(WholeInt32(bounds.X), WholeInt32(bounds.Y), WholeInt32(double(bounds.X) + bounds.Width),
                 WholeInt32(double(bounds.Y) + bounds.Height));
-            rect->InflateRect(1, 1);
+            InkbasedEraseGrowByOne(rect);
         }
         return S_OK;
     }

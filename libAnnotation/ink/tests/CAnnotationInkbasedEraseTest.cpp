@@ -5,9 +5,11 @@
 #include "CRect.h"
 #include "CoAnnotationPen.h"
 #include "GXRegion.h"
+#include "InkStrokeTestSupport.h"
 #include "RegisterInkAnnotations.h"
 
 #include <gtest/gtest.h>
+#include <climits>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -287,6 +289,29 @@ TEST(CAnnotationInkbasedEraseTest, StrokesWithoutPoints)
     bool restored = true;
     CAnnotationArray pieces;
     EXPECT_EQ(E_FAIL, stroke->RestoreFromErasing(&restored, pieces));
+}
+
+// A width from a page as large as it can be: the areas to repaint are held
+// within the integer range instead of wrapping round to nothing.
+TEST(CAnnotationInkbasedEraseTest, HugeWidthsGiveWholeAreas)
+{
+    RegisterInkAnnotations();
+    CComPtr<IAnnotation4Base> dot
+        = inktest::ReadObject("<polyline points=\"32,32\" stroke-width=\"9223372036854775807\"/>");
+    ASSERT_TRUE(dot);
+    CRect rect;
+    ASSERT_EQ(S_OK, dot->EraseCircle(tagPOINT { 32, 32 }, 5, &rect));
+    EXPECT_FALSE(rect.IsRectEmpty());
+    EXPECT_EQ(INT_MIN, rect.left);
+    EXPECT_EQ(INT_MAX, rect.right);
+
+    CComPtr<IAnnotation4Base> line
+        = inktest::ReadObject("<polyline points=\"0,0 50,0 100,0\" stroke-width=\"9223372036854775807\"/>");
+    ASSERT_TRUE(line);
+    ASSERT_EQ(S_OK, line->EraseCircle(tagPOINT { 50, 0 }, 10, &rect));
+    EXPECT_FALSE(rect.IsRectEmpty());
+    EXPECT_LT(rect.left, -1000000000);
+    EXPECT_GT(rect.right, 1000000000);
 }
 
 // A vertical segment just left of the circle, inside the eraser's square
