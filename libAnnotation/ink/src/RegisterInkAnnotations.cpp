@@ -2,6 +2,7 @@
 
 #include "AnnotationFactory.h"
 #include "CoAnnotationCalligraphic.h"
+#include "CoAnnotationFancyPen.h"
 #include "CoAnnotationHilighter.h"
 #include "CoAnnotationPen.h"
 
@@ -10,4 +11,5 @@ void RegisterInkAnnotations()
     RegisterAnnotationMaker(ANNOTATION_PEN, &CoAnnotationPen::CreateInstance);
     RegisterAnnotationMaker(ANNOTATION_HILIGHTER, &CoAnnotationHilighter::CreateInstance);
     RegisterAnnotationMaker(ANNOTATION_CALLIGRAPHIC, &CoAnnotationCalligraphic::CreateInstance);
+    RegisterAnnotationMaker(ANNOTATION_FANCYPEN, &CoAnnotationFancyPen::CreateInstance);
 }
