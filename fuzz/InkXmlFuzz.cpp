@@ -3,7 +3,7 @@
 // whose points are recognised as a shape, sorted and wrapped in a hull.
 //
 // The bytes are also read as one page-object element with the ink objects
-// registered (pen, highlighter, calligraphic ink). An ink stroke that reads
+// registered (pen, highlighter, calligraphic ink, fancy pen with its inks). An ink stroke that reads
 // has finite points, point space and widths; it is drawn into a 64 x 64
 // picture (the transform put back), hit-tested, and written and read back
 // with the same number of points. It is then erased with a circle, a
@@ -14,11 +14,13 @@
 #include "CAnnotationInkbased.h"
 #include "CRect.h"
 #include "CoAnnotationCalligraphic.h"
+#include "CoAnnotationFancyPen.h"
 #include "GXGraphicsPath.h"
 #include "GXRegion.h"
 #include "CGraphicsPathCommand.h"
 #include "CShapeRecognizer.h"
 #include "CWhittlePointFilter.h"
+#include "CStringProp.h"
 #include "CXMLAnnotationHelper.h"
 #include "FuzzSupport.h"
 #include "GXGraphicsContext.h"
@@ -89,6 +91,7 @@ CAnnotationInkbased* AsInk(IAnnotation4Base* object)
     case ANNOTATION_PEN:
     case ANNOTATION_HILIGHTER:
     case ANNOTATION_CALLIGRAPHIC:
+    case ANNOTATION_FANCYPEN:
         return dynamic_cast<CAnnotationInkbased*>(object);
     default:
         return nullptr;
@@ -184,6 +187,27 @@ void CheckCalligraphicOutline(IAnnotation4Base* object)
     FUZZ_CHECK(elements <= segments * (4L * CoAnnotationCalligraphic::MaxPiecesPerSegment + 40));
 }
 
+// Resampling a fancy pen places a bounded number of points, and the web
+// export writes whatever its inks hold.
+void CheckFancyPen(IAnnotation4Base* object)
+{
+    CoAnnotationFancyPen* fancy = dynamic_cast<CoAnnotationFancyPen*>(object);
+    if (!fancy)
+        return;
+    // A few points only: each call may place 10,000.
+    const long before = fancy->GetNumberOfPoints();
+    if (before <= 4) {
+        fancy->RegenerateControlPoints(1);
+        FUZZ_CHECK(fancy->GetNumberOfPoints() <= 1 + before * CoAnnotationFancyPen::MaxPointsPerInterpolation);
+        CheckPointsFinite(fancy);
+    }
+    CAtlStringA web;
+    CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(object, web, XSAVE_WEBEXPORT);
+    CStringProp first(PROPERTYID(85));
+    object->GetProperty(&first);
+    DrawInto64(object, false);
+}
+
 void ReadAsObject(const uint8_t* data, size_t size)
 {
     static const bool registered = (RegisterInkAnnotations(), true);
@@ -217,6 +241,7 @@ void ReadAsObject(const uint8_t* data, size_t size)
     FUZZ_CHECK(inkAgain);
     FUZZ_CHECK(inkAgain->GetNumberOfPoints() == ink->GetNumberOfPoints());
     CheckInk(inkAgain);
+    CheckFancyPen(object);
     EraseAndRestore(object, ink);
 }
 
