@@ -2,13 +2,16 @@
 // strokes written live (a wave, a loop, a zigzag, dots) at zoom 1 and 2,
 // moved and stretched copies, the thumbnail form; highlighter strokes over
 // pen ink (highlighter pen, preview, transparent-style pen); a pen stroke
-// after a circle eraser, with the pieces restoring it gives.
+// after a circle eraser, with the pieces restoring it gives; fancy pens
+// with a solid, a tiled and a stamp ink, after a resize and a point eraser.
 
 #include "AnnotationFactory.h"
 #include "CColorProp.h"
 #include "CLongProp.h"
 #include "CRect.h"
 #include "CoAnnotationCalligraphic.h"
+#include "CXMLAnnotationHelper.h"
+#include "CoAnnotationFancyPen.h"
 #include "CoAnnotationHilighter.h"
 #include "CoAnnotationPen.h"
 #include "GXTestCanvas.h"
@@ -156,6 +159,66 @@ TEST(InkScreenshot, Erasing)
             pieces[i]->DrawAnnotation(canvas.gc, RectF(0, 0, 400, 360), false, 1);
     }
     SaveShot(canvas.finish(), "ink_erased_pieces");
+}
+
+CComPtr<IAnnotation4Base> FromText(const std::string& xml)
+{
+    IAnnotation4Base* raw = nullptr;
+    CComPtr<IAnnotation4Base> object;
+    if (SUCCEEDED(CXMLAnnotationHelper::CreateAnnotationFromXMLText(xml.c_str(), nullptr, &raw, false)))
+        object.Attach(raw);
+    return object;
+}
+
+std::string PointsText(const std::vector<PointF>& points)
+{
+    std::string text;
+    for (const PointF& p : points)
+        text += std::to_string(p.X) + "," + std::to_string(p.Y) + " ";
+    return text;
+}
+
+TEST(InkScreenshot, FancyPen)
+{
+    RegisterInkAnnotations();
+    const std::string solid = "<g class=\"fancypen\" pentype=\"1\" stroke-width=\"6\" points=\""
+        + PointsText(Wave(30, 60)) + "\"><g class=\"penink\" inkstyle=\"1\"><polyline points=\"0,0 10,10 \" "
+        "stroke=\"#cc3300\" stroke-width=\"4\"/></g></g>";
+    const std::string tiled = "<g class=\"fancypen\" pentype=\"2\" stroke-width=\"20\" points=\""
+        + PointsText(Wave(30, 150)) + "\"><g class=\"penink\" inkstyle=\"2\" tiled_size=\"16\">"
+        "<polyline points=\"0,0 8,16 16,0 \" stroke=\"#0000ff\" stroke-width=\"3\"/></g></g>";
+    const std::string stamps = "<g class=\"fancypen\" pentype=\"3\" image_size=\"4\" stroke-width=\"10\">"
+        "<g class=\"penink\" inkstyle=\"3\"><g class=\"imageink\" anno_num=\"0\">"
+        "<polyline points=\"0,5 5,0 10,5 5,10 0,5 \" stroke=\"#008800\" stroke-width=\"2\"/></g></g></g>";
+    std::vector<CComPtr<IAnnotation4Base>> page { FromText(solid), FromText(tiled), FromText(stamps) };
+    for (const CComPtr<IAnnotation4Base>& object : page)
+        ASSERT_TRUE(object);
+    // The stamps written live, resampled every 14 units.
+    const IAnnotation4Base::Context none;
+    const std::vector<PointF> wave = Wave(30, 250);
+    page[2]->OnCreateButtonDown(none, wave.front().X, wave.front().Y, 0, 1);
+    tagRECT invalid;
+    for (size_t i = 1; i + 1 < wave.size(); ++i)
+        page[2]->OnCreateMouseMove(none, wave[i].X, wave[i].Y, 0, 1, &invalid);
+    page[2]->OnCreateButtonUp(none, wave.back().X, wave.back().Y, 1);
+
+    mosaiq::test::GXTestCanvas canvas(400, 360);
+    for (const CComPtr<IAnnotation4Base>& object : page)
+        object->DrawAnnotation(canvas.gc, RectF(0, 0, 400, 360), false, 1);
+    const QImage image = canvas.finish();
+    EXPECT_GT(mosaiq::test::countInk(image, kWhite), 3000);
+    SaveShot(image, "ink_fancypen");
+
+    // The solid one squeezed, the stamps erased in the middle.
+    RectF r;
+    page[0]->get_RawPosition(&r);
+    page[0]->put_RawPosition(r.X, r.Y, r.X + r.Width / 2, r.Y + r.Height, false);
+    CRect rect;
+    page[2]->EraseCircle(tagPOINT { 180, 250 }, 40, &rect);
+    mosaiq::test::GXTestCanvas after(400, 360);
+    for (const CComPtr<IAnnotation4Base>& object : page)
+        object->DrawAnnotation(after.gc, RectF(0, 0, 400, 360), false, 1);
+    SaveShot(after.finish(), "ink_fancypen_resized_erased");
 }
 
 } // namespace
