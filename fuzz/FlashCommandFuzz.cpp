@@ -6,13 +6,15 @@
 // answers are well-formed; after the managers are gone nothing hears the hub.
 //
 // Input: one byte of switches (flash id, raw characters, scripting on, the
-// count of recognised texts in the high bits), then
+// drag-and-drop content of the old version, the count of recognised texts
+// in the high bits), then
 // the command word, a NUL and the text.
 
 #include "CFlashCommandText.h"
 #include "COrvanFeatureEnabler.h"
 #include "CXMLElementReader.h"
 #include "DebugMessageEventManager.h"
+#include "DragAndDropEventManager.h"
 #include "FuzzSupport.h"
 #include "IScriptService.h"
 #include "InjectionEventManager.h"
@@ -299,6 +301,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     debug.addOnWarnMessageListener(
         [&](int id, CAtlString message) { debugHeard.emplace_back("warn " + std::to_string(id), message); });
 
+    const bool oldDragContent = switches & 8;
+    auto draggers = std::make_unique<CDragAndDropEventManager>();
+    draggers->registerEvent(1, L"dnd", L"dd", oldDragContent ? L"@currentversion@" : L"1.0");
+    std::vector<std::string> dragHeard;
+    CDragAndDropComponent& dragger = *draggers->getComponent();
+    dragger.addOnSubscribeListener(
+        [&](int id, CAtlString name) { dragHeard.push_back("sub " + std::to_string(id) + " " + utf8(name)); });
+    dragger.addOnUnsubscribeListener(
+        [&](int id, CAtlString name) { dragHeard.push_back("unsub " + std::to_string(id) + " " + utf8(name)); });
+    dragger.addDoDragDropListener([&](int id, CAtlString data, CAtlString type) {
+        dragHeard.push_back("drag " + std::to_string(id) + " " + utf8(data) + "|" + utf8(type));
+    });
+    dragger.addDoDragScreenCaptureListener([&](int id, tagRECT area) {
+        dragHeard.push_back("capture " + std::to_string(id) + " " + std::to_string(area.left) + ","
+            + std::to_string(area.top) + "," + std::to_string(area.right) + "," + std::to_string(area.bottom));
+    });
+    dragger.addSupportedTypeListener(
+        [&](int id, CAtlString type) { dragHeard.push_back("type " + std::to_string(id) + " " + utf8(type)); });
+
     hub->FSCommand(flashId, command, text);
     if (!request || !addressed) {
         FUZZ_CHECK(heard.pings == 0);
@@ -423,6 +444,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             debugExpected.emplace_back(std::string(kind) + " " + std::to_string(flashId), text);
     }
     FUZZ_CHECK(debugHeard == debugExpected);
+    // Drag and drop: root words in any case, children and attributes exact.
+    const bool forDragger = request && flashId == 1 && command.CompareNoCase(L"dnd") == 0;
+    std::vector<std::string> dragExpected;
+    if (forDragger) {
+        if (word.CompareNoCase("OnSubscribe") == 0) {
+            dragExpected.push_back("sub 1 " + utf8(eventName));
+        } else if (word.CompareNoCase("OnUnsubscribe") == 0) {
+            dragExpected.push_back("unsub 1 " + utf8(eventName));
+        } else if (word.CompareNoCase("doDragScreenCapture") == 0) {
+            TiXmlElement* area = request->FirstChildElement("capturearea");
+            std::string edges;
+            for (const char* edge : { "left", "top", "right", "bottom" }) {
+                const char* value = area ? area->Attribute(edge) : nullptr;
+                edges += (edges.empty() ? "" : ",")
+                    + std::to_string(value ? int(uint32_t(uint64_t(std::strtol(value, nullptr, 10)))) : 0);
+            }
+            dragExpected.push_back("capture 1 " + edges);
+        } else if (word.CompareNoCase("SupportedType") == 0) {
+            dragExpected.push_back("type 1 " + utf8(eventName));
+        } else if (word.CompareNoCase("doDragDrop") == 0) {
+            TiXmlElement* dataElement = request->FirstChildElement("data");
+            TiXmlElement* typeElement = request->FirstChildElement("dataType");
+            if (dataElement && typeElement) {
+                CAtlString dragged;
+                CAtlString type;
+                CXMLElementReader::GetElementValueW(dataElement, dragged);
+                CXMLElementReader::GetElementValueW(typeElement, type);
+                dragExpected.push_back("drag 1 " + utf8(dragged) + "|" + utf8(type));
+            }
+        }
+    }
+    FUZZ_CHECK(dragHeard == dragExpected);
 
     // Answers to a host event: well-formed, to the registration's variable.
     manager->getComponent()->OnTick(flashId, 1.5f);
@@ -518,6 +571,61 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
 
+    // Drag events with the command text as data answer exactly the event
+    // the command subscribed, in well-formed messages; escaped data reads
+    // back whole.
+    heard.answers.clear();
+    dragger.DragDropEnter(flashId, text, L"t\u00E4");
+    dragger.DragDropOver(flashId, 3, -4);
+    dragger.DragDropLeave(flashId);
+    dragger.DragDropDrop(flashId, text, L"t\u00E4");
+    const wchar_t* const dragEvents[] = { L"dragDropEnter", L"dragDropOver", L"dragDropLeave", L"dragDropDrop" };
+    std::vector<CAtlString> dragRoots;
+    if (forDragger && word.CompareNoCase("OnSubscribe") == 0) {
+        for (const wchar_t* event : dragEvents) {
+            if (eventName.CompareNoCase(event) == 0)
+                dragRoots.push_back(event);
+        }
+    }
+    FUZZ_CHECK(heard.answers.size() == dragRoots.size());
+    for (size_t i = 0; i < heard.answers.size() && i < dragRoots.size(); ++i) {
+        const CAtlString& message = heard.answers[i].second;
+        FUZZ_CHECK(heard.answers[i].first == L"dnd:dd");
+        if (dragRoots[i] == L"dragDropOver") {
+            FUZZ_CHECK(message == L"<dragDropOver><id>28</id><x>3</x><y>-4</y></dragDropOver>");
+            continue;
+        }
+        if (dragRoots[i] == L"dragDropLeave") {
+            FUZZ_CHECK(message == L"<dragDropLeave><id>26</id></dragDropLeave>");
+            continue;
+        }
+        // The command parsed, so its text is one the content could send.
+        TiXmlDocument answerDocument;
+        TiXmlElement* root = CFlashCommandText::Parse(message, answerDocument);
+        FUZZ_CHECK(root && MakeWideStringFromUTF8String(root->Value()) == dragRoots[i]);
+        TiXmlElement* id = root->FirstChildElement("id");
+        FUZZ_CHECK(id && id->GetText() && std::string(id->GetText()) == (dragRoots[i] == L"dragDropDrop" ? "27" : "25"));
+        TiXmlElement* dataElement = root->FirstChildElement("data");
+        FUZZ_CHECK(dataElement && !dataElement->NextSiblingElement("data"));
+        TiXmlElement* typeElement = root->FirstChildElement("dataType");
+        FUZZ_CHECK(typeElement && !typeElement->NextSiblingElement());
+        CAtlString type;
+        CXMLElementReader::GetElementValueW(typeElement, type);
+        // Below U+0100 the low byte read as Windows-1252 is the character.
+        FUZZ_CHECK(type == L"t\u00E4");
+        const bool markup = dragRoots[i] == L"dragDropDrop" && CDragAndDropEvent::IsWellFormedContent(text);
+        if (!oldDragContent && !markup && text.Find(L'\r') < 0) {
+            CAtlString readBack;
+            TiXmlNode* first = dataElement->FirstChild();
+            FUZZ_CHECK(!first || (first->ToText() && !first->NextSibling()));
+            CXMLElementReader::GetElementValueW(dataElement, readBack);
+            bool blank = true;
+            for (int c = 0; c < text.GetLength(); ++c)
+                blank = blank && std::wcschr(L" \t\n\r", text[c]) && text[c];
+            FUZZ_CHECK(blank || readBack == text);
+        }
+    }
+
     // The event objects leave with their managers; the hub fires on.
     manager.reset();
     pens.reset();
@@ -529,6 +637,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     recognisers.reset();
     injectors.reset();
     debugMessages.reset();
+    draggers.reset();
     const size_t answers = heard.answers.size();
     const int pings = heard.pings;
     hub->FSCommand(flashId, command, text);
@@ -542,11 +651,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     hub->FSCommand(1, L"reco", L"<GetText/>");
     hub->FSCommand(2, L"inj", L"<OnInjectScreenCapture/>");
     hub->FSCommand(1, L"trace", L"x");
+    hub->FSCommand(1, L"dnd", L"<SupportedType>x</SupportedType>");
     FUZZ_CHECK(heard.pings == pings && heard.answers.size() == answers);
     FUZZ_CHECK(heard.pen == penExpected && heard.tray == trayExpected);
     FUZZ_CHECK(languageHeard == languageExpected && messageHeard == messageExpected);
     FUZZ_CHECK(statesHeard.size() == (forKeeper ? 1u : 0u) && service.calls == scriptExpected);
     FUZZ_CHECK(recognitionHeard == recognitionExpected);
     FUZZ_CHECK(injectionHeard == injectionExpected && debugHeard == debugExpected);
+    FUZZ_CHECK(dragHeard == dragExpected);
     return 0;
 }

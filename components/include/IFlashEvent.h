@@ -91,6 +91,8 @@ protected:
     // Sets this registration's variable (GetSVCmd) to message through the
     // hub; dropped when no hub is registered.
     void sendToContent(const CAtlStringA& message) const;
+    // The same for a message already widened.
+    void sendTextToContent(const CAtlString& message) const;
 
     CAtlMap<CAtlString, CAtlString> m_attributes;
     CAtlString m_objectName;

@@ -71,7 +71,12 @@ int IFlashEvent::hookFSCommand(const IFlashCommunicationComponent::FSCommandList
 
 void IFlashEvent::sendToContent(const CAtlStringA& message) const
 {
+    sendTextToContent(CAtlString(message));
+}
+
+void IFlashEvent::sendTextToContent(const CAtlString& message) const
+{
     const CGenPtr<IFlashCommunicationComponent> hub(UUID_IFlashCommunicationComponent);
     if (IFlashCommunicationComponent* component = hub.get())
-        component->SetVariable(m_flashId, GetSVCmd(), CAtlString(message));
+        component->SetVariable(m_flashId, GetSVCmd(), message);
 }
