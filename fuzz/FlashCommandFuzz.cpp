@@ -306,19 +306,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     draggers->registerEvent(1, L"dnd", L"dd", oldDragContent ? L"@currentversion@" : L"1.0");
     std::vector<std::string> dragHeard;
     CDragAndDropComponent& dragger = *draggers->getComponent();
-    dragger.addOnSubscribeListener(
-        [&](int id, CAtlString name) { dragHeard.push_back("sub " + std::to_string(id) + " " + utf8(name)); });
-    dragger.addOnUnsubscribeListener(
-        [&](int id, CAtlString name) { dragHeard.push_back("unsub " + std::to_string(id) + " " + utf8(name)); });
+    dragger.addOnSubscribeListener([&](int id, CAtlString name) {
+        dragHeard.push_back("sub " + std::to_string(id) + " " + utf8(name));
+    });
+    dragger.addOnUnsubscribeListener([&](int id, CAtlString name) {
+        dragHeard.push_back("unsub " + std::to_string(id) + " " + utf8(name));
+    });
     dragger.addDoDragDropListener([&](int id, CAtlString data, CAtlString type) {
         dragHeard.push_back("drag " + std::to_string(id) + " " + utf8(data) + "|" + utf8(type));
     });
     dragger.addDoDragScreenCaptureListener([&](int id, tagRECT area) {
         dragHeard.push_back("capture " + std::to_string(id) + " " + std::to_string(area.left) + ","
-            + std::to_string(area.top) + "," + std::to_string(area.right) + "," + std::to_string(area.bottom));
+            + std::to_string(area.top) + "," + std::to_string(area.right) + ","
+            + std::to_string(area.bottom));
     });
-    dragger.addSupportedTypeListener(
-        [&](int id, CAtlString type) { dragHeard.push_back("type " + std::to_string(id) + " " + utf8(type)); });
+    dragger.addSupportedTypeListener([&](int id, CAtlString type) {
+        dragHeard.push_back("type " + std::to_string(id) + " " + utf8(type));
+    });
 
     hub->FSCommand(flashId, command, text);
     if (!request || !addressed) {
@@ -579,7 +583,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     dragger.DragDropOver(flashId, 3, -4);
     dragger.DragDropLeave(flashId);
     dragger.DragDropDrop(flashId, text, L"t\u00E4");
-    const wchar_t* const dragEvents[] = { L"dragDropEnter", L"dragDropOver", L"dragDropLeave", L"dragDropDrop" };
+    const wchar_t* const dragEvents[]
+        = { L"dragDropEnter", L"dragDropOver", L"dragDropLeave", L"dragDropDrop" };
     std::vector<CAtlString> dragRoots;
     if (forDragger && word.CompareNoCase("OnSubscribe") == 0) {
         for (const wchar_t* event : dragEvents) {
@@ -604,7 +609,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         TiXmlElement* root = CFlashCommandText::Parse(message, answerDocument);
         FUZZ_CHECK(root && MakeWideStringFromUTF8String(root->Value()) == dragRoots[i]);
         TiXmlElement* id = root->FirstChildElement("id");
-        FUZZ_CHECK(id && id->GetText() && std::string(id->GetText()) == (dragRoots[i] == L"dragDropDrop" ? "27" : "25"));
+        FUZZ_CHECK(id && id->GetText()
+            && std::string(id->GetText()) == (dragRoots[i] == L"dragDropDrop" ? "27" : "25"));
         TiXmlElement* dataElement = root->FirstChildElement("data");
         FUZZ_CHECK(dataElement && !dataElement->NextSiblingElement("data"));
         TiXmlElement* typeElement = root->FirstChildElement("dataType");

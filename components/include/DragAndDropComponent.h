@@ -34,7 +34,8 @@ public:
     void removeDoDragDropListener(int id) override;
     void blockDoDragDrop(int id) override;
     void unblockDoDragDrop(int id) override;
-    int addDoDragScreenCaptureListener(IDragAndDropHostComponent::DoDragScreenCaptureListener listener) override;
+    int addDoDragScreenCaptureListener(
+        IDragAndDropHostComponent::DoDragScreenCaptureListener listener) override;
     void removeDoDragScreenCaptureListener(int id) override;
     void blockDoDragScreenCapture(int id) override;
     void unblockDoDragScreenCapture(int id) override;

@@ -161,7 +161,8 @@ void CDragAndDropComponent::DoDragScreenCapture(int flashId, tagRECT area)
         m_pDelegates->DoDragScreenCapture(flashId, area);
 }
 
-int CDragAndDropComponent::addDoDragScreenCaptureListener(IDragAndDropHostComponent::DoDragScreenCaptureListener listener)
+int CDragAndDropComponent::addDoDragScreenCaptureListener(
+    IDragAndDropHostComponent::DoDragScreenCaptureListener listener)
 {
     return m_pDelegates ? m_pDelegates->DoDragScreenCapture.addEventListener(listener) : -1;
 }

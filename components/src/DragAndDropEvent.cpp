@@ -42,7 +42,8 @@ CAtlString _ORVANFlashSDK_QuickFixForMessage(const CAtlStringA& message)
     if (length <= 0)
         return CAtlString();
     UErrorCode status = U_ZERO_ERROR;
-    const std::unique_ptr<UConverter, DragAndDropConverterClose> converter(ucnv_open("windows-1252", &status));
+    const std::unique_ptr<UConverter, DragAndDropConverterClose> converter(
+        ucnv_open("windows-1252", &status));
     if (U_FAILURE(status) || !converter)
         return CAtlString();
     status = U_ZERO_ERROR;
@@ -179,7 +180,8 @@ void CDragAndDropEvent::onSubscribe(const int& flashId, const CAtlString& eventN
         kept = &m_nDragDropEnterListener;
         id = tryAddListener(library, &IDragAndDropLibComponent::addDragDropEnterListener,
             &IDragAndDropLibComponent::removeDragDropEnterListener,
-            [this](int flashId, CAtlString data, CAtlString dataType) { onDNDEnter(flashId, data, dataType); });
+            [this](
+                int flashId, CAtlString data, CAtlString dataType) { onDNDEnter(flashId, data, dataType); });
     } else if (eventName.CompareNoCase(CAtlString(DND_LEAVE)) == 0) {
         kept = &m_nDragDropLeaveListener;
         id = tryAddListener(library, &IDragAndDropLibComponent::addDragDropLeaveListener,
@@ -189,7 +191,8 @@ void CDragAndDropEvent::onSubscribe(const int& flashId, const CAtlString& eventN
         kept = &m_nDragDropDropListener;
         id = tryAddListener(library, &IDragAndDropLibComponent::addDragDropDropListener,
             &IDragAndDropLibComponent::removeDragDropDropListener,
-            [this](int flashId, CAtlString data, CAtlString dataType) { onDNDDrop(flashId, data, dataType); });
+            [this](
+                int flashId, CAtlString data, CAtlString dataType) { onDNDDrop(flashId, data, dataType); });
     }
     if (kept && id >= 0)
         *kept = id;
@@ -296,7 +299,8 @@ void CDragAndDropEvent::sendDataMessage(
     writer->endElement("data");
     // Content of the old version reads the message as Windows-1252 and
     // expects the type's low bytes; everyone else reads UTF-8.
-    const CAtlStringA type = m_bQuickFixForMessage ? CAtlStringA(dataType) : MakeUTF8StringFromUnicodeString(dataType);
+    const CAtlStringA type
+        = m_bQuickFixForMessage ? CAtlStringA(dataType) : MakeUTF8StringFromUnicodeString(dataType);
     writer->startElement("dataType");
     writer->WriteEscapedElementContents(type);
     writer->endElement("dataType");

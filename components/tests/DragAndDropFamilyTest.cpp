@@ -77,8 +77,10 @@ TEST_F(DragAndDropFamily, ComponentListsItsInterfacesWithTheGuidsAsWritten)
     familytest::expectGuidList(static_cast<IDragAndDropHostComponent*>(manager.getComponent().get()),
         UUID_IDragAndDropHostComponent, "idraganddrophostcomponents", UUID_IDragAndDropLibComponent,
         "idraganddroplibcomponents");
-    EXPECT_EQ(CAtlString(L"{8C3EE321-B79C-45ad-ADE4-C04188647EF0}"), CAtlString(UUID_IDragAndDropHostComponent));
-    EXPECT_EQ(CAtlString(L"{2A6144C3-BE33-468e-B040-559B52EE5023}"), CAtlString(UUID_IDragAndDropLibComponent));
+    EXPECT_EQ(
+        CAtlString(L"{8C3EE321-B79C-45ad-ADE4-C04188647EF0}"), CAtlString(UUID_IDragAndDropHostComponent));
+    EXPECT_EQ(
+        CAtlString(L"{2A6144C3-BE33-468e-B040-559B52EE5023}"), CAtlString(UUID_IDragAndDropLibComponent));
     // The registry matches the GUID exactly.
     CAtlString upper(UUID_IDragAndDropLibComponent);
     upper.MakeUpper();
@@ -89,7 +91,8 @@ TEST_F(DragAndDropFamily, ComponentListsItsInterfacesWithTheGuidsAsWritten)
 // into the log.
 struct DragAndDropComponentCase {
     const char* what;
-    std::function<void(IDragAndDropHostComponent&, IDragAndDropLibComponent&, std::vector<std::string>&)> script;
+    std::function<void(IDragAndDropHostComponent&, IDragAndDropLibComponent&, std::vector<std::string>&)>
+        script;
     std::vector<std::string> log;
 };
 
@@ -112,8 +115,8 @@ std::function<void(int, CAtlString)> dndNamed(DndLog& log, const char* what)
 std::function<void(int, CAtlString, CAtlString)> dndPair(DndLog& log, const char* what)
 {
     return [&log, what](int flashId, CAtlString data, CAtlString type) {
-        log.push_back(std::string(what) + " " + std::to_string(flashId) + " [" + familytest::utf8(data) + "] ["
-            + familytest::utf8(type) + "]");
+        log.push_back(std::string(what) + " " + std::to_string(flashId) + " [" + familytest::utf8(data)
+            + "] [" + familytest::utf8(type) + "]");
     };
 }
 
@@ -150,8 +153,9 @@ const DragAndDropComponentCase kDragAndDropComponentCases[] = {
             const int ids[] = { host.addOnUnsubscribeListener(none1), library.addDragDropEnterListener(none2),
                 library.addDragDropDropListener(none2), host.addDoDragDropListener(none2),
                 host.addDoDragScreenCaptureListener([](int, tagRECT) {}),
-                library.addDragDropLeaveListener([](int) {}), library.addDragDropOverListener([](int, int, int) {}),
-                host.addSupportedTypeListener(none1), library.addOnSubscribeListener(none1) };
+                library.addDragDropLeaveListener([](int) {}),
+                library.addDragDropOverListener([](int, int, int) {}), host.addSupportedTypeListener(none1),
+                library.addOnSubscribeListener(none1) };
             for (int id : ids)
                 log.push_back(std::to_string(id));
         },
@@ -159,7 +163,8 @@ const DragAndDropComponentCase kDragAndDropComponentCases[] = {
     { "over passes negative coordinates",
         [](DndHost& host, DndLibrary& library, DndLog& log) {
             library.addDragDropOverListener([&log](int flashId, int x, int y) {
-                log.push_back("over " + std::to_string(flashId) + " " + std::to_string(x) + " " + std::to_string(y));
+                log.push_back(
+                    "over " + std::to_string(flashId) + " " + std::to_string(x) + " " + std::to_string(y));
             });
             host.DragDropOver(1, -5, -2147483647 - 1);
         },
@@ -284,15 +289,17 @@ const DragAndDropMessageCase kDragAndDropMessageCases[] = {
     { "drag request of another flash id", L"1.0", false,
         { dndCommand("<doDragDrop><data>a</data><dataType>t</dataType></doDragDrop>", 2) }, {}, {} },
     { "drag request to another object name", L"1.0", false,
-        { dndCommand("<doDragDrop><data>a</data><dataType>t</dataType></doDragDrop>", 1, L"other") }, {}, {} },
+        { dndCommand("<doDragDrop><data>a</data><dataType>t</dataType></doDragDrop>", 1, L"other") }, {},
+        {} },
     { "child Data with a capital is not found", L"1.0", false,
         { dndCommand("<doDragDrop><Data>a</Data><dataType>t</dataType></doDragDrop>") }, {}, {} },
-    { "drag request without dataType", L"1.0", false, { dndCommand("<doDragDrop><data>a</data></doDragDrop>") },
-        {}, {} },
+    { "drag request without dataType", L"1.0", false,
+        { dndCommand("<doDragDrop><data>a</data></doDragDrop>") }, {}, {} },
     { "data starting with an element reads empty", L"1.0", false,
         { dndCommand("<doDragDrop><data><b/>x</data><dataType/></doDragDrop>") }, { "drag 1 [] []" }, {} },
     { "data beyond ASCII", L"1.0", false,
-        { dndCommand("<doDragDrop><data>\xE5\x9B\xBE</data><dataType>Bild-\xC3\xA4</dataType></doDragDrop>") },
+        { dndCommand(
+            "<doDragDrop><data>\xE5\x9B\xBE</data><dataType>Bild-\xC3\xA4</dataType></doDragDrop>") },
         { "drag 1 [\xE5\x9B\xBE] [Bild-\xC3\xA4]" }, {} },
     { "subscribing DRAGDROPOVER", L"1.0", false,
         { dndSubscribe("DRAGDROPOVER"), { D::Over, 1, nullptr, nullptr, nullptr, 5, 6 } },
@@ -313,7 +320,8 @@ const DragAndDropMessageCase kDragAndDropMessageCases[] = {
         { dndCommand("<OnUnsubscribe>dragDropEnter</OnUnsubscribe>"), { D::Enter, 1, nullptr, "a", "t" } },
         { "unsub 1 dragDropEnter" }, {} },
     { "capture area with only right and bottom", L"1.0", false,
-        { dndCommand("<doDragScreenCapture><capturearea right=\"30\" bottom=\"40\"/></doDragScreenCapture>") },
+        { dndCommand(
+            "<doDragScreenCapture><capturearea right=\"30\" bottom=\"40\"/></doDragScreenCapture>") },
         { "capture 1 0,0,30,40" }, {} },
     { "capture without capturearea", L"1.0", false, { dndCommand("<DoDragScreenCapture/>") },
         { "capture 1 0,0,0,0" }, {} },
@@ -322,19 +330,22 @@ const DragAndDropMessageCase kDragAndDropMessageCases[] = {
                      "bottom=\"4294967297\"/></doDragScreenCapture>") },
         { "capture 1 12,-7,0,1" }, {} },
     { "capture attributes in other case are not found", L"1.0", false,
-        { dndCommand("<doDragScreenCapture><capturearea LEFT=\"1\"/><CaptureArea left=\"2\"/></doDragScreenCapture>") },
+        { dndCommand("<doDragScreenCapture><capturearea LEFT=\"1\"/><CaptureArea "
+                     "left=\"2\"/></doDragScreenCapture>") },
         { "capture 1 0,0,0,0" }, {} },
     { "empty SupportedType", L"1.0", false, { dndCommand("<SupportedType/>") }, { "type 1 []" }, {} },
     { "SupportedType in small letters", L"1.0", false, { dndCommand("<supportedtype>text</supportedtype>") },
         { "type 1 [text]" }, {} },
     { "negative and zero coordinates", L"1.0", false,
         { dndSubscribe("dragDropOver"), { D::Over, 1, nullptr, nullptr, nullptr, -5, 0 } },
-        { "sub 1 dragDropOver" }, { dndAnswer("<dragDropOver><id>28</id><x>-5</x><y>0</y></dragDropOver>") } },
+        { "sub 1 dragDropOver" },
+        { dndAnswer("<dragDropOver><id>28</id><x>-5</x><y>0</y></dragDropOver>") } },
     { "enter escapes its data", L"1.0", false,
         { dndSubscribe("dragDropEnter"), { D::Enter, 1, nullptr, "a<b & \"c\"", "text" } },
         { "sub 1 dragDropEnter" },
-        { dndAnswer("<dragDropEnter><id>25</id><data>a&lt;b &amp; &quot;c&quot;</data><dataType>text</dataType>"
-                    "</dragDropEnter>") } },
+        { dndAnswer(
+            "<dragDropEnter><id>25</id><data>a&lt;b &amp; &quot;c&quot;</data><dataType>text</dataType>"
+            "</dragDropEnter>") } },
     { "empty data and type keep both tags", L"1.0", false,
         { dndSubscribe("dragDropDrop"), { D::Drop, 1, nullptr, "", "" } }, { "sub 1 dragDropDrop" },
         { dndAnswer("<dragDropDrop><id>27</id><data></data><dataType></dataType></dragDropDrop>") } },
@@ -346,13 +357,15 @@ const DragAndDropMessageCase kDragAndDropMessageCases[] = {
     { "placeholder version in other case reads as UTF-8", L"@CurrentVersion@", false,
         { dndSubscribe("dragDropEnter"), { D::Enter, 1, nullptr, "\xC3\xA9", "text" } },
         { "sub 1 dragDropEnter" },
-        { dndAnswer("<dragDropEnter><id>25</id><data>\xC3\xA9</data><dataType>text</dataType></dragDropEnter>") } },
+        { dndAnswer(
+            "<dragDropEnter><id>25</id><data>\xC3\xA9</data><dataType>text</dataType></dragDropEnter>") } },
     { "two registrations each handle the command", L"1.0", true,
         { dndSubscribe("dragDropLeave"), { D::Leave, 1 } }, { "sub 1 dragDropLeave", "sub 1 dragDropLeave" },
         { dndAnswer(kDndLeave), dndAnswer(kDndLeave, "dnd:other"), dndAnswer(kDndLeave),
             dndAnswer(kDndLeave, "dnd:other") } },
     { "no subscription no message", L"1.0", false,
-        { { D::Enter, 1, nullptr, "a", "t" }, { D::Over, 1 }, { D::Leave, 1 }, { D::Drop, 1, nullptr, "a", "t" } },
+        { { D::Enter, 1, nullptr, "a", "t" }, { D::Over, 1 }, { D::Leave, 1 },
+            { D::Drop, 1, nullptr, "a", "t" } },
         {}, {} },
     { "host event of another flash id", L"1.0", false, { dndSubscribe("dragDropLeave"), { D::Leave, 2 } },
         { "sub 1 dragDropLeave" }, {} },
@@ -420,7 +433,8 @@ void PrintTo(const DragAndDropDropCase& c, std::ostream* out)
 
 const DragAndDropDropCase kDragAndDropDropCases[] = {
     { "element between texts", "a<b/>c", true },
-    { "nested elements, a comment and CDATA", "<p class=\"x\">1 &amp; 2<!-- c --><![CDATA[<raw>]]></p>", true },
+    { "nested elements, a comment and CDATA", "<p class=\"x\">1 &amp; 2<!-- c --><![CDATA[<raw>]]></p>",
+        true },
     { "plain text", "just text", true },
     { "a lone less-than", "<", false },
     { "a bare ampersand", "a & b", false },
@@ -434,15 +448,16 @@ const DragAndDropDropCase kDragAndDropDropCases[] = {
     { "an unterminated comment", "<!-- a", false },
 };
 
-class DragAndDropDropTable : public DragAndDropFamily, public ::testing::WithParamInterface<DragAndDropDropCase> {
-};
+class DragAndDropDropTable : public DragAndDropFamily,
+                             public ::testing::WithParamInterface<DragAndDropDropCase> { };
 
 TEST_P(DragAndDropDropTable, MarkupOnlyWhenWellFormed)
 {
     const DragAndDropDropCase& c = GetParam();
     const std::string message = dropMessage(familytest::wide(c.data));
     const auto document = boost::make_shared<TiXmlDocument>();
-    ASSERT_TRUE(SUCCEEDED(TiXmlHelper::InitializeTiXmlDocumentFromText(document, message.c_str()))) << message;
+    ASSERT_TRUE(SUCCEEDED(TiXmlHelper::InitializeTiXmlDocumentFromText(document, message.c_str())))
+        << message;
     TiXmlElement* root = document->RootElement();
     ASSERT_NE(nullptr, root);
     EXPECT_STREQ("dragDropDrop", root->Value());
@@ -468,7 +483,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DragAndDropFamily, DroppedElementStaysAChildOfData)
 {
     const std::string message = dropMessage(L"a<b/>c");
-    EXPECT_EQ("<dragDropDrop><id>27</id><data>a<b/>c</data><dataType>text</dataType></dragDropDrop>", message);
+    EXPECT_EQ(
+        "<dragDropDrop><id>27</id><data>a<b/>c</data><dataType>text</dataType></dragDropDrop>", message);
     const auto document = boost::make_shared<TiXmlDocument>();
     ASSERT_TRUE(SUCCEEDED(TiXmlHelper::InitializeTiXmlDocumentFromText(document, message.c_str())));
     TiXmlElement* data = document->RootElement()->FirstChildElement("data");
@@ -523,9 +539,8 @@ TEST_F(DragAndDropFamily, QuickFixMessagesAreWindows1252InEveryLocale)
         manager.getComponent()->DragDropDrop(1, L"\u00E9", L"Bild-\u00E4\u56FE");
         manager.getComponent()->DragDropDrop(2, L"\u00E9", L"Bild-\u00E4\u56FE");
         // The type's last character keeps only its low byte, 0xFE: "þ".
-        EXPECT_EQ((std::vector<std::string> {
-                      "1 old:v <dragDropDrop><id>27</id><data>\xC3\x83\xC2\xA9</data>"
-                      "<dataType>Bild-\xC3\xA4\xC3\xBE</dataType></dragDropDrop>",
+        EXPECT_EQ((std::vector<std::string> { "1 old:v <dragDropDrop><id>27</id><data>\xC3\x83\xC2\xA9</data>"
+                                              "<dataType>Bild-\xC3\xA4\xC3\xBE</dataType></dragDropDrop>",
                       "2 new:v <dragDropDrop><id>27</id><data>\xC3\xA9</data>"
                       "<dataType>Bild-\xC3\xA4\xE5\x9B\xBE</dataType></dragDropDrop>" }),
             log.answers);
