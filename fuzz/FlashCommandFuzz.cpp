@@ -28,6 +28,7 @@
 #include "ProbeHub.h"
 #include "ScriptingEventManager.h"
 #include "TextRecognitionEventManager.h"
+#include "WindowControlEventManager.h"
 
 #include <boost/any.hpp>
 #include <cstdlib>
@@ -151,6 +152,76 @@ bool textAfterId(const CAtlString& message, CAtlString& text)
 
 const wchar_t* const kPenEvents[] = { L"OnPenDown", L"OnPenMove", L"OnPenUp" };
 const wchar_t* const kTrayEvents[] = { L"OnPenSelect", L"OnNoTool", L"OnEraser" };
+
+// The window-control requests in the order they are tried: the word, the
+// operation and its values: "i:name" an integer child, "f:name" a flag
+// child, "F" the root's flag, "T" the root's text.
+struct WindowRequest {
+    const char* word;
+    const char* operation;
+    std::vector<std::string> values;
+};
+const WindowRequest kWindowRequests[] = {
+    { "onMove", "onMove", { "i:x", "i:y" } },
+    { "onDragStart", "onDragStart", {} },
+    { "onDragStop", "onDragStop", {} },
+    { "onSetSize", "onSetSize", { "i:width", "i:height" } },
+    { "onDragResizeStart", "onDragResizeStart", {} },
+    { "onDragResizeStop", "onDragResizeStop", {} },
+    { "showTitleBar", "showTitleBar", { "F" } },
+    { "setTitle", "setTitle", { "T" } },
+    { "showOptions", "showOptions", { "F" } },
+    { "showBorder", "showBorder", { "F" } },
+    { "onClose", "onClose", {} },
+    { "onMinimize", "onMinimize", {} },
+    { "onMaximize", "onMaximize", {} },
+    { "onActivate", "onActivate", {} },
+    { "onDeactivate", "onDeactivate", {} },
+    { "onFullScreen", "onFullScreen", { "F" } },
+    { "iconify", "iconify", { "F" } },
+    { "onNormal", "onNormal", {} },
+    { "onTransparent", "onTransparent", { "f:transparent", "f:clickthrough" } },
+    { "getDesktopBounds", "getDesktopBounds", {} },
+    { "getZoomRatio", "getZoomRatio", {} },
+    { "onTransparentColor", "onTransparentColor", { "i:r", "i:g", "i:b", "f:clickthrough" } },
+    { "onProtected", "onProtected", { "i:x", "i:y", "i:width", "i:height", "f:protected" } },
+    { "OnSubscribe", "OnSubscribe", { "T" } },
+    { "OnUnsubscribe", "OnUnsubscribe", { "T" } },
+    { "setNoScale", "setScaleModeToNoScale", { "F" } },
+};
+
+// A window-control flag: the element's leading text is "true" in any case.
+bool windowFlag(TiXmlElement* element)
+{
+    CAtlStringA text;
+    return element && CXMLElementReader::GetElementValue(element, text) == S_OK
+        && text.CompareNoCase("true") == 0;
+}
+
+// What the host's listeners hear of a window-control request.
+std::string windowExpected(TiXmlElement* request, const CAtlStringA& word, int flashId)
+{
+    for (const WindowRequest& candidate : kWindowRequests) {
+        if (word.CompareNoCase(candidate.word) != 0)
+            continue;
+        std::string heard = std::string(candidate.operation) + " " + std::to_string(flashId);
+        for (const std::string& value : candidate.values) {
+            if (value[0] == 'i') {
+                heard += " " + std::to_string(requestNumber(request, value.c_str() + 2));
+            } else if (value[0] == 'f') {
+                heard += windowFlag(request->FirstChildElement(value.c_str() + 2)) ? " true" : " false";
+            } else if (value[0] == 'F') {
+                heard += windowFlag(request) ? " true" : " false";
+            } else {
+                CAtlString text;
+                CXMLElementReader::GetElementValueW(request, text);
+                heard += " [" + utf8(text) + "]";
+            }
+        }
+        return heard;
+    }
+    return {};
+}
 
 } // namespace
 
@@ -324,6 +395,55 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         dragHeard.push_back("type " + std::to_string(id) + " " + utf8(type));
     });
 
+    auto windows = std::make_unique<CWindowControlEventManager>();
+    windows->registerEvent(2, L"win", L"w", L"1.0");
+    std::vector<std::string> windowHeard;
+    CWindowControlComponent& window = *windows->getComponent();
+    {
+        const auto say = [&windowHeard](const char* operation, int id, const std::string& values) {
+            windowHeard.push_back(std::string(operation) + " " + std::to_string(id) + values);
+        };
+        const auto number = [](int value) { return " " + std::to_string(value); };
+        const auto flag = [](bool value) { return std::string(value ? " true" : " false"); };
+        const auto textValue = [](const CAtlString& value) { return " [" + utf8(value) + "]"; };
+        window.addonMoveListener([=](int id, int x, int y) { say("onMove", id, number(x) + number(y)); });
+        window.addonDragStartListener([=](int id) { say("onDragStart", id, ""); });
+        window.addonDragStopListener([=](int id) { say("onDragStop", id, ""); });
+        window.addonSetSizeListener(
+            [=](int id, int w, int h) { say("onSetSize", id, number(w) + number(h)); });
+        window.addonDragResizeStartListener([=](int id) { say("onDragResizeStart", id, ""); });
+        window.addonDragResizeStopListener([=](int id) { say("onDragResizeStop", id, ""); });
+        window.addshowTitleBarListener([=](int id, bool on) { say("showTitleBar", id, flag(on)); });
+        window.addsetTitleListener([=](int id, CAtlString title) { say("setTitle", id, textValue(title)); });
+        window.addshowOptionsListener([=](int id, bool on) { say("showOptions", id, flag(on)); });
+        window.addshowBorderListener([=](int id, bool on) { say("showBorder", id, flag(on)); });
+        window.addonCloseListener([=](int id) { say("onClose", id, ""); });
+        window.addonMinimizeListener([=](int id) { say("onMinimize", id, ""); });
+        window.addonMaximizeListener([=](int id) { say("onMaximize", id, ""); });
+        window.addonActivateListener([=](int id) { say("onActivate", id, ""); });
+        window.addonDeactivateListener([=](int id) { say("onDeactivate", id, ""); });
+        window.addonFullScreenListener([=](int id, bool on) { say("onFullScreen", id, flag(on)); });
+        window.addiconifyListener([=](int id, bool on) { say("iconify", id, flag(on)); });
+        window.addonNormalListener([=](int id) { say("onNormal", id, ""); });
+        window.addonTransparentListener([=](int id, bool transparent, bool through) {
+            say("onTransparent", id, flag(transparent) + flag(through));
+        });
+        window.addgetDesktopBoundsListener([=](int id) { say("getDesktopBounds", id, ""); });
+        window.addgetZoomRatioListener([=](int id) { say("getZoomRatio", id, ""); });
+        window.addonTransparentColorListener([=](int id, int r, int g, int b, bool through) {
+            say("onTransparentColor", id, number(r) + number(g) + number(b) + flag(through));
+        });
+        window.addonProtectedListener([=](int id, int x, int y, int w, int h, bool on) {
+            say("onProtected", id, number(x) + number(y) + number(w) + number(h) + flag(on));
+        });
+        window.addOnSubscribeListener(
+            [=](int id, CAtlString name) { say("OnSubscribe", id, textValue(name)); });
+        window.addOnUnsubscribeListener(
+            [=](int id, CAtlString name) { say("OnUnsubscribe", id, textValue(name)); });
+        window.addsetScaleModeToNoScaleListener(
+            [=](int id, bool on) { say("setScaleModeToNoScale", id, flag(on)); });
+    }
+
     hub->FSCommand(flashId, command, text);
     if (!request || !addressed) {
         FUZZ_CHECK(heard.pings == 0);
@@ -480,6 +600,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     FUZZ_CHECK(dragHeard == dragExpected);
+    // Window control: the first word of the table, values by its rules.
+    const bool forWindow = request && flashId == 2 && command.CompareNoCase(L"win") == 0;
+    std::vector<std::string> windowExpectedHeard;
+    if (forWindow) {
+        const std::string expected = windowExpected(request, word, 2);
+        if (!expected.empty())
+            windowExpectedHeard.push_back(expected);
+    }
+    FUZZ_CHECK(windowHeard == windowExpectedHeard);
 
     // Answers to a host event: well-formed, to the registration's variable.
     manager->getComponent()->OnTick(flashId, 1.5f);
@@ -632,6 +761,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
 
+    // Window events: bounds and zoom always, the page-object events as
+    // subscribed, each an exact text, for flash id 2 only.
+    heard.answers.clear();
+    window.sendDesktopBounds(flashId, RectF(0, 0, 1920, 1080), RectF(10, 20, 300, 200));
+    window.sendZoomRatio(flashId, 1.5f);
+    window.onEnter(flashId);
+    window.onLeave(flashId);
+    window.onSelected(flashId);
+    window.onUnselected(flashId);
+    std::vector<std::pair<CAtlString, CAtlString>> windowAnswers;
+    if (flashId == 2) {
+        windowAnswers.emplace_back(L"win:w",
+            L"<sendDesktopBounds><id>22</id><desktop><x>0.0000</x><y>0.0000</y><width>1920.0000</width>"
+            L"<height>1080.0000</height></desktop><movie><left>10.0000</left><top>20.0000</top>"
+            L"<right>310.0000</right><bottom>220.0000</bottom></movie></sendDesktopBounds>");
+        windowAnswers.emplace_back(
+            L"win:w", L"<sendZoomRatio><id>32</id><zoomratio>1.500000</zoomratio></sendZoomRatio>");
+        const wchar_t* const pageEvents[][2] = { { L"onEnter", L"23" }, { L"onLeave", L"24" },
+            { L"onSelected", L"29" }, { L"onUnselected", L"29" } };
+        for (const auto& event : pageEvents) {
+            if (forWindow && word.CompareNoCase("OnSubscribe") == 0 && eventName.CompareNoCase(event[0]) == 0)
+                windowAnswers.emplace_back(L"win:w",
+                    CAtlString(L"<") + event[0] + L"><id>" + event[1] + L"</id></" + event[0] + L">");
+        }
+    }
+    FUZZ_CHECK(heard.answers == windowAnswers);
+
     // The event objects leave with their managers; the hub fires on.
     manager.reset();
     pens.reset();
@@ -644,6 +800,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     injectors.reset();
     debugMessages.reset();
     draggers.reset();
+    windows.reset();
     const size_t answers = heard.answers.size();
     const int pings = heard.pings;
     hub->FSCommand(flashId, command, text);
@@ -658,12 +815,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     hub->FSCommand(2, L"inj", L"<OnInjectScreenCapture/>");
     hub->FSCommand(1, L"trace", L"x");
     hub->FSCommand(1, L"dnd", L"<SupportedType>x</SupportedType>");
+    hub->FSCommand(2, L"win", L"<onClose/>");
     FUZZ_CHECK(heard.pings == pings && heard.answers.size() == answers);
     FUZZ_CHECK(heard.pen == penExpected && heard.tray == trayExpected);
     FUZZ_CHECK(languageHeard == languageExpected && messageHeard == messageExpected);
     FUZZ_CHECK(statesHeard.size() == (forKeeper ? 1u : 0u) && service.calls == scriptExpected);
     FUZZ_CHECK(recognitionHeard == recognitionExpected);
     FUZZ_CHECK(injectionHeard == injectionExpected && debugHeard == debugExpected);
-    FUZZ_CHECK(dragHeard == dragExpected);
+    FUZZ_CHECK(dragHeard == dragExpected && windowHeard == windowExpectedHeard);
     return 0;
 }

@@ -85,6 +85,10 @@ protected:
     int tryAddListener(const CGenPtr<T>& accessor, AddResult (T::*add)(Listener),
         RemoveResult (T::*remove)(int), const typename std::common_type<Listener>::type& listener) noexcept;
 
+    // Removes every listener added through the helpers above whose
+    // component still lives, and forgets them all.
+    void removeAddedListeners();
+
     // Adds the command listener to the hub, when there is one; as addListener.
     int hookFSCommand(const IFlashCommunicationComponent::FSCommandListener& listener);
 

@@ -16,11 +16,17 @@ IFlashEvent::IFlashEvent(const int& flashId, const CAtlString& objectName, const
 
 IFlashEvent::~IFlashEvent()
 {
+    removeAddedListeners();
+}
+
+void IFlashEvent::removeAddedListeners()
+{
     // A component that is gone took its listeners with it.
     for (const KeptListener& kept : m_kept) {
         if (!kept.life.expired())
             kept.remove(kept.id);
     }
+    m_kept.clear();
 }
 
 void IFlashEvent::onEvent(CAtlString) { }
