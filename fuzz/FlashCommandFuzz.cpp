@@ -29,6 +29,7 @@
 #include "ScriptingEventManager.h"
 #include "TextRecognitionEventManager.h"
 #include "WindowControlEventManager.h"
+#include "libEnhancedFlashController.h"
 
 #include <boost/any.hpp>
 #include <cstdlib>
@@ -39,6 +40,32 @@
 #include <vector>
 
 namespace {
+
+// The listener types in the order the controller tries them.
+const wchar_t* const kListenerTypes[] = { L"XYListener", L"PenTrayListener", L"RecognitionListener",
+    L"InjectorEventListener", L"PersistenceListener", L"ScriptingListener", L"WindowListener",
+    L"DragDropListener", L"MessageListener", L"LocalizationListener" };
+
+// The registrations of a controller, one list per listener type.
+std::vector<std::vector<const IFlashEvent*>> controllerRegistrations(ClibEnhancedFlashController& controller)
+{
+    std::vector<std::vector<const IFlashEvent*>> all(10);
+    const auto add = [&all](size_t type, const auto& manager) {
+        for (size_t i = 0; i < manager.getEventCount(); ++i)
+            all[type].push_back(manager.getEvent(i).get());
+    };
+    add(0, controller.GetPenManager());
+    add(1, controller.GetPenTrayManager());
+    add(2, controller.GetTextRecognitionManager());
+    add(3, controller.GetInjectionManager());
+    add(4, controller.GetPersistenceManager());
+    add(5, controller.GetScriptingManager());
+    add(6, controller.GetWindowControlManager());
+    add(7, controller.GetDragAndDropManager());
+    add(8, controller.GetMessageManager());
+    add(9, controller.GetLocalizationManager());
+    return all;
+}
 
 // Raw 32-bit units: surrogates, values above U+10FFFF and NULs included.
 CAtlString rawCharacters(const std::string& bytes)
@@ -823,5 +850,88 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(recognitionHeard == recognitionExpected);
     FUZZ_CHECK(injectionHeard == injectionExpected && debugHeard == debugExpected);
     FUZZ_CHECK(dragHeard == dragExpected && windowHeard == windowExpectedHeard);
+
+    // A whole controller: a registration of every family for flash ids 1
+    // and 2, the text as a registration of its own, the command, and host
+    // events of every family; every answer is well-formed, and the
+    // controller leaves nothing in the registry.
+    {
+        auto controller = std::make_unique<ClibEnhancedFlashController>();
+        CFlashCommunicationComponent& controllerHub = *controller->GetHub();
+        std::vector<CAtlString> controllerAnswers;
+        controllerHub.addSetVariableListener(
+            [&controllerAnswers](int, CAtlString, CAtlString value) { controllerAnswers.push_back(value); });
+        for (int i = 0; i < 10; ++i) {
+            CAtlString registration;
+            registration.Format(
+                L"<r version=\"1\"><object>o%d</object><type>%ls</type><variable>v</variable></r>", i,
+                kListenerTypes[i]);
+            controllerHub.FSCommand(1 + i % 2, L"register", registration);
+        }
+        std::vector<std::vector<const IFlashEvent*>> before = controllerRegistrations(*controller);
+        for (const auto& family : before)
+            FUZZ_CHECK(family.size() == 1);
+
+        // The registration as the controller reads it.
+        int expectedType = -1;
+        CAtlString object;
+        CAtlString type;
+        CAtlString variable;
+        CAtlString version;
+        if (request) {
+            CXMLElementReader::GetTextAttributeFromNodeW(request, "version", version, CAtlString());
+            for (TiXmlElement* child = request->FirstChildElement(); child;
+                 child = child->NextSiblingElement()) {
+                const CAtlStringA name(child->Value());
+                if (name.CompareNoCase("object") == 0)
+                    CXMLElementReader::GetElementValueW(child, object);
+                else if (name.CompareNoCase("type") == 0)
+                    CXMLElementReader::GetElementValueW(child, type);
+                else if (name.CompareNoCase("variable") == 0)
+                    CXMLElementReader::GetElementValueW(child, variable);
+            }
+            for (int i = 0; i < 10 && expectedType < 0; ++i) {
+                if (type.CompareNoCase(kListenerTypes[i]) == 0)
+                    expectedType = i;
+            }
+        }
+        controllerHub.FSCommand(flashId, L"Register", text);
+        const std::vector<std::vector<const IFlashEvent*>> after = controllerRegistrations(*controller);
+        for (int i = 0; i < 10; ++i) {
+            FUZZ_CHECK(after[i].size() == (i == expectedType ? 2u : 1u));
+            if (i == expectedType) {
+                const IFlashEvent& added = *after[i][1];
+                FUZZ_CHECK(added.GetFlashID() == flashId && added.GetObjectName() == object
+                    && added.GetVariableName() == variable && added.GetVersion() == version);
+            }
+        }
+
+        controllerHub.FSCommand(flashId, command, text);
+        for (int id = 1; id <= 2; ++id) {
+            const CBoardIDData ids(1, 7, 0, 2);
+            controller->GetPenManager().getComponent()->OnPenUp(id, 1.0f, 2.0f, 0.0f, ids);
+            controller->GetPenTrayManager().getComponent()->OnEraser(id, ids);
+            CAtlString texts[] = { L"a<b" };
+            controller->GetTextRecognitionManager().getComponent()->onRecognizedTextOptions(
+                id, 1, 2, 1, texts);
+            controller->GetPersistenceManager().getComponent()->SetState(id, L"s]]>", L"");
+            controller->GetWindowControlManager().getComponent()->sendZoomRatio(id, 0.5f);
+            controller->GetWindowControlManager().getComponent()->onEnter(id);
+            controller->GetDragAndDropManager().getComponent()->DragDropDrop(id, L"a & b", L"t");
+            controller->GetMessageManager().getComponent()->onSendHostMessage(id, L"m");
+            controller->GetLocalizationManager().getComponent()->OnLanguageChanged(id, L"de");
+        }
+        for (const CAtlString& answer : controllerAnswers) {
+            TiXmlDocument answerDocument;
+            FUZZ_CHECK(CFlashCommandText::Parse(answer, answerDocument) != nullptr);
+        }
+        controller.reset();
+        IServiceBroker* registry = ServiceBroker::GetInstance();
+        FUZZ_CHECK(!registry->getComponent(UUID_IFlashCommunicationComponent));
+        FUZZ_CHECK(!registry->getComponent(UUID_IPenLibComponent)
+            && !registry->getComponent(UUID_IWindowControlLibComponent));
+        FUZZ_CHECK(!registry->getComponent(UUID_IDragAndDropHostComponent)
+            && !registry->getComponent(UUID_IDebugMessageLibComponent));
+    }
     return 0;
 }
