@@ -6,13 +6,15 @@
 // answers are well-formed; after the managers are gone nothing hears the hub.
 //
 // Input: one byte of switches (flash id, raw characters, scripting on, the
-// count of recognised texts in the high bits), then
+// drag-and-drop content of the old version, the count of recognised texts
+// in the high bits), then
 // the command word, a NUL and the text.
 
 #include "CFlashCommandText.h"
 #include "COrvanFeatureEnabler.h"
 #include "CXMLElementReader.h"
 #include "DebugMessageEventManager.h"
+#include "DragAndDropEventManager.h"
 #include "FuzzSupport.h"
 #include "IScriptService.h"
 #include "InjectionEventManager.h"
@@ -26,6 +28,8 @@
 #include "ProbeHub.h"
 #include "ScriptingEventManager.h"
 #include "TextRecognitionEventManager.h"
+#include "WindowControlEventManager.h"
+#include "libEnhancedFlashController.h"
 
 #include <boost/any.hpp>
 #include <cstdlib>
@@ -36,6 +40,32 @@
 #include <vector>
 
 namespace {
+
+// The listener types in the order the controller tries them.
+const wchar_t* const kListenerTypes[] = { L"XYListener", L"PenTrayListener", L"RecognitionListener",
+    L"InjectorEventListener", L"PersistenceListener", L"ScriptingListener", L"WindowListener",
+    L"DragDropListener", L"MessageListener", L"LocalizationListener" };
+
+// The registrations of a controller, one list per listener type.
+std::vector<std::vector<const IFlashEvent*>> controllerRegistrations(ClibEnhancedFlashController& controller)
+{
+    std::vector<std::vector<const IFlashEvent*>> all(10);
+    const auto add = [&all](size_t type, const auto& manager) {
+        for (size_t i = 0; i < manager.getEventCount(); ++i)
+            all[type].push_back(manager.getEvent(i).get());
+    };
+    add(0, controller.GetPenManager());
+    add(1, controller.GetPenTrayManager());
+    add(2, controller.GetTextRecognitionManager());
+    add(3, controller.GetInjectionManager());
+    add(4, controller.GetPersistenceManager());
+    add(5, controller.GetScriptingManager());
+    add(6, controller.GetWindowControlManager());
+    add(7, controller.GetDragAndDropManager());
+    add(8, controller.GetMessageManager());
+    add(9, controller.GetLocalizationManager());
+    return all;
+}
 
 // Raw 32-bit units: surrogates, values above U+10FFFF and NULs included.
 CAtlString rawCharacters(const std::string& bytes)
@@ -149,6 +179,76 @@ bool textAfterId(const CAtlString& message, CAtlString& text)
 
 const wchar_t* const kPenEvents[] = { L"OnPenDown", L"OnPenMove", L"OnPenUp" };
 const wchar_t* const kTrayEvents[] = { L"OnPenSelect", L"OnNoTool", L"OnEraser" };
+
+// The window-control requests in the order they are tried: the word, the
+// operation and its values: "i:name" an integer child, "f:name" a flag
+// child, "F" the root's flag, "T" the root's text.
+struct WindowRequest {
+    const char* word;
+    const char* operation;
+    std::vector<std::string> values;
+};
+const WindowRequest kWindowRequests[] = {
+    { "onMove", "onMove", { "i:x", "i:y" } },
+    { "onDragStart", "onDragStart", {} },
+    { "onDragStop", "onDragStop", {} },
+    { "onSetSize", "onSetSize", { "i:width", "i:height" } },
+    { "onDragResizeStart", "onDragResizeStart", {} },
+    { "onDragResizeStop", "onDragResizeStop", {} },
+    { "showTitleBar", "showTitleBar", { "F" } },
+    { "setTitle", "setTitle", { "T" } },
+    { "showOptions", "showOptions", { "F" } },
+    { "showBorder", "showBorder", { "F" } },
+    { "onClose", "onClose", {} },
+    { "onMinimize", "onMinimize", {} },
+    { "onMaximize", "onMaximize", {} },
+    { "onActivate", "onActivate", {} },
+    { "onDeactivate", "onDeactivate", {} },
+    { "onFullScreen", "onFullScreen", { "F" } },
+    { "iconify", "iconify", { "F" } },
+    { "onNormal", "onNormal", {} },
+    { "onTransparent", "onTransparent", { "f:transparent", "f:clickthrough" } },
+    { "getDesktopBounds", "getDesktopBounds", {} },
+    { "getZoomRatio", "getZoomRatio", {} },
+    { "onTransparentColor", "onTransparentColor", { "i:r", "i:g", "i:b", "f:clickthrough" } },
+    { "onProtected", "onProtected", { "i:x", "i:y", "i:width", "i:height", "f:protected" } },
+    { "OnSubscribe", "OnSubscribe", { "T" } },
+    { "OnUnsubscribe", "OnUnsubscribe", { "T" } },
+    { "setNoScale", "setScaleModeToNoScale", { "F" } },
+};
+
+// A window-control flag: the element's leading text is "true" in any case.
+bool windowFlag(TiXmlElement* element)
+{
+    CAtlStringA text;
+    return element && CXMLElementReader::GetElementValue(element, text) == S_OK
+        && text.CompareNoCase("true") == 0;
+}
+
+// What the host's listeners hear of a window-control request.
+std::string windowExpected(TiXmlElement* request, const CAtlStringA& word, int flashId)
+{
+    for (const WindowRequest& candidate : kWindowRequests) {
+        if (word.CompareNoCase(candidate.word) != 0)
+            continue;
+        std::string heard = std::string(candidate.operation) + " " + std::to_string(flashId);
+        for (const std::string& value : candidate.values) {
+            if (value[0] == 'i') {
+                heard += " " + std::to_string(requestNumber(request, value.c_str() + 2));
+            } else if (value[0] == 'f') {
+                heard += windowFlag(request->FirstChildElement(value.c_str() + 2)) ? " true" : " false";
+            } else if (value[0] == 'F') {
+                heard += windowFlag(request) ? " true" : " false";
+            } else {
+                CAtlString text;
+                CXMLElementReader::GetElementValueW(request, text);
+                heard += " [" + utf8(text) + "]";
+            }
+        }
+        return heard;
+    }
+    return {};
+}
 
 } // namespace
 
@@ -299,6 +399,78 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     debug.addOnWarnMessageListener(
         [&](int id, CAtlString message) { debugHeard.emplace_back("warn " + std::to_string(id), message); });
 
+    const bool oldDragContent = switches & 8;
+    auto draggers = std::make_unique<CDragAndDropEventManager>();
+    draggers->registerEvent(1, L"dnd", L"dd", oldDragContent ? L"@currentversion@" : L"1.0");
+    std::vector<std::string> dragHeard;
+    CDragAndDropComponent& dragger = *draggers->getComponent();
+    dragger.addOnSubscribeListener([&](int id, CAtlString name) {
+        dragHeard.push_back("sub " + std::to_string(id) + " " + utf8(name));
+    });
+    dragger.addOnUnsubscribeListener([&](int id, CAtlString name) {
+        dragHeard.push_back("unsub " + std::to_string(id) + " " + utf8(name));
+    });
+    dragger.addDoDragDropListener([&](int id, CAtlString data, CAtlString type) {
+        dragHeard.push_back("drag " + std::to_string(id) + " " + utf8(data) + "|" + utf8(type));
+    });
+    dragger.addDoDragScreenCaptureListener([&](int id, tagRECT area) {
+        dragHeard.push_back("capture " + std::to_string(id) + " " + std::to_string(area.left) + ","
+            + std::to_string(area.top) + "," + std::to_string(area.right) + ","
+            + std::to_string(area.bottom));
+    });
+    dragger.addSupportedTypeListener([&](int id, CAtlString type) {
+        dragHeard.push_back("type " + std::to_string(id) + " " + utf8(type));
+    });
+
+    auto windows = std::make_unique<CWindowControlEventManager>();
+    windows->registerEvent(2, L"win", L"w", L"1.0");
+    std::vector<std::string> windowHeard;
+    CWindowControlComponent& window = *windows->getComponent();
+    {
+        const auto say = [&windowHeard](const char* operation, int id, const std::string& values) {
+            windowHeard.push_back(std::string(operation) + " " + std::to_string(id) + values);
+        };
+        const auto number = [](int value) { return " " + std::to_string(value); };
+        const auto flag = [](bool value) { return std::string(value ? " true" : " false"); };
+        const auto textValue = [](const CAtlString& value) { return " [" + utf8(value) + "]"; };
+        window.addonMoveListener([=](int id, int x, int y) { say("onMove", id, number(x) + number(y)); });
+        window.addonDragStartListener([=](int id) { say("onDragStart", id, ""); });
+        window.addonDragStopListener([=](int id) { say("onDragStop", id, ""); });
+        window.addonSetSizeListener(
+            [=](int id, int w, int h) { say("onSetSize", id, number(w) + number(h)); });
+        window.addonDragResizeStartListener([=](int id) { say("onDragResizeStart", id, ""); });
+        window.addonDragResizeStopListener([=](int id) { say("onDragResizeStop", id, ""); });
+        window.addshowTitleBarListener([=](int id, bool on) { say("showTitleBar", id, flag(on)); });
+        window.addsetTitleListener([=](int id, CAtlString title) { say("setTitle", id, textValue(title)); });
+        window.addshowOptionsListener([=](int id, bool on) { say("showOptions", id, flag(on)); });
+        window.addshowBorderListener([=](int id, bool on) { say("showBorder", id, flag(on)); });
+        window.addonCloseListener([=](int id) { say("onClose", id, ""); });
+        window.addonMinimizeListener([=](int id) { say("onMinimize", id, ""); });
+        window.addonMaximizeListener([=](int id) { say("onMaximize", id, ""); });
+        window.addonActivateListener([=](int id) { say("onActivate", id, ""); });
+        window.addonDeactivateListener([=](int id) { say("onDeactivate", id, ""); });
+        window.addonFullScreenListener([=](int id, bool on) { say("onFullScreen", id, flag(on)); });
+        window.addiconifyListener([=](int id, bool on) { say("iconify", id, flag(on)); });
+        window.addonNormalListener([=](int id) { say("onNormal", id, ""); });
+        window.addonTransparentListener([=](int id, bool transparent, bool through) {
+            say("onTransparent", id, flag(transparent) + flag(through));
+        });
+        window.addgetDesktopBoundsListener([=](int id) { say("getDesktopBounds", id, ""); });
+        window.addgetZoomRatioListener([=](int id) { say("getZoomRatio", id, ""); });
+        window.addonTransparentColorListener([=](int id, int r, int g, int b, bool through) {
+            say("onTransparentColor", id, number(r) + number(g) + number(b) + flag(through));
+        });
+        window.addonProtectedListener([=](int id, int x, int y, int w, int h, bool on) {
+            say("onProtected", id, number(x) + number(y) + number(w) + number(h) + flag(on));
+        });
+        window.addOnSubscribeListener(
+            [=](int id, CAtlString name) { say("OnSubscribe", id, textValue(name)); });
+        window.addOnUnsubscribeListener(
+            [=](int id, CAtlString name) { say("OnUnsubscribe", id, textValue(name)); });
+        window.addsetScaleModeToNoScaleListener(
+            [=](int id, bool on) { say("setScaleModeToNoScale", id, flag(on)); });
+    }
+
     hub->FSCommand(flashId, command, text);
     if (!request || !addressed) {
         FUZZ_CHECK(heard.pings == 0);
@@ -423,6 +595,47 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             debugExpected.emplace_back(std::string(kind) + " " + std::to_string(flashId), text);
     }
     FUZZ_CHECK(debugHeard == debugExpected);
+    // Drag and drop: root words in any case, children and attributes exact.
+    const bool forDragger = request && flashId == 1 && command.CompareNoCase(L"dnd") == 0;
+    std::vector<std::string> dragExpected;
+    if (forDragger) {
+        if (word.CompareNoCase("OnSubscribe") == 0) {
+            dragExpected.push_back("sub 1 " + utf8(eventName));
+        } else if (word.CompareNoCase("OnUnsubscribe") == 0) {
+            dragExpected.push_back("unsub 1 " + utf8(eventName));
+        } else if (word.CompareNoCase("doDragScreenCapture") == 0) {
+            TiXmlElement* area = request->FirstChildElement("capturearea");
+            std::string edges;
+            for (const char* edge : { "left", "top", "right", "bottom" }) {
+                const char* value = area ? area->Attribute(edge) : nullptr;
+                edges += (edges.empty() ? "" : ",")
+                    + std::to_string(value ? int(uint32_t(uint64_t(std::strtol(value, nullptr, 10)))) : 0);
+            }
+            dragExpected.push_back("capture 1 " + edges);
+        } else if (word.CompareNoCase("SupportedType") == 0) {
+            dragExpected.push_back("type 1 " + utf8(eventName));
+        } else if (word.CompareNoCase("doDragDrop") == 0) {
+            TiXmlElement* dataElement = request->FirstChildElement("data");
+            TiXmlElement* typeElement = request->FirstChildElement("dataType");
+            if (dataElement && typeElement) {
+                CAtlString dragged;
+                CAtlString type;
+                CXMLElementReader::GetElementValueW(dataElement, dragged);
+                CXMLElementReader::GetElementValueW(typeElement, type);
+                dragExpected.push_back("drag 1 " + utf8(dragged) + "|" + utf8(type));
+            }
+        }
+    }
+    FUZZ_CHECK(dragHeard == dragExpected);
+    // Window control: the first word of the table, values by its rules.
+    const bool forWindow = request && flashId == 2 && command.CompareNoCase(L"win") == 0;
+    std::vector<std::string> windowExpectedHeard;
+    if (forWindow) {
+        const std::string expected = windowExpected(request, word, 2);
+        if (!expected.empty())
+            windowExpectedHeard.push_back(expected);
+    }
+    FUZZ_CHECK(windowHeard == windowExpectedHeard);
 
     // Answers to a host event: well-formed, to the registration's variable.
     manager->getComponent()->OnTick(flashId, 1.5f);
@@ -518,6 +731,90 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
 
+    // Drag events with the command text as data answer exactly the event
+    // the command subscribed, in well-formed messages; escaped data reads
+    // back whole.
+    heard.answers.clear();
+    dragger.DragDropEnter(flashId, text, L"t\u00E4");
+    dragger.DragDropOver(flashId, 3, -4);
+    dragger.DragDropLeave(flashId);
+    dragger.DragDropDrop(flashId, text, L"t\u00E4");
+    const wchar_t* const dragEvents[]
+        = { L"dragDropEnter", L"dragDropOver", L"dragDropLeave", L"dragDropDrop" };
+    std::vector<CAtlString> dragRoots;
+    if (forDragger && word.CompareNoCase("OnSubscribe") == 0) {
+        for (const wchar_t* event : dragEvents) {
+            if (eventName.CompareNoCase(event) == 0)
+                dragRoots.push_back(event);
+        }
+    }
+    FUZZ_CHECK(heard.answers.size() == dragRoots.size());
+    for (size_t i = 0; i < heard.answers.size() && i < dragRoots.size(); ++i) {
+        const CAtlString& message = heard.answers[i].second;
+        FUZZ_CHECK(heard.answers[i].first == L"dnd:dd");
+        if (dragRoots[i] == L"dragDropOver") {
+            FUZZ_CHECK(message == L"<dragDropOver><id>28</id><x>3</x><y>-4</y></dragDropOver>");
+            continue;
+        }
+        if (dragRoots[i] == L"dragDropLeave") {
+            FUZZ_CHECK(message == L"<dragDropLeave><id>26</id></dragDropLeave>");
+            continue;
+        }
+        // The command parsed, so its text is one the content could send.
+        TiXmlDocument answerDocument;
+        TiXmlElement* root = CFlashCommandText::Parse(message, answerDocument);
+        FUZZ_CHECK(root && MakeWideStringFromUTF8String(root->Value()) == dragRoots[i]);
+        TiXmlElement* id = root->FirstChildElement("id");
+        FUZZ_CHECK(id && id->GetText()
+            && std::string(id->GetText()) == (dragRoots[i] == L"dragDropDrop" ? "27" : "25"));
+        TiXmlElement* dataElement = root->FirstChildElement("data");
+        FUZZ_CHECK(dataElement && !dataElement->NextSiblingElement("data"));
+        TiXmlElement* typeElement = root->FirstChildElement("dataType");
+        FUZZ_CHECK(typeElement && !typeElement->NextSiblingElement());
+        CAtlString type;
+        CXMLElementReader::GetElementValueW(typeElement, type);
+        // Below U+0100 the low byte read as Windows-1252 is the character.
+        FUZZ_CHECK(type == L"t\u00E4");
+        const bool markup = dragRoots[i] == L"dragDropDrop" && CDragAndDropEvent::IsWellFormedContent(text);
+        if (!oldDragContent && !markup && text.Find(L'\r') < 0) {
+            CAtlString readBack;
+            TiXmlNode* first = dataElement->FirstChild();
+            FUZZ_CHECK(!first || (first->ToText() && !first->NextSibling()));
+            CXMLElementReader::GetElementValueW(dataElement, readBack);
+            bool blank = true;
+            for (int c = 0; c < text.GetLength(); ++c)
+                blank = blank && std::wcschr(L" \t\n\r", text[c]) && text[c];
+            FUZZ_CHECK(blank || readBack == text);
+        }
+    }
+
+    // Window events: bounds and zoom always, the page-object events as
+    // subscribed, each an exact text, for flash id 2 only.
+    heard.answers.clear();
+    window.sendDesktopBounds(flashId, RectF(0, 0, 1920, 1080), RectF(10, 20, 300, 200));
+    window.sendZoomRatio(flashId, 1.5f);
+    window.onEnter(flashId);
+    window.onLeave(flashId);
+    window.onSelected(flashId);
+    window.onUnselected(flashId);
+    std::vector<std::pair<CAtlString, CAtlString>> windowAnswers;
+    if (flashId == 2) {
+        windowAnswers.emplace_back(L"win:w",
+            L"<sendDesktopBounds><id>22</id><desktop><x>0.0000</x><y>0.0000</y><width>1920.0000</width>"
+            L"<height>1080.0000</height></desktop><movie><left>10.0000</left><top>20.0000</top>"
+            L"<right>310.0000</right><bottom>220.0000</bottom></movie></sendDesktopBounds>");
+        windowAnswers.emplace_back(
+            L"win:w", L"<sendZoomRatio><id>32</id><zoomratio>1.500000</zoomratio></sendZoomRatio>");
+        const wchar_t* const pageEvents[][2] = { { L"onEnter", L"23" }, { L"onLeave", L"24" },
+            { L"onSelected", L"29" }, { L"onUnselected", L"29" } };
+        for (const auto& event : pageEvents) {
+            if (forWindow && word.CompareNoCase("OnSubscribe") == 0 && eventName.CompareNoCase(event[0]) == 0)
+                windowAnswers.emplace_back(L"win:w",
+                    CAtlString(L"<") + event[0] + L"><id>" + event[1] + L"</id></" + event[0] + L">");
+        }
+    }
+    FUZZ_CHECK(heard.answers == windowAnswers);
+
     // The event objects leave with their managers; the hub fires on.
     manager.reset();
     pens.reset();
@@ -529,6 +826,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     recognisers.reset();
     injectors.reset();
     debugMessages.reset();
+    draggers.reset();
+    windows.reset();
     const size_t answers = heard.answers.size();
     const int pings = heard.pings;
     hub->FSCommand(flashId, command, text);
@@ -542,11 +841,97 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     hub->FSCommand(1, L"reco", L"<GetText/>");
     hub->FSCommand(2, L"inj", L"<OnInjectScreenCapture/>");
     hub->FSCommand(1, L"trace", L"x");
+    hub->FSCommand(1, L"dnd", L"<SupportedType>x</SupportedType>");
+    hub->FSCommand(2, L"win", L"<onClose/>");
     FUZZ_CHECK(heard.pings == pings && heard.answers.size() == answers);
     FUZZ_CHECK(heard.pen == penExpected && heard.tray == trayExpected);
     FUZZ_CHECK(languageHeard == languageExpected && messageHeard == messageExpected);
     FUZZ_CHECK(statesHeard.size() == (forKeeper ? 1u : 0u) && service.calls == scriptExpected);
     FUZZ_CHECK(recognitionHeard == recognitionExpected);
     FUZZ_CHECK(injectionHeard == injectionExpected && debugHeard == debugExpected);
+    FUZZ_CHECK(dragHeard == dragExpected && windowHeard == windowExpectedHeard);
+
+    // A whole controller: a registration of every family for flash ids 1
+    // and 2, the text as a registration of its own, the command, and host
+    // events of every family; every answer is well-formed, and the
+    // controller leaves nothing in the registry.
+    {
+        auto controller = std::make_unique<ClibEnhancedFlashController>();
+        CFlashCommunicationComponent& controllerHub = *controller->GetHub();
+        std::vector<CAtlString> controllerAnswers;
+        controllerHub.addSetVariableListener(
+            [&controllerAnswers](int, CAtlString, CAtlString value) { controllerAnswers.push_back(value); });
+        for (int i = 0; i < 10; ++i) {
+            CAtlString registration;
+            registration.Format(
+                L"<r version=\"1\"><object>o%d</object><type>%ls</type><variable>v</variable></r>", i,
+                kListenerTypes[i]);
+            controllerHub.FSCommand(1 + i % 2, L"register", registration);
+        }
+        std::vector<std::vector<const IFlashEvent*>> before = controllerRegistrations(*controller);
+        for (const auto& family : before)
+            FUZZ_CHECK(family.size() == 1);
+
+        // The registration as the controller reads it.
+        int expectedType = -1;
+        CAtlString object;
+        CAtlString type;
+        CAtlString variable;
+        CAtlString version;
+        if (request) {
+            CXMLElementReader::GetTextAttributeFromNodeW(request, "version", version, CAtlString());
+            for (TiXmlElement* child = request->FirstChildElement(); child;
+                 child = child->NextSiblingElement()) {
+                const CAtlStringA name(child->Value());
+                if (name.CompareNoCase("object") == 0)
+                    CXMLElementReader::GetElementValueW(child, object);
+                else if (name.CompareNoCase("type") == 0)
+                    CXMLElementReader::GetElementValueW(child, type);
+                else if (name.CompareNoCase("variable") == 0)
+                    CXMLElementReader::GetElementValueW(child, variable);
+            }
+            for (int i = 0; i < 10 && expectedType < 0; ++i) {
+                if (type.CompareNoCase(kListenerTypes[i]) == 0)
+                    expectedType = i;
+            }
+        }
+        controllerHub.FSCommand(flashId, L"Register", text);
+        const std::vector<std::vector<const IFlashEvent*>> after = controllerRegistrations(*controller);
+        for (int i = 0; i < 10; ++i) {
+            FUZZ_CHECK(after[i].size() == (i == expectedType ? 2u : 1u));
+            if (i == expectedType) {
+                const IFlashEvent& added = *after[i][1];
+                FUZZ_CHECK(added.GetFlashID() == flashId && added.GetObjectName() == object
+                    && added.GetVariableName() == variable && added.GetVersion() == version);
+            }
+        }
+
+        controllerHub.FSCommand(flashId, command, text);
+        for (int id = 1; id <= 2; ++id) {
+            const CBoardIDData ids(1, 7, 0, 2);
+            controller->GetPenManager().getComponent()->OnPenUp(id, 1.0f, 2.0f, 0.0f, ids);
+            controller->GetPenTrayManager().getComponent()->OnEraser(id, ids);
+            CAtlString texts[] = { L"a<b" };
+            controller->GetTextRecognitionManager().getComponent()->onRecognizedTextOptions(
+                id, 1, 2, 1, texts);
+            controller->GetPersistenceManager().getComponent()->SetState(id, L"s]]>", L"");
+            controller->GetWindowControlManager().getComponent()->sendZoomRatio(id, 0.5f);
+            controller->GetWindowControlManager().getComponent()->onEnter(id);
+            controller->GetDragAndDropManager().getComponent()->DragDropDrop(id, L"a & b", L"t");
+            controller->GetMessageManager().getComponent()->onSendHostMessage(id, L"m");
+            controller->GetLocalizationManager().getComponent()->OnLanguageChanged(id, L"de");
+        }
+        for (const CAtlString& answer : controllerAnswers) {
+            TiXmlDocument answerDocument;
+            FUZZ_CHECK(CFlashCommandText::Parse(answer, answerDocument) != nullptr);
+        }
+        controller.reset();
+        IServiceBroker* registry = ServiceBroker::GetInstance();
+        FUZZ_CHECK(!registry->getComponent(UUID_IFlashCommunicationComponent));
+        FUZZ_CHECK(!registry->getComponent(UUID_IPenLibComponent)
+            && !registry->getComponent(UUID_IWindowControlLibComponent));
+        FUZZ_CHECK(!registry->getComponent(UUID_IDragAndDropHostComponent)
+            && !registry->getComponent(UUID_IDebugMessageLibComponent));
+    }
     return 0;
 }

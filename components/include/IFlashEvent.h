@@ -85,12 +85,18 @@ protected:
     int tryAddListener(const CGenPtr<T>& accessor, AddResult (T::*add)(Listener),
         RemoveResult (T::*remove)(int), const typename std::common_type<Listener>::type& listener) noexcept;
 
+    // Removes every listener added through the helpers above whose
+    // component still lives, and forgets them all.
+    void removeAddedListeners();
+
     // Adds the command listener to the hub, when there is one; as addListener.
     int hookFSCommand(const IFlashCommunicationComponent::FSCommandListener& listener);
 
     // Sets this registration's variable (GetSVCmd) to message through the
     // hub; dropped when no hub is registered.
     void sendToContent(const CAtlStringA& message) const;
+    // The same for a message already widened.
+    void sendTextToContent(const CAtlString& message) const;
 
     CAtlMap<CAtlString, CAtlString> m_attributes;
     CAtlString m_objectName;

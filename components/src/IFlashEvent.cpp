@@ -16,11 +16,17 @@ IFlashEvent::IFlashEvent(const int& flashId, const CAtlString& objectName, const
 
 IFlashEvent::~IFlashEvent()
 {
+    removeAddedListeners();
+}
+
+void IFlashEvent::removeAddedListeners()
+{
     // A component that is gone took its listeners with it.
     for (const KeptListener& kept : m_kept) {
         if (!kept.life.expired())
             kept.remove(kept.id);
     }
+    m_kept.clear();
 }
 
 void IFlashEvent::onEvent(CAtlString) { }
@@ -71,7 +77,12 @@ int IFlashEvent::hookFSCommand(const IFlashCommunicationComponent::FSCommandList
 
 void IFlashEvent::sendToContent(const CAtlStringA& message) const
 {
+    sendTextToContent(CAtlString(message));
+}
+
+void IFlashEvent::sendTextToContent(const CAtlString& message) const
+{
     const CGenPtr<IFlashCommunicationComponent> hub(UUID_IFlashCommunicationComponent);
     if (IFlashCommunicationComponent* component = hub.get())
-        component->SetVariable(m_flashId, GetSVCmd(), CAtlString(message));
+        component->SetVariable(m_flashId, GetSVCmd(), message);
 }

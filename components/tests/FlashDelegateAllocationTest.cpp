@@ -4,8 +4,10 @@
 // touches no other test.
 
 #include "CFlashDelegate.h"
+#include "DragAndDropEventManager.h"
 #include "ProbeEventManager.h"
 #include "ProbeHub.h"
+#include "WindowControlEventManager.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -120,6 +122,56 @@ TEST(FlashDelegateAllocation, FailedRegistrationLeavesNoListenerBehind)
         EXPECT_EQ("", answers) << n;
     }
     EXPECT_GT(failures, 5);
+}
+
+// The families whose event objects hook several listeners: a registration
+// that fails part way leaves none of them behind.
+TEST(FlashDelegateAllocation, FailedWindowAndDragRegistrationsLeaveNothingBehind)
+{
+    int failures = 0;
+    for (long n = 0; n < 4000; ++n) {
+        CProbeHub hub;
+        CWindowControlEventManager windows;
+        CDragAndDropEventManager drags;
+        std::string heard;
+        std::string answers;
+        windows.getComponent()->addonCloseListener(
+            [&heard](int flashId) { heard += "c" + std::to_string(flashId); });
+        drags.getComponent()->addSupportedTypeListener(
+            [&heard](int flashId, CAtlString) { heard += "t" + std::to_string(flashId); });
+        hub->addSetVariableListener(
+            [&answers](int flashId, CAtlString, CAtlString) { answers += std::to_string(flashId); });
+        windows.registerEvent(1, L"win", L"out", L"");
+        drags.registerEvent(1, L"dnd", L"out", L"");
+        {
+            FailingAllocation failing(n);
+            windows.registerEvent(2, L"win", L"out", L"");
+            drags.registerEvent(2, L"dnd", L"out", L"");
+        }
+        const bool registered = windows.getEventCount() == 2 && drags.getEventCount() == 2;
+        hub->FSCommand(2, L"dnd", L"<OnSubscribe>dragDropLeave</OnSubscribe>");
+        hub->FSCommand(2, L"win", L"<OnSubscribe>onEnter</OnSubscribe>");
+        const std::string expectedAnswers
+            = std::string(windows.getEventCount() == 2 ? "22" : "") + (drags.getEventCount() == 2 ? "2" : "");
+        answers.clear();
+        heard.clear();
+        for (int flashId : { 1, 2 }) {
+            hub->FSCommand(flashId, L"win", L"<onClose/>");
+            hub->FSCommand(flashId, L"dnd", L"<SupportedType/>");
+        }
+        windows.getComponent()->sendZoomRatio(2, 1.0f);
+        windows.getComponent()->onEnter(2);
+        drags.getComponent()->DragDropLeave(2);
+        EXPECT_EQ(expectedAnswers, answers) << n;
+        EXPECT_EQ(std::string("c1t1") + (windows.getEventCount() == 2 ? "c2" : "")
+                + (drags.getEventCount() == 2 ? "t2" : ""),
+            heard)
+            << n;
+        if (registered)
+            break;
+        ++failures;
+    }
+    EXPECT_GT(failures, 10);
 }
 
 } // namespace

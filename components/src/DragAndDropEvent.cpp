@@ -1,0 +1,356 @@
+#include "DragAndDropEvent.h"
+
+#include "CComPtr.h"
+#include "CFlashCommandText.h"
+#include "CTiXmlParseGuard.h"
+#include "CXMLElementReader.h"
+#include "ContentNumber.h"
+#include "FlashEventNames.h"
+#include "IDragAndDropLibComponent.h"
+#include "IORVANXMLWriter.h"
+#include "PathNameFunctions.h"
+
+#include <QByteArray>
+#include <QXmlStreamReader>
+#include <memory>
+#include <tinyxml.h>
+#include <unicode/ucnv.h>
+#include <unicode/utf16.h>
+#include <vector>
+
+namespace {
+
+// The attribute name of element as a number, 0 when either is missing.
+int dragAndDropEdge(TiXmlElement* element, const char* name)
+{
+    CAtlStringA text;
+    if (!element || FAILED(CXMLElementReader::GetTextAttributeFromNode(element, name, text, CAtlString())))
+        return 0;
+    return ContentNumber::parse(text);
+}
+
+struct DragAndDropConverterClose {
+    void operator()(UConverter* converter) const { ucnv_close(converter); }
+};
+
+// Widens a finished message for content that reads it as Windows-1252. A
+// real Windows-1252 table, so the text is the same in every process locale;
+// empty when no converter can be had.
+CAtlString _ORVANFlashSDK_QuickFixForMessage(const CAtlStringA& message)
+{
+    const int length = message.GetLength();
+    if (length <= 0)
+        return CAtlString();
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<UConverter, DragAndDropConverterClose> converter(
+        ucnv_open("windows-1252", &status));
+    if (U_FAILURE(status) || !converter)
+        return CAtlString();
+    status = U_ZERO_ERROR;
+    const int32_t needed = ucnv_toUChars(converter.get(), nullptr, 0, message.GetString(), length, &status);
+    if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status))
+        return CAtlString();
+    std::vector<UChar> units(size_t(needed) + 1);
+    status = U_ZERO_ERROR;
+    const int32_t count
+        = ucnv_toUChars(converter.get(), units.data(), needed + 1, message.GetString(), length, &status);
+    if (U_FAILURE(status))
+        return CAtlString();
+    std::vector<wchar_t> characters;
+    characters.reserve(size_t(count));
+    for (int32_t i = 0; i < count;) {
+        UChar32 c;
+        U16_NEXT(units.data(), i, count, c);
+        characters.push_back(wchar_t(c));
+    }
+    return CAtlString(characters.data(), int(characters.size()));
+}
+
+} // namespace
+
+const wchar_t CDragAndDropEvent::QuickFixVersion[] = L"@currentversion@";
+
+CDragAndDropEvent::CDragAndDropEvent(const int& flashId, const CAtlString& objectName,
+    const CAtlString& variableName, const CAtlString& version)
+    : IFlashEvent(flashId, objectName, variableName, version)
+{
+    m_bQuickFixForMessage = version == CAtlString(QuickFixVersion);
+    addListeners();
+}
+
+CDragAndDropEvent::CDragAndDropEvent() = default;
+
+void CDragAndDropEvent::init(const int& flashId, const CAtlString& objectName, const CAtlString& variableName,
+    const CAtlString& version)
+{
+    takeRegistration(flashId, objectName, variableName, version);
+    addListeners();
+}
+
+void CDragAndDropEvent::takeRegistration(const int& flashId, const CAtlString& objectName,
+    const CAtlString& variableName, const CAtlString& version)
+{
+    m_flashId = flashId;
+    m_objectName = objectName;
+    m_variableName = variableName;
+    m_version = version;
+    // Exactly, letter case included.
+    m_bQuickFixForMessage = version == CAtlString(QuickFixVersion);
+}
+
+void CDragAndDropEvent::addListeners()
+{
+    hookFSCommand(
+        [this](int flashId, CAtlString command, CAtlString text) { onEvent(flashId, command, text); });
+    const CGenPtr<IDragAndDropLibComponent> library(UUID_IDragAndDropLibComponent);
+    addListener(library, &IDragAndDropLibComponent::addOnSubscribeListener,
+        &IDragAndDropLibComponent::removeOnSubscribeListener,
+        [this](int flashId, CAtlString eventName) { onSubscribe(flashId, eventName); });
+    addListener(library, &IDragAndDropLibComponent::addOnUnsubscribeListener,
+        &IDragAndDropLibComponent::removeOnUnsubscribeListener,
+        [this](int flashId, CAtlString eventName) { onUnsubscribe(flashId, eventName); });
+}
+
+void CDragAndDropEvent::onEvent(const int& flashId, const CAtlString& command, const CAtlString& text)
+{
+    if (!isAddressedTo(flashId, command))
+        return;
+    const CGenPtr<IDragAndDropLibComponent> library(UUID_IDragAndDropLibComponent);
+    if (!library.IsBound())
+        return;
+    TiXmlDocument document;
+    TiXmlElement* request = CFlashCommandText::Parse(text, document);
+    if (!request)
+        return;
+    CAtlStringA word;
+    CXMLElementReader::GetNodeName(request, word);
+    IDragAndDropLibComponent* component = library.get();
+    if (!component)
+        return;
+
+    if (word.CompareNoCase(SUB_TAG) == 0) {
+        CAtlString eventName;
+        CXMLElementReader::GetElementValueW(request, eventName);
+        component->OnSubscribe(flashId, eventName);
+    } else if (word.CompareNoCase(UNSUB_TAG) == 0) {
+        CAtlString eventName;
+        CXMLElementReader::GetElementValueW(request, eventName);
+        component->OnUnsubscribe(flashId, eventName);
+    } else if (word.CompareNoCase(DND_DOSCREEN) == 0) {
+        TiXmlElement* area = CXMLElementReader::GetNamedChildNode(request, "capturearea");
+        tagRECT rectangle { 0, 0, 0, 0 };
+        rectangle.left = dragAndDropEdge(area, "left");
+        rectangle.top = dragAndDropEdge(area, "top");
+        rectangle.right = dragAndDropEdge(area, "right");
+        rectangle.bottom = dragAndDropEdge(area, "bottom");
+        component->DoDragScreenCapture(flashId, rectangle);
+    } else if (word.CompareNoCase(SUPPORTED_TYPE) == 0) {
+        CAtlString dataType;
+        CXMLElementReader::GetElementValueW(request, dataType);
+        component->SupportedType(flashId, dataType);
+    } else if (word.CompareNoCase(DND_DODND) == 0) {
+        TiXmlElement* dataElement = CXMLElementReader::GetNamedChildNode(request, "data");
+        TiXmlElement* typeElement = CXMLElementReader::GetNamedChildNode(request, "dataType");
+        if (!dataElement || !typeElement)
+            return;
+        CAtlString data;
+        CXMLElementReader::GetElementValueW(dataElement, data);
+        CAtlString dataType;
+        CXMLElementReader::GetElementValueW(typeElement, dataType);
+        component->DoDragDrop(flashId, data, dataType);
+    }
+}
+
+void CDragAndDropEvent::onSubscribe(const int& flashId, const CAtlString& eventName)
+{
+    if (flashId != m_flashId)
+        return;
+    const CGenPtr<IDragAndDropLibComponent> library(UUID_IDragAndDropLibComponent);
+    if (!library.IsBound())
+        return;
+    // Each subscription adds a listener; the newest id is kept.
+    int id = -1;
+    int* kept = nullptr;
+    if (eventName.CompareNoCase(CAtlString(DND_OVER)) == 0) {
+        kept = &m_nDragDropOverListener;
+        id = tryAddListener(library, &IDragAndDropLibComponent::addDragDropOverListener,
+            &IDragAndDropLibComponent::removeDragDropOverListener,
+            [this](int flashId, int x, int y) { onDNDOver(flashId, x, y); });
+    } else if (eventName.CompareNoCase(CAtlString(DND_ENTER)) == 0) {
+        kept = &m_nDragDropEnterListener;
+        id = tryAddListener(library, &IDragAndDropLibComponent::addDragDropEnterListener,
+            &IDragAndDropLibComponent::removeDragDropEnterListener,
+            [this](
+                int flashId, CAtlString data, CAtlString dataType) { onDNDEnter(flashId, data, dataType); });
+    } else if (eventName.CompareNoCase(CAtlString(DND_LEAVE)) == 0) {
+        kept = &m_nDragDropLeaveListener;
+        id = tryAddListener(library, &IDragAndDropLibComponent::addDragDropLeaveListener,
+            &IDragAndDropLibComponent::removeDragDropLeaveListener,
+            [this](int flashId) { onDNDLeave(flashId); });
+    } else if (eventName.CompareNoCase(CAtlString(DND_DROP)) == 0) {
+        kept = &m_nDragDropDropListener;
+        id = tryAddListener(library, &IDragAndDropLibComponent::addDragDropDropListener,
+            &IDragAndDropLibComponent::removeDragDropDropListener,
+            [this](
+                int flashId, CAtlString data, CAtlString dataType) { onDNDDrop(flashId, data, dataType); });
+    }
+    if (kept && id >= 0)
+        *kept = id;
+}
+
+void CDragAndDropEvent::onUnsubscribe(const int& flashId, const CAtlString& eventName)
+{
+    if (flashId != m_flashId)
+        return;
+    const CGenPtr<IDragAndDropLibComponent> library(UUID_IDragAndDropLibComponent);
+    IDragAndDropLibComponent* component = library.get();
+    if (!component)
+        return;
+    if (eventName.CompareNoCase(CAtlString(DND_OVER)) == 0) {
+        if (m_nDragDropOverListener >= 0) {
+            component->removeDragDropOverListener(m_nDragDropOverListener);
+            m_nDragDropOverListener = NotSubscribed;
+        }
+    } else if (eventName.CompareNoCase(CAtlString(DND_ENTER)) == 0) {
+        if (m_nDragDropEnterListener >= 0) {
+            component->removeDragDropEnterListener(m_nDragDropEnterListener);
+            m_nDragDropEnterListener = NotSubscribed;
+        }
+    } else if (eventName.CompareNoCase(CAtlString(DND_LEAVE)) == 0) {
+        if (m_nDragDropLeaveListener >= 0) {
+            component->removeDragDropLeaveListener(m_nDragDropLeaveListener);
+            m_nDragDropLeaveListener = NotSubscribed;
+        }
+    } else if (eventName.CompareNoCase(CAtlString(DND_DROP)) == 0) {
+        if (m_nDragDropDropListener >= 0) {
+            component->removeDragDropDropListener(m_nDragDropDropListener);
+            m_nDragDropDropListener = NotSubscribed;
+        }
+    }
+}
+
+void CDragAndDropEvent::onDNDEnter(const int& flashId, const CAtlString& data, const CAtlString& dataType)
+{
+    if (flashId == m_flashId)
+        sendDataMessage(DND_ENTER, "25", data, dataType, false);
+}
+
+void CDragAndDropEvent::onDNDDrop(const int& flashId, const CAtlString& data, const CAtlString& dataType)
+{
+    if (flashId == m_flashId)
+        sendDataMessage(DND_DROP, "27", data, dataType, IsWellFormedContent(data));
+}
+
+void CDragAndDropEvent::onDNDOver(const int& flashId, const int& x, const int& y)
+{
+    if (flashId != m_flashId)
+        return;
+    const CGenPtr<IFlashCommunicationComponent> hub(UUID_IFlashCommunicationComponent);
+    if (!hub.IsBound())
+        return;
+    CComPtr<IORVANXMLWriter> writer;
+    if (FAILED(IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer)) || !writer)
+        return;
+    CAtlStringA number;
+    writer->startElement(DND_OVER);
+    writer->WriteEscapedSimpleTextElement("id", "28");
+    number.Format("%d", x);
+    writer->WriteEscapedSimpleTextElement("x", number);
+    number.Format("%d", y);
+    writer->WriteEscapedSimpleTextElement("y", number);
+    writer->endElement(DND_OVER);
+    sendToContent(writer->get_output());
+}
+
+void CDragAndDropEvent::onDNDLeave(const int& flashId)
+{
+    if (flashId != m_flashId)
+        return;
+    const CGenPtr<IFlashCommunicationComponent> hub(UUID_IFlashCommunicationComponent);
+    if (!hub.IsBound())
+        return;
+    CComPtr<IORVANXMLWriter> writer;
+    if (FAILED(IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer)) || !writer)
+        return;
+    writer->startElement(DND_LEAVE);
+    writer->WriteEscapedSimpleTextElement("id", "26");
+    writer->endElement(DND_LEAVE);
+    sendToContent(writer->get_output());
+}
+
+void CDragAndDropEvent::sendDataMessage(
+    const CAtlStringA& root, const char* id, const CAtlString& data, const CAtlString& dataType, bool markup)
+{
+    const CGenPtr<IFlashCommunicationComponent> hub(UUID_IFlashCommunicationComponent);
+    if (!hub.IsBound())
+        return;
+    CComPtr<IORVANXMLWriter> writer;
+    if (FAILED(IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer)) || !writer)
+        return;
+    writer->startElement(root);
+    writer->WriteEscapedSimpleTextElement("id", id);
+    const CAtlStringA utf8Data = MakeUTF8StringFromUnicodeString(data);
+    writer->startElement("data");
+    // Both write the element's content, so even empty data gets both tags.
+    if (markup)
+        writer->WriteElementContents(utf8Data);
+    else
+        writer->WriteEscapedElementContents(utf8Data);
+    writer->endElement("data");
+    // Content of the old version reads the message as Windows-1252 and
+    // expects the type's low bytes; everyone else reads UTF-8.
+    const CAtlStringA type
+        = m_bQuickFixForMessage ? CAtlStringA(dataType) : MakeUTF8StringFromUnicodeString(dataType);
+    writer->startElement("dataType");
+    writer->WriteEscapedElementContents(type);
+    writer->endElement("dataType");
+    writer->endElement(root);
+    const CAtlStringA message = writer->get_output();
+    if (m_bQuickFixForMessage)
+        sendTextToContent(_ORVANFlashSDK_QuickFixForMessage(message));
+    else
+        sendTextToContent(MakeWideStringFromUTF8String(message));
+}
+
+bool CDragAndDropEvent::IsWellFormedContent(const CAtlString& data)
+{
+    // Beyond the limit the check is not worth its time: escaped.
+    if (!CFlashCommandText::FitsLimit(data))
+        return false;
+    const CAtlStringA utf8 = MakeUTF8StringFromUnicodeString(data);
+    QByteArray document("<data>");
+    document.append(utf8.GetString(), utf8.GetLength());
+    document.append("</data>");
+    QXmlStreamReader reader(document);
+    // The message's root and "data" stand above the data's own elements,
+    // and the content's reader must still take it.
+    const int deepest = CTiXmlParseGuard::MaxNestingDepth - 2;
+    int depth = 0;
+    bool closed = false;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::Invalid)
+            return false;
+        // After the wrapper's own end tag nothing more may come: data that
+        // closed it early would have rewritten the message.
+        if (closed && token != QXmlStreamReader::EndDocument)
+            return false;
+        switch (token) {
+        case QXmlStreamReader::StartElement:
+            if (++depth > deepest + 1)
+                return false;
+            break;
+        case QXmlStreamReader::EndElement:
+            if (--depth == 0)
+                closed = true;
+            break;
+        // No declarations or entities of its own: the message has no DTD.
+        case QXmlStreamReader::DTD:
+        case QXmlStreamReader::EntityReference:
+            return false;
+        default:
+            break;
+        }
+    }
+    return !reader.hasError() && closed;
+}
