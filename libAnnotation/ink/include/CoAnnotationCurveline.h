@@ -59,7 +59,7 @@ public:
     const CAtlArray<PointF>& GetVertices() const { return m_Vertices; }
     int GetHitVertex() const { return m_nHitVertex; }
 
-private:
+protected:
     // Half the width, four times that with a drawable line end.
     float EndMargin() const;
 
