@@ -5,13 +5,18 @@
 // The bytes are also read as one page-object element with the ink objects
 // registered. An ink stroke that reads has finite points, point space and
 // widths; it is drawn into a 64 x 64 picture (the transform put back),
-// hit-tested, and written and read back with the same number of points.
+// hit-tested, and written and read back with the same number of points. A
+// straight line keeps finite ends that come back to two decimals; a curved
+// line keeps a finite ellipse and one of its eight arc directions, and
+// reads back as a curved line.
 
 #include "CAnnotationInkbased.h"
 #include "CGraphicsPathCommand.h"
 #include "CShapeRecognizer.h"
 #include "CWhittlePointFilter.h"
 #include "CXMLAnnotationHelper.h"
+#include "CoAnnotationCurveline.h"
+#include "CoAnnotationStraightLine.h"
 #include "FuzzSupport.h"
 #include "GXGraphicsContext.h"
 #include "RegisterInkAnnotations.h"
@@ -107,6 +112,63 @@ void DrawInto64(IAnnotation4Base* object, bool preview)
     FUZZ_CHECK(painter->worldTransform().isIdentity());
 }
 
+bool IsArcDirection(float start, float sweep)
+{
+    return (start == 0 || start == 90 || start == 180 || start == 270) && (sweep == 180 || sweep == -180);
+}
+
+CComPtr<IAnnotation4Base> ReadBack(IAnnotation4Base* object)
+{
+    CAtlStringA saved;
+    FUZZ_CHECK(CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(object, saved, XSAVE_DEFAULT) == S_OK);
+    IAnnotation4Base* again = nullptr;
+    FUZZ_CHECK(
+        CXMLAnnotationHelper::CreateAnnotationFromXMLText(saved.GetString(), nullptr, &again, false) == S_OK);
+    CComPtr<IAnnotation4Base> reread;
+    reread.Attach(again);
+    FUZZ_CHECK(reread && reread->GetAnnotationType() == object->GetAnnotationType());
+    return reread;
+}
+
+void DrawAndProbe(IAnnotation4Base* object)
+{
+    DrawInto64(object, false);
+    DrawInto64(object, true);
+    CAtlString target;
+    object->HitTestAnnotationAgainstPoint(PointF(32, 32), 1, HITTEST_BODY | HITTEST_VERTEX | 0x1F0, target);
+    object->get_RedrawRect(true, 1);
+}
+
+void CheckStraightLine(CoAnnotationStraightLine* line)
+{
+    const PointF ends[] = { line->GetPoint(true, false), line->GetPoint(false, false) };
+    for (const PointF& p : ends)
+        FUZZ_CHECK(std::isfinite(p.X) && std::isfinite(p.Y));
+    FUZZ_CHECK(IsFinite(line->get_RedrawRectF(false)));
+    DrawAndProbe(line);
+    CComPtr<IAnnotation4Base> reread = ReadBack(line);
+    CoAnnotationStraightLine* again = static_cast<CoAnnotationStraightLine*>(reread.p);
+    const PointF back[] = { again->GetPoint(true, false), again->GetPoint(false, false) };
+    for (int i = 0; i < 2; ++i)
+        FUZZ_CHECK(SameAfterText(ends[i].X, back[i].X) && SameAfterText(ends[i].Y, back[i].Y));
+}
+
+void CheckCurveline(CoAnnotationCurveline* curve)
+{
+    FUZZ_CHECK(IsFinite(curve->GetEllipseRect()));
+    FUZZ_CHECK(IsArcDirection(curve->GetStartAngle(), curve->GetSweepAngle()));
+    DrawAndProbe(curve);
+    curve->ToggleVertexDisplay();
+    DrawInto64(curve, false);
+    if (curve->HitTestAnnotationAgainstVertex(PointF(32, 32)) == HITTEST_VERTEX)
+        curve->MoveVertex(PointF(40, 20), false);
+    FUZZ_CHECK(IsArcDirection(curve->GetStartAngle(), curve->GetSweepAngle()));
+    CComPtr<IAnnotation4Base> reread = ReadBack(curve);
+    CoAnnotationCurveline* again = static_cast<CoAnnotationCurveline*>(reread.p);
+    FUZZ_CHECK(IsFinite(again->GetEllipseRect()));
+    FUZZ_CHECK(IsArcDirection(again->GetStartAngle(), again->GetSweepAngle()));
+}
+
 void ReadAsObject(const uint8_t* data, size_t size)
 {
     static const bool registered = (RegisterInkAnnotations(), true);
@@ -118,6 +180,14 @@ void ReadAsObject(const uint8_t* data, size_t size)
         return;
     CComPtr<IAnnotation4Base> object;
     object.Attach(raw);
+    if (object->GetAnnotationType() == ANNOTATION_STRAIGHTLINE) {
+        CheckStraightLine(static_cast<CoAnnotationStraightLine*>(object.p));
+        return;
+    }
+    if (object->GetAnnotationType() == ANNOTATION_CURVELINE) {
+        CheckCurveline(static_cast<CoAnnotationCurveline*>(object.p));
+        return;
+    }
     CAnnotationInkbased* ink = AsInk(object);
     if (!ink)
         return;
