@@ -9,9 +9,15 @@
 // straight line keeps finite ends that come back to two decimals; a curved
 // line keeps a finite ellipse and one of its eight arc directions, and
 // reads back as a curved line.
+//
+// The bytes are also the handwriting language list and the compatibility
+// list of an engine installation in a folder of the run: every lookup
+// answers without throwing, within the listed languages or 1033.
 
 #include "CAnnotationInkbased.h"
 #include "CGraphicsPathCommand.h"
+#include "CHWRCompatible.h"
+#include "CHWRManager.h"
 #include "CShapeRecognizer.h"
 #include "CWhittlePointFilter.h"
 #include "CXMLAnnotationHelper.h"
@@ -21,6 +27,7 @@
 #include "GXGraphicsContext.h"
 #include "RegisterInkAnnotations.h"
 
+#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <boost/shared_ptr.hpp>
@@ -211,11 +218,46 @@ void ReadAsObject(const uint8_t* data, size_t size)
     CheckInk(inkAgain);
 }
 
+void ReadAsHandwritingLists(const uint8_t* data, size_t size)
+{
+    const std::string folder = mosaiq::fuzz::FreshDir("hwr");
+    mosaiq::fuzz::WriteFile("hwr/hwrlanguages.xml", data, size);
+    mosaiq::fuzz::WriteFile("hwr/hwrcompatibility.xml", data, size);
+    // The languages count as installed.
+    QDir().mkpath(QString::fromStdString(folder + "/resources"));
+    CAtlArray<unsigned int> board;
+    board.Add(1033);
+    board.Add(2055);
+    const CAtlString path(folder.c_str());
+    CHWRManager manager(path, board);
+    const CHWRCompatible& lists = manager.GetCompatible();
+    const CHWRLanguages::LanguageMap& listed = lists.m_languages.m_mapLanguages;
+    CAtlArray<unsigned int> shown;
+    const int count = manager.GetRecoLanguageList(&shown, true);
+    FUZZ_CHECK(count >= 0 && size_t(count) == shown.GetCount() && shown.GetCount() <= listed.GetCount());
+    for (size_t i = 1; i < shown.GetCount(); ++i)
+        FUZZ_CHECK((shown[i - 1] & 0x3FF) <= (shown[i] & 0x3FF));
+    for (unsigned int language : { 1033u, 1031u, 2052u, 4105u, 0u, 0xFFFFFFFFu }) {
+        const unsigned int chosen = manager.GetDefaultRecoLanguage(language);
+        FUZZ_CHECK(chosen == 1033 || listed.Lookup(chosen));
+        unsigned int found = 0;
+        if (lists.Find(language, found))
+            FUZZ_CHECK(listed.Lookup(found));
+        else
+            FUZZ_CHECK(found == 1033);
+        CAtlString file;
+        for (int kind = 0; kind < 6; ++kind)
+            manager.GetResourceName(language, kind, file);
+        manager.GetCharSetName(language, file);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     ReadAsObject(data, size);
+    ReadAsHandwritingLists(data, size);
     const char* text = reinterpret_cast<const char*>(data);
     CAtlArray<CGraphicsPathCommand> path;
     size_t start = 0;
