@@ -220,11 +220,15 @@ void ReadAsObject(const uint8_t* data, size_t size)
 
 void ReadAsHandwritingLists(const uint8_t* data, size_t size)
 {
-    const std::string folder = mosaiq::fuzz::FreshDir("hwr");
+    // One folder for the run, the languages counting as installed; the
+    // lists are replaced for each input.
+    static const std::string folder = [] {
+        const std::string made = mosaiq::fuzz::FreshDir("hwr");
+        QDir().mkpath(QString::fromStdString(made + "/resources"));
+        return made;
+    }();
     mosaiq::fuzz::WriteFile("hwr/hwrlanguages.xml", data, size);
     mosaiq::fuzz::WriteFile("hwr/hwrcompatibility.xml", data, size);
-    // The languages count as installed.
-    QDir().mkpath(QString::fromStdString(folder + "/resources"));
     CAtlArray<unsigned int> board;
     board.Add(1033);
     board.Add(2055);

@@ -249,6 +249,18 @@ TEST(CoAnnotationCurvelineTest, GoldenPath)
     EXPECT_EQ(dashed.text, inktest::SavedText(again));
 }
 
+TEST(CoAnnotationCurvelineTest, TheWebExportWritesTheEndMarkers)
+{
+    CComPtr<IAnnotation4Base> curve = CurveWithArc(kCurveEllipse, 180, 180);
+    curve->PutProperty(CLineCapProp(PROPERTYID(19), GXLineCapArrowAnchor));
+    inktest::ParsedElements web(inktest::SavedText(curve, XSAVE_WEBEXPORT));
+    ASSERT_TRUE(web.Nth(1));
+    EXPECT_STREQ("path", web.First()->Value());
+    EXPECT_STREQ("marker", web.Nth(1)->Value());
+    inktest::ParsedElements plain(inktest::SavedText(curve));
+    EXPECT_EQ(nullptr, plain.Nth(1));
+}
+
 // Every pair comes back as itself, with the same ellipse to two decimals,
 // whatever the process locale.
 TEST(CoAnnotationCurvelineTest, RoundTripsOfAllPairs)

@@ -635,6 +635,19 @@ TEST(CoAnnotationStraightLineTest, GoldenLines)
     }
 }
 
+TEST(CoAnnotationStraightLineTest, TheWebExportWritesTheEndMarkers)
+{
+    CComPtr<IAnnotation4Base> line = StraightLineFrom(PointF(0, 0), PointF(40, 20));
+    line->PutProperty(CLineCapProp(PROPERTYID(20), GXLineCapArrowAnchor));
+    inktest::ParsedElements web(inktest::SavedText(line, XSAVE_WEBEXPORT));
+    ASSERT_TRUE(web.Nth(1));
+    EXPECT_STREQ("line", web.First()->Value());
+    EXPECT_STREQ("marker", web.Nth(1)->Value());
+    EXPECT_EQ(nullptr, web.Nth(2));
+    inktest::ParsedElements plain(inktest::SavedText(line));
+    EXPECT_EQ(nullptr, plain.Nth(1));
+}
+
 TEST(CoAnnotationStraightLineTest, LoadingBadCoordinates)
 {
     struct Case {
