@@ -9,7 +9,14 @@
 // with the same number of points. It is then erased with a circle, a
 // quadrilateral and a region, and restored: the erased stroke keeps finite
 // points, restoring gives it back whole, and calligraphic outlines stay
-// bounded per segment.
+// bounded per segment. A
+// straight line keeps finite ends that come back to two decimals; a curved
+// line keeps a finite ellipse and one of its eight arc directions, and
+// reads back as a curved line.
+//
+// The bytes are also the handwriting language list and the compatibility
+// list of an engine installation in a folder of the run: every lookup
+// answers without throwing, within the listed languages or 1033.
 
 #include "CAnnotationInkbased.h"
 #include "CRect.h"
@@ -18,14 +25,19 @@
 #include "GXGraphicsPath.h"
 #include "GXRegion.h"
 #include "CGraphicsPathCommand.h"
+#include "CHWRCompatible.h"
+#include "CHWRManager.h"
 #include "CShapeRecognizer.h"
 #include "CWhittlePointFilter.h"
 #include "CStringProp.h"
 #include "CXMLAnnotationHelper.h"
+#include "CoAnnotationCurveline.h"
+#include "CoAnnotationStraightLine.h"
 #include "FuzzSupport.h"
 #include "GXGraphicsContext.h"
 #include "RegisterInkAnnotations.h"
 
+#include <QDir>
 #include <QImage>
 #include <QPainterPath>
 #include <QPainter>
@@ -206,6 +218,61 @@ void CheckFancyPen(IAnnotation4Base* object)
     CStringProp first(PROPERTYID(85));
     object->GetProperty(&first);
     DrawInto64(object, false);
+bool IsArcDirection(float start, float sweep)
+{
+    return (start == 0 || start == 90 || start == 180 || start == 270) && (sweep == 180 || sweep == -180);
+}
+
+CComPtr<IAnnotation4Base> ReadBack(IAnnotation4Base* object)
+{
+    CAtlStringA saved;
+    FUZZ_CHECK(CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(object, saved, XSAVE_DEFAULT) == S_OK);
+    IAnnotation4Base* again = nullptr;
+    FUZZ_CHECK(
+        CXMLAnnotationHelper::CreateAnnotationFromXMLText(saved.GetString(), nullptr, &again, false) == S_OK);
+    CComPtr<IAnnotation4Base> reread;
+    reread.Attach(again);
+    FUZZ_CHECK(reread && reread->GetAnnotationType() == object->GetAnnotationType());
+    return reread;
+}
+
+void DrawAndProbe(IAnnotation4Base* object)
+{
+    DrawInto64(object, false);
+    DrawInto64(object, true);
+    CAtlString target;
+    object->HitTestAnnotationAgainstPoint(PointF(32, 32), 1, HITTEST_BODY | HITTEST_VERTEX | 0x1F0, target);
+    object->get_RedrawRect(true, 1);
+}
+
+void CheckStraightLine(CoAnnotationStraightLine* line)
+{
+    const PointF ends[] = { line->GetPoint(true, false), line->GetPoint(false, false) };
+    for (const PointF& p : ends)
+        FUZZ_CHECK(std::isfinite(p.X) && std::isfinite(p.Y));
+    FUZZ_CHECK(IsFinite(line->get_RedrawRectF(false)));
+    DrawAndProbe(line);
+    CComPtr<IAnnotation4Base> reread = ReadBack(line);
+    CoAnnotationStraightLine* again = static_cast<CoAnnotationStraightLine*>(reread.p);
+    const PointF back[] = { again->GetPoint(true, false), again->GetPoint(false, false) };
+    for (int i = 0; i < 2; ++i)
+        FUZZ_CHECK(SameAfterText(ends[i].X, back[i].X) && SameAfterText(ends[i].Y, back[i].Y));
+}
+
+void CheckCurveline(CoAnnotationCurveline* curve)
+{
+    FUZZ_CHECK(IsFinite(curve->GetEllipseRect()));
+    FUZZ_CHECK(IsArcDirection(curve->GetStartAngle(), curve->GetSweepAngle()));
+    DrawAndProbe(curve);
+    curve->ToggleVertexDisplay();
+    DrawInto64(curve, false);
+    if (curve->HitTestAnnotationAgainstVertex(PointF(32, 32)) == HITTEST_VERTEX)
+        curve->MoveVertex(PointF(40, 20), false);
+    FUZZ_CHECK(IsArcDirection(curve->GetStartAngle(), curve->GetSweepAngle()));
+    CComPtr<IAnnotation4Base> reread = ReadBack(curve);
+    CoAnnotationCurveline* again = static_cast<CoAnnotationCurveline*>(reread.p);
+    FUZZ_CHECK(IsFinite(again->GetEllipseRect()));
+    FUZZ_CHECK(IsArcDirection(again->GetStartAngle(), again->GetSweepAngle()));
 }
 
 void ReadAsObject(const uint8_t* data, size_t size)
@@ -219,6 +286,14 @@ void ReadAsObject(const uint8_t* data, size_t size)
         return;
     CComPtr<IAnnotation4Base> object;
     object.Attach(raw);
+    if (object->GetAnnotationType() == ANNOTATION_STRAIGHTLINE) {
+        CheckStraightLine(static_cast<CoAnnotationStraightLine*>(object.p));
+        return;
+    }
+    if (object->GetAnnotationType() == ANNOTATION_CURVELINE) {
+        CheckCurveline(static_cast<CoAnnotationCurveline*>(object.p));
+        return;
+    }
     CAnnotationInkbased* ink = AsInk(object);
     if (!ink)
         return;
@@ -245,11 +320,50 @@ void ReadAsObject(const uint8_t* data, size_t size)
     EraseAndRestore(object, ink);
 }
 
+void ReadAsHandwritingLists(const uint8_t* data, size_t size)
+{
+    // One folder for the run, the languages counting as installed; the
+    // lists are replaced for each input.
+    static const std::string folder = [] {
+        const std::string made = mosaiq::fuzz::FreshDir("hwr");
+        QDir().mkpath(QString::fromStdString(made + "/resources"));
+        return made;
+    }();
+    mosaiq::fuzz::WriteFile("hwr/hwrlanguages.xml", data, size);
+    mosaiq::fuzz::WriteFile("hwr/hwrcompatibility.xml", data, size);
+    CAtlArray<unsigned int> board;
+    board.Add(1033);
+    board.Add(2055);
+    const CAtlString path(folder.c_str());
+    CHWRManager manager(path, board);
+    const CHWRCompatible& lists = manager.GetCompatible();
+    const CHWRLanguages::LanguageMap& listed = lists.m_languages.m_mapLanguages;
+    CAtlArray<unsigned int> shown;
+    const int count = manager.GetRecoLanguageList(&shown, true);
+    FUZZ_CHECK(count >= 0 && size_t(count) == shown.GetCount() && shown.GetCount() <= listed.GetCount());
+    for (size_t i = 1; i < shown.GetCount(); ++i)
+        FUZZ_CHECK((shown[i - 1] & 0x3FF) <= (shown[i] & 0x3FF));
+    for (unsigned int language : { 1033u, 1031u, 2052u, 4105u, 0u, 0xFFFFFFFFu }) {
+        const unsigned int chosen = manager.GetDefaultRecoLanguage(language);
+        FUZZ_CHECK(chosen == 1033 || listed.Lookup(chosen));
+        unsigned int found = 0;
+        if (lists.Find(language, found))
+            FUZZ_CHECK(listed.Lookup(found));
+        else
+            FUZZ_CHECK(found == 1033);
+        CAtlString file;
+        for (int kind = 0; kind < 6; ++kind)
+            manager.GetResourceName(language, kind, file);
+        manager.GetCharSetName(language, file);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     ReadAsObject(data, size);
+    ReadAsHandwritingLists(data, size);
     const char* text = reinterpret_cast<const char*>(data);
     CAtlArray<CGraphicsPathCommand> path;
     size_t start = 0;

@@ -36,6 +36,7 @@ class IFlashAnnotation;
 class IMathDataSet;
 class IUnknown;
 class TiXmlElement;
+struct tagPenPointF;
 
 class CAnnotationManipulator {
 public:
@@ -266,6 +267,16 @@ public:
     // content without being looked into. False for null.
     static constexpr int MaxMathMLDepth = 256;
     static bool HasMSBInMathMLPStringNode(TiXmlElement* element);
+
+    // Defined by the ink library (they look into ink objects); the core
+    // never calls them. Pen or calligraphic ink only, through groups:
+    static bool HasOnlyPenAnnotations(IAnnotation4Base* object);
+    // Strokes that may be part of a hand-drawn table outline: a rectangle,
+    // or a line within about 27 degrees of an axis.
+    static bool CanBeTableOutLine(const CAtlArray<tagPenPointF>& points);
+    // Pen strokes (alone or grouped) or a straight line, any of whose
+    // strokes can be part of a table outline; false for null.
+    static bool CanRecognizedAsTableOutLine(IAnnotation4Base* object);
 };
 
 // Mirrors the child about the centre lines of a mirrored parent when the

@@ -17,3 +17,8 @@ extern const CAtlString XMLDescriptionShapeRecognition;
 extern const CAtlString XMLDescriptionFadeEnable;
 extern const CAtlString XMLDescriptionOriginalWidth;
 extern const CAtlString XMLDescriptionPenWidthMultiplier;
+extern const CAtlString XMLDescriptionPtStartX;
+extern const CAtlString XMLDescriptionPtStartY;
+extern const CAtlString XMLDescriptionPtEndX;
+extern const CAtlString XMLDescriptionPtEndY;
+extern const CAtlString XMLDescriptionD;

@@ -12,3 +12,8 @@ const CAtlString XMLDescriptionShapeRecognition(L"Annotation's shaperecognition 
 const CAtlString XMLDescriptionFadeEnable(L"Annotation's fade enable parameter, specifies whether the fade property is enable for the pen tool.");
 const CAtlString XMLDescriptionOriginalWidth(L"OrigWidth attribute of InkBased annotation, specifies the original width of an Ink annotation.");
 const CAtlString XMLDescriptionPenWidthMultiplier(L"thicknessMultiplier attribute of InkBased annotation, specifies the thickness multiplier value to the original width of an Ink annotation.");
+const CAtlString XMLDescriptionPtStartX(L"Annotation's x1 attribute, specifies the x coordinate of line start; valid value float.");
+const CAtlString XMLDescriptionPtStartY(L"Annotation's y1 attribute, specifies the y coordinate of line start; valid value float.");
+const CAtlString XMLDescriptionPtEndX(L"Annotation's x2 attribute, specifies the x coordinate of line end; valid value float.");
+const CAtlString XMLDescriptionPtEndY(L"Annotation's y2 attribute, specifies the y coordinate of line end; valid value float.");
+const CAtlString XMLDescriptionD(L"Curve annotation's d attribute, gives all the points used in the Curve annotation.");

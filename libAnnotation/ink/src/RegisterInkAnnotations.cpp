@@ -5,6 +5,8 @@
 #include "CoAnnotationFancyPen.h"
 #include "CoAnnotationHilighter.h"
 #include "CoAnnotationPen.h"
+#include "CoAnnotationStraightLine.h"
+#include "CoAnnotationCurveline.h"
 
 void RegisterInkAnnotations()
 {
@@ -12,4 +14,6 @@ void RegisterInkAnnotations()
     RegisterAnnotationMaker(ANNOTATION_HILIGHTER, &CoAnnotationHilighter::CreateInstance);
     RegisterAnnotationMaker(ANNOTATION_CALLIGRAPHIC, &CoAnnotationCalligraphic::CreateInstance);
     RegisterAnnotationMaker(ANNOTATION_FANCYPEN, &CoAnnotationFancyPen::CreateInstance);
+    RegisterAnnotationMaker(ANNOTATION_STRAIGHTLINE, &CoAnnotationStraightLine::CreateInstance);
+    RegisterAnnotationMaker(ANNOTATION_CURVELINE, &CoAnnotationCurveline::CreateInstance);
 }
