@@ -2,8 +2,10 @@
 
 #include "AnnotationFactory.h"
 #include "CoAnnotationPen.h"
+#include "CoAnnotationShape.h"
 
 void RegisterInkAnnotations()
 {
     RegisterAnnotationMaker(ANNOTATION_PEN, &CoAnnotationPen::CreateInstance);
+    RegisterAnnotationMaker(ANNOTATION_SHAPE, &CoAnnotationShape::CreateInstance);
 }
