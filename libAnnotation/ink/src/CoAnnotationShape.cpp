@@ -494,9 +494,11 @@ RectF CoAnnotationShape::get_RedrawRectF(bool flag)
     }
     if (m_nKind != KindPolygon || m_Polygons.IsEmpty() || m_Polygons[0]->m_Points.IsEmpty())
         return RectF(0, 0, 0, 0);
+    // Every outline: the others are drawn too and must be redrawn with it.
     CPointBounds box;
-    for (int v = 0; v < GetOutlinePointCount(0); ++v)
-        box.AddPoint(GetPoint(0, v, true, false));
+    for (int o = 0; o < GetOutlineCount(); ++o)
+        for (int v = 0; v < GetOutlinePointCount(o); ++v)
+            box.AddPoint(GetPoint(o, v, true, false));
     RectF r = box.GetRectF();
     if (!flag)
         r = RectF(r.X - s / 2, r.Y - s / 2, r.Width + s, r.Height + s);

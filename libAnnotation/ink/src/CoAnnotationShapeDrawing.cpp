@@ -118,8 +118,14 @@ HRESULT CoAnnotationShape::DrawAnnotation(const Context& context, RectF clip, bo
         const CPie& pie = *m_pPie;
         if (painted)
             context->FillPie(fill.get(), pie.m_EllipseRect, pie.m_fStartAngle, pie.m_fSweepAngle);
-        if (outlined)
-            context->DrawPie(&pen, pie.m_EllipseRect, pie.m_fStartAngle, pie.m_fSweepAngle);
+        if (outlined) {
+            // The drawing library draws no pie outlines: the arc and its
+            // two radii make the same figure.
+            const RectF& e = pie.m_EllipseRect;
+            context->DrawArc(&pen, e.X, e.Y, e.Width, e.Height, pie.m_fStartAngle, pie.m_fSweepAngle);
+            context->DrawLine(&pen, pie.m_ptCenter, pie.m_ptStart);
+            context->DrawLine(&pen, pie.m_ptCenter, pie.m_ptEnd);
+        }
         break;
     }
     default: {
