@@ -275,7 +275,14 @@ HRESULT CoAnnotationShape::SaveToXML(XSAVE flavour, IORVANXMLWriter* writer, lon
         writer->WriteBOOLAttribute("showSideLength", true);
     if (m_bShowVertices)
         writer->WriteBOOLAttribute("showVertex", true);
-    writer->WriteLongAttribute("shapename", m_nShapeName);
+    // The name decides how a "path" reads back: a pie always says so, a
+    // polygon never does.
+    long savedName = m_nShapeName;
+    if (m_nKind == KindPie)
+        savedName = ShapeNamePie;
+    else if (m_nKind == KindPolygon && savedName == ShapeNamePie)
+        savedName = ShapeNamePolygon;
+    writer->WriteLongAttribute("shapename", savedName);
     if (m_bPicFill)
         writer->WriteLongAttribute("PicFill", 1);
     WriteFillAttributes(writer);
