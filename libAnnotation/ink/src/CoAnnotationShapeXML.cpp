@@ -461,6 +461,9 @@ HRESULT CoAnnotationShape::LoadShapeGeometry(
         m_nArcSweep = InkStrokeSupport::WholeInt32(double(m_pPie->m_fSweepAngle));
         const RectF& box = m_pPie->m_BoundingRect;
         CAnnotationLinebased::put_RawPosition(box.X, box.Y, box.X + box.Width, box.Y + box.Height, true);
+        // Reading the opacity takes it from the fill's alpha, so the arc's
+        // own opacity must reach it here too.
+        m_FillStyle.m_Transparency = uint8_t(m_nOpacity);
         done = true;
     } else if (name == "path" && m_nShapeName == ShapeNamePie) {
         m_nKind = KindPie;

@@ -263,6 +263,48 @@ TEST_F(CoAnnotationShapeXMLTest, EdgeCases)
                 EXPECT_EQ(GXBrushConfigure::Solid, s->GetFillStyle().GetActiveBrushType());
                 EXPECT_EQ(0x00FFFFFFu, s->GetLegacyFillCOLORREF());
             } },
+        { "an arc keeps its opacity",
+            "<arc start-angle=\"0\" sweep-angle=\"90\" ellipsRectX=\"0\" ellipsRectY=\"0\" ellipsRectWidth=\"100\" "
+            "ellipsRectHeight=\"100\" stroke-width=\"1\" stroke=\"#000000\" opacity=\"0.5\"/>",
+            [](CoAnnotationShape* s, const std::string& saved) {
+                CLongProp opacity(PROPERTYID(4), 0);
+                EXPECT_EQ(S_OK, s->GetProperty(&opacity));
+                EXPECT_EQ(127, opacity.m_Value);
+                inktest::ParsedElements e(saved);
+                EXPECT_EQ("0.50", inktest::AttributeOf(e.First(), "opacity"));
+            } },
+        { "huge angles load at once as the whole ellipse",
+            "<arc start-angle=\"1e10\" sweep-angle=\"1e10\" ellipsRectX=\"0\" ellipsRectY=\"0\" "
+            "ellipsRectWidth=\"100\" ellipsRectHeight=\"50\" stroke-width=\"1\" stroke=\"#000000\"/>",
+            [](CoAnnotationShape* s, const std::string&) {
+                RectF r;
+                s->get_RawPosition(&r);
+                EXPECT_NEAR(0, r.X, 0.01f);
+                EXPECT_NEAR(100, r.Width, 0.01f);
+                EXPECT_NEAR(50, r.Height, 0.01f);
+            } },
+        { "a polygon never saves the pie name",
+            "<polygon points=\"0,0 10,0 10,10\" shapename=\"8\" stroke-width=\"1\" stroke=\"#000000\"/>",
+            [](CoAnnotationShape* s, const std::string& saved) {
+                EXPECT_EQ(8, s->GetShapeName());
+                inktest::ParsedElements e(saved);
+                EXPECT_EQ("3", inktest::AttributeOf(e.First(), "shapename"));
+                CComPtr<IAnnotation4Base> back = inktest::ReadObject(saved);
+                ASSERT_TRUE(AsShape(back));
+                EXPECT_EQ(CoAnnotationShape::KindPolygon, AsShape(back)->GetKind());
+            } },
+        { "a pie always saves the pie name",
+            "<path shapename=\"8\" startAngle=\"0\" sweepAngle=\"90\" ellipsRectX=\"0\" ellipsRectY=\"0\" "
+            "ellipsRectWidth=\"100\" ellipsRectHeight=\"50\" stroke-width=\"1\" stroke=\"#000000\"/>",
+            [](CoAnnotationShape* s, const std::string&) {
+                s->SetShapeName(3);
+                const std::string saved = inktest::SavedText(s);
+                inktest::ParsedElements e(saved);
+                EXPECT_EQ("8", inktest::AttributeOf(e.First(), "shapename"));
+                CComPtr<IAnnotation4Base> back = inktest::ReadObject(saved);
+                ASSERT_TRUE(AsShape(back));
+                EXPECT_EQ(CoAnnotationShape::KindPie, AsShape(back)->GetKind());
+            } },
         { "a pie resized keeps its aspect",
             "<path shapename=\"8\" startAngle=\"0\" sweepAngle=\"360\" ellipsRectX=\"0\" ellipsRectY=\"0\" "
             "ellipsRectWidth=\"100\" ellipsRectHeight=\"50\" stroke-width=\"1\" stroke=\"#000000\"/>",
