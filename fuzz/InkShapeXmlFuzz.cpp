@@ -1,6 +1,7 @@
 // Shapes from outside: the bytes are read as path data (outlines of "M"
 // and "L" points) and as one page-object element with the ink objects
-// registered. Outlines that read hold finite points within the page range;
+// registered. Outlines that read hold finite points within twice the page
+// range (a coordinate plus an extent);
 // a shape that reads is drawn into a 64 x 64 picture (the transform put
 // back), measured, hit-tested, and written and read back as the same kind.
 
@@ -31,8 +32,9 @@ void CheckOutlines(CoAnnotationShape& shape)
         for (int v = 0; v < shape.GetOutlinePointCount(o); ++v) {
             const PointF p = shape.GetPoint(o, v, false, true);
             FUZZ_CHECK(std::isfinite(p.X) && std::isfinite(p.Y));
-            FUZZ_CHECK(std::fabs(p.X) <= CXMLAnnotationHelper::MaxCoordinate);
-            FUZZ_CHECK(std::fabs(p.Y) <= CXMLAnnotationHelper::MaxCoordinate);
+            // A coordinate plus an extent, each within the page range.
+            FUZZ_CHECK(std::fabs(p.X) <= 2 * CXMLAnnotationHelper::MaxCoordinate);
+            FUZZ_CHECK(std::fabs(p.Y) <= 2 * CXMLAnnotationHelper::MaxCoordinate);
         }
     }
 }

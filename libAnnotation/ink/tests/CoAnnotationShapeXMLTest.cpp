@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <locale>
+#include <stdexcept>
 #include <regex>
 #include <string>
 
@@ -182,7 +184,14 @@ TEST_F(CoAnnotationShapeXMLTest, GoldenTextsUnderACommaLocale)
     char probe[16];
     std::snprintf(probe, sizeof probe, "%.1f", 0.5);
     ASSERT_STREQ("0,5", probe);
+    // The C++ global locale too, where the system has it.
+    const std::locale previous;
+    try {
+        std::locale::global(std::locale("de_DE.UTF-8"));
+    } catch (const std::runtime_error&) {
+    }
     CheckGoldenTexts();
+    std::locale::global(previous);
 }
 
 // The edge cases of the stored form, one row each.
