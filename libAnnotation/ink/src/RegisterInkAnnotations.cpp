@@ -1,6 +1,7 @@
 #include "RegisterInkAnnotations.h"
 
 #include "AnnotationFactory.h"
+#include "CoAnnotationGeodreieck.h"
 #include "CoAnnotationPen.h"
 #include "CoAnnotationShape.h"
 
@@ -8,4 +9,6 @@ void RegisterInkAnnotations()
 {
     RegisterAnnotationMaker(ANNOTATION_PEN, &CoAnnotationPen::CreateInstance);
     RegisterAnnotationMaker(ANNOTATION_SHAPE, &CoAnnotationShape::CreateInstance);
+    RegisterAnnotationMaker(ANNOTATION_GEODREIECK, &CoAnnotationGeodreieck::CreateDefaultInstance);
+    RegisterToolMaker(ANNOTATION_GEODREIECK, &CoAnnotationGeodreieck::CreateInstance);
 }
