@@ -4,8 +4,11 @@
 // range (a coordinate plus an extent);
 // a shape that reads is drawn into a 64 x 64 picture (the transform put
 // back), measured, hit-tested, and written and read back as the same kind.
+// A set square that reads has a finite rectangle with both sizes above 0;
+// it is drawn, hit-tested, pressed and dragged, and read back the same.
 
 #include "CXMLAnnotationHelper.h"
+#include "CoAnnotationGeodreieck.h"
 #include "CoAnnotationShape.h"
 #include "FuzzSupport.h"
 #include "GXBrushHelper.h"
@@ -39,6 +42,46 @@ void CheckOutlines(CoAnnotationShape& shape)
     }
 }
 
+void DrawInto64(IAnnotation4Base* object)
+{
+    QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    boost::shared_ptr<QPainter> painter(new QPainter(&image));
+    const boost::shared_ptr<GXGraphicsContext> context(new GXGraphicsContext(painter));
+    object->DrawAnnotation(context, RectF(0, 0, 64, 64), false, 1);
+    object->DrawAnnotation(context, RectF(0, 0, 64, 64), true, 1);
+    FUZZ_CHECK(painter->worldTransform().isIdentity());
+}
+
+void CheckSetSquare(const CComPtr<IAnnotation4Base>& object)
+{
+    RectF r;
+    object->get_RawPosition(&r);
+    FUZZ_CHECK(FiniteRect(r) && r.Width > 0 && r.Height > 0);
+    CoAnnotationGeodreieck* tool = static_cast<CoAnnotationGeodreieck*>(static_cast<CAnnotationBase*>(object.p));
+    DrawInto64(object);
+    CAtlString target;
+    object->HitTestAnnotationAgainstPoint(PointF(32, 32), 1, HITTEST_BODY, target);
+    object->HitTestContrainableArea(PointF(32, 32), 1, HITTEST_CONSTRAINABLE);
+    CURSORACTION cursor = CURSORACTION_NONE;
+    tagINTERACTION_TYPE interaction = INTERACTION_NONE;
+    const PointF centre = object->GetCenterPoint();
+    tool->OnLButtonDown(IAnnotation4Base::Context(), PointF(centre.X, centre.Y - r.Height / 2), 0, 1, cursor,
+        interaction);
+    tool->OnMouseMove(0, PointF(centre.X + 7, centre.Y - r.Height / 3), 1);
+    tool->OnLButtonUp(0, PointF(), 1);
+    PointF guided(centre.X, centre.Y - 1);
+    tool->StartConstrainPoint(guided);
+    tool->ConstrainPointEnd(guided);
+    CAtlStringA saved;
+    FUZZ_CHECK(CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(object, saved, XSAVE_DEFAULT) == S_OK);
+    IAnnotation4Base* again = nullptr;
+    FUZZ_CHECK(CXMLAnnotationHelper::CreateAnnotationFromXMLText(saved.GetString(), nullptr, &again, false) == S_OK);
+    CComPtr<IAnnotation4Base> reread;
+    reread.Attach(again);
+    FUZZ_CHECK(reread && reread->GetAnnotationType() == ANNOTATION_GEODREIECK);
+}
+
 void ReadPathData(const std::string& text)
 {
     CoAnnotationShape shape(nullptr);
@@ -58,6 +101,10 @@ void ReadAsShape(const std::string& text)
         return;
     CComPtr<IAnnotation4Base> object;
     object.Attach(raw);
+    if (object->GetAnnotationType() == ANNOTATION_GEODREIECK) {
+        CheckSetSquare(object);
+        return;
+    }
     if (object->GetAnnotationType() != ANNOTATION_SHAPE)
         return;
     CoAnnotationShape* shape = static_cast<CoAnnotationShape*>(object.p);
@@ -71,15 +118,7 @@ void ReadAsShape(const std::string& text)
     if (const CPie* pie = shape->GetPie())
         FUZZ_CHECK(FiniteRect(pie->m_BoundingRect));
 
-    QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    {
-        boost::shared_ptr<QPainter> painter(new QPainter(&image));
-        const boost::shared_ptr<GXGraphicsContext> context(new GXGraphicsContext(painter));
-        object->DrawAnnotation(context, RectF(0, 0, 64, 64), false, 1);
-        object->DrawAnnotation(context, RectF(0, 0, 64, 64), true, 1);
-        FUZZ_CHECK(painter->worldTransform().isIdentity());
-    }
+    DrawInto64(object);
     object->get_RedrawRectF(false);
     object->get_RedrawRect(true, 1);
     CAtlString target;

@@ -9,6 +9,7 @@
 #include "COrvanGeometry.h"
 #include "CStringProp.h"
 #include "CoAnnotationShape.h"
+#include "CommaLocale.h"
 #include "GXTestCanvas.h"
 #include "IRedrawAdvise.h"
 #include "InkStrokeTestSupport.h"
@@ -98,6 +99,15 @@ TEST(CoAnnotationGeodreieckTest, ANewSetSquare)
     EXPECT_FALSE(made->AllowResize());
     EXPECT_FALSE(made->ShouldDrawSelectionRectangle());
     EXPECT_FALSE(made->CanBeDroppedIntoTable());
+    const struct {
+        int code;
+        bool value;
+    } flags[] = { { 15, true }, { 153, false }, { 154, false } };
+    for (const auto& flag : flags) {
+        CBoolProp read(PROPERTYID(flag.code), !flag.value);
+        EXPECT_EQ(S_OK, made->GetProperty(&read)) << flag.code;
+        EXPECT_EQ(flag.value, read.m_Value) << flag.code;
+    }
 
     // Host values are only kept.
     EXPECT_EQ(S_OK, made->PutProperty(CLongProp(PROPERTYID(114), -7)));
@@ -336,6 +346,28 @@ TEST(CoAnnotationGeodreieckTest, DrawingToolsGetAZeroSizeArc)
     PointF free = g.Page(0, 5);
     EXPECT_FALSE(g.tool->CreateAnnotation(free, nullptr, interaction, cursor));
     EXPECT_FALSE(g.tool->IsConstraining());
+}
+
+// The arc's text is written by the set square itself: under a decimal-comma
+// locale its rectangle must still read back.
+TEST(CoAnnotationGeodreieckTest, ZeroSizeArcUnderACommaLocale)
+{
+    CommaLocale comma;
+    if (!comma.available())
+        GTEST_SKIP() << "no decimal-comma locale";
+    CComPtr<IAnnotation4Base> pen = CoAnnotationShape::CreateInstance(nullptr);
+    GeodreieckFixture f;
+    f.object->OffsetBoundingRect(10.5f, 20.25f);
+    PointF at(230.5f, 240.25f - 50);
+    tagINTERACTION_TYPE interaction;
+    CURSORACTION cursor;
+    CComPtr<IAnnotation4Base> arc = f.tool->CreateAnnotation(at, pen, interaction, cursor);
+    ASSERT_TRUE(arc);
+    const CPie* pie = static_cast<CoAnnotationShape*>(arc.p)->GetPie();
+    ASSERT_TRUE(pie);
+    EXPECT_FLOAT_EQ(10.5f, pie->m_EllipseRect.X);
+    EXPECT_FLOAT_EQ(20.25f, pie->m_EllipseRect.Y);
+    EXPECT_FLOAT_EQ(180, pie->m_fStartAngle);
 }
 
 TEST(CoAnnotationGeodreieckTest, HitTests)
