@@ -168,7 +168,12 @@ HRESULT CoAnnotationGeodreieck::LoadFromXML(TiXmlElement* element)
             || (i >= 2 && !(values[i] > 0)))
             return E_INVALIDARG;
     }
-    return put_RawPosition(values[0], values[1], values[0] + values[2], values[1] + values[3], true);
+    // A size too small to survive being added to its coordinate is none.
+    const float right = values[0] + values[2];
+    const float bottom = values[1] + values[3];
+    if (!(right - values[0] > 0) || !(bottom - values[1] > 0))
+        return E_INVALIDARG;
+    return put_RawPosition(values[0], values[1], right, bottom, true);
 }
 
 // Geometry
