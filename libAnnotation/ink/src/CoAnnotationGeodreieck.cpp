@@ -163,9 +163,11 @@ HRESULT CoAnnotationGeodreieck::LoadFromXML(TiXmlElement* element)
             = CXMLElementReader::GetFloatAttributeFromNode(element, names[i], &values[i], *descriptions[i]);
         if (FAILED(result))
             return result;
-        // The drawing frame and the set-square units divide by both sizes.
+        // The drawing frame and the set-square units divide by both sizes,
+        // and a size below 0.01 would be saved as "0.00", which reads back
+        // as none.
         if (!std::isfinite(values[i]) || !CXMLAnnotationHelper::ClampCoordinate(values[i], values[i])
-            || (i >= 2 && !(values[i] > 0)))
+            || (i >= 2 && !(values[i] >= 0.01f)))
             return E_INVALIDARG;
     }
     // A size too small to survive being added to its coordinate is none.

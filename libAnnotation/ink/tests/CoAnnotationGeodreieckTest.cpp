@@ -487,7 +487,8 @@ TEST(CoAnnotationGeodreieckTest, StoredForm)
         { "<geodreieck pointx=\"1\" pointy=\"2\" width=\"300\" height=\"-5\"/>", E_INVALIDARG },
         { "<geodreieck pointx=\"1\" pointy=\"2\" width=\"nan\" height=\"5\"/>", E_INVALIDARG },
         { "<geodreieck pointx=\"inf\" pointy=\"2\" width=\"30\" height=\"5\"/>", E_INVALIDARG },
-        { "<geodreieck pointx=\"1e30\" pointy=\"2\" width=\"1e-30\" height=\"5\"/>", E_INVALIDARG },
+        { "<geodreieck pointx=\"1e30\" pointy=\"2\" width=\"0.25\" height=\"5\"/>", E_INVALIDARG },
+        { "<geodreieck pointx=\"0\" pointy=\"2\" width=\"0.004\" height=\"5\"/>", E_INVALIDARG },
     };
     for (const Case& c : bad) {
         SCOPED_TRACE(c.xml);
