@@ -11,6 +11,7 @@
 #include "InkStrokeSupport.h"
 #include "MeasuringToolShapes.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -52,6 +53,17 @@ HRESULT CoAnnotationGeodreieck::DrawAnnotation(const Context& context, RectF cli
     const boost::shared_ptr<GXMatrix> frame(new GXMatrix);
     context->GetTransform(frame);
     auto backToFrame = [&]() { context->SetTransform(frame); };
+    // Qt's glyph cache crashes on text under a transform that stretches
+    // one axis thousands of times more than the other (a set square read
+    // with an absurd aspect); such text could not be read anyway.
+    const float sx = m_rcBounds.Width / 440.0f;
+    const float sy = m_rcBounds.Height / 220.0f;
+    const bool legible = std::max(sx, sy) <= 100.0f * std::min(sx, sy);
+    auto drawText = [&](const CAtlString& text, const GXFont* font, PointF at, const GXStringFormat* format,
+                        const GXBrush* brush) {
+        if (legible)
+            context->DrawString(text, -1, font, at, format, brush);
+    };
 
     GXPen grey(Color(0xFF808080u), 0.5f, false);
     GXPen black(Color(0xFF000000u), 0.5f, false);
@@ -148,16 +160,16 @@ HRESULT CoAnnotationGeodreieck::DrawAnnotation(const Context& context, RectF cli
             continue;
         context->RotateTransform(float(j + 90));
         context->TranslateTransform(0, 122);
-        context->DrawString(GeodreieckNumberText(j), -1, &small, PointF(0, 0), &centred, &darkGrey);
+        drawText(GeodreieckNumberText(j), &small, PointF(0, 0), &centred, &darkGrey);
         backToFrame();
     }
     context->DrawLine(&black, 0.0f, 0.0f, 0.0f, -131.0f);
     context->DrawLine(&black, 0.0f, -165.0f, 0.0f, -190.0f);
     // 8: captions and the numbers along the legs.
     context->TranslateTransform(0, -155);
-    context->DrawString(CAtlString(L"ORVAN Geodreieck"), -1, &small, PointF(0, 0), &centred, &greyBrush);
+    drawText(CAtlString(L"ORVAN Geodreieck"), &small, PointF(0, 0), &centred, &greyBrush);
     context->TranslateTransform(0, 10);
-    context->DrawString(CAtlString(L"by MERVOL\u2122"), -1, &small, PointF(0, 0), &centred, &greyBrush);
+    drawText(CAtlString(L"by MERVOL\u2122"), &small, PointF(0, 0), &centred, &greyBrush);
     context->TranslateTransform(0, 148);
     const struct {
         float dx;
@@ -175,13 +187,13 @@ HRESULT CoAnnotationGeodreieck::DrawAnnotation(const Context& context, RectF cli
         for (size_t i = 0; i < sizeof legNumbers / sizeof legNumbers[0]; ++i) {
             context->TranslateTransform(legNumbers[i].dx, i == 0 ? 136.0f : 0.0f);
             const int number = side == 0 ? legNumbers[i].upper : legNumbers[i].lower;
-            context->DrawString(GeodreieckNumberText(number), -1, &small, PointF(0, 0), &centred, &greyBrush);
+            drawText(GeodreieckNumberText(number), &small, PointF(0, 0), &centred, &greyBrush);
         }
     }
     backToFrame();
     context->RotateTransform(180);
     context->TranslateTransform(0, 192);
-    context->DrawString(GeodreieckNumberText(90), -1, &small, PointF(0, 0), &centred, &greyBrush);
+    drawText(GeodreieckNumberText(90), &small, PointF(0, 0), &centred, &greyBrush);
     backToFrame();
     GXStringFormat far;
     far.SetAlignment(GXStringAlignmentFar);
@@ -201,9 +213,9 @@ HRESULT CoAnnotationGeodreieck::DrawAnnotation(const Context& context, RectF cli
             context->DrawLine(&black, -5.0f, y, -x, y);
             const int label = 5 * (n + 1);
             if (label % 10 == 5)
-                context->DrawString(GeodreieckNumberText(label), -1, &tiny, PointF(60, y - 9), &far, &greyBrush);
+                drawText(GeodreieckNumberText(label), &tiny, PointF(60, y - 9), &far, &greyBrush);
             else
-                context->DrawString(GeodreieckNumberText(label), -1, &tiny, PointF(-55, y - 9), &centred, &greyBrush);
+                drawText(GeodreieckNumberText(label), &tiny, PointF(-55, y - 9), &centred, &greyBrush);
         } else if (m <= 30) {
             context->DrawLine(&black, 62.0f, y, 67.0f, y);
             context->DrawLine(&black, -62.0f, y, -67.0f, y);
@@ -223,7 +235,7 @@ HRESULT CoAnnotationGeodreieck::DrawAnnotation(const Context& context, RectF cli
         readout.Format(L"%d\u00B0", a <= 180 ? a : 360 - a);
         GXFont large(CAtlString(L"Arial"), 14, GXFontStyleRegular, GXUnitWorld);
         GXSolidBrush blackBrush(Color(0xFF000000u));
-        context->DrawString(readout, -1, &large, PointF(0, 0), &centred, &blackBrush);
+        drawText(readout, &large, PointF(0, 0), &centred, &blackBrush);
         backToFrame();
     }
     // 11: the millimetre scale both ways from the midpoint.
@@ -238,8 +250,8 @@ HRESULT CoAnnotationGeodreieck::DrawAnnotation(const Context& context, RectF cli
                 context->DrawLine(&grey, at, 0.0f, at, -6.0f);
         }
         if (i % 10 == 0) {
-            context->DrawString(GeodreieckNumberText(i / 10), -1, &tiny, PointF(x, -15), &centred, &greyBrush);
-            context->DrawString(GeodreieckNumberText(i / 10), -1, &tiny, PointF(-x, -15), &centred, &greyBrush);
+            drawText(GeodreieckNumberText(i / 10), &tiny, PointF(x, -15), &centred, &greyBrush);
+            drawText(GeodreieckNumberText(i / 10), &tiny, PointF(-x, -15), &centred, &greyBrush);
         }
     }
     // 12.

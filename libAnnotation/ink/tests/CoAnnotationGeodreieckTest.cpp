@@ -525,6 +525,32 @@ TEST(CoAnnotationGeodreieckTest, ArrowOutline)
     }
 }
 
+// A set square read with an absurd aspect draws no text: Qt's glyph cache
+// crashes on text stretched that far along one axis.
+TEST(CoAnnotationGeodreieckTest, NoTextWhenStretchedBeyondReading)
+{
+    struct Case {
+        float width, height;
+        bool text;
+    };
+    const Case cases[] = { { 440, 220, true }, { 100000, 3, false }, { 3, 100000, false }, { 44000, 220, true },
+        { 2000000, 1000000, true } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        GeodreieckFixture f;
+        f.object->put_RawPosition(0, 0, c.width, c.height, true);
+        mosaiq::test::GXTestCanvas canvas(64, 64);
+        ASSERT_EQ(S_OK, f.object->DrawAnnotation(canvas.gc, RectF(0, 0, 64, 64), true, 1));
+        canvas.finish();
+        inktest::RecordedContext recorded;
+        f.object->DrawAnnotation(recorded.gc, RectF(0, 0, 64, 64), true, 1);
+        int texts = 0;
+        for (const mosaiq::test::PaintRecord& r : recorded.device.engine().draws())
+            texts += r.kind == mosaiq::test::PaintRecord::Text;
+        EXPECT_EQ(c.text, texts > 0);
+    }
+}
+
 // The drawing: its texts and the readout of the rotation.
 TEST(CoAnnotationGeodreieckTest, Drawing)
 {
