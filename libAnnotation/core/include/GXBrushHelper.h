@@ -21,6 +21,10 @@ class GXBrushHelper {
 public:
     // Never an identifier read or handed out since BeginDocument.
     static int GetNextAvailableID(bool temporary);
+    // An identifier an object read from a page: 1 to INT_MAX - 1 is taken
+    // (raising the counter to it when lower, and never handed out again);
+    // any other value gets GetNextAvailableID(false).
+    static int TakeIDFromFile(long long id);
     static void BeginDocument();
     static void EndDocument();
     static void BeginPage();

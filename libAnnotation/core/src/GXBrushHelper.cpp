@@ -216,6 +216,16 @@ int GXBrushHelper::GetNextAvailableID(bool temporary)
     return counter;
 }
 
+int GXBrushHelper::TakeIDFromFile(long long id)
+{
+    if (id < 1 || id > kLargestFileID)
+        return GetNextAvailableID(false);
+    if (unsigned(id) > unsigned(m_IDCounter))
+        m_IDCounter = int(id);
+    m_UsedIDs.insert(int(id));
+    return int(id);
+}
+
 void GXBrushHelper::BeginDocument()
 {
     m_IDCounter = 1;

@@ -5,6 +5,7 @@
 
 #include "CAnnProp.h"
 #include "Color.h"
+#include "WinTypes.h"
 
 #include <cmath>
 #include <cstdint>

@@ -7,6 +7,8 @@
 #include "CoAnnotationPen.h"
 #include "CoAnnotationStraightLine.h"
 #include "CoAnnotationCurveline.h"
+#include "CoAnnotationGeodreieck.h"
+#include "CoAnnotationShape.h"
 
 void RegisterInkAnnotations()
 {
@@ -16,4 +18,7 @@ void RegisterInkAnnotations()
     RegisterAnnotationMaker(ANNOTATION_FANCYPEN, &CoAnnotationFancyPen::CreateInstance);
     RegisterAnnotationMaker(ANNOTATION_STRAIGHTLINE, &CoAnnotationStraightLine::CreateInstance);
     RegisterAnnotationMaker(ANNOTATION_CURVELINE, &CoAnnotationCurveline::CreateInstance);
+    RegisterAnnotationMaker(ANNOTATION_SHAPE, &CoAnnotationShape::CreateInstance);
+    RegisterAnnotationMaker(ANNOTATION_GEODREIECK, &CoAnnotationGeodreieck::CreateDefaultInstance);
+    RegisterToolMaker(ANNOTATION_GEODREIECK, &CoAnnotationGeodreieck::CreateInstance);
 }

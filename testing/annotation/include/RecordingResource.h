@@ -58,7 +58,11 @@ public:
     {
         return draw("DrawInformationIcon", gc, rect);
     }
-    HRESULT SetToolCursor(int) override { return S_OK; }
+    HRESULT SetToolCursor(int cursor) override
+    {
+        m_cursors.push_back(cursor);
+        return S_OK;
+    }
     boost::shared_ptr<GXImage> GetFlipButtonImage() override { return {}; }
     HRESULT DrawDisconnectButton(const Context& gc, const RectF& rect) override
     {
@@ -66,6 +70,8 @@ public:
     }
 
     const std::vector<Call>& calls() const { return m_calls; }
+    // The cursor numbers asked for, in order.
+    std::vector<int>& cursors() { return m_cursors; }
 
 private:
     HRESULT draw(const char* name, const Context& gc, const RectF& rect)
@@ -78,4 +84,5 @@ private:
     HRESULT m_pageAnswer;
     long m_page;
     std::vector<Call> m_calls;
+    std::vector<int> m_cursors;
 };

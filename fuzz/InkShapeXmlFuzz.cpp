@@ -1,0 +1,155 @@
+// Shapes from outside: the bytes are read as path data (outlines of "M"
+// and "L" points) and as one page-object element with the ink objects
+// registered. Outlines that read hold finite points within twice the page
+// range (a coordinate plus an extent);
+// a shape that reads is drawn into a 64 x 64 picture (the transform put
+// back), measured, hit-tested, and written and read back as the same kind.
+// A set square that reads has a finite rectangle with both sizes above 0;
+// it is drawn, hit-tested, pressed and dragged, and read back the same.
+
+#include "CXMLAnnotationHelper.h"
+#include "CoAnnotationGeodreieck.h"
+#include "CoAnnotationShape.h"
+#include "FuzzSupport.h"
+#include "GXBrushHelper.h"
+#include "GXGraphicsContext.h"
+#include "RegisterInkAnnotations.h"
+
+#include <QImage>
+#include <QPainter>
+#include <boost/shared_ptr.hpp>
+#include <cmath>
+#include <string>
+
+namespace {
+
+bool FiniteRect(const RectF& r)
+{
+    return std::isfinite(r.X) && std::isfinite(r.Y) && std::isfinite(r.Width) && std::isfinite(r.Height);
+}
+
+void CheckOutlines(CoAnnotationShape& shape)
+{
+    for (int o = 0; o < shape.GetOutlineCount(); ++o) {
+        FUZZ_CHECK(shape.GetOutlinePointCount(o) > 0);
+        for (int v = 0; v < shape.GetOutlinePointCount(o); ++v) {
+            const PointF p = shape.GetPoint(o, v, false, true);
+            FUZZ_CHECK(std::isfinite(p.X) && std::isfinite(p.Y));
+            // A coordinate plus an extent, each within the page range.
+            FUZZ_CHECK(std::fabs(p.X) <= 2 * CXMLAnnotationHelper::MaxCoordinate);
+            FUZZ_CHECK(std::fabs(p.Y) <= 2 * CXMLAnnotationHelper::MaxCoordinate);
+        }
+    }
+}
+
+void DrawInto64(IAnnotation4Base* object)
+{
+    QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    boost::shared_ptr<QPainter> painter(new QPainter(&image));
+    const boost::shared_ptr<GXGraphicsContext> context(new GXGraphicsContext(painter));
+    object->DrawAnnotation(context, RectF(0, 0, 64, 64), false, 1);
+    object->DrawAnnotation(context, RectF(0, 0, 64, 64), true, 1);
+    FUZZ_CHECK(painter->worldTransform().isIdentity());
+}
+
+void CheckSetSquare(const CComPtr<IAnnotation4Base>& object)
+{
+    RectF r;
+    object->get_RawPosition(&r);
+    FUZZ_CHECK(FiniteRect(r) && r.Width > 0 && r.Height > 0);
+    CoAnnotationGeodreieck* tool = static_cast<CoAnnotationGeodreieck*>(static_cast<CAnnotationBase*>(object.p));
+    DrawInto64(object);
+    CAtlString target;
+    object->HitTestAnnotationAgainstPoint(PointF(32, 32), 1, HITTEST_BODY, target);
+    object->HitTestContrainableArea(PointF(32, 32), 1, HITTEST_CONSTRAINABLE);
+    CURSORACTION cursor = CURSORACTION_NONE;
+    tagINTERACTION_TYPE interaction = INTERACTION_NONE;
+    const PointF centre = object->GetCenterPoint();
+    tool->OnLButtonDown(IAnnotation4Base::Context(), PointF(centre.X, centre.Y - r.Height / 2), 0, 1, cursor,
+        interaction);
+    tool->OnMouseMove(0, PointF(centre.X + 7, centre.Y - r.Height / 3), 1);
+    tool->OnLButtonUp(0, PointF(), 1);
+    PointF guided(centre.X, centre.Y - 1);
+    tool->StartConstrainPoint(guided);
+    tool->ConstrainPointEnd(guided);
+    CAtlStringA saved;
+    FUZZ_CHECK(CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(object, saved, XSAVE_DEFAULT) == S_OK);
+    IAnnotation4Base* again = nullptr;
+    FUZZ_CHECK(CXMLAnnotationHelper::CreateAnnotationFromXMLText(saved.GetString(), nullptr, &again, false) == S_OK);
+    CComPtr<IAnnotation4Base> reread;
+    reread.Attach(again);
+    FUZZ_CHECK(reread && reread->GetAnnotationType() == ANNOTATION_GEODREIECK);
+}
+
+void ReadPathData(const std::string& text)
+{
+    CoAnnotationShape shape(nullptr);
+    const bool read = shape.ParsePolyPolygon(CAtlStringA(text.c_str()));
+    FUZZ_CHECK(read == (shape.GetOutlineCount() > 0));
+    CheckOutlines(shape);
+}
+
+void ReadAsShape(const std::string& text)
+{
+    static const bool registered = (RegisterInkAnnotations(), true);
+    (void)registered;
+    mosaiq::fuzz::EnsureGuiApplication();
+    GXBrushHelper::BeginDocument();
+    IAnnotation4Base* raw = nullptr;
+    if (FAILED(CXMLAnnotationHelper::CreateAnnotationFromXMLText(text.c_str(), nullptr, &raw, false)) || !raw)
+        return;
+    CComPtr<IAnnotation4Base> object;
+    object.Attach(raw);
+    if (object->GetAnnotationType() == ANNOTATION_GEODREIECK) {
+        CheckSetSquare(object);
+        return;
+    }
+    if (object->GetAnnotationType() != ANNOTATION_SHAPE)
+        return;
+    CoAnnotationShape* shape = static_cast<CoAnnotationShape*>(object.p);
+    const int kind = shape->GetKind();
+    FUZZ_CHECK(kind >= CoAnnotationShape::KindEllipse && kind <= CoAnnotationShape::KindPie);
+    FUZZ_CHECK((kind == CoAnnotationShape::KindArc || kind == CoAnnotationShape::KindPie) == (shape->GetPie() != nullptr));
+    CheckOutlines(*shape);
+    RectF position;
+    object->get_RawPosition(&position);
+    FUZZ_CHECK(FiniteRect(position));
+    if (const CPie* pie = shape->GetPie())
+        FUZZ_CHECK(FiniteRect(pie->m_BoundingRect));
+
+    DrawInto64(object);
+    object->get_RedrawRectF(false);
+    object->get_RedrawRect(true, 1);
+    CAtlString target;
+    object->HitTestAnnotationAgainstPoint(PointF(32, 32), 1, HITTEST_BODY, target);
+    CAtlArray<tagPenPointF> points;
+    FUZZ_CHECK(object->GetAnnotationAsVectorList(true, points, false) == S_OK);
+    shape->UpdateCachedFillBrushes();
+
+    CAtlStringA saved;
+    FUZZ_CHECK(CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(object, saved, XSAVE_DEFAULT) == S_OK);
+    // A shape made by its page reads back; a polygon needs an outline.
+    if (kind == CoAnnotationShape::KindPolygon && shape->GetOutlineCount() == 0)
+        return;
+    IAnnotation4Base* again = nullptr;
+    FUZZ_CHECK(CXMLAnnotationHelper::CreateAnnotationFromXMLText(saved.GetString(), nullptr, &again, false) == S_OK);
+    CComPtr<IAnnotation4Base> reread;
+    reread.Attach(again);
+    FUZZ_CHECK(reread && reread->GetAnnotationType() == ANNOTATION_SHAPE);
+    CoAnnotationShape* back = static_cast<CoAnnotationShape*>(reread.p);
+    FUZZ_CHECK(back->GetKind() == kind);
+    if (kind == CoAnnotationShape::KindPolygon)
+        FUZZ_CHECK(back->GetOutlineCount() == shape->GetOutlineCount());
+    CheckOutlines(*back);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    ReadPathData(text.c_str());
+    ReadAsShape(text);
+    return 0;
+}
