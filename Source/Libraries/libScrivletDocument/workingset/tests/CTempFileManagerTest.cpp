@@ -7,6 +7,7 @@
 #include "GXBitmap.h"
 #include "GXImage.h"
 #include "ManagedImage.h"
+#include "PathNameFunctions.h"
 #include "WorkingSetTestLesson.h"
 
 #include <QCoreApplication>
@@ -110,6 +111,22 @@ TEST_F(CTempFileManagerCopyTest, EachExtensionToItsFolder)
             << c.source << " " << resolved.toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(lesson.sources + "/../evil.png"));
+}
+
+TEST_F(CTempFileManagerCopyTest, NameThatIsNotUtf8KeepsItsBytes)
+{
+    const QByteArray source = QFile::encodeName(lesson.sources) + "/caf\xe9.png";
+    FILE* file = std::fopen(source.constData(), "w");
+    ASSERT_TRUE(file);
+    std::fputs("latin-1 name", file);
+    std::fclose(file);
+    const COrvanFilePath path(MakePathFromFileSystemString(source.constData()));
+    CAtlString token;
+    ASSERT_EQ(lesson.set->CopyFileToWorkingSet(path, path.GetBaseFileName(), token), S_OK);
+    const COrvanFilePath stored = lesson.set->GetPathNameForToken(token);
+    EXPECT_EQ(QByteArray(stored.GetFilePathStringA_UTF8().GetString()),
+        QFile::encodeName(lesson.InWork("images")) + "/caf\xe9.png");
+    EXPECT_TRUE(lesson.set->GetImage(token) == nullptr);
 }
 
 TEST_F(CTempFileManagerCopyTest, ModelFileIsMappedNotCopied)
