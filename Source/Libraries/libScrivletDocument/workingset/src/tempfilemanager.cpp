@@ -181,7 +181,7 @@ CTempFileManager::CTempFileManager(CScrivletDocument* document,
     if (!titlePageFolder.IsEmptyPath() && titlePageFolder.CreateFilePath(templateName).FileExists()) {
         m_titlePageTemplate = titlePageFolder.CreateFilePath(templateName);
     } else if (QCoreApplication::instance()) {
-        COrvanDirectoryPath resources(CAtlString(QCoreApplication::applicationDirPath()));
+        COrvanDirectoryPath resources { CAtlString(QCoreApplication::applicationDirPath()) };
         resources.AddDirectoryToPath(L"Resources");
         resources.AddDirectoryToPath(L"Response");
         m_titlePageTemplate = resources.CreateFilePath(templateName);
