@@ -142,6 +142,39 @@ TEST_F(CTempFileManagerCopyTest, ModelFileIsMappedNotCopied)
     EXPECT_TRUE(QDir(lesson.InWork("collada")).isEmpty());
 }
 
+TEST_F(CTempFileManagerCopyTest, ModelKeyDropsTheBareNamedFileOfItsPath)
+{
+    // A picture first registered as a file, then claimed by a model.
+    const CAtlString token = Copy(lesson.WritePicture("wood.png", qRgb(90, 60, 30)), "wood");
+    ASSERT_EQ(lesson.Text(token), "images/wood.png");
+    EXPECT_EQ(lesson.set->GetLoadedImageCount(), 1);
+    CAtlString key(L"collada/model/wood.png");
+    EXPECT_EQ(lesson.set->Add3DFileMap(lesson.PathOf(lesson.InWork("images/wood.png")), key), S_OK);
+    // Stored under the bare file name only: "images/wood.png" is not that.
+    EXPECT_TRUE(lesson.set->LookupToken(token));
+    COrvanFilePath path;
+    EXPECT_TRUE(lesson.set->Query3DResourceFileByToken(key, path));
+    EXPECT_EQ(lesson.Text(path), lesson.InWork("images/wood.png"));
+
+    // The bare names of the working folder's own files are their tokens.
+    lesson.WriteBytes(lesson.InWork("metadata.rdf"), "<rdf/>");
+    const CAtlString rdf = lesson.set->AddNewFileToMap(lesson.PathOf(lesson.InWork("metadata.rdf")));
+    EXPECT_EQ(lesson.Text(rdf), "metadata.rdf");
+    CAtlString rdfKey(L"collada/m/metadata.rdf");
+    lesson.set->Add3DFileMap(lesson.PathOf(lesson.InWork("metadata.rdf")), rdfKey);
+    EXPECT_FALSE(lesson.set->LookupToken(L"metadata.rdf"));
+}
+
+TEST_F(CTempFileManagerCopyTest, ExtendedCopyIsTheCopy)
+{
+    ITempFileManager* set = lesson.set.get();
+    CAtlString token;
+    EXPECT_EQ(set->CopyFileToWorkingSetEx(
+                  lesson.PathOf(lesson.WriteBytes(lesson.Source("e.mp3"), "ID3")), L"e", token),
+        S_OK);
+    EXPECT_EQ(lesson.Text(token), "sounds/e.mp3");
+}
+
 TEST_F(CTempFileManagerCopyTest, MoveTakesTheStagedFile)
 {
     const QString staged = lesson.WriteBytes(lesson.InWork("scratch/s.png"), "staged");
