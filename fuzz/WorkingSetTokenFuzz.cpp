@@ -8,9 +8,13 @@
 #include "COrvanDirectoryPath.h"
 #include "COrvanFilePath.h"
 #include "FuzzSupport.h"
+#include "GXBitmap.h"
+#include "GXImage.h"
+#include "OrvanDrawImageHelper.h"
 #include "PathNameFunctions.h"
 #include "tempfilemanager.h"
 
+#include <QPixmap>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -18,6 +22,20 @@
 #include <unistd.h>
 
 namespace {
+
+// The GUI application and the drawing of a first thumbnail set up Qt's and
+// fontconfig's process-wide caches; done before the first input, so that
+// they are not taken for leaks of one.
+void WorkingSetTokenWarmUp()
+{
+    static const bool done = [] {
+        mosaiq::fuzz::EnsureGuiApplication();
+        const boost::shared_ptr<GXImage> picture(new GXImage(QPixmap(4, 4)));
+        OrvanDrawImageHelper::ScaleImage(80, 60, picture);
+        return true;
+    }();
+    (void)done;
+}
 
 COrvanDirectoryPath WorkingSetTokenFuzzPath(const std::string& path)
 {
@@ -37,7 +55,7 @@ void WorkingSetTokenFuzzWrite(const std::string& path, const char* text)
 CTempFileManager& WorkingSetTokenFuzzLookups()
 {
     static CTempFileManager* set = [] {
-        mosaiq::fuzz::EnsureGuiApplication();
+        WorkingSetTokenWarmUp();
         const std::string root = mosaiq::fuzz::FreshDir("tokens");
         const std::string work = root + "/work";
         ::mkdir((root + "/outside").c_str(), 0700);

@@ -11,11 +11,29 @@
 #include "CZipFileHeader.h"
 #include "CZipHelper.h"
 #include "FuzzSupport.h"
+#include "GXBitmap.h"
+#include "GXImage.h"
+#include "OrvanDrawImageHelper.h"
 #include "tempfilemanager.h"
 
+#include <QPixmap>
 #include <filesystem>
 
 namespace {
+
+// The GUI application and the drawing of a first thumbnail set up Qt's and
+// fontconfig's process-wide caches; done before the first input, so that
+// they are not taken for leaks of one.
+void WorkingSetZipImportWarmUp()
+{
+    static const bool done = [] {
+        mosaiq::fuzz::EnsureGuiApplication();
+        const boost::shared_ptr<GXImage> picture(new GXImage(QPixmap(4, 4)));
+        OrvanDrawImageHelper::ScaleImage(80, 60, picture);
+        return true;
+    }();
+    (void)done;
+}
 
 constexpr uint64_t kWorkingSetZipImportCap = 4u << 20;
 
@@ -42,7 +60,7 @@ uint64_t WorkingSetZipImportDeclared(const CAtlString& archivePath)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    mosaiq::fuzz::EnsureGuiApplication();
+    WorkingSetZipImportWarmUp();
     const std::string archivePath = mosaiq::fuzz::WriteFile("lesson.zip", data, size);
     const CAtlString archive(archivePath.c_str());
     if (WorkingSetZipImportDeclared(archive) > kWorkingSetZipImportCap)
