@@ -93,6 +93,13 @@ TEST_F(WorkingSetPageObjectsTest, CustomPropertyFileMadeRewrittenAndNeverOutside
     EXPECT_EQ(S_OK, Get(box.get(), 73, value));
     EXPECT_EQ(path, QString(value));
 
+    // A new id writes a new file; the old one stays for undo.
+    const CAtlString oldId = box->m_strId;
+    box->GenerateGUID();
+    ASSERT_NE(oldId, box->m_strId);
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_TRUE(lesson.ReadBytes(lesson.InWork("annotationmetadata/" + QString(box->m_strId) + ".xml")).contains("blau"));
+
     // A second object with the same pairs keeps a file of its own.
     Box other = MakeBox();
     EXPECT_EQ(S_OK, other->SetCustomProperty(L"Größe", L"blau"));
