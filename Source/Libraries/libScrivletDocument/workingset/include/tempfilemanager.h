@@ -1,12 +1,18 @@
 #pragma once
 
 // The working set of one lesson: the working folder with its media
-// subfolders and the tokens that name the files in it.
+// subfolders and the tokens that name the files in it. Tokens read from
+// lesson files never lead out of the working folder: a path made from one is
+// empty unless it lies inside the folder as the file system sees it.
 
+#include "CAtlMap.h"
 #include "ITempFileManagerEx.h"
 #include "LessonDeclarations.h"
+#include "PAGE_ID.h"
 
 #include <boost/shared_ptr.hpp>
+
+class CManagedTempFile;
 
 class CTempFileManager : public ITempFileManagerEx {
 public:
@@ -14,6 +20,7 @@ public:
     // read it when they are built.
     bool m_bPreview = false;
 
+    // A null document: no listener of the current-page event.
     CTempFileManager(CScrivletDocument* document,
         const boost::shared_ptr<CAttachmentsController>& attachments,
         const COrvanDirectoryPath& workingFolder, const COrvanFilePath& videoPlayerFile,
@@ -89,6 +96,57 @@ public:
     CAtlString AddNewFileToMap(const COrvanFilePath& path);
     HRESULT Add3DFileMap(const COrvanFilePath& path, CAtlString& token);
     HRESULT UnzipAndMakeFixups(const COrvanFilePath& container, const COrvanDirectoryPath& folder);
+
+    // The registered file with the same size, CRC-32 and bytes as path
+    // (path itself not counted).
+    bool IsFileAlreadyManaged(const COrvanFilePath& path, boost::shared_ptr<CManagedTempFile>& found);
+    boost::shared_ptr<CManagedTempFile> LookupToken(const CAtlString& token);
+
+    // The workers of the copy for web pages, web-page folders and Flash
+    // movies; each puts the content in a new folder of its own.
+    HRESULT AddHtmlFile(const COrvanFilePath& file, CAtlString& token, bool copy);
+    HRESULT AddHtmlFolder(const COrvanDirectoryPath& folder, CAtlString& token, bool copy);
+    HRESULT AddFlashFile(const COrvanFilePath& file, CAtlString& token, bool copy);
+
+    COrvanDirectoryPath GetWorkingDirectory() const { return m_workingFolder; }
+    // How many managed files hold a decoded picture.
+    int GetLoadedImageCount() const { return m_loadedImageCount; }
+
+private:
+    // The folder's new subfolder for one piece of content, when it lies
+    // inside the working folder as the file system sees it; else empty.
+    COrvanDirectoryPath CreateContentFolder(const COrvanDirectoryPath& parent, const CAtlString& name);
+    COrvanDirectoryPath SubFolder(const wchar_t* name) const;
+
+    COrvanDirectoryPath m_workingFolder;
+    COrvanDirectoryPath m_imagesFolder;
+    COrvanDirectoryPath m_videosFolder;
+    COrvanDirectoryPath m_soundsFolder;
+    COrvanDirectoryPath m_playingVideosFolder;
+    COrvanDirectoryPath m_flashFolder;
+    COrvanDirectoryPath m_htmlFolder;
+    COrvanDirectoryPath m_scratchFolder;
+    COrvanDirectoryPath m_fixupScratchFolder;
+    COrvanDirectoryPath m_annotationMetadataFolder;
+    COrvanDirectoryPath m_questionsFolder;
+    COrvanDirectoryPath m_submissionsFolder;
+    COrvanDirectoryPath m_presentationsFolder;
+    COrvanDirectoryPath m_learningObjectsFolder;
+    COrvanDirectoryPath m_colladaFolder;
+    int m_listener = -1;
+    int m_loadedImageCount = 0;
+    CAtlMap<CAtlString, boost::shared_ptr<CManagedTempFile>> m_managedFiles;
+    CAtlMap<CAtlString, COrvanFilePath> m_folderFiles;
+    CAtlMap<CAtlString, COrvanFilePath> m_htmlFolders;
+    CAtlMap<CAtlString, COrvanFilePath> m_resources3D;
+    COrvanDirectoryPath m_videoPlayerFolder;
+    COrvanFilePath m_playerSkinFile;
+    COrvanFilePath m_titlePageTemplate;
+    boost::shared_ptr<CAttachmentsController> m_attachmentsController;
+    CScrivletDocument* m_document = nullptr;
+    bool m_hadRdf = false;
+    bool m_isFromCompactGalleryItem = false;
+    bool m_fromClone = false;
 };
 
 // The text in Unicode normalisation form C; printable ASCII and text that

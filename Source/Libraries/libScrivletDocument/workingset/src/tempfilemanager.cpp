@@ -1,62 +1,689 @@
 #include "tempfilemanager.h"
 
 #include "CComPtr.h"
+#include "CDirectoryManipulator.h"
+#include "CFileManipulator.h"
+#include "CScrivletDocument.h"
+#include "CScrivletNotifier.h"
+#include "CompressImageCommand.h"
 #include "GXBitmap.h"
 #include "GXImage.h"
 #include "IAnnotation4Base.h"
+#include "ManagedImage.h"
+#include "UnicodeConversion.h"
 #include "attachmentscontroller.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <boost/make_shared.hpp>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
+
+namespace {
+
+// Whether a component of the text is "..". The path class turns "\" into
+// "/", so "\" separates here as well.
+bool TempFileManagerHasParentComponent(const CAtlString& text)
+{
+    int start = 0;
+    const int length = text.GetLength();
+    for (int i = 0; i <= length; ++i) {
+        if (i == length || text[i] == L'/' || text[i] == L'\\') {
+            if (i - start == 2 && text[start] == L'.' && text[start + 1] == L'.')
+                return true;
+            start = i + 1;
+        }
+    }
+    return false;
+}
+
+bool TempFileManagerIsRegularFile(const COrvanFilePath& path)
+{
+    struct stat status {};
+    return CFileManipulator::StatFile(path, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// A name, a link or anything else takes the name (lstat).
+bool TempFileManagerEntryExists(const COrvanFilePath& path)
+{
+    const CAtlStringA native = path.GetFilePathStringA_UTF8();
+    struct stat status {};
+    return !native.IsEmpty() && ::lstat(native.GetString(), &status) == 0;
+}
+
+bool TempFileManagerSameContent(const COrvanFilePath& first, const COrvanFilePath& second)
+{
+    std::unique_ptr<QFile> a = CFileManipulator::OpenRegularFile(first);
+    std::unique_ptr<QFile> b = CFileManipulator::OpenRegularFile(second);
+    if (!a || !b || a->size() != b->size())
+        return false;
+    for (;;) {
+        const QByteArray blockA = a->read(1 << 16);
+        const QByteArray blockB = b->read(1 << 16);
+        if (blockA != blockB)
+            return false;
+        if (blockA.isEmpty())
+            return a->atEnd() && b->atEnd();
+    }
+}
+
+bool TempFileManagerIsControl(wchar_t ch)
+{
+    return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F);
+}
+
+// A base name that stays in its folder: "&" (as always), separators, NUL and
+// control characters go; nothing left, "." and ".." become "temp".
+CAtlString TempFileManagerPlainBaseName(const CAtlString& name)
+{
+    CAtlString result;
+    for (int i = 0; i < name.GetLength(); ++i) {
+        const wchar_t ch = name[i];
+        if (ch == L'&' || ch == L'/' || ch == L'\\' || TempFileManagerIsControl(ch))
+            continue;
+        result += ch;
+    }
+    if (result.IsEmpty() || result == L"." || result == L"..")
+        result = L"temp";
+    return result;
+}
+
+bool TempFileManagerExtensionIn(const CAtlString& extension, std::initializer_list<const wchar_t*> list)
+{
+    for (const wchar_t* entry : list)
+        if (extension.CompareNoCase(entry) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+CAtlString NormalizeUnicodeString(const CAtlString& text)
+{
+    const int length = text.GetLength();
+    bool printable = true;
+    for (int i = 0; i < length; ++i) {
+        const wchar_t ch = text[i];
+        // Names on disk that are not UTF-8 hold their bytes as lone
+        // surrogates; ICU would turn those into U+FFFD.
+        if ((ch >= 0xD800 && ch <= 0xDFFF) || static_cast<uint32_t>(ch) > 0x10FFFF)
+            return text;
+        if (ch < 0x20 || ch > 0x7E)
+            printable = false;
+    }
+    if (printable)
+        return text;
+    const icu::UnicodeString source
+        = icu::UnicodeString::fromUTF32(reinterpret_cast<const UChar32*>(text.GetString()), length);
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status) || !nfc)
+        return text;
+    const icu::UnicodeString normalised = nfc->normalize(source, status);
+    if (status != U_ZERO_ERROR)
+        return text;
+    std::u32string buffer(static_cast<size_t>(normalised.countChar32()) + 1, U'\0');
+    UErrorCode convert = U_ZERO_ERROR;
+    const int32_t written = normalised.toUTF32(
+        reinterpret_cast<UChar32*>(buffer.data()), static_cast<int32_t>(buffer.size()), convert);
+    if (convert != U_ZERO_ERROR && convert != U_STRING_NOT_TERMINATED_WARNING)
+        return text;
+    return CAtlString(reinterpret_cast<const wchar_t*>(buffer.data()), written);
+}
+
+COrvanDirectoryPath CTempFileManager::SubFolder(const wchar_t* name) const
+{
+    COrvanDirectoryPath folder = m_workingFolder;
+    folder.AddDirectoryToPath(name);
+    return folder;
+}
 
 CTempFileManager::CTempFileManager(CScrivletDocument* document,
     const boost::shared_ptr<CAttachmentsController>& attachments, const COrvanDirectoryPath& workingFolder,
     const COrvanFilePath& videoPlayerFile, const COrvanFilePath& playerSkinFile,
     const COrvanDirectoryPath& titlePageFolder)
+    : m_workingFolder(workingFolder)
 {
-    // not built yet
+    m_imagesFolder = SubFolder(L"images");
+    m_videosFolder = SubFolder(L"videos");
+    m_soundsFolder = SubFolder(L"sounds");
+    m_playingVideosFolder = SubFolder(L"playingvideos");
+    m_flashFolder = SubFolder(L"flash");
+    m_htmlFolder = SubFolder(L"html");
+    m_scratchFolder = SubFolder(L"scratch");
+    m_fixupScratchFolder = SubFolder(L"fixupscratch");
+    m_annotationMetadataFolder = SubFolder(L"annotationmetadata");
+    m_questionsFolder = SubFolder(L"questions");
+    m_submissionsFolder = SubFolder(L"submissions");
+    m_presentationsFolder = SubFolder(L"presentations");
+    m_learningObjectsFolder = SubFolder(L"learningobjects");
+    m_colladaFolder = SubFolder(L"collada");
+
+    // Without a working folder every subfolder would hang off the root.
+    if (!m_workingFolder.IsEmptyPath()) {
+        for (const COrvanDirectoryPath* folder : { &m_imagesFolder, &m_videosFolder, &m_soundsFolder,
+                 &m_playingVideosFolder, &m_flashFolder, &m_htmlFolder, &m_scratchFolder,
+                 &m_fixupScratchFolder, &m_annotationMetadataFolder, &m_questionsFolder,
+                 &m_submissionsFolder, &m_presentationsFolder, &m_learningObjectsFolder, &m_colladaFolder })
+            CDirectoryManipulator::CreateDirectory(*folder);
+    }
+
+    m_videoPlayerFolder = videoPlayerFile.GetDirectoryPath();
+    m_playerSkinFile = playerSkinFile;
+    m_attachmentsController = attachments;
+    m_document = document;
+
+    const CAtlString templateName = L"titlepage_blue.galleryitem";
+    if (!titlePageFolder.IsEmptyPath() && titlePageFolder.CreateFilePath(templateName).FileExists()) {
+        m_titlePageTemplate = titlePageFolder.CreateFilePath(templateName);
+    } else if (QCoreApplication::instance()) {
+        COrvanDirectoryPath resources { CAtlString(QCoreApplication::applicationDirPath()) };
+        resources.AddDirectoryToPath(L"Resources");
+        resources.AddDirectoryToPath(L"Response");
+        m_titlePageTemplate = resources.CreateFilePath(templateName);
+    }
+
+    if (m_document && m_document->GetNotifier()) {
+        m_listener = m_document->GetNotifier()->CurrentPageChanged.addEventListener(
+            [this](PAGE_ID previous, PAGE_ID current) { OnCurrentPageChanged(previous, current); },
+            ListenerPriority::PRIORITY_DEFAULT);
+    }
 }
 
-CTempFileManager::~CTempFileManager() = default;
+CTempFileManager::~CTempFileManager()
+{
+    if (m_document && m_listener >= 0 && m_document->GetNotifier())
+        m_document->GetNotifier()->CurrentPageChanged.removeEventListener(m_listener);
+    m_managedFiles.RemoveAll();
+    // Links inside go as links; their targets stay.
+    if (!m_workingFolder.IsEmptyPath())
+        CDirectoryManipulator::RemoveDirectoryAndContents(m_workingFolder);
+}
 
 COrvanFilePath CTempFileManager::GetPathNameForToken(const CAtlString& token)
 {
-    // not built yet
+    const CAtlString t = NormalizeUnicodeString(token);
+    if (t.IsEmpty())
+        return {};
+    if (t.GetLength() >= 18 && t.Left(18).CompareNoCase(L"file://attachments") == 0) {
+        const CAtlString rest = t.GetLength() > 19 ? t.Mid(19) : CAtlString();
+        if (TempFileManagerHasParentComponent(rest))
+            return {};
+        const COrvanDirectoryPath attachments = SubFolder(L"attachments");
+        const COrvanFilePath path(attachments.GetDirectoryPathString() + L"/" + rest);
+        // A planted link must not lead out either.
+        if (!attachments.ContainsRealPath(path))
+            return {};
+        return path;
+    }
+    COrvanFilePath path;
+    if (m_resources3D.Lookup(t, path) || m_folderFiles.Lookup(t, path) || m_htmlFolders.Lookup(t, path))
+        return path;
+    boost::shared_ptr<CManagedTempFile> file;
+    if (m_managedFiles.Lookup(t, file) && file)
+        return file->GetPath();
     return {};
 }
 
 HRESULT CTempFileManager::CopyFileToWorkingSet(
     const COrvanFilePath& source, const CAtlString& baseName, CAtlString& token)
 {
-    // not built yet
-    return E_NOTIMPL;
+    return CopyOrMoveToWorkingSet(source, baseName, token, true);
+}
+
+HRESULT CTempFileManager::MoveStagingAreaFileToWorkingSet(
+    const COrvanFilePath& source, const CAtlString& baseName, CAtlString& token)
+{
+    return CopyOrMoveToWorkingSet(source, baseName, token, false);
+}
+
+boost::shared_ptr<CManagedTempFile> CTempFileManager::LookupToken(const CAtlString& token)
+{
+    if (token.IsEmpty())
+        return {};
+    boost::shared_ptr<CManagedTempFile> file;
+    m_managedFiles.Lookup(NormalizeUnicodeString(token), file);
+    return file;
 }
 
 boost::shared_ptr<GXImage> CTempFileManager::GetImage(const CAtlString& token)
 {
-    // not built yet
-    return {};
+    const boost::shared_ptr<CManagedTempFile> file = LookupToken(token);
+    if (!file)
+        return {};
+    const bool hadImage = file->HasImage();
+    boost::shared_ptr<GXImage> image = file->GetImage();
+    // Counted only when a picture came of it: a file that does not decode
+    // would otherwise push the count up with every call.
+    if (!hadImage && file->HasImage())
+        ++m_loadedImageCount;
+    return image;
 }
 
 boost::shared_ptr<GXBitmap> CTempFileManager::GetThumbnail(const CAtlString& token)
 {
-    // not built yet
-    return {};
+    const boost::shared_ptr<CManagedTempFile> file = LookupToken(token);
+    return file ? file->GetThumbnail() : boost::shared_ptr<GXBitmap>();
 }
 
 unsigned CTempFileManager::GetNumberOfFrames(const CAtlString& token, _GUID* dimension)
 {
-    // not built yet
-    return 0;
+    const boost::shared_ptr<CManagedTempFile> file = LookupToken(token);
+    if (!file)
+        return 0;
+    if (dimension)
+        *dimension = file->GetFrameDimension();
+    return static_cast<unsigned>(file->GetNumberOfFrames());
 }
 
 long CTempFileManager::GetFrameDelay(const CAtlString& token, long frame)
 {
-    // not built yet
-    return 0;
+    const boost::shared_ptr<CManagedTempFile> file = LookupToken(token);
+    return file ? file->GetFrameDelay(frame) : 0;
 }
 
 uint32_t CTempFileManager::GetSizeOfWorkingSet()
 {
-    // not built yet
-    return 0;
+    if (m_workingFolder.IsEmptyPath())
+        return 0;
+    CAtlArray<COrvanFilePath> files;
+    m_workingFolder.FindFilesInDirectory(L"*.*", files);
+    uint32_t total = 0;
+    for (size_t i = 0; i < files.GetCount(); ++i) {
+        const uint32_t size = files[i].GetFileSize();
+        if (size != 0xFFFFFFFF)
+            total += size;
+    }
+    return total;
+}
+
+HRESULT CTempFileManager::CreateFlashPanel(const CAtlString& name, COrvanFilePath& path)
+{
+    path = m_titlePageTemplate;
+    return S_OK;
+}
+
+COrvanDirectoryPath CTempFileManager::GetStagingAreaPath() const
+{
+    return m_scratchFolder;
+}
+
+COrvanDirectoryPath CTempFileManager::GetImagesDirectoryPath() const
+{
+    return m_imagesFolder;
+}
+
+bool CTempFileManager::hadRdf()
+{
+    return m_hadRdf;
+}
+
+void CTempFileManager::setHadRdf(bool value)
+{
+    m_hadRdf = value;
+}
+
+bool CTempFileManager::isFromCompactGalleryItem()
+{
+    return m_isFromCompactGalleryItem;
+}
+
+void CTempFileManager::setIsFromCompactGalleryItem(bool value)
+{
+    m_isFromCompactGalleryItem = value;
+}
+
+bool CTempFileManager::fromClone()
+{
+    return m_fromClone;
+}
+
+COrvanFilePath CTempFileManager::UnManageFile(const CAtlString& token)
+{
+    const CAtlString t = NormalizeUnicodeString(token);
+    const boost::shared_ptr<CManagedTempFile> file = LookupToken(t);
+    if (file && file->HasImage())
+        --m_loadedImageCount;
+    const COrvanFilePath path = GetPathNameForToken(t);
+    m_managedFiles.RemoveKey(t);
+    return path;
+}
+
+void CTempFileManager::AddDeepLevelSubFoldersAndFiles(const CAtlString& folder, const CAtlString& subfolder,
+    CAtlArray<CAtlString>& subfolders, CAtlArray<COrvanFilePath>& files, bool copy)
+{
+    for (size_t i = 0; i < subfolders.GetCount(); ++i) {
+        COrvanDirectoryPath target = m_workingFolder;
+        CAtlString token;
+        const CAtlString& deepest = subfolders[i];
+        for (const CAtlString* part : { &folder, &subfolder, &deepest }) {
+            if (part->IsEmpty())
+                continue;
+            target.AddDirectoryToPath(*part);
+            token += *part;
+            token += L"/";
+        }
+        const CAtlString fileName = files.GetAt(i).GetFileName();
+        if (!fileName.IsEmpty())
+            token += fileName;
+        // The names come from a model's folders: none may lead out.
+        if (TempFileManagerHasParentComponent(token) || !m_workingFolder.ContainsRealPath(target))
+            continue;
+        if (!target.DirectoryExists())
+            CDirectoryManipulator::CreateDirectory(target);
+        if (copy && (!subfolders[i].IsEmpty() || !fileName.IsEmpty()))
+            CFileManipulator::CopyFileTo(files[i], target.CreateFilePath(fileName), true);
+        Add3DFileMap(COrvanFilePath(m_workingFolder.GetDirectoryPathString() + L"/" + token), token);
+    }
+}
+
+COrvanFilePath CTempFileManager::CreateAbsoluteFilePathFromToken(const CAtlString& token)
+{
+    if (token.IsEmpty() || m_workingFolder.IsEmptyPath() || token[0] == L'/' || token[0] == L'\\'
+        || TempFileManagerHasParentComponent(token))
+        return {};
+    const COrvanFilePath path(m_workingFolder.GetDirectoryPathString() + L"/" + token);
+    if (!m_workingFolder.ContainsRealPath(path))
+        return {};
+    return path;
+}
+
+bool CTempFileManager::Query3DResourceFileByToken(const CAtlString& token, COrvanFilePath& path)
+{
+    return m_resources3D.Lookup(NormalizeUnicodeString(token), path);
+}
+
+bool CTempFileManager::isImageCompressible(const COrvanFilePath& path)
+{
+    return OrvanCompressImage::CCompressImageCommand::ImageIsCompressible(path);
+}
+
+void CTempFileManager::FlushFilesIfRequired()
+{
+    const uint32_t idleLimit = m_loadedImageCount < 6 ? 120000u : 1000u;
+    const uint32_t now = CManagedTempFile::CurrentTick();
+    POSITION position = m_managedFiles.GetStartPosition();
+    while (position) {
+        const boost::shared_ptr<CManagedTempFile>& file = m_managedFiles.GetNextValue(position);
+        // Unsigned arithmetic: the tick counter may wrap.
+        if (file && file->HasImage() && now - file->GetLastAccess() > idleLimit) {
+            file->FlushImage();
+            --m_loadedImageCount;
+        }
+    }
+}
+
+HRESULT CTempFileManager::InitializeFrom95ZipFile()
+{
+    if (m_workingFolder.IsEmptyPath())
+        return E_UNEXPECTED;
+    // Only what lies inside the working folder as the file system sees it.
+    const auto inside = [this](const COrvanFilePath& file) { return m_workingFolder.ContainsRealPath(file); };
+    const auto registerFolder = [&](const COrvanDirectoryPath& folder) {
+        CAtlArray<COrvanFilePath> files;
+        folder.FindFilesInDirectory(L"*", files);
+        for (size_t i = 0; i < files.GetCount(); ++i)
+            if (inside(files[i]))
+                AddNewFileToMap(files[i]);
+    };
+    const auto registerFolderFiles = [&](const COrvanDirectoryPath& parent, const wchar_t* pattern) {
+        CAtlArray<COrvanDirectoryPath> folders;
+        parent.ListSubDirectories(L"*", folders, false);
+        for (size_t i = 0; i < folders.GetCount(); ++i) {
+            CAtlArray<COrvanFilePath> files;
+            folders[i].FindFilesInDirectory(pattern, files);
+            for (size_t j = 0; j < files.GetCount(); ++j) {
+                if (!inside(files[j]))
+                    continue;
+                const CAtlString token = parent.GetLastDirectoryName() + L"/" + folders[i].GetLastDirectoryName()
+                    + L"/" + files[j].GetFileName();
+                m_folderFiles.SetAt(NormalizeUnicodeString(token), files[j]);
+            }
+        }
+    };
+
+    registerFolder(m_imagesFolder);
+    registerFolder(m_soundsFolder);
+    registerFolder(m_videosFolder);
+    registerFolderFiles(m_flashFolder, L"*.swf");
+    registerFolder(m_annotationMetadataFolder);
+    registerFolder(m_learningObjectsFolder);
+    registerFolderFiles(m_colladaFolder, L"*.*");
+
+    CAtlArray<COrvanDirectoryPath> pages;
+    m_htmlFolder.ListSubDirectories(L"*", pages, false);
+    for (size_t i = 0; i < pages.GetCount(); ++i) {
+        if (!m_workingFolder.ContainsRealPath(pages[i]))
+            continue;
+        const CAtlString token = CAtlString(L"html/") + pages[i].GetLastDirectoryName();
+        m_htmlFolders.SetAt(NormalizeUnicodeString(token), COrvanFilePath(pages[i].GetDirectoryPathString()));
+    }
+    return S_OK;
+}
+
+void CTempFileManager::OnCurrentPageChanged(PAGE_ID previous, PAGE_ID current)
+{
+    FlushFilesIfRequired();
+}
+
+HRESULT CTempFileManager::CopyOrMoveToWorkingSet(
+    const COrvanFilePath& source, const CAtlString& baseName, CAtlString& token, bool copy)
+{
+    if (!source.IsEmptyPath() && source.IsDirectory())
+        return AddHtmlFolder(COrvanDirectoryPath(source.GetFilePathString()), token, true);
+    // A FIFO, device or dangling link is no file to take in: reading a FIFO
+    // would block for good.
+    if (source.IsEmptyPath() || !source.FileExists() || !TempFileManagerIsRegularFile(source))
+        return E_INVALIDARG;
+
+    const CAtlString extension = source.GetFileExtension();
+    if (!TempFileManagerExtensionIn(extension,
+            { L".jpeg", L".jpg", L".gif", L".png", L".mp3", L".wav", L".ogg", L".flv", L".xml",
+                L".galleryitem", L".zip", L".rdf" })) {
+        if (extension.CompareNoCase(L".swf") == 0)
+            return AddFlashFile(source, token, true);
+        if (CFileManipulator::Is3DFileExtension(extension))
+            return Add3DFileMap(source, token);
+        return AddHtmlFile(source, token, true);
+    }
+
+    COrvanFilePath destination;
+    if (baseName == L"assessment")
+        destination = m_workingFolder.CreateFilePath(L"assessment.xml");
+    else if (baseName == L"metadata" && source.GetFileName().CompareNoCase(L"metadata.xml") != 0)
+        destination = m_workingFolder.CreateFilePath(L"metadata.rdf");
+    else
+        destination = CreateWorkingFilePathName(baseName, extension.GetString());
+    if (destination.IsEmptyPath() || !m_workingFolder.ContainsRealPath(destination))
+        return E_UNEXPECTED;
+
+    const bool done = copy ? CFileManipulator::CopyFileTo(source, destination, false)
+                           : CFileManipulator::MoveFileTo(source, destination);
+    if (!done)
+        return E_UNEXPECTED;
+
+    boost::shared_ptr<CManagedTempFile> earlier;
+    if (IsFileAlreadyManaged(destination, earlier)
+        && (extension.CompareNoCase(L".xml") != 0 || earlier->GetPath().GetFileName() == source.GetFileName())) {
+        token = earlier->GetToken();
+        CFileManipulator::DeleteFile(destination);
+    } else {
+        token = AddNewFileToMap(destination);
+    }
+    return S_OK;
+}
+
+COrvanFilePath CTempFileManager::CreateWorkingFilePathName(const CAtlString& baseName, const wchar_t* extension)
+{
+    // Base names come from outside file names, where "\" is an ordinary
+    // character that the path class would turn into a separator.
+    const CAtlString base = TempFileManagerPlainBaseName(baseName);
+    CAtlString ext = extension ? extension : L"";
+    if (!ext.IsEmpty() && ext[0] == L'.')
+        ext = ext.Mid(1);
+
+    const COrvanDirectoryPath* folder = &m_imagesFolder;
+    if (TempFileManagerExtensionIn(ext, { L"mp3", L"wav", L"ogg" }))
+        folder = &m_soundsFolder;
+    else if (ext.CompareNoCase(L"flv") == 0)
+        folder = &m_videosFolder;
+    else if (ext.CompareNoCase(L"xml") == 0)
+        folder = &m_annotationMetadataFolder;
+    else if (ext.CompareNoCase(L"galleryitem") == 0)
+        folder = &m_submissionsFolder;
+    else if (ext.CompareNoCase(L"zip") == 0)
+        folder = &m_learningObjectsFolder;
+    else if (CFileManipulator::Is3DFileExtension(ext))
+        folder = &m_colladaFolder;
+    if (folder->IsEmptyPath() || !IsPlainFileName(base + L"." + ext))
+        return {};
+
+    CAtlString name = base + L"." + ext;
+    for (int n = 1; TempFileManagerEntryExists(folder->CreateFilePath(name)); ++n)
+        name.Format(L"%ls(%i).%ls", base.GetString(), n, ext.GetString());
+    return folder->CreateFilePath(name);
+}
+
+CAtlString CTempFileManager::AddNewFileToMap(const COrvanFilePath& path)
+{
+    const CAtlString name = path.GetFileName();
+    CAtlString token = name;
+    if (name != L"assessment.xml" && name != L"metadata.rdf")
+        token = path.GetDirectoryPath().GetLastDirectoryName() + L"/" + name;
+    token = NormalizeUnicodeString(token);
+
+    boost::shared_ptr<CManagedTempFile> replaced;
+    if (m_managedFiles.Lookup(token, replaced) && replaced && replaced->HasImage())
+        --m_loadedImageCount;
+    const boost::shared_ptr<CManagedTempFile> file = boost::make_shared<CManagedTempFile>(path, token);
+    m_managedFiles.SetAt(token, file);
+    if (file->HasImage())
+        ++m_loadedImageCount;
+    return token;
+}
+
+bool CTempFileManager::IsFileAlreadyManaged(
+    const COrvanFilePath& path, boost::shared_ptr<CManagedTempFile>& found)
+{
+    found.reset();
+    const int size = static_cast<int>(path.GetFileSize());
+    const int checksum = static_cast<int>(path.GetFileChecksum());
+    POSITION position = m_managedFiles.GetStartPosition();
+    while (position) {
+        const boost::shared_ptr<CManagedTempFile>& file = m_managedFiles.GetNextValue(position);
+        if (!file || file->GetSize() != size || file->GetChecksum() != checksum)
+            continue;
+        if (file->GetPath().GetFilePathString() == path.GetFilePathString())
+            continue;
+        // Equal size and CRC-32 can be forged or happen by chance: the bytes
+        // decide, so a different picture is never dropped for an old one.
+        if (!TempFileManagerSameContent(file->GetPath(), path))
+            continue;
+        found = file;
+        return true;
+    }
+    return false;
+}
+
+HRESULT CTempFileManager::Add3DFileMap(const COrvanFilePath& path, CAtlString& token)
+{
+    m_resources3D.SetAt(token, path);
+    const CAtlString bare = NormalizeUnicodeString(path.GetFileName());
+    boost::shared_ptr<CManagedTempFile> file;
+    if (m_managedFiles.Lookup(bare, file) && file && file->GetPath().IsEqualPath(path)) {
+        if (file->HasImage())
+            --m_loadedImageCount;
+        m_managedFiles.RemoveKey(bare);
+    }
+    return S_OK;
+}
+
+COrvanDirectoryPath CTempFileManager::CreateContentFolder(
+    const COrvanDirectoryPath& parent, const CAtlString& name)
+{
+    const COrvanDirectoryPath folder = COrvanDirectoryPath::CreateUniqueSubDirectoryPath(parent, name);
+    if (folder.IsEmptyPath() || !m_workingFolder.ContainsRealPath(folder))
+        return {};
+    if (!CDirectoryManipulator::CreateDirectory(folder) || !m_workingFolder.ContainsRealPath(folder))
+        return {};
+    return folder;
+}
+
+HRESULT CTempFileManager::AddHtmlFile(const COrvanFilePath& file, CAtlString& token, bool copy)
+{
+    const CAtlString name = file.GetFileName();
+    if (!IsPlainFileName(name))
+        return E_FAIL;
+    const COrvanDirectoryPath folder = CreateContentFolder(m_htmlFolder, L"html");
+    if (folder.IsEmptyPath())
+        return E_FAIL;
+    const COrvanFilePath target = folder.CreateFilePath(name);
+    if (copy)
+        CFileManipulator::CopyFileTo(file, target, false);
+    else
+        CFileManipulator::MoveFileTo(file, target);
+    token = NormalizeUnicodeString(CAtlString(L"html/") + folder.GetLastDirectoryName());
+    m_htmlFolders.SetAt(token, COrvanFilePath(folder.GetDirectoryPathString()));
+    return S_OK;
+}
+
+HRESULT CTempFileManager::AddHtmlFolder(const COrvanDirectoryPath& folder, CAtlString& token, bool copy)
+{
+    // A folder carrying the lesson-API script below its top is refused.
+    CAtlArray<COrvanDirectoryPath> subfolders;
+    folder.ListSubDirectories(L"*", subfolders, true);
+    for (size_t i = 0; i < subfolders.GetCount(); ++i) {
+        CAtlArray<COrvanFilePath> scripts;
+        subfolders[i].FindFilesInDirectory(L"sv-*.*.*.js", scripts);
+        if (!scripts.IsEmpty())
+            return E_FAIL;
+    }
+    const COrvanDirectoryPath target = CreateContentFolder(m_htmlFolder, folder.GetLastDirectoryName());
+    if (target.IsEmptyPath())
+        return E_FAIL;
+    CDirectoryManipulator::RecursivelyCopyDirectory(folder, target, !copy);
+    CDirectoryManipulator::RemoveFilesFromDirectory(target, L"sv-*.*.*.js");
+    token = NormalizeUnicodeString(CAtlString(L"html/") + target.GetLastDirectoryName());
+    m_htmlFolders.SetAt(token, COrvanFilePath(target.GetDirectoryPathString()));
+    return S_OK;
+}
+
+HRESULT CTempFileManager::AddFlashFile(const COrvanFilePath& file, CAtlString& token, bool copy)
+{
+    const COrvanDirectoryPath folder = CreateContentFolder(m_flashFolder, L"flash");
+    if (folder.IsEmptyPath())
+        return E_FAIL;
+
+    // The name is narrowed to its low bytes and read back as UTF-8; what that
+    // makes of wide characters (U+012F gives "/", U+0100 a NUL) must not lead
+    // out of the folder.
+    const CAtlString base = file.GetBaseFileName();
+    std::string bytes;
+    for (int i = 0; i < base.GetLength(); ++i) {
+        const char byte = static_cast<char>(base[i] & 0xFF);
+        if (byte != '\0')
+            bytes += byte;
+    }
+    const CAtlString widened = MakeWideStringFromUTF8String(CAtlStringA(bytes.c_str()));
+    CAtlString name = TempFileManagerPlainBaseName(widened) + file.GetFileExtension();
+    name.Replace(L'?', L'_');
+    if (!IsPlainFileName(name))
+        name = CAtlString(L"temp") + file.GetFileExtension();
+    if (!IsPlainFileName(name))
+        name = L"temp.swf";
+
+    const COrvanFilePath target = folder.CreateFilePath(name);
+    if (copy)
+        CFileManipulator::CopyFileTo(file, target, false);
+    else
+        CFileManipulator::MoveFileTo(file, target);
+    token = NormalizeUnicodeString(CAtlString(L"flash/") + folder.GetLastDirectoryName() + L"/" + name);
+    m_folderFiles.SetAt(token, target);
+    return S_OK;
 }
 
 HRESULT CTempFileManager::CreateSWFToWrapFLVVideo(const CAtlString& videoToken, COrvanFilePath& playerFile,
@@ -64,18 +691,6 @@ HRESULT CTempFileManager::CreateSWFToWrapFLVVideo(const CAtlString& videoToken, 
 {
     // not built yet
     return E_NOTIMPL;
-}
-
-HRESULT CTempFileManager::CreateFlashPanel(const CAtlString& name, COrvanFilePath& path)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-COrvanDirectoryPath CTempFileManager::GetStagingAreaPath() const
-{
-    // not built yet
-    return {};
 }
 
 void CTempFileManager::CreateAnnotationsOnFilesInStagingArea(
@@ -97,13 +712,6 @@ void CTempFileManager::CreateAnnotationsOnFiles(
     // not built yet
 }
 
-HRESULT CTempFileManager::MoveStagingAreaFileToWorkingSet(
-    const COrvanFilePath& source, const CAtlString& baseName, CAtlString& token)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
 HRESULT CTempFileManager::LoadAnnotationsFromPrivateClipboardFormat(
     TiXmlElement* element, CAnnotationArray& objects)
 {
@@ -116,12 +724,6 @@ HRESULT CTempFileManager::LoadPageFromPrivateClipboardFormat(
 {
     // not built yet
     return E_NOTIMPL;
-}
-
-COrvanDirectoryPath CTempFileManager::GetImagesDirectoryPath() const
-{
-    // not built yet
-    return {};
 }
 
 void CTempFileManager::CreateBrushOnFileInStagingArea(const COrvanFilePath& picture, GXBrushConfigure& brush)
@@ -174,71 +776,8 @@ HRESULT CTempFileManager::InsertAssessmentXml(
     return E_NOTIMPL;
 }
 
-bool CTempFileManager::hadRdf()
-{
-    // not built yet
-    return false;
-}
-
-void CTempFileManager::setHadRdf(bool value)
-{
-    // not built yet
-}
-
-bool CTempFileManager::isFromCompactGalleryItem()
-{
-    // not built yet
-    return false;
-}
-
-void CTempFileManager::setIsFromCompactGalleryItem(bool value)
-{
-    // not built yet
-}
-
-bool CTempFileManager::fromClone()
-{
-    // not built yet
-    return false;
-}
-
-COrvanFilePath CTempFileManager::UnManageFile(const CAtlString& token)
-{
-    // not built yet
-    return {};
-}
-
 void CTempFileManager::Create3DAnnotationsOnFileSources(
     const CAtlArray<COrvanFilePath>& files, CAnnotationArray& objects)
-{
-    // not built yet
-}
-
-void CTempFileManager::AddDeepLevelSubFoldersAndFiles(const CAtlString& folder, const CAtlString& subfolder,
-    CAtlArray<CAtlString>& subfolders, CAtlArray<COrvanFilePath>& files, bool copy)
-{
-    // not built yet
-}
-
-COrvanFilePath CTempFileManager::CreateAbsoluteFilePathFromToken(const CAtlString& token)
-{
-    // not built yet
-    return {};
-}
-
-bool CTempFileManager::Query3DResourceFileByToken(const CAtlString& token, COrvanFilePath& path)
-{
-    // not built yet
-    return false;
-}
-
-bool CTempFileManager::isImageCompressible(const COrvanFilePath& path)
-{
-    // not built yet
-    return false;
-}
-
-void CTempFileManager::FlushFilesIfRequired()
 {
     // not built yet
 }
@@ -256,52 +795,9 @@ void CTempFileManager::CalculateNon3DUsedFiles(const boost::shared_ptr<IPageList
     // not built yet
 }
 
-HRESULT CTempFileManager::InitializeFrom95ZipFile()
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-void CTempFileManager::OnCurrentPageChanged(PAGE_ID previous, PAGE_ID current)
-{
-    // not built yet
-}
-
-HRESULT CTempFileManager::CopyOrMoveToWorkingSet(
-    const COrvanFilePath& source, const CAtlString& baseName, CAtlString& token, bool copy)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-COrvanFilePath CTempFileManager::CreateWorkingFilePathName(
-    const CAtlString& baseName, const wchar_t* extension)
-{
-    // not built yet
-    return {};
-}
-
-CAtlString CTempFileManager::AddNewFileToMap(const COrvanFilePath& path)
-{
-    // not built yet
-    return {};
-}
-
-HRESULT CTempFileManager::Add3DFileMap(const COrvanFilePath& path, CAtlString& token)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
 HRESULT CTempFileManager::UnzipAndMakeFixups(
     const COrvanFilePath& container, const COrvanDirectoryPath& folder)
 {
     // not built yet
     return E_NOTIMPL;
-}
-
-CAtlString NormalizeUnicodeString(const CAtlString& text)
-{
-    // not built yet
-    return text;
 }
