@@ -272,6 +272,11 @@ HRESULT CTextProperties::CreateFromRichEditControl(HWND__* edit, float scale)
 {
     QTextEdit* control = RichEditControl(edit);
     DeleteParagraphs();
+    // A block whose format changed after its layout may still have no
+    // lines: lay the whole text out once before reading positions.
+    QTextDocument* document = control->document();
+    document->markContentsDirty(0, document->characterCount());
+    document->documentLayout()->documentSize();
     m_ControlWidth = float(control->width() - 2 * control->frameWidth()) / scale;
     int position = 0;
     for (;;) {
