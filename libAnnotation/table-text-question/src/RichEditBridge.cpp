@@ -342,7 +342,9 @@ void CalculateParagraphFormat(HWND__* edit, int position, LINEJUSTIFICATION* jus
     QTextDocument* document = control->document();
     const QTextBlock block = document->findBlock(position);
     if (justification && block.isValid()) {
-        switch (block.blockFormat().intProperty(QTextFormat::BlockAlignment)) {
+        // HTML's align attribute adds Qt::AlignAbsolute (no mirroring in
+        // right-to-left text), which does not change the side.
+        switch (block.blockFormat().intProperty(QTextFormat::BlockAlignment) & ~int(Qt::AlignAbsolute)) {
         case 0:
         case 1:
             *justification = JUSTIFY_LEFT;
