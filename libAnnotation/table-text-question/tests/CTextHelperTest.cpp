@@ -179,18 +179,13 @@ TEST(CTextHelperRewrap, ForcedWidthAndHostileWidths)
 
 TEST(CTextHelperOverlap, LaidOutAndOverlapping)
 {
+    // A wrapped one-font text: one span per line, lines one under another.
     CComPtr<IAnnotation4Base> object = NewText();
-    // The first glyph without a left bearing: the span's box starts at
-    // the bearing but measures the whole advance.
-    CAtlString line(L" Hello");
-    CAtlString more(L" bold world");
+    CAtlString sentence(kTextHelperSentence);
     CFontInfo font = Arial(12);
-    CFontInfo bold = Arial(12);
-    bold.m_Bold = true;
-    CTextHelper::SetText(object, line, &font, 0, 1000, false);
-    CTextHelper::AppendText(object, more, &bold, 0);
+    CTextHelper::SetText(object, sentence, &font, 200, 1000, true);
     auto text = TextOf(object);
-    ASSERT_EQ(2u, text->m_Paragraphs[0]->m_Lines[0]->m_Spans.GetCount());
+    ASSERT_GT(text->GetTotalLineCount(), 2);
     EXPECT_FALSE(CTextHelper::AreTspansOverlapping(text.get()));
 
     CTextProperties overlapping;
