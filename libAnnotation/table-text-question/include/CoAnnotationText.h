@@ -60,7 +60,7 @@ public:
         IRedrawAdvise* m_pAdvise = nullptr;
         bool m_bFreezeUndo = false;
         void* m_pAuxiliary = nullptr;
-        bool m_bAuxiliary = false;
+        [[maybe_unused]] bool m_bAuxiliary = false;
     };
 
     explicit CoAnnotationText(ITempFileManager* workingSet);
@@ -105,6 +105,7 @@ public:
     float GetScaling() const;
     void ResetScaling();
     void CalculateAppropriateBoundingRect();
+    using CAnnotationBase::CalculateAppropriateScaledBoundingRect;
     void CalculateAppropriateScaledBoundingRect(const CFontInfo& font);
     // Properties 1 (colour) and 28 (font); false for any other.
     bool ApplyFormatingToTextAnnotation(const CAnnProp& property);

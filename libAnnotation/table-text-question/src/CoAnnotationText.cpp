@@ -524,10 +524,10 @@ HRESULT CoAnnotationText::OnInternalCreateMouseMove(const Context& context, floa
     if (x == m_fLastX && y == m_fLastY)
         return S_OK;
     if (invalid) {
-        invalid->left = long(std::min({ m_fDragStartX, m_fLastX, x }));
-        invalid->top = long(std::min({ m_fDragStartY, m_fLastY, y }));
-        invalid->right = long(std::max({ m_fDragStartX, m_fLastX, x }));
-        invalid->bottom = long(std::max({ m_fDragStartY, m_fLastY, y }));
+        invalid->left = LONG(std::min({ m_fDragStartX, m_fLastX, x }));
+        invalid->top = LONG(std::min({ m_fDragStartY, m_fLastY, y }));
+        invalid->right = LONG(std::max({ m_fDragStartX, m_fLastX, x }));
+        invalid->bottom = LONG(std::max({ m_fDragStartY, m_fLastY, y }));
     }
     m_fLastX = x;
     m_fLastY = y;
@@ -588,8 +588,11 @@ HRESULT CoAnnotationText::DrawAnnotation(const Context& context, RectF clip, boo
     if (!context)
         return E_POINTER;
     if (!drawFlag) {
-        const tagRECT area { long(clip.X), long(clip.Y), long(clip.X) + long(clip.Width),
-            long(clip.Y) + long(clip.Height) };
+        tagRECT area;
+        area.left = LONG(clip.X);
+        area.top = LONG(clip.Y);
+        area.right = LONG(clip.X) + LONG(clip.Width);
+        area.bottom = LONG(clip.Y) + LONG(clip.Height);
         if (HitTestAnnotationAgainstRedrawRect(area) == HITTEST_NONE)
             return S_OK;
     }

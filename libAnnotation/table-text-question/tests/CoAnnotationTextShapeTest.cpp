@@ -174,8 +174,9 @@ TEST(CoAnnotationTextShape, BadGroups)
         CComPtr<IAnnotation4Base> text = CoAnnotationText::CreateInstance(nullptr);
         const HRESULT hr = text->LoadFromXML(document.RootElement());
         EXPECT_TRUE(FAILED(hr));
-        if (c.expectInvalidArg)
+        if (c.expectInvalidArg) {
             EXPECT_EQ(E_INVALIDARG, hr);
+        }
         // Base attributes stay unread.
         EXPECT_TRUE(text->AllowResize());
     }
