@@ -16,6 +16,7 @@
 #include "RegisterTextTableQuestionAnnotations.h"
 #include "RichTextBuilder.h"
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
@@ -314,6 +315,21 @@ TEST(CoAnnotationTextXml, ReadingEdges)
                 HRESULT hr = S_OK;
                 FromXml("<text transform=\"translate(1,2) rotate(0,5,5) scale(1,1)\" editwidth=\"\"/>", &hr);
                 EXPECT_TRUE(FAILED(hr));
+            } },
+        { "an editwidth of 1e30 or NaN reaches no edit control unclamped",
+            [] {
+                for (const char* width : { "1e30", "nan", "-1e30" }) {
+                    SCOPED_TRACE(width);
+                    CComPtr<IAnnotation4Base> object = FromXml(std::string("<text transform=\"translate(5,6) "
+                                                                           "rotate(0,50,10) scale(1,1)\" editwidth=\"")
+                        + width + "\" editheight=\"1e30\"><tspan><tspan><tspan>Wide</tspan></tspan></tspan></text>");
+                    if (!object)
+                        continue;
+                    EXPECT_EQ(S_OK, object->PutProperty(CColorProp(PROPERTYID(1), 0x00FF00)));
+                    EXPECT_EQ(S_OK, object->PutProperty(CBoolProp(PROPERTYID(122), false)));
+                    EXPECT_EQ(std::wstring(L"Wide"), object->getPlainText().GetString());
+                    EXPECT_TRUE(std::isfinite(AsText(object)->GetTextProperties()->GetControlWidth()));
+                }
             } },
         { "values not found or not finite keep their defaults",
             [] {
