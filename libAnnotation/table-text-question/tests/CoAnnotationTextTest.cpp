@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <locale>
 #include <gtest/gtest.h>
 #include <memory>
 #include <regex>
@@ -281,6 +282,18 @@ TEST(CoAnnotationTextXml, GermanLocaleLoadsTheSameBox)
     CommaLocale comma;
     if (!comma.available())
         GTEST_SKIP() << "no decimal-comma locale";
+    // The German locale also as the C++ global locale, where installed.
+    struct GlobalLocale {
+        std::locale old;
+        GlobalLocale()
+        {
+            try {
+                old = std::locale::global(std::locale("de_DE.UTF-8"));
+            } catch (const std::exception&) {
+            }
+        }
+        ~GlobalLocale() { std::locale::global(old); }
+    } global;
     EXPECT_EQ(saved, std::string(AsText(object)->SaveToXMLString().GetString()));
     CComPtr<IAnnotation4Base> back = FromXml(saved);
     ASSERT_TRUE(back);
