@@ -1,18 +1,28 @@
 // Rich text from a page file: the bytes read as a "text" element into a
 // CTextProperties, which is written back and read again, copied, measured,
-// hit-tested, given bullets and drawn into a 64 x 64 picture.
+// hit-tested, given bullets and drawn into a 64 x 64 picture. The same bytes
+// are then read as a page object with the text and shape makers registered
+// (a "text" element or a "textshape" group), saved and read back, resized,
+// hit-tested, drawn, and their rich text sent through an edit control.
 
 #include "CComPtr.h"
 #include "CParagraph.h"
 #include "CSpanLines.h"
 #include "CTSpan.h"
+#include "CTextHelper.h"
 #include "CTextProperties.h"
+#include "CTextPropertiesPtr.h"
+#include "CXMLAnnotationHelper.h"
+#include "CoAnnotationText.h"
+#include "RegisterInkAnnotations.h"
+#include "RegisterTextTableQuestionAnnotations.h"
 #include "CTiXmlParseGuard.h"
 #include "FuzzSupport.h"
 #include "GXGraphicsContext.h"
 #include "IORVANXMLWriter.h"
 #include "PathNameFunctions.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTransform>
@@ -100,10 +110,76 @@ void Draw(const CTextProperties& text, float greekingSize)
     FUZZ_CHECK(painter->worldTransform().isIdentity());
 }
 
+bool TextXmlFinite(const RectF& r)
+{
+    return std::isfinite(r.X) && std::isfinite(r.Y) && std::isfinite(r.Width) && std::isfinite(r.Height);
+}
+
+// The bytes as a page object: a text object when the element names one.
+void TextXmlPageObject(TiXmlElement* root)
+{
+    static const bool registered = [] {
+        RegisterInkAnnotations();
+        RegisterTextTableQuestionAnnotations();
+        return true;
+    }();
+    (void)registered;
+    CComPtr<IAnnotation4Base> object;
+    if (FAILED(CXMLAnnotationHelper::CreateAnnotationFromXMLNode(root, nullptr, &object, false, false)) || !object
+        || object->GetAnnotationType() != ANNOTATION_TEXT)
+        return;
+    CoAnnotationText* text = static_cast<CoAnnotationText*>(object.p);
+    const CAtlStringA saved = text->SaveToXMLString();
+    FUZZ_CHECK(!saved.IsEmpty());
+    CComPtr<IAnnotation4Base> again;
+    FUZZ_CHECK(SUCCEEDED(CXMLAnnotationHelper::CreateAnnotationFromXMLText(saved.GetString(), nullptr, &again, false)));
+    FUZZ_CHECK(again && again->GetAnnotationType() == ANNOTATION_TEXT);
+    FUZZ_CHECK(again->getPlainText().Compare(object->getPlainText()) == 0);
+
+    // Long texts cost an edit-control round per call; the reader is what
+    // is under test.
+    if (object->getPlainText().GetLength() > 400)
+        return;
+    RectF box;
+    object->get_RawPosition(&box);
+    if (TextXmlFinite(box)) {
+        object->put_RawPosition(box.X, box.Y, box.X + box.Width * 2 + 1, box.Y + box.Height * 2 + 1, true);
+        object->get_RawPosition(&box);
+        for (const PointF& point : { PointF(box.X + 1, box.Y + 1), PointF(32, 32) }) {
+            const HITTEST a = object->HitTestBody(point, 1, 0);
+            const HITTEST b = object->HitTestBody(point, 1, 1ULL << 38);
+            FUZZ_CHECK(a != 0 && b != 0);
+        }
+    }
+    QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    boost::shared_ptr<QPainter> painter(new QPainter(&image));
+    const boost::shared_ptr<GXGraphicsContext> context(new GXGraphicsContext(painter));
+    object->DrawAnnotation(context, RectF(0, 0, 64, 64), true, 1);
+    object->DrawAnnotation(context, RectF(0, 0, 64, 64), false, 1);
+    FUZZ_CHECK(painter->worldTransform().isIdentity());
+
+    // Through an edit control and back: the text survives.
+    CTextPropertiesPtr record;
+    FUZZ_CHECK(object->GetProperty(&record) == S_OK && record.m_pTextProperties);
+    std::unique_ptr<CTextProperties> model(record.m_pTextProperties);
+    std::unique_ptr<CTextProperties> wrapped(CTextHelper::Rewrap(model.get(), model->GetControlWidth(), false));
+    FUZZ_CHECK(wrapped && std::isfinite(wrapped->GetControlWidth()));
+    FUZZ_CHECK(object->PutProperty(CTextPropertiesPtr(wrapped.get())) == S_OK);
+    CTextHelper::AreTspansOverlapping(wrapped.get());
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // The edit controls are widgets: a widget application, for the run.
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "mosaiq-fuzz";
+        static char* argv[] = { name, nullptr };
+        new QApplication(argc, argv);
+    }
     mosaiq::fuzz::EnsureGuiApplication();
     TiXmlDocument document;
     {
@@ -111,6 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!guard.Parse(document, reinterpret_cast<const char*>(data), size) || !document.RootElement())
             return 0;
     }
+    TextXmlPageObject(document.RootElement());
     CTextProperties text;
     const HRESULT loaded = text.LoadFromSVG(document.RootElement());
     if (FAILED(loaded)) {

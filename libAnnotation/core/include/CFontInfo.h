@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+class QTextCharFormat;
+
 constexpr uint32_t FIM_BOLD = 0x00000001;
 constexpr uint32_t FIM_ITALIC = 0x00000002;
 constexpr uint32_t FIM_UNDERLINE = 0x00000004;
@@ -42,6 +44,13 @@ public:
     CAtlString GetFontString() const;
     // The colour, or 0xFFFFFFFE when it is not uniform.
     unsigned int GetFontColor() const;
+
+    // The edit control's character format of this font (the mask is not
+    // consulted); a colour of 0xFFFFFFFF gives a transparent foreground.
+    QTextCharFormat MakeCF2() const;
+    // Takes every attribute but the charset and script sizes from format
+    // and marks them valid; other mask bits stay.
+    void FromCF2(const QTextCharFormat* format);
 
     uint32_t m_Mask = 0;
     float m_CaptureScriptSize = 0;

@@ -1,5 +1,8 @@
 #include "CFontInfo.h"
 
+#include <QBrush>
+#include <QColor>
+#include <QTextCharFormat>
 #include <cmath>
 
 CFontInfo::CFontInfo(const CAtlString& face, unsigned char charset, float size, bool bold, bool italic,
@@ -77,4 +80,46 @@ bool operator==(const CFontInfo& a, const CFontInfo& b)
 bool operator!=(const CFontInfo& a, const CFontInfo& b)
 {
     return !(a == b);
+}
+
+QTextCharFormat CFontInfo::MakeCF2() const
+{
+    QTextCharFormat format;
+    format.setProperty(QTextFormat::FontPointSize, double(m_Size));
+    format.setProperty(QTextFormat::FontItalic, m_Italic);
+    format.setProperty(QTextFormat::TextUnderlineStyle, m_Underline ? 1 : 0);
+    format.setProperty(QTextFormat::FontStrikeOut, m_Strikeout);
+    if (m_Subscript)
+        format.setProperty(QTextFormat::TextVerticalAlignment, 2);
+    else if (m_Superscript)
+        format.setProperty(QTextFormat::TextVerticalAlignment, 1);
+    format.setProperty(QTextFormat::FontWeight, m_Bold ? 75 : 0);
+    QColor colour(0, 0, 0, 0);
+    if (m_Color != 0xFFFFFFFFu)
+        colour = QColor(int(m_Color & 0xFF), int((m_Color >> 8) & 0xFF), int((m_Color >> 16) & 0xFF), 255);
+    format.setProperty(QTextFormat::ForegroundBrush, QBrush(colour));
+    format.setProperty(QTextFormat::FontFamily, QString(m_Face));
+    return format;
+}
+
+void CFontInfo::FromCF2(const QTextCharFormat* format)
+{
+    if (!format)
+        return;
+    m_Mask |= 0xE003000Fu;
+    m_Face = format->stringProperty(QTextFormat::FontFamily);
+    m_Italic = format->boolProperty(QTextFormat::FontItalic);
+    m_Underline = format->fontUnderline();
+    m_Strikeout = format->boolProperty(QTextFormat::FontStrikeOut);
+    m_Bold = format->intProperty(QTextFormat::FontWeight) > 62;
+    const QColor colour = format->brushProperty(QTextFormat::ForegroundBrush).color();
+    m_Color = uint32_t(colour.red()) | (uint32_t(colour.green()) << 8) | (uint32_t(colour.blue()) << 16);
+    m_Size = float(format->doubleProperty(QTextFormat::FontPointSize));
+    m_Subscript = false;
+    m_Superscript = false;
+    const int alignment = format->intProperty(QTextFormat::TextVerticalAlignment);
+    if (alignment == 2)
+        m_Subscript = true;
+    else if (alignment == 1)
+        m_Superscript = true;
 }

@@ -15,6 +15,7 @@
 #include <boost/shared_ptr.hpp>
 
 class CSpanLines;
+struct HWND__;
 class GXGraphicsContext;
 class IORVANXMLWriter;
 class TiXmlElement;
@@ -57,6 +58,13 @@ public:
     bool IsHit(PointF point, float scale, bool vertical);
     void Render(const boost::shared_ptr<GXGraphicsContext>& context, const RectF& clip, float width,
         float maxBaseline, long alpha, float greekingSize, bool vertical) const;
+
+    // Edit control (RichEditBridge.h): the lines, the paragraph format and,
+    // when addParagraphEnd, a line feed; the control's cursor position.
+    int AddToEditControl(HWND__* edit, int start, bool addParagraphEnd, CFontInfo* font, float scale);
+    // The paragraph from start; the position after it, or -1 when no line
+    // could be read there.
+    int CreateFromRichEditControl(HWND__* edit, int start, float scale);
 
     CAtlArray<CSpanLines*> m_Lines;
     LINEJUSTIFICATION m_Justification = JUSTIFY_LEFT;

@@ -15,6 +15,7 @@
 #include <boost/shared_ptr.hpp>
 
 class CTSpan;
+struct HWND__;
 class GXGraphicsContext;
 class IORVANXMLWriter;
 class TiXmlElement;
@@ -69,6 +70,19 @@ public:
     // right-aligned or centred. A line that already starts with a bullet
     // character keeps it and gets none; an empty line gets none.
     void InsertBulletAtStart(LINEJUSTIFICATION justification, bool vertical);
+
+    // Edit control (RichEditBridge.h): the spans but bullets, in order;
+    // the position after the last.
+    int AddToEditControl(HWND__* edit, int position, CFontInfo* font, float scale);
+    // One visual line from start, spans merged as they may; the line's end,
+    // or -1 when no line starts there. paragraphEnded when the line ends
+    // its paragraph.
+    int CreateFromRichEditControl(HWND__* edit, int start, bool& paragraphEnded, float scale);
+    // The end of the visual line holding position (at least position + 1),
+    // or -1 past the text.
+    static int FindLineExtent(HWND__* edit, int position);
+    // Measures each span's width and gives all the line's lowest baseline.
+    void AdjustBaselines(HWND__* edit);
 
     CAtlArray<CTSpan*> m_Spans;
 };

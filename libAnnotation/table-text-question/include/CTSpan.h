@@ -17,6 +17,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+struct HWND__;
 class GXGraphicsContext;
 class IORVANXMLWriter;
 class TiXmlElement;
@@ -67,6 +68,14 @@ public:
     // is left as it was.
     void Render(const boost::shared_ptr<GXGraphicsContext>& context, const RectF& clip, long alpha,
         float greekingSize, bool vertical) const;
+
+    // Edit control (RichEditBridge.h). Inserts the text at the control's
+    // cursor in this span's font, the size times scale (10 points when
+    // that is not above 0); position plus the text's length. font is not
+    // used.
+    int AddToEditControl(HWND__* edit, int position, CFontInfo* font, float scale);
+    // This span becomes the one character at position, in model units.
+    void CreateFromRichEditControl(HWND__* edit, int position, float scale);
 
     bool HasHitBox() const;
     void ResetHitBox();

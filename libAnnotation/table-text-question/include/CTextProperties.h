@@ -21,6 +21,7 @@
 #include <boost/shared_ptr.hpp>
 
 class CParagraph;
+struct HWND__;
 class GXGraphicsContext;
 class IORVANXMLWriter;
 class TiXmlElement;
@@ -83,6 +84,14 @@ public:
     // Spans at or below maxBaseline end their line. width is not used.
     void Render(const boost::shared_ptr<GXGraphicsContext>& context, const RectF& clip, float width,
         float maxBaseline, long alpha, float greekingSize) const;
+
+    // Edit control (RichEditBridge.h): the paragraphs into an empty control,
+    // sizes times scale. S_OK. font and the last argument are not used.
+    HRESULT SendToRichEditControl(HWND__* edit, CFontInfo* font, float scale, int unused);
+    // The paragraphs are replaced by what the control shows, divided by
+    // scale; control width from the control, then trimmed and measured.
+    // S_OK; an empty control gives no paragraphs.
+    HRESULT CreateFromRichEditControl(HWND__* edit, float scale);
 
     CAtlArray<CParagraph*> m_Paragraphs;
     float m_ControlWidth;

@@ -1,0 +1,6 @@
+#pragma once
+
+// Enters the makers of this library's page objects (the text object, type
+// 1) into the page-object factory. Called once by their users before any
+// such object is made by type code or from a page.
+void RegisterTextTableQuestionAnnotations();
