@@ -104,7 +104,8 @@ function(mosaiq_add_tests library)
   # Numbered on from an earlier call for the same library (a library whose
   # folders each have tests).
   get_property(n GLOBAL PROPERTY MOSAIQ_TEST_PROGRAMS_${library})
-  if(NOT n)
+  # Not if(NOT n): if() reads "n" as the false constant N.
+  if("${n}" STREQUAL "")
     set(n 0)
   endif()
   while(i LESS count)
