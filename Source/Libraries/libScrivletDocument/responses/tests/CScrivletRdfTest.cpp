@@ -10,6 +10,7 @@
 #include "Assessment/IQuestion.h"
 #include "Assessment/ITitle.h"
 #include "LessonRdfFixture.h"
+#include "UnicodeConversion.h"
 #include "Voxtal/Namespaces.h"
 #include "Voxtal/RDFGraph.h"
 #include "Voxtal/StringList.h"
@@ -19,6 +20,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -320,6 +323,25 @@ TEST_F(CScrivletRdfFileTest, SaveFailures)
     QFile kept(dir.filePath("kept.rdf"));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("old"));
+}
+
+TEST_F(CScrivletRdfFileTest, PathsThatAreNotUtf8FailCleanly)
+{
+    const QByteArray folder = QFile::encodeName(dir.path()) + "/caf\xe9";
+    ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+    std::vector<wchar_t> wide(folder.size() + 1);
+    const int length = DecodeFileSystemName(folder.constData(), folder.size(), wide.data());
+    const CAtlString path = CAtlString(wide.data(), length) + CAtlString(L"/metadata.rdf");
+
+    WriteFixture("metadata.rdf");
+    Keeper k;
+    k.rdf.loadGraphFromFile(Path("metadata.rdf"));
+    EXPECT_EQ(k.rdf.serializeRdfToFile(path), 0);
+    EXPECT_EQ(k.rdf.loadGraphFromFile(path), 1);
+    ASSERT_TRUE(k.manager->GetRdfGraph());
+    EXPECT_TRUE(Statements(k.manager->GetRdfGraph()).empty());
+    // QTemporaryDir cannot name it.
+    EXPECT_EQ(::rmdir(folder.constData()), 0);
 }
 
 TEST_F(CScrivletRdfFileTest, AddMergesAndMarksDirty)
