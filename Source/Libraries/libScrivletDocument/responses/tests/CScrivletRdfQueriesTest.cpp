@@ -8,6 +8,7 @@
 #include "Assessment/AssessmentManager.h"
 #include "Assessment/AssessmentVocabulary.h"
 #include "CStringAProp.h"
+#include "GermanProcessLocale.h"
 #include "LessonRdfFixture.h"
 #include "TestBox.h"
 #include "Voxtal/RDFGraph.h"
@@ -306,6 +307,33 @@ TEST_F(CScrivletRdfQueryTest, HostileReferencesAskWithoutEffect)
     }
     EXPECT_EQ(Statements(manager->GetRdfGraph()), before);
     EXPECT_FALSE(rdf.isDirty());
+}
+
+TEST_F(CScrivletRdfQueryTest, GermanDesktopReadsAndWritesTheSame)
+{
+    const std::vector<std::string> statements = Statements(manager->GetRdfGraph());
+    for (GermanProcessLocale::Way way : { GermanProcessLocale::CppGlobal, GermanProcessLocale::LcAllVariable }) {
+        GermanProcessLocale german(way);
+        if (!german.available())
+            GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+        ASSERT_EQ(rdf.serializeRdfToFile(Path("german.rdf")), 1);
+        CScrivletNotifier otherNotifier;
+        boost::shared_ptr<IAssessmentManager> otherManager = AssessmentManagerFactory::createAssessmentManager();
+        CScrivletRdf other(&otherNotifier, otherManager);
+        other.loadGraphFromFile(Path("german.rdf"));
+        EXPECT_EQ(Statements(otherManager->GetRdfGraph()), statements);
+        EXPECT_EQ(Utf8(other.getAnswerValueFromMasterGraph(LessonRdfFixture::LongPageUrn(), u"")), "2");
+        EXPECT_EQ(other.getNumberOfAnswers(u"urn:com.orvanco.scrivlet:page.selection"), 2);
+        Voxtal::StringList list;
+        EXPECT_EQ(other.splitString(u"\u00e4 B a", list, u" "), 3);
+        EXPECT_EQ(Utf8(list[0]), "a");
+        // Case folded code points, whatever the locale collates.
+        EXPECT_EQ(Utf8(list[1]), "B");
+        EXPECT_EQ(Utf8(list[2]), "\u00e4");
+        std::vector<int> out(3, -1);
+        getCorrectChoice(CAtlString(L"1 010 0x10"), out.data(), 3);
+        EXPECT_EQ(out, std::vector<int>({ 1, 8, 16 }));
+    }
 }
 
 TEST(CScrivletRdfCorrectChoiceTest, NumbersIntoTheCallersArray)
