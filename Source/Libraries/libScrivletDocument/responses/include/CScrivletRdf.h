@@ -153,7 +153,8 @@ private:
     ResourceIdMap m_pageResourceIds;
     ResourceIdMap m_annotationResourceIds;
     ResourceIdMap m_assessmentIds;
-    CScrivletNotifier* m_notifier = nullptr;
+    // Attribute updates announce their changes through it.
+    [[maybe_unused]] CScrivletNotifier* m_notifier = nullptr;
     boost::shared_ptr<IAssessmentManager> m_manager;
 };
 
