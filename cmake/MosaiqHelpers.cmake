@@ -104,6 +104,7 @@ function(mosaiq_add_tests library)
   # Numbered on from an earlier call for the same library (a library whose
   # folders each have tests).
   get_property(n GLOBAL PROPERTY MOSAIQ_TEST_PROGRAMS_${library})
+  # Not if(NOT n): if() reads "n" as the false constant N.
   if("${n}" STREQUAL "")
     set(n 0)
   endif()

@@ -115,4 +115,3 @@ struct SaveAttachment;
 struct tagCONTEXT_MENU_TABLESHOW_SETTINGS;
 struct tagSTUDENT;
 enum eFlashCmd : int32_t;
-enum enumAssessmentAttr : int32_t;
