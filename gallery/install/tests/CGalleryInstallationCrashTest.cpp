@@ -210,8 +210,9 @@ protected:
             ASSERT_TRUE(file.size() == one.value(href, -1) || file.size() == two.value(href, -1))
                 << href.toStdString() << " has " << file.size() << " bytes";
         }
-        if (recordsMatch)
+        if (recordsMatch) {
             EXPECT_EQ(missingItems(destination).join('\n').toStdString(), "");
+        }
     }
 
     // After a completed run: exactly the version's items, each of the size

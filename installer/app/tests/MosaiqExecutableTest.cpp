@@ -167,7 +167,7 @@ TEST_F(Executable, InstallAgainAndUninstall)
 
 TEST_F(Executable, DownloadThenInstallGivesTheSameGallery)
 {
-    const QString source = mapsOnlySource();
+    const QString source = ownSource(false);
     HttpTestServer server;
     ASSERT_TRUE(server.start());
     serve(server, source, "/set");
