@@ -165,6 +165,30 @@ TEST_F(Executable, InstallAgainAndUninstall)
         ADD_FAILURE() << "left behind: " << entry.first.toStdString();
 }
 
+// The user's desktop language, through the language list installed beside
+// the program, chooses the language pack of "defaultlang".
+TEST_F(Executable, DefaultLanguageFollowsTheDesktop)
+{
+    struct Case {
+        const char* locale;
+        bool german;
+    } cases[] = { { "de_DE.UTF-8", true }, { "C.UTF-8", false }, { "fr_FR.UTF-8", false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        environment.insert("LC_ALL", c.locale);
+        environment.insert("LANG", c.locale);
+        const QString dest = sandbox + "/dest-" + c.locale;
+        const Result result = run({ "-installall", "-defaultlang", "-configuration", ExampleConfig, "-source",
+            ExampleSource, "-destination", dest });
+        EXPECT_EQ(result.code, 0) << result.err.toStdString();
+        const QByteArray manifest = bytesOf(dest + "/imsmanifest.xml");
+        for (const char* german : { "Windrose", "Kartengitter", "Formen", "Vielecke", "Stern" })
+            EXPECT_EQ(manifest.contains(german), c.german) << german;
+        EXPECT_TRUE(manifest.contains("Compass rose"));
+        EXPECT_EQ(run({ "-uninstall", "-guid", GalleryGuid }).code, 0);
+    }
+}
+
 TEST_F(Executable, DownloadThenInstallGivesTheSameGallery)
 {
     const QString source = ownSource(false);
@@ -180,6 +204,8 @@ TEST_F(Executable, DownloadThenInstallGivesTheSameGallery)
 
     const Result fetched = run({ "-downloadall", "-configuration", config, "-destination", sandbox + "/download" });
     ASSERT_EQ(fetched.code, 0) << fetched.err.toStdString();
+    // Every language of the program's language list is fetched: the German pack too.
+    EXPECT_EQ(bytesOf(sandbox + "/download/mosaiq-example-de.zip"), bytesOf(source + "/mosaiq-example-de.zip"));
     const Result fromDownload = run({ "-installall", "-configuration", config, "-source", sandbox + "/download",
         "-destination", sandbox + "/a" });
     EXPECT_EQ(fromDownload.code, 0) << fromDownload.err.toStdString();

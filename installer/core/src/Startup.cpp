@@ -5,14 +5,18 @@
 #include "CGalleryHooks.h"
 #include "CGalleryInitializeThread.h"
 #include "CLIProgress.h"
+#include "CLanguageTools.h"
 #include "Defaults.h"
 #include "GalleryInstallHooks.h"
 #include "OVAppInfo.h"
 #include "OVLocale.h"
 #include "Output.h"
 #include "SingleInstance.h"
+#include "SystemLocale.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 #include <QSettings>
 #include <QStyleFactory>
@@ -38,6 +42,23 @@ bool IsAuthorizedWord(const char* word)
     else
         return false;
     return std::strcmp(word, "authorized") == 0;
+}
+
+// Without the lesson software's language list (its "Language Setup"
+// settings name none), the one shipped with the installer, in "Languages"
+// beside the program's folder, maps the user's locale to a language; else a
+// German desktop would install no German texts.
+void StartupUseOwnLanguageList()
+{
+    QDir folder(QCoreApplication::applicationDirPath());
+    if (!folder.cdUp() || !folder.cd(QStringLiteral("Languages"))
+        || !QFileInfo(folder.filePath(QStringLiteral("languages.xml"))).isFile())
+        return;
+    const CAtlString path(folder.absolutePath());
+    if (CLanguageTools::GetMasterLanguagesXMLFile().IsEmpty())
+        CLanguageTools::OverrideLanguagesXMLPath(path);
+    if (GetMasterLanguagesXMLFile().IsEmpty())
+        OVLocale::OverrideLanguagesXMLPath(path);
 }
 
 } // namespace
@@ -88,6 +109,8 @@ void SetNoDisplay(bool noDisplay)
 
 int mainImpl(int argc, char** argv, CApplicationFactory& factory)
 {
+    // Before anything asks for the user's language: the answer is kept.
+    StartupUseOwnLanguageList();
     factory.ParseArguments(argc, argv);
     if (s_noDisplay && (factory.Context().ui || !factory.ActionChosen())) {
         std::fputs("No display was found: this action shows windows. The actions without \"ui\" "
