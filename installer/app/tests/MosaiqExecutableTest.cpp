@@ -165,6 +165,24 @@ TEST_F(Executable, InstallAgainAndUninstall)
         ADD_FAILURE() << "left behind: " << entry.first.toStdString();
 }
 
+// A path whose bytes are not UTF-8 would be read lossily and name another
+// folder: the run stops before anything is written.
+TEST_F(Executable, ArgumentsNotUtf8AreRefusedBeforeAnythingIsWritten)
+{
+    const auto before = snapshot();
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    // QProcess passes text; the shell passes the raw byte.
+    process.start("/bin/sh", { "-c", "exec \"$0\" -installall -configuration \"$1\" -source \"$2\" -destination "
+        "\"$3$(printf '\\377')\"", QStringLiteral(MOSAIQ_EXECUTABLE), ExampleConfig, ExampleSource, sandbox + "/dest" });
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_EQ(process.exitCode(), 2) << err.toStdString();
+    EXPECT_TRUE(err.contains("Argument 7 is not valid UTF-8 text: \"" + sandbox + "/dest\\xFF\"")) << err.toStdString();
+    EXPECT_TRUE(QDir(sandbox).entryList({ "dest*" }, QDir::AllEntries).isEmpty());
+    EXPECT_TRUE(snapshot() == before);
+}
+
 // The user's desktop language, through the language list installed beside
 // the program, chooses the language pack of "defaultlang".
 TEST_F(Executable, DefaultLanguageFollowsTheDesktop)

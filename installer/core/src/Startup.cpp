@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -59,6 +60,23 @@ void StartupUseOwnLanguageList()
         CLanguageTools::OverrideLanguagesXMLPath(path);
     if (GetMasterLanguagesXMLFile().IsEmpty())
         OVLocale::OverrideLanguagesXMLPath(path);
+}
+
+// The word as the terminal can show it: bytes outside printable ASCII as
+// "\xHH".
+std::string StartupShownBytes(const char* word)
+{
+    std::string shown;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(word); p && *p; ++p) {
+        if (*p >= 0x20 && *p < 0x7F && *p != '\\') {
+            shown += char(*p);
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", *p);
+            shown += escaped;
+        }
+    }
+    return shown;
 }
 
 } // namespace
@@ -112,6 +130,15 @@ int mainImpl(int argc, char** argv, CApplicationFactory& factory)
     // Before anything asks for the user's language: the answer is kept.
     StartupUseOwnLanguageList();
     factory.ParseArguments(argc, argv);
+    // A name read lossily would install, download or remove somewhere else.
+    const int notUtf8 = factory.ArgumentNotUtf8();
+    if (notUtf8 > 0) {
+        std::fprintf(stderr,
+            "Argument %d is not valid UTF-8 text: \"%s\". File and folder names must be given in UTF-8; "
+            "nothing was done.\n",
+            notUtf8, StartupShownBytes(argv[notUtf8]).c_str());
+        return 2;
+    }
     if (s_noDisplay && (factory.Context().ui || !factory.ActionChosen())) {
         std::fputs("No display was found: this action shows windows. The actions without \"ui\" "
                    "(installall, installsome, downloadall, uninstall, ...) run without one.\n",
