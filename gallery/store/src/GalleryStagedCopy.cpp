@@ -1,18 +1,15 @@
 #include "GalleryStagedCopy.h"
 
+#include "CAtomicTemporary.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <random>
 #include <string>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-// Room left in a 255-byte name for the dot, the number and ".tmp".
-constexpr size_t StagedStemLimit = 200;
 
 bool stagedWriteAll(int fd, const char* data, size_t count)
 {
@@ -73,22 +70,11 @@ bool Copy(const COrvanFilePath& from, const COrvanFilePath& to)
         ::close(in);
         return false;
     }
-    static thread_local std::mt19937 random { std::random_device {}() };
-    const std::string stem = "." + name.substr(0, StagedStemLimit);
+    // Unlike the atomic writer's, the file is opened without following a
+    // link: the name is replaced, never written through.
     std::string temp;
-    int out = -1;
-    for (int attempt = 0; attempt < 100 && out < 0; ++attempt) {
-        char number[16];
-        std::snprintf(number, sizeof number, ".%08x", unsigned(random()));
-        temp = stem + number + ".tmp";
-        out = ::openat(folderFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (out < 0 && errno != EEXIST)
-            break;
-    }
-    bool ok = out >= 0;
-    // Locked while written: a clean-up running meanwhile leaves it alone.
-    if (ok)
-        ok = ::flock(out, LOCK_EX | LOCK_NB) == 0 && stagedCopyBytes(in, out);
+    const int out = CAtomicTemporary::Create(folderFd, name, O_WRONLY | O_NOFOLLOW, temp);
+    bool ok = out >= 0 && stagedCopyBytes(in, out);
     if (out >= 0 && ::close(out) != 0)
         ok = false;
     ::close(in);

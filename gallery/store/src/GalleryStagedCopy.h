@@ -4,8 +4,8 @@
 // temporary name beside their final one and renaming that over it: a
 // process killed at any moment leaves either the old file or the new one
 // whole, never a truncated one, and a link standing at the name is replaced,
-// never written through. The temporary names follow the atomic writer's
-// pattern (".<name>.XXXXXXXX.tmp", locked by flock while written), so its
+// never written through. The temporary files are the atomic writer's kind
+// (CAtomicTemporary: ".<name>.XXXXXXXX.tmp", locked while written), so its
 // clean-up and the installer's know them. Nothing is synced per file: a
 // caller that copies many syncs the file system once when done.
 

@@ -346,4 +346,13 @@ TEST_F(Executable, RunExampleScriptAsANormalUser)
     EXPECT_TRUE(QFile::exists(destination + "/example-maps/grid.galleryitem"));
     // The system places went below the home.
     EXPECT_TRUE(QFileInfo(sandbox + "/home/.local/share/mosaiq-example-root/opt").isDir());
+
+    // A job count that is not a positive number stops it before anything runs.
+    environment.insert("MOSAIQ_JOBS", "0");
+    process.setProcessEnvironment(environment);
+    process.start(program, prefix + QStringList{ QStringLiteral(MOSAIQ_SOURCE_DIR "/scripts/run-example"), "other" });
+    ASSERT_TRUE(process.waitForFinished(120000));
+    EXPECT_EQ(process.exitCode(), 2);
+    EXPECT_TRUE(process.readAllStandardError().contains("MOSAIQ_JOBS must be a positive number"));
+    EXPECT_FALSE(QFile::exists(sandbox + "/home/other"));
 }
