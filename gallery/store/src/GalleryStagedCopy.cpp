@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -39,6 +40,28 @@ bool stagedCopyBytes(int in, int out)
         if (!stagedWriteAll(out, buffer, size_t(got)))
             return false;
     }
+}
+
+// The process's umask, read without changing it (umask(2) can only be read
+// by setting it, which would race with other threads creating files).
+mode_t stagedProcessUmask()
+{
+    static const mode_t mask = [] {
+        mode_t found = 022;
+        if (FILE* status = std::fopen("/proc/self/status", "re")) {
+            char line[256];
+            unsigned value = 0;
+            while (std::fgets(line, sizeof line, status)) {
+                if (std::sscanf(line, "Umask: %o", &value) == 1) {
+                    found = mode_t(value & 0777);
+                    break;
+                }
+            }
+            std::fclose(status);
+        }
+        return found;
+    }();
+    return mask;
 }
 
 } // namespace
@@ -84,6 +107,38 @@ bool Copy(const COrvanFilePath& from, const COrvanFilePath& to)
         ::unlinkat(folderFd, temp.c_str(), 0);
     ::close(folderFd);
     return ok;
+}
+
+bool Move(const COrvanFilePath& from, const COrvanFilePath& to)
+{
+    if (from.IsEmptyPath() || to.IsEmptyPath())
+        return false;
+    const std::string source(from.GetFilePathStringA_UTF8().GetString());
+    const std::string target(to.GetFilePathStringA_UTF8().GetString());
+    // Only a plain file of this user, known by no other name. The scratch
+    // folder is the caller's own (mode 0700): nothing changes it meanwhile.
+    struct stat info {};
+    bool own = ::lstat(source.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1
+        && info.st_uid == ::geteuid();
+    // What the archive said of mode and time does not come along.
+    const mode_t mode = 0666 & ~stagedProcessUmask();
+    if (own && (info.st_mode & 07777) != mode)
+        own = ::chmod(source.c_str(), mode) == 0;
+    const struct timespec now[2] = { { 0, UTIME_NOW }, { 0, UTIME_NOW } };
+    own = own && ::utimensat(AT_FDCWD, source.c_str(), now, AT_SYMLINK_NOFOLLOW) == 0;
+    if (own && ::rename(source.c_str(), target.c_str()) == 0)
+        return true;
+    return Copy(from, to);
+}
+
+bool MayMoveInto(const COrvanDirectoryPath& folder)
+{
+    const CAtlStringA path = folder.GetDirectoryPathStringA_UTF8();
+    struct stat info {};
+    if (path.IsEmpty() || ::stat(path.GetString(), &info) != 0 || !S_ISDIR(info.st_mode) || (info.st_mode & S_ISGID))
+        return false;
+    const ssize_t acl = ::getxattr(path.GetString(), "system.posix_acl_default", nullptr, 0);
+    return acl < 0 && (errno == ENODATA || errno == ENOTSUP);
 }
 
 void SyncFileSystem(const COrvanDirectoryPath& folder)

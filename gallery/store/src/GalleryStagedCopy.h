@@ -18,6 +18,16 @@ namespace GalleryStagedCopy {
 // unchanged and no temporary file left, on any failure.
 bool Copy(const COrvanFilePath& from, const COrvanFilePath& to);
 
+// For a file of the caller's own scratch folder, which it would delete
+// after the copy anyway: renamed to to where both are on one file system,
+// with the mode and time a copy would get (0666 less the umask, now), and
+// copied as Copy does elsewhere. The rename puts a whole file in place at
+// once, as the copy's does. False, with to unchanged, on any failure.
+bool Move(const COrvanFilePath& from, const COrvanFilePath& to);
+// Whether a file moved into folder ends up as a new one would: not where
+// new files take the folder's group (set-group-ID) or its default ACL.
+bool MayMoveInto(const COrvanDirectoryPath& folder);
+
 // Flushes what was written to the file system that holds folder.
 void SyncFileSystem(const COrvanDirectoryPath& folder);
 
