@@ -308,7 +308,7 @@ TEST(CommandLineParser, WordsNotUtf8AreRefusedBeforeAnyIsReadAndNullWordsAreEmpt
         EXPECT_EQ(options.parser.WordNotUtf8(), c.valid ? -1 : 3);
         // Refused whole: not even the action before it was taken.
         if (!c.valid) {
-            EXPECT_EQ(options.state(), "normal");
+            EXPECT_EQ(options.state(), Options().state());
         }
     }
     Options options;
