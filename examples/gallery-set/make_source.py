@@ -40,7 +40,7 @@ BOM = "\ufeff"  # what the gallery writes for an empty text
 ZIP_TIME = (2026, 1, 1, 0, 0, 0)
 PACK_NAME = "mosaiq-example-de.zip"
 
-# Collections: (category GUID, file name in the source, manifest id, version,
+# Collections: (category GUID, archive name in the source, manifest id, version,
 # titles, organization, folders). A folder is (id, en, de, items, subfolders);
 # an item is (id, href, en title, de title, en keywords, de keywords, kind).
 MAPS = {
@@ -64,7 +64,7 @@ MAPS = {
 
 SHAPES = {
     "guid": SHAPES_GUID,
-    "file": "shapes",
+    "file": "shapes.gallery",
     "id": BASE_ID + "/shapes",
     "version": "1",
     "titles": {"en": "Shapes", "de": "Formen"},
@@ -406,14 +406,11 @@ def main():
         files = [("imsmanifest.xml", collection_manifest(collection))]
         files += [(item[1], item_package(item)) for item in all_items(collection)]
         disk = sum(len(data) for _, data in files)
-        if collection["file"].endswith(".gallery"):
-            archive = zip_bytes(files)
-            write(os.path.join(OUT, collection["file"]), archive)
-            download = len(archive)
-        else:
-            for name, data in files:
-                write(os.path.join(OUT, collection["file"], name), data)
-            download = disk
+        # Every collection is a ".gallery" archive: a web server can serve a
+        # file, not a folder, and a folder source reads archives as well.
+        archive = zip_bytes(files)
+        write(os.path.join(OUT, collection["file"]), archive)
+        download = len(archive)
         sizes[collection["guid"]] = (download, sum(1 for _ in all_items(collection)), disk)
 
     pack = language_pack()

@@ -1,5 +1,7 @@
 #include "CAtomicFile.h"
 
+#include "CAtomicTemporary.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -20,41 +22,8 @@ namespace {
 
 // Links followed at most, as the kernel does before it gives ELOOP.
 constexpr int kMaxLinkDepth = 40;
-// Room left in a 255-byte name for the temporary name's dot, number and ".tmp".
+// Room left in a 255-byte name for the backup's device and inode numbers.
 constexpr size_t kMaxTempStem = 200;
-constexpr size_t kTempNumberDigits = 8;
-constexpr char kTempSuffix[] = ".tmp";
-
-// "." and the target's name, cut: what every temporary name of it starts with.
-std::string temporaryStem(const std::string& name)
-{
-    return "." + name.substr(0, kMaxTempStem);
-}
-
-bool isLowerHexDigit(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-}
-
-// Exactly the stem, ".", eight lower-case hex digits and ".tmp". An empty
-// stem stands for the stem of any target: "." and at least one byte.
-bool isTemporaryName(const std::string& entry, std::string stem)
-{
-    const size_t suffix = sizeof kTempSuffix - 1;
-    if (stem.empty()) {
-        if (entry.size() < 2 + 1 + kTempNumberDigits + suffix || entry[0] != '.')
-            return false;
-        stem = entry.substr(0, entry.size() - (1 + kTempNumberDigits + suffix));
-    }
-    if (entry.size() != stem.size() + 1 + kTempNumberDigits + suffix || entry.compare(0, stem.size(), stem) != 0
-        || entry[stem.size()] != '.')
-        return false;
-    for (size_t i = stem.size() + 1; i < stem.size() + 1 + kTempNumberDigits; ++i) {
-        if (!isLowerHexDigit(entry[i]))
-            return false;
-    }
-    return entry.compare(entry.size() - suffix, suffix, kTempSuffix) == 0;
-}
 
 std::string folderOf(const std::string& path)
 {
@@ -111,13 +80,13 @@ int removeStaleTemporaries(int folderFd, const std::string& name, const std::str
         ::close(listFd);
         return 0;
     }
-    const std::string stem = name.empty() ? std::string() : temporaryStem(name);
+    const std::string stem = name.empty() ? std::string() : CAtomicTemporary::Stem(name);
     const uid_t user = ::geteuid();
     const time_t now = std::time(nullptr);
     int removed = 0;
     while (const dirent* entry = ::readdir(folder)) {
         const std::string candidate = entry->d_name;
-        if (candidate == keep || !isTemporaryName(candidate, stem))
+        if (candidate == keep || !CAtomicTemporary::IsTemporaryName(candidate, stem))
             continue;
         struct stat st;
         if (::fstatat(folderFd, candidate.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)
@@ -268,21 +237,8 @@ bool CAtomicFile::Open(const std::string& target)
         }
     }
 
-    static thread_local std::mt19937 random { std::random_device {}() };
-    const std::string stem = temporaryStem(m_name);
-    int fd = -1;
-    int error = EEXIST;
-    for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
-        char suffix[16];
-        std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(random()));
-        const std::string candidate = stem + suffix + kTempSuffix;
-        fd = ::openat(m_folderFd, candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            m_temp = candidate;
-            break;
-        }
-        error = errno;
-    }
+    int fd = CAtomicTemporary::Create(m_folderFd, m_name, O_RDWR, m_temp);
+    const int error = fd < 0 ? errno : 0;
 
     if (fd < 0) {
         if (!exists || (error != EACCES && error != EPERM)) {
@@ -303,9 +259,8 @@ bool CAtomicFile::Open(const std::string& target)
         return true;
     }
 
-    // Held until the file is closed: the mark of a save still at work, which
-    // no clean-up of left temporary files touches.
-    ::flock(fd, LOCK_EX | LOCK_NB);
+    // The lock Create took is held until the file is closed: the mark of a
+    // save still at work, which no clean-up of left temporary files touches.
     removeStaleTemporaries(m_folderFd, m_name, m_temp, StaleTemporaryAge.count());
 
     if (exists) {

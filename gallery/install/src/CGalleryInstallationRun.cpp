@@ -4,6 +4,7 @@
 #include "CGalleryInstallation.h"
 
 #include "CAtomicFile.h"
+#include "CDirectoryManipulator.h"
 #include "CFileManipulator.h"
 #include "CGallery.h"
 #include "CGalleryI18N.h"
@@ -86,6 +87,11 @@ void RemoveKilledRunLeftovers(const std::string& folder, unsigned depth = 0)
         RemoveKilledRunLeftovers(path, depth + 1);
 }
 
+// Left in the records folder while a run owes the gallery a rebuild of its
+// manifest from the records (after removing a record, or changing one): a
+// run killed before the rebuild leaves it, and the next run rebuilds.
+const wchar_t RunRepairPendingName[] = L"repair-pending";
+
 bool IsInstallLike(eGalleryInstallationAction action)
 {
     return action == eGalleryInstallationActionInstall || action == eGalleryInstallationActionInstallAlternate
@@ -125,6 +131,8 @@ private:
     HRESULT CancelPath();
     void DeleteLeftovers();
     void BeforeChange();
+    COrvanFilePath RepairPendingFile() const;
+    bool OweRepair();
 
     CGalleryInstallation& m_engine;
     bool m_url = false;
@@ -159,6 +167,30 @@ void CGalleryInstallationRun::BeforeChange()
     GalleryGzipCopy::Remove(COrvanFilePath(CAtlString(m_engine.m_manifest->GetXmlPath())));
 }
 
+COrvanFilePath CGalleryInstallationRun::RepairPendingFile() const
+{
+    const COrvanDirectoryPath records = m_engine.m_manifest->GetUninstallDirectoryPath();
+    return records.IsEmptyPath() ? COrvanFilePath() : records.CreateFilePath(RunRepairPendingName);
+}
+
+// Before a change that only the rebuild at the end completes: the debt is
+// on disk first. False when it cannot be written; the change must wait.
+bool CGalleryInstallationRun::OweRepair()
+{
+    m_engine.m_repair = true;
+    const COrvanFilePath marker = RepairPendingFile();
+    if (marker.IsEmptyPath())
+        return false;
+    if (marker.FileExists())
+        return true;
+    CDirectoryManipulator::CreateDirectory(m_engine.m_manifest->GetUninstallDirectoryPath());
+    static const char text[] = "A run changed the records here and has not yet rebuilt the gallery's "
+                               "manifest from them; the next run does.\n";
+    CAtomicFile file;
+    return file.Open(std::string(marker.GetFilePathStringA_UTF8().GetString())) && file.Write(text, sizeof text - 1)
+        && file.Commit();
+}
+
 void CGalleryInstallationRun::CountSteps()
 {
     for (size_t i = 0; i < m_engine.m_categories.GetCount(); ++i) {
@@ -183,7 +215,9 @@ void CGalleryInstallationRun::Removals()
             m_engine.m_removals[i].GetString(), destination->GetContentDirectoryPath());
         if (copy.IsEmptyPath() || !copy.FileExists())
             continue;
-        m_engine.m_repair = true;
+        // Without the rebuild the record's items would stay named.
+        if (!OweRepair())
+            continue;
         CFileManipulator::DeleteFile(copy);
         GalleryGzipCopy::Remove(copy);
     }
@@ -305,7 +339,7 @@ HRESULT CGalleryInstallationRun::InstallFile(CGalleryInstallationItem* category,
                 BeforeChange();
                 hr = m_engine.m_manifest->Install(&collection, nullptr, nullptr);
                 if (hr == 4)
-                    m_engine.m_repair = true;
+                    OweRepair();
                 if (FAILED(hr))
                     m_engine.m_manifest->SetUpdated(true);
             }
@@ -348,8 +382,9 @@ void CGalleryInstallationRun::FetchLanguagePacks()
         Notify(eGalleryInstallationProgressRetrievingLanguagePacks, category, L"", 100);
         CAtlArray<const wchar_t*> packs;
         category->GetLanguagePacks(packs, false);
+        // The packs change the records; the rebuild carries them over.
         if (packs.GetCount() > 0 && !downloadOnly)
-            m_engine.m_repair = true;
+            OweRepair();
         for (size_t p = 0; p < packs.GetCount() && !Cancelled(); ++p) {
             COrvanFilePath local;
             bool deleteCopy = false;
@@ -463,6 +498,10 @@ HRESULT CGalleryInstallationRun::Run()
         const CAtlStringA content = destination->GetContentDirectoryPath().GetDirectoryPathStringA_UTF8();
         if (!content.IsEmpty())
             RemoveKilledRunLeftovers(std::string(content.GetString()));
+        // A rebuild that a killed run owed.
+        const COrvanFilePath marker = RepairPendingFile();
+        if (!marker.IsEmptyPath() && marker.FileExists())
+            m_engine.m_repair = true;
     }
     CountSteps();
     Removals();
@@ -503,10 +542,12 @@ HRESULT CGalleryInstallationRun::Run()
         if (destination->GetUpdated() && !xml.IsEmptyPath() && !xml.FileExists())
             destination->SaveAs(xml.GetFilePathString().GetString(), false);
         GalleryGzipCopy::Remove(xml);
-        if (SUCCEEDED(destination->Repair()))
+        if (SUCCEEDED(destination->Repair())) {
             destination->SetUpdated(false);
-        else if (destination->GetUpdated())
+            CFileManipulator::DeleteFile(RepairPendingFile());
+        } else if (destination->GetUpdated()) {
             SaveDestination();
+        }
     } else if (destination->GetUpdated()) {
         SaveDestination();
     } else if (m_changing) {

@@ -210,8 +210,9 @@ protected:
             ASSERT_TRUE(file.size() == one.value(href, -1) || file.size() == two.value(href, -1))
                 << href.toStdString() << " has " << file.size() << " bytes";
         }
-        if (recordsMatch)
+        if (recordsMatch) {
             EXPECT_EQ(missingItems(destination).join('\n').toStdString(), "");
+        }
     }
 
     // After a completed run: exactly the version's items, each of the size
@@ -350,6 +351,71 @@ TEST_F(InstallCrashTest, LeftoversOfAKilledRunGoWithTheNextRun)
     ASSERT_TRUE(SUCCEEDED(runEngine(destination, v1, CrashAction::Install)));
     EXPECT_EQ(temporaryFiles(destination), QStringList({ ".hidden.tmp" }));
     EXPECT_TRUE(QFile::exists(destination + "/.notes.0123abcd.tmp.txt"));
+}
+
+// Kills its own process at the rebuild of the gallery's manifest, the
+// run's last step.
+class CrashKillAtRebuild : public IGalleryInstallationObserver {
+public:
+    void InstallationProgress(eGalleryInstallationProgress kind, CGalleryInstallationItem*, const wchar_t*, int,
+        int) override
+    {
+        if (kind == eGalleryInstallationProgressProcessing)
+            ::raise(SIGKILL);
+    }
+};
+
+// A collection the source lists for removal: a run killed after dropping its
+// record, before the rebuild that takes its items out, leaves the items
+// named; the next run still takes them out.
+TEST_F(InstallCrashTest, RemovalKilledBeforeTheRebuildIsFinishedByTheNextRun)
+{
+    ASSERT_TRUE(SUCCEEDED(runEngine(destination, v1, CrashAction::Install)));
+    ASSERT_TRUE(putFile(destination + "/mine.txt", "the user's own file"));
+    const QString removing = root + "/removing";
+    ASSERT_NO_FATAL_FAILURE(copyTree(v1, removing));
+    Category kept { "big", "1", {}, {} };
+    for (int n = 1; n < CrashCollections; ++n)
+        kept.files.append(std::make_tuple(QStringLiteral("c%1").arg(n), QStringLiteral("crash.%1").arg(n), "1"));
+    const QString gone = QStringLiteral("crash.%1").arg(CrashCollections);
+    QFile::remove(removing + "/gallery_categories.xml");
+    ASSERT_TRUE(putFile(removing + "/gallery_categories.xml", categoriesXml({ kept }, { gone })));
+    const QString record
+        = QString::fromWCharArray(CGalleryManifest::GetUninstallFilePath(wide(gone), COrvanDirectoryPath(wide(destination)))
+                                      .GetFilePathString()
+                                      .GetString());
+    ASSERT_TRUE(QFile::exists(record));
+
+    const pid_t child = fork();
+    if (child == 0) {
+        CGalleryInstallation* engine = nullptr;
+        CrashKillAtRebuild killer;
+        if (FAILED(CGalleryInstallation::CreateInstance(&engine))
+            || FAILED(engine->Open(COrvanDirectoryPath(wide(destination)), wide(removing), true)))
+            _exit(3);
+        engine->SetObserver(&killer);
+        engine->Run();
+        _exit(4);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    ASSERT_FALSE(QFile::exists(record));
+    QStringList hrefs;
+    bool exists = false;
+    ASSERT_TRUE(readGallery(destination, hrefs, exists));
+    ASSERT_TRUE(hrefs.contains(gone + "-1.png"));
+
+    ASSERT_TRUE(SUCCEEDED(runEngine(destination, removing, CrashAction::Install)));
+    ASSERT_TRUE(readGallery(destination, hrefs, exists));
+    EXPECT_EQ(hrefs.filter(gone + "-").join(' ').toStdString(), "");
+    EXPECT_EQ(hrefs.size(), (CrashCollections - 1) * CrashV1.items);
+    EXPECT_EQ(QDir(destination).entryList({ gone + "-*" }, QDir::Files).join(' ').toStdString(), "");
+    EXPECT_TRUE(QFile::exists(destination + "/mine.txt"));
+    EXPECT_EQ(missingItems(destination), QStringList());
+    // The debt is paid: nothing of the run is left in the records.
+    EXPECT_EQ(QDir(destination + "/Uninstall").entryList({ "repair*" }, QDir::Files), QStringList());
 }
 
 } // namespace

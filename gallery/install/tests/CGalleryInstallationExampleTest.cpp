@@ -139,22 +139,21 @@ protected:
 
 TEST_P(ExampleRun, InstallLeaveAloneUninstall)
 {
-    const bool overHttp = GetParam();
     const QByteArray sourceList = fileBytes(Source + "/gallery_categories.xml");
     ASSERT_EQ(open(), S_OK);
     ASSERT_EQ(engine->GetCount(), 2u);
     actOnAll(eGalleryInstallationActionInstall);
-    // A folder collection can only come from a folder: a server has files.
-    EXPECT_EQ(engine->Run(), overHttp ? S_FALSE : S_OK);
+    // Every collection comes whole from a folder and from a server alike.
+    EXPECT_EQ(engine->Run(), S_OK);
     EXPECT_EQ(engine->GetByIdentifier(MapsGuid)->GetStatus(), S_OK);
-    EXPECT_EQ(SUCCEEDED(engine->GetByIdentifier(ShapesGuid)->GetStatus()), !overHttp);
+    EXPECT_EQ(engine->GetByIdentifier(ShapesGuid)->GetStatus(), S_OK);
 
     const Contents installed(destination + "/imsmanifest.xml");
-    EXPECT_GE(installed.hrefs.size(), overHttp ? 3 : 6);
+    EXPECT_EQ(installed.hrefs.size(), 6);
     for (const QString& href : installed.hrefs)
         EXPECT_TRUE(QFile::exists(destination + "/" + href)) << href.toStdString();
     EXPECT_TRUE(QFile::exists(uninstallCopy(MapsId)));
-    EXPECT_EQ(QFile::exists(uninstallCopy(ShapesId)), !overHttp);
+    EXPECT_TRUE(QFile::exists(uninstallCopy(ShapesId)));
     // The "de" pack's titles, on every folder and item installed.
     int german = 0;
     for (const auto& title : germanTitles()) {
@@ -164,7 +163,8 @@ TEST_P(ExampleRun, InstallLeaveAloneUninstall)
         EXPECT_EQ(found->second, title.second) << title.first.toStdString();
         ++german;
     }
-    EXPECT_GE(german, 3);
+    // Both folders of shapes, the one of maps and the six items.
+    EXPECT_EQ(german, 9);
     int copies = 0;
     for (const QString& file : filesBelow(destination)) {
         if (!file.endsWith(".gz"))

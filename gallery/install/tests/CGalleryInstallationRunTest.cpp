@@ -11,6 +11,8 @@
 #include <QMap>
 #include <QSet>
 #include <QTimer>
+#include <ctime>
+#include <fcntl.h>
 #include <functional>
 
 using mosaiq::test::HttpResource;
@@ -568,4 +570,59 @@ TEST(RunTest, RemoveOnRebootIsNotOffered)
     EXPECT_EQ(engine->UndoRemoveOnReboot(COrvanFilePath(L"/x/y")), E_NOTIMPL);
     EXPECT_EQ(engine->UndoRemoveOnReboot(COrvanDirectoryPath(L"/x")), E_NOTIMPL);
     CGalleryInstallation::DeleteInstance(&engine);
+}
+
+// Items unpacked from an archive are renamed into the gallery rather than
+// copied, yet end up as copies would: the mode of a new file (not the
+// archive's), the time of the installation, and in a folder whose new
+// files take its group, that group.
+TEST(RunTest, ItemsFromAnArchiveLookLikeNewFiles)
+{
+    const QString root = freshFolder("run/archive-items");
+    const QString scratch = root + "/scratch";
+    ASSERT_NO_FATAL_FAILURE(writeCollectionFolder({ "coll.modes", "1", 3, "Item", 64 }, scratch));
+    for (int n = 1; n <= 3; ++n) {
+        const QByteArray item = QFile::encodeName(scratch + QStringLiteral("/coll.modes-%1.png").arg(n));
+        ASSERT_EQ(::chmod(item.constData(), 0777), 0);
+        const struct timespec old[2] = { { 1000000000, 0 }, { 1000000000, 0 } };
+        ASSERT_EQ(::utimensat(AT_FDCWD, item.constData(), old, 0), 0);
+    }
+    const QString source = root + "/source";
+    QDir().mkpath(source);
+    ASSERT_TRUE(CZipHelper::ZipFolderToFile(COrvanDirectoryPath(wide(scratch)), COrvanFilePath(wide(source + "/c.gallery"))));
+    ASSERT_TRUE(putFile(source + "/gallery_categories.xml",
+        categoriesXml({ { "modes", "1", { { "c.gallery", "coll.modes", "1" } }, {} } })));
+
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    // As root, a shared folder of another group whose new files take it.
+    const bool shared = ::geteuid() == 0;
+    for (const bool setGroup : { false, shared }) {
+        SCOPED_TRACE(setGroup ? "set-group-ID folder" : "plain folder");
+        const QString destination = root + (setGroup ? "/shared" : "/plain");
+        QDir().mkpath(destination);
+        const QByteArray folder = QFile::encodeName(destination);
+        if (setGroup) {
+            ASSERT_EQ(::chown(folder.constData(), uid_t(-1), 65534), 0);
+            ASSERT_EQ(::chmod(folder.constData(), 02775), 0);
+        }
+        CGalleryInstallation* engine = nullptr;
+        ASSERT_EQ(CGalleryInstallation::CreateInstance(&engine), S_OK);
+        ASSERT_EQ(engine->Open(COrvanDirectoryPath(wide(destination)), wide(source), true), S_OK);
+        engine->GetAt(0)->SetAction(eGalleryInstallationActionInstall);
+        const time_t started = ::time(nullptr);
+        EXPECT_EQ(engine->Run(), S_OK);
+        CGalleryInstallation::DeleteInstance(&engine);
+        for (int n = 1; n <= 3; ++n) {
+            struct stat info {};
+            const QByteArray item = QFile::encodeName(destination + QStringLiteral("/coll.modes-%1.png").arg(n));
+            ASSERT_EQ(::stat(item.constData(), &info), 0) << item.constData();
+            EXPECT_EQ(info.st_mode & 07777, 0666 & ~mask) << item.constData();
+            EXPECT_GE(info.st_mtime, started - 1) << item.constData();
+            EXPECT_EQ(info.st_nlink, 1u);
+            if (setGroup) {
+                EXPECT_EQ(info.st_gid, 65534u) << item.constData();
+            }
+        }
+    }
 }

@@ -147,7 +147,7 @@ TEST_F(ExampleSource, CategoriesFilesAndPacks)
         const wchar_t* manifestId;
     } cases[] = {
         { MapsGuid, "Maps", "Karten", "maps.gallery", MapsId },
-        { ShapesGuid, "Shapes", "Formen", "shapes", ShapesId },
+        { ShapesGuid, "Shapes", "Formen", "shapes.gallery", ShapesId },
     };
     CAtlArray<CAtlString> german;
     german.Add(L"de");
@@ -165,17 +165,10 @@ TEST_F(ExampleSource, CategoriesFilesAndPacks)
         const CGalleryInstallationItemFile* file = category->GetFile(0);
         EXPECT_EQ(str(file->GetFileName()), c.file);
         EXPECT_EQ(str(file->GetIdentifier()), str(c.manifestId));
-        // The file is where the engine will take it from.
-        EXPECT_TRUE(QFileInfo::exists(Source + '/' + c.file));
-        // The download size is the bytes a fetch brings: the archive, or the
-        // folder's files.
-        qint64 bytes = 0;
-        QDirIterator it(Source + '/' + c.file, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            bytes += QFileInfo(it.next()).size();
-        if (QFileInfo(Source + '/' + c.file).isFile())
-            bytes = QFileInfo(Source + '/' + c.file).size();
-        EXPECT_EQ(category->GetDownloadSize(), static_cast<uint64_t>(bytes));
+        // The file is where the engine will take it from, a file a web
+        // server can serve; its download size is the archive's.
+        EXPECT_TRUE(QFileInfo(Source + '/' + c.file).isFile());
+        EXPECT_EQ(category->GetDownloadSize(), static_cast<uint64_t>(QFileInfo(Source + '/' + c.file).size()));
 
         CAtlArray<CAtlString> languages;
         category->GetLanguageList(languages, false);

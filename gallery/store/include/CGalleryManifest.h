@@ -267,6 +267,10 @@ private:
     HRESULT UnMergeTree(const CGalleryManifest* collection, const boost::shared_ptr<CAtlList<CGalleryFile*>>& removed);
     // Deletes the files of hrefs that no item of the tree uses.
     void DeleteUnusedHrefs(const std::vector<CAtlString>& hrefs);
+    // CopyFiles; with takeScratch, a manifest read from an unpacked archive
+    // (its own scratch folder) gives its files away: each is renamed into
+    // place where it can be, and is gone from the scratch folder after.
+    HRESULT PlaceFiles(const COrvanDirectoryPath& target, bool takeScratch);
 
     CGalleryObject m_object;
     wchar_t* m_pwszXmlPath;

@@ -26,6 +26,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <map>
 #include <set>
 #include <string>
 #include <unordered_set>
@@ -275,6 +276,12 @@ bool CGalleryManifest::NamesGalleryFiles(const COrvanDirectoryPath& target) cons
 
 HRESULT CGalleryManifest::CopyFiles(const COrvanDirectoryPath& target)
 {
+    return PlaceFiles(target, false);
+}
+
+HRESULT CGalleryManifest::PlaceFiles(const COrvanDirectoryPath& target, bool takeScratch)
+{
+    const bool move = takeScratch && m_bTemporary;
     const COrvanDirectoryPath source = GetContentDirectoryPath();
     if (source.IsEmptyPath() || target.IsEmptyPath())
         return E_FAIL;
@@ -303,6 +310,11 @@ HRESULT CGalleryManifest::CopyFiles(const COrvanDirectoryPath& target)
     }
     // Items share few folders: each is made (or found) once.
     std::set<std::wstring> folders;
+    // A file moved already, by where it went: two items sharing it get it
+    // from there.
+    std::map<std::wstring, COrvanFilePath> moved;
+    // Target folders where a moved file would not get what a new one gets.
+    std::set<std::wstring> copyOnly;
     for (const auto& copy : copies) {
         const COrvanDirectoryPath folder = copy.second.GetDirectoryPath();
         const CAtlString& folderText = folder.GetDirectoryPathString();
@@ -310,13 +322,30 @@ HRESULT CGalleryManifest::CopyFiles(const COrvanDirectoryPath& target)
         if (!folders.count(key)) {
             if (!CDirectoryManipulator::CreateDirectory(folder))
                 return E_FAIL;
-            folders.insert(std::move(key));
+            if (move && !GalleryStagedCopy::MayMoveInto(folder))
+                copyOnly.insert(key);
+            folders.insert(key);
         }
         // Staged and renamed over the old file: a process killed here
         // leaves the old item or the new one whole, and a link laid at the
         // target is replaced, never written through.
-        if (!GalleryStagedCopy::Copy(copy.first, copy.second))
+        if (!move || copyOnly.count(key)) {
+            if (!GalleryStagedCopy::Copy(copy.first, copy.second))
+                return E_FAIL;
+            continue;
+        }
+        const CAtlString& fromText = copy.first.GetFilePathString();
+        const std::wstring from(fromText.GetString(), static_cast<size_t>(fromText.GetLength()));
+        const auto done = moved.find(from);
+        if (done != moved.end()) {
+            if (CGallery::StandardizePath(done->second) != CGallery::StandardizePath(copy.second)
+                && !GalleryStagedCopy::Copy(done->second, copy.second))
+                return E_FAIL;
+            continue;
+        }
+        if (!GalleryStagedCopy::Move(copy.first, copy.second))
             return E_FAIL;
+        moved.emplace(from, copy.second);
     }
     // Once per collection: the manifest that names these files is saved
     // next, and must never reach the disc before them.
@@ -339,7 +368,9 @@ HRESULT CGalleryManifest::Merge(
     // anything is copied (CopyFiles copies nothing into its own folder).
     if (collection->NamesGalleryFiles(GetContentDirectoryPath()))
         return E_FAIL;
-    HRESULT hr = collection->CopyFiles(GetContentDirectoryPath());
+    // The collection gives its nodes away below: its unpacked files may go
+    // too.
+    HRESULT hr = collection->PlaceFiles(GetContentDirectoryPath(), true);
     if (FAILED(hr))
         return hr;
 
@@ -390,10 +421,8 @@ HRESULT CGalleryManifest::Install(
     const COrvanDirectoryPath content = GetContentDirectoryPath();
     if (content.IsEmptyPath())
         return E_FAIL;
-    // Refused before anything is copied or written: nothing of the gallery
-    // changes for a collection that names the gallery's own files.
-    if ((*collection)->NamesGalleryFiles(content))
-        return E_FAIL;
+    // A collection that names the gallery's own files is refused by Merge,
+    // before anything is copied or written: nothing of the gallery changes.
     bool replaced = false;
     COrvanFilePath copy;
     COrvanFilePath xml;

@@ -1,18 +1,16 @@
 #include "GalleryStagedCopy.h"
 
+#include "CAtomicTemporary.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <random>
 #include <string>
-#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
-
-// Room left in a 255-byte name for the dot, the number and ".tmp".
-constexpr size_t StagedStemLimit = 200;
 
 bool stagedWriteAll(int fd, const char* data, size_t count)
 {
@@ -44,6 +42,28 @@ bool stagedCopyBytes(int in, int out)
     }
 }
 
+// The process's umask, read without changing it (umask(2) can only be read
+// by setting it, which would race with other threads creating files).
+mode_t stagedProcessUmask()
+{
+    static const mode_t mask = [] {
+        mode_t found = 022;
+        if (FILE* status = std::fopen("/proc/self/status", "re")) {
+            char line[256];
+            unsigned value = 0;
+            while (std::fgets(line, sizeof line, status)) {
+                if (std::sscanf(line, "Umask: %o", &value) == 1) {
+                    found = mode_t(value & 0777);
+                    break;
+                }
+            }
+            std::fclose(status);
+        }
+        return found;
+    }();
+    return mask;
+}
+
 } // namespace
 
 namespace GalleryStagedCopy {
@@ -73,22 +93,11 @@ bool Copy(const COrvanFilePath& from, const COrvanFilePath& to)
         ::close(in);
         return false;
     }
-    static thread_local std::mt19937 random { std::random_device {}() };
-    const std::string stem = "." + name.substr(0, StagedStemLimit);
+    // Unlike the atomic writer's, the file is opened without following a
+    // link: the name is replaced, never written through.
     std::string temp;
-    int out = -1;
-    for (int attempt = 0; attempt < 100 && out < 0; ++attempt) {
-        char number[16];
-        std::snprintf(number, sizeof number, ".%08x", unsigned(random()));
-        temp = stem + number + ".tmp";
-        out = ::openat(folderFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (out < 0 && errno != EEXIST)
-            break;
-    }
-    bool ok = out >= 0;
-    // Locked while written: a clean-up running meanwhile leaves it alone.
-    if (ok)
-        ok = ::flock(out, LOCK_EX | LOCK_NB) == 0 && stagedCopyBytes(in, out);
+    const int out = CAtomicTemporary::Create(folderFd, name, O_WRONLY | O_NOFOLLOW, temp);
+    bool ok = out >= 0 && stagedCopyBytes(in, out);
     if (out >= 0 && ::close(out) != 0)
         ok = false;
     ::close(in);
@@ -98,6 +107,38 @@ bool Copy(const COrvanFilePath& from, const COrvanFilePath& to)
         ::unlinkat(folderFd, temp.c_str(), 0);
     ::close(folderFd);
     return ok;
+}
+
+bool Move(const COrvanFilePath& from, const COrvanFilePath& to)
+{
+    if (from.IsEmptyPath() || to.IsEmptyPath())
+        return false;
+    const std::string source(from.GetFilePathStringA_UTF8().GetString());
+    const std::string target(to.GetFilePathStringA_UTF8().GetString());
+    // Only a plain file of this user, known by no other name. The scratch
+    // folder is the caller's own (mode 0700): nothing changes it meanwhile.
+    struct stat info {};
+    bool own = ::lstat(source.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1
+        && info.st_uid == ::geteuid();
+    // What the archive said of mode and time does not come along.
+    const mode_t mode = 0666 & ~stagedProcessUmask();
+    if (own && (info.st_mode & 07777) != mode)
+        own = ::chmod(source.c_str(), mode) == 0;
+    const struct timespec now[2] = { { 0, UTIME_NOW }, { 0, UTIME_NOW } };
+    own = own && ::utimensat(AT_FDCWD, source.c_str(), now, AT_SYMLINK_NOFOLLOW) == 0;
+    if (own && ::rename(source.c_str(), target.c_str()) == 0)
+        return true;
+    return Copy(from, to);
+}
+
+bool MayMoveInto(const COrvanDirectoryPath& folder)
+{
+    const CAtlStringA path = folder.GetDirectoryPathStringA_UTF8();
+    struct stat info {};
+    if (path.IsEmpty() || ::stat(path.GetString(), &info) != 0 || !S_ISDIR(info.st_mode) || (info.st_mode & S_ISGID))
+        return false;
+    const ssize_t acl = ::getxattr(path.GetString(), "system.posix_acl_default", nullptr, 0);
+    return acl < 0 && (errno == ENODATA || errno == ENOTSUP);
 }
 
 void SyncFileSystem(const COrvanDirectoryPath& folder)

@@ -4,8 +4,8 @@
 // temporary name beside their final one and renaming that over it: a
 // process killed at any moment leaves either the old file or the new one
 // whole, never a truncated one, and a link standing at the name is replaced,
-// never written through. The temporary names follow the atomic writer's
-// pattern (".<name>.XXXXXXXX.tmp", locked by flock while written), so its
+// never written through. The temporary files are the atomic writer's kind
+// (CAtomicTemporary: ".<name>.XXXXXXXX.tmp", locked while written), so its
 // clean-up and the installer's know them. Nothing is synced per file: a
 // caller that copies many syncs the file system once when done.
 
@@ -17,6 +17,16 @@ namespace GalleryStagedCopy {
 // Copies from over to, replacing whatever stands at to. False, with to
 // unchanged and no temporary file left, on any failure.
 bool Copy(const COrvanFilePath& from, const COrvanFilePath& to);
+
+// For a file of the caller's own scratch folder, which it would delete
+// after the copy anyway: renamed to to where both are on one file system,
+// with the mode and time a copy would get (0666 less the umask, now), and
+// copied as Copy does elsewhere. The rename puts a whole file in place at
+// once, as the copy's does. False, with to unchanged, on any failure.
+bool Move(const COrvanFilePath& from, const COrvanFilePath& to);
+// Whether a file moved into folder ends up as a new one would: not where
+// new files take the folder's group (set-group-ID) or its default ACL.
+bool MayMoveInto(const COrvanDirectoryPath& folder);
 
 // Flushes what was written to the file system that holds folder.
 void SyncFileSystem(const COrvanDirectoryPath& folder);

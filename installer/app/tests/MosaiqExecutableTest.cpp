@@ -165,9 +165,51 @@ TEST_F(Executable, InstallAgainAndUninstall)
         ADD_FAILURE() << "left behind: " << entry.first.toStdString();
 }
 
+// A path whose bytes are not UTF-8 would be read lossily and name another
+// folder: the run stops before anything is written.
+TEST_F(Executable, ArgumentsNotUtf8AreRefusedBeforeAnythingIsWritten)
+{
+    const auto before = snapshot();
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    // QProcess passes text; the shell passes the raw byte.
+    process.start("/bin/sh", { "-c", "exec \"$0\" -installall -configuration \"$1\" -source \"$2\" -destination "
+        "\"$3$(printf '\\377')\"", QStringLiteral(MOSAIQ_EXECUTABLE), ExampleConfig, ExampleSource, sandbox + "/dest" });
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_EQ(process.exitCode(), 2) << err.toStdString();
+    EXPECT_TRUE(err.contains("Argument 7 is not valid UTF-8 text: \"" + sandbox + "/dest\\xFF\"")) << err.toStdString();
+    EXPECT_TRUE(QDir(sandbox).entryList({ "dest*" }, QDir::AllEntries).isEmpty());
+    EXPECT_TRUE(snapshot() == before);
+}
+
+// The user's desktop language, through the language list installed beside
+// the program, chooses the language pack of "defaultlang".
+TEST_F(Executable, DefaultLanguageFollowsTheDesktop)
+{
+    struct Case {
+        const char* locale;
+        bool german;
+    } cases[] = { { "de_DE.UTF-8", true }, { "C.UTF-8", false }, { "fr_FR.UTF-8", false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        environment.insert("LC_ALL", c.locale);
+        environment.insert("LANG", c.locale);
+        const QString dest = sandbox + "/dest-" + c.locale;
+        const Result result = run({ "-installall", "-defaultlang", "-configuration", ExampleConfig, "-source",
+            ExampleSource, "-destination", dest });
+        EXPECT_EQ(result.code, 0) << result.err.toStdString();
+        const QByteArray manifest = bytesOf(dest + "/imsmanifest.xml");
+        for (const char* german : { "Windrose", "Kartengitter", "Formen", "Vielecke", "Stern" })
+            EXPECT_EQ(manifest.contains(german), c.german) << german;
+        EXPECT_TRUE(manifest.contains("Compass rose"));
+        EXPECT_EQ(run({ "-uninstall", "-guid", GalleryGuid }).code, 0);
+    }
+}
+
 TEST_F(Executable, DownloadThenInstallGivesTheSameGallery)
 {
-    const QString source = mapsOnlySource();
+    const QString source = ownSource(false);
     HttpTestServer server;
     ASSERT_TRUE(server.start());
     serve(server, source, "/set");
@@ -180,6 +222,8 @@ TEST_F(Executable, DownloadThenInstallGivesTheSameGallery)
 
     const Result fetched = run({ "-downloadall", "-configuration", config, "-destination", sandbox + "/download" });
     ASSERT_EQ(fetched.code, 0) << fetched.err.toStdString();
+    // Every language of the program's language list is fetched: the German pack too.
+    EXPECT_EQ(bytesOf(sandbox + "/download/mosaiq-example-de.zip"), bytesOf(source + "/mosaiq-example-de.zip"));
     const Result fromDownload = run({ "-installall", "-configuration", config, "-source", sandbox + "/download",
         "-destination", sandbox + "/a" });
     EXPECT_EQ(fromDownload.code, 0) << fromDownload.err.toStdString();
@@ -302,4 +346,13 @@ TEST_F(Executable, RunExampleScriptAsANormalUser)
     EXPECT_TRUE(QFile::exists(destination + "/example-maps/grid.galleryitem"));
     // The system places went below the home.
     EXPECT_TRUE(QFileInfo(sandbox + "/home/.local/share/mosaiq-example-root/opt").isDir());
+
+    // A job count that is not a positive number stops it before anything runs.
+    environment.insert("MOSAIQ_JOBS", "0");
+    process.setProcessEnvironment(environment);
+    process.start(program, prefix + QStringList{ QStringLiteral(MOSAIQ_SOURCE_DIR "/scripts/run-example"), "other" });
+    ASSERT_TRUE(process.waitForFinished(120000));
+    EXPECT_EQ(process.exitCode(), 2);
+    EXPECT_TRUE(process.readAllStandardError().contains("MOSAIQ_JOBS must be a positive number"));
+    EXPECT_FALSE(QFile::exists(sandbox + "/home/other"));
 }

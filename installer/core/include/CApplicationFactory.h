@@ -33,6 +33,9 @@ public:
     CApplicationFactory& operator=(const CApplicationFactory&) = delete;
 
     bool ParseArguments(int argc, char** argv);
+    // The index of the first argument that is not UTF-8 (nothing else of
+    // the command line was then read), or -1.
+    int ArgumentNotUtf8() const { return parser.WordNotUtf8(); }
     // Windows wanted, neither authorized nor forceuser, and not root.
     bool NeedsElevation() const;
     // The child's exit code.

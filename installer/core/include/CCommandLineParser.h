@@ -29,8 +29,10 @@ public:
     void PutValueCommand(CAtlString word, ICmdLineParam* parameter);
     void PutEmptyCommand(CAtlString word, ICmdLineParam* parameter);
 
-    // argv[0], the program name, is skipped. 8-bit words are read as UTF-8,
-    // bytes that are not UTF-8 as U+FFFD.
+    // argv[0], the program name, is skipped. 8-bit words are read as UTF-8.
+    // A word that is not valid UTF-8 is refused whole, before any parameter
+    // sees a word: read lossily, a path would name another file or folder.
+    // False then, and WordNotUtf8() gives its index.
     bool ParseArguments(int argc, char** argv);
     bool ParseArguments(int argc, wchar_t** argv);
     // words[0] is the program name and is skipped. False after a missing
@@ -40,6 +42,11 @@ public:
 
     // Strips one option prefix; true when the word had one.
     static bool DeleteMinus(CAtlString& word);
+    // Whether the bytes are UTF-8 without a fault (no stray, overlong or
+    // surrogate sequence, nothing cut short).
+    static bool IsValidUtf8(const char* bytes);
+    // The index in argv of the first word that is not UTF-8, or -1.
+    int WordNotUtf8() const { return m_wordNotUtf8; }
 
 private:
     typedef std::map<CAtlString, ICmdLineParam*> Table;
@@ -50,4 +57,5 @@ private:
     ICmdLineParam* m_errorCommand = nullptr;
     Table m_valueCommands;
     Table m_emptyCommands;
+    int m_wordNotUtf8 = -1;
 };

@@ -3,6 +3,9 @@
 #include "CErrorParameter.h"
 
 #include <QString>
+#include <QTextCodec>
+
+#include <cstring>
 
 namespace {
 
@@ -57,11 +60,25 @@ void CCommandLineParser::PutEmptyCommand(CAtlString word, ICmdLineParam* paramet
         m_emptyCommands.erase(word);
 }
 
+bool CCommandLineParser::IsValidUtf8(const char* bytes)
+{
+    if (!bytes)
+        return true;
+    QTextCodec::ConverterState state(QTextCodec::ConvertInvalidToNull);
+    QTextCodec::codecForMib(106)->toUnicode(bytes, int(std::strlen(bytes)), &state);
+    return state.invalidChars == 0 && state.remainingChars == 0;
+}
+
 bool CCommandLineParser::ParseArguments(int argc, char** argv)
 {
+    m_wordNotUtf8 = -1;
+    for (int i = 1; argv && i < argc; ++i) {
+        if (!IsValidUtf8(argv[i])) {
+            m_wordNotUtf8 = i;
+            return false;
+        }
+    }
     std::vector<CAtlString> words;
-    // Bytes that are not UTF-8 become U+FFFD: a path cut short at the first
-    // of them could name another, existing folder.
     for (int i = 0; argv && i < argc; ++i)
         words.emplace_back(argv[i] ? QString::fromUtf8(argv[i]) : QString());
     return Parse(words);

@@ -5,14 +5,18 @@
 #include "CGalleryHooks.h"
 #include "CGalleryInitializeThread.h"
 #include "CLIProgress.h"
+#include "CLanguageTools.h"
 #include "Defaults.h"
 #include "GalleryInstallHooks.h"
 #include "OVAppInfo.h"
 #include "OVLocale.h"
 #include "Output.h"
 #include "SingleInstance.h"
+#include "SystemLocale.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 #include <QSettings>
 #include <QStyleFactory>
@@ -20,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -38,6 +43,40 @@ bool IsAuthorizedWord(const char* word)
     else
         return false;
     return std::strcmp(word, "authorized") == 0;
+}
+
+// Without the lesson software's language list (its "Language Setup"
+// settings name none), the one shipped with the installer, in "Languages"
+// beside the program's folder, maps the user's locale to a language; else a
+// German desktop would install no German texts.
+void StartupUseOwnLanguageList()
+{
+    QDir folder(QCoreApplication::applicationDirPath());
+    if (!folder.cdUp() || !folder.cd(QStringLiteral("Languages"))
+        || !QFileInfo(folder.filePath(QStringLiteral("languages.xml"))).isFile())
+        return;
+    const CAtlString path(folder.absolutePath());
+    if (CLanguageTools::GetMasterLanguagesXMLFile().IsEmpty())
+        CLanguageTools::OverrideLanguagesXMLPath(path);
+    if (GetMasterLanguagesXMLFile().IsEmpty())
+        OVLocale::OverrideLanguagesXMLPath(path);
+}
+
+// The word as the terminal can show it: bytes outside printable ASCII as
+// "\xHH".
+std::string StartupShownBytes(const char* word)
+{
+    std::string shown;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(word); p && *p; ++p) {
+        if (*p >= 0x20 && *p < 0x7F && *p != '\\') {
+            shown += char(*p);
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", *p);
+            shown += escaped;
+        }
+    }
+    return shown;
 }
 
 } // namespace
@@ -88,7 +127,18 @@ void SetNoDisplay(bool noDisplay)
 
 int mainImpl(int argc, char** argv, CApplicationFactory& factory)
 {
+    // Before anything asks for the user's language: the answer is kept.
+    StartupUseOwnLanguageList();
     factory.ParseArguments(argc, argv);
+    // A name read lossily would install, download or remove somewhere else.
+    const int notUtf8 = factory.ArgumentNotUtf8();
+    if (notUtf8 > 0) {
+        std::fprintf(stderr,
+            "Argument %d is not valid UTF-8 text: \"%s\". File and folder names must be given in UTF-8; "
+            "nothing was done.\n",
+            notUtf8, StartupShownBytes(argv[notUtf8]).c_str());
+        return 2;
+    }
     if (s_noDisplay && (factory.Context().ui || !factory.ActionChosen())) {
         std::fputs("No display was found: this action shows windows. The actions without \"ui\" "
                    "(installall, installsome, downloadall, uninstall, ...) run without one.\n",

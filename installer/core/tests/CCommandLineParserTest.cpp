@@ -283,13 +283,39 @@ TEST(CommandLineParser, WideWordsParseLikeNarrowOnes)
     EXPECT_EQ(options.state(), "installall proxy=h\u00f6st:1 files=[\"f\u00e9\"]");
 }
 
-TEST(CommandLineParser, BadBytesAreReplacedNotCutAndNullWordsAreEmpty)
+TEST(CommandLineParser, WordsNotUtf8AreRefusedBeforeAnyIsReadAndNullWordsAreEmpty)
 {
+    struct Case {
+        const char* bytes;
+        bool valid;
+    } cases[] = {
+        { "/a\xff/b", false }, // a byte UTF-8 never has
+        { "/a\xc0\xaf", false }, // overlong "/"
+        { "/a\xed\xa0\x80", false }, // a surrogate
+        { "/a\xe2\x82", false }, // cut short
+        { "/a\xf4\x90\x80\x80", false }, // beyond U+10FFFF
+        { "/a\x80", false }, // a stray continuation byte
+        { "/M\xc3\xbcnchen/\xe2\x82\xac", true },
+        { "", true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(CCommandLineParser::IsValidUtf8(c.bytes), c.valid);
+        Options options;
+        std::vector<char*> words { const_cast<char*>("mosaiq"), const_cast<char*>("-installall"),
+            const_cast<char*>("-destination"), const_cast<char*>(c.bytes) };
+        EXPECT_EQ(options.parser.ParseArguments(static_cast<int>(words.size()), words.data()), c.valid);
+        EXPECT_EQ(options.parser.WordNotUtf8(), c.valid ? -1 : 3);
+        // Refused whole: not even the action before it was taken.
+        if (!c.valid) {
+            EXPECT_EQ(options.state(), Options().state());
+        }
+    }
     Options options;
     std::vector<char*> words { const_cast<char*>("mosaiq"), const_cast<char*>("-source"),
-        const_cast<char*>("/a\xff\xfe/b"), nullptr, const_cast<char*>("-ui") };
+        const_cast<char*>("/a/b"), nullptr, const_cast<char*>("-ui") };
     EXPECT_TRUE(options.parser.ParseArguments(static_cast<int>(words.size()), words.data()));
-    EXPECT_EQ(options.state(), "normal gui source=/a\ufffd\ufffd/b files=[\"\"] ui");
+    EXPECT_EQ(options.state(), "normal gui source=/a/b files=[\"\"] ui");
     EXPECT_TRUE(options.parser.ParseArguments(0, static_cast<char**>(nullptr)));
 }
 

@@ -143,7 +143,7 @@ TEST_F(WorkFlow, FailuresBeforeTheRun)
 
 TEST_F(WorkFlow, InstallFromFolderAndFromServerGiveTheSameGallery)
 {
-    const QString source = mapsOnlySource();
+    const QString source = ownSource(false);
     HttpTestServer server;
     ASSERT_TRUE(server.start());
     serve(server, source, "/set");
@@ -169,7 +169,7 @@ TEST_F(WorkFlow, InstallFromFolderAndFromServerGiveTheSameGallery)
     EXPECT_EQ(a, tree(QString::fromWCharArray(remote.destination.GetString())));
     const QByteArray record = bytesOf(QString::fromWCharArray(remote.destination.GetString()) + "/Uninstall/updateinfo.xml");
     EXPECT_TRUE(record.contains(QByteArray("<category id=\"") + MapsGuid + "\" version=\"1\"")) << record.toStdString();
-    EXPECT_EQ(record.count("<category "), 1);
+    EXPECT_EQ(record.count("<category "), 2);
 }
 
 TEST_F(WorkFlow, InstallSomeReportsUnknownAliases)

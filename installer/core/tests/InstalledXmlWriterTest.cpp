@@ -77,8 +77,8 @@ TEST_F(Record, FollowsInstallFailedInstallAndUninstall)
     writer.OnReadFinished(nullptr);
     EXPECT_FALSE(QFileInfo::exists(record()));
 
-    // The folder collection cannot be read: only the archive counts.
-    QDir(source + "/shapes").removeRecursively();
+    // The shapes collection is missing from the source: only maps counts.
+    QFile::remove(source + "/shapes.gallery");
     ASSERT_TRUE(controller.RunInstallAll(nullptr));
     QByteArray xml = bytesOf(record());
     EXPECT_EQ(xml.count("<category "), 1) << xml.toStdString();

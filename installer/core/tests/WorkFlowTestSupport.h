@@ -56,8 +56,7 @@ inline std::map<QString, QByteArray> tree(const QString& folder)
 
 // A copy of the example source whose category list names the gallery on
 // its "categories" element, where the source check looks; with mapsOnly the
-// folder collection is left out, as folder collections are not served over
-// HTTP.
+// shapes collection is left out.
 inline QString ownSource(bool mapsOnly)
 {
     const QString folder = fresh(mapsOnly ? "maps-source" : "full-source");
@@ -65,7 +64,7 @@ inline QString ownSource(bool mapsOnly)
     while (it.hasNext()) {
         const QString file = it.next();
         const QString relative = QDir(ExampleSource).relativeFilePath(file);
-        if (relative == "gallery_categories.xml" || (mapsOnly && relative.startsWith("shapes/")))
+        if (relative == "gallery_categories.xml" || (mapsOnly && relative.startsWith("shapes.")))
             continue;
         put(folder + "/" + relative, bytesOf(file));
     }

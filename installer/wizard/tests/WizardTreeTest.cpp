@@ -3,6 +3,7 @@
 #include "CGalleryInstallationItem.h"
 #include "CInstallationController.h"
 #include "ConfigurationWrapper.h"
+#include "CZipHelper.h"
 #include "GalleryActionModel.h"
 #include "GalleryItemModel.h"
 #include "IInstallationObserver.h"
@@ -235,7 +236,10 @@ protected:
         QDir(s_destination).removeRecursively();
         const QString source = fresh("v1");
         copyFolder(ExampleSource, source);
-        // The shapes collection records German texts of version 1.
+        // The shapes collection, as a folder, records German texts of version 1.
+        ASSERT_TRUE(CZipHelper::UnzipToFolder(
+            COrvanFilePath(wide(source + "/shapes.gallery")), COrvanDirectoryPath(wide(source + "/shapes"))));
+        QFile::remove(source + "/shapes.gallery");
         QFile manifest(source + "/shapes/imsmanifest.xml");
         manifest.open(QIODevice::ReadOnly);
         QByteArray xml = manifest.readAll();
