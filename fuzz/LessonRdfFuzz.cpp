@@ -26,25 +26,6 @@ CAtlString LessonRdfFuzzPath(const std::string& path)
     return CAtlString(Voxtal::StringBuffer(path.c_str()));
 }
 
-// A predicate in the RDF namespace other than rdf:type: the response-system
-// library writes some of these (rdf:n:x read from an attribute) in a form
-// its own reader refuses, so the round trip is not checked for them.
-bool LessonRdfFuzzOddPredicate(const boost::shared_ptr<Voxtal::RDF::Graph>& graph)
-{
-    Voxtal::RDF::Graph::TripleList all;
-    if (graph)
-        graph->FindTriples(all, nullptr, Voxtal::RDF::Node::Types::Uri, nullptr, nullptr,
-            Voxtal::RDF::Node::Types::Literal, nullptr);
-    const Voxtal::StringBuffer rdf(u"http://www.w3.org/1999/02/22-rdf-syntax-ns#");
-    const Voxtal::StringBuffer type(u"http://www.w3.org/1999/02/22-rdf-syntax-ns#type");
-    for (const auto& triple : all) {
-        const Voxtal::StringBuffer predicate(*(*triple->PredicateNode)->Text);
-        if (predicate.startsWith(rdf) && predicate != type)
-            return true;
-    }
-    return false;
-}
-
 size_t LessonRdfFuzzCount(const boost::shared_ptr<Voxtal::RDF::Graph>& graph)
 {
     Voxtal::RDF::Graph::TripleList all;
@@ -124,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Save and load into a fresh lesson.
     const size_t saved = LessonRdfFuzzCount(manager->GetRdfGraph());
     const std::string again = mosaiq::fuzz::RunDir() + "/saved.rdf";
-    if (rdf.serializeRdfToFile(LessonRdfFuzzPath(again)) == 1 && !LessonRdfFuzzOddPredicate(manager->GetRdfGraph())) {
+    if (rdf.serializeRdfToFile(LessonRdfFuzzPath(again)) == 1) {
         CScrivletNotifier freshNotifier;
         boost::shared_ptr<IAssessmentManager> freshManager = AssessmentManagerFactory::createAssessmentManager();
         CScrivletRdf fresh(&freshNotifier, freshManager);

@@ -12,6 +12,7 @@
 #include "Voxtal/XmlSchema.h"
 
 #include <algorithm>
+#include <cctype>
 #include <boost/make_shared.hpp>
 #include <cstring>
 #include <cstdio>
@@ -119,8 +120,34 @@ public:
     std::vector<librdf_statement*> items;
 };
 
+// A predicate in the RDF namespace whose rest is no XML name, such as the
+// one the attribute "rdf:n:deID" gives. The parser only warns about it, but
+// RDF/XML cannot write it back: the namespace it would need is one the
+// parser refuses, so one save would make the whole graph unreadable.
+bool GraphUnwritableRdfPredicate(librdf_statement* s)
+{
+    static const char kRdf[] = "http://www.w3.org/1999/02/22-rdf-syntax-ns#";
+    librdf_node* predicate = librdf_statement_get_predicate(s);
+    if (!predicate || !librdf_node_is_resource(predicate))
+        return false;
+    const char* uri = reinterpret_cast<const char*>(librdf_uri_as_string(librdf_node_get_uri(predicate)));
+    if (!uri || std::strncmp(uri, kRdf, sizeof kRdf - 1) != 0)
+        return false;
+    const char* rest = uri + sizeof kRdf - 1;
+    const unsigned char first = static_cast<unsigned char>(*rest);
+    if (!first || std::isdigit(first) || first == '-' || first == '.')
+        return true;
+    for (const char* c = rest; *c; ++c) {
+        const unsigned char ch = static_cast<unsigned char>(*c);
+        if (ch < 0x80 && !std::isalnum(ch) && ch != '_' && ch != '-' && ch != '.')
+            return true;
+    }
+    return false;
+}
+
 // Reads the whole stream (and frees it); false when the stream is missing
 // or the parser counted an error, so that half a document is never taken.
+// Statements RDF/XML could not write back are left out.
 bool Drain(librdf_parser* parser, librdf_stream* stream, StatementList& out)
 {
     if (!stream)
@@ -128,6 +155,8 @@ bool Drain(librdf_parser* parser, librdf_stream* stream, StatementList& out)
     bool ok = true;
     for (; ok && !librdf_stream_end(stream); librdf_stream_next(stream)) {
         librdf_statement* s = librdf_stream_get_object(stream);
+        if (s && GraphUnwritableRdfPredicate(s))
+            continue;
         librdf_statement* copy = s ? librdf_new_statement_from_statement(s) : nullptr;
         if (copy)
             out.items.push_back(copy);

@@ -295,6 +295,25 @@ TEST(RDFGraphInputTest, BadInputLeavesTheGraphUnchanged)
     EXPECT_TRUE(fromDoc->FindOneTriple(u"urn:s", u"dc:title", Types::Uri));
 }
 
+// An attribute such as "rdf:n:deID" reads (the parser only warns) as a
+// predicate RDF/XML cannot write back; it is left out, so a save of the
+// rest reads again.
+TEST(RDFGraphInputTest, UnwritablePredicatesAreLeftOut)
+{
+    const char* text = "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#' xmlns:dc='http://purl.org/dc/elements/1.1/'>"
+                       "<rdf:Description rdf:about='urn:x:a' rdf:n:deID='v' dc:title='T'/>"
+                       "<rdf:Description rdf:about='urn:x:b'><rdf:_1 rdf:resource='urn:x:c'/></rdf:Description></rdf:RDF>";
+    Graph graph;
+    ASSERT_TRUE(graph.Add(Bytes(text)));
+    EXPECT_EQ(Count(graph), 2);
+    EXPECT_TRUE(graph.FindOneTriple(u"urn:x:a", u"dc:title", Types::Uri));
+    const StringBuffer saved = graph.Serialize(0, Voxtal::Namespaces::Defaults);
+    ASSERT_FALSE(saved.isEmpty());
+    Graph back;
+    EXPECT_TRUE(back.Add(Voxtal::UTF16to8(saved)));
+    EXPECT_EQ(Count(back), 2);
+}
+
 // Blank nodes named by the parser are found again by their identifiers.
 TEST(RDFGraphInputTest, ParsedBlankNodesCanBeFollowed)
 {
