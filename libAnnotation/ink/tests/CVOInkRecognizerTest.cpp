@@ -1,6 +1,7 @@
 #include "CHWRManager.h"
 #include "CLinuxGUILangSettings.h"
 #include "CVOInkRecognizer.h"
+#include "GermanProcessLocale.h"
 #include "MyScriptTestInstall.h"
 #include "WinTypes.h"
 
@@ -283,6 +284,26 @@ TEST_F(CVOInkRecognizerTest, TwoRecognizersShareTheLibraryUntilTheLastEnds)
     EXPECT_EQ(1u, answers.GetCount());
     third.reset();
     EXPECT_FALSE(isMyScriptEngineLoaded());
+}
+
+TEST_F(CVOInkRecognizerTest, UnderAGermanLocaleNamesAndLabelsStayUtf8)
+{
+    GermanProcessLocale german(GermanProcessLocale::CppGlobal);
+    if (!german.available())
+        GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+    QByteArray languages = MyScriptTestInstall::DefaultLanguages();
+    languages.replace("en_US-ak.res", "en_US-\xc3\xa4k.res");
+    install.Write("hwrlanguages.xml", languages);
+    install.Write("resources/en_US-\xc3\xa4k.res", "en_US-\xc3\xa4k.res\n");
+    RestartLanguageData();
+    install.SetCandidates({ QString::fromUtf8("Gr\xc3\xbc\xc3\x9f" "e") });
+    std::unique_ptr<CVOInkRecognizer> recognizer = Create();
+    ASSERT_TRUE(recognizer);
+    EXPECT_TRUE(install.Calls().contains(QString::fromUtf8("152.0 en_US-\xc3\xa4k.res")));
+    EXPECT_TRUE(install.Calls().contains("156.1 0.0625"));
+    CAtlArray<CAtlString> answers;
+    EXPECT_EQ(0, recognizer->GetAnswers(answers));
+    EXPECT_EQ((std::vector<std::wstring> { L"Gr\u00fc\u00dfe" }), List(answers));
 }
 
 TEST_F(CVOInkRecognizerTest, LanguageZeroIsTheInterfaceLanguage)

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <fstream>
+#include <locale>
 #include <set>
 #include <sstream>
 #include <string>
@@ -158,6 +159,7 @@ bool InputSetResolution(_voReference* reference, _voReference* input, float reso
 {
     Engine* engine = AsEngine(reference);
     std::ostringstream line;
+    line.imbue(std::locale::classic());
     line << "156.1 " << resolution;
     return Call(engine, line.str()) && AsObject(engine, input);
 }
@@ -167,6 +169,7 @@ bool InputAddStroke(_voReference* reference, _voReference* input, const float* x
 {
     Engine* engine = AsEngine(reference);
     std::ostringstream line;
+    line.imbue(std::locale::classic());
     line << "156.9 " << count;
     for (size_t i = 0; i < count; ++i) {
         const float px = *reinterpret_cast<const float*>(reinterpret_cast<const char*>(x) + i * xStride);
