@@ -21,6 +21,7 @@ const char kVOInkRecognizerLibraryName[] = "libMyScriptEngine.so";
 const char kVOInkRecognizerOrigin[] = "${origin}";
 
 // The loader's process-wide state: the library and its entry points.
+namespace VOInkRecognizerLoader {
 void* libraryHandle = nullptr;
 voCreateEngineFunc voCreateEngine = nullptr;
 voDestroyEngineFunc voDestroyEngine = nullptr;
@@ -42,6 +43,7 @@ voIsSameFunc voIsSame = nullptr;
 voGetTypeFunc voGetType = nullptr;
 voGetPropertyFunc voGetProperty = nullptr;
 voSetPropertyFunc voSetProperty = nullptr;
+} // namespace VOInkRecognizerLoader
 
 // Recognisers that initialised and have not shut down: the library stays
 // open while there is one, since each holds engine objects inside it.
@@ -71,6 +73,7 @@ std::string VOInkRecognizerExpandOrigin(const char* path)
 template <typename Table>
 const Table* VOInkRecognizerInterface(_voReference* engine, voInterfaceId id)
 {
+    using namespace VOInkRecognizerLoader;
     return static_cast<const Table*>(voGetInterface(engine, id));
 }
 
@@ -78,11 +81,13 @@ const Table* VOInkRecognizerInterface(_voReference* engine, voInterfaceId id)
 
 bool isMyScriptEngineLoaded()
 {
+    using namespace VOInkRecognizerLoader;
     return libraryHandle != nullptr;
 }
 
 void unloadMyScriptEngine()
 {
+    using namespace VOInkRecognizerLoader;
     if (libraryHandle)
         dlclose(libraryHandle);
     libraryHandle = nullptr;
@@ -110,6 +115,7 @@ void unloadMyScriptEngine()
 
 bool loadMyScriptEngine(const char* directory)
 {
+    using namespace VOInkRecognizerLoader;
     // Loaded once: a second dlopen would replace the entry points that live
     // engines run on.
     if (libraryHandle)
@@ -258,6 +264,7 @@ CVOInkRecognizer::~CVOInkRecognizer()
 
 int CVOInkRecognizer::Verify(bool ok)
 {
+    using namespace VOInkRecognizerLoader;
     if (ok)
         return 0;
     if (m_hEngine && voGetError)
@@ -298,6 +305,7 @@ size_t CVOInkRecognizer::writeFuncFILE(const void* data, size_t length, void* fi
 
 _voReference* CVOInkRecognizer::LoadEngineObject(const char* path)
 {
+    using namespace VOInkRecognizerLoader;
     if (!path)
         return nullptr;
     const std::string expanded = VOInkRecognizerExpandOrigin(path);
@@ -316,6 +324,7 @@ _voReference* CVOInkRecognizer::LoadEngineObject(const char* path)
 
 int CVOInkRecognizer::StoreEngineObject(_voReference* object, const char* path)
 {
+    using namespace VOInkRecognizerLoader;
     if (Verify(m_hEngine != nullptr) != 0)
         return E_FAIL;
     FILE* file = path ? fopen(path, "wb") : nullptr;
@@ -348,6 +357,7 @@ int CVOInkRecognizer::LoadResource(unsigned int language, int kind, _voReference
 
 int CVOInkRecognizer::Init(int language)
 {
+    using namespace VOInkRecognizerLoader;
     if (m_hEngine)
         return E_FAIL;
     CHWRManager* manager = CHWRManager::GetInstance();
@@ -405,6 +415,7 @@ int CVOInkRecognizer::Init(int language)
 
 int CVOInkRecognizer::Release(_voReference*& object)
 {
+    using namespace VOInkRecognizerLoader;
     if (!object)
         return 0;
     if (Verify(voReleaseObject(m_hEngine, object)) != 0)
@@ -415,6 +426,7 @@ int CVOInkRecognizer::Release(_voReference*& object)
 
 int CVOInkRecognizer::Shutdown()
 {
+    using namespace VOInkRecognizerLoader;
     int result = 0;
     if (!m_hEngine) {
         result = Verify(false);
