@@ -137,7 +137,8 @@ struct voIRecognizer {
 
 // Interface 164, on the recogniser.
 struct voIRecognizerCommit {
-    bool (*commit)(_voReference* engine, _voReference* recognizer, const void* reserved1, const void* reserved2);
+    bool (*commit)(
+        _voReference* engine, _voReference* recognizer, const void* reserved1, const void* reserved2);
 };
 
 // Interface 401, on the recogniser: the result of the last recognition.
@@ -156,11 +157,13 @@ struct voICandidateIterator {
     // True once past the last candidate.
     bool (*isAtEnd)(_voReference* engine, _voReference* iterator);
     bool (*next)(_voReference* engine, _voReference* iterator);
-    bool (*getLabel)(_voReference* engine, _voReference* iterator, _voReference* charset, voMyScriptString* label);
+    bool (*getLabel)(
+        _voReference* engine, _voReference* iterator, _voReference* charset, voMyScriptString* label);
 };
 
 // The entry points, in the order the loader resolves them.
-typedef _voReference* (*voCreateEngineFunc)(uint32_t version, const void* certificate, const void* parameters);
+typedef _voReference* (*voCreateEngineFunc)(
+    uint32_t version, const void* certificate, const void* parameters);
 typedef bool (*voDestroyEngineFunc)(_voReference* engine);
 typedef voErrorCode (*voGetErrorFunc)(_voReference* engine);
 typedef bool (*voSetErrorFunc)(_voReference* engine, voErrorCode code);

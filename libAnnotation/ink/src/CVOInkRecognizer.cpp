@@ -70,8 +70,7 @@ std::string VOInkRecognizerExpandOrigin(const char* path)
     return path;
 }
 
-template <typename Table>
-const Table* VOInkRecognizerInterface(_voReference* engine, voInterfaceId id)
+template <typename Table> const Table* VOInkRecognizerInterface(_voReference* engine, voInterfaceId id)
 {
     using namespace VOInkRecognizerLoader;
     return static_cast<const Table*>(voGetInterface(engine, id));
@@ -177,59 +176,106 @@ bool loadMyScriptEngine(const char* directory)
 const char* strMyScriptError(unsigned int code)
 {
     switch (code) {
-    case VO_NO_ERROR: return "NO_ERROR";
-    case VO_INVALID_ARGUMENT: return "INVALID_ARGUMENT";
-    case VO_NO_SUCH_REFERENCE: return "NO_SUCH_REFERENCE";
-    case VO_NO_SUCH_ENGINE: return "NO_SUCH_ENGINE";
-    case VO_NO_SUCH_OBJECT: return "NO_SUCH_OBJECT";
-    case VO_INVALID_VERSION: return "INVALID_VERSION";
-    case VO_INDEX_OUT_OF_BOUNDS: return "INDEX_OUT_OF_BOUNDS";
-    case VO_INVALID_OBJECT: return "INVALID_OBJECT";
-    case VO_INVALID_OPTION: return "INVALID_OPTION";
-    case VO_INVALID_SIZE: return "INVALID_SIZE";
-    case VO_NO_SUCH_ELEMENT: return "NO_SUCH_ELEMENT";
-    case VO_INVALID_USER_BUFFER: return "INVALID_USER_BUFFER";
-    case VO_INVALID_CALLBACK: return "INVALID_CALLBACK";
-    case VO_NO_SUCH_TYPE: return "NO_SUCH_TYPE";
-    case VO_TYPE_NOT_CONCRETE: return "TYPE_NOT_CONCRETE";
-    case VO_NO_SUCH_CONSTRUCTOR: return "NO_SUCH_CONSTRUCTOR";
-    case VO_NO_SUCH_INTERFACE: return "NO_SUCH_INTERFACE";
-    case VO_NO_SUCH_PROPERTY: return "NO_SUCH_PROPERTY";
-    case VO_READ_ONLY_PROPERTY: return "READ_ONLY_PROPERTY";
-    case VO_UNSUPPORTED_SERIALIZATION: return "UNSUPPORTED_SERIALIZATION";
-    case VO_REGEX_SUBEXP_IMBALANCE: return "REGEX_SUBEXP_IMBALANCE";
-    case VO_REGEX_UNMATCHED_OPEN_SET: return "REGEX_UNMATCHED_OPEN_SET";
-    case VO_REGEX_UNMATCHED_OPEN_REF: return "REGEX_UNMATCHED_OPEN_REF";
-    case VO_REGEX_TRAILING_ESCAPE: return "REGEX_TRAILING_ESCAPE";
-    case VO_REGEX_INVALID_CHARACTER: return "REGEX_INVALID_CHARACTER";
-    case VO_REGEX_INVALID_REFERENCE: return "REGEX_INVALID_REFERENCE";
-    case VO_REGEX_UNMATCHED_CLOSE_SET: return "REGEX_UNMATCHED_CLOSE_SET";
-    case VO_REGEX_UNMATCHED_CLOSE_REF: return "REGEX_UNMATCHED_CLOSE_REF";
-    case VO_REGEX_UNESCAPED_OPERATOR: return "REGEX_UNESCAPED_OPERATOR";
-    case VO_INPUT_LIMIT_EXCEEDED: return "INPUT_LIMIT_EXCEEDED";
-    case VO_INVALID_OPERATION: return "INVALID_OPERATION";
-    case VO_INVALID_STATE: return "INVALID_STATE";
-    case VO_LIMIT_EXCEEDED: return "LIMIT_EXCEEDED";
-    case VO_NOT_COMPILED: return "NOT_COMPILED";
-    case VO_MODIFICATION_ACCESS_DENIED: return "MODIFICATION_ACCESS_DENIED";
-    case VO_UNMATCHED_INPUT_UNIT: return "UNMATCHED_INPUT_UNIT";
-    case VO_MISSING_ALPHABET_KNOWLEDGE: return "MISSING_ALPHABET_KNOWLEDGE";
-    case VO_MISSING_SOURCE: return "MISSING_SOURCE";
-    case VO_CHAR_STROKE_LIMIT_EXCEEDED: return "CHAR_STROKE_LIMIT_EXCEEDED";
-    case VO_RUNTIME_ERROR: return "RUNTIME_ERROR";
-    case VO_OUT_OF_MEMORY: return "OUT_OF_MEMORY";
-    case VO_IO_FAILURE: return "IO_FAILURE";
-    case VO_PREMATURE_END_OF_DATA: return "PREMATURE_END_OF_DATA";
-    case VO_INTERNAL_ERROR: return "INTERNAL_ERROR";
-    case VO_CANCELED: return "CANCELED";
-    default: return "<<UNKNOWN>>";
+    case VO_NO_ERROR:
+        return "NO_ERROR";
+    case VO_INVALID_ARGUMENT:
+        return "INVALID_ARGUMENT";
+    case VO_NO_SUCH_REFERENCE:
+        return "NO_SUCH_REFERENCE";
+    case VO_NO_SUCH_ENGINE:
+        return "NO_SUCH_ENGINE";
+    case VO_NO_SUCH_OBJECT:
+        return "NO_SUCH_OBJECT";
+    case VO_INVALID_VERSION:
+        return "INVALID_VERSION";
+    case VO_INDEX_OUT_OF_BOUNDS:
+        return "INDEX_OUT_OF_BOUNDS";
+    case VO_INVALID_OBJECT:
+        return "INVALID_OBJECT";
+    case VO_INVALID_OPTION:
+        return "INVALID_OPTION";
+    case VO_INVALID_SIZE:
+        return "INVALID_SIZE";
+    case VO_NO_SUCH_ELEMENT:
+        return "NO_SUCH_ELEMENT";
+    case VO_INVALID_USER_BUFFER:
+        return "INVALID_USER_BUFFER";
+    case VO_INVALID_CALLBACK:
+        return "INVALID_CALLBACK";
+    case VO_NO_SUCH_TYPE:
+        return "NO_SUCH_TYPE";
+    case VO_TYPE_NOT_CONCRETE:
+        return "TYPE_NOT_CONCRETE";
+    case VO_NO_SUCH_CONSTRUCTOR:
+        return "NO_SUCH_CONSTRUCTOR";
+    case VO_NO_SUCH_INTERFACE:
+        return "NO_SUCH_INTERFACE";
+    case VO_NO_SUCH_PROPERTY:
+        return "NO_SUCH_PROPERTY";
+    case VO_READ_ONLY_PROPERTY:
+        return "READ_ONLY_PROPERTY";
+    case VO_UNSUPPORTED_SERIALIZATION:
+        return "UNSUPPORTED_SERIALIZATION";
+    case VO_REGEX_SUBEXP_IMBALANCE:
+        return "REGEX_SUBEXP_IMBALANCE";
+    case VO_REGEX_UNMATCHED_OPEN_SET:
+        return "REGEX_UNMATCHED_OPEN_SET";
+    case VO_REGEX_UNMATCHED_OPEN_REF:
+        return "REGEX_UNMATCHED_OPEN_REF";
+    case VO_REGEX_TRAILING_ESCAPE:
+        return "REGEX_TRAILING_ESCAPE";
+    case VO_REGEX_INVALID_CHARACTER:
+        return "REGEX_INVALID_CHARACTER";
+    case VO_REGEX_INVALID_REFERENCE:
+        return "REGEX_INVALID_REFERENCE";
+    case VO_REGEX_UNMATCHED_CLOSE_SET:
+        return "REGEX_UNMATCHED_CLOSE_SET";
+    case VO_REGEX_UNMATCHED_CLOSE_REF:
+        return "REGEX_UNMATCHED_CLOSE_REF";
+    case VO_REGEX_UNESCAPED_OPERATOR:
+        return "REGEX_UNESCAPED_OPERATOR";
+    case VO_INPUT_LIMIT_EXCEEDED:
+        return "INPUT_LIMIT_EXCEEDED";
+    case VO_INVALID_OPERATION:
+        return "INVALID_OPERATION";
+    case VO_INVALID_STATE:
+        return "INVALID_STATE";
+    case VO_LIMIT_EXCEEDED:
+        return "LIMIT_EXCEEDED";
+    case VO_NOT_COMPILED:
+        return "NOT_COMPILED";
+    case VO_MODIFICATION_ACCESS_DENIED:
+        return "MODIFICATION_ACCESS_DENIED";
+    case VO_UNMATCHED_INPUT_UNIT:
+        return "UNMATCHED_INPUT_UNIT";
+    case VO_MISSING_ALPHABET_KNOWLEDGE:
+        return "MISSING_ALPHABET_KNOWLEDGE";
+    case VO_MISSING_SOURCE:
+        return "MISSING_SOURCE";
+    case VO_CHAR_STROKE_LIMIT_EXCEEDED:
+        return "CHAR_STROKE_LIMIT_EXCEEDED";
+    case VO_RUNTIME_ERROR:
+        return "RUNTIME_ERROR";
+    case VO_OUT_OF_MEMORY:
+        return "OUT_OF_MEMORY";
+    case VO_IO_FAILURE:
+        return "IO_FAILURE";
+    case VO_PREMATURE_END_OF_DATA:
+        return "PREMATURE_END_OF_DATA";
+    case VO_INTERNAL_ERROR:
+        return "INTERNAL_ERROR";
+    case VO_CANCELED:
+        return "CANCELED";
+    default:
+        return "<<UNKNOWN>>";
     }
 }
 
 CVOInkRecognizer* CreateMultiLanguageInkRecognizer(bool, unsigned int language)
 {
     if (language == 0)
-        language = static_cast<unsigned int>(CLinuxGUILangSettings::GetInstance()->GetCurrentUserLanguageID());
+        language
+            = static_cast<unsigned int>(CLinuxGUILangSettings::GetInstance()->GetCurrentUserLanguageID());
     std::unique_ptr<CVOInkRecognizer> recognizer(new (std::nothrow) CVOInkRecognizer);
     if (!recognizer || recognizer->Init(static_cast<int>(language)) != 0)
         return nullptr;
@@ -349,7 +395,8 @@ int CVOInkRecognizer::LoadResource(unsigned int language, int kind, _voReference
     resource = LoadEngineObject(path.get());
     if (!resource)
         return E_FAIL;
-    const voIAttachTarget* target = VOInkRecognizerInterface<voIAttachTarget>(m_hEngine, VO_IFACE_ATTACH_TARGET);
+    const voIAttachTarget* target
+        = VOInkRecognizerInterface<voIAttachTarget>(m_hEngine, VO_IFACE_ATTACH_TARGET);
     if (Verify(target != nullptr) != 0)
         return E_FAIL;
     return Verify(target->attach(m_hEngine, m_hRecognizer, resource));
@@ -433,7 +480,8 @@ int CVOInkRecognizer::Shutdown()
     } else {
         if (Release(m_hCandidates) != 0 || Release(m_hResult) != 0 || Release(m_hInput) != 0
             || Release(m_hCharset) != 0 || Release(m_hResAlphabet) != 0 || Release(m_hResLinguistic) != 0
-            || Release(m_hResSubset) != 0 || Release(m_hResLinguisticFree) != 0 || Release(m_hRecognizer) != 0)
+            || Release(m_hResSubset) != 0 || Release(m_hResLinguisticFree) != 0
+            || Release(m_hRecognizer) != 0)
             return E_FAIL;
         if (Verify(voDestroyEngine(m_hEngine)) != 0)
             return E_FAIL;
@@ -475,7 +523,8 @@ int CVOInkRecognizer::AddStroke(const CAtlArray<PointF>& points)
     const voIInput* input = VOInkRecognizerInterface<voIInput>(m_hEngine, VO_IFACE_INPUT);
     if (Verify(input != nullptr) != 0)
         return E_FAIL;
-    return Verify(input->addStroke(m_hEngine, m_hInput, x.get(), sizeof(float), y.get(), sizeof(float), count));
+    return Verify(
+        input->addStroke(m_hEngine, m_hInput, x.get(), sizeof(float), y.get(), sizeof(float), count));
 }
 
 int CVOInkRecognizer::GetAnswers(CAtlArray<CAtlString>& answers)
@@ -483,11 +532,13 @@ int CVOInkRecognizer::GetAnswers(CAtlArray<CAtlString>& answers)
     if (Verify(m_hEngine != nullptr) != 0)
         return E_FAIL;
     const voIRecognizer* recognizer = VOInkRecognizerInterface<voIRecognizer>(m_hEngine, VO_IFACE_RECOGNIZER);
-    if (Verify(recognizer != nullptr) != 0 || Verify(recognizer->process(m_hEngine, m_hRecognizer, m_hInput)) != 0)
+    if (Verify(recognizer != nullptr) != 0
+        || Verify(recognizer->process(m_hEngine, m_hRecognizer, m_hInput)) != 0)
         return E_FAIL;
     const voIRecognizerCommit* commit
         = VOInkRecognizerInterface<voIRecognizerCommit>(m_hEngine, VO_IFACE_RECOGNIZER_COMMIT);
-    if (Verify(commit != nullptr) != 0 || Verify(commit->commit(m_hEngine, m_hRecognizer, nullptr, nullptr)) != 0)
+    if (Verify(commit != nullptr) != 0
+        || Verify(commit->commit(m_hEngine, m_hRecognizer, nullptr, nullptr)) != 0)
         return E_FAIL;
     // A result or iterator left from a call that failed half way goes first.
     if (Release(m_hCandidates) != 0 || Release(m_hResult) != 0)

@@ -1,6 +1,7 @@
+#include "CVOInkRecognizer.h"
+
 #include "CHWRManager.h"
 #include "CLinuxGUILangSettings.h"
-#include "CVOInkRecognizer.h"
 #include "GermanProcessLocale.h"
 #include "MyScriptTestInstall.h"
 #include "WinTypes.h"
@@ -63,10 +64,14 @@ protected:
     {
         QStringList calls = { "163.1 0", "164.0", "401.0", "354.1", "150.0" };
         for (int i = 0; i < answers; ++i)
-            calls << "355.0" << "355.2 count" << "355.2 bytes" << "355.1";
+            calls << "355.0"
+                  << "355.2 count"
+                  << "355.2 bytes"
+                  << "355.1";
         if (answers)
             calls << "355.0";
-        return calls << "voReleaseObject 410" << "voReleaseObject 400";
+        return calls << "voReleaseObject 410"
+                     << "voReleaseObject 400";
     }
 
     MyScriptTestInstall install;
@@ -96,7 +101,8 @@ TEST_F(CVOInkRecognizerTest, InitAndASessionMakeTheEngineCallsInOrder)
     EXPECT_EQ((std::vector<std::wstring> { L"hello", L"h\u00e9llo" }), List(answers));
     QStringList session = Session(2);
     session[0] = "163.1 2";
-    EXPECT_EQ(QStringList({ "156.0", "156.9 3 1,2 3.5,4 -5,6.25", "156.9 1 7,8" }) + session + QStringList("156.0"),
+    EXPECT_EQ(
+        QStringList({ "156.0", "156.9 3 1,2 3.5,4 -5,6.25", "156.9 1 7,8" }) + session + QStringList("156.0"),
         install.Calls());
 
     // A second session on the same recogniser.
@@ -170,7 +176,8 @@ TEST_F(CVOInkRecognizerTest, ResourcesOfEachLanguage)
         EXPECT_EQ(c.attached, own.Calls().filter(QRegularExpression("^152\\.0 ")).size());
         if (c.removed) {
             const std::string path = QDir(own.Path(c.removed)).absolutePath().toStdString();
-            EXPECT_NE(std::string::npos, errors.find("error: cannot load the " + path + " file \n")) << errors;
+            EXPECT_NE(std::string::npos, errors.find("error: cannot load the " + path + " file \n"))
+                << errors;
         }
         recognizer.reset();
         EXPECT_FALSE(isMyScriptEngineLoaded());
@@ -189,7 +196,8 @@ TEST_F(CVOInkRecognizerTest, AnEngineLackingAnEntryPointIsNotUsed)
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(nullptr, Create());
     // The destroyed recogniser's shutdown reports the missing engine after it.
-    EXPECT_EQ(0u, ::testing::internal::GetCapturedStderr().find("failed to load the MyScriptEngine library\n"));
+    EXPECT_EQ(
+        0u, ::testing::internal::GetCapturedStderr().find("failed to load the MyScriptEngine library\n"));
     EXPECT_FALSE(isMyScriptEngineLoaded());
     EXPECT_TRUE(lacking.Calls().isEmpty());
 }
@@ -296,7 +304,8 @@ TEST_F(CVOInkRecognizerTest, UnderAGermanLocaleNamesAndLabelsStayUtf8)
     install.Write("hwrlanguages.xml", languages);
     install.Write("resources/en_US-\xc3\xa4k.res", "en_US-\xc3\xa4k.res\n");
     RestartLanguageData();
-    install.SetCandidates({ QString::fromUtf8("Gr\xc3\xbc\xc3\x9f" "e") });
+    install.SetCandidates({ QString::fromUtf8("Gr\xc3\xbc\xc3\x9f"
+                                              "e") });
     std::unique_ptr<CVOInkRecognizer> recognizer = Create();
     ASSERT_TRUE(recognizer);
     EXPECT_TRUE(install.Calls().contains(QString::fromUtf8("152.0 en_US-\xc3\xa4k.res")));
@@ -328,11 +337,13 @@ TEST_F(CVOInkRecognizerTest, ObjectsLoadAndStoreWithOriginPaths)
     EXPECT_EQ(QByteArray("charset utf-8\n"), file.readAll());
     EXPECT_TRUE(recognizer->LoadEngineObject(stored.toUtf8().constData()));
 
-    const std::string folder = QFileInfo(QFileInfo("/proc/self/exe").symLinkTarget()).absolutePath().toStdString();
+    const std::string folder
+        = QFileInfo(QFileInfo("/proc/self/exe").symLinkTarget()).absolutePath().toStdString();
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(nullptr, recognizer->LoadEngineObject("${origin}/no-such.res"));
     EXPECT_EQ(nullptr, recognizer->LoadEngineObject("/x${origin}/no-such.res"));
-    EXPECT_EQ(E_FAIL, recognizer->StoreEngineObject(recognizer->m_hCharset, "${origin}/../no/such/folder/x.res"));
+    EXPECT_EQ(
+        E_FAIL, recognizer->StoreEngineObject(recognizer->m_hCharset, "${origin}/../no/such/folder/x.res"));
     EXPECT_EQ("error: cannot load the " + folder + "/no-such.res file \n"
             + "error: cannot load the /x${origin}/no-such.res file \n"
             + "error: cannot create the ${origin}/../no/such/folder/x.res file \n",
@@ -342,9 +353,9 @@ TEST_F(CVOInkRecognizerTest, ObjectsLoadAndStoreWithOriginPaths)
 TEST_F(CVOInkRecognizerTest, TheLoaderTakesOnlyTheConfiguredFolder)
 {
     const QString engine = install.Path("engine");
-    const QString fromOrigin
-        = "${origin}/" + QDir(QFileInfo(QFileInfo("/proc/self/exe").symLinkTarget()).absolutePath())
-                             .relativeFilePath(QFileInfo(engine).canonicalFilePath());
+    const QString fromOrigin = "${origin}/"
+        + QDir(QFileInfo(QFileInfo("/proc/self/exe").symLinkTarget()).absolutePath())
+              .relativeFilePath(QFileInfo(engine).canonicalFilePath());
     struct Case {
         QString directory;
         bool loads;
@@ -373,9 +384,11 @@ TEST_F(CVOInkRecognizerTest, TheLoaderTakesOnlyTheConfiguredFolder)
 
 TEST(CVOInkRecognizerTextTest, ErrorNamesAndConversions)
 {
-    const std::pair<unsigned int, const char*> names[] = { { 0, "NO_ERROR" }, { 0x1000000, "INVALID_ARGUMENT" },
-        { 0x1040003, "NO_SUCH_INTERFACE" }, { 0x1050009, "INPUT_LIMIT_EXCEEDED" }, { 0x3020002, "CHAR_STROKE_LIMIT_EXCEEDED" },
-        { 0x4000005, "CANCELED" }, { 0x4000006, "<<UNKNOWN>>" }, { 0x1020001, "<<UNKNOWN>>" }, { 0xFFFFFFFF, "<<UNKNOWN>>" } };
+    const std::pair<unsigned int, const char*> names[]
+        = { { 0, "NO_ERROR" }, { 0x1000000, "INVALID_ARGUMENT" }, { 0x1040003, "NO_SUCH_INTERFACE" },
+              { 0x1050009, "INPUT_LIMIT_EXCEEDED" }, { 0x3020002, "CHAR_STROKE_LIMIT_EXCEEDED" },
+              { 0x4000005, "CANCELED" }, { 0x4000006, "<<UNKNOWN>>" }, { 0x1020001, "<<UNKNOWN>>" },
+              { 0xFFFFFFFF, "<<UNKNOWN>>" } };
     for (const auto& name : names)
         EXPECT_STREQ(name.second, strMyScriptError(name.first)) << std::hex << name.first;
 

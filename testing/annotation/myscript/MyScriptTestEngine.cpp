@@ -79,7 +79,8 @@ std::vector<std::string> ReadLines(const std::string& name)
 // Logs the call; false (with the error set) when it is the one to fail.
 bool Call(Engine* engine, const std::string& line)
 {
-    const bool fail = engine && !engine->failAt.empty() && line.compare(0, engine->failAt.size(), engine->failAt) == 0;
+    const bool fail
+        = engine && !engine->failAt.empty() && line.compare(0, engine->failAt.size(), engine->failAt) == 0;
     if (FILE* log = fopen((Folder() + "/calls.log").c_str(), "a")) {
         fprintf(log, "%s%s\n", line.c_str(), fail ? " failed" : "");
         fclose(log);
@@ -142,7 +143,8 @@ bool Attach(_voReference* reference, _voReference* target, _voReference* resourc
     Object* attached = AsObject(engine, resource);
     if (!Call(engine, "152.0 " + (attached ? FirstLine(attached->data) : std::string("?"))))
         return false;
-    return recognizer && recognizer->type == VO_TYPE_RECOGNIZER && attached && attached->type == kTypeResource;
+    return recognizer && recognizer->type == VO_TYPE_RECOGNIZER && attached
+        && attached->type == kTypeResource;
 }
 
 bool InputClear(_voReference* reference, _voReference* input, bool)
@@ -164,8 +166,8 @@ bool InputSetResolution(_voReference* reference, _voReference* input, float reso
     return Call(engine, line.str()) && AsObject(engine, input);
 }
 
-bool InputAddStroke(_voReference* reference, _voReference* input, const float* x, size_t xStride, const float* y,
-    size_t yStride, size_t count)
+bool InputAddStroke(_voReference* reference, _voReference* input, const float* x, size_t xStride,
+    const float* y, size_t yStride, size_t count)
 {
     Engine* engine = AsEngine(reference);
     std::ostringstream line;
@@ -244,13 +246,15 @@ bool CandidateNext(_voReference* reference, _voReference* iterator)
     return true;
 }
 
-bool CandidateLabel(_voReference* reference, _voReference* iterator, _voReference* charset, voMyScriptString* label)
+bool CandidateLabel(
+    _voReference* reference, _voReference* iterator, _voReference* charset, voMyScriptString* label)
 {
     Engine* engine = AsEngine(reference);
     Object* object = AsObject(engine, iterator);
     Object* characters = AsObject(engine, charset);
-    if (!Call(engine, std::string("355.2 ") + (label && label->bytes ? "bytes" : "count")) || !object || !label
-        || !characters || characters->type != kTypeCharset || object->position >= object->candidates.size())
+    if (!Call(engine, std::string("355.2 ") + (label && label->bytes ? "bytes" : "count")) || !object
+        || !label || !characters || characters->type != kTypeCharset
+        || object->position >= object->candidates.size())
         return false;
     const std::string& text = object->candidates[object->position];
     if (!label->bytes) {
@@ -268,8 +272,8 @@ bool CandidateLabel(_voReference* reference, _voReference* iterator, _voReferenc
 
 const voIIterator kIterator = { &IteratorIsEmpty };
 const voIAttachTarget kAttachTarget = { &Attach };
-const voIInput kInput = { &InputClear, &InputSetResolution, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, &InputAddStroke };
+const voIInput kInput = { &InputClear, &InputSetResolution, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, &InputAddStroke };
 const voIRecognizer kRecognizer = { nullptr, &RecognizerProcess };
 const voIRecognizerCommit kRecognizerCommit = { &RecognizerCommit };
 const voIResultProvider kResultProvider = { &ResultOf };
@@ -298,7 +302,10 @@ MYSCRIPT_TEST_EXPORT bool voDestroyEngine(_voReference* reference)
     Engine* engine = AsEngine(reference);
     if (!engine)
         return false;
-    if (!Call(engine, "voDestroyEngine" + (engine->objects.empty() ? std::string() : " leaked " + std::to_string(engine->objects.size()))))
+    if (!Call(engine,
+            "voDestroyEngine"
+                + (engine->objects.empty() ? std::string()
+                                           : " leaked " + std::to_string(engine->objects.size()))))
         return false;
     for (Object* object : engine->objects)
         delete object;
@@ -328,14 +335,22 @@ MYSCRIPT_TEST_EXPORT const void* voGetInterface(_voReference* reference, voInter
     if (!engine)
         return nullptr;
     switch (id) {
-    case VO_IFACE_ITERATOR: return &kIterator;
-    case VO_IFACE_ATTACH_TARGET: return &kAttachTarget;
-    case VO_IFACE_INPUT: return &kInput;
-    case VO_IFACE_RECOGNIZER: return &kRecognizer;
-    case VO_IFACE_RECOGNIZER_COMMIT: return &kRecognizerCommit;
-    case VO_IFACE_RESULT: return &kResult;
-    case VO_IFACE_CANDIDATE_ITERATOR: return &kCandidateIterator;
-    case VO_IFACE_RESULT_PROVIDER: return &kResultProvider;
+    case VO_IFACE_ITERATOR:
+        return &kIterator;
+    case VO_IFACE_ATTACH_TARGET:
+        return &kAttachTarget;
+    case VO_IFACE_INPUT:
+        return &kInput;
+    case VO_IFACE_RECOGNIZER:
+        return &kRecognizer;
+    case VO_IFACE_RECOGNIZER_COMMIT:
+        return &kRecognizerCommit;
+    case VO_IFACE_RESULT:
+        return &kResult;
+    case VO_IFACE_CANDIDATE_ITERATOR:
+        return &kCandidateIterator;
+    case VO_IFACE_RESULT_PROVIDER:
+        return &kResultProvider;
     default:
         engine->error = VO_NO_SUCH_INTERFACE;
         return nullptr;
@@ -359,7 +374,8 @@ MYSCRIPT_TEST_EXPORT bool voGetTypeProperty(_voReference* reference, voTypeId, v
     return false;
 }
 
-MYSCRIPT_TEST_EXPORT bool voSetTypeProperty(_voReference* reference, voTypeId, voPropertyId, const void*, size_t)
+MYSCRIPT_TEST_EXPORT bool voSetTypeProperty(
+    _voReference* reference, voTypeId, voPropertyId, const void*, size_t)
 {
     if (Engine* engine = AsEngine(reference))
         engine->error = VO_NO_SUCH_PROPERTY;
@@ -378,7 +394,8 @@ MYSCRIPT_TEST_EXPORT _voReference* voCreateObject(_voReference* reference, voTyp
     return NewObject(engine, type);
 }
 
-MYSCRIPT_TEST_EXPORT _voReference* voCreateObjectEx(_voReference* reference, voTypeId type, const void*, size_t)
+MYSCRIPT_TEST_EXPORT _voReference* voCreateObjectEx(
+    _voReference* reference, voTypeId type, const void*, size_t)
 {
     return voCreateObject(reference, type);
 }
@@ -398,7 +415,8 @@ MYSCRIPT_TEST_EXPORT _voReference* voLoadObject(_voReference* reference, voReadF
         engine->error = VO_PREMATURE_END_OF_DATA;
         return nullptr;
     }
-    _voReference* object = NewObject(engine, data.compare(0, 7, "charset") == 0 ? kTypeCharset : kTypeResource);
+    _voReference* object
+        = NewObject(engine, data.compare(0, 7, "charset") == 0 ? kTypeCharset : kTypeResource);
     reinterpret_cast<Object*>(object)->data = data;
     return object;
 }
