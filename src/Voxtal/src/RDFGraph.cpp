@@ -170,14 +170,6 @@ void ForEach(librdf_stream* stream, const std::function<void(librdf_statement*)>
     librdf_free_stream(stream);
 }
 
-boost::shared_ptr<RDF::Triple> Detached(librdf_statement* s)
-{
-    librdf_statement* copy = librdf_new_statement_from_statement(s);
-    if (!copy)
-        return {};
-    return boost::make_shared<RDF::Triple>(RdfNative::FromRedland(copy), true);
-}
-
 bool Empty(const char16_t* text)
 {
     return !text || !*text;
@@ -732,10 +724,11 @@ int RDF::Graph::FindTriples(TripleList& results, const char16_t* subject, Node::
     if (!m_model)
         return 0;
     const size_t before = results.size();
-    const auto append = [&results](librdf_statement* s) {
-        if (boost::shared_ptr<Triple> triple = Detached(s))
-            results.push_back(triple);
-    };
+    // The triples made from found statements hold the terms, not the
+    // statements; their own statement is made again only when one is added
+    // or removed.
+    Triple::Batch batch(results);
+    const auto append = [&batch](librdf_statement* s) { batch.Add(RdfNative::FromRedland(s)); };
     if (Empty(subject) && Empty(predicate) && Empty(object)) {
         ForEach(librdf_model_as_stream(m_model), append);
         return static_cast<int>(results.size() - before);
@@ -770,7 +763,9 @@ boost::shared_ptr<RDF::Triple> RDF::Graph::FindOneTriple(
         return {};
     if (!librdf_stream_end(found))
         if (librdf_statement* statement = librdf_stream_get_object(found))
-            first = Detached(statement);
+            first = boost::make_shared<Triple>(RdfNative::FromRedland(statement), false);
+    if (first)
+        first->ReleaseStatement();
     librdf_free_stream(found);
     return first;
 }
