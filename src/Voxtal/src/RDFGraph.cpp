@@ -16,6 +16,8 @@
 #include <cstring>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
+#include <optional>
 #include <random>
 #include <string_view>
 #include <unordered_set>
@@ -168,6 +170,27 @@ void ForEach(librdf_stream* stream, const std::function<void(librdf_statement*)>
         if (librdf_statement* s = librdf_stream_get_object(stream))
             each(s);
     librdf_free_stream(stream);
+}
+
+// A search pattern from the given parts (null: any); null when a part
+// cannot be made. Caller holds worldMutex.
+librdf_statement* RDFGraphPattern(std::initializer_list<RDF::Node*> nodes)
+{
+    librdf_node* parts[3] = { nullptr, nullptr, nullptr };
+    int at = 0;
+    bool made = true;
+    for (RDF::Node* node : nodes) {
+        if (node && made)
+            made = node->MakeNode() && (parts[at] = librdf_new_node_from_node(RdfNative::ToRedland(*node)));
+        ++at;
+    }
+    // The statement takes the parts over.
+    if (made)
+        return librdf_new_statement_from_nodes(RDF::world, parts[0], parts[1], parts[2]);
+    for (librdf_node* part : parts)
+        if (part)
+            librdf_free_node(part);
+    return nullptr;
 }
 
 bool Empty(const char16_t* text)
@@ -733,17 +756,22 @@ int RDF::Graph::FindTriples(TripleList& results, const char16_t* subject, Node::
         ForEach(librdf_model_as_stream(m_model), append);
         return static_cast<int>(results.size() - before);
     }
-    boost::shared_ptr<Node> s, p, o;
+    std::optional<Node> s, p, o;
     if (!Empty(subject))
-        s.reset(new Node(subject, subjectType));
+        s.emplace(subject, subjectType);
     if (!Empty(predicate))
-        p.reset(new Node(predicate, Node::Types::Uri));
-    if (!Empty(object))
-        o.reset(objectType == Node::Types::Literal && qualifier ? new Node(object, qualifier) : new Node(object, objectType));
-    Triple pattern(s, p, o);
-    if (!pattern.MakeStatement())
+        p.emplace(predicate, Node::Types::Uri);
+    if (!Empty(object)) {
+        if (objectType == Node::Types::Literal && qualifier)
+            o.emplace(object, qualifier);
+        else
+            o.emplace(object, objectType);
+    }
+    librdf_statement* pattern = RDFGraphPattern({ s ? &*s : nullptr, p ? &*p : nullptr, o ? &*o : nullptr });
+    if (!pattern)
         return 0;
-    ForEach(librdf_model_find_statements(m_model, RdfNative::ToRedland(pattern)), append);
+    ForEach(librdf_model_find_statements(m_model, pattern), append);
+    librdf_free_statement(pattern);
     return static_cast<int>(results.size() - before);
 }
 

@@ -7,7 +7,6 @@
 #include <boost/make_shared.hpp>
 #include <mutex>
 #include <new>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -26,9 +25,9 @@ boost::shared_ptr<RDF::Node> ObjectOf(const char16_t* object, RDF::Node::Types::
 
 namespace {
 
-// Blocks of a few up to a few dozen triples: small searches stay small,
+// Blocks of 16 growing to 64 triples: small searches make two allocations,
 // and a node kept holds little besides its own triple.
-constexpr size_t kRDFTripleFirstBlock = 4;
+constexpr size_t kRDFTripleFirstBlock = 16;
 constexpr size_t kRDFTripleMaxBlock = 64;
 // Freed memory of the largest blocks is kept for the next search, up to
 // this much: a search of thousands of statements would otherwise give
@@ -87,56 +86,59 @@ struct RDF::Triple::Parts {
 
 // The parts of one or more wrapped statements, each node holding a
 // reference to its term; each part's pointer shares the block, so any part
-// keeps the others' memory but never a dangling term.
+// keeps the others' memory but never a dangling term. Room for size parts,
+// made as statements come.
 struct RDF::Triple::PartsBlock {
     explicit PartsBlock(size_t count)
         : parts(static_cast<Parts*>(RDFTripleTakeBlock(count, count * sizeof(Parts))))
         , size(count)
     {
-        for (size_t i = 0; i < size; ++i)
-            new (&parts[i]) Parts;
     }
     ~PartsBlock()
     {
         {
             boost::recursive_mutex::scoped_lock lock(worldMutex);
-            for (size_t i = 0; i < size; ++i)
+            for (size_t i = 0; i < used; ++i)
                 for (Node* node : { &parts[i].subject, &parts[i].predicate, &parts[i].object })
                     if (NativeTerm* term = *node)
                         librdf_free_node(RdfNative::ToRedland(term));
         }
-        for (size_t i = 0; i < size; ++i)
+        for (size_t i = 0; i < used; ++i)
             parts[i].~Parts();
         RDFTripleGiveBlock(size, size * sizeof(Parts), parts);
     }
     PartsBlock(const PartsBlock&) = delete;
     PartsBlock& operator=(const PartsBlock&) = delete;
 
+    Parts& Next() { return *new (&parts[used++]) Parts; }
+    bool Full() const { return used == size; }
+
     Parts* const parts;
     const size_t size;
+    size_t used = 0;
 };
 
-// The triples of one block of a search; each is made when its statement
-// comes.
+// The triples of one block of a search, made as statements come.
 struct RDF::Triple::TripleBlock {
     explicit TripleBlock(size_t count)
-        : triples(static_cast<std::optional<Triple>*>(RDFTripleTakeBlock(count, count * sizeof(std::optional<Triple>))))
+        : triples(static_cast<Triple*>(RDFTripleTakeBlock(count, count * sizeof(Triple))))
         , size(count)
     {
-        for (size_t i = 0; i < size; ++i)
-            new (&triples[i]) std::optional<Triple>;
     }
     ~TripleBlock()
     {
-        for (size_t i = 0; i < size; ++i)
-            triples[i].~optional();
-        RDFTripleGiveBlock(size, size * sizeof(std::optional<Triple>), triples);
+        for (size_t i = 0; i < used; ++i)
+            triples[i].~Triple();
+        RDFTripleGiveBlock(size, size * sizeof(Triple), triples);
     }
     TripleBlock(const TripleBlock&) = delete;
     TripleBlock& operator=(const TripleBlock&) = delete;
 
-    std::optional<Triple>* const triples;
+    Triple& Next() { return *new (&triples[used++]) Triple(nullptr, false); }
+
+    Triple* const triples;
     const size_t size;
+    size_t used = 0;
 };
 
 RDF::Triple::Triple(NativeStatement* statement, bool owns)
@@ -151,7 +153,7 @@ RDF::Triple::Triple(NativeStatement* statement, bool owns)
     boost::recursive_mutex::scoped_lock lock(worldMutex);
     librdf_statement* s = RdfNative::ToRedland(statement);
     const boost::shared_ptr<PartsBlock> block = boost::make_shared<PartsBlock>(1);
-    Parts& parts = block->parts[0];
+    Parts& parts = block->Next();
     const auto take = [&block](librdf_node* term, Node& node, boost::shared_ptr<Node>& part) {
         // An absent part stays an empty pointer (a wildcard).
         if (!term)
@@ -173,16 +175,14 @@ void RDF::Triple::Batch::Add(NativeStatement* statement)
 {
     if (!statement)
         return;
-    if (!m_parts || m_used == m_parts->size) {
+    if (!m_parts || m_parts->Full()) {
         const size_t size = m_parts ? std::min(m_parts->size * 2, kRDFTripleMaxBlock) : kRDFTripleFirstBlock;
         m_parts = boost::make_shared<PartsBlock>(size);
         m_triples = boost::make_shared<TripleBlock>(size);
-        m_used = 0;
     }
     librdf_statement* s = RdfNative::ToRedland(statement);
-    Parts& parts = m_parts->parts[m_used];
-    std::optional<Triple>& triple = m_triples->triples[m_used++];
-    triple.emplace(nullptr, false);
+    Parts& parts = m_parts->Next();
+    Triple& triple = m_triples->Next();
     const auto take = [this](librdf_node* term, Node& node, boost::shared_ptr<Node>& part) {
         // An absent part stays an empty pointer (a wildcard).
         if (!term)
@@ -190,10 +190,10 @@ void RDF::Triple::Batch::Add(NativeStatement* statement)
         node.Borrow(RdfNative::FromRedland(librdf_new_node_from_node(term)));
         part = boost::shared_ptr<Node>(m_parts, &node);
     };
-    take(librdf_statement_get_subject(s), parts.subject, triple->m_subject);
-    take(librdf_statement_get_predicate(s), parts.predicate, triple->m_predicate);
-    take(librdf_statement_get_object(s), parts.object, triple->m_object);
-    m_out.push_back(boost::shared_ptr<Triple>(m_triples, &*triple));
+    take(librdf_statement_get_subject(s), parts.subject, triple.m_subject);
+    take(librdf_statement_get_predicate(s), parts.predicate, triple.m_predicate);
+    take(librdf_statement_get_object(s), parts.object, triple.m_object);
+    m_out.push_back(boost::shared_ptr<Triple>(m_triples, &triple));
 }
 
 RDF::Triple::Triple(boost::shared_ptr<Node>& subject, boost::shared_ptr<Node>& predicate, boost::shared_ptr<Node>& object)

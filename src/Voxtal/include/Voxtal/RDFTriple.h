@@ -61,7 +61,6 @@ private:
         std::vector<boost::shared_ptr<Triple>>& m_out;
         boost::shared_ptr<PartsBlock> m_parts;
         boost::shared_ptr<TripleBlock> m_triples;
-        size_t m_used = 0;
     };
 
     NativeStatement* m_statement = nullptr;
