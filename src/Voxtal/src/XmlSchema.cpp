@@ -6,6 +6,7 @@
 #include "Voxtal/Globals.h"
 #include "Voxtal/TextUtilities.h"
 #include "EntityExpansion.h"
+#include "XmlPrintedAttributes.h"
 #include "XmlText.h"
 
 #include <cstdio>
@@ -318,6 +319,19 @@ ByteBuffer XmlSchema::PrintDocUTF8(const Doc& doc, bool declaration)
     std::string bytes;
     if (!PrintToMemory(doc->Document(), declaration, bytes) || bytes.empty())
         return ByteBuffer();
+    return ByteBuffer(
+        reinterpret_cast<const unsigned char*>(bytes.data()), 0, static_cast<int>(bytes.size()));
+}
+
+ByteBuffer XmlSchema::PrintDocUTF8(const Doc& doc, bool declaration, const AttributeRank& rank)
+{
+    if (!DocumentElement(doc))
+        return ByteBuffer();
+    Prepare(doc->Document());
+    std::string bytes;
+    if (!PrintToMemory(doc->Document(), declaration, bytes) || bytes.empty())
+        return ByteBuffer();
+    XmlPrintedAttributes::Reorder(doc->Document(), bytes, rank);
     return ByteBuffer(
         reinterpret_cast<const unsigned char*>(bytes.data()), 0, static_cast<int>(bytes.size()));
 }
