@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
+#include <iterator>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 #include <unicode/unistr.h>
 #include <xercesc/dom/DOM.hpp>
@@ -13,23 +16,73 @@ namespace {
 
 // Elements in the order their start tags are printed; the content of an
 // entity reference is printed as the reference.
-void PrintedAttributesElements(xercesc::DOMNode* node, std::vector<xercesc::DOMElement*>& out)
+void PrintedAttributesElements(xercesc::DOMNode* top, std::vector<xercesc::DOMElement*>& out)
 {
-    for (; node; node = node->getNextSibling()) {
+    xercesc::DOMNode* node = top;
+    while (node) {
         if (node->getNodeType() == xercesc::DOMNode::ELEMENT_NODE)
             out.push_back(static_cast<xercesc::DOMElement*>(node));
-        if (node->getNodeType() != xercesc::DOMNode::ENTITY_REFERENCE_NODE)
-            PrintedAttributesElements(node->getFirstChild(), out);
+        xercesc::DOMNode* child
+            = node->getNodeType() != xercesc::DOMNode::ENTITY_REFERENCE_NODE ? node->getFirstChild() : nullptr;
+        if (child) {
+            node = child;
+            continue;
+        }
+        while (node && node != top && !node->getNextSibling())
+            node = node->getParentNode();
+        node = node && node != top ? node->getNextSibling() : nullptr;
     }
 }
 
-std::string PrintedAttributesUtf8(const char16_t* text)
+// UTF-8 text against UTF-16 text, both whole.
+bool PrintedAttributesSame(std::string_view utf8, const char16_t* text)
 {
-    std::string out;
-    if (text)
-        icu::UnicodeString(text).toUTF8String(out);
-    return out;
+    if (!text)
+        return utf8.empty();
+    size_t i = 0;
+    for (; i < utf8.size() && text[i]; ++i) {
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        if (c >= 0x80 || text[i] >= 0x80) {
+            std::string whole;
+            icu::UnicodeString(text).toUTF8String(whole);
+            return whole == utf8;
+        }
+        if (c != text[i])
+            return false;
+    }
+    return i == utf8.size() && !text[i];
 }
+
+bool PrintedAttributesDeclaration(std::string_view name)
+{
+    return name == "xmlns" || name.substr(0, 6) == "xmlns:";
+}
+
+bool PrintedAttributesDeclaration(const char16_t* name)
+{
+    const std::u16string_view view(name ? name : u"");
+    return view == u"xmlns" || view.substr(0, 6) == u"xmlns:";
+}
+
+// Ranks asked once per element and attribute name: names are pooled by
+// the document, so equal names share one address.
+struct PrintedAttributesKey {
+    const char16_t* parts[4];
+    bool operator==(const PrintedAttributesKey& other) const
+    {
+        return std::equal(std::begin(parts), std::end(parts), std::begin(other.parts));
+    }
+};
+
+struct PrintedAttributesHash {
+    size_t operator()(const PrintedAttributesKey& key) const
+    {
+        size_t hash = 0;
+        for (const char16_t* part : key.parts)
+            hash = hash * 31 + std::hash<const void*>()(part);
+        return hash;
+    }
+};
 
 // The end of a document type declaration starting at at: its '>' outside
 // quotes and the internal subset; npos when there is none.
@@ -68,18 +121,14 @@ bool Reorder(xercesc::DOMNode* root, std::string& text, const XmlSchema::Attribu
     if (!root || !rank)
         return false;
     std::vector<xercesc::DOMElement*> elements;
-    if (root->getNodeType() == xercesc::DOMNode::ELEMENT_NODE) {
-        elements.push_back(static_cast<xercesc::DOMElement*>(root));
-        PrintedAttributesElements(root->getFirstChild(), elements);
-    } else {
-        PrintedAttributesElements(root->getFirstChild(), elements);
-    }
+    PrintedAttributesElements(root, elements);
     const std::string_view in(text);
     std::string out;
     out.reserve(in.size());
     size_t next = 0;
     size_t at = 0;
     std::vector<PrintedAttribute> attributes;
+    std::unordered_map<PrintedAttributesKey, int, PrintedAttributesHash> ranks;
     const auto skipTo = [&in, &out, &at](size_t from, std::string_view end) {
         const size_t found = in.find(end, from);
         if (found == std::string_view::npos)
@@ -118,10 +167,14 @@ bool Reorder(xercesc::DOMNode* root, std::string& text, const XmlSchema::Attribu
             size_t i = open + 1;
             while (i < in.size() && in[i] != ' ' && in[i] != '>' && in[i] != '/')
                 ++i;
-            if (next >= elements.size()
-                || in.substr(open + 1, i - open - 1) != PrintedAttributesUtf8(elements[next]->getNodeName()))
+            if (next >= elements.size() || !PrintedAttributesSame(in.substr(open + 1, i - open - 1), elements[next]->getNodeName()))
                 return false;
             xercesc::DOMElement* element = elements[next++];
+            // Xerces prints the attributes in the order of the element's
+            // map, with namespace declarations it adds among them.
+            const xercesc::DOMNamedNodeMap* map = element->getAttributes();
+            const XMLSize_t count = map ? map->getLength() : 0;
+            XMLSize_t item = 0;
             attributes.clear();
             while (i < in.size() && in[i] == ' ') {
                 const size_t start = i + 1;
@@ -132,11 +185,19 @@ bool Reorder(xercesc::DOMNode* root, std::string& text, const XmlSchema::Attribu
                 const std::string_view name = in.substr(start, equals - start);
                 // Namespace declarations, and those Xerces adds, stay first.
                 int order = -1;
-                const bool declaration = name == "xmlns" || name.substr(0, 6) == "xmlns:";
-                const StringBuffer wide(std::string(name).c_str());
-                const xercesc::DOMAttr* attribute = declaration ? nullptr : element->getAttributeNode(wide);
-                if (attribute) {
-                    order = rank(element, attribute);
+                if (!PrintedAttributesDeclaration(name)) {
+                    const xercesc::DOMAttr* attribute = nullptr;
+                    while (item < count && !attribute) {
+                        auto* candidate = static_cast<const xercesc::DOMAttr*>(map->item(item++));
+                        if (!PrintedAttributesDeclaration(candidate->getName()))
+                            attribute = candidate;
+                    }
+                    if (!attribute || !PrintedAttributesSame(name, attribute->getName()))
+                        return false;
+                    const PrintedAttributesKey key { { element->getNamespaceURI(), element->getLocalName(),
+                        attribute->getNamespaceURI(), attribute->getLocalName() ? attribute->getLocalName() : attribute->getName() } };
+                    const auto known = ranks.find(key);
+                    order = known != ranks.end() ? known->second : ranks.emplace(key, rank(element, attribute)).first->second;
                     if (order < 0)
                         order = INT_MAX;
                 }

@@ -79,6 +79,10 @@ XmlSchema::Doc Parse(Globals& globals, const InputSource& source)
         parser.reset(impl->createLSParser(DOMImplementationLS::MODE_SYNCHRONOUS, nullptr));
         DOMConfiguration* config = parser->getDomConfig();
         config->setParameter(XMLUni::fgDOMNamespaces, true);
+        // No schema is ever loaded: the scanner for DTDs only (the internal
+        // subset's entities) builds the DOM without schema bookkeeping.
+        config->setParameter(XMLUni::fgXercesSchema, false);
+        config->setParameter(XMLUni::fgXercesScannerName, static_cast<const void*>(XMLUni::fgDGXMLScanner));
         // Nothing outside the input is ever read: no external DTD, no
         // external entity (a reference to one fails the parse).
         config->setParameter(XMLUni::fgXercesLoadExternalDTD, false);
