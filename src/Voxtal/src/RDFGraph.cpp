@@ -16,10 +16,9 @@
 #include <cstring>
 #include <cstdio>
 #include <functional>
-#include <initializer_list>
-#include <optional>
 #include <random>
 #include <string_view>
+#include <unicode/ustring.h>
 #include <unordered_set>
 
 namespace Voxtal {
@@ -172,25 +171,27 @@ void ForEach(librdf_stream* stream, const std::function<void(librdf_statement*)>
     librdf_free_stream(stream);
 }
 
-// A search pattern from the given parts (null: any); null when a part
-// cannot be made. Caller holds worldMutex.
-librdf_statement* RDFGraphPattern(std::initializer_list<RDF::Node*> nodes)
+// A new Redland node for one part of a search pattern; null when it cannot
+// be made. A URI given in full ("scheme:/...") is made straight from its
+// UTF-8; anything else goes through a node, which expands prefixed names.
+// Caller holds worldMutex.
+librdf_node* RDFGraphPatternPart(const char16_t* text, RDF::Node::Types::Enumeration type, const char16_t* qualifier)
 {
-    librdf_node* parts[3] = { nullptr, nullptr, nullptr };
-    int at = 0;
-    bool made = true;
-    for (RDF::Node* node : nodes) {
-        if (node && made)
-            made = node->MakeNode() && (parts[at] = librdf_new_node_from_node(RdfNative::ToRedland(*node)));
-        ++at;
+    const std::u16string_view view(text);
+    const size_t colon = view.find(u':');
+    if (type == RDF::Node::Types::Uri && colon != std::u16string_view::npos && colon + 1 < view.size()
+        && view[colon + 1] == u'/') {
+        char stack[512];
+        int32_t length = 0;
+        UErrorCode status = U_ZERO_ERROR;
+        u_strToUTF8WithSub(stack, sizeof stack, &length, text, -1, 0xFFFD, nullptr, &status);
+        if (status == U_ZERO_ERROR)
+            return librdf_new_node_from_uri_string(RDF::world, reinterpret_cast<const unsigned char*>(stack));
+        const std::string utf8 = RdfNative::Utf8(text);
+        return librdf_new_node_from_uri_string(RDF::world, reinterpret_cast<const unsigned char*>(utf8.c_str()));
     }
-    // The statement takes the parts over.
-    if (made)
-        return librdf_new_statement_from_nodes(RDF::world, parts[0], parts[1], parts[2]);
-    for (librdf_node* part : parts)
-        if (part)
-            librdf_free_node(part);
-    return nullptr;
+    RDF::Node node = qualifier ? RDF::Node(text, qualifier) : RDF::Node(text, type);
+    return node.MakeNode() ? librdf_new_node_from_node(RdfNative::ToRedland(node)) : nullptr;
 }
 
 bool Empty(const char16_t* text)
@@ -756,18 +757,23 @@ int RDF::Graph::FindTriples(TripleList& results, const char16_t* subject, Node::
         ForEach(librdf_model_as_stream(m_model), append);
         return static_cast<int>(results.size() - before);
     }
-    std::optional<Node> s, p, o;
+    librdf_node* parts[3] = { nullptr, nullptr, nullptr };
+    bool made = true;
     if (!Empty(subject))
-        s.emplace(subject, subjectType);
-    if (!Empty(predicate))
-        p.emplace(predicate, Node::Types::Uri);
-    if (!Empty(object)) {
-        if (objectType == Node::Types::Literal && qualifier)
-            o.emplace(object, qualifier);
-        else
-            o.emplace(object, objectType);
+        made = (parts[0] = RDFGraphPatternPart(subject, subjectType, nullptr));
+    if (made && !Empty(predicate))
+        made = (parts[1] = RDFGraphPatternPart(predicate, Node::Types::Uri, nullptr));
+    if (made && !Empty(object)) {
+        const bool typed = objectType == Node::Types::Literal && qualifier;
+        made = (parts[2] = RDFGraphPatternPart(object, objectType, typed ? qualifier : nullptr));
     }
-    librdf_statement* pattern = RDFGraphPattern({ s ? &*s : nullptr, p ? &*p : nullptr, o ? &*o : nullptr });
+    // The statement takes the parts over.
+    librdf_statement* pattern = made ? librdf_new_statement_from_nodes(world, parts[0], parts[1], parts[2]) : nullptr;
+    if (!made) {
+        for (librdf_node* part : parts)
+            if (part)
+                librdf_free_node(part);
+    }
     if (!pattern)
         return 0;
     ForEach(librdf_model_find_statements(m_model, pattern), append);
