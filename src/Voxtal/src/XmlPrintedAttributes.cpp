@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <functional>
-#include <iterator>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 #include <unicode/unistr.h>
 #include <xercesc/dom/DOM.hpp>
@@ -64,24 +62,17 @@ bool PrintedAttributesDeclaration(const char16_t* name)
     return view == u"xmlns" || view.substr(0, 6) == u"xmlns:";
 }
 
-// Ranks asked once per element and attribute name: names are pooled by
-// the document, so equal names share one address.
-struct PrintedAttributesKey {
-    const char16_t* parts[4];
-    bool operator==(const PrintedAttributesKey& other) const
-    {
-        return std::equal(std::begin(parts), std::end(parts), std::begin(other.parts));
-    }
-};
-
-struct PrintedAttributesHash {
-    size_t operator()(const PrintedAttributesKey& key) const
-    {
-        size_t hash = 0;
-        for (const char16_t* part : key.parts)
-            hash = hash * 31 + std::hash<const void*>()(part);
-        return hash;
-    }
+// Ranks asked once per element and attribute name, kept per element name:
+// names are pooled by the document, so equal names share one address.
+struct PrintedAttributesRanks {
+    struct Known {
+        const char16_t* space;
+        const char16_t* local;
+        int rank;
+    };
+    const char16_t* space;
+    const char16_t* local;
+    std::vector<Known> known;
 };
 
 // The end of a document type declaration starting at at: its '>' outside
@@ -123,33 +114,32 @@ bool Reorder(xercesc::DOMNode* root, std::string& text, const XmlSchema::Attribu
     std::vector<xercesc::DOMElement*> elements;
     PrintedAttributesElements(root, elements);
     const std::string_view in(text);
-    std::string out;
-    out.reserve(in.size());
     size_t next = 0;
     size_t at = 0;
     std::vector<PrintedAttribute> attributes;
-    std::unordered_map<PrintedAttributesKey, int, PrintedAttributesHash> ranks;
-    const auto skipTo = [&in, &out, &at](size_t from, std::string_view end) {
+    std::vector<PrintedAttributesRanks> ranks;
+    // Each rewritten tag keeps its length: its new attribute text goes into
+    // patches and over the old one once every tag has been matched.
+    std::string patches;
+    std::vector<std::pair<size_t, size_t>> patched; // text offset, patch offset
+    std::vector<size_t> lengths;
+    const auto skipTo = [&in, &at](size_t from, std::string_view end) {
         const size_t found = in.find(end, from);
         if (found == std::string_view::npos)
             return false;
-        out.append(in.substr(at, found + end.size() - at));
         at = found + end.size();
         return true;
     };
     while (at < in.size()) {
         const size_t open = in.find('<', at);
-        if (open == std::string_view::npos) {
-            out.append(in.substr(at));
+        if (open == std::string_view::npos)
             break;
-        }
-        out.append(in.substr(at, open - at));
         at = open;
-        const std::string_view rest = in.substr(open);
+        const std::string_view rest = in.substr(open, 9);
         bool skipped = true;
         if (rest.substr(0, 4) == "<!--")
             skipped = skipTo(open + 4, "-->");
-        else if (rest.substr(0, 9) == "<![CDATA[")
+        else if (rest == "<![CDATA[")
             skipped = skipTo(open + 9, "]]>");
         else if (rest.substr(0, 2) == "<?")
             skipped = skipTo(open + 2, "?>");
@@ -159,7 +149,6 @@ bool Reorder(xercesc::DOMNode* root, std::string& text, const XmlSchema::Attribu
             const size_t end = PrintedAttributesDoctypeEnd(in, open + 2);
             if (end == std::string_view::npos)
                 return false;
-            out.append(in.substr(at, end + 1 - at));
             at = end + 1;
         } else {
             // A start tag: <name, then name="value" pairs each after one
@@ -170,11 +159,13 @@ bool Reorder(xercesc::DOMNode* root, std::string& text, const XmlSchema::Attribu
             if (next >= elements.size() || !PrintedAttributesSame(in.substr(open + 1, i - open - 1), elements[next]->getNodeName()))
                 return false;
             xercesc::DOMElement* element = elements[next++];
+            const size_t first = i;
             // Xerces prints the attributes in the order of the element's
             // map, with namespace declarations it adds among them.
             const xercesc::DOMNamedNodeMap* map = element->getAttributes();
             const XMLSize_t count = map ? map->getLength() : 0;
             XMLSize_t item = 0;
+            PrintedAttributesRanks* known = nullptr;
             attributes.clear();
             while (i < in.size() && in[i] == ' ') {
                 const size_t start = i + 1;
@@ -194,24 +185,46 @@ bool Reorder(xercesc::DOMNode* root, std::string& text, const XmlSchema::Attribu
                     }
                     if (!attribute || !PrintedAttributesSame(name, attribute->getName()))
                         return false;
-                    const PrintedAttributesKey key { { element->getNamespaceURI(), element->getLocalName(),
-                        attribute->getNamespaceURI(), attribute->getLocalName() ? attribute->getLocalName() : attribute->getName() } };
-                    const auto known = ranks.find(key);
-                    order = known != ranks.end() ? known->second : ranks.emplace(key, rank(element, attribute)).first->second;
-                    if (order < 0)
-                        order = INT_MAX;
+                    if (!known) {
+                        const char16_t* space = element->getNamespaceURI();
+                        const char16_t* local = element->getLocalName();
+                        for (PrintedAttributesRanks& entry : ranks)
+                            if (entry.space == space && entry.local == local)
+                                known = &entry;
+                        if (!known)
+                            known = &ranks.emplace_back(PrintedAttributesRanks { space, local, {} });
+                    }
+                    const char16_t* space = attribute->getNamespaceURI();
+                    const char16_t* local = attribute->getLocalName() ? attribute->getLocalName() : attribute->getName();
+                    bool found = false;
+                    for (const PrintedAttributesRanks::Known& entry : known->known) {
+                        if (entry.space == space && entry.local == local) {
+                            order = entry.rank;
+                            found = true;
+                            break;
+                        }
+                    }
+                    if (!found) {
+                        order = rank(element, attribute);
+                        if (order < 0)
+                            order = INT_MAX;
+                        known->known.push_back({ space, local, order });
+                    }
                 }
                 attributes.push_back({ name, in.substr(start, close + 1 - start), order });
                 i = close + 1;
             }
             if (i >= in.size() || (in[i] != '>' && in[i] != '/'))
                 return false;
-            std::stable_sort(attributes.begin(), attributes.end(),
-                [](const PrintedAttribute& a, const PrintedAttribute& b) { return a.rank < b.rank; });
-            out.append(in.substr(open, in.find_first_of(" />", open + 1) - open));
-            for (const PrintedAttribute& attribute : attributes) {
-                out += ' ';
-                out.append(attribute.whole);
+            const auto byRank = [](const PrintedAttribute& a, const PrintedAttribute& b) { return a.rank < b.rank; };
+            if (!std::is_sorted(attributes.begin(), attributes.end(), byRank)) {
+                std::stable_sort(attributes.begin(), attributes.end(), byRank);
+                patched.emplace_back(first, patches.size());
+                for (const PrintedAttribute& attribute : attributes) {
+                    patches += ' ';
+                    patches.append(attribute.whole);
+                }
+                lengths.push_back(i - first);
             }
             at = i;
             continue;
@@ -221,7 +234,8 @@ bool Reorder(xercesc::DOMNode* root, std::string& text, const XmlSchema::Attribu
     }
     if (next != elements.size())
         return false;
-    text.swap(out);
+    for (size_t k = 0; k < patched.size(); ++k)
+        text.replace(patched[k].first, lengths[k], patches, patched[k].second, lengths[k]);
     return true;
 }
 
