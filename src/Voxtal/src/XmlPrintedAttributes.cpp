@@ -107,10 +107,12 @@ struct PrintedAttribute {
 
 } // namespace
 
-bool Reorder(xercesc::DOMNode* root, std::string& text, const XmlSchema::AttributeRank& rank)
+namespace {
+
+// Every tag matched against its element and every attribute against the
+// element's map: for documents that bind prefixes below the root.
+bool PrintedAttributesReorderChecked(xercesc::DOMNode* root, std::string& text, const XmlSchema::AttributeRank& rank)
 {
-    if (!root || !rank)
-        return false;
     std::vector<xercesc::DOMElement*> elements;
     PrintedAttributesElements(root, elements);
     const std::string_view in(text);
@@ -237,6 +239,212 @@ bool Reorder(xercesc::DOMNode* root, std::string& text, const XmlSchema::Attribu
     for (size_t k = 0; k < patched.size(); ++k)
         text.replace(patched[k].first, lengths[k], patches, patched[k].second, lengths[k]);
     return true;
+}
+
+// The start tags of a printed document, one after the other.
+class PrintedAttributesTags {
+public:
+    explicit PrintedAttributesTags(std::string_view text)
+        : m_text(text)
+    {
+    }
+    // The next start tag's name and the offsets of its attribute text
+    // (from the space before the first to the end); false at the end, or
+    // with failed set when the text does not scan.
+    bool Next(std::string_view& name, size_t& first, size_t& end)
+    {
+        while (m_at < m_text.size()) {
+            const size_t open = m_text.find('<', m_at);
+            if (open == std::string_view::npos)
+                return false;
+            m_at = open;
+            const std::string_view rest = m_text.substr(open, 9);
+            size_t found = 0;
+            if (rest.substr(0, 4) == "<!--")
+                found = Skip(open + 4, "-->");
+            else if (rest == "<![CDATA[")
+                found = Skip(open + 9, "]]>");
+            else if (rest.substr(0, 2) == "<?")
+                found = Skip(open + 2, "?>");
+            else if (rest.substr(0, 2) == "</")
+                found = Skip(open + 2, ">");
+            else if (rest.substr(0, 2) == "<!") {
+                const size_t close = PrintedAttributesDoctypeEnd(m_text, open + 2);
+                found = close == std::string_view::npos ? close : close + 1;
+            } else {
+                size_t i = open + 1;
+                while (i < m_text.size() && m_text[i] != ' ' && m_text[i] != '>' && m_text[i] != '/')
+                    ++i;
+                name = m_text.substr(open + 1, i - open - 1);
+                first = i;
+                while (i < m_text.size() && m_text[i] == ' ') {
+                    const size_t equals = m_text.find("=\"", i + 1);
+                    const size_t close = equals == std::string_view::npos ? equals : m_text.find('"', equals + 2);
+                    if (close == std::string_view::npos)
+                        return Fail();
+                    i = close + 1;
+                }
+                if (i >= m_text.size() || (m_text[i] != '>' && m_text[i] != '/'))
+                    return Fail();
+                end = i;
+                m_at = i;
+                return true;
+            }
+            if (found == std::string_view::npos)
+                return Fail();
+            m_at = found;
+        }
+        return false;
+    }
+    bool failed = false;
+
+private:
+    size_t Skip(size_t from, std::string_view end) const
+    {
+        const size_t found = m_text.find(end, from);
+        return found == std::string_view::npos ? found : found + end.size();
+    }
+    bool Fail()
+    {
+        failed = true;
+        return false;
+    }
+    std::string_view m_text;
+    size_t m_at = 0;
+};
+
+// Each prefix bound to one namespace throughout: a printed name means the
+// same namespace everywhere, so ranks are kept by printed names and the DOM
+// is read only for a pair of names not seen before. False when that does
+// not hold or a tag cannot be matched.
+bool PrintedAttributesReorderByNames(xercesc::DOMNode* root, std::string& text, const XmlSchema::AttributeRank& rank)
+{
+    const std::string_view in(text);
+    struct Known {
+        std::string_view element;
+        std::vector<std::pair<std::string_view, int>> attributes;
+    };
+    std::vector<Known> known;
+    std::vector<std::pair<std::string_view, std::string_view>> bindings;
+    std::vector<PrintedAttribute> attributes;
+    std::string patches;
+    std::vector<std::pair<size_t, size_t>> patched;
+    std::vector<size_t> lengths;
+    // The DOM walked only as far as a new pair of names needs.
+    xercesc::DOMNode* walked = root;
+    size_t walkedIndex = 0; // elements passed, walked included when it is one
+    bool started = false;
+    const auto advance = [&walked, root]() {
+        xercesc::DOMNode* child
+            = walked->getNodeType() != xercesc::DOMNode::ENTITY_REFERENCE_NODE ? walked->getFirstChild() : nullptr;
+        if (child) {
+            walked = child;
+            return;
+        }
+        while (walked && walked != root && !walked->getNextSibling())
+            walked = walked->getParentNode();
+        walked = walked && walked != root ? walked->getNextSibling() : nullptr;
+    };
+    const auto elementAt = [&](size_t index) -> xercesc::DOMElement* {
+        if (!started) {
+            started = true;
+            if (walked->getNodeType() == xercesc::DOMNode::ELEMENT_NODE)
+                ++walkedIndex;
+        }
+        while (walked && walkedIndex < index + 1) {
+            advance();
+            if (walked && walked->getNodeType() == xercesc::DOMNode::ELEMENT_NODE)
+                ++walkedIndex;
+        }
+        return walked && walkedIndex == index + 1 ? static_cast<xercesc::DOMElement*>(walked) : nullptr;
+    };
+    PrintedAttributesTags tags(in);
+    std::string_view name;
+    size_t first = 0, end = 0, index = 0;
+    for (; tags.Next(name, first, end); ++index) {
+        if (first == end)
+            continue;
+        Known* entry = nullptr;
+        for (Known& k : known)
+            if (k.element == name)
+                entry = &k;
+        attributes.clear();
+        for (size_t i = first; i < end;) {
+            const size_t start = i + 1;
+            const size_t equals = in.find("=\"", start);
+            const size_t close = in.find('"', equals + 2);
+            const std::string_view attributeName = in.substr(start, equals - start);
+            int order = -1;
+            if (PrintedAttributesDeclaration(attributeName)) {
+                // A prefix bound to two namespaces in one document: a name
+                // no longer tells its namespace.
+                const std::string_view value = in.substr(equals + 2, close - equals - 2);
+                bool same = true, seen = false;
+                for (const auto& [prefix, space] : bindings) {
+                    if (prefix == attributeName) {
+                        seen = true;
+                        same = space == value;
+                    }
+                }
+                if (!same)
+                    return false;
+                if (!seen)
+                    bindings.emplace_back(attributeName, value);
+            } else {
+                bool found = false;
+                if (entry) {
+                    for (const auto& [printed, value] : entry->attributes) {
+                        if (printed == attributeName) {
+                            order = value;
+                            found = true;
+                            break;
+                        }
+                    }
+                }
+                if (!found) {
+                    xercesc::DOMElement* element = elementAt(index);
+                    if (!element || !PrintedAttributesSame(name, element->getNodeName()))
+                        return false;
+                    const xercesc::DOMAttr* attribute
+                        = element->getAttributeNode(StringBuffer(std::string(attributeName).c_str()));
+                    if (!attribute)
+                        return false;
+                    order = rank(element, attribute);
+                    if (order < 0)
+                        order = INT_MAX;
+                    if (!entry)
+                        entry = &known.emplace_back(Known { name, {} });
+                    entry->attributes.emplace_back(attributeName, order);
+                }
+            }
+            attributes.push_back({ attributeName, in.substr(start, close + 1 - start), order });
+            i = close + 1;
+        }
+        const auto byRank = [](const PrintedAttribute& a, const PrintedAttribute& b) { return a.rank < b.rank; };
+        if (!std::is_sorted(attributes.begin(), attributes.end(), byRank)) {
+            std::stable_sort(attributes.begin(), attributes.end(), byRank);
+            patched.emplace_back(first, patches.size());
+            for (const PrintedAttribute& attribute : attributes) {
+                patches += ' ';
+                patches.append(attribute.whole);
+            }
+            lengths.push_back(end - first);
+        }
+    }
+    if (tags.failed)
+        return false;
+    for (size_t k = 0; k < patched.size(); ++k)
+        text.replace(patched[k].first, lengths[k], patches, patched[k].second, lengths[k]);
+    return true;
+}
+
+} // namespace
+
+bool Reorder(xercesc::DOMNode* root, std::string& text, const XmlSchema::AttributeRank& rank)
+{
+    if (!root || !rank)
+        return false;
+    return PrintedAttributesReorderByNames(root, text, rank) || PrintedAttributesReorderChecked(root, text, rank);
 }
 
 } // namespace Voxtal::XmlPrintedAttributes

@@ -159,6 +159,26 @@ TEST(XmlSchemaTest, PrintingWithAttributeRank)
     EXPECT_EQ(Text(x->getAttribute(u"a")), u"\">");
 }
 
+// A prefix bound anew below the root: the rank sees each attribute's own
+// namespace.
+TEST(XmlSchemaTest, PrintingWithAttributeRankFollowsNamespaces)
+{
+    const XmlSchema::Doc doc = XmlSchema::NewDoc(u"<r xmlns:p=\"urn:a\"><p:x p:b=\"1\" p:a=\"2\"/>"
+                                                 u"<y xmlns:p=\"urn:b\"><p:x p:b=\"1\" p:a=\"2\"/></y></r>");
+    ASSERT_TRUE(XmlSchema::DocumentElement(doc));
+    // In urn:a "b" comes first; elsewhere the name order holds.
+    const XmlSchema::AttributeRank rank = [](const DOMElement*, const xercesc::DOMAttr* attribute) {
+        if (Text(attribute->getNamespaceURI()) != u"urn:a")
+            return -1;
+        return Text(attribute->getLocalName()) == u"b" ? 0 : 1;
+    };
+    const std::string ranked = Bytes(XmlSchema::PrintDocUTF8(doc, false, rank));
+    const size_t inner = ranked.find("<y");
+    ASSERT_NE(inner, std::string::npos) << ranked;
+    EXPECT_LT(ranked.find("<p:x p:b=\"1\" p:a=\"2\"/>"), inner) << ranked;
+    EXPECT_NE(ranked.find("<p:x p:a=\"2\" p:b=\"1\"/>", inner), std::string::npos) << ranked;
+}
+
 TEST(XmlSchemaTest, WritingFiles)
 {
     const QString folder = mosaiq::test::tempDir();
