@@ -17,6 +17,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
+#include <string_view>
+#include <xercesc/dom/DOM.hpp>
 
 using Voxtal::StringBuffer;
 using Voxtal::XmlSchema;
@@ -27,6 +30,60 @@ namespace {
 Voxtal::XPathVariables Bindings()
 {
     return Voxtal::XPathVariables(NS::Prefix::Voxtal, NS::Uri::Voxtal, NS::Prefix::DC, NS::Uri::DC);
+}
+
+// The gradebook's attributes in the order its format gives them, per
+// element of the response namespace; the others follow by name.
+int DataControllerGradebookRank(const xercesc::DOMElement* element, const xercesc::DOMAttr* attribute)
+{
+    enum Space { V, None, Xml, XLink, VCard };
+    struct Name {
+        Space space;
+        const char16_t* local;
+    };
+    struct Order {
+        const char16_t* element;
+        std::initializer_list<Name> attributes;
+    };
+    static const Order orders[] = {
+        { u"gradebook", { { Xml, u"id" } } },
+        { u"assessment", { { Xml, u"id" }, { V, u"anonymous" }, { V, u"resourceid" }, { V, u"titlepage" },
+                             { V, u"accumulationid" }, { V, u"points" } } },
+        { u"link", { { XLink, u"href" }, { V, u"rel" } } },
+        { u"question", { { V, u"resourceid" }, { V, u"points" }, { V, u"questionnumber" }, { V, u"supported" },
+                           { Xml, u"id" } } },
+        { u"input", { { V, u"resourceid" }, { Xml, u"id" } } },
+        { u"choice", { { V, u"resourceid" }, { Xml, u"id" } } },
+        { u"presentations", { { V, u"mimetype" }, { V, u"targetfilesize" } } },
+        { u"presentation", { { V, u"resourceid" } } },
+        { u"content", { { XLink, u"href" } } },
+        { u"submissions", { { Xml, u"id" }, { V, u"started" }, { V, u"stopped" }, { V, u"importedresults" },
+                              { V, u"averagemarks" }, { V, u"score" } } },
+        { u"submission", { { V, u"studentid" }, { V, u"number" }, { None, u"marked" }, { V, u"submitted" },
+                             { V, u"started" }, { V, u"marked" }, { V, u"bonusmarks" }, { V, u"absent" },
+                             { VCard, u"Family" }, { VCard, u"Given" }, { V, u"marks" } } },
+        { u"response", { { V, u"questionid" }, { V, u"submitted" }, { V, u"computermarks" }, { V, u"teachermarks" },
+                           { V, u"correct" }, { V, u"duration" } } },
+    };
+    const auto same = [](const char16_t* a, const char16_t* b) {
+        return std::u16string_view(a ? a : u"") == std::u16string_view(b ? b : u"");
+    };
+    if (!same(element->getNamespaceURI(), NS::Uri::Voxtal))
+        return -1;
+    const char16_t* spaces[] = { NS::Uri::Voxtal, u"", NS::Uri::Xml, NS::Uri::XLink, NS::Uri::vCard };
+    const char16_t* local = attribute->getLocalName() ? attribute->getLocalName() : attribute->getNodeName();
+    for (const Order& order : orders) {
+        if (!same(element->getLocalName(), order.element))
+            continue;
+        int rank = 0;
+        for (const Name& name : order.attributes) {
+            if (same(attribute->getNamespaceURI(), spaces[name.space]) && same(local, name.local))
+                return rank;
+            ++rank;
+        }
+        return -1;
+    }
+    return -1;
 }
 
 } // namespace
@@ -281,7 +338,7 @@ bool DataController::serializeXmlToFile(const StringBuffer& path)
         return false;
     Voxtal::ByteBuffer bytes;
     if (XmlSchema::DocumentElement(document)) {
-        bytes = XmlSchema::PrintDocUTF8(document, true);
+        bytes = XmlSchema::PrintDocUTF8(document, true, DataControllerGradebookRank);
         // A document with a root never prints as nothing: the printer failed.
         if (!bytes)
             return false;

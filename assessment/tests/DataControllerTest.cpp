@@ -148,6 +148,70 @@ TEST_F(DataControllerTest, RootlessDocumentWritesEmptyFile)
     EXPECT_TRUE(Read("assessment.xml").isEmpty());
 }
 
+// The written gradebook has each element's attributes in the order of its
+// format, not sorted by name; content that looks like a tag is untouched.
+TEST_F(DataControllerTest, GradebookAttributesKeepTheirOrder)
+{
+    controller.setMultiAssessmentXmlDocument(XmlSchema::NewDoc(
+        u"<voxtal:gradebook xmlns:voxtal=\"http://orvan.example/2008/voxtal/\""
+        u" xmlns:vCard=\"http://www.w3.org/2001/vcard-rdf/3.0#\" xmlns:xlink=\"http://www.w3.org/1999/xlink\""
+        u" xml:id=\"gradebook\">"
+        u"<voxtal:assessment voxtal:points=\"4\" voxtal:accumulationid=\"\" voxtal:titlepage=\"true\""
+        u" voxtal:resourceid=\"urn:t\" voxtal:anonymous=\"false\" xml:id=\"assessment.A\" zextra=\"1\">"
+        u"<voxtal:link voxtal:rel=\"r\" xlink:href=\"h\"/>"
+        u"<voxtal:questions><voxtal:question xml:id=\"question.1\" voxtal:supported=\"\""
+        u" voxtal:questionnumber=\"1\" voxtal:points=\"2\" voxtal:resourceid=\"urn:p\">"
+        u"<voxtal:choice xml:id=\"choice.1\" voxtal:resourceid=\"urn:c\"/></voxtal:question></voxtal:questions>"
+        u"<voxtal:presentations voxtal:mimetype=\"text/plain\"><voxtal:presentation voxtal:resourceid=\"urn:p\">"
+        u"<voxtal:content><![CDATA[<voxtal:question xml:id=\"x\" voxtal:points=\"1\">]]></voxtal:content>"
+        u"</voxtal:presentation></voxtal:presentations>"
+        u"<voxtal:submissions voxtal:score=\"1\" voxtal:averagemarks=\"4\" voxtal:importedresults=\"true\""
+        u" voxtal:stopped=\"\" voxtal:started=\"\" xml:id=\"submissions.assessment.A\">"
+        u"<voxtal:submission vCard:Given=\"Jane\" vCard:Family=\"Doe\" voxtal:absent=\"false\""
+        u" voxtal:bonusmarks=\"0\" voxtal:marked=\"\" voxtal:started=\"\" voxtal:submitted=\"\" marked=\"\""
+        u" voxtal:number=\"1\" voxtal:studentid=\"S1\" voxtal:marks=\"4\">"
+        u"<voxtal:response voxtal:duration=\"\" voxtal:correct=\"correct\" voxtal:teachermarks=\"+0\""
+        u" voxtal:computermarks=\"2\" voxtal:submitted=\"\" voxtal:questionid=\"question.1\">B</voxtal:response>"
+        u"</voxtal:submission></voxtal:submissions></voxtal:assessment></voxtal:gradebook>"));
+    ASSERT_TRUE(controller.serializeXmlToFile(Path("assessment.xml")));
+    const std::string text = Read("assessment.xml").toStdString();
+    // The attribute names of the first start tag of an element, in order.
+    const auto names = [&text](const std::string& element) {
+        const size_t open = text.find("<" + element + " ");
+        std::string out;
+        if (open == std::string::npos)
+            return out;
+        const size_t close = text.find('>', open);
+        for (size_t at = open; (at = text.find(' ', at)) < close;) {
+            const size_t equals = text.find('=', at);
+            out += text.substr(at + 1, equals - at - 1) + " ";
+            at = text.find('"', text.find('"', equals) + 1);
+        }
+        return out;
+    };
+    EXPECT_EQ(names("voxtal:gradebook"), "xmlns:voxtal xmlns:vCard xmlns:xlink xml:id ");
+    EXPECT_EQ(names("voxtal:assessment"),
+        "xml:id voxtal:anonymous voxtal:resourceid voxtal:titlepage voxtal:accumulationid voxtal:points zextra ");
+    EXPECT_EQ(names("voxtal:link"), "xlink:href voxtal:rel ");
+    EXPECT_EQ(names("voxtal:question"),
+        "voxtal:resourceid voxtal:points voxtal:questionnumber voxtal:supported xml:id ");
+    EXPECT_EQ(names("voxtal:choice"), "voxtal:resourceid xml:id ");
+    EXPECT_EQ(names("voxtal:submissions"),
+        "xml:id voxtal:started voxtal:stopped voxtal:importedresults voxtal:averagemarks voxtal:score ");
+    EXPECT_EQ(names("voxtal:submission"),
+        "voxtal:studentid voxtal:number marked voxtal:submitted voxtal:started voxtal:marked voxtal:bonusmarks "
+        "voxtal:absent vCard:Family vCard:Given voxtal:marks ");
+    EXPECT_EQ(names("voxtal:response"),
+        "voxtal:questionid voxtal:submitted voxtal:computermarks voxtal:teachermarks voxtal:correct voxtal:duration ");
+    EXPECT_NE(text.find("<![CDATA[<voxtal:question xml:id=\"x\" voxtal:points=\"1\">]]>"), std::string::npos);
+
+    // It reads back to the same document.
+    DataController other;
+    ASSERT_TRUE(other.initialize(Path("assessment.xml"), StringBuffer()));
+    EXPECT_EQ(Text(XmlSchema::PrintDoc(other.getMultiAssessmentXmlDocument(), false)),
+        Text(XmlSchema::PrintDoc(controller.getMultiAssessmentXmlDocument(), false)));
+}
+
 TEST_F(DataControllerTest, KeepACopyIsIsolated)
 {
     const auto given = XmlSchema::NewDoc(u"<a><b/></a>");

@@ -19,6 +19,7 @@
 #include <functional>
 #include <random>
 #include <string_view>
+#include <unicode/ustring.h>
 #include <unordered_set>
 
 namespace Voxtal {
@@ -199,12 +200,27 @@ void ForEach(librdf_stream* stream, const std::function<void(librdf_statement*)>
     librdf_free_stream(stream);
 }
 
-boost::shared_ptr<RDF::Triple> Detached(librdf_statement* s)
+// A new Redland node for one part of a search pattern; null when it cannot
+// be made. A URI given in full ("scheme:/...") is made straight from its
+// UTF-8; anything else goes through a node, which expands prefixed names.
+// Caller holds worldMutex.
+librdf_node* RDFGraphPatternPart(const char16_t* text, RDF::Node::Types::Enumeration type, const char16_t* qualifier)
 {
-    librdf_statement* copy = librdf_new_statement_from_statement(s);
-    if (!copy)
-        return {};
-    return boost::make_shared<RDF::Triple>(RdfNative::FromRedland(copy), true);
+    const std::u16string_view view(text);
+    const size_t colon = view.find(u':');
+    if (type == RDF::Node::Types::Uri && colon != std::u16string_view::npos && colon + 1 < view.size()
+        && view[colon + 1] == u'/') {
+        char stack[512];
+        int32_t length = 0;
+        UErrorCode status = U_ZERO_ERROR;
+        u_strToUTF8WithSub(stack, sizeof stack, &length, text, -1, 0xFFFD, nullptr, &status);
+        if (status == U_ZERO_ERROR)
+            return librdf_new_node_from_uri_string(RDF::world, reinterpret_cast<const unsigned char*>(stack));
+        const std::string utf8 = RdfNative::Utf8(text);
+        return librdf_new_node_from_uri_string(RDF::world, reinterpret_cast<const unsigned char*>(utf8.c_str()));
+    }
+    RDF::Node node = qualifier ? RDF::Node(text, qualifier) : RDF::Node(text, type);
+    return node.MakeNode() ? librdf_new_node_from_node(RdfNative::ToRedland(node)) : nullptr;
 }
 
 bool Empty(const char16_t* text)
@@ -761,25 +777,36 @@ int RDF::Graph::FindTriples(TripleList& results, const char16_t* subject, Node::
     if (!m_model)
         return 0;
     const size_t before = results.size();
-    const auto append = [&results](librdf_statement* s) {
-        if (boost::shared_ptr<Triple> triple = Detached(s))
-            results.push_back(triple);
-    };
+    // The triples made from found statements hold the terms, not the
+    // statements; their own statement is made again only when one is added
+    // or removed.
+    Triple::Batch batch(results);
+    const auto append = [&batch](librdf_statement* s) { batch.Add(RdfNative::FromRedland(s)); };
     if (Empty(subject) && Empty(predicate) && Empty(object)) {
         ForEach(librdf_model_as_stream(m_model), append);
         return static_cast<int>(results.size() - before);
     }
-    boost::shared_ptr<Node> s, p, o;
+    librdf_node* parts[3] = { nullptr, nullptr, nullptr };
+    bool made = true;
     if (!Empty(subject))
-        s.reset(new Node(subject, subjectType));
-    if (!Empty(predicate))
-        p.reset(new Node(predicate, Node::Types::Uri));
-    if (!Empty(object))
-        o.reset(objectType == Node::Types::Literal && qualifier ? new Node(object, qualifier) : new Node(object, objectType));
-    Triple pattern(s, p, o);
-    if (!pattern.MakeStatement())
+        made = (parts[0] = RDFGraphPatternPart(subject, subjectType, nullptr));
+    if (made && !Empty(predicate))
+        made = (parts[1] = RDFGraphPatternPart(predicate, Node::Types::Uri, nullptr));
+    if (made && !Empty(object)) {
+        const bool typed = objectType == Node::Types::Literal && qualifier;
+        made = (parts[2] = RDFGraphPatternPart(object, objectType, typed ? qualifier : nullptr));
+    }
+    // The statement takes the parts over.
+    librdf_statement* pattern = made ? librdf_new_statement_from_nodes(world, parts[0], parts[1], parts[2]) : nullptr;
+    if (!made) {
+        for (librdf_node* part : parts)
+            if (part)
+                librdf_free_node(part);
+    }
+    if (!pattern)
         return 0;
-    ForEach(librdf_model_find_statements(m_model, RdfNative::ToRedland(pattern)), append);
+    ForEach(librdf_model_find_statements(m_model, pattern), append);
+    librdf_free_statement(pattern);
     return static_cast<int>(results.size() - before);
 }
 
@@ -799,7 +826,9 @@ boost::shared_ptr<RDF::Triple> RDF::Graph::FindOneTriple(
         return {};
     if (!librdf_stream_end(found))
         if (librdf_statement* statement = librdf_stream_get_object(found))
-            first = Detached(statement);
+            first = boost::make_shared<Triple>(RdfNative::FromRedland(statement), false);
+    if (first)
+        first->ReleaseStatement();
     librdf_free_stream(found);
     return first;
 }

@@ -141,10 +141,16 @@ void ForgetUriTexts()
 
 } // namespace RdfNative
 
+struct RDF::Node::Texts {
+    StringBuffer text;
+    StringBuffer language;
+    StringBuffer datatype;
+};
+
 RDF::Node::Node()
-    : Text(&m_text)
-    , Language(&m_language)
-    , Datatype(&m_datatype)
+    : Text(this)
+    , Language(this)
+    , Datatype(this)
     , Type(&m_type)
     , m_type(Types::Literal)
 {
@@ -157,45 +163,103 @@ RDF::Node::Node(NativeTerm* handle, bool owns)
         return;
     m_handle = handle;
     m_owns = owns;
-    librdf_node* node = RdfNative::ToRedland(handle);
-    boost::recursive_mutex::scoped_lock lock(worldMutex);
-    if (librdf_node_is_literal(node)) {
-        m_text = RdfNative::FromUtf8(librdf_node_get_literal_value(node));
-        if (const char* language = librdf_node_get_literal_value_language(node))
-            m_language = RdfNative::FromUtf8(reinterpret_cast<const unsigned char*>(language));
-        if (librdf_uri* datatype = librdf_node_get_literal_value_datatype_uri(node))
-            m_datatype = RdfNative::UriText(datatype);
-    } else if (librdf_node_is_blank(node)) {
+    ReadType();
+    m_read.store(false, std::memory_order_relaxed);
+    // A borrowed node may go before the texts would be read.
+    if (!owns)
+        Read();
+}
+
+void RDF::Node::Borrow(NativeTerm* handle)
+{
+    if (!handle)
+        return;
+    m_handle = handle;
+    m_owns = false;
+    ReadType();
+    m_read.store(false, std::memory_order_relaxed);
+}
+
+void RDF::Node::ReadType()
+{
+    // A term's type never changes; reading it needs no lock.
+    librdf_node* node = RdfNative::ToRedland(m_handle);
+    if (librdf_node_is_blank(node))
         m_type = Types::Blank;
-        m_text = RdfNative::FromUtf8(librdf_node_get_blank_identifier(node));
-    } else if (librdf_node_is_resource(node)) {
+    else if (librdf_node_is_resource(node))
         m_type = Types::Uri;
+    else
+        m_type = Types::Literal;
+}
+
+RDF::Node::Texts& RDF::Node::Edit() const
+{
+    if (!m_texts)
+        m_texts = std::make_unique<Texts>();
+    return *m_texts;
+}
+
+void RDF::Node::Read() const
+{
+    if (m_read.load(std::memory_order_acquire))
+        return;
+    boost::recursive_mutex::scoped_lock lock(worldMutex);
+    if (m_read.load(std::memory_order_relaxed))
+        return;
+    librdf_node* node = RdfNative::ToRedland(m_handle);
+    Texts& texts = Edit();
+    if (librdf_node_is_literal(node)) {
+        texts.text = RdfNative::FromUtf8(librdf_node_get_literal_value(node));
+        if (const char* language = librdf_node_get_literal_value_language(node))
+            texts.language = RdfNative::FromUtf8(reinterpret_cast<const unsigned char*>(language));
+        if (librdf_uri* datatype = librdf_node_get_literal_value_datatype_uri(node))
+            texts.datatype = RdfNative::UriText(datatype);
+    } else if (librdf_node_is_blank(node)) {
+        texts.text = RdfNative::FromUtf8(librdf_node_get_blank_identifier(node));
+    } else if (librdf_node_is_resource(node)) {
         if (librdf_uri* uri = librdf_node_get_uri(node))
-            m_text = RdfNative::UriText(uri);
+            texts.text = RdfNative::UriText(uri);
     }
+    m_read.store(true, std::memory_order_release);
+}
+
+const StringBuffer& RDF::Node::Get(int which) const
+{
+    Read();
+    if (!m_texts)
+        return EmptyString;
+    return which == 0 ? m_texts->text : which == 1 ? m_texts->language : m_texts->datatype;
 }
 
 RDF::Node::Node(const char16_t* text, Types::Enumeration type)
     : Node()
 {
     m_type = type;
-    m_text = StringBuffer(text ? text : u"");
+    Texts& texts = Edit();
+    texts.text = StringBuffer(text ? text : u"");
     if (type != Types::Uri || !text)
+        return;
+    // Only a prefixed name expands; a colon followed by a slash ends a
+    // scheme ("http://", "file:/").
+    const std::u16string_view view(text);
+    const size_t colon = view.find(u':');
+    if (colon == std::u16string_view::npos || (colon + 1 < view.size() && view[colon + 1] == u'/'))
         return;
     const QName name(text, Namespaces::Defaults);
     if (!IsEmptyString(name.NamespaceUri) && !IsEmptyString(name.Prefix) && !IsEmptyString(name.LocalName))
-        m_text = StringBuffer((std::u16string(View(name.NamespaceUri)) + std::u16string(View(name.LocalName))).c_str());
+        texts.text = StringBuffer((std::u16string(View(name.NamespaceUri)) + std::u16string(View(name.LocalName))).c_str());
 }
 
 RDF::Node::Node(const char16_t* value, const char16_t* qualifier)
     : Node()
 {
-    m_text = StringBuffer(value ? value : u"");
+    Texts& texts = Edit();
+    texts.text = StringBuffer(value ? value : u"");
     const std::u16string_view q = qualifier ? qualifier : u"";
     if (StartsWith(q, u"xsd:") || StartsWith(q, u"http://") || StartsWith(q, u"urn:"))
-        m_datatype = StringBuffer(std::u16string(q).c_str());
+        texts.datatype = StringBuffer(std::u16string(q).c_str());
     else
-        m_language = StringBuffer(std::u16string(q).c_str());
+        texts.language = StringBuffer(std::u16string(q).c_str());
 }
 
 RDF::Node::Node(const Node& other)
@@ -208,11 +272,11 @@ RDF::Node& RDF::Node::operator=(const Node& other)
 {
     if (this == &other)
         return *this;
+    other.Read();
     Release();
     m_type = other.m_type;
-    m_text = other.m_text;
-    m_language = other.m_language;
-    m_datatype = other.m_datatype;
+    m_read.store(true, std::memory_order_relaxed);
+    m_texts = other.m_texts ? std::make_unique<Texts>(*other.m_texts) : nullptr;
     return *this;
 }
 
@@ -241,7 +305,7 @@ bool RDF::Node::MakeNode()
     boost::recursive_mutex::scoped_lock lock(worldMutex);
     if (!world)
         return false;
-    const std::string text = RdfNative::Utf8(m_text);
+    const std::string text = RdfNative::Utf8(*Text);
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.c_str());
     librdf_node* node = nullptr;
     if (m_type == Types::Uri) {
@@ -250,8 +314,8 @@ bool RDF::Node::MakeNode()
         // An empty identifier asks Redland for a fresh one.
         node = librdf_new_node_from_blank_identifier(world, text.empty() ? nullptr : bytes);
     } else {
-        const std::string language = RdfNative::Utf8(m_language);
-        const std::string datatype = RdfNative::Utf8(m_datatype);
+        const std::string language = RdfNative::Utf8(*Language);
+        const std::string datatype = RdfNative::Utf8(*Datatype);
         const char* lang = language.empty() ? nullptr : language.c_str();
         if (datatype.size() < 2) {
             node = librdf_new_node_from_literal(world, bytes, lang, 0);
@@ -269,17 +333,19 @@ bool RDF::Node::MakeNode()
 
 bool RDF::Node::operator==(const char16_t* text) const
 {
-    return View(m_text) == std::u16string_view(text ? text : u"");
+    return View(*Text) == std::u16string_view(text ? text : u"");
 }
 
 RDF::Node::operator const char16_t*() const
 {
-    return m_text;
+    return *Text;
 }
 
 StringBuffer RDF::Node::FormattedString() const
 {
-    const std::u16string_view text = View(m_text);
+    const std::u16string_view text = View(*Text);
+    const std::u16string_view language = View(*Language);
+    const std::u16string_view datatype = View(*Datatype);
     std::u16string out;
     switch (m_type) {
     case Types::Blank:
@@ -295,14 +361,14 @@ StringBuffer RDF::Node::FormattedString() const
         break;
     default:
         out = u"\"" + Escaped(text) + u"\"";
-        if (!View(m_language).empty()) {
-            if (!ValidLanguage(View(m_language)))
+        if (!language.empty()) {
+            if (!ValidLanguage(language))
                 return StringBuffer(u"");
-            out += u"@" + std::u16string(View(m_language));
-        } else if (!View(m_datatype).empty()) {
-            if (!ValidIri(View(m_datatype)))
+            out += u"@" + std::u16string(language);
+        } else if (!datatype.empty()) {
+            if (!ValidIri(datatype))
                 return StringBuffer(u"");
-            out += u"^^<" + std::u16string(View(m_datatype)) + u">";
+            out += u"^^<" + std::u16string(datatype) + u">";
         }
     }
     return StringBuffer(out.c_str());

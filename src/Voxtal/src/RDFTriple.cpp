@@ -3,28 +3,16 @@
 #include "RDFNative.h"
 #include "Voxtal/Globals.h"
 
+#include <algorithm>
 #include <boost/make_shared.hpp>
+#include <mutex>
+#include <new>
+#include <utility>
+#include <vector>
 
 namespace Voxtal {
 
 namespace {
-
-librdf_node* Reference(librdf_node* term)
-{
-    return term ? librdf_new_node_from_node(term) : nullptr;
-}
-
-// The three parts of a wrapped statement in one block; each part's pointer
-// shares it, so any part keeps the others' memory but never a dangling term.
-struct Parts {
-    Parts(librdf_node* s, librdf_node* p, librdf_node* o)
-        : subject(RdfNative::FromRedland(s), s != nullptr)
-        , predicate(RdfNative::FromRedland(p), p != nullptr)
-        , object(RdfNative::FromRedland(o), o != nullptr)
-    {
-    }
-    RDF::Node subject, predicate, object;
-};
 
 boost::shared_ptr<RDF::Node> ObjectOf(const char16_t* object, RDF::Node::Types::Enumeration type, const char16_t* qualifier)
 {
@@ -34,6 +22,124 @@ boost::shared_ptr<RDF::Node> ObjectOf(const char16_t* object, RDF::Node::Types::
 }
 
 } // namespace
+
+namespace {
+
+// Blocks of 16 growing to 64 triples: small searches make two allocations,
+// and a node kept holds little besides its own triple.
+constexpr size_t kRDFTripleFirstBlock = 16;
+constexpr size_t kRDFTripleMaxBlock = 64;
+// Freed memory of the largest blocks is kept for the next search, up to
+// this much: a search of thousands of statements would otherwise give
+// megabytes back to the system and fault them in again page by page.
+constexpr size_t kRDFTripleKeptBytes = 4u << 20;
+
+struct RDFTripleKeptBlocks {
+    std::mutex mutex;
+    std::vector<std::pair<size_t, void*>> blocks;
+    size_t bytes = 0;
+};
+
+// Never destroyed: blocks may be freed by static destructors.
+RDFTripleKeptBlocks& RDFTripleKept()
+{
+    static RDFTripleKeptBlocks* const kept = new RDFTripleKeptBlocks;
+    return *kept;
+}
+
+void* RDFTripleTakeBlock(size_t count, size_t bytes)
+{
+    if (count == kRDFTripleMaxBlock) {
+        RDFTripleKeptBlocks& kept = RDFTripleKept();
+        const std::lock_guard<std::mutex> lock(kept.mutex);
+        for (auto at = kept.blocks.rbegin(); at != kept.blocks.rend(); ++at) {
+            if (at->first != bytes)
+                continue;
+            void* memory = at->second;
+            kept.bytes -= bytes;
+            kept.blocks.erase(std::next(at).base());
+            return memory;
+        }
+    }
+    return ::operator new(bytes);
+}
+
+void RDFTripleGiveBlock(size_t count, size_t bytes, void* memory)
+{
+    if (count == kRDFTripleMaxBlock) {
+        RDFTripleKeptBlocks& kept = RDFTripleKept();
+        const std::lock_guard<std::mutex> lock(kept.mutex);
+        if (kept.bytes + bytes <= kRDFTripleKeptBytes) {
+            kept.blocks.emplace_back(bytes, memory);
+            kept.bytes += bytes;
+            return;
+        }
+    }
+    ::operator delete(memory);
+}
+
+} // namespace
+
+struct RDF::Triple::Parts {
+    Node subject, predicate, object;
+};
+
+// The parts of one or more wrapped statements, each node holding a
+// reference to its term; each part's pointer shares the block, so any part
+// keeps the others' memory but never a dangling term. Room for size parts,
+// made as statements come.
+struct RDF::Triple::PartsBlock {
+    explicit PartsBlock(size_t count)
+        : parts(static_cast<Parts*>(RDFTripleTakeBlock(count, count * sizeof(Parts))))
+        , size(count)
+    {
+    }
+    ~PartsBlock()
+    {
+        {
+            boost::recursive_mutex::scoped_lock lock(worldMutex);
+            for (size_t i = 0; i < used; ++i)
+                for (Node* node : { &parts[i].subject, &parts[i].predicate, &parts[i].object })
+                    if (NativeTerm* term = *node)
+                        librdf_free_node(RdfNative::ToRedland(term));
+        }
+        for (size_t i = 0; i < used; ++i)
+            parts[i].~Parts();
+        RDFTripleGiveBlock(size, size * sizeof(Parts), parts);
+    }
+    PartsBlock(const PartsBlock&) = delete;
+    PartsBlock& operator=(const PartsBlock&) = delete;
+
+    Parts& Next() { return *new (&parts[used++]) Parts; }
+    bool Full() const { return used == size; }
+
+    Parts* const parts;
+    const size_t size;
+    size_t used = 0;
+};
+
+// The triples of one block of a search, made as statements come.
+struct RDF::Triple::TripleBlock {
+    explicit TripleBlock(size_t count)
+        : triples(static_cast<Triple*>(RDFTripleTakeBlock(count, count * sizeof(Triple))))
+        , size(count)
+    {
+    }
+    ~TripleBlock()
+    {
+        for (size_t i = 0; i < used; ++i)
+            triples[i].~Triple();
+        RDFTripleGiveBlock(size, size * sizeof(Triple), triples);
+    }
+    TripleBlock(const TripleBlock&) = delete;
+    TripleBlock& operator=(const TripleBlock&) = delete;
+
+    Triple& Next() { return *new (&triples[used++]) Triple(nullptr, false); }
+
+    Triple* const triples;
+    const size_t size;
+    size_t used = 0;
+};
 
 RDF::Triple::Triple(NativeStatement* statement, bool owns)
     : m_statement(statement)
@@ -46,18 +152,48 @@ RDF::Triple::Triple(NativeStatement* statement, bool owns)
         return;
     boost::recursive_mutex::scoped_lock lock(worldMutex);
     librdf_statement* s = RdfNative::ToRedland(statement);
-    librdf_node* subject = librdf_statement_get_subject(s);
-    librdf_node* predicate = librdf_statement_get_predicate(s);
-    librdf_node* object = librdf_statement_get_object(s);
-    const boost::shared_ptr<Parts> parts
-        = boost::make_shared<Parts>(Reference(subject), Reference(predicate), Reference(object));
-    // An absent part stays an empty pointer (a wildcard).
-    if (subject)
-        m_subject = boost::shared_ptr<Node>(parts, &parts->subject);
-    if (predicate)
-        m_predicate = boost::shared_ptr<Node>(parts, &parts->predicate);
-    if (object)
-        m_object = boost::shared_ptr<Node>(parts, &parts->object);
+    const boost::shared_ptr<PartsBlock> block = boost::make_shared<PartsBlock>(1);
+    Parts& parts = block->Next();
+    const auto take = [&block](librdf_node* term, Node& node, boost::shared_ptr<Node>& part) {
+        // An absent part stays an empty pointer (a wildcard).
+        if (!term)
+            return;
+        node.Borrow(RdfNative::FromRedland(librdf_new_node_from_node(term)));
+        part = boost::shared_ptr<Node>(block, &node);
+    };
+    take(librdf_statement_get_subject(s), parts.subject, m_subject);
+    take(librdf_statement_get_predicate(s), parts.predicate, m_predicate);
+    take(librdf_statement_get_object(s), parts.object, m_object);
+}
+
+RDF::Triple::Batch::Batch(std::vector<boost::shared_ptr<Triple>>& out)
+    : m_out(out)
+{
+}
+
+void RDF::Triple::Batch::Add(NativeStatement* statement)
+{
+    if (!statement)
+        return;
+    if (!m_parts || m_parts->Full()) {
+        const size_t size = m_parts ? std::min(m_parts->size * 2, kRDFTripleMaxBlock) : kRDFTripleFirstBlock;
+        m_parts = boost::make_shared<PartsBlock>(size);
+        m_triples = boost::make_shared<TripleBlock>(size);
+    }
+    librdf_statement* s = RdfNative::ToRedland(statement);
+    Parts& parts = m_parts->Next();
+    Triple& triple = m_triples->Next();
+    const auto take = [this](librdf_node* term, Node& node, boost::shared_ptr<Node>& part) {
+        // An absent part stays an empty pointer (a wildcard).
+        if (!term)
+            return;
+        node.Borrow(RdfNative::FromRedland(librdf_new_node_from_node(term)));
+        part = boost::shared_ptr<Node>(m_parts, &node);
+    };
+    take(librdf_statement_get_subject(s), parts.subject, triple.m_subject);
+    take(librdf_statement_get_predicate(s), parts.predicate, triple.m_predicate);
+    take(librdf_statement_get_object(s), parts.object, triple.m_object);
+    m_out.push_back(boost::shared_ptr<Triple>(m_triples, &triple));
 }
 
 RDF::Triple::Triple(boost::shared_ptr<Node>& subject, boost::shared_ptr<Node>& predicate, boost::shared_ptr<Node>& object)

@@ -6,6 +6,7 @@
 #include "Voxtal/Globals.h"
 #include "Voxtal/TextUtilities.h"
 #include "EntityExpansion.h"
+#include "XmlPrintedAttributes.h"
 #include "XmlText.h"
 
 #include <cstdio>
@@ -78,6 +79,10 @@ XmlSchema::Doc Parse(Globals& globals, const InputSource& source)
         parser.reset(impl->createLSParser(DOMImplementationLS::MODE_SYNCHRONOUS, nullptr));
         DOMConfiguration* config = parser->getDomConfig();
         config->setParameter(XMLUni::fgDOMNamespaces, true);
+        // No schema is ever loaded: the scanner for DTDs only (the internal
+        // subset's entities) builds the DOM without schema bookkeeping.
+        config->setParameter(XMLUni::fgXercesSchema, false);
+        config->setParameter(XMLUni::fgXercesScannerName, static_cast<const void*>(XMLUni::fgDGXMLScanner));
         // Nothing outside the input is ever read: no external DTD, no
         // external entity (a reference to one fails the parse).
         config->setParameter(XMLUni::fgXercesLoadExternalDTD, false);
@@ -318,6 +323,19 @@ ByteBuffer XmlSchema::PrintDocUTF8(const Doc& doc, bool declaration)
     std::string bytes;
     if (!PrintToMemory(doc->Document(), declaration, bytes) || bytes.empty())
         return ByteBuffer();
+    return ByteBuffer(
+        reinterpret_cast<const unsigned char*>(bytes.data()), 0, static_cast<int>(bytes.size()));
+}
+
+ByteBuffer XmlSchema::PrintDocUTF8(const Doc& doc, bool declaration, const AttributeRank& rank)
+{
+    if (!DocumentElement(doc))
+        return ByteBuffer();
+    Prepare(doc->Document());
+    std::string bytes;
+    if (!PrintToMemory(doc->Document(), declaration, bytes) || bytes.empty())
+        return ByteBuffer();
+    XmlPrintedAttributes::Reorder(doc->Document(), bytes, rank);
     return ByteBuffer(
         reinterpret_cast<const unsigned char*>(bytes.data()), 0, static_cast<int>(bytes.size()));
 }

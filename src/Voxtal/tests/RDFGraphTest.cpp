@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -334,6 +335,45 @@ TEST(RDFGraphInputTest, ParsedBlankNodesCanBeFollowed)
 
 // All Redland work is serialised by the world lock: two threads each
 // working their own graph do not trip over each other.
+// Triples of a large search come in shared blocks and their texts are read
+// late: every node still reads its own term after the list and the graph
+// are gone, also when several threads read the same nodes first.
+TEST(RDFGraphThreadsTest, FoundNodesOutliveTheirSearch)
+{
+    std::vector<boost::shared_ptr<Node>> kept;
+    {
+        Graph graph;
+        Graph::TripleList triples;
+        for (int i = 0; i < 300; ++i) {
+            const std::u16string object = u"value " + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) + std::u16string(i / 26, u'x');
+            triples.push_back(T(u"urn:s", Types::Uri, u"dc:title", object.c_str(), Types::Literal, u"de"));
+        }
+        ASSERT_EQ(graph.Add(triples), 300);
+        Graph::TripleList found;
+        ASSERT_EQ(graph.FindTriples(found, u"urn:s", Types::Uri, nullptr, nullptr, Types::Literal, nullptr), 300);
+        for (const boost::shared_ptr<Triple>& triple : found)
+            kept.push_back(*triple->ObjectNode);
+        // Removing what was found makes statements from the nodes again.
+        EXPECT_EQ(graph.Remove(found), 300);
+        EXPECT_EQ(Count(graph), 0);
+    }
+    std::vector<std::u16string> seen[3];
+    const auto read = [&kept](std::vector<std::u16string>* out) {
+        for (const boost::shared_ptr<Node>& node : kept)
+            out->push_back(Text(*node->Text) + u"@" + Text(*node->Language));
+    };
+    std::thread a(read, &seen[0]), b(read, &seen[1]);
+    read(&seen[2]);
+    a.join();
+    b.join();
+    ASSERT_EQ(seen[0].size(), 300u);
+    EXPECT_EQ(seen[0], seen[1]);
+    EXPECT_EQ(seen[0], seen[2]);
+    std::sort(seen[0].begin(), seen[0].end());
+    EXPECT_EQ(std::unique(seen[0].begin(), seen[0].end()), seen[0].end());
+    EXPECT_EQ(seen[0].front(), u"value A@de");
+}
+
 TEST(RDFGraphThreadsTest, TwoThreadsTwoGraphs)
 {
     const auto work = [](const char16_t* subject, int* count) {

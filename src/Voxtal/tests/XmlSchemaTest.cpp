@@ -3,6 +3,7 @@
 #include "TestEnvironment.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <gtest/gtest.h>
 #include <string>
@@ -121,6 +122,61 @@ TEST(XmlSchemaTest, PrintingDocumentsAndElements)
     EXPECT_EQ(asDocument, Declaration + element + u"\n");
     EXPECT_EQ(Text(XmlSchema::PrintDoc(doc, true)), before);
     EXPECT_EQ(a->getParentNode(), root);
+}
+
+// Printed with a rank, attributes come in its order; markup inside CDATA,
+// comments and the internal subset is left alone, and what is printed
+// reads back the same.
+TEST(XmlSchemaTest, PrintingWithAttributeRank)
+{
+    const XmlSchema::Doc doc = XmlSchema::NewDoc(
+        u"<!DOCTYPE r [<!ENTITY e \"<x b='1' a='2'/>\">]>"
+        u"<r z=\"0\" b=\"1\" a=\"2\"><!-- <r b=\"1\" a=\"2\"> -->&e;<![CDATA[<r b=\"1\" a=\"2\">]]>"
+        u"<x a=\"&quot;&gt;\" b=\"/\"/></r>");
+    ASSERT_TRUE(XmlSchema::DocumentElement(doc));
+    const XmlSchema::AttributeRank rank = [](const DOMElement*, const xercesc::DOMAttr* attribute) {
+        const std::u16string name = Text(attribute->getName());
+        return name == u"b" ? 0 : name == u"a" ? 1 : -1;
+    };
+    const std::string sorted = Bytes(XmlSchema::PrintDocUTF8(doc, true));
+    const std::string ranked = Bytes(XmlSchema::PrintDocUTF8(doc, true, rank));
+    EXPECT_NE(sorted.find("<r a=\"2\" b=\"1\" z=\"0\">"), std::string::npos) << sorted;
+    EXPECT_NE(ranked.find("<r b=\"1\" a=\"2\" z=\"0\">"), std::string::npos) << ranked;
+    EXPECT_NE(ranked.find("<x b=\"/\" a=\"&quot;>\"/>"), std::string::npos) << ranked;
+    // Only the tags changed.
+    std::string a = sorted, b = ranked;
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    EXPECT_EQ(a, b);
+    EXPECT_NE(ranked.find("<!-- <r b=\"1\" a=\"2\"> -->"), std::string::npos);
+    EXPECT_NE(ranked.find("<![CDATA[<r b=\"1\" a=\"2\">]]>"), std::string::npos);
+    const XmlSchema::Doc again = XmlSchema::NewDoc(XmlSchema::PrintDocUTF8(doc, true, rank));
+    DOMElement* root = XmlSchema::DocumentElement(again);
+    ASSERT_TRUE(root);
+    EXPECT_EQ(Text(root->getAttribute(u"b")), u"1");
+    const DOMElement* x = static_cast<const DOMElement*>(root->getLastChild()->getPreviousSibling());
+    ASSERT_EQ(x->getNodeType(), DOMNode::ELEMENT_NODE);
+    EXPECT_EQ(Text(x->getAttribute(u"a")), u"\">");
+}
+
+// A prefix bound anew below the root: the rank sees each attribute's own
+// namespace.
+TEST(XmlSchemaTest, PrintingWithAttributeRankFollowsNamespaces)
+{
+    const XmlSchema::Doc doc = XmlSchema::NewDoc(u"<r xmlns:p=\"urn:a\"><p:x p:b=\"1\" p:a=\"2\"/>"
+                                                 u"<y xmlns:p=\"urn:b\"><p:x p:b=\"1\" p:a=\"2\"/></y></r>");
+    ASSERT_TRUE(XmlSchema::DocumentElement(doc));
+    // In urn:a "b" comes first; elsewhere the name order holds.
+    const XmlSchema::AttributeRank rank = [](const DOMElement*, const xercesc::DOMAttr* attribute) {
+        if (Text(attribute->getNamespaceURI()) != u"urn:a")
+            return -1;
+        return Text(attribute->getLocalName()) == u"b" ? 0 : 1;
+    };
+    const std::string ranked = Bytes(XmlSchema::PrintDocUTF8(doc, false, rank));
+    const size_t inner = ranked.find("<y");
+    ASSERT_NE(inner, std::string::npos) << ranked;
+    EXPECT_LT(ranked.find("<p:x p:b=\"1\" p:a=\"2\"/>"), inner) << ranked;
+    EXPECT_NE(ranked.find("<p:x p:a=\"2\" p:b=\"1\"/>", inner), std::string::npos) << ranked;
 }
 
 TEST(XmlSchemaTest, WritingFiles)

@@ -7,14 +7,16 @@
 #include "Voxtal/RDFNode.h"
 
 #include <boost/shared_ptr.hpp>
+#include <vector>
 
 namespace Voxtal {
 
 class RDF::Triple {
 public:
-    // Wraps a Redland statement; with owns, the triple frees it. Each part
-    // becomes a node holding its own reference to the statement's term, so
-    // nodes taken from the triple stay valid after it is gone.
+    // Wraps a Redland statement; with owns, the triple frees it. The parts
+    // become nodes sharing one block that holds a reference to each term, so
+    // nodes taken from the triple stay valid after it and the statement are
+    // gone; their texts are converted when first read.
     Triple(NativeStatement* statement, bool owns);
     Triple(boost::shared_ptr<Node>& subject, boost::shared_ptr<Node>& predicate, boost::shared_ptr<Node>& object);
     // Subject and predicate are URIs. The object is a literal with the
@@ -39,6 +41,28 @@ public:
     void ReleaseStatement();
 
 private:
+    friend class Graph;
+    struct Parts;
+    struct PartsBlock;
+    struct TripleBlock;
+
+    // Appends triples over the terms of the statements one search finds,
+    // each holding its own reference to every term. Triples are made in
+    // blocks that share one allocation for the triples and one for their
+    // nodes: a search makes two allocations a few dozen triples, not two a
+    // triple, and a node kept keeps its block's nodes. Caller holds
+    // worldMutex.
+    class Batch {
+    public:
+        explicit Batch(std::vector<boost::shared_ptr<Triple>>& out);
+        void Add(NativeStatement* statement);
+
+    private:
+        std::vector<boost::shared_ptr<Triple>>& m_out;
+        boost::shared_ptr<PartsBlock> m_parts;
+        boost::shared_ptr<TripleBlock> m_triples;
+    };
+
     NativeStatement* m_statement = nullptr;
     boost::shared_ptr<Node> m_subject;
     boost::shared_ptr<Node> m_predicate;

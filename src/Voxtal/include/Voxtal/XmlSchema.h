@@ -19,6 +19,7 @@
 #include "Voxtal/XmlNodeList.h"
 
 #include <boost/shared_ptr.hpp>
+#include <functional>
 #include <map>
 
 XERCES_CPP_NAMESPACE_BEGIN
@@ -58,6 +59,13 @@ public:
     // serializer fails. The document keeps version 1.0 and standalone.
     static StringBuffer PrintDoc(const Doc& doc, bool declaration);
     static ByteBuffer PrintDocUTF8(const Doc& doc, bool declaration);
+    // The rank of an element's attribute in print, lower first; a negative
+    // rank puts it after the ranked ones. Xerces keeps attributes sorted by
+    // name; printed with a rank they come in the order of a format that
+    // gives one. Printing falls back to the sorted order when the printed
+    // tags cannot be matched to the elements.
+    using AttributeRank = std::function<int(const xercesc::DOMElement*, const xercesc::DOMAttr*)>;
+    static ByteBuffer PrintDocUTF8(const Doc& doc, bool declaration, const AttributeRank& rank);
     // asDocument: a declaration and a copy of the element as root; else the
     // element alone. The element's document is not changed.
     static StringBuffer PrintElement(xercesc::DOMElement* element, bool asDocument);
