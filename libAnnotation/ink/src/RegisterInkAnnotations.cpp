@@ -9,6 +9,7 @@
 #include "CoAnnotationCurveline.h"
 #include "CoAnnotationGeodreieck.h"
 #include "CoAnnotationShape.h"
+#include "CoAnnotationRuler.h"
 
 void RegisterInkAnnotations()
 {
@@ -21,4 +22,6 @@ void RegisterInkAnnotations()
     RegisterAnnotationMaker(ANNOTATION_SHAPE, &CoAnnotationShape::CreateInstance);
     RegisterAnnotationMaker(ANNOTATION_GEODREIECK, &CoAnnotationGeodreieck::CreateDefaultInstance);
     RegisterToolMaker(ANNOTATION_GEODREIECK, &CoAnnotationGeodreieck::CreateInstance);
+    RegisterAnnotationMaker(ANNOTATION_RULER, &CoAnnotationRuler::CreateDefaultInstance);
+    RegisterToolMaker(ANNOTATION_RULER, &CoAnnotationRuler::CreateInstance);
 }
