@@ -732,8 +732,12 @@ BOOL CoAnnotationRuler::ConstrainPoint(PointF& point)
     } else if (m_bRotating) {
         // Another pointer turns the ruler meanwhile: follow it unsnapped,
         // and keep the pen where the stroke began along the ruler.
-        const float angle = AngleFromZeroMark(point);
+        float angle = AngleFromZeroMark(point);
         if (std::isfinite(angle)) {
+            // Unsnapped, but within 0..360 as a snapped angle is.
+            angle = std::fmod(angle, 360.0f);
+            if (angle < 0)
+                angle += 360.0f;
             const tagRECT before = get_RedrawRect(false, 1.0f);
             put_Rotation(angle, nullptr);
             RequestRedraw(before, 1.0f);

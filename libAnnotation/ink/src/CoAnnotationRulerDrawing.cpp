@@ -213,7 +213,11 @@ void CoAnnotationRuler::DrawRulerRotationAngle(const Context& context, GXPen* pe
     m_matrix->Reset();
     m_matrix->RotateAt(-m_fRotation, PointF(0, 0));
     context->MultiplyTransform(m_matrix);
-    const int a = InkStrokeSupport::WholeInt32(double(m_fRotation));
+    // Angles from a page or a guided turn may lie outside 0..360.
+    double r = std::fmod(double(m_fRotation), 360.0);
+    if (r < 0)
+        r += 360.0;
+    const int a = InkStrokeSupport::WholeInt32(r);
     CAtlString text;
     text.Format(L"%d\u00B0", a <= 180 ? a : 360 - a);
     RectF box;
