@@ -80,6 +80,9 @@ CoAnnotationRuler::CoAnnotationRuler(ITempFileManager* workingSet, bool metric)
     m_bFlag154 = false;
     m_stringFormat->SetAlignment(GXStringAlignmentCenter);
     m_stringFormat->SetTrimming(GXStringTrimmingNone);
+    // Texts hang from their point. The drawing library's formats start
+    // without a line alignment, which it draws as "far" (above the point).
+    m_stringFormat->SetLineAlignment(GXStringAlignmentNear);
 }
 
 CoAnnotationRuler::~CoAnnotationRuler()
