@@ -369,8 +369,11 @@ TEST(CoAnnotationRulerTest, ReadoutAndUprightLabels)
     for (size_t i = 0; i < drawn.texts.size(); ++i) {
         if (drawn.texts[i].endsWith(QChar(0x00B0)))
             continue;
-        top += drawn.textPositions[i].y() < 30;
-        bottom += drawn.textPositions[i].y() >= 30;
+        // Baselines below the top ticks (15 long on the page) and above
+        // the bottom ones.
+        const qreal y = drawn.textPositions[i].y();
+        top += y > 22 && y < 30;
+        bottom += y > 38 && y < 45;
     }
     EXPECT_EQ(16, top);
     EXPECT_EQ(6, bottom);
