@@ -218,6 +218,8 @@ void CheckFancyPen(IAnnotation4Base* object)
     CStringProp first(PROPERTYID(85));
     object->GetProperty(&first);
     DrawInto64(object, false);
+}
+
 bool IsArcDirection(float start, float sweep)
 {
     return (start == 0 || start == 90 || start == 180 || start == 270) && (sweep == 180 || sweep == -180);
