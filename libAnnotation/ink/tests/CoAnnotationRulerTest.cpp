@@ -1004,6 +1004,28 @@ TEST(CoAnnotationRulerTest, StoredForm)
     EXPECT_TRUE(parsed.First()) << web;
 }
 
+// Under a decimal-comma locale the element still reads back as written.
+TEST(CoAnnotationRulerTest, StoredFormUnderACommaLocale)
+{
+    RegisterInkAnnotations();
+    CommaLocale comma;
+    if (!comma.available())
+        GTEST_SKIP() << "no decimal-comma locale";
+    RulerFixture f;
+    f.object->put_RawPosition(10.5f, 20.25f, 250.75f, 60.5f, true);
+    const std::string saved = inktest::SavedText(f.object);
+    inktest::ParsedElements e(saved);
+    EXPECT_EQ("10.50", inktest::AttributeOf(e.First(), "pointx"));
+    EXPECT_EQ("600", inktest::AttributeOf(e.First(), "logical-width"));
+    CComPtr<IAnnotation4Base> back = inktest::ReadObject(saved);
+    ASSERT_TRUE(back);
+    RectF r;
+    back->get_RawPosition(&r);
+    EXPECT_FLOAT_EQ(10.5f, r.X);
+    EXPECT_FLOAT_EQ(20.25f, r.Y);
+    EXPECT_FLOAT_EQ(240.25f, r.Width);
+}
+
 // A ruler read with an absurd aspect draws no text: Qt's glyph cache
 // crashes on text stretched that far along one axis.
 TEST(CoAnnotationRulerTest, NoTextWhenStretchedBeyondReading)
