@@ -25,6 +25,11 @@ class GXPen;
 class GXStringFormat;
 class IRedrawAdvise;
 
+// The angle between the vectors (ax, ay) and (bx, by): acos of their
+// normalised dot product, plus pi when the dot product is negative. Kept
+// for callers outside the library.
+float get_angle_between_in_radians(float ax, float ay, float bx, float by);
+
 class CoAnnotationRuler : public CAnnotationBase,
                           public IAnnotation4ActiveContent,
                           public IAnnotation4Constraining {

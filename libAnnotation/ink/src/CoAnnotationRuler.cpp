@@ -65,6 +65,19 @@ bool RulerParseLogicalWidth(const char* text, long& value)
 
 } // namespace
 
+float get_angle_between_in_radians(float ax, float ay, float bx, float by)
+{
+    const float dot = ax * bx + ay * by;
+    float angle = std::acos(dot / (std::sqrt(ax * ax + ay * ay) * std::sqrt(bx * bx + by * by)));
+    if (dot < 0) {
+        if (angle > 0)
+            angle += 3.1415927f;
+        else
+            angle -= 3.1415927f;
+    }
+    return angle;
+}
+
 const PointF CoAnnotationRuler::m_ptsTriangle[3] = { PointF(-10, 0), PointF(0, 10), PointF(10, 0) };
 
 CoAnnotationRuler::CoAnnotationRuler(ITempFileManager* workingSet, bool metric)

@@ -1004,6 +1004,24 @@ TEST(CoAnnotationRulerTest, StoredForm)
     EXPECT_TRUE(parsed.First()) << web;
 }
 
+TEST(CoAnnotationRulerTest, AngleBetweenVectors)
+{
+    struct Case {
+        float ax, ay, bx, by;
+        float expected;
+    };
+    const float pi = 3.1415927f;
+    const Case cases[] = {
+        { 1, 0, 0, 1, pi / 2 },
+        { 1, 0, 1, 1, pi / 4 },
+        { 2, 0, 5, 0, 0 },
+        { 1, 0, -1, 1, 3 * pi / 4 + pi }, // a negative dot product adds a half turn
+        { 0, 3, 0, -3, 2 * pi },
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(c.expected, get_angle_between_in_radians(c.ax, c.ay, c.bx, c.by), 1e-5f);
+}
+
 // Under a decimal-comma locale the element still reads back as written.
 TEST(CoAnnotationRulerTest, StoredFormUnderACommaLocale)
 {
