@@ -10,6 +10,7 @@
 #include "CoAnnotationGeodreieck.h"
 #include "CoAnnotationShape.h"
 #include "CoAnnotationRuler.h"
+#include "CoAnnotationCompass.h"
 
 void RegisterInkAnnotations()
 {
@@ -24,4 +25,5 @@ void RegisterInkAnnotations()
     RegisterToolMaker(ANNOTATION_GEODREIECK, &CoAnnotationGeodreieck::CreateInstance);
     RegisterAnnotationMaker(ANNOTATION_RULER, &CoAnnotationRuler::CreateDefaultInstance);
     RegisterToolMaker(ANNOTATION_RULER, &CoAnnotationRuler::CreateInstance);
+    RegisterAnnotationMaker(ANNOTATION_COMPASS, &CoAnnotationCompass::CreateInstance);
 }
