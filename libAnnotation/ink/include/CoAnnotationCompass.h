@@ -66,7 +66,7 @@ public:
     void SetDragFlag(bool dragging) override { m_bDragging = dragging; }
     void SetDragValue(PointF value) override { m_ptGrab = value; }
     bool CanBeDroppedIntoTable() const override { return false; }
-    // The point is taken in the compass's unturned frame.
+    // The point is taken unturned; the mirroring is undone here.
     HITTEST HitTestBody(PointF point, float scale, unsigned long long mask) override;
     HITTEST HitTestContrainableArea(PointF point, float scale, unsigned long long mask) override;
     PointF GetContextButtonLocation(float scale) override;

@@ -322,6 +322,9 @@ HITTEST CoAnnotationCompass::HitTestBody(PointF point, float scale, unsigned lon
     if (!(point.X >= r.X && point.X <= r.X + r.Width && point.Y >= r.Y && point.Y <= r.Y + r.Height))
         return HITTEST_NONE;
     const HITTEST handle = (mask & 0x200) ? HITTEST(0x200) : HITTEST_BODY;
+    // The regions are those of the picture: a mirrored compass has its pen
+    // leg on the other side.
+    MirrorPointIfNeeded(point);
     const PointF h = GetHinge();
     const PointF d(point.X - h.X, point.Y - h.Y);
     // The rotation handle answers in a slightly larger box.
@@ -358,7 +361,7 @@ HITTEST CoAnnotationCompass::HitTestBody(PointF point, float scale, unsigned lon
 
 HITTEST CoAnnotationCompass::HitTestContrainableArea(PointF point, float scale, unsigned long long mask)
 {
-    MirrorPointIfNeeded(point);
+    // The body test undoes the mirroring itself.
     const HITTEST hit = HitTestBody(point, scale, 0x200);
     if (hit == HITTEST(0x200))
         return (mask & HITTEST_CONSTRAINABLE_AREA) ? HITTEST_CONSTRAINABLE_AREA : HITTEST_NONE;

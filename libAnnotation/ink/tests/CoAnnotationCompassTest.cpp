@@ -514,7 +514,18 @@ TEST(CoAnnotationCompassTest, HitTests)
         EXPECT_EQ(c.body, f.object->HitTestBody(p, 1, 0x200));
         EXPECT_EQ(c.area, f.object->HitTestContrainableArea(p, 1, HITTEST_CONSTRAINABLE));
         EXPECT_EQ(c.body == HITTEST_BODY ? 2u : 0u, f.object->GesturesWanted(p, 1));
+        // Mirrored, the regions follow the picture to the other side.
+        CompassFixture m(30, 0, true);
+        m.object->PutProperty(CLongProp(PROPERTYID(5), c.lock));
+        const PointF q = c.where(m);
+        EXPECT_EQ(c.body, m.object->HitTestBody(q, 1, 0x200));
+        EXPECT_EQ(c.area, m.object->HitTestContrainableArea(q, 1, HITTEST_CONSTRAINABLE));
     }
+    // The grip's place unmirrored is nothing on a mirrored compass.
+    CompassFixture plain(30);
+    const PointF grip = plain.OnPenLeg(10, 40);
+    CompassFixture mirrored(30, 0, true);
+    EXPECT_EQ(HITTEST_NONE, mirrored.object->HitTestBody(grip, 1, 0x200));
 }
 
 TEST(CoAnnotationCompassTest, Cursors)
