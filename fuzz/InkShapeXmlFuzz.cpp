@@ -6,9 +6,17 @@
 // back), measured, hit-tested, and written and read back as the same kind.
 // A set square that reads has a finite rectangle with both sizes above 0;
 // it is drawn, hit-tested, pressed and dragged, and read back the same.
+// A ruler that reads has a finite rectangle with both sizes above 0 and a
+// whole logical width within its range; it is drawn (its ticks bounded),
+// hit-tested in each grip layout, pressed, dragged, guided and read back
+// the same. A compass that reads has a finite rectangle and a radius of
+// 280 x sin of its whole opening; it is drawn, hit-tested, opened, turned,
+// guided and read back the same.
 
 #include "CXMLAnnotationHelper.h"
+#include "CoAnnotationCompass.h"
 #include "CoAnnotationGeodreieck.h"
+#include "CoAnnotationRuler.h"
 #include "CoAnnotationShape.h"
 #include "FuzzSupport.h"
 #include "GXBrushHelper.h"
@@ -82,6 +90,92 @@ void CheckSetSquare(const CComPtr<IAnnotation4Base>& object)
     FUZZ_CHECK(reread && reread->GetAnnotationType() == ANNOTATION_GEODREIECK);
 }
 
+void CheckRuler(const CComPtr<IAnnotation4Base>& object)
+{
+    RectF r;
+    object->get_RawPosition(&r);
+    FUZZ_CHECK(FiniteRect(r) && r.Width > 0 && r.Height > 0);
+    CoAnnotationRuler* ruler = static_cast<CoAnnotationRuler*>(static_cast<CAnnotationBase*>(object.p));
+    const float length = ruler->GetLogicalWidth();
+    FUZZ_CHECK(length >= CoAnnotationRuler::MinLogicalWidth && length <= CoAnnotationRuler::MaxLogicalWidth);
+    FUZZ_CHECK(length == std::floor(length));
+    DrawInto64(object);
+    const PointF centre = object->GetCenterPoint();
+    const PointF middle(r.X + r.Width / 2, r.Y + r.Height / 2);
+    for (unsigned int key : { 0x01000035u, 0x01000031u, 0x01000034u, 0x01000032u }) {
+        ruler->OnKeyUp(key, 0);
+        object->HitTestBody(middle, 1, 0x200);
+        object->HitTestContrainableArea(middle, 1, HITTEST_CONSTRAINABLE);
+        object->GesturesWanted(middle, 1);
+    }
+    CAtlString target;
+    object->HitTestAnnotationAgainstPoint(PointF(32, 32), 1, HITTEST_BODY, target);
+    CURSORACTION cursor = CURSORACTION_NONE;
+    tagINTERACTION_TYPE interaction = INTERACTION_NONE;
+    // The stretch grip, then the middle.
+    for (const PointF& at : { PointF(r.X + r.Width - 0.01f, r.Y + r.Height / 2), middle,
+             PointF(r.X + r.Width / 2, r.Y + r.Height / 16) }) {
+        ruler->OnLButtonDown(IAnnotation4Base::Context(), at, 0, 1, cursor, interaction);
+        ruler->OnMouseMove(0, PointF(centre.X + 7, centre.Y + r.Height / 3), 1);
+        DrawInto64(object);
+        ruler->OnLButtonUp(0, PointF(), 1);
+        FUZZ_CHECK(ruler->GetLogicalWidth() <= CoAnnotationRuler::MaxLogicalWidth);
+    }
+    PointF guided(middle.X, r.Y + 1);
+    ruler->StartConstrainPoint(guided);
+    ruler->ConstrainPoint(guided);
+    ruler->ConstrainPointEnd(guided);
+    float distance = 0;
+    object->PositionHandle(HITTEST_RESIZE, 1, int(std::fmin(std::fmax(middle.X, -1e6f), 1e6f)),
+        int(std::fmin(std::fmax(middle.Y, -1e6f), 1e6f)), false, &distance, nullptr);
+    CAtlStringA saved;
+    FUZZ_CHECK(CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(object, saved, XSAVE_DEFAULT) == S_OK);
+    IAnnotation4Base* again = nullptr;
+    FUZZ_CHECK(CXMLAnnotationHelper::CreateAnnotationFromXMLText(saved.GetString(), nullptr, &again, false) == S_OK);
+    CComPtr<IAnnotation4Base> reread;
+    reread.Attach(again);
+    FUZZ_CHECK(reread && reread->GetAnnotationType() == ANNOTATION_RULER);
+}
+
+void CheckCompass(const CComPtr<IAnnotation4Base>& object)
+{
+    RectF r;
+    object->get_RawPosition(&r);
+    FUZZ_CHECK(FiniteRect(r));
+    CoAnnotationCompass* compass = static_cast<CoAnnotationCompass*>(static_cast<CAnnotationBase*>(object.p));
+    const float expected = float(280.0 * std::sin(compass->GetSeparationAngle() * 3.14159265358979 / 180.0));
+    FUZZ_CHECK(compass->GetRadius() == expected);
+    DrawInto64(object);
+    const PointF n = object->GetCenterPoint();
+    const PointF h = compass->GetHinge();
+    object->HitTestBody(PointF(h.X, h.Y - 90), 1, 0x200);
+    object->HitTestContrainableArea(PointF(h.X + 5, h.Y + 40), 1, HITTEST_CONSTRAINABLE);
+    CURSORACTION cursor = CURSORACTION_NONE;
+    tagINTERACTION_TYPE interaction = INTERACTION_NONE;
+    // The rotation handle, the pen leg, the head.
+    for (const PointF& at : { PointF(h.X, h.Y - 90), PointF(h.X + 10, h.Y + 40), PointF(h.X, h.Y - 20) }) {
+        PointF page = at;
+        compass->MirrorPointIfNeeded(page);
+        compass->TransformAroundPoint(page, n);
+        compass->OnLButtonDown(IAnnotation4Base::Context(), page, 0, 1, cursor, interaction);
+        compass->OnMouseMove(0, PointF(n.X + 50, n.Y - 30), 1);
+        DrawInto64(object);
+        compass->OnLButtonUp(0, PointF(), 1);
+    }
+    PointF tip = compass->GetPencilTipOnPage();
+    CComPtr<IAnnotation4Base> arc = compass->CreateAnnotation(tip, nullptr, interaction, cursor);
+    FUZZ_CHECK(arc);
+    compass->ConstrainPoint(tip);
+    compass->ConstrainPointEnd(tip);
+    CAtlStringA saved;
+    FUZZ_CHECK(CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(object, saved, XSAVE_DEFAULT) == S_OK);
+    IAnnotation4Base* again = nullptr;
+    FUZZ_CHECK(CXMLAnnotationHelper::CreateAnnotationFromXMLText(saved.GetString(), nullptr, &again, false) == S_OK);
+    CComPtr<IAnnotation4Base> reread;
+    reread.Attach(again);
+    FUZZ_CHECK(reread && reread->GetAnnotationType() == ANNOTATION_COMPASS);
+}
+
 void ReadPathData(const std::string& text)
 {
     CoAnnotationShape shape(nullptr);
@@ -103,6 +197,14 @@ void ReadAsShape(const std::string& text)
     object.Attach(raw);
     if (object->GetAnnotationType() == ANNOTATION_GEODREIECK) {
         CheckSetSquare(object);
+        return;
+    }
+    if (object->GetAnnotationType() == ANNOTATION_COMPASS) {
+        CheckCompass(object);
+        return;
+    }
+    if (object->GetAnnotationType() == ANNOTATION_RULER) {
+        CheckRuler(object);
         return;
     }
     if (object->GetAnnotationType() != ANNOTATION_SHAPE)

@@ -9,6 +9,8 @@
 #include "CoAnnotationCurveline.h"
 #include "CoAnnotationGeodreieck.h"
 #include "CoAnnotationShape.h"
+#include "CoAnnotationRuler.h"
+#include "CoAnnotationCompass.h"
 
 void RegisterInkAnnotations()
 {
@@ -21,4 +23,7 @@ void RegisterInkAnnotations()
     RegisterAnnotationMaker(ANNOTATION_SHAPE, &CoAnnotationShape::CreateInstance);
     RegisterAnnotationMaker(ANNOTATION_GEODREIECK, &CoAnnotationGeodreieck::CreateDefaultInstance);
     RegisterToolMaker(ANNOTATION_GEODREIECK, &CoAnnotationGeodreieck::CreateInstance);
+    RegisterAnnotationMaker(ANNOTATION_RULER, &CoAnnotationRuler::CreateDefaultInstance);
+    RegisterToolMaker(ANNOTATION_RULER, &CoAnnotationRuler::CreateInstance);
+    RegisterAnnotationMaker(ANNOTATION_COMPASS, &CoAnnotationCompass::CreateInstance);
 }
