@@ -3,6 +3,7 @@
 // QCollator, over 100,000 gallery titles.
 
 #include "CGallery.h"
+#include "RatioReporter.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -220,4 +221,17 @@ BENCHMARK(BM_Compare_QCollator)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return RunBenchmarks(argc, argv, [](const RatioReporter& reporter) {
+        reporter.PrintRatios({ { "BM_ToUtf8_Gallery", "BM_ToUtf8_QtIcu" },
+                                 { "BM_FromUtf8_Gallery", "BM_FromUtf8_QtIcu" } },
+            2);
+        const char* const locales[] = { "C.UTF-8", "English" };
+        for (int i = 0; i < 2; ++i) {
+            const std::string suffix = "/" + std::to_string(i);
+            if (const auto ratio = reporter.Ratio("BM_Compare_Gallery" + suffix, "BM_Compare_QCollator" + suffix))
+                std::printf("title compare / QCollator, %s: %.2fx (goal at most 1.2x)\n", locales[i], *ratio);
+        }
+    });
+}

@@ -2,6 +2,7 @@
 // comparing, splitting, trimming, file names, hashes and TinyXML paths.
 
 #include "CGallery.h"
+#include "GalleryTitleCollator.h"
 #include "GalleryUtf8.h"
 #include "NormalizeUnicodeString.h"
 
@@ -319,23 +320,32 @@ CAtlString CGallery::EncodeFileURI(const wchar_t* path, const wchar_t* prefix, w
 
 int CGallery::CompareStrings(const wchar_t* a, const wchar_t* b)
 {
-    if (IsEmptyString(a))
-        return IsEmptyString(b) ? 0 : 1;
-    if (IsEmptyString(b))
-        return -1;
+    const bool emptyA = !a || !a[0] || (a[0] == 0xFEFF && !a[1]);
+    const bool emptyB = !b || !b[0] || (b[0] == 0xFEFF && !b[1]);
+    if (emptyA || emptyB)
+        return emptyA ? (emptyB ? 0 : 1) : -1;
     if (collatesByCodePoint()) {
-        // wcscoll is wcscmp here: the lowered texts can be compared as they
-        // are lowered, up to the first difference.
-        size_t i = 0;
-        for (;; ++i) {
+        // By code point the lowered texts can be compared as they are
+        // lowered, up to the first difference; equal characters lower alike.
+        int exact = 0;
+        for (size_t i = 0;; ++i) {
+            if (a[i] == b[i]) {
+                if (!a[i])
+                    break;
+                continue;
+            }
             const wchar_t lowerA = lowerChar(a[i]);
             const wchar_t lowerB = lowerChar(b[i]);
             if (lowerA != lowerB)
                 return lowerA < lowerB ? -1 : 1;
-            if (!lowerA)
-                break;
+            if (!exact)
+                exact = a[i] < b[i] ? -1 : 1;
         }
-        return wcscmp(a, b);
+        return exact;
+    }
+    if (const GalleryTitleCollator* collator = GalleryTitleCollator::ForCurrentLocale()) {
+        const int collated = collator->Compare(a, b);
+        return collated != 0 ? collated : wcscmp(a, b);
     }
     const LowerCopy lowerA(a);
     const LowerCopy lowerB(b);
