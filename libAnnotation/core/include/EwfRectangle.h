@@ -5,16 +5,14 @@
 
 namespace platform::data_types {
 
-template <typename T>
-struct ewf_point_t {
+template <typename T> struct ewf_point_t {
     T x = 0;
     T y = 0;
     T w = 1;
 };
 
 // Callers keep min below max on both axes; width and height are max - min.
-template <typename T>
-struct ewf_rectangle_t {
+template <typename T> struct ewf_rectangle_t {
     ewf_point_t<T> min;
     ewf_point_t<T> max;
     T width = 0;

@@ -15,7 +15,6 @@
 #include <boost/any.hpp>
 #include <boost/shared_ptr.hpp>
 #include <unicode/unistr.h>
-
 #include <vector>
 
 class CAtlString;

@@ -5,8 +5,8 @@
 // further text, shape and straight-line children that keep their place in
 // graph units when the view zooms, scrolls or the graph is resized.
 
-#include "CAtlArray.h"
 #include "CAnnotationConnectionEndPoint.h"
+#include "CAtlArray.h"
 #include "CCompoundAnnotation.h"
 #include "CFontInfo.h"
 #include "IAnnotation4ActiveContent.h"
@@ -16,7 +16,6 @@
 #include "IGraphEngine.h"
 
 #include <boost/shared_ptr.hpp>
-
 #include <vector>
 
 class CoAnnotation2DGraphPrivate;
@@ -119,8 +118,8 @@ public:
     // Labels.
     void ShowLabels(bool show);
     void InitializeLocation(const CComPtr<IAnnotation4Base>& object, const LabelType_t& kind);
-    void SetTextAnnotationFont(const CComPtr<IAnnotation4Base>& oldLabel, const CComPtr<IAnnotation4Base>& newLabel,
-        const CAtlString& face, float size);
+    void SetTextAnnotationFont(const CComPtr<IAnnotation4Base>& oldLabel,
+        const CComPtr<IAnnotation4Base>& newLabel, const CAtlString& face, float size);
     void GetTextField(const LabelType_t& kind, CAtlString& text);
     // Asks the rebuild sink (nothing without one) for a label showing text,
     // or for none when text is empty.

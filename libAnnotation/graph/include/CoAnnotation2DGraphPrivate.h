@@ -10,7 +10,6 @@
 #include "ZoomControl.h"
 
 #include <boost/shared_ptr.hpp>
-
 #include <functional>
 
 class IGraphEngine;

@@ -21,4 +21,7 @@ double CTimeUtils::QueryHighPerformanceTimer()
     return elapsed;
 }
 
-double CTimeUtils::CheckHighPerformanceTimer() { return QueryHighPerformanceTimer(); }
+double CTimeUtils::CheckHighPerformanceTimer()
+{
+    return QueryHighPerformanceTimer();
+}

@@ -42,7 +42,10 @@ RectF CoAnnotation2DGraphRawRect(IAnnotation4Base* object)
     return r;
 }
 
-IGraphEngine::Point CoAnnotation2DGraphPoint(float x, float y) { return { double(x), double(y), 1.0 }; }
+IGraphEngine::Point CoAnnotation2DGraphPoint(float x, float y)
+{
+    return { double(x), double(y), 1.0 };
+}
 
 } // namespace
 
@@ -132,11 +135,20 @@ void CoAnnotation2DGraph::GoingOutOfScope()
     m_private->SetRedrawSink(nullptr);
 }
 
-void CoAnnotation2DGraph::RegisterAppRequest(IRedrawAdvise* sink) { m_private->SetRedrawSink(sink); }
+void CoAnnotation2DGraph::RegisterAppRequest(IRedrawAdvise* sink)
+{
+    m_private->SetRedrawSink(sink);
+}
 
-void CoAnnotation2DGraph::RequestRedraw() { m_private->RequestRedraw(); }
+void CoAnnotation2DGraph::RequestRedraw()
+{
+    m_private->RequestRedraw();
+}
 
-boost::shared_ptr<IGraphEngine> CoAnnotation2DGraph::GetGraphObject() const { return m_private->Engine(); }
+boost::shared_ptr<IGraphEngine> CoAnnotation2DGraph::GetGraphObject() const
+{
+    return m_private->Engine();
+}
 
 bool CoAnnotation2DGraph::ExpandOn()
 {
@@ -168,7 +180,8 @@ bool CoAnnotation2DGraph::IsLabel(IAnnotation4Base* object) const
     return object && (object == m_title.p || object == m_xLabel.p || object == m_yLabel.p);
 }
 
-CComPtr<IAnnotation4Base> CoAnnotation2DGraph::SetLabel(CComPtr<IAnnotation4Base> newLabel, const LabelType_t& kind)
+CComPtr<IAnnotation4Base> CoAnnotation2DGraph::SetLabel(
+    CComPtr<IAnnotation4Base> newLabel, const LabelType_t& kind)
 {
     const bool expand = ExpandOn();
     CComPtr<IAnnotation4Base> old;
@@ -264,9 +277,11 @@ RectF CoAnnotation2DGraph::GetRegionRect(HITTEST region)
     case REGION_TITLE:
         return RectF(float(bounds.min.x), float(bounds.min.y), float(bounds.width), 30);
     case REGION_XLABEL:
-        return RectF(float(plot.min.x), float(plot.max.y), float(plot.width), float(bounds.max.y - plot.max.y));
+        return RectF(
+            float(plot.min.x), float(plot.max.y), float(plot.width), float(bounds.max.y - plot.max.y));
     case REGION_YLABEL:
-        return RectF(float(bounds.min.x), float(plot.min.y), float(plot.min.x - bounds.min.x), float(plot.height));
+        return RectF(
+            float(bounds.min.x), float(plot.min.y), float(plot.min.x - bounds.min.x), float(plot.height));
     }
     return RectF();
 }
@@ -351,7 +366,10 @@ void CoAnnotation2DGraph::updateGraphLabels()
 
 // ---- children ----
 
-unsigned int CoAnnotation2DGraph::GetCount() { return unsigned(m_Annotations.GetCount()); }
+unsigned int CoAnnotation2DGraph::GetCount()
+{
+    return unsigned(m_Annotations.GetCount());
+}
 
 CComPtr<IAnnotation4Base> CoAnnotation2DGraph::GetSubAnnotationByIndex(unsigned int index)
 {
@@ -448,7 +466,8 @@ bool CoAnnotation2DGraph::HasAnnotation(ANNOTATION_ID id)
         if (!child)
             continue;
         CComPtr<IAnnotation4List> list;
-        if (SUCCEEDED(child->QueryInterface(UUID_IAnnotation4List, reinterpret_cast<void**>(&list.p))) && list) {
+        if (SUCCEEDED(child->QueryInterface(UUID_IAnnotation4List, reinterpret_cast<void**>(&list.p)))
+            && list) {
             if (list->HasAnnotation(id))
                 return true;
             continue;
@@ -497,7 +516,8 @@ bool CoAnnotation2DGraph::AnnotationIsContainedInsideOfGraph(const CAtlArray<Poi
     for (size_t i = 0; i < pixels.GetCount(); ++i) {
         const IGraphEngine::Rect plot = engine->GetPlotRect();
         const PointF& p = pixels[i];
-        if (p.X < float(plot.min.x) || p.X > float(plot.max.x) || p.Y < float(plot.min.y) || p.Y > float(plot.max.y))
+        if (p.X < float(plot.min.x) || p.X > float(plot.max.x) || p.Y < float(plot.min.y)
+            || p.Y > float(plot.max.y))
             return false;
     }
     return true;
@@ -545,7 +565,8 @@ void CoAnnotation2DGraph::UpdatePanButton()
 
 // ---- geometry ----
 
-HRESULT CoAnnotation2DGraph::put_RawPosition(float left, float top, float right, float bottom, bool moveOrigin)
+HRESULT CoAnnotation2DGraph::put_RawPosition(
+    float left, float top, float right, float bottom, bool moveOrigin)
 {
     SavedPositions saved;
     SaveOrigAnnotationPositions(saved);
@@ -578,8 +599,8 @@ void CoAnnotation2DGraph::GetPosition(CFloatBox& box)
 {
     RectF r = m_rcBounds;
     AdjustBoundingRectToSelectionRect(r, 1);
-    r = RectF(r.X - CONNECTION_BOX_INFLATION, r.Y - CONNECTION_BOX_INFLATION, r.Width + 2 * CONNECTION_BOX_INFLATION,
-        r.Height + 2 * CONNECTION_BOX_INFLATION);
+    r = RectF(r.X - CONNECTION_BOX_INFLATION, r.Y - CONNECTION_BOX_INFLATION,
+        r.Width + 2 * CONNECTION_BOX_INFLATION, r.Height + 2 * CONNECTION_BOX_INFLATION);
     PointF corners[4];
     Transform2dRectangle(r, corners);
     for (int i = 0; i < 4; ++i)
@@ -625,7 +646,8 @@ PointF CoAnnotation2DGraph::convertPixelToGraphCoordinate(const PointF& point)
     return PointF(float(g.x), float(g.y));
 }
 
-void CoAnnotation2DGraph::ConvertPixelPointsToRealPoints(const CAtlArray<tagPenPointF>& pixels, CAtlArray<PointF>& graph)
+void CoAnnotation2DGraph::ConvertPixelPointsToRealPoints(
+    const CAtlArray<tagPenPointF>& pixels, CAtlArray<PointF>& graph)
 {
     const boost::shared_ptr<IGraphEngine>& engine = m_private->Engine();
     for (size_t i = 0; i < pixels.GetCount(); ++i) {
@@ -633,12 +655,14 @@ void CoAnnotation2DGraph::ConvertPixelPointsToRealPoints(const CAtlArray<tagPenP
             graph.Add(PointF(pixels[i].x, pixels[i].y));
             continue;
         }
-        const IGraphEngine::Point g = engine->PixelToGraph(CoAnnotation2DGraphPoint(pixels[i].x, pixels[i].y));
+        const IGraphEngine::Point g
+            = engine->PixelToGraph(CoAnnotation2DGraphPoint(pixels[i].x, pixels[i].y));
         graph.Add(PointF(float(g.x), float(g.y)));
     }
 }
 
-void CoAnnotation2DGraph::ConvertRealPointsToPixelPoints(const CAtlArray<PointF>& graph, CAtlArray<PointF>& pixels)
+void CoAnnotation2DGraph::ConvertRealPointsToPixelPoints(
+    const CAtlArray<PointF>& graph, CAtlArray<PointF>& pixels)
 {
     const boost::shared_ptr<IGraphEngine>& engine = m_private->Engine();
     for (size_t i = 0; i < graph.GetCount(); ++i) {
@@ -680,7 +704,8 @@ void CoAnnotation2DGraph::RestoreAnnotationPositions(const SavedPositions& saved
             continue;
         moves.emplace_back(child, boost::shared_ptr<CAtlArray<PointF>>(new CAtlArray<PointF>));
         ConvertRealPointsToPixelPoints(*saved[entry++], *moves.back().second);
-        CComPtr<IAnnotation4Base> clone = CAnnotationManipulator::CloneAnnotation(child, GetTempFileManager());
+        CComPtr<IAnnotation4Base> clone
+            = CAnnotationManipulator::CloneAnnotation(child, GetTempFileManager());
         if (!clone) {
             allFit = false;
             continue;
@@ -730,7 +755,10 @@ void CoAnnotation2DGraph::Scroll(float dx, float dy)
         engine->Pan(double(dx), double(dy));
 }
 
-void CoAnnotation2DGraph::ZoomOrScrollComplete() { m_private->requestUpdateGraphDataForPanZoom(); }
+void CoAnnotation2DGraph::ZoomOrScrollComplete()
+{
+    m_private->requestUpdateGraphDataForPanZoom();
+}
 
 IGraphEngine::Rect CoAnnotation2DGraph::GetZoomBounds(const IGraphEngine::Rect& range)
 {
@@ -743,9 +771,9 @@ IGraphEngine::Rect CoAnnotation2DGraph::GetZoomBounds(const IGraphEngine::Rect& 
             if (!child || IsLabel(child))
                 continue;
             const RectF r = child->get_RedrawRectF(true);
-            const IGraphEngine::Rect g = engine->PixelRectToGraphRect(IGraphEngine::Rect::FromCorners(
-                std::min(r.X, r.X + r.Width), std::min(r.Y, r.Y + r.Height), std::max(r.X, r.X + r.Width),
-                std::max(r.Y, r.Y + r.Height)));
+            const IGraphEngine::Rect g = engine->PixelRectToGraphRect(
+                IGraphEngine::Rect::FromCorners(std::min(r.X, r.X + r.Width), std::min(r.Y, r.Y + r.Height),
+                    std::max(r.X, r.X + r.Width), std::max(r.Y, r.Y + r.Height)));
             xmin = std::min(xmin, g.min.x);
             xmax = std::max(xmax, g.max.x);
             ymin = std::min(ymin, g.min.y);
@@ -781,11 +809,12 @@ void CoAnnotation2DGraph::ZoomToEnsureAllAnnotationsAreVisible(const CComPtr<IAn
     ConvertPixelPointsToRealPoints(pixels, graph);
     const IGraphEngine::Rect visible = engine->GetVisibleRange();
     const RectF r = shape->get_RedrawRectF(true);
-    const IGraphEngine::Rect own = engine->PixelRectToGraphRect(IGraphEngine::Rect::FromCorners(
-        std::min(r.X, r.X + r.Width), std::min(r.Y, r.Y + r.Height), std::max(r.X, r.X + r.Width),
-        std::max(r.Y, r.Y + r.Height)));
+    const IGraphEngine::Rect own
+        = engine->PixelRectToGraphRect(IGraphEngine::Rect::FromCorners(std::min(r.X, r.X + r.Width),
+            std::min(r.Y, r.Y + r.Height), std::max(r.X, r.X + r.Width), std::max(r.Y, r.Y + r.Height)));
     const IGraphEngine::Rect wanted = IGraphEngine::Rect::FromCorners(std::min(visible.min.x, own.min.x),
-        std::min(visible.min.y, own.min.y), std::max(visible.max.x, own.max.x), std::max(visible.max.y, own.max.y));
+        std::min(visible.min.y, own.min.y), std::max(visible.max.x, own.max.x),
+        std::max(visible.max.y, own.max.y));
     const IGraphEngine::Rect bounds = GetZoomBounds(wanted);
     SavedPositions saved;
     SaveOrigAnnotationPositions(saved);
@@ -825,7 +854,8 @@ void CoAnnotation2DGraph::ReflectShapeAlongAxis(ReflectAxis axis, const CComPtr<
     shape->GetAnnotationAsVectorList(true, pixels, true);
     CAtlArray<PointF> moved;
     for (size_t i = 0; i < pixels.GetCount(); ++i) {
-        const IGraphEngine::Point g = engine->PixelToGraph(CoAnnotation2DGraphPoint(pixels[i].x, pixels[i].y));
+        const IGraphEngine::Point g
+            = engine->PixelToGraph(CoAnnotation2DGraphPoint(pixels[i].x, pixels[i].y));
         PointF p(float(g.x), float(g.y));
         matrix.TransformPoints(&p, 1);
         const IGraphEngine::Point back = engine->GraphToPixel(CoAnnotation2DGraphPoint(p.X, p.Y));

@@ -11,6 +11,12 @@ double ZoomControl::SetStep(double step)
     return m_step;
 }
 
-double ZoomControl::Scale() const { return ScaleForStep(m_step); }
+double ZoomControl::Scale() const
+{
+    return ScaleForStep(m_step);
+}
 
-double ZoomControl::ScaleForStep(double step) { return std::pow(kStepFactor, -step); }
+double ZoomControl::ScaleForStep(double step)
+{
+    return std::pow(kStepFactor, -step);
+}

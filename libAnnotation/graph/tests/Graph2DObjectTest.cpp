@@ -13,9 +13,8 @@
 #include "RegisterTextTableQuestionAnnotations.h"
 #include "TestBox.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace {
@@ -110,8 +109,8 @@ TEST_F(Graph2DObjectTest, NewGraphIsUnturnedThreeHundredSquare)
 
 TEST_F(Graph2DObjectTest, AnswersItsFacesAndRefusesOthers)
 {
-    const _GUID faces[] = { UUID_IAnnotation4Graph2D, UUID_IAnnotationConnectionEndPoint, UUID_IAnnotation4Parent,
-        UUID_IAnnotation4Rebuildable, UUID_IAnnotation4ActiveContent };
+    const _GUID faces[] = { UUID_IAnnotation4Graph2D, UUID_IAnnotationConnectionEndPoint,
+        UUID_IAnnotation4Parent, UUID_IAnnotation4Rebuildable, UUID_IAnnotation4ActiveContent };
     for (const _GUID& iid : faces) {
         void* face = nullptr;
         ASSERT_EQ(m_graph->QueryInterface(iid, &face), S_OK);
@@ -228,7 +227,8 @@ TEST_F(Graph2DObjectTest, ResizingKeepsChildrenInGraphUnits)
 
 class Graph2DRebuilds : public IRebuildAdvise {
 public:
-    void RebuildLabel(CComPtr<IAnnotation4Base>, CComPtr<IAnnotation4Base> label, const Graph2DKind& kind) override
+    void RebuildLabel(
+        CComPtr<IAnnotation4Base>, CComPtr<IAnnotation4Base> label, const Graph2DKind& kind) override
     {
         labels.push_back(label);
         kinds.push_back(kind.value);

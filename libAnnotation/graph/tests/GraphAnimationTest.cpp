@@ -28,7 +28,8 @@ TEST(GraphEasingTest, CurvesMeetTheirEndsAndMiddles)
         { easeOut, 200, 50, 0, 200, 0 },
     };
     for (const GraphEasingCase& c : cases)
-        EXPECT_FLOAT_EQ(c.ease(c.t, c.start, c.end, c.duration), c.expected) << c.t << " " << c.start << " " << c.end;
+        EXPECT_FLOAT_EQ(c.ease(c.t, c.start, c.end, c.duration), c.expected)
+            << c.t << " " << c.start << " " << c.end;
 }
 
 TEST(GraphTimeUtilsTest, EachReaderMeasuresFromItsOwnPreviousReading)

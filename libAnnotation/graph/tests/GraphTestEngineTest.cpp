@@ -1,15 +1,13 @@
+#include "CComPtr.h"
 #include "ClearDataSet.h"
 #include "GraphPropertyKeys.h"
+#include "IORVANXMLWriter.h"
 #include "RecordingGraphEngine.h"
 #include "TableDataSet.h"
 
-#include "CComPtr.h"
-#include "IORVANXMLWriter.h"
-
+#include <cmath>
 #include <gtest/gtest.h>
 #include <tinyxml.h>
-
-#include <cmath>
 
 namespace {
 

@@ -2,9 +2,8 @@
 #include "IRedrawAdvise.h"
 #include "RecordingGraphEngine.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace {

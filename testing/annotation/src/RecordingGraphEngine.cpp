@@ -6,11 +6,9 @@
 #include "IORVANXMLWriter.h"
 
 #include <QString>
-
-#include <tinyxml.h>
-
 #include <algorithm>
 #include <cmath>
+#include <tinyxml.h>
 
 namespace mosaiq::test {
 
@@ -24,7 +22,8 @@ bool RecordingGraphEngineIsNumberKey(const icu::UnicodeString& key)
 
 IGraphEngine::Rect RecordingGraphEngineOrdered(double x1, double y1, double x2, double y2)
 {
-    return IGraphEngine::Rect::FromCorners(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
+    return IGraphEngine::Rect::FromCorners(
+        std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
 }
 
 const char* const kRecordingGraphEngineXmlNames[4] = { "testXMin", "testXMax", "testYMin", "testYMax" };
@@ -77,12 +76,30 @@ boost::any RecordingGraphEngine::GetProperty(const icu::UnicodeString& key)
     return it == m_properties.end() ? boost::any() : it->second;
 }
 
-double RecordingGraphEngine::GetRangeBound0() { return GetVisibleRange().max.x; }
-double RecordingGraphEngine::GetRangeBound1() { return GetVisibleRange().min.x; }
-double RecordingGraphEngine::GetRangeBound2() { return GetVisibleRange().max.y; }
-double RecordingGraphEngine::GetRangeBound3() { return GetVisibleRange().min.y; }
-double RecordingGraphEngine::GetXMargin() { return m_xMargin; }
-double RecordingGraphEngine::GetYMargin() { return m_yMargin; }
+double RecordingGraphEngine::GetRangeBound0()
+{
+    return GetVisibleRange().max.x;
+}
+double RecordingGraphEngine::GetRangeBound1()
+{
+    return GetVisibleRange().min.x;
+}
+double RecordingGraphEngine::GetRangeBound2()
+{
+    return GetVisibleRange().max.y;
+}
+double RecordingGraphEngine::GetRangeBound3()
+{
+    return GetVisibleRange().min.y;
+}
+double RecordingGraphEngine::GetXMargin()
+{
+    return m_xMargin;
+}
+double RecordingGraphEngine::GetYMargin()
+{
+    return m_yMargin;
+}
 
 void RecordingGraphEngine::Pan(double dx, double dy)
 {
@@ -143,7 +160,10 @@ void RecordingGraphEngine::UpdateDataSet(const boost::shared_ptr<IMathDataSet>& 
     StoreDataSet(data);
 }
 
-std::vector<boost::shared_ptr<IMathDataSet>> RecordingGraphEngine::GetDataSets() { return m_dataSets; }
+std::vector<boost::shared_ptr<IMathDataSet>> RecordingGraphEngine::GetDataSets()
+{
+    return m_dataSets;
+}
 
 void RecordingGraphEngine::ChangeDataSetGuid(const CAtlString& oldGuid, const CAtlString& newGuid)
 {
@@ -154,12 +174,16 @@ void RecordingGraphEngine::ChangeDataSetGuid(const CAtlString& oldGuid, const CA
     }
 }
 
-void RecordingGraphEngine::DataSetsChanged() { Count("DataSetsChanged"); }
+void RecordingGraphEngine::DataSetsChanged()
+{
+    Count("DataSetsChanged");
+}
 
 void RecordingGraphEngine::SetBounds(const Rect& pixelRect)
 {
     Count("SetBounds");
-    m_bounds = RecordingGraphEngineOrdered(pixelRect.min.x, pixelRect.min.y, pixelRect.max.x, pixelRect.max.y);
+    m_bounds
+        = RecordingGraphEngineOrdered(pixelRect.min.x, pixelRect.min.y, pixelRect.max.x, pixelRect.max.y);
 }
 
 IGraphEngine::Rect RecordingGraphEngine::GetPlotRect()
@@ -171,7 +195,10 @@ IGraphEngine::Rect RecordingGraphEngine::GetPlotRect()
     return Rect::FromCorners(left, top, right, bottom);
 }
 
-IGraphEngine::Rect RecordingGraphEngine::GetGraphRect() { return m_bounds; }
+IGraphEngine::Rect RecordingGraphEngine::GetGraphRect()
+{
+    return m_bounds;
+}
 
 IGraphEngine::Rect RecordingGraphEngine::GetVisibleRange()
 {
@@ -188,7 +215,8 @@ IGraphEngine::Point RecordingGraphEngine::GraphToPixel(const Point& graph)
     const Rect range = GetVisibleRange();
     Point pixel;
     pixel.x = range.width > 0 ? plot.min.x + (graph.x - range.min.x) / range.width * plot.width : plot.min.x;
-    pixel.y = range.height > 0 ? plot.max.y - (graph.y - range.min.y) / range.height * plot.height : plot.max.y;
+    pixel.y
+        = range.height > 0 ? plot.max.y - (graph.y - range.min.y) / range.height * plot.height : plot.max.y;
     return pixel;
 }
 
@@ -198,7 +226,8 @@ IGraphEngine::Point RecordingGraphEngine::PixelToGraph(const Point& pixel)
     const Rect range = GetVisibleRange();
     Point graph;
     graph.x = plot.width > 0 ? range.min.x + (pixel.x - plot.min.x) / plot.width * range.width : range.min.x;
-    graph.y = plot.height > 0 ? range.min.y + (plot.max.y - pixel.y) / plot.height * range.height : range.min.y;
+    graph.y
+        = plot.height > 0 ? range.min.y + (plot.max.y - pixel.y) / plot.height * range.height : range.min.y;
     return graph;
 }
 
@@ -216,7 +245,8 @@ void RecordingGraphEngine::WriteXML(IORVANXMLWriter* writer)
         return;
     const double values[4] = { m_base.min.x, m_base.max.x, m_base.min.y, m_base.max.y };
     for (int i = 0; i < 4; ++i)
-        writer->WriteTextAttribute(kRecordingGraphEngineXmlNames[i], QString::number(values[i], 'g', 17).toUtf8().constData());
+        writer->WriteTextAttribute(
+            kRecordingGraphEngineXmlNames[i], QString::number(values[i], 'g', 17).toUtf8().constData());
 }
 
 void RecordingGraphEngine::ReadXML(TiXmlElement* element)
@@ -227,7 +257,8 @@ void RecordingGraphEngine::ReadXML(TiXmlElement* element)
     double values[4] = { m_base.min.x, m_base.max.x, m_base.min.y, m_base.max.y };
     for (int i = 0; i < 4; ++i) {
         double v = 0;
-        if (element->QueryDoubleAttribute(kRecordingGraphEngineXmlNames[i], &v) == TIXML_SUCCESS && std::isfinite(v))
+        if (element->QueryDoubleAttribute(kRecordingGraphEngineXmlNames[i], &v) == TIXML_SUCCESS
+            && std::isfinite(v))
             values[i] = v;
     }
     m_base = RecordingGraphEngineOrdered(values[0], values[2], values[1], values[3]);
@@ -247,8 +278,14 @@ void RecordingGraphEngine::GetSnapPoints(const PointF& pixel, CAtlArray<PointF>&
         points.Add(PointF(float(snapped.x), float(snapped.y)));
 }
 
-void RecordingGraphEngine::HighlightSnapLine(bool on) { m_snapLine = on; }
-void RecordingGraphEngine::SetHighlightPoint(const Point& graph) { m_highlight = graph; }
+void RecordingGraphEngine::HighlightSnapLine(bool on)
+{
+    m_snapLine = on;
+}
+void RecordingGraphEngine::SetHighlightPoint(const Point& graph)
+{
+    m_highlight = graph;
+}
 
 void RecordingGraphEngine::SetPanMode(bool on)
 {
@@ -256,12 +293,16 @@ void RecordingGraphEngine::SetPanMode(bool on)
     m_panMode = on;
 }
 
-bool RecordingGraphEngine::IsPanMode() { return m_panMode; }
+bool RecordingGraphEngine::IsPanMode()
+{
+    return m_panMode;
+}
 
 void RecordingGraphEngine::ResetView()
 {
     Count("ResetView");
-    m_base = RecordingGraphEngineOrdered(Number(GRAPH_XMIN, -10), Number(GRAPH_YMIN, -10), Number(GRAPH_XMAX, 10), Number(GRAPH_YMAX, 10));
+    m_base = RecordingGraphEngineOrdered(
+        Number(GRAPH_XMIN, -10), Number(GRAPH_YMIN, -10), Number(GRAPH_XMAX, 10), Number(GRAPH_YMAX, 10));
     m_scale = 1;
     m_panX = m_panY = 0;
 }
