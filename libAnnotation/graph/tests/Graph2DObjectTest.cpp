@@ -1,6 +1,9 @@
 #include "AnnotationFactory.h"
 #include "CAnnotationManipulator.h"
 #include "CBoolProp.h"
+#include "CColorProp.h"
+#include "CFontInfoProp.h"
+#include "CLongProp.h"
 #include "CTextHelper.h"
 #include "CoAnnotation2DGraph.h"
 #include "CoAnnotation2DGraphPrivate.h"
@@ -194,6 +197,52 @@ TEST_F(Graph2DObjectTest, SetLabelKeepsOneCopyAsTheLabel)
     EXPECT_EQ(m_graph->RemoveAnnotation(other), S_FALSE);
     EXPECT_FALSE(m_graph->GetLabel(Graph2DKind { 1 }));
     EXPECT_EQ(m_graph->GetIndexForAnnotation(other), -1);
+}
+
+TEST_F(Graph2DObjectTest, NewLabelsGetTheLabelFontColourAndTurn)
+{
+    CComPtr<IAnnotation4Base> xLabel = Text(L"x axis");
+    CComPtr<IAnnotation4Base> yLabel = Text(L"y axis");
+    m_graph->SetLabel(xLabel, Graph2DKind { 1 });
+    m_graph->SetLabel(yLabel, Graph2DKind { 2 });
+    CFontInfoProp font;
+    ASSERT_EQ(xLabel->GetProperty(&font), S_OK);
+    EXPECT_TRUE(font.m_Value.m_Face == CAtlString(L"Arial"));
+    EXPECT_EQ(font.m_Value.m_Size, 12);
+    EXPECT_TRUE(font.m_Value.m_Bold);
+    CColorProp colour(PROPERTYID(1));
+    ASSERT_TRUE(SUCCEEDED(xLabel->GetProperty(&colour)));
+    // The text keeps the colour's RGB part.
+    EXPECT_EQ(colour.m_Value & 0xFFFFFFu, 0x949494u);
+    EXPECT_EQ(xLabel->get_Rotation(), 0);
+    EXPECT_EQ(yLabel->get_Rotation(), -90);
+    const RectF band = m_graph->GetRegionRect(CoAnnotation2DGraph::REGION_XLABEL);
+    const RectF r = Raw(xLabel);
+    EXPECT_NEAR(r.X + r.Width / 2, band.X + band.Width / 2, 0.5);
+    EXPECT_NEAR(r.Y + r.Height / 2, band.Y + band.Height / 2, 0.5);
+}
+
+TEST_F(Graph2DObjectTest, ChildIdsAndContainment)
+{
+    CComPtr<IAnnotation4Base> inside = Square(30, 10, 20);
+    CComPtr<IAnnotation4Base> across = Square(280, 100, 20);
+    m_graph->InsertAnnotation(inside, -1);
+    m_graph->InsertAnnotation(across, -1);
+    // Edges of the plot count as inside.
+    EXPECT_TRUE(m_graph->EnclosesAnnotation(inside));
+    EXPECT_FALSE(m_graph->EnclosesAnnotation(across));
+    inside->PutProperty(CLongProp(PROPERTYID(7), 77));
+    EXPECT_TRUE(m_graph->HasAnnotation(77));
+    EXPECT_FALSE(m_graph->HasAnnotation(78));
+    // Children without a page number answer -1, which matches nothing.
+    EXPECT_FALSE(m_graph->HasAnnotation(ANNOTATION_ID(0xFFFFFFFF)));
+    CAtlArray<CAtlString> ids;
+    m_graph->GetChildGUIDList(ids);
+    ASSERT_EQ(ids.GetCount(), 2u);
+    m_graph->RemoveAll();
+    EXPECT_EQ(m_graph->GetCount(), 0u);
+    m_graph->GetChildGUIDList(ids);
+    EXPECT_EQ(ids.GetCount(), 0u);
 }
 
 TEST_F(Graph2DObjectTest, LabelKindsOutsideTheThreeStoreNothing)
