@@ -1,8 +1,11 @@
 #include "CComPtr.h"
 #include "ClearDataSet.h"
+#include "GXTestCanvas.h"
 #include "GraphPropertyKeys.h"
 #include "IORVANXMLWriter.h"
+#include "PixelHelpers.h"
 #include "RecordingGraphEngine.h"
+#include "RecordingGraphRenderer.h"
 #include "TableDataSet.h"
 
 #include <cmath>
@@ -123,6 +126,26 @@ TEST(GraphTestEngineTest, XmlKeepsTheAxisRange)
     EXPECT_EQ(range.max.x, 7);
     EXPECT_EQ(range.min.y, 1);
     EXPECT_EQ(range.max.y, 3);
+}
+
+TEST(GraphTestEngineTest, RendererPaintsThePlotFrameAndAxes)
+{
+    boost::shared_ptr<RecordingGraphEngine> engine(new RecordingGraphEngine(1));
+    engine->SetBounds(GraphTestEngineRect::FromCorners(0, 0, 240, 240));
+    mosaiq::test::GXTestCanvas canvas(240, 240);
+    mosaiq::test::RecordingGraphRenderer renderer(1);
+    IGraphRenderer::RenderRequest request { canvas.gc, engine, engine->GetGraphRect() };
+    renderer.Render(boost::any(request));
+    // Anything else in the holder draws nothing.
+    renderer.Render(boost::any(3));
+    const QImage image = canvas.finish();
+    EXPECT_EQ(renderer.Renders(), 2);
+    // Axes through (0, 0) at pixel (130, 110); frame at the plot's edges.
+    EXPECT_NE(mosaiq::test::pixelAt(image, 130, 60), 0xFFFFFFFFu);
+    EXPECT_NE(mosaiq::test::pixelAt(image, 80, 110), 0xFFFFFFFFu);
+    EXPECT_NE(mosaiq::test::pixelAt(image, 30, 60), 0xFFFFFFFFu);
+    EXPECT_EQ(mosaiq::test::pixelAt(image, 80, 60), 0xFFFFFFFFu);
+    EXPECT_EQ(mosaiq::test::pixelAt(image, 10, 230), 0xFFFFFFFFu);
 }
 
 } // namespace
