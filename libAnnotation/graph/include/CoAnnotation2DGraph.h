@@ -1,0 +1,166 @@
+#pragma once
+
+// The 2-D graph page object (type 31): a coordinate plane plotted by the
+// host's graph engine, with a title and two axis labels (text children) and
+// further text, shape and straight-line children that keep their place in
+// graph units when the view zooms, scrolls or the graph is resized.
+
+#include "CAnnotationConnectionEndPoint.h"
+#include "CAtlArray.h"
+#include "CCompoundAnnotation.h"
+#include "CFontInfo.h"
+#include "IAnnotation4ActiveContent.h"
+#include "IAnnotation4Graph2D.h"
+#include "IAnnotation4Parent.h"
+#include "IAnnotation4Rebuildable.h"
+#include "IGraphEngine.h"
+
+#include <boost/shared_ptr.hpp>
+#include <vector>
+
+class CoAnnotation2DGraphPrivate;
+class IGraphRenderer;
+class IRebuildAdvise;
+
+class CoAnnotation2DGraph : public CCompoundAnnotation,
+                            public virtual IAnnotation4Parent,
+                            public virtual IAnnotation4ActiveContent,
+                            public virtual IAnnotation4Graph2D,
+                            public CAnnotationConnectionEndPoint,
+                            public IAnnotation4Rebuildable {
+public:
+    // Each child's outline in graph units, in child order (labels skipped).
+    typedef std::vector<boost::shared_ptr<CAtlArray<PointF>>> SavedPositions;
+
+    // The label regions' hit codes.
+    static constexpr HITTEST REGION_TITLE = 0x20000000;
+    static constexpr HITTEST REGION_XLABEL = 0x08000000;
+    static constexpr HITTEST REGION_YLABEL = 0x10000000;
+    static constexpr float CONNECTION_BOX_INFLATION = 12;
+
+    static const CFontInfo& TitleFont();
+    static const CFontInfo& LabelFont();
+
+    explicit CoAnnotation2DGraph(ITempFileManager* workingSet);
+    ~CoAnnotation2DGraph() override;
+
+    HRESULT QueryInterface(const _GUID& iid, void** object) override;
+    ULONG AddRef() override { return CCompoundAnnotation::AddRef(); }
+    ULONG Release() override { return CCompoundAnnotation::Release(); }
+
+    // Page object.
+    HRESULT SaveToXML(XSAVE flavour, IORVANXMLWriter* writer, long index) override;
+    SizeF GetMinimumSize() const override { return SizeF(300, 300); }
+    using CCompoundAnnotation::put_RawPosition;
+    HRESULT put_RawPosition(float left, float top, float right, float bottom, bool moveOrigin) override;
+    HRESULT OffsetBoundingRect(float dx, float dy) override;
+    HRESULT put_Rotation(float angle, PointF* centre) override { return S_OK; }
+    ANNOTATION_TYPE GetAnnotationType() override { return ANNOTATION_2DGRAPH; }
+    void GoingOutOfScope() override;
+    bool CanBeDroppedIntoTable() const override { return false; }
+
+    // Graph face.
+    boost::shared_ptr<IGraphEngine> GetGraphObject() const override;
+    CComPtr<IAnnotation4Base> SetLabel(CComPtr<IAnnotation4Base> label, const LabelType_t& kind) override;
+    CComPtr<IAnnotation4Base> GetLabel(const LabelType_t& kind) override;
+    CAtlString GetLabelGuid(const LabelType_t& kind) override;
+    int GetLabelType(CComPtr<IAnnotation4Base> object) override;
+    void RegisterAppRequest(IRedrawAdvise* sink) override;
+
+    // Children.
+    unsigned int GetCount() override;
+    CComPtr<IAnnotation4Base> GetSubAnnotationByIndex(unsigned int index) override;
+    // The position plus 3; -1 when not a child.
+    int GetIndexForAnnotation(IAnnotation4Base* object) override;
+    HRESULT RemoveAnnotation(IAnnotation4Base* object) override;
+    // Takes text, shapes and straight lines that may be grouped; an index
+    // of -1 or past the count appends.
+    HRESULT InsertAnnotation(IAnnotation4Base* object, int index) override;
+    void InsertAnnotations(IAnnotation4List* list) override;
+    HRESULT InsertAnnotation2(IAnnotation4Base* object, int index) override;
+    // The label pointers stay.
+    void RemoveAll() override;
+    HRESULT FindSubAnnWithSnapInfo(CComPtr<IAnnotation4Base>& found) override { return S_FALSE; }
+    HRESULT RecalculateBoundingRect(bool moveAnimationOrigin) override { return S_OK; }
+    bool HasAnnotation(ANNOTATION_ID id) override;
+    CComPtr<IAnnotation4Base> GetSubAnnotationByPoint(
+        PointF point, float scale, unsigned long long mask, HITTEST* hit, ANNOTATION_TYPE type) override
+    {
+        return CCompoundAnnotation::GetSubAnnotationByPoint(point, scale, mask, hit, type);
+    }
+    bool CanActAsParentForAnnotationType(ANNOTATION_TYPE type) override;
+    bool EnclosesAnnotation(IAnnotation4Base* object) override;
+    void GetSnapPointsForPoint(const PointF& point, CAtlArray<PointF>& points, bool flag) override;
+    bool SupportsSnapTo() const override { return true; }
+    void highlightSnapLine(bool on) override;
+    void setHighlightSnapPoint(const PointF& point) override;
+
+    // View.
+    void Zoom(float steps) override;
+    void Scroll(float dx, float dy) override;
+    void ZoomOrScrollComplete() override;
+
+    // End point.
+    boost::shared_ptr<IMathDataSet> GetData(IAnnotation4Base* requester, bool flag) override;
+    bool GetData(IAnnotation4Base* requester, const IMathDataSet::Range& xRange,
+        const IMathDataSet::Range& yRange) override;
+    void SetData(const boost::shared_ptr<IMathDataSet>& data, bool flag) override;
+    void GetPosition(CFloatBox& box) override;
+    float GetDrawerHeight() override { return 0; }
+    void GetChildGUIDList(CAtlArray<CAtlString>& ids) override;
+    void RegisterRebuildAdvise(IRebuildAdvise* sink) override { m_rebuildSink = sink; }
+    void ReflectShapeAlongAxis(ReflectAxis axis, const CComPtr<IAnnotation4Base>& shape) override;
+    int NumberOfTableDataSets() override;
+    void AssessOrphanDataSets() override { }
+    PointF convertPixelToGraphCoordinate(const PointF& point) override;
+    void GetAllSubAnnotations(CAnnotationArray& children) override;
+
+    // Labels.
+    void ShowLabels(bool show);
+    void InitializeLocation(const CComPtr<IAnnotation4Base>& object, const LabelType_t& kind);
+    void SetTextAnnotationFont(const CComPtr<IAnnotation4Base>& oldLabel,
+        const CComPtr<IAnnotation4Base>& newLabel, const CAtlString& face, float size);
+    void GetTextField(const LabelType_t& kind, CAtlString& text);
+    // Asks the rebuild sink (nothing without one) for a label showing text,
+    // or for none when text is empty.
+    void SetTextField(const LabelType_t& kind, const CAtlString& text);
+    void updateGraphLabels();
+    void RequestRedraw();
+    // The label regions by hit code; empty for other codes.
+    RectF GetRegionRect(HITTEST region);
+
+    // View transforms.
+    void ConvertPixelPointsToRealPoints(const CAtlArray<tagPenPointF>& pixels, CAtlArray<PointF>& graph);
+    void ConvertRealPointsToPixelPoints(const CAtlArray<PointF>& graph, CAtlArray<PointF>& pixels);
+    void SaveOrigAnnotationPositions(SavedPositions& saved);
+    void RestoreAnnotationPositions(const SavedPositions& saved, float steps);
+    IGraphEngine::Rect GetZoomBounds(const IGraphEngine::Rect& range);
+    void ZoomToEnsureAllAnnotationsAreVisible(const CComPtr<IAnnotation4Base>& shape);
+    // True while no child other than the labels exists.
+    bool UpdateAllowPan();
+    bool AnnotationIsContainedInsideOfGraph(const CAtlArray<PointF>& pixels);
+
+    // Tests and the drawer.
+    const boost::shared_ptr<CoAnnotation2DGraphPrivate>& Private() const { return m_private; }
+
+private:
+    CComPtr<IAnnotation4Base>* LabelSlot(int kind);
+    bool IsLabel(IAnnotation4Base* object) const;
+    // Takes object out of the child list without the label rules.
+    bool DetachChild(IAnnotation4Base* object);
+    void UpdatePanButton();
+    IGraphEngine::Rect PixelBounds() const;
+    bool ExpandOn();
+    CComPtr<IAnnotation4Base> SelfBase();
+
+    boost::shared_ptr<CoAnnotation2DGraphPrivate> m_private;
+    boost::shared_ptr<IGraphRenderer> m_renderer;
+    IRebuildAdvise* m_rebuildSink = nullptr;
+    CComPtr<IAnnotation4Base> m_title;
+    CComPtr<IAnnotation4Base> m_xLabel;
+    CComPtr<IAnnotation4Base> m_yLabel;
+    CAtlString m_titleGuid;
+    CAtlString m_xLabelGuid;
+    CAtlString m_yLabelGuid;
+    CAtlArray<CAtlString> m_childIds;
+};
