@@ -14,21 +14,22 @@
 namespace {
 
 // Whether the text is one well-formed element and nothing else: the record
-// goes into the page file as it stands.
+// goes into the page file as it stands. Read inside a wrapper so that text,
+// CDATA or a second element before or after it shows as a sibling.
 bool QuestionRecordIsOneElement(const CAtlStringA& text)
 {
+    CAtlStringA wrapped("<w>");
+    wrapped += text;
+    wrapped += "</w>";
     TiXmlDocument document;
     CTiXmlParseGuard guard(false);
-    if (!guard.Parse(document, text))
+    if (!guard.Parse(document, wrapped))
         return false;
-    int elements = 0;
-    for (const TiXmlNode* node = document.FirstChild(); node; node = node->NextSibling()) {
-        if (node->ToElement())
-            ++elements;
-        else if (!node->ToComment() && !node->ToDeclaration())
-            return false;
-    }
-    return elements == 1;
+    const TiXmlNode* wrapper = document.FirstChild();
+    if (!wrapper || wrapper->NextSibling() || !wrapper->ToElement())
+        return false;
+    const TiXmlNode* record = wrapper->FirstChild();
+    return record && !record->NextSibling() && record->ToElement();
 }
 
 // Code 57: whether a child is a picture of type 7.
