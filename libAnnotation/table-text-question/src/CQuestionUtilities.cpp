@@ -51,10 +51,10 @@ float CQuestionUtilities::DistanceBetweenLeftAndRight = 20;
 
 namespace {
 
-constexpr int kQuestionRecord = 76;
-constexpr int kQuestionResponses = 77;
-constexpr int kQuestionChoiceValue = 106;
-constexpr int kQuestionDirection = 122;
+constexpr int kQuestionUtilitiesRecord = 76;
+constexpr int kQuestionUtilitiesResponses = 77;
+constexpr int kQuestionUtilitiesChoiceValue = 106;
+constexpr int kQuestionUtilitiesDirection = 122;
 
 struct QuestionUtilitiesWords {
     CAtlString trueWord = L"True";
@@ -85,7 +85,7 @@ bool QuestionUtilitiesReadRecord(IAnnotation4Base* object, TiXmlDocument& docume
 {
     if (!object)
         return false;
-    CStringAProp record { PROPERTYID(kQuestionRecord) };
+    CStringAProp record { PROPERTYID(kQuestionUtilitiesRecord) };
     if (object->GetProperty(&record) != S_OK || record.m_Value.IsEmpty())
         return false;
     CTiXmlParseGuard guard(false);
@@ -217,7 +217,7 @@ CAtlString CQuestionUtilities::GetChoiceValueFromRawLabel(CAnnotationArray& obje
         IAnnotation4Base* object = objects[i];
         if (!QuestionUtilitiesIsChoice(object) || GetRawChoiceLabel(object) != label)
             continue;
-        CStringAProp record { PROPERTYID(kQuestionChoiceValue) };
+        CStringAProp record { PROPERTYID(kQuestionUtilitiesChoiceValue) };
         object->GetProperty(&record);
         value = QuestionUtilitiesFromUtf8(record.m_Value);
     }
@@ -228,7 +228,7 @@ bool CQuestionUtilities::HasResponses(IAnnotation4Base* question)
 {
     if (!question)
         return false;
-    CStringProp responses { PROPERTYID(kQuestionResponses) };
+    CStringProp responses { PROPERTYID(kQuestionUtilitiesResponses) };
     question->GetProperty(&responses);
     return responses.m_Value.Find(L"<response") >= 0;
 }
@@ -271,7 +271,7 @@ RectF CQuestionUtilities::GetLabelRect(IAnnotation4Base* object)
 
 bool CQuestionUtilities::GetQuestionAnnotationLanguageDirection(IAnnotation4Base* object)
 {
-    CBoolProp direction(PROPERTYID(kQuestionDirection), true);
+    CBoolProp direction(PROPERTYID(kQuestionUtilitiesDirection), true);
     if (object)
         object->GetProperty(&direction);
     return direction.m_Value;
@@ -528,7 +528,7 @@ CComPtr<IAnnotation4Base> CQuestionUtilities::CreateQuestionAnnotation(const CAt
         escapestring(correct).GetString(), escapestring(points).GetString(), escapestring(tags).GetString(),
         escapestring(explanation).GetString(),
         escapestring(QuestionUtilitiesToUtf8(mathgradingoption)).GetString());
-    if (object->PutProperty(CStringAProp(PROPERTYID(kQuestionRecord), record)) != S_OK)
+    if (object->PutProperty(CStringAProp(PROPERTYID(kQuestionUtilitiesRecord), record)) != S_OK)
         return CComPtr<IAnnotation4Base>();
     return question;
 }

@@ -1,5 +1,7 @@
 #include "CoAnnotationQuestion.h"
 
+#include "QuestionRecordCheck.h"
+
 #include "CBoolProp.h"
 #include "CFontInfoProp.h"
 #include "CLongProp.h"
@@ -13,27 +15,8 @@
 
 namespace {
 
-// Whether the text is one well-formed element and nothing else: the record
-// goes into the page file as it stands. Read inside a wrapper so that text,
-// CDATA or a second element before or after it shows as a sibling.
-bool QuestionRecordIsOneElement(const CAtlStringA& text)
-{
-    CAtlStringA wrapped("<w>");
-    wrapped += text;
-    wrapped += "</w>";
-    TiXmlDocument document;
-    CTiXmlParseGuard guard(false);
-    if (!guard.Parse(document, wrapped))
-        return false;
-    const TiXmlNode* wrapper = document.FirstChild();
-    if (!wrapper || wrapper->NextSibling() || !wrapper->ToElement())
-        return false;
-    const TiXmlNode* record = wrapper->FirstChild();
-    return record && !record->NextSibling() && record->ToElement();
-}
-
 // Code 57: whether a child is a picture of type 7.
-constexpr int kQuestionHasMetafileChild = 57;
+constexpr int kCoAnnotationQuestionMetafileChild = 57;
 
 } // namespace
 
@@ -118,7 +101,7 @@ HRESULT CoAnnotationQuestion::GetProperty(CAnnProp* property)
         return m_Annotations[0]->GetProperty(property);
     case 28:
         return GetCombinedProperty(property);
-    case kQuestionHasMetafileChild:
+    case kCoAnnotationQuestionMetafileChild:
         for (size_t i = 0; i < m_Annotations.GetCount(); ++i)
             if (m_Annotations[i] && m_Annotations[i]->GetAnnotationType() == ANNOTATION_METAFILE)
                 return S_FALSE;
