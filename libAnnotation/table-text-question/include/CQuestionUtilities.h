@@ -73,8 +73,9 @@ public:
     static CAtlStringA MakeRawChoiceLabel(IAnnotation4Base* choice, int label, CAtlStringA format);
     static CAtlString GetChoiceValueFromRawLabel(CAnnotationArray& objects, int label);
     static bool HasResponses(IAnnotation4Base* question);
-    // Filled by the text part (child 1) or the label part (child 0);
-    // E_INVALIDARG for an object without that part.
+    // Filled by the text part (child 1) or the label part (child 0): a text
+    // object hands out a copy, which the caller deletes. E_INVALIDARG for an
+    // object without that part.
     static HRESULT GetFormattedText(IAnnotation4Base* object, CTextPropertiesPtr* out);
     static HRESULT GetFormattedLabel(IAnnotation4Base* object, CTextPropertiesPtr* out);
     // Objects without a text part add nothing.

@@ -511,10 +511,8 @@ CComPtr<IAnnotation4Base> CQuestionUtilities::CreateQuestionAnnotation(const CAt
     const CAtlStringA& explanation, const CAtlString& mathgradingoption, const CFontInfo* font,
     ITempFileManager*)
 {
-    CComPtr<IAnnotation4Base> question = CreateAnnotationObject(ANNOTATION_QUESTION, nullptr);
-    CoAnnotationQuestion* object = dynamic_cast<CoAnnotationQuestion*>(question.p);
-    if (!object)
-        return CComPtr<IAnnotation4Base>();
+    CComPtr<IAnnotation4Base> question = CoAnnotationQuestion::CreateInstance(nullptr);
+    CoAnnotationQuestion* object = static_cast<CoAnnotationQuestion*>(question.p);
     if (font)
         object->PutProperty(CFontInfoProp(*font));
     const CFontInfo* partFont = font ? font : &fiHeader;
@@ -701,7 +699,9 @@ float CQuestionUtilities::DrawToNewWidth(
     CTextPropertiesPtr rich;
     if (GetFormattedText(question, &rich) != S_OK || !rich.m_pTextProperties)
         return 0;
-    std::unique_ptr<CTextProperties> wrapped(CTextHelper::Rewrap(rich.m_pTextProperties, width - label.Width, false));
+    // The text part hands out a copy.
+    const std::unique_ptr<CTextProperties> copy(rich.m_pTextProperties);
+    std::unique_ptr<CTextProperties> wrapped(CTextHelper::Rewrap(copy.get(), width - label.Width, false));
     if (!wrapped)
         return 0;
     wrapped->SetColorForPrinting(0);

@@ -18,6 +18,7 @@
 #include "tinyxml.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <regex>
 #include <string>
 
@@ -81,9 +82,11 @@ TEST_F(CoAnnotationQuestionFixture, Parts)
         L"<i>x</i> &amp;", 400, "choice", "upper-alpha", "1", "1", "", "", L"", nullptr, nullptr);
     CTextPropertiesPtr rich;
     ASSERT_EQ(S_OK, CQuestionUtilities::GetFormattedText(marked, &rich));
-    EXPECT_EQ(CAtlString(L"<i>x</i> &amp;"), rich.m_pTextProperties->GetPlainText().Trim());
+    std::unique_ptr<CTextProperties> markedText(rich.m_pTextProperties);
+    EXPECT_EQ(CAtlString(L"<i>x</i> &amp;"), markedText->GetPlainText().Trim());
     ASSERT_EQ(S_OK, CQuestionUtilities::GetFormattedLabel(marked, &rich));
-    EXPECT_EQ(CAtlString(L"<b>1</b>"), rich.m_pTextProperties->GetPlainText().Trim());
+    std::unique_ptr<CTextProperties> markedLabel(rich.m_pTextProperties);
+    EXPECT_EQ(CAtlString(L"<b>1</b>"), markedLabel->GetPlainText().Trim());
 }
 
 TEST_F(CoAnnotationQuestionFixture, Properties)
@@ -124,7 +127,8 @@ TEST_F(CoAnnotationQuestionFixture, Properties)
 
     CComPtr<IAnnotation4Base> question = Made();
     EXPECT_EQ(S_OK, question->GetProperty(&rich));
-    EXPECT_TRUE(rich.m_pTextProperties);
+    std::unique_ptr<CTextProperties> copy(rich.m_pTextProperties);
+    EXPECT_TRUE(copy);
     void* face = nullptr;
     EXPECT_EQ(E_NOINTERFACE, question->QueryInterface(UUID_IAnnotation4Parent, &face));
     EXPECT_EQ(nullptr, face);
@@ -308,7 +312,8 @@ TEST_F(CoAnnotationQuestionFixture, DrawToNewWidthAnswersTheRewrappedHeight)
     // The question itself is not rewrapped.
     CTextPropertiesPtr rich;
     CQuestionUtilities::GetFormattedText(question, &rich);
-    EXPECT_GT(rich.m_pTextProperties->GetControlWidth(), 400);
+    std::unique_ptr<CTextProperties> copy(rich.m_pTextProperties);
+    EXPECT_GT(copy->GetControlWidth(), 400);
 }
 
 } // namespace
