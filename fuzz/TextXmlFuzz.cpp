@@ -4,6 +4,7 @@
 // are then read as a page object with the text and shape makers registered
 // (a "text" element or a "textshape" group), saved and read back, resized,
 // hit-tested, drawn, and their rich text sent through an edit control.
+// Last, the bytes as a question record and as a question group.
 
 #include "CComPtr.h"
 #include "CParagraph.h"
@@ -14,6 +15,10 @@
 #include "CTextPropertiesPtr.h"
 #include "CXMLAnnotationHelper.h"
 #include "CoAnnotationText.h"
+#include "CQuestionAttributes.h"
+#include "CQuestionUtilities.h"
+#include "CStringAProp.h"
+#include "CoAnnotationQuestion.h"
 #include "RegisterInkAnnotations.h"
 #include "RegisterTextTableQuestionAnnotations.h"
 #include "CTiXmlParseGuard.h"
@@ -169,6 +174,48 @@ void TextXmlPageObject(TiXmlElement* root)
     CTextHelper::AreTspansOverlapping(wrapped.get());
 }
 
+// The bytes as a question's record and as a question group, through the
+// question's own reader: a record is kept only when it is one element, and
+// whatever is kept saves to a page that reads again.
+void TextXmlQuestion(TiXmlElement* root, const uint8_t* data, size_t size)
+{
+    CComPtr<IAnnotation4Base> holder = CoAnnotationQuestion::CreateInstance(nullptr);
+    const CAtlStringA bytes(reinterpret_cast<const char*>(data), int(size));
+    if (holder->PutProperty(CStringAProp(PROPERTYID(76), bytes)) == S_OK) {
+        boost::shared_ptr<CQuestionAttributes> attributes(new CQuestionAttributes);
+        CQuestionUtilities::GetQuestionAttributes(holder, attributes);
+        attributes->MakeDisplayableAnswer();
+        CAtlStringA format;
+        CQuestionUtilities::IsValidNumericAnswer(attributes->m_strPoints, format);
+        CQuestionUtilities::IsValidPoints(attributes->m_strPoints);
+        CQuestionUtilities::NormalizeSelectionAnswer(attributes->m_strFormat);
+        CQuestionUtilities::GetRawChoiceLabel(holder);
+        CQuestionUtilities::MakeRawChoiceLabel(holder, 1, "choice");
+    }
+    const char* kind = root->Attribute("class");
+    if (!kind || std::string(root->Value()) != "g")
+        return;
+    CComPtr<IAnnotation4Base> object = CoAnnotationQuestion::CreateInstance(nullptr);
+    CoAnnotationQuestion* question = static_cast<CoAnnotationQuestion*>(object.p);
+    if (question->LoadFromXML(root) != S_OK)
+        return;
+    FUZZ_CHECK(question->GetCount() == 2 || question->GetCount() == 3);
+    CAtlStringA saved;
+    FUZZ_CHECK(CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(object, saved, XSAVE_DEFAULT) == S_OK);
+    TiXmlDocument again;
+    {
+        CTiXmlParseGuard guard(false);
+        FUZZ_CHECK(guard.Parse(again, saved.GetString(), size_t(saved.GetLength())));
+    }
+    CComPtr<IAnnotation4Base> reread = CoAnnotationQuestion::CreateInstance(nullptr);
+    FUZZ_CHECK(SUCCEEDED(static_cast<CoAnnotationQuestion*>(reread.p)->LoadFromXML(again.RootElement())));
+    FUZZ_CHECK(reread->GetAnnotationType() == object->GetAnnotationType());
+    question->SwitchQuestionAnnotationSubPos(false);
+    question->SwitchQuestionAnnotationSubPos(true);
+    if (object->getPlainText().GetLength() <= 400)
+        CQuestionUtilities::DrawToNewWidth(boost::shared_ptr<GXGraphicsContext>(), object, 300);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -188,6 +235,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             return 0;
     }
     TextXmlPageObject(document.RootElement());
+    TextXmlQuestion(document.RootElement(), data, size);
     CTextProperties text;
     const HRESULT loaded = text.LoadFromSVG(document.RootElement());
     if (FAILED(loaded)) {

@@ -1,0 +1,26 @@
+#pragma once
+
+// A question's record ("questiontext" of property 76) as read by
+// CQuestionUtilities::GetQuestionAttributes. Fields start empty.
+
+#include "CAtlString.h"
+#include "CAtlStringA.h"
+
+class CQuestionAttributes {
+public:
+    // The correct answer as users see it: numbers with the edition's
+    // decimal separator, short answers sorted (and stored back sorted),
+    // labels as letters or the display words. Plain text, never markup.
+    CAtlString MakeDisplayableAnswer();
+
+    CAtlStringA m_strFormat;
+    CAtlStringA m_strLabelStyle;
+    CAtlString m_strCorrect;
+    CAtlString m_strExplanation;
+    CAtlStringA m_strPoints;
+    CAtlString m_strTags;
+    // Kept for callers; nothing here fills or reads them.
+    CAtlString m_strReserved1;
+    CAtlString m_strReserved2;
+    CAtlString m_strMathGradingOption;
+};
