@@ -268,6 +268,15 @@ TEST_F(CAttachmentsControllerFixture, DeleteThenRestoreKeepsTheBytes)
     EXPECT_EQ(added.back().pointer, 7u);
 }
 
+TEST_F(CAttachmentsControllerFixture, ADeletedAttachmentCanBeAddedAgainFromItsBackup)
+{
+    const tagATTACHMENT_ID id = controller->AddThisPath(PathOf(Write("a.txt", "kept")), false);
+    ASSERT_EQ(controller->DeleteAttachment(id), S_OK);
+    EXPECT_EQ(QString(controller->AddThisPath(PathOf(InFolder("a.txt")), false)), "attachments/a.txt");
+    EXPECT_EQ(Read(InFolder("a.txt")), "kept");
+    EXPECT_TRUE(host.Calls().empty());
+}
+
 TEST_F(CAttachmentsControllerFixture, SavedItemsByMode)
 {
     controller->AddThisPath(PathOf(Write("a.txt", "hello")), false);
