@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CAtlArray<SaveAttachment> records;
     const QList<QByteArray> lines = QByteArray(reinterpret_cast<const char*>(data), int(size)).split('\n');
     for (int i = 0; i + 1 < lines.size() && records.GetCount() < 64; i += 2)
-        records.Add(SaveAttachment { CAtlString(QString::fromUtf8(lines[i])), CAtlString(QString::fromUtf8(lines[i + 1])) });
+        records.Add(SaveAttachment {
+            CAtlString(QString::fromUtf8(lines[i])), CAtlString(QString::fromUtf8(lines[i + 1])) });
 
     const COrvanDirectoryPath unpackedFolder = AttachmentsManifestFuzzPath(unpacked);
     {

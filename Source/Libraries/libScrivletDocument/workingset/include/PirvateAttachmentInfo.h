@@ -10,7 +10,8 @@ class CPrivateAttachmentInfo : public IPublicAttachmentInfo {
 public:
     // Reads the link or target back from the file for URLs and shortcuts,
     // and the size for copies.
-    CPrivateAttachmentInfo(ATTACHMENT_TYPE type, const CAtlString& displayName, const COrvanFilePath& rawFile);
+    CPrivateAttachmentInfo(
+        ATTACHMENT_TYPE type, const CAtlString& displayName, const COrvanFilePath& rawFile);
 
     ATTACHMENT_TYPE GetAttachmentType() override;
     CAtlString GetDisplayName() override;

@@ -39,8 +39,8 @@ COrvanFilePath CAttachmentFileManager::FreeName(
     if (IsPlainFileName(first) && !m_folder.CreateFilePath(first).FileExists())
         return m_folder.CreateFilePath(first);
     for (;; ++m_counter) {
-        CAtlString numbered = base + CAtlString(L"(") + CAtlString(QString::number(m_counter)) + CAtlString(L")")
-            + extension;
+        CAtlString numbered
+            = base + CAtlString(L"(") + CAtlString(QString::number(m_counter)) + CAtlString(L")") + extension;
         if (!IsPlainFileName(numbered))
             return {};
         if (!m_folder.CreateFilePath(numbered).FileExists())
@@ -93,7 +93,8 @@ tagATTACHMENT_ID CAttachmentFileManager::AddUrl(const CAtlString& name, const CA
     return Register(ATTACHMENT_URL, name, file);
 }
 
-tagATTACHMENT_ID CAttachmentFileManager::AddFileFromManifest(const COrvanFilePath& path, const CAtlString& name)
+tagATTACHMENT_ID CAttachmentFileManager::AddFileFromManifest(
+    const COrvanFilePath& path, const CAtlString& name)
 {
     return Register(ATTACHMENT_FILE, name, path);
 }

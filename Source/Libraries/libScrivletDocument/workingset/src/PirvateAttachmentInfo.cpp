@@ -1,8 +1,8 @@
 #include "PirvateAttachmentInfo.h"
 
 #include "CFileManipulator.h"
-#include "CStreamFactory.h"
 #include "COrvanFilePath.h"
+#include "CStreamFactory.h"
 #include "saveattachmenttoxml.h"
 
 CPrivateAttachmentInfo::CPrivateAttachmentInfo(

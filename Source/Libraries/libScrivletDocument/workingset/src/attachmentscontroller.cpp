@@ -204,7 +204,8 @@ tagATTACHMENT_ID CAttachmentsController::AddShortcutToFile(const COrvanFilePath&
     }
     if (!WarnIfFileExists(target.GetFileName(), ATTACHMENT_SHORTCUT))
         return {};
-    const tagATTACHMENT_ID id = m_model->Add(ATTACHMENT_SHORTCUT, target.GetFileName(), target.GetFilePathString());
+    const tagATTACHMENT_ID id
+        = m_model->Add(ATTACHMENT_SHORTCUT, target.GetFileName(), target.GetFilePathString());
     if (id.IsEmpty() && m_document)
         m_document->MessageBoxAttachmentFailed();
     if (m_remaining > 0)
@@ -218,7 +219,8 @@ bool CAttachmentsController::WarnIfFileExists(const CAtlString& name, ATTACHMENT
     const tagATTACHMENT_ID existing = m_model->FindFile(name, type);
     if (!existing.IsEmpty()) {
         if (!m_replaceAll) {
-            const int answer = m_document ? m_document->MessageBoxDuplicateAttachment(name, m_remaining > 1) : 6;
+            const int answer
+                = m_document ? m_document->MessageBoxDuplicateAttachment(name, m_remaining > 1) : 6;
             if (answer == 2)
                 return false;
             if (answer == 3) {

@@ -23,7 +23,8 @@ void CAttachmentsModel::GetAttachmentIDs(CAtlArray<tagATTACHMENT_ID>& ids)
         ids.Add(m_list[i]);
 }
 
-HRESULT CAttachmentsModel::GetAttachmentInfo(tagATTACHMENT_ID id, boost::shared_ptr<IPublicAttachmentInfo>* info)
+HRESULT CAttachmentsModel::GetAttachmentInfo(
+    tagATTACHMENT_ID id, boost::shared_ptr<IPublicAttachmentInfo>* info)
 {
     if (!info)
         return E_POINTER;
@@ -44,7 +45,8 @@ tagATTACHMENT_ID CAttachmentsModel::FindListed(const CAtlString& name, int kind)
         boost::shared_ptr<CPrivateAttachmentInfo> entry = m_files->GetAt(m_list[i]);
         if (!entry)
             continue;
-        if (entry->GetDisplayName().CompareNoCase(name) == 0 && (kind < 0 || entry->GetAttachmentType() == kind))
+        if (entry->GetDisplayName().CompareNoCase(name) == 0
+            && (kind < 0 || entry->GetAttachmentType() == kind))
             return m_list[i];
     }
     return {};
@@ -80,7 +82,8 @@ CAtlString CAttachmentsModel::GetAttachmentsFolder()
     return m_files->GetFolder().GetDirectoryPathString();
 }
 
-tagATTACHMENT_ID CAttachmentsModel::Add(ATTACHMENT_TYPE type, const CAtlString& name, const CAtlString& pathOrLink)
+tagATTACHMENT_ID CAttachmentsModel::Add(
+    ATTACHMENT_TYPE type, const CAtlString& name, const CAtlString& pathOrLink)
 {
     tagATTACHMENT_ID id;
     switch (type) {

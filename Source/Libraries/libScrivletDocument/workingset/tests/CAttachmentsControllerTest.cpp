@@ -24,7 +24,6 @@
 #include <QUuid>
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -36,7 +35,8 @@ protected:
     {
         document = mosaiq::test::MakeTestLesson(&host);
         ASSERT_TRUE(document);
-        controller = boost::dynamic_pointer_cast<CAttachmentsController>(document->GetAttachmentsController());
+        controller
+            = boost::dynamic_pointer_cast<CAttachmentsController>(document->GetAttachmentsController());
         model = boost::dynamic_pointer_cast<CAttachmentsModel>(document->GetAttachmentsModel());
         ASSERT_TRUE(controller && model);
         sources = QDir::temp().filePath("attach-" + QUuid::createUuid().toString(QUuid::WithoutBraces));
@@ -282,7 +282,8 @@ TEST_F(CAttachmentsControllerFixture, SavedItemsByMode)
     controller->AddThisPath(PathOf(Write("a.txt", "hello")), false);
     controller->AddURL(L"Site <b>", L"http://orvan.example/");
     const QString cached = Saved(XSAVE_CACHEDFILES);
-    EXPECT_TRUE(cached.startsWith("<files><att Name=\"a.txt\" Description=\"a.txt\" cachedfile=\"")) << cached.toStdString();
+    EXPECT_TRUE(cached.startsWith("<files><att Name=\"a.txt\" Description=\"a.txt\" cachedfile=\""))
+        << cached.toStdString();
     EXPECT_FALSE(cached.contains("data=")) << cached.toStdString();
     EXPECT_FALSE(cached.contains("date=")) << cached.toStdString();
     EXPECT_TRUE(cached.contains("<att Name=\"URL:http://orvan.example/\" Description=\"Site &lt;b&gt;\"/>"))
@@ -290,7 +291,8 @@ TEST_F(CAttachmentsControllerFixture, SavedItemsByMode)
 
     const QString legacy = Saved(XSAVE_LEGACY2);
     EXPECT_TRUE(legacy.contains("data=\"data:;base64,aGVsbG8=\"")) << legacy.toStdString();
-    EXPECT_TRUE(legacy.contains(QRegularExpression("date=\"\\d+-\\d+-\\d+T\\d+:\\d+:\\d+\""))) << legacy.toStdString();
+    EXPECT_TRUE(legacy.contains(QRegularExpression("date=\"\\d+-\\d+-\\d+T\\d+:\\d+:\\d+\"")))
+        << legacy.toStdString();
     EXPECT_FALSE(legacy.contains("cachedfile")) << legacy.toStdString();
     EXPECT_TRUE(legacy.endsWith("</files>")) << legacy.toStdString();
 }
@@ -410,7 +412,8 @@ TEST_F(CAttachmentsControllerFixture, BadShortcutsAndLinks)
     EXPECT_TRUE(host.Calls().empty());
 
     // Without its marker the link reads back empty, as it was written.
-    const tagATTACHMENT_ID id = controller->AddThisPath(PathOf(Write("plain.url", "http://orvan.example/")), false);
+    const tagATTACHMENT_ID id
+        = controller->AddThisPath(PathOf(Write("plain.url", "http://orvan.example/")), false);
     ASSERT_FALSE(id.IsEmpty());
     EXPECT_EQ(Entry(QString(id))->GetAttachmentType(), ATTACHMENT_URL);
     EXPECT_TRUE(Entry(QString(id))->GetHREF().IsEmpty());
