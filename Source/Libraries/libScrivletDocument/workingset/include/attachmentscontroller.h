@@ -2,6 +2,7 @@
 
 // Adds, deletes and restores the attachments of a lesson.
 
+#include "COrvanDirectoryPath.h"
 #include "IAttachmentsController.h"
 #include "LessonDeclarations.h"
 
@@ -30,4 +31,18 @@ public:
         const COrvanDirectoryPath& unpackedAttachmentsFolder, CAtlArray<SaveAttachment>& records);
     void MergeLinksOnlyFromManifest(CAtlArray<SaveAttachment>& records);
     HRESULT SaveToXML(IORVANXMLWriter* writer, XSAVE flavour);
+
+private:
+    void LoadRecords(const COrvanDirectoryPath* unpackedAttachmentsFolder, CAtlArray<SaveAttachment>& records,
+        bool fireEvents);
+    void FireAdded(const tagATTACHMENT_ID& id, const POINTER_ID& pointer);
+    bool IsAttachmentsFolder(const COrvanDirectoryPath& folder) const;
+    COrvanFilePath FileOf(const tagATTACHMENT_ID& id) const;
+
+    boost::shared_ptr<CAttachmentsModel> m_model;
+    CScrivletDocument* m_document = nullptr;
+    int m_remaining = 0;
+    bool m_replaceAll = false;
+    bool m_stopAll = false;
+    COrvanDirectoryPath m_workingFolder;
 };

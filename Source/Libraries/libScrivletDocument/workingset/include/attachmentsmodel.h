@@ -2,8 +2,14 @@
 
 // The ordered list of attachments over their file manager.
 
+#include "ATTACHMENT_TYPE.h"
+#include "CAtlArray.h"
 #include "IAttachmentsModel.h"
 #include "LessonDeclarations.h"
+
+#include <boost/shared_ptr.hpp>
+
+class CAttachmentFileManager;
 
 class CAttachmentsModel : public IAttachmentsModel {
 public:
@@ -28,4 +34,11 @@ public:
     void RestoreAttachmentID(tagATTACHMENT_ID id);
     tagATTACHMENT_ID AddFileFromManifest(const COrvanFilePath& path, const CAtlString& name);
     tagATTACHMENT_ID AlreadyHaveIdenticalFile(const COrvanFilePath& path);
+
+private:
+    // kind < 0: any kind.
+    tagATTACHMENT_ID FindListed(const CAtlString& name, int kind);
+
+    boost::shared_ptr<CAttachmentFileManager> m_files;
+    CAtlArray<tagATTACHMENT_ID> m_list;
 };
