@@ -19,7 +19,9 @@
 
 class CHorizontalSeperator;
 class CVerticalSeperator;
+class IORVANXMLWriter;
 class ITempFileManager;
+class TiXmlElement;
 
 // a when b >= a, b when a > b, 1 when neither holds (a NaN).
 float GetMinF(float a, float b);
@@ -80,6 +82,11 @@ public:
     CBasicLineProperty GetOutLineProperty() const { return m_OutLineProperty; }
     void SetOutLineProperty(const CBasicLineProperty& property) { m_OutLineProperty = property; }
     HRESULT PutProperty(const CBasicCellProperty* property, bool withFont);
+
+    // The fill's definition, once per brush id and save.
+    void SaveBrushToXML(IORVANXMLWriter* writer) const { m_CellProperty.SaveBrushToXML(writer); }
+    // Fill, then font, from a "st_cellset" element; nothing for none.
+    void LoadPropertyFromXML(TiXmlElement* element) { m_CellProperty.LoadFromXML(element); }
 
     // The same lines and working set, the content copied through its saved
     // form (the same identifier when asked), shown and not selected.

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <string>
+#include <tinyxml.h>
 #include <vector>
 
 namespace {
@@ -439,6 +440,16 @@ TEST(CTableCellContentTest, PropertyPassedOn)
     cell.GetContent()->GetProperty(&contentFont);
     EXPECT_TRUE(contentFont.m_Value.m_Bold);
     EXPECT_EQ(S_OK, cell.PutProperty(nullptr, false));
+
+    const GXBrushConfigure before = cell.GetFillBrush();
+    cell.LoadPropertyFromXML(nullptr);
+    EXPECT_EQ(before, cell.GetFillBrush());
+    TiXmlDocument document;
+    document.Parse("<st_cellset st_cellfill=\"#0000ff\" st_id=\"31\" font-style=\"italic\"/>");
+    cell.LoadPropertyFromXML(document.RootElement());
+    EXPECT_EQ(0xFF0000u, cell.GetFillBrush().Pseudo_GetColor());
+    EXPECT_EQ(31, cell.GetFillBrush().m_ID);
+    EXPECT_TRUE(cell.GetProperty()->GetFont().m_Italic);
 }
 
 TEST(CTableCellContentTest, LinkOnlyForSelectedShownCells)
