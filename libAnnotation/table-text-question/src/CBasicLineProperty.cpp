@@ -6,6 +6,17 @@
 #include "GXCustomLineCap.h"
 #include "IORVANXMLWriter.h"
 
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+// The dash pattern is written as three times the thickness in an int: a
+// thickness beyond this would overflow it.
+constexpr long kBasicLinePropertyMaxThickness = INT_MAX / 3;
+
+} // namespace
+
 CBasicLineProperty::CBasicLineProperty(const CBasicLineProperty& other)
     : m_LineThickness(other.m_LineThickness)
     , m_DashStyle(other.m_DashStyle)
@@ -51,17 +62,17 @@ void CBasicLineProperty::SavePropertyToXML(IORVANXMLWriter* writer) const
         CXMLAnnotationHelper::WriteMarkerAttribute(writer, "marker-start", m_LineCap, markerId);
     }
     if (m_DashStyle != GXDashStyleSolid)
-        CXMLAnnotationHelper::WriteDashStyleAttribute(
-            writer, "stroke-dasharray", m_DashStyle, int(m_LineThickness));
+        CXMLAnnotationHelper::WriteDashStyleAttribute(writer, "stroke-dasharray", m_DashStyle,
+            int(std::clamp<int64_t>(m_LineThickness, -kBasicLinePropertyMaxThickness, kBasicLinePropertyMaxThickness)));
 }
 
 void CBasicLineProperty::LoadFromXML(TiXmlElement* element)
 {
     if (!element)
         return;
-    int64_t thickness = 0;
-    if (SUCCEEDED(CXMLAnnotationHelper::GetInt64AttributeFromNode(
-            element, "stroke-width", &thickness, L"outline thickness")))
+    long thickness = 0;
+    if (SUCCEEDED(CXMLAnnotationHelper::GetLongAttributeInRange(element, "stroke-width", &thickness,
+            -kBasicLinePropertyMaxThickness, kBasicLinePropertyMaxThickness, L"outline thickness")))
         m_LineThickness = thickness;
     unsigned int colour = 0;
     if (SUCCEEDED(CXMLElementReader::GetColorAttributeFromNode(element, "stroke", &colour, L"outline colour")))

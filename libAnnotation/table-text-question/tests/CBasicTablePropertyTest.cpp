@@ -259,6 +259,24 @@ TEST_F(CBasicTablePropertyFixture, OutlineAttributes)
     EXPECT_TRUE(arrowBack.GetCustomeStartCap());
 }
 
+// A thickness whose dash pattern would not fit the writer's numbers is
+// refused from a file and held when written.
+TEST_F(CBasicTablePropertyFixture, OutlineThicknessOutOfRange)
+{
+    for (const char* width : { "333333333333336", "715827883", "-715827883" }) {
+        SCOPED_TRACE(width);
+        CBasicLineProperty line;
+        line.LoadFromXML(Parse(std::string("<st_tableset stroke-width=\"") + width + "\"/>"));
+        EXPECT_EQ(3, line.GetLineThickness());
+    }
+    CBasicLineProperty line;
+    line.LoadFromXML(Parse("<st_tableset stroke-width=\"715827882\"/>"));
+    EXPECT_EQ(715827882, line.GetLineThickness());
+    line.SetLineThickness(2000000000);
+    line.SetDashStyle(GXDashStyleDash);
+    EXPECT_EQ("2147483646,715827882", Attribute(Parse(Attributes(line)), "stroke-dasharray"));
+}
+
 TEST_F(CBasicTablePropertyFixture, CustomCapsAreNeverShared)
 {
     CBasicLineProperty line;
