@@ -5,7 +5,6 @@
 #include "GXEnums.h"
 
 #include <boost/shared_ptr.hpp>
-
 #include <cstdint>
 
 class GXCustomLineCap;

@@ -9,8 +9,14 @@ class CBasicTableProperty {
 public:
     CBasicCellProperty GetCellProperty() const { return m_CellProperty; }
     CBasicLineProperty GetOutLineProperty() const { return m_OutLineProperty; }
-    boost::shared_ptr<GXCustomLineCap> GetOutLineStartCap() const { return m_OutLineProperty.GetCustomeStartCap(); }
-    boost::shared_ptr<GXCustomLineCap> GetOutLineEndCap() const { return m_OutLineProperty.GetCustomeEndCap(); }
+    boost::shared_ptr<GXCustomLineCap> GetOutLineStartCap() const
+    {
+        return m_OutLineProperty.GetCustomeStartCap();
+    }
+    boost::shared_ptr<GXCustomLineCap> GetOutLineEndCap() const
+    {
+        return m_OutLineProperty.GetCustomeEndCap();
+    }
     void SetOutLineProperty(const CBasicLineProperty& line) { m_OutLineProperty = line; }
     void SetCellProperty(const CBasicCellProperty& cell) { m_CellProperty.Set(cell); }
     void Set(const CBasicTableProperty& other);

@@ -108,7 +108,8 @@ void CBasicCellProperty::SetBkBrush(const GXBrushConfigure& brush)
 
 void CBasicCellProperty::SetSolidFillBackground(unsigned int colorref)
 {
-    if (m_BkBrush.m_BrushType != GXBrushConfigure::Solid || m_BkBrush.Pseudo_GetColor() != (colorref & 0xFFFFFFu))
+    if (m_BkBrush.m_BrushType != GXBrushConfigure::Solid
+        || m_BkBrush.Pseudo_GetColor() != (colorref & 0xFFFFFFu))
         m_BkBrush.ResetID();
     m_BkBrush.m_BrushType = GXBrushConfigure::Solid;
     m_BkBrush.m_SolidBrush.m_Color = Color(m_BkBrush.m_Transparency, uint8_t(colorref & 0xFF),
@@ -225,10 +226,11 @@ void CBasicCellProperty::LoadBrushFromXML(TiXmlElement* element)
     if (!element)
         return;
     unsigned int colour = 0;
-    if (SUCCEEDED(CXMLElementReader::GetColorAttributeFromNode(element, "st_cellfill", &colour, L"cell fill"))) {
+    if (SUCCEEDED(
+            CXMLElementReader::GetColorAttributeFromNode(element, "st_cellfill", &colour, L"cell fill"))) {
         m_BkBrush.m_BrushType = GXBrushConfigure::Solid;
-        m_BkBrush.m_SolidBrush.m_Color
-            = Color(255, uint8_t(colour & 0xFF), uint8_t((colour >> 8) & 0xFF), uint8_t((colour >> 16) & 0xFF));
+        m_BkBrush.m_SolidBrush.m_Color = Color(
+            255, uint8_t(colour & 0xFF), uint8_t((colour >> 8) & 0xFF), uint8_t((colour >> 16) & 0xFF));
         int64_t id = 0;
         // Ids out of range (0 or less, or beyond the registry's counter)
         // take a new one and leave the counter alone.
@@ -239,7 +241,8 @@ void CBasicCellProperty::LoadBrushFromXML(TiXmlElement* element)
     } else {
         CAtlString style;
         GXBrushConfigure known;
-        if (SUCCEEDED(CXMLElementReader::GetTextAttributeFromNodeW(element, "style", style, L"cell fill style"))
+        if (SUCCEEDED(
+                CXMLElementReader::GetTextAttributeFromNodeW(element, "style", style, L"cell fill style"))
             && GXBrushHelper::QueryBrush(GXBrushHelper::GetSVGFillStyleID(style), known))
             m_BkBrush = known;
         else

@@ -63,7 +63,8 @@ void CBasicLineProperty::SavePropertyToXML(IORVANXMLWriter* writer) const
     }
     if (m_DashStyle != GXDashStyleSolid)
         CXMLAnnotationHelper::WriteDashStyleAttribute(writer, "stroke-dasharray", m_DashStyle,
-            int(std::clamp<int64_t>(m_LineThickness, -kBasicLinePropertyMaxThickness, kBasicLinePropertyMaxThickness)));
+            int(std::clamp<int64_t>(
+                m_LineThickness, -kBasicLinePropertyMaxThickness, kBasicLinePropertyMaxThickness)));
 }
 
 void CBasicLineProperty::LoadFromXML(TiXmlElement* element)
@@ -75,7 +76,8 @@ void CBasicLineProperty::LoadFromXML(TiXmlElement* element)
             -kBasicLinePropertyMaxThickness, kBasicLinePropertyMaxThickness, L"outline thickness")))
         m_LineThickness = thickness;
     unsigned int colour = 0;
-    if (SUCCEEDED(CXMLElementReader::GetColorAttributeFromNode(element, "stroke", &colour, L"outline colour")))
+    if (SUCCEEDED(
+            CXMLElementReader::GetColorAttributeFromNode(element, "stroke", &colour, L"outline colour")))
         m_Color = colour;
     eGXLineCap cap = GXLineCapNoAnchor;
     if (SUCCEEDED(CXMLAnnotationHelper::GetLineCapFromNode(element, "marker-start", &cap, L"outline cap")))

@@ -110,7 +110,8 @@ bool CTableCell::AttachLeftSeparator(const boost::shared_ptr<CVerticalSeperator>
         return false;
     PointF first, second;
     line->GetPoints(first, second);
-    if (!TableCellWithinSpan(m_Y, first.Y, second.Y) || !TableCellWithinSpan(m_Y + m_Height, first.Y, second.Y))
+    if (!TableCellWithinSpan(m_Y, first.Y, second.Y)
+        || !TableCellWithinSpan(m_Y + m_Height, first.Y, second.Y))
         return false;
     m_LeftSeperator = line;
     return true;
@@ -122,7 +123,8 @@ bool CTableCell::AttachRightSeparator(const boost::shared_ptr<CVerticalSeperator
         return false;
     PointF first, second;
     line->GetPoints(first, second);
-    if (!TableCellWithinSpan(m_Y, first.Y, second.Y) || !TableCellWithinSpan(m_Y + m_Height, first.Y, second.Y))
+    if (!TableCellWithinSpan(m_Y, first.Y, second.Y)
+        || !TableCellWithinSpan(m_Y + m_Height, first.Y, second.Y))
         return false;
     m_RightSeperator = line;
     return true;
@@ -134,7 +136,8 @@ bool CTableCell::AttachTopSeparator(const boost::shared_ptr<CHorizontalSeperator
         return false;
     PointF first, second;
     line->GetPoints(first, second);
-    if (!TableCellWithinSpan(m_X, first.X, second.X) || !TableCellWithinSpan(m_X + m_Width, first.X, second.X))
+    if (!TableCellWithinSpan(m_X, first.X, second.X)
+        || !TableCellWithinSpan(m_X + m_Width, first.X, second.X))
         return false;
     m_TopSeperator = line;
     return true;
@@ -146,7 +149,8 @@ bool CTableCell::AttachBottomSeparator(const boost::shared_ptr<CHorizontalSepera
         return false;
     PointF first, second;
     line->GetPoints(first, second);
-    if (!TableCellWithinSpan(m_X, first.X, second.X) || !TableCellWithinSpan(m_X + m_Width, first.X, second.X))
+    if (!TableCellWithinSpan(m_X, first.X, second.X)
+        || !TableCellWithinSpan(m_X + m_Width, first.X, second.X))
         return false;
     m_BottomSeperator = line;
     return true;
@@ -247,7 +251,8 @@ void CTableCell::AdjustContentPosition()
     const float s = GetMinF(sx, sy);
     const float width = w * s;
     const float height = h * s;
-    m_Content->put_RawPosition(RectF(cx + cw * 0.5f - width * 0.5f, cy + ch * 0.5f - height * 0.5f, width, height));
+    m_Content->put_RawPosition(
+        RectF(cx + cw * 0.5f - width * 0.5f, cy + ch * 0.5f - height * 0.5f, width, height));
 }
 
 void CTableCell::AdjustWidthIfInkBased(float& width) const
@@ -303,8 +308,8 @@ HRESULT CTableCell::PutProperty(const CBasicCellProperty* property, bool withFon
 
 boost::shared_ptr<CTableCell> CTableCell::Clone(bool keepIdentifier) const
 {
-    boost::shared_ptr<CTableCell> copy(
-        new CTableCell(m_TempFileManager, m_LeftSeperator, m_TopSeperator, m_RightSeperator, m_BottomSeperator));
+    boost::shared_ptr<CTableCell> copy(new CTableCell(
+        m_TempFileManager, m_LeftSeperator, m_TopSeperator, m_RightSeperator, m_BottomSeperator));
     if (m_Content) {
         CAtlStringA xml;
         CComPtr<IAnnotation4Base> content;

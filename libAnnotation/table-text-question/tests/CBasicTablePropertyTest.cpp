@@ -2,6 +2,7 @@
 // pair, and the two property records a table exchanges.
 
 #include "CBasicTableProperty.h"
+
 #include "CComPtr.h"
 #include "CTableBasicProperties.h"
 #include "CTableCellProperties.h"
@@ -173,7 +174,8 @@ TEST_F(CBasicTablePropertyFixture, FileIdsAndTheCounter)
         GXBrushHelper::BeginDocument();
         CBasicCellProperty cell;
         GXBrushHelper::m_IDCounter = c.counterBefore;
-        cell.LoadFromXML(Parse(std::string("<st_tableset st_cellfill=\"#00ff00\" st_id=\"") + c.attribute + "\"/>"));
+        cell.LoadFromXML(
+            Parse(std::string("<st_tableset st_cellfill=\"#00ff00\" st_id=\"") + c.attribute + "\"/>"));
         const GXBrushConfigure brush = cell.GetBkBrush();
         EXPECT_EQ(0xFF00FF00u, brush.m_SolidBrush.m_Color.GetValue());
         if (c.keepsId)

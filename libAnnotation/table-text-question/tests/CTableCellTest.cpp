@@ -1,15 +1,16 @@
 // Table grid lines and cells: point tests, attaching, neighbours, fitting
 // the content, passing the look on, links and copies.
 
+#include "CTableCell.h"
+
 #include "CFontInfoProp.h"
 #include "CHorizontalSeperator.h"
 #include "CLongProp.h"
 #include "CStringProp.h"
-#include "CTableCell.h"
+#include "CTextHelper.h"
 #include "CVerticalSeperator.h"
 #include "CoAnnotationPen.h"
 #include "CoAnnotationText.h"
-#include "CTextHelper.h"
 #include "IORVANXMLWriter.h"
 #include "RegisterTextTableQuestionAnnotations.h"
 #include "TestBox.h"
@@ -113,7 +114,8 @@ struct CTableCellTestGrid {
         for (int c = 0; c <= columns; ++c)
             verticals.emplace_back(new CVerticalSeperator);
         for (int r = 0; r <= rows; ++r) {
-            horizontals.emplace_back(new CHorizontalSeperator(float(r * 10), verticals.front(), verticals.back()));
+            horizontals.emplace_back(
+                new CHorizontalSeperator(float(r * 10), verticals.front(), verticals.back()));
         }
         for (int c = 0; c <= columns; ++c) {
             verticals[c]->m_Position = float(c * 10);
@@ -285,8 +287,8 @@ public:
     CAtlString imagePath;
 };
 
-CComPtr<IAnnotation4Base> CTableCellTestContent(RectF box, CTableCellTestBox** raw = nullptr,
-    ANNOTATION_TYPE type = ANNOTATION_SHAPE)
+CComPtr<IAnnotation4Base> CTableCellTestContent(
+    RectF box, CTableCellTestBox** raw = nullptr, ANNOTATION_TYPE type = ANNOTATION_SHAPE)
 {
     CTableCellTestBox* made = new CTableCellTestBox(type);
     made->put_RawPosition(box);
@@ -384,8 +386,8 @@ TEST(CTableCellContentTest, InkWiderThanHalfTheCell)
     cell.AdjustContentPosition();
     // 30 > 40 / 2: scaled by the pen alone, min(40 / 30, 90 / 30).
     const float s = 40.0f / 30.0f;
-    CTableCellTestExpectRect(RectF(20 - before.Width * s / 2, 45 - before.Height * s / 2, before.Width * s,
-                                 before.Height * s),
+    CTableCellTestExpectRect(
+        RectF(20 - before.Width * s / 2, 45 - before.Height * s / 2, before.Width * s, before.Height * s),
         CTableCellTestBoxOf(pen));
 
     CTableCell plain(nullptr, 0, 0, 40, 90);
@@ -459,7 +461,8 @@ TEST(CTableCellContentTest, LinkOnlyForSelectedShownCells)
     ANNOTATION_ID id = 5;
     EXPECT_FALSE(cell.QueryCellLink(link, sound, id));
     cell.SetContent(CTableCellTestContent(RectF(0, 0, 10, 10)));
-    ASSERT_EQ(S_OK, cell.GetContent()->PutProperty(CStringProp(PROPERTYID(9), CAtlString(L"https://orvan.example/"))));
+    ASSERT_EQ(S_OK,
+        cell.GetContent()->PutProperty(CStringProp(PROPERTYID(9), CAtlString(L"https://orvan.example/"))));
     EXPECT_FALSE(cell.QueryCellLink(link, sound, id)) << "unselected";
     cell.SetSelected(true);
     cell.SetShow(false);
