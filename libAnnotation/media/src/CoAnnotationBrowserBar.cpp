@@ -129,6 +129,8 @@ void CoAnnotationBrowser::DrawAddress(const Context& ctx)
     GXFont font(CAtlString(L"Arial"), 10, GXFontStyleRegular, GXUnitPixel);
     ctx->SetTextRenderingHint(GXTextRenderingHintAntiAlias);
     GXStringFormat format(GXSFTypeDefault);
+    // One line, cut at the field's end: a long address must not wrap.
+    format.SetFormatFlags(GXStringFormatFlagsNoWrap);
     RectF measured;
     ctx->MeasureString(text, text.GetLength(), &font, PointF(0, 0), &format, &measured);
     if (progress != 0)
