@@ -67,6 +67,7 @@ public:
     bool SetBrowserDelegate(const boost::shared_ptr<IAnnotationBrowserDelegate>& view) override;
     boost::shared_ptr<IAnnotationBrowserDelegate> GetDelegate() override { return browserDelegate; }
     int OnMouseDown(const PointF& p, unsigned int flags) override;
+    using IAnnotation4ActiveContent::OnMouseMove;
     void OnMouseMove(const PointF& p, unsigned int flags) override;
     int OnMouseUp(const PointF& p, unsigned int flags) override;
     void OnMouseWheel(const PointF& p, int delta, unsigned int flags) override;

@@ -43,7 +43,7 @@ void RenderRefreshButton(const boost::shared_ptr<GXGraphicsContext>& ctx, const 
     centred.SetLineAlignment(GXStringAlignmentCenter);
     RectF textRect = button;
     textRect.Y += (button.Height - measured.Height - 3) * 0.5f;
-    GXSolidBrush white(Color(BrowserColors::RefreshText));
+    GXSolidBrush white { Color(BrowserColors::RefreshText) };
     ctx->DrawString(text, text.GetLength(), &font, textRect, &centred, &white);
 }
 
