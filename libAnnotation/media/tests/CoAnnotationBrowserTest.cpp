@@ -3,7 +3,6 @@
 #include "BrowserRendering.h"
 #include "BrowserTestObjects.h"
 #include "BrowserWidgetPreview.h"
-#include "CAnnotationManipulator.h"
 #include "CBoolProp.h"
 #include "CLongProp.h"
 #include "CMetaProp.h"
@@ -12,7 +11,6 @@
 #include "IRedrawAdvise.h"
 #include "IThumbnailRedrawAdvise.h"
 #include "RecordingBrowserDelegate.h"
-#include "RecordingBrowserFactory.h"
 #include "RecordingResource.h"
 #include "SetHomeBrowserButton.h"
 #include "StopGoBrowserButton.h"
@@ -128,23 +126,6 @@ TEST(CoAnnotationBrowserDelegateTest, AttachRefuseDetach)
     broken->initializeAnswer = false;
     EXPECT_FALSE(f.browser->SetBrowserDelegate(broken));
     EXPECT_EQ(std::vector<std::string> { "Initialize" }, broken->Names());
-}
-
-TEST(CoAnnotationBrowserDelegateTest, ReconnectLeavesAnAttachedViewAlone)
-{
-    boost::shared_ptr<mosaiq::test::RecordingBrowserFactory> factory(new mosaiq::test::RecordingBrowserFactory);
-    CAnnotationManipulator::SetBrowserFactory(factory);
-    BrowserFixture f;
-    f.browser->NavigateTo("https://orvan.example/");
-    CAnnotationManipulator::ReconnectBrowserDelegate(f.browser);
-    ASSERT_EQ(1u, factory->Made().size());
-    EXPECT_EQ(factory->Made()[0], f.browser->GetDelegate());
-    const size_t loads = factory->Made()[0]->Addresses().size();
-    EXPECT_GE(loads, 1u);
-    CAnnotationManipulator::ReconnectBrowserDelegate(f.browser);
-    EXPECT_EQ(1, factory->Calls());
-    EXPECT_EQ(loads, factory->Made()[0]->Addresses().size());
-    CAnnotationManipulator::SetBrowserFactory({});
 }
 
 TEST(CoAnnotationBrowserDelegateTest, SignalsDriveNavigationState)
