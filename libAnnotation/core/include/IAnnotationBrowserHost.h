@@ -3,11 +3,15 @@
 // The face of objects that show a web page. The media library implements it
 // and adds its operations here, in the order of their virtual slots.
 
+#include "AnnotationContact.h"
 #include "IUnknown.h"
+#include "PointF.h"
+#include "RectF.h"
 
 #include <boost/shared_ptr.hpp>
 
 class IAnnotationBrowserDelegate;
+class IAppWindowInformation;
 
 // {1541FAEF-416F-497F-8464-FFB613C5FFBF}
 inline constexpr _GUID UUID_IAnnotationBrowserHost
@@ -20,8 +24,19 @@ public:
     ULONG AddRef() override = 0;
     ULONG Release() override = 0;
 
-    // An empty delegate leaves the object without a web view.
-    virtual void SetBrowserDelegate(const boost::shared_ptr<IAnnotationBrowserDelegate>& delegate) = 0;
+    // An empty delegate leaves the object without a web view. False when
+    // the view is refused.
+    virtual bool SetBrowserDelegate(const boost::shared_ptr<IAnnotationBrowserDelegate>& delegate) = 0;
     // Empty when it has none.
     virtual boost::shared_ptr<IAnnotationBrowserDelegate> GetDelegate() = 0;
+    // Page points; the results go back to the host.
+    virtual int OnMouseDown(const PointF& point, unsigned int flags) = 0;
+    virtual void OnMouseMove(const PointF& point, unsigned int flags) = 0;
+    virtual int OnMouseUp(const PointF& point, unsigned int flags) = 0;
+    virtual void OnMouseWheel(const PointF& point, int delta, unsigned int flags) = 0;
+    // Kept without a reference and handed to the view.
+    virtual void HookUpControls(IAppWindowInformation* information) = 0;
+    // The address field in object coordinates.
+    virtual RectF AddressUrlRect() { return RectF(); }
+    virtual void OnMultiPointContact(const AnnotationContactList& contacts) = 0;
 };

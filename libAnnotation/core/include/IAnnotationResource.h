@@ -42,6 +42,8 @@ public:
     virtual boost::shared_ptr<GXImage> GetFlipButtonImage() = 0;
     // The connector's disconnect button, 24 by 24 page units.
     virtual HRESULT DrawDisconnectButton(const Context& gc, const RectF& rect) = 0;
+    // A picture by name (the browser object's buttons); empty when unknown.
+    virtual boost::shared_ptr<GXImage> GetImage(const CAtlString& name) { return {}; }
 };
 
 // Empty until the host sets it.

@@ -78,7 +78,7 @@ void CAnnotationManipulator::ReconnectBrowserDelegate(IAnnotation4Base* object)
     SetBrowserDelegate(object, delegate);
     if (delegate) {
         const CAtlStringA utf8 = MakeUTF8StringFromUnicodeString(address.m_Value);
-        delegate->Navigate(std::string(utf8.GetString(), size_t(utf8.GetLength())));
+        delegate->LoadUrl(std::string(utf8.GetString(), size_t(utf8.GetLength())));
     }
 }
 

@@ -40,12 +40,19 @@ public:
     }
     ULONG AddRef() override { return TestBox::AddRef(); }
     ULONG Release() override { return TestBox::Release(); }
-    void SetBrowserDelegate(const boost::shared_ptr<IAnnotationBrowserDelegate>& delegate) override
+    bool SetBrowserDelegate(const boost::shared_ptr<IAnnotationBrowserDelegate>& delegate) override
     {
         ++m_sets;
         m_delegate = delegate;
+        return true;
     }
     boost::shared_ptr<IAnnotationBrowserDelegate> GetDelegate() override { return m_delegate; }
+    int OnMouseDown(const PointF&, unsigned int) override { return 0; }
+    void OnMouseMove(const PointF&, unsigned int) override { }
+    int OnMouseUp(const PointF&, unsigned int) override { return 0; }
+    void OnMouseWheel(const PointF&, int, unsigned int) override { }
+    void HookUpControls(IAppWindowInformation*) override { }
+    void OnMultiPointContact(const AnnotationContactList&) override { }
 
     // The address a browser object keeps as property 158.
     HRESULT GetProperty(CAnnProp* property) override

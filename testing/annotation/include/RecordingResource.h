@@ -9,6 +9,7 @@
 #include "IAnnotationResource.h"
 
 #include <boost/make_shared.hpp>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,15 @@ public:
         return draw("DrawDisconnectButton", gc, rect);
     }
 
+    boost::shared_ptr<GXImage> GetImage(const CAtlString& name) override
+    {
+        m_calls.push_back({ "GetImage", RectF() });
+        const auto found = m_images.find(name);
+        return found == m_images.end() ? boost::shared_ptr<GXImage>() : found->second;
+    }
+    // The pictures GetImage answers by name.
+    void setImage(const CAtlString& name, const boost::shared_ptr<GXImage>& image) { m_images[name] = image; }
+
     const std::vector<Call>& calls() const { return m_calls; }
     // The cursor numbers asked for, in order.
     std::vector<int>& cursors() { return m_cursors; }
@@ -85,4 +95,5 @@ private:
     long m_page;
     std::vector<Call> m_calls;
     std::vector<int> m_cursors;
+    std::map<CAtlString, boost::shared_ptr<GXImage>> m_images;
 };
