@@ -30,6 +30,10 @@ struct SideLengthHighLight {
     float m_fLength = 0;
 };
 
+// True when all eight test points of rect (corners and edge midpoints) lie
+// inside the object's unfilled interior: a text box placed there fits.
+bool FitsInside(IAnnotation4Base* object, const RectF& rect);
+
 class CoAnnotationShape : public CAnnotationLinebased {
 public:
     enum { KindEllipse = 0, KindPolygon = 1, KindArc = 2, KindPie = 3 };
@@ -79,6 +83,20 @@ public:
     bool IsResizeAlwayConstrained() override { return m_nKind == KindArc || m_nKind == KindPie; }
     void AdjustBoundingRectToSelectionRect(RectF& rect, float scale) override;
     void AdjustSelectionRectToBoundingRect(RectF& rect, float scale) override;
+    // Creation by dragging: a circle from its centre, an arc around the
+    // pie it already has, any other shape by the rectangle spanned.
+    HRESULT OnCreateButtonDown(const Context& context, float x, float y, unsigned int flags, float scale) override;
+    HRESULT OnCreateMouseMove(
+        const Context& context, float x, float y, unsigned int flags, float scale, tagRECT* redraw) override;
+    HRESULT OnCreateButtonUp(const Context& context, float x, float y, float scale) override;
+    // Vertex picking ignores the zoom: the pick radius is 8 page units.
+    HITTEST HitTestAnnotationAgainstVertex(PointF point) override;
+    void MoveVertex(PointF point, bool flag) override;
+    HITTEST HitTestBody(PointF point, float scale, unsigned long long mask) override;
+    HITTEST HitTestRegion(PointF point, float scale, unsigned long long mask) override;
+    int GetShapeHitType() const override { return m_nShapeHitType; }
+    int ATSelectAnnotationIfHit(PointF point) override;
+    tagRECT get_RedrawRect(bool flag, float scale) override;
 
     // Not part of the interface.
 
@@ -104,6 +122,22 @@ public:
     // The clicked points of a free polygon; false once it is closed. An
     // empty list changes nothing and answers true.
     bool GenerateIrregularPolygonPath(CAtlArray<PointF>& points);
+    // The second drag point, kept at the aspect ratio when constrained.
+    void CreateSecondPointBasedOnContraint(float x, float y);
+    // The outline inset by half the stroke width (its page points below
+    // width 2); empty for outlines of one or two points.
+    void CalculateInnerPolygon(int outline, CAtlArray<PointF>& points);
+    int GetSelectedOutline() const { return m_nSelectedOutline; }
+    int GetSelectedVertex() const { return m_nSelectedVertex; }
+    bool IsSelectionMarked() const { return m_bSelectionMark; }
+    bool IsCreating() const { return m_bCreating; }
+    PointF GetSecondDragPoint() const { return m_ptSecondDrag; }
+    // The range an arc drag may sweep (from above to may wrap past 360).
+    void SetAngleLimits(float from, float to)
+    {
+        m_fAngleLimitFrom = from;
+        m_fAngleLimitTo = to;
+    }
 
     // 0x00BBGGRR, or 0xFFFFFFFF for "none".
     uint32_t GetLegacyFillCOLORREF() const;
@@ -194,6 +228,14 @@ protected:
     GXBrushConfigure m_FillStyle;
 
 private:
+    HRESULT OnCircleCreateButtonDown(float x, float y);
+    HRESULT OnCircleCreateMouseMove(float x, float y, tagRECT* redraw);
+    HRESULT OnCircleCreateButtonUp(float x, float y);
+    HRESULT OnArcCreateButtonDown(float x, float y);
+    HRESULT OnArcCreateMouseMove(float x, float y, tagRECT* redraw);
+    HRESULT OnArcCreateButtonUp(float x, float y);
+    // The page point in the unturned, unmirrored frame of the outlines.
+    PointF ToOutlineFrame(PointF point);
     HRESULT LoadShapeGeometry(TiXmlElement* element, const CAtlStringA& name, RectF& position, bool& done);
     CAtlStringA MakePolygonPathData();
     CAtlStringA MakePiePathData() const;
