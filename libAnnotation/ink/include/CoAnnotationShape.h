@@ -20,6 +20,7 @@
 #include <vector>
 
 class GXBrush;
+class GXPen;
 
 // One side-length label as last drawn.
 struct SideLengthHighLight {
@@ -97,6 +98,10 @@ public:
     int GetShapeHitType() const override { return m_nShapeHitType; }
     int ATSelectAnnotationIfHit(PointF point) override;
     tagRECT get_RedrawRect(bool flag, float scale) override;
+    // Recomputes, frames and stores the side-length label rectangles (one
+    // outline, no parent, side lengths shown); the mask and flags are unused.
+    HRESULT DrawAnnotationRegionStuff(
+        const Context& context, float scale, unsigned long long mask, bool flag, bool flag2) override;
 
     // Not part of the interface.
 
@@ -122,6 +127,25 @@ public:
     // The clicked points of a free polygon; false once it is closed. An
     // empty list changes nothing and answers true.
     bool GenerateIrregularPolygonPath(CAtlArray<PointF>& points);
+    // Measurement overlays, drawn in the unturned frame.
+    void DisplayVertices(const Context& context, float zoom);
+    void DisplayPolygonInteriorAngles(const Context& context);
+    void DisplayPolygonSideLengths(const Context& context);
+    void DisplayUnclosedPolygonPath(const Context& context, const GXPen* pen);
+    void DrawRegion(const Context& context, float zoom, unsigned long long mask, bool flag,
+        const SideLengthHighLight& label);
+    std::vector<SideLengthHighLight> CalculateSinglePolygonSideLengthHighlightRects(const Context& context);
+    // The stored label whose rectangle holds the point (right and bottom
+    // exclusive), else an empty text or a zeroed record.
+    CAtlString GetTextForSideLengthSide(PointF point) const;
+    SideLengthHighLight GetSideLengthSideData(PointF point) const;
+    const std::vector<SideLengthHighLight>& GetSideLengthLabels() const { return m_SideLengthLabels; }
+    // Makes text drawn at centre read upright inside the turned, mirrored
+    // frame: mirrors about the centre, turns by angle and scales about it.
+    static void TransformGraphicsOnTextCenter(const Context& context, PointF centre, float angle, bool flipH,
+        bool flipV, float scaleX, float scaleY);
+    // The scale lengths are shown in: 1 on a parent object.
+    float SideLengthDisplayScale() const;
     // The second drag point, kept at the aspect ratio when constrained.
     void CreateSecondPointBasedOnContraint(float x, float y);
     // The outline inset by half the stroke width (its page points below
