@@ -98,6 +98,12 @@ public:
     int GetShapeHitType() const override { return m_nShapeHitType; }
     int ATSelectAnnotationIfHit(PointF point) override;
     tagRECT get_RedrawRect(bool flag, float scale) override;
+    // Circles and rectangles only (right angles to the nearest degree).
+    bool IsShapeDivisionAllowed() override;
+    // Appends n equal parts (slices or strips), each with a new identity of
+    // its own; the shape keeps its identity. A label times n beyond the
+    // long range refuses the division.
+    void DivideShape(unsigned int parts, CAtlArray<CComPtr<IAnnotation4Base>>& pieces) override;
     // Recomputes, frames and stores the side-length label rectangles (one
     // outline, no parent, side lengths shown); the mask and flags are unused.
     HRESULT DrawAnnotationRegionStuff(
@@ -146,6 +152,9 @@ public:
         bool flipV, float scaleX, float scaleY);
     // The scale lengths are shown in: 1 on a parent object.
     float SideLengthDisplayScale() const;
+    // "1" over a bar over the label, on a strip's centre or a slice's
+    // middle; nothing where it would be drawn too small.
+    void ShowShapeDivisionLabel(const Context& context);
     // The second drag point, kept at the aspect ratio when constrained.
     void CreateSecondPointBasedOnContraint(float x, float y);
     // The outline inset by half the stroke width (its page points below
@@ -263,5 +272,13 @@ private:
     HRESULT LoadShapeGeometry(TiXmlElement* element, const CAtlStringA& name, RectF& position, bool& done);
     CAtlStringA MakePolygonPathData();
     CAtlStringA MakePiePathData() const;
+    static CAtlStringA MakePiePathDataOf(const CPie& pie);
+    void DivideRetangle(unsigned int n, CAtlArray<CComPtr<IAnnotation4Base>>& pieces);
+    void DivideCircle(unsigned int n, CAtlArray<CComPtr<IAnnotation4Base>>& pieces);
+    // The writer opened with the fill's definition, for one part.
+    CComPtr<IORVANXMLWriter> StartDivisionPart();
+    // Closes the part's element and makes it, turned as the shape is.
+    void FinishDivisionPart(IORVANXMLWriter* writer, const char* element, bool clearFlips,
+        CAtlArray<CComPtr<IAnnotation4Base>>& pieces);
     HRESULT WriteFillAttributes(IORVANXMLWriter* writer);
 };

@@ -160,6 +160,8 @@ HRESULT CoAnnotationShape::DrawAnnotation(const Context& context, RectF clip, bo
             context->DrawLine(&pen, pie.m_ptCenter, pie.m_ptStart);
             context->DrawLine(&pen, pie.m_ptCenter, pie.m_ptEnd);
         }
+        if (!m_strDivisionLabel.IsEmpty())
+            ShowShapeDivisionLabel(context);
         break;
     }
     default: {
@@ -208,6 +210,8 @@ HRESULT CoAnnotationShape::DrawAnnotation(const Context& context, RectF clip, bo
             DisplayVertices(context, scale);
         if (m_bShowInteriorAngles)
             DisplayPolygonInteriorAngles(context);
+        if (!m_strDivisionLabel.IsEmpty())
+            ShowShapeDivisionLabel(context);
         if (m_bShowSideLengths)
             DisplayPolygonSideLengths(context);
         break;
