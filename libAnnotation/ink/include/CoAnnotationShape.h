@@ -152,6 +152,10 @@ public:
         bool flipV, float scaleX, float scaleY);
     // The scale lengths are shown in: 1 on a parent object.
     float SideLengthDisplayScale() const;
+    // The side-length scale that shows number for a side of the page
+    // length; false for numbers of 0 or below and quotients of 42949.671875
+    // and more.
+    static bool SideLengthScaleFor(double number, float pageLength, float& scale);
     // "1" over a bar over the label, on a strip's centre or a slice's
     // middle; nothing where it would be drawn too small.
     void ShowShapeDivisionLabel(const Context& context);
@@ -273,6 +277,8 @@ private:
     CAtlStringA MakePolygonPathData();
     CAtlStringA MakePiePathData() const;
     static CAtlStringA MakePiePathDataOf(const CPie& pie);
+    HRESULT PutSideLengthProperty(const CAnnProp& property);
+    HRESULT GetSideLengthProperty(CAnnProp* property);
     void DivideRetangle(unsigned int n, CAtlArray<CComPtr<IAnnotation4Base>>& pieces);
     void DivideCircle(unsigned int n, CAtlArray<CComPtr<IAnnotation4Base>>& pieces);
     // The writer opened with the fill's definition, for one part.

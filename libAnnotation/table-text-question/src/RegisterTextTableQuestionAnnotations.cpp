@@ -1,9 +1,22 @@
 #include "RegisterTextTableQuestionAnnotations.h"
 
 #include "AnnotationFactory.h"
+#include "CShapeTextHooks.h"
+#include "CTextHelper.h"
 #include "CoAnnotationText.h"
+
+namespace {
+
+CAtlString RegisterTextTableQuestionPlainText(IAnnotation4Base* text)
+{
+    return text ? text->getPlainText() : CAtlString();
+}
+
+} // namespace
 
 void RegisterTextTableQuestionAnnotations()
 {
     RegisterAnnotationMaker(ANNOTATION_TEXT, &CoAnnotationText::CreateInstance);
+    // Shapes edit their side-length labels as text objects.
+    CShapeTextHooks::Register(&CTextHelper::CreateTextAnnotation, &RegisterTextTableQuestionPlainText);
 }
