@@ -104,13 +104,15 @@ void CMyAngle::showAngleMeasurement(const IAnnotation4Base::Context& context, fl
     CoAnnotationShape::TransformGraphicsOnTextCenter(context, p, angle, flipH, flipV, 1, 1);
     const std::unique_ptr<GXFont> font = ShapeLabelSupport::MakeLabelFont();
     const std::unique_ptr<GXStringFormat> format = ShapeLabelSupport::MakeLabelFormat();
-    RectF box;
-    context->MeasureString(text, -1, font.get(), p, format.get(), &box);
-    p.Y -= box.Height / 2;
-    box.Y -= box.Height / 2;
+    RectF size;
+    context->MeasureString(text, -1, font.get(), p, format.get(), &size);
+    p.Y -= size.Height / 2;
+    // Centred on p with its top at p; the text is drawn into this box so
+    // that both coincide whatever the drawing library makes of a point.
+    const RectF box(p.X - size.Width / 2, p.Y, size.Width, size.Height);
     GXSolidBrush background(Color(0xB4FFFFFFu));
     context->FillRectangle(&background, box);
     GXSolidBrush red(Color(0xFFFF0000u));
-    context->DrawString(text, -1, font.get(), p, format.get(), &red);
+    context->DrawString(text, -1, font.get(), box, format.get(), &red);
     context->SetTransform(saved);
 }
