@@ -51,7 +51,8 @@ void CMyAngle::calculateStartAngleAndSweepAngleForArc()
     m_fSweep = -m_fInterior;
 }
 
-void CMyAngle::showAngleArc(const IAnnotation4Base::Context& context, float strokeWidth, const RectF& rect) const
+void CMyAngle::showAngleArc(
+    const IAnnotation4Base::Context& context, float strokeWidth, const RectF& rect) const
 {
     const float r = strokeWidth + 30;
     if (r > std::min(rect.Width, rect.Height))

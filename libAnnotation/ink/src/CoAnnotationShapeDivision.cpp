@@ -1,14 +1,13 @@
 // Cutting a circle into equal slices or a rectangle into equal strips for
 // fraction lessons, and the fraction label drawn on each part.
 
-#include "CoAnnotationShape.h"
-
 #include "CAnnotationManipulator.h"
 #include "CBoolProp.h"
 #include "CInkNumberText.h"
 #include "CMyAngle.h"
 #include "COrvanGeometry.h"
 #include "CXMLAnnotationHelper.h"
+#include "CoAnnotationShape.h"
 #include "GXFont.h"
 #include "GXGraphicsContext.h"
 #include "GXMatrix.h"
@@ -81,8 +80,8 @@ CComPtr<IORVANXMLWriter> CoAnnotationShape::StartDivisionPart()
     return writer;
 }
 
-void CoAnnotationShape::FinishDivisionPart(
-    IORVANXMLWriter* writer, const char* element, bool clearFlips, CAtlArray<CComPtr<IAnnotation4Base>>& pieces)
+void CoAnnotationShape::FinishDivisionPart(IORVANXMLWriter* writer, const char* element, bool clearFlips,
+    CAtlArray<CComPtr<IAnnotation4Base>>& pieces)
 {
     if (m_bPicFill)
         writer->WriteLongAttribute("PicFill", 1);

@@ -1,9 +1,8 @@
 // Creation by dragging, vertex editing, hit testing and redraw rectangles
 // of the shape object.
 
-#include "CoAnnotationShape.h"
-
 #include "COrvanGeometry.h"
+#include "CoAnnotationShape.h"
 #include "InkStrokeSupport.h"
 
 #include <algorithm>
@@ -62,7 +61,8 @@ bool FitsInside(IAnnotation4Base* object, const RectF& rect)
     // The text is not read afterwards.
     CAtlString target;
     for (const PointF& p : tests) {
-        if (object->HitTestAnnotationAgainstPoint(p, 1.0f, HITTEST_NONE | HITTEST_BODY | HITTEST_INTERIOR, target)
+        if (object->HitTestAnnotationAgainstPoint(
+                p, 1.0f, HITTEST_NONE | HITTEST_BODY | HITTEST_INTERIOR, target)
             != HITTEST_INTERIOR)
             return false;
     }
@@ -488,7 +488,8 @@ tagRECT CoAnnotationShape::get_RedrawRect(bool flag, float scale)
         }
     }
     const float grow = 5 * float(m_nLineWidth);
-    const RectF g(m_rcBounds.X - grow, m_rcBounds.Y - grow, m_rcBounds.Width + 2 * grow, m_rcBounds.Height + 2 * grow);
+    const RectF g(
+        m_rcBounds.X - grow, m_rcBounds.Y - grow, m_rcBounds.Width + 2 * grow, m_rcBounds.Height + 2 * grow);
     const float left = std::min(r.X, g.X);
     const float top = std::min(r.Y, g.Y);
     const float right = std::max(r.X + r.Width, g.X + g.Width);

@@ -1,11 +1,10 @@
 // The shape's measurement overlays: vertex handles, interior angles, side
 // lengths and their clickable label rectangles.
 
-#include "CoAnnotationShape.h"
-
 #include "CLine.h"
 #include "CMyAngle.h"
 #include "COrvanGeometry.h"
+#include "CoAnnotationShape.h"
 #include "GXGraphicsContext.h"
 #include "GXMatrix.h"
 #include "GXPen.h"
@@ -24,8 +23,8 @@ bool ShapeMeasuresContains(const RectF& r, PointF p)
 
 } // namespace
 
-void CoAnnotationShape::TransformGraphicsOnTextCenter(const Context& context, PointF centre, float angle,
-    bool flipH, bool flipV, float scaleX, float scaleY)
+void CoAnnotationShape::TransformGraphicsOnTextCenter(
+    const Context& context, PointF centre, float angle, bool flipH, bool flipV, float scaleX, float scaleY)
 {
     if (flipH) {
         context->TranslateTransform(centre.X, 0);

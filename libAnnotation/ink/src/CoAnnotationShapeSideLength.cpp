@@ -1,12 +1,11 @@
 // Editing a side length by its label: the label's text as a text object to
 // edit, and the number typed there turned into the side-length scale.
 
-#include "CoAnnotationShape.h"
-
 #include "CFontInfo.h"
 #include "CMathUtilities.h"
 #include "CShapeTextHooks.h"
 #include "CSideLengthProperty.h"
+#include "CoAnnotationShape.h"
 
 #include <cmath>
 #include <cstring>

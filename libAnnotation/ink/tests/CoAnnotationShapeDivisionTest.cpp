@@ -1,16 +1,14 @@
-#include "CoAnnotationShape.h"
-
 #include "CBoolProp.h"
 #include "CStringProp.h"
+#include "CoAnnotationShape.h"
 #include "GXBrushHelper.h"
 #include "GXGraphicsContext.h"
 #include "RecordingPaintDevice.h"
 #include "RegisterInkAnnotations.h"
 
 #include <QPainter>
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <memory>
 #include <set>
 
@@ -67,14 +65,17 @@ TEST_F(CoAnnotationShapeDivisionTest, WhatMayBeDivided)
     std::vector<Case> cases;
     cases.push_back({ "circle", ShapeDivisionEllipse(100, 100), true });
     cases.push_back({ "ellipse", ShapeDivisionEllipse(100, 60), false });
-    cases.push_back({ "square", ShapeDivisionPolygon({ { 0, 0 }, { 100, 0 }, { 100, 100 }, { 0, 100 } }), true });
-    cases.push_back({ "rectangle", ShapeDivisionPolygon({ { 0, 0 }, { 300, 0 }, { 300, 100 }, { 0, 100 } }), true });
+    cases.push_back(
+        { "square", ShapeDivisionPolygon({ { 0, 0 }, { 100, 0 }, { 100, 100 }, { 0, 100 } }), true });
+    cases.push_back(
+        { "rectangle", ShapeDivisionPolygon({ { 0, 0 }, { 300, 0 }, { 300, 100 }, { 0, 100 } }), true });
     cases.push_back({ "anticlockwise rectangle",
         ShapeDivisionPolygon({ { 0, 0 }, { 0, 100 }, { 300, 100 }, { 300, 0 } }), true });
-    cases.push_back({ "rhombus", ShapeDivisionPolygon({ { 0, 0 }, { 100, 0 }, { 150, 100 }, { 50, 100 } }), false });
-    cases.push_back({ "triangle", ShapeDivisionPolygon({ { 0, 0 }, { 100, 0 }, { 100, 100 } }), false });
     cases.push_back(
-        { "almost square", ShapeDivisionPolygon({ { 0, 0 }, { 100, 0 }, { 100.8f, 100 }, { 0, 100 } }), true });
+        { "rhombus", ShapeDivisionPolygon({ { 0, 0 }, { 100, 0 }, { 150, 100 }, { 50, 100 } }), false });
+    cases.push_back({ "triangle", ShapeDivisionPolygon({ { 0, 0 }, { 100, 0 }, { 100, 100 } }), false });
+    cases.push_back({ "almost square",
+        ShapeDivisionPolygon({ { 0, 0 }, { 100, 0 }, { 100.8f, 100 }, { 0, 100 } }), true });
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(c.shape);
@@ -87,7 +88,8 @@ TEST_F(CoAnnotationShapeDivisionTest, WhatMayBeDivided)
 
 TEST_F(CoAnnotationShapeDivisionTest, StripsWithNewIdentities)
 {
-    std::unique_ptr<CoAnnotationShape> rect = ShapeDivisionPolygon({ { 0, 0 }, { 300, 0 }, { 300, 60 }, { 0, 60 } });
+    std::unique_ptr<CoAnnotationShape> rect
+        = ShapeDivisionPolygon({ { 0, 0 }, { 300, 0 }, { 300, 60 }, { 0, 60 } });
     rect->PutProperty(CStringProp(PROPERTYID(147), CAtlString(L"2")));
     const CAtlString ownId = rect->GetId();
     ASSERT_FALSE(ownId.IsEmpty());
@@ -168,7 +170,8 @@ TEST_F(CoAnnotationShapeDivisionTest, CircleSlicesClearFlips)
 
 TEST_F(CoAnnotationShapeDivisionTest, RefusedDivisions)
 {
-    std::unique_ptr<CoAnnotationShape> rect = ShapeDivisionPolygon({ { 0, 0 }, { 300, 0 }, { 300, 60 }, { 0, 60 } });
+    std::unique_ptr<CoAnnotationShape> rect
+        = ShapeDivisionPolygon({ { 0, 0 }, { 300, 0 }, { 300, 60 }, { 0, 60 } });
     CAtlArray<CComPtr<IAnnotation4Base>> parts;
     rect->DivideShape(0, parts);
     EXPECT_EQ(0u, parts.GetCount());

@@ -1,14 +1,12 @@
-#include "CoAnnotationShape.h"
-
 #include "CAnnotationClock.h"
 #include "CColorProp.h"
 #include "CLongProp.h"
 #include "CStringProp.h"
+#include "CoAnnotationShape.h"
 #include "GXBrushHelper.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
@@ -80,7 +78,6 @@ PointF ShapeEditingAtWhole(float degrees)
 {
     return ShapeEditingAt(degrees < 180 ? degrees + 0.5f : degrees - 0.5f);
 }
-
 
 class CoAnnotationShapeEditingTest : public testing::Test {
 protected:
@@ -214,9 +211,10 @@ TEST_F(CoAnnotationShapeEditingTest, ArcDrags)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::unique_ptr<CoAnnotationShape> arc
-            = ShapeEditingRead("<arc start-angle=\"0\" sweep-angle=\"90\" ellipsRectX=\"0\" ellipsRectY=\"0\" "
-                               "ellipsRectWidth=\"100\" ellipsRectHeight=\"100\" stroke-width=\"2\"/>", 2);
+        std::unique_ptr<CoAnnotationShape> arc = ShapeEditingRead(
+            "<arc start-angle=\"0\" sweep-angle=\"90\" ellipsRectX=\"0\" ellipsRectY=\"0\" "
+            "ellipsRectWidth=\"100\" ellipsRectHeight=\"100\" stroke-width=\"2\"/>",
+            2);
         ASSERT_TRUE(arc);
         arc->SetShapeName(CoAnnotationShape::ShapeNameArc);
         arc->SetAngleLimits(c.from, c.to);
@@ -244,7 +242,8 @@ TEST_F(CoAnnotationShapeEditingTest, AFullTurnBecomesAnEllipse)
 {
     std::unique_ptr<CoAnnotationShape> arc
         = ShapeEditingRead("<arc start-angle=\"0\" sweep-angle=\"90\" ellipsRectX=\"0\" ellipsRectY=\"0\" "
-                           "ellipsRectWidth=\"100\" ellipsRectHeight=\"100\" stroke-width=\"2\"/>", 2);
+                           "ellipsRectWidth=\"100\" ellipsRectHeight=\"100\" stroke-width=\"2\"/>",
+            2);
     ASSERT_TRUE(arc);
     arc->SetShapeName(CoAnnotationShape::ShapeNameArc);
     const PointF first = ShapeEditingAtWhole(0);
@@ -324,7 +323,8 @@ TEST_F(CoAnnotationShapeEditingTest, ArcsAndPies)
 {
     std::unique_ptr<CoAnnotationShape> arc
         = ShapeEditingRead("<arc start-angle=\"0\" sweep-angle=\"90\" ellipsRectX=\"0\" ellipsRectY=\"0\" "
-                           "ellipsRectWidth=\"100\" ellipsRectHeight=\"100\" stroke-width=\"2\"/>", 2);
+                           "ellipsRectWidth=\"100\" ellipsRectHeight=\"100\" stroke-width=\"2\"/>",
+            2);
     ASSERT_TRUE(arc);
     EXPECT_EQ(HITTEST_BODY, arc->HitTestBody(ShapeEditingAt(45, 50), 1, ShapeEditingBodyAndInterior));
     EXPECT_EQ(HITTEST_NONE, arc->HitTestBody(PointF(400, 400), 1, ShapeEditingBodyAndInterior));
@@ -332,7 +332,8 @@ TEST_F(CoAnnotationShapeEditingTest, ArcsAndPies)
 
 TEST_F(CoAnnotationShapeEditingTest, SelectionMarkFlipsOnBodyHits)
 {
-    std::unique_ptr<CoAnnotationShape> square = ShapeEditingPolygon({ { 0, 0 }, { 100, 0 }, { 100, 100 }, { 0, 100 } });
+    std::unique_ptr<CoAnnotationShape> square
+        = ShapeEditingPolygon({ { 0, 0 }, { 100, 0 }, { 100, 100 }, { 0, 100 } });
     EXPECT_EQ(int(HITTEST_BODY), square->ATSelectAnnotationIfHit(PointF(50, 2)));
     EXPECT_TRUE(square->IsSelectionMarked());
     EXPECT_EQ(int(HITTEST_NONE), square->ATSelectAnnotationIfHit(PointF(500, 2)));
@@ -343,7 +344,8 @@ TEST_F(CoAnnotationShapeEditingTest, SelectionMarkFlipsOnBodyHits)
 
 TEST_F(CoAnnotationShapeEditingTest, VertexPickAndMove)
 {
-    std::unique_ptr<CoAnnotationShape> square = ShapeEditingPolygon({ { 0, 0 }, { 100, 0 }, { 100, 100 }, { 0, 100 } });
+    std::unique_ptr<CoAnnotationShape> square
+        = ShapeEditingPolygon({ { 0, 0 }, { 100, 0 }, { 100, 100 }, { 0, 100 } });
     // Only with the vertices shown.
     EXPECT_EQ(HITTEST_NONE, square->HitTestAnnotationAgainstVertex(PointF(100, 0)));
     square->MoveVertex(PointF(130, -20), false);
@@ -362,9 +364,11 @@ TEST_F(CoAnnotationShapeEditingTest, VertexPickAndMove)
         PointF to;
     };
     // Next to another vertex, or the outline would lose its area.
-    for (const Refusal& r : { Refusal { "near a vertex", { 101, 99 } }, Refusal { "onto the diagonal", { 50, 50 } } }) {
+    for (const Refusal& r :
+        { Refusal { "near a vertex", { 101, 99 } }, Refusal { "onto the diagonal", { 50, 50 } } }) {
         SCOPED_TRACE(r.name);
-        std::unique_ptr<CoAnnotationShape> triangle = ShapeEditingPolygon({ { 0, 0 }, { 100, 0 }, { 100, 100 } });
+        std::unique_ptr<CoAnnotationShape> triangle
+            = ShapeEditingPolygon({ { 0, 0 }, { 100, 0 }, { 100, 100 } });
         triangle->ToggleVertexDisplay();
         ASSERT_EQ(HITTEST_VERTEX, triangle->HitTestAnnotationAgainstVertex(PointF(100, 0)));
         triangle->MoveVertex(r.to, false);
@@ -391,7 +395,8 @@ TEST_F(CoAnnotationShapeEditingTest, VertexPickAndMove)
 
 TEST_F(CoAnnotationShapeEditingTest, VertexPickOnATurnedShape)
 {
-    std::unique_ptr<CoAnnotationShape> square = ShapeEditingPolygon({ { 0, 0 }, { 100, 0 }, { 100, 100 }, { 0, 100 } });
+    std::unique_ptr<CoAnnotationShape> square
+        = ShapeEditingPolygon({ { 0, 0 }, { 100, 0 }, { 100, 100 }, { 0, 100 } });
     square->ToggleVertexDisplay();
     square->put_Rotation(90, nullptr);
     // (100, 0) turned a quarter about (50, 50) lies at (100, 100).
@@ -402,7 +407,8 @@ TEST_F(CoAnnotationShapeEditingTest, VertexPickOnATurnedShape)
 
 TEST_F(CoAnnotationShapeEditingTest, InnerPolygon)
 {
-    std::unique_ptr<CoAnnotationShape> square = ShapeEditingPolygon({ { 0, 0 }, { 100, 0 }, { 100, 100 }, { 0, 100 } });
+    std::unique_ptr<CoAnnotationShape> square
+        = ShapeEditingPolygon({ { 0, 0 }, { 100, 0 }, { 100, 100 }, { 0, 100 } });
     square->PutProperty(CLongProp(PROPERTYID(3), 10));
     CAtlArray<PointF> inner;
     square->CalculateInnerPolygon(0, inner);
@@ -461,7 +467,8 @@ TEST_F(CoAnnotationShapeEditingTest, RedrawRectangles)
     EXPECT_NEAR(2 * rx + 4, r.Width, 0.01f);
     EXPECT_NEAR(2 * ry + 4, r.Height, 0.01f);
 
-    std::unique_ptr<CoAnnotationShape> square = ShapeEditingPolygon({ { 0, 0 }, { 100, 0 }, { 100, 100 }, { 0, 100 } });
+    std::unique_ptr<CoAnnotationShape> square
+        = ShapeEditingPolygon({ { 0, 0 }, { 100, 0 }, { 100, 100 }, { 0, 100 } });
     const tagRECT plain = square->get_RedrawRect(false, 1);
     // Grown by 5 x stroke (3); right and bottom truncated + 2.
     EXPECT_EQ(-15, plain.left);

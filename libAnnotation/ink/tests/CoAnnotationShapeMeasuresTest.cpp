@@ -1,18 +1,16 @@
-#include "CoAnnotationShape.h"
-
 #include "CColorProp.h"
 #include "CLine.h"
 #include "CLongProp.h"
 #include "CMyAngle.h"
+#include "CoAnnotationShape.h"
 #include "GXBrushHelper.h"
 #include "GXFont.h"
 #include "GXGraphicsContext.h"
 #include "RecordingPaintDevice.h"
 
 #include <QPainter>
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
@@ -115,8 +113,8 @@ TEST_F(CoAnnotationShapeMeasuresTest, ArcOrMark)
     };
     // Marks from 89.95 to 90.04 degrees (points give the angle to about
     // 0.00001, so the tests stay clear of the bounds).
-    for (const Case& c : { Case { 90.05f, false }, Case { 89.96f, true }, Case { 90.03f, true }, Case { 89.9f, false },
-             Case { 60, false }, Case { 90, true } }) {
+    for (const Case& c : { Case { 90.05f, false }, Case { 89.96f, true }, Case { 90.03f, true },
+             Case { 89.9f, false }, Case { 60, false }, Case { 90, true } }) {
         SCOPED_TRACE(c.degrees);
         const float a = c.degrees * 3.1415927f / 180;
         // B along x, A turned clockwise by the angle.
@@ -133,7 +131,8 @@ TEST_F(CoAnnotationShapeMeasuresTest, ArcOrMark)
 TEST_F(CoAnnotationShapeMeasuresTest, NothingThatDoesNotFit)
 {
     // 33 wide at stroke 4: 34 does not fit, no arcs and no values.
-    std::unique_ptr<CoAnnotationShape> small = ShapeMeasuresPolygon({ { 0, 0 }, { 33, 0 }, { 33, 33 }, { 0, 33 } }, 4);
+    std::unique_ptr<CoAnnotationShape> small
+        = ShapeMeasuresPolygon({ { 0, 0 }, { 33, 0 }, { 33, 33 }, { 0, 33 } }, 4);
     small->ToggleInteriorAngleDisplay();
     ShapeMeasuresRecorded rec;
     small->DrawAnnotation(rec.gc, RectF(0, 0, 400, 400), false, 1);
@@ -246,7 +245,8 @@ TEST_F(CoAnnotationShapeMeasuresTest, OutlinesAtStrokeZero)
 
 TEST_F(CoAnnotationShapeMeasuresTest, VertexHandlesFollowTheZoom)
 {
-    std::unique_ptr<CoAnnotationShape> triangle = ShapeMeasuresPolygon({ { 0, 0 }, { 100, 0 }, { 100, 100 } }, 2);
+    std::unique_ptr<CoAnnotationShape> triangle
+        = ShapeMeasuresPolygon({ { 0, 0 }, { 100, 0 }, { 100, 100 } }, 2);
     triangle->ToggleVertexDisplay();
     for (float zoom : { 1.0f, 2.0f }) {
         SCOPED_TRACE(zoom);

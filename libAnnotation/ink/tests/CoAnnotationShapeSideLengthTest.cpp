@@ -1,18 +1,16 @@
-#include "CoAnnotationShape.h"
-
 #include "CFontInfoProp.h"
 #include "CLongProp.h"
 #include "CShapeTextHooks.h"
 #include "CSideLengthProperty.h"
+#include "CoAnnotationShape.h"
 #include "GXBrushHelper.h"
 #include "GXGraphicsContext.h"
 #include "RegisterTextTableQuestionAnnotations.h"
 
 #include <QImage>
 #include <QPainter>
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace {
