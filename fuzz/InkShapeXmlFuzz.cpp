@@ -184,6 +184,42 @@ void ReadPathData(const std::string& text)
     CheckOutlines(shape);
 }
 
+// What a page's shape goes through when edited: body and vertex hits, a
+// vertex drag, the inner outline, the overlays and their label rectangles,
+// and division by its own label (parts stay few and keep distinct ids).
+void EditAndMeasure(CoAnnotationShape& shape)
+{
+    shape.HitTestBody(PointF(32, 32), 1, HITTEST_BODY | HITTEST_INTERIOR);
+    shape.HitTestRegion(PointF(32, 32), 1, HITTEST_BODY);
+    shape.ATSelectAnnotationIfHit(PointF(10, 10));
+    FitsInside(&shape, RectF(20, 20, 10, 10));
+    if (shape.GetOutlineCount() > 0) {
+        CAtlArray<PointF> inner;
+        shape.CalculateInnerPolygon(0, inner);
+        FUZZ_CHECK(inner.GetCount() <= size_t(shape.GetOutlinePointCount(0)));
+        const PointF first = shape.GetPoint(0, 0, true, false);
+        if (shape.IsVertexDisplayEnabled() && shape.HitTestAnnotationAgainstVertex(first) == HITTEST_VERTEX) {
+            shape.MoveVertex(PointF(first.X + 13, first.Y + 7), false);
+            CheckOutlines(shape);
+        }
+    }
+    QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    {
+        boost::shared_ptr<QPainter> painter(new QPainter(&image));
+        boost::shared_ptr<GXGraphicsContext> gc(new GXGraphicsContext(painter));
+        shape.DrawAnnotationRegionStuff(gc, 1, 0, false, false);
+        shape.ShowShapeDivisionLabel(gc);
+    }
+    for (const SideLengthHighLight& label : shape.GetSideLengthLabels())
+        FUZZ_CHECK(!label.m_Text.IsEmpty());
+    CAtlArray<CComPtr<IAnnotation4Base>> parts;
+    shape.DivideShape(3, parts);
+    FUZZ_CHECK(parts.GetCount() <= 3);
+    for (size_t i = 0; i < parts.GetCount(); ++i)
+        FUZZ_CHECK(static_cast<CoAnnotationShape*>(parts[i].p)->GetId() != shape.GetId());
+}
+
 void ReadAsShape(const std::string& text)
 {
     static const bool registered = (RegisterInkAnnotations(), true);
@@ -228,6 +264,7 @@ void ReadAsShape(const std::string& text)
     CAtlArray<tagPenPointF> points;
     FUZZ_CHECK(object->GetAnnotationAsVectorList(true, points, false) == S_OK);
     shape->UpdateCachedFillBrushes();
+    EditAndMeasure(*shape);
 
     CAtlStringA saved;
     FUZZ_CHECK(CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(object, saved, XSAVE_DEFAULT) == S_OK);

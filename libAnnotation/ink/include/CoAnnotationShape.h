@@ -20,6 +20,7 @@
 #include <vector>
 
 class GXBrush;
+class GXPen;
 
 // One side-length label as last drawn.
 struct SideLengthHighLight {
@@ -29,6 +30,10 @@ struct SideLengthHighLight {
     CAtlString m_Text;
     float m_fLength = 0;
 };
+
+// True when all eight test points of rect (corners and edge midpoints) lie
+// inside the object's unfilled interior: a text box placed there fits.
+bool FitsInside(IAnnotation4Base* object, const RectF& rect);
 
 class CoAnnotationShape : public CAnnotationLinebased {
 public:
@@ -79,6 +84,30 @@ public:
     bool IsResizeAlwayConstrained() override { return m_nKind == KindArc || m_nKind == KindPie; }
     void AdjustBoundingRectToSelectionRect(RectF& rect, float scale) override;
     void AdjustSelectionRectToBoundingRect(RectF& rect, float scale) override;
+    // Creation by dragging: a circle from its centre, an arc around the
+    // pie it already has, any other shape by the rectangle spanned.
+    HRESULT OnCreateButtonDown(const Context& context, float x, float y, unsigned int flags, float scale) override;
+    HRESULT OnCreateMouseMove(
+        const Context& context, float x, float y, unsigned int flags, float scale, tagRECT* redraw) override;
+    HRESULT OnCreateButtonUp(const Context& context, float x, float y, float scale) override;
+    // Vertex picking ignores the zoom: the pick radius is 8 page units.
+    HITTEST HitTestAnnotationAgainstVertex(PointF point) override;
+    void MoveVertex(PointF point, bool flag) override;
+    HITTEST HitTestBody(PointF point, float scale, unsigned long long mask) override;
+    HITTEST HitTestRegion(PointF point, float scale, unsigned long long mask) override;
+    int GetShapeHitType() const override { return m_nShapeHitType; }
+    int ATSelectAnnotationIfHit(PointF point) override;
+    tagRECT get_RedrawRect(bool flag, float scale) override;
+    // Circles and rectangles only (right angles to the nearest degree).
+    bool IsShapeDivisionAllowed() override;
+    // Appends n equal parts (slices or strips), each with a new identity of
+    // its own; the shape keeps its identity. A label times n beyond the
+    // long range refuses the division.
+    void DivideShape(unsigned int parts, CAtlArray<CComPtr<IAnnotation4Base>>& pieces) override;
+    // Recomputes, frames and stores the side-length label rectangles (one
+    // outline, no parent, side lengths shown); the mask and flags are unused.
+    HRESULT DrawAnnotationRegionStuff(
+        const Context& context, float scale, unsigned long long mask, bool flag, bool flag2) override;
 
     // Not part of the interface.
 
@@ -104,6 +133,48 @@ public:
     // The clicked points of a free polygon; false once it is closed. An
     // empty list changes nothing and answers true.
     bool GenerateIrregularPolygonPath(CAtlArray<PointF>& points);
+    // Measurement overlays, drawn in the unturned frame.
+    void DisplayVertices(const Context& context, float zoom);
+    void DisplayPolygonInteriorAngles(const Context& context);
+    void DisplayPolygonSideLengths(const Context& context);
+    void DisplayUnclosedPolygonPath(const Context& context, const GXPen* pen);
+    void DrawRegion(const Context& context, float zoom, unsigned long long mask, bool flag,
+        const SideLengthHighLight& label);
+    std::vector<SideLengthHighLight> CalculateSinglePolygonSideLengthHighlightRects(const Context& context);
+    // The stored label whose rectangle holds the point (right and bottom
+    // exclusive), else an empty text or a zeroed record.
+    CAtlString GetTextForSideLengthSide(PointF point) const;
+    SideLengthHighLight GetSideLengthSideData(PointF point) const;
+    const std::vector<SideLengthHighLight>& GetSideLengthLabels() const { return m_SideLengthLabels; }
+    // Makes text drawn at centre read upright inside the turned, mirrored
+    // frame: mirrors about the centre, turns by angle and scales about it.
+    static void TransformGraphicsOnTextCenter(const Context& context, PointF centre, float angle, bool flipH,
+        bool flipV, float scaleX, float scaleY);
+    // The scale lengths are shown in: 1 on a parent object.
+    float SideLengthDisplayScale() const;
+    // The side-length scale that shows number for a side of the page
+    // length; false for numbers of 0 or below and quotients of 42949.671875
+    // and more.
+    static bool SideLengthScaleFor(double number, float pageLength, float& scale);
+    // "1" over a bar over the label, on a strip's centre or a slice's
+    // middle; nothing where it would be drawn too small.
+    void ShowShapeDivisionLabel(const Context& context);
+    // The second drag point, kept at the aspect ratio when constrained.
+    void CreateSecondPointBasedOnContraint(float x, float y);
+    // The outline inset by half the stroke width (its page points below
+    // width 2); empty for outlines of one or two points.
+    void CalculateInnerPolygon(int outline, CAtlArray<PointF>& points);
+    int GetSelectedOutline() const { return m_nSelectedOutline; }
+    int GetSelectedVertex() const { return m_nSelectedVertex; }
+    bool IsSelectionMarked() const { return m_bSelectionMark; }
+    bool IsCreating() const { return m_bCreating; }
+    PointF GetSecondDragPoint() const { return m_ptSecondDrag; }
+    // The range an arc drag may sweep (from above to may wrap past 360).
+    void SetAngleLimits(float from, float to)
+    {
+        m_fAngleLimitFrom = from;
+        m_fAngleLimitTo = to;
+    }
 
     // 0x00BBGGRR, or 0xFFFFFFFF for "none".
     uint32_t GetLegacyFillCOLORREF() const;
@@ -194,8 +265,26 @@ protected:
     GXBrushConfigure m_FillStyle;
 
 private:
+    HRESULT OnCircleCreateButtonDown(float x, float y);
+    HRESULT OnCircleCreateMouseMove(float x, float y, tagRECT* redraw);
+    HRESULT OnCircleCreateButtonUp(float x, float y);
+    HRESULT OnArcCreateButtonDown(float x, float y);
+    HRESULT OnArcCreateMouseMove(float x, float y, tagRECT* redraw);
+    HRESULT OnArcCreateButtonUp(float x, float y);
+    // The page point in the unturned, unmirrored frame of the outlines.
+    PointF ToOutlineFrame(PointF point);
     HRESULT LoadShapeGeometry(TiXmlElement* element, const CAtlStringA& name, RectF& position, bool& done);
     CAtlStringA MakePolygonPathData();
     CAtlStringA MakePiePathData() const;
+    static CAtlStringA MakePiePathDataOf(const CPie& pie);
+    HRESULT PutSideLengthProperty(const CAnnProp& property);
+    HRESULT GetSideLengthProperty(CAnnProp* property);
+    void DivideRetangle(unsigned int n, CAtlArray<CComPtr<IAnnotation4Base>>& pieces);
+    void DivideCircle(unsigned int n, CAtlArray<CComPtr<IAnnotation4Base>>& pieces);
+    // The writer opened with the fill's definition, for one part.
+    CComPtr<IORVANXMLWriter> StartDivisionPart();
+    // Closes the part's element and makes it, turned as the shape is.
+    void FinishDivisionPart(IORVANXMLWriter* writer, const char* element, bool clearFlips,
+        CAtlArray<CComPtr<IAnnotation4Base>>& pieces);
     HRESULT WriteFillAttributes(IORVANXMLWriter* writer);
 };

@@ -311,6 +311,8 @@ HRESULT CoAnnotationShape::PutProperty(const CAnnProp& property)
             m_FillStyle.m_BrushType = int(WholeInt32(double(record->m_Value)));
         break;
     }
+    case 149:
+        return PutSideLengthProperty(property);
     default:
         return CAnnotationLinebased::PutProperty(property);
     }
@@ -372,6 +374,8 @@ HRESULT CoAnnotationShape::GetProperty(CAnnProp* property)
         return GetRecord<CStringProp>(property, m_strDivisionLabel);
     case 148:
         return GetRecord<CLongProp>(property, int64_t(m_nShapeName));
+    case 149:
+        return GetSideLengthProperty(property);
     default:
         return CAnnotationLinebased::GetProperty(property);
     }

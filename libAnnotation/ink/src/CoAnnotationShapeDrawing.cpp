@@ -1,6 +1,7 @@
 #include "CoAnnotationShape.h"
 
 #include "GXBrush.h"
+#include "GXFont.h"
 #include "GXGraphicsContext.h"
 #include "GXGraphicsPath.h"
 #include "GXHatchBrush.h"
@@ -10,6 +11,8 @@
 #include "InkStrokeSupport.h"
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -97,14 +100,41 @@ HRESULT CoAnnotationShape::DrawAnnotation(const Context& context, RectF clip, bo
     context->GetTransform(saved);
     ApplyInteriorDrawingMatrix(context, &clip);
     const RectF& r = m_rcBounds;
+    // Picture and hatch fills get a white underlay.
+    std::unique_ptr<GXBrush> underlay;
+    if (type == GXBrushConfigure::Texture || type == GXBrushConfigure::Hatch || m_bHatchMark)
+        underlay.reset(new GXSolidBrush(ColorFromColorRef(0x00FFFFFFu, int(m_nOpacity))));
+    const bool solidOrNone = type == GXBrushConfigure::Solid || type == GXBrushConfigure::Transparent;
     switch (m_nKind) {
     case KindEllipse: {
         const float h = width / 2;
+        const RectF grown(r.X - h, r.Y - h, r.Width + width, r.Height + width);
+        if (m_Color == legacy && solidOrNone) {
+            // One filled ellipse, no outline.
+            if (painted)
+                context->FillEllipse(fill.get(), grown);
+            break;
+        }
+        if (width > std::fabs(r.Width) || width > r.Height) {
+            GXSolidBrush stroke(ColorFromColorRef(m_Color, int(m_nOpacity)));
+            context->FillEllipse(&stroke, grown);
+            break;
+        }
         const RectF inner(r.X + h, r.Y + h, r.Width - width, r.Height - width);
-        if (painted)
-            context->FillEllipse(fill.get(), inner.Width > 0 && inner.Height > 0 ? inner : r);
-        if (outlined)
+        if (painted) {
+            if (underlay)
+                context->FillEllipse(underlay.get(), inner);
+            fill->TranslateTransform(r.X, r.Y);
+            context->FillEllipse(fill.get(), inner);
+        }
+        if (m_Color != 0xFFFFFFFFu)
             context->DrawEllipse(&pen, r);
+        if (m_nShapeName == ShapeNameCircle && (m_bCreating || m_bMarker)) {
+            // The centre dot.
+            pen.SetWidth(h);
+            const PointF c = GetCenter();
+            context->DrawEllipse(&pen, c.X - h / 2, c.Y - h / 2, h, h);
+        }
         break;
     }
     case KindArc: {
@@ -116,9 +146,13 @@ HRESULT CoAnnotationShape::DrawAnnotation(const Context& context, RectF clip, bo
     }
     case KindPie: {
         const CPie& pie = *m_pPie;
-        if (painted)
+        if (painted) {
+            if (underlay)
+                context->FillPie(underlay.get(), pie.m_EllipseRect, pie.m_fStartAngle, pie.m_fSweepAngle);
+            fill->TranslateTransform(r.X, r.Y);
             context->FillPie(fill.get(), pie.m_EllipseRect, pie.m_fStartAngle, pie.m_fSweepAngle);
-        if (outlined) {
+        }
+        if (m_Color != 0xFFFFFFFFu && m_nLineWidth > 0) {
             // The drawing library draws no pie outlines: the arc and its
             // two radii make the same figure.
             const RectF& e = pie.m_EllipseRect;
@@ -126,9 +160,15 @@ HRESULT CoAnnotationShape::DrawAnnotation(const Context& context, RectF clip, bo
             context->DrawLine(&pen, pie.m_ptCenter, pie.m_ptStart);
             context->DrawLine(&pen, pie.m_ptCenter, pie.m_ptEnd);
         }
+        if (!m_strDivisionLabel.IsEmpty())
+            ShowShapeDivisionLabel(context);
         break;
     }
     default: {
+        if (m_bIrregularPolygonMode) {
+            DisplayUnclosedPolygonPath(context, &pen);
+            break;
+        }
         std::vector<std::vector<PointF>> outlines;
         for (int o = 0; o < GetOutlineCount(); ++o) {
             std::vector<PointF> points;
@@ -139,19 +179,41 @@ HRESULT CoAnnotationShape::DrawAnnotation(const Context& context, RectF clip, bo
         }
         if (outlines.size() == 1) {
             const std::vector<PointF>& points = outlines[0];
-            if (painted)
+            if (painted) {
+                fill->TranslateTransform(points[0].X, points[0].Y);
+                if (underlay)
+                    context->FillPolygon(underlay.get(), points.data(), int(points.size()), GXFillModeWinding);
                 context->FillPolygon(fill.get(), points.data(), int(points.size()), GXFillModeWinding);
-            if (outlined)
+            }
+            // A single outline is always drawn, whatever the stroke width.
+            if (m_Color != 0xFFFFFFFFu)
                 context->DrawPolygon(&pen, points.data(), int(points.size()));
+            if (m_bMarker && m_nShapeName == ShapeNameCountedPolygon) {
+                GXFont font(CAtlString(L"Arial"), 12, GXFontStyleRegular, GXUnitWorld);
+                GXSolidBrush text(ColorFromColorRef(m_Color, int(m_nOpacity)));
+                CAtlString count;
+                count.Format(L"%d", int(points.size()));
+                context->DrawString(count, -1, &font, PointF(r.X + r.Width / 2, r.Y + r.Height / 4), &text);
+            }
         } else if (!outlines.empty()) {
             GXGraphicsPath path;
             for (const std::vector<PointF>& points : outlines)
                 path.AddPolygon(points.data(), int(points.size()));
+            if (painted && underlay)
+                context->FillPath(underlay.get(), &path);
             if (outlined)
                 context->DrawPath(&pen, &path);
             if (painted)
                 context->FillPath(fill.get(), &path);
         }
+        if (m_bShowVertices)
+            DisplayVertices(context, scale);
+        if (m_bShowInteriorAngles)
+            DisplayPolygonInteriorAngles(context);
+        if (!m_strDivisionLabel.IsEmpty())
+            ShowShapeDivisionLabel(context);
+        if (m_bShowSideLengths)
+            DisplayPolygonSideLengths(context);
         break;
     }
     }

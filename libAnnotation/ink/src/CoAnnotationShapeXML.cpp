@@ -166,7 +166,11 @@ CAtlStringA CoAnnotationShape::MakePolygonPathData()
 
 CAtlStringA CoAnnotationShape::MakePiePathData() const
 {
-    const CPie& pie = *m_pPie;
+    return MakePiePathDataOf(*m_pPie);
+}
+
+CAtlStringA CoAnnotationShape::MakePiePathDataOf(const CPie& pie)
+{
     CAtlStringA d;
     CInkNumberText::Format(d, "M%f,%f L%f,%f A%f,%f %d %d,%d %f,%f z", double(pie.m_ptCenter.X),
         double(pie.m_ptCenter.Y), double(pie.m_ptStart.X), double(pie.m_ptStart.Y),

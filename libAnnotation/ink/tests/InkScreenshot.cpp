@@ -3,9 +3,11 @@
 // moved and stretched copies, the thumbnail form; highlighter strokes over
 // pen ink (highlighter pen, preview, transparent-style pen); a pen stroke
 // after a circle eraser, with the pieces restoring it gives; fancy pens
-// with a solid, a tiled and a stamp ink, after a resize and a point eraser.
+// with a solid, a tiled and a stamp ink, after a resize and a point eraser;
+// shapes with their measurements and a divided circle and rectangle.
 
 #include "AnnotationFactory.h"
+#include "CBoolProp.h"
 #include "CColorProp.h"
 #include "CLongProp.h"
 #include "CRect.h"
@@ -14,6 +16,7 @@
 #include "CoAnnotationFancyPen.h"
 #include "CoAnnotationHilighter.h"
 #include "CoAnnotationPen.h"
+#include "CoAnnotationShape.h"
 #include "GXTestCanvas.h"
 #include "RegisterInkAnnotations.h"
 
@@ -222,3 +225,54 @@ TEST(InkScreenshot, FancyPen)
 }
 
 } // namespace
+
+namespace {
+
+CComPtr<IAnnotation4Base> ScreenshotShape(const char* xml)
+{
+    IAnnotation4Base* raw = nullptr;
+    CComPtr<IAnnotation4Base> made;
+    if (SUCCEEDED(CXMLAnnotationHelper::CreateAnnotationFromXMLText(xml, nullptr, &raw, false)) && raw)
+        made.Attach(raw);
+    return made;
+}
+
+} // namespace
+
+TEST(InkScreenshot, ShapesMeasuredAndDivided)
+{
+    RegisterInkAnnotations();
+    std::vector<CComPtr<IAnnotation4Base>> page;
+    // A right-angled quadrilateral turned 20 degrees with every overlay.
+    page.push_back(ScreenshotShape("<path fill-rule=\"evenodd\" d=\"M40 40 L190 40 L190 130 L80 170 z\" shapename=\"3\" "
+                                   "showSideLength=\"1\" showInteriorAngle=\"1\" showVertex=\"1\" fill=\"#ffe0a0\" "
+                                   "stroke=\"#0000c0\" stroke-width=\"3\" transform=\"rotate(20,115,105)\"/>"));
+    // A hatch-marked black circle and a circle in its stroke colour.
+    page.push_back(ScreenshotShape("<ellipse cx=\"300\" cy=\"80\" rx=\"50\" ry=\"50\" stroke=\"#c00000\" "
+                                   "stroke-width=\"4\" fill=\"#000000\" shapename=\"0\"/>"));
+    page.push_back(ScreenshotShape("<ellipse cx=\"360\" cy=\"190\" rx=\"30\" ry=\"20\" stroke=\"#008000\" "
+                                   "stroke-width=\"6\" fill=\"#008000\" shapename=\"0\"/>"));
+    for (const CComPtr<IAnnotation4Base>& object : page)
+        ASSERT_TRUE(object);
+    static_cast<CoAnnotationShape*>(page[1].p)->PutProperty(CBoolProp(PROPERTYID(53), true));
+    // A circle cut into 5 and a rectangle into 3 strips, labelled.
+    CComPtr<IAnnotation4Base> circle = ScreenshotShape("<ellipse cx=\"100\" cy=\"280\" rx=\"70\" ry=\"70\" "
+                                                      "stroke=\"#000000\" stroke-width=\"2\" fill=\"#a0d0ff\" shapename=\"0\"/>");
+    CComPtr<IAnnotation4Base> rect = ScreenshotShape("<path fill-rule=\"evenodd\" d=\"M200 230 L380 230 L380 340 L200 340 z\" "
+                                                    "shapename=\"3\" stroke=\"#000000\" stroke-width=\"2\" fill=\"#c0ffc0\"/>");
+    ASSERT_TRUE(circle && rect);
+    CAtlArray<CComPtr<IAnnotation4Base>> parts;
+    circle->DivideShape(5, parts);
+    rect->DivideShape(3, parts);
+    ASSERT_EQ(8u, parts.GetCount());
+    for (size_t i = 0; i < parts.GetCount(); ++i)
+        page.push_back(parts[i]);
+
+    mosaiq::test::GXTestCanvas canvas(420, 360, 1);
+    for (const CComPtr<IAnnotation4Base>& object : page)
+        object->DrawAnnotation(canvas.gc, RectF(0, 0, 420, 360), false, 1);
+    page[0]->DrawAnnotationRegionStuff(canvas.gc, 1, 0, false, false);
+    const QImage image = canvas.finish();
+    EXPECT_GT(mosaiq::test::countInk(image, kWhite), 20000);
+    SaveShot(image, "ink_shapes_measured_divided");
+}

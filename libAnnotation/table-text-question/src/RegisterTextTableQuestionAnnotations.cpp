@@ -1,12 +1,25 @@
 #include "RegisterTextTableQuestionAnnotations.h"
 
 #include "AnnotationFactory.h"
+#include "CShapeTextHooks.h"
+#include "CTextHelper.h"
 #include "CoAnnotationText.h"
 #include "CoAnnotationQuestion.h"
+
+namespace {
+
+CAtlString RegisterTextTableQuestionPlainText(IAnnotation4Base* text)
+{
+    return text ? text->getPlainText() : CAtlString();
+}
+
+} // namespace
 
 void RegisterTextTableQuestionAnnotations()
 {
     RegisterAnnotationMaker(ANNOTATION_TEXT, &CoAnnotationText::CreateInstance);
     RegisterAnnotationMaker(ANNOTATION_QUESTION, &CoAnnotationQuestion::CreateInstance);
     RegisterAnnotationMaker(ANNOTATION_QUESTIONCHOICE, &CoAnnotationQuestion::CreateChoiceInstance);
+    // Shapes edit their side-length labels as text objects.
+    CShapeTextHooks::Register(&CTextHelper::CreateTextAnnotation, &RegisterTextTableQuestionPlainText);
 }
