@@ -83,6 +83,20 @@ public:
     void SetOutLineProperty(const CBasicLineProperty& property) { m_OutLineProperty = property; }
     HRESULT PutProperty(const CBasicCellProperty* property, bool withFont);
 
+    // One "svg" element of class "cell": the shown flag, then (except in
+    // the web-page export) the rectangle, "st_cellset" and the content's
+    // own element. The content's failure is passed on; nothing for a null
+    // writer.
+    HRESULT SaveToXML(XSAVE flavour, IORVANXMLWriter* writer);
+    // "x", "y", "width", "height" of the rectangle, stored from the lines
+    // first.
+    void SaveGemeotryToXML(IORVANXMLWriter* writer);
+    // The object the element describes becomes the content (replacing any
+    // other), fitted and given the cell's opacity; a text content lends the
+    // cell its font. An element no maker reads leaves the cell as it was.
+    // Always S_OK.
+    HRESULT LoadContentFromXML(TiXmlElement* element, ITempFileManager* workingSet);
+
     // The fill's definition, once per brush id and save.
     void SaveBrushToXML(IORVANXMLWriter* writer) const { m_CellProperty.SaveBrushToXML(writer); }
     // Fill, then font, from a "st_cellset" element; nothing for none.

@@ -1,0 +1,149 @@
+#pragma once
+
+// The model behind a table object: cells whose edges are shared grid lines
+// (separators). A cell may span several grid slots, a grid line may be cut
+// into collinear pieces, and slots may be left without a cell. Cells are
+// addressed by their index in m_Cells, kept in cell order (top, then left).
+// Coordinates are the owner's interior page units.
+
+#include "AnnotationTypes.h"
+#include "CAtlArray.h"
+#include "CBasicTableProperty.h"
+#include "GXBrushConfigure.h"
+#include "PointF.h"
+#include "RectF.h"
+#include "WinTypes.h"
+
+#include <boost/shared_ptr.hpp>
+#include <cstddef>
+
+class CHorizontalSeperator;
+class CSeperator;
+class CTableCell;
+class CVerticalSeperator;
+class GXBrush;
+class IAnnotation4Base;
+class IORVANXMLWriter;
+class ITempFileManager;
+class TiXmlElement;
+
+// A vertical segment while separators are rebuilt from cell rectangles.
+struct SEPCOORDV {
+    float m_LineX;
+    float m_TopY;
+    float m_BottomY;
+};
+
+// A horizontal segment while separators are rebuilt from cell rectangles.
+struct SEPCOORDH {
+    float m_LineY;
+    float m_LeftX;
+    float m_RightX;
+};
+
+// Strict orders on (position, start, end), compared exactly.
+bool SEPCOORDVLESS(const SEPCOORDV& a, const SEPCOORDV& b);
+bool SEPCOORDHLESS(const SEPCOORDH& a, const SEPCOORDH& b);
+// Two RectF by y, then x; never 0 (equal rectangles give 1).
+int CellRectCompare(const void* p, const void* q);
+// Some record at exactly x reaching within 0.05 of y.
+bool InCoordList(const CAtlArray<SEPCOORDV>& list, float x, float y);
+
+class CTableData {
+public:
+    // A regular grid of rows x columns in width x height (integer row and
+    // column sizes); empty for 0 rows or columns, and for a grid of more
+    // than GetMaxCells() cells.
+    CTableData(ITempFileManager* workingSet, int width, int height, int rows, int columns);
+    CTableData(const CTableData&) = delete;
+    CTableData& operator=(const CTableData&) = delete;
+    virtual ~CTableData();
+
+    // The raw grid: distinct line positions, whatever cells cover the slots.
+    virtual int GetRawRows() const;
+    virtual int GetRawColumns() const;
+    virtual bool GetCellBoundingBox(int index, float& x, float& y, float& width, float& height) const;
+    virtual bool GetGridBoundingBox(int row, int column, float& x, float& y, float& width, float& height) const;
+    // Borrowed: no reference is added.
+    virtual bool GetCellContent(int index, IAnnotation4Base** content) const;
+
+    void DeleteEverything();
+
+    RectF GetBoundingRect() const;
+    // Scales the grid into the rectangle; a grid without width or height
+    // stays as it is.
+    void SetBoundingRect(float left, float top, float right, float bottom);
+    void OffsetAllParts(float dx, float dy);
+    // Moves the separator and every one after it in its list.
+    void ShiftDown(boost::shared_ptr<CHorizontalSeperator> seperator, float dy);
+    void ShiftRight(boost::shared_ptr<CVerticalSeperator> seperator, float dx);
+    // Separators by position, cells in cell order; the drawing caches stay.
+    void Sort();
+    void AdjustCells();
+    // Fits every cell's content into its cell.
+    void AdjustCellContent();
+    // Every cell's outline becomes the table's.
+    void ApplyDefaultLineProperty();
+    // Throws for an index out of range.
+    RectF GetCellRect(int index) const;
+
+    // Left and top edges belong to a cell, right and bottom ones do not.
+    int FindCell(PointF point) const;
+    boost::shared_ptr<CSeperator> HitTest(PointF point);
+    // False only when the point is in the one selected cell.
+    bool GetCellFromPoint(PointF point, int* index);
+    boost::shared_ptr<CTableCell> GetCell(int index) const;
+    int GetCellCount() const { return int(m_Cells.GetCount()); }
+    bool CanSplit();
+
+    bool GetCellLeftTopSeparatorIndex(unsigned cell, unsigned& column, unsigned& row);
+    bool GetCellRightBottomSeparatorIndex(unsigned cell, unsigned& column, unsigned& row);
+    int FindCellBySeparatorIndex(unsigned column, unsigned row);
+    // The cell covering grid slot (column, row), -1 for none.
+    int CheckLeftTopPointInCell(unsigned column, unsigned row);
+
+    void InsertNewCell(boost::shared_ptr<CTableCell> cell);
+    // After every separator at the same position.
+    void InsertNewSeperator(boost::shared_ptr<CVerticalSeperator> seperator);
+    // Before the first lower one; appended when there is none.
+    void InsertNewSeperator(boost::shared_ptr<CHorizontalSeperator> seperator);
+
+    // Saved form: cell elements, brush definitions, "st_tableset" attributes.
+    HRESULT SaveToXML(XSAVE flavour, IORVANXMLWriter* writer);
+    void SaveBrushToXML(IORVANXMLWriter* writer) const;
+    void SavePropertyToXML(IORVANXMLWriter* writer) const;
+    void LoadPropertyFromXML(TiXmlElement* element);
+    // Rebuilds the grid from the cell elements of a table element, into a
+    // model made with 0 rows and columns. E_INVALIDARG without cell
+    // elements, with more than GetMaxCells() of them, or when the cells do
+    // not close into a grid.
+    HRESULT LoadFromXML(TiXmlElement* table, ITempFileManager* workingSet);
+    // The selected cells as a table element of their own.
+    void SaveSelectedCellsToXMLAsTable(XSAVE flavour, IORVANXMLWriter* writer);
+    HRESULT CloneSelectedAsTable(IAnnotation4Base** result, ITempFileManager* workingSet);
+    // The web export's "style" of a slot no cell covers.
+    void WriteBlankAreaAttribute(unsigned column, unsigned row, IORVANXMLWriter* writer);
+
+    // The most cells a table is made or read with: every cell is tested
+    // against every grid line while a table is read.
+    static size_t GetMaxCells();
+    static void SetMaxCells(size_t count);
+
+    CBasicTableProperty m_TableProperty;
+    CAtlArray<boost::shared_ptr<CVerticalSeperator>> m_VerticalSeperators;
+    CAtlArray<boost::shared_ptr<CHorizontalSeperator>> m_HorizontalSeperators;
+    CAtlArray<boost::shared_ptr<CTableCell>> m_Cells;
+    ITempFileManager* m_TempFileManager = nullptr;
+    CAtlArray<GXBrushConfigure> m_BrushConfigs;
+    CAtlArray<boost::shared_ptr<GXBrush>> m_Brushes;
+    int m_DropFeedbackCell = -1;
+
+private:
+    // Appends the cell's fill and its brush to the drawing caches at index.
+    void InsertBrushCache(size_t index, const CTableCell& cell);
+    int CountSelectedCells() const;
+    int FindSeperatorIndex(const boost::shared_ptr<CVerticalSeperator>& seperator) const;
+    int FindSeperatorIndex(const boost::shared_ptr<CHorizontalSeperator>& seperator) const;
+
+    static size_t s_MaxCells;
+};
