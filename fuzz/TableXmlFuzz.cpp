@@ -1,0 +1,213 @@
+// A table element from a page file: the bytes' root element read into a
+// table model (its look from "st_tableset", its cells, contents read by the
+// text object's maker and, for tables nested in cells, by a table maker of
+// this target). After every successful read the model must be consistent:
+// each cell's four lines in the lists, every line bounded, cells in order,
+// one drawing-cache entry per cell. The model is then queried, written,
+// read again and scaled.
+
+#include "AnnotationFactory.h"
+#include "CComPtr.h"
+#include "CHorizontalSeperator.h"
+#include "CTableCell.h"
+#include "CTableData.h"
+#include "CTiXmlParseGuard.h"
+#include "CVerticalSeperator.h"
+#include "FuzzSupport.h"
+#include "GXBrushHelper.h"
+#include "IORVANXMLWriter.h"
+#include "RegisterTextTableQuestionAnnotations.h"
+#include "TestBox.h"
+
+#include <cmath>
+#include <string>
+#include <tinyxml.h>
+
+namespace {
+
+template <typename T>
+bool TableXmlListed(const CAtlArray<boost::shared_ptr<T>>& list, const boost::shared_ptr<T>& line)
+{
+    if (!line)
+        return false;
+    for (size_t i = 0; i < list.GetCount(); ++i) {
+        if (list[i] == line)
+            return true;
+    }
+    return false;
+}
+
+void TableXmlCheck(CTableData& table)
+{
+    FUZZ_CHECK(table.m_BrushConfigs.GetCount() == table.m_Cells.GetCount());
+    FUZZ_CHECK(table.m_Brushes.GetCount() == table.m_Cells.GetCount());
+    for (size_t i = 0; i < table.m_VerticalSeperators.GetCount(); ++i) {
+        FUZZ_CHECK(table.m_VerticalSeperators[i]->GetStartBound());
+        FUZZ_CHECK(table.m_VerticalSeperators[i]->GetEndBound());
+        FUZZ_CHECK(std::isfinite(table.m_VerticalSeperators[i]->m_Position));
+        if (i > 0)
+            FUZZ_CHECK(table.m_VerticalSeperators[i - 1]->m_Position <= table.m_VerticalSeperators[i]->m_Position);
+    }
+    for (size_t i = 0; i < table.m_HorizontalSeperators.GetCount(); ++i) {
+        FUZZ_CHECK(table.m_HorizontalSeperators[i]->GetStartBound());
+        FUZZ_CHECK(table.m_HorizontalSeperators[i]->GetEndBound());
+        FUZZ_CHECK(std::isfinite(table.m_HorizontalSeperators[i]->m_Position));
+        if (i > 0)
+            FUZZ_CHECK(
+                table.m_HorizontalSeperators[i - 1]->m_Position <= table.m_HorizontalSeperators[i]->m_Position);
+    }
+    float previousY = 0, previousX = 0;
+    for (int i = 0; i < table.GetCellCount(); ++i) {
+        const boost::shared_ptr<CTableCell> cell = table.GetCell(i);
+        FUZZ_CHECK(cell);
+        FUZZ_CHECK(TableXmlListed(table.m_VerticalSeperators, cell->m_LeftSeperator));
+        FUZZ_CHECK(TableXmlListed(table.m_VerticalSeperators, cell->m_RightSeperator));
+        FUZZ_CHECK(TableXmlListed(table.m_HorizontalSeperators, cell->m_TopSeperator));
+        FUZZ_CHECK(TableXmlListed(table.m_HorizontalSeperators, cell->m_BottomSeperator));
+        const RectF r = table.GetCellRect(i);
+        FUZZ_CHECK(std::isfinite(r.X) && std::isfinite(r.Y) && std::isfinite(r.Width) && std::isfinite(r.Height));
+        if (i > 0)
+            FUZZ_CHECK(previousY < r.Y || (previousY == r.Y && previousX <= r.X));
+        previousY = r.Y;
+        previousX = r.X;
+        unsigned column = 0, row = 0;
+        FUZZ_CHECK(table.GetCellLeftTopSeparatorIndex(unsigned(i), column, row));
+        FUZZ_CHECK(table.GetCellRightBottomSeparatorIndex(unsigned(i), column, row));
+    }
+}
+
+void TableXmlQuery(CTableData& table)
+{
+    const int rows = table.GetRawRows();
+    const int columns = table.GetRawColumns();
+    FUZZ_CHECK(rows >= -1 && columns >= -1);
+    FUZZ_CHECK(rows < int(table.m_HorizontalSeperators.GetCount()) || rows == -1);
+    const RectF bounds = table.GetBoundingRect();
+    FUZZ_CHECK(bounds.Width >= 0 && bounds.Height >= 0);
+    for (int i = 0; i < table.GetCellCount(); ++i) {
+        const PointF centre = table.GetCell(i)->GetBoundingBoxCenter();
+        const int found = table.FindCell(centre);
+        FUZZ_CHECK(found >= -1 && found < table.GetCellCount());
+        table.HitTest(centre);
+    }
+    CComPtr<IORVANXMLWriter> writer;
+    FUZZ_CHECK(IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer) == S_OK);
+    writer->startElement("tr");
+    const unsigned slots = unsigned(table.m_VerticalSeperators.GetCount() + 1);
+    for (unsigned c = 0; c < slots && c < 40; ++c) {
+        for (unsigned r = 0; r < slots && r < 40; ++r) {
+            const int covering = table.CheckLeftTopPointInCell(c, r);
+            FUZZ_CHECK(covering >= -1 && covering < table.GetCellCount());
+            if (covering == -1) {
+                writer->startElement("td");
+                table.WriteBlankAreaAttribute(c, r, writer);
+                writer->endElement("td");
+            }
+        }
+    }
+    writer->endElement("tr");
+    float x, y, w, h;
+    if (rows > 0 && columns > 0)
+        FUZZ_CHECK(table.GetGridBoundingBox(rows - 1, columns - 1, x, y, w, h));
+}
+
+std::string TableXmlSave(CTableData& table)
+{
+    CComPtr<IORVANXMLWriter> writer;
+    FUZZ_CHECK(IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer) == S_OK);
+    GXBrushHelper::BeginSaveSVG();
+    table.SaveBrushToXML(writer);
+    writer->startElement("g");
+    writer->WriteTextAttribute("class", "table");
+    writer->startElement("st_tableset");
+    table.SavePropertyToXML(writer);
+    writer->endElement("st_tableset");
+    table.SaveToXML(XSAVE_DEFAULT, writer);
+    writer->endElement("g");
+    GXBrushHelper::EndSaveSVG();
+    const CAtlStringA text = writer->get_output();
+    return std::string(text.GetString(), size_t(text.GetLength()));
+}
+
+HRESULT TableXmlLoad(CTableData& table, TiXmlElement* element)
+{
+    if (TiXmlElement* look = element ? element->FirstChildElement("st_tableset") : nullptr)
+        table.LoadPropertyFromXML(look);
+    return table.LoadFromXML(element, nullptr);
+}
+
+// Tables nested in cells: read into a model of their own.
+class TableXmlObject : public TestBox {
+public:
+    TableXmlObject()
+        : TestBox(ANNOTATION_TABLE)
+    {
+    }
+    HRESULT LoadFromXML(TiXmlElement* element) override
+    {
+        const HRESULT hr = TableXmlLoad(model, element);
+        if (SUCCEEDED(hr))
+            TableXmlCheck(model);
+        return hr;
+    }
+    CTableData model { nullptr, 0, 0, 0, 0 };
+};
+
+CComPtr<IAnnotation4Base> TableXmlMake(ITempFileManager*)
+{
+    CComPtr<IAnnotation4Base> object;
+    object.Attach(new TableXmlObject);
+    return object;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    mosaiq::fuzz::EnsureGuiApplication();
+    static const bool registered = [] {
+        RegisterTextTableQuestionAnnotations();
+        RegisterAnnotationMaker(ANNOTATION_TABLE, TableXmlMake);
+        return true;
+    }();
+    (void)registered;
+    TiXmlDocument document;
+    {
+        CTiXmlParseGuard guard(false);
+        if (!guard.Parse(document, reinterpret_cast<const char*>(data), size) || !document.RootElement())
+            return 0;
+    }
+    GXBrushHelper::BeginDocument();
+    CTableData table(nullptr, 0, 0, 0, 0);
+    if (FAILED(TableXmlLoad(table, document.RootElement())))
+        return 0;
+    TableXmlCheck(table);
+    TableXmlQuery(table);
+
+    const std::string saved = TableXmlSave(table);
+    TiXmlDocument again;
+    {
+        CTiXmlParseGuard guard(false);
+        FUZZ_CHECK(guard.Parse(again, saved.c_str(), saved.size()) && again.RootElement());
+    }
+    TiXmlElement* element = again.RootElement();
+    while (element && std::string(element->Value()) != "g")
+        element = element->NextSiblingElement();
+    FUZZ_CHECK(element);
+    CTableData back(nullptr, 0, 0, 0, 0);
+    // Positions are saved to hundredths, so edges closer than the tolerance
+    // may meet differently: the second read may refuse, never break.
+    if (SUCCEEDED(TableXmlLoad(back, element)))
+        TableXmlCheck(back);
+
+    const RectF bounds = table.GetBoundingRect();
+    table.SetBoundingRect(bounds.X + 1, bounds.Y + 1, bounds.GetRight() * 0.5f, bounds.GetBottom() * 2);
+    table.Sort();
+    for (int i = 0; i < table.GetCellCount(); ++i)
+        table.GetCell(i)->SetSelected(i % 2 == 0);
+    IAnnotation4Base* copy = nullptr;
+    table.CloneSelectedAsTable(&copy, nullptr);
+    if (copy)
+        copy->Release();
+    return 0;
+}
