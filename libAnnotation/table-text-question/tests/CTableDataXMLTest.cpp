@@ -213,6 +213,26 @@ TEST(CTableDataXMLTest, WebExportHoldsNoGeometryLookOrContent)
     EXPECT_NE(std::string::npos, CTableDataXMLTestSave(table).find("Hidden"));
 }
 
+// A content that cannot be written (nested too deep, say).
+class CTableDataXMLTestUnsaved : public TestBox {
+public:
+    HRESULT SaveToXML(XSAVE, IORVANXMLWriter*, long) override { return CXMLAnnotationHelper::NestedTooDeep; }
+};
+
+TEST(CTableDataXMLTest, AContentThatCannotBeWrittenFailsTheSave)
+{
+    CTableData table(nullptr, 200, 40, 1, 2);
+    CComPtr<IAnnotation4Base> content;
+    content.Attach(new CTableDataXMLTestUnsaved);
+    table.GetCell(0)->SetContent(content);
+    CComPtr<IORVANXMLWriter> writer;
+    IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer);
+    EXPECT_EQ(CXMLAnnotationHelper::NestedTooDeep, table.SaveToXML(XSAVE_DEFAULT, writer));
+    // The web-page export writes no content, so nothing fails there.
+    EXPECT_EQ("<svg class=\"cell\" st_cellshow=\"1\"/><svg class=\"cell\" st_cellshow=\"1\"/>",
+        CTableDataXMLTestSave(table, XSAVE_WEBEXPORT));
+}
+
 TEST(CTableDataXMLTest, MergedAndRemovedSlotsRoundTrip)
 {
     const std::string cells = CTableDataXMLTestCell(0, 0, 200, 40)
