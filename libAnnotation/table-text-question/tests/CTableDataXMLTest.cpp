@@ -408,6 +408,34 @@ TEST(CTableDataXMLTest, SelectedCellsAsATable)
     table.SaveSelectedCellsToXMLAsTable(XSAVE_WEBEXPORT, nullptr);
 }
 
+TEST(CTableDataXMLTest, TablesNestedInCellsStopAtTheReadingDepth)
+{
+    RegisterAnnotationMaker(ANNOTATION_TABLE, CTableDataXMLTestMakeTable);
+    const int levels = CXMLAnnotationHelper::MaxLoadDepth + 40;
+    std::string text;
+    for (int i = 0; i < levels; ++i)
+        text += "<svg class=\"cell\" x=\"0\" y=\"0\" width=\"10\" height=\"10\"><st_cellset/><g class=\"table\">";
+    text += CTableDataXMLTestCell(0, 0, 10, 10);
+    for (int i = 0; i < levels; ++i)
+        text += "</g></svg>";
+    CTableData table(nullptr, 0, 0, 0, 0);
+    ASSERT_EQ(S_OK, CTableDataXMLTestLoad(table, text));
+    int depth = 0;
+    for (const CTableData* level = &table; level && level->GetCellCount() == 1;) {
+        IAnnotation4Base* content = nullptr;
+        if (!level->GetCellContent(0, &content))
+            break;
+        const CTableDataXMLTestTable* inner = dynamic_cast<const CTableDataXMLTestTable*>(content);
+        ASSERT_TRUE(inner);
+        level = &inner->model;
+        ++depth;
+    }
+    EXPECT_GT(depth, 0);
+    EXPECT_LE(depth, CXMLAnnotationHelper::MaxLoadDepth);
+    RegisterAnnotationMaker(ANNOTATION_TABLE, nullptr);
+    RegisterTextTableQuestionAnnotations();
+}
+
 TEST(CTableDataXMLTest, BlankSlotStyle)
 {
     CTableData table(nullptr, 200, 80, 2, 2);
