@@ -122,6 +122,10 @@ public:
     // feedback placement, as one group; empty when no group can be made.
     CComPtr<IAnnotation4Base> CreateFeedbackGroup(CComPtr<IAnnotation4Base> mark, CComPtr<IAnnotation4Base> text);
 
+    // The feedback frame's element: a closed polygon through the corners,
+    // numbers with two decimals and a full stop.
+    static CAtlStringA FeedbackFrameXml(float left, float top, float right, float bottom);
+
     // What the host draws and the tests measure.
     CComPtr<IAnnotation4Base> GetWrappedAnnotation() const { return m_pWrapped; }
     CComPtr<IAnnotation4Base> GetFeedbackGroup() const { return m_pFeedback; }

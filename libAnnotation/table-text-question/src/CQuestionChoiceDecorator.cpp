@@ -4,6 +4,7 @@
 
 #include "AnnotationFactory.h"
 #include "CBoolProp.h"
+#include "CCLocaleScope.h"
 #include "CColorProp.h"
 #include "CCorrectnessProp.h"
 #include "CLongProp.h"
@@ -214,17 +215,7 @@ CComPtr<IAnnotation4Base> CQuestionChoiceDecorator::CreateFeedbackGroup(
         }
     }
 
-    const float L = l - 2, T = t - 2, B = b + 2, R = right;
-    CAtlStringA points, corner;
-    points.Format("%.2f,%.2f", double(L), double(B));
-    const float rest[4][2] = { { R, B }, { R, T }, { L, T }, { L, B } };
-    for (const auto& p : rest) {
-        corner.Format(" %.2f,%.2f", double(p[0]), double(p[1]));
-        points += corner;
-    }
-    CAtlStringA xml("<polygon fill=\"none\" points=\"");
-    xml += points;
-    xml += "\" stroke=\"#FFFFFF\" stroke-width=\"0\"/>";
+    const CAtlStringA xml = FeedbackFrameXml(l - 2, t - 2, right, b + 2);
     CComPtr<IAnnotation4Base> frame = CreateAnnotationObject(ANNOTATION_SHAPE, nullptr);
     if (frame) {
         boost::shared_ptr<TiXmlDocument> document = boost::make_shared<TiXmlDocument>();
@@ -244,6 +235,22 @@ CComPtr<IAnnotation4Base> CQuestionChoiceDecorator::CreateFeedbackGroup(
         if (part)
             list->InsertAnnotation(part, -1);
     return group;
+}
+
+CAtlStringA CQuestionChoiceDecorator::FeedbackFrameXml(float left, float top, float right, float bottom)
+{
+    // Page numbers take a full stop whatever the process locale.
+    CCLocaleScope cLocale;
+    CAtlStringA points;
+    points.Format("%.2f,%.2f", double(left), double(bottom));
+    points.AppendFormat(" %.2f,%.2f", double(right), double(bottom));
+    points.AppendFormat(" %.2f,%.2f", double(right), double(top));
+    points.AppendFormat(" %.2f,%.2f", double(left), double(top));
+    points.AppendFormat(" %.2f,%.2f", double(left), double(bottom));
+    CAtlStringA xml("<polygon fill=\"none\" points=\"");
+    xml += points;
+    xml += "\" stroke=\"#FFFFFF\" stroke-width=\"0\"/>";
+    return xml;
 }
 
 // Passed on to the wrapped object

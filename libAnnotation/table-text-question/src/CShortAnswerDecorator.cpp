@@ -10,7 +10,6 @@
 #include "CStringProp.h"
 #include "CTextHelper.h"
 #include "CXMLAnnotationHelper.h"
-#include "CXMLElementReader.h"
 #include "GXGraphicsContext.h"
 #include "GXSolidBrush.h"
 #include "IORVANXMLWriter.h"
@@ -21,6 +20,7 @@
 #include "tinyxml.h"
 
 #include <boost/make_shared.hpp>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -79,6 +79,18 @@ bool ShortAnswerDecoratorWriteText(CAnnProp* property, const CAtlString& text)
 bool ShortAnswerDecoratorHasDecision(Voxtal::SuiteFeatures::DECISIONID id)
 {
     return bool(Voxtal::SuiteFeatures::SupportsFeature(id, false));
+}
+
+// A whole number, non-zero for left to right; absent or not a number reads
+// as left to right.
+bool ShortAnswerDecoratorReadDirection(TiXmlElement* element)
+{
+    const char* text = element->Attribute("language_direction");
+    if (!text)
+        return true;
+    char* end = nullptr;
+    const long long value = std::strtoll(text, &end, 10);
+    return end == text || value != 0;
 }
 
 CComPtr<IAnnotation4Base> ShortAnswerDecoratorFromXml(const CAtlStringA& xml)
@@ -345,11 +357,7 @@ HRESULT CShortAnswerDecorator::LoadFromXML(TiXmlElement* element)
     if (m_Annotations.GetCount() > 1)
         m_Annotations.RemoveAt(1);
     m_Annotations.Add(box);
-    bool direction = true;
-    if (FAILED(CXMLElementReader::GetBOOLAttributeFromNode(element, "language_direction", &direction,
-            CAtlString(L"Left (true) or right (false) alignment."))))
-        direction = true;
-    m_bLanguageDirection = direction;
+    m_bLanguageDirection = ShortAnswerDecoratorReadDirection(element);
     box->LoadFromXML(element);
     FollowWrappedRectangle();
     return S_OK;
