@@ -358,7 +358,10 @@ HRESULT CShortAnswerDecorator::LoadFromXML(TiXmlElement* element)
         m_Annotations.RemoveAt(1);
     m_Annotations.Add(box);
     m_bLanguageDirection = ShortAnswerDecoratorReadDirection(element);
-    box->LoadFromXML(element);
+    // A box in a shape is read from the whole element; a plain text box
+    // (style 0) from its own, which the text reader would not look for.
+    TiXmlElement* inner = element->FirstChildElement();
+    box->LoadFromXML(inner && std::strcmp(inner->Value(), "text") == 0 ? inner : element);
     FollowWrappedRectangle();
     return S_OK;
 }

@@ -10,6 +10,7 @@
 #include "CShortAnswerDecorator.h"
 #include "CStringAProp.h"
 #include "CStringProp.h"
+#include "CTextHelper.h"
 #include "CTiXmlParseGuard.h"
 #include "CXMLAnnotationHelper.h"
 #include "GXTestCanvas.h"
@@ -418,6 +419,19 @@ TEST_F(CShortAnswerDecoratorFixture, Styles)
     EXPECT_STREQ(L"Students type their answers here", Text(unknown.GetWrappedAnnotation()).GetString());
     CShortAnswerDecorator empty(CComPtr<IAnnotation4Base>(), true, SHORTANSWERCREATE_USE_OBJECT);
     EXPECT_TRUE(empty.GetWrappedAnnotation());
+}
+
+TEST_F(CShortAnswerDecoratorFixture, PlainTextBoxSurvivesSaving)
+{
+    CAtlString words = L"Paris <b>&amp;</b> Lyon";
+    CFontInfo font(L"Arial", 1, 18, false, false, false, 0);
+    CComPtr<IAnnotation4Base> text = CTextHelper::CreateTextAnnotation(words, &font, nullptr, 300, 400, true);
+    CComPtr<IAnnotation4Base> made;
+    made.Attach(static_cast<IAnnotation4Base*>(new CShortAnswerDecorator(text, false, SHORTANSWERCREATE_USE_OBJECT)));
+    CComPtr<IAnnotation4Base> again = Read(Saved(made));
+    ASSERT_TRUE(D(again));
+    EXPECT_STREQ(L"Paris <b>&amp;</b> Lyon", Text(D(again)->GetWrappedAnnotation()).GetString());
+    EXPECT_EQ(Raw(made), Raw(again));
 }
 
 TEST_F(CShortAnswerDecoratorFixture, FailedBoxSaveClosesTheElement)

@@ -5,6 +5,7 @@
 #include "IAnnotation4Parent.h"
 #include "CFontInfoProp.h"
 #include "CLongProp.h"
+#include "CQuestionAttributes.h"
 #include "CQuestionUtilities.h"
 #include "CStringAProp.h"
 #include "CTextHelper.h"
