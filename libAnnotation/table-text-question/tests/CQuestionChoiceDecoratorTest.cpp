@@ -9,6 +9,7 @@
 #include "CStringAProp.h"
 #include "CTextHelper.h"
 #include "GXTestCanvas.h"
+#include "GermanProcessLocale.h"
 #include "IAnnotation4List.h"
 #include "QuestionFonts.h"
 #include "RegisterInkAnnotations.h"
@@ -303,6 +304,9 @@ TEST_F(CQuestionChoiceDecoratorFixture, FeedbackResizesBySide)
 
 TEST(CQuestionChoiceDecoratorFrame, GoldenElement)
 {
+    // The same under a German desktop's locale.
+    GermanProcessLocale german(GermanProcessLocale::CppGlobal);
+    EXPECT_TRUE(german.available());
     EXPECT_STREQ("<polygon fill=\"none\" points=\"93.00,77.50 300.00,77.50 300.00,53.50 93.00,53.50 "
                  "93.00,77.50\" stroke=\"#FFFFFF\" stroke-width=\"0\"/>",
         CQuestionChoiceDecorator::FeedbackFrameXml(93, 53.5f, 300, 77.5f).GetString());

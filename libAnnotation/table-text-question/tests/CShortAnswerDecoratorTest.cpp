@@ -14,6 +14,7 @@
 #include "CTiXmlParseGuard.h"
 #include "CXMLAnnotationHelper.h"
 #include "GXTestCanvas.h"
+#include "GermanProcessLocale.h"
 #include "IAnnotationConnection.h"
 #include "IORVANXMLWriter.h"
 #include "IRedrawAdvise.h"
@@ -349,6 +350,21 @@ TEST_F(CShortAnswerDecoratorFixture, SavedFormBothWays)
     CComPtr<IAnnotation4Base> numeric = Read(upper);
     ASSERT_TRUE(numeric);
     EXPECT_EQ(ANNOTATION_SHORTANSWERNUMERIC, numeric->GetAnnotationType());
+}
+
+TEST_F(CShortAnswerDecoratorFixture, GermanLocale)
+{
+    GermanProcessLocale german(GermanProcessLocale::CppGlobal);
+    ASSERT_TRUE(german.available());
+    CComPtr<IAnnotation4Base> made = Made();
+    const RectF border = Raw(made);
+    EXPECT_NEAR(346.38, border.Width, 0.01);
+    EXPECT_NEAR(69.38, border.Height, 0.01);
+    made->put_RawPosition(100.5f, 50.25f, 400.75f, 120.5f, true);
+    CComPtr<IAnnotation4Base> again = Read(Saved(made));
+    ASSERT_TRUE(again);
+    EXPECT_NEAR(Raw(made).X, Raw(again).X, 1);
+    EXPECT_NEAR(Raw(made).Width, Raw(again).Width, 1);
 }
 
 TEST_F(CShortAnswerDecoratorFixture, HostileSavedForms)
