@@ -81,6 +81,15 @@ bool ShortAnswerDecoratorHasDecision(Voxtal::SuiteFeatures::DECISIONID id)
     return bool(Voxtal::SuiteFeatures::SupportsFeature(id, false));
 }
 
+// A box's width or height as the edit control's limit: a page may hold any
+// number, the control takes 1 to 16,777,215 (0, the default, for none).
+int ShortAnswerDecoratorExtent(float extent)
+{
+    if (!(extent >= 1))
+        return 0;
+    return extent > 16777215.0f ? 16777215 : int(extent);
+}
+
 // A whole number, non-zero for left to right; absent or not a number reads
 // as left to right.
 bool ShortAnswerDecoratorReadDirection(TiXmlElement* element)
@@ -298,7 +307,8 @@ HRESULT CShortAnswerDecorator::PutProperty(const CAnnProp& property)
         float l = 0, t = 0, r = 0, b = 0;
         get_RawPosition(&l, &t, &r, &b);
         CAtlString shown = value;
-        CTextHelper::SetText(m_pWrapped, shown, &font.m_Value, int(r - l), int(b - t), true);
+        CTextHelper::SetText(m_pWrapped, shown, &font.m_Value, ShortAnswerDecoratorExtent(r - l),
+            ShortAnswerDecoratorExtent(b - t), true);
         // The box keeps its place and size whatever the text's layout.
         m_pWrapped->put_RawPosition(l, t, r, b, true);
         FollowWrappedRectangle();

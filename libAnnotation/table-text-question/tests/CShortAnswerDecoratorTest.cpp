@@ -247,6 +247,18 @@ TEST_F(CShortAnswerDecoratorFixture, AnswerValueWithoutHost)
     EXPECT_EQ(4, locks.m_Value);
 }
 
+TEST_F(CShortAnswerDecoratorFixture, HugeBoxTakesAnAnswer)
+{
+    CComPtr<IAnnotation4Base> made = Made();
+    CShortAnswerDecorator* d = D(made);
+    // A page may say anything; the edit control's limits hold.
+    d->GetWrappedAnnotation()->put_RawPosition(0, 0, 1e30f, 1e30f, true);
+    const RectF before = Raw(made);
+    EXPECT_EQ(S_OK, made->PutProperty(CStringProp(PROPERTYID(106), L"7")));
+    EXPECT_EQ(before, Raw(made));
+    EXPECT_STREQ(L"7", Text(d->GetWrappedAnnotation()).GetString());
+}
+
 TEST_F(CShortAnswerDecoratorFixture, LayoutWithMark)
 {
     CComPtr<IAnnotation4Base> made = Made();
