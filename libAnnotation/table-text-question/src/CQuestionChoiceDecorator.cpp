@@ -4,7 +4,6 @@
 
 #include "AnnotationFactory.h"
 #include "CBoolProp.h"
-#include "CCLocaleScope.h"
 #include "CColorProp.h"
 #include "CCorrectnessProp.h"
 #include "CLongProp.h"
@@ -239,8 +238,7 @@ CComPtr<IAnnotation4Base> CQuestionChoiceDecorator::CreateFeedbackGroup(
 
 CAtlStringA CQuestionChoiceDecorator::FeedbackFrameXml(float left, float top, float right, float bottom)
 {
-    // Page numbers take a full stop whatever the process locale.
-    CCLocaleScope cLocale;
+    // Format writes numbers in the C locale whatever the process locale.
     CAtlStringA points;
     points.Format("%.2f,%.2f", double(left), double(bottom));
     points.AppendFormat(" %.2f,%.2f", double(right), double(bottom));
