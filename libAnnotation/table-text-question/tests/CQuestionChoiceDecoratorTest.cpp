@@ -7,6 +7,7 @@
 #include "CQuestionChoiceDecorator.h"
 #include "CQuestionUtilities.h"
 #include "CStringAProp.h"
+#include "CStringProp.h"
 #include "CTextHelper.h"
 #include "GXTestCanvas.h"
 #include "GermanProcessLocale.h"
@@ -184,6 +185,20 @@ TEST_F(CQuestionChoiceDecoratorFixture, EdgeCases)
                 EXPECT_EQ(S_OK, f.choice->put_RawPosition(10, 20, 110, 60, false));
                 EXPECT_TRUE(f.box->lastFlag);
                 EXPECT_EQ(RectF(10, 20, 100, 40), ChoiceDecoratorRaw(f.box));
+            } },
+        { "71 and 107 are the decorator's own",
+            [](CQuestionChoiceDecoratorFixture& f) {
+                EXPECT_EQ(S_OK, f.choice->PutProperty(CStringProp(PROPERTYID(71), L"choice.one")));
+                CStringProp id(PROPERTYID(71));
+                EXPECT_EQ(S_OK, f.choice->GetProperty(&id));
+                EXPECT_STREQ(L"choice.one", id.m_Value.GetString());
+                CStringProp bodyId(PROPERTYID(71));
+                f.box->GetProperty(&bodyId);
+                EXPECT_STRNE(L"choice.one", bodyId.m_Value.GetString());
+                EXPECT_EQ(S_OK, f.choice->PutProperty(CLongProp(PROPERTYID(107), 64)));
+                CLongProp width(PROPERTYID(107));
+                EXPECT_EQ(S_OK, f.choice->GetProperty(&width));
+                EXPECT_EQ(64, width.m_Value);
             } },
         { "the list operations change nothing",
             [](CQuestionChoiceDecoratorFixture& f) {
