@@ -4,8 +4,10 @@
 // are then read as a page object with the text and shape makers registered
 // (a "text" element or a "textshape" group), saved and read back, resized,
 // hit-tested, drawn, and their rich text sent through an edit control.
-// Last, the bytes as a question record and as a question group.
+// Then the bytes as a question record and as a question group, and last as
+// the saved form of a short-answer box.
 
+#include "AnnotationFactory.h"
 #include "CComPtr.h"
 #include "CParagraph.h"
 #include "CSpanLines.h"
@@ -19,6 +21,9 @@
 #include "CQuestionUtilities.h"
 #include "CStringAProp.h"
 #include "CoAnnotationQuestion.h"
+#include "CShortAnswerDecorator.h"
+#include "CStringProp.h"
+#include "Voxtal/SuiteFeatures.h"
 #include "RegisterInkAnnotations.h"
 #include "RegisterTextTableQuestionAnnotations.h"
 #include "CTiXmlParseGuard.h"
@@ -216,6 +221,70 @@ void TextXmlQuestion(TiXmlElement* root, const uint8_t* data, size_t size)
         CQuestionUtilities::DrawToNewWidth(boost::shared_ptr<GXGraphicsContext>(), object, 300);
 }
 
+// The bytes read by a short-answer box: it always keeps a text box at child
+// 1, and what it saves is one "g" around one element that reads again as
+// the same kind with the same text. Then an answer, a layout, a copy of
+// the box and drawing.
+void TextXmlShortAnswer(TiXmlElement* root, const uint8_t* data, size_t size)
+{
+    CComPtr<IAnnotation4Base> object = CreateAnnotationObject(ANNOTATION_SHORTANSWER, nullptr);
+    CShortAnswerDecorator* choice = dynamic_cast<CShortAnswerDecorator*>(object.p);
+    FUZZ_CHECK(choice);
+    FUZZ_CHECK(object->LoadFromXML(root) == S_OK);
+    FUZZ_CHECK(object->GetAnnotationType() == ANNOTATION_SHORTANSWER);
+    CComPtr<IAnnotation4Base> box = choice->GetWrappedAnnotation();
+    FUZZ_CHECK(box && choice->GetSubAnnotationByIndex(1).p == box.p);
+    const CAtlStringA bytes(reinterpret_cast<const char*>(data), int(size));
+    if (object->PutProperty(CStringAProp(PROPERTYID(76), bytes)) == S_OK) {
+        CStringAProp record(PROPERTYID(76));
+        FUZZ_CHECK(bytes.IsEmpty() ? object->GetProperty(&record) == E_NOTIMPL : object->GetProperty(&record) == S_OK);
+    }
+    CAtlStringA saved;
+    if (SUCCEEDED(CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(object, saved, XSAVE_DEFAULT))) {
+        TiXmlDocument again;
+        {
+            CTiXmlParseGuard guard(false);
+            FUZZ_CHECK(guard.Parse(again, saved.GetString(), size_t(saved.GetLength())));
+        }
+        TiXmlElement* g = again.RootElement();
+        FUZZ_CHECK(g && std::string(g->Value()) == "g" && g->FirstChildElement());
+        FUZZ_CHECK(!g->FirstChildElement()->NextSiblingElement());
+        CComPtr<IAnnotation4Base> reread;
+        FUZZ_CHECK(SUCCEEDED(CXMLAnnotationHelper::CreateAnnotationFromXMLNode(g, nullptr, &reread, false, false)));
+        FUZZ_CHECK(reread && reread->GetAnnotationType() == ANNOTATION_SHORTANSWER);
+        // The text comes back whenever the box's own element brings it
+        // back (a text whose shape is an empty group does not).
+        CShortAnswerDecorator* copy = static_cast<CShortAnswerDecorator*>(reread.p);
+        CAtlStringA boxSaved;
+        CComPtr<IAnnotation4Base> boxAgain;
+        if (SUCCEEDED(CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(box, boxSaved, XSAVE_DEFAULT))
+            && SUCCEEDED(CXMLAnnotationHelper::CreateAnnotationFromXMLText(boxSaved.GetString(), nullptr, &boxAgain, false))
+            && boxAgain->getPlainText().Compare(box->getPlainText()) == 0)
+            FUZZ_CHECK(copy->GetWrappedAnnotation()->getPlainText().Compare(box->getPlainText()) == 0);
+        CShortAnswerDecorator extracted(object, false, SHORTANSWERCREATE_AROUND_OBJECT);
+        FUZZ_CHECK(extracted.GetWrappedAnnotation());
+    }
+    if (box->getPlainText().GetLength() > 400 || size > 400)
+        return;
+    RectF before;
+    box->get_RawPosition(&before);
+    object->PutProperty(CStringProp(PROPERTYID(106), MakeWideStringFromUTF8String(bytes)));
+    RectF after;
+    box->get_RawPosition(&after);
+    if (TextXmlFinite(before) && std::fabs(before.X) < 1e6f && std::fabs(before.Width) < 1e6f)
+        FUZZ_CHECK(std::fabs(after.X - before.X) < 0.01f && std::fabs(after.Width - before.Width) < 0.01f);
+    if (TextXmlFinite(after))
+        object->put_RawPosition(after);
+    QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    boost::shared_ptr<QPainter> painter(new QPainter(&image));
+    const boost::shared_ptr<GXGraphicsContext> context(new GXGraphicsContext(painter));
+    object->DrawAnnotation(context, RectF(0, 0, 64, 64), false, 1);
+    object->DrawAnnotationHighlight(context, 1);
+    object->DrawAnnotationSelectionStuff(context, 1, ~0ULL, true, Color(0xFF0000FF));
+    FUZZ_CHECK(painter->worldTransform().isIdentity());
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -236,6 +305,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     TextXmlPageObject(document.RootElement());
     TextXmlQuestion(document.RootElement(), data, size);
+    // The edition that draws short-answer boxes and hit-tests them.
+    static const bool drawing = Voxtal::SuiteFeatures::SetMode(Voxtal::SuiteFeatures::ResponseKQ1);
+    (void)drawing;
+    TextXmlShortAnswer(document.RootElement(), data, size);
     CTextProperties text;
     const HRESULT loaded = text.LoadFromSVG(document.RootElement());
     if (FAILED(loaded)) {

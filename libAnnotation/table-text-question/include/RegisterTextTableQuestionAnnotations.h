@@ -1,6 +1,7 @@
 #pragma once
 
 // Enters the makers of this library's page objects (the text object, type
-// 1) into the page-object factory. Called once by their users before any
-// such object is made by type code or from a page.
+// 1; the question, types 14 and 13; the short-answer box, types 26 and 27)
+// into the page-object factory. Called once by their users before any such
+// object is made by type code or from a page.
 void RegisterTextTableQuestionAnnotations();

@@ -5,6 +5,7 @@
 #include "CBoolProp.h"
 #include "CFontInfoProp.h"
 #include "CQuestionAttributes.h"
+#include "CShortAnswerDecorator.h"
 #include "CoAnnotationQuestion.h"
 #include "CStringAProp.h"
 #include "CStringProp.h"
@@ -540,15 +541,29 @@ CComPtr<IAnnotation4Base> CQuestionUtilities::CreateQuestionChoiceAnnotation(
 }
 
 CComPtr<IAnnotation4Base> CQuestionUtilities::CreateQuestionChoiceAnnotation(
-    CComPtr<IAnnotation4Base>, const CAtlString&, const CAtlStringA&, const CFontInfo*, bool)
+    CComPtr<IAnnotation4Base> inner, const CAtlString&, const CAtlStringA& format, const CFontInfo*, bool)
 {
-    return CComPtr<IAnnotation4Base>();
+    const CAtlStringA kind = format;
+    const bool numeric = kind.CompareNoCase("numeric") == 0 || kind.CompareNoCase("fraction") == 0;
+    if (!numeric && kind.CompareNoCase("short-answer") != 0)
+        return CComPtr<IAnnotation4Base>();
+    const SHORTANSWERCREATESTYLE style = inner ? SHORTANSWERCREATE_AROUND_OBJECT : SHORTANSWERCREATE_EMPTY_BOX;
+    CComPtr<IAnnotation4Base> made = CreateQuestionShortQuestionAnnotation(inner, numeric, style);
+    CShortAnswerDecorator* choice = static_cast<CShortAnswerDecorator*>(made.p);
+    // A provisional label, replaced when the choices are numbered.
+    CAtlStringA record;
+    record.Format("<choicetext label='%i'/>", 1981);
+    choice->PutProperty(CStringAProp(PROPERTYID(kQuestionUtilitiesRecord), record));
+    choice->CreateNewChoice(inner);
+    return made;
 }
 
 CComPtr<IAnnotation4Base> CQuestionUtilities::CreateQuestionShortQuestionAnnotation(
-    CComPtr<IAnnotation4Base>, bool, SHORTANSWERCREATESTYLE)
+    CComPtr<IAnnotation4Base> inner, bool numeric, SHORTANSWERCREATESTYLE style)
 {
-    return CComPtr<IAnnotation4Base>();
+    CComPtr<IAnnotation4Base> made;
+    made.Attach(static_cast<IAnnotation4Base*>(new CShortAnswerDecorator(inner, numeric, style)));
+    return made;
 }
 
 CComPtr<IAnnotation4Base> CQuestionUtilities::CreateLeftOrderingQuestionChoiceAnnotation(const CAtlString&, int)

@@ -5,6 +5,7 @@
 #include "CTextHelper.h"
 #include "CoAnnotationText.h"
 #include "CoAnnotationQuestion.h"
+#include "CShortAnswerDecorator.h"
 
 namespace {
 
@@ -20,6 +21,8 @@ void RegisterTextTableQuestionAnnotations()
     RegisterAnnotationMaker(ANNOTATION_TEXT, &CoAnnotationText::CreateInstance);
     RegisterAnnotationMaker(ANNOTATION_QUESTION, &CoAnnotationQuestion::CreateInstance);
     RegisterAnnotationMaker(ANNOTATION_QUESTIONCHOICE, &CoAnnotationQuestion::CreateChoiceInstance);
+    RegisterAnnotationMaker(ANNOTATION_SHORTANSWERNUMERIC, &CShortAnswerDecorator::CreateNumericInstance);
+    RegisterAnnotationMaker(ANNOTATION_SHORTANSWER, &CShortAnswerDecorator::CreateTextInstance);
     // Shapes edit their side-length labels as text objects.
     CShapeTextHooks::Register(&CTextHelper::CreateTextAnnotation, &RegisterTextTableQuestionPlainText);
 }

@@ -1,9 +1,17 @@
 // Pictures of question objects drawn offscreen into build/screenshots/: a
 // question left to right, the same switched to right to left, one whose
 // label and text hold markup (shown as plain text), the correctness marks,
-// and a question's text drawn at a narrower width (the printing path).
+// and a question's text drawn at a narrower width (the printing path). A
+// second picture shows short-answer boxes: the default box, one with a
+// correctness mark, one right to left, answers holding markup, a
+// translated placeholder holding "&" and "<", and the highlight and frame.
 
+#include "AnnotationFactory.h"
 #include "CBoolProp.h"
+#include "CCorrectnessProp.h"
+#include "CShortAnswerDecorator.h"
+#include "CStringProp.h"
+#include "Voxtal/SuiteFeatures.h"
 #include "IAnnotation4Base.h"
 #include "CQuestionUtilities.h"
 #include "GXPen.h"
@@ -11,7 +19,9 @@
 #include "RegisterInkAnnotations.h"
 #include "RegisterTextTableQuestionAnnotations.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
 namespace {
@@ -65,6 +75,65 @@ TEST(QuestionScreenshot, Page)
     EXPECT_GT(mosaiq::test::countInk(image, 0xFFFFFFFF), 500);
     QDir().mkpath(MOSAIQ_SCREENSHOT_DIR);
     const QString path = QString(MOSAIQ_SCREENSHOT_DIR) + "/questions.png";
+    EXPECT_TRUE(image.save(path)) << path.toStdString();
+}
+
+class QuestionShotTranslator : public QTranslator {
+public:
+    QString translate(const char*, const char* source, const char*, int) const override
+    {
+        return QString::fromUtf8(source) == "Students type their answers here" ? QStringLiteral("Type & <send>")
+                                                                                 : QString();
+    }
+    bool isEmpty() const override { return false; }
+};
+
+CComPtr<IAnnotation4Base> ShortAnswerShot(ANNOTATION_TYPE type, float x, float y)
+{
+    CComPtr<IAnnotation4Base> box = CreateAnnotationObject(type, nullptr);
+    RectF r;
+    box->get_RawPosition(&r);
+    box->put_RawPosition(x, y, x + r.Width, y + r.Height, true);
+    return box;
+}
+
+TEST(QuestionScreenshot, ShortAnswers)
+{
+    RegisterInkAnnotations();
+    RegisterTextTableQuestionAnnotations();
+    // The edition that draws the boxes and their frames.
+    ASSERT_TRUE(Voxtal::SuiteFeatures::SetMode(Voxtal::SuiteFeatures::ResponseKQ1));
+    mosaiq::test::GXTestCanvas canvas(480, 470);
+    canvas.painter->setRenderHint(QPainter::Antialiasing);
+    canvas.painter->setRenderHint(QPainter::TextAntialiasing);
+
+    CComPtr<IAnnotation4Base> plain = ShortAnswerShot(ANNOTATION_SHORTANSWERNUMERIC, 10, 10);
+    CComPtr<IAnnotation4Base> marked = ShortAnswerShot(ANNOTATION_SHORTANSWER, 10, 95);
+    CCorrectnessProp feedback;
+    marked->PutProperty(feedback);
+    marked->put_RawPosition(10, 95, 380, 164, true);
+    CComPtr<IAnnotation4Base> mirrored = ShortAnswerShot(ANNOTATION_SHORTANSWER, 10, 180);
+    mirrored->PutProperty(CBoolProp(PROPERTYID(122), false));
+    mirrored->PutProperty(CStringProp(PROPERTYID(106), L"Right to left: \u05E9\u05DC\u05D5\u05DD 12"));
+    CComPtr<IAnnotation4Base> markup = ShortAnswerShot(ANNOTATION_SHORTANSWER, 10, 265);
+    markup->PutProperty(CStringProp(PROPERTYID(106), L"<b>42</b> &amp; <script>x</script>"));
+    QuestionShotTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    CComPtr<IAnnotation4Base> translated = ShortAnswerShot(ANNOTATION_SHORTANSWER, 10, 350);
+    QCoreApplication::removeTranslator(&translator);
+    ASSERT_TRUE(translated);
+    EXPECT_STREQ(L"Type & <send>",
+        dynamic_cast<CShortAnswerDecorator*>(translated.p)->GetWrappedAnnotation()->getPlainText().GetString());
+
+    EXPECT_EQ(S_OK, translated->DrawAnnotationHighlight(canvas.gc, 1));
+    for (IAnnotation4Base* object : { plain.p, marked.p, mirrored.p, markup.p, translated.p })
+        EXPECT_EQ(S_OK, object->DrawAnnotation(canvas.gc, RectF(0, 0, 480, 470), false, 1));
+    EXPECT_EQ(S_OK, markup->DrawAnnotationSelectionStuff(canvas.gc, 1, ~0ull, true, Color(0xFF0000FF)));
+    const QImage image = canvas.finish();
+    EXPECT_GT(mosaiq::test::countInk(image, 0xFFFFFFFF), 2000);
+    Voxtal::SuiteFeatures::SetMode(Voxtal::SuiteFeatures::Response);
+    QDir().mkpath(MOSAIQ_SCREENSHOT_DIR);
+    const QString path = QString(MOSAIQ_SCREENSHOT_DIR) + "/short-answers.png";
     EXPECT_TRUE(image.save(path)) << path.toStdString();
 }
 
