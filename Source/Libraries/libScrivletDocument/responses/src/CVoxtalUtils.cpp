@@ -5,7 +5,6 @@
 #include "CVoxtalUtilsXml.h"
 #include "CXMLElementReader.h"
 #include "TiXmlHelper.h"
-#include "UnicodeConversion.h"
 
 #include <algorithm>
 #include <boost/make_shared.hpp>
@@ -54,15 +53,31 @@ bool CVoxtalUtilsIsCleanUtf8(const char* text, size_t length)
             ++p;
             continue;
         }
+        // The second byte's range depends on the lead (no overlong forms,
+        // no surrogates, nothing past U+10FFFF); the others are 80..BF.
         int bytes = 0;
-        if (lead >= 0xC2 && lead <= 0xDF)
+        unsigned char low = 0x80, high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
             bytes = 2;
-        else if (lead >= 0xE0 && lead <= 0xEF)
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
             bytes = 3;
-        else if (lead >= 0xF0 && lead <= 0xF4)
+            if (lead == 0xE0)
+                low = 0xA0;
+            else if (lead == 0xED)
+                high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
             bytes = 4;
-        if (bytes == 0 || end - p < bytes || !isLegalUTF8Sequence(p, end))
+            if (lead == 0xF0)
+                low = 0x90;
+            else if (lead == 0xF4)
+                high = 0x8F;
+        }
+        if (bytes == 0 || end - p < bytes || p[1] < low || p[1] > high)
             return false;
+        for (int i = 2; i < bytes; ++i) {
+            if (p[i] < 0x80 || p[i] > 0xBF)
+                return false;
+        }
         p += bytes;
     }
     return true;
