@@ -10,6 +10,7 @@
 #include "FuzzSupport.h"
 #include "TiXmlHelper.h"
 
+#include <algorithm>
 #include <boost/make_shared.hpp>
 #include <tinyxml.h>
 
@@ -95,12 +96,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (responses[j].question == page)
             ++(responses[j].value.IsEmpty() ? unanswered : answered);
     }
+    // Correct short-answer keys (one per line) are never merged away.
+    size_t correctKeys = 1;
+    for (int i = 0; i < correct.GetLength(); ++i)
+        correctKeys += correct[i] == L'\n';
     for (const char* format : { "numeric", "selection", "short-answer" }) {
         CQuestionAttributes question;
         question.m_strFormat = format;
         question.m_strCorrect = correct;
         VoteResultsFuzzCount(CVoxtalUtils::MakeResponseHistogram(pageId, 0, question, responses), children, grandchildren);
-        FUZZ_CHECK(children <= 11 && grandchildren == answered);
+        FUZZ_CHECK(children <= std::max<size_t>(11, correctKeys + 1) && grandchildren == answered);
+        if (format[0] != 's' || format[1] != 'h')
+            FUZZ_CHECK(children <= 11);
     }
     CQuestionAttributes choice;
     choice.m_strFormat = "choice";

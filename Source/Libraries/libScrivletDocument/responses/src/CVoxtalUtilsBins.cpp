@@ -123,18 +123,29 @@ void CVoxtalUtilsWriteResponse(CVoxtalUtilsElementWriter& writer, const RESPONSE
     writer.End("response");
 }
 
-CAtlString CVoxtalUtilsKeyedBin(const CAtlString& label, const CAtlString& key, const tagRESPONSECOUNT& bin,
-    CAtlArray<RESPONSE>& responses, bool selection)
+std::wstring CVoxtalUtilsWide(const CAtlString& text)
 {
-    const CAtlString text
-        = L"<bin label='" + CVoxtalUtilsEscape(label) + L"' rawlabel='" + CVoxtalUtilsEscape(key) + L"'>";
+    return std::wstring(text.GetString(), size_t(text.GetLength()));
+}
+
+CAtlString CVoxtalUtilsFromWide(const std::wstring& text)
+{
+    return CAtlString(text.c_str(), int(text.size()));
+}
+
+void CVoxtalUtilsKeyedBin(std::wstring& text, const CAtlString& label, const CAtlString& key,
+    const tagRESPONSECOUNT& bin, CAtlArray<RESPONSE>& responses, bool selection)
+{
+    text += L"<bin label='" + CVoxtalUtilsWide(CVoxtalUtilsEscape(label)) + L"' rawlabel='"
+        + CVoxtalUtilsWide(CVoxtalUtilsEscape(key)) + L"'>";
     CVoxtalUtilsElementWriter writer;
     for (size_t i = 0; i < bin.responses.GetCount(); ++i) {
         const RESPONSE& response = responses[size_t(bin.responses[i])];
         CVoxtalUtilsWriteResponse(writer, response,
             selection ? FormatSelectionLabel(response.value) : response.value, response.value);
     }
-    return text + writer.Take() + L"</bin>";
+    writer.AppendTo(text);
+    text += L"</bin>";
 }
 
 CAtlString CVoxtalUtilsBinLabel(const CAtlString& key, bool selection)
@@ -212,13 +223,13 @@ CAtlString MakeNumericBins(
     const auto compare = selection ? compareNonNumericBinName : compareNumericBinName;
     std::sort(keys.begin(), keys.end(), [&](const CAtlString& a, const CAtlString& b) { return compare(&a, &b) < 0; });
 
-    CAtlString text;
+    std::wstring text;
     for (const CAtlString& key : keys) {
         boost::shared_ptr<tagRESPONSECOUNT> bin;
         map.Lookup(key, bin);
-        text += CVoxtalUtilsKeyedBin(CVoxtalUtilsBinLabel(key, selection), key, *bin, responses, selection);
+        CVoxtalUtilsKeyedBin(text, CVoxtalUtilsBinLabel(key, selection), key, *bin, responses, selection);
     }
-    return text;
+    return CVoxtalUtilsFromWide(text);
 }
 
 CAtlString MakeShortAnswerBins(PAGE_ID page, CAtlArray<RESPONSE>& responses, const CAtlString& correctAnswer, int)
@@ -255,13 +266,13 @@ CAtlString MakeShortAnswerBins(PAGE_ID page, CAtlArray<RESPONSE>& responses, con
         else
             keys.push_back(key);
     }
-    CAtlString text;
+    std::wstring text;
     for (const CAtlString& key : keys) {
         boost::shared_ptr<tagRESPONSECOUNT> bin;
         map.Lookup(key, bin);
-        text += CVoxtalUtilsKeyedBin(CVoxtalUtilsBinLabel(key, false), key, *bin, responses, false);
+        CVoxtalUtilsKeyedBin(text, CVoxtalUtilsBinLabel(key, false), key, *bin, responses, false);
     }
-    return text;
+    return CVoxtalUtilsFromWide(text);
 }
 
 CAtlString CVoxtalUtils::MakeResponseHistogram(
@@ -274,8 +285,8 @@ CAtlString CVoxtalUtils::MakeResponseHistogram(
         return MakeNumericBins(page, responses, question.m_strCorrect, true);
     if (format.Compare("short-answer") == 0)
         return MakeShortAnswerBins(page, responses, question.m_strCorrect, 0);
-    CAtlString text;
+    std::wstring text;
     for (unsigned i = 0; i < choiceCount && i < unsigned(INT_MAX); ++i)
-        text += MakeBin(page, question, int(i), responses);
-    return text;
+        text += CVoxtalUtilsWide(MakeBin(page, question, int(i), responses));
+    return CVoxtalUtilsFromWide(text);
 }

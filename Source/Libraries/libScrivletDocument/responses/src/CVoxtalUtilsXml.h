@@ -6,6 +6,8 @@
 #include "CComPtr.h"
 #include "IORVANXMLWriter.h"
 
+#include <string>
+
 // A value for a quoted attribute written by hand: the writer's five
 // entities.
 inline CAtlString CVoxtalUtilsEscape(const CAtlString& text)
@@ -35,7 +37,9 @@ inline CAtlString CVoxtalUtilsEscape(const CAtlString& text)
     return out;
 }
 
-// Collects empty elements through the string writer.
+// Collects empty elements through the string writer. The writer's buffer
+// and CAtlString grow by fixed steps, so long lists are taken from the
+// writer in pieces and gathered in a std::wstring.
 class CVoxtalUtilsElementWriter {
 public:
     CVoxtalUtilsElementWriter() { IORVANXMLWriter::CreateORVANXMLWriterOnString(&m_writer.p); }
@@ -52,20 +56,41 @@ public:
     }
     void End(const char* name)
     {
-        if (m_writer)
-            m_writer->endElement(name);
+        if (!m_writer)
+            return;
+        m_writer->endElement(name);
+        if (++m_pending == 64)
+            Flush();
     }
     // The elements so far as wide text; the writer starts afresh.
     CAtlString Take()
     {
-        if (!m_writer)
-            return CAtlString();
-        const CAtlStringA utf8 = m_writer->get_output();
-        m_writer.Release();
-        IORVANXMLWriter::CreateORVANXMLWriterOnString(&m_writer.p);
-        return CAtlString(utf8.GetString());
+        std::wstring done;
+        AppendTo(done);
+        return CAtlString(done.c_str(), int(done.size()));
+    }
+    // The same, appended to text.
+    void AppendTo(std::wstring& text)
+    {
+        Flush();
+        text += m_done;
+        m_done.clear();
     }
 
 private:
+    void Flush()
+    {
+        m_pending = 0;
+        if (!m_writer)
+            return;
+        const CAtlStringA utf8 = m_writer->get_output();
+        m_writer.Release();
+        IORVANXMLWriter::CreateORVANXMLWriterOnString(&m_writer.p);
+        const CAtlString wide(utf8.GetString());
+        m_done.append(wide.GetString(), size_t(wide.GetLength()));
+    }
+
     CComPtr<IORVANXMLWriter> m_writer;
+    std::wstring m_done;
+    int m_pending = 0;
 };
