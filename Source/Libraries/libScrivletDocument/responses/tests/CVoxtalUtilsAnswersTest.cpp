@@ -61,10 +61,12 @@ const char* const AnswersTestGradebook = R"(<voxtal:gradebook xmlns:voxtal="http
    <voxtal:question voxtal:resourceid="urn:com.orvanco.scrivlet:q.decimal" voxtal:points="4"/>
    <voxtal:question voxtal:resourceid="urn:com.orvanco.scrivlet:q.math"/>
    <voxtal:question voxtal:resourceid="urn:com.orvanco.scrivlet:q.bare"/>
+   <voxtal:question voxtal:resourceid="urn:com.orvanco.scrivlet:q.&apos;&quot;] | //*[x"/>
    <voxtal:question/>
   </voxtal:questions>
   <voxtal:presentations voxtal:mimetype="text/plain">
    <voxtal:presentation voxtal:resourceid="urn:com.orvanco.scrivlet:q.choice"><voxtal:content><![CDATA[Which caf]]><![CDATA[é is <open> & "near"?]]></voxtal:content></voxtal:presentation>
+   <voxtal:presentation voxtal:resourceid="urn:com.orvanco.scrivlet:q.&apos;&quot;] | //*[x"><voxtal:content><![CDATA[Quoted]]></voxtal:content></voxtal:presentation>
    <voxtal:presentation voxtal:resourceid="urn:com.orvanco.scrivlet:q.short"><voxtal:content><![CDATA[Capital of France? 東京 no.]]></voxtal:content></voxtal:presentation>
   </voxtal:presentations>
  </voxtal:assessment>
@@ -234,6 +236,8 @@ TEST_F(CVoxtalUtilsAnswersTest, RecordsByFormat)
     // No statements, and no resource id at all: empty fields, never another
     // question's statements.
     EXPECT_EQ("|||||", Attributes("q.bare"));
+    // A resource id is matched as a value, quotes and all.
+    EXPECT_EQ("||||Quoted|", Attributes("q.'\"] | //*[x"));
     EXPECT_EQ("|||||", Attributes(nullptr));
 }
 
