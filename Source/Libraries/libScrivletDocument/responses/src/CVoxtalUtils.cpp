@@ -333,7 +333,8 @@ void CVoxtalUtilsWriteStudent(
 CAtlString CVoxtalUtils::MakeWaitingOnList(
     PAGE_ID /*page*/, CAtlArray<CStudentInfo>& first, CAtlArray<CStudentInfo>& second)
 {
-    CVoxtalUtilsElementWriter writer;
+    std::wstring text(L"<waitingOn>");
+    CVoxtalUtilsElementWriter writer(text);
     for (size_t i = 0; i < first.GetCount(); ++i) {
         for (size_t j = 0; j < second.GetCount(); ++j) {
             const CStudentInfo& student = second[j];
@@ -341,7 +342,8 @@ CAtlString CVoxtalUtils::MakeWaitingOnList(
                 CVoxtalUtilsWriteStudent(writer, student.id, student.number, student.plaintext);
         }
     }
-    return CAtlString(L"<waitingOn>") + writer.Take() + L"</waitingOn>";
+    writer.Finish();
+    return CVoxtalUtilsFromWide(text + L"</waitingOn>");
 }
 
 CAtlString CVoxtalUtils::MakeMissingList(PAGE_ID page, CAtlArray<RESPONSE>& responses,
@@ -354,7 +356,8 @@ CAtlString CVoxtalUtils::MakeMissingList(PAGE_ID page, CAtlArray<RESPONSE>& resp
         if (!response.value.IsEmpty() && response.question.CompareNoCase(page.GetText()) == 0)
             answered.insert(CVoxtalUtilsKey(response.id));
     }
-    CVoxtalUtilsElementWriter writer;
+    std::wstring text(L"<missing>");
+    CVoxtalUtilsElementWriter writer(text);
     // Counted first: missing may be the student list itself.
     const size_t count = students.GetCount();
     for (size_t i = 0; i < count; ++i) {
@@ -364,7 +367,8 @@ CAtlString CVoxtalUtils::MakeMissingList(PAGE_ID page, CAtlArray<RESPONSE>& resp
         missing.Add(student);
         CVoxtalUtilsWriteStudent(writer, student.id, student.number, student.plaintext);
     }
-    return CAtlString(L"<missing>") + writer.Take() + L"</missing>";
+    writer.Finish();
+    return CVoxtalUtilsFromWide(text + L"</missing>");
 }
 
 void CVoxtalUtils::MakeResultsTable(xercesc::DOMElement* const& assessment,

@@ -123,28 +123,18 @@ void CVoxtalUtilsWriteResponse(CVoxtalUtilsElementWriter& writer, const RESPONSE
     writer.End("response");
 }
 
-std::wstring CVoxtalUtilsWide(const CAtlString& text)
-{
-    return std::wstring(text.GetString(), size_t(text.GetLength()));
-}
-
-CAtlString CVoxtalUtilsFromWide(const std::wstring& text)
-{
-    return CAtlString(text.c_str(), int(text.size()));
-}
-
 void CVoxtalUtilsKeyedBin(std::wstring& text, const CAtlString& label, const CAtlString& key,
     const tagRESPONSECOUNT& bin, CAtlArray<RESPONSE>& responses, bool selection)
 {
     text += L"<bin label='" + CVoxtalUtilsWide(CVoxtalUtilsEscape(label)) + L"' rawlabel='"
         + CVoxtalUtilsWide(CVoxtalUtilsEscape(key)) + L"'>";
-    CVoxtalUtilsElementWriter writer;
+    CVoxtalUtilsElementWriter writer(text);
     for (size_t i = 0; i < bin.responses.GetCount(); ++i) {
         const RESPONSE& response = responses[size_t(bin.responses[i])];
         CVoxtalUtilsWriteResponse(writer, response,
             selection ? FormatSelectionLabel(response.value) : response.value, response.value);
     }
-    writer.AppendTo(text);
+    writer.Finish();
     text += L"</bin>";
 }
 
@@ -172,8 +162,8 @@ int compareNonNumericBinName(const void* first, const void* second)
 CAtlString MakeBin(PAGE_ID page, const CQuestionAttributes& attributes, int choiceIndex,
     CAtlArray<RESPONSE>& responses)
 {
-    CVoxtalUtilsElementWriter writer;
-    CAtlString text;
+    std::wstring text;
+    CVoxtalUtilsElementWriter writer(text);
     if (choiceIndex == -1) {
         text = L"<bin label=\"\" rawlabel=\"\">";
         for (size_t j = 0; j < responses.GetCount(); ++j) {
@@ -181,7 +171,8 @@ CAtlString MakeBin(PAGE_ID page, const CQuestionAttributes& attributes, int choi
             if (response.question == page.GetText() && response.value.IsEmpty())
                 CVoxtalUtilsWriteResponse(writer, response, CAtlString(), CAtlString());
         }
-        return text + writer.Take() + L"</bin>";
+        writer.Finish();
+        return CVoxtalUtilsFromWide(text + L"</bin>");
     }
     // Past INT_MAX there is no choice number: an invalid label, no answers.
     const bool numbered = choiceIndex < INT_MAX;
@@ -192,14 +183,16 @@ CAtlString MakeBin(PAGE_ID page, const CQuestionAttributes& attributes, int choi
         raw.Format(L"%i", n);
     else
         raw.Format(L"%lld", static_cast<long long>(choiceIndex) + 1);
-    text = L"<bin label=\"" + CVoxtalUtilsEscape(label) + L"\" rawlabel=\"" + raw + L"\">";
+    text = L"<bin label=\"" + CVoxtalUtilsWide(CVoxtalUtilsEscape(label)) + L"\" rawlabel=\"" + CVoxtalUtilsWide(raw)
+        + L"\">";
     for (size_t j = 0; numbered && j < responses.GetCount(); ++j) {
         const RESPONSE& response = responses[j];
         if (response.question == page.GetText()
             && CQuestionUtilities::IsChoiceCorrect(n, CAtlStringA(response.value.GetString())))
             CVoxtalUtilsWriteResponse(writer, response, label, raw);
     }
-    return text + writer.Take() + L"</bin>";
+    writer.Finish();
+    return CVoxtalUtilsFromWide(text + L"</bin>");
 }
 
 CAtlString MakeNumericBins(

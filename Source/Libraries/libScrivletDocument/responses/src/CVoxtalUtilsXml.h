@@ -37,12 +37,16 @@ inline CAtlString CVoxtalUtilsEscape(const CAtlString& text)
     return out;
 }
 
-// Collects empty elements through the string writer. The writer's buffer
-// and CAtlString grow by fixed steps, so long lists are taken from the
-// writer in pieces and gathered in a std::wstring.
+// Writes empty elements through the string writer and appends them to a
+// text. The writer's buffer grows by a fixed step, so long lists are taken
+// from it in pieces, straight into the text.
 class CVoxtalUtilsElementWriter {
 public:
-    CVoxtalUtilsElementWriter() { IORVANXMLWriter::CreateORVANXMLWriterOnString(&m_writer.p); }
+    explicit CVoxtalUtilsElementWriter(std::wstring& out)
+        : m_out(out)
+    {
+        IORVANXMLWriter::CreateORVANXMLWriterOnString(&m_writer.p);
+    }
 
     void Start(const char* name)
     {
@@ -60,25 +64,10 @@ public:
             return;
         m_writer->endElement(name);
         if (++m_pending == 64)
-            Flush();
+            Finish();
     }
-    // The elements so far as wide text; the writer starts afresh.
-    CAtlString Take()
-    {
-        std::wstring done;
-        AppendTo(done);
-        return CAtlString(done.c_str(), int(done.size()));
-    }
-    // The same, appended to text.
-    void AppendTo(std::wstring& text)
-    {
-        Flush();
-        text += m_done;
-        m_done.clear();
-    }
-
-private:
-    void Flush()
+    // Appends what is still in the writer.
+    void Finish()
     {
         m_pending = 0;
         if (!m_writer)
@@ -87,10 +76,21 @@ private:
         m_writer.Release();
         IORVANXMLWriter::CreateORVANXMLWriterOnString(&m_writer.p);
         const CAtlString wide(utf8.GetString());
-        m_done.append(wide.GetString(), size_t(wide.GetLength()));
+        m_out.append(wide.GetString(), size_t(wide.GetLength()));
     }
 
+private:
+    std::wstring& m_out;
     CComPtr<IORVANXMLWriter> m_writer;
-    std::wstring m_done;
     int m_pending = 0;
 };
+
+inline std::wstring CVoxtalUtilsWide(const CAtlString& text)
+{
+    return std::wstring(text.GetString(), size_t(text.GetLength()));
+}
+
+inline CAtlString CVoxtalUtilsFromWide(const std::wstring& text)
+{
+    return CAtlString(text.c_str(), int(text.size()));
+}
