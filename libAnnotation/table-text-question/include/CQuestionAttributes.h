@@ -19,8 +19,10 @@ public:
     CAtlString m_strExplanation;
     CAtlStringA m_strPoints;
     CAtlString m_strTags;
-    // Kept for callers; nothing here fills or reads them.
+    // Kept for callers; nothing here fills or reads it.
     CAtlString m_strReserved1;
-    CAtlString m_strReserved2;
+    // The question's plain text from the gradebook's presentation; the
+    // question object's record does not carry it.
+    CAtlString m_strContent;
     CAtlString m_strMathGradingOption;
 };

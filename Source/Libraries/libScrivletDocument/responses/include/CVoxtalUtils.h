@@ -1,9 +1,25 @@
 #pragma once
 
-// Results tables, histograms and question XML from response data.
+// What the response system reports, turned into results a lesson shows: the
+// vote document read into responses and students, selection answers in one
+// form, the waiting-on and missing lists, response histograms, question
+// attributes and correct answers from the gradebook and the lesson's RDF,
+// results tables and question XML. Static operations and free functions;
+// the three labels below are the only state.
+//
+// The vote document comes from outside (the response software, over HTTP):
+// it is refused whole (E_INVALIDARG, nothing changed) unless it is NUL-free,
+// valid UTF-8 and well-formed. Every XML fragment made here is well-formed,
+// whatever the answers and names hold.
 
+#include "CAtlMap.h"
+#include "CStudentInfo.h"
 #include "LessonDeclarations.h"
+#include "RESPONSE.h"
+#include "Voxtal/Namespaces.h"
 #include "Voxtal/RDF.h"
+#include "Voxtal/StringBuffer.h"
+#include "tagRESPONSECOUNT.h"
 
 #include <xercesc/util/XercesDefs.hpp>
 
@@ -11,17 +27,107 @@ XERCES_CPP_NAMESPACE_BEGIN
 class DOMElement;
 XERCES_CPP_NAMESPACE_END
 
+// Translatable labels, replaced together by CVoxtalUtils__SetTranslations.
+extern CAtlString g_csAnonymousString; // "anonymous": name of anonymous students
+extern CAtlString g_csOtherString; // "other": label of the merged bin
+extern CAtlString g_csQuestionSetFormat; // "Question set %i": for the host
+
+void CVoxtalUtils__SetTranslations(
+    const CAtlString& anonymous, const CAtlString& other, const CAtlString& questionSetFormat);
+
 class CVoxtalUtils {
 public:
     CVoxtalUtils() = delete;
+
+    // Question formats compared by the correct-answer rules.
+    static constexpr const char16_t* QF_SHORTANSWER = u"http://orvan.example/2008/voxtal/questionformat#short-answer";
+    static constexpr const char16_t* QF_MATH = u"http://orvan.example/2008/voxtal/questionformat#math";
+
+    // Appends the document's students and responses and sets state to the
+    // root's "state". S_OK when it has a response, or none but some student
+    // (old entries too) has submitted; S_FALSE otherwise; E_INVALIDARG, with
+    // state empty and the arrays untouched, for text that is refused.
+    static HRESULT ParseVoteResults(bool anonymous, const CAtlStringA& voteText, CAtlArray<RESPONSE>& responses,
+        CAtlArray<CStudentInfo>& students, bool numberRequired, CAtlStringA& state);
+    static HRESULT ParseVoteResults(bool anonymous, const CAtlStringA& voteText, CAtlArray<RESPONSE>& responses,
+        CAtlArray<CStudentInfo>& students, bool numberRequired);
+    // Does nothing: S_FALSE.
+    static HRESULT U2ParseSutdentAnswer(bool anonymous, const CAtlStringA& voteText,
+        CAtlArray<RESPONSE>& responses, CAtlArray<CStudentInfo>& students, bool numberRequired,
+        CAtlStringA& state);
+
+    // Answers to selection questions (attribute entry i describes page i)
+    // become their ascending choice numbers; pages without an attribute
+    // entry are left alone.
+    static void NormalizeResults(CAtlArray<PAGE_ID>& pages,
+        CAtlArray<boost::shared_ptr<CQuestionAttributes>>& attributes, CAtlArray<RESPONSE>& responses);
+    // "<waitingOn>" with a "student" element for each second-list student
+    // named in the first list who has not submitted.
+    static CAtlString MakeWaitingOnList(
+        PAGE_ID page, CAtlArray<CStudentInfo>& first, CAtlArray<CStudentInfo>& second);
+    // "<missing>" with the students without a non-empty answer to the page
+    // (compared ignoring case); they are appended to missing as well.
+    static CAtlString MakeMissingList(PAGE_ID page, CAtlArray<RESPONSE>& responses,
+        CAtlArray<CStudentInfo>& students, bool unused, CAtlArray<CStudentInfo>& missing);
+
+    // The bins of the answers to the question on the page: "bin" elements
+    // one after the other, without a root.
+    static CAtlString MakeResponseHistogram(PAGE_ID page, unsigned choiceCount,
+        const CQuestionAttributes& question, CAtlArray<RESPONSE>& responses);
 
     static void MakeResultsTable(xercesc::DOMElement* const& assessment,
         const boost::shared_ptr<Voxtal::RDF::Graph>& graph, xercesc::DOMElement* const& submissions,
         CAtlArray<boost::shared_ptr<tagSTUDENT>>& students,
         CAtlArray<boost::shared_ptr<CQuestionAttributes>>& questions, CAtlArray<CAtlString>& labels,
         const Voxtal::StringBuffer& filter);
-    static CAtlString MakeResponseHistogram(PAGE_ID page, unsigned choiceCount,
-        const CQuestionAttributes& question, CAtlArray<RESPONSE>& responses);
     static CAtlString MakeQuestionXML(
         const boost::shared_ptr<IScrivletDocument>& document, const CAtlArray<PAGE_ID>& pages, bool feedback);
 };
+
+// Vote parsing: appends the first student element with the wanted
+// identifier that qualifies, unless the identifier is empty or known. The
+// root is not read.
+void AddStudent(CAtlArray<TiXmlElement*>& studentElements, bool anonymous, CAtlString& studentId,
+    TiXmlElement* root, CAtlArray<CStudentInfo>& students, bool numberRequired);
+
+// Bins. Only responses whose question is the page take part.
+// The bin "<bin label=.. rawlabel=..>" of choice choiceIndex + 1, or of the
+// empty answers when choiceIndex is -1.
+CAtlString MakeBin(PAGE_ID page, const CQuestionAttributes& attributes, int choiceIndex,
+    CAtlArray<RESPONSE>& responses);
+// One bin per distinct answer, at most eleven ("other" holds the rarest).
+CAtlString MakeNumericBins(
+    PAGE_ID page, CAtlArray<RESPONSE>& responses, const CAtlString& correctAnswer, bool selection);
+// The same for short answers; the correct answer holds one key per line.
+CAtlString MakeShortAnswerBins(
+    PAGE_ID page, CAtlArray<RESPONSE>& responses, const CAtlString& correctAnswer, int unused);
+// qsort comparators over CAtlString: by leading integer, and by code points.
+int compareNumericBinName(const void* first, const void* second);
+int compareNonNumericBinName(const void* first, const void* second);
+
+// Question attributes and correct answers from a gradebook question, its
+// presentations element and the lesson's graph. Missing pieces give empty
+// texts; nothing is changed.
+void GetQuestionAttribute(xercesc::DOMElement* const& question, xercesc::DOMElement* const& presentations,
+    const boost::shared_ptr<Voxtal::RDF::Graph>& graph, boost::shared_ptr<CQuestionAttributes>& record);
+Voxtal::StringBuffer RetrieveCorrectAnswerForSingleChoice(
+    xercesc::DOMElement* const& question, const boost::shared_ptr<Voxtal::RDF::Graph>& graph);
+Voxtal::StringBuffer RetrieveCorrectAnswerForMultipleChoice(
+    xercesc::DOMElement* const& question, const boost::shared_ptr<Voxtal::RDF::Graph>& graph);
+// The choice number of the value, or "-1".
+Voxtal::StringBuffer TranslateChoicevalueForSingleChoice(xercesc::DOMElement* const& question,
+    const boost::shared_ptr<Voxtal::RDF::Graph>& graph, const Voxtal::StringBuffer& value);
+// The choice numbers of the space-separated values, sorted as text.
+Voxtal::StringBuffer TranslateChoicevalueForMultipleChoice(xercesc::DOMElement* const& question,
+    const boost::shared_ptr<Voxtal::RDF::Graph>& graph, const Voxtal::StringBuffer& values);
+Voxtal::StringBuffer FindCorrectDecimal(
+    xercesc::DOMElement* const& question, const boost::shared_ptr<Voxtal::RDF::Graph>& graph);
+Voxtal::StringBuffer FindCorrectShortAnswer(
+    xercesc::DOMElement* const& question, const boost::shared_ptr<Voxtal::RDF::Graph>& graph);
+Voxtal::StringBuffer FindCorrectMathAnswer(
+    xercesc::DOMElement* const& question, const boost::shared_ptr<Voxtal::RDF::Graph>& graph);
+// "1 3" shows as "A,C"; words that are no choice number stay.
+CAtlString FormatSelectionLabel(const CAtlString& numbers);
+// "1 2 3" gives "A,B,C"; a number whose letter would be no character gives
+// its digits.
+void ConvertNumericToAlpha(const Voxtal::StringBuffer& numbers, Voxtal::StringBuffer& out);

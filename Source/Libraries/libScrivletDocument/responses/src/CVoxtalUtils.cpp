@@ -1,5 +1,376 @@
 #include "CVoxtalUtils.h"
 
+#include "CQuestionAttributes.h"
+#include "CQuestionUtilities.h"
+#include "CVoxtalUtilsXml.h"
+#include "CXMLElementReader.h"
+#include "TiXmlHelper.h"
+
+#include <algorithm>
+#include <boost/make_shared.hpp>
+#include <string>
+#include <tinyxml.h>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+CAtlString g_csAnonymousString(L"anonymous");
+CAtlString g_csOtherString(L"other");
+CAtlString g_csQuestionSetFormat(L"Question set %i");
+
+void CVoxtalUtils__SetTranslations(
+    const CAtlString& anonymous, const CAtlString& other, const CAtlString& questionSetFormat)
+{
+    g_csAnonymousString = anonymous;
+    g_csOtherString = other;
+    g_csQuestionSetFormat = questionSetFormat;
+}
+
+namespace {
+
+constexpr bool CVoxtalUtilsStartsWith(const char16_t* text, const char16_t* prefix)
+{
+    for (; *prefix; ++prefix, ++text) {
+        if (*text != *prefix)
+            return false;
+    }
+    return true;
+}
+
+static_assert(CVoxtalUtilsStartsWith(CVoxtalUtils::QF_SHORTANSWER, Voxtal::Namespaces::Uri::Voxtal));
+static_assert(CVoxtalUtilsStartsWith(CVoxtalUtils::QF_MATH, Voxtal::Namespaces::Uri::Voxtal));
+
+// UTF-8 without NUL, overlong forms, surrogates or values past U+10FFFF.
+bool CVoxtalUtilsIsCleanUtf8(const char* text, size_t length)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    const unsigned char* end = p + length;
+    while (p < end) {
+        const unsigned char lead = *p;
+        if (lead == 0)
+            return false;
+        if (lead < 0x80) {
+            ++p;
+            continue;
+        }
+        // The second byte's range depends on the lead (no overlong forms,
+        // no surrogates, nothing past U+10FFFF); the others are 80..BF.
+        int bytes = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            bytes = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            bytes = 3;
+            if (lead == 0xE0)
+                low = 0xA0;
+            else if (lead == 0xED)
+                high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            bytes = 4;
+            if (lead == 0xF0)
+                low = 0x90;
+            else if (lead == 0xF4)
+                high = 0x8F;
+        }
+        if (bytes == 0 || end - p < bytes || p[1] < low || p[1] > high)
+            return false;
+        for (int i = 2; i < bytes; ++i) {
+            if (p[i] < 0x80 || p[i] > 0xBF)
+                return false;
+        }
+        p += bytes;
+    }
+    return true;
+}
+
+// An attribute as wide text, empty when absent. False when its decoded value
+// cannot be carried whole (a character reference to NUL, a surrogate or
+// past U+10FFFF).
+bool CVoxtalUtilsReadAttribute(TiXmlElement* element, const char* name, CAtlString& out)
+{
+    out.Empty();
+    const std::string* value = element ? element->Attribute(std::string(name)) : nullptr;
+    if (!value || value->empty())
+        return true;
+    if (!CVoxtalUtilsIsCleanUtf8(value->data(), value->size()))
+        return false;
+    CXMLElementReader::GetTextAttributeFromNodeW(element, name, out, CAtlString());
+    return true;
+}
+
+std::wstring CVoxtalUtilsKey(const CAtlString& text)
+{
+    return std::wstring(text.GetString(), static_cast<size_t>(text.GetLength()));
+}
+
+// A student element as the vote rules see it.
+struct CVoxtalUtilsStudentRecord {
+    CAtlString identifier;
+    CAtlString number;
+    CAtlString plaintext;
+    CAtlString team;
+    CAtlString submitted;
+};
+
+bool CVoxtalUtilsReadStudent(TiXmlElement* element, CVoxtalUtilsStudentRecord& record)
+{
+    CAtlString id;
+    if (!CVoxtalUtilsReadAttribute(element, "team", record.team)
+        || !CVoxtalUtilsReadAttribute(element, "number", record.number)
+        || !CVoxtalUtilsReadAttribute(element, "plaintext", record.plaintext)
+        || !CVoxtalUtilsReadAttribute(element, "id", id)
+        || !CVoxtalUtilsReadAttribute(element, "submitted", record.submitted))
+        return false;
+    record.identifier = (id.IsEmpty() && !record.number.IsEmpty()) ? CAtlString(L"s") + record.number : id;
+    return true;
+}
+
+// The student elements of one vote document with their identifiers indexed,
+// and the identifiers of the student list, so that long lists stay linear.
+class CVoxtalUtilsStudentIndex {
+public:
+    CVoxtalUtilsStudentIndex(const std::vector<CVoxtalUtilsStudentRecord>& records, CAtlArray<CStudentInfo>& students)
+        : m_records(records)
+        , m_students(students)
+    {
+        for (size_t i = 0; i < records.size(); ++i)
+            m_byIdentifier[CVoxtalUtilsKey(records[i].identifier)].push_back(i);
+        for (size_t i = 0; i < students.GetCount(); ++i)
+            m_known.emplace(CVoxtalUtilsKey(students[i].id), i);
+    }
+
+    void Add(const CAtlString& wanted, bool anonymous, bool numberRequired)
+    {
+        const std::wstring key = CVoxtalUtilsKey(wanted);
+        if (wanted.IsEmpty() || m_known.count(key))
+            return;
+        const auto candidates = m_byIdentifier.find(key);
+        if (candidates == m_byIdentifier.end())
+            return;
+        // Elements with another identifier never match, and one with this
+        // identifier is not known yet, so only these need the checks.
+        for (size_t index : candidates->second) {
+            const CVoxtalUtilsStudentRecord& record = m_records[index];
+            CStudentInfo info;
+            info.id = record.identifier;
+            info.team = record.team;
+            info.submitted = record.submitted;
+            if (!anonymous) {
+                info.number = record.number;
+                info.plaintext = record.plaintext.IsEmpty() ? record.number : record.plaintext;
+                if (info.plaintext.IsEmpty())
+                    continue;
+            } else {
+                if (numberRequired && record.number.IsEmpty())
+                    continue;
+                info.number = L"anonymous";
+                info.plaintext = g_csAnonymousString;
+            }
+            m_known.emplace(key, m_students.Add(info));
+            return;
+        }
+    }
+
+    // The first student with the identifier, or null.
+    const CStudentInfo* Find(const CAtlString& id) const
+    {
+        const auto found = m_known.find(CVoxtalUtilsKey(id));
+        return found == m_known.end() ? nullptr : &m_students[found->second];
+    }
+
+private:
+    const std::vector<CVoxtalUtilsStudentRecord>& m_records;
+    CAtlArray<CStudentInfo>& m_students;
+    std::unordered_map<std::wstring, std::vector<size_t>> m_byIdentifier;
+    std::unordered_map<std::wstring, size_t> m_known;
+};
+
+struct CVoxtalUtilsResponseRecord {
+    CAtlString student;
+    CAtlString question;
+    CAtlString value;
+};
+
+} // namespace
+
+void AddStudent(CAtlArray<TiXmlElement*>& studentElements, bool anonymous, CAtlString& studentId,
+    TiXmlElement* /*root*/, CAtlArray<CStudentInfo>& students, bool numberRequired)
+{
+    std::vector<CVoxtalUtilsStudentRecord> records;
+    records.reserve(studentElements.GetCount());
+    for (size_t i = 0; i < studentElements.GetCount(); ++i) {
+        CVoxtalUtilsStudentRecord record;
+        // An element whose values cannot be read whole is passed over.
+        if (studentElements[i] && CVoxtalUtilsReadStudent(studentElements[i], record))
+            records.push_back(record);
+    }
+    CVoxtalUtilsStudentIndex(records, students).Add(studentId, anonymous, numberRequired);
+}
+
+HRESULT CVoxtalUtils::ParseVoteResults(bool anonymous, const CAtlStringA& voteText, CAtlArray<RESPONSE>& responses,
+    CAtlArray<CStudentInfo>& students, bool numberRequired, CAtlStringA& state)
+{
+    state.Empty();
+    // Text after a NUL would be dropped unseen, and bytes that are no UTF-8
+    // would reach names and answers: both are refused.
+    if (!CVoxtalUtilsIsCleanUtf8(voteText.GetString(), static_cast<size_t>(voteText.GetLength())))
+        return E_INVALIDARG;
+    const auto document = boost::make_shared<TiXmlDocument>();
+    if (FAILED(TiXmlHelper::InitializeTiXmlDocumentFromText(document, voteText.GetString())))
+        return E_INVALIDARG;
+    TiXmlElement* root = document->RootElement();
+    if (!root)
+        return E_INVALIDARG;
+
+    // Everything is read before anything is changed, so a refusal leaves the
+    // arrays as they were.
+    CAtlStringA newState;
+    if (const std::string* value = root->Attribute(std::string("state"))) {
+        if (!CVoxtalUtilsIsCleanUtf8(value->data(), value->size()))
+            return E_INVALIDARG;
+        CXMLElementReader::GetTextAttributeFromNode(root, "state", newState, CAtlString());
+    }
+
+    CAtlArray<TiXmlElement*> devices, studentElements, responseElements;
+    CXMLElementReader::GetNamedChildNodes(root, devices, "/devices/device");
+    CXMLElementReader::GetNamedChildNodes(root, studentElements, "/students/student");
+    CXMLElementReader::GetNamedChildNodes(root, responseElements, "/responses/response");
+
+    std::vector<CAtlString> deviceStudents(devices.GetCount());
+    for (size_t i = 0; i < devices.GetCount(); ++i) {
+        if (!CVoxtalUtilsReadAttribute(devices[i], "student", deviceStudents[i]))
+            return E_INVALIDARG;
+    }
+    std::vector<CVoxtalUtilsStudentRecord> records(studentElements.GetCount());
+    for (size_t i = 0; i < studentElements.GetCount(); ++i) {
+        if (!CVoxtalUtilsReadStudent(studentElements[i], records[i]))
+            return E_INVALIDARG;
+    }
+    std::vector<CVoxtalUtilsResponseRecord> answers(responseElements.GetCount());
+    for (size_t i = 0; i < responseElements.GetCount(); ++i) {
+        if (!CVoxtalUtilsReadAttribute(responseElements[i], "student", answers[i].student)
+            || !CVoxtalUtilsReadAttribute(responseElements[i], "question", answers[i].question)
+            || !CVoxtalUtilsReadAttribute(responseElements[i], "value", answers[i].value))
+            return E_INVALIDARG;
+    }
+
+    state = newState;
+    CVoxtalUtilsStudentIndex index(records, students);
+    for (const CAtlString& student : deviceStudents)
+        index.Add(student, anonymous, numberRequired);
+    for (const CVoxtalUtilsResponseRecord& answer : answers) {
+        index.Add(answer.student, anonymous, numberRequired);
+        RESPONSE response;
+        response.id = answer.student;
+        response.question = answer.question;
+        response.value = answer.value;
+        if (anonymous) {
+            response.number = L"anonymous";
+            response.plaintext = g_csAnonymousString;
+        } else if (const CStudentInfo* info = index.Find(answer.student)) {
+            response.number = info->number;
+            response.plaintext = info->plaintext;
+        }
+        responses.Add(response);
+    }
+
+    if (!answers.empty())
+        return S_OK;
+    for (size_t i = 0; i < students.GetCount(); ++i) {
+        if (students[i].submitted == L"true")
+            return S_OK;
+    }
+    return S_FALSE;
+}
+
+HRESULT CVoxtalUtils::ParseVoteResults(bool anonymous, const CAtlStringA& voteText, CAtlArray<RESPONSE>& responses,
+    CAtlArray<CStudentInfo>& students, bool numberRequired)
+{
+    CAtlStringA state;
+    return ParseVoteResults(anonymous, voteText, responses, students, numberRequired, state);
+}
+
+HRESULT CVoxtalUtils::U2ParseSutdentAnswer(
+    bool, const CAtlStringA&, CAtlArray<RESPONSE>&, CAtlArray<CStudentInfo>&, bool, CAtlStringA&)
+{
+    return S_FALSE;
+}
+
+void CVoxtalUtils::NormalizeResults(CAtlArray<PAGE_ID>& pages,
+    CAtlArray<boost::shared_ptr<CQuestionAttributes>>& attributes, CAtlArray<RESPONSE>& responses)
+{
+    // A page without an attribute record (or with an empty one) is left
+    // alone rather than read past the list.
+    const size_t described = std::min(pages.GetCount(), attributes.GetCount());
+    for (size_t i = 0; i < described; ++i) {
+        if (!attributes[i] || attributes[i]->m_strFormat.Compare("selection") != 0)
+            continue;
+        const CAtlString& page = pages[i].GetText();
+        for (size_t j = 0; j < responses.GetCount(); ++j) {
+            RESPONSE& response = responses[j];
+            if (response.question == page)
+                response.value = CAtlString(
+                    CQuestionUtilities::NormalizeSelectionAnswer(CAtlStringA(response.value.GetString()))
+                        .GetString());
+        }
+    }
+}
+
+namespace {
+
+void CVoxtalUtilsWriteStudent(
+    CVoxtalUtilsElementWriter& writer, const CAtlString& id, const CAtlString& number, const CAtlString& plaintext)
+{
+    writer.Start("student");
+    writer.Attribute("id", id);
+    writer.Attribute("number", number);
+    writer.Attribute("plaintext", plaintext);
+    writer.End("student");
+}
+
+} // namespace
+
+CAtlString CVoxtalUtils::MakeWaitingOnList(
+    PAGE_ID /*page*/, CAtlArray<CStudentInfo>& first, CAtlArray<CStudentInfo>& second)
+{
+    std::wstring text(L"<waitingOn>");
+    CVoxtalUtilsElementWriter writer(text);
+    for (size_t i = 0; i < first.GetCount(); ++i) {
+        for (size_t j = 0; j < second.GetCount(); ++j) {
+            const CStudentInfo& student = second[j];
+            if (student.id == first[i].id && student.submitted != L"true")
+                CVoxtalUtilsWriteStudent(writer, student.id, student.number, student.plaintext);
+        }
+    }
+    writer.Finish();
+    return CVoxtalUtilsFromWide(text + L"</waitingOn>");
+}
+
+CAtlString CVoxtalUtils::MakeMissingList(PAGE_ID page, CAtlArray<RESPONSE>& responses,
+    CAtlArray<CStudentInfo>& students, bool, CAtlArray<CStudentInfo>& missing)
+{
+    // The students with an answer to the page, so long lists stay linear.
+    std::unordered_set<std::wstring> answered;
+    for (size_t j = 0; j < responses.GetCount(); ++j) {
+        const RESPONSE& response = responses[j];
+        if (!response.value.IsEmpty() && response.question.CompareNoCase(page.GetText()) == 0)
+            answered.insert(CVoxtalUtilsKey(response.id));
+    }
+    std::wstring text(L"<missing>");
+    CVoxtalUtilsElementWriter writer(text);
+    // Counted first: missing may be the student list itself.
+    const size_t count = students.GetCount();
+    for (size_t i = 0; i < count; ++i) {
+        const CStudentInfo student = students[i];
+        if (answered.count(CVoxtalUtilsKey(student.id)))
+            continue;
+        missing.Add(student);
+        CVoxtalUtilsWriteStudent(writer, student.id, student.number, student.plaintext);
+    }
+    writer.Finish();
+    return CVoxtalUtilsFromWide(text + L"</missing>");
+}
+
 void CVoxtalUtils::MakeResultsTable(xercesc::DOMElement* const& assessment,
     const boost::shared_ptr<Voxtal::RDF::Graph>& graph, xercesc::DOMElement* const& submissions,
     CAtlArray<boost::shared_ptr<tagSTUDENT>>& students,
@@ -7,13 +378,6 @@ void CVoxtalUtils::MakeResultsTable(xercesc::DOMElement* const& assessment,
     const Voxtal::StringBuffer& filter)
 {
     // not built yet
-}
-
-CAtlString CVoxtalUtils::MakeResponseHistogram(
-    PAGE_ID page, unsigned choiceCount, const CQuestionAttributes& question, CAtlArray<RESPONSE>& responses)
-{
-    // not built yet
-    return {};
 }
 
 CAtlString CVoxtalUtils::MakeQuestionXML(
