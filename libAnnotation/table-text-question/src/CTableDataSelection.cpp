@@ -9,6 +9,7 @@
 #include "CVerticalSeperator.h"
 #include "IAnnotation4Base.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -171,17 +172,19 @@ bool CTableData::GetCells(const RectF& rect, CAtlArray<int>& out)
 {
     if (m_Cells.IsEmpty())
         return false;
-    const float width = rect.Width < 1 ? 1.0f : rect.Width;
-    const float height = rect.Height < 1 ? 1.0f : rect.Height;
+    const float width = rect.Width >= 1 ? rect.Width : 1.0f;
+    const float height = rect.Height >= 1 ? rect.Height : 1.0f;
+    // A rectangle at no real place hits nothing.
+    const bool placed = std::isfinite(rect.X) && std::isfinite(rect.Y);
     bool differs = false;
     for (size_t i = 0; i < m_Cells.GetCount(); ++i) {
         if (!m_Cells[i])
             continue;
         float x, y, w, h;
         m_Cells[i]->QueryBoundingBox(x, y, w, h);
-        const float overlapX = std::fmin(x + w, rect.X + width) - std::fmax(x, rect.X);
-        const float overlapY = std::fmin(y + h, rect.Y + height) - std::fmax(y, rect.Y);
-        const bool hit = overlapX > FLT_EPSILON && overlapY > FLT_EPSILON;
+        const float overlapX = std::min(x + w, rect.X + width) - std::max(x, rect.X);
+        const float overlapY = std::min(y + h, rect.Y + height) - std::max(y, rect.Y);
+        const bool hit = placed && overlapX > FLT_EPSILON && overlapY > FLT_EPSILON;
         if (hit)
             out.Add(int(i));
         if (hit != m_Cells[i]->IsSelected())
