@@ -11,11 +11,18 @@
 #include "CoAnnotationText.h"
 #include "GXBrush.h"
 #include "GXTestCanvas.h"
+#include "CStringProp.h"
+#include "RecordingResource.h"
 #include "RegisterTextTableQuestionAnnotations.h"
+#include "TestBox.h"
 
+#include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 #include <cstdlib>
 
 namespace {
@@ -93,6 +100,33 @@ TEST(CTableDataDrawTest, ShadedCellIsGreyWithAMarkAndNoContent)
         }
         EXPECT_EQ(0, other);
     }
+}
+
+TEST(CTableDataDrawTest, ContentIsClippedToItsCellWithItsMarks)
+{
+    auto provider = boost::make_shared<RecordingResource>();
+    pAnnotationResource_G = provider;
+    CTableData table(nullptr, 200, 100, 2, 2);
+    CComPtr<IAnnotation4Base> box;
+    box.Attach(new TestBox);
+    // Reaching far out of cell 0 on every side.
+    box->put_RawPosition(RectF(-40, -40, 300, 300));
+    box->PutProperty(CStringProp(PROPERTYID(9), CAtlString(L"https://orvan.example/")));
+    box->PutProperty(CStringProp(PROPERTYID(12), CAtlString(L"klang.mp3")));
+    table.GetCell(0)->SetContent(box);
+    const QImage image = CTableDataDrawTestDraw(table);
+    pAnnotationResource_G.reset();
+
+    EXPECT_EQ(1, static_cast<TestBox*>(box.p)->DrawCount());
+    EXPECT_EQ(0xFF000000u, CTableDataDrawTestPixel(image, 50, 25));
+    EXPECT_EQ(0xFFFFFFFFu, CTableDataDrawTestPixel(image, 150, 25));
+    EXPECT_EQ(0xFFFFFFFFu, CTableDataDrawTestPixel(image, 50, 75));
+    EXPECT_EQ(0xFFFFFFFFu, CTableDataDrawTestPixel(image, -5, -5));
+    std::vector<std::string> calls;
+    for (const RecordingResource::Call& call : provider->calls())
+        calls.push_back(call.name);
+    EXPECT_NE(calls.end(), std::find(calls.begin(), calls.end(), "DrawSoundIcon"));
+    EXPECT_NE(calls.end(), std::find(calls.begin(), calls.end(), "DrawWebLinkIcon"));
 }
 
 TEST(CTableDataDrawTest, ShadedSelectedDropTargetShowsAllThree)
