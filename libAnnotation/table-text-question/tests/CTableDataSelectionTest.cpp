@@ -2,9 +2,11 @@
 
 #include "CTableData.h"
 
+#include "CHorizontalSeperator.h"
 #include "CLongProp.h"
 #include "CTableCell.h"
 #include "CTextHelper.h"
+#include "CVerticalSeperator.h"
 #include "CoAnnotationText.h"
 #include "RegisterTextTableQuestionAnnotations.h"
 
@@ -155,6 +157,29 @@ TEST(CTableDataSelectionTest, UpAndDownThroughMergedAndWideCells)
     EXPECT_EQ((std::vector<int> { 1 }), CTableDataSelectionTestSelected(table));
     EXPECT_TRUE(table.MoveUp());
     EXPECT_EQ((std::vector<int> { 0 }), CTableDataSelectionTestSelected(table));
+}
+
+TEST(CTableDataSelectionTest, UpAndDownFallBackToACellBeside)
+{
+    // A at (0, 0, 100, 40) and B at (100, 20, 100, 40) share only the line
+    // x = 100; no cell shares the top or bottom line of either.
+    CTableData table(nullptr, 0, 0, 0, 0);
+    boost::shared_ptr<CHorizontalSeperator> y0(new CHorizontalSeperator), y20(new CHorizontalSeperator),
+        y40(new CHorizontalSeperator), y60(new CHorizontalSeperator);
+    y0->m_Position = 0;
+    y20->m_Position = 20;
+    y40->m_Position = 40;
+    y60->m_Position = 60;
+    boost::shared_ptr<CVerticalSeperator> x0(new CVerticalSeperator(0, y0, y40)),
+        x100(new CVerticalSeperator(100, y0, y60)), x200(new CVerticalSeperator(200, y20, y60));
+    table.InsertNewCell(boost::shared_ptr<CTableCell>(new CTableCell(nullptr, x100, y20, x200, y60)));
+    table.InsertNewCell(boost::shared_ptr<CTableCell>(new CTableCell(nullptr, x0, y0, x100, y40)));
+    ASSERT_EQ(2, table.GetCellCount());
+    EXPECT_EQ(0.0f, table.GetCellRect(0).X);
+    EXPECT_EQ(0, table.GetMoveUpCell(1));
+    EXPECT_EQ(1, table.GetMoveDownCell(0));
+    EXPECT_EQ(-1, table.GetMoveUpCell(0));
+    EXPECT_EQ(-1, table.GetMoveDownCell(1));
 }
 
 TEST(CTableDataSelectionTest, NeighboursShareTheLineAndMeetAlongIt)
