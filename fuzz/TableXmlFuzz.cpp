@@ -3,25 +3,36 @@
 // text object's maker and, for tables nested in cells, by a table maker of
 // this target). After every successful read the model must be consistent:
 // each cell's four lines in the lists, every line bounded, cells in order,
-// one drawing-cache entry per cell. The model is then queried, written,
-// read again and scaled.
+// one drawing-cache entry per cell. The model is then queried, walked with
+// the arrow-key moves, given fill and opacity, drawn, snapshot and restored
+// (the restored model consistent and equal), written, read again and
+// scaled.
 
 #include "AnnotationFactory.h"
+#include "CColorProp.h"
 #include "CComPtr.h"
+#include "CLongProp.h"
 #include "CHorizontalSeperator.h"
 #include "CTableCell.h"
 #include "CTableData.h"
+#include "CTableShadeProp.h"
+#include "CTableSnapshot.h"
 #include "CTiXmlParseGuard.h"
 #include "CVerticalSeperator.h"
 #include "FuzzSupport.h"
 #include "GXBrushHelper.h"
+#include "GXGraphicsContext.h"
 #include "IORVANXMLWriter.h"
 #include "RegisterTextTableQuestionAnnotations.h"
 #include "TestBox.h"
 
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <tinyxml.h>
+#include <vector>
 
 namespace {
 
@@ -111,6 +122,93 @@ void TableXmlQuery(CTableData& table)
         FUZZ_CHECK(table.GetGridBoundingBox(rows - 1, columns - 1, x, y, w, h));
 }
 
+// Selection moves, neighbours, shading, properties, drawing and a
+// snapshot's round trip.
+void TableXmlNavigate(CTableData& table)
+{
+    const int count = table.GetCellCount();
+    for (int i = 0; i < count && i < 200; ++i) {
+        const int up = table.GetMoveUpCell(i);
+        const int down = table.GetMoveDownCell(i);
+        FUZZ_CHECK(up >= -1 && up < count && up != i);
+        FUZZ_CHECK(down >= -1 && down < count && down != i);
+        CAtlArray<int> list;
+        list.Add(i);
+        for (bool (CTableData::*move)() : { &CTableData::MoveUp, &CTableData::MoveDown, &CTableData::MoveNext,
+                 &CTableData::MovePrev }) {
+            table.SelectCells(list);
+            (table.*move)();
+            FUZZ_CHECK(table.GetSelCount() == 1);
+        }
+        CAtlArray<int> neighbours;
+        table.QueryUpperNeighbors(i, neighbours);
+        table.QueryLowerNeighbors(i, neighbours);
+        table.QueryLeftNeighbors(i, neighbours);
+        table.QueryRightNeighbors(i, neighbours);
+        for (size_t k = 0; k < neighbours.GetCount(); ++k)
+            FUZZ_CHECK(neighbours[k] >= 0 && neighbours[k] < count && neighbours[k] != i);
+    }
+    CAtlArray<int> hit;
+    table.GetCells(table.GetBoundingRect(), hit);
+    FUZZ_CHECK(int(hit.GetCount()) <= count);
+    table.SelectCells(hit);
+    TABLE_SHOW_STATE state = TABLE_SHOW_NONE;
+    table.SetSelCellsShow(false);
+    table.QueryShowState(state);
+    FUZZ_CHECK(count == 0 || state != TABLE_SHOW_NONE);
+    table.QuerySelCellsShowState(state);
+    if (count > 0)
+        table.SetShowAtPoint(table.GetCell(0)->GetBoundingBoxCenter());
+    CTableShadeProp shade;
+    FUZZ_CHECK(table.GetProperty(&shade) == S_OK && int(shade.m_Show.size()) == count);
+    table.UnselectAll();
+    FUZZ_CHECK(table.PutProperty(CColorProp(PROPERTYID(2), 0x00336699u), true) == S_OK);
+    FUZZ_CHECK(table.PutProperty(CLongProp(PROPERTYID(4), 180), true) == S_OK);
+    CLongProp opacity(PROPERTYID(4));
+    FUZZ_CHECK(table.GetProperty(&opacity) == S_OK && opacity.m_Value == 180);
+    table.ShowDropFeedback(count > 0 ? table.GetCell(count - 1)->GetBoundingBoxCenter() : PointF(0, 0));
+
+    // Drawn scaled into a small picture.
+    const RectF bounds = table.GetBoundingRect();
+    QImage image(48, 48, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    {
+        boost::shared_ptr<QPainter> painter(new QPainter(&image));
+        boost::shared_ptr<GXGraphicsContext> context(new GXGraphicsContext(painter));
+        const float extent = std::max(bounds.Width, bounds.Height);
+        if (extent > 0)
+            context->ScaleTransform(40 / extent, 40 / extent);
+        context->TranslateTransform(-bounds.X, -bounds.Y);
+        table.Draw(context, false, 1);
+        context.reset();
+    }
+
+    std::vector<RectF> rects;
+    for (int i = 0; i < count; ++i)
+        rects.push_back(table.GetCellRect(i));
+    const float firstLine = table.m_VerticalSeperators.IsEmpty() ? 0 : table.m_VerticalSeperators[0]->m_Position;
+    CTableSnapshot* snapshot = table.GetTableSnapshot();
+    FUZZ_CHECK(snapshot);
+    if (!table.m_VerticalSeperators.IsEmpty())
+        table.ShiftRight(table.m_VerticalSeperators[0], 7);
+    table.RestoreTableSnapshot(snapshot);
+    TableXmlCheck(table);
+    FUZZ_CHECK(table.GetCellCount() == count);
+    for (int i = 0; i < count; ++i) {
+        const RectF r = table.GetCellRect(i);
+        FUZZ_CHECK(r.X == rects[size_t(i)].X && r.Y == rects[size_t(i)].Y && r.Width == rects[size_t(i)].Width
+            && r.Height == rects[size_t(i)].Height);
+        FUZZ_CHECK(table.GetCell(i)->GetShow() && !table.GetCell(i)->IsSelected());
+    }
+    if (!table.m_VerticalSeperators.IsEmpty())
+        table.ShiftRight(table.m_VerticalSeperators[0], 7);
+    // The restored model's lines are its own.
+    if (!snapshot->m_VerticalSeperators.IsEmpty())
+        FUZZ_CHECK(snapshot->m_VerticalSeperators[0]->m_Position == firstLine);
+    table.RestoreTableSnapshot(snapshot);
+    snapshot->Release();
+}
+
 std::string TableXmlSave(CTableData& table)
 {
     CComPtr<IORVANXMLWriter> writer;
@@ -183,6 +281,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     TableXmlCheck(table);
     TableXmlQuery(table);
+    TableXmlNavigate(table);
 
     const std::string saved = TableXmlSave(table);
     TiXmlDocument again;

@@ -12,16 +12,22 @@
 #include "GXBrushConfigure.h"
 #include "PointF.h"
 #include "RectF.h"
+#include "TableShowState.h"
 #include "WinTypes.h"
 
 #include <boost/shared_ptr.hpp>
 #include <cstddef>
 
+class CAnnProp;
+class CAtlString;
 class CHorizontalSeperator;
 class CSeperator;
+class CTableBasicProperties;
+class CTableSnapshot;
 class CTableCell;
 class CVerticalSeperator;
 class GXBrush;
+class GXGraphicsContext;
 class IAnnotation4Base;
 class IORVANXMLWriter;
 class ITempFileManager;
@@ -124,6 +130,89 @@ public:
     // The web export's "style" of a slot no cell covers.
     void WriteBlankAreaAttribute(unsigned column, unsigned row, IORVANXMLWriter* writer);
 
+    // Selection: the cells' selected flags. Lists are cell indices, in
+    // cell order.
+    void UnselectAll();
+    // Indices that name no cell are ignored.
+    void SelectCells(const CAtlArray<int>& list);
+    // True for a table without cells.
+    bool IsAllCellSelected();
+    // Throws for an index out of range.
+    bool IsSelectedCell(int index);
+    int GetSelCount() const;
+    // The n-th selected cell in cell order; empty when fewer are selected.
+    boost::shared_ptr<CTableCell> GetSelItem(int n) const;
+    int GetSelItemIndex(int n);
+    void GetAllSelectCellsIndex(CAtlArray<int>& out);
+    // Appends the identifier (property 7, -1 when unanswered) of each
+    // selected cell's content; empty cells add nothing.
+    void GetSelectedAnnotationIDs(CAtlArray<ANNOTATION_ID>& out);
+    // Appends the cells the rectangle (at least 1 x 1) overlaps; true when
+    // that set differs from the selection. The selection stays.
+    bool GetCells(const RectF& rect, CAtlArray<int>& out);
+    // The drop target becomes the cell under the point (-1 for none); true
+    // when it changed.
+    bool ShowDropFeedback(PointF point);
+    void HideDropFeedback();
+
+    // Cells sharing the side's separator object and meeting along it.
+    bool QueryUpperNeighbors(int index, CAtlArray<int>& out) const;
+    bool QueryLowerNeighbors(int index, CAtlArray<int>& out) const;
+    bool QueryLeftNeighbors(int index, CAtlArray<int>& out) const;
+    bool QueryRightNeighbors(int index, CAtlArray<int>& out) const;
+    // The cell an arrow key reaches from the cell, -1 for none.
+    int GetMoveUpCell(int index) const;
+    int GetMoveDownCell(int index) const;
+    // Move the selection; true when it moved.
+    bool MoveUp();
+    bool MoveDown();
+    bool MoveNext();
+    bool MovePrev();
+
+    // The cell's answers; false or -1 for an index out of range.
+    bool IsTextContent(int index) const;
+    bool IsTextInShapeContent(int index) const;
+    int GetCellContentType(int index) const;
+    bool QueryCellLink(int index, CAtlString& link, CAtlString& sound, ANNOTATION_ID& id) const;
+
+    // Shading: a cell whose shown flag is false is covered.
+    void SetShow(bool shown);
+    void SetSelCellsShow(bool shown);
+    void QueryShowState(TABLE_SHOW_STATE& state) const;
+    // Always true; TABLE_SHOW_NONE without a selection.
+    bool QuerySelCellsShowState(TABLE_SHOW_STATE& state) const;
+    // False, TABLE_SHOW_NONE, without a cell under the point.
+    bool QueryShowStateAtPoint(PointF point, TABLE_SHOW_STATE& state) const;
+    // Lifts the shade of the cell under the point.
+    void SetShowAtPoint(PointF point);
+
+    // Property protocol: settings go to the selected cells, or without a
+    // selection to the table's default and every cell; shaded cells take
+    // only the all-cells record (83). Line settings belong to the table.
+    HRESULT GetProperty(CAnnProp* property);
+    HRESULT PutProperty(const CAnnProp& property, bool withFont);
+    // The selected cells' contents' answer; S_FALSE (record marked
+    // invalid) when they differ.
+    HRESULT GetSelectedItemsProperty(CAnnProp* property);
+    // The record owns the per-cell copies it receives.
+    void FillBasicPropertyInformation(CTableBasicProperties** record);
+    void SetBasicPropertyInformation(CTableBasicProperties* record);
+    // Every cell takes the table's default cell property and outline.
+    void ApplyDefaultProperty();
+    // Brings the cell's cached fill brush in line with its fill.
+    void UpdateCachedBrush(int index);
+    // Fills, contents clipped to their cells, shades, selection tint, the
+    // drop frame, then the grid lines with one pen. flag goes to the
+    // contents; scale sizes the shade mark.
+    void Draw(const boost::shared_ptr<GXGraphicsContext>& context, bool flag, float scale);
+
+    // A frozen copy of grid, cells and caches with one reference for the
+    // caller.
+    CTableSnapshot* GetTableSnapshot();
+    // The model becomes equal to the snapshot, on separators of its own;
+    // the snapshot is left as it was and can be restored again.
+    void RestoreTableSnapshot(CTableSnapshot* snapshot);
+
     // The most cells a table is made or read with: every cell is tested
     // against every grid line while a table is read.
     static size_t GetMaxCells();
@@ -142,6 +231,10 @@ private:
     // Appends the cell's fill and its brush to the drawing caches at index.
     void InsertBrushCache(size_t index, const CTableCell& cell);
     int CountSelectedCells() const;
+    HRESULT PutCellsProperty(const CAnnProp& property, bool withFont);
+    void DrawCell(GXGraphicsContext& context, const boost::shared_ptr<GXGraphicsContext>& shared, int index,
+        bool flag, float scale);
+    void DrawGridLines(GXGraphicsContext& context, bool flag);
     int FindSeperatorIndex(const boost::shared_ptr<CVerticalSeperator>& seperator) const;
     int FindSeperatorIndex(const boost::shared_ptr<CHorizontalSeperator>& seperator) const;
 

@@ -1,0 +1,125 @@
+// Pictures of tables drawn offscreen into build/screenshots/: a header row
+// in colour, German text wrapped in its cells, a shaded cell with its mark,
+// a selection, a drop target, a gradient and a hatch fill, under plain,
+// thick blue and dashed grid lines. Zoom 1 and 2, and the same page under
+// de_DE.UTF-8 as the C++ global locale.
+
+#include "CBrushConfigureProp.h"
+#include "CColorProp.h"
+#include "CDashStyleProp.h"
+#include "CLongProp.h"
+#include "CTableCell.h"
+#include "CTableData.h"
+#include "CTextHelper.h"
+#include "GXTestCanvas.h"
+#include "GermanProcessLocale.h"
+#include "RegisterTextTableQuestionAnnotations.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+void TableScreenshotText(CTableData& table, int index, const wchar_t* words, bool bold = false)
+{
+    const RectF cell = table.GetCellRect(index);
+    CAtlString text(words);
+    CFontInfo font(CAtlString(L"Arial"), 0, 14, bold, false, false, 0);
+    // Wrapped a little inside the cell, as a table cell's text is.
+    CComPtr<IAnnotation4Base> object
+        = CTextHelper::CreateTextAnnotation(text, &font, nullptr, int(cell.Width) - 8, 1000, true);
+    ASSERT_TRUE(object);
+    table.GetCell(index)->SetContent(object);
+    table.GetCell(index)->AdjustContentPosition();
+}
+
+void TableScreenshotSelect(CTableData& table, std::initializer_list<int> cells)
+{
+    CAtlArray<int> list;
+    for (int i : cells)
+        list.Add(i);
+    table.SelectCells(list);
+}
+
+// Three rows of four cells in 560 x 210.
+std::unique_ptr<CTableData> TableScreenshotTable(int style)
+{
+    RegisterTextTableQuestionAnnotations();
+    std::unique_ptr<CTableData> table(new CTableData(nullptr, 560, 210, 3, 4));
+    TableScreenshotSelect(*table, { 0, 1, 2, 3 });
+    table->PutProperty(CColorProp(PROPERTYID(2), 0x00F0D8B0u), true); // light blue header
+    table->UnselectAll();
+    TableScreenshotText(*table, 0, L"Größe", true);
+    TableScreenshotText(*table, 1, L"Maß in m²", true);
+    TableScreenshotText(*table, 2, L"Äpfel & Öl", true);
+    TableScreenshotText(*table, 3, L"Übung", true);
+    TableScreenshotText(*table, 4, L"Straßenbahnhaltestelle und Fußgängerüberweg");
+    TableScreenshotText(*table, 5, L"3,5 kg");
+    TableScreenshotText(*table, 6, L"verdeckte Antwort");
+    TableScreenshotText(*table, 9, L"<b>kein Markup</b>");
+    table->GetCell(6)->SetShow(false);
+
+    GXBrushConfigure gradient;
+    gradient.m_BrushType = GXBrushConfigure::LinearGradient;
+    gradient.m_LinearGradientBrush.m_Color1 = Color(0xFFFFE080u);
+    gradient.m_LinearGradientBrush.m_Color2 = Color(0xFF80C0FFu);
+    gradient.ResetID();
+    TableScreenshotSelect(*table, { 7 });
+    table->PutProperty(CBrushConfigureProp(gradient), true);
+    GXBrushConfigure hatch;
+    hatch.m_BrushType = GXBrushConfigure::Hatch;
+    hatch.m_HatchBrush.m_ForeColor = Color(0xFF40A040u);
+    hatch.m_HatchBrush.m_BackColor = Color(0x00000000u);
+    hatch.m_HatchBrush.m_Style = 5;
+    hatch.ResetID();
+    TableScreenshotSelect(*table, { 8 });
+    table->PutProperty(CBrushConfigureProp(hatch), true);
+
+    if (style == 1) {
+        table->PutProperty(CLongProp(PROPERTYID(3), 6), true);
+        table->PutProperty(CColorProp(PROPERTYID(1), 0x00A04000u), true);
+    } else if (style == 2) {
+        table->PutProperty(CDashStyleProp(PROPERTYID(21), GXDashStyleDash), true);
+        table->PutProperty(CLongProp(PROPERTYID(3), 2), true);
+    }
+    // Cells 5 and 9 selected (9's text shows under the tint), 10 the drop
+    // target.
+    TableScreenshotSelect(*table, { 5, 9 });
+    table->m_DropFeedbackCell = 10;
+    return table;
+}
+
+void TableScreenshotShoot(float zoom, int style, const char* name)
+{
+    std::unique_ptr<CTableData> table = TableScreenshotTable(style);
+    mosaiq::test::GXTestCanvas canvas(int(600 * zoom), int(250 * zoom), zoom);
+    canvas.painter->setRenderHint(QPainter::Antialiasing);
+    canvas.painter->setRenderHint(QPainter::TextAntialiasing);
+    canvas.gc->TranslateTransform(20, 20);
+    table->Draw(canvas.gc, false, zoom);
+    const QImage image = canvas.finish();
+    EXPECT_GT(mosaiq::test::countInk(image, 0xFFFFFFFF), 5000);
+    QDir().mkpath(MOSAIQ_SCREENSHOT_DIR);
+    const QString path = QString(MOSAIQ_SCREENSHOT_DIR) + "/" + name;
+    EXPECT_TRUE(image.save(path)) << path.toStdString();
+}
+
+TEST(TableScreenshot, Tables)
+{
+    TableScreenshotShoot(1, 0, "table.png");
+    TableScreenshotShoot(2, 0, "table-zoom2.png");
+    TableScreenshotShoot(1, 1, "table-thick-blue-lines.png");
+    TableScreenshotShoot(1, 2, "table-dashed-lines.png");
+}
+
+TEST(TableScreenshot, GermanLocale)
+{
+    GermanProcessLocale german(GermanProcessLocale::CppGlobal);
+    if (!german.available())
+        GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+    TableScreenshotShoot(1, 0, "table-de_DE.png");
+}
+
+} // namespace
