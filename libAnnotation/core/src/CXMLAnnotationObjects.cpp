@@ -151,7 +151,12 @@ HRESULT CXMLAnnotationHelper::GetAnnotationTypeFromNode(TiXmlElement* element, A
     } else if (is("text")) {
         *type = ANNOTATION_TEXT;
     } else if (is("image")) {
-        *type = ANNOTATION_RASTERIMAGE;
+        // A graph's element carries its saved picture too: without a host's
+        // graph engine the picture is all that can be shown.
+        const char* objectType = element->Attribute("object-type");
+        *type = objectType && std::strcmp(objectType, "graph2D") == 0 && CAnnotationManipulator::GetGraphFactory()
+            ? ANNOTATION_2DGRAPH
+            : ANNOTATION_RASTERIMAGE;
     } else if (is("flash")) {
         *type = ANNOTATION_FLASH;
     } else if (is("video")) {
