@@ -5,6 +5,7 @@
 #include "CFontInfoProp.h"
 #include "CLongProp.h"
 #include "CTextHelper.h"
+#include "CXMLAnnotationHelper.h"
 #include "CoAnnotation2DGraph.h"
 #include "CoAnnotation2DGraphPrivate.h"
 #include "CoAnnotationShape.h"
@@ -12,12 +13,14 @@
 #include "IRebuildAdvise.h"
 #include "RecordingGraphEngine.h"
 #include "RecordingGraphFactory.h"
+#include "RecordingResource.h"
 #include "RegisterInkAnnotations.h"
 #include "RegisterTextTableQuestionAnnotations.h"
 #include "TestBox.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 #include <vector>
 
 namespace {
@@ -370,6 +373,57 @@ TEST_F(Graph2DObjectTest, ReflectionsMapGraphPoints)
         EXPECT_NEAR(g.X, c.x, 0.01) << int(c.axis);
         EXPECT_NEAR(g.Y, c.y, 0.01) << int(c.axis);
     }
+}
+
+TEST_F(Graph2DObjectTest, ViewChangesAreToldToTheHost)
+{
+    const boost::shared_ptr<RecordingResource> resource(new RecordingResource);
+    pAnnotationResource_G = resource;
+    m_graph->Scroll(5, 5);
+    EXPECT_EQ(resource->count("OnGraphViewChanged"), 0);
+    m_graph->ZoomOrScrollComplete();
+    EXPECT_EQ(resource->count("OnGraphViewChanged"), 1);
+    EXPECT_EQ(m_graph->Private()->PendingViewUpdates(), 1);
+
+    // A zoom kept tells nothing by itself; one undone because a child
+    // would leave the plot tells the host at once.
+    m_graph->Zoom(1);
+    EXPECT_EQ(resource->count("OnGraphViewChanged"), 1);
+    m_graph->Zoom(-1);
+    ASSERT_EQ(m_graph->InsertAnnotation(Square(35, 15, 20), -1), S_OK);
+    m_graph->Zoom(3);
+    EXPECT_EQ(resource->count("OnGraphViewChanged"), 2);
+    pAnnotationResource_G.reset();
+
+    // Without a provider nothing is told and nothing fails.
+    m_graph->ZoomOrScrollComplete();
+    EXPECT_EQ(resource->count("OnGraphViewChanged"), 2);
+}
+
+TEST_F(Graph2DObjectTest, GraphElementMakesAGraphWhileAFactoryIsRegistered)
+{
+    const char* const xml = "<image object-type=\"graph2D\" x=\"10\" y=\"20\" width=\"300\" height=\"300\"/>";
+    IAnnotation4Base* made = nullptr;
+    ASSERT_EQ(CXMLAnnotationHelper::CreateAnnotationFromXMLText(xml, nullptr, &made, false), S_OK);
+    CComPtr<IAnnotation4Base> graph;
+    graph.Attach(made);
+    EXPECT_EQ(graph->GetAnnotationType(), ANNOTATION_2DGRAPH);
+    CComPtr<IAnnotation4Graph2D> face;
+    EXPECT_EQ(graph->QueryInterface(UUID_IAnnotation4Graph2D, reinterpret_cast<void**>(&face.p)), S_OK);
+
+    // Without one the element stays the saved picture: never a graph.
+    CAnnotationManipulator::ReleaseGraphFactory();
+    made = nullptr;
+    const HRESULT read = CXMLAnnotationHelper::CreateAnnotationFromXMLText(xml, nullptr, &made, false);
+    CComPtr<IAnnotation4Base> other;
+    other.Attach(made);
+    if (SUCCEEDED(read) && other)
+        EXPECT_NE(other->GetAnnotationType(), ANNOTATION_2DGRAPH);
+    ANNOTATION_TYPE type = ANNOTATION_TYPE(0);
+    TiXmlDocument document;
+    document.Parse(xml);
+    ASSERT_EQ(CXMLAnnotationHelper::GetAnnotationTypeFromNode(document.RootElement(), &type), S_OK);
+    EXPECT_EQ(type, ANNOTATION_RASTERIMAGE);
 }
 
 TEST(Graph2DNoFactoryTest, NoGraphIsBuilt)
