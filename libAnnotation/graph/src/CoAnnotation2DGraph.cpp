@@ -346,6 +346,14 @@ void CoAnnotation2DGraph::GetTextField(const LabelType_t& kind, CAtlString& text
     text = label ? label->getPlainText() : CAtlString();
 }
 
+void CoAnnotation2DGraph::GetTextProperty(CStringProp* property)
+{
+    if (!property)
+        return;
+    const int kind = property->m_ID == PROPERTYID(134) ? 1 : property->m_ID == PROPERTYID(135) ? 2 : 0;
+    GetTextField(LabelType_t { kind }, property->m_Value);
+}
+
 void CoAnnotation2DGraph::SetTextField(const LabelType_t& kind, const CAtlString& text)
 {
     if (!m_rebuildSink)

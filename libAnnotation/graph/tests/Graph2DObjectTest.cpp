@@ -4,6 +4,7 @@
 #include "CColorProp.h"
 #include "CFontInfoProp.h"
 #include "CLongProp.h"
+#include "CStringProp.h"
 #include "CTextHelper.h"
 #include "CXMLAnnotationHelper.h"
 #include "CoAnnotation2DGraph.h"
@@ -223,6 +224,64 @@ TEST_F(Graph2DObjectTest, NewLabelsGetTheLabelFontColourAndTurn)
     const RectF r = Raw(xLabel);
     EXPECT_NEAR(r.X + r.Width / 2, band.X + band.Width / 2, 0.5);
     EXPECT_NEAR(r.Y + r.Height / 2, band.Y + band.Height / 2, 0.5);
+}
+
+TEST_F(Graph2DObjectTest, ABlankOldLabelGivesTheNewOneTheLabelFont)
+{
+    // A single space is blank: the new label gets Arial 12. A label with
+    // words keeps the new text's own font.
+    for (const wchar_t* old : { L" ", L"Old words" }) {
+        CComPtr<IAnnotation4Base> first = Text(old);
+        m_graph->SetLabel(first, Graph2DKind { 0 });
+        CComPtr<IAnnotation4Base> second = Text(L"New title");
+        m_graph->SetLabel(second, Graph2DKind { 0 });
+        CFontInfoProp font;
+        ASSERT_EQ(second->GetProperty(&font), S_OK);
+        EXPECT_EQ(font.m_Value.m_Size, CAtlString(old) == CAtlString(L" ") ? 12 : 20);
+        m_graph->SetLabel(CComPtr<IAnnotation4Base>(), Graph2DKind { 0 });
+    }
+}
+
+TEST_F(Graph2DObjectTest, TextFieldsAndTextProperties)
+{
+    m_graph->SetLabel(Text(L"Title"), Graph2DKind { 0 });
+    m_graph->SetLabel(Text(L"Across"), Graph2DKind { 1 });
+    struct Case {
+        int code;
+        const wchar_t* text;
+    } const cases[] = { { 134, L"Across" }, { 135, L"" }, { 133, L"Title" }, { 7, L"Title" } };
+    for (const Case& c : cases) {
+        CStringProp prop(PROPERTYID(c.code));
+        prop.m_Value = L"stale";
+        m_graph->GetTextProperty(&prop);
+        EXPECT_TRUE(prop.m_Value == CAtlString(c.text)) << c.code;
+    }
+    CAtlString text(L"stale");
+    m_graph->GetTextField(Graph2DKind { 2 }, text);
+    EXPECT_TRUE(text.IsEmpty());
+    m_graph->GetTextField(Graph2DKind { 1 }, text);
+    EXPECT_TRUE(text == CAtlString(L"Across"));
+    m_graph->GetTextProperty(nullptr);
+}
+
+TEST_F(Graph2DObjectTest, AShapeReflectedOutOfTheViewIsZoomedInto)
+{
+    // The view moved right by 8 units: graph x from -2 to 18.
+    m_graph->Scroll(-8 * 13, 0.0001f);
+    const IGraphEngine::Rect before = m_engine->GetVisibleRange();
+    ASSERT_NEAR(before.min.x, -2, 1e-3);
+    const IGraphEngine::Point p = m_engine->GraphToPixel({ 10, 1, 1 });
+    CComPtr<IAnnotation4Base> shape = Square(float(p.x), float(p.y), 10);
+    ASSERT_EQ(m_graph->InsertAnnotation(shape, -1), S_OK);
+    // Mirrored to x = -10: outside, so the view is widened to hold it.
+    m_graph->ReflectShapeAlongAxis(IAnnotation4Graph2D::MIRROR_X, shape);
+    EXPECT_EQ(m_engine->Calls("SetVisibleRect"), 1);
+    // The shape keeps its reflected graph place, now in view.
+    const float left = GraphCorner(shape).X;
+    EXPECT_NEAR(left, -10 - 10.0 / 13, 0.01);
+    const IGraphEngine::Rect after = m_engine->GetVisibleRange();
+    EXPECT_LE(after.min.x, left + 1e-3);
+    EXPECT_GE(after.max.x, 18 - 1e-3);
 }
 
 TEST_F(Graph2DObjectTest, ChildIdsAndContainment)
