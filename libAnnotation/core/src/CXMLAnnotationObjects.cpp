@@ -99,6 +99,10 @@ HRESULT makeAndRead(TiXmlElement* element, ANNOTATION_TYPE type, ITempFileManage
     IAnnotation4Base** object, bool infoOnly)
 {
     CComPtr<IAnnotation4Base> made = CreateAnnotationObject(type, workingSet);
+    // A graph that cannot be built (no graph library, no engine) is still
+    // its saved picture.
+    if (!made && type == ANNOTATION_2DGRAPH)
+        made = CreateAnnotationObject(ANNOTATION_RASTERIMAGE, workingSet);
     if (!made)
         return E_FAIL;
     HRESULT read;

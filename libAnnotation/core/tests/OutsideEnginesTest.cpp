@@ -1,6 +1,7 @@
 // The engines a host plugs in: graph factory, browser factory with the web
 // views of browser objects, and the widget hook.
 
+#include "AnnotationFactory.h"
 #include "CAnnotationManipulator.h"
 #include "COrvanDirectoryPath.h"
 #include "COrvanFilePath.h"
@@ -278,4 +279,22 @@ TEST_F(OutsideEnginesTest, GraphElementIsAGraphOnlyWithAFactory)
         EXPECT_EQ(S_OK, CXMLAnnotationHelper::GetAnnotationTypeFromNode(document.RootElement(), &type)) << c.xml;
         EXPECT_EQ(c.type, type) << c.xml << " factory " << c.factory;
     }
+}
+
+TEST_F(OutsideEnginesTest, AGraphElementThatCannotBeBuiltStaysItsPicture)
+{
+    // A factory, but no graph maker: the element is read as its picture.
+    RegisterAnnotationMaker(ANNOTATION_RASTERIMAGE, [](ITempFileManager*) {
+        CComPtr<IAnnotation4Base> made;
+        made.Attach(new TestBox(ANNOTATION_RASTERIMAGE));
+        return made;
+    });
+    M::RegisterGraphFactory(boost::shared_ptr<IAnnotationGraphFactory>(new RecordingGraphFactory));
+    IAnnotation4Base* made = nullptr;
+    ASSERT_EQ(S_OK,
+        CXMLAnnotationHelper::CreateAnnotationFromXMLText("<image object-type=\"graph2D\"/>", nullptr, &made, false));
+    CComPtr<IAnnotation4Base> object;
+    object.Attach(made);
+    EXPECT_EQ(ANNOTATION_RASTERIMAGE, object->GetAnnotationType());
+    RegisterAnnotationMaker(ANNOTATION_RASTERIMAGE, nullptr);
 }

@@ -490,6 +490,16 @@ TEST(Graph2DNoFactoryTest, NoGraphIsBuilt)
     RegisterGraphAnnotations();
     CAnnotationManipulator::ReleaseGraphFactory();
     EXPECT_FALSE(CreateAnnotationObject(ANNOTATION_2DGRAPH, nullptr));
+
+    // Nor with a factory that makes no engine.
+    class NoEngines : public IAnnotationGraphFactory {
+    public:
+        boost::shared_ptr<IGraphEngine> CreateGraphEngine() override { return {}; }
+        boost::shared_ptr<IGraphRenderer> CreateGraphRenderer() override { return {}; }
+    };
+    CAnnotationManipulator::RegisterGraphFactory(boost::shared_ptr<IAnnotationGraphFactory>(new NoEngines));
+    EXPECT_FALSE(CreateAnnotationObject(ANNOTATION_2DGRAPH, nullptr));
+    CAnnotationManipulator::ReleaseGraphFactory();
 }
 
 } // namespace
