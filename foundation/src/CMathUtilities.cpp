@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cwctype>
 #include <memory>
+#include <string>
 #include <unicode/dcfmtsym.h>
 #include <unicode/locid.h>
 #include <unicode/numfmt.h>
@@ -27,6 +28,12 @@ CAtlString guiLocale()
 icu::Locale icuLocale(const CAtlString& name)
 {
     const CAtlStringA utf8(name.GetString());
+    // ICU knows no language "C": it would fall back to its default locale,
+    // whatever that is, and might write "4,5". The C locale writes "4.5".
+    const std::string text(utf8.GetString());
+    const std::string base = text.substr(0, text.find_first_of(".@"));
+    if (base == "C" || base == "c" || base == "POSIX")
+        return icu::Locale("en_US_POSIX");
     return icu::Locale(utf8.GetString());
 }
 

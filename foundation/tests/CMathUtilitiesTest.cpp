@@ -6,6 +6,7 @@
 #include "StringTestPrinters.h"
 
 #include <gtest/gtest.h>
+#include <unicode/locid.h>
 
 namespace {
 
@@ -223,6 +224,27 @@ TEST_F(CMathUtilitiesTest, FormatsNumbersWithICU)
     EXPECT_FALSE(CMathUtilities::StringToNumberBasedOnLocale(L"1,5", value));
     EXPECT_FALSE(CMathUtilities::StringToNumberBasedOnLocale(L"1.5", value, L"en_US"));
     EXPECT_EQ(value, 7);
+}
+
+// The C locale (Qt's name for the system locale under LC_ALL=C.UTF-8) writes
+// a decimal point whatever ICU's own default locale is.
+TEST_F(CMathUtilitiesTest, TheCLocaleWritesADecimalPoint)
+{
+    const icu::Locale saved = icu::Locale::getDefault();
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale::setDefault(icu::Locale("de_DE"), status);
+    for (const wchar_t* name : { L"C", L"C.UTF-8", L"POSIX" }) {
+        SCOPED_TRACE(CAtlStringA(name).GetString());
+        EXPECT_EQ(CMathUtilities::NumberToStringBasedOnLocale(4.5, name), L"4.5");
+    }
+    PinnedGUILang c { L"C" };
+    CBasicLayoutManager::m_pGUILang = &c;
+    EXPECT_EQ(CMathUtilities::NumberToStringBasedOnLocale(-12.25), L"-12.25");
+    EXPECT_EQ(CMathUtilities::GetCurrentDecimalSeparatorSymbol(), L".");
+    // Other names keep their own form.
+    EXPECT_EQ(CMathUtilities::NumberToStringBasedOnLocale(4.5, L"de_DE"), L"4,5");
+    status = U_ZERO_ERROR;
+    icu::Locale::setDefault(saved, status);
 }
 
 // The texts are data: '.' is their decimal mark whatever the process locale,

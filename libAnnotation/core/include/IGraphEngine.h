@@ -69,4 +69,10 @@ public:
     virtual bool IsPanMode() = 0;
     // The view from the range keys again, at scale 1.
     virtual void ResetView() = 0;
+    // The decimal places the axes' numbers are shown with; false (and
+    // nothing set) for an engine that does not say, which callers count as 0.
+    virtual bool GetDecimalPlaces(int& xPlaces, int& yPlaces)
+    {
+        return false;
+    }
 };

@@ -99,6 +99,10 @@ HRESULT makeAndRead(TiXmlElement* element, ANNOTATION_TYPE type, ITempFileManage
     IAnnotation4Base** object, bool infoOnly)
 {
     CComPtr<IAnnotation4Base> made = CreateAnnotationObject(type, workingSet);
+    // A graph that cannot be built (no graph library, no engine) is still
+    // its saved picture.
+    if (!made && type == ANNOTATION_2DGRAPH)
+        made = CreateAnnotationObject(ANNOTATION_RASTERIMAGE, workingSet);
     if (!made)
         return E_FAIL;
     HRESULT read;
@@ -151,7 +155,12 @@ HRESULT CXMLAnnotationHelper::GetAnnotationTypeFromNode(TiXmlElement* element, A
     } else if (is("text")) {
         *type = ANNOTATION_TEXT;
     } else if (is("image")) {
-        *type = ANNOTATION_RASTERIMAGE;
+        // A graph's element carries its saved picture too: without a host's
+        // graph engine the picture is all that can be shown.
+        const char* objectType = element->Attribute("object-type");
+        *type = objectType && std::strcmp(objectType, "graph2D") == 0 && CAnnotationManipulator::GetGraphFactory()
+            ? ANNOTATION_2DGRAPH
+            : ANNOTATION_RASTERIMAGE;
     } else if (is("flash")) {
         *type = ANNOTATION_FLASH;
     } else if (is("video")) {

@@ -1,10 +1,12 @@
 // The engines a host plugs in: graph factory, browser factory with the web
 // views of browser objects, and the widget hook.
 
+#include "AnnotationFactory.h"
 #include "CAnnotationManipulator.h"
 #include "COrvanDirectoryPath.h"
 #include "COrvanFilePath.h"
 #include "CWidgetRedirectHandler.h"
+#include "CXMLAnnotationHelper.h"
 #include "GraphPropertyKeys.h"
 #include "IAnnotationBrowserHost.h"
 #include "ProbeBoxes.h"
@@ -16,6 +18,7 @@
 #include "RecordingWidgetRedirectHandler.h"
 
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 using M = CAnnotationManipulator;
 using namespace mosaiq::test;
@@ -251,4 +254,47 @@ TEST_F(OutsideEnginesTest, WidgetHookAnswersOnlyWhenSet)
     handler->SetRedirectHandler(nullptr);
     EXPECT_TRUE(handler->GetRedirectUrl(widget.get(), file).IsEmpty());
     EXPECT_EQ(1u, hook.UrlCalls().size());
+}
+
+TEST_F(OutsideEnginesTest, GraphElementIsAGraphOnlyWithAFactory)
+{
+    struct Case {
+        const char* xml;
+        bool factory;
+        ANNOTATION_TYPE type;
+    } const cases[] = {
+        { "<image object-type=\"graph2D\"/>", false, ANNOTATION_RASTERIMAGE },
+        { "<image object-type=\"graph2D\"/>", true, ANNOTATION_2DGRAPH },
+        { "<image object-type=\"numberline\"/>", true, ANNOTATION_RASTERIMAGE },
+        { "<image/>", true, ANNOTATION_RASTERIMAGE },
+    };
+    for (const Case& c : cases) {
+        if (c.factory)
+            M::RegisterGraphFactory(boost::shared_ptr<IAnnotationGraphFactory>(new RecordingGraphFactory));
+        else
+            M::ReleaseGraphFactory();
+        TiXmlDocument document;
+        document.Parse(c.xml);
+        ANNOTATION_TYPE type = ANNOTATION_TYPE(0);
+        EXPECT_EQ(S_OK, CXMLAnnotationHelper::GetAnnotationTypeFromNode(document.RootElement(), &type)) << c.xml;
+        EXPECT_EQ(c.type, type) << c.xml << " factory " << c.factory;
+    }
+}
+
+TEST_F(OutsideEnginesTest, AGraphElementThatCannotBeBuiltStaysItsPicture)
+{
+    // A factory, but no graph maker: the element is read as its picture.
+    RegisterAnnotationMaker(ANNOTATION_RASTERIMAGE, [](ITempFileManager*) {
+        CComPtr<IAnnotation4Base> made;
+        made.Attach(new TestBox(ANNOTATION_RASTERIMAGE));
+        return made;
+    });
+    M::RegisterGraphFactory(boost::shared_ptr<IAnnotationGraphFactory>(new RecordingGraphFactory));
+    IAnnotation4Base* made = nullptr;
+    ASSERT_EQ(S_OK,
+        CXMLAnnotationHelper::CreateAnnotationFromXMLText("<image object-type=\"graph2D\"/>", nullptr, &made, false));
+    CComPtr<IAnnotation4Base> object;
+    object.Attach(made);
+    EXPECT_EQ(ANNOTATION_RASTERIMAGE, object->GetAnnotationType());
+    RegisterAnnotationMaker(ANNOTATION_RASTERIMAGE, nullptr);
 }

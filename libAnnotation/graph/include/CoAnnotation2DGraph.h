@@ -18,6 +18,7 @@
 #include <boost/shared_ptr.hpp>
 #include <vector>
 
+class CStringProp;
 class CoAnnotation2DGraphPrivate;
 class IGraphRenderer;
 class IRebuildAdvise;
@@ -121,6 +122,9 @@ public:
     void SetTextAnnotationFont(const CComPtr<IAnnotation4Base>& oldLabel,
         const CComPtr<IAnnotation4Base>& newLabel, const CAtlString& face, float size);
     void GetTextField(const LabelType_t& kind, CAtlString& text);
+    // The x label's text for code 134, the y label's for 135, else the
+    // title's.
+    void GetTextProperty(CStringProp* property);
     // Asks the rebuild sink (nothing without one) for a label showing text,
     // or for none when text is empty.
     void SetTextField(const LabelType_t& kind, const CAtlString& text);

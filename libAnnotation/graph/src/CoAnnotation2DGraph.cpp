@@ -12,6 +12,7 @@
 #include "GXMatrix.h"
 #include "GraphPropertyKeys.h"
 #include "IAnnotationGraphFactory.h"
+#include "IAnnotationResource.h"
 #include "IGraphRenderer.h"
 #include "IRebuildAdvise.h"
 
@@ -45,6 +46,13 @@ RectF CoAnnotation2DGraphRawRect(IAnnotation4Base* object)
 IGraphEngine::Point CoAnnotation2DGraphPoint(float x, float y)
 {
     return { double(x), double(y), 1.0 };
+}
+
+// Tells the host that the view changed, when it gave a resource provider.
+void CoAnnotation2DGraphViewChanged()
+{
+    if (pAnnotationResource_G)
+        pAnnotationResource_G->OnGraphViewChanged();
 }
 
 } // namespace
@@ -336,6 +344,14 @@ void CoAnnotation2DGraph::GetTextField(const LabelType_t& kind, CAtlString& text
 {
     IAnnotation4Base* label = kind.value == 0 ? m_title.p : kind.value == 1 ? m_xLabel.p : m_yLabel.p;
     text = label ? label->getPlainText() : CAtlString();
+}
+
+void CoAnnotation2DGraph::GetTextProperty(CStringProp* property)
+{
+    if (!property)
+        return;
+    const int kind = property->m_ID == PROPERTYID(134) ? 1 : property->m_ID == PROPERTYID(135) ? 2 : 0;
+    GetTextField(LabelType_t { kind }, property->m_Value);
 }
 
 void CoAnnotation2DGraph::SetTextField(const LabelType_t& kind, const CAtlString& text)
@@ -728,6 +744,7 @@ void CoAnnotation2DGraph::RestoreAnnotationPositions(const SavedPositions& saved
     if (std::fabs(float(m_private->Zoom()->Scale()) - 1.0f) >= 1e-4f) {
         m_private->zoomOut(steps);
         m_private->requestUpdateGraphDataForPanZoom();
+        CoAnnotation2DGraphViewChanged();
     }
     m_private->SetState(P::PlusButton, P::Disabled);
 }
@@ -758,6 +775,7 @@ void CoAnnotation2DGraph::Scroll(float dx, float dy)
 void CoAnnotation2DGraph::ZoomOrScrollComplete()
 {
     m_private->requestUpdateGraphDataForPanZoom();
+    CoAnnotation2DGraphViewChanged();
 }
 
 IGraphEngine::Rect CoAnnotation2DGraph::GetZoomBounds(const IGraphEngine::Rect& range)

@@ -4,7 +4,9 @@
 #include "CColorProp.h"
 #include "CFontInfoProp.h"
 #include "CLongProp.h"
+#include "CStringProp.h"
 #include "CTextHelper.h"
+#include "CXMLAnnotationHelper.h"
 #include "CoAnnotation2DGraph.h"
 #include "CoAnnotation2DGraphPrivate.h"
 #include "CoAnnotationShape.h"
@@ -12,12 +14,14 @@
 #include "IRebuildAdvise.h"
 #include "RecordingGraphEngine.h"
 #include "RecordingGraphFactory.h"
+#include "RecordingResource.h"
 #include "RegisterInkAnnotations.h"
 #include "RegisterTextTableQuestionAnnotations.h"
 #include "TestBox.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 #include <vector>
 
 namespace {
@@ -222,6 +226,64 @@ TEST_F(Graph2DObjectTest, NewLabelsGetTheLabelFontColourAndTurn)
     EXPECT_NEAR(r.Y + r.Height / 2, band.Y + band.Height / 2, 0.5);
 }
 
+TEST_F(Graph2DObjectTest, ABlankOldLabelGivesTheNewOneTheLabelFont)
+{
+    // A single space is blank: the new label gets Arial 12. A label with
+    // words keeps the new text's own font.
+    for (const wchar_t* old : { L" ", L"Old words" }) {
+        CComPtr<IAnnotation4Base> first = Text(old);
+        m_graph->SetLabel(first, Graph2DKind { 0 });
+        CComPtr<IAnnotation4Base> second = Text(L"New title");
+        m_graph->SetLabel(second, Graph2DKind { 0 });
+        CFontInfoProp font;
+        ASSERT_EQ(second->GetProperty(&font), S_OK);
+        EXPECT_EQ(font.m_Value.m_Size, CAtlString(old) == CAtlString(L" ") ? 12 : 20);
+        m_graph->SetLabel(CComPtr<IAnnotation4Base>(), Graph2DKind { 0 });
+    }
+}
+
+TEST_F(Graph2DObjectTest, TextFieldsAndTextProperties)
+{
+    m_graph->SetLabel(Text(L"Title"), Graph2DKind { 0 });
+    m_graph->SetLabel(Text(L"Across"), Graph2DKind { 1 });
+    struct Case {
+        int code;
+        const wchar_t* text;
+    } const cases[] = { { 134, L"Across" }, { 135, L"" }, { 133, L"Title" }, { 7, L"Title" } };
+    for (const Case& c : cases) {
+        CStringProp prop(PROPERTYID(c.code));
+        prop.m_Value = L"stale";
+        m_graph->GetTextProperty(&prop);
+        EXPECT_TRUE(prop.m_Value == CAtlString(c.text)) << c.code;
+    }
+    CAtlString text(L"stale");
+    m_graph->GetTextField(Graph2DKind { 2 }, text);
+    EXPECT_TRUE(text.IsEmpty());
+    m_graph->GetTextField(Graph2DKind { 1 }, text);
+    EXPECT_TRUE(text == CAtlString(L"Across"));
+    m_graph->GetTextProperty(nullptr);
+}
+
+TEST_F(Graph2DObjectTest, AShapeReflectedOutOfTheViewIsZoomedInto)
+{
+    // The view moved right by 8 units: graph x from -2 to 18.
+    m_graph->Scroll(-8 * 13, 0.0001f);
+    const IGraphEngine::Rect before = m_engine->GetVisibleRange();
+    ASSERT_NEAR(before.min.x, -2, 1e-3);
+    const IGraphEngine::Point p = m_engine->GraphToPixel({ 10, 1, 1 });
+    CComPtr<IAnnotation4Base> shape = Square(float(p.x), float(p.y), 10);
+    ASSERT_EQ(m_graph->InsertAnnotation(shape, -1), S_OK);
+    // Mirrored to x = -10: outside, so the view is widened to hold it.
+    m_graph->ReflectShapeAlongAxis(IAnnotation4Graph2D::MIRROR_X, shape);
+    EXPECT_EQ(m_engine->Calls("SetVisibleRect"), 1);
+    // The shape keeps its reflected graph place, now in view.
+    const float left = GraphCorner(shape).X;
+    EXPECT_NEAR(left, -10 - 10.0 / 13, 0.01);
+    const IGraphEngine::Rect after = m_engine->GetVisibleRange();
+    EXPECT_LE(after.min.x, left + 1e-3);
+    EXPECT_GE(after.max.x, 18 - 1e-3);
+}
+
 TEST_F(Graph2DObjectTest, ChildIdsAndContainment)
 {
     CComPtr<IAnnotation4Base> inside = Square(30, 10, 20);
@@ -372,11 +434,72 @@ TEST_F(Graph2DObjectTest, ReflectionsMapGraphPoints)
     }
 }
 
+TEST_F(Graph2DObjectTest, ViewChangesAreToldToTheHost)
+{
+    const boost::shared_ptr<RecordingResource> resource(new RecordingResource);
+    pAnnotationResource_G = resource;
+    m_graph->Scroll(5, 5);
+    EXPECT_EQ(resource->count("OnGraphViewChanged"), 0);
+    m_graph->ZoomOrScrollComplete();
+    EXPECT_EQ(resource->count("OnGraphViewChanged"), 1);
+    EXPECT_EQ(m_graph->Private()->PendingViewUpdates(), 1);
+
+    // A zoom kept tells nothing by itself; one undone because a child
+    // would leave the plot tells the host at once.
+    m_graph->Zoom(1);
+    EXPECT_EQ(resource->count("OnGraphViewChanged"), 1);
+    m_graph->Zoom(-1);
+    ASSERT_EQ(m_graph->InsertAnnotation(Square(35, 15, 20), -1), S_OK);
+    m_graph->Zoom(3);
+    EXPECT_EQ(resource->count("OnGraphViewChanged"), 2);
+    pAnnotationResource_G.reset();
+
+    // Without a provider nothing is told and nothing fails.
+    m_graph->ZoomOrScrollComplete();
+    EXPECT_EQ(resource->count("OnGraphViewChanged"), 2);
+}
+
+TEST_F(Graph2DObjectTest, GraphElementMakesAGraphWhileAFactoryIsRegistered)
+{
+    const char* const xml = "<image object-type=\"graph2D\" x=\"10\" y=\"20\" width=\"300\" height=\"300\"/>";
+    IAnnotation4Base* made = nullptr;
+    ASSERT_EQ(CXMLAnnotationHelper::CreateAnnotationFromXMLText(xml, nullptr, &made, false), S_OK);
+    CComPtr<IAnnotation4Base> graph;
+    graph.Attach(made);
+    EXPECT_EQ(graph->GetAnnotationType(), ANNOTATION_2DGRAPH);
+    CComPtr<IAnnotation4Graph2D> face;
+    EXPECT_EQ(graph->QueryInterface(UUID_IAnnotation4Graph2D, reinterpret_cast<void**>(&face.p)), S_OK);
+
+    // Without one the element stays the saved picture: never a graph.
+    CAnnotationManipulator::ReleaseGraphFactory();
+    made = nullptr;
+    const HRESULT read = CXMLAnnotationHelper::CreateAnnotationFromXMLText(xml, nullptr, &made, false);
+    CComPtr<IAnnotation4Base> other;
+    other.Attach(made);
+    if (SUCCEEDED(read) && other)
+        EXPECT_NE(other->GetAnnotationType(), ANNOTATION_2DGRAPH);
+    ANNOTATION_TYPE type = ANNOTATION_TYPE(0);
+    TiXmlDocument document;
+    document.Parse(xml);
+    ASSERT_EQ(CXMLAnnotationHelper::GetAnnotationTypeFromNode(document.RootElement(), &type), S_OK);
+    EXPECT_EQ(type, ANNOTATION_RASTERIMAGE);
+}
+
 TEST(Graph2DNoFactoryTest, NoGraphIsBuilt)
 {
     RegisterGraphAnnotations();
     CAnnotationManipulator::ReleaseGraphFactory();
     EXPECT_FALSE(CreateAnnotationObject(ANNOTATION_2DGRAPH, nullptr));
+
+    // Nor with a factory that makes no engine.
+    class NoEngines : public IAnnotationGraphFactory {
+    public:
+        boost::shared_ptr<IGraphEngine> CreateGraphEngine() override { return {}; }
+        boost::shared_ptr<IGraphRenderer> CreateGraphRenderer() override { return {}; }
+    };
+    CAnnotationManipulator::RegisterGraphFactory(boost::shared_ptr<IAnnotationGraphFactory>(new NoEngines));
+    EXPECT_FALSE(CreateAnnotationObject(ANNOTATION_2DGRAPH, nullptr));
+    CAnnotationManipulator::ReleaseGraphFactory();
 }
 
 } // namespace

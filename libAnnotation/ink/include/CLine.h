@@ -6,6 +6,8 @@
 #include "IAnnotation4Base.h"
 #include "PointF.h"
 
+class IAnnotation4Graph2D;
+
 class CLine {
 public:
     CLine(PointF from, PointF to);
@@ -14,9 +16,12 @@ public:
     // side, more for scales above 1.
     PointF getTextCenter(float scale) const;
     PointF getLineMidPoint() const;
-    // Drawn in green at the turned text centre, upright.
-    void showLineLength(
-        const IAnnotation4Base::Context& context, float angle, bool flipH, bool flipV, float scale) const;
+    // Drawn in green at the turned text centre, upright; measured in the
+    // graph's units when there is one.
+    void showLineLength(const IAnnotation4Base::Context& context, float angle, bool flipH, bool flipV,
+        IAnnotation4Graph2D* graph, float scale);
+    // The distance of the ends in the graph's units, kept as the length.
+    float calculateSideLength(IAnnotation4Graph2D* graph);
     // round(length x scale, one decimal) in the locale's number form, cut
     // after one decimal.
     static CAtlString LengthText(float length, float scale);

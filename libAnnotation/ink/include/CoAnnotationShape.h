@@ -21,6 +21,7 @@
 
 class GXBrush;
 class GXPen;
+class IAnnotation4Graph2D;
 
 // One side-length label as last drawn.
 struct SideLengthHighLight {
@@ -100,9 +101,11 @@ public:
     tagRECT get_RedrawRect(bool flag, float scale) override;
     // Circles and rectangles only (right angles to the nearest degree).
     bool IsShapeDivisionAllowed() override;
+    // At most this many parts are made; more refuse the division.
+    static constexpr unsigned int MaxDivisionParts = 1000;
     // Appends n equal parts (slices or strips), each with a new identity of
     // its own; the shape keeps its identity. A label times n beyond the
-    // long range refuses the division.
+    // long range, or n above MaxDivisionParts, refuses the division.
     void DivideShape(unsigned int parts, CAtlArray<CComPtr<IAnnotation4Base>>& pieces) override;
     // Recomputes, frames and stores the side-length label rectangles (one
     // outline, no parent, side lengths shown); the mask and flags are unused.
@@ -137,6 +140,10 @@ public:
     void DisplayVertices(const Context& context, float zoom);
     void DisplayPolygonInteriorAngles(const Context& context);
     void DisplayPolygonSideLengths(const Context& context);
+    // The vertices' graph coordinates; only on a parent 2-D graph.
+    void DisplayVertexPoints(const Context& context);
+    // The parent object's 2-D graph face; empty without one.
+    CComPtr<IAnnotation4Graph2D> ParentGraph();
     void DisplayUnclosedPolygonPath(const Context& context, const GXPen* pen);
     void DrawRegion(const Context& context, float zoom, unsigned long long mask, bool flag,
         const SideLengthHighLight& label);

@@ -5,6 +5,7 @@
 #include "CoAnnotationShape.h"
 #include "GXMatrix.h"
 #include "GXSolidBrush.h"
+#include "IAnnotation4Graph2D.h"
 #include "ShapeLabelSupport.h"
 
 #include <cmath>
@@ -42,12 +43,22 @@ CAtlString CLine::LengthText(float length, float scale)
     return text;
 }
 
-void CLine::showLineLength(
-    const IAnnotation4Base::Context& context, float angle, bool flipH, bool flipV, float scale) const
+float CLine::calculateSideLength(IAnnotation4Graph2D* graph)
+{
+    if (graph) {
+        const PointF a = graph->convertPixelToGraphCoordinate(p0);
+        const PointF b = graph->convertPixelToGraphCoordinate(p1);
+        length = std::hypot(b.X - a.X, b.Y - a.Y);
+    }
+    return length;
+}
+
+void CLine::showLineLength(const IAnnotation4Base::Context& context, float angle, bool flipH, bool flipV,
+    IAnnotation4Graph2D* graph, float scale)
 {
     PointF p = getTextCenter(scale);
     COrvanGeometry::RotatePointAroundPoint(p, getLineMidPoint(), 90);
-    const CAtlString text = LengthText(length, scale);
+    const CAtlString text = LengthText(calculateSideLength(graph), scale);
     boost::shared_ptr<GXMatrix> saved(new GXMatrix);
     context->GetTransform(saved);
     context->SetTextRenderingHint(GXTextRenderingHintAntiAlias);

@@ -6,6 +6,8 @@
 #include "GXMatrix.h"
 #include "GXPen.h"
 #include "GXSolidBrush.h"
+#include "IAnnotation4Graph2D.h"
+#include "IGraphEngine.h"
 #include "ShapeLabelSupport.h"
 
 #include <algorithm>
@@ -51,6 +53,20 @@ void CMyAngle::calculateStartAngleAndSweepAngleForArc()
     m_fSweep = -m_fInterior;
 }
 
+float CMyAngle::getInteriorAngle(IAnnotation4Graph2D* graph) const
+{
+    if (!graph)
+        return m_fInterior;
+    const PointF a = graph->convertPixelToGraphCoordinate(A);
+    const PointF o = graph->convertPixelToGraphCoordinate(O);
+    const PointF b = graph->convertPixelToGraphCoordinate(B);
+    // The graph's y axis points up: the order is reversed.
+    float angle = (std::atan2(b.Y - o.Y, b.X - o.X) - std::atan2(a.Y - o.Y, a.X - o.X)) * 180.0f / MyAnglePi;
+    if (angle < 0)
+        angle += 360;
+    return angle;
+}
+
 void CMyAngle::showAngleArc(
     const IAnnotation4Base::Context& context, float strokeWidth, const RectF& rect) const
 {
@@ -89,14 +105,14 @@ PointF CMyAngle::labelPoint(float d) const
 }
 
 void CMyAngle::showAngleMeasurement(const IAnnotation4Base::Context& context, float angle, bool flipH,
-    bool flipV, float strokeWidth, const RectF& rect) const
+    bool flipV, float strokeWidth, const RectF& rect, IAnnotation4Graph2D* graph) const
 {
     const float d = strokeWidth + 30;
     if (d > std::min(rect.Width, rect.Height))
         return;
     PointF p = labelPoint(d);
     COrvanGeometry::RotatePointAroundPoint(p, O, m_fSweep / 2);
-    const double rounded = std::round(double(m_fInterior) * 10) / 10;
+    const double rounded = std::round(double(getInteriorAngle(graph)) * 10) / 10;
     const CAtlString text = CMathUtilities::NumberToStringBasedOnLocale(rounded) + CAtlString(L"\u00B0");
 
     boost::shared_ptr<GXMatrix> saved(new GXMatrix);
@@ -115,5 +131,75 @@ void CMyAngle::showAngleMeasurement(const IAnnotation4Base::Context& context, fl
     context->FillRectangle(&background, box);
     GXSolidBrush red(Color(0xFFFF0000u));
     context->DrawString(text, -1, font.get(), box, format.get(), &red);
+    context->SetTransform(saved);
+}
+
+bool CMyAngle::graphPointLabelPoint(float strokeWidth, const RectF& rect, bool showInteriorAngles, PointF& p) const
+{
+    const float smaller = std::min(rect.Width, rect.Height);
+    float d;
+    if (showInteriorAngles) {
+        // Beyond the angle's value.
+        d = strokeWidth + 60;
+        if (d > 2 * smaller)
+            return false;
+    } else {
+        d = strokeWidth + 30;
+        if (d > smaller)
+            return false;
+    }
+    p = labelPoint(d);
+    // On the bisector of the outer angle.
+    COrvanGeometry::RotatePointAroundPoint(p, O, m_fInterior > 180 ? m_fSweep / 2 : (360 - m_fInterior) / 2);
+    return true;
+}
+
+CAtlString CMyAngle::GraphPointText(PointF graphPoint, int xPlaces, int yPlaces)
+{
+    const CAtlString grouping = CMathUtilities::GetCurrentGroupingSeparatorSymbol();
+    const auto text = [&grouping](float value, int places) {
+        // One decimal more than the graph shows; 10^16 and more would
+        // overflow the rounding.
+        const double k = std::pow(10.0, std::clamp(places, 0, 15) + 1);
+        CAtlString number = CMathUtilities::NumberToStringBasedOnLocale(std::round(double(value) * k) / k);
+        if (!grouping.IsEmpty())
+            number.Replace(grouping.GetString(), L"");
+        return number;
+    };
+    CAtlString result;
+    result.Format(L"(%s , %s)", text(graphPoint.X, xPlaces).GetString(), text(graphPoint.Y, yPlaces).GetString());
+    return result;
+}
+
+void CMyAngle::showGraphPoint(const IAnnotation4Base::Context& context, float angle, bool flipH, bool flipV,
+    float strokeWidth, const RectF& rect, IAnnotation4Graph2D* graph, bool showInteriorAngles) const
+{
+    if (!graph)
+        return;
+    PointF p;
+    if (!graphPointLabelPoint(strokeWidth, rect, showInteriorAngles, p))
+        return;
+    PointF vertex = O;
+    if (flipH)
+        vertex.X = 2 * (rect.X + rect.Width / 2) - vertex.X;
+    if (flipV)
+        vertex.Y = 2 * (rect.Y + rect.Height / 2) - vertex.Y;
+    const PointF g = graph->convertPixelToGraphCoordinate(vertex);
+    int xPlaces = 0;
+    int yPlaces = 0;
+    if (const boost::shared_ptr<IGraphEngine> engine = graph->GetGraphObject()) {
+        if (!engine->GetDecimalPlaces(xPlaces, yPlaces))
+            xPlaces = yPlaces = 0;
+    }
+    const CAtlString text = GraphPointText(g, xPlaces, yPlaces);
+
+    boost::shared_ptr<GXMatrix> saved(new GXMatrix);
+    context->GetTransform(saved);
+    context->SetTextRenderingHint(GXTextRenderingHintAntiAlias);
+    CoAnnotationShape::TransformGraphicsOnTextCenter(context, p, angle, flipH, flipV, 1, 1);
+    const std::unique_ptr<GXFont> font = ShapeLabelSupport::MakeLabelFont();
+    const std::unique_ptr<GXStringFormat> format = ShapeLabelSupport::MakeLabelFormat();
+    GXSolidBrush black(Color(0xFF000000u));
+    context->DrawString(text, -1, font.get(), p, format.get(), &black);
     context->SetTransform(saved);
 }

@@ -58,7 +58,9 @@ bool CoAnnotationShape::IsShapeDivisionAllowed()
 
 void CoAnnotationShape::DivideShape(unsigned int parts, CAtlArray<CComPtr<IAnnotation4Base>>& pieces)
 {
-    if (parts == 0 || !IsShapeDivisionAllowed())
+    // Each part is a whole object made from text: millions would hang the
+    // page and exhaust memory.
+    if (parts == 0 || parts > MaxDivisionParts || !IsShapeDivisionAllowed())
         return;
     if (m_nKind == KindPolygon)
         DivideRetangle(parts, pieces);
@@ -194,6 +196,7 @@ void CoAnnotationShape::ShowShapeDivisionLabel(const Context& context)
     GXSolidBrush red(Color(0xFFFF0000u));
     GXStringFormat format;
     format.SetAlignment(GXStringAlignmentCenter);
+    format.SetLineAlignment(GXStringAlignmentNear);
     format.SetTrimming(GXStringTrimmingNone);
     context->SetTextRenderingHint(GXTextRenderingHintAntiAlias);
     boost::shared_ptr<GXMatrix> saved(new GXMatrix);

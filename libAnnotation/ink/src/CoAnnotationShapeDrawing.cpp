@@ -210,6 +210,8 @@ HRESULT CoAnnotationShape::DrawAnnotation(const Context& context, RectF clip, bo
             DisplayVertices(context, scale);
         if (m_bShowInteriorAngles)
             DisplayPolygonInteriorAngles(context);
+        if (m_bShowVertexPoints)
+            DisplayVertexPoints(context);
         if (!m_strDivisionLabel.IsEmpty())
             ShowShapeDivisionLabel(context);
         if (m_bShowSideLengths)

@@ -10,6 +10,7 @@
 #include "GXPen.h"
 #include "GXRoundRect.h"
 #include "GXSolidBrush.h"
+#include "IAnnotation4Graph2D.h"
 #include "ShapeLabelSupport.h"
 
 #include <cmath>
@@ -77,10 +78,19 @@ void CoAnnotationShape::DisplayUnclosedPolygonPath(const Context& context, const
     context->FillEllipse(&red, first.X - 4, first.Y - 4, 8.0f, 8.0f);
 }
 
+CComPtr<IAnnotation4Graph2D> CoAnnotationShape::ParentGraph()
+{
+    CComPtr<IAnnotation4Graph2D> graph;
+    if (m_pParent)
+        m_pParent->QueryInterface(UUID_IAnnotation4Graph2D, reinterpret_cast<void**>(&graph.p));
+    return graph;
+}
+
 void CoAnnotationShape::DisplayPolygonInteriorAngles(const Context& context)
 {
     if (m_nKind != KindPolygon)
         return;
+    const CComPtr<IAnnotation4Graph2D> graph = ParentGraph();
     const float stroke = float(m_nLineWidth);
     for (int o = 0; o < GetOutlineCount(); ++o) {
         const int n = GetOutlinePointCount(o);
@@ -91,7 +101,28 @@ void CoAnnotationShape::DisplayPolygonInteriorAngles(const Context& context)
                 GetUnrotatedPolygonPoint(o, (k + 1) % n));
             angle.showAngleArc(context, stroke, m_rcBounds);
             angle.showAngleMeasurement(
-                context, -m_fRotation, m_bFlippedHorizontally, m_bFlippedVertically, stroke, m_rcBounds);
+                context, -m_fRotation, m_bFlippedHorizontally, m_bFlippedVertically, stroke, m_rcBounds, graph);
+        }
+    }
+}
+
+void CoAnnotationShape::DisplayVertexPoints(const Context& context)
+{
+    if (m_nKind != KindPolygon)
+        return;
+    const CComPtr<IAnnotation4Graph2D> graph = ParentGraph();
+    if (!graph)
+        return;
+    const float stroke = float(m_nLineWidth);
+    for (int o = 0; o < GetOutlineCount(); ++o) {
+        const int n = GetOutlinePointCount(o);
+        if (n <= 2)
+            continue;
+        for (int k = 0; k < n; ++k) {
+            const CMyAngle angle(GetUnrotatedPolygonPoint(o, (k + n - 1) % n), GetUnrotatedPolygonPoint(o, k),
+                GetUnrotatedPolygonPoint(o, (k + 1) % n));
+            angle.showGraphPoint(context, -m_fRotation, m_bFlippedHorizontally, m_bFlippedVertically, stroke,
+                m_rcBounds, graph, m_bShowInteriorAngles);
         }
     }
 }
@@ -100,14 +131,15 @@ void CoAnnotationShape::DisplayPolygonSideLengths(const Context& context)
 {
     if (m_nKind != KindPolygon)
         return;
+    const CComPtr<IAnnotation4Graph2D> graph = ParentGraph();
     const float scale = SideLengthDisplayScale();
     for (int o = 0; o < GetOutlineCount(); ++o) {
         const int n = GetOutlinePointCount(o);
         if (n <= 1)
             continue;
         for (int k = 0; k < n; ++k) {
-            const CLine side(GetUnrotatedPolygonPoint(o, k), GetUnrotatedPolygonPoint(o, (k + 1) % n));
-            side.showLineLength(context, -m_fRotation, m_bFlippedHorizontally, m_bFlippedVertically, scale);
+            CLine side(GetUnrotatedPolygonPoint(o, k), GetUnrotatedPolygonPoint(o, (k + 1) % n));
+            side.showLineLength(context, -m_fRotation, m_bFlippedHorizontally, m_bFlippedVertically, graph, scale);
         }
     }
 }

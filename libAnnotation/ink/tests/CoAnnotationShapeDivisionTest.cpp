@@ -182,6 +182,16 @@ TEST_F(CoAnnotationShapeDivisionTest, RefusedDivisions)
     rect->PutProperty(CStringProp(PROPERTYID(147), CAtlString(L"1073741823")));
     rect->DivideShape(2, parts);
     EXPECT_EQ(2u, parts.GetCount());
+
+    // An unlabelled shape is not cut into more parts than a page can hold.
+    rect->PutProperty(CStringProp(PROPERTYID(147), CAtlString()));
+    parts.RemoveAll();
+    for (unsigned int n : { CoAnnotationShape::MaxDivisionParts + 1, 2147483647u, 4294967295u }) {
+        rect->DivideShape(n, parts);
+        EXPECT_EQ(0u, parts.GetCount()) << n;
+    }
+    rect->DivideShape(CoAnnotationShape::MaxDivisionParts, parts);
+    EXPECT_EQ(CoAnnotationShape::MaxDivisionParts, parts.GetCount());
 }
 
 TEST_F(CoAnnotationShapeDivisionTest, LabelThresholds)

@@ -1,3 +1,6 @@
+#include "CBasicLayoutManager.h"
+#include "CBoolProp.h"
+#include "CGenericGUILang.h"
 #include "CColorProp.h"
 #include "CLine.h"
 #include "CLongProp.h"
@@ -176,17 +179,32 @@ TEST_F(CoAnnotationShapeMeasuresTest, LabelRectanglesAndRegionHits)
     square->DrawAnnotationRegionStuff(rec.gc, 1, 0, false, false);
     EXPECT_TRUE(square->GetSideLengthLabels().empty());
     square->ToggleSideLengthsDisplay();
+    // Drawn first, as a page does: the labels' text is drawn before their
+    // boxes are measured.
+    square->DrawAnnotation(rec.gc, RectF(0, 0, 400, 400), false, 1);
     square->DrawAnnotationRegionStuff(rec.gc, 1, 0, false, false);
     const std::vector<SideLengthHighLight>& labels = square->GetSideLengthLabels();
     ASSERT_EQ(4u, labels.size());
     GXFont font(CAtlString(L"Arial"), 10, GXFontStyleRegular, GXUnitWorld);
     RectF size;
     rec.gc->MeasureString(CAtlString(L"5"), -1, &font, PointF(0, 0), &size);
+    EXPECT_GT(size.Width, 2);
+    EXPECT_GT(size.Height, 5);
     for (const SideLengthHighLight& label : labels) {
         EXPECT_EQ(CAtlString(L"5"), label.m_Text);
         EXPECT_FLOAT_EQ(150, label.m_fLength);
         EXPECT_NEAR(size.Width + 4, label.m_Rect.Width, 0.001f);
         EXPECT_NEAR(size.Height + 4, label.m_Rect.Height, 0.001f);
+    }
+    // Each label's text is drawn inside its box: its baseline's start lies
+    // within it.
+    for (const SideLengthHighLight& label : labels) {
+        bool inside = false;
+        for (const PaintRecord& r : rec.Draws())
+            inside |= r.kind == PaintRecord::Text
+                && QRectF(label.m_Rect.X, label.m_Rect.Y, label.m_Rect.Width, label.m_Rect.Height)
+                       .contains(r.textPosition);
+        EXPECT_TRUE(inside) << label.m_Rect.X << " " << label.m_Rect.Y;
     }
     // The top side's label lies above it, outside the square.
     EXPECT_LT(labels[0].m_Rect.Y, 100);
@@ -260,6 +278,74 @@ TEST_F(CoAnnotationShapeMeasuresTest, VertexHandlesFollowTheZoom)
         ASSERT_EQ(6u, circles.size());
         EXPECT_NEAR(16 / zoom, circles[0].width(), 0.001);
     }
+}
+
+TEST_F(CoAnnotationShapeMeasuresTest, HatchColours)
+{
+    // Black lines, light grey ones over a black fill.
+    struct Case {
+        const char* xml;
+        QRgb hatch;
+    } const cases[] = {
+        { "<ellipse cx=\"60\" cy=\"35\" rx=\"50\" ry=\"25\" stroke=\"#c00000\" stroke-width=\"2\" "
+          "fill=\"#000000\"/>",
+            0xFFD3D3D3 },
+        { "<ellipse cx=\"60\" cy=\"35\" rx=\"50\" ry=\"25\" stroke=\"#c00000\" stroke-width=\"2\" "
+          "fill=\"#ff8000\"/>",
+            0xFF000000 },
+        { "<rect x=\"10\" y=\"10\" width=\"80\" height=\"40\" stroke=\"#c00000\" stroke-width=\"2\" "
+          "fill=\"#000000\"/>",
+            0xFFD3D3D3 },
+        { "<rect x=\"10\" y=\"10\" width=\"80\" height=\"40\" stroke=\"#c00000\" stroke-width=\"2\" "
+          "fill=\"#010000\"/>",
+            0xFF000000 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xml);
+        std::unique_ptr<CoAnnotationShape> shape(new CoAnnotationShape(nullptr));
+        TiXmlDocument document;
+        document.Parse(c.xml);
+        ASSERT_EQ(S_OK, shape->LoadFromXML(document.RootElement()));
+        shape->PutProperty(CBoolProp(PROPERTYID(53), true));
+        ShapeMeasuresRecorded rec;
+        shape->DrawAnnotation(rec.gc, RectF(0, 0, 400, 400), false, 1);
+        std::vector<QRgb> hatches;
+        for (const PaintRecord& r : rec.Draws())
+            if (r.kind != PaintRecord::State && r.brush.style() == Qt::FDiagPattern)
+                hatches.push_back(r.brush.color().rgba());
+        ASSERT_EQ(1u, hatches.size());
+        EXPECT_EQ(c.hatch, hatches[0]);
+    }
+}
+
+TEST_F(CoAnnotationShapeMeasuresTest, GraphPointTexts)
+{
+    struct Case {
+        float x, y;
+        int xPlaces, yPlaces;
+        const wchar_t* text;
+    } const cases[] = {
+        // One decimal more than the graph shows.
+        { 1.2345f, -2.5f, 0, 0, L"(1.2 , -2.5)" },
+        { 1.2345f, -2.5f, 1, 0, L"(1.23 , -2.5)" },
+        { 0.37f, 12.0f, -3, 0, L"(0.4 , 12)" },
+        // Beyond what a double rounds: held at 15, never "NaN".
+        { 0.5f, 3.0f, 400, 2147483647, L"(0.5 , 3)" },
+        // No grouping separator.
+        { 12345.5f, -98765.0f, 0, 0, L"(12345.5 , -98765)" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CAtlString(c.text), CMyAngle::GraphPointText(PointF(c.x, c.y), c.xPlaces, c.yPlaces)) << c.x;
+
+    // A German interface: decimal comma, its grouping dot left out.
+    class German : public CGenericGUILang {
+    public:
+        CAtlString GetCurrentUserLanguageLocaleID4ICU() const override { return CAtlString(L"de_DE"); }
+    } german;
+    IGUILang* const saved = CBasicLayoutManager::m_pGUILang;
+    CBasicLayoutManager::m_pGUILang = &german;
+    EXPECT_EQ(CAtlString(L"(12345,5 , -98765)"), CMyAngle::GraphPointText(PointF(12345.5f, -98765.0f), 0, 0));
+    CBasicLayoutManager::m_pGUILang = saved;
 }
 
 } // namespace

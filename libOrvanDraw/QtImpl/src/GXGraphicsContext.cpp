@@ -934,7 +934,13 @@ HRESULT GXGraphicsContext::MeasureString(
     if (!painter)
         return E_FAIL;
     painter->setFont(*font->GetRawFont());
+    // QPainter lays out nothing while its pen is NoPen, which every
+    // DrawString leaves behind: the text would measure 0 by 0.
+    const QPen pen = painter->pen();
+    if (pen.style() == Qt::NoPen)
+        painter->setPen(Qt::SolidLine);
     const QRectF r = painter->boundingRect(deviceRect(*painter), 0, QString(text));
+    painter->setPen(pen);
     *bounds = RectF(origin.X, origin.Y, static_cast<float>(r.width()), static_cast<float>(r.height()));
     return S_OK;
 }

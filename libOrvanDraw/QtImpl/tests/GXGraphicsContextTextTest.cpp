@@ -237,6 +237,15 @@ TEST_F(TextDrawing, Measuring)
     EXPECT_EQ(m_context.MeasureString(text, -1, &m_font, PointF(7, 8), &format, &withFormat), S_OK);
     EXPECT_EQ(withFormat, bounds);
 
+    // The same after a DrawString has left the pen at NoPen, and the pen
+    // stays as it was.
+    EXPECT_EQ(m_context.DrawString(text, -1, &m_font, PointF(5, 5), &m_brush), S_OK);
+    RectF afterDrawing;
+    EXPECT_EQ(m_context.MeasureString(text, -1, &m_font, PointF(7, 8), &afterDrawing), S_OK);
+    EXPECT_EQ(afterDrawing, bounds);
+    EXPECT_EQ(m_painter->pen().style(), Qt::NoPen);
+    m_device.engine().clear();
+
     // Ranges are not measured: the region stays as it was.
     GXRegion region;
     EXPECT_EQ(

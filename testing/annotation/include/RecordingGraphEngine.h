@@ -34,6 +34,13 @@ public:
     double PanY() const { return m_panY; }
     bool SnapLineHighlighted() const { return m_snapLine; }
     Point HighlightPoint() const { return m_highlight; }
+    // What GetDecimalPlaces answers; until set it gives no answer.
+    void SetDecimalPlaces(int x, int y)
+    {
+        m_hasPlaces = true;
+        m_xPlaces = x;
+        m_yPlaces = y;
+    }
     void SetMargins(double x, double y)
     {
         m_xMargin = x;
@@ -71,6 +78,7 @@ public:
     void SetPanMode(bool on) override;
     bool IsPanMode() override;
     void ResetView() override;
+    bool GetDecimalPlaces(int& xPlaces, int& yPlaces) override;
 
 private:
     void Count(const char* operation) { ++m_calls[operation]; }
@@ -93,6 +101,9 @@ private:
     bool m_panMode = false;
     bool m_snapLine = false;
     Point m_highlight;
+    bool m_hasPlaces = false;
+    int m_xPlaces = 0;
+    int m_yPlaces = 0;
 };
 
 } // namespace mosaiq::test

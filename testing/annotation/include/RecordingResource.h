@@ -76,6 +76,16 @@ public:
         const auto found = m_images.find(name);
         return found == m_images.end() ? boost::shared_ptr<GXImage>() : found->second;
     }
+    void OnGraphViewChanged() override { m_calls.push_back({ "OnGraphViewChanged", RectF() }); }
+    // How often the named operation was called.
+    int count(const std::string& name) const
+    {
+        int n = 0;
+        for (const Call& call : m_calls)
+            n += call.name == name;
+        return n;
+    }
+
     // The pictures GetImage answers by name.
     void setImage(const CAtlString& name, const boost::shared_ptr<GXImage>& image) { m_images[name] = image; }
 

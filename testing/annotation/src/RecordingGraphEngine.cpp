@@ -307,4 +307,14 @@ void RecordingGraphEngine::ResetView()
     m_panX = m_panY = 0;
 }
 
+bool RecordingGraphEngine::GetDecimalPlaces(int& xPlaces, int& yPlaces)
+{
+    Count("GetDecimalPlaces");
+    if (!m_hasPlaces)
+        return false;
+    xPlaces = m_xPlaces;
+    yPlaces = m_yPlaces;
+    return true;
+}
+
 } // namespace mosaiq::test
