@@ -740,7 +740,6 @@ TEST(CoAnnotationProtractorTest, EjectedAngle)
         EXPECT_EQ("#0000b0", inktest::AttributeOf(lines[0], "stroke"));
         EXPECT_EQ("#3e9eff", inktest::AttributeOf(lines[1], "stroke"));
         EXPECT_NE(std::string::npos, ejected.saved.find(c.label)) << ejected.saved;
-        if (getenv("H122_DUMP")) printf("%s\n", ejected.saved.c_str());
     }
 
     // Turned with the protractor, and each ejection is a new object.
