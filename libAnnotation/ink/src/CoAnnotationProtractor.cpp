@@ -12,6 +12,7 @@
 #include "IORVANXMLWriter.h"
 #include "IRedrawAdvise.h"
 #include "InkStrokeSupport.h"
+#include "MeasuringToolSupport.h"
 
 #include <tinyxml.h>
 
@@ -36,12 +37,6 @@ const CAtlString XMLDescriptionProtractorHeight
     = L"Protractor's height attribute, 216/400 of the width for a semicircle, the width for a full circle.";
 const CAtlString XMLDescriptionProtractorSemiCircle
     = L"Protractor's semi-circle attribute, 1 for a semicircle with a base strip, 0 for a full circle.";
-
-tagRECT ProtractorRectUnion(const tagRECT& a, const tagRECT& b)
-{
-    return { std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-        std::max(a.bottom, b.bottom) };
-}
 
 // The angle of p seen from c in degrees, a half turn less left of c.
 float ProtractorAngleFrom(PointF c, PointF p)
@@ -86,31 +81,18 @@ CComPtr<IAnnotation4Base> CoAnnotationProtractor::CreateDefaultInstance(ITempFil
 
 HRESULT CoAnnotationProtractor::QueryInterface(const _GUID& iid, void** object)
 {
-    if (!object)
-        return E_POINTER;
-    if (iid == UUID_IAnnotation4ActiveContent) {
-        *object = static_cast<IAnnotation4ActiveContent*>(this);
-        AddRef();
-        return S_OK;
-    }
-    if (iid == UUID_IAnnotation4Constraining) {
-        *object = static_cast<IAnnotation4Constraining*>(this);
-        AddRef();
-        return S_OK;
-    }
-    return CAnnotationBase::QueryInterface(iid, object);
+    return MeasuringToolSupport::QueryInterface(this, iid, object);
 }
 
 // Properties
 
 HRESULT CoAnnotationProtractor::PutProperty(const CAnnProp& property)
 {
+    HRESULT host = S_OK;
+    if (MeasuringToolSupport::PutHostValue(property, m_nHostValue1, m_nHostValue2, host))
+        return host;
     using namespace InkStrokeSupport;
     switch (int(property.m_ID)) {
-    case 114:
-        return PutRecord<CLongProp>(property, m_nHostValue1);
-    case 115:
-        return PutRecord<CLongProp>(property, m_nHostValue2);
     case 116: {
         bool semi;
         if (const CBoolProp* b = RecordAs<CBoolProp>(property))
@@ -133,11 +115,10 @@ HRESULT CoAnnotationProtractor::GetProperty(CAnnProp* property)
     using namespace InkStrokeSupport;
     if (!property)
         return E_POINTER;
+    HRESULT host = S_OK;
+    if (MeasuringToolSupport::GetHostValue(property, m_nHostValue1, m_nHostValue2, host))
+        return host;
     switch (int(property->m_ID)) {
-    case 114:
-        return GetRecord<CLongProp>(property, m_nHostValue1);
-    case 115:
-        return GetRecord<CLongProp>(property, m_nHostValue2);
     case 116:
         if (RecordAs<CLongProp>(property))
             return GetRecord<CLongProp>(property, int64_t(m_bSemiCircle ? 1 : 0));
@@ -374,7 +355,7 @@ void CoAnnotationProtractor::RequestRedraw()
 void CoAnnotationProtractor::RequestRedraw(const tagRECT& before)
 {
     if (m_pRedrawAdvise)
-        m_pRedrawAdvise->RequestRedraw(ProtractorRectUnion(before, get_RedrawRect(false, 1.0f)));
+        m_pRedrawAdvise->RequestRedraw(MeasuringToolSupport::RectUnion(before, get_RedrawRect(false, 1.0f)));
 }
 
 void CoAnnotationProtractor::ToggleRays()
@@ -633,23 +614,7 @@ bool CoAnnotationProtractor::SetCursor(tagPOINT point, float scale)
 
 bool CoAnnotationProtractor::OnKeyUp(unsigned int key, unsigned int flags)
 {
-    int layout = m_nGripLayout;
-    switch (key) {
-    case 0x01000035u: // F6
-        layout = 1;
-        break;
-    case 0x01000031u: // F2
-        layout = 2;
-        break;
-    case 0x01000032u: // F3
-        layout = 3;
-        break;
-    case 0x01000034u: // F5
-        layout = 4;
-        break;
-    default:
-        break;
-    }
+    const int layout = MeasuringToolSupport::GripLayoutForKey(key, m_nGripLayout);
     if (layout != m_nGripLayout) {
         m_nGripLayout = layout;
         RequestRedraw();
