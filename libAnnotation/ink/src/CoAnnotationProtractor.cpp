@@ -502,8 +502,8 @@ HRESULT CoAnnotationProtractor::OnMouseMove(unsigned int flags, PointF point, fl
         if (!(width >= MinWidth))
             width = MinWidth;
         // Held to what a page may hold: the circle stays about its centre.
-        if (!(width <= 1.0e7f))
-            width = 1.0e7f;
+        if (!(width <= CXMLAnnotationHelper::MaxCoordinate))
+            width = CXMLAnnotationHelper::MaxCoordinate;
         const float height = m_bSemiCircle ? width * 216.0f / 400.0f : width;
         const float left = m_ptCentreAtPress.X - width / 2;
         const float top = m_ptCentreAtPress.Y - width / 2;
