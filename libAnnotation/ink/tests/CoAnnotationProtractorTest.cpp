@@ -415,6 +415,28 @@ TEST(CoAnnotationProtractorTest, GripLayoutTwoDecidesByTheFirstMove)
     }
 }
 
+// Only ring drags are decided: a move from the window stays a move in
+// layout 2, and a turn dragged onto the centre keeps its last angle.
+TEST(CoAnnotationProtractorTest, MovesStayMovesAndTheCentreHasNoAngle)
+{
+    ProtractorFixture f;
+    f.tool->OnKeyUp(0x01000031u, 0);
+    tagINTERACTION_TYPE interaction;
+    ASSERT_FALSE(f.Press(0, 50, interaction));
+    ASSERT_EQ(INTERACTION_MOVE, interaction);
+    f.Move(0, 90);
+    EXPECT_FALSE(f.tool->IsRotating());
+    EXPECT_EQ(0, f.object->get_Rotation());
+    EXPECT_NEAR(-40, f.Rect().Y, 0.01f);
+    f.Release(0, 90);
+
+    ProtractorFixture g;
+    ASSERT_FALSE(g.Press(0, 180, interaction));
+    g.tool->OnMouseMove(1, g.object->GetCenterPoint(), 1);
+    EXPECT_EQ(0, g.object->get_Rotation());
+    EXPECT_FLOAT_EQ(400, g.Rect().Width);
+}
+
 TEST(CoAnnotationProtractorTest, ShapeButtonAndRays)
 {
     // Released inside: the shape switches; dragged out: hot goes, nothing
