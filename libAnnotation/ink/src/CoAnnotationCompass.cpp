@@ -14,6 +14,7 @@
 #include "IORVANXMLWriter.h"
 #include "IRedrawAdvise.h"
 #include "InkStrokeSupport.h"
+#include "MeasuringToolSupport.h"
 #include "TiXmlHelper.h"
 
 #include <tinyxml.h>
@@ -47,12 +48,6 @@ float CompassAngleOf(PointF v)
     if (a < 0)
         a += 360.0f;
     return a >= 360.0f ? 0.0f : a;
-}
-
-tagRECT CompassRectUnion(const tagRECT& a, const tagRECT& b)
-{
-    return { std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-        std::max(a.bottom, b.bottom) };
 }
 
 // The resize cursor matching a rotation, by sectors of 22.5 degrees.
@@ -98,19 +93,7 @@ CComPtr<IAnnotation4Base> CoAnnotationCompass::CreateInstance(ITempFileManager* 
 
 HRESULT CoAnnotationCompass::QueryInterface(const _GUID& iid, void** object)
 {
-    if (!object)
-        return E_POINTER;
-    if (iid == UUID_IAnnotation4ActiveContent) {
-        *object = static_cast<IAnnotation4ActiveContent*>(this);
-        AddRef();
-        return S_OK;
-    }
-    if (iid == UUID_IAnnotation4Constraining) {
-        *object = static_cast<IAnnotation4Constraining*>(this);
-        AddRef();
-        return S_OK;
-    }
-    return CAnnotationBase::QueryInterface(iid, object);
+    return MeasuringToolSupport::QueryInterface(this, iid, object);
 }
 
 // Properties
@@ -497,7 +480,7 @@ HRESULT CoAnnotationCompass::OnMouseMove(unsigned int flags, PointF point, float
             TrackArcSweep(angle);
         const tagRECT before = get_RedrawRect(false, scale);
         put_Rotation(angle, nullptr);
-        RequestRedraw(CompassRectUnion(before, get_RedrawRect(false, scale)));
+        RequestRedraw(MeasuringToolSupport::RectUnion(before, get_RedrawRect(false, scale)));
         boost::shared_ptr<CEventNotifier> notifier = CEventNotifier::Instance();
         notifier->m_OnToolRotate(static_cast<IAnnotation4Base*>(this), angle);
     } else if (m_bMoving) {
@@ -505,7 +488,7 @@ HRESULT CoAnnotationCompass::OnMouseMove(unsigned int flags, PointF point, float
         const float left = point.X - m_ptPress.X;
         const float top = point.Y - m_ptPress.Y;
         CAnnotationBase::put_RawPosition(left, top, left + m_rcBounds.Width, top + m_rcBounds.Height, true);
-        RequestRedraw(CompassRectUnion(before, get_RedrawRect(false, scale)));
+        RequestRedraw(MeasuringToolSupport::RectUnion(before, get_RedrawRect(false, scale)));
     } else if (m_bDragging) {
         const bool notify = flags != 0xFFFFFFFFu;
         const float a = m_ptGrab.X;

@@ -14,6 +14,7 @@
 #include "IORVANXMLWriter.h"
 #include "IRedrawAdvise.h"
 #include "InkStrokeSupport.h"
+#include "MeasuringToolSupport.h"
 #include "TiXmlHelper.h"
 
 #include <tinyxml.h>
@@ -38,12 +39,6 @@ const CAtlString XMLDescriptionGeodreieckHeight = L"Set square's height attribut
 bool GeodreieckUnderLegs(const PointF& q)
 {
     return q.Y <= 220.0f - std::fabs(q.X);
-}
-
-tagRECT GeodreieckUnion(const tagRECT& a, const tagRECT& b)
-{
-    return { std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-        std::max(a.bottom, b.bottom) };
 }
 
 // The angle of p seen from c in degrees, a half turn less left of c.
@@ -85,29 +80,16 @@ CComPtr<IAnnotation4Base> CoAnnotationGeodreieck::CreateDefaultInstance(ITempFil
 
 HRESULT CoAnnotationGeodreieck::QueryInterface(const _GUID& iid, void** object)
 {
-    if (!object)
-        return E_POINTER;
-    if (iid == UUID_IAnnotation4ActiveContent) {
-        *object = static_cast<IAnnotation4ActiveContent*>(this);
-        AddRef();
-        return S_OK;
-    }
-    if (iid == UUID_IAnnotation4Constraining) {
-        *object = static_cast<IAnnotation4Constraining*>(this);
-        AddRef();
-        return S_OK;
-    }
-    return CAnnotationBase::QueryInterface(iid, object);
+    return MeasuringToolSupport::QueryInterface(this, iid, object);
 }
 
 HRESULT CoAnnotationGeodreieck::PutProperty(const CAnnProp& property)
 {
+    HRESULT host = S_OK;
+    if (MeasuringToolSupport::PutHostValue(property, m_nHostValue1, m_nHostValue2, host))
+        return host;
     using namespace InkStrokeSupport;
     switch (int(property.m_ID)) {
-    case 114:
-        return PutRecord<CLongProp>(property, m_nHostValue1);
-    case 115:
-        return PutRecord<CLongProp>(property, m_nHostValue2);
     default:
         return CAnnotationBase::PutProperty(property);
     }
@@ -118,11 +100,10 @@ HRESULT CoAnnotationGeodreieck::GetProperty(CAnnProp* property)
     using namespace InkStrokeSupport;
     if (!property)
         return E_POINTER;
+    HRESULT host = S_OK;
+    if (MeasuringToolSupport::GetHostValue(property, m_nHostValue1, m_nHostValue2, host))
+        return host;
     switch (int(property->m_ID)) {
-    case 114:
-        return GetRecord<CLongProp>(property, m_nHostValue1);
-    case 115:
-        return GetRecord<CLongProp>(property, m_nHostValue2);
     case 116:
         return GetRecord<CBoolProp>(property, m_bSemiCircle);
     default:
@@ -263,7 +244,7 @@ void CoAnnotationGeodreieck::RequestRedraw()
 void CoAnnotationGeodreieck::RequestRedraw(const tagRECT& before)
 {
     if (m_pRedrawAdvise)
-        m_pRedrawAdvise->RequestRedraw(GeodreieckUnion(before, get_RedrawRect(false, 1.0f)));
+        m_pRedrawAdvise->RequestRedraw(MeasuringToolSupport::RectUnion(before, get_RedrawRect(false, 1.0f)));
 }
 
 // Pointer and keys
@@ -387,23 +368,7 @@ bool CoAnnotationGeodreieck::SetCursor(tagPOINT point, float scale)
 
 bool CoAnnotationGeodreieck::OnKeyUp(unsigned int key, unsigned int flags)
 {
-    int layout = m_nGripLayout;
-    switch (key) {
-    case 0x01000035u: // F6
-        layout = 1;
-        break;
-    case 0x01000031u: // F2
-        layout = 2;
-        break;
-    case 0x01000032u: // F3
-        layout = 3;
-        break;
-    case 0x01000034u: // F5
-        layout = 4;
-        break;
-    default:
-        break;
-    }
+    const int layout = MeasuringToolSupport::GripLayoutForKey(key, m_nGripLayout);
     if (layout != m_nGripLayout) {
         m_nGripLayout = layout;
         RequestRedraw();

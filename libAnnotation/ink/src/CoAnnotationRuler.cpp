@@ -14,6 +14,7 @@
 #include "IORVANXMLWriter.h"
 #include "IRedrawAdvise.h"
 #include "InkStrokeSupport.h"
+#include "MeasuringToolSupport.h"
 #include "TiXmlHelper.h"
 
 #include <tinyxml.h>
@@ -35,12 +36,6 @@ const CAtlString XMLDescriptionRulerMetric = L"Ruler's metric attribute, 1 when 
 const CAtlString XMLDescriptionRulerDual = L"Ruler's dualmeasurement attribute, 1 to show both scales.";
 const CAtlString XMLDescriptionRulerLogicalWidth
     = L"Ruler's logical-width attribute, the scale length in ruler units; whole number.";
-
-tagRECT RulerRectUnion(const tagRECT& a, const tagRECT& b)
-{
-    return { std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-        std::max(a.bottom, b.bottom) };
-}
 
 // A whole number, blanks around it allowed; false for anything else or a
 // value outside the ruler's range.
@@ -117,31 +112,18 @@ CComPtr<IAnnotation4Base> CoAnnotationRuler::CreateDefaultInstance(ITempFileMana
 
 HRESULT CoAnnotationRuler::QueryInterface(const _GUID& iid, void** object)
 {
-    if (!object)
-        return E_POINTER;
-    if (iid == UUID_IAnnotation4ActiveContent) {
-        *object = static_cast<IAnnotation4ActiveContent*>(this);
-        AddRef();
-        return S_OK;
-    }
-    if (iid == UUID_IAnnotation4Constraining) {
-        *object = static_cast<IAnnotation4Constraining*>(this);
-        AddRef();
-        return S_OK;
-    }
-    return CAnnotationBase::QueryInterface(iid, object);
+    return MeasuringToolSupport::QueryInterface(this, iid, object);
 }
 
 // Properties
 
 HRESULT CoAnnotationRuler::PutProperty(const CAnnProp& property)
 {
+    HRESULT host = S_OK;
+    if (MeasuringToolSupport::PutHostValue(property, m_nHostValue1, m_nHostValue2, host))
+        return host;
     using namespace InkStrokeSupport;
     switch (int(property.m_ID)) {
-    case 114:
-        return PutRecord<CLongProp>(property, m_nHostValue1);
-    case 115:
-        return PutRecord<CLongProp>(property, m_nHostValue2);
     case 117: {
         const CLongProp* record = RecordAs<CLongProp>(property);
         if (!record)
@@ -178,11 +160,10 @@ HRESULT CoAnnotationRuler::GetProperty(CAnnProp* property)
     using namespace InkStrokeSupport;
     if (!property)
         return E_POINTER;
+    HRESULT host = S_OK;
+    if (MeasuringToolSupport::GetHostValue(property, m_nHostValue1, m_nHostValue2, host))
+        return host;
     switch (int(property->m_ID)) {
-    case 114:
-        return GetRecord<CLongProp>(property, m_nHostValue1);
-    case 115:
-        return GetRecord<CLongProp>(property, m_nHostValue2);
     case 117:
         return GetRecord<CLongProp>(property, int64_t(m_bMetric ? 1 : 0));
     case 141:
@@ -511,7 +492,7 @@ void CoAnnotationRuler::RequestRedraw()
 void CoAnnotationRuler::RequestRedraw(const tagRECT& before, float scale)
 {
     if (m_pRedrawAdvise)
-        m_pRedrawAdvise->RequestRedraw(RulerRectUnion(before, get_RedrawRect(false, scale)));
+        m_pRedrawAdvise->RequestRedraw(MeasuringToolSupport::RectUnion(before, get_RedrawRect(false, scale)));
 }
 
 // Pointer and keys
@@ -657,23 +638,7 @@ bool CoAnnotationRuler::SetCursor(tagPOINT point, float scale)
 
 bool CoAnnotationRuler::OnKeyUp(unsigned int key, unsigned int flags)
 {
-    int layout = m_nGripLayout;
-    switch (key) {
-    case 0x01000035u: // F6
-        layout = 1;
-        break;
-    case 0x01000031u: // F2
-        layout = 2;
-        break;
-    case 0x01000032u: // F3
-        layout = 3;
-        break;
-    case 0x01000034u: // F5
-        layout = 4;
-        break;
-    default:
-        break;
-    }
+    const int layout = MeasuringToolSupport::GripLayoutForKey(key, m_nGripLayout);
     if (layout != m_nGripLayout) {
         m_nGripLayout = layout;
         RequestRedraw();

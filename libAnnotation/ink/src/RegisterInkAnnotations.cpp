@@ -11,6 +11,7 @@
 #include "CoAnnotationShape.h"
 #include "CoAnnotationRuler.h"
 #include "CoAnnotationCompass.h"
+#include "CoAnnotationProtractor.h"
 
 void RegisterInkAnnotations()
 {
@@ -26,4 +27,6 @@ void RegisterInkAnnotations()
     RegisterAnnotationMaker(ANNOTATION_RULER, &CoAnnotationRuler::CreateDefaultInstance);
     RegisterToolMaker(ANNOTATION_RULER, &CoAnnotationRuler::CreateInstance);
     RegisterAnnotationMaker(ANNOTATION_COMPASS, &CoAnnotationCompass::CreateInstance);
+    RegisterAnnotationMaker(ANNOTATION_PROTRACTOR, &CoAnnotationProtractor::CreateDefaultInstance);
+    RegisterToolMaker(ANNOTATION_PROTRACTOR, &CoAnnotationProtractor::CreateInstance);
 }
