@@ -290,6 +290,13 @@ TEST_F(NpnBridge, PropertiesOfAWrapper)
     EXPECT_FALSE(NPN_GetProperty(&npp, global, NPN_GetIntIdentifier(-1), &read));
     EXPECT_EQ(read.type, NPVariantType_Void);
 
+    // No name at all: as a missing property.
+    EXPECT_FALSE(NPN_GetProperty(&npp, global, nullptr, &read));
+    EXPECT_TRUE(NPN_SetProperty(&npp, global, nullptr, &value));
+    EXPECT_FALSE(NPN_HasMethod(&npp, global, nullptr));
+    EXPECT_FALSE(NPN_Invoke(&npp, global, nullptr, nullptr, 0, &read));
+    EXPECT_EQ(convertNPVariantToValue(nullptr, &window.context).isUndefined(), true);
+
     for (NPObject* object : {static_cast<NPObject*>(nullptr)}) {
         EXPECT_FALSE(NPN_GetProperty(&npp, object, name, &read));
         EXPECT_FALSE(NPN_SetProperty(&npp, object, name, &value));
