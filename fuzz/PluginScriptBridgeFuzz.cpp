@@ -47,6 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(copy && first == copy);
     NPN_MemFree(copy);
 
+    // The engine holds the text in its own heap until it collects; collect
+    // now so that the leak check sees only what is really kept.
+    context->Engine().collectGarbage();
+
     icu::UnicodeString extension = icu::UnicodeString::fromUTF8(icu::StringPiece(input.data(), int(input.size())));
     const icu::UnicodeString type = MimeType::getMimeTypeForExtension(extension);
     FUZZ_CHECK(type.length() > 0);
