@@ -3,6 +3,7 @@
 #include "MimeType.h"
 #include "RecordingHostWindow.h"
 #include "npn.h"
+#include "unicodeToUTF8.h"
 
 #include <QJSEngine>
 #include <QtNumeric>
@@ -425,6 +426,20 @@ TEST(NpnMimeType, ExtensionTable)
         EXPECT_EQ(type, c.type) << c.extension;
         EXPECT_EQ(lowered, c.lowered);
     }
+}
+
+TEST(NpnUnicodeToUTF8, CopiesAndRefusesUnpairedSurrogates)
+{
+    char* text = unicodeToUTF8(icu::UnicodeString::fromUTF8("\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80");
+    delete[] text;
+    text = unicodeToUTF8(icu::UnicodeString());
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, "");
+    delete[] text;
+    const UChar lone[] = {0x61, 0xD800};
+    EXPECT_EQ(unicodeToUTF8(icu::UnicodeString(lone, 2)), nullptr);
 }
 
 } // namespace
