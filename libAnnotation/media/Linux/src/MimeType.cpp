@@ -1,5 +1,7 @@
 #include "MimeType.h"
 
+#include <unicode/locid.h>
+
 namespace {
 
 struct MimeTypePair {
@@ -41,7 +43,8 @@ const MimeTypePair extensionMap[] = {
 
 icu::UnicodeString MimeType::getMimeTypeForExtension(icu::UnicodeString& extension)
 {
-    extension.toLower();
+    // Root rules: a Turkish default locale would make "TIF" "t\u0131f".
+    extension.toLower(icu::Locale::getRoot());
     const icu::UnicodeString copy(extension);
     for (const MimeTypePair& pair : extensionMap) {
         if (copy == icu::UnicodeString(pair.extension, -1, icu::UnicodeString::kInvariant))

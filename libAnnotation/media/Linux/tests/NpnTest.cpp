@@ -6,6 +6,7 @@
 #include "unicodeToUTF8.h"
 
 #include <QJSEngine>
+#include <unicode/locid.h>
 #include <QtNumeric>
 #include <gtest/gtest.h>
 
@@ -416,7 +417,12 @@ TEST(NpnMimeType, ExtensionTable)
         {"jpe", "jpe", "application/octet-stream"},
         {"", "", "application/octet-stream"},
         {"png ", "png ", "application/octet-stream"},
+        {"TIF", "tif", "image/tiff"},
     };
+    // Extensions are not words of the user's language.
+    const icu::Locale before = icu::Locale::getDefault();
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale::setDefault(icu::Locale("tr", "TR"), status);
     for (const Case& c : cases) {
         icu::UnicodeString extension(c.extension, -1, icu::UnicodeString::kInvariant);
         std::string type;
@@ -426,6 +432,7 @@ TEST(NpnMimeType, ExtensionTable)
         EXPECT_EQ(type, c.type) << c.extension;
         EXPECT_EQ(lowered, c.lowered);
     }
+    icu::Locale::setDefault(before, status);
 }
 
 TEST(NpnUnicodeToUTF8, CopiesAndRefusesUnpairedSurrogates)
