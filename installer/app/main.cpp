@@ -1,6 +1,8 @@
 // The mosaiq executable: the gallery-content installer.
 
 #include "CApplicationFactory.h"
+#include "CUrlResources.h"
+#include "FlashNumericHandwriting.h"
 #include "OVAppInfo.h"
 #include "PrivateDirectory.h"
 #include "Qtfier.h"
@@ -50,6 +52,8 @@ int main(int argc, char** argv)
     QGuiApplication::setQuitOnLastWindowClosed(false);
     OVAppInfo::applicationInfo();
     WizardWindows::Register();
+    // The online resources hand the movies that take numbers to the Flash host.
+    CUrlResources::SetFlashNumericHandwritingChecksumsHook(&SetFlashNumericHandwritingChecksums);
 
     int code = 0;
     {

@@ -1,0 +1,66 @@
+#include "JSContext.h"
+#include "JSObject.h"
+
+#include <QJSEngine>
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+bool JSContextTestRun(JSContext& context, const std::string& text, QJSValue* result)
+{
+    return context.EvaluateScript(context.GlobalObject(), text.data(), text.size(), QStringLiteral("script"), 1, result);
+}
+
+TEST(JSContextLimits, EndlessLoopStopsAndTheEngineStaysUsable)
+{
+    JSContext context;
+    context.SetTimeoutMilliseconds(200);
+    QJSValue result;
+    EXPECT_FALSE(JSContextTestRun(context, "while (true) {}", &result));
+    ASSERT_TRUE(JSContextTestRun(context, "1+1", &result));
+    EXPECT_EQ(result.toInt(), 2);
+
+    // A call runs under the same limit.
+    ASSERT_TRUE(JSContextTestRun(context, "function spin() { for (;;) {} }", &result));
+    EXPECT_FALSE(context.CallFunctionName(context.GlobalObject(), QStringLiteral("spin"), {}, &result));
+    ASSERT_TRUE(JSContextTestRun(context, "'still ' + 'here'", &result));
+    EXPECT_EQ(result.toString(), QStringLiteral("still here"));
+}
+
+TEST(JSContextLimits, LongTextsAreRefused)
+{
+    JSContext context;
+    QJSValue result;
+    const std::string comment = "1//" + std::string(2 * 1024 * 1024, 'x');
+    EXPECT_FALSE(JSContextTestRun(context, comment, &result));
+    const std::string fits = "1//" + std::string(JSContext::MaximumScriptBytes - 3, 'x');
+    EXPECT_TRUE(JSContextTestRun(context, fits, &result));
+}
+
+TEST(JSContextLimits, NothingButTheStandardObjects)
+{
+    JSContext context;
+    QJSValue result;
+    for (const char* name : {"print", "console", "Qt", "qsTr", "require", "XMLHttpRequest", "gc"}) {
+        ASSERT_TRUE(JSContextTestRun(context, std::string("typeof ") + name, &result));
+        EXPECT_EQ(result.toString(), QStringLiteral("undefined")) << name;
+    }
+}
+
+TEST(JSContextLimits, EvaluationInTheScopeOfAnObject)
+{
+    JSContext context;
+    QJSValue result;
+    ASSERT_TRUE(JSContextTestRun(context, "var movie = { frame: 12 }; movie", &result));
+    JSObject* movie = context.ObjectFor(result);
+    ASSERT_NE(movie, nullptr);
+    EXPECT_EQ(movie, context.ObjectFor(result));
+    const std::string text = "frame + 1";
+    ASSERT_TRUE(context.EvaluateScript(movie, text.data(), text.size(), QStringLiteral("script"), 1, &result));
+    EXPECT_EQ(result.toInt(), 13);
+    EXPECT_EQ(context.ObjectFor(QJSValue(3)), nullptr);
+}
+
+} // namespace
