@@ -36,6 +36,15 @@ void setUpHermeticEnvironment()
     // Start from the system temp folder, never from an inherited TMPDIR that
     // a previous run may have left pointing at a removed folder.
     std::string pattern = "/tmp/mosaiq-test-XXXXXX";
+    // A death test's child is a new run of this program that may die before
+    // it can remove its folder: it makes it inside the parent's, which the
+    // parent removes.
+    if (const char* parent = std::getenv("MOSAIQ_TEST_ROOT")) {
+        struct stat info {};
+        if (*parent == '/' && ::stat(parent, &info) == 0 && S_ISDIR(info.st_mode)
+            && ::access(parent, W_OK | X_OK) == 0)
+            pattern = std::string(parent) + "/child-XXXXXX";
+    }
     if (!mkdtemp(pattern.data())) {
         std::perror("mkdtemp");
         std::abort();
@@ -45,6 +54,7 @@ void setUpHermeticEnvironment()
     const auto set = [](const char* name, const QString& value) {
         setenv(name, value.toLocal8Bit().constData(), 1);
     };
+    set("MOSAIQ_TEST_ROOT", g_root);
     set("HOME", makeSub("home"));
     set("XDG_CONFIG_HOME", makeSub("config"));
     set("XDG_STATE_HOME", makeSub("state"));
