@@ -71,8 +71,8 @@ INSTANTIATE_TEST_SUITE_P(GalleryTitleCollator, GalleryTitleCollatorLocales,
 TEST(GalleryTitleCollator, EnglishAndGermanUseTheTable)
 {
     // Otherwise the agreement above would prove nothing for them.
-    EXPECT_TRUE(GalleryTitleCollator("en_US.UTF-8").HasAsciiTable());
-    EXPECT_TRUE(GalleryTitleCollator("de_DE.UTF-8").HasAsciiTable());
+    EXPECT_TRUE(GalleryTitleCollator("en_US.UTF-8").HasTable());
+    EXPECT_TRUE(GalleryTitleCollator("de_DE.UTF-8").HasTable());
 }
 
 TEST(GalleryTitleCollator, GermanTitlesInOrder)
