@@ -270,7 +270,7 @@ void GalleryTitleCollator::BuildPage(uint32_t page) const
         if (uset_contains(m_starts, c) || uset_contains(m_starts, first))
             weight.flags |= Starts;
         if (!mark && !continues)
-            weight.flags |= prefixed ? SafeNext : SafeNext | Fixed;
+            weight.flags |= SafeNext;
         if (mark || prefixed)
             continue;
 
@@ -366,9 +366,9 @@ int GalleryTitleCollator::CompareByTable(const wchar_t* a, const wchar_t* b, boo
                 decided = !secondaryDiffers;
                 return 0;
             }
-            // After a difference, a prefix rule could reach back to it.
-            if (secondaryDiffers && !(WeightOf(ca).flags & Fixed))
-                return 0;
+            // Its weights are those of the other text: a prefix rule that
+            // could reach back to a difference would have made the
+            // differing characters unusable.
             continue;
         }
         const Weight& wa = WeightOf(ca);

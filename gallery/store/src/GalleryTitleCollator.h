@@ -30,6 +30,9 @@ public:
     GalleryTitleCollator(const GalleryTitleCollator&) = delete;
     GalleryTitleCollator& operator=(const GalleryTitleCollator&) = delete;
     bool IsOpen() const { return m_collator != nullptr; }
+    // The table alone: decided is false where it cannot give the
+    // collator's answer.
+    int CompareByTable(const wchar_t* a, const wchar_t* b, bool& decided) const;
 
 private:
     // What the table knows of one character of the Basic Multilingual Plane.
@@ -43,7 +46,6 @@ private:
         Simple = 2, // exactly one collation element
         Starts = 4, // may start a contraction
         SafeNext = 8, // neither continues a contraction nor is a combining mark
-        Fixed = 16, // SafeNext, and no prefix rule ends with it
     };
 
     void BuildTable();
@@ -59,9 +61,6 @@ private:
             BuildPage(c >> 8);
         return page[c & 0xFF];
     }
-    // Decided is false where the table cannot give the collator's answer.
-    int CompareByTable(const wchar_t* a, const wchar_t* b, bool& decided) const;
-
     std::string m_name;
     UCollator* m_collator = nullptr;
     bool m_table = false;
