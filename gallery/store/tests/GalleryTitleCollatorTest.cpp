@@ -126,6 +126,9 @@ TEST_P(GalleryTitleCollatorLocales, TableGivesTheCollatorsAnswerBeyondAscii)
                 pairs.push_back({ f ? std::wstring { x, f, L'a' } : std::wstring { x }, { y, L'b' } });
                 pairs.push_back({ { x, f ? f : L'z' }, { y, L'z' } });
             }
+            // A mark between a contraction's start and its end.
+            pairs.push_back({ { x, 0x0323, 0x030A }, { y, L'z' } });
+            pairs.push_back({ { x, 0x0327, 0x0308, L'a' }, { y, L'a' } });
             for (const wchar_t l : leaders)
                 pairs.push_back({ { l, x }, { l, y } });
             for (const auto& pair : pairs) {
