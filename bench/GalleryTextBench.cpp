@@ -198,7 +198,12 @@ void BM_Compare_Gallery(benchmark::State& state)
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * (list.size() - 1)));
 }
-BENCHMARK(BM_Compare_Gallery)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// Rounds, taken in turns with the reference's (see main): the one that
+// runs first or last in a row of runs otherwise has the machine to itself
+// or not.
+constexpr int kCompareRounds = 5;
+
+BENCHMARK(BM_Compare_Gallery)->Arg(0)->Arg(1)->Repetitions(kCompareRounds)->Unit(benchmark::kMillisecond);
 
 void BM_Compare_QCollator(benchmark::State& state)
 {
@@ -217,21 +222,42 @@ void BM_Compare_QCollator(benchmark::State& state)
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * (list.size() - 1)));
 }
-BENCHMARK(BM_Compare_QCollator)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Compare_QCollator)->Arg(0)->Arg(1)->Repetitions(kCompareRounds)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return RunBenchmarks(argc, argv, [](const RatioReporter& reporter) {
+    // Repeated benchmarks in random turns; flags given on the command line
+    // come later and win.
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    return RunBenchmarks(count, args.data(), [](const RatioReporter& reporter) {
         reporter.PrintRatios({ { "BM_ToUtf8_Gallery", "BM_ToUtf8_QtIcu" },
                                  { "BM_FromUtf8_Gallery", "BM_FromUtf8_QtIcu" } },
             2);
         const char* const locales[] = { "C.UTF-8", "English" };
         for (int i = 0; i < 2; ++i) {
-            const std::string suffix = "/" + std::to_string(i);
-            if (const auto ratio = reporter.Ratio("BM_Compare_Gallery" + suffix, "BM_Compare_QCollator" + suffix))
-                std::printf("title compare / QCollator, %s: %.2fx (goal at most 1.2x)\n", locales[i], *ratio);
+            const std::string ours = "BM_Compare_Gallery/" + std::to_string(i) + "/repeats:" + std::to_string(kCompareRounds);
+            const std::string reference
+                = "BM_Compare_QCollator/" + std::to_string(i) + "/repeats:" + std::to_string(kCompareRounds);
+            const auto ratio = reporter.MedianRatio(ours, reference);
+            if (!ratio)
+                continue;
+            const auto range = [&](const std::string& name) {
+                const std::vector<double>& times = reporter.rounds.at(name);
+                return std::make_pair(*std::min_element(times.begin(), times.end()) * 1e3,
+                    *std::max_element(times.begin(), times.end()) * 1e3);
+            };
+            const auto oursRange = range(ours);
+            const auto referenceRange = range(reference);
+            std::printf("title compare / QCollator, %s: %.2fx, median of %zu rounds (ours %.2f-%.2f ms, QCollator "
+                        "%.2f-%.2f ms; goal at most 1.2x)\n",
+                locales[i], *ratio, reporter.rounds.at(ours).size(), oursRange.first, oursRange.second,
+                referenceRange.first, referenceRange.second);
         }
     });
 }
