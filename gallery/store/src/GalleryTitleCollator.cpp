@@ -229,8 +229,8 @@ void GalleryTitleCollator::BuildTable()
     m_continues = uset_openEmpty();
     m_prefixed = uset_openEmpty();
     galleryTitleAddStrings(contractions, m_starts, m_continues, failed);
-    // Every character of a prefix rule: which string is one is not told
-    // apart from the contractions here, and a few more misses cost little.
+    // What is left are prefix rules: all of their characters, as a
+    // difference anywhere in the prefix changes the weights after it.
     uset_removeAll(withPrefixes, contractions);
     galleryTitleAddStrings(withPrefixes, nullptr, m_prefixed, failed);
     uset_close(contractions);

@@ -61,6 +61,7 @@ private:
             BuildPage(c >> 8);
         return page[c & 0xFF];
     }
+
     std::string m_name;
     UCollator* m_collator = nullptr;
     bool m_table = false;
