@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <clocale>
 #include <cstdlib>
@@ -198,12 +199,7 @@ void BM_Compare_Gallery(benchmark::State& state)
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * (list.size() - 1)));
 }
-// Rounds, taken in turns with the reference's (see main): the one that
-// runs first or last in a row of runs otherwise has the machine to itself
-// or not.
-constexpr int kCompareRounds = 5;
 
-BENCHMARK(BM_Compare_Gallery)->Arg(0)->Arg(1)->Repetitions(kCompareRounds)->Unit(benchmark::kMillisecond);
 
 void BM_Compare_QCollator(benchmark::State& state)
 {
@@ -222,42 +218,50 @@ void BM_Compare_QCollator(benchmark::State& state)
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * (list.size() - 1)));
 }
-BENCHMARK(BM_Compare_QCollator)->Arg(0)->Arg(1)->Repetitions(kCompareRounds)->Unit(benchmark::kMillisecond);
+// Rounds of ours and the reference in turns, registered in main: the load
+// of a shared machine drifts, and a round's ratio compares neighbours.
+constexpr int kCompareRounds = 5;
+
+std::string compareName(const char* side, int round, int locale)
+{
+    return std::string("BM_Compare_") + side + "/round:" + std::to_string(round) + "/" + std::to_string(locale);
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // Repeated benchmarks in random turns; flags given on the command line
-    // come later and win.
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int count = static_cast<int>(args.size());
-    args.push_back(nullptr);
-    return RunBenchmarks(count, args.data(), [](const RatioReporter& reporter) {
+    for (int round = 1; round <= kCompareRounds; ++round) {
+        for (int locale = 0; locale < 2; ++locale) {
+            benchmark::RegisterBenchmark(("BM_Compare_Gallery/round:" + std::to_string(round)).c_str(), BM_Compare_Gallery)
+                ->Arg(locale)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(
+                ("BM_Compare_QCollator/round:" + std::to_string(round)).c_str(), BM_Compare_QCollator)
+                ->Arg(locale)
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+    return RunBenchmarks(argc, argv, [](const RatioReporter& reporter) {
         reporter.PrintRatios({ { "BM_ToUtf8_Gallery", "BM_ToUtf8_QtIcu" },
                                  { "BM_FromUtf8_Gallery", "BM_FromUtf8_QtIcu" } },
             2);
         const char* const locales[] = { "C.UTF-8", "English" };
-        for (int i = 0; i < 2; ++i) {
-            const std::string ours = "BM_Compare_Gallery/" + std::to_string(i) + "/repeats:" + std::to_string(kCompareRounds);
-            const std::string reference
-                = "BM_Compare_QCollator/" + std::to_string(i) + "/repeats:" + std::to_string(kCompareRounds);
-            const auto ratio = reporter.MedianRatio(ours, reference);
-            if (!ratio)
+        for (int locale = 0; locale < 2; ++locale) {
+            std::vector<double> ratios;
+            for (int round = 1; round <= kCompareRounds; ++round) {
+                if (const auto ratio = reporter.Ratio(
+                        compareName("Gallery", round, locale), compareName("QCollator", round, locale)))
+                    ratios.push_back(*ratio);
+            }
+            if (ratios.empty())
                 continue;
-            const auto range = [&](const std::string& name) {
-                const std::vector<double>& times = reporter.rounds.at(name);
-                return std::make_pair(*std::min_element(times.begin(), times.end()) * 1e3,
-                    *std::max_element(times.begin(), times.end()) * 1e3);
-            };
-            const auto oursRange = range(ours);
-            const auto referenceRange = range(reference);
-            std::printf("title compare / QCollator, %s: %.2fx, median of %zu rounds (ours %.2f-%.2f ms, QCollator "
-                        "%.2f-%.2f ms; goal at most 1.2x)\n",
-                locales[i], *ratio, reporter.rounds.at(ours).size(), oursRange.first, oursRange.second,
-                referenceRange.first, referenceRange.second);
+            std::sort(ratios.begin(), ratios.end());
+            const size_t n = ratios.size();
+            const double median = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
+            std::printf("title compare / QCollator, %s: %.2fx, median of %zu rounds (%.2fx-%.2fx; goal at most "
+                        "1.2x)\n",
+                locales[locale], median, n, ratios.front(), ratios.back());
         }
     });
 }

@@ -2,7 +2,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
@@ -15,12 +14,10 @@
 // Console output as usual, and the mean time of each benchmark kept by its
 // full name, so that a benchmark's main can print ours ÷ reference. Of a
 // benchmark repeated, the fastest repetition is kept: the one least
-// disturbed by other work on the machine. Every repetition's time is kept
-// as well, for medians.
+// disturbed by other work on the machine.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> seconds;
-    std::map<std::string, std::vector<double>> rounds;
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
@@ -29,7 +26,6 @@ public:
             if (run.run_type != Run::RT_Iteration || run.iterations <= 0 || run.error_occurred)
                 continue;
             const double mean = run.real_accumulated_time / double(run.iterations);
-            rounds[run.benchmark_name()].push_back(mean);
             const auto kept = seconds.find(run.benchmark_name());
             if (kept == seconds.end() || mean < kept->second)
                 seconds[run.benchmark_name()] = mean;
@@ -44,28 +40,6 @@ public:
         if (o == seconds.end() || r == seconds.end() || r->second <= 0)
             return std::nullopt;
         return o->second / r->second;
-    }
-
-    // The median time of a benchmark's repetitions, in seconds.
-    std::optional<double> Median(const std::string& name) const
-    {
-        const auto found = rounds.find(name);
-        if (found == rounds.end() || found->second.empty())
-            return std::nullopt;
-        std::vector<double> times = found->second;
-        std::sort(times.begin(), times.end());
-        const size_t n = times.size();
-        return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
-    }
-
-    // Median ours ÷ median reference.
-    std::optional<double> MedianRatio(const std::string& ours, const std::string& reference) const
-    {
-        const auto o = Median(ours);
-        const auto r = Median(reference);
-        if (!o || !r || *r <= 0)
-            return std::nullopt;
-        return *o / *r;
     }
 
     struct Pair {
