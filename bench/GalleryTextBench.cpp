@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <clocale>
 #include <cstdlib>
@@ -198,7 +199,7 @@ void BM_Compare_Gallery(benchmark::State& state)
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * (list.size() - 1)));
 }
-BENCHMARK(BM_Compare_Gallery)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 
 void BM_Compare_QCollator(benchmark::State& state)
 {
@@ -217,21 +218,50 @@ void BM_Compare_QCollator(benchmark::State& state)
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * (list.size() - 1)));
 }
-BENCHMARK(BM_Compare_QCollator)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// Rounds of ours and the reference in turns, registered in main: the load
+// of a shared machine drifts, and a round's ratio compares neighbours.
+constexpr int kCompareRounds = 5;
+
+std::string compareName(const char* side, int round, int locale)
+{
+    return std::string("BM_Compare_") + side + "/round:" + std::to_string(round) + "/" + std::to_string(locale);
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    for (int round = 1; round <= kCompareRounds; ++round) {
+        for (int locale = 0; locale < 2; ++locale) {
+            benchmark::RegisterBenchmark(("BM_Compare_Gallery/round:" + std::to_string(round)).c_str(), BM_Compare_Gallery)
+                ->Arg(locale)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(
+                ("BM_Compare_QCollator/round:" + std::to_string(round)).c_str(), BM_Compare_QCollator)
+                ->Arg(locale)
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
     return RunBenchmarks(argc, argv, [](const RatioReporter& reporter) {
         reporter.PrintRatios({ { "BM_ToUtf8_Gallery", "BM_ToUtf8_QtIcu" },
                                  { "BM_FromUtf8_Gallery", "BM_FromUtf8_QtIcu" } },
             2);
         const char* const locales[] = { "C.UTF-8", "English" };
-        for (int i = 0; i < 2; ++i) {
-            const std::string suffix = "/" + std::to_string(i);
-            if (const auto ratio = reporter.Ratio("BM_Compare_Gallery" + suffix, "BM_Compare_QCollator" + suffix))
-                std::printf("title compare / QCollator, %s: %.2fx (goal at most 1.2x)\n", locales[i], *ratio);
+        for (int locale = 0; locale < 2; ++locale) {
+            std::vector<double> ratios;
+            for (int round = 1; round <= kCompareRounds; ++round) {
+                if (const auto ratio = reporter.Ratio(
+                        compareName("Gallery", round, locale), compareName("QCollator", round, locale)))
+                    ratios.push_back(*ratio);
+            }
+            if (ratios.empty())
+                continue;
+            std::sort(ratios.begin(), ratios.end());
+            const size_t n = ratios.size();
+            const double median = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
+            std::printf("title compare / QCollator, %s: %.2fx, median of %zu rounds (%.2fx-%.2fx; goal at most "
+                        "1.2x)\n",
+                locales[locale], median, n, ratios.front(), ratios.back());
         }
     });
 }

@@ -8,8 +8,12 @@
 #include <cwchar>
 #include <langinfo.h>
 #include <memory>
+#include <unicode/uchar.h>
+#include <unicode/ucoleitr.h>
 #include <unicode/uiter.h>
+#include <unicode/unorm2.h>
 #include <unicode/uset.h>
+#include <unicode/utf16.h>
 #include <utility>
 #include <vector>
 
@@ -150,25 +154,29 @@ std::string galleryTitleIcuLocale(const std::string& name)
     return name.substr(0, name.find_first_of(".@"));
 }
 
-// Dense ranks, from 1, of the characters by their sort keys.
-void galleryTitleRanks(std::vector<std::pair<std::string, int>>& keys, unsigned short* ranks)
+// Every code point of each string in set; with the first ones apart.
+void galleryTitleAddStrings(const USet* set, USet* first, USet* rest, bool& failed)
 {
-    std::sort(keys.begin(), keys.end());
-    unsigned short rank = 0;
-    for (size_t i = 0; i < keys.size(); ++i) {
-        if (i == 0 || keys[i].first != keys[i - 1].first)
-            ++rank;
-        ranks[keys[i].second] = rank;
+    const int32_t items = uset_getItemCount(set);
+    for (int32_t i = 0; i < items && !failed; ++i) {
+        UChar32 start = 0;
+        UChar32 end = 0;
+        UChar text[64];
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t length = uset_getItem(set, i, &start, &end, text, 64, &status);
+        if (U_FAILURE(status)) {
+            failed = true;
+            break;
+        }
+        if (length < 2)
+            continue;
+        for (int32_t at = 0; at < length;) {
+            UChar32 c = 0;
+            const bool isFirst = at == 0;
+            U16_NEXT(text, at, length, c);
+            uset_add(isFirst && first ? first : rest, c);
+        }
     }
-}
-
-std::string galleryTitleSortKey(const UCollator* collator, UChar c)
-{
-    uint8_t key[64];
-    const int32_t n = ucol_getSortKey(collator, &c, 1, key, sizeof key);
-    if (n <= 0 || n > static_cast<int32_t>(sizeof key))
-        return std::string();
-    return std::string(reinterpret_cast<const char*>(key), static_cast<size_t>(n));
 }
 
 } // namespace
@@ -185,16 +193,19 @@ GalleryTitleCollator::GalleryTitleCollator(const std::string& localeName)
     }
     // Case is a tertiary difference: secondary strength leaves it out.
     ucol_setStrength(m_collator, UCOL_SECONDARY);
-    BuildAsciiTable();
+    BuildTable();
 }
 
 GalleryTitleCollator::~GalleryTitleCollator()
 {
+    uset_close(m_starts);
+    uset_close(m_continues);
+    uset_close(m_prefixed);
     if (m_collator)
         ucol_close(m_collator);
 }
 
-void GalleryTitleCollator::BuildAsciiTable()
+void GalleryTitleCollator::BuildTable()
 {
     UErrorCode status = U_ZERO_ERROR;
     // Shifted punctuation, numeric order and a case level all make the
@@ -203,75 +214,117 @@ void GalleryTitleCollator::BuildAsciiTable()
         || ucol_getAttribute(m_collator, UCOL_NUMERIC_COLLATION, &status) != UCOL_OFF
         || ucol_getAttribute(m_collator, UCOL_CASE_LEVEL, &status) != UCOL_OFF || U_FAILURE(status))
         return;
+    m_reordered = ucol_getReorderCodes(m_collator, nullptr, 0, &status) != 0;
+    status = U_ZERO_ERROR;
 
-    // A contraction that starts with an ASCII character gives it other
-    // weights before what follows (m_starts); one of two ASCII characters,
-    // other weights to a run of ASCII text. A prefix rule gives the character it
-    // ends with other weights after what comes before.
+    // A contraction gives its first character other weights when the rest
+    // follows; a prefix rule gives the character it ends with other weights
+    // after the rest.
     USet* contractions = uset_openEmpty();
     USet* withPrefixes = uset_openEmpty();
-    USet* expansions = uset_openEmpty();
-    ucol_getContractionsAndExpansions(m_collator, contractions, expansions, false, &status);
+    ucol_getContractionsAndExpansions(m_collator, contractions, nullptr, false, &status);
     ucol_getContractionsAndExpansions(m_collator, withPrefixes, nullptr, true, &status);
-    bool excluded[128] = {};
-    bool asciiRun = U_FAILURE(status);
-    for (USet* set : { contractions, withPrefixes }) {
-        const int32_t items = uset_getItemCount(set);
-        for (int32_t i = 0; i < items && !asciiRun; ++i) {
-            UChar32 start = 0;
-            UChar32 end = 0;
-            UChar text[64];
-            UErrorCode itemStatus = U_ZERO_ERROR;
-            const int32_t length = uset_getItem(set, i, &start, &end, text, 64, &itemStatus);
-            if (U_FAILURE(itemStatus)) {
-                asciiRun = true;
-                break;
-            }
-            if (length < 2)
-                continue;
-            if (set == contractions) {
-                asciiRun = text[0] < 0x80 && text[1] < 0x80;
-                if (text[0] < 0x80)
-                    m_starts[text[0]] = true;
-            } else if (!uset_containsString(contractions, text, length) && text[length - 1] < 0x80) {
-                excluded[text[length - 1]] = true;
-            }
-        }
-    }
+    bool failed = U_FAILURE(status);
+    m_starts = uset_openEmpty();
+    m_continues = uset_openEmpty();
+    m_prefixed = uset_openEmpty();
+    galleryTitleAddStrings(contractions, m_starts, m_continues, failed);
+    // What is left are prefix rules: all of their characters, as a
+    // difference anywhere in the prefix changes the weights after it.
+    uset_removeAll(withPrefixes, contractions);
+    galleryTitleAddStrings(withPrefixes, nullptr, m_prefixed, failed);
     uset_close(contractions);
     uset_close(withPrefixes);
-    if (asciiRun) {
-        uset_close(expansions);
-        return;
-    }
+    uset_freeze(m_starts);
+    uset_freeze(m_continues);
+    uset_freeze(m_prefixed);
+    m_table = !failed;
+}
 
-    UCollator* primary = ucol_open(galleryTitleIcuLocale(m_name).c_str(), &status);
+void GalleryTitleCollator::BuildPage(uint32_t page) const
+{
+    std::unique_ptr<Weight[]> weights(new Weight[256]);
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2* nfd = unorm2_getNFDInstance(&status);
+    UCollationElements* elements = nullptr;
+    if (U_SUCCESS(status))
+        elements = ucol_openElements(m_collator, nullptr, 0, &status);
+    for (uint32_t low = 0; low < 256 && U_SUCCESS(status) && m_table; ++low) {
+        const UChar32 c = static_cast<UChar32>(page << 8 | low);
+        if (c == 0 || U_IS_SURROGATE(c) || c >= 0xFFFE)
+            continue;
+        Weight& weight = weights[low];
+        // A precomposed character collates as its decomposition: the first
+        // character of that counts for contractions and prefix rules too.
+        UChar decomposed[32];
+        UErrorCode charStatus = U_ZERO_ERROR;
+        const int32_t length = unorm2_getDecomposition(nfd, c, decomposed, 32, &charStatus);
+        UChar32 first = c;
+        if (U_SUCCESS(charStatus) && length > 0) {
+            int32_t at = 0;
+            U16_NEXT(decomposed, at, length, first);
+        }
+        const bool mark = u_getIntPropertyValue(c, UCHAR_LEAD_CANONICAL_COMBINING_CLASS) != 0;
+        const bool continues = uset_contains(m_continues, c) || uset_contains(m_continues, first);
+        const bool prefixed = uset_contains(m_prefixed, c) || uset_contains(m_prefixed, first);
+        if (uset_contains(m_starts, c) || uset_contains(m_starts, first))
+            weight.flags |= Starts;
+        if (!mark && !continues)
+            weight.flags |= SafeNext;
+        if (mark || prefixed)
+            continue;
+
+        // Its collation elements alone, in the old 32-bit form: a primary
+        // of more than two bytes or a secondary of two goes on in a
+        // continuation element.
+        const UChar text[2] = { static_cast<UChar>(c), 0 };
+        ucol_setText(elements, text, 1, &charStatus);
+        const int32_t head = ucol_next(elements, &charStatus);
+        if (U_FAILURE(charStatus) || head == UCOL_NULLORDER)
+            continue; // ignorable
+        uint32_t primary = static_cast<uint32_t>(head) & 0xFFFF0000u;
+        uint16_t secondary = static_cast<uint16_t>(static_cast<uint32_t>(head) & 0xFF00u);
+        int32_t next = ucol_next(elements, &charStatus);
+        if (next != UCOL_NULLORDER && (next & 0xC0) == 0xC0) {
+            primary |= static_cast<uint32_t>(next) >> 16;
+            secondary |= static_cast<uint16_t>((static_cast<uint32_t>(next) >> 8) & 0xFF);
+            next = ucol_next(elements, &charStatus);
+        }
+        if (U_FAILURE(charStatus) || primary == 0)
+            continue;
+        // The sort key holds the primary as comparisons order it, after
+        // any reordering of scripts: that is the one kept. Its bytes must
+        // be the element's (but for the lead byte where scripts are
+        // reordered), or this reading of either is not to be trusted.
+        uint8_t key[64];
+        const int32_t keyLength = ucol_getSortKey(m_collator, text, 1, key, sizeof key);
+        int bytes = 4;
+        while (bytes > 0 && ((primary >> (32 - 8 * bytes)) & 0xFF) == 0)
+            --bytes;
+        if (keyLength <= bytes || keyLength > static_cast<int32_t>(sizeof key))
+            continue;
+        uint32_t ordered = 0;
+        bool matches = true;
+        for (int i = 0; i < bytes; ++i) {
+            ordered |= static_cast<uint32_t>(key[i]) << (24 - 8 * i);
+            if ((i > 0 || !m_reordered) && key[i] != ((primary >> (24 - 8 * i)) & 0xFF))
+                matches = false;
+        }
+        if (!matches || key[0] < 3)
+            continue;
+        weight.primary = ordered;
+        weight.secondary = secondary;
+        weight.flags |= Usable;
+        if (next == UCOL_NULLORDER)
+            weight.flags |= Simple;
+    }
+    ucol_closeElements(elements);
     if (U_FAILURE(status)) {
-        ucol_close(primary);
-        uset_close(expansions);
-        return;
+        // Nothing known: every character of the page goes to the collator.
+        for (uint32_t low = 0; low < 256; ++low)
+            weights[low] = Weight();
     }
-    ucol_setStrength(primary, UCOL_PRIMARY);
-    std::vector<std::pair<std::string, int>> primaryKeys;
-    std::vector<std::pair<std::string, int>> secondaryKeys;
-    for (int c = 1; c < 0x80; ++c) {
-        if (excluded[c] || uset_contains(expansions, c))
-            continue;
-        const std::string primaryKey = galleryTitleSortKey(primary, static_cast<UChar>(c));
-        // An empty primary weight: the character is ignorable.
-        if (primaryKey.empty() || primaryKey[0] == 0)
-            continue;
-        const std::string secondaryKey = galleryTitleSortKey(m_collator, static_cast<UChar>(c));
-        if (secondaryKey.empty())
-            continue;
-        primaryKeys.emplace_back(primaryKey, c);
-        secondaryKeys.emplace_back(secondaryKey, c);
-    }
-    ucol_close(primary);
-    uset_close(expansions);
-    galleryTitleRanks(primaryKeys, m_primary);
-    galleryTitleRanks(secondaryKeys, m_secondary);
-    m_asciiTable = !primaryKeys.empty();
+    m_pages[page] = std::move(weights);
 }
 
 const GalleryTitleCollator* GalleryTitleCollator::ForCurrentLocale()
@@ -297,12 +350,13 @@ const GalleryTitleCollator* GalleryTitleCollator::ForCurrentLocale()
 int GalleryTitleCollator::CompareByTable(const wchar_t* a, const wchar_t* b, bool& decided) const
 {
     decided = false;
-    if (!m_asciiTable)
+    if (!m_table)
         return 0;
-    // The primary level of the whole texts decides before any other, so
-    // the first character whose primary weight differs gives the order. No
-    // ASCII character takes part in a contraction here, so each one has its
-    // own weights whatever stands around it.
+    // Equal texts up to a point have equal collation elements up to there,
+    // as long as nothing after it reaches back: a contraction that goes on
+    // or a combining mark that joins one. Then the primary level, which
+    // decides before any other, starts to differ at the first characters'
+    // first primaries, if those differ.
     bool secondaryDiffers = false;
     for (size_t i = 0;; ++i) {
         const uint32_t ca = static_cast<uint32_t>(a[i]);
@@ -312,27 +366,33 @@ int GalleryTitleCollator::CompareByTable(const wchar_t* a, const wchar_t* b, boo
                 decided = !secondaryDiffers;
                 return 0;
             }
-            if (ca >= 0x80)
-                return 0;
+            // Its weights are those of the other text: a prefix rule that
+            // could reach back to a difference would have made the
+            // differing characters unusable.
             continue;
         }
-        if (ca >= 0x80 || cb >= 0x80)
+        const Weight& wa = WeightOf(ca);
+        const Weight& wb = WeightOf(cb);
+        // The end of a text has no weights and goes before any.
+        if ((ca && !(wa.flags & Usable)) || (cb && !(wb.flags & Usable)))
             return 0;
-        // A character that starts a contraction has its own weights only
-        // where ASCII follows: every contraction goes on with other text.
-        if ((m_starts[ca] && static_cast<uint32_t>(a[i + 1]) >= 0x80)
-            || (m_starts[cb] && static_cast<uint32_t>(b[i + 1]) >= 0x80))
+        // A contraction that started before, or one that goes on after.
+        if ((ca && !(wa.flags & SafeNext)) || (cb && !(wb.flags & SafeNext)))
             return 0;
-        const unsigned short pa = ca ? m_primary[ca] : 0;
-        const unsigned short pb = cb ? m_primary[cb] : 0;
-        // An ignorable character, or the end against one.
-        if ((ca && !pa) || (cb && !pb))
+        if ((wa.flags & Starts) && a[i + 1] && !(WeightOf(static_cast<uint32_t>(a[i + 1])).flags & SafeNext))
             return 0;
+        if ((wb.flags & Starts) && b[i + 1] && !(WeightOf(static_cast<uint32_t>(b[i + 1])).flags & SafeNext))
+            return 0;
+        const uint32_t pa = ca ? wa.primary : 0;
+        const uint32_t pb = cb ? wb.primary : 0;
         if (pa != pb) {
             decided = true;
             return pa < pb ? -1 : 1;
         }
-        secondaryDiffers = secondaryDiffers || m_secondary[ca] != m_secondary[cb];
+        // Equal first primaries: only single elements tell the rest.
+        if (!(wa.flags & wb.flags & Simple))
+            return 0;
+        secondaryDiffers = secondaryDiffers || wa.secondary != wb.secondary;
     }
 }
 
