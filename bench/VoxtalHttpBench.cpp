@@ -149,6 +149,9 @@ void BM_Requests_VoxtalServerAndNginx(benchmark::State& state)
             theirs.push_back(Wrk(p.nginx->url("/").toString(), theirBody));
             if (ours.back() <= 0 || theirs.back() <= 0 || ourBody != Body13 || theirBody != Body13)
                 return state.SkipWithError(("wrk failed or a body differs: " + ourBody + " / " + theirBody).c_str());
+            std::printf("round %d: ours %.0f, nginx %.0f, ratio %.2f\n", round + 1, ours.back(), theirs.back(),
+                ours.back() / theirs.back());
+            std::fflush(stdout);
         }
     }
     std::sort(ours.begin(), ours.end());

@@ -1,5 +1,7 @@
 #include "Voxtal/Header.h"
 
+#include <string>
+
 namespace Voxtal {
 
 Header::Header() = default;
@@ -74,9 +76,13 @@ void Header::Collection::AddAnother(const Header& header)
 
 int Header::Collection::Find(const char16_t* name) const
 {
-    const StringBuffer wanted(name);
+    // Compared in place: the daemon looks names up several times per
+    // answer, and a copy of each would cost more than the search.
+    const size_t length = name ? std::char_traits<char16_t>::length(name) : 0;
     for (int i = 0; i < m_count; ++i) {
-        if (m_items[static_cast<size_t>(i)].Name == wanted)
+        const StringBuffer& item = m_items[static_cast<size_t>(i)].Name;
+        if (!item.isBogus() && static_cast<size_t>(item.length()) == length
+            && (length == 0 || std::char_traits<char16_t>::compare(item.getBuffer(), name, length) == 0))
             return i;
     }
     return -1;

@@ -31,10 +31,10 @@ void HttpDispatch::FinishResponse(Message& message)
     if (body.Content) {
         if (!body.Headers.Contains(u"Content-Type"))
             body.Headers[u"Content-Type"] = body.Content->GuessType();
-        const StringBuffer type = body.Headers[u"Content-Type"];
+        const StringBuffer& type = body.Headers[u"Content-Type"];
         if (!body.Content->IsSealed())
             body.Content->Sealed(type);
-        body.Type = MediaType(type);
+        body.Type.SetTo(type);
     }
     if (message.Status < 100 || message.Status > 999)
         message.Status = StatusCodes::NotFound;
