@@ -64,6 +64,30 @@ bool HttpWriterAppendField(std::string& out, const icu::UnicodeString& text)
     return true;
 }
 
+// The reason phrase up to a NUL, which ends it, as UTF-8; false when it
+// holds CR or LF.
+bool HttpWriterAppendReason(std::string& out, const StringBuffer& text)
+{
+    const char16_t* p = text.getBuffer();
+    const int n = p ? text.length() : 0;
+    const size_t start = out.size();
+    for (int i = 0; i < n && p[i] != 0; ++i) {
+        const char16_t c = p[i];
+        if (c >= 0x80) {
+            out.resize(start);
+            const ByteBuffer reason = UTF16to8(text);
+            if (!Clean(reason))
+                return false;
+            Append(out, reason);
+            return true;
+        }
+        if (c == u'\r' || c == u'\n')
+            return false;
+        out += static_cast<char>(c);
+    }
+    return true;
+}
+
 using serverlog::LogError;
 
 } // namespace
@@ -144,11 +168,9 @@ bool HttpWriter::HeadText(Message& message, std::string& head)
     head.clear();
     head.reserve(256);
     if (response) {
-        const ByteBuffer reason = UTF16to8(message.StatusText);
-        if (!Clean(reason))
-            return false;
         head = "HTTP/1.1 " + std::to_string(message.Status) + " ";
-        Append(head, reason);
+        if (!HttpWriterAppendReason(head, message.StatusText))
+            return false;
     } else {
         const ByteBuffer target = message.Url ? UTF16to8(*message.Url->Resource) : ByteBuffer();
         if (*target.Length < 1 || !Clean(target))
