@@ -140,11 +140,16 @@ double Wrk(const QString& url, std::string& body)
 // another, alike for both sides while the rounds run: left to the scheduler,
 // a server sharing a processor with wrk, or moved between rounds, changed a
 // round's figure by half. The processors are the last two this process may
-// use; with fewer than two nothing is pinned.
+// use; with fewer than two, or VOXTAL_HTTP_BENCH_UNPINNED set, nothing is
+// pinned.
 class Placement {
 public:
     explicit Placement(qint64 nginxPid)
     {
+        if (qEnvironmentVariableIsSet("VOXTAL_HTTP_BENCH_UNPINNED")) {
+            std::printf("not pinned: the scheduler places the servers and wrk\n");
+            return;
+        }
         cpu_set_t allowed;
         CPU_ZERO(&allowed);
         if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0)
@@ -186,7 +191,7 @@ private:
         ::sched_setaffinity(tid, sizeof one, &one);
     }
 
-    cpu_set_t m_saved;
+    cpu_set_t m_saved {};
     int m_server = -1;
     int m_client = -1;
     std::vector<pid_t> m_tasks;
