@@ -1,8 +1,8 @@
 // The response system's HTTP stack against nginx and curl, same run, same
 // client:
 // - requests per second of wrk -t1 -c16 -d10s for a 13-byte body at "/",
-//   three rounds in turns, the median of each side, both servers pinned to
-//   one processor and wrk to another,
+//   three rounds in turns, the median of each side (VOXTAL_HTTP_BENCH_PIN:
+//   both servers pinned to one processor and wrk to another),
 //   from our server (one daemon) and from nginx (one worker) answering the
 //   same bytes; prints the ratio (goal: at least 0.9);
 // - our client fetching 200 MB from nginx into memory and into a file
@@ -136,20 +136,20 @@ double Wrk(const QString& url, std::string& body)
     return -1;
 }
 
-// Both servers on one processor and wrk (started from the main thread) on
-// another, alike for both sides while the rounds run: left to the scheduler,
-// a server sharing a processor with wrk, or moved between rounds, changed a
-// round's figure by half. The processors are the last two this process may
-// use; with fewer than two, or VOXTAL_HTTP_BENCH_UNPINNED set, nothing is
-// pinned.
+// With VOXTAL_HTTP_BENCH_PIN set, both servers on one processor and wrk
+// (started from the main thread) on another, alike for both sides while the
+// rounds run: left to the scheduler, a server sharing a processor with wrk,
+// or moved between rounds, changes a round's figure by half. The processors
+// are the last two this process may use; with fewer than two nothing is
+// pinned. Not the default: on a machine busy with other work the pinned
+// processors are shared with it, and the figures then measure that share
+// more than the servers.
 class Placement {
 public:
     explicit Placement(qint64 nginxPid)
     {
-        if (qEnvironmentVariableIsSet("VOXTAL_HTTP_BENCH_UNPINNED")) {
-            std::printf("not pinned: the scheduler places the servers and wrk\n");
+        if (!qEnvironmentVariableIsSet("VOXTAL_HTTP_BENCH_PIN"))
             return;
-        }
         cpu_set_t allowed;
         CPU_ZERO(&allowed);
         if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0)
