@@ -1,9 +1,10 @@
 // The response system's HTTP stack against nginx and curl, same run, same
 // client:
 // - requests per second of wrk -t1 -c16 -d10s for a 13-byte body at "/",
-//   three rounds in turns, the median of each side,
+//   three rounds in turns, the median of each side (VOXTAL_HTTP_BENCH_PIN:
+//   both servers pinned to one processor and wrk to another),
 //   from our server (one daemon) and from nginx (one worker) answering the
-//   same bytes; prints the ratio (goal: at least 0.5);
+//   same bytes; prints the ratio (goal: at least 0.9);
 // - our client fetching 200 MB from nginx into memory and into a file
 //   (DownloadPath), against curl -s -o to the same places (tmpfs for the
 //   memory case); MB/s and the ratios (goal: at least 0.8).
@@ -32,6 +33,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <sched.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -133,14 +136,75 @@ double Wrk(const QString& url, std::string& body)
     return -1;
 }
 
+// With VOXTAL_HTTP_BENCH_PIN set, both servers on one processor and wrk
+// (started from the main thread) on another, alike for both sides while the
+// rounds run: left to the scheduler, a server sharing a processor with wrk,
+// or moved between rounds, changes a round's figure by half. The processors
+// are the last two this process may use; with fewer than two nothing is
+// pinned. Not the default: on a machine busy with other work the pinned
+// processors are shared with it, and the figures then measure that share
+// more than the servers.
+class Placement {
+public:
+    explicit Placement(qint64 nginxPid)
+    {
+        if (!qEnvironmentVariableIsSet("VOXTAL_HTTP_BENCH_PIN"))
+            return;
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+            return;
+        m_saved = allowed;
+        for (int cpu = CPU_SETSIZE - 1; cpu >= 0 && m_client < 0; --cpu) {
+            if (!CPU_ISSET(cpu, &allowed))
+                continue;
+            (m_server < 0 ? m_server : m_client) = cpu;
+        }
+        if (m_client < 0)
+            return;
+        const pid_t self = static_cast<pid_t>(::syscall(SYS_gettid));
+        for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const pid_t tid = task.toInt();
+            m_tasks.push_back(tid);
+            Pin(tid, tid == self ? m_client : m_server);
+        }
+        if (nginxPid > 0) {
+            m_tasks.push_back(static_cast<pid_t>(nginxPid));
+            Pin(static_cast<pid_t>(nginxPid), m_server);
+        }
+        std::printf("servers pinned to processor %d, wrk to %d\n", m_server, m_client);
+    }
+    ~Placement()
+    {
+        for (pid_t tid : m_tasks)
+            ::sched_setaffinity(tid, sizeof m_saved, &m_saved);
+    }
+    Placement(const Placement&) = delete;
+    Placement& operator=(const Placement&) = delete;
+
+private:
+    static void Pin(pid_t tid, int cpu)
+    {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        ::sched_setaffinity(tid, sizeof one, &one);
+    }
+
+    cpu_set_t m_saved {};
+    int m_server = -1;
+    int m_client = -1;
+    std::vector<pid_t> m_tasks;
+};
+
 // Our server and nginx in turns, three rounds each, and the median of each
-// side: the placement of the threads on this machine's processors changes
-// the figures from one run to the next, and the turns spread that alike.
+// side; each round's figures are printed, so their spread shows.
 void BM_Requests_VoxtalServerAndNginx(benchmark::State& state)
 {
     Peers& p = peers();
     if (!p.error.isEmpty())
         return state.SkipWithError(p.error.toUtf8().constData());
+    const Placement placement(p.nginx->pid());
     std::vector<double> ours, theirs;
     for (auto _ : state) {
         for (int round = 0; round < 3; ++round) {
@@ -149,6 +213,9 @@ void BM_Requests_VoxtalServerAndNginx(benchmark::State& state)
             theirs.push_back(Wrk(p.nginx->url("/").toString(), theirBody));
             if (ours.back() <= 0 || theirs.back() <= 0 || ourBody != Body13 || theirBody != Body13)
                 return state.SkipWithError(("wrk failed or a body differs: " + ourBody + " / " + theirBody).c_str());
+            std::printf("round %d: ours %.0f, nginx %.0f, ratio %.2f\n", round + 1, ours.back(), theirs.back(),
+                ours.back() / theirs.back());
+            std::fflush(stdout);
         }
     }
     std::sort(ours.begin(), ours.end());
@@ -266,7 +333,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintRatio("requests per second, our server / nginx", "rps ours", "rps nginx", ">= 0.5");
+    PrintRatio("requests per second, our server / nginx", "rps ours", "rps nginx", ">= 0.9");
     PrintRatio("download into memory MB/s, our client / curl", "BM_Download_VoxtalClient_Memory/iterations:5/real_time",
         "BM_Download_Curl_Memory/iterations:5/real_time", ">= 0.8");
     PrintRatio("download into a file MB/s, our client / curl", "BM_Download_VoxtalClient_File/iterations:5/real_time",

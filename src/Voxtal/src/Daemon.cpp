@@ -364,7 +364,8 @@ void Daemon::ReleaseAllClients(CycleClients& cycleClients) const
         cycleClients[i].reset();
 }
 
-void Daemon::RunStep(const char* what, boost::shared_ptr<Client> client, const boost::function0<void>& step)
+template <typename Step>
+void Daemon::RunStep(const char* what, const boost::shared_ptr<Client>& client, Step&& step)
 {
     // A slot or step that throws must not end the thread (and with it the
     // process): that connection is closed and the others go on.

@@ -11,6 +11,7 @@
 
 #include <arpa/inet.h>
 #include <boost/thread/lock_types.hpp>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -714,6 +715,8 @@ bool Daemon::ProcessSocketReadable(int index, CycleSockets&, DescriptorSet&, Cyc
     unsigned char* input = data.input;
     const ssize_t n
         = ::recv(client->socket, input + data.dataEnd, static_cast<size_t>(data.inputCapacity - data.dataEnd), 0);
+    if (n > 0)
+        data.inputClean = std::max(data.inputClean, data.dataEnd + static_cast<int>(n));
     if (n == 0) {
         ProcessIn(client, clientLock, true);
         LogLine(Server::Log::Information, u"2 CloseCLient: threadPos = {0}, n = {1}, en = {2}",
@@ -787,6 +790,7 @@ bool Daemon::ProcessSocketReadable(int index, CycleSockets&, DescriptorSet&, Cyc
                     data.input.Resize(data.dataEnd + count);
                 data.input.Write(data.dataEnd, out, 0, count, false);
                 data.dataEnd += count;
+                data.inputClean = std::max(data.inputClean, data.dataEnd);
             }
             if (result == TransportLayerSecurity::PeerClosed) {
                 ProcessIn(client, clientLock, true);

@@ -86,8 +86,23 @@ bool Daemon::ProcessIn(boost::shared_ptr<Client>& client, Lock& clientLock, bool
     boost::shared_ptr<Server> server = client->server.lock();
     const bool serverSide = static_cast<bool>(server);
     HttpReader reader(client->parseData, serverSide, client->maxBodySize);
+    // The slots reach the step's state through one pointer, which the
+    // functions hold without allocating (read for every request).
+    struct {
+        Daemon* self;
+        boost::shared_ptr<Client>& client;
+        Lock& clientLock;
+        DaemonMarshaller* signals;
+        boost::shared_ptr<Server>& server;
+        bool serverSide;
+        HttpReader& reader;
+    } step { this, client, clientLock, signals, server, serverSide, reader };
     HttpReader::Events events;
-    events.headers = [&](const MessagePtr& read, const boost::shared_ptr<Part>& part, int length) {
+    events.headers = [s = &step](const MessagePtr& read, const boost::shared_ptr<Part>& part, int length) {
+        auto& client = s->client;
+        auto& clientLock = s->clientLock;
+        auto& server = s->server;
+        DaemonMarshaller* signals = s->signals;
         MessagePtr message = read;
         boost::shared_ptr<Part> announced = part;
         ScopedUnlock unlocked(clientLock);
@@ -107,26 +122,28 @@ bool Daemon::ProcessIn(boost::shared_ptr<Client>& client, Lock& clientLock, bool
     if (serverSide) {
         const long long bound = client->maxUnsent;
         events.full = [&client, bound]() { return client->parseData.Unsent() > bound; };
-        events.proceed = [&](const MessagePtr&) {
+        events.proceed = [s = &step](const MessagePtr&) {
+            auto& client = s->client;
             // The interim answer waits behind the answers already queued;
             // the final one, queued later, replaces it if it has not gone.
             static const char text[] = "HTTP/1.1 100 Continue\r\n\r\n";
             client->parseData.QueueFrame(ByteBuffer(
                 reinterpret_cast<const unsigned char*>(text), 0, static_cast<int>(sizeof text - 1)));
             if (client->parseData.outgoing.empty() && client->parseData.frames.size() == 1)
-                ProcessOut(client, clientLock);
+                s->self->ProcessOut(client, s->clientLock);
         };
     }
-    events.complete = [&](const MessagePtr& read) {
+    events.complete = [s = &step](const MessagePtr& read) {
+        auto& client = s->client;
         MessagePtr message = read;
         // Known before the answer goes out, so the server can close after it.
-        client->closeRequested = client->closeRequested || reader.CloseRequested();
-        if (serverSide && client->webSockets && WebSocketSupport::IsUpgradeRequest(*message))
-            AcceptWebSocket(client, server, message, clientLock);
-        else if (serverSide)
-            DispatchRequest(client, server, message, clientLock);
+        client->closeRequested = client->closeRequested || s->reader.CloseRequested();
+        if (s->serverSide && client->webSockets && WebSocketSupport::IsUpgradeRequest(*message))
+            s->self->AcceptWebSocket(client, s->server, message, s->clientLock);
+        else if (s->serverSide)
+            s->self->DispatchRequest(client, s->server, message, s->clientLock);
         else
-            DispatchResponse(client, message, clientLock);
+            s->self->DispatchResponse(client, message, s->clientLock);
     };
     HttpReader::Result result;
     try {
@@ -313,7 +330,19 @@ bool Daemon::ProcessOut(boost::shared_ptr<Client>& client, Lock& clientLock)
         boost::unique_lock<boost::recursive_mutex> lock(message->Mutex());
         Message::UnlockAndNotifyReadyStateChanged(signals, message, state, lock);
     };
-    events.written = [&](const MessagePtr& written, bool request) {
+    // One pointer for the writer's slot, held without allocating.
+    struct {
+        Daemon* self;
+        boost::shared_ptr<Client>& client;
+        Lock& clientLock;
+        DaemonMarshaller* signals;
+        boost::shared_ptr<Server>& server;
+    } step { this, client, clientLock, signals, server };
+    events.written = [s = &step](const MessagePtr& written, bool request) {
+        auto& client = s->client;
+        auto& clientLock = s->clientLock;
+        auto& server = s->server;
+        DaemonMarshaller* signals = s->signals;
         MessagePtr message = written;
         if (!request && server && client->closeRequested && client->parseData.outgoing.empty()) {
             // The last answer the peer asked for is out: both directions are
@@ -343,7 +372,7 @@ bool Daemon::ProcessOut(boost::shared_ptr<Client>& client, Lock& clientLock)
             Message::DeliverReadyStates(signals, message);
         }
         if (first)
-            ProcessIn(client, clientLock);
+            s->self->ProcessIn(client, clientLock);
     };
     events.refused = [&](const MessagePtr& message) { announce(message, ReadyStates::Uninitialized); };
     // Digest answers are numbered in the order requests are written.

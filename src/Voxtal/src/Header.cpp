@@ -1,5 +1,7 @@
 #include "Voxtal/Header.h"
 
+#include <string>
+
 namespace Voxtal {
 
 Header::Header() = default;
@@ -68,15 +70,40 @@ void Header::Collection::AddAnother(const Header& header)
         if (item == header)
             return;
     }
+    Reserve();
     m_items.push_back(header);
     m_count = static_cast<int>(m_items.size());
 }
 
+namespace {
+
+// Compared in place: the daemon looks names up several times per answer,
+// and a copy of each would cost more than the search.
+bool HeaderNameIs(const StringBuffer& item, const char16_t* name, size_t length)
+{
+    return !item.isBogus() && static_cast<size_t>(item.length()) == length
+        && (length == 0 || std::char_traits<char16_t>::compare(item.getBuffer(), name, length) == 0);
+}
+
+size_t HeaderNameLength(const char16_t* name)
+{
+    return name ? std::char_traits<char16_t>::length(name) : 0;
+}
+
+} // namespace
+
+void Header::Collection::Reserve()
+{
+    // A message's few fields without a copy of each as the vector grows.
+    if (m_items.capacity() == 0)
+        m_items.reserve(8);
+}
+
 int Header::Collection::Find(const char16_t* name) const
 {
-    const StringBuffer wanted(name);
+    const size_t length = HeaderNameLength(name);
     for (int i = 0; i < m_count; ++i) {
-        if (m_items[static_cast<size_t>(i)].Name == wanted)
+        if (HeaderNameIs(m_items[static_cast<size_t>(i)].Name, name, length))
             return i;
     }
     return -1;
@@ -87,6 +114,7 @@ StringBuffer& Header::Collection::operator[](const char16_t* name)
     const int index = Find(name);
     if (index >= 0)
         return m_items[static_cast<size_t>(index)].Value;
+    Reserve();
     m_items.emplace_back(name);
     m_count = static_cast<int>(m_items.size());
     return m_items.back().Value;
@@ -113,10 +141,10 @@ bool Header::Collection::Contains(const char16_t* name) const
 
 void Header::Collection::Remove(const char16_t* name)
 {
-    const StringBuffer wanted(name);
+    const size_t length = HeaderNameLength(name);
     // From the last, so that a removal does not skip the header after it.
     for (int i = m_count - 1; i >= 0; --i) {
-        if (m_items[static_cast<size_t>(i)].Name == wanted)
+        if (HeaderNameIs(m_items[static_cast<size_t>(i)].Name, name, length))
             m_items.erase(m_items.begin() + i);
     }
     m_count = static_cast<int>(m_items.size());

@@ -9,6 +9,25 @@
 
 namespace Voxtal {
 
+namespace {
+
+// The decimal digits of a length, made directly in UTF-16.
+StringBuffer HttpDispatchDecimal(long long value)
+{
+    char16_t digits[24];
+    int at = 24;
+    unsigned long long rest = value < 0 ? 0ULL - static_cast<unsigned long long>(value) : value;
+    do {
+        digits[--at] = static_cast<char16_t>(u'0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    if (value < 0)
+        digits[--at] = u'-';
+    return StringBuffer(digits + at, 24 - at);
+}
+
+} // namespace
+
 StringBuffer HttpDispatch::RoutingKey(const StringBuffer& base, const StringBuffer& path)
 {
     if (base == u"/")
@@ -31,15 +50,15 @@ void HttpDispatch::FinishResponse(Message& message)
     if (body.Content) {
         if (!body.Headers.Contains(u"Content-Type"))
             body.Headers[u"Content-Type"] = body.Content->GuessType();
-        const StringBuffer type = body.Headers[u"Content-Type"];
+        const StringBuffer& type = body.Headers[u"Content-Type"];
         if (!body.Content->IsSealed())
             body.Content->Sealed(type);
-        body.Type = MediaType(type);
+        body.Type.SetTo(type);
     }
     if (message.Status < 100 || message.Status > 999)
         message.Status = StatusCodes::NotFound;
     const bool empty = !body.Content || *body.Content->Bytes.Length == 0 || body.Content->Length < 0;
-    body.Headers[u"Content-Length"] = empty ? StringBuffer(u"0") : StringBuffer(std::to_string(body.Content->Length).c_str());
+    body.Headers[u"Content-Length"] = HttpDispatchDecimal(empty ? 0 : body.Content->Length);
     if (!body.Headers.Contains(u"Cache-Control"))
         body.Headers[u"Cache-Control"] = u"no-cache";
     if (!*static_cast<const char16_t*>(message.StatusText))

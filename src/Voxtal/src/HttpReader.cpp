@@ -602,6 +602,7 @@ HttpReader::Result HttpReader::Store(int n)
 
 void HttpReader::Compact(bool full)
 {
+    const int end = m_data.dataEnd;
     if (m_data.readPosition == m_data.dataEnd) {
         m_data.readPosition = m_data.dataEnd = 0;
     } else if (m_data.readPosition > m_data.inputCapacity / 2 || (full && m_data.readPosition > 0)) {
@@ -612,8 +613,13 @@ void HttpReader::Compact(bool full)
     } else {
         return;
     }
+    // Only what was written: clearing the whole buffer after every request
+    // cost more than reading it.
     unsigned char* data = m_data.input;
-    std::memset(data + m_data.dataEnd, 0, static_cast<size_t>(*m_data.input.Length - m_data.dataEnd));
+    const int dirty = std::min(std::max(m_data.inputClean, end), *m_data.input.Length);
+    if (dirty > m_data.dataEnd)
+        std::memset(data + m_data.dataEnd, 0, static_cast<size_t>(dirty - m_data.dataEnd));
+    m_data.inputClean = m_data.dataEnd;
 }
 
 bool HttpReader::CutParts(const MessagePtr& message, Body& body, const StringBuffer& type)

@@ -35,6 +35,59 @@ void Append(std::string& out, const ByteBuffer& text)
         out.append(static_cast<const char*>(text), static_cast<size_t>(*text.Length));
 }
 
+// Appends text as UTF-8; false, with out partly appended, when it holds CR,
+// LF or NUL. ASCII, what header blocks nearly always are, is copied unit by
+// unit; anything else goes through the library's converter.
+bool HttpWriterAppendField(std::string& out, const icu::UnicodeString& text)
+{
+    const char16_t* p = text.getBuffer();
+    const int n = text.length();
+    if (!p || n == 0)
+        return true;
+    const size_t start = out.size();
+    out.resize(start + static_cast<size_t>(n));
+    char* to = &out[start];
+    for (int i = 0; i < n; ++i) {
+        const char16_t c = p[i];
+        if (c == u'\r' || c == u'\n' || c == 0)
+            return false;
+        if (c >= 0x80) {
+            for (int j = i + 1; j < n; ++j)
+                if (p[j] == u'\r' || p[j] == u'\n' || p[j] == 0)
+                    return false;
+            out.resize(start);
+            Append(out, UTF16to8(StringBuffer(text)));
+            return true;
+        }
+        to[i] = static_cast<char>(c);
+    }
+    return true;
+}
+
+// The reason phrase up to a NUL, which ends it, as UTF-8; false when it
+// holds CR or LF.
+bool HttpWriterAppendReason(std::string& out, const StringBuffer& text)
+{
+    const char16_t* p = text.getBuffer();
+    const int n = p ? text.length() : 0;
+    const size_t start = out.size();
+    for (int i = 0; i < n && p[i] != 0; ++i) {
+        const char16_t c = p[i];
+        if (c >= 0x80) {
+            out.resize(start);
+            const ByteBuffer reason = UTF16to8(text);
+            if (!Clean(reason))
+                return false;
+            Append(out, reason);
+            return true;
+        }
+        if (c == u'\r' || c == u'\n')
+            return false;
+        out += static_cast<char>(c);
+    }
+    return true;
+}
+
 using serverlog::LogError;
 
 } // namespace
@@ -45,6 +98,37 @@ HttpWriter::HttpWriter(Client::ParseData& data, int socket, TransportLayerSecuri
     , m_tls(tls)
     , m_threadPos(threadPos)
 {
+}
+
+bool HttpWriter::Stage(const unsigned char* bytes, int length)
+{
+    if (m_tls) {
+        ByteBuffer records;
+        if (length > 0 && m_tls->Encrypt(bytes, 0, length, records) != TransportLayerSecurity::Done)
+            return false;
+        m_data.output = records;
+        m_data.outputSize = *records.Length;
+        return true;
+    }
+    // Into the buffer the last message left (see ReleaseStage): answers of
+    // like size need no new block each.
+    if (m_data.output.IsMapped())
+        m_data.output.Resize(0);
+    if (length > 0) {
+        m_data.output.Resize(length);
+        std::memcpy(static_cast<unsigned char*>(m_data.output), bytes, static_cast<size_t>(length));
+    }
+    m_data.outputSize = std::max(length, 0);
+    return true;
+}
+
+void HttpWriter::ReleaseStage()
+{
+    // A small block stays for the next message; a large one or a mapping
+    // would hold memory or a file for as long as the connection idles.
+    if (m_data.output.IsMapped() || *m_data.output.Length > KeptStage)
+        m_data.output.Resize(0);
+    m_data.outputSize = m_data.outputSent = 0;
 }
 
 bool HttpWriter::Stage(const ByteBuffer& bytes, int length)
@@ -64,37 +148,51 @@ bool HttpWriter::Stage(const ByteBuffer& bytes, int length)
 
 ByteBuffer HttpWriter::Head(Message& message)
 {
+    std::string head;
+    if (!HeadText(message, head))
+        return ByteBuffer();
+    return ByteBuffer(reinterpret_cast<const unsigned char*>(head.data()), 0, static_cast<int>(head.size()));
+}
+
+bool HttpWriter::HeadText(Message& message, std::string& head)
+{
     const bool response = message.ReadyState == ReadyStates::Loaded;
     Body& body = response ? *message.Response : *message.Request;
     if (!body.Content && *body.Parts.Count > 0) {
         if (!body.FormatMultipartMessage())
-            return ByteBuffer();
+            return false;
         body.Headers[u"Content-Length"] = StringBuffer(std::to_string(body.Content->Length).c_str());
     } else if (body.Content && !body.Headers.Contains(u"Content-Type")) {
         body.Headers[u"Content-Type"] = body.Content->GuessType();
     }
-    std::string head;
+    head.clear();
+    head.reserve(256);
     if (response) {
-        const ByteBuffer reason = UTF16to8(message.StatusText);
-        if (!Clean(reason))
-            return ByteBuffer();
         head = "HTTP/1.1 " + std::to_string(message.Status) + " ";
-        Append(head, reason);
+        if (!HttpWriterAppendReason(head, message.StatusText))
+            return false;
     } else {
         const ByteBuffer target = message.Url ? UTF16to8(*message.Url->Resource) : ByteBuffer();
         if (*target.Length < 1 || !Clean(target))
-            return ByteBuffer();
+            return false;
         Append(head, UTF16to8(Methods::ToString(message.Method)));
         head += " ";
         Append(head, target);
         head += " HTTP/1.1";
     }
     head += "\r\n";
-    StringBuffer fields;
-    if (!ExtractHeaders(body, fields))
-        return ByteBuffer();
-    Append(head, UTF16to8(fields));
-    return ByteBuffer(reinterpret_cast<const unsigned char*>(head.data()), 0, static_cast<int>(head.size()));
+    // Straight into UTF-8: the block is not built as UTF-16 first.
+    for (int i = 0; i < *body.Headers.Count; ++i) {
+        const Header& header = body.Headers(i);
+        if (!HttpWriterAppendField(head, header.Name))
+            return false;
+        head += ": ";
+        if (!HttpWriterAppendField(head, header.Value))
+            return false;
+        head += "\r\n";
+    }
+    head += "\r\n";
+    return true;
 }
 
 bool HttpWriter::ExtractHeaders(const Body& body, StringBuffer& text)
@@ -155,8 +253,8 @@ bool HttpWriter::Write(const Events& events)
         if (m_data.sendState == States::Waiting) {
             if (!response && events.prepare)
                 events.prepare(message);
-            ByteBuffer head = Head(*message);
-            if (!head) {
+            std::string head;
+            if (!HeadText(*message, head)) {
                 if (!response) {
                     m_data.PopWritten();
                     lock.unlock();
@@ -169,12 +267,23 @@ bool HttpWriter::Write(const Events& events)
                 message->StatusText = StatusCodes::DefaultReasonPhrase(StatusCodes::InternalServerError);
                 message->Response.reset(new Body);
                 message->Response->Headers[u"Content-Length"] = u"0";
-                head = Head(*message);
+                HeadText(*message, head);
             }
-            if (!Stage(head, *head.Length))
+            // A body that fits in the same send goes with its head: one send
+            // and one segment where the head and the body took two sends.
+            bool whole = false;
+            const Body* body = response ? message->Response.get() : message->Request.get();
+            if (body && body->Content && *body->Content->Bytes.Length > 0 && body->Content->Length >= 1) {
+                const int length = std::min(body->Content->Length, *body->Content->Bytes.Length);
+                if (static_cast<int>(head.size()) + length <= MaxSend) {
+                    head.append(static_cast<const char*>(body->Content->Bytes), static_cast<size_t>(length));
+                    whole = true;
+                }
+            }
+            if (!Stage(reinterpret_cast<const unsigned char*>(head.data()), static_cast<int>(head.size())))
                 return false;
             m_data.outputSent = 0;
-            m_data.sendState = States::SendingHeaders;
+            m_data.sendState = whole ? States::SendingContent : States::SendingHeaders;
         }
         const int n = std::min(m_data.outputSize - m_data.outputSent, MaxSend);
         if (n > 0) {
@@ -216,8 +325,7 @@ bool HttpWriter::Write(const Events& events)
         }
         m_data.PopWritten();
         m_data.sendState = States::Waiting;
-        m_data.output.Resize(0);
-        m_data.outputSize = m_data.outputSent = 0;
+        ReleaseStage();
         if (!response) {
             message->ReadyState = ReadyStates::Sent;
             m_data.incoming.push_back(message);
@@ -257,8 +365,7 @@ bool HttpWriter::WriteFrames()
         }
         m_data.PopFrameWritten();
         m_data.sendingFrame = false;
-        m_data.output.Resize(0);
-        m_data.outputSize = m_data.outputSent = 0;
+        ReleaseStage();
     }
     return true;
 }

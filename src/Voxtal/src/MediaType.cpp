@@ -137,11 +137,29 @@ void Shorten(StringBuffer& base, const StringBuffer& extension)
 
 } // namespace
 
+namespace {
+
+// Every message body starts with the default type: copying these is
+// cheaper than measuring and copying the literals each time.
+struct MediaTypeDefaults {
+    const StringBuffer value { u"application/octet-stream" };
+    const StringBuffer type { u"application" };
+    const StringBuffer subtype { u"octet-stream" };
+};
+
+const MediaTypeDefaults& MediaTypeDefault()
+{
+    static const MediaTypeDefaults defaults;
+    return defaults;
+}
+
+} // namespace
+
 MediaType::MediaType()
-    : Value(u"application/octet-stream")
-    , Essence(u"application/octet-stream")
-    , Type(u"application")
-    , Subtype(u"octet-stream")
+    : Value(MediaTypeDefault().value)
+    , Essence(MediaTypeDefault().value)
+    , Type(MediaTypeDefault().type)
+    , Subtype(MediaTypeDefault().subtype)
 {
 }
 

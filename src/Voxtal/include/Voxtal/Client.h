@@ -81,6 +81,9 @@ public:
         int outputSize = 0;
         int chunkRemaining = 0;
         int inputCapacity = 16384;
+        // Bytes of input past dataEnd are zero up from here (below it,
+        // bytes received and consumed may remain).
+        int inputClean = 0;
         // Fields and bytes of the header section being read, trailers included.
         int headerFields = 0;
         int headerBytes = 0;

@@ -222,7 +222,10 @@ private:
     // half sent; false when it could not go out whole.
     bool FlushTlsAnswer(Client& client);
     void ExcludeServerLocked();
-    void RunStep(const char* what, boost::shared_ptr<Client> client, const boost::function0<void>& step);
+    // A template, not a boost::function: the step runs for every event, and
+    // wrapping it would allocate each time. The caller holds client.
+    template <typename Step>
+    void RunStep(const char* what, const boost::shared_ptr<Client>& client, Step&& step);
 
     boost::shared_ptr<DaemonMarshaller> marshaller;
     boost::shared_array<boost::weak_ptr<Client>> clients;

@@ -63,6 +63,7 @@ public:
 
     private:
         int Find(const char16_t* name) const;
+        void Reserve();
 
         std::vector<Header> m_items;
         int m_count = 0;

@@ -5,6 +5,7 @@
 #include "Voxtal/Client.h"
 
 #include <functional>
+#include <string>
 
 namespace Voxtal {
 
@@ -43,8 +44,16 @@ public:
     static bool ExtractHeaders(const Body& body, StringBuffer& text);
 
 private:
+    // The largest staging block kept between messages.
+    static constexpr int KeptStage = 16384;
+
+    // Head into text; false when it would be empty.
+    static bool HeadText(Message& message, std::string& text);
     // The bytes to send in output: plaintext, or its records under TLS.
     bool Stage(const ByteBuffer& bytes, int length);
+    bool Stage(const unsigned char* bytes, int length);
+    // Output is empty again; its block stays when it is small.
+    void ReleaseStage();
     // The web-socket frames queued after the messages, each whole.
     bool WriteFrames();
 
