@@ -22,6 +22,9 @@ class CQuestionChoiceDecorator : public IAnnotationQuestionChoice,
                                  public CCompoundAnnotation {
 public:
     explicit CQuestionChoiceDecorator(ITempFileManager* workingSet);
+    // Around an object (matching and ordering pieces): the object is held
+    // and given a new identifier; the child list stays empty.
+    explicit CQuestionChoiceDecorator(CComPtr<IAnnotation4Base> content);
     ~CQuestionChoiceDecorator() override;
 
     HRESULT QueryInterface(const _GUID& iid, void** object) override = 0;

@@ -36,6 +36,15 @@ CQuestionChoiceDecorator::CQuestionChoiceDecorator(ITempFileManager* workingSet)
     m_fSelectionMargin = 0;
 }
 
+CQuestionChoiceDecorator::CQuestionChoiceDecorator(CComPtr<IAnnotation4Base> content)
+    : CQuestionChoiceDecorator(static_cast<ITempFileManager*>(nullptr))
+{
+    m_pWrapped = content;
+    if (m_pWrapped)
+        m_pWrapped->GenerateGUID();
+    FollowWrappedRectangle();
+}
+
 CQuestionChoiceDecorator::~CQuestionChoiceDecorator()
 {
     m_pFeedback.Release();
