@@ -36,7 +36,8 @@ public:
     ANNOTATION_TYPE GetAnnotationType() override { return ANNOTATION_MATCHING; }
     // 23 snap hint, 97 snap target, 98 connection point, 99 side.
     HRESULT GetProperty(CAnnProp* property) override;
-    // 99 takes sides 1 and 2 only (E_INVALIDARG otherwise, side kept).
+    // 99 takes sides 1 and 2 only (E_INVALIDARG otherwise, side kept); 103
+    // widens the piece by the mark (and its text) on the mark's side.
     HRESULT PutProperty(const CAnnProp& property) override;
     // A locked group: the content (with a new identifier), then the piece.
     // A failure closes the group before it is returned.

@@ -31,7 +31,8 @@ public:
     // 23 snap hint, 97 snap target, 98 connection point, 99 side, 100 the
     // partner's content (COrderingPartnerProp).
     HRESULT GetProperty(CAnnProp* property) override;
-    // 99 takes sides 1 and 2 only (E_INVALIDARG otherwise, side kept).
+    // 99 takes sides 1 and 2 only (E_INVALIDARG otherwise, side kept); 103
+    // keeps the content's place and size.
     HRESULT PutProperty(const CAnnProp& property) override;
     // A failure closes the group before it is returned.
     HRESULT SaveToXML(XSAVE flavour, IORVANXMLWriter* writer, long index) override;
@@ -67,6 +68,9 @@ private:
     CComPtr<IAnnotation4Base> PartnerContent();
     // The card centred on the content, its size kept.
     void CentrePuzzlePiece();
+    // The mark left of the partner's content, its top at the content's
+    // middle; nothing without a partner.
+    void PlaceMarkBesidePartner(bool moveOrigin);
 
     CComPtr<IAnnotation4Base> m_pPuzzle;
     CAtlStringA m_strSnapHint;

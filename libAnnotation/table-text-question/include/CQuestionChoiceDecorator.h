@@ -133,6 +133,11 @@ public:
     CComPtr<IAnnotation4Base> GetWrappedAnnotation() const { return m_pWrapped; }
     CComPtr<IAnnotation4Base> GetFeedbackGroup() const { return m_pFeedback; }
     int GetFeedbackPlacement() const { return m_nFeedbackPlacement; }
+    // Where the feedback's mark and text are: the feedback group's frame
+    // also spans the choice, so the group's own rectangle cannot place
+    // the choice beside the mark. The group's rectangle when it holds
+    // neither; empty without a group.
+    RectF FeedbackSignRectangle();
     void SetFeedbackPlacement(int placement) { m_nFeedbackPlacement = placement; }
 
 protected:
@@ -145,6 +150,9 @@ protected:
     ANNOTATION_TYPE m_nType = ANNOTATION_MULTIPLECHOICE;
     CAtlStringA m_strVoteMetadata;
     CComPtr<IAnnotation4Base> m_pFeedback;
+    // The feedback group's mark and text (parts of the group), if any.
+    CComPtr<IAnnotation4Base> m_pFeedbackMark;
+    CComPtr<IAnnotation4Base> m_pFeedbackText;
     int m_nFeedbackPlacement = 0;
     int64_t m_nLabelWidth = 0;
     CFontInfo* m_pLabelFont = nullptr;

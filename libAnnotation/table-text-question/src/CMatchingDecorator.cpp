@@ -21,6 +21,7 @@ constexpr int kMatchingDecoratorId = 71;
 constexpr int kMatchingDecoratorSnapTarget = 97;
 constexpr int kMatchingDecoratorConnection = 98;
 constexpr int kMatchingDecoratorSide = 99;
+constexpr int kMatchingDecoratorFeedback = 103;
 // The margin of the piece around the content.
 constexpr float kMatchingDecoratorMargin = 35;
 constexpr unsigned int kMatchingDecoratorHighlight = 0xC8A8D3FFu;
@@ -177,11 +178,8 @@ RectF CMatchingDecorator::ContentAndMarkRectangle()
     RectF r;
     if (m_pWrapped)
         m_pWrapped->get_RawPosition(&r);
-    if (m_pFeedback) {
-        RectF mark;
-        m_pFeedback->get_RawPosition(&mark);
-        r = MatchingDecoratorUnion(r, mark);
-    }
+    if (m_pFeedback)
+        r = MatchingDecoratorUnion(r, FeedbackSignRectangle());
     return r;
 }
 
@@ -267,6 +265,24 @@ HRESULT CMatchingDecorator::GetProperty(CAnnProp* property)
 
 HRESULT CMatchingDecorator::PutProperty(const CAnnProp& property)
 {
+    if (int(property.m_ID) == kMatchingDecoratorFeedback) {
+        // The base widens the choice by the whole feedback group, whose
+        // frame spans the choice too; the piece grows by the mark alone.
+        RectF before;
+        if (m_pPuzzle)
+            m_pPuzzle->get_RawPosition(&before);
+        else
+            get_RawPosition(&before);
+        const HRESULT put = CQuestionChoiceDecorator::PutProperty(property);
+        if (FAILED(put) || !m_pFeedback)
+            return put;
+        const float grow = FeedbackSignRectangle().Width + 5;
+        if (m_nFeedbackPlacement == POSITION_LEFT)
+            put_RawPosition(before.X - grow, before.Y, before.X + before.Width, before.Y + before.Height, true);
+        else if (m_nFeedbackPlacement == POSITION_RIGHT)
+            put_RawPosition(before.X, before.Y, before.X + before.Width + grow, before.Y + before.Height, true);
+        return put;
+    }
     if (int(property.m_ID) != kMatchingDecoratorSide)
         return CQuestionChoiceDecorator::PutProperty(property);
     const CPositionProp* record = dynamic_cast<const CPositionProp*>(&property);
@@ -313,11 +329,8 @@ HRESULT CMatchingDecorator::get_RawPosition(RectF* rect)
     RectF r;
     m_pPuzzle->get_RawPosition(&r);
     r.Width -= 8;
-    if (m_pFeedback) {
-        RectF mark;
-        m_pFeedback->get_RawPosition(&mark);
-        r = MatchingDecoratorUnion(r, mark);
-    }
+    if (m_pFeedback)
+        r = MatchingDecoratorUnion(r, FeedbackSignRectangle());
     *rect = r;
     return S_OK;
 }
@@ -347,8 +360,7 @@ HRESULT CMatchingDecorator::put_RawPosition(float left, float top, float right, 
     float contentLeft = left + kMatchingDecoratorMargin;
     float contentRight = right - kMatchingDecoratorMargin;
     if (m_pFeedback) {
-        RectF mark;
-        m_pFeedback->get_RawPosition(&mark);
+        const RectF mark = FeedbackSignRectangle();
         if (m_eSide == POSITION_LEFT) {
             pieceLeft = mark.X + mark.Width + 5;
             contentLeft = pieceLeft + kMatchingDecoratorMargin;

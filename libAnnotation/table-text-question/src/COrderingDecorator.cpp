@@ -22,6 +22,7 @@ constexpr int kOrderingDecoratorSnapTarget = 97;
 constexpr int kOrderingDecoratorConnection = 98;
 constexpr int kOrderingDecoratorSide = 99;
 constexpr int kOrderingDecoratorPartner = 100;
+constexpr int kOrderingDecoratorFeedback = 103;
 constexpr unsigned int kOrderingDecoratorHighlight = 0xC8A8D3FFu;
 
 const char kOrderingDecoratorCard[]
@@ -192,6 +193,20 @@ HRESULT COrderingDecorator::GetProperty(CAnnProp* property)
 
 HRESULT COrderingDecorator::PutProperty(const CAnnProp& property)
 {
+    if (int(property.m_ID) == kOrderingDecoratorFeedback && m_pWrapped) {
+        // The base widens the choice for the mark, but an item keeps its
+        // size (the layout moves it 10 right each time) and a slot would be
+        // stretched: the content stays, the mark goes beside the partner.
+        RectF before;
+        m_pWrapped->get_RawPosition(&before);
+        const HRESULT put = CQuestionChoiceDecorator::PutProperty(property);
+        m_pWrapped->put_RawPosition(before);
+        CentrePuzzlePiece();
+        FollowWrappedRectangle();
+        PlaceMarkBesidePartner(true);
+        RecalculateSnapRect();
+        return put;
+    }
     if (int(property.m_ID) != kOrderingDecoratorSide)
         return CQuestionChoiceDecorator::PutProperty(property);
     const CPositionProp* record = dynamic_cast<const CPositionProp*>(&property);
@@ -241,9 +256,6 @@ HRESULT COrderingDecorator::put_RawPosition(float left, float top, float right, 
         return E_FAIL;
     RectF content;
     m_pWrapped->get_RawPosition(&content);
-    RectF mark;
-    if (m_pFeedback)
-        m_pFeedback->get_RawPosition(&mark);
     HRESULT placed;
     if (m_pPuzzle) {
         const float l = left + 10;
@@ -258,17 +270,23 @@ HRESULT COrderingDecorator::put_RawPosition(float left, float top, float right, 
     FollowWrappedRectangle();
     if (FAILED(placed))
         return placed;
-    // The mark goes beside the partner's content; without a partner it
-    // stays where it is.
-    CComPtr<IAnnotation4Base> other = PartnerContent();
-    if (m_pFeedback && other) {
-        RectF q;
-        other->get_RawPosition(&q);
-        const float middle = q.Y + q.Height / 2;
-        m_pFeedback->put_RawPosition(q.X - 5 - mark.Width, middle, q.X - 5, middle + mark.Height, moveOrigin);
-    }
+    PlaceMarkBesidePartner(moveOrigin);
     RecalculateSnapRect();
     return S_OK;
+}
+
+void COrderingDecorator::PlaceMarkBesidePartner(bool)
+{
+    // Without a partner the mark stays where it is.
+    CComPtr<IAnnotation4Base> other = PartnerContent();
+    if (!m_pFeedback || !other)
+        return;
+    RectF q;
+    other->get_RawPosition(&q);
+    // The group is moved, not resized: its frame spans more than the mark,
+    // so the mark's own rectangle is the one placed.
+    const RectF mark = FeedbackSignRectangle();
+    m_pFeedback->OffsetBoundingRect(q.X - 5 - mark.Width - mark.X, q.Y + q.Height / 2 - mark.Y);
 }
 
 HRESULT COrderingDecorator::put_RawPosition(RectF rect)

@@ -247,7 +247,7 @@ TEST_F(CMatchingDecoratorFixture, LayoutBesideAMark)
         ASSERT_TRUE(matching->GetFeedbackGroup());
 
         EXPECT_EQ(S_OK, piece->put_RawPosition(0, 300, 400, 420, true));
-        const RectF m = MatchingRect(matching->GetFeedbackGroup());
+        const RectF m = matching->FeedbackSignRectangle();
         const RectF p = MatchingRect(matching->GetPuzzlePiece());
         const RectF c = MatchingRect(content);
         EXPECT_FLOAT_EQ(400, p.Width) << side;

@@ -284,14 +284,18 @@ TEST_F(COrderingDecoratorFixture, MarkBesideThePartner)
     ASSERT_EQ(S_OK, item->PutProperty(mark));
     CComPtr<IAnnotation4Base> feedback = AsOrdering(item)->GetFeedbackGroup();
     ASSERT_TRUE(feedback);
+    // A mark moves nothing and stretches nothing: slots and items alike.
+    ExpectOrderingRect(RectF(210, 100, 200, 50), OrderingRect(item));
+    ASSERT_EQ(S_OK, slot->PutProperty(mark));
+    ExpectOrderingRect(RectF(20, 100, 60, 40), OrderingRect(slot));
     // Without a partner the mark stays where it is.
-    const RectF before = OrderingRect(feedback);
+    const RectF before = AsOrdering(item)->FeedbackSignRectangle();
     EXPECT_EQ(S_OK, item->put_RawPosition(300, 100, 500, 150, true));
-    ExpectOrderingRect(before, OrderingRect(feedback));
+    ExpectOrderingRect(before, AsOrdering(item)->FeedbackSignRectangle());
 
     OrderingFace(item)->SetMatch(OrderingFace(slot));
     EXPECT_EQ(S_OK, item->put_RawPosition(300, 100, 500, 150, true));
-    const RectF m = OrderingRect(feedback);
+    const RectF m = AsOrdering(item)->FeedbackSignRectangle();
     EXPECT_FLOAT_EQ(15, m.X + m.Width);
     EXPECT_FLOAT_EQ(120, m.Y);
     OrderingFace(item)->SetMatch(CComPtr<IAnnotationOrdering>());
