@@ -4,6 +4,7 @@
 
 #include "AnnotationFactory.h"
 #include "CCorrectnessProp.h"
+#include "CLongProp.h"
 #include "CMatchingDecorator.h"
 #include "CPointFProp.h"
 #include "CPositionProp.h"
@@ -348,6 +349,9 @@ TEST_F(CMatchingDecoratorFixture, SavedAsALockedGroup)
     CComPtr<IAnnotation4Base> read;
     ASSERT_EQ(S_OK, CXMLAnnotationHelper::CreateAnnotationFromXMLText(second.c_str(), nullptr, &read.p, false));
     EXPECT_EQ(ANNOTATION_COLLECTION, read->GetAnnotationType());
+    CLongProp locks(PROPERTYID(5));
+    EXPECT_EQ(S_OK, read->GetProperty(&locks));
+    EXPECT_EQ(30, locks.m_Value);
     CComPtr<IAnnotation4List> list;
     ASSERT_EQ(S_OK, read->QueryInterface(UUID_IAnnotation4List, reinterpret_cast<void**>(&list.p)));
     EXPECT_EQ(2u, list->GetCount());
