@@ -25,6 +25,7 @@
 #include "tinyxml.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 
 namespace {
@@ -383,6 +384,36 @@ TEST_F(COrderingDecoratorFixture, LeftSlotFromTheQuestionUtilities)
     EXPECT_EQ(ANNOTATION_ORDERING, item->GetAnnotationType());
     EXPECT_EQ(S_OK, item->GetProperty(&side));
     EXPECT_EQ(POSITION_RIGHT, side.m_Value);
+}
+
+} // namespace
+
+namespace {
+
+// Contents read from a hostile page may sit anywhere: the pieces built
+// from their rectangles still save well-formed groups and draw.
+TEST_F(COrderingDecoratorFixture, HostileContentRectangles)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const RectF rects[] = { RectF(nan, nan, nan, nan), RectF(0, 0, inf, inf), RectF(-inf, 0, 10, 10),
+        RectF(1e30f, 1e30f, 1e30f, 1e30f), RectF(0, 0, -500, -500) };
+    for (const RectF& r : rects) {
+        for (const char* format : { "matching", "matching", "ordering" }) {
+            CComPtr<IAnnotation4Base> piece
+                = CQuestionUtilities::CreateQuestionChoiceAnnotation(OrderingTestBox(r), L"", format, nullptr, false);
+            ASSERT_TRUE(piece);
+            const std::string written = OrderingSaved(piece);
+            TiXmlDocument document;
+            CTiXmlParseGuard guard(false);
+            EXPECT_TRUE(guard.Parse(document, written.c_str())) << written;
+            mosaiq::test::GXTestCanvas canvas(64, 64);
+            piece->DrawAnnotation(canvas.gc, RectF(0, 0, 64, 64), false, 1);
+            piece->DrawAnnotationHighlight(canvas.gc, 1);
+            piece->DrawAnnotationSelectionStuff(canvas.gc, 1, ~0ull, true, Color(0xFF0000FF));
+            piece->OffsetBoundingRect(1, 1);
+        }
+    }
 }
 
 } // namespace
