@@ -4,6 +4,7 @@
 
 #include "AnnotationFactory.h"
 #include "CCorrectnessProp.h"
+#include "CAnnotationManipulator.h"
 #include "CLongProp.h"
 #include "CMatchingDecorator.h"
 #include "CPointFProp.h"
@@ -28,6 +29,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -479,6 +481,73 @@ TEST_F(CMatchingDecoratorFixture, QuestionUtilitiesMakeMatchingChoices)
     EXPECT_STREQ("<choicetext label='1981'/>", record.m_Value.GetString());
     EXPECT_FALSE(CQuestionUtilities::CreateQuestionChoiceAnnotation(
         CComPtr<IAnnotation4Base>(), L"x", "matching", nullptr, false));
+}
+
+} // namespace
+
+namespace {
+
+// Records the handle moves it is given.
+class MatchingHandleBox : public TestBox {
+public:
+    MatchingHandleBox()
+        : TestBox(ANNOTATION_TEXT)
+    {
+    }
+    HRESULT PositionHandle(HITTEST handle, float, int x, int y, bool, float*, PointF*) override
+    {
+        moves.push_back({ handle, x, y });
+        return S_OK;
+    }
+    struct Move {
+        HITTEST handle;
+        int x;
+        int y;
+    };
+    std::vector<Move> moves;
+};
+
+TEST_F(CMatchingDecoratorFixture, HandlesMoveThePieceThenTheContent)
+{
+    for (E_POSITION side : { POSITION_LEFT, POSITION_RIGHT }) {
+        MatchingHandleBox* box = new MatchingHandleBox;
+        CComPtr<IAnnotation4Base> content;
+        content.Attach(box);
+        content->put_RawPosition(RectF(100, 100, 200, 50));
+        CComPtr<IAnnotation4Base> piece = MatchingOnSide(side, content);
+        const RectF before = MatchingRect(AsMatching(piece)->GetPuzzlePiece());
+        EXPECT_EQ(S_OK, piece->PositionHandle(HITTEST_RESIZE, 1, 400, 300, false, nullptr, nullptr));
+        // The piece took the resize handle itself.
+        EXPECT_NE(before.Width, MatchingRect(AsMatching(piece)->GetPuzzlePiece()).Width);
+        ASSERT_EQ(1u, box->moves.size());
+        EXPECT_EQ(400 - (side == POSITION_LEFT ? 60 : 35), box->moves[0].x);
+        EXPECT_EQ(300 - 35, box->moves[0].y);
+        // The rotation handle is the content's alone.
+        const RectF resized = MatchingRect(AsMatching(piece)->GetPuzzlePiece());
+        EXPECT_EQ(S_OK, piece->PositionHandle(HITTEST_ROTATE, 1, 10, 20, false, nullptr, nullptr));
+        ExpectMatchingRect(resized, MatchingRect(AsMatching(piece)->GetPuzzlePiece()));
+        ASSERT_EQ(2u, box->moves.size());
+        EXPECT_EQ(HITTEST_ROTATE, box->moves[1].handle);
+        EXPECT_EQ(-15, box->moves[1].y);
+    }
+}
+
+TEST_F(CMatchingDecoratorFixture, SelectionFrameAndSnapping)
+{
+    CComPtr<IAnnotation4Base> left = MatchingOnSide(POSITION_LEFT, MatchingTestBox());
+    CComPtr<IAnnotation4Base> right = MatchingOnSide(POSITION_RIGHT, MatchingTestBox());
+    CComPtr<IAnnotation4Base> another = MatchingOnSide(POSITION_RIGHT, MatchingTestBox());
+    EXPECT_TRUE(CAnnotationManipulator::CanSnapTogether(left, right));
+    EXPECT_FALSE(CAnnotationManipulator::CanSnapTogether(right, another));
+    EXPECT_TRUE(CAnnotationManipulator::IsStudentMoveableAnnotation(left));
+
+    // Frame 20 around the piece, with the resize and rotation handles.
+    mosaiq::test::GXTestCanvas canvas(500, 300);
+    EXPECT_EQ(S_OK, left->DrawAnnotationSelectionStuff(canvas.gc, 1, ~0ull, true, Color(0xFF00FF00)));
+    const QRect drawn = mosaiq::test::inkBounds(canvas.finish(), 0xFFFFFFFF);
+    EXPECT_NEAR(45, drawn.left(), 3);
+    EXPECT_GE(drawn.right(), 355);
+    EXPECT_LT(drawn.top(), 45); // the rotation handle above the frame
 }
 
 } // namespace
