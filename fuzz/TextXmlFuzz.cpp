@@ -4,8 +4,9 @@
 // are then read as a page object with the text and shape makers registered
 // (a "text" element or a "textshape" group), saved and read back, resized,
 // hit-tested, drawn, and their rich text sent through an edit control.
-// Then the bytes as a question record and as a question group, and last as
-// the saved form of a short-answer box.
+// Then the bytes as a question record and as a question group, as the
+// saved form of a short-answer box, and last as the content of matching and
+// ordering pieces, saved as their locked groups and read back.
 
 #include "AnnotationFactory.h"
 #include "CComPtr.h"
@@ -17,10 +18,14 @@
 #include "CTextPropertiesPtr.h"
 #include "CXMLAnnotationHelper.h"
 #include "CoAnnotationText.h"
+#include "IAnnotation4List.h"
+#include "CAnnotationManipulator.h"
 #include "CQuestionAttributes.h"
 #include "CQuestionUtilities.h"
 #include "CStringAProp.h"
 #include "CoAnnotationQuestion.h"
+#include "CMatchingDecorator.h"
+#include "COrderingDecorator.h"
 #include "CShortAnswerDecorator.h"
 #include "CStringProp.h"
 #include "Voxtal/SuiteFeatures.h"
@@ -285,6 +290,102 @@ void TextXmlShortAnswer(TiXmlElement* root, const uint8_t* data, size_t size)
     FUZZ_CHECK(painter->worldTransform().isIdentity());
 }
 
+// A piece's saved form: one locked group, read back by the core as an
+// ordinary group of at most the given number of parts.
+void TextXmlPuzzleSaved(IAnnotation4Base* piece, unsigned parts)
+{
+    CComPtr<IORVANXMLWriter> writer;
+    FUZZ_CHECK(IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer) == S_OK);
+    const HRESULT saved = piece->SaveToXML(XSAVE_DEFAULT, writer, 0);
+    const CAtlStringA output = writer->get_output();
+    if (FAILED(saved) || output.IsEmpty())
+        return;
+    TiXmlDocument again;
+    {
+        CTiXmlParseGuard guard(false);
+        FUZZ_CHECK(guard.Parse(again, output.GetString(), size_t(output.GetLength())));
+    }
+    TiXmlElement* g = again.RootElement();
+    FUZZ_CHECK(g && std::string(g->Value()) == "g" && g->Attribute("class")
+        && std::string(g->Attribute("class")) == "group" && g->Attribute("locked")
+        && std::string(g->Attribute("locked")) == "30");
+    CComPtr<IAnnotation4Base> reread;
+    if (FAILED(CXMLAnnotationHelper::CreateAnnotationFromXMLNode(g, nullptr, &reread, false, false)) || !reread)
+        return;
+    FUZZ_CHECK(reread->GetAnnotationType() == ANNOTATION_COLLECTION);
+    CComPtr<IAnnotation4List> list;
+    FUZZ_CHECK(SUCCEEDED(reread->QueryInterface(UUID_IAnnotation4List, reinterpret_cast<void**>(&list.p))) && list);
+    FUZZ_CHECK(list->GetCount() <= parts);
+}
+
+void TextXmlPuzzleDraw(IAnnotation4Base* piece)
+{
+    QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    boost::shared_ptr<QPainter> painter(new QPainter(&image));
+    const boost::shared_ptr<GXGraphicsContext> context(new GXGraphicsContext(painter));
+    piece->DrawAnnotationHighlight(context, 1);
+    piece->DrawAnnotation(context, RectF(0, 0, 64, 64), false, 1);
+    piece->DrawAnnotationSelectionStuff(context, 1, ~0ULL, true, Color(0xFF0000FF));
+    piece->DrawAnnotationQuestionChoiceSelectedAnimation(context, 1, 0);
+    FUZZ_CHECK(painter->worldTransform().isIdentity());
+}
+
+// The bytes as the content of matching pieces (both sides, matched) and of
+// an ordering item matched with a numbered slot; the pieces also read the
+// bytes the way a decorator reads (its content loads them).
+void TextXmlPuzzles(TiXmlElement* root)
+{
+    CComPtr<IAnnotation4Base> content;
+    if (FAILED(CXMLAnnotationHelper::CreateAnnotationFromXMLNode(root, nullptr, &content, false, false)) || !content)
+        return;
+    CComPtr<IAnnotation4Base> pieces[2];
+    CComPtr<IAnnotationMatching> faces[2];
+    for (int i = 0; i < 2; ++i) {
+        pieces[i] = CQuestionUtilities::CreateQuestionChoiceAnnotation(content, L"", "matching", nullptr, false);
+        FUZZ_CHECK(pieces[i] && pieces[i]->GetAnnotationType() == ANNOTATION_MATCHING);
+        FUZZ_CHECK(SUCCEEDED(pieces[i]->QueryInterface(UUID_IAnnotationMatching, reinterpret_cast<void**>(&faces[i].p))));
+    }
+    faces[0]->SetMatch(faces[1]);
+    faces[1]->SetMatch(faces[0]);
+    for (int i = 0; i < 2; ++i) {
+        TextXmlPuzzleSaved(pieces[i], 2);
+        RectF r;
+        pieces[i]->get_RawPosition(&r);
+        if (TextXmlFinite(r)) {
+            faces[i]->SetPuzzleHeight(RectF(r.X, r.Y, r.Width, r.Height + 10));
+            faces[i]->RestorePuzzleHeight(r);
+            pieces[i]->OffsetBoundingRect(1, 1);
+        }
+        TextXmlPuzzleDraw(pieces[i]);
+    }
+    faces[0]->SetMatch(CComPtr<IAnnotationMatching>());
+
+    CComPtr<IAnnotation4Base> item
+        = CQuestionUtilities::CreateQuestionChoiceAnnotation(content, L"", "ordering", nullptr, false);
+    CComPtr<IAnnotation4Base> slot = CQuestionUtilities::CreateLeftOrderingQuestionChoiceAnnotation(L"1", 1);
+    FUZZ_CHECK(item && slot);
+    CComPtr<IAnnotationOrdering> itemFace = CAnnotationManipulator::MakeOrdering(item);
+    CComPtr<IAnnotationOrdering> slotFace = CAnnotationManipulator::MakeOrdering(slot);
+    FUZZ_CHECK(itemFace && slotFace);
+    itemFace->SetMatch(slotFace);
+    slotFace->SetMatch(itemFace);
+    // A slot is written by its item, never alone.
+    CAtlStringA slotSaved;
+    CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(slot, slotSaved, XSAVE_DEFAULT);
+    FUZZ_CHECK(slotSaved.IsEmpty());
+    TextXmlPuzzleSaved(item, 2);
+    RectF r;
+    item->get_RawPosition(&r);
+    if (TextXmlFinite(r))
+        item->put_RawPosition(r.X, r.Y, r.X + r.Width, r.Y + r.Height, true);
+    TextXmlPuzzleDraw(item);
+    // A decorator reads by its content.
+    item->LoadFromXML(root);
+    TextXmlPuzzleSaved(item, 2);
+    slotFace->SetMatch(CComPtr<IAnnotationOrdering>());
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -309,6 +410,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool drawing = Voxtal::SuiteFeatures::SetMode(Voxtal::SuiteFeatures::ResponseKQ1);
     (void)drawing;
     TextXmlShortAnswer(document.RootElement(), data, size);
+    TextXmlPuzzles(document.RootElement());
     CTextProperties text;
     const HRESULT loaded = text.LoadFromSVG(document.RootElement());
     if (FAILED(loaded)) {

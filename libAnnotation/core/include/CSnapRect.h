@@ -23,6 +23,10 @@ public:
 
     RectF Rect() const { return m_Rect; }
     E_POSITION Side() const { return m_Side; }
+    // The pieces that own a target recompute it as they move.
+    void SetRect(RectF rect) { m_Rect = rect; }
+    void SetPoint(PointF point) { m_Point = point; }
+    void SetSide(E_POSITION side) { m_Side = side; }
 
 private:
     RectF m_Rect;

@@ -1,8 +1,9 @@
 #pragma once
 
-// The face of an ordering-question piece. The question library implements
-// it and adds its operations here, in the order of their virtual slots.
+// The face of an ordering-question piece, implemented by the question
+// library: the piece on the other side of a pair (its partner).
 
+#include "CComPtr.h"
 #include "IUnknown.h"
 
 // {2903058D-DD25-4665-87B3-885238928C35}
@@ -15,4 +16,7 @@ public:
     HRESULT QueryInterface(const _GUID& iid, void** object) override = 0;
     ULONG AddRef() override = 0;
     ULONG Release() override = 0;
+    // An empty pointer clears the partner.
+    virtual void SetMatch(CComPtr<IAnnotationOrdering> partner) = 0;
+    virtual CComPtr<IAnnotationOrdering> GetMatch() = 0;
 };

@@ -22,6 +22,9 @@ class CQuestionChoiceDecorator : public IAnnotationQuestionChoice,
                                  public CCompoundAnnotation {
 public:
     explicit CQuestionChoiceDecorator(ITempFileManager* workingSet);
+    // Around an object (matching and ordering pieces): the object is held
+    // and given a new identifier; the child list stays empty.
+    explicit CQuestionChoiceDecorator(CComPtr<IAnnotation4Base> content);
     ~CQuestionChoiceDecorator() override;
 
     HRESULT QueryInterface(const _GUID& iid, void** object) override = 0;
@@ -130,6 +133,11 @@ public:
     CComPtr<IAnnotation4Base> GetWrappedAnnotation() const { return m_pWrapped; }
     CComPtr<IAnnotation4Base> GetFeedbackGroup() const { return m_pFeedback; }
     int GetFeedbackPlacement() const { return m_nFeedbackPlacement; }
+    // Where the feedback's mark and text are: the feedback group's frame
+    // also spans the choice, so the group's own rectangle cannot place
+    // the choice beside the mark. The group's rectangle when it holds
+    // neither; empty without a group.
+    RectF FeedbackSignRectangle();
     void SetFeedbackPlacement(int placement) { m_nFeedbackPlacement = placement; }
 
 protected:
@@ -142,6 +150,9 @@ protected:
     ANNOTATION_TYPE m_nType = ANNOTATION_MULTIPLECHOICE;
     CAtlStringA m_strVoteMetadata;
     CComPtr<IAnnotation4Base> m_pFeedback;
+    // The feedback group's mark and text (parts of the group), if any.
+    CComPtr<IAnnotation4Base> m_pFeedbackMark;
+    CComPtr<IAnnotation4Base> m_pFeedbackText;
     int m_nFeedbackPlacement = 0;
     int64_t m_nLabelWidth = 0;
     CFontInfo* m_pLabelFont = nullptr;

@@ -14,6 +14,7 @@
 #include "TiXmlHelper.h"
 #include "tinyxml.h"
 
+#include <algorithm>
 #include <boost/make_shared.hpp>
 
 namespace {
@@ -36,8 +37,19 @@ CQuestionChoiceDecorator::CQuestionChoiceDecorator(ITempFileManager* workingSet)
     m_fSelectionMargin = 0;
 }
 
+CQuestionChoiceDecorator::CQuestionChoiceDecorator(CComPtr<IAnnotation4Base> content)
+    : CQuestionChoiceDecorator(static_cast<ITempFileManager*>(nullptr))
+{
+    m_pWrapped = content;
+    if (m_pWrapped)
+        m_pWrapped->GenerateGUID();
+    FollowWrappedRectangle();
+}
+
 CQuestionChoiceDecorator::~CQuestionChoiceDecorator()
 {
+    m_pFeedbackText.Release();
+    m_pFeedbackMark.Release();
     m_pFeedback.Release();
     m_pWrapped.Release();
     CCompoundAnnotation::RemoveAll();
@@ -57,6 +69,34 @@ void CQuestionChoiceDecorator::FollowWrappedRectangle()
     RectF r;
     if (m_pWrapped && SUCCEEDED(m_pWrapped->get_RawPosition(&r)))
         m_rcBounds = r;
+}
+
+RectF CQuestionChoiceDecorator::FeedbackSignRectangle()
+{
+    RectF sign;
+    if (!m_pFeedback)
+        return sign;
+    bool found = false;
+    for (IAnnotation4Base* part : { m_pFeedbackMark.p, m_pFeedbackText.p }) {
+        if (!part)
+            continue;
+        RectF r;
+        part->get_RawPosition(&r);
+        if (!found) {
+            sign = r;
+            found = true;
+            continue;
+        }
+        const float right = std::max(sign.X + sign.Width, r.X + r.Width);
+        const float bottom = std::max(sign.Y + sign.Height, r.Y + r.Height);
+        sign.X = std::min(sign.X, r.X);
+        sign.Y = std::min(sign.Y, r.Y);
+        sign.Width = right - sign.X;
+        sign.Height = bottom - sign.Y;
+    }
+    if (!found)
+        m_pFeedback->get_RawPosition(&sign);
+    return sign;
 }
 
 // Properties
@@ -136,6 +176,8 @@ HRESULT CQuestionChoiceDecorator::PutProperty(const CAnnProp& property)
         get_RawPosition(&own);
         group->get_RawPosition(&added);
         m_pFeedback = group;
+        m_pFeedbackMark = mark;
+        m_pFeedbackText = text;
         if (m_nFeedbackPlacement == 1)
             put_RawPosition(own.X - added.Width - 5, own.Y, own.X + own.Width, own.Y + own.Height, true);
         else if (m_nFeedbackPlacement == 2)

@@ -4,6 +4,8 @@
 #include "CAnnotationManipulator.h"
 #include "CBoolProp.h"
 #include "CFontInfoProp.h"
+#include "CMatchingDecorator.h"
+#include "COrderingDecorator.h"
 #include "CQuestionAttributes.h"
 #include "CShortAnswerDecorator.h"
 #include "CoAnnotationQuestion.h"
@@ -545,11 +547,25 @@ CComPtr<IAnnotation4Base> CQuestionUtilities::CreateQuestionChoiceAnnotation(
 {
     const CAtlStringA kind = format;
     const bool numeric = kind.CompareNoCase("numeric") == 0 || kind.CompareNoCase("fraction") == 0;
-    if (!numeric && kind.CompareNoCase("short-answer") != 0)
+    CComPtr<IAnnotation4Base> made;
+    CQuestionChoiceDecorator* choice = nullptr;
+    if (numeric || kind.CompareNoCase("short-answer") == 0) {
+        const SHORTANSWERCREATESTYLE style = inner ? SHORTANSWERCREATE_AROUND_OBJECT : SHORTANSWERCREATE_EMPTY_BOX;
+        made = CreateQuestionShortQuestionAnnotation(inner, numeric, style);
+        choice = static_cast<CShortAnswerDecorator*>(made.p);
+    } else if (kind.CompareNoCase("matching") == 0 && inner) {
+        // Matching and ordering pieces decorate an object; there is
+        // nothing to decorate without one.
+        CMatchingDecorator* piece = new CMatchingDecorator(inner, POSITION_LEFT);
+        made.Attach(static_cast<IAnnotation4Base*>(piece));
+        choice = piece;
+    } else if (kind.CompareNoCase("ordering") == 0 && inner) {
+        COrderingDecorator* piece = new COrderingDecorator(inner, POSITION_RIGHT);
+        made.Attach(static_cast<IAnnotation4Base*>(piece));
+        choice = piece;
+    }
+    if (!choice)
         return CComPtr<IAnnotation4Base>();
-    const SHORTANSWERCREATESTYLE style = inner ? SHORTANSWERCREATE_AROUND_OBJECT : SHORTANSWERCREATE_EMPTY_BOX;
-    CComPtr<IAnnotation4Base> made = CreateQuestionShortQuestionAnnotation(inner, numeric, style);
-    CShortAnswerDecorator* choice = static_cast<CShortAnswerDecorator*>(made.p);
     // A provisional label, replaced when the choices are numbered.
     CAtlStringA record;
     record.Format("<choicetext label='%i'/>", 1981);
@@ -566,9 +582,58 @@ CComPtr<IAnnotation4Base> CQuestionUtilities::CreateQuestionShortQuestionAnnotat
     return made;
 }
 
-CComPtr<IAnnotation4Base> CQuestionUtilities::CreateLeftOrderingQuestionChoiceAnnotation(const CAtlString&, int)
+static CAtlStringA QuestionUtilitiesLeftOrderingCardXml(RectF card)
 {
-    return CComPtr<IAnnotation4Base>();
+    const double x = card.X, y = card.Y, w = card.Width, h = card.Height;
+    CAtlStringA xml;
+    // Format writes numbers in the C locale whatever the process locale.
+    xml.Format("<g class=\"group\" zwk_transform=\"rotate(0.00,118.25,212.25)\"><path fill-rule=\"evenodd\" "
+               "d=\"M%f %f L%f %f L%f %f L%f %f z\" fill=\"#808080\" stroke=\"#808080\" stroke-width=\"3\" "
+               "transform=\"rotate(0.00,119.75,213.75)\"/><path fill-rule=\"evenodd\" d=\"M%f %f L%f %f L%f %f "
+               "L%f %f z\" fill=\"#ffffff\" stroke=\"#000000\" stroke-width=\"3\" "
+               "transform=\"rotate(0.00,116.75,210.75)\"/></g>",
+        x + 3, y + 3, x + w + 3, y + 3, x + w + 3, y + h + 3, x + 3, y + h + 3, x, y, x + w, y, x + w, y + h, x,
+        y + h);
+    return xml;
+}
+
+CComPtr<IAnnotation4Base> CQuestionUtilities::CreateLeftOrderingQuestionChoiceAnnotation(
+    const CAtlString& text, int label)
+{
+    CAtlString words = text;
+    CFontInfo font = fiOrderingLeft;
+    CComPtr<IAnnotation4Base> number = CTextHelper::CreateTextAnnotation(words, &font, nullptr, 800, 400, true);
+    if (!number)
+        return CComPtr<IAnnotation4Base>();
+    RectF r;
+    number->get_RawPosition(&r);
+    const RectF card(r.X - 5, r.Y - 5, r.Width + 10, r.Height + 10);
+    CComPtr<IAnnotation4Base> cardGroup;
+    if (FAILED(CXMLAnnotationHelper::CreateAnnotationFromXMLText(
+            QuestionUtilitiesLeftOrderingCardXml(card).GetString(), nullptr, &cardGroup.p, false))
+        || !cardGroup)
+        return CComPtr<IAnnotation4Base>();
+    // The number centred on the card, then moved a little right.
+    RectF around;
+    cardGroup->get_RawPosition(&around);
+    const float x = around.X + (around.Width - r.Width) / 2 + 10;
+    const float y = around.Y + (around.Height - r.Height) / 2;
+    number->put_RawPosition(x, y, x + r.Width, y + r.Height, true);
+
+    CComPtr<IAnnotation4Base> group = CreateAnnotationObject(ANNOTATION_COLLECTION, nullptr);
+    CComPtr<IAnnotation4List> list;
+    if (!group || FAILED(group->QueryInterface(UUID_IAnnotation4List, reinterpret_cast<void**>(&list.p))) || !list)
+        return CComPtr<IAnnotation4Base>();
+    list->InsertAnnotation(cardGroup, -1);
+    list->InsertAnnotation(number, -1);
+
+    COrderingDecorator* slot = new COrderingDecorator(group, POSITION_LEFT);
+    CComPtr<IAnnotation4Base> made;
+    made.Attach(static_cast<IAnnotation4Base*>(slot));
+    CAtlStringA record;
+    record.Format("<choicetext label='%i'/>", label);
+    slot->PutProperty(CStringAProp(PROPERTYID(kQuestionUtilitiesRecord), record));
+    return made;
 }
 
 CComPtr<IAnnotation4Base> CQuestionUtilities::CreateCorrectnessAnnotation(E_CORRECTNESS mark)

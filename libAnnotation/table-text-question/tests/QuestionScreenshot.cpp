@@ -5,11 +5,17 @@
 // second picture shows short-answer boxes: the default box, one with a
 // correctness mark, one right to left, answers holding markup, a
 // translated placeholder holding "&" and "<", and the highlight and frame.
+// A third shows a matching question (pieces of both sides, a matched row
+// with its animation, a highlight, a mark, a selection frame) and an
+// ordering question (numbered slots with items beside them).
 
 #include "AnnotationFactory.h"
 #include "CBoolProp.h"
 #include "CCorrectnessProp.h"
+#include "CMatchingDecorator.h"
+#include "COrderingDecorator.h"
 #include "CShortAnswerDecorator.h"
+#include "CTextHelper.h"
 #include "CStringProp.h"
 #include "Voxtal/SuiteFeatures.h"
 #include "IAnnotation4Base.h"
@@ -22,6 +28,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTranslator>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -134,6 +141,111 @@ TEST(QuestionScreenshot, ShortAnswers)
     Voxtal::SuiteFeatures::SetMode(Voxtal::SuiteFeatures::Response);
     QDir().mkpath(MOSAIQ_SCREENSHOT_DIR);
     const QString path = QString(MOSAIQ_SCREENSHOT_DIR) + "/short-answers.png";
+    EXPECT_TRUE(image.save(path)) << path.toStdString();
+}
+
+CComPtr<IAnnotation4Base> PuzzleShotText(const wchar_t* text)
+{
+    CAtlString words(text);
+    CFontInfo font(L"Arial", 1, 20, false, false, false, 0);
+    return CTextHelper::CreateTextAnnotation(words, &font, nullptr, 800, 400, true);
+}
+
+TEST(QuestionScreenshot, MatchingAndOrdering)
+{
+    RegisterInkAnnotations();
+    RegisterTextTableQuestionAnnotations();
+    mosaiq::test::GXTestCanvas canvas(820, 600);
+    canvas.painter->setRenderHint(QPainter::Antialiasing);
+    canvas.painter->setRenderHint(QPainter::TextAntialiasing);
+    const RectF all(0, 0, 820, 600);
+
+    // Matching: pieces come alternately right and left; each goes to its
+    // column, rows of one height, the right piece's tab in the left socket.
+    const wchar_t* texts[] = { L"France", L"Paris", L"Deutschland", L"Berlin",
+        L"<b>Espa\u00F1a</b> & <i>x</i>", L"Madrid \u00C4\u00D6\u00DC\u00DF" };
+    CComPtr<IAnnotation4Base> left[3], right[3];
+    int nLeft = 0, nRight = 0;
+    for (const wchar_t* text : texts) {
+        CComPtr<IAnnotation4Base> piece
+            = CQuestionUtilities::CreateQuestionChoiceAnnotation(PuzzleShotText(text), L"", "matching", nullptr, false);
+        ASSERT_TRUE(piece);
+        CMatchingDecorator* matching = dynamic_cast<CMatchingDecorator*>(piece.p);
+        if (matching->GetSide() == POSITION_LEFT && nLeft < 3)
+            left[nLeft++] = piece;
+        else if (nRight < 3)
+            right[nRight++] = piece;
+    }
+    ASSERT_EQ(3, nLeft);
+    ASSERT_EQ(3, nRight);
+    // Moved, not resized: a text box's text scales with its box. Rows get
+    // one height as the page controller gives them.
+    float top = 10;
+    for (int row = 0; row < 3; ++row) {
+        RectF l, r;
+        left[row]->get_RawPosition(&l);
+        right[row]->get_RawPosition(&r);
+        left[row]->OffsetBoundingRect(10 - l.X, top - l.Y);
+        left[row]->get_RawPosition(&l);
+        const float rightX = row == 0 ? l.X + l.Width - 25 : 380;
+        right[row]->OffsetBoundingRect(rightX - r.X, top - r.Y);
+        right[row]->get_RawPosition(&r);
+        const float height = std::max(l.Height, r.Height);
+        CComPtr<IAnnotationMatching> face;
+        for (IAnnotation4Base* piece : { left[row].p, right[row].p }) {
+            face.Release();
+            piece->QueryInterface(UUID_IAnnotationMatching, reinterpret_cast<void**>(&face.p));
+            face->SetPuzzleHeight(RectF(0, top, 0, height));
+        }
+        top += height + 15;
+    }
+    // Row 0 matched: the pair's animation; row 1 highlighted and marked.
+    CComPtr<IAnnotationMatching> a, b;
+    left[0]->QueryInterface(UUID_IAnnotationMatching, reinterpret_cast<void**>(&a.p));
+    right[0]->QueryInterface(UUID_IAnnotationMatching, reinterpret_cast<void**>(&b.p));
+    a->SetMatch(b);
+    b->SetMatch(a);
+    CCorrectnessProp mark;
+    mark.m_Correctness = CORRECTNESS_CORRECT;
+    right[1]->PutProperty(mark);
+    EXPECT_EQ(S_OK, left[1]->DrawAnnotationHighlight(canvas.gc, 1));
+    EXPECT_EQ(S_OK, right[2]->DrawAnnotationHighlight(canvas.gc, 1));
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(S_OK, left[row]->DrawAnnotation(canvas.gc, all, false, 1));
+        EXPECT_EQ(S_OK, right[row]->DrawAnnotation(canvas.gc, all, false, 1));
+    }
+    EXPECT_EQ(S_OK, left[0]->DrawAnnotationQuestionChoiceSelectedAnimation(canvas.gc, 1, 0));
+    EXPECT_EQ(S_OK, left[2]->DrawAnnotationSelectionStuff(canvas.gc, 1, ~0ull, true, Color(0xFF0000FF)));
+    a->SetMatch(CComPtr<IAnnotationMatching>());
+
+    // Ordering: numbered slots, items beside them; the second item
+    // highlighted, the third selected.
+    const wchar_t* items[] = { L"Fr\u00FChst\u00FCck", L"<script>Mittag</script>", L"Abendessen & Nacht" };
+    CComPtr<IAnnotation4Base> slots[3], cards[3];
+    for (int i = 0; i < 3; ++i) {
+        const float top = 420 + i * 60.0f;
+        CAtlString number;
+        number.Format(L"%d", i + 1);
+        slots[i] = CQuestionUtilities::CreateLeftOrderingQuestionChoiceAnnotation(number, i + 1);
+        ASSERT_TRUE(slots[i]);
+        RectF r;
+        slots[i]->get_RawPosition(&r);
+        slots[i]->put_RawPosition(10, top, 10 + r.Width, top + r.Height, true);
+        cards[i] = CQuestionUtilities::CreateQuestionChoiceAnnotation(PuzzleShotText(items[i]), L"", "ordering", nullptr, false);
+        ASSERT_TRUE(cards[i]);
+        cards[i]->put_RawPosition(10 + 40 + CQuestionUtilities::DistanceBetweenLeftAndRight, top, 0, 0, true);
+    }
+    EXPECT_EQ(S_OK, cards[1]->DrawAnnotationHighlight(canvas.gc, 1));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(S_OK, slots[i]->DrawAnnotation(canvas.gc, all, false, 1));
+        EXPECT_EQ(S_OK, cards[i]->DrawAnnotation(canvas.gc, all, false, 1));
+    }
+    EXPECT_EQ(S_OK, cards[2]->DrawAnnotationSelectionStuff(canvas.gc, 1, ~0ull, true, Color(0xFF0000FF)));
+
+    const QImage image = canvas.finish();
+    EXPECT_GT(mosaiq::test::countInk(image, 0xFFFFFFFF), 20000);
+    QDir().mkpath(MOSAIQ_SCREENSHOT_DIR);
+    const QString path = QString(MOSAIQ_SCREENSHOT_DIR) + "/matching-ordering.png";
     EXPECT_TRUE(image.save(path)) << path.toStdString();
 }
 
