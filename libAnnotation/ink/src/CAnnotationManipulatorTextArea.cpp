@@ -2,6 +2,7 @@
 
 #include "CAnnotationManipulator.h"
 
+#include "CBrushConfigureProp.h"
 #include "CColorProp.h"
 #include "CoAnnotationShape.h"
 #include "IAnnotation4Base.h"
@@ -20,8 +21,11 @@ RectF CAnnotationManipulator::FindBestTextEditRect(IAnnotation4Base* object)
     if (!copy)
         return whole;
     copy->put_RawPosition(0, 0, 100, 100, true);
-    // Opaque white: the whole inside answers the hit test.
+    // The inside of an unfilled shape answers the interior; a filled one
+    // answers its body. 0xFFFFFFFF leaves only a shape without a fill
+    // style unfilled, so the copy's fill style is cleared as well.
     copy->PutProperty(CColorProp(PROPERTYID(2), 0xFFFFFFFFu));
+    copy->PutProperty(CBrushConfigureProp(GXBrushConfigure()));
 
     float x = 49, y = 49, w = 2, h = 2;
     if (!FitsInside(copy, RectF(x, y, w, h)))
