@@ -7,6 +7,7 @@
 #include "CLongProp.h"
 #include "CShapeRecognizer.h"
 #include "CWhittlePointFilter.h"
+#include "GermanProcessLocale.h"
 #include "IAnnotation4Base.h"
 #include "IAnnotation4List.h"
 #include "InkStrokeTestSupport.h"
@@ -395,4 +396,27 @@ TEST_F(CAnnotationManipulatorShapeRecognitionTest, FindMiddleSubdividesAcross)
     points.RemoveAll();
     Toolbox::findMiddle(points, PointF(0, 0), PointF(Toolbox::MaxFindMiddleWidth, 0));
     EXPECT_EQ(4u * 65536u - 2u, points.GetCount());
+}
+
+TEST_F(CAnnotationManipulatorShapeRecognitionTest, NumbersKeepTheirPointUnderADecimalCommaLocale)
+{
+    GermanProcessLocale german(GermanProcessLocale::CppGlobal);
+    if (!german.available())
+        GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+    boost::shared_ptr<ITempFileManager> workingSet;
+    CAtlArray<tagPenPointF> circle;
+    ShapeRecognitionEllipse(circle, 100.25f, 80.5f, 50, 40);
+    CShapeRecognizer recognizer(circle);
+    ASSERT_EQ(int(CShapeRecognizer::SHAPE_CIRCLE), recognizer.Recognize());
+    const RectF raw = recognizer.GetRawSize();
+    CComPtr<IAnnotation4Base> shape
+        = Toolbox::DoRecognizeShape(ShapeRecognitionStroke(ANNOTATION_PEN), circle, workingSet);
+    ASSERT_TRUE(shape);
+    float left = 0, top = 0, right = 0, bottom = 0;
+    shape->get_RawPosition(&left, &top, &right, &bottom);
+    // Read back whole, not cut at a comma.
+    EXPECT_NEAR(raw.X, left, 0.01);
+    EXPECT_NEAR(raw.Y, top, 0.01);
+    EXPECT_NEAR(raw.X + raw.Width, right, 0.01);
+    EXPECT_NEAR(raw.Y + raw.Height, bottom, 0.01);
 }
