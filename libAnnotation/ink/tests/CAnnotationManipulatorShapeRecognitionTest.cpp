@@ -62,7 +62,6 @@ CComPtr<IAnnotation4Base> ShapeRecognitionStroke(ANNOTATION_TYPE type)
     CComPtr<IAnnotation4Base> stroke = CreateAnnotationObject(type, nullptr);
     if (!stroke)
         return stroke;
-    CAtlArray<tagPenPointF> none;
     stroke->PutProperty(CColorProp(PROPERTYID(1), 0x00336699u));
     stroke->PutProperty(CLongProp(PROPERTYID(3), 7));
     stroke->PutProperty(CDashStyleProp(PROPERTYID(21), GXDashStyleDot));
@@ -206,7 +205,6 @@ TEST_F(CAnnotationManipulatorShapeRecognitionTest, RecognisedStrokesBecomeCleanO
         TiXmlElement* e = parsed.First();
         ASSERT_NE(nullptr, e) << saved;
         auto attribute = [&](const char* name) { return inktest::AttributeOf(e, name); };
-        const std::string N = "";
         switch (c.code) {
         case R::SHAPE_CIRCLE:
             EXPECT_STREQ("ellipse", e->Value());
