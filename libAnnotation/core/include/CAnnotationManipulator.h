@@ -25,6 +25,8 @@ class IAnnotationBrowserFactory;
 class IAnnotationDownloadHelper;
 class IAnnotationGraphFactory;
 class CBoolProp;
+class CTableRecognizer;
+class IORVANInkRecognizer;
 class IAnnotation4Base;
 class IAnnotation4List;
 class IAnnotation4Parent;
@@ -268,6 +270,26 @@ public:
     static constexpr int MaxMathMLDepth = 256;
     static bool HasMSBInMathMLPStringNode(TiXmlElement* element);
 
+    // Queries over what an object holds. False, or the list left alone, for
+    // a null object.
+
+    // For a table, list takes over a new list of its cell contents, in cell
+    // order; for anything else list is left as it was.
+    static void GetSubAnnotationInTable(IAnnotation4Base* object, CComPtr<IAnnotation4List>& list);
+    // Appends every leaf of the object's tree, children in index order; the
+    // compound objects themselves are not appended, nor a leaf passed with
+    // skipSelf. Nothing happens when list holds no list.
+    static void QueryAllSubAnnotations(IAnnotation4Base* object, CComPtr<IAnnotation4List>& list, bool skipSelf);
+    // A group with a connected member; nested groups are not searched.
+    static bool HasConnection(IAnnotation4Base* object);
+    // A group holding, at any depth of nested groups, an object of the kind.
+    static bool CollectionHasMathToolAnnotations(IAnnotation4Base* object);
+    static bool CollectionHasTextAnnotations(IAnnotation4Base* object);
+    static bool CollectionHasFlashOrVideoAnnotations(IAnnotation4Base* object);
+    // The object is of the kind or is a group holding one.
+    static bool HasMathToolAnnotation(IAnnotation4Base* object);
+    static bool HasFlashOrVideoAnnotation(IAnnotation4Base* object);
+
     // Defined by the ink library (they look into ink objects); the core
     // never calls them. Pen or calligraphic ink only, through groups:
     static bool HasOnlyPenAnnotations(IAnnotation4Base* object);
@@ -277,6 +299,45 @@ public:
     // Pen strokes (alone or grouped) or a straight line, any of whose
     // strokes can be part of a table outline; false for null.
     static bool CanRecognizedAsTableOutLine(IAnnotation4Base* object);
+
+    // Also defined by the ink library.
+
+    // Handwriting: the object's strokes (cut where a point's connected flag
+    // is clear, and at the last point) go to the recogniser in one session
+    // and its candidates are appended to answers. E_INVALIDARG for a null
+    // object or recogniser, and for points that are not finite (the
+    // session is then closed); otherwise the first failing call's result.
+    static HRESULT DoTextRecognitionOnAnnotation(
+        IAnnotation4Base* object, IORVANInkRecognizer* recognizer, CAtlArray<CAtlString>& answers);
+    // More than 700 points: too much ink to recognise at once.
+    static bool IsLargeAnnotationForTextRecognition(IAnnotation4Base* object);
+    static constexpr size_t MaxTextRecognitionPoints = 700;
+    // Handwriting rather than a table line: some candidate text, none with a
+    // character that looks like a stroke ("1!_-+=TtHhIiLl|FE"), and strokes
+    // that are not a square.
+    static bool CanBeTextNotLikeOutLine(IAnnotation4Base* object, IORVANInkRecognizer* recognizer);
+    // A new table recogniser; the caller deletes it.
+    static CTableRecognizer* CreateTableRecognizer(ITempFileManager* workingSet);
+
+    // The clean object a recognised pen stroke stands for, with the stroke's
+    // colour, width and dash style and its rotation point at its centre;
+    // empty for a null stroke, a group, no points, or nothing recognised.
+    // The page is not touched.
+    static CComPtr<IAnnotation4Base> DoRecognizeShape(IAnnotation4Base* stroke, CAtlArray<tagPenPointF>& points,
+        boost::shared_ptr<ITempFileManager>& workingSet);
+    // Midpoint subdivision: the midpoint of a and b; while a and b lie 75 or
+    // more apart across, the midpoints of both halves are appended first,
+    // depth first. Points that are not finite, or further apart across than
+    // MaxFindMiddleWidth, give the midpoint without subdividing.
+    static PointF findMiddle(CAtlArray<PointF>& points, PointF a, PointF b);
+    static constexpr float MaxFindMiddleWidth = 75.0f * 65536.0f;
+
+    // Where text typed into a closed shape goes: the largest rectangle grown
+    // from the centre of a private copy laid into a 100 x 100 square, as
+    // fractions of the object's size; (0, 0, 1, 1) when the centre is not
+    // inside or the rectangle would be thinner than 0.3. The object is not
+    // changed.
+    static RectF FindBestTextEditRect(IAnnotation4Base* object);
 };
 
 // Mirrors the child about the centre lines of a mirrored parent when the
