@@ -6,6 +6,7 @@
 #include "Voxtal/Globals.h"
 #include "Voxtal/TextUtilities.h"
 #include "EntityExpansion.h"
+#include "XmlDirectPrinter.h"
 #include "XmlPrintedAttributes.h"
 #include "XmlText.h"
 
@@ -333,9 +334,13 @@ ByteBuffer XmlSchema::PrintDocUTF8(const Doc& doc, bool declaration, const Attri
         return ByteBuffer();
     Prepare(doc->Document());
     std::string bytes;
-    if (!PrintToMemory(doc->Document(), declaration, bytes) || bytes.empty())
-        return ByteBuffer();
-    XmlPrintedAttributes::Reorder(doc->Document(), bytes, rank);
+    // Straight from the DOM when it can; Xerces and a reordering pass
+    // otherwise, with the same bytes.
+    if (!XmlDirectPrinter::Print(doc->Document(), declaration, rank, bytes)) {
+        if (!PrintToMemory(doc->Document(), declaration, bytes) || bytes.empty())
+            return ByteBuffer();
+        XmlPrintedAttributes::Reorder(doc->Document(), bytes, rank);
+    }
     return ByteBuffer(
         reinterpret_cast<const unsigned char*>(bytes.data()), 0, static_cast<int>(bytes.size()));
 }
