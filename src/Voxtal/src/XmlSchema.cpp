@@ -336,7 +336,7 @@ ByteBuffer XmlSchema::PrintDocUTF8(const Doc& doc, bool declaration, const Attri
     std::string bytes;
     // Straight from the DOM when it can; Xerces and a reordering pass
     // otherwise, with the same bytes.
-    if (!XmlDirectPrinter::Print(doc->Document(), declaration, rank, bytes)) {
+    if (!XmlDirectPrinter::Print(doc->Document(), rank, bytes)) {
         if (!PrintToMemory(doc->Document(), declaration, bytes) || bytes.empty())
             return ByteBuffer();
         XmlPrintedAttributes::Reorder(doc->Document(), bytes, rank);

@@ -106,7 +106,7 @@ TEST(XmlDirectPrinterTest, SameBytesAsXercesAndReorder)
             const std::string reference = DirectPrinterReference(doc, declaration);
             ASSERT_FALSE(reference.empty());
             std::string direct;
-            EXPECT_EQ(Voxtal::XmlDirectPrinter::Print(doc->Document(), declaration, DirectPrinterRank, direct), c.direct);
+            EXPECT_EQ(Voxtal::XmlDirectPrinter::Print(doc->Document(), DirectPrinterRank, direct), c.direct);
             if (c.direct)
                 EXPECT_EQ(direct, reference);
             EXPECT_EQ(DirectPrinterBytes(XmlSchema::PrintDocUTF8(doc, declaration, DirectPrinterRank)), reference);
@@ -161,7 +161,7 @@ TEST(XmlDirectPrinterTest, DocumentsBuiltInMemory)
         c.build(doc->Document(), XmlSchema::DocumentElement(doc));
         const std::string reference = DirectPrinterReference(doc, true);
         std::string direct;
-        EXPECT_EQ(Voxtal::XmlDirectPrinter::Print(doc->Document(), true, DirectPrinterRank, direct), c.direct);
+        EXPECT_EQ(Voxtal::XmlDirectPrinter::Print(doc->Document(), DirectPrinterRank, direct), c.direct);
         if (c.direct)
             EXPECT_EQ(direct, reference);
         EXPECT_EQ(DirectPrinterBytes(XmlSchema::PrintDocUTF8(doc, true, DirectPrinterRank)), reference);
