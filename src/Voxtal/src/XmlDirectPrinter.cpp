@@ -221,7 +221,7 @@ void XmlPrettyWriter::Declaration(const char16_t* version, bool standalone)
     m_out += "\" ?>";
 }
 
-int XmlPrettyWriter::StartTag(int level, const char16_t* qname, const char16_t* prefix, const char16_t* uri)
+int XmlPrettyWriter::StartTag(int level, const char16_t* qname, std::u16string_view prefix, const char16_t* uri)
 {
     if (level > MaxDepth)
         throw Refused();
@@ -239,11 +239,10 @@ int XmlPrettyWriter::StartTag(int level, const char16_t* qname, const char16_t* 
     m_pushed.push_back(false);
     m_scratch.clear();
     m_printed.clear();
-    if ((uri && *uri) || ((!prefix || !*prefix) && DefaultDeclared())) {
-        const std::u16string_view own = View(prefix);
-        if (!BindingActive(own, uri)) {
-            OwnScope().Put(own, uri);
-            DeclarationAttribute(own, uri);
+    if ((uri && *uri) || (prefix.empty() && DefaultDeclared())) {
+        if (!BindingActive(prefix, uri)) {
+            OwnScope().Put(prefix, uri);
+            DeclarationAttribute(prefix, uri);
         }
     }
     return tagLine;
@@ -408,7 +407,8 @@ private:
     void Element(xercesc::DOMElement* element, int level)
     {
         const char16_t* name = element->getNodeName();
-        const int tagLine = m_writer.StartTag(level, name, element->getPrefix(), element->getNamespaceURI());
+        const char16_t* prefix = element->getPrefix();
+        const int tagLine = m_writer.StartTag(level, name, prefix ? prefix : u"", element->getNamespaceURI());
         xercesc::DOMNamedNodeMap* attributes = element->getAttributes();
         const XMLSize_t count = attributes ? attributes->getLength() : 0;
         for (XMLSize_t i = 0; i < count; ++i) {
@@ -430,8 +430,11 @@ private:
                 }
                 value = m_value.c_str();
             }
-            m_writer.Attribute(attribute->getNodeName(), attribute->getNamespaceURI(), attribute->getPrefix(),
-                attribute->getLocalName(), value, [&] { return Rank(element, attribute); });
+            const char16_t* attributePrefix = attribute->getPrefix();
+            const char16_t* local = attribute->getLocalName();
+            m_writer.Attribute(attribute->getNodeName(), attribute->getNamespaceURI(),
+                attributePrefix ? attributePrefix : u"", local ? local : u"", value,
+                [&] { return Rank(element, attribute); });
         }
         xercesc::DOMNode* child = element->getFirstChild();
         m_writer.EndStartTag(child != nullptr);

@@ -34,22 +34,22 @@ public:
 
     // The start of a start tag and the namespace declaration Xerces adds for
     // the element's own prefix; the line the tag starts on.
-    int StartTag(int level, const char16_t* qname, const char16_t* prefix, const char16_t* uri);
+    int StartTag(int level, const char16_t* qname, std::u16string_view prefix, const char16_t* uri);
     // One attribute in the element's map order. rank() is asked only for
     // attributes that are not namespace declarations; negative sorts last.
     template <class Rank>
-    void Attribute(const char16_t* qname, const char16_t* uri, const char16_t* prefix, const char16_t* local,
+    void Attribute(const char16_t* qname, const char16_t* uri, std::u16string_view prefix, std::u16string_view local,
         const char16_t* value, Rank&& rank)
     {
         bool declaration = false;
         if (uri && Space(uri, xmlns)) {
             declaration = true;
             Scope& scope = OwnScope();
-            const std::u16string_view declared = Same(qname, u"xmlns") ? std::u16string_view() : View(local);
+            const std::u16string_view declared = Same(qname, u"xmlns") ? std::u16string_view() : local;
             if (scope.Contains(declared))
                 return;
-            scope.Put(View(local), value);
-        } else if (uri && !Space(uri, xml) && prefix && *prefix && !BindingActive(prefix, uri)) {
+            scope.Put(local, value);
+        } else if (uri && !Space(uri, xml) && !prefix.empty() && !BindingActive(prefix, uri)) {
             OwnScope().Put(prefix, uri);
             DeclarationAttribute(prefix, uri);
         }

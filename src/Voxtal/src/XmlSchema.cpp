@@ -8,6 +8,7 @@
 #include "EntityExpansion.h"
 #include "XmlDirectPrinter.h"
 #include "XmlPrintedAttributes.h"
+#include "XmlSchemaParse.h"
 #include "XmlText.h"
 
 #include <cstdio>
@@ -242,6 +243,30 @@ DOMCDATASection* AppendCDATA(DOMElement* element, DOMDocument* document, const S
 }
 
 } // namespace
+
+// ---- Parser settings shared inside the library
+
+const SecurityManager& XmlSchemaParse::ParserSecurity()
+{
+    return Security();
+}
+
+bool XmlSchemaParse::ExpansionFits(const unsigned char* data, size_t length, const char16_t* path)
+{
+    return ExpansionAcceptable(data, length, path);
+}
+
+XmlSchema::Doc XmlSchemaParse::DocFromMemory(const unsigned char* data, size_t length, const char* id)
+{
+    Globals globals;
+    try {
+        MemBufInputSource source(
+            data, static_cast<XMLSize_t>(length), id ? id : "", false, XMLPlatformUtils::fgMemoryManager);
+        return Parse(globals, source);
+    } catch (...) {
+        return {};
+    }
+}
 
 // ---- Documents
 
