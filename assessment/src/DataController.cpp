@@ -259,22 +259,10 @@ bool DataController::serializeRdfGraphToFile(const StringBuffer& path, const Gra
     if (!graph)
         return false;
     // Into memory first, so a failing serializer never touches the old file.
-    char* data = nullptr;
-    size_t size = 0;
-    std::FILE* memory = open_memstream(&data, &size);
-    if (!memory)
+    std::string bytes;
+    if (!graph->Serialize(bytes, Voxtal::RDF::Graph::SerializationFormats::RdfXml, Bindings()))
         return false;
-    const bool serialized
-        = graph->Serialize(memory, Voxtal::RDF::Graph::SerializationFormats::RdfXml, Bindings());
-    const bool closed = std::fclose(memory) == 0;
-    bool written = false;
-    if (serialized && closed && size < 0x7fffffff) {
-        const Voxtal::ByteBuffer bytes(
-            reinterpret_cast<const unsigned char*>(data), 0, static_cast<int>(size));
-        written = Voxtal::BytesToFile(bytes, path);
-    }
-    std::free(data);
-    return written;
+    return Voxtal::BytesToFile(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), path);
 }
 
 IDataController::DocumentPtr DataController::getXmlDocument()
