@@ -1,7 +1,7 @@
 #include "Voxtal/XmlCompactDocument.h"
 
 #include "Voxtal/Globals.h"
-#include "XmlDirectPrinter.h"
+#include "XmlPrettyWriter.h"
 #include "XmlSchemaParse.h"
 
 #include <algorithm>
