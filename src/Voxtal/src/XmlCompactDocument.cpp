@@ -304,6 +304,8 @@ XmlCompactDocument::Read XmlCompactDocument::FromMemory(const ByteBuffer& bytes,
         reader->setErrorHandler(&handler);
         xercesc::MemBufInputSource source(data, static_cast<XMLSize_t>(length), document->m_id.c_str(), false,
             xercesc::XMLPlatformUtils::fgMemoryManager);
+        // The bytes outlive the parse: read in place, not copied.
+        source.setCopyBufToStream(false);
         reader->parse(source);
     } catch (const CompactDocumentStop&) {
     } catch (...) {
