@@ -27,6 +27,7 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <libxml/parser.h>
 #include <libxml/xmlsave.h>
 #include <librdf.h>
@@ -422,6 +423,13 @@ BENCHMARK(SaveXmlBuilt_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
+    // Allocator thresholds fixed for both sides. glibc otherwise adapts them
+    // to what the process freed before (the lesson's build included), and on
+    // a virtual machine the page faults of memory given back and taken again
+    // then decide the figures more than the code: the same reference ran
+    // from 44 to 270 ms per round depending on the build before it.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     benchmark::Initialize(&argc, argv);
     // Build and save the lesson before any timing; report its size.
     const Lesson& lesson = Data();
