@@ -4,9 +4,13 @@
 // responses to every question.
 //
 // Ours: the assessment manager's initialize and
-// initializePreviouslyRunAssessmentData (RDF/XML into a librdf model,
-// the gradebook into a Xerces DOM) and its two writers (each file written
-// whole to a new file, synced and renamed over the old one).
+// initializePreviouslyRunAssessmentData (RDF/XML into a librdf model, the
+// gradebook read by Xerces' SAX2 scanner and kept without a DOM until a
+// controller needs one) and its two writers (each file written whole to a
+// new file, synced and renamed over the old one). LoadXmlBuilt_Ours and
+// SaveXmlBuilt_Ours show the gradebook once its DOM is built (the first
+// look-up or edit builds it).
+// Printed at the end: ours / reference for load and save, and per file.
 // Reference, in-process on the same bytes: Raptor parsing "metadata.rdf" into
 // a list of statements and serialising that list as RDF/XML, and libxml2
 // parsing "assessment.xml" and saving it; the reference writes go through
@@ -19,8 +23,11 @@
 #include "Voxtal/Globals.h"
 #include "Voxtal/RDFGraph.h"
 
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <libxml/parser.h>
 #include <libxml/xmlsave.h>
 #include <librdf.h>
@@ -187,6 +194,27 @@ void LoadXml_Ours(benchmark::State& state)
 {
     for (auto _ : state)
         benchmark::DoNotOptimize(LoadOurs(false, true).get());
+}
+
+// Loaded and then needed as a DOM, as by the first look-up or edit.
+void LoadXmlBuilt_Ours(benchmark::State& state)
+{
+    for (auto _ : state) {
+        auto manager = LoadOurs(false, true);
+        if (!manager->GetMultiAssessmentXmlDocument())
+            state.SkipWithError("no gradebook DOM");
+    }
+}
+
+void SaveXmlBuilt_Ours(benchmark::State& state)
+{
+    auto manager = LoadOurs(false, true);
+    if (!manager->GetMultiAssessmentXmlDocument())
+        state.SkipWithError("no gradebook DOM");
+    const StringBuffer path = Path16(Data().folder + "/ours.xml");
+    for (auto _ : state)
+        if (!manager->serializeXmlToFile(path))
+            state.SkipWithError("serializeXmlToFile failed");
 }
 
 void SaveRdf_Ours(benchmark::State& state)
@@ -384,15 +412,24 @@ BENCHMARK(LoadRdf_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(LoadRdf_Raptor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(LoadXml_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(LoadXml_Libxml2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LoadXmlBuilt_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Save_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Save_Reference)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SaveRdf_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SaveRdf_Raptor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SaveXml_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SaveXml_Libxml2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SaveXmlBuilt_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
+    // Allocator thresholds fixed for both sides. glibc otherwise adapts them
+    // to what the process freed before (the lesson's build included), and on
+    // a virtual machine the page faults of memory given back and taken again
+    // then decide the figures more than the code: the same reference ran
+    // from 44 to 270 ms per round depending on the build before it.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     benchmark::Initialize(&argc, argv);
     // Build and save the lesson before any timing; report its size.
     const Lesson& lesson = Data();
@@ -410,7 +447,17 @@ int main(int argc, char** argv)
     std::printf("lesson: %d question pages, %d students, %d statements; metadata.rdf %ld bytes, "
                 "assessment.xml %ld bytes\n",
         kQuestions, kStudents, lesson.statements, rdfSize, xmlSize);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios({ { "Load_Ours/real_time", "Load_Reference/real_time" },
+                             { "Save_Ours/real_time", "Save_Reference/real_time" },
+                             { "LoadRdf_Ours/real_time", "LoadRdf_Raptor/real_time" },
+                             { "LoadXml_Ours/real_time", "LoadXml_Libxml2/real_time" },
+                             { "LoadXmlBuilt_Ours/real_time", "LoadXml_Libxml2/real_time" },
+                             { "SaveRdf_Ours/real_time", "SaveRdf_Raptor/real_time" },
+                             { "SaveXml_Ours/real_time", "SaveXml_Libxml2/real_time" },
+                             { "SaveXmlBuilt_Ours/real_time", "SaveXml_Libxml2/real_time" } },
+        2);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,7 +1,10 @@
 // A lesson's gradebook from outside, with a page and an assessment
-// identifier: looked up, merged, cleaned of unsupported questions and
-// re-keyed as an imported copy. Whatever it holds, the extracts have the
-// promised shape and the edited gradebook prints and parses back.
+// identifier: read as a gradebook file is read (without a DOM), then looked
+// up, merged, cleaned of unsupported questions and re-keyed as an imported
+// copy. Whatever it holds, the reader without a DOM accepts what the DOM
+// parser accepts and prints the bytes Xerces and the attribute reordering
+// print, the extracts have the promised shape and the edited gradebook
+// prints and parses back.
 
 #include "FuzzSupport.h"
 
@@ -11,8 +14,13 @@
 
 #include "Voxtal/Globals.h"
 #include "Voxtal/StringList.h"
+#include "Voxtal/XmlCompactDocument.h"
 #include "Voxtal/XmlSchema.h"
+#include "XmlPrintedAttributes.h"
 
+#include <string>
+#include <string_view>
+#include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
 
 using Voxtal::StringBuffer;
@@ -34,6 +42,39 @@ void CheckPrintsBack(const XmlSchema::Doc& doc)
     FUZZ_CHECK(again && XmlSchema::DocumentElement(again));
 }
 
+// A rank by names: response-namespace attributes by their length, the
+// identifier first, the rest after them.
+int GradebookFuzzRank(const char16_t* elementSpace, const char16_t*, const char16_t* space, const char16_t* local)
+{
+    const std::u16string_view s(space ? space : u""), l(local ? local : u"");
+    if (s == u"http://www.w3.org/XML/1998/namespace" && l == u"id")
+        return 0;
+    if (s == u"http://orvan.example/2008/voxtal/" || (s.empty() && elementSpace && *elementSpace))
+        return 1 + static_cast<int>(l.size() % 7);
+    return -1;
+}
+
+std::string GradebookFuzzBytes(const Voxtal::ByteBuffer& buffer)
+{
+    return std::string(static_cast<const char*>(buffer), static_cast<size_t>(*buffer.Length));
+}
+
+// The reader without a DOM against the DOM parser and Xerces' printer.
+void CheckCompactReading(const Voxtal::ByteBuffer& bytes, const XmlSchema::Doc& dom)
+{
+    const Voxtal::XmlCompactDocument::Read read = Voxtal::XmlCompactDocument::FromBytes(bytes);
+    xercesc::DOMElement* root = XmlSchema::DocumentElement(dom);
+    FUZZ_CHECK(bool(read) == (root != nullptr));
+    if (!read.compact || !root)
+        return;
+    const XmlSchema::AttributeRank rank = Voxtal::XmlCompactDocument::DomRank(GradebookFuzzRank);
+    std::string reference = GradebookFuzzBytes(XmlSchema::PrintDocUTF8(dom, true));
+    if (!reference.empty())
+        Voxtal::XmlPrintedAttributes::Reorder(dom->Document(), reference, rank);
+    FUZZ_CHECK(GradebookFuzzBytes(read.compact->PrintUTF8(GradebookFuzzRank)) == reference);
+    FUZZ_CHECK(GradebookFuzzBytes(XmlSchema::PrintDocUTF8(dom, true, rank)) == reference);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -43,6 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Voxtal::ByteBuffer bytes(static_cast<int>(parts[0].size()));
     bytes.Write(0, reinterpret_cast<const unsigned char*>(parts[0].data()), 0, static_cast<int>(parts[0].size()), true);
     XmlSchema::Doc lesson = XmlSchema::NewDoc(bytes);
+    if (!parts[0].empty())
+        CheckCompactReading(bytes, lesson);
     if (!lesson)
         return 0;
     const StringBuffer page = Text(parts[1]);

@@ -13,6 +13,7 @@
 #include "Voxtal/RDFGraph.h"
 #include "Voxtal/StringBuffer.h"
 #include "Voxtal/XPathVariables.h"
+#include "Voxtal/XmlCompactDocument.h"
 #include "Voxtal/XmlSchema.h"
 
 #include <cstdio>
@@ -33,8 +34,9 @@ Voxtal::XPathVariables Bindings()
 }
 
 // The gradebook's attributes in the order its format gives them, per
-// element of the response namespace; the others follow by name.
-int DataControllerGradebookRank(const xercesc::DOMElement* element, const xercesc::DOMAttr* attribute)
+// element of the response namespace, by names; the others follow by name.
+int DataControllerGradebookRank(
+    const char16_t* elementSpace, const char16_t* elementLocal, const char16_t* space, const char16_t* local)
 {
     enum Space { V, None, Xml, XLink, VCard };
     struct Name {
@@ -68,16 +70,15 @@ int DataControllerGradebookRank(const xercesc::DOMElement* element, const xerces
     const auto same = [](const char16_t* a, const char16_t* b) {
         return std::u16string_view(a ? a : u"") == std::u16string_view(b ? b : u"");
     };
-    if (!same(element->getNamespaceURI(), NS::Uri::Voxtal))
+    if (!same(elementSpace, NS::Uri::Voxtal))
         return -1;
     const char16_t* spaces[] = { NS::Uri::Voxtal, u"", NS::Uri::Xml, NS::Uri::XLink, NS::Uri::vCard };
-    const char16_t* local = attribute->getLocalName() ? attribute->getLocalName() : attribute->getNodeName();
     for (const Order& order : orders) {
-        if (!same(element->getLocalName(), order.element))
+        if (!same(elementLocal, order.element))
             continue;
         int rank = 0;
         for (const Name& name : order.attributes) {
-            if (same(attribute->getNamespaceURI(), spaces[name.space]) && same(local, name.local))
+            if (same(space, spaces[name.space]) && same(local, name.local))
                 return rank;
             ++rank;
         }
@@ -123,9 +124,15 @@ bool DataController::initialize(const StringBuffer& gradebookPath, const StringB
     }
     if (Voxtal::IsEmptyString(gradebookPath))
         return true;
-    m_xml->setMultiAssessmentXmlDocument(XmlSchema::DocFromFile(gradebookPath));
+    // Read without a DOM where the reader can: the controllers build it
+    // when they first need the gradebook, a save without edits never does.
+    const Voxtal::XmlCompactDocument::Read read = Voxtal::XmlCompactDocument::FromFile(gradebookPath);
+    if (read.compact)
+        m_xml->setUnbuiltMultiAssessmentDocument(read.compact);
+    else
+        m_xml->setMultiAssessmentXmlDocument(read.dom);
     m_xml->GetSubmissionsMap().RemoveAll();
-    return bool(m_xml->getMultiAssessmentXmlDocument());
+    return bool(read);
 }
 
 bool DataController::initializePreviouslyRunAssessmentDataFromString(const StringBuffer& gradebook)
@@ -252,22 +259,10 @@ bool DataController::serializeRdfGraphToFile(const StringBuffer& path, const Gra
     if (!graph)
         return false;
     // Into memory first, so a failing serializer never touches the old file.
-    char* data = nullptr;
-    size_t size = 0;
-    std::FILE* memory = open_memstream(&data, &size);
-    if (!memory)
+    std::string bytes;
+    if (!graph->Serialize(bytes, Voxtal::RDF::Graph::SerializationFormats::RdfXml, Bindings()))
         return false;
-    const bool serialized
-        = graph->Serialize(memory, Voxtal::RDF::Graph::SerializationFormats::RdfXml, Bindings());
-    const bool closed = std::fclose(memory) == 0;
-    bool written = false;
-    if (serialized && closed && size < 0x7fffffff) {
-        const Voxtal::ByteBuffer bytes(
-            reinterpret_cast<const unsigned char*>(data), 0, static_cast<int>(size));
-        written = Voxtal::BytesToFile(bytes, path);
-    }
-    std::free(data);
-    return written;
+    return Voxtal::BytesToFile(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), path);
 }
 
 IDataController::DocumentPtr DataController::getXmlDocument()
@@ -333,12 +328,17 @@ void DataController::setSubmissionsElement(xercesc::DOMElement* element)
 
 bool DataController::serializeXmlToFile(const StringBuffer& path)
 {
+    if (const auto unbuilt = m_xml->getUnbuiltMultiAssessmentDocument()) {
+        const Voxtal::ByteBuffer bytes = unbuilt->PrintUTF8(DataControllerGradebookRank);
+        return bytes && Voxtal::BytesToFile(bytes, path);
+    }
     const DocumentPtr document = m_xml->getMultiAssessmentXmlDocument();
     if (!document)
         return false;
     Voxtal::ByteBuffer bytes;
     if (XmlSchema::DocumentElement(document)) {
-        bytes = XmlSchema::PrintDocUTF8(document, true, DataControllerGradebookRank);
+        bytes = XmlSchema::PrintDocUTF8(
+            document, true, Voxtal::XmlCompactDocument::DomRank(DataControllerGradebookRank));
         // A document with a root never prints as nothing: the printer failed.
         if (!bytes)
             return false;

@@ -212,6 +212,42 @@ TEST_F(DataControllerTest, GradebookAttributesKeepTheirOrder)
         Text(XmlSchema::PrintDoc(controller.getMultiAssessmentXmlDocument(), false)));
 }
 
+// A gradebook read from its file is kept without a DOM until a controller
+// needs one: saved untouched it gives the bytes the DOM gives; an edit made
+// through the DOM it then builds is saved; a malformed file loads nothing.
+TEST_F(DataControllerTest, GradebookBuiltOnFirstUse)
+{
+    Write("assessment.xml",
+        "<?xml version=\"1.0\"?>\n<voxtal:gradebook xmlns:voxtal=\"http://orvan.example/2008/voxtal/\""
+        " xmlns:vCard=\"http://www.w3.org/2001/vcard-rdf/3.0#\">\n"
+        "<voxtal:assessment voxtal:points=\"4\" xml:id=\"assessment.A\"><voxtal:submissions>\n"
+        "  <voxtal:submission vCard:Given=\"J\xc3\xa9 &amp; &lt;K&gt;\" voxtal:studentid=\"S1\">"
+        "<voxtal:response voxtal:correct=\"correct\" voxtal:questionid=\"q.1\">one &amp; half</voxtal:response>"
+        "<!-- note --><voxtal:content><![CDATA[<b>]]></voxtal:content></voxtal:submission>\n"
+        "</voxtal:submissions></voxtal:assessment></voxtal:gradebook>\n");
+    ASSERT_TRUE(controller.initialize(Path("assessment.xml"), StringBuffer()));
+    ASSERT_TRUE(controller.serializeXmlToFile(Path("unbuilt.xml")));
+    DataController built;
+    ASSERT_TRUE(built.initialize(Path("assessment.xml"), StringBuffer()));
+    ASSERT_TRUE(built.getMultiAssessmentXmlDocument());
+    ASSERT_TRUE(built.serializeXmlToFile(Path("built.xml")));
+    EXPECT_EQ(Read("unbuilt.xml"), Read("built.xml"));
+    EXPECT_NE(Read("unbuilt.xml").indexOf("<voxtal:response voxtal:questionid=\"q.1\" voxtal:correct=\"correct\">"), -1)
+        << Read("unbuilt.xml").constData();
+
+    xercesc::DOMElement* root = XmlSchema::DocumentElement(controller.getMultiAssessmentXmlDocument());
+    ASSERT_TRUE(root);
+    root->setAttribute(u"edited", u"yes");
+    ASSERT_TRUE(controller.serializeXmlToFile(Path("edited.xml")));
+    EXPECT_NE(Read("edited.xml").indexOf("edited=\"yes\""), -1);
+
+    Write("broken.xml", "<voxtal:gradebook xmlns:voxtal=\"http://orvan.example/2008/voxtal/\"><a></voxtal:gradebook>");
+    EXPECT_FALSE(controller.initialize(Path("broken.xml"), StringBuffer()));
+    EXPECT_FALSE(controller.getMultiAssessmentXmlDocument());
+    EXPECT_FALSE(controller.serializeXmlToFile(Path("broken-saved.xml")));
+    EXPECT_EQ(Read("broken-saved.xml"), QByteArray("<missing>"));
+}
+
 TEST_F(DataControllerTest, KeepACopyIsIsolated)
 {
     const auto given = XmlSchema::NewDoc(u"<a><b/></a>");

@@ -8,6 +8,7 @@
 #include "CAtlString.h"
 
 #include <boost/shared_ptr.hpp>
+#include <memory>
 #include <xercesc/util/XercesDefs.hpp>
 
 XERCES_CPP_NAMESPACE_BEGIN
@@ -15,6 +16,7 @@ class DOMElement;
 XERCES_CPP_NAMESPACE_END
 
 namespace Voxtal {
+class XmlCompactDocument;
 class XmlDocument;
 }
 
@@ -30,9 +32,18 @@ public:
 
     DocumentPtr getXmlDocument() const { return m_xmlDocument; }
     void setXmlDocument(DocumentPtr document) { m_xmlDocument = document; }
-    // The lesson's gradebook.
-    DocumentPtr getMultiAssessmentXmlDocument() const { return m_multiAssessmentXmlDocument; }
-    void setMultiAssessmentXmlDocument(DocumentPtr document) { m_multiAssessmentXmlDocument = document; }
+    // The lesson's gradebook; one read but not yet built as a DOM is built
+    // here, on first use.
+    DocumentPtr getMultiAssessmentXmlDocument() const;
+    void setMultiAssessmentXmlDocument(DocumentPtr document);
+    // A gradebook read from its file and kept without a DOM until a caller
+    // needs one: loading and saving it whole never builds one.
+    void setUnbuiltMultiAssessmentDocument(std::shared_ptr<const Voxtal::XmlCompactDocument> gradebook);
+    // The gradebook while it has no DOM; null once it has one.
+    std::shared_ptr<const Voxtal::XmlCompactDocument> getUnbuiltMultiAssessmentDocument() const
+    {
+        return m_unbuiltMultiAssessmentDocument;
+    }
     // The gradebook of another lesson whose pages are being imported.
     DocumentPtr getKeepACopyOfThisXmlDocument() const { return m_keepACopyOfThisXmlDocument; }
     void setKeepACopyOfThisXmlDocument(DocumentPtr document) { m_keepACopyOfThisXmlDocument = document; }
@@ -56,7 +67,8 @@ public:
 
 private:
     DocumentPtr m_xmlDocument;
-    DocumentPtr m_multiAssessmentXmlDocument;
+    mutable DocumentPtr m_multiAssessmentXmlDocument;
+    mutable std::shared_ptr<const Voxtal::XmlCompactDocument> m_unbuiltMultiAssessmentDocument;
     DocumentPtr m_keepACopyOfThisXmlDocument;
     xercesc::DOMElement* m_assessmentElement = nullptr;
     xercesc::DOMElement* m_submissionsElement = nullptr;

@@ -425,19 +425,22 @@ ByteBuffer BytesFromFile(const char16_t* path)
 
 bool BytesToFile(const ByteBuffer& buffer, const char16_t* path)
 {
-    if (IsEmptyString(path))
+    const int length = *buffer.Length;
+    return BytesToFile(static_cast<const unsigned char*>(buffer), length > 0 ? static_cast<size_t>(length) : 0, path);
+}
+
+bool BytesToFile(const unsigned char* data, size_t length, const char16_t* path)
+{
+    if (IsEmptyString(path) || length > 0xFFFFFFFFu)
         return false;
     const CAtlString wide = StringBuffer(path).CreateCAtlString();
     if (wide.IsEmpty())
         return false;
     CWritableFileStream* stream = new CWritableFileStream(COrvanFilePath(wide), 0);
     bool written = stream->IsOpened();
-    const int length = *buffer.Length;
     if (written && length > 0) {
         unsigned int count = 0;
-        written = stream->Write(
-                      static_cast<const unsigned char*>(buffer), static_cast<unsigned int>(length), &count)
-            == S_OK;
+        written = stream->Write(data, static_cast<unsigned int>(length), &count) == S_OK;
     }
     // Only a complete write replaces the file.
     written = written && stream->Commit(0) == S_OK;

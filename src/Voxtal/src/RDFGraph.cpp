@@ -617,6 +617,20 @@ std::string RandomMarker()
     return "\xEE\x80\x80" + std::string(digits) + "\xEE\x80\x81";
 }
 
+// Raptor's output appended to a string as it comes: Raptor's own string
+// stream allocates a block per write and copies them all at the end.
+int GraphSerializeWriteByte(void* context, const int byte)
+{
+    static_cast<std::string*>(context)->push_back(static_cast<char>(byte));
+    return 0;
+}
+
+int GraphSerializeWriteBytes(void* context, const void* data, size_t size, size_t count)
+{
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data), size * count);
+    return static_cast<int>(count);
+}
+
 std::string SerializeOnce(librdf_model* model, int format, const XPathVariables& bindings, bool& ok)
 {
     ok = false;
@@ -624,13 +638,17 @@ std::string SerializeOnce(librdf_model* model, int format, const XPathVariables&
     if (!serializer)
         return {};
     RdfNative::LoggedErrors() = 0;
-    size_t length = 0;
-    unsigned char* text = librdf_serializer_serialize_model_to_counted_string(serializer, nullptr, model, &length);
+    // Raptor 2.0.15 refuses version 1 handlers.
+    static const raptor_iostream_handler handler = { 2, nullptr, nullptr, GraphSerializeWriteByte,
+        GraphSerializeWriteBytes, nullptr, nullptr, nullptr };
+    std::string out;
+    out.reserve(1 << 16);
+    raptor_iostream* stream = raptor_new_iostream_from_handler(librdf_world_get_raptor(RDF::world), &out, &handler);
+    // librdf frees the stream once it has serialized into it.
+    const bool written = stream && librdf_serializer_serialize_model_to_iostream(serializer, nullptr, model, stream) == 0;
     librdf_free_serializer(serializer);
-    if (!text)
+    if (!written)
         return {};
-    std::string out(reinterpret_cast<const char*>(text), length);
-    librdf_free_memory(text);
     // Raptor leaves out what it cannot write and only logs it.
     ok = RdfNative::LoggedErrors() == 0;
     return out;
@@ -695,6 +713,21 @@ bool RDF::Graph::Serialize(std::FILE* file, int format, const XPathVariables& bi
         text = SerializeModel(m_model, format, bindings, ok);
     }
     return ok && std::fwrite(text.data(), 1, text.size(), file) == text.size();
+}
+
+bool RDF::Graph::Serialize(std::string& bytes, int format, const XPathVariables& bindings)
+{
+    bytes.clear();
+    if (format != SerializationFormats::RdfXml && format != SerializationFormats::NTriples)
+        return false;
+    bool ok = false;
+    {
+        Lock lock(worldMutex);
+        bytes = SerializeModel(m_model, format, bindings, ok);
+    }
+    if (!ok)
+        bytes.clear();
+    return ok;
 }
 
 StringBuffer RDF::Graph::Serialize(int format, const XPathVariables& bindings)

@@ -6,7 +6,9 @@
 #include "Voxtal/Globals.h"
 #include "Voxtal/TextUtilities.h"
 #include "EntityExpansion.h"
+#include "XmlDirectPrinter.h"
 #include "XmlPrintedAttributes.h"
+#include "XmlSchemaParse.h"
 #include "XmlText.h"
 
 #include <cstdio>
@@ -242,6 +244,30 @@ DOMCDATASection* AppendCDATA(DOMElement* element, DOMDocument* document, const S
 
 } // namespace
 
+// ---- Parser settings shared inside the library
+
+const SecurityManager& XmlSchemaParse::ParserSecurity()
+{
+    return Security();
+}
+
+bool XmlSchemaParse::ExpansionFits(const unsigned char* data, size_t length, const char16_t* path)
+{
+    return ExpansionAcceptable(data, length, path);
+}
+
+XmlSchema::Doc XmlSchemaParse::DocFromMemory(const unsigned char* data, size_t length, const char* id)
+{
+    Globals globals;
+    try {
+        MemBufInputSource source(
+            data, static_cast<XMLSize_t>(length), id ? id : "", false, XMLPlatformUtils::fgMemoryManager);
+        return Parse(globals, source);
+    } catch (...) {
+        return {};
+    }
+}
+
 // ---- Documents
 
 XmlSchema::Doc XmlSchema::NewDoc(const ByteBuffer& bytes)
@@ -333,9 +359,13 @@ ByteBuffer XmlSchema::PrintDocUTF8(const Doc& doc, bool declaration, const Attri
         return ByteBuffer();
     Prepare(doc->Document());
     std::string bytes;
-    if (!PrintToMemory(doc->Document(), declaration, bytes) || bytes.empty())
-        return ByteBuffer();
-    XmlPrintedAttributes::Reorder(doc->Document(), bytes, rank);
+    // Straight from the DOM when it can; Xerces and a reordering pass
+    // otherwise, with the same bytes.
+    if (!XmlDirectPrinter::Print(doc->Document(), rank, bytes)) {
+        if (!PrintToMemory(doc->Document(), declaration, bytes) || bytes.empty())
+            return ByteBuffer();
+        XmlPrintedAttributes::Reorder(doc->Document(), bytes, rank);
+    }
     return ByteBuffer(
         reinterpret_cast<const unsigned char*>(bytes.data()), 0, static_cast<int>(bytes.size()));
 }

@@ -109,5 +109,7 @@ public:
 ByteBuffer BytesFromFile(const char16_t* path);
 // Replaces the file with the buffer's bytes, only once all are written.
 bool BytesToFile(const ByteBuffer& buffer, const char16_t* path);
+// The same for bytes held elsewhere.
+bool BytesToFile(const unsigned char* data, size_t length, const char16_t* path);
 
 } // namespace Voxtal

@@ -15,6 +15,7 @@
 
 #include <boost/shared_ptr.hpp>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace Voxtal {
@@ -60,6 +61,9 @@ public:
     // unchanged. False or the empty text when the serializer reports an
     // error.
     bool Serialize(std::FILE* file, int format, const XPathVariables& bindings);
+    // The same into bytes (empty on failure), for a caller that writes them
+    // whole.
+    bool Serialize(std::string& bytes, int format, const XPathVariables& bindings);
     // Also RdfXmlAbbrev; any other format gives the empty text.
     StringBuffer Serialize(int format, const XPathVariables& bindings);
 
