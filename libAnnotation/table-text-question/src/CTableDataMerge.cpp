@@ -192,6 +192,9 @@ void CTableData::MergeCells(const CAtlArray<int>& list)
     const float x0 = L->m_Position, y0 = T->m_Position, x1 = R->m_Position, y1 = B->m_Position;
     const auto insideY = [y0, y1](float v) { return y0 <= v && v <= y1; };
     const auto insideX = [x0, x1](float v) { return x0 <= v && v <= x1; };
+    // Bounds are weak: lines dropped from the list stay alive until the
+    // other direction has been fitted to the merged cell.
+    std::vector<boost::shared_ptr<CVerticalSeperator>> droppedVerticals;
     for (size_t i = 0; i < m_VerticalSeperators.GetCount();) {
         const boost::shared_ptr<CVerticalSeperator> v = m_VerticalSeperators[i];
         if (!(x0 < v->m_Position && v->m_Position < x1) || !v->GetStartBound() || !v->GetEndBound()) {
@@ -201,6 +204,7 @@ void CTableData::MergeCells(const CAtlArray<int>& list)
         const float s = v->GetStartBound()->m_Position;
         const float e = v->GetEndBound()->m_Position;
         if (insideY(s) && insideY(e)) {
+            droppedVerticals.push_back(v);
             m_VerticalSeperators.RemoveAt(i);
             continue;
         }
