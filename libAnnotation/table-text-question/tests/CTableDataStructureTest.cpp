@@ -631,13 +631,13 @@ TEST(CTableDataStructureLines, MoveThatTurnsACellInsideOutIsUndone)
     table.MoveSeperator(PointF(300, 45), PointF(-10, 45));
     EXPECT_EQ(columns, CTableDataStructureColumns(table));
 
-    CTableData rows(nullptr, 200, 90, 3, 2);
-    const CTableDataStructureList tall { 1, 3 };
+    CTableData rows(nullptr, 300, 90, 3, 3);
+    const CTableDataStructureList tall { 1, 4 };
     CTableDataStructureSelect(rows, tall);
-    rows.MergeCells(tall); // y = 30 now ends at x = 100
+    rows.MergeCells(tall); // y = 30 cut in two
     ASSERT_EQ(5u, rows.m_HorizontalSeperators.GetCount());
     const std::vector<float> before = CTableDataStructureRows(rows);
-    rows.MoveSeperator(PointF(150, 30), PointF(150, 5));
+    rows.MoveSeperator(PointF(250, 30), PointF(250, -40));
     EXPECT_EQ(before, CTableDataStructureRows(rows));
     EXPECT_TRUE(CTableDataStructureConsistent(rows));
 }
