@@ -46,10 +46,11 @@ bool CTableData::IsRow(const CAtlArray<int>& list) const
 {
     if (m_HorizontalSeperators.GetCount() == 2 || list.IsEmpty() || m_VerticalSeperators.IsEmpty())
         return false;
+    // The row is read from the selection: another list is no row.
+    if (!IsListTheSelection(list))
+        return false;
     if (m_Cells.GetAt(size_t(list[list.GetCount() - 1]))->m_RightSeperator
         != m_VerticalSeperators[m_VerticalSeperators.GetCount() - 1])
-        return false;
-    if (!IsListTheSelection(list))
         return false;
     const boost::shared_ptr<CTableCell> first = GetSelItem(0);
     const boost::shared_ptr<CHorizontalSeperator> top = first->m_TopSeperator;
@@ -286,7 +287,7 @@ void CTableData::DeleteRow(const CAtlArray<int>& list)
 
 void CTableData::DeleteColumn(const CAtlArray<int>& list)
 {
-    if (!IsColumn(list) || !IsListTheSelection(list))
+    if (!IsListTheSelection(list) || !IsColumn(list))
         return;
     const boost::shared_ptr<CTableCell> first = GetSelItem(0);
     const boost::shared_ptr<CVerticalSeperator> L = first->m_LeftSeperator;

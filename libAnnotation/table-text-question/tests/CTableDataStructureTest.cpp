@@ -448,6 +448,12 @@ TEST(CTableDataStructureRows, PredicatesOfTheMiddleRowAndColumn)
     EXPECT_TRUE(table.CanDeleteColumn(column));
     EXPECT_FALSE(table.IsRow(column));
     EXPECT_THROW(table.CanInsertRow(CTableDataStructureList { 3, 40 }), std::out_of_range);
+    EXPECT_THROW(table.IsColumn(CTableDataStructureList { 40 }), std::out_of_range);
+    // The operations never throw for a list that is not the selection.
+    EXPECT_FALSE(table.IsRow(CTableDataStructureList { 3, 40 }));
+    table.DeleteRow(CTableDataStructureList { 3, 40 });
+    table.DeleteColumn(CTableDataStructureList { 40 });
+    EXPECT_EQ(9, table.GetCellCount());
 
     CTableData oneRow(nullptr, 300, 20, 1, 3);
     const CTableDataStructureList whole { 0, 1, 2 };
