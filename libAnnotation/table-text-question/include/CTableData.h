@@ -241,6 +241,8 @@ public:
     void DoubleCellWidth(int index);
     bool CanDeleteRow(const CAtlArray<int>& list) const;
     bool CanDeleteColumn(const CAtlArray<int>& list) const;
+    // Nothing unless the list is the selection and CanDeleteRow
+    // (CanDeleteColumn) holds.
     void DeleteRow(const CAtlArray<int>& list);
     void DeleteColumn(const CAtlArray<int>& list);
 

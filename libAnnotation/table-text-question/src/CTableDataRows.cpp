@@ -248,9 +248,11 @@ bool CTableData::CanDeleteColumn(const CAtlArray<int>& list) const
     return IsSingleBlock(rest);
 }
 
+// Deleting a row or column the predicate refuses (a notch beside it) would
+// leave lines ending at a removed line: both ask it first.
 void CTableData::DeleteRow(const CAtlArray<int>& list)
 {
-    if (!IsRow(list))
+    if (!IsRow(list) || !CanDeleteRow(list))
         return;
     const float y0 = GetBoundingRect().Y;
     const boost::shared_ptr<CTableCell> first = GetSelItem(0);
@@ -287,7 +289,7 @@ void CTableData::DeleteRow(const CAtlArray<int>& list)
 
 void CTableData::DeleteColumn(const CAtlArray<int>& list)
 {
-    if (!IsListTheSelection(list) || !IsColumn(list))
+    if (!IsListTheSelection(list) || !IsColumn(list) || !CanDeleteColumn(list))
         return;
     const boost::shared_ptr<CTableCell> first = GetSelItem(0);
     const boost::shared_ptr<CVerticalSeperator> L = first->m_LeftSeperator;

@@ -539,6 +539,31 @@ TEST(CTableDataStructureRows, DeleteLeftColumnNarrowsFromTheLeft)
     EXPECT_EQ(6, table.GetCellCount());
 }
 
+TEST(CTableDataStructureRows, DeleteRefusedBesideANotch)
+{
+    // The bottom-left cell removed: the right column is a column, but
+    // deleting it would leave the right edge ending at a removed line.
+    CTableData table(nullptr, 560, 80, 2, 2);
+    table.RemoveCells(CTableDataStructureList { 2 });
+    const CTableDataStructureList column { 1, 2 };
+    CTableDataStructureSelect(table, column);
+    ASSERT_TRUE(table.IsColumn(column));
+    EXPECT_FALSE(table.CanDeleteColumn(column));
+    table.DeleteColumn(column);
+    EXPECT_EQ(3, table.GetCellCount());
+    EXPECT_TRUE(CTableDataStructureConsistent(table));
+
+    CTableData rows(nullptr, 300, 80, 2, 2);
+    rows.RemoveCells(CTableDataStructureList { 1 });
+    const CTableDataStructureList row { 1, 2 };
+    CTableDataStructureSelect(rows, row);
+    ASSERT_TRUE(rows.IsRow(row));
+    EXPECT_FALSE(rows.CanDeleteRow(row));
+    rows.DeleteRow(row);
+    EXPECT_EQ(3, rows.GetCellCount());
+    EXPECT_TRUE(CTableDataStructureConsistent(rows));
+}
+
 TEST(CTableDataStructureRows, DeleteMiddleRowDropsItsOwnLines)
 {
     CTableData table(nullptr, 300, 60, 3, 3);
