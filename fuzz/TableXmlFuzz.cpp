@@ -212,10 +212,30 @@ void TableXmlNavigate(CTableData& table)
     snapshot->Release();
 }
 
-// Structure edits chosen by the input's bytes.
+// No two cells overlap; with sized, every cell has a width and a height.
+bool TableXmlDisjoint(CTableData& table, bool sized)
+{
+    for (int i = 0; i < table.GetCellCount(); ++i) {
+        const RectF a = table.GetCellRect(i);
+        if (sized && !(a.Width > 0 && a.Height > 0))
+            return false;
+        for (int j = i + 1; j < table.GetCellCount(); ++j) {
+            const RectF b = table.GetCellRect(j);
+            const float w = std::min(a.X + a.Width, b.X + b.Width) - std::max(a.X, b.X);
+            const float h = std::min(a.Y + a.Height, b.Y + b.Height) - std::max(a.Y, b.Y);
+            if (w > 0.01f && h > 0.01f)
+                return false;
+        }
+    }
+    return true;
+}
+
+// Structure edits chosen by the input's bytes. They assume a grid (cells
+// side by side, none overlapping); a read takes overlapping cells as they
+// are written, so those models are left out.
 void TableXmlEdit(CTableData& table, const uint8_t* data, size_t size)
 {
-    if (table.GetCellCount() == 0 || table.GetCellCount() > 400)
+    if (table.GetCellCount() == 0 || table.GetCellCount() > 400 || !TableXmlDisjoint(table, true))
         return;
     uint32_t seed = 2166136261u;
     for (size_t i = 0; i < size; ++i)
@@ -306,6 +326,7 @@ void TableXmlEdit(CTableData& table, const uint8_t* data, size_t size)
         }
         FUZZ_CHECK(table.GetCellCount() <= int(CTableData::GetMaxCells()));
         TableXmlCheck(table);
+        FUZZ_CHECK(TableXmlDisjoint(table, false));
     }
 }
 
