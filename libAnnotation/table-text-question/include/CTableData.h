@@ -234,7 +234,8 @@ public:
     bool CanInsertRow(const CAtlArray<int>& list) const;
     bool CanInsertColumn(const CAtlArray<int>& list) const;
     // Lists out of order, with an index outside the table, or that would
-    // pass GetMaxCells() change nothing.
+    // pass GetMaxCells() change nothing; so does an insert (or a doubling)
+    // that would turn a cell inside out (a partial line left behind).
     void InsertRow(const CAtlArray<int>& list);
     void InsertColumn(const CAtlArray<int>& list);
     void DoubleCellHeight(int index);
@@ -308,6 +309,9 @@ private:
     void DrawGridLines(GXGraphicsContext& context, bool flag);
     // The list holds exactly the selected cells, in cell order.
     bool IsListTheSelection(const CAtlArray<int>& list) const;
+    // The steps after the list checks.
+    void InsertRowUnchecked(const CAtlArray<int>& list);
+    void InsertColumnUnchecked(const CAtlArray<int>& list);
     // A cell and its drawing-cache entries.
     void RemoveCellAt(size_t index);
     // New lines from edge records (sorted, joined, bounded and attached to

@@ -293,10 +293,25 @@ void CTableData::SplitCell(int index, int rows, int columns)
     if (size_t(rows) > s_MaxCells || size_t(columns) > s_MaxCells
         || size_t(rows) * size_t(columns) - 1 > s_MaxCells - std::min(s_MaxCells, m_Cells.GetCount()))
         return;
-    UnselectAll();
     const RectF r = GetCellRect(index);
     const float columnWidth = r.Width / float(columns);
     const float rowHeight = r.Height / float(rows);
+    // Far from the origin, or for a very thin cell, single precision may
+    // not hold that many distinct lines: such a split would make cells
+    // without width or height.
+    for (int j = 1; j <= columns; ++j) {
+        const float previous = j == 1 ? r.X : float(j - 1) * columnWidth + r.X;
+        const float here = j == columns ? cell->m_RightSeperator->m_Position : float(j) * columnWidth + r.X;
+        if (!(previous < here))
+            return;
+    }
+    for (int i = 1; i <= rows; ++i) {
+        const float previous = i == 1 ? r.Y : float(i - 1) * rowHeight + r.Y;
+        const float here = i == rows ? cell->m_BottomSeperator->m_Position : float(i) * rowHeight + r.Y;
+        if (!(previous < here))
+            return;
+    }
+    UnselectAll();
 
     std::vector<boost::shared_ptr<CVerticalSeperator>> verticals { cell->m_LeftSeperator, cell->m_RightSeperator };
     std::vector<boost::shared_ptr<CHorizontalSeperator>> horizontals { cell->m_TopSeperator,

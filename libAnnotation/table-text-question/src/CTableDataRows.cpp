@@ -5,6 +5,7 @@
 
 #include "CHorizontalSeperator.h"
 #include "CTableCell.h"
+#include "CTableDataSaved.h"
 #include "CVerticalSeperator.h"
 
 #include <algorithm>
@@ -122,6 +123,16 @@ void CTableData::InsertRow(const CAtlArray<int>& list)
     if (list.IsEmpty() || !TableDataRowsValidList(list, m_Cells.GetCount())
         || list.GetCount() > s_MaxCells - std::min(s_MaxCells, m_Cells.GetCount()))
         return;
+    // Doubling moves every line after the cut in list order, and a partial
+    // line beside it may stay: undone when a cell would turn inside out.
+    const CTableDataSaved saved(*this);
+    InsertRowUnchecked(list);
+    if (!saved.StillSound())
+        saved.Restore(*this);
+}
+
+void CTableData::InsertRowUnchecked(const CAtlArray<int>& list)
+{
     for (size_t i = 0; i < list.GetCount(); ++i)
         SplitCell(list[i], 2, 1);
     UnselectAll();
@@ -144,6 +155,14 @@ void CTableData::InsertColumn(const CAtlArray<int>& list)
     if (list.IsEmpty() || !TableDataRowsValidList(list, m_Cells.GetCount())
         || list.GetCount() > s_MaxCells - std::min(s_MaxCells, m_Cells.GetCount()))
         return;
+    const CTableDataSaved saved(*this);
+    InsertColumnUnchecked(list);
+    if (!saved.StillSound())
+        saved.Restore(*this);
+}
+
+void CTableData::InsertColumnUnchecked(const CAtlArray<int>& list)
+{
     for (size_t i = 0; i < list.GetCount(); ++i)
         SplitCell(list[i] + int(i), 1, 2);
     UnselectAll();
@@ -167,7 +186,12 @@ void CTableData::DoubleCellHeight(int index)
 {
     if (index < 0 || index >= GetCellCount())
         return;
+    const CTableDataSaved saved(*this);
     ShiftDown(m_Cells[size_t(index)]->m_BottomSeperator, GetCellRect(index).Height);
+    if (!saved.StillSound()) {
+        saved.Restore(*this);
+        return;
+    }
     AdjustCells();
 }
 
@@ -175,7 +199,12 @@ void CTableData::DoubleCellWidth(int index)
 {
     if (index < 0 || index >= GetCellCount())
         return;
+    const CTableDataSaved saved(*this);
     ShiftRight(m_Cells[size_t(index)]->m_RightSeperator, GetCellRect(index).Width);
+    if (!saved.StillSound()) {
+        saved.Restore(*this);
+        return;
+    }
     AdjustCells();
 }
 

@@ -5,6 +5,7 @@
 
 #include "CHorizontalSeperator.h"
 #include "CTableCell.h"
+#include "CTableDataSaved.h"
 #include "CVerticalSeperator.h"
 
 #include <algorithm>
@@ -63,87 +64,6 @@ bool TableDataSeperatorsEvenlySpaced(const CAtlArray<boost::shared_ptr<T>>& list
     const float step = extent / float(list.GetCount() - 1);
     for (size_t i = 1; i < list.GetCount(); ++i) {
         if (!(std::fabs(list[i]->m_Position - list[i - 1]->m_Position - step) <= kTableDataSeperatorsSameSpacing))
-            return false;
-    }
-    return true;
-}
-
-// The grid as it was before a move: lists, positions, bounds and sides, to
-// put back when the move would turn a cell inside out.
-class TableDataSeperatorsSaved {
-public:
-    explicit TableDataSeperatorsSaved(const CTableData& table)
-    {
-        for (size_t i = 0; i < table.m_VerticalSeperators.GetCount(); ++i) {
-            const boost::shared_ptr<CVerticalSeperator>& v = table.m_VerticalSeperators[i];
-            m_Verticals.push_back(VerticalState { v, v->m_Position, v->GetStartBound(), v->GetEndBound() });
-        }
-        for (size_t i = 0; i < table.m_HorizontalSeperators.GetCount(); ++i) {
-            const boost::shared_ptr<CHorizontalSeperator>& h = table.m_HorizontalSeperators[i];
-            m_Horizontals.push_back(HorizontalState { h, h->m_Position, h->GetStartBound(), h->GetEndBound() });
-        }
-        for (size_t i = 0; i < table.m_Cells.GetCount(); ++i) {
-            const boost::shared_ptr<CTableCell>& c = table.m_Cells[i];
-            m_Cells.push_back(CellState { c, c->m_LeftSeperator, c->m_TopSeperator, c->m_RightSeperator,
-                c->m_BottomSeperator });
-        }
-    }
-
-    void Restore(CTableData& table) const
-    {
-        table.m_VerticalSeperators.RemoveAll();
-        for (const VerticalState& v : m_Verticals) {
-            v.line->m_Position = v.position;
-            v.line->SetStartBound(v.start);
-            v.line->SetEndBound(v.end);
-            table.m_VerticalSeperators.Add(v.line);
-        }
-        table.m_HorizontalSeperators.RemoveAll();
-        for (const HorizontalState& h : m_Horizontals) {
-            h.line->m_Position = h.position;
-            h.line->SetStartBound(h.start);
-            h.line->SetEndBound(h.end);
-            table.m_HorizontalSeperators.Add(h.line);
-        }
-        table.m_Cells.RemoveAll();
-        for (const CellState& c : m_Cells) {
-            c.cell->m_LeftSeperator = c.left;
-            c.cell->m_TopSeperator = c.top;
-            c.cell->m_RightSeperator = c.right;
-            c.cell->m_BottomSeperator = c.bottom;
-            table.m_Cells.Add(c.cell);
-        }
-    }
-
-private:
-    struct VerticalState {
-        boost::shared_ptr<CVerticalSeperator> line;
-        float position;
-        boost::shared_ptr<CHorizontalSeperator> start, end;
-    };
-    struct HorizontalState {
-        boost::shared_ptr<CHorizontalSeperator> line;
-        float position;
-        boost::shared_ptr<CVerticalSeperator> start, end;
-    };
-    struct CellState {
-        boost::shared_ptr<CTableCell> cell;
-        boost::shared_ptr<CVerticalSeperator> left;
-        boost::shared_ptr<CHorizontalSeperator> top;
-        boost::shared_ptr<CVerticalSeperator> right;
-        boost::shared_ptr<CHorizontalSeperator> bottom;
-    };
-    std::vector<VerticalState> m_Verticals;
-    std::vector<HorizontalState> m_Horizontals;
-    std::vector<CellState> m_Cells;
-};
-
-// Every cell keeps a width and a height.
-bool TableDataSeperatorsCellsSound(const CTableData& table)
-{
-    for (int i = 0; i < table.GetCellCount(); ++i) {
-        const RectF r = table.GetCellRect(i);
-        if (!(r.Width > 0) || !(r.Height > 0) || !std::isfinite(r.Width) || !std::isfinite(r.Height))
             return false;
     }
     return true;
@@ -219,13 +139,13 @@ void CTableData::MoveSeperator(PointF from, PointF to)
     // The caller clamps to the limits, but they only look at lines beside
     // the grabbed one: a move that would turn a cell inside out (a partial
     // line dragged past its neighbours, rows below a cut line) is undone.
-    const TableDataSeperatorsSaved saved(*this);
+    const CTableDataSaved saved(*this);
     if (hit->IsVertical()) {
         const boost::shared_ptr<CVerticalSeperator> line = boost::static_pointer_cast<CVerticalSeperator>(hit);
         line->m_Position = to.X;
         CombineRelatedSeperators();
         Sort();
-        if (!TableDataSeperatorsCellsSound(*this)) {
+        if (!saved.StillSound()) {
             saved.Restore(*this);
             return;
         }
@@ -243,7 +163,7 @@ void CTableData::MoveSeperator(PointF from, PointF to)
     CombineRelatedSeperators();
     ShiftDown(line, dy);
     Sort();
-    if (!TableDataSeperatorsCellsSound(*this)) {
+    if (!saved.StillSound()) {
         saved.Restore(*this);
         return;
     }
@@ -343,8 +263,15 @@ void CTableData::SetHorizontalLineSameDistance(float distance, bool adjust)
         || !std::isfinite(m_HorizontalSeperators[0]->m_Position
             + distance * float(m_HorizontalSeperators.GetCount() - 1)))
         return;
+    // Partial lines count as row lines too; spacing them may turn a cell
+    // inside out, and is then undone.
+    const CTableDataSaved saved(*this);
     for (size_t i = 1; i < m_HorizontalSeperators.GetCount(); ++i)
         m_HorizontalSeperators[i]->m_Position = m_HorizontalSeperators[i - 1]->m_Position + distance;
+    if (!saved.StillSound()) {
+        saved.Restore(*this);
+        return;
+    }
     if (adjust)
         AdjustCells();
 }
@@ -355,8 +282,13 @@ void CTableData::SetVerticalLineSameDistance(float distance, bool adjust)
         || !std::isfinite(m_VerticalSeperators[0]->m_Position
             + distance * float(m_VerticalSeperators.GetCount() - 1)))
         return;
+    const CTableDataSaved saved(*this);
     for (size_t i = 1; i < m_VerticalSeperators.GetCount(); ++i)
         m_VerticalSeperators[i]->m_Position = m_VerticalSeperators[i - 1]->m_Position + distance;
+    if (!saved.StillSound()) {
+        saved.Restore(*this);
+        return;
+    }
     if (adjust)
         AdjustCells();
 }
