@@ -196,6 +196,12 @@ HRESULT CTableData::LoadFromXML(TiXmlElement* table, ITempFileManager* workingSe
         float left = 0, top = 0, right = 0, bottom = 0;
         if (!TableDataXMLReadRectangle(element, left, top, right, bottom))
             continue;
+        // A negative width or height names the same rectangle; lines built
+        // from it unturned would run backwards and meet lines they cross.
+        if (right < left)
+            std::swap(left, right);
+        if (bottom < top)
+            std::swap(top, bottom);
 
         boost::shared_ptr<CTableCell> cell(new CTableCell(workingSet, left, top, right, bottom));
         cell->SetShow(shown);

@@ -14,6 +14,7 @@
 #include "RegisterTextTableQuestionAnnotations.h"
 
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 #include <cmath>
 #include <initializer_list>
@@ -846,6 +847,26 @@ TEST(CTableDataStructureRemove, PartialLinesFuse)
     EXPECT_EQ((std::vector<float> { 0, 30, 60 }), CTableDataStructureRows(table));
     EXPECT_FLOAT_EQ(0, table.m_HorizontalSeperators[1]->GetStartBound()->m_Position);
     EXPECT_FLOAT_EQ(200, table.m_HorizontalSeperators[1]->GetEndBound()->m_Position);
+    EXPECT_TRUE(CTableDataStructureConsistent(table));
+}
+
+TEST(CTableDataStructureRemove, ReadCellWithNegativeSizeGivesForwardLines)
+{
+    // A cell written with a negative width and height: its lines must run
+    // forwards, or joining takes parallel lines for continuations.
+    TiXmlDocument document;
+    document.Parse("<g class=\"table\"><svg class=\"cell\" x=\"100\" y=\"0\" width=\"-100\" height=\"-10\"/></g>");
+    CTableData table(nullptr, 0, 0, 0, 0);
+    ASSERT_EQ(S_OK, table.LoadFromXML(document.RootElement(), nullptr));
+    CTableDataStructureExpectRect(table, 0, 0, -10, 100, 10);
+    for (size_t i = 0; i < table.m_VerticalSeperators.GetCount(); ++i)
+        EXPECT_LT(table.m_VerticalSeperators[i]->GetStartBound()->m_Position,
+            table.m_VerticalSeperators[i]->GetEndBound()->m_Position);
+    for (size_t i = 0; i < table.m_HorizontalSeperators.GetCount(); ++i)
+        EXPECT_LT(table.m_HorizontalSeperators[i]->GetStartBound()->m_Position,
+            table.m_HorizontalSeperators[i]->GetEndBound()->m_Position);
+    table.SplitCell(0, 2, 3);
+    EXPECT_EQ(6, table.GetCellCount());
     EXPECT_TRUE(CTableDataStructureConsistent(table));
 }
 
