@@ -5,8 +5,10 @@
 // each cell's four lines in the lists, every line bounded, cells in order,
 // one drawing-cache entry per cell. The model is then queried, walked with
 // the arrow-key moves, given fill and opacity, drawn, snapshot and restored
-// (the restored model consistent and equal), written, read again and
-// scaled.
+// (the restored model consistent and equal), written, read again, edited
+// (merges, splits, rows and columns, line moves, removals, even spacing, as
+// the input's bytes choose; hostile counts and targets among them, the model
+// consistent after each) and scaled.
 
 #include "AnnotationFactory.h"
 #include "CColorProp.h"
@@ -30,6 +32,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <tinyxml.h>
 #include <vector>
@@ -209,6 +212,124 @@ void TableXmlNavigate(CTableData& table)
     snapshot->Release();
 }
 
+// No two cells overlap; with sized, every cell has a width and a height.
+bool TableXmlDisjoint(CTableData& table, bool sized)
+{
+    for (int i = 0; i < table.GetCellCount(); ++i) {
+        const RectF a = table.GetCellRect(i);
+        if (sized && !(a.Width > 0 && a.Height > 0))
+            return false;
+        for (int j = i + 1; j < table.GetCellCount(); ++j) {
+            const RectF b = table.GetCellRect(j);
+            const float w = std::min(a.X + a.Width, b.X + b.Width) - std::max(a.X, b.X);
+            const float h = std::min(a.Y + a.Height, b.Y + b.Height) - std::max(a.Y, b.Y);
+            if (w > 0.01f && h > 0.01f)
+                return false;
+        }
+    }
+    return true;
+}
+
+// Structure edits chosen by the input's bytes. They assume a grid (cells
+// side by side, none overlapping); a read takes overlapping cells as they
+// are written, so those models are left out.
+void TableXmlEdit(CTableData& table, const uint8_t* data, size_t size)
+{
+    if (table.GetCellCount() == 0 || table.GetCellCount() > 400 || !TableXmlDisjoint(table, true))
+        return;
+    uint32_t seed = 2166136261u;
+    for (size_t i = 0; i < size; ++i)
+        seed = (seed ^ data[i]) * 16777619u;
+    const auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    for (int step = 0; step < 12 && table.GetCellCount() > 0; ++step) {
+        const int count = table.GetCellCount();
+        const int i = int(next() % unsigned(count));
+        CAtlArray<int> list;
+        const int length = 1 + int(next() % 4);
+        for (int k = 0; k < length && i + k < count; ++k)
+            list.Add(i + k);
+        const unsigned op = next() % 14;
+        if (op != 11)
+            table.SelectCells(list);
+        switch (op) {
+        case 0:
+            table.IsRectangularArea(list);
+            table.CanMergeCells(list);
+            table.MergeCells(list);
+            break;
+        case 1:
+            table.SplitCell(i, int(next() % 4) - 1, int(next() % 4));
+            break;
+        case 2:
+            table.SplitCell(i, 1 << 20, 1 << 20);
+            break;
+        case 3:
+            if (table.CanInsertRow(list))
+                table.InsertRow(list);
+            break;
+        case 4:
+            if (table.CanInsertColumn(list))
+                table.InsertColumn(list);
+            break;
+        case 5:
+            if (table.CanDeleteRow(list))
+                table.DeleteRow(list);
+            table.DeleteColumn(list);
+            break;
+        case 6:
+        case 7: {
+            const RectF r = table.GetCellRect(i);
+            const PointF grab = op == 6 ? PointF(r.X, r.Y + r.Height / 2) : PointF(r.X + r.Width / 2, r.Y);
+            PointF first, second, minimum, maximum;
+            if (table.GetSeperatorLimits(grab, first, second, minimum, maximum) == S_OK)
+                table.MoveSeperator(grab, PointF((minimum.X + maximum.X) / 2, (minimum.Y + maximum.Y) / 2));
+            table.MoveSeperator(grab, PointF(inf, -inf));
+            break;
+        }
+        case 8:
+            table.CanRemoveCells(list);
+            table.RemoveCells(list);
+            break;
+        case 9:
+            table.CombineRelatedSeperators();
+            table.MakeAllCellsSameSize();
+            table.IsAllCellsSameHeight();
+            table.IsAllCellsSameWidth();
+            break;
+        case 10:
+            table.InsertRow(list);
+            table.InsertColumn(list);
+            break;
+        case 11: { // hostile lists: out of order, outside the table
+            CAtlArray<int> bad;
+            bad.Add(count);
+            bad.Add(i);
+            table.RemoveCells(bad);
+            table.InsertRow(bad);
+            table.MergeCells(bad);
+            table.DoubleCellHeight(count);
+            break;
+        }
+        case 12:
+            table.SetHorizontalLineSameDistance(std::numeric_limits<float>::quiet_NaN(), true);
+            table.MakeAllCellsSameHeight();
+            break;
+        default:
+            table.IsCellUnited();
+            table.IsRow(list);
+            table.IsColumn(list);
+            break;
+        }
+        FUZZ_CHECK(table.GetCellCount() <= int(CTableData::GetMaxCells()));
+        TableXmlCheck(table);
+        FUZZ_CHECK(TableXmlDisjoint(table, false));
+    }
+}
+
 std::string TableXmlSave(CTableData& table)
 {
     CComPtr<IORVANXMLWriter> writer;
@@ -298,6 +419,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // may meet differently: the second read may refuse, never break.
     if (SUCCEEDED(TableXmlLoad(back, element)))
         TableXmlCheck(back);
+
+    TableXmlEdit(table, data, size);
+    TableXmlSave(table);
 
     const RectF bounds = table.GetBoundingRect();
     table.SetBoundingRect(bounds.X + 1, bounds.Y + 1, bounds.GetRight() * 0.5f, bounds.GetBottom() * 2);

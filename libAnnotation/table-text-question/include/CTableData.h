@@ -17,6 +17,7 @@
 
 #include <boost/shared_ptr.hpp>
 #include <cstddef>
+#include <vector>
 
 class CAnnProp;
 class CAtlString;
@@ -206,6 +207,77 @@ public:
     // contents; scale sizes the shade mark.
     void Draw(const boost::shared_ptr<GXGraphicsContext>& context, bool flag, float scale);
 
+    // Structure edits. Lists are cell indices in ascending cell order;
+    // operations that also read the selection act only when the list is
+    // the selection (false or no change otherwise). Predicates throw the
+    // cell list's std::out_of_range for an index outside the table.
+    // Bounds are left, top, right, bottom; outputs stay without a cell.
+    void FindSelectionBounds(boost::shared_ptr<CVerticalSeperator>* left, boost::shared_ptr<CHorizontalSeperator>* top,
+        boost::shared_ptr<CVerticalSeperator>* right, boost::shared_ptr<CHorizontalSeperator>* bottom) const;
+    bool FindCellBounds(const CAtlArray<int>& list, boost::shared_ptr<CVerticalSeperator>* left,
+        boost::shared_ptr<CHorizontalSeperator>* top, boost::shared_ptr<CVerticalSeperator>* right,
+        boost::shared_ptr<CHorizontalSeperator>* bottom) const;
+    bool IsRectangularArea(const CAtlArray<int>& list) const;
+    // The listed cells hang together; false for an empty list.
+    bool IsSingleBlock(const CAtlArray<int>& list) const;
+    // False for a table without cells.
+    bool IsCellUnited() const;
+    bool CanMergeCells(const CAtlArray<int>& list) const;
+    // The selected block becomes its top-left cell; the others' contents go.
+    void MergeCells(const CAtlArray<int>& list);
+    // Counts below 1, or a result of more than GetMaxCells() cells, change
+    // nothing; an index outside the table throws before any change.
+    void SplitCell(int index, int rows, int columns);
+
+    bool IsRow(const CAtlArray<int>& list) const;
+    bool IsColumn(const CAtlArray<int>& list) const;
+    bool CanInsertRow(const CAtlArray<int>& list) const;
+    bool CanInsertColumn(const CAtlArray<int>& list) const;
+    // Lists out of order, with an index outside the table, or that would
+    // pass GetMaxCells() change nothing; so does an insert (or a doubling)
+    // that would turn a cell inside out (a partial line left behind).
+    void InsertRow(const CAtlArray<int>& list);
+    void InsertColumn(const CAtlArray<int>& list);
+    void DoubleCellHeight(int index);
+    void DoubleCellWidth(int index);
+    bool CanDeleteRow(const CAtlArray<int>& list) const;
+    bool CanDeleteColumn(const CAtlArray<int>& list) const;
+    // Nothing unless the list is the selection and CanDeleteRow
+    // (CanDeleteColumn) holds.
+    void DeleteRow(const CAtlArray<int>& list);
+    void DeleteColumn(const CAtlArray<int>& list);
+
+    // End points of the line under the point and the range it may be
+    // dragged in; E_INVALIDARG without a line or for a point not finite.
+    HRESULT GetSeperatorLimits(PointF point, PointF& first, PointF& second, PointF& minimum, PointF& maximum);
+    // Unclamped (the caller clamps with the limits); targets not finite, or
+    // that would put a line outside the finite range, change nothing.
+    void MoveSeperator(PointF from, PointF to);
+    void RecalculateCellHeightsAfterSeperatorMove(boost::shared_ptr<CVerticalSeperator> seperator);
+    // Joins collinear lines (within 5) that meet end to end.
+    void CombineRelatedSeperators();
+    void ReplaceHorizontalLine(
+        const boost::shared_ptr<CHorizontalSeperator>& from, const boost::shared_ptr<CHorizontalSeperator>& to);
+    void ReplaceVerticalLine(
+        const boost::shared_ptr<CVerticalSeperator>& from, const boost::shared_ptr<CVerticalSeperator>& to);
+    void RemoveSeperator(const boost::shared_ptr<CHorizontalSeperator>& seperator);
+    void RemoveSeperator(const boost::shared_ptr<CVerticalSeperator>& seperator);
+    // A distance that is not finite changes nothing.
+    void SetHorizontalLineSameDistance(float distance, bool adjust);
+    void SetVerticalLineSameDistance(float distance, bool adjust);
+    void MakeAllCellsSameHeight();
+    void MakeAllCellsSameWidth();
+    void MakeAllCellsSameSize();
+    bool IsAllCellsSameHeight() const;
+    bool IsAllCellsSameWidth() const;
+
+    // The rest must stay one block and not be empty.
+    bool CanRemoveCells(const CAtlArray<int>& list) const;
+    // Nothing unless CanRemoveCells holds and the list is strictly
+    // ascending inside the table; the lines are rebuilt from the remaining
+    // cells as a read does.
+    void RemoveCells(const CAtlArray<int>& list);
+
     // A frozen copy of grid, cells and caches with one reference for the
     // caller.
     CTableSnapshot* GetTableSnapshot();
@@ -235,6 +307,18 @@ private:
     void DrawCell(GXGraphicsContext& context, const boost::shared_ptr<GXGraphicsContext>& shared, int index,
         bool flag, float scale);
     void DrawGridLines(GXGraphicsContext& context, bool flag);
+    // The list holds exactly the selected cells, in cell order.
+    bool IsListTheSelection(const CAtlArray<int>& list) const;
+    // The steps after the list checks.
+    void InsertRowUnchecked(const CAtlArray<int>& list);
+    void InsertColumnUnchecked(const CAtlArray<int>& list);
+    // A cell and its drawing-cache entries.
+    void RemoveCellAt(size_t index);
+    // New lines from edge records (sorted, joined, bounded and attached to
+    // the cells' stored rectangles). With check, E_INVALIDARG for a line
+    // without both bounds or a cell without four sides.
+    HRESULT RebuildSeperatorsFromRecords(std::vector<SEPCOORDV>& verticals, std::vector<SEPCOORDH>& horizontals,
+        bool check);
     int FindSeperatorIndex(const boost::shared_ptr<CVerticalSeperator>& seperator) const;
     int FindSeperatorIndex(const boost::shared_ptr<CHorizontalSeperator>& seperator) const;
 

@@ -182,8 +182,8 @@ HRESULT CTableData::LoadFromXML(TiXmlElement* table, ITempFileManager* workingSe
     if (cellElements > s_MaxCells)
         return E_INVALIDARG;
 
-    std::vector<TableDataXMLRun> verticals;
-    std::vector<TableDataXMLRun> horizontals;
+    std::vector<SEPCOORDV> verticals;
+    std::vector<SEPCOORDH> horizontals;
     for (size_t i = 0; i < elements.GetCount(); ++i) {
         TiXmlElement* element = elements[i];
         if (!TableDataXMLIsCell(element))
@@ -196,15 +196,21 @@ HRESULT CTableData::LoadFromXML(TiXmlElement* table, ITempFileManager* workingSe
         float left = 0, top = 0, right = 0, bottom = 0;
         if (!TableDataXMLReadRectangle(element, left, top, right, bottom))
             continue;
+        // A negative width or height names the same rectangle; lines built
+        // from it unturned would run backwards and meet lines they cross.
+        if (right < left)
+            std::swap(left, right);
+        if (bottom < top)
+            std::swap(top, bottom);
 
         boost::shared_ptr<CTableCell> cell(new CTableCell(workingSet, left, top, right, bottom));
         cell->SetShow(shown);
         m_Cells.Add(cell);
         InsertBrushCache(m_BrushConfigs.GetCount(), *cell);
-        verticals.push_back(TableDataXMLRun { left, top, bottom });
-        verticals.push_back(TableDataXMLRun { right, top, bottom });
-        horizontals.push_back(TableDataXMLRun { top, left, right });
-        horizontals.push_back(TableDataXMLRun { bottom, left, right });
+        verticals.push_back(SEPCOORDV { left, top, bottom });
+        verticals.push_back(SEPCOORDV { right, top, bottom });
+        horizontals.push_back(SEPCOORDH { top, left, right });
+        horizontals.push_back(SEPCOORDH { bottom, left, right });
 
         if (TiXmlElement* look = CXMLElementReader::GetNamedChildNode(element, "st_cellset"))
             cell->LoadPropertyFromXML(look);
@@ -218,6 +224,28 @@ HRESULT CTableData::LoadFromXML(TiXmlElement* table, ITempFileManager* workingSe
             cell->SetContentProperty(false);
         }
     }
+
+    const HRESULT rebuilt = RebuildSeperatorsFromRecords(verticals, horizontals, true);
+    if (FAILED(rebuilt))
+        return rebuilt;
+    for (size_t c = 0; c < m_Cells.GetCount(); ++c)
+        m_Cells[c]->SetContentProperty(false);
+    AdjustCells();
+    ApplyDefaultLineProperty();
+    return S_OK;
+}
+
+HRESULT CTableData::RebuildSeperatorsFromRecords(
+    std::vector<SEPCOORDV>& verticalRecords, std::vector<SEPCOORDH>& horizontalRecords, bool check)
+{
+    std::vector<TableDataXMLRun> verticals;
+    std::vector<TableDataXMLRun> horizontals;
+    for (const SEPCOORDV& r : verticalRecords)
+        verticals.push_back(TableDataXMLRun { r.m_LineX, r.m_TopY, r.m_BottomY });
+    for (const SEPCOORDH& r : horizontalRecords)
+        horizontals.push_back(TableDataXMLRun { r.m_LineY, r.m_LeftX, r.m_RightX });
+    m_VerticalSeperators.RemoveAll();
+    m_HorizontalSeperators.RemoveAll();
 
     const auto vless = [](const TableDataXMLRun& a, const TableDataXMLRun& b) {
         return SEPCOORDVLESS(SEPCOORDV { a.position, a.from, a.to }, SEPCOORDV { b.position, b.from, b.to });
@@ -271,11 +299,11 @@ HRESULT CTableData::LoadFromXML(TiXmlElement* table, ITempFileManager* workingSe
                 H->SetEndBound(V);
         }
     }
-    for (size_t v = 0; v < m_VerticalSeperators.GetCount(); ++v) {
+    for (size_t v = 0; check && v < m_VerticalSeperators.GetCount(); ++v) {
         if (!m_VerticalSeperators[v]->GetStartBound() || !m_VerticalSeperators[v]->GetEndBound())
             return E_INVALIDARG;
     }
-    for (size_t h = 0; h < m_HorizontalSeperators.GetCount(); ++h) {
+    for (size_t h = 0; check && h < m_HorizontalSeperators.GetCount(); ++h) {
         if (!m_HorizontalSeperators[h]->GetStartBound() || !m_HorizontalSeperators[h]->GetEndBound())
             return E_INVALIDARG;
     }
@@ -295,15 +323,14 @@ HRESULT CTableData::LoadFromXML(TiXmlElement* table, ITempFileManager* workingSe
                 cell->AttachBottomSeparator(m_HorizontalSeperators[h]);
         }
     }
-    for (size_t c = 0; c < m_Cells.GetCount(); ++c) {
-        const boost::shared_ptr<CTableCell>& cell = m_Cells[c];
-        if (!cell->m_LeftSeperator || !cell->m_RightSeperator || !cell->m_TopSeperator
-            || !cell->m_BottomSeperator)
-            return E_INVALIDARG;
-        cell->SetContentProperty(false);
+    if (check) {
+        for (size_t c = 0; c < m_Cells.GetCount(); ++c) {
+            const boost::shared_ptr<CTableCell>& cell = m_Cells[c];
+            if (!cell->m_LeftSeperator || !cell->m_RightSeperator || !cell->m_TopSeperator
+                || !cell->m_BottomSeperator)
+                return E_INVALIDARG;
+        }
     }
-    AdjustCells();
-    ApplyDefaultLineProperty();
     return S_OK;
 }
 

@@ -114,6 +114,61 @@ TEST(TableScreenshot, Tables)
     TableScreenshotShoot(1, 2, "table-dashed-lines.png");
 }
 
+// Merged, split and removed cells: a header over two columns, a 2 x 2
+// block merged in the middle, a cell split into 2 x 2 (parts selected), the
+// bottom-right cell removed, then a row inserted under the first.
+void TableScreenshotEdited(const char* name, bool insertRow)
+{
+    RegisterTextTableQuestionAnnotations();
+    std::unique_ptr<CTableData> table(new CTableData(nullptr, 560, 210, 3, 4));
+    TableScreenshotText(*table, 0, L"Überschrift über zwei Spalten", true);
+    TableScreenshotText(*table, 5, L"Zusammengeführter Block mit Inhalt");
+    TableScreenshotText(*table, 3, L"geteilt");
+    CAtlArray<int> header;
+    header.Add(0);
+    header.Add(1);
+    table->SelectCells(header);
+    table->PutProperty(CColorProp(PROPERTYID(2), 0x00F0D8B0u), true);
+    table->MergeCells(header);
+    // Cells now: 0 (header), 1, 2, 3..6, 7..10.
+    CAtlArray<int> block;
+    for (int i : { 4, 5, 8, 9 })
+        block.Add(i);
+    table->SelectCells(block);
+    ASSERT_TRUE(table->CanMergeCells(block));
+    table->MergeCells(block);
+    CAtlArray<int> last;
+    last.Add(table->GetCellCount() - 1);
+    ASSERT_TRUE(table->CanRemoveCells(last));
+    table->RemoveCells(last);
+    if (insertRow) {
+        CAtlArray<int> row;
+        for (int i : { 0, 1, 2 })
+            row.Add(i);
+        ASSERT_TRUE(table->CanInsertRow(row));
+        table->InsertRow(row);
+    }
+    table->SplitCell(2, 2, 2);
+
+    const RectF bounds = table->GetBoundingRect();
+    mosaiq::test::GXTestCanvas canvas(int(bounds.Width) + 40, int(bounds.Height) + 40, 1);
+    canvas.painter->setRenderHint(QPainter::Antialiasing);
+    canvas.painter->setRenderHint(QPainter::TextAntialiasing);
+    canvas.gc->TranslateTransform(20, 20);
+    table->Draw(canvas.gc, false, 1);
+    const QImage image = canvas.finish();
+    EXPECT_GT(mosaiq::test::countInk(image, 0xFFFFFFFF), 3000);
+    QDir().mkpath(MOSAIQ_SCREENSHOT_DIR);
+    const QString path = QString(MOSAIQ_SCREENSHOT_DIR) + "/" + name;
+    EXPECT_TRUE(image.save(path)) << path.toStdString();
+}
+
+TEST(TableScreenshot, MergedSplitAndRemoved)
+{
+    TableScreenshotEdited("table-merged-split.png", false);
+    TableScreenshotEdited("table-merged-split-row-inserted.png", true);
+}
+
 TEST(TableScreenshot, GermanLocale)
 {
     GermanProcessLocale german(GermanProcessLocale::CppGlobal);
