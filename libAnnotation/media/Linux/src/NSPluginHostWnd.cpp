@@ -210,7 +210,7 @@ NPError NSPluginHostWnd::DestroyPluginInstance()
 
 void NSPluginHostWnd::requestURL(const char* url, const char*, void* notifyData, bool)
 {
-    if (!url || !m_created)
+    if (!url)
         return;
     QUrl parsed;
     parsed.setUrl(QString::fromUtf8(url), QUrl::TolerantMode);

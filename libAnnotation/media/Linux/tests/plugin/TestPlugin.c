@@ -107,15 +107,16 @@ struct TestPluginClass {
 };
 
 enum {
-    TestPluginGetUrlNotify = 14,
-    TestPluginMemFree = 9,
-    TestPluginGetValue = 16,
-    TestPluginUtf8FromIdentifier = 25,
-    TestPluginRetainObject = 28,
-    TestPluginReleaseObject = 29,
-    TestPluginEvaluate = 32,
+    TestPluginBrowserGetUrlNotify = 14,
+    TestPluginBrowserMemFree = 9,
+    TestPluginBrowserGetValue = 16,
+    TestPluginBrowserUtf8FromIdentifier = 25,
+    TestPluginBrowserRetainObject = 28,
+    TestPluginBrowserReleaseObject = 29,
+    TestPluginBrowserEvaluate = 32,
 };
 
+#ifndef TESTPLUGIN_NOINIT
 static const struct TestPluginTable* g_testPluginBrowser = NULL;
 
 static void* TestPluginBrowserEntry(int index)
@@ -147,14 +148,13 @@ static int32_t TestPluginNextWriteReady(void)
     return value;
 }
 
-#ifndef TESTPLUGIN_NOINIT
 static const char* const g_testPluginMethods[] = {"SetVariable", "GetVariable", "Play", "StopPlay", "Rewind",
     "IsPlaying"};
 
 static int TestPluginMethodIndex(void* identifier)
 {
-    char* (*utf8)(void*) = (char* (*)(void*))TestPluginBrowserEntry(TestPluginUtf8FromIdentifier);
-    void (*memfree)(void*) = (void (*)(void*))TestPluginBrowserEntry(TestPluginMemFree);
+    char* (*utf8)(void*) = (char* (*)(void*))TestPluginBrowserEntry(TestPluginBrowserUtf8FromIdentifier);
+    void (*memfree)(void*) = (void (*)(void*))TestPluginBrowserEntry(TestPluginBrowserMemFree);
     char* name = utf8 ? utf8(identifier) : NULL;
     int found = -1;
     for (int i = 0; name && i < 6; ++i) {
@@ -212,7 +212,7 @@ static int16_t TestPluginNew(char* type, TestPluginNPP* instance, uint16_t mode,
     g_testPluginReadyIndex = 0;
     const char* requests = getenv("TESTPLUGIN_REQUESTS");
     int16_t (*geturl)(TestPluginNPP*, const char*, const char*, void*)
-        = (int16_t(*)(TestPluginNPP*, const char*, const char*, void*))TestPluginBrowserEntry(TestPluginGetUrlNotify);
+        = (int16_t(*)(TestPluginNPP*, const char*, const char*, void*))TestPluginBrowserEntry(TestPluginBrowserGetUrlNotify);
     if (requests && geturl) {
         char* copy = strdup(requests);
         intptr_t number = 0;
@@ -243,11 +243,11 @@ static int16_t TestPluginSetWindow(TestPluginNPP* instance, TestPluginWindow* wi
     const char* script = getenv("TESTPLUGIN_SCRIPT");
     if (g_testPluginWindowCalls++ == 0 && script) {
         int16_t (*getvalue)(TestPluginNPP*, int, void*)
-            = (int16_t(*)(TestPluginNPP*, int, void*))TestPluginBrowserEntry(TestPluginGetValue);
+            = (int16_t(*)(TestPluginNPP*, int, void*))TestPluginBrowserEntry(TestPluginBrowserGetValue);
         int (*evaluate)(TestPluginNPP*, void*, TestPluginString*, TestPluginVariant*)
             = (int (*)(TestPluginNPP*, void*, TestPluginString*, TestPluginVariant*))TestPluginBrowserEntry(
-                TestPluginEvaluate);
-        void (*release)(void*) = (void (*)(void*))TestPluginBrowserEntry(TestPluginReleaseObject);
+                TestPluginBrowserEvaluate);
+        void (*release)(void*) = (void (*)(void*))TestPluginBrowserEntry(TestPluginBrowserReleaseObject);
         void* window = NULL;
         if (getvalue && evaluate && getvalue(instance, 15, &window) == 0 && window) {
             TestPluginString text = {script, (uint32_t)strlen(script)};
@@ -363,7 +363,7 @@ static void TestPluginURLNotify(TestPluginNPP* instance, const char* url, int16_
 {
     (void)instance;
     char line[1024];
-    snprintf(line, sizeof line, "urlnotify %s %d %ld", url, reason, (long)(intptr_t)notifyData);
+    snprintf(line, sizeof line, "urlnotify %d %ld %s", reason, (long)(intptr_t)notifyData, url);
     TestPluginLog(line);
 }
 
@@ -376,7 +376,7 @@ static int16_t TestPluginGetValue(TestPluginNPP* instance, int variable, void* v
         *(void**)value = NULL;
         return 1;
     }
-    void* (*retain)(void*) = (void* (*)(void*))TestPluginBrowserEntry(TestPluginRetainObject);
+    void* (*retain)(void*) = (void* (*)(void*))TestPluginBrowserEntry(TestPluginBrowserRetainObject);
     if (retain)
         retain(&g_testPluginScriptable);
     *(void**)value = &g_testPluginScriptable;
