@@ -556,7 +556,8 @@ void NSPluginHostWnd::NSPluginHostWndWrapperObject(JSContext* context, JSObject*
     if (!context || !target)
         return;
     QPointer<NSPluginHostWndWrapper>& wrapper = NSPluginHostWndWrappers()[target];
-    if (!wrapper) {
+    // A target of an engine made since (at a reused address) has none yet.
+    if (!wrapper || !target->Value().hasOwnProperty(QStringLiteral("SVKObj"))) {
         auto* native = new NSPluginHostWndWrapper(context);
         QJSEngine& engine = context->Engine();
         // The engine owns the native end (JavaScript ownership).

@@ -195,7 +195,7 @@ NPError NSPluginHostWndImpl::SizeToFitPluginInstance(RectF rect)
             ++m_pixmapsCreated;
     }
 
-    const NPError result = m_owner ? m_owner->SetWindow(m_npWindow) : NPERR_GENERIC_ERROR;
+    const NPError result = m_owner ? m_owner->SetWindow(m_npWindow) : NPError(NPERR_GENERIC_ERROR);
     if (display && oldColormap && oldColormap != m_colormap) {
         NSPluginHostWndImplXGuard guard(display);
         XFreeColormap(display, oldColormap);
