@@ -126,7 +126,8 @@ struct NPString {
     uint32_t UTF8Length;
 };
 
-enum NPVariantType {
+// Fixed to 32 bits: a plug-in may hand any value, which must read as itself.
+enum NPVariantType : int32_t {
     NPVariantType_Void,
     NPVariantType_Null,
     NPVariantType_Bool,
