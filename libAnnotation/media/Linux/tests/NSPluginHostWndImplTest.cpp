@@ -1,9 +1,11 @@
 #include "PluginInstanceFixture.h"
 
 #include "GXBitmap.h"
+#include "GXGraphicsContext.h"
 #include "NSPluginHostWndImpl.h"
 
 #include <QImage>
+#include <boost/make_shared.hpp>
 #include <QX11Info>
 
 #include <X11/Xlib.h>
@@ -121,6 +123,24 @@ TEST_F(NSPluginHostWndImplX11, ColourKeyCountsOnlyWhenTransparent)
     // Red is the key's low byte.
     window->DrawBitmapIntoGraphics(nullptr, RectF(0, 0, 40, 20), 0x00302010);
     EXPECT_TRUE(window->IsPixelTransparent(PointF(5, 5)));
+}
+
+TEST_F(NSPluginHostWndImplX11, KeyColourIsLeftOutOfTheDrawing)
+{
+    auto window = Make(RectF(0, 0, 40, 20));
+    for (const bool transparent : {false, true}) {
+        parent.transparent = transparent;
+        QImage canvas(80, 40, QImage::Format_ARGB32);
+        canvas.fill(0xFF0000FFu);
+        {
+            auto context = boost::make_shared<GXGraphicsContext>(&canvas);
+            window->DrawBitmapIntoGraphics(context, RectF(0, 0, 80, 40), 0x00FFFFFF);
+        }
+        EXPECT_EQ(canvas.pixel(10, 10), 0xFF102030u) << transparent;
+        EXPECT_EQ(canvas.pixel(70, 10), transparent ? 0xFF0000FFu : 0xFFFFFFFFu) << transparent;
+        EXPECT_EQ(canvas.pixel(10, 30), 0xFFFFFFFEu) << transparent;
+        EXPECT_EQ(canvas.pixel(70, 30), 0xFF00FF00u) << transparent;
+    }
 }
 
 TEST_F(NSPluginHostWndImplX11, VisibleDocumentShiftsResendTheWindow)
