@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size -= 6;
     // The pixels behind the header, as many rows as the lines allow.
     std::vector<char> pixels(static_cast<size_t>(bytesPerLine) * height);
-    std::memcpy(pixels.data(), data, std::min(size, pixels.size()));
+    if (!pixels.empty())
+        std::memcpy(pixels.data(), data, std::min(size, pixels.size()));
     XImage image;
     std::memset(&image, 0, sizeof image);
     image.width = width;
