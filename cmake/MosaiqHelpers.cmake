@@ -55,9 +55,10 @@ function(_mosaiq_needs_moc out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# mosaiq_add_tests(<library> [GUI] [HTTP] [LIBS <libs>] [ALONE <names>])
+# mosaiq_add_tests(<library> [GUI] [X11] [HTTP] [LIBS <libs>] [ALONE <names>])
 # Test programs for the tests/*Test.cpp beside the calling CMakeLists, linked
-# against <library> and the hermetic test main (the GUI one when asked); HTTP
+# against <library> and the hermetic test main (the GUI one when asked; X11:
+# the GUI one on a private Xvfb with the xcb platform, offscreen without it); HTTP
 # adds the loopback server, test certificates and nginx peer (mosaiq_testhttp).
 # ALONE names test files (NameTest) that keep a program of their own; so
 # does a file that defines GoogleTest printers (operator<< or PrintTo) or
@@ -71,10 +72,13 @@ function(mosaiq_add_tests library)
   if(NOT MOSAIQ_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "GUI;HTTP" "" "LIBS;ALONE" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;X11;HTTP" "" "LIBS;ALONE" ${ARGN})
   set(main mosaiq_testmain)
   if(ARG_GUI)
     set(main mosaiq_testmain_gui)
+  endif()
+  if(ARG_X11)
+    set(main mosaiq_testmain_x11)
   endif()
   if(ARG_HTTP)
     list(APPEND ARG_LIBS mosaiq_testhttp)

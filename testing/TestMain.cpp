@@ -3,6 +3,11 @@
 #include <QEvent>
 #include <gtest/gtest.h>
 
+#ifdef MOSAIQ_TEST_X11
+#include "TestXServer.h"
+#include <cstring>
+#endif
+
 #ifdef MOSAIQ_TEST_GUI
 #include <QApplication>
 using TestApplication = QApplication;
@@ -36,6 +41,13 @@ extern "C" __attribute__((used, visibility("default"))) const char* __tsan_defau
 int main(int argc, char** argv)
 {
     mosaiq::test::setUpHermeticEnvironment();
+#ifdef MOSAIQ_TEST_X11
+    bool listing = false;
+    for (int i = 1; i < argc; ++i)
+        listing = listing || std::strcmp(argv[i], "--gtest_list_tests") == 0;
+    if (!listing)
+        mosaiq::test::startPrivateXServer();
+#endif
     int rc = 0;
     {
         TestApplication app(argc, argv);
@@ -45,6 +57,9 @@ int main(int argc, char** argv)
         // not at exit after the run's folder is gone.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+#ifdef MOSAIQ_TEST_X11
+    mosaiq::test::stopPrivateXServer();
+#endif
     mosaiq::test::tearDownHermeticEnvironment();
     return rc;
 }

@@ -25,7 +25,14 @@ enum : NPError {
     NPERR_INVALID_PLUGIN_DIR_ERROR = 7,
     NPERR_INCOMPATIBLE_VERSION_ERROR = 8,
     NPERR_INVALID_PARAM = 9,
+    NPERR_INVALID_URL = 10,
 };
+
+// Why a stream ended.
+enum : NPReason { NPRES_DONE = 0, NPRES_NETWORK_ERR = 1, NPRES_USER_BREAK = 2 };
+
+enum { NP_EMBED = 1, NP_FULL = 2 };
+enum { NP_NORMAL = 1, NP_SEEK = 2, NP_ASFILE = 3, NP_ASFILEONLY = 4 };
 
 enum { NP_VERSION_MAJOR = 0, NP_VERSION_MINOR = 19 };
 
@@ -53,6 +60,15 @@ struct NPWindow {
     NPRect clipRect;
     void* ws_info;
     NPWindowType type;
+};
+
+// The X11 platform record of a window (ws_info).
+struct NPSetWindowCallbackStruct {
+    int32_t type;
+    void* display; // Display*
+    void* visual; // Visual*
+    unsigned long colormap;
+    unsigned int depth;
 };
 
 struct NPSavedData {
@@ -110,7 +126,8 @@ struct NPString {
     uint32_t UTF8Length;
 };
 
-enum NPVariantType {
+// Fixed to 32 bits: a plug-in may hand any value, which must read as itself.
+enum NPVariantType : int32_t {
     NPVariantType_Void,
     NPVariantType_Null,
     NPVariantType_Bool,
