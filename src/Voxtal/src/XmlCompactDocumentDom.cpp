@@ -11,6 +11,8 @@
 #include <xercesc/dom/impl/DOMAttrNSImpl.hpp>
 #include <xercesc/dom/impl/DOMAttrMapImpl.hpp>
 #include <xercesc/dom/impl/DOMCDATASectionImpl.hpp>
+#include <xercesc/dom/impl/DOMCommentImpl.hpp>
+#include <xercesc/dom/impl/DOMProcessingInstructionImpl.hpp>
 #include <xercesc/dom/impl/DOMDocumentImpl.hpp>
 #include <xercesc/dom/impl/DOMElementNSImpl.hpp>
 #include <xercesc/dom/impl/DOMTextImpl.hpp>
@@ -46,6 +48,48 @@ XmlSchema::Doc CompactDomProlog(const unsigned char* data, size_t length, const 
     return XmlSchemaParse::DocFromMemory(
         reinterpret_cast<const unsigned char*>(prolog.data()), prolog.size(), id);
 }
+
+// A new node with the parts the tree links go through, reached through its
+// own class instead of the DOM's casts (each a dynamic_cast).
+struct CompactDomChild {
+    xercesc::DOMNode* node;
+    xercesc::DOMNodeImpl* impl;
+    xercesc::DOMChildNode* child;
+};
+
+template <class Node>
+CompactDomChild CompactDomChildOf(Node* node)
+{
+    return { node, static_cast<xercesc::HasDOMNodeImpl*>(node)->getNodeImpl(),
+        static_cast<xercesc::HasDOMChildImpl*>(node)->getChildNodeImpl() };
+}
+
+// A node taking children at its end, as the parser's appendChildFast links
+// them: the first child's previous sibling is the last child.
+struct CompactDomParent {
+    xercesc::DOMParentNode* parent;
+    xercesc::DOMChildNode* first = nullptr;
+    xercesc::DOMChildNode* last = nullptr;
+    xercesc::DOMNode* lastNode = nullptr;
+
+    void Append(const CompactDomChild& c)
+    {
+        c.impl->fOwnerNode = parent->fContainingNode;
+        c.impl->isOwned(true);
+        if (first) {
+            last->nextSibling = c.node;
+            c.child->previousSibling = lastNode;
+            first->previousSibling = c.node;
+        } else {
+            parent->fFirstChild = c.node;
+            c.impl->isFirstChild(true);
+            c.child->previousSibling = c.node;
+            first = c.child;
+        }
+        last = c.child;
+        lastNode = c.node;
+    }
+};
 
 } // namespace
 
@@ -83,14 +127,15 @@ XmlSchema::Doc XmlCompactDocument::ToDoc() const
             return names[id].prefix.empty() ? nullptr : names[id].prefix.c_str();
         };
 
-        // Elements open; null at the top, where the document takes nodes
-        // with its checks (one root).
-        std::vector<xercesc::DOMElementImpl*> open;
-        const auto append = [&](xercesc::DOMNode* node) {
+        // Elements open; at the top the document takes nodes with its
+        // checks (one root).
+        std::vector<CompactDomParent> open;
+        open.reserve(64);
+        const auto append = [&](const CompactDomChild& c) {
             if (open.empty())
-                document->appendChild(node);
+                document->appendChild(c.node);
             else
-                open.back()->fParent.appendChildFast(node);
+                open.back().Append(c);
         };
         for (const Record& record : m_records) {
             switch (record.kind) {
@@ -104,11 +149,15 @@ XmlSchema::Doc XmlCompactDocument::ToDoc() const
                     auto* node = new (document, xercesc::DOMMemoryManager::ATTR_NS_OBJECT) xercesc::DOMAttrNSImpl(
                         document, Name(attribute.space), prefix(attribute.name), names[attribute.name].local,
                         Name(attribute.name));
-                    node->setValueFast(Text(attribute.value));
+                    // The value as one text child, as setValueFast gives it.
+                    CompactDomParent value { &node->fParent };
+                    value.Append(CompactDomChildOf(new (document, xercesc::DOMMemoryManager::TEXT_OBJECT)
+                            xercesc::DOMTextImpl(document, Text(attribute.value))));
+                    node->setSpecified(true);
                     element->fAttributes->setNamedItemNSFast(node);
                 }
-                append(element);
-                open.push_back(element);
+                append(CompactDomChildOf(element));
+                open.push_back({ &element->fParent });
                 break;
             }
             case Kind::End:
@@ -116,21 +165,23 @@ XmlSchema::Doc XmlCompactDocument::ToDoc() const
                 break;
             case Kind::Text: {
                 const char16_t* text = Text(record.value);
-                append(new (document, xercesc::DOMMemoryManager::TEXT_OBJECT)
-                        xercesc::DOMTextImpl(document, text, std::char_traits<char16_t>::length(text)));
+                append(CompactDomChildOf(new (document, xercesc::DOMMemoryManager::TEXT_OBJECT)
+                        xercesc::DOMTextImpl(document, text, std::char_traits<char16_t>::length(text))));
                 break;
             }
             case Kind::CData: {
                 const char16_t* text = Text(record.value);
-                append(new (document, xercesc::DOMMemoryManager::CDATA_SECTION_OBJECT)
-                        xercesc::DOMCDATASectionImpl(document, text, std::char_traits<char16_t>::length(text)));
+                append(CompactDomChildOf(new (document, xercesc::DOMMemoryManager::CDATA_SECTION_OBJECT)
+                        xercesc::DOMCDATASectionImpl(document, text, std::char_traits<char16_t>::length(text))));
                 break;
             }
             case Kind::Comment:
-                append(document->createComment(Text(record.value)));
+                append(CompactDomChildOf(new (document, xercesc::DOMMemoryManager::COMMENT_OBJECT)
+                        xercesc::DOMCommentImpl(document, Text(record.value))));
                 break;
             case Kind::Instruction:
-                append(document->createProcessingInstruction(Name(record.name), Text(record.value)));
+                append(CompactDomChildOf(static_cast<xercesc::DOMProcessingInstructionImpl*>(
+                    document->createProcessingInstruction(Name(record.name), Text(record.value)))));
                 break;
             }
         }

@@ -87,11 +87,15 @@ void CompactDescribe(const xercesc::DOMNode* node, int depth, std::string& out)
             CompactDescribe(attribute, depth + 2, out);
         }
     }
+    const xercesc::DOMNode* previous = nullptr;
     for (const xercesc::DOMNode* child = node->getFirstChild(); child; child = child->getNextSibling()) {
-        if (child->getParentNode() != node)
-            out += "wrong parent\n";
+        if (child->getParentNode() != node || child->getPreviousSibling() != previous)
+            out += "wrong links\n";
         CompactDescribe(child, depth + 1, out);
+        previous = child;
     }
+    if (node->getLastChild() != previous)
+        out += "wrong last child\n";
 }
 
 std::string CompactDescription(const XmlSchema::Doc& doc)
@@ -199,6 +203,8 @@ TEST(XmlCompactDocumentTest, SameAsTheDomPath)
         EXPECT_EQ(CompactBytes(read.compact->PrintUTF8(CompactRank)), reference);
         const XmlSchema::Doc again = read.compact->ToDoc();
         ASSERT_TRUE(XmlSchema::DocumentElement(again));
+        // Built from the records, not parsed again (a parsed DOM keeps its parser).
+        EXPECT_EQ(again->Parser(), nullptr);
         EXPECT_EQ(CompactReference(again), reference);
         EXPECT_EQ(CompactDomDifference(again, dom), "");
     }
