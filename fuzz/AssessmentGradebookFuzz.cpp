@@ -20,8 +20,7 @@
 
 #include <string>
 #include <string_view>
-#include <xercesc/dom/DOMDocument.hpp>
-#include <xercesc/dom/DOMElement.hpp>
+#include <xercesc/dom/DOM.hpp>
 
 using Voxtal::StringBuffer;
 using Voxtal::XmlSchema;
@@ -59,6 +58,90 @@ std::string GradebookFuzzBytes(const Voxtal::ByteBuffer& buffer)
     return std::string(static_cast<const char*>(buffer), static_cast<size_t>(*buffer.Length));
 }
 
+bool GradebookFuzzSameText(const XMLCh* a, const XMLCh* b)
+{
+    return (!a && !b) || (a && b && std::u16string_view(a) == std::u16string_view(b));
+}
+
+// One node's own properties and its attributes (with their text children).
+bool GradebookFuzzSameNode(const xercesc::DOMNode* a, const xercesc::DOMNode* b)
+{
+    if (a->getNodeType() != b->getNodeType() || !GradebookFuzzSameText(a->getNodeName(), b->getNodeName())
+        || !GradebookFuzzSameText(a->getLocalName(), b->getLocalName())
+        || !GradebookFuzzSameText(a->getPrefix(), b->getPrefix())
+        || !GradebookFuzzSameText(a->getNamespaceURI(), b->getNamespaceURI())
+        || !GradebookFuzzSameText(a->getNodeValue(), b->getNodeValue()))
+        return false;
+    const xercesc::DOMNamedNodeMap* as = a->getAttributes();
+    const xercesc::DOMNamedNodeMap* bs = b->getAttributes();
+    if (!as || !bs)
+        return !as && !bs;
+    if (as->getLength() != bs->getLength())
+        return false;
+    for (XMLSize_t i = 0; i < as->getLength(); ++i) {
+        const auto* x = static_cast<const xercesc::DOMAttr*>(as->item(i));
+        const auto* y = static_cast<const xercesc::DOMAttr*>(bs->item(i));
+        if (!GradebookFuzzSameNode(x, y) || x->getSpecified() != y->getSpecified() || x->isId() != y->isId()
+            || x->getOwnerElement() != a || y->getOwnerElement() != b)
+            return false;
+        const xercesc::DOMNode* xc = x->getFirstChild();
+        const xercesc::DOMNode* yc = y->getFirstChild();
+        for (; xc && yc; xc = xc->getNextSibling(), yc = yc->getNextSibling())
+            if (!GradebookFuzzSameNode(xc, yc))
+                return false;
+        if (xc || yc)
+            return false;
+    }
+    return true;
+}
+
+// Two DOMs walked together without recursion (documents may nest deeply):
+// the same nodes, in the same places, with the same links.
+bool GradebookFuzzSameDom(const xercesc::DOMDocument* a, const xercesc::DOMDocument* b)
+{
+    if (!GradebookFuzzSameText(a->getXmlVersion(), b->getXmlVersion())
+        || !GradebookFuzzSameText(a->getXmlEncoding(), b->getXmlEncoding())
+        || !GradebookFuzzSameText(a->getInputEncoding(), b->getInputEncoding())
+        || a->getXmlStandalone() != b->getXmlStandalone())
+        return false;
+    const xercesc::DOMNode* x = a;
+    const xercesc::DOMNode* y = b;
+    while (true) {
+        if (!GradebookFuzzSameNode(x, y))
+            return false;
+        const xercesc::DOMNode* xc = x->getFirstChild();
+        const xercesc::DOMNode* yc = y->getFirstChild();
+        if (bool(xc) != bool(yc))
+            return false;
+        if (xc) {
+            if (xc->getParentNode() != x || yc->getParentNode() != y || xc->getPreviousSibling() || yc->getPreviousSibling())
+                return false;
+            x = xc;
+            y = yc;
+            continue;
+        }
+        while (x != a) {
+            if (bool(x->getNextSibling()) != bool(y->getNextSibling()))
+                return false;
+            if (x->getNextSibling())
+                break;
+            if (x->getParentNode()->getLastChild() != x || y->getParentNode()->getLastChild() != y)
+                return false;
+            x = x->getParentNode();
+            y = y->getParentNode();
+        }
+        if (x == a)
+            return y == b;
+        const xercesc::DOMNode* xn = x->getNextSibling();
+        const xercesc::DOMNode* yn = y->getNextSibling();
+        if (xn->getPreviousSibling() != x || yn->getPreviousSibling() != y || xn->getParentNode() != x->getParentNode()
+            || yn->getParentNode() != y->getParentNode())
+            return false;
+        x = xn;
+        y = yn;
+    }
+}
+
 // The reader without a DOM against the DOM parser and Xerces' printer.
 void CheckCompactReading(const Voxtal::ByteBuffer& bytes, const XmlSchema::Doc& dom)
 {
@@ -73,6 +156,11 @@ void CheckCompactReading(const Voxtal::ByteBuffer& bytes, const XmlSchema::Doc& 
         Voxtal::XmlPrintedAttributes::Reorder(dom->Document(), reference, rank);
     FUZZ_CHECK(GradebookFuzzBytes(read.compact->PrintUTF8(GradebookFuzzRank)) == reference);
     FUZZ_CHECK(GradebookFuzzBytes(XmlSchema::PrintDocUTF8(dom, true, rank)) == reference);
+    // Compared before either is printed: printing sets the declaration's
+    // properties.
+    const XmlSchema::Doc built = read.compact->ToDoc();
+    const XmlSchema::Doc parsed = XmlSchema::NewDoc(bytes);
+    FUZZ_CHECK(built && parsed && GradebookFuzzSameDom(built->Document(), parsed->Document()));
 }
 
 } // namespace

@@ -327,12 +327,6 @@ XmlCompactDocument::Read XmlCompactDocument::FromMemory(const ByteBuffer& bytes,
     return read;
 }
 
-XmlSchema::Doc XmlCompactDocument::ToDoc() const
-{
-    return XmlSchemaParse::DocFromMemory(
-        static_cast<const unsigned char*>(m_bytes), static_cast<size_t>(*m_bytes.Length), m_id.c_str());
-}
-
 XmlSchema::AttributeRank XmlCompactDocument::DomRank(const NameRank& rank)
 {
     return [rank](const xercesc::DOMElement* element, const xercesc::DOMAttr* attribute) {

@@ -58,6 +58,70 @@ std::string CompactReference(const XmlSchema::Doc& doc)
     return bytes;
 }
 
+std::string CompactNodeText(const XMLCh* text)
+{
+    return text ? CompactBytes(Voxtal::UTF16to8(text)) : std::string("(null)");
+}
+
+// Every property a caller can see of a node, its attributes (in map order)
+// and children, one line each; equal for DOMs that equal each other.
+void CompactDescribe(const xercesc::DOMNode* node, int depth, std::string& out)
+{
+    out += std::string(static_cast<size_t>(depth), ' ') + std::to_string(node->getNodeType()) + " name="
+        + CompactNodeText(node->getNodeName()) + " local=" + CompactNodeText(node->getLocalName())
+        + " prefix=" + CompactNodeText(node->getPrefix()) + " ns=" + CompactNodeText(node->getNamespaceURI())
+        + " value=" + CompactNodeText(node->getNodeValue()) + "\n";
+    if (node->getNodeType() == xercesc::DOMNode::DOCUMENT_NODE) {
+        const auto* document = static_cast<const xercesc::DOMDocument*>(node);
+        out += "version=" + CompactNodeText(document->getXmlVersion())
+            + " encoding=" + CompactNodeText(document->getXmlEncoding())
+            + " input=" + CompactNodeText(document->getInputEncoding())
+            + " standalone=" + std::to_string(document->getXmlStandalone()) + "\n";
+    }
+    if (const xercesc::DOMNamedNodeMap* attributes = node->getAttributes()) {
+        for (XMLSize_t i = 0; i < attributes->getLength(); ++i) {
+            const auto* attribute = static_cast<const xercesc::DOMAttr*>(attributes->item(i));
+            out += std::string(static_cast<size_t>(depth) + 1, ' ') + "@ specified="
+                + std::to_string(attribute->getSpecified()) + " id=" + std::to_string(attribute->isId())
+                + " owner=" + std::to_string(attribute->getOwnerElement() == node);
+            CompactDescribe(attribute, depth + 2, out);
+        }
+    }
+    const xercesc::DOMNode* previous = nullptr;
+    for (const xercesc::DOMNode* child = node->getFirstChild(); child; child = child->getNextSibling()) {
+        if (child->getParentNode() != node || child->getPreviousSibling() != previous)
+            out += "wrong links\n";
+        CompactDescribe(child, depth + 1, out);
+        previous = child;
+    }
+    if (node->getLastChild() != previous)
+        out += "wrong last child\n";
+}
+
+std::string CompactDescription(const XmlSchema::Doc& doc)
+{
+    std::string out;
+    if (doc)
+        CompactDescribe(doc->Document(), 0, out);
+    return out;
+}
+
+// The first line where two DOMs differ, with its number; empty when equal
+// (a whole diff of the huge cases would not fit in memory).
+std::string CompactDomDifference(const XmlSchema::Doc& built, const XmlSchema::Doc& parsed)
+{
+    const std::string a = CompactDescription(built), b = CompactDescription(parsed);
+    if (a == b)
+        return {};
+    size_t at = 0, line = 1;
+    while (at < a.size() && at < b.size() && a[at] == b[at])
+        line += a[at++] == '\n';
+    const size_t start = a.rfind('\n', at == 0 ? 0 : at - 1);
+    const size_t from = start == std::string::npos ? 0 : start + 1;
+    return "line " + std::to_string(line) + ": built \"" + a.substr(from, a.find('\n', from) - from)
+        + "\" parsed \"" + b.substr(from, b.find('\n', from) - from) + "\"";
+}
+
 enum class CompactRead { Compact, Dom, Refused };
 
 struct CompactCase {
@@ -139,7 +203,10 @@ TEST(XmlCompactDocumentTest, SameAsTheDomPath)
         EXPECT_EQ(CompactBytes(read.compact->PrintUTF8(CompactRank)), reference);
         const XmlSchema::Doc again = read.compact->ToDoc();
         ASSERT_TRUE(XmlSchema::DocumentElement(again));
+        // Built from the records, not parsed again (a parsed DOM keeps its parser).
+        EXPECT_EQ(again->Parser(), nullptr);
         EXPECT_EQ(CompactReference(again), reference);
+        EXPECT_EQ(CompactDomDifference(again, dom), "");
     }
 }
 
@@ -163,6 +230,12 @@ TEST(XmlCompactDocumentTest, Files)
     ASSERT_TRUE(ok.compact);
     EXPECT_EQ(CompactBytes(ok.compact->PrintUTF8(nullptr)),
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n<r a=\"1\">\n\n  <b/>\n\n</r>\n");
+    // Its DOM names the file as DocFromFile's does.
+    const XmlSchema::Doc built = ok.compact->ToDoc();
+    const XmlSchema::Doc parsed = XmlSchema::DocFromFile(reinterpret_cast<const char16_t*>(good.utf16()));
+    ASSERT_TRUE(built && parsed);
+    EXPECT_EQ(CompactNodeText(built->Document()->getDocumentURI()), CompactNodeText(parsed->Document()->getDocumentURI()));
+    EXPECT_EQ(CompactDomDifference(built, parsed), "");
     EXPECT_FALSE(read(bad));
     EXPECT_FALSE(read(folder));
     EXPECT_FALSE(read(folder + "/missing.xml"));
