@@ -62,8 +62,13 @@ CEnhancedFlashContainer::CEnhancedFlashContainer(IFlashAnnotation* page)
 {
 }
 
-// The recogniser belongs to the container and goes with it.
-CEnhancedFlashContainer::~CEnhancedFlashContainer() = default;
+// The recogniser belongs to the container and goes with it. Listeners still
+// attached would call a destroyed object: they go too (ids are never
+// reused, so a second removal is harmless).
+CEnhancedFlashContainer::~CEnhancedFlashContainer()
+{
+    removeFlashListeners();
+}
 
 int CEnhancedFlashContainer::ReadIntText(const CAtlString& text)
 {

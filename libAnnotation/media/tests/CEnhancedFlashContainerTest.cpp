@@ -387,6 +387,19 @@ TEST_F(CEnhancedFlashContainerFamilies, HandwritingSessionsAndAnswers)
     EXPECT_EQ(calls.size() + 2, container->recognizer->calls.size());
 }
 
+TEST_F(CEnhancedFlashContainerFamilies, ADestroyedContainerHearsNothing)
+{
+    RecordingFlashOwner otherOwner(id + 2);
+    auto other = std::make_unique<RecordingEnhancedContainer>(&otherOwner);
+    other->addFlashListeners();
+    other.reset(); // never detached by its owner
+    auto* hub = CGenPtr<IFlashCommunicationComponent>(UUID_IFlashCommunicationComponent).get();
+    ASSERT_NE(nullptr, hub);
+    hub->SetVariable(id + 2, CAtlString(L"x"), CAtlString(L"y"));
+    hub->SetVariable(id, CAtlString(L"x"), CAtlString(L"y"));
+    EXPECT_EQ(1u, container->sent.size());
+}
+
 TEST_F(CEnhancedFlashContainerFamilies, CommandTextsThatAreNoUtf8)
 {
     EnhancedFlashHubEar ear;
