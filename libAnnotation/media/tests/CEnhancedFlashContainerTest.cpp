@@ -2,6 +2,7 @@
 #include "EnhancedFlashContainerTestObjects.h"
 
 #include "CGenPtr.h"
+#include "CommaLocale.h"
 #include "Color.h"
 #include "GXBitmap.h"
 #include "IFlashCommunicationComponent.h"
@@ -330,6 +331,18 @@ TEST(CEnhancedFlashContainerPoints, ListsAsTheContentSendsThem)
             got.emplace_back(points[i].X, points[i].Y);
         EXPECT_EQ(c.points, got) << std::string(c.text, c.text + wcslen(c.text));
     }
+}
+
+TEST(CEnhancedFlashContainerPoints, DecimalPointsInACommaLocale)
+{
+    CommaLocale comma;
+    if (!comma.available())
+        GTEST_SKIP() << "no locale with a decimal comma";
+    CAtlArray<PointF> points;
+    CEnhancedFlashContainer::getPointsFromString(points, CAtlString(L"12.5,40.25"), 0);
+    ASSERT_EQ(1u, points.GetCount());
+    EXPECT_EQ(12.5f, points[0].X);
+    EXPECT_EQ(40.25f, points[0].Y);
 }
 
 TEST(CEnhancedFlashContainerPoints, NumberTextsReadLikeTheCLibrary)
