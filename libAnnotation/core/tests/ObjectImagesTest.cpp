@@ -10,7 +10,7 @@
 #include "GXBitmap.h"
 #include "GXGraphicsContext.h"
 #include "GXSolidBrush.h"
-#include "IFlashAnnotation.h"
+#include "FlashAnnotationStub.h"
 #include "IORVANXMLWriter.h"
 #include "PixelHelpers.h"
 #include "ProbeBoxes.h"
@@ -47,7 +47,7 @@ private:
 };
 
 // A Flash object that draws a red gallery picture over its rectangle.
-class FlashBox : public TestBox, public IFlashAnnotation {
+class FlashBox : public TestBox, public FlashAnnotationStub {
 public:
     FlashBox()
         : TestBox(ANNOTATION_FLASH)
@@ -64,11 +64,12 @@ public:
     }
     ULONG AddRef() override { return TestBox::AddRef(); }
     ULONG Release() override { return TestBox::Release(); }
-    void DrawGalleryThumbnail(const boost::shared_ptr<GXGraphicsContext>& context) override
+    HRESULT DrawGalleryThumbnail(const boost::shared_ptr<GXGraphicsContext>& context) override
     {
         ++m_galleryDraws;
         GXSolidBrush red(Color(0xFFFF0000u));
         context->FillRectangle(&red, m_rcBounds);
+        return S_OK;
     }
     int m_galleryDraws = 0;
 };

@@ -172,6 +172,9 @@ static int TestPluginHasMethod(TestPluginObject* object, void* identifier)
     return TestPluginMethodIndex(identifier) >= 0;
 }
 
+/* Whether the movie plays: "Play" starts it, "StopPlay" stops it. */
+static int g_testPluginPlaying = 1;
+
 static int TestPluginInvoke(TestPluginObject* object, void* identifier, const TestPluginVariant* args,
     uint32_t count, TestPluginVariant* result)
 {
@@ -189,8 +192,12 @@ static int TestPluginInvoke(TestPluginObject* object, void* identifier, const Te
             used += snprintf(line + used, sizeof line - used, " ?");
     }
     TestPluginLog(line);
+    if (index == 2)
+        g_testPluginPlaying = 1;
+    else if (index == 3)
+        g_testPluginPlaying = 0;
     result->type = 2; /* bool */
-    result->value.boolValue = 1;
+    result->value.boolValue = index == 5 ? g_testPluginPlaying : 1;
     return 1;
 }
 
