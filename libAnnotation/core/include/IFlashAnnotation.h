@@ -3,6 +3,7 @@
 // The face of Flash and video objects. The media library implements it and
 // adds its operations here, in the order of their virtual slots.
 
+#include "COrvanFilePath.h"
 #include "IUnknown.h"
 
 #include <boost/shared_ptr.hpp>
@@ -23,4 +24,6 @@ public:
     // The object's picture for galleries and thumbnails, in its own
     // rectangle on the context.
     virtual void DrawGalleryThumbnail(const boost::shared_ptr<GXGraphicsContext>& context) = 0;
+    // The movie file, in a folder of the working set of its own.
+    virtual COrvanFilePath GetTempFilePath() = 0;
 };
