@@ -31,10 +31,12 @@ void CAnnotationManipulator::CopyAnnotationProperties(CComPtr<IAnnotation4Base> 
         ReplacingCopyIfAnswered<CStringProp>(source, destination, 9);
         // Written even when unanswered, so a sound the destination had goes.
         CStringProp sound(PROPERTYID(12));
-        source->GetProperty(&sound);
+        if (FAILED(source->GetProperty(&sound)))
+            sound.m_Value.Empty();
         destination->PutProperty(sound);
         CLongProp launch(PROPERTYID(13));
-        source->GetProperty(&launch);
+        if (FAILED(source->GetProperty(&launch)))
+            launch.m_Value = 0;
         destination->PutProperty(launch);
     }
     ReplacingCopyIfAnswered<CBoolProp>(source, destination, 90);
