@@ -15,6 +15,10 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 class CAnnotationArray;
 class COrvanDirectoryPath;
 class COrvanFilePath;
@@ -376,6 +380,45 @@ public:
     // failure is returned.
     static HRESULT SaveAnnotationToSVGFile(IAnnotation4Base* object, const COrvanFilePath& file, XSAVE flavour);
 
+    // Objects made for dropped or imported files, links and media. Those
+    // with an IAnnotation4Base** result store the new object there with one
+    // reference, the caller's.
+
+    // Text objects in Times New Roman 20, wrapped within 800 x 400. Defined
+    // by the text library. The link and sound texts are moved right when
+    // they would stick out left of the page; the integer has no effect.
+    static HRESULT CreateTextAnnotationForURL(const CAtlString& address,
+        const boost::shared_ptr<ITempFileManager>& workingSet, IAnnotation4Base** result);
+    static HRESULT CreateTextAnnotationForLink(
+        const CAtlString& link, const CAtlString& text, ITempFileManager* workingSet, IAnnotation4Base** result, int);
+    // A link "file://" + path (not prefixed twice) showing the file's name.
+    static HRESULT CreateTextAnnotationForFile(
+        const COrvanFilePath& file, ITempFileManager* workingSet, IAnnotation4Base** result);
+    static HRESULT CreateAnnotationForSound(
+        const CAtlString& sound, const CAtlString& text, ITempFileManager* workingSet, IAnnotation4Base** result);
+
+    // Made from the page format's elements, as if read from a page: the
+    // result of reading the element is returned, result stays null on
+    // failure. Movies are sized by SizeMovie from their headers.
+    static HRESULT CreateAnnotationForFlashFile(
+        const COrvanFilePath& movie, const CAtlString& href, ITempFileManager* workingSet, IAnnotation4Base** result);
+    static HRESULT CreateAnnotationForFlashVideo(
+        const CAtlString& token, ITempFileManager* workingSet, IAnnotation4Base** result);
+    // 300 x 240 plus 12 each way, unless the one page of the token's folder
+    // (the only match of "*.htm*", "default.htm*" or "index.htm*", tried in
+    // that order) gives a viewport hint within its first MaxHtmlHintBytes.
+    static constexpr int64_t MaxHtmlHintBytes = 1 << 20;
+    static HRESULT CreateAnnotationForHtmlFile(
+        const CAtlString& token, ITempFileManager* workingSet, IAnnotation4Base** result);
+    static HRESULT CreateVoteFeedbackAnnotation(
+        const boost::shared_ptr<ITempFileManager>& workingSet, IAnnotation4Base** result);
+    // Empty when no object could be made.
+    static CComPtr<IAnnotation4Base> CreateLearningObjectAnnotation(ITempFileManager* workingSet, CAtlString href,
+        CAtlString title, float x, float y, float width, float height);
+    // A movie up to 780 wide keeps its size; a wider one is scaled to 800
+    // wide (height truncated). Negative sides count as 0.
+    static void SizeMovie(int64_t width, int64_t height, int64_t& newWidth, int64_t& newHeight);
+
     // Defined by the ink library.
 
     // A new filled shape with the ink object's outline: fill "#rrggbb" from a
@@ -390,6 +433,12 @@ public:
     static HRESULT TurnErasedAnnotationIntoFragments(
         IAnnotation4Base* object, CAnnotationArray& fragments, bool* changed);
 };
+
+// Appends the pieces of text between delimiters, as lines read with the
+// delimiter as line end: an empty piece between two adjacent delimiters and
+// before a leading one, none after a trailing one, none for empty text.
+std::vector<std::string>& split(const std::string& text, char delimiter, std::vector<std::string>& pieces);
+std::vector<std::string> split(const std::string& text, char delimiter);
 
 // Mirrors the child about the centre lines of a mirrored parent when the
 // child is not mirrored that way yet; appends each mirror flag it set
