@@ -105,8 +105,10 @@ HRESULT DependenciesFlashOrVideo(IAnnotation4Base* object, const COrvanDirectory
     const CAtlString name = folder.GetLastDirectoryName();
     COrvanDirectoryPath copy = base;
     copy.AddDirectoryToPath(name);
-    if (name.IsEmpty() || !DependenciesIsRelativeName(name) || !CDirectoryManipulator::CreateDirectory(copy)
-        || !target.ContainsRealPath(copy) || copy.IsEqualPath(base)
+    // Checked before anything is created and again once the folders exist,
+    // so a link on the way cannot lead the copy out of target.
+    if (name.IsEmpty() || !DependenciesIsRelativeName(name) || !target.ContainsRealPath(copy)
+        || !CDirectoryManipulator::CreateDirectory(copy) || !target.ContainsRealPath(copy)
         || FAILED(CDirectoryManipulator::RecursivelyCopyDirectory(folder, copy, false)))
         lists.copyFailed = true;
     return S_OK;

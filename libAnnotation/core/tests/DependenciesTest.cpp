@@ -320,6 +320,18 @@ TEST_F(DependenciesTest, FlashFailuresAreReported)
     EXPECT_EQ(names(grouped.sounds), (std::vector<std::string> { "/s/first.wav" }));
 }
 
+TEST_F(DependenciesTest, AFlashFolderIsNeverCopiedThroughALinkLeadingOut)
+{
+    const QString movie = source.path() + QStringLiteral("/movie1/movie.swf");
+    writeFile(movie, "FWS");
+    QTemporaryDir outside { QDir::tempPath() + QStringLiteral("/outside-XXXXXX") };
+    ASSERT_TRUE(QFile::link(outside.path(), target.path() + QStringLiteral("/flash")));
+    CComPtr<IAnnotation4Base> box = own(static_cast<TestBox*>(new FlashBox(ANNOTATION_FLASH, movie)));
+    Lists lists;
+    EXPECT_EQ(lists.walk(box, target.path()), E_FAIL);
+    EXPECT_TRUE(QDir(outside.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
+
 TEST_F(DependenciesTest, ModelFilesAreCopiedUnderTheirTokenAndNeverOutside)
 {
     writeFile(source.path() + QStringLiteral("/model.dae"), "model");
