@@ -70,6 +70,7 @@ public:
         GXSolidBrush red(Color(0xFFFF0000u));
         context->FillRectangle(&red, m_rcBounds);
     }
+    COrvanFilePath GetTempFilePath() override { return {}; }
     int m_galleryDraws = 0;
 };
 
