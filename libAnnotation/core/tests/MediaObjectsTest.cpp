@@ -1,6 +1,7 @@
 #include "AnnotationFactory.h"
 #include "CAnnotationManipulator.h"
 #include "COrvanFilePath.h"
+#include "GermanProcessLocale.h"
 #include "TestBox.h"
 #include "TestWorkingSet.h"
 
@@ -211,6 +212,7 @@ TEST_F(MediaObjectsTest, VoteFeedbackPanel)
 
 TEST_F(MediaObjectsTest, LearningObjectKeepsItsTitleAsGiven)
 {
+    GermanProcessLocale german(GermanProcessLocale::CppGlobal);
     CComPtr<IAnnotation4Base> object = CAnnotationManipulator::CreateLearningObjectAnnotation(
         &workingSet, L"lo/index.xml", L"Say \"hi\" & <go>", 1.5f, 2, 300, 200.25f);
     ASSERT_TRUE(object);
