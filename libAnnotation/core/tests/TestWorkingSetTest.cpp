@@ -1,6 +1,11 @@
 #include "COrvanDirectoryPath.h"
 #include "COrvanFilePath.h"
+#include "GXBitmap.h"
+#include "GXImage.h"
 #include "TestWorkingSet.h"
+
+#include <QBuffer>
+#include <QImage>
 
 #include <QDir>
 #include <QFile>
@@ -68,6 +73,33 @@ TEST(TestWorkingSetTest, FilesComeInOnlyInsideItsFolderWhichGoesWithIt)
     EXPECT_FALSE(QFileInfo::exists(folder));
     EXPECT_EQ(QDir(outside.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
         QStringList { QStringLiteral("picture.png") });
+}
+
+TEST(TestWorkingSetTest, PicturesAreDecodedAndNonPicturesAreNot)
+{
+    mosaiq::test::TestWorkingSet workingSet;
+    QImage picture(160, 90, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    ASSERT_TRUE(workingSet.AddFile(L"red.png", png));
+    ASSERT_TRUE(workingSet.AddFile(L"notes.png", "not a picture"));
+
+    boost::shared_ptr<GXImage> image = workingSet.GetImage(L"red.png");
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->GetWidth(), 160u);
+    EXPECT_EQ(workingSet.GetNumberOfFrames(L"red.png", nullptr), 1u);
+    boost::shared_ptr<GXBitmap> thumbnail = workingSet.GetThumbnail(L"red.png");
+    ASSERT_TRUE(thumbnail);
+    EXPECT_LE(thumbnail->GetWidth(), 80u);
+    EXPECT_LE(thumbnail->GetHeight(), 60u);
+
+    EXPECT_FALSE(workingSet.GetImage(L"notes.png"));
+    EXPECT_FALSE(workingSet.GetThumbnail(L"notes.png"));
+    EXPECT_EQ(workingSet.GetNumberOfFrames(L"notes.png", nullptr), 0u);
+    EXPECT_FALSE(workingSet.GetImage(L"unknown.png"));
 }
 
 } // namespace

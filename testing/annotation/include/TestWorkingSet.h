@@ -2,9 +2,10 @@
 
 // A working set for tests backed by a folder of its own: a token is the name
 // of a file or folder directly inside it. Files are created only inside that
-// folder, which goes when the working set is released. Operations that need
-// the lesson library's importers (pages, pictures, clipboard, learning
-// objects) answer as BlankWorkingSet does.
+// folder, which goes when the working set is released. Pictures are decoded
+// with the drawing library. Operations that need the lesson library's
+// importers (pages, staged files, clipboard, learning objects, assessments,
+// 3-D sources, used files) answer as BlankWorkingSet does.
 
 #include "BlankWorkingSet.h"
 
@@ -31,6 +32,10 @@ public:
         const COrvanFilePath& source, const CAtlString& baseName, CAtlString& token) override;
     HRESULT MoveStagingAreaFileToWorkingSet(
         const COrvanFilePath& source, const CAtlString& baseName, CAtlString& token) override;
+    boost::shared_ptr<GXImage> GetImage(const CAtlString& token) override;
+    boost::shared_ptr<GXBitmap> GetThumbnail(const CAtlString& token) override;
+    unsigned GetNumberOfFrames(const CAtlString& token, _GUID* dimension) override;
+    long GetFrameDelay(const CAtlString& token, long frame) override;
     uint32_t GetSizeOfWorkingSet() override;
     COrvanDirectoryPath GetStagingAreaPath() const override;
     COrvanDirectoryPath GetImagesDirectoryPath() const override;

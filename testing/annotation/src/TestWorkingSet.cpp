@@ -4,8 +4,13 @@
 #include "CFileManipulator.h"
 #include "PathNameFunctions.h"
 
+#include "GXBitmap.h"
+#include "GXImage.h"
+
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
+#include <QPixmap>
 
 namespace mosaiq::test {
 
@@ -80,6 +85,46 @@ HRESULT TestWorkingSet::MoveStagingAreaFileToWorkingSet(
     if (!GetStagingAreaPath().ContainsRealPath(source))
         return E_INVALIDARG;
     return TakeIn(source, baseName, token, true);
+}
+
+boost::shared_ptr<GXImage> TestWorkingSet::GetImage(const CAtlString& token)
+{
+    const COrvanFilePath path = GetPathNameForToken(token);
+    if (path.IsEmptyPath() || !path.FileExists())
+        return {};
+    boost::shared_ptr<GXImage> image = GXImage::FromFile(path.GetFilePathString());
+    if (!image || image->GetWidth() == 0 || image->GetHeight() == 0)
+        return {};
+    return image;
+}
+
+boost::shared_ptr<GXBitmap> TestWorkingSet::GetThumbnail(const CAtlString& token)
+{
+    const COrvanFilePath path = GetPathNameForToken(token);
+    if (path.IsEmptyPath())
+        return {};
+    QPixmap picture;
+    if (!picture.load(QString::fromWCharArray(path.GetFilePathString().GetString())))
+        return {};
+    return boost::shared_ptr<GXBitmap>(
+        new GXBitmap(picture.scaled(80, 60, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+unsigned TestWorkingSet::GetNumberOfFrames(const CAtlString& token, _GUID* dimension)
+{
+    boost::shared_ptr<GXImage> image = GetImage(token);
+    return image ? image->GetFrameCount(dimension) : 0;
+}
+
+long TestWorkingSet::GetFrameDelay(const CAtlString& token, long frame)
+{
+    const COrvanFilePath path = GetPathNameForToken(token);
+    if (path.IsEmptyPath() || frame < 0)
+        return 0;
+    QImageReader reader(QString::fromWCharArray(path.GetFilePathString().GetString()));
+    if (!reader.jumpToImage(int(frame)) && frame != 0)
+        return 0;
+    return reader.nextImageDelay();
 }
 
 uint32_t TestWorkingSet::GetSizeOfWorkingSet()
