@@ -15,7 +15,12 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 class CAnnotationArray;
+class COrvanDirectoryPath;
 class COrvanFilePath;
 class CWidgetRedirectHandler;
 class GXImage;
@@ -39,6 +44,8 @@ class IMathDataSet;
 class IUnknown;
 class TiXmlElement;
 struct tagPenPointF;
+
+using COrvanFilePathArray = CAtlArray<COrvanFilePath>;
 
 class CAnnotationManipulator {
 public:
@@ -338,7 +345,100 @@ public:
     // inside or the rectangle would be thinner than 0.3. The object is not
     // changed.
     static RectF FindBestTextEditRect(IAnnotation4Base* object);
+
+    // Files an object depends on, for packing it on its own. Paths are
+    // appended to the eight lists (never cleared) for the object and,
+    // depth first, everything inside its groups, tables and choices. Flash
+    // folders are copied to target/flash/<folder>, video folders to
+    // target/<folder>, 3-D model files to target/collada/<model token>/...
+    // E_FAIL for a Flash or video object without its face, or when any of
+    // that content could not be copied (a 3-D file already there is kept
+    // and counts as copied); otherwise the first failure of an inner
+    // object. S_OK for a null object.
+    static HRESULT GetDependenciesForAnnotation(IAnnotation4Base* object, const COrvanDirectoryPath& target,
+        COrvanFilePathArray& images, COrvanFilePathArray& sounds, COrvanFilePathArray& flashFiles,
+        COrvanFilePathArray& videoFiles, COrvanFilePathArray& attachments, COrvanFilePathArray& threeDFiles,
+        COrvanFilePathArray& widgetFiles, COrvanFilePathArray& metadataFiles);
+    // Where a 3-D model file goes: target/collada/token/relativeFolder (one
+    // trailing "/" dropped). False when token is empty, or token or folder
+    // is absolute, holds "." or "..", or resolves (links followed) outside
+    // target/collada/token.
+    static bool Get3DCopyFolder(const COrvanDirectoryPath& target, const CAtlString& token,
+        const CAtlString& relativeFolder, COrvanDirectoryPath& destination);
+
+    // Copies the common properties to a replacement object: information
+    // flag, opacity (only when read with S_OK), rotation and flips always;
+    // link, sound and sound launch kind (the sound cleared when the source
+    // has none), the raw rectangle, and cloner, lock and link launch area
+    // when asked. The destination's refusals are ignored.
+    static void CopyAnnotationProperties(CComPtr<IAnnotation4Base> source, CComPtr<IAnnotation4Base> destination,
+        bool copyPosition, bool copyLockAndCloner, bool copyLinkAndSound);
+    // Writes the object alone as an SVG file, moved to the origin in an
+    // "svg" element of its size; the object is back in place afterwards.
+    // S_FALSE for a null object. The file is replaced only when the whole
+    // save succeeded; otherwise an earlier file stays as it was and the
+    // failure is returned.
+    static HRESULT SaveAnnotationToSVGFile(IAnnotation4Base* object, const COrvanFilePath& file, XSAVE flavour);
+
+    // Objects made for dropped or imported files, links and media. Those
+    // with an IAnnotation4Base** result store the new object there with one
+    // reference, the caller's.
+
+    // Text objects in Times New Roman 20, wrapped within 800 x 400. Defined
+    // by the text library. The link and sound texts are moved right when
+    // they would stick out left of the page; the integer has no effect.
+    static HRESULT CreateTextAnnotationForURL(const CAtlString& address,
+        const boost::shared_ptr<ITempFileManager>& workingSet, IAnnotation4Base** result);
+    static HRESULT CreateTextAnnotationForLink(
+        const CAtlString& link, const CAtlString& text, ITempFileManager* workingSet, IAnnotation4Base** result, int);
+    // A link "file://" + path (not prefixed twice) showing the file's name.
+    static HRESULT CreateTextAnnotationForFile(
+        const COrvanFilePath& file, ITempFileManager* workingSet, IAnnotation4Base** result);
+    static HRESULT CreateAnnotationForSound(
+        const CAtlString& sound, const CAtlString& text, ITempFileManager* workingSet, IAnnotation4Base** result);
+
+    // Made from the page format's elements, as if read from a page: the
+    // result of reading the element is returned, result stays null on
+    // failure. Movies are sized by SizeMovie from their headers.
+    static HRESULT CreateAnnotationForFlashFile(
+        const COrvanFilePath& movie, const CAtlString& href, ITempFileManager* workingSet, IAnnotation4Base** result);
+    static HRESULT CreateAnnotationForFlashVideo(
+        const CAtlString& token, ITempFileManager* workingSet, IAnnotation4Base** result);
+    // 300 x 240 plus 12 each way, unless the one page of the token's folder
+    // (the only match of "*.htm*", "default.htm*" or "index.htm*", tried in
+    // that order) gives a viewport hint within its first MaxHtmlHintBytes.
+    static constexpr int64_t MaxHtmlHintBytes = 1 << 20;
+    static HRESULT CreateAnnotationForHtmlFile(
+        const CAtlString& token, ITempFileManager* workingSet, IAnnotation4Base** result);
+    static HRESULT CreateVoteFeedbackAnnotation(
+        const boost::shared_ptr<ITempFileManager>& workingSet, IAnnotation4Base** result);
+    // Empty when no object could be made.
+    static CComPtr<IAnnotation4Base> CreateLearningObjectAnnotation(ITempFileManager* workingSet, CAtlString href,
+        CAtlString title, float x, float y, float width, float height);
+    // A movie up to 780 wide keeps its size; a wider one is scaled to 800
+    // wide (height truncated). Negative sides count as 0.
+    static void SizeMovie(int64_t width, int64_t height, int64_t& newWidth, int64_t& newHeight);
+
+    // Defined by the ink library.
+
+    // A new filled shape with the ink object's outline: fill "#rrggbb" from a
+    // colour stored with red in its lowest byte, "none" for 0xFFFFFFFE and
+    // 0xFFFFFFFF, rule "evenodd". Empty when no shape could be made; the ink
+    // is not changed.
+    static CComPtr<IAnnotation4Base> ConvertInkToShape(IAnnotation4Base* ink, unsigned int fillColour,
+        const boost::shared_ptr<ITempFileManager>& workingSet);
+    // The pieces of an erased object that remain go to fragments. S_FALSE
+    // for a null object; the object's failure is returned as it is; changed
+    // is set only on success.
+    static HRESULT TurnErasedAnnotationIntoFragments(
+        IAnnotation4Base* object, CAnnotationArray& fragments, bool* changed);
 };
+
+// Appends the pieces of text between delimiters, as lines read with the
+// delimiter as line end: an empty piece between two adjacent delimiters and
+// before a leading one, none after a trailing one, none for empty text.
+std::vector<std::string>& split(const std::string& text, char delimiter, std::vector<std::string>& pieces);
+std::vector<std::string> split(const std::string& text, char delimiter);
 
 // Mirrors the child about the centre lines of a mirrored parent when the
 // child is not mirrored that way yet; appends each mirror flag it set

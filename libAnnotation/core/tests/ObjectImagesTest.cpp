@@ -71,6 +71,7 @@ public:
         context->FillRectangle(&red, m_rcBounds);
         return S_OK;
     }
+    COrvanFilePath GetTempFilePath() override { return {}; }
     int m_galleryDraws = 0;
 };
 

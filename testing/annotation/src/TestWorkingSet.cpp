@@ -1,0 +1,221 @@
+#include "TestWorkingSet.h"
+
+#include "CDirectoryManipulator.h"
+#include "CFileManipulator.h"
+#include "PathNameFunctions.h"
+
+#include "GXBitmap.h"
+#include "GXImage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QPixmap>
+
+namespace mosaiq::test {
+
+TestWorkingSet::TestWorkingSet()
+    : m_folder(QDir::tempPath() + QStringLiteral("/workingset-XXXXXX"))
+{
+}
+
+TestWorkingSet::~TestWorkingSet() = default;
+
+COrvanDirectoryPath TestWorkingSet::Folder() const
+{
+    if (!m_folder.isValid())
+        return {};
+    return COrvanDirectoryPath(MakePathFromFileSystemString(QFile::encodeName(m_folder.path()).constData()));
+}
+
+bool TestWorkingSet::AddFile(const CAtlString& token, const QByteArray& contents)
+{
+    if (Folder().IsEmptyPath() || !IsPlainFileName(token))
+        return false;
+    QFile file(QString::fromWCharArray(token.GetString()).prepend(m_folder.path() + QLatin1Char('/')));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(contents) != contents.size())
+        return false;
+    m_tokens.insert(token.GetString());
+    return true;
+}
+
+bool TestWorkingSet::IsManaged(const CAtlString& token) const
+{
+    return m_tokens.count(token.GetString()) != 0;
+}
+
+COrvanFilePath TestWorkingSet::GetPathNameForToken(const CAtlString& token)
+{
+    if (!IsManaged(token))
+        return {};
+    return Folder().CreateFilePath(token);
+}
+
+HRESULT TestWorkingSet::TakeIn(
+    const COrvanFilePath& source, const CAtlString& baseName, CAtlString& token, bool move)
+{
+    const COrvanDirectoryPath folder = Folder();
+    if (folder.IsEmptyPath() || !source.FileExists() || source.IsDirectory())
+        return E_FAIL;
+    CAtlString base = baseName.IsEmpty() ? source.GetBaseFileName() : baseName;
+    if (!IsPlainFileName(base))
+        base = L"file";
+    const COrvanFilePath target
+        = COrvanDirectoryPath::CreateUniqueFilePath(folder, base, source.GetFileExtension());
+    if (target.IsEmptyPath())
+        return E_FAIL;
+    const bool done = move ? CFileManipulator::MoveFileTo(source, target)
+                           : CFileManipulator::CopyFileTo(source, target, true);
+    if (!done)
+        return E_FAIL;
+    token = target.GetFileName();
+    m_tokens.insert(token.GetString());
+    return S_OK;
+}
+
+HRESULT TestWorkingSet::CopyFileToWorkingSet(
+    const COrvanFilePath& source, const CAtlString& baseName, CAtlString& token)
+{
+    return TakeIn(source, baseName, token, false);
+}
+
+HRESULT TestWorkingSet::MoveStagingAreaFileToWorkingSet(
+    const COrvanFilePath& source, const CAtlString& baseName, CAtlString& token)
+{
+    if (!GetStagingAreaPath().ContainsRealPath(source))
+        return E_INVALIDARG;
+    return TakeIn(source, baseName, token, true);
+}
+
+boost::shared_ptr<GXImage> TestWorkingSet::GetImage(const CAtlString& token)
+{
+    const COrvanFilePath path = GetPathNameForToken(token);
+    if (path.IsEmptyPath() || !path.FileExists())
+        return {};
+    boost::shared_ptr<GXImage> image = GXImage::FromFile(path.GetFilePathString());
+    if (!image || image->GetWidth() == 0 || image->GetHeight() == 0)
+        return {};
+    return image;
+}
+
+boost::shared_ptr<GXBitmap> TestWorkingSet::GetThumbnail(const CAtlString& token)
+{
+    const COrvanFilePath path = GetPathNameForToken(token);
+    if (path.IsEmptyPath())
+        return {};
+    QPixmap picture;
+    if (!picture.load(QString::fromWCharArray(path.GetFilePathString().GetString())))
+        return {};
+    return boost::shared_ptr<GXBitmap>(
+        new GXBitmap(picture.scaled(80, 60, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+unsigned TestWorkingSet::GetNumberOfFrames(const CAtlString& token, _GUID* dimension)
+{
+    boost::shared_ptr<GXImage> image = GetImage(token);
+    return image ? image->GetFrameCount(dimension) : 0;
+}
+
+long TestWorkingSet::GetFrameDelay(const CAtlString& token, long frame)
+{
+    const COrvanFilePath path = GetPathNameForToken(token);
+    if (path.IsEmptyPath() || frame < 0)
+        return 0;
+    QImageReader reader(QString::fromWCharArray(path.GetFilePathString().GetString()));
+    if (!reader.jumpToImage(int(frame)) && frame != 0)
+        return 0;
+    return reader.nextImageDelay();
+}
+
+uint32_t TestWorkingSet::GetSizeOfWorkingSet()
+{
+    if (!m_folder.isValid())
+        return 0;
+    uint64_t total = 0;
+    const QFileInfoList entries = QDir(m_folder.path()).entryInfoList(QDir::Files | QDir::NoSymLinks);
+    for (const QFileInfo& entry : entries)
+        total += uint64_t(entry.size());
+    return total > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(total);
+}
+
+COrvanDirectoryPath TestWorkingSet::GetStagingAreaPath() const
+{
+    COrvanDirectoryPath path = Folder();
+    if (path.IsEmptyPath())
+        return path;
+    path.AddDirectoryToPath(L"scratch");
+    CDirectoryManipulator::CreateDirectory(path);
+    return path;
+}
+
+COrvanDirectoryPath TestWorkingSet::GetImagesDirectoryPath() const
+{
+    COrvanDirectoryPath path = Folder();
+    if (path.IsEmptyPath())
+        return path;
+    path.AddDirectoryToPath(L"images");
+    CDirectoryManipulator::CreateDirectory(path);
+    return path;
+}
+
+HRESULT TestWorkingSet::CreateFlashPanel(const CAtlString& name, COrvanFilePath& path)
+{
+    CAtlString token = name + L".swf";
+    if (!IsPlainFileName(token) || !AddFile(token, QByteArray("FWS")))
+        return E_FAIL;
+    path = GetPathNameForToken(token);
+    return S_OK;
+}
+
+COrvanFilePath TestWorkingSet::UnManageFile(const CAtlString& token)
+{
+    COrvanFilePath path = GetPathNameForToken(token);
+    m_tokens.erase(token.GetString());
+    return path;
+}
+
+void TestWorkingSet::AddDeepLevelSubFoldersAndFiles(const CAtlString& folder, const CAtlString& subfolder,
+    CAtlArray<CAtlString>& subfolders, CAtlArray<COrvanFilePath>& files, bool copy)
+{
+    // Lists the tree below folder/subfolder (relative names end in "/"),
+    // never leaving folder.
+    COrvanDirectoryPath root(folder);
+    COrvanDirectoryPath start(folder);
+    if (!subfolder.IsEmpty())
+        start.AddDirectoryToPath(subfolder);
+    if (!root.ContainsRealPath(start) || !start.DirectoryExists())
+        return;
+    start.FindFilesInDirectory(L"*", files);
+    CAtlArray<COrvanDirectoryPath> below;
+    start.ListSubDirectories(L"*", below, true);
+    const int rootLength = root.GetDirectoryPathString().GetLength();
+    for (size_t i = 0; i < below.GetCount(); ++i) {
+        if (!root.ContainsRealPath(below[i]))
+            continue;
+        CAtlString relative = below[i].GetDirectoryPathString().Mid(rootLength + 1) + L"/";
+        subfolders.Add(relative);
+        below[i].FindFilesInDirectory(L"*", files);
+    }
+}
+
+COrvanFilePath TestWorkingSet::CreateAbsoluteFilePathFromToken(const CAtlString& token)
+{
+    return COrvanFilePath(Folder().GetDirectoryPathString() + L"/" + token);
+}
+
+bool TestWorkingSet::Query3DResourceFileByToken(const CAtlString& token, COrvanFilePath& path)
+{
+    COrvanFilePath found = GetPathNameForToken(token);
+    if (found.IsEmptyPath() || !found.FileExists())
+        return false;
+    path = found;
+    return true;
+}
+
+bool TestWorkingSet::isImageCompressible(const COrvanFilePath& path)
+{
+    const CAtlString extension = path.GetFileExtension().MakeLower();
+    return extension == L".png" || extension == L".jpg" || extension == L".jpeg" || extension == L".bmp";
+}
+
+} // namespace mosaiq::test
