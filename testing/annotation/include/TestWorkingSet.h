@@ -3,15 +3,17 @@
 // A working set for tests backed by a folder of its own: a token is the name
 // of a file or folder directly inside it. Files are created only inside that
 // folder, which goes when the working set is released. Pictures are decoded
-// with the drawing library. Operations that need the lesson library's
-// importers (pages, staged files, clipboard, learning objects, assessments,
-// 3-D sources, used files) answer as BlankWorkingSet does.
+// with the drawing library. It makes no page objects or pages: importers
+// only take the named files in (staged ones only from its staging area) and
+// record their tokens; operations that must hand back an object, a page, an
+// unpacked package or a written document answer E_NOTIMPL.
 
 #include "BlankWorkingSet.h"
 
 #include <QTemporaryDir>
 
 #include <set>
+#include <vector>
 
 namespace mosaiq::test {
 
@@ -26,6 +28,8 @@ public:
     // token that is no plain file name.
     bool AddFile(const CAtlString& token, const QByteArray& contents);
     bool IsManaged(const CAtlString& token) const;
+    // Tokens of the files the importers took in, in order.
+    const std::vector<CAtlString>& ImportedTokens() const { return m_imported; }
 
     COrvanFilePath GetPathNameForToken(const CAtlString& token) override;
     HRESULT CopyFileToWorkingSet(
@@ -52,11 +56,44 @@ public:
     bool Query3DResourceFileByToken(const CAtlString& token, COrvanFilePath& path) override;
     bool isImageCompressible(const COrvanFilePath& path) override;
 
+    HRESULT CreateSWFToWrapFLVVideo(const CAtlString& videoToken, COrvanFilePath& playerFile,
+        CAtlString& properties, const CAtlString& givenProperties) override;
+    void CreateAnnotationsOnFilesInStagingArea(
+        const CAtlArray<COrvanFilePath>& stagedFiles, CAnnotationArray& objects) override;
+    void CreatePagesOnFilesInStagingArea(const CAtlArray<COrvanFilePath>& stagedFiles,
+        CAtlArray<boost::shared_ptr<CTemplateInfo>>& pages, CAtlArray<CAtlString>& groupNames,
+        CAtlArray<boost::shared_ptr<CAtlArray<CAtlString>>>& groupPages, bool keepCopy) override;
+    void CreateAnnotationsOnFiles(const CAtlArray<COrvanFilePath>& files, CAnnotationArray& objects) override;
+    HRESULT LoadAnnotationsFromPrivateClipboardFormat(TiXmlElement* element, CAnnotationArray& objects) override;
+    HRESULT LoadPageFromPrivateClipboardFormat(
+        TiXmlElement* element, boost::shared_ptr<CTemplateInfo>* page) override;
+    void CreateBrushOnFileInStagingArea(const COrvanFilePath& picture, GXBrushConfigure& brush) override;
+    void CreateThemePagesOnFilesInStagingArea(
+        COrvanFilePath file, CAtlArray<boost::shared_ptr<CTemplateInfo>>& pages) override;
+    CComPtr<IAnnotation4Base> HandleStagingAreaDownloadPreview(const COrvanFilePath& picture) override;
+    HRESULT HandleStagingAreaDownloadContent(
+        const COrvanFilePath& content, const COrvanFilePath& metadataFile, IAnnotation4Base** object) override;
+    CComPtr<IAnnotation4Base> HandleStagingAreaLearningObject(
+        const COrvanFilePath& stagedPackage, const CAtlString& title) override;
+    HRESULT UnpackLearningObject(const COrvanFilePath& package, CAtlArray<CAtlString>& uris) override;
+    HRESULT InsertAssessmentXml(const boost::shared_ptr<Voxtal::XmlDocument>& document, const CAtlString& kind,
+        CAtlString& token) override;
+    void Create3DAnnotationsOnFileSources(const CAtlArray<COrvanFilePath>& files, CAnnotationArray& objects) override;
+    void FlushFilesIfRequired() override;
+    void CalculateUsedFiles(const boost::shared_ptr<IPageListModel>& pageList, CAtlArray<COrvanFilePath>& files,
+        CAtlArray<COrvanDirectoryPath>& folders, CAtlArray<COrvanDirectoryPath>& folders3D) override;
+    void CalculateNon3DUsedFiles(const boost::shared_ptr<IPageListModel>& pageList,
+        CAtlArray<COrvanFilePath>& files, CAtlArray<COrvanDirectoryPath>& folders) override;
+
 private:
     HRESULT TakeIn(const COrvanFilePath& source, const CAtlString& baseName, CAtlString& token, bool move);
+    // Copies each file in (only from the staging area when staged is set)
+    // and records its token; files elsewhere are skipped.
+    void Import(const CAtlArray<COrvanFilePath>& files, bool staged);
 
     QTemporaryDir m_folder;
     std::set<std::wstring> m_tokens;
+    std::vector<CAtlString> m_imported;
     bool m_hadRdf = false;
     bool m_fromCompactGalleryItem = false;
 };

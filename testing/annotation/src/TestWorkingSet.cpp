@@ -1,5 +1,8 @@
 #include "TestWorkingSet.h"
 
+#include "CAnnotationArray.h"
+#include "IAnnotation4Base.h"
+
 #include "CDirectoryManipulator.h"
 #include "CFileManipulator.h"
 #include "PathNameFunctions.h"
@@ -216,6 +219,149 @@ bool TestWorkingSet::isImageCompressible(const COrvanFilePath& path)
 {
     const CAtlString extension = path.GetFileExtension().MakeLower();
     return extension == L".png" || extension == L".jpg" || extension == L".jpeg" || extension == L".bmp";
+}
+
+void TestWorkingSet::Import(const CAtlArray<COrvanFilePath>& files, bool staged)
+{
+    const COrvanDirectoryPath stagingArea = staged ? GetStagingAreaPath() : COrvanDirectoryPath();
+    for (size_t i = 0; i < files.GetCount(); ++i) {
+        if (staged && !stagingArea.ContainsRealPath(files[i]))
+            continue;
+        CAtlString token;
+        if (TakeIn(files[i], CAtlString(), token, false) == S_OK)
+            m_imported.push_back(token);
+    }
+}
+
+HRESULT TestWorkingSet::CreateSWFToWrapFLVVideo(const CAtlString& videoToken, COrvanFilePath& playerFile,
+    CAtlString& properties, const CAtlString& givenProperties)
+{
+    // A stub player beside the video; the player finds the video by token.
+    const COrvanFilePath video = GetPathNameForToken(videoToken);
+    if (video.IsEmptyPath() || !video.FileExists())
+        return E_INVALIDARG;
+    const COrvanFilePath player
+        = COrvanDirectoryPath::CreateUniqueFilePath(Folder(), video.GetBaseFileName() + L"_player", L".swf");
+    if (player.IsEmptyPath() || !AddFile(player.GetFileName(), QByteArray("FWS")))
+        return E_FAIL;
+    playerFile = player;
+    properties = givenProperties;
+    if (!properties.IsEmpty())
+        properties += L"&";
+    properties += L"file=" + videoToken;
+    return S_OK;
+}
+
+void TestWorkingSet::CreateAnnotationsOnFilesInStagingArea(
+    const CAtlArray<COrvanFilePath>& stagedFiles, CAnnotationArray& objects)
+{
+    Import(stagedFiles, true);
+}
+
+void TestWorkingSet::CreatePagesOnFilesInStagingArea(const CAtlArray<COrvanFilePath>& stagedFiles,
+    CAtlArray<boost::shared_ptr<CTemplateInfo>>& pages, CAtlArray<CAtlString>& groupNames,
+    CAtlArray<boost::shared_ptr<CAtlArray<CAtlString>>>& groupPages, bool keepCopy)
+{
+    Import(stagedFiles, true);
+}
+
+void TestWorkingSet::CreateAnnotationsOnFiles(const CAtlArray<COrvanFilePath>& files, CAnnotationArray& objects)
+{
+    Import(files, false);
+}
+
+HRESULT TestWorkingSet::LoadAnnotationsFromPrivateClipboardFormat(TiXmlElement* element, CAnnotationArray& objects)
+{
+    return element ? E_NOTIMPL : E_POINTER;
+}
+
+HRESULT TestWorkingSet::LoadPageFromPrivateClipboardFormat(
+    TiXmlElement* element, boost::shared_ptr<CTemplateInfo>* page)
+{
+    return element && page ? E_NOTIMPL : E_POINTER;
+}
+
+void TestWorkingSet::CreateBrushOnFileInStagingArea(const COrvanFilePath& picture, GXBrushConfigure& brush)
+{
+    CAtlArray<COrvanFilePath> files;
+    files.Add(picture);
+    Import(files, true);
+}
+
+void TestWorkingSet::CreateThemePagesOnFilesInStagingArea(
+    COrvanFilePath file, CAtlArray<boost::shared_ptr<CTemplateInfo>>& pages)
+{
+    CAtlArray<COrvanFilePath> files;
+    files.Add(file);
+    Import(files, true);
+}
+
+CComPtr<IAnnotation4Base> TestWorkingSet::HandleStagingAreaDownloadPreview(const COrvanFilePath& picture)
+{
+    return {};
+}
+
+HRESULT TestWorkingSet::HandleStagingAreaDownloadContent(
+    const COrvanFilePath& content, const COrvanFilePath& metadataFile, IAnnotation4Base** object)
+{
+    if (!object)
+        return E_POINTER;
+    *object = nullptr;
+    return E_NOTIMPL;
+}
+
+CComPtr<IAnnotation4Base> TestWorkingSet::HandleStagingAreaLearningObject(
+    const COrvanFilePath& stagedPackage, const CAtlString& title)
+{
+    return {};
+}
+
+HRESULT TestWorkingSet::UnpackLearningObject(const COrvanFilePath& package, CAtlArray<CAtlString>& uris)
+{
+    if (!package.FileExists())
+        return E_INVALIDARG;
+    return E_NOTIMPL;
+}
+
+HRESULT TestWorkingSet::InsertAssessmentXml(
+    const boost::shared_ptr<Voxtal::XmlDocument>& document, const CAtlString& kind, CAtlString& token)
+{
+    if (!document)
+        return E_POINTER;
+    return E_NOTIMPL;
+}
+
+void TestWorkingSet::Create3DAnnotationsOnFileSources(const CAtlArray<COrvanFilePath>& files, CAnnotationArray& objects)
+{
+    Import(files, false);
+}
+
+void TestWorkingSet::FlushFilesIfRequired()
+{
+    // Nothing is cached: pictures are decoded on each request.
+}
+
+void TestWorkingSet::CalculateUsedFiles(const boost::shared_ptr<IPageListModel>& pageList,
+    CAtlArray<COrvanFilePath>& files, CAtlArray<COrvanDirectoryPath>& folders,
+    CAtlArray<COrvanDirectoryPath>& folders3D)
+{
+    CalculateNon3DUsedFiles(pageList, files, folders);
+}
+
+void TestWorkingSet::CalculateNon3DUsedFiles(const boost::shared_ptr<IPageListModel>& pageList,
+    CAtlArray<COrvanFilePath>& files, CAtlArray<COrvanDirectoryPath>& folders)
+{
+    // Every managed token is in use; the set has no page list to consult.
+    const COrvanDirectoryPath folder = Folder();
+    if (folder.IsEmptyPath())
+        return;
+    for (const std::wstring& token : m_tokens) {
+        const COrvanFilePath path = folder.CreateFilePath(CAtlString(token.c_str()));
+        if (path.IsDirectory())
+            folders.Add(COrvanDirectoryPath(path.GetFilePathString()));
+        else if (path.FileExists())
+            files.Add(path);
+    }
 }
 
 } // namespace mosaiq::test
