@@ -6,7 +6,7 @@
 #include "CoAnnotationCollection.h"
 #include "IAnnotation3D.h"
 #include "IAnnotation4List.h"
-#include "IFlashAnnotation.h"
+#include "FlashAnnotationStub.h"
 #include "TestBox.h"
 #include "TestWorkingSet.h"
 
@@ -84,7 +84,7 @@ public:
     std::map<int, std::vector<CAtlString>> lists;
 };
 
-class FlashBox : public TestBox, public IFlashAnnotation {
+class FlashBox : public TestBox, public FlashAnnotationStub {
 public:
     FlashBox(ANNOTATION_TYPE type, const QString& movie)
         : TestBox(type)
@@ -102,7 +102,6 @@ public:
     }
     ULONG AddRef() override { return TestBox::AddRef(); }
     ULONG Release() override { return TestBox::Release(); }
-    void DrawGalleryThumbnail(const boost::shared_ptr<GXGraphicsContext>&) override { }
     COrvanFilePath GetTempFilePath() override { return m_movie; }
 
 private:
@@ -187,9 +186,10 @@ TEST_F(DependenciesTest, ThreeDCopyFolderKeepsEveryNameInsideTheModelFolder)
         const bool ok = CAnnotationManipulator::Get3DCopyFolder(
             COrvanDirectoryPath(wide(target.path())), CAtlString(c.token), CAtlString(c.folder), destination);
         EXPECT_EQ(ok, c.expected != nullptr);
-        if (c.expected)
+        if (c.expected) {
             EXPECT_EQ(narrow(destination.GetDirectoryPathString()),
                 target.path().toStdString() + "/" + c.expected);
+        }
     }
 }
 
