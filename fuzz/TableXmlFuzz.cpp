@@ -261,9 +261,14 @@ void TableXmlEdit(CTableData& table, const uint8_t* data, size_t size)
             table.CanMergeCells(list);
             table.MergeCells(list);
             break;
-        case 1:
-            table.SplitCell(i, int(next() % 4) - 1, int(next() % 4));
+        case 1: {
+            // Drawn one after the other: the order in which a call's
+            // arguments are worked out differs between compilers.
+            const int rows = int(next() % 4) - 1;
+            const int columns = int(next() % 4);
+            table.SplitCell(i, rows, columns);
             break;
+        }
         case 2:
             table.SplitCell(i, 1 << 20, 1 << 20);
             break;

@@ -29,8 +29,11 @@ bool TableDataSeperatorsFinite(PointF p)
 }
 
 // One pass of the join over a list; Replace redirects the references.
-template <typename T, typename Replace, typename Remove>
-void TableDataSeperatorsCombine(CAtlArray<boost::shared_ptr<T>>& list, Replace replace, Remove remove)
+// Keeps tells whether the cells on q stay sized when they take r's place:
+// with rows or columns thinner than the join distance, a line may lie
+// beyond a parallel line that bounds its own cells.
+template <typename T, typename Keeps, typename Replace, typename Remove>
+void TableDataSeperatorsCombine(CAtlArray<boost::shared_ptr<T>>& list, Keeps keeps, Replace replace, Remove remove)
 {
     for (size_t d = 0; d + 1 < list.GetCount(); ++d) {
         for (size_t l = d + 1; l < list.GetCount(); ++l) {
@@ -39,6 +42,8 @@ void TableDataSeperatorsCombine(CAtlArray<boost::shared_ptr<T>>& list, Replace r
             if (!(std::fabs(r->m_Position - q->m_Position) < kTableDataSeperatorsJoinDistance))
                 continue;
             if (!q->GetStartBound() || !q->GetEndBound() || !r->GetStartBound() || !r->GetEndBound())
+                continue;
+            if (!keeps(q, r))
                 continue;
             if (std::fabs(r->GetStartBound()->m_Position - q->GetEndBound()->m_Position) < kTableDataSeperatorsTouch) {
                 r->SetStartBound(q->GetStartBound());
@@ -182,14 +187,42 @@ void CTableData::RecalculateCellHeightsAfterSeperatorMove(boost::shared_ptr<CVer
 
 void CTableData::CombineRelatedSeperators()
 {
+    // A cell that had a height or width keeps one; cells that came without
+    // are not held against the join.
+    const auto keepsRows = [this](const boost::shared_ptr<CHorizontalSeperator>& q,
+                               const boost::shared_ptr<CHorizontalSeperator>& r) {
+        for (size_t i = 0; i < m_Cells.GetCount(); ++i) {
+            const CTableCell& cell = *m_Cells[i];
+            const float top = cell.m_TopSeperator->m_Position;
+            const float bottom = cell.m_BottomSeperator->m_Position;
+            if (cell.m_TopSeperator == q && top < bottom && !(r->m_Position < bottom))
+                return false;
+            if (cell.m_BottomSeperator == q && top < bottom && !(top < r->m_Position))
+                return false;
+        }
+        return true;
+    };
+    const auto keepsColumns = [this](const boost::shared_ptr<CVerticalSeperator>& q,
+                                  const boost::shared_ptr<CVerticalSeperator>& r) {
+        for (size_t i = 0; i < m_Cells.GetCount(); ++i) {
+            const CTableCell& cell = *m_Cells[i];
+            const float left = cell.m_LeftSeperator->m_Position;
+            const float right = cell.m_RightSeperator->m_Position;
+            if (cell.m_LeftSeperator == q && left < right && !(r->m_Position < right))
+                return false;
+            if (cell.m_RightSeperator == q && left < right && !(left < r->m_Position))
+                return false;
+        }
+        return true;
+    };
     TableDataSeperatorsCombine(
-        m_HorizontalSeperators,
+        m_HorizontalSeperators, keepsRows,
         [this](const boost::shared_ptr<CHorizontalSeperator>& q, const boost::shared_ptr<CHorizontalSeperator>& r) {
             ReplaceHorizontalLine(q, r);
         },
         [this](size_t d) { m_HorizontalSeperators.RemoveAt(d); });
     TableDataSeperatorsCombine(
-        m_VerticalSeperators,
+        m_VerticalSeperators, keepsColumns,
         [this](const boost::shared_ptr<CVerticalSeperator>& q, const boost::shared_ptr<CVerticalSeperator>& r) {
             ReplaceVerticalLine(q, r);
         },

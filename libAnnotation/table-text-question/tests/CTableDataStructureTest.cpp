@@ -335,6 +335,39 @@ TEST(CTableDataStructureSplit, NewLineContinuingAnotherIsJoined)
     EXPECT_TRUE(CTableDataStructureConsistent(apart));
 }
 
+TEST(CTableDataStructureSplit, NoJoinAcrossAThinRow)
+{
+    // Rows 4 high: the lower left cell split at y = 6, then the upper
+    // right one at y = 2. The two lines meet end to end less than the join
+    // distance apart, but y = 4 lies between them: joining would turn the
+    // lower half of the right cell inside out over the cell below it.
+    CTableData table(nullptr, 200, 8, 2, 2);
+    table.SplitCell(2, 2, 1);
+    table.SplitCell(1, 2, 1);
+    EXPECT_EQ((std::vector<float> { 0, 2, 4, 6, 8 }), CTableDataStructureRows(table));
+    ASSERT_EQ(6, table.GetCellCount());
+    CTableDataStructureExpectRect(table, 1, 100, 0, 100, 2);
+    CTableDataStructureExpectRect(table, 2, 100, 2, 100, 2);
+    EXPECT_TRUE(CTableDataStructureConsistent(table));
+
+    // The same across columns 4 wide.
+    CTableData columns(nullptr, 8, 200, 2, 2);
+    columns.SplitCell(1, 1, 2);
+    columns.SplitCell(3, 1, 2);
+    EXPECT_EQ((std::vector<float> { 0, 2, 4, 6, 8 }), CTableDataStructureColumns(columns));
+    EXPECT_TRUE(CTableDataStructureConsistent(columns));
+
+    // Inserting a row under the upper right cell splits it the same way.
+    CTableData rows(nullptr, 200, 8, 2, 2);
+    rows.SplitCell(2, 2, 1);
+    const CTableDataStructureList right { 1 };
+    CTableDataStructureSelect(rows, right);
+    ASSERT_TRUE(rows.CanInsertRow(right));
+    rows.InsertRow(right);
+    EXPECT_EQ(6, rows.GetCellCount());
+    EXPECT_TRUE(CTableDataStructureConsistent(rows));
+}
+
 TEST(CTableDataStructureMerge, SingleBlockAndUnited)
 {
     CTableData table(nullptr, 300, 90, 3, 3);
