@@ -948,10 +948,16 @@ TEST(CTableDataStructureRandom, EditsKeepTheInvariants)
                     table.MergeCells(list);
                 break;
             }
-            case 1:
-                if (table.GetCellRect(i).Width > 40 && table.GetCellRect(i).Height > 40)
-                    table.SplitCell(i, 1 + int(random() % 2), 1 + int(random() % 2));
+            case 1: {
+                // Drawn in a fixed order: compilers order a call's arguments
+                // differently, and the seed must give the same edits.
+                if (table.GetCellRect(i).Width > 40 && table.GetCellRect(i).Height > 40) {
+                    const int splitRows = 1 + int(random() % 2);
+                    const int splitColumns = 1 + int(random() % 2);
+                    table.SplitCell(i, splitRows, splitColumns);
+                }
                 break;
+            }
             case 2: {
                 CAtlArray<int> list;
                 CTableDataStructureBand(table, i, true, list);
