@@ -241,6 +241,27 @@ TEST(CTableDataStructureMerge, LineEndingAtADroppedLineIsRebound)
     EXPECT_TRUE(CTableDataStructureConsistent(table));
 }
 
+TEST(CTableDataStructureMerge, NotchSmallerThanAHitIsNoRectangle)
+{
+    // An L of two cells in a 10 x 11 box: the missing corner is about
+    // 5 x 5, within a line's hit slack of the box's corners.
+    CTableData table(nullptr, 10, 11, 2, 1);
+    table.SplitCell(0, 1, 2);
+    const CTableDataStructureList corner { 1 };
+    ASSERT_TRUE(table.CanRemoveCells(corner));
+    table.RemoveCells(corner);
+    ASSERT_EQ(2, table.GetCellCount());
+    const CTableDataStructureList both { 0, 1 };
+    CTableDataStructureSelect(table, both);
+    EXPECT_FALSE(table.IsRectangularArea(both));
+    const RectF top = table.GetCellRect(0);
+    EXPECT_FLOAT_EQ(5, top.Width);
+    table.MergeCells(both);
+    EXPECT_EQ(2, table.GetCellCount());
+    CTableDataStructureExpectRect(table, 0, top.X, top.Y, top.Width, top.Height);
+    EXPECT_TRUE(CTableDataStructureConsistent(table));
+}
+
 TEST(CTableDataStructureMerge, RefusedMergeChangesNothing)
 {
     CTableData table(nullptr, 300, 90, 3, 3);
