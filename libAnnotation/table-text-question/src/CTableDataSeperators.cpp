@@ -150,7 +150,7 @@ void CTableData::MoveSeperator(PointF from, PointF to)
         line->m_Position = to.X;
         CombineRelatedSeperators();
         Sort();
-        if (!saved.StillSound()) {
+        if (!saved.StillSound(*this)) {
             saved.Restore(*this);
             return;
         }
@@ -168,7 +168,7 @@ void CTableData::MoveSeperator(PointF from, PointF to)
     CombineRelatedSeperators();
     ShiftDown(line, dy);
     Sort();
-    if (!saved.StillSound()) {
+    if (!saved.StillSound(*this)) {
         saved.Restore(*this);
         return;
     }
@@ -301,7 +301,7 @@ void CTableData::SetHorizontalLineSameDistance(float distance, bool adjust)
     const CTableDataSaved saved(*this);
     for (size_t i = 1; i < m_HorizontalSeperators.GetCount(); ++i)
         m_HorizontalSeperators[i]->m_Position = m_HorizontalSeperators[i - 1]->m_Position + distance;
-    if (!saved.StillSound()) {
+    if (!saved.StillSound(*this)) {
         saved.Restore(*this);
         return;
     }
@@ -318,7 +318,7 @@ void CTableData::SetVerticalLineSameDistance(float distance, bool adjust)
     const CTableDataSaved saved(*this);
     for (size_t i = 1; i < m_VerticalSeperators.GetCount(); ++i)
         m_VerticalSeperators[i]->m_Position = m_VerticalSeperators[i - 1]->m_Position + distance;
-    if (!saved.StillSound()) {
+    if (!saved.StillSound(*this)) {
         saved.Restore(*this);
         return;
     }

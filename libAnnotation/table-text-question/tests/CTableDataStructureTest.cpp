@@ -779,6 +779,32 @@ TEST(CTableDataStructureLines, EvenSpacing)
     EXPECT_FALSE(none.IsAllCellsSameHeight());
 }
 
+TEST(CTableDataStructureLines, EvenSpacingThatPartsOverlappingLinesIsUndone)
+{
+    // Top row split at 100, bottom row at 150; the top right cell ends at
+    // a second line at y = 30 over its own width. Spacing by list order
+    // parts the two: the top right cell would reach down over the bottom
+    // right one, though neither turns inside out.
+    CTableData table(nullptr, 200, 60, 2, 1);
+    table.SplitCell(0, 1, 2);
+    table.SplitCell(2, 1, 4);
+    const CTableDataStructureList left { 2, 3, 4 };
+    CTableDataStructureSelect(table, left);
+    table.MergeCells(left);
+    ASSERT_EQ(4, table.GetCellCount());
+    CTableDataStructureExpectRect(table, 2, 0, 30, 150, 30);
+    const boost::shared_ptr<CHorizontalSeperator> second(
+        new CHorizontalSeperator(30, table.GetCell(1)->m_LeftSeperator, table.GetCell(1)->m_RightSeperator));
+    table.InsertNewSeperator(second);
+    table.GetCell(1)->m_BottomSeperator = second;
+    ASSERT_TRUE(CTableDataStructureConsistent(table));
+
+    const std::vector<float> rows = CTableDataStructureRows(table);
+    table.MakeAllCellsSameHeight();
+    EXPECT_EQ(rows, CTableDataStructureRows(table));
+    EXPECT_TRUE(CTableDataStructureConsistent(table));
+}
+
 TEST(CTableDataStructureLines, ReplaceAndRemoveLines)
 {
     CTableData table(nullptr, 300, 90, 3, 3);
