@@ -904,6 +904,23 @@ TEST(CTableDataStructureRemove, EdgesTouchingOverlappingAndApart)
     EXPECT_TRUE(CTableDataStructureConsistent(table));
 }
 
+TEST(CTableDataStructureRemove, RowThinnerThanTheRebuildToleranceIsKept)
+{
+    // The right column's lower row is 0.005 high: rebuilt from rectangles,
+    // its edges would meet as one line. The removal is refused.
+    CTableData table(nullptr, 20, 10, 1, 2);
+    table.SplitCell(1, 2, 1);
+    ASSERT_EQ(3u, table.m_HorizontalSeperators.GetCount());
+    table.m_HorizontalSeperators[1]->m_Position = 9.995f;
+    ASSERT_TRUE(CTableDataStructureConsistent(table));
+    const CTableDataStructureList left { 0 };
+    ASSERT_TRUE(table.CanRemoveCells(left));
+    table.RemoveCells(left);
+    EXPECT_EQ(3, table.GetCellCount());
+    EXPECT_EQ((std::vector<float> { 0, 9.995f, 10 }), CTableDataStructureRows(table));
+    EXPECT_TRUE(CTableDataStructureConsistent(table));
+}
+
 TEST(CTableDataStructureRemove, PartialLinesFuse)
 {
     // The middle line of a 2 x 2 table made of two objects side by side.
