@@ -21,6 +21,9 @@ constexpr float kTableDataSeperatorsMinimumGap = 20;
 // Parallel lines closer than this are one line for joining.
 constexpr float kTableDataSeperatorsJoinDistance = 5;
 constexpr float kTableDataSeperatorsTouch = 0.0001f;
+// Cells sharing an edge overlap by nothing; a hundredth both ways is an
+// overlap (as the undo of line moves counts it).
+constexpr float kTableDataSeperatorsOverlap = 0.01f;
 constexpr float kTableDataSeperatorsSameSpacing = 0.011f;
 
 bool TableDataSeperatorsFinite(PointF p)
@@ -187,33 +190,56 @@ void CTableData::RecalculateCellHeightsAfterSeperatorMove(boost::shared_ptr<CVer
 
 void CTableData::CombineRelatedSeperators()
 {
-    // A cell that had a height or width keeps one; cells that came without
-    // are not held against the join.
-    const auto keepsRows = [this](const boost::shared_ptr<CHorizontalSeperator>& q,
-                               const boost::shared_ptr<CHorizontalSeperator>& r) {
+    // The cells on the dropped line, moved to the survivor, keep a width
+    // and a height (if they had them) and overlap no other cell (if none
+    // did): a line of the other piece, or a hole, may lie between the two.
+    const auto keeps = [this](const void* q, float to) {
+        struct Box {
+            float left, top, right, bottom;
+        };
+        const auto boxOf = [q, to](const CTableCell& c) {
+            return Box { c.m_LeftSeperator.get() == q ? to : c.m_LeftSeperator->m_Position,
+                c.m_TopSeperator.get() == q ? to : c.m_TopSeperator->m_Position,
+                c.m_RightSeperator.get() == q ? to : c.m_RightSeperator->m_Position,
+                c.m_BottomSeperator.get() == q ? to : c.m_BottomSeperator->m_Position };
+        };
+        const auto on = [q](const CTableCell& c) {
+            return c.m_LeftSeperator.get() == q || c.m_TopSeperator.get() == q || c.m_RightSeperator.get() == q
+                || c.m_BottomSeperator.get() == q;
+        };
         for (size_t i = 0; i < m_Cells.GetCount(); ++i) {
             const CTableCell& cell = *m_Cells[i];
-            const float top = cell.m_TopSeperator->m_Position;
-            const float bottom = cell.m_BottomSeperator->m_Position;
-            if (cell.m_TopSeperator == q && top < bottom && !(r->m_Position < bottom))
+            if (!on(cell))
+                continue;
+            const Box was { cell.m_LeftSeperator->m_Position, cell.m_TopSeperator->m_Position,
+                cell.m_RightSeperator->m_Position, cell.m_BottomSeperator->m_Position };
+            const Box a = boxOf(cell);
+            if (was.left < was.right && was.top < was.bottom && !(a.left < a.right && a.top < a.bottom))
                 return false;
-            if (cell.m_BottomSeperator == q && top < bottom && !(top < r->m_Position))
-                return false;
+            for (size_t j = 0; j < m_Cells.GetCount(); ++j) {
+                if (j == i)
+                    continue;
+                const CTableCell& other = *m_Cells[j];
+                const Box b = boxOf(other);
+                const Box before { other.m_LeftSeperator->m_Position, other.m_TopSeperator->m_Position,
+                    other.m_RightSeperator->m_Position, other.m_BottomSeperator->m_Position };
+                const auto overlap = [](const Box& x, const Box& y) {
+                    return std::min(x.right, y.right) - std::max(x.left, y.left) > kTableDataSeperatorsOverlap
+                        && std::min(x.bottom, y.bottom) - std::max(x.top, y.top) > kTableDataSeperatorsOverlap;
+                };
+                if (overlap(a, b) && !overlap(was, before))
+                    return false;
+            }
         }
         return true;
     };
-    const auto keepsColumns = [this](const boost::shared_ptr<CVerticalSeperator>& q,
+    const auto keepsRows = [&keeps](const boost::shared_ptr<CHorizontalSeperator>& q,
+                               const boost::shared_ptr<CHorizontalSeperator>& r) {
+        return keeps(q.get(), r->m_Position);
+    };
+    const auto keepsColumns = [&keeps](const boost::shared_ptr<CVerticalSeperator>& q,
                                   const boost::shared_ptr<CVerticalSeperator>& r) {
-        for (size_t i = 0; i < m_Cells.GetCount(); ++i) {
-            const CTableCell& cell = *m_Cells[i];
-            const float left = cell.m_LeftSeperator->m_Position;
-            const float right = cell.m_RightSeperator->m_Position;
-            if (cell.m_LeftSeperator == q && left < right && !(r->m_Position < right))
-                return false;
-            if (cell.m_RightSeperator == q && left < right && !(left < r->m_Position))
-                return false;
-        }
-        return true;
+        return keeps(q.get(), r->m_Position);
     };
     TableDataSeperatorsCombine(
         m_HorizontalSeperators, keepsRows,
