@@ -212,17 +212,30 @@ void TableXmlNavigate(CTableData& table)
     snapshot->Release();
 }
 
+// A cell's edges as its lines hold them. Not from the cell's rectangle:
+// far from the origin, x + width in single precision may land a step past
+// the line the neighbour starts at.
+struct TableXmlEdges {
+    float left, top, right, bottom;
+};
+
+TableXmlEdges TableXmlCellEdges(const CTableCell& cell)
+{
+    return { cell.m_LeftSeperator->m_Position, cell.m_TopSeperator->m_Position, cell.m_RightSeperator->m_Position,
+        cell.m_BottomSeperator->m_Position };
+}
+
 // No two cells overlap; with sized, every cell has a width and a height.
 bool TableXmlDisjoint(CTableData& table, bool sized)
 {
     for (int i = 0; i < table.GetCellCount(); ++i) {
-        const RectF a = table.GetCellRect(i);
-        if (sized && !(a.Width > 0 && a.Height > 0))
+        const TableXmlEdges a = TableXmlCellEdges(*table.GetCell(i));
+        if (sized && !(a.right - a.left > 0 && a.bottom - a.top > 0))
             return false;
         for (int j = i + 1; j < table.GetCellCount(); ++j) {
-            const RectF b = table.GetCellRect(j);
-            const float w = std::min(a.X + a.Width, b.X + b.Width) - std::max(a.X, b.X);
-            const float h = std::min(a.Y + a.Height, b.Y + b.Height) - std::max(a.Y, b.Y);
+            const TableXmlEdges b = TableXmlCellEdges(*table.GetCell(j));
+            const float w = std::min(a.right, b.right) - std::max(a.left, b.left);
+            const float h = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
             if (w > 0.01f && h > 0.01f)
                 return false;
         }
@@ -261,9 +274,14 @@ void TableXmlEdit(CTableData& table, const uint8_t* data, size_t size)
             table.CanMergeCells(list);
             table.MergeCells(list);
             break;
-        case 1:
-            table.SplitCell(i, int(next() % 4) - 1, int(next() % 4));
+        case 1: {
+            // Drawn one after the other: the order in which a call's
+            // arguments are worked out differs between compilers.
+            const int rows = int(next() % 4) - 1;
+            const int columns = int(next() % 4);
+            table.SplitCell(i, rows, columns);
             break;
+        }
         case 2:
             table.SplitCell(i, 1 << 20, 1 << 20);
             break;

@@ -13,6 +13,19 @@
 #include <cstddef>
 #include <vector>
 
+namespace {
+
+// The line runs at least from low to high.
+template <typename T>
+bool TableDataMergeReaches(const T& line, float low, float high)
+{
+    const auto start = line.GetStartBound();
+    const auto end = line.GetEndBound();
+    return start && end && start->m_Position <= low && high <= end->m_Position;
+}
+
+} // namespace
+
 bool CTableData::IsListTheSelection(const CAtlArray<int>& list) const
 {
     size_t next = 0;
@@ -90,6 +103,12 @@ bool CTableData::IsRectangularArea(const CAtlArray<int>& list) const
     if (!L->PointOnLine(PointF(x0, y0)) || !L->PointOnLine(PointF(x0, y1)) || !T->PointOnLine(PointF(x0, y0))
         || !T->PointOnLine(PointF(x1, y0)) || !R->PointOnLine(PointF(x1, y0)) || !R->PointOnLine(PointF(x1, y1))
         || !B->PointOnLine(PointF(x0, y1)) || !B->PointOnLine(PointF(x1, y1)))
+        return false;
+    // The point test allows a hit's slack: with cells smaller than that, a
+    // side that stops short of a corner (a notch) still passes, and the
+    // merge would drop the line it ends at. Each side must really reach.
+    if (!TableDataMergeReaches(*L, y0, y1) || !TableDataMergeReaches(*R, y0, y1)
+        || !TableDataMergeReaches(*T, x0, x1) || !TableDataMergeReaches(*B, x0, x1))
         return false;
     for (size_t i = 0; i < list.GetCount(); ++i) {
         const RectF r = GetCellRect(list[i]);

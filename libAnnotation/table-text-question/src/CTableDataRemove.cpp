@@ -5,9 +5,38 @@
 
 #include "CHorizontalSeperator.h"
 #include "CTableCell.h"
+#include "CTableDataSaved.h"
 #include "CVerticalSeperator.h"
 
 #include <vector>
+
+namespace {
+
+template <typename T>
+bool TableDataRemoveListed(const CAtlArray<boost::shared_ptr<T>>& list, const boost::shared_ptr<T>& line)
+{
+    for (size_t i = 0; i < list.GetCount(); ++i) {
+        if (list[i] == line)
+            return true;
+    }
+    return false;
+}
+
+// Every side of every cell is one of the listed lines.
+bool TableDataRemoveSidesListed(const CTableData& table)
+{
+    for (size_t i = 0; i < table.m_Cells.GetCount(); ++i) {
+        const CTableCell& cell = *table.m_Cells[i];
+        if (!TableDataRemoveListed(table.m_VerticalSeperators, cell.m_LeftSeperator)
+            || !TableDataRemoveListed(table.m_VerticalSeperators, cell.m_RightSeperator)
+            || !TableDataRemoveListed(table.m_HorizontalSeperators, cell.m_TopSeperator)
+            || !TableDataRemoveListed(table.m_HorizontalSeperators, cell.m_BottomSeperator))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 bool CTableData::CanRemoveCells(const CAtlArray<int>& list) const
 {
@@ -37,6 +66,9 @@ void CTableData::RemoveCells(const CAtlArray<int>& list)
     }
     if (!CanRemoveCells(list))
         return;
+    // The rebuild joins edges closer than a read's tolerance: rows or
+    // columns thinner than that would collapse or lose a side.
+    const CTableDataSaved saved(*this);
     for (size_t i = list.GetCount(); i-- > 0;)
         RemoveCellAt(size_t(list[i]));
 
@@ -55,6 +87,18 @@ void CTableData::RemoveCells(const CAtlArray<int>& list)
         horizontals.push_back(SEPCOORDH { y + h, x, x + w });
     }
     RebuildSeperatorsFromRecords(verticals, horizontals, false);
+    const bool listed = TableDataRemoveSidesListed(*this);
+    if (listed) {
+        for (size_t i = 0; i < m_Cells.GetCount(); ++i)
+            m_Cells[i]->SetBoundingBoxBySeperator();
+    }
+    if (!listed || !saved.StillSound(*this)) {
+        saved.Restore(*this);
+        for (size_t i = 0; i < m_Cells.GetCount(); ++i)
+            m_Cells[i]->SetBoundingBoxBySeperator();
+        AdjustCells();
+        return;
+    }
     for (size_t i = 0; i < m_Cells.GetCount(); ++i)
         m_Cells[i]->SetContentProperty(false);
     AdjustCells();

@@ -127,7 +127,7 @@ void CTableData::InsertRow(const CAtlArray<int>& list)
     // line beside it may stay: undone when a cell would turn inside out.
     const CTableDataSaved saved(*this);
     InsertRowUnchecked(list);
-    if (!saved.StillSound())
+    if (!saved.StillSound(*this))
         saved.Restore(*this);
 }
 
@@ -157,7 +157,7 @@ void CTableData::InsertColumn(const CAtlArray<int>& list)
         return;
     const CTableDataSaved saved(*this);
     InsertColumnUnchecked(list);
-    if (!saved.StillSound())
+    if (!saved.StillSound(*this))
         saved.Restore(*this);
 }
 
@@ -188,7 +188,7 @@ void CTableData::DoubleCellHeight(int index)
         return;
     const CTableDataSaved saved(*this);
     ShiftDown(m_Cells[size_t(index)]->m_BottomSeperator, GetCellRect(index).Height);
-    if (!saved.StillSound()) {
+    if (!saved.StillSound(*this)) {
         saved.Restore(*this);
         return;
     }
@@ -201,7 +201,7 @@ void CTableData::DoubleCellWidth(int index)
         return;
     const CTableDataSaved saved(*this);
     ShiftRight(m_Cells[size_t(index)]->m_RightSeperator, GetCellRect(index).Width);
-    if (!saved.StillSound()) {
+    if (!saved.StillSound(*this)) {
         saved.Restore(*this);
         return;
     }

@@ -7,6 +7,7 @@
 #include "GXBrush.h"
 
 #include <boost/shared_ptr.hpp>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -32,6 +33,7 @@ public:
             m_Cells.push_back(CellState { c, c->m_LeftSeperator, c->m_TopSeperator, c->m_RightSeperator,
                 c->m_BottomSeperator, w > 0 && h > 0, c->IsSelected() });
         }
+        m_Disjoint = Disjoint(table);
         for (size_t i = 0; i < table.m_BrushConfigs.GetCount(); ++i)
             m_BrushConfigs.push_back(table.m_BrushConfigs[i]);
         for (size_t i = 0; i < table.m_Brushes.GetCount(); ++i)
@@ -85,6 +87,38 @@ public:
         }
         return true;
     }
+    // StillSound, and no two cells overlap unless some already did: lines
+    // moved by list order, or spaced evenly, may part collinear pieces.
+    bool StillSound(const CTableData& table) const { return StillSound() && (!m_Disjoint || Disjoint(table)); }
+
+    // No two cells overlap by more than a hundredth both ways, measured on
+    // their lines.
+    static bool Disjoint(const CTableData& table)
+    {
+        struct Box {
+            float left, top, right, bottom;
+        };
+        std::vector<Box> boxes;
+        boxes.reserve(table.m_Cells.GetCount());
+        for (size_t i = 0; i < table.m_Cells.GetCount(); ++i) {
+            const CTableCell& c = *table.m_Cells[i];
+            if (!c.m_LeftSeperator || !c.m_TopSeperator || !c.m_RightSeperator || !c.m_BottomSeperator)
+                return false;
+            boxes.push_back(Box { c.m_LeftSeperator->m_Position, c.m_TopSeperator->m_Position,
+                c.m_RightSeperator->m_Position, c.m_BottomSeperator->m_Position });
+        }
+        std::sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.left < b.left; });
+        constexpr float overlap = 0.01f;
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            for (size_t j = i + 1; j < boxes.size() && boxes[j].left < boxes[i].right - overlap; ++j) {
+                const float w = std::min(boxes[i].right, boxes[j].right) - boxes[j].left;
+                const float h = std::min(boxes[i].bottom, boxes[j].bottom) - std::max(boxes[i].top, boxes[j].top);
+                if (w > overlap && h > overlap)
+                    return false;
+            }
+        }
+        return true;
+    }
 
 private:
     struct VerticalState {
@@ -109,6 +143,7 @@ private:
     std::vector<VerticalState> m_Verticals;
     std::vector<HorizontalState> m_Horizontals;
     std::vector<CellState> m_Cells;
+    bool m_Disjoint = true;
     std::vector<GXBrushConfigure> m_BrushConfigs;
     std::vector<boost::shared_ptr<GXBrush>> m_Brushes;
 };

@@ -21,6 +21,9 @@ constexpr float kTableDataSeperatorsMinimumGap = 20;
 // Parallel lines closer than this are one line for joining.
 constexpr float kTableDataSeperatorsJoinDistance = 5;
 constexpr float kTableDataSeperatorsTouch = 0.0001f;
+// Cells sharing an edge overlap by nothing; a hundredth both ways is an
+// overlap (as the undo of line moves counts it).
+constexpr float kTableDataSeperatorsOverlap = 0.01f;
 constexpr float kTableDataSeperatorsSameSpacing = 0.011f;
 
 bool TableDataSeperatorsFinite(PointF p)
@@ -29,8 +32,11 @@ bool TableDataSeperatorsFinite(PointF p)
 }
 
 // One pass of the join over a list; Replace redirects the references.
-template <typename T, typename Replace, typename Remove>
-void TableDataSeperatorsCombine(CAtlArray<boost::shared_ptr<T>>& list, Replace replace, Remove remove)
+// Keeps tells whether the cells on q stay sized when they take r's place:
+// with rows or columns thinner than the join distance, a line may lie
+// beyond a parallel line that bounds its own cells.
+template <typename T, typename Keeps, typename Replace, typename Remove>
+void TableDataSeperatorsCombine(CAtlArray<boost::shared_ptr<T>>& list, Keeps keeps, Replace replace, Remove remove)
 {
     for (size_t d = 0; d + 1 < list.GetCount(); ++d) {
         for (size_t l = d + 1; l < list.GetCount(); ++l) {
@@ -39,6 +45,8 @@ void TableDataSeperatorsCombine(CAtlArray<boost::shared_ptr<T>>& list, Replace r
             if (!(std::fabs(r->m_Position - q->m_Position) < kTableDataSeperatorsJoinDistance))
                 continue;
             if (!q->GetStartBound() || !q->GetEndBound() || !r->GetStartBound() || !r->GetEndBound())
+                continue;
+            if (!keeps(q, r))
                 continue;
             if (std::fabs(r->GetStartBound()->m_Position - q->GetEndBound()->m_Position) < kTableDataSeperatorsTouch) {
                 r->SetStartBound(q->GetStartBound());
@@ -145,7 +153,7 @@ void CTableData::MoveSeperator(PointF from, PointF to)
         line->m_Position = to.X;
         CombineRelatedSeperators();
         Sort();
-        if (!saved.StillSound()) {
+        if (!saved.StillSound(*this)) {
             saved.Restore(*this);
             return;
         }
@@ -163,7 +171,7 @@ void CTableData::MoveSeperator(PointF from, PointF to)
     CombineRelatedSeperators();
     ShiftDown(line, dy);
     Sort();
-    if (!saved.StillSound()) {
+    if (!saved.StillSound(*this)) {
         saved.Restore(*this);
         return;
     }
@@ -182,14 +190,65 @@ void CTableData::RecalculateCellHeightsAfterSeperatorMove(boost::shared_ptr<CVer
 
 void CTableData::CombineRelatedSeperators()
 {
+    // The cells on the dropped line, moved to the survivor, keep a width
+    // and a height (if they had them) and overlap no other cell (if none
+    // did): a line of the other piece, or a hole, may lie between the two.
+    const auto keeps = [this](const void* q, float to) {
+        struct Box {
+            float left, top, right, bottom;
+        };
+        const auto boxOf = [q, to](const CTableCell& c) {
+            return Box { c.m_LeftSeperator.get() == q ? to : c.m_LeftSeperator->m_Position,
+                c.m_TopSeperator.get() == q ? to : c.m_TopSeperator->m_Position,
+                c.m_RightSeperator.get() == q ? to : c.m_RightSeperator->m_Position,
+                c.m_BottomSeperator.get() == q ? to : c.m_BottomSeperator->m_Position };
+        };
+        const auto on = [q](const CTableCell& c) {
+            return c.m_LeftSeperator.get() == q || c.m_TopSeperator.get() == q || c.m_RightSeperator.get() == q
+                || c.m_BottomSeperator.get() == q;
+        };
+        for (size_t i = 0; i < m_Cells.GetCount(); ++i) {
+            const CTableCell& cell = *m_Cells[i];
+            if (!on(cell))
+                continue;
+            const Box was { cell.m_LeftSeperator->m_Position, cell.m_TopSeperator->m_Position,
+                cell.m_RightSeperator->m_Position, cell.m_BottomSeperator->m_Position };
+            const Box a = boxOf(cell);
+            if (was.left < was.right && was.top < was.bottom && !(a.left < a.right && a.top < a.bottom))
+                return false;
+            for (size_t j = 0; j < m_Cells.GetCount(); ++j) {
+                if (j == i)
+                    continue;
+                const CTableCell& other = *m_Cells[j];
+                const Box b = boxOf(other);
+                const Box before { other.m_LeftSeperator->m_Position, other.m_TopSeperator->m_Position,
+                    other.m_RightSeperator->m_Position, other.m_BottomSeperator->m_Position };
+                const auto overlap = [](const Box& x, const Box& y) {
+                    return std::min(x.right, y.right) - std::max(x.left, y.left) > kTableDataSeperatorsOverlap
+                        && std::min(x.bottom, y.bottom) - std::max(x.top, y.top) > kTableDataSeperatorsOverlap;
+                };
+                if (overlap(a, b) && !overlap(was, before))
+                    return false;
+            }
+        }
+        return true;
+    };
+    const auto keepsRows = [&keeps](const boost::shared_ptr<CHorizontalSeperator>& q,
+                               const boost::shared_ptr<CHorizontalSeperator>& r) {
+        return keeps(q.get(), r->m_Position);
+    };
+    const auto keepsColumns = [&keeps](const boost::shared_ptr<CVerticalSeperator>& q,
+                                  const boost::shared_ptr<CVerticalSeperator>& r) {
+        return keeps(q.get(), r->m_Position);
+    };
     TableDataSeperatorsCombine(
-        m_HorizontalSeperators,
+        m_HorizontalSeperators, keepsRows,
         [this](const boost::shared_ptr<CHorizontalSeperator>& q, const boost::shared_ptr<CHorizontalSeperator>& r) {
             ReplaceHorizontalLine(q, r);
         },
         [this](size_t d) { m_HorizontalSeperators.RemoveAt(d); });
     TableDataSeperatorsCombine(
-        m_VerticalSeperators,
+        m_VerticalSeperators, keepsColumns,
         [this](const boost::shared_ptr<CVerticalSeperator>& q, const boost::shared_ptr<CVerticalSeperator>& r) {
             ReplaceVerticalLine(q, r);
         },
@@ -268,7 +327,7 @@ void CTableData::SetHorizontalLineSameDistance(float distance, bool adjust)
     const CTableDataSaved saved(*this);
     for (size_t i = 1; i < m_HorizontalSeperators.GetCount(); ++i)
         m_HorizontalSeperators[i]->m_Position = m_HorizontalSeperators[i - 1]->m_Position + distance;
-    if (!saved.StillSound()) {
+    if (!saved.StillSound(*this)) {
         saved.Restore(*this);
         return;
     }
@@ -285,7 +344,7 @@ void CTableData::SetVerticalLineSameDistance(float distance, bool adjust)
     const CTableDataSaved saved(*this);
     for (size_t i = 1; i < m_VerticalSeperators.GetCount(); ++i)
         m_VerticalSeperators[i]->m_Position = m_VerticalSeperators[i - 1]->m_Position + distance;
-    if (!saved.StillSound()) {
+    if (!saved.StillSound(*this)) {
         saved.Restore(*this);
         return;
     }

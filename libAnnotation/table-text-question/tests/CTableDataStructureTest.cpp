@@ -241,6 +241,27 @@ TEST(CTableDataStructureMerge, LineEndingAtADroppedLineIsRebound)
     EXPECT_TRUE(CTableDataStructureConsistent(table));
 }
 
+TEST(CTableDataStructureMerge, NotchSmallerThanAHitIsNoRectangle)
+{
+    // An L of two cells in a 10 x 11 box: the missing corner is about
+    // 5 x 5, within a line's hit slack of the box's corners.
+    CTableData table(nullptr, 10, 11, 2, 1);
+    table.SplitCell(0, 1, 2);
+    const CTableDataStructureList corner { 1 };
+    ASSERT_TRUE(table.CanRemoveCells(corner));
+    table.RemoveCells(corner);
+    ASSERT_EQ(2, table.GetCellCount());
+    const CTableDataStructureList both { 0, 1 };
+    CTableDataStructureSelect(table, both);
+    EXPECT_FALSE(table.IsRectangularArea(both));
+    const RectF top = table.GetCellRect(0);
+    EXPECT_FLOAT_EQ(5, top.Width);
+    table.MergeCells(both);
+    EXPECT_EQ(2, table.GetCellCount());
+    CTableDataStructureExpectRect(table, 0, top.X, top.Y, top.Width, top.Height);
+    EXPECT_TRUE(CTableDataStructureConsistent(table));
+}
+
 TEST(CTableDataStructureMerge, RefusedMergeChangesNothing)
 {
     CTableData table(nullptr, 300, 90, 3, 3);
@@ -333,6 +354,39 @@ TEST(CTableDataStructureSplit, NewLineContinuingAnotherIsJoined)
     apart.SplitCell(1, 2, 1);
     EXPECT_EQ(4u, apart.m_HorizontalSeperators.GetCount());
     EXPECT_TRUE(CTableDataStructureConsistent(apart));
+}
+
+TEST(CTableDataStructureSplit, NoJoinAcrossAThinRow)
+{
+    // Rows 4 high: the lower left cell split at y = 6, then the upper
+    // right one at y = 2. The two lines meet end to end less than the join
+    // distance apart, but y = 4 lies between them: joining would turn the
+    // lower half of the right cell inside out over the cell below it.
+    CTableData table(nullptr, 200, 8, 2, 2);
+    table.SplitCell(2, 2, 1);
+    table.SplitCell(1, 2, 1);
+    EXPECT_EQ((std::vector<float> { 0, 2, 4, 6, 8 }), CTableDataStructureRows(table));
+    ASSERT_EQ(6, table.GetCellCount());
+    CTableDataStructureExpectRect(table, 1, 100, 0, 100, 2);
+    CTableDataStructureExpectRect(table, 2, 100, 2, 100, 2);
+    EXPECT_TRUE(CTableDataStructureConsistent(table));
+
+    // The same across columns 4 wide.
+    CTableData columns(nullptr, 8, 200, 2, 2);
+    columns.SplitCell(1, 1, 2);
+    columns.SplitCell(3, 1, 2);
+    EXPECT_EQ((std::vector<float> { 0, 2, 4, 6, 8 }), CTableDataStructureColumns(columns));
+    EXPECT_TRUE(CTableDataStructureConsistent(columns));
+
+    // Inserting a row under the upper right cell splits it the same way.
+    CTableData rows(nullptr, 200, 8, 2, 2);
+    rows.SplitCell(2, 2, 1);
+    const CTableDataStructureList right { 1 };
+    CTableDataStructureSelect(rows, right);
+    ASSERT_TRUE(rows.CanInsertRow(right));
+    rows.InsertRow(right);
+    EXPECT_EQ(6, rows.GetCellCount());
+    EXPECT_TRUE(CTableDataStructureConsistent(rows));
 }
 
 TEST(CTableDataStructureMerge, SingleBlockAndUnited)
@@ -725,6 +779,32 @@ TEST(CTableDataStructureLines, EvenSpacing)
     EXPECT_FALSE(none.IsAllCellsSameHeight());
 }
 
+TEST(CTableDataStructureLines, EvenSpacingThatPartsOverlappingLinesIsUndone)
+{
+    // Top row split at 100, bottom row at 150; the top right cell ends at
+    // a second line at y = 30 over its own width. Spacing by list order
+    // parts the two: the top right cell would reach down over the bottom
+    // right one, though neither turns inside out.
+    CTableData table(nullptr, 200, 60, 2, 1);
+    table.SplitCell(0, 1, 2);
+    table.SplitCell(2, 1, 4);
+    const CTableDataStructureList left { 2, 3, 4 };
+    CTableDataStructureSelect(table, left);
+    table.MergeCells(left);
+    ASSERT_EQ(4, table.GetCellCount());
+    CTableDataStructureExpectRect(table, 2, 0, 30, 150, 30);
+    const boost::shared_ptr<CHorizontalSeperator> second(
+        new CHorizontalSeperator(30, table.GetCell(1)->m_LeftSeperator, table.GetCell(1)->m_RightSeperator));
+    table.InsertNewSeperator(second);
+    table.GetCell(1)->m_BottomSeperator = second;
+    ASSERT_TRUE(CTableDataStructureConsistent(table));
+
+    const std::vector<float> rows = CTableDataStructureRows(table);
+    table.MakeAllCellsSameHeight();
+    EXPECT_EQ(rows, CTableDataStructureRows(table));
+    EXPECT_TRUE(CTableDataStructureConsistent(table));
+}
+
 TEST(CTableDataStructureLines, ReplaceAndRemoveLines)
 {
     CTableData table(nullptr, 300, 90, 3, 3);
@@ -824,6 +904,23 @@ TEST(CTableDataStructureRemove, EdgesTouchingOverlappingAndApart)
     EXPECT_TRUE(CTableDataStructureConsistent(table));
 }
 
+TEST(CTableDataStructureRemove, RowThinnerThanTheRebuildToleranceIsKept)
+{
+    // The right column's lower row is 0.005 high: rebuilt from rectangles,
+    // its edges would meet as one line. The removal is refused.
+    CTableData table(nullptr, 20, 10, 1, 2);
+    table.SplitCell(1, 2, 1);
+    ASSERT_EQ(3u, table.m_HorizontalSeperators.GetCount());
+    table.m_HorizontalSeperators[1]->m_Position = 9.995f;
+    ASSERT_TRUE(CTableDataStructureConsistent(table));
+    const CTableDataStructureList left { 0 };
+    ASSERT_TRUE(table.CanRemoveCells(left));
+    table.RemoveCells(left);
+    EXPECT_EQ(3, table.GetCellCount());
+    EXPECT_EQ((std::vector<float> { 0, 9.995f, 10 }), CTableDataStructureRows(table));
+    EXPECT_TRUE(CTableDataStructureConsistent(table));
+}
+
 TEST(CTableDataStructureRemove, PartialLinesFuse)
 {
     // The middle line of a 2 x 2 table made of two objects side by side.
@@ -915,10 +1012,16 @@ TEST(CTableDataStructureRandom, EditsKeepTheInvariants)
                     table.MergeCells(list);
                 break;
             }
-            case 1:
-                if (table.GetCellRect(i).Width > 40 && table.GetCellRect(i).Height > 40)
-                    table.SplitCell(i, 1 + int(random() % 2), 1 + int(random() % 2));
+            case 1: {
+                // Drawn in a fixed order: compilers order a call's arguments
+                // differently, and the seed must give the same edits.
+                if (table.GetCellRect(i).Width > 40 && table.GetCellRect(i).Height > 40) {
+                    const int splitRows = 1 + int(random() % 2);
+                    const int splitColumns = 1 + int(random() % 2);
+                    table.SplitCell(i, splitRows, splitColumns);
+                }
                 break;
+            }
             case 2: {
                 CAtlArray<int> list;
                 CTableDataStructureBand(table, i, true, list);
