@@ -13,6 +13,7 @@
 #include "GXTestCanvas.h"
 #include "IRedrawAdvise.h"
 #include "InkStrokeTestSupport.h"
+#include "MeasuringToolTestSupport.h"
 #include "RecordingResource.h"
 #include "RegisterInkAnnotations.h"
 
@@ -26,42 +27,13 @@ namespace {
 
 constexpr double kCompassTestDegrees = 57.29577951308232;
 
-class CompassRedraws : public IRedrawAdvise {
-public:
-    void RequestRedraw(unsigned int id) override { ids.push_back(id); }
-    void RequestRedraw(tagRECT rect) override { rects.push_back(rect); }
-    std::vector<unsigned int> ids;
-    std::vector<tagRECT> rects;
-};
+using CompassRedraws = inktest::RecordingRedraws;
 
-class CompassImageResource : public RecordingResource {
-public:
-    boost::shared_ptr<GXImage> GetFlipButtonImage() override
-    {
-        QPixmap pixmap(16, 16);
-        pixmap.fill(Qt::red);
-        return boost::shared_ptr<GXImage>(new GXImage(pixmap));
-    }
-};
+using CompassImageResource = inktest::FlipButtonResource;
 
-struct CompassProviderScope {
-    explicit CompassProviderScope(const boost::shared_ptr<IAnnotationResource>& provider)
-        : saved(pAnnotationResource_G)
-    {
-        pAnnotationResource_G = provider;
-    }
-    ~CompassProviderScope() { pAnnotationResource_G = saved; }
-    boost::shared_ptr<IAnnotationResource> saved;
-};
+using CompassProviderScope = inktest::ResourceProviderScope;
 
-class CompassPrintContext : public GXGraphicsContext {
-public:
-    explicit CompassPrintContext(const boost::shared_ptr<QPainter>& painter)
-        : GXGraphicsContext(painter)
-    {
-    }
-    bool IsPrint() const override { return true; }
-};
+using CompassPrintContext = inktest::PrintContext;
 
 struct CompassEvents {
     CompassEvents()

@@ -14,6 +14,7 @@
 #include "IRedrawAdvise.h"
 #include "InkStrokeTestSupport.h"
 #include "MeasuringToolShapes.h"
+#include "MeasuringToolTestSupport.h"
 #include "RecordingResource.h"
 #include "RegisterInkAnnotations.h"
 
@@ -27,13 +28,7 @@
 
 namespace {
 
-class GeodreieckRedraws : public IRedrawAdvise {
-public:
-    void RequestRedraw(unsigned int id) override { ids.push_back(id); }
-    void RequestRedraw(tagRECT rect) override { rects.push_back(rect); }
-    std::vector<unsigned int> ids;
-    std::vector<tagRECT> rects;
-};
+using GeodreieckRedraws = inktest::RecordingRedraws;
 
 // A set square of 440 x 220 at (0, 0), turned by angle about (220, 220).
 struct GeodreieckFixture {

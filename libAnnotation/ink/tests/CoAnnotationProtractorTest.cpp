@@ -13,6 +13,7 @@
 #include "CommaLocale.h"
 #include "IRedrawAdvise.h"
 #include "InkStrokeTestSupport.h"
+#include "MeasuringToolTestSupport.h"
 #include "RecordingResource.h"
 #include "RegisterInkAnnotations.h"
 #include "RegisterTextTableQuestionAnnotations.h"
@@ -27,13 +28,7 @@
 
 namespace {
 
-class ProtractorRedraws : public IRedrawAdvise {
-public:
-    void RequestRedraw(unsigned int id) override { ids.push_back(id); }
-    void RequestRedraw(tagRECT rect) override { rects.push_back(rect); }
-    std::vector<unsigned int> ids;
-    std::vector<tagRECT> rects;
-};
+using ProtractorRedraws = inktest::RecordingRedraws;
 
 struct ProtractorEvents {
     ProtractorEvents()
@@ -57,24 +52,9 @@ struct ProtractorEvents {
     std::vector<std::pair<float, float>> sizes;
 };
 
-struct ProtractorProviderScope {
-    explicit ProtractorProviderScope(const boost::shared_ptr<IAnnotationResource>& provider)
-        : saved(pAnnotationResource_G)
-    {
-        pAnnotationResource_G = provider;
-    }
-    ~ProtractorProviderScope() { pAnnotationResource_G = saved; }
-    boost::shared_ptr<IAnnotationResource> saved;
-};
+using ProtractorProviderScope = inktest::ResourceProviderScope;
 
-class ProtractorPrintContext : public GXGraphicsContext {
-public:
-    explicit ProtractorPrintContext(const boost::shared_ptr<QPainter>& painter)
-        : GXGraphicsContext(painter)
-    {
-    }
-    bool IsPrint() const override { return true; }
-};
+using ProtractorPrintContext = inktest::PrintContext;
 
 // A protractor 400 wide at (0, 0) with its centre at (200, 200), turned by
 // angle about it.

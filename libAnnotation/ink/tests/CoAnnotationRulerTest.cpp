@@ -13,6 +13,7 @@
 #include "GXTestCanvas.h"
 #include "IRedrawAdvise.h"
 #include "InkStrokeTestSupport.h"
+#include "MeasuringToolTestSupport.h"
 #include "RecordingResource.h"
 #include "RegisterInkAnnotations.h"
 
@@ -25,45 +26,13 @@
 
 namespace {
 
-class RulerRedraws : public IRedrawAdvise {
-public:
-    void RequestRedraw(unsigned int id) override { ids.push_back(id); }
-    void RequestRedraw(tagRECT rect) override { rects.push_back(rect); }
-    std::vector<unsigned int> ids;
-    std::vector<tagRECT> rects;
-};
+using RulerRedraws = inktest::RecordingRedraws;
 
-// A provider that also has a flip-button picture.
-class RulerResource : public RecordingResource {
-public:
-    boost::shared_ptr<GXImage> GetFlipButtonImage() override
-    {
-        QPixmap pixmap(16, 16);
-        pixmap.fill(Qt::red);
-        return boost::shared_ptr<GXImage>(new GXImage(pixmap));
-    }
-};
+using RulerResource = inktest::FlipButtonResource;
 
-// Puts the host's provider back at the end of a test.
-struct RulerProviderScope {
-    explicit RulerProviderScope(const boost::shared_ptr<IAnnotationResource>& provider)
-        : saved(pAnnotationResource_G)
-    {
-        pAnnotationResource_G = provider;
-    }
-    ~RulerProviderScope() { pAnnotationResource_G = saved; }
-    boost::shared_ptr<IAnnotationResource> saved;
-};
+using RulerProviderScope = inktest::ResourceProviderScope;
 
-// A context of a printer.
-class RulerPrintContext : public GXGraphicsContext {
-public:
-    explicit RulerPrintContext(const boost::shared_ptr<QPainter>& painter)
-        : GXGraphicsContext(painter)
-    {
-    }
-    bool IsPrint() const override { return true; }
-};
+using RulerPrintContext = inktest::PrintContext;
 
 // A default ruler (465 x 60, L = 600) turned by angle about its zero mark.
 struct RulerFixture {
