@@ -14,6 +14,9 @@
 #include "CAtlArray.h"
 #include "CAtlMap.h"
 #include "CAtlString.h"
+#include "CAtlStringA.h"
+#include "CComPtr.h"
+#include "COrvanDirectoryPath.h"
 #include "COrvanFilePath.h"
 #include "WinTypes.h"
 #include "eGalleryItemType.h"
@@ -21,7 +24,14 @@
 #include <boost/shared_ptr.hpp>
 #include <string>
 
+class CAnnotationArray;
+class GXBrushConfigure;
+class GXImage;
+class IAnnotation4Base;
+class IORVANXMLWriter;
+class ITempFileManager;
 class TiXmlDocument;
+using COrvanFilePathArray = CAtlArray<COrvanFilePath>;
 
 class CGalleryItemFileHelper {
 public:
@@ -85,5 +95,82 @@ public:
     // file; false, and data empty, in the cases above.
     static bool GetPreviewDataFromGalleryItemFile(const COrvanFilePath& package, std::string& data);
 
+    // Everything below is defined by the gallery item library
+    // (gallery_items), which knows page objects; the store never calls it.
+
+    // The format string of a page object (not null).
+    static CAtlString GetAnnotationFormat(IAnnotation4Base* annotation);
+
+    // The preview as a picture; with fitToPage scaled to the page's display
+    // size (read from the start of "page0.svg") plus 26 on each side, times
+    // scale. Empty when the package has no preview.
+    static boost::shared_ptr<GXImage> GetPreviewImageFromGalleryItemFile(
+        const COrvanFilePath& package, bool fitToPage, float scale);
+
+    // Content of an item of the matching type; E_INVALIDARG for a package
+    // of another type or whose page does not hold the expected objects.
+    static HRESULT ExtractInkFromFile(const COrvanFilePath& package, CAnnotationArray& objects);
+    static HRESULT ExtractTextFromFile(const COrvanFilePath& package, CAtlString& text);
+    static HRESULT ExtractFontFromFile(const COrvanFilePath& package, CAtlString& html);
+    // The picture, Flash video or Flash file of the item as a working-set file.
+    static HRESULT ExtractImageFromFile(const COrvanFilePath& package, COrvanFilePath& file, ITempFileManager* workingSet);
+    static HRESULT ExtractFLVFromFile(const COrvanFilePath& package, COrvanFilePath& file, ITempFileManager* workingSet);
+    static HRESULT ExtractSWFFromFile(const COrvanFilePath& package, COrvanFilePath& file, ITempFileManager* workingSet);
+    // The first sound of the package copied into the working set; S_OK and
+    // token untouched when there is none.
+    static HRESULT ExtractSoundFromFile(const COrvanFilePath& package, CAtlString& token,
+        const boost::shared_ptr<ITempFileManager>& workingSet);
+
+    // Lists what the object needs (appended to the lists as the page-object
+    // library gives them) and copies pictures, sounds, attachments, HTML
+    // folders and object metadata into the package folder. Names that are
+    // empty, absolute or climb with ".." are not copied, and nothing is
+    // written outside the folder.
+    static HRESULT ExtractDependentFilesToFolder(IAnnotation4Base* object, const COrvanDirectoryPath& folder,
+        COrvanFilePathArray& pictures, COrvanFilePathArray& sounds, COrvanFilePathArray& flash,
+        COrvanFilePathArray& videos, COrvanFilePathArray& attachments, COrvanFilePathArray& models3D,
+        COrvanFilePathArray& htmlFolders, COrvanFilePathArray& objectMetadata);
+
+    // Writing packages.
+    static void SetClientSoftwareVersionInfo(const CAtlStringA& version);
+    // The IMS manifest; false only when the file cannot be created. Pages
+    // must not be empty (the base of relative references is the first
+    // page's folder).
+    static bool WriteManifestXml(const COrvanFilePath& manifest, const CAtlArray<COrvanFilePath>& pages,
+        const CAtlArray<COrvanFilePath>& pictures, const CAtlArray<COrvanFilePath>& sounds,
+        const CAtlArray<CAtlString>& attachments, const CAtlArray<CAtlString>& attachmentDescriptions,
+        const CAtlArray<COrvanFilePath>& flash, const CAtlArray<COrvanFilePath>& videos,
+        const CAtlArray<COrvanFilePath>& objectMetadata, const CAtlArray<COrvanFilePath>& brushes,
+        const CAtlArray<COrvanFilePath>& models3D, const CAtlArray<COrvanFilePath>& htmlFolders,
+        const CAtlMap<CAtlString, CAtlString>& groupThemes, const CAtlMap<CAtlString, CAtlString>& pageThemes,
+        const CAtlArray<CAtlString>& groupIdentifiers, const CAtlArray<CAtlString>& groupTitles,
+        const CAtlArray<boost::shared_ptr<CAtlArray<COrvanFilePath>>>& groupPages);
+    // LOM metadata into a writer (the first failed element is returned) or
+    // a new file (S_OK also when the file cannot be created).
+    static HRESULT WriteMetadataXml(CComPtr<IORVANXMLWriter>& writer, const CAtlString& format,
+        const CAtlString& title, const CAtlString& description, const CAtlString& version,
+        const CAtlArray<CAtlString>& keywords);
+    static HRESULT WriteMetadataXml(const COrvanFilePath& file, const CAtlString& format, const CAtlString& title,
+        const CAtlString& description, const CAtlString& version, const CAtlArray<CAtlString>& keywords);
+    static HRESULT WriteMetadataXml(const COrvanFilePath& file, const CAtlString& format, const CAtlString& title);
+    static boost::shared_ptr<TiXmlDocument> NewScrivletMetadataXml();
+    // The document must have a root element.
+    static void UpdateMetadataRequirements(boost::shared_ptr<TiXmlDocument>& document, bool hasResponseContent);
+
+    // Packages of a page (template form, or compact: page and files only)
+    // and of one object. The target is replaced only by a complete package.
+    static HRESULT SavePageToGalleryItemFile(const COrvanFilePath& target, const CAtlStringA& pageSvg,
+        CAnnotationArray& objects, const boost::shared_ptr<GXImage>& preview, const GXBrushConfigure& background,
+        COrvanDirectoryPath* workFolder);
+    static HRESULT SavePageToCompactGalleryItemFile(const COrvanFilePath& target, const CAtlStringA& pageSvg,
+        CAnnotationArray& objects, const boost::shared_ptr<GXImage>& preview, const GXBrushConfigure& background,
+        COrvanDirectoryPath* workFolder);
+    static HRESULT SaveAnnotationToGalleryItemFile(IAnnotation4Base* object, const COrvanFilePath& target);
+
     CGalleryItemFileHelper() = delete;
+
+private:
+    // The version text of the client software, written into every manifest
+    // when not empty. Set before the first save.
+    static CAtlStringA m_csSoftwareVersionInfo;
 };
