@@ -54,9 +54,9 @@ int GalleryItemDisplaySizeNumber(const char* text)
         if (value < GalleryItemDisplaySizeMax)
             value = value * 10 + (*text - '0');
     }
-    if (negative || value < 0)
-        return 0;
-    return static_cast<int>(value > GalleryItemDisplaySizeMax ? GalleryItemDisplaySizeMax : value);
+    if (value > GalleryItemDisplaySizeMax)
+        value = GalleryItemDisplaySizeMax;
+    return static_cast<int>(negative ? -value : value);
 }
 
 } // namespace

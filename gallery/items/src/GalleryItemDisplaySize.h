@@ -13,7 +13,7 @@ constexpr int GalleryItemDisplaySizeBytes = 1000;
 // is 0: "<svg" must stand at an offset from 1 to 979, and "width" and
 // "height" (after white space, before "=" and a double quote) come after
 // it. 0 x 0 when there is no "<svg" or no "width"; the height 0 when it is
-// missing. Values are clamped to 0 .. 1,000,000.
+// missing. Values are clamped to -1,000,000 .. 1,000,000.
 void GalleryItemScanDisplaySize(const char* buffer, int& width, int& height);
 
 // Reads the page of the package and scans it; false (0 x 0) when the page
