@@ -3,6 +3,7 @@
 #include "GXBrushConfigure.h"
 #include "GXImage.h"
 #include "GalleryItemsTestSupport.h"
+#include "GermanProcessLocale.h"
 
 #include <QDirIterator>
 #include <QImage>
@@ -231,6 +232,56 @@ TEST_F(GalleryItemSave, ObjectMetadataKeepsItsBytesAndGetsTheFormat)
         std::string::npos);
     EXPECT_EQ(entries(file("n.galleryitem")), QStringList({ "imsmanifest.xml", "metadata.xml", "page0.svg", "preview.png" }));
     EXPECT_EQ(CGalleryItemFileHelper::SaveAnnotationToGalleryItemFile(nullptr, file("z.galleryitem")), E_INVALIDARG);
+}
+
+TEST_F(GalleryItemSave, FailedDependencyStepIsReturnedAndLeavesNothing)
+{
+    // A Flash object without its face: the page-object library cannot list
+    // its folder.
+    PropertyBox* flash = new PropertyBox(ANNOTATION_FLASH);
+    CComPtr<IAnnotation4Base> held = Hold(flash);
+    flash->put_RawPosition(RectF(0, 0, 20, 20));
+    EXPECT_EQ(CGalleryItemFileHelper::SaveAnnotationToGalleryItemFile(held, file("f.galleryitem")), E_FAIL);
+    EXPECT_FALSE(exists("f.galleryitem"));
+
+    COrvanFilePathArray lists[8];
+    EXPECT_EQ(CGalleryItemFileHelper::ExtractDependentFilesToFolder(held, folder("deps"), lists[0], lists[1],
+                  lists[2], lists[3], lists[4], lists[5], lists[6], lists[7]),
+        E_FAIL);
+    EXPECT_EQ(CGalleryItemFileHelper::ExtractDependentFilesToFolder(nullptr, folder("deps"), lists[0], lists[1],
+                  lists[2], lists[3], lists[4], lists[5], lists[6], lists[7]),
+        S_OK);
+    EXPECT_TRUE(tree("deps").isEmpty());
+}
+
+TEST_F(GalleryItemSave, CollectedListsKeepWhatThePageObjectLibraryGave)
+{
+    ASSERT_TRUE(write("ws/a.png", "A"));
+    ASSERT_TRUE(write("ws/m.xml", "M"));
+    COrvanFilePathArray lists[8];
+    lists[0].Add(file("ws/a.png"));
+    CComPtr<IAnnotation4Base> object = box({ { 38, at("ws/a.png") }, { 73, at("ws/m.xml") } });
+    ASSERT_EQ(CGalleryItemFileHelper::ExtractDependentFilesToFolder(object, folder("pkg"), lists[0], lists[1],
+                  lists[2], lists[3], lists[4], lists[5], lists[6], lists[7]),
+        S_OK);
+    ASSERT_EQ(lists[0].GetCount(), 2u);
+    EXPECT_TRUE(lists[0][1].IsEqualPath(file("ws/a.png")));
+    ASSERT_EQ(lists[7].GetCount(), 1u);
+    EXPECT_TRUE(lists[7][0].IsEqualPath(file("ws/m.xml")));
+    EXPECT_EQ(tree("pkg"), QStringList({ "annotationmetadata/m.xml", "images/a.png" }));
+}
+
+TEST_F(GalleryItemSave, SizesAreWrittenWithAPointUnderAGermanLocale)
+{
+    GermanProcessLocale german(GermanProcessLocale::CppGlobal);
+    if (!german.available())
+        GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+    ParentBox* graph = new ParentBox();
+    CComPtr<IAnnotation4Base> held = Hold(graph);
+    graph->put_RawPosition(RectF(0.5f, 0, 120.25f, 40.5f));
+    ASSERT_EQ(CGalleryItemFileHelper::SaveAnnotationToGalleryItemFile(held, file("g.galleryitem")), S_OK);
+    EXPECT_NE(entry(file("g.galleryitem"), L"page0.svg").find("<svg width=\"120.25\" height=\"40.50\">"),
+        std::string::npos);
 }
 
 } // namespace
