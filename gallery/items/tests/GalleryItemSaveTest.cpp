@@ -284,4 +284,21 @@ TEST_F(GalleryItemSave, SizesAreWrittenWithAPointUnderAGermanLocale)
         std::string::npos);
 }
 
+TEST_F(GalleryItemSave, LinksInTheWorkingFolderLeadNoCopyOut)
+{
+    ASSERT_TRUE(write("ws/a.png", "A"));
+    ASSERT_TRUE(write("ws/s.mp3", "S"));
+    folder("outside");
+    folder("work");
+    ASSERT_TRUE(QFile::link(path("outside"), path("work/images")));
+    ASSERT_TRUE(QFile::link(path("outside"), path("work/sounds")));
+    CAnnotationArray objects;
+    objects.Add(box({ { 38, at("ws/a.png") }, { 14, at("ws/s.mp3") } }));
+    COrvanDirectoryPath work(at("work"));
+    EXPECT_EQ(CGalleryItemFileHelper::SavePageToCompactGalleryItemFile(file("p.galleryitem"), CAtlStringA("<svg/>"),
+                  objects, boost::shared_ptr<GXImage>(), GXBrushConfigure(), &work),
+        S_OK);
+    EXPECT_TRUE(tree("outside").isEmpty());
+}
+
 } // namespace
