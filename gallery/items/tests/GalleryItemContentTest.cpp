@@ -95,6 +95,9 @@ TEST_F(GalleryItemContent, PreviewIsFittedToThePageSize)
         { "width in single quotes", " <svg width='100' height=\"50\">", 1.0f, 26, 26 },
         { "no height", " <svg width=\"74\">", 1.0f, 100, 26 },
         { "width only as stroke width", " <svg stroke-width=\"4\" height=\"30\">", 1.0f, 26, 26 },
+        // A size no page has leaves the preview as it is.
+        { "huge width", " <svg width=\"99999999999\" height=\"5\">", 1.0f, 40, 30 },
+        { "huge scale", " <svg width=\"100\" height=\"5\">", 1e30f, 40, 30 },
     };
     for (const auto& c : cases) {
         const COrvanFilePath item = package(QString("p%1.galleryitem").arg(&c - cases),
