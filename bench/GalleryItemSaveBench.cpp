@@ -101,7 +101,8 @@ void BM_SavePageToGalleryItemFile(benchmark::State& state)
         QDir(QString(f.work.GetDirectoryPathString())).removeRecursively();
         state.ResumeTiming();
         COrvanDirectoryPath work = f.work;
-        if (CGalleryItemFileHelper::SavePageToGalleryItemFile(target, f.page, f.objects, f.preview, GXBrushConfigure(), &work)
+        if (CGalleryItemFileHelper::SavePageToGalleryItemFile(
+                target, f.page, f.objects, f.preview, GXBrushConfigure(), &work)
             != S_OK)
             state.SkipWithError("save failed");
     }
@@ -127,8 +128,8 @@ int main(int argc, char** argv)
     return RunBenchmarks<QGuiApplication>(
         argc, argv,
         [](const RatioReporter& reporter) {
-            if (const auto ratio = reporter.Ratio(
-                    "BM_SavePageToGalleryItemFile/repeats:5/real_time", "BM_ZipFolderToFile/repeats:5/real_time"))
+            if (const auto ratio = reporter.Ratio("BM_SavePageToGalleryItemFile/repeats:5/real_time",
+                    "BM_ZipFolderToFile/repeats:5/real_time"))
                 std::printf("SavePageToGalleryItemFile / ZipFolderToFile time ratio: %.2f\n", *ratio);
         },
         [] {

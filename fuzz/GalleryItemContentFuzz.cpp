@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // Exactly the buffer the reader fills: at most 1,000 bytes, then a 0.
     std::vector<char> buffer(GalleryItemDisplaySizeBytes + 1, 0);
-    std::memcpy(buffer.data(), data, size < size_t(GalleryItemDisplaySizeBytes) ? size : GalleryItemDisplaySizeBytes);
+    std::memcpy(
+        buffer.data(), data, size < size_t(GalleryItemDisplaySizeBytes) ? size : GalleryItemDisplaySizeBytes);
     int width = 0;
     int height = 0;
     GalleryItemScanDisplaySize(buffer.data(), width, height);
@@ -38,9 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const std::string folder = mosaiq::fuzz::FreshDir("item");
     mosaiq::fuzz::WriteFile("item/page0.svg", data, size);
-    const std::string metadata = "<lom:format>application/x-orvanco-galleryitem;x-original-type=image/xml+svg;"
-                                 "x-orvanco-scrivlet-ink=yes</lom:format>";
-    mosaiq::fuzz::WriteFile("item/metadata.xml", reinterpret_cast<const uint8_t*>(metadata.data()), metadata.size());
+    const std::string metadata
+        = "<lom:format>application/x-orvanco-galleryitem;x-original-type=image/xml+svg;"
+          "x-orvanco-scrivlet-ink=yes</lom:format>";
+    mosaiq::fuzz::WriteFile(
+        "item/metadata.xml", reinterpret_cast<const uint8_t*>(metadata.data()), metadata.size());
     const COrvanFilePath package(CAtlString((mosaiq::fuzz::RunDir() + "/input.galleryitem").c_str()));
     FUZZ_CHECK(CZipHelper::ZipFolderToFile(COrvanDirectoryPath(CAtlString(folder.c_str())), package));
 

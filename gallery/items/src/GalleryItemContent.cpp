@@ -28,7 +28,8 @@ namespace {
 HRESULT GalleryItemContentLoadPage(const COrvanFilePath& package, CAnnotationArray& objects)
 {
     boost::shared_ptr<TiXmlDocument> document(new TiXmlDocument());
-    const HRESULT read = CGalleryItemFileHelper::GetDocumentForInternalXMLFile(package, CAtlString(L"page0.svg"), document);
+    const HRESULT read
+        = CGalleryItemFileHelper::GetDocumentForInternalXMLFile(package, CAtlString(L"page0.svg"), document);
     if (FAILED(read))
         return read;
     TiXmlElement* root = document->RootElement();
@@ -50,8 +51,8 @@ HRESULT GalleryItemContentTextObject(const COrvanFilePath& package, CAnnotationA
     return S_OK;
 }
 
-HRESULT GalleryItemContentMediaFile(const COrvanFilePath& package, COrvanFilePath& file, ITempFileManager* workingSet,
-    eGalleryItemType itemType, ANNOTATION_TYPE objectType)
+HRESULT GalleryItemContentMediaFile(const COrvanFilePath& package, COrvanFilePath& file,
+    ITempFileManager* workingSet, eGalleryItemType itemType, ANNOTATION_TYPE objectType)
 {
     if (CGalleryItemFileHelper::GetGalleryItemType(package) != itemType || !workingSet)
         return E_INVALIDARG;
@@ -147,13 +148,15 @@ HRESULT CGalleryItemFileHelper::ExtractFontFromFile(const COrvanFilePath& packag
 HRESULT CGalleryItemFileHelper::ExtractImageFromFile(
     const COrvanFilePath& package, COrvanFilePath& file, ITempFileManager* workingSet)
 {
-    return GalleryItemContentMediaFile(package, file, workingSet, eGalleryItemTypeImage, ANNOTATION_RASTERIMAGE);
+    return GalleryItemContentMediaFile(
+        package, file, workingSet, eGalleryItemTypeImage, ANNOTATION_RASTERIMAGE);
 }
 
 HRESULT CGalleryItemFileHelper::ExtractFLVFromFile(
     const COrvanFilePath& package, COrvanFilePath& file, ITempFileManager* workingSet)
 {
-    return GalleryItemContentMediaFile(package, file, workingSet, eGalleryItemTypeFlashVideo, ANNOTATION_VIDEO);
+    return GalleryItemContentMediaFile(
+        package, file, workingSet, eGalleryItemTypeFlashVideo, ANNOTATION_VIDEO);
 }
 
 HRESULT CGalleryItemFileHelper::ExtractSWFFromFile(

@@ -39,8 +39,8 @@ void GalleryItemFilesAddOnce(COrvanFilePathArray& files, const COrvanFilePath& p
 
 // Copies each new entry of the list (from index first on) into folder/sub
 // under its name; a file already there stays.
-void GalleryItemFilesCopy(const COrvanDirectoryPath& folder, const wchar_t* sub, const COrvanFilePathArray& list,
-    size_t first, COrvanFilePathArray& copies)
+void GalleryItemFilesCopy(const COrvanDirectoryPath& folder, const wchar_t* sub,
+    const COrvanFilePathArray& list, size_t first, COrvanFilePathArray& copies)
 {
     if (list.GetCount() <= first)
         return;
@@ -69,8 +69,8 @@ void GalleryItemFilesCopy(const COrvanDirectoryPath& folder, const wchar_t* sub,
     }
 }
 
-void GalleryItemFilesCopyFolders(const COrvanDirectoryPath& folder, const COrvanFilePathArray& list, size_t first,
-    COrvanFilePathArray& copies)
+void GalleryItemFilesCopyFolders(const COrvanDirectoryPath& folder, const COrvanFilePathArray& list,
+    size_t first, COrvanFilePathArray& copies)
 {
     if (list.GetCount() <= first)
         return;
@@ -88,10 +88,11 @@ void GalleryItemFilesCopyFolders(const COrvanDirectoryPath& folder, const COrvan
                 return;
         }
         const COrvanDirectoryPath copy = COrvanDirectoryPath::CreateUniqueSubDirectoryPath(html, name);
-        if (copy.IsEmptyPath() || !folder.ContainsRealPath(copy) || !CDirectoryManipulator::CreateDirectory(copy)
-            || !folder.ContainsRealPath(copy))
+        if (copy.IsEmptyPath() || !folder.ContainsRealPath(copy)
+            || !CDirectoryManipulator::CreateDirectory(copy) || !folder.ContainsRealPath(copy))
             continue;
-        CDirectoryManipulator::RecursivelyCopyDirectory(COrvanDirectoryPath(list[i].GetFilePathString()), copy, false);
+        CDirectoryManipulator::RecursivelyCopyDirectory(
+            COrvanDirectoryPath(list[i].GetFilePathString()), copy, false);
         copies.Add(COrvanFilePath(copy.GetDirectoryPathString()));
     }
 }
@@ -199,17 +200,17 @@ HRESULT GalleryItemCollectFiles(IAnnotation4Base* object, const COrvanDirectoryP
 {
     if (!object)
         return S_OK;
-    const HRESULT result = CAnnotationManipulator::GetDependenciesForAnnotation(object, folder, lists.pictures,
-        lists.sounds, lists.flash, lists.videos, lists.attachments, lists.models3D, lists.htmlFolders,
-        lists.objectMetadata);
+    const HRESULT result = CAnnotationManipulator::GetDependenciesForAnnotation(object, folder,
+        lists.pictures, lists.sounds, lists.flash, lists.videos, lists.attachments, lists.models3D,
+        lists.htmlFolders, lists.objectMetadata);
     if (FAILED(result))
         return result;
     GalleryItemFilesCopy(folder, L"images", lists.pictures, copied.pictures, copies.pictures);
     GalleryItemFilesCopy(folder, L"sounds", lists.sounds, copied.sounds, copies.sounds);
     GalleryItemFilesCopy(folder, L"attachments", lists.attachments, copied.attachments, copies.attachments);
     GalleryItemFilesCopyFolders(folder, lists.htmlFolders, copied.htmlFolders, copies.htmlFolders);
-    GalleryItemFilesCopy(folder, L"annotationmetadata", lists.objectMetadata, copied.objectMetadata,
-        copies.objectMetadata);
+    GalleryItemFilesCopy(
+        folder, L"annotationmetadata", lists.objectMetadata, copied.objectMetadata, copies.objectMetadata);
     COrvanDirectoryPath flashBase = folder;
     flashBase.AddDirectoryToPath(CAtlString(L"flash"));
     GalleryItemFilesPlace(folder, flashBase, lists.flash, copied.flash, false, copies.flash);

@@ -23,7 +23,8 @@ const wchar_t* GalleryItemFormatLinkKind(const CAtlString& link)
         return L"shortcut";
     if (link.Left(7) == L"page://")
         return L"page";
-    if (link == L"firstPage();" || link == L"lastPage();" || link == L"nextPage();" || link == L"previousPage();")
+    if (link == L"firstPage();" || link == L"lastPage();" || link == L"nextPage();"
+        || link == L"previousPage();")
         return L"page";
     return L"web";
 }

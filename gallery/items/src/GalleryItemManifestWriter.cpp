@@ -90,14 +90,15 @@ void CGalleryItemFileHelper::SetClientSoftwareVersionInfo(const CAtlStringA& ver
     m_csSoftwareVersionInfo = version;
 }
 
-bool CGalleryItemFileHelper::WriteManifestXml(const COrvanFilePath& manifest, const CAtlArray<COrvanFilePath>& pages,
-    const CAtlArray<COrvanFilePath>& pictures, const CAtlArray<COrvanFilePath>& sounds,
-    const CAtlArray<CAtlString>& attachments, const CAtlArray<CAtlString>& attachmentDescriptions,
-    const CAtlArray<COrvanFilePath>& flash, const CAtlArray<COrvanFilePath>& videos,
-    const CAtlArray<COrvanFilePath>& objectMetadata, const CAtlArray<COrvanFilePath>& brushes,
-    const CAtlArray<COrvanFilePath>& models3D, const CAtlArray<COrvanFilePath>& htmlFolders,
-    const CAtlMap<CAtlString, CAtlString>& groupThemes, const CAtlMap<CAtlString, CAtlString>& pageThemes,
-    const CAtlArray<CAtlString>& groupIdentifiers, const CAtlArray<CAtlString>& groupTitles,
+bool CGalleryItemFileHelper::WriteManifestXml(const COrvanFilePath& manifest,
+    const CAtlArray<COrvanFilePath>& pages, const CAtlArray<COrvanFilePath>& pictures,
+    const CAtlArray<COrvanFilePath>& sounds, const CAtlArray<CAtlString>& attachments,
+    const CAtlArray<CAtlString>& attachmentDescriptions, const CAtlArray<COrvanFilePath>& flash,
+    const CAtlArray<COrvanFilePath>& videos, const CAtlArray<COrvanFilePath>& objectMetadata,
+    const CAtlArray<COrvanFilePath>& brushes, const CAtlArray<COrvanFilePath>& models3D,
+    const CAtlArray<COrvanFilePath>& htmlFolders, const CAtlMap<CAtlString, CAtlString>& groupThemes,
+    const CAtlMap<CAtlString, CAtlString>& pageThemes, const CAtlArray<CAtlString>& groupIdentifiers,
+    const CAtlArray<CAtlString>& groupTitles,
     const CAtlArray<boost::shared_ptr<CAtlArray<COrvanFilePath>>>& groupPages)
 {
     // The array's range check throws for an empty page list before
@@ -147,7 +148,8 @@ bool CGalleryItemFileHelper::WriteManifestXml(const COrvanFilePath& manifest, co
             any ? ManifestRelative(base, (*files)[0].GetFilePathString()) : CAtlStringA());
         for (size_t j = 0; any && j < files->GetCount(); ++j) {
             writer->startElement("file");
-            writer->WriteTextAttribute("href", ManifestRelative(base, (*files)[j].GetFilePathString()).GetString());
+            writer->WriteTextAttribute(
+                "href", ManifestRelative(base, (*files)[j].GetFilePathString()).GetString());
             CAtlString theme;
             if (pageThemes.Lookup((*files)[j].GetFileName(), theme))
                 writer->WriteTextAttribute("orvanscrivlet:theme", ManifestUtf8(theme).GetString());
@@ -178,7 +180,8 @@ bool CGalleryItemFileHelper::WriteManifestXml(const COrvanFilePath& manifest, co
     for (size_t i = 0; i < attachments.GetCount(); ++i) {
         writer->startElement("file");
         writer->WriteTextAttribute("href", ManifestUtf8(attachments[i]).GetString());
-        writer->WriteTextAttribute("orvanscrivlet:description", ManifestUtf8(attachmentDescriptions[i]).GetString());
+        writer->WriteTextAttribute(
+            "orvanscrivlet:description", ManifestUtf8(attachmentDescriptions[i]).GetString());
         writer->endElement("file");
     }
     writer->endElement("resource");

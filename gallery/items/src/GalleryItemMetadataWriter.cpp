@@ -218,14 +218,15 @@ HRESULT CGalleryItemFileHelper::WriteMetadataXml(CComPtr<IORVANXMLWriter>& write
     out.End("lom:general");
 
     out.Start("lom:technical") && out.Simple("lom:format", FormatUnicodeStrMetadataXml(format).GetString())
-        && out.Start("lom:requirement") && out.Start("lom:orComposite") && out.Vocabulary("lom:type", "browser")
-        && out.Vocabulary("lom:name", "x-orvanco-scrivlet")
+        && out.Start("lom:requirement") && out.Start("lom:orComposite")
+        && out.Vocabulary("lom:type", "browser") && out.Vocabulary("lom:name", "x-orvanco-scrivlet")
         && out.Simple("lom:minimumVersion", "ms-windows:9.5;macos:9.5;unix:9.5") && out.End("lom:orComposite")
         && out.End("lom:requirement") && out.End("lom:technical");
 
     out.Start("lom:rights") && out.Vocabulary("lom:cost", "no")
         && out.Vocabulary("lom:copyrightAndOtherRestrictions", "yes")
-        && out.LangString("lom:description", FormatUnicodeStrMetadataXml(CAtlString())) && out.End("lom:rights");
+        && out.LangString("lom:description", FormatUnicodeStrMetadataXml(CAtlString()))
+        && out.End("lom:rights");
 
     // The version goes out as given (not escaped), like the system's own.
     out.Start("lom:lifeCycle") && out.Simple("orvangallery:creationdatetime", created.GetString())
@@ -283,14 +284,14 @@ void CGalleryItemFileHelper::UpdateMetadataRequirements(
     TiXmlElement* minimum = GetTiXmlChildElementCreate(browser, "lom:minimumVersion", nullptr);
     if (hasResponseContent) {
         SetTiXmlElementText(minimum, CAtlStringA("ms-windows:10.0;macos:10.0;unix:10.0"));
-        TiXmlElement* response
-            = GetOrComposite(requirement, CAtlStringA("x-orvanco-scrivlet"), CAtlStringA(kMetadataResponseCore), true);
+        TiXmlElement* response = GetOrComposite(
+            requirement, CAtlStringA("x-orvanco-scrivlet"), CAtlStringA(kMetadataResponseCore), true);
         SetTiXmlElementText(GetTiXmlChildElementCreate(response, "lom:minimumVersion", nullptr),
             CAtlStringA("ms-windows:2.1;macos:2.1;unix:2.1"));
         return;
     }
     SetTiXmlElementText(minimum, CAtlStringA("ms-windows:9.5;macos:9.5;unix:9.5"));
-    if (TiXmlElement* response
-        = GetOrComposite(requirement, CAtlStringA("x-orvanco-scrivlet"), CAtlStringA(kMetadataResponseCore), false))
+    if (TiXmlElement* response = GetOrComposite(
+            requirement, CAtlStringA("x-orvanco-scrivlet"), CAtlStringA(kMetadataResponseCore), false))
         response->Parent()->RemoveChild(response);
 }

@@ -67,21 +67,24 @@ void GalleryItemSaveAttachments(
     }
 }
 
-bool GalleryItemSaveManifest(const COrvanFilePath& manifest, const COrvanFilePath& page, const GalleryItemFileLists& copies)
+bool GalleryItemSaveManifest(
+    const COrvanFilePath& manifest, const COrvanFilePath& page, const GalleryItemFileLists& copies)
 {
     CAtlArray<COrvanFilePath> pages;
     pages.Add(page);
     CAtlArray<CAtlString> references;
     CAtlArray<CAtlString> descriptions;
     GalleryItemSaveAttachments(copies.attachments, references, descriptions);
-    return CGalleryItemFileHelper::WriteManifestXml(manifest, pages, copies.pictures, copies.sounds, references,
-        descriptions, copies.flash, copies.videos, copies.objectMetadata, CAtlArray<COrvanFilePath>(),
-        copies.models3D, copies.htmlFolders, CAtlMap<CAtlString, CAtlString>(), CAtlMap<CAtlString, CAtlString>(),
-        CAtlArray<CAtlString>(), CAtlArray<CAtlString>(), CAtlArray<boost::shared_ptr<CAtlArray<COrvanFilePath>>>());
+    return CGalleryItemFileHelper::WriteManifestXml(manifest, pages, copies.pictures, copies.sounds,
+        references, descriptions, copies.flash, copies.videos, copies.objectMetadata,
+        CAtlArray<COrvanFilePath>(), copies.models3D, copies.htmlFolders, CAtlMap<CAtlString, CAtlString>(),
+        CAtlMap<CAtlString, CAtlString>(), CAtlArray<CAtlString>(), CAtlArray<CAtlString>(),
+        CAtlArray<boost::shared_ptr<CAtlArray<COrvanFilePath>>>());
 }
 
-HRESULT GalleryItemSavePage(const COrvanFilePath& target, const CAtlStringA& pageSvg, CAnnotationArray& objects,
-    const boost::shared_ptr<GXImage>* preview, const GXBrushConfigure& background, COrvanDirectoryPath* workFolder)
+HRESULT GalleryItemSavePage(const COrvanFilePath& target, const CAtlStringA& pageSvg,
+    CAnnotationArray& objects, const boost::shared_ptr<GXImage>* preview, const GXBrushConfigure& background,
+    COrvanDirectoryPath* workFolder)
 {
     GalleryItemSaveFolder folder(workFolder);
     if (!folder.IsValid())
@@ -115,7 +118,8 @@ public:
         : m_object(object)
     {
         m_moved = SUCCEEDED(object->get_RawPosition(&m_left, &m_top, &m_right, &m_bottom))
-            && SUCCEEDED(object->put_RawPosition(m_left - left, m_top - top, m_right - left, m_bottom - top, true));
+            && SUCCEEDED(
+                object->put_RawPosition(m_left - left, m_top - top, m_right - left, m_bottom - top, true));
     }
     ~GalleryItemSaveMoved()
     {
@@ -137,7 +141,8 @@ private:
 
 // The object and its children, each moved so that the object's corner is
 // the origin, in an "svg" element of the object's size.
-HRESULT GalleryItemSaveParent(IAnnotation4Base* object, IAnnotation4Parent* parent, const COrvanFilePath& file)
+HRESULT GalleryItemSaveParent(
+    IAnnotation4Base* object, IAnnotation4Parent* parent, const COrvanFilePath& file)
 {
     CComPtr<IORVANXMLWriter> writer;
     if (FAILED(IORVANXMLWriter::CreateORVANXMLWriter(&writer, file)) || !writer)
@@ -191,7 +196,8 @@ bool GalleryItemSaveObjectMetadata(IAnnotation4Base* object, const COrvanFilePat
     const int close = open < 0 ? -1 : text.Find("</lom:format", open);
     if (close < 0)
         return true;
-    const CAtlStringA format = MakeUTF8StringFromUnicodeString(CGalleryItemFileHelper::GetAnnotationFormat(object));
+    const CAtlStringA format
+        = MakeUTF8StringFromUnicodeString(CGalleryItemFileHelper::GetAnnotationFormat(object));
     const CAtlStringA current(text.GetString() + open + 1, close - open - 1);
     if (current == format)
         return true;
@@ -204,9 +210,9 @@ bool GalleryItemSaveObjectMetadata(IAnnotation4Base* object, const COrvanFilePat
 
 } // namespace
 
-HRESULT CGalleryItemFileHelper::SavePageToGalleryItemFile(const COrvanFilePath& target, const CAtlStringA& pageSvg,
-    CAnnotationArray& objects, const boost::shared_ptr<GXImage>& preview, const GXBrushConfigure& background,
-    COrvanDirectoryPath* workFolder)
+HRESULT CGalleryItemFileHelper::SavePageToGalleryItemFile(const COrvanFilePath& target,
+    const CAtlStringA& pageSvg, CAnnotationArray& objects, const boost::shared_ptr<GXImage>& preview,
+    const GXBrushConfigure& background, COrvanDirectoryPath* workFolder)
 {
     return GalleryItemSavePage(target, pageSvg, objects, &preview, background, workFolder);
 }
@@ -218,7 +224,8 @@ HRESULT CGalleryItemFileHelper::SavePageToCompactGalleryItemFile(const COrvanFil
     return GalleryItemSavePage(target, pageSvg, objects, nullptr, background, workFolder);
 }
 
-HRESULT CGalleryItemFileHelper::SaveAnnotationToGalleryItemFile(IAnnotation4Base* object, const COrvanFilePath& target)
+HRESULT CGalleryItemFileHelper::SaveAnnotationToGalleryItemFile(
+    IAnnotation4Base* object, const COrvanFilePath& target)
 {
     if (!object)
         return E_INVALIDARG;
@@ -228,8 +235,9 @@ HRESULT CGalleryItemFileHelper::SaveAnnotationToGalleryItemFile(IAnnotation4Base
     const COrvanFilePath page = folder.File(L"page0.svg");
     CComPtr<IAnnotation4Parent> parent;
     object->QueryInterface(UUID_IAnnotation4Parent, reinterpret_cast<void**>(&parent));
-    const HRESULT written = parent ? GalleryItemSaveParent(object, parent, page)
-                                   : CAnnotationManipulator::SaveAnnotationToSVGFile(object, page, XSAVE_GALLERYITEM);
+    const HRESULT written = parent
+        ? GalleryItemSaveParent(object, parent, page)
+        : CAnnotationManipulator::SaveAnnotationToSVGFile(object, page, XSAVE_GALLERYITEM);
     if (FAILED(written))
         return written;
 
@@ -240,7 +248,8 @@ HRESULT CGalleryItemFileHelper::SaveAnnotationToGalleryItemFile(IAnnotation4Base
     if (FAILED(collected))
         return collected;
 
-    if (const boost::shared_ptr<GXImage> preview = CAnnotationManipulator::CreateImageForAnnotation(object, 128, 128, true))
+    if (const boost::shared_ptr<GXImage> preview
+        = CAnnotationManipulator::CreateImageForAnnotation(object, 128, 128, true))
         OrvanDrawImageHelper::OrvanDrawImageSave(preview, folder.File(L"preview.png").GetFilePathString());
     GalleryItemSaveManifest(folder.File(L"imsmanifest.xml"), page, copies);
     const COrvanFilePath metadata = folder.File(L"metadata.xml");

@@ -1,10 +1,10 @@
 #include "CAnnotationArray.h"
+#include "CFontInfo.h"
 #include "CGalleryItemFileHelper.h"
+#include "CTextHelper.h"
 #include "CXMLAnnotationHelper.h"
 #include "CoAnnotationPen.h"
 #include "CoAnnotationText.h"
-#include "CFontInfo.h"
-#include "CTextHelper.h"
 #include "GXImage.h"
 #include "GalleryItemsTestSupport.h"
 #include "RegisterInkAnnotations.h"
@@ -115,14 +115,16 @@ TEST_F(GalleryItemContent, PreviewAtThePageSizeOrUnfittedStaysAsItIs)
     const COrvanFilePath item = package("a.galleryitem",
         { { "preview.png", ContentPng(126, 30) }, { "page0.svg", " <svg width=\"100\" height=\"200\">" } });
     for (bool fit : { true, false }) {
-        const boost::shared_ptr<GXImage> image = CGalleryItemFileHelper::GetPreviewImageFromGalleryItemFile(item, fit, 3.0f);
+        const boost::shared_ptr<GXImage> image
+            = CGalleryItemFileHelper::GetPreviewImageFromGalleryItemFile(item, fit, 3.0f);
         ASSERT_TRUE(image);
         EXPECT_EQ(image->GetWidth(), 126u);
         EXPECT_EQ(image->GetHeight(), 30u);
     }
     // Without a page the picture is the preview as it is.
     const COrvanFilePath bare = package("b.galleryitem", { { "preview.png", ContentPng(10, 20) } });
-    const boost::shared_ptr<GXImage> image = CGalleryItemFileHelper::GetPreviewImageFromGalleryItemFile(bare, true, 3.0f);
+    const boost::shared_ptr<GXImage> image
+        = CGalleryItemFileHelper::GetPreviewImageFromGalleryItemFile(bare, true, 3.0f);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->GetWidth(), 10u);
 }
@@ -189,7 +191,8 @@ TEST_F(GalleryItemContent, TextAndRichTextOfATextItem)
 {
     const std::string format = "x-original-type=image/xml+svg;x-orvanco-scrivlet-text=yes";
     const COrvanFilePath item = package("t.galleryitem",
-        { { "metadata.xml", ContentMetadata(format) }, { "page0.svg", ContentPage({ ContentText(L"Hello <there>") }) } });
+        { { "metadata.xml", ContentMetadata(format) },
+            { "page0.svg", ContentPage({ ContentText(L"Hello <there>") }) } });
     CAtlString text;
     EXPECT_EQ(CGalleryItemFileHelper::ExtractTextFromFile(item, text), S_OK);
     EXPECT_EQ(Utf8(text), "Hello <there>");
@@ -203,8 +206,8 @@ TEST_F(GalleryItemContent, TextAndRichTextOfATextItem)
         { { "metadata.xml", ContentMetadata(format) },
             { "page0.svg", ContentPage({ ContentText(L"a"), ContentText(L"b") }) } });
     EXPECT_EQ(CGalleryItemFileHelper::ExtractTextFromFile(two, text), E_INVALIDARG);
-    const COrvanFilePath broken = package("broken.galleryitem",
-        { { "metadata.xml", ContentMetadata(format) }, { "page0.svg", "<svg><text" } });
+    const COrvanFilePath broken = package(
+        "broken.galleryitem", { { "metadata.xml", ContentMetadata(format) }, { "page0.svg", "<svg><text" } });
     EXPECT_EQ(CGalleryItemFileHelper::ExtractTextFromFile(broken, text), E_INVALIDARG);
 }
 
@@ -239,14 +242,18 @@ TEST_F(GalleryItemContent, PictureFlashAndVideoFilesComeFromTheWorkingSet)
     } cases[] = {
         { "picture", "x-original-type=image/png", { ContentMedia(ANNOTATION_RASTERIMAGE, L"pic.png") },
             &CGalleryItemFileHelper::ExtractImageFromFile, S_OK },
-        { "Flash", "x-original-type=application/x-shockwave-flash", { ContentMedia(ANNOTATION_FLASH, L"pic.png") },
-            &CGalleryItemFileHelper::ExtractSWFFromFile, S_OK },
-        { "video", "x-original-type=flv-application/octet-stream", { ContentMedia(ANNOTATION_VIDEO, L"pic.png") },
-            &CGalleryItemFileHelper::ExtractFLVFromFile, S_OK },
-        { "object of another type", "x-original-type=image/png", { ContentMedia(ANNOTATION_FLASH, L"pic.png") },
-            &CGalleryItemFileHelper::ExtractImageFromFile, E_INVALIDARG },
+        { "Flash", "x-original-type=application/x-shockwave-flash",
+            { ContentMedia(ANNOTATION_FLASH, L"pic.png") }, &CGalleryItemFileHelper::ExtractSWFFromFile,
+            S_OK },
+        { "video", "x-original-type=flv-application/octet-stream",
+            { ContentMedia(ANNOTATION_VIDEO, L"pic.png") }, &CGalleryItemFileHelper::ExtractFLVFromFile,
+            S_OK },
+        { "object of another type", "x-original-type=image/png",
+            { ContentMedia(ANNOTATION_FLASH, L"pic.png") }, &CGalleryItemFileHelper::ExtractImageFromFile,
+            E_INVALIDARG },
         { "two objects", "x-original-type=image/png",
-            { ContentMedia(ANNOTATION_RASTERIMAGE, L"pic.png"), ContentMedia(ANNOTATION_RASTERIMAGE, L"pic.png") },
+            { ContentMedia(ANNOTATION_RASTERIMAGE, L"pic.png"),
+                ContentMedia(ANNOTATION_RASTERIMAGE, L"pic.png") },
             &CGalleryItemFileHelper::ExtractImageFromFile, E_INVALIDARG },
         { "no token", "x-original-type=image/png", { ContentMedia(ANNOTATION_RASTERIMAGE, nullptr) },
             &CGalleryItemFileHelper::ExtractImageFromFile, E_NOTIMPL },
@@ -257,8 +264,8 @@ TEST_F(GalleryItemContent, PictureFlashAndVideoFilesComeFromTheWorkingSet)
         ContentWorkingSet workingSet;
         ASSERT_TRUE(workingSet.AddFile(CAtlString(L"pic.png"), QByteArray("png")));
         workingSet.objects = c.objects;
-        const COrvanFilePath item = package(QString("m%1.galleryitem").arg(&c - cases),
-            { { "metadata.xml", ContentMetadata(c.format) } });
+        const COrvanFilePath item = package(
+            QString("m%1.galleryitem").arg(&c - cases), { { "metadata.xml", ContentMetadata(c.format) } });
         COrvanFilePath path;
         EXPECT_EQ(c.extract(item, path, &workingSet), c.result) << c.what;
         if (c.result == S_OK)

@@ -27,7 +27,10 @@ protected:
     {
     }
     // Saves leave nothing in the private temporary folder.
-    void TearDown() override { EXPECT_EQ(m_temporary.entryList(QDir::NoDotAndDotDot | QDir::AllEntries), m_before); }
+    void TearDown() override
+    {
+        EXPECT_EQ(m_temporary.entryList(QDir::NoDotAndDotDot | QDir::AllEntries), m_before);
+    }
 
     CAtlString at(const QString& name) const { return CAtlString(path(name)); }
 
@@ -102,7 +105,8 @@ TEST_F(GalleryItemSave, FailedSaveKeepsTheOldPackageAndEveryPlace)
     static_cast<PropertyBox*>(failing.p)->failSave = true;
     graph->children = { box({}, RectF(120, 60, 40, 20)), failing, box({}, RectF(200, 100, 10, 10)) };
 
-    EXPECT_EQ(CGalleryItemFileHelper::SaveAnnotationToGalleryItemFile(held, file("graph.galleryitem")), E_FAIL);
+    EXPECT_EQ(
+        CGalleryItemFileHelper::SaveAnnotationToGalleryItemFile(held, file("graph.galleryitem")), E_FAIL);
     EXPECT_EQ(read("graph.galleryitem"), "old package");
     EXPECT_EQ(place(held), RectF(100, 50, 300, 150));
     EXPECT_EQ(place(graph->children[0]), RectF(120, 60, 40, 20));
@@ -127,16 +131,17 @@ TEST_F(GalleryItemSave, NamesFromObjectsStayInsideThePackage)
     objects.Add(box({ { 73, CAtlString(L"") }, { 38, at("one/../x") } }));
 
     COrvanDirectoryPath work = folder("work/page");
-    EXPECT_EQ(CGalleryItemFileHelper::SavePageToCompactGalleryItemFile(file("page.galleryitem"), CAtlStringA("<svg/>"),
-                  objects, boost::shared_ptr<GXImage>(), GXBrushConfigure(), &work),
+    EXPECT_EQ(CGalleryItemFileHelper::SavePageToCompactGalleryItemFile(file("page.galleryitem"),
+                  CAtlStringA("<svg/>"), objects, boost::shared_ptr<GXImage>(), GXBrushConfigure(), &work),
         S_OK);
-    EXPECT_EQ(tree("work"), QStringList({ "page/html/widget/index.html", "page/html/widget1/index.html",
-                                "page/images/pic.png", "page/page0.svg" }));
+    EXPECT_EQ(tree("work"),
+        QStringList({ "page/html/widget/index.html", "page/html/widget1/index.html", "page/images/pic.png",
+            "page/page0.svg" }));
     EXPECT_EQ(read("work/page/images/pic.png"), "first");
     EXPECT_EQ(read("work/page/html/widget1/index.html"), "b");
     EXPECT_EQ(read("x"), "outside");
-    EXPECT_EQ(entries(file("page.galleryitem")), QStringList({ "html/widget/index.html", "html/widget1/index.html",
-                                                   "images/pic.png", "page0.svg" }));
+    EXPECT_EQ(entries(file("page.galleryitem")),
+        QStringList({ "html/widget/index.html", "html/widget1/index.html", "images/pic.png", "page0.svg" }));
 }
 
 TEST_F(GalleryItemSave, PagePackageNamesItsOwnEntries)
@@ -157,12 +162,12 @@ TEST_F(GalleryItemSave, PagePackageNamesItsOwnEntries)
     const boost::shared_ptr<GXImage> preview(new GXImage(QPixmap::fromImage(picture)));
 
     const CAtlStringA page("<svg width=\"4\">\xC3\xA9</svg>");
-    ASSERT_EQ(CGalleryItemFileHelper::SavePageToGalleryItemFile(file("p.galleryitem"), page, objects, preview,
-                  background, nullptr),
+    ASSERT_EQ(CGalleryItemFileHelper::SavePageToGalleryItemFile(
+                  file("p.galleryitem"), page, objects, preview, background, nullptr),
         S_OK);
     EXPECT_EQ(entries(file("p.galleryitem")),
-        QStringList({ "attachments/doc.pdf", "images/a.png", "images/back.png", "imsmanifest.xml", "metadata.xml",
-            "page0.svg", "preview.png", "sounds/s.mp3" }));
+        QStringList({ "attachments/doc.pdf", "images/a.png", "images/back.png", "imsmanifest.xml",
+            "metadata.xml", "page0.svg", "preview.png", "sounds/s.mp3" }));
     EXPECT_EQ(entry(file("p.galleryitem"), L"page0.svg"), page.GetString());
     const std::string manifest = entry(file("p.galleryitem"), L"imsmanifest.xml");
     EXPECT_NE(manifest.find("<resource identifier=\"images\"><file href=\"images/back.png\"/>"
@@ -190,16 +195,16 @@ TEST_F(GalleryItemSave, CompactPageHoldsThePageAndItsFilesOnly)
     objects.Add(box({ { 38, at("ws/a.png") } }));
     QImage picture(4, 3, QImage::Format_ARGB32);
     const boost::shared_ptr<GXImage> preview(new GXImage(QPixmap::fromImage(picture)));
-    ASSERT_EQ(CGalleryItemFileHelper::SavePageToCompactGalleryItemFile(file("p.galleryitem"), CAtlStringA("<svg/>"),
-                  objects, preview, GXBrushConfigure(), nullptr),
+    ASSERT_EQ(CGalleryItemFileHelper::SavePageToCompactGalleryItemFile(file("p.galleryitem"),
+                  CAtlStringA("<svg/>"), objects, preview, GXBrushConfigure(), nullptr),
         S_OK);
     EXPECT_EQ(entries(file("p.galleryitem")), QStringList({ "images/a.png", "page0.svg" }));
 
     // With an attachment it names it in a manifest.
     ASSERT_TRUE(write("ws/doc.pdf", "D"));
     objects.Add(box({ { 9, CAtlString(L"file://attachments/doc.pdf") }, { 10, at("ws/doc.pdf") } }));
-    ASSERT_EQ(CGalleryItemFileHelper::SavePageToCompactGalleryItemFile(file("q.galleryitem"), CAtlStringA("<svg/>"),
-                  objects, preview, GXBrushConfigure(), nullptr),
+    ASSERT_EQ(CGalleryItemFileHelper::SavePageToCompactGalleryItemFile(file("q.galleryitem"),
+                  CAtlStringA("<svg/>"), objects, preview, GXBrushConfigure(), nullptr),
         S_OK);
     EXPECT_EQ(entries(file("q.galleryitem")),
         QStringList({ "attachments/doc.pdf", "images/a.png", "imsmanifest.xml", "page0.svg" }));
@@ -208,21 +213,23 @@ TEST_F(GalleryItemSave, CompactPageHoldsThePageAndItsFilesOnly)
 TEST_F(GalleryItemSave, PageThatCannotBeZippedIsReported)
 {
     CAnnotationArray objects;
-    EXPECT_EQ(CGalleryItemFileHelper::SavePageToGalleryItemFile(file("missing/p.galleryitem"), CAtlStringA("<svg/>"),
-                  objects, boost::shared_ptr<GXImage>(), GXBrushConfigure(), nullptr),
+    EXPECT_EQ(CGalleryItemFileHelper::SavePageToGalleryItemFile(file("missing/p.galleryitem"),
+                  CAtlStringA("<svg/>"), objects, boost::shared_ptr<GXImage>(), GXBrushConfigure(), nullptr),
         E_FAIL);
     EXPECT_FALSE(exists("missing"));
 }
 
 TEST_F(GalleryItemSave, ObjectMetadataKeepsItsBytesAndGetsTheFormat)
 {
-    const std::string head = "<?xml version=\"1.0\"?>\n<lom:lom x=\"1\">\n  <lom:technical><lom:format a=\"b\">";
+    const std::string head
+        = "<?xml version=\"1.0\"?>\n<lom:lom x=\"1\">\n  <lom:technical><lom:format a=\"b\">";
     const std::string tail = "</lom:format>\n<!-- kept -->\xEF\xBB\xBF</lom:technical></lom:lom>\n";
     const std::string format = "application/x-orvanco-galleryitem;x-original-type=image/xml+svg";
     for (const std::string& stored : { format, std::string("image/png") }) {
         ASSERT_TRUE(write("ws/meta.xml", head + stored + tail));
         CComPtr<IAnnotation4Base> object = box({ { 75, at("ws/meta.xml") } });
-        ASSERT_EQ(CGalleryItemFileHelper::SaveAnnotationToGalleryItemFile(object, file("o.galleryitem")), S_OK);
+        ASSERT_EQ(
+            CGalleryItemFileHelper::SaveAnnotationToGalleryItemFile(object, file("o.galleryitem")), S_OK);
         EXPECT_EQ(entry(file("o.galleryitem"), L"metadata.xml"), head + format + tail);
         EXPECT_EQ(read("ws/meta.xml"), head + stored + tail);
     }
@@ -230,8 +237,10 @@ TEST_F(GalleryItemSave, ObjectMetadataKeepsItsBytesAndGetsTheFormat)
     ASSERT_EQ(CGalleryItemFileHelper::SaveAnnotationToGalleryItemFile(box({}), file("n.galleryitem")), S_OK);
     EXPECT_NE(entry(file("n.galleryitem"), L"metadata.xml").find("<lom:format>" + format + "</lom:format>"),
         std::string::npos);
-    EXPECT_EQ(entries(file("n.galleryitem")), QStringList({ "imsmanifest.xml", "metadata.xml", "page0.svg", "preview.png" }));
-    EXPECT_EQ(CGalleryItemFileHelper::SaveAnnotationToGalleryItemFile(nullptr, file("z.galleryitem")), E_INVALIDARG);
+    EXPECT_EQ(entries(file("n.galleryitem")),
+        QStringList({ "imsmanifest.xml", "metadata.xml", "page0.svg", "preview.png" }));
+    EXPECT_EQ(CGalleryItemFileHelper::SaveAnnotationToGalleryItemFile(nullptr, file("z.galleryitem")),
+        E_INVALIDARG);
 }
 
 TEST_F(GalleryItemSave, FailedDependencyStepIsReturnedAndLeavesNothing)
@@ -248,8 +257,8 @@ TEST_F(GalleryItemSave, FailedDependencyStepIsReturnedAndLeavesNothing)
     EXPECT_EQ(CGalleryItemFileHelper::ExtractDependentFilesToFolder(held, folder("deps"), lists[0], lists[1],
                   lists[2], lists[3], lists[4], lists[5], lists[6], lists[7]),
         E_FAIL);
-    EXPECT_EQ(CGalleryItemFileHelper::ExtractDependentFilesToFolder(nullptr, folder("deps"), lists[0], lists[1],
-                  lists[2], lists[3], lists[4], lists[5], lists[6], lists[7]),
+    EXPECT_EQ(CGalleryItemFileHelper::ExtractDependentFilesToFolder(nullptr, folder("deps"), lists[0],
+                  lists[1], lists[2], lists[3], lists[4], lists[5], lists[6], lists[7]),
         S_OK);
     EXPECT_TRUE(tree("deps").isEmpty());
 }
@@ -295,8 +304,8 @@ TEST_F(GalleryItemSave, LinksInTheWorkingFolderLeadNoCopyOut)
     CAnnotationArray objects;
     objects.Add(box({ { 38, at("ws/a.png") }, { 14, at("ws/s.mp3") } }));
     COrvanDirectoryPath work(at("work"));
-    EXPECT_EQ(CGalleryItemFileHelper::SavePageToCompactGalleryItemFile(file("p.galleryitem"), CAtlStringA("<svg/>"),
-                  objects, boost::shared_ptr<GXImage>(), GXBrushConfigure(), &work),
+    EXPECT_EQ(CGalleryItemFileHelper::SavePageToCompactGalleryItemFile(file("p.galleryitem"),
+                  CAtlStringA("<svg/>"), objects, boost::shared_ptr<GXImage>(), GXBrushConfigure(), &work),
         S_OK);
     EXPECT_TRUE(tree("outside").isEmpty());
 }

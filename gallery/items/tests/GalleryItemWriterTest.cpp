@@ -43,8 +43,8 @@ protected:
         attachments.Add(CAtlString(L"file://attachments/x & y.pdf"));
         descriptions.Add(CAtlString(L"x & y.pdf"));
         EXPECT_TRUE(CGalleryItemFileHelper::WriteManifestXml(file("imsmanifest.xml"), pages, pictures, sounds,
-            attachments, descriptions, none, none, none, none, none, none, groupThemes, pageThemes, ids, titles,
-            groups));
+            attachments, descriptions, none, none, none, none, none, none, groupThemes, pageThemes, ids,
+            titles, groups));
         return read("imsmanifest.xml");
     }
 };
@@ -73,7 +73,8 @@ TEST_F(GalleryItemWriter, ManifestWithThreeGroupsAndThemesDifferingInCase)
     const std::string expected
         = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
           "<manifest identifier=\"id1\" version=\"2006-01\" orvanscrivlet:filesource=\"14.2.0\" "
-          "xmlns=\"http://www.imsglobal.org/xsd/imscp_v1p1\" xmlns:adlcp=\"http://www.adlnet.org/xsd/adlcp_v1p3\" "
+          "xmlns=\"http://www.imsglobal.org/xsd/imscp_v1p1\" "
+          "xmlns:adlcp=\"http://www.adlnet.org/xsd/adlcp_v1p3\" "
           "xmlns:orvanscrivlet=\"http://orvan.example/2006-01/scrivlet\" "
           "xmlns:orvangallery=\"http://orvan.example/2006-01/gallery\">"
           "<metadata><schema>ADL SCORM</schema><schemaversion>CAM 1.3</schemaversion>"
@@ -83,11 +84,13 @@ TEST_F(GalleryItemWriter, ManifestWithThreeGroupsAndThemesDifferingInCase)
           "<item id=\"g2\" identifierref=\"g2_pages\"><title>&lt;Two&gt; &amp; \xC3\xA9</title></item>"
           "<item id=\"g3\" identifierref=\"g3_pages\"><title>Three</title></item>"
           "</organization></organizations><resources>"
-          "<resource identifier=\"g1_pages\" href=\"page0.svg\" type=\"webcontent\" adlcp:scormType=\"asset\">"
+          "<resource identifier=\"g1_pages\" href=\"page0.svg\" type=\"webcontent\" "
+          "adlcp:scormType=\"asset\">"
           "<file href=\"page0.svg\"/><file href=\"page1.svg\" orvanscrivlet:theme=\"PageTheme\"/>"
           "<dependency identifierref=\"ThemeA\"/></resource>"
           "<resource identifier=\"g2_pages\" href=\"\" type=\"webcontent\" adlcp:scormType=\"asset\"/>"
-          "<resource identifier=\"g3_pages\" href=\"page2.svg\" type=\"webcontent\" adlcp:scormType=\"asset\">"
+          "<resource identifier=\"g3_pages\" href=\"page2.svg\" type=\"webcontent\" "
+          "adlcp:scormType=\"asset\">"
           "<file href=\"page2.svg\"/><dependency identifierref=\"themea\"/></resource>"
           "<resource identifier=\"pages\" href=\"page0.svg\" type=\"webcontent\" adlcp:scormType=\"asset\">"
           "<file href=\"page0.svg\"/><file href=\"page1.svg\"/><file href=\"page2.svg\"/></resource>"
@@ -98,8 +101,9 @@ TEST_F(GalleryItemWriter, ManifestWithThreeGroupsAndThemesDifferingInCase)
           "<resource identifier=\"flash\"/><resource identifier=\"videos\"/>"
           "<resource identifier=\"annotationmetadata\"/><resource identifier=\"brush\"/>"
           "<resource identifier=\""
-        + theme + "\" href=\"themes\\" + theme + "\\theme.galleryitem\" type=\"webcontent\" adlcp:scormType=\"asset\">"
-        + "<file href=\"themes\\" + theme + "\\theme.galleryitem\"/></resource></resources></manifest>";
+        + theme + "\" href=\"themes\\" + theme
+        + "\\theme.galleryitem\" type=\"webcontent\" adlcp:scormType=\"asset\">" + "<file href=\"themes\\"
+        + theme + "\\theme.galleryitem\"/></resource></resources></manifest>";
     EXPECT_EQ(written, expected);
 }
 
@@ -118,7 +122,8 @@ TEST_F(GalleryItemWriter, AllGroupThemeGoesToThePagesResourceOnly)
         std::string::npos);
     EXPECT_NE(written.find("<file href=\"page2.svg\"/><dependency identifierref=\"Everywhere\"/></resource>"),
         std::string::npos);
-    EXPECT_NE(written.find("<resource identifier=\"Everywhere\" href=\"themes\\Everywhere\\theme.galleryitem\""),
+    EXPECT_NE(
+        written.find("<resource identifier=\"Everywhere\" href=\"themes\\Everywhere\\theme.galleryitem\""),
         std::string::npos);
     EXPECT_EQ(written.find("dependency"), written.rfind("dependency"));
     EXPECT_EQ(written.find("orvanscrivlet:filesource"), std::string::npos);
@@ -145,8 +150,8 @@ TEST_F(GalleryItemWriter, ManifestReadsBackWithTheSameValues)
     CAtlArray<boost::shared_ptr<TextList>> readGroups;
     TextMap readPageThemes;
     CAtlString source;
-    ASSERT_TRUE(CGalleryItemFileHelper::ParseManifestXml(file("imsmanifest.xml"), pages, attachments, descriptions,
-        readTitles, readGroups, themes, readPageThemes, source));
+    ASSERT_TRUE(CGalleryItemFileHelper::ParseManifestXml(file("imsmanifest.xml"), pages, attachments,
+        descriptions, readTitles, readGroups, themes, readPageThemes, source));
     ASSERT_EQ(pages.GetCount(), 3u);
     EXPECT_EQ(Utf8(pages[0]), "page0.svg");
     EXPECT_EQ(Utf8(pages[2]), "page2.svg");
@@ -180,25 +185,29 @@ TEST_F(GalleryItemWriter, HtmlFilesAreNamedFromTheFolderAboveHtml)
     pages.Add(in("page0.svg"));
     html.Add(in("html/widget"));
     html.Add(in("html/widget1"));
-    ASSERT_TRUE(CGalleryItemFileHelper::WriteManifestXml(file("m.xml"), pages, none, none, TextList(), TextList(),
-        none, none, none, none, none, html, TextMap(), TextMap(), TextList(), TextList(), GroupList()));
+    ASSERT_TRUE(
+        CGalleryItemFileHelper::WriteManifestXml(file("m.xml"), pages, none, none, TextList(), TextList(),
+            none, none, none, none, none, html, TextMap(), TextMap(), TextList(), TextList(), GroupList()));
     // Each folder with the folders below it, sorted by their names.
-    EXPECT_NE(read("m.xml").find("<resource identifier=\"html\"><file href=\"html/widget/js/app.js\"/>"
-                                 "<file href=\"html/widget/index.html\"/><file href=\"html/widget1/a.txt\"/></resource>"
-                                 "<resource identifier=\"videos\"/>"),
+    EXPECT_NE(read("m.xml").find(
+                  "<resource identifier=\"html\"><file href=\"html/widget/js/app.js\"/>"
+                  "<file href=\"html/widget/index.html\"/><file href=\"html/widget1/a.txt\"/></resource>"
+                  "<resource identifier=\"videos\"/>"),
         std::string::npos);
 }
 
 TEST_F(GalleryItemWriter, ManifestWithoutPagesOrPlaceIsRefused)
 {
     PathList pages, none;
-    EXPECT_THROW(CGalleryItemFileHelper::WriteManifestXml(file("m.xml"), pages, none, none, TextList(), TextList(),
-                     none, none, none, none, none, none, TextMap(), TextMap(), TextList(), TextList(), GroupList()),
+    EXPECT_THROW(
+        CGalleryItemFileHelper::WriteManifestXml(file("m.xml"), pages, none, none, TextList(), TextList(),
+            none, none, none, none, none, none, TextMap(), TextMap(), TextList(), TextList(), GroupList()),
         std::out_of_range);
     EXPECT_FALSE(exists("m.xml"));
     pages.Add(in("page0.svg"));
-    EXPECT_FALSE(CGalleryItemFileHelper::WriteManifestXml(file("missing/m.xml"), pages, none, none, TextList(),
-        TextList(), none, none, none, none, none, none, TextMap(), TextMap(), TextList(), TextList(), GroupList()));
+    EXPECT_FALSE(CGalleryItemFileHelper::WriteManifestXml(file("missing/m.xml"), pages, none, none,
+        TextList(), TextList(), none, none, none, none, none, none, TextMap(), TextMap(), TextList(),
+        TextList(), GroupList()));
 }
 
 TEST_F(GalleryItemWriter, MetadataWithEmptyTitleAndVersionAndTwoKeywords)
@@ -207,16 +216,19 @@ TEST_F(GalleryItemWriter, MetadataWithEmptyTitleAndVersionAndTwoKeywords)
     TextList keywords;
     keywords.Add(CAtlString(L"maths"));
     keywords.Add(CAtlString(L"<b>"));
-    EXPECT_EQ(CGalleryItemFileHelper::WriteMetadataXml(file("metadata.xml"), CAtlString(L"application/x-orvanco-galleryitem"),
-                  CAtlString(), CAtlString(L"About & more"), CAtlString(), keywords),
+    EXPECT_EQ(CGalleryItemFileHelper::WriteMetadataXml(file("metadata.xml"),
+                  CAtlString(L"application/x-orvanco-galleryitem"), CAtlString(), CAtlString(L"About & more"),
+                  CAtlString(), keywords),
         S_OK);
     const std::string bom = "\xEF\xBB\xBF";
     const std::string expected
         = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
-          "<lom:lom xmlns:lom=\"http://ltsc.ieee.org/xsd/LOM\" xmlns:orvangallery=\"http://orvan.example/2006-01/gallery\">"
+          "<lom:lom xmlns:lom=\"http://ltsc.ieee.org/xsd/LOM\" "
+          "xmlns:orvangallery=\"http://orvan.example/2006-01/gallery\">"
           "<lom:metaMetadata><lom:identifier><lom:catalog>URI</lom:catalog>"
           "<lom:entry>http://www.adlnet.org/metadata/MDO_01</lom:entry></lom:identifier>"
-          "<lom:metadataSchema>LOMv1.0</lom:metadataSchema><lom:metadataSchema>SCORM_CAM_v1.3</lom:metadataSchema>"
+          "<lom:metadataSchema>LOMv1.0</lom:metadataSchema><lom:metadataSchema>SCORM_CAM_v1.3</"
+          "lom:metadataSchema>"
           "</lom:metaMetadata>"
           "<lom:general><lom:identifier><lom:category>URI</lom:category>"
           "<lom:entry>http://local.orvan.example/randomid?id=0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0</lom:entry>"
@@ -228,7 +240,8 @@ TEST_F(GalleryItemWriter, MetadataWithEmptyTitleAndVersionAndTwoKeywords)
           "<lom:keyword><lom:string language=\"en\">maths</lom:string></lom:keyword>"
           "<lom:keyword><lom:string language=\"en\">&lt;b&gt;</lom:string></lom:keyword></lom:general>"
           "<lom:technical><lom:format>application/x-orvanco-galleryitem</lom:format><lom:requirement>"
-          "<lom:orComposite><lom:type><lom:source>LOMv1.0</lom:source><lom:value>browser</lom:value></lom:type>"
+          "<lom:orComposite><lom:type><lom:source>LOMv1.0</lom:source><lom:value>browser</lom:value></"
+          "lom:type>"
           "<lom:name><lom:source>LOMv1.0</lom:source><lom:value>x-orvanco-scrivlet</lom:value></lom:name>"
           "<lom:minimumVersion>ms-windows:9.5;macos:9.5;unix:9.5</lom:minimumVersion></lom:orComposite>"
           "</lom:requirement></lom:technical>"
@@ -247,25 +260,34 @@ TEST_F(GalleryItemWriter, MetadataWithEmptyTitleAndVersionAndTwoKeywords)
 TEST_F(GalleryItemWriter, MetadataWithoutKeywordsHasOneEmptyKeyword)
 {
     FixedSources fixed;
-    EXPECT_EQ(CGalleryItemFileHelper::WriteMetadataXml(file("metadata.xml"), CAtlString(L"f"), CAtlString(L"T")), S_OK);
+    EXPECT_EQ(
+        CGalleryItemFileHelper::WriteMetadataXml(file("metadata.xml"), CAtlString(L"f"), CAtlString(L"T")),
+        S_OK);
     const std::string written = read("metadata.xml");
-    EXPECT_NE(written.find("<lom:description><lom:string language=\"en\">\xEF\xBB\xBF</lom:string></lom:description>"
-                           "<lom:keyword><lom:string language=\"en\">\xEF\xBB\xBF</lom:string></lom:keyword></lom:general>"),
+    EXPECT_NE(
+        written.find(
+            "<lom:description><lom:string language=\"en\">\xEF\xBB\xBF</lom:string></lom:description>"
+            "<lom:keyword><lom:string language=\"en\">\xEF\xBB\xBF</lom:string></lom:keyword></lom:general>"),
         std::string::npos);
-    EXPECT_NE(written.find("<lom:version><lom:string language=\"en\">1.0</lom:string></lom:version>"), std::string::npos);
+    EXPECT_NE(written.find("<lom:version><lom:string language=\"en\">1.0</lom:string></lom:version>"),
+        std::string::npos);
     // A file that cannot be made is no failure of the writer.
-    EXPECT_EQ(CGalleryItemFileHelper::WriteMetadataXml(file("missing/metadata.xml"), CAtlString(L"f"), CAtlString()), S_OK);
+    EXPECT_EQ(CGalleryItemFileHelper::WriteMetadataXml(
+                  file("missing/metadata.xml"), CAtlString(L"f"), CAtlString()),
+        S_OK);
 }
 
 std::vector<std::string> GalleryItemWriterVersions(const boost::shared_ptr<TiXmlDocument>& document)
 {
     std::vector<std::string> versions;
-    TiXmlElement* requirement = document->RootElement()->FirstChildElement("lom:technical")->FirstChildElement("lom:requirement");
+    TiXmlElement* requirement
+        = document->RootElement()->FirstChildElement("lom:technical")->FirstChildElement("lom:requirement");
     for (TiXmlElement* composite = requirement->FirstChildElement("lom:orComposite"); composite;
          composite = composite->NextSiblingElement("lom:orComposite")) {
         TiXmlElement* name = composite->FirstChildElement("lom:name")->FirstChildElement("lom:value");
         TiXmlElement* minimum = composite->FirstChildElement("lom:minimumVersion");
-        versions.push_back(std::string(name->GetText()) + "=" + (minimum && minimum->GetText() ? minimum->GetText() : ""));
+        versions.push_back(
+            std::string(name->GetText()) + "=" + (minimum && minimum->GetText() ? minimum->GetText() : ""));
     }
     return versions;
 }
@@ -274,7 +296,10 @@ TEST_F(GalleryItemWriter, RequirementsFollowResponseContent)
 {
     boost::shared_ptr<TiXmlDocument> document = CGalleryItemFileHelper::NewScrivletMetadataXml();
     ASSERT_TRUE(document && document->RootElement());
-    EXPECT_STREQ(document->RootElement()->FirstChildElement("lom:technical")->FirstChildElement("lom:format")->GetText(),
+    EXPECT_STREQ(document->RootElement()
+                     ->FirstChildElement("lom:technical")
+                     ->FirstChildElement("lom:format")
+                     ->GetText(),
         "application/x-orvanco-scrivlet");
     const std::string browser = "x-orvanco-scrivlet=";
     const std::string response = "http://orvan.example/scrivlet/core=ms-windows:2.1;macos:2.1;unix:2.1";
@@ -286,13 +311,15 @@ TEST_F(GalleryItemWriter, RequirementsFollowResponseContent)
     EXPECT_EQ(GalleryItemWriterVersions(document),
         (std::vector<std::string> { browser + "ms-windows:10.0;macos:10.0;unix:10.0", response }));
     CGalleryItemFileHelper::UpdateMetadataRequirements(document, false);
-    EXPECT_EQ(GalleryItemWriterVersions(document), (std::vector<std::string> { browser + "ms-windows:9.5;macos:9.5;unix:9.5" }));
+    EXPECT_EQ(GalleryItemWriterVersions(document),
+        (std::vector<std::string> { browser + "ms-windows:9.5;macos:9.5;unix:9.5" }));
 }
 
 TEST_F(GalleryItemWriter, RequirementsAreAddedToADocumentWithoutThem)
 {
     boost::shared_ptr<TiXmlDocument> document(new TiXmlDocument());
-    ASSERT_EQ(TiXmlHelper::InitializeTiXmlDocumentFromText(document, "<lom:lom><lom:general/></lom:lom>"), S_OK);
+    ASSERT_EQ(
+        TiXmlHelper::InitializeTiXmlDocumentFromText(document, "<lom:lom><lom:general/></lom:lom>"), S_OK);
     CGalleryItemFileHelper::UpdateMetadataRequirements(document, false);
     EXPECT_EQ(GalleryItemWriterVersions(document),
         (std::vector<std::string> { "x-orvanco-scrivlet=ms-windows:9.5;macos:9.5;unix:9.5" }));
@@ -303,8 +330,11 @@ TEST_F(GalleryItemWriter, EachNewLessonMetadataHasItsOwnIdentifier)
     const boost::shared_ptr<TiXmlDocument> one = CGalleryItemFileHelper::NewScrivletMetadataXml();
     const boost::shared_ptr<TiXmlDocument> two = CGalleryItemFileHelper::NewScrivletMetadataXml();
     auto entry = [](const boost::shared_ptr<TiXmlDocument>& document) {
-        return std::string(document->RootElement()->FirstChildElement("lom:general")->FirstChildElement("lom:identifier")
-                               ->FirstChildElement("lom:entry")->GetText());
+        return std::string(document->RootElement()
+                               ->FirstChildElement("lom:general")
+                               ->FirstChildElement("lom:identifier")
+                               ->FirstChildElement("lom:entry")
+                               ->GetText());
     };
     EXPECT_EQ(entry(one).size(), std::string("http://local.orvan.example/randomid?id=").size() + 36);
     EXPECT_NE(entry(one), entry(two));

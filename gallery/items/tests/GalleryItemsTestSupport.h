@@ -118,7 +118,8 @@ public:
     void InsertAnnotations(IAnnotation4List*) override { }
     HRESULT InsertAnnotation2(IAnnotation4Base*, int) override { return E_NOTIMPL; }
     void RemoveAll() override { }
-    CComPtr<IAnnotation4Base> GetSubAnnotationByPoint(PointF, float, unsigned long long, HITTEST*, ANNOTATION_TYPE) override
+    CComPtr<IAnnotation4Base> GetSubAnnotationByPoint(
+        PointF, float, unsigned long long, HITTEST*, ANNOTATION_TYPE) override
     {
         return CComPtr<IAnnotation4Base>();
     }
@@ -195,7 +196,8 @@ class FixedSources {
 public:
     FixedSources()
     {
-        CGalleryItemSources::SetUuidSource([] { return CAtlString(L"0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0"); });
+        CGalleryItemSources::SetUuidSource(
+            [] { return CAtlString(L"0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0"); });
         CGalleryItemSources::SetClock([] {
             std::tm time {};
             time.tm_year = 2026 - 1900;

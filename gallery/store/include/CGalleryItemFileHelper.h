@@ -113,9 +113,12 @@ public:
     static HRESULT ExtractTextFromFile(const COrvanFilePath& package, CAtlString& text);
     static HRESULT ExtractFontFromFile(const COrvanFilePath& package, CAtlString& html);
     // The picture, Flash video or Flash file of the item as a working-set file.
-    static HRESULT ExtractImageFromFile(const COrvanFilePath& package, COrvanFilePath& file, ITempFileManager* workingSet);
-    static HRESULT ExtractFLVFromFile(const COrvanFilePath& package, COrvanFilePath& file, ITempFileManager* workingSet);
-    static HRESULT ExtractSWFFromFile(const COrvanFilePath& package, COrvanFilePath& file, ITempFileManager* workingSet);
+    static HRESULT ExtractImageFromFile(
+        const COrvanFilePath& package, COrvanFilePath& file, ITempFileManager* workingSet);
+    static HRESULT ExtractFLVFromFile(
+        const COrvanFilePath& package, COrvanFilePath& file, ITempFileManager* workingSet);
+    static HRESULT ExtractSWFFromFile(
+        const COrvanFilePath& package, COrvanFilePath& file, ITempFileManager* workingSet);
     // The first sound of the package copied into the working set; S_OK and
     // token untouched when there is none.
     static HRESULT ExtractSoundFromFile(const COrvanFilePath& package, CAtlString& token,
@@ -150,21 +153,24 @@ public:
     static HRESULT WriteMetadataXml(CComPtr<IORVANXMLWriter>& writer, const CAtlString& format,
         const CAtlString& title, const CAtlString& description, const CAtlString& version,
         const CAtlArray<CAtlString>& keywords);
-    static HRESULT WriteMetadataXml(const COrvanFilePath& file, const CAtlString& format, const CAtlString& title,
-        const CAtlString& description, const CAtlString& version, const CAtlArray<CAtlString>& keywords);
-    static HRESULT WriteMetadataXml(const COrvanFilePath& file, const CAtlString& format, const CAtlString& title);
+    static HRESULT WriteMetadataXml(const COrvanFilePath& file, const CAtlString& format,
+        const CAtlString& title, const CAtlString& description, const CAtlString& version,
+        const CAtlArray<CAtlString>& keywords);
+    static HRESULT WriteMetadataXml(
+        const COrvanFilePath& file, const CAtlString& format, const CAtlString& title);
     static boost::shared_ptr<TiXmlDocument> NewScrivletMetadataXml();
     // The document must have a root element.
-    static void UpdateMetadataRequirements(boost::shared_ptr<TiXmlDocument>& document, bool hasResponseContent);
+    static void UpdateMetadataRequirements(
+        boost::shared_ptr<TiXmlDocument>& document, bool hasResponseContent);
 
     // Packages of a page (template form, or compact: page and files only)
     // and of one object. The target is replaced only by a complete package.
     static HRESULT SavePageToGalleryItemFile(const COrvanFilePath& target, const CAtlStringA& pageSvg,
-        CAnnotationArray& objects, const boost::shared_ptr<GXImage>& preview, const GXBrushConfigure& background,
-        COrvanDirectoryPath* workFolder);
+        CAnnotationArray& objects, const boost::shared_ptr<GXImage>& preview,
+        const GXBrushConfigure& background, COrvanDirectoryPath* workFolder);
     static HRESULT SavePageToCompactGalleryItemFile(const COrvanFilePath& target, const CAtlStringA& pageSvg,
-        CAnnotationArray& objects, const boost::shared_ptr<GXImage>& preview, const GXBrushConfigure& background,
-        COrvanDirectoryPath* workFolder);
+        CAnnotationArray& objects, const boost::shared_ptr<GXImage>& preview,
+        const GXBrushConfigure& background, COrvanDirectoryPath* workFolder);
     static HRESULT SaveAnnotationToGalleryItemFile(IAnnotation4Base* object, const COrvanFilePath& target);
 
     CGalleryItemFileHelper() = delete;
