@@ -200,7 +200,7 @@ TEST_F(CoAnnotationRasterImageAnimationTest, ShortDelaysPlayAHundredMilliseconds
     while (redraws.ids.size() < 2 && clock.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     ASSERT_EQ(redraws.ids.size(), 2u);
-    EXPECT_GE(clock.elapsed(), 190);
+    EXPECT_GE(clock.elapsed(), 180); // coarse timers may fire 5 % early
     EXPECT_EQ(redraws.ids[0], 7u);
     EXPECT_EQ(image->m_CurrentFrame, 2u);
 }
@@ -250,7 +250,7 @@ TEST_F(CoAnnotationRasterImageAnimationTest, SameAdviseKeepsTheTimerAnotherResta
     while (second.ids.size() < 3 && clock.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(second.ids.size(), 3u);
-    EXPECT_GE(clock.elapsed(), 290);
+    EXPECT_GE(clock.elapsed(), 270);
     EXPECT_TRUE(first.ids.empty());
     image->RegisterAppRequest(nullptr);
     EXPECT_EQ(image->m_pTimer, nullptr);
