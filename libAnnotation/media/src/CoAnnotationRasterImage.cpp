@@ -15,6 +15,7 @@
 #include "ITempFileManager.h"
 #include "OrvanDrawImageHelper.h"
 
+#include <QPixmap>
 #include <boost/make_shared.hpp>
 #include <climits>
 #include <cmath>
@@ -365,9 +366,14 @@ boost::shared_ptr<GXImage> CoAnnotationRasterImage::GetPreScaledImage(
         if (FAILED(gc->DrawImage(source, RectF(0, 0, copyWidth, copyHeight))))
             return source;
     }
+    // Kept as a pixmap: a bitmap would be converted again at every paint.
+    const QPixmap* pixels = bitmap->GetRawImage();
+    if (!pixels || pixels->isNull())
+        return source;
+    const boost::shared_ptr<GXImage> copy(new GXImage(*pixels));
     m_ScaledRects[m_CurrentFrame] = destination;
-    m_ScaledImages[m_CurrentFrame] = bitmap;
-    return bitmap;
+    m_ScaledImages[m_CurrentFrame] = copy;
+    return copy;
 }
 
 void CoAnnotationRasterImage::ResumeAnimatedGIFTimer()
