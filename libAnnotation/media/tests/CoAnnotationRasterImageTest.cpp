@@ -2,6 +2,7 @@
 
 #include "Base64.h"
 #include "CBoolProp.h"
+#include "AnnotationFactory.h"
 #include "CFileManipulator.h"
 #include "CLongProp.h"
 #include "CStringProp.h"
@@ -515,4 +516,70 @@ TEST(CoAnnotationRasterImageFileTest, CopyOfTheFileOrAFailureWithNothingLeft)
     EXPECT_EQ(E_UNEXPECTED, lonely->CreateCopyOfTempFile(&none));
     void* other = nullptr;
     EXPECT_EQ(E_NOINTERFACE, lonely->QueryInterface(UUID_IAnnotationDownloadProgress, &other));
+}
+
+TEST(CoAnnotationRasterImageFactoryTest, RegisteredTypesAndElements)
+{
+    RegisterMediaAnnotations();
+    TestWorkingSet workingSet;
+    for (ANNOTATION_TYPE type : { ANNOTATION_RASTERIMAGE, ANNOTATION_METAFILE, ANNOTATION_DOWNLOADIMAGE }) {
+        CComPtr<IAnnotation4Base> made = CreateAnnotationObject(type, &workingSet);
+        ASSERT_TRUE(made) << int(type);
+        EXPECT_EQ(made->GetAnnotationType(), type);
+    }
+    ASSERT_TRUE(workingSet.AddFile(L"imagesanim.gif", MediaTestPictures::Gif({ "#ff0000", "#0000ff" }, { 100, 300 })));
+    IAnnotation4Base* read = nullptr;
+    ASSERT_EQ(S_OK,
+        CXMLAnnotationHelper::CreateAnnotationFromXMLText(
+            "<g class=\"animatedgif\" fixedratio=\"1\" x=\"0\" y=\"0\" width=\"8\" height=\"6\" "
+            "xlink:href=\"imagesanim.gif\"/>",
+            &workingSet, &read, false));
+    CComPtr<IAnnotation4Base> object;
+    object.Attach(read);
+    EXPECT_EQ(object->GetAnnotationType(), ANNOTATION_RASTERIMAGE);
+    CBoolProp fixed(PROPERTYID(15));
+    object->GetProperty(&fixed);
+    EXPECT_TRUE(fixed.m_Value);
+    object->GoingOutOfScope();
+}
+
+TEST(CoAnnotationRasterImageFactoryTest, PropertiesAndHitTesting)
+{
+    TestWorkingSet workingSet;
+    ASSERT_TRUE(workingSet.AddFile(L"imagesred.png", MediaTestPictures::Png(8, 6, Qt::red)));
+    ProbePtr image = MakeProbe(&workingSet);
+    ASSERT_EQ(S_OK, LoadFromText(image.get(), "<image " + kPlace + " xlink:href=\"imagesred.png\"/>"));
+    const struct {
+        int id;
+        long value;
+    } longs[] = { { 59, CoAnnotationRasterImage::ImageTypePngOrBitmap }, { 79, 8 }, { 80, 6 } };
+    for (const auto& c : longs) {
+        CLongProp value(PROPERTYID(c.id));
+        EXPECT_EQ(S_OK, image->GetProperty(&value)) << c.id;
+        EXPECT_EQ(value.m_Value, c.value) << c.id;
+    }
+    CStringProp path(PROPERTYID(38));
+    EXPECT_EQ(S_OK, image->GetProperty(&path));
+    EXPECT_TRUE(COrvanFilePath(path.m_Value).IsEqualPath(workingSet.GetPathNameForToken(L"imagesred.png")));
+    EXPECT_EQ(E_NOTIMPL, image->PutProperty(CStringProp(PROPERTYID(38), L"/etc/passwd")));
+    CLongProp legacy(PROPERTYID(1));
+    EXPECT_EQ(E_NOTIMPL, image->GetProperty(&legacy));
+    CBoolProp animated(PROPERTYID(36), true);
+    EXPECT_EQ(S_OK, image->GetProperty(&animated));
+    EXPECT_FALSE(animated.m_Value);
+
+    // The body is the half-open rectangle; the selection adds the margin.
+    EXPECT_EQ(image->HitTestBody(PointF(10, 20), 1.0f, HITTEST_BODY_MASK), HITTEST_BODY);
+    EXPECT_EQ(image->HitTestBody(PointF(49.9f, 49.9f), 1.0f, HITTEST_BODY_MASK), HITTEST_BODY);
+    RectF selection(10, 20, 40, 30);
+    image->AdjustBoundingRectToSelectionRect(selection, 1.0f);
+    EXPECT_EQ(selection, RectF(5, 15, 50, 40));
+    image->AdjustSelectionRectToBoundingRect(selection, 1.0f);
+    EXPECT_EQ(selection, RectF(10, 20, 40, 30));
+
+    ProbePtr lonely = MakeProbe(nullptr);
+    CLongProp width(PROPERTYID(79));
+    EXPECT_EQ(E_NOTIMPL, lonely->GetProperty(&width));
+    CStringProp token(PROPERTYID(37));
+    EXPECT_EQ(E_NOTIMPL, lonely->GetProperty(&token));
 }
