@@ -1,10 +1,10 @@
 // One page element read with the media library's objects (raster images,
-// metafiles, download placeholders) on a test working set, as a page from
-// outside would be: the object that reads is drawn into a 64 x 64 picture
-// (plain and as a thumbnail) and written in the current, web-export and
-// crash-recovery flavours. Every text written is well-formed XML, and
-// nothing the object made is left in the private temporary folder once it
-// is gone.
+// metafiles, download placeholders, the document camera) on a test working
+// set, as a page from outside would be: the object that reads is drawn into
+// a 64 x 64 picture (plain and as a thumbnail) and written in the current,
+// web-export and crash-recovery flavours. Every text written is well-formed
+// XML, and nothing the object made is left in the private temporary folder
+// once it is gone.
 
 #include "CXMLAnnotationHelper.h"
 #include "COrvanDirectoryPath.h"

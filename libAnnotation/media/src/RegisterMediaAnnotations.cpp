@@ -1,6 +1,7 @@
 #include "RegisterMediaAnnotations.h"
 
 #include "AnnotationFactory.h"
+#include "CAnnotationDocumentScanner.h"
 #include "CoAnnotationDownloadImage.h"
 #include "CoAnnotationMetafile.h"
 #include "CoAnnotationRasterImage.h"
@@ -10,4 +11,5 @@ void RegisterMediaAnnotations()
     RegisterAnnotationMaker(ANNOTATION_RASTERIMAGE, &CoAnnotationRasterImage::CreateInstance);
     RegisterAnnotationMaker(ANNOTATION_METAFILE, &CoAnnotationMetafile::CreateInstance);
     RegisterAnnotationMaker(ANNOTATION_DOWNLOADIMAGE, &CoAnnotationDownloadImage::CreateInstance);
+    RegisterAnnotationMaker(ANNOTATION_DOCUMENTSCANNER, &CAnnotationDocumentScanner::CreateInstance);
 }
