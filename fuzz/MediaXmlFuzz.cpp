@@ -2,9 +2,9 @@
 // metafiles, download placeholders, the document camera) on a test working
 // set, as a page from outside would be: the object that reads is drawn into
 // a 64 x 64 picture (plain and as a thumbnail) and written in the current,
-// web-export and crash-recovery flavours. Every text written is well-formed
-// XML, and nothing the object made is left in the private temporary folder
-// once it is gone.
+// web-export and crash-recovery flavours. Every text written is empty or
+// well-formed XML, and nothing the object made is left in the private
+// temporary folder once it is gone.
 
 #include "CXMLAnnotationHelper.h"
 #include "COrvanDirectoryPath.h"
@@ -48,6 +48,9 @@ void MediaXmlWrite(IAnnotation4Base* object, XSAVE flavour)
         return;
     object->SaveToXML(flavour, writer, -1);
     const CAtlStringA text = writer->get_output();
+    // Some objects write nothing in some flavours.
+    if (text.IsEmpty())
+        return;
     TiXmlDocument document;
     document.Parse(text.GetString());
     FUZZ_CHECK(!document.Error());
