@@ -422,3 +422,71 @@ TEST_F(CAnnotationDocumentScannerTest, AnimationsOpenAtOnceCloseUntilCancelled)
     const QImage live = Draw(scanner.get());
     EXPECT_GT(mosaiq::test::countInk(live, qRgb(255, 255, 255)), 1000);
 }
+
+TEST_F(CAnnotationDocumentScannerTest, RectanglesCursorAndHandles)
+{
+    DocCamPtr scanner = Make();
+    Draw(scanner.get());
+    EXPECT_EQ(scanner->TitleBarRect(), RectF(50.5f, 5.5f, 532, 20));
+    EXPECT_EQ(scanner->ControlBarRect(), RectF(50.5f, 445.5f, 532, 40));
+    EXPECT_EQ(scanner->GetImagePosition(), RectF(50.5f, 24.5f, 532, 422));
+
+    const PointF close = Centre(scanner->CloseButton()->HitRect());
+    EXPECT_EQ(scanner->HitTestBody(close, 1, 0), HITTEST(512));
+    EXPECT_EQ(scanner->HitTestBody(Centre(scanner->DrawerButton(L"zoom_in")->HitRect()), 1, 0), HITTEST(512));
+    EXPECT_EQ(scanner->HitTestBody(PointF(300, 200), 1, 0), HITTEST_BODY);
+    EXPECT_EQ(scanner->HitTestBody(PointF(582, 200), 1, 0), HITTEST_NONE);
+    EXPECT_FALSE(scanner->SetCursor(tagPOINT { int(close.X), int(close.Y) }, 1));
+    EXPECT_FALSE(scanner->SetCursor(tagPOINT { 300, 200 }, 1));
+    EXPECT_EQ(resource->cursors(), std::vector<int>({ 0, 14 }));
+    pAnnotationResource_G.reset();
+    EXPECT_TRUE(scanner->SetCursor(tagPOINT { 300, 200 }, 1));
+
+    // A corner drag keeps the aspect even when asked not to.
+    float distance = 0;
+    scanner->PositionHandle(HITTEST_RESIZE, 1, 900, 600, false, &distance, nullptr);
+    RectF bounds;
+    scanner->get_RawPosition(&bounds);
+    EXPECT_NEAR(bounds.Width / bounds.Height, 532.0f / 480.0f, 0.01f);
+}
+
+TEST_F(CAnnotationDocumentScannerTest, LooksAndTheStopButton)
+{
+    SetGlobalDocumentScanner(&driver);
+    DocCamPtr scanner = Make();
+    driver.Queue(Qt::red, 10);
+    Draw(scanner.get());
+    CDocCamDrawerButton* zoom = scanner->DrawerButton(L"zoom_in");
+    const RectF cell = zoom->HitRect();
+    const QPoint corner(int(cell.X) + 3, int(cell.Y) + 14);
+    const QRgb plain = mosaiq::test::pixelAt(Draw(scanner.get()), corner.x(), corner.y());
+    // Pressed: blue; it stays for two renders after the release.
+    scanner->HitTestInteractiveContent(Centre(cell), 1, true);
+    QColor pressed = QColor::fromRgb(mosaiq::test::pixelAt(Draw(scanner.get()), corner.x(), corner.y()));
+    EXPECT_GT(pressed.blue(), pressed.red() + 40);
+    scanner->HitTestInteractiveContent(Centre(cell), 1, false);
+    pressed = QColor::fromRgb(mosaiq::test::pixelAt(Draw(scanner.get()), corner.x(), corner.y()));
+    EXPECT_GT(pressed.blue(), pressed.red() + 40);
+    EXPECT_EQ(mosaiq::test::pixelAt(Draw(scanner.get()), corner.x(), corner.y()), plain);
+    // Hover lightens the cell.
+    scanner->UpdateMouseHover(Centre(cell), 1);
+    const QColor hover = QColor::fromRgb(mosaiq::test::pixelAt(Draw(scanner.get()), corner.x(), corner.y()));
+    EXPECT_GT(hover.lightness(), QColor::fromRgb(plain).lightness());
+
+    // The stop button answers only while a time-lapse runs.
+    tagTIMELAPSE_CAPTURE_INFO info;
+    info.total = 4;
+    info.taken = 1;
+    info.interval = 30;
+    info.nextCaptureTick = now + 20000;
+    scanner->SetTimeLapseCaptureInfo(info);
+    Draw(scanner.get());
+    const PointF stop = Centre(scanner->StopButton()->HitRect());
+    EXPECT_EQ(scanner->HitTestBody(stop, 1, 0), HITTEST(512));
+    EXPECT_EQ(DOCCAM_ACTION_NONE, scanner->HitTestInteractiveContent(stop, 1, true));
+    EXPECT_EQ(DOCCAM_ACTION_STOP, scanner->HitTestInteractiveContent(stop, 1, false));
+    info.taken = 4;
+    scanner->SetTimeLapseCaptureInfo(info);
+    EXPECT_EQ(DOCCAM_ACTION_NONE, scanner->HitTestInteractiveContent(stop, 1, true));
+    EXPECT_EQ(DOCCAM_ACTION_NONE, scanner->HitTestInteractiveContent(stop, 1, false));
+}
