@@ -116,6 +116,13 @@ TEST_F(CAnnotationDocumentScannerTest, FakeDriverShowsTheDisconnectedView)
     RectF bounds;
     scanner->get_RawPosition(&bounds);
     EXPECT_EQ(bounds, RectF(50, 5, 532, 480));
+    CComPtr<IAnnotation4DocumentScanner> face;
+    ASSERT_EQ(S_OK,
+        scanner->QueryInterface(UUID_IAnnotation4DocumentScanner, reinterpret_cast<void**>(&face.p)));
+    face->RotateImage(false);
+    CBoolProp group(PROPERTYID(24), true);
+    scanner->GetProperty(&group);
+    EXPECT_FALSE(group.m_Value);
     DOCCAM_ERROR_MSG_OCCURED_G = false;
     const QImage picture = Draw(scanner.get());
     EXPECT_TRUE(DOCCAM_ERROR_MSG_OCCURED_G);
