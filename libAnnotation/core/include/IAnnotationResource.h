@@ -44,6 +44,8 @@ public:
     virtual HRESULT DrawDisconnectButton(const Context& gc, const RectF& rect) = 0;
     // A picture by name (the browser object's buttons); empty when unknown.
     virtual boost::shared_ptr<GXImage> GetImage(const CAtlString& name) { return {}; }
+    // The picture a download placeholder shows while its content comes.
+    virtual boost::shared_ptr<GXImage> GetDownloadPlaceholderImage() { return {}; }
     // A 2-D graph's view (zoom, pan) or drawer settings changed.
     virtual void OnGraphViewChanged() { }
 };

@@ -76,6 +76,11 @@ public:
         const auto found = m_images.find(name);
         return found == m_images.end() ? boost::shared_ptr<GXImage>() : found->second;
     }
+    boost::shared_ptr<GXImage> GetDownloadPlaceholderImage() override
+    {
+        m_calls.push_back({ "GetDownloadPlaceholderImage", RectF() });
+        return m_downloadPlaceholder;
+    }
     void OnGraphViewChanged() override { m_calls.push_back({ "OnGraphViewChanged", RectF() }); }
     // How often the named operation was called.
     int count(const std::string& name) const
@@ -88,6 +93,9 @@ public:
 
     // The pictures GetImage answers by name.
     void setImage(const CAtlString& name, const boost::shared_ptr<GXImage>& image) { m_images[name] = image; }
+
+    // The picture GetDownloadPlaceholderImage answers.
+    void setDownloadPlaceholderImage(const boost::shared_ptr<GXImage>& image) { m_downloadPlaceholder = image; }
 
     const std::vector<Call>& calls() const { return m_calls; }
     // The cursor numbers asked for, in order.
@@ -106,4 +114,5 @@ private:
     std::vector<Call> m_calls;
     std::vector<int> m_cursors;
     std::map<CAtlString, boost::shared_ptr<GXImage>> m_images;
+    boost::shared_ptr<GXImage> m_downloadPlaceholder;
 };

@@ -1,0 +1,434 @@
+#include "CoAnnotationRasterImage.h"
+
+#include "CBoolProp.h"
+#include "CFileManipulator.h"
+#include "CLongProp.h"
+#include "CMathUtilities.h"
+#include "CMatrixRestore.h"
+#include "CRect.h"
+#include "CStringProp.h"
+#include "GXBitmap.h"
+#include "GXGraphicsContext.h"
+#include "GXImage.h"
+#include "GXImageDrawing.h"
+#include "IRedrawAdvise.h"
+#include "ITempFileManager.h"
+#include "OrvanDrawImageHelper.h"
+
+#include <QPixmap>
+#include <boost/make_shared.hpp>
+#include <climits>
+#include <cmath>
+
+namespace {
+
+// A pre-scaled copy is never larger than the drawing library reads a
+// picture: a destination from a page could otherwise ask for gigabytes.
+constexpr int kRasterImageMaxCopySide = 8192;
+
+// Truncated toward zero and held within int, for rectangles from the host.
+int RasterImageToInt(float value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= float(INT_MAX))
+        return INT_MAX;
+    if (value <= float(INT_MIN))
+        return INT_MIN;
+    return int(value);
+}
+
+} // namespace
+
+CoAnnotationRasterImage::CoAnnotationRasterImage(ITempFileManager* workingSet)
+    : CAnnotationBase(workingSet)
+{
+}
+
+CoAnnotationRasterImage::~CoAnnotationRasterImage()
+{
+    m_pImage.reset();
+    m_ScaledImages.clear();
+    m_ScaledRects.clear();
+    if (!m_InternalFile.IsEmptyPath() && m_InternalFile.FileExists())
+        CFileManipulator::DeleteFile(m_InternalFile);
+    AnnotationTimer<CoAnnotationRasterImage>::Dispose(m_pTimer);
+    m_pTimer = nullptr;
+}
+
+CComPtr<IAnnotation4Base> CoAnnotationRasterImage::CreateInstance(ITempFileManager* workingSet)
+{
+    CComPtr<IAnnotation4Base> made;
+    made.Attach(static_cast<IAnnotation4Base*>(new CoAnnotationRasterImage(workingSet)));
+    return made;
+}
+
+HRESULT CoAnnotationRasterImage::QueryInterface(const _GUID& iid, void** object)
+{
+    if (!object)
+        return E_POINTER;
+    if (iid == IID_IUnknown || iid == UUID_IAnnotation4Base) {
+        *object = static_cast<IAnnotation4Base*>(this);
+    } else if (iid == UUID_IAnnotation4ActiveContent) {
+        *object = static_cast<IAnnotation4ActiveContent*>(this);
+    } else if (iid == UUID_IFileBasedAnnotation) {
+        *object = static_cast<IFileBasedAnnotation*>(this);
+    } else {
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    AddRef();
+    return S_OK;
+}
+
+bool CoAnnotationRasterImage::NeedsLegacySave(XSAVE flavour) const
+{
+    return flavour == XSAVE_LEGACY2 || CAnnotationBase::NeedsLegacySave(flavour);
+}
+
+HITTEST CoAnnotationRasterImage::HitTestBody(PointF point, float scale, unsigned long long mask)
+{
+    const RectF& r = m_rcBounds;
+    if (point.X >= r.X && point.X < r.X + r.Width && point.Y >= r.Y && point.Y < r.Y + r.Height)
+        return HITTEST_BODY;
+    return CAnnotationBase::HitTestBody(point, scale, mask);
+}
+
+void CoAnnotationRasterImage::AdjustBoundingRectToSelectionRect(RectF& rect, float)
+{
+    rect.X -= m_fSelectionMargin;
+    rect.Y -= m_fSelectionMargin;
+    rect.Width += 2 * m_fSelectionMargin;
+    rect.Height += 2 * m_fSelectionMargin;
+}
+
+void CoAnnotationRasterImage::AdjustSelectionRectToBoundingRect(RectF& rect, float)
+{
+    rect.X += m_fSelectionMargin;
+    rect.Y += m_fSelectionMargin;
+    rect.Width -= 2 * m_fSelectionMargin;
+    rect.Height -= 2 * m_fSelectionMargin;
+}
+
+COrvanFilePath CoAnnotationRasterImage::GetPathToTempFile(bool)
+{
+    if (m_pTempFileManager)
+        return m_pTempFileManager->GetPathNameForToken(m_FileToken);
+    return m_InternalFile;
+}
+
+HRESULT CoAnnotationRasterImage::RoughlyCheckImageType(const COrvanFilePath& path)
+{
+    const CAtlString extension = path.GetFileExtension();
+    const auto is = [&extension](const wchar_t* wanted) { return extension.CompareNoCase(wanted) == 0; };
+    if (is(L".jpg") || is(L".jpeg"))
+        m_ImageType = ImageTypeJpeg;
+    else if (is(L".png") || is(L".bmp") || is(L".dib"))
+        m_ImageType = ImageTypePngOrBitmap;
+    else if (is(L".gif"))
+        m_ImageType = ImageTypeGif;
+    else if (is(L".tif") || is(L".tiff"))
+        m_ImageType = ImageTypeTiff;
+    else
+        return E_INVALIDARG;
+    return S_OK;
+}
+
+HRESULT CoAnnotationRasterImage::HandleImageInternallySinceNoTempFileManager(const COrvanFilePath& path)
+{
+    if (path.IsEmptyPath() || !path.FileExists() || path.IsDirectory())
+        return E_INVALIDARG;
+    const COrvanFilePath copy = COrvanFilePath::CreateTempFileName(path.GetFileExtension(), CAtlString());
+    if (copy.IsEmptyPath())
+        return E_FAIL;
+    if (!CFileManipulator::CopyFile(path, copy, false)) {
+        if (copy.FileExists())
+            CFileManipulator::DeleteFile(copy);
+        return E_FAIL;
+    }
+    // The earlier private copy is the object's own: it goes now.
+    if (!m_InternalFile.IsEmptyPath() && m_InternalFile.FileExists())
+        CFileManipulator::DeleteFile(m_InternalFile);
+    m_InternalFile = copy;
+    m_pImage.reset();
+    m_ScaledImages.clear();
+    m_ScaledRects.clear();
+
+    boost::shared_ptr<GXImage> image;
+    if (FAILED(OrvanDrawImageHelper::OrvanDrawImageLoadfromFile(image, copy)) || !image
+        || image->GetWidth() == 0 || image->GetHeight() == 0)
+        return E_INVALIDARG;
+    m_pImage = image;
+    if (SUCCEEDED(RoughlyCheckImageType(copy)) && m_ImageType == ImageTypeGif
+        && OrvanDrawImageHelper::GetNumberOfFrames(m_pImage, &m_FrameDimension) > 1)
+        m_ImageType = ImageTypeAnimatedGif;
+    return S_OK;
+}
+
+HRESULT CoAnnotationRasterImage::CreateCopyOfTempFile(COrvanFilePath* out)
+{
+    if (!m_pTempFileManager)
+        return E_UNEXPECTED;
+    if (!out)
+        return E_POINTER;
+    const COrvanFilePath source = m_pTempFileManager->GetPathNameForToken(m_FileToken);
+    if (source.IsEmptyPath() || !source.FileExists() || source.IsDirectory())
+        return E_FAIL;
+    const COrvanFilePath copy = COrvanFilePath::CreateTempFileName(source.GetFileExtension(), CAtlString());
+    if (copy.IsEmptyPath())
+        return E_FAIL;
+    if (!CFileManipulator::CopyFile(source, copy, false)) {
+        // A half-written copy must not pass for the picture.
+        if (copy.FileExists())
+            CFileManipulator::DeleteFile(copy);
+        return E_FAIL;
+    }
+    *out = copy;
+    return S_OK;
+}
+
+HRESULT CoAnnotationRasterImage::GetProperty(CAnnProp* property)
+{
+    if (!property)
+        return E_INVALIDARG;
+    switch (int(property->m_ID)) {
+    case 1:
+    case 2:
+        return E_NOTIMPL;
+    case 4:
+        if (m_ImageType == ImageTypeAnimatedGif)
+            return E_NOTIMPL;
+        break;
+    case 36: {
+        CBoolProp* value = dynamic_cast<CBoolProp*>(property);
+        if (!value)
+            return E_INVALIDARG;
+        value->m_Value = m_ImageType == ImageTypeAnimatedGif;
+        return S_OK;
+    }
+    case 37: {
+        CStringProp* value = dynamic_cast<CStringProp*>(property);
+        if (!value)
+            return E_INVALIDARG;
+        if (m_FileToken.IsEmpty())
+            return E_NOTIMPL;
+        value->m_Value = m_FileToken;
+        return S_OK;
+    }
+    case 38: {
+        CStringProp* value = dynamic_cast<CStringProp*>(property);
+        if (!value)
+            return E_INVALIDARG;
+        if (!m_InternalFile.IsEmptyPath())
+            value->m_Value = m_InternalFile.GetFilePathString();
+        else if (m_pTempFileManager && !m_FileToken.IsEmpty())
+            value->m_Value = m_pTempFileManager->GetPathNameForToken(m_FileToken).GetFilePathString();
+        else
+            return E_NOTIMPL;
+        return S_OK;
+    }
+    case 59: {
+        CLongProp* value = dynamic_cast<CLongProp*>(property);
+        if (!value)
+            return E_INVALIDARG;
+        value->m_Value = m_ImageType;
+        return S_OK;
+    }
+    case 79:
+    case 80: {
+        CLongProp* value = dynamic_cast<CLongProp*>(property);
+        if (!value)
+            return E_INVALIDARG;
+        if (!m_pTempFileManager)
+            return E_NOTIMPL;
+        const boost::shared_ptr<GXImage> image = m_pTempFileManager->GetImage(m_FileToken);
+        if (!image)
+            return E_NOTIMPL;
+        value->m_Value = property->m_ID == PROPERTYID(79) ? image->GetWidth() : image->GetHeight();
+        return S_OK;
+    }
+    default:
+        break;
+    }
+    return CAnnotationBase::GetProperty(property);
+}
+
+HRESULT CoAnnotationRasterImage::PutProperty(const CAnnProp& property)
+{
+    switch (int(property.m_ID)) {
+    case 1:
+    case 2:
+    case 38:
+        return E_NOTIMPL;
+    case 4:
+        if (m_ImageType == ImageTypeAnimatedGif)
+            return E_NOTIMPL;
+        break;
+    default:
+        break;
+    }
+    return CAnnotationBase::PutProperty(property);
+}
+
+HRESULT CoAnnotationRasterImage::DrawAnnotation(const Context& context, RectF update, bool thumbnail, float)
+{
+    if (!context)
+        return E_INVALIDARG;
+    if (!thumbnail) {
+        const CRect area(RasterImageToInt(update.X), RasterImageToInt(update.Y),
+            RasterImageToInt(update.X + update.Width), RasterImageToInt(update.Y + update.Height));
+        if (HitTestAnnotationAgainstRedrawRect(area) == HITTEST_NONE)
+            return S_OK;
+    }
+    PointF corners[4];
+    Transform2dRectangle(m_rcBounds, corners);
+    const PointF centre((corners[0].X + corners[3].X) / 2, (corners[0].Y + corners[3].Y) / 2);
+
+    CMatrixRestore restore(context);
+    ApplyInteriorDrawingMatrix(context, &update);
+    const RectF destination(
+        centre.X - m_rcBounds.Width / 2, centre.Y - m_rcBounds.Height / 2, m_rcBounds.Width, m_rcBounds.Height);
+
+    boost::shared_ptr<GXImage> image;
+    if (m_pTempFileManager) {
+        if (thumbnail) {
+            const boost::shared_ptr<GXImage> small = m_pTempFileManager->GetThumbnail(m_FileToken);
+            if (small) {
+                context->DrawImage(small, destination);
+                return S_OK;
+            }
+        }
+        image = m_pTempFileManager->GetImage(m_FileToken);
+        if (!image)
+            return E_UNEXPECTED;
+        image = GetPreScaledImage(image, destination);
+    } else {
+        image = m_pImage;
+    }
+    if (!image)
+        return E_UNEXPECTED;
+
+    if (m_ImageType == ImageTypeAnimatedGif) {
+        if (m_CurrentFrame < image->GetFrameCount(&m_FrameDimension))
+            image->SelectActiveFrame(&m_FrameDimension, m_CurrentFrame);
+        context->DrawImage(image, destination);
+    } else if (m_nOpacity >= 255) {
+        context->DrawImage(image, destination);
+    } else {
+        DrawTransparentImage(context, image, 255 - m_nOpacity, destination);
+    }
+    return S_OK;
+}
+
+boost::shared_ptr<GXImage> CoAnnotationRasterImage::GetPreScaledImage(
+    const boost::shared_ptr<GXImage>& source, const RectF& destination)
+{
+    if (!source)
+        return source;
+    const float width = float(source->GetWidth());
+    const float height = float(source->GetHeight());
+    if (width * height <= PreScalePixelLimit)
+        return source;
+    // Destinations from a page may be empty, negative or not numbers.
+    if (!(destination.Width >= 1 && destination.Height >= 1) || !std::isfinite(destination.Width)
+        || !std::isfinite(destination.Height))
+        return source;
+    const float rw = CMathUtilities::Round(width / destination.Width);
+    const float rh = CMathUtilities::Round(height / destination.Height);
+    if (rw < 2 && rh < 2)
+        return source;
+    const bool exact = rw == 2 && rh == 2;
+    const float copyWidth = exact ? destination.Width : 2 * destination.Width;
+    const float copyHeight = exact ? destination.Height : 2 * destination.Height;
+    if (copyWidth > float(kRasterImageMaxCopySide) || copyHeight > float(kRasterImageMaxCopySide))
+        return source;
+    const int bitmapWidth = int(copyWidth);
+    const int bitmapHeight = int(copyHeight);
+    if (bitmapWidth < 1 || bitmapHeight < 1)
+        return source;
+
+    while (m_ScaledRects.size() <= m_CurrentFrame) {
+        m_ScaledRects.push_back(RectF(0, 0, 0, 0));
+        m_ScaledImages.push_back(boost::shared_ptr<GXImage>());
+    }
+    if (m_ScaledRects[m_CurrentFrame] == destination && m_ScaledImages[m_CurrentFrame])
+        return m_ScaledImages[m_CurrentFrame];
+
+    m_ScaledImages[m_CurrentFrame].reset();
+    const boost::shared_ptr<GXBitmap> bitmap = boost::make_shared<GXBitmap>(bitmapWidth, bitmapHeight);
+    {
+        const boost::shared_ptr<GXGraphicsContext> gc = GXGraphicsContext::FromImage(bitmap);
+        if (!gc)
+            return source;
+        gc->ConfigureForBestQualityDrawing(0);
+        if (m_ImageType == ImageTypeAnimatedGif)
+            source->SelectActiveFrame(&m_FrameDimension, m_CurrentFrame);
+        if (FAILED(gc->DrawImage(source, RectF(0, 0, copyWidth, copyHeight))))
+            return source;
+    }
+    // Kept as a pixmap: a bitmap would be converted again at every paint.
+    const QPixmap* pixels = bitmap->GetRawImage();
+    if (!pixels || pixels->isNull())
+        return source;
+    const boost::shared_ptr<GXImage> copy(new GXImage(*pixels));
+    m_ScaledRects[m_CurrentFrame] = destination;
+    m_ScaledImages[m_CurrentFrame] = copy;
+    return copy;
+}
+
+void CoAnnotationRasterImage::ResumeAnimatedGIFTimer()
+{
+    const size_t count = m_FrameDelays.GetCount();
+    if (count > 1) {
+        // A new picture may have fewer frames than the index shown.
+        if (m_CurrentFrame >= count)
+            m_CurrentFrame = 0;
+        AnnotationTimer<CoAnnotationRasterImage>::Dispose(m_pTimer);
+        m_pTimer = new AnnotationTimer<CoAnnotationRasterImage>(this);
+        const long delay = m_FrameDelays[m_CurrentFrame];
+        m_pTimer->Start(int(delay < 1 ? 1 : delay > INT_MAX ? INT_MAX : delay));
+    }
+    m_bTimerStopped = false;
+}
+
+void CoAnnotationRasterImage::CancelAnimatedGIFTimer()
+{
+    m_bTimerStopped = true;
+    AnnotationTimer<CoAnnotationRasterImage>::Dispose(m_pTimer);
+    m_pTimer = nullptr;
+}
+
+void CoAnnotationRasterImage::OnTimer()
+{
+    if (m_bTimerStopped)
+        return;
+    CancelAnimatedGIFTimer();
+    const size_t count = m_FrameDelays.GetCount();
+    ++m_CurrentFrame;
+    if (m_CurrentFrame >= count)
+        m_CurrentFrame = 0;
+    if (!m_pRedrawAdvise)
+        return;
+    // The host may let the object go while it redraws.
+    AddRef();
+    m_pRedrawAdvise->RequestRedraw(static_cast<unsigned int>(m_nPageId));
+    if (m_pRedrawAdvise)
+        ResumeAnimatedGIFTimer();
+    Release();
+}
+
+void CoAnnotationRasterImage::RegisterAppRequest(IRedrawAdvise* advise)
+{
+    IRedrawAdvise* const previous = m_pRedrawAdvise;
+    m_pRedrawAdvise = advise;
+    if (!advise)
+        CancelAnimatedGIFTimer();
+    else if (advise != previous)
+        ResumeAnimatedGIFTimer();
+}
+
+void CoAnnotationRasterImage::GoingOutOfScope()
+{
+    CancelAnimatedGIFTimer();
+    RegisterAppRequest(nullptr);
+}

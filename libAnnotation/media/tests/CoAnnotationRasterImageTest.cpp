@@ -1,0 +1,585 @@
+#include "CoAnnotationRasterImage.h"
+
+#include "Base64.h"
+#include "CBoolProp.h"
+#include "AnnotationFactory.h"
+#include "CFileManipulator.h"
+#include "CLongProp.h"
+#include "CStringProp.h"
+#include "CXMLAnnotationHelper.h"
+#include "GXImage.h"
+#include "GXTestCanvas.h"
+#include "IAnnotationDownloadProgress.h"
+#include "IORVANXMLWriter.h"
+#include "MediaTestObjects.h"
+#include "RegisterMediaAnnotations.h"
+#include "TestEnvironment.h"
+#include "TestWorkingSet.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <memory>
+
+namespace {
+
+using mosaiq::test::TestWorkingSet;
+
+// The members the tests look at.
+class RasterImageProbe : public CoAnnotationRasterImage {
+public:
+    using CoAnnotationRasterImage::CoAnnotationRasterImage;
+    using CoAnnotationRasterImage::m_CurrentFrame;
+    using CoAnnotationRasterImage::m_FileToken;
+    using CoAnnotationRasterImage::m_FrameDelays;
+    using CoAnnotationRasterImage::m_ImageType;
+    using CoAnnotationRasterImage::m_InternalFile;
+    using CoAnnotationRasterImage::m_pTimer;
+    using CoAnnotationRasterImage::m_ScaledImages;
+};
+
+struct ProbeDeleter {
+    void operator()(RasterImageProbe* probe) const
+    {
+        probe->GoingOutOfScope();
+        probe->Release();
+    }
+};
+typedef std::unique_ptr<RasterImageProbe, ProbeDeleter> ProbePtr;
+
+ProbePtr MakeProbe(ITempFileManager* workingSet)
+{
+    return ProbePtr(new RasterImageProbe(workingSet));
+}
+
+HRESULT LoadFromText(IAnnotation4Base* object, const std::string& xml)
+{
+    TiXmlDocument document;
+    document.Parse(xml.c_str());
+    return document.RootElement() ? object->LoadFromXML(document.RootElement()) : E_FAIL;
+}
+
+std::string SaveToText(IAnnotation4Base* object, XSAVE flavour, HRESULT* result = nullptr)
+{
+    CComPtr<IORVANXMLWriter> writer;
+    IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer.p);
+    const HRESULT hr = object->SaveToXML(flavour, writer, -1);
+    if (result)
+        *result = hr;
+    return writer->get_output().GetString();
+}
+
+std::string Base64Of(const QByteArray& bytes)
+{
+    return "data:;base64," + bytes.toBase64().toStdString();
+}
+
+QByteArray DecodeDataValue(const QString& value)
+{
+    const QString prefix = QStringLiteral("data:;base64,");
+    return value.startsWith(prefix) ? QByteArray::fromBase64(value.mid(prefix.size()).toLatin1()) : QByteArray();
+}
+
+// A file the program itself put in its private temporary folder.
+COrvanFilePath PrivateFile(const QByteArray& bytes, const wchar_t* extension = L".png")
+{
+    const COrvanFilePath path = COrvanFilePath::CreateTempFileName(CAtlString(extension), CAtlString());
+    EXPECT_FALSE(path.IsEmptyPath());
+    EXPECT_TRUE(MediaTestPictures::Write(path, bytes));
+    return path;
+}
+
+std::string Utf8(const COrvanFilePath& path)
+{
+    return path.GetFilePathStringA_UTF8().GetString();
+}
+
+int FilesIn(const COrvanDirectoryPath& folder)
+{
+    return QDir(QString::fromStdWString(folder.GetDirectoryPathString().GetString()))
+        .entryList(QDir::Files)
+        .size();
+}
+
+const std::string kPlace = "x=\"10\" y=\"20\" width=\"40\" height=\"30\"";
+
+} // namespace
+
+TEST(CoAnnotationRasterImagePreScaleTest, CopiesByRatioAndSize)
+{
+    TestWorkingSet workingSet;
+    ASSERT_TRUE(workingSet.AddFile(L"big.png", MediaTestPictures::Png(2000, 1000, Qt::blue)));
+    ASSERT_TRUE(workingSet.AddFile(L"limit.png", MediaTestPictures::Png(1500, 1000, Qt::blue)));
+    const struct {
+        const wchar_t* token;
+        RectF destination;
+        int width; // 0: the picture itself
+        int height;
+    } cases[] = {
+        { L"big.png", RectF(0, 0, 1000, 500), 1000, 500 },
+        { L"big.png", RectF(0, 0, 1300, 650), 1300, 650 },
+        { L"big.png", RectF(0, 0, 600, 300), 1200, 600 },
+        { L"big.png", RectF(0, 0, 1500, 800), 0, 0 },
+        { L"limit.png", RectF(0, 0, 100, 100), 0, 0 },
+        { L"big.png", RectF(0, 0, 0, 500), 0, 0 },
+        { L"big.png", RectF(0, 0, 2, 1e7f), 0, 0 },
+    };
+    for (const auto& c : cases) {
+        ProbePtr image = MakeProbe(&workingSet);
+        const boost::shared_ptr<GXImage> source = workingSet.GetImage(c.token);
+        ASSERT_TRUE(source);
+        const boost::shared_ptr<GXImage> drawn = image->GetPreScaledImage(source, c.destination);
+        if (c.width == 0) {
+            EXPECT_EQ(drawn, source) << c.destination.Width;
+        } else {
+            EXPECT_NE(drawn, source) << c.destination.Width;
+            EXPECT_EQ(int(drawn->GetWidth()), c.width);
+            EXPECT_EQ(int(drawn->GetHeight()), c.height);
+        }
+    }
+}
+
+TEST(CoAnnotationRasterImagePreScaleTest, MovingMakesANewCopyStayingReusesIt)
+{
+    TestWorkingSet workingSet;
+    ASSERT_TRUE(workingSet.AddFile(L"imagesbig.png", MediaTestPictures::Png(2000, 1000, Qt::blue)));
+    ProbePtr image = MakeProbe(&workingSet);
+    ASSERT_EQ(S_OK,
+        LoadFromText(image.get(), "<image x=\"0\" y=\"0\" width=\"500\" height=\"250\" xlink:href=\"imagesbig.png\"/>"));
+    mosaiq::test::GXTestCanvas canvas(600, 400);
+    ASSERT_EQ(S_OK, image->DrawAnnotation(canvas.gc, RectF(0, 0, 600, 400), false, 1.0f));
+    ASSERT_EQ(image->m_ScaledImages.size(), 1u);
+    const boost::shared_ptr<GXImage> first = image->m_ScaledImages[0];
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->GetWidth(), 1000u);
+    image->DrawAnnotation(canvas.gc, RectF(0, 0, 600, 400), false, 1.0f);
+    EXPECT_EQ(image->m_ScaledImages[0], first);
+    image->OffsetBoundingRect(0.5f, 0);
+    image->DrawAnnotation(canvas.gc, RectF(0, 0, 600, 400), false, 1.0f);
+    EXPECT_NE(image->m_ScaledImages[0], first);
+    const QImage picture = canvas.finish();
+    EXPECT_EQ(mosaiq::test::pixelAt(picture, 250, 125), qRgb(0, 0, 255));
+}
+
+class CoAnnotationRasterImageAnimationTest : public ::testing::Test {
+protected:
+    // A GIF of three frames whose delays read 0 to 9 hundredths.
+    ProbePtr Animated(MediaTestRedraws* advise = nullptr)
+    {
+        const QByteArray gif = MediaTestPictures::Gif({ "#ff0000", "#00ff00", "#0000ff" }, { 0, 50, 90 });
+        EXPECT_FALSE(gif.isEmpty()) << "python3-pil makes the test GIFs";
+        EXPECT_TRUE(workingSet.AddFile(L"imagesanim.gif", gif));
+        ProbePtr image = MakeProbe(&workingSet);
+        EXPECT_EQ(S_OK, LoadFromText(image.get(), "<image " + kPlace + " xlink:href=\"imagesanim.gif\"/>"));
+        if (advise)
+            image->RegisterAppRequest(advise);
+        return image;
+    }
+    TestWorkingSet workingSet;
+};
+
+TEST_F(CoAnnotationRasterImageAnimationTest, ShortDelaysPlayAHundredMilliseconds)
+{
+    workingSet.AddFile(L"imagesanim.gif", MediaTestPictures::Gif({ "#ff0000", "#00ff00", "#0000ff" }, { 0, 50, 90 }));
+    ProbePtr image = MakeProbe(&workingSet);
+    ASSERT_EQ(S_OK, LoadFromText(image.get(), "<image " + kPlace + " xlink:href=\"imagesanim.gif\"/>"));
+    EXPECT_EQ(image->m_ImageType, unsigned(CoAnnotationRasterImage::ImageTypeAnimatedGif));
+    ASSERT_EQ(image->m_FrameDelays.GetCount(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(image->m_FrameDelays[i], 100);
+
+    MediaTestRedraws redraws;
+    image->PutProperty(CLongProp(PROPERTYID(7), 0x100000007LL));
+    QElapsedTimer clock;
+    clock.start();
+    image->RegisterAppRequest(&redraws);
+    while (redraws.ids.size() < 2 && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(redraws.ids.size(), 2u);
+    EXPECT_GE(clock.elapsed(), 180); // coarse timers may fire 5 % early
+    EXPECT_EQ(redraws.ids[0], 7u);
+    EXPECT_EQ(image->m_CurrentFrame, 2u);
+}
+
+TEST_F(CoAnnotationRasterImageAnimationTest, OneFrameGetsNoTimer)
+{
+    ASSERT_TRUE(workingSet.AddFile(L"imagesone.gif", MediaTestPictures::Gif({ "#ff0000" }, { 50 })));
+    ProbePtr image = MakeProbe(&workingSet);
+    ASSERT_EQ(S_OK, LoadFromText(image.get(), "<image " + kPlace + " xlink:href=\"imagesone.gif\"/>"));
+    EXPECT_EQ(image->m_ImageType, unsigned(CoAnnotationRasterImage::ImageTypeGif));
+    MediaTestRedraws redraws;
+    image->RegisterAppRequest(&redraws);
+    EXPECT_EQ(image->m_pTimer, nullptr);
+}
+
+TEST_F(CoAnnotationRasterImageAnimationTest, WrapsToTheFirstFrame)
+{
+    MediaTestRedraws redraws;
+    ProbePtr image = Animated(&redraws);
+    for (int i = 0; i < 3; ++i)
+        image->OnTimer();
+    EXPECT_EQ(image->m_CurrentFrame, 0u);
+    EXPECT_EQ(redraws.ids.size(), 3u);
+    EXPECT_NE(image->m_pTimer, nullptr);
+    image->CancelAnimatedGIFTimer();
+    image->OnTimer(); // a tick after cancelling changes nothing
+    EXPECT_EQ(image->m_CurrentFrame, 0u);
+    EXPECT_EQ(redraws.ids.size(), 3u);
+}
+
+TEST_F(CoAnnotationRasterImageAnimationTest, SameAdviseKeepsTheTimerAnotherRestartsIt)
+{
+    MediaTestRedraws first;
+    MediaTestRedraws second;
+    ProbePtr image = Animated(&first);
+    const auto* timer = image->m_pTimer;
+    ASSERT_NE(timer, nullptr);
+    const int id = timer->TimerId();
+    image->RegisterAppRequest(&first);
+    EXPECT_EQ(image->m_pTimer, timer);
+    EXPECT_EQ(image->m_pTimer->TimerId(), id);
+    image->RegisterAppRequest(&second);
+    ASSERT_NE(image->m_pTimer, nullptr);
+    // One timer runs: three ticks of 100 ms take at least 290 ms.
+    QElapsedTimer clock;
+    clock.start();
+    while (second.ids.size() < 3 && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(second.ids.size(), 3u);
+    EXPECT_GE(clock.elapsed(), 270);
+    EXPECT_TRUE(first.ids.empty());
+    image->RegisterAppRequest(nullptr);
+    EXPECT_EQ(image->m_pTimer, nullptr);
+}
+
+class CoAnnotationRasterImageLoadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(outside.isValid());
+        png = MediaTestPictures::Png(6, 4, Qt::red);
+    }
+    std::string OutsideFile()
+    {
+        const QString path = outside.path() + QStringLiteral("/secret.png");
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(png) == png.size());
+        return QFile::encodeName(path).toStdString();
+    }
+    QTemporaryDir outside { mosaiq::test::tempDir() + "/outside-XXXXXX" };
+    TestWorkingSet workingSet;
+    QByteArray png;
+};
+
+TEST_F(CoAnnotationRasterImageLoadTest, ReferencesByKind)
+{
+    ASSERT_TRUE(workingSet.AddFile(L"IMAGES_pic1.png", png));
+    const std::string outsideFile = OutsideFile();
+    const COrvanFilePath inside = PrivateFile(png);
+    const struct {
+        const char* name;
+        std::string attributes;
+        HRESULT result;
+        bool copied; // a new file in the working set
+        bool hasToken;
+    } cases[] = {
+        { "token in a folder", "xlink:href=\"Images/pic1.png\"", E_FAIL, false, true },
+        { "token", "xlink:href=\"IMAGES_pic1.png\"", S_OK, false, true },
+        { "data value", "xlink:href=\"" + Base64Of(png) + "\"", S_OK, true, true },
+        { "outside file", "xlink:href=\"" + outsideFile + "\"", E_FAIL, false, false },
+        { "private file", "xlink:href=\"" + Utf8(inside) + "\"", S_OK, true, true },
+        { "cached file", "cachedfile=\"" + Utf8(inside) + "\"", S_OK, true, true },
+        { "cached outside file", "cachedfile=\"" + outsideFile + "\"", E_FAIL, false, false },
+        { "no picture", "", E_FAIL, false, false },
+    };
+    for (const auto& c : cases) {
+        const int before = FilesIn(workingSet.Folder());
+        ProbePtr image = MakeProbe(&workingSet);
+        EXPECT_EQ(c.result, LoadFromText(image.get(), "<image " + kPlace + " " + c.attributes + "/>")) << c.name;
+        EXPECT_EQ(FilesIn(workingSet.Folder()), before + (c.copied ? 1 : 0)) << c.name;
+        CStringProp token(PROPERTYID(37));
+        EXPECT_EQ(SUCCEEDED(image->GetProperty(&token)), c.hasToken) << c.name;
+        RectF bounds;
+        image->get_RawPosition(&bounds);
+        EXPECT_EQ(bounds, RectF(10, 20, 40, 30)) << c.name;
+    }
+    CFileManipulator::DeleteFile(inside);
+}
+
+TEST_F(CoAnnotationRasterImageLoadTest, WithoutWorkingSetOnlyPrivateFilesAreRead)
+{
+    const COrvanFilePath inside = PrivateFile(png);
+    {
+        ProbePtr image = MakeProbe(nullptr);
+        EXPECT_EQ(S_OK, LoadFromText(image.get(), "<image " + kPlace + " xlink:href=\"" + OutsideFile() + "\"/>"));
+        CStringProp path(PROPERTYID(38));
+        EXPECT_EQ(E_NOTIMPL, image->GetProperty(&path));
+        mosaiq::test::GXTestCanvas canvas(80, 80);
+        EXPECT_EQ(E_UNEXPECTED, image->DrawAnnotation(canvas.gc, RectF(0, 0, 80, 80), false, 1.0f));
+    }
+    COrvanFilePath copy;
+    {
+        ProbePtr image = MakeProbe(nullptr);
+        EXPECT_EQ(S_OK, LoadFromText(image.get(), "<image " + kPlace + " xlink:href=\"" + Utf8(inside) + "\"/>"));
+        CStringProp path(PROPERTYID(38));
+        ASSERT_EQ(S_OK, image->GetProperty(&path));
+        copy = COrvanFilePath(path.m_Value);
+        EXPECT_FALSE(copy.IsEqualPath(inside));
+        EXPECT_EQ(MediaTestPictures::Read(copy), png);
+        EXPECT_EQ(image->m_ImageType, unsigned(CoAnnotationRasterImage::ImageTypePngOrBitmap));
+        mosaiq::test::GXTestCanvas canvas(80, 80);
+        EXPECT_EQ(S_OK, image->DrawAnnotation(canvas.gc, RectF(0, 0, 80, 80), false, 1.0f));
+        EXPECT_EQ(mosaiq::test::pixelAt(canvas.finish(), 30, 35), qRgb(255, 0, 0));
+    }
+    // The private copy goes with the object; the page's file stays.
+    EXPECT_FALSE(copy.FileExists());
+    EXPECT_TRUE(inside.FileExists());
+    CFileManipulator::DeleteFile(inside);
+}
+
+TEST_F(CoAnnotationRasterImageLoadTest, BadInput)
+{
+    const QByteArray gif = MediaTestPictures::Gif({ "#ff0000", "#00ff00" }, { 100, 100 });
+    const struct {
+        const char* name;
+        std::string attributes;
+        HRESULT result;
+    } cases[] = {
+        { "not a picture", "x=\"0\" y=\"0\" width=\"5\" height=\"5\" xlink:href=\"" + Base64Of("plain words") + "\"", E_FAIL },
+        { "missing width", "x=\"0\" y=\"0\" height=\"5\" xlink:href=\"images\"", E_INVALIDARG },
+        { "empty height", "x=\"0\" y=\"0\" width=\"5\" height=\"\" xlink:href=\"images\"", E_FAIL },
+        { "width not a number", "x=\"0\" y=\"0\" width=\"nan\" height=\"5\" xlink:href=\"images\"", E_FAIL },
+        { "broken data", "x=\"0\" y=\"0\" width=\"5\" height=\"5\" xlink:href=\"data:;base64,!!!!\"", E_FAIL },
+    };
+    for (const auto& c : cases) {
+        ProbePtr image = MakeProbe(&workingSet);
+        EXPECT_EQ(c.result, LoadFromText(image.get(), "<image " + c.attributes + "/>")) << c.name;
+    }
+    // A truncated GIF loads as far as it reads and draws without harm.
+    ProbePtr image = MakeProbe(&workingSet);
+    LoadFromText(image.get(),
+        "<image x=\"0\" y=\"0\" width=\"-5\" height=\"5\" xlink:href=\"" + Base64Of(gif.left(gif.size() / 2)) + "\"/>");
+    mosaiq::test::GXTestCanvas canvas(20, 20);
+    image->DrawAnnotation(canvas.gc, RectF(0, 0, 20, 20), true, 1.0f);
+}
+
+class CoAnnotationRasterImageSaveTest : public ::testing::Test {
+protected:
+    ProbePtr Loaded(const CAtlString& token, const QByteArray& bytes)
+    {
+        EXPECT_TRUE(workingSet.AddFile(token, bytes));
+        ProbePtr image = MakeProbe(&workingSet);
+        const std::string href = MakeUTF8StringFromUnicodeString(token).GetString();
+        EXPECT_EQ(S_OK, LoadFromText(image.get(), "<image xml:id=\"annotation.pic\" " + kPlace + " xlink:href=\"" + href + "\"/>"));
+        return image;
+    }
+    TestWorkingSet workingSet;
+};
+
+TEST_F(CoAnnotationRasterImageSaveTest, EachFlavour)
+{
+    const QByteArray png = MediaTestPictures::Png(6, 4, Qt::red);
+    ProbePtr image = Loaded(L"images_photo.png", png);
+    const std::string head = "<image xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                             "RotationPoint=\"(320.000000,240.000000)\" transform=\"rotate(0.00,30.00,35.00)\" "
+                             "xml:id=\"annotation.pic\" visible=\"1\" x=\"10.00\" y=\"20.00\" width=\"40.00\" "
+                             "height=\"30.00\" xlink:href=\"";
+    const std::string data = Base64Of(png);
+    const struct {
+        XSAVE flavour;
+        std::string href;
+    } cases[] = {
+        { XSAVE_DEFAULT, "images/images_photo.png" },
+        { XSAVE_LEGACY1, data },
+        { XSAVE_WEBEXPORT, data },
+        { XSAVE_RECOVERY, "images/images_photo.jpg" },
+        { XSAVE_GALLERYITEM, "images/images_photo.png" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SaveToText(image.get(), c.flavour), head + c.href + "\"/>") << int(c.flavour);
+    // Read back, the working-set reference names the same file.
+    ProbePtr again = MakeProbe(&workingSet);
+    EXPECT_EQ(S_OK, LoadFromText(again.get(), SaveToText(image.get(), XSAVE_WEBEXPORT)));
+    mosaiq::test::GXTestCanvas canvas(80, 80);
+    EXPECT_EQ(S_OK, again->DrawAnnotation(canvas.gc, RectF(0, 0, 80, 80), false, 1.0f));
+    EXPECT_EQ(mosaiq::test::pixelAt(canvas.finish(), 30, 35), qRgb(255, 0, 0));
+    const std::string legacy = SaveToText(image.get(), XSAVE_LEGACY2);
+    EXPECT_EQ(legacy.find("images/"), std::string::npos);
+    EXPECT_NE(legacy.find("data:;base64,"), std::string::npos);
+}
+
+TEST_F(CoAnnotationRasterImageSaveTest, AnimatedWebExportChainsItsFramesAsPngs)
+{
+    const QByteArray gif = MediaTestPictures::Gif({ "#ff0000", "#00ff00", "#0000ff" }, { 100, 200, 100 });
+    ASSERT_FALSE(gif.isEmpty()) << "python3-pil makes the test GIFs";
+    ProbePtr image = Loaded(L"imagesanim.gif", gif);
+    ASSERT_EQ(image->m_ImageType, unsigned(CoAnnotationRasterImage::ImageTypeAnimatedGif));
+    const int before = FilesIn(COrvanDirectoryPath::GetTempFileDirectoryPath());
+    HRESULT hr = E_FAIL;
+    const std::string text = SaveToText(image.get(), XSAVE_WEBEXPORT, &hr);
+    EXPECT_EQ(hr, S_OK);
+    TiXmlDocument document;
+    document.Parse(text.c_str());
+    TiXmlElement* root = document.RootElement();
+    ASSERT_TRUE(root) << text;
+    ASSERT_TRUE(root->Attribute("xlink:href"));
+    EXPECT_STREQ(root->Attribute("xlink:href"), "");
+    const char* const begins[] = { "0;set2.end", "set0.end", "set1.end" };
+    const char* const durations[] = { "100ms", "200ms", "100ms" };
+    const QRgb colours[] = { qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255) };
+    int i = 0;
+    for (TiXmlElement* set = root->FirstChildElement(); set; set = set->NextSiblingElement(), ++i) {
+        ASSERT_LT(i, 3);
+        EXPECT_STREQ(set->Value(), "set");
+        EXPECT_STREQ(set->Attribute("attributeName"), "xlink:href");
+        EXPECT_EQ(std::string(set->Attribute("id")), "set" + std::to_string(i));
+        EXPECT_STREQ(set->Attribute("begin"), begins[i]);
+        EXPECT_STREQ(set->Attribute("dur"), durations[i]);
+        const QByteArray frame = DecodeDataValue(QString::fromUtf8(set->Attribute("to")));
+        ASSERT_TRUE(frame.startsWith("\x89PNG")) << i;
+        QImage picture;
+        ASSERT_TRUE(picture.loadFromData(frame, "PNG"));
+        EXPECT_EQ(picture.pixel(3, 3) | 0xFF000000u, colours[i]) << i;
+    }
+    EXPECT_EQ(i, 3);
+    // The frames' temporary files are gone.
+    EXPECT_EQ(FilesIn(COrvanDirectoryPath::GetTempFileDirectoryPath()), before);
+
+    // Without a working set the export fails, the element still closed.
+    ProbePtr lonely = MakeProbe(nullptr);
+    lonely->m_ImageType = CoAnnotationRasterImage::ImageTypeAnimatedGif;
+    const std::string failed = SaveToText(lonely.get(), XSAVE_WEBEXPORT, &hr);
+    EXPECT_EQ(hr, E_UNEXPECTED);
+    TiXmlDocument closed;
+    closed.Parse(failed.c_str());
+    EXPECT_TRUE(closed.RootElement()) << failed;
+}
+
+TEST(CoAnnotationRasterImagePixelTest, OpacityHalvesAPngButNotAnAnimatedGif)
+{
+    TestWorkingSet workingSet;
+    ASSERT_TRUE(workingSet.AddFile(L"imagesred.png", MediaTestPictures::Png(8, 6, Qt::red)));
+    ASSERT_TRUE(workingSet.AddFile(L"imagesanim.gif", MediaTestPictures::Gif({ "#ff0000", "#0000ff" }, { 100, 100 })));
+    ProbePtr png = MakeProbe(&workingSet);
+    ASSERT_EQ(S_OK, LoadFromText(png.get(), "<image " + kPlace + " xlink:href=\"imagesred.png\"/>"));
+    EXPECT_EQ(S_OK, png->PutProperty(CLongProp(PROPERTYID(4), 128)));
+    ProbePtr gif = MakeProbe(&workingSet);
+    ASSERT_EQ(S_OK, LoadFromText(gif.get(), "<image " + kPlace + " xlink:href=\"imagesanim.gif\"/>"));
+    EXPECT_EQ(E_NOTIMPL, gif->PutProperty(CLongProp(PROPERTYID(4), 128)));
+    CLongProp opacity(PROPERTYID(4));
+    EXPECT_EQ(E_NOTIMPL, gif->GetProperty(&opacity));
+    CBoolProp animated(PROPERTYID(36));
+    EXPECT_EQ(S_OK, gif->GetProperty(&animated));
+    EXPECT_TRUE(animated.m_Value);
+
+    mosaiq::test::GXTestCanvas canvas(80, 80);
+    EXPECT_EQ(S_OK, png->DrawAnnotation(canvas.gc, RectF(0, 0, 80, 80), false, 1.0f));
+    gif->OffsetBoundingRect(0, 40);
+    EXPECT_EQ(S_OK, gif->DrawAnnotation(canvas.gc, RectF(0, 0, 80, 80), false, 1.0f));
+    const QImage picture = canvas.finish();
+    const QColor half = QColor::fromRgb(mosaiq::test::pixelAt(picture, 30, 35));
+    EXPECT_EQ(half.red(), 255);
+    EXPECT_NEAR(half.green(), 127, 2);
+    EXPECT_NEAR(half.blue(), 127, 2);
+    EXPECT_EQ(mosaiq::test::pixelAt(picture, 30, 75), qRgb(255, 0, 0));
+}
+
+TEST(CoAnnotationRasterImageFileTest, CopyOfTheFileOrAFailureWithNothingLeft)
+{
+    TestWorkingSet workingSet;
+    const QByteArray png = MediaTestPictures::Png(8, 6, Qt::red);
+    ASSERT_TRUE(workingSet.AddFile(L"imagesred.png", png));
+    ProbePtr image = MakeProbe(&workingSet);
+    ASSERT_EQ(S_OK, LoadFromText(image.get(), "<image " + kPlace + " xlink:href=\"imagesred.png\"/>"));
+    CComPtr<IFileBasedAnnotation> file;
+    ASSERT_EQ(S_OK, image->QueryInterface(UUID_IFileBasedAnnotation, reinterpret_cast<void**>(&file.p)));
+    COrvanFilePath copy;
+    ASSERT_EQ(S_OK, file->CreateCopyOfTempFile(&copy));
+    EXPECT_EQ(copy.GetFileExtension(), CAtlString(L".png"));
+    EXPECT_EQ(MediaTestPictures::Read(copy), png);
+    CFileManipulator::DeleteFile(copy);
+
+    // The file went away: no copy, and the failure is told.
+    const int before = FilesIn(COrvanDirectoryPath::GetTempFileDirectoryPath());
+    CFileManipulator::DeleteFile(workingSet.GetPathNameForToken(L"imagesred.png"));
+    COrvanFilePath none;
+    EXPECT_EQ(E_FAIL, file->CreateCopyOfTempFile(&none));
+    EXPECT_TRUE(none.IsEmptyPath());
+    EXPECT_EQ(FilesIn(COrvanDirectoryPath::GetTempFileDirectoryPath()), before);
+
+    ProbePtr lonely = MakeProbe(nullptr);
+    EXPECT_EQ(E_UNEXPECTED, lonely->CreateCopyOfTempFile(&none));
+    void* other = nullptr;
+    EXPECT_EQ(E_NOINTERFACE, lonely->QueryInterface(UUID_IAnnotationDownloadProgress, &other));
+}
+
+TEST(CoAnnotationRasterImageFactoryTest, RegisteredTypesAndElements)
+{
+    RegisterMediaAnnotations();
+    TestWorkingSet workingSet;
+    for (ANNOTATION_TYPE type : { ANNOTATION_RASTERIMAGE, ANNOTATION_METAFILE, ANNOTATION_DOWNLOADIMAGE }) {
+        CComPtr<IAnnotation4Base> made = CreateAnnotationObject(type, &workingSet);
+        ASSERT_TRUE(made) << int(type);
+        EXPECT_EQ(made->GetAnnotationType(), type);
+    }
+    ASSERT_TRUE(workingSet.AddFile(L"imagesanim.gif", MediaTestPictures::Gif({ "#ff0000", "#0000ff" }, { 100, 300 })));
+    IAnnotation4Base* read = nullptr;
+    ASSERT_EQ(S_OK,
+        CXMLAnnotationHelper::CreateAnnotationFromXMLText(
+            "<g class=\"animatedgif\" fixedratio=\"1\" x=\"0\" y=\"0\" width=\"8\" height=\"6\" "
+            "xlink:href=\"imagesanim.gif\"/>",
+            &workingSet, &read, false));
+    CComPtr<IAnnotation4Base> object;
+    object.Attach(read);
+    EXPECT_EQ(object->GetAnnotationType(), ANNOTATION_RASTERIMAGE);
+    CBoolProp fixed(PROPERTYID(15));
+    object->GetProperty(&fixed);
+    EXPECT_TRUE(fixed.m_Value);
+    object->GoingOutOfScope();
+}
+
+TEST(CoAnnotationRasterImageFactoryTest, PropertiesAndHitTesting)
+{
+    TestWorkingSet workingSet;
+    ASSERT_TRUE(workingSet.AddFile(L"imagesred.png", MediaTestPictures::Png(8, 6, Qt::red)));
+    ProbePtr image = MakeProbe(&workingSet);
+    ASSERT_EQ(S_OK, LoadFromText(image.get(), "<image " + kPlace + " xlink:href=\"imagesred.png\"/>"));
+    const struct {
+        int id;
+        long value;
+    } longs[] = { { 59, CoAnnotationRasterImage::ImageTypePngOrBitmap }, { 79, 8 }, { 80, 6 } };
+    for (const auto& c : longs) {
+        CLongProp value(PROPERTYID(c.id));
+        EXPECT_EQ(S_OK, image->GetProperty(&value)) << c.id;
+        EXPECT_EQ(value.m_Value, c.value) << c.id;
+    }
+    CStringProp path(PROPERTYID(38));
+    EXPECT_EQ(S_OK, image->GetProperty(&path));
+    EXPECT_TRUE(COrvanFilePath(path.m_Value).IsEqualPath(workingSet.GetPathNameForToken(L"imagesred.png")));
+    EXPECT_EQ(E_NOTIMPL, image->PutProperty(CStringProp(PROPERTYID(38), L"/etc/passwd")));
+    CLongProp legacy(PROPERTYID(1));
+    EXPECT_EQ(E_NOTIMPL, image->GetProperty(&legacy));
+    CBoolProp animated(PROPERTYID(36), true);
+    EXPECT_EQ(S_OK, image->GetProperty(&animated));
+    EXPECT_FALSE(animated.m_Value);
+
+    // The body is the half-open rectangle; the selection adds the margin.
+    EXPECT_EQ(image->HitTestBody(PointF(10, 20), 1.0f, HITTEST_BODY_MASK), HITTEST_BODY);
+    EXPECT_EQ(image->HitTestBody(PointF(49.9f, 49.9f), 1.0f, HITTEST_BODY_MASK), HITTEST_BODY);
+    RectF selection(10, 20, 40, 30);
+    image->AdjustBoundingRectToSelectionRect(selection, 1.0f);
+    EXPECT_EQ(selection, RectF(5, 15, 50, 40));
+    image->AdjustSelectionRectToBoundingRect(selection, 1.0f);
+    EXPECT_EQ(selection, RectF(10, 20, 40, 30));
+
+    ProbePtr lonely = MakeProbe(nullptr);
+    CLongProp width(PROPERTYID(79));
+    EXPECT_EQ(E_NOTIMPL, lonely->GetProperty(&width));
+    CStringProp token(PROPERTYID(37));
+    EXPECT_EQ(E_NOTIMPL, lonely->GetProperty(&token));
+}

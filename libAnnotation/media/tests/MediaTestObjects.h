@@ -1,0 +1,79 @@
+#pragma once
+
+// Pictures, GIFs and a redraw recorder for the tests of the picture page
+// objects. GIFs come from Pillow in Debian's own interpreter, since Qt
+// writes no GIF.
+
+#include "COrvanFilePath.h"
+#include "IRedrawAdvise.h"
+#include "PathNameFunctions.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QColor>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <vector>
+
+struct MediaTestRedraws : public IRedrawAdvise {
+    void RequestRedraw(unsigned int id) override { ids.push_back(id); }
+    void RequestRedraw(tagRECT) override { ++rects; }
+    std::vector<unsigned int> ids;
+    int rects = 0;
+};
+
+struct MediaTestPictures {
+    // A PNG of one colour (transparency kept).
+    static QByteArray Png(int width, int height, QColor colour)
+    {
+        QImage image(width, height, QImage::Format_ARGB32);
+        image.fill(colour);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    }
+
+    // A GIF of 8 x 6 pixels, one frame per colour ("#rrggbb") with its
+    // duration in milliseconds; empty when Pillow failed.
+    static QByteArray Gif(const QStringList& colours, const QList<int>& durations)
+    {
+        QTemporaryDir dir;
+        const QString target = dir.path() + QStringLiteral("/made.gif");
+        QStringList frames;
+        for (const QString& colour : colours)
+            frames << QStringLiteral("Image.new('RGB', (8, 6), '%1')").arg(colour);
+        QStringList delays;
+        for (int delay : durations)
+            delays << QString::number(delay);
+        const QString script = QStringLiteral(
+            "import sys\nfrom PIL import Image\nframes = [%1]\n"
+            "frames[0].save(sys.argv[1], save_all=len(frames) > 1, append_images=frames[1:], "
+            "duration=[%2] if len(frames) > 1 else [%2][0], loop=0, disposal=1)\n")
+                                   .arg(frames.join(QLatin1Char(',')), delays.join(QLatin1Char(',')));
+        if (QProcess::execute(QStringLiteral("/usr/bin/python3"), { "-I", "-c", script, target }) != 0)
+            return {};
+        QFile file(target);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // Writes bytes to a file; false when that failed.
+    static bool Write(const COrvanFilePath& path, const QByteArray& bytes)
+    {
+        QFile file(QFile::decodeName(path.GetFilePathStringA_UTF8().GetString()));
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    }
+
+    static QByteArray Read(const COrvanFilePath& path)
+    {
+        QFile file(QFile::decodeName(path.GetFilePathStringA_UTF8().GetString()));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    static CAtlString Wide(const QString& text) { return CAtlString(text.toStdWString().c_str()); }
+};
