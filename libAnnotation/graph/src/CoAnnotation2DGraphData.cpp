@@ -18,7 +18,7 @@
 
 namespace {
 
-const ANNOTATION_TYPE kGraph2DDataTableSource = ANNOTATION_TYPE(29);
+const ANNOTATION_TYPE kGraph2DDataTableSource = ANNOTATION_GRAPHTABLE;
 
 CAtlString Graph2DDataObjectId(IAnnotation4Base* object)
 {

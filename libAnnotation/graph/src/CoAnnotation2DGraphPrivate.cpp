@@ -85,7 +85,7 @@ void CoAnnotation2DGraphPrivate::requestUpdateGraphData()
     for (size_t i = 0; i < connections.GetCount(); ++i) {
         IAnnotationConnection* connection = CoAnnotationConnection::MakeConnection(connections[i]);
         const CComPtr<IAnnotation4Base> other = findNonGraphEndPoint(connection);
-        if (!other || other->GetAnnotationType() != ANNOTATION_TYPE(30))
+        if (!other || other->GetAnnotationType() != ANNOTATION_EQUATION)
             continue;
         const IGraphEngine::Rect visible = m_engine->GetVisibleRange();
         IMathDataSet::Range x, y;

@@ -343,7 +343,7 @@ HRESULT CoAnnotation2DGraph::GetProperty(CAnnProp* property)
     }
     case 57:
         for (size_t i = 0; i < m_Annotations.GetCount(); ++i) {
-            if (m_Annotations[i] && m_Annotations[i]->GetAnnotationType() == ANNOTATION_TYPE(7))
+            if (m_Annotations[i] && m_Annotations[i]->GetAnnotationType() == ANNOTATION_METAFILE)
                 return S_FALSE;
         }
         return S_OK;
