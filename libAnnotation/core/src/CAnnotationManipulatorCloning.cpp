@@ -123,8 +123,11 @@ void CAnnotationManipulator::FixUpParentAssociations(CAnnotationArray& objects)
             if (id.IsEmpty())
                 continue;
             if (CComPtr<IAnnotation4Base> found = GetAnnotationFromListbyGuid(id, objects)) {
-                labels.Add(found);
                 graph->SetLabel(found, Slot(slot));
+                // A graph refuses what cannot be a label; it may still be a
+                // child.
+                if (graph->GetLabel(Slot(slot)).p == found.p)
+                    labels.Add(found);
             }
         }
     }

@@ -187,6 +187,10 @@ bool CoAnnotation2DGraph::IsLabel(IAnnotation4Base* object) const
 CComPtr<IAnnotation4Base> CoAnnotation2DGraph::SetLabel(
     CComPtr<IAnnotation4Base> newLabel, const LabelType_t& kind)
 {
+    // Labels are text objects. A page may name anything as a label, the
+    // graph itself among them, which would then be placed inside itself.
+    if (newLabel && newLabel->GetAnnotationType() != ANNOTATION_TEXT)
+        return CComPtr<IAnnotation4Base>();
     const bool expand = ExpandOn();
     CComPtr<IAnnotation4Base> old;
     CComPtr<IAnnotation4Base>* slot = LabelSlot(kind.value);

@@ -563,3 +563,35 @@ TEST_F(GraphSavedFormTest, AHugeGraphSavesABoundedPicture)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GraphSavedFormTest, OnlyTextBecomesALabel)
+{
+    CComPtr<IAnnotation4Base> shape = Square(100, 100, 10);
+    EXPECT_FALSE(m_graph->SetLabel(shape, SavedFormKind { 0 }));
+    EXPECT_FALSE(m_graph->SetLabel(m_object, SavedFormKind { 1 }));
+    EXPECT_FALSE(m_graph->GetLabel(SavedFormKind { 0 }));
+    EXPECT_FALSE(m_graph->GetLabel(SavedFormKind { 1 }));
+    EXPECT_EQ(m_graph->GetCount(), 0u);
+
+    // A page naming the graph itself and a shape as its labels.
+    const std::string shapeId = QString::fromStdWString(SavedFormId(shape)).toStdString();
+    const std::string page = "<svg><image object-type=\"graph2D\" xml:id=\"annotation.A\" x=\"0\" y=\"0\" "
+                             "width=\"300\" height=\"300\" title_guid=\"annotation.A\" xlabel_guid=\""
+        + shapeId + "\" child_guids=\"annotation.A," + shapeId + ",\"/>" + SavedFormXml(shape) + "</svg>";
+    TiXmlDocument document;
+    document.Parse(page.c_str());
+    CAnnotationArray objects;
+    CXMLAnnotationHelper::LoadSubAnnotationsFromNode(objects, document.RootElement(), nullptr);
+    ASSERT_EQ(objects.GetCount(), 2u);
+    CAnnotationManipulator::FixUpParentAssociations(objects);
+    CoAnnotation2DGraph* read = dynamic_cast<CoAnnotation2DGraph*>(objects[0].p);
+    ASSERT_NE(read, nullptr);
+    EXPECT_FALSE(read->GetLabel(SavedFormKind { 0 }));
+    EXPECT_FALSE(read->GetLabel(SavedFormKind { 1 }));
+    ASSERT_EQ(read->GetCount(), 1u) << "the shape is an ordinary child; the graph is not its own";
+    EXPECT_EQ(read->GetSubAnnotationByIndex(0).p, objects[1].p);
+}
+
+} // namespace
