@@ -595,3 +595,22 @@ TEST_F(GraphSavedFormTest, OnlyTextBecomesALabel)
 }
 
 } // namespace
+
+namespace {
+
+TEST(GraphSavedFormConstantsTest, FontsAndNumberLineKeys)
+{
+    EXPECT_TRUE(fiTitle.m_Face == CAtlString(L"Arial"));
+    EXPECT_EQ(fiTitle.m_Size, 16);
+    EXPECT_TRUE(fiTitle.m_Bold);
+    EXPECT_FALSE(fiTitle.m_Italic);
+    EXPECT_EQ(fiTitle.m_Charset, 1);
+    EXPECT_EQ(fiLabels.m_Size, 12);
+    EXPECT_TRUE(fiLabels.m_Bold);
+    EXPECT_TRUE(NUMBERLINE_XMIN == icu::UnicodeString(u"XMin"));
+    EXPECT_TRUE(NUMBERLINE_XMAX == icu::UnicodeString(u"XMax"));
+    EXPECT_TRUE(NUMBERLINE_XSTEP == icu::UnicodeString(u"XStep"));
+    EXPECT_TRUE(NUMBERLINE_SHOWNUMBERS == icu::UnicodeString(u"ShowNumbers"));
+}
+
+} // namespace
