@@ -9,6 +9,7 @@
 #include "CStringProp.h"
 #include "CTextHelper.h"
 #include "CXMLAnnotationHelper.h"
+#include "CommaLocale.h"
 #include "CoAnnotation2DGraph.h"
 #include "CoAnnotation2DGraphPrivate.h"
 #include "GraphAnnotations.h"
@@ -29,6 +30,8 @@
 #include <QString>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <locale>
+#include <stdexcept>
 #include <string>
 #include <tinyxml.h>
 #include <vector>
@@ -196,6 +199,24 @@ TEST_F(GraphSavedFormTest, GoldenElement)
                                "child_guids=\"ID,ID,\" drawer=\"1\" slider=\"0\" zoomStep=\"0.00\" "
                                "ylabel_guid=\"ID\"/>";
     EXPECT_EQ(xml.toStdString(), golden);
+
+    // Numbers in the file never follow the process locale.
+    CommaLocale comma;
+    const std::locale before = std::locale();
+    try {
+        std::locale::global(std::locale("de_DE.UTF-8"));
+    } catch (const std::runtime_error&) {
+    }
+    if (comma.available()) {
+        QString again = QString::fromStdString(SavedFormXml(m_object));
+        again.replace(QRegularExpression(QStringLiteral("annotation\\.[0-9A-Za-z-]+")), QStringLiteral("ID"));
+        EXPECT_EQ(again.toStdString(), golden);
+        ASSERT_EQ(Load("x=\"1.5\" y=\"2\" width=\"300.25\" height=\"300\" zoomStep=\"-3.7\""), S_OK);
+        EXPECT_EQ(Raw().X, 1.5f);
+        EXPECT_EQ(Raw().Width, 300.25f);
+        EXPECT_NEAR(m_graph->Private()->Zoom()->Step(), -3.7, 1e-5);
+    }
+    std::locale::global(before);
 }
 
 TEST_F(GraphSavedFormTest, LoadingClampsTheZoomStepAndSplitsChildIds)
