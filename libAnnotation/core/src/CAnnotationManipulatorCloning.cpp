@@ -160,8 +160,10 @@ void CAnnotationManipulator::FixUpConnections(CAnnotationArray& objects)
         CComPtr<IAnnotation4Base> second = GetAnnotationFromListbyGuid(secondId, objects);
         if (first && second && !IsConnectedTo(first, second)) {
             if (CComPtr<IAnnotationConnection> connector = Connector(object)) {
-                connector->Connect(first, firstId, second, secondId);
-                EnableConnection(object);
+                // An end that cannot be connected (another connector, say)
+                // leaves the connector loose and disabled.
+                if (SUCCEEDED(connector->Connect(first, firstId, second, secondId)))
+                    EnableConnection(object);
             }
         }
         if (first && Is2DGraphAnnotation(first))
