@@ -1,20 +1,25 @@
 #pragma once
 
 // The private part of a 2-D graph: its engine, its name and saved picture,
-// the zoom step, the drawer's height and the states of its buttons, the
-// counters of data updates still expected from connected objects, the
-// relayout flag and the redraw sink. Made by the graph at construction and
-// released with it.
+// the zoom step, the slide-out drawer of buttons under the plot with its
+// animation timer, the counters of data updates still expected from
+// connected objects, the relayout flag and the redraw sink. It turns clicks
+// on the drawer into engine switches, zooming and panning. Made by the
+// graph at construction and released with it.
 
 #include "AnnotationTypes.h"
 #include "CAtlString.h"
 #include "CTimeUtils.h"
+#include "DrawerInterface.h"
+#include "PointF.h"
+#include "RectF.h"
 #include "SlideOutDrawer.h"
 #include "ZoomControl.h"
 
 #include <boost/shared_ptr.hpp>
 #include <functional>
 
+class CAnnotationEventTimer;
 class CoAnnotation2DGraph;
 class IGraphEngine;
 class IRedrawAdvise;
@@ -23,24 +28,30 @@ class CoAnnotation2DGraphPrivate {
 public:
     // The drawer's components, left to right.
     enum Button {
-        GridlinesButton = 0,
-        CoordinatesButton = 1,
-        BestFitButton = 2,
-        NumbersButton = 3,
-        LabelsButton = 4,
-        Spacer = 5,
-        PlusButton = 6,
-        MinusButton = 7,
-        PanButton = 8
+        GridlinesButton = DrawerInterface::Gridlines,
+        CoordinatesButton = DrawerInterface::Coordinates,
+        BestFitButton = DrawerInterface::BestFit,
+        NumbersButton = DrawerInterface::Numbers,
+        LabelsButton = DrawerInterface::Labels,
+        Spacer = DrawerInterface::Spacer,
+        PlusButton = DrawerInterface::Plus,
+        MinusButton = DrawerInterface::Minus,
+        PanButton = DrawerInterface::Pan
     };
     enum ButtonState { Normal = 0, Disabled = 1, Active = 2 };
-    static constexpr int ComponentCount = 9;
+    static constexpr int ComponentCount = DrawerInterface::ComponentCount;
+    // Milliseconds between animation frames.
+    static constexpr int FrameInterval = 33;
 
     // engine may be empty (no graph factory): then nothing is zoomed.
     explicit CoAnnotation2DGraphPrivate(boost::shared_ptr<IGraphEngine> engine);
+    ~CoAnnotation2DGraphPrivate();
+    CoAnnotation2DGraphPrivate(const CoAnnotation2DGraphPrivate&) = delete;
+    CoAnnotation2DGraphPrivate& operator=(const CoAnnotation2DGraphPrivate&) = delete;
 
-    // The owning graph, for the operations that walk its connections; not
-    // owned. Without one they only touch the engine and the counters.
+    // The owning graph, for the operations that walk its connections or
+    // touch its children; not owned. Without one they only touch the engine,
+    // the drawer and the counters.
     void SetGraph(CoAnnotation2DGraph* graph) { m_graph = graph; }
 
     const boost::shared_ptr<IGraphEngine>& Engine() const { return m_engine; }
@@ -50,13 +61,6 @@ public:
     // first save.
     const CAtlString& ImageToken() const { return m_imageToken; }
     void SetImageToken(const CAtlString& token) { m_imageToken = token; }
-
-    bool DrawerEnabled() const { return m_drawerEnabled; }
-    void SetDrawerEnabled(bool enabled) { m_drawerEnabled = enabled; }
-    // 50 open, 0 closed, between while sliding.
-    float DrawerHeight() const { return m_drawerHeight; }
-    void SetDrawerHeight(float height) { m_drawerHeight = height; }
-    SlideOutDrawer& Drawer() { return m_slideOut; }
     const boost::shared_ptr<ZoomControl>& Zoom() const { return m_zoom; }
     CTimeUtils& Timer() { return m_timer; }
 
@@ -67,6 +71,28 @@ public:
     // Asks the sink, when there is one, to redraw the graph.
     void RequestRedraw();
 
+    // The drawer.
+    bool DrawerEnabled() const { return m_drawerEnabled; }
+    void SetDrawerEnabled(bool enabled) { m_drawerEnabled = enabled; }
+    // 50 open, 0 closed, between while sliding.
+    float DrawerHeight() const { return m_drawerHeight; }
+    void SetDrawerHeight(float height) { m_drawerHeight = height; }
+    SlideOutDrawer& Drawer() { return m_slideOut; }
+    DrawerInterface& Components() { return m_drawer; }
+    // The animation's clock (tests pass a simulated one).
+    void SetDrawerClock(CTimeUtils::Clock clock) { m_slideOut.clock = CTimeUtils(std::move(clock)); }
+    bool Animating() const;
+    // The 20 x 20 square that opens and closes the drawer, at the graph
+    // rectangle's lower right corner; empty without an engine.
+    RectF ToggleSquare() const;
+    // The drawer's place under the graph rectangle, laid out.
+    void LayoutDrawer();
+    // A component's page rectangle, the drawer laid out as if open.
+    RectF ComponentRect(int which);
+
+    bool NeedsRelayout() const { return m_relayout; }
+    void SetNeedsRelayout(bool relayout) { m_relayout = relayout; }
+
     ButtonState State(Button button) const;
     void SetState(Button button, ButtonState state);
     // Active or normal; a disabled component stays disabled.
@@ -74,24 +100,24 @@ public:
     // The buttons follow the engine's switches; the axis labels are shown
     // unless "Expand" is on.
     void updateDrawerButtons();
+    // Active in pan mode while the graph has no child but its labels;
+    // disabled otherwise.
+    void updatePanButton();
 
-    bool NeedsRelayout() const { return m_relayout; }
-    void SetNeedsRelayout(bool relayout) { m_relayout = relayout; }
+    // A click: the toggle square opens or closes the drawer (not while it
+    // slides), a drawer component does its job. False for anything else.
+    bool handledMouseDown(const PointF& point);
+    bool ButtonPressed() const { return m_buttonPressed; }
+    void ClearButtonPressed() { m_buttonPressed = false; }
+    // One animation frame.
+    void timerEvent();
+    bool TimerRunning() const;
 
-    // View updates asked for and not yet sent to connected objects.
-    int PendingViewUpdates() const { return m_pendingViewUpdates; }
-    void requestUpdateGraphDataForPanZoom() { ++m_pendingViewUpdates; }
-    // Takes the pending count, leaving 0.
-    int TakePendingViewUpdates();
-    // Data asked of connected equations after the axes changed, not yet
-    // received.
+    // The counters of updates expected from connected equations: after the
+    // axes changed (data) and after a zoom or pan (view). While either is
+    // above 0 arriving data keeps the view; each arrival lowers both.
     int PendingDataUpdates() const { return m_pendingDataUpdates; }
-    // The view from the axis keys again at zoom step 0; the first connected
-    // equation is asked for data over the visible range, and one update per
-    // enabled connection is expected.
-    void requestUpdateGraphData();
-    // While either counter is above 0 arriving data keeps the view; each
-    // arrival lowers both.
+    int PendingViewUpdates() const { return m_pendingViewUpdates; }
     bool ExpectsUpdates() const { return m_pendingDataUpdates > 0 || m_pendingViewUpdates > 0; }
     void UpdateArrived()
     {
@@ -103,6 +129,14 @@ public:
         m_pendingDataUpdates = dataUpdates;
         m_pendingViewUpdates = viewUpdates;
     }
+    // Takes the view count, leaving 0.
+    int TakePendingViewUpdates();
+    // The view from the axis keys again at zoom step 0, then as
+    // requestUpdateGraphDataForPanZoom for the data counter.
+    void requestUpdateGraphData();
+    // The first connected equation is asked for data over the visible
+    // range, and one update per enabled connection is expected.
+    void requestUpdateGraphDataForPanZoom();
 
     // Steps the zoom in (towards +50) or out; nothing past a disabled end
     // button. Each asks for a redraw first.
@@ -111,19 +145,25 @@ public:
 
 private:
     void ApplyStep(double step);
+    // Adds the enabled connections to counter when an equation is connected.
+    void AskEquations(int& counter);
+    void ViewChanged();
+    bool Switch(const char16_t* key) const;
 
     CoAnnotation2DGraph* m_graph = nullptr;
     boost::shared_ptr<IGraphEngine> m_engine;
     CAtlString m_imageToken;
     CAtlString m_name;
+    boost::shared_ptr<CAnnotationEventTimer> m_eventTimer;
+    bool m_drawerEnabled = true;
+    float m_drawerHeight = 50;
+    SlideOutDrawer m_slideOut;
+    DrawerInterface m_drawer;
     boost::shared_ptr<ZoomControl> m_zoom;
     CTimeUtils m_timer;
     IRedrawAdvise* m_redrawSink = nullptr;
     std::function<ANNOTATION_ID()> m_idSource;
-    bool m_drawerEnabled = true;
-    float m_drawerHeight = 50;
-    SlideOutDrawer m_slideOut;
-    ButtonState m_states[ComponentCount] = { Active, Normal, Normal, Active, Active, Normal, Normal, Normal, Normal };
+    bool m_buttonPressed = false;
     int m_pendingDataUpdates = 0;
     int m_pendingViewUpdates = 0;
     bool m_relayout = false;

@@ -568,15 +568,7 @@ bool CoAnnotation2DGraph::UpdateAllowPan()
 
 void CoAnnotation2DGraph::UpdatePanButton()
 {
-    typedef CoAnnotation2DGraphPrivate P;
-    if (!UpdateAllowPan()) {
-        m_private->SetState(P::PanButton, P::Disabled);
-        return;
-    }
-    if (m_private->State(P::PanButton) == P::Disabled)
-        return;
-    const boost::shared_ptr<IGraphEngine>& engine = m_private->Engine();
-    m_private->SetState(P::PanButton, engine && engine->IsPanMode() ? P::Active : P::Normal);
+    m_private->updatePanButton();
 }
 
 // ---- geometry ----
