@@ -104,11 +104,12 @@ public:
     HRESULT FindSubAnnWithSnapInfo(CComPtr<IAnnotation4Base>& found) override { return S_FALSE; }
     HRESULT RecalculateBoundingRect(bool moveAnimationOrigin) override { return S_OK; }
     bool HasAnnotation(ANNOTATION_ID id) override;
+    // The title, x and y label first, whatever type is asked for.
     CComPtr<IAnnotation4Base> GetSubAnnotationByPoint(
-        PointF point, float scale, unsigned long long mask, HITTEST* hit, ANNOTATION_TYPE type) override
-    {
-        return CCompoundAnnotation::GetSubAnnotationByPoint(point, scale, mask, hit, type);
-    }
+        PointF point, float scale, unsigned long long mask, HITTEST* hit, ANNOTATION_TYPE type) override;
+    // A straight line, else a shape of parent under the point.
+    bool HitSubAnnotation(
+        CComPtr<IAnnotation4Parent>& parent, PointF point, float scale, unsigned long long mask, HITTEST* hit);
     bool CanActAsParentForAnnotationType(ANNOTATION_TYPE type) override;
     bool EnclosesAnnotation(IAnnotation4Base* object) override;
     void GetSnapPointsForPoint(const PointF& point, CAtlArray<PointF>& points, bool flag) override;
@@ -192,6 +193,43 @@ public:
     // True while no child other than the labels exists.
     bool UpdateAllowPan();
     bool AnnotationIsContainedInsideOfGraph(const CAtlArray<PointF>& pixels);
+
+    // Drawing: the drawer (screen only) under the plot the renderer draws,
+    // and the drawer's toggle.
+    using CCompoundAnnotation::DrawAnnotation;
+    HRESULT DrawAnnotation(const Context& context, RectF clip, bool flag, float scale) override;
+    HRESULT DrawAnnotationRegionStuff(
+        const Context& context, float scale, unsigned long long mask, bool flag, bool thin) override;
+    // The region's outline, 1 wide when thin, else 4.
+    void DrawARegion(const Context& context, float scale, HITTEST region, bool flag, bool thin);
+    // Without the rotation handle: a graph never turns.
+    HRESULT DrawAnnotationSelectionStuff(
+        const Context& context, float scale, unsigned long long mask, bool active) override;
+    HRESULT DrawAnnotationSelectionStuff(
+        const Context& context, float scale, unsigned long long mask, bool active, Color color) override;
+    HRESULT DrawAnnotationConnectionStuff(const Context& context, float scale, unsigned long long mask,
+        bool target, bool handle, bool flag) override;
+    // United with the children's.
+    tagRECT get_RedrawRect(bool extendAbove, float scale) override;
+    // The selection rectangle takes the drawer in.
+    void AdjustBoundingRectToSelectionRect(RectF& rect, float scale) override;
+    void AdjustSelectionRectToBoundingRect(RectF& rect, float scale) override;
+    void AdjustResizeRectToConnectionRect(RectF& rect, float scale) override;
+
+    // Hit tests: 0x200 marks the drawer, its toggle and the plot's
+    // children as interactive content.
+    HITTEST HitTestInteractiveContent(PointF point, float scale, unsigned long long mask);
+    HITTEST HitTestBody(PointF point, float scale, unsigned long long mask) override;
+    HITTEST HitTestRegion(PointF point, float scale, unsigned long long mask) override;
+    HITTEST HitTestAnnotationAgainstPoint(
+        PointF point, float scale, unsigned long long mask, CAtlString& target) override;
+
+    // Input. SetCursor answers true when there is no resource provider.
+    bool SetCursor(tagPOINT point, float scale) override;
+    using IAnnotation4ActiveContent::OnLButtonDown;
+    HRESULT OnLButtonDown(unsigned int flags, PointF point, float scale) override;
+    HRESULT OnLButtonUp(unsigned int flags, PointF point, float scale) override;
+    HRESULT OnMouseMove(unsigned int flags, PointF point, float scale) override;
 
     // Tests and the drawer.
     const boost::shared_ptr<CoAnnotation2DGraphPrivate>& Private() const { return m_private; }
