@@ -6,6 +6,7 @@
 #include "CoAnnotation2DGraphPrivate.h"
 #include "GXGraphicsContext.h"
 #include "GraphAnnotations.h"
+#include "IAnnotation4List.h"
 #include "GraphPropertyKeys.h"
 #include "IRedrawAdvise.h"
 #include "RecordingGraphEngine.h"
@@ -14,6 +15,8 @@
 #include "RegisterInkAnnotations.h"
 #include "RegisterTextTableQuestionAnnotations.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <chrono>
@@ -31,6 +34,16 @@ public:
     void RequestRedraw(unsigned int) override { ++count; }
     void RequestRedraw(tagRECT) override { ++count; }
     int count = 0;
+};
+
+// A printer's context: no drawer, no toggle.
+class DrawerPrintContext : public GXGraphicsContext {
+public:
+    explicit DrawerPrintContext(const boost::shared_ptr<QPainter>& painter)
+        : GXGraphicsContext(painter)
+    {
+    }
+    bool IsPrint() const override { return true; }
 };
 
 class GraphDrawerTest : public ::testing::Test {
@@ -325,6 +338,48 @@ TEST_F(GraphDrawerTest, ScreenDrawingShowsTheDrawerAndPrintingThePlotOnly)
     EXPECT_EQ(image.pixel(386, 286) & 0xFFFFFF,
         RecordingResource::ImageColour(CAtlString(L"drawer_button_down")) & 0xFFFFFF);
     EXPECT_EQ(image.pixel(180, 330), qRgb(255, 255, 255));
+
+    // Printed: the plot only, whatever the drawer.
+    m_part->SetDrawerHeight(50);
+    image.fill(Qt::white);
+    const int images = int(m_resource->imageNames().size());
+    {
+        boost::shared_ptr<QPainter> painter(new QPainter(&image));
+        boost::shared_ptr<GXGraphicsContext> gc(new DrawerPrintContext(painter));
+        m_graph->DrawAnnotation(gc, RectF(0, 0, 10000, 10000), false, 1);
+    }
+    EXPECT_EQ(image.pixel(180, 330), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(386, 286), qRgb(255, 255, 255));
+    EXPECT_EQ(int(m_resource->imageNames().size()), images);
+}
+
+TEST_F(GraphDrawerTest, ReleasedWhileSlidingNoFrameArrives)
+{
+    EXPECT_TRUE(m_part->handledMouseDown(Centre(m_part->ToggleSquare())));
+    ASSERT_TRUE(m_part->TimerRunning());
+    m_part = nullptr;
+    m_graph = nullptr;
+    m_engine = nullptr;
+    m_object.Release();
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 120)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    SUCCEED();
+}
+
+TEST_F(GraphDrawerTest, AGroupsBoundsTakeTheDrawerIn)
+{
+    CComPtr<IAnnotation4Base> group = CreateAnnotationObject(ANNOTATION_COLLECTION, nullptr);
+    ASSERT_TRUE(group);
+    CComPtr<IAnnotation4List> list = CAnnotationManipulator::MakeList(group);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->InsertAnnotation(m_object, -1), S_OK);
+    list->RecalculateBoundingRect(false);
+    RectF r;
+    group->get_RawPosition(&r);
+    EXPECT_GE(r.Y + r.Height, 350);
+    list->RemoveAnnotation(m_object);
 }
 
 } // namespace
