@@ -383,3 +383,65 @@ TEST_F(GraphDrawerTest, AGroupsBoundsTakeTheDrawerIn)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GraphDrawerTest, MouseInput)
+{
+    // A click on the drawer is handled and the children keep their place.
+    EXPECT_EQ(m_graph->OnLButtonDown(0, On(DrawerPart::CoordinatesButton), 1), S_OK);
+    EXPECT_TRUE(m_part->ButtonPressed());
+    EXPECT_EQ(m_graph->OnLButtonUp(0, On(DrawerPart::CoordinatesButton), 1), S_OK);
+    EXPECT_FALSE(m_part->ButtonPressed());
+    EXPECT_EQ(m_graph->OnLButtonDown(0, PointF(200, 150), 1), E_FAIL);
+    EXPECT_EQ(m_graph->OnMouseMove(0, PointF(200, 150), 1), E_FAIL);
+
+    // Releasing after a pan tells the host; after a button press it does not.
+    m_engine->SetPanMode(true);
+    const int notices = m_resource->count("OnGraphViewChanged");
+    m_graph->OnLButtonUp(0, PointF(200, 150), 1);
+    EXPECT_EQ(m_resource->count("OnGraphViewChanged"), notices + 1);
+
+    // Without a provider everything is still answered.
+    pAnnotationResource_G.reset();
+    EXPECT_EQ(m_graph->OnLButtonDown(0, On(DrawerPart::NumbersButton), 1), S_OK);
+    EXPECT_EQ(m_graph->OnLButtonUp(0, PointF(0, 0), 1), S_OK);
+}
+
+TEST_F(GraphDrawerTest, RegionOutlinesAndNoRotationHandle)
+{
+    for (bool thin : { true, false }) {
+        QImage image(420, 380, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        {
+            boost::shared_ptr<QPainter> painter(new QPainter(&image));
+            boost::shared_ptr<GXGraphicsContext> gc(new GXGraphicsContext(painter));
+            m_graph->DrawAnnotationRegionStuff(gc, 1, CoAnnotation2DGraph::REGION_TITLE, false, thin);
+        }
+        const RectF title = m_graph->GetRegionRect(CoAnnotation2DGraph::REGION_TITLE);
+        const int x = int(title.X + title.Width / 2);
+        int marked = 0;
+        const int edge = int(title.Y + title.Height);
+        for (int y = edge - 4; y <= edge + 4; ++y)
+            marked += image.pixel(x, y) != qRgb(255, 255, 255);
+        if (thin)
+            EXPECT_LE(marked, 2);
+        else
+            EXPECT_GE(marked, 3);
+    }
+    m_engine->SetProperty(GRAPH_EXPAND, true);
+    QImage image(420, 380, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    {
+        boost::shared_ptr<QPainter> painter(new QPainter(&image));
+        boost::shared_ptr<GXGraphicsContext> gc(new GXGraphicsContext(painter));
+        m_graph->DrawAnnotationRegionStuff(gc, 1, ~0ULL, false, false);
+    }
+    EXPECT_EQ(image, [] { QImage white(420, 380, QImage::Format_ARGB32_Premultiplied); white.fill(Qt::white); return white; }());
+
+    CAtlString target;
+    for (float y = -40; y <= 310; y += 5)
+        EXPECT_EQ(m_graph->HitTestAnnotationAgainstPoint(PointF(200, y), 1, ~0ULL, target) & 0x20, 0u) << y;
+}
+
+} // namespace
