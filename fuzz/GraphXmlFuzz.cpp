@@ -1,23 +1,31 @@
-// Connectors on a page: the bytes read as a page fragment whose pictures are
-// connection end points, with the graph library's makers registered, then
+// Connectors and graphs on a page: the bytes read as a page fragment whose
+// pictures are connection end points and whose "graph2D" images are graphs
+// (on the test engine), with the graph library's makers registered, then
 // tied together again. Every connector is then tied to no end, or to ends
 // read from the same page that list it; each end is told of a move, every
-// object is saved, and connectors are hit-tested and drawn. Everything, in
-// groups too, is disconnected at the end, so that no connector and no end
-// outlives the input.
+// object is saved, and connectors are hit-tested and drawn. Graphs take
+// their labels and children, answer their property record, tidy their data
+// and draw their picture, never above the picture size limit. Everything,
+// in groups too, is disconnected at the end, and graphs let go of their
+// children, so that nothing outlives the input.
 
 #include "AnnotationFactory.h"
 #include "CAnnotationArray.h"
 #include "CAnnotationConnectionEndPoint.h"
 #include "CAnnotationManipulator.h"
+#include "CGraphProperties.h"
 #include "CTiXmlParseGuard.h"
 #include "CXMLAnnotationHelper.h"
+#include "CoAnnotation2DGraph.h"
 #include "CoAnnotationConnection.h"
 #include "FuzzSupport.h"
 #include "GXGraphicsContext.h"
 #include "GraphAnnotations.h"
 #include "IAnnotation4List.h"
 #include "IORVANXMLWriter.h"
+#include "RecordingGraphFactory.h"
+
+#include "GXImage.h"
 
 #include <QImage>
 #include <QPainter>
@@ -98,6 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         mosaiq::fuzz::EnsureGuiApplication();
         RegisterGraphAnnotations();
         RegisterAnnotationMaker(ANNOTATION_RASTERIMAGE, &FuzzEndPoint::Make);
+        CAnnotationManipulator::RegisterGraphFactory(
+            boost::shared_ptr<IAnnotationGraphFactory>(new mosaiq::test::RecordingGraphFactory));
         return true;
     }();
     (void)registered;
@@ -112,6 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CAnnotationArray objects;
     CXMLAnnotationHelper::LoadSubAnnotationsFromNode(objects, document.RootElement(), nullptr);
     CAnnotationManipulator::FixUpConnections(objects);
+    CAnnotationManipulator::FixUpParentAssociations(objects);
 
     QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
@@ -136,10 +147,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             // Both ends or none: every connector read names a source and a
             // sink, or stays loose.
             FUZZ_CHECK(ends.GetCount() == 0 || ends.GetCount() == 2);
+            const bool betweenGraphs = ends.GetCount() == 2 && dynamic_cast<CoAnnotation2DGraph*>(ends[0].p)
+                && dynamic_cast<CoAnnotation2DGraph*>(ends[1].p);
             for (size_t k = 0; k < ends.GetCount(); ++k) {
                 FUZZ_CHECK(Holds(objects, ends[k]));
-                FuzzEndPoint* end = dynamic_cast<FuzzEndPoint*>(ends[k].p);
-                FUZZ_CHECK(end && end->Listed() >= 1);
+                if (FuzzEndPoint* end = dynamic_cast<FuzzEndPoint*>(ends[k].p)) {
+                    FUZZ_CHECK(end->Listed() >= 1);
+                    continue;
+                }
+                // A graph keeps no connector to another graph.
+                CoAnnotation2DGraph* graph = dynamic_cast<CoAnnotation2DGraph*>(ends[k].p);
+                FUZZ_CHECK(graph && graph->IsConnectedTo(ends[1 - k], true) == !betweenGraphs);
             }
             FUZZ_CHECK(connector->IsEnabled() == (ends.GetCount() == 2));
             CAtlString target;
@@ -147,6 +165,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const HITTEST hit = connector->HitTestAnnotationAgainstPoint(middle, 1, ~0ULL, target);
             FUZZ_CHECK(hit == HITTEST_NONE || hit == CoAnnotationConnection::HITTEST_DISCONNECT);
             connector->DrawAnnotationConnectionStuff(gc, 1, 0, false, false, false);
+        }
+        if (CoAnnotation2DGraph* graph = dynamic_cast<CoAnnotation2DGraph*>(object)) {
+            CGraphProperties record;
+            FUZZ_CHECK(graph->GetProperty(&record) == S_OK);
+            graph->AssessOrphanDataSets();
+            const boost::shared_ptr<GXImage> picture = graph->CreateImageForGraph();
+            FUZZ_CHECK(picture && picture->GetWidth() >= 1 && picture->GetWidth() <= CAnnotationManipulator::MaxImageSide
+                && picture->GetHeight() >= 1 && picture->GetHeight() <= CAnnotationManipulator::MaxImageSide);
         }
         CComPtr<IORVANXMLWriter> writer;
         FUZZ_CHECK(IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer.p) == S_OK);
@@ -169,8 +195,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (size_t i = 0; i < all.GetCount(); ++i)
         if (IAnnotationConnection* connector = CoAnnotationConnection::MakeConnection(all[i]))
             connector->Disconnect();
-    for (size_t i = 0; i < all.GetCount(); ++i)
+    for (size_t i = 0; i < all.GetCount(); ++i) {
         if (FuzzEndPoint* end = dynamic_cast<FuzzEndPoint*>(all[i].p))
             FUZZ_CHECK(end->Listed() == 0);
+        else if (CoAnnotation2DGraph* graph = dynamic_cast<CoAnnotation2DGraph*>(all[i].p))
+            FUZZ_CHECK(!graph->IsConnected());
+    }
+    // Children hold their graph as parent: the graphs let them go.
+    for (size_t i = 0; i < objects.GetCount(); ++i) {
+        if (CoAnnotation2DGraph* graph = dynamic_cast<CoAnnotation2DGraph*>(objects[i].p)) {
+            for (int kind = 0; kind < 3; ++kind)
+                graph->SetLabel(CComPtr<IAnnotation4Base>(), IAnnotation4Graph2D::LabelType_t { kind });
+            while (graph->GetCount() > 0)
+                FUZZ_CHECK(graph->RemoveAnnotation(graph->GetSubAnnotationByIndex(0)) == S_OK);
+        }
+    }
     return 0;
 }

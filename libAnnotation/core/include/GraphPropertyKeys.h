@@ -20,3 +20,9 @@ extern const icu::UnicodeString GRAPH_PLOTLINEBESTFIT; // "PlotLineOfBestFit"
 extern const icu::UnicodeString GRAPH_XLABEL; // "GraphXLabel"
 extern const icu::UnicodeString GRAPH_YLABEL; // "GraphYLabel"
 extern const icu::UnicodeString GRAPH_EXPAND; // "Expand"
+
+// The number-line variant of the engine reads these; the 2-D graph does not.
+extern const icu::UnicodeString NUMBERLINE_XMIN; // "XMin"
+extern const icu::UnicodeString NUMBERLINE_XMAX; // "XMax"
+extern const icu::UnicodeString NUMBERLINE_XSTEP; // "XStep"
+extern const icu::UnicodeString NUMBERLINE_SHOWNUMBERS; // "ShowNumbers"

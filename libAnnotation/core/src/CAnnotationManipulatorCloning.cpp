@@ -123,8 +123,11 @@ void CAnnotationManipulator::FixUpParentAssociations(CAnnotationArray& objects)
             if (id.IsEmpty())
                 continue;
             if (CComPtr<IAnnotation4Base> found = GetAnnotationFromListbyGuid(id, objects)) {
-                labels.Add(found);
                 graph->SetLabel(found, Slot(slot));
+                // A graph refuses what cannot be a label; it may still be a
+                // child.
+                if (graph->GetLabel(Slot(slot)).p == found.p)
+                    labels.Add(found);
             }
         }
     }
@@ -157,8 +160,10 @@ void CAnnotationManipulator::FixUpConnections(CAnnotationArray& objects)
         CComPtr<IAnnotation4Base> second = GetAnnotationFromListbyGuid(secondId, objects);
         if (first && second && !IsConnectedTo(first, second)) {
             if (CComPtr<IAnnotationConnection> connector = Connector(object)) {
-                connector->Connect(first, firstId, second, secondId);
-                EnableConnection(object);
+                // An end that cannot be connected (another connector, say)
+                // leaves the connector loose and disabled.
+                if (SUCCEEDED(connector->Connect(first, firstId, second, secondId)))
+                    EnableConnection(object);
             }
         }
         if (first && Is2DGraphAnnotation(first))

@@ -16,3 +16,8 @@ const icu::UnicodeString GRAPH_PLOTLINEBESTFIT(u"PlotLineOfBestFit");
 const icu::UnicodeString GRAPH_XLABEL(u"GraphXLabel");
 const icu::UnicodeString GRAPH_YLABEL(u"GraphYLabel");
 const icu::UnicodeString GRAPH_EXPAND(u"Expand");
+
+const icu::UnicodeString NUMBERLINE_XMIN(u"XMin");
+const icu::UnicodeString NUMBERLINE_XMAX(u"XMax");
+const icu::UnicodeString NUMBERLINE_XSTEP(u"XStep");
+const icu::UnicodeString NUMBERLINE_SHOWNUMBERS(u"ShowNumbers");

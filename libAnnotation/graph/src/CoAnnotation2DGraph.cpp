@@ -57,22 +57,24 @@ void CoAnnotation2DGraphViewChanged()
 
 } // namespace
 
+const CFontInfo fiTitle(CAtlString(L"Arial"), 1, 16, true, false, false, 0);
+const CFontInfo fiLabels(CAtlString(L"Arial"), 1, 12, true, false, false, 0);
+
 const CFontInfo& CoAnnotation2DGraph::TitleFont()
 {
-    static const CFontInfo font(CAtlString(L"Arial"), 1, 16, true, false, false, 0);
-    return font;
+    return fiTitle;
 }
 
 const CFontInfo& CoAnnotation2DGraph::LabelFont()
 {
-    static const CFontInfo font(CAtlString(L"Arial"), 1, 12, true, false, false, 0);
-    return font;
+    return fiLabels;
 }
 
 CoAnnotation2DGraph::CoAnnotation2DGraph(ITempFileManager* workingSet)
     : CCompoundAnnotation(workingSet)
     , m_private(new CoAnnotation2DGraphPrivate(CoAnnotation2DGraphMakeEngine()))
 {
+    m_private->SetGraph(this);
     m_private->SetIdSource([this] {
         CLongProp id(PROPERTYID(7), -1);
         GetProperty(&id);
@@ -85,6 +87,7 @@ CoAnnotation2DGraph::CoAnnotation2DGraph(ITempFileManager* workingSet)
 
 CoAnnotation2DGraph::~CoAnnotation2DGraph()
 {
+    m_private->SetGraph(nullptr);
     m_title.Release();
     m_xLabel.Release();
     m_yLabel.Release();
@@ -116,13 +119,6 @@ HRESULT CoAnnotation2DGraph::QueryInterface(const _GUID& iid, void** object)
         return E_NOINTERFACE;
     }
     return S_OK;
-}
-
-HRESULT CoAnnotation2DGraph::SaveToXML(XSAVE, IORVANXMLWriter*, long)
-{
-    // The saved form comes with the graph's properties; until then a graph
-    // writes nothing rather than a half element.
-    return E_NOTIMPL;
 }
 
 CComPtr<IAnnotation4Base> CoAnnotation2DGraph::SelfBase()
@@ -191,6 +187,10 @@ bool CoAnnotation2DGraph::IsLabel(IAnnotation4Base* object) const
 CComPtr<IAnnotation4Base> CoAnnotation2DGraph::SetLabel(
     CComPtr<IAnnotation4Base> newLabel, const LabelType_t& kind)
 {
+    // Labels are text objects. A page may name anything as a label, the
+    // graph itself among them, which would then be placed inside itself.
+    if (newLabel && newLabel->GetAnnotationType() != ANNOTATION_TEXT)
+        return CComPtr<IAnnotation4Base>();
     const bool expand = ExpandOn();
     CComPtr<IAnnotation4Base> old;
     CComPtr<IAnnotation4Base>* slot = LabelSlot(kind.value);
@@ -568,15 +568,7 @@ bool CoAnnotation2DGraph::UpdateAllowPan()
 
 void CoAnnotation2DGraph::UpdatePanButton()
 {
-    typedef CoAnnotation2DGraphPrivate P;
-    if (!UpdateAllowPan()) {
-        m_private->SetState(P::PanButton, P::Disabled);
-        return;
-    }
-    if (m_private->State(P::PanButton) == P::Disabled)
-        return;
-    const boost::shared_ptr<IGraphEngine>& engine = m_private->Engine();
-    m_private->SetState(P::PanButton, engine && engine->IsPanMode() ? P::Active : P::Normal);
+    m_private->updatePanButton();
 }
 
 // ---- geometry ----
@@ -623,32 +615,9 @@ void CoAnnotation2DGraph::GetPosition(CFloatBox& box)
         box.m_corner[i] = corners[i];
 }
 
-// ---- data (the data exchange with connected objects builds on these) ----
-
-boost::shared_ptr<IMathDataSet> CoAnnotation2DGraph::GetData(IAnnotation4Base*, bool)
+float CoAnnotation2DGraph::GetDrawerHeight()
 {
-    return boost::shared_ptr<IMathDataSet>();
-}
-
-bool CoAnnotation2DGraph::GetData(IAnnotation4Base*, const IMathDataSet::Range&, const IMathDataSet::Range&)
-{
-    return false;
-}
-
-void CoAnnotation2DGraph::SetData(const boost::shared_ptr<IMathDataSet>& data, bool)
-{
-    if (const boost::shared_ptr<IGraphEngine>& engine = m_private->Engine(); engine && data)
-        engine->UpdateDataSet(data);
-}
-
-int CoAnnotation2DGraph::NumberOfTableDataSets()
-{
-    int count = 0;
-    if (const boost::shared_ptr<IGraphEngine>& engine = m_private->Engine()) {
-        for (const auto& data : engine->GetDataSets())
-            count += data && data->getType() == IMathDataSet::TABLE;
-    }
-    return count;
+    return m_private->DrawerHeight();
 }
 
 // ---- view ----

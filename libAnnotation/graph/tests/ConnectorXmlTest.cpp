@@ -155,10 +155,12 @@ TEST(ConnectorXmlTest, APageReadBackReconnectsEachConnectorOnce)
                         "<connection xml:id=\"annotation.E\" sink=\"annotation.B\"/>"
                         "<connection xml:id=\"annotation.F\"/>"
                         "<connection xml:id=\"annotation.G\" source=\"annotation.gone\" sink=\"annotation.B\"/>"
+                        // A connector is no end of another.
+                        "<connection xml:id=\"annotation.H\" source=\"annotation.A\" sink=\"annotation.F\"/>"
                         "</svg>";
     CAnnotationArray objects;
     ASSERT_EQ(S_OK, ReadPage(page, objects));
-    ASSERT_EQ(7u, objects.GetCount());
+    ASSERT_EQ(8u, objects.GetCount());
     TestEndPoint* a = AsEnd(objects[0]);
     TestEndPoint* b = AsEnd(objects[1]);
     ASSERT_TRUE(a && b);
@@ -168,7 +170,7 @@ TEST(ConnectorXmlTest, APageReadBackReconnectsEachConnectorOnce)
     EXPECT_EQ(static_cast<IAnnotation4Base*>(b), joined->GetEndPoint(static_cast<IAnnotation4Base*>(a)).p);
     EXPECT_TRUE(CAnnotationManipulator::IsConnectedTo(a, b));
     // The rest load and stay unconnected.
-    for (size_t i = 3; i < 7; ++i) {
+    for (size_t i = 3; i < 8; ++i) {
         CoAnnotationConnection* loose = AsConnector(objects[i]);
         ASSERT_TRUE(loose) << i;
         EXPECT_FALSE(loose->IsEnabled()) << i;

@@ -442,7 +442,8 @@ TEST_F(Graph2DObjectTest, ViewChangesAreToldToTheHost)
     EXPECT_EQ(resource->count("OnGraphViewChanged"), 0);
     m_graph->ZoomOrScrollComplete();
     EXPECT_EQ(resource->count("OnGraphViewChanged"), 1);
-    EXPECT_EQ(m_graph->Private()->PendingViewUpdates(), 1);
+    // No equation is connected: no data is asked for.
+    EXPECT_EQ(m_graph->Private()->PendingViewUpdates(), 0);
 
     // A zoom kept tells nothing by itself; one undone because a child
     // would leave the plot tells the host at once.

@@ -71,8 +71,10 @@ TEST(GraphZoomTest, WithoutEngineOrSinkOnlyTheStepMoves)
 TEST(GraphZoomTest, PendingViewUpdatesAreTakenOnce)
 {
     GraphZoomPrivate part { boost::shared_ptr<IGraphEngine>() };
+    // Without a graph no equation is asked, so none is expected.
     part.requestUpdateGraphDataForPanZoom();
-    part.requestUpdateGraphDataForPanZoom();
+    EXPECT_EQ(part.PendingViewUpdates(), 0);
+    part.SetPendingUpdates(0, 2);
     EXPECT_EQ(part.TakePendingViewUpdates(), 2);
     EXPECT_EQ(part.PendingViewUpdates(), 0);
 }

@@ -4,6 +4,8 @@
 // every call and fills each rectangle it is given with one known colour, so
 // pictures show where the library asked for an icon or a button.
 
+#include "GXBackingStore.h"
+#include "GXBitmap.h"
 #include "GXGraphicsContext.h"
 #include "GXSolidBrush.h"
 #include "IAnnotationResource.h"
@@ -73,14 +75,42 @@ public:
     boost::shared_ptr<GXImage> GetImage(const CAtlString& name) override
     {
         m_calls.push_back({ "GetImage", RectF() });
+        m_imageNames.push_back(name);
         const auto found = m_images.find(name);
-        return found == m_images.end() ? boost::shared_ptr<GXImage>() : found->second;
+        if (found != m_images.end())
+            return found->second;
+        if (!m_paintImages)
+            return {};
+        // A picture of one colour that tells which name was asked for.
+        boost::shared_ptr<GXImage> picture;
+        {
+            GXBackingStore store(m_imageSide, m_imageSide, false);
+            store.Clear(Color(ImageColour(name)));
+            picture = store.Detach();
+        }
+        return picture;
     }
     boost::shared_ptr<GXImage> GetDownloadPlaceholderImage() override
     {
         m_calls.push_back({ "GetDownloadPlaceholderImage", RectF() });
         return m_downloadPlaceholder;
     }
+    // The opaque colour the pictures of a name are painted in.
+    static uint32_t ImageColour(const CAtlString& name)
+    {
+        uint32_t hash = 2166136261u;
+        for (int i = 0; i < name.GetLength(); ++i)
+            hash = (hash ^ uint32_t(name[i])) * 16777619u;
+        return 0xFF000000u | (hash & 0x00FFFFFFu);
+    }
+    // Unknown names get a side x side picture of their colour.
+    void paintImages(int side)
+    {
+        m_paintImages = true;
+        m_imageSide = side;
+    }
+    // The names GetImage was asked for, in order.
+    const std::vector<CAtlString>& imageNames() const { return m_imageNames; }
     void OnGraphViewChanged() override { m_calls.push_back({ "OnGraphViewChanged", RectF() }); }
     // How often the named operation was called.
     int count(const std::string& name) const
@@ -115,4 +145,7 @@ private:
     std::vector<int> m_cursors;
     std::map<CAtlString, boost::shared_ptr<GXImage>> m_images;
     boost::shared_ptr<GXImage> m_downloadPlaceholder;
+    std::vector<CAtlString> m_imageNames;
+    bool m_paintImages = false;
+    int m_imageSide = 16;
 };

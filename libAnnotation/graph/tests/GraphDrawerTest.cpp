@@ -1,0 +1,447 @@
+#include "AnnotationFactory.h"
+#include "CAnnotationManipulator.h"
+#include "CFloatBox.h"
+#include "CTextHelper.h"
+#include "CoAnnotation2DGraph.h"
+#include "CoAnnotation2DGraphPrivate.h"
+#include "GXGraphicsContext.h"
+#include "GraphAnnotations.h"
+#include "IAnnotation4List.h"
+#include "GraphPropertyKeys.h"
+#include "IRedrawAdvise.h"
+#include "RecordingGraphEngine.h"
+#include "RecordingGraphFactory.h"
+#include "RecordingResource.h"
+#include "RegisterInkAnnotations.h"
+#include "RegisterTextTableQuestionAnnotations.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+typedef CoAnnotation2DGraphPrivate DrawerPart;
+typedef IAnnotation4Graph2D::LabelType_t DrawerKind;
+
+class DrawerRedraws : public IRedrawAdvise {
+public:
+    void RequestRedraw(unsigned int) override { ++count; }
+    void RequestRedraw(tagRECT) override { ++count; }
+    int count = 0;
+};
+
+// A printer's context: no drawer, no toggle.
+class DrawerPrintContext : public GXGraphicsContext {
+public:
+    explicit DrawerPrintContext(const boost::shared_ptr<QPainter>& painter)
+        : GXGraphicsContext(painter)
+    {
+    }
+    bool IsPrint() const override { return true; }
+};
+
+class GraphDrawerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterInkAnnotations();
+        RegisterTextTableQuestionAnnotations();
+        RegisterGraphAnnotations();
+        m_resource.reset(new RecordingResource);
+        m_resource->paintImages(16);
+        pAnnotationResource_G = m_resource;
+        CAnnotationManipulator::RegisterGraphFactory(
+            boost::shared_ptr<IAnnotationGraphFactory>(new mosaiq::test::RecordingGraphFactory));
+        m_object = CreateAnnotationObject(ANNOTATION_2DGRAPH, nullptr);
+        ASSERT_TRUE(m_object);
+        m_graph = dynamic_cast<CoAnnotation2DGraph*>(m_object.p);
+        m_engine = static_cast<mosaiq::test::RecordingGraphEngine*>(m_graph->GetGraphObject().get());
+        m_graph->put_RawPosition(0, 0, 400, 300, true);
+        m_graph->RegisterAppRequest(&m_redraws);
+        m_part = m_graph->Private().get();
+        m_part->SetDrawerClock([this] { return std::chrono::steady_clock::time_point(std::chrono::milliseconds(m_now)); });
+    }
+    void TearDown() override
+    {
+        m_object.Release();
+        CAnnotationManipulator::ReleaseGraphFactory();
+        pAnnotationResource_G.reset();
+    }
+    PointF Centre(const RectF& r) { return PointF(r.X + r.Width / 2, r.Y + r.Height / 2); }
+    PointF On(int component) { return Centre(m_part->ComponentRect(component)); }
+    bool Switch(const icu::UnicodeString& key)
+    {
+        const boost::any value = m_engine->GetProperty(key);
+        const bool* on = boost::any_cast<bool>(&value);
+        return on && *on;
+    }
+    static CComPtr<IAnnotation4Base> Text(const wchar_t* words)
+    {
+        CAtlString text(words);
+        CFontInfo font(CAtlString(L"Arial"), 1, 12, false, false, false, 0);
+        return CTextHelper::CreateTextAnnotation(text, &font, nullptr, 250, 50, true);
+    }
+
+    boost::shared_ptr<RecordingResource> m_resource;
+    CComPtr<IAnnotation4Base> m_object;
+    CoAnnotation2DGraph* m_graph = nullptr;
+    mosaiq::test::RecordingGraphEngine* m_engine = nullptr;
+    DrawerPart* m_part = nullptr;
+    DrawerRedraws m_redraws;
+    long long m_now = 0;
+};
+
+TEST_F(GraphDrawerTest, LayoutOfAFourHundredWideDrawer)
+{
+    const float lefts[] = { 6, 40, 74, 108, 142, 176, 298, 332, 366 };
+    for (int which = 0; which < DrawerPart::ComponentCount; ++which) {
+        const RectF r = m_part->ComponentRect(which);
+        EXPECT_EQ(r.X, lefts[which]) << which;
+        EXPECT_EQ(r.Y, 300 + 11) << which;
+        EXPECT_EQ(r.Width, which == DrawerPart::Spacer ? 116 : 28) << which;
+    }
+    const RectF toggle = m_part->ToggleSquare();
+    EXPECT_EQ(toggle.X, 376);
+    EXPECT_EQ(toggle.Y, 276);
+    EXPECT_EQ(m_part->Name().Left(5), CAtlString(L"graph"));
+    // Initial states: gridlines, numbers and labels active.
+    for (int which = 0; which < DrawerPart::ComponentCount; ++which) {
+        const bool active = which == 0 || which == 3 || which == 4;
+        EXPECT_EQ(m_part->State(DrawerPart::Button(which)), active ? DrawerPart::Active : DrawerPart::Normal) << which;
+    }
+}
+
+TEST_F(GraphDrawerTest, ClicksOnTheDrawer)
+{
+    struct Case {
+        const char* name;
+        int component;
+        bool vertical, horizontal;
+        DrawerPart::ButtonState before;
+        bool expectV, expectH;
+        DrawerPart::ButtonState after;
+    };
+    const Case gridlines[] = {
+        { "both off, not active", 0, false, false, DrawerPart::Normal, true, true, DrawerPart::Active },
+        { "both on, active", 0, true, true, DrawerPart::Active, false, false, DrawerPart::Normal },
+        { "mixed, not active", 0, true, false, DrawerPart::Normal, true, true, DrawerPart::Active },
+        { "mixed, active", 0, false, true, DrawerPart::Active, false, false, DrawerPart::Normal },
+    };
+    for (const Case& c : gridlines) {
+        m_engine->SetProperty(GRAPH_VERTICAL_GRIDLINES, c.vertical);
+        m_engine->SetProperty(GRAPH_HORIZONTAL_GRIDLINES, c.horizontal);
+        m_part->SetState(DrawerPart::GridlinesButton, c.before);
+        const int redraws = m_redraws.count;
+        EXPECT_TRUE(m_part->handledMouseDown(On(c.component))) << c.name;
+        EXPECT_EQ(Switch(GRAPH_VERTICAL_GRIDLINES), c.expectV) << c.name;
+        EXPECT_EQ(Switch(GRAPH_HORIZONTAL_GRIDLINES), c.expectH) << c.name;
+        EXPECT_EQ(m_part->State(DrawerPart::GridlinesButton), c.after) << c.name;
+        EXPECT_GT(m_redraws.count, redraws) << c.name;
+        EXPECT_TRUE(m_part->ButtonPressed());
+    }
+
+    struct Toggle {
+        int component;
+        const icu::UnicodeString* key;
+        bool notifies;
+    };
+    const Toggle toggles[] = {
+        { DrawerPart::CoordinatesButton, &GRAPH_SHOWPOINTS, true },
+        { DrawerPart::NumbersButton, &GRAPH_SHOWNUMBERS, true },
+        { DrawerPart::BestFitButton, &GRAPH_PLOTLINEBESTFIT, false },
+    };
+    for (const Toggle& t : toggles) {
+        const bool before = Switch(*t.key);
+        const int notices = m_resource->count("OnGraphViewChanged");
+        EXPECT_TRUE(m_part->handledMouseDown(On(t.component))) << t.component;
+        EXPECT_EQ(Switch(*t.key), !before) << t.component;
+        EXPECT_EQ(m_part->State(DrawerPart::Button(t.component)), before ? DrawerPart::Normal : DrawerPart::Active);
+        EXPECT_EQ(m_resource->count("OnGraphViewChanged") - notices, t.notifies ? 1 : 0) << t.component;
+    }
+
+    // Labels: "Expand" hides the axis labels.
+    CComPtr<IAnnotation4Base> xLabel = Text(L"x");
+    m_graph->SetLabel(xLabel, DrawerKind { 1 });
+    EXPECT_TRUE(m_part->handledMouseDown(On(DrawerPart::LabelsButton)));
+    EXPECT_TRUE(Switch(GRAPH_EXPAND));
+    EXPECT_FALSE(xLabel->IsVisible());
+    EXPECT_TRUE(m_part->handledMouseDown(On(DrawerPart::LabelsButton)));
+    EXPECT_TRUE(xLabel->IsVisible());
+
+    // Spacer and empty places are not handled.
+    EXPECT_FALSE(m_part->handledMouseDown(On(DrawerPart::Spacer)));
+    EXPECT_FALSE(m_part->ButtonPressed());
+    EXPECT_FALSE(m_part->handledMouseDown(PointF(200, 150)));
+}
+
+TEST_F(GraphDrawerTest, ZoomButtonsAtTheirLimitsAndPanOnlyWithoutChildren)
+{
+    m_part->Zoom()->SetStep(-50);
+    m_part->SetState(DrawerPart::MinusButton, DrawerPart::Disabled);
+    EXPECT_TRUE(m_part->handledMouseDown(On(DrawerPart::MinusButton)));
+    EXPECT_EQ(m_part->Zoom()->Step(), -50);
+    EXPECT_TRUE(m_part->handledMouseDown(On(DrawerPart::PlusButton)));
+    EXPECT_EQ(m_part->Zoom()->Step(), -49);
+    EXPECT_EQ(m_part->State(DrawerPart::MinusButton), DrawerPart::Normal);
+
+    EXPECT_TRUE(m_part->handledMouseDown(On(DrawerPart::PanButton)));
+    EXPECT_TRUE(m_engine->IsPanMode());
+    EXPECT_EQ(m_part->State(DrawerPart::PanButton), DrawerPart::Active);
+    m_graph->InsertAnnotation(Text(L"child"), -1);
+    EXPECT_EQ(m_part->State(DrawerPart::PanButton), DrawerPart::Disabled);
+    EXPECT_FALSE(m_engine->IsPanMode());
+    EXPECT_TRUE(m_part->handledMouseDown(On(DrawerPart::PanButton)));
+    EXPECT_FALSE(m_engine->IsPanMode());
+    EXPECT_EQ(m_part->State(DrawerPart::PanButton), DrawerPart::Disabled);
+}
+
+TEST_F(GraphDrawerTest, TheDrawerSlidesOnTheClock)
+{
+    const PointF toggle = Centre(m_part->ToggleSquare());
+    EXPECT_EQ(m_graph->GetDrawerHeight(), 50);
+    CFloatBox open;
+    m_graph->GetPosition(open);
+    EXPECT_TRUE(m_part->handledMouseDown(toggle));
+    EXPECT_TRUE(m_part->TimerRunning());
+    m_now = 100;
+    m_part->timerEvent();
+    const float halfway = m_graph->GetDrawerHeight();
+    EXPECT_GT(halfway, 0);
+    EXPECT_LT(halfway, 50);
+    // A second click while it slides is ignored.
+    EXPECT_TRUE(m_part->handledMouseDown(toggle));
+    EXPECT_EQ(m_part->Drawer().end, 0);
+    m_now = 200;
+    m_part->timerEvent();
+    EXPECT_TRUE(m_part->Animating());
+    m_now = 233;
+    m_part->timerEvent();
+    EXPECT_FALSE(m_part->Animating());
+    EXPECT_EQ(m_graph->GetDrawerHeight(), 0);
+    EXPECT_FALSE(m_part->TimerRunning());
+    // The connection box follows the drawer.
+    CFloatBox box;
+    m_graph->GetPosition(box);
+    EXPECT_EQ(open.m_corner[3].Y - box.m_corner[3].Y, 50);
+
+    // Opening again runs from 0 to 50.
+    EXPECT_TRUE(m_part->handledMouseDown(toggle));
+    m_now = 500;
+    m_part->timerEvent();
+    EXPECT_EQ(m_graph->GetDrawerHeight(), 50);
+}
+
+TEST_F(GraphDrawerTest, HitTestsAndCursors)
+{
+    const PointF plot(200, 150), drawer = On(DrawerPart::CoordinatesButton), outside(600, 600);
+    const PointF toggle = Centre(m_part->ToggleSquare());
+    struct Case {
+        const char* name;
+        PointF point;
+        unsigned long long mask;
+        HITTEST expected;
+    };
+    const Case cases[] = {
+        { "without 0x200 the drawer is only the body", drawer, 0x2, HITTEST_BODY },
+        { "body without 0x200", PointF(5, 5), 0x2, HITTEST_BODY },
+        { "drawer button", drawer, 0x200, 0x200 },
+        { "drawer button, first extra bit", drawer, 0x200 | 0x80000000ULL | 0x40000000ULL, 0x200 | 0x80000000ULL },
+        { "drawer button, second extra bit", drawer, 0x200 | 0x40000000ULL, 0x200 | 0x40000000ULL },
+        { "toggle, third extra bit", toggle, 0x200 | 0x100000000ULL, 0x200 | 0x100000000ULL },
+        { "empty plot", plot, 0x200, 0x200 },
+        { "far away", outside, 0x200, HITTEST_NONE },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(m_graph->HitTestBody(c.point, 1, c.mask), c.expected) << c.name;
+
+    // Closed, the toggle is still interactive.
+    m_part->SetDrawerHeight(0);
+    EXPECT_EQ(m_graph->HitTestBody(toggle, 1, 0x200), HITTEST(0x200));
+    m_part->SetDrawerHeight(50);
+
+    struct Where {
+        PointF point;
+        bool pan;
+        int cursor;
+    };
+    const Where places[] = { { plot, false, 4 }, { plot, true, 24 }, { drawer, false, 0 }, { toggle, false, 0 },
+        { PointF(2, 2), false, 14 } };
+    for (const Where& w : places) {
+        m_engine->SetPanMode(w.pan);
+        m_resource->cursors().clear();
+        EXPECT_FALSE(m_graph->SetCursor(tagPOINT { long(w.point.X), long(w.point.Y) }, 1));
+        ASSERT_EQ(m_resource->cursors().size(), 1u);
+        EXPECT_EQ(m_resource->cursors()[0], w.cursor) << w.point.X << "," << w.point.Y;
+    }
+    pAnnotationResource_G.reset();
+    EXPECT_TRUE(m_graph->SetCursor(tagPOINT { 200, 150 }, 1));
+}
+
+TEST_F(GraphDrawerTest, RegionsAndLabelsAnswerFirst)
+{
+    const RectF title = m_graph->GetRegionRect(CoAnnotation2DGraph::REGION_TITLE);
+    const PointF inTitle = Centre(title);
+    EXPECT_EQ(m_graph->HitTestRegion(inTitle, 1, CoAnnotation2DGraph::REGION_TITLE),
+        CoAnnotation2DGraph::REGION_TITLE + HITTEST_BODY);
+    EXPECT_EQ(m_graph->HitTestRegion(inTitle, 1, CoAnnotation2DGraph::REGION_XLABEL), HITTEST_NONE);
+    m_engine->SetProperty(GRAPH_EXPAND, true);
+    EXPECT_EQ(m_graph->HitTestRegion(inTitle, 1, CoAnnotation2DGraph::REGION_TITLE), HITTEST_NONE);
+    m_engine->SetProperty(GRAPH_EXPAND, false);
+
+    CComPtr<IAnnotation4Base> label = Text(L"Title");
+    m_graph->SetLabel(label, DrawerKind { 0 });
+    RectF r;
+    label->get_RawPosition(&r);
+    HITTEST hit = HITTEST_NONE;
+    CComPtr<IAnnotation4Base> found
+        = m_graph->GetSubAnnotationByPoint(Centre(r), 1, ~0ULL, &hit, ANNOTATION_SHAPE);
+    EXPECT_EQ(found.p, label.p);
+    EXPECT_NE(hit, HITTEST_NONE);
+}
+
+TEST_F(GraphDrawerTest, ScreenDrawingShowsTheDrawerAndPrintingThePlotOnly)
+{
+    QImage image(420, 380, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    {
+        boost::shared_ptr<QPainter> painter(new QPainter(&image));
+        boost::shared_ptr<GXGraphicsContext> gc(new GXGraphicsContext(painter));
+        m_graph->DrawAnnotation(gc, RectF(0, 0, 10000, 10000), false, 1);
+    }
+    // Upper band light grey, lower band darker, a black edge.
+    const QRgb upper = image.pixel(180, 305);
+    const QRgb lower = image.pixel(180, 345);
+    EXPECT_GT(qGray(upper), qGray(lower));
+    EXPECT_GT(qGray(upper), 190);
+    EXPECT_EQ(image.pixel(180, 300), qRgb(0, 0, 0));
+    // The toggle shows the open drawer's picture.
+    const uint32_t up = RecordingResource::ImageColour(CAtlString(L"drawer_button_up"));
+    EXPECT_EQ(image.pixel(386, 286) & 0xFFFFFF, up & 0xFFFFFF);
+    EXPECT_EQ(image.pixel(6 + 14, 311 + 14) & 0xFFFFFF,
+        RecordingResource::ImageColour(CAtlString(L"showgridlines_button")) & 0xFFFFFF)
+        << "an active button shows its picture in its middle";
+
+    // Closed: the other toggle picture and no drawer.
+    m_part->SetDrawerHeight(0);
+    image.fill(Qt::white);
+    {
+        boost::shared_ptr<QPainter> painter(new QPainter(&image));
+        boost::shared_ptr<GXGraphicsContext> gc(new GXGraphicsContext(painter));
+        m_graph->DrawAnnotation(gc, RectF(0, 0, 10000, 10000), false, 1);
+    }
+    EXPECT_EQ(image.pixel(386, 286) & 0xFFFFFF,
+        RecordingResource::ImageColour(CAtlString(L"drawer_button_down")) & 0xFFFFFF);
+    EXPECT_EQ(image.pixel(180, 330), qRgb(255, 255, 255));
+
+    // Printed: the plot only, whatever the drawer.
+    m_part->SetDrawerHeight(50);
+    image.fill(Qt::white);
+    const int images = int(m_resource->imageNames().size());
+    {
+        boost::shared_ptr<QPainter> painter(new QPainter(&image));
+        boost::shared_ptr<GXGraphicsContext> gc(new DrawerPrintContext(painter));
+        m_graph->DrawAnnotation(gc, RectF(0, 0, 10000, 10000), false, 1);
+    }
+    EXPECT_EQ(image.pixel(180, 330), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(386, 286), qRgb(255, 255, 255));
+    EXPECT_EQ(int(m_resource->imageNames().size()), images);
+}
+
+TEST_F(GraphDrawerTest, ReleasedWhileSlidingNoFrameArrives)
+{
+    EXPECT_TRUE(m_part->handledMouseDown(Centre(m_part->ToggleSquare())));
+    ASSERT_TRUE(m_part->TimerRunning());
+    m_part = nullptr;
+    m_graph = nullptr;
+    m_engine = nullptr;
+    m_object.Release();
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 120)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    SUCCEED();
+}
+
+TEST_F(GraphDrawerTest, AGroupsBoundsTakeTheDrawerIn)
+{
+    CComPtr<IAnnotation4Base> group = CreateAnnotationObject(ANNOTATION_COLLECTION, nullptr);
+    ASSERT_TRUE(group);
+    CComPtr<IAnnotation4List> list = CAnnotationManipulator::MakeList(group);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->InsertAnnotation(m_object, -1), S_OK);
+    list->RecalculateBoundingRect(false);
+    RectF r;
+    group->get_RawPosition(&r);
+    EXPECT_GE(r.Y + r.Height, 350);
+    list->RemoveAnnotation(m_object);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GraphDrawerTest, MouseInput)
+{
+    // A click on the drawer is handled and the children keep their place.
+    EXPECT_EQ(m_graph->OnLButtonDown(0, On(DrawerPart::CoordinatesButton), 1), S_OK);
+    EXPECT_TRUE(m_part->ButtonPressed());
+    EXPECT_EQ(m_graph->OnLButtonUp(0, On(DrawerPart::CoordinatesButton), 1), S_OK);
+    EXPECT_FALSE(m_part->ButtonPressed());
+    EXPECT_EQ(m_graph->OnLButtonDown(0, PointF(200, 150), 1), E_FAIL);
+    EXPECT_EQ(m_graph->OnMouseMove(0, PointF(200, 150), 1), E_FAIL);
+
+    // Releasing after a pan tells the host; after a button press it does not.
+    m_engine->SetPanMode(true);
+    const int notices = m_resource->count("OnGraphViewChanged");
+    m_graph->OnLButtonUp(0, PointF(200, 150), 1);
+    EXPECT_EQ(m_resource->count("OnGraphViewChanged"), notices + 1);
+
+    // Without a provider everything is still answered.
+    pAnnotationResource_G.reset();
+    EXPECT_EQ(m_graph->OnLButtonDown(0, On(DrawerPart::NumbersButton), 1), S_OK);
+    EXPECT_EQ(m_graph->OnLButtonUp(0, PointF(0, 0), 1), S_OK);
+}
+
+TEST_F(GraphDrawerTest, RegionOutlinesAndNoRotationHandle)
+{
+    for (bool thin : { true, false }) {
+        QImage image(420, 380, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        {
+            boost::shared_ptr<QPainter> painter(new QPainter(&image));
+            boost::shared_ptr<GXGraphicsContext> gc(new GXGraphicsContext(painter));
+            m_graph->DrawAnnotationRegionStuff(gc, 1, CoAnnotation2DGraph::REGION_TITLE, false, thin);
+        }
+        const RectF title = m_graph->GetRegionRect(CoAnnotation2DGraph::REGION_TITLE);
+        const int x = int(title.X + title.Width / 2);
+        int marked = 0;
+        const int edge = int(title.Y + title.Height);
+        for (int y = edge - 4; y <= edge + 4; ++y)
+            marked += image.pixel(x, y) != qRgb(255, 255, 255);
+        if (thin)
+            EXPECT_LE(marked, 2);
+        else
+            EXPECT_GE(marked, 3);
+    }
+    m_engine->SetProperty(GRAPH_EXPAND, true);
+    QImage image(420, 380, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    {
+        boost::shared_ptr<QPainter> painter(new QPainter(&image));
+        boost::shared_ptr<GXGraphicsContext> gc(new GXGraphicsContext(painter));
+        m_graph->DrawAnnotationRegionStuff(gc, 1, ~0ULL, false, false);
+    }
+    EXPECT_EQ(image, [] { QImage white(420, 380, QImage::Format_ARGB32_Premultiplied); white.fill(Qt::white); return white; }());
+
+    CAtlString target;
+    for (float y = -40; y <= 310; y += 5)
+        EXPECT_EQ(m_graph->HitTestAnnotationAgainstPoint(PointF(200, y), 1, ~0ULL, target) & 0x20, 0u) << y;
+}
+
+} // namespace
