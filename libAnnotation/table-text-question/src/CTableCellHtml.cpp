@@ -97,8 +97,11 @@ HRESULT CTableCell::WriteNonTextContentToHTML(IORVANXMLWriter* writer)
     HRESULT result = E_FAIL;
     const COrvanFilePath file = COrvanFilePath::CreateTempFileName(L".png", L"tablecell");
     if (!file.IsEmptyPath()) {
+        // Exactly iw x ih, as the img element says: a picture kept to the
+        // aspect of the object's redraw frame (margins included) would be
+        // narrower and shown stretched.
         const boost::shared_ptr<GXImage> image
-            = CAnnotationManipulator::CreateImageForAnnotation(m_Content.p, iw, ih, true);
+            = CAnnotationManipulator::CreateImageForAnnotation(m_Content.p, iw, ih, false);
         // The file stays for the application that receives the HTML.
         if (image)
             result = OrvanDrawImageHelper::OrvanDrawImageSave(image, file.GetFilePathString(), L"image/png");
