@@ -4,6 +4,7 @@
 #include "CTableData.h"
 
 #include "CTableCell.h"
+#include "GermanProcessLocale.h"
 #include "IORVANXMLWriter.h"
 #include "TableContentProbes.h"
 
@@ -169,4 +170,23 @@ TEST(CTableDataHtmlTest, LargePictureIsExportedAtTheFittedSize)
     EXPECT_EQ(100, image.width());
     EXPECT_EQ(25, image.height());
     EXPECT_TRUE(QFile::remove(path));
+}
+
+TEST(CTableDataHtmlTest, NumbersKeepTheirPointUnderAGermanLocale)
+{
+    for (const GermanProcessLocale::Way way :
+        { GermanProcessLocale::CppGlobal, GermanProcessLocale::LcAllVariable, GermanProcessLocale::CLocaleOnly }) {
+        GermanProcessLocale german(way);
+        if (!german.available())
+            GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+        CTableData table(nullptr, 201, 61, 2, 2);
+        table.GetCell(0)->SetContent(TableProbeText(L"Stra\u00dfe \u00e4\u00f6\u00fc"));
+        const std::string text = CTableDataHtmlTestText(table.GetHTMLString());
+        const std::string body = text.substr(134, text.size() - 172);
+        CTableDataHtmlTestOffsetsHold(text, body.size());
+        EXPECT_NE(std::string::npos, body.find("width=\"100.00\" height=\"30.00\"")) << body;
+        EXPECT_EQ(std::string::npos, body.find(",00")) << body;
+        // UTF-8 bytes, counted as bytes in the offsets.
+        EXPECT_NE(std::string::npos, body.find("Stra\xc3\x9f" "e \xc3\xa4\xc3\xb6\xc3\xbc")) << body;
+    }
 }
