@@ -141,7 +141,7 @@ int CTableData::SetCellContent(int index, IAnnotation4Base* content, IRedrawAdvi
     cell.SetContent(content);
     if (content) {
         AttachContent(content, advise, window);
-        if (CAnnotationManipulator::IsTextAnnotation(content))
+        if (TableContentIsText(content))
             TakeContentFont(index);
         cell.AdjustContentPosition();
         cell.SetContentProperty(false);

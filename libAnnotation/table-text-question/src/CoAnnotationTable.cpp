@@ -249,6 +249,9 @@ HITTEST CoAnnotationTable::HitTestBody(PointF point, float, unsigned long long m
         return HITTEST_NONE;
     if (!m_pTableData)
         return HITTEST_NONE;
+    // The base has undone the rotation; the cells under a mirrored table
+    // are found at the mirrored point, as the table draws them.
+    MirrorPointIfNeeded(point);
     if (mask & 0x1000) {
         if (const boost::shared_ptr<CSeperator> line = m_pTableData->HitTest(point))
             return line->IsVertical() ? HITTEST(0x1000) : HITTEST(0x800);

@@ -286,6 +286,10 @@ TEST_F(CoAnnotationTableFixture, BodyHitTest)
         EXPECT_EQ(c.expected, table->HitTestBody(c.point, 1, c.mask)) << c.point.X << "," << c.point.Y;
     CAtlString target;
     EXPECT_EQ(0u, table->HitTestAnnotationAgainstPoint(PointF(100, 20), 1, ~0ULL, target) & HITTEST_ROTATE);
+    // Mirrored left to right, the selected cell 2 is drawn on the right.
+    table->PutProperty(CBoolProp(PROPERTYID(50), true));
+    EXPECT_EQ(HITTEST(0x4000), table->HitTestBody(PointF(460, 60), 1, 0));
+    EXPECT_EQ(HITTEST(0x2000), table->HitTestBody(PointF(100, 60), 1, 0));
 }
 
 TEST_F(CoAnnotationTableFixture, PropertyRouting)
