@@ -8,9 +8,15 @@
 // (the restored model consistent and equal), written, read again, edited
 // (merges, splits, rows and columns, line moves, removals, even spacing, as
 // the input's bytes choose; hostile counts and targets among them, the model
-// consistent after each) and scaled.
+// consistent after each) and scaled. Its HTML clipboard form must parse,
+// with every header offset naming what it should; picture files it names
+// are removed again. Last, the bytes are read as a whole table object
+// through the core's XML reader, whose saved form (page and web-page
+// export) must parse and read back, and which is hit-tested, drawn and
+// walked.
 
 #include "AnnotationFactory.h"
+#include "CAnnotationManipulator.h"
 #include "CColorProp.h"
 #include "CComPtr.h"
 #include "CLongProp.h"
@@ -21,6 +27,10 @@
 #include "CTableSnapshot.h"
 #include "CTiXmlParseGuard.h"
 #include "CVerticalSeperator.h"
+#include "CXMLAnnotationHelper.h"
+#include "CoAnnotationTable.h"
+#include "CFakeAnnotation4List.h"
+#include "CStringAProp.h"
 #include "FuzzSupport.h"
 #include "GXBrushHelper.h"
 #include "GXGraphicsContext.h"
@@ -28,11 +38,15 @@
 #include "RegisterTextTableQuestionAnnotations.h"
 #include "TestBox.h"
 
+#include <QApplication>
+#include <QFile>
 #include <QImage>
+#include <QUrl>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <regex>
 #include <string>
 #include <tinyxml.h>
 #include <vector>
@@ -186,6 +200,9 @@ void TableXmlNavigate(CTableData& table)
         context.reset();
     }
 
+    // A restore rewraps text contents and grows rows too short for them;
+    // settled first, the restored grid is the snapshot's.
+    table.MoveCellContents();
     std::vector<RectF> rects;
     for (int i = 0; i < count; ++i)
         rects.push_back(table.GetCellRect(i));
@@ -397,10 +414,139 @@ CComPtr<IAnnotation4Base> TableXmlMake(ITempFileManager*)
     return object;
 }
 
+
+// The clipboard text: offsets true, the body one TABLE element, pictures
+// removed after the check.
+void TableXmlHtml(CTableData& table)
+{
+    const CAtlStringA clip = table.GetHTMLString();
+    const std::string text(clip.GetString(), size_t(clip.GetLength()));
+    FUZZ_CHECK(text.size() >= 172);
+    const std::string body = text.substr(134, text.size() - 172);
+    FUZZ_CHECK(text.compare(97, 6, "<html>") == 0);
+    FUZZ_CHECK(text.compare(111, 21, "<!--StartFragment -->") == 0);
+    FUZZ_CHECK(text.compare(136 + body.size(), 18, "<!--EndFragment-->") == 0);
+    char header[16];
+    std::snprintf(header, sizeof header, "%08u", unsigned(172 + body.size()));
+    FUZZ_CHECK(text.compare(13 + 20 + 8, 8, header) == 0);
+    if (body.empty()) {
+        FUZZ_CHECK(table.GetCellCount() == 0);
+        return;
+    }
+    TiXmlDocument parsed;
+    {
+        CTiXmlParseGuard guard(false);
+        FUZZ_CHECK(guard.Parse(parsed, body.c_str(), body.size()) && parsed.RootElement());
+    }
+    FUZZ_CHECK(std::string(parsed.RootElement()->Value()) == "TABLE");
+    FUZZ_CHECK(!parsed.RootElement()->NextSiblingElement());
+    // Text is content, never markup: only the export's own elements.
+    static const std::regex names("<(/?)([A-Za-z]+)");
+    for (std::sregex_iterator i(body.begin(), body.end(), names), end; i != end; ++i) {
+        const std::string name = (*i)[2].str();
+        FUZZ_CHECK(name == "TABLE" || name == "TR" || name == "TD" || name == "span" || name == "b" || name == "i"
+            || name == "u" || name == "img");
+    }
+    static const std::regex sources("src=\"(file:///[^\"]*)\"");
+    for (std::sregex_iterator i(body.begin(), body.end(), sources), end; i != end; ++i)
+        QFile::remove(QUrl::fromEncoded(QByteArray::fromStdString((*i)[1].str())).toLocalFile());
+}
+
+std::string TableXmlSaveObject(IAnnotation4Base* object, XSAVE flavour)
+{
+    CComPtr<IORVANXMLWriter> writer;
+    FUZZ_CHECK(IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer) == S_OK);
+    writer->startElement("page");
+    GXBrushHelper::BeginSaveSVG();
+    object->SaveToXML(flavour, writer, 0);
+    GXBrushHelper::EndSaveSVG();
+    writer->startElement("next");
+    writer->endElement("next");
+    writer->endElement("page");
+    const CAtlStringA text = writer->get_output();
+    const std::string saved(text.GetString(), size_t(text.GetLength()));
+    // Well formed, the page's last element its own, whatever failed.
+    TiXmlDocument parsed;
+    {
+        CTiXmlParseGuard guard(false);
+        FUZZ_CHECK(guard.Parse(parsed, saved.c_str(), saved.size()) && parsed.RootElement());
+    }
+    TiXmlElement* last = parsed.RootElement()->LastChild() ? parsed.RootElement()->LastChild()->ToElement() : nullptr;
+    FUZZ_CHECK(last && std::string(last->Value()) == "next");
+    return saved;
+}
+
+// The bytes as a whole table object, read by the core's XML reader.
+void TableXmlWholeObject(TiXmlElement* root)
+{
+    RegisterAnnotationMaker(ANNOTATION_TABLE, &CoAnnotationTable::CreateInstance);
+    CComPtr<IAnnotation4Base> object;
+    const HRESULT read = CXMLAnnotationHelper::CreateAnnotationFromXMLNode(root, nullptr, &object, false, false);
+    RegisterAnnotationMaker(ANNOTATION_TABLE, TableXmlMake);
+    CoAnnotationTable* table = dynamic_cast<CoAnnotationTable*>(object.p);
+    if (FAILED(read) || !table)
+        return;
+    TableXmlCheck(*table->GetTableData());
+    float left, top, right, bottom;
+    table->get_RawPosition(&left, &top, &right, &bottom);
+    const RectF model = table->GetTableData()->GetBoundingRect();
+    FUZZ_CHECK(left == model.X && top == model.Y);
+
+    CAtlString target;
+    const PointF points[] = { PointF(left, top), PointF(right, bottom), PointF((left + right) / 2, (top + bottom) / 2),
+        PointF(right - 0.01f, top + 1) };
+    for (const PointF& p : points) {
+        table->HitTestBody(p, 1, ~0ULL);
+        table->HitTestAnnotationAgainstPoint(p, 1, ~0ULL, target);
+        CAtlArray<int> cells;
+        table->GetCells(p, p, cells);
+        FUZZ_CHECK(cells.GetCount() == 1 && cells[0] >= -1 && cells[0] < table->GetCellCount());
+    }
+    CComPtr<IAnnotation4List> contents;
+    CAnnotationManipulator::GetSubAnnotationInTable(object, contents);
+    FUZZ_CHECK(contents && int(contents->GetCount()) <= table->GetCellCount());
+    RectF edit;
+    int cell = -1;
+    table->StartEditingText(&edit, &cell);
+
+    QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+    image.fill(0);
+    {
+        QPainter painter(&image);
+        boost::shared_ptr<GXGraphicsContext> context(new GXGraphicsContext(&painter));
+        table->DrawAnnotation(context, RectF(left, top, right - left, bottom - top), false, 1);
+    }
+
+    const std::string saved = TableXmlSaveObject(object, XSAVE_DEFAULT);
+    TableXmlSaveObject(object, XSAVE_WEBEXPORT);
+    TiXmlDocument again;
+    {
+        CTiXmlParseGuard guard(false);
+        FUZZ_CHECK(guard.Parse(again, saved.c_str(), saved.size()) && again.RootElement());
+    }
+    TiXmlElement* g = again.RootElement()->FirstChildElement("g");
+    CComPtr<IAnnotation4Base> back = CoAnnotationTable::CreateInstance(nullptr);
+    if (g && SUCCEEDED(back->LoadFromXML(g)))
+        TableXmlCheck(*dynamic_cast<CoAnnotationTable*>(back.p)->GetTableData());
+    // A failed read over the table leaves it as it was.
+    const int before = table->GetCellCount();
+    TiXmlElement broken("g");
+    broken.SetAttribute("class", "table");
+    FUZZ_CHECK(FAILED(table->LoadFromXML(&broken)));
+    FUZZ_CHECK(table->GetCellCount() == before);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // Text in cells is rewrapped in edit controls, which are widgets.
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "mosaiq-fuzz";
+        static char* argv[] = { name, nullptr };
+        new QApplication(argc, argv);
+    }
     mosaiq::fuzz::EnsureGuiApplication();
     static const bool registered = [] {
         RegisterTextTableQuestionAnnotations();
@@ -420,6 +566,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     TableXmlCheck(table);
     TableXmlQuery(table);
+    TableXmlHtml(table);
     TableXmlNavigate(table);
 
     const std::string saved = TableXmlSave(table);
@@ -450,5 +597,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     table.CloneSelectedAsTable(&copy, nullptr);
     if (copy)
         copy->Release();
+    TableXmlWholeObject(document.RootElement());
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "RegisterInkAnnotations.h"
 #include "TestBox.h"
 #include "TestCompound.h"
+#include "TestTableFace.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -52,7 +53,7 @@ CComPtr<IAnnotation4Base> SubObjectsCompound(const std::vector<CComPtr<IAnnotati
 }
 
 // A table whose cells hold what the test sets (null for an empty cell).
-class SubObjectsTable : public TestBox, public IAnnotation4Table {
+class SubObjectsTable : public TestBox, public TestTableFace {
 public:
     SubObjectsTable()
         : TestBox(ANNOTATION_TABLE)

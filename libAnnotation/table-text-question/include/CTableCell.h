@@ -85,9 +85,20 @@ public:
 
     // One "svg" element of class "cell": the shown flag, then (except in
     // the web-page export) the rectangle, "st_cellset" and the content's
-    // own element. The content's failure is passed on; nothing for a null
+    // own element; in the web-page export the cell's HTML form instead. The content's failure is passed on; nothing for a null
     // writer.
     HRESULT SaveToXML(XSAVE flavour, IORVANXMLWriter* writer);
+    // The web-page export's form: a "rect" of the rectangle with the fill's
+    // and the outline's attributes around the content's element. The
+    // content's failure is passed on, the element closed.
+    HRESULT SaveCellToHtml(IORVANXMLWriter* writer);
+    // The clipboard's HTML: a text content as a styled span of plain text
+    // in the cell's font; any other content as a PNG picture (fitted into
+    // the cell) in a new temporary file, left for the receiver. Nothing
+    // for a null writer or a content of the other kind; the picture's
+    // save result.
+    void WriteTextContentToHTML(IORVANXMLWriter* writer);
+    HRESULT WriteNonTextContentToHTML(IORVANXMLWriter* writer);
     // "x", "y", "width", "height" of the rectangle, stored from the lines
     // first.
     void SaveGemeotryToXML(IORVANXMLWriter* writer);

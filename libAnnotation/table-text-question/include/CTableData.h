@@ -8,7 +8,10 @@
 
 #include "AnnotationTypes.h"
 #include "CAtlArray.h"
+#include "CAtlString.h"
 #include "CBasicTableProperty.h"
+#include "CComPtr.h"
+#include "CTableDropUndo.h"
 #include "GXBrushConfigure.h"
 #include "PointF.h"
 #include "RectF.h"
@@ -20,7 +23,7 @@
 #include <vector>
 
 class CAnnProp;
-class CAtlString;
+class CAnnotationArray;
 class CHorizontalSeperator;
 class CSeperator;
 class CTableBasicProperties;
@@ -30,9 +33,12 @@ class CVerticalSeperator;
 class GXBrush;
 class GXGraphicsContext;
 class IAnnotation4Base;
+class IAppWindowInformation;
+class IRedrawAdvise;
 class IORVANXMLWriter;
 class ITempFileManager;
 class TiXmlElement;
+enum eFlashCmd : int32_t;
 
 // A vertical segment while separators are rebuilt from cell rectangles.
 struct SEPCOORDV {
@@ -65,6 +71,54 @@ public:
     CTableData(const CTableData&) = delete;
     CTableData& operator=(const CTableData&) = delete;
     virtual ~CTableData();
+
+    // Contents of cells. The content becomes the cell's (null empties
+    // it): the old one is unregistered and unhooked, the new one
+    // registered and hooked, a text lends the cell its font, and the
+    // content is fitted and rewrapped. The former content's identifier,
+    // -1 for none or an index that names no cell.
+    int SetCellContent(int index, IAnnotation4Base* content, IRedrawAdvise* advise, IAppWindowInformation* window);
+    // The first object goes into the cell under the point (or the given
+    // cell); tables are refused (the cell is still listed, no undo
+    // record). The former content is released without being detached: the
+    // caller keeps it for undo. Nothing for an empty list or no cell.
+    void DropAnnotations(PointF point, CAnnotationArray& objects, CAtlArray<CTableDropUndo>& undo,
+        CAtlArray<int>* changedCells, IRedrawAdvise* advise, IAppWindowInformation* window);
+    void DropAnnotationsAt(int index, CAnnotationArray& objects, CAtlArray<CTableDropUndo>& undo,
+        CAtlArray<int>* changedCells, IRedrawAdvise* advise, IAppWindowInformation* window);
+    // The first cell holding oldContent takes newContent; its index, -1
+    // for none. Nothing is registered or rewrapped.
+    int ReplaceAnnotation(CComPtr<IAnnotation4Base> oldContent, CComPtr<IAnnotation4Base> newContent);
+    // A text content is rewrapped to the cell's width less 6; the row
+    // grows (never shrinks) to the text's height plus half its font size.
+    // rowHeightChanged, when given, is set (never cleared) when that height
+    // differs from the cell's. Other contents are only fitted.
+    void RewrapCellContent(int index, bool* rowHeightChanged);
+    // Every content rewrapped and fitted, after lines moved.
+    void MoveCellContents();
+    // The tallest text (plus half its font size) of the cells whose top
+    // line lies exactly where the cell's does; 0 for none.
+    void GetMaxRowHeightByTextContent(unsigned index, float& height);
+    // The first selected cell's content (with a reference, null when
+    // empty) and its rectangle less 3 on each side; null without a
+    // selection.
+    CComPtr<IAnnotation4Base> StartEditingText(RectF* editRect, int* index);
+    void GoingOutOfScope();
+    // Flash and video contents (also inside groups).
+    void HookUpControls(IAppWindowInformation* window);
+    void UnhookControls();
+    // Active contents (also inside groups) get the advise. S_OK.
+    HRESULT RegisterAppRequest(IRedrawAdvise* advise);
+    // The first shown Flash content of the selected cells (all cells
+    // without a selection); false, outputs untouched, for none.
+    bool QuerySelectedCellsFlashContentState(bool& hasFlash, bool& isPlaying, bool& isLooping) const;
+    void IssueFlashCommand(eFlashCmd command);
+
+    // The clipboard's HTML form of the table (sorted and fitted first).
+    CAtlStringA GetHTMLString();
+    CAtlStringA CreateHTMLClipboardString();
+    // The TABLE element; empty without cells.
+    CAtlStringA CreateHTMLBody();
 
     // The raw grid: distinct line positions, whatever cells cover the slots.
     virtual int GetRawRows() const;
@@ -300,6 +354,12 @@ public:
     int m_DropFeedbackCell = -1;
 
 private:
+    void TakeContentFont(int index);
+    void AttachContent(IAnnotation4Base* content, IRedrawAdvise* advise, IAppWindowInformation* window);
+    void DropInto(int index, CAnnotationArray& objects, CAtlArray<CTableDropUndo>& undo,
+        CAtlArray<int>* changedCells, IRedrawAdvise* advise, IAppWindowInformation* window, bool refitOthers);
+    // The selected cells, or all cells without a selection.
+    void FlashCommandCells(CAtlArray<int>& cells) const;
     // Appends the cell's fill and its brush to the drawing caches at index.
     void InsertBrushCache(size_t index, const CTableCell& cell);
     int CountSelectedCells() const;

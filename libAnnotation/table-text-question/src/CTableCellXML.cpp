@@ -23,9 +23,9 @@ HRESULT CTableCell::SaveToXML(XSAVE flavour, IORVANXMLWriter* writer)
         writer->endElement("st_cellset");
         if (m_Content)
             result = m_Content->SaveToXML(flavour, writer, 0);
+    } else {
+        result = SaveCellToHtml(writer);
     }
-    // The web-page export's HTML form of the cell is written by the HTML
-    // export; until then such a cell element holds nothing.
     writer->endElement("svg");
     return FAILED(result) ? result : S_OK;
 }

@@ -158,7 +158,7 @@ void CTableData::MoveSeperator(PointF from, PointF to)
             return;
         }
         RecalculateCellHeightsAfterSeperatorMove(line);
-        AdjustCellContent();
+        MoveCellContents();
         return;
     }
     const boost::shared_ptr<CHorizontalSeperator> line = boost::static_pointer_cast<CHorizontalSeperator>(hit);
@@ -175,16 +175,38 @@ void CTableData::MoveSeperator(PointF from, PointF to)
         saved.Restore(*this);
         return;
     }
-    AdjustCellContent();
+    MoveCellContents();
 }
 
 void CTableData::RecalculateCellHeightsAfterSeperatorMove(boost::shared_ptr<CVerticalSeperator> seperator)
 {
-    // Rows are refitted to rewrapped text by the cell-content layer; here
-    // the contents of the cells beside the line follow their new width.
+    // Text beside the line is rewrapped to the new width; each row whose
+    // text no longer fits its height is made as tall as its tallest text.
+    std::vector<int> changed;
     for (size_t i = 0; i < m_Cells.GetCount(); ++i) {
-        if (m_Cells[i]->m_LeftSeperator == seperator || m_Cells[i]->m_RightSeperator == seperator)
-            m_Cells[i]->AdjustContentPosition();
+        if (m_Cells[i]->m_LeftSeperator != seperator && m_Cells[i]->m_RightSeperator != seperator)
+            continue;
+        bool rowHeightChanged = false;
+        RewrapCellContent(int(i), &rowHeightChanged);
+        if (rowHeightChanged)
+            changed.push_back(int(i));
+    }
+    for (const int a : changed) {
+        const boost::shared_ptr<CTableCell> cell = m_Cells[size_t(a)];
+        if (!cell->m_BottomSeperator)
+            continue;
+        float text = 0;
+        GetMaxRowHeightByTextContent(unsigned(a), text);
+        const float needed = cell->m_BottomSeperator->m_Thickness + text;
+        const RectF r = GetCellRect(a);
+        const float dy = needed - r.Height;
+        if (!std::isfinite(dy) || dy == 0)
+            continue;
+        // A row spanning shorter rows must not shrink past them.
+        const CTableDataSaved before(*this);
+        ShiftDown(cell->m_BottomSeperator, dy);
+        if (!before.StillSound(*this))
+            before.Restore(*this);
     }
 }
 

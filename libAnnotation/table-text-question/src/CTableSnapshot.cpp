@@ -135,5 +135,5 @@ void CTableData::RestoreTableSnapshot(CTableSnapshot* snapshot)
     m_BrushConfigs.SetCount(snapshot->m_BrushConfigs.GetCount());
     for (size_t i = 0; i < snapshot->m_BrushConfigs.GetCount(); ++i)
         m_BrushConfigs[i] = snapshot->m_BrushConfigs[i];
-    AdjustCellContent();
+    MoveCellContents();
 }

@@ -5,6 +5,7 @@
 #include "CTextHelper.h"
 #include "CoAnnotationText.h"
 #include "CoAnnotationQuestion.h"
+#include "CoAnnotationTable.h"
 #include "CShortAnswerDecorator.h"
 
 namespace {
@@ -23,6 +24,8 @@ void RegisterTextTableQuestionAnnotations()
     RegisterAnnotationMaker(ANNOTATION_QUESTIONCHOICE, &CoAnnotationQuestion::CreateChoiceInstance);
     RegisterAnnotationMaker(ANNOTATION_SHORTANSWERNUMERIC, &CShortAnswerDecorator::CreateNumericInstance);
     RegisterAnnotationMaker(ANNOTATION_SHORTANSWER, &CShortAnswerDecorator::CreateTextInstance);
+    RegisterAnnotationMaker(ANNOTATION_TABLE, &CoAnnotationTable::CreateInstance);
+    RegisterTableMaker(&CoAnnotationTable::CreateSizedInstance);
     // Shapes edit their side-length labels as text objects.
     CShapeTextHooks::Register(&CTextHelper::CreateTextAnnotation, &RegisterTextTableQuestionPlainText);
 }

@@ -200,7 +200,7 @@ TEST(CTableDataXMLTest, CellElementsReadBack)
     EXPECT_LE(box.GetRight(), 200 + 0.01);
 }
 
-TEST(CTableDataXMLTest, WebExportHoldsNoGeometryLookOrContent)
+TEST(CTableDataXMLTest, WebExportHoldsTheCellsHtmlForm)
 {
     CTableData table(nullptr, 200, 40, 1, 2);
     CAtlStringA xml(CTableDataXMLTestTextElement(L"Hidden").c_str());
@@ -208,8 +208,13 @@ TEST(CTableDataXMLTest, WebExportHoldsNoGeometryLookOrContent)
     ASSERT_EQ(S_OK, CXMLAnnotationHelper::CreateAnnotationFromXMLText(xml.GetString(), nullptr, &content, false));
     table.GetCell(0)->SetContent(content);
     table.GetCell(1)->SetShow(false);
-    EXPECT_EQ("<svg class=\"cell\" st_cellshow=\"1\"/><svg class=\"cell\" st_cellshow=\"0\"/>",
-        CTableDataXMLTestSave(table, XSAVE_WEBEXPORT));
+    const std::string web = CTableDataXMLTestSave(table, XSAVE_WEBEXPORT);
+    // No "st_cellset": a "rect" of the cell with the content inside.
+    EXPECT_EQ(0u, web.find("<svg class=\"cell\" st_cellshow=\"1\"><rect x=\"0.00\" y=\"0.00\" width=\"100.00\" "
+                           "height=\"40.00\""));
+    EXPECT_EQ(std::string::npos, web.find("st_cellset"));
+    EXPECT_NE(std::string::npos, web.find("Hidden"));
+    EXPECT_NE(std::string::npos, web.find("<svg class=\"cell\" st_cellshow=\"0\"><rect x=\"100.00\""));
     EXPECT_NE(std::string::npos, CTableDataXMLTestSave(table).find("Hidden"));
 }
 
@@ -228,9 +233,15 @@ TEST(CTableDataXMLTest, AContentThatCannotBeWrittenFailsTheSave)
     CComPtr<IORVANXMLWriter> writer;
     IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer);
     EXPECT_EQ(CXMLAnnotationHelper::NestedTooDeep, table.SaveToXML(XSAVE_DEFAULT, writer));
-    // The web-page export writes no content, so nothing fails there.
-    EXPECT_EQ("<svg class=\"cell\" st_cellshow=\"1\"/><svg class=\"cell\" st_cellshow=\"1\"/>",
-        CTableDataXMLTestSave(table, XSAVE_WEBEXPORT));
+    // The web-page export writes the content too, and passes its failure on
+    // with every element closed.
+    CComPtr<IORVANXMLWriter> web;
+    IORVANXMLWriter::CreateORVANXMLWriterOnString(&web);
+    EXPECT_EQ(CXMLAnnotationHelper::NestedTooDeep, table.SaveToXML(XSAVE_WEBEXPORT, web));
+    const CAtlStringA text = web->get_output();
+    TiXmlDocument parsed;
+    parsed.Parse((std::string("<g>") + text.GetString() + "</g>").c_str());
+    EXPECT_FALSE(parsed.Error()) << text.GetString();
 }
 
 TEST(CTableDataXMLTest, MergedAndRemovedSlotsRoundTrip)

@@ -10,6 +10,11 @@
 #include "CLongProp.h"
 #include "CTableCell.h"
 #include "CTableData.h"
+#include "CAnnotationArray.h"
+#include "CAnnotationManipulator.h"
+#include "CBoolProp.h"
+#include "CoAnnotationTable.h"
+#include "IAnnotation4Table.h"
 #include "CTextHelper.h"
 #include "GXTestCanvas.h"
 #include "GermanProcessLocale.h"
@@ -178,3 +183,41 @@ TEST(TableScreenshot, GermanLocale)
 }
 
 } // namespace
+
+// The table object with a long German text dropped into a cell (the row
+// grows to it), markup typed as text, a picture content (an ellipse shape
+// when the ink library's makers are there, else a blank), once plain and
+// once mirrored left to right (the object draws its cells mirrored).
+TEST(TableScreenshot, TableObjectWithDroppedContents)
+{
+    RegisterTextTableQuestionAnnotations();
+    for (const bool mirrored : { false, true }) {
+        CComPtr<IAnnotation4Base> object = CoAnnotationTable::CreateSizedInstance(nullptr, 2, 3);
+        CComPtr<IAnnotation4Table> table = CAnnotationManipulator::MakeTable(object);
+        CAtlString words(L"Die Straßenbahn fährt über die Brücke, während Fußgänger warten.");
+        CFontInfo font(CAtlString(L"Arial"), 0, 16, false, false, false, 0x00203080u);
+        CAnnotationArray objects;
+        objects.Add(CTextHelper::CreateTextAnnotation(words, &font, nullptr, 0, 1000, false));
+        CAtlArray<CTableDropUndo> undo;
+        CAtlArray<int> cells;
+        table->DropAnnotations(PointF(20, 20), objects, undo, &cells);
+        CAtlString markup(L"<b>kein</b> &amp; Markup");
+        table->SetCellContent(4, CTextHelper::CreateTextAnnotation(markup, &font, nullptr, 0, 1000, false));
+        if (mirrored)
+            object->PutProperty(CBoolProp(PROPERTYID(50), true));
+        float left, top, right, bottom;
+        object->get_RawPosition(&left, &top, &right, &bottom);
+        EXPECT_GT(bottom - top, 80.0f); // the first row grew
+        mosaiq::test::GXTestCanvas canvas(600, 250);
+        canvas.painter->setRenderHint(QPainter::Antialiasing);
+        canvas.painter->setRenderHint(QPainter::TextAntialiasing);
+        canvas.gc->TranslateTransform(20, 20);
+        EXPECT_EQ(S_OK, object->DrawAnnotation(canvas.gc, RectF(left, top, right - left, bottom - top), false, 1));
+        const QImage image = canvas.finish();
+        EXPECT_GT(mosaiq::test::countInk(image, 0xFFFFFFFF), 1000);
+        QDir().mkpath(MOSAIQ_SCREENSHOT_DIR);
+        const QString path
+            = QString(MOSAIQ_SCREENSHOT_DIR) + (mirrored ? "/table-object-mirrored.png" : "/table-object.png");
+        EXPECT_TRUE(image.save(path)) << path.toStdString();
+    }
+}
