@@ -150,9 +150,13 @@ HRESULT CoAnnotation2DGraph::DrawAnnotationConnectionStuff(
 {
     CAnnotationArray connections;
     CAnnotationConnectionEndPoint::GetConnections(connections, true);
-    // No handle to draw a third connector from.
-    if (m_bCreating || connections.GetCount() >= 2)
+    // No connection handle while a connector is drawn out of the graph or
+    // once it has two connections; the base draws the handle from its
+    // handle flag, so that is the one turned off.
+    if (m_bCreating || connections.GetCount() >= 2) {
+        handle = false;
         flag = false;
+    }
     return DoDrawAnnotationConnectionStuff(context, scale, mask, target, handle, flag);
 }
 
