@@ -225,7 +225,8 @@ HITTEST CoAnnotation2DGraph::HitTestBody(PointF point, float scale, unsigned lon
         HITTEST hit = HITTEST_NONE;
         for (ANNOTATION_TYPE type : { ANNOTATION_STRAIGHTLINE, ANNOTATION_SHAPE }) {
             hit = HITTEST_NONE;
-            if (CCompoundAnnotation::GetSubAnnotationByPoint(point, scale, kGraph2DChildBits, &hit, type))
+            // Through the graph's own search, so a label in the plot answers.
+            if (GetSubAnnotationByPoint(point, scale, kGraph2DChildBits, &hit, type))
                 break;
         }
         if (hit & kGraph2DChildBits)

@@ -305,6 +305,33 @@ TEST_F(GraphDrawerTest, RegionsAndLabelsAnswerFirst)
         = m_graph->GetSubAnnotationByPoint(Centre(r), 1, ~0ULL, &hit, ANNOTATION_SHAPE);
     EXPECT_EQ(found.p, label.p);
     EXPECT_NE(hit, HITTEST_NONE);
+    // The title reaches into the plot: there it answers through the body.
+    const IGraphEngine::Rect plot = m_engine->GetPlotRect();
+    const PointF inPlot(r.X + r.Width / 2, float(plot.min.y) + 2);
+    ASSERT_LT(inPlot.Y, r.Y + r.Height);
+    EXPECT_EQ(m_graph->HitTestBody(inPlot, 1, 0x200), HITTEST(0x200 | HITTEST_BODY));
+    m_graph->SetLabel(CComPtr<IAnnotation4Base>(), DrawerKind { 0 });
+    EXPECT_EQ(m_graph->HitTestBody(inPlot, 1, 0x200), HITTEST(0x200));
+}
+
+TEST_F(GraphDrawerTest, SnappingGoesThroughTheEngine)
+{
+    EXPECT_TRUE(m_graph->SupportsSnapTo());
+    const IGraphEngine::Point crossing = m_engine->GraphToPixel({ 2, 3, 1 });
+    CAtlArray<PointF> points;
+    m_graph->GetSnapPointsForPoint(PointF(float(crossing.x) + 3, float(crossing.y) - 2), points, true);
+    ASSERT_EQ(points.GetCount(), 1u);
+    EXPECT_NEAR(points[0].X, crossing.x, 0.01);
+    EXPECT_NEAR(points[0].Y, crossing.y, 0.01);
+
+    m_graph->highlightSnapLine(true);
+    EXPECT_TRUE(m_engine->SnapLineHighlighted());
+    m_graph->highlightSnapLine(false);
+    EXPECT_FALSE(m_engine->SnapLineHighlighted());
+    // The engine is told the point in graph units.
+    m_graph->setHighlightSnapPoint(PointF(float(crossing.x), float(crossing.y)));
+    EXPECT_NEAR(m_engine->HighlightPoint().x, 2, 1e-4);
+    EXPECT_NEAR(m_engine->HighlightPoint().y, 3, 1e-4);
 }
 
 TEST_F(GraphDrawerTest, ScreenDrawingShowsTheDrawerAndPrintingThePlotOnly)
