@@ -564,6 +564,34 @@ TEST_F(GraphDrawerTest, NoConnectionHandleWhileCreatingOrWithTwoConnections)
     one->Disconnect();
 }
 
+TEST_F(GraphDrawerTest, ConnectorsFollowTheSlidingDrawer)
+{
+    // A source straight below the graph: the connector meets the graph's
+    // connection box at its bottom edge, under the drawer.
+    auto source = NewEndPoint(ANNOTATION_GRAPHTABLE);
+    source->SetBox(150, 600, 100, 50);
+    auto connector = NewConnector();
+    ASSERT_EQ(connector->Connect(source, m_object), S_OK);
+    connector->Enable();
+    RectF open;
+    connector->get_RawPosition(&open);
+
+    EXPECT_TRUE(m_part->handledMouseDown(Centre(m_part->ToggleSquare())));
+    m_now = 100;
+    m_part->timerEvent();
+    RectF sliding;
+    connector->get_RawPosition(&sliding);
+    EXPECT_LT(sliding.Y, open.Y);
+    m_now = 250;
+    m_part->timerEvent();
+    ASSERT_FALSE(m_part->Animating());
+    RectF closed;
+    connector->get_RawPosition(&closed);
+    EXPECT_NEAR(open.Y - closed.Y, 50, 0.01);
+    EXPECT_LT(closed.Y, sliding.Y);
+    connector->Disconnect();
+}
+
 TEST_F(GraphDrawerTest, AChildShowsNoRotationHandle)
 {
     auto square = [] {
