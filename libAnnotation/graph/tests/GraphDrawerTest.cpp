@@ -592,6 +592,56 @@ TEST_F(GraphDrawerTest, ConnectorsFollowTheSlidingDrawer)
     connector->Disconnect();
 }
 
+TEST_F(GraphDrawerTest, RectanglesTakeTheDrawerAndTheChildrenIn)
+{
+    // The selection rectangle grows by the drawer and back.
+    RectF body(0, 0, 400, 300);
+    RectF selection = body;
+    m_graph->AdjustBoundingRectToSelectionRect(selection, 1);
+    RectF closed = body;
+    m_part->SetDrawerHeight(0);
+    m_graph->AdjustBoundingRectToSelectionRect(closed, 1);
+    EXPECT_EQ(selection.Height - closed.Height, 50);
+    m_part->SetDrawerHeight(50);
+    RectF back = selection;
+    m_graph->AdjustSelectionRectToBoundingRect(back, 1);
+    EXPECT_EQ(back, body);
+
+    RectF connection = body;
+    m_graph->AdjustResizeRectToConnectionRect(connection, 2);
+    EXPECT_EQ(connection, RectF(-57, -57, 514, 414));
+
+    // A child reaching out of the graph widens what is redrawn.
+    const tagRECT alone = m_graph->get_RedrawRect(false, 1);
+    CComPtr<IAnnotation4Base> wide = Text(L"a long line of text");
+    wide->put_RawPosition(300, 100, 700, 150, true);
+    ASSERT_EQ(m_graph->InsertAnnotation(wide, -1), S_OK);
+    const tagRECT child = wide->get_RedrawRect(false, 1);
+    const tagRECT both = m_graph->get_RedrawRect(false, 1);
+    ASSERT_GT(child.right, alone.right);
+    EXPECT_EQ(both.right, child.right);
+    EXPECT_EQ(both.left, alone.left);
+    EXPECT_EQ(both.bottom, alone.bottom);
+}
+
+TEST_F(GraphDrawerTest, HitSubAnnotationFindsLinesAndShapes)
+{
+    CComPtr<IAnnotation4Base> shape = CreateAnnotationObject(ANNOTATION_SHAPE, nullptr);
+    CAtlArray<PointF> corners;
+    for (const PointF& p : { PointF(150, 100), PointF(250, 100), PointF(250, 200), PointF(150, 200) })
+        corners.Add(p);
+    shape->InitializeAnnotationFromVectorList(corners);
+    ASSERT_EQ(m_graph->InsertAnnotation(shape, -1), S_OK);
+    CComPtr<IAnnotation4Parent> parent = CAnnotationManipulator::MakeParent(m_object);
+    ASSERT_TRUE(parent);
+    HITTEST hit = HITTEST_NONE;
+    EXPECT_TRUE(m_graph->HitSubAnnotation(parent, PointF(150, 150), 1, 0x72, &hit));
+    EXPECT_NE(hit, HITTEST_NONE);
+    EXPECT_FALSE(m_graph->HitSubAnnotation(parent, PointF(60, 250), 1, 0x72, &hit));
+    CComPtr<IAnnotation4Parent> none;
+    EXPECT_FALSE(m_graph->HitSubAnnotation(none, PointF(150, 150), 1, 0x72, &hit));
+}
+
 TEST_F(GraphDrawerTest, AChildShowsNoRotationHandle)
 {
     auto square = [] {
