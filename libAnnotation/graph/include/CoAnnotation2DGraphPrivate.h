@@ -112,6 +112,8 @@ public:
     // One animation frame.
     void timerEvent();
     bool TimerRunning() const;
+    // Stops the frames, for a drawer state set from outside.
+    void CancelDrawerTimer();
 
     // The counters of updates expected from connected equations: after the
     // axes changed (data) and after a zoom or pan (view). While either is

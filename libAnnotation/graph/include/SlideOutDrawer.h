@@ -25,12 +25,13 @@ public:
         elapsed = 0;
         done = true;
     }
-    // Finished, closed: start and end swapped, the clock restarted.
+    // Finished, closed, the clock restarted; the next toggle opens. Set, not
+    // swapped: a drawer closed already (or closing) would otherwise head
+    // for 0 on the next toggle and never open.
     void FinishClosed()
     {
-        const float s = start;
-        start = end;
-        end = s;
+        start = 50;
+        end = 0;
         elapsed = 0;
         clock.CheckHighPerformanceTimer();
         done = true;

@@ -554,7 +554,7 @@ void CoAnnotation2DGraph::highlightSnapLine(bool on)
 void CoAnnotation2DGraph::setHighlightSnapPoint(const PointF& point)
 {
     if (const boost::shared_ptr<IGraphEngine>& engine = m_private->Engine())
-        engine->SetHighlightPoint(CoAnnotation2DGraphPoint(point.X, point.Y));
+        engine->SetHighlightPoint(engine->PixelToGraph(CoAnnotation2DGraphPoint(point.X, point.Y)));
 }
 
 bool CoAnnotation2DGraph::UpdateAllowPan()

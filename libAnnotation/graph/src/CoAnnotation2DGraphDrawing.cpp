@@ -150,9 +150,13 @@ HRESULT CoAnnotation2DGraph::DrawAnnotationConnectionStuff(
 {
     CAnnotationArray connections;
     CAnnotationConnectionEndPoint::GetConnections(connections, true);
-    // No handle to draw a third connector from.
-    if (m_bCreating || connections.GetCount() >= 2)
+    // No connection handle while a connector is drawn out of the graph or
+    // once it has two connections; the base draws the handle from its
+    // handle flag, so that is the one turned off.
+    if (m_bCreating || connections.GetCount() >= 2) {
+        handle = false;
         flag = false;
+    }
     return DoDrawAnnotationConnectionStuff(context, scale, mask, target, handle, flag);
 }
 
@@ -221,7 +225,8 @@ HITTEST CoAnnotation2DGraph::HitTestBody(PointF point, float scale, unsigned lon
         HITTEST hit = HITTEST_NONE;
         for (ANNOTATION_TYPE type : { ANNOTATION_STRAIGHTLINE, ANNOTATION_SHAPE }) {
             hit = HITTEST_NONE;
-            if (CCompoundAnnotation::GetSubAnnotationByPoint(point, scale, kGraph2DChildBits, &hit, type))
+            // Through the graph's own search, so a label in the plot answers.
+            if (GetSubAnnotationByPoint(point, scale, kGraph2DChildBits, &hit, type))
                 break;
         }
         if (hit & kGraph2DChildBits)

@@ -114,6 +114,12 @@ bool CoAnnotation2DGraphPrivate::TimerRunning() const
     return m_eventTimer && m_eventTimer->IsRunning();
 }
 
+void CoAnnotation2DGraphPrivate::CancelDrawerTimer()
+{
+    if (m_eventTimer)
+        m_eventTimer->Cancel();
+}
+
 RectF CoAnnotation2DGraphPrivate::ToggleSquare() const
 {
     if (!m_engine)

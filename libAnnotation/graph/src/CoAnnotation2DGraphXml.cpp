@@ -565,6 +565,8 @@ HRESULT CoAnnotation2DGraph::LoadFromXML(TiXmlElement* element)
             m_private->SetDrawerHeight(0);
             m_private->Drawer().FinishClosed();
         }
+        // A slide under way would go on from the read state's start.
+        m_private->CancelDrawerTimer();
     }
 
     float number = 0;

@@ -4,8 +4,10 @@
 #include "CTextHelper.h"
 #include "CoAnnotation2DGraph.h"
 #include "CoAnnotation2DGraphPrivate.h"
+#include "CoAnnotationShape.h"
 #include "GXGraphicsContext.h"
 #include "GraphAnnotations.h"
+#include "GraphTestObjects.h"
 #include "IAnnotation4List.h"
 #include "GraphPropertyKeys.h"
 #include "IRedrawAdvise.h"
@@ -275,7 +277,7 @@ TEST_F(GraphDrawerTest, HitTestsAndCursors)
     for (const Where& w : places) {
         m_engine->SetPanMode(w.pan);
         m_resource->cursors().clear();
-        EXPECT_FALSE(m_graph->SetCursor(tagPOINT { long(w.point.X), long(w.point.Y) }, 1));
+        EXPECT_FALSE(m_graph->SetCursor(tagPOINT { LONG(w.point.X), LONG(w.point.Y) }, 1));
         ASSERT_EQ(m_resource->cursors().size(), 1u);
         EXPECT_EQ(m_resource->cursors()[0], w.cursor) << w.point.X << "," << w.point.Y;
     }
@@ -303,6 +305,33 @@ TEST_F(GraphDrawerTest, RegionsAndLabelsAnswerFirst)
         = m_graph->GetSubAnnotationByPoint(Centre(r), 1, ~0ULL, &hit, ANNOTATION_SHAPE);
     EXPECT_EQ(found.p, label.p);
     EXPECT_NE(hit, HITTEST_NONE);
+    // The title reaches into the plot: there it answers through the body.
+    const IGraphEngine::Rect plot = m_engine->GetPlotRect();
+    const PointF inPlot(r.X + r.Width / 2, float(plot.min.y) + 2);
+    ASSERT_LT(inPlot.Y, r.Y + r.Height);
+    EXPECT_EQ(m_graph->HitTestBody(inPlot, 1, 0x200), HITTEST(0x200 | HITTEST_BODY));
+    m_graph->SetLabel(CComPtr<IAnnotation4Base>(), DrawerKind { 0 });
+    EXPECT_EQ(m_graph->HitTestBody(inPlot, 1, 0x200), HITTEST(0x200));
+}
+
+TEST_F(GraphDrawerTest, SnappingGoesThroughTheEngine)
+{
+    EXPECT_TRUE(m_graph->SupportsSnapTo());
+    const IGraphEngine::Point crossing = m_engine->GraphToPixel({ 2, 3, 1 });
+    CAtlArray<PointF> points;
+    m_graph->GetSnapPointsForPoint(PointF(float(crossing.x) + 3, float(crossing.y) - 2), points, true);
+    ASSERT_EQ(points.GetCount(), 1u);
+    EXPECT_NEAR(points[0].X, crossing.x, 0.01);
+    EXPECT_NEAR(points[0].Y, crossing.y, 0.01);
+
+    m_graph->highlightSnapLine(true);
+    EXPECT_TRUE(m_engine->SnapLineHighlighted());
+    m_graph->highlightSnapLine(false);
+    EXPECT_FALSE(m_engine->SnapLineHighlighted());
+    // The engine is told the point in graph units.
+    m_graph->setHighlightSnapPoint(PointF(float(crossing.x), float(crossing.y)));
+    EXPECT_NEAR(m_engine->HighlightPoint().x, 2, 1e-4);
+    EXPECT_NEAR(m_engine->HighlightPoint().y, 3, 1e-4);
 }
 
 TEST_F(GraphDrawerTest, ScreenDrawingShowsTheDrawerAndPrintingThePlotOnly)
@@ -442,6 +471,215 @@ TEST_F(GraphDrawerTest, RegionOutlinesAndNoRotationHandle)
     CAtlString target;
     for (float y = -40; y <= 310; y += 5)
         EXPECT_EQ(m_graph->HitTestAnnotationAgainstPoint(PointF(200, y), 1, ~0ULL, target) & 0x20, 0u) << y;
+}
+
+} // namespace
+
+namespace {
+
+// Non-white pixels in [left, right) x [top, bottom).
+int GraphDrawerMarked(const QImage& image, int left, int top, int right, int bottom)
+{
+    int marked = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            marked += image.pixel(x, y) != qRgb(255, 255, 255);
+    return marked;
+}
+
+// The graph's connection decorations on a white page.
+QImage GraphDrawerConnectionStuff(CoAnnotation2DGraph* graph, bool target, bool handle)
+{
+    QImage image(640, 480, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    {
+        boost::shared_ptr<QPainter> painter(new QPainter(&image));
+        boost::shared_ptr<GXGraphicsContext> gc(new GXGraphicsContext(painter));
+        EXPECT_EQ(graph->DrawAnnotationConnectionStuff(gc, 1, 0, target, handle, true), S_OK);
+    }
+    return image;
+}
+
+TEST_F(GraphDrawerTest, ConnectionHandleHitsTakeTheDrawerIn)
+{
+    m_graph->put_RawPosition(100, 50, 500, 350, true);
+    const unsigned long long mask = HITTEST_CONNECTIONHANDLE | HITTEST_BODY;
+    CAtlString target;
+    // The selection rectangle is (90, 40, 420, 370) with the drawer open.
+    // Unconnected, the square is (46, 318.4) to (74, 346.4) there and 40
+    // higher with the drawer closed.
+    const PointF low(60, 330), high(60, 290), connectedOnly(40, 350);
+    EXPECT_EQ(m_graph->HitTestAnnotationAgainstPoint(high, 1, mask, target), HITTEST_NONE);
+    EXPECT_EQ(m_graph->HitTestAnnotationAgainstPoint(low, 1, HITTEST_BODY, target), HITTEST_NONE)
+        << "only asked for";
+    EXPECT_EQ(m_graph->HitTestAnnotationAgainstPoint(connectedOnly, 1, mask, target), HITTEST_NONE);
+
+    // Connected, it moves out to the ring: (35, 325) to (63, 353).
+    auto source = NewEndPoint(ANNOTATION_GRAPHTABLE);
+    auto connector = NewConnector();
+    ASSERT_EQ(connector->Connect(source, m_object), S_OK);
+    connector->Enable();
+    EXPECT_EQ(m_graph->HitTestAnnotationAgainstPoint(connectedOnly, 1, mask, target), HITTEST_CONNECTIONHANDLE);
+    connector->Disconnect();
+
+    m_part->SetDrawerHeight(0);
+    EXPECT_EQ(m_graph->HitTestAnnotationAgainstPoint(high, 1, mask, target), HITTEST_CONNECTIONHANDLE);
+    EXPECT_EQ(m_graph->HitTestAnnotationAgainstPoint(low, 1, mask, target), HITTEST_NONE);
+}
+
+TEST_F(GraphDrawerTest, NoConnectionHandleWhileCreatingOrWithTwoConnections)
+{
+    m_graph->put_RawPosition(100, 50, 500, 350, true);
+    // Unconnected, the handle with its two wedges lies in x 46..87, y
+    // 318..347; the ring (when asked for) 16 wide along the selection
+    // rectangle (90, 40, 420, 370) widened by 5, and the handle then at
+    // (35, 325) to (76, 353).
+    auto handleMarks = [this] {
+        return GraphDrawerMarked(GraphDrawerConnectionStuff(m_graph, false, true), 40, 310, 95, 355);
+    };
+    EXPECT_GT(handleMarks(), 100) << "a lone graph shows its handle";
+    EXPECT_EQ(GraphDrawerMarked(GraphDrawerConnectionStuff(m_graph, false, false), 0, 0, 640, 480), 0);
+
+    m_graph->IsCreating(true);
+    EXPECT_EQ(handleMarks(), 0) << "while a connector is drawn out of it";
+    m_graph->IsCreating(false);
+    EXPECT_GT(handleMarks(), 100);
+
+    auto first = NewEndPoint(ANNOTATION_GRAPHTABLE);
+    auto second = NewEndPoint(ANNOTATION_EQUATION);
+    auto one = NewConnector();
+    auto two = NewConnector();
+    ASSERT_EQ(one->Connect(first, m_object), S_OK);
+    one->Enable();
+    EXPECT_GT(handleMarks(), 100) << "one connection";
+    ASSERT_EQ(two->Connect(second, m_object), S_OK);
+    two->Enable();
+    EXPECT_EQ(handleMarks(), 0) << "two connections";
+    // The ring is still drawn.
+    const QImage ring = GraphDrawerConnectionStuff(m_graph, true, true);
+    EXPECT_GT(GraphDrawerMarked(ring, 78, 150, 92, 160), 100);
+    EXPECT_EQ(GraphDrawerMarked(ring, 30, 320, 76, 358), 0);
+    two->Disconnect();
+    EXPECT_GT(handleMarks(), 100) << "back to one";
+    one->Disconnect();
+}
+
+TEST_F(GraphDrawerTest, ConnectorsFollowTheSlidingDrawer)
+{
+    // A source straight below the graph: the connector meets the graph's
+    // connection box at its bottom edge, under the drawer.
+    auto source = NewEndPoint(ANNOTATION_GRAPHTABLE);
+    source->SetBox(150, 600, 100, 50);
+    auto connector = NewConnector();
+    ASSERT_EQ(connector->Connect(source, m_object), S_OK);
+    connector->Enable();
+    RectF open;
+    connector->get_RawPosition(&open);
+
+    EXPECT_TRUE(m_part->handledMouseDown(Centre(m_part->ToggleSquare())));
+    m_now = 100;
+    m_part->timerEvent();
+    RectF sliding;
+    connector->get_RawPosition(&sliding);
+    EXPECT_LT(sliding.Y, open.Y);
+    m_now = 250;
+    m_part->timerEvent();
+    ASSERT_FALSE(m_part->Animating());
+    RectF closed;
+    connector->get_RawPosition(&closed);
+    EXPECT_NEAR(open.Y - closed.Y, 50, 0.01);
+    EXPECT_LT(closed.Y, sliding.Y);
+    connector->Disconnect();
+}
+
+TEST_F(GraphDrawerTest, RectanglesTakeTheDrawerAndTheChildrenIn)
+{
+    // The selection rectangle grows by the drawer and back.
+    RectF body(0, 0, 400, 300);
+    RectF selection = body;
+    m_graph->AdjustBoundingRectToSelectionRect(selection, 1);
+    RectF closed = body;
+    m_part->SetDrawerHeight(0);
+    m_graph->AdjustBoundingRectToSelectionRect(closed, 1);
+    EXPECT_EQ(selection.Height - closed.Height, 50);
+    m_part->SetDrawerHeight(50);
+    RectF back = selection;
+    m_graph->AdjustSelectionRectToBoundingRect(back, 1);
+    EXPECT_EQ(back, body);
+
+    RectF connection = body;
+    m_graph->AdjustResizeRectToConnectionRect(connection, 2);
+    EXPECT_EQ(connection, RectF(-57, -57, 514, 414));
+
+    // A child reaching out of the graph widens what is redrawn.
+    const tagRECT alone = m_graph->get_RedrawRect(false, 1);
+    CComPtr<IAnnotation4Base> wide = Text(L"a long line of text");
+    wide->put_RawPosition(300, 100, 700, 150, true);
+    ASSERT_EQ(m_graph->InsertAnnotation(wide, -1), S_OK);
+    const tagRECT child = wide->get_RedrawRect(false, 1);
+    const tagRECT both = m_graph->get_RedrawRect(false, 1);
+    ASSERT_GT(child.right, alone.right);
+    EXPECT_EQ(both.right, child.right);
+    EXPECT_EQ(both.left, alone.left);
+    EXPECT_EQ(both.bottom, alone.bottom);
+}
+
+TEST_F(GraphDrawerTest, HitSubAnnotationFindsLinesAndShapes)
+{
+    CComPtr<IAnnotation4Base> shape = CreateAnnotationObject(ANNOTATION_SHAPE, nullptr);
+    CAtlArray<PointF> corners;
+    for (const PointF& p : { PointF(150, 100), PointF(250, 100), PointF(250, 200), PointF(150, 200) })
+        corners.Add(p);
+    shape->InitializeAnnotationFromVectorList(corners);
+    ASSERT_EQ(m_graph->InsertAnnotation(shape, -1), S_OK);
+    CComPtr<IAnnotation4Parent> parent = CAnnotationManipulator::MakeParent(m_object);
+    ASSERT_TRUE(parent);
+    HITTEST hit = HITTEST_NONE;
+    EXPECT_TRUE(m_graph->HitSubAnnotation(parent, PointF(150, 150), 1, 0x72, &hit));
+    EXPECT_NE(hit, HITTEST_NONE);
+    EXPECT_FALSE(m_graph->HitSubAnnotation(parent, PointF(60, 250), 1, 0x72, &hit));
+    CComPtr<IAnnotation4Parent> none;
+    EXPECT_FALSE(m_graph->HitSubAnnotation(none, PointF(150, 150), 1, 0x72, &hit));
+}
+
+TEST_F(GraphDrawerTest, AChildShowsNoRotationHandle)
+{
+    auto square = [] {
+        CComPtr<IAnnotation4Base> shape = CreateAnnotationObject(ANNOTATION_SHAPE, nullptr);
+        CAtlArray<PointF> corners;
+        for (const PointF& p : { PointF(150, 100), PointF(250, 100), PointF(250, 200), PointF(150, 200) })
+            corners.Add(p);
+        shape->InitializeAnnotationFromVectorList(corners);
+        return shape;
+    };
+    CComPtr<IAnnotation4Base> child = square();
+    CComPtr<IAnnotation4Base> loose = square();
+    ASSERT_EQ(m_graph->InsertAnnotation(child, -1), S_OK);
+    ASSERT_EQ(child->GetAnnotationParent().p, m_object.p);
+
+    for (IAnnotation4Base* shape : { loose.p, child.p }) {
+        PointF resize, rotate;
+        RectF selection;
+        static_cast<CAnnotationBase*>(dynamic_cast<CoAnnotationShape*>(shape))
+            ->MakeResizeHandles(1, resize, selection, rotate);
+        QImage image(420, 380, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        {
+            boost::shared_ptr<QPainter> painter(new QPainter(&image));
+            boost::shared_ptr<GXGraphicsContext> gc(new GXGraphicsContext(painter));
+            shape->DrawAnnotationSelectionStuff(gc, 1, HITTEST_ROTATE | HITTEST_RESIZE, true);
+        }
+        const int x = int(rotate.X), y = int(rotate.Y);
+        const int marks = GraphDrawerMarked(image, x - 6, y - 6, x + 7, y + 7);
+        if (shape == child.p)
+            EXPECT_EQ(marks, 0) << "no rotation handle on a graph's child";
+        else
+            EXPECT_GT(marks, 60) << "a loose shape has one";
+        EXPECT_GT(GraphDrawerMarked(image, int(resize.X) - 5, int(resize.Y) - 5, int(resize.X) + 6,
+                      int(resize.Y) + 6),
+            60)
+            << "the resize handle is drawn either way";
+    }
 }
 
 } // namespace

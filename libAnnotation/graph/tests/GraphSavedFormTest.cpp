@@ -264,8 +264,19 @@ TEST_F(GraphSavedFormTest, LoadingTheDrawerAndTheLabelIds)
     EXPECT_EQ(m_engine->GetGraphRect().max.x, 405);
     EXPECT_EQ(Raw().Height, 350);
 
+    // Read closed again: the next toggle still opens it.
+    ASSERT_EQ(Load("x=\"5\" y=\"6\" width=\"400\" height=\"350\" drawer=\"0\""), S_OK);
+    EXPECT_EQ(m_graph->GetDrawerHeight(), 0);
+    const RectF toggle = m_graph->Private()->ToggleSquare();
+    EXPECT_TRUE(m_graph->Private()->handledMouseDown(PointF(toggle.X + 10, toggle.Y + 10)));
+    EXPECT_EQ(m_graph->Private()->Drawer().start, 0);
+    EXPECT_EQ(m_graph->Private()->Drawer().end, 50);
+    EXPECT_TRUE(m_graph->Private()->TimerRunning());
+
+    // Read while it slides: the slide stops at the state read.
     m_engine->SetProperty(GRAPH_SHOWPOINTS, true);
     ASSERT_EQ(Load("x=\"5\" y=\"6\" width=\"400\" height=\"350\" drawer=\"1\""), S_OK);
+    EXPECT_FALSE(m_graph->Private()->TimerRunning());
     EXPECT_EQ(m_graph->GetDrawerHeight(), 50);
     EXPECT_EQ(m_graph->Private()->Drawer().end, 50);
     EXPECT_EQ(m_graph->Private()->State(CoAnnotation2DGraphPrivate::CoordinatesButton), CoAnnotation2DGraphPrivate::Active);
