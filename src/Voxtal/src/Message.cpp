@@ -49,8 +49,10 @@ bool Message::ClearForReuse()
     MessageRenewBody(Request);
     MessageRenewBody(Response);
     Status = 0;
-    StatusText = StringBuffer();
-    DownloadPath = StringBuffer();
+    if (!StatusText.isEmpty() || StatusText.isBogus())
+        StatusText = StringBuffer();
+    if (!DownloadPath.isEmpty() || DownloadPath.isBogus())
+        DownloadPath = StringBuffer();
     ReadyState = ReadyStates::Uninitialized;
     m_resend = false;
     return true;
