@@ -76,6 +76,7 @@ void Client::ParseData::ResetAll()
     DiscardDownload();
     fixedContent = false;
     incoming.clear();
+    spare.reset();
     lastChunkSeen = false;
     readPosition = dataEnd = contentReceived = outputSent = contentCapacity = outputSize = chunkRemaining = 0;
     headerFields = headerBytes = hostFields = 0;

@@ -3,6 +3,7 @@
 #include "Voxtal/XmlSchema.h"
 
 #include <cstring>
+#include <string>
 
 // Built before the constructors of other translation units may read them.
 #define VOXTAL_EARLY __attribute__((init_priority(1000)))
@@ -19,14 +20,21 @@ namespace {
 
 const char16_t XmlDeclarationStart[] = u"<?xml";
 
+// Compared in place: every answer a server seals passes here.
 bool LooksLikeXml(const StringBuffer& text, const char16_t* type)
 {
-    if (text.startsWith(icu::UnicodeString(XmlDeclarationStart)))
+    constexpr int start = static_cast<int>(sizeof XmlDeclarationStart / sizeof XmlDeclarationStart[0] - 1);
+    if (text.length() >= start
+        && std::char_traits<char16_t>::compare(text.getBuffer(), XmlDeclarationStart, start) == 0)
         return true;
     // The whole type, parameters included: "text/xml; charset=utf-8" is not
     // taken for XML.
-    const StringBuffer whole(type);
-    return whole.endsWith(icu::UnicodeString(u"/xml")) || whole.endsWith(icu::UnicodeString(u"+xml"));
+    const size_t length = type ? std::char_traits<char16_t>::length(type) : 0;
+    if (length < 4)
+        return false;
+    const char16_t* end = type + length - 4;
+    return std::char_traits<char16_t>::compare(end, u"/xml", 4) == 0
+        || std::char_traits<char16_t>::compare(end, u"+xml", 4) == 0;
 }
 
 } // namespace

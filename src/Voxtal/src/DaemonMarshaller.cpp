@@ -62,7 +62,9 @@ DaemonMarshaller::DaemonMarshaller(bool direct)
 DaemonMarshaller::~DaemonMarshaller() = default;
 
 // Every emission is packed the same way; direct mode invokes the record at
-// once, so both modes pass exactly the same arguments.
+// once, so both modes pass exactly the same arguments. A signal without
+// slots is not packed at all: most of the stack's signals have none, and
+// emitting one still locks and copies its slot list.
 void DaemonMarshaller::Deliver(MarshalData& data)
 {
     if (m_direct)
@@ -73,6 +75,8 @@ void DaemonMarshaller::Deliver(MarshalData& data)
 
 void DaemonMarshaller::Marshal_Message(MessageSignal& signal, boost::shared_ptr<Voxtal::Message>& message)
 {
+    if (signal.empty())
+        return;
     MarshalData data;
     data.kind = MarshalData::KindMessage;
     data.Message = &signal;
@@ -82,6 +86,8 @@ void DaemonMarshaller::Marshal_Message(MessageSignal& signal, boost::shared_ptr<
 
 void DaemonMarshaller::Marshal_Client(ClientSignal& signal, boost::shared_ptr<Voxtal::Client>& client)
 {
+    if (signal.empty())
+        return;
     MarshalData data;
     data.kind = MarshalData::KindClient;
     data.Client = &signal;
@@ -92,6 +98,8 @@ void DaemonMarshaller::Marshal_Client(ClientSignal& signal, boost::shared_ptr<Vo
 void DaemonMarshaller::Marshal_ClientMessage(ClientMessageSignal& signal,
     boost::shared_ptr<Voxtal::Client>& client, boost::shared_ptr<Voxtal::Message>& message)
 {
+    if (signal.empty())
+        return;
     MarshalData data;
     data.kind = MarshalData::KindClientMessage;
     data.ClientMessage = &signal;
@@ -104,6 +112,8 @@ void DaemonMarshaller::Marshal_ClientMessageStringBufferStringBuffer(
     ClientMessageStringBufferStringBufferSignal& signal, boost::shared_ptr<Voxtal::Client>& client,
     boost::shared_ptr<Voxtal::Message>& message, StringBuffer& text1, StringBuffer& text2)
 {
+    if (signal.empty())
+        return;
     MarshalData data;
     data.kind = MarshalData::KindClientMessageStringBufferStringBuffer;
     data.ClientMessageStringBufferStringBuffer = &signal;
@@ -117,6 +127,8 @@ void DaemonMarshaller::Marshal_ClientMessageStringBufferStringBuffer(
 void DaemonMarshaller::Marshal_ServerClient(ServerClientSignal& signal,
     boost::shared_ptr<Voxtal::Server>& server, boost::shared_ptr<Voxtal::Client>& client)
 {
+    if (signal.empty())
+        return;
     MarshalData data;
     data.kind = MarshalData::KindServerClient;
     data.ServerClient = &signal;
@@ -129,6 +141,8 @@ void DaemonMarshaller::Marshal_ServerClientMessage(ServerClientMessageSignal& si
     boost::shared_ptr<Voxtal::Server>& server, boost::shared_ptr<Voxtal::Client>& client,
     boost::shared_ptr<Voxtal::Message>& message)
 {
+    if (signal.empty())
+        return;
     MarshalData data;
     data.kind = MarshalData::KindServerClientMessage;
     data.ServerClientMessage = &signal;
@@ -140,6 +154,8 @@ void DaemonMarshaller::Marshal_ServerClientMessage(ServerClientMessageSignal& si
 
 void DaemonMarshaller::Marshal_Server(ServerSignal& signal, boost::shared_ptr<Voxtal::Server>& server)
 {
+    if (signal.empty())
+        return;
     MarshalData data;
     data.kind = MarshalData::KindServer;
     data.Server = &signal;
@@ -151,6 +167,8 @@ void DaemonMarshaller::Marshal_ServerClientMessageBool(ServerClientMessageBoolSi
     boost::shared_ptr<Voxtal::Server>& server, boost::shared_ptr<Voxtal::Client>& client,
     boost::shared_ptr<Voxtal::Message>& message, bool& flag)
 {
+    if (signal.empty())
+        return;
     MarshalData data;
     data.kind = MarshalData::KindServerClientMessageBool;
     data.ServerClientMessageBool = &signal;
@@ -163,6 +181,8 @@ void DaemonMarshaller::Marshal_ServerClientMessageBool(ServerClientMessageBoolSi
 
 void DaemonMarshaller::Marshal_Void(VoidSignal& signal)
 {
+    if (signal.empty())
+        return;
     MarshalData data;
     data.kind = MarshalData::KindVoid;
     data.Void = &signal;
@@ -173,6 +193,8 @@ void DaemonMarshaller::Marshal_ServerClientMessagePartInt(ServerClientMessagePar
     boost::shared_ptr<Voxtal::Server>& server, boost::shared_ptr<Voxtal::Client>& client,
     boost::shared_ptr<Voxtal::Message>& message, boost::shared_ptr<Voxtal::Part>& part, int value)
 {
+    if (signal.empty())
+        return;
     MarshalData data;
     data.kind = MarshalData::KindServerClientMessagePartInt;
     data.ServerClientMessagePartInt = &signal;
@@ -188,6 +210,8 @@ void DaemonMarshaller::Marshal_ClientMessagePartInt(ClientMessagePartIntSignal& 
     boost::shared_ptr<Voxtal::Client>& client, boost::shared_ptr<Voxtal::Message>& message,
     boost::shared_ptr<Voxtal::Part>& part, int value)
 {
+    if (signal.empty())
+        return;
     MarshalData data;
     data.kind = MarshalData::KindClientMessagePartInt;
     data.ClientMessagePartInt = &signal;
@@ -201,6 +225,8 @@ void DaemonMarshaller::Marshal_ClientMessagePartInt(ClientMessagePartIntSignal& 
 void DaemonMarshaller::Marshal_MessageBoolIntInt(MessageBoolIntIntSignal& signal,
     boost::shared_ptr<Voxtal::Message>& message, bool flag, int value1, int value2)
 {
+    if (signal.empty())
+        return;
     MarshalData data;
     data.kind = MarshalData::KindMessageBoolIntInt;
     data.MessageBoolIntInt = &signal;
@@ -215,6 +241,8 @@ void DaemonMarshaller::Marshal_ServerWebSocketMessage(ServerWebSocketMessageSign
     boost::shared_ptr<Voxtal::Server>& server, boost::shared_ptr<Voxtal::Client>& client,
     boost::shared_ptr<Voxtal::WSData>& wsdata)
 {
+    if (signal.empty())
+        return;
     MarshalData data;
     data.kind = MarshalData::KindServerWebSocketMessage;
     data.ServerWebSocketMessage = &signal;
@@ -226,6 +254,8 @@ void DaemonMarshaller::Marshal_ServerWebSocketMessage(ServerWebSocketMessageSign
 
 void DaemonMarshaller::Marshal_VoidPointer(VoidPointerSignal& signal, void* pointer)
 {
+    if (signal.empty())
+        return;
     MarshalData data;
     data.kind = MarshalData::KindVoidPointer;
     data.VoidPointer = &signal;

@@ -378,8 +378,15 @@ HttpReader::Result HttpReader::StartLine(int crlf)
             for (int i = prefix; i + 2 < length - 9 && line[i] != '?'; ++i)
                 if (line[i] == '%' && line[i + 1] == '0' && line[i + 2] == '0')
                     return Violation;
-            boost::shared_ptr<Message> message(new Message);
-            message->Open(m.method, UTF8to16(line, prefix, length - 9 - prefix));
+            boost::shared_ptr<Message> message;
+            message.swap(m_data.spare);
+            // Taken by someone since it was kept: theirs now.
+            if (message && message.use_count() == 1) {
+                message->OpenCleared(m.method, UTF8to16(line, prefix, length - 9 - prefix));
+            } else {
+                message.reset(new Message);
+                message->Open(m.method, UTF8to16(line, prefix, length - 9 - prefix));
+            }
             m_data.hostFields = 0;
             m_data.incoming.push_back(message);
             m_data.state = States::ReadingHeaders;
@@ -918,6 +925,11 @@ HttpReader::Result HttpReader::ReadItems(bool final)
             m_data.contentReceived = m_data.contentCapacity = m_data.chunkRemaining = 0;
             if (m_events->complete)
                 m_events->complete(message);
+            // Answered and let go by the handler, the writer and every slot:
+            // emptied now, so a large answer is not held while the
+            // connection idles, and kept for the next request.
+            if (m_serverSide && message.use_count() == 1 && message->ClearForReuse())
+                m_data.spare = message;
             continue;
         }
         default:

@@ -45,8 +45,9 @@ bool HttpWriterAppendField(std::string& out, const icu::UnicodeString& text)
     if (!p || n == 0)
         return true;
     const size_t start = out.size();
-    out.resize(start + static_cast<size_t>(n));
-    char* to = &out[start];
+    // Through a small block: growing out first would fill it with zeros.
+    char block[128];
+    int used = 0;
     for (int i = 0; i < n; ++i) {
         const char16_t c = p[i];
         if (c == u'\r' || c == u'\n' || c == 0)
@@ -59,8 +60,13 @@ bool HttpWriterAppendField(std::string& out, const icu::UnicodeString& text)
             Append(out, UTF16to8(StringBuffer(text)));
             return true;
         }
-        to[i] = static_cast<char>(c);
+        block[used++] = static_cast<char>(c);
+        if (used == static_cast<int>(sizeof block)) {
+            out.append(block, sizeof block);
+            used = 0;
+        }
     }
+    out.append(block, static_cast<size_t>(used));
     return true;
 }
 

@@ -170,6 +170,21 @@ MediaType::MediaType(const char16_t* value)
 
 void MediaType::SetTo(const char16_t* value)
 {
+    // A server answers with few types, mostly one: the value split last on
+    // this thread is copied instead of split again.
+    thread_local MediaType last;
+    const bool remembered = this != &last && value;
+    if (remembered && last.Value == value) {
+        *this = last;
+        return;
+    }
+    SplitValue(value);
+    if (remembered)
+        last = *this;
+}
+
+void MediaType::SplitValue(const char16_t* value)
+{
     Value = StringBuffer(value);
     const int length = Value.length();
     int count = Value.indexOf(u';');

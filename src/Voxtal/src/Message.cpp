@@ -3,16 +3,69 @@
 #include "Voxtal/Body.h"
 #include "Voxtal/Content.h"
 #include "Voxtal/Daemon.h"
+#include "Voxtal/MediaType.h"
 #include "Voxtal/Url.h"
 
 #include <boost/bind/bind.hpp>
+#include <typeinfo>
 
 namespace Voxtal {
 
 using Lock = boost::unique_lock<boost::recursive_mutex>;
 
+namespace {
+
+// A body of the stack's own making that nothing else holds is emptied in
+// place; any other is replaced by a new one.
+void MessageRenewBody(boost::shared_ptr<Body>& body)
+{
+    if (!body || body.use_count() != 1 || typeid(*body) != typeid(Body)) {
+        body.reset(new Body);
+        return;
+    }
+    body->Content.reset();
+    body->Headers.Clear();
+    body->Parts.Clear();
+    body->Cookies.Clear();
+    static const MediaType fresh;
+    const MediaType& type = body->Type;
+    if (type.Value != fresh.Value || type.Essence != fresh.Essence || type.Type != fresh.Type
+        || type.Subtype != fresh.Subtype || type.Xml != fresh.Xml || *type.Parameters.Count != 0)
+        body->Type = fresh;
+}
+
+} // namespace
+
 Message::Message() = default;
 Message::~Message() = default;
+
+bool Message::ClearForReuse()
+{
+    Lock lock(m_mutex);
+    if (!ReadyStateChanged.empty() || !Progress.empty() || !m_pendingStates.empty())
+        return false;
+    Method = Methods::GET;
+    Url.reset();
+    MessageRenewBody(Request);
+    MessageRenewBody(Response);
+    Status = 0;
+    if (!StatusText.isEmpty() || StatusText.isBogus())
+        StatusText = StringBuffer();
+    if (!DownloadPath.isEmpty() || DownloadPath.isBogus())
+        DownloadPath = StringBuffer();
+    ReadyState = ReadyStates::Uninitialized;
+    m_resend = false;
+    return true;
+}
+
+void Message::OpenCleared(Methods::Enumeration method, const char16_t* url)
+{
+    Lock lock(m_mutex);
+    boost::shared_ptr<Message> self = shared_from_this();
+    Method = method;
+    Url.reset(new Voxtal::Url(url));
+    UnlockAndNotifyReadyStateChanged(nullptr, self, ReadyStates::Open, lock);
+}
 
 void Message::Open(Methods::Enumeration method, const char16_t* url)
 {
@@ -144,7 +197,7 @@ void Message::DeliverReadyStates(DaemonMarshaller* marshaller, boost::shared_ptr
         message->m_condition.notify_all();
         if (marshaller)
             marshaller->Marshal_Message(message->ReadyStateChanged, message);
-        else
+        else if (!message->ReadyStateChanged.empty())
             message->ReadyStateChanged(message);
         Lock relock(message->m_mutex);
         queue.erase(queue.begin());

@@ -20,11 +20,9 @@ const char16_t* orEmpty(const char16_t* text)
     return text ? text : u"";
 }
 
-// Widens the leading ASCII bytes of data, 16 at a time, and returns how many
-// it took: received bodies are mostly ASCII, and this runs several times
-// faster than the general decoder. Stops at a block holding a byte above
-// 0x7f, so the rest starts on a character boundary.
-size_t widenAscii(const char* data, size_t length, char16_t* target)
+// The leading ASCII bytes of data widened 16 at a time; stops at a block
+// holding a byte above 0x7f.
+size_t StringBufferWidenAsciiBlocks(const char* data, size_t length, char16_t* target)
 {
     size_t i = 0;
 #if defined(__SSE2__)
@@ -44,6 +42,23 @@ size_t widenAscii(const char* data, size_t length, char16_t* target)
     return i;
 }
 
+// Widens the leading ASCII bytes of data, 16 at a time and then one by one,
+// and returns how many it took: received bodies and header fields are
+// mostly ASCII, and this runs several times faster than the general
+// decoder, which a short field would otherwise always reach. Stops before
+// a byte above 0x7f, so the rest starts on a character boundary.
+size_t widenAscii(const char* data, size_t length, char16_t* target)
+{
+    const size_t blocks = StringBufferWidenAsciiBlocks(data, length, target);
+    size_t i = blocks;
+    // The tail only when the blocks were all ASCII: otherwise the general
+    // decoder takes the rest from the block that stopped them.
+    if (blocks + 16 > length)
+        for (; i < length && static_cast<unsigned char>(data[i]) < 0x80; ++i)
+            target[i] = static_cast<char16_t>(static_cast<unsigned char>(data[i]));
+    return i;
+}
+
 // UTF-16 never needs more units than UTF-8 has bytes, so one pass into a
 // buffer of that size does; ill-formed input leaves the target empty.
 void decodeUtf8(const char* data, size_t length, icu::UnicodeString& target)
@@ -57,6 +72,10 @@ void decodeUtf8(const char* data, size_t length, icu::UnicodeString& target)
         return;
     AdviseLargeBlock(buffer, sizeof(char16_t) * static_cast<size_t>(n + 1));
     const int32_t ascii = static_cast<int32_t>(widenAscii(data, length, buffer));
+    if (ascii == n) {
+        target.releaseBuffer(n);
+        return;
+    }
     UErrorCode status = U_ZERO_ERROR;
     int32_t written = 0;
     u_strFromUTF8(buffer + ascii, n + 1 - ascii, &written, data + ascii, n - ascii, &status);

@@ -156,6 +156,19 @@ Url::~Url() = default;
 void Url::Parse(const char16_t* text)
 {
     m_text = StringBuffer(text);
+    // A target such as "/" or "/a/b.txt", what a server reads nearly every
+    // time, is its own path and resource: nothing to decode, no query.
+    if (m_text.length() > 0 && m_text[0] == u'/') {
+        const char16_t* units = m_text.getBuffer();
+        bool plain = true;
+        for (int i = 0, n = m_text.length(); i < n && plain; ++i)
+            plain = units[i] != u'%' && units[i] != u'+' && units[i] != u'?';
+        if (plain) {
+            m_path = m_text;
+            m_resource = m_text;
+            return;
+        }
+    }
     const StringBuffer& all = m_text;
     const int n = all.length();
     int at = 0;

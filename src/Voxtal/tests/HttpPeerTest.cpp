@@ -347,6 +347,73 @@ TEST_F(CurlPeer, RequestsAreRoutedByTheBasePathAndAnswered)
     EXPECT_EQ(5, sent.load());
 }
 
+// Requests on one kept-alive connection are read into the last one answered
+// once nothing holds it: nothing of one exchange may show in the next, and a
+// message a handler kept stays as it was.
+TEST_F(CurlPeer, KeptAliveRequestsSeeNothingOfTheOnesBefore)
+{
+    ServerPtr server(new Server(true, nullptr, nullptr));
+    std::vector<MessagePtr> kept;
+    server->AddHandler(u"/decorated", [&kept](ServerPtr&, ClientPtr&, MessagePtr& m) {
+        m->Status = 201;
+        m->StatusText = u"Made Here";
+        m->Response->Headers[u"X-Once"] = u"1";
+        (*m->Response->Cookies[u"session"]).Value = u"s1";
+        m->Response->Content.reset(new Content(u"<b>decorated</b>"));
+        m->Response->Headers[u"Content-Type"] = u"text/html";
+        if (kept.empty())
+            kept.push_back(m);
+    });
+    server->AddHandler(u"/look", [](ServerPtr&, ClientPtr&, MessagePtr& m) {
+        const Body& in = *m->Request;
+        std::string seen = "req:" + (in.Headers.Contains(u"X-Req") ? Utf8(in.Headers[u"X-Req"]) : std::string("none"));
+        seen += " content:" + std::string(in.Content ? "yes" : "no");
+        seen += " cookies:" + std::to_string(*in.Cookies.Count);
+        seen += " type:" + Utf8(in.Type.Value);
+        seen += " status:" + std::to_string(m->Status) + "/" + Utf8(m->StatusText);
+        m->Response->Content.reset(new Content(Text(seen)));
+    });
+    const std::string decorated = base + "/decorated";
+    const std::string look = base + "/look";
+    // -i: the answer's head too; --next starts a request of its own on the
+    // same connection.
+    Run(server,
+        { "-i", "-H", "X-Req: one", "-H", "Cookie: c=1", "--data", "abc", decorated, "--next", "-i", look,
+            "--next", "-i", "-H", "X-Req: two", "--data", "xy", decorated, "--next", "-i", look });
+    const std::string all = curl.ReadAll();
+    EXPECT_EQ(0, curl.Wait());
+    EXPECT_TRUE(served->WaitClosed());
+    std::vector<std::string> answers;
+    for (size_t at = all.find("HTTP/1.1 "); at != std::string::npos;) {
+        const size_t next = all.find("HTTP/1.1 ", at + 1);
+        answers.push_back(all.substr(at, next == std::string::npos ? std::string::npos : next - at));
+        at = next;
+    }
+    ASSERT_EQ(4u, answers.size()) << all;
+    for (int i : { 0, 2 }) {
+        EXPECT_EQ(0u, answers[i].find("HTTP/1.1 201 Made Here\r\n")) << answers[i];
+        EXPECT_NE(std::string::npos, answers[i].find("\r\nX-Once: 1\r\n")) << answers[i];
+        EXPECT_NE(std::string::npos, answers[i].find("\r\nSet-Cookie: session=s1")) << answers[i];
+        EXPECT_NE(std::string::npos, answers[i].find("<b>decorated</b>")) << answers[i];
+    }
+    for (int i : { 1, 3 }) {
+        EXPECT_EQ(0u, answers[i].find("HTTP/1.1 200 OK\r\n")) << answers[i];
+        EXPECT_EQ(std::string::npos, answers[i].find("X-Once")) << answers[i];
+        EXPECT_EQ(std::string::npos, answers[i].find("Set-Cookie")) << answers[i];
+        EXPECT_EQ(std::string::npos, answers[i].find("text/html")) << answers[i];
+        const size_t body = answers[i].find("\r\n\r\n");
+        ASSERT_NE(std::string::npos, body) << answers[i];
+        EXPECT_EQ("req:none content:no cookies:0 type:application/octet-stream status:200/",
+            answers[i].substr(body + 4));
+    }
+    // The message the handler kept was never read into again.
+    ASSERT_EQ(1u, kept.size());
+    EXPECT_EQ("/decorated", Utf8(*kept[0]->Url->Path));
+    EXPECT_EQ("one", Utf8(kept[0]->Request->Headers[u"X-Req"]));
+    EXPECT_EQ("1", Utf8(kept[0]->Response->Headers[u"X-Once"]));
+    EXPECT_EQ(201, kept[0]->Status);
+}
+
 TEST_F(CurlPeer, PostBodyIsReadWithProgressAndEchoed)
 {
     ServerPtr server(new Server(true, nullptr, nullptr));

@@ -104,6 +104,9 @@ public:
         // rename; its bytes are written back to disk as they come.
         bool downloadReplaces = false;
         std::list<boost::shared_ptr<Message>> incoming;
+        // A request this server connection answered that nothing else held
+        // any more, emptied: the next request is read into it.
+        boost::shared_ptr<Message> spare;
         std::list<boost::shared_ptr<Message>> outgoing;
         // Web-socket frames waiting to be written, after outgoing; the front
         // one is being sent while sendingFrame is set.

@@ -38,6 +38,9 @@ public:
     // Subtype "xml" or ending in "+xml", case-sensitive.
     bool Xml = false;
     StringList Parameters;
+
+private:
+    void SplitValue(const char16_t* value);
 };
 
 } // namespace Voxtal

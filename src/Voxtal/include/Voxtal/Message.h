@@ -90,6 +90,14 @@ public:
 
 private:
     friend class Daemon;
+    friend class HttpReader;
+    // For a connection's reader, which reads its next request into the
+    // last one it answered once nothing else holds that: empties the
+    // message as a new one would be, its bodies cleared instead of
+    // replaced. False, with nothing changed, when a slot is connected to
+    // it. OpenCleared then opens it as Open does, without new bodies.
+    bool ClearForReuse();
+    void OpenCleared(Methods::Enumeration method, const char16_t* url);
     // The two halves of UnlockAndNotifyReadyStateChanged, for a caller that
     // must fix the order of a change under a lock of its own and deliver it
     // once that lock is released. Queue under the mutex; true when the
