@@ -91,6 +91,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 FUZZ_CHECK(std::isfinite(pool.Latest()->Transformation()[i]));
         }
 
+        // Labels come and go as the input's bytes say; the engine deletes
+        // each one's renderer once (AddressSanitizer watches).
+        for (unsigned char c : parts[2]) {
+            switch (c % 4) {
+            case 0: {
+                CComPtr<IAnnotation4Base> content = CoAnnotation3D::CreateInstance(nullptr);
+                object->AddLabel(&content.p, PointF(float(c), float(c)));
+                break;
+            }
+            case 1:
+                object->DeleteLabel(c / 4 % 3);
+                break;
+            case 2: {
+                // Itself too: a model is no label of its own.
+                CComPtr<IAnnotation4Base> content = c & 0x80 ? holder : CoAnnotation3D::CreateInstance(nullptr);
+                object->SetLabelContent(c / 4 % 3, content);
+                break;
+            }
+            default:
+                pool.Latest()->SelectLabel(c / 4 % 3);
+                object->DeleteSelectedLable();
+            }
+        }
+
         // The secret never lands in the working set, and nothing leaves it.
         const QString folder = QString::fromWCharArray(work.GetDirectoryPathString().GetString());
         QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);

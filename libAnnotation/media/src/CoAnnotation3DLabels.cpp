@@ -79,7 +79,8 @@ void CoAnnotation3D::AddLabel(const PointF& anchor)
 
 void CoAnnotation3D::AddLabel(IAnnotation4Base** content, const PointF& anchor)
 {
-    if (!m_pObject3D || !content || !*content)
+    // A model carrying itself as a label would never be released.
+    if (!m_pObject3D || !content || !*content || *content == static_cast<IAnnotation4Base*>(this))
         return;
     PointF centre(anchor.X, anchor.Y - 150);
     AdjustLabelCenter(*content, centre);
@@ -116,7 +117,7 @@ void CoAnnotation3D::AdjustLabelCenter(IAnnotation4Base* content, PointF& centre
 
 long CoAnnotation3D::SetLabelContent(int index, CComPtr<IAnnotation4Base>& content)
 {
-    if (!m_pObject3D)
+    if (!m_pObject3D || content.p == static_cast<IAnnotation4Base*>(this))
         return -1;
     IObject3DLabel* label = m_pObject3D->GetLabel(index);
     CLabel* page = Annotation3DLabelsPageLabel(label);

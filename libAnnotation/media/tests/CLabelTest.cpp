@@ -157,6 +157,25 @@ TEST_F(CLabelOperationsTest, ReplacingContent)
     EXPECT_EQ(1, object->GetLabelCount());
 }
 
+// A model holding itself through a label would keep itself alive.
+TEST_F(CLabelOperationsTest, ModelIsNoLabelOfItself)
+{
+    IAnnotation4Base* self = holder.p;
+    object->AddLabel(&self, PointF(10, 10));
+    EXPECT_EQ(0, object->GetLabelCount());
+    CComPtr<IAnnotation4Base> box = LabelBox(10, 10);
+    object->AddLabel(&box.p, PointF(10, 10));
+    CComPtr<IAnnotation4Base> itself = holder;
+    EXPECT_EQ(-1, object->SetLabelContent(0, itself));
+    EXPECT_EQ(-1, object->SetLabelContent(4, itself));
+    EXPECT_EQ(1, object->GetLabelCount());
+    EXPECT_EQ(box.p, dynamic_cast<CLabel*>(engine->Label(0)->GetRenderer())->GetContent());
+    CAnnotationArray dropped;
+    dropped.Add(holder);
+    object->AddLabels(dropped, PointF());
+    EXPECT_EQ(1, object->GetLabelCount());
+}
+
 TEST_F(CLabelOperationsTest, EditingNeedsABoxPartWhileAnyPartIsAHit)
 {
     CComPtr<IAnnotation4Base> box = LabelBox(100, 40);
