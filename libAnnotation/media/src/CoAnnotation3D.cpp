@@ -189,7 +189,12 @@ CAtlString CoAnnotation3D::WorkingFolderPath() const
 {
     if (!m_pTempFileManager)
         return CAtlString();
-    CAtlString folder = m_pTempFileManager->CreateAbsoluteFilePathFromToken(CAtlString()).GetFilePathString();
+    // Asked through the "collada" token: the lesson's working set names no
+    // path for the empty token.
+    const COrvanFilePath collada = m_pTempFileManager->CreateAbsoluteFilePathFromToken(L"collada");
+    if (collada.IsEmptyPath())
+        return CAtlString();
+    CAtlString folder = collada.GetDirectoryPath().GetDirectoryPathString();
     while (folder.GetLength() > 1 && folder[folder.GetLength() - 1] == L'/')
         folder = folder.Mid(0, folder.GetLength() - 1);
     return folder;
