@@ -14,6 +14,7 @@
 #include <boost/shared_ptr.hpp>
 
 class GXImage;
+class TiXmlElement;
 class IGPURenderContext;
 class IGraphics3DUtil;
 class IObject3DPool;
@@ -44,10 +45,34 @@ public:
     ULONG Release() override { return CAnnotationBase::Release(); }
     HRESULT PutProperty(const CAnnProp& property) override;
     HRESULT GetProperty(CAnnProp* property) override;
+    // The page form: "g" of class "group" with the model, the cached picture
+    // and the labels. Nothing is written without a model (E_FAIL).
     HRESULT SaveToXML(XSAVE flavour, IORVANXMLWriter* writer, long index) override;
+    // E_FAIL without an engine pool, or for a model href whose token is no
+    // plain folder name.
+    HRESULT LoadFromXML(TiXmlElement* element) override;
+    // The tokens and the rectangle alone, without engine or working set.
+    HRESULT ParseInfoFromXML(TiXmlElement* element) override;
     ANNOTATION_TYPE GetAnnotationType() override { return ANNOTATION_3D; }
     using CAnnotationBase::DrawAnnotation;
+    // The cached snapshot, or the working set's picture (its thumbnail when
+    // asked); E_UNEXPECTED with neither.
     HRESULT DrawAnnotation(const Context& context, RectF clip, bool thumbnail, float zoom) override;
+    using CAnnotationBase::DrawAnnotationSelectionStuff;
+    HRESULT DrawAnnotationSelectionStuff(
+        const Context& context, float zoom, unsigned long long mask, bool active, Color color) override;
+    HITTEST HitTestAnnotationAgainstPoint(
+        PointF point, float zoom, unsigned long long mask, CAtlString& target) override;
+    HITTEST HitTestBody(PointF point, float zoom, unsigned long long mask) override;
+    HITTEST HitTestResizeHandles(PointF point, float zoom, unsigned long long mask) override;
+    HRESULT PositionHandle(
+        HITTEST handle, float zoom, int x, int y, bool keepAspect, float* angle, PointF* point) override;
+    // Moves count as pending for the labels until the next live draw.
+    using CAnnotationBase::put_RawPosition;
+    HRESULT put_RawPosition(float left, float top, float right, float bottom, bool moveOrigin) override;
+    HRESULT OffsetBoundingRect(float dx, float dy) override;
+    bool CanDisguise() const override;
+    void SetDisguised(bool disguised) override;
     // The model turns in 3-D; there is no 2-D turning.
     bool AllowRotate() override { return false; }
     float get_Rotation() override { return 0; }
@@ -55,11 +80,55 @@ public:
 
     // IAnnotation3D.
     boost::shared_ptr<IObject3D> GetObject3D() const override { return m_pObject3D; }
+    void On2DInput(InputState state, const PointF& point, bool& handled) override;
+    void OnMixedRealityInput(const double* position, const double* orientation) override;
+    HITTEST OnHitTest3D(const PointF& point, float zoom, IObject3D::HitTestInfo& info) override;
+    bool OnRotationHandleBegin(const PointF& point, float zoom, CComPtr<IAnnotation4Base>& leader) override;
+    bool OnScaleHandleBegin(const PointF& point, float zoom, CComPtr<IAnnotation4Base>& leader) override;
+    bool OnMultiSelectionRotation(CComPtr<IAnnotation4Base>& leader) override;
+    void OnAnnotationSelected() override;
     bool GetPathList(std::vector<CAtlString>& folders, std::vector<CAtlString>& files) override;
     HRESULT Create3DResourceFolderSystem(bool copyFiles) override;
     void Query3DResourceFiles(COrvanFilePathArray& files) override;
+    void SetAttachedToManipulative(bool attached) override;
+    bool IsAttachedToManipulative() override;
+    // The live drawing; E_FAIL without a GPU render context.
+    HRESULT DrawAnnotation3D(const boost::shared_ptr<GXGraphicsContext>& context, RectF rect, float zoom) override;
+    bool OnRotateReset() override;
+    float get_GestureZAxisRotation() override;
+    HRESULT put_GestureZAxisRotation(float degrees) override;
+    bool OnGestureZAxisRotationStart() override;
+    void OnGestureZAxisRotationEnd() override;
+    bool OnGestureScaleEnd() override;
+    bool OnGestureScaleStart() override;
+    void Update3DObjectPositionAndScale() override;
+    void UpdateRectFrom3DObjectBounds() override;
+    bool IsRotating() const override { return m_nActiveRotationHandle != 4; }
     void CacheBeginingMatrix() override;
     void CacheEndMatrix() override;
+    void OnSceneExplorationBegin() override;
+    void OnSceneExplorationEnd() override;
+    bool IsInSceneExplorationMode() override;
+    // The camera's speeds and axis turns are the engine's own.
+    void SetCameraLinearVelocity(float velocity) override { }
+    void SetCameraAngularVelocity(float velocity) override { }
+    void OnCameraShiftFront(bool pressed) override { MoveCamera(0, pressed); }
+    void OnCameraShiftBack(bool pressed) override { MoveCamera(1, pressed); }
+    void OnCameraShiftLeft(bool pressed) override { MoveCamera(3, pressed); }
+    void OnCameraShiftRight(bool pressed) override { MoveCamera(2, pressed); }
+    void OnCameraShiftUp(bool pressed) override { MoveCamera(4, pressed); }
+    void OnCameraShiftDown(bool pressed) override { MoveCamera(5, pressed); }
+    void OnCameraLookUp(bool pressed) override { MoveCamera(6, pressed); }
+    void OnCameraLookDown(bool pressed) override { MoveCamera(7, pressed); }
+    void OnCameraLookLeft(bool pressed) override { MoveCamera(9, pressed); }
+    void OnCameraLookRight(bool pressed) override { MoveCamera(8, pressed); }
+    void OnCameraFreeRotationBegin(int x, int y) override;
+    void OnCameraFreeRotationMove(int x, int y) override;
+    void OnCameraXAxisRotation(float angle) override { }
+    void OnCameraYAxisRotation(float angle) override { }
+    void OnPlayPauseAnimation() override;
+    void OnResetAnimation() override;
+    bool IsAnimatable() override;
 
     HITTEST HitTestLabels(PointF point, float zoom, unsigned long long mask) override;
     ANNOTATION_TYPE GetSelectedLabelType() const override;
@@ -91,9 +160,34 @@ public:
     // page (800 units wide, 20 from the edges; no bottom limit).
     static void AdjustLabelCenter(IAnnotation4Base* content, PointF& centre);
 
+    // Labels in the page form. While the model is pending they are kept as
+    // the "labels" element's text and written back as read.
+    void SaveLabelToXML(XSAVE flavour, IORVANXMLWriter* writer);
+    void LoadLabelFromXML(TiXmlElement* element);
+    void ProcessLabelXMLLoading(TiXmlElement* labels);
+    void LoadLabelFromProxyXML();
+    // The file paths of the pending labels' contents; false when none.
+    bool LoadLabelResourceFromProxyXML(CAtlArray<CAtlString>& out);
+
+    HITTEST HitTestRotationHandles(PointF point, float zoom, unsigned long long mask);
+    HITTEST OnHitTestDisguise(const PointF& point, float zoom);
+    // Handles 0 (left), 1 (bottom), 2 (top), the centre disc's centre and
+    // radius, in page units that keep their size on screen; false in scene
+    // exploration.
+    bool MakeRotationHandles(RectF* rects, PointF& centre, float& radius, float zoom);
+    void CancelAllOngoingGesture();
+    HRESULT DrawCacheImageByImage(const Context& context, RectF clip, bool thumbnail, float zoom);
+    HRESULT DrawCacheImageByFileToken(const Context& context, RectF clip, bool thumbnail, float zoom);
+    void UpdateRedrawRectFrom3DObjectBounds();
+
 protected:
     // The drawing library's GPU render context; this platform has none.
     virtual IGPURenderContext* GetGPURenderContext() { return nullptr; }
+    bool IsEngineReady() const;
+    void MoveCamera(int direction, bool pressed);
+    // One child of the page element; withEngine makes the model.
+    HRESULT ReadInfoChild(TiXmlElement* child, bool withEngine);
+    HRESULT DrawCacheImage(const Context& context, const boost::shared_ptr<GXImage>& image);
     HRESULT LoadModelFile(const CAtlString& path);
     // The working folder without a trailing "/"; empty without working set.
     CAtlString WorkingFolderPath() const;

@@ -436,6 +436,8 @@ HRESULT CoAnnotation3D::GetProperty(CAnnProp* property)
         auto* list = dynamic_cast<CStringArrayProp*>(property);
         if (!list || !list->m_pArray)
             return E_NOTIMPL;
+        if (LoadLabelResourceFromProxyXML(*list->m_pArray))
+            return S_OK;
         if (m_pObject3D) {
             for (IObject3DLabel* label : m_pObject3D->GetLabels()) {
                 CLabel* page = Annotation3DLabelOf(label);
@@ -513,16 +515,4 @@ void CoAnnotation3D::HandleCachedImageIntoWorkingFolder()
     CAtlString token;
     if (SUCCEEDED(m_pTempFileManager->CopyFileToWorkingSet(file, file.GetBaseFileName(), token)))
         m_strImageToken = token;
-}
-
-HRESULT CoAnnotation3D::SaveToXML(XSAVE flavour, IORVANXMLWriter* writer, long index)
-{
-    // The model's element is not written yet.
-    return E_NOTIMPL;
-}
-
-HRESULT CoAnnotation3D::DrawAnnotation(const Context& context, RectF clip, bool thumbnail, float zoom)
-{
-    // The cached picture is not drawn yet.
-    return S_OK;
 }

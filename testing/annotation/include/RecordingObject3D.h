@@ -42,6 +42,22 @@ public:
     bool pathListFails = false;
     bool hasResourcePath = false;
     std::string resourcePath;
+    // What HitTestMesh answers (2 is a hit), IsReady and IsFailed.
+    int meshAnswer = 1;
+    bool ready = true;
+    bool failed = false;
+    // The rotation mode (BeginRotationMode sets it unless refused), the two
+    // values of each axis and the four of the free rotation.
+    int rotationMode = 0;
+    bool rotationModeRefused = false;
+    float axis[4][2] = {};
+    float freeRotation[4] = {};
+    // The last handle rotation call's handle and point.
+    int lastHandle = -1;
+    float lastX = 0;
+    float lastY = 0;
+    // MoveCamera's codes and flags in order.
+    std::vector<std::pair<int, bool>> cameraMoves;
 
     void OnMixedRealityInput(const double* position, const double* orientation) override;
     bool GetScreenBounds(IGPURenderContext* context, CRect* bounds, PointF* anchor, bool update) override;

@@ -10,6 +10,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mosaiq::test {
@@ -48,6 +49,8 @@ public:
     // Paths given to CreateObject3D and RegisterObject3DPath, in order.
     const std::vector<CAtlString>& CreatedFrom() const { return m_createdFrom; }
     const std::vector<CAtlString>& RegisteredPaths() const { return m_registered; }
+    // The two flags of each CreateObject3D, in order.
+    const std::vector<std::pair<bool, bool>>& CreateFlags() const { return m_flags; }
 
     // Called by models.
     void ModelGone(RecordingObject3D* model);
@@ -64,6 +67,7 @@ private:
     int m_renderersDeleted = 0;
     std::vector<CAtlString> m_createdFrom;
     std::vector<CAtlString> m_registered;
+    std::vector<std::pair<bool, bool>> m_flags;
 };
 
 } // namespace mosaiq::test

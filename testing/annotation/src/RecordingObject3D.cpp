@@ -48,28 +48,40 @@ bool RecordingObject3D::GetScreenBounds(IGPURenderContext*, CRect*, PointF*, boo
 int RecordingObject3D::GetRotationMode()
 {
     Count("GetRotationMode");
-    return 0;
+    return rotationMode;
 }
 
-void RecordingObject3D::BeginHandleRotation(int, float, float)
+void RecordingObject3D::BeginHandleRotation(int handle, float x, float y)
 {
     Count("BeginHandleRotation");
+    lastHandle = handle;
+    lastX = x;
+    lastY = y;
 }
 
-bool RecordingObject3D::BeginRotationMode(int)
+bool RecordingObject3D::BeginRotationMode(int mode)
 {
     Count("BeginRotationMode");
+    if (rotationModeRefused)
+        return false;
+    rotationMode = mode;
     return true;
 }
 
-void RecordingObject3D::RotateByHandle(int, float, float)
+void RecordingObject3D::RotateByHandle(int handle, float x, float y)
 {
     Count("RotateByHandle");
+    lastHandle = handle;
+    lastX = x;
+    lastY = y;
 }
 
-void RecordingObject3D::EndHandleRotation(int, float, float)
+void RecordingObject3D::EndHandleRotation(int handle, float x, float y)
 {
     Count("EndHandleRotation");
+    lastHandle = handle;
+    lastX = x;
+    lastY = y;
 }
 
 bool RecordingObject3D::ResetRotation()
@@ -86,7 +98,7 @@ void RecordingObject3D::SetZoom(float, float)
 int RecordingObject3D::HitTestMesh(HitTestInfo&, float, float)
 {
     Count("HitTestMesh");
-    return 1;
+    return meshAnswer;
 }
 
 int RecordingObject3D::HitTestLabelAt(float, float, int& index)
@@ -127,7 +139,7 @@ void RecordingObject3D::CommitTransformation(bool record)
 bool RecordingObject3D::IsReady()
 {
     Count("IsReady");
-    return true;
+    return ready;
 }
 
 void RecordingObject3D::SetVisible(bool)
@@ -157,29 +169,42 @@ bool RecordingObject3D::IsAttachedToManipulative()
     return m_attached;
 }
 
-bool RecordingObject3D::GetAxisRotation(int, float& radians, float& second)
+bool RecordingObject3D::GetAxisRotation(int which, float& radians, float& second)
 {
     Count("GetAxisRotation");
-    radians = 0;
-    second = 0;
+    if (which < 0 || which > 3)
+        return false;
+    radians = axis[which][0];
+    second = axis[which][1];
     return true;
 }
 
-void RecordingObject3D::SetAxisRotation(int, float, float)
+void RecordingObject3D::SetAxisRotation(int which, float radians, float second)
 {
     Count("SetAxisRotation");
+    if (which < 0 || which > 3)
+        return;
+    axis[which][0] = radians;
+    axis[which][1] = second;
 }
 
 bool RecordingObject3D::GetFreeRotation(float& a, float& b, float& c, float& d)
 {
     Count("GetFreeRotation");
-    a = b = c = d = 0;
+    a = freeRotation[0];
+    b = freeRotation[1];
+    c = freeRotation[2];
+    d = freeRotation[3];
     return true;
 }
 
-void RecordingObject3D::SetFreeRotation(float, float, float, float)
+void RecordingObject3D::SetFreeRotation(float a, float b, float c, float d)
 {
     Count("SetFreeRotation");
+    freeRotation[0] = a;
+    freeRotation[1] = b;
+    freeRotation[2] = c;
+    freeRotation[3] = d;
 }
 
 void RecordingObject3D::PrepareFirstDraw()
@@ -217,9 +242,10 @@ void RecordingObject3D::EndSceneExploration()
     m_exploring = false;
 }
 
-void RecordingObject3D::MoveCamera(int, bool)
+void RecordingObject3D::MoveCamera(int direction, bool start)
 {
     Count("MoveCamera");
+    cameraMoves.emplace_back(direction, start);
 }
 
 void RecordingObject3D::BeginCameraFreeRotation(int, int)
@@ -341,7 +367,7 @@ GXMatrix* RecordingObject3D::GetViewTransform()
 bool RecordingObject3D::IsFailed()
 {
     Count("IsFailed");
-    return false;
+    return failed;
 }
 
 } // namespace mosaiq::test

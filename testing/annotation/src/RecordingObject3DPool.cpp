@@ -8,9 +8,10 @@ namespace mosaiq::test {
 
 RecordingObject3DPool::~RecordingObject3DPool() = default;
 
-IObject3D* RecordingObject3DPool::CreateObject3D(const COrvanFilePath& path, bool, bool)
+IObject3D* RecordingObject3DPool::CreateObject3D(const COrvanFilePath& path, bool deferred, bool shared)
 {
     m_createdFrom.push_back(path.GetFilePathString());
+    m_flags.emplace_back(deferred, shared);
     if (m_failNext) {
         m_failNext = false;
         return nullptr;
