@@ -25,6 +25,24 @@ public:
     bool BoundsDirty() const { return m_bBoundsDirty; }
     void SetBoundsDirty(bool dirty) { m_bBoundsDirty = dirty; }
     void SetId(const CAtlString& id) { m_strId = id; }
+    // A model href and its token as a page would give them.
+    void SetModel(const CAtlString& href)
+    {
+        m_strModelHref = href;
+        m_strObjectToken = QueryColladaObjectToken(href);
+    }
+    void SetImageToken(const CAtlString& token) { m_strImageToken = token; }
+    void SetCachedImage(const boost::shared_ptr<GXImage>& image) { m_pCachedImage = image; }
+    const CAtlStringA& PendingLabels() const { return m_strPendingLabelsXML; }
+    void SetPendingLabels(const CAtlStringA& text) { m_strPendingLabelsXML = text; }
+    bool CentreDiscShown() const { return m_bCentreDiscShown; }
+    int HitRotationHandle() const { return m_nHitRotationHandle; }
+    int ActiveRotationHandle() const { return m_nActiveRotationHandle; }
+    bool Scaling() const { return m_bScaling; }
+    bool ScaleGesture() const { return m_bScaleGesture; }
+    bool ZRotationGesture() const { return m_bZRotationGesture; }
+    bool CompactHandles() const { return m_bCompactHandles; }
+    PointF PendingMove() const { return PointF(m_fPendingMoveX, m_fPendingMoveY); }
 
     IGPURenderContext* renderContext = nullptr;
 
