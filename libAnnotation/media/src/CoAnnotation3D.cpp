@@ -210,13 +210,27 @@ CAtlString CoAnnotation3D::ModelFileToken(const CAtlString& folder, const CAtlSt
 
 bool CoAnnotation3D::GetPathList(std::vector<CAtlString>& folders, std::vector<CAtlString>& files)
 {
-    if (!m_pObject3D || !m_pObject3D->GetPathList(folders, files))
+    std::vector<CAtlString> allFolders;
+    std::vector<CAtlString> allFiles;
+    if (!m_pObject3D || !m_pObject3D->GetPathList(allFolders, allFiles))
         return false;
-    // The lists are used side by side.
-    if (folders.size() != files.size()) {
-        const size_t count = std::min(folders.size(), files.size());
-        folders.resize(count);
-        files.resize(count);
+    // Only the files the model may bring along: in the model file's own
+    // folder (links followed), under a relative folder. Whoever copies the
+    // model's files (loading, packing a lesson) copies nothing else.
+    COrvanDirectoryPath modelFolder;
+    for (const CAtlString& file : allFiles) {
+        if (CFileManipulator::Has3DFileExtString(file, true)) {
+            modelFolder = COrvanFilePath(file).GetDirectoryPath();
+            break;
+        }
+    }
+    const size_t count = std::min(allFolders.size(), allFiles.size());
+    for (size_t i = 0; i < count; ++i) {
+        if (modelFolder.IsEmptyPath() || !Annotation3DIsRelativeFolder(allFolders[i])
+            || !modelFolder.ContainsRealPath(COrvanFilePath(allFiles[i])))
+            continue;
+        folders.push_back(allFolders[i]);
+        files.push_back(allFiles[i]);
     }
     return true;
 }
@@ -283,24 +297,16 @@ HRESULT CoAnnotation3D::Create3DResourceFolderSystem(bool copyFiles)
     if (!m_pObject3D || m_strObjectToken.IsEmpty() || !m_pTempFileManager || !GetPathList(folders, files))
         return E_FAIL;
     const COrvanDirectoryPath working(WorkingFolderPath());
-    // Files must lie in the model file's own folder (links followed): a
-    // model may name any file on the disk as its texture.
-    COrvanDirectoryPath modelFolder;
-    for (const CAtlString& file : files) {
-        if (CFileManipulator::Has3DFileExtString(file, true)) {
-            modelFolder = COrvanFilePath(file).GetDirectoryPath();
-            break;
-        }
-    }
     CAtlArray<CAtlString> subfolders;
     CAtlArray<COrvanFilePath> paths;
     for (size_t i = 0; i < files.size(); ++i) {
         const CAtlString folder = Annotation3DWithoutTrailingSlash(folders[i]);
         const COrvanFilePath file(files[i]);
         COrvanDirectoryPath destination;
-        if (working.IsEmptyPath() || !Annotation3DIsRelativeFolder(folder)
-            || !CAnnotationManipulator::Get3DCopyFolder(working, m_strObjectToken, folder, destination)
-            || modelFolder.IsEmptyPath() || !modelFolder.ContainsRealPath(file))
+        // GetPathList left out files from elsewhere; the folder must also
+        // stay inside collada/<token> as the file system sees it.
+        if (working.IsEmptyPath()
+            || !CAnnotationManipulator::Get3DCopyFolder(working, m_strObjectToken, folder, destination))
             continue;
         if (CFileManipulator::Has3DFileExtString(files[i], true))
             m_strModelHref = ModelFileToken(folder, files[i]);

@@ -5,6 +5,7 @@
 
 #include "Annotation3DTestObjects.h"
 #include "AnnotationFactory.h"
+#include "CAnnotationManipulator.h"
 #include "CFontInfoProp.h"
 #include "CStringAProp.h"
 #include "CStringArrayProp.h"
@@ -457,6 +458,34 @@ TEST_F(CoAnnotation3DTest, FactoryMakesType39)
     EXPECT_EQ(ANNOTATION_3D, made->GetAnnotationType());
     CComPtr<IAnnotation3D> face;
     EXPECT_EQ(S_OK, made->QueryInterface(UUID_IAnnotation3D, reinterpret_cast<void**>(&face.p)));
+}
+
+// Packing a lesson copies the model's files under target/collada/<token>:
+// what loading refused is not listed or copied either.
+TEST_F(CoAnnotation3DTest, PackingCopiesTheModelsFilesOnly)
+{
+    QTemporaryDir elsewhere;
+    const QString secret = elsewhere.path() + "/id_rsa";
+    ASSERT_TRUE(WriteFile(secret, "secret"));
+    pool.NextModel().folders = { L"", L"F", L"", L"../up" };
+    pool.NextModel().files = { Wide(modelPath), Wide(texturePath), Wide(secret), Wide(texturePath) };
+    ASSERT_EQ(S_OK, Load(modelPath));
+    std::vector<CAtlString> folders;
+    std::vector<CAtlString> files;
+    ASSERT_TRUE(object->GetPathList(folders, files));
+    EXPECT_EQ((std::vector<CAtlString> { L"", L"F" }), folders);
+
+    QTemporaryDir target;
+    COrvanFilePathArray images, sounds, flash, video, attachments, threeD, widgets, metadata;
+    EXPECT_EQ(S_OK,
+        CAnnotationManipulator::GetDependenciesForAnnotation(object, COrvanDirectoryPath(Wide(target.path())), images,
+            sounds, flash, video, attachments, threeD, widgets, metadata));
+    ASSERT_EQ(2u, threeD.GetCount());
+    const QString id = Narrow(object->GetId());
+    EXPECT_EQ("model", ReadFile(target.path() + "/collada/" + id + "/M.dae"));
+    EXPECT_EQ("texture", ReadFile(target.path() + "/collada/" + id + "/F/X.png"));
+    EXPECT_FALSE(QFileInfo::exists(target.path() + "/collada/" + id + "/id_rsa"));
+    EXPECT_FALSE(QFileInfo::exists(target.path() + "/collada/up"));
 }
 
 TEST_F(CoAnnotation3DTest, ReleasingTheObjectDeletesTheModel)
