@@ -4,6 +4,7 @@
 #include "Annotation3DTestObjects.h"
 #include "GXBitmap.h"
 #include "GXGraphicsContext.h"
+#include "IGraphics3DUtil.h"
 #include "RecordingGPURenderContext.h"
 #include "RecordingObject3D.h"
 #include "RecordingObject3DPool.h"
@@ -411,6 +412,35 @@ TEST_F(CoAnnotation3DInputTest, NoLiveDrawingWithoutARenderContext)
         EXPECT_EQ(S_OK, object->DrawAnnotationSelectionStuff(c, 1, 0xFFFFFFFFull, true, Color(0xFF0000FFu)));
     });
     EXPECT_EQ(QColor(Qt::white), canvas.pixelColor(100, 100));
+}
+
+class CoAnnotation3DInputUtil : public IGraphics3DUtil {
+public:
+    boost::shared_ptr<GXImage> GetRotationHandleImage(int kind) override { return {}; }
+};
+
+// With a host's render context and graphics utility the selection shows the
+// three handles (green top, blue bottom, red left) and the centre disc.
+TEST_F(CoAnnotation3DInputTest, SelectionDrawsHandlesWithAHostsContext)
+{
+    mosaiq::test::RecordingGPURenderContext context;
+    CoAnnotation3DInputUtil util;
+    AttachGraphics3DUtilToAnnotation3D(&util);
+    object->renderContext = &context;
+    object->OnAnnotationSelected();
+    QImage canvas = Annotation3DInputCanvas([&](const IAnnotation4Base::Context& c) {
+        EXPECT_EQ(S_OK, object->DrawAnnotationSelectionStuff(c, 1, 0xFFFFFFFFull, true, Color(0xFF0000FFu)));
+    });
+    EXPECT_EQ(QColor(0, 0xC4, 0), canvas.pixelColor(200, 121));
+    EXPECT_EQ(QColor(0, 0, 0xFF), canvas.pixelColor(200, 279));
+    EXPECT_EQ(QColor(0xFF, 0, 0), canvas.pixelColor(121, 200));
+    EXPECT_NE(QColor(Qt::white), canvas.pixelColor(200, 205)); // the disc
+    context.overlaySuppressed = true;
+    QImage plain = Annotation3DInputCanvas([&](const IAnnotation4Base::Context& c) {
+        object->DrawAnnotationSelectionStuff(c, 1, 0xFFFFFFFFull, true, Color(0xFF0000FFu));
+    });
+    EXPECT_EQ(QColor(Qt::white), plain.pixelColor(200, 121));
+    AttachGraphics3DUtilToAnnotation3D(nullptr);
 }
 
 TEST_F(CoAnnotation3DInputTest, DisguiseNeedsAModel)
