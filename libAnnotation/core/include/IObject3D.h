@@ -93,6 +93,7 @@ public:
     virtual void DeleteLabel(int index) = 0;
     virtual void DeleteAllLabels() = 0;
     virtual std::vector<IObject3DLabel*> GetLabels() = 0;
+    // The page's transform for the live drawing; the engine keeps a copy.
     virtual void SetViewTransform(GXMatrix* matrix) = 0;
     // Null when the engine has none.
     virtual GXMatrix* GetViewTransform() = 0;

@@ -8,6 +8,7 @@
 #include "RecordingGPURenderContext.h"
 #include "RecordingObject3D.h"
 #include "RecordingObject3DPool.h"
+#include "RegisterTextTableQuestionAnnotations.h"
 #include "TestWorkingSet.h"
 
 #include <QBuffer>
@@ -441,6 +442,66 @@ TEST_F(CoAnnotation3DInputTest, SelectionDrawsHandlesWithAHostsContext)
     });
     EXPECT_EQ(QColor(Qt::white), plain.pixelColor(200, 121));
     AttachGraphics3DUtilToAnnotation3D(nullptr);
+}
+
+// The live path, as a host with a GPU render context would run it: the
+// pending model is made for real, keeps its turn and rectangle, and its
+// labels are made.
+TEST_F(CoAnnotation3DInputTest, LiveDrawingWithAHostsContext)
+{
+    Annotation3DProbe* pending = Make(&working);
+    TiXmlDocument document;
+    document.Parse("<g class=\"group\"><object3d><collada xlink:href=\"collada/T/m.dae\" "
+                   "object_transformation3d=\"rotate(2,0,0,0,2,0,0,0,2)\"/></object3d>"
+                   "<image x=\"100\" y=\"100\" width=\"200\" height=\"200\"/>"
+                   "<labels><label anchor_x=\"10\" anchor_y=\"20\"><text/></label></labels></g>");
+    RegisterTextTableQuestionAnnotations();
+    ASSERT_EQ(S_OK, pending->LoadFromXML(document.RootElement()));
+    mosaiq::test::RecordingGPURenderContext context;
+    pending->renderContext = &context;
+    context.canRender = false;
+    EXPECT_EQ(E_FAIL, pending->DrawAnnotation3D(IAnnotation4Base::Context(), RectF(), 1));
+    context.canRender = true;
+
+    QImage canvas(10, 10, QImage::Format_ARGB32_Premultiplied);
+    IAnnotation4Base::Context page(new GXGraphicsContext(&canvas));
+    const int made = pool.ModelsMade();
+    ASSERT_EQ(S_OK, pending->DrawAnnotation3D(page, RectF(0, 0, 400, 400), 0)); // the default zoom
+    EXPECT_EQ(made + 1, pool.ModelsMade());
+    EXPECT_EQ(std::make_pair(false, true), pool.CreateFlags().back());
+    EXPECT_FALSE(pending->ModelPending());
+    RecordingObject3D* live = pool.Latest();
+    EXPECT_EQ(2.0f, live->Transformation()[8]);
+    EXPECT_EQ(1, live->Calls("PrepareFirstDraw"));
+    EXPECT_EQ(1, context.Calls("RenderObject3D"));
+    ASSERT_TRUE(live->ViewTransform());
+    EXPECT_EQ(1, pending->GetLabelCount());
+    EXPECT_TRUE(pending->PendingLabels().IsEmpty());
+    RectF rect;
+    pending->get_RawPosition(&rect);
+    EXPECT_EQ(RectF(100, 100, 200, 200), rect);
+    // No bounds yet: the engine's own scale, the anchor at the corner.
+    EXPECT_EQ(100.0f, live->positionAndScale[0]);
+    EXPECT_EQ(1.0f, live->positionAndScale[6]);
+    EXPECT_EQ(1, context.Calls("CaptureObject3DImage"));
+
+    // Projected bounds become the rectangle; a model without extent keeps
+    // its anchor in the middle.
+    live->hasScreenBounds = true;
+    live->boundsLeft = 50;
+    live->boundsTop = 60;
+    live->boundsRight = 50;
+    live->boundsBottom = 160;
+    live->screenAnchor = PointF(50, 85);
+    live->scaleX = 2;
+    pending->OnRotateReset(); // the bounds are dirty again
+    ASSERT_EQ(S_OK, pending->DrawAnnotation3D(page, RectF(0, 0, 400, 400), 1));
+    pending->get_RawPosition(&rect);
+    EXPECT_EQ(RectF(50, 60, 0, 100), rect);
+    EXPECT_EQ(50.0f, live->positionAndScale[0]);
+    EXPECT_EQ(85.0f, live->positionAndScale[1]);
+    EXPECT_EQ(2.0f, live->positionAndScale[6]);
+    EXPECT_EQ(2, context.Calls("CaptureObject3DImage"));
 }
 
 TEST_F(CoAnnotation3DInputTest, DisguiseNeedsAModel)

@@ -7,6 +7,7 @@
 
 #include "CAtlString.h"
 #include "COrvanFilePath.h"
+#include "GXMatrix.h"
 #include "IObject3D.h"
 #include "RecordingObject3DLabel.h"
 
@@ -58,6 +59,19 @@ public:
     float lastY = 0;
     // MoveCamera's codes and flags in order.
     std::vector<std::pair<int, bool>> cameraMoves;
+    // What GetScreenBounds answers (false until set) and GetScale gives.
+    bool hasScreenBounds = false;
+    int boundsLeft = 0;
+    int boundsTop = 0;
+    int boundsRight = 0;
+    int boundsBottom = 0;
+    PointF screenAnchor;
+    float scaleX = 1;
+    float scaleY = 1;
+    // The eight values of the last SetPositionAndScale.
+    float positionAndScale[8] = {};
+    // A copy of the last view transform given; null before.
+    const GXMatrix* ViewTransform() const { return m_view.get(); }
 
     void OnMixedRealityInput(const double* position, const double* orientation) override;
     bool GetScreenBounds(IGPURenderContext* context, CRect* bounds, PointF* anchor, bool update) override;
@@ -124,6 +138,7 @@ private:
     int m_hitIndex = -1;
     bool m_attached = false;
     bool m_exploring = false;
+    std::unique_ptr<GXMatrix> m_view;
 };
 
 } // namespace mosaiq::test

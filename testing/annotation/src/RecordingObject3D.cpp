@@ -2,6 +2,9 @@
 
 #include "RecordingObject3DPool.h"
 
+#include "CRect.h"
+#include "GXMatrix.h"
+
 namespace mosaiq::test {
 
 RecordingObject3D::RecordingObject3D(RecordingObject3DPool* pool, const COrvanFilePath& path)
@@ -39,10 +42,20 @@ void RecordingObject3D::OnMixedRealityInput(const double*, const double*)
     Count("OnMixedRealityInput");
 }
 
-bool RecordingObject3D::GetScreenBounds(IGPURenderContext*, CRect*, PointF*, bool)
+bool RecordingObject3D::GetScreenBounds(IGPURenderContext*, CRect* bounds, PointF* anchor, bool)
 {
     Count("GetScreenBounds");
-    return false;
+    if (!hasScreenBounds)
+        return false;
+    if (bounds) {
+        bounds->left = boundsLeft;
+        bounds->top = boundsTop;
+        bounds->right = boundsRight;
+        bounds->bottom = boundsBottom;
+    }
+    if (anchor)
+        *anchor = screenAnchor;
+    return true;
 }
 
 int RecordingObject3D::GetRotationMode()
@@ -215,13 +228,16 @@ void RecordingObject3D::PrepareFirstDraw()
 void RecordingObject3D::GetScale(float& x, float& y)
 {
     Count("GetScale");
-    x = 1;
-    y = 1;
+    x = scaleX;
+    y = scaleY;
 }
 
-void RecordingObject3D::SetPositionAndScale(float, float, float, float, float, float, float, float)
+void RecordingObject3D::SetPositionAndScale(float a, float b, float c, float d, float e, float f, float g, float h)
 {
     Count("SetPositionAndScale");
+    const float values[8] = { a, b, c, d, e, f, g, h };
+    for (int i = 0; i < 8; ++i)
+        positionAndScale[i] = values[i];
 }
 
 bool RecordingObject3D::IsInSceneExplorationMode()
@@ -353,15 +369,17 @@ std::vector<IObject3DLabel*> RecordingObject3D::GetLabels()
     return labels;
 }
 
-void RecordingObject3D::SetViewTransform(GXMatrix*)
+void RecordingObject3D::SetViewTransform(GXMatrix* matrix)
 {
     Count("SetViewTransform");
+    if (matrix)
+        m_view.reset(new GXMatrix(*matrix));
 }
 
 GXMatrix* RecordingObject3D::GetViewTransform()
 {
     Count("GetViewTransform");
-    return nullptr;
+    return m_view.get();
 }
 
 bool RecordingObject3D::IsFailed()
