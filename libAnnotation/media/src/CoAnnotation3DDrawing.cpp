@@ -255,7 +255,7 @@ HRESULT CoAnnotation3D::DrawAnnotationSelectionStuff(
             }
             GXSolidBrush white(Color(0xFFFFFFFFu));
             context->FillEllipse(&white, rect);
-            GXSolidBrush fill(Color(colours[index]));
+            GXSolidBrush fill { Color(colours[index]) };
             context->FillEllipse(&fill, RectF(rect.X + 2, rect.Y + 2, rect.Width - 4, rect.Height - 4));
         }
     }
