@@ -54,6 +54,10 @@ public:
     void setIsFromCompactGalleryItem(bool value) override { m_fromCompactGalleryItem = value; }
     bool fromClone() override { return false; }
     COrvanFilePath UnManageFile(const CAtlString& token) override;
+    // A model's files: each file i goes to folder/subfolder/subfolders[i]
+    // (copied when asked) and its token "folder/subfolder/<folder i>/<name>"
+    // is found by Query3DResourceFileByToken. Nothing lands outside the
+    // working folder.
     void AddDeepLevelSubFoldersAndFiles(const CAtlString& folder, const CAtlString& subfolder,
         CAtlArray<CAtlString>& subfolders, CAtlArray<COrvanFilePath>& files, bool copy) override;
     COrvanFilePath CreateAbsoluteFilePathFromToken(const CAtlString& token) override;
