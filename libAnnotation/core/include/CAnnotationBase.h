@@ -411,11 +411,12 @@ protected:
     bool m_bFlag152 = false;
     LONG m_nRefCount = 1;
 
-private:
     // A shortcut or sound token launched by a click anywhere on the object,
     // or shown as a corner icon.
     bool LinkLaunchesFromWholeObject() const;
     bool SoundLaunchesFromWholeObject() const;
+
+private:
     bool HasLinkIcon() const;
     bool HasSoundIcon() const;
     // The icon of the link's kind.

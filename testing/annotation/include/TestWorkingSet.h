@@ -12,7 +12,9 @@
 
 #include <QTemporaryDir>
 
+#include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace mosaiq::test {
@@ -30,6 +32,8 @@ public:
     bool IsManaged(const CAtlString& token) const;
     // Tokens of the files the importers took in, in order.
     const std::vector<CAtlString>& ImportedTokens() const { return m_imported; }
+    // Every folder AddDeepLevelSubFoldersAndFiles was given, in order.
+    const std::vector<CAtlString>& DeepLevelFolders() const { return m_deepFolders; }
 
     COrvanFilePath GetPathNameForToken(const CAtlString& token) override;
     HRESULT CopyFileToWorkingSet(
@@ -50,6 +54,10 @@ public:
     void setIsFromCompactGalleryItem(bool value) override { m_fromCompactGalleryItem = value; }
     bool fromClone() override { return false; }
     COrvanFilePath UnManageFile(const CAtlString& token) override;
+    // A model's files: each file i goes to folder/subfolder/subfolders[i]
+    // (copied when asked) and its token "folder/subfolder/<folder i>/<name>"
+    // is found by Query3DResourceFileByToken. Nothing lands outside the
+    // working folder.
     void AddDeepLevelSubFoldersAndFiles(const CAtlString& folder, const CAtlString& subfolder,
         CAtlArray<CAtlString>& subfolders, CAtlArray<COrvanFilePath>& files, bool copy) override;
     COrvanFilePath CreateAbsoluteFilePathFromToken(const CAtlString& token) override;
@@ -94,6 +102,8 @@ private:
     QTemporaryDir m_folder;
     std::set<std::wstring> m_tokens;
     std::vector<CAtlString> m_imported;
+    std::vector<CAtlString> m_deepFolders;
+    std::map<std::wstring, COrvanFilePath> m_resources3D;
     bool m_hadRdf = false;
     bool m_fromCompactGalleryItem = false;
 };

@@ -180,24 +180,35 @@ COrvanFilePath TestWorkingSet::UnManageFile(const CAtlString& token)
 void TestWorkingSet::AddDeepLevelSubFoldersAndFiles(const CAtlString& folder, const CAtlString& subfolder,
     CAtlArray<CAtlString>& subfolders, CAtlArray<COrvanFilePath>& files, bool copy)
 {
-    // Lists the tree below folder/subfolder (relative names end in "/"),
-    // never leaving folder.
-    COrvanDirectoryPath root(folder);
-    COrvanDirectoryPath start(folder);
-    if (!subfolder.IsEmpty())
-        start.AddDirectoryToPath(subfolder);
-    if (!root.ContainsRealPath(start) || !start.DirectoryExists())
-        return;
-    start.FindFilesInDirectory(L"*", files);
-    CAtlArray<COrvanDirectoryPath> below;
-    start.ListSubDirectories(L"*", below, true);
-    const int rootLength = root.GetDirectoryPathString().GetLength();
-    for (size_t i = 0; i < below.GetCount(); ++i) {
-        if (!root.ContainsRealPath(below[i]))
+    // For each file: folder/subfolder/<its folder> in the working folder, the
+    // file copied there when asked, and its token mapped to it. The folders
+    // are recorded as given; nothing is made outside the working folder.
+    const COrvanDirectoryPath root = Folder();
+    for (size_t i = 0; i < subfolders.GetCount() && i < files.GetCount(); ++i) {
+        m_deepFolders.push_back(subfolders[i]);
+        COrvanDirectoryPath target = root;
+        CAtlString token;
+        const CAtlString& deepest = subfolders[i];
+        for (const CAtlString* part : { &folder, &subfolder, &deepest }) {
+            if (part->IsEmpty())
+                continue;
+            target.AddDirectoryToPath(*part);
+            token += *part;
+            if (token[token.GetLength() - 1] != L'/')
+                token += L"/";
+        }
+        const CAtlString name = files[i].GetFileName();
+        token += name;
+        if (root.IsEmptyPath() || !root.ContainsRealPath(target))
             continue;
-        CAtlString relative = below[i].GetDirectoryPathString().Mid(rootLength + 1) + L"/";
-        subfolders.Add(relative);
-        below[i].FindFilesInDirectory(L"*", files);
+        if (!target.DirectoryExists())
+            CDirectoryManipulator::CreateDirectory(target);
+        const COrvanFilePath placed = target.CreateFilePath(name);
+        if (copy && !root.ContainsRealPath(placed))
+            continue;
+        if (copy)
+            CFileManipulator::CopyFileTo(files[i], placed, true);
+        m_resources3D[token.GetString()] = placed;
     }
 }
 
@@ -208,10 +219,10 @@ COrvanFilePath TestWorkingSet::CreateAbsoluteFilePathFromToken(const CAtlString&
 
 bool TestWorkingSet::Query3DResourceFileByToken(const CAtlString& token, COrvanFilePath& path)
 {
-    COrvanFilePath found = GetPathNameForToken(token);
-    if (found.IsEmptyPath() || !found.FileExists())
+    const auto found = m_resources3D.find(token.GetString());
+    if (found == m_resources3D.end())
         return false;
-    path = found;
+    path = found->second;
     return true;
 }
 
