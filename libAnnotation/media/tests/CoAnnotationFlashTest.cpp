@@ -6,6 +6,7 @@
 #include "FlashObjectTestObjects.h"
 
 #include "AnnotationFactory.h"
+#include "CAnnotationManipulator.h"
 #include "CBoolProp.h"
 #include "CFakeFlashContainer.h"
 #include "CStringProp.h"
@@ -575,6 +576,41 @@ TEST_F(CoAnnotationFlashObject, DestructionUnhooksThenTellsTheContainer)
     object.reset();
     EXPECT_EQ((std::vector<std::string> { "Pause", "Unhook", "removeFlashListeners", "SetParentInvalid", "deleted" }),
         log);
+}
+
+// Packing an object on its own lists the movie's folder and copies it whole:
+// Flash under "flash/", video at the top.
+TEST_F(CoAnnotationFlashObject, DependencyListsListAndCopyTheMovieFolder)
+{
+    ASSERT_TRUE(workingSet.AddFile(CAtlString(L"quiz.swf"), "FWS"));
+    const QString folder = QString::fromStdWString(workingSet.Folder().GetDirectoryPathString().GetString());
+    ASSERT_TRUE(FlashObjectTestWrite(folder + QStringLiteral("/sub/clip.flv"), "FLV"));
+    const QString name = QFileInfo(folder).fileName();
+    for (ANNOTATION_TYPE type : { ANNOTATION_FLASH, ANNOTATION_VIDEO }) {
+        SCOPED_TRACE(int(type));
+        QTemporaryDir target;
+        ASSERT_TRUE(target.isValid());
+        CComPtr<IAnnotation4Base> object;
+        object.Attach(static_cast<IAnnotation4Base*>(new TestFlashObject(&workingSet, type)));
+        static_cast<TestFlashObject*>(static_cast<CoAnnotationFlash*>(object.p))->SetMovie(
+            COrvanFilePath(FlashObjectTestText(folder + QStringLiteral("/quiz.swf"))), CAtlString(L"quiz.swf"));
+        COrvanFilePathArray images, sounds, flash, video, attachments, threeD, widgets, metadata;
+        ASSERT_EQ(S_OK,
+            CAnnotationManipulator::GetDependenciesForAnnotation(object, COrvanDirectoryPath(FlashObjectTestText(target.path())),
+                images, sounds, flash, video, attachments, threeD, widgets, metadata));
+        const COrvanFilePathArray& listed = type == ANNOTATION_FLASH ? flash : video;
+        QStringList names;
+        for (size_t i = 0; i < listed.GetCount(); ++i)
+            names << QString::fromStdWString(listed[i].GetFilePathString().GetString());
+        names.sort();
+        EXPECT_EQ((QStringList { folder + QStringLiteral("/quiz.swf"), folder + QStringLiteral("/sub/clip.flv") }),
+            names);
+        EXPECT_EQ(0u, (type == ANNOTATION_FLASH ? video : flash).GetCount());
+        const QString copy
+            = target.path() + (type == ANNOTATION_FLASH ? QStringLiteral("/flash/") : QStringLiteral("/")) + name;
+        EXPECT_TRUE(QFileInfo::exists(copy + QStringLiteral("/quiz.swf")));
+        EXPECT_TRUE(QFileInfo::exists(copy + QStringLiteral("/sub/clip.flv")));
+    }
 }
 
 // The fake container on its own.
