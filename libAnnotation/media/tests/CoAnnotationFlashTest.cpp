@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -445,6 +446,7 @@ struct FlashResourceCase {
     const wchar_t* list;
     std::wstring xml;
     std::vector<const char*> kept;
+    friend void PrintTo(const FlashResourceCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class CoAnnotationFlashResources : public CoAnnotationFlashObject,
