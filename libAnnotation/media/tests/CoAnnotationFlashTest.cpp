@@ -31,6 +31,8 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <locale>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -509,6 +511,31 @@ const FlashResourceCase kFlashResourceCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CoAnnotationFlashResources, ::testing::ValuesIn(kFlashResourceCases),
     [](const ::testing::TestParamInfo<FlashResourceCase>& info) { return std::string(info.param.name); });
+
+// A user's German locale, for C and C++ alike, changes nothing in the list.
+TEST_F(CoAnnotationFlashObject, ResourceNamesInAGermanLocale)
+{
+    const std::string old = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
+        GTEST_SKIP() << "no de_DE.UTF-8 locale";
+    const std::locale oldGlobal = std::locale::global(std::locale("de_DE.UTF-8"));
+    Touch(QStringLiteral("Bild_ä.png"));
+    Touch(QStringLiteral("Übung 1.000,5.png"));
+    Touch(QStringLiteral("stray.png"));
+    auto object = MakeObject();
+    object->StorePersistanceData(CAtlString(L"1.000,5"),
+        CAtlString(L"<resource id=\"ä\" type=\"image\" xlink:href=\"resources/Bild_ä.png\"/>"
+                   L"<resource id=\"2\" type=\"image\" xlink:href=\"resources/Übung 1.000,5.png\"/>"));
+    const std::wstring xml = object->GetResourceXML().GetString();
+    const std::wstring drop = object->GetDropFolder().GetDirectoryPathString().GetString();
+    std::locale::global(oldGlobal);
+    std::setlocale(LC_ALL, old.c_str());
+    EXPECT_EQ((QStringList { QStringLiteral("Bild_ä.png"), QStringLiteral("Übung 1.000,5.png") }), ResourceFiles());
+    EXPECT_EQ(L"<resource id=\"ä\" type=\"image\" xlink:href=\"resources/Bild_ä.png\"/>"
+              L"<resource id=\"2\" type=\"image\" xlink:href=\"resources/Übung 1.000,5.png\"/>",
+        xml);
+    EXPECT_NE(std::wstring::npos, drop.find(L"-" + std::to_wstring(object->GetEnhancedFlashID()))) << drop;
+}
 
 TEST_F(CoAnnotationFlashObject, LinkInTheResourceFolderGoesAsALink)
 {
