@@ -153,7 +153,8 @@ public:
 protected:
     // Marks the object changed while marking is on.
     void MarkDirty();
-    // The folder the content's resource files live in; empty without a movie.
+    // The folder the content's resource files live in; empty without a
+    // movie or when the movie path names no folder.
     COrvanDirectoryPath ResourceFolder() const;
 
     IAppWindowInformation* m_pWindowInformation = nullptr;

@@ -422,16 +422,16 @@ COrvanDirectoryPath CoAnnotationFlash::ResourceFolder() const
 
 void CoAnnotationFlash::CleanupResourceFolder(CAtlString resources)
 {
-    // Without a movie there is no resource folder: "resources" joined to an
-    // empty folder would name another folder's files.
+    // The list is UTF-8 XML: names beyond Latin-1 must match too.
+    boost::shared_ptr<TiXmlDocument> document(new TiXmlDocument);
+    const CAtlStringA text = MakeUTF8StringFromUnicodeString(resources);
+    if (!text.IsEmpty() && SUCCEEDED(TiXmlHelper::InitializeTiXmlDocumentFromText(document, text.GetString())))
+        m_resources.FromXML(document->FirstChildElement(), m_moviePath.GetDirectoryPath());
+
+    // Without a movie folder there is no resource folder: "resources" joined
+    // to an empty folder is "/resources", some other folder's files.
     const COrvanDirectoryPath folder = ResourceFolder();
     if (!folder.IsEmptyPath()) {
-        // The list is UTF-8 XML: names beyond Latin-1 must match too.
-        boost::shared_ptr<TiXmlDocument> document(new TiXmlDocument);
-        const CAtlStringA text = MakeUTF8StringFromUnicodeString(resources);
-        if (!text.IsEmpty() && SUCCEEDED(TiXmlHelper::InitializeTiXmlDocumentFromText(document, text.GetString())))
-            m_resources.FromXML(document->FirstChildElement(), m_moviePath.GetDirectoryPath());
-
         // Only a real folder is cleaned, never one a link leads elsewhere.
         const CAtlStringA native = MakeFileSystemStringFromPath(folder.GetDirectoryPathString());
         struct stat status {};

@@ -559,17 +559,19 @@ TEST_F(CoAnnotationFlashObject, ALinkedResourceFolderIsNotCleaned)
     EXPECT_TRUE(QFileInfo::exists(elsewhere + QStringLiteral("/keep.png")));
 }
 
-TEST_F(CoAnnotationFlashObject, WithoutAMovieNothingIsCleaned)
+TEST_F(CoAnnotationFlashObject, WithoutAMovieFolderNothingIsCleaned)
 {
-    // "resources" beside an empty movie path would be some other folder.
-    const QString current = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(movieFolder));
-    Touch(QStringLiteral("stray.png"));
-    TestFlashObject object(&workingSet);
-    object.CleanupResourceFolder(CAtlString(L"<resource id=\"a\" xlink:href=\"resources/x.png\"/>"));
-    QDir::setCurrent(current);
-    EXPECT_EQ(QStringList { QStringLiteral("stray.png") }, ResourceFiles());
-    EXPECT_EQ(0, object.GetResources().GetCount());
+    // "resources" joined to an empty folder would be "/resources".
+    for (const wchar_t* movie : { L"", L"quiz.swf" }) {
+        TestFlashObject object(&workingSet);
+        object.SetMovie(COrvanFilePath(CAtlString(movie)));
+        EXPECT_TRUE(object.TheResourceFolder().IsEmptyPath()) << std::wstring(movie);
+        // The list is still kept.
+        object.CleanupResourceFolder(CAtlString(L"<resource id=\"a\" xlink:href=\"resources/x.png\"/>"));
+        EXPECT_EQ(1, object.GetResources().GetCount());
+    }
+    auto object = MakeObject();
+    EXPECT_EQ(FlashObjectTestText(resources), object->TheResourceFolder().GetDirectoryPathString());
 }
 
 TEST_F(CoAnnotationFlashObject, DropFoldersAreEachObjectsOwn)

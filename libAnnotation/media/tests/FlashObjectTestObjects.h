@@ -217,6 +217,7 @@ public:
         return container;
     }
     void SetDirtyMarking(bool on) { m_bDirtyMarkingOn = on; }
+    COrvanDirectoryPath TheResourceFolder() const { return ResourceFolder(); }
     void SetSavedState(const CAtlString& state) { m_strSavedState = state; }
 };
 
