@@ -13,6 +13,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+class GXBitmap;
 class GXGraphicsContext;
 class GXImage;
 
@@ -48,6 +49,14 @@ public:
     virtual boost::shared_ptr<GXImage> GetDownloadPlaceholderImage() { return {}; }
     // A 2-D graph's view (zoom, pan) or drawer settings changed.
     virtual void OnGraphViewChanged() { }
+    // Flash content: the generic picture of a movie; the message about a
+    // missing player (code 0) or one older than version 9 (code 9); the
+    // picture drawn where no player can show a movie.
+    virtual boost::shared_ptr<GXBitmap> GetGenericFlashBitmap() { return {}; }
+    virtual void ShowFlashPlayerMessage(int code) { }
+    virtual boost::shared_ptr<GXImage> GetFlashPlaceholderBitmap() { return {}; }
+    // The response system's panel picture.
+    virtual boost::shared_ptr<GXBitmap> GetVoxtalFlashBitmap() { return GetGenericFlashBitmap(); }
 };
 
 // Empty until the host sets it.

@@ -29,6 +29,10 @@ class XmlDocument;
 
 class ITempFileManager {
 public:
+    // Work without a user (thumbnails, conversions): Flash objects made for
+    // this working set show no player message and do not fail without one.
+    bool m_bQuietFlashCheck = false;
+
     virtual ~ITempFileManager() = default;
     // The file or folder a token names; an empty path for an unknown token.
     virtual COrvanFilePath GetPathNameForToken(const CAtlString& token) = 0;

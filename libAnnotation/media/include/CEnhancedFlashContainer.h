@@ -23,7 +23,9 @@ class GXBitmap;
 class IFlashAnnotation;
 class IORVANInkRecognizer;
 
-class CEnhancedFlashContainer : public IFlashInterfaceEnhanced, public IFlashParent {
+// The enhanced part is a virtual base: a player container that is also an
+// IFlashInterface shares it with that interface.
+class CEnhancedFlashContainer : public virtual IFlashInterfaceEnhanced, public IFlashParent {
 public:
     explicit CEnhancedFlashContainer(IFlashAnnotation* page);
     ~CEnhancedFlashContainer() override;

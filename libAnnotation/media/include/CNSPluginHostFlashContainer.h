@@ -6,6 +6,7 @@
 #include "CEnhancedFlashContainer.h"
 #include "COrvanFilePath.h"
 #include "CRect.h"
+#include "IFlashInterface.h"
 #include "CSize.h"
 #include "RectF.h"
 
@@ -18,40 +19,45 @@ class IAppWindowInformation;
 class NSPluginHostCtrl;
 class NSPluginHostWnd;
 
-class CNSPluginHostFlashContainer : public CEnhancedFlashContainer {
+class CNSPluginHostFlashContainer : public CEnhancedFlashContainer, public IFlashInterface {
 public:
     explicit CNSPluginHostFlashContainer(IFlashAnnotation* page);
     ~CNSPluginHostFlashContainer() override;
     CNSPluginHostFlashContainer(const CNSPluginHostFlashContainer&) = delete;
     CNSPluginHostFlashContainer& operator=(const CNSPluginHostFlashContainer&) = delete;
 
-    void ResumeFlashControl();
-    void PauseFlashControl();
-    HRESULT Play();
-    HRESULT Stop();
-    HRESULT Rewind();
-    HRESULT StepForward();
-    HRESULT StepBack();
-    HRESULT Loop() { return E_FAIL; }
-    HRESULT ShowFlashMenu() { return E_FAIL; }
-    bool IsLooping() { return false; }
-    bool IsPlaying();
-    void OnFlashWindowMessage(unsigned int message, unsigned long wParam, long lParam);
+    void ResumeFlashControl() override;
+    void PauseFlashControl() override;
+    HRESULT Play() override;
+    HRESULT Stop() override;
+    HRESULT Rewind() override;
+    HRESULT StepForward() override;
+    HRESULT StepBack() override;
+    HRESULT Loop() override { return E_FAIL; }
+    long ShowFlashMenu() override { return E_FAIL; }
+    bool IsLooping() override { return false; }
+    bool IsPlaying() override;
+    void OnFlashWindowMessage(unsigned int message, unsigned long wParam, long lParam) override;
     boost::shared_ptr<GXBitmap> GetFlashSnapshotAsGXBitmapPtr(bool unused) override;
-    bool HookupFlashControl(const COrvanFilePath& movie, CSize& size, IAppWindowInformation* window, RectF bounds);
-    int UnhookFlashControl();
-    void ResizeInternalFlashControlToScreenPixels(CSize size);
+    bool HookupFlashControl(
+        const COrvanFilePath& movie, CSize& size, IAppWindowInformation* window, const RectF& bounds) override;
+    long UnhookFlashControl() override;
+    void ResizeInternalFlashControlToScreenPixels(CSize size) override;
     void DrawBitmapIntoGraphics(const boost::shared_ptr<GXGraphicsContext>& context, RectF destination,
-        RectF source, float alpha, bool flag);
+        RectF source, int alpha, bool flag) override;
     // 1 (not sent) for another object's id or before a movie is hooked.
     HRESULT SetVariable(int flashId, CAtlString variable, CAtlString value) override;
-    int InstalledFlashVersion();
-    void DisplayBitmap(float zoom, bool show);
-    void HideBitmap();
-    void OnVisibleDocumentChanged(CRect rect);
-    void RespondToMove() { }
-    virtual void SetTransparentWindow() { }
-    void ForceInternalInvalidate() { }
+    int InstalledFlashVersion() override;
+    void DisplayBitmap(float zoom, bool show) override;
+    void HideBitmap() override;
+    void OnVisibleDocumentChanged(CRect rect) override;
+    void RespondToMove(const RectF&) override { }
+    void SetTransparentWindow() override { }
+    void ForceInternalInvalidate(const RectF&) override { }
+    // The content's side answers these.
+    void SetActive(bool active) override { CEnhancedFlashContainer::SetActive(active); }
+    bool IsScaleModeSetToNoScale() override { return CEnhancedFlashContainer::IsScaleModeSetToNoScale(); }
+    void SetParentInvalid() override { CEnhancedFlashContainer::SetParentInvalid(); }
 
     bool IsPixelTransparent(PointF point) override;
     void InvalidateFlash(tagRECT& rect) override;

@@ -169,7 +169,7 @@ void CNSPluginHostFlashContainer::ReadBackgroundColor()
 }
 
 bool CNSPluginHostFlashContainer::HookupFlashControl(
-    const COrvanFilePath& movie, CSize& size, IAppWindowInformation* window, RectF bounds)
+    const COrvanFilePath& movie, CSize& size, IAppWindowInformation* window, const RectF& bounds)
 {
     if (m_instance)
         return true;
@@ -184,7 +184,7 @@ bool CNSPluginHostFlashContainer::HookupFlashControl(
     return true;
 }
 
-int CNSPluginHostFlashContainer::UnhookFlashControl()
+long CNSPluginHostFlashContainer::UnhookFlashControl()
 {
     if (m_instance)
         m_instance->PauseFlashControl();
@@ -244,7 +244,7 @@ void CNSPluginHostFlashContainer::ResizeInternalFlashControlToScreenPixels(CSize
 }
 
 void CNSPluginHostFlashContainer::DrawBitmapIntoGraphics(
-    const boost::shared_ptr<GXGraphicsContext>& context, RectF destination, RectF, float, bool)
+    const boost::shared_ptr<GXGraphicsContext>& context, RectF destination, RectF, int, bool)
 {
     if (m_instance)
         m_instance->DrawBitmapIntoGraphics(context, destination, m_transparencyColor);

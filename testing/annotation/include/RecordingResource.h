@@ -112,6 +112,26 @@ public:
     // The names GetImage was asked for, in order.
     const std::vector<CAtlString>& imageNames() const { return m_imageNames; }
     void OnGraphViewChanged() override { m_calls.push_back({ "OnGraphViewChanged", RectF() }); }
+    boost::shared_ptr<GXBitmap> GetGenericFlashBitmap() override
+    {
+        m_calls.push_back({ "GetGenericFlashBitmap", RectF() });
+        return m_genericFlash;
+    }
+    void ShowFlashPlayerMessage(int code) override
+    {
+        m_calls.push_back({ "ShowFlashPlayerMessage", RectF() });
+        m_playerMessages.push_back(code);
+    }
+    boost::shared_ptr<GXImage> GetFlashPlaceholderBitmap() override
+    {
+        m_calls.push_back({ "GetFlashPlaceholderBitmap", RectF() });
+        return m_flashPlaceholder;
+    }
+    boost::shared_ptr<GXBitmap> GetVoxtalFlashBitmap() override
+    {
+        m_calls.push_back({ "GetVoxtalFlashBitmap", RectF() });
+        return m_genericFlash;
+    }
     // How often the named operation was called.
     int count(const std::string& name) const
     {
@@ -126,6 +146,14 @@ public:
 
     // The picture GetDownloadPlaceholderImage answers.
     void setDownloadPlaceholderImage(const boost::shared_ptr<GXImage>& image) { m_downloadPlaceholder = image; }
+    // The Flash pictures the provider answers.
+    void setFlashPictures(const boost::shared_ptr<GXBitmap>& generic, const boost::shared_ptr<GXImage>& placeholder)
+    {
+        m_genericFlash = generic;
+        m_flashPlaceholder = placeholder;
+    }
+    // The codes of the player messages shown, in order.
+    const std::vector<int>& playerMessages() const { return m_playerMessages; }
 
     const std::vector<Call>& calls() const { return m_calls; }
     // The cursor numbers asked for, in order.
@@ -143,6 +171,9 @@ private:
     long m_page;
     std::vector<Call> m_calls;
     std::vector<int> m_cursors;
+    std::vector<int> m_playerMessages;
+    boost::shared_ptr<GXBitmap> m_genericFlash;
+    boost::shared_ptr<GXImage> m_flashPlaceholder;
     std::map<CAtlString, boost::shared_ptr<GXImage>> m_images;
     boost::shared_ptr<GXImage> m_downloadPlaceholder;
     std::vector<CAtlString> m_imageNames;

@@ -1,0 +1,207 @@
+#pragma once
+
+// The page object that shows a Flash movie (type 8) or a Flash video (type
+// 11). The movie runs in a container behind IFlashInterface (the plug-in
+// player, or the placeholder container when none is installed); the object
+// owns it, keeps the movie's file, the content's saved state and resource
+// files, and passes commands, selection and window events on.
+
+#include "CAnnotationBase.h"
+#include "CFlashResource.h"
+#include "COrvanDirectoryPath.h"
+#include "COrvanFilePath.h"
+#include "CSize.h"
+#include "IAnnotation4ActiveContent.h"
+#include "IDropTargetAnnotation.h"
+#include "IFileBasedAnnotation.h"
+#include "IFlashAnnotation.h"
+
+#include <boost/shared_ptr.hpp>
+
+class CPointFilterChain;
+class IFlashInterface;
+class IRedrawAdvise;
+
+class CoAnnotationFlash : public CAnnotationBase,
+                          public virtual IAnnotation4ActiveContent,
+                          public virtual IFileBasedAnnotation,
+                          public virtual IFlashAnnotation,
+                          public virtual IDropTargetAnnotation {
+public:
+    CoAnnotationFlash(ITempFileManager* workingSet, ANNOTATION_TYPE type);
+    ~CoAnnotationFlash() override;
+
+    // Makers of the page-object factory for the codes 8 and 11.
+    static CComPtr<IAnnotation4Base> CreateFlashInstance(ITempFileManager* workingSet);
+    static CComPtr<IAnnotation4Base> CreateVideoInstance(ITempFileManager* workingSet);
+
+    // The player message is shown once per process.
+    static bool m_bShowFlashUpgradeMsg;
+
+    // IUnknown / IAnnotation4Base.
+    HRESULT QueryInterface(const _GUID& iid, void** object) override;
+    ULONG AddRef() override { return CAnnotationBase::AddRef(); }
+    ULONG Release() override { return CAnnotationBase::Release(); }
+    HRESULT PutProperty(const CAnnProp& property) override;
+    HRESULT GetProperty(CAnnProp* property) override;
+    ANNOTATION_TYPE GetAnnotationType() override { return m_type; }
+    void GoingOutOfScope() override { RegisterAppRequest(nullptr); }
+    // The page form is written by the XML layer; nothing yet.
+    HRESULT SaveToXML(XSAVE flavour, IORVANXMLWriter* writer, long index) override { return E_NOTIMPL; }
+    using CAnnotationBase::DrawAnnotation;
+    HRESULT DrawAnnotation(const Context& context, RectF clip, bool flag, float scale) override { return S_OK; }
+    HRESULT AdviseInvalidateRect(const tagRECT* rect, bool erase) override { return S_OK; }
+
+    // Own operations.
+    // Makes the container; E_FAIL (after at most one message per process)
+    // when no usable player is installed, unless the working set is quiet.
+    virtual HRESULT CreateFlashPlugin();
+    PointF ConvertDocPointToFlashCoordinate(PointF point, float zoom) override { return point; }
+    PointF ConvertFlashPointToDocPoint(float x, float y, float zoom, bool toDocument, bool useMovieScale) override
+    {
+        return PointF(x, y);
+    }
+    bool isFlashAreaWaitingForDrop(CAtlString& state, CAtlArray<COrvanFilePath>& files) override { return false; }
+    virtual HRESULT LoadFileDataXML(TiXmlElement* element) { return E_NOTIMPL; }
+
+    // IAnnotation4ActiveContent.
+    void RegisterAppRequest(IRedrawAdvise* advise) override { m_pRedrawAdvise = advise; }
+    bool CanInteractiveEdit() const override { return true; }
+
+    void OnActivate(bool activate, PointF point, float zoom) override { }
+    boost::shared_ptr<GXBitmap> GetThumbnail() override { return {}; }
+    HRESULT CreateCopyOfTempFile(COrvanFilePath* file) override { return E_NOTIMPL; }
+    // The movie's file as the working set names it.
+    COrvanFilePath GetTempFilePath() override;
+    void IssueFlashCommand(eFlashCmd command) override;
+    void HookUpControls(IAppWindowInformation* window) override;
+    void UnhookControls() override;
+    void PauseFlashControls() override;
+    void UpdateFlashBitmap() override;
+    void DoSaveData() override;
+    bool HaveSavedData() override { return !m_strSavedState.IsEmpty(); }
+    bool IsDirty() override { return m_bDirty; }
+    void SetDirtyToFalse() override { m_bDirty = false; }
+    void SetPersistenceRegisteredToTrue() override { }
+    HRESULT DrawGalleryThumbnail(const boost::shared_ptr<GXGraphicsContext>& context) override { return E_NOTIMPL; }
+    // Keeps the state, then brings the resource folder in line with the list.
+    bool StorePersistanceData(const CAtlString& state, const CAtlString& resources) override;
+    bool GetRestoreData(CAtlString& state, CAtlString& resources) override;
+    bool IsTransparent() override { return m_bTransparent; }
+    CAtlString GetResourceXML() override;
+    // Deletes the files of the resource folder the list does not name and
+    // empties the object's drop folder.
+    void CleanupResourceFolder(CAtlString resources) override;
+    HRESULT OnDragEnter(SVK_DRAG_TYPE type, const tagPOINT& point, float zoom) override { return E_NOTIMPL; }
+    HRESULT OnDragOver(const tagPOINT& point, float zoom) override { return E_NOTIMPL; }
+    HRESULT OnDragLeave() override { return E_NOTIMPL; }
+    HRESULT OnDragDrop(SVK_DRAG_TYPE type, const CAtlArray<COrvanFilePath>& files, const tagPOINT& point,
+        float zoom) override
+    {
+        return E_NOTIMPL;
+    }
+    bool IsDragAndDropAware() override { return m_bDropAware; }
+    bool SupportsDnDType(SVK_DRAG_TYPE type) override { return m_bDropAware; }
+    // The movie's folder.
+    void getTempDir(COrvanDirectoryPath* folder) override;
+    HRESULT GetFlashScreenCapture(RectF area, COrvanFilePath& file, float zoom) override { return E_NOTIMPL; }
+
+    virtual void OnFlashMessageHandler(int flashId, CAtlString message) { }
+
+    void OnPenDown(tagPOINT point, const CAtlString& red, const CAtlString& green, const CAtlString& blue,
+        const CAtlString& thickness, long tid, long pid, long bid, float zoom) override
+    {
+    }
+    void OnPenUp(tagPOINT point, long tid, long pid, long bid, float zoom) override { }
+    void OnPenMove(tagPOINT point, long tid, long pid, long bid, float zoom) override { }
+    void OnPenSelect(const CAtlString& red, const CAtlString& green, const CAtlString& blue,
+        const CAtlString& thickness, const CAtlString& opacity, long tid, long pid, long bid) override
+    {
+    }
+    void OnFlashEraser(long pid, long bid) override { }
+    void OnFlashNoTool(long pid, long bid) override { }
+    int GetEnhancedFlashID() override { return m_nFlashID; }
+    bool IsEventConsumed() override { return m_bEventConsumed; }
+    void OnSendDesktopBounds(int flashId, RectF desktop, RectF movie) override { }
+    void OnEnter() override;
+    void OnLeave() override;
+    void OnSelected() override;
+    void OnUnselected() override;
+    void ResetEventConsumedToFalse() override { m_bEventConsumed = false; }
+    void OnWndTransparency(int flashId, bool transparent, bool clickThrough) override { }
+    bool AcceptsPenInput() override { return m_bPenInput; }
+
+    // The content's listeners; for now the container's own.
+    virtual void addAnnotationFlashListeners();
+    virtual void removeAnnotationFlashListeners();
+
+    void DisplayUpgradeFlashMsg(int code) override;
+    boost::shared_ptr<GXBitmap> GetGenericFlashBMP() override { return {}; }
+    void HideBitmap() override;
+    void DisplayBitmap(float zoom, bool show) override;
+    // Tells the content through the localisation family.
+    void OnLanguageChanged(const CAtlString& language) override;
+    void OnVisibleDocumentChanged(CRect visible) override;
+
+    IFlashInterface* GetFlashContainer() const { return m_pFlashInterface; }
+    bool IsHookedUp() const { return m_bHookedUp; }
+    bool IsQuietPlayerCheck() const { return m_bQuietPlayerCheck; }
+    const COrvanDirectoryPath& GetDropFolder() const { return m_dropFolder; }
+    const CFlashResource& GetResources() const { return m_resources; }
+    const boost::shared_ptr<CPointFilterChain>& GetPointFilterChain() const { return m_pFilterChain; }
+
+protected:
+    // Marks the object changed while marking is on.
+    void MarkDirty();
+    // The folder the content's resource files live in; empty without a
+    // movie or when the movie path names no folder.
+    COrvanDirectoryPath ResourceFolder() const;
+
+    IAppWindowInformation* m_pWindowInformation = nullptr;
+    IFlashInterface* m_pFlashInterface = nullptr;
+    float m_fZoomRatio = 1.0f;
+    RectF m_rcInvalid { 0, 0, 0, 0 };
+    ANNOTATION_TYPE m_type;
+    float m_fTitleBarHeight = 5.0f;
+    IRedrawAdvise* m_pRedrawAdvise = nullptr;
+    CAtlString m_strLegacyLink;
+    CAtlString m_strSavedState;
+    COrvanFilePath m_moviePath;
+    CAtlString m_strFileToken;
+    CAtlString m_strResourceFolderName = L"resources";
+    CSize m_movieSize = CSize(64, 64);
+    CAtlStringA m_strHelpLocation;
+    CAtlStringA m_strAboutLocation;
+    bool m_bEventConsumed = false;
+    boost::shared_ptr<CPointFilterChain> m_pFilterChain;
+    bool m_bDirty = false;
+    bool m_bDirtyMarkingOn = true;
+    bool m_bTransparent = false;
+    bool m_bClickThrough = true;
+    bool m_bShowBorder = true;
+    bool m_bSmoothInk = false;
+    CAtlString m_strTitle;
+    bool m_bShowTitleBar = true;
+    bool m_bPenInput = false;
+    bool m_bSelectedSent = false;
+    bool m_bHookedUp = false;
+    int m_nFlashID;
+    int m_listenerIds[12];
+    float m_fTitleBarOffset = 0.0f;
+    bool m_bDropAware = false;
+    CAtlString m_strDropState;
+    bool m_bDropPending = false;
+    bool m_bDropStateKnown = false;
+    CAtlArray<COrvanFilePath> m_pendingDropFiles;
+    CFlashResource m_resources;
+    // One folder per object, so one object's cleaning never takes the
+    // files another has parked.
+    COrvanDirectoryPath m_dropFolder;
+    bool m_bFirstVideoThumbnail = true;
+    bool m_bQuietPlayerCheck = false;
+};
+
+// Marks the start file of a legacy Flash package: "startingfile.txt" in
+// folder holding startFile (low byte of each character, no line end). The
+// first argument is not read.
+HRESULT CreateZWGFile(const COrvanFilePath& file, const COrvanDirectoryPath& folder, const CAtlString& startFile);
