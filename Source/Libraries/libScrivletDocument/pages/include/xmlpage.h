@@ -68,6 +68,7 @@ HRESULT WriteProtectedLayerElement(IORVANXMLWriter* writer, CTemplateInfo* page,
 // the page (once when width and height are 0); 0.
 HRESULT WritePatternElement(IORVANXMLWriter* writer, const char* id, long y, int width, int height,
     IAnnotation4Base* piece, XSAVE flavour);
-// Every non-null object, even after a failure; 0 or the last failure.
+// Every non-null object, even after a failure; 0, the last failure, or
+// else the last other result that was not 0.
 HRESULT WritePageAnnotationsToXML(
     IORVANXMLWriter* writer, XSAVE flavour, CAnnotationArray& objects, long pageNumber);

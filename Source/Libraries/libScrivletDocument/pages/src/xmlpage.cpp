@@ -345,6 +345,7 @@ HRESULT WritePageAnnotationsToXML(
     IORVANXMLWriter* writer, XSAVE flavour, CAnnotationArray& objects, long pageNumber)
 {
     HRESULT last = S_OK;
+    HRESULT lastFailure = S_OK;
     for (size_t i = 0; i < objects.GetCount(); ++i) {
         IAnnotation4Base* object = objects[i];
         if (!object)
@@ -352,8 +353,11 @@ HRESULT WritePageAnnotationsToXML(
         const HRESULT result = object->SaveToXML(flavour, writer, pageNumber);
         if (result != S_OK)
             last = result;
+        if (result < 0)
+            lastFailure = result;
     }
-    return last;
+    // A later object answering S_FALSE must not hide an object that failed.
+    return lastFailure < 0 ? lastFailure : last;
 }
 
 HRESULT CTemplateInfo::MoveAnnotationsToProtectedLayer()

@@ -5,6 +5,7 @@
 // lesson files never lead out of the working folder: a path made from one is
 // empty unless it lies inside the folder as the file system sees it.
 
+#include "NormalizeUnicodeString.h"
 #include "CAtlMap.h"
 #include "ITempFileManagerEx.h"
 #include "LessonDeclarations.h"
@@ -148,7 +149,3 @@ private:
     bool m_isFromCompactGalleryItem = false;
     bool m_fromClone = false;
 };
-
-// The text in Unicode normalisation form C; printable ASCII and text that
-// cannot be normalised come back unchanged.
-CAtlString NormalizeUnicodeString(const CAtlString& text);
