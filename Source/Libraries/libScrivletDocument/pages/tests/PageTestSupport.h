@@ -77,6 +77,8 @@ public:
         return put_RawPosition(float(x), float(y), float(x + w), float(y + h), true);
     }
     RectF Bounds() const { return m_rcBounds; }
+    // The can-group property is read-only through the interface.
+    void SetCanGroup(bool canGroup) { m_bCanGroup = canGroup; }
 
     std::vector<Draw> draws;
     int saves = 0;
