@@ -59,6 +59,12 @@ public:
         ++saves;
         if (!writer)
             return E_INVALIDARG;
+        if (!groupClass.empty()) {
+            writer->startElement("g");
+            writer->WriteTextAttribute("class", groupClass.c_str());
+            writer->endElement("g");
+            return saveResult;
+        }
         writer->startElement("image");
         writer->WriteFloatAttribute("x", m_rcBounds.X);
         writer->WriteFloatAttribute("y", m_rcBounds.Y);
@@ -83,6 +89,8 @@ public:
     std::vector<Draw> draws;
     int saves = 0;
     HRESULT saveResult = S_OK;
+    // When set, saved as an empty "g" of this class.
+    std::string groupClass;
 };
 
 inline CComPtr<IAnnotation4Base> MakeTilePicture(ITempFileManager*)
