@@ -5,6 +5,7 @@
 #include "GXBrushConfigure.h"
 #include "CMyRectFillElement.h"
 #include "GXBrushHelper.h"
+#include "GermanProcessLocale.h"
 #include "MixedRealityHotspot.h"
 #include "PageTestSupport.h"
 #include "xmlpage.h"
@@ -322,4 +323,23 @@ TEST_F(PageSvgWriterTest, FillRectangleElement)
     EXPECT_EQ("<rect fill=\"url(#A)\" stroke=\"none\" x=\"-3\" y=\"4\" width=\"100%\" height=\"7\"/>"
               "<rect fill=\"url(#B)\" stroke=\"none\" x=\"0\" y=\"0\" width=\"5\" height=\"100%\"/>",
         pagestest::Text(writer));
+}
+
+TEST_F(PageSvgWriterTest, GermanDesktopWritesTheSameText)
+{
+    page.m_strPageID = L"page.de";
+    page.m_pHotspots.reset(new CMixedRealityHotspot);
+    page.m_pHotspots->SetEnable(true);
+    page.m_pHotspots->AddHotspot(1.5f, -0.25f, 1000.125f);
+    page.m_pRepeatingLayer = pagestest::Tile::Make(0, 0.5f, 100.5f, 150.75f, ANNOTATION_COLLECTION);
+    const std::string plain = PageSvgWriterWrite(page, 0);
+    EXPECT_NE(std::string::npos, plain.find("<hotspot>1.500000,-0.250000,1000.125000</hotspot>")) << plain;
+    for (GermanProcessLocale::Way way :
+        { GermanProcessLocale::CppGlobal, GermanProcessLocale::LcAllVariable, GermanProcessLocale::CLocaleOnly }) {
+        GermanProcessLocale german(way);
+        if (!german.available())
+            GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+        EXPECT_EQ(plain, PageSvgWriterWrite(page, 0)) << GermanProcessLocale::NameOf(way);
+        EXPECT_EQ(plain, PageSvgWriterWrite(page, 0)) << GermanProcessLocale::NameOf(way);
+    }
 }
