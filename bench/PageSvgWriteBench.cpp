@@ -28,11 +28,13 @@ struct PageSvgWriteFixture {
         for (int i = 0; i < kPageSvgWriteGroups; ++i) {
             CComPtr<IAnnotation4Base> group = CreateAnnotationObject(ANNOTATION_COLLECTION, nullptr);
             CComPtr<IAnnotation4List> list;
-            if (!group || FAILED(group->QueryInterface(UUID_IAnnotation4List, reinterpret_cast<void**>(&list.p))))
+            if (!group
+                || FAILED(group->QueryInterface(UUID_IAnnotation4List, reinterpret_cast<void**>(&list.p))))
                 return;
             CComPtr<IAnnotation4Base> box;
             box.Attach(new TestBox);
-            box->put_RawPosition(float(i % 700), float(i % 500), float(i % 700 + 20), float(i % 500 + 20), true);
+            box->put_RawPosition(
+                float(i % 700), float(i % 500), float(i % 700 + 20), float(i % 500 + 20), true);
             list->InsertAnnotation2(box, -1);
             page.m_arrAnnotations.Add(group);
         }
@@ -81,8 +83,8 @@ int main(int argc, char** argv)
     return RunBenchmarks<QGuiApplication>(
         argc, argv,
         [](const RatioReporter& reporter) {
-            if (const auto ratio = reporter.Ratio(
-                    "BM_WritePageToXML/repeats:5/real_time", "BM_GenerateXMLStringFromAnnotation/repeats:5/real_time"))
+            if (const auto ratio = reporter.Ratio("BM_WritePageToXML/repeats:5/real_time",
+                    "BM_GenerateXMLStringFromAnnotation/repeats:5/real_time"))
                 std::printf("WritePageToXML / GenerateXMLStringFromAnnotation time ratio: %.2f\n", *ratio);
         },
         [] {

@@ -35,13 +35,15 @@ void PageHotspotsFuzzOne(TiXmlElement* element)
     FUZZ_CHECK(list.GetHotspotNumber() <= children + 1);
     FUZZ_CHECK(appended == (list.GetHotspotNumber() > 1));
     FUZZ_CHECK(list.GetHotspot(0).IsEqual(1, 2, 3));
-    FUZZ_CHECK(list.GetHotspot(-1).IsEqual(0, 0, 0) && list.GetHotspot(list.GetHotspotNumber()).IsEqual(0, 0, 0));
+    FUZZ_CHECK(
+        list.GetHotspot(-1).IsEqual(0, 0, 0) && list.GetHotspot(list.GetHotspotNumber()).IsEqual(0, 0, 0));
 
     const std::string written = PageHotspotsFuzzWrite(list);
     boost::shared_ptr<TiXmlDocument> document(new TiXmlDocument);
     // Texts with characters XML cannot carry do not read back; the list
     // itself must still hold together.
-    if (FAILED(TiXmlHelper::InitializeTiXmlDocumentFromText(document, written.c_str())) || !document->RootElement())
+    if (FAILED(TiXmlHelper::InitializeTiXmlDocumentFromText(document, written.c_str()))
+        || !document->RootElement())
         return;
     CMixedRealityHotspot again;
     again.LoadFromXML(document->RootElement());

@@ -3,9 +3,8 @@
 #include "IGraphics3DUtil.h"
 #include "IORVANXMLWriter.h"
 
-#include <tinyxml.h>
-
 #include <cstdlib>
+#include <tinyxml.h>
 
 // Attached by the host before any page asks for an overlay; not guarded.
 static IGraphics3DUtil* _pGraphics3DUtil = nullptr;

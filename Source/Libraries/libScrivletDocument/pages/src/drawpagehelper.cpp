@@ -42,8 +42,8 @@ bool DrawPageHelperTileable(float size)
 // end, so tiling allocates nothing per tile.
 class DrawPageHelperTiler {
 public:
-    DrawPageHelperTiler(const boost::shared_ptr<GXGraphicsContext>& context, IAnnotation4Base* piece, bool draw,
-        const CRect* clip, bool integerClip)
+    DrawPageHelperTiler(const boost::shared_ptr<GXGraphicsContext>& context, IAnnotation4Base* piece,
+        bool draw, const CRect* clip, bool integerClip)
         : m_context(context)
         , m_piece(piece)
         , m_draw(draw)
@@ -67,7 +67,8 @@ public:
             m_piece->DrawAnnotation(m_context, &update, m_draw, 1.0f);
         } else {
             m_piece->DrawAnnotation(m_context,
-                RectF(float(m_clip->left), float(m_clip->top), float(m_clip->Width()), float(m_clip->Height())),
+                RectF(
+                    float(m_clip->left), float(m_clip->top), float(m_clip->Width()), float(m_clip->Height())),
                 m_draw, 1.0f);
         }
     }
@@ -206,7 +207,8 @@ void DrawPageHelper(boost::shared_ptr<GXGraphicsContext> context, CRect target, 
     const float k = DrawPageHelperFitScale(target, pageHeight);
     context->ScaleTransform(k, k);
     context->SetSmoothingMode(draw ? GXSmoothingModeNone : GXSmoothingModeAntiAlias);
-    DrawPageHelper(context, draw, keepPlayers, objects, background, pageHeight, nonRepeating, repeating, render, k);
+    DrawPageHelper(
+        context, draw, keepPlayers, objects, background, pageHeight, nonRepeating, repeating, render, k);
 }
 
 void DrawPageHelper2(const boost::shared_ptr<GXGraphicsContext>& context, bool draw, bool keepPlayers,
@@ -217,7 +219,8 @@ void DrawPageHelper2(const boost::shared_ptr<GXGraphicsContext>& context, bool d
         return;
     const RectF page(0, 0, 800, float(pageHeight));
     background.m_LinearGradientBrush.m_Bounds = page;
-    if (background.m_BrushType == GXBrushConfigure::Texture || background.m_BrushType == GXBrushConfigure::Hatch) {
+    if (background.m_BrushType == GXBrushConfigure::Texture
+        || background.m_BrushType == GXBrushConfigure::Hatch) {
         GXSolidBrush white(Color(255, 255, 255, 255));
         context->FillRectangle(&white, page);
     }
@@ -245,5 +248,6 @@ void DrawPageHelper2(const boost::shared_ptr<GXGraphicsContext>& context, CRect 
     const float k = DrawPageHelperFitScale(target, pageHeight);
     context->ScaleTransform(k, k);
     context->SetSmoothingMode(draw ? GXSmoothingModeNone : GXSmoothingModeAntiAlias);
-    DrawPageHelper2(context, draw, keepPlayers, objects, background, pageHeight, nonRepeating, repeating, render, k);
+    DrawPageHelper2(
+        context, draw, keepPlayers, objects, background, pageHeight, nonRepeating, repeating, render, k);
 }

@@ -19,11 +19,10 @@
 #include "TiXmlHelper.h"
 #include "drawpagehelper.h"
 
-#include <tinyxml.h>
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <tinyxml.h>
 
 int CTemplateInfo::m_iPageWidth = 800;
 int CTemplateInfo::m_iPageHeight = 600;
@@ -31,7 +30,8 @@ int CTemplateInfo::m_iPageHeight = 600;
 namespace {
 
 constexpr const char* kTemplateInfoSource = "xmlpage.cpp";
-constexpr const char* kTemplateInfoDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
+constexpr const char* kTemplateInfoDeclaration
+    = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
 
 // A piece's edge or size as an integer: non-finite values give 0 and huge
 // ones are held to the int range, so a hostile size is no undefined cast.
@@ -99,7 +99,8 @@ void TemplateInfoWriteBackground(IORVANXMLWriter* writer, const CTemplateInfo& p
         if (colour.GetR() == 255 && colour.GetG() == 255 && colour.GetB() == 255)
             break;
         CAtlStringA fill;
-        fill.Format("#%02x%02x%02x", unsigned(colour.GetR()), unsigned(colour.GetG()), unsigned(colour.GetB()));
+        fill.Format(
+            "#%02x%02x%02x", unsigned(colour.GetR()), unsigned(colour.GetG()), unsigned(colour.GetB()));
         TemplateInfoBackgroundRect(writer);
         writer->WriteTextAttribute("fill", fill.GetString());
         TemplateInfoWriteBrushId(writer, brush.m_ID);
@@ -271,7 +272,8 @@ HRESULT WriteProtectedLayerElement(IORVANXMLWriter* writer, CTemplateInfo* page,
     if (corner)
         WritePatternElement(writer, "TopLeftPattern", 0, 0, 0, corner, flavour);
     if (repeating)
-        WritePatternElement(writer, repeatingId, repeatingY, repeatingWidth, repeatingHeight, repeating, flavour);
+        WritePatternElement(
+            writer, repeatingId, repeatingY, repeatingWidth, repeatingHeight, repeating, flavour);
     if (!webExport)
         writer->endElement("defs");
 
@@ -364,7 +366,8 @@ HRESULT CTemplateInfo::MoveAnnotationsToProtectedLayer()
 {
     CComPtr<IAnnotation4Base> group = CreateAnnotationObject(ANNOTATION_COLLECTION, m_pTempFileManager);
     CComPtr<IAnnotation4List> list;
-    if (!group || FAILED(group->QueryInterface(UUID_IAnnotation4List, reinterpret_cast<void**>(&list.p))) || !list)
+    if (!group || FAILED(group->QueryInterface(UUID_IAnnotation4List, reinterpret_cast<void**>(&list.p)))
+        || !list)
         return E_FAIL;
 
     int next = 0;
@@ -414,8 +417,8 @@ HRESULT CTemplateInfo::MoveAnnotationsToProtectedLayer()
     return S_OK;
 }
 
-static HRESULT TemplateInfoSaveGalleryItem(
-    CTemplateInfo& page, const COrvanFilePath& file, const bool* keepClasses, const COrvanDirectoryPath& workFolder)
+static HRESULT TemplateInfoSaveGalleryItem(CTemplateInfo& page, const COrvanFilePath& file,
+    const bool* keepClasses, const COrvanDirectoryPath& workFolder)
 {
     CComPtr<IORVANXMLWriter> writer;
     const HRESULT created = IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer);
@@ -473,10 +476,12 @@ static HRESULT TemplateInfoSaveGalleryItem(
     if (keepClasses)
         return CGalleryItemFileHelper::SavePageToCompactGalleryItemFile(
             file, text, objects, preview, page.m_Brush, &folder);
-    return CGalleryItemFileHelper::SavePageToGalleryItemFile(file, text, objects, preview, page.m_Brush, &folder);
+    return CGalleryItemFileHelper::SavePageToGalleryItemFile(
+        file, text, objects, preview, page.m_Brush, &folder);
 }
 
-HRESULT CTemplateInfo::SavePageToGalleryItemFile(const COrvanFilePath& file, const COrvanDirectoryPath& workFolder)
+HRESULT CTemplateInfo::SavePageToGalleryItemFile(
+    const COrvanFilePath& file, const COrvanDirectoryPath& workFolder)
 {
     return TemplateInfoSaveGalleryItem(*this, file, nullptr, workFolder);
 }

@@ -46,8 +46,10 @@ TEST(PageDrawingTilingTest, CornerPieceThenColumnsWithTopTiles)
 {
     pagestest::Tile* corner = nullptr;
     pagestest::Tile* piece = nullptr;
-    CComPtr<IAnnotation4Base> cornerPiece = pagestest::Tile::Make(0, 0, 200, 150, ANNOTATION_COLLECTION, &corner);
-    CComPtr<IAnnotation4Base> repeating = pagestest::Tile::Make(0, 0, 100, 100, ANNOTATION_COLLECTION, &piece);
+    CComPtr<IAnnotation4Base> cornerPiece
+        = pagestest::Tile::Make(0, 0, 200, 150, ANNOTATION_COLLECTION, &corner);
+    CComPtr<IAnnotation4Base> repeating
+        = pagestest::Tile::Make(0, 0, 100, 100, ANNOTATION_COLLECTION, &piece);
     CRect area(0, 0, 800, 600);
     DrawProtectedLayerHelper({}, area, cornerPiece, repeating, true, CRect(0, 0, 0, 0));
 
@@ -72,7 +74,8 @@ TEST(PageDrawingTilingTest, CornerPieceThenColumnsWithTopTiles)
 TEST(PageDrawingTilingTest, WithoutCornerPieceTheFirstColumnIsDrawnTwice)
 {
     pagestest::Tile* piece = nullptr;
-    CComPtr<IAnnotation4Base> repeating = pagestest::Tile::Make(10, 20, 110, 120, ANNOTATION_COLLECTION, &piece);
+    CComPtr<IAnnotation4Base> repeating
+        = pagestest::Tile::Make(10, 20, 110, 120, ANNOTATION_COLLECTION, &piece);
     CRect area(0, 0, 800, 600);
     const CRect clip(5, 6, 105, 56);
     DrawProtectedLayerHelper({}, area, nullptr, repeating, false, clip);
@@ -102,8 +105,10 @@ TEST(PageDrawingTilingTest, PiecesThatCannotTileDrawOnlyTheCorner)
     for (const auto& size : sizes) {
         pagestest::Tile* corner = nullptr;
         pagestest::Tile* piece = nullptr;
-        CComPtr<IAnnotation4Base> cornerPiece = pagestest::Tile::Make(0, 0, 200, 150, ANNOTATION_COLLECTION, &corner);
-        CComPtr<IAnnotation4Base> repeating = pagestest::Tile::Make(0, 0, 0, 100, ANNOTATION_COLLECTION, &piece);
+        CComPtr<IAnnotation4Base> cornerPiece
+            = pagestest::Tile::Make(0, 0, 200, 150, ANNOTATION_COLLECTION, &corner);
+        CComPtr<IAnnotation4Base> repeating
+            = pagestest::Tile::Make(0, 0, 0, 100, ANNOTATION_COLLECTION, &piece);
         piece->put_RawPosition(0, 0, size.width, size.height, true);
         CRect area(0, 0, 800, 600);
         DrawProtectedLayerHelper({}, area, cornerPiece, repeating, true, CRect(0, 0, 0, 0));
@@ -117,7 +122,8 @@ TEST(PageDrawingTilingTest, LowOrNonFiniteHeightsGiveOnlyTopTiles)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     for (float height : { 0.5f, nan, std::numeric_limits<float>::infinity() }) {
         pagestest::Tile* piece = nullptr;
-        CComPtr<IAnnotation4Base> repeating = pagestest::Tile::Make(0, 0, 100, 1, ANNOTATION_COLLECTION, &piece);
+        CComPtr<IAnnotation4Base> repeating
+            = pagestest::Tile::Make(0, 0, 100, 1, ANNOTATION_COLLECTION, &piece);
         piece->put_RawPosition(0, 0, 100, height, true);
         CRect area(0, 0, 800, 600);
         DrawProtectedLayerHelper({}, area, nullptr, repeating, true, CRect(0, 0, 0, 0));
@@ -146,8 +152,10 @@ TEST(PageDrawingTilingTest, ColumnOnlyFormUsesTheClipEverywhere)
 {
     pagestest::Tile* corner = nullptr;
     pagestest::Tile* piece = nullptr;
-    CComPtr<IAnnotation4Base> cornerPiece = pagestest::Tile::Make(0, 0, 200, 150, ANNOTATION_COLLECTION, &corner);
-    CComPtr<IAnnotation4Base> repeating = pagestest::Tile::Make(0, 0, 100, 100, ANNOTATION_COLLECTION, &piece);
+    CComPtr<IAnnotation4Base> cornerPiece
+        = pagestest::Tile::Make(0, 0, 200, 150, ANNOTATION_COLLECTION, &corner);
+    CComPtr<IAnnotation4Base> repeating
+        = pagestest::Tile::Make(0, 0, 100, 100, ANNOTATION_COLLECTION, &piece);
     CRect area(0, 0, 800, 600);
     CRect clip(1, 2, 31, 42);
     DrawProtectedLayerHelper({}, area, clip, cornerPiece, repeating, true);
@@ -184,15 +192,18 @@ TEST(PageDrawingPageTest, KeepPlayersScalesAndTheRendererSeesTheGivenScale)
                 tile->draws.clear();
             render.calls.clear();
             if (variant == 0)
-                DrawPageHelper(context, true, keepPlayers, objects, 0xFFFFFF, 600, nullptr, nullptr, &render, 0.25f);
+                DrawPageHelper(
+                    context, true, keepPlayers, objects, 0xFFFFFF, 600, nullptr, nullptr, &render, 0.25f);
             else
-                DrawPageHelper2(context, true, keepPlayers, objects, background, 600, nullptr, nullptr, &render, 0.25f);
+                DrawPageHelper2(
+                    context, true, keepPlayers, objects, background, 600, nullptr, nullptr, &render, 0.25f);
             const float playerScale = keepPlayers ? -1.0f : 0.25f;
             ASSERT_EQ(1u, flash->draws.size());
             EXPECT_EQ(playerScale, flash->draws[0].scale);
             EXPECT_EQ(playerScale, video->draws[0].scale);
             EXPECT_EQ(0.25f, picture->draws[0].scale);
-            EXPECT_EQ(variant == 0 ? RectF(0, 0, 10000, 10000) : RectF(0, 0, 800, 600), picture->draws[0].clip);
+            EXPECT_EQ(
+                variant == 0 ? RectF(0, 0, 10000, 10000) : RectF(0, 0, 800, 600), picture->draws[0].clip);
             EXPECT_TRUE(afterGap->draws.empty()) << "a null entry ends the objects";
             ASSERT_EQ(3u, render.calls.size());
             EXPECT_EQ(static_cast<IAnnotation4Base*>(objects[0]), render.calls[0].first);
@@ -233,7 +244,8 @@ TEST(PageDrawingPageTest, TextureAndHatchBackgroundsArePaintedWhiteFirst)
         DrawPageHelper2(context, false, false, none, background, 450, nullptr, nullptr, nullptr, 1.0f);
         EXPECT_EQ(kind.fills, size_t(std::count(recording->calls.begin(), recording->calls.end(), "fill")))
             << kind.kind;
-        EXPECT_EQ(RectF(0, 0, 800, 450), background.m_LinearGradientBrush.m_Bounds) << "laid out over the page";
+        EXPECT_EQ(RectF(0, 0, 800, 450), background.m_LinearGradientBrush.m_Bounds)
+            << "laid out over the page";
     }
 }
 
@@ -254,11 +266,11 @@ TEST(PageDrawingPageTest, FittingTranslatesScalesAndRestores)
             GXBrushConfigure background;
             background.SetDefault();
             if (variant == 0)
-                DrawPageHelper(context, CRect(100, 50, 500, 350), draw, false, objects, 0xFFFFFF, 600, nullptr,
-                    nullptr, nullptr);
+                DrawPageHelper(context, CRect(100, 50, 500, 350), draw, false, objects, 0xFFFFFF, 600,
+                    nullptr, nullptr, nullptr);
             else
-                DrawPageHelper2(context, CRect(100, 50, 500, 350), draw, false, objects, background, 600, nullptr,
-                    nullptr, nullptr);
+                DrawPageHelper2(context, CRect(100, 50, 500, 350), draw, false, objects, background, 600,
+                    nullptr, nullptr, nullptr);
             ASSERT_GE(recording->calls.size(), 3u);
             EXPECT_EQ("translate 100.000000 50.000000", recording->calls[0]);
             EXPECT_EQ("scale 0.500000 0.500000", recording->calls[1]);
@@ -272,6 +284,7 @@ TEST(PageDrawingPageTest, FittingTranslatesScalesAndRestores)
     picture->draws.clear();
     GXBrushConfigure background;
     DrawPageHelper({}, CRect(0, 0, 80, 60), true, false, objects, 0, 600, nullptr, nullptr, nullptr);
-    DrawPageHelper2({}, CRect(0, 0, 80, 60), true, false, objects, background, 600, nullptr, nullptr, nullptr);
+    DrawPageHelper2(
+        {}, CRect(0, 0, 80, 60), true, false, objects, background, 600, nullptr, nullptr, nullptr);
     EXPECT_TRUE(picture->draws.empty()) << "a null context draws nothing";
 }

@@ -63,7 +63,8 @@ protected:
         if (!root)
             return classes;
         for (TiXmlElement* top = root->FirstChildElement("g"); top; top = top->NextSiblingElement("g"))
-            for (TiXmlElement* nested = top->FirstChildElement("g"); nested; nested = nested->NextSiblingElement("g"))
+            for (TiXmlElement* nested = top->FirstChildElement("g"); nested;
+                 nested = nested->NextSiblingElement("g"))
                 classes.push_back(nested->Attribute("class") ? nested->Attribute("class") : "");
         return classes;
     }
@@ -80,9 +81,10 @@ TEST_F(PageGalleryItemTest, PackageHoldsThePageAndItsPreview)
     ASSERT_EQ(S_OK, page.SavePageToGalleryItemFile(target, COrvanDirectoryPath()));
 
     const std::string svg = Entry(target, L"page0.svg");
-    EXPECT_EQ(0u, svg.find("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><svg width=\"800\" "
-                           "height=\"600\" xml:id=\"page.77\"><title>Gr\xc3\xbc\xc3\x9f"
-                           "e</title>"))
+    EXPECT_EQ(0u,
+        svg.find("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><svg width=\"800\" "
+                 "height=\"600\" xml:id=\"page.77\"><title>Gr\xc3\xbc\xc3\x9f"
+                 "e</title>"))
         << svg;
     EXPECT_EQ(std::string::npos, svg.find("<?xml", 1)) << "one declaration only";
     TiXmlDocument document;
@@ -92,20 +94,19 @@ TEST_F(PageGalleryItemTest, PackageHoldsThePageAndItsPreview)
     EXPECT_EQ(std::string("svg"), document.RootElement()->Value());
 
     const std::string png = Entry(target, L"preview.png");
-    const QImage preview = QImage::fromData(reinterpret_cast<const uchar*>(png.data()), int(png.size()), "PNG");
+    const QImage preview
+        = QImage::fromData(reinterpret_cast<const uchar*>(png.data()), int(png.size()), "PNG");
     EXPECT_EQ(128, preview.width());
     EXPECT_EQ(96, preview.height());
     // The black tiles of the protected layer cover the whole preview, as the
     // page is drawn scaled into it.
     EXPECT_EQ(qRgb(0, 0, 0), preview.pixel(0, 0) | 0xFF000000u);
     EXPECT_EQ(qRgb(0, 0, 0), preview.pixel(127, 95) | 0xFF000000u);
-    EXPECT_EQ(RectF(0, 0, 100, 100),
-        [&] {
-            RectF bounds;
-            page.m_pRepeatingLayer->get_RawPosition(&bounds);
-            return bounds;
-        }())
-        << "saving leaves the description as it was";
+    EXPECT_EQ(RectF(0, 0, 100, 100), [&] {
+        RectF bounds;
+        page.m_pRepeatingLayer->get_RawPosition(&bounds);
+        return bounds;
+    }()) << "saving leaves the description as it was";
 }
 
 TEST_F(PageGalleryItemTest, CompactFormRenamesNestedGroupsUnlessAskedToKeepThem)

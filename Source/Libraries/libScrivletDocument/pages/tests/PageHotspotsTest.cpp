@@ -6,9 +6,8 @@
 #include "IORVANXMLWriter.h"
 #include "MixedRealityHotspot.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <string>
 #include <tinyxml.h>
 
@@ -122,8 +121,9 @@ TEST(PageHotspotsXmlTest, WritesCoordinatesAndOnlyTheTextsGiven)
     CHotspot full(-1, 0.25f, 3);
     full.m_strComment = L"Gr\u00fc\u00dfe <b>";
     full.m_strLink = L"https://orvan.example/?a=1&b=2";
-    EXPECT_EQ("<hotspot comment=\"Gr\xc3\xbc\xc3\x9f"
-              "e &lt;b&gt;\" link=\"https://orvan.example/?a=1&amp;b=2\">-1.000000,0.250000,3.000000</hotspot>",
+    EXPECT_EQ(
+        "<hotspot comment=\"Gr\xc3\xbc\xc3\x9f"
+        "e &lt;b&gt;\" link=\"https://orvan.example/?a=1&amp;b=2\">-1.000000,0.250000,3.000000</hotspot>",
         PageHotspotWritten(full));
 
     CMixedRealityHotspot list;

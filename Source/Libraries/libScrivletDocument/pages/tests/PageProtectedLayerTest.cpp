@@ -60,11 +60,13 @@ TEST_F(PageProtectedLayerTest, CornerPieceAndAColumnOfClones)
     page.m_pRepeatingLayer = pagestest::Tile::Make(30, 0, 130, 100, ANNOTATION_COLLECTION, &piece);
     EXPECT_EQ(S_OK, page.MoveAnnotationsToProtectedLayer());
 
-    ASSERT_NE(static_cast<IAnnotation4Base*>(corner), static_cast<IAnnotation4Base*>(page.m_pNonRepeatingLayer));
+    ASSERT_NE(
+        static_cast<IAnnotation4Base*>(corner), static_cast<IAnnotation4Base*>(page.m_pNonRepeatingLayer));
     CComPtr<IAnnotation4List> group = PageProtectedLayerList(page.m_pNonRepeatingLayer);
     ASSERT_TRUE(group);
     ASSERT_EQ(6u, group->GetCount());
-    EXPECT_EQ(static_cast<IAnnotation4Base*>(corner), static_cast<IAnnotation4Base*>(group->GetSubAnnotationByIndex(0)));
+    EXPECT_EQ(static_cast<IAnnotation4Base*>(corner),
+        static_cast<IAnnotation4Base*>(group->GetSubAnnotationByIndex(0)));
     for (unsigned i = 1; i < 6; ++i)
         EXPECT_EQ(RectF(30, 150 + 100 * float(i - 1), 100, 100),
             PageProtectedLayerBounds(group->GetSubAnnotationByIndex(i)))
@@ -94,24 +96,29 @@ TEST_F(PageProtectedLayerTest, LockedGroupableObjectsMoveUnlocked)
     CComPtr<IAnnotation4Base> otherLock = PageProtectedLayerObject(2, true);
     CComPtr<IAnnotation4Base> moved2 = PageProtectedLayerObject(30, true);
     CComPtr<IAnnotation4Base> moved3 = PageProtectedLayerObject(30, true);
-    for (IAnnotation4Base* object : { static_cast<IAnnotation4Base*>(moved1), static_cast<IAnnotation4Base*>(cannotGroup),
-             static_cast<IAnnotation4Base*>(otherLock), static_cast<IAnnotation4Base*>(moved2),
-             static_cast<IAnnotation4Base*>(moved3) })
+    for (IAnnotation4Base* object : { static_cast<IAnnotation4Base*>(moved1),
+             static_cast<IAnnotation4Base*>(cannotGroup), static_cast<IAnnotation4Base*>(otherLock),
+             static_cast<IAnnotation4Base*>(moved2), static_cast<IAnnotation4Base*>(moved3) })
         page.m_arrAnnotations.Add(CComPtr<IAnnotation4Base>(object));
     EXPECT_EQ(S_OK, page.MoveAnnotationsToProtectedLayer());
 
     ASSERT_EQ(2u, page.m_arrAnnotations.GetCount());
-    EXPECT_EQ(static_cast<IAnnotation4Base*>(cannotGroup), static_cast<IAnnotation4Base*>(page.m_arrAnnotations[0]));
-    EXPECT_EQ(static_cast<IAnnotation4Base*>(otherLock), static_cast<IAnnotation4Base*>(page.m_arrAnnotations[1]));
+    EXPECT_EQ(static_cast<IAnnotation4Base*>(cannotGroup),
+        static_cast<IAnnotation4Base*>(page.m_arrAnnotations[0]));
+    EXPECT_EQ(
+        static_cast<IAnnotation4Base*>(otherLock), static_cast<IAnnotation4Base*>(page.m_arrAnnotations[1]));
     EXPECT_EQ(30, PageProtectedLayerLock(cannotGroup));
     CComPtr<IAnnotation4List> group = PageProtectedLayerList(page.m_pNonRepeatingLayer);
     ASSERT_TRUE(group);
     ASSERT_EQ(3u, group->GetCount());
-    EXPECT_EQ(static_cast<IAnnotation4Base*>(moved1), static_cast<IAnnotation4Base*>(group->GetSubAnnotationByIndex(0)));
-    EXPECT_EQ(static_cast<IAnnotation4Base*>(moved2), static_cast<IAnnotation4Base*>(group->GetSubAnnotationByIndex(1)));
-    EXPECT_EQ(static_cast<IAnnotation4Base*>(moved3), static_cast<IAnnotation4Base*>(group->GetSubAnnotationByIndex(2)));
-    for (IAnnotation4Base* object : { static_cast<IAnnotation4Base*>(moved1), static_cast<IAnnotation4Base*>(moved2),
-             static_cast<IAnnotation4Base*>(moved3) })
+    EXPECT_EQ(static_cast<IAnnotation4Base*>(moved1),
+        static_cast<IAnnotation4Base*>(group->GetSubAnnotationByIndex(0)));
+    EXPECT_EQ(static_cast<IAnnotation4Base*>(moved2),
+        static_cast<IAnnotation4Base*>(group->GetSubAnnotationByIndex(1)));
+    EXPECT_EQ(static_cast<IAnnotation4Base*>(moved3),
+        static_cast<IAnnotation4Base*>(group->GetSubAnnotationByIndex(2)));
+    for (IAnnotation4Base* object : { static_cast<IAnnotation4Base*>(moved1),
+             static_cast<IAnnotation4Base*>(moved2), static_cast<IAnnotation4Base*>(moved3) })
         EXPECT_EQ(0, PageProtectedLayerLock(object));
 }
 

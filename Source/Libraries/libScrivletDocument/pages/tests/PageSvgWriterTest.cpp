@@ -2,8 +2,8 @@
 // every save flavour, backgrounds by fill kind, the protected group and its
 // web-page expansion, and failing objects.
 
-#include "GXBrushConfigure.h"
 #include "CMyRectFillElement.h"
+#include "GXBrushConfigure.h"
 #include "GXBrushHelper.h"
 #include "GermanProcessLocale.h"
 #include "MixedRealityHotspot.h"
@@ -24,7 +24,8 @@ bool PageSvgWriterHasHeader(int flavour)
     return flavour == 0 || flavour == 3 || flavour == 6;
 }
 
-std::string PageSvgWriterWrite(CTemplateInfo& page, int flavour, long pageNumber = 3, HRESULT* result = nullptr)
+std::string PageSvgWriterWrite(
+    CTemplateInfo& page, int flavour, long pageNumber = 3, HRESULT* result = nullptr)
 {
     CComPtr<IORVANXMLWriter> writer;
     EXPECT_EQ(S_OK, IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer.p));
@@ -50,7 +51,8 @@ std::string PageSvgWriterStart(int flavour, long height, const std::string& more
     const std::string h = std::to_string(height);
     std::string start = "<svg width=\"800\" height=\"" + h + "\"" + more;
     if (flavour == 4)
-        start += " id=\"page3\" x=\"130\" y=\"90\" preserveAspectRatio=\"xMinYMin meet\" viewBox=\"0 0 800 " + h + "\"";
+        start += " id=\"page3\" x=\"130\" y=\"90\" preserveAspectRatio=\"xMinYMin meet\" viewBox=\"0 0 800 "
+            + h + "\"";
     return start;
 }
 
@@ -114,16 +116,19 @@ TEST_F(PageSvgWriterTest, AttributesAndChildrenInOrder)
         page.m_pHotspots->SetEnable(false);
         const std::string start = PageSvgWriterStart(flavour, 600, " xml:id=\"page.1234\"");
         std::string attributes = start;
-        const std::string shade = " shadetype=\"2\" shadeleft=\"1\" shadetop=\"2\" shaderight=\"3\" shadebottom=\"4\"";
+        const std::string shade
+            = " shadetype=\"2\" shadeleft=\"1\" shadetop=\"2\" shaderight=\"3\" shadebottom=\"4\"";
         // The shade comes after x and y, before preserveAspectRatio.
         const size_t at = flavour == 4 ? attributes.find(" preserveAspectRatio") : attributes.size();
         attributes.insert(at, shade);
-        const std::string children = "<title>&lt;b&gt;Gr\xc3\xbc\xc3\x9f"
-                                     "e &amp; co&lt;/b&gt;</title>"
-                                     "<script type=\"text/rubyscript\"><![CDATA[puts 1 ]]]]><![CDATA[> 2]]></script>"
-                                     "<rect x=\"0\" y=\"0\" width=\"100%\" height=\"100%\" fill=\"#102030\" st_id=\"7\"/>";
+        const std::string children
+            = "<title>&lt;b&gt;Gr\xc3\xbc\xc3\x9f"
+              "e &amp; co&lt;/b&gt;</title>"
+              "<script type=\"text/rubyscript\"><![CDATA[puts 1 ]]]]><![CDATA[> 2]]></script>"
+              "<rect x=\"0\" y=\"0\" width=\"100%\" height=\"100%\" fill=\"#102030\" st_id=\"7\"/>";
         const std::string header = flavour == 0 ? kPageSvgWriterHeader : "";
-        EXPECT_EQ(header + attributes + ">" + children + "</svg>", PageSvgWriterWrite(page, flavour)) << flavour;
+        EXPECT_EQ(header + attributes + ">" + children + "</svg>", PageSvgWriterWrite(page, flavour))
+            << flavour;
 
         page.m_pHotspots->SetEnable(true);
         EXPECT_EQ(header + attributes
@@ -149,7 +154,8 @@ TEST_F(PageSvgWriterTest, BackgroundByFillKind)
         { GXBrushConfigure::Solid, 0x00FFFFFFu, 0x112233, 5, "" },
         { GXBrushConfigure::Solid, 0x80FFFFFFu, 0x112233, 5, "" },
         { GXBrushConfigure::Solid, 0x80FFFFFEu, 0x112233, 5, rect + " fill=\"#fffffe\" st_id=\"5\"/>" },
-        { GXBrushConfigure::Solid, 0xFF000000u, 0xFFFFFF, -1, rect + " fill=\"#000000\" st_id=\"4294967295\"/>" },
+        { GXBrushConfigure::Solid, 0xFF000000u, 0xFFFFFF, -1,
+            rect + " fill=\"#000000\" st_id=\"4294967295\"/>" },
         { GXBrushConfigure::Transparent, 0xFF000000u, 0xFFFFFF, 5, "" },
         { GXBrushConfigure::Transparent, 0xFF000000u, 0x332211, 9, rect + " fill=\"#112233\" st_id=\"9\"/>" },
     };
@@ -158,8 +164,9 @@ TEST_F(PageSvgWriterTest, BackgroundByFillKind)
         page.m_Brush.m_SolidBrush.m_Color = Color(c.colour);
         page.m_crBackgroundColor = c.legacy;
         page.m_Brush.m_ID = c.id;
-        const std::string expected
-            = c.expected.empty() ? PageSvgWriterStart(5, 600) + "/>" : PageSvgWriterStart(5, 600) + ">" + c.expected + "</svg>";
+        const std::string expected = c.expected.empty()
+            ? PageSvgWriterStart(5, 600) + "/>"
+            : PageSvgWriterStart(5, 600) + ">" + c.expected + "</svg>";
         EXPECT_EQ(expected, PageSvgWriterWrite(page, 5)) << c.kind << " " << std::hex << c.colour;
     }
 }
@@ -176,7 +183,8 @@ TEST_F(PageSvgWriterTest, PatternFillsWriteTheirDefinitionOncePerPage)
             const std::string text = PageSvgWriterWrite(*each, 0);
             EXPECT_EQ(1u, PageSvgWriterCount(text, "<defs class=\"st_brush\"")) << kind << text;
             EXPECT_NE(std::string::npos,
-                text.find("<rect x=\"0\" y=\"0\" width=\"100%\" height=\"100%\" style=\"fill:url(#12)\"/></svg>"))
+                text.find(
+                    "<rect x=\"0\" y=\"0\" width=\"100%\" height=\"100%\" style=\"fill:url(#12)\"/></svg>"))
                 << text;
             EXPECT_LT(text.find("<defs class=\"st_brush\""), text.find("style=\"fill:url(#12)\""));
             EXPECT_EQ(std::string::npos, text.find("st_id")) << text;
@@ -199,13 +207,15 @@ TEST_F(PageSvgWriterTest, ProtectedGroupPatternsAndFillsInEveryFlavourButTheWebP
         const std::string id = flavour == 2 ? "MainPattern" : "RepeatingPattern";
         const std::string expected = PageSvgWriterStart(flavour, 600)
             + "><g class=\"protected\"><defs>"
-              "<pattern id=\"TopLeftPattern\" patternUnits=\"userSpaceOnUse\" x=\"0\" y=\"0\" width=\"0\" height=\"0\">"
+              "<pattern id=\"TopLeftPattern\" patternUnits=\"userSpaceOnUse\" x=\"0\" y=\"0\" width=\"0\" "
+              "height=\"0\">"
               "<image x=\"0.00\" y=\"0.00\" width=\"200.70\" height=\"150.90\"/></pattern>"
               "<pattern id=\""
             + id
             + "\" patternUnits=\"userSpaceOnUse\" x=\"0\" y=\"150\" width=\"100\" height=\"101\">"
               "<image x=\"0.00\" y=\"150.90\" width=\"100.40\" height=\"100.50\"/></pattern></defs>"
-              "<rect fill=\"url(#TopLeftPattern)\" stroke=\"none\" x=\"0\" y=\"0\" width=\"200\" height=\"150\"/>"
+              "<rect fill=\"url(#TopLeftPattern)\" stroke=\"none\" x=\"0\" y=\"0\" width=\"200\" "
+              "height=\"150\"/>"
               "<rect fill=\"url(#"
             + id + ")\" stroke=\"none\" x=\"0\" y=\"150\" width=\"100\" height=\"100%\"/></g></svg>";
         const std::string header = PageSvgWriterHasHeader(flavour) ? kPageSvgWriterHeader : "";
@@ -216,11 +226,13 @@ TEST_F(PageSvgWriterTest, ProtectedGroupPatternsAndFillsInEveryFlavourButTheWebP
     page.m_pNonRepeatingLayer.Release();
     const std::string alone = PageSvgWriterWrite(page, 5);
     EXPECT_NE(std::string::npos,
-        alone.find("<g class=\"protected\"><defs><pattern id=\"RepeatingPattern\" patternUnits=\"userSpaceOnUse\" "
-                   "x=\"0\" y=\"0\" width=\"100\" height=\"101\">"))
+        alone.find(
+            "<g class=\"protected\"><defs><pattern id=\"RepeatingPattern\" patternUnits=\"userSpaceOnUse\" "
+            "x=\"0\" y=\"0\" width=\"100\" height=\"101\">"))
         << alone;
     EXPECT_NE(std::string::npos,
-        alone.find("<rect fill=\"url(#RepeatingPattern)\" stroke=\"none\" x=\"0\" y=\"0\" width=\"100\" height=\"100%\"/>"))
+        alone.find("<rect fill=\"url(#RepeatingPattern)\" stroke=\"none\" x=\"0\" y=\"0\" width=\"100\" "
+                   "height=\"100%\"/>"))
         << alone;
 }
 
@@ -235,8 +247,9 @@ TEST_F(PageSvgWriterTest, WebPageExpandsThePiecesAndPointsToThePagePicture)
     page.m_strPageID = L"page.42";
 
     const std::string text = PageSvgWriterWrite(page, 4, 7);
-    EXPECT_EQ(0u, text.find(PageSvgWriterStart(4, 600, " xml:id=\"page.42\"").replace(
-                      PageSvgWriterStart(4, 600, " xml:id=\"page.42\"").find("page3"), 5, "page7")))
+    EXPECT_EQ(0u,
+        text.find(PageSvgWriterStart(4, 600, " xml:id=\"page.42\"")
+                      .replace(PageSvgWriterStart(4, 600, " xml:id=\"page.42\"").find("page3"), 5, "page7")))
         << text;
     EXPECT_EQ(std::string::npos, text.find("<defs")) << text;
     EXPECT_EQ(std::string::npos, text.find("<pattern")) << text;
@@ -334,8 +347,8 @@ TEST_F(PageSvgWriterTest, GermanDesktopWritesTheSameText)
     page.m_pRepeatingLayer = pagestest::Tile::Make(0, 0.5f, 100.5f, 150.75f, ANNOTATION_COLLECTION);
     const std::string plain = PageSvgWriterWrite(page, 0);
     EXPECT_NE(std::string::npos, plain.find("<hotspot>1.500000,-0.250000,1000.125000</hotspot>")) << plain;
-    for (GermanProcessLocale::Way way :
-        { GermanProcessLocale::CppGlobal, GermanProcessLocale::LcAllVariable, GermanProcessLocale::CLocaleOnly }) {
+    for (GermanProcessLocale::Way way : { GermanProcessLocale::CppGlobal, GermanProcessLocale::LcAllVariable,
+             GermanProcessLocale::CLocaleOnly }) {
         GermanProcessLocale german(way);
         if (!german.available())
             GTEST_SKIP() << "de_DE.UTF-8 is not installed";

@@ -5,10 +5,10 @@
 // lesson files never lead out of the working folder: a path made from one is
 // empty unless it lies inside the folder as the file system sees it.
 
-#include "NormalizeUnicodeString.h"
 #include "CAtlMap.h"
 #include "ITempFileManagerEx.h"
 #include "LessonDeclarations.h"
+#include "NormalizeUnicodeString.h"
 #include "PAGE_ID.h"
 
 #include <boost/shared_ptr.hpp>
