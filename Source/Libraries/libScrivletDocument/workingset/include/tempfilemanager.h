@@ -8,6 +8,7 @@
 #include "CAtlMap.h"
 #include "ITempFileManagerEx.h"
 #include "LessonDeclarations.h"
+#include "NormalizeUnicodeString.h"
 #include "PAGE_ID.h"
 
 #include <boost/shared_ptr.hpp>
@@ -148,7 +149,3 @@ private:
     bool m_isFromCompactGalleryItem = false;
     bool m_fromClone = false;
 };
-
-// The text in Unicode normalisation form C; printable ASCII and text that
-// cannot be normalised come back unchanged.
-CAtlString NormalizeUnicodeString(const CAtlString& text);

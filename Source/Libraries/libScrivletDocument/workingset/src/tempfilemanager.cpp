@@ -20,8 +20,6 @@
 #include <memory>
 #include <string>
 #include <sys/stat.h>
-#include <unicode/normalizer2.h>
-#include <unicode/unistr.h>
 
 namespace {
 
@@ -101,39 +99,6 @@ bool TempFileManagerExtensionIn(const CAtlString& extension, std::initializer_li
 }
 
 } // namespace
-
-CAtlString NormalizeUnicodeString(const CAtlString& text)
-{
-    const int length = text.GetLength();
-    bool printable = true;
-    for (int i = 0; i < length; ++i) {
-        const wchar_t ch = text[i];
-        // Names on disk that are not UTF-8 hold their bytes as lone
-        // surrogates; ICU would turn those into U+FFFD.
-        if ((ch >= 0xD800 && ch <= 0xDFFF) || static_cast<uint32_t>(ch) > 0x10FFFF)
-            return text;
-        if (ch < 0x20 || ch > 0x7E)
-            printable = false;
-    }
-    if (printable)
-        return text;
-    const icu::UnicodeString source
-        = icu::UnicodeString::fromUTF32(reinterpret_cast<const UChar32*>(text.GetString()), length);
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
-    if (U_FAILURE(status) || !nfc)
-        return text;
-    const icu::UnicodeString normalised = nfc->normalize(source, status);
-    if (status != U_ZERO_ERROR)
-        return text;
-    std::u32string buffer(static_cast<size_t>(normalised.countChar32()) + 1, U'\0');
-    UErrorCode convert = U_ZERO_ERROR;
-    const int32_t written = normalised.toUTF32(
-        reinterpret_cast<UChar32*>(buffer.data()), static_cast<int32_t>(buffer.size()), convert);
-    if (convert != U_ZERO_ERROR && convert != U_STRING_NOT_TERMINATED_WARNING)
-        return text;
-    return CAtlString(reinterpret_cast<const wchar_t*>(buffer.data()), written);
-}
 
 COrvanDirectoryPath CTempFileManager::SubFolder(const wchar_t* name) const
 {
