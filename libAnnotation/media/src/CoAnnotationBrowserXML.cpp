@@ -149,18 +149,17 @@ void CoAnnotationBrowser::TakeBackwardsCompatiblePicture(TiXmlElement* image)
     if (reference.GetLength() >= 6 && strncasecmp(reference.GetString(), "images", 6) == 0) {
         token = MakeWideStringFromUTF8String(reference);
     } else if (HasBase64Prefix(reference.GetString())) {
+        // A picture carried in the page (saved without a working set) is
+        // read as it is; nothing that does not read is kept.
         COrvanFilePath decoded;
-        const HRESULT hr = CreateTempFileFromBase64Bytes(
-            reference.GetString(), long(reference.GetLength()), &decoded, CAtlString(L".png"));
-        if (SUCCEEDED(hr)) {
-            if (m_pTempFileManager) {
-                m_pTempFileManager->CopyFileToWorkingSet(decoded, m_strComment, token);
-            } else if (const boost::shared_ptr<GXBitmap> picture = BrowserXmlReadPicture(decoded)) {
+        if (SUCCEEDED(CreateTempFileFromBase64Bytes(
+                reference.GetString(), long(reference.GetLength()), &decoded, CAtlString(L".png")))) {
+            if (const boost::shared_ptr<GXBitmap> picture = BrowserXmlReadPicture(decoded))
                 previewImage = picture;
-            }
         }
         if (!decoded.IsEmptyPath() && decoded.FileExists())
             CFileManipulator::DeleteFile(decoded);
+        return;
     } else {
         // Another file is taken only from the program's private temporary
         // folder: a page must not pull in the user's files.

@@ -81,6 +81,12 @@ public:
         m_calls.push_back({ "GetDownloadPlaceholderImage", RectF() });
         return m_downloadPlaceholder;
     }
+    boost::shared_ptr<GXImage> GetLearningObjectImage() override
+    {
+        m_calls.push_back({ "GetLearningObjectImage", RectF() });
+        return m_learningObjectImage;
+    }
+    void DrawLearningObjectMark(const Context& gc, RectF rect) override { draw("DrawLearningObjectMark", gc, rect); }
     void OnGraphViewChanged() override { m_calls.push_back({ "OnGraphViewChanged", RectF() }); }
     // How often the named operation was called.
     int count(const std::string& name) const
@@ -96,6 +102,9 @@ public:
 
     // The picture GetDownloadPlaceholderImage answers.
     void setDownloadPlaceholderImage(const boost::shared_ptr<GXImage>& image) { m_downloadPlaceholder = image; }
+
+    // The picture GetLearningObjectImage answers.
+    void setLearningObjectImage(const boost::shared_ptr<GXImage>& image) { m_learningObjectImage = image; }
 
     const std::vector<Call>& calls() const { return m_calls; }
     // The cursor numbers asked for, in order.
@@ -115,4 +124,5 @@ private:
     std::vector<int> m_cursors;
     std::map<CAtlString, boost::shared_ptr<GXImage>> m_images;
     boost::shared_ptr<GXImage> m_downloadPlaceholder;
+    boost::shared_ptr<GXImage> m_learningObjectImage;
 };
