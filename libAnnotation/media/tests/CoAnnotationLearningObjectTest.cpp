@@ -31,6 +31,7 @@ class LearningObjectTestProbe : public CoAnnotationLearningObject {
 public:
     using CoAnnotationLearningObject::CoAnnotationLearningObject;
     using CoAnnotationLearningObject::m_fAspectRatio;
+    using CoAnnotationLearningObject::m_strLearningObjectTarget;
 };
 
 struct LearningObjectTestDeleter {
@@ -166,6 +167,8 @@ TEST_F(CoAnnotationLearningObjectTest, References)
             L"", 1 },
         { "data value", kLearningObjectPlace + " xlink:href=\"data:;base64,UEsgZGF0YQ==\"", S_OK, L"", 1 },
         { "no reference", kLearningObjectPlace, S_OK, nullptr, 0 },
+        { "data value that does not decode", kLearningObjectPlace + " xlink:href=\"data:;base64,@@@@\"", E_FAIL,
+            nullptr, 0 },
         { "x missing", "y=\"1\" width=\"2\" height=\"3\" xlink:href=\"LearningObjects/a.zip\"", E_INVALIDARG, nullptr,
             0 },
         { "x not a number", "x=\"nan\" y=\"1\" width=\"2\" height=\"3\"", E_FAIL, nullptr, 0 },
@@ -312,4 +315,20 @@ TEST_F(CoAnnotationLearningObjectTest, MadeFromALinkByTheCore)
     HRESULT hr = S_OK;
     EXPECT_EQ(LearningObjectTestProperty(object, 37, &hr), CAtlString(L"learningobjects/course.zip"));
     EXPECT_TRUE(CAnnotationManipulator::IsLearningObjectAnnotation(object));
+}
+
+TEST_F(CoAnnotationLearningObjectTest, PackageIsADependency)
+{
+    TestWorkingSet workingSet;
+    ASSERT_TRUE(workingSet.AddFile(L"course.zip", "PK"));
+    std::unique_ptr<LearningObjectTestProbe, LearningObjectTestDeleter> object(new LearningObjectTestProbe(&workingSet));
+    ASSERT_EQ(LearningObjectTestLoad(object.get(), "<learningobject " + kLearningObjectPlace + "/>"), S_OK);
+    // The token as the test working set hands it out.
+    object->m_strLearningObjectTarget = L"course.zip";
+    COrvanFilePathArray images, sounds, flash, video, attachments, models, widgets, metadata;
+    EXPECT_EQ(CAnnotationManipulator::GetDependenciesForAnnotation(object.get(), workingSet.Folder(), images, sounds,
+                  flash, video, attachments, models, widgets, metadata),
+        S_OK);
+    ASSERT_EQ(images.GetCount(), 1u);
+    EXPECT_EQ(images[0].GetFilePathString(), workingSet.GetPathNameForToken(L"course.zip").GetFilePathString());
 }

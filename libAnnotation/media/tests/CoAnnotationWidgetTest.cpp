@@ -8,8 +8,11 @@
 #include "IORVANXMLWriter.h"
 #include "RecordingBrowserDelegate.h"
 #include "RecordingWidgetRedirectHandler.h"
+#include "RegisterMediaAnnotations.h"
 #include "TestWorkingSet.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <tinyxml.h>
@@ -169,4 +172,36 @@ TEST_F(CoAnnotationWidgetTest, DrawnWithoutFrame)
         const QRgb between = mosaiq::test::pixelAt(canvas.finish(), 12, 40);
         EXPECT_EQ(between == 0xFFF0F0F0u, c.frame) << std::hex << between;
     }
+}
+
+TEST_F(CoAnnotationWidgetTest, MadeFromAFolderAndListedAsDependency)
+{
+    RegisterMediaAnnotations();
+    hook.SetAccepted(true);
+    ASSERT_TRUE(workingSet.AddFile(L"folder", ""));
+    const QString folder
+        = QFile::decodeName(workingSet.GetPathNameForToken(L"folder").GetFilePathStringA_UTF8().GetString());
+    ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    QFile page(folder + QStringLiteral("/page.html"));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<meta name=\"orvan-sv-viewport\" content=\"width:400;height:300\">");
+    page.close();
+
+    IAnnotation4Base* made = nullptr;
+    ASSERT_EQ(CAnnotationManipulator::CreateAnnotationForHtmlFile(L"folder", &workingSet, &made), S_OK);
+    ASSERT_TRUE(made);
+    CComPtr<IAnnotation4Base> object;
+    object.Attach(made);
+    EXPECT_EQ(object->GetAnnotationType(), ANNOTATION_HTML);
+    ASSERT_EQ(hook.FolderCalls().size(), 1u);
+    EXPECT_EQ(static_cast<CoAnnotationWidget*>(object.p)->WidgetToken(), CAtlString(L"folder"));
+
+    COrvanFilePathArray images, sounds, flash, video, attachments, models, widgets, metadata;
+    EXPECT_EQ(CAnnotationManipulator::GetDependenciesForAnnotation(object, workingSet.Folder(), images, sounds, flash,
+                  video, attachments, models, widgets, metadata),
+        S_OK);
+    ASSERT_EQ(widgets.GetCount(), 1u);
+    EXPECT_EQ(widgets[0].GetFilePathString(), workingSet.GetPathNameForToken(L"folder").GetFilePathString());
+    EXPECT_EQ(images.GetCount(), 0u);
 }
