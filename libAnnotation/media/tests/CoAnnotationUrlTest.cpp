@@ -17,7 +17,10 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <clocale>
+#include <locale>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -311,4 +314,29 @@ TEST(CoAnnotationUrlTest, FactoryAndTableCells)
     EXPECT_EQ(url->GetAnnotationType(), ANNOTATION_URL);
     EXPECT_FALSE(url->CanBeDroppedIntoTable());
     EXPECT_TRUE(url->AllowRotate());
+}
+
+TEST(CoAnnotationUrlTest, GermanProcessLocaleKeepsDecimalPoints)
+{
+    const std::locale oldGlobal;
+    const std::string oldC = std::setlocale(LC_ALL, nullptr);
+    try {
+        std::locale::global(std::locale("de_DE.UTF-8"));
+    } catch (const std::runtime_error&) {
+        GTEST_SKIP() << "no de_DE.UTF-8";
+    }
+    std::setlocale(LC_ALL, "de_DE.UTF-8");
+    UrlTestPtr url = UrlTestMake(nullptr);
+    const HRESULT loaded
+        = UrlTestLoad(url.get(), "<g class=\"url\" homeurl=\"https://orvan.example/\" x=\"10.5\" y=\"2\" width=\"3.25\" height=\"4\"/>");
+    RectF rect;
+    url->get_RawPosition(&rect);
+    const std::string xml = UrlTestSave(url.get());
+    std::locale::global(oldGlobal);
+    std::setlocale(LC_ALL, oldC.c_str());
+    EXPECT_EQ(loaded, S_OK);
+    EXPECT_FLOAT_EQ(rect.X, 10.5f);
+    EXPECT_FLOAT_EQ(rect.Width, 3.25f);
+    EXPECT_EQ(UrlTestAttribute(xml, "g", "x"), "10.50");
+    EXPECT_EQ(UrlTestAttribute(xml, "image", "width"), "3.25");
 }
