@@ -198,7 +198,9 @@ HRESULT CoAnnotationLearningObject::SaveLearningObjectToXML(XSAVE flavour, IORVA
         const COrvanFilePath path = m_pTempFileManager->GetPathNameForToken(m_strLearningObjectTarget);
         writer->WriteTextAttributeW(
             "xlink:href", (CAtlString(L"learningobjects/") + path.GetFileName()).GetString());
-    } else {
+    } else if (!m_InternalFile.IsEmptyPath()) {
+        // Without a file there is no reference: an empty data value would
+        // come back as an empty package.
         AddBase64hrefToElement(m_InternalFile.GetFilePathString(), "xlink:href", writer);
     }
     writer->endElement("learningobject");

@@ -232,6 +232,8 @@ TEST_F(CoAnnotationLearningObjectTest, Properties)
         EXPECT_EQ(hr, E_NOTIMPL) << id;
     }
     EXPECT_EQ(object->GetAnnotationType(), ANNOTATION_LEARNINGOBJECT);
+    // Without a package nothing names one.
+    EXPECT_EQ(LearningObjectTestSave(object.get()).find("xlink:href"), std::string::npos);
 }
 
 TEST_F(CoAnnotationLearningObjectTest, ResizingKeepsTheRatio)
