@@ -1,6 +1,7 @@
 // One page element read with the media library's objects (raster images,
-// metafiles, download placeholders, the document camera) on a test working
-// set, as a page from outside would be: the object that reads is drawn into
+// metafiles, download placeholders, the document camera, URL objects, HTML
+// widgets with a host hook that accepts every folder, learning objects) on
+// a test working set, as a page from outside would be: the object that reads is drawn into
 // a 64 x 64 picture (plain and as a thumbnail) and written in the current,
 // web-export and crash-recovery flavours. Every text written is empty or
 // well-formed XML, and nothing the object made is left in the private
@@ -12,6 +13,9 @@
 #include "GXGraphicsContext.h"
 #include "IAnnotation4Base.h"
 #include "IORVANXMLWriter.h"
+#include "CAnnotationManipulator.h"
+#include "CWidgetRedirectHandler.h"
+#include "RecordingWidgetRedirectHandler.h"
 #include "RegisterMediaAnnotations.h"
 #include "TestWorkingSet.h"
 
@@ -63,6 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     mosaiq::fuzz::EnsureGuiApplication();
     static const bool registered = [] {
         RegisterMediaAnnotations();
+        // Widgets load and navigate only where the host accepts them.
+        static mosaiq::test::RecordingWidgetRedirectHandler hook;
+        hook.SetAccepted(true);
+        hook.SetUrl(L"https://orvan.example/widget/");
+        CAnnotationManipulator::GetWidgetRedirectHandler()->SetRedirectHandler(&hook);
         return true;
     }();
     (void)registered;

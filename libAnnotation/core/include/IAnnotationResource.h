@@ -47,6 +47,10 @@ public:
     virtual boost::shared_ptr<GXImage> GetImage(const CAtlString& name) { return {}; }
     // The picture a download placeholder shows while its content comes.
     virtual boost::shared_ptr<GXImage> GetDownloadPlaceholderImage() { return {}; }
+    // The picture in the middle of a learning-object tile, and the mark
+    // drawn in its link square; empty and nothing by default.
+    virtual boost::shared_ptr<GXImage> GetLearningObjectImage() { return {}; }
+    virtual void DrawLearningObjectMark(const Context& gc, RectF rect) { }
     // A 2-D graph's view (zoom, pan) or drawer settings changed.
     virtual void OnGraphViewChanged() { }
     // Flash content: the generic picture of a movie; the message about a

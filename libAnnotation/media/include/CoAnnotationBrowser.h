@@ -123,6 +123,14 @@ public:
     const boost::shared_ptr<GXBitmap>& PreviewImage() const { return previewImage; }
     const RectF& RefreshRect() const { return refreshRect; }
     void SetPreviewToken(const CAtlString& token) { previewToken = token; }
+    const CAtlString& PreviewToken() const { return previewToken; }
+
+    // Saving and loading for the URL and widget objects, inside the element
+    // they write: the common attributes and the rectangle, and an "image"
+    // child with the last picture for readers that know no browser objects.
+    HRESULT SaveBrowserToXML(XSAVE flavour, IORVANXMLWriter* writer);
+    HRESULT SaveBackwardsCompatibleXML(IORVANXMLWriter* writer, bool withShortcut);
+    HRESULT LoadBrowserFromXML(TiXmlElement* element);
 
 protected:
     void drawBrowserImage(const Context& ctx, const RectF& A, const RectF& B,
@@ -130,6 +138,10 @@ protected:
     void redrawButton(const boost::shared_ptr<BrowserButton>& button);
     PointF ToViewSpace(const PointF& p);
     void SetStopGoState(int state);
+    // The picture of the "image" child: the preview or a placeholder, saved
+    // as a PNG in a new temporary file (empty path when that failed).
+    COrvanFilePath WriteBackwardsCompatiblePicture();
+    void TakeBackwardsCompatiblePicture(TiXmlElement* image);
     HRESULT PutNamedProperty(const CAnnProp& property, bool& handled);
     HRESULT GetNamedProperty(CAnnProp* property, bool& handled);
 

@@ -3,17 +3,22 @@
 // and the error screen.
 
 #include "BrowserTestObjects.h"
+#include "CoAnnotationLearningObject.h"
+#include "CoAnnotationUrl.h"
 #include "CBoolProp.h"
 #include "CMetaProp.h"
 #include "GXImage.h"
 #include "GXTestCanvas.h"
+#include "IORVANXMLWriter.h"
 #include "RecordingBrowserDelegate.h"
 #include "RecordingResource.h"
+#include "TestWorkingSet.h"
 
 #include <QDir>
 #include <QPainter>
 #include <QPixmap>
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 namespace {
 
@@ -104,3 +109,46 @@ TEST_F(BrowserScreenshotTest, MinimumWidthWithoutView)
 }
 
 } // namespace
+
+// A learning-object tile with a short and a long title holding markup, and
+// the placeholder picture a URL object without a page saves.
+TEST_F(BrowserScreenshotTest, LearningObjectAndPlaceholder)
+{
+    auto resource = boost::static_pointer_cast<RecordingResource>(pAnnotationResource_G);
+    resource->setLearningObjectImage(ScreenshotIcon(64, 64, Qt::darkGreen));
+    const char* const titles[] = { "Course", "A <b>very</b> long course title that cannot fit its caption box" };
+    QImage both = mosaiq::test::makeCanvas(480, 140);
+    for (int i = 0; i < 2; ++i) {
+        CoAnnotationLearningObject* object = new CoAnnotationLearningObject(nullptr);
+        TiXmlDocument document;
+        TiXmlElement element("learningobject");
+        element.SetAttribute("title", titles[i]);
+        element.SetAttribute("x", i == 0 ? "20" : "250");
+        element.SetAttribute("y", "20");
+        element.SetAttribute("width", "200");
+        element.SetAttribute("height", "100");
+        ASSERT_EQ(object->LoadFromXML(&element), S_OK);
+        boost::shared_ptr<QPainter> painter(new QPainter(&both));
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setRenderHint(QPainter::TextAntialiasing);
+        boost::shared_ptr<GXGraphicsContext> gc(new GXGraphicsContext(painter));
+        object->DrawAnnotation(gc, RectF(0, 0, 480, 140), false, 1);
+        gc.reset();
+        painter.reset();
+        object->Release();
+    }
+    ScreenshotSave(both, "learningobject_tiles");
+
+    mosaiq::test::TestWorkingSet workingSet;
+    CoAnnotationUrl* url = new CoAnnotationUrl(&workingSet);
+    url->put_RawPosition(0, 0, 160, 90, true);
+    CComPtr<IORVANXMLWriter> writer;
+    IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer.p);
+    url->SaveBackwardsCompatibleXML(writer, true);
+    QImage saved(QFile::decodeName(workingSet.GetPathNameForToken(url->PreviewToken()).GetFilePathStringA_UTF8().GetString()));
+    ASSERT_FALSE(saved.isNull());
+    QImage shown = mosaiq::test::makeCanvas(180, 110, Qt::darkCyan);
+    QPainter(&shown).drawImage(10, 10, saved);
+    ScreenshotSave(shown, "url_placeholder");
+    url->Release();
+}

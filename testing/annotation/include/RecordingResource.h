@@ -111,6 +111,12 @@ public:
     }
     // The names GetImage was asked for, in order.
     const std::vector<CAtlString>& imageNames() const { return m_imageNames; }
+    boost::shared_ptr<GXImage> GetLearningObjectImage() override
+    {
+        m_calls.push_back({ "GetLearningObjectImage", RectF() });
+        return m_learningObjectImage;
+    }
+    void DrawLearningObjectMark(const Context& gc, RectF rect) override { draw("DrawLearningObjectMark", gc, rect); }
     void OnGraphViewChanged() override { m_calls.push_back({ "OnGraphViewChanged", RectF() }); }
     boost::shared_ptr<GXBitmap> GetGenericFlashBitmap() override
     {
@@ -155,6 +161,9 @@ public:
     // The codes of the player messages shown, in order.
     const std::vector<int>& playerMessages() const { return m_playerMessages; }
 
+    // The picture GetLearningObjectImage answers.
+    void setLearningObjectImage(const boost::shared_ptr<GXImage>& image) { m_learningObjectImage = image; }
+
     const std::vector<Call>& calls() const { return m_calls; }
     // The cursor numbers asked for, in order.
     std::vector<int>& cursors() { return m_cursors; }
@@ -179,4 +188,5 @@ private:
     std::vector<CAtlString> m_imageNames;
     bool m_paintImages = false;
     int m_imageSide = 16;
+    boost::shared_ptr<GXImage> m_learningObjectImage;
 };

@@ -85,7 +85,11 @@ HRESULT TestWorkingSet::CopyFileToWorkingSet(
 HRESULT TestWorkingSet::MoveStagingAreaFileToWorkingSet(
     const COrvanFilePath& source, const CAtlString& baseName, CAtlString& token)
 {
-    if (!GetStagingAreaPath().ContainsRealPath(source))
+    // Files the program made itself (pictures written at a save) come from
+    // its private temporary folder; anything else only from the staging area.
+    const COrvanDirectoryPath privateFolder = COrvanDirectoryPath::GetTempFileDirectoryPath();
+    if (!GetStagingAreaPath().ContainsRealPath(source)
+        && (privateFolder.IsEmptyPath() || !privateFolder.ContainsRealPath(source)))
         return E_INVALIDARG;
     return TakeIn(source, baseName, token, true);
 }
