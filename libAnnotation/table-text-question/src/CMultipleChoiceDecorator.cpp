@@ -871,8 +871,8 @@ void CMultipleChoiceDecorator::SwitchQuestionChoiceAnnotationSubPos(bool leftToR
         m_pSelectedLook->OffsetBoundingRect(dx, 0);
     if (m_pUnselectedLook)
         m_pUnselectedLook->OffsetBoundingRect(dx, 0);
-    // A loaded button that is neither look still has to reach the right edge.
-    if (m_pButton != m_pSelectedLook && m_pButton != m_pUnselectedLook)
+    // A picture button (junior choices, no looks) stays where it is.
+    if (m_pSelectedLook && m_pUnselectedLook && m_pButton != m_pSelectedLook && m_pButton != m_pUnselectedLook)
         m_pButton->OffsetBoundingRect(dx, 0);
     if (m_pLabel) {
         const RectF lr = MultipleChoiceRect(m_pLabel);

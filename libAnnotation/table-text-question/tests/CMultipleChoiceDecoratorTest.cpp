@@ -365,6 +365,8 @@ TEST_F(CMultipleChoiceDecoratorFixture, RightToLeftMirroring)
         const RectF label(30, 0, 20, 30);
         CComPtr<IAnnotation4Base> made = Row(withLabel ? &label : nullptr, RectF(50, 0, 100, 40), RectF(0, 0, 20, 20));
         CMultipleChoiceDecorator* d = D(made);
+        // Looks to move along with the boxed button.
+        d->createRoundButtons();
         const RectF before = Raw(made);
         // Switching to left-to-right, which it already is, changes nothing.
         ASSERT_EQ(S_OK, made->PutProperty(CBoolProp(PROPERTYID(122), true)));
