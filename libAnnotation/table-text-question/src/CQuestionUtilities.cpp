@@ -4,6 +4,7 @@
 #include "CAnnotationManipulator.h"
 #include "CBoolProp.h"
 #include "CFontInfoProp.h"
+#include "CJuniorQuestionChoiceDecorator.h"
 #include "CMatchingDecorator.h"
 #include "CMultipleChoiceDecorator.h"
 #include "COrderingDecorator.h"
@@ -535,24 +536,26 @@ CComPtr<IAnnotation4Base> CQuestionUtilities::CreateQuestionAnnotation(const CAt
     return question;
 }
 
-// Junior choices answer null until their decorator is built.
 CComPtr<IAnnotation4Base> CQuestionUtilities::CreateQuestionChoiceAnnotation(int label,
     const CAtlString& labelText, const CAtlString& text, const CAtlStringA& format, const CFontInfo* font,
     ITempFileManager* manager, bool junior)
 {
-    if (junior)
-        return CComPtr<IAnnotation4Base>();
-    CMultipleChoiceDecorator* choice = new CMultipleChoiceDecorator(ANNOTATION_MULTIPLECHOICE, manager);
+    CMultipleChoiceDecorator* choice = junior
+        ? new CJuniorQuestionChoiceDecorator(ANNOTATION_JUNIORQUESTIONCHOICE, manager)
+        : new CMultipleChoiceDecorator(ANNOTATION_MULTIPLECHOICE, manager);
     CComPtr<IAnnotation4Base> made;
     made.Attach(static_cast<IAnnotation4Base*>(choice));
     CFontInfo labelFont = fiChoice;
     CFontInfo textFont = fiChoice;
     if (font) {
         labelFont = *font;
-        labelFont.m_Size = fiChoice.m_Size;
+        if (!junior)
+            labelFont.m_Size = fiChoice.m_Size;
         textFont = *font;
     }
-    if (FAILED(choice->CreateNewChoice(labelText, &labelFont, text, &textFont, format)))
+    const bool spoken = format.CompareNoCase("yesorno") == 0 || format.CompareNoCase("trueorfalse") == 0;
+    const CAtlString& choiceText = junior && spoken ? labelText : text;
+    if (FAILED(choice->CreateNewChoice(labelText, &labelFont, choiceText, &textFont, format)))
         return CComPtr<IAnnotation4Base>();
     CAtlStringA record;
     record.Format("<choicetext label='%i'/>", label);
