@@ -9,6 +9,7 @@
 // ordering pieces, saved as their locked groups and read back.
 
 #include "AnnotationFactory.h"
+#include "CBoolProp.h"
 #include "CComPtr.h"
 #include "CParagraph.h"
 #include "CSpanLines.h"
@@ -27,6 +28,8 @@
 #include "CMatchingDecorator.h"
 #include "COrderingDecorator.h"
 #include "CShortAnswerDecorator.h"
+#include "CJuniorQuestionChoiceDecorator.h"
+#include "CMultipleChoiceDecorator.h"
 #include "CStringProp.h"
 #include "Voxtal/SuiteFeatures.h"
 #include "RegisterInkAnnotations.h"
@@ -230,6 +233,44 @@ void TextXmlQuestion(TiXmlElement* root, const uint8_t* data, size_t size)
 // 1, and what it saves is one "g" around one element that reads again as
 // the same kind with the same text. Then an answer, a layout, a copy of
 // the box and drawing.
+// The bytes as a multiple-choice or junior choice: whatever reads saves to a
+// page that reads again with as many parts, and lays out and draws.
+void TextXmlChoice(TiXmlElement* root)
+{
+    for (bool junior : { false, true }) {
+        CComPtr<IAnnotation4Base> object;
+        if (junior)
+            object = CJuniorQuestionChoiceDecorator::CreateInstance(nullptr);
+        else
+            object = CMultipleChoiceDecorator::CreateInstance(nullptr);
+        if (FAILED(object->LoadFromXML(root)))
+            continue;
+        CMultipleChoiceDecorator* choice = dynamic_cast<CMultipleChoiceDecorator*>(object.p);
+        CAtlStringA saved;
+        if (FAILED(CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(object, saved, XSAVE_DEFAULT)))
+            continue;
+        CComPtr<IAnnotation4Base> again;
+        if (SUCCEEDED(CXMLAnnotationHelper::CreateAnnotationFromXMLText(saved.GetString(), nullptr, &again, false))
+            && again) {
+            IAnnotation4List* list = dynamic_cast<IAnnotation4List*>(again.p);
+            FUZZ_CHECK(!list || list->GetCount() <= choice->GetCount() + 1);
+        }
+        RectF box;
+        object->get_RawPosition(&box);
+        if (TextXmlFinite(box) && std::fabs(box.X) < 1e6f && std::fabs(box.Width) < 1e6f) {
+            object->put_RawPosition(box.X, box.Y, box.X + box.Width * 2 + 1, box.Y + box.Height * 2 + 1, true);
+            object->PutProperty(CBoolProp(PROPERTYID(122), false));
+            object->PutProperty(CBoolProp(PROPERTYID(93), true));
+        }
+        QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        boost::shared_ptr<QPainter> painter(new QPainter(&image));
+        const boost::shared_ptr<GXGraphicsContext> context(new GXGraphicsContext(painter));
+        object->DrawAnnotation(context, RectF(0, 0, 64, 64), false, 1);
+        FUZZ_CHECK(painter->worldTransform().isIdentity());
+    }
+}
+
 void TextXmlShortAnswer(TiXmlElement* root, const uint8_t* data, size_t size)
 {
     CComPtr<IAnnotation4Base> object = CreateAnnotationObject(ANNOTATION_SHORTANSWER, nullptr);
@@ -411,6 +452,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)drawing;
     TextXmlShortAnswer(document.RootElement(), data, size);
     TextXmlPuzzles(document.RootElement());
+    TextXmlChoice(document.RootElement());
     CTextProperties text;
     const HRESULT loaded = text.LoadFromSVG(document.RootElement());
     if (FAILED(loaded)) {

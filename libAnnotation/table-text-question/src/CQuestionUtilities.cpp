@@ -4,7 +4,9 @@
 #include "CAnnotationManipulator.h"
 #include "CBoolProp.h"
 #include "CFontInfoProp.h"
+#include "CJuniorQuestionChoiceDecorator.h"
 #include "CMatchingDecorator.h"
+#include "CMultipleChoiceDecorator.h"
 #include "COrderingDecorator.h"
 #include "CQuestionAttributes.h"
 #include "CShortAnswerDecorator.h"
@@ -534,16 +536,36 @@ CComPtr<IAnnotation4Base> CQuestionUtilities::CreateQuestionAnnotation(const CAt
     return question;
 }
 
-// The choice decorators live in classes of their own; until one is built
-// for a kind, these answer null.
-CComPtr<IAnnotation4Base> CQuestionUtilities::CreateQuestionChoiceAnnotation(
-    int, const CAtlString&, const CAtlString&, const CAtlStringA&, const CFontInfo*, ITempFileManager*, bool)
+CComPtr<IAnnotation4Base> CQuestionUtilities::CreateQuestionChoiceAnnotation(int label,
+    const CAtlString& labelText, const CAtlString& text, const CAtlStringA& format, const CFontInfo* font,
+    ITempFileManager* manager, bool junior)
 {
-    return CComPtr<IAnnotation4Base>();
+    CMultipleChoiceDecorator* choice = junior
+        ? new CJuniorQuestionChoiceDecorator(ANNOTATION_JUNIORQUESTIONCHOICE, manager)
+        : new CMultipleChoiceDecorator(ANNOTATION_MULTIPLECHOICE, manager);
+    CComPtr<IAnnotation4Base> made;
+    made.Attach(static_cast<IAnnotation4Base*>(choice));
+    CFontInfo labelFont = fiChoice;
+    CFontInfo textFont = fiChoice;
+    if (font) {
+        labelFont = *font;
+        if (!junior)
+            labelFont.m_Size = fiChoice.m_Size;
+        textFont = *font;
+    }
+    const bool spoken = format.CompareNoCase("yesorno") == 0 || format.CompareNoCase("trueorfalse") == 0;
+    const CAtlString& choiceText = junior && spoken ? labelText : text;
+    if (FAILED(choice->CreateNewChoice(labelText, &labelFont, choiceText, &textFont, format)))
+        return CComPtr<IAnnotation4Base>();
+    CAtlStringA record;
+    record.Format("<choicetext label='%i'/>", label);
+    choice->PutProperty(CStringAProp(PROPERTYID(kQuestionUtilitiesRecord), record));
+    choice->PutProperty(CStringAProp(PROPERTYID(kQuestionUtilitiesChoiceValue), QuestionUtilitiesToUtf8(GenUUID::NewId(CAtlString()))));
+    return made;
 }
 
 CComPtr<IAnnotation4Base> CQuestionUtilities::CreateQuestionChoiceAnnotation(
-    CComPtr<IAnnotation4Base> inner, const CAtlString&, const CAtlStringA& format, const CFontInfo*, bool)
+    CComPtr<IAnnotation4Base> inner, const CAtlString& text, const CAtlStringA& format, const CFontInfo*, bool)
 {
     const CAtlStringA kind = format;
     const bool numeric = kind.CompareNoCase("numeric") == 0 || kind.CompareNoCase("fraction") == 0;
@@ -553,6 +575,10 @@ CComPtr<IAnnotation4Base> CQuestionUtilities::CreateQuestionChoiceAnnotation(
         const SHORTANSWERCREATESTYLE style = inner ? SHORTANSWERCREATE_AROUND_OBJECT : SHORTANSWERCREATE_EMPTY_BOX;
         made = CreateQuestionShortQuestionAnnotation(inner, numeric, style);
         choice = static_cast<CShortAnswerDecorator*>(made.p);
+    } else if (kind.CompareNoCase("choice") == 0 || kind.CompareNoCase("selection") == 0) {
+        CMultipleChoiceDecorator* piece = new CMultipleChoiceDecorator(inner, text, format, nullptr);
+        made.Attach(static_cast<IAnnotation4Base*>(piece));
+        choice = piece;
     } else if (kind.CompareNoCase("matching") == 0 && inner) {
         // Matching and ordering pieces decorate an object; there is
         // nothing to decorate without one.

@@ -6,6 +6,8 @@
 #include "CoAnnotationText.h"
 #include "CoAnnotationQuestion.h"
 #include "CoAnnotationTable.h"
+#include "CJuniorQuestionChoiceDecorator.h"
+#include "CMultipleChoiceDecorator.h"
 #include "CShortAnswerDecorator.h"
 
 namespace {
@@ -24,6 +26,8 @@ void RegisterTextTableQuestionAnnotations()
     RegisterAnnotationMaker(ANNOTATION_QUESTIONCHOICE, &CoAnnotationQuestion::CreateChoiceInstance);
     RegisterAnnotationMaker(ANNOTATION_SHORTANSWERNUMERIC, &CShortAnswerDecorator::CreateNumericInstance);
     RegisterAnnotationMaker(ANNOTATION_SHORTANSWER, &CShortAnswerDecorator::CreateTextInstance);
+    RegisterAnnotationMaker(ANNOTATION_MULTIPLECHOICE, &CMultipleChoiceDecorator::CreateInstance);
+    RegisterAnnotationMaker(ANNOTATION_JUNIORQUESTIONCHOICE, &CJuniorQuestionChoiceDecorator::CreateInstance);
     RegisterAnnotationMaker(ANNOTATION_TABLE, &CoAnnotationTable::CreateInstance);
     RegisterTableMaker(&CoAnnotationTable::CreateSizedInstance);
     // Shapes edit their side-length labels as text objects.

@@ -1,6 +1,7 @@
 #include "CAnnotationManipulator.h"
 #include "CFontInfoProp.h"
 #include "COrvanFilePath.h"
+#include "IAnnotation4Base.h"
 #include "CStringProp.h"
 #include "ITempFileManager.h"
 #include "RegisterTextTableQuestionAnnotations.h"

@@ -3,9 +3,10 @@
 // A working set for tests backed by a folder of its own: a token is the name
 // of a file or folder directly inside it. Files are created only inside that
 // folder, which goes when the working set is released. Pictures are decoded
-// with the drawing library. It makes no page objects or pages: importers
-// only take the named files in (staged ones only from its staging area) and
-// record their tokens; operations that must hand back an object, a page, an
+// with the drawing library. Importers take the named files in (staged ones
+// only from its staging area) and record their tokens; CreateAnnotationsOnFiles
+// also makes a raster image through the factory for each readable picture
+// (none while no maker is registered for type 6); operations that must hand back an object, a page, an
 // unpacked package or a written document answer E_NOTIMPL.
 
 #include "BlankWorkingSet.h"

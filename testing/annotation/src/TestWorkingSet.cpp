@@ -1,5 +1,6 @@
 #include "TestWorkingSet.h"
 
+#include "AnnotationFactory.h"
 #include "CAnnotationArray.h"
 #include "IAnnotation4Base.h"
 
@@ -9,6 +10,8 @@
 
 #include "GXBitmap.h"
 #include "GXImage.h"
+
+#include "tinyxml.h"
 
 #include <QDir>
 #include <QFile>
@@ -283,6 +286,30 @@ void TestWorkingSet::CreatePagesOnFilesInStagingArea(const CAtlArray<COrvanFileP
 void TestWorkingSet::CreateAnnotationsOnFiles(const CAtlArray<COrvanFilePath>& files, CAnnotationArray& objects)
 {
     Import(files, false);
+    // Each readable picture becomes a raster image through the factory, the
+    // picture handed over inline so that it is read wherever it lies.
+    for (size_t i = 0; i < files.GetCount(); ++i) {
+        QFile file(QString::fromStdWString(std::wstring(files[i].GetFilePathString().GetString())));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = file.readAll();
+        QImageReader reader(&file);
+        file.seek(0);
+        const QSize size = reader.size();
+        if (bytes.isEmpty() || !size.isValid())
+            continue;
+        CComPtr<IAnnotation4Base> picture = CreateAnnotationObject(ANNOTATION_RASTERIMAGE, this);
+        if (!picture)
+            continue;
+        const QByteArray xml = "<image x=\"0\" y=\"0\" width=\"" + QByteArray::number(size.width())
+            + "\" height=\"" + QByteArray::number(size.height()) + "\" xlink:href=\"data:;base64,"
+            + bytes.toBase64() + "\"/>";
+        TiXmlDocument document;
+        document.Parse(xml.constData());
+        if (!document.RootElement() || FAILED(picture->LoadFromXML(document.RootElement())))
+            continue;
+        objects.Add(picture);
+    }
 }
 
 HRESULT TestWorkingSet::LoadAnnotationsFromPrivateClipboardFormat(TiXmlElement* element, CAnnotationArray& objects)
