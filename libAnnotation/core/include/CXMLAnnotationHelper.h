@@ -127,6 +127,10 @@ public:
     // false when one is absent, empty or not a number.
     static bool LoadBoundingBoxFromXML(
         TiXmlElement* element, float& left, float& top, float& right, float& bottom);
+    // "x", "y", "width" and "height" into values, held within the coordinate
+    // range: the reader's answer for the first that is absent or unreadable,
+    // E_FAIL for one that is not a number.
+    static HRESULT GetPositionFromNode(TiXmlElement* element, float (&values)[4]);
     // "rotate(" angle and "scale(" factors of -1 as flips; the translation
     // is not read. An angle beyond one turn is brought within one (keeping
     // its sign); one that is not finite reads as 0.

@@ -379,6 +379,20 @@ bool CXMLAnnotationHelper::LoadBoundingBoxFromXML(
     return true;
 }
 
+HRESULT CXMLAnnotationHelper::GetPositionFromNode(TiXmlElement* element, float (&values)[4])
+{
+    static const char* const names[4] = { "x", "y", "width", "height" };
+    for (int i = 0; i < 4; ++i) {
+        float read = 0;
+        const HRESULT hr = CXMLElementReader::GetFloatAttributeFromNode(element, names[i], &read, CAtlString());
+        if (hr != S_OK)
+            return hr;
+        if (!ClampCoordinate(double(read), values[i]))
+            return E_FAIL;
+    }
+    return S_OK;
+}
+
 bool CXMLAnnotationHelper::ClampCoordinate(double value, float& coordinate)
 {
     if (std::isnan(value))

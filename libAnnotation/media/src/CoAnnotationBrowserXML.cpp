@@ -179,17 +179,10 @@ HRESULT CoAnnotationBrowser::LoadBrowserFromXML(TiXmlElement* element)
     if (!element)
         return E_INVALIDARG;
     CAnnotationBase::LoadFromXML(element);
-    static const char* const names[4] = { "x", "y", "width", "height" };
     float values[4] = {};
-    for (int i = 0; i < 4; ++i) {
-        float read = 0;
-        const HRESULT hr = CXMLElementReader::GetFloatAttributeFromNode(element, names[i], &read, CAtlString());
-        if (hr != S_OK)
-            return hr;
-        // A number that is none counts as an unreadable value.
-        if (!CXMLAnnotationHelper::ClampCoordinate(double(read), values[i]))
-            return E_FAIL;
-    }
+    const HRESULT hr = CXMLAnnotationHelper::GetPositionFromNode(element, values);
+    if (hr != S_OK)
+        return hr;
     put_RawPosition(values[0], values[1], values[0] + values[2], values[1] + values[3], true);
     if (TiXmlElement* image = element->FirstChildElement("image"))
         TakeBackwardsCompatiblePicture(image);

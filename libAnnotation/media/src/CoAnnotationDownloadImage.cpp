@@ -206,16 +206,10 @@ HRESULT CoAnnotationDownloadImage::LoadFromXML(TiXmlElement* element)
     HRESULT hr = CAnnotationBase::LoadFromXML(element);
     if (FAILED(hr))
         return hr;
-    static const char* const names[4] = { "x", "y", "width", "height" };
     float values[4] = {};
-    for (int i = 0; i < 4; ++i) {
-        float read = 0;
-        hr = CXMLElementReader::GetFloatAttributeFromNode(element, names[i], &read, CAtlString());
-        if (hr != S_OK)
-            return hr;
-        if (!CXMLAnnotationHelper::ClampCoordinate(double(read), values[i]))
-            return E_FAIL;
-    }
+    hr = CXMLAnnotationHelper::GetPositionFromNode(element, values);
+    if (hr != S_OK)
+        return hr;
     put_RawPosition(values[0], values[1], values[0] + values[2], values[1] + values[3], true);
 
     CAtlStringA reference;

@@ -151,16 +151,10 @@ HRESULT CoAnnotationLearningObject::LoadFromXML(TiXmlElement* element)
         m_Title = L"Unknown";
     CAnnotationBase::LoadFromXML(element);
 
-    static const char* const names[4] = { "x", "y", "width", "height" };
     float values[4] = {};
-    for (int i = 0; i < 4; ++i) {
-        float read = 0;
-        const HRESULT hr = CXMLElementReader::GetFloatAttributeFromNode(element, names[i], &read, CAtlString());
-        if (hr != S_OK)
-            return hr;
-        if (!CXMLAnnotationHelper::ClampCoordinate(double(read), values[i]))
-            return E_FAIL;
-    }
+    const HRESULT hr = CXMLAnnotationHelper::GetPositionFromNode(element, values);
+    if (hr != S_OK)
+        return hr;
     put_RawPosition(values[0], values[1], values[0] + values[2], values[1] + values[3], true);
 
     CAtlStringA reference;
