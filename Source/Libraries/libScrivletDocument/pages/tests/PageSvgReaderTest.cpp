@@ -433,6 +433,26 @@ TEST_F(PageSvgReaderTest, BadPageFilesLeaveTheDescriptionAlone)
     EXPECT_EQ(E_FAIL, page.ReadPageFromSVGFile(workingSet.Folder().CreateFilePath(CAtlString(L"missing")), false));
 }
 
+TEST_F(PageSvgReaderTest, DeepGroupsWithinTheParseLimitRead)
+{
+    // Below the object reader's depth the picture is read; deeper, up to
+    // what the parser takes, the page still reads, the deep part cut.
+    for (const int levels : { 100, CTiXmlParseGuard::MaxNestingDepth - 8 }) {
+        std::string nested;
+        for (int i = 0; i < levels; ++i)
+            nested += "<g class=\"group\">";
+        nested += kPageSvgReaderImage;
+        for (int i = 0; i < levels; ++i)
+            nested += "</g>";
+        const std::string path = WriteFile("deep.svg", "<svg><g class=\"foreground\">" + nested + "</g></svg>");
+        CTemplateInfo read(&workingSet);
+        ASSERT_EQ(S_OK, read.ReadPageFromSVGFile(COrvanFilePath(CAtlString(path.c_str())), false)) << levels;
+        ASSERT_EQ(1u, read.m_arrAnnotations.GetCount()) << levels;
+        if (levels < CXMLAnnotationHelper::MaxLoadDepth)
+            EXPECT_FLOAT_EQ(10, PageSvgReaderRaw(read.m_arrAnnotations[0]).X);
+    }
+}
+
 TEST_F(PageSvgReaderTest, RoundTripThroughTheWriter)
 {
     const auto group = [](float top) {
