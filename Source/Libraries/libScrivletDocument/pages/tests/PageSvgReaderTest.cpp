@@ -9,6 +9,7 @@
 #include "CTiXmlParseGuard.h"
 #include "CXMLAnnotationHelper.h"
 #include "FreshProcess.h"
+#include "GermanProcessLocale.h"
 #include "GXBrushConfigure.h"
 #include "GXBrushHelper.h"
 #include "IAnnotation4Base.h"
@@ -450,6 +451,29 @@ TEST_F(PageSvgReaderTest, DeepGroupsWithinTheParseLimitRead)
         ASSERT_EQ(1u, read.m_arrAnnotations.GetCount()) << levels;
         if (levels < CXMLAnnotationHelper::MaxLoadDepth)
             EXPECT_FLOAT_EQ(10, PageSvgReaderRaw(read.m_arrAnnotations[0]).X);
+    }
+}
+
+TEST_F(PageSvgReaderTest, GermanDesktopReadsTheSamePage)
+{
+    const std::string text = "<svg width=\"1600\" height=\"700\"><mixedreality_hotspot hotspot_enable=\"1\">"
+                             "<hotspot>1.5,-0.25,1000.125</hotspot></mixedreality_hotspot><g class=\"foreground\">"
+                             "<image x=\"10\" y=\"20\" width=\"100\" height=\"50\"/></g></svg>";
+    for (GermanProcessLocale::Way way : { GermanProcessLocale::CppGlobal, GermanProcessLocale::LcAllVariable,
+             GermanProcessLocale::CLocaleOnly }) {
+        GermanProcessLocale german(way);
+        if (!german.available())
+            GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+        CTemplateInfo read(&workingSet);
+        ASSERT_EQ(S_OK, Read(text, read));
+        EXPECT_EQ(700, read.m_nPageHeight);
+        ASSERT_TRUE(read.m_pHotspots);
+        EXPECT_TRUE(read.m_pHotspots->GetHotspot(0).IsEqual(1.5f, -0.25f, 1000.125f)) << GermanProcessLocale::NameOf(way);
+        ASSERT_EQ(1u, read.m_arrAnnotations.GetCount());
+        const RectF box = PageSvgReaderRaw(read.m_arrAnnotations[0]);
+        // Whole numbers: the test picture reads its own with the C library.
+        EXPECT_FLOAT_EQ(5, box.X) << GermanProcessLocale::NameOf(way);
+        EXPECT_FLOAT_EQ(50, box.Width) << GermanProcessLocale::NameOf(way);
     }
 }
 
