@@ -5,6 +5,7 @@
 
 #include "CAnnotationManipulator.h"
 #include "CQuestionUtilities.h"
+#include "CSnapPoint.h"
 #include "CStringProp.h"
 #include "CTiXmlParseGuard.h"
 #include "CXMLAnnotationHelper.h"
@@ -501,6 +502,8 @@ TEST_F(PageSvgReaderTest, RoundTripThroughTheWriter)
             p.m_pHotspots->SetEnable(true);
             p.m_Brush.m_SolidBrush.m_Color = Color(0xFF102030u);
             p.m_Brush.m_ID = 7;
+            p.m_pPageSnap->AddSnap(new CSnapPoint("a", PointF(320, 10), 40));
+            p.m_pPageSnap->AddSnap(new CSnapPoint("b", PointF(20, 500), 30));
         },
         [](CTemplateInfo& p) {
             p.m_Brush.m_BrushType = GXBrushConfigure::Hatch;
@@ -525,5 +528,6 @@ TEST_F(PageSvgReaderTest, RoundTripThroughTheWriter)
         CTemplateInfo read(&workingSet);
         ASSERT_EQ(S_OK, Read(text, read)) << text;
         EXPECT_EQ(PageSvgReaderWithoutPieceIds(text), PageSvgReaderWithoutPieceIds(PageSvgReaderWrite(read))) << i;
+        EXPECT_EQ(written.m_pPageSnap->GetCount(), read.m_pPageSnap->GetCount()) << i;
     }
 }
