@@ -30,7 +30,9 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <tinyxml.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -433,6 +435,17 @@ TEST_F(PageSvgReaderTest, BadPageFilesLeaveTheDescriptionAlone)
     }
     EXPECT_EQ(E_FAIL, page.ReadPageFromSVGFile(COrvanFilePath(), false));
     EXPECT_EQ(E_FAIL, page.ReadPageFromSVGFile(workingSet.Folder().CreateFilePath(CAtlString(L"missing")), false));
+}
+
+TEST_F(PageSvgReaderTest, UnreadablePageFile)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    const std::string path = WriteFile("locked.svg", "<svg height=\"300\"/>");
+    ASSERT_EQ(0, ::chmod(path.c_str(), 0));
+    EXPECT_EQ(E_FAIL, page.ReadPageFromSVGFile(COrvanFilePath(CAtlString(path.c_str())), false));
+    EXPECT_EQ(600, page.m_nPageHeight);
+    ::chmod(path.c_str(), 0600);
 }
 
 TEST_F(PageSvgReaderTest, DeepGroupsWithinTheParseLimitRead)
