@@ -36,8 +36,8 @@ const std::string& PageSvgReadText()
         for (int i = 0; i < kPageSvgReadGroups; ++i) {
             const std::string x = std::to_string(i % 700) + ".00";
             const std::string y = std::to_string(i % 500) + ".00";
-            t += "<g class=\"group\" zwk_transform=\"rotate(0.00,10.00,10.00)\"><image x=\"" + x + "\" y=\"" + y
-                + "\" width=\"20.00\" height=\"20.00\"/></g>";
+            t += "<g class=\"group\" zwk_transform=\"rotate(0.00,10.00,10.00)\"><image x=\"" + x + "\" y=\""
+                + y + "\" width=\"20.00\" height=\"20.00\"/></g>";
         }
         return t + "</g></svg>";
     }();

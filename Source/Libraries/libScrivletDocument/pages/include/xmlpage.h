@@ -97,8 +97,8 @@ HRESULT ReadIndividualAnnotation(
 // The patterns of the protected group's "defs" sorted into the corner and
 // the repeating piece. A pattern without "id" or with an unknown one ends
 // the reading, out pieces untouched.
-HRESULT ReadPLAnnotationsFromXML(
-    ITempFileManager* workingSet, TiXmlElement* defs, IAnnotation4Base** corner, IAnnotation4Base** repeating);
+HRESULT ReadPLAnnotationsFromXML(ITempFileManager* workingSet, TiXmlElement* defs, IAnnotation4Base** corner,
+    IAnnotation4Base** repeating);
 // A group's children go into target, any other object itself.
 void FlattenGroupIfNecessaryAndAddToList(IAnnotation4Base* object, CComPtr<IAnnotation4List>& target);
 // Pages of older versions: a short-answer question without an answer box

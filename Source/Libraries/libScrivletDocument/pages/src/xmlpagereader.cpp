@@ -2,8 +2,6 @@
 // values take defaults, out-of-range ones are clamped, and elements that do
 // not turn into objects are skipped.
 
-#include "xmlpage.h"
-
 #include "AnnotationFactory.h"
 #include "CAnnotationManipulator.h"
 #include "CDecompressedFileWrapper.h"
@@ -18,6 +16,7 @@
 #include "ITempFileManager.h"
 #include "MixedRealityHotspot.h"
 #include "TiXmlHelper.h"
+#include "xmlpage.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -28,16 +27,20 @@ namespace {
 // The texts the element reader is handed with every attribute read.
 namespace TemplateInfoReaderText {
 
-const CAtlString XMLDescriptionTextureFill(L"Class parameter, checks for the attribute value is st_brush or not.");
+const CAtlString XMLDescriptionTextureFill(
+    L"Class parameter, checks for the attribute value is st_brush or not.");
 const CAtlString XMLDescriptionGroupDetails(
     L"Class parameter, checks for the attribute value e.g.'protected', 'foreground'.");
-const CAtlString XMLDescriptionQuestion(L"Class parameter, checks for the attribute value is question or not.");
+const CAtlString XMLDescriptionQuestion(
+    L"Class parameter, checks for the attribute value is question or not.");
 const CAtlString XMLDescriptionQuestionYN(
     L"Class parameter, checks for the attribute value is questionchoice or not.");
-const CAtlString XMLDescriptionQuestionEllipse(L"Class parameter, checks for the attribute value is group or not.");
+const CAtlString XMLDescriptionQuestionEllipse(
+    L"Class parameter, checks for the attribute value is group or not.");
 const CAtlString XMLDescriptionNumeric(
     L"Class parameter, checks for the attribute value e.g.'shortanswernumeric', 'shortanswer'.");
-const CAtlString XMLDescriptionID(L"st_id parameter of rect annotations, used to select the background brush.");
+const CAtlString XMLDescriptionID(
+    L"st_id parameter of rect annotations, used to select the background brush.");
 const CAtlString XMLDescriptionStyle(L"style parameter of rect annotation, used to set the brush style.");
 const CAtlString XMLDescriptionPatternID(
     L"id parameter, used to specify the different patterns applied to the page. Valid values are "
@@ -50,12 +53,15 @@ const CAtlString XMLDescriptionPatternHeight(
 const CAtlString XMLDescriptionWidth(L"width parameter, used to specify the page width.");
 const CAtlString XMLDescriptionHeight(L"height parameter, used to specify the page height.");
 const CAtlString XMLDescriptionGUID(L"xml:id parameter, used to specify the GUID of the page.");
-const CAtlString XMLDescriptionFillColor(L"fill parameter, used to set the color in solid brush for background fill.");
+const CAtlString XMLDescriptionFillColor(
+    L"fill parameter, used to set the color in solid brush for background fill.");
 const CAtlString XMLDescriptionShadeType(L"shadetype parameter, specifies the shade type used on the page.");
-const CAtlString XMLDescriptionShadeLeft(L"shadeleft parameter, used to specify the left position of Screen shade.");
+const CAtlString XMLDescriptionShadeLeft(
+    L"shadeleft parameter, used to specify the left position of Screen shade.");
 const CAtlString XMLDescriptionShadeRight(
     L"shaderight parameter, used to specify the right position of Screen shade.");
-const CAtlString XMLDescriptionShadeTop(L"shadetop parameter, used to specify the top position of Screen shade.");
+const CAtlString XMLDescriptionShadeTop(
+    L"shadetop parameter, used to specify the top position of Screen shade.");
 const CAtlString XMLDescriptionShadeBottom(
     L"shadebottom parameter, used to specify the bottom position of Screen shade.");
 const CAtlString XMLDescriptionFormat(
@@ -104,11 +110,12 @@ void PageReaderBackground(CTemplateInfo& page, TiXmlElement* rect)
 {
     using namespace TemplateInfoReaderText;
     unsigned int colour = 0;
-    if (SUCCEEDED(CXMLElementReader::GetColorAttributeFromNode(rect, "fill", &colour, XMLDescriptionFillColor))) {
+    if (SUCCEEDED(
+            CXMLElementReader::GetColorAttributeFromNode(rect, "fill", &colour, XMLDescriptionFillColor))) {
         page.m_Brush.m_BrushType = GXBrushConfigure::Solid;
         // "none" (all bits set) is opaque white like any other colour.
-        page.m_Brush.m_SolidBrush.m_Color
-            = Color(255, uint8_t(colour & 0xFF), uint8_t((colour >> 8) & 0xFF), uint8_t((colour >> 16) & 0xFF));
+        page.m_Brush.m_SolidBrush.m_Color = Color(
+            255, uint8_t(colour & 0xFF), uint8_t((colour >> 8) & 0xFF), uint8_t((colour >> 16) & 0xFF));
         long id = 0;
         // Only a usable identifier raises the registry's counter; "-1" or the
         // largest value would make later identifiers wrap into used ones.
@@ -142,7 +149,8 @@ HRESULT CTemplateInfo::ReadPageFromSVGFile(const COrvanFilePath& file, bool info
     if (size == 0 || size == 0xFFFFFFFFu)
         return E_FAIL;
 
-    if (m_pTempFileManager && file.GetDirectoryPath().CreateFilePath(CAtlString(L"metadata.rdf")).FileExists())
+    if (m_pTempFileManager
+        && file.GetDirectoryPath().CreateFilePath(CAtlString(L"metadata.rdf")).FileExists())
         m_pTempFileManager->setHadRdf(true);
 
     boost::shared_ptr<TiXmlDocument> document(new TiXmlDocument);
@@ -210,8 +218,8 @@ HRESULT CTemplateInfo::ReadPageFromXML(TiXmlElement* element, bool first, bool s
     m_pNonRepeatingLayer.Release();
     m_pRepeatingLayer.Release();
     const size_t firstRead = m_arrAnnotations.GetCount();
-    ReadAnnotationsFromPage(
-        m_pTempFileManager, element, m_arrAnnotations, &m_pNonRepeatingLayer, &m_pRepeatingLayer, first, second);
+    ReadAnnotationsFromPage(m_pTempFileManager, element, m_arrAnnotations, &m_pNonRepeatingLayer,
+        &m_pRepeatingLayer, first, second);
     CQuestionUtilities::ChangeQuestionChoicesToMatchFormat(m_arrAnnotations);
 
     if (TiXmlElement* rect = element->FirstChildElement("rect"))
@@ -281,7 +289,8 @@ HRESULT ReadFillStyle(TiXmlElement* element)
     using namespace TemplateInfoReaderText;
     if (!element)
         return S_OK;
-    for (TiXmlElement* defs = element->FirstChildElement("defs"); defs; defs = defs->NextSiblingElement("defs"))
+    for (TiXmlElement* defs = element->FirstChildElement("defs"); defs;
+         defs = defs->NextSiblingElement("defs"))
         if (PageReaderClass(defs, XMLDescriptionTextureFill) == "st_brush")
             GXBrushHelper::LoadFromXML(defs);
     return S_OK;
@@ -303,7 +312,8 @@ HRESULT ReadIndividualAnnotation(
         return E_INVALIDARG;
     if (CAtlStringA(element->Value()) == "a") {
         CAtlString link;
-        const HRESULT read = CXMLElementReader::GetTextAttributeFromNodeW(element, "xlink:href", link, CAtlString());
+        const HRESULT read
+            = CXMLElementReader::GetTextAttributeFromNodeW(element, "xlink:href", link, CAtlString());
         if (FAILED(read))
             return read;
         // The link belongs to the object before it; before any object there
@@ -350,18 +360,21 @@ HRESULT ReadPLAnnotationsFromXML(
     if (!cornerGroup || !repeatingGroup)
         return E_FAIL;
 
-    for (TiXmlElement* pattern = defs->FirstChildElement(); pattern; pattern = pattern->NextSiblingElement()) {
+    for (TiXmlElement* pattern = defs->FirstChildElement(); pattern;
+         pattern = pattern->NextSiblingElement()) {
         if (PageReaderNameIs(pattern, "#text"))
             continue;
         CAtlStringA id;
-        const HRESULT read = CXMLElementReader::GetTextAttributeFromNode(pattern, "id", id, XMLDescriptionPatternID);
+        const HRESULT read
+            = CXMLElementReader::GetTextAttributeFromNode(pattern, "id", id, XMLDescriptionPatternID);
         if (FAILED(read))
             return read;
         TiXmlElement* content = pattern->FirstChildElement();
         if (!content)
             continue;
         CComPtr<IAnnotation4Base> object;
-        if (FAILED(CXMLAnnotationHelper::CreateAnnotationFromXMLNode(content, workingSet, &object, false, false))
+        if (FAILED(
+                CXMLAnnotationHelper::CreateAnnotationFromXMLNode(content, workingSet, &object, false, false))
             || !object)
             continue;
         if (id.CompareNoCase("TopLeftPattern") == 0 || id.CompareNoCase("NonRepeatingPattern") == 0)
@@ -402,7 +415,8 @@ HRESULT CheckIfOldVersionNumericQuestion(
         if (!questionText)
             break;
         CAtlString format;
-        if (FAILED(CXMLElementReader::GetTextAttributeFromNodeW(questionText, "format", format, XMLDescriptionFormat)))
+        if (FAILED(CXMLElementReader::GetTextAttributeFromNodeW(
+                questionText, "format", format, XMLDescriptionFormat)))
             format.Empty();
         if (format == L"numeric" || format == L"fraction")
             break;

@@ -10,9 +10,9 @@
 #include "CTiXmlParseGuard.h"
 #include "CXMLAnnotationHelper.h"
 #include "FreshProcess.h"
-#include "GermanProcessLocale.h"
 #include "GXBrushConfigure.h"
 #include "GXBrushHelper.h"
+#include "GermanProcessLocale.h"
 #include "IAnnotation4Base.h"
 #include "IAnnotation4List.h"
 #include "MixedRealityHotspot.h"
@@ -25,10 +25,10 @@
 
 #include <climits>
 #include <cstdlib>
-#include <functional>
-#include <regex>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <regex>
 #include <string>
 #include <sys/stat.h>
 #include <tinyxml.h>
@@ -106,8 +106,8 @@ protected:
 
     std::string WriteFile(const std::string& name, const std::string& content)
     {
-        const std::string path = std::string(workingSet.Folder().GetDirectoryPathStringA_UTF8().GetString())
-            + "/" + name;
+        const std::string path
+            = std::string(workingSet.Folder().GetDirectoryPathStringA_UTF8().GetString()) + "/" + name;
         std::ofstream(path, std::ios::binary) << content;
         return path;
     }
@@ -135,8 +135,8 @@ TEST_F(PageSvgReaderTest, EdgeValues)
         { "<svg height=\"2000000000\" shadetype=\"1\" shadeleft=\"1\" shaderight=\"2\" shadetop=\"3\" "
           "shadebottom=\"2000000000\"/>",
             6000, 1, CRect(1, 3, 2, 6000) },
-        { "<svg shadetype=\"0\" shadeleft=\"900\" shaderight=\"20\" shadetop=\"700\" shadebottom=\"-5\"/>", 600, 0,
-            CRect(800, 600, 20, 0) },
+        { "<svg shadetype=\"0\" shadeleft=\"900\" shaderight=\"20\" shadetop=\"700\" shadebottom=\"-5\"/>",
+            600, 0, CRect(800, 600, 20, 0) },
         // A missing edge reads 0, not the edge before it.
         { "<svg shadetype=\"2\" shadeleft=\"300\" shadetop=\"40\"/>", 600, 2, CRect(300, 40, 0, 0) },
         { "<svg height=\"300\" shadetype=\"3\" shadetop=\"400\" shadebottom=\"4294967295\"/>", 300, 3,
@@ -245,20 +245,20 @@ TEST_F(PageSvgReaderTest, PatternBackgroundNamedByStyle)
 TEST_F(PageSvgReaderTest, ProtectedLayer)
 {
     const auto pattern = [](const std::string& id, const std::string& content) {
-        return "<pattern" + (id.empty() ? std::string() : " id=\"" + id + "\"") + " x=\"0\" y=\"0\">" + content
-            + "</pattern>";
+        return "<pattern" + (id.empty() ? std::string() : " id=\"" + id + "\"") + " x=\"0\" y=\"0\">"
+            + content + "</pattern>";
     };
-    const auto image = [](int y) {
-        return "<image x=\"0\" y=\"" + std::to_string(y) + "\" width=\"10\" height=\"10\"/>";
-    };
+    const auto image
+        = [](int y) { return "<image x=\"0\" y=\"" + std::to_string(y) + "\" width=\"10\" height=\"10\"/>"; };
     const std::string three = "<g class=\"group\">" + image(1) + image(2) + image(3) + "</g>";
     const struct {
         std::string patterns;
         unsigned corner;
         unsigned repeating;
     } cases[] = {
-        { pattern("TopPattern", image(1)) + pattern("MainPattern", image(2)) + pattern("LeftPattern", image(3)), 0,
-            2 },
+        { pattern("TopPattern", image(1)) + pattern("MainPattern", image(2))
+                + pattern("LeftPattern", image(3)),
+            0, 2 },
         { pattern("TopLeftPattern", three) + pattern("repeatingpattern", image(4)), 3, 1 },
         { pattern("NonRepeatingPattern", image(1)) + "<pattern id=\"MainPattern\"/>", 1, 0 },
         { pattern("TopLeftPattern", image(1)) + pattern("", image(2)), 0, 0 },
@@ -284,7 +284,8 @@ TEST_F(PageSvgReaderTest, ProtectedLayer)
         Read("<svg><g class=\"protected\"><defs>" + pattern("MainPattern", image(2))
             + pattern("LeftPattern", image(3)) + "</defs></g></svg>"));
     CComPtr<IAnnotation4List> list;
-    ASSERT_EQ(S_OK, page.m_pRepeatingLayer->QueryInterface(UUID_IAnnotation4List, reinterpret_cast<void**>(&list.p)));
+    ASSERT_EQ(S_OK,
+        page.m_pRepeatingLayer->QueryInterface(UUID_IAnnotation4List, reinterpret_cast<void**>(&list.p)));
     EXPECT_FLOAT_EQ(2, PageSvgReaderRaw(list->GetSubAnnotationByIndex(0)).Y);
     EXPECT_FLOAT_EQ(3, PageSvgReaderRaw(list->GetSubAnnotationByIndex(1)).Y);
 }
@@ -302,14 +303,16 @@ TEST_F(PageSvgReaderTest, LinksGoToTheObjectBefore)
     for (const auto& c : cases) {
         CTemplateInfo read(&workingSet);
         ASSERT_EQ(S_OK,
-            Read("<svg><g class=\"foreground\"><a xlink:href=\"https://orvan.example/first\"/><g class=\"group\">"
+            Read("<svg><g class=\"foreground\"><a xlink:href=\"https://orvan.example/first\"/><g "
+                 "class=\"group\">"
                     + kPageSvgReaderImage + kPageSvgReaderImage + "</g><a xlink:href=\"" + c.link
                     + "\"><image x=\"1\" y=\"1\" width=\"1\" height=\"1\"/></a><a/>#text<defs/></g></svg>",
                 read));
         ASSERT_EQ(1u, read.m_arrAnnotations.GetCount()) << "an \"a\" has no object of its own";
         CStringProp link(PROPERTYID(9));
         ASSERT_EQ(S_OK, read.m_arrAnnotations[0]->GetProperty(&link));
-        EXPECT_STREQ(CAtlStringA(c.expected.c_str()).GetString(), CAtlStringA(link.m_Value.GetString()).GetString());
+        EXPECT_STREQ(
+            CAtlStringA(c.expected.c_str()).GetString(), CAtlStringA(link.m_Value.GetString()).GetString());
     }
 
     CAnnotationArray objects;
@@ -334,8 +337,8 @@ void PageSvgReaderTest::OldShortAnswerQuestions()
     RegisterInkAnnotations();
     RegisterTextTableQuestionAnnotations();
     const auto question = [](const char* format, float top) {
-        CComPtr<IAnnotation4Base> made = CQuestionUtilities::CreateQuestionAnnotation(L"1.", 60, L"How many?", 500,
-            format, "upper-alpha", "", "1", "", "", L"", nullptr, nullptr);
+        CComPtr<IAnnotation4Base> made = CQuestionUtilities::CreateQuestionAnnotation(
+            L"1.", 60, L"How many?", 500, format, "upper-alpha", "", "1", "", "", L"", nullptr, nullptr);
         EXPECT_TRUE(made);
         made->OffsetBoundingRect(0, top);
         return PageSvgReaderSaved(made);
@@ -386,7 +389,8 @@ void PageSvgReaderTest::OldShortAnswerQuestions()
 
 TEST_F(PageSvgReaderTest, PageFiles)
 {
-    const std::string text = "<?xml version=\"1.0\"?><svg height=\"450\" xml:id=\"p1\"><g class=\"foreground\">"
+    const std::string text
+        = "<?xml version=\"1.0\"?><svg height=\"450\" xml:id=\"p1\"><g class=\"foreground\">"
         + kPageSvgReaderImage + "</g></svg>";
     const std::string plain = WriteFile("page.svg", text);
     ASSERT_EQ(S_OK, page.ReadPageFromSVGFile(COrvanFilePath(CAtlString(plain.c_str())), false));
@@ -394,7 +398,8 @@ TEST_F(PageSvgReaderTest, PageFiles)
     EXPECT_EQ(1u, page.m_arrAnnotations.GetCount());
     EXPECT_FALSE(workingSet.hadRdf());
 
-    const std::string folder = std::string(workingSet.Folder().GetDirectoryPathStringA_UTF8().GetString()) + "/z";
+    const std::string folder
+        = std::string(workingSet.Folder().GetDirectoryPathStringA_UTF8().GetString()) + "/z";
     ASSERT_EQ(0, ::system(("mkdir -p '" + folder + "'").c_str()));
     const COrvanFilePath compressed(CAtlString((folder + "/page.svg").c_str()));
     ASSERT_EQ(0, compressFile(COrvanFilePath(CAtlString(plain.c_str())), compressed, 9));
@@ -428,13 +433,15 @@ TEST_F(PageSvgReaderTest, BadPageFilesLeaveTheDescriptionAlone)
             : WriteFile(c.name, c.content);
         page.m_nPageHeight = 321;
         page.m_strTitle = L"kept";
-        EXPECT_TRUE(FAILED(page.ReadPageFromSVGFile(COrvanFilePath(CAtlString(path.c_str())), false))) << c.name;
+        EXPECT_TRUE(FAILED(page.ReadPageFromSVGFile(COrvanFilePath(CAtlString(path.c_str())), false)))
+            << c.name;
         EXPECT_EQ(321, page.m_nPageHeight) << c.name;
         EXPECT_EQ(CAtlString(L"kept"), page.m_strTitle) << c.name;
         EXPECT_TRUE(page.m_arrAnnotations.IsEmpty()) << c.name;
     }
     EXPECT_EQ(E_FAIL, page.ReadPageFromSVGFile(COrvanFilePath(), false));
-    EXPECT_EQ(E_FAIL, page.ReadPageFromSVGFile(workingSet.Folder().CreateFilePath(CAtlString(L"missing")), false));
+    EXPECT_EQ(
+        E_FAIL, page.ReadPageFromSVGFile(workingSet.Folder().CreateFilePath(CAtlString(L"missing")), false));
 }
 
 TEST_F(PageSvgReaderTest, UnreadablePageFile)
@@ -459,7 +466,8 @@ TEST_F(PageSvgReaderTest, DeepGroupsWithinTheParseLimitRead)
         nested += kPageSvgReaderImage;
         for (int i = 0; i < levels; ++i)
             nested += "</g>";
-        const std::string path = WriteFile("deep.svg", "<svg><g class=\"foreground\">" + nested + "</g></svg>");
+        const std::string path
+            = WriteFile("deep.svg", "<svg><g class=\"foreground\">" + nested + "</g></svg>");
         CTemplateInfo read(&workingSet);
         ASSERT_EQ(S_OK, read.ReadPageFromSVGFile(COrvanFilePath(CAtlString(path.c_str())), false)) << levels;
         ASSERT_EQ(1u, read.m_arrAnnotations.GetCount()) << levels;
@@ -470,9 +478,10 @@ TEST_F(PageSvgReaderTest, DeepGroupsWithinTheParseLimitRead)
 
 TEST_F(PageSvgReaderTest, GermanDesktopReadsTheSamePage)
 {
-    const std::string text = "<svg width=\"1600\" height=\"700\"><mixedreality_hotspot hotspot_enable=\"1\">"
-                             "<hotspot>1.5,-0.25,1000.125</hotspot></mixedreality_hotspot><g class=\"foreground\">"
-                             "<image x=\"10\" y=\"20\" width=\"100\" height=\"50\"/></g></svg>";
+    const std::string text
+        = "<svg width=\"1600\" height=\"700\"><mixedreality_hotspot hotspot_enable=\"1\">"
+          "<hotspot>1.5,-0.25,1000.125</hotspot></mixedreality_hotspot><g class=\"foreground\">"
+          "<image x=\"10\" y=\"20\" width=\"100\" height=\"50\"/></g></svg>";
     for (GermanProcessLocale::Way way : { GermanProcessLocale::CppGlobal, GermanProcessLocale::LcAllVariable,
              GermanProcessLocale::CLocaleOnly }) {
         GermanProcessLocale german(way);
@@ -482,7 +491,8 @@ TEST_F(PageSvgReaderTest, GermanDesktopReadsTheSamePage)
         ASSERT_EQ(S_OK, Read(text, read));
         EXPECT_EQ(700, read.m_nPageHeight);
         ASSERT_TRUE(read.m_pHotspots);
-        EXPECT_TRUE(read.m_pHotspots->GetHotspot(0).IsEqual(1.5f, -0.25f, 1000.125f)) << GermanProcessLocale::NameOf(way);
+        EXPECT_TRUE(read.m_pHotspots->GetHotspot(0).IsEqual(1.5f, -0.25f, 1000.125f))
+            << GermanProcessLocale::NameOf(way);
         ASSERT_EQ(1u, read.m_arrAnnotations.GetCount());
         const RectF box = PageSvgReaderRaw(read.m_arrAnnotations[0]);
         // Whole numbers: the test picture reads its own with the C library.
@@ -540,7 +550,8 @@ TEST_F(PageSvgReaderTest, RoundTripThroughTheWriter)
         const std::string text = PageSvgReaderWrite(written);
         CTemplateInfo read(&workingSet);
         ASSERT_EQ(S_OK, Read(text, read)) << text;
-        EXPECT_EQ(PageSvgReaderWithoutPieceIds(text), PageSvgReaderWithoutPieceIds(PageSvgReaderWrite(read))) << i;
+        EXPECT_EQ(PageSvgReaderWithoutPieceIds(text), PageSvgReaderWithoutPieceIds(PageSvgReaderWrite(read)))
+            << i;
         EXPECT_EQ(written.m_pPageSnap->GetCount(), read.m_pPageSnap->GetCount()) << i;
     }
 }
