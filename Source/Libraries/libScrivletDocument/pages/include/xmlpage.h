@@ -8,6 +8,9 @@
 #include "GXBrushConfigure.h"
 #include "LessonDeclarations.h"
 
+class IAnnotation4List;
+class TiXmlElement;
+
 class CTemplateInfo {
 public:
     explicit CTemplateInfo(ITempFileManager* workingSet);
@@ -72,3 +75,33 @@ HRESULT WritePatternElement(IORVANXMLWriter* writer, const char* id, long y, int
 // else the last other result that was not 0.
 HRESULT WritePageAnnotationsToXML(
     IORVANXMLWriter* writer, XSAVE flavour, CAnnotationArray& objects, long pageNumber);
+
+// Reading a page's "svg" element: the objects of every top-level group but
+// the protected one (appended to objects) and the two pieces of the
+// protected layer (each handed over with one reference, or null). Restarts
+// the brush registry for the page. first and second go to the object
+// factory unchanged.
+HRESULT ReadAnnotationsFromPage(ITempFileManager* workingSet, TiXmlElement* svg, CAnnotationArray& objects,
+    IAnnotation4Base** corner, IAnnotation4Base** repeating, bool first, bool second);
+// Registers the brush definitions of every "defs" child of class
+// "st_brush"; 0.
+HRESULT ReadFillStyle(TiXmlElement* element);
+// Each element in order, failures ignored; 0.
+HRESULT ReadAnnotationListFromXML(ITempFileManager* workingSet,
+    CAtlArray<TiXmlElement*, CElementTraits<TiXmlElement*>>& elements, CAnnotationArray& objects, bool first,
+    bool second);
+// One object appended; an "a" gives its address to the last object as its
+// link; "#text" and "defs" are skipped.
+HRESULT ReadIndividualAnnotation(
+    ITempFileManager* workingSet, TiXmlElement* element, CAnnotationArray& objects, bool first, bool second);
+// The patterns of the protected group's "defs" sorted into the corner and
+// the repeating piece. A pattern without "id" or with an unknown one ends
+// the reading, out pieces untouched.
+HRESULT ReadPLAnnotationsFromXML(ITempFileManager* workingSet, TiXmlElement* defs, IAnnotation4Base** corner,
+    IAnnotation4Base** repeating);
+// A group's children go into target, any other object itself.
+void FlattenGroupIfNecessaryAndAddToList(IAnnotation4Base* object, CComPtr<IAnnotation4List>& target);
+// Pages of older versions: a short-answer question without an answer box
+// after it gets a numeric one below the last object read.
+HRESULT CheckIfOldVersionNumericQuestion(
+    TiXmlElement* foreground, CAnnotationArray& objects, ITempFileManager* workingSet);

@@ -152,18 +152,6 @@ CTemplateInfo::CTemplateInfo(ITempFileManager* workingSet)
 
 CTemplateInfo::~CTemplateInfo() = default;
 
-HRESULT CTemplateInfo::ReadPageFromSVGFile(const COrvanFilePath& file, bool informationOnly)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-HRESULT CTemplateInfo::ReadPageFromXML(TiXmlElement* element, bool first, bool second)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
 HRESULT CTemplateInfo::WritePageToXML(IORVANXMLWriter* writer, XSAVE flavour, long pageNumber)
 {
     if (!writer)
