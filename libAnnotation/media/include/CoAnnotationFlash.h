@@ -46,8 +46,10 @@ public:
     HRESULT GetProperty(CAnnProp* property) override;
     ANNOTATION_TYPE GetAnnotationType() override { return m_type; }
     void GoingOutOfScope() override { RegisterAppRequest(nullptr); }
-    // The page form is written by the XML layer; nothing yet.
-    HRESULT SaveToXML(XSAVE flavour, IORVANXMLWriter* writer, long index) override { return E_NOTIMPL; }
+    // "flash" or "video" with the state, resources, help and about; a PNG
+    // "image" for the older format and the web export.
+    HRESULT SaveToXML(XSAVE flavour, IORVANXMLWriter* writer, long index) override;
+    HRESULT LoadFromXML(TiXmlElement* element) override;
     using CAnnotationBase::DrawAnnotation;
     HRESULT DrawAnnotation(const Context& context, RectF clip, bool flag, float scale) override { return S_OK; }
     HRESULT AdviseInvalidateRect(const tagRECT* rect, bool erase) override { return S_OK; }
@@ -62,7 +64,29 @@ public:
         return PointF(x, y);
     }
     bool isFlashAreaWaitingForDrop(CAtlString& state, CAtlArray<COrvanFilePath>& files) override { return false; }
-    virtual HRESULT LoadFileDataXML(TiXmlElement* element) { return E_NOTIMPL; }
+    // The movie (or the video's player movie) named by "xlink:href".
+    virtual HRESULT LoadFileDataXML(TiXmlElement* element);
+    // The state (text and CDATA joined, read as it stands) and resources of
+    // a "persistence" element; nothing for null.
+    void LoadPersistenceValue(TiXmlElement* persistence);
+    HRESULT SaveToXMLFlash(XSAVE flavour, IORVANXMLWriter* writer);
+    HRESULT SaveToXMLVideo(XSAVE flavour, IORVANXMLWriter* writer);
+    // The player's current picture as a Base64 PNG in "image"; nothing and
+    // S_OK without a picture, nothing and E_FAIL when it cannot be read back.
+    HRESULT SaveToXMLAsStaticImage(XSAVE flavour, IORVANXMLWriter* writer);
+    // "persistence", "Help" and "About".
+    HRESULT WriteORVANFlashStuff(IORVANXMLWriter* writer);
+    // The legacy link as "xlink:href" of the element being written.
+    HRESULT SaveToZWKFormat(IORVANXMLWriter* writer);
+
+    // Descriptions handed to the attribute readers.
+    static const CAtlString XMLDescriptionX;
+    static const CAtlString XMLDescriptionY;
+    static const CAtlString XMLDescriptionWidth;
+    static const CAtlString XMLDescriptionHeight;
+    static const CAtlString XMLDescriptionHREFdata;
+    static const CAtlString XMLDescriptionHelpLoc;
+    static const CAtlString XMLDescriptionAboutLoc;
 
     // IAnnotation4ActiveContent.
     void RegisterAppRequest(IRedrawAdvise* advise) override { m_pRedrawAdvise = advise; }
