@@ -4,6 +4,7 @@
 #include "CoAnnotationFlash.h"
 #include "FlashObjectTestObjects.h"
 
+#include "CAnnotationManipulator.h"
 #include "CBoolProp.h"
 #include "CStringProp.h"
 #include "CXMLAnnotationHelper.h"
@@ -224,6 +225,42 @@ TEST_F(CoAnnotationFlashXml, BareMovieRoundTripsThroughTheFactory)
     object->Release();
 }
 
+// Objects the host makes for a movie file go through the page form and
+// take the movie's size (wide movies 800 across).
+TEST_F(CoAnnotationFlashXml, ObjectsMadeForMovieFiles)
+{
+    ASSERT_TRUE(workingSet.AddFile(CAtlString(L"wide.swf"), FlashObjectTestMovie(1000, 100)));
+    ASSERT_TRUE(workingSet.AddFile(CAtlString(L"broken.swf"), QByteArray("FWS\x0a", 4)));
+    ASSERT_TRUE(workingSet.AddFile(CAtlString(L"clip.flv"), QByteArray("FLV\x01", 4)));
+    const struct {
+        const wchar_t* token;
+        bool video;
+        RectF bounds;
+    } cases[] = {
+        { L"quiz.swf", false, RectF(0, 0, 200, 100) },
+        { L"wide.swf", false, RectF(0, 0, 800, 80) },
+        // A header without a size: sides below 1 load as 64.
+        { L"broken.swf", false, RectF(0, 0, 64, 64) },
+        { L"clip.flv", true, RectF(0, 0, 300, 225) },
+    };
+    for (const auto& c : cases) {
+        const CAtlString token(c.token);
+        IAnnotation4Base* object = nullptr;
+        const HRESULT hr = c.video
+            ? CAnnotationManipulator::CreateAnnotationForFlashVideo(token, &workingSet, &object)
+            : CAnnotationManipulator::CreateAnnotationForFlashFile(
+                workingSet.GetPathNameForToken(token), token, &workingSet, &object);
+        ASSERT_EQ(hr, S_OK) << token.GetString();
+        ASSERT_TRUE(object);
+        EXPECT_EQ(object->GetAnnotationType(), c.video ? ANNOTATION_VIDEO : ANNOTATION_FLASH);
+        const RectF bounds = Bounds(object);
+        EXPECT_FLOAT_EQ(bounds.Width, c.bounds.Width) << token.GetString();
+        EXPECT_FLOAT_EQ(bounds.Height, c.bounds.Height) << token.GetString();
+        object->GoingOutOfScope();
+        object->Release();
+    }
+}
+
 struct FlashXmlSizeCase {
     const char* width;
     const char* height;
@@ -256,7 +293,8 @@ const FlashXmlSizeCase kFlashXmlSizeCases[] = {
     { "300", "200", 300, 200 },
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, CoAnnotationFlashXmlSizes, ::testing::ValuesIn(kFlashXmlSizeCases));
+INSTANTIATE_TEST_SUITE_P(Cases, CoAnnotationFlashXmlSizes, ::testing::ValuesIn(kFlashXmlSizeCases),
+    [](const ::testing::TestParamInfo<FlashXmlSizeCase>& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(CoAnnotationFlashXml, MovieSizeFromTheHeader)
 {
@@ -359,7 +397,8 @@ TEST_P(CoAnnotationFlashXmlStates, StateRoundTrips)
 INSTANTIATE_TEST_SUITE_P(Cases, CoAnnotationFlashXmlStates,
     ::testing::Values("a]]>b", "]]>", "x]]]]>>y", "s]]></persistence></flash><image xlink:href=\"x\"/><flash>"
                                                      "<persistence><![CDATA[t",
-        "  two  spaces\n\tand a tab  ", "<b>markup &amp; \xc3\xa4</b>"));
+        "  two  spaces\n\tand a tab  ", "<b>markup &amp; \xc3\xa4</b>"),
+    [](const ::testing::TestParamInfo<const char*>& info) { return "State" + std::to_string(info.index); });
 
 TEST_F(CoAnnotationFlashXml, LoadingLeavesWhiteSpaceCondensingAlone)
 {
