@@ -130,7 +130,8 @@ public:
     void getTempDir(COrvanDirectoryPath* folder) override;
     HRESULT GetFlashScreenCapture(RectF area, COrvanFilePath& file, float zoom) override { return E_NOTIMPL; }
 
-    virtual void OnFlashMessageHandler(int flashId, CAtlString message) { }
+    // Marks the object changed whatever the id; never registered here.
+    virtual void OnFlashMessageHandler(int flashId, CAtlString message);
 
     void OnPenDown(tagPOINT point, const CAtlString& red, const CAtlString& green, const CAtlString& blue,
         const CAtlString& thickness, long tid, long pid, long bid, float zoom) override
@@ -146,18 +147,45 @@ public:
     void OnFlashNoTool(long pid, long bid) override { }
     int GetEnhancedFlashID() override { return m_nFlashID; }
     bool IsEventConsumed() override { return m_bEventConsumed; }
-    void OnSendDesktopBounds(int flashId, RectF desktop, RectF movie) override { }
+    void OnSendDesktopBounds(int flashId, RectF desktop, RectF movie) override;
     void OnEnter() override;
     void OnLeave() override;
     void OnSelected() override;
     void OnUnselected() override;
     void ResetEventConsumedToFalse() override { m_bEventConsumed = false; }
-    void OnWndTransparency(int flashId, bool transparent, bool clickThrough) override { }
+    void OnWndTransparency(int flashId, bool transparent, bool clickThrough) override;
     bool AcceptsPenInput() override { return m_bPenInput; }
 
-    // The content's listeners; for now the container's own.
+    // The object's listeners on the component families (each family only
+    // when registered), then the container's.
     virtual void addAnnotationFlashListeners();
     virtual void removeAnnotationFlashListeners();
+
+    // Family handlers: each acts for the object's own Flash id only.
+    void DnDSubscribedListener(int flashId, CAtlString type);
+    // An empty type keeps the object drop-aware.
+    void DnDUnsubscribedListener(int flashId, CAtlString type);
+    void OnAnnotateOverFlash(int flashId, bool consumed);
+    void OnSmoothInk(int flashId, bool smooth);
+    void OnPenSubscribe(const int& flashId, const CAtlString& eventName);
+    void OnPenUnsubscribe(const int& flashId, const CAtlString& eventName);
+    void OnWndSetTitle(int flashId, CAtlString title);
+    void OnGetZoomRatio(int flashId);
+    // Keeps the centre and gives the player the asked pixel size, held on
+    // the 800-wide page.
+    void OnWndSetSize(int flashId, int width, int height);
+    // The redraw happens for every id.
+    void SetShowBorder(int flashId, bool show);
+    void SetTitleBar(int flashId, bool show);
+
+    // The registration ids, -1 where nothing is registered.
+    const int* GetListenerIds() const { return m_listenerIds; }
+    bool SmoothesInk() const { return m_bSmoothInk; }
+    const CAtlString& GetTitle() const { return m_strTitle; }
+    bool ShowsBorder() const { return m_bShowBorder; }
+    bool ShowsTitleBar() const { return m_bShowTitleBar; }
+    float GetTitleBarHeight() const { return m_fTitleBarHeight; }
+    bool IsClickThrough() const { return m_bClickThrough; }
 
     void DisplayUpgradeFlashMsg(int code) override;
     boost::shared_ptr<GXBitmap> GetGenericFlashBMP() override { return {}; }

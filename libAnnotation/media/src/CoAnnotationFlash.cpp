@@ -157,18 +157,6 @@ void CoAnnotationFlash::UnhookControls()
     removeAnnotationFlashListeners();
 }
 
-void CoAnnotationFlash::addAnnotationFlashListeners()
-{
-    if (m_pFlashInterface)
-        m_pFlashInterface->addFlashListeners();
-}
-
-void CoAnnotationFlash::removeAnnotationFlashListeners()
-{
-    if (m_pFlashInterface)
-        m_pFlashInterface->removeFlashListeners();
-}
-
 void CoAnnotationFlash::PauseFlashControls()
 {
     if (m_pFlashInterface)

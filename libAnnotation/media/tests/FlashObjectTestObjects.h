@@ -228,6 +228,7 @@ public:
     void SetLegacyLink(const CAtlString& link) { m_strLegacyLink = link; }
     void SetResources(TiXmlElement* first) { m_resources.FromXML(first, COrvanDirectoryPath()); }
     CSize MovieSize() const { return m_movieSize; }
+    void SetMovieSize(CSize size) { m_movieSize = size; }
     COrvanDirectoryPath TheResourceFolder() const { return ResourceFolder(); }
     void SetSavedState(const CAtlString& state) { m_strSavedState = state; }
 };
