@@ -35,6 +35,9 @@ public:
     static CComPtr<IAnnotation4Base> CreateFlashInstance(ITempFileManager* workingSet);
     static CComPtr<IAnnotation4Base> CreateVideoInstance(ITempFileManager* workingSet);
 
+    // A drop parked until the content is ready (the system's E_PENDING).
+    static constexpr HRESULT kDropPending = static_cast<HRESULT>(0x8000000Au);
+
     // The player message is shown once per process.
     static bool m_bShowFlashUpgradeMsg;
 
@@ -58,12 +61,35 @@ public:
     // Makes the container; E_FAIL (after at most one message per process)
     // when no usable player is installed, unless the working set is quiet.
     virtual HRESULT CreateFlashPlugin();
-    PointF ConvertDocPointToFlashCoordinate(PointF point, float zoom) override { return point; }
-    PointF ConvertFlashPointToDocPoint(float x, float y, float zoom, bool toDocument, bool useMovieScale) override
-    {
-        return PointF(x, y);
-    }
-    bool isFlashAreaWaitingForDrop(CAtlString& state, CAtlArray<COrvanFilePath>& files) override { return false; }
+    // Object pixel space: zoomed, relative to the top left, unturned.
+    PointF ConvertDocPointToFlashCoordinate(PointF point, float zoom) override;
+    // Movie space: the movie's stage coordinates, unturned.
+    PointF ConvertDocPointToFlashLocalCoordinate(tagPOINT point, float zoom);
+    PointF ConvertFlashPointToDocPoint(float x, float y, float zoom, bool toDocument, bool useMovieScale) override;
+    // The point with the object's rotation undone about its centre.
+    PointF UntransformPointInDocCoords(PointF point);
+    // The content reports its drop state; parked drops are handed back and,
+    // unless the content is starting ("init") or takes none ("none"),
+    // delivered. True when files were parked, false when a delivery failed.
+    bool isFlashAreaWaitingForDrop(CAtlString& state, CAtlArray<COrvanFilePath>& files) override;
+    // Each file's drop data to the content in order; the first failure
+    // sends a leave and ends the delivery with its code.
+    HRESULT DropFilesOnTarget(const CAtlArray<COrvanFilePath>& files);
+    // The "dnddata" of one gallery item for the current drop state, its
+    // files made in the resource folder.
+    HRESULT createAnnInfoForFlash(COrvanFilePath item, CAtlString& data, CAtlString& type);
+    static CAtlString GetFlashTypeFromSVKDragType(SVK_DRAG_TYPE type);
+
+    // Window messages to the player.
+    HRESULT OnMouseMove(unsigned int flags, PointF point, float zoom) override;
+    HRESULT OnLButtonDown(unsigned int flags, PointF point, float zoom) override;
+    HRESULT OnLButtonUp(unsigned int flags, PointF point, float zoom) override;
+    // The document point itself, unconverted.
+    HRESULT OnRButtonDown(unsigned int flags, PointF point, float zoom);
+    HRESULT OnRButtonUp(unsigned int flags, PointF point, float zoom);
+    bool OnKeyDown(unsigned int key, unsigned int data, unsigned int, unsigned int) override;
+    bool OnKeyUp(unsigned int key, unsigned int data) override;
+    bool OnChar(tagPOINT point, unsigned int character) override;
     // The movie (or the video's player movie) named by "xlink:href".
     virtual HRESULT LoadFileDataXML(TiXmlElement* element);
     // The state (text and CDATA joined, read as it stands) and resources of
@@ -92,7 +118,7 @@ public:
     void RegisterAppRequest(IRedrawAdvise* advise) override { m_pRedrawAdvise = advise; }
     bool CanInteractiveEdit() const override { return true; }
 
-    void OnActivate(bool activate, PointF point, float zoom) override { }
+    void OnActivate(bool activate, PointF point, float zoom) override;
     boost::shared_ptr<GXBitmap> GetThumbnail() override { return {}; }
     HRESULT CreateCopyOfTempFile(COrvanFilePath* file) override { return E_NOTIMPL; }
     // The movie's file as the working set names it.
@@ -116,14 +142,14 @@ public:
     // Deletes the files of the resource folder the list does not name and
     // empties the object's drop folder.
     void CleanupResourceFolder(CAtlString resources) override;
-    HRESULT OnDragEnter(SVK_DRAG_TYPE type, const tagPOINT& point, float zoom) override { return E_NOTIMPL; }
-    HRESULT OnDragOver(const tagPOINT& point, float zoom) override { return E_NOTIMPL; }
-    HRESULT OnDragLeave() override { return E_NOTIMPL; }
+    // E_PENDING, sending nothing, without the host's drop family.
+    HRESULT OnDragEnter(SVK_DRAG_TYPE type, const tagPOINT& point, float zoom) override;
+    HRESULT OnDragOver(const tagPOINT& point, float zoom) override;
+    HRESULT OnDragLeave() override;
+    // Delivered at once when the content takes drops, else parked in the
+    // drop folder (E_PENDING).
     HRESULT OnDragDrop(SVK_DRAG_TYPE type, const CAtlArray<COrvanFilePath>& files, const tagPOINT& point,
-        float zoom) override
-    {
-        return E_NOTIMPL;
-    }
+        float zoom) override;
     bool IsDragAndDropAware() override { return m_bDropAware; }
     bool SupportsDnDType(SVK_DRAG_TYPE type) override { return m_bDropAware; }
     // The movie's folder.
@@ -133,18 +159,15 @@ public:
     // Marks the object changed whatever the id; never registered here.
     virtual void OnFlashMessageHandler(int flashId, CAtlString message);
 
+    // Pen events in movie space; with smooth ink the moves are filtered.
     void OnPenDown(tagPOINT point, const CAtlString& red, const CAtlString& green, const CAtlString& blue,
-        const CAtlString& thickness, long tid, long pid, long bid, float zoom) override
-    {
-    }
-    void OnPenUp(tagPOINT point, long tid, long pid, long bid, float zoom) override { }
-    void OnPenMove(tagPOINT point, long tid, long pid, long bid, float zoom) override { }
+        const CAtlString& thickness, long tid, long pid, long bid, float zoom) override;
+    void OnPenUp(tagPOINT point, long tid, long pid, long bid, float zoom) override;
+    void OnPenMove(tagPOINT point, long tid, long pid, long bid, float zoom) override;
     void OnPenSelect(const CAtlString& red, const CAtlString& green, const CAtlString& blue,
-        const CAtlString& thickness, const CAtlString& opacity, long tid, long pid, long bid) override
-    {
-    }
-    void OnFlashEraser(long pid, long bid) override { }
-    void OnFlashNoTool(long pid, long bid) override { }
+        const CAtlString& thickness, const CAtlString& opacity, long tid, long pid, long bid) override;
+    void OnFlashEraser(long pid, long bid) override;
+    void OnFlashNoTool(long pid, long bid) override;
     int GetEnhancedFlashID() override { return m_nFlashID; }
     bool IsEventConsumed() override { return m_bEventConsumed; }
     void OnSendDesktopBounds(int flashId, RectF desktop, RectF movie) override;
@@ -200,6 +223,9 @@ public:
     bool IsQuietPlayerCheck() const { return m_bQuietPlayerCheck; }
     const COrvanDirectoryPath& GetDropFolder() const { return m_dropFolder; }
     const CFlashResource& GetResources() const { return m_resources; }
+    const CAtlString& GetDropState() const { return m_strDropState; }
+    bool IsDropPending() const { return m_bDropPending; }
+    const CAtlArray<COrvanFilePath>& GetPendingDropFiles() const { return m_pendingDropFiles; }
     const boost::shared_ptr<CPointFilterChain>& GetPointFilterChain() const { return m_pFilterChain; }
 
 protected:
