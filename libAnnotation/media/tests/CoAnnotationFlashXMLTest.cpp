@@ -28,6 +28,8 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <clocale>
+#include <locale>
 #include <memory>
 #include <string>
 
@@ -122,6 +124,25 @@ TEST_F(CoAnnotationFlashXml, BareMovie)
     EXPECT_EQ(Save(object.get(), XSAVE_DEFAULT, &hr), kFlashXmlBare);
     EXPECT_EQ(hr, S_OK);
     EXPECT_FALSE(object->IsDirty());
+}
+
+TEST_F(CoAnnotationFlashXml, NumbersInAGermanLocale)
+{
+    const std::string savedC = std::setlocale(LC_ALL, nullptr);
+    const std::locale savedCxx;
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
+        GTEST_SKIP() << "no de_DE.UTF-8 locale";
+    std::locale::global(std::locale("de_DE.UTF-8"));
+    auto object = MakeObject();
+    const std::string text = Save(object.get());
+    HRESULT hr = E_FAIL;
+    auto loaded = Load("<flash x=\"1.5\" y=\"2.25\" width=\"100.5\" height=\"50\" xlink:href=\"quiz.swf\"/>", &hr);
+    std::locale::global(savedCxx);
+    std::setlocale(LC_ALL, savedC.c_str());
+    EXPECT_EQ(text, kFlashXmlBare);
+    EXPECT_EQ(hr, S_OK);
+    EXPECT_FLOAT_EQ(Bounds(loaded.get()).X, 1.5f);
+    EXPECT_FLOAT_EQ(Bounds(loaded.get()).Width, 100.5f);
 }
 
 TEST_F(CoAnnotationFlashXml, VideoCarriesItsTypeAfterTheHref)
