@@ -23,6 +23,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -436,6 +437,30 @@ TEST_F(CoAnnotationFlashInput, TakenNamesGetANumber)
                     .match(second)
                     .hasMatch())
         << second.toStdString();
+}
+
+TEST_F(CoAnnotationFlashInput, GalleryItemDropCarriesEscapedNames)
+{
+    const COrvanFilePath item = PreviewItem(QStringLiteral("x&<y>.galleryitem"));
+    Report(L"galleryitem");
+    FlashInputDropLog log;
+    EXPECT_EQ(object->OnDragDrop(SVK_DRAG_FILE, Files(item), point, 1.0f), S_OK);
+    ASSERT_EQ(log.data.size(), 1u);
+    EXPECT_EQ(FlashInputDropLog::Utf8(log.data[0]),
+        "<dnddata><thumbnail>resources/thumbnail.png</thumbnail>resources/x&amp;&lt;y&gt;.galleryitem</dnddata>");
+    EXPECT_EQ(log.Drops(), std::vector<std::string> { "drop galleryitem" });
+    EXPECT_TRUE(QFileInfo::exists(Resources() + QStringLiteral("/x&<y>.galleryitem")));
+}
+
+TEST_F(CoAnnotationFlashInput, WithoutAMoviePathNothingIsWritten)
+{
+    const COrvanFilePath picture = PreviewItem(QStringLiteral("blue.galleryitem"));
+    object->SetMovie(COrvanFilePath());
+    Report(L"image");
+    FlashInputDropLog log;
+    EXPECT_EQ(object->OnDragDrop(SVK_DRAG_FILE, Files(picture), point, 1.0f), E_FAIL);
+    EXPECT_EQ(log.Drops(), std::vector<std::string> { "leave" });
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/resources")));
 }
 
 TEST_F(CoAnnotationFlashInput, WithoutTheFamilyDropsArePending)
