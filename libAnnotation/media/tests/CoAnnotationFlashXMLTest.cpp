@@ -242,6 +242,9 @@ TEST_F(CoAnnotationFlashXml, BareMovieRoundTripsThroughTheFactory)
     ASSERT_TRUE(flash);
     EXPECT_TRUE(flash->GetFlashContainer());
     EXPECT_EQ(Save(object), kFlashXmlBare);
+    // The caller's reference is the only one.
+    EXPECT_EQ(object->AddRef(), 2u);
+    object->Release();
     object->GoingOutOfScope();
     object->Release();
 }
