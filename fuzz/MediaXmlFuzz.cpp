@@ -1,7 +1,8 @@
 // One page element read with the media library's objects (raster images,
 // metafiles, download placeholders, the document camera, URL objects, HTML
-// widgets with a host hook that accepts every folder, learning objects) on
-// a test working set, as a page from outside would be: the object that reads is drawn into
+// widgets with a host hook that accepts every folder, learning objects,
+// Flash movies and videos with the placeholder container) on a test working
+// set holding "movie.swf" and "clip.flv", as a page from outside would be: the object that reads is drawn into
 // a 64 x 64 picture (plain and as a thumbnail) and written in the current,
 // web-export and crash-recovery flavours. Every text written is empty or
 // well-formed XML, and nothing the object made is left in the private
@@ -16,9 +17,12 @@
 #include "CAnnotationManipulator.h"
 #include "CWidgetRedirectHandler.h"
 #include "RecordingWidgetRedirectHandler.h"
+#include "NSPluginHostCtrlImpl.h"
+#include "RegisterFlashAnnotations.h"
 #include "RegisterMediaAnnotations.h"
 #include "TestWorkingSet.h"
 
+#include <QByteArray>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
@@ -67,6 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     mosaiq::fuzz::EnsureGuiApplication();
     static const bool registered = [] {
         RegisterMediaAnnotations();
+        RegisterFlashAnnotations();
+        // No player: Flash objects get the placeholder container.
+        NSPluginHostCtrlImpl::SetCandidatePaths({ QStringLiteral("/nonexistent/libflashplayer.so") });
         // Widgets load and navigate only where the host accepts them.
         static mosaiq::test::RecordingWidgetRedirectHandler hook;
         hook.SetAccepted(true);
@@ -80,6 +87,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int before = MediaXmlPrivateFiles();
     {
         mosaiq::test::TestWorkingSet workingSet;
+        // A 200 x 100 movie header and a video for the Flash objects.
+        static const QByteArray movie = QByteArray::fromHex("4657530a24000000780001f4000003e800001801004302ff000040004000400040000000");
+        workingSet.AddFile(CAtlString(L"movie.swf"), movie);
+        workingSet.AddFile(CAtlString(L"clip.flv"), QByteArray("FLV\x01", 4));
         IAnnotation4Base* object = nullptr;
         if (CXMLAnnotationHelper::CreateAnnotationFromXMLText(text.c_str(), &workingSet, &object, false) == S_OK
             && object) {

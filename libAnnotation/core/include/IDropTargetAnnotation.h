@@ -12,7 +12,15 @@
 #include <cstdint>
 
 // The kind of content dragged over an object.
-enum SVK_DRAG_TYPE : int32_t;
+enum SVK_DRAG_TYPE : int32_t {
+    SVK_DRAG_TEXT = 2,
+    SVK_DRAG_PATH = 3,
+    SVK_DRAG_IMAGE = 4,
+    SVK_DRAG_SWF = 5,
+    SVK_DRAG_VIDEO = 6,
+    SVK_DRAG_SOUND = 8,
+    SVK_DRAG_FILE = 9,
+};
 
 // {E60C7274-63EB-4DB7-A6CA-2EDEEC2C22AD}
 inline constexpr _GUID UUID_IDropTargetAnnotation

@@ -19,7 +19,19 @@
 class GXBitmap;
 class GXGraphicsContext;
 class IAppWindowInformation;
-enum eFlashCmd : int32_t;
+// Player commands; codes above 9 do nothing.
+enum eFlashCmd : int32_t {
+    FlashCmdShowMenu = 0,
+    FlashCmdPause = 1,
+    FlashCmdPlay = 2,
+    FlashCmdRewind = 3,
+    FlashCmdStepForward = 4,
+    FlashCmdStepBack = 5,
+    FlashCmdLoop = 6,
+    FlashCmdResume = 7,
+    FlashCmdActivate = 8,
+    FlashCmdDeactivate = 9,
+};
 
 // {75FF9A19-5DC8-4BEE-A539-F9CC3107DD43}
 inline constexpr _GUID UUID_IFlashAnnotation

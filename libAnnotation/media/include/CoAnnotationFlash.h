@@ -35,6 +35,9 @@ public:
     static CComPtr<IAnnotation4Base> CreateFlashInstance(ITempFileManager* workingSet);
     static CComPtr<IAnnotation4Base> CreateVideoInstance(ITempFileManager* workingSet);
 
+    // A drop parked until the content is ready (the system's E_PENDING).
+    static constexpr HRESULT kDropPending = static_cast<HRESULT>(0x8000000Au);
+
     // The player message is shown once per process.
     static bool m_bShowFlashUpgradeMsg;
 
@@ -46,8 +49,10 @@ public:
     HRESULT GetProperty(CAnnProp* property) override;
     ANNOTATION_TYPE GetAnnotationType() override { return m_type; }
     void GoingOutOfScope() override { RegisterAppRequest(nullptr); }
-    // The page form is written by the XML layer; nothing yet.
-    HRESULT SaveToXML(XSAVE flavour, IORVANXMLWriter* writer, long index) override { return E_NOTIMPL; }
+    // "flash" or "video" with the state, resources, help and about; a PNG
+    // "image" for the older format and the web export.
+    HRESULT SaveToXML(XSAVE flavour, IORVANXMLWriter* writer, long index) override;
+    HRESULT LoadFromXML(TiXmlElement* element) override;
     using CAnnotationBase::DrawAnnotation;
     HRESULT DrawAnnotation(const Context& context, RectF clip, bool flag, float scale) override { return S_OK; }
     HRESULT AdviseInvalidateRect(const tagRECT* rect, bool erase) override { return S_OK; }
@@ -56,19 +61,64 @@ public:
     // Makes the container; E_FAIL (after at most one message per process)
     // when no usable player is installed, unless the working set is quiet.
     virtual HRESULT CreateFlashPlugin();
-    PointF ConvertDocPointToFlashCoordinate(PointF point, float zoom) override { return point; }
-    PointF ConvertFlashPointToDocPoint(float x, float y, float zoom, bool toDocument, bool useMovieScale) override
-    {
-        return PointF(x, y);
-    }
-    bool isFlashAreaWaitingForDrop(CAtlString& state, CAtlArray<COrvanFilePath>& files) override { return false; }
-    virtual HRESULT LoadFileDataXML(TiXmlElement* element) { return E_NOTIMPL; }
+    // Object pixel space: zoomed, relative to the top left, unturned.
+    PointF ConvertDocPointToFlashCoordinate(PointF point, float zoom) override;
+    // Movie space: the movie's stage coordinates, unturned.
+    PointF ConvertDocPointToFlashLocalCoordinate(tagPOINT point, float zoom);
+    PointF ConvertFlashPointToDocPoint(float x, float y, float zoom, bool toDocument, bool useMovieScale) override;
+    // The point with the object's rotation undone about its centre.
+    PointF UntransformPointInDocCoords(PointF point);
+    // The content reports its drop state; parked drops are handed back and,
+    // unless the content is starting ("init") or takes none ("none"),
+    // delivered. True when files were parked, false when a delivery failed.
+    bool isFlashAreaWaitingForDrop(CAtlString& state, CAtlArray<COrvanFilePath>& files) override;
+    // Each file's drop data to the content in order; the first failure
+    // sends a leave and ends the delivery with its code.
+    HRESULT DropFilesOnTarget(const CAtlArray<COrvanFilePath>& files);
+    // The "dnddata" of one gallery item for the current drop state, its
+    // files made in the resource folder.
+    HRESULT createAnnInfoForFlash(COrvanFilePath item, CAtlString& data, CAtlString& type);
+    static CAtlString GetFlashTypeFromSVKDragType(SVK_DRAG_TYPE type);
+
+    // Window messages to the player.
+    HRESULT OnMouseMove(unsigned int flags, PointF point, float zoom) override;
+    HRESULT OnLButtonDown(unsigned int flags, PointF point, float zoom) override;
+    HRESULT OnLButtonUp(unsigned int flags, PointF point, float zoom) override;
+    // The document point itself, unconverted.
+    HRESULT OnRButtonDown(unsigned int flags, PointF point, float zoom);
+    HRESULT OnRButtonUp(unsigned int flags, PointF point, float zoom);
+    bool OnKeyDown(unsigned int key, unsigned int data, unsigned int, unsigned int) override;
+    bool OnKeyUp(unsigned int key, unsigned int data) override;
+    bool OnChar(tagPOINT point, unsigned int character) override;
+    // The movie (or the video's player movie) named by "xlink:href".
+    virtual HRESULT LoadFileDataXML(TiXmlElement* element);
+    // The state (text and CDATA joined, read as it stands) and resources of
+    // a "persistence" element; nothing for null.
+    void LoadPersistenceValue(TiXmlElement* persistence);
+    HRESULT SaveToXMLFlash(XSAVE flavour, IORVANXMLWriter* writer);
+    HRESULT SaveToXMLVideo(XSAVE flavour, IORVANXMLWriter* writer);
+    // The player's current picture as a Base64 PNG in "image"; nothing and
+    // S_OK without a picture, nothing and E_FAIL when it cannot be read back.
+    HRESULT SaveToXMLAsStaticImage(XSAVE flavour, IORVANXMLWriter* writer);
+    // "persistence", "Help" and "About".
+    HRESULT WriteORVANFlashStuff(IORVANXMLWriter* writer);
+    // The legacy link as "xlink:href" of the element being written.
+    HRESULT SaveToZWKFormat(IORVANXMLWriter* writer);
+
+    // Descriptions handed to the attribute readers.
+    static const CAtlString XMLDescriptionX;
+    static const CAtlString XMLDescriptionY;
+    static const CAtlString XMLDescriptionWidth;
+    static const CAtlString XMLDescriptionHeight;
+    static const CAtlString XMLDescriptionHREFdata;
+    static const CAtlString XMLDescriptionHelpLoc;
+    static const CAtlString XMLDescriptionAboutLoc;
 
     // IAnnotation4ActiveContent.
     void RegisterAppRequest(IRedrawAdvise* advise) override { m_pRedrawAdvise = advise; }
     bool CanInteractiveEdit() const override { return true; }
 
-    void OnActivate(bool activate, PointF point, float zoom) override { }
+    void OnActivate(bool activate, PointF point, float zoom) override;
     boost::shared_ptr<GXBitmap> GetThumbnail() override { return {}; }
     HRESULT CreateCopyOfTempFile(COrvanFilePath* file) override { return E_NOTIMPL; }
     // The movie's file as the working set names it.
@@ -92,48 +142,73 @@ public:
     // Deletes the files of the resource folder the list does not name and
     // empties the object's drop folder.
     void CleanupResourceFolder(CAtlString resources) override;
-    HRESULT OnDragEnter(SVK_DRAG_TYPE type, const tagPOINT& point, float zoom) override { return E_NOTIMPL; }
-    HRESULT OnDragOver(const tagPOINT& point, float zoom) override { return E_NOTIMPL; }
-    HRESULT OnDragLeave() override { return E_NOTIMPL; }
+    // E_PENDING, sending nothing, without the host's drop family.
+    HRESULT OnDragEnter(SVK_DRAG_TYPE type, const tagPOINT& point, float zoom) override;
+    HRESULT OnDragOver(const tagPOINT& point, float zoom) override;
+    HRESULT OnDragLeave() override;
+    // Delivered at once when the content takes drops, else parked in the
+    // drop folder (E_PENDING).
     HRESULT OnDragDrop(SVK_DRAG_TYPE type, const CAtlArray<COrvanFilePath>& files, const tagPOINT& point,
-        float zoom) override
-    {
-        return E_NOTIMPL;
-    }
+        float zoom) override;
     bool IsDragAndDropAware() override { return m_bDropAware; }
     bool SupportsDnDType(SVK_DRAG_TYPE type) override { return m_bDropAware; }
     // The movie's folder.
     void getTempDir(COrvanDirectoryPath* folder) override;
     HRESULT GetFlashScreenCapture(RectF area, COrvanFilePath& file, float zoom) override { return E_NOTIMPL; }
 
-    virtual void OnFlashMessageHandler(int flashId, CAtlString message) { }
+    // Marks the object changed whatever the id; never registered here.
+    virtual void OnFlashMessageHandler(int flashId, CAtlString message);
 
+    // Pen events in movie space; with smooth ink the moves are filtered.
     void OnPenDown(tagPOINT point, const CAtlString& red, const CAtlString& green, const CAtlString& blue,
-        const CAtlString& thickness, long tid, long pid, long bid, float zoom) override
-    {
-    }
-    void OnPenUp(tagPOINT point, long tid, long pid, long bid, float zoom) override { }
-    void OnPenMove(tagPOINT point, long tid, long pid, long bid, float zoom) override { }
+        const CAtlString& thickness, long tid, long pid, long bid, float zoom) override;
+    void OnPenUp(tagPOINT point, long tid, long pid, long bid, float zoom) override;
+    void OnPenMove(tagPOINT point, long tid, long pid, long bid, float zoom) override;
     void OnPenSelect(const CAtlString& red, const CAtlString& green, const CAtlString& blue,
-        const CAtlString& thickness, const CAtlString& opacity, long tid, long pid, long bid) override
-    {
-    }
-    void OnFlashEraser(long pid, long bid) override { }
-    void OnFlashNoTool(long pid, long bid) override { }
+        const CAtlString& thickness, const CAtlString& opacity, long tid, long pid, long bid) override;
+    void OnFlashEraser(long pid, long bid) override;
+    void OnFlashNoTool(long pid, long bid) override;
     int GetEnhancedFlashID() override { return m_nFlashID; }
     bool IsEventConsumed() override { return m_bEventConsumed; }
-    void OnSendDesktopBounds(int flashId, RectF desktop, RectF movie) override { }
+    void OnSendDesktopBounds(int flashId, RectF desktop, RectF movie) override;
     void OnEnter() override;
     void OnLeave() override;
     void OnSelected() override;
     void OnUnselected() override;
     void ResetEventConsumedToFalse() override { m_bEventConsumed = false; }
-    void OnWndTransparency(int flashId, bool transparent, bool clickThrough) override { }
+    void OnWndTransparency(int flashId, bool transparent, bool clickThrough) override;
     bool AcceptsPenInput() override { return m_bPenInput; }
 
-    // The content's listeners; for now the container's own.
+    // The object's listeners on the component families (each family only
+    // when registered), then the container's.
     virtual void addAnnotationFlashListeners();
     virtual void removeAnnotationFlashListeners();
+
+    // Family handlers: each acts for the object's own Flash id only.
+    void DnDSubscribedListener(int flashId, CAtlString type);
+    // An empty type keeps the object drop-aware.
+    void DnDUnsubscribedListener(int flashId, CAtlString type);
+    void OnAnnotateOverFlash(int flashId, bool consumed);
+    void OnSmoothInk(int flashId, bool smooth);
+    void OnPenSubscribe(const int& flashId, const CAtlString& eventName);
+    void OnPenUnsubscribe(const int& flashId, const CAtlString& eventName);
+    void OnWndSetTitle(int flashId, CAtlString title);
+    void OnGetZoomRatio(int flashId);
+    // Keeps the centre and gives the player the asked pixel size, held on
+    // the 800-wide page.
+    void OnWndSetSize(int flashId, int width, int height);
+    // The redraw happens for every id.
+    void SetShowBorder(int flashId, bool show);
+    void SetTitleBar(int flashId, bool show);
+
+    // The registration ids, -1 where nothing is registered.
+    const int* GetListenerIds() const { return m_listenerIds; }
+    bool SmoothesInk() const { return m_bSmoothInk; }
+    const CAtlString& GetTitle() const { return m_strTitle; }
+    bool ShowsBorder() const { return m_bShowBorder; }
+    bool ShowsTitleBar() const { return m_bShowTitleBar; }
+    float GetTitleBarHeight() const { return m_fTitleBarHeight; }
+    bool IsClickThrough() const { return m_bClickThrough; }
 
     void DisplayUpgradeFlashMsg(int code) override;
     boost::shared_ptr<GXBitmap> GetGenericFlashBMP() override { return {}; }
@@ -148,6 +223,9 @@ public:
     bool IsQuietPlayerCheck() const { return m_bQuietPlayerCheck; }
     const COrvanDirectoryPath& GetDropFolder() const { return m_dropFolder; }
     const CFlashResource& GetResources() const { return m_resources; }
+    const CAtlString& GetDropState() const { return m_strDropState; }
+    bool IsDropPending() const { return m_bDropPending; }
+    const CAtlArray<COrvanFilePath>& GetPendingDropFiles() const { return m_pendingDropFiles; }
     const boost::shared_ptr<CPointFilterChain>& GetPointFilterChain() const { return m_pFilterChain; }
 
 protected:

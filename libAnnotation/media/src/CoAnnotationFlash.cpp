@@ -75,14 +75,17 @@ CoAnnotationFlash::~CoAnnotationFlash()
 
 CComPtr<IAnnotation4Base> CoAnnotationFlash::CreateFlashInstance(ITempFileManager* workingSet)
 {
-    return CComPtr<IAnnotation4Base>(
-        static_cast<IAnnotation4Base*>(new CoAnnotationFlash(workingSet, ANNOTATION_FLASH)));
+    // A new object holds one reference already: the pointer takes it over.
+    CComPtr<IAnnotation4Base> made;
+    made.Attach(static_cast<IAnnotation4Base*>(new CoAnnotationFlash(workingSet, ANNOTATION_FLASH)));
+    return made;
 }
 
 CComPtr<IAnnotation4Base> CoAnnotationFlash::CreateVideoInstance(ITempFileManager* workingSet)
 {
-    return CComPtr<IAnnotation4Base>(
-        static_cast<IAnnotation4Base*>(new CoAnnotationFlash(workingSet, ANNOTATION_VIDEO)));
+    CComPtr<IAnnotation4Base> made;
+    made.Attach(static_cast<IAnnotation4Base*>(new CoAnnotationFlash(workingSet, ANNOTATION_VIDEO)));
+    return made;
 }
 
 HRESULT CoAnnotationFlash::QueryInterface(const _GUID& iid, void** object)
@@ -155,18 +158,6 @@ void CoAnnotationFlash::UnhookControls()
         m_pFlashInterface->UnhookFlashControl();
     }
     removeAnnotationFlashListeners();
-}
-
-void CoAnnotationFlash::addAnnotationFlashListeners()
-{
-    if (m_pFlashInterface)
-        m_pFlashInterface->addFlashListeners();
-}
-
-void CoAnnotationFlash::removeAnnotationFlashListeners()
-{
-    if (m_pFlashInterface)
-        m_pFlashInterface->removeFlashListeners();
 }
 
 void CoAnnotationFlash::PauseFlashControls()

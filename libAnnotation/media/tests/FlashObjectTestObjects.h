@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QString>
 
+#include <tinyxml.h>
+
 #include <boost/shared_ptr.hpp>
 
 #include <string>
@@ -216,7 +218,17 @@ public:
         m_pFlashInterface = container;
         return container;
     }
+    // The object owns the container from now on.
+    void UseContainer(IFlashInterface* container)
+    {
+        delete m_pFlashInterface;
+        m_pFlashInterface = container;
+    }
     void SetDirtyMarking(bool on) { m_bDirtyMarkingOn = on; }
+    void SetLegacyLink(const CAtlString& link) { m_strLegacyLink = link; }
+    void SetResources(TiXmlElement* first) { m_resources.FromXML(first, COrvanDirectoryPath()); }
+    CSize MovieSize() const { return m_movieSize; }
+    void SetMovieSize(CSize size) { m_movieSize = size; }
     COrvanDirectoryPath TheResourceFolder() const { return ResourceFolder(); }
     void SetSavedState(const CAtlString& state) { m_strSavedState = state; }
 };

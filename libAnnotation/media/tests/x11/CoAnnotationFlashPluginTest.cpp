@@ -1,5 +1,6 @@
 // The Flash object with the test plug-in on the private X server: the
-// factory's choice and the player commands as the plug-in sees them.
+// factory's choice, the player commands and pointer input as the plug-in
+// sees them.
 
 #include "CFakeFlashContainer.h"
 #include "CNSPluginHostFlashContainer.h"
@@ -110,6 +111,29 @@ TEST_F(CoAnnotationFlashPlugin, CommandsReachThePlugin)
         EXPECT_EQ(row.seen, Events().mid(before).filter(watched)) << row.code;
         EXPECT_EQ(row.active, container->IsActive()) << row.code;
     }
+}
+
+// Input in document coordinates reaches the plug-in as X events in the
+// object's pixels.
+TEST_F(CoAnnotationFlashPlugin, PointerInputReachesThePlugin)
+{
+    auto object = MakeObject();
+    ASSERT_EQ(S_OK, object->CreateFlashPlugin());
+    object->put_RawPosition(RectF(0, 0, 200, 100));
+    object->HookUpControls(nullptr);
+    ASSERT_TRUE(object->IsHookedUp());
+    Spin(50);
+    const QRegExp pointer(QStringLiteral("^pointer "));
+    int before = Events().size();
+    object->OnMouseMove(0, PointF(10.4f, 20.6f), 1.0f);
+    Spin(20);
+    EXPECT_EQ(QStringList { QStringLiteral("pointer 6 10 21") }, Events().mid(before).filter(pointer));
+    before = Events().size();
+    object->OnLButtonDown(0, PointF(30.0f, 40.0f), 1.0f);
+    object->OnLButtonUp(0, PointF(30.0f, 40.0f), 1.0f);
+    Spin(20);
+    const QStringList presses { QStringLiteral("pointer 4 30 40 button 1"), QStringLiteral("pointer 5 30 40 button 1") };
+    EXPECT_EQ(presses, Events().mid(before).filter(pointer));
 }
 
 } // namespace
