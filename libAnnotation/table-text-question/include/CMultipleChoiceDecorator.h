@@ -118,6 +118,8 @@ public:
     bool GetLanguageDirection() const { return m_bLanguageDirection; }
 
 protected:
+    // The saved "g" of a choice under its class, with the parts inside.
+    HRESULT SaveChoiceToXML(const char* elementClass, XSAVE flavour, IORVANXMLWriter* writer, long index);
     // The part at index, or null when the list is shorter.
     IAnnotation4Base* Part(int index) const;
     // Replaces an existing part; false when the list is shorter.

@@ -203,26 +203,7 @@ HRESULT CJuniorQuestionChoiceDecorator::LoadFromXML(TiXmlElement* element)
 
 HRESULT CJuniorQuestionChoiceDecorator::SaveToXML(XSAVE flavour, IORVANXMLWriter* writer, long index)
 {
-    if (!writer)
-        return E_INVALIDARG;
-    writer->startElement("g");
-    writer->WriteTextAttribute("class", "juniorquestionchoice");
-    CCompoundAnnotation::RecalculateBoundingRect(true);
-    writer->WriteTextAttribute("zwk_transform", FormatTransform().GetString());
-    CAtlStringA width;
-    width.Format("%i", int(m_nLabelWidth));
-    writer->WriteTextAttribute("labelwidth", width.GetString());
-    writer->WriteBOOLAttribute("language_direction", m_bLanguageDirection);
-    AddAttributes(flavour, writer);
-    if (!m_strVoteMetadata.IsEmpty()) {
-        writer->startElement("votemetadata");
-        writer->WriteElementContents(m_strVoteMetadata.GetString());
-        writer->endElement("votemetadata");
-    }
-    const HRESULT parts = SaveSubAnnotationsToXML(flavour, writer);
-    writer->endElement("g");
-    WriteEndLinkTagIfNeeded(flavour, writer, index);
-    return FAILED(parts) ? parts : S_OK;
+    return SaveChoiceToXML("juniorquestionchoice", flavour, writer, index);
 }
 
 HRESULT CJuniorQuestionChoiceDecorator::DrawAnnotation(const Context& context, RectF clip, bool flag, float scale)

@@ -518,10 +518,16 @@ HRESULT CMultipleChoiceDecorator::PutProperty(const CAnnProp& property)
 
 HRESULT CMultipleChoiceDecorator::SaveToXML(XSAVE flavour, IORVANXMLWriter* writer, long index)
 {
+    return SaveChoiceToXML("questionchoice", flavour, writer, index);
+}
+
+HRESULT CMultipleChoiceDecorator::SaveChoiceToXML(
+    const char* elementClass, XSAVE flavour, IORVANXMLWriter* writer, long index)
+{
     if (!writer)
         return E_INVALIDARG;
     writer->startElement("g");
-    writer->WriteTextAttribute("class", "questionchoice");
+    writer->WriteTextAttribute("class", elementClass);
     CCompoundAnnotation::RecalculateBoundingRect(true);
     writer->WriteTextAttribute("zwk_transform", FormatTransform().GetString());
     CAtlStringA width;
