@@ -621,7 +621,7 @@ HRESULT CMultipleChoiceDecorator::DrawAnnotation(const Context& context, RectF c
     if (context)
         restore.reset(new CMatrixRestore(context));
     ApplyInteriorDrawingMatrix(context, &clip);
-    const tagRECT area { long(clip.X), long(clip.Y), long(clip.X + clip.Width), long(clip.Y + clip.Height) };
+    const tagRECT area { LONG(clip.X), LONG(clip.Y), LONG(clip.X + clip.Width), LONG(clip.Y + clip.Height) };
     const bool drawButton = bool(Voxtal::SuiteFeatures::SupportsFeature(Voxtal::SuiteFeatures::DrawQuestionDecorations, false));
     for (size_t i = 0; i < m_Annotations.GetCount(); ++i) {
         CComPtr<IAnnotation4Base> part = m_Annotations[i];
