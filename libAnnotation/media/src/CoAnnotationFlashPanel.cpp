@@ -59,19 +59,23 @@ CAtlString FlashPanelAttribute(TiXmlElement* element, const char* name)
     return value ? MakeWideStringFromUTF8String(CAtlStringA(value)) : CAtlString();
 }
 
-// The saved page carries the data unescaped, so only one well-formed
-// element may be stored.
+// The saved page carries the data unescaped inside "paneldata", so only
+// data that makes that element hold one well-formed element is stored.
 bool FlashPanelIsOneElement(const CAtlString& data)
 {
     TiXmlDocument document;
-    document.Parse(MakeUTF8StringFromUnicodeString(data).GetString(), nullptr, TIXML_ENCODING_UTF8);
+    const CAtlStringA wrapped = "<paneldata>" + MakeUTF8StringFromUnicodeString(data) + "</paneldata>";
+    document.Parse(wrapped.GetString(), nullptr, TIXML_ENCODING_UTF8);
     if (document.Error())
         return false;
+    TiXmlNode* top = document.FirstChild();
+    if (!top || top->NextSibling() || !top->ToElement() || top->ValueStr() != "paneldata")
+        return false;
     int elements = 0;
-    for (TiXmlNode* node = document.FirstChild(); node; node = node->NextSibling()) {
+    for (TiXmlNode* node = top->FirstChild(); node; node = node->NextSibling()) {
         if (node->ToElement())
             ++elements;
-        else if (node->ToText())
+        else if (!node->ToComment())
             return false;
     }
     return elements == 1;
