@@ -300,6 +300,16 @@ TEST_F(CoAnnotationFlashDrawing, ClickThroughTransparentPixels)
     EXPECT_FALSE(object->IsPixelTransparent(PointF(90, 250)));
 }
 
+TEST_F(CoAnnotationFlashDrawing, SelectedBodyMovesUpByTheBar)
+{
+    Draw(true);
+    object->OnSelected();
+    // The bar is 24 high: the body spans 176 to 326.
+    EXPECT_EQ(HITTEST_BODY, object->HitTestBody(PointF(150, 180), 1.0f, 0x80));
+    EXPECT_EQ(HITTEST_NONE, object->HitTestBody(PointF(150, 340), 1.0f, 0x80));
+    object->OnUnselected();
+}
+
 TEST_F(CoAnnotationFlashDrawing, ContextButtonHitIsLiftedWithTheTitleBar)
 {
     const PointF base = object->CAnnotationBase::GetContextButtonLocation(1.0f);
