@@ -1,7 +1,9 @@
 #include "CoAnnotationFlashPanel.h"
 #include "FlashObjectTestObjects.h"
 
+#include "AnnotationFactory.h"
 #include "CGenPtr.h"
+#include "CXMLAnnotationHelper.h"
 #include "CStringProp.h"
 #include "GXBitmap.h"
 #include "GXGraphicsContext.h"
@@ -9,6 +11,7 @@
 #include "IMessageLibComponent.h"
 #include "IORVANXMLWriter.h"
 #include "Preferences.h"
+#include "RegisterFlashAnnotations.h"
 #include "RecordingResource.h"
 #include "TestWorkingSet.h"
 #include "libEnhancedFlash.h"
@@ -378,6 +381,27 @@ TEST_F(CoAnnotationFlashPanelFixture, InterfacesAndGenericPicture)
     EXPECT_NE(-1, panel->GetListenerIndex());
     panel->removeAnnotationFlashListeners();
     EXPECT_EQ(-1, panel->GetListenerIndex());
+}
+
+TEST_F(CoAnnotationFlashPanelFixture, FactoryAndPageReaderMakePanels)
+{
+    RegisterFlashAnnotations();
+    CComPtr<IAnnotation4Base> made = CreateAnnotationObject(ANNOTATION_FLASHPANEL, &workingSet);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(ANNOTATION_FLASHPANEL, made->GetAnnotationType());
+    IFlashPanel* face = nullptr;
+    ASSERT_EQ(S_OK, made->QueryInterface(UUID_IFlashPanel, reinterpret_cast<void**>(&face)));
+    face->Release();
+
+    IAnnotation4Base* read = nullptr;
+    ASSERT_EQ(S_OK,
+        CXMLAnnotationHelper::CreateAnnotationFromXMLText(
+            "<flashpanel x=\"1\" y=\"2\" width=\"30\" height=\"40\" paneltype=\"poll\" panelstate=\"s\"/>",
+            &workingSet, &read, false));
+    ASSERT_NE(nullptr, read);
+    EXPECT_EQ(ANNOTATION_FLASHPANEL, read->GetAnnotationType());
+    read->GoingOutOfScope();
+    read->Release();
 }
 
 } // namespace
