@@ -1,12 +1,13 @@
 // One page element read with the media library's objects (raster images,
 // metafiles, download placeholders, the document camera, URL objects, HTML
 // widgets with a host hook that accepts every folder, learning objects,
-// Flash movies and videos with the placeholder container) on a test working
+// Flash movies, videos and panels with the placeholder container) on a test working
 // set holding "movie.swf" and "clip.flv", as a page from outside would be: the object that reads is drawn into
 // a 64 x 64 picture (plain and as a thumbnail) and written in the current,
 // web-export and crash-recovery flavours. Every text written is empty or
 // well-formed XML, and nothing the object made is left in the private
-// temporary folder once it is gone.
+// temporary folder once it is gone. The bytes also go to a panel's vote
+// reader, whose page form must stay well-formed.
 
 #include "CXMLAnnotationHelper.h"
 #include "COrvanDirectoryPath.h"
@@ -18,6 +19,7 @@
 #include "CWidgetRedirectHandler.h"
 #include "RecordingWidgetRedirectHandler.h"
 #include "NSPluginHostCtrlImpl.h"
+#include "CoAnnotationFlashPanel.h"
 #include "RegisterFlashAnnotations.h"
 #include "RegisterMediaAnnotations.h"
 #include "TestWorkingSet.h"
@@ -100,6 +102,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 MediaXmlWrite(object, flavour);
             object->GoingOutOfScope();
             object->Release();
+        }
+    }
+    // The same bytes as a stored panel's vote part.
+    {
+        TiXmlDocument document;
+        document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+        if (!document.Error() && document.RootElement()) {
+            mosaiq::test::TestWorkingSet workingSet;
+            CComPtr<IAnnotation4Base> panel = CoAnnotationFlashPanel::CreateInstance(&workingSet);
+            auto* vote = static_cast<CoAnnotationFlashPanel*>(panel.p);
+            vote->LoadVoteXML(document.RootElement());
+            MediaXmlWrite(panel, XSAVE_DEFAULT);
+            panel->GoingOutOfScope();
         }
     }
     FUZZ_CHECK(MediaXmlPrivateFiles() <= before);

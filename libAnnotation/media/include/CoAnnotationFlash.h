@@ -54,8 +54,40 @@ public:
     HRESULT SaveToXML(XSAVE flavour, IORVANXMLWriter* writer, long index) override;
     HRESULT LoadFromXML(TiXmlElement* element) override;
     using CAnnotationBase::DrawAnnotation;
-    HRESULT DrawAnnotation(const Context& context, RectF clip, bool flag, float scale) override { return S_OK; }
-    HRESULT AdviseInvalidateRect(const tagRECT* rect, bool erase) override { return S_OK; }
+    // The container's picture; the size clamped to 2400 (at least 1), the
+    // player resized when the zoom changes.
+    HRESULT DrawAnnotation(const Context& context, RectF clip, bool galleryThumbnail, float zoom) override;
+    // Collects the area the player redrew (null: the whole object).
+    HRESULT AdviseInvalidateRect(const tagRECT* rect, bool erase) override;
+    using CAnnotationBase::DrawAnnotationSelectionStuff;
+    // Dashed frame, resize handle, move bar with the title, context button.
+    HRESULT DrawAnnotationSelectionStuff(
+        const Context& context, float zoom, unsigned long long mask, bool selectedLook, Color color) override;
+    void DrawAnnotationWithShiftedBorder(const Context& context, float zoom, unsigned long long mask, bool selectedLook);
+    void DrawMoveRect(const Context& context, float zoom, bool selectedLook);
+    void DrawFlashTitle(const Context& context, float zoom, RectF bar);
+    // The move bar above the object, and the one below it for a bar that
+    // would leave the page.
+    RectF CalculateMoveRect(float zoom);
+    RectF CalculateAltMoveRect(float zoom);
+    bool IsTitlebarOutOfPageScope(RectF bar);
+    tagRECT get_RedrawRect(bool extendAbove, float zoom) override;
+    using CAnnotationBase::put_RawPosition;
+    HRESULT put_RawPosition(float left, float top, float right, float bottom, bool moveOrigin) override;
+    HRESULT put_RawPosition(RectF rect) override;
+    HRESULT OffsetBoundingRect(float dx, float dy) override;
+    // The rotation handle is ignored: the object does not turn by handle.
+    HRESULT PositionHandle(HITTEST handle, float zoom, int x, int y, bool proportional, float* distance,
+        PointF* corner) override;
+    void AdjustBoundingRectToSelectionRect(RectF& rect, float zoom) override;
+    void AdjustSelectionRectToBoundingRect(RectF& rect, float zoom) override;
+    HITTEST HitTestBody(PointF point, float zoom, unsigned long long mask) override;
+    HITTEST HitTestResizeHandles(PointF point, float zoom, unsigned long long mask) override;
+    HITTEST HitTestContextButton(PointF point, float zoom) override;
+    bool IsPixelTransparent(PointF point);
+    bool IsClickThrough(PointF point);
+    const RectF& GetInvalidRect() const { return m_rcInvalid; }
+    float GetZoomRatio() const { return m_fZoomRatio; }
 
     // Own operations.
     // Makes the container; E_FAIL (after at most one message per process)
@@ -119,7 +151,8 @@ public:
     bool CanInteractiveEdit() const override { return true; }
 
     void OnActivate(bool activate, PointF point, float zoom) override;
-    boost::shared_ptr<GXBitmap> GetThumbnail() override { return {}; }
+    // The player's picture, else the host's generic one.
+    boost::shared_ptr<GXBitmap> GetThumbnail() override;
     HRESULT CreateCopyOfTempFile(COrvanFilePath* file) override { return E_NOTIMPL; }
     // The movie's file as the working set names it.
     COrvanFilePath GetTempFilePath() override;
@@ -133,7 +166,8 @@ public:
     bool IsDirty() override { return m_bDirty; }
     void SetDirtyToFalse() override { m_bDirty = false; }
     void SetPersistenceRegisteredToTrue() override { }
-    HRESULT DrawGalleryThumbnail(const boost::shared_ptr<GXGraphicsContext>& context) override { return E_NOTIMPL; }
+    // The player's picture (a video's first one is the generic picture).
+    HRESULT DrawGalleryThumbnail(const boost::shared_ptr<GXGraphicsContext>& context) override;
     // Keeps the state, then brings the resource folder in line with the list.
     bool StorePersistanceData(const CAtlString& state, const CAtlString& resources) override;
     bool GetRestoreData(CAtlString& state, CAtlString& resources) override;
@@ -154,7 +188,9 @@ public:
     bool SupportsDnDType(SVK_DRAG_TYPE type) override { return m_bDropAware; }
     // The movie's folder.
     void getTempDir(COrvanDirectoryPath* folder) override;
-    HRESULT GetFlashScreenCapture(RectF area, COrvanFilePath& file, float zoom) override { return E_NOTIMPL; }
+    // A PNG of the area at the movie's scale; sides above 4,096 pixels are
+    // scaled to fit, keeping the aspect.
+    HRESULT GetFlashScreenCapture(RectF area, COrvanFilePath& file, float zoom) override;
 
     // Marks the object changed whatever the id; never registered here.
     virtual void OnFlashMessageHandler(int flashId, CAtlString message);
@@ -211,7 +247,7 @@ public:
     bool IsClickThrough() const { return m_bClickThrough; }
 
     void DisplayUpgradeFlashMsg(int code) override;
-    boost::shared_ptr<GXBitmap> GetGenericFlashBMP() override { return {}; }
+    boost::shared_ptr<GXBitmap> GetGenericFlashBMP() override;
     void HideBitmap() override;
     void DisplayBitmap(float zoom, bool show) override;
     // Tells the content through the localisation family.

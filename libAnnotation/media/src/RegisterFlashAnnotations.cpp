@@ -2,9 +2,11 @@
 
 #include "AnnotationFactory.h"
 #include "CoAnnotationFlash.h"
+#include "CoAnnotationFlashPanel.h"
 
 void RegisterFlashAnnotations()
 {
     RegisterAnnotationMaker(ANNOTATION_FLASH, &CoAnnotationFlash::CreateFlashInstance);
     RegisterAnnotationMaker(ANNOTATION_VIDEO, &CoAnnotationFlash::CreateVideoInstance);
+    RegisterAnnotationMaker(ANNOTATION_FLASHPANEL, &CoAnnotationFlashPanel::CreateInstance);
 }

@@ -76,6 +76,8 @@ protected:
         object->UseContainer(container);
         object->SetMovieSize(CSize(200, 100));
         object->put_RawPosition(RectF(300, 100, 200, 100));
+        // Placing the object invalidates the player; the tests start after.
+        container->invalidated.clear();
         id = object->GetEnhancedFlashID();
     }
     void TearDown() override

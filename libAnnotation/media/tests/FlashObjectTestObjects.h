@@ -90,7 +90,7 @@ public:
     void SetActive(bool active) override { log(active ? "SetActive 1" : "SetActive 0"); }
     bool IsPlaying() override { return playing; }
     bool IsLooping() override { return looping; }
-    bool IsScaleModeSetToNoScale() override { return false; }
+    bool IsScaleModeSetToNoScale() override { return noScale; }
     void OnFlashWindowMessage(unsigned int message, unsigned long wParam, long lParam) override
     {
         char text[64];
@@ -98,7 +98,7 @@ public:
         log(text);
     }
     long ShowFlashMenu() override { return log("ShowFlashMenu"), E_FAIL; }
-    boost::shared_ptr<GXBitmap> GetFlashSnapshotAsGXBitmapPtr(bool) override { return {}; }
+    boost::shared_ptr<GXBitmap> GetFlashSnapshotAsGXBitmapPtr(bool) override { return snapshot; }
     bool HookupFlashControl(const COrvanFilePath& movie, CSize& size, IAppWindowInformation*, const RectF&) override
     {
         log("Hookup");
@@ -109,8 +109,19 @@ public:
         return true;
     }
     long UnhookFlashControl() override { return log("Unhook"), 1; }
-    void ResizeInternalFlashControlToScreenPixels(CSize) override { }
-    void DrawBitmapIntoGraphics(const boost::shared_ptr<GXGraphicsContext>&, RectF, RectF, int, bool) override { }
+    void ResizeInternalFlashControlToScreenPixels(CSize size) override { resizes.push_back(size); }
+    void DrawBitmapIntoGraphics(const boost::shared_ptr<GXGraphicsContext>&, RectF destination, RectF source, int alpha,
+        bool) override
+    {
+        drawn.push_back({ destination, source });
+        drawnAlpha = alpha;
+    }
+    void RespondToMove(const RectF& bounds) override { moves.push_back(bounds); }
+    bool IsPixelTransparent(PointF point) override
+    {
+        probed.push_back(point);
+        return transparentPixels;
+    }
     void SetParentInvalid() override
     {
         log("SetParentInvalid");
@@ -126,7 +137,7 @@ public:
     }
     void InvalidateFlash(tagRECT&) override { }
     int InstalledFlashVersion() override { return 9; }
-    void ForceInternalInvalidate(const RectF&) override { }
+    void ForceInternalInvalidate(const RectF& rect) override { forced.push_back(rect); }
     void DisplayBitmap(float, bool show) override { log(show ? "DisplayBitmap 1" : "DisplayBitmap 0"); }
     void HideBitmap() override { log("HideBitmap"); }
     void OnVisibleDocumentChanged(CRect) override { log("OnVisibleDocumentChanged"); }
@@ -179,6 +190,15 @@ public:
     std::vector<std::pair<std::wstring, std::wstring>> sent;
     COrvanFilePath hookedMovie;
     bool hookAnswer = true;
+    bool noScale = false;
+    boost::shared_ptr<GXBitmap> snapshot;
+    std::vector<CSize> resizes;
+    std::vector<std::pair<RectF, RectF>> drawn;
+    int drawnAlpha = -1;
+    std::vector<RectF> moves;
+    std::vector<RectF> forced;
+    bool transparentPixels = false;
+    std::vector<PointF> probed;
     bool playing = false;
     bool looping = false;
     // A second record that outlives the container.
@@ -231,6 +251,12 @@ public:
     void SetMovieSize(CSize size) { m_movieSize = size; }
     COrvanDirectoryPath TheResourceFolder() const { return ResourceFolder(); }
     void SetSavedState(const CAtlString& state) { m_strSavedState = state; }
+    void SetLockFlags(LONG flags) { m_nLockFlags = flags; }
+    void SetCloner(bool cloner) { m_bCloner = cloner; }
+    void SetBounds(RectF bounds) { m_rcBounds = bounds; }
+    RectF Bounds() const { return m_rcBounds; }
+    void SetRedrawAdvise(IRedrawAdvise* advise) { m_pRedrawAdvise = advise; }
+    bool FirstVideoThumbnailPending() const { return m_bFirstVideoThumbnail; }
 };
 
 // Puts the host's provider, the message switch and the plug-in search back

@@ -6,12 +6,14 @@
 #include "CNSPluginHostFlashContainer.h"
 #include "CoAnnotationFlash.h"
 #include "CreateFlashCtrl.h"
+#include "GXGraphicsContext.h"
 #include "FlashObjectTestObjects.h"
 #include "PluginInstanceFixture.h"
 #include "RecordingResource.h"
 #include "TestWorkingSet.h"
 #include "libEnhancedFlash.h"
 
+#include <QImage>
 #include <QX11Info>
 
 #include <boost/make_shared.hpp>
@@ -134,6 +136,35 @@ TEST_F(CoAnnotationFlashPlugin, PointerInputReachesThePlugin)
     Spin(20);
     const QStringList presses { QStringLiteral("pointer 4 30 40 button 1"), QStringLiteral("pointer 5 30 40 button 1") };
     EXPECT_EQ(presses, Events().mid(before).filter(pointer));
+}
+
+// The plug-in's picture reaches the page through the object's draw: the
+// test plug-in paints four quadrants.
+TEST_F(CoAnnotationFlashPlugin, DrawingShowsThePluginsPicture)
+{
+    auto object = MakeObject();
+    ASSERT_EQ(S_OK, object->CreateFlashPlugin());
+    object->put_RawPosition(RectF(0, 0, 200, 100));
+    object->HookUpControls(nullptr);
+    ASSERT_TRUE(object->IsHookedUp());
+    QImage image(200, 100, QImage::Format_ARGB32_Premultiplied);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        Spin(20);
+        image.fill(Qt::black);
+        auto gc = boost::make_shared<GXGraphicsContext>(&image);
+        object->AdviseInvalidateRect(nullptr, false);
+        object->DrawAnnotation(gc, RectF(0, 0, 200, 100), false, 1.0f);
+        gc.reset();
+        if (image.pixel(150, 75) == qRgb(0, 255, 0))
+            break;
+    }
+    const QByteArray folder = qgetenv("MOSAIQ_FLASH_SHOTS");
+    if (!folder.isEmpty())
+        image.save(QString::fromLocal8Bit(folder) + QStringLiteral("/flash_plugin.png"));
+    EXPECT_EQ(qRgb(0x10, 0x20, 0x30), image.pixel(50, 25));
+    EXPECT_EQ(qRgb(0xFF, 0xFF, 0xFF), image.pixel(150, 25));
+    EXPECT_EQ(qRgb(0xFF, 0xFF, 0xFE), image.pixel(50, 75));
+    EXPECT_EQ(qRgb(0x00, 0xFF, 0x00), image.pixel(150, 75));
 }
 
 } // namespace
