@@ -109,6 +109,14 @@ public:
     HRESULT AddHtmlFolder(const COrvanDirectoryPath& folder, CAtlString& token, bool copy);
     HRESULT AddFlashFile(const COrvanFilePath& file, CAtlString& token, bool copy);
 
+    // Imports of staged files; null or a failure code when nothing was made.
+    CComPtr<IAnnotation4Base> HandleStagingAreaImage(const COrvanFilePath& picture);
+    HRESULT HandleStagingAreaBrush(const COrvanFilePath& picture, GXBrushConfigure& brush);
+    CComPtr<IAnnotation4Base> HandleOriginalColladaFiles(const COrvanFilePath& modelFile);
+    HRESULT LoadHTMLDirectory(const COrvanDirectoryPath& stagedFolder, CComPtr<IAnnotation4Base>& object);
+    // The objects of a staged gallery item (3-D items when the flag is set).
+    HRESULT ProcessGalleryItemFile(const COrvanFilePath& file, CAnnotationArray& objects, bool is3D);
+
     COrvanDirectoryPath GetWorkingDirectory() const { return m_workingFolder; }
     // How many managed files hold a decoded picture.
     int GetLoadedImageCount() const { return m_loadedImageCount; }

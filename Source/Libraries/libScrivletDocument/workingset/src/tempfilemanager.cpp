@@ -658,21 +658,9 @@ HRESULT CTempFileManager::CreateSWFToWrapFLVVideo(const CAtlString& videoToken, 
     return E_NOTIMPL;
 }
 
-void CTempFileManager::CreateAnnotationsOnFilesInStagingArea(
-    const CAtlArray<COrvanFilePath>& stagedFiles, CAnnotationArray& objects)
-{
-    // not built yet
-}
-
 void CTempFileManager::CreatePagesOnFilesInStagingArea(const CAtlArray<COrvanFilePath>& stagedFiles,
     CAtlArray<boost::shared_ptr<CTemplateInfo>>& pages, CAtlArray<CAtlString>& groupNames,
     CAtlArray<boost::shared_ptr<CAtlArray<CAtlString>>>& groupPages, bool keepCopy)
-{
-    // not built yet
-}
-
-void CTempFileManager::CreateAnnotationsOnFiles(
-    const CAtlArray<COrvanFilePath>& files, CAnnotationArray& objects)
 {
     // not built yet
 }
@@ -691,28 +679,10 @@ HRESULT CTempFileManager::LoadPageFromPrivateClipboardFormat(
     return E_NOTIMPL;
 }
 
-void CTempFileManager::CreateBrushOnFileInStagingArea(const COrvanFilePath& picture, GXBrushConfigure& brush)
-{
-    // not built yet
-}
-
 void CTempFileManager::CreateThemePagesOnFilesInStagingArea(
     COrvanFilePath file, CAtlArray<boost::shared_ptr<CTemplateInfo>>& pages)
 {
     // not built yet
-}
-
-CComPtr<IAnnotation4Base> CTempFileManager::HandleStagingAreaDownloadPreview(const COrvanFilePath& picture)
-{
-    // not built yet
-    return {};
-}
-
-HRESULT CTempFileManager::HandleStagingAreaDownloadContent(
-    const COrvanFilePath& content, const COrvanFilePath& metadataFile, IAnnotation4Base** object)
-{
-    // not built yet
-    return E_NOTIMPL;
 }
 
 bool CTempFileManager::IsLearningObject(const COrvanFilePath& file, CAtlString& title)
@@ -739,12 +709,6 @@ HRESULT CTempFileManager::InsertAssessmentXml(
 {
     // not built yet
     return E_NOTIMPL;
-}
-
-void CTempFileManager::Create3DAnnotationsOnFileSources(
-    const CAtlArray<COrvanFilePath>& files, CAnnotationArray& objects)
-{
-    // not built yet
 }
 
 void CTempFileManager::CalculateUsedFiles(const boost::shared_ptr<IPageListModel>& pageList,
