@@ -20,6 +20,9 @@
 #include "UnicodeConversion.h"
 #include "attachmentscontroller.h"
 
+#include <QByteArray>
+#include <QFile>
+#include <QImageReader>
 #include <cstdio>
 
 namespace {
@@ -47,10 +50,20 @@ bool TempFileManagerImportIsConvertible(const CAtlString& lowerExtension)
         lowerExtension, { L".bmp", L".tiff", L".tif", L".dib", L".ppm", L".xbm", L".xpm" });
 }
 
+bool TempFileManagerImportIsReadablePicture(const COrvanFilePath& picture)
+{
+    QImageReader reader(QFile::decodeName(QByteArray(picture.GetFilePathStringA_UTF8().GetString())));
+    return reader.canRead() && reader.size().isValid() && !reader.size().isEmpty();
+}
+
 } // namespace
 
 CComPtr<IAnnotation4Base> CTempFileManager::HandleStagingAreaImage(const COrvanFilePath& picture)
 {
+    // A picture that cannot be read stays staged, so it can still be
+    // attached.
+    if (!TempFileManagerImportIsReadablePicture(picture))
+        return {};
     CAtlString token;
     if (FAILED(MoveStagingAreaFileToWorkingSet(picture, picture.GetBaseFileName(), token)))
         return {};
