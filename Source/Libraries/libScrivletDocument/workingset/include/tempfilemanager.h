@@ -117,6 +117,16 @@ public:
     // The objects of a staged gallery item (3-D items when the flag is set).
     HRESULT ProcessGalleryItemFile(const COrvanFilePath& file, CAnnotationArray& objects, bool is3D);
 
+    // Start pages of an unpacked learning object, as "file://" URIs; only
+    // pages inside the folder of the manifest are named.
+    HRESULT GetLearningObjectUrisFromFolder(COrvanDirectoryPath& folder, CAtlArray<CAtlString>& uris);
+    HRESULT GetLearningObjectUrisFromImsManifest(const COrvanFilePath& manifest, CAtlArray<CAtlString>& uris);
+    // Gives each pasted Flash object (direct children named "flash") a copy
+    // of its folder under a new token.
+    void CreateNewFoldersForFlashFiles(TiXmlElement* element);
+    // Largest manifest read to recognise a learning object.
+    static constexpr unsigned long MaxLearningObjectManifestBytes = 8ul << 20;
+
     COrvanDirectoryPath GetWorkingDirectory() const { return m_workingFolder; }
     // How many managed files hold a decoded picture.
     int GetLoadedImageCount() const { return m_loadedImageCount; }

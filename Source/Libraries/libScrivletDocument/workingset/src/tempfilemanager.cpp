@@ -651,12 +651,6 @@ HRESULT CTempFileManager::AddFlashFile(const COrvanFilePath& file, CAtlString& t
     return S_OK;
 }
 
-HRESULT CTempFileManager::CreateSWFToWrapFLVVideo(const CAtlString& videoToken, COrvanFilePath& playerFile,
-    CAtlString& properties, const CAtlString& givenProperties)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
 
 void CTempFileManager::CreatePagesOnFilesInStagingArea(const CAtlArray<COrvanFilePath>& stagedFiles,
     CAtlArray<boost::shared_ptr<CTemplateInfo>>& pages, CAtlArray<CAtlString>& groupNames,
@@ -665,19 +659,7 @@ void CTempFileManager::CreatePagesOnFilesInStagingArea(const CAtlArray<COrvanFil
     // not built yet
 }
 
-HRESULT CTempFileManager::LoadAnnotationsFromPrivateClipboardFormat(
-    TiXmlElement* element, CAnnotationArray& objects)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
 
-HRESULT CTempFileManager::LoadPageFromPrivateClipboardFormat(
-    TiXmlElement* element, boost::shared_ptr<CTemplateInfo>* page)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
 
 void CTempFileManager::CreateThemePagesOnFilesInStagingArea(
     COrvanFilePath file, CAtlArray<boost::shared_ptr<CTemplateInfo>>& pages)
@@ -685,31 +667,9 @@ void CTempFileManager::CreateThemePagesOnFilesInStagingArea(
     // not built yet
 }
 
-bool CTempFileManager::IsLearningObject(const COrvanFilePath& file, CAtlString& title)
-{
-    // not built yet
-    return false;
-}
 
-CComPtr<IAnnotation4Base> CTempFileManager::HandleStagingAreaLearningObject(
-    const COrvanFilePath& stagedPackage, const CAtlString& title)
-{
-    // not built yet
-    return {};
-}
 
-HRESULT CTempFileManager::UnpackLearningObject(const COrvanFilePath& package, CAtlArray<CAtlString>& uris)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
 
-HRESULT CTempFileManager::InsertAssessmentXml(
-    const boost::shared_ptr<Voxtal::XmlDocument>& document, const CAtlString& kind, CAtlString& token)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
 
 void CTempFileManager::CalculateUsedFiles(const boost::shared_ptr<IPageListModel>& pageList,
     CAtlArray<COrvanFilePath>& files, CAtlArray<COrvanDirectoryPath>& folders,
