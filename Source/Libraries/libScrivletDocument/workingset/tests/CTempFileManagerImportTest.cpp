@@ -3,23 +3,26 @@
 
 #include "AnnotationTypes.h"
 #include "CAnnotationArray.h"
+#include "CAnnotationManipulator.h"
+#include "CWidgetRedirectHandler.h"
 #include "CXMLAnnotationHelper.h"
 #include "CoAnnotation3D.h"
 #include "GXBrushConfigure.h"
 #include "GXBrushHelper.h"
 #include "IAnnotation4Base.h"
 #include "LimitAnnotationsToMaximumWidth.h"
-#include "CAnnotationManipulator.h"
-#include "CWidgetRedirectHandler.h"
 #include "RecordingObject3DPool.h"
 #include "RecordingWidgetRedirectHandler.h"
 #include "RegisterMediaAnnotations.h"
 #include "RegisterTextTableQuestionAnnotations.h"
 #include "WorkingSetTestLesson.h"
+#include "xmlpage.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QProcess>
 #include <list>
+#include <tinyxml.h>
 #include <vector>
 
 namespace {
@@ -329,6 +332,49 @@ TEST_F(CTempFileManagerImportTest, ModelFilesBecome3DObjects)
     ASSERT_EQ(1u, objects.GetCount());
     EXPECT_EQ(ANNOTATION_3D, objects[0]->GetAnnotationType());
     EXPECT_TRUE(QFileInfo::exists(model));
+}
+
+TEST_F(CTempFileManagerImportTest, LearningObjectOnAPage)
+{
+    struct Case {
+        const char* title;
+        bool metadata;
+    };
+    for (const Case c : { Case { "Water cycle", true }, Case { "", false } }) {
+        SCOPED_TRACE(c.title);
+        const QString package = Stage(QString("course%1.zip").arg(c.metadata), "PK-bytes");
+        CComPtr<IAnnotation4Base> object
+            = lesson.set->HandleStagingAreaLearningObject(WorkingSetTestLesson::PathOf(package), CAtlString(c.title));
+        ASSERT_TRUE(object);
+        EXPECT_FALSE(QFileInfo::exists(package));
+        EXPECT_EQ(c.metadata, Xml(object).contains("metadatatoken")) << Xml(object).toStdString();
+    }
+    EXPECT_FALSE(lesson.set->HandleStagingAreaLearningObject(
+        WorkingSetTestLesson::PathOf(Staging() + "/missing.zip"), CAtlString(L"T")));
+}
+
+TEST_F(CTempFileManagerImportTest, PastedObjectsAndPages)
+{
+    CComPtr<IAnnotation4Base> picture = lesson.set->HandleStagingAreaImage(
+        WorkingSetTestLesson::PathOf(StagePicture("pasted.png", 30, 20)));
+    ASSERT_TRUE(picture);
+    const std::string xml = Xml(picture).toStdString();
+    const std::string wrapped = "<objects>" + xml + xml + "</objects>";
+    TiXmlDocument document;
+    document.Parse(wrapped.c_str());
+    ASSERT_TRUE(document.RootElement());
+    CAnnotationArray& objects = results.emplace_back();
+    EXPECT_EQ(S_OK, lesson.set->LoadAnnotationsFromPrivateClipboardFormat(document.RootElement(), objects));
+    EXPECT_EQ(2u, objects.GetCount());
+    EXPECT_EQ(E_INVALIDARG, lesson.set->LoadAnnotationsFromPrivateClipboardFormat(nullptr, objects));
+
+    const std::string svg = "<svg width=\"1024\" height=\"768\">" + xml + "</svg>";
+    TiXmlDocument pageDocument;
+    pageDocument.Parse(svg.c_str());
+    ASSERT_TRUE(pageDocument.RootElement());
+    boost::shared_ptr<CTemplateInfo> page;
+    EXPECT_EQ(S_OK, lesson.set->LoadPageFromPrivateClipboardFormat(pageDocument.RootElement(), &page));
+    EXPECT_TRUE(page);
 }
 
 } // namespace
