@@ -21,7 +21,10 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
+#include <clocale>
 #include <list>
+#include <locale>
+#include <string>
 #include <tinyxml.h>
 #include <vector>
 
@@ -151,6 +154,22 @@ TEST_F(CTempFileManagerImportTest, PicturesKeepTheirSizeUpTo800Wide)
     EXPECT_FLOAT_EQ(500, fit.bottom);
     // The staged files moved into the working set.
     EXPECT_TRUE(QDir(Staging()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(CTempFileManagerImportTest, GermanLocaleKeepsSizes)
+{
+    // Sizes go through text on their way to the object; a decimal comma
+    // must not change them.
+    const std::locale saved = std::locale::global(std::locale("de_DE.UTF-8"));
+    const std::string savedC = setlocale(LC_ALL, nullptr);
+    setlocale(LC_ALL, "de_DE.UTF-8");
+    CAnnotationArray& objects = Import({ StagePicture("komma.png", 1000, 333) });
+    setlocale(LC_ALL, savedC.c_str());
+    std::locale::global(saved);
+    ASSERT_EQ(1u, objects.GetCount());
+    const TempFileImportRect rect = Position(objects[0]);
+    EXPECT_FLOAT_EQ(800, rect.right);
+    EXPECT_NEAR(333 * 0.8f, rect.bottom, 0.01f);
 }
 
 TEST_F(CTempFileManagerImportTest, ConvertedPicturesLeaveTheStagingArea)
