@@ -140,6 +140,29 @@ TEST_F(CTempFileManagerImportTest, ExtensionsChooseTheObject)
     }
 }
 
+TEST_F(CTempFileManagerImportTest, PageGalleryItemsMakeNothing)
+{
+    // Templates, backgrounds and themes become pages elsewhere: no object,
+    // no attachment, and the staged item stays.
+    for (const char* kind : { "template", "background", "theme" }) {
+        SCOPED_TRACE(kind);
+        const QString content = lesson.Source(kind);
+        QDir().mkpath(content);
+        lesson.WriteBytes(content + "/metadata.xml",
+            QByteArray("<lom><format>application/x-orvanco-galleryitem;x-orvanco-scrivlet-page=") + kind
+                + "</format></lom>");
+        const QString item = Staging() + "/" + kind + ".galleryitem";
+        QProcess zip;
+        zip.setWorkingDirectory(content);
+        zip.start("/usr/bin/zip", { "-q", "-r", item, "." });
+        ASSERT_TRUE(zip.waitForFinished(30000));
+        ASSERT_EQ(0, zip.exitCode());
+        EXPECT_EQ(0u, Import({ item }).GetCount());
+        EXPECT_TRUE(QFileInfo::exists(item));
+    }
+    EXPECT_TRUE(Attachments().isEmpty());
+}
+
 TEST_F(CTempFileManagerImportTest, PicturesKeepTheirSizeUpTo800Wide)
 {
     CAnnotationArray& objects = Import({ StagePicture("wide.png", 1600, 1200), StagePicture("fit.png", 800, 500) });
