@@ -109,6 +109,24 @@ public:
     HRESULT AddHtmlFolder(const COrvanDirectoryPath& folder, CAtlString& token, bool copy);
     HRESULT AddFlashFile(const COrvanFilePath& file, CAtlString& token, bool copy);
 
+    // Imports of staged files; null or a failure code when nothing was made.
+    CComPtr<IAnnotation4Base> HandleStagingAreaImage(const COrvanFilePath& picture);
+    HRESULT HandleStagingAreaBrush(const COrvanFilePath& picture, GXBrushConfigure& brush);
+    CComPtr<IAnnotation4Base> HandleOriginalColladaFiles(const COrvanFilePath& modelFile);
+    HRESULT LoadHTMLDirectory(const COrvanDirectoryPath& stagedFolder, CComPtr<IAnnotation4Base>& object);
+    // The objects of a staged gallery item (3-D items when the flag is set).
+    HRESULT ProcessGalleryItemFile(const COrvanFilePath& file, CAnnotationArray& objects, bool is3D);
+
+    // Start pages of an unpacked learning object, as "file://" URIs; only
+    // pages inside the folder of the manifest are named.
+    HRESULT GetLearningObjectUrisFromFolder(COrvanDirectoryPath& folder, CAtlArray<CAtlString>& uris);
+    HRESULT GetLearningObjectUrisFromImsManifest(const COrvanFilePath& manifest, CAtlArray<CAtlString>& uris);
+    // Gives each pasted Flash object (direct children named "flash") a copy
+    // of its folder under a new token.
+    void CreateNewFoldersForFlashFiles(TiXmlElement* element);
+    // Largest manifest read to recognise a learning object.
+    static constexpr unsigned long MaxLearningObjectManifestBytes = 8ul << 20;
+
     COrvanDirectoryPath GetWorkingDirectory() const { return m_workingFolder; }
     // How many managed files hold a decoded picture.
     int GetLoadedImageCount() const { return m_loadedImageCount; }

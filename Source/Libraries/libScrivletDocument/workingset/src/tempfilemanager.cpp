@@ -651,18 +651,6 @@ HRESULT CTempFileManager::AddFlashFile(const COrvanFilePath& file, CAtlString& t
     return S_OK;
 }
 
-HRESULT CTempFileManager::CreateSWFToWrapFLVVideo(const CAtlString& videoToken, COrvanFilePath& playerFile,
-    CAtlString& properties, const CAtlString& givenProperties)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-void CTempFileManager::CreateAnnotationsOnFilesInStagingArea(
-    const CAtlArray<COrvanFilePath>& stagedFiles, CAnnotationArray& objects)
-{
-    // not built yet
-}
 
 void CTempFileManager::CreatePagesOnFilesInStagingArea(const CAtlArray<COrvanFilePath>& stagedFiles,
     CAtlArray<boost::shared_ptr<CTemplateInfo>>& pages, CAtlArray<CAtlString>& groupNames,
@@ -671,30 +659,7 @@ void CTempFileManager::CreatePagesOnFilesInStagingArea(const CAtlArray<COrvanFil
     // not built yet
 }
 
-void CTempFileManager::CreateAnnotationsOnFiles(
-    const CAtlArray<COrvanFilePath>& files, CAnnotationArray& objects)
-{
-    // not built yet
-}
 
-HRESULT CTempFileManager::LoadAnnotationsFromPrivateClipboardFormat(
-    TiXmlElement* element, CAnnotationArray& objects)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-HRESULT CTempFileManager::LoadPageFromPrivateClipboardFormat(
-    TiXmlElement* element, boost::shared_ptr<CTemplateInfo>* page)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-void CTempFileManager::CreateBrushOnFileInStagingArea(const COrvanFilePath& picture, GXBrushConfigure& brush)
-{
-    // not built yet
-}
 
 void CTempFileManager::CreateThemePagesOnFilesInStagingArea(
     COrvanFilePath file, CAtlArray<boost::shared_ptr<CTemplateInfo>>& pages)
@@ -702,50 +667,9 @@ void CTempFileManager::CreateThemePagesOnFilesInStagingArea(
     // not built yet
 }
 
-CComPtr<IAnnotation4Base> CTempFileManager::HandleStagingAreaDownloadPreview(const COrvanFilePath& picture)
-{
-    // not built yet
-    return {};
-}
 
-HRESULT CTempFileManager::HandleStagingAreaDownloadContent(
-    const COrvanFilePath& content, const COrvanFilePath& metadataFile, IAnnotation4Base** object)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
 
-bool CTempFileManager::IsLearningObject(const COrvanFilePath& file, CAtlString& title)
-{
-    // not built yet
-    return false;
-}
 
-CComPtr<IAnnotation4Base> CTempFileManager::HandleStagingAreaLearningObject(
-    const COrvanFilePath& stagedPackage, const CAtlString& title)
-{
-    // not built yet
-    return {};
-}
-
-HRESULT CTempFileManager::UnpackLearningObject(const COrvanFilePath& package, CAtlArray<CAtlString>& uris)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-HRESULT CTempFileManager::InsertAssessmentXml(
-    const boost::shared_ptr<Voxtal::XmlDocument>& document, const CAtlString& kind, CAtlString& token)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-void CTempFileManager::Create3DAnnotationsOnFileSources(
-    const CAtlArray<COrvanFilePath>& files, CAnnotationArray& objects)
-{
-    // not built yet
-}
 
 void CTempFileManager::CalculateUsedFiles(const boost::shared_ptr<IPageListModel>& pageList,
     CAtlArray<COrvanFilePath>& files, CAtlArray<COrvanDirectoryPath>& folders,

@@ -1,0 +1,318 @@
+// The Flash-video player folder, learning objects, the private clipboard
+// format and documents written into a working set of its own.
+
+#include "CAnnotationArray.h"
+#include "CTiXmlParseGuard.h"
+#include "IAnnotation4Base.h"
+#include "UnpackZWGToFolder.h"
+#include "Voxtal/XmlSchema.h"
+#include "WorkingSetTestLesson.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <memory>
+#include <tinyxml.h>
+
+namespace {
+
+class CTempFileManagerMediaTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        QDir().mkpath(Path("work"));
+        QDir().mkpath(Path("player"));
+        Write("player/videoplayer.swf", "FWS-player");
+        Write("player/videoplayerskin.swf", "FWS-skin");
+        Write("player/green.swf", "FWS-green");
+        Write("secret", "outside");
+        set = std::make_unique<CTempFileManager>(nullptr, boost::shared_ptr<CAttachmentsController>(), Dir("work"),
+            File("player/videoplayer.swf"), File("player/videoplayerskin.swf"), Dir("player"));
+    }
+    void TearDown() override { set.reset(); }
+
+    QString Path(const QString& relative) const { return root.path() + "/" + relative; }
+    COrvanFilePath File(const QString& relative) const { return COrvanFilePath(CAtlString(Path(relative))); }
+    COrvanDirectoryPath Dir(const QString& relative) const
+    {
+        return COrvanDirectoryPath(CAtlString(Path(relative)));
+    }
+    QString Write(const QString& relative, const QByteArray& bytes) const
+    {
+        QDir().mkpath(QFileInfo(Path(relative)).path());
+        return WorkingSetTestLesson::WriteBytes(Path(relative), bytes);
+    }
+    QByteArray Read(const QString& relative) const { return WorkingSetTestLesson::ReadBytes(Path(relative)); }
+
+    CAtlString Video(const QString& name)
+    {
+        CAtlString token;
+        EXPECT_EQ(S_OK, set->CopyFileToWorkingSet(WorkingSetTestLesson::PathOf(Write("in/" + name, "FLV")), QFileInfo(name).baseName(), token));
+        return token;
+    }
+    // The child element names of the written record, in order.
+    static QStringList Children(const QByteArray& xml, TiXmlDocument& document)
+    {
+        CTiXmlParseGuard guard(false);
+        EXPECT_TRUE(guard.Parse(document, xml.constData(), size_t(xml.size()))) << xml.toStdString();
+        QStringList names;
+        if (!document.RootElement())
+            return names;
+        for (TiXmlElement* child = document.RootElement()->FirstChildElement(); child;
+             child = child->NextSiblingElement())
+            names << QString::fromStdString(child->ValueStr());
+        return names;
+    }
+    static QString Text(TiXmlDocument& document, const char* name)
+    {
+        TiXmlElement* element = document.RootElement() ? document.RootElement()->FirstChildElement(name) : nullptr;
+        return element && element->GetText() ? QString::fromUtf8(element->GetText()) : QString();
+    }
+    // A zip package made with the zip utility from files below "pkg/<name>".
+    QString Zip(const QString& name, const QString& folder) const
+    {
+        const QString target = Path(name);
+        QProcess zip;
+        zip.setWorkingDirectory(Path(folder));
+        zip.start("/usr/bin/zip", { "-q", "-r", target, "." });
+        EXPECT_TRUE(zip.waitForFinished(30000));
+        EXPECT_EQ(0, zip.exitCode()) << zip.readAllStandardError().toStdString();
+        return target;
+    }
+    QString PlayingFolder(const COrvanFilePath& player) const { return QFileInfo(WorkingSetTestLesson::Text(player)).path(); }
+
+    QTemporaryDir root;
+    std::unique_ptr<CTempFileManager> set;
+};
+
+TEST_F(CTempFileManagerMediaTest, WrapperWritesTheDefaultRecord)
+{
+    COrvanFilePath player;
+    CAtlString properties;
+    ASSERT_EQ(S_OK, set->CreateSWFToWrapFLVVideo(Video("clip.flv"), player, properties, CAtlString()));
+    // The missing properties file is made with the default record.
+    EXPECT_TRUE(Read("player/videoplayer.properties").startsWith("<xmlproperties><autoPlay>false</autoPlay>"));
+    const QString folder = PlayingFolder(player);
+    EXPECT_EQ("video", QFileInfo(folder).fileName());
+    EXPECT_EQ(QByteArray("FWS-player"), WorkingSetTestLesson::ReadBytes(folder + "/videoplayer.swf"));
+    EXPECT_EQ(QByteArray("FWS-skin"), WorkingSetTestLesson::ReadBytes(folder + "/videoplayerskin.swf"));
+    TiXmlDocument document;
+    const QByteArray written = WorkingSetTestLesson::ReadBytes(folder + "/videoplayer.xml");
+    EXPECT_EQ((QStringList { "autoPlay", "autoRewind", "isLive", "maintainAspectRatio", "skinAutoHide", "skin",
+                  "autoSize", "bufferTime", "volume", "clicktopause", "title", "contentPath" }),
+        Children(written, document));
+    EXPECT_EQ("clip", Text(document, "title"));
+    EXPECT_EQ(WorkingSetTestLesson::Text(set->GetPathNameForToken(Video("clip.flv")).GetDirectoryPath().GetDirectoryPathString()),
+        QFileInfo(Text(document, "contentPath")).path());
+    EXPECT_EQ(QString::fromUtf8(written), QString(properties));
+
+    // A second video gets a folder of its own.
+    COrvanFilePath second;
+    ASSERT_EQ(S_OK, set->CreateSWFToWrapFLVVideo(Video("two.flv"), second, properties, CAtlString()));
+    EXPECT_EQ("video1", QFileInfo(PlayingFolder(second)).fileName());
+}
+
+TEST_F(CTempFileManagerMediaTest, WrapperSkins)
+{
+    struct Case {
+        const char* properties;
+        const char* skin;
+        QStringList order;
+    };
+    const Case cases[] = {
+        { "<xmlproperties><volume>9</volume><skin></skin></xmlproperties>", "videoplayerskin.swf",
+            { "volume", "title", "skin", "contentPath" } },
+        { "<xmlproperties><skin>green.swf</skin><title>x</title></xmlproperties>", "green.swf",
+            { "skin", "title", "contentPath" } },
+        // A skin that names a path falls back to the player's own skin.
+        { "<xmlproperties><skin>../../secret</skin></xmlproperties>", "videoplayerskin.swf",
+            { "title", "skin", "contentPath" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.properties);
+        COrvanFilePath player;
+        CAtlString properties;
+        ASSERT_EQ(S_OK, set->CreateSWFToWrapFLVVideo(Video("clip.flv"), player, properties, CAtlString(c.properties)));
+        const QString folder = PlayingFolder(player);
+        TiXmlDocument document;
+        EXPECT_EQ(c.order, Children(WorkingSetTestLesson::ReadBytes(folder + "/videoplayer.xml"), document));
+        EXPECT_EQ(c.skin, Text(document, "skin"));
+        QStringList expected { "videoplayer.swf", "videoplayer.xml", c.skin };
+        expected.sort();
+        EXPECT_EQ(expected, QDir(folder).entryList(QDir::Files, QDir::Name));
+    }
+    EXPECT_FALSE(QFileInfo::exists(Path("work/playingvideos/secret")));
+}
+
+TEST_F(CTempFileManagerMediaTest, WrapperWritesUtf8)
+{
+    COrvanFilePath player;
+    CAtlString properties;
+    ASSERT_EQ(S_OK, set->CreateSWFToWrapFLVVideo(Video("Vidéo.flv"), player, properties, CAtlString()));
+    TiXmlDocument document;
+    Children(WorkingSetTestLesson::ReadBytes(PlayingFolder(player) + "/videoplayer.xml"), document);
+    EXPECT_EQ(QString::fromUtf8("Vidéo"), Text(document, "title"));
+    EXPECT_TRUE(Text(document, "contentPath").endsWith(QString::fromUtf8("Vidéo.flv")));
+}
+
+TEST_F(CTempFileManagerMediaTest, WrapperRefusesBadInput)
+{
+    COrvanFilePath player;
+    CAtlString properties = L"untouched";
+    EXPECT_EQ(E_INVALIDARG, set->CreateSWFToWrapFLVVideo(CAtlString(L"videos/none.flv"), player, properties, CAtlString()));
+    EXPECT_EQ(E_INVALIDARG,
+        set->CreateSWFToWrapFLVVideo(Video("clip.flv"), player, properties, CAtlString(L"<xmlproperties><a>")));
+    EXPECT_TRUE(QDir(Path("work/playingvideos/video")).isEmpty());
+    EXPECT_EQ(QString("untouched"), QString(properties));
+}
+
+TEST_F(CTempFileManagerMediaTest, LearningObjectManifests)
+{
+    const QByteArray manifest = "<manifest><metadata><lom><general><title><langstring xml:lang=\"en\">Water "
+                                "cycle</langstring></title></general></lom></metadata></manifest>";
+    Write("course/content/imsmanifest.xml", manifest);
+    Write("course/content/index.html", "<html/>");
+    CAtlString title;
+    EXPECT_TRUE(set->IsLearningObject(File(QFileInfo(Zip("course.ZIP", "course")).fileName()), title));
+    EXPECT_EQ(QString("Water cycle"), QString(title));
+
+    Write("nogeneral/imsmanifest.xml", "<manifest><title><langstring>T</langstring></title></manifest>");
+    EXPECT_FALSE(set->IsLearningObject(File(QFileInfo(Zip("nogeneral.zip", "nogeneral")).fileName()), title));
+
+    Write("notzip.zip", "not an archive");
+    EXPECT_FALSE(set->IsLearningObject(File("notzip.zip"), title));
+
+    // A manifest inflating beyond the cap is not read.
+    Write("big/imsmanifest.xml", manifest + QByteArray(int(CTempFileManager::MaxLearningObjectManifestBytes), ' '));
+    EXPECT_FALSE(set->IsLearningObject(File(QFileInfo(Zip("big.zip", "big")).fileName()), title));
+    EXPECT_EQ(QString("Water cycle"), QString(title));
+}
+
+TEST_F(CTempFileManagerMediaTest, LearningObjectStartPages)
+{
+    CAtlArray<CAtlString> uris;
+    Write("both/index.html", "x");
+    Write("both/ReloadContentPreview.htm", "x");
+    COrvanDirectoryPath both = Dir("both");
+    EXPECT_EQ(S_OK, set->GetLearningObjectUrisFromFolder(both, uris));
+    ASSERT_EQ(1u, uris.GetCount());
+    EXPECT_EQ("file://" + Path("both/ReloadContentPreview.htm"), QString(uris[0]));
+
+    // Two pages and no index: the manifest decides.
+    const QByteArray manifest = "<manifest><organizations default=\"org\"><organization identifier=\"org\">"
+                                "<item identifierref=\"r1\"/><item identifierref=\"r2\"/></organization>"
+                                "</organizations><resources><resource identifier=\"r2\" href=\"b.htm\"/>"
+                                "<resource identifier=\"r1\" href=\"a.htm\"/></resources></manifest>";
+    Write("two/a.htm", "x");
+    Write("two/b.htm", "x");
+    Write("two/imsmanifest.xml", manifest);
+    COrvanDirectoryPath two = Dir("two");
+    uris.RemoveAll();
+    EXPECT_EQ(S_OK, set->GetLearningObjectUrisFromFolder(two, uris));
+    ASSERT_EQ(2u, uris.GetCount());
+    EXPECT_EQ("file://" + Path("two/a.htm"), QString(uris[0]));
+    EXPECT_EQ("file://" + Path("two/b.htm"), QString(uris[1]));
+
+    // No closing "</organization>": the default identifier alone.
+    Write("open/imsmanifest.xml",
+        "<organizations default=\"org\"><organization identifier=\"org\"><item identifierref=\"r1\"/>"
+        "<resource identifier=\"org\" href=\"start.htm\"/>");
+    uris.RemoveAll();
+    EXPECT_EQ(S_OK, set->GetLearningObjectUrisFromImsManifest(File("open/imsmanifest.xml"), uris));
+    ASSERT_EQ(1u, uris.GetCount());
+    EXPECT_EQ("file://" + Path("open/start.htm"), QString(uris[0]));
+
+    // Start pages outside the package give no URI.
+    for (const char* href : { "../../x.htm", "/etc/passwd", "http://orvan.example/x" }) {
+        SCOPED_TRACE(href);
+        Write("out/imsmanifest.xml",
+            QByteArray("<organizations default=\"o\"><organization identifier=\"o\"><item identifierref=\"r\"/>"
+                       "</organization><resource identifier=\"r\" href=\"")
+                + href + "\"/>");
+        uris.RemoveAll();
+        EXPECT_EQ(E_FAIL, set->GetLearningObjectUrisFromImsManifest(File("out/imsmanifest.xml"), uris));
+        EXPECT_EQ(0u, uris.GetCount());
+    }
+}
+
+TEST_F(CTempFileManagerMediaTest, UnpackedLearningObjectStartsInItsSubfolder)
+{
+    Write("lo/content/imsmanifest.xml", "<manifest/>");
+    Write("lo/content/index.htm", "x");
+    CAtlArray<CAtlString> uris;
+    ASSERT_EQ(S_OK, set->UnpackLearningObject(WorkingSetTestLesson::PathOf(Zip("lesson-object.zip", "lo")), uris));
+    ASSERT_EQ(1u, uris.GetCount());
+    EXPECT_TRUE(QString(uris[0]).endsWith("lesson-object/content/index.htm")) << QString(uris[0]).toStdString();
+    EXPECT_EQ(E_FAIL, set->UnpackLearningObject(WorkingSetTestLesson::PathOf(Write("bad.zip", "no archive")), uris));
+    QDir(QFileInfo(QString(uris[0]).mid(7)).path()).removeRecursively();
+}
+
+TEST_F(CTempFileManagerMediaTest, DocumentsIntoTheWorkingSet)
+{
+    const Voxtal::XmlSchema::Doc document = Voxtal::XmlSchema::NewDoc(u"<assessment><q/></assessment>");
+    ASSERT_TRUE(document);
+    CAtlString token;
+    EXPECT_EQ(S_OK, set->InsertAssessmentXml(document, CAtlString(L"assessment"), token));
+    EXPECT_TRUE(Read("work/assessment.xml").contains("<q/>")) << WorkingSetTestLesson::Text(token).toStdString();
+    const Voxtal::XmlSchema::Doc rdf = Voxtal::XmlSchema::NewDoc(u"<rdf/>");
+    EXPECT_EQ(S_OK, set->InsertAssessmentXml(rdf, CAtlString(L"metadata"), token));
+    EXPECT_TRUE(QFileInfo::exists(Path("work/metadata.rdf")));
+    EXPECT_EQ(E_UNEXPECTED, set->InsertAssessmentXml(document, CAtlString(L"Assessment"), token));
+}
+
+TEST_F(CTempFileManagerMediaTest, FlashPackageStartFile)
+{
+    struct Case {
+        const char* startingFile; // null: no "startingfile.txt"
+        HRESULT result;
+        const char* start;
+    };
+    const Case cases[] = {
+        { nullptr, S_OK, "movie.swf" },
+        { "movie.swf", S_OK, "movie.swf" },
+        { "missing.swf", E_INVALIDARG, nullptr },
+        { "../x.swf", E_INVALIDARG, nullptr },
+    };
+    Write("x.swf", "outside");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.startingFile ? c.startingFile : "none");
+        QDir(Path("zwg")).removeRecursively();
+        Write("zwg/movie.swf", "FWS");
+        if (c.startingFile)
+            Write("zwg/startingfile.txt", c.startingFile);
+        COrvanFilePath start;
+        EXPECT_EQ(c.result, UnpackZWGToFolder(File("p.zwg"), Dir("zwg"), start));
+        if (c.start)
+            EXPECT_EQ(Path(QString("zwg/") + c.start), WorkingSetTestLesson::Text(start));
+    }
+}
+
+TEST_F(CTempFileManagerMediaTest, PastedFlashGetsItsOwnFolder)
+{
+    CAtlString token;
+    ASSERT_EQ(S_OK, set->AddFlashFile(WorkingSetTestLesson::PathOf(Write("in/movie.swf", "FWS")), token, true));
+    const std::string href = MakeUTF8StringFromUnicodeString(token).GetString();
+    const std::string xml = "<objects><flash x=\"0\" y=\"0\" width=\"10\" height=\"10\" xlink:href=\"" + href
+        + "\"/><flash xlink:href=\"flash/none/none.swf\"/></objects>";
+    QStringList tokens;
+    for (int paste = 0; paste < 2; ++paste) {
+        TiXmlDocument document;
+        CTiXmlParseGuard guard(false);
+        ASSERT_TRUE(guard.Parse(document, xml.data(), xml.size()));
+        set->CreateNewFoldersForFlashFiles(document.RootElement());
+        TiXmlElement* first = document.RootElement()->FirstChildElement("flash");
+        tokens << QString::fromUtf8(first->Attribute("xlink:href"));
+        // An unknown token is left as it is, and nothing is made for it.
+        EXPECT_STREQ("flash/none/none.swf", first->NextSiblingElement("flash")->Attribute("xlink:href"));
+    }
+    EXPECT_NE(tokens[0], tokens[1]);
+    EXPECT_NE(QString::fromStdString(href), tokens[0]);
+    for (const QString& pasted : tokens)
+        EXPECT_EQ(QByteArray("FWS"), WorkingSetTestLesson::ReadBytes(WorkingSetTestLesson::Text(set->GetPathNameForToken(CAtlString(pasted)))));
+    EXPECT_EQ(3, QDir(Path("work/flash")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+} // namespace
