@@ -12,6 +12,7 @@
 #include "ITempFileManager.h"
 #include "PathNameFunctions.h"
 #include "Preferences.h"
+#include "XmlEscape.h"
 
 #include <tinyxml.h>
 
@@ -22,36 +23,6 @@ namespace {
 const wchar_t kFlashPanelPreferencePath[] = L"Software\\Orvan Technologies\\Scrivlet Software";
 const wchar_t kFlashPanelGraphStyle[] = L"VoxtalGraphStyle";
 const wchar_t kFlashPanelDomain[] = L"orvan.example";
-
-// The state and the graph style come from files, the host and the content:
-// they go to the content as element text, not as markup.
-CAtlString FlashPanelEscapeText(const CAtlString& text)
-{
-    CAtlString out;
-    for (int i = 0; i < text.GetLength(); ++i) {
-        const wchar_t c = text[i];
-        switch (c) {
-        case L'&':
-            out += L"&amp;";
-            break;
-        case L'<':
-            out += L"&lt;";
-            break;
-        case L'>':
-            out += L"&gt;";
-            break;
-        case L'"':
-            out += L"&quot;";
-            break;
-        case L'\'':
-            out += L"&apos;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
 
 CAtlString FlashPanelAttribute(TiXmlElement* element, const char* name)
 {
@@ -348,8 +319,10 @@ void CoAnnotationFlashPanel::SendVariablesToFlashPanel()
 
 void CoAnnotationFlashPanel::SendCurrentStateToFlashPanel()
 {
+    // The state comes from files and the content: it goes back as element
+    // text, never as markup.
     if (!m_strPanelState.IsEmpty())
-        SendToContent(L"<panelstate>" + FlashPanelEscapeText(m_strPanelState) + L"</panelstate>");
+        SendToContent(L"<panelstate>" + XmlEscape(m_strPanelState) + L"</panelstate>");
 }
 
 void CoAnnotationFlashPanel::SendCurrentDataToFlashPanel()
@@ -369,7 +342,7 @@ void CoAnnotationFlashPanel::SendGraphStyleToFlashPanel()
     DWORD status = PREFERENCE_ABSENT;
     const CAtlString style = GetPreferenceString(
         1, kFlashPanelPreferencePath, kFlashPanelGraphStyle, CAtlString(L"pie"), &status, kFlashPanelDomain);
-    SendToContent(L"<graphstyle>" + FlashPanelEscapeText(style) + L"</graphstyle>");
+    SendToContent(L"<graphstyle>" + XmlEscape(style) + L"</graphstyle>");
 }
 
 HRESULT CoAnnotationFlashPanel::LoadFromXML(TiXmlElement* element)

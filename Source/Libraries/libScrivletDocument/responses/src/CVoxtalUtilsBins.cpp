@@ -126,8 +126,8 @@ void CVoxtalUtilsWriteResponse(CVoxtalUtilsElementWriter& writer, const RESPONSE
 void CVoxtalUtilsKeyedBin(std::wstring& text, const CAtlString& label, const CAtlString& key,
     const tagRESPONSECOUNT& bin, CAtlArray<RESPONSE>& responses, bool selection)
 {
-    text += L"<bin label='" + CVoxtalUtilsWide(CVoxtalUtilsEscape(label)) + L"' rawlabel='"
-        + CVoxtalUtilsWide(CVoxtalUtilsEscape(key)) + L"'>";
+    text += L"<bin label='" + CVoxtalUtilsWide(XmlEscape(label)) + L"' rawlabel='"
+        + CVoxtalUtilsWide(XmlEscape(key)) + L"'>";
     CVoxtalUtilsElementWriter writer(text);
     for (size_t i = 0; i < bin.responses.GetCount(); ++i) {
         const RESPONSE& response = responses[size_t(bin.responses[i])];
@@ -183,7 +183,7 @@ CAtlString MakeBin(PAGE_ID page, const CQuestionAttributes& attributes, int choi
         raw.Format(L"%i", n);
     else
         raw.Format(L"%lld", static_cast<long long>(choiceIndex) + 1);
-    text = L"<bin label=\"" + CVoxtalUtilsWide(CVoxtalUtilsEscape(label)) + L"\" rawlabel=\"" + CVoxtalUtilsWide(raw)
+    text = L"<bin label=\"" + CVoxtalUtilsWide(XmlEscape(label)) + L"\" rawlabel=\"" + CVoxtalUtilsWide(raw)
         + L"\">";
     for (size_t j = 0; numbered && j < responses.GetCount(); ++j) {
         const RESPONSE& response = responses[j];

@@ -5,37 +5,9 @@
 #include "CAtlString.h"
 #include "CComPtr.h"
 #include "IORVANXMLWriter.h"
+#include "XmlEscape.h"
 
 #include <string>
-
-// A value for a quoted attribute written by hand: the writer's five
-// entities.
-inline CAtlString CVoxtalUtilsEscape(const CAtlString& text)
-{
-    CAtlString out;
-    for (const wchar_t* p = text.GetString(); *p; ++p) {
-        switch (*p) {
-        case L'&':
-            out += L"&amp;";
-            break;
-        case L'<':
-            out += L"&lt;";
-            break;
-        case L'>':
-            out += L"&gt;";
-            break;
-        case L'"':
-            out += L"&quot;";
-            break;
-        case L'\'':
-            out += L"&apos;";
-            break;
-        default:
-            out += *p;
-        }
-    }
-    return out;
-}
 
 // Writes empty elements through the string writer and appends them to a
 // text. The writer's buffer grows by a fixed step, so long lists are taken

@@ -1,0 +1,36 @@
+#include "XmlEscape.h"
+
+#include "StringTestPrinters.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+TEST(XmlEscapeTest, EscapesTheFiveAndKeepsTheRest)
+{
+    struct Case {
+        std::wstring text;
+        std::wstring expected;
+    };
+    const Case cases[] = {
+        { L"", L"" },
+        { L"plain", L"plain" },
+        { L"a & b < c > d \" e ' f", L"a &amp; b &lt; c &gt; d &quot; e &apos; f" },
+        { L"&&", L"&amp;&amp;" },
+        { L"&amp;", L"&amp;amp;" },
+        { L"<x/>", L"&lt;x/&gt;" },
+        { L"\u00E9t\u00E9 \u65E5\u672C <\U0001F600>", L"\u00E9t\u00E9 \u65E5\u672C &lt;\U0001F600&gt;" },
+        // Controls go through as the XML writer lets them.
+        { L"\t\r\n\x01\x1F", L"\t\r\n\x01\x1F" },
+        { std::wstring(L"a\0<b", 4), std::wstring(L"a\0&lt;b", 7) },
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        const CAtlString escaped = XmlEscape(CAtlString(c.text.data(), int(c.text.size())));
+        EXPECT_EQ(std::wstring(escaped.GetString(), size_t(escaped.GetLength())), c.expected) << "case " << index;
+        ++index;
+    }
+}
+
+} // namespace
