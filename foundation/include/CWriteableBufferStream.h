@@ -1,6 +1,7 @@
 #pragma once
 
-// The memory stream: appends every write to one growing buffer.
+// The memory stream: appends every write to one growing buffer, which at
+// least doubles when it must grow.
 
 #include "CStreamBase.h"
 #include "IStreamOnBuffer.h"

@@ -9,6 +9,7 @@
 #include "Win32File.h"
 #include "ZlibFileInternal.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,12 +35,19 @@ HRESULT CWriteableBufferStream::Write(const void* data, unsigned int count, unsi
         return E_POINTER;
     const uint64_t needed = static_cast<uint64_t>(m_size) + count;
     if (needed > m_capacity) {
-        const uint64_t capacity = needed + 4000;
-        if (capacity > 0xFFFFFFFFu)
+        if (needed > 0xFFFFFFFFu)
             return E_OUTOFMEMORY;
+        // Doubling keeps many small writes linear; near the 4 GiB limit,
+        // or when the doubled block cannot be had, only what is needed.
+        const uint64_t doubled = std::max<uint64_t>(needed + 4000, uint64_t(m_capacity) * 2);
+        uint64_t capacity = std::min<uint64_t>(doubled, 0xFFFFFFFFu);
         // Nobody else holds the buffer before it is detached, so it may move:
         // realloc grows large blocks without copying them.
         void* grown = std::realloc(m_buffer, static_cast<size_t>(capacity));
+        if (!grown && capacity > needed) {
+            capacity = needed;
+            grown = std::realloc(m_buffer, static_cast<size_t>(capacity));
+        }
         if (!grown)
             return E_OUTOFMEMORY;
         m_buffer = static_cast<unsigned char*>(grown);

@@ -12,6 +12,7 @@
 #include <gmock/gmock.h>
 #include <memory>
 #include <set>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,7 +61,7 @@ public:
 
 // ---- memory stream ----
 
-TEST(BufferStreamTest, GrowsByTheNeedPlus4000)
+TEST(BufferStreamTest, GrowsByDoubling)
 {
     IStreamOnBuffer* raw = nullptr;
     CStreamFactory::CreateWritableBufferStream(&raw);
@@ -74,13 +75,29 @@ TEST(BufferStreamTest, GrowsByTheNeedPlus4000)
     EXPECT_EQ(writeText(stream, std::string(4000, 'b')), S_OK);
     EXPECT_EQ(buffer->GetCapacity(), 4010u);
     EXPECT_EQ(writeText(stream, "c"), S_OK);
-    EXPECT_EQ(buffer->GetCapacity(), 8011u);
-    EXPECT_EQ(stream->GetSize(), 4011u);
+    EXPECT_EQ(buffer->GetCapacity(), 8020u);
+    // A write larger than the doubled buffer gets what it needs and 4000.
+    EXPECT_EQ(writeText(stream, std::string(20000, 'd')), S_OK);
+    EXPECT_EQ(buffer->GetCapacity(), 28011u);
+    EXPECT_EQ(stream->GetSize(), 24011u);
+
+    // Many small writes move the buffer only a few times.
+    std::string expected = std::string(10, 'a') + std::string(4000, 'b') + "c" + std::string(20000, 'd');
+    int growths = 0;
+    for (int i = 0; i < 100000; ++i) {
+        const unsigned int before = buffer->GetCapacity();
+        const std::string piece = std::to_string(i) + ",";
+        ASSERT_EQ(writeText(stream, piece), S_OK);
+        expected += piece;
+        growths += buffer->GetCapacity() != before;
+    }
+    EXPECT_LE(growths, 6);
+    ASSERT_EQ(stream->GetSize(), expected.size());
 
     const boost::shared_ptr<unsigned char> bytes = stream->DetachBufferPointer();
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes.get()), 4011),
-        std::string(10, 'a') + std::string(4000, 'b') + "c");
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes.get()), expected.size()), expected);
     EXPECT_EQ(stream->GetSize(), 0u);
+    EXPECT_EQ(buffer->GetCapacity(), 0u);
 }
 
 TEST(BufferStreamTest, DetachAsStringStopsAtFirstNul)

@@ -10,8 +10,8 @@
 #include <string>
 
 // Writes empty elements through the string writer and appends them to a
-// text. The writer's buffer grows by a fixed step, so long lists are taken
-// from it in pieces, straight into the text.
+// text. Long lists are taken from the writer in pieces, straight into the
+// text, so the UTF-8 copy never holds the whole list.
 class CVoxtalUtilsElementWriter {
 public:
     explicit CVoxtalUtilsElementWriter(std::wstring& out)
