@@ -20,6 +20,7 @@
 
 class GXImageFileReader;
 class IStream;
+class QImage;
 class QPaintDevice;
 class QPixmap;
 
@@ -117,6 +118,10 @@ public:
     boost::shared_ptr<GXImage> GetFlipImage();
 
 private:
+    // Sets the frame count and delays as SetFrameCount does, reading from
+    // the reader; returns the first frame (null when there is none).
+    QImage ReadCountingFrames(GXImageFileReader& reader, const CAtlString& path);
+
     std::unique_ptr<QPixmap> m_pixmap;
     int m_frameCount = 0;
     std::vector<int> m_frameDelays;

@@ -21,15 +21,19 @@ GXImage::GXImage(const CAtlString& path, bool ownsFile)
 {
     if (ownsFile)
         m_ownedFile = path;
-    SetFrameCount(path);
-    m_reader.reset(new GXImageFileReader(path));
     m_pixmap.reset(new QPixmap);
-    if (m_reader->canRead())
-        *m_pixmap = QPixmap::fromImage(m_reader->read());
-    // Only animations keep their file open: a gallery holds many pictures,
-    // and each open reader takes a file descriptor.
-    if (m_frameCount <= 1)
-        m_reader.reset();
+    // One pass gives the picture and the frame count: stills are decoded
+    // once.
+    {
+        GXImageFileReader reader(path);
+        const QImage first = ReadCountingFrames(reader, path);
+        if (!first.isNull())
+            *m_pixmap = QPixmap::fromImage(first);
+    }
+    // Only animations keep a file open: a gallery holds many pictures, and
+    // each open reader takes a file descriptor.
+    if (m_frameCount > 1)
+        m_reader.reset(new GXImageFileReader(path));
 }
 
 boost::shared_ptr<GXImage> GXImage::FromFile(const CAtlString& path)
@@ -47,27 +51,31 @@ GXImage::~GXImage()
 
 void GXImage::SetFrameCount(const CAtlString& path)
 {
+    GXImageFileReader reader(path);
+    ReadCountingFrames(reader, path);
+}
+
+QImage GXImage::ReadCountingFrames(GXImageFileReader& reader, const CAtlString& path)
+{
     m_frameCount = 0;
     m_frameDelays.clear();
-    if (path.IsEmpty())
-        return;
-
-    GXImageFileReader reader(path);
-    if (!reader.canRead())
-        return;
-    if (!GXHasGifSuffix(path)) {
-        if (!reader.read().isNull())
-            m_frameCount = 1;
-        return;
-    }
+    if (path.IsEmpty() || !reader.canRead())
+        return QImage();
+    const QImage first = reader.read();
+    if (first.isNull())
+        return first;
+    m_frameCount = 1;
+    if (!GXHasGifSuffix(path))
+        return first;
     // Count and delays in one pass: each delay belongs to the frame just
     // read.
-    std::vector<int> delays;
+    std::vector<int> delays { reader.nextImageDelay() };
     while (!reader.read().isNull())
         delays.push_back(reader.nextImageDelay());
     m_frameCount = static_cast<int>(delays.size());
     if (m_frameCount > 1)
         m_frameDelays.swap(delays);
+    return first;
 }
 
 HRESULT GXImage::Save(const CAtlString& path, const GUID* encoder)

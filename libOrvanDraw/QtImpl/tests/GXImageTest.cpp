@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QIcon>
+#include <QList>
 #include <QImage>
 #include <QPixmap>
 #include <QProcess>
@@ -133,6 +134,24 @@ TEST_F(GXImageTest, AnimatedGifFramesAndDelays)
     EXPECT_EQ(image.SelectActiveFrame(nullptr, 6), E_INVALIDARG);
     EXPECT_EQ(image.SelectActiveFrame(nullptr, 5), S_OK);
     EXPECT_EQ(firstPixel(image), kFrameColours[4]);
+}
+
+// An animation cut inside its fourth frame keeps the three whole frames.
+TEST_F(GXImageTest, TruncatedAnimationCountsItsWholeFrames)
+{
+    const QByteArray bytes = fileStart(makeGif("whole.gif"), 1 << 20);
+    // Each frame starts with its graphic control extension.
+    QList<int> starts;
+    for (int at = bytes.indexOf("\x21\xF9\x04"); at >= 0; at = bytes.indexOf("\x21\xF9\x04", at + 1))
+        starts << at;
+    ASSERT_EQ(starts.size(), 5);
+    const QString cut = writeFile("cut.gif", bytes.left((starts[3] + starts[4]) / 2));
+
+    GXImage image(CAtlString(cut), false);
+    EXPECT_EQ(image.GetFrameCount(nullptr), 3u);
+    EXPECT_EQ(firstPixel(image), kFrameColours[0]);
+    EXPECT_EQ(image.SelectActiveFrame(nullptr, 2), S_OK);
+    EXPECT_EQ(firstPixel(image), kFrameColours[2]);
 }
 
 TEST_F(GXImageTest, OnlyLowerOrUpperGifSuffixCountsFrames)
