@@ -188,7 +188,6 @@ void CoAnnotationCompass::DrawCompassText(const Context& context)
     GXStringFormat format;
     format.SetAlignment(GXStringAlignmentCenter);
     format.SetTrimming(GXStringTrimmingNone);
-    // The drawing library's formats start without a line alignment.
     format.SetLineAlignment(GXStringAlignmentNear);
     CAtlString labels[2];
     labels[0].Format(L"%d\u00B0", InkStrokeSupport::WholeInt32(double(m_fDrawnDegrees)));

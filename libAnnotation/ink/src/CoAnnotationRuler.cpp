@@ -88,8 +88,7 @@ CoAnnotationRuler::CoAnnotationRuler(ITempFileManager* workingSet, bool metric)
     m_bFlag154 = false;
     m_stringFormat->SetAlignment(GXStringAlignmentCenter);
     m_stringFormat->SetTrimming(GXStringTrimmingNone);
-    // Texts hang from their point. The drawing library's formats start
-    // without a line alignment, which it draws as "far" (above the point).
+    // Texts hang from their point.
     m_stringFormat->SetLineAlignment(GXStringAlignmentNear);
 }
 

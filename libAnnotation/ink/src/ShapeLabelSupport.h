@@ -22,8 +22,7 @@ inline std::unique_ptr<GXStringFormat> MakeLabelFormat()
 {
     std::unique_ptr<GXStringFormat> format(new GXStringFormat());
     format->SetAlignment(GXStringAlignmentCenter);
-    // Set explicitly: the drawing library's default format puts the
-    // text's bottom, not its top, at the point.
+    // The text's top at the point.
     format->SetLineAlignment(GXStringAlignmentNear);
     format->SetTrimming(GXStringTrimmingNone);
     return format;

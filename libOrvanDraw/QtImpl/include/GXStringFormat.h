@@ -29,6 +29,8 @@ public:
     virtual ~GXStringFormat();
 
     virtual HRESULT SetLineAlignment(eGXStringAlignment alignment);
+    // Near for the top flag, else centre, else far for the bottom flag;
+    // near without any vertical flag, as a new format starts.
     virtual eGXStringAlignment GetLineAlignment() const;
     // Near and far swap sides under right-to-left text.
     virtual HRESULT SetAlignment(eGXStringAlignment alignment);

@@ -49,7 +49,11 @@ eGXStringAlignment GXStringFormat::GetLineAlignment() const
         return GXStringAlignmentNear;
     if (alignment & Qt::AlignVCenter)
         return GXStringAlignmentCenter;
-    return GXStringAlignmentFar;
+    // Without a vertical flag Qt draws from the top, and callers that set
+    // nothing expect the text to hang from its point.
+    if (alignment & Qt::AlignBottom)
+        return GXStringAlignmentFar;
+    return GXStringAlignmentNear;
 }
 
 HRESULT GXStringFormat::SetAlignment(eGXStringAlignment alignment)

@@ -120,6 +120,8 @@ TEST(GXStringFormatTest, LineAlignments)
         Qt::Alignment qt;
         eGXStringAlignment readBack;
     } cases[] = {
+        // A new format has no vertical flag and reads back as near.
+        { {}, Qt::Alignment(), GXStringAlignmentNear },
         { { 0 }, Qt::AlignTop, GXStringAlignmentNear },
         { { 1 }, Qt::AlignVCenter, GXStringAlignmentCenter },
         { { 2 }, Qt::AlignBottom, GXStringAlignmentFar },

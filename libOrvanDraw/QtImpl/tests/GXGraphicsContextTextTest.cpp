@@ -98,10 +98,12 @@ TEST_F(TextDrawing, AlignmentBoxAroundAPoint)
     const double ascent = m_metrics.ascent();
     const PointF origin(300, 200);
     const struct {
-        int alignment, lineAlignment;
+        int alignment, lineAlignment; // -1: not set
         double left, top; // of the text's line box
     } cases[] = {
         { 0, 0, 300, 200 },
+        // Without a line alignment the text hangs from the point.
+        { 0, -1, 300, 200 },
         { 2, 2, 300.0 - width, 200.0 - height },
         { 1, 1, 300.0 - width / 2.0, 200.0 - height / 2.0 },
     };
@@ -109,7 +111,8 @@ TEST_F(TextDrawing, AlignmentBoxAroundAPoint)
         SCOPED_TRACE(testing::Message() << c.alignment << "/" << c.lineAlignment);
         GXStringFormat format(GXSFTypeDefault);
         format.SetAlignment(eGXStringAlignment(c.alignment));
-        format.SetLineAlignment(eGXStringAlignment(c.lineAlignment));
+        if (c.lineAlignment >= 0)
+            format.SetLineAlignment(eGXStringAlignment(c.lineAlignment));
         m_device.engine().clear();
         EXPECT_EQ(m_context.DrawString(text, -1, &m_font, origin, &format, &m_brush), S_OK);
         const QVector<PaintRecord> drawn = texts();
