@@ -1,4 +1,5 @@
 #include "COrvanGeometry.h"
+#include "FarthestPointPair.h"
 
 #include <algorithm>
 #include <cmath>
@@ -382,19 +383,13 @@ void COrvanGeometry::ReplacePolygonWithEndPoints(PointArray* polygon)
 {
     if (!polygon || polygon->GetCount() < 3)
         return;
-    const size_t n = polygon->GetCount();
-    float best = 0;
+    size_t i = 0;
+    size_t j = 0;
     PointF first;
     PointF second;
-    for (size_t i = 0; i < n; ++i) {
-        for (size_t j = i + 1; j < n; ++j) {
-            const float distance = squaredDistance((*polygon)[i], (*polygon)[j]);
-            if (distance > best) {
-                best = distance;
-                first = (*polygon)[i];
-                second = (*polygon)[j];
-            }
-        }
+    if (FindFarthestPointPair(polygon->GetData(), polygon->GetCount(), i, j)) {
+        first = (*polygon)[i];
+        second = (*polygon)[j];
     }
     polygon->RemoveAll();
     polygon->InsertAt(0, first);

@@ -1,8 +1,13 @@
 #include "COrvanGeometry.h"
 
+#include <cmath>
+#include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <initializer_list>
+#include <limits>
 #include <ostream>
+#include <random>
 
 // Printed by GoogleTest in failure messages.
 inline std::ostream& operator<<(std::ostream& out, const PointF& p)
@@ -374,6 +379,81 @@ TEST(COrvanGeometryTest, ReplacingDegeneratePolygons)
     EXPECT_EQ(two.GetCount(), 2u);
     G::ReplacePolygonWithDot(nullptr);
     G::ReplacePolygonWithEndPoints(nullptr);
+}
+
+// The plain search over all pairs the end points are defined by.
+void EndPointsByAllPairs(const G::PointArray& polygon, PointF& first, PointF& second)
+{
+    float best = 0;
+    first = PointF();
+    second = PointF();
+    for (size_t i = 0; i < polygon.GetCount(); ++i) {
+        for (size_t j = i + 1; j < polygon.GetCount(); ++j) {
+            const float dx = polygon[i].X - polygon[j].X;
+            const float dy = polygon[i].Y - polygon[j].Y;
+            if (dx * dx + dy * dy > best) {
+                best = dx * dx + dy * dy;
+                first = polygon[i];
+                second = polygon[j];
+            }
+        }
+    }
+}
+
+bool SameBits(PointF a, PointF b)
+{
+    return std::memcmp(&a.X, &b.X, sizeof(float)) == 0 && std::memcmp(&a.Y, &b.Y, sizeof(float)) == 0;
+}
+
+TEST(COrvanGeometryTest, EndPointsAgreeWithTheSearchOverAllPairs)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> coordinate(-500, 500);
+    std::uniform_int_distribution<int> small(-3, 3);
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        std::function<PointF(int)> point;
+        int count;
+    };
+    const Case cases[] = {
+        { "random", [&](int) { return PointF(coordinate(random), coordinate(random)); }, 2000 },
+        { "collinear", [](int i) { return PointF(0.5f * float(i % 977), 2.0f + 0.25f * float(i % 977)); }, 3000 },
+        { "on a grid, many ties", [&](int) { return PointF(float(small(random)), float(small(random))); }, 500 },
+        { "square corners repeated",
+            [](int i) { return PointF(i % 4 == 1 || i % 4 == 2 ? 10.0f : 0.0f, i % 4 >= 2 ? 10.0f : 0.0f); },
+            40 },
+        { "circle",
+            [](int i) {
+                return PointF(float(100 * std::cos(i * 0.0123)), float(100 * std::sin(i * 0.0123)));
+            },
+            2000 },
+        { "two tight clusters",
+            [&](int i) {
+                return PointF((i % 2 ? 1000.0f : 0.0f) + coordinate(random) * 1e-6f, coordinate(random) * 1e-6f);
+            },
+            600 },
+        { "all equal", [](int) { return PointF(3, 3); }, 50 },
+        { "signed zeros", [](int i) { return PointF(i % 3 ? 0.0f : -0.0f, i % 2 ? -0.0f : 1.0f); }, 30 },
+        { "minute", [](int i) { return PointF(float(i) * 1e-25f, 0); }, 50 },
+        { "huge", [](int i) { return PointF(i % 2 ? 3e19f : -3e19f, float(i)); }, 50 },
+        { "not numbers", [&](int i) { return i % 7 ? PointF(coordinate(random), 0) : PointF(nan, 1); }, 200 },
+        { "infinite", [&](int i) { return i == 50 ? PointF(inf, 0) : PointF(coordinate(random), 0); }, 200 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        G::PointArray polygon;
+        for (int i = 0; i < c.count; ++i)
+            polygon.Add(c.point(i));
+        PointF first;
+        PointF second;
+        EndPointsByAllPairs(polygon, first, second);
+        G::ReplacePolygonWithEndPoints(&polygon);
+        ASSERT_EQ(polygon.GetCount(), 2u);
+        EXPECT_TRUE(SameBits(polygon[0], first)) << polygon[0] << " " << first;
+        EXPECT_TRUE(SameBits(polygon[1], second)) << polygon[1] << " " << second;
+    }
 }
 
 } // namespace

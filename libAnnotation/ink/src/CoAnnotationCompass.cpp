@@ -4,18 +4,14 @@
 #include "CColorProp.h"
 #include "CDashStyleProp.h"
 #include "CEventNotifier.h"
-#include "CInkNumberText.h"
 #include "CLongProp.h"
 #include "CSnap.h"
-#include "CXMLAnnotationHelper.h"
 #include "CXMLElementReader.h"
-#include "CoAnnotationShape.h"
 #include "IAnnotationResource.h"
 #include "IORVANXMLWriter.h"
 #include "IRedrawAdvise.h"
 #include "InkStrokeSupport.h"
 #include "MeasuringToolSupport.h"
-#include "TiXmlHelper.h"
 
 #include <tinyxml.h>
 
@@ -86,9 +82,7 @@ CoAnnotationCompass::~CoAnnotationCompass()
 
 CComPtr<IAnnotation4Base> CoAnnotationCompass::CreateInstance(ITempFileManager* workingSet)
 {
-    CComPtr<IAnnotation4Base> made;
-    made.Attach(static_cast<CAnnotationBase*>(new CoAnnotationCompass(workingSet)));
-    return made;
+    return MeasuringToolSupport::Make<CoAnnotationCompass>(workingSet);
 }
 
 HRESULT CoAnnotationCompass::QueryInterface(const _GUID& iid, void** object)
@@ -176,10 +170,7 @@ HRESULT CoAnnotationCompass::SaveToXML(XSAVE flavour, IORVANXMLWriter* writer, l
     // The link's end needs its start, or a web page gets a lone "</a>".
     WriteStartLinkTagIfNeeded(flavour, writer, index);
     writer->startElement("compass");
-    writer->WriteFloatAttribute("pointx", m_rcBounds.X);
-    writer->WriteFloatAttribute("pointy", m_rcBounds.Y);
-    writer->WriteFloatAttribute("width", m_rcBounds.Width);
-    writer->WriteFloatAttribute("height", m_rcBounds.Height);
+    MeasuringToolSupport::WriteGeometry(writer, m_rcBounds);
     writer->WriteFloatAttribute("separation-angle", float(m_nSeparationAngle));
     writer->WriteBOOLAttribute("flipped", m_bFlippedHorizontally);
     const HRESULT result = AddAttributes(flavour, writer);
@@ -197,14 +188,9 @@ HRESULT CoAnnotationCompass::LoadFromXML(TiXmlElement* element)
     const char* const names[5] = { "pointx", "pointy", "width", "height", "separation-angle" };
     const CAtlString* const descriptions[5] = { &XMLDescriptionCompassX, &XMLDescriptionCompassY,
         &XMLDescriptionCompassWidth, &XMLDescriptionCompassHeight, &XMLDescriptionCompassAngle };
-    for (int i = 0; i < 5; ++i) {
-        const HRESULT result
-            = CXMLElementReader::GetFloatAttributeFromNode(element, names[i], &values[i], *descriptions[i]);
-        if (FAILED(result))
-            return result;
-        if (!std::isfinite(values[i]) || !CXMLAnnotationHelper::ClampCoordinate(values[i], values[i]))
-            return E_INVALIDARG;
-    }
+    const HRESULT result = MeasuringToolSupport::ReadFloatAttributes(element, names, descriptions, values, 5, false);
+    if (FAILED(result))
+        return result;
     bool flipped = false;
     CXMLElementReader::GetBOOLAttributeFromNode(element, "flipped", &flipped, XMLDescriptionCompassFlipped);
     SetSeparationAngle(InkStrokeSupport::WholeInt32(double(values[4])));
@@ -582,19 +568,10 @@ CComPtr<IAnnotation4Base> CoAnnotationCompass::CreateAnnotation(
 {
     const float radius = RegionAt(ToOwnFrame(point)) == RegionPencil ? m_fRadius : 0.0f;
     const PointF n = GetCenterPoint();
-    // Numbers in the C locale: the text is read back at once.
-    CAtlStringA xml;
-    CInkNumberText::Format(xml,
-        "<arc fill=\"none\" ellipsRectX=\"%.2f\" ellipsRectY=\"%.2f\" ellipsRectWidth=\"%.2f\" "
-        "ellipsRectHeight=\"%.2f\" start-angle=\"%.2f\" sweep-angle=\"%.2f\" shapename=\"4\" "
-        "stroke-linecap=\"round\" stroke-linejoin=\"round\" stroke=\"#000000\" \t stroke-width=\"3\" "
-        "transform=\"rotate(0.00,106.50,39.00)\"/>",
-        double(n.X) - radius, double(n.Y) - radius, 2.0 * radius, 2.0 * radius, 180.0, 180.0);
-    const boost::shared_ptr<TiXmlDocument> document(new TiXmlDocument);
-    CComPtr<IAnnotation4Base> arc = CoAnnotationShape::CreateInstance(m_pTempFileManager);
-    if (FAILED(TiXmlHelper::InitializeTiXmlDocumentFromText(document, xml.GetString()))
-        || FAILED(arc->LoadFromXML(document->RootElement())))
-        return CComPtr<IAnnotation4Base>();
+    CComPtr<IAnnotation4Base> arc = MeasuringToolSupport::HalfTurnArc(
+        double(n.X) - radius, double(n.Y) - radius, 2.0 * radius, 2.0 * radius, m_pTempFileManager);
+    if (!arc)
+        return arc;
     CColorProp colour(PROPERTYID(1), m_Color);
     CLongProp width(PROPERTYID(3), m_nArcWidth);
     CDashStyleProp dash(PROPERTYID(21), eGXDashStyle(m_nArcDashStyle));

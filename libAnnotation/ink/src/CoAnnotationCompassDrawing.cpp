@@ -11,7 +11,7 @@
 #include "GXStringFormat.h"
 #include "IAnnotationResource.h"
 #include "InkStrokeSupport.h"
-#include "MeasuringToolShapes.h"
+#include "MeasuringToolSupport.h"
 
 #include <cmath>
 
@@ -33,15 +33,8 @@ void CoAnnotationCompass::BackToHingeFrame(const Context& context)
 
 HRESULT CoAnnotationCompass::DrawAnnotation(const Context& context, RectF clip, bool force, float scale)
 {
-    using InkStrokeSupport::WholeInt32;
-    if (!context)
+    if (!context || MeasuringToolSupport::OutsideClip(this, clip, force))
         return S_OK;
-    if (!force) {
-        const tagRECT area = { WholeInt32(std::round(clip.X)), WholeInt32(std::round(clip.Y)),
-            WholeInt32(std::round(double(clip.X) + clip.Width)), WholeInt32(std::round(double(clip.Y) + clip.Height)) };
-        if (HitTestAnnotationAgainstRedrawRect(area) == HITTEST_NONE)
-            return S_OK;
-    }
     CMatrixRestore restore(context);
     ApplyInteriorDrawingMatrix(context, nullptr);
     const float theta = float(m_nSeparationAngle) / kCompassDrawDegrees;
@@ -214,23 +207,12 @@ void CoAnnotationCompass::DrawCompassInteractives(const Context& context, PointF
     if (m_bRotating) {
         context->TranslateTransform(0, -90);
         const float alpha = std::atan2(leg.X, leg.Y + 90.0f) * kCompassDrawDegrees;
-        context->RotateTransform(alpha + 6);
-        context->TranslateTransform(15, 0);
-        context->FillPolygon(&arrow, g_ptsArrow, 7, GXFillModeWinding);
-        context->TranslateTransform(-15, 0);
-        context->RotateTransform(168);
-        context->TranslateTransform(15, 0);
-        context->FillPolygon(&arrow, g_ptsArrow, 7, GXFillModeWinding);
+        MeasuringToolSupport::FillTurnArrows(context, &arrow, alpha + 6, 15, 168);
     } else {
         context->RotateTransform(-float(m_nSeparationAngle));
         context->TranslateTransform(m_ptGrab.X, m_ptGrab.Y);
         context->RotateTransform(float(m_nSeparationAngle));
-        context->TranslateTransform(10, 0);
-        context->FillPolygon(&arrow, g_ptsArrow, 7, GXFillModeWinding);
-        context->TranslateTransform(-10, 0);
-        context->RotateTransform(180);
-        context->TranslateTransform(10, 0);
-        context->FillPolygon(&arrow, g_ptsArrow, 7, GXFillModeWinding);
+        MeasuringToolSupport::FillStretchArrows(context, &arrow);
     }
     BackToHingeFrame(context);
 }

@@ -1,21 +1,15 @@
 #include "CoAnnotationGeodreieck.h"
 
 #include "CBoolProp.h"
-#include "CColorProp.h"
-#include "CDashStyleProp.h"
 #include "CEventNotifier.h"
-#include "CInkNumberText.h"
 #include "CLongProp.h"
 #include "CSnap.h"
-#include "CXMLAnnotationHelper.h"
 #include "CXMLElementReader.h"
-#include "CoAnnotationShape.h"
 #include "IAnnotationResource.h"
 #include "IORVANXMLWriter.h"
 #include "IRedrawAdvise.h"
 #include "InkStrokeSupport.h"
 #include "MeasuringToolSupport.h"
-#include "TiXmlHelper.h"
 
 #include <tinyxml.h>
 
@@ -68,9 +62,7 @@ CoAnnotationGeodreieck::~CoAnnotationGeodreieck() = default;
 
 CComPtr<IAnnotation4Base> CoAnnotationGeodreieck::CreateInstance(ITempFileManager* workingSet, bool semiCircle)
 {
-    CComPtr<IAnnotation4Base> made;
-    made.Attach(static_cast<CAnnotationBase*>(new CoAnnotationGeodreieck(workingSet, semiCircle)));
-    return made;
+    return MeasuringToolSupport::Make<CoAnnotationGeodreieck>(workingSet, semiCircle);
 }
 
 CComPtr<IAnnotation4Base> CoAnnotationGeodreieck::CreateDefaultInstance(ITempFileManager* workingSet)
@@ -88,11 +80,7 @@ HRESULT CoAnnotationGeodreieck::PutProperty(const CAnnProp& property)
     HRESULT host = S_OK;
     if (MeasuringToolSupport::PutHostValue(property, m_nHostValue1, m_nHostValue2, host))
         return host;
-    using namespace InkStrokeSupport;
-    switch (int(property.m_ID)) {
-    default:
-        return CAnnotationBase::PutProperty(property);
-    }
+    return CAnnotationBase::PutProperty(property);
 }
 
 HRESULT CoAnnotationGeodreieck::GetProperty(CAnnProp* property)
@@ -120,10 +108,7 @@ HRESULT CoAnnotationGeodreieck::SaveToXML(XSAVE flavour, IORVANXMLWriter* writer
     // The link's end needs its start, or a web page gets a lone "</a>".
     WriteStartLinkTagIfNeeded(flavour, writer, index);
     writer->startElement("geodreieck");
-    writer->WriteFloatAttribute("pointx", m_rcBounds.X);
-    writer->WriteFloatAttribute("pointy", m_rcBounds.Y);
-    writer->WriteFloatAttribute("width", m_rcBounds.Width);
-    writer->WriteFloatAttribute("height", m_rcBounds.Height);
+    MeasuringToolSupport::WriteGeometry(writer, m_rcBounds);
     const HRESULT result = AddAttributes(flavour, writer);
     writer->endElement("geodreieck");
     WriteEndLinkTagIfNeeded(flavour, writer, index);
@@ -139,22 +124,12 @@ HRESULT CoAnnotationGeodreieck::LoadFromXML(TiXmlElement* element)
     const char* const names[4] = { "pointx", "pointy", "width", "height" };
     const CAtlString* const descriptions[4] = { &XMLDescriptionGeodreieckX, &XMLDescriptionGeodreieckY,
         &XMLDescriptionGeodreieckWidth, &XMLDescriptionGeodreieckHeight };
-    for (int i = 0; i < 4; ++i) {
-        const HRESULT result
-            = CXMLElementReader::GetFloatAttributeFromNode(element, names[i], &values[i], *descriptions[i]);
-        if (FAILED(result))
-            return result;
-        // The drawing frame and the set-square units divide by both sizes,
-        // and a size below 0.01 would be saved as "0.00", which reads back
-        // as none.
-        if (!std::isfinite(values[i]) || !CXMLAnnotationHelper::ClampCoordinate(values[i], values[i])
-            || (i >= 2 && !(values[i] >= 0.01f)))
-            return E_INVALIDARG;
-    }
-    // A size too small to survive being added to its coordinate is none.
-    const float right = values[0] + values[2];
-    const float bottom = values[1] + values[3];
-    if (!(right - values[0] > 0) || !(bottom - values[1] > 0))
+    const HRESULT result = MeasuringToolSupport::ReadFloatAttributes(element, names, descriptions, values, 4, true);
+    if (FAILED(result))
+        return result;
+    float right = 0;
+    float bottom = 0;
+    if (!MeasuringToolSupport::GeometryEdges(values, right, bottom))
         return E_INVALIDARG;
     return put_RawPosition(values[0], values[1], right, bottom, true);
 }
@@ -352,27 +327,14 @@ bool CoAnnotationGeodreieck::SetCursor(tagPOINT point, float scale)
         provider->SetToolCursor(16);
         return false;
     }
-    const PointF c = GetCenterPoint();
-    const long dx = long(InkStrokeSupport::WholeInt32(double(page.X) - c.X));
-    const long dy = long(InkStrokeSupport::WholeInt32(double(page.Y) - c.Y));
-    int cursor = 15;
-    if (std::labs(dy) < std::labs(dx) / 2)
-        cursor = 18;
-    else if (std::labs(dx) < std::labs(dy) / 2)
-        cursor = 19;
-    else if (dx * dy < 1)
-        cursor = 23;
-    provider->SetToolCursor(cursor);
+    provider->SetToolCursor(MeasuringToolSupport::ResizeCursorToward(page, GetCenterPoint()));
     return false;
 }
 
 bool CoAnnotationGeodreieck::OnKeyUp(unsigned int key, unsigned int flags)
 {
-    const int layout = MeasuringToolSupport::GripLayoutForKey(key, m_nGripLayout);
-    if (layout != m_nGripLayout) {
-        m_nGripLayout = layout;
+    if (MeasuringToolSupport::TakeGripLayoutKey(key, m_nGripLayout))
         RequestRedraw();
-    }
     return true;
 }
 
@@ -454,30 +416,9 @@ CComPtr<IAnnotation4Base> CoAnnotationGeodreieck::CreateAnnotation(
     if (!m_bDrawingTool || m_bConstraining)
         return CComPtr<IAnnotation4Base>();
 
-    // Numbers in the C locale: the text is read back at once.
-    CAtlStringA xml;
-    CInkNumberText::Format(xml,
-        "<arc fill=\"none\" ellipsRectX=\"%.2f\" ellipsRectY=\"%.2f\" ellipsRectWidth=\"%.2f\" "
-        "ellipsRectHeight=\"%.2f\" start-angle=\"%.2f\" sweep-angle=\"%.2f\" shapename=\"4\" "
-        "stroke-linecap=\"round\" stroke-linejoin=\"round\" stroke=\"#000000\" stroke-width=\"3\" "
-        "transform=\"rotate(0.00,106.50,39.00)\"/>",
-        double(m_rcBounds.X), double(m_rcBounds.Y), 0.0, 0.0, 180.0, 180.0);
-    const boost::shared_ptr<TiXmlDocument> document(new TiXmlDocument);
-    CComPtr<IAnnotation4Base> arc = CoAnnotationShape::CreateInstance(m_pTempFileManager);
-    if (FAILED(TiXmlHelper::InitializeTiXmlDocumentFromText(document, xml.GetString()))
-        || FAILED(arc->LoadFromXML(document->RootElement())))
-        return CComPtr<IAnnotation4Base>();
-    CColorProp colour(PROPERTYID(1), 0xFFFFFFFEu);
-    if (SUCCEEDED(drawingTool->GetProperty(&colour)))
-        arc->PutProperty(colour);
-    CLongProp width(PROPERTYID(3), 3);
-    if (SUCCEEDED(drawingTool->GetProperty(&width)))
-        arc->PutProperty(width);
-    CDashStyleProp dash(PROPERTYID(21), GXDashStyleSolid);
-    if (SUCCEEDED(drawingTool->GetProperty(&dash)))
-        arc->PutProperty(dash);
-    arc->GenerateGUID();
-    if (m_bSemiCircle)
-        arc->PutProperty(CLongProp(PROPERTYID(116), 1));
+    CComPtr<IAnnotation4Base> arc
+        = MeasuringToolSupport::HalfTurnArc(double(m_rcBounds.X), double(m_rcBounds.Y), 0, 0, m_pTempFileManager);
+    if (arc)
+        MeasuringToolSupport::TakeDrawingToolLine(arc, drawingTool, m_bSemiCircle);
     return arc;
 }

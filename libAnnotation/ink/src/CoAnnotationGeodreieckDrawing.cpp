@@ -9,7 +9,7 @@
 #include "GXSolidBrush.h"
 #include "GXStringFormat.h"
 #include "InkStrokeSupport.h"
-#include "MeasuringToolShapes.h"
+#include "MeasuringToolSupport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,15 +35,8 @@ void GeodreieckAddBand(GXGraphicsPath& path, float inner, float outer)
 
 HRESULT CoAnnotationGeodreieck::DrawAnnotation(const Context& context, RectF clip, bool force, float scale)
 {
-    using InkStrokeSupport::WholeInt32;
-    if (!context)
+    if (!context || MeasuringToolSupport::OutsideClip(this, clip, force))
         return S_OK;
-    if (!force) {
-        const tagRECT area = { WholeInt32(std::round(clip.X)), WholeInt32(std::round(clip.Y)),
-            WholeInt32(std::round(double(clip.X) + clip.Width)), WholeInt32(std::round(double(clip.Y) + clip.Height)) };
-        if (HitTestAnnotationAgainstRedrawRect(area) == HITTEST_NONE)
-            return S_OK;
-    }
     boost::shared_ptr<GXMatrix> saved(new GXMatrix);
     context->GetTransform(saved);
     ApplyInteriorDrawingMatrix(context, nullptr);
@@ -98,21 +91,10 @@ HRESULT CoAnnotationGeodreieck::DrawAnnotation(const Context& context, RectF cli
         if (m_bRotating) {
             context->TranslateTransform(145, 0);
             context->RotateTransform(90);
-            context->RotateTransform(8);
-            context->TranslateTransform(15, 0);
-            context->FillPolygon(&arrowBrush, g_ptsArrow, 7, GXFillModeWinding);
-            context->TranslateTransform(-15, 0);
-            context->RotateTransform(164);
-            context->TranslateTransform(15, 0);
-            context->FillPolygon(&arrowBrush, g_ptsArrow, 7, GXFillModeWinding);
+            MeasuringToolSupport::FillTurnArrows(context, &arrowBrush, 8, 15, 164);
         } else {
             context->TranslateTransform(122, 0);
-            context->TranslateTransform(10, 0);
-            context->FillPolygon(&arrowBrush, g_ptsArrow, 7, GXFillModeWinding);
-            context->TranslateTransform(-10, 0);
-            context->RotateTransform(180);
-            context->TranslateTransform(10, 0);
-            context->FillPolygon(&arrowBrush, g_ptsArrow, 7, GXFillModeWinding);
+            MeasuringToolSupport::FillStretchArrows(context, &arrowBrush);
         }
         backToFrame();
         GXGraphicsPath band;

@@ -69,9 +69,7 @@ CoAnnotationProtractor::~CoAnnotationProtractor() = default;
 
 CComPtr<IAnnotation4Base> CoAnnotationProtractor::CreateInstance(ITempFileManager* workingSet, bool semiCircle)
 {
-    CComPtr<IAnnotation4Base> made;
-    made.Attach(static_cast<CAnnotationBase*>(new CoAnnotationProtractor(workingSet, semiCircle)));
-    return made;
+    return MeasuringToolSupport::Make<CoAnnotationProtractor>(workingSet, semiCircle);
 }
 
 CComPtr<IAnnotation4Base> CoAnnotationProtractor::CreateDefaultInstance(ITempFileManager* workingSet)
@@ -137,10 +135,7 @@ HRESULT CoAnnotationProtractor::SaveToXML(XSAVE flavour, IORVANXMLWriter* writer
     // The link's end needs its start, or a web page gets a lone "</a>".
     WriteStartLinkTagIfNeeded(flavour, writer, index);
     writer->startElement("protractor");
-    writer->WriteFloatAttribute("pointx", m_rcBounds.X);
-    writer->WriteFloatAttribute("pointy", m_rcBounds.Y);
-    writer->WriteFloatAttribute("width", m_rcBounds.Width);
-    writer->WriteFloatAttribute("height", m_rcBounds.Height);
+    MeasuringToolSupport::WriteGeometry(writer, m_rcBounds);
     writer->WriteBOOLAttribute("semi-circle", m_bSemiCircle);
     const HRESULT result = AddAttributes(flavour, writer);
     writer->endElement("protractor");
@@ -159,21 +154,12 @@ HRESULT CoAnnotationProtractor::LoadFromXML(TiXmlElement* element)
     const char* const names[4] = { "pointx", "pointy", "width", "height" };
     const CAtlString* const descriptions[4] = { &XMLDescriptionProtractorX, &XMLDescriptionProtractorY,
         &XMLDescriptionProtractorWidth, &XMLDescriptionProtractorHeight };
-    for (int i = 0; i < 4; ++i) {
-        const HRESULT result
-            = CXMLElementReader::GetFloatAttributeFromNode(element, names[i], &values[i], *descriptions[i]);
-        if (FAILED(result))
-            return result;
-        // Protractor units divide by both sizes, and a size below 0.01
-        // would be saved as "0.00", which reads back as none.
-        if (!std::isfinite(values[i]) || !CXMLAnnotationHelper::ClampCoordinate(values[i], values[i])
-            || (i >= 2 && !(values[i] >= 0.01f)))
-            return E_INVALIDARG;
-    }
-    // A size too small to survive being added to its coordinate is none.
-    const float right = values[0] + values[2];
-    const float bottom = values[1] + values[3];
-    if (!(right - values[0] > 0) || !(bottom - values[1] > 0))
+    const HRESULT result = MeasuringToolSupport::ReadFloatAttributes(element, names, descriptions, values, 4, true);
+    if (FAILED(result))
+        return result;
+    float right = 0;
+    float bottom = 0;
+    if (!MeasuringToolSupport::GeometryEdges(values, right, bottom))
         return E_INVALIDARG;
     m_bSemiCircle = semi;
     return put_RawPosition(values[0], values[1], right, bottom, true);
@@ -591,17 +577,7 @@ bool CoAnnotationProtractor::SetCursor(tagPOINT point, float scale)
         if (r2 > kProtractorInnerRing) {
             provider->SetToolCursor(16);
         } else if (r2 > kProtractorWindow) {
-            const PointF c = GetCenterPoint();
-            const long dx = long(InkStrokeSupport::WholeInt32(double(page.X) - c.X));
-            const long dy = long(InkStrokeSupport::WholeInt32(double(page.Y) - c.Y));
-            int cursor = 15;
-            if (std::labs(dy) < std::labs(dx) / 2)
-                cursor = 18;
-            else if (std::labs(dx) < std::labs(dy) / 2)
-                cursor = 19;
-            else if (dx * dy < 1)
-                cursor = 23;
-            provider->SetToolCursor(cursor);
+            provider->SetToolCursor(MeasuringToolSupport::ResizeCursorToward(page, GetCenterPoint()));
         } else {
             provider->SetToolCursor(InShapeButton(q) ? 0 : 14);
         }
@@ -614,10 +590,7 @@ bool CoAnnotationProtractor::SetCursor(tagPOINT point, float scale)
 
 bool CoAnnotationProtractor::OnKeyUp(unsigned int key, unsigned int flags)
 {
-    const int layout = MeasuringToolSupport::GripLayoutForKey(key, m_nGripLayout);
-    if (layout != m_nGripLayout) {
-        m_nGripLayout = layout;
+    if (MeasuringToolSupport::TakeGripLayoutKey(key, m_nGripLayout))
         RequestRedraw();
-    }
     return true;
 }

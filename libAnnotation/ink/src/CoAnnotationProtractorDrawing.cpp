@@ -11,7 +11,7 @@
 #include "GXSolidBrush.h"
 #include "GXStringFormat.h"
 #include "InkStrokeSupport.h"
-#include "MeasuringToolShapes.h"
+#include "MeasuringToolSupport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,15 +50,8 @@ void CoAnnotationProtractor::BackToProtractorFrame(const Context& context)
 
 HRESULT CoAnnotationProtractor::DrawAnnotation(const Context& context, RectF clip, bool force, float scale)
 {
-    using InkStrokeSupport::WholeInt32;
-    if (!context)
+    if (!context || MeasuringToolSupport::OutsideClip(this, clip, force))
         return S_OK;
-    if (!force) {
-        const tagRECT area = { WholeInt32(std::round(clip.X)), WholeInt32(std::round(clip.Y)),
-            WholeInt32(std::round(double(clip.X) + clip.Width)), WholeInt32(std::round(double(clip.Y) + clip.Height)) };
-        if (HitTestAnnotationAgainstRedrawRect(area) == HITTEST_NONE)
-            return S_OK;
-    }
     GXPen outline(Color(0xFF505050u), 0.5f, false);
     CMatrixRestore restore(context);
     ApplyInteriorDrawingMatrix(context, nullptr);
@@ -138,24 +131,13 @@ void CoAnnotationProtractor::DrawProtractorDragMarks(const Context& context)
         context->RotateTransform(m_fGrabAngle);
         context->TranslateTransform(layout2 ? m_fGrabRadius : 180.0f, 0);
         context->RotateTransform(90);
-        context->RotateTransform(8);
-        context->TranslateTransform(15, 0);
-        context->FillPolygon(&arrowBrush, g_ptsArrow, 7, GXFillModeWinding);
-        context->TranslateTransform(-15, 0);
-        context->RotateTransform(164);
-        context->TranslateTransform(15, 0);
-        context->FillPolygon(&arrowBrush, g_ptsArrow, 7, GXFillModeWinding);
+        MeasuringToolSupport::FillTurnArrows(context, &arrowBrush, 8, 15, 164);
     }
     if (radial) {
         BackToProtractorFrame(context);
         context->RotateTransform(m_fGrabAngle);
         context->TranslateTransform(layout2 ? m_fGrabRadius : 144.0f, 0);
-        context->TranslateTransform(10, 0);
-        context->FillPolygon(&arrowBrush, g_ptsArrow, 7, GXFillModeWinding);
-        context->TranslateTransform(-10, 0);
-        context->RotateTransform(180);
-        context->TranslateTransform(10, 0);
-        context->FillPolygon(&arrowBrush, g_ptsArrow, 7, GXFillModeWinding);
+        MeasuringToolSupport::FillStretchArrows(context, &arrowBrush);
     }
     BackToProtractorFrame(context);
     float inner = m_bRotating ? 160.0f : 128.0f;

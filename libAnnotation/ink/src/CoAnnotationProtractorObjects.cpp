@@ -3,23 +3,19 @@
 
 #include "CoAnnotationProtractor.h"
 
-#include "CColorProp.h"
-#include "CDashStyleProp.h"
 #include "CInkNumberText.h"
 #include "CLongProp.h"
 #include "CMathUtilities.h"
-#include "CoAnnotationShape.h"
 #include "CXMLAnnotationHelper.h"
 #include "GXFont.h"
 #include "GXGraphicsContext.h"
 #include "GXStringFormat.h"
 #include "InkStrokeSupport.h"
+#include "MeasuringToolSupport.h"
 #include "PathNameFunctions.h"
-#include "TiXmlHelper.h"
 
 #include <QImage>
 #include <QPainter>
-#include <tinyxml.h>
 
 #include <cmath>
 
@@ -89,23 +85,9 @@ CComPtr<IAnnotation4Base> CoAnnotationProtractor::CreateAnnotation(
         "angleLimitTo=\"%.2f\" shapename=\"4\" stroke-linecap=\"round\" stroke-linejoin=\"round\" "
         "stroke=\"#000000\" stroke-width=\"3\" transform=\"rotate(0.00,106.50,39.00)\"/>",
         double(m_rcBounds.X), top, diameter, diameter, 180.0, 180.0, double(from), double(to));
-    const boost::shared_ptr<TiXmlDocument> document(new TiXmlDocument);
-    CComPtr<IAnnotation4Base> arc = CoAnnotationShape::CreateInstance(m_pTempFileManager);
-    if (!arc || FAILED(TiXmlHelper::InitializeTiXmlDocumentFromText(document, xml.GetString()))
-        || FAILED(arc->LoadFromXML(document->RootElement())))
-        return CComPtr<IAnnotation4Base>();
-    CColorProp colour(PROPERTYID(1), 0xFFFFFFFEu);
-    if (SUCCEEDED(drawingTool->GetProperty(&colour)))
-        arc->PutProperty(colour);
-    CLongProp width(PROPERTYID(3), 3);
-    if (SUCCEEDED(drawingTool->GetProperty(&width)))
-        arc->PutProperty(width);
-    CDashStyleProp dash(PROPERTYID(21), GXDashStyleSolid);
-    if (SUCCEEDED(drawingTool->GetProperty(&dash)))
-        arc->PutProperty(dash);
-    arc->GenerateGUID();
-    if (m_bSemiCircle)
-        arc->PutProperty(CLongProp(PROPERTYID(116), 1));
+    CComPtr<IAnnotation4Base> arc = MeasuringToolSupport::ArcFromText(xml, m_pTempFileManager);
+    if (arc)
+        MeasuringToolSupport::TakeDrawingToolLine(arc, drawingTool, m_bSemiCircle);
     return arc;
 }
 

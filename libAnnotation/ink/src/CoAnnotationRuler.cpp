@@ -1,12 +1,9 @@
 #include "CoAnnotationRuler.h"
 
 #include "CEventNotifier.h"
-#include "CInkNumberText.h"
 #include "CLongProp.h"
 #include "CSnap.h"
-#include "CXMLAnnotationHelper.h"
 #include "CXMLElementReader.h"
-#include "CoAnnotationShape.h"
 #include "GXFont.h"
 #include "GXMatrix.h"
 #include "GXStringFormat.h"
@@ -15,7 +12,6 @@
 #include "IRedrawAdvise.h"
 #include "InkStrokeSupport.h"
 #include "MeasuringToolSupport.h"
-#include "TiXmlHelper.h"
 
 #include <tinyxml.h>
 
@@ -99,9 +95,7 @@ CoAnnotationRuler::~CoAnnotationRuler()
 
 CComPtr<IAnnotation4Base> CoAnnotationRuler::CreateInstance(ITempFileManager* workingSet, bool metric)
 {
-    CComPtr<IAnnotation4Base> made;
-    made.Attach(static_cast<CAnnotationBase*>(new CoAnnotationRuler(workingSet, metric)));
-    return made;
+    return MeasuringToolSupport::Make<CoAnnotationRuler>(workingSet, metric);
 }
 
 CComPtr<IAnnotation4Base> CoAnnotationRuler::CreateDefaultInstance(ITempFileManager* workingSet)
@@ -191,10 +185,7 @@ HRESULT CoAnnotationRuler::SaveToXML(XSAVE flavour, IORVANXMLWriter* writer, lon
     // The link's end needs its start, or a web page gets a lone "</a>".
     WriteStartLinkTagIfNeeded(flavour, writer, index);
     writer->startElement("ruler");
-    writer->WriteFloatAttribute("pointx", m_rcBounds.X);
-    writer->WriteFloatAttribute("pointy", m_rcBounds.Y);
-    writer->WriteFloatAttribute("width", m_rcBounds.Width);
-    writer->WriteFloatAttribute("height", m_rcBounds.Height);
+    MeasuringToolSupport::WriteGeometry(writer, m_rcBounds);
     writer->WriteBOOLAttribute("metric", m_bMetric);
     writer->WriteBOOLAttribute("dualmeasurement", m_bDualMeasurement);
     writer->WriteLongAttribute("logical-width", long(m_fLogicalWidth));
@@ -218,29 +209,19 @@ HRESULT CoAnnotationRuler::LoadFromXML(TiXmlElement* element)
     const char* const names[4] = { "pointx", "pointy", "width", "height" };
     const CAtlString* const descriptions[4]
         = { &XMLDescriptionRulerX, &XMLDescriptionRulerY, &XMLDescriptionRulerWidth, &XMLDescriptionRulerHeight };
-    for (int i = 0; i < 4; ++i) {
-        const HRESULT result
-            = CXMLElementReader::GetFloatAttributeFromNode(element, names[i], &values[i], *descriptions[i]);
-        if (FAILED(result))
-            return result;
-        // Ruler units divide by both sizes; one below 0.01 would be saved
-        // as "0.00", which reads back as none.
-        if (!std::isfinite(values[i]) || !CXMLAnnotationHelper::ClampCoordinate(values[i], values[i])
-            || (i >= 2 && !(values[i] >= 0.01f)))
-            return E_INVALIDARG;
-    }
+    HRESULT result = MeasuringToolSupport::ReadFloatAttributes(element, names, descriptions, values, 4, true);
+    if (FAILED(result))
+        return result;
     CAtlStringA text;
-    const HRESULT result
-        = CXMLElementReader::GetTextAttributeFromNode(element, "logical-width", text, XMLDescriptionRulerLogicalWidth);
+    result = CXMLElementReader::GetTextAttributeFromNode(element, "logical-width", text, XMLDescriptionRulerLogicalWidth);
     if (FAILED(result))
         return result;
     long logicalWidth = 0;
     if (!RulerParseLogicalWidth(text.GetString(), logicalWidth))
         return E_INVALIDARG;
-    // A size too small to survive being added to its coordinate is none.
-    const float right = values[0] + values[2];
-    const float bottom = values[1] + values[3];
-    if (!(right - values[0] > 0) || !(bottom - values[1] > 0))
+    float right = 0;
+    float bottom = 0;
+    if (!MeasuringToolSupport::GeometryEdges(values, right, bottom))
         return E_INVALIDARG;
     m_bMetric = metric;
     m_bDualMeasurement = dual;
@@ -637,11 +618,8 @@ bool CoAnnotationRuler::SetCursor(tagPOINT point, float scale)
 
 bool CoAnnotationRuler::OnKeyUp(unsigned int key, unsigned int flags)
 {
-    const int layout = MeasuringToolSupport::GripLayoutForKey(key, m_nGripLayout);
-    if (layout != m_nGripLayout) {
-        m_nGripLayout = layout;
+    if (MeasuringToolSupport::TakeGripLayoutKey(key, m_nGripLayout))
         RequestRedraw();
-    }
     return true;
 }
 
@@ -755,18 +733,5 @@ CComPtr<IAnnotation4Base> CoAnnotationRuler::CreateAnnotation(
     if (!m_bDrawingTool || m_bConstraining)
         return CComPtr<IAnnotation4Base>();
 
-    // Numbers in the C locale: the text is read back at once.
-    CAtlStringA xml;
-    CInkNumberText::Format(xml,
-        "<arc fill=\"none\" ellipsRectX=\"%.2f\" ellipsRectY=\"%.2f\" ellipsRectWidth=\"%.2f\" "
-        "ellipsRectHeight=\"%.2f\" start-angle=\"%.2f\" sweep-angle=\"%.2f\" shapename=\"4\" "
-        "stroke-linecap=\"round\" stroke-linejoin=\"round\" stroke=\"#000000\" stroke-width=\"3\" "
-        "transform=\"rotate(%.2f,%.2f,%.2f)\"/>",
-        0.0, 0.0, 0.0, 0.0, 180.0, 180.0, 0.0, 106.5, 39.0);
-    const boost::shared_ptr<TiXmlDocument> document(new TiXmlDocument);
-    CComPtr<IAnnotation4Base> arc = CoAnnotationShape::CreateInstance(m_pTempFileManager);
-    if (FAILED(TiXmlHelper::InitializeTiXmlDocumentFromText(document, xml.GetString()))
-        || FAILED(arc->LoadFromXML(document->RootElement())))
-        return CComPtr<IAnnotation4Base>();
-    return arc;
+    return MeasuringToolSupport::HalfTurnArc(0, 0, 0, 0, m_pTempFileManager);
 }

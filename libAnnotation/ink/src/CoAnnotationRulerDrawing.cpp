@@ -10,7 +10,7 @@
 #include "GXStringFormat.h"
 #include "IAnnotationResource.h"
 #include "InkStrokeSupport.h"
-#include "MeasuringToolShapes.h"
+#include "MeasuringToolSupport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,15 +39,8 @@ void CoAnnotationRuler::BackToRulerFrame(const Context& context)
 
 HRESULT CoAnnotationRuler::DrawAnnotation(const Context& context, RectF clip, bool force, float scale)
 {
-    using InkStrokeSupport::WholeInt32;
-    if (!context)
+    if (!context || MeasuringToolSupport::OutsideClip(this, clip, force))
         return S_OK;
-    if (!force) {
-        const tagRECT area = { WholeInt32(std::round(clip.X)), WholeInt32(std::round(clip.Y)),
-            WholeInt32(std::round(double(clip.X) + clip.Width)), WholeInt32(std::round(double(clip.Y) + clip.Height)) };
-        if (HitTestAnnotationAgainstRedrawRect(area) == HITTEST_NONE)
-            return S_OK;
-    }
     GXPen pen(Color(0xFF3C3C3Cu), 0.5f, false);
     CMatrixRestore restore(context);
     ApplyInteriorDrawingMatrix(context, nullptr);
@@ -292,21 +285,10 @@ void CoAnnotationRuler::DrawRulerInteractives(const Context& context)
     if (m_bRotating) {
         context->TranslateTransform(m_ptGrab.X, m_ptGrab.Y);
         context->RotateTransform(m_fGrabAngle * 57.29578f + 90.0f);
-        context->RotateTransform(8);
-        context->TranslateTransform(10, 0);
-        context->FillPolygon(&arrow, g_ptsArrow, 7, GXFillModeWinding);
-        context->TranslateTransform(-10, 0);
-        context->RotateTransform(164);
-        context->TranslateTransform(10, 0);
-        context->FillPolygon(&arrow, g_ptsArrow, 7, GXFillModeWinding);
+        MeasuringToolSupport::FillTurnArrows(context, &arrow, 8, 10, 164);
     } else {
         context->TranslateTransform(L + 20.0f - m_ptGrab.X, m_ptGrab.Y);
-        context->TranslateTransform(10, 0);
-        context->FillPolygon(&arrow, g_ptsArrow, 7, GXFillModeWinding);
-        context->TranslateTransform(-10, 0);
-        context->RotateTransform(180);
-        context->TranslateTransform(10, 0);
-        context->FillPolygon(&arrow, g_ptsArrow, 7, GXFillModeWinding);
+        MeasuringToolSupport::FillStretchArrows(context, &arrow);
     }
     BackToRulerFrame(context);
 }

@@ -35,27 +35,7 @@ using CompassProviderScope = inktest::ResourceProviderScope;
 
 using CompassPrintContext = inktest::PrintContext;
 
-struct CompassEvents {
-    CompassEvents()
-        : notifier(CEventNotifier::Instance())
-    {
-        rotateListener = notifier->m_OnToolRotate.addEventListener(
-            [this](IAnnotation4Base*, float a) { angles.push_back(a); }, ListenerPriority::PRIORITY_DEFAULT);
-        resizeListener = notifier->m_OnToolResize.addEventListener(
-            [this](IAnnotation4Base*, float x, float y) { sizes.push_back({ x, y }); },
-            ListenerPriority::PRIORITY_DEFAULT);
-    }
-    ~CompassEvents()
-    {
-        notifier->m_OnToolRotate.removeEventListener(rotateListener);
-        notifier->m_OnToolResize.removeEventListener(resizeListener);
-    }
-    boost::shared_ptr<CEventNotifier> notifier;
-    int rotateListener;
-    int resizeListener;
-    std::vector<float> angles;
-    std::vector<std::pair<float, float>> sizes;
-};
+using CompassEvents = inktest::ToolEvents;
 
 PointF CompassTestTurn(PointF p, double degrees)
 {
@@ -396,7 +376,7 @@ TEST(CoAnnotationCompassTest, ArcsOfDrawingTools)
     CURSORACTION cursor = CURSORACTION_NONE;
     CComPtr<IAnnotation4Base> arc = f.compass->CreateAnnotation(head, pen, interaction, cursor);
     ASSERT_TRUE(arc);
-    const CPie* pie = static_cast<CoAnnotationShape*>(arc.p)->GetPie();
+    const CPie* pie = inktest::ArcPie(arc);
     ASSERT_TRUE(pie);
     EXPECT_FLOAT_EQ(280, pie->m_EllipseRect.X);
     EXPECT_FLOAT_EQ(240, pie->m_EllipseRect.Y);
@@ -419,7 +399,7 @@ TEST(CoAnnotationCompassTest, ArcsOfDrawingTools)
     PointF on = g.OnPencil(0, -20);
     CComPtr<IAnnotation4Base> own = g.compass->CreateAnnotation(on, nullptr, interaction, cursor);
     ASSERT_TRUE(own);
-    const CPie* round = static_cast<CoAnnotationShape*>(own.p)->GetPie();
+    const CPie* round = inktest::ArcPie(own);
     ASSERT_TRUE(round);
     EXPECT_NEAR(280 - 140, round->m_EllipseRect.X, 0.01f);
     EXPECT_NEAR(280, round->m_EllipseRect.Width, 0.01f);
@@ -446,7 +426,7 @@ TEST(CoAnnotationCompassTest, ArcUnderACommaLocale)
     CURSORACTION cursor;
     CComPtr<IAnnotation4Base> arc = f.compass->CreateAnnotation(on, nullptr, interaction, cursor);
     ASSERT_TRUE(arc);
-    const CPie* pie = static_cast<CoAnnotationShape*>(arc.p)->GetPie();
+    const CPie* pie = inktest::ArcPie(arc);
     ASSERT_TRUE(pie);
     EXPECT_NEAR(140.25f, pie->m_EllipseRect.X, 0.01f);
     EXPECT_NEAR(100.5f, pie->m_EllipseRect.Y, 0.01f);

@@ -28,18 +28,11 @@
 
 namespace {
 
-using GeodreieckRedraws = inktest::RecordingRedraws;
-
 // A set square of 440 x 220 at (0, 0), turned by angle about (220, 220).
-struct GeodreieckFixture {
+struct GeodreieckFixture : inktest::ToolFixture<CoAnnotationGeodreieck> {
     explicit GeodreieckFixture(float angle = 0)
-        : object(CoAnnotationGeodreieck::CreateInstance(nullptr, true))
-        , tool(static_cast<CoAnnotationGeodreieck*>(static_cast<CAnnotationBase*>(object.p)))
-        , angle(angle)
+        : ToolFixture(CoAnnotationGeodreieck::CreateInstance(nullptr, true), angle)
     {
-        if (angle != 0)
-            object->put_Rotation(angle, nullptr);
-        tool->RegisterAppRequest(&redraws);
     }
     // The page point of set-square units (u, v).
     PointF Page(float u, float v) const
@@ -48,22 +41,7 @@ struct GeodreieckFixture {
         COrvanGeometry::RotatePointAroundPoint(p, PointF(220, 220), angle);
         return p;
     }
-    bool Press(float u, float v, tagINTERACTION_TYPE& interaction)
-    {
-        CURSORACTION cursor = CURSORACTION_NONE;
-        interaction = INTERACTION_NONE;
-        return tool->OnLButtonDown(IAnnotation4Base::Context(), Page(u, v), 0, 1, cursor, interaction);
-    }
-    RectF Rect()
-    {
-        RectF r;
-        object->get_RawPosition(&r);
-        return r;
-    }
-    CComPtr<IAnnotation4Base> object;
-    CoAnnotationGeodreieck* tool;
-    float angle;
-    GeodreieckRedraws redraws;
+    bool Press(float u, float v, tagINTERACTION_TYPE& interaction) { return PressAt(Page(u, v), interaction); }
 };
 
 void ExpectNearPoint(PointF expected, PointF actual, float tolerance = 0.01f)
@@ -94,25 +72,9 @@ TEST(CoAnnotationGeodreieckTest, ANewSetSquare)
     EXPECT_FALSE(made->AllowResize());
     EXPECT_FALSE(made->ShouldDrawSelectionRectangle());
     EXPECT_FALSE(made->CanBeDroppedIntoTable());
-    const struct {
-        int code;
-        bool value;
-    } flags[] = { { 15, true }, { 153, false }, { 154, false } };
-    for (const auto& flag : flags) {
-        CBoolProp read(PROPERTYID(flag.code), !flag.value);
-        EXPECT_EQ(S_OK, made->GetProperty(&read)) << flag.code;
-        EXPECT_EQ(flag.value, read.m_Value) << flag.code;
-    }
+    inktest::ExpectToolFlags(made);
 
-    // Host values are only kept.
-    EXPECT_EQ(S_OK, made->PutProperty(CLongProp(PROPERTYID(114), -7)));
-    EXPECT_EQ(S_OK, made->PutProperty(CLongProp(PROPERTYID(115), 1LL << 40)));
-    CLongProp a(PROPERTYID(114), 0);
-    CLongProp b(PROPERTYID(115), 0);
-    made->GetProperty(&a);
-    made->GetProperty(&b);
-    EXPECT_EQ(-7, a.m_Value);
-    EXPECT_EQ(1LL << 40, b.m_Value);
+    inktest::ExpectHostValuesKept(made);
 }
 
 TEST(CoAnnotationGeodreieckTest, Interfaces)
@@ -163,14 +125,9 @@ TEST(CoAnnotationGeodreieckTest, PressesAndLocks)
 
 TEST(CoAnnotationGeodreieckTest, DragsAndEvents)
 {
-    std::vector<float> angles;
-    std::vector<std::pair<float, float>> sizes;
-    const boost::shared_ptr<CEventNotifier> notifier = CEventNotifier::Instance();
-    const int rotateListener
-        = notifier->m_OnToolRotate.addEventListener([&](IAnnotation4Base*, float a) { angles.push_back(a); },
-            ListenerPriority::PRIORITY_DEFAULT);
-    const int resizeListener = notifier->m_OnToolResize.addEventListener(
-        [&](IAnnotation4Base*, float w, float h) { sizes.push_back({ w, h }); }, ListenerPriority::PRIORITY_DEFAULT);
+    inktest::ToolEvents events;
+    std::vector<float>& angles = events.angles;
+    std::vector<std::pair<float, float>>& sizes = events.sizes;
 
     for (float angle : { 0.0f, 30.0f }) {
         SCOPED_TRACE(angle);
@@ -226,9 +183,6 @@ TEST(CoAnnotationGeodreieckTest, DragsAndEvents)
     EXPECT_FLOAT_EQ(5, move.Rect().Y);
     EXPECT_TRUE(angles.empty());
     EXPECT_TRUE(sizes.empty());
-
-    notifier->m_OnToolRotate.removeEventListener(rotateListener);
-    notifier->m_OnToolResize.removeEventListener(resizeListener);
 }
 
 TEST(CoAnnotationGeodreieckTest, OutOfScopeStillMovesButTellsNoHost)
@@ -316,12 +270,8 @@ TEST(CoAnnotationGeodreieckTest, DrawingToolsGetAZeroSizeArc)
     ASSERT_TRUE(arc);
     EXPECT_EQ(INTERACTION_NONE, interaction);
     EXPECT_FALSE(f.tool->IsConstraining());
+    ASSERT_NO_FATAL_FAILURE(inktest::ExpectHalfTurnArc(arc));
     CoAnnotationShape* shape = static_cast<CoAnnotationShape*>(arc.p);
-    EXPECT_EQ(CoAnnotationShape::KindArc, shape->GetKind());
-    EXPECT_EQ(4, shape->GetShapeName());
-    ASSERT_TRUE(shape->GetPie());
-    EXPECT_FLOAT_EQ(180, shape->GetPie()->m_fStartAngle);
-    EXPECT_FLOAT_EQ(180, shape->GetPie()->m_fSweepAngle);
     EXPECT_FLOAT_EQ(10.5f, shape->GetPie()->m_EllipseRect.X);
     EXPECT_FLOAT_EQ(20.25f, shape->GetPie()->m_EllipseRect.Y);
     EXPECT_FLOAT_EQ(0, shape->GetPie()->m_EllipseRect.Width);
@@ -358,7 +308,7 @@ TEST(CoAnnotationGeodreieckTest, ZeroSizeArcUnderACommaLocale)
     CURSORACTION cursor;
     CComPtr<IAnnotation4Base> arc = f.tool->CreateAnnotation(at, pen, interaction, cursor);
     ASSERT_TRUE(arc);
-    const CPie* pie = static_cast<CoAnnotationShape*>(arc.p)->GetPie();
+    const CPie* pie = inktest::ArcPie(arc);
     ASSERT_TRUE(pie);
     EXPECT_FLOAT_EQ(10.5f, pie->m_EllipseRect.X);
     EXPECT_FLOAT_EQ(20.25f, pie->m_EllipseRect.Y);
@@ -499,11 +449,7 @@ TEST(CoAnnotationGeodreieckTest, StoredForm)
 
     // A link in the web export: its start and its end, so the page parses.
     GeodreieckFixture linked;
-    linked.object->PutProperty(CStringProp(PROPERTYID(9), CAtlString(L"http://orvan.example/")));
-    linked.tool->SetLinkLaunchTypeValue(1);
-    const std::string web = inktest::SavedText(linked.object, XSAVE_WEBEXPORT);
-    inktest::ParsedElements parsed(web);
-    EXPECT_TRUE(parsed.First()) << web;
+    inktest::ExpectLinkedWebExportParses(linked.object, linked.tool);
 }
 
 TEST(CoAnnotationGeodreieckTest, ArrowOutline)

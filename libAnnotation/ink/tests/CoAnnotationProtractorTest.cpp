@@ -28,29 +28,7 @@
 
 namespace {
 
-using ProtractorRedraws = inktest::RecordingRedraws;
-
-struct ProtractorEvents {
-    ProtractorEvents()
-        : notifier(CEventNotifier::Instance())
-    {
-        rotateListener = notifier->m_OnToolRotate.addEventListener(
-            [this](IAnnotation4Base*, float a) { angles.push_back(a); }, ListenerPriority::PRIORITY_DEFAULT);
-        resizeListener = notifier->m_OnToolResize.addEventListener(
-            [this](IAnnotation4Base*, float x, float y) { sizes.push_back({ x, y }); },
-            ListenerPriority::PRIORITY_DEFAULT);
-    }
-    ~ProtractorEvents()
-    {
-        notifier->m_OnToolRotate.removeEventListener(rotateListener);
-        notifier->m_OnToolResize.removeEventListener(resizeListener);
-    }
-    boost::shared_ptr<CEventNotifier> notifier;
-    int rotateListener;
-    int resizeListener;
-    std::vector<float> angles;
-    std::vector<std::pair<float, float>> sizes;
-};
+using ProtractorEvents = inktest::ToolEvents;
 
 using ProtractorProviderScope = inktest::ResourceProviderScope;
 
@@ -58,15 +36,10 @@ using ProtractorPrintContext = inktest::PrintContext;
 
 // A protractor 400 wide at (0, 0) with its centre at (200, 200), turned by
 // angle about it.
-struct ProtractorFixture {
+struct ProtractorFixture : inktest::ToolFixture<CoAnnotationProtractor> {
     explicit ProtractorFixture(bool semi = true, float angle = 0)
-        : object(CoAnnotationProtractor::CreateInstance(nullptr, semi))
-        , tool(static_cast<CoAnnotationProtractor*>(static_cast<CAnnotationBase*>(object.p)))
-        , angle(angle)
+        : ToolFixture(CoAnnotationProtractor::CreateInstance(nullptr, semi), angle)
     {
-        if (angle != 0)
-            object->put_Rotation(angle, nullptr);
-        tool->RegisterAppRequest(&redraws);
     }
     // The page point of protractor units (u, v).
     PointF Page(float u, float v) const
@@ -79,24 +52,8 @@ struct ProtractorFixture {
     {
         return PressAt(Page(u, v), interaction);
     }
-    bool PressAt(PointF page, tagINTERACTION_TYPE& interaction)
-    {
-        CURSORACTION cursor = CURSORACTION_NONE;
-        interaction = INTERACTION_NONE;
-        return tool->OnLButtonDown(IAnnotation4Base::Context(), page, 0, 1, cursor, interaction);
-    }
     void Move(float u, float v) { tool->OnMouseMove(1, Page(u, v), 1); }
     void Release(float u, float v) { tool->OnLButtonUp(0, Page(u, v), 1); }
-    RectF Rect()
-    {
-        RectF r;
-        object->get_RawPosition(&r);
-        return r;
-    }
-    CComPtr<IAnnotation4Base> object;
-    CoAnnotationProtractor* tool;
-    float angle;
-    ProtractorRedraws redraws;
 };
 
 void ProtractorExpectNear(PointF expected, PointF actual, float tolerance = 0.01f)
@@ -141,15 +98,7 @@ TEST(CoAnnotationProtractorTest, ANewProtractor)
     EXPECT_FALSE(full->AllowRotate());
     EXPECT_FALSE(full->ShouldDrawSelectionRectangle());
     EXPECT_FALSE(full->CanBeDroppedIntoTable());
-    const struct {
-        int code;
-        bool value;
-    } flags[] = { { 15, true }, { 153, false }, { 154, false } };
-    for (const auto& flag : flags) {
-        CBoolProp read(PROPERTYID(flag.code), !flag.value);
-        EXPECT_EQ(S_OK, full->GetProperty(&read)) << flag.code;
-        EXPECT_EQ(flag.value, read.m_Value) << flag.code;
-    }
+    inktest::ExpectToolFlags(full);
     EXPECT_EQ(S_OK, full->PutProperty(CLongProp(PROPERTYID(114), -7)));
     CLongProp host(PROPERTYID(114), 0);
     full->GetProperty(&host);
@@ -661,7 +610,7 @@ TEST(CoAnnotationProtractorTest, ArcUnderACommaLocale)
     CURSORACTION cursor;
     CComPtr<IAnnotation4Base> arc = f.tool->CreateAnnotation(at, pen, interaction, cursor);
     ASSERT_TRUE(arc);
-    const CPie* pie = static_cast<CoAnnotationShape*>(arc.p)->GetPie();
+    const CPie* pie = inktest::ArcPie(arc);
     ASSERT_TRUE(pie);
     EXPECT_FLOAT_EQ(10.5f, pie->m_EllipseRect.X);
     EXPECT_FLOAT_EQ(20.25f, pie->m_EllipseRect.Y);

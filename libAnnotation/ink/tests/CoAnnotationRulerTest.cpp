@@ -26,8 +26,6 @@
 
 namespace {
 
-using RulerRedraws = inktest::RecordingRedraws;
-
 using RulerResource = inktest::FlipButtonResource;
 
 using RulerProviderScope = inktest::ResourceProviderScope;
@@ -35,14 +33,11 @@ using RulerProviderScope = inktest::ResourceProviderScope;
 using RulerPrintContext = inktest::PrintContext;
 
 // A default ruler (465 x 60, L = 600) turned by angle about its zero mark.
-struct RulerFixture {
+struct RulerFixture : inktest::ToolFixture<CoAnnotationRuler> {
     explicit RulerFixture(float angle = 0, bool metric = true)
-        : object(CoAnnotationRuler::CreateInstance(nullptr, metric))
-        , ruler(static_cast<CoAnnotationRuler*>(static_cast<CAnnotationBase*>(object.p)))
+        : ToolFixture(CoAnnotationRuler::CreateInstance(nullptr, metric), angle)
+        , ruler(tool)
     {
-        if (angle != 0)
-            object->put_Rotation(angle, nullptr);
-        ruler->RegisterAppRequest(&redraws);
     }
     // The page point of ruler units (u, v).
     PointF Page(float u, float v)
@@ -55,9 +50,7 @@ struct RulerFixture {
     }
     bool Press(float u, float v, tagINTERACTION_TYPE& interaction, CURSORACTION& cursor)
     {
-        cursor = CURSORACTION_NONE;
-        interaction = INTERACTION_NONE;
-        return ruler->OnLButtonDown(IAnnotation4Base::Context(), Page(u, v), 0, 1, cursor, interaction);
+        return PressAt(Page(u, v), interaction, cursor);
     }
     bool Press(float u, float v)
     {
@@ -70,15 +63,8 @@ struct RulerFixture {
         const PointF p = Page(u, v);
         return tagPOINT { long(std::lround(p.X)), long(std::lround(p.Y)) };
     }
-    RectF Rect()
-    {
-        RectF r;
-        object->get_RawPosition(&r);
-        return r;
-    }
-    CComPtr<IAnnotation4Base> object;
+    // The name the ruler's tests use for the tool.
     CoAnnotationRuler* ruler;
-    RulerRedraws redraws;
 };
 
 void ExpectNearPoint(PointF expected, PointF actual, float tolerance = 0.01f)
@@ -162,15 +148,7 @@ TEST(CoAnnotationRulerTest, ANewRuler)
     EXPECT_FALSE(byType->CanBeDroppedIntoTable());
     byType->PutProperty(CLongProp(PROPERTYID(5), 4));
     EXPECT_FALSE(byType->AllowResize());
-    const struct {
-        int code;
-        bool value;
-    } flags[] = { { 15, true }, { 153, false }, { 154, false } };
-    for (const auto& flag : flags) {
-        CBoolProp read(PROPERTYID(flag.code), !flag.value);
-        EXPECT_EQ(S_OK, byType->GetProperty(&read)) << flag.code;
-        EXPECT_EQ(flag.value, read.m_Value) << flag.code;
-    }
+    inktest::ExpectToolFlags(byType);
 
     CComPtr<IAnnotation4Base> imperial = CreateRulerAnnotation(boost::shared_ptr<ITempFileManager>(), false);
     ASSERT_TRUE(imperial);
@@ -184,15 +162,7 @@ TEST(CoAnnotationRulerTest, ANewRuler)
     ASSERT_EQ(S_OK, imperial->QueryInterface(UUID_IAnnotation4ActiveContent, &found));
     static_cast<IAnnotation4ActiveContent*>(found)->Release();
 
-    // Host values are only kept.
-    EXPECT_EQ(S_OK, imperial->PutProperty(CLongProp(PROPERTYID(114), -7)));
-    EXPECT_EQ(S_OK, imperial->PutProperty(CLongProp(PROPERTYID(115), 1LL << 40)));
-    CLongProp a(PROPERTYID(114), 0);
-    CLongProp b(PROPERTYID(115), 0);
-    imperial->GetProperty(&a);
-    imperial->GetProperty(&b);
-    EXPECT_EQ(-7, a.m_Value);
-    EXPECT_EQ(1LL << 40, b.m_Value);
+    inktest::ExpectHostValuesKept(imperial);
 }
 
 TEST(CoAnnotationRulerTest, Properties)
@@ -536,27 +506,7 @@ TEST(CoAnnotationRulerTest, Cursors)
     EXPECT_EQ((std::vector<int> { 16, 0 }), resource->cursors());
 }
 
-struct RulerEvents {
-    RulerEvents()
-        : notifier(CEventNotifier::Instance())
-    {
-        rotateListener = notifier->m_OnToolRotate.addEventListener(
-            [this](IAnnotation4Base*, float a) { angles.push_back(a); }, ListenerPriority::PRIORITY_DEFAULT);
-        resizeListener = notifier->m_OnToolResize.addEventListener(
-            [this](IAnnotation4Base*, float w, float h) { sizes.push_back({ w, h }); },
-            ListenerPriority::PRIORITY_DEFAULT);
-    }
-    ~RulerEvents()
-    {
-        notifier->m_OnToolRotate.removeEventListener(rotateListener);
-        notifier->m_OnToolResize.removeEventListener(resizeListener);
-    }
-    boost::shared_ptr<CEventNotifier> notifier;
-    int rotateListener;
-    int resizeListener;
-    std::vector<float> angles;
-    std::vector<std::pair<float, float>> sizes;
-};
+using RulerEvents = inktest::ToolEvents;
 
 // The page point at distance r from the zero mark, turned degrees from the
 // page's x axis.
@@ -753,12 +703,8 @@ TEST(CoAnnotationRulerTest, DrawingToolsGetAZeroSizeArc)
     EXPECT_EQ(INTERACTION_EJECT, interaction); // not written
     EXPECT_EQ(CURSORACTION_CAPTURE, cursor);
     EXPECT_FALSE(f.ruler->IsConstraining());
+    ASSERT_NO_FATAL_FAILURE(inktest::ExpectHalfTurnArc(arc));
     CoAnnotationShape* shape = static_cast<CoAnnotationShape*>(arc.p);
-    EXPECT_EQ(CoAnnotationShape::KindArc, shape->GetKind());
-    EXPECT_EQ(4, shape->GetShapeName());
-    ASSERT_TRUE(shape->GetPie());
-    EXPECT_FLOAT_EQ(180, shape->GetPie()->m_fStartAngle);
-    EXPECT_FLOAT_EQ(180, shape->GetPie()->m_fSweepAngle);
     EXPECT_FLOAT_EQ(0, shape->GetPie()->m_EllipseRect.Width);
 
     // On an edge band: guiding takes over.
@@ -789,7 +735,7 @@ TEST(CoAnnotationRulerTest, ZeroSizeArcUnderACommaLocale)
     CURSORACTION cursor;
     CComPtr<IAnnotation4Base> arc = f.ruler->CreateAnnotation(at, tool, interaction, cursor);
     ASSERT_TRUE(arc);
-    const CPie* pie = static_cast<CoAnnotationShape*>(arc.p)->GetPie();
+    const CPie* pie = inktest::ArcPie(arc);
     ASSERT_TRUE(pie);
     EXPECT_FLOAT_EQ(180, pie->m_fStartAngle);
     EXPECT_FLOAT_EQ(180, pie->m_fSweepAngle);
@@ -966,11 +912,7 @@ TEST(CoAnnotationRulerTest, StoredForm)
 
     // A link in the web export: its start and its end, so the page parses.
     RulerFixture linked;
-    linked.object->PutProperty(CStringProp(PROPERTYID(9), CAtlString(L"http://orvan.example/")));
-    linked.ruler->SetLinkLaunchTypeValue(1);
-    const std::string web = inktest::SavedText(linked.object, XSAVE_WEBEXPORT);
-    inktest::ParsedElements parsed(web);
-    EXPECT_TRUE(parsed.First()) << web;
+    inktest::ExpectLinkedWebExportParses(linked.object, linked.ruler);
 }
 
 TEST(CoAnnotationRulerTest, AngleBetweenVectors)
