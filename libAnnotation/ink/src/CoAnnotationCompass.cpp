@@ -398,13 +398,13 @@ bool CoAnnotationCompass::OnLButtonDown(const boost::shared_ptr<GXGraphicsContex
     case RegionPencilBand:
         StartOpening(q);
         cursorAction = CURSORACTION_CAPTURE;
-        interaction = tagINTERACTION_TYPE(4);
+        interaction = INTERACTION_OPEN;
         RequestRedraw();
         return false;
     case RegionFlipButton:
         m_bFlippedHorizontally = !m_bFlippedHorizontally;
         RequestRedraw();
-        interaction = tagINTERACTION_TYPE(5);
+        interaction = INTERACTION_MIRROR;
         return false;
     case RegionPencil:
         m_bDrawing = m_bDragging = m_bRotating = true;

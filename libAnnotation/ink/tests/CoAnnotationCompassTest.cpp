@@ -180,7 +180,7 @@ TEST(CoAnnotationCompassTest, Opening)
         CompassFixture f;
         tagINTERACTION_TYPE interaction;
         ASSERT_FALSE(f.Press(f.OnPenLeg(10, 40), interaction));
-        EXPECT_EQ(tagINTERACTION_TYPE(4), interaction);
+        EXPECT_EQ(INTERACTION_OPEN, interaction);
         const PointF to(280 + c.g, 170);
         f.compass->OnMouseMove(0, to, 1);
         EXPECT_EQ(c.opening, f.compass->GetSeparationAngle());
@@ -228,9 +228,9 @@ TEST(CoAnnotationCompassTest, PressesAndLocks)
             INTERACTION_MOVE },
         { "rotation handle turns", [](CompassFixture& f) { return f.FromHinge(0, -90); }, 0, false,
             INTERACTION_ROTATE },
-        { "grip opens", [](CompassFixture& f) { return f.OnPenLeg(10, 40); }, 0, false, tagINTERACTION_TYPE(4) },
+        { "grip opens", [](CompassFixture& f) { return f.OnPenLeg(10, 40); }, 0, false, INTERACTION_OPEN },
         { "pencil band opens", [](CompassFixture& f) { return f.OnPencil(0, -48); }, 0, false,
-            tagINTERACTION_TYPE(4) },
+            INTERACTION_OPEN },
         { "pencil draws", [](CompassFixture& f) { return f.OnPencil(0, -20); }, 0, false, INTERACTION_ROTATE },
         { "nothing", [](CompassFixture& f) { return f.FromHinge(-200, 50); }, 0, true, INTERACTION_NONE },
     };
@@ -255,7 +255,7 @@ TEST(CoAnnotationCompassTest, PressesAndLocks)
     CompassFixture f(30);
     tagINTERACTION_TYPE interaction;
     ASSERT_FALSE(f.Press(f.OnPenLeg(50, 45), interaction));
-    EXPECT_EQ(tagINTERACTION_TYPE(5), interaction);
+    EXPECT_EQ(INTERACTION_MIRROR, interaction);
     EXPECT_TRUE(f.compass->IsFlipped());
     EXPECT_FALSE(f.compass->IsDragging());
 }
