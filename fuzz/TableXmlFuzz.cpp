@@ -1,17 +1,17 @@
-// A table element from a page file: the bytes' root element read into a
-// table model (its look from "st_tableset", its cells, contents read by the
-// text object's maker and, for tables nested in cells, by a table maker of
-// this target). After every successful read the model must be consistent:
-// each cell's four lines in the lists, every line bounded, cells in order,
-// one drawing-cache entry per cell. The model is then queried, walked with
-// the arrow-key moves, given fill and opacity, drawn, snapshot and restored
-// (the restored model consistent and equal), written, read again, edited
-// (merges, splits, rows and columns, line moves, removals, even spacing, as
-// the input's bytes choose; hostile counts and targets among them, the model
-// consistent after each) and scaled. Its HTML clipboard form must parse,
-// with every header offset naming what it should; picture files it names
-// are removed again. Last, the bytes are read as a whole table object
-// through the core's XML reader, whose saved form (page and web-page
+// A table element from a page file: the bytes' root element read into a table
+// model (its look from "st_tableset", its cells, contents read by the text
+// object's maker and, for tables nested in cells, by a table maker of this
+// target). After every successful read the model must be consistent: each
+// cell's four lines in the lists, every line bounded, cells in order, one
+// drawing-cache entry per cell, no two cells overlapping. The model is then
+// queried, walked with the arrow-key moves, given fill and opacity, drawn,
+// snapshot and restored (the restored model consistent and equal), written,
+// read again, edited (merges, splits, rows and columns, line moves, removals,
+// even spacing, as the input's bytes choose; hostile counts and targets among
+// them, the model consistent after each) and scaled. Its HTML clipboard form
+// must parse, with every header offset naming what it should; picture files
+// it names are removed again. Last, the bytes are read as a whole table
+// object through the core's XML reader, whose saved form (page and web-page
 // export) must parse and read back, and which is hit-tested, drawn and
 // walked.
 
@@ -261,8 +261,8 @@ bool TableXmlDisjoint(CTableData& table, bool sized)
 }
 
 // Structure edits chosen by the input's bytes. They assume a grid (cells
-// side by side, none overlapping); a read takes overlapping cells as they
-// are written, so those models are left out.
+// side by side, none overlapping, which a read ensures); models with cells
+// of no width or height are left out.
 void TableXmlEdit(CTableData& table, const uint8_t* data, size_t size)
 {
     if (table.GetCellCount() == 0 || table.GetCellCount() > 400 || !TableXmlDisjoint(table, true))
@@ -400,8 +400,10 @@ public:
     HRESULT LoadFromXML(TiXmlElement* element) override
     {
         const HRESULT hr = TableXmlLoad(model, element);
-        if (SUCCEEDED(hr))
+        if (SUCCEEDED(hr)) {
             TableXmlCheck(model);
+            FUZZ_CHECK(TableXmlDisjoint(model, false));
+        }
         return hr;
     }
     CTableData model { nullptr, 0, 0, 0, 0 };
@@ -565,6 +567,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (FAILED(TableXmlLoad(table, document.RootElement())))
         return 0;
     TableXmlCheck(table);
+    FUZZ_CHECK(TableXmlDisjoint(table, false));
     TableXmlQuery(table);
     TableXmlHtml(table);
     TableXmlNavigate(table);
@@ -582,8 +585,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CTableData back(nullptr, 0, 0, 0, 0);
     // Positions are saved to hundredths, so edges closer than the tolerance
     // may meet differently: the second read may refuse, never break.
-    if (SUCCEEDED(TableXmlLoad(back, element)))
+    if (SUCCEEDED(TableXmlLoad(back, element))) {
         TableXmlCheck(back);
+        FUZZ_CHECK(TableXmlDisjoint(back, false));
+    }
 
     TableXmlEdit(table, data, size);
     TableXmlSave(table);

@@ -298,15 +298,10 @@ void TextXmlShortAnswer(TiXmlElement* root, const uint8_t* data, size_t size)
         CComPtr<IAnnotation4Base> reread;
         FUZZ_CHECK(SUCCEEDED(CXMLAnnotationHelper::CreateAnnotationFromXMLNode(g, nullptr, &reread, false, false)));
         FUZZ_CHECK(reread && reread->GetAnnotationType() == ANNOTATION_SHORTANSWER);
-        // The text comes back whenever the box's own element brings it
-        // back (a text whose shape is an empty group does not).
+        // The text comes back (a frame that saves as nothing readable is
+        // left out).
         CShortAnswerDecorator* copy = static_cast<CShortAnswerDecorator*>(reread.p);
-        CAtlStringA boxSaved;
-        CComPtr<IAnnotation4Base> boxAgain;
-        if (SUCCEEDED(CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(box, boxSaved, XSAVE_DEFAULT))
-            && SUCCEEDED(CXMLAnnotationHelper::CreateAnnotationFromXMLText(boxSaved.GetString(), nullptr, &boxAgain, false))
-            && boxAgain->getPlainText().Compare(box->getPlainText()) == 0)
-            FUZZ_CHECK(copy->GetWrappedAnnotation()->getPlainText().Compare(box->getPlainText()) == 0);
+        FUZZ_CHECK(copy->GetWrappedAnnotation()->getPlainText().Compare(box->getPlainText()) == 0);
         CShortAnswerDecorator extracted(object, false, SHORTANSWERCREATE_AROUND_OBJECT);
         FUZZ_CHECK(extracted.GetWrappedAnnotation());
     }

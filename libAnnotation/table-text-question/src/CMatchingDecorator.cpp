@@ -1,26 +1,19 @@
 #include "CMatchingDecorator.h"
 
 #include "CAnnotationDrawingHelper.h"
-#include "CPointFProp.h"
-#include "CPositionProp.h"
-#include "CSnapRectPtrProp.h"
-#include "CStringAProp.h"
 #include "CStringProp.h"
 #include "CXMLAnnotationHelper.h"
 #include "GXGraphicsContext.h"
 #include "GXSolidBrush.h"
 #include "GenUUID.h"
 #include "IORVANXMLWriter.h"
+#include "PairedChoiceProperties.h"
 
 #include <algorithm>
 
 namespace {
 
-constexpr int kMatchingDecoratorSnapHint = 23;
 constexpr int kMatchingDecoratorId = 71;
-constexpr int kMatchingDecoratorSnapTarget = 97;
-constexpr int kMatchingDecoratorConnection = 98;
-constexpr int kMatchingDecoratorSide = 99;
 constexpr int kMatchingDecoratorFeedback = 103;
 // The margin of the piece around the content.
 constexpr float kMatchingDecoratorMargin = 35;
@@ -224,43 +217,16 @@ HRESULT CMatchingDecorator::GetProperty(CAnnProp* property)
 {
     if (!property)
         return E_POINTER;
-    switch (int(property->m_ID)) {
-    case kMatchingDecoratorSnapHint:
-        if (CStringProp* wide = dynamic_cast<CStringProp*>(property)) {
-            wide->m_Value = CAtlString(L"MATCHING");
-            return S_OK;
-        }
-        if (CStringAProp* narrow = dynamic_cast<CStringAProp*>(property)) {
-            narrow->m_Value = m_strSnapHint;
-            return S_OK;
-        }
-        return E_INVALIDARG;
-    case kMatchingDecoratorSnapTarget:
-        if (CSnapRectPtrProp* record = dynamic_cast<CSnapRectPtrProp*>(property)) {
-            record->m_pSnapRect = &m_SnapRect;
-            return S_OK;
-        }
-        return E_INVALIDARG;
-    case kMatchingDecoratorConnection:
-        if (CPointFProp* record = dynamic_cast<CPointFProp*>(property)) {
-            RectF r;
-            get_RawPosition(&r);
-            if (m_eSide == POSITION_LEFT)
-                record->m_Value = PointF(r.X + r.Width - 25, r.Y + r.Height / 2);
-            else if (m_eSide == POSITION_RIGHT)
-                record->m_Value = PointF(r.X + 25, r.Y + r.Height / 2);
-            return S_OK;
-        }
-        return E_INVALIDARG;
-    case kMatchingDecoratorSide:
-        if (CPositionProp* record = dynamic_cast<CPositionProp*>(property)) {
-            record->m_Value = m_eSide;
-            return S_OK;
-        }
-        return E_INVALIDARG;
-    default:
-        return CQuestionChoiceDecorator::GetProperty(property);
-    }
+    // The connection point lies 25 inside the piece's inner side.
+    const auto piece = [this]() {
+        RectF r;
+        get_RawPosition(&r);
+        return r;
+    };
+    HRESULT answer = S_OK;
+    if (PairedChoiceProperties::Get(property, L"MATCHING", m_strSnapHint, m_SnapRect, m_eSide, piece, 25, answer))
+        return answer;
+    return CQuestionChoiceDecorator::GetProperty(property);
 }
 
 HRESULT CMatchingDecorator::PutProperty(const CAnnProp& property)
@@ -283,14 +249,10 @@ HRESULT CMatchingDecorator::PutProperty(const CAnnProp& property)
             put_RawPosition(before.X, before.Y, before.X + before.Width + grow, before.Y + before.Height, true);
         return put;
     }
-    if (int(property.m_ID) != kMatchingDecoratorSide)
-        return CQuestionChoiceDecorator::PutProperty(property);
-    const CPositionProp* record = dynamic_cast<const CPositionProp*>(&property);
-    // Only the two sides have a piece to draw.
-    if (!record || (record->m_Value != POSITION_LEFT && record->m_Value != POSITION_RIGHT))
-        return E_INVALIDARG;
-    m_eSide = record->m_Value;
-    return S_OK;
+    HRESULT answer = S_OK;
+    if (PairedChoiceProperties::PutSide(property, m_eSide, answer))
+        return answer;
+    return CQuestionChoiceDecorator::PutProperty(property);
 }
 
 // Saved form

@@ -2,25 +2,18 @@
 
 #include "CAnnotationDrawingHelper.h"
 #include "COrderingPartnerProp.h"
-#include "CPointFProp.h"
-#include "CPositionProp.h"
 #include "CQuestionUtilities.h"
-#include "CSnapRectPtrProp.h"
-#include "CStringAProp.h"
 #include "CStringProp.h"
 #include "CXMLAnnotationHelper.h"
 #include "GXGraphicsContext.h"
 #include "GXSolidBrush.h"
 #include "GenUUID.h"
 #include "IORVANXMLWriter.h"
+#include "PairedChoiceProperties.h"
 
 namespace {
 
-constexpr int kOrderingDecoratorSnapHint = 23;
 constexpr int kOrderingDecoratorId = 71;
-constexpr int kOrderingDecoratorSnapTarget = 97;
-constexpr int kOrderingDecoratorConnection = 98;
-constexpr int kOrderingDecoratorSide = 99;
 constexpr int kOrderingDecoratorPartner = 100;
 constexpr int kOrderingDecoratorFeedback = 103;
 constexpr unsigned int kOrderingDecoratorHighlight = 0xC8A8D3FFu;
@@ -145,50 +138,24 @@ HRESULT COrderingDecorator::GetProperty(CAnnProp* property)
 {
     if (!property)
         return E_POINTER;
-    switch (int(property->m_ID)) {
-    case kOrderingDecoratorSnapHint:
-        if (CStringProp* wide = dynamic_cast<CStringProp*>(property)) {
-            wide->m_Value = CAtlString(L"ORDERING");
-            return S_OK;
-        }
-        if (CStringAProp* narrow = dynamic_cast<CStringAProp*>(property)) {
-            narrow->m_Value = m_strSnapHint;
-            return S_OK;
-        }
-        return E_INVALIDARG;
-    case kOrderingDecoratorSnapTarget:
-        if (CSnapRectPtrProp* record = dynamic_cast<CSnapRectPtrProp*>(property)) {
-            record->m_pSnapRect = &m_SnapRect;
-            return S_OK;
-        }
-        return E_INVALIDARG;
-    case kOrderingDecoratorConnection:
-        if (CPointFProp* record = dynamic_cast<CPointFProp*>(property)) {
-            RectF c;
-            if (m_pWrapped)
-                m_pWrapped->get_RawPosition(&c);
-            if (m_eSide == POSITION_LEFT)
-                record->m_Value = PointF(c.X + c.Width, c.Y + c.Height / 2);
-            else if (m_eSide == POSITION_RIGHT)
-                record->m_Value = PointF(c.X, c.Y + c.Height / 2);
-            return S_OK;
-        }
-        return E_INVALIDARG;
-    case kOrderingDecoratorSide:
-        if (CPositionProp* record = dynamic_cast<CPositionProp*>(property)) {
-            record->m_Value = m_eSide;
-            return S_OK;
-        }
-        return E_INVALIDARG;
-    case kOrderingDecoratorPartner:
-        if (COrderingPartnerProp* record = dynamic_cast<COrderingPartnerProp*>(property)) {
-            record->m_pObject = PartnerContent();
-            return S_OK;
-        }
-        return E_INVALIDARG;
-    default:
-        return CQuestionChoiceDecorator::GetProperty(property);
+    if (int(property->m_ID) == kOrderingDecoratorPartner) {
+        COrderingPartnerProp* record = dynamic_cast<COrderingPartnerProp*>(property);
+        if (!record)
+            return E_INVALIDARG;
+        record->m_pObject = PartnerContent();
+        return S_OK;
     }
+    // The connection point lies on the content's inner side.
+    const auto content = [this]() {
+        RectF c;
+        if (m_pWrapped)
+            m_pWrapped->get_RawPosition(&c);
+        return c;
+    };
+    HRESULT answer = S_OK;
+    if (PairedChoiceProperties::Get(property, L"ORDERING", m_strSnapHint, m_SnapRect, m_eSide, content, 0, answer))
+        return answer;
+    return CQuestionChoiceDecorator::GetProperty(property);
 }
 
 HRESULT COrderingDecorator::PutProperty(const CAnnProp& property)
@@ -207,15 +174,10 @@ HRESULT COrderingDecorator::PutProperty(const CAnnProp& property)
         RecalculateSnapRect();
         return put;
     }
-    if (int(property.m_ID) != kOrderingDecoratorSide)
-        return CQuestionChoiceDecorator::PutProperty(property);
-    const CPositionProp* record = dynamic_cast<const CPositionProp*>(&property);
-    // Only the two sides have a meaning; any other would be saved and
-    // snapped as neither.
-    if (!record || (record->m_Value != POSITION_LEFT && record->m_Value != POSITION_RIGHT))
-        return E_INVALIDARG;
-    m_eSide = record->m_Value;
-    return S_OK;
+    HRESULT answer = S_OK;
+    if (PairedChoiceProperties::PutSide(property, m_eSide, answer))
+        return answer;
+    return CQuestionChoiceDecorator::PutProperty(property);
 }
 
 // Saved form

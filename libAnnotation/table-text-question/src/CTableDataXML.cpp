@@ -6,6 +6,7 @@
 
 #include "CHorizontalSeperator.h"
 #include "CTableCell.h"
+#include "CTableDataSaved.h"
 #include "CVerticalSeperator.h"
 #include "CXMLAnnotationHelper.h"
 #include "CXMLElementReader.h"
@@ -228,6 +229,16 @@ HRESULT CTableData::LoadFromXML(TiXmlElement* table, ITempFileManager* workingSe
     const HRESULT rebuilt = RebuildSeperatorsFromRecords(verticals, horizontals, true);
     if (FAILED(rebuilt))
         return rebuilt;
+    // Every edit assumes that no two cells overlap: such a table is refused
+    // whole rather than handed on half usable.
+    if (!CTableDataSaved::Disjoint(*this)) {
+        m_Cells.RemoveAll();
+        m_VerticalSeperators.RemoveAll();
+        m_HorizontalSeperators.RemoveAll();
+        m_BrushConfigs.RemoveAll();
+        m_Brushes.RemoveAll();
+        return E_FAIL;
+    }
     for (size_t c = 0; c < m_Cells.GetCount(); ++c)
         m_Cells[c]->SetContentProperty(false);
     AdjustCells();

@@ -6,14 +6,18 @@
 #include "CFontInfoProp.h"
 #include "CLongProp.h"
 #include "CMatrixRestore.h"
+#include "CParagraph.h"
 #include "CRect.h"
+#include "CSpanLines.h"
 #include "CStringProp.h"
+#include "CTSpan.h"
 #include "CTextHelper.h"
 #include "CTextProperties.h"
 #include "CTextPropertiesPtr.h"
 #include "CTextShape.h"
 #include "GXGraphicsContext.h"
 #include "GXPen.h"
+#include "HiddenRichEdit.h"
 #include "IRedrawAdvise.h"
 
 #include <algorithm>
@@ -33,6 +37,25 @@ template <class Record>
 Record* TextRecordAs(CAnnProp* property)
 {
     return dynamic_cast<Record*>(property);
+}
+
+// Whether every span of the text, moved left by shift, lies inside 0 to
+// width: then the text can keep that width.
+bool CoAnnotationTextFitsWidth(const CTextProperties& text, float shift, float width)
+{
+    for (size_t p = 0; p < text.m_Paragraphs.GetCount(); ++p) {
+        const CParagraph& paragraph = *text.m_Paragraphs[p];
+        for (size_t l = 0; l < paragraph.m_Lines.GetCount(); ++l) {
+            const CSpanLines& line = *paragraph.m_Lines[l];
+            for (size_t k = 0; k < line.m_Spans.GetCount(); ++k) {
+                const CTSpan& span = *line.m_Spans[k];
+                const float x = span.m_X - shift;
+                if (!(x > 0) || !(x + span.m_Width <= width))
+                    return false;
+            }
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -402,7 +425,23 @@ HRESULT CoAnnotationText::PutProperty(const CAnnProp& property)
                 m_pTextProperties->SetAlignment(m_bLanguageDirection);
                 CFontInfoProp font;
                 GetProperty(&font);
-                ReplaceModel(CTextHelper::Reformat(m_pTextProperties, &font.m_Value));
+                const float width = m_pTextProperties->GetControlWidth();
+                CTextProperties* laidOut = CTextHelper::Reformat(m_pTextProperties, &font.m_Value);
+                // The new layout is trimmed to its text plus a font size,
+                // while a label was made at its text's width: in a box that
+                // stays it would be drawn smaller. Where the text fits, it
+                // keeps the width it had, right-aligned lines hanging from
+                // that width's right edge.
+                if (laidOut && !m_pTextProperties->m_Vertical && width > 0 && width <= HiddenRichEditMaxExtent
+                    && laidOut->GetControlWidth() != width) {
+                    const float shift = laidOut->IsRightJustified() ? laidOut->GetControlWidth() - width : 0;
+                    if (CoAnnotationTextFitsWidth(*laidOut, shift, width)) {
+                        for (size_t i = 0; shift != 0 && i < laidOut->m_Paragraphs.GetCount(); ++i)
+                            laidOut->m_Paragraphs[i]->ShiftLeft(shift);
+                        laidOut->m_ControlWidth = width;
+                    }
+                }
+                ReplaceModel(laidOut);
             }
         }
         return S_OK;

@@ -8,6 +8,7 @@
 #include "CTextProperties.h"
 #include "CXMLAnnotationHelper.h"
 #include "CXMLElementReader.h"
+#include "IAnnotation4List.h"
 #include "IORVANXMLWriter.h"
 #include "RichTextReading.h"
 #include <cstring>
@@ -54,6 +55,18 @@ void TextXMLParseTransform(const char* text, float (&values)[7])
     }
 }
 
+// An empty group writes itself as a "group" without children, which readers
+// refuse: a text framed by one would not load again.
+bool TextXMLShapeSavesNothingReadable(IAnnotation4Base* shape)
+{
+    if (!shape || shape->GetAnnotationType() != ANNOTATION_COLLECTION)
+        return false;
+    CComPtr<IAnnotation4List> list;
+    if (FAILED(shape->QueryInterface(UUID_IAnnotation4List, reinterpret_cast<void**>(&list.p))) || !list)
+        return false;
+    return list->GetCount() == 0;
+}
+
 } // namespace
 
 CAtlStringA CoAnnotationText::SaveToXMLString()
@@ -73,7 +86,19 @@ HRESULT CoAnnotationText::SaveToXML(XSAVE flavour, IORVANXMLWriter* writer, long
     if (NeedsLegacySave(flavour))
         return SaveLegacyAnnotation(writer);
     WriteStartLinkTagIfNeeded(flavour, writer, index);
-    if (m_pShape) {
+    // A frame that saves as nothing readable is left out, and the text is
+    // saved free where its layout rectangle put it, at the same scale.
+    const bool withShape = m_pShape && !TextXMLShapeSavesNothingReadable(m_pShape);
+    RectF box = m_rcBounds;
+    float layoutX = m_fLayoutX;
+    float layoutY = m_fLayoutY;
+    if (m_pShape && !withShape) {
+        box = RectF(m_rcBounds.X + m_fLayoutX * m_rcBounds.Width, m_rcBounds.Y + m_fLayoutY * m_rcBounds.Height,
+            m_fLayoutWidth * m_rcBounds.Width, m_fLayoutHeight * m_rcBounds.Height);
+        layoutX = 0;
+        layoutY = 0;
+    }
+    if (withShape) {
         writer->startElement("g");
         writer->WriteTextAttribute("class", "textshape");
         writer->WriteFloatAttribute("layoutx", m_fLayoutX);
@@ -89,10 +114,10 @@ HRESULT CoAnnotationText::SaveToXML(XSAVE flavour, IORVANXMLWriter* writer, long
         }
     }
 
-    const float w = m_rcBounds.Width;
-    const float h = m_rcBounds.Height;
-    float tx = m_rcBounds.X + m_fLayoutX * w;
-    float ty = m_rcBounds.Y + m_fLayoutY * h;
+    const float w = box.Width;
+    const float h = box.Height;
+    float tx = box.X + layoutX * w;
+    float ty = box.Y + layoutY * h;
     float cx = w / 2;
     float cy = h / 2;
     float sx = GetScaling();
@@ -122,7 +147,7 @@ HRESULT CoAnnotationText::SaveToXML(XSAVE flavour, IORVANXMLWriter* writer, long
     if (SUCCEEDED(result) && m_pTextProperties)
         result = m_pTextProperties->GenerateSVG(writer);
     writer->endElement("text");
-    if (m_pShape)
+    if (withShape)
         writer->endElement("g");
     WriteEndLinkTagIfNeeded(flavour, writer, index);
     return FAILED(result) ? result : S_OK;

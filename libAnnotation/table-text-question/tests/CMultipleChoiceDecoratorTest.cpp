@@ -4,6 +4,7 @@
 #include "AnnotationFactory.h"
 #include "CBoolProp.h"
 #include "CCorrectnessProp.h"
+#include "CFontInfoProp.h"
 #include "CLongProp.h"
 #include "CMultipleChoiceDecorator.h"
 #include "CQuestionUtilities.h"
@@ -16,6 +17,7 @@
 #include "RegisterTextTableQuestionAnnotations.h"
 #include "TestBox.h"
 #include "Voxtal/SuiteFeatures.h"
+#include "Win32Time.h"
 #include "tinyxml.h"
 
 #include <gtest/gtest.h>
@@ -281,6 +283,127 @@ TEST_F(CMultipleChoiceDecoratorFixture, ButtonDrawnOnlyWithTheDecision)
         inked[i] = mosaiq::test::countInk(canvas.finish(), 0xFFFFFFFF);
     }
     EXPECT_GT(inked[1], inked[0] + 100);
+}
+
+// A choice whose base holds a label font, as a reader of older pages could.
+class CMultipleChoiceDecoratorLabelFont : public CMultipleChoiceDecorator {
+public:
+    CMultipleChoiceDecoratorLabelFont()
+        : CMultipleChoiceDecorator(ANNOTATION_MULTIPLECHOICE, nullptr)
+    {
+    }
+    void UseLabelFont(CFontInfo* font) { m_pLabelFont = font; }
+};
+
+TEST_F(CMultipleChoiceDecoratorFixture, LabelFontAnsweredOnlyWhenSet)
+{
+    CComPtr<IAnnotation4Base> made = Row(nullptr, RectF(60, 50, 100, 40), RectF(35, 60, 20, 20));
+    CFontInfoProp font;
+    font.m_ID = PROPERTYID(108);
+    EXPECT_EQ(E_NOTIMPL, made->GetProperty(&font));
+    // Putting it is accepted and changes nothing.
+    CFontInfoProp put(CFontInfo(L"Times New Roman", 1, 30, true, false, false, 0));
+    put.m_ID = PROPERTYID(108);
+    EXPECT_EQ(S_OK, made->PutProperty(put));
+    EXPECT_EQ(E_NOTIMPL, made->GetProperty(&font));
+    CLongProp wrong { PROPERTYID(108) };
+    EXPECT_EQ(E_INVALIDARG, made->GetProperty(&wrong));
+
+    const CFontInfo set(L"Arial", 1, 18, false, true, false, 0);
+    CComPtr<IAnnotation4Base> held;
+    CMultipleChoiceDecoratorLabelFont* withFont = new CMultipleChoiceDecoratorLabelFont;
+    held.Attach(static_cast<IAnnotation4Base*>(withFont));
+    CFontInfo label = set;
+    withFont->UseLabelFont(&label);
+    ASSERT_EQ(S_OK, held->GetProperty(&font));
+    EXPECT_TRUE(font.m_Value == set);
+    EXPECT_STREQ(L"Arial", font.m_Value.m_Face.GetString());
+    EXPECT_EQ(E_INVALIDARG, held->GetProperty(&wrong));
+    withFont->UseLabelFont(nullptr);
+}
+
+TEST_F(CMultipleChoiceDecoratorFixture, HighlightFillsTheRedrawRectangle)
+{
+    CComPtr<IAnnotation4Base> made = Row(nullptr, RectF(60, 50, 100, 40), RectF(35, 60, 20, 20));
+    TestBox* body = dynamic_cast<TestBox*>(D(made)->GetWrappedAnnotation().p);
+    const RectF r = D(made)->get_RedrawRectF();
+    ASSERT_GT(r.Width, 100);
+    mosaiq::test::GXTestCanvas canvas(300, 200);
+    EXPECT_EQ(S_OK, made->DrawAnnotationHighlight(canvas.gc, 1));
+    const QImage image = canvas.finish();
+    EXPECT_EQ(qRgb(0xA8, 0xD3, 0xFF), image.pixel(int(r.X + r.Width / 2), int(r.Y + r.Height / 2)));
+    const QRect lit = mosaiq::test::inkBounds(image, 0xFFFFFFFF);
+    EXPECT_NEAR(r.X, lit.left(), 1);
+    EXPECT_NEAR(r.Y, lit.top(), 1);
+    EXPECT_NEAR(r.X + r.Width, lit.right() + 1, 1);
+    EXPECT_NEAR(r.Y + r.Height, lit.bottom() + 1, 1);
+    // Behind the parts: they are not drawn by it.
+    EXPECT_EQ(0, body->DrawCount());
+    EXPECT_EQ(E_FAIL, made->DrawAnnotationHighlight(boost::shared_ptr<GXGraphicsContext>(), 1));
+}
+
+TEST_F(CMultipleChoiceDecoratorFixture, SelectedAnimationFramesTheChoice)
+{
+    CComPtr<IAnnotation4Base> made = Row(nullptr, RectF(60, 50, 100, 40), RectF(35, 60, 20, 20));
+    const RectF r = Raw(made);
+    // A start still to come draws the frame at rest, not grown.
+    const unsigned start = unsigned(GetTickCount()) + 1000000u;
+    mosaiq::test::GXTestCanvas canvas(300, 200);
+    EXPECT_EQ(S_OK, made->DrawAnnotationQuestionChoiceSelectedAnimation(canvas.gc, 1, start));
+    const QImage image = canvas.finish();
+    const QRect lit = mosaiq::test::inkBounds(image, 0xFFFFFFFF);
+    EXPECT_NEAR(r.X - 1, lit.left(), 1);
+    EXPECT_NEAR(r.Y - 1, lit.top(), 1);
+    EXPECT_NEAR(r.X + r.Width, lit.right(), 1);
+    EXPECT_NEAR(r.Y + r.Height, lit.bottom(), 1);
+    // Dark orange outline, a faint orange wash inside.
+    const QRgb edge = image.pixel(int(r.X + r.Width / 2), lit.top());
+    EXPECT_GT(qRed(edge), 200);
+    EXPECT_LT(qBlue(edge), 100);
+    const QRgb inside = image.pixel(int(r.X + r.Width / 2), int(r.Y + r.Height / 2));
+    EXPECT_NE(qRgb(255, 255, 255), inside);
+    EXPECT_GT(qRed(inside), qBlue(inside));
+}
+
+TEST_F(CMultipleChoiceDecoratorFixture, SelectionFrameOnTheBoundsWithHandles)
+{
+    CComPtr<IAnnotation4Base> made = Row(nullptr, RectF(60, 50, 100, 40), RectF(35, 60, 20, 20));
+    const RectF r = Raw(made);
+    struct Case {
+        const char* what;
+        unsigned long long mask;
+        bool active;
+        int blue, green;
+        bool beyond;
+    };
+    const Case cases[] = {
+        { "frame only, inactive", 0, false, 0, 0, false },
+        { "frame only, active", 0, true, 1, 0, false },
+        { "handles, active", ~0ull, true, 1, 1, true },
+        { "handles, inactive", ~0ull, false, 0, 0, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mosaiq::test::GXTestCanvas canvas(300, 200);
+        EXPECT_EQ(S_OK, made->DrawAnnotationSelectionStuff(canvas.gc, 1, c.mask, c.active, Color(0xFFFF0000)));
+        const QImage image = canvas.finish();
+        const QRect lit = mosaiq::test::inkBounds(image, 0xFFFFFFFF);
+        // The dashed frame lies on the choice's rectangle; the handles
+        // (resize at the lower right, rotation above) reach beyond it.
+        EXPECT_NEAR(r.X, lit.left(), 1);
+        if (c.beyond) {
+            EXPECT_LT(lit.top(), r.Y - 10);
+            EXPECT_GT(lit.right(), r.X + r.Width + 3);
+        } else {
+            EXPECT_NEAR(r.Y, lit.top(), 1);
+            EXPECT_NEAR(r.X + r.Width, lit.right(), 1);
+            EXPECT_NEAR(r.Y + r.Height, lit.bottom(), 1);
+        }
+        EXPECT_EQ(c.blue > 0, mosaiq::test::countPixels(image, qRgb(0, 0, 255)) > 0);
+        EXPECT_EQ(c.green > 0, mosaiq::test::countPixels(image, qRgb(0, 0x80, 0)) > 0);
+        // The colour handed in is not the frame's.
+        EXPECT_EQ(0, mosaiq::test::countPixels(image, qRgb(255, 0, 0)));
+    }
 }
 
 // Input rectangle to part rectangles, for rows of test boxes.

@@ -305,6 +305,49 @@ TEST(CTableDataXMLTest, RefusalsAndSkips)
     EXPECT_EQ(0, table.GetCellCount());
 }
 
+// The model's edits assume cells never overlap: a table whose cells do is
+// refused whole, while cells that touch (on one line, or within a
+// hundredth of each other) read.
+TEST(CTableDataXMLTest, OverlappingCellsRefusedTouchingCellsRead)
+{
+    const std::string left = CTableDataXMLTestCell(0, 0, 100, 40);
+    const struct {
+        const char* name;
+        std::string cells;
+        HRESULT result;
+    } cases[] = {
+        { "side by side", left + CTableDataXMLTestCell(100, 0, 100, 40), S_OK },
+        { "one above the other", left + CTableDataXMLTestCell(0, 40, 100, 40), S_OK },
+        { "edges within the line tolerance", CTableDataXMLTestCell(0, 0, 100.008f, 40) + CTableDataXMLTestCell(100, 0, 100, 40),
+            S_OK },
+        { "less than a hundredth over", CTableDataXMLTestCell(0, 0, 100.005f, 40) + CTableDataXMLTestCell(100, 0, 100, 40),
+            S_OK },
+        { "half over", left + CTableDataXMLTestCell(50, 0, 100, 40), E_FAIL },
+        { "two hundredths over", CTableDataXMLTestCell(0, 0, 100.02f, 40) + CTableDataXMLTestCell(100, 0, 100, 40),
+            E_FAIL },
+        { "the same cell twice", left + left, E_FAIL },
+        { "a cell inside another", left + CTableDataXMLTestCell(25, 10, 50, 20), E_FAIL },
+        { "a row over a 2 x 1 grid",
+            left + CTableDataXMLTestCell(100, 0, 100, 40) + CTableDataXMLTestCell(0, 20, 200, 40), E_FAIL },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTableData table(nullptr, 0, 0, 0, 0);
+        EXPECT_EQ(c.result, CTableDataXMLTestLoad(table, c.cells));
+        if (c.result == S_OK) {
+            EXPECT_EQ(2, table.GetCellCount());
+            CTableDataXMLTestConsistent(table);
+        } else {
+            // Nothing half-built is left behind.
+            EXPECT_EQ(0, table.GetCellCount());
+            EXPECT_TRUE(table.m_VerticalSeperators.IsEmpty());
+            EXPECT_TRUE(table.m_HorizontalSeperators.IsEmpty());
+            EXPECT_TRUE(table.m_Brushes.IsEmpty());
+            EXPECT_TRUE(table.m_BrushConfigs.IsEmpty());
+        }
+    }
+}
+
 TEST(CTableDataXMLTest, TooManyCellElementsRefusedBeforeAnyIsMade)
 {
     std::string many;

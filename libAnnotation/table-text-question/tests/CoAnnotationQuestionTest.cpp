@@ -14,6 +14,10 @@
 #include "CTiXmlParseGuard.h"
 #include "CXMLAnnotationHelper.h"
 #include "CoAnnotationQuestion.h"
+#include "CoAnnotationText.h"
+#include "CParagraph.h"
+#include "CSpanLines.h"
+#include "CTSpan.h"
 #include "RegisterInkAnnotations.h"
 #include "RegisterTextTableQuestionAnnotations.h"
 #include "tinyxml.h"
@@ -200,6 +204,37 @@ TEST_F(CoAnnotationQuestionFixture, DirectionSwitchedTwice)
     // Putting the same value again moves nothing.
     question->PutProperty(CBoolProp(PROPERTYID(122), true));
     EXPECT_FLOAT_EQ(label2.X, Raw(q->GetSubAnnotationByIndex(0)).X);
+}
+
+// Turning the direction right-aligns the parts in the boxes they had: the
+// label "1." (made at its text's width) must not be laid out anew at a
+// width of its own, drawn smaller in the same box.
+TEST_F(CoAnnotationQuestionFixture, DirectionKeepsThePartsSizes)
+{
+    CComPtr<IAnnotation4Base> question = Made();
+    CoAnnotationQuestion* q = Q(question);
+    const auto scale = [&](unsigned part) {
+        return dynamic_cast<CoAnnotationText*>(q->GetSubAnnotationByIndex(part).p)->GetScaling();
+    };
+    const auto model = [&](unsigned part) {
+        return dynamic_cast<CoAnnotationText*>(q->GetSubAnnotationByIndex(part).p)->GetTextProperties();
+    };
+    const float labelScale = scale(0), textScale = scale(1);
+    const float labelWidth = model(0)->GetControlWidth();
+    for (bool leftToRight : { false, true, false }) {
+        SCOPED_TRACE(leftToRight);
+        question->PutProperty(CBoolProp(PROPERTYID(122), leftToRight));
+        EXPECT_NEAR(labelScale, scale(0), 0.001);
+        EXPECT_NEAR(textScale, scale(1), 0.001);
+        EXPECT_NEAR(labelWidth, model(0)->GetControlWidth(), 0.001);
+        EXPECT_EQ(!leftToRight, model(0)->IsRightJustified());
+        // Right-aligned, the label's text ends at its box's right edge.
+        const CTSpan& span = *model(0)->m_Paragraphs[0]->m_Lines[0]->m_Spans[0];
+        if (leftToRight)
+            EXPECT_LT(span.m_X, labelWidth / 4);
+        else
+            EXPECT_NEAR(labelWidth, span.m_X + span.m_Width, 8);
+    }
 }
 
 TEST_F(CoAnnotationQuestionFixture, OpacityReachesTheTextPartOnly)

@@ -371,11 +371,15 @@ TEST_F(CoAnnotationTableFixture, BrokenTableLoadedOverAGoodOneLeavesIt)
     CComPtr<IAnnotation4Base> picture = TableProbeBox();
     CAnnotationManipulator::MakeTable(table)->SetCellContent(4, picture);
     const std::string before = CoAnnotationTableTestSave(table, XSAVE_DEFAULT);
-    // A cell that leaves a line without both ends: the grid does not close.
+    // A cell that leaves a line without both ends (the grid does not close),
+    // no cells, another class, overlapping cells.
     const char* broken[] = {
         "<g class=\"table\"><svg class=\"cell\" x=\"0\" y=\"0\" width=\"100\" height=\"0\"/></g>",
         "<g class=\"table\"><st_tableset stroke-width=\"9\"/></g>",
         "<g class=\"chart\"><svg class=\"cell\" x=\"0\" y=\"0\" width=\"100\" height=\"30\"/></g>",
+        // Two cells overlapping by half.
+        "<g class=\"table\"><svg class=\"cell\" x=\"0\" y=\"0\" width=\"100\" height=\"30\"/>"
+        "<svg class=\"cell\" x=\"50\" y=\"0\" width=\"100\" height=\"30\"/></g>",
     };
     for (const char* xml : broken) {
         EXPECT_TRUE(FAILED(CoAnnotationTableTestLoad(table, xml))) << xml;

@@ -194,4 +194,44 @@ TEST(CoAnnotationTextShape, BadGroups)
     EXPECT_FLOAT_EQ(80, ShapeTextBox(wide).Width);
 }
 
+// A shape that is an empty group saves as nothing a reader takes back (an
+// empty "group" is refused): the text is then saved on its own, where it
+// was drawn, so that it is not lost.
+TEST(CoAnnotationTextShape, EmptyGroupShapeSavesWhatReloads)
+{
+    const std::string xml
+        = "<g class=\"textshape\" layoutx=\"0.25\" layouty=\"0.5\" layoutwidth=\"0.5\" layoutheight=\"0.5\">"
+          "<g class=\"frame\"/><text transform=\"translate(10,30) rotate(0,40,20) scale(1,1)\" editwidth=\"80\" "
+          "editheight=\"20\"><tspan><tspan><tspan>Hi there</tspan></tspan></tspan></text></g>";
+    CComPtr<IAnnotation4Base> read = ShapeTextFromXml(xml);
+    ASSERT_TRUE(read);
+    ASSERT_TRUE(ShapeText(read)->GetShape());
+    read->put_RawPosition(100, 100, 300, 200, true);
+    const float scale = ShapeText(read)->GetScaling();
+    CAtlStringA saved;
+    ASSERT_EQ(S_OK, CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(read, saved, XSAVE_DEFAULT));
+    HRESULT hr = E_FAIL;
+    CComPtr<IAnnotation4Base> again = ShapeTextFromXml(saved.GetString(), &hr);
+    ASSERT_EQ(S_OK, hr) << saved.GetString();
+    ASSERT_TRUE(again);
+    EXPECT_STREQ(L"Hi there", again->getPlainText().GetString());
+    // Drawn where and as large as before: the layout rectangle's place.
+    const RectF box = ShapeTextBox(again);
+    EXPECT_NEAR(150, box.X, 1);
+    EXPECT_NEAR(150, box.Y, 1);
+    EXPECT_NEAR(100, box.Width, 1);
+    EXPECT_NEAR(scale, ShapeText(again)->GetScaling(), 0.01);
+
+    // The same inside a short-answer box.
+    CComPtr<IAnnotation4Base> box2
+        = ShapeTextFromXml("<g class=\"shortanswer\" language_direction=\"1\">" + xml + "</g>");
+    ASSERT_TRUE(box2);
+    ASSERT_EQ(S_OK, CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(box2, saved, XSAVE_DEFAULT));
+    CComPtr<IAnnotation4Base> box2Again = ShapeTextFromXml(saved.GetString());
+    ASSERT_TRUE(box2Again);
+    IAnnotation4List* parts = dynamic_cast<IAnnotation4List*>(box2Again.p);
+    ASSERT_TRUE(parts);
+    EXPECT_STREQ(L"Hi there", parts->GetSubAnnotationByIndex(1)->getPlainText().GetString()) << saved.GetString();
+}
+
 } // namespace

@@ -5,7 +5,10 @@
 #include "CColorProp.h"
 #include "CFloatProp.h"
 #include "CFontInfoProp.h"
+#include "CParagraph.h"
+#include "CSpanLines.h"
 #include "CStringProp.h"
+#include "CTSpan.h"
 #include "CTextHelper.h"
 #include "CTextPropertiesPtr.h"
 #include "CXMLAnnotationHelper.h"
@@ -178,6 +181,25 @@ TEST(CoAnnotationTextBox, CreationAndScaling)
                 EXPECT_FALSE(direction.m_Value);
                 EXPECT_TRUE(AsText(object)->GetTextProperties()->IsRightJustified());
                 EXPECT_FLOAT_EQ(before.Width, Box(object).Width);
+            } },
+        { "language direction keeps a one-line text's width and scale both ways",
+            [] {
+                CComPtr<IAnnotation4Base> object = LabelText();
+                const float width = AsText(object)->GetTextProperties()->GetControlWidth();
+                const float scale = AsText(object)->GetScaling();
+                for (bool leftToRight : { false, true }) {
+                    SCOPED_TRACE(leftToRight);
+                    EXPECT_EQ(S_OK, object->PutProperty(CBoolProp(PROPERTYID(122), leftToRight)));
+                    const CTextProperties* text = AsText(object)->GetTextProperties();
+                    EXPECT_FLOAT_EQ(width, text->GetControlWidth());
+                    EXPECT_FLOAT_EQ(scale, AsText(object)->GetScaling());
+                    // Right-aligned, the text ends near the right edge.
+                    const CTSpan& span = *text->m_Paragraphs[0]->m_Lines[0]->m_Spans[0];
+                    EXPECT_GT(span.m_X, 0);
+                    EXPECT_LE(span.m_X + span.m_Width, width);
+                    if (!leftToRight)
+                        EXPECT_GT(span.m_X + span.m_Width, width - 8);
+                }
             } },
         { "shape-only properties answer E_NOTIMPL on a free text",
             [] {
