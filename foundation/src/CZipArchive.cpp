@@ -371,9 +371,9 @@ public:
             self->m_file.Discard();
             return 0;
         case ZIP_SOURCE_REMOVE:
-            // Only an archive left without entries is removed; Close writes
-            // that one itself.
-            return 0;
+            // libzip removes an archive left without entries; it stays a
+            // valid empty one, as Close writes it.
+            return writeEmptyArchive(fromUtf8(self->m_target.c_str())) ? 0 : self->Fail(ZIP_ER_WRITE, errno);
         case ZIP_SOURCE_CLOSE:
             return 0;
         default:
