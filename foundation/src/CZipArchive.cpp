@@ -11,8 +11,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <random>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <zip.h>
 
 using ZipInternal::fromUtf8;
@@ -318,6 +320,102 @@ bool writeEmptyArchive(const CZipString& path)
     return file.Open(toUtf8(path)) && file.Write(endRecord, sizeof endRecord) && file.Commit();
 }
 
+// A new archive is written through the atomic writer rather than libzip's
+// own temporary beside the target: that one, named "<archive>.XXXXXX", would
+// outlive a process killed mid-save for good, while the atomic writer's
+// hidden temporary is removed by the next save of the same archive.
+class ZipArchiveAtomicTarget {
+public:
+    explicit ZipArchiveAtomicTarget(std::string target)
+        : m_target(std::move(target))
+    {
+        zip_error_init(&m_error);
+    }
+    ~ZipArchiveAtomicTarget() { zip_error_fini(&m_error); }
+    ZipArchiveAtomicTarget(const ZipArchiveAtomicTarget&) = delete;
+    ZipArchiveAtomicTarget& operator=(const ZipArchiveAtomicTarget&) = delete;
+
+    static zip_int64_t Callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command)
+    {
+        auto* self = static_cast<ZipArchiveAtomicTarget*>(state);
+        switch (command) {
+        case ZIP_SOURCE_SUPPORTS:
+            return ZIP_SOURCE_SUPPORTS_WRITABLE;
+        case ZIP_SOURCE_STAT:
+            // Always a new archive: libzip never reads the old file.
+            return self->Fail(ZIP_ER_READ, ENOENT);
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&self->m_error, data, length);
+        case ZIP_SOURCE_FREE:
+            delete self;
+            return 0;
+        case ZIP_SOURCE_BEGIN_WRITE:
+            return self->m_file.Open(self->m_target) ? 0 : self->Fail(ZIP_ER_TMPOPEN, errno);
+        case ZIP_SOURCE_WRITE:
+            return self->m_file.Write(data, size_t(length)) ? zip_int64_t(length) : self->Fail(ZIP_ER_WRITE, errno);
+        case ZIP_SOURCE_SEEK_WRITE: {
+            const auto* seek = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, length, &self->m_error);
+            if (!seek)
+                return -1;
+            if (!self->m_file.IsOpen() || ::fseeko(self->m_file.File(), off_t(seek->offset), seek->whence) != 0)
+                return self->Fail(ZIP_ER_SEEK, errno);
+            return 0;
+        }
+        case ZIP_SOURCE_TELL_WRITE: {
+            const off_t at = self->m_file.IsOpen() ? ::ftello(self->m_file.File()) : -1;
+            return at < 0 ? self->Fail(ZIP_ER_TELL, errno) : zip_int64_t(at);
+        }
+        case ZIP_SOURCE_COMMIT_WRITE:
+            return self->m_file.Commit() ? 0 : self->Fail(ZIP_ER_WRITE, errno);
+        case ZIP_SOURCE_ROLLBACK_WRITE:
+            self->m_file.Discard();
+            return 0;
+        case ZIP_SOURCE_REMOVE:
+            // libzip removes an archive left without entries; it stays a
+            // valid empty one, as Close writes it.
+            return writeEmptyArchive(fromUtf8(self->m_target.c_str())) ? 0 : self->Fail(ZIP_ER_WRITE, errno);
+        case ZIP_SOURCE_CLOSE:
+            return 0;
+        default:
+            return self->Fail(ZIP_ER_OPNOTSUPP, 0);
+        }
+    }
+
+private:
+    zip_int64_t Fail(int code, int system)
+    {
+        zip_error_set(&m_error, code, system);
+        return -1;
+    }
+
+    std::string m_target;
+    CAtomicFile m_file;
+    zip_error_t m_error;
+};
+
+// A new, empty archive at path whose bytes reach the file only through
+// ZipArchiveAtomicTarget; nullptr with error set when it cannot be made.
+zip_t* ZipArchiveOpenNew(const std::string& path, int& error)
+{
+    zip_error_t detail;
+    zip_error_init(&detail);
+    auto* target = new ZipArchiveAtomicTarget(path);
+    zip_source_t* source = zip_source_function_create(&ZipArchiveAtomicTarget::Callback, target, &detail);
+    if (!source) {
+        delete target;
+        error = zip_error_code_zip(&detail);
+        zip_error_fini(&detail);
+        return nullptr;
+    }
+    zip_t* archive = zip_open_from_source(source, ZIP_CREATE | ZIP_TRUNCATE, &detail);
+    if (!archive) {
+        zip_source_free(source);
+        error = zip_error_code_zip(&detail);
+    }
+    zip_error_fini(&detail);
+    return archive;
+}
+
 } // namespace
 
 CZipAddNewFileInfo::CZipAddNewFileInfo(const wchar_t* filePath, bool fullPath)
@@ -358,9 +456,10 @@ bool CZipArchive::Open(const wchar_t* path, int mode, unsigned long volumeSize)
         return false;
     if (volumeSize != 0)
         CZipException::Throw(CZipException::genericError, path, L"split archives are not supported");
-    int flags = mode == zipCreate ? ZIP_CREATE | ZIP_TRUNCATE : mode == zipOpenReadOnly ? ZIP_RDONLY : 0;
+    int flags = mode == zipOpenReadOnly ? ZIP_RDONLY : 0;
     int error = 0;
-    zip_t* archive = zip_open(toUtf8(path).c_str(), flags, &error);
+    zip_t* archive = mode == zipCreate ? ZipArchiveOpenNew(toUtf8(path), error)
+                                       : zip_open(toUtf8(path).c_str(), flags, &error);
     if (!archive)
         CZipException::Throw(error == ZIP_ER_NOENT || error == ZIP_ER_OPEN ? int(CZipException::cannotOpen)
                                                                            : causeForZipError(error),
@@ -396,8 +495,9 @@ void CZipArchive::Close(int mode, bool updateTimeStamp)
             CZipException::Throw(CZipException::writeError, m_path);
         return;
     }
-    // libzip writes a new file beside the archive and renames it into place,
-    // so a failed close leaves the archive as it was.
+    // The new file replaces the archive only once complete (libzip's own
+    // temporary, or the atomic writer's for a new archive), so a failed
+    // close leaves the archive as it was.
     if (zip_close(archive) != 0) {
         CZipString detail = fromUtf8(zip_strerror(archive));
         zip_discard(archive);

@@ -7,12 +7,18 @@
 #include "PrivateDirectory.h"
 
 #include <cstdlib>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
+
+constexpr const char* kGalleryItemWorkFolderStem = "orvangallery.";
 
 bool GalleryItemFilesHasDotDot(const CAtlString& text)
 {
@@ -163,17 +169,60 @@ CAtlString GalleryItemEntryName(const COrvanFilePath& entry)
     return IsPlainFileName(name) ? name : CAtlString();
 }
 
-COrvanDirectoryPath GalleryItemNewWorkFolder()
+COrvanDirectoryPath GalleryItemNewWorkFolder(int& lock)
 {
+    lock = -1;
     const std::string temporary = PrivateTemporaryDirectory();
     if (temporary.empty())
         return COrvanDirectoryPath();
-    std::string pattern = temporary + "/orvangallery.XXXXXX";
+    GalleryItemRemoveStaleWorkFolders(temporary);
+    std::string pattern = temporary + "/" + kGalleryItemWorkFolderStem + "XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (!::mkdtemp(buffer.data()))
         return COrvanDirectoryPath();
-    return COrvanDirectoryPath(MakePathFromFileSystemString(buffer.data()));
+    const COrvanDirectoryPath folder(MakePathFromFileSystemString(buffer.data()));
+    lock = ::open(buffer.data(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (lock < 0 || ::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+        if (lock >= 0)
+            ::close(lock);
+        lock = -1;
+        CDirectoryManipulator::RemoveDirectoryAndContents(folder);
+        return COrvanDirectoryPath();
+    }
+    return folder;
+}
+
+int GalleryItemRemoveStaleWorkFolders(const std::string& temporary, std::chrono::seconds olderThan)
+{
+    DIR* list = ::opendir(temporary.c_str());
+    if (!list)
+        return 0;
+    const std::string stem = kGalleryItemWorkFolderStem;
+    const time_t now = std::time(nullptr);
+    int removed = 0;
+    while (const dirent* entry = ::readdir(list)) {
+        const std::string name = entry->d_name;
+        if (name.size() != stem.size() + 6 || name.compare(0, stem.size(), stem) != 0)
+            continue;
+        const std::string path = temporary + "/" + name;
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()
+            || static_cast<long long>(now) - static_cast<long long>(st.st_mtime) < olderThan.count())
+            continue;
+        // A save at work holds the lock; the kernel drops it with the save's
+        // process, however that ends.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0
+            && CDirectoryManipulator::RemoveDirectoryAndContents(
+                COrvanDirectoryPath(MakePathFromFileSystemString(path.c_str()))))
+            ++removed;
+        ::close(fd);
+    }
+    ::closedir(list);
+    return removed;
 }
 
 COrvanFilePath GalleryItemNewTempFile(const CAtlString& base, const CAtlString& extension)

@@ -7,9 +7,13 @@
 
 #include "CAtlArray.h"
 #include "CAtlString.h"
+#include "CAtomicFile.h"
 #include "COrvanDirectoryPath.h"
 #include "COrvanFilePath.h"
 #include "WinTypes.h"
+
+#include <chrono>
+#include <string>
 
 class IAnnotation4Base;
 
@@ -34,8 +38,14 @@ struct GalleryItemFileLists {
 CAtlString GalleryItemEntryName(const COrvanFilePath& entry);
 
 // A new folder "orvangallery.XXXXXX" made by mkdtemp in the private
-// temporary folder; empty when none can be made.
-COrvanDirectoryPath GalleryItemNewWorkFolder();
+// temporary folder, locked (flock) through lock, which the caller closes
+// once the folder is gone; empty when none can be made. Such folders that
+// a killed save left behind are removed first.
+COrvanDirectoryPath GalleryItemNewWorkFolder(int& lock);
+// Removes the work folders of saves that will never finish: named as
+// above, owned by this user, untouched for olderThan and not locked.
+int GalleryItemRemoveStaleWorkFolders(
+    const std::string& temporary, std::chrono::seconds olderThan = CAtomicFile::StaleTemporaryAge);
 // A new empty file "<base>.XXXXXX<extension>" made with O_EXCL in the
 // private temporary folder; empty when none can be made.
 COrvanFilePath GalleryItemNewTempFile(const CAtlString& base, const CAtlString& extension);

@@ -19,6 +19,8 @@
 #include "OrvanDrawImageHelper.h"
 #include "PathNameFunctions.h"
 
+#include <unistd.h>
+
 namespace {
 
 const wchar_t kSaveTemplateFormat[]
@@ -35,7 +37,7 @@ public:
             if (!m_folder.DirectoryExists())
                 CDirectoryManipulator::CreateDirectory(m_folder);
         } else {
-            m_folder = GalleryItemNewWorkFolder();
+            m_folder = GalleryItemNewWorkFolder(m_lock);
             m_own = !m_folder.IsEmptyPath();
         }
     }
@@ -43,6 +45,8 @@ public:
     {
         if (m_own)
             CDirectoryManipulator::RemoveDirectoryAndContents(m_folder);
+        if (m_lock >= 0)
+            ::close(m_lock);
     }
     GalleryItemSaveFolder(const GalleryItemSaveFolder&) = delete;
     GalleryItemSaveFolder& operator=(const GalleryItemSaveFolder&) = delete;
@@ -54,6 +58,7 @@ public:
 private:
     COrvanDirectoryPath m_folder;
     bool m_own = false;
+    int m_lock = -1;
 };
 
 // "file://attachments/<name>" and the name, for each attachment copied.

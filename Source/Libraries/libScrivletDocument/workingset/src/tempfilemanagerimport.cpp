@@ -23,7 +23,9 @@
 #include <QByteArray>
 #include <QFile>
 #include <QImageReader>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 
 namespace {
 
@@ -54,6 +56,41 @@ bool TempFileManagerImportIsReadablePicture(const COrvanFilePath& picture)
 {
     QImageReader reader(QFile::decodeName(QByteArray(picture.GetFilePathStringA_UTF8().GetString())));
     return reader.canRead() && reader.size().isValid() && !reader.size().isEmpty();
+}
+
+// A staged entry whose name is not UTF-8 could not be named in the lesson
+// (its token, link or title would be written empty): it is renamed in the
+// staging area first, each byte that is not UTF-8 becoming U+FFFD. Entries
+// outside the staging area, and those that cannot be renamed, stay as given.
+COrvanFilePath TempFileManagerImportTextNamed(const COrvanFilePath& staged, const COrvanDirectoryPath& staging)
+{
+    const CAtlString name = staged.GetFileName();
+    CAtlString text = name;
+    for (int i = 0; i < text.GetLength(); ++i) {
+        if (text[i] >= 0xDC80 && text[i] <= 0xDCFF)
+            text.SetAt(i, L'\xFFFD');
+    }
+    if (text == name || staging.IsEmptyPath() || !staging.ContainsRealPath(staged))
+        return staged;
+    const CAtlStringA from = staged.GetFilePathStringA_UTF8();
+    const COrvanDirectoryPath folder = staged.GetDirectoryPath();
+    const int dot = text.ReverseFind(L'.');
+    const CAtlString base = dot > 0 ? text.Left(dot) : text;
+    const CAtlString extension = dot > 0 ? text.Mid(dot) : CAtlString();
+    for (int n = 0; n < 100; ++n) {
+        CAtlString candidate = text;
+        if (n > 0)
+            candidate.Format(L"%ls(%i)%ls", base.GetString(), n, extension.GetString());
+        const COrvanFilePath renamed = folder.CreateFilePath(candidate);
+        const CAtlStringA to = renamed.GetFilePathStringA_UTF8();
+        if (to.IsEmpty())
+            break;
+        if (::renameat2(AT_FDCWD, from.GetString(), AT_FDCWD, to.GetString(), RENAME_NOREPLACE) == 0)
+            return renamed;
+        if (errno != EEXIST)
+            break;
+    }
+    return staged;
 }
 
 } // namespace
@@ -87,7 +124,7 @@ void CTempFileManager::CreateAnnotationsOnFilesInStagingArea(
     const CAtlArray<COrvanFilePath>& stagedFiles, CAnnotationArray& objects)
 {
     for (size_t i = 0; i < stagedFiles.GetCount(); ++i) {
-        const COrvanFilePath& file = stagedFiles[i];
+        const COrvanFilePath file = TempFileManagerImportTextNamed(stagedFiles[i], GetStagingAreaPath());
         const size_t before = objects.GetCount();
         const CAtlString extension = file.GetFileExtension();
         CAtlString lower = extension;

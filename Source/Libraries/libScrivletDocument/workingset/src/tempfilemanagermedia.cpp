@@ -127,6 +127,10 @@ HRESULT CTempFileManager::CreateSWFToWrapFLVVideo(const CAtlString& videoToken, 
                 document.Clear();
                 guard.Parse(document, TempFileManagerMediaDefaultProperties,
                     std::strlen(TempFileManagerMediaDefaultProperties));
+            } else {
+                // A good file is never written again, so the temporary
+                // files of a write killed before it would stay for good.
+                CAtomicFile::RemoveStaleTemporaryFiles(std::string(stored.GetFilePathStringA_UTF8().GetString()));
             }
         } else if (!guard.Parse(document, MakeUTF8StringFromUnicodeString(givenProperties))
             || !document.RootElement()) {

@@ -11,6 +11,7 @@
 #include "GXBrushHelper.h"
 #include "IAnnotation4Base.h"
 #include "LimitAnnotationsToMaximumWidth.h"
+#include "PathNameFunctions.h"
 #include "RecordingObject3DPool.h"
 #include "RecordingWidgetRedirectHandler.h"
 #include "RegisterMediaAnnotations.h"
@@ -22,9 +23,11 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <clocale>
+#include <fstream>
 #include <list>
 #include <locale>
 #include <string>
+#include <sys/stat.h>
 #include <tinyxml.h>
 #include <vector>
 
@@ -335,6 +338,41 @@ TEST_F(CTempFileManagerImportTest, FilesFromAnywhereAreCopiedFirst)
     ASSERT_EQ(1u, objects.GetCount());
     EXPECT_EQ(ANNOTATION_RASTERIMAGE, objects[0]->GetAnnotationType());
     EXPECT_TRUE(QFileInfo::exists(outside));
+}
+
+TEST_F(CTempFileManagerImportTest, NamesThatAreNotUtf8BecomeNamesTheLessonCanWrite)
+{
+    // Each byte that is not UTF-8 becomes U+FFFD; the raw name would be
+    // written as an empty token, link or address.
+    struct Case {
+        std::string name;
+        QByteArray bytes;
+        bool folder;
+        std::string written;
+    };
+    const std::string staging = Staging().toStdString();
+    const Case cases[] = {
+        { "\xff\xfe.png", WorkingSetTestLesson::PngBytes(qRgb(1, 2, 3), 40, 30), false,
+            "xlink:href=\"images/\xef\xbf\xbd\xef\xbf\xbd.png\"" },
+        { "s\xff.mp3", "ID3", false, "soundtoken=\"sounds/s\xef\xbf\xbd.mp3\"" },
+        { "n\xfe.pdf", "%PDF-1.4", false, "shortcut=\"file://attachments/n\xef\xbf\xbd.pdf\"" },
+        { "web\xff", "<html></html>", true, "xlink:href=\"html/web\xef\xbf\xbd\"" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        const std::string path = staging + "/" + c.name;
+        if (c.folder)
+            ASSERT_EQ(0, ::mkdir(path.c_str(), 0700));
+        std::ofstream out(c.folder ? path + "/index.html" : path, std::ios::binary);
+        out.write(c.bytes.constData(), c.bytes.size());
+        out.close();
+        CAtlArray<COrvanFilePath> files;
+        files.Add(COrvanFilePath(MakePathFromFileSystemString(path.c_str())));
+        CAnnotationArray& objects = results.emplace_back();
+        lesson.set->CreateAnnotationsOnFilesInStagingArea(files, objects);
+        ASSERT_EQ(1u, objects.GetCount());
+        EXPECT_NE(std::string::npos, Xml(objects[0]).toStdString().find(c.written)) << Xml(objects[0]).toStdString();
+    }
 }
 
 TEST_F(CTempFileManagerImportTest, DownloadPreviewAndContent)

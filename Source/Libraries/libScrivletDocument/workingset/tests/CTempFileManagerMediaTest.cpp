@@ -8,6 +8,7 @@
 #include "Voxtal/XmlSchema.h"
 #include "WorkingSetTestLesson.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -156,6 +157,24 @@ TEST_F(CTempFileManagerMediaTest, WrapperWritesUtf8)
     Children(WorkingSetTestLesson::ReadBytes(PlayingFolder(player) + "/videoplayer.xml"), document);
     EXPECT_EQ(QString::fromUtf8("Vidéo"), Text(document, "title"));
     EXPECT_TRUE(Text(document, "contentPath").endsWith(QString::fromUtf8("Vidéo.flv")));
+}
+
+TEST_F(CTempFileManagerMediaTest, WrapperRemovesWhatAKilledPropertiesWriteLeft)
+{
+    const QByteArray stored = "<xmlproperties><volume>3</volume></xmlproperties>";
+    Write("player/videoplayer.properties", stored);
+    const QString left = Write("player/.videoplayer.properties.0badc0de.tmp", "<xmlprop");
+    QFile old(left);
+    ASSERT_TRUE(old.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(old.setFileTime(QDateTime::currentDateTime().addSecs(-2 * 3600), QFileDevice::FileModificationTime));
+    old.close();
+    const QString young = Write("player/.videoplayer.properties.00c0ffee.tmp", "<xml");
+    COrvanFilePath player;
+    CAtlString properties;
+    ASSERT_EQ(S_OK, set->CreateSWFToWrapFLVVideo(Video("clip.flv"), player, properties, CAtlString()));
+    EXPECT_FALSE(QFileInfo::exists(left));
+    EXPECT_TRUE(QFileInfo::exists(young));
+    EXPECT_EQ(stored, Read("player/videoplayer.properties"));
 }
 
 TEST_F(CTempFileManagerMediaTest, WrapperRefusesBadInput)
