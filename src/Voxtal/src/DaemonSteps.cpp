@@ -103,11 +103,12 @@ bool Daemon::ProcessIn(boost::shared_ptr<Client>& client, Lock& clientLock, bool
         auto& clientLock = s->clientLock;
         auto& server = s->server;
         DaemonMarshaller* signals = s->signals;
+        // Most connections have no slot here: the lock is kept then.
+        if (!signals || ((!server || server->m_headersReceived.empty()) && client->m_headersReceived.empty()))
+            return;
         MessagePtr message = read;
         boost::shared_ptr<Part> announced = part;
         ScopedUnlock unlocked(clientLock);
-        if (!signals)
-            return;
         if (server)
             signals->Marshal_ServerClientMessagePartInt(server->m_headersReceived, server, client, message, announced, length);
         signals->Marshal_ClientMessagePartInt(client->m_headersReceived, client, message, announced, length);
@@ -351,7 +352,7 @@ bool Daemon::ProcessOut(boost::shared_ptr<Client>& client, Lock& clientLock)
             ::shutdown(client->socket, SHUT_RDWR);
         }
         if (!request) {
-            if (!signals)
+            if (!signals || ((!server || server->m_responseSent.empty()) && client->m_responseSent.empty()))
                 return;
             ScopedUnlock unlocked(clientLock);
             if (server)

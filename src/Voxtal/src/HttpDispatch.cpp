@@ -63,7 +63,10 @@ void HttpDispatch::FinishResponse(Message& message)
         body.Headers[u"Cache-Control"] = u"no-cache";
     if (!*static_cast<const char16_t*>(message.StatusText))
         message.StatusText = StatusCodes::DefaultReasonPhrase(message.Status);
-    body.Cookies.Write(u"Set-Cookie", body.Headers);
+    // Without cookies only a handler's own Set-Cookie fields are dropped:
+    // most answers have neither, and writing nothing still scans.
+    if (*body.Cookies.Count > 0 || body.Headers.Contains(u"Set-Cookie"))
+        body.Cookies.Write(u"Set-Cookie", body.Headers);
     message.ReadyState = ReadyStates::Loaded;
 }
 
