@@ -190,17 +190,16 @@ void Daemon::DispatchRequest(
     boost::shared_ptr<Client>& client, boost::shared_ptr<Server>& server, MessagePtr& message, Lock& clientLock)
 {
     DaemonMarshaller* signals = marshaller ? marshaller.get() : client->m_marshaller.get();
-    const StringBuffer path = message->Url ? *message->Url->Path : StringBuffer(u"/");
+    static const StringBuffer root(u"/");
+    const StringBuffer& path = message->Url ? *message->Url->Path : root;
     Server::HandlerMap::Entry* serverHandler = nullptr;
     Client::HandlerMap::Entry* clientHandler = nullptr;
     if (server) {
         boost::unique_lock<boost::recursive_mutex> serverLock(server->m_mutex);
-        const StringBuffer base = server->m_url ? *server->m_url->Path : StringBuffer(u"/");
-        const StringBuffer key = HttpDispatch::RoutingKey(base, path);
-        if (server->m_handlers.Contains(key))
-            serverHandler = &server->m_handlers[key];
-    } else if (client->m_handlers.Contains(path)) {
-        clientHandler = &client->m_handlers[path];
+        const StringBuffer& base = server->m_url ? *server->m_url->Path : root;
+        serverHandler = server->m_handlers.Find(HttpDispatch::RoutingKey(base, path));
+    } else {
+        clientHandler = client->m_handlers.Find(path);
     }
     try {
         ScopedUnlock unlocked(clientLock);
