@@ -1,7 +1,7 @@
 // The response system's HTTP stack against nginx and curl, same run, same
 // client:
 // - requests per second of wrk -t1 -c16 -d10s for a 13-byte body at "/",
-//   three rounds in turns, the median of each side (VOXTAL_HTTP_BENCH_PIN:
+//   five rounds in turns, the median of each side (VOXTAL_HTTP_BENCH_PIN:
 //   both servers pinned to one processor and wrk to another),
 //   from our server (one daemon) and from nginx (one worker) answering the
 //   same bytes; prints the ratio (goal: at least 0.9);
@@ -28,6 +28,7 @@
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -197,30 +198,61 @@ private:
     std::vector<pid_t> m_tasks;
 };
 
-// Our server and nginx in turns, three rounds each, and the median of each
-// side; each round's figures are printed, so their spread shows.
+// The load average over the last minute, or -1.
+double VoxtalHttpLoad()
+{
+    double load[1] = { -1 };
+    return ::getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+
+double VoxtalHttpMedian(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Our server and nginx in turns, five rounds each, the first side taking
+// turns too (ours first, then nginx first): this machine's speed drifts
+// within a minute, and a fixed order would give the drift to one side. The
+// median of each side gives the ratio; each round's figures, the median of
+// the rounds' own ratios and their range are printed, so the spread shows.
 void BM_Requests_VoxtalServerAndNginx(benchmark::State& state)
 {
     Peers& p = peers();
     if (!p.error.isEmpty())
         return state.SkipWithError(p.error.toUtf8().constData());
     const Placement placement(p.nginx->pid());
-    std::vector<double> ours, theirs;
+    constexpr int rounds = 5;
+    std::vector<double> ours, theirs, ratios;
+    const double loadBefore = VoxtalHttpLoad();
     for (auto _ : state) {
-        for (int round = 0; round < 3; ++round) {
+        for (int round = 0; round < rounds; ++round) {
             std::string ourBody, theirBody;
-            ours.push_back(Wrk(p.ourUrl, ourBody));
-            theirs.push_back(Wrk(p.nginx->url("/").toString(), theirBody));
-            if (ours.back() <= 0 || theirs.back() <= 0 || ourBody != Body13 || theirBody != Body13)
+            double ourRate = 0, theirRate = 0;
+            if (round % 2 == 0) {
+                ourRate = Wrk(p.ourUrl, ourBody);
+                theirRate = Wrk(p.nginx->url("/").toString(), theirBody);
+            } else {
+                theirRate = Wrk(p.nginx->url("/").toString(), theirBody);
+                ourRate = Wrk(p.ourUrl, ourBody);
+            }
+            if (ourRate <= 0 || theirRate <= 0 || ourBody != Body13 || theirBody != Body13)
                 return state.SkipWithError(("wrk failed or a body differs: " + ourBody + " / " + theirBody).c_str());
-            std::printf("round %d: ours %.0f, nginx %.0f, ratio %.2f\n", round + 1, ours.back(), theirs.back(),
-                ours.back() / theirs.back());
+            ours.push_back(ourRate);
+            theirs.push_back(theirRate);
+            ratios.push_back(ourRate / theirRate);
+            std::printf("round %d (%s first): ours %.0f, nginx %.0f, ratio %.2f\n", round + 1,
+                round % 2 == 0 ? "ours" : "nginx", ourRate, theirRate, ratios.back());
             std::fflush(stdout);
         }
     }
-    std::sort(ours.begin(), ours.end());
-    std::sort(theirs.begin(), theirs.end());
-    const double median[] = { ours[ours.size() / 2], theirs[theirs.size() / 2] };
+    const double median[] = { VoxtalHttpMedian(ours), VoxtalHttpMedian(theirs) };
+    std::printf("rounds: ours %.0f to %.0f, nginx %.0f to %.0f; round ratios median %.2f, %.2f to %.2f; "
+                "load average %.1f before, %.1f after\n",
+        *std::min_element(ours.begin(), ours.end()), *std::max_element(ours.begin(), ours.end()),
+        *std::min_element(theirs.begin(), theirs.end()), *std::max_element(theirs.begin(), theirs.end()),
+        VoxtalHttpMedian(ratios), *std::min_element(ratios.begin(), ratios.end()),
+        *std::max_element(ratios.begin(), ratios.end()), loadBefore, VoxtalHttpLoad());
     state.counters["ours_requests_per_s"] = median[0];
     state.counters["nginx_requests_per_s"] = median[1];
     results()["rps ours"] = median[0];
@@ -342,6 +374,11 @@ int main(int argc, char** argv)
         QDir(peers().memoryDir).removeRecursively();
     if (peers().server)
         peers().server->Stop(5);
+    // The peers live to the end of the process and are never destroyed:
+    // their folder (200 MB) goes here.
+    if (peers().nginx)
+        peers().nginx.reset();
+    peers().dir.remove();
     benchmark::Shutdown();
     return 0;
 }

@@ -103,11 +103,12 @@ bool Daemon::ProcessIn(boost::shared_ptr<Client>& client, Lock& clientLock, bool
         auto& clientLock = s->clientLock;
         auto& server = s->server;
         DaemonMarshaller* signals = s->signals;
+        // Most connections have no slot here: the lock is kept then.
+        if (!signals || ((!server || server->m_headersReceived.empty()) && client->m_headersReceived.empty()))
+            return;
         MessagePtr message = read;
         boost::shared_ptr<Part> announced = part;
         ScopedUnlock unlocked(clientLock);
-        if (!signals)
-            return;
         if (server)
             signals->Marshal_ServerClientMessagePartInt(server->m_headersReceived, server, client, message, announced, length);
         signals->Marshal_ClientMessagePartInt(client->m_headersReceived, client, message, announced, length);
@@ -189,17 +190,16 @@ void Daemon::DispatchRequest(
     boost::shared_ptr<Client>& client, boost::shared_ptr<Server>& server, MessagePtr& message, Lock& clientLock)
 {
     DaemonMarshaller* signals = marshaller ? marshaller.get() : client->m_marshaller.get();
-    const StringBuffer path = message->Url ? *message->Url->Path : StringBuffer(u"/");
+    static const StringBuffer root(u"/");
+    const StringBuffer& path = message->Url ? *message->Url->Path : root;
     Server::HandlerMap::Entry* serverHandler = nullptr;
     Client::HandlerMap::Entry* clientHandler = nullptr;
     if (server) {
         boost::unique_lock<boost::recursive_mutex> serverLock(server->m_mutex);
-        const StringBuffer base = server->m_url ? *server->m_url->Path : StringBuffer(u"/");
-        const StringBuffer key = HttpDispatch::RoutingKey(base, path);
-        if (server->m_handlers.Contains(key))
-            serverHandler = &server->m_handlers[key];
-    } else if (client->m_handlers.Contains(path)) {
-        clientHandler = &client->m_handlers[path];
+        const StringBuffer& base = server->m_url ? *server->m_url->Path : root;
+        serverHandler = server->m_handlers.Find(HttpDispatch::RoutingKey(base, path));
+    } else {
+        clientHandler = client->m_handlers.Find(path);
     }
     try {
         ScopedUnlock unlocked(clientLock);
@@ -351,7 +351,7 @@ bool Daemon::ProcessOut(boost::shared_ptr<Client>& client, Lock& clientLock)
             ::shutdown(client->socket, SHUT_RDWR);
         }
         if (!request) {
-            if (!signals)
+            if (!signals || ((!server || server->m_responseSent.empty()) && client->m_responseSent.empty()))
                 return;
             ScopedUnlock unlocked(clientLock);
             if (server)

@@ -1,6 +1,7 @@
 #include "Voxtal/Header.h"
 
 #include <string>
+#include <utility>
 
 namespace Voxtal {
 
@@ -19,7 +20,11 @@ Header::Header(const char16_t* name, const char16_t* value)
 
 Header::Header(const Header& other) = default;
 
+Header::Header(Header&& other) noexcept = default;
+
 Header& Header::operator=(const Header& other) = default;
+
+Header& Header::operator=(Header&& other) noexcept = default;
 
 bool Header::operator==(const Header& other) const
 {
@@ -66,12 +71,17 @@ void Header::Collection::Copy(const Collection& other)
 
 void Header::Collection::AddAnother(const Header& header)
 {
+    AddAnother(Header(header));
+}
+
+void Header::Collection::AddAnother(Header&& header)
+{
     for (const Header& item : m_items) {
         if (item == header)
             return;
     }
     Reserve();
-    m_items.push_back(header);
+    m_items.push_back(std::move(header));
     m_count = static_cast<int>(m_items.size());
 }
 

@@ -47,10 +47,13 @@ void HttpDispatch::FinishResponse(Message& message)
     Body& body = *message.Response;
     if (!body.Content && *body.Parts.Count > 0)
         body.FormatMultipartMessage();
+    // A field that is not there is appended by the look-up itself: one scan
+    // each, not two.
     if (body.Content) {
-        if (!body.Headers.Contains(u"Content-Type"))
-            body.Headers[u"Content-Type"] = body.Content->GuessType();
-        const StringBuffer& type = body.Headers[u"Content-Type"];
+        const int fields = *body.Headers.Count;
+        StringBuffer& type = body.Headers[u"Content-Type"];
+        if (*body.Headers.Count != fields)
+            type = body.Content->GuessType();
         if (!body.Content->IsSealed())
             body.Content->Sealed(type);
         body.Type.SetTo(type);
@@ -59,11 +62,16 @@ void HttpDispatch::FinishResponse(Message& message)
         message.Status = StatusCodes::NotFound;
     const bool empty = !body.Content || *body.Content->Bytes.Length == 0 || body.Content->Length < 0;
     body.Headers[u"Content-Length"] = HttpDispatchDecimal(empty ? 0 : body.Content->Length);
-    if (!body.Headers.Contains(u"Cache-Control"))
-        body.Headers[u"Cache-Control"] = u"no-cache";
+    const int fields = *body.Headers.Count;
+    StringBuffer& cache = body.Headers[u"Cache-Control"];
+    if (*body.Headers.Count != fields)
+        cache = u"no-cache";
     if (!*static_cast<const char16_t*>(message.StatusText))
         message.StatusText = StatusCodes::DefaultReasonPhrase(message.Status);
-    body.Cookies.Write(u"Set-Cookie", body.Headers);
+    // Without cookies only a handler's own Set-Cookie fields are dropped:
+    // most answers have neither, and writing nothing still scans.
+    if (*body.Cookies.Count > 0 || body.Headers.Contains(u"Set-Cookie"))
+        body.Cookies.Write(u"Set-Cookie", body.Headers);
     message.ReadyState = ReadyStates::Loaded;
 }
 

@@ -21,6 +21,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace Voxtal {
 
@@ -438,8 +439,12 @@ HttpReader::Result HttpReader::HeaderLine(int crlf)
         // hosts, or one twice, and either way the request is not sound.
         ++m_data.hostFields;
     }
-    CurrentBody().Headers.AddAnother(Header(
-        UTF8to16(line, 0, nameLength), from < to ? UTF8to16(line, from, to - from) : StringBuffer(u"")));
+    // Decoded straight into the field that is kept: every request has a few.
+    Header field;
+    field.Name = UTF8to16(line, 0, nameLength);
+    if (from < to)
+        field.Value = UTF8to16(line, from, to - from);
+    CurrentBody().Headers.AddAnother(std::move(field));
     return Wait;
 }
 

@@ -13,6 +13,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <string>
 #include <sys/socket.h>
 
@@ -68,6 +71,42 @@ bool HttpWriterAppendField(std::string& out, const icu::UnicodeString& text)
     }
     out.append(block, static_cast<size_t>(used));
     return true;
+}
+
+// Narrows text into out and moves out past it; false when a unit is not
+// ASCII or is CR, LF or NUL. One pass without a branch per unit.
+bool HttpWriterNarrowAscii(char*& out, const icu::UnicodeString& text)
+{
+    const char16_t* p = text.getBuffer();
+    const int n = p ? text.length() : 0;
+    // Locals only: a store through a char pointer could change anything the
+    // loop reads through a reference.
+    char* const target = out;
+    unsigned bad = 0;
+    int i = 0;
+#if defined(__SSE2__)
+    // Eight units at a time: packed to bytes with saturation, so a unit
+    // above 0xff still shows as a byte above 0x7f.
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i bytes = _mm_packus_epi16(units, units);
+        const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, zero), bytes));
+        bad |= static_cast<unsigned>(_mm_movemask_epi8(stops) & 0xff);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(target + i), bytes);
+    }
+#endif
+    for (; i < n; ++i) {
+        const unsigned c = p[i];
+        bad |= static_cast<unsigned>(c >= 0x80) | static_cast<unsigned>(c == '\r')
+            | static_cast<unsigned>(c == '\n') | static_cast<unsigned>(c == 0);
+        target[i] = static_cast<char>(c);
+    }
+    out = target + n;
+    return bad == 0;
 }
 
 // The reason phrase up to a NUL, which ends it, as UTF-8; false when it
@@ -174,7 +213,10 @@ bool HttpWriter::HeadText(Message& message, std::string& head)
     head.clear();
     head.reserve(256);
     if (response) {
-        head = "HTTP/1.1 " + std::to_string(message.Status) + " ";
+        // Appended, not assigned: a new string would drop the room reserved.
+        head += "HTTP/1.1 ";
+        head += std::to_string(message.Status);
+        head += ' ';
         if (!HttpWriterAppendReason(head, message.StatusText))
             return false;
     } else {
@@ -187,7 +229,35 @@ bool HttpWriter::HeadText(Message& message, std::string& head)
         head += " HTTP/1.1";
     }
     head += "\r\n";
-    // Straight into UTF-8: the block is not built as UTF-16 first.
+    // Straight into UTF-8: the block is not built as UTF-16 first. Fields of
+    // ASCII without CR, LF or NUL, what header blocks nearly always hold, are
+    // narrowed in one pass into room made for all of them; otherwise the
+    // block is made again field by field through the converter.
+    const size_t start = head.size();
+    size_t room = 2;
+    for (int i = 0; i < *body.Headers.Count; ++i) {
+        const Header& header = body.Headers(i);
+        room += static_cast<size_t>(header.Name.length()) + static_cast<size_t>(header.Value.length()) + 4;
+    }
+    head.resize(start + room);
+    char* out = &head[start];
+    bool plain = true;
+    for (int i = 0; i < *body.Headers.Count && plain; ++i) {
+        const Header& header = body.Headers(i);
+        plain = HttpWriterNarrowAscii(out, header.Name);
+        *out++ = ':';
+        *out++ = ' ';
+        plain = plain && HttpWriterNarrowAscii(out, header.Value);
+        *out++ = '\r';
+        *out++ = '\n';
+    }
+    if (plain) {
+        *out++ = '\r';
+        *out++ = '\n';
+        head.resize(static_cast<size_t>(out - head.data()));
+        return true;
+    }
+    head.resize(start);
     for (int i = 0; i < *body.Headers.Count; ++i) {
         const Header& header = body.Headers(i);
         if (!HttpWriterAppendField(head, header.Name))

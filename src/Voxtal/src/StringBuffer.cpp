@@ -4,6 +4,7 @@
 #include "LargeBlock.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -189,8 +190,21 @@ StringBuffer& StringBuffer::operator=(StringBuffer&& other) noexcept
 
 void StringBuffer::Terminate()
 {
-    // Always through ICU: the slot after the text may never have been
-    // written, so it cannot be read to see whether it already holds 0.
+    // Never by reading the slot after the text, which may never have been
+    // written. A short text in the object's own buffer is terminated in
+    // place: that buffer is never shared or read-only, and every string
+    // made or assigned comes here. Any other goes through ICU, which copies
+    // a shared or read-only buffer first.
+    const char16_t* buffer = getBuffer();
+    const int32_t n = length();
+    if (buffer && n < getCapacity()) {
+        const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(buffer);
+        const std::uintptr_t self = reinterpret_cast<std::uintptr_t>(this);
+        if (at >= self && at + sizeof(char16_t) * (static_cast<std::uintptr_t>(n) + 1) <= self + sizeof(*this)) {
+            const_cast<char16_t*>(buffer)[n] = 0;
+            return;
+        }
+    }
     getTerminatedBuffer();
 }
 

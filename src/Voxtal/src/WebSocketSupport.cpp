@@ -88,6 +88,21 @@ bool HasToken(const std::string& list, const char* token)
     return false;
 }
 
+// "Upgrade" in any ASCII case, read in place.
+bool WebSocketSupportIsUpgradeName(const StringBuffer& name)
+{
+    static const char lower[] = "upgrade";
+    if (name.length() != static_cast<int>(sizeof lower - 1))
+        return false;
+    const char16_t* p = name.getBuffer();
+    for (size_t i = 0; p && i + 1 < sizeof lower; ++i) {
+        const char16_t c = p[i] >= u'A' && p[i] <= u'Z' ? static_cast<char16_t>(p[i] - u'A' + u'a') : p[i];
+        if (c != static_cast<char16_t>(lower[i]))
+            return false;
+    }
+    return p != nullptr;
+}
+
 // A key is the Base64 of 16 bytes: 22 characters of the alphabet and "==".
 bool IsKey(const std::string& key)
 {
@@ -116,7 +131,15 @@ WebSocketSupport::~WebSocketSupport() = default;
 
 bool WebSocketSupport::IsUpgradeRequest(const Message& request)
 {
-    return request.Request && HasToken(FieldList(request.Request->Headers, "upgrade"), "websocket");
+    if (!request.Request)
+        return false;
+    // Asked of every request a server reads: most have no Upgrade field, and
+    // finding that must not build a string per field.
+    const Header::Collection& headers = request.Request->Headers;
+    bool named = false;
+    for (int i = 0; i < *headers.Count && !named; ++i)
+        named = WebSocketSupportIsUpgradeName(headers(i).Name);
+    return named && HasToken(FieldList(headers, "upgrade"), "websocket");
 }
 
 StringBuffer WebSocketSupport::AcceptKey(const StringBuffer& key)

@@ -168,6 +168,45 @@ TEST_F(HttpWriterTest, InjectionIsRefused)
     EXPECT_EQ("HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n", Drain());
 }
 
+TEST_F(HttpWriterTest, FieldsOfEveryLengthAreCheckedAndWrittenAsUtf8)
+{
+    // ASCII fields are narrowed eight units at a time, then one by one: a
+    // stop or a character beyond ASCII is found in either part, and a field
+    // with one beyond ASCII is written as UTF-8.
+    struct Case {
+        int at;
+        char16_t unit;
+        const char* utf8; // null: the request is refused
+    };
+    const Case cases[] = {
+        { 0, u'\r', nullptr }, { 7, u'\n', nullptr }, { 8, 0, nullptr }, { 11, u'\r', nullptr },
+        { 0, u'\u00e9', "\xc3\xa9" }, { 7, u'\u00ff', "\xc3\xbf" }, { 8, u'\u4e2d', "\xe4\xb8\xad" },
+        { 3, u'\uac00', "\xea\xb0\x80" }, { 11, u'\ufffd', "\xef\xbf\xbd" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.at);
+        std::u16string value(12, u'v');
+        value[static_cast<size_t>(c.at)] = c.unit;
+        Client::ParseData data;
+        boost::shared_ptr<Message> m = Request(u"http://127.0.0.1/a");
+        m->Request->Headers[u"X-Field"] = StringBuffer(value.data(), static_cast<int32_t>(value.size()));
+        data.outgoing.push_back(m);
+        int refused = 0;
+        HttpWriter::Events events;
+        events.refused = [&](const boost::shared_ptr<Message>&) { ++refused; };
+        ASSERT_TRUE(HttpWriter(data, fds[0]).Write(events));
+        if (!c.utf8) {
+            EXPECT_EQ(1, refused);
+            EXPECT_EQ("", Drain());
+            continue;
+        }
+        std::string expected(12, 'v');
+        expected.replace(static_cast<size_t>(c.at), 1, c.utf8);
+        EXPECT_EQ(0, refused);
+        EXPECT_EQ("GET /a HTTP/1.1\r\nX-Field: " + expected + "\r\n\r\n", Drain());
+    }
+}
+
 TEST_F(HttpWriterTest, TlsClientSendsItsFirstFlightBeforeAnyRequest)
 {
     boost::shared_ptr<TransportLayerSecurity> tls = TransportLayerSecurity::CreateClient(u"127.0.0.1", nullptr, nullptr);

@@ -28,6 +28,12 @@ public:
 
     // Looks up without adding.
     bool Contains(KeyArgument key) const { return m_entries.count(Key(key)) != 0; }
+    // The entry under key, or null; one look-up and no copy of the key.
+    Entry* Find(const Key& key) const
+    {
+        const auto found = m_entries.find(key);
+        return found == m_entries.end() ? nullptr : found->second.get();
+    }
     int Count() const { return static_cast<int>(m_entries.size()); }
 
 private:

@@ -17,7 +17,9 @@ public:
     explicit Header(const char16_t* name);
     Header(const char16_t* name, const char16_t* value);
     Header(const Header& other);
+    Header(Header&& other) noexcept;
     Header& operator=(const Header& other);
+    Header& operator=(Header&& other) noexcept;
 
     // Names and values both equal.
     bool operator==(const Header& other) const;
@@ -41,6 +43,7 @@ public:
         void Copy(const Collection& other);
         // Appends a copy unless an equal header (name and value) is present.
         void AddAnother(const Header& header);
+        void AddAnother(Header&& header);
 
         // The value of the first header with the name; appends the name with
         // an empty value first when there is none.
