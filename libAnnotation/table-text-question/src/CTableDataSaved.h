@@ -91,6 +91,21 @@ public:
     // moved by list order, or spaced evenly, may part collinear pieces.
     bool StillSound(const CTableData& table) const { return StillSound() && (!m_Disjoint || Disjoint(table)); }
 
+    // Both line lists ascending: edits that move lines by list order (and
+    // every index lookup after them) rely on it.
+    static bool InOrder(const CTableData& table)
+    {
+        for (size_t i = 1; i < table.m_HorizontalSeperators.GetCount(); ++i) {
+            if (!(table.m_HorizontalSeperators[i - 1]->m_Position <= table.m_HorizontalSeperators[i]->m_Position))
+                return false;
+        }
+        for (size_t i = 1; i < table.m_VerticalSeperators.GetCount(); ++i) {
+            if (!(table.m_VerticalSeperators[i - 1]->m_Position <= table.m_VerticalSeperators[i]->m_Position))
+                return false;
+        }
+        return true;
+    }
+
     // No two cells overlap by more than a hundredth both ways, measured on
     // their lines.
     static bool Disjoint(const CTableData& table)
