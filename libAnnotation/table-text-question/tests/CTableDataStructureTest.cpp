@@ -997,6 +997,32 @@ TEST(CTableDataStructureLines, RowRefitAfterColumnDragKeepsLinesInOrder)
     EXPECT_TRUE(CTableDataStructureConsistent(table));
 }
 
+TEST(CTableDataStructureRows, DeleteColumnOverASplitEdgeIsUndone)
+{
+    // Two cells of one line of text, the right one taller: refitting both
+    // rows after a column drag leaves the bottom edge as two pieces meeting
+    // end to end, and the right edge ends at the right piece.
+    TiXmlDocument document;
+    document.Parse("<g class=\"table\"><svg class=\"cell\" x=\"0\" y=\"0\" width=\"100\" height=\"200\"/>"
+                   "<svg class=\"cell\" x=\"100\" y=\"0\" width=\"100\" height=\"300\"/></g>");
+    CTableData table(nullptr, 0, 0, 0, 0);
+    ASSERT_EQ(S_OK, table.LoadFromXML(document.RootElement(), nullptr));
+    table.GetCell(0)->SetContent(CTableDataStructureText(L"kurz", 1));
+    table.GetCell(1)->SetContent(CTableDataStructureText(L"kurz", 2));
+    table.MoveSeperator(PointF(100, 50), PointF(90, 50));
+    ASSERT_EQ(3u, table.m_HorizontalSeperators.GetCount());
+    ASSERT_EQ(table.m_HorizontalSeperators[1]->m_Position, table.m_HorizontalSeperators[2]->m_Position);
+    ASSERT_TRUE(CTableDataStructureConsistent(table));
+
+    const CTableDataStructureList right { 1 };
+    CTableDataStructureSelect(table, right);
+    ASSERT_TRUE(table.CanDeleteColumn(right));
+    table.DeleteColumn(right);
+    EXPECT_EQ(2, table.GetCellCount());
+    EXPECT_EQ((std::vector<float> { 0, 90, 200 }), CTableDataStructureColumns(table));
+    EXPECT_TRUE(CTableDataStructureConsistent(table));
+}
+
 // ---- random edits
 
 // Selects the cells sharing cell i's top and bottom (or left and right).
