@@ -278,11 +278,15 @@ bool CTableData::CanDeleteColumn(const CAtlArray<int>& list) const
 }
 
 // Deleting a row or column the predicate refuses (a notch beside it) would
-// leave lines ending at a removed line: both ask it first.
+// leave lines ending at a removed line: both ask it first. An edge split in
+// pieces that meet end to end (left so by a refit of row heights) passes
+// the predicate, yet a line may end at the piece dropped with the row or
+// column: such a deletion is undone.
 void CTableData::DeleteRow(const CAtlArray<int>& list)
 {
     if (!IsRow(list) || !CanDeleteRow(list))
         return;
+    const CTableDataSaved saved(*this);
     const float y0 = GetBoundingRect().Y;
     const boost::shared_ptr<CTableCell> first = GetSelItem(0);
     const boost::shared_ptr<CHorizontalSeperator> T = first->m_TopSeperator;
@@ -313,6 +317,8 @@ void CTableData::DeleteRow(const CAtlArray<int>& list)
     }
     if (!m_HorizontalSeperators.IsEmpty() && m_HorizontalSeperators[0]->m_Position > y0)
         m_HorizontalSeperators[0]->m_Position = y0;
+    if (!CTableDataSaved::LinesBounded(*this))
+        saved.Restore(*this);
     AdjustCells();
 }
 
@@ -320,6 +326,7 @@ void CTableData::DeleteColumn(const CAtlArray<int>& list)
 {
     if (!IsListTheSelection(list) || !IsColumn(list) || !CanDeleteColumn(list))
         return;
+    const CTableDataSaved saved(*this);
     const boost::shared_ptr<CTableCell> first = GetSelItem(0);
     const boost::shared_ptr<CVerticalSeperator> L = first->m_LeftSeperator;
     const boost::shared_ptr<CVerticalSeperator> R = first->m_RightSeperator;
@@ -347,5 +354,7 @@ void CTableData::DeleteColumn(const CAtlArray<int>& list)
             line.SetStartBound(R);
         ++i;
     }
+    if (!CTableDataSaved::LinesBounded(*this))
+        saved.Restore(*this);
     AdjustCells();
 }

@@ -9,6 +9,7 @@
 #include <boost/shared_ptr.hpp>
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 #include <vector>
 
 // The grid as it was before an edit that moves lines: lists, positions,
@@ -90,6 +91,44 @@ public:
     // StillSound, and no two cells overlap unless some already did: lines
     // moved by list order, or spaced evenly, may part collinear pieces.
     bool StillSound(const CTableData& table) const { return StillSound() && (!m_Disjoint || Disjoint(table)); }
+
+    // Both line lists ascending: edits that move lines by list order (and
+    // every index lookup after them) rely on it.
+    static bool InOrder(const CTableData& table)
+    {
+        for (size_t i = 1; i < table.m_HorizontalSeperators.GetCount(); ++i) {
+            if (!(table.m_HorizontalSeperators[i - 1]->m_Position <= table.m_HorizontalSeperators[i]->m_Position))
+                return false;
+        }
+        for (size_t i = 1; i < table.m_VerticalSeperators.GetCount(); ++i) {
+            if (!(table.m_VerticalSeperators[i - 1]->m_Position <= table.m_VerticalSeperators[i]->m_Position))
+                return false;
+        }
+        return true;
+    }
+
+    // Every listed line ends at listed lines. Bounds are weak, but lines
+    // dropped from the lists stay alive while this record holds them, so
+    // a bound is looked up in the lists rather than tested for null.
+    static bool LinesBounded(const CTableData& table)
+    {
+        std::unordered_set<const void*> horizontals, verticals;
+        for (size_t i = 0; i < table.m_HorizontalSeperators.GetCount(); ++i)
+            horizontals.insert(table.m_HorizontalSeperators[i].get());
+        for (size_t i = 0; i < table.m_VerticalSeperators.GetCount(); ++i)
+            verticals.insert(table.m_VerticalSeperators[i].get());
+        for (size_t i = 0; i < table.m_VerticalSeperators.GetCount(); ++i) {
+            const CVerticalSeperator& v = *table.m_VerticalSeperators[i];
+            if (!horizontals.count(v.GetStartBound().get()) || !horizontals.count(v.GetEndBound().get()))
+                return false;
+        }
+        for (size_t i = 0; i < table.m_HorizontalSeperators.GetCount(); ++i) {
+            const CHorizontalSeperator& h = *table.m_HorizontalSeperators[i];
+            if (!verticals.count(h.GetStartBound().get()) || !verticals.count(h.GetEndBound().get()))
+                return false;
+        }
+        return true;
+    }
 
     // No two cells overlap by more than a hundredth both ways, measured on
     // their lines.

@@ -202,10 +202,12 @@ void CTableData::RecalculateCellHeightsAfterSeperatorMove(boost::shared_ptr<CVer
         const float dy = needed - r.Height;
         if (!std::isfinite(dy) || dy == 0)
             continue;
-        // A row spanning shorter rows must not shrink past them.
+        // A row spanning shorter rows must not shrink past them, nor its
+        // bottom line past lines listed before it (beside a hole the cells
+        // would stay apart, but the list would be out of order).
         const CTableDataSaved before(*this);
         ShiftDown(cell->m_BottomSeperator, dy);
-        if (!before.StillSound(*this))
+        if (!before.StillSound(*this) || !CTableDataSaved::InOrder(*this))
             before.Restore(*this);
     }
 }

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
@@ -78,7 +79,7 @@ bool CTableDataStructureListed(const CAtlArray<boost::shared_ptr<T>>& list, cons
 }
 
 // The invariants every edit keeps: each side of each cell in the lists,
-// every line bounded by listed lines, no two cells overlapping, one cache
+// every line bounded by listed lines, both lists in order, no two cells overlapping, one cache
 // entry per cell.
 ::testing::AssertionResult CTableDataStructureConsistent(const CTableData& table)
 {
@@ -96,6 +97,14 @@ bool CTableDataStructureListed(const CAtlArray<boost::shared_ptr<T>>& list, cons
         if (!CTableDataStructureListed(table.m_VerticalSeperators, h.GetStartBound())
             || !CTableDataStructureListed(table.m_VerticalSeperators, h.GetEndBound()))
             return ::testing::AssertionFailure() << "horizontal line " << i << " unbounded";
+    }
+    for (size_t i = 1; i < table.m_HorizontalSeperators.GetCount(); ++i) {
+        if (!(table.m_HorizontalSeperators[i - 1]->m_Position <= table.m_HorizontalSeperators[i]->m_Position))
+            return ::testing::AssertionFailure() << "horizontal line " << i << " out of order";
+    }
+    for (size_t i = 1; i < table.m_VerticalSeperators.GetCount(); ++i) {
+        if (!(table.m_VerticalSeperators[i - 1]->m_Position <= table.m_VerticalSeperators[i]->m_Position))
+            return ::testing::AssertionFailure() << "vertical line " << i << " out of order";
     }
     for (int i = 0; i < table.GetCellCount(); ++i) {
         const CTableCell& cell = *table.GetCell(i);
@@ -964,6 +973,53 @@ TEST(CTableDataStructureRemove, ReadCellWithNegativeSizeGivesForwardLines)
             table.m_HorizontalSeperators[i]->GetEndBound()->m_Position);
     table.SplitCell(0, 2, 3);
     EXPECT_EQ(6, table.GetCellCount());
+    EXPECT_TRUE(CTableDataStructureConsistent(table));
+}
+
+TEST(CTableDataStructureLines, RowRefitAfterColumnDragKeepsLinesInOrder)
+{
+    // A tall cell beside two short ones and a hole: refitting its row to its
+    // text after the column line moves would lift its bottom line above
+    // lines listed before it.
+    TiXmlDocument document;
+    document.Parse("<g class=\"table\"><svg class=\"cell\" x=\"0\" y=\"0\" width=\"100\" height=\"300\"/>"
+                   "<svg class=\"cell\" x=\"100\" y=\"0\" width=\"100\" height=\"100\"/>"
+                   "<svg class=\"cell\" x=\"100\" y=\"100\" width=\"100\" height=\"100\"/></g>");
+    CTableData table(nullptr, 0, 0, 0, 0);
+    ASSERT_EQ(S_OK, table.LoadFromXML(document.RootElement(), nullptr));
+    ASSERT_EQ(3, table.GetCellCount());
+    table.GetCell(0)->SetContent(CTableDataStructureText(L"kurz", 1));
+    table.MoveSeperator(PointF(100, 50), PointF(80, 50));
+    EXPECT_EQ((std::vector<float> { 0, 80, 200 }), CTableDataStructureColumns(table));
+    const std::vector<float> rows = CTableDataStructureRows(table);
+    EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end()));
+    EXPECT_EQ((std::vector<float> { 0, 100, 200, 300 }), rows);
+    EXPECT_TRUE(CTableDataStructureConsistent(table));
+}
+
+TEST(CTableDataStructureRows, DeleteColumnOverASplitEdgeIsUndone)
+{
+    // Two cells of one line of text, the right one taller: refitting both
+    // rows after a column drag leaves the bottom edge as two pieces meeting
+    // end to end, and the right edge ends at the right piece.
+    TiXmlDocument document;
+    document.Parse("<g class=\"table\"><svg class=\"cell\" x=\"0\" y=\"0\" width=\"100\" height=\"200\"/>"
+                   "<svg class=\"cell\" x=\"100\" y=\"0\" width=\"100\" height=\"300\"/></g>");
+    CTableData table(nullptr, 0, 0, 0, 0);
+    ASSERT_EQ(S_OK, table.LoadFromXML(document.RootElement(), nullptr));
+    table.GetCell(0)->SetContent(CTableDataStructureText(L"kurz", 1));
+    table.GetCell(1)->SetContent(CTableDataStructureText(L"kurz", 2));
+    table.MoveSeperator(PointF(100, 50), PointF(90, 50));
+    ASSERT_EQ(3u, table.m_HorizontalSeperators.GetCount());
+    ASSERT_EQ(table.m_HorizontalSeperators[1]->m_Position, table.m_HorizontalSeperators[2]->m_Position);
+    ASSERT_TRUE(CTableDataStructureConsistent(table));
+
+    const CTableDataStructureList right { 1 };
+    CTableDataStructureSelect(table, right);
+    ASSERT_TRUE(table.CanDeleteColumn(right));
+    table.DeleteColumn(right);
+    EXPECT_EQ(2, table.GetCellCount());
+    EXPECT_EQ((std::vector<float> { 0, 90, 200 }), CTableDataStructureColumns(table));
     EXPECT_TRUE(CTableDataStructureConsistent(table));
 }
 
