@@ -67,6 +67,10 @@ public:
     size_t GetListenerCount() const { return m_kept.size(); }
 
 protected:
+    // Takes a registration told later (the two-step form); hooks nothing.
+    void setRegistration(const int& flashId, const CAtlString& objectName, const CAtlString& variableName,
+        const CAtlString& version);
+
     // A command for this registration: the command word is the object name
     // in any letter case and the flash id is this one's.
     bool isAddressedTo(int flashId, const CAtlString& command) const;
@@ -84,6 +88,17 @@ protected:
     template <class T, class Listener, class AddResult, class RemoveResult>
     int tryAddListener(const CGenPtr<T>& accessor, AddResult (T::*add)(Listener),
         RemoveResult (T::*remove)(int), const typename std::common_type<Listener>::type& listener) noexcept;
+
+    // Hears the family's subscription delegates ("OnSubscribe" and
+    // "OnUnsubscribe" of library T) with event's two methods, as addListener.
+    template <class T, class Event>
+    void hookSubscriptions(const CGenPtr<T>& library, Event* event,
+        void (Event::*onSubscribe)(const int&, const CAtlString&),
+        void (Event::*onUnsubscribe)(const int&, const CAtlString&));
+    // Removes the subscription listener id (when there is one) with remove
+    // and sets id to notSubscribed.
+    template <class T>
+    static void releaseSubscription(T& component, void (T::*remove)(int), int& id, int notSubscribed);
 
     // Removes every listener added through the helpers above whose
     // component still lives, and forgets them all.
@@ -143,4 +158,25 @@ int IFlashEvent::tryAddListener(const CGenPtr<T>& accessor, AddResult (T::*add)(
     } catch (const std::bad_alloc&) {
         return -1;
     }
+}
+
+template <class T, class Event>
+void IFlashEvent::hookSubscriptions(const CGenPtr<T>& library, Event* event,
+    void (Event::*onSubscribe)(const int&, const CAtlString&),
+    void (Event::*onUnsubscribe)(const int&, const CAtlString&))
+{
+    addListener(library, &T::addOnSubscribeListener, &T::removeOnSubscribeListener,
+        [event, onSubscribe](int flashId, CAtlString eventName) { (event->*onSubscribe)(flashId, eventName); });
+    addListener(library, &T::addOnUnsubscribeListener, &T::removeOnUnsubscribeListener,
+        [event, onUnsubscribe](
+            int flashId, CAtlString eventName) { (event->*onUnsubscribe)(flashId, eventName); });
+}
+
+template <class T>
+void IFlashEvent::releaseSubscription(T& component, void (T::*remove)(int), int& id, int notSubscribed)
+{
+    if (id < 0)
+        return;
+    (component.*remove)(id);
+    id = notSubscribed;
 }

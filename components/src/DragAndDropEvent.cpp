@@ -2,6 +2,7 @@
 
 #include "CComPtr.h"
 #include "CFlashCommandText.h"
+#include "CFlashFamilyCommand.h"
 #include "CTiXmlParseGuard.h"
 #include "CXMLElementReader.h"
 #include "ContentNumber.h"
@@ -90,10 +91,7 @@ void CDragAndDropEvent::init(const int& flashId, const CAtlString& objectName, c
 void CDragAndDropEvent::takeRegistration(const int& flashId, const CAtlString& objectName,
     const CAtlString& variableName, const CAtlString& version)
 {
-    m_flashId = flashId;
-    m_objectName = objectName;
-    m_variableName = variableName;
-    m_version = version;
+    setRegistration(flashId, objectName, variableName, version);
     // Exactly, letter case included.
     m_bQuickFixForMessage = version == CAtlString(QuickFixVersion);
 }
@@ -103,54 +101,33 @@ void CDragAndDropEvent::addListeners()
     hookFSCommand(
         [this](int flashId, CAtlString command, CAtlString text) { onEvent(flashId, command, text); });
     const CGenPtr<IDragAndDropLibComponent> library(UUID_IDragAndDropLibComponent);
-    addListener(library, &IDragAndDropLibComponent::addOnSubscribeListener,
-        &IDragAndDropLibComponent::removeOnSubscribeListener,
-        [this](int flashId, CAtlString eventName) { onSubscribe(flashId, eventName); });
-    addListener(library, &IDragAndDropLibComponent::addOnUnsubscribeListener,
-        &IDragAndDropLibComponent::removeOnUnsubscribeListener,
-        [this](int flashId, CAtlString eventName) { onUnsubscribe(flashId, eventName); });
+    hookSubscriptions(library, this, &CDragAndDropEvent::onSubscribe, &CDragAndDropEvent::onUnsubscribe);
 }
 
 void CDragAndDropEvent::onEvent(const int& flashId, const CAtlString& command, const CAtlString& text)
 {
     if (!isAddressedTo(flashId, command))
         return;
-    const CGenPtr<IDragAndDropLibComponent> library(UUID_IDragAndDropLibComponent);
-    if (!library.IsBound())
+    const CFlashFamilyCommand<IDragAndDropLibComponent> request(UUID_IDragAndDropLibComponent, text);
+    if (request.passSubscription(flashId))
         return;
-    TiXmlDocument document;
-    TiXmlElement* request = CFlashCommandText::Parse(text, document);
-    if (!request)
-        return;
-    CAtlStringA word;
-    CXMLElementReader::GetNodeName(request, word);
-    IDragAndDropLibComponent* component = library.get();
+    IDragAndDropLibComponent* component = request.component();
     if (!component)
         return;
 
-    if (word.CompareNoCase(SUB_TAG) == 0) {
-        CAtlString eventName;
-        CXMLElementReader::GetElementValueW(request, eventName);
-        component->OnSubscribe(flashId, eventName);
-    } else if (word.CompareNoCase(UNSUB_TAG) == 0) {
-        CAtlString eventName;
-        CXMLElementReader::GetElementValueW(request, eventName);
-        component->OnUnsubscribe(flashId, eventName);
-    } else if (word.CompareNoCase(DND_DOSCREEN) == 0) {
-        TiXmlElement* area = CXMLElementReader::GetNamedChildNode(request, "capturearea");
+    if (request.is(DND_DOSCREEN)) {
+        TiXmlElement* area = CXMLElementReader::GetNamedChildNode(request.root(), "capturearea");
         tagRECT rectangle { 0, 0, 0, 0 };
         rectangle.left = dragAndDropEdge(area, "left");
         rectangle.top = dragAndDropEdge(area, "top");
         rectangle.right = dragAndDropEdge(area, "right");
         rectangle.bottom = dragAndDropEdge(area, "bottom");
         component->DoDragScreenCapture(flashId, rectangle);
-    } else if (word.CompareNoCase(SUPPORTED_TYPE) == 0) {
-        CAtlString dataType;
-        CXMLElementReader::GetElementValueW(request, dataType);
-        component->SupportedType(flashId, dataType);
-    } else if (word.CompareNoCase(DND_DODND) == 0) {
-        TiXmlElement* dataElement = CXMLElementReader::GetNamedChildNode(request, "data");
-        TiXmlElement* typeElement = CXMLElementReader::GetNamedChildNode(request, "dataType");
+    } else if (request.is(SUPPORTED_TYPE)) {
+        component->SupportedType(flashId, request.text());
+    } else if (request.is(DND_DODND)) {
+        TiXmlElement* dataElement = CXMLElementReader::GetNamedChildNode(request.root(), "data");
+        TiXmlElement* typeElement = CXMLElementReader::GetNamedChildNode(request.root(), "dataType");
         if (!dataElement || !typeElement)
             return;
         CAtlString data;
@@ -206,27 +183,17 @@ void CDragAndDropEvent::onUnsubscribe(const int& flashId, const CAtlString& even
     IDragAndDropLibComponent* component = library.get();
     if (!component)
         return;
-    if (eventName.CompareNoCase(CAtlString(DND_OVER)) == 0) {
-        if (m_nDragDropOverListener >= 0) {
-            component->removeDragDropOverListener(m_nDragDropOverListener);
-            m_nDragDropOverListener = NotSubscribed;
-        }
-    } else if (eventName.CompareNoCase(CAtlString(DND_ENTER)) == 0) {
-        if (m_nDragDropEnterListener >= 0) {
-            component->removeDragDropEnterListener(m_nDragDropEnterListener);
-            m_nDragDropEnterListener = NotSubscribed;
-        }
-    } else if (eventName.CompareNoCase(CAtlString(DND_LEAVE)) == 0) {
-        if (m_nDragDropLeaveListener >= 0) {
-            component->removeDragDropLeaveListener(m_nDragDropLeaveListener);
-            m_nDragDropLeaveListener = NotSubscribed;
-        }
-    } else if (eventName.CompareNoCase(CAtlString(DND_DROP)) == 0) {
-        if (m_nDragDropDropListener >= 0) {
-            component->removeDragDropDropListener(m_nDragDropDropListener);
-            m_nDragDropDropListener = NotSubscribed;
-        }
-    }
+    using Lib = IDragAndDropLibComponent;
+    if (eventName.CompareNoCase(CAtlString(DND_OVER)) == 0)
+        releaseSubscription(*component, &Lib::removeDragDropOverListener, m_nDragDropOverListener, NotSubscribed);
+    else if (eventName.CompareNoCase(CAtlString(DND_ENTER)) == 0)
+        releaseSubscription(
+            *component, &Lib::removeDragDropEnterListener, m_nDragDropEnterListener, NotSubscribed);
+    else if (eventName.CompareNoCase(CAtlString(DND_LEAVE)) == 0)
+        releaseSubscription(
+            *component, &Lib::removeDragDropLeaveListener, m_nDragDropLeaveListener, NotSubscribed);
+    else if (eventName.CompareNoCase(CAtlString(DND_DROP)) == 0)
+        releaseSubscription(*component, &Lib::removeDragDropDropListener, m_nDragDropDropListener, NotSubscribed);
 }
 
 void CDragAndDropEvent::onDNDEnter(const int& flashId, const CAtlString& data, const CAtlString& dataType)

@@ -63,6 +63,15 @@ void IFlashEvent::SetBoardIDs(int id, int pid, int bid)
     m_attributes.SetAt(L"bid", text);
 }
 
+void IFlashEvent::setRegistration(const int& flashId, const CAtlString& objectName,
+    const CAtlString& variableName, const CAtlString& version)
+{
+    m_flashId = flashId;
+    m_objectName = objectName;
+    m_variableName = variableName;
+    m_version = version;
+}
+
 bool IFlashEvent::isAddressedTo(int flashId, const CAtlString& command) const
 {
     return flashId == m_flashId && command.CompareNoCase(m_objectName) == 0;

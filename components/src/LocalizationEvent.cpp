@@ -1,8 +1,7 @@
 #include "LocalizationEvent.h"
 
 #include "CComPtr.h"
-#include "CFlashCommandText.h"
-#include "CXMLElementReader.h"
+#include "CFlashFamilyCommand.h"
 #include "FlashEventNames.h"
 #include "ILocalizationLibComponent.h"
 #include "IORVANXMLWriter.h"
@@ -22,10 +21,7 @@ CLocalizationEvent::CLocalizationEvent() = default;
 void CLocalizationEvent::init(const int& flashId, const CAtlString& objectName,
     const CAtlString& variableName, const CAtlString& version)
 {
-    m_flashId = flashId;
-    m_objectName = objectName;
-    m_variableName = variableName;
-    m_version = version;
+    setRegistration(flashId, objectName, variableName, version);
     addListeners();
 }
 
@@ -43,26 +39,12 @@ void CLocalizationEvent::onEvent(const int& flashId, const CAtlString& command, 
 {
     if (!isAddressedTo(flashId, command))
         return;
-    const CGenPtr<ILocalizationLibComponent> library(UUID_ILocalizationLibComponent);
-    if (!library.IsBound())
+    // No unsubscribing: "OnUnsubscribe" is no command here.
+    const CFlashFamilyCommand<ILocalizationLibComponent> request(UUID_ILocalizationLibComponent, text);
+    if (request.passSubscribe(m_flashId) || !request.is("GetCurrentLanguage"))
         return;
-    TiXmlDocument document;
-    TiXmlElement* request = CFlashCommandText::Parse(text, document);
-    if (!request)
-        return;
-    CAtlStringA word;
-    CXMLElementReader::GetNodeName(request, word);
-    ILocalizationLibComponent* component = library.get();
-    if (!component)
-        return;
-
-    if (word.CompareNoCase(SUB_TAG) == 0) {
-        CAtlString eventName;
-        CXMLElementReader::GetElementValueW(request, eventName);
-        component->OnSubscribe(m_flashId, eventName);
-    } else if (word.CompareNoCase("GetCurrentLanguage") == 0) {
+    if (ILocalizationLibComponent* component = request.component())
         component->OnGetCurrentLanguage(m_flashId);
-    }
 }
 
 void CLocalizationEvent::onSubscribe(const int& flashId, const CAtlString& eventName)

@@ -1,8 +1,7 @@
 #include "MessageEvent.h"
 
 #include "CComPtr.h"
-#include "CFlashCommandText.h"
-#include "CXMLElementReader.h"
+#include "CFlashFamilyCommand.h"
 #include "FlashEventNames.h"
 #include "IMessageLibComponent.h"
 #include "IORVANXMLWriter.h"
@@ -23,10 +22,7 @@ CMessageEvent::CMessageEvent() = default;
 void CMessageEvent::init(const int& flashId, const CAtlString& objectName, const CAtlString& variableName,
     const CAtlString& version)
 {
-    m_flashId = flashId;
-    m_objectName = objectName;
-    m_variableName = variableName;
-    m_version = version;
+    setRegistration(flashId, objectName, variableName, version);
     addListeners();
 }
 
@@ -44,20 +40,11 @@ void CMessageEvent::onEvent(const int& flashId, const CAtlString& command, const
 {
     if (!isAddressedTo(flashId, command))
         return;
-    const CGenPtr<IMessageLibComponent> library(UUID_IMessageLibComponent);
-    if (!library.IsBound())
+    const CFlashFamilyCommand<IMessageLibComponent> request(UUID_IMessageLibComponent, text);
+    if (!request.is(MSG_ONSENDFLASHMESSAGE))
         return;
-    TiXmlDocument document;
-    TiXmlElement* request = CFlashCommandText::Parse(text, document);
-    if (!request)
-        return;
-    CAtlStringA word;
-    CXMLElementReader::GetNodeName(request, word);
-    if (word.CompareNoCase(MSG_ONSENDFLASHMESSAGE) != 0)
-        return;
-    CAtlString message;
-    CXMLElementReader::GetElementValueW(request, message);
-    if (IMessageLibComponent* component = library.get())
+    const CAtlString message = request.text();
+    if (IMessageLibComponent* component = request.component())
         component->onSendFlashMessage(m_flashId, message);
 }
 

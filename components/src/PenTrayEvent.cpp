@@ -1,8 +1,7 @@
 #include "PenTrayEvent.h"
 
 #include "CComPtr.h"
-#include "CFlashCommandText.h"
-#include "CXMLElementReader.h"
+#include "CFlashFamilyCommand.h"
 #include "FlashEventNames.h"
 #include "IORVANXMLWriter.h"
 #include "IPenTrayLibComponent.h"
@@ -20,22 +19,14 @@ CPenTrayEvent::CPenTrayEvent(const int& flashId, const CAtlString& objectName, c
 void CPenTrayEvent::init(const int& flashId, const CAtlString& objectName, const CAtlString& variableName,
     const CAtlString& version)
 {
-    m_flashId = flashId;
-    m_objectName = objectName;
-    m_variableName = variableName;
-    m_version = version;
+    setRegistration(flashId, objectName, variableName, version);
     addListeners();
 }
 
 void CPenTrayEvent::addListeners()
 {
     const CGenPtr<IPenTrayLibComponent> library(UUID_IPenTrayLibComponent);
-    addListener(library, &IPenTrayLibComponent::addOnSubscribeListener,
-        &IPenTrayLibComponent::removeOnSubscribeListener,
-        [this](int flashId, CAtlString eventName) { OnSubscribe(flashId, eventName); });
-    addListener(library, &IPenTrayLibComponent::addOnUnsubscribeListener,
-        &IPenTrayLibComponent::removeOnUnsubscribeListener,
-        [this](int flashId, CAtlString eventName) { OnUnsubscribe(flashId, eventName); });
+    hookSubscriptions(library, this, &CPenTrayEvent::OnSubscribe, &CPenTrayEvent::OnUnsubscribe);
     hookFSCommand(
         [this](int flashId, CAtlString command, CAtlString text) { onEvent(flashId, command, text); });
 }
@@ -44,28 +35,9 @@ void CPenTrayEvent::onEvent(const int& flashId, const CAtlString& command, const
 {
     if (!isAddressedTo(flashId, command))
         return;
-    const CGenPtr<IPenTrayLibComponent> library(UUID_IPenTrayLibComponent);
-    if (!library.IsBound())
-        return;
-    TiXmlDocument document;
-    TiXmlElement* request = CFlashCommandText::Parse(text, document);
-    if (!request)
-        return;
-    CAtlStringA word;
-    CXMLElementReader::GetNodeName(request, word);
-    IPenTrayLibComponent* component = library.get();
-    if (!component)
-        return;
-
-    if (word.CompareNoCase(SUB_TAG) == 0) {
-        CAtlString eventName;
-        CXMLElementReader::GetElementValueW(request, eventName);
-        component->OnSubscribe(m_flashId, eventName);
-    } else if (word.CompareNoCase(UNSUB_TAG) == 0) {
-        CAtlString eventName;
-        CXMLElementReader::GetElementValueW(request, eventName);
-        component->OnUnsubscribe(m_flashId, eventName);
-    }
+    // Subscriptions are its only commands.
+    const CFlashFamilyCommand<IPenTrayLibComponent> request(UUID_IPenTrayLibComponent, text);
+    request.passSubscription(m_flashId);
 }
 
 void CPenTrayEvent::OnSubscribe(const int& flashId, const CAtlString& eventName)
@@ -112,22 +84,13 @@ void CPenTrayEvent::OnUnsubscribe(const int& flashId, const CAtlString& eventNam
     IPenTrayLibComponent* component = library.get();
     if (!component)
         return;
-    if (PenMessages::namesEvent(eventName, PENTRAY_PENSELECT_EVENT)) {
-        if (m_penSelectId >= 0) {
-            component->removeOnPenSelectListener(m_penSelectId);
-            m_penSelectId = NotSubscribed;
-        }
-    } else if (PenMessages::namesEvent(eventName, PENTRAY_ERASER_EVENT)) {
-        if (m_eraserId >= 0) {
-            component->removeOnEraserListener(m_eraserId);
-            m_eraserId = NotSubscribed;
-        }
-    } else if (PenMessages::namesEvent(eventName, PENTRAY_NOTOOL_EVENT)) {
-        if (m_noToolId >= 0) {
-            component->removeOnNoToolListener(m_noToolId);
-            m_noToolId = NotSubscribed;
-        }
-    }
+    using Lib = IPenTrayLibComponent;
+    if (PenMessages::namesEvent(eventName, PENTRAY_PENSELECT_EVENT))
+        releaseSubscription(*component, &Lib::removeOnPenSelectListener, m_penSelectId, NotSubscribed);
+    else if (PenMessages::namesEvent(eventName, PENTRAY_ERASER_EVENT))
+        releaseSubscription(*component, &Lib::removeOnEraserListener, m_eraserId, NotSubscribed);
+    else if (PenMessages::namesEvent(eventName, PENTRAY_NOTOOL_EVENT))
+        releaseSubscription(*component, &Lib::removeOnNoToolListener, m_noToolId, NotSubscribed);
 }
 
 void CPenTrayEvent::onPenSelect(const int& flashId, const CRGBColour& stroke, const int& thickness,

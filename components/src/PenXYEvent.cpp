@@ -1,7 +1,7 @@
 #include "PenXYEvent.h"
 
 #include "CComPtr.h"
-#include "CFlashCommandText.h"
+#include "CFlashFamilyCommand.h"
 #include "CXMLElementReader.h"
 #include "FlashEventNames.h"
 #include "IORVANXMLWriter.h"
@@ -40,22 +40,14 @@ CPenXYEvent::CPenXYEvent() = default;
 void CPenXYEvent::init(const int& flashId, const CAtlString& objectName, const CAtlString& variableName,
     const CAtlString& version)
 {
-    m_flashId = flashId;
-    m_objectName = objectName;
-    m_variableName = variableName;
-    m_version = version;
+    setRegistration(flashId, objectName, variableName, version);
     addListeners();
 }
 
 void CPenXYEvent::addListeners()
 {
     const CGenPtr<IPenLibComponent> library(UUID_IPenLibComponent);
-    addListener(library, &IPenLibComponent::addOnSubscribeListener,
-        &IPenLibComponent::removeOnSubscribeListener,
-        [this](int flashId, CAtlString eventName) { OnSubscribe(flashId, eventName); });
-    addListener(library, &IPenLibComponent::addOnUnsubscribeListener,
-        &IPenLibComponent::removeOnUnsubscribeListener,
-        [this](int flashId, CAtlString eventName) { OnUnsubscribe(flashId, eventName); });
+    hookSubscriptions(library, this, &CPenXYEvent::OnSubscribe, &CPenXYEvent::OnUnsubscribe);
     hookFSCommand(
         [this](int flashId, CAtlString command, CAtlString text) { onEvent(flashId, command, text); });
 }
@@ -64,36 +56,22 @@ void CPenXYEvent::onEvent(const int& flashId, const CAtlString& command, const C
 {
     if (!isAddressedTo(flashId, command))
         return;
-    const CGenPtr<IPenLibComponent> library(UUID_IPenLibComponent);
-    if (!library.IsBound())
+    const CFlashFamilyCommand<IPenLibComponent> request(UUID_IPenLibComponent, text);
+    if (request.passSubscription(m_flashId))
         return;
-    TiXmlDocument document;
-    TiXmlElement* request = CFlashCommandText::Parse(text, document);
-    if (!request)
+    const bool consumed = request.is(CONSUME_TAG);
+    if (!consumed && !request.is(SMOOTHINK_TAG))
         return;
-    CAtlStringA word;
-    CXMLElementReader::GetNodeName(request, word);
-    IPenLibComponent* component = library.get();
+    CAtlStringA value;
+    if (CXMLElementReader::GetElementValue(request.root(), value) != S_OK)
+        return;
+    IPenLibComponent* component = request.component();
     if (!component)
         return;
-
-    if (word.CompareNoCase(CONSUME_TAG) == 0) {
-        CAtlStringA value;
-        if (CXMLElementReader::GetElementValue(request, value) == S_OK)
-            component->EventConsumed(m_flashId, penFlag(value));
-    } else if (word.CompareNoCase(SUB_TAG) == 0) {
-        CAtlString eventName;
-        CXMLElementReader::GetElementValueW(request, eventName);
-        component->OnSubscribe(m_flashId, eventName);
-    } else if (word.CompareNoCase(UNSUB_TAG) == 0) {
-        CAtlString eventName;
-        CXMLElementReader::GetElementValueW(request, eventName);
-        component->OnUnsubscribe(m_flashId, eventName);
-    } else if (word.CompareNoCase(SMOOTHINK_TAG) == 0) {
-        CAtlStringA value;
-        if (CXMLElementReader::GetElementValue(request, value) == S_OK)
-            component->OnSmoothInk(m_flashId, penFlag(value));
-    }
+    if (consumed)
+        component->EventConsumed(m_flashId, penFlag(value));
+    else
+        component->OnSmoothInk(m_flashId, penFlag(value));
 }
 
 void CPenXYEvent::OnSubscribe(const int& flashId, const CAtlString& eventName)
@@ -143,22 +121,13 @@ void CPenXYEvent::OnUnsubscribe(const int& flashId, const CAtlString& eventName)
     IPenLibComponent* component = library.get();
     if (!component)
         return;
-    if (PenMessages::namesEvent(eventName, PEN_DOWN_EVENT)) {
-        if (m_penDownId >= 0) {
-            component->removeOnPenDownListener(m_penDownId);
-            m_penDownId = NotSubscribed;
-        }
-    } else if (PenMessages::namesEvent(eventName, PEN_MOVE_EVENT)) {
-        if (m_penMoveId >= 0) {
-            component->removeOnPenMoveListener(m_penMoveId);
-            m_penMoveId = NotSubscribed;
-        }
-    } else if (PenMessages::namesEvent(eventName, PEN_UP_EVENT)) {
-        if (m_penUpId >= 0) {
-            component->removeOnPenUpListener(m_penUpId);
-            m_penUpId = NotSubscribed;
-        }
-    }
+    using Lib = IPenLibComponent;
+    if (PenMessages::namesEvent(eventName, PEN_DOWN_EVENT))
+        releaseSubscription(*component, &Lib::removeOnPenDownListener, m_penDownId, NotSubscribed);
+    else if (PenMessages::namesEvent(eventName, PEN_MOVE_EVENT))
+        releaseSubscription(*component, &Lib::removeOnPenMoveListener, m_penMoveId, NotSubscribed);
+    else if (PenMessages::namesEvent(eventName, PEN_UP_EVENT))
+        releaseSubscription(*component, &Lib::removeOnPenUpListener, m_penUpId, NotSubscribed);
 }
 
 void CPenXYEvent::OnXYDown(const int& flashId, const float& x, const float& y, const float& z,

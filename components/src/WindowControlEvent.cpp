@@ -1,7 +1,7 @@
 #include "WindowControlEvent.h"
 
 #include "CComPtr.h"
-#include "CFlashCommandText.h"
+#include "CFlashFamilyCommand.h"
 #include "CXMLElementReader.h"
 #include "ContentNumber.h"
 #include "FlashEventNames.h"
@@ -99,10 +99,6 @@ const WindowControlRequest kWindowControlRequests[] = {
                 windowControlNumber(r, "width"), windowControlNumber(r, "height"),
                 windowControlChildFlag(r, "protected"));
         } },
-    { &SUB_TAG,
-        [](WindowControlLib& c, int id, TiXmlElement* r) { c.OnSubscribe(id, windowControlText(r)); } },
-    { &UNSUB_TAG,
-        [](WindowControlLib& c, int id, TiXmlElement* r) { c.OnUnsubscribe(id, windowControlText(r)); } },
     { &WIN_SCALEMODE,
         [](WindowControlLib& c, int id, TiXmlElement* r) {
             c.setScaleModeToNoScale(id, windowControlFlag(r));
@@ -143,10 +139,7 @@ CWindowControlEvent::~CWindowControlEvent()
 void CWindowControlEvent::init(const int& flashId, const CAtlString& objectName,
     const CAtlString& variableName, const CAtlString& version)
 {
-    m_flashId = flashId;
-    m_objectName = objectName;
-    m_variableName = variableName;
-    m_version = version;
+    setRegistration(flashId, objectName, variableName, version);
     m_nDesktopBoundsListener = NotSubscribed;
     m_nZoomRatioListener = NotSubscribed;
     m_nEnterListener = NotSubscribed;
@@ -163,12 +156,7 @@ void CWindowControlEvent::addListeners()
     const CGenPtr<IWindowControlLibComponent> library(UUID_IWindowControlLibComponent);
     if (!library.IsBound())
         return;
-    addListener(library, &IWindowControlLibComponent::addOnSubscribeListener,
-        &IWindowControlLibComponent::removeOnSubscribeListener,
-        [this](int flashId, CAtlString eventName) { OnSubscribe(flashId, eventName); });
-    addListener(library, &IWindowControlLibComponent::addOnUnsubscribeListener,
-        &IWindowControlLibComponent::removeOnUnsubscribeListener,
-        [this](int flashId, CAtlString eventName) { OnUnsubscribe(flashId, eventName); });
+    hookSubscriptions(library, this, &CWindowControlEvent::OnSubscribe, &CWindowControlEvent::OnUnsubscribe);
     const int bounds = addListener(library, &IWindowControlLibComponent::addsendDesktopBoundsListener,
         &IWindowControlLibComponent::removesendDesktopBoundsListener,
         [this](int flashId, RectF desktop, RectF movie) { sendDesktopBounds(flashId, desktop, movie); });
@@ -198,21 +186,15 @@ void CWindowControlEvent::onEvent(const int& flashId, const CAtlString& command,
 {
     if (!isAddressedTo(flashId, command))
         return;
-    const CGenPtr<IWindowControlLibComponent> library(UUID_IWindowControlLibComponent);
-    if (!library.IsBound())
-        return;
     // UTF-8, so that titles beyond ASCII arrive unchanged.
-    TiXmlDocument document;
-    TiXmlElement* request = CFlashCommandText::Parse(text, document);
-    if (!request)
+    const CFlashFamilyCommand<IWindowControlLibComponent> request(UUID_IWindowControlLibComponent, text);
+    if (request.passSubscription(flashId))
         return;
-    CAtlStringA word;
-    CXMLElementReader::GetNodeName(request, word);
     for (const WindowControlRequest& candidate : kWindowControlRequests) {
-        if (word.CompareNoCase(*candidate.word) != 0)
+        if (!request.is(*candidate.word))
             continue;
-        if (IWindowControlLibComponent* component = library.get())
-            candidate.call(*component, flashId, request);
+        if (IWindowControlLibComponent* component = request.component())
+            candidate.call(*component, flashId, request.root());
         return;
     }
 }
@@ -273,10 +255,8 @@ void CWindowControlEvent::OnUnsubscribe(const int& flashId, const CAtlString& ev
         kept = &m_nUnselectedListener;
         remove = &IWindowControlLibComponent::removeonUnselectedListener;
     }
-    if (!kept || *kept < 0)
-        return;
-    (component->*remove)(*kept);
-    *kept = NotSubscribed;
+    if (kept)
+        releaseSubscription(*component, remove, *kept, NotSubscribed);
 }
 
 void CWindowControlEvent::sendDesktopBounds(const int& flashId, const RectF& desktop, const RectF& movie)
