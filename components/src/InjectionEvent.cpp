@@ -1,6 +1,6 @@
 #include "InjectionEvent.h"
 
-#include "CFlashCommandText.h"
+#include "CFlashFamilyCommand.h"
 #include "CXMLElementReader.h"
 #include "ContentNumber.h"
 #include "FlashEventNames.h"
@@ -42,10 +42,7 @@ CInjectionEvent::CInjectionEvent() = default;
 void CInjectionEvent::init(const int& flashId, const CAtlString& objectName, const CAtlString& variableName,
     const CAtlString& version)
 {
-    m_flashId = flashId;
-    m_objectName = objectName;
-    m_variableName = variableName;
-    m_version = version;
+    setRegistration(flashId, objectName, variableName, version);
     addListeners();
 }
 
@@ -59,44 +56,39 @@ void CInjectionEvent::onEvent(const int& flashId, const CAtlString& command, con
 {
     if (!isAddressedTo(flashId, command))
         return;
-    const CGenPtr<IInjectionLibComponent> library(UUID_IInjectionLibComponent);
-    if (!library.IsBound())
+    const CFlashFamilyCommand<IInjectionLibComponent> request(UUID_IInjectionLibComponent, text);
+    TiXmlElement* root = request.root();
+    if (!root)
         return;
-    TiXmlDocument document;
-    TiXmlElement* request = CFlashCommandText::Parse(text, document);
-    if (!request)
-        return;
-    CAtlStringA word;
-    CXMLElementReader::GetNodeName(request, word);
-    const int x = injectionNumber(request, "x");
-    const int y = injectionNumber(request, "y");
+    const int x = injectionNumber(root, "x");
+    const int y = injectionNumber(root, "y");
 
-    if (word.CompareNoCase(INJECTION_TEXT) == 0) {
-        TiXmlElement* textElement = CXMLElementReader::GetNamedChildNode(request, "text");
+    if (request.is(INJECTION_TEXT)) {
+        TiXmlElement* textElement = CXMLElementReader::GetNamedChildNode(root, "text");
         if (!textElement)
             return;
         CAtlString injected;
         CXMLElementReader::GetElementValueW(textElement, injected);
-        if (IInjectionLibComponent* component = library.get())
+        if (IInjectionLibComponent* component = request.component())
             component->InjectText(flashId, x, y, injected);
-    } else if (word.CompareNoCase(INJECTION_XML) == 0) {
-        TiXmlElement* xmlElement = CXMLElementReader::GetNamedChildNode(request, "xmltext");
+    } else if (request.is(INJECTION_XML)) {
+        TiXmlElement* xmlElement = CXMLElementReader::GetNamedChildNode(root, "xmltext");
         if (!xmlElement)
             return;
         CAtlString type;
         CXMLElementReader::GetTextAttributeFromNodeW(xmlElement, "type", type, CAtlString());
         CAtlString xmlText;
         CXMLElementReader::GetElementValueW(xmlElement, xmlText);
-        if (IInjectionLibComponent* component = library.get())
+        if (IInjectionLibComponent* component = request.component())
             component->InjectXML(flashId, x, y, type, xmlText);
-    } else if (word.CompareNoCase(INJECTION_SCR) == 0) {
-        TiXmlElement* area = CXMLElementReader::GetNamedChildNode(request, "capturearea");
+    } else if (request.is(INJECTION_SCR)) {
+        TiXmlElement* area = CXMLElementReader::GetNamedChildNode(root, "capturearea");
         tagRECT rectangle { 0, 0, 0, 0 };
         rectangle.left = injectionEdge(area, "left");
         rectangle.top = injectionEdge(area, "top");
         rectangle.right = injectionEdge(area, "right");
         rectangle.bottom = injectionEdge(area, "bottom");
-        if (IInjectionLibComponent* component = library.get())
+        if (IInjectionLibComponent* component = request.component())
             component->InjectScreenCapture(flashId, x, y, rectangle);
     }
 }

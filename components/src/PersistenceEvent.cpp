@@ -3,6 +3,7 @@
 #include "AfxSupport.h"
 #include "CComPtr.h"
 #include "CFlashCommandText.h"
+#include "CFlashFamilyCommand.h"
 #include "CXMLElementReader.h"
 #include "FlashEventNames.h"
 #include "IORVANXMLWriter.h"
@@ -24,10 +25,7 @@ CPersistenceEvent::CPersistenceEvent() = default;
 void CPersistenceEvent::init(const int& flashId, const CAtlString& objectName, const CAtlString& variableName,
     const CAtlString& version)
 {
-    m_flashId = flashId;
-    m_objectName = objectName;
-    m_variableName = variableName;
-    m_version = version;
+    setRegistration(flashId, objectName, variableName, version);
     addListeners();
 }
 
@@ -55,21 +53,12 @@ void CPersistenceEvent::onEvent(const int& flashId, const CAtlString& command, c
 {
     if (!isAddressedTo(flashId, command))
         return;
-    const CGenPtr<IPersistenceLibComponent> library(UUID_IPersistenceLibComponent);
-    if (!library.IsBound())
+    const CFlashFamilyCommand<IPersistenceLibComponent> request(UUID_IPersistenceLibComponent, text);
+    if (!request.is(PERSISTENCE_ONSETSTATE))
         return;
-    TiXmlDocument document;
-    TiXmlElement* request = CFlashCommandText::Parse(text, document);
-    if (!request)
-        return;
-    CAtlStringA word;
-    CXMLElementReader::GetNodeName(request, word);
-    if (word.CompareNoCase(PERSISTENCE_ONSETSTATE) != 0)
-        return;
-    CAtlString state;
-    CXMLElementReader::GetElementValueW(request, state);
+    const CAtlString state = request.text();
     const CAtlString resources = GetResourceXML(text);
-    if (IPersistenceLibComponent* component = library.get())
+    if (IPersistenceLibComponent* component = request.component())
         component->OnSetState(m_flashId, state, resources);
 }
 

@@ -1,6 +1,6 @@
 #include "ScriptingEvent.h"
 
-#include "CFlashCommandText.h"
+#include "CFlashFamilyCommand.h"
 #include "COrvanFeatureEnabler.h"
 #include "CXMLElementReader.h"
 #include "FlashEventNames.h"
@@ -22,10 +22,7 @@ CScriptingEvent::CScriptingEvent() = default;
 void CScriptingEvent::init(const int& flashId, const CAtlString& objectName, const CAtlString& variableName,
     const CAtlString& version)
 {
-    m_flashId = flashId;
-    m_objectName = objectName;
-    m_variableName = variableName;
-    m_version = version;
+    setRegistration(flashId, objectName, variableName, version);
     addListeners();
 }
 
@@ -39,20 +36,14 @@ void CScriptingEvent::onEvent(const int& flashId, const CAtlString& command, con
 {
     if (!isAddressedTo(flashId, command))
         return;
-    const CGenPtr<IScriptingComponent> family(UUID_IScriptingComponent);
-    if (!family.get())
+    const CFlashFamilyCommand<IScriptingComponent> request(UUID_IScriptingComponent, text);
+    const bool execute = request.is(SCRIPT_EVALUATE);
+    if (!execute && !request.is(SCRIPT_LOADSCRIPT))
         return;
-    TiXmlDocument document;
-    TiXmlElement* request = CFlashCommandText::Parse(text, document);
-    if (!request)
+    // The family's component must stand, though the service does the work.
+    if (!request.component())
         return;
-    CAtlStringA word;
-    CXMLElementReader::GetNodeName(request, word);
-    const bool execute = word.CompareNoCase(SCRIPT_EVALUATE) == 0;
-    if (!execute && word.CompareNoCase(SCRIPT_LOADSCRIPT) != 0)
-        return;
-    CAtlString script;
-    CXMLElementReader::GetElementValueW(request, script);
+    const CAtlString script = request.text();
 
     // Content may not run scripts in the host just by asking.
     if (!COrvanFeatureEnabler::Instance()->IsEnabled(FeatureSwitch))

@@ -1,7 +1,7 @@
 #include "TextRecognitionEvent.h"
 
 #include "CComPtr.h"
-#include "CFlashCommandText.h"
+#include "CFlashFamilyCommand.h"
 #include "CXMLElementReader.h"
 #include "ContentNumber.h"
 #include "FlashEventNames.h"
@@ -23,10 +23,7 @@ CTextRecognitionEvent::CTextRecognitionEvent() = default;
 void CTextRecognitionEvent::init(const int& flashId, const CAtlString& objectName,
     const CAtlString& variableName, const CAtlString& version)
 {
-    m_flashId = flashId;
-    m_objectName = objectName;
-    m_variableName = variableName;
-    m_version = version;
+    setRegistration(flashId, objectName, variableName, version);
     addListeners();
 }
 
@@ -51,24 +48,17 @@ void CTextRecognitionEvent::onEvent(const int& flashId, const CAtlString& comman
 {
     if (!isAddressedTo(flashId, command))
         return;
-    const CGenPtr<ITextRecognitionLibComponent> library(UUID_ITextRecognitionLibComponent);
-    if (!library.IsBound())
-        return;
-    TiXmlDocument document;
-    TiXmlElement* request = CFlashCommandText::Parse(text, document);
-    if (!request)
-        return;
-    CAtlStringA word;
-    CXMLElementReader::GetNodeName(request, word);
-    ITextRecognitionLibComponent* component = library.get();
+    const CFlashFamilyCommand<ITextRecognitionLibComponent> request(UUID_ITextRecognitionLibComponent, text);
+    ITextRecognitionLibComponent* component = request.component();
     if (!component)
         return;
+    TiXmlElement* root = request.root();
 
-    const int timestamp = ContentNumber::read(request->FirstChildElement("timestamp"));
-    if (word.CompareNoCase(TR_OPENSESSION) == 0) {
+    const int timestamp = ContentNumber::read(root->FirstChildElement("timestamp"));
+    if (request.is(TR_OPENSESSION)) {
         component->OpenSession(flashId, timestamp);
-    } else if (word.CompareNoCase(TR_ADDSTROKE) == 0) {
-        TiXmlElement* stroke = request->FirstChildElement("stroke");
+    } else if (request.is(TR_ADDSTROKE)) {
+        TiXmlElement* stroke = root->FirstChildElement("stroke");
         int pointCount = 0;
         CAtlString points;
         if (stroke) {
@@ -77,11 +67,11 @@ void CTextRecognitionEvent::onEvent(const int& flashId, const CAtlString& comman
                 CXMLElementReader::GetElementValueW(pointList, points);
         }
         component->AddStroke(flashId, timestamp, pointCount, points);
-    } else if (word.CompareNoCase(TR_GETTEXT) == 0) {
+    } else if (request.is(TR_GETTEXT)) {
         component->GetText(flashId, timestamp);
-    } else if (word.CompareNoCase(TR_GETTEXTOPTIONS) == 0) {
+    } else if (request.is(TR_GETTEXTOPTIONS)) {
         component->GetTextOptions(flashId, timestamp);
-    } else if (word.CompareNoCase(TR_STATELESSRECOGNIZE) == 0) {
+    } else if (request.is(TR_STATELESSRECOGNIZE)) {
         component->StatelessRecognize(flashId);
     }
 }

@@ -1,7 +1,7 @@
 #include "ProbeEvent.h"
 
 #include "CComPtr.h"
-#include "CFlashCommandText.h"
+#include "CFlashFamilyCommand.h"
 #include "CXMLElementReader.h"
 #include "FlashEventNames.h"
 #include "IORVANXMLWriter.h"
@@ -31,24 +31,11 @@ void CProbeEvent::onEvent(const int& flashId, const CAtlString& command, const C
 {
     if (!isAddressedTo(flashId, command))
         return;
-    const CGenPtr<IProbeLibComponent> library(UUID_IProbeLibComponent);
-    if (!library.IsBound())
+    const CFlashFamilyCommand<IProbeLibComponent> request(UUID_IProbeLibComponent, text);
+    if (request.passSubscribe(m_flashId) || !request.is("Ping"))
         return;
-    TiXmlDocument document;
-    TiXmlElement* request = CFlashCommandText::Parse(text, document);
-    if (!request)
-        return;
-    CAtlStringA word;
-    CXMLElementReader::GetNodeName(request, word);
-    CAtlString value;
-    CXMLElementReader::GetElementValueW(request, value);
-    IProbeLibComponent* component = library.get();
-    if (!component)
-        return;
-    if (word.CompareNoCase(SUB_TAG) == 0)
-        component->OnSubscribe(m_flashId, value);
-    else if (word.CompareNoCase("Ping") == 0)
-        component->OnPing(m_flashId, value);
+    if (IProbeLibComponent* component = request.component())
+        component->OnPing(m_flashId, request.text());
 }
 
 void CProbeEvent::onSubscribe(const int& flashId, const CAtlString& name)
