@@ -11,8 +11,8 @@
 //     void onEvent(const int& flashId, const CAtlString& command, const CAtlString& text)
 //     {
 //         if (!isAddressedTo(flashId, command)) return;
-//         TiXmlDocument document;
-//         TiXmlElement* request = CFlashCommandText::Parse(text, document);
+//         const CFlashFamilyCommand<IProbeLibComponent> request(UUID_IProbeLibComponent, text);
+//         if (request.passSubscribe(m_flashId)) return;
 //         ...
 //     }
 //
