@@ -95,6 +95,12 @@ protected:
     void hookSubscriptions(const CGenPtr<T>& library, Event* event,
         void (Event::*onSubscribe)(const int&, const CAtlString&),
         void (Event::*onUnsubscribe)(const int&, const CAtlString&));
+    // A subscription's listener, as tryAddListener; when it was added its
+    // id replaces id (the newest is kept), else id stays.
+    template <class T, class Listener, class AddResult, class RemoveResult>
+    void addSubscription(const CGenPtr<T>& library, AddResult (T::*add)(Listener),
+        RemoveResult (T::*remove)(int), const typename std::common_type<Listener>::type& listener,
+        int& id) noexcept;
     // Removes the subscription listener id (when there is one) with remove
     // and sets id to notSubscribed.
     template <class T>
@@ -166,10 +172,21 @@ void IFlashEvent::hookSubscriptions(const CGenPtr<T>& library, Event* event,
     void (Event::*onUnsubscribe)(const int&, const CAtlString&))
 {
     addListener(library, &T::addOnSubscribeListener, &T::removeOnSubscribeListener,
-        [event, onSubscribe](int flashId, CAtlString eventName) { (event->*onSubscribe)(flashId, eventName); });
+        [event, onSubscribe](
+            int flashId, CAtlString eventName) { (event->*onSubscribe)(flashId, eventName); });
     addListener(library, &T::addOnUnsubscribeListener, &T::removeOnUnsubscribeListener,
         [event, onUnsubscribe](
             int flashId, CAtlString eventName) { (event->*onUnsubscribe)(flashId, eventName); });
+}
+
+template <class T, class Listener, class AddResult, class RemoveResult>
+void IFlashEvent::addSubscription(const CGenPtr<T>& library, AddResult (T::*add)(Listener),
+    RemoveResult (T::*remove)(int), const typename std::common_type<Listener>::type& listener,
+    int& id) noexcept
+{
+    const int added = tryAddListener(library, add, remove, listener);
+    if (added >= 0)
+        id = added;
 }
 
 template <class T>

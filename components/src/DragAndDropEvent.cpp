@@ -146,33 +146,30 @@ void CDragAndDropEvent::onSubscribe(const int& flashId, const CAtlString& eventN
     if (!library.IsBound())
         return;
     // Each subscription adds a listener; the newest id is kept.
-    int id = -1;
-    int* kept = nullptr;
     if (eventName.CompareNoCase(CAtlString(DND_OVER)) == 0) {
-        kept = &m_nDragDropOverListener;
-        id = tryAddListener(library, &IDragAndDropLibComponent::addDragDropOverListener,
+        addSubscription(
+            library, &IDragAndDropLibComponent::addDragDropOverListener,
             &IDragAndDropLibComponent::removeDragDropOverListener,
-            [this](int flashId, int x, int y) { onDNDOver(flashId, x, y); });
+            [this](int flashId, int x, int y) { onDNDOver(flashId, x, y); }, m_nDragDropOverListener);
     } else if (eventName.CompareNoCase(CAtlString(DND_ENTER)) == 0) {
-        kept = &m_nDragDropEnterListener;
-        id = tryAddListener(library, &IDragAndDropLibComponent::addDragDropEnterListener,
+        addSubscription(
+            library, &IDragAndDropLibComponent::addDragDropEnterListener,
             &IDragAndDropLibComponent::removeDragDropEnterListener,
             [this](
-                int flashId, CAtlString data, CAtlString dataType) { onDNDEnter(flashId, data, dataType); });
+                int flashId, CAtlString data, CAtlString dataType) { onDNDEnter(flashId, data, dataType); },
+            m_nDragDropEnterListener);
     } else if (eventName.CompareNoCase(CAtlString(DND_LEAVE)) == 0) {
-        kept = &m_nDragDropLeaveListener;
-        id = tryAddListener(library, &IDragAndDropLibComponent::addDragDropLeaveListener,
+        addSubscription(
+            library, &IDragAndDropLibComponent::addDragDropLeaveListener,
             &IDragAndDropLibComponent::removeDragDropLeaveListener,
-            [this](int flashId) { onDNDLeave(flashId); });
+            [this](int flashId) { onDNDLeave(flashId); }, m_nDragDropLeaveListener);
     } else if (eventName.CompareNoCase(CAtlString(DND_DROP)) == 0) {
-        kept = &m_nDragDropDropListener;
-        id = tryAddListener(library, &IDragAndDropLibComponent::addDragDropDropListener,
+        addSubscription(
+            library, &IDragAndDropLibComponent::addDragDropDropListener,
             &IDragAndDropLibComponent::removeDragDropDropListener,
-            [this](
-                int flashId, CAtlString data, CAtlString dataType) { onDNDDrop(flashId, data, dataType); });
+            [this](int flashId, CAtlString data, CAtlString dataType) { onDNDDrop(flashId, data, dataType); },
+            m_nDragDropDropListener);
     }
-    if (kept && id >= 0)
-        *kept = id;
 }
 
 void CDragAndDropEvent::onUnsubscribe(const int& flashId, const CAtlString& eventName)
@@ -185,7 +182,8 @@ void CDragAndDropEvent::onUnsubscribe(const int& flashId, const CAtlString& even
         return;
     using Lib = IDragAndDropLibComponent;
     if (eventName.CompareNoCase(CAtlString(DND_OVER)) == 0)
-        releaseSubscription(*component, &Lib::removeDragDropOverListener, m_nDragDropOverListener, NotSubscribed);
+        releaseSubscription(
+            *component, &Lib::removeDragDropOverListener, m_nDragDropOverListener, NotSubscribed);
     else if (eventName.CompareNoCase(CAtlString(DND_ENTER)) == 0)
         releaseSubscription(
             *component, &Lib::removeDragDropEnterListener, m_nDragDropEnterListener, NotSubscribed);
@@ -193,7 +191,8 @@ void CDragAndDropEvent::onUnsubscribe(const int& flashId, const CAtlString& even
         releaseSubscription(
             *component, &Lib::removeDragDropLeaveListener, m_nDragDropLeaveListener, NotSubscribed);
     else if (eventName.CompareNoCase(CAtlString(DND_DROP)) == 0)
-        releaseSubscription(*component, &Lib::removeDragDropDropListener, m_nDragDropDropListener, NotSubscribed);
+        releaseSubscription(
+            *component, &Lib::removeDragDropDropListener, m_nDragDropDropListener, NotSubscribed);
 }
 
 void CDragAndDropEvent::onDNDEnter(const int& flashId, const CAtlString& data, const CAtlString& dataType)

@@ -57,11 +57,10 @@ void CLocalizationEvent::onSubscribe(const int& flashId, const CAtlString& event
     if (eventName.CompareNoCase(CAtlString(LOCALIZATION_LANGUAGE_CHANGED)) != 0)
         return;
     // Every accepted subscription adds a listener of its own.
-    const int id = tryAddListener(library, &ILocalizationLibComponent::addOnLanguageChangedListener,
+    addSubscription(
+        library, &ILocalizationLibComponent::addOnLanguageChangedListener,
         &ILocalizationLibComponent::removeOnLanguageChangedListener,
-        [this](int flashId, CAtlString locale) { onLanguageChanged(flashId, locale); });
-    if (id >= 0)
-        m_languageChangedId = id;
+        [this](int flashId, CAtlString locale) { onLanguageChanged(flashId, locale); }, m_languageChangedId);
 }
 
 void CLocalizationEvent::onLanguageChanged(const int& flashId, const CAtlString& locale)

@@ -51,28 +51,26 @@ void CPenTrayEvent::OnSubscribe(const int& flashId, const CAtlString& eventName)
     if (PenMessages::namesEvent(eventName, PENTRAY_PENSELECT_EVENT)) {
         if (m_penSelectId != NotSubscribed)
             return;
-        const int id = tryAddListener(library, &IPenTrayLibComponent::addOnPenSelectListener,
+        addSubscription(
+            library, &IPenTrayLibComponent::addOnPenSelectListener,
             &IPenTrayLibComponent::removeOnPenSelectListener,
             [this](int flashId, CRGBColour stroke, int thickness, CRGBColour fill, int opacity,
-                CBoardIDData ids) { onPenSelect(flashId, stroke, thickness, fill, opacity, ids); });
-        if (id >= 0)
-            m_penSelectId = id;
+                CBoardIDData ids) { onPenSelect(flashId, stroke, thickness, fill, opacity, ids); },
+            m_penSelectId);
     } else if (PenMessages::namesEvent(eventName, PENTRAY_NOTOOL_EVENT)) {
         if (m_noToolId != NotSubscribed)
             return;
-        const int id = tryAddListener(library, &IPenTrayLibComponent::addOnNoToolListener,
+        addSubscription(
+            library, &IPenTrayLibComponent::addOnNoToolListener,
             &IPenTrayLibComponent::removeOnNoToolListener,
-            [this](int flashId, CBoardIDData ids) { onNoTool(flashId, ids); });
-        if (id >= 0)
-            m_noToolId = id;
+            [this](int flashId, CBoardIDData ids) { onNoTool(flashId, ids); }, m_noToolId);
     } else if (PenMessages::namesEvent(eventName, PENTRAY_ERASER_EVENT)) {
         if (m_eraserId != NotSubscribed)
             return;
-        const int id = tryAddListener(library, &IPenTrayLibComponent::addOnEraserListener,
+        addSubscription(
+            library, &IPenTrayLibComponent::addOnEraserListener,
             &IPenTrayLibComponent::removeOnEraserListener,
-            [this](int flashId, CBoardIDData ids) { onEraser(flashId, ids); });
-        if (id >= 0)
-            m_eraserId = id;
+            [this](int flashId, CBoardIDData ids) { onEraser(flashId, ids); }, m_eraserId);
     }
 }
 

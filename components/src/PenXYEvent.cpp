@@ -85,31 +85,28 @@ void CPenXYEvent::OnSubscribe(const int& flashId, const CAtlString& eventName)
     if (PenMessages::namesEvent(eventName, PEN_DOWN_EVENT)) {
         if (m_penDownId != NotSubscribed)
             return;
-        const int id = tryAddListener(library, &IPenLibComponent::addOnPenDownListener,
-            &IPenLibComponent::removeOnPenDownListener,
+        addSubscription(
+            library, &IPenLibComponent::addOnPenDownListener, &IPenLibComponent::removeOnPenDownListener,
             [this](int flashId, float x, float y, float z, CRGBColour colour, int thickness,
-                CBoardIDData ids) { OnXYDown(flashId, x, y, z, colour, thickness, ids); });
-        if (id >= 0)
-            m_penDownId = id;
+                CBoardIDData ids) { OnXYDown(flashId, x, y, z, colour, thickness, ids); },
+            m_penDownId);
     } else if (PenMessages::namesEvent(eventName, PEN_MOVE_EVENT)) {
         if (m_penMoveId != NotSubscribed)
             return;
-        const int id = tryAddListener(library, &IPenLibComponent::addOnPenMoveListener,
-            &IPenLibComponent::removeOnPenMoveListener,
+        addSubscription(
+            library, &IPenLibComponent::addOnPenMoveListener, &IPenLibComponent::removeOnPenMoveListener,
             [this](int flashId, float x, float y, float z, CBoardIDData ids) {
                 OnXYMove(flashId, x, y, z, ids);
-            });
-        if (id >= 0)
-            m_penMoveId = id;
+            },
+            m_penMoveId);
     } else if (PenMessages::namesEvent(eventName, PEN_UP_EVENT)) {
         if (m_penUpId != NotSubscribed)
             return;
-        const int id = tryAddListener(library, &IPenLibComponent::addOnPenUpListener,
-            &IPenLibComponent::removeOnPenUpListener,
+        addSubscription(
+            library, &IPenLibComponent::addOnPenUpListener, &IPenLibComponent::removeOnPenUpListener,
             [this](
-                int flashId, float x, float y, float z, CBoardIDData ids) { OnXYUp(flashId, x, y, z, ids); });
-        if (id >= 0)
-            m_penUpId = id;
+                int flashId, float x, float y, float z, CBoardIDData ids) { OnXYUp(flashId, x, y, z, ids); },
+            m_penUpId);
     }
 }
 

@@ -209,27 +209,23 @@ void CWindowControlEvent::OnSubscribe(const int& flashId, const CAtlString& even
         return;
     using Lib = IWindowControlLibComponent;
     // Each subscription adds a listener; the newest id is kept.
-    int id = -1;
-    int* kept = nullptr;
     if (eventName.CompareNoCase(CAtlString(WIN_ONENTER)) == 0) {
-        kept = &m_nEnterListener;
-        id = tryAddListener(library, &Lib::addonEnterListener, &Lib::removeonEnterListener,
-            [this](int flashId) { onEnter(flashId); });
+        addSubscription(
+            library, &Lib::addonEnterListener, &Lib::removeonEnterListener,
+            [this](int flashId) { onEnter(flashId); }, m_nEnterListener);
     } else if (eventName.CompareNoCase(CAtlString(WIN_ONLEAVE)) == 0) {
-        kept = &m_nLeaveListener;
-        id = tryAddListener(library, &Lib::addonLeaveListener, &Lib::removeonLeaveListener,
-            [this](int flashId) { onLeave(flashId); });
+        addSubscription(
+            library, &Lib::addonLeaveListener, &Lib::removeonLeaveListener,
+            [this](int flashId) { onLeave(flashId); }, m_nLeaveListener);
     } else if (eventName.CompareNoCase(CAtlString(WIN_ONSELECTED)) == 0) {
-        kept = &m_nSelectedListener;
-        id = tryAddListener(library, &Lib::addonSelectedListener, &Lib::removeonSelectedListener,
-            [this](int flashId) { onSelected(flashId); });
+        addSubscription(
+            library, &Lib::addonSelectedListener, &Lib::removeonSelectedListener,
+            [this](int flashId) { onSelected(flashId); }, m_nSelectedListener);
     } else if (eventName.CompareNoCase(CAtlString(WIN_ONUNSELECTED)) == 0) {
-        kept = &m_nUnselectedListener;
-        id = tryAddListener(library, &Lib::addonUnselectedListener, &Lib::removeonUnselectedListener,
-            [this](int flashId) { onUnselected(flashId); });
+        addSubscription(
+            library, &Lib::addonUnselectedListener, &Lib::removeonUnselectedListener,
+            [this](int flashId) { onUnselected(flashId); }, m_nUnselectedListener);
     }
-    if (kept && id >= 0)
-        *kept = id;
 }
 
 void CWindowControlEvent::OnUnsubscribe(const int& flashId, const CAtlString& eventName)
