@@ -59,18 +59,14 @@ void CPenXYEvent::onEvent(const int& flashId, const CAtlString& command, const C
     const CFlashFamilyCommand<IPenLibComponent> request(UUID_IPenLibComponent, text);
     if (request.passSubscription(m_flashId))
         return;
-    const bool consumed = request.is(CONSUME_TAG);
-    if (!consumed && !request.is(SMOOTHINK_TAG))
-        return;
-    CAtlStringA value;
-    if (CXMLElementReader::GetElementValue(request.root(), value) != S_OK)
-        return;
+    // The two flags: without text, nothing.
     IPenLibComponent* component = request.component();
-    if (!component)
+    CAtlStringA value;
+    if (!component || CXMLElementReader::GetElementValue(request.root(), value) != S_OK)
         return;
-    if (consumed)
+    if (request.is(CONSUME_TAG))
         component->EventConsumed(m_flashId, penFlag(value));
-    else
+    else if (request.is(SMOOTHINK_TAG))
         component->OnSmoothInk(m_flashId, penFlag(value));
 }
 
