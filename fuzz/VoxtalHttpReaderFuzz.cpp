@@ -5,20 +5,111 @@
 // every third goes to a download folder, which must hold nothing but
 // regular files afterwards. No request is accepted with both framings
 // (Content-Length and Transfer-Encoding), or with other than one Host.
+// The header fields of every message read, and a few of raw UTF-16 units
+// from the input, go out again as an answer's header block: it is either
+// refused, when a field holds CR, LF, NUL or a lone surrogate, or exactly
+// the fields in UTF-8, and the fields read come back the same.
 
 #include "FuzzSupport.h"
 #include "Voxtal/Body.h"
 #include "Voxtal/Content.h"
+#include "Voxtal/Enumerations.h"
 #include "Voxtal/HttpReader.h"
+#include "Voxtal/HttpWriter.h"
 #include "Voxtal/Message.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
 #include <dirent.h>
 #include <string>
 #include <sys/stat.h>
 
 using namespace Voxtal;
+
+namespace {
+
+// The text as UTF-8, encoded here; false when it cannot go out in a header
+// block: CR, LF, NUL or a lone surrogate.
+bool VoxtalHttpReaderFuzzUtf8(const StringBuffer& text, std::string& out)
+{
+    const char16_t* p = text.getBuffer();
+    const int n = p ? text.length() : 0;
+    for (int i = 0; i < n; ++i) {
+        uint32_t c = p[i];
+        if (c == u'\r' || c == u'\n' || c == 0)
+            return false;
+        if (c >= 0xd800 && c <= 0xdfff) {
+            if (c >= 0xdc00 || i + 1 >= n || p[i + 1] < 0xdc00 || p[i + 1] > 0xdfff)
+                return false;
+            c = 0x10000 + ((c - 0xd800) << 10) + (p[i + 1] - 0xdc00u);
+            ++i;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xc0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3f));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xe0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+            out += static_cast<char>(0x80 | (c & 0x3f));
+        } else {
+            out += static_cast<char>(0xf0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+            out += static_cast<char>(0x80 | (c & 0x3f));
+        }
+    }
+    return true;
+}
+
+// The fields as an answer's header block through the writer: refused
+// exactly when a field cannot go out, otherwise exactly the fields. With
+// readBack, the block read as an answer gives the same fields again.
+void VoxtalHttpReaderFuzzAnswer(const Header::Collection& fields, bool readBack)
+{
+    Message answer;
+    answer.Response.reset(new Body);
+    answer.Response->Headers = fields;
+    answer.Status = 200;
+    answer.StatusText = u"OK";
+    answer.ReadyState = ReadyStates::Loaded;
+    std::string expected = "HTTP/1.1 200 OK\r\n";
+    bool sound = true;
+    for (int i = 0; i < *fields.Count && sound; ++i) {
+        sound = VoxtalHttpReaderFuzzUtf8(fields(i).Name, expected);
+        expected += ": ";
+        sound = sound && VoxtalHttpReaderFuzzUtf8(fields(i).Value, expected);
+        expected += "\r\n";
+    }
+    expected += "\r\n";
+    const ByteBuffer head = HttpWriter::Head(answer);
+    const std::string written(static_cast<const char*>(head), static_cast<size_t>(std::max(*head.Length, 0)));
+    if (!sound) {
+        FUZZ_CHECK(written.empty());
+        return;
+    }
+    FUZZ_CHECK(written == expected);
+    if (!readBack || written.size() > 16384)
+        return;
+    Client::ParseData parse;
+    boost::shared_ptr<Message> m(new Message);
+    m->Open(Methods::GET, u"http://127.0.0.1/");
+    m->ReadyState = ReadyStates::Sent;
+    parse.incoming.push_back(m);
+    HttpReader reader(parse, false, 1 << 20);
+    parse.input.Write(0, reinterpret_cast<const unsigned char*>(written.data()), 0, static_cast<int>(written.size()), true);
+    parse.dataEnd = static_cast<int>(written.size());
+    reader.Read(false, HttpReader::Events());
+    FUZZ_CHECK(m->Response);
+    const Header::Collection& back = m->Response->Headers;
+    FUZZ_CHECK(*back.Count == *fields.Count);
+    for (int i = 0; i < *back.Count; ++i)
+        FUZZ_CHECK(back(i) == fields(i));
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -34,6 +125,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             m->ReadyState = ReadyStates::Sent;
             parse.incoming.push_back(m);
         }
+    // Raw units as fields of arbitrary content, across the writer's blocks.
+    {
+        std::u16string raw(std::min<size_t>((size - 1) / 2, 96), u' ');
+        if (!raw.empty())
+            std::memcpy(&raw[0], data + 1, 2 * raw.size());
+        const size_t cut = raw.size() / 3;
+        const StringBuffer name(raw.data(), static_cast<int>(cut));
+        const StringBuffer value(raw.data() + cut, static_cast<int>(raw.size() - cut));
+        Header::Collection fields;
+        fields.AddAnother(Header(u"X-Orvan", u"lesson"));
+        fields.AddAnother(Header(u"Content-Language", value));
+        fields.AddAnother(Header(name, value));
+        VoxtalHttpReaderFuzzAnswer(fields, false);
+    }
     HttpReader reader(parse, server, 1 << 20);
     static const std::string folder = mosaiq::fuzz::FreshDir("downloads");
     int announced = 0;
@@ -47,6 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     };
     events.complete = [&](const boost::shared_ptr<Message>& m) {
         const Body& body = server ? *m->Request : *m->Response;
+        VoxtalHttpReaderFuzzAnswer(body.Headers, true);
         if (server) {
             int lengths = 0, codings = 0, hosts = 0;
             for (int i = 0; i < *body.Headers.Count; ++i) {

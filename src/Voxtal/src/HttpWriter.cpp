@@ -39,8 +39,9 @@ void Append(std::string& out, const ByteBuffer& text)
 }
 
 // Appends text as UTF-8; false, with out partly appended, when it holds CR,
-// LF or NUL. ASCII, what header blocks nearly always are, is copied unit by
-// unit; anything else goes through the library's converter.
+// LF, NUL or a lone surrogate, which has no UTF-8 form: the field must not
+// go out empty. ASCII, what header blocks nearly always are, is copied unit
+// by unit; anything else goes through the library's converter.
 bool HttpWriterAppendField(std::string& out, const icu::UnicodeString& text)
 {
     const char16_t* p = text.getBuffer();
@@ -59,8 +60,11 @@ bool HttpWriterAppendField(std::string& out, const icu::UnicodeString& text)
             for (int j = i + 1; j < n; ++j)
                 if (p[j] == u'\r' || p[j] == u'\n' || p[j] == 0)
                     return false;
+            const ByteBuffer bytes = UTF16to8(StringBuffer(text));
+            if (*bytes.Length < 1)
+                return false;
             out.resize(start);
-            Append(out, UTF16to8(StringBuffer(text)));
+            Append(out, bytes);
             return true;
         }
         block[used++] = static_cast<char>(c);

@@ -172,7 +172,8 @@ TEST_F(HttpWriterTest, FieldsOfEveryLengthAreCheckedAndWrittenAsUtf8)
 {
     // ASCII fields are narrowed eight units at a time, then one by one: a
     // stop or a character beyond ASCII is found in either part, and a field
-    // with one beyond ASCII is written as UTF-8.
+    // with one beyond ASCII is written as UTF-8, or refused when it has no
+    // UTF-8 form.
     struct Case {
         int at;
         char16_t unit;
@@ -182,6 +183,8 @@ TEST_F(HttpWriterTest, FieldsOfEveryLengthAreCheckedAndWrittenAsUtf8)
         { 0, u'\r', nullptr }, { 7, u'\n', nullptr }, { 8, 0, nullptr }, { 11, u'\r', nullptr },
         { 0, u'\u00e9', "\xc3\xa9" }, { 7, u'\u00ff', "\xc3\xbf" }, { 8, u'\u4e2d', "\xe4\xb8\xad" },
         { 3, u'\uac00', "\xea\xb0\x80" }, { 11, u'\ufffd', "\xef\xbf\xbd" },
+        // A lone surrogate has no UTF-8 form: the field would go out empty.
+        { 3, u'\xd800', nullptr }, { 8, u'\xdc00', nullptr }, { 11, u'\xdbff', nullptr },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.at);

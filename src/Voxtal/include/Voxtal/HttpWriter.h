@@ -36,7 +36,8 @@ public:
     bool Write(const Events& events);
 
     // The start line and header block of the message as it goes out; empty
-    // when a target, reason phrase or field holds CR, LF or NUL.
+    // when a target, reason phrase or field holds CR, LF or NUL, or a field
+    // a lone surrogate.
     static ByteBuffer Head(Message& message);
     // Appends "name: value" CR LF for each header of body, in order, and the
     // empty line. False, text unchanged, when a name or value holds CR, LF
