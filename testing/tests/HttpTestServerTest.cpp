@@ -155,8 +155,16 @@ TEST_F(HttpTestServerTest, FaultsAsAClientSeesThem)
         EXPECT_EQ(f.body, HttpResource::generatedBytes(5, 0, c.received));
         EXPECT_EQ(f.header("Content-Length"), c.contentLength);
         // Qt resends a GET when the server's close overtakes its own write
-        // of the request, so count per request.
-        EXPECT_EQ(server.bodyBytesSent("/fault.bin"), c.received * server.requests("/fault.bin").size());
+        // of the request, and a resent request can meet a connection that is
+        // already going: each request got the whole faulty answer or nothing.
+        const qint64 sent = server.bodyBytesSent("/fault.bin");
+        if (c.received == 0) {
+            EXPECT_EQ(sent, 0);
+        } else {
+            EXPECT_EQ(sent % c.received, 0) << sent;
+            EXPECT_GE(sent, c.received);
+            EXPECT_LE(sent, c.received * qint64(server.requests("/fault.bin").size()));
+        }
 
         // Whatever the fault did, the server answers the next request.
         server.setResource("/ok.txt", HttpResource::content("fine"));
