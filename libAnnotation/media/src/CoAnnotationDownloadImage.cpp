@@ -1,5 +1,6 @@
 #include "CoAnnotationDownloadImage.h"
 
+#include "MediaIntegers.h"
 #include "CBoolProp.h"
 #include "CMatrixRestore.h"
 #include "CRect.h"
@@ -20,17 +21,6 @@
 namespace {
 
 constexpr uint32_t kDownloadImageOutline = 0x80000000u;
-
-int DownloadImageToInt(float value)
-{
-    if (!(value == value))
-        return 0;
-    if (value >= float(INT_MAX))
-        return INT_MAX;
-    if (value <= float(INT_MIN))
-        return INT_MIN;
-    return int(value);
-}
 
 void DownloadImageFillVertical(const boost::shared_ptr<GXGraphicsContext>& context, const RectF& rect,
     uint32_t top, uint32_t bottom)
@@ -135,8 +125,8 @@ HRESULT CoAnnotationDownloadImage::DrawAnnotation(const Context& context, RectF 
     if (!context)
         return E_INVALIDARG;
     if (!force) {
-        const CRect area(DownloadImageToInt(update.X), DownloadImageToInt(update.Y),
-            DownloadImageToInt(update.X + update.Width), DownloadImageToInt(update.Y + update.Height));
+        const CRect area(MediaFloatToInt(update.X), MediaFloatToInt(update.Y),
+            MediaFloatToInt(update.X + update.Width), MediaFloatToInt(update.Y + update.Height));
         if (HitTestAnnotationAgainstRedrawRect(area) == HITTEST_NONE)
             return S_OK;
     }

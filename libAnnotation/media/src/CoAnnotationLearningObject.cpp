@@ -1,5 +1,6 @@
 #include "CoAnnotationLearningObject.h"
 
+#include "MediaIntegers.h"
 #include "CFileManipulator.h"
 #include "CMatrixRestore.h"
 #include "CRect.h"
@@ -26,17 +27,6 @@
 namespace {
 
 const char kLearningObjectXLinkNamespace[] = "http://www.w3.org/1999/xlink";
-
-int LearningObjectToInt(float value)
-{
-    if (!(value == value))
-        return 0;
-    if (value >= float(INT_MAX))
-        return INT_MAX;
-    if (value <= float(INT_MIN))
-        return INT_MIN;
-    return int(value);
-}
 
 } // namespace
 
@@ -206,8 +196,8 @@ HRESULT CoAnnotationLearningObject::DrawAnnotation(const Context& context, RectF
     if (!context)
         return E_INVALIDARG;
     if (!thumbnail) {
-        const CRect area(LearningObjectToInt(update.X), LearningObjectToInt(update.Y),
-            LearningObjectToInt(update.X + update.Width), LearningObjectToInt(update.Y + update.Height));
+        const CRect area(MediaFloatToInt(update.X), MediaFloatToInt(update.Y),
+            MediaFloatToInt(update.X + update.Width), MediaFloatToInt(update.Y + update.Height));
         if (HitTestAnnotationAgainstRedrawRect(area) == HITTEST_NONE)
             return S_OK;
     }

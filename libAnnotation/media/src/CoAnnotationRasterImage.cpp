@@ -1,5 +1,6 @@
 #include "CoAnnotationRasterImage.h"
 
+#include "MediaIntegers.h"
 #include "CBoolProp.h"
 #include "CFileManipulator.h"
 #include "CLongProp.h"
@@ -25,18 +26,6 @@ namespace {
 // A pre-scaled copy is never larger than the drawing library reads a
 // picture: a destination from a page could otherwise ask for gigabytes.
 constexpr int kRasterImageMaxCopySide = 8192;
-
-// Truncated toward zero and held within int, for rectangles from the host.
-int RasterImageToInt(float value)
-{
-    if (!(value == value))
-        return 0;
-    if (value >= float(INT_MAX))
-        return INT_MAX;
-    if (value <= float(INT_MIN))
-        return INT_MIN;
-    return int(value);
-}
 
 } // namespace
 
@@ -275,8 +264,8 @@ HRESULT CoAnnotationRasterImage::DrawAnnotation(const Context& context, RectF up
     if (!context)
         return E_INVALIDARG;
     if (!thumbnail) {
-        const CRect area(RasterImageToInt(update.X), RasterImageToInt(update.Y),
-            RasterImageToInt(update.X + update.Width), RasterImageToInt(update.Y + update.Height));
+        const CRect area(MediaFloatToInt(update.X), MediaFloatToInt(update.Y),
+            MediaFloatToInt(update.X + update.Width), MediaFloatToInt(update.Y + update.Height));
         if (HitTestAnnotationAgainstRedrawRect(area) == HITTEST_NONE)
             return S_OK;
     }
