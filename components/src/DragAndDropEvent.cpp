@@ -5,6 +5,7 @@
 #include "CFlashFamilyCommand.h"
 #include "CTiXmlParseGuard.h"
 #include "CXMLElementReader.h"
+#include "ContentAnswer.h"
 #include "ContentNumber.h"
 #include "FlashEventNames.h"
 #include "IDragAndDropLibComponent.h"
@@ -211,15 +212,10 @@ void CDragAndDropEvent::onDNDOver(const int& flashId, const int& x, const int& y
 {
     if (flashId != m_flashId)
         return;
-    const CGenPtr<IFlashCommunicationComponent> hub(UUID_IFlashCommunicationComponent);
-    if (!hub.IsBound())
-        return;
-    CComPtr<IORVANXMLWriter> writer;
-    if (FAILED(IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer)) || !writer)
+    const CComPtr<IORVANXMLWriter> writer = ContentAnswer::start(DND_OVER, "28");
+    if (!writer)
         return;
     CAtlStringA number;
-    writer->startElement(DND_OVER);
-    writer->WriteEscapedSimpleTextElement("id", "28");
     number.Format("%d", x);
     writer->WriteEscapedSimpleTextElement("x", number);
     number.Format("%d", y);
@@ -232,14 +228,9 @@ void CDragAndDropEvent::onDNDLeave(const int& flashId)
 {
     if (flashId != m_flashId)
         return;
-    const CGenPtr<IFlashCommunicationComponent> hub(UUID_IFlashCommunicationComponent);
-    if (!hub.IsBound())
+    const CComPtr<IORVANXMLWriter> writer = ContentAnswer::start(DND_LEAVE, "26");
+    if (!writer)
         return;
-    CComPtr<IORVANXMLWriter> writer;
-    if (FAILED(IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer)) || !writer)
-        return;
-    writer->startElement(DND_LEAVE);
-    writer->WriteEscapedSimpleTextElement("id", "26");
     writer->endElement(DND_LEAVE);
     sendToContent(writer->get_output());
 }
@@ -247,14 +238,9 @@ void CDragAndDropEvent::onDNDLeave(const int& flashId)
 void CDragAndDropEvent::sendDataMessage(
     const CAtlStringA& root, const char* id, const CAtlString& data, const CAtlString& dataType, bool markup)
 {
-    const CGenPtr<IFlashCommunicationComponent> hub(UUID_IFlashCommunicationComponent);
-    if (!hub.IsBound())
+    const CComPtr<IORVANXMLWriter> writer = ContentAnswer::start(root, id);
+    if (!writer)
         return;
-    CComPtr<IORVANXMLWriter> writer;
-    if (FAILED(IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer)) || !writer)
-        return;
-    writer->startElement(root);
-    writer->WriteEscapedSimpleTextElement("id", id);
     const CAtlStringA utf8Data = MakeUTF8StringFromUnicodeString(data);
     writer->startElement("data");
     // Both write the element's content, so even empty data gets both tags.

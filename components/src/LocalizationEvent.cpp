@@ -2,6 +2,7 @@
 
 #include "CComPtr.h"
 #include "CFlashFamilyCommand.h"
+#include "ContentAnswer.h"
 #include "FlashEventNames.h"
 #include "ILocalizationLibComponent.h"
 #include "IORVANXMLWriter.h"
@@ -67,16 +68,9 @@ void CLocalizationEvent::onLanguageChanged(const int& flashId, const CAtlString&
 {
     if (flashId != m_flashId)
         return;
-    const CGenPtr<IFlashCommunicationComponent> hub(UUID_IFlashCommunicationComponent);
-    if (!hub.IsBound())
+    const CComPtr<IORVANXMLWriter> writer = ContentAnswer::start(LOCALIZATION_LANGUAGE_CHANGED, "35");
+    if (!writer)
         return;
-    CComPtr<IORVANXMLWriter> writer;
-    if (FAILED(IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer)) || !writer)
-        return;
-    writer->startElement(LOCALIZATION_LANGUAGE_CHANGED);
-    writer->startElement("id");
-    writer->WriteElementValue("35");
-    writer->endElement("id");
     writer->startElement("locale");
     // An empty locale still gets both tags.
     writer->WriteElementContents(MakeUTF8StringFromUnicodeString(locale));

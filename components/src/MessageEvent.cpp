@@ -2,6 +2,7 @@
 
 #include "CComPtr.h"
 #include "CFlashFamilyCommand.h"
+#include "ContentAnswer.h"
 #include "FlashEventNames.h"
 #include "IMessageLibComponent.h"
 #include "IORVANXMLWriter.h"
@@ -52,16 +53,9 @@ void CMessageEvent::onSendHostMessage(const int& flashId, const CAtlString& mess
 {
     if (flashId != m_flashId)
         return;
-    const CGenPtr<IFlashCommunicationComponent> hub(UUID_IFlashCommunicationComponent);
-    if (!hub.IsBound())
+    const CComPtr<IORVANXMLWriter> writer = ContentAnswer::start(MSG_ONSENDHOSTMESSAGE, "31");
+    if (!writer)
         return;
-    CComPtr<IORVANXMLWriter> writer;
-    if (FAILED(IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer)) || !writer)
-        return;
-    writer->startElement(MSG_ONSENDHOSTMESSAGE);
-    writer->startElement("id");
-    writer->WriteElementValue("31");
-    writer->endElement("id");
     TextSection::write(*writer, MakeUTF8StringFromUnicodeString(message));
     writer->endElement(MSG_ONSENDHOSTMESSAGE);
     sendToContent(writer->get_output());

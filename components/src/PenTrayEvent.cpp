@@ -2,6 +2,7 @@
 
 #include "CComPtr.h"
 #include "CFlashFamilyCommand.h"
+#include "ContentAnswer.h"
 #include "FlashEventNames.h"
 #include "IORVANXMLWriter.h"
 #include "IPenTrayLibComponent.h"
@@ -113,13 +114,9 @@ void CPenTrayEvent::onNoTool(const int& flashId, const CBoardIDData& ids)
 void CPenTrayEvent::sendToolMessage(const CAtlStringA& eventName, const CBoardIDData& ids,
     const CRGBColour* stroke, int thickness, const CRGBColour* fill, int opacity)
 {
-    const CGenPtr<IFlashCommunicationComponent> hub(UUID_IFlashCommunicationComponent);
-    if (!hub.IsBound())
+    const CComPtr<IORVANXMLWriter> writer = ContentAnswer::start(eventName);
+    if (!writer)
         return;
-    CComPtr<IORVANXMLWriter> writer;
-    if (FAILED(IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer)) || !writer)
-        return;
-    writer->startElement(eventName);
     PenMessages::writeBoardIDs(*writer, ids);
     if (stroke && fill) {
         writer->startElement("stroke");

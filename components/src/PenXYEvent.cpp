@@ -3,6 +3,7 @@
 #include "CComPtr.h"
 #include "CFlashFamilyCommand.h"
 #include "CXMLElementReader.h"
+#include "ContentAnswer.h"
 #include "FlashEventNames.h"
 #include "IORVANXMLWriter.h"
 #include "IPenLibComponent.h"
@@ -163,13 +164,9 @@ void CPenXYEvent::CreateXYEvent(
     m_attributes.SetAt(L"x", penCoordinate(x));
     m_attributes.SetAt(L"y", penCoordinate(y));
     m_attributes.SetAt(L"z", penCoordinate(z));
-    const CGenPtr<IFlashCommunicationComponent> hub(UUID_IFlashCommunicationComponent);
-    if (!hub.IsBound())
+    const CComPtr<IORVANXMLWriter> writer = ContentAnswer::start(eventName);
+    if (!writer)
         return;
-    CComPtr<IORVANXMLWriter> writer;
-    if (FAILED(IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer)) || !writer)
-        return;
-    writer->startElement(eventName);
     PenMessages::writeBoardIDs(*writer, ids);
     // x, y, z, then stroke: the map's bucket order for these keys.
     toXML(writer);

@@ -5,6 +5,7 @@
 #include "CFlashCommandText.h"
 #include "CFlashFamilyCommand.h"
 #include "CXMLElementReader.h"
+#include "ContentAnswer.h"
 #include "FlashEventNames.h"
 #include "IORVANXMLWriter.h"
 #include "IPersistenceLibComponent.h"
@@ -97,13 +98,9 @@ void CPersistenceEvent::OnSetState(const int& flashId, const CAtlString& state, 
 {
     if (flashId != m_flashId)
         return;
-    const CGenPtr<IFlashCommunicationComponent> hub(UUID_IFlashCommunicationComponent);
-    if (!hub.IsBound())
+    const CComPtr<IORVANXMLWriter> writer = ContentAnswer::start(PERSISTENCE_ONSETSTATE);
+    if (!writer)
         return;
-    CComPtr<IORVANXMLWriter> writer;
-    if (FAILED(IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer)) || !writer)
-        return;
-    writer->startElement(PERSISTENCE_ONSETSTATE);
     TextSection::write(*writer, MakeUTF8StringFromUnicodeString(state));
     // The list GetResourceXML built, as the host kept it.
     writer->WriteElementContents(MakeUTF8StringFromUnicodeString(resources));
@@ -126,13 +123,9 @@ void CPersistenceEvent::RestoreInitial(const int& flashId)
 
 void CPersistenceEvent::sendEmptyElement(const CAtlStringA& word)
 {
-    const CGenPtr<IFlashCommunicationComponent> hub(UUID_IFlashCommunicationComponent);
-    if (!hub.IsBound())
+    const CComPtr<IORVANXMLWriter> writer = ContentAnswer::start(word);
+    if (!writer)
         return;
-    CComPtr<IORVANXMLWriter> writer;
-    if (FAILED(IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer)) || !writer)
-        return;
-    writer->startElement(word);
     writer->endElement(word);
     sendToContent(writer->get_output());
 }

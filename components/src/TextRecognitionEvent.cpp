@@ -3,6 +3,7 @@
 #include "CComPtr.h"
 #include "CFlashFamilyCommand.h"
 #include "CXMLElementReader.h"
+#include "ContentAnswer.h"
 #include "ContentNumber.h"
 #include "FlashEventNames.h"
 #include "IORVANXMLWriter.h"
@@ -100,16 +101,11 @@ void CTextRecognitionEvent::OnRecognizedTextOptions(
 void CTextRecognitionEvent::sendAnswer(
     const CAtlStringA& root, int id, int timestamp, int count, CAtlString* texts)
 {
-    const CGenPtr<IFlashCommunicationComponent> hub(UUID_IFlashCommunicationComponent);
-    if (!hub.IsBound())
-        return;
-    CComPtr<IORVANXMLWriter> writer;
-    if (FAILED(IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer)) || !writer)
-        return;
     CAtlStringA number;
-    writer->startElement(root);
     number.Format("%d", id);
-    writer->WriteEscapedSimpleTextElement("id", number);
+    const CComPtr<IORVANXMLWriter> writer = ContentAnswer::start(root, number);
+    if (!writer)
+        return;
     number.Format("%d", timestamp);
     writer->WriteEscapedSimpleTextElement("timestamp", number);
     writeRecogResultsXML(writer, count, texts);

@@ -3,6 +3,7 @@
 #include "CComPtr.h"
 #include "CFlashFamilyCommand.h"
 #include "CXMLElementReader.h"
+#include "ContentAnswer.h"
 #include "ContentNumber.h"
 #include "FlashEventNames.h"
 #include "IORVANXMLWriter.h"
@@ -259,16 +260,9 @@ void CWindowControlEvent::sendDesktopBounds(const int& flashId, const RectF& des
 {
     if (flashId != m_flashId)
         return;
-    const CGenPtr<IFlashCommunicationComponent> hub(UUID_IFlashCommunicationComponent);
-    if (!hub.IsBound())
+    const CComPtr<IORVANXMLWriter> writer = ContentAnswer::start(WIN_SENDDESKTOPBOUNDS, "22");
+    if (!writer)
         return;
-    CComPtr<IORVANXMLWriter> writer;
-    if (FAILED(IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer)) || !writer)
-        return;
-    writer->startElement(WIN_SENDDESKTOPBOUNDS);
-    writer->startElement("id");
-    writer->WriteElementValue("22");
-    writer->endElement("id");
     writer->startElement("desktop");
     windowControlElement(*writer, "x", windowControlBound(desktop.X));
     windowControlElement(*writer, "y", windowControlBound(desktop.Y));
@@ -292,18 +286,11 @@ void CWindowControlEvent::sendZoomRatio(const int& flashId, const float& ratio)
 {
     if (flashId != m_flashId)
         return;
-    const CGenPtr<IFlashCommunicationComponent> hub(UUID_IFlashCommunicationComponent);
-    if (!hub.IsBound())
-        return;
-    CComPtr<IORVANXMLWriter> writer;
-    if (FAILED(IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer)) || !writer)
-        return;
     CAtlStringA number;
     number.Format("%f", double(ratio));
-    writer->startElement(WIN_SENDZOOMRATIO);
-    writer->startElement("id");
-    writer->WriteElementValue("32");
-    writer->endElement("id");
+    const CComPtr<IORVANXMLWriter> writer = ContentAnswer::start(WIN_SENDZOOMRATIO, "32");
+    if (!writer)
+        return;
     windowControlElement(*writer, "zoomratio", number);
     writer->endElement(WIN_SENDZOOMRATIO);
     sendToContent(writer->get_output());
@@ -336,16 +323,9 @@ void CWindowControlEvent::onUnselected(const int& flashId)
 
 void CWindowControlEvent::sendIdMessage(const CAtlStringA& root, const char* id)
 {
-    const CGenPtr<IFlashCommunicationComponent> hub(UUID_IFlashCommunicationComponent);
-    if (!hub.IsBound())
+    const CComPtr<IORVANXMLWriter> writer = ContentAnswer::start(root, id);
+    if (!writer)
         return;
-    CComPtr<IORVANXMLWriter> writer;
-    if (FAILED(IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer)) || !writer)
-        return;
-    writer->startElement(root);
-    writer->startElement("id");
-    writer->WriteElementValue(id);
-    writer->endElement("id");
     writer->endElement(root);
     sendToContent(writer->get_output());
 }
