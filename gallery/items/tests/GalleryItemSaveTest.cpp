@@ -4,11 +4,17 @@
 #include "GXImage.h"
 #include "GalleryItemsTestSupport.h"
 #include "GermanProcessLocale.h"
+#include "PathNameFunctions.h"
 
 #include <QDirIterator>
 #include <QImage>
 #include <QPixmap>
+#include <algorithm>
 #include <boost/make_shared.hpp>
+#include <dirent.h>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using galleryitemstest::FixedSources;
 using galleryitemstest::Hold;
@@ -309,5 +315,112 @@ TEST_F(GalleryItemSave, LinksInTheWorkingFolderLeadNoCopyOut)
         S_OK);
     EXPECT_TRUE(tree("outside").isEmpty());
 }
+
+// Where a package goes: the target as bytes below the test folder (a
+// folder "dir" always stands there), whether a link to that folder is made
+// first, and the result of each of the three writers.
+struct GalleryItemSaveTargetCase {
+    const char* name;
+    const char* target;
+    bool folderLink;
+    HRESULT result;
+    const char* savedAs; // the package's name when saved
+};
+
+class GalleryItemSaveTargets : public GalleryItemSave,
+                               public ::testing::WithParamInterface<GalleryItemSaveTargetCase> {
+protected:
+    std::string raw(const char* name) const
+    {
+        return QFile::encodeName(m_dir.path()).toStdString() + "/" + name;
+    }
+
+    // Every name below the folder, as bytes ("/" after a folder), links not
+    // followed: what QDir cannot name is seen too.
+    static void list(const std::string& root, const std::string& below, std::vector<std::string>& names)
+    {
+        DIR* dir = ::opendir((root + below).c_str());
+        if (!dir)
+            return;
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name == "." || name == "..")
+                continue;
+            struct stat st { };
+            const bool folder = ::lstat((root + below + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+            names.push_back(below + name + (folder ? "/" : ""));
+            if (folder)
+                list(root, below + name + "/", names);
+        }
+        ::closedir(dir);
+    }
+    std::vector<std::string> everything() const
+    {
+        std::vector<std::string> names;
+        list(QFile::encodeName(m_dir.path()).toStdString(), "/", names);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST_P(GalleryItemSaveTargets, OnlyFileNamesTakeAPackage)
+{
+    const GalleryItemSaveTargetCase& c = GetParam();
+    ASSERT_TRUE(write("dir/kept.txt", "kept"));
+    if (c.folderLink)
+        ASSERT_TRUE(QFile::link(path("dir"), path("link")));
+    const std::vector<std::string> before = everything();
+    const COrvanFilePath target(MakePathFromFileSystemString(raw(c.target).c_str()));
+
+    CAnnotationArray objects;
+    const std::vector<std::pair<const char*, std::function<HRESULT()>>> writers {
+        { "page",
+            [&] {
+                return CGalleryItemFileHelper::SavePageToGalleryItemFile(target, CAtlStringA("<svg/>"),
+                    objects, boost::shared_ptr<GXImage>(), GXBrushConfigure(), nullptr);
+            } },
+        { "compact page",
+            [&] {
+                return CGalleryItemFileHelper::SavePageToCompactGalleryItemFile(target, CAtlStringA("<svg/>"),
+                    objects, boost::shared_ptr<GXImage>(), GXBrushConfigure(), nullptr);
+            } },
+        { "object",
+            [&] { return CGalleryItemFileHelper::SaveAnnotationToGalleryItemFile(box({}), target); } },
+    };
+    for (const auto& writer : writers) {
+        SCOPED_TRACE(writer.first);
+        EXPECT_EQ(writer.second(), c.result);
+        std::vector<std::string> expected = before;
+        if (c.savedAs) {
+            expected.push_back(std::string("/") + c.savedAs);
+            std::sort(expected.begin(), expected.end());
+            bool found = false;
+            entry(COrvanFilePath(MakePathFromFileSystemString(raw(c.savedAs).c_str())), L"page0.svg", &found);
+            EXPECT_TRUE(found);
+        }
+        EXPECT_EQ(everything(), expected);
+        EXPECT_EQ(read("dir/kept.txt"), "kept");
+        // By its bytes: QTemporaryDir cannot remove a name that is not UTF-8.
+        if (c.savedAs)
+            ::unlink(raw(c.savedAs).c_str());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, GalleryItemSaveTargets,
+    ::testing::Values(
+        GalleryItemSaveTargetCase { "NormalName", "out.galleryitem", false, S_OK, "out.galleryitem" },
+        GalleryItemSaveTargetCase {
+            "NameNotUtf8", "o\xFFut.galleryitem", false, S_OK, "o\xFFut.galleryitem" },
+        // A path drops one trailing "/" when it is built, so the writers are
+        // given the plain name and cannot tell.
+        GalleryItemSaveTargetCase { "TrailingSlash", "out.galleryitem/", false, S_OK, "out.galleryitem" },
+        GalleryItemSaveTargetCase { "TwoTrailingSlashes", "out.galleryitem//", false, E_FAIL, nullptr },
+        GalleryItemSaveTargetCase { "ExistingFolder", "dir", false, E_FAIL, nullptr },
+        GalleryItemSaveTargetCase { "ExistingFolderTrailingSlash", "dir/", false, E_FAIL, nullptr },
+        GalleryItemSaveTargetCase { "ExistingFolderLink", "link", true, E_FAIL, nullptr },
+        GalleryItemSaveTargetCase { "ExistingFolderLinkTrailingSlash", "link/", true, E_FAIL, nullptr }),
+    [](const ::testing::TestParamInfo<GalleryItemSaveTargetCase>& info) {
+        return std::string(info.param.name);
+    });
 
 } // namespace
