@@ -1,64 +1,41 @@
 // Adding listeners and registering content when memory runs out. This
 // program makes the n-th operator new on the test's thread fail while a
-// countdown is armed; it is a program of its own so that the replacement
-// touches no other test.
+// countdown is armed (AllocationHook.h); it is a program of its own so that
+// the replacement touches no other test.
 
+#include "AllocationHook.h"
 #include "CFlashDelegate.h"
 #include "DragAndDropEventManager.h"
 #include "ProbeEventManager.h"
 #include "ProbeHub.h"
 #include "WindowControlEventManager.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
 #include <new>
 #include <string>
 
 namespace {
+
 thread_local long countdown = -1; // -1: off
 
-void* allocate(std::size_t size)
+bool allowUnlessCountedDown()
 {
-    if (countdown >= 0 && countdown-- == 0)
-        throw std::bad_alloc();
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
+    return !(countdown >= 0 && countdown-- == 0);
 }
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    return allocate(size);
-}
-void* operator new[](std::size_t size)
-{
-    return allocate(size);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-
-namespace {
 
 // Fails the n-th allocation from now on, for the scope's lifetime.
 class FailingAllocation {
 public:
-    explicit FailingAllocation(long n) { countdown = n; }
-    ~FailingAllocation() { countdown = -1; }
+    explicit FailingAllocation(long n)
+    {
+        countdown = n;
+        mosaiq::test::setAllocationHook(&allowUnlessCountedDown);
+    }
+    ~FailingAllocation()
+    {
+        mosaiq::test::setAllocationHook(nullptr);
+        countdown = -1;
+    }
 };
 
 TEST(FlashDelegateAllocation, ListenerWithoutRoomIsNotConnected)

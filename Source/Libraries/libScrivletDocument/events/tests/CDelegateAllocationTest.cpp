@@ -1,63 +1,32 @@
 // Firing must not allocate once the signal has settled. This program counts
-// every operator new made on the test's thread while counting is on; it is
-// a program of its own so that the replacement touches no other test.
+// every operator new made on the test's thread while counting is on
+// (AllocationHook.h); it is a program of its own so that the replacement
+// touches no other test.
 
+#include "AllocationHook.h"
 #include "CAtlString.h"
 #include "CDelegate.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
-#include <new>
 
 namespace {
-thread_local bool counting = false;
+
 thread_local long allocations = 0;
 
-void* allocate(std::size_t size)
+bool countAllocation()
 {
-    if (counting)
-        ++allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
+    ++allocations;
+    return true;
 }
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    return allocate(size);
-}
-void* operator new[](std::size_t size)
-{
-    return allocate(size);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-
-namespace {
 
 class CountedAllocations {
 public:
     CountedAllocations()
     {
         allocations = 0;
-        counting = true;
+        mosaiq::test::setAllocationHook(&countAllocation);
     }
-    ~CountedAllocations() { counting = false; }
+    ~CountedAllocations() { mosaiq::test::setAllocationHook(nullptr); }
     long count() const { return allocations; }
 };
 
