@@ -3,6 +3,7 @@
 #include "CGalleryInstallationItem.h"
 #include "CGalleryInstallation_RunInBackgroundThread.h"
 #include "HttpTestServer.h"
+#include "ProgressRecording.h"
 #include "RunSources.h"
 #include "TestEnvironment.h"
 #include "ZipTestSupport.h"
@@ -18,35 +19,21 @@
 using mosaiq::test::HttpResource;
 using mosaiq::test::HttpTestServer;
 using namespace runsrc;
+using progressrec::RecordingObserver;
+using progressrec::Report;
 
 namespace {
 
-struct Report {
-    eGalleryInstallationProgress kind;
-    CGalleryInstallationItem* category;
-    QString name;
-    int step;
-    int overall;
-};
-
 // Records every report; cancels the engine at the first report of a kind.
-class Recorder : public IGalleryInstallationObserver {
+class Recorder : public RecordingObserver {
 public:
     void InstallationProgress(eGalleryInstallationProgress kind, CGalleryInstallationItem* category,
         const wchar_t* name, int stepPercent, int overallPercent) override
     {
-        reports.append({ kind, category, QString::fromWCharArray(name ? name : L""), stepPercent, overallPercent });
+        RecordingObserver::InstallationProgress(kind, category, name, stepPercent, overallPercent);
         if (cancelEngine && kind == cancelOn)
             cancelEngine->Cancel();
     }
-    int count(eGalleryInstallationProgress kind) const
-    {
-        int n = 0;
-        for (const Report& r : reports)
-            n += r.kind == kind;
-        return n;
-    }
-    QList<Report> reports;
     CGalleryInstallation* cancelEngine = nullptr;
     eGalleryInstallationProgress cancelOn = eGalleryInstallationProgressComplete;
 };

@@ -5,6 +5,7 @@
 #include "CGalleryInstallation_OpenInBackgroundThread.h"
 #include "CQtGalleryThreadBase.h"
 #include "HttpTestServer.h"
+#include "ProgressRecording.h"
 #include "TransferHelpers.h"
 
 #include <QDir>
@@ -16,28 +17,12 @@
 
 using mosaiq::test::HttpResource;
 using mosaiq::test::HttpTestServer;
+using progressrec::RecordingObserver;
+using progressrec::Report;
 
 namespace {
 
 constexpr HRESULT Fail = E_FAIL;
-
-struct Report {
-    eGalleryInstallationProgress kind;
-    CGalleryInstallationItem* category;
-    QString name;
-    int step;
-    int overall;
-};
-
-class RecordingObserver : public IGalleryInstallationObserver {
-public:
-    void InstallationProgress(eGalleryInstallationProgress kind, CGalleryInstallationItem* category,
-        const wchar_t* name, int stepPercent, int overallPercent) override
-    {
-        reports.append({ kind, category, QString::fromWCharArray(name), stepPercent, overallPercent });
-    }
-    QList<Report> reports;
-};
 
 QString str(const CAtlString& s)
 {

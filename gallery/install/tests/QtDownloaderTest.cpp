@@ -4,6 +4,7 @@
 #include "CGalleryInstallationMetaObserver.h"
 #include "GalleryInstallHooks.h"
 #include "HttpTestServer.h"
+#include "ProgressRecording.h"
 #include "QtDownloaderSignalProxy.h"
 #include "QtGalleryDownload.h"
 #include "TransferHelpers.h"
@@ -15,29 +16,13 @@
 using namespace QtDownloader;
 using mosaiq::test::HttpResource;
 using mosaiq::test::HttpTestServer;
+using progressrec::RecordingObserver;
+using progressrec::Report;
 
 namespace {
 
 constexpr int Failure = int(0x80004005);
 constexpr qint64 BodySize = 300000;
-
-struct Report {
-    eGalleryInstallationProgress kind;
-    CGalleryInstallationItem* category;
-    QString name;
-    int step;
-    int overall;
-};
-
-class RecordingObserver : public IGalleryInstallationObserver {
-public:
-    void InstallationProgress(eGalleryInstallationProgress kind, CGalleryInstallationItem* category,
-        const wchar_t* name, int stepPercent, int overallPercent) override
-    {
-        reports.append({ kind, category, QString::fromWCharArray(name), stepPercent, overallPercent });
-    }
-    QList<Report> reports;
-};
 
 // Runs fn on a thread of its own while this thread's events keep flowing.
 int onWorker(const std::function<int()>& fn)

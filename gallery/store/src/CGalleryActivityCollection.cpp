@@ -32,13 +32,7 @@ HRESULT CGalleryActivityCollection::Initialize()
 
 void CGalleryActivityCollection::Dispose()
 {
-    for (uint64_t i = 0; i < m_nCount; ++i) {
-        CGalleryActivity* folder = m_pActivities[i].m_pNode;
-        if (!folder)
-            continue;
-        folder->Dispose();
-        CGalleryActivity::DeleteInstance(&folder);
-    }
+    GalleryNodeList::DisposeNodes(m_pActivities, m_nCount);
     RemoveAll();
 }
 

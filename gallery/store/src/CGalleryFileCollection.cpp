@@ -40,13 +40,7 @@ HRESULT CGalleryFileCollection::Initialize()
 
 void CGalleryFileCollection::Dispose()
 {
-    for (uint64_t i = 0; i < m_nCount; ++i) {
-        CGalleryFile* file = m_pItems[i].m_pNode;
-        if (!file)
-            continue;
-        file->Dispose();
-        CGalleryFile::DeleteInstance(&file);
-    }
+    GalleryNodeList::DisposeNodes(m_pItems, m_nCount);
     RemoveAll();
 }
 

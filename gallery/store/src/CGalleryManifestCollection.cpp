@@ -46,13 +46,7 @@ void CGalleryManifestCollection::Finalize()
 
 void CGalleryManifestCollection::Dispose()
 {
-    for (uint64_t i = 0; i < m_nCount; ++i) {
-        CGalleryManifest* manifest = m_pManifests[i].m_pNode;
-        if (!manifest)
-            continue;
-        manifest->Dispose();
-        CGalleryManifest::DeleteInstance(&manifest);
-    }
+    GalleryNodeList::DisposeNodes(m_pManifests, m_nCount);
     Finalize();
 }
 

@@ -59,13 +59,7 @@ HRESULT CGalleryOrganizationCollection::Initialize()
 
 void CGalleryOrganizationCollection::Dispose()
 {
-    for (uint64_t i = 0; i < m_nCount; ++i) {
-        CGalleryOrganization* organization = m_pOrganizations[i].m_pOrganization;
-        if (!organization)
-            continue;
-        organization->Dispose();
-        CGallery::FreeMemory(&organization);
-    }
+    GalleryNodeList::DisposeNodes(m_pOrganizations, m_nCount);
     RemoveAll();
 }
 

@@ -53,13 +53,7 @@ void CGalleryRepositoryCollection::RemoveAll()
 
 void CGalleryRepositoryCollection::Dispose()
 {
-    for (uint64_t i = 0; i < m_nCount; ++i) {
-        CGalleryRepository* repository = m_pRepositories[i].m_pNode;
-        if (repository) {
-            repository->Dispose();
-            CGalleryRepository::DeleteInstance(&repository);
-        }
-    }
+    GalleryNodeList::DisposeNodes(m_pRepositories, m_nCount);
     RemoveAll();
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
 // What the node lists (manifests, organizations, folders, items) share:
-// their arrays of node slots, looked through and grown alike, and the cache
-// form of the three that are cached: the list record (array reference at 0,
-// count at 8, for items the capacity at 16, written equal to the count),
-// then the pointer array, then each node's subtree, each array slot linked
-// just before its node is written.
+// their arrays of node slots, looked through, grown and disposed alike, and
+// the cache form of the three that are cached: the list record (array
+// reference at 0, count at 8, for items the capacity at 16, written equal
+// to the count), then the pointer array, then each node's subtree, each
+// array slot linked just before its node is written.
 
 #include "CGallery.h"
 #include "CGalleryNodeEnumerator.h"
@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace GalleryNodeList {
 
@@ -81,6 +82,18 @@ template <class Slot> bool SanityChecks(const Slot* slots, uint64_t count, bool 
             return false;
     }
     return true;
+}
+
+// Disposes and deletes every node the slots hold; the array stays.
+template <class Slot> void DisposeNodes(const Slot* slots, uint64_t count)
+{
+    for (uint64_t i = 0; i < count; ++i) {
+        auto* node = NodeOf(slots[i]);
+        if (!node)
+            continue;
+        node->Dispose();
+        std::remove_pointer_t<decltype(node)>::DeleteInstance(&node);
+    }
 }
 
 // Puts node before element index (index <= count), the array one longer.

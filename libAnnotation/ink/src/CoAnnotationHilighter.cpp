@@ -3,12 +3,12 @@
 #include "AnnotationFactory.h"
 #include "CColorProp.h"
 #include "CFloatProp.h"
-#include "CInkNumberText.h"
 #include "CLongProp.h"
 #include "CMatrixRestore.h"
 #include "GXGraphicsContext.h"
 #include "GXPen.h"
 #include "IORVANXMLWriter.h"
+#include "InkPolylineSave.h"
 #include "InkStrokeSupport.h"
 
 #include <algorithm>
@@ -83,41 +83,12 @@ void CoAnnotationHilighter::AdjustBoundingRectToSelectionRect(RectF& rect, float
 
 HRESULT CoAnnotationHilighter::SaveToXML(XSAVE flavour, IORVANXMLWriter* writer, long index)
 {
-    if (!writer)
-        return E_INVALIDARG;
-    if (NeedsLegacySave(flavour))
-        return SaveLegacyAnnotation(writer);
-    WriteStartLinkTagIfNeeded(flavour, writer, index);
-    const int count = GetNumberOfPoints();
-    if (flavour == XSAVE_WEBEXPORT && count == 1) {
-        RectF r = m_rcBounds;
-        AdjustBoundingRectToSelectionRect(r, 1.0f);
-        const float side = std::min(r.Width, r.Height);
-        writer->startElement("ellipse");
-        writer->WriteFloatAttribute("cx", r.X + side / 2);
-        writer->WriteFloatAttribute("cy", r.Y + side / 2);
-        writer->WriteFloatAttribute("rx", side / 2);
-        writer->WriteFloatAttribute("ry", side / 2);
-        writer->WriteColorAttribute("fill", m_Color);
-        CAnnotationLinebased::AddAttributes(XSAVE_WEBEXPORT, writer);
-        writer->endElement("ellipse");
-    } else {
-        writer->startElement("polyline");
-        writer->WriteTextAttribute("fill", "none");
-        CAtlStringA points;
-        for (int i = 0; i < count; ++i) {
-            const PointF p = GetPoint(i);
-            CInkNumberText::AppendFormat(points, "%.6f,%.6f ", double(p.X), double(p.Y));
-        }
-        writer->WriteTextAttribute("points", points.GetString());
+    return InkPolylineSave::SaveStroke(*this, m_rcBounds, m_Color, flavour, writer, index, [&] {
         writer->WriteTextAttribute("stroke-linecap", "round");
         writer->WriteTextAttribute("stroke-linejoin", "round");
         writer->WriteTextAttribute("hilighter", "1");
         CAnnotationInkbased::AddAttributes(flavour, writer);
-        writer->endElement("polyline");
-    }
-    WriteEndLinkTagIfNeeded(flavour, writer, index);
-    return S_OK;
+    });
 }
 
 void CoAnnotationHilighter::IntermediateDraw(const Context& context, float)

@@ -4,7 +4,6 @@
 #include "CColorProp.h"
 #include "CDashStyleProp.h"
 #include "CFloatProp.h"
-#include "CInkNumberText.h"
 #include "CLineCapProp.h"
 #include "CLongProp.h"
 #include "GXCustomLineCap.h"
@@ -13,6 +12,7 @@
 #include "GXPen.h"
 #include "GXSolidBrush.h"
 #include "IORVANXMLWriter.h"
+#include "InkPolylineSave.h"
 #include "InkStrokeSupport.h"
 
 #include <algorithm>
@@ -50,46 +50,16 @@ CComPtr<IAnnotation4Base> CoAnnotationPen::CreateInstance(ITempFileManager* work
 
 HRESULT CoAnnotationPen::SaveToXML(XSAVE flavour, IORVANXMLWriter* writer, long index)
 {
-    if (!writer)
-        return E_INVALIDARG;
-    if (NeedsLegacySave(flavour))
-        return SaveLegacyAnnotation(writer);
-    WriteStartLinkTagIfNeeded(flavour, writer, index);
-    const int count = GetNumberOfPoints();
-    if (flavour == XSAVE_WEBEXPORT && count == 1) {
-        RectF r = m_rcBounds;
-        AdjustBoundingRectToSelectionRect(r, 1.0f);
-        const float side = std::min(r.Width, r.Height);
-        writer->startElement("ellipse");
-        writer->WriteFloatAttribute("cx", r.X + side / 2);
-        writer->WriteFloatAttribute("cy", r.Y + side / 2);
-        writer->WriteFloatAttribute("rx", side / 2);
-        writer->WriteFloatAttribute("ry", side / 2);
-        writer->WriteColorAttribute("fill", m_Color);
-        CAnnotationLinebased::AddAttributes(XSAVE_WEBEXPORT, writer);
-        writer->endElement("ellipse");
-    } else {
-        writer->startElement("polyline");
-        writer->WriteTextAttribute("fill", "none");
-        // Always a decimal point, whatever the user's locale.
-        CAtlStringA points;
-        for (int i = 0; i < count; ++i) {
-            const PointF p = GetPoint(i);
-            CInkNumberText::AppendFormat(points, "%.6f,%.6f ", double(p.X), double(p.Y));
-        }
-        writer->WriteTextAttribute("points", points.GetString());
-        if (m_DashStyle == GXDashStyleSolid) {
-            writer->WriteTextAttribute("stroke-linecap", "round");
-            writer->WriteTextAttribute("stroke-linejoin", "round");
-        }
-        CAnnotationInkbased::AddAttributes(flavour, writer);
-        writer->endElement("polyline");
-    }
-    const HRESULT markers = WriteMarkersIfNeeded(flavour, writer);
-    if (FAILED(markers))
-        return markers;
-    WriteEndLinkTagIfNeeded(flavour, writer, index);
-    return S_OK;
+    return InkPolylineSave::SaveStroke(
+        *this, m_rcBounds, m_Color, flavour, writer, index,
+        [&] {
+            if (m_DashStyle == GXDashStyleSolid) {
+                writer->WriteTextAttribute("stroke-linecap", "round");
+                writer->WriteTextAttribute("stroke-linejoin", "round");
+            }
+            CAnnotationInkbased::AddAttributes(flavour, writer);
+        },
+        [&] { return WriteMarkersIfNeeded(flavour, writer); });
 }
 
 HRESULT CoAnnotationPen::DrawAnnotation(const Context& context, RectF rect, bool preview, float scale)

@@ -4,7 +4,6 @@
 #include "CBoolProp.h"
 #include "CMatrixRestore.h"
 #include "CRect.h"
-#include "CXMLAnnotationHelper.h"
 #include "CXMLElementReader.h"
 #include "GXGraphicsContext.h"
 #include "GXImage.h"
@@ -14,6 +13,7 @@
 #include "IORVANXMLWriter.h"
 #include "IRedrawAdvise.h"
 #include "ITempFileManager.h"
+#include "ImageElementPlacement.h"
 
 #include <algorithm>
 #include <climits>
@@ -188,19 +188,9 @@ void CoAnnotationDownloadImage::DrawProgress(const Context& context, RectF updat
 
 HRESULT CoAnnotationDownloadImage::LoadFromXML(TiXmlElement* element)
 {
-    if (!element)
-        return E_INVALIDARG;
-    long fixedRatio = 0;
-    if (CXMLElementReader::GetLongAttributeFromNode(element, "fixedratio", &fixedRatio, CAtlString()) == S_OK)
-        m_bFlag15 = fixedRatio != 0;
-    HRESULT hr = CAnnotationBase::LoadFromXML(element);
-    if (FAILED(hr))
-        return hr;
-    float values[4] = {};
-    hr = CXMLAnnotationHelper::GetPositionFromNode(element, values);
+    HRESULT hr = ImageElementPlacement::Read(*this, element, m_bFlag15);
     if (hr != S_OK)
         return hr;
-    put_RawPosition(values[0], values[1], values[0] + values[2], values[1] + values[3], true);
 
     CAtlStringA reference;
     if (CXMLElementReader::GetTextAttributeFromNode(element, "xlink:href", reference, CAtlString()) != S_OK)

@@ -4,11 +4,11 @@
 #include "CoAnnotationRasterImage.h"
 
 #include "CFileManipulator.h"
-#include "CXMLAnnotationHelper.h"
 #include "CXMLElementReader.h"
 #include "GXImage.h"
 #include "IORVANXMLWriter.h"
 #include "ITempFileManager.h"
+#include "ImageElementPlacement.h"
 #include "OrvanDrawImageHelper.h"
 #include "PageFileReference.h"
 #include "PathNameFunctions.h"
@@ -64,20 +64,9 @@ HRESULT CoAnnotationRasterImage::TakeReferencedPicture(const CAtlStringA& refere
 
 HRESULT CoAnnotationRasterImage::LoadFromXML(TiXmlElement* element)
 {
-    if (!element)
-        return E_INVALIDARG;
-    long fixedRatio = 0;
-    if (CXMLElementReader::GetLongAttributeFromNode(element, "fixedratio", &fixedRatio, CAtlString()) == S_OK)
-        m_bFlag15 = fixedRatio != 0;
-    HRESULT hr = CAnnotationBase::LoadFromXML(element);
-    if (FAILED(hr))
-        return hr;
-
-    float values[4] = {};
-    hr = CXMLAnnotationHelper::GetPositionFromNode(element, values);
+    HRESULT hr = ImageElementPlacement::Read(*this, element, m_bFlag15);
     if (hr != S_OK)
         return hr;
-    put_RawPosition(values[0], values[1], values[0] + values[2], values[1] + values[3], true);
 
     CAtlStringA reference;
     if (CXMLElementReader::GetTextAttributeFromNode(element, "xlink:href", reference, CAtlString()) == S_OK) {

@@ -9,7 +9,7 @@
 #include "CQuestionUtilities.h"
 #include "CStringProp.h"
 #include "CTextHelper.h"
-#include "CXMLElementReader.h"
+#include "ChoiceElementAttributes.h"
 #include "GXImage.h"
 #include "IAnnotationResource.h"
 #include "IORVANXMLWriter.h"
@@ -176,19 +176,7 @@ HRESULT CJuniorQuestionChoiceDecorator::LoadFromXML(TiXmlElement* element)
 {
     if (!element)
         return E_INVALIDARG;
-    int width = 0;
-    if (element->QueryIntAttribute("labelwidth", &width) == TIXML_SUCCESS)
-        m_nLabelWidth = width;
-    int direction = 1;
-    m_bLanguageDirection = element->QueryIntAttribute("language_direction", &direction) != TIXML_SUCCESS
-        || direction != 0;
-    if (TiXmlElement* vote = element->FirstChildElement("votemetadata")) {
-        if (TiXmlElement* content = vote->FirstChildElement()) {
-            CAtlStringA xml;
-            if (SUCCEEDED(CXMLElementReader::GetNodeXML(content, xml)))
-                m_strVoteMetadata = xml;
-        }
-    }
+    ReadChoiceElementAttributes(element, m_nLabelWidth, m_bLanguageDirection, m_strVoteMetadata);
     const HRESULT loaded = CCompoundAnnotation::LoadFromXML(element);
     if (FAILED(loaded))
         return loaded;

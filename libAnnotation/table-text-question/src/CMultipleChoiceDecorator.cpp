@@ -13,7 +13,7 @@
 #include "CStringProp.h"
 #include "CTextHelper.h"
 #include "CXMLAnnotationHelper.h"
-#include "CXMLElementReader.h"
+#include "ChoiceElementAttributes.h"
 #include "GXGraphicsContext.h"
 #include "GXSolidBrush.h"
 #include "IORVANXMLWriter.h"
@@ -550,19 +550,7 @@ HRESULT CMultipleChoiceDecorator::LoadFromXML(TiXmlElement* element)
 {
     if (!element)
         return E_INVALIDARG;
-    int width = 0;
-    if (element->QueryIntAttribute("labelwidth", &width) == TIXML_SUCCESS)
-        m_nLabelWidth = width;
-    int direction = 1;
-    m_bLanguageDirection = element->QueryIntAttribute("language_direction", &direction) != TIXML_SUCCESS
-        || direction != 0;
-    if (TiXmlElement* vote = element->FirstChildElement("votemetadata")) {
-        if (TiXmlElement* content = vote->FirstChildElement()) {
-            CAtlStringA xml;
-            if (SUCCEEDED(CXMLElementReader::GetNodeXML(content, xml)))
-                m_strVoteMetadata = xml;
-        }
-    }
+    ReadChoiceElementAttributes(element, m_nLabelWidth, m_bLanguageDirection, m_strVoteMetadata);
     ReleaseLooks();
     m_pButton.Release();
     TiXmlElement* group = element->FirstChildElement("g");

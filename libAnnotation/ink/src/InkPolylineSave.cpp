@@ -1,0 +1,55 @@
+#include "InkPolylineSave.h"
+
+#include "CAnnotationInkbased.h"
+#include "CInkNumberText.h"
+#include "IORVANXMLWriter.h"
+
+#include <algorithm>
+
+namespace InkPolylineSave {
+
+HRESULT SaveStroke(CAnnotationInkbased& stroke, const RectF& bounds, uint32_t colour, XSAVE flavour,
+    IORVANXMLWriter* writer, long index, const std::function<void()>& writeStyle,
+    const std::function<HRESULT()>& afterElement)
+{
+    if (!writer)
+        return E_INVALIDARG;
+    if (stroke.NeedsLegacySave(flavour))
+        return stroke.SaveLegacyAnnotation(writer);
+    stroke.WriteStartLinkTagIfNeeded(flavour, writer, index);
+    const int count = stroke.GetNumberOfPoints();
+    if (flavour == XSAVE_WEBEXPORT && count == 1) {
+        RectF r = bounds;
+        stroke.AdjustBoundingRectToSelectionRect(r, 1.0f);
+        const float side = std::min(r.Width, r.Height);
+        writer->startElement("ellipse");
+        writer->WriteFloatAttribute("cx", r.X + side / 2);
+        writer->WriteFloatAttribute("cy", r.Y + side / 2);
+        writer->WriteFloatAttribute("rx", side / 2);
+        writer->WriteFloatAttribute("ry", side / 2);
+        writer->WriteColorAttribute("fill", colour);
+        stroke.CAnnotationLinebased::AddAttributes(XSAVE_WEBEXPORT, writer);
+        writer->endElement("ellipse");
+    } else {
+        writer->startElement("polyline");
+        writer->WriteTextAttribute("fill", "none");
+        // Always a decimal point, whatever the user's locale.
+        CAtlStringA points;
+        for (int i = 0; i < count; ++i) {
+            const PointF p = stroke.GetPoint(i);
+            CInkNumberText::AppendFormat(points, "%.6f,%.6f ", double(p.X), double(p.Y));
+        }
+        writer->WriteTextAttribute("points", points.GetString());
+        writeStyle();
+        writer->endElement("polyline");
+    }
+    if (afterElement) {
+        const HRESULT after = afterElement();
+        if (FAILED(after))
+            return after;
+    }
+    stroke.WriteEndLinkTagIfNeeded(flavour, writer, index);
+    return S_OK;
+}
+
+} // namespace InkPolylineSave
