@@ -114,7 +114,8 @@ bool HttpWriterNarrowAscii(char*& out, const icu::UnicodeString& text)
 }
 
 // The reason phrase up to a NUL, which ends it, as UTF-8; false when it
-// holds CR or LF.
+// holds CR, LF or a lone surrogate, refused as in a field: it would go out
+// empty.
 bool HttpWriterAppendReason(std::string& out, const StringBuffer& text)
 {
     const char16_t* p = text.getBuffer();
@@ -125,7 +126,7 @@ bool HttpWriterAppendReason(std::string& out, const StringBuffer& text)
         if (c >= 0x80) {
             out.resize(start);
             const ByteBuffer reason = UTF16to8(text);
-            if (!Clean(reason))
+            if (*reason.Length < 1 || !Clean(reason))
                 return false;
             Append(out, reason);
             return true;
