@@ -100,21 +100,25 @@ ByteBuffer::ByteBuffer()
 {
 }
 
+// Sized at once: an empty block made first and dropped would cost a
+// second allocation for every buffer made with bytes.
 ByteBuffer::ByteBuffer(int n)
-    : ByteBuffer()
+    : m_block(Allocate(n >= 1 ? static_cast<size_t>(n) : 0, 0))
+    , Length(&m_length)
 {
     if (n >= 1)
-        Install(Allocate(static_cast<size_t>(n), 0), n, n);
+        m_length = m_capacity = n;
 }
 
 ByteBuffer::ByteBuffer(const unsigned char* data, int offset, int length)
-    : ByteBuffer()
+    : m_block(!data || offset < 0 || length < 1 ? Allocate(0, 0)
+                                                 : Allocate(static_cast<size_t>(length), static_cast<size_t>(length)))
+    , Length(&m_length)
 {
     if (!data || offset < 0 || length < 1)
         return;
-    Block block = Allocate(static_cast<size_t>(length), static_cast<size_t>(length));
-    std::memcpy(block.get(), data + offset, static_cast<size_t>(length));
-    Install(std::move(block), length, length);
+    std::memcpy(m_block.get(), data + offset, static_cast<size_t>(length));
+    m_length = m_capacity = length;
 }
 
 ByteBuffer::ByteBuffer(const ByteBuffer& other)
