@@ -334,7 +334,12 @@ bool HttpWriter::Write(const Events& events)
         if (m_data.sendState == States::Waiting) {
             if (!response && events.prepare)
                 events.prepare(message);
-            std::string head;
+            // The thread's head block is kept between answers, unless a
+            // large one made it grow: nothing runs between its filling and
+            // the staging that copies it.
+            thread_local std::string head;
+            if (head.capacity() > 64 * 1024)
+                std::string().swap(head);
             if (!HeadText(*message, head)) {
                 if (!response) {
                     m_data.PopWritten();
