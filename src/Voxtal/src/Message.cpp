@@ -52,9 +52,9 @@ bool Message::ClearForReuse()
     MessageRenewBody(Response);
     Status = 0;
     if (!StatusText.isEmpty() || StatusText.isBogus())
-        StatusText = StringBuffer();
+        StatusText = EmptyString;
     if (!DownloadPath.isEmpty() || DownloadPath.isBogus())
-        DownloadPath = StringBuffer();
+        DownloadPath = EmptyString;
     ReadyState = ReadyStates::Uninitialized;
     m_resend = false;
     return true;
