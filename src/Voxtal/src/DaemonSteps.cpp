@@ -208,9 +208,15 @@ void Daemon::DispatchRequest(
                 boost::unique_lock<boost::recursive_mutex> lock(message->Mutex());
                 message->Status = StatusCodes::OK;
             }
-            if (serverHandler && signals)
+            // A handler's entry nearly always has its slot: in direct mode
+            // it is emitted at once, without asking the signal first.
+            if (serverHandler && signals && signals->IsDirect())
+                (*serverHandler)(server, client, message);
+            else if (serverHandler && signals)
                 signals->Marshal_ServerClientMessage(*serverHandler, server, client, message);
-            if (clientHandler && signals)
+            if (clientHandler && signals && signals->IsDirect())
+                (*clientHandler)(client, message);
+            else if (clientHandler && signals)
                 signals->Marshal_ClientMessage(*clientHandler, client, message);
         }
         if (server && signals)
