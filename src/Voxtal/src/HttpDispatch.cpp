@@ -64,8 +64,10 @@ void HttpDispatch::FinishResponse(Message& message)
     body.Headers[u"Content-Length"] = HttpDispatchDecimal(empty ? 0 : body.Content->Length);
     const int fields = *body.Headers.Count;
     StringBuffer& cache = body.Headers[u"Cache-Control"];
-    if (*body.Headers.Count != fields)
-        cache = u"no-cache";
+    if (*body.Headers.Count != fields) {
+        static const StringBuffer noCache(u"no-cache");
+        cache = noCache;
+    }
     if (!*static_cast<const char16_t*>(message.StatusText)) {
         // Nearly every answer is 200: its phrase is copied, not made again.
         static const StringBuffer ok = StatusCodes::DefaultReasonPhrase(StatusCodes::OK);
