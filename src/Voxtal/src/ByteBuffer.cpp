@@ -3,6 +3,7 @@
 #include "CAtlString.h"
 #include "COrvanFilePath.h"
 #include "LargeBlock.h"
+#include "RegularFileBytes.h"
 #include "CWritableFileStream.h"
 #include "Voxtal/Formatting.h"
 #include "Voxtal/MemoryMapException.h"
@@ -392,25 +393,21 @@ void ByteBuffer::Unmap()
     m_writable = false;
 }
 
-ByteBuffer BytesFromFile(const char16_t* path)
+bool ReadRegularFileBytes(const char* path, ByteBuffer& bytes)
 {
-    ByteBuffer result;
-    const ByteBuffer name = UTF16to8(path);
-    if (!name)
-        return result;
-    const int descriptor = ::open(static_cast<const char*>(name), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int descriptor = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (descriptor < 0)
-        return result;
+        return false;
     struct stat status;
     // Folders, devices and pipes have no size to read; 2 GiB does not fit.
     if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0
         || status.st_size >= INT_MAX) {
         ::close(descriptor);
-        return result;
+        return false;
     }
     const int size = static_cast<int>(status.st_size);
-    result.Resize(size);
-    unsigned char* data = result;
+    bytes.Resize(size);
+    unsigned char* data = bytes;
     int total = 0;
     errno = 0;
     while (total < size) {
@@ -422,8 +419,18 @@ ByteBuffer BytesFromFile(const char16_t* path)
         total += static_cast<int>(got);
     }
     if (total < size)
-        std::perror(static_cast<const char*>(name));
+        std::perror(path);
     ::close(descriptor);
+    return total == size;
+}
+
+ByteBuffer BytesFromFile(const char16_t* path)
+{
+    // A read that ends early keeps its size, the rest zero.
+    ByteBuffer result;
+    const ByteBuffer name = UTF16to8(path);
+    if (name)
+        ReadRegularFileBytes(static_cast<const char*>(name), result);
     return result;
 }
 
