@@ -8,7 +8,8 @@
 // The header fields of every message read, and a few of raw UTF-16 units
 // from the input, go out again as an answer's header block: it is either
 // refused, when a field holds CR, LF, NUL or a lone surrogate, or exactly
-// the fields in UTF-8, and the fields read come back the same.
+// the fields in UTF-8, and the fields read come back the same. A request's
+// Url, parsed into the message of the request before, equals a new parse.
 
 #include "FuzzSupport.h"
 #include "Voxtal/Body.h"
@@ -17,6 +18,7 @@
 #include "Voxtal/HttpReader.h"
 #include "Voxtal/HttpWriter.h"
 #include "Voxtal/Message.h"
+#include "Voxtal/Url.h"
 
 #include <algorithm>
 #include <cstring>
@@ -163,6 +165,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
             if ((lengths > 0 && codings > 0) || hosts != 1)
                 std::abort();
+            // A request read into the message of the one before keeps
+            // nothing of that one's target: its Url is a new parse of its own.
+            if (m->Url) {
+                const Url& url = *m->Url;
+                const Url fresh(*url.Text);
+                bool same = *url.Text == *fresh.Text && *url.Scheme == *fresh.Scheme
+                    && *url.HasScheme == *fresh.HasScheme && *url.HostName == *fresh.HostName
+                    && *url.HasHost == *fresh.HasHost && *url.Port == *fresh.Port && *url.HasPort == *fresh.HasPort
+                    && *url.Path == *fresh.Path && *url.Resource == *fresh.Resource
+                    && *url.Fragment == *fresh.Fragment && *url.Query->Count == *fresh.Query->Count;
+                for (int i = 0; same && i < *url.Query->Count; ++i)
+                    same = (*url.Query)(i) == (*fresh.Query)(i);
+                if (!same)
+                    std::abort();
+            }
         }
         // A stored body is never longer than what its buffer holds.
         if (body.Content && body.Content->Length > 0 && body.Content->Length > *body.Content->Bytes.Length)

@@ -3,6 +3,7 @@
 #include "CAtlString.h"
 #include "COrvanFilePath.h"
 #include "LargeBlock.h"
+#include "RegularFileBytes.h"
 #include "CWritableFileStream.h"
 #include "Voxtal/Formatting.h"
 #include "Voxtal/MemoryMapException.h"
@@ -100,21 +101,25 @@ ByteBuffer::ByteBuffer()
 {
 }
 
+// Sized at once: an empty block made first and dropped would cost a
+// second allocation for every buffer made with bytes.
 ByteBuffer::ByteBuffer(int n)
-    : ByteBuffer()
+    : m_block(Allocate(n >= 1 ? static_cast<size_t>(n) : 0, 0))
+    , Length(&m_length)
 {
     if (n >= 1)
-        Install(Allocate(static_cast<size_t>(n), 0), n, n);
+        m_length = m_capacity = n;
 }
 
 ByteBuffer::ByteBuffer(const unsigned char* data, int offset, int length)
-    : ByteBuffer()
+    : m_block(!data || offset < 0 || length < 1 ? Allocate(0, 0)
+                                                 : Allocate(static_cast<size_t>(length), static_cast<size_t>(length)))
+    , Length(&m_length)
 {
     if (!data || offset < 0 || length < 1)
         return;
-    Block block = Allocate(static_cast<size_t>(length), static_cast<size_t>(length));
-    std::memcpy(block.get(), data + offset, static_cast<size_t>(length));
-    Install(std::move(block), length, length);
+    std::memcpy(m_block.get(), data + offset, static_cast<size_t>(length));
+    m_length = m_capacity = length;
 }
 
 ByteBuffer::ByteBuffer(const ByteBuffer& other)
@@ -388,25 +393,21 @@ void ByteBuffer::Unmap()
     m_writable = false;
 }
 
-ByteBuffer BytesFromFile(const char16_t* path)
+bool ReadRegularFileBytes(const char* path, ByteBuffer& bytes)
 {
-    ByteBuffer result;
-    const ByteBuffer name = UTF16to8(path);
-    if (!name)
-        return result;
-    const int descriptor = ::open(static_cast<const char*>(name), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int descriptor = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (descriptor < 0)
-        return result;
+        return false;
     struct stat status;
     // Folders, devices and pipes have no size to read; 2 GiB does not fit.
     if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0
         || status.st_size >= INT_MAX) {
         ::close(descriptor);
-        return result;
+        return false;
     }
     const int size = static_cast<int>(status.st_size);
-    result.Resize(size);
-    unsigned char* data = result;
+    bytes.Resize(size);
+    unsigned char* data = bytes;
     int total = 0;
     errno = 0;
     while (total < size) {
@@ -418,8 +419,18 @@ ByteBuffer BytesFromFile(const char16_t* path)
         total += static_cast<int>(got);
     }
     if (total < size)
-        std::perror(static_cast<const char*>(name));
+        std::perror(path);
     ::close(descriptor);
+    return total == size;
+}
+
+ByteBuffer BytesFromFile(const char16_t* path)
+{
+    // A read that ends early keeps its size, the rest zero.
+    ByteBuffer result;
+    const ByteBuffer name = UTF16to8(path);
+    if (name)
+        ReadRegularFileBytes(static_cast<const char*>(name), result);
     return result;
 }
 

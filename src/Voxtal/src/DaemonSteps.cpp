@@ -208,9 +208,15 @@ void Daemon::DispatchRequest(
                 boost::unique_lock<boost::recursive_mutex> lock(message->Mutex());
                 message->Status = StatusCodes::OK;
             }
-            if (serverHandler && signals)
+            // A handler's entry nearly always has its slot: in direct mode
+            // it is emitted at once, without asking the signal first.
+            if (serverHandler && signals && signals->IsDirect())
+                (*serverHandler)(server, client, message);
+            else if (serverHandler && signals)
                 signals->Marshal_ServerClientMessage(*serverHandler, server, client, message);
-            if (clientHandler && signals)
+            if (clientHandler && signals && signals->IsDirect())
+                (*clientHandler)(client, message);
+            else if (clientHandler && signals)
                 signals->Marshal_ClientMessage(*clientHandler, client, message);
         }
         if (server && signals)
@@ -343,22 +349,24 @@ bool Daemon::ProcessOut(boost::shared_ptr<Client>& client, Lock& clientLock)
         auto& clientLock = s->clientLock;
         auto& server = s->server;
         DaemonMarshaller* signals = s->signals;
-        MessagePtr message = written;
         if (!request && server && client->closeRequested && client->parseData.outgoing.empty()) {
             // The last answer the peer asked for is out: both directions are
             // shut, so the next wait sees the end and closes the connection
             // through the usual step. Bytes already queued still go out.
             ::shutdown(client->socket, SHUT_RDWR);
         }
+        // Copied only for a slot or an announcement, which may replace it.
         if (!request) {
             if (!signals || ((!server || server->m_responseSent.empty()) && client->m_responseSent.empty()))
                 return;
+            MessagePtr message = written;
             ScopedUnlock unlocked(clientLock);
             if (server)
                 signals->Marshal_ServerClientMessage(server->m_responseSent, server, client, message);
             signals->Marshal_ClientMessage(client->m_responseSent, client, message);
             return;
         }
+        MessagePtr message = written;
         const bool first = client->parseData.incoming.size() == 1;
         // Queued before the connection's lock goes: the answer, read by
         // another thread meanwhile, is then told after Sent, never before.

@@ -1,5 +1,6 @@
 #include "Voxtal/Header.h"
 
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -92,7 +93,7 @@ namespace {
 bool HeaderNameIs(const StringBuffer& item, const char16_t* name, size_t length)
 {
     return !item.isBogus() && static_cast<size_t>(item.length()) == length
-        && (length == 0 || std::char_traits<char16_t>::compare(item.getBuffer(), name, length) == 0);
+        && (length == 0 || std::memcmp(item.getBuffer(), name, length * sizeof(char16_t)) == 0);
 }
 
 size_t HeaderNameLength(const char16_t* name)

@@ -64,10 +64,18 @@ void HttpDispatch::FinishResponse(Message& message)
     body.Headers[u"Content-Length"] = HttpDispatchDecimal(empty ? 0 : body.Content->Length);
     const int fields = *body.Headers.Count;
     StringBuffer& cache = body.Headers[u"Cache-Control"];
-    if (*body.Headers.Count != fields)
-        cache = u"no-cache";
-    if (!*static_cast<const char16_t*>(message.StatusText))
-        message.StatusText = StatusCodes::DefaultReasonPhrase(message.Status);
+    if (*body.Headers.Count != fields) {
+        static const StringBuffer noCache(u"no-cache");
+        cache = noCache;
+    }
+    if (!*static_cast<const char16_t*>(message.StatusText)) {
+        // Nearly every answer is 200: its phrase is copied, not made again.
+        static const StringBuffer ok = StatusCodes::DefaultReasonPhrase(StatusCodes::OK);
+        if (message.Status == StatusCodes::OK)
+            message.StatusText = ok;
+        else
+            message.StatusText = StatusCodes::DefaultReasonPhrase(message.Status);
+    }
     // Without cookies only a handler's own Set-Cookie fields are dropped:
     // most answers have neither, and writing nothing still scans.
     if (*body.Cookies.Count > 0 || body.Headers.Contains(u"Set-Cookie"))

@@ -114,7 +114,8 @@ bool HttpWriterNarrowAscii(char*& out, const icu::UnicodeString& text)
 }
 
 // The reason phrase up to a NUL, which ends it, as UTF-8; false when it
-// holds CR or LF.
+// holds CR, LF or a lone surrogate, refused as in a field: it would go out
+// empty.
 bool HttpWriterAppendReason(std::string& out, const StringBuffer& text)
 {
     const char16_t* p = text.getBuffer();
@@ -125,7 +126,7 @@ bool HttpWriterAppendReason(std::string& out, const StringBuffer& text)
         if (c >= 0x80) {
             out.resize(start);
             const ByteBuffer reason = UTF16to8(text);
-            if (!Clean(reason))
+            if (*reason.Length < 1 || !Clean(reason))
                 return false;
             Append(out, reason);
             return true;
@@ -333,7 +334,12 @@ bool HttpWriter::Write(const Events& events)
         if (m_data.sendState == States::Waiting) {
             if (!response && events.prepare)
                 events.prepare(message);
-            std::string head;
+            // The thread's head block is kept between answers, unless a
+            // large one made it grow: nothing runs between its filling and
+            // the staging that copies it.
+            thread_local std::string head;
+            if (head.capacity() > 64 * 1024)
+                std::string().swap(head);
             if (!HeadText(*message, head)) {
                 if (!response) {
                     m_data.PopWritten();

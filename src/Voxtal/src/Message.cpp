@@ -45,14 +45,16 @@ bool Message::ClearForReuse()
     if (!ReadyStateChanged.empty() || !Progress.empty() || !m_pendingStates.empty())
         return false;
     Method = Methods::GET;
-    Url.reset();
+    // Out of sight until OpenCleared parses the next target into it.
+    if (Url.use_count() != 1)
+        Url.reset();
     MessageRenewBody(Request);
     MessageRenewBody(Response);
     Status = 0;
     if (!StatusText.isEmpty() || StatusText.isBogus())
-        StatusText = StringBuffer();
+        StatusText = EmptyString;
     if (!DownloadPath.isEmpty() || DownloadPath.isBogus())
-        DownloadPath = StringBuffer();
+        DownloadPath = EmptyString;
     ReadyState = ReadyStates::Uninitialized;
     m_resend = false;
     return true;
@@ -61,10 +63,14 @@ bool Message::ClearForReuse()
 void Message::OpenCleared(Methods::Enumeration method, const char16_t* url)
 {
     Lock lock(m_mutex);
-    boost::shared_ptr<Message> self = shared_from_this();
     Method = method;
-    Url.reset(new Voxtal::Url(url));
-    UnlockAndNotifyReadyStateChanged(nullptr, self, ReadyStates::Open, lock);
+    if (Url && Url.use_count() == 1)
+        Url->ParseAgain(url);
+    else
+        Url.reset(new Voxtal::Url(url));
+    // Only the reader holds a cleared message, which had no slots when it
+    // was cleared: nobody can wait for Open or be told of it.
+    ReadyState = ReadyStates::Open;
 }
 
 void Message::Open(Methods::Enumeration method, const char16_t* url)

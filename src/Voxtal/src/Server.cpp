@@ -20,6 +20,20 @@ bool Empty(const char16_t* text)
     return !text || !*text;
 }
 
+// The settings are read and written under the server's lock: the daemon
+// reads them while it serves.
+template <class T> T ServerReadLocked(boost::recursive_mutex& mutex, const T& field)
+{
+    boost::unique_lock<boost::recursive_mutex> lock(mutex);
+    return field;
+}
+
+template <class T> void ServerWriteLocked(boost::recursive_mutex& mutex, T& field, T value)
+{
+    boost::unique_lock<boost::recursive_mutex> lock(mutex);
+    field = value;
+}
+
 } // namespace
 
 Server::Server(bool direct_, const char16_t* certificateFile, const char16_t* privateKeyFile)
@@ -268,38 +282,32 @@ void Server::MonitorPerformance(const char16_t* name)
 
 void Server::SetMaxConnections(int count)
 {
-    boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
-    maxConnections = count > 0 ? count : 0;
+    ServerWriteLocked(m_mutex, maxConnections, count > 0 ? count : 0);
 }
 
 int Server::MaxConnections() const
 {
-    boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
-    return maxConnections;
+    return ServerReadLocked(m_mutex, maxConnections);
 }
 
 void Server::SetHandshakeTimeout(double seconds)
 {
-    boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
-    handshakeTimeout = seconds;
+    ServerWriteLocked(m_mutex, handshakeTimeout, seconds);
 }
 
 double Server::HandshakeTimeout() const
 {
-    boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
-    return handshakeTimeout;
+    return ServerReadLocked(m_mutex, handshakeTimeout);
 }
 
 void Server::SetFirstByteTimeout(double seconds)
 {
-    boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
-    firstByteTimeout = seconds;
+    ServerWriteLocked(m_mutex, firstByteTimeout, seconds);
 }
 
 double Server::FirstByteTimeout() const
 {
-    boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
-    return firstByteTimeout;
+    return ServerReadLocked(m_mutex, firstByteTimeout);
 }
 
 void Server::SetBodyTimeout(double seconds, int bytesPerSecond)
@@ -311,62 +319,52 @@ void Server::SetBodyTimeout(double seconds, int bytesPerSecond)
 
 double Server::BodyTimeout() const
 {
-    boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
-    return bodyTimeout;
+    return ServerReadLocked(m_mutex, bodyTimeout);
 }
 
 int Server::MinimumBodyRate() const
 {
-    boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
-    return minimumBodyRate;
+    return ServerReadLocked(m_mutex, minimumBodyRate);
 }
 
 void Server::SetSendTimeout(double seconds)
 {
-    boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
-    sendTimeout = seconds;
+    ServerWriteLocked(m_mutex, sendTimeout, seconds);
 }
 
 double Server::SendTimeout() const
 {
-    boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
-    return sendTimeout;
+    return ServerReadLocked(m_mutex, sendTimeout);
 }
 
 void Server::SetMaxUnsentBytes(int bytes)
 {
-    boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
-    maxUnsent = bytes > 0 ? bytes : 0;
+    ServerWriteLocked(m_mutex, maxUnsent, bytes > 0 ? bytes : 0);
 }
 
 int Server::MaxUnsentBytes() const
 {
-    boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
-    return maxUnsent;
+    return ServerReadLocked(m_mutex, maxUnsent);
 }
 
 void Server::SetHeaderTimeout(double seconds)
 {
-    boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
-    headerTimeout = seconds;
+    ServerWriteLocked(m_mutex, headerTimeout, seconds);
 }
 
 double Server::HeaderTimeout() const
 {
-    boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
-    return headerTimeout;
+    return ServerReadLocked(m_mutex, headerTimeout);
 }
 
 void Server::SetIdleTimeout(double seconds)
 {
-    boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
-    idleTimeout = seconds;
+    ServerWriteLocked(m_mutex, idleTimeout, seconds);
 }
 
 double Server::IdleTimeout() const
 {
-    boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
-    return idleTimeout;
+    return ServerReadLocked(m_mutex, idleTimeout);
 }
 
 void Server::SetUrl(const char16_t* url)
@@ -386,26 +384,22 @@ boost::signals2::connection Server::AddHandler(
 
 void Server::SetMaxBodySize(int bytes)
 {
-    boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
-    maxBodySize = bytes > 0 ? bytes : 0;
+    ServerWriteLocked(m_mutex, maxBodySize, bytes > 0 ? bytes : 0);
 }
 
 int Server::MaxBodySize() const
 {
-    boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
-    return maxBodySize;
+    return ServerReadLocked(m_mutex, maxBodySize);
 }
 
 void Server::SetMaxWebSocketMessageSize(int bytes)
 {
-    boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
-    maxWebSocketMessage = bytes > 0 ? bytes : 0;
+    ServerWriteLocked(m_mutex, maxWebSocketMessage, bytes > 0 ? bytes : 0);
 }
 
 int Server::MaxWebSocketMessageSize() const
 {
-    boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
-    return maxWebSocketMessage;
+    return ServerReadLocked(m_mutex, maxWebSocketMessage);
 }
 
 } // namespace Voxtal

@@ -104,7 +104,8 @@ void decodeUtf32(const wchar_t* data, int length, icu::UnicodeString& target)
 
 StringBuffer::StringBuffer()
 {
-    Terminate();
+    // A new string is empty in the object's own buffer.
+    const_cast<char16_t*>(getBuffer())[0] = 0;
 }
 
 StringBuffer::StringBuffer(const StringBuffer& other)
@@ -186,26 +187,6 @@ StringBuffer& StringBuffer::operator=(StringBuffer&& other) noexcept
     icu::UnicodeString::operator=(std::move(other));
     Terminate();
     return *this;
-}
-
-void StringBuffer::Terminate()
-{
-    // Never by reading the slot after the text, which may never have been
-    // written. A short text in the object's own buffer is terminated in
-    // place: that buffer is never shared or read-only, and every string
-    // made or assigned comes here. Any other goes through ICU, which copies
-    // a shared or read-only buffer first.
-    const char16_t* buffer = getBuffer();
-    const int32_t n = length();
-    if (buffer && n < getCapacity()) {
-        const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(buffer);
-        const std::uintptr_t self = reinterpret_cast<std::uintptr_t>(this);
-        if (at >= self && at + sizeof(char16_t) * (static_cast<std::uintptr_t>(n) + 1) <= self + sizeof(*this)) {
-            const_cast<char16_t*>(buffer)[n] = 0;
-            return;
-        }
-    }
-    getTerminatedBuffer();
 }
 
 StringBuffer::operator const char16_t*() const

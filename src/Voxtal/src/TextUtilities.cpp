@@ -1,5 +1,6 @@
 #include "Voxtal/TextUtilities.h"
 
+#include "RegularFileBytes.h"
 #include "Voxtal/Formatting.h"
 #include "Voxtal/StringList.h"
 
@@ -541,37 +542,10 @@ StringBuffer StringFromFile(const char16_t* path)
 {
     StringBuffer result;
     const ByteBuffer name = UTF16to8(path);
-    if (!name)
+    ByteBuffer bytes;
+    // Part of a text is no text: the caller would take it for the whole.
+    if (!name || !ReadRegularFileBytes(static_cast<const char*>(name), bytes))
         return result;
-    // Not blocking: opening a pipe would wait for a writer.
-    const int descriptor = ::open(static_cast<const char*>(name), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (descriptor < 0)
-        return result;
-    struct stat status;
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0
-        || status.st_size >= INT_MAX) {
-        ::close(descriptor);
-        return result;
-    }
-    const int size = static_cast<int>(status.st_size);
-    ByteBuffer bytes(size);
-    unsigned char* data = bytes;
-    int total = 0;
-    errno = 0;
-    while (total < size) {
-        const ssize_t got = ::read(descriptor, data + total, static_cast<size_t>(size - total));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        total += static_cast<int>(got);
-    }
-    ::close(descriptor);
-    if (total < size) {
-        // Part of a text is no text: the caller would take it for the whole.
-        std::perror(static_cast<const char*>(name));
-        return result;
-    }
     result = UTF8to16(bytes);
     if (result.length() > 0 && result.charAt(0) == 0xFEFF)
         result.remove(0, 1);

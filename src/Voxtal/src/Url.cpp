@@ -249,6 +249,21 @@ void Url::Parse(const char16_t* text)
         m_port = Schemes::DefaultPort(static_cast<Schemes::Enumeration>(m_scheme));
 }
 
+void Url::ParseAgain(const char16_t* text)
+{
+    for (StringBuffer* field : { &m_host, &m_path, &m_resource, &m_fragment })
+        if (!field->isEmpty() || field->isBogus())
+            *field = EmptyString;
+    m_scheme = 0;
+    m_hasScheme = false;
+    m_hasHost = false;
+    m_port = 0;
+    m_hasPort = false;
+    if (*m_query.Count > 0)
+        m_query.Clear();
+    Parse(text);
+}
+
 void Url::ParseQuery(const StringBuffer& query)
 {
     const int n = query.length();

@@ -173,11 +173,13 @@ TEST_F(HttpWriterTest, FieldsOfEveryLengthAreCheckedAndWrittenAsUtf8)
     // ASCII fields are narrowed eight units at a time, then one by one: a
     // stop or a character beyond ASCII is found in either part, and a field
     // with one beyond ASCII is written as UTF-8, or refused when it has no
-    // UTF-8 form.
+    // UTF-8 form. A reason phrase is held to the same: refused, its answer
+    // becomes a bare 500.
     struct Case {
         int at;
         char16_t unit;
         const char* utf8; // null: the request is refused
+        bool reason = false;
     };
     const Case cases[] = {
         { 0, u'\r', nullptr }, { 7, u'\n', nullptr }, { 8, 0, nullptr }, { 11, u'\r', nullptr },
@@ -185,12 +187,29 @@ TEST_F(HttpWriterTest, FieldsOfEveryLengthAreCheckedAndWrittenAsUtf8)
         { 3, u'\uac00', "\xea\xb0\x80" }, { 11, u'\ufffd', "\xef\xbf\xbd" },
         // A lone surrogate has no UTF-8 form: the field would go out empty.
         { 3, u'\xd800', nullptr }, { 8, u'\xdc00', nullptr }, { 11, u'\xdbff', nullptr },
+        { 0, u'\u00e9', "\xc3\xa9", true }, { 11, u'\u4e2d', "\xe4\xb8\xad", true }, { 7, u'\n', nullptr, true },
+        { 0, u'\xd800', nullptr, true }, { 11, u'\xdc00', nullptr, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.at);
         std::u16string value(12, u'v');
         value[static_cast<size_t>(c.at)] = c.unit;
+        std::string expected(12, 'v');
+        if (c.utf8)
+            expected.replace(static_cast<size_t>(c.at), 1, c.utf8);
         Client::ParseData data;
+        if (c.reason) {
+            boost::shared_ptr<Message> r = Request(u"/x");
+            r->ReadyState = ReadyStates::Loaded;
+            r->Status = 200;
+            r->StatusText = StringBuffer(value.data(), static_cast<int32_t>(value.size()));
+            data.outgoing.push_back(r);
+            ASSERT_TRUE(HttpWriter(data, fds[0]).Write({}));
+            EXPECT_EQ(c.utf8 ? "HTTP/1.1 200 " + expected + "\r\n\r\n"
+                             : std::string("HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n"),
+                Drain());
+            continue;
+        }
         boost::shared_ptr<Message> m = Request(u"http://127.0.0.1/a");
         m->Request->Headers[u"X-Field"] = StringBuffer(value.data(), static_cast<int32_t>(value.size()));
         data.outgoing.push_back(m);
@@ -203,8 +222,6 @@ TEST_F(HttpWriterTest, FieldsOfEveryLengthAreCheckedAndWrittenAsUtf8)
             EXPECT_EQ("", Drain());
             continue;
         }
-        std::string expected(12, 'v');
-        expected.replace(static_cast<size_t>(c.at), 1, c.utf8);
         EXPECT_EQ(0, refused);
         EXPECT_EQ("GET /a HTTP/1.1\r\nX-Field: " + expected + "\r\n\r\n", Drain());
     }

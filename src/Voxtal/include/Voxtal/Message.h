@@ -94,8 +94,10 @@ private:
     // For a connection's reader, which reads its next request into the
     // last one it answered once nothing else holds that: empties the
     // message as a new one would be, its bodies cleared instead of
-    // replaced. False, with nothing changed, when a slot is connected to
-    // it. OpenCleared then opens it as Open does, without new bodies.
+    // replaced and its Url kept for the next target when nothing else
+    // holds it. False, with nothing changed, when a slot is connected to
+    // it. OpenCleared then opens it as Open does, without new bodies and
+    // without announcing Open: no slot and no waiter can be there.
     bool ClearForReuse();
     void OpenCleared(Methods::Enumeration method, const char16_t* url);
     // The two halves of UnlockAndNotifyReadyStateChanged, for a caller that

@@ -11,6 +11,8 @@
 
 #include <unicode/unistr.h>
 
+#include <cstdint>
+
 class CAtlString;
 class CAtlStringA;
 
@@ -60,7 +62,26 @@ public:
     operator CAtlString() const;
 
 private:
-    void Terminate();
+    // Inline: every string made or assigned comes here, several dozen per
+    // request the HTTP server answers. Never by reading the slot after the
+    // text, which may never have been written. A short text in the object's
+    // own buffer is terminated in place: that buffer is never shared or
+    // read-only. Any other goes through ICU, which copies a shared or
+    // read-only buffer first.
+    void Terminate()
+    {
+        const char16_t* buffer = getBuffer();
+        const int32_t n = length();
+        if (buffer && n < getCapacity()) {
+            const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(buffer);
+            const std::uintptr_t self = reinterpret_cast<std::uintptr_t>(this);
+            if (at >= self && at + sizeof(char16_t) * (static_cast<std::uintptr_t>(n) + 1) <= self + sizeof(*this)) {
+                const_cast<char16_t*>(buffer)[n] = 0;
+                return;
+            }
+        }
+        getTerminatedBuffer();
+    }
 };
 
 // The empty text and the white-space characters (space, tab, LF, CR, VT, FF,

@@ -43,7 +43,12 @@ public:
     static StringBuffer PathFromFileUrl(const char16_t* url);
 
 private:
+    friend class Message;
+
     void Parse(const char16_t* text);
+    // Every field back to what a new Url has, then Parse: a connection's
+    // message reads each request's target into the Url it already has.
+    void ParseAgain(const char16_t* text);
     void ParseQuery(const StringBuffer& query);
 
     StringBuffer m_text;
