@@ -84,15 +84,9 @@ HRESULT CGalleryFileCollection::AddRange(const CGalleryFileCollection* other)
 {
     if (!other)
         return E_FAIL;
-    const uint64_t count = other->m_nCount;
-    if (count == 0)
-        return S_FALSE;
-    for (uint64_t i = 0; i < count; ++i) {
-        const HRESULT hr = Add(other->m_pItems[i].m_pNode);
-        if (FAILED(hr))
-            return hr;
-    }
-    return S_OK;
+    return GalleryNodeList::AddRange(
+        other->m_nCount, [other](uint64_t i) { return other->m_pItems[i].m_pNode; },
+        [this](CGalleryFile* file) { return Add(file); });
 }
 
 void CGalleryFileCollection::RemoveAt(unsigned long index)

@@ -114,16 +114,9 @@ HRESULT CGalleryOrganizationCollection::AddRange(const CGalleryOrganizationColle
 {
     if (!other)
         return E_INVALIDARG;
-    // Counted first: adding a list to itself must not chase its own growth.
-    const uint64_t count = other->m_nCount;
-    if (count == 0)
-        return S_FALSE;
-    for (uint64_t i = 0; i < count; ++i) {
-        const HRESULT hr = Add(other->m_pOrganizations[i].m_pOrganization);
-        if (FAILED(hr))
-            return hr;
-    }
-    return S_OK;
+    return GalleryNodeList::AddRange(
+        other->m_nCount, [other](uint64_t i) { return other->m_pOrganizations[i].m_pOrganization; },
+        [this](CGalleryOrganization* organization) { return Add(organization); });
 }
 
 HRESULT CGalleryOrganizationCollection::RemoveAt(unsigned long index)

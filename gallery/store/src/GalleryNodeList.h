@@ -1,11 +1,11 @@
 #pragma once
 
 // What the node lists (manifests, organizations, folders, items) share:
-// their arrays of node slots, looked through, grown and disposed alike, and
-// the cache form of the three that are cached: the list record (array
-// reference at 0, count at 8, for items the capacity at 16, written equal
-// to the count), then the pointer array, then each node's subtree, each
-// array slot linked just before its node is written.
+// their arrays of node slots, looked through, grown, filled from another
+// list and disposed alike, and the cache form of the three that are cached:
+// the list record (array reference at 0, count at 8, for items the capacity
+// at 16, written equal to the count), then the pointer array, then each
+// node's subtree, each array slot linked just before its node is written.
 
 #include "CGallery.h"
 #include "CGalleryNodeEnumerator.h"
@@ -108,6 +108,21 @@ template <class Slot, class Node> HRESULT Insert(Slot** slots, uint64_t* count, 
     Node* stored = node;
     std::memcpy(*slots + index, &stored, sizeof stored);
     ++*count;
+    return S_OK;
+}
+
+// Adds nodeAt(0) .. nodeAt(count - 1) in order by add(node), up to the first
+// failure; S_FALSE when count is 0. Counted first and read afresh each time:
+// a list added to itself grows, and its array moves, while it is read.
+template <class NodeAt, class Add> HRESULT AddRange(uint64_t count, NodeAt nodeAt, Add add)
+{
+    if (count == 0)
+        return S_FALSE;
+    for (uint64_t i = 0; i < count; ++i) {
+        const HRESULT hr = add(nodeAt(i));
+        if (FAILED(hr))
+            return hr;
+    }
     return S_OK;
 }
 

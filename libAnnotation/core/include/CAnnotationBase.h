@@ -416,6 +416,11 @@ protected:
     bool LinkLaunchesFromWholeObject() const;
     bool SoundLaunchesFromWholeObject() const;
 
+    // For DrawAnnotation: true when the object's redraw rectangle misses
+    // update (its edges truncated to whole units, held within the integer
+    // range), so there is nothing to draw.
+    bool IsOutsideRedrawRect(const RectF& update);
+
 private:
     bool HasLinkIcon() const;
     bool HasSoundIcon() const;

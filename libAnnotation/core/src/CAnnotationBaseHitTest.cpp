@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -55,6 +56,18 @@ RectF FromRect(const tagRECT& r)
 {
     return RectF(
         float(r.left), float(r.top), float(int64_t(r.right) - r.left), float(int64_t(r.bottom) - r.top));
+}
+
+// Toward zero, held within the integer range; NaN gives 0.
+LONG HitTestRedrawEdge(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= 2147483647.0)
+        return std::numeric_limits<LONG>::max();
+    if (value <= -2147483648.0)
+        return std::numeric_limits<LONG>::min();
+    return LONG(value);
 }
 
 // Points far outside the integer range (or not numbers) lie on no page.
@@ -490,4 +503,12 @@ HITTEST CAnnotationBase::HitTestAnnotationAgainstRedrawRect(const tagRECT& rect)
     if (!IsVisible())
         return HITTEST_NONE;
     return CAnnotationHitTester::DoHitTest(FromRect(get_RedrawRect(false, 1.0f)), FromRect(rect));
+}
+
+bool CAnnotationBase::IsOutsideRedrawRect(const RectF& update)
+{
+    const tagRECT area = { HitTestRedrawEdge(update.X), HitTestRedrawEdge(update.Y),
+        HitTestRedrawEdge(double(update.X) + update.Width),
+        HitTestRedrawEdge(double(update.Y) + update.Height) };
+    return HitTestAnnotationAgainstRedrawRect(area) == HITTEST_NONE;
 }

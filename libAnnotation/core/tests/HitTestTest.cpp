@@ -279,4 +279,41 @@ TEST(HitTestTest, RedrawRectangleTestUsesTheWholeRedrawArea)
     EXPECT_EQ(box->HitTestAnnotationAgainstRedrawRect({ 80, 80, 130, 130 }), HITTEST_BODY);
 }
 
+class HitTestRedrawProbe : public TestBox {
+public:
+    using CAnnotationBase::IsOutsideRedrawRect;
+    using TestBox::TestBox;
+};
+
+struct RedrawCheckCase {
+    const char* name;
+    RectF update;
+    bool outside;
+};
+
+// A box at (100, 100), 10 by 10: its redraw area is (88, 88) to (121, 121).
+const RedrawCheckCase kRedrawCheckCases[] = {
+    { "the whole page", RectF(0, 0, 800, 600), false },
+    { "the margin of the redraw area only", RectF(115, 115, 20, 20), false },
+    { "beside the redraw area", RectF(200, 200, 50, 50), true },
+    { "right edge 88.9 truncates onto the area's left edge", RectF(60.5f, 100, 28.4f, 10), true },
+    { "right edge 89.1 reaches one unit in", RectF(60.5f, 100, 28.6f, 10), false },
+    { "empty, on the box", RectF(105, 105, 0, 0), true },
+    { "negative extent", RectF(120, 120, -30, -30), true },
+    { "not a number", RectF(NAN, NAN, NAN, NAN), true },
+    { "beyond the integer range, held at its ends", RectF(-1e30f, -1e30f, 3e30f, 3e30f), false },
+};
+
+TEST(HitTestTest, RedrawRectangleCheckOfDrawing)
+{
+    auto box = MakeBox<HitTestRedrawProbe>();
+    SetRect(*box, 100, 100, 10, 10);
+    for (const RedrawCheckCase& c : kRedrawCheckCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(box->IsOutsideRedrawRect(c.update), c.outside);
+    }
+    box->SetVisibility(false);
+    EXPECT_TRUE(box->IsOutsideRedrawRect(RectF(0, 0, 800, 600)));
+}
+
 } // namespace

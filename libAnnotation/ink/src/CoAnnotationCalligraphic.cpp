@@ -528,15 +528,10 @@ CComPtr<IAnnotation4Base> CoAnnotationCalligraphic::CreateMatchingSegment(CAtlAr
 
 HRESULT CoAnnotationCalligraphic::DrawAnnotation(const Context& context, RectF rect, bool simple, float scale)
 {
-    using InkStrokeSupport::WholeInt32;
     if (!context)
         return S_OK;
-    if (!simple) {
-        const tagRECT area = { WholeInt32(rect.X), WholeInt32(rect.Y),
-            WholeInt32(double(rect.X) + rect.Width), WholeInt32(double(rect.Y) + rect.Height) };
-        if (HitTestAnnotationAgainstRedrawRect(area) == HITTEST_NONE)
-            return S_OK;
-    }
+    if (!simple && IsOutsideRedrawRect(rect))
+        return S_OK;
     CMatrixRestore keep(context);
     ApplyInteriorDrawingMatrix(context, &rect);
     if (GetNumberOfPoints() == 1) {

@@ -432,14 +432,11 @@ HITTEST CoAnnotationCurveline::HitTestBody(PointF point, float scale, unsigned l
 HRESULT CoAnnotationCurveline::DrawAnnotation(const Context& context, RectF area, bool thick, float scale)
 {
     using InkStrokeSupport::ColorFromColorRef;
-    using InkStrokeSupport::WholeInt32;
     if (!context)
         return S_OK;
     float width = float(m_nLineWidth);
     if (!thick) {
-        const tagRECT r = { WholeInt32(area.X), WholeInt32(area.Y), WholeInt32(double(area.X) + area.Width),
-            WholeInt32(double(area.Y) + area.Height) };
-        if (HitTestAnnotationAgainstRedrawRect(r) == HITTEST_NONE)
+        if (IsOutsideRedrawRect(area))
             return S_OK;
     } else {
         width = std::max(width, 15.0f);

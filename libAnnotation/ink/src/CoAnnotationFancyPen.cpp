@@ -349,12 +349,8 @@ HRESULT CoAnnotationFancyPen::DrawAnnotation(const Context& context, RectF rect,
     using InkStrokeSupport::WholeInt32;
     if (!context)
         return S_OK;
-    if (!preview) {
-        const tagRECT area = { WholeInt32(rect.X), WholeInt32(rect.Y),
-            WholeInt32(double(rect.X) + rect.Width), WholeInt32(double(rect.Y) + rect.Height) };
-        if (HitTestAnnotationAgainstRedrawRect(area) == HITTEST_NONE)
-            return S_OK;
-    }
+    if (!preview && IsOutsideRedrawRect(rect))
+        return S_OK;
     CMatrixRestore keep(context);
     ApplyInteriorDrawingMatrix(context, &rect);
     const int count = GetNumberOfPoints();

@@ -65,15 +65,10 @@ HRESULT CoAnnotationPen::SaveToXML(XSAVE flavour, IORVANXMLWriter* writer, long 
 HRESULT CoAnnotationPen::DrawAnnotation(const Context& context, RectF rect, bool preview, float scale)
 {
     using InkStrokeSupport::ColorFromColorRef;
-    using InkStrokeSupport::WholeInt32;
     if (!context)
         return S_OK;
-    if (!preview) {
-        const tagRECT area = { WholeInt32(rect.X), WholeInt32(rect.Y),
-            WholeInt32(double(rect.X) + rect.Width), WholeInt32(double(rect.Y) + rect.Height) };
-        if (HitTestAnnotationAgainstRedrawRect(area) == HITTEST_NONE)
-            return S_OK;
-    }
+    if (!preview && IsOutsideRedrawRect(rect))
+        return S_OK;
     const int count = GetNumberOfPoints();
     if (count == 0)
         return S_OK;

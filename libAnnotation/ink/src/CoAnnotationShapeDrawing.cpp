@@ -56,19 +56,14 @@ void CoAnnotationShape::UpdateCachedFillBrushes()
 HRESULT CoAnnotationShape::DrawAnnotation(const Context& context, RectF clip, bool mask, float scale)
 {
     using InkStrokeSupport::ColorFromColorRef;
-    using InkStrokeSupport::WholeInt32;
     if (!context)
         return S_OK;
     if (m_nKind == KindPolygon && m_Polygons.IsEmpty())
         return S_OK;
     if ((m_nKind == KindArc || m_nKind == KindPie) && !m_pPie)
         return S_OK;
-    if (!mask) {
-        const tagRECT area = { WholeInt32(clip.X), WholeInt32(clip.Y),
-            WholeInt32(double(clip.X) + clip.Width), WholeInt32(double(clip.Y) + clip.Height) };
-        if (HitTestAnnotationAgainstRedrawRect(area) == HITTEST_NONE)
-            return S_OK;
-    }
+    if (!mask && IsOutsideRedrawRect(clip))
+        return S_OK;
     float width = float(m_nLineWidth);
     if (mask)
         width = std::max(width, 15.0f);

@@ -462,14 +462,11 @@ tagRECT CoAnnotationStraightLine::get_RedrawRect(bool extendAbove, float scale)
 HRESULT CoAnnotationStraightLine::DrawAnnotation(const Context& context, RectF rect, bool thick, float)
 {
     using InkStrokeSupport::ColorFromColorRef;
-    using InkStrokeSupport::WholeInt32;
     if (!context)
         return S_OK;
     float width = float(m_nLineWidth);
     if (!thick) {
-        const tagRECT area = { WholeInt32(rect.X), WholeInt32(rect.Y),
-            WholeInt32(double(rect.X) + rect.Width), WholeInt32(double(rect.Y) + rect.Height) };
-        if (HitTestAnnotationAgainstRedrawRect(area) == HITTEST_NONE)
+        if (IsOutsideRedrawRect(rect))
             return S_OK;
     } else {
         width = std::max(width, 15.0f);

@@ -1,6 +1,5 @@
 #include "CoAnnotationDownloadImage.h"
 
-#include "MediaIntegers.h"
 #include "CBoolProp.h"
 #include "CMatrixRestore.h"
 #include "CRect.h"
@@ -124,12 +123,8 @@ HRESULT CoAnnotationDownloadImage::DrawAnnotation(const Context& context, RectF 
 {
     if (!context)
         return E_INVALIDARG;
-    if (!force) {
-        const CRect area(MediaFloatToInt(update.X), MediaFloatToInt(update.Y),
-            MediaFloatToInt(update.X + update.Width), MediaFloatToInt(update.Y + update.Height));
-        if (HitTestAnnotationAgainstRedrawRect(area) == HITTEST_NONE)
-            return S_OK;
-    }
+    if (!force && IsOutsideRedrawRect(update))
+        return S_OK;
     HRESULT result = S_OK;
     if (m_bHasImage) {
         result = CoAnnotationRasterImage::DrawAnnotation(context, update, force, scale);

@@ -42,8 +42,7 @@ HRESULT CoAnnotationFlash::DrawAnnotation(const Context& context, RectF clip, bo
     m_rcInvalid = m_rcBounds;
 
     if (!galleryThumbnail) {
-        const tagRECT area { int(clip.X), int(clip.Y), int(clip.X + clip.Width), int(clip.Y + clip.Height) };
-        if (HitTestAnnotationAgainstRedrawRect(area) == HITTEST_NONE)
+        if (IsOutsideRedrawRect(clip))
             return S_OK;
         if (zoom != -1.0f && m_pFlashInterface
             && (zoom != m_fZoomRatio || m_pFlashInterface->IsScaleModeSetToNoScale())) {

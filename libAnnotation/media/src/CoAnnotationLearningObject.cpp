@@ -1,6 +1,5 @@
 #include "CoAnnotationLearningObject.h"
 
-#include "MediaIntegers.h"
 #include "CFileManipulator.h"
 #include "CMatrixRestore.h"
 #include "CRect.h"
@@ -195,12 +194,8 @@ HRESULT CoAnnotationLearningObject::DrawAnnotation(const Context& context, RectF
 {
     if (!context)
         return E_INVALIDARG;
-    if (!thumbnail) {
-        const CRect area(MediaFloatToInt(update.X), MediaFloatToInt(update.Y),
-            MediaFloatToInt(update.X + update.Width), MediaFloatToInt(update.Y + update.Height));
-        if (HitTestAnnotationAgainstRedrawRect(area) == HITTEST_NONE)
-            return S_OK;
-    }
+    if (!thumbnail && IsOutsideRedrawRect(update))
+        return S_OK;
     const float w = m_rcBounds.Width;
     const float h = m_rcBounds.Height;
     PointF corners[4];

@@ -1,6 +1,5 @@
 #include "CoAnnotationRasterImage.h"
 
-#include "MediaIntegers.h"
 #include "CBoolProp.h"
 #include "CFileManipulator.h"
 #include "CLongProp.h"
@@ -263,12 +262,8 @@ HRESULT CoAnnotationRasterImage::DrawAnnotation(const Context& context, RectF up
 {
     if (!context)
         return E_INVALIDARG;
-    if (!thumbnail) {
-        const CRect area(MediaFloatToInt(update.X), MediaFloatToInt(update.Y),
-            MediaFloatToInt(update.X + update.Width), MediaFloatToInt(update.Y + update.Height));
-        if (HitTestAnnotationAgainstRedrawRect(area) == HITTEST_NONE)
-            return S_OK;
-    }
+    if (!thumbnail && IsOutsideRedrawRect(update))
+        return S_OK;
     PointF corners[4];
     Transform2dRectangle(m_rcBounds, corners);
     const PointF centre((corners[0].X + corners[3].X) / 2, (corners[0].Y + corners[3].Y) / 2);
