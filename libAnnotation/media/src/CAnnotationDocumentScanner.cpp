@@ -16,6 +16,7 @@
 #include "GXRoundRect.h"
 #include "GXSolidBrush.h"
 #include "GXStringFormat.h"
+#include "ImageElementPlacement.h"
 #include "IAnnotationResource.h"
 #include "IORVANXMLWriter.h"
 #include "IRedrawAdvise.h"
@@ -415,13 +416,5 @@ HRESULT CAnnotationDocumentScanner::LoadFromXML(TiXmlElement* element)
 {
     if (!element)
         return E_INVALIDARG;
-    HRESULT hr = CAnnotationBase::LoadFromXML(element);
-    if (FAILED(hr))
-        return hr;
-    float values[4] = {};
-    hr = CXMLAnnotationHelper::GetPositionFromNode(element, values);
-    if (hr != S_OK)
-        return hr;
-    put_RawPosition(values[0], values[1], values[0] + values[2], values[1] + values[3], true);
-    return S_OK;
+    return ImageElementPlacement::ReadBaseAndPosition(*this, element);
 }
