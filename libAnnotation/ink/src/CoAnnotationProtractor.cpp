@@ -150,19 +150,14 @@ HRESULT CoAnnotationProtractor::LoadFromXML(TiXmlElement* element)
     CAnnotationBase::LoadFromXML(element);
     bool semi = true;
     CXMLElementReader::GetBOOLAttributeFromNode(element, "semi-circle", &semi, XMLDescriptionProtractorSemiCircle);
-    float values[4] = { 0, 0, 0, 0 };
-    const char* const names[4] = { "pointx", "pointy", "width", "height" };
     const CAtlString* const descriptions[4] = { &XMLDescriptionProtractorX, &XMLDescriptionProtractorY,
         &XMLDescriptionProtractorWidth, &XMLDescriptionProtractorHeight };
-    const HRESULT result = MeasuringToolSupport::ReadFloatAttributes(element, names, descriptions, values, 4, true);
+    float edges[4] = { 0, 0, 0, 0 };
+    const HRESULT result = MeasuringToolSupport::ReadGeometry(element, descriptions, edges);
     if (FAILED(result))
         return result;
-    float right = 0;
-    float bottom = 0;
-    if (!MeasuringToolSupport::GeometryEdges(values, right, bottom))
-        return E_INVALIDARG;
     m_bSemiCircle = semi;
-    return put_RawPosition(values[0], values[1], right, bottom, true);
+    return put_RawPosition(edges[0], edges[1], edges[2], edges[3], true);
 }
 
 // Geometry

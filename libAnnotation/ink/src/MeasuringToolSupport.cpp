@@ -39,6 +39,18 @@ bool GeometryEdges(const float* values, float& right, float& bottom)
     return right - values[0] > 0 && bottom - values[1] > 0;
 }
 
+HRESULT ReadGeometry(TiXmlElement* element, const CAtlString* const* descriptions, float* edges)
+{
+    static const char* const names[4] = { "pointx", "pointy", "width", "height" };
+    float values[4] = { 0, 0, 0, 0 };
+    const HRESULT result = ReadFloatAttributes(element, names, descriptions, values, 4, true);
+    if (FAILED(result))
+        return result;
+    edges[0] = values[0];
+    edges[1] = values[1];
+    return GeometryEdges(values, edges[2], edges[3]) ? S_OK : E_INVALIDARG;
+}
+
 void WriteGeometry(IORVANXMLWriter* writer, const RectF& bounds)
 {
     writer->WriteFloatAttribute("pointx", bounds.X);

@@ -125,6 +125,11 @@ HRESULT ReadFloatAttributes(TiXmlElement* element, const char* const* names, con
 // to survive being added to its coordinate.
 bool GeometryEdges(const float* values, float& right, float& bottom);
 
+// The tool's sized rectangle ("pointx", "pointy", "width", "height") as its
+// left, top, right and bottom in edges: as ReadFloatAttributes, then
+// E_INVALIDARG where GeometryEdges refuses the sizes.
+HRESULT ReadGeometry(TiXmlElement* element, const CAtlString* const* descriptions, float* edges);
+
 // "pointx", "pointy", "width" and "height" of the tool's rectangle.
 void WriteGeometry(IORVANXMLWriter* writer, const RectF& bounds);
 

@@ -27,8 +27,6 @@ namespace {
 
 constexpr double kCompassTestDegrees = 57.29577951308232;
 
-using CompassRedraws = inktest::RecordingRedraws;
-
 using CompassImageResource = inktest::FlipButtonResource;
 
 using CompassProviderScope = inktest::ResourceProviderScope;
@@ -44,17 +42,21 @@ PointF CompassTestTurn(PointF p, double degrees)
     return PointF(float(p.X * c - p.Y * s), float(p.X * s + p.Y * c));
 }
 
+// Opened and flipped before it is turned, as the fixture needs it.
+CComPtr<IAnnotation4Base> CompassTestMade(int opening, bool flipped)
+{
+    CComPtr<IAnnotation4Base> made(CoAnnotationCompass::CreateInstance(nullptr));
+    made->PutProperty(CLongProp(PROPERTYID(142), opening));
+    made->PutProperty(CLongProp(PROPERTYID(143), flipped ? 1 : 0));
+    return made;
+}
+
 // A compass of 560 x 240 at (0, 0): N = (280, 240).
-struct CompassFixture {
+struct CompassFixture : inktest::ToolFixture<CoAnnotationCompass> {
     explicit CompassFixture(int opening = 0, float angle = 0, bool flipped = false)
-        : object(CoAnnotationCompass::CreateInstance(nullptr))
-        , compass(static_cast<CoAnnotationCompass*>(static_cast<CAnnotationBase*>(object.p)))
+        : ToolFixture(CompassTestMade(opening, flipped), angle)
+        , compass(tool)
     {
-        object->PutProperty(CLongProp(PROPERTYID(142), opening));
-        object->PutProperty(CLongProp(PROPERTYID(143), flipped ? 1 : 0));
-        if (angle != 0)
-            object->put_Rotation(angle, nullptr);
-        compass->RegisterAppRequest(&redraws);
     }
     // A point of the own frame onto the page.
     PointF Page(PointF own)
@@ -92,21 +94,8 @@ struct CompassFixture {
         const PointF d = CompassTestTurn(PointF(u, v), -(compass->GetSeparationAngle() - 28.0));
         return Page(PointF(t.X + d.X, t.Y + d.Y));
     }
-    bool Press(PointF page, tagINTERACTION_TYPE& interaction)
-    {
-        CURSORACTION cursor = CURSORACTION_NONE;
-        interaction = INTERACTION_NONE;
-        return compass->OnLButtonDown(IAnnotation4Base::Context(), page, 0, 1, cursor, interaction);
-    }
-    RectF Rect()
-    {
-        RectF r;
-        object->get_RawPosition(&r);
-        return r;
-    }
-    CComPtr<IAnnotation4Base> object;
-    CoAnnotationCompass* compass;
-    CompassRedraws redraws;
+    bool Press(PointF page, tagINTERACTION_TYPE& interaction) { return PressAt(page, interaction); }
+    CoAnnotationCompass* const compass;
 };
 
 TEST(CoAnnotationCompassTest, AFreshCompass)
