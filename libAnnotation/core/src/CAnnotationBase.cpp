@@ -18,6 +18,7 @@
 #include "IDisguise.h"
 #include "ITempFileManager.h"
 #include "PathNameFunctions.h"
+#include "TruncateSaturated.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,24 +64,12 @@ bool IsFlyOut(const CAtlString& type)
 // zero scale) inside the integer range instead of overflowing.
 LONG Truncate(float value)
 {
-    if (std::isnan(value))
-        return 0;
-    if (value <= float(std::numeric_limits<LONG>::min()))
-        return std::numeric_limits<LONG>::min();
-    if (value >= float(std::numeric_limits<LONG>::max()))
-        return std::numeric_limits<LONG>::max();
-    return LONG(value);
+    return TruncateSaturated<LONG>(value);
 }
 
 int64_t Truncate64(float value)
 {
-    if (std::isnan(value))
-        return 0;
-    if (value <= float(std::numeric_limits<int64_t>::min()))
-        return std::numeric_limits<int64_t>::min();
-    if (value >= float(std::numeric_limits<int64_t>::max()))
-        return std::numeric_limits<int64_t>::max();
-    return int64_t(value);
+    return TruncateSaturated<int64_t>(value);
 }
 
 // The width or height of an integer rectangle, taken in 64 bits.

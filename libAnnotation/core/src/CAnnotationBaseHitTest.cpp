@@ -7,6 +7,7 @@
 #include "IAnnotationConnectionEndPoint.h"
 #include "IDisguise.h"
 #include "SelectionGeometry.h"
+#include "TruncateSaturated.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -61,13 +62,7 @@ RectF FromRect(const tagRECT& r)
 // Toward zero, held within the integer range; NaN gives 0.
 LONG HitTestRedrawEdge(double value)
 {
-    if (std::isnan(value))
-        return 0;
-    if (value >= 2147483647.0)
-        return std::numeric_limits<LONG>::max();
-    if (value <= -2147483648.0)
-        return std::numeric_limits<LONG>::min();
-    return LONG(value);
+    return TruncateSaturated<LONG>(value);
 }
 
 // Points far outside the integer range (or not numbers) lie on no page.

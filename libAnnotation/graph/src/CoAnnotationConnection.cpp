@@ -12,6 +12,7 @@
 #include "IAnnotationConnectionEndPoint.h"
 #include "IAnnotationResource.h"
 #include "IORVANXMLWriter.h"
+#include "TruncateSaturated.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,13 +72,7 @@ void TickOn(PointF from, PointF to, PointF (&tick)[2])
 // Toward zero, kept within the integer range; NaN gives 0.
 LONG TruncatedCoordinate(float value)
 {
-    if (std::isnan(value))
-        return 0;
-    if (value <= float(std::numeric_limits<LONG>::min()))
-        return std::numeric_limits<LONG>::min();
-    if (value >= float(std::numeric_limits<LONG>::max()))
-        return std::numeric_limits<LONG>::max();
-    return LONG(value);
+    return TruncateSaturated<LONG>(value);
 }
 
 void Unite(RectF& into, const RectF& r)

@@ -5,6 +5,7 @@
 
 #include "CAnnProp.h"
 #include "Color.h"
+#include "TruncateSaturated.h"
 #include "WinTypes.h"
 
 #include <cmath>
@@ -44,25 +45,13 @@ template <class Record, class Field> HRESULT GetRecord(CAnnProp* property, const
 // Toward zero, held within the 64-bit range; NaN gives 0.
 inline int64_t WholeInt64(double value)
 {
-    if (std::isnan(value))
-        return 0;
-    if (value >= 9.2233720368547758e18)
-        return std::numeric_limits<int64_t>::max();
-    if (value <= -9.2233720368547758e18)
-        return std::numeric_limits<int64_t>::min();
-    return int64_t(value);
+    return TruncateSaturated<int64_t>(value);
 }
 
 // Toward zero, held within the 32-bit range; NaN gives 0.
 inline int32_t WholeInt32(double value)
 {
-    if (std::isnan(value))
-        return 0;
-    if (value >= 2147483647.0)
-        return std::numeric_limits<int32_t>::max();
-    if (value <= -2147483648.0)
-        return std::numeric_limits<int32_t>::min();
-    return int32_t(value);
+    return TruncateSaturated<int32_t>(value);
 }
 
 // A Win32 colour (0x00BBGGRR) with the alpha given.

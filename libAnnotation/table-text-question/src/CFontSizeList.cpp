@@ -1,5 +1,7 @@
 #include "CFontSizeList.h"
 
+#include "TruncateSaturated.h"
+
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -12,13 +14,7 @@ const int m_OriginalFontSizes[] = { 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26
 // range the value saturates, and NaN gives 0.
 int TruncateToInt(double value)
 {
-    if (std::isnan(value))
-        return 0;
-    if (value >= double(INT_MAX))
-        return INT_MAX;
-    if (value <= double(INT_MIN))
-        return INT_MIN;
-    return static_cast<int>(value);
+    return TruncateSaturated<int>(value);
 }
 
 int FindIn(const CAtlArray<int>& sizes, int size)
