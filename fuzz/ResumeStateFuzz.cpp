@@ -27,10 +27,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(state.etag.isEmpty() && state.url.isEmpty() && state.length == 0 && state.lastModified.isEmpty());
     }
 
-    const qint64 start = ResumeState::contentRangeStart(text);
-    FUZZ_CHECK(start >= -1);
-    if (start >= 0)
+    // A range read is ordered and lies inside its total; a refused one is all -1.
+    const ResumeState::ContentRange range = ResumeState::contentRange(text);
+    if (range.isValid()) {
         FUZZ_CHECK(text.trimmed().startsWith("bytes "));
+        FUZZ_CHECK(range.first <= range.last && (range.total == -1 || range.total > range.last));
+    } else {
+        FUZZ_CHECK(range.first == -1 && range.last == -1 && range.total == -1);
+    }
 
     // The same bytes as a file.
     const std::string path = mosaiq::fuzz::WriteFile("download.st", data, size);

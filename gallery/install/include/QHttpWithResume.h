@@ -60,6 +60,11 @@ public:
         bool storeBody = true;
         // Set when the response can never complete the transfer.
         QString failure;
+        // The whole file's length as the state file recorded it when the
+        // request resumes (0: not resuming), and as a partial answer
+        // announced it (-1: not a partial answer).
+        qint64 stateLength = 0;
+        qint64 expectedSize = -1;
     };
 
     static constexpr int DefaultTimeoutMs = 30000;
@@ -74,6 +79,8 @@ public:
     QNetworkReply* ResumeGet(
         const QUrl& url, const QString& target, const Decoders& decoders, Hash::Algorithm algorithm);
 
+    // The inactivity time-out: a transfer that receives nothing for this long
+    // is aborted.
     void SetTimeout(int milliseconds);
     void HandleRedirects(bool on) { m_redirectLimit = on ? DefaultRedirectLimit : 0; }
     static int GetPort(const QUrl& url);
@@ -83,6 +90,11 @@ public:
     void ResetErrorStatus() { m_errorText.clear(); }
     QNetworkRequest createRequest(const QUrl& url) const;
     QNetworkAccessManager* manager() const { return m_manager.get(); }
+    // The proxy requests go through: the manager's, else the application's.
+    QNetworkProxy configuredProxy() const;
+    // Whether asking names this proxy (host and port): a 407 from an origin
+    // inside a CONNECT tunnel comes with an empty proxy and never matches.
+    static bool isSameProxy(const QNetworkProxy& asking, const QNetworkProxy& proxy);
 
 public Q_SLOTS:
     void abort() { Q_EMIT abortDownloads(); }
@@ -114,6 +126,8 @@ private:
     void readBody(QNetworkReply* reply, const Record& record);
     void handleRedirect(QNetworkReply* reply, const Record& record, int status);
     void finishTransfer(QNetworkReply* reply, const Record& record, bool error, const QByteArray& hashValue);
+    QString describeFailure(QNetworkReply* reply) const;
+    QString closedEarly(QNetworkReply* reply) const;
 
     bool m_internetAccessBlocked = false;
     QMap<QNetworkReply*, Record> m_transfers;

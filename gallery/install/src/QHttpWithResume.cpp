@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -27,6 +28,12 @@ constexpr qint64 ChunkSize = 65536;
 QString translated(const char* text)
 {
     return QCoreApplication::translate("QObject", text);
+}
+
+// A count the user reads, grouped as the locale groups digits.
+QString countText(qint64 count)
+{
+    return QLocale().toString(count);
 }
 
 int statusOf(QNetworkReply* reply)
@@ -240,12 +247,14 @@ QNetworkReply* QHttpWithResume::ResumeGet(
         return refuse(translated("Unable to open %1 for writing.").arg(partPath));
 
     QNetworkRequest request = createRequest(url);
+    qint64 resumedLength = 0;
     if (isOwnPlainFileAt(target)) {
         if (!state.etag.isEmpty())
             request.setRawHeader("If-None-Match", state.etag);
         else if (!state.lastModified.isEmpty())
             request.setRawHeader("If-Modified-Since", state.lastModified);
     } else if (part->size() > 0) {
+        resumedLength = state.length;
         request.setRawHeader("Range", "bytes=" + QByteArray::number(part->size()) + '-');
         if (!state.etag.isEmpty())
             request.setRawHeader("If-Range", state.etag);
@@ -261,18 +270,26 @@ QNetworkReply* QHttpWithResume::ResumeGet(
     record->url = url;
     record->decoders = decoders;
     record->algorithm = algorithm;
+    record->stateLength = resumedLength;
     return start(request, record);
 }
 
 QNetworkReply* QHttpWithResume::start(const QNetworkRequest& prepared, const Record& record)
 {
     QNetworkRequest request = prepared;
+    QStringList codings;
     for (const auto& decoder : record->decoders) {
         if (!decoder)
             continue;
-        for (const QString& name : decoder->GetEncodings())
-            request.setRawHeader("Accept-Encoding", name.toLatin1());
+        for (const QString& name : decoder->GetEncodings()) {
+            if (!name.isEmpty() && !codings.contains(name))
+                codings.append(name);
+        }
     }
+    // Left without the header, Qt would offer gzip and deflate and inflate
+    // whatever arrives, without a limit; the body is stored as sent.
+    request.setRawHeader("Accept-Encoding",
+        codings.isEmpty() ? QByteArray("identity") : codings.join(QLatin1String(", ")).toLatin1());
     if (record->algorithm != Hash::None)
         record->digest = std::make_shared<QCryptographicHash>(Hash::toQAlgorithm(record->algorithm));
 
@@ -280,7 +297,11 @@ QNetworkReply* QHttpWithResume::start(const QNetworkRequest& prepared, const Rec
     record->firstReply = reply;
 
     connect(this, &QHttpWithResume::abortDownloads, reply, &QNetworkReply::abort);
-    connect(&m_timer, &QTimer::timeout, reply, &QNetworkReply::abort);
+    connect(&m_timer, &QTimer::timeout, reply, [this, reply]() {
+        const double seconds = m_timer.interval() / 1000.0;
+        m_errorText = translated("The server stopped answering after %1 s.").arg(QLocale().toString(seconds, 'g', 3));
+        reply->abort();
+    });
     connect(reply, &QNetworkReply::finished, reply, [this, reply, record]() {
         const QByteArray hashValue = record->digest ? record->digest->result() : QByteArray();
         httpRequestFinished(reply, reply->error() != QNetworkReply::NoError, hashValue);
@@ -333,8 +354,29 @@ void QHttpWithResume::onSslErrors(const QList<QSslError>& errors)
         m_errorText = errors.first().errorString();
 }
 
+QNetworkProxy QHttpWithResume::configuredProxy() const
+{
+    const QNetworkProxy own = m_manager->proxy();
+    return own.type() == QNetworkProxy::DefaultProxy ? QNetworkProxy::applicationProxy() : own;
+}
+
+bool QHttpWithResume::isSameProxy(const QNetworkProxy& asking, const QNetworkProxy& proxy)
+{
+    return !asking.hostName().isEmpty() && asking.port() != 0
+        && asking.hostName().compare(proxy.hostName(), Qt::CaseInsensitive) == 0 && asking.port() == proxy.port();
+}
+
 void QHttpWithResume::OnProxyAuthenticationRequired(const QNetworkProxy& proxy, QAuthenticator* authenticator)
 {
+    // Qt asks here too when the server at the far end of a CONNECT tunnel
+    // answers 407, naming no proxy: the proxy's credentials must not go
+    // there. Left unanswered, the request fails.
+    if (!isSameProxy(proxy, configuredProxy())) {
+        const QString host = m_transfers.size() == 1 ? m_transfers.firstKey()->url().host() : QString();
+        m_errorText = translated("The server %1 asked for proxy credentials; they are sent only to the proxy.")
+                          .arg(host.isEmpty() ? QStringLiteral("?") : host);
+        return;
+    }
     m_timer.stop();
     Q_EMIT ProxyAuthenticationRequired(proxy, authenticator);
     m_timer.start();
@@ -379,17 +421,38 @@ void QHttpWithResume::httpResponseHeaderReceived(QNetworkReply* resp)
         record->partFile->seek(0);
         break;
     case 206: {
+        // A part is only ever taken as the continuation of what is stored.
+        if (!resp->request().hasRawHeader("Range")) {
+            record->storeBody = false;
+            record->failure = translated("The server sent only part of the file, though the whole file was asked for.");
+            break;
+        }
         QIODevice* device = record->output.get();
         if (!device || device->isSequential())
             break;
         const qint64 size = device->size();
         // Appending at another offset than the server's would corrupt the file.
-        const qint64 start = ResumeState::contentRangeStart(resp->rawHeader("Content-Range"));
-        if (record->partFile && start != size) {
+        const ResumeState::ContentRange range = ResumeState::contentRange(resp->rawHeader("Content-Range"));
+        if (record->partFile && range.first != size) {
             record->storeBody = false;
-            record->failure = translated("The server resumed at byte %1, expected byte %2.").arg(start).arg(size);
+            record->failure = translated("The server resumed at byte %1, expected byte %2.").arg(range.first).arg(size);
             break;
         }
+        // The whole file must be the one the stored part began: the length
+        // the first answer gave.
+        const qint64 total = range.total >= 0 ? range.total : record->stateLength;
+        if (total <= 0) {
+            record->storeBody = false;
+            record->failure = translated("The server resumed a file of unknown length.");
+            break;
+        }
+        if (record->stateLength > 0 && total != record->stateLength) {
+            record->storeBody = false;
+            record->failure = translated("The server resumed a file of %1 bytes, expected %2 bytes.")
+                                  .arg(countText(total), countText(record->stateLength));
+            break;
+        }
+        record->expectedSize = total;
         m_resumeOffset = size;
         if (record->digest) {
             device->seek(0);
@@ -399,6 +462,11 @@ void QHttpWithResume::httpResponseHeaderReceived(QNetworkReply* resp)
         break;
     }
     case 304:
+        // Not modified since what? Without a validator there is nothing to keep.
+        if (!resp->request().hasRawHeader("If-None-Match") && !resp->request().hasRawHeader("If-Modified-Since")) {
+            record->failure = translated("The server answered 304 Not Modified, but there was no copy to compare.");
+            break;
+        }
         record->notModified = true;
         if (record->digest) {
             record->digest->reset();
@@ -503,11 +571,19 @@ void QHttpWithResume::finishTransfer(
     if (!record->failure.isEmpty()) {
         m_errorText = record->failure;
         failed = true;
-    } else if (record->partFile && !error) {
+    } else if (error) {
+        if (m_errorText.isEmpty())
+            m_errorText = describeFailure(response);
+    } else if (record->partFile) {
         if (hasContentLength(response) && m_bytesReceived != contentLength(response)) {
-            m_errorText = translated("Download incomplete. Received %1 bytes, expected %2 bytes.")
-                              .arg(m_bytesReceived)
-                              .arg(contentLength(response));
+            // Qt reports a peer that closes early as an error or not, as
+            // the timing falls: the same text either way.
+            m_errorText = closedEarly(response);
+            failed = true;
+        } else if (record->expectedSize >= 0 && QFileInfo(record->partPath).size() != record->expectedSize) {
+            // A short range: the part stays for the next attempt to resume.
+            m_errorText = translated("Download unfinished: %1 of %2 bytes are stored.")
+                              .arg(countText(QFileInfo(record->partPath).size()), countText(record->expectedSize));
             failed = true;
         } else if (record->notModified) {
             QFile::remove(record->partPath);
@@ -521,6 +597,43 @@ void QHttpWithResume::finishTransfer(
         }
     }
     Q_EMIT DelayedResumeRequestFinished(FinishedId, failed, response, hashValue);
+}
+
+// Counted over the whole file, as the progress is.
+QString QHttpWithResume::closedEarly(QNetworkReply* reply) const
+{
+    const QString done = countText(m_bytesReceived + m_resumeOffset);
+    if (!hasContentLength(reply))
+        return translated("The connection was closed after %1 bytes.").arg(done);
+    return translated("The connection was closed after %1 of %2 bytes.")
+        .arg(done, countText(contentLength(reply) + m_resumeOffset));
+}
+
+// Texts for a transfer that failed on its own; the time-out and refused
+// proxy requests set theirs when they happen.
+QString QHttpWithResume::describeFailure(QNetworkReply* reply) const
+{
+    const int status = statusOf(reply);
+    switch (reply->error()) {
+    case QNetworkReply::RemoteHostClosedError:
+        return closedEarly(reply);
+    case QNetworkReply::OperationCanceledError:
+        return translated("The download was cancelled.");
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+        return translated("The proxy wants credentials, and none it accepts were given.");
+    default:
+        break;
+    }
+    // Qt's own text for an error status names the whole address, password
+    // included.
+    if (status >= 400) {
+        const QString reason
+            = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().simplified().left(100);
+        if (reason.isEmpty())
+            return translated("The server answered %1.").arg(status);
+        return translated("The server answered %1 %2.").arg(status).arg(reason);
+    }
+    return reply->errorString();
 }
 
 } // namespace QtDownloader

@@ -127,8 +127,9 @@ void QtDownloader::proxyAuthenticationNeeded(const QNetworkProxy& proxy, QAuthen
     }
     QMutexLocker lock(&global_mutex);
     for (;;) {
+        // Kept credentials belong to the proxy they were given for.
         const QNetworkProxy stored = QNetworkProxy::applicationProxy();
-        if (hasCredentials(stored)) {
+        if (hasCredentials(stored) && QHttpWithResume::isSameProxy(proxy, stored)) {
             auth->setUser(stored.user());
             auth->setPassword(stored.password());
             return;

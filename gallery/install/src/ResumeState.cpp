@@ -117,25 +117,25 @@ bool readPosition(const QByteArray& text, qint64& value)
 
 } // namespace
 
-qint64 ResumeState::contentRangeStart(const QByteArray& value)
+ResumeState::ContentRange ResumeState::contentRange(const QByteArray& value)
 {
     const QByteArray v = value.trimmed();
     if (!v.startsWith("bytes "))
-        return -1;
+        return {};
     const int dash = v.indexOf('-', 6);
     const int slash = v.indexOf('/', dash + 1);
     if (dash < 0 || slash < 0)
-        return -1;
-    qint64 first = 0;
-    qint64 last = 0;
-    if (!readPosition(v.mid(6, dash - 6), first) || !readPosition(v.mid(dash + 1, slash - dash - 1), last)
-        || last < first)
-        return -1;
+        return {};
+    ContentRange range;
+    if (!readPosition(v.mid(6, dash - 6), range.first) || !readPosition(v.mid(dash + 1, slash - dash - 1), range.last)
+        || range.last < range.first)
+        return {};
     const QByteArray total = v.mid(slash + 1);
-    qint64 length = 0;
-    if (total != "*" && (!readPosition(total, length) || length <= last))
-        return -1;
-    return first;
+    if (total == "*")
+        range.total = -1;
+    else if (!readPosition(total, range.total) || range.total <= range.last)
+        return {};
+    return range;
 }
 
 } // namespace QtDownloader

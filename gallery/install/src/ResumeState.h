@@ -28,9 +28,16 @@ struct ResumeState {
     // A validator and the same address.
     bool isValidFor(const QUrl& url) const;
 
-    // "bytes 100-199/200" gives 100: where a partial answer starts, -1 when
-    // the header is not a plain byte range.
-    static qint64 contentRangeStart(const QByteArray& value);
+    // A partial answer's "Content-Range": "bytes 100-199/200" gives 100, 199
+    // and 200; a total of "*" gives -1. All -1 when the header is not a plain
+    // byte range.
+    struct ContentRange {
+        qint64 first = -1;
+        qint64 last = -1;
+        qint64 total = -1;
+        bool isValid() const { return first >= 0; }
+    };
+    static ContentRange contentRange(const QByteArray& value);
 };
 
 } // namespace QtDownloader

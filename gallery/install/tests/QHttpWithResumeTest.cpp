@@ -9,6 +9,7 @@
 #include <QSslConfiguration>
 #include <fcntl.h>
 #include <unistd.h>
+#include <zlib.h>
 
 using namespace QtDownloader;
 using mosaiq::test::HttpResource;
@@ -49,6 +50,46 @@ public:
     QByteArray body;
     QString dir;
     QString target;
+};
+
+// count zero bytes, coded as gzip (windowBits 31) or as HTTP's "deflate" (15).
+QByteArray compressedZeros(qint64 count, int windowBits)
+{
+    z_stream z {};
+    if (deflateInit2(&z, 9, Z_DEFLATED, windowBits, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+        return QByteArray();
+    const QByteArray zeros(1 << 20, '\0');
+    QByteArray coded;
+    char out[65536];
+    for (qint64 left = count;;) {
+        const qint64 n = std::min<qint64>(left, zeros.size());
+        left -= n;
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.constData()));
+        z.avail_in = uInt(n);
+        const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(out);
+            z.avail_out = sizeof out;
+            deflate(&z, flush);
+            coded.append(out, int(sizeof out - z.avail_out));
+        } while (z.avail_out == 0);
+        if (left == 0)
+            break;
+    }
+    deflateEnd(&z);
+    return coded;
+}
+
+class NamedCodings : public IContentDecoder {
+public:
+    explicit NamedCodings(std::vector<QString> names)
+        : m_names(std::move(names))
+    {
+    }
+    std::vector<QString> GetEncodings() override { return m_names; }
+
+private:
+    std::vector<QString> m_names;
 };
 
 } // namespace
@@ -108,6 +149,7 @@ TEST_F(TransportTest, GetFillsTheBufferWithDigestAndId42)
     const auto requests = server.requests("/f.bin");
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0].header("Accept"), "*/*");
+    EXPECT_EQ(requests[0].header("Accept-Encoding"), "identity");
     EXPECT_EQ(requests[0].header("User-Agent"), "Mozilla/5.0 (orvanco_QNetworkAccessManager, like Gecko)");
 }
 
@@ -273,11 +315,15 @@ TEST_F(TransportTest, ForcedCutsKeepPartAndStateAndEndByteIdentical)
     cut.fault = HttpResource::Fault::CloseAfterBytes;
     cut.faultBytes = K;
     server.setResource("/f.bin", cut);
+    const char* const stored[] = { "", "70,000", "140,000", "210,000" };
     for (int i = 1; i <= 3; ++i) {
         SCOPED_TRACE(i);
         Finished f = resume(server.url("/f.bin"));
         EXPECT_TRUE(f.error);
         EXPECT_EQ(f.notifications, 1);
+        // Counted over the whole file, as the progress is.
+        EXPECT_EQ(http.GetErrorString().toStdString(),
+            QString("The connection was closed after %1 of 300,000 bytes.").arg(stored[i]).toStdString());
         EXPECT_FALSE(QFileInfo::exists(target));
         EXPECT_EQ(readAll(part()), body.left(K * i));
         EXPECT_TRUE(QFileInfo::exists(state()));
@@ -359,6 +405,98 @@ TEST_F(TransportTest, BadResponsesFailAndKeepThePartForTheNextCall)
     }
 }
 
+// What a peer may answer that the transport must not take for the whole
+// file, and coded bodies that must be stored as sent, never inflated: each
+// with the files it leaves. Rows with a kept part resume from it under a
+// state of the whole file's length.
+TEST_F(TransportTest, PeerAnswersAreTakenOnlyForWhatWasAsked)
+{
+    const QByteArray gzipBomb = compressedZeros(16 << 20, 31);
+    const QByteArray deflateBomb = compressedZeros(16 << 20, 15);
+    ASSERT_LT(gzipBomb.size(), 1 << 16);
+    ASSERT_LT(deflateBomb.size(), 1 << 16);
+    const auto partial = [](const QByteArray& contentRange, const QByteArray& bytes) {
+        HttpResource r = HttpResource::content(bytes);
+        r.status = 206;
+        r.acceptRanges = false;
+        r.headers.append(qMakePair(QByteArray("Content-Range"), contentRange));
+        return r;
+    };
+    const auto coded = [](const QByteArray& wire, const QByteArray& coding) {
+        HttpResource r = HttpResource::content(wire);
+        r.etag = Etag;
+        r.headers.append(qMakePair(QByteArray("Content-Encoding"), coding));
+        return r;
+    };
+    HttpResource notModified = HttpResource::content(QByteArray());
+    notModified.status = 304;
+    const QByteArray none = "<none>";
+    struct Case {
+        const char* name;
+        qint64 kept;
+        HttpResource answer;
+        QList<std::vector<QString>> codings;
+        QByteArray acceptEncoding;
+        bool error;
+        QByteArray targetAfter;
+        QByteArray partAfter;
+        bool stateAfter;
+        const char* says;
+    };
+    const QList<Case> cases = {
+        { "206 to a request without a range", 0, partial("bytes 0-99/300000", body.left(100)), {}, "identity",
+            true, none, "", false, "whole file was asked for" },
+        { "short 206 on a resume", 100, partial("bytes 100-199/300000", body.mid(100, 100)), {}, "identity", true,
+            none, body.left(200), true, "200 of 300,000" },
+        { "206 of a file with another length", 100, partial("bytes 100-199/200", body.mid(100, 100)), {},
+            "identity", true, none, body.left(100), true, "expected 300,000" },
+        { "206 from another byte", 100, partial("bytes 50-149/300000", body.mid(50, 100)), {}, "identity", true,
+            none, body.left(100), true, "expected byte 100" },
+        { "304 without a validator", 0, notModified, {}, "identity", true, none, "", false, "304" },
+        { "gzip bomb", 0, coded(gzipBomb, "gzip"), {}, "identity", false, gzipBomb, none, true, "" },
+        { "deflate bomb", 0, coded(deflateBomb, "deflate"), {}, "identity", false, deflateBomb, none, true, "" },
+        { "gzip bomb to a decoder", 0, coded(gzipBomb, "gzip"), { { "gzip" } }, "gzip", false, gzipBomb, none,
+            true, "" },
+        { "deflate bomb to two decoders", 0, coded(deflateBomb, "deflate"), { { "gzip" }, { "deflate", "gzip" } },
+            "gzip, deflate", false, deflateBomb, none, true, "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir = freshDir("peer");
+        target = dir + "/peer.bin";
+        server.clearLog();
+        server.setResource("/peer.bin", c.answer);
+        if (c.kept > 0) {
+            writeFile(state(), stateFor(server.url("/peer.bin"), Etag, BodySize));
+            writeFile(part(), body.left(c.kept));
+        }
+        QHttpWithResume::Decoders decoders;
+        for (const auto& names : c.codings)
+            decoders.push_back(std::make_shared<NamedCodings>(names));
+        Finished f = runTransfer(
+            http, [&] { return http.ResumeGet(server.url("/peer.bin"), target, decoders, Hash::None); });
+        EXPECT_EQ(f.error, c.error) << http.GetErrorString().toStdString();
+        EXPECT_EQ(f.notifications, 1);
+        ASSERT_EQ(server.requests("/peer.bin").size(), 1);
+        EXPECT_EQ(server.requests("/peer.bin")[0].header("Accept-Encoding"), c.acceptEncoding);
+        EXPECT_EQ(QFileInfo::exists(target) ? readAll(target) : none, c.targetAfter);
+        EXPECT_EQ(QFileInfo::exists(part()) ? readAll(part()) : none, c.partAfter);
+        EXPECT_EQ(QFileInfo::exists(state()), c.stateAfter);
+        EXPECT_TRUE(http.GetErrorString().contains(QLatin1String(c.says))) << http.GetErrorString().toStdString();
+        if (!c.error) {
+            EXPECT_EQ(http.GetErrorString(), QStringLiteral("FIXME"));
+        }
+    }
+
+    // A buffer takes neither a part nor a 304 for the whole.
+    for (const HttpResource& answer : { partial("bytes 0-99/300000", body.left(100)), notModified }) {
+        server.setResource("/peer.bin", answer);
+        auto buffer = std::make_shared<QBuffer>();
+        Finished f = runTransfer(http, [&] { return http.Get(server.url("/peer.bin"), buffer, {}, Hash::None); });
+        EXPECT_TRUE(f.error) << answer.status;
+    }
+}
+
 TEST_F(TransportTest, ErrorPagesNeverReachThePartFile)
 {
     server.setResource("/missing.bin", HttpResource::error(404, "not here"));
@@ -381,6 +519,7 @@ TEST_F(TransportTest, StallPastTheTimeoutFailsAndTheNextCallResumes)
     EXPECT_TRUE(f.error);
     EXPECT_EQ(f.notifications, 1);
     EXPECT_EQ(readAll(part()), body.left(50000));
+    EXPECT_EQ(http.GetErrorString(), QStringLiteral("The server stopped answering after 0.3 s."));
 
     // A slow body that keeps coming is not a stall.
     HttpResource slow = HttpResource::generated(BodySize, 7);

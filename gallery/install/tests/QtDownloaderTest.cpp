@@ -7,9 +7,13 @@
 #include "ProgressRecording.h"
 #include "QtDownloaderSignalProxy.h"
 #include "QtGalleryDownload.h"
+#include "TestCertificates.h"
 #include "TransferHelpers.h"
+#include "TunnelProxy.h"
 
+#include <QAuthenticator>
 #include <QNetworkProxy>
+#include <QSslConfiguration>
 #include <QThread>
 #include <atomic>
 
@@ -202,6 +206,105 @@ TEST_F(DownloaderTest, ProxyCancelSendsNothingAndFails)
     EXPECT_EQ(prompts.size(), 1);
     for (const auto& request : server.requests())
         EXPECT_FALSE(request.hasHeader("Proxy-Authorization"));
+}
+
+// An https download goes through the proxy's CONNECT tunnel. When the server
+// at the far end answers 407 itself, Qt asks for proxy credentials naming no
+// proxy: neither configured nor typed credentials may go into the tunnel,
+// and the download fails saying why. The proxy still gets them after its
+// own 407.
+TEST_F(DownloaderTest, ProxyCredentialsGoOnlyToTheProxyNeverIntoTheTunnel)
+{
+    mosaiq::test::TestCertificates certs = mosaiq::test::TestCertificates::create(dir + "/tls");
+    ASSERT_TRUE(certs.isValid()) << certs.errorString().toStdString();
+    ASSERT_TRUE(server.startHttps(certs));
+    const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration::setDefaultConfiguration(certs.clientConfiguration());
+    TunnelProxy tunnel;
+    ASSERT_TRUE(tunnel.start("pat", "pw1"));
+
+    struct Case {
+        const char* name;
+        bool typed; // else configured with the proxy
+        bool serverAsks; // the server answers 407 inside the tunnel
+    };
+    const Case cases[] = {
+        { "configured, plain server", false, false },
+        { "configured, server asks", false, true },
+        { "typed, plain server", true, false },
+        { "typed, server asks", true, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(target);
+        server.clearLog();
+        tunnel.requests.clear();
+        prompts.clear();
+        server.setProxyMode(c.serverAsks, "pat", "pw1");
+        QNetworkProxy configured = tunnel.proxy();
+        if (!c.typed) {
+            configured.setUser("pat");
+            configured.setPassword("pw1");
+        }
+        QNetworkProxy::setApplicationProxy(configured);
+        credentials = { "pat", "pw1" };
+
+        ::QtDownloader::QtDownloader downloader;
+        const int result
+            = downloader.Download(CAtlString(server.httpsUrl("/f.bin").toString()), CAtlString(target), nullptr);
+        EXPECT_EQ(result, c.serverAsks ? Failure : 0) << downloader.transport().GetErrorString().toStdString();
+        EXPECT_FALSE(server.requests().isEmpty());
+        for (const auto& request : server.requests())
+            EXPECT_FALSE(request.hasHeader("Proxy-Authorization"));
+        if (c.serverAsks) {
+            EXPECT_FALSE(QFileInfo::exists(target));
+            EXPECT_TRUE(downloader.transport().GetErrorString().contains("proxy credentials"))
+                << downloader.transport().GetErrorString().toStdString();
+        } else {
+            EXPECT_EQ(readAll(target), body);
+        }
+        // Asked for, and sent, only at the proxy's own 407.
+        ASSERT_GE(tunnel.requests.size(), 2);
+        EXPECT_EQ(tunnel.requests.first().status, 407);
+        EXPECT_TRUE(tunnel.requests.first().authorization.isEmpty());
+        EXPECT_EQ(tunnel.requests.last().status, 200);
+        ASSERT_EQ(prompts.size(), c.typed ? 1 : 0);
+        if (c.typed) {
+            EXPECT_TRUE(prompts[0].proxy);
+            EXPECT_EQ(prompts[0].port, tunnel.proxy().port());
+        }
+    }
+    QSslConfiguration::setDefaultConfiguration(before);
+}
+
+// Kept credentials belong to the proxy they were given for: another proxy
+// that asks gets a question, not them.
+TEST_F(DownloaderTest, KeptProxyCredentialsGoOnlyToTheirProxy)
+{
+    QNetworkProxy::setApplicationProxy(
+        QNetworkProxy(QNetworkProxy::HttpProxy, "cache.orvan.example", 3128, "pat", "pw1"));
+    credentials = {};
+    ::QtDownloader::QtDownloader downloader;
+    struct Case {
+        const char* host;
+        quint16 port;
+        const char* user;
+        int prompts;
+    };
+    const Case cases[] = {
+        { "other.orvan.example", 3128, "", 1 },
+        { "cache.orvan.example", 8080, "", 2 },
+        { "CACHE.orvan.example", 3128, "pat", 2 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.host);
+        QAuthenticator auth;
+        ASSERT_TRUE(QMetaObject::invokeMethod(&downloader, "proxyAuthenticationNeeded", Qt::DirectConnection,
+            Q_ARG(QNetworkProxy, QNetworkProxy(QNetworkProxy::HttpProxy, c.host, c.port)),
+            Q_ARG(QAuthenticator*, &auth)));
+        EXPECT_EQ(auth.user(), QString(c.user));
+        EXPECT_EQ(prompts.size(), c.prompts);
+    }
 }
 
 // A download on this (the prompt's) thread and one on a worker need the
