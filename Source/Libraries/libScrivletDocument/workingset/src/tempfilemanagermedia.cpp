@@ -44,6 +44,8 @@ constexpr const char* TempFileManagerMediaDefaultProperties
       "<bufferTime>8</bufferTime><volume>50</volume><clicktopause>true</clicktopause></xmlproperties>";
 constexpr const wchar_t* TempFileManagerMediaDefaultSkin = L"videoplayerskin.swf";
 constexpr int TempFileManagerMediaMetadataTokenProperty = 74;
+// A learning object is a course of web pages: large, but not without end.
+constexpr CZipHelper::UnpackLimits TempFileManagerMediaLearningObjectLimits { uint64_t(1) << 30, 20000 };
 
 bool TempFileManagerMediaWriteBytes(const COrvanFilePath& path, const char* data, size_t size)
 {
@@ -277,7 +279,7 @@ HRESULT CTempFileManager::UnpackLearningObject(const COrvanFilePath& package, CA
     if (folder.IsEmptyPath() || !IsPlainFileName(package.GetBaseFileName()))
         return E_FAIL;
     folder.AddDirectoryToPath(package.GetBaseFileName());
-    if (!CZipHelper::UnzipToFolder(package, folder))
+    if (!CZipHelper::UnzipToFolder(package, folder, TempFileManagerMediaLearningObjectLimits))
         return E_FAIL;
     if (folder.CreateFilePath(L"imsmanifest.xml").FileExists())
         return GetLearningObjectUrisFromFolder(folder, uris);
