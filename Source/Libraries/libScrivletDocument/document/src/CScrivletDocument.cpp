@@ -675,6 +675,10 @@ HRESULT CScrivletDocument::ConvertResponseQuestions()
 
 HRESULT CScrivletDocument::Initialize()
 {
+    // A second working set would delete the folder through the first one
+    // when either goes.
+    if (m_tempFileManager)
+        return E_UNEXPECTED;
     srand(GetTickCount());
     m_attachmentsController
         = boost::make_shared<CAttachmentsController>(this, m_workingDirectory, m_attachmentsModel);
@@ -682,6 +686,14 @@ HRESULT CScrivletDocument::Initialize()
         m_workingDirectory, m_videoPlayerFile, m_videoPlayerSkinFile, m_titlePageTemplateFolder);
     if (!m_tempFileManager || !m_attachmentsController)
         return E_FAIL;
+    // The working folder is this document's alone, or the document has none.
+    const CWorkingFolderLock::State folder = m_tempFileManager->GetWorkingFolderState();
+    if (folder != CWorkingFolderLock::Held) {
+        m_tempFileManager.reset();
+        m_attachmentsController.reset();
+        m_attachmentsModel.reset();
+        return folder == CWorkingFolderLock::Refused ? E_INVALIDARG : E_FAIL;
+    }
     GXBrushHelper::BeginDocument();
     // The host's tool manager keeps its images with the lesson's; the
     // library never sets the tool manager itself.
