@@ -82,7 +82,7 @@ CScrivletDocument::~CScrivletDocument()
     // The components go before the hub they listen to; the members are
     // declared so that the default order does that.
     if (m_tempFileManager)
-        GXBrushHelper::EndDocument();
+        GXBrushHelper::CloseDocument();
 }
 
 void CScrivletDocument::SetDocumentParent(IDocumentParent* host)
@@ -694,7 +694,7 @@ HRESULT CScrivletDocument::Initialize()
         m_attachmentsModel.reset();
         return folder == CWorkingFolderLock::Refused ? E_INVALIDARG : E_FAIL;
     }
-    GXBrushHelper::BeginDocument();
+    GXBrushHelper::OpenDocument();
     // The host's tool manager keeps its images with the lesson's; the
     // library never sets the tool manager itself.
     if (pGlobalToolManager_G)
