@@ -283,8 +283,9 @@ bool CScrivletDocument::IsAccessReadOnly()
 
 bool CScrivletDocument::IsDirty()
 {
-    // not built yet
-    return false;
+    // The flag as given: a host asks before closing a changed lesson. The
+    // undo manager's clean mark adds to it once the undo manager keeps one.
+    return m_dirty;
 }
 
 bool CScrivletDocument::IsManifestDirty()
