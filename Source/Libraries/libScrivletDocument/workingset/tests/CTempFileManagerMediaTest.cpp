@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <memory>
+#include <sys/stat.h>
 #include <tinyxml.h>
 
 namespace {
@@ -288,6 +289,10 @@ TEST_F(CTempFileManagerMediaTest, EachLearningObjectUnpacksIntoAFreshFolder)
     EXPECT_TRUE(pages[0].endsWith("/first.htm")) << pages[0].toStdString();
     EXPECT_TRUE(pages[1].endsWith("/second.htm")) << pages[1].toStdString();
     EXPECT_NE(QFileInfo(pages[0]).path(), QFileInfo(pages[1]).path());
+    // Private to this user, as every folder of the temporary folder.
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(pages[1]).path()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(pages[1]).path() + "/first.htm"));
     EXPECT_EQ(WorkingSetTestLesson::ReadBytes(pages[0]), "first.htm");
 

@@ -5,9 +5,11 @@
 #include "WorkingSetTestLesson.h"
 
 #include <QFileInfo>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -58,6 +60,38 @@ TEST(WorkingFolderOwnershipTest, ASecondDocumentOnTheFolderIsRefused)
     EXPECT_FALSE(QFileInfo::exists(QString(folder.GetDirectoryPathString())));
     boost::shared_ptr<CScrivletDocument> third = OwnershipTestDocument(folder);
     EXPECT_EQ(third->Initialize(), S_OK);
+}
+
+// The hold is the process's: another process is refused while it lives, and
+// a process killed mid-work leaves its folder free to be taken again.
+TEST(WorkingFolderOwnershipTest, AKilledHolderFreesTheFolder)
+{
+    const COrvanDirectoryPath folder = mosaiq::test::MakeTestLessonFolder();
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Only the hold, as little as possible in a forked test program.
+        CWorkingFolderLock lock(folder);
+        const char held = lock.IsHeld() ? 'y' : 'n';
+        (void)!::write(ready[1], &held, 1);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char held = 0;
+    ASSERT_EQ(::read(ready[0], &held, 1), 1);
+    ::close(ready[0]);
+    EXPECT_EQ(held, 'y');
+    {
+        CTempFileManager set(nullptr, {}, folder, COrvanFilePath(), COrvanFilePath(), COrvanDirectoryPath());
+        EXPECT_EQ(set.GetWorkingFolderState(), CWorkingFolderLock::Busy);
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    boost::shared_ptr<CScrivletDocument> document = OwnershipTestDocument(folder);
+    EXPECT_EQ(document->Initialize(), S_OK);
 }
 
 TEST(WorkingFolderOwnershipTest, ASecondInitializeKeepsTheWorkingSet)
