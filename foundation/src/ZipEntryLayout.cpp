@@ -70,6 +70,9 @@ public:
     {
         if (offset > m_size || count > m_size - offset)
             return false;
+        // An empty name or extra field has no buffer to copy into.
+        if (count == 0)
+            return true;
         if (!windowed)
             return ReadDirect(offset, static_cast<unsigned char*>(out), count);
         if (offset < m_windowStart || offset + count > m_windowStart + m_window.size()) {
