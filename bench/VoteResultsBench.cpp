@@ -1,8 +1,9 @@
 // Long vote documents: parsing into responses and students against TinyXML
-// parsing the same text, and a histogram of many distinct answers against
-// counting and sorting them; each at two sizes, four times apart, so that
-// the size ratio shows whether the work grows linearly (about 4) or
-// quadratically (about 16).
+// parsing the same text, a histogram of many distinct answers against
+// counting and sorting them, and the list of students still to answer
+// against a plain hash of their identifiers; each at two sizes, four times
+// apart, so that the size ratio shows whether the work grows linearly
+// (about 4) or quadratically (about 16).
 
 #include "CQuestionAttributes.h"
 #include "CVoxtalUtils.h"
@@ -97,6 +98,52 @@ void BM_NumericHistogram(benchmark::State& state)
 }
 BENCHMARK(BM_NumericHistogram)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Repetitions(kVoteRepetitions);
 
+// The class's students and the vote's, in another order, every other one
+// still to submit.
+void VoteBenchStudents(int count, CAtlArray<CStudentInfo>& first, CAtlArray<CStudentInfo>& second)
+{
+    for (int i = 0; i < count; ++i) {
+        CAtlString id;
+        id.Format(L"s%d", i);
+        first.Add(CStudentInfo { id, L"", L"", L"", L"" });
+        CAtlString other;
+        other.Format(L"s%d", (i * 7919) % count);
+        second.Add(CStudentInfo { other, L"1", L"Student", L"", i % 2 ? L"true" : L"" });
+    }
+}
+
+void BM_WaitingOnList(benchmark::State& state)
+{
+    CAtlArray<CStudentInfo> first, second;
+    VoteBenchStudents(int(state.range(0)), first, second);
+    int length = 0;
+    for (auto _ : state)
+        length = CVoxtalUtils::MakeWaitingOnList(PAGE_ID(L"page1.svg"), first, second).GetLength();
+    state.counters["characters"] = double(length);
+}
+BENCHMARK(BM_WaitingOnList)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Repetitions(kVoteRepetitions);
+
+// The reference: the identifiers of those still to submit into a hash, and
+// each student of the class looked up in it.
+void BM_HashStudentIds(benchmark::State& state)
+{
+    CAtlArray<CStudentInfo> first, second;
+    VoteBenchStudents(int(state.range(0)), first, second);
+    size_t found = 0;
+    for (auto _ : state) {
+        std::unordered_map<std::wstring, size_t> waiting;
+        for (size_t j = 0; j < second.GetCount(); ++j)
+            if (second[j].submitted != L"true")
+                waiting.emplace(std::wstring(second[j].id.GetString()), j);
+        found = 0;
+        for (size_t i = 0; i < first.GetCount(); ++i)
+            found += waiting.count(std::wstring(first[i].id.GetString()));
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["found"] = double(found);
+}
+BENCHMARK(BM_HashStudentIds)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Repetitions(kVoteRepetitions);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -105,6 +152,8 @@ int main(int argc, char** argv)
         { { "BM_ParseVoteResults/20000/repeats:5", "BM_TinyXmlParseVote/20000/repeats:5" },
             { "BM_NumericHistogram/20000/repeats:5", "BM_CountAndSortAnswers/20000/repeats:5" },
             { "BM_ParseVoteResults/20000/repeats:5", "BM_ParseVoteResults/5000/repeats:5" },
-            { "BM_NumericHistogram/20000/repeats:5", "BM_NumericHistogram/5000/repeats:5" } },
+            { "BM_NumericHistogram/20000/repeats:5", "BM_NumericHistogram/5000/repeats:5" },
+            { "BM_WaitingOnList/20000/repeats:5", "BM_HashStudentIds/20000/repeats:5" },
+            { "BM_WaitingOnList/20000/repeats:5", "BM_WaitingOnList/5000/repeats:5" } },
         2);
 }

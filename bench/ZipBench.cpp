@@ -64,7 +64,7 @@ void BM_UnzipToFolder(benchmark::State& state)
     const COrvanDirectoryPath out(CAtlString(f.out));
     for (auto _ : state) {
         clearOutput(state);
-        if (!CZipHelper::UnzipToFolder(archive, out))
+        if (!CZipHelper::UnzipToFolder(archive, out, CZipHelper::UnpackLimits { uint64_t(1) << 30, 10000 }))
             state.SkipWithError("UnzipToFolder failed");
     }
     state.SetItemsProcessed(state.iterations() * 2000);

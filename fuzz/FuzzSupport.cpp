@@ -83,6 +83,21 @@ std::string WriteFile(const std::string& name, const uint8_t* data, size_t size)
     return path;
 }
 
+uint64_t BytesBelow(const std::string& folder)
+{
+    uint64_t total = 0;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::end(it); it.increment(error)) {
+        std::error_code failed;
+        if (it->is_symlink(failed) || !it->is_regular_file(failed))
+            continue;
+        const uintmax_t size = it->file_size(failed);
+        if (!failed)
+            total += size;
+    }
+    return total;
+}
+
 void Remove(const std::string& path)
 {
     std::error_code ignored;

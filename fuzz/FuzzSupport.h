@@ -23,6 +23,9 @@ std::string WriteFile(const std::string& name, const uint8_t* data, size_t size)
 
 // Removes a file or folder tree below RunDir().
 void Remove(const std::string& path);
+// The bytes of the regular files in a folder tree (links not followed); 0
+// for a missing folder.
+uint64_t BytesBelow(const std::string& folder);
 
 // A QGuiApplication (offscreen) for readers that need Qt Gui; made once.
 void EnsureGuiApplication();

@@ -2,7 +2,9 @@
 // of a learning object, from outside: the clipboard text is read as one
 // element into a working set (pasted Flash objects get folders of their
 // own), and the manifest's start pages are scanned. Every folder the working
-// set makes and every start page named lies inside its folder.
+// set makes and every start page named lies inside its folder, and pasting
+// writes no more than a small multiple of the clipboard text, however many
+// elements name the lesson's pictures, attachments or movie.
 
 #include "CAnnotationArray.h"
 #include "CAtlString.h"
@@ -20,6 +22,9 @@
 #include <tinyxml.h>
 
 namespace {
+
+// What pasting may write per byte of clipboard text.
+constexpr uint64_t kWorkingSetClipboardFactor = 4;
 
 void WorkingSetClipboardWarmUp()
 {
@@ -58,6 +63,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         mosaiq::fuzz::WriteFile("movie.swf", reinterpret_cast<const uint8_t*>("FWS"), 3);
         CAtlString token;
         set.AddFlashFile(COrvanFilePath(CAtlString((mosaiq::fuzz::RunDir() + "/movie.swf").c_str())), token, true);
+        // A picture and an attachment far larger than a token that names them.
+        const std::string large(64 << 10, 'x');
+        const std::string picture = mosaiq::fuzz::WriteFile(
+            "big.png", reinterpret_cast<const uint8_t*>(large.data()), large.size());
+        set.CopyFileToWorkingSet(COrvanFilePath(CAtlString(picture.c_str())), L"big", token);
+        std::filesystem::create_directories(work + "/attachments");
+        std::filesystem::copy_file(picture, work + "/attachments/report.pdf");
+        const uint64_t before = mosaiq::fuzz::BytesBelow(work);
 
         TiXmlDocument objects;
         if (WorkingSetClipboardParse(objects, clipboard)) {
@@ -69,6 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             boost::shared_ptr<CTemplateInfo> read;
             set.LoadPageFromPrivateClipboardFormat(page.RootElement(), &read);
         }
+        FUZZ_CHECK(mosaiq::fuzz::BytesBelow(work) - before <= kWorkingSetClipboardFactor * size);
         COrvanDirectoryPath flash = folder;
         flash.AddDirectoryToPath(L"flash");
         CAtlArray<COrvanDirectoryPath> made;

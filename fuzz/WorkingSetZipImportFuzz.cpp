@@ -1,14 +1,13 @@
-// A lesson from outside, given as zip bytes: unpacked into a working folder
-// and taken into a working set as an opened lesson is. Every file the working
-// set then names lies inside its folder, its pictures decode or not without
-// harm, and removing the working set leaves nothing behind.
+// A lesson from outside, given as zip bytes: unpacked into the working folder
+// of a working set and taken in as an opened lesson is. The unpacking writes
+// no more than a small multiple of the input (overlapping entries are
+// refused whole), every file the working set then names lies inside its
+// folder, its pictures decode or not without harm, and removing the working
+// set leaves nothing behind.
 
 #include "CAtlString.h"
 #include "COrvanDirectoryPath.h"
 #include "COrvanFilePath.h"
-#include "CZipArchive.h"
-#include "CZipException.h"
-#include "CZipFileHeader.h"
 #include "CZipHelper.h"
 #include "FuzzSupport.h"
 #include "GXBitmap.h"
@@ -17,6 +16,7 @@
 #include "tempfilemanager.h"
 
 #include <QPixmap>
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -36,25 +36,8 @@ void WorkingSetZipImportWarmUp()
 }
 
 constexpr uint64_t kWorkingSetZipImportCap = 4u << 20;
-
-uint64_t WorkingSetZipImportDeclared(const CAtlString& archivePath)
-{
-    uint64_t declared = 0;
-    try {
-        CZipArchive archive;
-        if (!archive.Open(archivePath.GetString(), CZipArchive::zipOpenReadOnly))
-            return 0;
-        for (ZIP_INDEX_TYPE i = 0; i < archive.GetCount(); ++i) {
-            CZipFileHeader header;
-            if (archive.GetFileInfo(header, i))
-                declared += header.GetSize();
-        }
-        archive.Close();
-    } catch (const CZipException&) {
-        return UINT64_MAX;
-    }
-    return declared;
-}
+// What the unpacking may write per byte of input.
+constexpr uint64_t kWorkingSetZipImportFactor = 64;
 
 } // namespace
 
@@ -63,16 +46,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     WorkingSetZipImportWarmUp();
     const std::string archivePath = mosaiq::fuzz::WriteFile("lesson.zip", data, size);
     const CAtlString archive(archivePath.c_str());
-    if (WorkingSetZipImportDeclared(archive) > kWorkingSetZipImportCap)
-        return 0;
 
     const std::string fence = mosaiq::fuzz::FreshDir("lesson");
     const std::string work = fence + "/work";
-    std::filesystem::create_directories(work);
     const COrvanDirectoryPath folder(CAtlString(work.c_str()));
-    CZipHelper::UnzipToFolder(COrvanFilePath(archive), folder);
     {
+        // As a document opens a lesson: its working set holds the folder
+        // before the lesson is unpacked into it.
         CTempFileManager set(nullptr, {}, folder, COrvanFilePath(), COrvanFilePath(), COrvanDirectoryPath());
+        FUZZ_CHECK(set.GetWorkingFolderState() == CWorkingFolderLock::Held);
+        const uint64_t before = mosaiq::fuzz::BytesBelow(work);
+        const uint64_t cap = std::min<uint64_t>(kWorkingSetZipImportCap, kWorkingSetZipImportFactor * size);
+        CZipHelper::UnzipToFolder(COrvanFilePath(archive), folder, CZipHelper::UnpackLimits { cap, 4096 });
+        FUZZ_CHECK(mosaiq::fuzz::BytesBelow(work) - before <= cap);
         FUZZ_CHECK(set.InitializeFrom95ZipFile() == S_OK);
         set.GetSizeOfWorkingSet();
 

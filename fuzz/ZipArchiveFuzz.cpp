@@ -97,8 +97,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const fs::path fence = mosaiq::fuzz::FreshDir("fence");
         const fs::path target = fence / kTargetBelowFence;
         fs::create_directories(target);
-        CZipHelper::UnzipToFolder(COrvanFilePath(archiveName), COrvanDirectoryPath(CAtlString(target.c_str())));
+        CZipHelper::UnzipToFolder(COrvanFilePath(archiveName), COrvanDirectoryPath(CAtlString(target.c_str())),
+            CZipHelper::UnpackLimits { kUnpackCap, 1u << 16 });
         checkFence(fence, target);
+        // Never more than the caps allow, however the entries lie.
+        FUZZ_CHECK(mosaiq::fuzz::BytesBelow(fence.string()) <= kUnpackCap);
         const std::string single = (fence / "a/single.bin").string();
         if (!firstName.IsEmpty())
             CZipHelper::GetSingleFileFromZip(

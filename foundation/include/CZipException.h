@@ -24,8 +24,11 @@ public:
         badName = 110, // an entry name that cannot be converted
         encrypted = 111, // encrypted entries are not supported
         tooLarge = 112, // an entry larger than the caller allows
+        overlappingEntries = 113, // entries that share bytes with each other or the central directory
+        tooManyEntries = 114, // more entries than the caller allows
         notRemoved = 115, // a file could not be deleted
         notRenamed = 116, // a file could not be renamed
+        tooLargeInTotal = 117, // entries that together are larger than the caller allows
     };
 
     explicit CZipException(

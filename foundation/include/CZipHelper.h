@@ -33,12 +33,25 @@ public:
     static bool ReplaceFileInArchive(
         const COrvanFilePath& archive, const CAtlString& entryName, const COrvanFilePath& file);
 
-    // Extracts every entry with its path into the folder. Entries that would
-    // land outside the folder or pass through a link below it, links, and
-    // entries larger than ZIP_MAX_ENTRY_SIZE_TO_FILE are refused. Goes on
-    // after a failed entry, but reports false when any entry failed or the
-    // archive cannot be opened.
-    static bool UnzipToFolder(const COrvanFilePath& archive, const COrvanDirectoryPath& folder);
+    // What one unpacking may make at most. Archives come from outside, and
+    // a cap on each entry alone lets many entries add up: every caller says
+    // how much it expects.
+    struct UnpackLimits {
+        uint64_t maxTotalSize; // the declared sizes of the files together
+        unsigned int maxEntries; // entries, folders included
+    };
+
+    // Extracts every entry with its path into the folder. An archive with
+    // more entries than the limits allow, whose files together declare more
+    // than they allow, or whose entries overlap, is refused before anything
+    // is written. Entries that would land outside the folder or pass through
+    // a link below it, links, and entries larger than
+    // ZIP_MAX_ENTRY_SIZE_TO_FILE are refused (and do not count towards the
+    // total). Goes on after a failed entry, but reports false when any entry
+    // failed or the archive was refused; cause, when given, receives the
+    // CZipException code of the first failure (noError on success).
+    static bool UnzipToFolder(const COrvanFilePath& archive, const COrvanDirectoryPath& folder,
+        const UnpackLimits& limits, int* cause = nullptr);
 
     // For tests: UnzipToFolder calls the hook after each entry with its
     // index, so that the folder can be changed between entries. Process-wide

@@ -1,6 +1,7 @@
 #include "CZipArchive.h"
 
 #include "CAtomicFile.h"
+#include "ZipEntryLayout.h"
 #include "ZipPlatform.h"
 #include "ZipUtf8.h"
 
@@ -416,6 +417,32 @@ zip_t* ZipArchiveOpenNew(const std::string& path, int& error)
     return archive;
 }
 
+// Entries that share bytes with each other or with the central directory
+// would let a small archive inflate one stream many times over: such an
+// archive is refused whole. noError, or the cause to refuse it with.
+int checkEntryLayout(zip_t* archive, const std::string& path)
+{
+    std::vector<ZipInternal::ZipDirectoryEntry> entries;
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* name = zip_get_name(archive, zip_uint64_t(i), ZIP_FL_ENC_RAW);
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (!name || zip_stat_index(archive, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_COMP_SIZE))
+            return CZipException::badZipFile;
+        entries.push_back({ name, st.comp_size });
+    }
+    switch (ZipInternal::JudgeZipLayout(path, entries)) {
+    case ZipInternal::ZipLayoutVerdict::apart:
+        return CZipException::noError;
+    case ZipInternal::ZipLayoutVerdict::overlapping:
+        return CZipException::overlappingEntries;
+    case ZipInternal::ZipLayoutVerdict::unreadable:
+        break;
+    }
+    return CZipException::badZipFile;
+}
+
 } // namespace
 
 CZipAddNewFileInfo::CZipAddNewFileInfo(const wchar_t* filePath, bool fullPath)
@@ -464,6 +491,13 @@ bool CZipArchive::Open(const wchar_t* path, int mode, unsigned long volumeSize)
         CZipException::Throw(error == ZIP_ER_NOENT || error == ZIP_ER_OPEN ? int(CZipException::cannotOpen)
                                                                            : causeForZipError(error),
             path, zipErrorText(error));
+    if (mode != zipCreate) {
+        const int refused = checkEntryLayout(archive, toUtf8(path));
+        if (refused != CZipException::noError) {
+            zip_discard(archive);
+            CZipException::Throw(refused, path);
+        }
+    }
     m_zip = archive;
     m_mode = mode;
     m_path = path;

@@ -33,6 +33,12 @@ const wchar_t* causeText(int cause)
         return L"Encrypted entries are not supported";
     case CZipException::tooLarge:
         return L"Entry refused: it is larger than allowed";
+    case CZipException::overlappingEntries:
+        return L"Archive refused: its entries overlap each other or the central directory";
+    case CZipException::tooManyEntries:
+        return L"Archive refused: it holds more entries than allowed";
+    case CZipException::tooLargeInTotal:
+        return L"Archive refused: its entries together are larger than allowed";
     case CZipException::notRemoved:
         return L"The file cannot be removed";
     case CZipException::notRenamed:

@@ -46,6 +46,26 @@ ZIP_INDEX_TYPE findEntryNoCase(CZipArchive& zip, const CAtlString& name, bool fi
     return ZIP_FILE_INDEX_NOT_FOUND;
 }
 
+// Why the whole archive may not be unpacked under the limits, read from its
+// directory before anything is written; noError when it may. Entries the
+// per-entry cap refuses anyway do not count towards the total.
+int helperUnpackRefusal(const CZipArchive& zip, const CZipHelper::UnpackLimits& limits)
+{
+    if (zip.GetCount() > limits.maxEntries)
+        return CZipException::tooManyEntries;
+    uint64_t total = 0;
+    for (ZIP_INDEX_TYPE i = 0; i < zip.GetCount(); ++i) {
+        CZipFileHeader header;
+        zip.GetFileInfo(header, i);
+        if (header.IsDirectory() || header.IsSymbolicLink() || header.GetSize() > ZIP_MAX_ENTRY_SIZE_TO_FILE)
+            continue;
+        total += header.GetSize();
+        if (total > limits.maxTotalSize)
+            return CZipException::tooLargeInTotal;
+    }
+    return CZipException::noError;
+}
+
 } // namespace
 
 bool CZipHelper::AddFolderToZip(CZipArchive* archive, const COrvanDirectoryPath& folder)
@@ -230,19 +250,31 @@ bool CZipHelper::ReplaceFileInArchive(
     return true;
 }
 
-bool CZipHelper::UnzipToFolder(const COrvanFilePath& archive, const COrvanDirectoryPath& folder)
+bool CZipHelper::UnzipToFolder(
+    const COrvanFilePath& archive, const COrvanDirectoryPath& folder, const UnpackLimits& limits, int* cause)
 {
     static const char* const operation = "CZipHelper::UnzipToFolder";
     const CAtlString archivePath = archive.GetFilePathString();
     const CAtlString folderPath = folder.GetDirectoryPathString();
+    int firstCause = CZipException::noError;
+    const auto fail = [&firstCause](int code) {
+        if (firstCause == CZipException::noError)
+            firstCause = code;
+    };
     CZipArchive zip;
-    bool allExtracted = true;
     try {
         zip.Open(archivePath, CZipArchive::zipOpenReadOnly, 0);
+        const int refused = helperUnpackRefusal(zip, limits);
+        if (refused != CZipException::noError) {
+            zip.Close(CZipArchive::afterException, false);
+            CZipException::Throw(refused, archivePath);
+        }
         for (ZIP_INDEX_TYPE i = 0; !zip.IsClosed() && i < zip.GetCount(); ++i) {
             bool failed = false;
             try {
                 failed = !zip.ExtractFile(i, folderPath, true, nullptr, kBufferSize);
+                if (failed)
+                    fail(CZipException::genericError);
             } catch (CZipException& e) {
                 ATLTRACE(
                     L"%S : CZipException caught: %s while extracting file index <%d> from archive <%s> to "
@@ -250,16 +282,17 @@ bool CZipHelper::UnzipToFolder(const COrvanFilePath& archive, const COrvanDirect
                     operation, e.GetErrorDescription().GetString(), int(i), archivePath.GetString(),
                     folderPath.GetString());
                 failed = true;
+                fail(e.m_iCause);
             } catch (...) {
                 ATLTRACE(
                     L"%S : unspecific exception caught while extracting file index <%d> from archive <%s> to "
                     L"folder <%s>\n",
                     operation, int(i), archivePath.GetString(), folderPath.GetString());
                 failed = true;
+                fail(CZipException::genericError);
             }
             if (failed) {
                 // Go on with the next entry, but the call as a whole has failed.
-                allExtracted = false;
                 try {
                     CZipFileHeader header;
                     zip.GetFileInfo(header, i);
@@ -275,13 +308,15 @@ bool CZipHelper::UnzipToFolder(const COrvanFilePath& archive, const COrvanDirect
     } catch (CZipException& e) {
         ATLTRACE(L"%S : CZipException caught: %s while unzipping archive <%s> to folder <%s>\n", operation,
             e.GetErrorDescription().GetString(), archivePath.GetString(), folderPath.GetString());
-        return false;
+        fail(e.m_iCause);
     } catch (...) {
         ATLTRACE(L"%S : unspecific exception caught while unzipping archive <%s> to folder <%s>\n", operation,
             archivePath.GetString(), folderPath.GetString());
-        return false;
+        fail(CZipException::genericError);
     }
-    return allExtracted;
+    if (cause)
+        *cause = firstCause;
+    return firstCause == CZipException::noError;
 }
 
 void CZipHelper::SetUnzipEntryHook(EntryHook hook, void* context)

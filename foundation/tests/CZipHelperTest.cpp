@@ -14,6 +14,9 @@ using ziptest::writeFile;
 
 namespace {
 
+// Far more than any archive of these tests holds.
+constexpr CZipHelper::UnpackLimits kRoomy { uint64_t(1) << 30, 10000 };
+
 class CZipHelperTest : public ::testing::Test {
 protected:
     QString path(const QString& relative) const { return m_dir.filePath(relative); }
@@ -83,7 +86,7 @@ TEST_F(CZipHelperTest, RoundTripsNonAsciiNames)
     for (const QString& name : names)
         ASSERT_TRUE(writeFile(path("src/" + name), name.toUtf8()));
     ASSERT_TRUE(CZipHelper::ZipFolderToFile(folderPath("src"), filePath("round.zip")));
-    ASSERT_TRUE(CZipHelper::UnzipToFolder(filePath("round.zip"), folderPath("back")));
+    ASSERT_TRUE(CZipHelper::UnzipToFolder(filePath("round.zip"), folderPath("back"), kRoomy));
     EXPECT_EQ(tree("back"), tree("src"));
     EXPECT_EQ(tree("back").size(), names.size());
 
@@ -103,7 +106,7 @@ TEST_F(CZipHelperTest, ReadsArchivesMadeByInfoZip)
     ASSERT_TRUE(writeFile(path("src/r\u00E9sum\u00E9.txt"), "cv"));
     ASSERT_TRUE(writeFile(path("src/images/photo.png"), "png"));
     ASSERT_TRUE(ziptest::runTool(zip, { "-q", "-r", path("info.zip"), "." }, path("src")));
-    ASSERT_TRUE(CZipHelper::UnzipToFolder(filePath("info.zip"), folderPath("out")));
+    ASSERT_TRUE(CZipHelper::UnzipToFolder(filePath("info.zip"), folderPath("out"), kRoomy));
     EXPECT_EQ(tree("out"), QStringList({ "images/photo.png=png", "r\u00E9sum\u00E9.txt=cv" }));
 }
 
@@ -137,7 +140,7 @@ TEST_F(CZipHelperTest, ReadsOemNamesWrittenByPython)
         ASSERT_EQ(records.size(), 1u);
         ASSERT_FALSE(records[0].flags & 0x800);
         EXPECT_EQ(list(QFileInfo(archive).fileName()), QStringList({ c.name }));
-        ASSERT_TRUE(CZipHelper::UnzipToFolder(filePath(QFileInfo(archive).fileName()), folderPath(c.codec)));
+        ASSERT_TRUE(CZipHelper::UnzipToFolder(filePath(QFileInfo(archive).fileName()), folderPath(c.codec), kRoomy));
         EXPECT_EQ(readFile(path(QString(c.codec) + "/" + c.name)), c.name.toUtf8());
     }
 }
@@ -195,12 +198,12 @@ TEST_F(CZipHelperTest, UnzipsToAFolderAndReportsFailedEntries)
 {
     ASSERT_NO_FATAL_FAILURE(ziptest::craftArchive(path("ok.zip"),
         { { "a.txt", "a" }, { "d/", "", 0, true }, { "d/e/f.txt", "f" }, { "win\\g.txt", "g" } }));
-    ASSERT_TRUE(CZipHelper::UnzipToFolder(filePath("ok.zip"), folderPath("out")));
+    ASSERT_TRUE(CZipHelper::UnzipToFolder(filePath("ok.zip"), folderPath("out"), kRoomy));
     EXPECT_EQ(tree("out"), QStringList({ "a.txt=a", "d/e/f.txt=f", "win/g.txt=g" }));
 
     ASSERT_TRUE(writeFile(path("text.zip"), "not an archive, only text pretending to be one"));
-    EXPECT_FALSE(CZipHelper::UnzipToFolder(filePath("text.zip"), folderPath("out2")));
-    EXPECT_FALSE(CZipHelper::UnzipToFolder(filePath("missing.zip"), folderPath("out2")));
+    EXPECT_FALSE(CZipHelper::UnzipToFolder(filePath("text.zip"), folderPath("out2"), kRoomy));
+    EXPECT_FALSE(CZipHelper::UnzipToFolder(filePath("missing.zip"), folderPath("out2"), kRoomy));
 }
 
 // Gallery collections come from discs and servers and the installer runs as
@@ -228,7 +231,7 @@ TEST_F(CZipHelperTest, HostileArchivesLeaveTheOutsideUntouched)
         std::vector<CraftedEntry> entries = c.entries;
         entries.push_back({ "good.txt", "good" });
         ASSERT_NO_FATAL_FAILURE(ziptest::craftArchive(path("evil.zip"), entries));
-        EXPECT_FALSE(CZipHelper::UnzipToFolder(filePath("evil.zip"), folderPath("work/target")));
+        EXPECT_FALSE(CZipHelper::UnzipToFolder(filePath("evil.zip"), folderPath("work/target"), kRoomy));
         EXPECT_EQ(readFile(path("work/target/good.txt")), "good");
         EXPECT_FALSE(QFileInfo::exists(path("work/x.txt")));
         EXPECT_FALSE(QFileInfo::exists(path("work/abs.txt")));
@@ -353,7 +356,7 @@ TEST_F(CZipHelperTest, AFolderSwappedForALinkCannotLeadOutside)
         ~HookScope() { CZipHelper::SetUnzipEntryHook(nullptr, nullptr); }
     } scope(&swap);
 
-    EXPECT_FALSE(CZipHelper::UnzipToFolder(filePath("race.zip"), folderPath("target")));
+    EXPECT_FALSE(CZipHelper::UnzipToFolder(filePath("race.zip"), folderPath("target"), kRoomy));
     EXPECT_TRUE(QFileInfo(path("target/sub")).isSymLink());
     EXPECT_EQ(QDir(path("outside")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
         QStringList());
@@ -394,9 +397,92 @@ TEST_F(CZipHelperTest, OversizedAndLyingEntriesAreRefused)
     EXPECT_EQ(size, content.size());
     free(block);
 
-    EXPECT_FALSE(CZipHelper::UnzipToFolder(filePath("caps.zip"), folderPath("all")));
+    EXPECT_FALSE(CZipHelper::UnzipToFolder(filePath("caps.zip"), folderPath("all"), kRoomy));
     EXPECT_EQ(QDir(path("all")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
         QStringList({ "good.txt" }));
+}
+
+// Entries whose bytes are shared with another entry or with the central
+// directory let a few kilobytes unpack into any amount: such an archive is
+// refused whole, by every reader, before anything is written.
+TEST_F(CZipHelperTest, OverlappingEntriesRefuseTheArchive)
+{
+    std::vector<ziptest::SharedRecord> fifty;
+    for (int i = 0; i < 50; ++i)
+        fifty.push_back({ "copy" + std::to_string(i) + ".txt", 0 });
+    struct Case {
+        const char* label;
+        std::vector<ziptest::SharedRecord> records;
+    };
+    const Case cases[] = {
+        { "fifty entries of one stream", fifty },
+        { "an entry inside another's data", { { "a.txt", 0 }, { "b.txt", 40 } } },
+        { "an entry on the central directory", { { "a.txt", 0 }, { "b.txt", ziptest::kAtDirectory } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_NO_FATAL_FAILURE(ziptest::craftArchive(path("shared.zip"), { { "a.txt", std::string(256 << 10, 'A') } }));
+        ASSERT_NO_FATAL_FAILURE(ziptest::shareEntries(path("shared.zip"), c.records));
+
+        int cause = CZipException::noError;
+        EXPECT_FALSE(CZipHelper::UnzipToFolder(filePath("shared.zip"), folderPath("out"), kRoomy, &cause));
+        EXPECT_EQ(cause, CZipException::overlappingEntries);
+        EXPECT_EQ(tree("out").size(), 0);
+        void* block = nullptr;
+        unsigned long size = 0;
+        EXPECT_FALSE(CZipHelper::UnzipToMemory(filePath("shared.zip"), L"a.txt", &block, &size));
+        EXPECT_EQ(block, nullptr);
+        CZipArchive zip;
+        try {
+            zip.Open(CZipString(path("shared.zip")), CZipArchive::zipOpenReadOnly);
+            ADD_FAILURE() << "opened";
+        } catch (const CZipException& e) {
+            EXPECT_EQ(e.m_iCause, CZipException::overlappingEntries);
+            EXPECT_NE(QString(e.GetErrorDescription()).indexOf("overlap"), -1);
+        }
+    }
+
+    // The same entry listed once is an ordinary archive.
+    ASSERT_NO_FATAL_FAILURE(ziptest::craftArchive(path("one.zip"), { { "a.txt", "alone" } }));
+    ASSERT_NO_FATAL_FAILURE(ziptest::shareEntries(path("one.zip"), { { "b.txt", 0 } }));
+    int cause = CZipException::genericError;
+    EXPECT_TRUE(CZipHelper::UnzipToFolder(filePath("one.zip"), folderPath("one"), kRoomy, &cause));
+    EXPECT_EQ(cause, CZipException::noError);
+    EXPECT_EQ(tree("one"), QStringList({ "b.txt=alone" }));
+}
+
+// The caller's caps on the whole archive: the declared sizes of its files
+// together and the count of its entries, folders included. An archive over
+// either is refused before anything is written.
+TEST_F(CZipHelperTest, UnpackingKeepsToTheCallersCaps)
+{
+    const std::string kilobyte(1000, 'k');
+    ASSERT_NO_FATAL_FAILURE(ziptest::craftArchive(path("caps.zip"),
+        { { "a.txt", kilobyte }, { "d/", "", 0, true }, { "d/b.txt", kilobyte }, { "c.txt", kilobyte } }));
+    struct Case {
+        uint64_t total;
+        unsigned int entries;
+        int cause;
+    };
+    const Case cases[] = {
+        { 3000, 4, CZipException::noError },
+        { 2999, 4, CZipException::tooLargeInTotal },
+        { 3000, 3, CZipException::tooManyEntries },
+        { 0, 0, CZipException::tooManyEntries },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.total) + " bytes, " + std::to_string(c.entries) + " entries");
+        QDir(path("out")).removeRecursively();
+        int cause = -1;
+        EXPECT_EQ(CZipHelper::UnzipToFolder(filePath("caps.zip"), folderPath("out"),
+                      CZipHelper::UnpackLimits { c.total, c.entries }, &cause),
+            c.cause == CZipException::noError);
+        EXPECT_EQ(cause, c.cause);
+        if (c.cause == CZipException::noError)
+            EXPECT_EQ(tree("out").size(), 3);
+        else
+            EXPECT_FALSE(QFileInfo::exists(path("out")));
+    }
 }
 
 // A folder with a file that cannot be read gives no archive, and an archive

@@ -113,6 +113,55 @@ inline void setDeclaredSize(const QString& path, int index, quint32 size)
     ASSERT_EQ(file.write(data), data.size());
 }
 
+// One record of a central directory made by shareEntries: a name and the
+// offset of the local header it points at.
+struct SharedRecord {
+    std::string name;
+    quint32 localOffset; // kAtDirectory: the central directory's own offset
+};
+constexpr quint32 kAtDirectory = 0xFFFFFFFEu;
+
+// Rewrites an archive of one entry so that its central directory lists that
+// entry's record once per given record, each under its own name and pointing
+// where it says: entries that share bytes, as a hostile archive makes them.
+inline void shareEntries(const QString& path, const std::vector<SharedRecord>& records)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray data = file.readAll();
+    file.close();
+    const int end = data.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    ASSERT_GE(end, 0);
+    auto u16 = [&](int at) { return int(uchar(data[at])) | int(uchar(data[at + 1])) << 8; };
+    auto u32 = [&](int at) { return unsigned(u16(at)) | unsigned(u16(at + 2)) << 16; };
+    auto put16 = [](QByteArray& bytes, int at, unsigned value) {
+        bytes[at] = char(value & 0xFF);
+        bytes[at + 1] = char((value >> 8) & 0xFF);
+    };
+    auto put32 = [&put16](QByteArray& bytes, int at, quint32 value) {
+        put16(bytes, at, value & 0xFFFF);
+        put16(bytes, at + 2, value >> 16);
+    };
+    const int directory = int(u32(end + 16));
+    ASSERT_EQ(u16(end + 10), 1);
+    const QByteArray record = data.mid(directory, 46);
+    const QByteArray tail = data.mid(directory + 46 + u16(directory + 28), u16(directory + 30) + u16(directory + 32));
+    QByteArray central;
+    for (const SharedRecord& shared : records) {
+        QByteArray one = record;
+        put16(one, 28, unsigned(shared.name.size()));
+        put32(one, 42, shared.localOffset == kAtDirectory ? quint32(directory) : shared.localOffset);
+        central += one + QByteArray::fromStdString(shared.name) + tail;
+    }
+    QByteArray endRecord = data.mid(end, 22);
+    put16(endRecord, 8, unsigned(records.size()));
+    put16(endRecord, 10, unsigned(records.size()));
+    put32(endRecord, 12, quint32(central.size()));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    const QByteArray rewritten = data.left(directory) + central + endRecord;
+    ASSERT_EQ(file.write(rewritten), rewritten.size());
+}
+
 inline bool writeFile(const QString& path, const QByteArray& content)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());

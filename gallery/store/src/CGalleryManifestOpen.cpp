@@ -24,6 +24,9 @@
 
 namespace {
 
+// A gallery package is a folder of gallery items: large, but not without end.
+constexpr CZipHelper::UnpackLimits kGalleryPackageLimits { uint64_t(4) << 30, 100000 };
+
 CAtlString lowerExtension(const COrvanFilePath& path)
 {
     CAtlString extension = path.GetFileExtension();
@@ -121,7 +124,7 @@ HRESULT CGalleryManifest::Open(const wchar_t* path, IGalleryManifestOpenObserver
             return E_FAIL;
         {
             CGalleryZipArchiveOEMCPHelper names(file);
-            if (!CZipHelper::UnzipToFolder(file, unpacked.GetPath()))
+            if (!CZipHelper::UnzipToFolder(file, unpacked.GetPath(), kGalleryPackageLimits))
                 return E_FAIL;
         }
         const HRESULT hr = Open(unpacked.GetPath().GetDirectoryPathString().GetString(), observer, false);

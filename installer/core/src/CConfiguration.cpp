@@ -32,6 +32,9 @@ namespace {
 const orvanlib::utils::CVersion supportedVersion(std::wstring(L"1.0.0.0"));
 
 const wchar_t kRemote[] = L"Remote";
+// A collection archive holds the configuration and the collection's own
+// files: far less than this.
+constexpr CZipHelper::UnpackLimits kConfigurationArchiveLimits { uint64_t(1) << 30, 20000 };
 const wchar_t kForceUser[] = L"ForceUser";
 
 COrvanDirectoryPath topFolder()
@@ -192,7 +195,7 @@ bool CConfiguration::ReadFromFile(const COrvanFilePath& file)
     const COrvanDirectoryPath work(MakePathFromFileSystemString(pattern.c_str()));
     auto holder = boost::shared_ptr<CAutoDirectoryDestructor>(new CAutoDirectoryDestructor(work));
 
-    if (!CZipHelper::UnzipToFolder(file, work))
+    if (!CZipHelper::UnzipToFolder(file, work, kConfigurationArchiveLimits))
         return Fail(L"the configuration archive cannot be unpacked");
     m_temporaryFolders.push_back(holder);
     m_sourceFolder = file.GetDirectoryPath().GetDirectoryPathString();

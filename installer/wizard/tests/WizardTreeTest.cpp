@@ -238,7 +238,8 @@ protected:
         copyFolder(ExampleSource, source);
         // The shapes collection, as a folder, records German texts of version 1.
         ASSERT_TRUE(CZipHelper::UnzipToFolder(
-            COrvanFilePath(wide(source + "/shapes.gallery")), COrvanDirectoryPath(wide(source + "/shapes"))));
+            COrvanFilePath(wide(source + "/shapes.gallery")), COrvanDirectoryPath(wide(source + "/shapes")),
+            CZipHelper::UnpackLimits { uint64_t(1) << 30, 10000 }));
         QFile::remove(source + "/shapes.gallery");
         QFile manifest(source + "/shapes/imsmanifest.xml");
         manifest.open(QIODevice::ReadOnly);

@@ -1,9 +1,10 @@
 #pragma once
 
-// The process-wide registry of fill styles for the document being read or
+// The process-wide registry of fill styles for the documents being read or
 // written: it hands out identifiers, remembers which definitions a page
 // save already wrote, and reads "defs" elements back into fill styles.
-// Unguarded: one document at a time, on the thread that owns the pages.
+// Identifiers are shared by every open document, so none is handed out that
+// an open document holds. Unguarded: on the thread that owns the pages.
 
 #include "CAtlString.h"
 #include "CAtlStringA.h"
@@ -19,14 +20,20 @@ class TiXmlElement;
 
 class GXBrushHelper {
 public:
-    // Never an identifier read or handed out since BeginDocument.
+    // Never an identifier read or handed out while a document was open.
     static int GetNextAvailableID(bool temporary);
     // An identifier an object read from a page: 1 to INT_MAX - 1 is taken
     // (raising the counter to it when lower, and never handed out again);
     // any other value gets GetNextAvailableID(false).
     static int TakeIDFromFile(long long id);
+    // Identifiers start afresh, unless an open document holds some: it may
+    // still save them, and must not see them handed out again.
     static void BeginDocument();
     static void EndDocument();
+    // A lesson document opens (BeginDocument, then it holds its identifiers)
+    // and closes; between the two no BeginDocument starts identifiers afresh.
+    static void OpenDocument();
+    static void CloseDocument();
     static void BeginPage();
     static void AttachTempFileManager(ITempFileManager* manager);
 
@@ -71,6 +78,7 @@ private:
     // Identifiers read or handed out in the document, so no counter hands
     // one out twice.
     static std::set<int> m_UsedIDs;
+    static int m_OpenDocuments;
     // One definition of any kind: its identifier, then what readKind takes
     // from the element; stored when both read.
     static HRESULT ParseDefinition(

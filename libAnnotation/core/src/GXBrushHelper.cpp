@@ -197,6 +197,7 @@ bool GXBrushHelper::m_bSaveSVG = false;
 bool GXBrushHelper::m_bNonSVDraw = false;
 ITempFileManager* GXBrushHelper::m_pTempFileManager = nullptr;
 std::set<int> GXBrushHelper::m_UsedIDs;
+int GXBrushHelper::m_OpenDocuments = 0;
 
 void GXBrushConfigureCacheCleanup::StaticCacheCleanupFunction()
 {
@@ -228,15 +229,30 @@ int GXBrushHelper::TakeIDFromFile(long long id)
 
 void GXBrushHelper::BeginDocument()
 {
-    m_IDCounter = 1;
-    m_nTempCounter = 1 + kTempOffset;
-    m_UsedIDs.clear();
+    if (m_OpenDocuments == 0) {
+        m_IDCounter = 1;
+        m_nTempCounter = 1 + kTempOffset;
+        m_UsedIDs.clear();
+    }
     m_Lut.clear();
 }
 
 void GXBrushHelper::EndDocument()
 {
     m_Lut.clear();
+}
+
+void GXBrushHelper::OpenDocument()
+{
+    BeginDocument();
+    ++m_OpenDocuments;
+}
+
+void GXBrushHelper::CloseDocument()
+{
+    if (m_OpenDocuments > 0)
+        --m_OpenDocuments;
+    EndDocument();
 }
 
 void GXBrushHelper::BeginPage()

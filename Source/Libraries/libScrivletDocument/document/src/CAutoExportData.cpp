@@ -27,7 +27,7 @@ void CAutoExportData::SetAutoExportPath(COrvanFilePath path)
 HRESULT CAutoExportData::SaveToXML(IORVANXMLWriter* writer)
 {
     // not built yet
-    return 0;
+    return E_NOTIMPL;
 }
 
 HRESULT CAutoExportData::LoadFromXML(TiXmlElement* element)

@@ -82,7 +82,7 @@ CScrivletDocument::~CScrivletDocument()
     // The components go before the hub they listen to; the members are
     // declared so that the default order does that.
     if (m_tempFileManager)
-        GXBrushHelper::EndDocument();
+        GXBrushHelper::CloseDocument();
 }
 
 void CScrivletDocument::SetDocumentParent(IDocumentParent* host)
@@ -283,8 +283,9 @@ bool CScrivletDocument::IsAccessReadOnly()
 
 bool CScrivletDocument::IsDirty()
 {
-    // not built yet
-    return false;
+    // The flag as given: a host asks before closing a changed lesson. The
+    // undo manager's clean mark adds to it once the undo manager keeps one.
+    return m_dirty;
 }
 
 bool CScrivletDocument::IsManifestDirty()
@@ -675,6 +676,10 @@ HRESULT CScrivletDocument::ConvertResponseQuestions()
 
 HRESULT CScrivletDocument::Initialize()
 {
+    // A second working set would delete the folder through the first one
+    // when either goes.
+    if (m_tempFileManager)
+        return E_UNEXPECTED;
     srand(GetTickCount());
     m_attachmentsController
         = boost::make_shared<CAttachmentsController>(this, m_workingDirectory, m_attachmentsModel);
@@ -682,7 +687,15 @@ HRESULT CScrivletDocument::Initialize()
         m_workingDirectory, m_videoPlayerFile, m_videoPlayerSkinFile, m_titlePageTemplateFolder);
     if (!m_tempFileManager || !m_attachmentsController)
         return E_FAIL;
-    GXBrushHelper::BeginDocument();
+    // The working folder is this document's alone, or the document has none.
+    const CWorkingFolderLock::State folder = m_tempFileManager->GetWorkingFolderState();
+    if (folder != CWorkingFolderLock::Held) {
+        m_tempFileManager.reset();
+        m_attachmentsController.reset();
+        m_attachmentsModel.reset();
+        return folder == CWorkingFolderLock::Refused ? E_INVALIDARG : E_FAIL;
+    }
+    GXBrushHelper::OpenDocument();
     // The host's tool manager keeps its images with the lesson's; the
     // library never sets the tool manager itself.
     if (pGlobalToolManager_G)

@@ -203,13 +203,17 @@ TEST(ScrivletDocumentCountersTest, PageFileLiesInTheWorkingFolder)
 TEST(ScrivletDocumentFlagsTest, DirtyAndManifestDirtyAsStored)
 {
     boost::shared_ptr<CScrivletDocument> document = mosaiq::test::MakeTestLesson();
+    EXPECT_FALSE(document->IsDirty());
     EXPECT_FALSE(document->IsManifestDirty());
     document->SetDirty(true);
+    // A host asks before closing a changed lesson.
+    EXPECT_TRUE(document->IsDirty());
     EXPECT_TRUE(document->IsManifestDirty());
     document->SetManifestDirty(false);
     EXPECT_FALSE(document->IsManifestDirty());
     document->SetManifestDirty(true);
     document->SetDirty(false);
+    EXPECT_FALSE(document->IsDirty());
     EXPECT_FALSE(document->IsManifestDirty());
 }
 

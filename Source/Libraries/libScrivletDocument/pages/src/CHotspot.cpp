@@ -5,6 +5,7 @@
 #include "CMathUtilities.h"
 #include "IORVANXMLWriter.h"
 
+#include <cmath>
 #include <tinyxml.h>
 
 CHotspot::CHotspot(const float* xyz)
@@ -72,6 +73,10 @@ bool CHotspot::LoadFromXML(TiXmlElement* element)
         return false;
     float xyz[3] = { 0, 0, 0 };
     if (!CMathUtilities::StringToFloats(CAtlStringA(text), xyz, 3))
+        return false;
+    // "nan" or "1e39" (infinite as a float) is no place: it would be written
+    // back as "nan" or "inf" and drawn nowhere.
+    if (!std::isfinite(xyz[0]) || !std::isfinite(xyz[1]) || !std::isfinite(xyz[2]))
         return false;
     m_fX = xyz[0];
     m_fY = xyz[1];

@@ -223,7 +223,7 @@ HRESULT CScrivPageModel::SaveToImage(const COrvanFilePath& file, int width, int 
 int CScrivPageModel::WritePageToXML(IORVANXMLWriter* writer, XSAVE flavour, long pageNumber)
 {
     // not built yet
-    return 0;
+    return E_NOTIMPL;
 }
 
 HRESULT CScrivPageModel::SaveToGalleryItemFile(const COrvanFilePath& file)
@@ -596,7 +596,7 @@ ANNOTATION_ID CScrivPageModel::AddToBackupMasterList(CComPtr<IAnnotation4Base> o
 int CScrivPageModel::ReadPageFromTemplateInfo(const boost::shared_ptr<CTemplateInfo>& page)
 {
     // not built yet
-    return 0;
+    return E_NOTIMPL;
 }
 
 bool CScrivPageModel::RecalculatePageHeight()
@@ -614,7 +614,7 @@ bool CScrivPageModel::HandleRedoDownload()
 bool CScrivPageModel::HandleDownloadCancellationConfirmation()
 {
     // not built yet
-    return true;
+    return false;
 }
 
 CComPtr<IAnnotation4Base> CScrivPageModel::GetQuestionAnnotation()
@@ -626,7 +626,7 @@ CComPtr<IAnnotation4Base> CScrivPageModel::GetQuestionAnnotation()
 bool CScrivPageModel::IsQuestionSupported()
 {
     // not built yet
-    return true;
+    return false;
 }
 
 bool CScrivPageModel::GetMixedRealityMode() const

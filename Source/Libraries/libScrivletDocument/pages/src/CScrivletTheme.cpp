@@ -10,7 +10,7 @@ CScrivletTheme::~CScrivletTheme() = default;
 long CScrivletTheme::UseThemeOnAPage(PAGE_ID page)
 {
     // not built yet
-    return 0;
+    return E_NOTIMPL;
 }
 
 void CScrivletTheme::LoadThemeFromGalleryObject(COrvanFilePath galleryItem)
@@ -68,5 +68,5 @@ CFontInfo CScrivletTheme::GetThemeFont() const
 long CScrivletTheme::SaveTheme(COrvanDirectoryPath folder)
 {
     // not built yet
-    return 0;
+    return E_NOTIMPL;
 }

@@ -12,62 +12,62 @@ CScrivletThemeController::~CScrivletThemeController() = default;
 long CScrivletThemeController::UseThemeFromGalleryFile(COrvanFilePath galleryFile, eThemeScope scope)
 {
     // not built yet
-    return 0;
+    return E_NOTIMPL;
 }
 
 long CScrivletThemeController::UndoTheme(CUndoRedoThemeInfo* info)
 {
     // not built yet
-    return 0;
+    return E_NOTIMPL;
 }
 
 long CScrivletThemeController::UndoDeletedTheme(CUndoRedoThemeInfo* info)
 {
     // not built yet
-    return 0;
+    return E_NOTIMPL;
 }
 
 long CScrivletThemeController::RedoTheme(CUndoRedoThemeInfo* info)
 {
     // not built yet
-    return 0;
+    return E_NOTIMPL;
 }
 
 long CScrivletThemeController::RedoDeletedTheme(CUndoRedoThemeInfo* info)
 {
     // not built yet
-    return 0;
+    return E_NOTIMPL;
 }
 
 long CScrivletThemeController::SaveThemes(COrvanDirectoryPath folder)
 {
     // not built yet
-    return 0;
+    return E_NOTIMPL;
 }
 
 long CScrivletThemeController::Update(PAGE_ID page)
 {
     // not built yet
-    return 0;
+    return E_NOTIMPL;
 }
 
 long CScrivletThemeController::LoadThemeOnFileOpen(COrvanDirectoryPath folder,
     CAtlMap<CAtlString, CAtlString>& groupThemes, CAtlMap<CAtlString, CAtlString>& pageThemes)
 {
     // not built yet
-    return 0;
+    return E_NOTIMPL;
 }
 
 long CScrivletThemeController::UseThemeOnNewPage(PAGE_ID page, tagGROUPID group)
 {
     // not built yet
-    return 0;
+    return E_NOTIMPL;
 }
 
 long CScrivletThemeController::UseThemeOnNewGroup(tagGROUPID group)
 {
     // not built yet
-    return 0;
+    return E_NOTIMPL;
 }
 
 void CScrivletThemeController::GetThemeSaveInfoToWriteInManifest(
@@ -79,7 +79,7 @@ void CScrivletThemeController::GetThemeSaveInfoToWriteInManifest(
 long CScrivletThemeController::RemoveTheme(PAGE_ID page, bool fromRedo)
 {
     // not built yet
-    return 0;
+    return E_NOTIMPL;
 }
 
 boost::shared_ptr<CScrivletTheme> CScrivletThemeController::GetThemeFromThemeID(tagTHEMEID id) const
@@ -109,20 +109,20 @@ tagTHEMEID CScrivletThemeController::GetUniqueThemeID()
 long CScrivletThemeController::UseThemeInScrivlet(COrvanFilePath galleryFile, eThemeScope scope)
 {
     // not built yet
-    return 0;
+    return E_NOTIMPL;
 }
 
 long CScrivletThemeController::UseThemeOnPage(PAGE_ID page, tagTHEMEID theme, bool keepPage)
 {
     // not built yet
-    return 0;
+    return E_NOTIMPL;
 }
 
 long CScrivletThemeController::UndoThemeOnAPage(
     PAGE_ID page, boost::shared_ptr<CUndoRedoThemeInfoForPage> info)
 {
     // not built yet
-    return 0;
+    return E_NOTIMPL;
 }
 
 void CScrivletThemeController::CreateUndoRedoInfo(tagTHEMEID theme, eThemeScope scope)

@@ -34,7 +34,7 @@ PAGE_ID CPageListController::AddQuizCoverPage(const tagGROUPID& group, const PAG
 int CPageListController::DeletePage(PAGE_ID page)
 {
     // not built yet
-    return 0;
+    return E_NOTIMPL;
 }
 
 void CPageListController::MovePage(PAGE_ID page, unsigned index, bool after)
@@ -51,21 +51,21 @@ int CPageListController::AddPageFromTemplateInfo(unsigned index,
     const boost::shared_ptr<CTemplateInfo>& description, bool replaceEmpty, bool firstFlag, bool secondFlag)
 {
     // not built yet
-    return 0;
+    return E_NOTIMPL;
 }
 
 int CPageListController::AddPageFromTemplateInfo(tagGROUPID group, unsigned index,
     const boost::shared_ptr<CTemplateInfo>& description, bool replaceEmpty, bool firstFlag, bool secondFlag)
 {
     // not built yet
-    return 0;
+    return E_NOTIMPL;
 }
 
 int CPageListController::UpdatePageFromTemplateInfo(
     PAGE_ID page, const boost::shared_ptr<CTemplateInfo>& description)
 {
     // not built yet
-    return 0;
+    return E_NOTIMPL;
 }
 
 boost::shared_ptr<IScrivPageController> CPageListController::GetPageController(PAGE_ID page)
@@ -165,7 +165,7 @@ int CPageListController::DeletePageInGroup(
     tagGROUPID group, PAGE_ID page, unsigned index, unsigned displayIndex)
 {
     // not built yet
-    return 0;
+    return E_NOTIMPL;
 }
 
 void CPageListController::RestoreExistingPage(tagGROUPID group, PAGE_ID page, unsigned index)
@@ -182,5 +182,5 @@ bool CPageListController::HandleRedoDownload(PAGE_ID page)
 bool CPageListController::HandleDownloadCancellationConfirmation(PAGE_ID page)
 {
     // not built yet
-    return true;
+    return false;
 }

@@ -130,25 +130,25 @@ int CPageListModel::AddPageFromTemplateInfo(unsigned index, const boost::shared_
     PAGE_ID& id, bool firstFlag, bool secondFlag)
 {
     // not built yet
-    return 0;
+    return E_NOTIMPL;
 }
 
 int CPageListModel::UpdatePageFromTemplateInfo(const boost::shared_ptr<CTemplateInfo>& page, PAGE_ID& id)
 {
     // not built yet
-    return 0;
+    return E_NOTIMPL;
 }
 
 int CPageListModel::AddPageFrom_ZWK_or_SVK_File(TiXmlElement* element, PAGE_ID& id)
 {
     // not built yet
-    return 0;
+    return E_NOTIMPL;
 }
 
 int CPageListModel::ReplacePage(const PAGE_ID& id)
 {
     // not built yet
-    return 1;
+    return E_NOTIMPL;
 }
 
 void CPageListModel::DeletePage(PAGE_ID id)
@@ -170,7 +170,7 @@ int CPageListModel::SaveToXML(
     IORVANXMLWriter* writer, PAGE_ID id, XSAVE flavour, ILoadSaveProgressNotify* progress)
 {
     // not built yet
-    return 0;
+    return E_NOTIMPL;
 }
 
 CAtlString CPageListModel::GenerateDefaultPageName()

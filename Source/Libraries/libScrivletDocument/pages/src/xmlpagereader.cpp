@@ -4,6 +4,7 @@
 
 #include "AnnotationFactory.h"
 #include "CAnnotationManipulator.h"
+#include "CCLocaleScope.h"
 #include "CDecompressedFileWrapper.h"
 #include "CQuestionUtilities.h"
 #include "CStringProp.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <tinyxml.h>
 
 namespace {
@@ -51,7 +53,6 @@ const CAtlString XMLDescriptionPatternWidth(
 const CAtlString XMLDescriptionPatternHeight(
     L"height parameter, used to specify the height of the patterns applied to the page.");
 const CAtlString XMLDescriptionWidth(L"width parameter, used to specify the page width.");
-const CAtlString XMLDescriptionHeight(L"height parameter, used to specify the page height.");
 const CAtlString XMLDescriptionGUID(L"xml:id parameter, used to specify the GUID of the page.");
 const CAtlString XMLDescriptionFillColor(
     L"fill parameter, used to set the color in solid brush for background fill.");
@@ -83,6 +84,19 @@ bool PageReaderInt(TiXmlElement* element, const char* name, long& value, const C
     if (FAILED(CXMLElementReader::GetLongAttributeFromNode(element, name, &read, description)))
         return false;
     value = long(int32_t(uint32_t(uint64_t(read))));
+    return true;
+}
+
+// A length that is held at a limit afterwards, read whole: cut to 32 bits,
+// "4294967896" would read as 600 and pass the limit. Numbers beyond 64 bits
+// read as the largest (or smallest) one. False, value untouched, when
+// missing or empty.
+bool PageReaderExtent(TiXmlElement* element, const char* name, long& value)
+{
+    const char* text = element->Attribute(name);
+    if (!text || !*text)
+        return false;
+    value = long(strtoll_l(text, nullptr, 10, CCLocaleScope::CLocale()));
     return true;
 }
 
@@ -173,7 +187,7 @@ HRESULT CTemplateInfo::ReadPageFromXML(TiXmlElement* element, bool first, bool s
     long width = kPageReaderWidth;
     PageReaderInt(element, "width", width, TemplateInfoReaderText::XMLDescriptionWidth);
     long height = kPageReaderDefaultHeight;
-    PageReaderInt(element, "height", height, TemplateInfoReaderText::XMLDescriptionHeight);
+    PageReaderExtent(element, "height", height);
     // The page model never holds a higher page; a claimed height of billions
     // would have every drawing tile the repeating piece billions of times.
     m_nPageHeight = std::min(height, kPageReaderMaxHeight);

@@ -162,6 +162,11 @@ TEST(PageHotspotsXmlTest, BadHotspotsAreSkippedAndTheFlagKept)
     document.Parse("<mixedreality_hotspot>"
                    "<hotspot>1,2</hotspot>"
                    "<hotspot comment=\"empty\"/>"
+                   // No place: written back as "nan" and "inf", drawn nowhere.
+                   "<hotspot>nan,inf,1e39</hotspot>"
+                   "<hotspot>1,2,1e39</hotspot>"
+                   "<hotspot>-inf,0,0</hotspot>"
+                   "<hotspot>0,nan,0</hotspot>"
                    "<spot>7,8,9</spot>"
                    "<hotspot>4,5,6</hotspot>"
                    "</mixedreality_hotspot>");

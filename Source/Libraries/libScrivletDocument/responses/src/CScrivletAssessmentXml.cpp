@@ -28,7 +28,7 @@ void CScrivletAssessmentXml::loadXmlFromFile(CAtlString path)
 HRESULT CScrivletAssessmentXml::serializeXmlToFile(CAtlString path)
 {
     // not built yet
-    return 0;
+    return E_NOTIMPL;
 }
 
 bool CScrivletAssessmentXml::isDirty()

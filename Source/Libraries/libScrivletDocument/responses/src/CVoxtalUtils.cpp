@@ -333,13 +333,23 @@ void CVoxtalUtilsWriteStudent(
 CAtlString CVoxtalUtils::MakeWaitingOnList(
     PAGE_ID /*page*/, CAtlArray<CStudentInfo>& first, CAtlArray<CStudentInfo>& second)
 {
+    // The students still to submit, by identifier in list order, so long
+    // lists from the network stay linear; the list written is the same as
+    // pairing every student of first with every one of second.
+    std::unordered_map<std::wstring, std::vector<size_t>> waiting;
+    for (size_t j = 0; j < second.GetCount(); ++j) {
+        if (second[j].submitted != L"true")
+            waiting[CVoxtalUtilsKey(second[j].id)].push_back(j);
+    }
     std::wstring text(L"<waitingOn>");
     CVoxtalUtilsElementWriter writer(text);
     for (size_t i = 0; i < first.GetCount(); ++i) {
-        for (size_t j = 0; j < second.GetCount(); ++j) {
+        const auto found = waiting.find(CVoxtalUtilsKey(first[i].id));
+        if (found == waiting.end())
+            continue;
+        for (const size_t j : found->second) {
             const CStudentInfo& student = second[j];
-            if (student.id == first[i].id && student.submitted != L"true")
-                CVoxtalUtilsWriteStudent(writer, student.id, student.number, student.plaintext);
+            CVoxtalUtilsWriteStudent(writer, student.id, student.number, student.plaintext);
         }
     }
     writer.Finish();

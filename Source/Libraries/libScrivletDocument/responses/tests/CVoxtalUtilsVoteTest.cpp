@@ -256,6 +256,24 @@ TEST(CVoxtalUtilsVoteTest, WaitingOnList)
     EXPECT_STREQ("B\"<&>'", parsed.RootElement()->FirstChildElement()->Attribute("plaintext"));
 }
 
+// Every student of the first list, in its order, with each record of the
+// second list under the same identifier (case counts) that has not
+// submitted; repeats in either list repeat the record.
+TEST(CVoxtalUtilsVoteTest, WaitingOnListOrderAndRepeats)
+{
+    CAtlArray<CStudentInfo> first, second;
+    for (const wchar_t* id : { L"c", L"a", L"c", L"A", L"x" })
+        first.Add(CStudentInfo { id, L"", L"", L"", L"" });
+    second.Add(CStudentInfo { L"a", L"1", L"", L"", L"" });
+    second.Add(CStudentInfo { L"c", L"2", L"", L"", L"false" });
+    second.Add(CStudentInfo { L"a", L"3", L"", L"", L"" });
+    second.Add(CStudentInfo { L"c", L"4", L"", L"", L"true" });
+    EXPECT_EQ("<waitingOn><student id=\"c\" number=\"2\" plaintext=\"\"/><student id=\"a\" number=\"1\" "
+              "plaintext=\"\"/><student id=\"a\" number=\"3\" plaintext=\"\"/><student id=\"c\" number=\"2\" "
+              "plaintext=\"\"/></waitingOn>",
+        VoteTestUtf8(CVoxtalUtils::MakeWaitingOnList(PAGE_ID(L"p"), first, second)));
+}
+
 TEST(CVoxtalUtilsVoteTest, MissingList)
 {
     CAtlArray<RESPONSE> responses;

@@ -6,12 +6,15 @@
 // empty unless it lies inside the folder as the file system sees it.
 
 #include "CAtlMap.h"
+#include "CWorkingFolderLock.h"
 #include "ITempFileManagerEx.h"
 #include "LessonDeclarations.h"
 #include "NormalizeUnicodeString.h"
 #include "PAGE_ID.h"
 
 #include <boost/shared_ptr.hpp>
+#include <memory>
+#include <vector>
 
 class CManagedTempFile;
 
@@ -21,7 +24,9 @@ public:
     // read it when they are built.
     bool m_bPreview = false;
 
-    // A null document: no listener of the current-page event.
+    // A null document: no listener of the current-page event. The working
+    // set holds its working folder (see CWorkingFolderLock) and makes,
+    // changes and deletes nothing in a folder it does not hold.
     CTempFileManager(CScrivletDocument* document,
         const boost::shared_ptr<CAttachmentsController>& attachments,
         const COrvanDirectoryPath& workingFolder, const COrvanFilePath& videoPlayerFile,
@@ -128,6 +133,8 @@ public:
     static constexpr unsigned long MaxLearningObjectManifestBytes = 8ul << 20;
 
     COrvanDirectoryPath GetWorkingDirectory() const { return m_workingFolder; }
+    // Whether this working set holds its folder, and if not, why.
+    CWorkingFolderLock::State GetWorkingFolderState() const { return m_folderLock->GetState(); }
     // How many managed files hold a decoded picture.
     int GetLoadedImageCount() const { return m_loadedImageCount; }
 
@@ -138,6 +145,10 @@ private:
     COrvanDirectoryPath SubFolder(const wchar_t* name) const;
 
     COrvanDirectoryPath m_workingFolder;
+    // Released only after the destructor has removed the folder.
+    std::unique_ptr<CWorkingFolderLock> m_folderLock;
+    // Learning objects unpacked for viewing; they go with the working set.
+    std::vector<COrvanDirectoryPath> m_unpackedLearningObjects;
     COrvanDirectoryPath m_imagesFolder;
     COrvanDirectoryPath m_videosFolder;
     COrvanDirectoryPath m_soundsFolder;

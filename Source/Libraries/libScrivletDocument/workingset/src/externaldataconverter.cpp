@@ -17,7 +17,7 @@ HRESULT CExternalDataConverter::InitializeToTempFileManager(
     CAtlArray<CComPtr<IAnnotation4Base>>& pictureObjects)
 {
     // not built yet
-    return 0;
+    return E_NOTIMPL;
 }
 
 HRESULT CExternalDataConverter::AddExternalDataToPage(PointF point,

@@ -112,6 +112,7 @@ CTempFileManager::CTempFileManager(CScrivletDocument* document,
     const COrvanFilePath& videoPlayerFile, const COrvanFilePath& playerSkinFile,
     const COrvanDirectoryPath& titlePageFolder)
     : m_workingFolder(workingFolder)
+    , m_folderLock(new CWorkingFolderLock(workingFolder))
 {
     m_imagesFolder = SubFolder(L"images");
     m_videosFolder = SubFolder(L"videos");
@@ -128,8 +129,9 @@ CTempFileManager::CTempFileManager(CScrivletDocument* document,
     m_learningObjectsFolder = SubFolder(L"learningobjects");
     m_colladaFolder = SubFolder(L"collada");
 
-    // Without a working folder every subfolder would hang off the root.
-    if (!m_workingFolder.IsEmptyPath()) {
+    // Without a working folder every subfolder would hang off the root; a
+    // folder held by another working set is that one's.
+    if (m_folderLock->IsHeld()) {
         for (const COrvanDirectoryPath* folder : { &m_imagesFolder, &m_videosFolder, &m_soundsFolder,
                  &m_playingVideosFolder, &m_flashFolder, &m_htmlFolder, &m_scratchFolder,
                  &m_fixupScratchFolder, &m_annotationMetadataFolder, &m_questionsFolder,
@@ -164,8 +166,10 @@ CTempFileManager::~CTempFileManager()
     if (m_document && m_listener >= 0 && m_document->GetNotifier())
         m_document->GetNotifier()->CurrentPageChanged.removeEventListener(m_listener);
     m_managedFiles.RemoveAll();
+    for (const COrvanDirectoryPath& unpacked : m_unpackedLearningObjects)
+        CDirectoryManipulator::RemoveDirectoryAndContents(unpacked);
     // Links inside go as links; their targets stay.
-    if (!m_workingFolder.IsEmptyPath())
+    if (m_folderLock->IsHeld())
         CDirectoryManipulator::RemoveDirectoryAndContents(m_workingFolder);
 }
 

@@ -44,6 +44,20 @@ constexpr const char* TempFileManagerMediaDefaultProperties
       "<bufferTime>8</bufferTime><volume>50</volume><clicktopause>true</clicktopause></xmlproperties>";
 constexpr const wchar_t* TempFileManagerMediaDefaultSkin = L"videoplayerskin.swf";
 constexpr int TempFileManagerMediaMetadataTokenProperty = 74;
+// A learning object is a course of web pages: large, but not without end.
+constexpr CZipHelper::UnpackLimits TempFileManagerMediaLearningObjectLimits { uint64_t(1) << 30, 20000 };
+
+// A new folder "<name>-XXXXXX" in parent (made when missing), mode 0700;
+// empty when none can be made.
+COrvanDirectoryPath TempFileManagerMediaFreshFolder(const COrvanDirectoryPath& parent, const CAtlString& name)
+{
+    if (parent.IsEmptyPath() || !CDirectoryManipulator::CreateDirectory(parent))
+        return {};
+    std::string pattern = std::string(parent.CreateFilePath(name).GetFilePathStringA_UTF8().GetString()) + "-XXXXXX";
+    if (!::mkdtemp(&pattern[0]))
+        return {};
+    return COrvanDirectoryPath(MakePathFromFileSystemString(pattern.c_str()));
+}
 
 bool TempFileManagerMediaWriteBytes(const COrvanFilePath& path, const char* data, size_t size)
 {
@@ -273,12 +287,19 @@ CComPtr<IAnnotation4Base> CTempFileManager::HandleStagingAreaLearningObject(
 
 HRESULT CTempFileManager::UnpackLearningObject(const COrvanFilePath& package, CAtlArray<CAtlString>& uris)
 {
-    COrvanDirectoryPath folder = COrvanDirectoryPath::GetApplicationTempFileDirectoryPath(L"Orvan Scrivlet");
-    if (folder.IsEmptyPath() || !IsPlainFileName(package.GetBaseFileName()))
+    if (!IsPlainFileName(package.GetBaseFileName()))
         return E_FAIL;
-    folder.AddDirectoryToPath(package.GetBaseFileName());
-    if (!CZipHelper::UnzipToFolder(package, folder))
+    // A fresh folder every time: another package of the same name must not
+    // find this one's pages.
+    COrvanDirectoryPath folder = TempFileManagerMediaFreshFolder(
+        COrvanDirectoryPath::GetApplicationTempFileDirectoryPath(L"Orvan Scrivlet"), package.GetBaseFileName());
+    if (folder.IsEmptyPath())
         return E_FAIL;
+    if (!CZipHelper::UnzipToFolder(package, folder, TempFileManagerMediaLearningObjectLimits)) {
+        CDirectoryManipulator::RemoveDirectoryAndContents(folder);
+        return E_FAIL;
+    }
+    m_unpackedLearningObjects.push_back(folder);
     if (folder.CreateFilePath(L"imsmanifest.xml").FileExists())
         return GetLearningObjectUrisFromFolder(folder, uris);
     CAtlArray<COrvanDirectoryPath> subfolders;
@@ -380,8 +401,13 @@ void CTempFileManager::CreateNewFoldersForFlashFiles(TiXmlElement* element)
         const char* href = child->Attribute("xlink:href");
         if (!href)
             continue;
-        const COrvanFilePath path = GetPathNameForToken(MakeWideStringFromUTF8String(CAtlStringA(href)));
-        // A token that names no movie is left as it is.
+        // Only a Flash movie has a folder of its own to copy; any other token
+        // (a picture, an attachment, a 3-D file) or one that names no movie
+        // is left as it is.
+        const CAtlString named = NormalizeUnicodeString(MakeWideStringFromUTF8String(CAtlStringA(href)));
+        COrvanFilePath path;
+        if (named.Left(6) != L"flash/" || !m_folderFiles.Lookup(named, path))
+            continue;
         if (path.IsEmptyPath() || !path.FileExists() || path.IsDirectory())
             continue;
         const COrvanDirectoryPath folder = CreateContentFolder(m_flashFolder, L"flash");

@@ -13,8 +13,10 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <memory>
+#include <sys/stat.h>
 #include <tinyxml.h>
 
 namespace {
@@ -264,9 +266,39 @@ TEST_F(CTempFileManagerMediaTest, UnpackedLearningObjectStartsInItsSubfolder)
     CAtlArray<CAtlString> uris;
     ASSERT_EQ(S_OK, set->UnpackLearningObject(WorkingSetTestLesson::PathOf(Zip("lesson-object.zip", "lo")), uris));
     ASSERT_EQ(1u, uris.GetCount());
-    EXPECT_TRUE(QString(uris[0]).endsWith("lesson-object/content/index.htm")) << QString(uris[0]).toStdString();
+    EXPECT_TRUE(QRegularExpression("/lesson-object-[^/]{6}/content/index\\.htm$").match(QString(uris[0])).hasMatch())
+        << QString(uris[0]).toStdString();
     EXPECT_EQ(E_FAIL, set->UnpackLearningObject(WorkingSetTestLesson::PathOf(Write("bad.zip", "no archive")), uris));
-    QDir(QFileInfo(QString(uris[0]).mid(7)).path()).removeRecursively();
+}
+
+// Each unpacking has a folder of its own, so a second package of the same
+// name shows its own start page; the folders go with the working set.
+TEST_F(CTempFileManagerMediaTest, EachLearningObjectUnpacksIntoAFreshFolder)
+{
+    QStringList pages;
+    for (const char* start : { "first.htm", "second.htm" }) {
+        QDir(Path("lo")).removeRecursively();
+        Write("lo/imsmanifest.xml", "<manifest/>");
+        Write(QString("lo/") + start, start);
+        QFile::remove(Path("course.zip"));
+        CAtlArray<CAtlString> uris;
+        ASSERT_EQ(S_OK, set->UnpackLearningObject(WorkingSetTestLesson::PathOf(Zip("course.zip", "lo")), uris));
+        ASSERT_EQ(1u, uris.GetCount());
+        pages << QString(uris[0]).mid(7);
+    }
+    EXPECT_TRUE(pages[0].endsWith("/first.htm")) << pages[0].toStdString();
+    EXPECT_TRUE(pages[1].endsWith("/second.htm")) << pages[1].toStdString();
+    EXPECT_NE(QFileInfo(pages[0]).path(), QFileInfo(pages[1]).path());
+    // Private to this user, as every folder of the temporary folder.
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(pages[1]).path()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(pages[1]).path() + "/first.htm"));
+    EXPECT_EQ(WorkingSetTestLesson::ReadBytes(pages[0]), "first.htm");
+
+    set.reset();
+    for (const QString& page : pages)
+        EXPECT_FALSE(QFileInfo::exists(QFileInfo(page).path())) << page.toStdString();
 }
 
 TEST_F(CTempFileManagerMediaTest, DocumentsIntoTheWorkingSet)
@@ -332,6 +364,37 @@ TEST_F(CTempFileManagerMediaTest, PastedFlashGetsItsOwnFolder)
     for (const QString& pasted : tokens)
         EXPECT_EQ(QByteArray("FWS"), WorkingSetTestLesson::ReadBytes(WorkingSetTestLesson::Text(set->GetPathNameForToken(CAtlString(pasted)))));
     EXPECT_EQ(3, QDir(Path("work/flash")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// Only a Flash movie's folder is copied for a pasted "flash" element: a
+// token of a picture or an attachment (whose folder is the lesson's whole
+// "images" or "attachments"), or one that names nothing, is left as it is.
+TEST_F(CTempFileManagerMediaTest, PastedFlashCopiesOnlyMovieFolders)
+{
+    CAtlString picture;
+    ASSERT_EQ(S_OK, set->CopyFileToWorkingSet(WorkingSetTestLesson::PathOf(Write("in/big.png", QByteArray(4096, 'p'))), L"big", picture));
+    Write("work/attachments/report.pdf", "pdf");
+    // A 3-D model's file lies in a folder of its own, as a movie's does.
+    Write("work/collada/model/m.dae", "dae");
+    ASSERT_EQ(S_OK, set->InitializeFrom95ZipFile());
+    ASSERT_FALSE(set->GetPathNameForToken(L"collada/model/m.dae").IsEmptyPath());
+    for (const std::string href : { std::string(MakeUTF8StringFromUnicodeString(picture).GetString()),
+             std::string("file://attachments/report.pdf"), std::string("collada/model/m.dae"),
+             std::string("flash/none/none.swf") }) {
+        SCOPED_TRACE(href);
+        std::string xml = "<objects>";
+        for (int i = 0; i < 20; ++i)
+            xml += "<flash xlink:href=\"" + href + "\"/>";
+        xml += "</objects>";
+        TiXmlDocument document;
+        CTiXmlParseGuard guard(false);
+        ASSERT_TRUE(guard.Parse(document, xml.data(), xml.size()));
+        set->CreateNewFoldersForFlashFiles(document.RootElement());
+        for (TiXmlElement* flash = document.RootElement()->FirstChildElement("flash"); flash;
+             flash = flash->NextSiblingElement("flash"))
+            EXPECT_EQ(href, flash->Attribute("xlink:href"));
+        EXPECT_EQ(QDir(Path("work/flash")).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+    }
 }
 
 } // namespace
