@@ -5,6 +5,7 @@
 #include <QJSEngine>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -34,10 +35,19 @@ const char JSContextHasHelper[]
 const char JSContextDeleteHelper[]
     = "(function (o, n) { try { return [true, delete o[n]]; } catch (e) { return [false]; } })";
 
+using JSContextClock = std::chrono::steady_clock;
+
 } // namespace
 
 class JSContext::Private {
 public:
+    Private();
+    ~Private();
+
+    // Calls a helper under the time limit; false when it threw, failed or
+    // was stopped. The helper answers [ok, value].
+    bool Run(QJSValue& helper, const QJSValueList& arguments, QJSValue* value);
+
     QJSEngine engine;
     std::vector<std::unique_ptr<JSObject>> objects;
     JSObject* global = nullptr;
@@ -47,34 +57,101 @@ public:
     void* globalPrivate = nullptr;
     std::function<void(const QString&)> reporter;
 
-    // Calls a helper under the watchdog; false when it threw, failed or was
-    // stopped. The helper answers [ok, value].
-    bool Run(QJSValue& helper, const QJSValueList& arguments, QJSValue* value)
-    {
-        std::mutex mutex;
-        std::condition_variable finished;
-        bool done = false;
-        std::thread watchdog([&] {
-            std::unique_lock<std::mutex> lock(mutex);
-            if (!finished.wait_for(lock, std::chrono::milliseconds(timeout), [&] { return done; }))
-                engine.setInterrupted(true);
-        });
-        const QJSValue answer = helper.call(arguments);
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            done = true;
-        }
-        finished.notify_one();
-        watchdog.join();
-        const bool interrupted = engine.isInterrupted();
-        engine.setInterrupted(false);
-        if (interrupted || answer.isError() || !answer.isArray() || !answer.property(0).toBool())
-            return false;
-        if (value)
-            *value = answer.property(1);
-        return true;
-    }
+private:
+    void Watch();
+
+    // One watchdog for the context's life: runs nest (content calls the
+    // host, whose callback runs content again), and each has a deadline.
+    // The engine's interruption is raised when any deadline has passed and
+    // stays raised until every run whose deadline passed has ended.
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::vector<JSContextClock::time_point> deadlines; // the runs under way, outermost first
+    JSContextClock::time_point watchedUntil = JSContextClock::time_point::max(); // max: asleep
+    bool raised = false; // the interruption is the watchdog's
+    bool stopping = false;
+    std::thread watchdog;
 };
+
+JSContext::Private::Private()
+    : watchdog([this] { Watch(); })
+{
+}
+
+JSContext::Private::~Private()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stopping = true;
+    }
+    wake.notify_one();
+    watchdog.join();
+}
+
+void JSContext::Private::Watch()
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    while (!stopping) {
+        const JSContextClock::time_point now = JSContextClock::now();
+        JSContextClock::time_point next = JSContextClock::time_point::max();
+        bool passed = false;
+        for (const JSContextClock::time_point& deadline : deadlines) {
+            if (deadline <= now)
+                passed = true;
+            else
+                next = std::min(next, deadline);
+        }
+        if (passed && !raised) {
+            engine.setInterrupted(true);
+            raised = true;
+        }
+        // Once raised, the runs themselves end it: nothing to watch till then.
+        watchedUntil = passed ? JSContextClock::time_point::max() : next;
+        if (watchedUntil == JSContextClock::time_point::max())
+            wake.wait(lock);
+        else
+            wake.wait_until(lock, watchedUntil);
+    }
+}
+
+bool JSContext::Private::Run(QJSValue& helper, const QJSValueList& arguments, QJSValue* value)
+{
+    const JSContextClock::time_point deadline = JSContextClock::now() + std::chrono::milliseconds(timeout);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        deadlines.push_back(deadline);
+        if (deadline < watchedUntil)
+            wake.notify_one();
+    }
+    const QJSValue answer = helper.call(arguments);
+    bool interrupted = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        deadlines.pop_back();
+        interrupted = engine.isInterrupted();
+        const JSContextClock::time_point now = JSContextClock::now();
+        const bool enclosingPassed = std::any_of(deadlines.begin(), deadlines.end(),
+            [&now](const JSContextClock::time_point& enclosing) { return enclosing <= now; });
+        if (enclosingPassed) {
+            // An enclosing run is out of time: it must stop too, whatever
+            // this run met.
+            if (!raised) {
+                engine.setInterrupted(true);
+                raised = true;
+            }
+        } else if (raised) {
+            engine.setInterrupted(false);
+            raised = false;
+            if (!deadlines.empty())
+                wake.notify_one(); // watch the enclosing runs again
+        }
+    }
+    if (interrupted || answer.isError() || !answer.isArray() || !answer.property(0).toBool())
+        return false;
+    if (value)
+        *value = answer.property(1);
+    return true;
+}
 
 JSContext::JSContext()
     : d(new Private)

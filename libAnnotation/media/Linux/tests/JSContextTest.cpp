@@ -1,7 +1,9 @@
 #include "JSContext.h"
 #include "JSObject.h"
 
+#include <QElapsedTimer>
 #include <QJSEngine>
+#include <QObject>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -27,6 +29,44 @@ TEST(JSContextLimits, EndlessLoopStopsAndTheEngineStaysUsable)
     EXPECT_FALSE(context.CallFunctionName(context.GlobalObject(), QStringLiteral("spin"), {}, &result));
     ASSERT_TRUE(JSContextTestRun(context, "'still ' + 'here'", &result));
     EXPECT_EQ(result.toString(), QStringLiteral("still here"));
+}
+
+// Content calls the host, whose callback runs content again: the outer run's
+// limit holds whatever the nested runs do with the engine's interruption.
+TEST(JSContextLimits, NestedRunsKeepTheOuterLimit)
+{
+    for (int depth = 1; depth <= 3; ++depth) {
+        SCOPED_TRACE(depth);
+        // Outlives the engine that shows it to content; with a parent it
+        // stays the test's own.
+        QObject owner;
+        QObject hook(&owner);
+        JSContext context;
+        context.SetTimeoutMilliseconds(300);
+        context.Engine().globalObject().setProperty(QStringLiteral("hook"), context.Engine().newQObject(&hook));
+        QElapsedTimer clock;
+        int level = 0;
+        QObject::connect(&hook, &QObject::objectNameChanged, [&] {
+            // Ends a run that escaped its limit, so that a failure shows
+            // as a time rather than a hang.
+            if (clock.elapsed() > 4000) {
+                context.Engine().setInterrupted(true);
+                return;
+            }
+            if (level >= depth)
+                return;
+            ++level;
+            JSContextTestRun(context,
+                "var t = Date.now(); while (Date.now() - t < 50) hook.objectName = 'n' + Math.random();", nullptr);
+            --level;
+        });
+        clock.start();
+        QJSValue result;
+        EXPECT_FALSE(JSContextTestRun(context, "for (var i = 0;; ++i) hook.objectName = 'o' + i;", &result));
+        EXPECT_LT(clock.elapsed(), 300 + 700);
+        ASSERT_TRUE(JSContextTestRun(context, "1+1", &result));
+        EXPECT_EQ(result.toInt(), 2);
+    }
 }
 
 TEST(JSContextLimits, LongTextsAreRefused)
