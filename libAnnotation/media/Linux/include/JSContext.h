@@ -30,8 +30,10 @@ public:
 
     QJSEngine& Engine();
     JSObject* GlobalObject();
-    // The handle of an object value, the same one for the same object; null
-    // for a value that is not an object.
+    // The handle of an object value, the same one for the same object (kept
+    // for the context's life, found in one step by a number the host keeps
+    // on the object under a symbol of its own); null for a value that is not
+    // an object.
     JSObject* ObjectFor(const QJSValue& value);
     bool IsGlobalObject(const QJSValue& value) const;
 

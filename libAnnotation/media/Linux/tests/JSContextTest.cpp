@@ -69,6 +69,40 @@ TEST(JSContextLimits, NestedRunsKeepTheOuterLimit)
     }
 }
 
+// One handle per object, whatever the object is or its content does: plain,
+// frozen, a proxy that lies about its properties, after the content
+// replaced the functions the host uses.
+TEST(JSContextObjects, OneHandlePerObject)
+{
+    JSContext context;
+    QJSValue objects;
+    ASSERT_TRUE(JSContextTestRun(context,
+        "var plain = {}, frozen = Object.freeze({}), other = {};"
+        "var liar = new Proxy({}, { getOwnPropertyDescriptor: function () {"
+        "  return { value: 0, configurable: true }; } });"
+        "[plain, frozen, liar, other]",
+        &objects));
+    const int count = 4;
+    JSObject* first[count];
+    for (int i = 0; i < count; ++i) {
+        first[i] = context.ObjectFor(objects.property(quint32(i)));
+        ASSERT_NE(first[i], nullptr) << i;
+        EXPECT_NE(first[i], context.GlobalObject()) << i;
+        EXPECT_TRUE(first[i]->Value().strictlyEquals(objects.property(quint32(i)))) << i;
+        for (int j = 0; j < i; ++j)
+            EXPECT_NE(first[i], first[j]) << i << " " << j;
+    }
+    QJSValue ignored;
+    ASSERT_TRUE(JSContextTestRun(context,
+        "Object.defineProperty = function () {}; Object.getOwnPropertyDescriptor = function () { return 0; };"
+        "Symbol = function () { return 'x'; };",
+        &ignored));
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ(context.ObjectFor(objects.property(quint32(i))), first[i]) << i;
+    EXPECT_EQ(context.ObjectFor(context.Engine().globalObject()), context.GlobalObject());
+    EXPECT_EQ(context.ObjectFor(QJSValue(3)), nullptr);
+}
+
 TEST(JSContextLimits, LongTextsAreRefused)
 {
     JSContext context;
