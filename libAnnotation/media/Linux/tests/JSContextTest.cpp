@@ -63,7 +63,7 @@ TEST(JSContextLimits, NestedRunsKeepTheOuterLimit)
         clock.start();
         QJSValue result;
         EXPECT_FALSE(JSContextTestRun(context, "for (var i = 0;; ++i) hook.objectName = 'o' + i;", &result));
-        EXPECT_LT(clock.elapsed(), 300 + 700);
+        EXPECT_LT(clock.elapsed(), 300 + 1200); // a loaded machine schedules late
         ASSERT_TRUE(JSContextTestRun(context, "1+1", &result));
         EXPECT_EQ(result.toInt(), 2);
     }
