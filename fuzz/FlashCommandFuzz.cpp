@@ -3,7 +3,8 @@
 // decoded as UTF-8 or taken as raw 32-bit characters. Only a text that
 // parses may reach a family, only for its own registrations; a pen flag is
 // true only for "true"; a subscription answers exactly the event it names;
-// answers are well-formed; after the managers are gone nothing hears the hub.
+// answers are well-formed (a stored resource list too); after the managers
+// are gone nothing hears the hub.
 //
 // Input: one byte of switches (flash id, raw characters, scripting on, the
 // drag-and-drop content of the old version, the count of recognised texts
@@ -701,6 +702,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         TiXmlNode* node = root->FirstChild();
         FUZZ_CHECK(node && node->ToText() && !node->NextSibling());
         FUZZ_CHECK(MakeWideStringFromUTF8String(node->Value()) == text);
+    }
+
+    // The command text as a stored resource list: the message stays one
+    // well-formed element, its list empty elements only.
+    heard.answers.clear();
+    keepers->getComponent()->SetState(flashId, L"s", text);
+    FUZZ_CHECK(heard.answers.size() == (flashId == 1 ? 1u : 0u));
+    if (!heard.answers.empty()) {
+        TiXmlDocument listDocument;
+        TiXmlElement* root = CFlashCommandText::Parse(heard.answers[0].second, listDocument);
+        FUZZ_CHECK(root && CAtlStringA(root->Value()) == "OnSetState" && !root->NextSibling());
+        for (TiXmlElement* element = root->FirstChildElement(); element; element = element->NextSiblingElement())
+            FUZZ_CHECK(!element->FirstChild());
     }
 
     // Recognition answers carrying the element's text: well-formed, read

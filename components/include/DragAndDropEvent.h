@@ -11,8 +11,9 @@
 //     <doDragDrop><data>...</data><dataType>text</dataType></doDragDrop>
 //
 // The subscriptions travel through the family's delegates, so every event
-// object of the flash id acts on them; each one adds a listener and keeps
-// the newest id, and an unsubscription removes that one. A subscribed event
+// object of the flash id acts on them; a subscription adds a listener
+// unless one stands (one per event), and an unsubscription removes it. A
+// subscribed event
 // of the flash id reaches the content as one message in its variable:
 //
 //     <dragDropEnter><id>25</id><data>a &amp; b</data><dataType>text</dataType></dragDropEnter>
@@ -57,7 +58,7 @@ public:
     void onDNDLeave(const int& flashId);
     void onDNDDrop(const int& flashId, const CAtlString& data, const CAtlString& dataType);
 
-    // NotSubscribed, or the id of this event object's newest listener.
+    // NotSubscribed, or the id of this event object's listener.
     int GetDragDropOverListenerID() const { return m_nDragDropOverListener; }
     int GetDragDropEnterListenerID() const { return m_nDragDropEnterListener; }
     int GetDragDropLeaveListenerID() const { return m_nDragDropLeaveListener; }

@@ -101,6 +101,13 @@ protected:
     void addSubscription(const CGenPtr<T>& library, AddResult (T::*add)(Listener),
         RemoveResult (T::*remove)(int), const typename std::common_type<Listener>::type& listener,
         int& id) noexcept;
+    // The same, unless a listener stands already (id 0 or more): one
+    // listener per event and subscriber however often content subscribes,
+    // so that one unsubscription ends it.
+    template <class T, class Listener, class AddResult, class RemoveResult>
+    void addSubscriptionOnce(const CGenPtr<T>& library, AddResult (T::*add)(Listener),
+        RemoveResult (T::*remove)(int), const typename std::common_type<Listener>::type& listener,
+        int& id) noexcept;
     // Removes the subscription listener id (when there is one) with remove
     // and sets id to notSubscribed.
     template <class T>
@@ -187,6 +194,15 @@ void IFlashEvent::addSubscription(const CGenPtr<T>& library, AddResult (T::*add)
     const int added = tryAddListener(library, add, remove, listener);
     if (added >= 0)
         id = added;
+}
+
+template <class T, class Listener, class AddResult, class RemoveResult>
+void IFlashEvent::addSubscriptionOnce(const CGenPtr<T>& library, AddResult (T::*add)(Listener),
+    RemoveResult (T::*remove)(int), const typename std::common_type<Listener>::type& listener,
+    int& id) noexcept
+{
+    if (id < 0)
+        addSubscription(library, add, remove, listener, id);
 }
 
 template <class T>

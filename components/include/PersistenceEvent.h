@@ -14,7 +14,9 @@
 // A state holding "]]>" comes back as escaped element text instead, which
 // reads back as the same state. The host's other two events reach the
 // content as <OnWriteState/> and <OnRestoreInitial/>. Resource references
-// are carried as text only; nothing here opens them.
+// are carried as text only; nothing here opens them. The host's list goes
+// back as the elements it holds, attributes escaped; a list that is not
+// well-formed XML goes back as none.
 
 #include "IFlashEvent.h"
 

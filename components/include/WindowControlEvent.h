@@ -19,7 +19,7 @@
 // Subscriptions travel through the family's delegates and act for the
 // event objects of their own flash id only. The desktop bounds and the zoom
 // ratio are always heard; the four page-object events while subscribed
-// (each subscription adds a listener and keeps the newest id). Each reaches
+// (a subscription adds a listener unless one stands: one per event). Each reaches
 // the content of its flash id as one message in its variable:
 //
 //     <sendDesktopBounds><id>22</id><desktop><x>0.0000</x><y>..</y><width>..</width>
@@ -50,8 +50,8 @@ public:
     using IFlashEvent::onEvent;
     void addListeners();
     // Removes every listener this object added that is still there: the
-    // hub's, the subscriptions', the host events' and those a repeated
-    // subscription replaced. The ids go back to NotSubscribed.
+    // hub's, the subscriptions' and the host events'. The ids go back to
+    // NotSubscribed.
     void removeListeners();
 
     // The hub's command listener.
@@ -68,7 +68,7 @@ public:
     void onSelected(const int& flashId);
     void onUnselected(const int& flashId);
 
-    // NotSubscribed, or the id of this event object's (newest) listener.
+    // NotSubscribed, or the id of this event object's listener.
     int GetDesktopBoundsListenerID() const { return m_nDesktopBoundsListener; }
     int GetZoomRatioListenerID() const { return m_nZoomRatioListener; }
     int GetEnterListenerID() const { return m_nEnterListener; }

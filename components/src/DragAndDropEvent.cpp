@@ -146,26 +146,26 @@ void CDragAndDropEvent::onSubscribe(const int& flashId, const CAtlString& eventN
     const CGenPtr<IDragAndDropLibComponent> library(UUID_IDragAndDropLibComponent);
     if (!library.IsBound())
         return;
-    // Each subscription adds a listener; the newest id is kept.
+    // A subscription that stands is kept: one listener per event.
     if (eventName.CompareNoCase(CAtlString(DND_OVER)) == 0) {
-        addSubscription(
+        addSubscriptionOnce(
             library, &IDragAndDropLibComponent::addDragDropOverListener,
             &IDragAndDropLibComponent::removeDragDropOverListener,
             [this](int flashId, int x, int y) { onDNDOver(flashId, x, y); }, m_nDragDropOverListener);
     } else if (eventName.CompareNoCase(CAtlString(DND_ENTER)) == 0) {
-        addSubscription(
+        addSubscriptionOnce(
             library, &IDragAndDropLibComponent::addDragDropEnterListener,
             &IDragAndDropLibComponent::removeDragDropEnterListener,
             [this](
                 int flashId, CAtlString data, CAtlString dataType) { onDNDEnter(flashId, data, dataType); },
             m_nDragDropEnterListener);
     } else if (eventName.CompareNoCase(CAtlString(DND_LEAVE)) == 0) {
-        addSubscription(
+        addSubscriptionOnce(
             library, &IDragAndDropLibComponent::addDragDropLeaveListener,
             &IDragAndDropLibComponent::removeDragDropLeaveListener,
             [this](int flashId) { onDNDLeave(flashId); }, m_nDragDropLeaveListener);
     } else if (eventName.CompareNoCase(CAtlString(DND_DROP)) == 0) {
-        addSubscription(
+        addSubscriptionOnce(
             library, &IDragAndDropLibComponent::addDragDropDropListener,
             &IDragAndDropLibComponent::removeDragDropDropListener,
             [this](int flashId, CAtlString data, CAtlString dataType) { onDNDDrop(flashId, data, dataType); },

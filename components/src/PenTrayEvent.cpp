@@ -50,25 +50,19 @@ void CPenTrayEvent::OnSubscribe(const int& flashId, const CAtlString& eventName)
         return;
     // A subscription that stands is kept: one listener per event.
     if (PenMessages::namesEvent(eventName, PENTRAY_PENSELECT_EVENT)) {
-        if (m_penSelectId != NotSubscribed)
-            return;
-        addSubscription(
+        addSubscriptionOnce(
             library, &IPenTrayLibComponent::addOnPenSelectListener,
             &IPenTrayLibComponent::removeOnPenSelectListener,
             [this](int flashId, CRGBColour stroke, int thickness, CRGBColour fill, int opacity,
                 CBoardIDData ids) { onPenSelect(flashId, stroke, thickness, fill, opacity, ids); },
             m_penSelectId);
     } else if (PenMessages::namesEvent(eventName, PENTRAY_NOTOOL_EVENT)) {
-        if (m_noToolId != NotSubscribed)
-            return;
-        addSubscription(
+        addSubscriptionOnce(
             library, &IPenTrayLibComponent::addOnNoToolListener,
             &IPenTrayLibComponent::removeOnNoToolListener,
             [this](int flashId, CBoardIDData ids) { onNoTool(flashId, ids); }, m_noToolId);
     } else if (PenMessages::namesEvent(eventName, PENTRAY_ERASER_EVENT)) {
-        if (m_eraserId != NotSubscribed)
-            return;
-        addSubscription(
+        addSubscriptionOnce(
             library, &IPenTrayLibComponent::addOnEraserListener,
             &IPenTrayLibComponent::removeOnEraserListener,
             [this](int flashId, CBoardIDData ids) { onEraser(flashId, ids); }, m_eraserId);

@@ -80,26 +80,20 @@ void CPenXYEvent::OnSubscribe(const int& flashId, const CAtlString& eventName)
         return;
     // A subscription that stands is kept: one listener per event.
     if (PenMessages::namesEvent(eventName, PEN_DOWN_EVENT)) {
-        if (m_penDownId != NotSubscribed)
-            return;
-        addSubscription(
+        addSubscriptionOnce(
             library, &IPenLibComponent::addOnPenDownListener, &IPenLibComponent::removeOnPenDownListener,
             [this](int flashId, float x, float y, float z, CRGBColour colour, int thickness,
                 CBoardIDData ids) { OnXYDown(flashId, x, y, z, colour, thickness, ids); },
             m_penDownId);
     } else if (PenMessages::namesEvent(eventName, PEN_MOVE_EVENT)) {
-        if (m_penMoveId != NotSubscribed)
-            return;
-        addSubscription(
+        addSubscriptionOnce(
             library, &IPenLibComponent::addOnPenMoveListener, &IPenLibComponent::removeOnPenMoveListener,
             [this](int flashId, float x, float y, float z, CBoardIDData ids) {
                 OnXYMove(flashId, x, y, z, ids);
             },
             m_penMoveId);
     } else if (PenMessages::namesEvent(eventName, PEN_UP_EVENT)) {
-        if (m_penUpId != NotSubscribed)
-            return;
-        addSubscription(
+        addSubscriptionOnce(
             library, &IPenLibComponent::addOnPenUpListener, &IPenLibComponent::removeOnPenUpListener,
             [this](
                 int flashId, float x, float y, float z, CBoardIDData ids) { OnXYUp(flashId, x, y, z, ids); },

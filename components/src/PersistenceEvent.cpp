@@ -14,6 +14,33 @@
 
 #include <tinyxml.h>
 
+namespace {
+
+// The host's resource list, which it keeps with a lesson (and a lesson may
+// be anyone's): the elements at its top level, each written again empty
+// with its attributes escaped. Text, children and anything that is not
+// well-formed XML are left out, so the message stays one element.
+void persistenceWriteResources(IORVANXMLWriter& writer, const CAtlString& resources)
+{
+    if (resources.IsEmpty())
+        return;
+    TiXmlDocument document;
+    const TiXmlElement* list = CFlashCommandText::Parse(L"<list>" + resources + L"</list>", document);
+    // Text that closed the wrapper early leaves more behind it.
+    if (!list || list->NextSibling())
+        return;
+    for (const TiXmlElement* element = list->FirstChildElement(); element;
+         element = element->NextSiblingElement()) {
+        writer.startElement(element->Value());
+        for (const TiXmlAttribute* attribute = element->FirstAttribute(); attribute;
+             attribute = attribute->Next())
+            writer.WriteTextAttribute(attribute->Name(), attribute->Value());
+        writer.endElement(element->Value());
+    }
+}
+
+} // namespace
+
 CPersistenceEvent::CPersistenceEvent(const int& flashId, const CAtlString& objectName,
     const CAtlString& variableName, const CAtlString& version)
     : IFlashEvent(flashId, objectName, variableName, version)
@@ -102,8 +129,8 @@ void CPersistenceEvent::OnSetState(const int& flashId, const CAtlString& state, 
     if (!writer)
         return;
     TextSection::write(*writer, MakeUTF8StringFromUnicodeString(state));
-    // The list GetResourceXML built, as the host kept it.
-    writer->WriteElementContents(MakeUTF8StringFromUnicodeString(resources));
+    // The list GetResourceXML built comes back as it was.
+    persistenceWriteResources(*writer, resources);
     writer->endElement(PERSISTENCE_ONSETSTATE);
     ATLTRACE("Calling SetVariable for OnSetState in libEnhancedFlash\n");
     sendToContent(writer->get_output());

@@ -172,8 +172,8 @@ void CWindowControlEvent::addListeners()
 
 void CWindowControlEvent::removeListeners()
 {
-    // Every listener kept since hooking, replaced ones included: nothing
-    // may call this object once it is gone.
+    // Every listener kept since hooking: nothing may call this object once
+    // it is gone.
     removeAddedListeners();
     m_nDesktopBoundsListener = NotSubscribed;
     m_nZoomRatioListener = NotSubscribed;
@@ -209,21 +209,21 @@ void CWindowControlEvent::OnSubscribe(const int& flashId, const CAtlString& even
     if (!library.IsBound())
         return;
     using Lib = IWindowControlLibComponent;
-    // Each subscription adds a listener; the newest id is kept.
+    // A subscription that stands is kept: one listener per event.
     if (eventName.CompareNoCase(CAtlString(WIN_ONENTER)) == 0) {
-        addSubscription(
+        addSubscriptionOnce(
             library, &Lib::addonEnterListener, &Lib::removeonEnterListener,
             [this](int flashId) { onEnter(flashId); }, m_nEnterListener);
     } else if (eventName.CompareNoCase(CAtlString(WIN_ONLEAVE)) == 0) {
-        addSubscription(
+        addSubscriptionOnce(
             library, &Lib::addonLeaveListener, &Lib::removeonLeaveListener,
             [this](int flashId) { onLeave(flashId); }, m_nLeaveListener);
     } else if (eventName.CompareNoCase(CAtlString(WIN_ONSELECTED)) == 0) {
-        addSubscription(
+        addSubscriptionOnce(
             library, &Lib::addonSelectedListener, &Lib::removeonSelectedListener,
             [this](int flashId) { onSelected(flashId); }, m_nSelectedListener);
     } else if (eventName.CompareNoCase(CAtlString(WIN_ONUNSELECTED)) == 0) {
-        addSubscription(
+        addSubscriptionOnce(
             library, &Lib::addonUnselectedListener, &Lib::removeonUnselectedListener,
             [this](int flashId) { onUnselected(flashId); }, m_nUnselectedListener);
     }

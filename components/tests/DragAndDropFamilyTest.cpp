@@ -311,11 +311,10 @@ const DragAndDropMessageCase kDragAndDropMessageCases[] = {
     { "unknown root", L"1.0", false, { dndCommand("<doDrag><data>a</data><dataType>t</dataType></doDrag>") },
         {}, {} },
     { "not XML", L"1.0", false, { dndCommand("doDragDrop") }, {}, {} },
-    { "two subscriptions and one unsubscription", L"1.0", false,
+    { "two subscriptions send once and one unsubscription ends them", L"1.0", false,
         { dndSubscribe("dragDropLeave"), dndSubscribe("dragDropLeave"), { D::Leave, 1 },
             dndCommand("<OnUnsubscribe>dragdropleave</OnUnsubscribe>"), { D::Leave, 1 } },
-        { "sub 1 dragDropLeave", "sub 1 dragDropLeave", "unsub 1 dragdropleave" },
-        { dndAnswer(kDndLeave), dndAnswer(kDndLeave), dndAnswer(kDndLeave) } },
+        { "sub 1 dragDropLeave", "sub 1 dragDropLeave", "unsub 1 dragdropleave" }, { dndAnswer(kDndLeave) } },
     { "unsubscribing what is not subscribed", L"1.0", false,
         { dndCommand("<OnUnsubscribe>dragDropEnter</OnUnsubscribe>"), { D::Enter, 1, nullptr, "a", "t" } },
         { "unsub 1 dragDropEnter" }, {} },
@@ -361,8 +360,7 @@ const DragAndDropMessageCase kDragAndDropMessageCases[] = {
             "<dragDropEnter><id>25</id><data>\xC3\xA9</data><dataType>text</dataType></dragDropEnter>") } },
     { "two registrations each handle the command", L"1.0", true,
         { dndSubscribe("dragDropLeave"), { D::Leave, 1 } }, { "sub 1 dragDropLeave", "sub 1 dragDropLeave" },
-        { dndAnswer(kDndLeave), dndAnswer(kDndLeave, "dnd:other"), dndAnswer(kDndLeave),
-            dndAnswer(kDndLeave, "dnd:other") } },
+        { dndAnswer(kDndLeave), dndAnswer(kDndLeave, "dnd:other") } },
     { "no subscription no message", L"1.0", false,
         { { D::Enter, 1, nullptr, "a", "t" }, { D::Over, 1 }, { D::Leave, 1 },
             { D::Drop, 1, nullptr, "a", "t" } },
@@ -548,7 +546,7 @@ TEST_F(DragAndDropFamily, QuickFixMessagesAreWindows1252InEveryLocale)
     std::setlocale(LC_ALL, previous.c_str());
 }
 
-// A listener id holds the newest listener while subscribed, -99 otherwise.
+// A listener id holds the subscription's one listener, -99 otherwise.
 TEST_F(DragAndDropFamily, ListenerIdsFollowTheSubscriptions)
 {
     manager.registerEvent(1, L"dnd", L"out", L"1.0");
@@ -560,8 +558,9 @@ TEST_F(DragAndDropFamily, ListenerIdsFollowTheSubscriptions)
     command(1, L"dnd", "<OnSubscribe>dragDropEnter</OnSubscribe>");
     command(1, L"dnd", "<OnSubscribe>dragDropEnter</OnSubscribe>");
     command(1, L"dnd", "<OnSubscribe>dragDropDrop</OnSubscribe>");
-    EXPECT_EQ(1, event.GetDragDropEnterListenerID());
+    EXPECT_EQ(0, event.GetDragDropEnterListenerID());
     EXPECT_EQ(0, event.GetDragDropDropListenerID());
+    EXPECT_EQ(5u, event.GetListenerCount());
     command(1, L"dnd", "<OnUnsubscribe>dragDropEnter</OnUnsubscribe>");
     EXPECT_EQ(-99, event.GetDragDropEnterListenerID());
     EXPECT_EQ(-99, event.GetDragDropOverListenerID());

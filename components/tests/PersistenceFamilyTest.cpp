@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
+#include <tinyxml.h>
 #include <vector>
 
 namespace {
@@ -140,6 +141,41 @@ TEST_F(PersistenceFamily, HostEventsAreExactMessages)
               }),
         log.answers);
     EXPECT_TRUE(states.empty());
+}
+
+// The host's resource text comes from a stored lesson: it reaches the content
+// as elements only, never as markup that ends the message early. Text that
+// is not well-formed XML gives no list.
+TEST_F(PersistenceFamily, HostResourcesAreWellFormedElementsOnly)
+{
+    manager.registerEvent(1, L"keeper", L"state", L"1.0");
+    const struct {
+        const wchar_t* resources;
+        const char* list; // as the message holds it
+    } cases[] = {
+        { L"<resource id=\"1\"/><resource id=\"2\" type=\"t\"/>",
+            "<resource id=\"1\"/><resource id=\"2\" type=\"t\"/>" },
+        { L"</OnSetState><OnWriteState/>", "" },
+        { L"<resource id=\"1\"/></list><evil/>", "" },
+        { L"<resource id=\"1\"", "" },
+        { L"<resource id=\"a&amp;b\" type=\"&lt;t&gt;\">text<child/></resource>",
+            "<resource id=\"a&amp;b\" type=\"&lt;t&gt;\"/>" },
+        { L"loose <text> & more", "" },
+        { L"<![CDATA[]]></OnSetState>]]>", "" },
+    };
+    for (const auto& c : cases) {
+        log.answers.clear();
+        manager.getComponent()->SetState(1, L"s", c.resources);
+        ASSERT_EQ(1u, log.answers.size()) << familytest::utf8(c.resources);
+        const std::string message = log.answers[0].substr(std::string("1 keeper:state ").size());
+        EXPECT_EQ("<OnSetState><![CDATA[s]]>" + std::string(c.list) + "</OnSetState>", message)
+            << familytest::utf8(c.resources);
+        TiXmlDocument document;
+        document.Parse(message.c_str());
+        EXPECT_FALSE(document.Error()) << message;
+        ASSERT_NE(nullptr, document.RootElement());
+        EXPECT_EQ(nullptr, document.RootElement()->NextSibling()) << message;
+    }
 }
 
 struct RoundTripCase {

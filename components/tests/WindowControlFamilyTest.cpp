@@ -469,11 +469,11 @@ const WindowControlSubscriptionCase kWindowControlSubscriptionCases[] = {
             { W::Command, 7, "<OnUnsubscribe>onUnselected</OnUnsubscribe>" }, { W::Selected, 7 },
             { W::Unselected, 7 } },
         { winAnswer(7, "onSelected", "29") } },
-    { "subscribed twice sends twice and one unsubscription leaves one",
+    { "subscribed twice sends once and one unsubscription ends it",
         { { W::Command, 7, "<OnSubscribe>onLeave</OnSubscribe>" },
             { W::Command, 7, "<OnSubscribe>onLeave</OnSubscribe>" }, { W::Leave, 7 },
             { W::Command, 7, "<OnUnsubscribe>onLeave</OnUnsubscribe>" }, { W::Leave, 7 } },
-        { winAnswer(7, "onLeave", "24"), winAnswer(7, "onLeave", "24"), winAnswer(7, "onLeave", "24") } },
+        { winAnswer(7, "onLeave", "24") } },
     { "another movie's subscription leaves this one unsubscribed",
         { { W::Command, 8, "<OnSubscribe>onEnter</OnSubscribe>" }, { W::Enter, 7 }, { W::Enter, 8 } },
         { winAnswer(8, "onEnter", "23") } },
@@ -600,16 +600,19 @@ TEST_F(WindowControlFamily, ListenerIdsFollowHookingAndSubscriptions)
              event.GetUnselectedListenerID() })
         EXPECT_EQ(-99, id);
     EXPECT_EQ(5u, event.GetListenerCount());
-    command(1, L"win", "<OnSubscribe>onEnter</OnSubscribe>");
-    command(1, L"win", "<OnSubscribe>ONENTER</OnSubscribe>");
-    EXPECT_EQ(1, event.GetEnterListenerID());
+    // A subscription that stands is kept: content cannot grow the list.
+    for (int i = 0; i < 3; ++i)
+        command(1, L"win", i % 2 ? "<OnSubscribe>ONENTER</OnSubscribe>" : "<OnSubscribe>onEnter</OnSubscribe>");
+    EXPECT_EQ(0, event.GetEnterListenerID());
+    EXPECT_EQ(6u, event.GetListenerCount());
     command(1, L"win", "<OnUnsubscribe>onEnter</OnUnsubscribe>");
     EXPECT_EQ(-99, event.GetEnterListenerID());
+    command(1, L"win", "<OnSubscribe>onEnter</OnSubscribe>");
+    EXPECT_EQ(7u, event.GetListenerCount());
 }
 
-// removeListeners takes away every listener the object added, the hub's,
-// the subscriptions' and one a repeated subscription replaced included:
-// afterwards nothing reaches it.
+// removeListeners takes away every listener the object added, the hub's
+// and the subscriptions' included: afterwards nothing reaches it.
 TEST_F(WindowControlFamily, RemoveListenersUnhooksEverything)
 {
     manager.registerEvent(1, L"win", L"out", L"1.0");

@@ -443,6 +443,12 @@ HRESULT CAnnotationBase::DrawProgressIndicator(const Context& context, RectF r, 
 
     GXSolidBrush fill(background);
     context->FillRectangle(&fill, r);
+    // Spokes of 6 to 12 units, 2 wide, where r has room; scaled down to fit
+    // a smaller r, for the spinner never leaves it. The margin holds the
+    // caps of a pen drawn at least a pixel wide.
+    const float outer = std::min(12.0f, (std::min(r.Width, r.Height) / 2 - 1) * 0.9f);
+    if (!(outer > 0))
+        return S_OK;
     context->SaveContext();
     context->TranslateTransform(r.X + r.Width / 2, r.Y + r.Height / 2);
     context->SetSmoothingMode(GXSmoothingModeHighQuality);
@@ -451,8 +457,8 @@ HRESULT CAnnotationBase::DrawProgressIndicator(const Context& context, RectF r, 
         const float c = std::cos(angle);
         const float s = std::sin(angle);
         const uint8_t grey = uint8_t(level[i]);
-        GXPen pen(Color(0xFF, grey, grey, grey), 2, false);
-        context->DrawLine(&pen, c * 6, s * 6, c * 12, s * 12);
+        GXPen pen(Color(0xFF, grey, grey, grey), outer / 6, false);
+        context->DrawLine(&pen, c * outer / 2, s * outer / 2, c * outer, s * outer);
     }
     context->RestoreContext();
     return S_OK;

@@ -480,6 +480,31 @@ TEST(SelectionDrawingTest, SecondPulseDrawsItsRectangleUnwidenedBetweenPhases)
     }
 }
 
+// The spinner fits the square it is given, however small: nothing of it
+// lands outside, and a square of the usual size shows it whole.
+TEST(SelectionDrawingTest, SpinnerStaysInsideItsSquare)
+{
+    const struct {
+        RectF square;
+        int leastInk;
+    } cases[] = {
+        { RectF(20, 20, 3, 5), 0 },
+        { RectF(20, 20, 10, 12), 10 },
+        { RectF(20, 20, 28, 30), 60 },
+        { RectF(20, 20, 40, 40), 60 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.square.Width);
+        auto box = MakeBox();
+        Canvas canvas(100, 100);
+        box->DrawProgressIndicator(canvas.gc, c.square, 1, Color(0xFFFFFFFFu));
+        const QImage picture = canvas.finish();
+        const QRect square(int(c.square.X), int(c.square.Y), int(c.square.Width), int(c.square.Height));
+        EXPECT_EQ(inkBounds(picture, kWhite).united(square), square);
+        EXPECT_GE(mosaiq::test::countInk(picture, kWhite), c.leastInk);
+    }
+}
+
 TEST(SelectionDrawingTest, SpinnerDarkestSpoke)
 {
     struct Case {

@@ -275,23 +275,23 @@ void CoAnnotation2DGraph::ShowLabels(bool show)
 
 RectF CoAnnotation2DGraph::GetRegionRect(HITTEST region)
 {
-    const IGraphEngine::Rect bounds = PixelBounds();
-    IGraphEngine::Rect plot = bounds;
-    if (const boost::shared_ptr<IGraphEngine>& engine = m_private->Engine()) {
-        engine->SetBounds(bounds);
-        plot = engine->GetPlotRect();
-    }
+    // Proportions of the body alone, so that asking changes nothing: the
+    // title centred at the top over 22 % of the width, the x label centred
+    // at the bottom over 18 %, the y label turned along the left edge, as
+    // long as the x label is wide.
+    const float x = m_rcBounds.X;
+    const float y = m_rcBounds.Y;
+    const float w = m_rcBounds.Width;
+    const float h = m_rcBounds.Height;
     switch (region) {
     case REGION_TITLE:
-        return RectF(float(bounds.min.x), float(bounds.min.y), float(bounds.width), 30);
+        return RectF(x + (w - 0.22f * w) / 2, y + h / 60, 0.22f * w, 25);
     case REGION_XLABEL:
-        return RectF(
-            float(plot.min.x), float(plot.max.y), float(plot.width), float(bounds.max.y - plot.max.y));
+        return RectF(x + (w - 0.18f * w) / 2, y + h - h / 60 - 25, 0.18f * w, 25);
     case REGION_YLABEL:
-        return RectF(
-            float(bounds.min.x), float(plot.min.y), float(plot.min.x - bounds.min.x), float(plot.height));
+        return RectF(x + 12.5f, y + (h - 0.18f * w) / 2, 25, 0.18f * w);
     }
-    return RectF();
+    return RectF(0, 0, 0, 0);
 }
 
 void CoAnnotation2DGraph::InitializeLocation(const CComPtr<IAnnotation4Base>& object, const LabelType_t& kind)

@@ -7,6 +7,7 @@
 #include "CFloatProp.h"
 #include "CGraphProperties.h"
 #include "CStringProp.h"
+#include "CXMLAnnotationHelper.h"
 #include "CXMLElementReader.h"
 #include "CoAnnotation2DGraph.h"
 #include "CoAnnotation2DGraphPrivate.h"
@@ -89,16 +90,6 @@ CAtlString Graph2DXmlId(IAnnotation4Base* object)
     if (object && SUCCEEDED(object->GetProperty(&id)))
         return id.m_Value;
     return CAtlString();
-}
-
-// A finite number, or a failure as for a missing one.
-HRESULT Graph2DXmlCoordinate(TiXmlElement* element, const char* name, float& value)
-{
-    float read = 0;
-    if (FAILED(CXMLElementReader::GetFloatAttributeFromNode(element, name, &read, CAtlString())) || !std::isfinite(read))
-        return E_FAIL;
-    value = read;
-    return S_OK;
 }
 
 } // namespace
@@ -528,17 +519,14 @@ HRESULT CoAnnotation2DGraph::LoadFromXML(TiXmlElement* element)
         return E_INVALIDARG;
     CAnnotationBase::LoadFromXML(element);
 
-    float x = 0, y = 0, width = 0, height = 0;
-    const char* const names[4] = { "x", "y", "width", "height" };
-    float* const values[4] = { &x, &y, &width, &height };
-    for (int i = 0; i < 4; ++i) {
-        if (FAILED(Graph2DXmlCoordinate(element, names[i], *values[i])))
-            return E_FAIL;
-    }
-    const float right = x + width, bottom = y + height;
-    if (!std::isfinite(right) || !std::isfinite(bottom))
+    // Held to the page-object limit as every object's are; a negative size
+    // is no graph.
+    float position[4] = {};
+    if (FAILED(CXMLAnnotationHelper::GetPositionFromNode(element, position)) || position[2] < 0
+        || position[3] < 0)
         return E_FAIL;
-    put_RawPosition(x, y, right, bottom, true);
+    const float x = position[0], y = position[1];
+    put_RawPosition(x, y, x + position[2], y + position[3], true);
 
     const boost::shared_ptr<IGraphEngine>& engine = m_private->Engine();
     if (engine)

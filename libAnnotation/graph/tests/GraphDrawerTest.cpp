@@ -285,6 +285,43 @@ TEST_F(GraphDrawerTest, HitTestsAndCursors)
     EXPECT_TRUE(m_graph->SetCursor(tagPOINT { 200, 150 }, 1));
 }
 
+// The label regions are proportions of the body: a title band of a fifth of
+// the width centred at the top, the x label's below the plot, the y label's
+// turned along the left edge.
+TEST_F(GraphDrawerTest, LabelRegionsAreProportionsOfTheBody)
+{
+    typedef CoAnnotation2DGraph G;
+    const struct {
+        RectF body;
+        HITTEST region;
+        RectF expected;
+    } cases[] = {
+        { RectF(0, 0, 400, 300), G::REGION_TITLE, RectF(156, 5, 88, 25) },
+        { RectF(0, 0, 400, 300), G::REGION_XLABEL, RectF(164, 270, 72, 25) },
+        { RectF(0, 0, 400, 300), G::REGION_YLABEL, RectF(12.5f, 114, 25, 72) },
+        { RectF(100, 50, 500, 360), G::REGION_TITLE, RectF(295, 56, 110, 25) },
+        { RectF(100, 50, 500, 360), G::REGION_XLABEL, RectF(305, 379, 90, 25) },
+        { RectF(100, 50, 500, 360), G::REGION_YLABEL, RectF(112.5f, 185, 25, 90) },
+        { RectF(100, 50, 500, 360), HITTEST_BODY, RectF(0, 0, 0, 0) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.body.Width << " " << std::hex << c.region);
+        m_graph->put_RawPosition(c.body.X, c.body.Y, c.body.X + c.body.Width, c.body.Y + c.body.Height, true);
+        const int bounds = m_engine->Calls("SetBounds");
+        const RectF r = m_graph->GetRegionRect(c.region);
+        EXPECT_NEAR(r.X, c.expected.X, 1e-3);
+        EXPECT_NEAR(r.Y, c.expected.Y, 1e-3);
+        EXPECT_NEAR(r.Width, c.expected.Width, 1e-3);
+        EXPECT_NEAR(r.Height, c.expected.Height, 1e-3);
+        // A query: the engine's bounds are the drawing's business.
+        EXPECT_EQ(m_engine->Calls("SetBounds"), bounds);
+    }
+    // A click in the plot's corner is no title.
+    m_graph->put_RawPosition(0, 0, 400, 300, true);
+    EXPECT_NE(m_graph->HitTestRegion(PointF(5, 20), 1, G::REGION_TITLE), G::REGION_TITLE + HITTEST_BODY);
+    EXPECT_EQ(m_graph->HitTestRegion(PointF(200, 20), 1, G::REGION_TITLE), G::REGION_TITLE + HITTEST_BODY);
+}
+
 TEST_F(GraphDrawerTest, RegionsAndLabelsAnswerFirst)
 {
     const RectF title = m_graph->GetRegionRect(CoAnnotation2DGraph::REGION_TITLE);

@@ -292,9 +292,9 @@ TEST_F(GraphSavedFormTest, BadElementsFailAfterDroppingTheLabels)
         { "x=\"1\" y=\"2\" height=\"300\"", E_FAIL },
         { "x=\"1\" y=\"2\" width=\"\" height=\"300\"", E_FAIL },
         { "x=\"1\" y=\"2\" width=\"nan\" height=\"300\"", E_FAIL },
-        { "x=\"1\" y=\"2\" width=\"1e39\" height=\"300\"", E_FAIL },
-        { "x=\"inf\" y=\"2\" width=\"300\" height=\"300\"", E_FAIL },
-        { "x=\"3e38\" y=\"2\" width=\"3e38\" height=\"300\"", E_FAIL },
+        { "x=\"1\" y=\"2\" width=\"-400\" height=\"300\"", E_FAIL },
+        { "x=\"1\" y=\"2\" width=\"300\" height=\"-1e-3\"", E_FAIL },
+        { "x=\"1\" y=\"2\" width=\"300\" height=\"-inf\"", E_FAIL },
     };
     for (const Case& c : cases) {
         m_graph->SetLabel(Text(L"title"), SavedFormKind { 0 });
@@ -308,6 +308,26 @@ TEST_F(GraphSavedFormTest, BadElementsFailAfterDroppingTheLabels)
     m_graph->SetLabel(Text(L"title"), SavedFormKind { 0 });
     EXPECT_EQ(m_graph->LoadFromXML(nullptr), E_INVALIDARG);
     EXPECT_FALSE(m_graph->GetLabel(SavedFormKind { 0 }));
+}
+
+// Coordinates from a page are held to the page-object limit, as every other
+// object holds them: far beyond a page, yet sums stay finite.
+TEST_F(GraphSavedFormTest, LoadingHoldsCoordinatesToTheLimit)
+{
+    const float limit = CXMLAnnotationHelper::MaxCoordinate;
+    const struct {
+        const char* attributes;
+        RectF raw;
+    } cases[] = {
+        { "x=\"1\" y=\"2\" width=\"3e38\" height=\"3e38\"", RectF(1, 2, limit, limit) },
+        { "x=\"1\" y=\"2\" width=\"1e39\" height=\"300\"", RectF(1, 2, limit, 300) },
+        { "x=\"inf\" y=\"-3e38\" width=\"300\" height=\"300\"", RectF(limit, -limit, 300, 300) },
+        { "x=\"3e38\" y=\"2\" width=\"3e38\" height=\"300\"", RectF(limit, 2, limit, 300) },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Load(c.attributes), S_OK) << c.attributes;
+        EXPECT_EQ(Raw(), c.raw) << c.attributes;
+    }
 }
 
 TEST_F(GraphSavedFormTest, AxisCodesKeepChildrenAtTheirGraphCoordinates)

@@ -199,6 +199,9 @@ protected:
     CAtlString m_strImageToken;
     CAtlString m_strModelHref;
     CAtlString m_strObjectToken;
+    // The model file the engine was given: its folder bounds what the model
+    // may bring along, and it alone is the model among the files listed.
+    COrvanFilePath m_ModelFile;
     bool m_bModelPending = true;
     CAtlStringA m_strPendingLabelsXML;
     bool m_bRectSaved = false;

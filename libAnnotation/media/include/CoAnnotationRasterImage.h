@@ -5,7 +5,8 @@
 // asks the working set for the decoded picture; without one it keeps a
 // private temporary copy, deleted with the object. Animated GIFs play on a
 // Qt timer while the host has registered its redraw advise. Large pictures
-// drawn much smaller are drawn from a pre-scaled copy per frame.
+// drawn much smaller are drawn from a pre-scaled copy per frame, all of an
+// object's copies within MaxCopyBytes.
 //
 // The download placeholder and the document-camera object derive from it,
 // so its members are open to derived classes.
@@ -37,6 +38,10 @@ public:
     // Pictures of more pixels than this are drawn from a pre-scaled copy
     // when drawn at half their size or less (ratios rounded).
     static constexpr float PreScalePixelLimit = 1500000.0f;
+    // The pre-scaled copies of one object (an animation has one per frame)
+    // take at most this many bytes together; a single copy above it is
+    // kept alone.
+    static constexpr size_t MaxCopyBytes = size_t(64) << 20;
 
     explicit CoAnnotationRasterImage(ITempFileManager* workingSet);
     ~CoAnnotationRasterImage() override;
@@ -73,6 +78,8 @@ public:
     // made once for this frame and destination.
     boost::shared_ptr<GXImage> GetPreScaledImage(
         const boost::shared_ptr<GXImage>& source, const RectF& destination);
+    // Drops other frames' copies until needed more bytes fit MaxCopyBytes.
+    void DropCopiesForRoom(size_t needed);
 
     void ResumeAnimatedGIFTimer();
     void CancelAnimatedGIFTimer();

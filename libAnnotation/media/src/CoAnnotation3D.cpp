@@ -18,6 +18,9 @@
 #include "OrvanDrawImageHelper.h"
 #include "PathNameFunctions.h"
 
+#include <QFileInfo>
+#include <QString>
+
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -102,6 +105,21 @@ bool Annotation3DParseTransformation(const CAtlStringA& text, float (&values)[9]
         start = end + 1;
     }
     return true;
+}
+
+// Whether a listed file is the model: the same real file, or the same path
+// when there is no such file.
+bool Annotation3DIsModelFile(const COrvanFilePath& model, const CAtlString& listed)
+{
+    if (model.IsEmptyPath())
+        return false;
+    const QString a = QString::fromWCharArray(model.GetFilePathString().GetString());
+    const QString b = QString::fromWCharArray(listed.GetString());
+    const QString realA = QFileInfo(a).canonicalFilePath();
+    const QString realB = QFileInfo(b).canonicalFilePath();
+    if (!realA.isEmpty() || !realB.isEmpty())
+        return realA == realB;
+    return a == b;
 }
 
 CLabel* Annotation3DLabelOf(IObject3DLabel* label)
@@ -214,16 +232,12 @@ bool CoAnnotation3D::GetPathList(std::vector<CAtlString>& folders, std::vector<C
     std::vector<CAtlString> allFiles;
     if (!m_pObject3D || !m_pObject3D->GetPathList(allFolders, allFiles))
         return false;
-    // Only the files the model may bring along: in the model file's own
-    // folder (links followed), under a relative folder. Whoever copies the
-    // model's files (loading, packing a lesson) copies nothing else.
-    COrvanDirectoryPath modelFolder;
-    for (const CAtlString& file : allFiles) {
-        if (CFileManipulator::Has3DFileExtString(file, true)) {
-            modelFolder = COrvanFilePath(file).GetDirectoryPath();
-            break;
-        }
-    }
+    // Only the files the model may bring along: in the folder of the model
+    // the engine was given (links followed), under a relative folder. The
+    // engine's list cannot choose that folder. Whoever copies the model's
+    // files (loading, packing a lesson) copies nothing else.
+    const COrvanDirectoryPath modelFolder
+        = m_ModelFile.IsEmptyPath() ? COrvanDirectoryPath() : m_ModelFile.GetDirectoryPath();
     const size_t count = std::min(allFolders.size(), allFiles.size());
     for (size_t i = 0; i < count; ++i) {
         if (modelFolder.IsEmptyPath() || !Annotation3DIsRelativeFolder(allFolders[i])
@@ -241,10 +255,12 @@ HRESULT CoAnnotation3D::LoadModelFile(const CAtlString& text)
     const COrvanFilePath path(text);
     m_bModelPending = false;
     m_pObject3D.reset();
+    m_ModelFile = COrvanFilePath();
     IObject3D* made = pool->CreateObject3D(path, false, false);
     if (!made)
         return E_FAIL;
     m_pObject3D.reset(made);
+    m_ModelFile = path;
 
     const char* resourcePath = made->GetResourcePath();
     if (resourcePath) {
@@ -269,7 +285,7 @@ HRESULT CoAnnotation3D::LoadModelFile(const CAtlString& text)
         return E_FAIL;
     const CAtlString working = WorkingFolderPath();
     for (size_t i = 0; i < files.size(); ++i) {
-        if (!CFileManipulator::Has3DFileExtString(files[i], true))
+        if (!Annotation3DIsModelFile(m_ModelFile, files[i]))
             continue;
         if (working.IsEmpty())
             break;
@@ -308,7 +324,7 @@ HRESULT CoAnnotation3D::Create3DResourceFolderSystem(bool copyFiles)
         if (working.IsEmptyPath()
             || !CAnnotationManipulator::Get3DCopyFolder(working, m_strObjectToken, folder, destination))
             continue;
-        if (CFileManipulator::Has3DFileExtString(files[i], true))
+        if (Annotation3DIsModelFile(m_ModelFile, files[i]))
             m_strModelHref = ModelFileToken(folder, files[i]);
         subfolders.Add(folder);
         paths.Add(file);

@@ -123,11 +123,13 @@ HRESULT CoAnnotation3D::DrawAnnotation3D(const boost::shared_ptr<GXGraphicsConte
             return E_FAIL;
         const COrvanFilePath path = m_pTempFileManager->CreateAbsoluteFilePathFromToken(m_strModelHref);
         m_pObject3D.reset();
+        m_ModelFile = COrvanFilePath();
         m_bModelPending = false;
         IObject3D* made = pool->CreateObject3D(path, false, true);
         if (!made)
             return E_FAIL;
         m_pObject3D.reset(made);
+        m_ModelFile = path;
         if (made->IsFailed())
             return E_FAIL;
         m_rcSaved = m_rcBounds;

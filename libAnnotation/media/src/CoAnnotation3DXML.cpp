@@ -202,10 +202,12 @@ HRESULT CoAnnotation3D::ReadInfoChild(TiXmlElement* child, bool withEngine)
                     const COrvanFilePath file = m_pTempFileManager->CreateAbsoluteFilePathFromToken(m_strModelHref);
                     m_bModelPending = true;
                     m_pObject3D.reset();
+                    m_ModelFile = COrvanFilePath();
                     IObject3D* made = GetObject3DPool()->CreateObject3D(file, true, true);
                     if (!made)
                         return E_FAIL;
                     m_pObject3D.reset(made);
+                    m_ModelFile = file;
                     Create3DResourceFolderSystem(false);
                 }
             }

@@ -26,6 +26,11 @@ namespace {
 // picture: a destination from a page could otherwise ask for gigabytes.
 constexpr int kRasterImageMaxCopySide = 8192;
 
+size_t RasterImageCopyBytes(const boost::shared_ptr<GXImage>& copy)
+{
+    return copy ? size_t(copy->GetWidth()) * copy->GetHeight() * 4 : 0;
+}
+
 } // namespace
 
 CoAnnotationRasterImage::CoAnnotationRasterImage(ITempFileManager* workingSet)
@@ -339,6 +344,7 @@ boost::shared_ptr<GXImage> CoAnnotationRasterImage::GetPreScaledImage(
         return m_ScaledImages[m_CurrentFrame];
 
     m_ScaledImages[m_CurrentFrame].reset();
+    DropCopiesForRoom(size_t(bitmapWidth) * size_t(bitmapHeight) * 4);
     const boost::shared_ptr<GXBitmap> bitmap = boost::make_shared<GXBitmap>(bitmapWidth, bitmapHeight);
     {
         const boost::shared_ptr<GXGraphicsContext> gc = GXGraphicsContext::FromImage(bitmap);
@@ -358,6 +364,22 @@ boost::shared_ptr<GXImage> CoAnnotationRasterImage::GetPreScaledImage(
     m_ScaledRects[m_CurrentFrame] = destination;
     m_ScaledImages[m_CurrentFrame] = copy;
     return copy;
+}
+
+void CoAnnotationRasterImage::DropCopiesForRoom(size_t needed)
+{
+    const size_t count = m_ScaledImages.size();
+    size_t kept = 0;
+    for (const boost::shared_ptr<GXImage>& copy : m_ScaledImages)
+        kept += RasterImageCopyBytes(copy);
+    // An animation comes round to the frames just shown last: theirs go
+    // first, so the copies that stay serve every pass.
+    for (size_t back = 1; back < count && kept + needed > MaxCopyBytes; ++back) {
+        const size_t frame = (m_CurrentFrame + count - back) % count;
+        kept -= RasterImageCopyBytes(m_ScaledImages[frame]);
+        m_ScaledImages[frame].reset();
+        m_ScaledRects[frame] = RectF(0, 0, 0, 0);
+    }
 }
 
 void CoAnnotationRasterImage::ResumeAnimatedGIFTimer()

@@ -1,8 +1,9 @@
 // Pictures of the browser object for a look by eye: the bar below and on
 // top, developer mode, a loading page with a long address holding markup,
-// and the error screen.
+// and the error screen; also the download placeholder at three sizes.
 
 #include "BrowserTestObjects.h"
+#include "CoAnnotationDownloadImage.h"
 #include "CoAnnotationLearningObject.h"
 #include "CoAnnotationUrl.h"
 #include "CBoolProp.h"
@@ -151,4 +152,38 @@ TEST_F(BrowserScreenshotTest, LearningObjectAndPlaceholder)
     QPainter(&shown).drawImage(10, 10, saved);
     ScreenshotSave(shown, "url_placeholder");
     url->Release();
+}
+
+// Download placeholders without a picture, small to large: the busy mark
+// beside the bar shrinks with it and stays inside.
+TEST_F(BrowserScreenshotTest, DownloadPlaceholders)
+{
+    auto resource = boost::static_pointer_cast<RecordingResource>(pAnnotationResource_G);
+    resource->setDownloadPlaceholderImage(ScreenshotIcon(48, 48, Qt::darkBlue));
+    const QSize sizes[] = { QSize(60, 30), QSize(200, 100), QSize(600, 280) };
+    QImage all = mosaiq::test::makeCanvas(940, 320);
+    int left = 20;
+    for (const QSize& size : sizes) {
+        mosaiq::test::TestWorkingSet workingSet;
+        CoAnnotationDownloadImage* image = new CoAnnotationDownloadImage(&workingSet);
+        TiXmlElement element("downloadimage");
+        element.SetAttribute("x", left);
+        element.SetAttribute("y", 20);
+        element.SetAttribute("width", size.width());
+        element.SetAttribute("height", size.height());
+        element.SetAttribute("xlink:href", "");
+        ASSERT_EQ(image->LoadFromXML(&element), S_OK);
+        image->SetDownloadProgress(40);
+        boost::shared_ptr<QPainter> painter(new QPainter(&all));
+        painter->setRenderHint(QPainter::Antialiasing);
+        boost::shared_ptr<GXGraphicsContext> gc(new GXGraphicsContext(painter));
+        EXPECT_EQ(image->DrawAnnotation(gc, RectF(0, 0, 940, 320), false, 1), S_OK);
+        gc.reset();
+        painter.reset();
+        image->GoingOutOfScope();
+        image->Release();
+        left += size.width() + 20;
+    }
+    ScreenshotSave(all, "download_placeholders");
+    ScreenshotSave(all.copy(0, 0, 120, 70).scaled(480, 280), "download_placeholder_small_enlarged");
 }

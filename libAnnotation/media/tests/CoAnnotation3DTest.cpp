@@ -189,6 +189,43 @@ TEST_F(CoAnnotation3DTest, CopyRuleSkipsWhatLeadsOut)
     EXPECT_EQ("secret", ReadFile(secret));
 }
 
+// The engine may list other 3-D files before or after the model: the copy
+// rule and the registered copy follow the model being loaded, never the
+// first file listed.
+TEST_F(CoAnnotation3DTest, CopyRuleAnchorsOnTheLoadedModel)
+{
+    const QString other = source.path() + "/other.dae";
+    const QString secret = source.path() + "/id_rsa";
+    ASSERT_TRUE(WriteFile(other, "other"));
+    ASSERT_TRUE(WriteFile(secret, "secret"));
+    const std::vector<CAtlString> orders[] = {
+        { Wide(other), Wide(modelPath), Wide(secret) },
+        { Wide(modelPath), Wide(other), Wide(secret) },
+    };
+    for (const std::vector<CAtlString>& order : orders) {
+        SCOPED_TRACE(Narrow(order[0]).toStdString());
+        TestWorkingSet fresh;
+        RecordingObject3DPool engine;
+        AttachObject3DFactoryToAnnotation3D(&engine);
+        auto* model = new Annotation3DProbe(&fresh);
+        CComPtr<IAnnotation4Base> modelHolder;
+        modelHolder.Attach(static_cast<IAnnotation4Base*>(model));
+        engine.NextModel().folders = { L"", L"", L"" };
+        engine.NextModel().files = order;
+        ASSERT_EQ(S_OK, model->PutProperty(CStringProp(PROPERTYID(159), Wide(modelPath))));
+
+        const QString copies = Narrow(fresh.Folder().GetDirectoryPathString()) + "/collada/" + Narrow(model->GetId());
+        EXPECT_EQ("model", ReadFile(copies + "/M.dae"));
+        EXPECT_FALSE(QFileInfo::exists(copies + "/id_rsa"));
+        EXPECT_FALSE(QFileInfo::exists(copies + "/other.dae"));
+        EXPECT_EQ(L"collada/" + model->GetId() + L"/M.dae", model->ModelHref());
+        ASSERT_EQ(1u, engine.RegisteredPaths().size());
+        EXPECT_EQ(Wide(copies + "/M.dae"), engine.RegisteredPaths()[0]);
+        modelHolder.Release();
+        AttachObject3DFactoryToAnnotation3D(&pool);
+    }
+}
+
 TEST_F(CoAnnotation3DTest, ModelInsideWorkingFolderRegistersWithoutCopying)
 {
     const QString inside = Work() + "/collada/T/m.dae";

@@ -14,9 +14,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QPixmap>
 #include <gtest/gtest.h>
 #include <tinyxml.h>
+
+#include <string>
 
 namespace {
 
@@ -135,6 +138,29 @@ TEST_F(CoAnnotationDownloadImageTest, ProgressFillsTheBar)
         EXPECT_EQ(DownloadBarDoneAt(picture, 170), c.right) << c.progress;
         CAnnotationManipulator::DecrementDownloadRefCount(made);
         CAnnotationManipulator::ClearDownloadProperties(made);
+    }
+}
+
+// The busy indicator scales with the placeholder: nothing of the drawing
+// lands outside the object, whose 2-pixel outline straddles its edge.
+TEST_F(CoAnnotationDownloadImageTest, DrawingStaysInsideTheObject)
+{
+    const QSize sizes[] = { QSize(60, 30), QSize(200, 100), QSize(600, 280) };
+    for (const QSize& size : sizes) {
+        SCOPED_TRACE(size.width());
+        DownloadImagePtr image(new CoAnnotationDownloadImage(&workingSet));
+        ASSERT_EQ(S_OK,
+            DownloadLoad(image.get(),
+                "<downloadimage x=\"20\" y=\"20\" width=\"" + std::to_string(size.width()) + "\" height=\""
+                    + std::to_string(size.height()) + "\" xlink:href=\"\"/>"));
+        image->SetDownloadProgress(40);
+        mosaiq::test::GXTestCanvas canvas(size.width() + 40, size.height() + 40);
+        canvas.painter->setRenderHint(QPainter::Antialiasing);
+        ASSERT_EQ(S_OK,
+            image->DrawAnnotation(canvas.gc, RectF(0, 0, size.width() + 40, size.height() + 40), false, 1.0f));
+        const QImage picture = canvas.finish();
+        const QRect object(19, 19, size.width() + 2, size.height() + 2);
+        EXPECT_EQ(mosaiq::test::inkBounds(picture, qRgb(255, 255, 255)).united(object), object);
     }
 }
 

@@ -19,11 +19,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPixmap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -164,6 +166,75 @@ TEST(CoAnnotationRasterImagePreScaleTest, MovingMakesANewCopyStayingReusesIt)
     EXPECT_NE(image->m_ScaledImages[0], first);
     const QImage picture = canvas.finish();
     EXPECT_EQ(mosaiq::test::pixelAt(picture, 250, 125), qRgb(0, 0, 255));
+}
+
+// The bytes of the pre-scaled copies an object keeps.
+qint64 CopyBytes(const RasterImageProbe& image)
+{
+    qint64 bytes = 0;
+    for (const boost::shared_ptr<GXImage>& copy : image.m_ScaledImages)
+        if (copy)
+            bytes += qint64(copy->GetWidth()) * copy->GetHeight() * 4;
+    return bytes;
+}
+
+const qint64 kCopyCap = qint64(64) << 20;
+
+// An animation keeps a copy per frame, but all of them together stay within
+// a fixed number of bytes however many frames there are, pass after pass;
+// the frame drawn always has its copy.
+TEST(CoAnnotationRasterImagePreScaleTest, FrameCopiesStayWithinTheirCap)
+{
+    QPixmap screen(1500, 1100);
+    screen.fill(Qt::blue);
+    const boost::shared_ptr<GXImage> source(new GXImage(screen));
+    const struct {
+        unsigned frames;
+        RectF destination; // copies of 1000 x 732 and 260 x 190
+    } cases[] = { { 40, RectF(0, 0, 500, 366) }, { 400, RectF(0, 0, 130, 95) } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frames);
+        ProbePtr image = MakeProbe(nullptr);
+        image->m_ImageType = CoAnnotationRasterImage::ImageTypeAnimatedGif;
+        qint64 peak = 0;
+        for (int pass = 0; pass < 2; ++pass) {
+            for (unsigned frame = 0; frame < c.frames; ++frame) {
+                image->m_CurrentFrame = frame;
+                const boost::shared_ptr<GXImage> copy = image->GetPreScaledImage(source, c.destination);
+                ASSERT_NE(copy, source);
+                EXPECT_EQ(copy, image->m_ScaledImages[frame]);
+                peak = std::max(peak, CopyBytes(*image));
+            }
+        }
+        EXPECT_LE(peak, kCopyCap);
+    }
+}
+
+// A GIF of a few bytes whose screen is large, drawn through its frames twice
+// at a size that makes copies of 4 MB each.
+TEST(CoAnnotationRasterImagePreScaleTest, SparseGifDrawsWithinTheCap)
+{
+    TestWorkingSet workingSet;
+    const QByteArray gif = MediaTestPictures::SparseGif(1500, 1100, 17);
+    ASSERT_LT(gif.size(), 1000);
+    ASSERT_TRUE(workingSet.AddFile(L"imagessparse.gif", gif));
+    ProbePtr image = MakeProbe(&workingSet);
+    ASSERT_EQ(S_OK,
+        LoadFromText(image.get(), "<image x=\"0\" y=\"0\" width=\"590\" height=\"433\" xlink:href=\"imagessparse.gif\"/>"));
+    ASSERT_EQ(image->m_ImageType, unsigned(CoAnnotationRasterImage::ImageTypeAnimatedGif));
+    ASSERT_EQ(image->m_FrameDelays.GetCount(), 17u);
+    mosaiq::test::GXTestCanvas canvas(100, 100);
+    qint64 peak = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (unsigned frame = 0; frame < 17; ++frame) {
+            image->m_CurrentFrame = frame;
+            ASSERT_EQ(S_OK, image->DrawAnnotation(canvas.gc, RectF(0, 0, 100, 100), false, 1.0f));
+            ASSERT_TRUE(image->m_ScaledImages[frame]);
+            EXPECT_EQ(image->m_ScaledImages[frame]->GetWidth(), 1180u);
+            peak = std::max(peak, CopyBytes(*image));
+        }
+    }
+    EXPECT_LE(peak, kCopyCap);
 }
 
 class CoAnnotationRasterImageAnimationTest : public ::testing::Test {

@@ -62,6 +62,35 @@ struct MediaTestPictures {
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
+    // An animated GIF of a width x height screen whose frames each paint one
+    // pixel (a different one each time), 10 ms apart: a few bytes that
+    // decode to frames of the whole screen.
+    static QByteArray SparseGif(int width, int height, int frames)
+    {
+        const auto little = [](QByteArray& bytes, int value) {
+            bytes.append(char(value & 0xff));
+            bytes.append(char((value >> 8) & 0xff));
+        };
+        QByteArray gif("GIF89a");
+        little(gif, width);
+        little(gif, height);
+        gif.append("\x80\x00\x00", 3); // two colours, background 0
+        gif.append("\x00\x00\x00\xff\xff\xff", 6);
+        gif.append("\x21\xff\x0bNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
+        for (int i = 0; i < frames; ++i) {
+            gif.append("\x21\xf9\x04\x04\x0a\x00\x00\x00", 8); // kept, 10 ms
+            gif.append('\x2c');
+            little(gif, i % width);
+            little(gif, (i / width) % height);
+            little(gif, 1);
+            little(gif, 1);
+            gif.append('\x00');
+            gif.append("\x02\x02\x44\x01\x00", 5); // one pixel of colour 0
+        }
+        gif.append('\x3b');
+        return gif;
+    }
+
     // Writes bytes to a file; false when that failed.
     static bool Write(const COrvanFilePath& path, const QByteArray& bytes)
     {

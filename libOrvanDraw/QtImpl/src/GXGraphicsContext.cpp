@@ -90,22 +90,32 @@ double dashPatternLength(const QPen& pen)
     }
 }
 
-// The clip's bounds grown by 3 on every side, the window fills are clipped
-// to; false when the clip shows nothing.
-bool fillWindow(const QPainter& painter, RectF* window)
-{
-    const QRect bounds = painter.clipRegion().boundingRect();
-    if (bounds.right() - bounds.left() < 0 || bounds.bottom() - bounds.top() < 0)
-        return false;
-    *window = RectF(static_cast<float>(bounds.left() - 3), static_cast<float>(bounds.top() - 3),
-        static_cast<float>(bounds.width() + 6), static_cast<float>(bounds.height() + 6));
-    return true;
-}
-
 RectF toRectF(const QRectF& rect)
 {
     return RectF(static_cast<float>(rect.x()), static_cast<float>(rect.y()), static_cast<float>(rect.width()),
         static_cast<float>(rect.height()));
+}
+
+// The clip's bounds in floating point: a clip stretched by a transform may
+// span every int, and its width and height then fit no int.
+QRectF clipBounds(const QPainter& painter)
+{
+    const QRect bounds = painter.clipRegion().boundingRect();
+    if (bounds.isEmpty())
+        return QRectF();
+    return QRectF(
+        QPointF(bounds.left(), bounds.top()), QPointF(double(bounds.right()) + 1, double(bounds.bottom()) + 1));
+}
+
+// The clip's bounds grown by 3 on every side, the window fills are clipped
+// to; false when the clip shows nothing.
+bool fillWindow(const QPainter& painter, RectF* window)
+{
+    const QRectF bounds = clipBounds(painter);
+    if (bounds.isEmpty())
+        return false;
+    *window = toRectF(bounds.adjusted(-3, -3, 3, 3));
+    return true;
 }
 
 // The whole paint device, for measuring without a layout box.
@@ -299,15 +309,15 @@ HRESULT GXGraphicsContext::DrawLines(const GXPen* pen, const PointF* points, int
     const double pattern = dashPatternLength(qpen);
     const bool dashed = pattern > 0;
 
-    const QRect bounds = painter->clipRegion().boundingRect();
-    if (bounds.width() <= 0 || bounds.height() <= 0)
+    const QRectF bounds = clipBounds(*painter);
+    if (bounds.isEmpty())
         return S_OK;
     // Joins, caps and dash ends made at the window's edges stay outside
     // what the clip shows.
     const float xmin = static_cast<float>(bounds.left() - margin - 3);
     const float ymin = static_cast<float>(bounds.top() - margin - 3);
-    const float xmax = static_cast<float>(bounds.left() + bounds.width() + margin + 3);
-    const float ymax = static_cast<float>(bounds.top() + bounds.height() + margin + 3);
+    const float xmax = static_cast<float>(bounds.right() + margin + 3);
+    const float ymax = static_cast<float>(bounds.bottom() + margin + 3);
 
     // The run grows as needed: a polyline that leaves and re-enters the
     // window holds more points than it was given.
@@ -524,10 +534,10 @@ HRESULT GXGraphicsContext::FillRectangle(const GXBrush* brush, const RectF& rect
         return E_FAIL;
     QRectF target = ConvertRectFtoQRectF(rect);
     if (painter->hasClipping()) {
-        const QRect bounds = painter->clipRegion().boundingRect();
-        if (bounds.width() <= 0 || bounds.height() <= 0)
+        const QRectF bounds = clipBounds(*painter);
+        if (bounds.isEmpty())
             return S_OK;
-        target &= QRectF(bounds).adjusted(-3, -3, 3, 3);
+        target &= bounds.adjusted(-3, -3, 3, 3);
         if (target.width() <= 0 || target.height() <= 0)
             return S_OK;
     }

@@ -1,6 +1,7 @@
 #include "GXCustomLineCap.h"
 #include "GXGraphicsContext.h"
 #include "GXGraphicsPath.h"
+#include "GXImage.h"
 #include "GXPen.h"
 #include "GXSolidBrush.h"
 #include "GXTextureBrush.h"
@@ -405,6 +406,34 @@ TEST_F(PixelDrawing, EmptyClipDrawsNothingAndLeavesNoBrush)
     EXPECT_EQ(m_context.DrawLines(&pen, square, 4), S_OK);
     EXPECT_EQ(m_context.DrawRectangle(&pen, 10, 10, 50, 50), S_OK);
     EXPECT_EQ(countInk(finished(), kWhite), 0);
+}
+
+// A clip reaching the last integer (a transform can stretch a page's numbers
+// that far) still shows what lies under it, though its width and height do
+// not fit an int.
+TEST_F(PixelDrawing, ClipToTheLastIntegerStillDraws)
+{
+    const QRect widest(
+        QPoint(0, 0), QPoint(std::numeric_limits<int>::max(), std::numeric_limits<int>::max()));
+    GXSolidBrush black(Color(255, 0, 0, 0));
+    GXPen pen(Color(255, 0, 0, 0), 3, false);
+    const PointF line[] = { { 10, 50 }, { 90, 50 } };
+    QPixmap square(20, 20);
+    square.fill(Qt::black);
+    const boost::shared_ptr<GXImage> picture(new GXImage(square));
+    const std::function<HRESULT()> draws[] = {
+        [&] { return m_context.FillRectangle(&black, RectF(10, 10, 20, 20)); },
+        [&] { return m_context.DrawLines(&pen, line, 2); },
+        [&] { return m_context.DrawImage(picture, PointF(40, 40)); },
+    };
+    for (size_t i = 0; i < sizeof draws / sizeof draws[0]; ++i) {
+        m_image.fill(Qt::white);
+        m_painter->setClipRect(widest);
+        ASSERT_TRUE(m_painter->hasClipping());
+        EXPECT_EQ(draws[i](), S_OK) << i;
+        EXPECT_GT(countInk(m_image, kWhite), 100) << i;
+    }
+    finished();
 }
 
 TEST_F(PixelDrawing, NegativeWidthEllipseIsFilledNormalised)

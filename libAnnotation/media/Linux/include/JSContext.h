@@ -4,8 +4,10 @@
 // the plug-in's content runs its calls. Content runs here only: the engine
 // has no extensions and no object but the standard ones and those the host
 // defines. Every evaluation and call stops after a time limit (a script
-// error; the engine stays usable) and texts above 1 MiB are refused. There
-// is no heap cap.
+// error; the engine stays usable) and texts above 1 MiB are refused. Runs
+// nest when content calls the host and the host runs content again: a
+// nested run ends when its own limit or any enclosing one has passed, and
+// the enclosing run stops too. There is no heap cap.
 
 #include <QJSValue>
 #include <QString>
@@ -28,8 +30,10 @@ public:
 
     QJSEngine& Engine();
     JSObject* GlobalObject();
-    // The handle of an object value, the same one for the same object; null
-    // for a value that is not an object.
+    // The handle of an object value, the same one for the same object (kept
+    // for the context's life, found in one step by a number the host keeps
+    // on the object under a symbol of its own); null for a value that is not
+    // an object.
     JSObject* ObjectFor(const QJSValue& value);
     bool IsGlobalObject(const QJSValue& value) const;
 

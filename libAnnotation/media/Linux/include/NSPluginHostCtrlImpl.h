@@ -3,7 +3,9 @@
 // Finds, loads and unloads the plug-in library and hands it the browser's
 // function table. Plug-ins are loaded only from system folders: nothing in
 // the user's home folder (also through a link) and nothing that another user
-// could have changed (owned by root or this user, not writable by others).
+// could have changed: the file and every folder up to the root owned by root
+// or this user and writable by no one else (a root folder with the sticky
+// bit, such as /tmp, apart).
 
 #include "npapi.h"
 
@@ -28,9 +30,9 @@ public:
     // Replaces the list (tests); an empty list restores the default one.
     static void SetCandidatePaths(const QStringList& paths);
     // Whether the file may be loaded: it exists, lies outside the home
-    // folder, and it and its folder are owned by root or this user and not
-    // writable by others.
-    static bool IsTrustedPluginFile(const QString& path);
+    // folder, and it and every folder above it are trusted (above). When
+    // not, refusal (when given) says why, naming the file or folder.
+    static bool IsTrustedPluginFile(const QString& path, QString* refusal = nullptr);
 
     QString flashPluginDirectoryPath() const;
     NPError LoadPlugin();

@@ -5,6 +5,7 @@
 #include <QJSEngine>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -24,70 +25,219 @@ const char JSContextEvaluateHelper[] = "(function (s, src) {\n"
                                        "    return [true, (function () { with (s) { return eval(src); } }).call(s)];\n"
                                        "  } catch (e) { return [false]; }\n"
                                        "})";
-const char JSContextCallHelper[]
-    = "(function (o, n, a) { try { return [true, o[n].apply(o, a)]; } catch (e) { return [false]; } })";
-const char JSContextGetHelper[] = "(function (o, n) { try { return [true, o[n]]; } catch (e) { return [false]; } })";
+// The bridge's own calls answer the value itself, or the host's failure
+// marker when the content threw: no array to make and read at every call.
+// Calls of up to four arguments pass them as they are (an array costs
+// more than the call).
+const char* const JSContextCallHelpers[] = {
+    "(function (f, o, n) { try { return o[n](); } catch (e) { return f; } })",
+    "(function (f, o, n, a) { try { return o[n](a); } catch (e) { return f; } })",
+    "(function (f, o, n, a, b) { try { return o[n](a, b); } catch (e) { return f; } })",
+    "(function (f, o, n, a, b, c) { try { return o[n](a, b, c); } catch (e) { return f; } })",
+    "(function (f, o, n, a, b, c, d) { try { return o[n](a, b, c, d); } catch (e) { return f; } })",
+};
+const char JSContextCallArrayHelper[]
+    = "(function (f, o, n, a) { try { return o[n].apply(o, a); } catch (e) { return f; } })";
+const char JSContextGetHelper[] = "(function (f, o, n) { try { return o[n]; } catch (e) { return f; } })";
 const char JSContextSetHelper[]
-    = "(function (o, n, v) { try { o[n] = v; return [true]; } catch (e) { return [false]; } })";
-const char JSContextHasHelper[]
-    = "(function (o, n) { try { return [true, n in o]; } catch (e) { return [false]; } })";
+    = "(function (f, o, n, v) { try { o[n] = v; return true; } catch (e) { return f; } })";
+const char JSContextHasHelper[] = "(function (f, o, n) { try { return n in o; } catch (e) { return f; } })";
 const char JSContextDeleteHelper[]
-    = "(function (o, n) { try { return [true, delete o[n]]; } catch (e) { return [false]; } })";
+    = "(function (f, o, n) { try { return delete o[n]; } catch (e) { return f; } })";
+// An object's handle number, kept on the object under a symbol only the host
+// holds (not enumerable, not writable, not configurable), so that it is
+// found in one step: the number, -1 when the object has just been given
+// next, the marker when it takes no property (frozen, or a proxy refusing).
+// The functions are taken before any content runs.
+const char JSContextTagHelper[] = "(function () {\n"
+                                  "  var key = Symbol(), describe = Object.getOwnPropertyDescriptor;\n"
+                                  "  var define = Object.defineProperty;\n"
+                                  "  return function (f, o, next) {\n"
+                                  "    try {\n"
+                                  "      var found = describe(o, key);\n"
+                                  "      if (found !== undefined) return found.value;\n"
+                                  "      define(o, key, { value: next });\n"
+                                  "      return -1;\n"
+                                  "    } catch (e) { return f; }\n"
+                                  "  };\n"
+                                  "})()";
+
+using JSContextClock = std::chrono::steady_clock;
 
 } // namespace
 
 class JSContext::Private {
 public:
+    Private();
+    ~Private();
+
+    // Calls a helper under the time limit; false when it threw, failed or
+    // was stopped. Evaluation helpers answer [ok, value], the others the
+    // value or the failure marker.
+    bool Run(QJSValue& helper, const QJSValueList& arguments, QJSValue* value, bool answersArray = false);
+    // The handle of an object, made on first sight.
+    JSObject* ObjectFor(const QJSValue& value);
+
     QJSEngine engine;
     std::vector<std::unique_ptr<JSObject>> objects;
     JSObject* global = nullptr;
-    QJSValue evaluateGlobalHelper, evaluateHelper, callHelper, getHelper, setHelper, hasHelper, deleteHelper;
+    QJSValue evaluateGlobalHelper, evaluateHelper, callArrayHelper, getHelper, setHelper, hasHelper, deleteHelper;
+    QJSValue callHelpers[5];
+    QJSValue failure; // the marker: an object content never sees
+    QJSValue tagHelper;
+    // Handles of objects that carry no number (see the tag helper): few,
+    // searched one by one.
+    std::vector<JSObject*> untagged;
     int timeout = JSContext::DefaultTimeoutMilliseconds;
     void* contextPrivate = nullptr;
     void* globalPrivate = nullptr;
     std::function<void(const QString&)> reporter;
 
-    // Calls a helper under the watchdog; false when it threw, failed or was
-    // stopped. The helper answers [ok, value].
-    bool Run(QJSValue& helper, const QJSValueList& arguments, QJSValue* value)
+private:
+    void Watch();
+
+    // One watchdog for the context's life: runs nest (content calls the
+    // host, whose callback runs content again), and each has a deadline.
+    // The engine's interruption is raised when any deadline has passed and
+    // stays raised until every run whose deadline passed has ended.
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::vector<JSContextClock::time_point> deadlines; // the runs under way, outermost first
+    JSContextClock::time_point watchedUntil = JSContextClock::time_point::max(); // max: asleep
+    bool raised = false; // the interruption is the watchdog's
+    bool stopping = false;
+    std::thread watchdog;
+};
+
+JSContext::Private::Private()
+    : watchdog([this] { Watch(); })
+{
+}
+
+JSContext::Private::~Private()
+{
     {
-        std::mutex mutex;
-        std::condition_variable finished;
-        bool done = false;
-        std::thread watchdog([&] {
-            std::unique_lock<std::mutex> lock(mutex);
-            if (!finished.wait_for(lock, std::chrono::milliseconds(timeout), [&] { return done; }))
-                engine.setInterrupted(true);
-        });
-        const QJSValue answer = helper.call(arguments);
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            done = true;
+        std::lock_guard<std::mutex> lock(mutex);
+        stopping = true;
+    }
+    wake.notify_one();
+    watchdog.join();
+}
+
+void JSContext::Private::Watch()
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    while (!stopping) {
+        const JSContextClock::time_point now = JSContextClock::now();
+        JSContextClock::time_point next = JSContextClock::time_point::max();
+        bool passed = false;
+        for (const JSContextClock::time_point& deadline : deadlines) {
+            if (deadline <= now)
+                passed = true;
+            else
+                next = std::min(next, deadline);
         }
-        finished.notify_one();
-        watchdog.join();
-        const bool interrupted = engine.isInterrupted();
-        engine.setInterrupted(false);
-        if (interrupted || answer.isError() || !answer.isArray() || !answer.property(0).toBool())
+        if (passed && !raised) {
+            engine.setInterrupted(true);
+            raised = true;
+        }
+        // Once raised, the runs themselves end it: nothing to watch till then.
+        watchedUntil = passed ? JSContextClock::time_point::max() : next;
+        if (watchedUntil == JSContextClock::time_point::max())
+            wake.wait(lock);
+        else
+            wake.wait_until(lock, watchedUntil);
+    }
+}
+
+bool JSContext::Private::Run(QJSValue& helper, const QJSValueList& arguments, QJSValue* value, bool answersArray)
+{
+    const JSContextClock::time_point deadline = JSContextClock::now() + std::chrono::milliseconds(timeout);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        deadlines.push_back(deadline);
+        if (deadline < watchedUntil)
+            wake.notify_one();
+    }
+    const QJSValue answer = helper.call(arguments);
+    bool interrupted = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        deadlines.pop_back();
+        interrupted = engine.isInterrupted();
+        const JSContextClock::time_point now = JSContextClock::now();
+        const bool enclosingPassed = std::any_of(deadlines.begin(), deadlines.end(),
+            [&now](const JSContextClock::time_point& enclosing) { return enclosing <= now; });
+        if (enclosingPassed) {
+            // An enclosing run is out of time: it must stop too, whatever
+            // this run met.
+            if (!raised) {
+                engine.setInterrupted(true);
+                raised = true;
+            }
+        } else if (raised) {
+            engine.setInterrupted(false);
+            raised = false;
+            if (!deadlines.empty())
+                wake.notify_one(); // watch the enclosing runs again
+        }
+    }
+    if (interrupted || answer.isError())
+        return false;
+    if (answersArray) {
+        if (!answer.isArray() || !answer.property(0).toBool())
             return false;
         if (value)
             *value = answer.property(1);
         return true;
     }
-};
+    if (answer.strictlyEquals(failure))
+        return false;
+    if (value)
+        *value = answer;
+    return true;
+}
+
+JSObject* JSContext::Private::ObjectFor(const QJSValue& value)
+{
+    const size_t next = objects.size();
+    QJSValue tag;
+    if (Run(tagHelper, {failure, value, double(next)}, &tag) && tag.isNumber()) {
+        const double number = tag.toNumber();
+        if (number == -1) {
+            objects.emplace_back(new JSObject(value));
+            return objects.back().get();
+        }
+        // The number must name this very object: a proxy answers what its
+        // content likes.
+        if (number >= 0 && number < double(next) && objects[size_t(number)]->Value().strictlyEquals(value))
+            return objects[size_t(number)].get();
+    }
+    for (JSObject* object : untagged) {
+        if (object->Value().strictlyEquals(value))
+            return object;
+    }
+    objects.emplace_back(new JSObject(value));
+    untagged.push_back(objects.back().get());
+    return objects.back().get();
+}
 
 JSContext::JSContext()
     : d(new Private)
 {
-    d->objects.emplace_back(new JSObject(d->engine.globalObject()));
-    d->global = d->objects.back().get();
-    d->evaluateGlobalHelper = d->engine.evaluate(QString::fromLatin1(JSContextEvaluateGlobalHelper));
-    d->evaluateHelper = d->engine.evaluate(QString::fromLatin1(JSContextEvaluateHelper));
-    d->callHelper = d->engine.evaluate(QString::fromLatin1(JSContextCallHelper));
-    d->getHelper = d->engine.evaluate(QString::fromLatin1(JSContextGetHelper));
-    d->setHelper = d->engine.evaluate(QString::fromLatin1(JSContextSetHelper));
-    d->hasHelper = d->engine.evaluate(QString::fromLatin1(JSContextHasHelper));
-    d->deleteHelper = d->engine.evaluate(QString::fromLatin1(JSContextDeleteHelper));
+    QJSEngine& engine = d->engine;
+    d->evaluateGlobalHelper = engine.evaluate(QString::fromLatin1(JSContextEvaluateGlobalHelper));
+    d->evaluateHelper = engine.evaluate(QString::fromLatin1(JSContextEvaluateHelper));
+    for (size_t i = 0; i < sizeof JSContextCallHelpers / sizeof JSContextCallHelpers[0]; ++i)
+        d->callHelpers[i] = engine.evaluate(QString::fromLatin1(JSContextCallHelpers[i]));
+    d->callArrayHelper = engine.evaluate(QString::fromLatin1(JSContextCallArrayHelper));
+    d->getHelper = engine.evaluate(QString::fromLatin1(JSContextGetHelper));
+    d->setHelper = engine.evaluate(QString::fromLatin1(JSContextSetHelper));
+    d->hasHelper = engine.evaluate(QString::fromLatin1(JSContextHasHelper));
+    d->deleteHelper = engine.evaluate(QString::fromLatin1(JSContextDeleteHelper));
+    d->failure = engine.newObject();
+    d->tagHelper = engine.evaluate(QString::fromLatin1(JSContextTagHelper));
+    d->global = d->ObjectFor(engine.globalObject());
 }
 
 JSContext::~JSContext() = default;
@@ -104,14 +254,7 @@ JSObject* JSContext::GlobalObject()
 
 JSObject* JSContext::ObjectFor(const QJSValue& value)
 {
-    if (!value.isObject())
-        return nullptr;
-    for (const auto& object : d->objects) {
-        if (object->Value().strictlyEquals(value))
-            return object.get();
-    }
-    d->objects.emplace_back(new JSObject(value));
-    return d->objects.back().get();
+    return value.isObject() ? d->ObjectFor(value) : nullptr;
 }
 
 bool JSContext::IsGlobalObject(const QJSValue& value) const
@@ -128,24 +271,24 @@ bool JSContext::EvaluateScript(
         return false;
     const QString text = QString::fromUtf8(utf8, int(length));
     if (scope == d->global || scope->Value().strictlyEquals(d->global->Value()))
-        return d->Run(d->evaluateGlobalHelper, {text}, result);
-    return d->Run(d->evaluateHelper, {scope->Value(), text}, result);
+        return d->Run(d->evaluateGlobalHelper, {text}, result, true);
+    return d->Run(d->evaluateHelper, {scope->Value(), text}, result, true);
 }
 
 bool JSContext::GetProperty(JSObject* object, const QString& name, QJSValue* value)
 {
-    return object && d->Run(d->getHelper, {object->Value(), name}, value);
+    return object && d->Run(d->getHelper, {d->failure, object->Value(), name}, value);
 }
 
 bool JSContext::SetProperty(JSObject* object, const QString& name, const QJSValue& value)
 {
-    return object && d->Run(d->setHelper, {object->Value(), name, value}, nullptr);
+    return object && d->Run(d->setHelper, {d->failure, object->Value(), name, value}, nullptr);
 }
 
 bool JSContext::HasProperty(JSObject* object, const QString& name, bool* found)
 {
     QJSValue answer;
-    if (!object || !d->Run(d->hasHelper, {object->Value(), name}, &answer))
+    if (!object || !d->Run(d->hasHelper, {d->failure, object->Value(), name}, &answer))
         return false;
     if (found)
         *found = answer.toBool();
@@ -155,7 +298,7 @@ bool JSContext::HasProperty(JSObject* object, const QString& name, bool* found)
 bool JSContext::DeleteProperty(JSObject* object, const QString& name)
 {
     QJSValue answer;
-    return object && d->Run(d->deleteHelper, {object->Value(), name}, &answer) && answer.toBool();
+    return object && d->Run(d->deleteHelper, {d->failure, object->Value(), name}, &answer) && answer.toBool();
 }
 
 bool JSContext::IsFunction(const QJSValue& value)
@@ -168,10 +311,16 @@ bool JSContext::CallFunctionName(
 {
     if (!object)
         return false;
+    QJSValueList passed {d->failure, object->Value(), name};
+    if (size_t(arguments.size()) < sizeof d->callHelpers / sizeof d->callHelpers[0]) {
+        passed.append(arguments);
+        return d->Run(d->callHelpers[arguments.size()], passed, result);
+    }
     QJSValue array = d->engine.newArray(uint(arguments.size()));
     for (int i = 0; i < arguments.size(); ++i)
         array.setProperty(quint32(i), arguments.at(i));
-    return d->Run(d->callHelper, {object->Value(), name, array}, result);
+    passed.append(array);
+    return d->Run(d->callArrayHelper, passed, result);
 }
 
 void JSContext::SetTimeoutMilliseconds(int milliseconds)

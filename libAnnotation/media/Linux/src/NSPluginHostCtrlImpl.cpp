@@ -35,13 +35,20 @@ NSPluginHostCtrlImplSetHandler NSPluginHostCtrlImplXlib(const char* name)
     return function;
 }
 
+// Owned by root or this user and writable by no one else, as ssh wants the
+// folders of its keys. A root folder with the sticky bit (/tmp) counts too:
+// others may add to it but not rename or remove what is not theirs.
 bool NSPluginHostCtrlImplTrustedNode(const QByteArray& path)
 {
     struct stat status;
-    if (::stat(path.constData(), &status) != 0)
+    if (::lstat(path.constData(), &status) != 0)
         return false;
     const uid_t owner = status.st_uid;
-    return (owner == 0 || owner == ::geteuid()) && !(status.st_mode & S_IWOTH);
+    if (owner != 0 && owner != ::geteuid())
+        return false;
+    if (!(status.st_mode & (S_IWGRP | S_IWOTH)))
+        return true;
+    return S_ISDIR(status.st_mode) && owner == 0 && (status.st_mode & S_ISVTX);
 }
 
 } // namespace
@@ -149,26 +156,42 @@ void NSPluginHostCtrlImpl::SetCandidatePaths(const QStringList& paths)
     NSPluginHostCtrlImplCandidates() = paths;
 }
 
-bool NSPluginHostCtrlImpl::IsTrustedPluginFile(const QString& path)
+bool NSPluginHostCtrlImpl::IsTrustedPluginFile(const QString& path, QString* refusal)
 {
+    const auto refuse = [refusal](const QString& why) {
+        if (refusal)
+            *refusal = why;
+        return false;
+    };
     const QFileInfo info(path);
     const QString real = info.canonicalFilePath(); // empty for a broken link
     if (real.isEmpty() || !QFileInfo(real).isFile())
-        return false;
+        return refuse(QStringLiteral("%1 is no file").arg(path));
     const QString home = QDir(QDir::homePath()).canonicalPath();
     if (!home.isEmpty() && home != QLatin1String("/")
         && (real == home || real.startsWith(home + QLatin1Char('/'))))
-        return false;
-    const QByteArray file = QFile::encodeName(real);
-    const QByteArray folder = QFile::encodeName(QFileInfo(real).absolutePath());
-    return NSPluginHostCtrlImplTrustedNode(file) && NSPluginHostCtrlImplTrustedNode(folder);
+        return refuse(QStringLiteral("%1 lies in the home folder").arg(real));
+    if (!NSPluginHostCtrlImplTrustedNode(QFile::encodeName(real)))
+        return refuse(QStringLiteral("%1 may be changed by another user").arg(real));
+    // Every folder up to the root: one that another user may write could
+    // have put anything below it. The real path has no links left.
+    for (QString folder = QFileInfo(real).absolutePath();; folder = QFileInfo(folder).absolutePath()) {
+        if (!NSPluginHostCtrlImplTrustedNode(QFile::encodeName(folder)))
+            return refuse(QStringLiteral("the folder %1 may be changed by another user").arg(folder));
+        if (folder == QLatin1String("/"))
+            return true;
+    }
 }
 
 QString NSPluginHostCtrlImpl::flashPluginDirectoryPath() const
 {
     for (const QString& path : CandidatePaths()) {
-        if (QFile::exists(path) && IsTrustedPluginFile(path))
+        if (!QFile::exists(path))
+            continue;
+        QString refusal;
+        if (IsTrustedPluginFile(path, &refusal))
             return path;
+        qWarning("Plug-in %s not loaded: %s", qUtf8Printable(path), qUtf8Printable(refusal));
     }
     return QString();
 }

@@ -388,10 +388,9 @@ bool NPN_Invoke(NPP instance, NPObject* object, NPIdentifier method, const NPVar
             NPString text = args[0].value.stringValue;
             return NPN_Evaluate(instance, object, &text, result);
         }
+        // One call: a property that is no function fails it like a throw.
         QString name;
-        QJSValue function;
-        if (wrapper->context && npnIdentifierName(method, &name)
-            && wrapper->context->GetProperty(wrapper->jsObject, name, &function) && JSContext::IsFunction(function)) {
+        if (wrapper->context && npnIdentifierName(method, &name)) {
             QJSValueList arguments;
             for (uint32_t i = 0; args && i < count; ++i)
                 arguments.append(convertNPVariantToValue(&args[i], wrapper->context));

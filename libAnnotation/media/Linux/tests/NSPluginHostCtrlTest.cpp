@@ -125,6 +125,52 @@ TEST_F(NSPluginHostCtrlLoading, UntrustedCandidatesAreSkipped)
     QDir(home + QStringLiteral("/.mozilla")).removeRecursively();
 }
 
+QStringList g_pluginHostWarnings;
+
+void PluginHostWarningCatcher(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtWarningMsg)
+        g_pluginHostWarnings << message;
+}
+
+// A folder on the way that others may write could have swapped what lies
+// below it: every folder up to the root counts, as for ssh's keys, and the
+// refusal names the folder.
+TEST_F(NSPluginHostCtrlLoading, EveryFolderOnTheWayMustBeTrusted)
+{
+    const QString shared = folder.filePath(QStringLiteral("shared"));
+    const QString inner = shared + QStringLiteral("/inner");
+    ASSERT_TRUE(QDir().mkpath(inner));
+    const QString nested = inner + QStringLiteral("/libflashplayer.so");
+    ASSERT_TRUE(QFile::copy(Plugin("good"), nested));
+    const QFileDevice::Permissions own = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    const QFileDevice::Permissions read = QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    const struct {
+        QFileDevice::Permissions mode;
+        bool loads;
+    } cases[] = {
+        {own | read | QFile::WriteGroup, false},
+        {own | read | QFile::WriteOther, false},
+        {own | read, true},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(QFile::setPermissions(shared, c.mode));
+        NSPluginHostCtrlImpl::SetCandidatePaths({nested});
+        g_pluginHostWarnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(PluginHostWarningCatcher);
+        bool loaded = false;
+        {
+            NSPluginHostCtrlImpl host;
+            loaded = host.IsPluginLoaded();
+        }
+        qInstallMessageHandler(previous);
+        EXPECT_EQ(loaded, c.loads) << int(c.mode);
+        const bool named = g_pluginHostWarnings.join(QLatin1Char('\n')).contains(QDir(shared).canonicalPath());
+        EXPECT_EQ(named, !c.loads) << g_pluginHostWarnings.join(QLatin1Char('\n')).toStdString();
+    }
+    QFile::setPermissions(shared, own);
+}
+
 TEST_F(NSPluginHostCtrlLoading, UsesAreCountedAndTheLastOneShutsDown)
 {
     NSPluginHostCtrlImpl::SetCandidatePaths({Plugin("good")});
