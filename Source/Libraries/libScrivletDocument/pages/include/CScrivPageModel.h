@@ -212,6 +212,9 @@ private:
     // Set once a backup exists, even of an empty page: restoring nothing
     // would otherwise empty the page.
     bool m_backupTaken = false;
+    // Counts changes of the backup's GUID map, so that a walk over it sees
+    // what listeners changed.
+    unsigned m_backupGuidChanges = 0;
     CAtlString m_pageGuid;
     boost::shared_ptr<CQuestion> m_question;
     CVoxtalPageAttr m_voxtalPageAttr;

@@ -22,7 +22,6 @@
 #include <algorithm>
 #include <memory>
 #include <new>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -88,16 +87,27 @@ bool PageModelIsPlayer(ANNOTATION_TYPE type)
 }
 
 // Objects a delta restore may replace by their backed-up instance; the
-// others are compound or run on their own, and only move back.
+// others (Flash, video and Flash panel; table, graph table, 2-D graph,
+// equation, group, choice or selection, question text) are compound or run
+// on their own, and only move back. The type is asked once: a whole page
+// goes through here.
 bool PageModelIsPlainObject(IAnnotation4Base* object)
 {
-    return !PageModelIsPlayer(object->GetAnnotationType()) && !CAnnotationManipulator::IsTableAnnotation(object)
-        && !CAnnotationManipulator::IsGraphTableAnnotation(object)
-        && !CAnnotationManipulator::Is2DGraphAnnotation(object)
-        && !CAnnotationManipulator::IsEquationAnnotation(object)
-        && !CAnnotationManipulator::IsCollectionAnnotation(object)
-        && !CAnnotationManipulator::IsChoiceOrSelectionAnnotation(object)
-        && !CAnnotationManipulator::IsQuestionTextAnnotation(object);
+    const ANNOTATION_TYPE type = object->GetAnnotationType();
+    switch (int(type)) {
+    case 5:
+    case 8:
+    case 11:
+    case 12:
+    case 14:
+    case 15:
+    case 29:
+    case 30:
+    case 31:
+        return false;
+    default:
+        return !CAnnotationManipulator::IsChoiceOrSelectionAnnotation(type);
+    }
 }
 
 bool PageModelListHas(const CAtlArray<ANNOTATION_ID>& list, ANNOTATION_ID id)
@@ -121,45 +131,54 @@ size_t PageModelIndexOf(const CAtlArray<ANNOTATION_ID>& list, ANNOTATION_ID id)
 typedef CAtlMap<CAtlString, ANNOTATION_ID> PageModelGuids;
 
 // The GUID of an id: the first entry of the map, in its iteration order,
-// that holds the id. Walks for each id would make a whole-page pass
-// quadratic, so the first GUID of every id is indexed once; an index that
-// no longer agrees with the map (a listener changed it) falls back to the
-// walk.
+// that holds the id. Walking the map for each id would make a pass over a
+// whole page quadratic, so the first GUID of every id is indexed once.
+// When a count of changes is given and has moved on (a listener changed the
+// map meanwhile), the map is walked instead. A GUID found is valid until
+// the map changes.
 class PageModelGuidIndex {
 public:
-    explicit PageModelGuidIndex(const PageModelGuids& guids)
+    explicit PageModelGuidIndex(const PageModelGuids& guids, const unsigned* changes = nullptr)
         : m_guids(guids)
+        , m_changes(changes)
+        , m_seen(changes ? *changes : 0)
     {
         m_first.reserve(guids.GetCount());
         for (POSITION pos = guids.GetStartPosition(); pos;) {
             const PageModelGuids::CPair* pair = guids.GetNext(pos);
-            m_first.emplace(pair->m_value, pair->m_key);
+            m_first.push_back(Entry { pair->m_value, pair });
         }
+        // Stable: of several GUIDs of one id the first in map order leads.
+        std::stable_sort(m_first.begin(), m_first.end(),
+            [](const Entry& a, const Entry& b) { return a.id < b.id; });
     }
 
-    bool Find(ANNOTATION_ID id, CAtlString& guid) const
+    const CAtlString* Find(ANNOTATION_ID id) const
     {
-        const auto found = m_first.find(id);
-        if (found != m_first.end()) {
-            ANNOTATION_ID now = kPageModelNoId;
-            if (m_guids.Lookup(found->second, now) && now == id) {
-                guid = found->second;
-                return true;
-            }
+        if (!m_changes || *m_changes == m_seen) {
+            const auto found = std::lower_bound(m_first.begin(), m_first.end(), id,
+                [](const Entry& entry, ANNOTATION_ID wanted) { return entry.id < wanted; });
+            if (found != m_first.end() && found->id == id)
+                return &found->pair->m_key;
+            return nullptr;
         }
         for (POSITION pos = m_guids.GetStartPosition(); pos;) {
             const PageModelGuids::CPair* pair = m_guids.GetNext(pos);
-            if (pair->m_value == id) {
-                guid = pair->m_key;
-                return true;
-            }
+            if (pair->m_value == id)
+                return &pair->m_key;
         }
-        return false;
+        return nullptr;
     }
 
 private:
+    struct Entry {
+        ANNOTATION_ID id;
+        const PageModelGuids::CPair* pair;
+    };
     const PageModelGuids& m_guids;
-    std::unordered_map<ANNOTATION_ID, CAtlString> m_first;
+    const unsigned* m_changes;
+    unsigned m_seen;
+    std::vector<Entry> m_first;
 };
 
 } // namespace
@@ -736,10 +755,10 @@ void CScrivPageModel::BackupModel()
             continue;
         if (!liveGuids)
             liveGuids.reset(new PageModelGuidIndex(m_guidMap));
-        CAtlString guid;
+        const CAtlString* guid = liveGuids->Find(entry->m_key);
         ANNOTATION_ID previousId = kPageModelNoId;
         CComPtr<IAnnotation4Base> previous;
-        if (liveGuids->Find(entry->m_key, guid) && m_backupGuidMap.Lookup(guid, previousId)
+        if (guid && m_backupGuidMap.Lookup(*guid, previousId)
             && m_backupMasterList.Lookup(previousId, previous) && previous)
             players.push_back(Player { entry->m_key, CComPtr<IAnnotation4Base>(object), previous });
     }
@@ -747,6 +766,7 @@ void CScrivPageModel::BackupModel()
     // Kept alive by players while the backup is rebuilt.
     m_backupMasterList.RemoveAll();
     m_backupGuidMap.RemoveAll();
+    ++m_backupGuidChanges;
     m_backupForegroundList.RemoveAll();
     m_backupToolBoundary = 0;
     for (POSITION pos = m_masterList.GetStartPosition(); pos;) {
@@ -789,7 +809,7 @@ void CScrivPageModel::RestoreModel()
 
 void CScrivPageModel::RestoreDelta()
 {
-    const PageModelGuidIndex backupGuids(m_backupGuidMap);
+    const PageModelGuidIndex backupGuids(m_backupGuidMap, &m_backupGuidChanges);
     // The length is read again after every entry: listeners of the events
     // fired here may change the backup.
     for (size_t i = 0; i < m_backupForegroundList.GetCount(); ++i) {
@@ -797,11 +817,11 @@ void CScrivPageModel::RestoreDelta()
         CComPtr<IAnnotation4Base> backedUp;
         if (!m_backupMasterList.Lookup(backedUpId, backedUp) || !backedUp)
             continue;
-        CAtlString guid;
-        if (!backupGuids.Find(backedUpId, guid))
+        const CAtlString* guid = backupGuids.Find(backedUpId);
+        if (!guid)
             continue;
         ANNOTATION_ID liveId = kPageModelNoId;
-        if (m_guidMap.Lookup(guid, liveId)) {
+        if (m_guidMap.Lookup(*guid, liveId)) {
             if (PageModelIsPlainObject(backedUp)) {
                 PageModelWriteId(backedUp, liveId);
                 m_masterList.SetAt(liveId, backedUp);
@@ -848,9 +868,9 @@ void CScrivPageModel::AddAnnotationsToBackupList()
         CComPtr<IAnnotation4Base> object = FindInMasterList(id);
         if (!object)
             continue;
-        CAtlString guid;
+        const CAtlString* guid = liveGuids.Find(id);
         ANNOTATION_ID backedUp = kPageModelNoId;
-        if (!liveGuids.Find(id, guid) || m_backupGuidMap.Lookup(guid, backedUp))
+        if (!guid || m_backupGuidMap.Lookup(*guid, backedUp))
             continue;
         AddToBackupForeground(AddToBackupMasterList(object));
     }
@@ -1006,8 +1026,10 @@ ANNOTATION_ID CScrivPageModel::AddToBackupMasterList(CComPtr<IAnnotation4Base> o
     m_backupMasterList.SetAt(id, object);
     m_backupTaken = true;
     CAtlString guid;
-    if (PageModelReadGuid(object, guid))
+    if (PageModelReadGuid(object, guid)) {
         m_backupGuidMap.SetAt(guid, id);
+        ++m_backupGuidChanges;
+    }
     if (CComPtr<IAnnotation4List> parts = PageModelParts(object)) {
         for (unsigned i = 0; i < parts->GetCount(); ++i) {
             CComPtr<IAnnotation4Base> part = parts->GetSubAnnotationByIndex(i);
