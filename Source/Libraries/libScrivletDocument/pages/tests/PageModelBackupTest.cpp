@@ -272,6 +272,75 @@ TEST_F(PageModelBackupTest, FlashObjectStaysOneRunningPlayer)
     EXPECT_EQ(int64_t(id), runningId.m_Value);
 }
 
+// A listener of the restore's events adds to the backup: the walk goes on
+// over what was added.
+TEST_F(PageModelBackupTest, ListenerAddingToTheBackupDuringADeltaRestore)
+{
+    const ANNOTATION_ID idA = Place(Box());
+    const ANNOTATION_ID idB = Place(Box());
+    model->BackupModel();
+    model->EmptyModel();
+    CComPtr<IAnnotation4Base> late = Box();
+    late->PutProperty(CLongProp(PROPERTYID(7), 900));
+    bool once = false;
+    document->GetNotifier()->AnnotationAdded += [&](PAGE_ID, ANNOTATION_ID, unsigned int, bool,
+                                                     const POINTER_ID&, bool) {
+        if (once)
+            return;
+        once = true;
+        EXPECT_EQ(900u, model->AddToBackupMasterList(late));
+        EXPECT_EQ(S_OK, model->AddToBackupForeground(900));
+    };
+    model->RestoreDelta();
+    EXPECT_EQ((std::vector<ANNOTATION_ID> { idA, idB, 900 }), Order());
+    EXPECT_EQ(late, model->AnnotationForGUID(GuidOf(late)));
+    EXPECT_EQ(3u, added.size());
+}
+
+// A listener that takes a new backup in the middle of a delta restore ends
+// the walk over the old one without harm.
+TEST_F(PageModelBackupTest, ListenerTakingABackupDuringADeltaRestore)
+{
+    const ANNOTATION_ID idA = Place(Box());
+    Place(Box());
+    model->BackupModel();
+    model->EmptyModel();
+    document->GetNotifier()->AnnotationAdded
+        += [&](PAGE_ID, ANNOTATION_ID, unsigned int, bool, const POINTER_ID&, bool) { model->BackupModel(); };
+    model->RestoreDelta();
+    EXPECT_EQ((std::vector<ANNOTATION_ID> { idA }), Order());
+    EXPECT_EQ(1u, added.size());
+    model->RestoreModel();
+    EXPECT_EQ((std::vector<ANNOTATION_ID> { idA }), Order());
+}
+
+// Pages of two lessons open at once take ids from their own lesson and
+// tell only their own lesson that a thumbnail is out of date.
+TEST_F(PageModelBackupTest, TwoLessonsShareNothing)
+{
+    boost::shared_ptr<CScrivletDocument> other = mosaiq::test::MakeTestLesson();
+    CScrivPageModel otherPage(other.get(), PAGE_ID(L"page2.svg"), CAtlString(L"Backup"));
+    int here = 0;
+    int there = 0;
+    document->GetNotifier()->PageThumbnailInvalidated += [&](PAGE_ID) { ++here; };
+    other->GetNotifier()->PageThumbnailInvalidated += [&](PAGE_ID) { ++there; };
+    otherPage.RequestThumbnailRedraw();
+    EXPECT_EQ(0, here);
+    EXPECT_EQ(1, there);
+
+    // Registering on the other lesson's page leaves this lesson's counter.
+    const uint32_t next = document->GetNextUniqueObjectID();
+    const ANNOTATION_ID first = otherPage.AddToMasterList(Box(), false);
+    const ANNOTATION_ID second = otherPage.AddToMasterList(Box(), false);
+    const ANNOTATION_ID mine = model->AddToMasterList(Box(), false);
+    EXPECT_EQ(second, first + 1);
+    EXPECT_EQ(next + 1, mine);
+    EXPECT_NE(model->getPageGuid(), otherPage.getPageGuid());
+    model->EmptyModel();
+    EXPECT_TRUE(otherPage.FindInMasterList(first));
+    EXPECT_FALSE(model->FindInMasterList(mine));
+}
+
 TEST_F(PageModelBackupTest, EveryObjectIsReleasedOnce)
 {
     const int before = TestBox::Destroyed();
