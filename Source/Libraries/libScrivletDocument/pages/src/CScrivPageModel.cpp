@@ -186,10 +186,8 @@ private:
 CScrivPageModel::CScrivPageModel(CScrivletDocument* document, PAGE_ID id, const CAtlString& name)
     : m_document(document)
 {
-    // The member initialisers give the empty lists and the start values;
-    // the order below is the one the page list relies on.
+    // The lists start empty through their members.
     m_pageId = id;
-    m_document = document;
     m_backgroundFill = 0xFFFFFF;
     m_pageGuid = GenUUID::NewId(CAtlString(L"page."));
     m_backgroundBrush.SetDefault();
