@@ -244,8 +244,10 @@ TEST_F(PageModelBackupTest, NewObjectsJoinTheBackup)
 // keeps the instance that was running, moved to where the new one is.
 TEST_F(PageModelBackupTest, FlashObjectStaysOneRunningPlayer)
 {
+    auto* runningObject = new TestFlashObject(nullptr);
     CComPtr<IAnnotation4Base> running;
-    running.Attach(static_cast<IAnnotation4Base*>(new TestFlashObject(nullptr)));
+    running.Attach(static_cast<IAnnotation4Base*>(runningObject));
+    RecordingFlashContainer* runningContainer = runningObject->UseRecordingContainer();
     running->put_RawPosition(0, 0, 200, 100, true);
     const ANNOTATION_ID id = Place(running);
     model->BackupModel();
@@ -270,6 +272,14 @@ TEST_F(PageModelBackupTest, FlashObjectStaysOneRunningPlayer)
     CLongProp runningId(PROPERTYID(7), -1);
     running->GetProperty(&runningId);
     EXPECT_EQ(int64_t(id), runningId.m_Value);
+
+    // The same instance live and backed up is unhooked and backed up again.
+    const int unhooked = runningContainer->Count("Unhook");
+    model->BackupModel();
+    EXPECT_EQ(unhooked + 1, runningContainer->Count("Unhook"));
+    model->EmptyModel();
+    model->RestoreModel();
+    EXPECT_EQ(running, model->FindInMasterList(id));
 }
 
 // A listener of the restore's events adds to the backup: the walk goes on
