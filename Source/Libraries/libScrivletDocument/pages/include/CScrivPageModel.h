@@ -2,10 +2,14 @@
 
 // The data of one page.
 
+#include "CPageSnap.h"
+#include "CVoxtalPageAttr.h"
 #include "GXBrushConfigure.h"
 #include "IScrivPageModel.h"
 #include "IThumbnailRedrawAdvise.h"
 #include "LessonDeclarations.h"
+
+class IScrivPageSelection;
 
 class CScrivPageModel : public IScrivPageModel, public IThumbnailRedrawAdvise {
 public:
@@ -36,8 +40,8 @@ public:
     bool HasAnnotationWithLinkOnPage(float zoom) override;
     CRect GetLinkRedrawRect(CComPtr<IAnnotation4Base> object, float zoom) override;
     void GetAllAnnotations(CAtlArray<CComPtr<IAnnotation4Base>>& objects) override;
-    HRESULT MergeForegroundAnnotations(
-        const CAtlArray<ANNOTATION_ID>& ids, CAtlArray<ANNOTATION_ID>& merged) override;
+    void MergeForegroundAnnotations(
+        const CAtlArray<ANNOTATION_ID>& removed, CAtlArray<ANNOTATION_ID>& wanted) override;
     CComPtr<IAnnotation4Base> FindInMasterList(ANNOTATION_ID id) override;
     CComPtr<IAnnotation4Base> AnnotationForGUID(CAtlString guid) override;
     bool IsPageLinkOnPage(PAGE_ID target) override;
@@ -157,7 +161,7 @@ public:
 
     void RemoveFromForeground(ANNOTATION_ID id);
     void ApplyAnnotationIDArray(const CAtlArray<ANNOTATION_ID>& ids);
-    void AddToLeftOrdering(ANNOTATION_ID id, unsigned index);
+    HRESULT AddToLeftOrdering(ANNOTATION_ID id, unsigned index);
     void Substitute(ANNOTATION_ID id, CComPtr<IAnnotation4Base> object);
     void SwapAnnotations(CComPtr<IAnnotation4Base>& first, CComPtr<IAnnotation4Base>& second);
     void EmptyMasterList();
@@ -177,6 +181,60 @@ public:
     int ReadPageFromXML(TiXmlElement* element);
     int ReadPageFrom_ZWK_or_SVK_File(TiXmlElement* element);
 
+    // The first object whose file GUID (the xml:id it was read with) is
+    // not empty and equals guid; empty when none does.
+    static CComPtr<IAnnotation4Base> GetAnnotationFromListbyGuid(
+        const CAtlString& guid, const CAnnotationArray& objects);
+
 private:
+    typedef CAtlMap<unsigned, CComPtr<IAnnotation4Base>> ObjectMap;
+    typedef CAtlMap<CAtlString, ANNOTATION_ID> GuidMap;
+
+    boost::shared_ptr<IScrivPageSelection> AllUsersSelection();
+    void BackupTakeOverPlayer(ANNOTATION_ID id, IAnnotation4Base* live, IAnnotation4Base* previous);
+
+    boost::shared_ptr<GXBitmap> m_thumbnailBitmap;
+    unsigned m_thumbnailWidth = 80;
+    boost::shared_ptr<GXBitmap> m_multiSizeThumbnail;
+    int m_multiSizeThumbnailWidth = 0;
+    int m_multiSizeThumbnailHeight = 0;
+    CAtlArray<ANNOTATION_ID> m_foregroundList;
+    // Entries below it are ordinary objects; the measuring tools lie above.
+    unsigned m_toolBoundary = 0;
+    CAtlArray<ANNOTATION_ID> m_leftOrderingList;
+    // The only owning references of the page's objects.
+    ObjectMap m_masterList;
+    GuidMap m_guidMap;
+    ObjectMap m_backupMasterList;
+    GuidMap m_backupGuidMap;
+    CAtlArray<ANNOTATION_ID> m_backupForegroundList;
+    unsigned m_backupToolBoundary = 0;
+    // Set once a backup exists, even of an empty page: restoring nothing
+    // would otherwise empty the page.
+    bool m_backupTaken = false;
+    // Counts changes of the backup's GUID map, so that a walk over it sees
+    // what listeners changed.
+    unsigned m_backupGuidChanges = 0;
+    CAtlString m_pageGuid;
+    boost::shared_ptr<CQuestion> m_question;
+    CVoxtalPageAttr m_voxtalPageAttr;
+    PAGE_ID m_pageId;
+    CScrivletDocument* m_document;
+    CRect m_screenShade;
+    CRect m_lastShade;
+    CRect m_oldShade;
+    unsigned m_shadeEdges = 0;
+    CPageSnap m_pageSnap;
+    long m_pageHeight = 600;
+    CAtlString m_pageName;
+    CAtlString m_loadedPageName;
+    unsigned m_backgroundFill = 0xFFFFFF;
+    CComPtr<IAnnotation4Base> m_nonRepeatingPattern;
+    CComPtr<IAnnotation4Base> m_repeatingPattern;
+    CAtlString m_pageScript;
+    boost::shared_ptr<CScrivletTheme> m_pageTheme;
+    bool m_themeDesignPage = false;
+    bool m_mixedRealityMode = false;
     GXBrushConfigure m_backgroundBrush;
+    boost::shared_ptr<CMixedRealityHotspot> m_mixedRealityHotspots;
 };

@@ -30,8 +30,8 @@ public:
     virtual bool HasAnnotationWithLinkOnPage(float zoom) = 0;
     virtual CRect GetLinkRedrawRect(CComPtr<IAnnotation4Base> object, float zoom) = 0;
     virtual void GetAllAnnotations(CAtlArray<CComPtr<IAnnotation4Base>>& objects) = 0;
-    virtual HRESULT MergeForegroundAnnotations(
-        const CAtlArray<ANNOTATION_ID>& ids, CAtlArray<ANNOTATION_ID>& merged)
+    virtual void MergeForegroundAnnotations(
+        const CAtlArray<ANNOTATION_ID>& removed, CAtlArray<ANNOTATION_ID>& wanted)
         = 0;
     virtual CComPtr<IAnnotation4Base> FindInMasterList(ANNOTATION_ID id) = 0;
     virtual CComPtr<IAnnotation4Base> AnnotationForGUID(CAtlString guid) = 0;

@@ -1,48 +1,256 @@
 #include "CScrivPageModel.h"
 
+#include "Assessment/AssessmentVocabulary.h"
+#include "CAnnotationManipulator.h"
+#include "CBoolProp.h"
+#include "CLongProp.h"
+#include "CPositionProp.h"
+#include "CScrivletDocument.h"
+#include "CStringProp.h"
 #include "GXBitmap.h"
+#include "GenUUID.h"
 #include "IAnnotation4Base.h"
+#include "IAnnotation4List.h"
+#include "IFlashAnnotation.h"
 #include "IFlashPanel.h"
+#include "IPageListController.h"
+#include "IScrivPageController.h"
+#include "IScrivPageSelection.h"
+#include "IThumbnailRedrawAdvisor.h"
+#include "Voxtal/StringBuffer.h"
 
-CScrivPageModel::CScrivPageModel(CScrivletDocument* document, PAGE_ID id, const CAtlString& name)
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace {
+
+constexpr ANNOTATION_ID kPageModelNoId = 0xFFFFFFFFu;
+// The page is 800 units wide and at most this high.
+constexpr long kPageModelMaxHeight = 6000;
+
+// The object's id (property 7), 0xFFFFFFFF when it has none or is null.
+ANNOTATION_ID PageModelReadId(IAnnotation4Base* object)
 {
-    // not built yet
+    if (!object)
+        return kPageModelNoId;
+    CLongProp id(PROPERTYID(7), int64_t(kPageModelNoId));
+    object->GetProperty(&id);
+    return ANNOTATION_ID(uint64_t(id.m_Value) & 0xFFFFFFFFu);
 }
 
-CScrivPageModel::~CScrivPageModel() = default;
+void PageModelWriteId(IAnnotation4Base* object, ANNOTATION_ID id)
+{
+    object->PutProperty(CLongProp(PROPERTYID(7), int64_t(id)));
+}
+
+bool PageModelReadGuid(IAnnotation4Base* object, CAtlString& guid)
+{
+    if (!object)
+        return false;
+    CStringProp value(PROPERTYID(71));
+    if (FAILED(object->GetProperty(&value)))
+        return false;
+    guid = value.m_Value;
+    return true;
+}
+
+// An object added to a z-order is never an infinite cloner.
+void PageModelClearCloner(IAnnotation4Base* object)
+{
+    CBoolProp cloner(PROPERTYID(6), false);
+    if (SUCCEEDED(object->GetProperty(&cloner)) && cloner.m_Value) {
+        object->PutProperty(CBoolProp(PROPERTYID(6), false));
+        object->PutProperty(CLongProp(PROPERTYID(5), 0));
+    }
+}
+
+// The parts of a group, a question's choice or selection, a question text
+// or a table; empty for other objects or when the list cannot be had.
+CComPtr<IAnnotation4List> PageModelParts(IAnnotation4Base* object)
+{
+    CComPtr<IAnnotation4List> parts;
+    if (!object)
+        return parts;
+    const ANNOTATION_TYPE type = object->GetAnnotationType();
+    if (type == 15)
+        CAnnotationManipulator::GetSubAnnotationInTable(object, parts);
+    else if (type == 5 || type == 14 || CAnnotationManipulator::IsChoiceOrSelectionAnnotation(type))
+        parts = CAnnotationManipulator::MakeList(object);
+    return parts;
+}
+
+bool PageModelIsPlayer(ANNOTATION_TYPE type)
+{
+    return type == 8 || type == 11 || type == 12;
+}
+
+// Objects a delta restore may replace by their backed-up instance; the
+// others (Flash, video and Flash panel; table, graph table, 2-D graph,
+// equation, group, choice or selection, question text) are compound or run
+// on their own, and only move back. The type is asked once: a whole page
+// goes through here.
+bool PageModelIsPlainObject(IAnnotation4Base* object)
+{
+    const ANNOTATION_TYPE type = object->GetAnnotationType();
+    switch (int(type)) {
+    case 5:
+    case 8:
+    case 11:
+    case 12:
+    case 14:
+    case 15:
+    case 29:
+    case 30:
+    case 31:
+        return false;
+    default:
+        return !CAnnotationManipulator::IsChoiceOrSelectionAnnotation(type);
+    }
+}
+
+bool PageModelListHas(const CAtlArray<ANNOTATION_ID>& list, ANNOTATION_ID id)
+{
+    for (size_t i = 0; i < list.GetCount(); ++i) {
+        if (list[i] == id)
+            return true;
+    }
+    return false;
+}
+
+size_t PageModelIndexOf(const CAtlArray<ANNOTATION_ID>& list, ANNOTATION_ID id)
+{
+    for (size_t i = 0; i < list.GetCount(); ++i) {
+        if (list[i] == id)
+            return i;
+    }
+    return size_t(-1);
+}
+
+typedef CAtlMap<CAtlString, ANNOTATION_ID> PageModelGuids;
+
+// The GUID of an id: the first entry of the map, in its iteration order,
+// that holds the id. Walking the map for each id would make a pass over a
+// whole page quadratic, so the first GUID of every id is indexed once.
+// When a count of changes is given and has moved on (a listener changed the
+// map meanwhile), the map is walked instead. A GUID found is valid until
+// the map changes.
+class PageModelGuidIndex {
+public:
+    explicit PageModelGuidIndex(const PageModelGuids& guids, const unsigned* changes = nullptr)
+        : m_guids(guids)
+        , m_changes(changes)
+        , m_seen(changes ? *changes : 0)
+    {
+        m_first.reserve(guids.GetCount());
+        for (POSITION pos = guids.GetStartPosition(); pos;) {
+            const PageModelGuids::CPair* pair = guids.GetNext(pos);
+            m_first.push_back(Entry { pair->m_value, pair });
+        }
+        // Stable: of several GUIDs of one id the first in map order leads.
+        std::stable_sort(m_first.begin(), m_first.end(),
+            [](const Entry& a, const Entry& b) { return a.id < b.id; });
+    }
+
+    const CAtlString* Find(ANNOTATION_ID id) const
+    {
+        if (!m_changes || *m_changes == m_seen) {
+            const auto found = std::lower_bound(m_first.begin(), m_first.end(), id,
+                [](const Entry& entry, ANNOTATION_ID wanted) { return entry.id < wanted; });
+            if (found != m_first.end() && found->id == id)
+                return &found->pair->m_key;
+            return nullptr;
+        }
+        for (POSITION pos = m_guids.GetStartPosition(); pos;) {
+            const PageModelGuids::CPair* pair = m_guids.GetNext(pos);
+            if (pair->m_value == id)
+                return &pair->m_key;
+        }
+        return nullptr;
+    }
+
+private:
+    struct Entry {
+        ANNOTATION_ID id;
+        const PageModelGuids::CPair* pair;
+    };
+    const PageModelGuids& m_guids;
+    const unsigned* m_changes;
+    unsigned m_seen;
+    std::vector<Entry> m_first;
+};
+
+} // namespace
+
+CScrivPageModel::CScrivPageModel(CScrivletDocument* document, PAGE_ID id, const CAtlString& name)
+    : m_document(document)
+{
+    // The lists start empty through their members.
+    m_pageId = id;
+    m_backgroundFill = 0xFFFFFF;
+    m_pageGuid = GenUUID::NewId(CAtlString(L"page."));
+    m_backgroundBrush.SetDefault();
+    m_nonRepeatingPattern.Release();
+    m_repeatingPattern.Release();
+    m_pageHeight = 600;
+    m_pageName = name;
+    m_loadedPageName = name;
+    m_shadeEdges = 0;
+    m_screenShade = CRect(0, 0, 0, 0);
+    m_lastShade = CRect(0, 0, 0, 0);
+    m_oldShade = CRect(0, 0, 0, 0);
+    m_multiSizeThumbnailWidth = 0;
+    m_multiSizeThumbnailHeight = 0;
+    m_thumbnailWidth = 80;
+    m_thumbnailBitmap = boost::shared_ptr<GXBitmap>(new GXBitmap(80, 60));
+    SynchronizeThumbnailBitmap();
+    m_themeDesignPage = false;
+    m_question.reset();
+    m_toolBoundary = 0;
+    m_backupToolBoundary = 0;
+    m_mixedRealityMode = false;
+}
+
+CScrivPageModel::~CScrivPageModel()
+{
+    // Players let go of their windows and objects stop advising this page
+    // before the lists drop their references.
+    EmptyModel();
+}
 
 void CScrivPageModel::GetAnnotationIDArray(CAtlArray<ANNOTATION_ID>& ids)
 {
-    // not built yet
+    ids.Copy(m_foregroundList);
 }
 
 CAtlString CScrivPageModel::GetPageUrn()
 {
-    // not built yet
-    return {};
+    CAtlString urn = SCRIVLET_URN.get();
+    urn += m_pageGuid;
+    return urn;
 }
 
 CAtlString CScrivPageModel::getPageGuid()
 {
-    // not built yet
-    return {};
+    return m_pageGuid;
 }
 
 void CScrivPageModel::setNewPageGuid(const wchar_t* guid)
 {
-    // not built yet
+    m_pageGuid = guid ? CAtlString(guid) : GenUUID::NewId(CAtlString(L"page."));
 }
 
 unsigned CScrivPageModel::GetForegroundAnnotationCount()
 {
-    // not built yet
-    return 0;
+    return unsigned(m_foregroundList.GetCount());
 }
 
 CComPtr<IAnnotation4Base> CScrivPageModel::GetForegroundAnnotationByIndex(unsigned index)
 {
-    // not built yet
-    return {};
+    if (index >= m_foregroundList.GetCount())
+        return {};
+    return FindInMasterList(m_foregroundList[index]);
 }
 
 CComPtr<IAnnotation4Base> CScrivPageModel::GetForegroundAnnotationByPoint(
@@ -68,26 +276,33 @@ CComPtr<IAnnotation4Base> CScrivPageModel::GetForegroundAnnotationByPosition(
 
 unsigned CScrivPageModel::GetForegroundAnnotationIndex(IAnnotation4Base* object)
 {
-    // not built yet
-    return 0xFFFFFFFFu;
+    return GetForegroundAnnotationIndex(PageModelReadId(object));
 }
 
 unsigned CScrivPageModel::GetForegroundAnnotationIndex(ANNOTATION_ID id)
 {
-    // not built yet
-    return 0xFFFFFFFFu;
+    const size_t index = PageModelIndexOf(m_foregroundList, id);
+    return index == size_t(-1) ? 0xFFFFFFFFu : unsigned(index);
 }
 
 unsigned CScrivPageModel::GetForegroundAnnotationIndex2(ANNOTATION_ID id)
 {
-    // not built yet
+    for (size_t i = 0; i < m_foregroundList.GetCount(); ++i) {
+        if (m_foregroundList[i] == id)
+            return unsigned(i);
+        CComPtr<IAnnotation4Base> object = FindInMasterList(m_foregroundList[i]);
+        if (!object)
+            return 0xFFFFFFFFu;
+        CComPtr<IAnnotation4List> list = CAnnotationManipulator::MakeList(object);
+        if (list && list->HasAnnotation(id))
+            return unsigned(i);
+    }
     return 0xFFFFFFFFu;
 }
 
 bool CScrivPageModel::IsInForegroundList(ANNOTATION_ID id)
 {
-    // not built yet
-    return false;
+    return PageModelListHas(m_foregroundList, id);
 }
 
 bool CScrivPageModel::HasAnnotationWithLinkOnPage(float zoom)
@@ -104,26 +319,46 @@ CRect CScrivPageModel::GetLinkRedrawRect(CComPtr<IAnnotation4Base> object, float
 
 void CScrivPageModel::GetAllAnnotations(CAtlArray<CComPtr<IAnnotation4Base>>& objects)
 {
-    // not built yet
+    // The map's own order, which means nothing.
+    for (POSITION pos = m_masterList.GetStartPosition(); pos;)
+        objects.Add(m_masterList.GetNextValue(pos));
 }
 
-HRESULT CScrivPageModel::MergeForegroundAnnotations(
-    const CAtlArray<ANNOTATION_ID>& ids, CAtlArray<ANNOTATION_ID>& merged)
+void CScrivPageModel::MergeForegroundAnnotations(
+    const CAtlArray<ANNOTATION_ID>& removed, CAtlArray<ANNOTATION_ID>& wanted)
 {
-    // not built yet
-    return E_NOTIMPL;
+    for (size_t i = 0; i < wanted.GetCount();) {
+        const ANNOTATION_ID id = wanted[i];
+        if (!PageModelListHas(m_foregroundList, id) && PageModelListHas(removed, id))
+            wanted.RemoveAt(i);
+        else
+            ++i;
+    }
+    // Objects the caller did not know about keep their own place.
+    for (size_t k = 0; k < m_foregroundList.GetCount(); ++k) {
+        const ANNOTATION_ID id = m_foregroundList[k];
+        if (PageModelListHas(wanted, id) || PageModelListHas(removed, id))
+            continue;
+        if (k <= wanted.GetCount())
+            wanted.InsertAt(k, id);
+        else
+            wanted.Add(id);
+    }
 }
 
 CComPtr<IAnnotation4Base> CScrivPageModel::FindInMasterList(ANNOTATION_ID id)
 {
-    // not built yet
-    return {};
+    CComPtr<IAnnotation4Base> object;
+    m_masterList.Lookup(id, object);
+    return object;
 }
 
 CComPtr<IAnnotation4Base> CScrivPageModel::AnnotationForGUID(CAtlString guid)
 {
-    // not built yet
-    return {};
+    ANNOTATION_ID id = kPageModelNoId;
+    if (!m_guidMap.Lookup(guid, id))
+        return {};
+    return FindInMasterList(id);
 }
 
 bool CScrivPageModel::IsPageLinkOnPage(PAGE_ID target)
@@ -180,8 +415,7 @@ HRESULT CScrivPageModel::MoveAnnotationsToProtectedLayer()
 
 long CScrivPageModel::GetPageHeight()
 {
-    // not built yet
-    return 0;
+    return m_pageHeight;
 }
 
 long CScrivPageModel::GetUsedPageHeight()
@@ -192,14 +426,12 @@ long CScrivPageModel::GetUsedPageHeight()
 
 unsigned CScrivPageModel::GetThumbnailWidth()
 {
-    // not built yet
-    return 0;
+    return m_thumbnailWidth;
 }
 
 CAtlString CScrivPageModel::GetPageName()
 {
-    // not built yet
-    return {};
+    return m_pageName;
 }
 
 unsigned CScrivPageModel::GetScreenShade(CRect& shade)
@@ -407,8 +639,7 @@ bool CScrivPageModel::HasFlashOrVideo()
 
 CAtlString CScrivPageModel::GetXmlId()
 {
-    // not built yet
-    return {};
+    return m_pageGuid;
 }
 
 void CScrivPageModel::SetQuestion(boost::shared_ptr<CQuestion>& question)
@@ -465,13 +696,11 @@ void CScrivPageModel::DebugSaveSnapToPoints(const boost::shared_ptr<GXGraphicsCo
 
 PAGE_ID CScrivPageModel::GetUniquePageID()
 {
-    // not built yet
-    return {};
+    return m_pageId;
 }
 
 GXBrushConfigure& CScrivPageModel::GetBackgroundBrush()
 {
-    // not built yet
     return m_backgroundBrush;
 }
 
@@ -482,38 +711,167 @@ void CScrivPageModel::SetBackgroundBrush(const GXBrushConfigure& brush)
 
 void CScrivPageModel::SetPageScript(CAtlString script)
 {
-    // not built yet
+    m_pageScript = script;
 }
 
 CAtlString CScrivPageModel::GetPageScript()
 {
-    // not built yet
-    return {};
+    return m_pageScript;
 }
 
 void CScrivPageModel::EmptyModel()
 {
-    // not built yet
+    for (POSITION pos = m_masterList.GetStartPosition(); pos;) {
+        IAnnotation4Base* object = m_masterList.GetNextValue(pos);
+        if (!object || !PageModelIsPlayer(object->GetAnnotationType()))
+            continue;
+        CComPtr<IFlashAnnotation> player;
+        if (SUCCEEDED(object->QueryInterface(UUID_IFlashAnnotation, reinterpret_cast<void**>(&player.p))) && player)
+            player->UnhookControls();
+    }
+    EmptyMasterList();
+    m_guidMap.RemoveAll();
+    m_foregroundList.RemoveAll();
+    m_toolBoundary = 0;
 }
 
 void CScrivPageModel::BackupModel()
 {
-    // not built yet
+    // Flash and video objects stay one running player: where the previous
+    // backup holds an instance under the same GUID, that instance is kept.
+    struct Player {
+        ANNOTATION_ID id;
+        CComPtr<IAnnotation4Base> live;
+        CComPtr<IAnnotation4Base> previous;
+    };
+    std::vector<Player> players;
+    std::unique_ptr<PageModelGuidIndex> liveGuids;
+    for (POSITION pos = m_masterList.GetStartPosition(); pos;) {
+        const ObjectMap::CPair* entry = m_masterList.GetNext(pos);
+        IAnnotation4Base* object = entry->m_value;
+        if (!object || !CAnnotationManipulator::IsFlashOrVideoAnnotation(object))
+            continue;
+        if (!liveGuids)
+            liveGuids.reset(new PageModelGuidIndex(m_guidMap));
+        const CAtlString* guid = liveGuids->Find(entry->m_key);
+        ANNOTATION_ID previousId = kPageModelNoId;
+        CComPtr<IAnnotation4Base> previous;
+        if (guid && m_backupGuidMap.Lookup(*guid, previousId)
+            && m_backupMasterList.Lookup(previousId, previous) && previous)
+            players.push_back(Player { entry->m_key, CComPtr<IAnnotation4Base>(object), previous });
+    }
+    liveGuids.reset();
+    // Kept alive by players while the backup is rebuilt.
+    m_backupMasterList.RemoveAll();
+    m_backupGuidMap.RemoveAll();
+    ++m_backupGuidChanges;
+    m_backupForegroundList.RemoveAll();
+    m_backupToolBoundary = 0;
+    for (POSITION pos = m_masterList.GetStartPosition(); pos;) {
+        const ObjectMap::CPair* entry = m_masterList.GetNext(pos);
+        bool takenOver = false;
+        for (size_t i = 0; i < players.size() && !takenOver; ++i)
+            takenOver = players[i].id == entry->m_key;
+        if (!takenOver)
+            m_backupMasterList.SetAt(entry->m_key, entry->m_value);
+    }
+    for (size_t i = 0; i < players.size(); ++i)
+        BackupTakeOverPlayer(players[i].id, players[i].live, players[i].previous);
+    for (POSITION pos = m_guidMap.GetStartPosition(); pos;) {
+        const GuidMap::CPair* entry = m_guidMap.GetNext(pos);
+        m_backupGuidMap.SetAt(entry->m_key, entry->m_value);
+    }
+    m_backupForegroundList.Copy(m_foregroundList);
+    m_backupToolBoundary = m_toolBoundary;
+    m_backupTaken = true;
 }
 
 void CScrivPageModel::RestoreModel()
 {
-    // not built yet
+    // Without a backup there is nothing to restore: emptying the lists
+    // would lose every object of the page.
+    if (!m_backupTaken)
+        return;
+    EmptyModel();
+    for (POSITION pos = m_backupMasterList.GetStartPosition(); pos;) {
+        const ObjectMap::CPair* entry = m_backupMasterList.GetNext(pos);
+        m_masterList.SetAt(entry->m_key, entry->m_value);
+    }
+    for (POSITION pos = m_backupGuidMap.GetStartPosition(); pos;) {
+        const GuidMap::CPair* entry = m_backupGuidMap.GetNext(pos);
+        m_guidMap.SetAt(entry->m_key, entry->m_value);
+    }
+    m_foregroundList.Copy(m_backupForegroundList);
+    m_toolBoundary = m_backupToolBoundary;
 }
 
 void CScrivPageModel::RestoreDelta()
 {
-    // not built yet
+    const PageModelGuidIndex backupGuids(m_backupGuidMap, &m_backupGuidChanges);
+    // The length is read again after every entry: listeners of the events
+    // fired here may change the backup.
+    for (size_t i = 0; i < m_backupForegroundList.GetCount(); ++i) {
+        const ANNOTATION_ID backedUpId = m_backupForegroundList[i];
+        CComPtr<IAnnotation4Base> backedUp;
+        if (!m_backupMasterList.Lookup(backedUpId, backedUp) || !backedUp)
+            continue;
+        const CAtlString* guid = backupGuids.Find(backedUpId);
+        if (!guid)
+            continue;
+        ANNOTATION_ID liveId = kPageModelNoId;
+        if (m_guidMap.Lookup(*guid, liveId)) {
+            if (PageModelIsPlainObject(backedUp)) {
+                PageModelWriteId(backedUp, liveId);
+                m_masterList.SetAt(liveId, backedUp);
+                continue;
+            }
+            // Compound and running objects stay; only their place comes back.
+            CComPtr<IAnnotation4Base> live = FindInMasterList(liveId);
+            RectF position;
+            if (live && SUCCEEDED(backedUp->get_RawPosition(&position)))
+                live->put_RawPosition(position);
+            if (m_document)
+                m_document->GetNotifier()->AnnotationAdded(
+                    m_pageId, liveId, 0, false, POINTER_ID(0xFFFFFFFFu), true);
+            continue;
+        }
+        if (CAnnotationManipulator::IsCollectionAnnotation(backedUp)) {
+            // The group holds its parts again: they leave the z-order.
+            if (CComPtr<IAnnotation4List> parts = CAnnotationManipulator::MakeList(backedUp)) {
+                for (unsigned k = 0; k < parts->GetCount(); ++k) {
+                    CAtlString partGuid;
+                    ANNOTATION_ID partId = kPageModelNoId;
+                    if (PageModelReadGuid(parts->GetSubAnnotationByIndex(k), partGuid)
+                        && m_guidMap.Lookup(partGuid, partId))
+                        RemoveFromForeground(partId);
+                }
+            }
+        }
+        const ANNOTATION_ID id = AddToMasterList(backedUp, false);
+        if (id != kPageModelNoId && PageModelListHas(m_backupForegroundList, id)) {
+            AddToForeground(id, 0xFFFFFFFFu);
+            if (m_document)
+                m_document->GetNotifier()->AnnotationAdded(m_pageId, id, 0, false, POINTER_ID(0xFFFFFFFFu), true);
+        }
+    }
 }
 
 void CScrivPageModel::AddAnnotationsToBackupList()
 {
-    // not built yet
+    const PageModelGuidIndex liveGuids(m_guidMap);
+    for (size_t i = 0; i < m_foregroundList.GetCount(); ++i) {
+        const ANNOTATION_ID id = m_foregroundList[i];
+        if (id == kPageModelNoId)
+            continue;
+        CComPtr<IAnnotation4Base> object = FindInMasterList(id);
+        if (!object)
+            continue;
+        const CAtlString* guid = liveGuids.Find(id);
+        ANNOTATION_ID backedUp = kPageModelNoId;
+        if (!guid || m_backupGuidMap.Lookup(*guid, backedUp))
+            continue;
+        AddToBackupForeground(AddToBackupMasterList(object));
+    }
 }
 
 boost::shared_ptr<CScrivletTheme> CScrivPageModel::GetPageTheme()
@@ -535,18 +893,19 @@ bool CScrivPageModel::IsThemeAppliedOnAPage()
 
 bool CScrivPageModel::IsThemeDesignPage()
 {
-    // not built yet
-    return false;
+    return m_themeDesignPage;
 }
 
 void CScrivPageModel::SetThemeDesignPageFlag(bool flag)
 {
-    // not built yet
+    m_themeDesignPage = flag;
 }
 
 void CScrivPageModel::RemoveFromForeground(IAnnotation4Base* object)
 {
-    // not built yet
+    if (!object)
+        return;
+    RemoveFromForeground(PageModelReadId(object));
 }
 
 void CScrivPageModel::SetProtectedNonRepeatingPattern(CComPtr<IAnnotation4Base> pattern)
@@ -561,36 +920,122 @@ void CScrivPageModel::SetProtectedRepeatingPattern(CComPtr<IAnnotation4Base> pat
 
 void CScrivPageModel::GetAnnotationArray(CAnnotationArray& objects)
 {
-    // not built yet
+    for (size_t i = 0; i < m_foregroundList.GetCount(); ++i) {
+        CComPtr<IAnnotation4Base> object = FindInMasterList(m_foregroundList[i]);
+        if (object)
+            objects.Add(object);
+    }
 }
 
 void CScrivPageModel::GetOrderingNumberArray(CAtlArray<ANNOTATION_ID>& ids)
 {
-    // not built yet
+    for (size_t i = 0; i < m_leftOrderingList.GetCount(); ++i)
+        ids.Add(m_leftOrderingList[i]);
 }
 
 HRESULT CScrivPageModel::AddToForeground(ANNOTATION_ID id, unsigned index)
 {
-    // not built yet
-    return E_NOTIMPL;
+    if (id == kPageModelNoId)
+        return E_INVALIDARG;
+    CComPtr<IAnnotation4Base> object = FindInMasterList(id);
+    if (!object)
+        return E_FAIL;
+    const size_t count = m_foregroundList.GetCount();
+    const unsigned boundary = unsigned(std::min<size_t>(m_toolBoundary, count));
+    try {
+        if (index == 0xFFFFFFFDu) {
+            m_foregroundList.InsertAt(0, id);
+            m_toolBoundary = boundary + 1;
+        } else if (index == 0xFFFFFFFFu) {
+            // On top of the ordinary objects, below the measuring tools.
+            m_foregroundList.InsertAt(boundary, id);
+            m_toolBoundary = boundary + 1;
+        } else if (index == 0xFFFFFFFEu) {
+            m_foregroundList.Add(id);
+        } else if (index < count) {
+            m_foregroundList.InsertAt(index, id);
+            if (index < boundary)
+                m_toolBoundary = boundary + 1;
+        } else if (index == boundary) {
+            m_foregroundList.Add(id);
+            m_toolBoundary = index + 1;
+        } else {
+            m_foregroundList.Add(id);
+        }
+    } catch (const std::bad_alloc&) {
+        // The list could not grow: the entry is not added.
+    }
+    PageModelClearCloner(object);
+    return S_OK;
 }
 
 HRESULT CScrivPageModel::AddToBackupForeground(ANNOTATION_ID id)
 {
-    // not built yet
-    return E_NOTIMPL;
+    if (id == kPageModelNoId)
+        return E_INVALIDARG;
+    CComPtr<IAnnotation4Base> object;
+    if (!m_backupMasterList.Lookup(id, object) || !object)
+        return E_FAIL;
+    if (PageModelListHas(m_backupForegroundList, id))
+        return E_FAIL;
+    const unsigned boundary = unsigned(std::min<size_t>(m_backupToolBoundary, m_backupForegroundList.GetCount()));
+    m_backupForegroundList.InsertAt(boundary, id);
+    m_backupToolBoundary = boundary + 1;
+    PageModelClearCloner(object);
+    return S_OK;
 }
 
 ANNOTATION_ID CScrivPageModel::AddToMasterList(CComPtr<IAnnotation4Base> object, bool newId)
 {
-    // not built yet
-    return 0xFFFFFFFFu;
+    if (!object)
+        return kPageModelNoId;
+    ANNOTATION_ID id = PageModelReadId(object);
+    if (newId || id == kPageModelNoId) {
+        if (!m_document)
+            return kPageModelNoId;
+        id = m_document->GetNextUniqueObjectID();
+        PageModelWriteId(object, id);
+    }
+    m_masterList.SetAt(id, object);
+    CAtlString guid;
+    if (PageModelReadGuid(object, guid))
+        m_guidMap.SetAt(guid, id);
+    CComPtr<IThumbnailRedrawAdvisor> advisor;
+    if (SUCCEEDED(object->QueryInterface(UUID_IThumbnailRedrawAdvisor, reinterpret_cast<void**>(&advisor.p)))
+        && advisor)
+        advisor->SetThumbnailRedrawAdvise(static_cast<IThumbnailRedrawAdvise*>(this));
+    // Parts that came with the object have no id yet; parts that were on
+    // the page before they were grouped keep theirs.
+    if (CComPtr<IAnnotation4List> parts = PageModelParts(object)) {
+        for (unsigned i = 0; i < parts->GetCount(); ++i) {
+            CComPtr<IAnnotation4Base> part = parts->GetSubAnnotationByIndex(i);
+            if (part && PageModelReadId(part) == kPageModelNoId)
+                AddToMasterList(part, newId);
+        }
+    }
+    return id;
 }
 
 ANNOTATION_ID CScrivPageModel::AddToBackupMasterList(CComPtr<IAnnotation4Base> object)
 {
-    // not built yet
-    return 0xFFFFFFFFu;
+    if (!object)
+        return kPageModelNoId;
+    const ANNOTATION_ID id = PageModelReadId(object);
+    m_backupMasterList.SetAt(id, object);
+    m_backupTaken = true;
+    CAtlString guid;
+    if (PageModelReadGuid(object, guid)) {
+        m_backupGuidMap.SetAt(guid, id);
+        ++m_backupGuidChanges;
+    }
+    if (CComPtr<IAnnotation4List> parts = PageModelParts(object)) {
+        for (unsigned i = 0; i < parts->GetCount(); ++i) {
+            CComPtr<IAnnotation4Base> part = parts->GetSubAnnotationByIndex(i);
+            if (part && PageModelReadId(part) == kPageModelNoId)
+                AddToBackupMasterList(part);
+        }
+    }
+    return id;
 }
 
 int CScrivPageModel::ReadPageFromTemplateInfo(const boost::shared_ptr<CTemplateInfo>& page)
@@ -601,8 +1046,32 @@ int CScrivPageModel::ReadPageFromTemplateInfo(const boost::shared_ptr<CTemplateI
 
 bool CScrivPageModel::RecalculatePageHeight()
 {
-    // not built yet
-    return false;
+    // Bottom edges beyond the largest height count as that height, so that
+    // no huge or infinite edge is converted to an integer.
+    auto bottomOf = [](IAnnotation4Base* object, float& bottom) {
+        float left = 0, top = 0, right = 0;
+        return object && SUCCEEDED(object->get_RawPosition(&left, &top, &right, &bottom));
+    };
+    auto truncated = [](float bottom) {
+        return bottom >= float(kPageModelMaxHeight) ? kPageModelMaxHeight : long(bottom);
+    };
+    long used = m_pageHeight;
+    for (size_t i = 0; i < m_foregroundList.GetCount(); ++i) {
+        CComPtr<IAnnotation4Base> object = FindInMasterList(m_foregroundList[i]);
+        float bottom = 0;
+        if (bottomOf(object, bottom) && bottom >= float(used))
+            used = truncated(bottom);
+    }
+    float patternBottom = 0;
+    if (bottomOf(m_nonRepeatingPattern, patternBottom) && patternBottom >= float(m_pageHeight))
+        used = std::max(used, truncated(patternBottom));
+    if (used <= m_pageHeight)
+        return false;
+    used = std::min(used + 30, kPageModelMaxHeight);
+    if (used <= m_pageHeight)
+        return false;
+    m_pageHeight = used;
+    return true;
 }
 
 bool CScrivPageModel::HandleRedoDownload()
@@ -648,8 +1117,7 @@ bool CScrivPageModel::Has3DObject()
 
 bool CScrivPageModel::IsPageRenamed()
 {
-    // not built yet
-    return false;
+    return m_pageName.Compare(m_loadedPageName) != 0;
 }
 
 bool CScrivPageModel::IsMixedRealityHotSpot() const
@@ -677,49 +1145,129 @@ CAtlString CScrivPageModel::GetThemeID() const
 
 CVoxtalPageAttr* CScrivPageModel::GetVoxtalPageAttr()
 {
-    // not built yet
-    return nullptr;
+    return &m_voxtalPageAttr;
 }
 
 void CScrivPageModel::RequestThumbnailRedraw()
 {
-    // not built yet
+    // Listeners redraw the thumbnail; the model's own is left as it is.
+    if (m_document)
+        m_document->GetNotifier()->PageThumbnailInvalidated(m_pageId);
 }
 
 void CScrivPageModel::RemoveFromForeground(ANNOTATION_ID id)
 {
-    // not built yet
+    const size_t index = PageModelIndexOf(m_foregroundList, id);
+    if (index == size_t(-1))
+        return;
+    if (index < m_toolBoundary)
+        --m_toolBoundary;
+    if (boost::shared_ptr<IScrivPageSelection> selection = AllUsersSelection()) {
+        if (selection->IsSelected(id))
+            selection->RemoveSelection(id, SELECTION_ID(-1));
+    }
+    // A selection listener may have changed the list meanwhile.
+    const size_t now = PageModelIndexOf(m_foregroundList, id);
+    if (now != size_t(-1))
+        m_foregroundList.RemoveAt(now);
 }
 
 void CScrivPageModel::ApplyAnnotationIDArray(const CAtlArray<ANNOTATION_ID>& ids)
 {
-    // not built yet
+    const size_t before = m_foregroundList.GetCount();
+    m_foregroundList.Copy(ids);
+    const size_t after = m_foregroundList.GetCount();
+    if (after > before)
+        m_toolBoundary += unsigned(after - before);
+    else
+        m_toolBoundary = unsigned(after);
 }
 
-void CScrivPageModel::AddToLeftOrdering(ANNOTATION_ID id, unsigned index)
+HRESULT CScrivPageModel::AddToLeftOrdering(ANNOTATION_ID id, unsigned index)
 {
-    // not built yet
+    CComPtr<IAnnotation4Base> object = FindInMasterList(id);
+    if (!object || object->GetAnnotationType() != 25)
+        return E_FAIL;
+    CPositionProp side;
+    const HRESULT read = object->GetProperty(&side);
+    if (FAILED(read))
+        return read;
+    // Only left-hand pieces are numbered.
+    if (side.m_Value == POSITION_LEFT) {
+        if (index < m_leftOrderingList.GetCount())
+            m_leftOrderingList.InsertAt(index, id);
+        else
+            m_leftOrderingList.Add(id);
+    }
+    return S_OK;
 }
 
 void CScrivPageModel::Substitute(ANNOTATION_ID id, CComPtr<IAnnotation4Base> object)
 {
-    // not built yet
+    if (!object)
+        return;
+    CComPtr<IAnnotation4Base> old = FindInMasterList(id);
+    m_masterList.SetAt(id, object);
+    CAtlString guid;
+    const bool hasGuid = PageModelReadGuid(object, guid);
+    CAtlString oldGuid;
+    if (hasGuid && old && PageModelReadGuid(old, oldGuid))
+        m_guidMap.RemoveKey(oldGuid);
+    if (hasGuid)
+        m_guidMap.SetAt(guid, id);
+    PageModelWriteId(object, id);
 }
 
 void CScrivPageModel::SwapAnnotations(CComPtr<IAnnotation4Base>& first, CComPtr<IAnnotation4Base>& second)
 {
-    // not built yet
+    if (!first || !second)
+        return;
+    CAtlString firstGuid;
+    CAtlString secondGuid;
+    if (PageModelReadGuid(first, firstGuid) && PageModelReadGuid(second, secondGuid)) {
+        first->PutProperty(CStringProp(PROPERTYID(71), secondGuid));
+        second->PutProperty(CStringProp(PROPERTYID(71), firstGuid));
+    }
+    const ANNOTATION_ID firstId = PageModelReadId(first);
+    const ANNOTATION_ID secondId = PageModelReadId(second);
+    PageModelWriteId(first, secondId);
+    PageModelWriteId(second, firstId);
+    for (IAnnotation4Base* object : { first.p, second.p }) {
+        const ANNOTATION_ID id = PageModelReadId(object);
+        CAtlString guid;
+        if (PageModelReadGuid(object, guid))
+            m_guidMap.SetAt(guid, id);
+        if (id != kPageModelNoId)
+            m_masterList.SetAt(id, CComPtr<IAnnotation4Base>(object));
+    }
 }
 
 void CScrivPageModel::EmptyMasterList()
 {
-    // not built yet
+    // The references go after the map is empty, so that an object released
+    // here finds the model consistent if it calls back.
+    CAtlArray<CComPtr<IAnnotation4Base>> released;
+    for (POSITION pos = m_masterList.GetStartPosition(); pos;) {
+        CComPtr<IAnnotation4Base> object = m_masterList.GetNextValue(pos);
+        if (!object)
+            continue;
+        CComPtr<IThumbnailRedrawAdvisor> advisor;
+        if (SUCCEEDED(object->QueryInterface(UUID_IThumbnailRedrawAdvisor, reinterpret_cast<void**>(&advisor.p)))
+            && advisor)
+            advisor->UnsetThumbnailRedrawAdvise();
+        released.Add(object);
+    }
+    m_masterList.RemoveAll();
 }
 
 bool CScrivPageModel::IsItemLocked(ANNOTATION_ID id)
 {
-    // not built yet
-    return false;
+    CComPtr<IAnnotation4Base> object = FindInMasterList(id);
+    if (!object)
+        return false;
+    CLongProp lock(PROPERTYID(5), 0);
+    object->GetProperty(&lock);
+    return lock.m_Value > 0;
 }
 
 HRESULT CScrivPageModel::UngroupForegroundAnnotation(
@@ -762,12 +1310,18 @@ unsigned CScrivPageModel::GetOldShade(CRect& shade)
 
 void CScrivPageModel::SetPageName(const CAtlString& name)
 {
-    // not built yet
+    m_pageName = name;
 }
 
 void CScrivPageModel::SetPageHeight(int height)
 {
-    // not built yet
+    if (height > kPageModelMaxHeight)
+        return;
+    m_pageHeight = 600;
+    RecalculatePageHeight();
+    // Never below what the content needs.
+    m_pageHeight = std::max(m_pageHeight, long(height));
+    SynchronizeThumbnailBitmap();
 }
 
 bool CScrivPageModel::SnapObject(
@@ -787,4 +1341,53 @@ int CScrivPageModel::ReadPageFrom_ZWK_or_SVK_File(TiXmlElement* element)
 {
     // not built yet
     return E_NOTIMPL;
+}
+
+CComPtr<IAnnotation4Base> CScrivPageModel::GetAnnotationFromListbyGuid(
+    const CAtlString& guid, const CAnnotationArray& objects)
+{
+    for (size_t i = 0; i < objects.GetCount(); ++i) {
+        IAnnotation4Base* object = objects[i];
+        if (!object)
+            continue;
+        CStringProp fileGuid(PROPERTYID(118));
+        if (SUCCEEDED(object->GetProperty(&fileGuid)) && !fileGuid.m_Value.IsEmpty()
+            && fileGuid.m_Value.Compare(guid) == 0)
+            return objects[i];
+    }
+    return {};
+}
+
+boost::shared_ptr<IScrivPageSelection> CScrivPageModel::AllUsersSelection()
+{
+    if (!m_document)
+        return {};
+    boost::shared_ptr<IPageListController> pages = m_document->GetPageListController();
+    if (!pages)
+        return {};
+    boost::shared_ptr<IScrivPageController> controller = pages->GetPageController(m_pageId);
+    if (!controller)
+        return {};
+    return controller->GetAllUsersPageSelection();
+}
+
+void CScrivPageModel::BackupTakeOverPlayer(ANNOTATION_ID id, IAnnotation4Base* live, IAnnotation4Base* previous)
+{
+    RectF position;
+    const bool placed = SUCCEEDED(live->get_RawPosition(&position));
+    CComPtr<IFlashAnnotation> player;
+    if (SUCCEEDED(live->QueryInterface(UUID_IFlashAnnotation, reinterpret_cast<void**>(&player.p))) && player)
+        player->UnhookControls();
+    PageModelWriteId(previous, id);
+    if (placed)
+        previous->put_RawPosition(position);
+    m_backupMasterList.SetAt(id, CComPtr<IAnnotation4Base>(previous));
+    // A selected player is swapped on the page too, so that the selection
+    // holds the instance that keeps running.
+    boost::shared_ptr<IScrivPageSelection> selection = AllUsersSelection();
+    if (selection && selection->IsSelected(id)) {
+        selection->RemoveSelection(id, SELECTION_ID(-1));
+        m_masterList.SetAt(id, CComPtr<IAnnotation4Base>(previous));
+        selection->AddSelection(previous, SELECTION_ID(-1));
+    }
 }
