@@ -18,6 +18,7 @@
 #include <cmath>
 #include <exception>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unicode/fmtable.h>
 #include <unistd.h>
@@ -85,11 +86,27 @@ Daemon::Daemon(boost::shared_ptr<DaemonMarshaller>& marshaller_, Daemon* parent)
         clientPointers[i] = nullptr;
         sockets[i] = -1;
     }
+    wakeDescriptor = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 }
 
 Daemon::Daemon() = default;
 
-Daemon::~Daemon() = default;
+Daemon::~Daemon()
+{
+    if (wakeDescriptor != -1)
+        ::close(wakeDescriptor);
+}
+
+void Daemon::Wake()
+{
+    condition.notify_all();
+    // The thread may be in poll on its old list: a new connection must be
+    // read now, not after the tick.
+    if (wakeDescriptor != -1) {
+        const eventfd_t one = 1;
+        (void)::write(wakeDescriptor, &one, sizeof one);
+    }
+}
 
 Daemon* Daemon::GetInstance(boost::shared_ptr<DaemonMarshaller>& marshaller, Daemon* parent)
 {
@@ -121,7 +138,7 @@ bool Daemon::Include(boost::shared_ptr<Client>& client)
     clientPointers[clientCount] = client.get();
     sockets[clientCount] = -1;
     ++clientCount;
-    condition.notify_one();
+    Wake();
     return true;
 }
 
@@ -130,7 +147,7 @@ bool Daemon::Include(boost::shared_ptr<Server>& server_)
     Lock lock(mutex);
     server = server_;
     serverPointer = server_.get();
-    condition.notify_one();
+    Wake();
     return true;
 }
 
@@ -187,7 +204,7 @@ bool Daemon::Exclude(Client* client)
         }
         --clientCount;
         ClearEntry(clientCount);
-        condition.notify_one();
+        Wake();
         return fd != -1;
     }
     return false;
@@ -203,7 +220,7 @@ void Daemon::SetSocket(boost::shared_ptr<Server>& server_, int socket)
         ExcludeServerLocked();
     else
         listenSocket = socket;
-    condition.notify_one();
+    Wake();
 }
 
 void Daemon::SetSocket(boost::shared_ptr<Client>& client, int socket)
@@ -244,7 +261,7 @@ void Daemon::SetSocket(boost::shared_ptr<Client>& client, int socket)
         sockets[clientCount - 1] = -1;
         --socketCount;
     }
-    condition.notify_one();
+    Wake();
 }
 
 void Daemon::Abort()
@@ -258,7 +275,7 @@ void Daemon::Abort()
     server.reset();
     serverPointer = nullptr;
     listenSocket = -1;
-    condition.notify_all();
+    Wake();
 }
 
 void Daemon::LinkToParent(Daemon* parent)
@@ -541,10 +558,20 @@ void Daemon::ThreadProc()
                 entry.events |= POLLPRI;
             fds.push_back(entry);
         }
+        if (wakeDescriptor != -1)
+            fds.push_back(pollfd { wakeDescriptor, POLLIN, 0 });
         const int result = ::poll(fds.data(), fds.size(), timeout);
         read.Clear();
         write.Clear();
         except.Clear();
+        if (result > 0 && wakeDescriptor != -1 && (fds.back().revents & POLLIN)) {
+            // Woken for a changed table: the next turn builds the new list.
+            eventfd_t drained = 0;
+            (void)::read(wakeDescriptor, &drained, sizeof drained);
+            fds.pop_back();
+        } else if (wakeDescriptor != -1) {
+            fds.pop_back();
+        }
         if (result > 0) {
             for (const pollfd& entry : fds) {
                 // A hang-up or an error is read, as select() reports them, so
