@@ -132,7 +132,8 @@ void Daemon::MonitorPerformance(boost::shared_ptr<NetworkPerformanceMonitor>& mo
 bool Daemon::Include(boost::shared_ptr<Client>& client)
 {
     Lock lock(mutex);
-    if (!clients || clientCount >= MaxClientsPerDaemon)
+    // A thread that has ended serves nothing: the caller chooses again.
+    if (!clients || ended || clientCount >= MaxClientsPerDaemon)
         return false;
     clients[clientCount] = client;
     clientPointers[clientCount] = client.get();
@@ -480,7 +481,8 @@ void Daemon::ThreadProc()
     boost::xtime due = GetCurrentTime();
     AddSeconds(due, 1000000000LL);
 
-    boost::this_thread::sleep_for(boost::chrono::milliseconds(20));
+    // No pause before serving: a daemon made for one new connection must
+    // read it at once.
     {
         Lock lock(mutex);
         started = true;
@@ -491,12 +493,17 @@ void Daemon::ThreadProc()
     DescriptorSet read, write, except;
     while (true) {
         Lock lock(mutex);
-        if (clientCount == 0 && !serverPointer) {
+        const double emptyNow = clientCount == 0 && !serverPointer ? SteadySeconds() : 0;
+        // A daemon made for a server's overflow waits a second for the next
+        // connection: one made and ended for each would cost a thread each time.
+        if (emptyNow != 0 && (!spare || (emptySince != 0 && emptyNow - emptySince >= 1.0))) {
+            ended = true;
             Unlink();
             running = false;
             condition.notify_all();
             return;
         }
+        emptySince = emptyNow == 0 ? 0 : emptySince != 0 ? emptySince : emptyNow;
         boost::xtime now = GetCurrentTime();
         if (IsTimeToProcess(now, due)) {
             boost::shared_ptr<Server> live = server.lock();

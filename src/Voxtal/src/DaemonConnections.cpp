@@ -380,7 +380,18 @@ void Daemon::ProcessFirstSocket(boost::shared_ptr<Server>& server_, DescriptorSe
         client->m_remoteAddress = AddressOf(peer);
         client->m_marshaller = server_->m_marshaller;
     }
-    target->Include(client);
+    // A sibling without connections may end between being chosen and
+    // taking this one: then another is chosen, or made.
+    for (int tries = 0; !target->Include(client); ++tries) {
+        if (tries == 8) {
+            // The client closes its socket as it goes.
+            if (perfmon)
+                CountClose();
+            return;
+        }
+        target = ChooseNextAvailableDaemon(created);
+        client->daemon = target;
+    }
     target->SetSocket(client, socket);
     SetNonBlockingIO(socket);
     server_->m_clients.Add(client);
@@ -395,8 +406,10 @@ void Daemon::ProcessFirstSocket(boost::shared_ptr<Server>& server_, DescriptorSe
         if (client->tls && client->tls->InitiatesHandshake())
             target->SendFirstFlight(client, clientLock);
     }
-    if (created)
+    if (created) {
+        target->spare = true;
         target->Start();
+    }
 }
 
 bool Daemon::PrepareConnectingClient(boost::shared_ptr<Client>& client)

@@ -7,6 +7,7 @@
 #include "LoopbackConnect.h"
 
 #include "Voxtal/Client.h"
+#include "Voxtal/Daemon.h"
 #include "Voxtal/Server.h"
 #include "Voxtal/WSData.h"
 
@@ -259,6 +260,7 @@ TEST_F(WebSocketLimits, AFreshRequestIsAnsweredAtOnceWhileWebSocketsAreOpen)
     Start();
     // 31 web sockets: the fresh request goes to a second serving thread,
     // which has one of them to watch.
+    const int before = Daemon::DaemonCount();
     std::vector<std::unique_ptr<RawPeer>> open;
     for (int i = 0; i < 31; ++i) {
         open.emplace_back(new RawPeer(port));
@@ -275,6 +277,19 @@ TEST_F(WebSocketLimits, AFreshRequestIsAnsweredAtOnceWhileWebSocketsAreOpen)
     }
     // Read at the thread's next tick, it would take most of a second.
     EXPECT_LT(fastest, 0.3);
+
+    // Fresh connections one after another: the thread made for them may be
+    // ending as the next one comes, and none may be lost to it.
+    for (int i = 0; i < 200; ++i) {
+        RawPeer fresh(port);
+        ASSERT_TRUE(fresh.Send("GET /hello HTTP/1.1\r\nHost: " + own + "\r\nConnection: close\r\n\r\n"));
+        ASSERT_EQ(404, fresh.Status(5000)) << i;
+        if (i % 50 == 49)
+            boost::this_thread::sleep_for(boost::chrono::milliseconds(1500));
+    }
+    // Without connections the extra threads end.
+    open.clear();
+    EXPECT_TRUE(voxtaltest::WaitFor([&] { return Daemon::DaemonCount() == before; }, 10));
 }
 
 TEST_F(WebSocketLimits, OriginsTable)

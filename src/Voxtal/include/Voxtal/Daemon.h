@@ -86,7 +86,7 @@ public:
     // Process-wide: the last caller wins.
     void MonitorPerformance(boost::shared_ptr<NetworkPerformanceMonitor>& monitor);
 
-    // False when the daemon is full.
+    // False when the daemon is full or its thread has ended.
     bool Include(boost::shared_ptr<Client>& client);
     bool Include(boost::shared_ptr<Server>& server);
     // Closes the listening socket when server is this daemon's.
@@ -263,6 +263,13 @@ private:
     int threadPos = 0;
     bool started = false;
     bool running = false;
+    // The thread left for want of work; set with the daemon's lock, before
+    // it leaves the ring.
+    bool ended = false;
+    // Made for a server's overflow: it ends only after a second without
+    // connections (since emptySince), not as soon as the last one goes.
+    bool spare = false;
+    double emptySince = 0;
 
     static int daemonGlobalId_;
     static int daemonCount_;
