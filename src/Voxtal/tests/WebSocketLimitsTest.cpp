@@ -3,6 +3,7 @@
 // have a cap of their own, a fresh request is read at once however many are
 // open, and pages of other sites and names rebound to 127.0.0.1 are refused.
 
+#include "GermanProcessLocale.h"
 #include "HttpTestSupport.h"
 #include "LoopbackConnect.h"
 
@@ -133,11 +134,12 @@ double Seconds()
 }
 
 // A started plain server noting its web-socket events as "event path
-// origin" and its idle reports.
+// origin" and its idle reports, in a process under a decimal-comma locale.
 class WebSocketLimits : public ::testing::Test {
 protected:
     void Start(const char16_t* url = u"http://127.0.0.1:0/")
     {
+        ASSERT_TRUE(german.available()) << "de_DE.UTF-8 is not installed";
         server.reset(new Server(true, nullptr, nullptr));
         slots.push_back(server->WebSocketMessage.connect([this](ServerPtr&, ClientPtr&, EventPtr& e) {
             std::lock_guard<std::mutex> guard(mutex);
@@ -172,6 +174,7 @@ protected:
         return std::count(all.begin(), all.end(), event);
     }
 
+    GermanProcessLocale german { GermanProcessLocale::CppGlobal };
     ServerPtr server;
     std::vector<boost::signals2::connection> slots;
     int port = 0;
@@ -267,19 +270,25 @@ TEST_F(WebSocketLimits, AFreshRequestIsAnsweredAtOnceWhileWebSocketsAreOpen)
         ASSERT_TRUE(open.back()->Send(Handshake("/open", own)));
         ASSERT_EQ(101, open.back()->Status());
     }
-    double fastest = 1e9;
-    for (int i = 0; i < 5; ++i) {
-        const double start = Seconds();
+    // Read only at that thread's next tick, each would wait half a second
+    // on average.
+    double start = Seconds();
+    for (int i = 0; i < 20; ++i) {
         RawPeer fresh(port);
         ASSERT_TRUE(fresh.Send("GET /hello HTTP/1.1\r\nHost: " + own + "\r\n\r\n"));
-        EXPECT_EQ(404, fresh.Status());
-        fastest = std::min(fastest, Seconds() - start);
+        ASSERT_EQ(404, fresh.Status(5000)) << i;
     }
-    // Read at the thread's next tick, it would take most of a second.
-    EXPECT_LT(fastest, 0.3);
+    EXPECT_LT(Seconds() - start, 3.0);
 
-    // Fresh connections one after another: the thread made for them may be
-    // ending as the next one comes, and none may be lost to it.
+    // With every thread full, fresh connections one after another get a
+    // thread of their own, which may be ending as the next one comes: none
+    // may be lost to it.
+    while (open.size() < 2u * Daemon::MaxClientsPerDaemon) {
+        open.emplace_back(new RawPeer(port));
+        ASSERT_TRUE(open.back()->Send(Handshake("/open", own)));
+        ASSERT_EQ(101, open.back()->Status());
+    }
+    start = Seconds();
     for (int i = 0; i < 200; ++i) {
         RawPeer fresh(port);
         ASSERT_TRUE(fresh.Send("GET /hello HTTP/1.1\r\nHost: " + own + "\r\nConnection: close\r\n\r\n"));
@@ -287,6 +296,7 @@ TEST_F(WebSocketLimits, AFreshRequestIsAnsweredAtOnceWhileWebSocketsAreOpen)
         if (i % 50 == 49)
             boost::this_thread::sleep_for(boost::chrono::milliseconds(1500));
     }
+    EXPECT_LT(Seconds() - start, 30.0);
     // Without connections the extra threads end.
     open.clear();
     EXPECT_TRUE(voxtaltest::WaitFor([&] { return Daemon::DaemonCount() == before; }, 10));
