@@ -121,8 +121,14 @@ void FirstAnswer(benchmark::State& state)
     for (auto _ : state) {
         const int fd = WebSocketBenchConnect(shared.port);
         const bool answered = fd >= 0 && WebSocketBenchExchange(fd, request);
-        if (fd >= 0)
+        if (fd >= 0) {
+            // Reset, not closed: closed ones would leave thousands of ports
+            // in TIME_WAIT, and each connect of a later run would search
+            // longer for a free one.
+            const linger reset { 1, 0 };
+            ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
             ::close(fd);
+        }
         if (!answered) {
             state.SkipWithError("no answer");
             break;
