@@ -77,6 +77,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             FUZZ_CHECK(WebSocketFrameReader::IsUtf8(
                 reinterpret_cast<const unsigned char*>(item.payload.data()), item.payload.size()));
     }
+    // Every item took at least one whole frame.
+    FUZZ_CHECK(reader.FramesRead() >= items.size());
+
+    // Read in one piece, the bytes give the same items and failure: text is
+    // checked as it comes, and no split may change the verdict.
+    WebSocketFrameReader whole(limit);
+    std::vector<WebSocketFrameReader::Item> wholeItems;
+    if (size > 1)
+        whole.Read(data + 1, size - 1, wholeItems);
+    FUZZ_CHECK(whole.Failure() == reader.Failure());
+    FUZZ_CHECK(wholeItems.size() == items.size());
+    for (size_t i = 0; i < items.size() && i < wholeItems.size(); ++i)
+        FUZZ_CHECK(wholeItems[i].opcode == items[i].opcode && wholeItems[i].payload == items[i].payload);
+
+    // A prefix of valid UTF-8 is a possible start, its complete characters
+    // counted up to where a cut one begins.
+    size_t complete = 0;
+    if (WebSocketFrameReader::Utf8Prefix(data + 1, size - 1, complete)) {
+        FUZZ_CHECK(complete <= size - 1 && size - 1 - complete <= 3);
+        FUZZ_CHECK(WebSocketFrameReader::IsUtf8(data + 1, complete));
+    } else {
+        FUZZ_CHECK(!WebSocketFrameReader::IsUtf8(data + 1, size - 1));
+    }
 
     // The same bytes through a connection's support.
     WebSocketSupport support(80, -1);

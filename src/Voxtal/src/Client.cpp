@@ -381,6 +381,11 @@ void Client::Abort(bool removeSlots)
     if (webSockets)
         webSockets->CloseAll(channelsClosed);
     boost::shared_ptr<Server> owner = server.lock();
+    if (countedWebSocket && owner) {
+        boost::unique_lock<boost::recursive_mutex> serverLock(owner->Mutex());
+        --owner->openWebSockets;
+    }
+    countedWebSocket = false;
     boost::shared_ptr<Client> self = weak_from_this().lock();
     if (!channelsClosed.empty() && owner && self && m_marshaller && !destroying) {
         lock.unlock();
@@ -519,6 +524,12 @@ int Client::WriteThroughWebSocket(int channel, StringBuffer text)
     if (daemon && self)
         daemon->QueueWebSocketOutput(self, lock);
     return 1;
+}
+
+StringBuffer Client::LastExceptionText() const
+{
+    Lock lock(m_mutex);
+    return m_lastExceptionText;
 }
 
 boost::shared_ptr<WebSocketSupport> Client::WebSockets() const

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <exception>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unicode/fmtable.h>
 #include <unistd.h>
@@ -85,11 +86,27 @@ Daemon::Daemon(boost::shared_ptr<DaemonMarshaller>& marshaller_, Daemon* parent)
         clientPointers[i] = nullptr;
         sockets[i] = -1;
     }
+    wakeDescriptor = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 }
 
 Daemon::Daemon() = default;
 
-Daemon::~Daemon() = default;
+Daemon::~Daemon()
+{
+    if (wakeDescriptor != -1)
+        ::close(wakeDescriptor);
+}
+
+void Daemon::Wake()
+{
+    condition.notify_all();
+    // The thread may be in poll on its old list: a new connection must be
+    // read now, not after the tick.
+    if (wakeDescriptor != -1) {
+        const eventfd_t one = 1;
+        (void)::write(wakeDescriptor, &one, sizeof one);
+    }
+}
 
 Daemon* Daemon::GetInstance(boost::shared_ptr<DaemonMarshaller>& marshaller, Daemon* parent)
 {
@@ -115,13 +132,14 @@ void Daemon::MonitorPerformance(boost::shared_ptr<NetworkPerformanceMonitor>& mo
 bool Daemon::Include(boost::shared_ptr<Client>& client)
 {
     Lock lock(mutex);
-    if (!clients || clientCount >= MaxClientsPerDaemon)
+    // A thread that has ended serves nothing: the caller chooses again.
+    if (!clients || ended || clientCount >= MaxClientsPerDaemon)
         return false;
     clients[clientCount] = client;
     clientPointers[clientCount] = client.get();
     sockets[clientCount] = -1;
     ++clientCount;
-    condition.notify_one();
+    Wake();
     return true;
 }
 
@@ -130,7 +148,7 @@ bool Daemon::Include(boost::shared_ptr<Server>& server_)
     Lock lock(mutex);
     server = server_;
     serverPointer = server_.get();
-    condition.notify_one();
+    Wake();
     return true;
 }
 
@@ -187,7 +205,7 @@ bool Daemon::Exclude(Client* client)
         }
         --clientCount;
         ClearEntry(clientCount);
-        condition.notify_one();
+        Wake();
         return fd != -1;
     }
     return false;
@@ -203,7 +221,7 @@ void Daemon::SetSocket(boost::shared_ptr<Server>& server_, int socket)
         ExcludeServerLocked();
     else
         listenSocket = socket;
-    condition.notify_one();
+    Wake();
 }
 
 void Daemon::SetSocket(boost::shared_ptr<Client>& client, int socket)
@@ -244,7 +262,7 @@ void Daemon::SetSocket(boost::shared_ptr<Client>& client, int socket)
         sockets[clientCount - 1] = -1;
         --socketCount;
     }
-    condition.notify_one();
+    Wake();
 }
 
 void Daemon::Abort()
@@ -258,7 +276,7 @@ void Daemon::Abort()
     server.reset();
     serverPointer = nullptr;
     listenSocket = -1;
-    condition.notify_all();
+    Wake();
 }
 
 void Daemon::LinkToParent(Daemon* parent)
@@ -463,7 +481,8 @@ void Daemon::ThreadProc()
     boost::xtime due = GetCurrentTime();
     AddSeconds(due, 1000000000LL);
 
-    boost::this_thread::sleep_for(boost::chrono::milliseconds(20));
+    // No pause before serving: a daemon made for one new connection must
+    // read it at once.
     {
         Lock lock(mutex);
         started = true;
@@ -474,12 +493,17 @@ void Daemon::ThreadProc()
     DescriptorSet read, write, except;
     while (true) {
         Lock lock(mutex);
-        if (clientCount == 0 && !serverPointer) {
+        const double emptyNow = clientCount == 0 && !serverPointer ? SteadySeconds() : 0;
+        // A daemon made for a server's overflow waits a second for the next
+        // connection: one made and ended for each would cost a thread each time.
+        if (emptyNow != 0 && (!spare || (emptySince != 0 && emptyNow - emptySince >= 1.0))) {
+            ended = true;
             Unlink();
             running = false;
             condition.notify_all();
             return;
         }
+        emptySince = emptyNow == 0 ? 0 : emptySince != 0 ? emptySince : emptyNow;
         boost::xtime now = GetCurrentTime();
         if (IsTimeToProcess(now, due)) {
             boost::shared_ptr<Server> live = server.lock();
@@ -541,10 +565,20 @@ void Daemon::ThreadProc()
                 entry.events |= POLLPRI;
             fds.push_back(entry);
         }
+        if (wakeDescriptor != -1)
+            fds.push_back(pollfd { wakeDescriptor, POLLIN, 0 });
         const int result = ::poll(fds.data(), fds.size(), timeout);
         read.Clear();
         write.Clear();
         except.Clear();
+        if (result > 0 && wakeDescriptor != -1 && (fds.back().revents & POLLIN)) {
+            // Woken for a changed table: the next turn builds the new list.
+            eventfd_t drained = 0;
+            (void)::read(wakeDescriptor, &drained, sizeof drained);
+            fds.pop_back();
+        } else if (wakeDescriptor != -1) {
+            fds.pop_back();
+        }
         if (result > 0) {
             for (const pollfd& entry : fds) {
                 // A hang-up or an error is read, as select() reports them, so

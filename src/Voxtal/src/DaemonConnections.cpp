@@ -264,6 +264,7 @@ void Daemon::FinalizeNewConnection(
             return;
         }
         server_->m_localAddress = AddressOf(address);
+        server_->loopbackOnly = (ntohl(address.sin_addr.s_addr) >> 24) == 127;
         server_->socket = socket;
         SetSocket(server_, socket);
         server_->m_state = ServerStates::Started;
@@ -304,6 +305,7 @@ bool Daemon::SendFirstFlight(boost::shared_ptr<Client>& client, Lock& clientLock
         return true;
     ByteBuffer flight;
     if (tls->Handshake(nullptr, 0, 0, flight) < 0) {
+        client->m_lastExceptionText = tls->FailureReason();
         LogLine(Server::Log::Error, u"closesock: threadPos = {0}", { Number(threadPos) });
         CloseAlone(client, clientLock, SocketExceptions::ProtocolViolation);
         return false;
@@ -378,7 +380,18 @@ void Daemon::ProcessFirstSocket(boost::shared_ptr<Server>& server_, DescriptorSe
         client->m_remoteAddress = AddressOf(peer);
         client->m_marshaller = server_->m_marshaller;
     }
-    target->Include(client);
+    // A sibling without connections may end between being chosen and
+    // taking this one: then another is chosen, or made.
+    for (int tries = 0; !target->Include(client); ++tries) {
+        if (tries == 8) {
+            // The client closes its socket as it goes.
+            if (perfmon)
+                CountClose();
+            return;
+        }
+        target = ChooseNextAvailableDaemon(created);
+        client->daemon = target;
+    }
     target->SetSocket(client, socket);
     SetNonBlockingIO(socket);
     server_->m_clients.Add(client);
@@ -393,8 +406,10 @@ void Daemon::ProcessFirstSocket(boost::shared_ptr<Server>& server_, DescriptorSe
         if (client->tls && client->tls->InitiatesHandshake())
             target->SendFirstFlight(client, clientLock);
     }
-    if (created)
+    if (created) {
+        target->spare = true;
         target->Start();
+    }
 }
 
 bool Daemon::PrepareConnectingClient(boost::shared_ptr<Client>& client)
@@ -407,6 +422,7 @@ bool Daemon::PrepareConnectingClient(boost::shared_ptr<Client>& client)
         return false;
     }
     client->connectCountdown = 7;
+    client->m_lastExceptionText.remove();
     const boost::shared_ptr<Url> url = client->m_url;
     const StringBuffer certificate = client->certificateFile;
     const StringBuffer key = client->privateKeyFile;
@@ -524,22 +540,30 @@ void Daemon::PrepareConnectedClient(boost::shared_ptr<Client>& client)
     if (server_)
         CheckDeadlines(client, server_, SteadySeconds());
     const double idleAfter = server_ ? server_->IdleTimeout() : 60.0;
-    bool idle = false;
+    bool idle = false, report = false, upgraded = false;
     {
         Lock clientLock(client->m_mutex);
-        if (client->lastActivitySeconds != 0 && !client->idleSignalled && client->socket != -1
-            && SecondsSince(now, client->lastActivitySeconds, client->lastActivityNanoseconds) > idleAfter) {
+        upgraded = client->parseData.upgraded;
+        idle = client->lastActivitySeconds != 0 && client->socket != -1
+            && SecondsSince(now, client->lastActivitySeconds, client->lastActivityNanoseconds) > idleAfter;
+        report = idle && !client->idleSignalled;
+        if (report)
             client->idleSignalled = true;
-            idle = true;
-        }
     }
-    if (!idle)
+    if (server_ && upgraded) {
+        if (report && marshaller)
+            marshaller->Marshal_ServerClient(server_->m_clientIdle, server_, client);
+        // A silent web socket must not hold its slot for ever either: it
+        // is asked with a Ping, and closed when nothing comes back.
+        CheckIdleWebSocket(client, server_, SteadySeconds(), idleAfter, idle);
+        return;
+    }
+    if (!report)
         return;
     if (server_) {
         if (marshaller)
             marshaller->Marshal_ServerClient(server_->m_clientIdle, server_, client);
         // Reported, then closed: an idle connection must not hold its slot.
-        // A web socket stays; its peer may have nothing to say for a while.
         Lock clientLock(client->m_mutex);
         if (client->socket != -1 && !client->parseData.upgraded && !client->timedOut) {
             client->timedOut = true;
@@ -735,8 +759,10 @@ bool Daemon::ProcessSocketReadable(int index, CycleSockets&, DescriptorSet&, Cyc
         TransportLayerSecurity& tls = *client->tls;
         ByteBuffer out;
         if (!tls.HandshakeComplete()) {
-            if (tls.Handshake(input, data.dataEnd, static_cast<int>(n), out) < 0)
+            if (tls.Handshake(input, data.dataEnd, static_cast<int>(n), out) < 0) {
+                client->m_lastExceptionText = tls.FailureReason();
                 return violation(-1);
+            }
             if (*out.Length > 0) {
                 const ssize_t sent = ::send(client->socket, static_cast<const unsigned char*>(out),
                     static_cast<size_t>(*out.Length), MSG_NOSIGNAL);
@@ -896,6 +922,10 @@ void Daemon::CloseClient(CycleClients& cycleClients, int index, Lock& clientLock
     CloseWebSockets(client, clientLock);
     Exclude(client.get());
     boost::unique_lock<boost::recursive_mutex> serverLock(server_->m_mutex);
+    if (client->countedWebSocket) {
+        client->countedWebSocket = false;
+        --server_->openWebSockets;
+    }
     bool empty = false;
     {
         Client::Collection& clients = server_->m_clients;

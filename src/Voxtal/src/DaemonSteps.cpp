@@ -15,6 +15,7 @@
 #include "Voxtal/WebSocketSupport.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cerrno>
 #include <list>
 #include <string>
@@ -61,6 +62,34 @@ const char* ReasonOf(HttpReader::Result result)
     default:
         return "Bad Request";
     }
+}
+
+// A Host field naming this machine's loopback interface: "localhost",
+// 127.x.x.x or [::1], without a port or with the one the request came to.
+bool DaemonStepsLoopbackHost(const StringBuffer& field, int port)
+{
+    std::string text;
+    field.toUTF8String(text);
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    const size_t hostEnd = !text.empty() && text[0] == '[' ? text.find(']') : text.find(':');
+    if (!text.empty() && text[0] == '[' && hostEnd == std::string::npos)
+        return false;
+    const size_t colon = !text.empty() && text[0] == '[' ? hostEnd + 1 : hostEnd;
+    const std::string host = text.substr(0, std::min(colon, text.size()));
+    if (colon < text.size()) {
+        if (text[colon] != ':')
+            return false;
+        const std::string digits = text.substr(colon + 1);
+        if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos
+            || std::stoi(digits) != port)
+            return false;
+    }
+    if (host == "localhost" || host == "[::1]")
+        return true;
+    in_addr address {};
+    return ::inet_pton(AF_INET, host.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
 }
 
 } // namespace
@@ -139,7 +168,9 @@ bool Daemon::ProcessIn(boost::shared_ptr<Client>& client, Lock& clientLock, bool
         MessagePtr message = read;
         // Known before the answer goes out, so the server can close after it.
         client->closeRequested = client->closeRequested || s->reader.CloseRequested();
-        if (s->serverSide && client->webSockets && WebSocketSupport::IsUpgradeRequest(*message))
+        if (s->serverSide && s->self->Misdirected(*client, s->server, *message))
+            s->self->DispatchRequest(client, s->server, message, s->clientLock, StatusCodes::MisdirectedRequest);
+        else if (s->serverSide && client->webSockets && WebSocketSupport::IsUpgradeRequest(*message))
             s->self->AcceptWebSocket(client, s->server, message, s->clientLock);
         else if (s->serverSide)
             s->self->DispatchRequest(client, s->server, message, s->clientLock);
@@ -186,15 +217,41 @@ bool Daemon::ProcessIn(boost::shared_ptr<Client>& client, Lock& clientLock, bool
     return result == HttpReader::Wait;
 }
 
-void Daemon::DispatchRequest(
-    boost::shared_ptr<Client>& client, boost::shared_ptr<Server>& server, MessagePtr& message, Lock& clientLock)
+bool Daemon::Misdirected(const Client& client, const boost::shared_ptr<Server>& server, const Message& message) const
+{
+    if (!server || !message.Request)
+        return false;
+    int port = client.m_localAddress ? client.m_localAddress->Port : -1;
+    {
+        boost::unique_lock<boost::recursive_mutex> serverLock(server->m_mutex);
+        if (!server->loopbackOnly)
+            return false;
+        if (port < 0 && server->m_localAddress)
+            port = server->m_localAddress->Port;
+    }
+    const Header::Collection& headers = message.Request->Headers;
+    for (int i = 0; i < *headers.Count; ++i)
+        if (headers(i).Name.caseCompare(u"Host", U_FOLD_CASE_DEFAULT) == 0)
+            return !DaemonStepsLoopbackHost(headers(i).Value, port);
+    return true;
+}
+
+void Daemon::DispatchRequest(boost::shared_ptr<Client>& client, boost::shared_ptr<Server>& server,
+    MessagePtr& message, Lock& clientLock, int refusal)
 {
     DaemonMarshaller* signals = marshaller ? marshaller.get() : client->m_marshaller.get();
     static const StringBuffer root(u"/");
     const StringBuffer& path = message->Url ? *message->Url->Path : root;
     Server::HandlerMap::Entry* serverHandler = nullptr;
     Client::HandlerMap::Entry* clientHandler = nullptr;
-    if (server) {
+    if (refusal) {
+        // Answered here: no handler or slot sees the request.
+        boost::unique_lock<boost::recursive_mutex> lock(message->Mutex());
+        message->Response.reset(new Body);
+        message->Status = refusal;
+        message->StatusText = u"";
+        signals = nullptr;
+    } else if (server) {
         boost::unique_lock<boost::recursive_mutex> serverLock(server->m_mutex);
         const StringBuffer& base = server->m_url ? *server->m_url->Path : root;
         serverHandler = server->m_handlers.Find(HttpDispatch::RoutingKey(base, path));

@@ -5,6 +5,8 @@
 #include "Voxtal/WSData.h"
 #include "Voxtal/WebSocketSupport.h"
 
+#include <algorithm>
+#include <sys/socket.h>
 #include <vector>
 
 // The web-socket steps of a daemon thread: the handshake a connection's HTTP
@@ -42,10 +44,27 @@ void Daemon::AcceptWebSocket(boost::shared_ptr<Client>& client, boost::shared_pt
 {
     boost::shared_ptr<WSData> opened;
     bool open;
+    // A slot is taken before the handshake is answered, so two daemons
+    // cannot both fill the last one.
+    bool room = false;
+    std::vector<StringBuffer> origins;
+    if (server) {
+        boost::unique_lock<boost::recursive_mutex> serverLock(server->m_mutex);
+        const int cap = std::min(server->maxWebSockets, server->maxConnections - 1);
+        room = !client->countedWebSocket && server->openWebSockets < cap;
+        if (room)
+            ++server->openWebSockets;
+        origins = server->allowedOrigins;
+    }
     {
         boost::unique_lock<boost::recursive_mutex> messageLock(message->Mutex());
-        open = client->webSockets->Upgrade(*message, opened);
+        open = client->webSockets->Upgrade(*message, opened, origins, room);
     }
+    if (room && !open) {
+        boost::unique_lock<boost::recursive_mutex> serverLock(server->m_mutex);
+        --server->openWebSockets;
+    }
+    client->countedWebSocket = client->countedWebSocket || (room && open);
     // The reader stops here: what follows the handshake is frames.
     if (open)
         client->parseData.upgraded = true;
@@ -113,6 +132,44 @@ bool Daemon::QueueWebSocketOutput(boost::shared_ptr<Client>& client, Lock& clien
     if (!queued || client->socket == -1)
         return true;
     return ProcessOut(client, clientLock);
+}
+
+void Daemon::CheckIdleWebSocket(boost::shared_ptr<Client>& client, boost::shared_ptr<Server>& server,
+    double now, double idleAfter, bool idle)
+{
+    Lock clientLock(client->m_mutex);
+    boost::shared_ptr<WebSocketSupport> support = client->webSockets;
+    if (!support || client->socket == -1 || !client->parseData.upgraded || client->timedOut)
+        return;
+    if (client->goneAwayAt != 0) {
+        // Its close frame could not leave: the peer reads nothing.
+        if (now - client->goneAwayAt > idleAfter) {
+            client->timedOut = true;
+            ::shutdown(client->socket, SHUT_RDWR);
+        }
+        return;
+    }
+    if (client->pingSentAt != 0) {
+        if (support->FramesRead() != client->framesAtPing) {
+            // Answered: the peer is there, and idle time counts anew.
+            client->pingSentAt = 0;
+        } else if (now - client->pingSentAt > idleAfter) {
+            client->goneAwayAt = now;
+            Events events;
+            boost::shared_ptr<WSData> closed = support->GoAway();
+            if (closed)
+                events.push_back(closed);
+            QueueWebSocketOutput(client, clientLock);
+            DaemonMarshaller* signals = marshaller ? marshaller.get() : client->m_marshaller.get();
+            Deliver(signals, server, client, events, clientLock);
+        }
+        return;
+    }
+    if (!idle || !support->Ping())
+        return;
+    client->pingSentAt = now;
+    client->framesAtPing = support->FramesRead();
+    QueueWebSocketOutput(client, clientLock);
 }
 
 void Daemon::CloseWebSockets(boost::shared_ptr<Client>& client, Lock& clientLock)

@@ -139,6 +139,9 @@ StringBuffer StatusCodes::DefaultReasonPhrase(int code)
     case UnsupportedMediaType:
         phrase = u"Unsupported Media Type";
         break;
+    case MisdirectedRequest:
+        phrase = u"Misdirected Request";
+        break;
     case InternalServerError:
         phrase = u"Internal Server Error";
         break;

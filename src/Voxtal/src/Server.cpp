@@ -402,4 +402,24 @@ int Server::MaxWebSocketMessageSize() const
     return ServerReadLocked(m_mutex, maxWebSocketMessage);
 }
 
+void Server::SetMaxWebSockets(int count)
+{
+    ServerWriteLocked(m_mutex, maxWebSockets, count > 0 ? count : 0);
+}
+
+int Server::MaxWebSockets() const
+{
+    return ServerReadLocked(m_mutex, maxWebSockets);
+}
+
+void Server::SetAllowedOrigins(const std::vector<StringBuffer>& origins)
+{
+    ServerWriteLocked(m_mutex, allowedOrigins, origins);
+}
+
+std::vector<StringBuffer> Server::AllowedOrigins() const
+{
+    return ServerReadLocked(m_mutex, allowedOrigins);
+}
+
 } // namespace Voxtal

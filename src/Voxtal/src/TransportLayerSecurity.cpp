@@ -13,6 +13,7 @@
 #include <openssl/rand.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
+#include <string>
 #include <unicode/fmtable.h>
 
 namespace Voxtal {
@@ -380,6 +381,7 @@ int TransportLayerSecurityServerImpl::Handshake(
             } else {
                 const int error = SSL_get_error(ssl, result);
                 if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) {
+                    NoteHandshakeFailure();
                     PrintErrors();
                     return Failed;
                 }
@@ -404,6 +406,28 @@ int TransportLayerSecurityServerImpl::Handshake(
     }
     out = flight;
     return complete ? Done : MoreDataNeeded;
+}
+
+void TransportLayerSecurityServerImpl::NoteHandshakeFailure()
+{
+    // OpenSSL's own error says only "certificate verify failed"; the verify
+    // result tells an expired certificate from another host's.
+    std::string reason;
+    const long verified = client ? SSL_get_verify_result(ssl) : X509_V_OK;
+    if (verified != X509_V_OK) {
+        const char* text = X509_verify_cert_error_string(verified);
+        reason = std::string("certificate refused: ") + (text ? text : "unknown reason");
+    } else if (const unsigned long error = ERR_peek_error()) {
+        const char* text = ERR_reason_error_string(error);
+        reason = text ? text : "";
+    }
+    if (reason.empty())
+        reason = "handshake failed";
+    m_failureReason = StringBuffer(reason.c_str());
+    std::string host;
+    hostName.toUTF8String(host);
+    const std::string line = client ? "TLS connection to " + host + ": " + reason : "TLS handshake: " + reason;
+    Server::Log::Write(Server::Log::Error, StringBuffer(line.c_str()));
 }
 
 int TransportLayerSecurityServerImpl::GetExtraDataAfterHandshakeComplete(ByteBuffer& out)

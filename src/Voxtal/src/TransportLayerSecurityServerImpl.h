@@ -30,6 +30,7 @@ public:
     void InitiateShutdown(ByteBuffer& out) override;
     int Encrypt(const unsigned char* data, int offset, int length, ByteBuffer& out) override;
     int Decrypt(const unsigned char* data, int offset, int length, ByteBuffer& out) override;
+    StringBuffer FailureReason() const override { return m_failureReason; }
 
     TransportLayerSecurityServerImpl(const TransportLayerSecurityServerImpl&) = delete;
     TransportLayerSecurityServerImpl& operator=(const TransportLayerSecurityServerImpl&) = delete;
@@ -45,6 +46,9 @@ private:
     // Plaintext that can be read now, appended to out: Done, PeerClosed or
     // Failed.
     int ReadPlain(ByteBuffer& out);
+    // Keeps and logs why the handshake failed, before the error queue is
+    // printed and emptied.
+    void NoteHandshakeFailure();
 
     SSL_CTX* context = nullptr;
     SSL* ssl = nullptr;
@@ -64,6 +68,7 @@ private:
     // Wire bytes the engine made while reading (key updates), sent ahead of
     // the next records.
     ByteBuffer m_pendingWire;
+    StringBuffer m_failureReason;
 };
 
 } // namespace Voxtal

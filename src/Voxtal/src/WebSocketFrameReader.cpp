@@ -12,13 +12,13 @@ bool IsControl(int opcode)
 }
 
 // Codes a peer may put in a close frame: 1004 to 1006 and 1015 are
-// reserved for reports that never travel, below 1000 and 1012 to 2999 are
-// not assigned.
+// reserved for reports that never travel, below 1000 and 1016 to 2999 are
+// not assigned (1012 to 1014 are registered like 1011).
 bool IsSendableCloseCode(int code)
 {
     if (code >= 3000 && code <= 4999)
         return true;
-    return code >= 1000 && code <= 1011 && code != 1004 && code != 1005 && code != 1006;
+    return code >= 1000 && code <= 1014 && code != 1004 && code != 1005 && code != 1006;
 }
 
 } // namespace
@@ -28,13 +28,20 @@ WebSocketFrameReader::WebSocketFrameReader(int maxMessage)
 {
 }
 
-bool WebSocketFrameReader::IsUtf8(const unsigned char* s, size_t length)
+bool WebSocketFrameReader::IsUtf8(const unsigned char* bytes, size_t length)
+{
+    size_t whole = 0;
+    return Utf8Prefix(bytes, length, whole) && whole == length;
+}
+
+bool WebSocketFrameReader::Utf8Prefix(const unsigned char* s, size_t length, size_t& whole)
 {
     size_t i = 0;
+    whole = 0;
     while (i < length) {
         const unsigned char c = s[i];
         if (c < 0x80) {
-            ++i;
+            whole = ++i;
             continue;
         }
         size_t n;
@@ -56,15 +63,29 @@ bool WebSocketFrameReader::IsUtf8(const unsigned char* s, size_t length)
         } else {
             return false;
         }
-        if (length - i <= n)
+        // A sequence cut by the end is checked as far as it goes: its
+        // bytes may follow in the next read or fragment.
+        const size_t have = std::min(n, length - i - 1);
+        if (have >= 1 && (s[i + 1] < low || s[i + 1] > high))
             return false;
-        if (s[i + 1] < low || s[i + 1] > high)
-            return false;
-        for (size_t k = 2; k <= n; ++k)
+        for (size_t k = 2; k <= have; ++k)
             if ((s[i + k] & 0xc0) != 0x80)
                 return false;
+        if (have < n)
+            return true;
         i += n + 1;
+        whole = i;
     }
+    return true;
+}
+
+bool WebSocketFrameReader::CheckText()
+{
+    size_t whole = 0;
+    if (!Utf8Prefix(reinterpret_cast<const unsigned char*>(m_message.data()) + m_checked,
+            m_message.size() - m_checked, whole))
+        return false;
+    m_checked += whole;
     return true;
 }
 
@@ -73,6 +94,7 @@ int WebSocketFrameReader::Fail(int code)
     m_failure = code;
     m_message.clear();
     m_message.shrink_to_fit();
+    m_checked = 0;
     m_control.clear();
     return code;
 }
@@ -102,6 +124,7 @@ int WebSocketFrameReader::EndFrame(std::vector<Item>& items)
 {
     m_step = Step::Head;
     m_have = 0;
+    ++m_frames;
     if (IsControl(m_opcode)) {
         if (m_opcode == Close) {
             if (m_control.size() == 1)
@@ -121,12 +144,13 @@ int WebSocketFrameReader::EndFrame(std::vector<Item>& items)
     }
     if (!m_fin)
         return 0;
-    if (m_messageOpcode == Text
-        && !IsUtf8(reinterpret_cast<const unsigned char*>(m_message.data()), m_message.size()))
+    // Checked as it came: only a character cut at the end is left.
+    if (m_messageOpcode == Text && m_checked != m_message.size())
         return Fail(InvalidPayload);
     items.push_back(Item { m_messageOpcode, std::string() });
     items.back().payload.swap(m_message);
     m_messageOpcode = Continuation;
+    m_checked = 0;
     return 0;
 }
 
@@ -144,6 +168,10 @@ int WebSocketFrameReader::Read(const unsigned char* bytes, size_t length, std::v
                 target[base + i] = static_cast<char>(bytes[at + i] ^ m_mask[(m_payloadRead + i) & 3]);
             at += n;
             m_payloadRead += n;
+            // Text that can no longer become UTF-8 fails now, not once up
+            // to a whole message of it has been kept.
+            if (!IsControl(m_opcode) && m_messageOpcode == Text && n > 0 && !CheckText())
+                return Fail(InvalidPayload);
             if (m_payloadRead < m_payloadLength)
                 return 0;
             if (EndFrame(items))

@@ -112,6 +112,30 @@ bool IsKey(const std::string& key)
     return EVP_DecodeBlock(decoded, reinterpret_cast<const unsigned char*>(key.data()), 24) == 18;
 }
 
+// "host[:port]" in lower case without the scheme's default port; empty when
+// it is no host with an optional decimal port.
+std::string WebSocketSupportAuthority(std::string authority, const std::string& defaultPort)
+{
+    authority = Lower(authority);
+    if (authority.empty())
+        return std::string();
+    // A bracketed IPv6 literal holds colons of its own.
+    const size_t hostEnd = authority[0] == '[' ? authority.find(']') : authority.find(':');
+    if (authority[0] == '[' && hostEnd == std::string::npos)
+        return std::string();
+    const size_t colon = authority[0] == '[' ? authority.find(':', hostEnd) : hostEnd;
+    std::string host = authority.substr(0, colon == std::string::npos ? authority.size() : colon);
+    if (host.empty() || host.find_first_of("/?#@ \t") != std::string::npos)
+        return std::string();
+    if (colon == std::string::npos)
+        return host;
+    const std::string port = authority.substr(colon + 1);
+    if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos)
+        return std::string();
+    const std::string digits = port.substr(std::min(port.find_first_not_of('0'), port.size() - 1));
+    return digits == defaultPort ? host : host + ":" + digits;
+}
+
 void Answer(Message& request, int status, const char16_t* reason)
 {
     request.Status = status;
@@ -154,7 +178,27 @@ StringBuffer WebSocketSupport::AcceptKey(const StringBuffer& key)
     return StringBuffer(reinterpret_cast<const char*>(encoded));
 }
 
+std::string WebSocketSupport::NormalizedOrigin(const StringBuffer& origin)
+{
+    const std::string text = Ascii(origin);
+    const size_t separator = text.find("://");
+    if (separator == std::string::npos)
+        return std::string();
+    const std::string scheme = Lower(text.substr(0, separator));
+    if (scheme.empty() || scheme.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789+.-") != std::string::npos)
+        return std::string();
+    const std::string port = scheme == "http" ? "80" : scheme == "https" ? "443" : std::string();
+    const std::string authority = WebSocketSupportAuthority(text.substr(separator + 3), port);
+    return authority.empty() ? std::string() : scheme + "://" + authority;
+}
+
 bool WebSocketSupport::Upgrade(Message& request, boost::shared_ptr<WSData>& opened)
+{
+    return Upgrade(request, opened, std::vector<StringBuffer>(), true);
+}
+
+bool WebSocketSupport::Upgrade(Message& request, boost::shared_ptr<WSData>& opened,
+    const std::vector<StringBuffer>& allowedOrigins, bool room)
 {
     Lock lock(m_mutex);
     if (!request.Request)
@@ -164,14 +208,33 @@ bool WebSocketSupport::Upgrade(Message& request, boost::shared_ptr<WSData>& open
     const std::string version = FieldList(headers, "sec-websocket-version");
     const bool offered = FieldCount(headers, "sec-websocket-protocol") > 0;
     const bool fits = HasToken(FieldList(headers, "sec-websocket-protocol"), "http-only");
+    const int origins = FieldCount(headers, "origin");
+    const std::string origin = FieldList(headers, "origin");
+    bool trusted = origins == 0;
+    if (origins == 1) {
+        // Same origin: the page was served by this server under the name the
+        // browser asks for now.
+        const std::string own = WebSocketSupportAuthority(FieldList(headers, "host"), "80");
+        const std::string normalized = NormalizedOrigin(StringBuffer(origin.c_str()));
+        trusted = !normalized.empty() && !own.empty() && normalized == "http://" + own;
+        for (size_t i = 0; i < allowedOrigins.size() && !trusted; ++i)
+            trusted = !normalized.empty() && NormalizedOrigin(allowedOrigins[i]) == normalized;
+        // "null" (a sandboxed or local page) only when listed as such.
+        for (size_t i = 0; i < allowedOrigins.size() && !trusted; ++i)
+            trusted = normalized.empty() && origin == "null" && Ascii(allowedOrigins[i]) == "null";
+    }
     // One web socket per connection: a second handshake is refused.
     if (version != "13" && request.Method == Methods::GET && lastChannel == 0) {
         Answer(request, 426, u"Upgrade Required");
         request.Response->Headers[u"Sec-WebSocket-Version"] = u"13";
     } else if (request.Method != Methods::GET || lastChannel != 0 || !IsKey(key)
         || FieldCount(headers, "sec-websocket-key") != 1
-        || !HasToken(FieldList(headers, "connection"), "upgrade") || (offered && !fits)) {
+        || !HasToken(FieldList(headers, "connection"), "upgrade") || (offered && !fits) || origins > 1) {
         Answer(request, 400, u"Bad Request");
+    } else if (!trusted) {
+        Answer(request, 403, u"Forbidden");
+    } else if (!room) {
+        Answer(request, 503, u"Service Unavailable");
     } else {
         Answer(request, 101, u"Switching Protocols");
         Header::Collection& out = request.Response->Headers;
@@ -189,6 +252,8 @@ bool WebSocketSupport::Upgrade(Message& request, boost::shared_ptr<WSData>& open
         opened->Channel = m_open;
         opened->Event = WSData::Opened;
         opened->Path = path;
+        opened->Origin
+            = icu::UnicodeString::fromUTF8(icu::StringPiece(origin.data(), static_cast<int32_t>(origin.size())));
         return true;
     }
     request.Response->Headers[u"Content-Length"] = u"0";
@@ -350,6 +415,33 @@ bool WebSocketSupport::CloseSent()
 {
     Lock lock(m_mutex);
     return m_closeSent;
+}
+
+bool WebSocketSupport::Ping()
+{
+    Lock lock(m_mutex);
+    if (!m_open || m_closeSent)
+        return false;
+    // The payload only tells this ping from a peer's own.
+    static const unsigned char payload[] = { 'i', 'd', 'l', 'e' };
+    QueueFrame(WebSocketFrameReader::Ping, payload, sizeof payload);
+    return true;
+}
+
+unsigned long long WebSocketSupport::FramesRead()
+{
+    Lock lock(m_mutex);
+    return m_reader ? m_reader->FramesRead() : 0;
+}
+
+boost::shared_ptr<WSData> WebSocketSupport::GoAway()
+{
+    Lock lock(m_mutex);
+    if (!m_open)
+        return boost::shared_ptr<WSData>();
+    m_items.clear();
+    QueueClose(WebSocketFrameReader::GoingAway);
+    return CloseChannel();
 }
 
 void WebSocketSupport::CloseAll(std::vector<boost::shared_ptr<WSData>>& closed)

@@ -129,6 +129,7 @@ TEST(EnumerationsTest, ReasonPhrasesAndSuccess)
         { StatusCodes::RequestEntityTooLarge, u"Request Entity Too Large", false },
         { StatusCodes::RequestURITooLarge, u"Request-URI Too Large", false },
         { StatusCodes::UnsupportedMediaType, u"Unsupported Media Type", false },
+        { StatusCodes::MisdirectedRequest, u"Misdirected Request", false },
         { StatusCodes::InternalServerError, u"Internal Server Error", false },
         { StatusCodes::NotImplemented, u"Not Implemented", false },
         { StatusCodes::BadGateway, u"Bad Gateway", false },

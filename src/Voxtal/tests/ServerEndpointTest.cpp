@@ -279,7 +279,7 @@ TEST_F(Listening, TheThirtyFirstConnectionIsServedByASecondDaemon)
     ASSERT_GE(last, 0);
     ASSERT_TRUE(WaitFor([&] { return ClientCount() == Daemon::MaxClientsPerDaemon + 1; }));
     EXPECT_EQ(before + 1, Daemon::DaemonCount());
-    const std::string request = "GET /app HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+    const std::string request = "GET /app HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n";
     ::send(last, request.data(), request.size(), MSG_NOSIGNAL);
     const std::string answer = ReadUntilClosed(last, 2000);
     EXPECT_EQ(0u, answer.find("HTTP/1.1 200 OK\r\n")) << answer;
@@ -332,8 +332,8 @@ TEST_F(Listening, ARequestAskingToCloseIsAnsweredAndThenClosed)
     ASSERT_GE(fd, 0);
     // Two requests in one send: the first keeps the connection, the second
     // asks to close it.
-    const std::string requests = "GET /app/hello HTTP/1.1\r\nHost: a\r\n\r\n"
-                                 "GET /app/hello HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n";
+    const std::string requests = "GET /app/hello HTTP/1.1\r\nHost: localhost\r\n\r\n"
+                                 "GET /app/hello HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n";
     ASSERT_EQ(static_cast<ssize_t>(requests.size()), ::send(fd, requests.data(), requests.size(), MSG_NOSIGNAL));
     const std::string answer = ReadUntilClosed(fd, 10000);
     ::close(fd);
@@ -526,7 +526,7 @@ TEST_F(Listening, HttpsServerAnswersCurlAndReportsTheHandshake)
     EXPECT_EQ(2, connected->load()) << "on accepting, and when the handshake completed";
     // Plain HTTP to the https server costs that connection only.
     const int plain = ConnectTo(port);
-    const std::string request = "GET /app HTTP/1.1\r\nHost: x\r\n\r\n";
+    const std::string request = "GET /app HTTP/1.1\r\nHost: localhost\r\n\r\n";
     ::send(plain, request.data(), request.size(), MSG_NOSIGNAL);
     EXPECT_EQ(std::string::npos, ReadUntilClosed(plain, 5000).find("secret"));
     ::close(plain);
@@ -547,7 +547,7 @@ TEST_F(Listening, IdleConnectionIsReportedOnceAfterTheIdleTime)
     Start();
     const int fd = ConnectTo(port);
     ASSERT_GE(fd, 0);
-    const std::string request = "GET /app HTTP/1.1\r\nHost: x\r\n\r\n";
+    const std::string request = "GET /app HTTP/1.1\r\nHost: localhost\r\n\r\n";
     ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
     EXPECT_EQ(0u, ReadUntilClosed(fd, 500).find("HTTP/1.1 200 OK"));
     ASSERT_TRUE(WaitFor([&] { return idle->load() == 1; }, 10));

@@ -72,7 +72,7 @@ import socket, sys, time
 s = socket.socket()
 s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
 s.connect(("127.0.0.1", int(sys.argv[1])))
-batch = b"GET /big HTTP/1.1\r\nHost: x\r\n\r\n" * 1000
+batch = b"GET /big HTTP/1.1\r\nHost: localhost\r\n\r\n" * 1000
 s.settimeout(3)
 sent = 0
 try:
@@ -199,7 +199,7 @@ TEST_F(Limits, SilentAndDrippingConnectionsLoseTheirSlots)
     ASSERT_GE(silent, 0);
     ASSERT_GE(dripping, 0);
     ASSERT_TRUE(WaitFor([&] { return ClientCount() == 2; }));
-    const std::string head = "POST /length HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\n";
+    const std::string head = "POST /length HTTP/1.1\r\nHost: localhost\r\nContent-Length: 100000\r\n\r\n";
     ASSERT_EQ(static_cast<ssize_t>(head.size()), ::send(dripping, head.data(), head.size(), MSG_NOSIGNAL));
     EXPECT_TRUE(Ends(dripping, 20, true)) << "a body of ten bytes a second";
     EXPECT_TRUE(Ends(silent, 20)) << "a connection that sends nothing";
@@ -216,7 +216,7 @@ TEST_F(Limits, AnIdleConnectionIsReportedThenClosed)
     server->ClientIdle.connect([idle](ServerPtr&, ClientPtr&) { ++*idle; });
     Start();
     const int fd = ConnectTo(port);
-    const std::string request = "GET /app HTTP/1.1\r\nHost: x\r\n\r\n";
+    const std::string request = "GET /app HTTP/1.1\r\nHost: localhost\r\n\r\n";
     ASSERT_EQ(static_cast<ssize_t>(request.size()), ::send(fd, request.data(), request.size(), MSG_NOSIGNAL));
     const std::string answer = ReadUntilClosed(fd);
     EXPECT_EQ(0u, answer.find("HTTP/1.1 200 OK\r\n")) << answer;
@@ -299,7 +299,7 @@ import subprocess, sys, time
 port, authority = sys.argv[1], sys.argv[2]
 p = subprocess.Popen(["openssl", "s_client", "-tls1_2", "-connect", "127.0.0.1:" + port, "-CAfile", authority],
                      stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-p.stdin.write(b"GET /app HTTP/1.1\r\nHost: x\r\n\r\n")
+p.stdin.write(b"GET /app HTTP/1.1\r\nHost: localhost\r\n\r\n")
 p.stdin.flush()
 time.sleep(1)
 p.stdin.write(b"R\n")

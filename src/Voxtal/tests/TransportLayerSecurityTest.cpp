@@ -1,6 +1,7 @@
 #include "Voxtal/TransportLayerSecurity.h"
 
 #include "PeerProcess.h"
+#include "Voxtal/Client.h"
 #include "Voxtal/Server.h"
 #include "Voxtal/StringBuffer.h"
 
@@ -16,6 +17,11 @@
 
 using Voxtal::ByteBuffer;
 using Voxtal::TransportLayerSecurity;
+using Voxtal::Client;
+namespace ClientStates = Voxtal::ClientStates;
+using Voxtal::Server;
+namespace SocketExceptions = Voxtal::SocketExceptions;
+using Voxtal::StringBuffer;
 using Engine = boost::shared_ptr<TransportLayerSecurity>;
 
 namespace {
@@ -205,7 +211,16 @@ protected:
             + " -addext subjectAltName=DNS:other.example" + leaf + "; " + newKey
             + "-keyout stranger-ca.key -out stranger-ca.pem -subj '/CN=Stranger CA'" + ca + "; " + newKey
             + "-CA stranger-ca.pem -CAkey stranger-ca.key -keyout stranger.key -out stranger.crt"
-            + " -subj /CN=localhost -addext subjectAltName=DNS:localhost,IP:127.0.0.1" + leaf + "; "
+            + " -subj /CN=localhost -addext subjectAltName=DNS:localhost,IP:127.0.0.1" + leaf + "; " + newKey
+            + "-keyout self.key -out self.crt -subj /CN=localhost"
+            + " -addext subjectAltName=DNS:localhost,IP:127.0.0.1" + leaf + "; "
+            // Issued by the trusted authority and expired a day ago.
+            + "openssl req -config '" + conf + "' -new -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -noenc"
+            + " -keyout expired.key -out expired.csr -subj /CN=localhost; "
+            + "printf 'subjectAltName=DNS:localhost,IP:127.0.0.1\\nbasicConstraints=critical,CA:FALSE\\n' > expired.ext; "
+            + "openssl x509 -req -in expired.csr -CA ca.pem -CAkey ca.key -days -1 -extfile expired.ext"
+            + " -out expired.crt; "
+            + "cat self.crt self.key > self.pem; cat expired.crt expired.key > expired.pem; "
             + "cat leaf.crt leaf.key > leaf.pem; cat other.crt other.key > other.pem; "
             + "cat stranger.crt stranger.key > stranger.pem; "
             + "openssl x509 -in leaf.crt -outform DER -out leaf.der; "
@@ -342,21 +357,24 @@ TEST_F(TransportLayerSecurityTest, ClientExchangesDataWithPythonAndSeesItsClose)
     }
 }
 
-TEST_F(TransportLayerSecurityTest, ClientChecksTheServer)
+TEST_F(TransportLayerSecurityTest, ClientChecksTheServerAndSaysWhyItRefusedOne)
 {
     const struct {
         const char16_t* host;
         const char* certificate;
         const char* protocol;
         int result;
+        const char* reason; // a part of the reason given
     } cases[] = {
-        { u"localhost", "leaf.pem", "tls12+", TransportLayerSecurity::Done },
-        { u"127.0.0.1", "leaf.pem", "tls12+", TransportLayerSecurity::Done },
-        { u"localhost", "other.pem", "tls12+", TransportLayerSecurity::Failed }, // another host's certificate
-        { u"other.example", "leaf.pem", "tls12+", TransportLayerSecurity::Failed },
-        { u"127.0.0.2", "leaf.pem", "tls12+", TransportLayerSecurity::Failed },
-        { u"localhost", "stranger.pem", "tls12+", TransportLayerSecurity::Failed }, // unknown authority
-        { u"localhost", "leaf.pem", "tls10", TransportLayerSecurity::Failed },
+        { u"localhost", "leaf.pem", "tls12+", TransportLayerSecurity::Done, "" },
+        { u"127.0.0.1", "leaf.pem", "tls12+", TransportLayerSecurity::Done, "" },
+        { u"localhost", "other.pem", "tls12+", TransportLayerSecurity::Failed, "hostname mismatch" },
+        { u"other.example", "leaf.pem", "tls12+", TransportLayerSecurity::Failed, "hostname mismatch" },
+        { u"127.0.0.2", "leaf.pem", "tls12+", TransportLayerSecurity::Failed, "IP address mismatch" },
+        { u"localhost", "stranger.pem", "tls12+", TransportLayerSecurity::Failed, "local issuer" },
+        { u"localhost", "self.pem", "tls12+", TransportLayerSecurity::Failed, "self-signed" },
+        { u"localhost", "expired.pem", "tls12+", TransportLayerSecurity::Failed, "certificate has expired" },
+        { u"localhost", "leaf.pem", "tls10", TransportLayerSecurity::Failed, "" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.certificate) + " " + c.protocol);
@@ -369,6 +387,52 @@ TEST_F(TransportLayerSecurityTest, ClientChecksTheServer)
         ASSERT_TRUE(engine);
         std::string rest;
         EXPECT_EQ(ClientHandshake(*engine, socket, false, rest), c.result);
+        std::string reason;
+        engine->FailureReason().toUTF8String(reason);
+        if (c.result == TransportLayerSecurity::Done)
+            EXPECT_EQ("", reason);
+        else
+            EXPECT_NE(std::string::npos, reason.find(c.reason)) << reason;
+        // A refused certificate is named as such; a protocol refusal is not.
+        EXPECT_EQ(*c.reason != 0, reason.find("certificate refused") == 0) << reason;
+    }
+}
+
+// The connection's failure carries the reason, and so does the log.
+TEST_F(TransportLayerSecurityTest, AClientConnectionToldWhyTheCertificateWasRefused)
+{
+    const struct {
+        const char* certificate;
+        const char* reason;
+    } cases[] = {
+        { "expired.pem", "certificate has expired" },
+        { "self.pem", "self-signed" },
+        { "other.pem", "hostname mismatch" },
+    };
+    Server::Log::Start(u"tls-test", Server::Log::Error);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.certificate);
+        voxtaltest::PeerProcess peer;
+        const int port = StartServer(peer, c.certificate, 10);
+        ASSERT_GT(port, 0);
+        boost::shared_ptr<Client> client(new Client(true, nullptr, nullptr));
+        std::string log;
+        {
+            voxtaltest::CapturedStderr capture;
+            client->Connect(StringBuffer(("https://localhost:" + std::to_string(port) + "/").c_str())
+                                .getTerminatedBuffer());
+            client->BlockUntil(ClientStates::Connected, 1);
+            for (int i = 0; i < 200 && client->State != ClientStates::Disconnected; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            client->Abort(true);
+            log = capture.Text();
+        }
+        EXPECT_EQ(SocketExceptions::ProtocolViolation, client->LastException);
+        std::string reason;
+        client->LastExceptionText().toUTF8String(reason);
+        EXPECT_NE(std::string::npos, reason.find(c.reason)) << reason;
+        EXPECT_NE(std::string::npos, log.find("TLS connection to localhost: certificate refused: ")) << log;
+        EXPECT_NE(std::string::npos, log.find(c.reason)) << log;
     }
 }
 

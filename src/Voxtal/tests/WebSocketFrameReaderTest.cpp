@@ -96,6 +96,10 @@ TEST(WebSocketFrameReader, FramesAndTheirOutcomesWholeAndByteByByte)
         { "close of one byte", Frame(8, "x"), "fail 1002" },
         { "close code 1005", Frame(8, code1005), "fail 1002" },
         { "close code 999", Frame(8, code999), "fail 1002" },
+        { "close code 1012", Frame(8, std::string("\x03\xf4", 2)), "8:" + std::string("\x03\xf4 ", 3) },
+        { "close code 1014", Frame(8, std::string("\x03\xf6", 2)), "8:" + std::string("\x03\xf6 ", 3) },
+        { "close code 1015", Frame(8, std::string("\x03\xf7", 2)), "fail 1002" },
+        { "close code 1016", Frame(8, std::string("\x03\xf8", 2)), "fail 1002" },
         { "close reason not UTF-8", Frame(8, code1000 + "\xc3\x28"), "fail 1007" },
         { "overlong", Frame(1, "\xc0\xaf"), "fail 1007" },
         { "surrogate", Frame(1, "\xed\xa0\x80"), "fail 1007" },
@@ -110,6 +114,75 @@ TEST(WebSocketFrameReader, FramesAndTheirOutcomesWholeAndByteByByte)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.expected, ReadAll(c.bytes, c.bytes.size(), Reader::DefaultMaxMessage));
         EXPECT_EQ(c.expected, ReadAll(c.bytes, 1, Reader::DefaultMaxMessage));
+    }
+}
+
+TEST(WebSocketFrameReader, TextThatCannotBecomeUtf8FailsAsItArrives)
+{
+    // The first fragment of a long message: what it begins with decides.
+    const struct {
+        const char* name;
+        std::string start;
+        int failure;
+    } cases[] = {
+        { "U+D800", "ok \xed\xa0\x80", 1007 },
+        { "overlong slash", "\xc0\xaf", 1007 },
+        { "overlong three bytes", "\xe0\x80", 1007 },
+        { "0xFF", "\xff", 1007 },
+        { "above U+10FFFF", "\xf4\x90", 1007 },
+        { "lone continuation", "a\x80", 1007 },
+        { "euro cut after two bytes", "\xe2\x82", 0 },
+        { "four-byte character cut after one", "x\xf0", 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const size_t step : { size_t(1), size_t(4096) }) {
+            Reader reader;
+            std::vector<Reader::Item> items;
+            // The frame announces 512 KiB more than is sent.
+            const std::string bytes = Frame(1, c.start, false, 0, true, c.start.size() + 512 * 1024);
+            int failure = 0;
+            for (size_t at = 0; at < bytes.size() && !failure; at += step)
+                failure = reader.Read(reinterpret_cast<const unsigned char*>(bytes.data()) + at,
+                    std::min(step, bytes.size() - at), items);
+            EXPECT_EQ(c.failure, failure);
+            EXPECT_TRUE(items.empty());
+        }
+    }
+    // A character split across a frame's reads and across fragments is kept.
+    Reader reader;
+    std::vector<Reader::Item> items;
+    const std::string bytes = Frame(1, "a\xf0\x9f", false) + Frame(0, "\x98", false) + Frame(0, "\x80z");
+    for (const char byte : bytes)
+        ASSERT_EQ(0, reader.Read(reinterpret_cast<const unsigned char*>(&byte), 1, items));
+    ASSERT_EQ(1u, items.size());
+    EXPECT_EQ("a\xf0\x9f\x98\x80z", items[0].payload);
+}
+
+TEST(WebSocketFrameReader, Utf8PrefixTellsCompleteCharactersFromACutOne)
+{
+    const struct {
+        std::string bytes;
+        bool possible;
+        size_t whole;
+    } cases[] = {
+        { "", true, 0 },
+        { "abc", true, 3 },
+        { "a\xc3", true, 1 },
+        { "a\xc3\xa9", true, 3 },
+        { "\xf0\x9f\x98", true, 0 },
+        { "\xed\xa0", false, 0 },
+        { "\xf5", false, 0 },
+        { "\xc3\x28", false, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        size_t whole = 99;
+        EXPECT_EQ(c.possible,
+            Reader::Utf8Prefix(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size(), whole));
+        if (c.possible) {
+            EXPECT_EQ(c.whole, whole);
+        }
     }
 }
 

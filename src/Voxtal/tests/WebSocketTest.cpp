@@ -124,7 +124,7 @@ cases = {
 early = frame(1, b"early") + frame(8, struct.pack(">H", 1000)) if case == "pipelined" else b""
 s = socket.create_connection(("127.0.0.1", port), timeout=20)
 s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
-s.sendall(b"GET /raw HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+s.sendall(b"GET /raw HTTP/1.1\r\nHost: localhost\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
           b"Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n" + early)
 data = b""
 while b"\r\n\r\n" not in data:
@@ -355,31 +355,31 @@ TEST_F(WebSockets, HandshakeTable)
         std::vector<std::string> present;
         std::vector<std::string> absent;
     } cases[] = {
-        { "no offer", "GET /a HTTP/1.1\r\nHost: x\r\n" + upgrade + key + version + "\r\n", "101", { accept },
+        { "no offer", "GET /a HTTP/1.1\r\nHost: localhost\r\n" + upgrade + key + version + "\r\n", "101", { accept },
             { "Sec-WebSocket-Protocol" } },
         { "offer among others",
-            "GET /a HTTP/1.1\r\nHost: x\r\n" + upgrade + key + version
+            "GET /a HTTP/1.1\r\nHost: localhost\r\n" + upgrade + key + version
                 + "Sec-WebSocket-Protocol: chat, http-only\r\n\r\n",
             "101", { accept, "Sec-WebSocket-Protocol: http-only\r\n" }, {} },
         { "other offer",
-            "GET /a HTTP/1.1\r\nHost: x\r\n" + upgrade + key + version
+            "GET /a HTTP/1.1\r\nHost: localhost\r\n" + upgrade + key + version
                 + "Sec-WebSocket-Protocol: chat\r\n\r\n",
             "400", {}, { "Sec-WebSocket-Accept" } },
-        { "missing key", "GET /a HTTP/1.1\r\nHost: x\r\n" + upgrade + version + "\r\n", "400", {},
+        { "missing key", "GET /a HTTP/1.1\r\nHost: localhost\r\n" + upgrade + version + "\r\n", "400", {},
             { "Sec-WebSocket-Accept" } },
         { "15-byte key",
-            "GET /a HTTP/1.1\r\nHost: x\r\n" + upgrade + "Sec-WebSocket-Key: AAAAAAAAAAAAAAAAAAAA\r\n"
+            "GET /a HTTP/1.1\r\nHost: localhost\r\n" + upgrade + "Sec-WebSocket-Key: AAAAAAAAAAAAAAAAAAAA\r\n"
                 + version + "\r\n",
             "400", {}, {} },
-        { "version 8", "GET /a HTTP/1.1\r\nHost: x\r\n" + upgrade + key + "Sec-WebSocket-Version: 8\r\n\r\n",
+        { "version 8", "GET /a HTTP/1.1\r\nHost: localhost\r\n" + upgrade + key + "Sec-WebSocket-Version: 8\r\n\r\n",
             "426", { "Sec-WebSocket-Version: 13\r\n" }, { "Sec-WebSocket-Accept" } },
         { "connection without upgrade",
-            "GET /a HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: keep-alive\r\n" + key + version
+            "GET /a HTTP/1.1\r\nHost: localhost\r\nUpgrade: websocket\r\nConnection: keep-alive\r\n" + key + version
                 + "\r\n",
             "400", {}, {} },
-        { "post", "POST /a HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n" + upgrade + key + version + "\r\n",
+        { "post", "POST /a HTTP/1.1\r\nHost: localhost\r\nContent-Length: 0\r\n" + upgrade + key + version + "\r\n",
             "400", {}, {} },
-        { "101 fields", "GET /a HTTP/1.1\r\nHost: x\r\n" + upgrade + key + version + fields101 + "\r\n",
+        { "101 fields", "GET /a HTTP/1.1\r\nHost: localhost\r\n" + upgrade + key + version + fields101 + "\r\n",
             "431", {}, {} },
     };
     for (const auto& c : cases) {
@@ -403,7 +403,7 @@ TEST_F(WebSockets, HandshakeTable)
 
 TEST_F(WebSockets, HandshakeSentOneByteAtATimeIsReadWhole)
 {
-    const std::string request = "GET /slow?q=1 HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+    const std::string request = "GET /slow?q=1 HTTP/1.1\r\nHost: localhost\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
                                 "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
     const int fd = ConnectTo(port);
     ASSERT_GE(fd, 0);

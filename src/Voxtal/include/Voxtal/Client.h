@@ -177,6 +177,10 @@ public:
     bool Send(boost::shared_ptr<Message> message);
     ClientStates::Enumeration BlockUntil(ClientStates::Enumeration state, double seconds);
     int BlockUntilCheck(ClientStates::Enumeration state) const;
+    // Why the last connection failed, in words, where LastException alone
+    // cannot say: a server certificate refused as expired, self-signed, not
+    // yet valid or another host's. Empty otherwise; a new attempt clears it.
+    StringBuffer LastExceptionText() const;
     // Writes text as one text frame on an open web-socket channel of an
     // accepted connection; 0 (nothing written) otherwise.
     int WriteThroughWebSocket(int channel, StringBuffer text);
@@ -250,11 +254,19 @@ private:
     // Past this many unsent bytes the connection's requests are not read.
     long long maxUnsent = 1 << 20;
     bool timedOut = false;
+    // An idle web socket: when its Ping left and how many frames had come
+    // by then; when it was closed for going silent.
+    double pingSentAt = 0;
+    unsigned long long framesAtPing = 0;
+    double goneAwayAt = 0;
+    // Counted among its server's open web sockets.
+    bool countedWebSocket = false;
     StringBuffer certificateFile;
     StringBuffer privateKeyFile;
     boost::shared_ptr<Voxtal::Daemon> daemon;
     ClientStates::Enumeration m_state = ClientStates::Disconnected;
     SocketExceptions::Enumeration m_lastException = SocketExceptions::None;
+    StringBuffer m_lastExceptionText;
     boost::shared_ptr<Voxtal::Url> m_url;
     boost::shared_ptr<Address> m_localAddress;
     boost::shared_ptr<Address> m_remoteAddress;

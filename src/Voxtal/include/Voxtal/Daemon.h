@@ -86,7 +86,7 @@ public:
     // Process-wide: the last caller wins.
     void MonitorPerformance(boost::shared_ptr<NetworkPerformanceMonitor>& monitor);
 
-    // False when the daemon is full.
+    // False when the daemon is full or its thread has ended.
     bool Include(boost::shared_ptr<Client>& client);
     bool Include(boost::shared_ptr<Server>& server);
     // Closes the listening socket when server is this daemon's.
@@ -162,6 +162,10 @@ public:
         boost::shared_ptr<Message>& message, Lock& clientLock);
     bool ProcessWebSocket(boost::shared_ptr<Client>& client, Lock& clientLock);
     bool QueueWebSocketOutput(boost::shared_ptr<Client>& client, Lock& clientLock);
+    // A web socket idle for idleAfter seconds is sent a Ping; one that
+    // sends no frame within as long again is closed with 1001.
+    void CheckIdleWebSocket(boost::shared_ptr<Client>& client, boost::shared_ptr<Server>& server, double now,
+        double idleAfter, bool idle);
     // Closes the open channels of a connection that goes, with their events.
     void CloseWebSockets(boost::shared_ptr<Client>& client, Lock& clientLock);
     // The header block of body appended to text; false (nothing appended)
@@ -197,15 +201,22 @@ public:
 
 private:
     void ClearEntry(int index);
+    // Tells the thread its tables changed: the condition for a thread with
+    // nothing to watch, the wake descriptor for one blocked in poll.
+    void Wake();
     // Sends the first TLS flight of a connection whose engine begins the
     // handshake; false when it could not be made or sent whole (the
     // connection is then closed).
     bool SendFirstFlight(boost::shared_ptr<Client>& client, Lock& clientLock);
     // Closes a connection that has no entry in the current cycle.
     void CloseAlone(boost::shared_ptr<Client>& client, Lock& clientLock, SocketExceptions::Enumeration ex);
-    // A request read whole: routed to its handler and answered.
+    // A request read whole: routed to its handler and answered; with a
+    // refusal status, answered with it and shown to no handler or slot.
     void DispatchRequest(boost::shared_ptr<Client>& client, boost::shared_ptr<Server>& server,
-        boost::shared_ptr<Message>& message, Lock& clientLock);
+        boost::shared_ptr<Message>& message, Lock& clientLock, int refusal = 0);
+    // A request to a server listening on a loopback address whose Host is
+    // no loopback name or address with the server's port.
+    bool Misdirected(const Client& client, const boost::shared_ptr<Server>& server, const Message& message) const;
     // A response read whole: the 401 step, Loaded, and a resend when asked.
     void DispatchResponse(boost::shared_ptr<Client>& client, boost::shared_ptr<Message>& message, Lock& clientLock);
     static void Fail(Message& message);
@@ -245,10 +256,20 @@ private:
     static thread_local bool inProcessOut;
     boost::recursive_mutex mutex;
     boost::condition_variable_any condition;
+    // An eventfd in every poll of the thread; -1 where none could be made
+    // (the thread then sees changes at its next tick).
+    int wakeDescriptor = -1;
     boost::shared_ptr<boost::thread> thread;
     int threadPos = 0;
     bool started = false;
     bool running = false;
+    // The thread left for want of work; set with the daemon's lock, before
+    // it leaves the ring.
+    bool ended = false;
+    // Made for a server's overflow: it ends only after a second without
+    // connections (since emptySince), not as soon as the last one goes.
+    bool spare = false;
+    double emptySince = 0;
 
     static int daemonGlobalId_;
     static int daemonCount_;

@@ -58,6 +58,7 @@ public:
     static constexpr int RequestEntityTooLarge = 413;
     static constexpr int RequestURITooLarge = 414;
     static constexpr int UnsupportedMediaType = 415;
+    static constexpr int MisdirectedRequest = 421;
     static constexpr int InternalServerError = 500;
     static constexpr int NotImplemented = 501;
     static constexpr int BadGateway = 502;

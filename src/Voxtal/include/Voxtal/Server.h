@@ -19,6 +19,7 @@
 #include <boost/shared_ptr.hpp>
 #include <boost/thread/condition_variable.hpp>
 #include <boost/thread/recursive_mutex.hpp>
+#include <vector>
 
 namespace Voxtal {
 
@@ -81,8 +82,9 @@ public:
     void SetSendTimeout(double seconds);
     double SendTimeout() const;
     // Seconds without activity after which ClientIdle is delivered, once per
-    // connection, and the connection is closed; a web socket is only
-    // reported (60 unless set).
+    // connection, and the connection is closed (60 unless set). A web
+    // socket is sent a Ping instead, and closed with 1001 when no frame
+    // comes back within as many seconds again; one that answers stays.
     void SetIdleTimeout(double seconds);
     double IdleTimeout() const;
 
@@ -112,6 +114,17 @@ public:
     // channel with 1009.
     void SetMaxWebSocketMessageSize(int bytes);
     int MaxWebSocketMessageSize() const;
+
+    // The most web sockets open at once (256 unless set, and always fewer
+    // than MaxConnections, so plain requests find a slot); a handshake
+    // beyond them is answered 503.
+    void SetMaxWebSockets(int count);
+    int MaxWebSockets() const;
+    // Origins ("http://host:port") whose pages may open web sockets besides
+    // the server's own; none unless set. A handshake from any other page
+    // gets 403; one without Origin (a program, not a browser) is accepted.
+    void SetAllowedOrigins(const std::vector<StringBuffer>& origins);
+    std::vector<StringBuffer> AllowedOrigins() const;
 
     boost::recursive_mutex& Mutex() const { return m_mutex; }
 
@@ -190,6 +203,14 @@ private:
     HandlerMap m_handlers;
     int maxBodySize = 64 * 1024 * 1024;
     int maxWebSocketMessage = 1024 * 1024;
+    int maxWebSockets = 256;
+    // Web sockets open now, counted by the daemons under the server's lock.
+    int openWebSockets = 0;
+    std::vector<StringBuffer> allowedOrigins;
+    // Listening on a loopback address: only requests naming a loopback host
+    // are answered, so a page that rebinds its own name to 127.0.0.1 reads
+    // nothing.
+    bool loopbackOnly = false;
     mutable boost::recursive_mutex m_mutex;
     mutable boost::condition_variable_any m_condition;
 

@@ -9,6 +9,7 @@
 // than an engine that waits for ever.
 
 #include "Voxtal/ByteBuffer.h"
+#include "Voxtal/StringBuffer.h"
 
 #include <boost/shared_ptr.hpp>
 
@@ -65,6 +66,11 @@ public:
     // PeerClosed when the peer's close notification came (out holds what
     // came before it), Failed on a record that does not decrypt or verify.
     virtual int Decrypt(const unsigned char* data, int offset, int length, ByteBuffer& out) = 0;
+    // Why the handshake failed, in words, once Handshake gave Failed: for a
+    // client, why the server's certificate was refused ("certificate has
+    // expired", "hostname mismatch", ...). Empty when nothing failed or no
+    // reason is known.
+    virtual StringBuffer FailureReason() const { return StringBuffer(); }
 };
 
 } // namespace Voxtal

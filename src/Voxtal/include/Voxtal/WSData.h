@@ -19,6 +19,9 @@ public:
     StringBuffer Path;
     // The received text; TextReceived only.
     StringBuffer Text;
+    // The Origin field of the opening handshake, empty when it had none (a
+    // program, not a browser page); Opened only.
+    StringBuffer Origin;
 };
 
 } // namespace Voxtal

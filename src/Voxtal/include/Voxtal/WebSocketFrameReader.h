@@ -6,7 +6,7 @@
 // frames, reserved bits (no extension is ever agreed), unknown opcodes,
 // control frames that are fragmented or above 125 bytes, a 64-bit length
 // with its top bit set and stray continuations fail with 1002; text that is
-// not UTF-8 fails with 1007. After a failure or a close frame every further
+// not UTF-8 fails with 1007 as soon as the bytes that make it so arrive. After a failure or a close frame every further
 // byte is ignored.
 
 #include <cstddef>
@@ -20,6 +20,7 @@ public:
     enum Opcode : int { Continuation = 0, Text = 1, Binary = 2, Close = 8, Ping = 9, Pong = 10 };
     enum CloseCode : int {
         NormalClosure = 1000,
+        GoingAway = 1001,
         ProtocolError = 1002,
         InvalidPayload = 1007,
         MessageTooBig = 1009,
@@ -44,10 +45,16 @@ public:
     int Failure() const { return m_failure; }
     // A close frame was read: nothing more is read.
     bool CloseReceived() const { return m_closed; }
+    // Frames read whole, fragments and control frames included.
+    unsigned long long FramesRead() const { return m_frames; }
 
     // Well-formed UTF-8: no overlong forms, surrogates or code points above
     // U+10FFFF.
     static bool IsUtf8(const unsigned char* bytes, size_t length);
+    // True while bytes may still begin valid UTF-8: whole tells how many of
+    // them form complete characters; the rest (at most three bytes) is a
+    // character cut short that more bytes may finish.
+    static bool Utf8Prefix(const unsigned char* bytes, size_t length, size_t& whole);
 
 private:
     enum class Step { Head, Length, Mask, Payload };
@@ -57,6 +64,8 @@ private:
     int BeginPayload();
     // The payload is whole: hands on what it completes.
     int EndFrame(std::vector<Item>& items);
+    // Checks the text message's bytes that came since the last check.
+    bool CheckText();
 
     size_t m_maxMessage;
     Step m_step = Step::Head;
@@ -72,9 +81,12 @@ private:
     // The fragments of the data message being read; its opcode while one is open.
     std::string m_message;
     Opcode m_messageOpcode = Continuation;
+    // The bytes of m_message known to be complete UTF-8 characters.
+    size_t m_checked = 0;
     std::string m_control;
     int m_failure = 0;
     bool m_closed = false;
+    unsigned long long m_frames = 0;
 };
 
 } // namespace Voxtal

@@ -17,6 +17,7 @@
 #include <boost/thread/recursive_mutex.hpp>
 #include <deque>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace Voxtal {
@@ -41,8 +42,19 @@ public:
     static bool IsUpgradeRequest(const Message& request);
     // Answers the handshake in request's response: 101 with the accept key
     // (and "http-only" when offered) opens a channel, given in opened;
-    // anything else gets 400 (426 for another version) and no channel.
+    // anything else gets 400 (426 for another version) and no channel. A
+    // handshake that carries an Origin is accepted only from the server's
+    // own origin ("http://" and the request's Host) or one of
+    // allowedOrigins, else 403: browsers let any page open a web socket to
+    // a local port. One without Origin comes from a program and is
+    // accepted. Without room (the server's web sockets are all taken) a
+    // valid handshake gets 503.
     bool Upgrade(Message& request, boost::shared_ptr<WSData>& opened);
+    bool Upgrade(Message& request, boost::shared_ptr<WSData>& opened,
+        const std::vector<StringBuffer>& allowedOrigins, bool room);
+    // An origin as compared: scheme and host in lower case, the scheme's
+    // default port left out; empty for one that is not "scheme://host[:port]".
+    static std::string NormalizedOrigin(const StringBuffer& origin);
     // Sec-WebSocket-Accept for a key: Base64 of the SHA-1 of key and the
     // protocol's GUID.
     static StringBuffer AcceptKey(const StringBuffer& key);
@@ -63,6 +75,14 @@ public:
     bool TakeOutput(ByteBuffer& frame);
     // A close frame was queued: the connection ends once it is sent.
     bool CloseSent();
+    // Queues a Ping on the open channel; false when none is open or it is
+    // closing.
+    bool Ping();
+    // Frames read whole so far, fragments and control frames included.
+    unsigned long long FramesRead();
+    // Closes the open channel with 1001 (going away); its event, or null
+    // when none was open.
+    boost::shared_ptr<WSData> GoAway();
     // The connection went: every open channel is closed, with its event.
     void CloseAll(std::vector<boost::shared_ptr<WSData>>& closed);
 

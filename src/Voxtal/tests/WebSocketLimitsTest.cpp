@@ -1,0 +1,396 @@
+// What keeps web sockets from taking the server over, against raw sockets on
+// 127.0.0.1: idle ones are asked with a Ping and closed when silent, they
+// have a cap of their own, a fresh request is read at once however many are
+// open, and pages of other sites and names rebound to 127.0.0.1 are refused.
+
+#include "GermanProcessLocale.h"
+#include "HttpTestSupport.h"
+#include "LoopbackConnect.h"
+
+#include "Voxtal/Client.h"
+#include "Voxtal/Daemon.h"
+#include "Voxtal/Server.h"
+#include "Voxtal/WSData.h"
+
+#include <algorithm>
+#include <boost/chrono.hpp>
+#include <boost/thread/thread.hpp>
+#include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace Voxtal;
+using voxtaltest::ClientPtr;
+using voxtaltest::ServerPtr;
+
+namespace {
+
+using EventPtr = boost::shared_ptr<WSData>;
+
+const char* const kUpgradeFields = "Upgrade: websocket\r\nConnection: Upgrade\r\n"
+                                   "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n";
+
+// A connection the test holds open; closed when it goes.
+class RawPeer {
+public:
+    explicit RawPeer(int port)
+        : m_fd(voxtaltest::ConnectTo(port))
+    {
+        int on = 1;
+        if (m_fd >= 0)
+            ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    }
+    ~RawPeer()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    RawPeer(const RawPeer&) = delete;
+    RawPeer& operator=(const RawPeer&) = delete;
+
+    bool Send(const std::string& bytes) const
+    {
+        return m_fd >= 0
+            && ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    }
+    // The response head, up to the empty line; what came before a close or
+    // a quiet of timeoutMs otherwise.
+    std::string Head(int timeoutMs = 20000)
+    {
+        while (m_in.find("\r\n\r\n") == std::string::npos && Fill(timeoutMs)) {
+        }
+        const size_t end = m_in.find("\r\n\r\n");
+        const std::string head = m_in.substr(0, end == std::string::npos ? m_in.size() : end + 4);
+        m_in.erase(0, head.size());
+        return head;
+    }
+    // The status code of the head, 0 without one.
+    int Status(int timeoutMs = 20000)
+    {
+        const std::string head = Head(timeoutMs);
+        return head.compare(0, 9, "HTTP/1.1 ") == 0 ? std::atoi(head.c_str() + 9) : 0;
+    }
+    // The next server frame: its opcode and payload; opcode -1 when the
+    // connection ended or nothing came within timeoutMs.
+    std::pair<int, std::string> Frame(int timeoutMs)
+    {
+        for (;;) {
+            if (m_in.size() >= 2 && (m_in[1] & 0x7f) < 126 && m_in.size() >= 2u + (m_in[1] & 0x7f)) {
+                const size_t length = m_in[1] & 0x7f;
+                std::pair<int, std::string> frame(m_in[0] & 0x0f, m_in.substr(2, length));
+                m_in.erase(0, 2 + length);
+                return frame;
+            }
+            if (!Fill(timeoutMs))
+                return { -1, std::string() };
+        }
+    }
+    // A masked client frame, FIN set; payloads below 126 bytes.
+    bool SendFrame(int opcode, const std::string& payload) const
+    {
+        std::string frame(1, static_cast<char>(0x80 | opcode));
+        frame += static_cast<char>(0x80 | payload.size());
+        const char key[4] = { 0x11, 0x22, 0x33, 0x44 };
+        frame.append(key, 4);
+        for (size_t i = 0; i < payload.size(); ++i)
+            frame += static_cast<char>(payload[i] ^ key[i % 4]);
+        return Send(frame);
+    }
+    bool Valid() const { return m_fd >= 0; }
+
+private:
+    bool Fill(int timeoutMs)
+    {
+        pollfd item { m_fd, POLLIN, 0 };
+        if (m_fd < 0 || ::poll(&item, 1, timeoutMs) != 1)
+            return false;
+        char block[4096];
+        const ssize_t n = ::recv(m_fd, block, sizeof block, 0);
+        if (n <= 0)
+            return false;
+        m_in.append(block, static_cast<size_t>(n));
+        return true;
+    }
+
+    int m_fd;
+    std::string m_in;
+};
+
+std::string Handshake(const std::string& path, const std::string& host, const std::string& extra = std::string())
+{
+    return "GET " + path + " HTTP/1.1\r\nHost: " + host + "\r\n" + kUpgradeFields + extra + "\r\n";
+}
+
+double Seconds()
+{
+    return boost::chrono::duration<double>(boost::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// A started plain server noting its web-socket events as "event path
+// origin" and its idle reports, in a process under a decimal-comma locale.
+class WebSocketLimits : public ::testing::Test {
+protected:
+    void Start(const char16_t* url = u"http://127.0.0.1:0/")
+    {
+        ASSERT_TRUE(german.available()) << "de_DE.UTF-8 is not installed";
+        server.reset(new Server(true, nullptr, nullptr));
+        slots.push_back(server->WebSocketMessage.connect([this](ServerPtr&, ClientPtr&, EventPtr& e) {
+            std::lock_guard<std::mutex> guard(mutex);
+            events.push_back(std::to_string(e->Event) + " " + voxtaltest::Utf8(e->Path) + " "
+                + voxtaltest::Utf8(e->Origin));
+        }));
+        slots.push_back(server->ClientIdle.connect([this](ServerPtr&, ClientPtr&) {
+            std::lock_guard<std::mutex> guard(mutex);
+            events.push_back("idle");
+        }));
+        server->Start(url, false);
+        ASSERT_EQ(ServerStates::Started, server->BlockUntil(ServerStates::Started, 20));
+        port = server->LocalAddress->Port;
+        own = "127.0.0.1:" + std::to_string(port);
+    }
+    void TearDown() override
+    {
+        for (boost::signals2::connection& slot : slots)
+            slot.disconnect();
+        if (server)
+            server->Stop(5);
+        server.reset();
+    }
+    std::vector<std::string> Events()
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        return events;
+    }
+    long Count(const std::string& event)
+    {
+        const std::vector<std::string> all = Events();
+        return std::count(all.begin(), all.end(), event);
+    }
+
+    GermanProcessLocale german { GermanProcessLocale::CppGlobal };
+    ServerPtr server;
+    std::vector<boost::signals2::connection> slots;
+    int port = 0;
+    std::string own;
+    std::mutex mutex;
+    std::vector<std::string> events;
+};
+
+TEST_F(WebSocketLimits, AnIdleWebSocketIsPingedAndClosedWhenSilentKeptWhenItAnswers)
+{
+    Start();
+    server->SetIdleTimeout(1);
+    RawPeer silent(port), answering(port);
+    ASSERT_TRUE(silent.Send(Handshake("/silent", own)));
+    ASSERT_TRUE(answering.Send(Handshake("/answering", own)));
+    ASSERT_EQ(101, silent.Status());
+    ASSERT_EQ(101, answering.Status());
+
+    // The answering peer is served through several idle periods.
+    const double until = Seconds() + 6;
+    int pings = 0;
+    while (Seconds() < until) {
+        const std::pair<int, std::string> frame = answering.Frame(200);
+        if (frame.first == 9) {
+            ++pings;
+            ASSERT_TRUE(answering.SendFrame(10, frame.second));
+        } else {
+            ASSERT_EQ(-1, frame.first) << "a frame other than Ping: " << frame.first;
+        }
+    }
+    EXPECT_GE(pings, 2);
+
+    // The silent one got a Ping after its idle second, then 1001 and the end.
+    const std::pair<int, std::string> ping = silent.Frame(10000);
+    EXPECT_EQ(9, ping.first);
+    const std::pair<int, std::string> close = silent.Frame(10000);
+    EXPECT_EQ(8, close.first);
+    EXPECT_EQ(std::string("\x03\xe9", 2), close.second);
+    EXPECT_EQ(-1, silent.Frame(10000).first);
+    ASSERT_TRUE(answering.SendFrame(1, "still here"));
+    ASSERT_TRUE(voxtaltest::WaitFor([this] { return Count("7 /answering ") == 1; }));
+    EXPECT_EQ(1, Count("6 /silent "));
+    EXPECT_EQ(0, Count("6 /answering "));
+    EXPECT_EQ(2, Count("idle"));
+}
+
+TEST_F(WebSocketLimits, WebSocketsHaveACapOfTheirOwn)
+{
+    Start();
+    server->SetMaxConnections(4);
+    server->SetMaxWebSockets(2);
+    RawPeer a(port), b(port);
+    ASSERT_TRUE(a.Send(Handshake("/a", own)));
+    ASSERT_EQ(101, a.Status());
+    ASSERT_TRUE(b.Send(Handshake("/b", own)));
+    ASSERT_EQ(101, b.Status());
+    {
+        RawPeer c(port);
+        ASSERT_TRUE(c.Send(Handshake("/c", own)));
+        EXPECT_EQ(503, c.Status());
+        // Plain requests still find a slot.
+        RawPeer plain(port);
+        ASSERT_TRUE(plain.Send("GET /hello HTTP/1.1\r\nHost: " + own + "\r\n\r\n"));
+        EXPECT_EQ(404, plain.Status());
+    }
+    // A web socket that goes frees its place.
+    ASSERT_TRUE(a.SendFrame(8, std::string("\x03\xe8", 2)));
+    EXPECT_EQ(8, a.Frame(10000).first);
+    ASSERT_TRUE(voxtaltest::WaitFor([this] { return Count("6 /a ") == 1 && server->Clients.Count == 1; }));
+    RawPeer d(port);
+    ASSERT_TRUE(d.Send(Handshake("/d", own)));
+    EXPECT_EQ(101, d.Status());
+
+    // Never all the connections: with a cap above them one slot stays free.
+    server->SetMaxWebSockets(100);
+    RawPeer e(port), f(port);
+    ASSERT_TRUE(e.Send(Handshake("/e", own)));
+    EXPECT_EQ(101, e.Status());
+    ASSERT_TRUE(f.Send(Handshake("/f", own)));
+    EXPECT_EQ(503, f.Status());
+    EXPECT_EQ(3, Count("5 /b ") + Count("5 /d ") + Count("5 /e "));
+}
+
+TEST_F(WebSocketLimits, AFreshRequestIsAnsweredAtOnceWhileWebSocketsAreOpen)
+{
+    Start();
+    // 31 web sockets: the fresh request goes to a second serving thread,
+    // which has one of them to watch.
+    const int before = Daemon::DaemonCount();
+    std::vector<std::unique_ptr<RawPeer>> open;
+    for (int i = 0; i < 31; ++i) {
+        open.emplace_back(new RawPeer(port));
+        ASSERT_TRUE(open.back()->Send(Handshake("/open", own)));
+        ASSERT_EQ(101, open.back()->Status());
+    }
+    // Read only at that thread's next tick, each would wait half a second
+    // on average.
+    double start = Seconds();
+    for (int i = 0; i < 20; ++i) {
+        RawPeer fresh(port);
+        ASSERT_TRUE(fresh.Send("GET /hello HTTP/1.1\r\nHost: " + own + "\r\n\r\n"));
+        ASSERT_EQ(404, fresh.Status(5000)) << i;
+    }
+    EXPECT_LT(Seconds() - start, 3.0);
+
+    // With every thread full, fresh connections one after another get a
+    // thread of their own, which may be ending as the next one comes: none
+    // may be lost to it.
+    while (open.size() < 2u * Daemon::MaxClientsPerDaemon) {
+        open.emplace_back(new RawPeer(port));
+        ASSERT_TRUE(open.back()->Send(Handshake("/open", own)));
+        ASSERT_EQ(101, open.back()->Status());
+    }
+    start = Seconds();
+    for (int i = 0; i < 200; ++i) {
+        RawPeer fresh(port);
+        ASSERT_TRUE(fresh.Send("GET /hello HTTP/1.1\r\nHost: " + own + "\r\nConnection: close\r\n\r\n"));
+        ASSERT_EQ(404, fresh.Status(5000)) << i;
+        if (i % 50 == 49)
+            boost::this_thread::sleep_for(boost::chrono::milliseconds(1500));
+    }
+    EXPECT_LT(Seconds() - start, 30.0);
+    // Without connections the extra threads end.
+    open.clear();
+    EXPECT_TRUE(voxtaltest::WaitFor([&] { return Daemon::DaemonCount() == before; }, 10));
+}
+
+TEST_F(WebSocketLimits, OriginsTable)
+{
+    Start();
+    server->SetAllowedOrigins({ StringBuffer(u"https://Lessons.Orvan.Example:443"), StringBuffer(u"null") });
+    const std::string portText = std::to_string(port);
+    const struct {
+        const char* name;
+        std::string host;
+        std::string origin; // the whole field, or none
+        int status;
+    } cases[] = {
+        { "absent", own, "", 101 },
+        { "own", own, "Origin: http://" + own + "\r\n", 101 },
+        { "own under another loopback name", "LocalHost:" + portText,
+            "Origin: http://localhost:" + portText + "\r\n", 101 },
+        { "listed", own, "Origin: https://lessons.orvan.example\r\n", 101 },
+        { "listed null", own, "Origin: null\r\n", 101 },
+        { "foreign", own, "Origin: http://attacker.example\r\n", 403 },
+        { "foreign on the same port", own, "Origin: http://attacker.example:" + portText + "\r\n", 403 },
+        { "own host, other port", own, "Origin: http://127.0.0.1:1\r\n", 403 },
+        { "own host over https", own, "Origin: https://" + own + "\r\n", 403 },
+        { "listed host over http", own, "Origin: http://lessons.orvan.example\r\n", 403 },
+        { "two origins", own, "Origin: http://" + own + "\r\nOrigin: http://attacker.example\r\n", 400 },
+        { "one origin twice", own, "Origin: http://" + own + "\r\nOrigin: http://" + own + "\r\n", 101 },
+    };
+    int opened = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawPeer peer(port);
+        ASSERT_TRUE(peer.Send(Handshake("/o", c.host, c.origin)));
+        EXPECT_EQ(c.status, peer.Status());
+        opened += c.status == 101;
+    }
+    ASSERT_TRUE(voxtaltest::WaitFor([&] { return Count("6 /o ") == opened; }));
+    // The Origin travels in the opened event.
+    EXPECT_EQ(1, Count("5 /o "));
+    EXPECT_EQ(2, Count("5 /o http://" + own));
+    EXPECT_EQ(1, Count("5 /o https://lessons.orvan.example"));
+    EXPECT_EQ(opened, Count("5 /o ") + Count("5 /o http://" + own) + Count("5 /o http://localhost:" + portText)
+            + Count("5 /o https://lessons.orvan.example") + Count("5 /o null"));
+}
+
+TEST_F(WebSocketLimits, ALoopbackServerAnswersOnlyLoopbackHosts)
+{
+    Start();
+    const std::string portText = std::to_string(port);
+    const struct {
+        std::string host;
+        int status;
+    } cases[] = {
+        { own, 404 },
+        { "localhost:" + portText, 404 },
+        { "LOCALHOST:" + portText, 404 },
+        { "127.0.0.1", 404 },
+        { "127.1.2.3:" + portText, 404 },
+        { "[::1]:" + portText, 404 },
+        { "attacker.example:" + portText, 421 },
+        { "attacker.example", 421 },
+        { "localhost.attacker.example:" + portText, 421 },
+        { "127.0.0.1.attacker.example:" + portText, 421 },
+        { "localhost:1", 421 },
+        { "localhost:" + portText + "0", 421 },
+        { "localhost:", 421 },
+        { "", 421 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host);
+        RawPeer peer(port);
+        ASSERT_TRUE(peer.Send("GET /hello HTTP/1.1\r\nHost: " + c.host + "\r\n\r\n"));
+        EXPECT_EQ(c.status, peer.Status());
+        // The connection serves on after a refusal.
+        ASSERT_TRUE(peer.Send("GET /hello HTTP/1.1\r\nHost: " + own + "\r\n\r\n"));
+        EXPECT_EQ(404, peer.Status());
+    }
+    // A web socket asked under a rebound name is refused the same way.
+    RawPeer peer(port);
+    ASSERT_TRUE(peer.Send(Handshake("/ws", "attacker.example:" + portText,
+        "Origin: http://attacker.example:" + portText + "\r\n")));
+    EXPECT_EQ(421, peer.Status());
+    boost::this_thread::sleep_for(boost::chrono::milliseconds(100));
+    EXPECT_EQ(0, Count("5 /ws http://attacker.example:" + portText));
+}
+
+TEST_F(WebSocketLimits, AServerOnEveryAddressAnswersAnyHost)
+{
+    Start(u"http://*:0/");
+    RawPeer peer(port);
+    ASSERT_TRUE(peer.Send("GET /hello HTTP/1.1\r\nHost: lessons.orvan.example\r\n\r\n"));
+    EXPECT_EQ(404, peer.Status());
+}
+
+} // namespace
