@@ -191,6 +191,7 @@ private:
     typedef CAtlMap<CAtlString, ANNOTATION_ID> GuidMap;
 
     boost::shared_ptr<IScrivPageSelection> AllUsersSelection();
+    void DetachTheme();
     void BackupTakeOverPlayer(ANNOTATION_ID id, IAnnotation4Base* live, IAnnotation4Base* previous);
 
     boost::shared_ptr<GXBitmap> m_thumbnailBitmap;

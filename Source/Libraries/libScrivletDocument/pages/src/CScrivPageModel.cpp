@@ -6,7 +6,9 @@
 #include "CLongProp.h"
 #include "CPositionProp.h"
 #include "CScrivletDocument.h"
+#include "CScrivletTheme.h"
 #include "CStringProp.h"
+#include "Color.h"
 #include "GXBitmap.h"
 #include "GenUUID.h"
 #include "IAnnotation4Base.h"
@@ -16,10 +18,16 @@
 #include "IPageListController.h"
 #include "IScrivPageController.h"
 #include "IScrivPageSelection.h"
+#include "IScrivletThemeController.h"
 #include "IThumbnailRedrawAdvisor.h"
+#include "MixedRealityHotspot.h"
+#include "TruncateSaturated.h"
 #include "Voxtal/StringBuffer.h"
 
+#include <boost/make_shared.hpp>
+
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <new>
 #include <vector>
@@ -29,6 +37,8 @@ namespace {
 constexpr ANNOTATION_ID kPageModelNoId = 0xFFFFFFFFu;
 // The page is 800 units wide and at most this high.
 constexpr long kPageModelMaxHeight = 6000;
+// Room left below the lowest content when the page grows.
+constexpr long kPageModelMargin = 30;
 
 // The object's id (property 7), 0xFFFFFFFF when it has none or is null.
 ANNOTATION_ID PageModelReadId(IAnnotation4Base* object)
@@ -79,6 +89,18 @@ CComPtr<IAnnotation4List> PageModelParts(IAnnotation4Base* object)
     else if (type == 5 || type == 14 || CAnnotationManipulator::IsChoiceOrSelectionAnnotation(type))
         parts = CAnnotationManipulator::MakeList(object);
     return parts;
+}
+
+// The object's bottom edge in whole units, at most the largest page height:
+// sizes come from files, and a huge or infinite edge is no integer. False
+// without a position or for NaN.
+bool PageModelBottomEdge(IAnnotation4Base* object, long& bottom)
+{
+    float left = 0, top = 0, right = 0, edge = 0;
+    if (!object || FAILED(object->get_RawPosition(&left, &top, &right, &edge)) || std::isnan(edge))
+        return false;
+    bottom = std::min(TruncateSaturated<long>(edge), kPageModelMaxHeight);
+    return true;
 }
 
 bool PageModelIsPlayer(ANNOTATION_TYPE type)
@@ -397,14 +419,12 @@ void CScrivPageModel::CancelDownloadsIfNecessary()
 
 CComPtr<IAnnotation4Base> CScrivPageModel::GetProtectedNonRepeatingPattern()
 {
-    // not built yet
-    return {};
+    return m_nonRepeatingPattern;
 }
 
 CComPtr<IAnnotation4Base> CScrivPageModel::GetProtectedRepeatingPattern()
 {
-    // not built yet
-    return {};
+    return m_repeatingPattern;
 }
 
 HRESULT CScrivPageModel::MoveAnnotationsToProtectedLayer()
@@ -420,8 +440,15 @@ long CScrivPageModel::GetPageHeight()
 
 long CScrivPageModel::GetUsedPageHeight()
 {
-    // not built yet
-    return 0;
+    long used = 600;
+    for (size_t i = 0; i < m_foregroundList.GetCount(); ++i) {
+        long bottom = 0;
+        if (PageModelBottomEdge(FindInMasterList(m_foregroundList[i]), bottom) && bottom >= used)
+            used = bottom;
+    }
+    if (used > m_pageHeight)
+        used = std::min(used + kPageModelMargin, kPageModelMaxHeight);
+    return used;
 }
 
 unsigned CScrivPageModel::GetThumbnailWidth()
@@ -436,14 +463,17 @@ CAtlString CScrivPageModel::GetPageName()
 
 unsigned CScrivPageModel::GetScreenShade(CRect& shade)
 {
-    // not built yet
-    return 0;
+    shade = m_screenShade;
+    return m_shadeEdges;
 }
 
 unsigned CScrivPageModel::GetBackgroundColor()
 {
-    // not built yet
-    return 0;
+    if (m_backgroundBrush.GetActiveBrushType() == GXBrushConfigure::Solid)
+        return m_backgroundBrush.m_SolidBrush.m_Color.GetValue();
+    // The brush's stand-in colour is 0x00BBGGRR; callers get 0x00RRGGBB.
+    const unsigned bgr = m_backgroundBrush.Pseudo_GetColor();
+    return (bgr & 0xFFu) << 16 | (bgr & 0xFF00u) | (bgr >> 16 & 0xFFu);
 }
 
 HRESULT CScrivPageModel::SaveToImage(const COrvanFilePath& file, int width, int height, bool flag)
@@ -706,7 +736,8 @@ GXBrushConfigure& CScrivPageModel::GetBackgroundBrush()
 
 void CScrivPageModel::SetBackgroundBrush(const GXBrushConfigure& brush)
 {
-    // not built yet
+    m_backgroundBrush = brush;
+    DetachTheme();
 }
 
 void CScrivPageModel::SetPageScript(CAtlString script)
@@ -876,19 +907,17 @@ void CScrivPageModel::AddAnnotationsToBackupList()
 
 boost::shared_ptr<CScrivletTheme> CScrivPageModel::GetPageTheme()
 {
-    // not built yet
-    return {};
+    return m_pageTheme;
 }
 
 void CScrivPageModel::SetPageTheme(boost::shared_ptr<CScrivletTheme> theme)
 {
-    // not built yet
+    m_pageTheme = theme;
 }
 
 bool CScrivPageModel::IsThemeAppliedOnAPage()
 {
-    // not built yet
-    return false;
+    return bool(m_pageTheme);
 }
 
 bool CScrivPageModel::IsThemeDesignPage()
@@ -910,12 +939,17 @@ void CScrivPageModel::RemoveFromForeground(IAnnotation4Base* object)
 
 void CScrivPageModel::SetProtectedNonRepeatingPattern(CComPtr<IAnnotation4Base> pattern)
 {
-    // not built yet
+    m_nonRepeatingPattern = pattern;
+    // The pattern may reach below the page.
+    if (m_nonRepeatingPattern)
+        RecalculatePageHeight();
+    DetachTheme();
 }
 
 void CScrivPageModel::SetProtectedRepeatingPattern(CComPtr<IAnnotation4Base> pattern)
 {
-    // not built yet
+    m_repeatingPattern = pattern;
+    DetachTheme();
 }
 
 void CScrivPageModel::GetAnnotationArray(CAnnotationArray& objects)
@@ -1046,28 +1080,19 @@ int CScrivPageModel::ReadPageFromTemplateInfo(const boost::shared_ptr<CTemplateI
 
 bool CScrivPageModel::RecalculatePageHeight()
 {
-    // Bottom edges beyond the largest height count as that height, so that
-    // no huge or infinite edge is converted to an integer.
-    auto bottomOf = [](IAnnotation4Base* object, float& bottom) {
-        float left = 0, top = 0, right = 0;
-        return object && SUCCEEDED(object->get_RawPosition(&left, &top, &right, &bottom));
-    };
-    auto truncated = [](float bottom) {
-        return bottom >= float(kPageModelMaxHeight) ? kPageModelMaxHeight : long(bottom);
-    };
     long used = m_pageHeight;
     for (size_t i = 0; i < m_foregroundList.GetCount(); ++i) {
-        CComPtr<IAnnotation4Base> object = FindInMasterList(m_foregroundList[i]);
-        float bottom = 0;
-        if (bottomOf(object, bottom) && bottom >= float(used))
-            used = truncated(bottom);
+        long bottom = 0;
+        if (PageModelBottomEdge(FindInMasterList(m_foregroundList[i]), bottom) && bottom >= used)
+            used = bottom;
     }
-    float patternBottom = 0;
-    if (bottomOf(m_nonRepeatingPattern, patternBottom) && patternBottom >= float(m_pageHeight))
-        used = std::max(used, truncated(patternBottom));
+    // The repeating pattern fills any height; only the other one counts.
+    long patternBottom = 0;
+    if (PageModelBottomEdge(m_nonRepeatingPattern, patternBottom) && patternBottom >= m_pageHeight)
+        used = std::max(used, patternBottom);
     if (used <= m_pageHeight)
         return false;
-    used = std::min(used + 30, kPageModelMaxHeight);
+    used = std::min(used + kPageModelMargin, kPageModelMaxHeight);
     if (used <= m_pageHeight)
         return false;
     m_pageHeight = used;
@@ -1100,13 +1125,12 @@ bool CScrivPageModel::IsQuestionSupported()
 
 bool CScrivPageModel::GetMixedRealityMode() const
 {
-    // not built yet
-    return false;
+    return m_mixedRealityMode;
 }
 
 void CScrivPageModel::SetMixedRealityMode(bool mode)
 {
-    // not built yet
+    m_mixedRealityMode = mode;
 }
 
 bool CScrivPageModel::Has3DObject()
@@ -1122,25 +1146,24 @@ bool CScrivPageModel::IsPageRenamed()
 
 bool CScrivPageModel::IsMixedRealityHotSpot() const
 {
-    // not built yet
-    return false;
+    return m_mixedRealityHotspots && m_mixedRealityHotspots->IsEnable();
 }
 
 void CScrivPageModel::SetAsMixedRealityHotSpot()
 {
-    // not built yet
+    if (!m_mixedRealityHotspots)
+        m_mixedRealityHotspots = boost::make_shared<CMixedRealityHotspot>();
+    m_mixedRealityHotspots->SetEnable(true);
 }
 
 boost::shared_ptr<CMixedRealityHotspot> CScrivPageModel::GetMixedRealityHotspots() const
 {
-    // not built yet
-    return {};
+    return m_mixedRealityHotspots;
 }
 
 CAtlString CScrivPageModel::GetThemeID() const
 {
-    // not built yet
-    return {};
+    return m_pageTheme ? CAtlString(m_pageTheme->GetThemeID()) : CAtlString();
 }
 
 CVoxtalPageAttr* CScrivPageModel::GetVoxtalPageAttr()
@@ -1289,23 +1312,62 @@ void CScrivPageModel::ReparentAnnotations()
 
 void CScrivPageModel::SetBackgroundColor(unsigned colour)
 {
-    // not built yet
+    // 0x00BBGGRR in, opaque 0xAARRGGBB kept.
+    const unsigned argb = 0xFF000000u | (colour & 0xFFu) << 16 | (colour & 0xFF00u) | (colour >> 16 & 0xFFu);
+    m_backgroundBrush.m_BrushType = GXBrushConfigure::Solid;
+    m_backgroundBrush.m_SolidBrush.m_Color = Color(argb);
+    DetachTheme();
 }
 
 void CScrivPageModel::SetScreenShade(CRect shade, unsigned state)
 {
-    // not built yet
+    m_screenShade = shade;
+    m_shadeEdges = state;
+    // A pulled edge close to the page border goes back onto it.
+    const long snap = 14;
+    bool onBorder = false;
+    switch (state) {
+    case 2:
+        if (shade.top <= snap) {
+            m_screenShade.top = 0;
+            onBorder = true;
+        }
+        break;
+    case 1:
+        if (shade.bottom >= GetPageHeight() - snap) {
+            m_screenShade.bottom = GetPageHeight();
+            onBorder = true;
+        }
+        break;
+    case 8:
+        if (shade.left <= snap) {
+            m_screenShade.left = 0;
+            onBorder = true;
+        }
+        break;
+    case 4:
+        if (shade.right > 785) {
+            m_screenShade.right = 800;
+            onBorder = true;
+        }
+        break;
+    default:
+        break;
+    }
+    if (onBorder)
+        m_shadeEdges = 15;
 }
 
 void CScrivPageModel::ShadeLayerMouseUp(CRect shade)
 {
-    // not built yet
+    m_oldShade = m_lastShade;
+    m_lastShade = shade;
 }
 
 unsigned CScrivPageModel::GetOldShade(CRect& shade)
 {
-    // not built yet
-    return 0;
+    shade = m_oldShade;
+    return m_shadeEdges;
 }
 
 void CScrivPageModel::SetPageName(const CAtlString& name)
@@ -1356,6 +1418,16 @@ CComPtr<IAnnotation4Base> CScrivPageModel::GetAnnotationFromListbyGuid(
             return objects[i];
     }
     return {};
+}
+
+void CScrivPageModel::DetachTheme()
+{
+    // A page changed by hand no longer follows its theme; the controller
+    // forgets it and clears the page's theme.
+    if (!m_pageTheme || !m_document)
+        return;
+    if (boost::shared_ptr<IScrivletThemeController> themes = m_document->GetThemeController())
+        themes->Update(m_pageId);
 }
 
 boost::shared_ptr<IScrivPageSelection> CScrivPageModel::AllUsersSelection()
