@@ -166,6 +166,7 @@ public:
     void SwapAnnotations(CComPtr<IAnnotation4Base>& first, CComPtr<IAnnotation4Base>& second);
     void EmptyMasterList();
     bool IsItemLocked(ANNOTATION_ID id);
+    bool IsItemInk(CComPtr<IAnnotation4Base> object);
     HRESULT UngroupForegroundAnnotation(
         ANNOTATION_ID group, CAtlArray<ANNOTATION_ID>& members, const POINTER_ID& pointer);
     void ConnectAnnotations();

@@ -5,6 +5,8 @@
 #include "CBoolProp.h"
 #include "CLongProp.h"
 #include "CPositionProp.h"
+#include "CSnapRect.h"
+#include "CSnapRectPtrProp.h"
 #include "CScrivletDocument.h"
 #include "CScrivletTheme.h"
 #include "CStringProp.h"
@@ -101,6 +103,13 @@ bool PageModelBottomEdge(IAnnotation4Base* object, long& bottom)
         return false;
     bottom = std::min(TruncateSaturated<long>(edge), kPageModelMaxHeight);
     return true;
+}
+
+CAtlString PageModelString(IAnnotation4Base* object, int property)
+{
+    CStringProp value { PROPERTYID(property) };
+    object->GetProperty(&value);
+    return value.m_Value;
 }
 
 bool PageModelIsPlayer(ANNOTATION_TYPE type)
@@ -278,21 +287,81 @@ CComPtr<IAnnotation4Base> CScrivPageModel::GetForegroundAnnotationByIndex(unsign
 CComPtr<IAnnotation4Base> CScrivPageModel::GetForegroundAnnotationByPoint(
     PointF point, float zoom, unsigned long long flags, HITTEST* hit, const CAtlArray<ANNOTATION_ID>* skip)
 {
-    // not built yet
+    const bool finite = std::isfinite(point.X) && std::isfinite(point.Y);
+    for (size_t i = m_foregroundList.GetCount(); i-- > 0;) {
+        if (i >= m_foregroundList.GetCount())
+            continue;
+        const ANNOTATION_ID id = m_foregroundList[i];
+        if (skip && !skip->IsEmpty() && PageModelListHas(*skip, id))
+            continue;
+        CComPtr<IAnnotation4Base> object = FindInMasterList(id);
+        if (!object)
+            continue;
+        // A point off every number hits nothing.
+        HITTEST result = 1;
+        if (finite) {
+            CAtlString target;
+            result = object->HitTestAnnotationAgainstPoint(point, zoom, flags, target);
+        }
+        if (hit)
+            *hit = result;
+        if (result != 1)
+            return object;
+    }
     return {};
 }
 
 CComPtr<IAnnotation4Base> CScrivPageModel::GetForegroundAnnotationByPoint(PointF point, float zoom,
     unsigned long long flags, HITTEST* hit, ANNOTATION_TYPE type, const CAtlArray<ANNOTATION_ID>* skip)
 {
-    // not built yet
+    if (!std::isfinite(point.X) || !std::isfinite(point.Y))
+        return {};
+    for (size_t i = m_foregroundList.GetCount(); i-- > 0;) {
+        if (i >= m_foregroundList.GetCount())
+            continue;
+        const ANNOTATION_ID id = m_foregroundList[i];
+        if (skip && !skip->IsEmpty() && PageModelListHas(*skip, id))
+            continue;
+        CComPtr<IAnnotation4Base> object = FindInMasterList(id);
+        if (!object)
+            continue;
+        const ANNOTATION_TYPE objectType = object->GetAnnotationType();
+        if (objectType == type) {
+            CAtlString target;
+            const HITTEST result = object->HitTestAnnotationAgainstPoint(point, zoom, flags, target);
+            if (result != 1) {
+                if (hit)
+                    *hit = result;
+                return object;
+            }
+            continue;
+        }
+        CComPtr<IAnnotation4List> children;
+        if (objectType == 15 || objectType == 29)
+            CAnnotationManipulator::GetSubAnnotationInTable(object, children);
+        else if (objectType == 5)
+            object->QueryInterface(UUID_IAnnotation4List, reinterpret_cast<void**>(&children.p));
+        if (!children)
+            continue;
+        // The child's hit code stays here.
+        HITTEST own = 1;
+        if (CComPtr<IAnnotation4Base> child = children->GetSubAnnotationByPoint(point, zoom, flags, &own, type))
+            return child;
+    }
     return {};
 }
 
 CComPtr<IAnnotation4Base> CScrivPageModel::GetForegroundAnnotationByPosition(
     PointF point, float zoom, ANNOTATION_TYPE type)
 {
-    // not built yet
+    for (size_t i = m_foregroundList.GetCount(); i-- > 0;) {
+        CComPtr<IAnnotation4Base> object = FindInMasterList(m_foregroundList[i]);
+        if (!object || object->GetAnnotationType() != type)
+            continue;
+        RectF raw;
+        if (SUCCEEDED(object->get_RawPosition(&raw)) && raw.X == point.X && raw.Y == point.Y)
+            return object;
+    }
     return {};
 }
 
@@ -329,14 +398,35 @@ bool CScrivPageModel::IsInForegroundList(ANNOTATION_ID id)
 
 bool CScrivPageModel::HasAnnotationWithLinkOnPage(float zoom)
 {
-    // not built yet
+    for (unsigned i = 0; i < GetForegroundAnnotationCount(); ++i) {
+        CComPtr<IAnnotation4Base> object = GetForegroundAnnotationByIndex(i);
+        if (object && !GetLinkRedrawRect(object, zoom).IsRectEmpty())
+            return true;
+    }
     return false;
 }
 
 CRect CScrivPageModel::GetLinkRedrawRect(CComPtr<IAnnotation4Base> object, float zoom)
 {
-    // not built yet
-    return {};
+    if (!object)
+        return CRect(0, 0, 0, 0);
+    if (!PageModelString(object, 9).IsEmpty() || !PageModelString(object, 12).IsEmpty())
+        return CRect(object->get_RedrawRect(false, zoom));
+    if (object->GetAnnotationType() != 5)
+        return CRect(0, 0, 0, 0);
+    CRect linked(0, 0, 0, 0);
+    if (CComPtr<IAnnotation4List> children = CAnnotationManipulator::MakeList(object)) {
+        for (unsigned i = 0; i < children->GetCount(); ++i) {
+            const CRect child = static_cast<IScrivPageModel*>(this)->GetLinkRedrawRect(
+                children->GetSubAnnotationByIndex(i), zoom);
+            CRect both;
+            both.UnionRect(&linked, &child);
+            linked = both;
+        }
+    }
+    if (linked.IsRectEmpty())
+        return linked;
+    return CRect(object->get_RedrawRect(false, zoom));
 }
 
 void CScrivPageModel::GetAllAnnotations(CAtlArray<CComPtr<IAnnotation4Base>>& objects)
@@ -385,13 +475,38 @@ CComPtr<IAnnotation4Base> CScrivPageModel::AnnotationForGUID(CAtlString guid)
 
 bool CScrivPageModel::IsPageLinkOnPage(PAGE_ID target)
 {
-    // not built yet
+    // An empty id names no page; it would match every page link.
+    if (target.IsEmpty())
+        return false;
+    const CAtlString prefix = CAtlString(L"page://") + target.GetText();
+    for (size_t i = m_foregroundList.GetCount(); i-- > 0;) {
+        CComPtr<IAnnotation4Base> object = FindInMasterList(m_foregroundList[i]);
+        if (!object)
+            continue;
+        const CAtlString link = PageModelString(object, 9);
+        if (link.GetLength() >= prefix.GetLength() && link.Left(prefix.GetLength()) == prefix)
+            return true;
+    }
     return false;
 }
 
 bool CScrivPageModel::IsAttachmentLinkOnPage(CAtlArray<CAtlString>& names)
 {
-    // not built yet
+    const CAtlString attachments(L"file://attachments");
+    for (size_t i = m_foregroundList.GetCount(); i-- > 0;) {
+        CComPtr<IAnnotation4Base> object = FindInMasterList(m_foregroundList[i]);
+        if (!object)
+            continue;
+        const CAtlString link = PageModelString(object, 9);
+        if (link.GetLength() <= attachments.GetLength() || link.Left(attachments.GetLength()) != attachments)
+            continue;
+        // One separator follows the folder.
+        const CAtlString name = link.Mid(attachments.GetLength() + 1);
+        for (size_t k = 0; k < names.GetCount(); ++k) {
+            if (name.CompareNoCase(names[k]) == 0)
+                return true;
+        }
+    }
     return false;
 }
 
@@ -610,13 +725,35 @@ void CScrivPageModel::SynchronizeThumbnailBitmap()
 
 bool CScrivPageModel::IsEmpty(bool anyObject, bool patterns, bool background)
 {
-    // not built yet
-    return false;
+    for (size_t i = 0; i < m_foregroundList.GetCount(); ++i) {
+        const ANNOTATION_ID id = m_foregroundList[i];
+        if (anyObject || (FindInMasterList(id) && !IsItemLocked(id)))
+            return false;
+    }
+    if (patterns && (m_nonRepeatingPattern || m_repeatingPattern))
+        return false;
+    if (!background)
+        return true;
+    switch (m_backgroundBrush.GetActiveBrushType()) {
+    case GXBrushConfigure::Transparent:
+        return true;
+    case GXBrushConfigure::Solid:
+        return (m_backgroundBrush.m_SolidBrush.m_Color.GetValue() & 0xFFFFFFu) == 0xFFFFFFu;
+    default:
+        return false;
+    }
 }
 
 bool CScrivPageModel::IsInked()
 {
-    // not built yet
+    for (size_t i = 0; i < m_foregroundList.GetCount(); ++i) {
+        const ANNOTATION_ID id = m_foregroundList[i];
+        CComPtr<IAnnotation4Base> object = FindInMasterList(id);
+        if (!object)
+            return false;
+        if (!IsItemLocked(id) && IsItemInk(object))
+            return true;
+    }
     return false;
 }
 
@@ -663,8 +800,13 @@ bool CScrivPageModel::HasResults()
 
 bool CScrivPageModel::HasFlashOrVideo()
 {
-    // not built yet
-    return false;
+    for (size_t i = 0; i < m_foregroundList.GetCount(); ++i) {
+        CComPtr<IAnnotation4Base> object = FindInMasterList(m_foregroundList[i]);
+        if (object && CAnnotationManipulator::HasFlashOrVideoAnnotation(object))
+            return true;
+    }
+    return (m_nonRepeatingPattern && CAnnotationManipulator::HasFlashOrVideoAnnotation(m_nonRepeatingPattern))
+        || (m_repeatingPattern && CAnnotationManipulator::HasFlashOrVideoAnnotation(m_repeatingPattern));
 }
 
 CAtlString CScrivPageModel::GetXmlId()
@@ -1135,7 +1277,11 @@ void CScrivPageModel::SetMixedRealityMode(bool mode)
 
 bool CScrivPageModel::Has3DObject()
 {
-    // not built yet
+    for (size_t i = 0; i < m_foregroundList.GetCount(); ++i) {
+        CComPtr<IAnnotation4Base> object = FindInMasterList(m_foregroundList[i]);
+        if (object && object->GetAnnotationType() == 39)
+            return true;
+    }
     return false;
 }
 
@@ -1293,6 +1439,32 @@ bool CScrivPageModel::IsItemLocked(ANNOTATION_ID id)
     return lock.m_Value > 0;
 }
 
+bool CScrivPageModel::IsItemInk(CComPtr<IAnnotation4Base> object)
+{
+    if (!object)
+        return false;
+    switch (int(object->GetAnnotationType())) {
+    case 2:
+    case 9:
+    case 10:
+    case 40:
+        return true;
+    case 5: {
+        CComPtr<IAnnotation4List> children;
+        if (FAILED(object->QueryInterface(UUID_IAnnotation4List, reinterpret_cast<void**>(&children.p)))
+            || !children)
+            return false;
+        for (unsigned i = 0; i < children->GetCount(); ++i) {
+            if (!IsItemInk(children->GetSubAnnotationByIndex(i)))
+                return false;
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 HRESULT CScrivPageModel::UngroupForegroundAnnotation(
     ANNOTATION_ID group, CAtlArray<ANNOTATION_ID>& members, const POINTER_ID& pointer)
 {
@@ -1389,7 +1561,34 @@ void CScrivPageModel::SetPageHeight(int height)
 bool CScrivPageModel::SnapObject(
     ANNOTATION_ID id, PointF point, const char* snapInformation, PointF& snapped, ANNOTATION_ID& target)
 {
-    // not built yet
+    target = kPageModelNoId;
+    const char* hint = snapInformation ? snapInformation : "";
+    if (m_pageSnap.GetBestSnap(point, hint, snapped))
+        return true;
+    CComPtr<IAnnotation4Base> moving = FindInMasterList(id);
+    if (!moving)
+        return false;
+    const ANNOTATION_TYPE type = moving->GetAnnotationType();
+    if (type != 24 && type != 25)
+        return false;
+    RectF movingRect;
+    moving->get_RawPosition(&movingRect);
+    for (size_t i = 0; i < m_foregroundList.GetCount(); ++i) {
+        CComPtr<IAnnotation4Base> other = FindInMasterList(m_foregroundList[i]);
+        if (!other)
+            break;
+        const ANNOTATION_ID otherId = PageModelReadId(other);
+        if (otherId == id || !CAnnotationManipulator::CanSnapTogether(moving, other))
+            continue;
+        CSnapRectPtrProp snapRect;
+        if (FAILED(other->GetProperty(&snapRect)) || !snapRect.m_pSnapRect)
+            continue;
+        float distance = 0;
+        if (snapRect.m_pSnapRect->DoesHandleSnapHint(hint, movingRect, point, &distance, snapped)) {
+            target = otherId;
+            return true;
+        }
+    }
     return false;
 }
 
