@@ -193,6 +193,7 @@ private:
 
     boost::shared_ptr<IScrivPageSelection> AllUsersSelection();
     void DetachTheme();
+    CComPtr<IAnnotation4Base> ResolveReference(const CAtlString& guid, const CAnnotationArray& objects);
     void BackupTakeOverPlayer(ANNOTATION_ID id, IAnnotation4Base* live, IAnnotation4Base* previous);
 
     boost::shared_ptr<GXBitmap> m_thumbnailBitmap;

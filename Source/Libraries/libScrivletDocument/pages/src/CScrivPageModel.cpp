@@ -5,16 +5,19 @@
 #include "CBoolProp.h"
 #include "CLongProp.h"
 #include "CPositionProp.h"
+#include "CScrivletDocument.h"
+#include "CScrivletNotifier.h"
+#include "CScrivletTheme.h"
 #include "CSnapRect.h"
 #include "CSnapRectPtrProp.h"
-#include "CScrivletDocument.h"
-#include "CScrivletTheme.h"
 #include "CStringProp.h"
 #include "Color.h"
 #include "GXBitmap.h"
 #include "GenUUID.h"
 #include "IAnnotation4Base.h"
+#include "IAnnotation4Graph2D.h"
 #include "IAnnotation4List.h"
+#include "IAnnotation4Parent.h"
 #include "IFlashAnnotation.h"
 #include "IFlashPanel.h"
 #include "IPageListController.h"
@@ -1439,6 +1442,15 @@ bool CScrivPageModel::IsItemLocked(ANNOTATION_ID id)
     return lock.m_Value > 0;
 }
 
+CComPtr<IAnnotation4Base> CScrivPageModel::ResolveReference(const CAtlString& guid, const CAnnotationArray& objects)
+{
+    // References name the GUID an object was read with; one that took a
+    // new GUID on reading is still found by it.
+    if (CComPtr<IAnnotation4Base> object = GetAnnotationFromListbyGuid(guid, objects))
+        return object;
+    return AnnotationForGUID(guid);
+}
+
 bool CScrivPageModel::IsItemInk(CComPtr<IAnnotation4Base> object)
 {
     if (!object)
@@ -1468,18 +1480,135 @@ bool CScrivPageModel::IsItemInk(CComPtr<IAnnotation4Base> object)
 HRESULT CScrivPageModel::UngroupForegroundAnnotation(
     ANNOTATION_ID group, CAtlArray<ANNOTATION_ID>& members, const POINTER_ID& pointer)
 {
-    // not built yet
-    return E_NOTIMPL;
+    CComPtr<IAnnotation4Base> object = FindInMasterList(group);
+    if (!object)
+        return S_FALSE;
+    const unsigned place = GetForegroundAnnotationIndex(static_cast<IAnnotation4Base*>(object));
+    if (place == 0xFFFFFFFFu || object->GetAnnotationType() != 5)
+        return E_INVALIDARG;
+    CComPtr<IAnnotation4List> parts;
+    object->QueryInterface(UUID_IAnnotation4List, reinterpret_cast<void**>(&parts.p));
+    // The group stays registered and keeps its members.
+    RemoveFromForeground(PageModelReadId(object));
+    if (!parts)
+        return S_OK;
+    CScrivletNotifier* notifier = m_document ? m_document->GetNotifier() : nullptr;
+    for (unsigned i = 0; i < parts->GetCount(); ++i) {
+        CComPtr<IAnnotation4Base> member = parts->GetSubAnnotationByIndex(i);
+        if (!member)
+            continue;
+        const ANNOTATION_ID memberId = PageModelReadId(member);
+        CBoolProp flipX(PROPERTYID(50), false);
+        CBoolProp flipY(PROPERTYID(51), false);
+        member->GetProperty(&flipX);
+        member->GetProperty(&flipY);
+        RectF before;
+        member->get_RawPosition(&before);
+
+        CAtlArray<CBoolProp> changes;
+        float oldAngle = 0;
+        float newAngle = 0;
+        RectF after;
+        CAnnotationManipulator::PositionRelativeToParent(object, member, changes, oldAngle, newAngle, after);
+
+        RectF tracked = before;
+        RectF previous = before;
+        for (size_t k = 0; k < changes.GetCount(); ++k) {
+            const CBoolProp& change = changes[k];
+            const CBoolProp* read = nullptr;
+            if (int(change.m_ID) == 50) {
+                tracked = RectF(after.X, previous.Y, after.Width, after.Height);
+                read = &flipX;
+            } else if (int(change.m_ID) == 51) {
+                previous = tracked;
+                tracked = RectF(tracked.X, after.Y, after.Width, after.Height);
+                read = &flipY;
+            } else {
+                continue;
+            }
+            if (notifier) {
+                notifier->AnnotationMoved(m_pageId, memberId, previous, tracked, pointer);
+                notifier->PropertyChanged(m_pageId, memberId, read, &change, pointer);
+            }
+        }
+        if (oldAngle != newAngle || std::isnan(oldAngle) || std::isnan(newAngle)) {
+            PointF centre = CAnnotationManipulator::GetAnnotationCenter(object);
+            // A straight line keeps its rectangle; its angle alone turns it.
+            const float first = member->GetAnnotationType() == 4 ? -newAngle : oldAngle;
+            if (notifier)
+                notifier->AnnotationRotated(m_pageId, memberId, first, newAngle, pointer, &centre);
+        }
+        members.Add(memberId);
+        AddToForeground(memberId, place + i);
+    }
+    return S_OK;
 }
 
 void CScrivPageModel::ConnectAnnotations()
 {
-    // not built yet
+    for (unsigned i = 0; i < GetForegroundAnnotationCount();) {
+        CComPtr<IAnnotation4Base> object = GetForegroundAnnotationByIndex(i);
+        if (!object || !CAnnotationManipulator::IsConnectionAnnotation(object)) {
+            ++i;
+            continue;
+        }
+        CAtlString sourceGuid;
+        CAtlString sinkGuid;
+        CAnnotationManipulator::GetConnectionGuids(object, sourceGuid, sinkGuid);
+        CComPtr<IAnnotation4Base> source;
+        CComPtr<IAnnotation4Base> sink;
+        if (!sourceGuid.IsEmpty() && !sinkGuid.IsEmpty()) {
+            CAnnotationArray objects;
+            GetAnnotationArray(objects);
+            source = ResolveReference(sourceGuid, objects);
+            sink = ResolveReference(sinkGuid, objects);
+        }
+        if (source && sink) {
+            CAnnotationManipulator::Connect(object, source, sink);
+            CAnnotationManipulator::EnableConnection(object);
+            ++i;
+            continue;
+        }
+        // A loose connector leaves the z-order; the next entry moves into
+        // its place.
+        const unsigned count = GetForegroundAnnotationCount();
+        RemoveFromForeground(static_cast<IAnnotation4Base*>(object));
+        if (GetForegroundAnnotationCount() >= count)
+            ++i;
+    }
 }
 
 void CScrivPageModel::ReparentAnnotations()
 {
-    // not built yet
+    for (unsigned i = 0; i < GetForegroundAnnotationCount(); ++i) {
+        CComPtr<IAnnotation4Base> object = GetForegroundAnnotationByIndex(i);
+        CComPtr<IAnnotation4Parent> parent;
+        if (!object || !CAnnotationManipulator::IsParentAnnotation(object)
+            || FAILED(object->QueryInterface(UUID_IAnnotation4Parent, reinterpret_cast<void**>(&parent.p)))
+            || !parent)
+            continue;
+        CAnnotationArray objects;
+        GetAnnotationArray(objects);
+        CComPtr<IAnnotation4Graph2D> graph;
+        if (SUCCEEDED(object->QueryInterface(UUID_IAnnotation4Graph2D, reinterpret_cast<void**>(&graph.p))) && graph) {
+            for (int kind = 0; kind < 3; ++kind) {
+                IAnnotation4Graph2D::LabelType_t label;
+                label.value = kind;
+                const CAtlString guid = graph->GetLabelGuid(label);
+                if (!guid.IsEmpty())
+                    graph->SetLabel(GetAnnotationFromListbyGuid(guid, objects), label);
+            }
+        }
+        CAtlArray<CAtlString> children;
+        parent->GetChildGUIDList(children);
+        for (size_t k = 0; k < children.GetCount(); ++k) {
+            CComPtr<IAnnotation4Base> child = ResolveReference(children[k], objects);
+            if (!child)
+                continue;
+            if (!parent->HasAnnotation(PageModelReadId(child)))
+                parent->InsertAnnotation(child, -1);
+        }
+    }
 }
 
 void CScrivPageModel::SetBackgroundColor(unsigned colour)
