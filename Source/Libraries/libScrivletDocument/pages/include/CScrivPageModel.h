@@ -9,6 +9,8 @@
 #include "IThumbnailRedrawAdvise.h"
 #include "LessonDeclarations.h"
 
+#include <utility>
+
 class IScrivPageSelection;
 
 class CScrivPageModel : public IScrivPageModel, public IThumbnailRedrawAdvise {
@@ -49,7 +51,7 @@ public:
     bool IsActiveDownloadOnPage() override;
     void ClearDownloadAnnotations(bool flag) override;
     bool IsDownloadCancelConfirmationRequired() override;
-    void CancelDownloadsIfNecessary() override;
+    bool CancelDownloadsIfNecessary() override;
     CComPtr<IAnnotation4Base> GetProtectedNonRepeatingPattern() override;
     CComPtr<IAnnotation4Base> GetProtectedRepeatingPattern() override;
     HRESULT MoveAnnotationsToProtectedLayer() override;
@@ -193,6 +195,9 @@ private:
 
     boost::shared_ptr<IScrivPageSelection> AllUsersSelection();
     void DetachTheme();
+    // The first download placeholder of the z-order at or after from, with
+    // its index; an empty pointer when there is none.
+    std::pair<size_t, CComPtr<IAnnotation4Base>> NextPlaceholder(size_t from);
     CComPtr<IAnnotation4Base> ResolveReference(const CAtlString& guid, const CAnnotationArray& objects);
     void BackupTakeOverPlayer(ANNOTATION_ID id, IAnnotation4Base* live, IAnnotation4Base* previous);
 

@@ -515,24 +515,41 @@ bool CScrivPageModel::IsAttachmentLinkOnPage(CAtlArray<CAtlString>& names)
 
 bool CScrivPageModel::IsActiveDownloadOnPage()
 {
-    // not built yet
-    return false;
+    return bool(NextPlaceholder(0).second);
 }
 
 void CScrivPageModel::ClearDownloadAnnotations(bool flag)
 {
-    // not built yet
+    CAtlArray<ANNOTATION_ID> cleared;
+    for (auto found = NextPlaceholder(0); found.second; found = NextPlaceholder(found.first + 1)) {
+        cleared.Add(PageModelReadId(found.second));
+        CAnnotationManipulator::ClearDownloadProperties(found.second);
+    }
+    if (!flag)
+        return;
+    // The objects stay registered.
+    for (size_t i = 0; i < cleared.GetCount(); ++i)
+        RemoveFromForeground(cleared[i]);
 }
 
 bool CScrivPageModel::IsDownloadCancelConfirmationRequired()
 {
-    // not built yet
+    // A download no other placeholder shares, or one no longer registered.
+    for (auto found = NextPlaceholder(0); found.second; found = NextPlaceholder(found.first + 1)) {
+        if (CAnnotationManipulator::GetDownloadRefCount(found.second) <= 1)
+            return true;
+    }
     return false;
 }
 
-void CScrivPageModel::CancelDownloadsIfNecessary()
+bool CScrivPageModel::CancelDownloadsIfNecessary()
 {
-    // not built yet
+    bool any = false;
+    for (auto found = NextPlaceholder(0); found.second; found = NextPlaceholder(found.first + 1)) {
+        any = true;
+        CAnnotationManipulator::PerformDownloadAnnotationDelete(found.second);
+    }
+    return any;
 }
 
 CComPtr<IAnnotation4Base> CScrivPageModel::GetProtectedNonRepeatingPattern()
@@ -1246,14 +1263,27 @@ bool CScrivPageModel::RecalculatePageHeight()
 
 bool CScrivPageModel::HandleRedoDownload()
 {
-    // not built yet
-    return false;
+    bool any = false;
+    for (auto found = NextPlaceholder(0); found.second; found = NextPlaceholder(found.first + 1)) {
+        any = true;
+        CAnnotationManipulator::HandleRedoDownload(found.second);
+    }
+    return any;
 }
 
 bool CScrivPageModel::HandleDownloadCancellationConfirmation()
 {
-    // not built yet
-    return false;
+    // Only a download this page alone shows is asked about, once per page;
+    // an unregistered one (count 0) is not.
+    for (auto found = NextPlaceholder(0); found.second; found = NextPlaceholder(found.first + 1)) {
+        if (CAnnotationManipulator::GetDownloadRefCount(found.second) != 1)
+            continue;
+        const bool confirmed = CAnnotationManipulator::ConfirmDownloadCancellationForPage(found.second);
+        if (confirmed)
+            CancelDownloadsIfNecessary();
+        return confirmed;
+    }
+    return true;
 }
 
 CComPtr<IAnnotation4Base> CScrivPageModel::GetQuestionAnnotation()
@@ -1449,6 +1479,18 @@ CComPtr<IAnnotation4Base> CScrivPageModel::ResolveReference(const CAtlString& gu
     if (CComPtr<IAnnotation4Base> object = GetAnnotationFromListbyGuid(guid, objects))
         return object;
     return AnnotationForGUID(guid);
+}
+
+std::pair<size_t, CComPtr<IAnnotation4Base>> CScrivPageModel::NextPlaceholder(size_t from)
+{
+    // The length is read at every step: deleting a placeholder may take it
+    // out of the list while a walk runs.
+    for (size_t i = from; i < m_foregroundList.GetCount(); ++i) {
+        CComPtr<IAnnotation4Base> object = FindInMasterList(m_foregroundList[i]);
+        if (object && CAnnotationManipulator::IsDownloadAnnotation(object))
+            return { i, object };
+    }
+    return { m_foregroundList.GetCount(), {} };
 }
 
 bool CScrivPageModel::IsItemInk(CComPtr<IAnnotation4Base> object)
