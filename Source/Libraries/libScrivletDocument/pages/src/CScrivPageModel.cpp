@@ -28,6 +28,7 @@
 #include "MixedRealityHotspot.h"
 #include "TruncateSaturated.h"
 #include "Voxtal/StringBuffer.h"
+#include "xmlpage.h"
 
 #include <boost/make_shared.hpp>
 
@@ -564,8 +565,59 @@ CComPtr<IAnnotation4Base> CScrivPageModel::GetProtectedRepeatingPattern()
 
 HRESULT CScrivPageModel::MoveAnnotationsToProtectedLayer()
 {
-    // not built yet
-    return E_NOTIMPL;
+    boost::shared_ptr<CTemplateInfo> page;
+    GetTemplateInfoFromPage(&page);
+    if (!page)
+        return E_FAIL;
+    const HRESULT moved = page->MoveAnnotationsToProtectedLayer();
+    if (FAILED(moved))
+        return moved;
+
+    // Kept aside: a read that fails half-way would otherwise leave the page
+    // partly read and its objects gone.
+    ObjectMap formerObjects;
+    for (POSITION pos = m_masterList.GetStartPosition(); pos;) {
+        const ObjectMap::CPair* entry = m_masterList.GetNext(pos);
+        formerObjects.SetAt(entry->m_key, entry->m_value);
+    }
+    GuidMap formerGuids;
+    for (POSITION pos = m_guidMap.GetStartPosition(); pos;) {
+        const GuidMap::CPair* entry = m_guidMap.GetNext(pos);
+        formerGuids.SetAt(entry->m_key, entry->m_value);
+    }
+    CAtlArray<ANNOTATION_ID> formerOrder;
+    formerOrder.Copy(m_foregroundList);
+    const unsigned formerBoundary = m_toolBoundary;
+    const CComPtr<IAnnotation4Base> formerCorner = m_nonRepeatingPattern;
+    const CComPtr<IAnnotation4Base> formerTiles = m_repeatingPattern;
+
+    // The objects are neither unadvised nor unhooked: the description holds
+    // them and the read registers them again.
+    m_nonRepeatingPattern.Release();
+    m_repeatingPattern.Release();
+    m_foregroundList.RemoveAll();
+    m_toolBoundary = 0;
+    m_masterList.RemoveAll();
+    m_guidMap.RemoveAll();
+    const int read = ReadPageFromTemplateInfo(page);
+    if (FAILED(read)) {
+        m_masterList.RemoveAll();
+        for (POSITION pos = formerObjects.GetStartPosition(); pos;) {
+            const ObjectMap::CPair* entry = formerObjects.GetNext(pos);
+            m_masterList.SetAt(entry->m_key, entry->m_value);
+        }
+        m_guidMap.RemoveAll();
+        for (POSITION pos = formerGuids.GetStartPosition(); pos;) {
+            const GuidMap::CPair* entry = formerGuids.GetNext(pos);
+            m_guidMap.SetAt(entry->m_key, entry->m_value);
+        }
+        m_foregroundList.Copy(formerOrder);
+        m_toolBoundary = formerBoundary;
+        m_nonRepeatingPattern = formerCorner;
+        m_repeatingPattern = formerTiles;
+        return read;
+    }
+    return read > 0 ? S_OK : read;
 }
 
 long CScrivPageModel::GetPageHeight()
