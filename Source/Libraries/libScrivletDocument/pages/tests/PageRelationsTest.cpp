@@ -392,6 +392,9 @@ TEST_F(PageRelationsTest, GraphFindsItsLabelsAndChildren)
     // Read again: nothing is added twice.
     model->ReparentAnnotations();
     EXPECT_EQ(3u, list->GetCount());
+    // Children hold their parent: the ties are cut for the objects to go.
+    kind.value = 0;
+    face->SetLabel({}, kind);
     list->RemoveAll();
 }
 
