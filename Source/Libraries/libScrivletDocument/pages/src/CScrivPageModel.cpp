@@ -1580,12 +1580,12 @@ HRESULT CScrivPageModel::UngroupForegroundAnnotation(
     const unsigned place = GetForegroundAnnotationIndex(static_cast<IAnnotation4Base*>(object));
     if (place == 0xFFFFFFFFu || object->GetAnnotationType() != 5)
         return E_INVALIDARG;
+    // Without its member list it would leave the page with its members.
     CComPtr<IAnnotation4List> parts;
-    object->QueryInterface(UUID_IAnnotation4List, reinterpret_cast<void**>(&parts.p));
+    if (FAILED(object->QueryInterface(UUID_IAnnotation4List, reinterpret_cast<void**>(&parts.p))) || !parts)
+        return E_INVALIDARG;
     // The group stays registered and keeps its members.
     RemoveFromForeground(PageModelReadId(object));
-    if (!parts)
-        return S_OK;
     CScrivletNotifier* notifier = m_document ? m_document->GetNotifier() : nullptr;
     for (unsigned i = 0; i < parts->GetCount(); ++i) {
         CComPtr<IAnnotation4Base> member = parts->GetSubAnnotationByIndex(i);

@@ -118,6 +118,22 @@ TEST_F(PageAppearanceTest, HandChangesDetachTheTheme)
     }
 }
 
+TEST_F(PageAppearanceTest, EachPageAsksItsOwnLesson)
+{
+    boost::shared_ptr<ThemeCountingDocument> other
+        = boost::make_shared<ThemeCountingDocument>(mosaiq::test::MakeTestLessonFolder());
+    ASSERT_EQ(S_OK, other->Initialize());
+    CScrivPageModel page(other.get(), PAGE_ID(L"page2.svg"), CAtlString(L"Shapes"));
+    other->themes->model = &page;
+    Theme();
+    page.SetPageTheme(boost::make_shared<CScrivletTheme>(CAtlString(L"theme1"), other.get()));
+    page.SetBackgroundColor(0x00FF0000u);
+    EXPECT_EQ(1u, other->themes->updates.size());
+    EXPECT_TRUE(document->themes->updates.empty());
+    EXPECT_TRUE(model->IsThemeAppliedOnAPage());
+    EXPECT_FALSE(page.IsThemeAppliedOnAPage());
+}
+
 TEST_F(PageAppearanceTest, ThemeAccessors)
 {
     EXPECT_FALSE(model->GetPageTheme());

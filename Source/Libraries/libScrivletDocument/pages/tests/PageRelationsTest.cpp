@@ -244,6 +244,8 @@ TEST_F(PageRelationsTest, UngroupRefusals)
     } cases[] = {
         { groupId, E_INVALIDARG },
         { boxId, E_INVALIDARG },
+        // Claims the group type but has no member list.
+        { grouped, E_INVALIDARG },
         { ANNOTATION_ID(4242), S_FALSE },
     };
     for (const Case& c : cases) {
@@ -252,11 +254,6 @@ TEST_F(PageRelationsTest, UngroupRefusals)
         EXPECT_EQ(0u, members.GetCount());
         EXPECT_EQ(before, Order());
     }
-    // A box claiming the group type has no member list: it only leaves.
-    CAtlArray<ANNOTATION_ID> members;
-    EXPECT_EQ(S_OK, model->UngroupForegroundAnnotation(grouped, members, POINTER_ID(3)));
-    EXPECT_EQ(0u, members.GetCount());
-    EXPECT_FALSE(model->IsInForegroundList(grouped));
     EXPECT_TRUE(events.empty());
 }
 
