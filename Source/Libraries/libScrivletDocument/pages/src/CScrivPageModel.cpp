@@ -301,7 +301,7 @@ CComPtr<IAnnotation4Base> CScrivPageModel::GetForegroundAnnotationByPoint(
         CComPtr<IAnnotation4Base> object = FindInMasterList(id);
         if (!object)
             continue;
-        // A point off every number hits nothing.
+        // A point that is not finite hits nothing.
         HITTEST result = 1;
         if (finite) {
             CAtlString target;
