@@ -28,7 +28,6 @@ const std::set<QString> kShellNumberResults = {
     "CScrivletDocument::GetAutoExportImageWidth",
     "CScrivletDocument::FindDownloadAnnotations",
     "CScrivletDocument::ReplaceDownloadAnnotations",
-    "CScrivPageModel::GetUsedPageHeight",
     "CGroupHelper::GetNumberOfPages",
     "CGroupHelper::GetPageDisplayIndex",
     "CGroupListModel::GetGroupIndexFromID",

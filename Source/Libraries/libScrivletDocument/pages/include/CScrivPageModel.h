@@ -9,6 +9,8 @@
 #include "IThumbnailRedrawAdvise.h"
 #include "LessonDeclarations.h"
 
+#include <utility>
+
 class IScrivPageSelection;
 
 class CScrivPageModel : public IScrivPageModel, public IThumbnailRedrawAdvise {
@@ -49,7 +51,7 @@ public:
     bool IsActiveDownloadOnPage() override;
     void ClearDownloadAnnotations(bool flag) override;
     bool IsDownloadCancelConfirmationRequired() override;
-    void CancelDownloadsIfNecessary() override;
+    bool CancelDownloadsIfNecessary() override;
     CComPtr<IAnnotation4Base> GetProtectedNonRepeatingPattern() override;
     CComPtr<IAnnotation4Base> GetProtectedRepeatingPattern() override;
     HRESULT MoveAnnotationsToProtectedLayer() override;
@@ -166,6 +168,7 @@ public:
     void SwapAnnotations(CComPtr<IAnnotation4Base>& first, CComPtr<IAnnotation4Base>& second);
     void EmptyMasterList();
     bool IsItemLocked(ANNOTATION_ID id);
+    bool IsItemInk(CComPtr<IAnnotation4Base> object);
     HRESULT UngroupForegroundAnnotation(
         ANNOTATION_ID group, CAtlArray<ANNOTATION_ID>& members, const POINTER_ID& pointer);
     void ConnectAnnotations();
@@ -191,6 +194,11 @@ private:
     typedef CAtlMap<CAtlString, ANNOTATION_ID> GuidMap;
 
     boost::shared_ptr<IScrivPageSelection> AllUsersSelection();
+    void DetachTheme();
+    // The first download placeholder of the z-order at or after from, with
+    // its index; an empty pointer when there is none.
+    std::pair<size_t, CComPtr<IAnnotation4Base>> NextPlaceholder(size_t from);
+    CComPtr<IAnnotation4Base> ResolveReference(const CAtlString& guid, const CAnnotationArray& objects);
     void BackupTakeOverPlayer(ANNOTATION_ID id, IAnnotation4Base* live, IAnnotation4Base* previous);
 
     boost::shared_ptr<GXBitmap> m_thumbnailBitmap;

@@ -40,7 +40,7 @@ public:
     virtual bool IsActiveDownloadOnPage() = 0;
     virtual void ClearDownloadAnnotations(bool flag) = 0;
     virtual bool IsDownloadCancelConfirmationRequired() = 0;
-    virtual void CancelDownloadsIfNecessary() = 0;
+    virtual bool CancelDownloadsIfNecessary() = 0;
     virtual CComPtr<IAnnotation4Base> GetProtectedNonRepeatingPattern() = 0;
     virtual CComPtr<IAnnotation4Base> GetProtectedRepeatingPattern() = 0;
     virtual HRESULT MoveAnnotationsToProtectedLayer() = 0;

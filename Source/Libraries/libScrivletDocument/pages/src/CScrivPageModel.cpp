@@ -6,20 +6,34 @@
 #include "CLongProp.h"
 #include "CPositionProp.h"
 #include "CScrivletDocument.h"
+#include "CScrivletNotifier.h"
+#include "CScrivletTheme.h"
+#include "CSnapRect.h"
+#include "CSnapRectPtrProp.h"
 #include "CStringProp.h"
+#include "Color.h"
 #include "GXBitmap.h"
 #include "GenUUID.h"
 #include "IAnnotation4Base.h"
+#include "IAnnotation4Graph2D.h"
 #include "IAnnotation4List.h"
+#include "IAnnotation4Parent.h"
 #include "IFlashAnnotation.h"
 #include "IFlashPanel.h"
 #include "IPageListController.h"
 #include "IScrivPageController.h"
 #include "IScrivPageSelection.h"
+#include "IScrivletThemeController.h"
 #include "IThumbnailRedrawAdvisor.h"
+#include "MixedRealityHotspot.h"
+#include "TruncateSaturated.h"
 #include "Voxtal/StringBuffer.h"
+#include "xmlpage.h"
+
+#include <boost/make_shared.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <new>
 #include <vector>
@@ -29,6 +43,8 @@ namespace {
 constexpr ANNOTATION_ID kPageModelNoId = 0xFFFFFFFFu;
 // The page is 800 units wide and at most this high.
 constexpr long kPageModelMaxHeight = 6000;
+// Room left below the lowest content when the page grows.
+constexpr long kPageModelMargin = 30;
 
 // The object's id (property 7), 0xFFFFFFFF when it has none or is null.
 ANNOTATION_ID PageModelReadId(IAnnotation4Base* object)
@@ -79,6 +95,25 @@ CComPtr<IAnnotation4List> PageModelParts(IAnnotation4Base* object)
     else if (type == 5 || type == 14 || CAnnotationManipulator::IsChoiceOrSelectionAnnotation(type))
         parts = CAnnotationManipulator::MakeList(object);
     return parts;
+}
+
+// The object's bottom edge in whole units, at most the largest page height:
+// sizes come from files, and a huge or infinite edge is no integer. False
+// without a position or for NaN.
+bool PageModelBottomEdge(IAnnotation4Base* object, long& bottom)
+{
+    float left = 0, top = 0, right = 0, edge = 0;
+    if (!object || FAILED(object->get_RawPosition(&left, &top, &right, &edge)) || std::isnan(edge))
+        return false;
+    bottom = std::min(TruncateSaturated<long>(edge), kPageModelMaxHeight);
+    return true;
+}
+
+CAtlString PageModelString(IAnnotation4Base* object, int property)
+{
+    CStringProp value { PROPERTYID(property) };
+    object->GetProperty(&value);
+    return value.m_Value;
 }
 
 bool PageModelIsPlayer(ANNOTATION_TYPE type)
@@ -256,21 +291,81 @@ CComPtr<IAnnotation4Base> CScrivPageModel::GetForegroundAnnotationByIndex(unsign
 CComPtr<IAnnotation4Base> CScrivPageModel::GetForegroundAnnotationByPoint(
     PointF point, float zoom, unsigned long long flags, HITTEST* hit, const CAtlArray<ANNOTATION_ID>* skip)
 {
-    // not built yet
+    const bool finite = std::isfinite(point.X) && std::isfinite(point.Y);
+    for (size_t i = m_foregroundList.GetCount(); i-- > 0;) {
+        if (i >= m_foregroundList.GetCount())
+            continue;
+        const ANNOTATION_ID id = m_foregroundList[i];
+        if (skip && !skip->IsEmpty() && PageModelListHas(*skip, id))
+            continue;
+        CComPtr<IAnnotation4Base> object = FindInMasterList(id);
+        if (!object)
+            continue;
+        // A point that is not finite hits nothing.
+        HITTEST result = 1;
+        if (finite) {
+            CAtlString target;
+            result = object->HitTestAnnotationAgainstPoint(point, zoom, flags, target);
+        }
+        if (hit)
+            *hit = result;
+        if (result != 1)
+            return object;
+    }
     return {};
 }
 
 CComPtr<IAnnotation4Base> CScrivPageModel::GetForegroundAnnotationByPoint(PointF point, float zoom,
     unsigned long long flags, HITTEST* hit, ANNOTATION_TYPE type, const CAtlArray<ANNOTATION_ID>* skip)
 {
-    // not built yet
+    if (!std::isfinite(point.X) || !std::isfinite(point.Y))
+        return {};
+    for (size_t i = m_foregroundList.GetCount(); i-- > 0;) {
+        if (i >= m_foregroundList.GetCount())
+            continue;
+        const ANNOTATION_ID id = m_foregroundList[i];
+        if (skip && !skip->IsEmpty() && PageModelListHas(*skip, id))
+            continue;
+        CComPtr<IAnnotation4Base> object = FindInMasterList(id);
+        if (!object)
+            continue;
+        const ANNOTATION_TYPE objectType = object->GetAnnotationType();
+        if (objectType == type) {
+            CAtlString target;
+            const HITTEST result = object->HitTestAnnotationAgainstPoint(point, zoom, flags, target);
+            if (result != 1) {
+                if (hit)
+                    *hit = result;
+                return object;
+            }
+            continue;
+        }
+        CComPtr<IAnnotation4List> children;
+        if (objectType == 15 || objectType == 29)
+            CAnnotationManipulator::GetSubAnnotationInTable(object, children);
+        else if (objectType == 5)
+            object->QueryInterface(UUID_IAnnotation4List, reinterpret_cast<void**>(&children.p));
+        if (!children)
+            continue;
+        // The child's hit code stays here.
+        HITTEST own = 1;
+        if (CComPtr<IAnnotation4Base> child = children->GetSubAnnotationByPoint(point, zoom, flags, &own, type))
+            return child;
+    }
     return {};
 }
 
 CComPtr<IAnnotation4Base> CScrivPageModel::GetForegroundAnnotationByPosition(
     PointF point, float zoom, ANNOTATION_TYPE type)
 {
-    // not built yet
+    for (size_t i = m_foregroundList.GetCount(); i-- > 0;) {
+        CComPtr<IAnnotation4Base> object = FindInMasterList(m_foregroundList[i]);
+        if (!object || object->GetAnnotationType() != type)
+            continue;
+        RectF raw;
+        if (SUCCEEDED(object->get_RawPosition(&raw)) && raw.X == point.X && raw.Y == point.Y)
+            return object;
+    }
     return {};
 }
 
@@ -307,14 +402,35 @@ bool CScrivPageModel::IsInForegroundList(ANNOTATION_ID id)
 
 bool CScrivPageModel::HasAnnotationWithLinkOnPage(float zoom)
 {
-    // not built yet
+    for (unsigned i = 0; i < GetForegroundAnnotationCount(); ++i) {
+        CComPtr<IAnnotation4Base> object = GetForegroundAnnotationByIndex(i);
+        if (object && !GetLinkRedrawRect(object, zoom).IsRectEmpty())
+            return true;
+    }
     return false;
 }
 
 CRect CScrivPageModel::GetLinkRedrawRect(CComPtr<IAnnotation4Base> object, float zoom)
 {
-    // not built yet
-    return {};
+    if (!object)
+        return CRect(0, 0, 0, 0);
+    if (!PageModelString(object, 9).IsEmpty() || !PageModelString(object, 12).IsEmpty())
+        return CRect(object->get_RedrawRect(false, zoom));
+    if (object->GetAnnotationType() != 5)
+        return CRect(0, 0, 0, 0);
+    CRect linked(0, 0, 0, 0);
+    if (CComPtr<IAnnotation4List> children = CAnnotationManipulator::MakeList(object)) {
+        for (unsigned i = 0; i < children->GetCount(); ++i) {
+            const CRect child = static_cast<IScrivPageModel*>(this)->GetLinkRedrawRect(
+                children->GetSubAnnotationByIndex(i), zoom);
+            CRect both;
+            both.UnionRect(&linked, &child);
+            linked = both;
+        }
+    }
+    if (linked.IsRectEmpty())
+        return linked;
+    return CRect(object->get_RedrawRect(false, zoom));
 }
 
 void CScrivPageModel::GetAllAnnotations(CAtlArray<CComPtr<IAnnotation4Base>>& objects)
@@ -363,54 +479,145 @@ CComPtr<IAnnotation4Base> CScrivPageModel::AnnotationForGUID(CAtlString guid)
 
 bool CScrivPageModel::IsPageLinkOnPage(PAGE_ID target)
 {
-    // not built yet
+    // An empty id names no page; it would match every page link.
+    if (target.IsEmpty())
+        return false;
+    const CAtlString prefix = CAtlString(L"page://") + target.GetText();
+    for (size_t i = m_foregroundList.GetCount(); i-- > 0;) {
+        CComPtr<IAnnotation4Base> object = FindInMasterList(m_foregroundList[i]);
+        if (!object)
+            continue;
+        const CAtlString link = PageModelString(object, 9);
+        if (link.GetLength() >= prefix.GetLength() && link.Left(prefix.GetLength()) == prefix)
+            return true;
+    }
     return false;
 }
 
 bool CScrivPageModel::IsAttachmentLinkOnPage(CAtlArray<CAtlString>& names)
 {
-    // not built yet
+    const CAtlString attachments(L"file://attachments");
+    for (size_t i = m_foregroundList.GetCount(); i-- > 0;) {
+        CComPtr<IAnnotation4Base> object = FindInMasterList(m_foregroundList[i]);
+        if (!object)
+            continue;
+        const CAtlString link = PageModelString(object, 9);
+        if (link.GetLength() <= attachments.GetLength() || link.Left(attachments.GetLength()) != attachments)
+            continue;
+        // One separator follows the folder.
+        const CAtlString name = link.Mid(attachments.GetLength() + 1);
+        for (size_t k = 0; k < names.GetCount(); ++k) {
+            if (name.CompareNoCase(names[k]) == 0)
+                return true;
+        }
+    }
     return false;
 }
 
 bool CScrivPageModel::IsActiveDownloadOnPage()
 {
-    // not built yet
-    return false;
+    return bool(NextPlaceholder(0).second);
 }
 
 void CScrivPageModel::ClearDownloadAnnotations(bool flag)
 {
-    // not built yet
+    CAtlArray<ANNOTATION_ID> cleared;
+    for (auto found = NextPlaceholder(0); found.second; found = NextPlaceholder(found.first + 1)) {
+        cleared.Add(PageModelReadId(found.second));
+        CAnnotationManipulator::ClearDownloadProperties(found.second);
+    }
+    if (!flag)
+        return;
+    // The objects stay registered.
+    for (size_t i = 0; i < cleared.GetCount(); ++i)
+        RemoveFromForeground(cleared[i]);
 }
 
 bool CScrivPageModel::IsDownloadCancelConfirmationRequired()
 {
-    // not built yet
+    // A download no other placeholder shares, or one no longer registered.
+    for (auto found = NextPlaceholder(0); found.second; found = NextPlaceholder(found.first + 1)) {
+        if (CAnnotationManipulator::GetDownloadRefCount(found.second) <= 1)
+            return true;
+    }
     return false;
 }
 
-void CScrivPageModel::CancelDownloadsIfNecessary()
+bool CScrivPageModel::CancelDownloadsIfNecessary()
 {
-    // not built yet
+    bool any = false;
+    for (auto found = NextPlaceholder(0); found.second; found = NextPlaceholder(found.first + 1)) {
+        any = true;
+        CAnnotationManipulator::PerformDownloadAnnotationDelete(found.second);
+    }
+    return any;
 }
 
 CComPtr<IAnnotation4Base> CScrivPageModel::GetProtectedNonRepeatingPattern()
 {
-    // not built yet
-    return {};
+    return m_nonRepeatingPattern;
 }
 
 CComPtr<IAnnotation4Base> CScrivPageModel::GetProtectedRepeatingPattern()
 {
-    // not built yet
-    return {};
+    return m_repeatingPattern;
 }
 
 HRESULT CScrivPageModel::MoveAnnotationsToProtectedLayer()
 {
-    // not built yet
-    return E_NOTIMPL;
+    boost::shared_ptr<CTemplateInfo> page;
+    GetTemplateInfoFromPage(&page);
+    if (!page)
+        return E_FAIL;
+    const HRESULT moved = page->MoveAnnotationsToProtectedLayer();
+    if (FAILED(moved))
+        return moved;
+
+    // Kept aside: a read that fails half-way would otherwise leave the page
+    // partly read and its objects gone.
+    ObjectMap formerObjects;
+    for (POSITION pos = m_masterList.GetStartPosition(); pos;) {
+        const ObjectMap::CPair* entry = m_masterList.GetNext(pos);
+        formerObjects.SetAt(entry->m_key, entry->m_value);
+    }
+    GuidMap formerGuids;
+    for (POSITION pos = m_guidMap.GetStartPosition(); pos;) {
+        const GuidMap::CPair* entry = m_guidMap.GetNext(pos);
+        formerGuids.SetAt(entry->m_key, entry->m_value);
+    }
+    CAtlArray<ANNOTATION_ID> formerOrder;
+    formerOrder.Copy(m_foregroundList);
+    const unsigned formerBoundary = m_toolBoundary;
+    const CComPtr<IAnnotation4Base> formerCorner = m_nonRepeatingPattern;
+    const CComPtr<IAnnotation4Base> formerTiles = m_repeatingPattern;
+
+    // The objects are neither unadvised nor unhooked: the description holds
+    // them and the read registers them again.
+    m_nonRepeatingPattern.Release();
+    m_repeatingPattern.Release();
+    m_foregroundList.RemoveAll();
+    m_toolBoundary = 0;
+    m_masterList.RemoveAll();
+    m_guidMap.RemoveAll();
+    const int read = ReadPageFromTemplateInfo(page);
+    if (FAILED(read)) {
+        m_masterList.RemoveAll();
+        for (POSITION pos = formerObjects.GetStartPosition(); pos;) {
+            const ObjectMap::CPair* entry = formerObjects.GetNext(pos);
+            m_masterList.SetAt(entry->m_key, entry->m_value);
+        }
+        m_guidMap.RemoveAll();
+        for (POSITION pos = formerGuids.GetStartPosition(); pos;) {
+            const GuidMap::CPair* entry = formerGuids.GetNext(pos);
+            m_guidMap.SetAt(entry->m_key, entry->m_value);
+        }
+        m_foregroundList.Copy(formerOrder);
+        m_toolBoundary = formerBoundary;
+        m_nonRepeatingPattern = formerCorner;
+        m_repeatingPattern = formerTiles;
+        return read;
+    }
+    return read > 0 ? S_OK : read;
 }
 
 long CScrivPageModel::GetPageHeight()
@@ -420,8 +627,15 @@ long CScrivPageModel::GetPageHeight()
 
 long CScrivPageModel::GetUsedPageHeight()
 {
-    // not built yet
-    return 0;
+    long used = 600;
+    for (size_t i = 0; i < m_foregroundList.GetCount(); ++i) {
+        long bottom = 0;
+        if (PageModelBottomEdge(FindInMasterList(m_foregroundList[i]), bottom) && bottom >= used)
+            used = bottom;
+    }
+    if (used > m_pageHeight)
+        used = std::min(used + kPageModelMargin, kPageModelMaxHeight);
+    return used;
 }
 
 unsigned CScrivPageModel::GetThumbnailWidth()
@@ -436,14 +650,17 @@ CAtlString CScrivPageModel::GetPageName()
 
 unsigned CScrivPageModel::GetScreenShade(CRect& shade)
 {
-    // not built yet
-    return 0;
+    shade = m_screenShade;
+    return m_shadeEdges;
 }
 
 unsigned CScrivPageModel::GetBackgroundColor()
 {
-    // not built yet
-    return 0;
+    if (m_backgroundBrush.GetActiveBrushType() == GXBrushConfigure::Solid)
+        return m_backgroundBrush.m_SolidBrush.m_Color.GetValue();
+    // The brush's stand-in colour is 0x00BBGGRR; callers get 0x00RRGGBB.
+    const unsigned bgr = m_backgroundBrush.Pseudo_GetColor();
+    return (bgr & 0xFFu) << 16 | (bgr & 0xFF00u) | (bgr >> 16 & 0xFFu);
 }
 
 HRESULT CScrivPageModel::SaveToImage(const COrvanFilePath& file, int width, int height, bool flag)
@@ -580,13 +797,35 @@ void CScrivPageModel::SynchronizeThumbnailBitmap()
 
 bool CScrivPageModel::IsEmpty(bool anyObject, bool patterns, bool background)
 {
-    // not built yet
-    return false;
+    for (size_t i = 0; i < m_foregroundList.GetCount(); ++i) {
+        const ANNOTATION_ID id = m_foregroundList[i];
+        if (anyObject || (FindInMasterList(id) && !IsItemLocked(id)))
+            return false;
+    }
+    if (patterns && (m_nonRepeatingPattern || m_repeatingPattern))
+        return false;
+    if (!background)
+        return true;
+    switch (m_backgroundBrush.GetActiveBrushType()) {
+    case GXBrushConfigure::Transparent:
+        return true;
+    case GXBrushConfigure::Solid:
+        return (m_backgroundBrush.m_SolidBrush.m_Color.GetValue() & 0xFFFFFFu) == 0xFFFFFFu;
+    default:
+        return false;
+    }
 }
 
 bool CScrivPageModel::IsInked()
 {
-    // not built yet
+    for (size_t i = 0; i < m_foregroundList.GetCount(); ++i) {
+        const ANNOTATION_ID id = m_foregroundList[i];
+        CComPtr<IAnnotation4Base> object = FindInMasterList(id);
+        if (!object)
+            return false;
+        if (!IsItemLocked(id) && IsItemInk(object))
+            return true;
+    }
     return false;
 }
 
@@ -633,8 +872,13 @@ bool CScrivPageModel::HasResults()
 
 bool CScrivPageModel::HasFlashOrVideo()
 {
-    // not built yet
-    return false;
+    for (size_t i = 0; i < m_foregroundList.GetCount(); ++i) {
+        CComPtr<IAnnotation4Base> object = FindInMasterList(m_foregroundList[i]);
+        if (object && CAnnotationManipulator::HasFlashOrVideoAnnotation(object))
+            return true;
+    }
+    return (m_nonRepeatingPattern && CAnnotationManipulator::HasFlashOrVideoAnnotation(m_nonRepeatingPattern))
+        || (m_repeatingPattern && CAnnotationManipulator::HasFlashOrVideoAnnotation(m_repeatingPattern));
 }
 
 CAtlString CScrivPageModel::GetXmlId()
@@ -706,7 +950,8 @@ GXBrushConfigure& CScrivPageModel::GetBackgroundBrush()
 
 void CScrivPageModel::SetBackgroundBrush(const GXBrushConfigure& brush)
 {
-    // not built yet
+    m_backgroundBrush = brush;
+    DetachTheme();
 }
 
 void CScrivPageModel::SetPageScript(CAtlString script)
@@ -876,19 +1121,17 @@ void CScrivPageModel::AddAnnotationsToBackupList()
 
 boost::shared_ptr<CScrivletTheme> CScrivPageModel::GetPageTheme()
 {
-    // not built yet
-    return {};
+    return m_pageTheme;
 }
 
 void CScrivPageModel::SetPageTheme(boost::shared_ptr<CScrivletTheme> theme)
 {
-    // not built yet
+    m_pageTheme = theme;
 }
 
 bool CScrivPageModel::IsThemeAppliedOnAPage()
 {
-    // not built yet
-    return false;
+    return bool(m_pageTheme);
 }
 
 bool CScrivPageModel::IsThemeDesignPage()
@@ -910,12 +1153,17 @@ void CScrivPageModel::RemoveFromForeground(IAnnotation4Base* object)
 
 void CScrivPageModel::SetProtectedNonRepeatingPattern(CComPtr<IAnnotation4Base> pattern)
 {
-    // not built yet
+    m_nonRepeatingPattern = pattern;
+    // The pattern may reach below the page.
+    if (m_nonRepeatingPattern)
+        RecalculatePageHeight();
+    DetachTheme();
 }
 
 void CScrivPageModel::SetProtectedRepeatingPattern(CComPtr<IAnnotation4Base> pattern)
 {
-    // not built yet
+    m_repeatingPattern = pattern;
+    DetachTheme();
 }
 
 void CScrivPageModel::GetAnnotationArray(CAnnotationArray& objects)
@@ -1046,28 +1294,19 @@ int CScrivPageModel::ReadPageFromTemplateInfo(const boost::shared_ptr<CTemplateI
 
 bool CScrivPageModel::RecalculatePageHeight()
 {
-    // Bottom edges beyond the largest height count as that height, so that
-    // no huge or infinite edge is converted to an integer.
-    auto bottomOf = [](IAnnotation4Base* object, float& bottom) {
-        float left = 0, top = 0, right = 0;
-        return object && SUCCEEDED(object->get_RawPosition(&left, &top, &right, &bottom));
-    };
-    auto truncated = [](float bottom) {
-        return bottom >= float(kPageModelMaxHeight) ? kPageModelMaxHeight : long(bottom);
-    };
     long used = m_pageHeight;
     for (size_t i = 0; i < m_foregroundList.GetCount(); ++i) {
-        CComPtr<IAnnotation4Base> object = FindInMasterList(m_foregroundList[i]);
-        float bottom = 0;
-        if (bottomOf(object, bottom) && bottom >= float(used))
-            used = truncated(bottom);
+        long bottom = 0;
+        if (PageModelBottomEdge(FindInMasterList(m_foregroundList[i]), bottom) && bottom >= used)
+            used = bottom;
     }
-    float patternBottom = 0;
-    if (bottomOf(m_nonRepeatingPattern, patternBottom) && patternBottom >= float(m_pageHeight))
-        used = std::max(used, truncated(patternBottom));
+    // The repeating pattern fills any height; only the other one counts.
+    long patternBottom = 0;
+    if (PageModelBottomEdge(m_nonRepeatingPattern, patternBottom) && patternBottom >= m_pageHeight)
+        used = std::max(used, patternBottom);
     if (used <= m_pageHeight)
         return false;
-    used = std::min(used + 30, kPageModelMaxHeight);
+    used = std::min(used + kPageModelMargin, kPageModelMaxHeight);
     if (used <= m_pageHeight)
         return false;
     m_pageHeight = used;
@@ -1076,14 +1315,27 @@ bool CScrivPageModel::RecalculatePageHeight()
 
 bool CScrivPageModel::HandleRedoDownload()
 {
-    // not built yet
-    return false;
+    bool any = false;
+    for (auto found = NextPlaceholder(0); found.second; found = NextPlaceholder(found.first + 1)) {
+        any = true;
+        CAnnotationManipulator::HandleRedoDownload(found.second);
+    }
+    return any;
 }
 
 bool CScrivPageModel::HandleDownloadCancellationConfirmation()
 {
-    // not built yet
-    return false;
+    // Only a download this page alone shows is asked about, once per page;
+    // an unregistered one (count 0) is not.
+    for (auto found = NextPlaceholder(0); found.second; found = NextPlaceholder(found.first + 1)) {
+        if (CAnnotationManipulator::GetDownloadRefCount(found.second) != 1)
+            continue;
+        const bool confirmed = CAnnotationManipulator::ConfirmDownloadCancellationForPage(found.second);
+        if (confirmed)
+            CancelDownloadsIfNecessary();
+        return confirmed;
+    }
+    return true;
 }
 
 CComPtr<IAnnotation4Base> CScrivPageModel::GetQuestionAnnotation()
@@ -1100,18 +1352,21 @@ bool CScrivPageModel::IsQuestionSupported()
 
 bool CScrivPageModel::GetMixedRealityMode() const
 {
-    // not built yet
-    return false;
+    return m_mixedRealityMode;
 }
 
 void CScrivPageModel::SetMixedRealityMode(bool mode)
 {
-    // not built yet
+    m_mixedRealityMode = mode;
 }
 
 bool CScrivPageModel::Has3DObject()
 {
-    // not built yet
+    for (size_t i = 0; i < m_foregroundList.GetCount(); ++i) {
+        CComPtr<IAnnotation4Base> object = FindInMasterList(m_foregroundList[i]);
+        if (object && object->GetAnnotationType() == 39)
+            return true;
+    }
     return false;
 }
 
@@ -1122,25 +1377,24 @@ bool CScrivPageModel::IsPageRenamed()
 
 bool CScrivPageModel::IsMixedRealityHotSpot() const
 {
-    // not built yet
-    return false;
+    return m_mixedRealityHotspots && m_mixedRealityHotspots->IsEnable();
 }
 
 void CScrivPageModel::SetAsMixedRealityHotSpot()
 {
-    // not built yet
+    if (!m_mixedRealityHotspots)
+        m_mixedRealityHotspots = boost::make_shared<CMixedRealityHotspot>();
+    m_mixedRealityHotspots->SetEnable(true);
 }
 
 boost::shared_ptr<CMixedRealityHotspot> CScrivPageModel::GetMixedRealityHotspots() const
 {
-    // not built yet
-    return {};
+    return m_mixedRealityHotspots;
 }
 
 CAtlString CScrivPageModel::GetThemeID() const
 {
-    // not built yet
-    return {};
+    return m_pageTheme ? CAtlString(m_pageTheme->GetThemeID()) : CAtlString();
 }
 
 CVoxtalPageAttr* CScrivPageModel::GetVoxtalPageAttr()
@@ -1270,42 +1524,245 @@ bool CScrivPageModel::IsItemLocked(ANNOTATION_ID id)
     return lock.m_Value > 0;
 }
 
+CComPtr<IAnnotation4Base> CScrivPageModel::ResolveReference(const CAtlString& guid, const CAnnotationArray& objects)
+{
+    // References name the GUID an object was read with; one that took a
+    // new GUID on reading is still found by it.
+    if (CComPtr<IAnnotation4Base> object = GetAnnotationFromListbyGuid(guid, objects))
+        return object;
+    return AnnotationForGUID(guid);
+}
+
+std::pair<size_t, CComPtr<IAnnotation4Base>> CScrivPageModel::NextPlaceholder(size_t from)
+{
+    // The length is read at every step: deleting a placeholder may take it
+    // out of the list while a walk runs.
+    for (size_t i = from; i < m_foregroundList.GetCount(); ++i) {
+        CComPtr<IAnnotation4Base> object = FindInMasterList(m_foregroundList[i]);
+        if (object && CAnnotationManipulator::IsDownloadAnnotation(object))
+            return { i, object };
+    }
+    return { m_foregroundList.GetCount(), {} };
+}
+
+bool CScrivPageModel::IsItemInk(CComPtr<IAnnotation4Base> object)
+{
+    if (!object)
+        return false;
+    switch (int(object->GetAnnotationType())) {
+    case 2:
+    case 9:
+    case 10:
+    case 40:
+        return true;
+    case 5: {
+        CComPtr<IAnnotation4List> children;
+        if (FAILED(object->QueryInterface(UUID_IAnnotation4List, reinterpret_cast<void**>(&children.p)))
+            || !children)
+            return false;
+        for (unsigned i = 0; i < children->GetCount(); ++i) {
+            if (!IsItemInk(children->GetSubAnnotationByIndex(i)))
+                return false;
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 HRESULT CScrivPageModel::UngroupForegroundAnnotation(
     ANNOTATION_ID group, CAtlArray<ANNOTATION_ID>& members, const POINTER_ID& pointer)
 {
-    // not built yet
-    return E_NOTIMPL;
+    CComPtr<IAnnotation4Base> object = FindInMasterList(group);
+    if (!object)
+        return S_FALSE;
+    const unsigned place = GetForegroundAnnotationIndex(static_cast<IAnnotation4Base*>(object));
+    if (place == 0xFFFFFFFFu || object->GetAnnotationType() != 5)
+        return E_INVALIDARG;
+    // Without its member list it would leave the page with its members.
+    CComPtr<IAnnotation4List> parts;
+    if (FAILED(object->QueryInterface(UUID_IAnnotation4List, reinterpret_cast<void**>(&parts.p))) || !parts)
+        return E_INVALIDARG;
+    // The group stays registered and keeps its members.
+    RemoveFromForeground(PageModelReadId(object));
+    CScrivletNotifier* notifier = m_document ? m_document->GetNotifier() : nullptr;
+    for (unsigned i = 0; i < parts->GetCount(); ++i) {
+        CComPtr<IAnnotation4Base> member = parts->GetSubAnnotationByIndex(i);
+        if (!member)
+            continue;
+        const ANNOTATION_ID memberId = PageModelReadId(member);
+        CBoolProp flipX(PROPERTYID(50), false);
+        CBoolProp flipY(PROPERTYID(51), false);
+        member->GetProperty(&flipX);
+        member->GetProperty(&flipY);
+        RectF before;
+        member->get_RawPosition(&before);
+
+        CAtlArray<CBoolProp> changes;
+        float oldAngle = 0;
+        float newAngle = 0;
+        RectF after;
+        CAnnotationManipulator::PositionRelativeToParent(object, member, changes, oldAngle, newAngle, after);
+
+        RectF tracked = before;
+        RectF previous = before;
+        for (size_t k = 0; k < changes.GetCount(); ++k) {
+            const CBoolProp& change = changes[k];
+            const CBoolProp* read = nullptr;
+            if (int(change.m_ID) == 50) {
+                tracked = RectF(after.X, previous.Y, after.Width, after.Height);
+                read = &flipX;
+            } else if (int(change.m_ID) == 51) {
+                previous = tracked;
+                tracked = RectF(tracked.X, after.Y, after.Width, after.Height);
+                read = &flipY;
+            } else {
+                continue;
+            }
+            if (notifier) {
+                notifier->AnnotationMoved(m_pageId, memberId, previous, tracked, pointer);
+                notifier->PropertyChanged(m_pageId, memberId, read, &change, pointer);
+            }
+        }
+        if (oldAngle != newAngle || std::isnan(oldAngle) || std::isnan(newAngle)) {
+            PointF centre = CAnnotationManipulator::GetAnnotationCenter(object);
+            // A straight line keeps its rectangle; its angle alone turns it.
+            const float first = member->GetAnnotationType() == 4 ? -newAngle : oldAngle;
+            if (notifier)
+                notifier->AnnotationRotated(m_pageId, memberId, first, newAngle, pointer, &centre);
+        }
+        members.Add(memberId);
+        AddToForeground(memberId, place + i);
+    }
+    return S_OK;
 }
 
 void CScrivPageModel::ConnectAnnotations()
 {
-    // not built yet
+    for (unsigned i = 0; i < GetForegroundAnnotationCount();) {
+        CComPtr<IAnnotation4Base> object = GetForegroundAnnotationByIndex(i);
+        if (!object || !CAnnotationManipulator::IsConnectionAnnotation(object)) {
+            ++i;
+            continue;
+        }
+        CAtlString sourceGuid;
+        CAtlString sinkGuid;
+        CAnnotationManipulator::GetConnectionGuids(object, sourceGuid, sinkGuid);
+        CComPtr<IAnnotation4Base> source;
+        CComPtr<IAnnotation4Base> sink;
+        if (!sourceGuid.IsEmpty() && !sinkGuid.IsEmpty()) {
+            CAnnotationArray objects;
+            GetAnnotationArray(objects);
+            source = ResolveReference(sourceGuid, objects);
+            sink = ResolveReference(sinkGuid, objects);
+        }
+        if (source && sink) {
+            CAnnotationManipulator::Connect(object, source, sink);
+            CAnnotationManipulator::EnableConnection(object);
+            ++i;
+            continue;
+        }
+        // A loose connector leaves the z-order; the next entry moves into
+        // its place.
+        const unsigned count = GetForegroundAnnotationCount();
+        RemoveFromForeground(static_cast<IAnnotation4Base*>(object));
+        if (GetForegroundAnnotationCount() >= count)
+            ++i;
+    }
 }
 
 void CScrivPageModel::ReparentAnnotations()
 {
-    // not built yet
+    for (unsigned i = 0; i < GetForegroundAnnotationCount(); ++i) {
+        CComPtr<IAnnotation4Base> object = GetForegroundAnnotationByIndex(i);
+        CComPtr<IAnnotation4Parent> parent;
+        if (!object || !CAnnotationManipulator::IsParentAnnotation(object)
+            || FAILED(object->QueryInterface(UUID_IAnnotation4Parent, reinterpret_cast<void**>(&parent.p)))
+            || !parent)
+            continue;
+        CAnnotationArray objects;
+        GetAnnotationArray(objects);
+        CComPtr<IAnnotation4Graph2D> graph;
+        if (SUCCEEDED(object->QueryInterface(UUID_IAnnotation4Graph2D, reinterpret_cast<void**>(&graph.p))) && graph) {
+            for (int kind = 0; kind < 3; ++kind) {
+                IAnnotation4Graph2D::LabelType_t label;
+                label.value = kind;
+                const CAtlString guid = graph->GetLabelGuid(label);
+                if (!guid.IsEmpty())
+                    graph->SetLabel(GetAnnotationFromListbyGuid(guid, objects), label);
+            }
+        }
+        CAtlArray<CAtlString> children;
+        parent->GetChildGUIDList(children);
+        for (size_t k = 0; k < children.GetCount(); ++k) {
+            CComPtr<IAnnotation4Base> child = ResolveReference(children[k], objects);
+            if (!child)
+                continue;
+            if (!parent->HasAnnotation(PageModelReadId(child)))
+                parent->InsertAnnotation(child, -1);
+        }
+    }
 }
 
 void CScrivPageModel::SetBackgroundColor(unsigned colour)
 {
-    // not built yet
+    // 0x00BBGGRR in, opaque 0xAARRGGBB kept.
+    const unsigned argb = 0xFF000000u | (colour & 0xFFu) << 16 | (colour & 0xFF00u) | (colour >> 16 & 0xFFu);
+    m_backgroundBrush.m_BrushType = GXBrushConfigure::Solid;
+    m_backgroundBrush.m_SolidBrush.m_Color = Color(argb);
+    DetachTheme();
 }
 
 void CScrivPageModel::SetScreenShade(CRect shade, unsigned state)
 {
-    // not built yet
+    m_screenShade = shade;
+    m_shadeEdges = state;
+    // A pulled edge close to the page border goes back onto it.
+    const long snap = 14;
+    bool onBorder = false;
+    switch (state) {
+    case 2:
+        if (shade.top <= snap) {
+            m_screenShade.top = 0;
+            onBorder = true;
+        }
+        break;
+    case 1:
+        if (shade.bottom >= GetPageHeight() - snap) {
+            m_screenShade.bottom = GetPageHeight();
+            onBorder = true;
+        }
+        break;
+    case 8:
+        if (shade.left <= snap) {
+            m_screenShade.left = 0;
+            onBorder = true;
+        }
+        break;
+    case 4:
+        if (shade.right > 785) {
+            m_screenShade.right = 800;
+            onBorder = true;
+        }
+        break;
+    default:
+        break;
+    }
+    if (onBorder)
+        m_shadeEdges = 15;
 }
 
 void CScrivPageModel::ShadeLayerMouseUp(CRect shade)
 {
-    // not built yet
+    m_oldShade = m_lastShade;
+    m_lastShade = shade;
 }
 
 unsigned CScrivPageModel::GetOldShade(CRect& shade)
 {
-    // not built yet
-    return 0;
+    shade = m_oldShade;
+    return m_shadeEdges;
 }
 
 void CScrivPageModel::SetPageName(const CAtlString& name)
@@ -1327,7 +1784,34 @@ void CScrivPageModel::SetPageHeight(int height)
 bool CScrivPageModel::SnapObject(
     ANNOTATION_ID id, PointF point, const char* snapInformation, PointF& snapped, ANNOTATION_ID& target)
 {
-    // not built yet
+    target = kPageModelNoId;
+    const char* hint = snapInformation ? snapInformation : "";
+    if (m_pageSnap.GetBestSnap(point, hint, snapped))
+        return true;
+    CComPtr<IAnnotation4Base> moving = FindInMasterList(id);
+    if (!moving)
+        return false;
+    const ANNOTATION_TYPE type = moving->GetAnnotationType();
+    if (type != 24 && type != 25)
+        return false;
+    RectF movingRect;
+    moving->get_RawPosition(&movingRect);
+    for (size_t i = 0; i < m_foregroundList.GetCount(); ++i) {
+        CComPtr<IAnnotation4Base> other = FindInMasterList(m_foregroundList[i]);
+        if (!other)
+            break;
+        const ANNOTATION_ID otherId = PageModelReadId(other);
+        if (otherId == id || !CAnnotationManipulator::CanSnapTogether(moving, other))
+            continue;
+        CSnapRectPtrProp snapRect;
+        if (FAILED(other->GetProperty(&snapRect)) || !snapRect.m_pSnapRect)
+            continue;
+        float distance = 0;
+        if (snapRect.m_pSnapRect->DoesHandleSnapHint(hint, movingRect, point, &distance, snapped)) {
+            target = otherId;
+            return true;
+        }
+    }
     return false;
 }
 
@@ -1356,6 +1840,16 @@ CComPtr<IAnnotation4Base> CScrivPageModel::GetAnnotationFromListbyGuid(
             return objects[i];
     }
     return {};
+}
+
+void CScrivPageModel::DetachTheme()
+{
+    // A page changed by hand no longer follows its theme; the controller
+    // forgets it and clears the page's theme.
+    if (!m_pageTheme || !m_document)
+        return;
+    if (boost::shared_ptr<IScrivletThemeController> themes = m_document->GetThemeController())
+        themes->Update(m_pageId);
 }
 
 boost::shared_ptr<IScrivPageSelection> CScrivPageModel::AllUsersSelection()
