@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -98,35 +99,80 @@ std::vector<TableDataXMLRun> TableDataXMLMerge(std::vector<TableDataXMLRun> reco
     return runs;
 }
 
-// Indices of a sorted list whose positions lie within the window around p,
-// as a half-open range.
-template <typename T>
-std::pair<size_t, size_t> TableDataXMLWindowOf(const CAtlArray<boost::shared_ptr<T>>& list, float p)
+// A line as the rebuild tests it: its position and the extent it runs
+// over, read once into one array rather than through its pointers (and
+// its bounds' weak pointers) for every pair tested.
+struct TableDataXMLSpan {
+    float position;
+    float from;
+    float to;
+};
+
+// Indices of a sorted array whose positions lie within the window around
+// p, as a half-open range.
+std::pair<size_t, size_t> TableDataXMLWindowOf(const std::vector<TableDataXMLSpan>& lines, float p)
 {
-    const boost::shared_ptr<T>* begin = list.GetData();
-    const boost::shared_ptr<T>* end = begin + list.GetCount();
-    const auto low = std::lower_bound(begin, end, p - kTableDataXMLWindow,
-        [](const boost::shared_ptr<T>& s, float v) { return s->m_Position < v; });
-    const auto high = std::upper_bound(low, end, p + kTableDataXMLWindow,
-        [](float v, const boost::shared_ptr<T>& s) { return v < s->m_Position; });
-    return std::make_pair(size_t(low - begin), size_t(high - begin));
+    const auto low = std::lower_bound(lines.begin(), lines.end(), p - kTableDataXMLWindow,
+        [](const TableDataXMLSpan& s, float v) { return s.position < v; });
+    const auto high = std::upper_bound(
+        low, lines.end(), p + kTableDataXMLWindow, [](float v, const TableDataXMLSpan& s) { return v < s.position; });
+    return std::make_pair(size_t(low - lines.begin()), size_t(high - lines.begin()));
 }
 
-// The union of the windows around two positions, in list order.
-template <typename T>
-std::vector<size_t> TableDataXMLCandidates(const CAtlArray<boost::shared_ptr<T>>& list, float a, float b)
+// Calls visit with each index in the union of the windows around a and b,
+// in ascending order (later matches replace earlier ones).
+template <typename Visit>
+void TableDataXMLEachCandidate(const std::vector<TableDataXMLSpan>& lines, float a, float b, Visit visit)
 {
-    const std::pair<size_t, size_t> first = TableDataXMLWindowOf(list, a);
-    const std::pair<size_t, size_t> second = TableDataXMLWindowOf(list, b);
-    std::vector<size_t> indices;
-    for (size_t i = first.first; i < first.second; ++i)
-        indices.push_back(i);
-    for (size_t i = second.first; i < second.second; ++i) {
-        if (i < first.first || i >= first.second)
-            indices.push_back(i);
+    std::pair<size_t, size_t> first = TableDataXMLWindowOf(lines, a);
+    std::pair<size_t, size_t> second = TableDataXMLWindowOf(lines, b);
+    if (second.first < first.first)
+        std::swap(first, second);
+    if (second.first <= first.second) {
+        const size_t end = std::max(first.second, second.second);
+        for (size_t i = first.first; i < end; ++i)
+            visit(i);
+        return;
     }
-    std::sort(indices.begin(), indices.end());
-    return indices;
+    for (size_t i = first.first; i < first.second; ++i)
+        visit(i);
+    for (size_t i = second.first; i < second.second; ++i)
+        visit(i);
+}
+
+// Each line's position and extent (from..to), in list order.
+template <typename T>
+std::vector<TableDataXMLSpan> TableDataXMLExtents(const CAtlArray<boost::shared_ptr<T>>& list)
+{
+    std::vector<TableDataXMLSpan> lines;
+    lines.reserve(list.GetCount());
+    for (size_t i = 0; i < list.GetCount(); ++i)
+        lines.push_back(TableDataXMLSpan { list[i]->m_Position, list[i]->m_ExtentFrom, list[i]->m_ExtentTo });
+    return lines;
+}
+
+// Each line's position and the positions of the lines it ends at (0 for
+// none), as a cell attaching to it reads them.
+template <typename T>
+std::vector<TableDataXMLSpan> TableDataXMLBounded(const CAtlArray<boost::shared_ptr<T>>& list)
+{
+    std::vector<TableDataXMLSpan> lines;
+    lines.reserve(list.GetCount());
+    for (size_t i = 0; i < list.GetCount(); ++i) {
+        const auto start = list[i]->GetStartBound();
+        const auto end = list[i]->GetEndBound();
+        lines.push_back(TableDataXMLSpan {
+            list[i]->m_Position, start ? start->m_Position : 0.0f, end ? end->m_Position : 0.0f });
+    }
+    return lines;
+}
+
+// What a cell's side at position, running from..to, tests before it takes
+// a line (CTableCell's Attach... functions): the same tolerance.
+bool TableDataXMLFits(const TableDataXMLSpan& line, float position, float from, float to)
+{
+    return TableDataXMLNear(line.position, position) && TableDataXMLWithin(from, line.from, line.to)
+        && TableDataXMLWithin(to, line.from, line.to);
 }
 
 } // namespace
@@ -185,6 +231,14 @@ HRESULT CTableData::LoadFromXML(TiXmlElement* table, ITempFileManager* workingSe
 
     std::vector<SEPCOORDV> verticals;
     std::vector<SEPCOORDH> horizontals;
+    verticals.reserve(2 * cellElements);
+    horizontals.reserve(2 * cellElements);
+    // One allocation per list rather than growing by at most 1,024
+    // elements at a time (each step copying every large look record).
+    const int reserve = int(cellElements);
+    m_Cells.SetCount(m_Cells.GetCount(), reserve);
+    m_BrushConfigs.SetCount(m_BrushConfigs.GetCount(), reserve);
+    m_Brushes.SetCount(m_Brushes.GetCount(), reserve);
     for (size_t i = 0; i < elements.GetCount(); ++i) {
         TiXmlElement* element = elements[i];
         if (!TableDataXMLIsCell(element))
@@ -225,6 +279,10 @@ HRESULT CTableData::LoadFromXML(TiXmlElement* table, ITempFileManager* workingSe
             cell->SetContentProperty(false);
         }
     }
+
+    m_Cells.SetCount(m_Cells.GetCount(), 0);
+    m_BrushConfigs.SetCount(m_BrushConfigs.GetCount(), 0);
+    m_Brushes.SetCount(m_Brushes.GetCount(), 0);
 
     const HRESULT rebuilt = RebuildSeperatorsFromRecords(verticals, horizontals, true);
     if (FAILED(rebuilt))
@@ -288,26 +346,42 @@ HRESULT CTableData::RebuildSeperatorsFromRecords(
     // Bounds: a line ends at the perpendicular line that crosses it at one
     // end of its extent. Every pair that could match lies in the windows
     // around the ends; later matches (in list order) replace earlier ones.
-    for (size_t v = 0; v < m_VerticalSeperators.GetCount(); ++v) {
-        const boost::shared_ptr<CVerticalSeperator>& V = m_VerticalSeperators[v];
-        for (size_t h : TableDataXMLCandidates(m_HorizontalSeperators, V->m_ExtentFrom, V->m_ExtentTo)) {
-            const boost::shared_ptr<CHorizontalSeperator>& H = m_HorizontalSeperators[h];
-            const bool xInH = TableDataXMLWithin(V->m_Position, H->m_ExtentFrom, H->m_ExtentTo);
-            if (TableDataXMLNear(V->m_ExtentFrom, H->m_Position) && xInH)
-                V->SetStartBound(H);
-            else if (TableDataXMLNear(V->m_ExtentTo, H->m_Position) && xInH)
-                V->SetEndBound(H);
+    {
+        const std::vector<TableDataXMLSpan> vertical = TableDataXMLExtents(m_VerticalSeperators);
+        const std::vector<TableDataXMLSpan> horizontal = TableDataXMLExtents(m_HorizontalSeperators);
+        for (size_t v = 0; v < vertical.size(); ++v) {
+            const TableDataXMLSpan& V = vertical[v];
+            size_t start = SIZE_MAX;
+            size_t end = SIZE_MAX;
+            TableDataXMLEachCandidate(horizontal, V.from, V.to, [&](size_t h) {
+                const TableDataXMLSpan& H = horizontal[h];
+                const bool xInH = TableDataXMLWithin(V.position, H.from, H.to);
+                if (TableDataXMLNear(V.from, H.position) && xInH)
+                    start = h;
+                else if (TableDataXMLNear(V.to, H.position) && xInH)
+                    end = h;
+            });
+            if (start != SIZE_MAX)
+                m_VerticalSeperators[v]->SetStartBound(m_HorizontalSeperators[start]);
+            if (end != SIZE_MAX)
+                m_VerticalSeperators[v]->SetEndBound(m_HorizontalSeperators[end]);
         }
-    }
-    for (size_t h = 0; h < m_HorizontalSeperators.GetCount(); ++h) {
-        const boost::shared_ptr<CHorizontalSeperator>& H = m_HorizontalSeperators[h];
-        for (size_t v : TableDataXMLCandidates(m_VerticalSeperators, H->m_ExtentFrom, H->m_ExtentTo)) {
-            const boost::shared_ptr<CVerticalSeperator>& V = m_VerticalSeperators[v];
-            const bool yInV = TableDataXMLWithin(H->m_Position, V->m_ExtentFrom, V->m_ExtentTo);
-            if (TableDataXMLNear(H->m_ExtentFrom, V->m_Position) && yInV)
-                H->SetStartBound(V);
-            else if (TableDataXMLNear(H->m_ExtentTo, V->m_Position) && yInV)
-                H->SetEndBound(V);
+        for (size_t h = 0; h < horizontal.size(); ++h) {
+            const TableDataXMLSpan& H = horizontal[h];
+            size_t start = SIZE_MAX;
+            size_t end = SIZE_MAX;
+            TableDataXMLEachCandidate(vertical, H.from, H.to, [&](size_t v) {
+                const TableDataXMLSpan& V = vertical[v];
+                const bool yInV = TableDataXMLWithin(H.position, V.from, V.to);
+                if (TableDataXMLNear(H.from, V.position) && yInV)
+                    start = v;
+                else if (TableDataXMLNear(H.to, V.position) && yInV)
+                    end = v;
+            });
+            if (start != SIZE_MAX)
+                m_HorizontalSeperators[h]->SetStartBound(m_VerticalSeperators[start]);
+            if (end != SIZE_MAX)
+                m_HorizontalSeperators[h]->SetEndBound(m_VerticalSeperators[end]);
         }
     }
     for (size_t v = 0; check && v < m_VerticalSeperators.GetCount(); ++v) {
@@ -320,19 +394,26 @@ HRESULT CTableData::RebuildSeperatorsFromRecords(
     }
 
     // Attaching: each cell takes, per side, the last line in list order
-    // that fits it; only lines near its edges can.
+    // that fits it; only lines near its edges can. The cell's own test
+    // runs only for lines that pass the same test on the arrays.
+    const std::vector<TableDataXMLSpan> vertical = TableDataXMLBounded(m_VerticalSeperators);
+    const std::vector<TableDataXMLSpan> horizontal = TableDataXMLBounded(m_HorizontalSeperators);
     for (size_t c = 0; c < m_Cells.GetCount(); ++c) {
         const boost::shared_ptr<CTableCell>& cell = m_Cells[c];
         float x, y, width, height;
         cell->QueryBoundingBox(x, y, width, height);
-        for (size_t v : TableDataXMLCandidates(m_VerticalSeperators, x, x + width)) {
-            if (!cell->AttachLeftSeparator(m_VerticalSeperators[v]))
+        TableDataXMLEachCandidate(vertical, x, x + width, [&](size_t v) {
+            if (TableDataXMLFits(vertical[v], x, y, y + height))
+                cell->AttachLeftSeparator(m_VerticalSeperators[v]);
+            else if (TableDataXMLFits(vertical[v], x + width, y, y + height))
                 cell->AttachRightSeparator(m_VerticalSeperators[v]);
-        }
-        for (size_t h : TableDataXMLCandidates(m_HorizontalSeperators, y, y + height)) {
-            if (!cell->AttachTopSeparator(m_HorizontalSeperators[h]))
+        });
+        TableDataXMLEachCandidate(horizontal, y, y + height, [&](size_t h) {
+            if (TableDataXMLFits(horizontal[h], y, x, x + width))
+                cell->AttachTopSeparator(m_HorizontalSeperators[h]);
+            else if (TableDataXMLFits(horizontal[h], y + height, x, x + width))
                 cell->AttachBottomSeparator(m_HorizontalSeperators[h]);
-        }
+        });
     }
     if (check) {
         for (size_t c = 0; c < m_Cells.GetCount(); ++c) {
