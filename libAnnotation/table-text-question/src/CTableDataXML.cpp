@@ -16,6 +16,7 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -108,37 +109,83 @@ struct TableDataXMLSpan {
     float to;
 };
 
-// Indices of a sorted array whose positions lie within the window around
-// p, as a half-open range.
-std::pair<size_t, size_t> TableDataXMLWindowOf(const std::vector<TableDataXMLSpan>& lines, float p)
-{
-    const auto low = std::lower_bound(lines.begin(), lines.end(), p - kTableDataXMLWindow,
-        [](const TableDataXMLSpan& s, float v) { return s.position < v; });
-    const auto high = std::upper_bound(
-        low, lines.end(), p + kTableDataXMLWindow, [](float v, const TableDataXMLSpan& s) { return v < s.position; });
-    return std::make_pair(size_t(low - lines.begin()), size_t(high - lines.begin()));
-}
-
-// Calls visit with each index in the union of the windows around a and b,
-// in ascending order (later matches replace earlier ones).
-template <typename Visit>
-void TableDataXMLEachCandidate(const std::vector<TableDataXMLSpan>& lines, float a, float b, Visit visit)
-{
-    std::pair<size_t, size_t> first = TableDataXMLWindowOf(lines, a);
-    std::pair<size_t, size_t> second = TableDataXMLWindowOf(lines, b);
-    if (second.first < first.first)
-        std::swap(first, second);
-    if (second.first <= first.second) {
-        const size_t end = std::max(first.second, second.second);
-        for (size_t i = first.first; i < end; ++i)
-            visit(i);
-        return;
+// The lines of one direction for the queries of the rebuild: lines at
+// each position sorted by where they start. Collinear lines read from a
+// page do not overlap, so at one position only the lines just before a
+// value can hold it, found by a binary search instead of a walk through
+// every line at that position (100 for a 100-row table of cells that
+// share no edge). Positions whose lines do overlap are walked.
+class TableDataXMLIndex {
+public:
+    explicit TableDataXMLIndex(std::vector<TableDataXMLSpan> lines)
+        : m_Lines(std::move(lines))
+    {
+        m_Order.resize(m_Lines.size());
+        for (size_t i = 0; i < m_Order.size(); ++i)
+            m_Order[i] = i;
+        std::sort(m_Order.begin(), m_Order.end(), [this](size_t a, size_t b) {
+            const TableDataXMLSpan& x = m_Lines[a];
+            const TableDataXMLSpan& y = m_Lines[b];
+            if (x.position != y.position)
+                return x.position < y.position;
+            if (x.from != y.from)
+                return x.from < y.from;
+            return a < b;
+        });
+        for (size_t i = 0; i < m_Order.size();) {
+            Group group { m_Lines[m_Order[i]].position, i, i, true };
+            while (group.end < m_Order.size() && m_Lines[m_Order[group.end]].position == group.position)
+                ++group.end;
+            for (size_t k = group.begin; k < group.end && group.apart; ++k) {
+                const TableDataXMLSpan& line = m_Lines[m_Order[k]];
+                group.apart = line.from <= line.to
+                    && (k + 1 == group.end || line.to < m_Lines[m_Order[k + 1]].from);
+            }
+            m_Groups.push_back(group);
+            i = group.end;
+        }
     }
-    for (size_t i = first.first; i < first.second; ++i)
-        visit(i);
-    for (size_t i = second.first; i < second.second; ++i)
-        visit(i);
-}
+
+    const TableDataXMLSpan& operator[](size_t i) const { return m_Lines[i]; }
+
+    // Calls visit with (at least) every line within the window of
+    // position p whose extent holds v, as TableDataXMLWithin tests it.
+    template <typename Visit> void EachHolding(float p, float v, Visit visit) const
+    {
+        auto group = std::lower_bound(m_Groups.begin(), m_Groups.end(), p - kTableDataXMLWindow,
+            [](const Group& g, float value) { return g.position < value; });
+        for (; group != m_Groups.end() && group->position <= p + kTableDataXMLWindow; ++group) {
+            if (!group->apart) {
+                for (size_t k = group->begin; k < group->end; ++k)
+                    visit(m_Order[k]);
+                continue;
+            }
+            // The lines starting before v (with slack), walked back while
+            // they still reach it.
+            const float slack = 2 * kTableDataXMLTolerance;
+            size_t k = size_t(std::upper_bound(m_Order.begin() + std::ptrdiff_t(group->begin),
+                                  m_Order.begin() + std::ptrdiff_t(group->end), v + slack,
+                                  [this](float value, size_t i) { return value < m_Lines[i].from; })
+                - m_Order.begin());
+            while (k > group->begin && m_Lines[m_Order[k - 1]].to > v - slack) {
+                --k;
+                visit(m_Order[k]);
+            }
+        }
+    }
+
+private:
+    struct Group {
+        float position;
+        size_t begin;
+        size_t end;
+        // Every line runs forwards and ends before the next one starts.
+        bool apart;
+    };
+    std::vector<TableDataXMLSpan> m_Lines;
+    std::vector<size_t> m_Order;
+    std::vector<Group> m_Groups;
+};
 
 // Each line's position and extent (from..to), in list order.
 template <typename T>
@@ -299,7 +346,8 @@ HRESULT CTableData::LoadFromXML(TiXmlElement* table, ITempFileManager* workingSe
     }
     for (size_t c = 0; c < m_Cells.GetCount(); ++c)
         m_Cells[c]->SetContentProperty(false);
-    AdjustCells();
+    // The rebuild sorted the lists already.
+    AdjustCellContent();
     ApplyDefaultLineProperty();
     return S_OK;
 }
@@ -325,7 +373,13 @@ HRESULT CTableData::RebuildSeperatorsFromRecords(
     std::stable_sort(verticals.begin(), verticals.end(), vless);
     std::stable_sort(horizontals.begin(), horizontals.end(), hless);
 
-    for (const TableDataXMLRun& run : TableDataXMLMerge(std::move(verticals))) {
+    const std::vector<TableDataXMLRun> verticalRuns = TableDataXMLMerge(std::move(verticals));
+    const std::vector<TableDataXMLRun> horizontalRuns = TableDataXMLMerge(std::move(horizontals));
+    // Each list allocated once: growing one step at a time copies every
+    // line pointer (a reference count each) again and again.
+    m_VerticalSeperators.SetCount(0, int(std::min<size_t>(verticalRuns.size(), INT_MAX)));
+    m_HorizontalSeperators.SetCount(0, int(std::min<size_t>(horizontalRuns.size(), INT_MAX)));
+    for (const TableDataXMLRun& run : verticalRuns) {
         boost::shared_ptr<CVerticalSeperator> line(new CVerticalSeperator);
         line->m_Position = run.position;
         line->m_Thickness = 3;
@@ -333,7 +387,7 @@ HRESULT CTableData::RebuildSeperatorsFromRecords(
         line->m_ExtentTo = run.to;
         m_VerticalSeperators.Add(line);
     }
-    for (const TableDataXMLRun& run : TableDataXMLMerge(std::move(horizontals))) {
+    for (const TableDataXMLRun& run : horizontalRuns) {
         boost::shared_ptr<CHorizontalSeperator> line(new CHorizontalSeperator);
         line->m_Position = run.position;
         line->m_Thickness = 3;
@@ -341,43 +395,59 @@ HRESULT CTableData::RebuildSeperatorsFromRecords(
         line->m_ExtentTo = run.to;
         m_HorizontalSeperators.Add(line);
     }
+    m_VerticalSeperators.SetCount(m_VerticalSeperators.GetCount(), 0);
+    m_HorizontalSeperators.SetCount(m_HorizontalSeperators.GetCount(), 0);
     Sort();
 
     // Bounds: a line ends at the perpendicular line that crosses it at one
     // end of its extent. Every pair that could match lies in the windows
     // around the ends; later matches (in list order) replace earlier ones.
+    // The last match in list order is the one kept; a line matching at
+    // both ends takes it as its start only.
     {
-        const std::vector<TableDataXMLSpan> vertical = TableDataXMLExtents(m_VerticalSeperators);
-        const std::vector<TableDataXMLSpan> horizontal = TableDataXMLExtents(m_HorizontalSeperators);
-        for (size_t v = 0; v < vertical.size(); ++v) {
+        const TableDataXMLIndex vertical(TableDataXMLExtents(m_VerticalSeperators));
+        const TableDataXMLIndex horizontal(TableDataXMLExtents(m_HorizontalSeperators));
+        for (size_t v = 0; v < m_VerticalSeperators.GetCount(); ++v) {
             const TableDataXMLSpan& V = vertical[v];
             size_t start = SIZE_MAX;
             size_t end = SIZE_MAX;
-            TableDataXMLEachCandidate(horizontal, V.from, V.to, [&](size_t h) {
+            const auto take = [&](size_t h) {
                 const TableDataXMLSpan& H = horizontal[h];
-                const bool xInH = TableDataXMLWithin(V.position, H.from, H.to);
-                if (TableDataXMLNear(V.from, H.position) && xInH)
-                    start = h;
-                else if (TableDataXMLNear(V.to, H.position) && xInH)
-                    end = h;
-            });
+                if (!TableDataXMLWithin(V.position, H.from, H.to))
+                    return;
+                if (TableDataXMLNear(V.from, H.position)) {
+                    if (start == SIZE_MAX || h > start)
+                        start = h;
+                } else if (TableDataXMLNear(V.to, H.position)) {
+                    if (end == SIZE_MAX || h > end)
+                        end = h;
+                }
+            };
+            horizontal.EachHolding(V.from, V.position, take);
+            horizontal.EachHolding(V.to, V.position, take);
             if (start != SIZE_MAX)
                 m_VerticalSeperators[v]->SetStartBound(m_HorizontalSeperators[start]);
             if (end != SIZE_MAX)
                 m_VerticalSeperators[v]->SetEndBound(m_HorizontalSeperators[end]);
         }
-        for (size_t h = 0; h < horizontal.size(); ++h) {
+        for (size_t h = 0; h < m_HorizontalSeperators.GetCount(); ++h) {
             const TableDataXMLSpan& H = horizontal[h];
             size_t start = SIZE_MAX;
             size_t end = SIZE_MAX;
-            TableDataXMLEachCandidate(vertical, H.from, H.to, [&](size_t v) {
+            const auto take = [&](size_t v) {
                 const TableDataXMLSpan& V = vertical[v];
-                const bool yInV = TableDataXMLWithin(H.position, V.from, V.to);
-                if (TableDataXMLNear(H.from, V.position) && yInV)
-                    start = v;
-                else if (TableDataXMLNear(H.to, V.position) && yInV)
-                    end = v;
-            });
+                if (!TableDataXMLWithin(H.position, V.from, V.to))
+                    return;
+                if (TableDataXMLNear(H.from, V.position)) {
+                    if (start == SIZE_MAX || v > start)
+                        start = v;
+                } else if (TableDataXMLNear(H.to, V.position)) {
+                    if (end == SIZE_MAX || v > end)
+                        end = v;
+                }
+            };
+            vertical.EachHolding(H.from, H.position, take);
+            vertical.EachHolding(H.to, H.position, take);
             if (start != SIZE_MAX)
                 m_HorizontalSeperators[h]->SetStartBound(m_VerticalSeperators[start]);
             if (end != SIZE_MAX)
@@ -396,24 +466,41 @@ HRESULT CTableData::RebuildSeperatorsFromRecords(
     // Attaching: each cell takes, per side, the last line in list order
     // that fits it; only lines near its edges can. The cell's own test
     // runs only for lines that pass the same test on the arrays.
-    const std::vector<TableDataXMLSpan> vertical = TableDataXMLBounded(m_VerticalSeperators);
-    const std::vector<TableDataXMLSpan> horizontal = TableDataXMLBounded(m_HorizontalSeperators);
+    const TableDataXMLIndex vertical(TableDataXMLBounded(m_VerticalSeperators));
+    const TableDataXMLIndex horizontal(TableDataXMLBounded(m_HorizontalSeperators));
     for (size_t c = 0; c < m_Cells.GetCount(); ++c) {
         const boost::shared_ptr<CTableCell>& cell = m_Cells[c];
         float x, y, width, height;
         cell->QueryBoundingBox(x, y, width, height);
-        TableDataXMLEachCandidate(vertical, x, x + width, [&](size_t v) {
+        size_t left = SIZE_MAX, right = SIZE_MAX, top = SIZE_MAX, bottom = SIZE_MAX;
+        const auto latest = [](size_t& kept, size_t i) {
+            if (kept == SIZE_MAX || i > kept)
+                kept = i;
+        };
+        const auto takeVertical = [&](size_t v) {
             if (TableDataXMLFits(vertical[v], x, y, y + height))
-                cell->AttachLeftSeparator(m_VerticalSeperators[v]);
+                latest(left, v);
             else if (TableDataXMLFits(vertical[v], x + width, y, y + height))
-                cell->AttachRightSeparator(m_VerticalSeperators[v]);
-        });
-        TableDataXMLEachCandidate(horizontal, y, y + height, [&](size_t h) {
+                latest(right, v);
+        };
+        vertical.EachHolding(x, y, takeVertical);
+        vertical.EachHolding(x + width, y, takeVertical);
+        const auto takeHorizontal = [&](size_t h) {
             if (TableDataXMLFits(horizontal[h], y, x, x + width))
-                cell->AttachTopSeparator(m_HorizontalSeperators[h]);
+                latest(top, h);
             else if (TableDataXMLFits(horizontal[h], y + height, x, x + width))
-                cell->AttachBottomSeparator(m_HorizontalSeperators[h]);
-        });
+                latest(bottom, h);
+        };
+        horizontal.EachHolding(y, x, takeHorizontal);
+        horizontal.EachHolding(y + height, x, takeHorizontal);
+        if (left != SIZE_MAX)
+            cell->AttachLeftSeparator(m_VerticalSeperators[left]);
+        if (right != SIZE_MAX)
+            cell->AttachRightSeparator(m_VerticalSeperators[right]);
+        if (top != SIZE_MAX)
+            cell->AttachTopSeparator(m_HorizontalSeperators[top]);
+        if (bottom != SIZE_MAX)
+            cell->AttachBottomSeparator(m_HorizontalSeperators[bottom]);
     }
     if (check) {
         for (size_t c = 0; c < m_Cells.GetCount(); ++c) {
