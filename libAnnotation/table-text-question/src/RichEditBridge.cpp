@@ -489,12 +489,14 @@ void SetParagraphFormat(HWND__* edit, int start, int end, LINEJUSTIFICATION just
     selection.setPosition(std::clamp(start, 0, last));
     selection.setPosition(std::clamp(end, 0, last), QTextCursor::KeepAnchor);
     QTextBlockFormat blockFormat;
+    // Sides are the page's, not the reading direction's: without
+    // AlignAbsolute Qt puts a right-to-left paragraph's "left" on the right.
     switch (justification) {
     case JUSTIFY_LEFT:
-        blockFormat.setProperty(QTextFormat::BlockAlignment, 1);
+        blockFormat.setProperty(QTextFormat::BlockAlignment, int(Qt::AlignLeft | Qt::AlignAbsolute));
         break;
     case JUSTIFY_RIGHT:
-        blockFormat.setProperty(QTextFormat::BlockAlignment, 2);
+        blockFormat.setProperty(QTextFormat::BlockAlignment, int(Qt::AlignRight | Qt::AlignAbsolute));
         break;
     case JUSTIFY_CENTER:
         blockFormat.setProperty(QTextFormat::BlockAlignment, 4);
@@ -529,15 +531,18 @@ void CalculateParagraphFormat(HWND__* edit, int position, LINEJUSTIFICATION* jus
     QTextDocument* document = control->document();
     const QTextBlock block = document->findBlock(position);
     if (justification && block.isValid()) {
-        // HTML's align attribute adds Qt::AlignAbsolute (no mirroring in
-        // right-to-left text), which does not change the side.
-        switch (block.blockFormat().intProperty(QTextFormat::BlockAlignment) & ~int(Qt::AlignAbsolute)) {
+        // The side the layout puts the lines on: without Qt::AlignAbsolute
+        // (which HTML's align attribute and sending set) left and right
+        // are mirrored in a right-to-left paragraph.
+        const int alignment = block.blockFormat().intProperty(QTextFormat::BlockAlignment);
+        const bool mirrored = !(alignment & Qt::AlignAbsolute) && block.textDirection() == Qt::RightToLeft;
+        switch (alignment & ~int(Qt::AlignAbsolute)) {
         case 0:
         case 1:
-            *justification = JUSTIFY_LEFT;
+            *justification = mirrored ? JUSTIFY_RIGHT : JUSTIFY_LEFT;
             break;
         case 2:
-            *justification = JUSTIFY_RIGHT;
+            *justification = mirrored ? JUSTIFY_LEFT : JUSTIFY_RIGHT;
             break;
         case 4:
             *justification = JUSTIFY_CENTER;

@@ -260,12 +260,16 @@ TEST(RichEditBridgeDirections, SpansStayInsideTheBox)
         const wchar_t* text;
         float size;
         int width;
+        bool rightToLeft;
     } cases[] = {
-        { "Arabic", L"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645", 24, 180 },
-        { "Hebrew", L"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD \u05D9\u05E4\u05D4", 24, 180 },
-        { "Hebrew then Latin", L"\u05E9\u05DC\u05D5\u05DD world \u05E2\u05D5\u05DC\u05DD again", 16, 400 },
-        { "Latin then Arabic", L"Answer: \u0645\u0631\u062D\u0628\u0627 42 \u0628\u0627\u0644\u0639\u0627\u0644\u0645", 16, 400 },
-        { "wrapped mixed", L"one \u05E9\u05DC\u05D5\u05DD two \u05E2\u05D5\u05DC\u05DD three \u05D9\u05E4\u05D4 four", 20, 150 },
+        { "Arabic", L"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645", 24, 180, true },
+        { "Hebrew", L"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD \u05D9\u05E4\u05D4", 24, 180, true },
+        { "Hebrew then Latin", L"\u05E9\u05DC\u05D5\u05DD world \u05E2\u05D5\u05DC\u05DD again", 16, 400, true },
+        { "Latin then Arabic", L"Answer: \u0645\u0631\u062D\u0628\u0627 42 \u0628\u0627\u0644\u0639\u0627\u0644\u0645", 16, 400,
+            false },
+        { "wrapped mixed",
+            L"one \u05E9\u05DC\u05D5\u05DD two \u05E2\u05D5\u05DC\u05DD three \u05D9\u05E4\u05D4 four", 20, 150,
+            false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -276,7 +280,15 @@ TEST(RichEditBridgeDirections, SpansStayInsideTheBox)
         typed.AddToEditControl(RichEditHandle(edit.get()), 0, nullptr, 1);
         auto captured = Capture(edit.get());
         ASSERT_EQ(1u, captured->m_Paragraphs.GetCount());
-        const float box = float(c.width);
+        // Qt lays a right-to-left paragraph out from the right: so it is
+        // read, and so it goes back and comes again.
+        EXPECT_EQ(c.rightToLeft ? JUSTIFY_RIGHT : JUSTIFY_LEFT, captured->m_Paragraphs[0]->m_Justification);
+        auto again = RoundTrip(*captured, 1, c.width, true);
+        ASSERT_EQ(1u, again->m_Paragraphs.GetCount());
+        EXPECT_EQ(captured->m_Paragraphs[0]->m_Justification, again->m_Paragraphs[0]->m_Justification);
+        // Trimmed to the text; right-aligned lines moved with the edge.
+        const float box = captured->GetControlWidth();
+        EXPECT_LE(box, float(c.width));
         CAtlString plain = captured->GetPlainText();
         EXPECT_EQ(std::wstring(c.text), std::wstring(plain.GetString()));
         const CParagraph& paragraph = *captured->m_Paragraphs[0];
