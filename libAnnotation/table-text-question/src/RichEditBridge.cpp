@@ -180,6 +180,10 @@ int CTSpan::AddToEditControl(HWND__* edit, int position, CFontInfo* font, float 
     (void)font;
     QTextEdit* control = RichEditControl(edit);
     QTextCharFormat format = m_Font.MakeCF2();
+    // MakeCF2 gives plain text weight 0 (thin): the face has no thin cut,
+    // but a fallback for other scripts (Arabic) may, laid out wider than
+    // the text is drawn. Plain is normal weight, as the drawing font.
+    format.setProperty(QTextFormat::FontWeight, m_Font.m_Bold ? 75 : 50);
     double size = double(m_Font.m_Size) * double(scale);
     if (!(size > 0))
         size = 10;

@@ -301,6 +301,10 @@ TEST(RichEditBridgeDirections, SpansStayInsideTheBox)
                 spans.push_back(span);
             }
             std::sort(spans.begin(), spans.end(), [](const CTSpan* a, const CTSpan* b) { return a->m_X < b->m_X; });
+            // Drawn as wide as laid out: neighbours meet, with no gap.
+            for (size_t s = 1; s < spans.size(); ++s)
+                EXPECT_LE(spans[s]->m_X, spans[s - 1]->m_X + spans[s - 1]->m_Width + 2.5f)
+                    << l << " " << s << ": gap after " << QString(spans[s - 1]->m_Text).toStdString();
             for (size_t s = 1; s < spans.size(); ++s)
                 EXPECT_GE(spans[s]->m_X, spans[s - 1]->m_X + spans[s - 1]->m_Width - 1.5f)
                     << l << " " << s << ": " << QString(spans[s - 1]->m_Text).toStdString() << " at "
