@@ -260,6 +260,27 @@ int CSpanLines::CreateFromRichEditControl(HWND__* edit, int start, bool& paragra
     const QString blockText = block.text();
     const bool paragraphRtl = block.textDirection() == Qt::RightToLeft;
     const int textEnd = blockStart + blockText.size();
+    bool leftToRightOnly = !paragraphRtl;
+    for (int i = start - blockStart; leftToRightOnly && i < std::min(end, textEnd) - blockStart; ++i) {
+        const QChar c = blockText.at(i);
+        if (c.unicode() >= 0x0590 && !c.isLowSurrogate()) {
+            const uint code = c.isHighSurrogate() && i + 1 < blockText.size()
+                ? QChar::surrogateToUcs4(c, blockText.at(i + 1))
+                : c.unicode();
+            switch (QChar::direction(code)) {
+            case QChar::DirR:
+            case QChar::DirAL:
+            case QChar::DirAN:
+            case QChar::DirRLE:
+            case QChar::DirRLO:
+            case QChar::DirRLI:
+                leftToRightOnly = false;
+                break;
+            default:
+                break;
+            }
+        }
+    }
 
     // Where the layout puts the line, as QTextEdit::cursorRect rounds it.
     const QPointF origin = document->documentLayout()->blockBoundingRect(block).topLeft();
@@ -318,7 +339,12 @@ int CSpanLines::CreateFromRichEditControl(HWND__* edit, int start, bool& paragra
         // (a right-to-left run grows leftwards, and a space at its end may
         // sit at the paragraph's level on the run's far side).
         float left = 0;
-        if (line.isValid()) {
+        if (line.isValid() && leftToRightOnly) {
+            // Every character at level 0: the run starts at its first
+            // character's leading edge (one walk of the line, not four).
+            int relative = run.first - blockStart;
+            left = float(qRound(origin.x() + line.cursorToX(&relative, QTextLine::Leading)) - scrollX);
+        } else if (line.isValid()) {
             qreal edge = std::numeric_limits<qreal>::max();
             for (const int at : { run.first, run.lastCluster }) {
                 for (const QTextLine::Edge side : { QTextLine::Leading, QTextLine::Trailing }) {
