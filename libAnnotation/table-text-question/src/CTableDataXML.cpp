@@ -346,8 +346,9 @@ HRESULT CTableData::LoadFromXML(TiXmlElement* table, ITempFileManager* workingSe
     }
     for (size_t c = 0; c < m_Cells.GetCount(); ++c)
         m_Cells[c]->SetContentProperty(false);
-    // The rebuild sorted the lists already.
-    AdjustCellContent();
+    // Sorted again: the rebuild sorted the cells by their rectangles as
+    // read, before they took their lines' positions.
+    AdjustCells();
     ApplyDefaultLineProperty();
     return S_OK;
 }
