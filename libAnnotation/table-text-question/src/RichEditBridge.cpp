@@ -289,13 +289,13 @@ int CSpanLines::CreateFromRichEditControl(HWND__* edit, int start, bool& paragra
         - control->verticalScrollBar()->value();
 
     // The fragments the line crosses, each format's look worked out once.
-    struct Piece {
+    struct Fragment {
         int from;
         int to;
         QTextCharFormat format;
         std::unique_ptr<RichEditBridgeSpanLook> look;
     };
-    std::vector<Piece> pieces;
+    std::vector<Fragment> fragments;
     QTextCharFormat before;
     for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
@@ -309,12 +309,12 @@ int CSpanLines::CreateFromRichEditControl(HWND__* edit, int start, bool& paragra
         }
         if (from >= end)
             break;
-        pieces.push_back({ from, to, fragment.charFormat(), nullptr });
+        fragments.push_back({ from, to, fragment.charFormat(), nullptr });
     }
     // A line holding only the paragraph end reads the format before it.
-    if (pieces.empty())
-        pieces.push_back({ start, end, before, nullptr });
-    size_t piece = 0;
+    if (fragments.empty())
+        fragments.push_back({ start, end, before, nullptr });
+    size_t fragmentAt = 0;
 
     // A span under construction: its first position, the start of its last
     // character cluster, and its direction.
@@ -388,9 +388,9 @@ int CSpanLines::CreateFromRichEditControl(HWND__* edit, int start, bool& paragra
             paragraphEnded = true;
             break;
         }
-        while (piece + 1 < pieces.size() && pieces[piece].to <= p)
-            ++piece;
-        Piece& where = pieces[piece];
+        while (fragmentAt + 1 < fragments.size() && fragments[fragmentAt].to <= p)
+            ++fragmentAt;
+        Fragment& where = fragments[fragmentAt];
         if (!where.look)
             where.look.reset(new RichEditBridgeSpanLook(RichEditBridgeLookOf(where.format, scale)));
         const bool rtl = RichEditBridgeRunsRightToLeft(cluster[0], paragraphRtl);
