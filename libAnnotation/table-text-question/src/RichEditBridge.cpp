@@ -490,10 +490,17 @@ HRESULT CTextProperties::CreateFromRichEditControl(HWND__* edit, float scale)
     QTextEdit* control = RichEditControl(edit);
     DeleteParagraphs();
     // A block whose format changed after its layout may still have no
-    // lines: lay the whole text out once before reading positions.
+    // lines: then the whole text is laid out again before positions are
+    // read (a text laid out already is not).
     QTextDocument* document = control->document();
-    document->markContentsDirty(0, document->characterCount());
     document->documentLayout()->documentSize();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (!block.layout() || block.layout()->lineCount() == 0) {
+            document->markContentsDirty(0, document->characterCount());
+            document->documentLayout()->documentSize();
+            break;
+        }
+    }
     m_ControlWidth = float(control->width() - 2 * control->frameWidth()) / scale;
     int position = 0;
     for (;;) {
@@ -584,11 +591,10 @@ void CalculateParagraphFormat(HWND__* edit, int position, LINEJUSTIFICATION* jus
             break;
         }
     }
-    QTextCursor cursor = control->textCursor();
-    cursor.setPosition(std::clamp(position, 0, document->characterCount() - 1));
-    control->setTextCursor(cursor);
+    // Read from the block: placing a cursor there lays its line out again
+    // to remember the cursor's x.
     if (bullet)
-        *bullet = cursor.currentList() != nullptr;
+        *bullet = block.isValid() && block.textList() != nullptr;
 }
 
 bool IsRTLCharacter(wchar_t c)
