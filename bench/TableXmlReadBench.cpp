@@ -2,7 +2,8 @@
 // made, grid lines rebuilt, bounds linked, cells attached), against parsing
 // the same text with TinyXML alone. A second pair reads the largest table a
 // page may hold made of 10,000 cells that share no edge, the worst case of
-// the rebuild. Each benchmark runs five times and the fastest run counts.
+// the rebuild. Last, merging all cells of the 100 x 100 table, against its
+// read. Each benchmark runs five times and the fastest run counts.
 
 #include "CComPtr.h"
 #include "CTableData.h"
@@ -11,6 +12,7 @@
 
 #include <QGuiApplication>
 
+#include <memory>
 #include <string>
 #include <tinyxml.h>
 
@@ -88,12 +90,37 @@ void BM_ReadDisjointCells(benchmark::State& state)
 }
 BENCHMARK(BM_ReadDisjointCells)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
+// Merging every cell of a 100 x 100 table into one, as a user who selects
+// the whole table and merges: the test and the merge.
+void BM_MergeAllCells(benchmark::State& state)
+{
+    CAtlArray<int> all;
+    for (int i = 0; i < 10000; ++i)
+        all.Add(i);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<CTableData> table(new CTableData(nullptr, 10000, 4000, 100, 100));
+        table->SelectCells(all);
+        state.ResumeTiming();
+        if (!table->CanMergeCells(all))
+            state.SkipWithError("the cells cannot be merged");
+        table->MergeCells(all);
+        if (table->GetCellCount() != 1)
+            state.SkipWithError("the cells were not merged");
+        state.PauseTiming();
+        table.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_MergeAllCells)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     return RunBenchmarksPrintingRatios<QGuiApplication>(argc, argv,
         { { "BM_ReadTable/repeats:5", "BM_TinyXmlParseTable/repeats:5" },
-            { "BM_ReadDisjointCells/repeats:5", "BM_TinyXmlParseDisjoint/repeats:5" } },
+            { "BM_ReadDisjointCells/repeats:5", "BM_TinyXmlParseDisjoint/repeats:5" },
+            { "BM_MergeAllCells/repeats:5", "BM_ReadTable/repeats:5" } },
         2);
 }

@@ -383,6 +383,18 @@ std::string TableXmlSave(CTableData& table)
     return std::string(text.GetString(), size_t(text.GetLength()));
 }
 
+// The plain texts of the cells' contents, sorted.
+std::vector<std::wstring> TableXmlTexts(const CTableData& table)
+{
+    std::vector<std::wstring> texts;
+    for (int i = 0; i < table.GetCellCount(); ++i) {
+        IAnnotation4Base* content = table.GetCell(i) ? table.GetCell(i)->GetContent() : nullptr;
+        texts.emplace_back(content ? content->getPlainText().GetString() : L"");
+    }
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
+
 HRESULT TableXmlLoad(CTableData& table, TiXmlElement* element)
 {
     if (TiXmlElement* look = element ? element->FirstChildElement("st_tableset") : nullptr)
@@ -588,6 +600,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (SUCCEEDED(TableXmlLoad(back, element))) {
         TableXmlCheck(back);
         FUZZ_CHECK(TableXmlDisjoint(back, false));
+        // The cells' texts, characters outside the BMP included, read back
+        // as they were saved.
+        if (back.GetCellCount() == table.GetCellCount())
+            FUZZ_CHECK(TableXmlTexts(back) == TableXmlTexts(table));
     }
 
     TableXmlEdit(table, data, size);

@@ -3,7 +3,8 @@
 // hit-tested, given bullets and drawn into a 64 x 64 picture. The same bytes
 // are then read as a page object with the text and shape makers registered
 // (a "text" element or a "textshape" group), saved and read back, resized,
-// hit-tested, drawn, and their rich text sent through an edit control.
+// hit-tested, drawn, and their rich text sent through an edit control, which
+// must give back every character shown and save and read back the same.
 // Then the bytes as a question record and as a question group, as the
 // saved form of a short-answer box, and last as the content of matching and
 // ordering pieces, saved as their locked groups and read back.
@@ -107,6 +108,22 @@ void CheckSameShape(const CTextProperties& a, const CTextProperties& b)
     }
 }
 
+// The characters an edit control shows as they are, in order: white
+// space, controls, bullets and the characters Qt's document keeps for
+// itself (frame marks, object and line separators) are left out.
+std::u32string TextXmlShownCharacters(const CAtlString& text)
+{
+    std::u32string shown;
+    for (int i = 0; i < text.GetLength(); ++i) {
+        const char32_t c = char32_t(text[i]);
+        if (c <= 0x20 || (c >= 0x7F && c <= 0xA0) || c == 0xB7 || c == 0xFDD0 || c == 0xFDD1 || c == 0xFFFC
+            || c == 0x2028 || c == 0x2029 || c == 0xFEFF || (c >= 0xD800 && c < 0xE000) || c > 0x10FFFF)
+            continue;
+        shown += c;
+    }
+    return shown;
+}
+
 // Every face in the HTML stays inside its face='...' attribute.
 void CheckHtmlFaces(const CAtlString& html)
 {
@@ -183,6 +200,19 @@ void TextXmlPageObject(TiXmlElement* root)
     std::unique_ptr<CTextProperties> model(record.m_pTextProperties);
     std::unique_ptr<CTextProperties> wrapped(CTextHelper::Rewrap(model.get(), model->GetControlWidth(), false));
     FUZZ_CHECK(wrapped && std::isfinite(wrapped->GetControlWidth()));
+    // Every character shown comes back whole (a surrogate pair read as
+    // two halves was saved as an empty span), and the capture saves and
+    // reads back as the same text.
+    FUZZ_CHECK(TextXmlShownCharacters(model->GetPlainText()) == TextXmlShownCharacters(wrapped->GetPlainText()));
+    const std::string capture = Save(*wrapped);
+    TiXmlDocument captureDocument;
+    {
+        CTiXmlParseGuard guard(false);
+        FUZZ_CHECK(guard.Parse(captureDocument, capture.data(), capture.size()));
+    }
+    CTextProperties captureRead;
+    FUZZ_CHECK(captureRead.LoadFromSVG(captureDocument.RootElement()) == S_OK);
+    FUZZ_CHECK(captureRead.GetPlainText().Compare(wrapped->GetPlainText()) == 0);
     FUZZ_CHECK(object->PutProperty(CTextPropertiesPtr(wrapped.get())) == S_OK);
     CTextHelper::AreTspansOverlapping(wrapped.get());
 }

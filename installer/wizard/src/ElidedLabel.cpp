@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QTextDocument>
 
 ElidedLabel::ElidedLabel(QWidget* parent)
     : QLabel(parent)
@@ -57,5 +58,7 @@ void ElidedLabel::updateShown()
     const QString shown = QFontMetrics(font()).elidedText(fullText, Qt::ElideMiddle, room);
     if (shown != text())
         setText(shown);
-    setToolTip(shown == fullText ? QString() : fullText);
+    // A tool tip that looks like markup is shown as rich text, which loads
+    // the pictures it names: the text goes as escaped plain text.
+    setToolTip(shown == fullText ? QString() : Qt::convertFromPlainText(fullText, Qt::WhiteSpaceNormal));
 }

@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QScreen>
@@ -151,8 +152,10 @@ void GalleryChooser::RefreshList()
             ui->listWidget);
         row->setData(Qt::UserRole, qulonglong(i));
         // A long title is shortened in the middle; the row's tool tip
-        // holds it whole.
-        row->setToolTip(row->text());
+        // holds it whole, as escaped plain text: a tool tip that looks
+        // like markup is shown as rich text, which loads the pictures it
+        // names.
+        row->setToolTip(Qt::convertFromPlainText(row->text(), Qt::WhiteSpaceNormal));
     }
     // Wide enough for the longest row, as far as the screen allows; a row
     // longer than that scrolls.

@@ -13,6 +13,11 @@
 #include <QPushButton>
 #include <QThread>
 #include <boost/make_shared.hpp>
+#include <QImage>
+#include <QPainter>
+#include <QStringList>
+#include <QTextDocument>
+#include <QUrl>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
@@ -50,6 +55,38 @@ QString label(QDialog& dialog, const char* name)
 QProgressBar* bar(QDialog& dialog)
 {
     return dialog.findChild<QProgressBar*>();
+}
+
+} // namespace
+
+namespace {
+
+// What a tool tip shows, read as Qt reads it; fails on any resource it
+// would load.
+class ProgressDlgTestDocument : public QTextDocument {
+public:
+    QStringList asked;
+
+protected:
+    QVariant loadResource(int type, const QUrl& name) override
+    {
+        asked << name.toString();
+        return type == QTextDocument::ImageResource ? QVariant(QImage(1, 1, QImage::Format_ARGB32)) : QVariant(QString());
+    }
+};
+
+QString ProgressDlgTestToolTipText(const QString& tip)
+{
+    if (!Qt::mightBeRichText(tip))
+        return tip;
+    ProgressDlgTestDocument document;
+    document.setHtml(tip);
+    QImage image(200, 50, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    document.drawContents(&painter);
+    painter.end();
+    EXPECT_TRUE(document.asked.isEmpty()) << document.asked.join(' ').toStdString();
+    return document.toPlainText().simplified();
 }
 
 } // namespace
@@ -320,7 +357,15 @@ TEST(ProgressDlgTest, OutsideTextIsPlainAndLongNamesAreShortenedInTheMiddle)
     EXPECT_TRUE(item->text().startsWith("A very long")) << item->text().toStdString();
     EXPECT_TRUE(item->text().endsWith("ends here")) << item->text().toStdString();
     EXPECT_TRUE(item->text().contains(QChar(0x2026))) << item->text().toStdString();
-    EXPECT_EQ(item->toolTip(), title);
+    EXPECT_EQ(ProgressDlgTestToolTipText(item->toolTip()), title);
     EXPECT_LE(item->fontMetrics().horizontalAdvance(item->text()), item->contentsRect().width());
+
+    // A title that looks like markup: its tool tip, read as Qt reads one
+    // (rich text when it might be), is the title and names no picture.
+    const QString marked = QString("<img src='/dev/zero'><b>bold</b> ").repeated(12);
+    dialog.ProgressSlot(eGalleryInstallationProgressInstalling, CAtlString(marked), CAtlString("x.gallery"), 0, 10);
+    QApplication::processEvents();
+    EXPECT_TRUE(item->text().contains(QChar(0x2026))) << item->text().toStdString();
+    EXPECT_EQ(ProgressDlgTestToolTipText(item->toolTip()), marked.simplified());
     dialog.hide();
 }

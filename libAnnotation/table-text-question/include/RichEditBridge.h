@@ -28,9 +28,10 @@ inline QTextEdit* RichEditControl(HWND__* edit)
 // and a disc list when bullet (a paragraph without bullet leaves any list
 // it inherited).
 void SetParagraphFormat(HWND__* edit, int start, int end, LINEJUSTIFICATION justification, bool bullet);
-// The alignment and list membership of the block holding position; an
-// alignment without a name leaves justification as it was. Moves the
-// control's cursor to position.
+// The side the block holding position is laid out on (mirrored in a
+// right-to-left block unless absolute) and its list membership; an
+// alignment without a name leaves justification as it was. The control's
+// cursor stays where it is.
 void CalculateParagraphFormat(HWND__* edit, int position, LINEJUSTIFICATION* justification, bool* bullet);
 
 // The Hebrew and Arabic blocks.

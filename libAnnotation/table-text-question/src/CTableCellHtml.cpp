@@ -30,6 +30,28 @@ int TableCellHtmlInt(float value)
     return int(value);
 }
 
+// A font face as a CSS string. The style attribute is XML-escaped only,
+// and HTML gives "&quot;" back as '"' before the CSS is read: a quote or
+// backslash left as it is would end the string and let a face from a page
+// add properties (a background fetched from anywhere). Both go with a
+// backslash before them, not as hex escapes: Qt's CSS reader decodes those
+// before it looks for strings. Control characters, which no face holds,
+// are dropped.
+CAtlString TableCellHtmlCssString(const CAtlString& face)
+{
+    CAtlString quoted(L"\"");
+    for (int i = 0; i < face.GetLength(); ++i) {
+        const wchar_t c = face[i];
+        if (c < 0x20 || (c >= 0x7F && c < 0xA0) || (c >= 0xD800 && c < 0xE000) || c > 0x10FFFF)
+            continue;
+        if (c == L'"' || c == L'\\')
+            quoted += L'\\';
+        quoted += c;
+    }
+    quoted += L'"';
+    return quoted;
+}
+
 } // namespace
 
 void CTableCell::WriteTextContentToHTML(IORVANXMLWriter* writer)
@@ -38,7 +60,7 @@ void CTableCell::WriteTextContentToHTML(IORVANXMLWriter* writer)
         return;
     const CFontInfo font = m_CellProperty.GetFont();
     CAtlArray<CAtlStringA> style;
-    style.Add("font-family:\"" + MakeUTF8StringFromUnicodeString(font.m_Face) + "\"");
+    style.Add("font-family:" + MakeUTF8StringFromUnicodeString(TableCellHtmlCssString(font.m_Face)));
     CAtlStringA size;
     size.Format("font-size:%upt", unsigned(TableCellHtmlInt(font.m_Size)));
     style.Add(size);

@@ -67,6 +67,13 @@ int sortcells(const void* p, const void* q)
 template <typename T>
 void TableDataSortList(CAtlArray<boost::shared_ptr<T>>& list, int (*compare)(const void*, const void*))
 {
+    // A list already in order (every read sorts twice) is left as it is,
+    // rather than copied out and back pointer by pointer.
+    bool sorted = true;
+    for (size_t i = 1; i < list.GetCount() && sorted; ++i)
+        sorted = compare(&list[i], &list[i - 1]) >= 0;
+    if (sorted)
+        return;
     std::vector<boost::shared_ptr<T>> items;
     items.reserve(list.GetCount());
     for (size_t i = 0; i < list.GetCount(); ++i)

@@ -24,6 +24,22 @@ bool TableDataMergeReaches(const T& line, float low, float high)
     return start && end && start->m_Position <= low && high <= end->m_Position;
 }
 
+// Removes the elements whose flag is set, keeping the order; elements past
+// the flags stay.
+template <typename A>
+void TableDataMergeCompact(A& list, const std::vector<char>& dropped)
+{
+    size_t kept = 0;
+    for (size_t i = 0; i < list.GetCount(); ++i) {
+        if (i < dropped.size() && dropped[i])
+            continue;
+        if (kept != i)
+            list[kept] = list[i];
+        ++kept;
+    }
+    list.SetCount(kept);
+}
+
 } // namespace
 
 bool CTableData::IsListTheSelection(const CAtlArray<int>& list) const
@@ -195,18 +211,20 @@ void CTableData::MergeCells(const CAtlArray<int>& list)
     const boost::shared_ptr<CTableCell> merged = GetSelItem(0);
     merged->m_RightSeperator = R;
     merged->m_BottomSeperator = B;
-    for (;;) {
-        int second = -1, seen = 0;
-        for (size_t i = 0; i < m_Cells.GetCount(); ++i) {
-            if (m_Cells[i]->IsSelected() && ++seen == 2) {
-                second = int(i);
-                break;
-            }
-        }
-        if (second < 0)
-            break;
-        RemoveCellAt(size_t(second));
+    // Every selected cell but the first goes, in one pass over the lists:
+    // removing them one by one moved every later look record each time.
+    std::vector<char> dropped(m_Cells.GetCount(), 0);
+    bool first = true;
+    for (size_t i = 0; i < m_Cells.GetCount(); ++i) {
+        if (!m_Cells[i]->IsSelected())
+            continue;
+        if (!first)
+            dropped[i] = 1;
+        first = false;
     }
+    TableDataMergeCompact(m_Cells, dropped);
+    TableDataMergeCompact(m_BrushConfigs, dropped);
+    TableDataMergeCompact(m_Brushes, dropped);
 
     const float x0 = L->m_Position, y0 = T->m_Position, x1 = R->m_Position, y1 = B->m_Position;
     const auto insideY = [y0, y1](float v) { return y0 <= v && v <= y1; };

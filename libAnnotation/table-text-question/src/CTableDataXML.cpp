@@ -16,7 +16,9 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -98,35 +100,126 @@ std::vector<TableDataXMLRun> TableDataXMLMerge(std::vector<TableDataXMLRun> reco
     return runs;
 }
 
-// Indices of a sorted list whose positions lie within the window around p,
-// as a half-open range.
+// A line as the rebuild tests it: its position and the extent it runs
+// over, read once into one array rather than through its pointers (and
+// its bounds' weak pointers) for every pair tested.
+struct TableDataXMLSpan {
+    float position;
+    float from;
+    float to;
+};
+
+// The lines of one direction for the queries of the rebuild: lines at
+// each position sorted by where they start. Collinear lines read from a
+// page do not overlap, so at one position only the lines just before a
+// value can hold it, found by a binary search instead of a walk through
+// every line at that position (100 for a 100-row table of cells that
+// share no edge). Positions whose lines do overlap are walked.
+class TableDataXMLIndex {
+public:
+    explicit TableDataXMLIndex(std::vector<TableDataXMLSpan> lines)
+        : m_Lines(std::move(lines))
+    {
+        m_Order.resize(m_Lines.size());
+        for (size_t i = 0; i < m_Order.size(); ++i)
+            m_Order[i] = i;
+        std::sort(m_Order.begin(), m_Order.end(), [this](size_t a, size_t b) {
+            const TableDataXMLSpan& x = m_Lines[a];
+            const TableDataXMLSpan& y = m_Lines[b];
+            if (x.position != y.position)
+                return x.position < y.position;
+            if (x.from != y.from)
+                return x.from < y.from;
+            return a < b;
+        });
+        for (size_t i = 0; i < m_Order.size();) {
+            Group group { m_Lines[m_Order[i]].position, i, i, true };
+            while (group.end < m_Order.size() && m_Lines[m_Order[group.end]].position == group.position)
+                ++group.end;
+            for (size_t k = group.begin; k < group.end && group.apart; ++k) {
+                const TableDataXMLSpan& line = m_Lines[m_Order[k]];
+                group.apart = line.from <= line.to
+                    && (k + 1 == group.end || line.to < m_Lines[m_Order[k + 1]].from);
+            }
+            m_Groups.push_back(group);
+            i = group.end;
+        }
+    }
+
+    const TableDataXMLSpan& operator[](size_t i) const { return m_Lines[i]; }
+
+    // Calls visit with (at least) every line within the window of
+    // position p whose extent holds v, as TableDataXMLWithin tests it.
+    template <typename Visit> void EachHolding(float p, float v, Visit visit) const
+    {
+        auto group = std::lower_bound(m_Groups.begin(), m_Groups.end(), p - kTableDataXMLWindow,
+            [](const Group& g, float value) { return g.position < value; });
+        for (; group != m_Groups.end() && group->position <= p + kTableDataXMLWindow; ++group) {
+            if (!group->apart) {
+                for (size_t k = group->begin; k < group->end; ++k)
+                    visit(m_Order[k]);
+                continue;
+            }
+            // The lines starting before v (with slack), walked back while
+            // they still reach it.
+            const float slack = 2 * kTableDataXMLTolerance;
+            size_t k = size_t(std::upper_bound(m_Order.begin() + std::ptrdiff_t(group->begin),
+                                  m_Order.begin() + std::ptrdiff_t(group->end), v + slack,
+                                  [this](float value, size_t i) { return value < m_Lines[i].from; })
+                - m_Order.begin());
+            while (k > group->begin && m_Lines[m_Order[k - 1]].to > v - slack) {
+                --k;
+                visit(m_Order[k]);
+            }
+        }
+    }
+
+private:
+    struct Group {
+        float position;
+        size_t begin;
+        size_t end;
+        // Every line runs forwards and ends before the next one starts.
+        bool apart;
+    };
+    std::vector<TableDataXMLSpan> m_Lines;
+    std::vector<size_t> m_Order;
+    std::vector<Group> m_Groups;
+};
+
+// Each line's position and extent (from..to), in list order.
 template <typename T>
-std::pair<size_t, size_t> TableDataXMLWindowOf(const CAtlArray<boost::shared_ptr<T>>& list, float p)
+std::vector<TableDataXMLSpan> TableDataXMLExtents(const CAtlArray<boost::shared_ptr<T>>& list)
 {
-    const boost::shared_ptr<T>* begin = list.GetData();
-    const boost::shared_ptr<T>* end = begin + list.GetCount();
-    const auto low = std::lower_bound(begin, end, p - kTableDataXMLWindow,
-        [](const boost::shared_ptr<T>& s, float v) { return s->m_Position < v; });
-    const auto high = std::upper_bound(low, end, p + kTableDataXMLWindow,
-        [](float v, const boost::shared_ptr<T>& s) { return v < s->m_Position; });
-    return std::make_pair(size_t(low - begin), size_t(high - begin));
+    std::vector<TableDataXMLSpan> lines;
+    lines.reserve(list.GetCount());
+    for (size_t i = 0; i < list.GetCount(); ++i)
+        lines.push_back(TableDataXMLSpan { list[i]->m_Position, list[i]->m_ExtentFrom, list[i]->m_ExtentTo });
+    return lines;
 }
 
-// The union of the windows around two positions, in list order.
+// Each line's position and the positions of the lines it ends at (0 for
+// none), as a cell attaching to it reads them.
 template <typename T>
-std::vector<size_t> TableDataXMLCandidates(const CAtlArray<boost::shared_ptr<T>>& list, float a, float b)
+std::vector<TableDataXMLSpan> TableDataXMLBounded(const CAtlArray<boost::shared_ptr<T>>& list)
 {
-    const std::pair<size_t, size_t> first = TableDataXMLWindowOf(list, a);
-    const std::pair<size_t, size_t> second = TableDataXMLWindowOf(list, b);
-    std::vector<size_t> indices;
-    for (size_t i = first.first; i < first.second; ++i)
-        indices.push_back(i);
-    for (size_t i = second.first; i < second.second; ++i) {
-        if (i < first.first || i >= first.second)
-            indices.push_back(i);
+    std::vector<TableDataXMLSpan> lines;
+    lines.reserve(list.GetCount());
+    for (size_t i = 0; i < list.GetCount(); ++i) {
+        const auto start = list[i]->GetStartBound();
+        const auto end = list[i]->GetEndBound();
+        lines.push_back(TableDataXMLSpan {
+            list[i]->m_Position, start ? start->m_Position : 0.0f, end ? end->m_Position : 0.0f });
     }
-    std::sort(indices.begin(), indices.end());
-    return indices;
+    return lines;
+}
+
+// What a cell's side at position, running from..to, tests before it takes
+// a line (CTableCell's Attach... functions): the same tolerance.
+bool TableDataXMLFits(const TableDataXMLSpan& line, float position, float from, float to)
+{
+    return TableDataXMLNear(line.position, position) && TableDataXMLWithin(from, line.from, line.to)
+        && TableDataXMLWithin(to, line.from, line.to);
 }
 
 } // namespace
@@ -185,6 +278,14 @@ HRESULT CTableData::LoadFromXML(TiXmlElement* table, ITempFileManager* workingSe
 
     std::vector<SEPCOORDV> verticals;
     std::vector<SEPCOORDH> horizontals;
+    verticals.reserve(2 * cellElements);
+    horizontals.reserve(2 * cellElements);
+    // One allocation per list rather than growing by at most 1,024
+    // elements at a time (each step copying every large look record).
+    const int reserve = int(cellElements);
+    m_Cells.SetCount(m_Cells.GetCount(), reserve);
+    m_BrushConfigs.SetCount(m_BrushConfigs.GetCount(), reserve);
+    m_Brushes.SetCount(m_Brushes.GetCount(), reserve);
     for (size_t i = 0; i < elements.GetCount(); ++i) {
         TiXmlElement* element = elements[i];
         if (!TableDataXMLIsCell(element))
@@ -226,6 +327,10 @@ HRESULT CTableData::LoadFromXML(TiXmlElement* table, ITempFileManager* workingSe
         }
     }
 
+    m_Cells.SetCount(m_Cells.GetCount(), 0);
+    m_BrushConfigs.SetCount(m_BrushConfigs.GetCount(), 0);
+    m_Brushes.SetCount(m_Brushes.GetCount(), 0);
+
     const HRESULT rebuilt = RebuildSeperatorsFromRecords(verticals, horizontals, true);
     if (FAILED(rebuilt))
         return rebuilt;
@@ -241,6 +346,8 @@ HRESULT CTableData::LoadFromXML(TiXmlElement* table, ITempFileManager* workingSe
     }
     for (size_t c = 0; c < m_Cells.GetCount(); ++c)
         m_Cells[c]->SetContentProperty(false);
+    // Sorted again: the rebuild sorted the cells by their rectangles as
+    // read, before they took their lines' positions.
     AdjustCells();
     ApplyDefaultLineProperty();
     return S_OK;
@@ -267,7 +374,13 @@ HRESULT CTableData::RebuildSeperatorsFromRecords(
     std::stable_sort(verticals.begin(), verticals.end(), vless);
     std::stable_sort(horizontals.begin(), horizontals.end(), hless);
 
-    for (const TableDataXMLRun& run : TableDataXMLMerge(std::move(verticals))) {
+    const std::vector<TableDataXMLRun> verticalRuns = TableDataXMLMerge(std::move(verticals));
+    const std::vector<TableDataXMLRun> horizontalRuns = TableDataXMLMerge(std::move(horizontals));
+    // Each list allocated once: growing one step at a time copies every
+    // line pointer (a reference count each) again and again.
+    m_VerticalSeperators.SetCount(0, int(std::min<size_t>(verticalRuns.size(), INT_MAX)));
+    m_HorizontalSeperators.SetCount(0, int(std::min<size_t>(horizontalRuns.size(), INT_MAX)));
+    for (const TableDataXMLRun& run : verticalRuns) {
         boost::shared_ptr<CVerticalSeperator> line(new CVerticalSeperator);
         line->m_Position = run.position;
         line->m_Thickness = 3;
@@ -275,7 +388,7 @@ HRESULT CTableData::RebuildSeperatorsFromRecords(
         line->m_ExtentTo = run.to;
         m_VerticalSeperators.Add(line);
     }
-    for (const TableDataXMLRun& run : TableDataXMLMerge(std::move(horizontals))) {
+    for (const TableDataXMLRun& run : horizontalRuns) {
         boost::shared_ptr<CHorizontalSeperator> line(new CHorizontalSeperator);
         line->m_Position = run.position;
         line->m_Thickness = 3;
@@ -283,31 +396,63 @@ HRESULT CTableData::RebuildSeperatorsFromRecords(
         line->m_ExtentTo = run.to;
         m_HorizontalSeperators.Add(line);
     }
+    m_VerticalSeperators.SetCount(m_VerticalSeperators.GetCount(), 0);
+    m_HorizontalSeperators.SetCount(m_HorizontalSeperators.GetCount(), 0);
     Sort();
 
     // Bounds: a line ends at the perpendicular line that crosses it at one
     // end of its extent. Every pair that could match lies in the windows
     // around the ends; later matches (in list order) replace earlier ones.
-    for (size_t v = 0; v < m_VerticalSeperators.GetCount(); ++v) {
-        const boost::shared_ptr<CVerticalSeperator>& V = m_VerticalSeperators[v];
-        for (size_t h : TableDataXMLCandidates(m_HorizontalSeperators, V->m_ExtentFrom, V->m_ExtentTo)) {
-            const boost::shared_ptr<CHorizontalSeperator>& H = m_HorizontalSeperators[h];
-            const bool xInH = TableDataXMLWithin(V->m_Position, H->m_ExtentFrom, H->m_ExtentTo);
-            if (TableDataXMLNear(V->m_ExtentFrom, H->m_Position) && xInH)
-                V->SetStartBound(H);
-            else if (TableDataXMLNear(V->m_ExtentTo, H->m_Position) && xInH)
-                V->SetEndBound(H);
+    // The last match in list order is the one kept; a line matching at
+    // both ends takes it as its start only.
+    {
+        const TableDataXMLIndex vertical(TableDataXMLExtents(m_VerticalSeperators));
+        const TableDataXMLIndex horizontal(TableDataXMLExtents(m_HorizontalSeperators));
+        for (size_t v = 0; v < m_VerticalSeperators.GetCount(); ++v) {
+            const TableDataXMLSpan& V = vertical[v];
+            size_t start = SIZE_MAX;
+            size_t end = SIZE_MAX;
+            const auto take = [&](size_t h) {
+                const TableDataXMLSpan& H = horizontal[h];
+                if (!TableDataXMLWithin(V.position, H.from, H.to))
+                    return;
+                if (TableDataXMLNear(V.from, H.position)) {
+                    if (start == SIZE_MAX || h > start)
+                        start = h;
+                } else if (TableDataXMLNear(V.to, H.position)) {
+                    if (end == SIZE_MAX || h > end)
+                        end = h;
+                }
+            };
+            horizontal.EachHolding(V.from, V.position, take);
+            horizontal.EachHolding(V.to, V.position, take);
+            if (start != SIZE_MAX)
+                m_VerticalSeperators[v]->SetStartBound(m_HorizontalSeperators[start]);
+            if (end != SIZE_MAX)
+                m_VerticalSeperators[v]->SetEndBound(m_HorizontalSeperators[end]);
         }
-    }
-    for (size_t h = 0; h < m_HorizontalSeperators.GetCount(); ++h) {
-        const boost::shared_ptr<CHorizontalSeperator>& H = m_HorizontalSeperators[h];
-        for (size_t v : TableDataXMLCandidates(m_VerticalSeperators, H->m_ExtentFrom, H->m_ExtentTo)) {
-            const boost::shared_ptr<CVerticalSeperator>& V = m_VerticalSeperators[v];
-            const bool yInV = TableDataXMLWithin(H->m_Position, V->m_ExtentFrom, V->m_ExtentTo);
-            if (TableDataXMLNear(H->m_ExtentFrom, V->m_Position) && yInV)
-                H->SetStartBound(V);
-            else if (TableDataXMLNear(H->m_ExtentTo, V->m_Position) && yInV)
-                H->SetEndBound(V);
+        for (size_t h = 0; h < m_HorizontalSeperators.GetCount(); ++h) {
+            const TableDataXMLSpan& H = horizontal[h];
+            size_t start = SIZE_MAX;
+            size_t end = SIZE_MAX;
+            const auto take = [&](size_t v) {
+                const TableDataXMLSpan& V = vertical[v];
+                if (!TableDataXMLWithin(H.position, V.from, V.to))
+                    return;
+                if (TableDataXMLNear(H.from, V.position)) {
+                    if (start == SIZE_MAX || v > start)
+                        start = v;
+                } else if (TableDataXMLNear(H.to, V.position)) {
+                    if (end == SIZE_MAX || v > end)
+                        end = v;
+                }
+            };
+            vertical.EachHolding(H.from, H.position, take);
+            vertical.EachHolding(H.to, H.position, take);
+            if (start != SIZE_MAX)
+                m_HorizontalSeperators[h]->SetStartBound(m_VerticalSeperators[start]);
+            if (end != SIZE_MAX)
+                m_HorizontalSeperators[h]->SetEndBound(m_VerticalSeperators[end]);
         }
     }
     for (size_t v = 0; check && v < m_VerticalSeperators.GetCount(); ++v) {
@@ -320,19 +465,43 @@ HRESULT CTableData::RebuildSeperatorsFromRecords(
     }
 
     // Attaching: each cell takes, per side, the last line in list order
-    // that fits it; only lines near its edges can.
+    // that fits it; only lines near its edges can. The cell's own test
+    // runs only for lines that pass the same test on the arrays.
+    const TableDataXMLIndex vertical(TableDataXMLBounded(m_VerticalSeperators));
+    const TableDataXMLIndex horizontal(TableDataXMLBounded(m_HorizontalSeperators));
     for (size_t c = 0; c < m_Cells.GetCount(); ++c) {
         const boost::shared_ptr<CTableCell>& cell = m_Cells[c];
         float x, y, width, height;
         cell->QueryBoundingBox(x, y, width, height);
-        for (size_t v : TableDataXMLCandidates(m_VerticalSeperators, x, x + width)) {
-            if (!cell->AttachLeftSeparator(m_VerticalSeperators[v]))
-                cell->AttachRightSeparator(m_VerticalSeperators[v]);
-        }
-        for (size_t h : TableDataXMLCandidates(m_HorizontalSeperators, y, y + height)) {
-            if (!cell->AttachTopSeparator(m_HorizontalSeperators[h]))
-                cell->AttachBottomSeparator(m_HorizontalSeperators[h]);
-        }
+        size_t left = SIZE_MAX, right = SIZE_MAX, top = SIZE_MAX, bottom = SIZE_MAX;
+        const auto latest = [](size_t& kept, size_t i) {
+            if (kept == SIZE_MAX || i > kept)
+                kept = i;
+        };
+        const auto takeVertical = [&](size_t v) {
+            if (TableDataXMLFits(vertical[v], x, y, y + height))
+                latest(left, v);
+            else if (TableDataXMLFits(vertical[v], x + width, y, y + height))
+                latest(right, v);
+        };
+        vertical.EachHolding(x, y, takeVertical);
+        vertical.EachHolding(x + width, y, takeVertical);
+        const auto takeHorizontal = [&](size_t h) {
+            if (TableDataXMLFits(horizontal[h], y, x, x + width))
+                latest(top, h);
+            else if (TableDataXMLFits(horizontal[h], y + height, x, x + width))
+                latest(bottom, h);
+        };
+        horizontal.EachHolding(y, x, takeHorizontal);
+        horizontal.EachHolding(y + height, x, takeHorizontal);
+        if (left != SIZE_MAX)
+            cell->AttachLeftSeparator(m_VerticalSeperators[left]);
+        if (right != SIZE_MAX)
+            cell->AttachRightSeparator(m_VerticalSeperators[right]);
+        if (top != SIZE_MAX)
+            cell->AttachTopSeparator(m_HorizontalSeperators[top]);
+        if (bottom != SIZE_MAX)
+            cell->AttachBottomSeparator(m_HorizontalSeperators[bottom]);
     }
     if (check) {
         for (size_t c = 0; c < m_Cells.GetCount(); ++c) {

@@ -7,6 +7,7 @@
 #include "CTableCell.h"
 #include "CTableData.h"
 #include "CTableSnapshot.h"
+#include "CXMLAnnotationHelper.h"
 #include "CXMLElementReader.h"
 #include "GXGraphicsContext.h"
 #include "IAnnotation4List.h"
@@ -15,6 +16,8 @@
 #include "TableShowState.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <tinyxml.h>
 
 namespace {
@@ -52,12 +55,17 @@ bool CoAnnotationTableModelCode(int id, bool put)
 CoAnnotationTable::CoAnnotationTable(ITempFileManager* workingSet, unsigned int rows, unsigned int columns)
     : CCompoundAnnotation(workingSet)
 {
-    const float height = float(rows) * 2 * SVDEFAULTFON().m_Size;
-    m_rcBounds = RectF(0, 0, 560, height);
+    // Worked out wide and held to the core's coordinates: a float of
+    // billions converted to int is undefined.
+    const double height = std::min(double(rows) * 2 * double(SVDEFAULTFON().m_Size),
+        double(CXMLAnnotationHelper::MaxCoordinate));
+    m_rcBounds = RectF(0, 0, 560, float(height));
     m_bCanGroup = false;
     m_bFlag153 = false;
     m_bFlag154 = false;
-    m_pTableData.reset(new CTableData(workingSet, 560, int(height), int(rows), int(columns)));
+    const bool fits = rows <= unsigned(INT_MAX) && columns <= unsigned(INT_MAX);
+    m_pTableData.reset(new CTableData(
+        workingSet, 560, fits ? int(height) : 0, fits ? int(rows) : 0, fits ? int(columns) : 0));
 }
 
 CoAnnotationTable::~CoAnnotationTable() = default;
@@ -71,6 +79,10 @@ CComPtr<IAnnotation4Base> CoAnnotationTable::CreateSizedInstance(
     ITempFileManager* workingSet, unsigned rows, unsigned columns)
 {
     CComPtr<IAnnotation4Base> table;
+    // No table rather than one without cells: the model makes no grid of
+    // no rows or of more than its cell limit.
+    if (rows == 0 || columns == 0 || uint64_t(rows) * uint64_t(columns) > CTableData::GetMaxCells())
+        return table;
     table.Attach(static_cast<IAnnotation4Base*>(new CoAnnotationTable(workingSet, rows, columns)));
     return table;
 }

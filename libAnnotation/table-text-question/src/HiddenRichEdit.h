@@ -3,7 +3,10 @@
 // The hidden, parentless edit controls of the text helper and the text
 // object. Sizes reach them as ints: values from a page (1e30, NaN) must not
 // overflow the conversion, so every width and height is held to what a Qt
-// widget can take before a control sees it.
+// widget can take before a control sees it. Their documents load nothing
+// that markup names (HiddenRichEditDocument.h).
+
+#include "HiddenRichEditDocument.h"
 
 #include <QTextEdit>
 #include <cmath>
@@ -28,6 +31,7 @@ inline int HiddenRichEditExtent(double value)
 inline std::unique_ptr<QTextEdit> MakeHiddenRichEdit(double width, double height, bool wrap)
 {
     std::unique_ptr<QTextEdit> edit(new QTextEdit);
+    edit->setDocument(new HiddenRichEditDocument(edit.get()));
     edit->setAttribute(Qt::WA_DontShowOnScreen);
     edit->setAcceptRichText(true);
     const int w = HiddenRichEditExtent(width);

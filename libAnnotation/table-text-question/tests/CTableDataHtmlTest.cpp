@@ -10,6 +10,10 @@
 
 #include <QFile>
 #include <QImage>
+#include <QPainter>
+#include <QStringList>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -188,5 +192,83 @@ TEST(CTableDataHtmlTest, NumbersKeepTheirPointUnderAGermanLocale)
         EXPECT_EQ(std::string::npos, body.find(",00")) << body;
         // UTF-8 bytes, counted as bytes in the offsets.
         EXPECT_NE(std::string::npos, body.find("Stra\xc3\x9f" "e \xc3\xa4\xc3\xb6\xc3\xbc")) << body;
+    }
+}
+
+namespace {
+
+// A document that notes every resource it is asked for and loads none.
+class CTableDataHtmlTestDocument : public QTextDocument {
+public:
+    QStringList asked;
+
+protected:
+    QVariant loadResource(int type, const QUrl& name) override
+    {
+        asked << name.toString();
+        if (type == QTextDocument::ImageResource) {
+            QImage blank(1, 1, QImage::Format_ARGB32);
+            blank.fill(Qt::transparent);
+            return blank;
+        }
+        return QString();
+    }
+};
+
+} // namespace
+
+// A face from a page is one CSS string, whatever it holds: the span's
+// style, as an HTML reader hands it on (entities decoded), read by Qt's CSS
+// reader gives the whole face as the font family and no other property.
+TEST(CTableDataHtmlTest, HostileFacesStayOneFontFamily)
+{
+    const struct {
+        const wchar_t* face;
+        const wchar_t* read;
+    } cases[] = {
+        { L"Arial\";background-image:url(http://tracker.invalid/p.png);x:\"",
+            L"Arial\";background-image:url(http://tracker.invalid/p.png);x:\"" },
+        { L"A\\\";color:red;x:\"", L"A\\\";color:red;x:\"" },
+        // Qt's reader decodes hex escapes first: the face reads otherwise,
+        // but still as one family.
+        { L"\\22;background:url(http://tracker.invalid/q.png);x:\\22", nullptr },
+        { L"Fa\nce\";color:red;\r\t\x7F", L"Face\";color:red;" },
+        { L"Br}ace{color:red} 'a'>b", L"Br}ace{color:red} 'a'>b" },
+        { L"Times New Roman", L"Times New Roman" },
+    };
+    const std::regex styleOfSpan("<span style='([^']*)'>");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromWCharArray(c.face).toStdString());
+        CTableData table(nullptr, 200, 60, 1, 1);
+        table.GetCell(0)->SetContent(TableProbeText(L"x"));
+        CBasicCellProperty look(*table.GetCell(0)->GetProperty());
+        look.SetFont(CFontInfo(CAtlString(c.face), 0, 12, false, false, false, 0));
+        table.GetCell(0)->SetCellProperty(look);
+        const std::string body = CTableDataHtmlTestText(table.CreateHTMLBody());
+        std::smatch style;
+        ASSERT_TRUE(std::regex_search(body, style, styleOfSpan)) << body;
+        QString css = QString::fromStdString(style[1].str());
+        css.replace("&quot;", "\"").replace("&apos;", "'").replace("&lt;", "<").replace("&gt;", ">").replace(
+            "&amp;", "&");
+
+        CTableDataHtmlTestDocument document;
+        document.setHtml(QStringLiteral("<html><head><style>span { ") + css
+            + QStringLiteral(" }</style></head><body><p><span>x</span></p></body></html>"));
+        QImage image(100, 40, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        document.drawContents(&painter);
+        painter.end();
+        EXPECT_TRUE(document.asked.isEmpty()) << document.asked.join(' ').toStdString() << "\n" << body;
+
+        const QTextCursor found = document.find(QStringLiteral("x"));
+        ASSERT_FALSE(found.isNull()) << body;
+        const QTextCharFormat format = found.charFormat();
+        for (const int property : format.properties().keys())
+            EXPECT_TRUE(property == QTextFormat::FontFamily || property == QTextFormat::FontFamilies
+                || property == QTextFormat::FontPointSize)
+                << "property " << property << " from " << css.toStdString();
+        if (c.read)
+            EXPECT_EQ(QString::fromWCharArray(c.read).toStdString(), format.fontFamily().toStdString()) << body;
+        EXPECT_DOUBLE_EQ(12.0, format.fontPointSize()) << body;
     }
 }

@@ -7,10 +7,22 @@
 #include "RegisterTextTableQuestionAnnotations.h"
 #include "RichTextBuilder.h"
 
+#include "CXMLAnnotationHelper.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
+#include <string>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace ttqtest;
 
@@ -228,3 +240,111 @@ TEST(CTextHelperBoxes, EditAndBoundingRects)
 }
 
 } // namespace
+
+namespace {
+
+bool TextHelperHasSurrogate(const CTextProperties& text)
+{
+    for (size_t p = 0; p < text.m_Paragraphs.GetCount(); ++p)
+        for (size_t l = 0; l < text.m_Paragraphs[p]->m_Lines.GetCount(); ++l)
+            for (size_t s = 0; s < text.m_Paragraphs[p]->m_Lines[l]->m_Spans.GetCount(); ++s) {
+                const CAtlString& t = text.m_Paragraphs[p]->m_Lines[l]->m_Spans[s]->m_Text;
+                for (int i = 0; i < t.GetLength(); ++i)
+                    if (t[i] >= 0xD800 && t[i] < 0xE000)
+                        return true;
+            }
+    return false;
+}
+
+} // namespace
+
+// Whole characters are captured, saved and read back: a surrogate pair
+// read as two halves was saved as an empty span.
+TEST(CTextHelperCharacters, CreateSaveAndReload)
+{
+    RegisterTextTableQuestionAnnotations();
+    for (const WholeCharacterText& c : kWholeCharacterTexts) {
+        SCOPED_TRACE(c.name);
+        CAtlString words(c.text);
+        CFontInfo font = Arial(12);
+        CComPtr<IAnnotation4Base> object = CTextHelper::CreateTextAnnotation(words, &font, nullptr, 0, 1000, false);
+        ASSERT_TRUE(object);
+        auto captured = TextOf(object);
+        EXPECT_EQ(std::wstring(c.text), captured->GetPlainText().GetString());
+        EXPECT_FALSE(TextHelperHasSurrogate(*captured));
+        // One font, one direction: one span holding everything.
+        ASSERT_EQ(1u, captured->m_Paragraphs.GetCount());
+        ASSERT_EQ(1u, captured->m_Paragraphs[0]->m_Lines[0]->m_Spans.GetCount());
+
+        const CAtlStringA saved = static_cast<CoAnnotationText*>(object.p)->SaveToXMLString();
+        CComPtr<IAnnotation4Base> back;
+        ASSERT_EQ(S_OK, CXMLAnnotationHelper::CreateAnnotationFromXMLText(saved.GetString(), nullptr, &back, false))
+            << saved.GetString();
+        ASSERT_TRUE(back);
+        EXPECT_EQ(std::wstring(c.text), back->getPlainText().GetString()) << saved.GetString();
+    }
+}
+
+// Laid out again at another width (a cell, a question part) keeps them.
+TEST(CTextHelperCharacters, RewrapKeepsThem)
+{
+    for (const WholeCharacterText& c : kWholeCharacterTexts) {
+        SCOPED_TRACE(c.name);
+        CTextProperties text;
+        Add(text, { Paragraph({ Line({ Span(c.text, 0, 0, 0) }) }) });
+        std::unique_ptr<CTextProperties> narrow(CTextHelper::Rewrap(&text, 30.0f, false));
+        ASSERT_TRUE(narrow);
+        EXPECT_FALSE(TextHelperHasSurrogate(*narrow));
+        CAtlString plain = narrow->GetPlainText();
+        plain.Remove(L'\n');
+        CAtlString expected(c.text);
+        EXPECT_EQ(std::wstring(expected.GetString()), std::wstring(plain.GetString()));
+    }
+}
+
+// Pasted HTML names local files as pictures, backgrounds and style sheets:
+// none is opened (a FIFO would block for ever, /dev/zero fill memory).
+TEST(CTextHelperHtml, NamedResourcesAreNeverOpened)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString fifo = folder.filePath(QStringLiteral("pipe"));
+    const QString file = folder.filePath(QStringLiteral("watched.png"));
+    ASSERT_EQ(0, mkfifo(QFile::encodeName(fifo).constData(), 0600));
+    {
+        QFile touch(file);
+        ASSERT_TRUE(touch.open(QIODevice::WriteOnly));
+        touch.write("not a picture");
+    }
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(folder.path()).constData(), IN_OPEN | IN_ACCESS), 0);
+
+    RegisterTextTableQuestionAnnotations();
+    for (const QString& name : { QStringLiteral("/dev/zero"), fifo, file, QUrl::fromLocalFile(file).toString() }) {
+        SCOPED_TRACE(name.toStdString());
+        const QString html = QStringLiteral(
+            "<html><head><link rel='stylesheet' href='%1'><style>@import url(%1); p { background-image: url(%1) }"
+            "</style></head><body background='%1'><p style=\"background-image:url('%1')\">Before <img src='%1'> "
+            "after</p><table background='%1'><tr><td background='%1'>cell</td></tr></table></body></html>")
+                                 .arg(name);
+        QElapsedTimer timer;
+        timer.start();
+        CAtlString text(html);
+        CComPtr<IAnnotation4Base> object = CTextHelper::CreateTextAnnotationFromRTF(text, 0, nullptr);
+        ASSERT_TRUE(object);
+        EXPECT_NE(std::wstring::npos, std::wstring(TextOf(object)->GetPlainText().GetString()).find(L"Before"));
+        // Backgrounds are fetched when drawn.
+        std::unique_ptr<QTextEdit> edit = MakeHiddenRichEdit(400, 300, true);
+        edit->document()->setHtml(html);
+        QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        edit->document()->drawContents(&painter);
+        painter.end();
+        EXPECT_LT(timer.elapsed(), 2000);
+    }
+    char events[4096];
+    const ssize_t got = read(watch, events, sizeof events);
+    EXPECT_LE(got, 0) << "a file in the folder was opened";
+    close(watch);
+}

@@ -20,6 +20,7 @@
 #include "CTSpan.h"
 #include "RegisterInkAnnotations.h"
 #include "RegisterTextTableQuestionAnnotations.h"
+#include "RichTextBuilder.h"
 #include "tinyxml.h"
 
 #include <gtest/gtest.h>
@@ -350,6 +351,29 @@ TEST_F(CoAnnotationQuestionFixture, DrawToNewWidthAnswersTheRewrappedHeight)
     CQuestionUtilities::GetFormattedText(question, &rich);
     std::unique_ptr<CTextProperties> copy(rich.m_pTextProperties);
     EXPECT_GT(copy->GetControlWidth(), 400);
+}
+
+// The question's text and label go through the edit control: whole
+// characters stay whole through a save and a read.
+TEST_F(CoAnnotationQuestionFixture, WholeCharactersSurviveSaveAndLoad)
+{
+    for (const ttqtest::WholeCharacterText& c : ttqtest::kWholeCharacterTexts) {
+        SCOPED_TRACE(c.name);
+        CComPtr<IAnnotation4Base> question = CQuestionUtilities::CreateQuestionAnnotation(
+            c.text, 80, c.text, 500, "choice", "upper-alpha", "1", "1", "", "", L"", nullptr, nullptr);
+        ASSERT_TRUE(question);
+        CComPtr<IAnnotation4Base> read = CoAnnotationQuestion::CreateInstance(nullptr);
+        ASSERT_EQ(S_OK, Load(*Q(read), Saved(question)));
+        for (IAnnotation4Base* object : { question.p, read.p }) {
+            CTextPropertiesPtr rich;
+            ASSERT_EQ(S_OK, CQuestionUtilities::GetFormattedText(object, &rich));
+            std::unique_ptr<CTextProperties> text(rich.m_pTextProperties);
+            EXPECT_EQ(std::wstring(c.text), std::wstring(text->GetPlainText().Trim().GetString()));
+            ASSERT_EQ(S_OK, CQuestionUtilities::GetFormattedLabel(object, &rich));
+            std::unique_ptr<CTextProperties> label(rich.m_pTextProperties);
+            EXPECT_EQ(std::wstring(c.text), std::wstring(label->GetPlainText().Trim().GetString()));
+        }
+    }
 }
 
 } // namespace

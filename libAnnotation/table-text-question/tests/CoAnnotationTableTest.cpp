@@ -22,6 +22,7 @@
 #include "IORVANXMLWriter.h"
 #include "IRedrawAdvise.h"
 #include "RegisterInkAnnotations.h"
+#include "RichTextBuilder.h"
 #include "TableContentProbes.h"
 
 #include <gtest/gtest.h>
@@ -610,3 +611,67 @@ TEST_F(CoAnnotationTableFixture, StrokesRecognisedIntoATable)
     EXPECT_EQ(200, r.Width);
     EXPECT_EQ(100, r.Height);
 }
+
+namespace {
+
+// Sizes past the cell limit (or of no cells) make no table: they used to
+// give an object without cells, or a float far outside int converted.
+TEST_F(CoAnnotationTableFixture, SizesAreBoundedBeforeAnythingIsMade)
+{
+    const struct {
+        unsigned rows;
+        unsigned columns;
+        bool made;
+    } cases[] = {
+        { 1000, 1000, false },
+        { 4294967295u, 1, false },
+        { 1, 4294967295u, false },
+        { 65536, 65536, false },
+        { 10001, 1, false },
+        { 0, 3, false },
+        { 3, 0, false },
+        { 100, 100, true },
+        { 10000, 1, true },
+        { 2, 3, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rows) + " x " + std::to_string(c.columns));
+        CComPtr<IAnnotation4Base> table = CoAnnotationTableTestMake(c.rows, c.columns);
+        EXPECT_EQ(c.made, bool(table));
+        CComPtr<IAnnotation4Base> viaFactory
+            = CreateTableAnnotation(boost::shared_ptr<ITempFileManager>(), c.rows, c.columns);
+        EXPECT_EQ(c.made, bool(viaFactory));
+        if (!table)
+            continue;
+        EXPECT_EQ(int(c.rows * c.columns), CoAnnotationTableTestOf(table)->GetTableData()->GetCellCount());
+        const RectF r = CoAnnotationTableTestRect(table);
+        EXPECT_EQ(560, r.Width);
+        EXPECT_GT(r.Height, 0);
+        EXPECT_LE(r.Height, CXMLAnnotationHelper::MaxCoordinate);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A cell's text is wrapped through the edit control: whole characters
+// stay whole through the wrap, a save and a read.
+TEST_F(CoAnnotationTableFixture, CellTextKeepsWholeCharacters)
+{
+    for (const ttqtest::WholeCharacterText& c : ttqtest::kWholeCharacterTexts) {
+        SCOPED_TRACE(c.name);
+        CComPtr<IAnnotation4Base> table = CoAnnotationTableTestMake(1, 2);
+        CAnnotationManipulator::MakeTable(table)->SetCellContent(1, TableProbeText(c.text));
+        CComPtr<IAnnotation4Base> again = CoAnnotationTableTestMake(1, 1);
+        ASSERT_EQ(S_OK, CoAnnotationTableTestLoad(again, CoAnnotationTableTestSave(table, XSAVE_DEFAULT)));
+        for (IAnnotation4Base* object : { table.p, again.p }) {
+            IAnnotation4Base* content = nullptr; // borrowed
+            ASSERT_TRUE(CAnnotationManipulator::MakeTable(object)->GetCellContent(1, &content));
+            ASSERT_TRUE(content);
+            EXPECT_EQ(std::wstring(c.text), std::wstring(content->getPlainText().GetString()));
+        }
+    }
+}
+
+} // namespace

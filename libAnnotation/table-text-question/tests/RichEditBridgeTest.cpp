@@ -8,6 +8,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -242,6 +243,74 @@ TEST(RichEditBridgeEdges, PositionsMatchCursorRect)
         const QChar first = QChar(uint(span.m_Text[0]));
         EXPECT_NEAR(rect.left() + metrics.leftBearing(first), span.m_X, 1.0) << l;
         EXPECT_NEAR(rect.bottom() + 1 - metrics.descent() - metrics.leading(), span.m_Y, 1.0) << l;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Right-to-left and mixed lines: every span lies inside the box and no two
+// spans of a line cover each other (a span was placed at the cursor of its
+// last character, half outside the box).
+TEST(RichEditBridgeDirections, SpansStayInsideTheBox)
+{
+    const struct {
+        const char* name;
+        const wchar_t* text;
+        float size;
+        int width;
+        bool rightToLeft;
+    } cases[] = {
+        { "Arabic", L"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645", 24, 180, true },
+        { "Hebrew", L"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD \u05D9\u05E4\u05D4", 24, 180, true },
+        { "Hebrew then Latin", L"\u05E9\u05DC\u05D5\u05DD world \u05E2\u05D5\u05DC\u05DD again", 16, 400, true },
+        { "Latin then Arabic", L"Answer: \u0645\u0631\u062D\u0628\u0627 42 \u0628\u0627\u0644\u0639\u0627\u0644\u0645", 16, 400,
+            false },
+        { "wrapped mixed",
+            L"one \u05E9\u05DC\u05D5\u05DD two \u05E2\u05D5\u05DC\u05DD three \u05D9\u05E4\u05D4 four", 20, 150,
+            false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QTextEdit> edit = Control(c.width, true);
+        CTSpan typed;
+        typed.m_Font = Arial(c.size);
+        typed.m_Text = c.text;
+        typed.AddToEditControl(RichEditHandle(edit.get()), 0, nullptr, 1);
+        auto captured = Capture(edit.get());
+        ASSERT_EQ(1u, captured->m_Paragraphs.GetCount());
+        // Qt lays a right-to-left paragraph out from the right: so it is
+        // read, and so it goes back and comes again.
+        EXPECT_EQ(c.rightToLeft ? JUSTIFY_RIGHT : JUSTIFY_LEFT, captured->m_Paragraphs[0]->m_Justification);
+        auto again = RoundTrip(*captured, 1, c.width, true);
+        ASSERT_EQ(1u, again->m_Paragraphs.GetCount());
+        EXPECT_EQ(captured->m_Paragraphs[0]->m_Justification, again->m_Paragraphs[0]->m_Justification);
+        // Trimmed to the text; right-aligned lines moved with the edge.
+        const float box = captured->GetControlWidth();
+        EXPECT_LE(box, float(c.width));
+        CAtlString plain = captured->GetPlainText();
+        EXPECT_EQ(std::wstring(c.text), std::wstring(plain.GetString()));
+        const CParagraph& paragraph = *captured->m_Paragraphs[0];
+        for (size_t l = 0; l < paragraph.m_Lines.GetCount(); ++l) {
+            std::vector<const CTSpan*> spans;
+            for (size_t s = 0; s < paragraph.m_Lines[l]->m_Spans.GetCount(); ++s) {
+                const CTSpan* span = paragraph.m_Lines[l]->m_Spans[s];
+                EXPECT_GE(span->m_X, 0.0f) << l << " " << s;
+                EXPECT_LE(span->m_X + span->m_Width, box + 1) << l << " " << s;
+                spans.push_back(span);
+            }
+            std::sort(spans.begin(), spans.end(), [](const CTSpan* a, const CTSpan* b) { return a->m_X < b->m_X; });
+            // Drawn as wide as laid out: neighbours meet, with no gap.
+            for (size_t s = 1; s < spans.size(); ++s)
+                EXPECT_LE(spans[s]->m_X, spans[s - 1]->m_X + spans[s - 1]->m_Width + 2.5f)
+                    << l << " " << s << ": gap after " << QString(spans[s - 1]->m_Text).toStdString();
+            for (size_t s = 1; s < spans.size(); ++s)
+                EXPECT_GE(spans[s]->m_X, spans[s - 1]->m_X + spans[s - 1]->m_Width - 1.5f)
+                    << l << " " << s << ": " << QString(spans[s - 1]->m_Text).toStdString() << " at "
+                    << spans[s - 1]->m_X << " + " << spans[s - 1]->m_Width << ", then "
+                    << QString(spans[s]->m_Text).toStdString();
+        }
     }
 }
 

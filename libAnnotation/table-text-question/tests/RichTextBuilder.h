@@ -19,6 +19,22 @@
 
 namespace ttqtest {
 
+// Texts a capture must keep whole: characters outside the BMP, sequences
+// shown as one character, marks on a base, a no-break space.
+struct WholeCharacterText {
+    const char* name;
+    const wchar_t* text;
+};
+inline const WholeCharacterText kWholeCharacterTexts[] = {
+    { "emoji", L"\U0001F600 smile" },
+    { "emoji ZWJ sequence", L"we \U0001F468\u200D\U0001F469\u200D\U0001F467 here" },
+    { "flags", L"\U0001F1E9\U0001F1EA and \U0001F1EB\U0001F1F7" },
+    { "math italic", L"x \U0001D465" },
+    { "CJK Extension B", L"\U00020000\U0002A6D6 name" },
+    { "combining marks", L"e\u0301te\u0301 a\u0308\u0323" },
+    { "no-break space", L"10\u00A0km" },
+};
+
 inline CFontInfo Arial(float size = 12, unsigned int color = 0)
 {
     return CFontInfo(L"Arial", 0, size, false, false, false, color);

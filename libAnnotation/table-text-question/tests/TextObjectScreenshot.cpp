@@ -131,3 +131,48 @@ TEST(TextObjectScreenshot, Page)
 }
 
 } // namespace
+
+namespace {
+
+// Right-to-left and mixed lines wrapped in narrow boxes, and characters
+// outside the BMP: every word drawn inside its grey box.
+TEST(TextObjectScreenshot, DirectionsAndWholeCharacters)
+{
+    RegisterInkAnnotations();
+    RegisterTextTableQuestionAnnotations();
+    const struct {
+        const wchar_t* words;
+        float size;
+        int width;
+        float x;
+        float y;
+    } texts[] = {
+        { L"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645", 24, 180, 10, 10 },
+        { L"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD \u05D9\u05E4\u05D4 \u05DE\u05D0\u05D5\u05D3", 24, 180, 250,
+            10 },
+        { L"\u05E9\u05DC\u05D5\u05DD world \u05E2\u05D5\u05DC\u05DD again", 16, 400, 10, 110 },
+        { L"Answer: \u0645\u0631\u062D\u0628\u0627 42 \u0628\u0627\u0644\u0639\u0627\u0644\u0645", 16, 400, 10, 150 },
+        { L"one \u05E9\u05DC\u05D5\u05DD two \u05E2\u05D5\u05DC\u05DD three", 20, 150, 10, 190 },
+        { L"\U0001F600 smile, x \U0001D465, \U00020000, e\u0301te\u0301, 10\u00A0km", 16, 400, 200, 200 },
+    };
+    mosaiq::test::GXTestCanvas canvas(480, 300, 1);
+    canvas.painter->setRenderHint(QPainter::Antialiasing);
+    canvas.painter->setRenderHint(QPainter::TextAntialiasing);
+    const GXPen frame(Color(0xFFB0B0B0), 1, false);
+    for (const auto& t : texts) {
+        CComPtr<IAnnotation4Base> object = Made(t.words, Arial(t.size), t.width, true);
+        ASSERT_TRUE(object);
+        Place(object, t.x, t.y);
+        RectF box;
+        object->get_RawPosition(&box);
+        canvas.gc->DrawRectangle(&frame, box);
+        EXPECT_EQ(S_OK, object->DrawAnnotation(canvas.gc, RectF(0, 0, 480, 300), false, 1));
+    }
+    const QImage image = canvas.finish();
+    EXPECT_GT(mosaiq::test::countInk(image, 0xFFFFFFFF), 500);
+    QDir().mkpath(MOSAIQ_SCREENSHOT_DIR);
+    const QString path = QString(MOSAIQ_SCREENSHOT_DIR) + "/text-objects-directions.png";
+    EXPECT_TRUE(image.save(path)) << path.toStdString();
+}
+
+} // namespace
