@@ -82,10 +82,10 @@ public:
     // range (0 or below only for a line width of 0 or below).
     float GetAdjustedPenWidth() const;
     // The drawn-width range: below the least the width would save as a
-    // multiplier of 0, above the most it would no longer be a whole number
-    // a page can hold.
+    // multiplier of 0; the most is the widest a pen draws (a Qt pen refuses
+    // 2^15 and more and stays 1 wide).
     static constexpr float MinDrawnWidth = 0.001f;
-    static constexpr float MaxDrawnWidth = 4611686018427387904.0f;
+    static constexpr float MaxDrawnWidth = 32767.0f;
     // Half the adjusted width; four times that with a drawable cap and more
     // than one point.
     float GetPenInflation() const;

@@ -404,27 +404,28 @@ TEST(CAnnotationInkbasedEraseTest, StrokesWithoutPoints)
     EXPECT_EQ(E_FAIL, stroke->RestoreFromErasing(&restored, pieces));
 }
 
-// A width from a page as large as it can be: the areas to repaint are held
-// within the integer range instead of wrapping round to nothing.
+// A width from a page as large as it can be: held at the widest a pen
+// draws, the areas to repaint cover it instead of wrapping round to nothing.
 TEST(CAnnotationInkbasedEraseTest, HugeWidthsGiveWholeAreas)
 {
     RegisterInkAnnotations();
+    const int half = int(CAnnotationInkbased::MaxDrawnWidth) / 2;
     CComPtr<IAnnotation4Base> dot
         = inktest::ReadObject("<polyline points=\"32,32\" stroke-width=\"9223372036854775807\"/>");
     ASSERT_TRUE(dot);
     CRect rect;
     ASSERT_EQ(S_OK, dot->EraseCircle(tagPOINT { 32, 32 }, 5, &rect));
     EXPECT_FALSE(rect.IsRectEmpty());
-    EXPECT_EQ(INT_MIN, rect.left);
-    EXPECT_EQ(INT_MAX, rect.right);
+    EXPECT_LE(rect.left, 32 - half);
+    EXPECT_GE(rect.right, 32 + half);
 
     CComPtr<IAnnotation4Base> line
         = inktest::ReadObject("<polyline points=\"0,0 50,0 100,0\" stroke-width=\"9223372036854775807\"/>");
     ASSERT_TRUE(line);
     ASSERT_EQ(S_OK, line->EraseCircle(tagPOINT { 50, 0 }, 10, &rect));
     EXPECT_FALSE(rect.IsRectEmpty());
-    EXPECT_LT(rect.left, -1000000000);
-    EXPECT_GT(rect.right, 1000000000);
+    EXPECT_LE(rect.left, 50 - half);
+    EXPECT_GE(rect.right, 50 + half);
 }
 
 // A vertical segment just left of the circle, inside the eraser's square
