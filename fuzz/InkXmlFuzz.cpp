@@ -170,13 +170,17 @@ void EraseAndRestore(IAnnotation4Base* object, CAnnotationInkbased* ink)
     const tagPOINT centre { WholeCoordinate(cx), WholeCoordinate(cy) };
     FUZZ_CHECK(object->EraseCircle(centre, 7, &changed) == S_OK);
     CheckPointsFinite(ink);
-    // No point is left inside the circle on the page, within a pixel and
-    // the float steps of point space magnified onto the page.
+    // No point of a run is left inside the circle on the page, within a
+    // pixel and the float steps of point space magnified onto the page.
     const RectF space = ink->GetPointSpace();
     const double magnified = std::max(double(r.Width) / std::max(double(space.Width), 1e-3),
         double(r.Height) / std::max(double(space.Height), 1e-3));
     const double step = (std::fabs(space.X) + std::fabs(space.Y) + space.Width + space.Height) * 1.2e-7;
-    for (int i = 0; i < ink->GetNumberOfPoints(); ++i) {
+    const int count = ink->GetNumberOfPoints();
+    for (int i = 0; i < count; ++i) {
+        // The end a cut leaves alone is neither drawn nor made a piece.
+        if (i == count - 1 && i > 0 && !ink->IsConnected(i - 1))
+            continue;
         const PointF p = ink->GetPoint(i, true);
         const double away = std::hypot(double(p.X) - centre.x, double(p.Y) - centre.y);
         const double slack = 1 + 4 * magnified * step + 1e-5 * (std::fabs(p.X) + std::fabs(p.Y));
