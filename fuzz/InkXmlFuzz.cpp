@@ -8,8 +8,10 @@
 // picture (the transform put back), hit-tested, and written and read back
 // with the same number of points. It is then erased with a circle, a
 // quadrilateral and a region, and restored: the erased stroke keeps finite
-// points, restoring gives it back whole, and calligraphic outlines stay
-// bounded per segment. A
+// points and none inside the circle, restoring gives it back whole. Work
+// stays within each stroke's budget: calligraphic pieces (also stretched
+// far) and the points a fancy pen's regeneration places; widths as drawn
+// stay finite. A
 // straight line keeps finite ends that come back to two decimals; a curved
 // line keeps a finite ellipse and one of its eight arc directions, and
 // reads back as a curved line.
@@ -119,6 +121,9 @@ void CheckInk(CAnnotationInkbased* ink)
     }
     const float factor = ink->GetThicknessFactor();
     FUZZ_CHECK(std::isfinite(factor) && factor > 0);
+    // The width as drawn stays within its range, whatever a page says.
+    const float width = ink->GetAdjustedPenWidth();
+    FUZZ_CHECK(std::isfinite(width) && width <= CAnnotationInkbased::MaxDrawnWidth);
     FUZZ_CHECK(std::isfinite(ink->GetMinRatio()));
     RectF selection(0, 0, 64, 64);
     ink->AdjustSelectionRectToBoundingRect(selection, 1);
@@ -165,6 +170,22 @@ void EraseAndRestore(IAnnotation4Base* object, CAnnotationInkbased* ink)
     const tagPOINT centre { WholeCoordinate(cx), WholeCoordinate(cy) };
     FUZZ_CHECK(object->EraseCircle(centre, 7, &changed) == S_OK);
     CheckPointsFinite(ink);
+    // No point of a run is left inside the circle on the page, within a
+    // pixel and the float steps of point space magnified onto the page.
+    const RectF space = ink->GetPointSpace();
+    const double magnified = std::max(double(r.Width) / std::max(double(space.Width), 1e-3),
+        double(r.Height) / std::max(double(space.Height), 1e-3));
+    const double step = (std::fabs(space.X) + std::fabs(space.Y) + space.Width + space.Height) * 1.2e-7;
+    const int count = ink->GetNumberOfPoints();
+    for (int i = 0; i < count; ++i) {
+        // The end a cut leaves alone is neither drawn nor made a piece.
+        if (i == count - 1 && i > 0 && !ink->IsConnected(i - 1))
+            continue;
+        const PointF p = ink->GetPoint(i, true);
+        const double away = std::hypot(double(p.X) - centre.x, double(p.Y) - centre.y);
+        const double slack = 1 + 4 * magnified * step + 1e-5 * (std::fabs(p.X) + std::fabs(p.Y));
+        FUZZ_CHECK(!(away < 7 - slack));
+    }
     const PointF corners[4] = { { cx - 20, cy - 3 }, { cx + 20, cy - 3 }, { cx + 20, cy + 3 }, { cx - 20, cy + 3 } };
     FUZZ_CHECK(object->ErasePolygon(corners, &changed) == S_OK);
     CheckPointsFinite(ink);
@@ -184,19 +205,30 @@ void EraseAndRestore(IAnnotation4Base* object, CAnnotationInkbased* ink)
         FUZZ_CHECK(pieces[i] && pieces[i]->GetAnnotationType() == object->GetAnnotationType());
 }
 
-// Each segment becomes at most 1,024 pieces of two lines a side, plus the
+// The stroke's pieces stay within its budget (one a segment beyond it), at
+// its size and stretched far; each piece is two lines a side, plus the
 // round ends and joins.
 void CheckCalligraphicOutline(IAnnotation4Base* object)
 {
     CoAnnotationCalligraphic* callig = dynamic_cast<CoAnnotationCalligraphic*>(object);
     if (!callig)
         return;
-    callig->GenerateOptimizedPath(1);
-    long elements = 0;
-    for (const auto& path : callig->GetPaths())
-        elements += path->GetRawPath()->elementCount();
-    const long segments = std::max(1, callig->GetNumberOfPoints());
-    FUZZ_CHECK(elements <= segments * (4L * CoAnnotationCalligraphic::MaxPiecesPerSegment + 40));
+    const size_t segments = size_t(std::max(1, callig->GetNumberOfPoints()));
+    const auto check = [&] {
+        callig->GenerateOptimizedPath(1);
+        FUZZ_CHECK(callig->GetPieceCount() <= size_t(CoAnnotationCalligraphic::MaxPiecesPerStroke) + segments);
+        size_t elements = 0;
+        for (const auto& path : callig->GetPaths())
+            elements += size_t(path->GetRawPath()->elementCount());
+        FUZZ_CHECK(elements <= 4 * callig->GetPieceCount() + 40 * segments);
+    };
+    check();
+    RectF r;
+    object->get_RawPosition(&r);
+    object->put_RawPosition(r.X, r.Y, r.X + 1e6f, r.Y + 1e6f, false);
+    check();
+    DrawInto64(object, false);
+    object->put_RawPosition(r.X, r.Y, r.X + r.Width, r.Y + r.Height, false);
 }
 
 // Resampling a fancy pen places a bounded number of points, and the web
@@ -206,13 +238,12 @@ void CheckFancyPen(IAnnotation4Base* object)
     CoAnnotationFancyPen* fancy = dynamic_cast<CoAnnotationFancyPen*>(object);
     if (!fancy)
         return;
-    // A few points only: each call may place 10,000.
+    // However far apart, one regeneration places its budget and one point
+    // for each it had.
     const long before = fancy->GetNumberOfPoints();
-    if (before <= 4) {
-        fancy->RegenerateControlPoints(1);
-        FUZZ_CHECK(fancy->GetNumberOfPoints() <= 1 + before * CoAnnotationFancyPen::MaxPointsPerInterpolation);
-        CheckPointsFinite(fancy);
-    }
+    fancy->RegenerateControlPoints(1);
+    FUZZ_CHECK(fancy->GetNumberOfPoints() <= CoAnnotationFancyPen::MaxPointsPerStroke + before + 1);
+    CheckPointsFinite(fancy);
     CAtlStringA web;
     CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(object, web, XSAVE_WEBEXPORT);
     CStringProp first(PROPERTYID(85));

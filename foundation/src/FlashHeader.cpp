@@ -1,7 +1,10 @@
 #include "FlashHeader.h"
 
 #include "COrvanFilePath.h"
+#include "PathSystem.h"
+#include "Utf8Path.h"
 #include "Win32File.h"
+#include "Win32Handle.h"
 
 #include <cstring>
 #include <zlib.h>
@@ -87,7 +90,15 @@ bool ReadFlashFileHeader(const wchar_t* path, unsigned char* header)
         return false;
     std::memset(header, 0, FlashHeaderLength);
 
-    HANDLE file = CreateFile(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    // Only a regular file: a FIFO would wait for a writer for ever, a device
+    // never end.
+    const Utf8Path name(path);
+    if (!name.valid())
+        return false;
+    const int fd = pathsystem::openRegularFile(name.get());
+    if (fd < 0)
+        return false;
+    HANDLE file = win32::NewFileHandle(fd);
     if (!win32::IsValidHandle(file))
         return false;
 

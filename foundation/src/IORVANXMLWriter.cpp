@@ -179,7 +179,8 @@ HRESULT CMyWriter::WriteLongTextAttribute(
 
 void CMyWriter::WriteTextAttributeW(const char* name, const wchar_t* value)
 {
-    const CAtlStringA utf8 = MakeUTF8StringFromUnicodeString(CAtlString(value ? value : L""));
+    // One character UTF-8 cannot carry must not empty the whole value.
+    const CAtlStringA utf8 = MakeUTF8StringWithReplacement(CAtlString(value ? value : L""));
     WriteTextAttribute(name, utf8.GetString());
 }
 

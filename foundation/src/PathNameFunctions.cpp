@@ -3,7 +3,9 @@
 #include "UnicodeConversion.h"
 #include "Win32Path.h"
 
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -90,6 +92,28 @@ CAtlStringA MakeUTF8StringFromUnicodeString(const CAtlString& text)
     return result;
 }
 
+CAtlStringA MakeUTF8StringWithReplacement(const CAtlString& text)
+{
+    const wchar_t* chars = text.GetString();
+    const size_t length = size_t(text.GetLength());
+    std::wstring clean;
+    clean.reserve(length);
+    for (size_t i = 0; i < length; ++i) {
+        const uint32_t code = uint32_t(chars[i]);
+        // A UTF-16 pair that reached a wide text whole is the one character.
+        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < length) {
+            const uint32_t low = uint32_t(chars[i + 1]);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                clean += wchar_t(0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00));
+                ++i;
+                continue;
+            }
+        }
+        clean += (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF ? wchar_t(0xFFFD) : chars[i];
+    }
+    return MakeUTF8StringFromUnicodeString(CAtlString(clean.c_str()));
+}
+
 CAtlString MakeWideStringFromUTF8String(const CAtlStringA& text)
 {
     CAtlString result;
@@ -137,6 +161,54 @@ CAtlString MakePathFromFileSystemString(const char* bytes)
     wchar_t* buffer = result.GetBufferSetLength(static_cast<int>(length));
     result.ReleaseBuffer(DecodeFileSystemName(bytes, length, buffer));
     return result;
+}
+
+CAtlString MakeFileLinkFromPath(const CAtlString& path)
+{
+    static const wchar_t hex[] = L"0123456789ABCDEF";
+    std::wstring link = L"file://";
+    const wchar_t* text = path.GetString();
+    for (int i = 0; i < path.GetLength(); ++i) {
+        const uint32_t code = uint32_t(text[i]);
+        if (code == '%' || (code >= 0xDC80 && code <= 0xDCFF)) {
+            const unsigned byte = code == '%' ? 0x25u : code - 0xDC00u;
+            link += L'%';
+            link += hex[byte >> 4];
+            link += hex[byte & 15];
+        } else {
+            link += text[i];
+        }
+    }
+    return CAtlString(link.c_str());
+}
+
+CAtlString MakePathFromFileLink(const CAtlString& link)
+{
+    if (link.Left(7).CompareNoCase(L"file://") != 0)
+        return CAtlString();
+    const CAtlStringA bytes = MakeFileSystemStringFromPath(link.Mid(7));
+    const auto hexValue = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0'
+            : c >= 'a' && c <= 'f'  ? c - 'a' + 10
+            : c >= 'A' && c <= 'F'  ? c - 'A' + 10
+                                    : -1;
+    };
+    std::string decoded;
+    const char* text = bytes.GetString();
+    const int length = bytes.GetLength();
+    for (int i = 0; i < length; ++i) {
+        if (text[i] == '%' && i + 2 < length && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
+            const char byte = char(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+            // A NUL would end the name early.
+            if (byte != 0) {
+                decoded += byte;
+                i += 2;
+                continue;
+            }
+        }
+        decoded += text[i];
+    }
+    return MakePathFromFileSystemString(decoded.c_str());
 }
 
 bool IsPlainFileName(const CAtlString& name)

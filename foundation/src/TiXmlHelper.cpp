@@ -38,7 +38,7 @@ void TiXmlHelper::SaveAttributeToXmlElementIfNotDefault(const boost::shared_ptr<
     const CAtlStringA& name, const CAtlString& value, const CAtlString& defaultValue)
 {
     if (element && value.CompareNoCase(defaultValue) != 0)
-        element->SetAttribute(name.GetString(), MakeUTF8StringFromUnicodeString(value).GetString());
+        element->SetAttribute(name.GetString(), MakeUTF8StringWithReplacement(value).GetString());
 }
 
 void TiXmlHelper::SaveAttributeToXmlElementIfNotDefault(

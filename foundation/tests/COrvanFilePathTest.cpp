@@ -210,6 +210,56 @@ TEST(COrvanFilePathTest, TextConversions)
     EXPECT_EQ(COrvanFilePath(L"/a\u00e9").GetFilePathStringA(), CAtlStringA("/a\xE9"));
 }
 
+// For writers: what UTF-8 cannot carry becomes U+FFFD, the rest stays.
+TEST(COrvanFilePathTest, ReplacementKeepsTheRestOfTheText)
+{
+    const struct {
+        std::wstring text;
+        const char* utf8;
+    } cases[] = {
+        { { L'a', wchar_t(0xD800), L'b' }, "a\xEF\xBF\xBD" "b" },
+        { { L'x', wchar_t(0xDFFF) }, "x\xEF\xBF\xBD" },
+        { { L'n', wchar_t(0xDCFF), L'.' }, "n\xEF\xBF\xBD." },
+        { { wchar_t(0x110000), L'z' }, "\xEF\xBF\xBDz" },
+        { L"caf\u00e9 \U0001F600", "caf\xC3\xA9 \xF0\x9F\x98\x80" },
+        // A UTF-16 pair is its character; the halves alone or reversed are not.
+        { { wchar_t(0xD83D), wchar_t(0xDE00) }, "\xF0\x9F\x98\x80" },
+        { { wchar_t(0xDE00), wchar_t(0xD83D) }, "\xEF\xBF\xBD\xEF\xBF\xBD" },
+        { { wchar_t(0xD83D), L'a' }, "\xEF\xBF\xBD" "a" },
+        { L"", "" },
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(MakeUTF8StringWithReplacement(CAtlString(c.text.c_str())).GetString(), c.utf8);
+}
+
+// A file link keeps every byte of the name, and gives the same path back.
+TEST(COrvanFilePathTest, FileLinksKeepEveryByte)
+{
+    const struct {
+        std::string bytes;
+        const wchar_t* link;
+    } cases[] = {
+        { "/srv/a b.txt", L"file:///srv/a b.txt" },
+        { "/srv/notes-\xFF.txt", L"file:///srv/notes-%FF.txt" },
+        { "/srv/caf\xE9/\xC3\xA9", L"file:///srv/caf%E9/\u00e9" },
+        { "/srv/100%.txt", L"file:///srv/100%25.txt" },
+        { "/srv/%41%", L"file:///srv/%2541%25" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        const CAtlString path = MakePathFromFileSystemString(c.bytes.c_str());
+        const CAtlString link = MakeFileLinkFromPath(path);
+        EXPECT_EQ(link, CAtlString(c.link));
+        // The link is text: nothing in it is lost on the way to UTF-8.
+        EXPECT_FALSE(MakeUTF8StringFromUnicodeString(link).IsEmpty());
+        EXPECT_EQ(MakePathFromFileLink(link), path);
+        EXPECT_EQ(std::string(MakeFileSystemStringFromPath(MakePathFromFileLink(link)).GetString()), c.bytes);
+    }
+    // Not a file link; a "%" that encodes nothing or a NUL stays.
+    EXPECT_TRUE(MakePathFromFileLink(L"http://orvan.example/x").IsEmpty());
+    EXPECT_EQ(MakePathFromFileLink(L"FILE:///a%zz%00%4"), CAtlString(L"/a%zz%00%4"));
+}
+
 class COrvanFilePathDiskTest : public ScratchFolderTest { };
 
 TEST_F(COrvanFilePathDiskTest, FileQueries)

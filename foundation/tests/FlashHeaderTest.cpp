@@ -5,7 +5,13 @@
 #include "Win32File.h"
 
 #include <QFile>
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <vector>
 #include <zlib.h>
@@ -166,6 +172,41 @@ TEST_F(FlashHeaderTest, MissingShortAndDamagedFilesGiveDefaults)
         write("short2.swf", Bytes(movie.begin(), movie.begin() + 20)).GetFilePathString(), header));
     for (unsigned char byte : header)
         EXPECT_EQ(byte, 0); // nothing half-read is left behind
+}
+
+// A FIFO, a device or a folder in a movie's place is not read: no wait for a
+// writer, no header of zeros from a device. After a few seconds a writer
+// comes and goes until the reads are over, so a stuck reader fails the test
+// instead of hanging it.
+TEST_F(FlashHeaderTest, FilesThatAreNotRegularAreNotRead)
+{
+    const QString fifo = mosaiq::test::tempDir() + "/pipe.swf";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    std::atomic<bool> done { false };
+    std::atomic<bool> released { false };
+    std::thread watch([&] {
+        for (int i = 0; i < 100 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        while (!done) {
+            released = true;
+            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0)
+                ::close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    for (const QString& path : { fifo, QStringLiteral("/dev/zero"), mosaiq::test::tempDir() }) {
+        SCOPED_TRACE(path.toStdString());
+        unsigned char header[32];
+        std::memset(header, 0xEE, sizeof(header));
+        EXPECT_FALSE(ReadFlashFileHeader(CAtlString(path).GetString(), header));
+        for (unsigned char byte : header)
+            EXPECT_EQ(byte, 0);
+        expectDefaults(COrvanFilePath(CAtlString(path)));
+    }
+    done = true;
+    watch.join();
+    EXPECT_FALSE(released);
 }
 
 TEST_F(FlashHeaderTest, UncompressLeavesTheHeaderAloneOnFailure)

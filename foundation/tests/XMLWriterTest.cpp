@@ -156,6 +156,33 @@ TEST(XMLWriterTest, GoldenBytes)
     }
 }
 
+// A character UTF-8 cannot carry is written as U+FFFD; the value is never
+// emptied for it.
+TEST(XMLWriterTest, WideTextIsWrittenWithReplacementNotEmptied)
+{
+    const struct {
+        std::wstring value;
+        std::string written;
+    } cases[] = {
+        { { L'a', wchar_t(0xD800), L'b' }, "a\xEF\xBF\xBD" "b" },
+        { { L'n', wchar_t(0xDCFF), L'&' }, "n\xEF\xBF\xBD&amp;" },
+        { { wchar_t(0x110000) }, "\xEF\xBF\xBD" },
+        { L"\U0001F600", "\xF0\x9F\x98\x80" },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(written([&](IORVANXMLWriter* w) {
+            w->startElement("e");
+            w->WriteTextAttributeW("v", c.value.c_str());
+            w->endElement("e");
+        }),
+            "<e v=\"" + c.written + "\"/>");
+        boost::shared_ptr<TiXmlElement> element(new TiXmlElement("e"));
+        TiXmlHelper::SaveAttributeToXmlElementIfNotDefault(element, "v", CAtlString(c.value.c_str()), CAtlString(L"-"));
+        ASSERT_TRUE(element->Attribute("v"));
+        EXPECT_NE(std::string(element->Attribute("v")), "");
+    }
+}
+
 TEST(XMLWriterTest, FloatsIgnoreTheProcessLocale)
 {
     CommaLocale comma;

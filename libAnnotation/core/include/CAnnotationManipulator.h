@@ -399,7 +399,9 @@ public:
 
     // Made from the page format's elements, as if read from a page: the
     // result of reading the element is returned, result stays null on
-    // failure. Movies are sized by SizeMovie from their headers.
+    // failure. Movies are sized by SizeMovie from their headers. A movie
+    // file that is there but is not a regular file (a FIFO, a device, a
+    // folder) is refused with E_INVALIDARG before anything is read.
     static HRESULT CreateAnnotationForFlashFile(
         const COrvanFilePath& movie, const CAtlString& href, ITempFileManager* workingSet, IAnnotation4Base** result);
     static HRESULT CreateAnnotationForFlashVideo(

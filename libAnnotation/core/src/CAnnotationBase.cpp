@@ -508,8 +508,8 @@ HRESULT CAnnotationBase::WriteCustomPropertiesToFile(const COrvanFilePath& path)
         CAtlString name, value;
         m_CustomProperties.GetNextAssoc(pos, name, value);
         writer->startElement("property");
-        writer->WriteTextAttribute("name", MakeUTF8StringFromUnicodeString(name).GetString());
-        writer->WriteEscapedElementContents(MakeUTF8StringFromUnicodeString(value).GetString());
+        writer->WriteTextAttribute("name", MakeUTF8StringWithReplacement(name).GetString());
+        writer->WriteEscapedElementContents(MakeUTF8StringWithReplacement(value).GetString());
         writer->endElement("property");
     }
     writer->endElement("customProperties");

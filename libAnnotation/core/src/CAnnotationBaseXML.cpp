@@ -73,9 +73,10 @@ long long WholeUnits(float value)
     return (long long)std::clamp(double(value), -1e15, 1e15);
 }
 
+// One character UTF-8 cannot carry must not empty a whole attribute.
 CAtlStringA Utf8(const CAtlString& text)
 {
-    return MakeUTF8StringFromUnicodeString(text);
+    return MakeUTF8StringWithReplacement(text);
 }
 
 using H = CXMLAnnotationHelper;

@@ -15,6 +15,8 @@
 
 #include <QFile>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -139,6 +141,16 @@ void MediaReadViewport(const COrvanFilePath& page, int& width, int& height)
     }
 }
 
+// A movie that is there but is no regular file (a FIFO, a device, a
+// folder) is refused at once: nothing is made that would wait on it.
+HRESULT MediaRefuseOddFile(const COrvanFilePath& file)
+{
+    struct stat status;
+    if (!file.IsEmptyPath() && CFileManipulator::StatFile(file, &status) == 0 && !S_ISREG(status.st_mode))
+        return E_INVALIDARG;
+    return S_OK;
+}
+
 void MediaVoteFeedbackVariables(IORVANXMLWriter* writer)
 {
     writer->startElement("variables");
@@ -184,13 +196,23 @@ void CAnnotationManipulator::SizeMovie(int64_t width, int64_t height, int64_t& n
 HRESULT CAnnotationManipulator::CreateAnnotationForFlashFile(
     const COrvanFilePath& movie, const CAtlString& href, ITempFileManager* workingSet, IAnnotation4Base** result)
 {
+    if (result)
+        *result = nullptr;
+    const HRESULT odd = MediaRefuseOddFile(movie);
+    if (FAILED(odd))
+        return odd;
     return MediaCreateMovie("flash", CalculateSizeOfFlashMovie(movie), href, workingSet, result);
 }
 
 HRESULT CAnnotationManipulator::CreateAnnotationForFlashVideo(
     const CAtlString& token, ITempFileManager* workingSet, IAnnotation4Base** result)
 {
+    if (result)
+        *result = nullptr;
     const COrvanFilePath file = workingSet ? workingSet->GetPathNameForToken(token) : COrvanFilePath();
+    const HRESULT odd = MediaRefuseOddFile(file);
+    if (FAILED(odd))
+        return odd;
     return MediaCreateMovie("video", CalculateSizeOfFLV(file), token, workingSet, result);
 }
 

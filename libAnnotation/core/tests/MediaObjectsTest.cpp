@@ -13,7 +13,13 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -197,6 +203,105 @@ TEST_F(MediaObjectsTest, AnUnreadablePageGivesTheStartSize)
     const std::string xml
         = made(S_OK, CAnnotationManipulator::CreateAnnotationForHtmlFile(L"gone", &none, &object), object);
     EXPECT_EQ(xml, "<g class=\"html\" x=\"0\" y=\"0\" width=\"312\" height=\"252\" xlink:href=\"gone\" />");
+}
+
+// Unless stopped within a few seconds, opens and closes the FIFO for
+// writing until stopped, so that a reader stuck on it is let go and the
+// test fails instead of hanging.
+class MediaFifoWatch {
+public:
+    explicit MediaFifoWatch(const QByteArray& fifo)
+        : m_thread([this, fifo] {
+            for (int i = 0; i < 100 && !m_stop; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            while (!m_stop) {
+                m_fired = true;
+                const int fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0)
+                    ::close(fd);
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        })
+    {
+    }
+    ~MediaFifoWatch()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    bool fired() const { return m_fired; }
+
+private:
+    std::atomic<bool> m_stop { false };
+    std::atomic<bool> m_fired { false };
+    std::thread m_thread;
+};
+
+// Movies and pages in files that are not regular ones: refused or passed
+// over at once, never waited on or read without end.
+TEST_F(MediaObjectsTest, FilesThatAreNotRegularNeverBlock)
+{
+    QTemporaryDir temporary;
+    ASSERT_TRUE(temporary.isValid());
+    const QString root = temporary.path();
+    ASSERT_EQ(0, ::mkfifo(QFile::encodeName(root + "/pipe").constData(), 0600));
+    ASSERT_TRUE(QDir().mkpath(root + "/folder"));
+    ASSERT_EQ(0, ::symlink("/nonexistent/movie", QFile::encodeName(root + "/dangling").constData()));
+    {
+        QFile sparse(root + "/sparse");
+        ASSERT_TRUE(sparse.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(sparse.resize(qint64(8) << 30));
+    }
+    const struct {
+        const char* name;
+        QString path;
+        // What the movie makers answer; a page of this kind is never read.
+        HRESULT movie;
+    } kinds[] = {
+        { "FIFO", root + "/pipe", E_INVALIDARG },
+        { "device", QStringLiteral("/dev/zero"), E_INVALIDARG },
+        { "folder", root + "/folder", E_INVALIDARG },
+        { "dangling link", root + "/dangling", S_OK },
+        { "8 GiB sparse file", root + "/sparse", S_OK },
+    };
+    class OneFileWorkingSet : public mosaiq::test::BlankWorkingSet {
+    public:
+        explicit OneFileWorkingSet(const QString& f)
+            : file(f.toStdWString().c_str())
+        {
+        }
+        COrvanFilePath GetPathNameForToken(const CAtlString&) override { return file; }
+        COrvanFilePath file;
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        MediaFifoWatch watch(QFile::encodeName(root + "/pipe"));
+        const COrvanFilePath file(kind.path.toStdWString().c_str());
+
+        IAnnotation4Base* object = nullptr;
+        const std::string flash = made(
+            kind.movie, CAnnotationManipulator::CreateAnnotationForFlashFile(file, L"m.swf", &workingSet, &object), object);
+        if (kind.movie == S_OK)
+            EXPECT_EQ(flash, "<flash x=\"0\" y=\"0\" width=\"0\" height=\"0\" xlink:href=\"m.swf\" />");
+        else
+            EXPECT_EQ(object, nullptr);
+
+        OneFileWorkingSet movie(kind.path);
+        object = nullptr;
+        made(kind.movie, CAnnotationManipulator::CreateAnnotationForFlashVideo(L"m.flv", &movie, &object), object);
+
+        // The only page of a folder, a link to a file of this kind.
+        const QString site = root + "/site";
+        QDir(site).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(site));
+        ASSERT_TRUE(QFile::link(kind.path, site + "/index.html"));
+        OneFileWorkingSet folder(site);
+        object = nullptr;
+        const std::string html
+            = made(S_OK, CAnnotationManipulator::CreateAnnotationForHtmlFile(L"site", &folder, &object), object);
+        EXPECT_EQ(html, "<g class=\"html\" x=\"0\" y=\"0\" width=\"312\" height=\"252\" xlink:href=\"site\" />");
+        EXPECT_FALSE(watch.fired());
+    }
 }
 
 TEST_F(MediaObjectsTest, VoteFeedbackPanel)

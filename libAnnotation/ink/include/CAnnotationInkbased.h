@@ -78,8 +78,14 @@ public:
     // Rectangle over point space, the smaller of the two axes; 1 for a
     // point space under 0.001 wide or high.
     float GetMinRatio() const;
-    // The width as drawn at the current size.
+    // The width as drawn at the current size, held within the drawn-width
+    // range (0 or below only for a line width of 0 or below).
     float GetAdjustedPenWidth() const;
+    // The drawn-width range: below the least the width would save as a
+    // multiplier of 0; the most is the widest a pen draws (a Qt pen refuses
+    // 2^15 and more and stays 1 wide).
+    static constexpr float MinDrawnWidth = 0.001f;
+    static constexpr float MaxDrawnWidth = 32767.0f;
     // Half the adjusted width; four times that with a drawable cap and more
     // than one point.
     float GetPenInflation() const;
@@ -131,6 +137,8 @@ public:
 protected:
     // A page point into point space: turned back, mirrored, mapped.
     PointF PagePointToPointSpace(PointF p);
+    // A point-space point onto the page: mapped, mirrored, turned.
+    PointF PointSpaceToPage(PointF p);
 
     // Appends p (connected, no extra) unless it repeats the last point and
     // grows the point space; true when added.

@@ -33,6 +33,10 @@ public:
     static constexpr float PieceLength = 6.0f;
     // ...but into no more than this many: a page can hold points far apart.
     static constexpr int MaxPiecesPerSegment = 1024;
+    // A whole stroke's pieces beyond one per segment: past this the pieces
+    // get longer, so that drawing costs memory and time linear in the
+    // points however far apart they are. The points stay as they are.
+    static constexpr int MaxPiecesPerStroke = 16384;
 
     explicit CoAnnotationCalligraphic(ITempFileManager* workingSet);
     ~CoAnnotationCalligraphic() override;
@@ -90,7 +94,9 @@ public:
     void SmoothPoints(CAtlArray<tagPenPointF>& points);
     // The Catmull-Rom curve from four[1] to four[2] as pieces.
     void GenerateSegment(const PointF* four, std::vector<InkSegment>& segments, float startWidth,
-        float endWidth, bool connected);
+        float endWidth, bool connected, int maxPieces = MaxPiecesPerSegment);
+    // The pieces the segment from..to is cut into, before a stroke's budget.
+    static int PiecesWanted(PointF from, PointF to);
     // Builds the outline paths unless they match the size and scale.
     void GenerateOptimizedPath(float scale);
     void RenderFancy(const Context& context, float scale);
@@ -107,6 +113,8 @@ public:
     bool IsPathValid() const { return m_bPathValid; }
     // How often the paths were built, for those who check the cache.
     int GetPathBuildCount() const { return m_nPathBuilds; }
+    // The pieces the paths were last built from.
+    size_t GetPieceCount() const { return m_nPieces; }
     float GetLastNibWidth() const { return m_fLastNibWidth; }
 
 private:
@@ -120,4 +128,5 @@ private:
     float m_fPathScale = 1.0f;
     std::vector<std::unique_ptr<GXGraphicsPath>> m_Paths;
     int m_nPathBuilds = 0;
+    size_t m_nPieces = 0;
 };

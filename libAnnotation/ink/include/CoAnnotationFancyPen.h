@@ -19,6 +19,10 @@ public:
     // Points placed by one resampling call at most: a page can put points
     // far apart.
     static constexpr long MaxPointsPerInterpolation = 10000;
+    // Points one regeneration places along the whole stroke, beyond one per
+    // point it had: past this the spacing grows, so that memory and time
+    // stay linear in the points however far apart they lie.
+    static constexpr long MaxPointsPerStroke = MaxPointsPerInterpolation;
 
     explicit CoAnnotationFancyPen(ITempFileManager* workingSet);
     ~CoAnnotationFancyPen() override;
@@ -94,6 +98,8 @@ public:
 private:
     // Point index goes; the point before it ends its run.
     void RemovePointForErase(int index, CRect* rect);
+    // InterpolateControlPoints with the spacing given.
+    void InterpolateWithStep(float x, float y, float step);
     void ReleaseInks();
 
     CAtlArray<CPenInk*> m_Inks;

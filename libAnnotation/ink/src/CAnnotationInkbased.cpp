@@ -84,7 +84,13 @@ float CAnnotationInkbased::GetMinRatio() const
 
 float CAnnotationInkbased::GetAdjustedPenWidth() const
 {
-    return float(m_nLineWidth) * GetMinRatio() * m_fThicknessFactor;
+    if (m_nLineWidth <= 0)
+        return float(m_nLineWidth);
+    // A factor and a size from a page can multiply past the float range.
+    const double width = double(m_nLineWidth) * double(GetMinRatio()) * double(m_fThicknessFactor);
+    if (std::isnan(width))
+        return float(std::min<double>(double(m_nLineWidth), MaxDrawnWidth));
+    return float(std::clamp<double>(width, MinDrawnWidth, MaxDrawnWidth));
 }
 
 float CAnnotationInkbased::GetPenInflation() const

@@ -43,13 +43,6 @@ InkbasedEraseBox InkbasedEraseBoxOf(const RectF& r)
     return { r.X, r.Y, r.X + r.Width, r.Y + r.Height };
 }
 
-float InkbasedEraseSquaredDistance(PointF a, PointF b)
-{
-    const float dx = a.X - b.X;
-    const float dy = a.Y - b.Y;
-    return dx * dx + dy * dy;
-}
-
 // The integer rectangle around p grown by pad on every side, held within
 // the integer range (a page can give any width).
 CRect InkbasedErasePointRect(PointF p, double pad)
@@ -89,6 +82,19 @@ PointF CAnnotationInkbased::PagePointToPointSpace(PointF p)
     UntransformAroundPoint(p, GetCenterPoint());
     MirrorPointIfNeeded(p);
     MoveToVirtualRect(p);
+    return p;
+}
+
+PointF CAnnotationInkbased::PointSpaceToPage(PointF p)
+{
+    const RectF& s = m_rcPointSpace;
+    const RectF& b = m_rcBounds;
+    if (s.Width != 0)
+        p.X = (p.X - s.X) * b.Width / s.Width + b.X;
+    if (s.Height != 0)
+        p.Y = (p.Y - s.Y) * b.Height / s.Height + b.Y;
+    MirrorPointIfNeeded(p);
+    TransformAroundPoint(p, GetCenterPoint());
     return p;
 }
 
@@ -199,13 +205,17 @@ HRESULT CAnnotationInkbased::EraseRegion(GXRegion& region, CRect* changed)
         }
         return S_OK;
     }
-    int i = 1;
+    // The points inside go, and with them the segments into and out of
+    // them; the point before one that goes ends its run.
+    int i = 0;
     while (i < GetNumberOfPoints()) {
         const PointF p = GetPoint(i, true);
-        if (m_Points[size_t(i - 1)].connected && region.IsVisible(PointF(p.X + 0.5f, p.Y + 0.5f))) {
+        if (region.IsVisible(PointF(p.X + 0.5f, p.Y + 0.5f))) {
             SaveOriginalStateBeforeErase();
             AddEraserRedrawRect(i, rect);
-            RemoveEntireSegment(i - 1);
+            RemoveEntireSegment(i);
+            if (i > 0)
+                m_Points[size_t(i - 1)].connected = 0;
             continue;
         }
         ++i;
@@ -223,16 +233,41 @@ HRESULT CAnnotationInkbased::EraseCircle(tagPOINT centre, int radius, CRect* cha
         return S_OK;
     rect->SetRect(centre.x, centre.y, centre.x, centre.y);
 
-    const PointF c = PagePointToPointSpace(PointF(float(centre.x), float(centre.y)));
-    const float r = m_rcBounds.Width != 0 ? float(radius) * m_rcPointSpace.Width / m_rcBounds.Width
-                                          : float(radius);
-    const InkbasedEraseBox square { c.X - r, c.Y - r, c.X + r, c.Y + r };
-    if (InkbasedEraseBoxesMiss(square, InkbasedEraseBoxOf(m_rcPointSpace)))
-        return S_OK;
+    // The circle stays a circle only on the page: a stroke resized unevenly
+    // or turned would make it an ellipse in point space.
+    const double cx = centre.x;
+    const double cy = centre.y;
+    const double r = radius;
+    const double r2 = r * r;
+    const InkbasedEraseBox square { float(cx - r), float(cy - r), float(cx + r), float(cy + r) };
+    {
+        const RectF& s = m_rcPointSpace;
+        const PointF corners[4] = { PointSpaceToPage(PointF(s.X, s.Y)),
+            PointSpaceToPage(PointF(s.X + s.Width, s.Y)), PointSpaceToPage(PointF(s.X, s.Y + s.Height)),
+            PointSpaceToPage(PointF(s.X + s.Width, s.Y + s.Height)) };
+        InkbasedEraseBox box { corners[0].X, corners[0].Y, corners[0].X, corners[0].Y };
+        for (const PointF& k : corners) {
+            box.left = std::min(box.left, k.X);
+            box.top = std::min(box.top, k.Y);
+            box.right = std::max(box.right, k.X);
+            box.bottom = std::max(box.bottom, k.Y);
+        }
+        // A stroke as thin as a line on the page still has a box to meet.
+        box.left -= 0.5f;
+        box.top -= 0.5f;
+        box.right += 0.5f;
+        box.bottom += 0.5f;
+        if (InkbasedEraseBoxesMiss(square, box))
+            return S_OK;
+    }
+    const auto inside = [&](PointF p) {
+        const double dx = double(p.X) - cx;
+        const double dy = double(p.Y) - cy;
+        return dx * dx + dy * dy < r2;
+    };
 
     if (GetNumberOfPoints() == 1) {
-        const tagPenPointF& only = m_Points[0];
-        if (c.X - r <= only.x && only.x < c.X + r && c.Y - r <= only.y && only.y < c.Y + r) {
+        if (inside(GetPoint(0, true))) {
             SaveOriginalStateBeforeErase();
             m_Points.RemoveAll();
             RectF box = m_rcBounds;
@@ -245,91 +280,72 @@ HRESULT CAnnotationInkbased::EraseCircle(tagPOINT centre, int radius, CRect* cha
         return S_OK;
     }
 
-    const float r2 = r * r;
     const double pad = InkbasedErasePad(GetAdjustedPenWidth(), 2);
     int i = 1;
     while (i < GetNumberOfPoints()) {
-        const PointF a(m_Points[size_t(i - 1)].x, m_Points[size_t(i - 1)].y);
-        const PointF b(m_Points[size_t(i)].x, m_Points[size_t(i)].y);
-        if (!m_Points[size_t(i - 1)].connected || InkbasedEraseBoxesMiss(InkbasedEraseSegmentBox(a, b, 0.5f), square)) {
+        if (!m_Points[size_t(i - 1)].connected) {
             ++i;
             continue;
         }
-        const float dA2 = InkbasedEraseSquaredDistance(a, c);
-        const float dB2 = InkbasedEraseSquaredDistance(b, c);
-        if (r2 > dA2 && r2 > dB2) {
+        const PointF pa = GetPoint(i - 1, true);
+        const PointF pb = GetPoint(i, true);
+        if (InkbasedEraseBoxesMiss(InkbasedEraseSegmentBox(pa, pb, 0.5f), square)) {
+            ++i;
+            continue;
+        }
+        const bool inA = inside(pa);
+        const bool inB = inside(pb);
+        if (inA && inB) {
             SaveOriginalStateBeforeErase();
-            const double grow = double(radius) + (m_bStartErased ? pad * 7 : pad);
-            InkbasedEraseUnion(rect, InkbasedErasePointRect(GetPoint(i, true), grow));
+            const double grow = r + (m_bStartErased ? pad * 7 : pad);
+            InkbasedEraseUnion(rect, InkbasedErasePointRect(pb, grow));
             RemoveEntireSegment(i - 1);
             continue;
         }
 
-        // Where the line through a and b meets the circle.
-        const double dxA = double(a.X) - c.X;
-        const double dyA = double(a.Y) - c.Y;
-        const double dxB = double(b.X) - c.X;
-        const double dyB = double(b.Y) - c.Y;
-        const double rr = double(r) * r;
-        PointF p1;
-        PointF p2;
-        if (dxA == dxB) {
-            // A vertical line meets the circle only within its radius on
-            // either side of the centre.
-            if (!(std::fabs(dxA) < r)) {
-                ++i;
-                continue;
-            }
-            const double under = rr - dxA * dxA;
-            const double h = under < 0.01 ? 0.1 : std::sqrt(under);
-            p1 = PointF(a.X, float(c.Y + h));
-            p2 = PointF(a.X, float(c.Y - h));
-        } else {
-            const double m = (dyB - dyA) / (dxB - dxA);
-            const double q = dyB - dxB * m;
-            const double d = 4 * m * m * q * q - 4 * (q * q - rr) * (1 + m * m);
-            if (!(d >= 0)) {
-                ++i;
-                continue;
-            }
-            const double root = std::sqrt(d);
-            const double x1 = (-2 * m * q + root) / (2 * (1 + m * m));
-            const double x2 = (-2 * m * q - root) / (2 * (1 + m * m));
-            p1 = PointF(float(c.X + x2), float(c.Y + m * x2 + q));
-            p2 = PointF(float(c.X + x1), float(c.Y + m * x1 + q));
-        }
-
-        SaveOriginalStateBeforeErase();
-        AddEraserRedrawRect(i, rect);
-
-        const bool in1 = COrvanGeometry::IsBetween(p1, b, a);
-        bool hit = in1;
-        bool in2 = false;
-        if (!(p1 == p2)) {
-            in2 = COrvanGeometry::IsBetween(p2, b, a);
-            if (in1 && in2) {
-                // Through the circle: cut out the part inside.
-                const bool p1First = InkbasedEraseSquaredDistance(p2, b) <= InkbasedEraseSquaredDistance(p1, b);
-                SplitSegment(i - 1, p1First ? p1 : p2, p1First ? p2 : p1);
-                i += 3;
-                continue;
-            }
-            hit = in1 || in2;
-        }
-        if (!hit) {
+        // Where a + t (b - a) meets the circle on the page; the map to point
+        // space keeps t, so the cut lands at the same t there.
+        const double dx = double(pb.X) - pa.X;
+        const double dy = double(pb.Y) - pa.Y;
+        const double fx = double(pa.X) - cx;
+        const double fy = double(pa.Y) - cy;
+        const double qa = dx * dx + dy * dy;
+        const double qb = 2 * (fx * dx + fy * dy);
+        const double qc = fx * fx + fy * fy - r2;
+        const double disc = qb * qb - 4 * qa * qc;
+        if (!(qa > 0) || !(disc > 0)) {
             ++i;
             continue;
         }
-        const PointF p = in1 ? p1 : p2;
-        if (r2 <= dA2) {
-            if (dB2 < r2) {
-                ReplaceSegmentEnd(i, p);
-                i += 2;
-            } else {
+        const double root = std::sqrt(disc);
+        const double t1 = std::clamp((-qb - root) / (2 * qa), 0.0, 1.0);
+        const double t2 = std::clamp((-qb + root) / (2 * qa), 0.0, 1.0);
+        const tagPenPointF& sa = m_Points[size_t(i - 1)];
+        const tagPenPointF& sb = m_Points[size_t(i)];
+        const auto at = [&](double t) {
+            return PointF(float(sa.x + t * (double(sb.x) - sa.x)), float(sa.y + t * (double(sb.y) - sa.y)));
+        };
+        if (!inA && !inB) {
+            // Through the circle, or past it.
+            const double t1Raw = (-qb - root) / (2 * qa);
+            const double t2Raw = (-qb + root) / (2 * qa);
+            if (!(t1Raw > 0 && t2Raw < 1)) {
                 ++i;
+                continue;
             }
+            SaveOriginalStateBeforeErase();
+            AddEraserRedrawRect(i, rect);
+            SplitSegment(i - 1, at(t1), at(t2));
+            i += 3;
+        } else if (inB) {
+            SaveOriginalStateBeforeErase();
+            AddEraserRedrawRect(i, rect);
+            ReplaceSegmentEnd(i, at(t1));
+            i += 2;
         } else {
-            ReplaceSegmentStart(i - 1, p);
+            SaveOriginalStateBeforeErase();
+            AddEraserRedrawRect(i, rect);
+            ReplaceSegmentStart(i - 1, at(t2));
             ++i;
         }
     }

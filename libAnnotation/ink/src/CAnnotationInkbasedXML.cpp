@@ -9,21 +9,31 @@
 #include "InkStrokeSupport.h"
 #include "InkXMLDescriptions.h"
 
+#include <algorithm>
 #include <cmath>
 
 HRESULT CAnnotationInkbased::AddAttributes(XSAVE flavour, IORVANXMLWriter* writer)
 {
     if (!writer)
         return E_INVALIDARG;
-    const float multiplier = GetMinRatio() * m_fThicknessFactor;
-    if (multiplier == 1.0f)
+    // The factor of the width as drawn, so that it reads back to that width.
+    const float drawnWidth = GetAdjustedPenWidth();
+    const float multiplier = m_nLineWidth > 0 ? float(double(drawnWidth) / double(m_nLineWidth))
+                                              : GetMinRatio() * m_fThicknessFactor;
+    if (multiplier == 1.0f || !std::isfinite(multiplier))
         return CAnnotationLinebased::AddAttributes(flavour, writer);
     // Other readers take "stroke-width" as drawn; this one gets the line
     // width and the factor back from the first two.
     CAtlStringA original;
     CInkNumberText::Format(original, "%lld", static_cast<long long>(m_nLineWidth));
     writer->WriteTextAttribute("OrigWidth", original.GetString());
-    writer->WriteFloatAttribute("thicknessMultiplier", multiplier);
+    // Two decimals as usual; all the digits when two would change the width
+    // (a factor of 0.001 would read back as none at all).
+    CAtlStringA factor;
+    CInkNumberText::Format(factor, "%.2f", double(multiplier));
+    if (CInkNumberText::ToFloat(factor.GetString()) != multiplier)
+        CInkNumberText::Format(factor, "%.9g", double(multiplier));
+    writer->WriteTextAttribute("thicknessMultiplier", factor.GetString());
     int64_t drawn = InkStrokeSupport::WholeInt64(std::round(double(GetAdjustedPenWidth())));
     if (drawn < 1)
         drawn = 1;
@@ -45,17 +55,28 @@ HRESULT CAnnotationInkbased::LoadFromXML(TiXmlElement* element)
     if (SUCCEEDED(CXMLElementReader::GetFloatAttributeFromNode(
             element, "OrigWidth", &original, XMLDescriptionOriginalWidth))
         && std::isfinite(original) && original > 0) {
+        // A line width below 1 would be saved as 0 and then lost.
+        const double lineWidth = std::clamp<double>(std::trunc(double(original)), 1, MaxDrawnWidth);
         float multiplier = 0;
         if (SUCCEEDED(CXMLElementReader::GetFloatAttributeFromNode(
                 element, "thicknessMultiplier", &multiplier, XMLDescriptionPenWidthMultiplier)))
             m_fThicknessFactor = multiplier;
         else
-            m_fThicknessFactor = float(double(m_nLineWidth) / double(original));
-        m_nLineWidth = InkStrokeSupport::WholeInt64(original);
+            m_fThicknessFactor = float(double(m_nLineWidth) / lineWidth);
+        m_nLineWidth = int64_t(lineWidth);
     }
     // A factor of 0, below or not a number would draw nothing or nonsense.
     if (!(m_fThicknessFactor > 0) || !std::isfinite(m_fThicknessFactor))
         m_fThicknessFactor = 1.0f;
+    if (double(m_nLineWidth) > double(MaxDrawnWidth))
+        m_nLineWidth = int64_t(MaxDrawnWidth);
+    // Held so that the width as drawn stays in its range and is saved as it
+    // was read.
+    if (m_nLineWidth > 0) {
+        const double lineWidth = double(m_nLineWidth);
+        m_fThicknessFactor = float(std::clamp<double>(
+            m_fThicknessFactor, double(MinDrawnWidth) / lineWidth, double(MaxDrawnWidth) / lineWidth));
+    }
 
     RebuildFromPoints(points);
     return S_OK;

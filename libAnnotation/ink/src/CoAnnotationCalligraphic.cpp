@@ -256,8 +256,19 @@ void CoAnnotationCalligraphic::SmoothPoints(CAtlArray<tagPenPointF>& points)
 
 // Outline paths
 
-void CoAnnotationCalligraphic::GenerateSegment(
-    const PointF* four, std::vector<InkSegment>& segments, float startWidth, float endWidth, bool connected)
+int CoAnnotationCalligraphic::PiecesWanted(PointF from, PointF to)
+{
+    const float ex = to.X - from.X;
+    const float ey = to.Y - from.Y;
+    const float h = ex * ex + ey * ey;
+    if (!(h > PieceLength * PieceLength))
+        return 1;
+    const double wanted = std::ceil(std::sqrt(double(h)) / PieceLength);
+    return wanted < double(MaxPiecesPerSegment) ? int(wanted) : MaxPiecesPerSegment;
+}
+
+void CoAnnotationCalligraphic::GenerateSegment(const PointF* four, std::vector<InkSegment>& segments,
+    float startWidth, float endWidth, bool connected, int maxPieces)
 {
     const PointF p0 = four[0];
     const PointF p1 = four[1];
@@ -284,8 +295,7 @@ void CoAnnotationCalligraphic::GenerateSegment(
     }
     // The count comes from page data: points far apart must not ask for
     // millions of pieces.
-    const double wanted = std::ceil(std::sqrt(double(h)) / PieceLength);
-    const int pieces = wanted < double(MaxPiecesPerSegment) ? int(wanted) : MaxPiecesPerSegment;
+    const int pieces = std::max(1, std::min(PiecesWanted(p1, p2), maxPieces));
 
     const float m1x = (p2.X - p0.X) * 0.5f;
     const float m1y = (p2.Y - p0.Y) * 0.5f;
@@ -326,6 +336,22 @@ void CoAnnotationCalligraphic::GenerateOptimizedPath(float scale)
     m_fPathScale = scale;
     m_rcPathSource = bounds;
 
+    // The stroke's budget shared out by what each segment asks for; every
+    // segment keeps at least one piece.
+    std::vector<int> allowed(size_t(std::max(count, 0)), MaxPiecesPerSegment);
+    {
+        double total = 0;
+        for (int i = 0; i + 1 < count; ++i) {
+            if (IsConnected(i))
+                total += PiecesWanted(p[size_t(i)], p[size_t(i) + 1]);
+        }
+        if (total > MaxPiecesPerStroke) {
+            const double share = double(MaxPiecesPerStroke) / total;
+            for (int i = 0; i + 1 < count; ++i)
+                allowed[size_t(i)] = std::max(1, int(PiecesWanted(p[size_t(i)], p[size_t(i) + 1]) * share));
+        }
+    }
+
     std::vector<InkSegment> segments;
     float a = 0;
     for (int i = 0; i + 1 < count; ++i) {
@@ -343,12 +369,13 @@ void CoAnnotationCalligraphic::GenerateOptimizedPath(float scale)
             four[1] = p[size_t(i)];
             four[2] = p[size_t(i) + 1];
             four[3] = (i == count - 2 || !IsConnected(i + 1)) ? p[size_t(i) + 1] : p[size_t(i) + 2];
-            GenerateSegment(four, segments, a, w, IsConnected(i + 1));
+            GenerateSegment(four, segments, a, w, IsConnected(i + 1), allowed[size_t(i)]);
         }
         a = w;
     }
 
     m_Paths.clear();
+    m_nPieces = segments.size();
     const size_t n = segments.size();
     size_t s = 0;
     while (s < n) {

@@ -166,7 +166,11 @@ void CoAnnotationFancyPen::AdjustSelectionRectToBoundingRect(RectF& rect, float 
 void CoAnnotationFancyPen::InterpolateControlPoints(float x, float y, float)
 {
     const float spacing = float(m_nImageSize) + GetAdjustedPenWidth();
-    const float step = spacing > 1 ? spacing : 1;
+    InterpolateWithStep(x, y, spacing > 1 ? spacing : 1);
+}
+
+void CoAnnotationFancyPen::InterpolateWithStep(float x, float y, float step)
+{
     m_fCachedPenWidth = float(double(m_nImageSize) + double(m_nLineWidth));
     const Context none;
     if (m_Points.IsEmpty()) {
@@ -282,13 +286,25 @@ HRESULT CoAnnotationFancyPen::InitializeAnnotationFromVectorList(CAtlArray<Point
     return S_OK;
 }
 
-void CoAnnotationFancyPen::RegenerateControlPoints(float scale)
+void CoAnnotationFancyPen::RegenerateControlPoints(float)
 {
     CAtlArray<tagPenPointF> taken;
     taken.Copy(m_Points);
     m_Points.RemoveAll();
+    // The whole way first: a stroke longer than the budget at this spacing
+    // is resampled more coarsely instead of running on.
+    double length = 0;
+    for (size_t i = 1; i < taken.GetCount(); ++i) {
+        const double d = std::hypot(double(taken[i].x) - taken[i - 1].x, double(taken[i].y) - taken[i - 1].y);
+        if (std::isfinite(d))
+            length += d;
+    }
+    const float spacing = float(m_nImageSize) + GetAdjustedPenWidth();
+    double step = spacing > 1 ? spacing : 1;
+    if (std::isfinite(step) && length / step > double(MaxPointsPerStroke))
+        step = length / double(MaxPointsPerStroke);
     for (size_t i = 0; i < taken.GetCount(); ++i)
-        InterpolateControlPoints(taken[i].x, taken[i].y, scale);
+        InterpolateWithStep(taken[i].x, taken[i].y, float(step));
 }
 
 void CoAnnotationFancyPen::Reset()
@@ -489,20 +505,20 @@ HRESULT CoAnnotationFancyPen::EraseCircle(tagPOINT centre, int radius, CRect* ch
         return S_OK;
     }
     rect->SetRect(centre.x, centre.y, centre.x, centre.y);
-    const PointF c = PagePointToPointSpace(PointF(float(centre.x), float(centre.y)));
-    const float r = m_rcBounds.Width != 0 ? float(radius) * m_rcPointSpace.Width / m_rcBounds.Width
-                                          : float(radius);
-    const RectF& s = m_rcPointSpace;
-    if (!FancyPenOverlaps(c.X - r, c.Y - r, c.X + r, c.Y + r, s.X, s.Y, s.X + s.Width, s.Y + s.Height))
-        return S_OK;
-    SaveOriginalStateBeforeErase();
+    // Measured on the page: a stroke resized unevenly or turned would make
+    // the circle an ellipse in point space.
+    const double r2 = double(radius) * radius;
     int i = 0;
     while (i < GetNumberOfPoints()) {
-        const tagPenPointF& p = m_Points[size_t(i)];
-        if (c.X - r <= p.x && p.x < c.X + r && c.Y - r <= p.y && p.y < c.Y + r)
+        const PointF p = GetPoint(i, true);
+        const double dx = double(p.X) - centre.x;
+        const double dy = double(p.Y) - centre.y;
+        if (dx * dx + dy * dy < r2) {
+            SaveOriginalStateBeforeErase();
             RemovePointForErase(i, rect);
-        else
+        } else {
             ++i;
+        }
     }
     CleanUpPoints();
     if (!rect->IsRectEmpty()) {

@@ -153,7 +153,7 @@ CComPtr<IAnnotation4Base> CoAnnotationProtractor::GetInjectionAnnotation(Context
         "<tspan justification=\"left\" bullet=\"0\"><tspan><tspan x=\"1.18\" y=\"15.00\" textLength=\"%.2f\" "
         "font-family=\"Arial\" font-size=\"14.00\" fill=\"#000000\">",
         x, y, tw, tw, th, th, tw);
-    xml += ProtractorEscapedXml(MakeUTF8StringFromUnicodeString(label));
+    xml += ProtractorEscapedXml(MakeUTF8StringWithReplacement(label));
     xml += "</tspan></tspan></tspan></text></g>";
 
     IAnnotation4Base* raw = nullptr;

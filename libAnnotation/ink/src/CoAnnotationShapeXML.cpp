@@ -193,7 +193,7 @@ HRESULT CoAnnotationShape::WriteFillAttributes(IORVANXMLWriter* writer)
         writer->WriteTextAttribute("st_id", id.GetString());
     } else {
         CAtlStringA style("fill:url(#");
-        style += MakeUTF8StringFromUnicodeString(m_FillStyle.GetAlias());
+        style += MakeUTF8StringWithReplacement(m_FillStyle.GetAlias());
         style += ")";
         writer->WriteTextAttribute("style", style.GetString());
     }

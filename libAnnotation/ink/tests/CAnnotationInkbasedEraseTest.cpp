@@ -9,6 +9,7 @@
 #include "RegisterInkAnnotations.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <string>
@@ -36,6 +37,7 @@ public:
         TransformAroundPoint(p, GetCenterPoint());
         return p;
     }
+    using CAnnotationInkbased::PointSpaceToPage;
     std::vector<std::pair<bool, bool>> flags;
 };
 
@@ -89,6 +91,7 @@ std::string EraseInkDescribe(const std::vector<EraseInkPoint>& points)
 const std::vector<PointF> kEraseLine3 { { 0, 0 }, { 50, 0 }, { 100, 0 } };
 const std::vector<PointF> kEraseLine2 { { 0, 0 }, { 100, 0 } };
 const std::vector<PointF> kEraseEll { { 0, 0 }, { 0, 100 }, { 100, 100 } };
+const std::vector<PointF> kEraseZigzag { { 0, 0 }, { 50, 50 }, { 100, 0 }, { 150, 50 }, { 200, 0 } };
 
 enum EraseInkKind { EraseInkCircle, EraseInkQuad, EraseInkRegion };
 
@@ -123,10 +126,16 @@ TEST(CAnnotationInkbasedEraseTest, EraserTable)
             { { 0, 0, 1 }, { 0, 100, 1 }, { 100, 100, 0 } }, false, false, none },
         { "radius 0", kEraseLine3, EraseInkCircle, { { 50, 0 } }, 0,
             { { 0, 0, 1 }, { 50, 0, 1 }, { 100, 0, 0 } }, false, false, none },
-        { "region holding the middle point", kEraseLine3, EraseInkRegion, { { 40, -10 }, { 70, 10 } }, 0,
-            { { 50, 0, 1 }, { 100, 0, 0 } }, true, false, CRect(43, -7, 57, 7) },
+        // The middle point goes with both its segments: two lone ends are
+        // left, and dropped.
+        { "region holding the middle point", kEraseLine3, EraseInkRegion, { { 40, -10 }, { 70, 10 } }, 0, {},
+            false, false, CRect(43, -7, 57, 7) },
+        { "region holding a zigzag's middle point", kEraseZigzag, EraseInkRegion, { { 90, -10 }, { 110, 10 } }, 0,
+            { { 0, 0, 1 }, { 50, 50, 0 }, { 150, 50, 1 }, { 200, 0, 0 } }, false, false, CRect(93, -7, 107, 7) },
+        { "region holding the last point", kEraseZigzag, EraseInkRegion, { { 190, -10 }, { 210, 10 } }, 0,
+            { { 0, 0, 1 }, { 50, 50, 1 }, { 100, 0, 1 }, { 150, 50, 0 } }, false, true, CRect(193, -7, 207, 7) },
         { "region holding the stroke", kEraseLine3, EraseInkRegion, { { -10, -10 }, { 200, 200 } }, 0, {}, true,
-            false, CRect(43, -7, 107, 7) },
+            true, CRect(-7, -7, 107, 7) },
         { "quad answer 1: the start inside", kEraseLine2, EraseInkQuad,
             { { -10, -10 }, { 10, -10 }, { 10, 10 }, { -10, 10 } }, 0, { { 10, 0, 1 }, { 100, 0, 0 } }, true, false,
             CRect(93, -7, 107, 7) },
@@ -179,6 +188,110 @@ TEST(CAnnotationInkbasedEraseTest, EraserTable)
             // Nothing erased leaves nothing to restore.
             EXPECT_EQ(!c.rect.IsRectEmpty(), pen->IsErasePending());
         }
+    }
+}
+
+// The stroke's segments on the page.
+std::vector<std::pair<PointF, PointF>> EraseInkPageSegments(IAnnotation4Base* object)
+{
+    CAtlArray<tagPenPointF> list;
+    object->GetAnnotationAsVectorList(true, list, false);
+    std::vector<std::pair<PointF, PointF>> out;
+    for (size_t i = 1; i < list.GetCount(); ++i) {
+        if (list[i - 1].connected)
+            out.emplace_back(PointF(list[i - 1].x, list[i - 1].y), PointF(list[i].x, list[i].y));
+    }
+    return out;
+}
+
+double EraseInkDistance(PointF p, const std::pair<PointF, PointF>& s)
+{
+    const double dx = double(s.second.X) - s.first.X;
+    const double dy = double(s.second.Y) - s.first.Y;
+    const double len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? ((double(p.X) - s.first.X) * dx + (double(p.Y) - s.first.Y) * dy) / len2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(s.first.X + t * dx - p.X, s.first.Y + t * dy - p.Y);
+}
+
+double EraseInkDistance(PointF p, const std::vector<std::pair<PointF, PointF>>& segments)
+{
+    double best = 1e300;
+    for (const auto& s : segments)
+        best = std::min(best, EraseInkDistance(p, s));
+    return best;
+}
+
+// Calls f with points every half unit along the segments.
+template <typename F>
+void EraseInkSample(const std::vector<std::pair<PointF, PointF>>& segments, F f)
+{
+    for (const auto& s : segments) {
+        const double len = std::hypot(double(s.second.X) - s.first.X, double(s.second.Y) - s.first.Y);
+        const int n = std::max(1, int(len * 2));
+        for (int k = 0; k <= n; ++k) {
+            const double t = double(k) / n;
+            f(PointF(float(s.first.X + t * (s.second.X - s.first.X)), float(s.first.Y + t * (s.second.Y - s.first.Y))));
+        }
+    }
+}
+
+// A circle eraser on strokes resized unevenly, turned and mirrored: the
+// ink outside the circle stays, the ink inside goes, within a pixel.
+TEST(CAnnotationInkbasedEraseTest, CircleEraserTakesOnlyItsCircle)
+{
+    struct Case {
+        const char* name;
+        std::vector<PointF> stroke;
+        RectF size;
+        float turn;
+        bool mirrored;
+        // The eraser's centre as a point of the stroke's point space.
+        PointF at;
+        int radius;
+    };
+    const std::vector<PointF> hook { { 0, 0 }, { 200, 0 }, { 200, 20 } };
+    const std::vector<PointF> zigzag { { 0, 0 }, { 20, 40 }, { 40, 0 }, { 60, 40 }, { 80, 0 }, { 100, 40 },
+        { 120, 0 } };
+    const std::vector<Case> cases = {
+        { "hook made tall", hook, RectF(0, 0, 100, 200), 0, false, PointF(200, 19), 5 },
+        { "hook made wide", hook, RectF(0, 0, 400, 10), 0, false, PointF(150, 0), 6 },
+        { "zigzag made tall", zigzag, RectF(10, 10, 60, 400), 0, false, PointF(50, 20), 12 },
+        { "zigzag made tall, turned", zigzag, RectF(10, 10, 60, 400), 30, false, PointF(50, 20), 12 },
+        { "zigzag made wide, mirrored", zigzag, RectF(0, 0, 600, 40), 0, true, PointF(70, 20), 20 },
+        { "zigzag made wide, turned, mirrored", zigzag, RectF(0, 0, 600, 40), 120, true, PointF(30, 20), 25 },
+        { "hook made tall, turned, eraser at the corner", hook, RectF(0, 0, 100, 200), 270, true,
+            PointF(200, 0), 15 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CComPtr<IAnnotation4Base> stroke = EraseInkStroke(c.stroke, false);
+        PieceRecordingPen* pen = AsRecordingPen(stroke);
+        stroke->put_RawPosition(c.size.X, c.size.Y, c.size.X + c.size.Width, c.size.Y + c.size.Height, false);
+        if (c.turn != 0)
+            stroke->put_Rotation(c.turn, nullptr);
+        if (c.mirrored)
+            stroke->PutProperty(CBoolProp(PROPERTYID(50), true));
+        const auto before = EraseInkPageSegments(stroke);
+        const PointF centre = pen->PointSpaceToPage(c.at);
+        const tagPOINT at { LONG(std::lround(centre.X)), LONG(std::lround(centre.Y)) };
+        CRect rect;
+        ASSERT_EQ(S_OK, stroke->EraseCircle(at, c.radius, &rect));
+        EXPECT_FALSE(rect.IsRectEmpty());
+        const auto after = EraseInkPageSegments(stroke);
+        const auto fromCentre = [&](PointF p) { return std::hypot(double(p.X) - at.x, double(p.Y) - at.y); };
+        int kept = 0;
+        EraseInkSample(before, [&](PointF p) {
+            if (fromCentre(p) > c.radius + 1.0) {
+                ++kept;
+                EXPECT_LT(EraseInkDistance(p, after), 1.0) << "lost " << p.X << "," << p.Y;
+            }
+        });
+        EXPECT_GT(kept, 0);
+        EraseInkSample(after, [&](PointF p) {
+            EXPECT_GT(fromCentre(p), c.radius - 1.0) << "kept " << p.X << "," << p.Y;
+            EXPECT_LT(EraseInkDistance(p, before), 1.0) << "moved " << p.X << "," << p.Y;
+        });
     }
 }
 
@@ -291,27 +404,28 @@ TEST(CAnnotationInkbasedEraseTest, StrokesWithoutPoints)
     EXPECT_EQ(E_FAIL, stroke->RestoreFromErasing(&restored, pieces));
 }
 
-// A width from a page as large as it can be: the areas to repaint are held
-// within the integer range instead of wrapping round to nothing.
+// A width from a page as large as it can be: held at the widest a pen
+// draws, the areas to repaint cover it instead of wrapping round to nothing.
 TEST(CAnnotationInkbasedEraseTest, HugeWidthsGiveWholeAreas)
 {
     RegisterInkAnnotations();
+    const int half = int(CAnnotationInkbased::MaxDrawnWidth) / 2;
     CComPtr<IAnnotation4Base> dot
         = inktest::ReadObject("<polyline points=\"32,32\" stroke-width=\"9223372036854775807\"/>");
     ASSERT_TRUE(dot);
     CRect rect;
     ASSERT_EQ(S_OK, dot->EraseCircle(tagPOINT { 32, 32 }, 5, &rect));
     EXPECT_FALSE(rect.IsRectEmpty());
-    EXPECT_EQ(INT_MIN, rect.left);
-    EXPECT_EQ(INT_MAX, rect.right);
+    EXPECT_LE(rect.left, 32 - half);
+    EXPECT_GE(rect.right, 32 + half);
 
     CComPtr<IAnnotation4Base> line
         = inktest::ReadObject("<polyline points=\"0,0 50,0 100,0\" stroke-width=\"9223372036854775807\"/>");
     ASSERT_TRUE(line);
     ASSERT_EQ(S_OK, line->EraseCircle(tagPOINT { 50, 0 }, 10, &rect));
     EXPECT_FALSE(rect.IsRectEmpty());
-    EXPECT_LT(rect.left, -1000000000);
-    EXPECT_GT(rect.right, 1000000000);
+    EXPECT_LE(rect.left, 50 - half);
+    EXPECT_GE(rect.right, 50 + half);
 }
 
 // A vertical segment just left of the circle, inside the eraser's square

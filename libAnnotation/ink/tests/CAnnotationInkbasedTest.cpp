@@ -411,8 +411,11 @@ TEST(InkXmlTest, BadWidthAttributesTable)
         { "stroke-width=\"8\" OrigWidth=\"4\" thicknessMultiplier=\"inf\"", 4, 1 },
         { "stroke-width=\"8\" OrigWidth=\"4\" thicknessMultiplier=\"-3\"", 4, 1 },
         { "stroke-width=\"8\" OrigWidth=\"4\" thicknessMultiplier=\"1.5\"", 4, 1.5f },
-        { "stroke-width=\"8\" OrigWidth=\"1e-40\"", 0, 1 },
-        { "stroke-width=\"8\" OrigWidth=\"1e30\"", INT64_MAX, 8e-30f },
+        // The line width is held at 1 and at the most a width may be; the
+        // factor keeps the width as drawn.
+        { "stroke-width=\"8\" OrigWidth=\"1e-40\"", 1, 8 },
+        { "stroke-width=\"8\" OrigWidth=\"1e30\"", int64_t(CAnnotationInkbased::MaxDrawnWidth),
+            float(8 / double(CAnnotationInkbased::MaxDrawnWidth)) },
         { "OrigWidth=\"2\"", 2, 1.5f },
     };
     RegisterInkAnnotations();
@@ -424,6 +427,53 @@ TEST(InkXmlTest, BadWidthAttributesTable)
         EXPECT_EQ(c.width, pen->GetLineWidth()) << c.attributes;
         EXPECT_FLOAT_EQ(c.factor, pen->GetThicknessFactor()) << c.attributes;
         EXPECT_TRUE(std::isfinite(pen->GetAdjustedPenWidth())) << c.attributes;
+    }
+}
+
+// Widths from a page at the ends of the range: the width as drawn is finite
+// and within the range, the area to repaint is a real one, and a save and
+// a reload give the same width.
+TEST(InkXmlTest, WidthsStayFiniteAndSurviveARoundTrip)
+{
+    struct Case {
+        const char* attributes;
+        float drawn;
+    };
+    const float most = CAnnotationInkbased::MaxDrawnWidth;
+    const Case cases[] = {
+        { "stroke-width=\"8\" OrigWidth=\"1e30\" thicknessMultiplier=\"1e30\"", most },
+        { "stroke-width=\"8\" OrigWidth=\"1e-30\"", 8 },
+        { "stroke-width=\"8\" OrigWidth=\"1e-30\" thicknessMultiplier=\"2\"", 2 },
+        { "stroke-width=\"8\" OrigWidth=\"3\" thicknessMultiplier=\"1e-30\"",
+            CAnnotationInkbased::MinDrawnWidth },
+        { "stroke-width=\"8\" OrigWidth=\"3\" thicknessMultiplier=\"0.004\"", 0.012f },
+        { "stroke-width=\"8\" OrigWidth=\"3\" thicknessMultiplier=\"0.3333333\"", 1 },
+        { "stroke-width=\"9223372036854775807\" OrigWidth=\"4\" thicknessMultiplier=\"3e38\"", most },
+        { "stroke-width=\"9223372036854775807\"", most },
+    };
+    RegisterInkAnnotations();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        CComPtr<IAnnotation4Base> loaded
+            = inktest::ReadObject(std::string("<polyline points=\"0,0 10,10 \" ") + c.attributes + "/>");
+        ASSERT_TRUE(loaded);
+        auto* pen = static_cast<CoAnnotationPen*>(loaded.p);
+        EXPECT_FLOAT_EQ(c.drawn, pen->GetAdjustedPenWidth());
+        const tagRECT area = loaded->get_RedrawRect(false, 1);
+        EXPECT_LT(area.left, 0);
+        EXPECT_GT(area.right, 10);
+
+        const std::string saved = inktest::SavedText(loaded);
+        ASSERT_FALSE(saved.empty());
+        inktest::ParsedElements parsed(saved);
+        const std::string width = inktest::AttributeOf(parsed.First(), "stroke-width");
+        EXPECT_NE("0", width);
+        EXPECT_NE("9223372036854775807", width);
+        CComPtr<IAnnotation4Base> again = inktest::ReadObject(saved);
+        ASSERT_TRUE(again);
+        auto* back = static_cast<CoAnnotationPen*>(again.p);
+        EXPECT_FLOAT_EQ(pen->GetAdjustedPenWidth(), back->GetAdjustedPenWidth()) << saved;
+        EXPECT_EQ(pen->GetLineWidth(), back->GetLineWidth()) << saved;
     }
 }
 

@@ -459,6 +459,43 @@ TEST(CoAnnotationCalligraphicTest, PointsFarApart)
     EXPECT_EQ(PointF(1000000.5f, 8.5f), AsCalligraphic(loaded)->GetPoint(1));
 }
 
+// Segments 10^7 long ask for 1,024 pieces each: the stroke as a whole is
+// held to its budget, so drawing takes memory and work linear in the
+// points. The points themselves stay.
+TEST(CoAnnotationCalligraphicTest, FarApartPointsDrawWithinTheStrokeBudget)
+{
+    RegisterInkAnnotations();
+    for (const int count : { 200, 4000 }) {
+        SCOPED_TRACE(count);
+        const std::string xml = "<polyline points=\"" + inktest::FarZigzagPoints(count)
+            + "\" stroke-width=\"4\" class=\"calligraphicink\"/>";
+        CComPtr<IAnnotation4Base> c = inktest::ReadObject(xml);
+        ASSERT_TRUE(c);
+        CoAnnotationCalligraphic* ink = AsCalligraphic(c);
+        ASSERT_EQ(count, ink->GetNumberOfPoints());
+        ink->GenerateOptimizedPath(1);
+        EXPECT_LE(ink->GetPieceCount(), size_t(CoAnnotationCalligraphic::MaxPiecesPerStroke + count));
+        EXPECT_GE(ink->GetPieceCount(), size_t(count - 1));
+        EXPECT_EQ(count, ink->GetNumberOfPoints());
+        size_t elements = 0;
+        for (const auto& path : ink->GetPaths())
+            elements += size_t(path->GetRawPath()->elementCount());
+        EXPECT_LE(elements, 4 * ink->GetPieceCount() + 100 * size_t(count));
+
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        EXPECT_EXIT(inktest::ExitWithPeakGrowth(
+                        [&] {
+                            CComPtr<IAnnotation4Base> fresh = inktest::ReadObject(xml);
+                            if (!fresh)
+                                return false;
+                            mosaiq::test::GXTestCanvas canvas(256, 256);
+                            return SUCCEEDED(fresh->DrawAnnotation(canvas.gc, RectF(0, 0, 256, 256), false, 1));
+                        },
+                        32 * 1024),
+            ::testing::ExitedWithCode(0), "");
+    }
+}
+
 TEST(CoAnnotationCalligraphicTest, MatchingSegments)
 {
     CComPtr<IAnnotation4Base> c = CalligraphicFrom({ { 0, 0 }, { 100, 50 } }, 5);

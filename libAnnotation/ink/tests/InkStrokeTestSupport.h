@@ -12,6 +12,9 @@
 
 #include <QPainter>
 #include <boost/shared_ptr.hpp>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/resource.h>
 #include <memory>
 #include <string>
 #include <tinyxml.h>
@@ -93,5 +96,31 @@ struct RecordedContext {
     boost::shared_ptr<QPainter> painter;
     boost::shared_ptr<GXGraphicsContext> gc;
 };
+
+// The points of a zigzag whose segments are 10^7 long: x goes from 0 to
+// 10^7 and back, y down by one each point.
+inline std::string FarZigzagPoints(int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += (i % 2 ? "10000000," : "0,") + std::to_string(i) + " ";
+    return text;
+}
+
+// Runs work in this process (a fresh run of the test program under a
+// death test) and ends it: 0 when the work held and the peak resident size
+// grew by less than limitKiB, 3 when it grew more, 2 when the work failed.
+template <typename Work> [[noreturn]] void ExitWithPeakGrowth(Work work, long limitKiB)
+{
+    rusage before {};
+    ::getrusage(RUSAGE_SELF, &before);
+    const bool held = work();
+    rusage after {};
+    ::getrusage(RUSAGE_SELF, &after);
+    const long grown = after.ru_maxrss - before.ru_maxrss;
+    std::fprintf(stderr, "peak grew by %ld KiB\n", grown);
+    std::fflush(stderr);
+    std::_Exit(!held ? 2 : grown > limitKiB ? 3 : 0);
+}
 
 } // namespace inktest

@@ -9,6 +9,9 @@
 #include "CTextHelper.h"
 #include "IAnnotation4Base.h"
 #include "ITempFileManager.h"
+#include "PathNameFunctions.h"
+
+#include <cstdint>
 
 namespace {
 
@@ -62,9 +65,17 @@ HRESULT CAnnotationManipulator::CreateTextAnnotationForLink(
 HRESULT CAnnotationManipulator::CreateTextAnnotationForFile(
     const COrvanFilePath& file, ITempFileManager* workingSet, IAnnotation4Base** result)
 {
+    // The link keeps the bytes of a name that is not UTF-8 (percent-encoded);
+    // the text shows U+FFFD for each of them.
     const CAtlString path = file.GetFilePathString();
-    const CAtlString link = path.Left(7) == L"file://" ? path : CAtlString(L"file://") + path;
-    return CreateTextAnnotationForLink(link, file.GetFileName(), workingSet, result, 20);
+    const CAtlString link = path.Left(7) == L"file://" ? path : MakeFileLinkFromPath(path);
+    CAtlString shown = file.GetFileName();
+    for (int i = 0; i < shown.GetLength(); ++i) {
+        const uint32_t code = uint32_t(shown[i]);
+        if ((code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
+            shown.SetAt(i, wchar_t(0xFFFD));
+    }
+    return CreateTextAnnotationForLink(link, shown, workingSet, result, 20);
 }
 
 HRESULT CAnnotationManipulator::CreateAnnotationForSound(

@@ -198,7 +198,7 @@ HRESULT CTSpan::GenerateSVG(
     if (m_Font.m_Underline)
         writer->WriteTextAttribute("text-decoration", "underline");
     writer->WriteColorAttribute("fill", m_Font.m_Color);
-    const CAtlStringA text = MakeUTF8StringFromUnicodeString(m_Text);
+    const CAtlStringA text = MakeUTF8StringWithReplacement(m_Text);
     // XML parsers drop text that is only white space, and with it a tab
     // run or a space in a font of its own; a CDATA section keeps it.
     if (IsXmlWhiteSpaceOnly(text))

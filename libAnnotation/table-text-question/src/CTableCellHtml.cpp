@@ -60,7 +60,7 @@ void CTableCell::WriteTextContentToHTML(IORVANXMLWriter* writer)
         return;
     const CFontInfo font = m_CellProperty.GetFont();
     CAtlArray<CAtlStringA> style;
-    style.Add("font-family:" + MakeUTF8StringFromUnicodeString(TableCellHtmlCssString(font.m_Face)));
+    style.Add("font-family:" + MakeUTF8StringWithReplacement(TableCellHtmlCssString(font.m_Face)));
     CAtlStringA size;
     size.Format("font-size:%upt", unsigned(TableCellHtmlInt(font.m_Size)));
     style.Add(size);
@@ -80,7 +80,7 @@ void CTableCell::WriteTextContentToHTML(IORVANXMLWriter* writer)
     CTextPropertiesPtr record;
     if (SUCCEEDED(m_Content->GetProperty(&record)) && record.m_pTextProperties) {
         std::unique_ptr<CTextProperties> text(record.m_pTextProperties);
-        const CAtlStringA plain = MakeUTF8StringFromUnicodeString(text->GetPlainText());
+        const CAtlStringA plain = MakeUTF8StringWithReplacement(text->GetPlainText());
         if (!plain.IsEmpty())
             writer->WriteEscapedElementContents(plain.GetString());
     }

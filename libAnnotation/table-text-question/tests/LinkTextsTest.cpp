@@ -4,11 +4,20 @@
 #include "IAnnotation4Base.h"
 #include "CStringProp.h"
 #include "ITempFileManager.h"
+#include "CXMLAnnotationHelper.h"
+#include "IORVANXMLWriter.h"
+#include "PathNameFunctions.h"
 #include "RegisterTextTableQuestionAnnotations.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -98,6 +107,109 @@ TEST_F(LinkTextsTest, FileTextLinksToTheFileOnce)
         ASSERT_TRUE(text);
         EXPECT_EQ(LinkTextsText(text, 9), c.link);
         EXPECT_EQ(LinkTextsText(text, 27), c.shown);
+    }
+}
+
+// The object's element as written for a page.
+std::string LinkTextsSaved(IAnnotation4Base* object)
+{
+    CComPtr<IORVANXMLWriter> writer;
+    if (FAILED(IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer)) || !writer)
+        return std::string();
+    if (FAILED(object->SaveToXML(XSAVE_DEFAULT, writer, 0)))
+        return std::string();
+    return writer->get_output().GetString();
+}
+
+// The shown text of a saved text element: the text of its innermost spans.
+std::string LinkTextsShownText(const TiXmlElement* element)
+{
+    std::string text;
+    for (const TiXmlNode* child = element->FirstChild(); child; child = child->NextSibling()) {
+        if (child->ToText())
+            text += child->Value();
+        else if (child->ToElement())
+            text += LinkTextsShownText(child->ToElement());
+    }
+    return text;
+}
+
+// A file whose name is not UTF-8: the link keeps its bytes through a save
+// and a reload, the text shows U+FFFD for the byte, and neither is written
+// empty; nor is the SVG file of the object.
+TEST_F(LinkTextsTest, FileTextForANameThatIsNotUtf8)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string bytes = QFile::encodeName(folder.path()).toStdString() + "/notes-\xFF.txt";
+    {
+        FILE* made = std::fopen(bytes.c_str(), "w");
+        ASSERT_TRUE(made);
+        std::fclose(made);
+    }
+    const COrvanFilePath file(MakePathFromFileSystemString(bytes.c_str()));
+    IAnnotation4Base* raw = nullptr;
+    ASSERT_EQ(CAnnotationManipulator::CreateTextAnnotationForFile(file, nullptr, &raw), S_OK);
+    CComPtr<IAnnotation4Base> text = LinkTextsOwn(raw);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(LinkTextsText(text, 27), L"notes-\uFFFD.txt");
+
+    const std::string saved = LinkTextsSaved(text);
+    TiXmlDocument document;
+    document.Parse(saved.c_str());
+    ASSERT_TRUE(document.RootElement()) << saved;
+    const std::string prefix = "file://" + QFile::encodeName(folder.path()).toStdString();
+    EXPECT_STREQ(document.RootElement()->Attribute("shortcut"), (prefix + "/notes-%FF.txt").c_str());
+    EXPECT_NE(LinkTextsShownText(document.RootElement()).find("notes-\xEF\xBF\xBD.txt"), std::string::npos)
+        << saved;
+
+    IAnnotation4Base* again = nullptr;
+    ASSERT_TRUE(SUCCEEDED(CXMLAnnotationHelper::CreateAnnotationFromXMLText(saved.c_str(), nullptr, &again, false)));
+    CComPtr<IAnnotation4Base> reloaded = LinkTextsOwn(again);
+    ASSERT_TRUE(reloaded);
+    const CAtlString path = MakePathFromFileLink(LinkTextsText(reloaded, 9).c_str());
+    EXPECT_EQ(std::string(MakeFileSystemStringFromPath(path).GetString()), bytes);
+    EXPECT_EQ(::access(MakeFileSystemStringFromPath(path).GetString(), F_OK), 0);
+
+    const QString svg = folder.path() + "/object.svg";
+    ASSERT_EQ(CAnnotationManipulator::SaveAnnotationToSVGFile(
+                  text, COrvanFilePath(CAtlString(svg)), XSAVE_DEFAULT),
+        S_OK);
+    QFile written(svg);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray content = written.readAll();
+    EXPECT_TRUE(content.contains("shortcut=\"" + QByteArray::fromStdString(prefix) + "/notes-%FF.txt\""));
+    EXPECT_TRUE(content.contains("notes-\xEF\xBF\xBD.txt"));
+    ::unlink(bytes.c_str()); // Qt cannot remove names that are not UTF-8
+}
+
+// Links and texts holding characters UTF-8 cannot carry: each is written
+// with U+FFFD in their place, the rest kept.
+TEST_F(LinkTextsTest, UnpairedSurrogatesAreReplacedNotEmptied)
+{
+    const struct {
+        std::wstring text;
+        std::string written;
+    } cases[] = {
+        { { L'a', wchar_t(0xD800), L'b' }, "a\xEF\xBF\xBD" "b" },
+        { { wchar_t(0xDFFF), L'x' }, "\xEF\xBF\xBDx" },
+        { { L'n', wchar_t(0xDCFF) }, "n\xEF\xBF\xBD" },
+        // Outside the BMP is text like any other.
+        { L"q\U0001F600r", "q\xF0\x9F\x98\x80r" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        const CAtlString text(c.text.c_str());
+        IAnnotation4Base* raw = nullptr;
+        ASSERT_EQ(CAnnotationManipulator::CreateTextAnnotationForLink(L"http://orvan.example/" + text, text, nullptr, &raw, 20), S_OK);
+        CComPtr<IAnnotation4Base> link = LinkTextsOwn(raw);
+        ASSERT_TRUE(link);
+        const std::string saved = LinkTextsSaved(link);
+        TiXmlDocument document;
+        document.Parse(saved.c_str());
+        ASSERT_TRUE(document.RootElement()) << saved;
+        EXPECT_STREQ(document.RootElement()->Attribute("shortcut"), ("http://orvan.example/" + c.written).c_str());
+        EXPECT_NE(LinkTextsShownText(document.RootElement()).find(c.written), std::string::npos) << saved;
     }
 }
 
