@@ -5,8 +5,8 @@
 #   library's .cpp files are included by one generated file, so the heavy
 #   headers (Qt, Boost, Xerces) are parsed once per batch, not once per file.
 #   Inside one library no two .cpp files may define the same name at file
-#   scope; a file that cannot share a batch sets the source property
-#   MOSAIQ_NO_UNITY.
+#   scope (scripts/check-batch-names lists them); a file that cannot share a
+#   batch sets the source property MOSAIQ_NO_UNITY.
 # - Test programs hold up to MOSAIQ_TEST_BATCH_SIZE test files each. Each
 #   file is wrapped in a namespace of its own, and CTest still runs every
 #   test case in a process of its own.
