@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,11 @@ struct BatchNamesCase {
     std::vector<std::string> reported; // each must appear in the output
     std::vector<std::string> absent;   // none may
 };
+
+void PrintTo(const BatchNamesCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 const char* const kBatchNamesOneLibrary = "mosaiq_add_library(alpha)\n";
 
@@ -45,11 +51,14 @@ std::vector<BatchNamesCase> BatchNamesCases()
           { { "lesson/CMakeLists.txt", "set(parts pages undo)\nmosaiq_add_library(lesson FOLDERS ${parts})\n" },
             { "lesson/pages/src/Page.cpp",
               "namespace {\nconstexpr int kLimit = 4;\nstruct Entry { int n; };\n"
-              "enum Mode { ModeOff, ModeOn };\n}\n" },
+              "enum Mode { ModeOff, ModeOn };\nbool Same(int a, int b) { return a == b; }\n}\n" },
             { "lesson/undo/src/Undo.cpp",
               "namespace {\n// struct Entry in a comment\nconst char* kText = \"struct Entry { };\";\n"
-              "struct Entry { double d; };\nenum class Kind { ModeOn };\nconstexpr int kLimit = 8;\n}\n" } },
-          1, { "lesson: Entry in lesson/pages/src/Page.cpp, lesson/undo/src/Undo.cpp", "lesson: kLimit in" },
+              "struct Entry { double d; };\nenum class Kind { ModeOn };\nconstexpr int kLimit = 8;\n"
+              "bool Same(const char* a, const char* b) { return a == b; }\n}\n" } },
+          1,
+          { "lesson: Entry in lesson/pages/src/Page.cpp, lesson/undo/src/Undo.cpp", "lesson: kLimit in",
+            "lesson: Same in" },
           { "ModeOn", "kText" } },
         { "WhatCannotMeetInABatch",
           { { "alpha/CMakeLists.txt",
