@@ -30,25 +30,29 @@ void PrintTo(const BatchNamesCase& c, std::ostream* out)
     *out << c.name;
 }
 
+const char* const kBatchNamesRoot = "project(Fixture)\n";
 const char* const kBatchNamesOneLibrary = "mosaiq_add_library(alpha)\n";
 
 std::vector<BatchNamesCase> BatchNamesCases()
 {
     return {
         { "StaticHelperWithOtherParametersInTwoFiles",
-          { { "alpha/CMakeLists.txt", kBatchNamesOneLibrary },
+          { { "CMakeLists.txt", kBatchNamesRoot },
+            { "alpha/CMakeLists.txt", kBatchNamesOneLibrary },
             { "alpha/src/One.cpp", "static int Helper(int n) { return n; }\nint One() { return Helper(1); }\n" },
             { "alpha/src/Two.cpp", "static double Helper(double d) { return d; }\n"
                                    "double Two() { return Helper(2.0); }\n" } },
           1, { "alpha: Helper in alpha/src/One.cpp, alpha/src/Two.cpp" }, {} },
         { "SameNameInTwoLibraries",
-          { { "alpha/CMakeLists.txt", kBatchNamesOneLibrary },
+          { { "CMakeLists.txt", kBatchNamesRoot },
+            { "alpha/CMakeLists.txt", kBatchNamesOneLibrary },
             { "alpha/src/One.cpp", "static int Helper(int n) { return n; }\n" },
             { "beta/CMakeLists.txt", "mosaiq_add_library(beta)\n" },
             { "beta/src/Two.cpp", "static int Helper(int n) { return n; }\n" } },
           0, {}, { "Helper" } },
         { "UnnamedNamespaceAcrossFoldersOfOneLibrary",
-          { { "lesson/CMakeLists.txt", "set(parts pages undo)\nmosaiq_add_library(lesson FOLDERS ${parts})\n" },
+          { { "CMakeLists.txt", kBatchNamesRoot },
+            { "lesson/CMakeLists.txt", "set(parts pages undo)\nmosaiq_add_library(lesson FOLDERS ${parts})\n" },
             { "lesson/pages/src/Page.cpp",
               "namespace {\nconstexpr int kLimit = 4;\nstruct Entry { int n; };\n"
               "enum Mode { ModeOff, ModeOn };\nbool Same(int a, int b) { return a == b; }\n}\n" },
@@ -61,7 +65,8 @@ std::vector<BatchNamesCase> BatchNamesCases()
             "lesson: Same in" },
           { "ModeOn", "kText" } },
         { "WhatCannotMeetInABatch",
-          { { "alpha/CMakeLists.txt",
+          { { "CMakeLists.txt", kBatchNamesRoot },
+            { "alpha/CMakeLists.txt",
               "set_source_files_properties(src/Alone.cpp PROPERTIES MOSAIQ_NO_UNITY ON)\n"
               "mosaiq_add_library(alpha)\n" },
             // Other named namespaces, members, locals, the same alias, a
@@ -79,6 +84,11 @@ std::vector<BatchNamesCase> BatchNamesCases()
             { "alpha/tests/OneTest.cpp", "static int Walk() { return 3; }\n" },
             { "alpha/tests/TwoTest.cpp", "static int Walk() { return 4; }\n" } },
           0, {}, { "Same", "Lock", "Count", "calls", "local", "Shared", "Walk" } },
+        // A folder that is no source tree is an error, not a clean result.
+        { "NoSourceTree",
+          { { "alpha/src/One.cpp", "static int Helper(int n) { return n; }\n" },
+            { "alpha/src/Two.cpp", "static int Helper(int n) { return n; }\n" } },
+          2, { "holds no CMakeLists.txt" }, { "Helper" } },
     };
 }
 
