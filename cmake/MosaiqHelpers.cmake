@@ -5,8 +5,8 @@
 #   library's .cpp files are included by one generated file, so the heavy
 #   headers (Qt, Boost, Xerces) are parsed once per batch, not once per file.
 #   Inside one library no two .cpp files may define the same name at file
-#   scope; a file that cannot share a batch sets the source property
-#   MOSAIQ_NO_UNITY.
+#   scope (scripts/check-batch-names lists them); a file that cannot share a
+#   batch sets the source property MOSAIQ_NO_UNITY.
 # - Test programs hold up to MOSAIQ_TEST_BATCH_SIZE test files each. Each
 #   file is wrapped in a namespace of its own, and CTest still runs every
 #   test case in a process of its own.
@@ -55,8 +55,10 @@ function(_mosaiq_needs_moc out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# mosaiq_add_tests(<library> [GUI] [X11] [HTTP] [LIBS <libs>] [ALONE <names>])
-# Test programs for the tests/*Test.cpp beside the calling CMakeLists, linked
+# mosaiq_add_tests(<library> [GUI] [X11] [HTTP] [LIBS <libs>] [ALONE <names>]
+#                  [FOLDERS <folders>])
+# Test programs for the tests/*Test.cpp beside the calling CMakeLists (in
+# each of FOLDERS when given, batched together), linked
 # against <library> and the hermetic test main (the GUI one when asked; X11:
 # the GUI one on a private Xvfb with the xcb platform, offscreen without it); HTTP
 # adds the loopback server, test certificates and nginx peer (mosaiq_testhttp).
@@ -72,7 +74,18 @@ function(mosaiq_add_tests library)
   if(NOT MOSAIQ_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "GUI;X11;HTTP" "" "LIBS;ALONE" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;X11;HTTP" "" "LIBS;ALONE;FOLDERS" ${ARGN})
+  if(NOT ARG_FOLDERS)
+    set(ARG_FOLDERS .)
+  endif()
+  set(testdirs "")
+  set(tests "")
+  foreach(folder ${ARG_FOLDERS})
+    get_filename_component(dir ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/tests ABSOLUTE)
+    list(APPEND testdirs ${dir})
+    file(GLOB folder_tests CONFIGURE_DEPENDS ${dir}/*Test.cpp)
+    list(APPEND tests ${folder_tests})
+  endforeach()
   set(main mosaiq_testmain)
   if(ARG_GUI)
     set(main mosaiq_testmain_gui)
@@ -83,7 +96,6 @@ function(mosaiq_add_tests library)
   if(ARG_HTTP)
     list(APPEND ARG_LIBS mosaiq_testhttp)
   endif()
-  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*Test.cpp)
   list(SORT tests)
 
   # Group the files: ALONE ones get a group each, the rest share groups.
@@ -152,7 +164,7 @@ function(mosaiq_add_tests library)
       set(${library}_${name} ${exe} PARENT_SCOPE)
     endforeach()
     target_link_libraries(${exe} PRIVATE ${library} ${ARG_LIBS} ${main} GTest::gmock)
-    target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+    target_include_directories(${exe} PRIVATE ${testdirs})
     mosaiq_test_code(${exe})
     gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
       PROPERTIES ENVIRONMENT "LC_ALL=C.UTF-8;TZ=UTC;QT_QPA_PLATFORM=offscreen"
@@ -196,17 +208,30 @@ function(_mosaiq_test_batch_text out batchdir)
   set(${out} "${head}${body}" PARENT_SCOPE)
 endfunction()
 
-# mosaiq_add_library(<name>)
-# A static library of src/*.cpp with its public headers in include/.
+# mosaiq_add_library(<name> [FOLDERS <folders>])
+# A static library of src/*.cpp with its public headers in include/. With
+# FOLDERS, one library of several folders that each have include/ and src/
+# (folders that call each other both ways); found by globs, so new files
+# join the batches without edits.
 function(mosaiq_add_library name)
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
-    ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/src/*.h
-    ${CMAKE_CURRENT_SOURCE_DIR}/include/*.h)
+  cmake_parse_arguments(ARG "" "" "FOLDERS" ${ARGN})
+  if(NOT ARG_FOLDERS)
+    set(ARG_FOLDERS .)
+  endif()
+  set(srcs "")
+  foreach(folder ${ARG_FOLDERS})
+    get_filename_component(dir ${CMAKE_CURRENT_SOURCE_DIR}/${folder} ABSOLUTE)
+    file(GLOB_RECURSE folder_srcs CONFIGURE_DEPENDS
+      ${dir}/src/*.cpp ${dir}/src/*.h ${dir}/include/*.h)
+    list(APPEND srcs ${folder_srcs})
+  endforeach()
   add_library(${name} STATIC ${srcs})
-  target_include_directories(${name}
-    PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
-    PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  foreach(folder ${ARG_FOLDERS})
+    get_filename_component(dir ${CMAKE_CURRENT_SOURCE_DIR}/${folder} ABSOLUTE)
+    target_include_directories(${name}
+      PUBLIC ${dir}/include
+      PRIVATE ${dir}/src)
+  endforeach()
   _mosaiq_needs_moc(moc ${srcs})
   if(moc)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)

@@ -36,7 +36,7 @@ const char16_t* const AnnotationClass = u"http://orvan.example/2008/scrivlet/Ann
 const char16_t* const QuestionQuery
     = u"/voxtal:gradebook/voxtal:assessment[@xml:id = $xmlid]"
       u"/voxtal:questions/voxtal:question[@voxtal:resourceid = $q_resourceid]";
-const char16_t* const ChoiceQuery = u"/voxtal:gradebook/voxtal:assessment[@xml:id = $xmlid]"
+const char16_t* const QuestionChoiceQuery = u"/voxtal:gradebook/voxtal:assessment[@xml:id = $xmlid]"
                                     u"/voxtal:questions/voxtal:question[@voxtal:resourceid = $q_resourceid]"
                                     u"/voxtal:choice[@voxtal:resourceid = $c_resourceid]";
 const char16_t* const QuestionPresentationQuery
@@ -50,7 +50,7 @@ const char16_t* const QuestionNestedPresentationQuery
 const char16_t* const QuestionGuidQuery
     = u"voxtal:questions/voxtal:question[@voxtal:resourceid = $resourceid]";
 
-StringBuffer Joined(const char16_t* head, const char16_t* tail)
+StringBuffer QuestionJoined(const char16_t* head, const char16_t* tail)
 {
     StringBuffer text(head);
     text.append(StringBuffer(tail));
@@ -59,7 +59,7 @@ StringBuffer Joined(const char16_t* head, const char16_t* tail)
 
 StringBuffer RdfType()
 {
-    return Joined(Uri::RDF, u"type");
+    return QuestionJoined(Uri::RDF, u"type");
 }
 
 bool Same(const char16_t* a, const char16_t* b)
@@ -123,7 +123,7 @@ StringBuffer FormatIdentifier(const StringBuffer& word)
         return QF_CHOICE.get();
     if (word == u"numeric")
         return QF_DECIMAL.get();
-    return Joined(QF_EMPTY, word);
+    return QuestionJoined(QF_EMPTY, word);
 }
 
 bool HasLabelStyle(const StringBuffer& word)
@@ -137,7 +137,7 @@ StringBuffer LabelStyleIdentifier(const StringBuffer& word)
         return CL_TRUEFALSE.get();
     if (word == u"yes/no")
         return CL_YESNO.get();
-    return Joined(CL_EMPTY, word);
+    return QuestionJoined(CL_EMPTY, word);
 }
 
 StringBuffer Stripped(StringBuffer text, const StringBuffer& base)
@@ -384,7 +384,7 @@ Voxtal::StringList QuestionDataController::fromChoiceValueToAnnotationList(
         return objects;
     Voxtal::StringList values;
     DataControllerHelper::splitString(choiceValues, values, u" ");
-    const StringBuffer annotationSubject = Joined(SCRIVLET_URN, u"annotation");
+    const StringBuffer annotationSubject = QuestionJoined(SCRIVLET_URN, u"annotation");
     for (int i = 0; i < *values.Count; ++i) {
         for (const TriplePtr& found :
             Find(graph, nullptr, Types::Uri, RDF_PREDICATE_QUESTIONCHOICEVALUE, values[i])) {
@@ -439,7 +439,7 @@ bool QuestionDataController::addQuestion(const StringBuffer& pageGuid, const Str
     statements.push_back(Statement(page, Types::Uri, RDF_PREDICATE_QUESTIONFORMAT, FormatIdentifier(format)));
     if (format == u"math")
         statements.push_back(Statement(
-            page, Types::Uri, RDF_PREDICATE_QUESTIONMATHGRADING, Joined(MGO_EMPTY, mathGradingOption)));
+            page, Types::Uri, RDF_PREDICATE_QUESTIONMATHGRADING, QuestionJoined(MGO_EMPTY, mathGradingOption)));
     if (HasLabelStyle(format))
         statements.push_back(Statement(
             page, Types::Uri, RDF_PREDICATE_QUESTIONCHOICELABELSTYLE, LabelStyleIdentifier(labelStyle)));
@@ -456,7 +456,7 @@ bool QuestionDataController::addAnswer(const StringBuffer& pageGuid, const char1
     const NodePtr answer = GetBlankNode(pageGuid, inTempGraph, inSerializeGraph);
     if (!answer)
         return false;
-    Add(graph, { Statement(*answer->Text, Types::Blank, Joined(Uri::Voxtal, localName), value) });
+    Add(graph, { Statement(*answer->Text, Types::Blank, QuestionJoined(Uri::Voxtal, localName), value) });
     return true;
 }
 
@@ -497,7 +497,7 @@ bool QuestionDataController::addChoiceValue(const StringBuffer& choiceGuid, cons
     TripleList statements;
     statements.push_back(Statement(object, Types::Uri, RdfType(), AnnotationClass, Types::Uri));
     statements.push_back(Statement(
-        object, Types::Uri, RDF_PREDICATE_ASSESSMENTROLE, Joined(RDF_PREDICATE_ASSESSMENTROLE, roleTail)));
+        object, Types::Uri, RDF_PREDICATE_ASSESSMENTROLE, QuestionJoined(RDF_PREDICATE_ASSESSMENTROLE, roleTail)));
     if (!Voxtal::IsEmptyString(value))
         statements.push_back(Statement(object, Types::Uri, RDF_PREDICATE_QUESTIONCHOICEVALUE, value));
     Add(graph, statements);
@@ -510,7 +510,7 @@ bool QuestionDataController::writeKQ2Configuration(const StringBuffer& pageGuid,
     const GraphPtr graph = chosenGraph(inTempGraph, inSerializeGraph);
     if (!graph)
         return false;
-    const StringBuffer value = isKQ2 ? QCONFIG_KQ2.get() : Joined(QCONFIG_EMPTY, configuration);
+    const StringBuffer value = isKQ2 ? QCONFIG_KQ2.get() : QuestionJoined(QCONFIG_EMPTY, configuration);
     Add(graph,
         { Statement(DataControllerHelper::getUrn(pageGuid), Types::Uri, RDF_PREDICATE_QUESTIONCONFIGURATION,
             value) });
@@ -636,7 +636,7 @@ bool QuestionDataController::updateMathGradingOption(const StringBuffer& pageGui
 {
     if (option != u"formal" && option != u"exact" && option != u"content")
         return false;
-    return replacePageValue(pageGuid, RDF_PREDICATE_QUESTIONMATHGRADING, Joined(MGO_EMPTY, option));
+    return replacePageValue(pageGuid, RDF_PREDICATE_QUESTIONMATHGRADING, QuestionJoined(MGO_EMPTY, option));
 }
 
 bool QuestionDataController::updateNote(const StringBuffer& pageGuid, const StringBuffer& note)
@@ -730,7 +730,7 @@ void QuestionDataController::addAnnotationXml(const StringBuffer& assessmentId, 
     };
 
     DOMElement* question = first(QuestionQuery);
-    if (!question || first(ChoiceQuery))
+    if (!question || first(QuestionChoiceQuery))
         return;
     DOMElement* presentation = first(QuestionPresentationQuery);
     if (!presentation || first(QuestionNestedPresentationQuery))
@@ -757,7 +757,7 @@ void QuestionDataController::deleteAnnotationXml(
     const StringBuffer object = DataControllerHelper::getUrn(annotationGuid);
     const XPathVariables variables(u"xmlid", static_cast<const char16_t*>(assessmentId), u"q_resourceid",
         static_cast<const char16_t*>(page), u"c_resourceid", static_cast<const char16_t*>(object));
-    DOMElement* choice = XPathExpression(document, ChoiceQuery, variables, Voxtal::Namespaces::Defaults);
+    DOMElement* choice = XPathExpression(document, QuestionChoiceQuery, variables, Voxtal::Namespaces::Defaults);
     if (!choice)
         return;
     XmlSchema::RemoveChild(choice);

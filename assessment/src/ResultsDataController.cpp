@@ -18,12 +18,12 @@ namespace Uri = Voxtal::Namespaces::Uri;
 
 namespace {
 
-const char16_t* const AssessmentQuery = u"/voxtal:gradebook/voxtal:assessment[@xml:id = $xmlid]";
-const char16_t* const SubmissionsQuery
+const char16_t* const ResultsAssessmentQuery = u"/voxtal:gradebook/voxtal:assessment[@xml:id = $xmlid]";
+const char16_t* const ResultsSubmissionsQuery
     = u"/voxtal:gradebook/voxtal:assessment[@xml:id = $xmlid]/voxtal:submissions";
 const char16_t* const ResultsSubmissionsPrefix = u"submissions.";
 
-DOMElement* First(const XmlSchema::Doc& document, const char16_t* query, const StringBuffer& assessmentId)
+DOMElement* ResultsFirst(const XmlSchema::Doc& document, const char16_t* query, const StringBuffer& assessmentId)
 {
     if (!document || !XmlSchema::DocumentElement(document))
         return nullptr;
@@ -31,12 +31,12 @@ DOMElement* First(const XmlSchema::Doc& document, const char16_t* query, const S
         document, query, XPathVariables(u"xmlid", assessmentId), Voxtal::Namespaces::Defaults);
 }
 
-StringBuffer Get(DOMElement* element, const char16_t* localName)
+StringBuffer ResultsGet(DOMElement* element, const char16_t* localName)
 {
     return StringBuffer(XmlSchema::GetAttribute(element, localName, Uri::Voxtal, nullptr));
 }
 
-void Set(DOMElement* element, const char16_t* localName, const char16_t* value)
+void ResultsSet(DOMElement* element, const char16_t* localName, const char16_t* value)
 {
     XmlSchema::SetAttribute(element, localName, Uri::Voxtal, value);
 }
@@ -73,59 +73,59 @@ bool ResultsDataController::calculateTotalPoints(DocumentPtr& document)
             const Voxtal::XmlElementList list
                 = XmlSchema::GetElementsByTagName(questions, u"question", Uri::Voxtal);
             for (int q = 0; q < *list.Count; ++q) {
-                if (Voxtal::CompareStringLiterals(Get(list[q], u"supported"), u"false", false))
+                if (Voxtal::CompareStringLiterals(ResultsGet(list[q], u"supported"), u"false", false))
                     continue;
-                total += Voxtal::ParseDouble(Get(list[q], u"points"));
+                total += Voxtal::ParseDouble(ResultsGet(list[q], u"points"));
             }
         }
-        Set(assessment, u"points", Voxtal::FormatDouble(total));
+        ResultsSet(assessment, u"points", Voxtal::FormatDouble(total));
     }
     return true;
 }
 
 double ResultsDataController::getTotalPoints(const StringBuffer& assessmentId)
 {
-    DOMElement* assessment = First(m_xml->getMultiAssessmentXmlDocument(), AssessmentQuery, assessmentId);
-    return assessment ? Voxtal::ParseDouble(Get(assessment, u"points")) : 0;
+    DOMElement* assessment = ResultsFirst(m_xml->getMultiAssessmentXmlDocument(), ResultsAssessmentQuery, assessmentId);
+    return assessment ? Voxtal::ParseDouble(ResultsGet(assessment, u"points")) : 0;
 }
 
 void ResultsDataController::calculateAverageMarks(const StringBuffer& assessmentId)
 {
-    DOMElement* submissions = First(m_xml->getMultiAssessmentXmlDocument(), SubmissionsQuery, assessmentId);
+    DOMElement* submissions = ResultsFirst(m_xml->getMultiAssessmentXmlDocument(), ResultsSubmissionsQuery, assessmentId);
     if (!submissions)
         return;
     const Voxtal::XmlElementList children = XmlSchema::GetAllChildElements(submissions);
     const int count = *children.Count;
     double sum = 0;
     for (int i = 0; i < count; ++i) {
-        const StringBuffer marks = Get(children[i], u"marks");
+        const StringBuffer marks = ResultsGet(children[i], u"marks");
         if (!Voxtal::IsEmptyString(marks))
             sum += Voxtal::ParseDouble(marks);
     }
     // No submissions at all gives 0 / 0, written as "NaN": there is no
     // average to show.
-    Set(submissions, u"averagemarks", Voxtal::FormatDouble(sum / static_cast<double>(count)));
+    ResultsSet(submissions, u"averagemarks", Voxtal::FormatDouble(sum / static_cast<double>(count)));
     const double points = getTotalPoints(assessmentId);
     const double score = points == 0 ? 0 : sum / points;
-    Set(submissions, u"score", Voxtal::FormatDouble(score));
+    ResultsSet(submissions, u"score", Voxtal::FormatDouble(score));
 }
 
 void ResultsDataController::addSubmissionsToAssessmentXml(const StringBuffer& assessmentId)
 {
-    DOMElement* submissions = First(m_xml->getMultiAssessmentXmlDocument(), SubmissionsQuery, assessmentId);
+    DOMElement* submissions = ResultsFirst(m_xml->getMultiAssessmentXmlDocument(), ResultsSubmissionsQuery, assessmentId);
     if (!submissions)
         return;
-    Set(submissions, u"started", u"");
-    Set(submissions, u"stopped", u"");
+    ResultsSet(submissions, u"started", u"");
+    ResultsSet(submissions, u"stopped", u"");
     const Voxtal::XmlElementList list = XmlSchema::GetAllChildElements(submissions);
     for (int i = 0; i < *list.Count; ++i) {
         const Voxtal::XmlElementList responses = XmlSchema::GetAllChildElements(list[i]);
         double sum = 0;
         for (int r = 0; r < *responses.Count; ++r)
-            sum += Voxtal::ParseDouble(Get(responses[r], u"computermarks"));
-        Set(list[i], u"marks", Voxtal::FormatDouble(sum));
+            sum += Voxtal::ParseDouble(ResultsGet(responses[r], u"computermarks"));
+        ResultsSet(list[i], u"marks", Voxtal::FormatDouble(sum));
     }
-    Set(submissions, u"importedresults", u"true");
+    ResultsSet(submissions, u"importedresults", u"true");
 }
 
 void ResultsDataController::importSubmissions(const DocumentPtr& document, const char16_t* assessmentId)

@@ -17,7 +17,7 @@
 using Voxtal::RDF;
 using Voxtal::StringBuffer;
 using GraphPtr = AssessmentRdf::GraphPtr;
-using TripleList = TitlePageDataController::TripleList;
+using TitlePageTripleList = TitlePageDataController::TripleList;
 using Types = Voxtal::RDF::Node::Types;
 
 namespace {
@@ -72,7 +72,7 @@ boost::shared_ptr<RDF::Triple> UriStatement(
     return boost::shared_ptr<RDF::Triple>(new RDF::Triple(subject, predicate, uri, Types::Uri, nullptr));
 }
 
-int FindTriples(const GraphPtr& graph, TripleList& found, const char16_t* subject, const char16_t* predicate)
+int FindTriples(const GraphPtr& graph, TitlePageTripleList& found, const char16_t* subject, const char16_t* predicate)
 {
     return graph->FindTriples(found, subject, Types::Uri, predicate, nullptr, Types::Literal, nullptr,
         Voxtal::RDF::LockWorldFlag::Take);
@@ -117,7 +117,7 @@ StringBuffer TitlePageDataController::read(const StringBuffer& pageId, const cha
         graph = fromKeptCopy ? m_rdf->getKeepACopyGraph() : m_rdf->getGraph();
     if (!graph)
         return Voxtal::EmptyString;
-    TripleList found;
+    TitlePageTripleList found;
     FindTriples(graph, found, DataControllerHelper::getUrn(pageId), predicate);
     if (found.empty())
         return defaultValue;
@@ -149,7 +149,7 @@ bool TitlePageDataController::isTitlePage(const StringBuffer& pageId, const bool
         graph = fromKeptCopy ? m_rdf->getKeepACopyGraph() : m_rdf->getGraph();
     if (!graph)
         return false;
-    TripleList found;
+    TitlePageTripleList found;
     FindTriples(graph, found, JoinedUri(SCRIVLET_URN, pageId), RDF_PREDICATE_ASSESSMENTROLE);
     for (const auto& triple : found)
         if (ObjectTextOf(triple) == AR_FRONTMATTER.get())
@@ -164,10 +164,10 @@ bool TitlePageDataController::update(
     if (!graph)
         return false;
     const StringBuffer subject = DataControllerHelper::getUrn(pageId);
-    TripleList found;
+    TitlePageTripleList found;
     if (FindTriples(graph, found, subject, predicate) > 0 && !found.empty())
         graph->Remove(found);
-    TripleList added { Literal(subject, predicate, value) };
+    TitlePageTripleList added { Literal(subject, predicate, value) };
     graph->Add(added);
     return true;
 }
@@ -205,21 +205,21 @@ bool TitlePageDataController::updateSetting(
         return false;
     const GraphPtr temp = m_rdf->getTempGraph();
     const StringBuffer subject = DataControllerHelper::getUrn(pageId);
-    TripleList found;
+    TitlePageTripleList found;
     FindTriples(graph, found, subject, predicate);
     if (!found.empty()) {
         // Only the first one: any further statement stays beside the new one.
-        TripleList first { found.front() };
+        TitlePageTripleList first { found.front() };
         graph->Remove(first);
         if (temp) {
-            TripleList pattern { Literal(subject, predicate, ObjectTextOf(found.front())) };
+            TitlePageTripleList pattern { Literal(subject, predicate, ObjectTextOf(found.front())) };
             temp->Remove(pattern);
         }
     }
-    TripleList added { Literal(subject, predicate, value) };
+    TitlePageTripleList added { Literal(subject, predicate, value) };
     graph->Add(added);
     if (temp) {
-        TripleList tempAdded { Literal(subject, predicate, value) };
+        TitlePageTripleList tempAdded { Literal(subject, predicate, value) };
         temp->Add(tempAdded);
     }
     return true;
@@ -255,7 +255,7 @@ bool TitlePageDataController::addTitlePage(const StringBuffer& pageId, const Str
     if (!graph)
         return false;
     const StringBuffer page = DataControllerHelper::getUrn(pageId);
-    TripleList statements {
+    TitlePageTripleList statements {
         UriStatement(page, RdfTypeUri(), PageClassUri()),
         Literal(page, RDF_PREDICATE_ASSESSMENTFEEDBACK, feedback),
         Literal(page, RDF_PREDICATE_ASSESSMENTDISPLAYAVERAGE, displayAverage),
@@ -271,9 +271,9 @@ bool TitlePageDataController::addTitlePage(const StringBuffer& pageId, const Str
     return true;
 }
 
-void TitlePageDataController::getOnlyAssessmentTriples(TripleList& triples)
+void TitlePageDataController::getOnlyAssessmentTriples(TitlePageTripleList& triples)
 {
-    TripleList kept;
+    TitlePageTripleList kept;
     kept.reserve(triples.size());
     for (auto& triple : triples)
         if (triple && NodeText(*triple->SubjectNode).indexOf(AssessmentMarker) >= 0)
@@ -290,7 +290,7 @@ void TitlePageDataController::removePreviousAssessment()
     for (const GraphPtr& graph : graphs) {
         if (!graph)
             continue;
-        TripleList found;
+        TitlePageTripleList found;
         graph->FindTriples(found, nullptr, Types::Uri, RDF_PREDICATE_ASSESSMENTROLE, AR_ASSESSMENT,
             Types::Literal, nullptr, Voxtal::RDF::LockWorldFlag::Take);
         getOnlyAssessmentTriples(found);
@@ -305,7 +305,7 @@ void TitlePageDataController::removePreviousAssessment()
         for (const GraphPtr& graph : graphs) {
             if (!graph)
                 continue;
-            TripleList found;
+            TitlePageTripleList found;
             FindTriples(graph, found, nullptr, predicate);
             getOnlyAssessmentTriples(found);
             if (!found.empty())
@@ -328,7 +328,7 @@ bool TitlePageDataController::addAssessment(const StringBuffer& assessmentId, co
     for (const GraphPtr& graph : { temp, main }) {
         if (!graph)
             continue;
-        TripleList type { UriStatement(assessment, RdfTypeUri(), AssessmentClass()) };
+        TitlePageTripleList type { UriStatement(assessment, RdfTypeUri(), AssessmentClass()) };
         graph->Add(type);
     }
 
@@ -344,7 +344,7 @@ bool TitlePageDataController::addAssessment(const StringBuffer& assessmentId, co
     for (const GraphPtr& graph : { temp, main }) {
         if (!graph)
             continue;
-        TripleList statements;
+        TitlePageTripleList statements;
         if (!Voxtal::IsEmptyString(type))
             statements.push_back(Literal(assessment, RDF_PREDICATE_ASSESSMENTTYPE, type));
         if (!Voxtal::IsEmptyString(title))
@@ -370,9 +370,9 @@ void TitlePageDataController::replaceAssessment(Voxtal::StringList& oldIds, Voxt
     const StringBuffer prefix(static_cast<const char16_t*>(VOXTAL_URN));
     const StringBuffer expected = JoinedUri(prefix, u"assessment");
 
-    TripleList feedback;
+    TitlePageTripleList feedback;
     FindTriples(kept, feedback, nullptr, RDF_PREDICATE_ASSESSMENTFEEDBACK);
-    TripleList copies;
+    TitlePageTripleList copies;
     // An assessment with several feedback statements is still one
     // assessment: copy each subject once.
     std::set<StringBuffer> seen;
@@ -387,7 +387,7 @@ void TitlePageDataController::replaceAssessment(Voxtal::StringList& oldIds, Voxt
 
         const StringBuffer newId = Voxtal::NewId(u"assessment.");
         const StringBuffer newSubject = JoinedUri(prefix, newId);
-        TripleList all;
+        TitlePageTripleList all;
         FindTriples(kept, all, subject, nullptr);
         bool copied = false;
         for (const auto& triple : all) {

@@ -33,7 +33,7 @@ bool usesUtf8(UINT codePage)
     return codePage == CP_UTF8 || codePage == CP_ACP;
 }
 
-bool isSurrogate(wchar_t ch)
+bool win32PathIsSurrogate(wchar_t ch)
 {
     const uint32_t value = static_cast<uint32_t>(ch);
     return value >= 0xD800 && value <= 0xDFFF;
@@ -70,7 +70,7 @@ int decodeUtf8(const char* source, size_t bytes, wchar_t* target, size_t capacit
 int encodeUtf8(const wchar_t* source, size_t count, char* target, size_t capacity)
 {
     for (size_t i = 0; i < count; ++i)
-        if (isSurrogate(source[i]))
+        if (win32PathIsSurrogate(source[i]))
             return -1;
     const UTF32* src = reinterpret_cast<const UTF32*>(source);
     const UTF32* const end = src + count;

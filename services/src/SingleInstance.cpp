@@ -34,7 +34,7 @@ std::string homeFolder()
 }
 
 // Made when missing (0700), one level at a time below an existing folder.
-bool makePrivateFolder(const std::string& folder)
+bool singleInstanceMakePrivateFolder(const std::string& folder)
 {
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         return false;
@@ -59,7 +59,7 @@ std::string lockFolder()
     }
     ::mkdir(state.c_str(), 0700);
     const std::string folder = state + "/mosaiq";
-    return makePrivateFolder(folder) ? folder : std::string();
+    return singleInstanceMakePrivateFolder(folder) ? folder : std::string();
 }
 
 // 64-bit FNV-1a: the lock file's name stands for the program's path.

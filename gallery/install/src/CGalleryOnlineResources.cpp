@@ -27,7 +27,7 @@ QString qstr(const CAtlString& s)
     return QString::fromWCharArray(s.GetString());
 }
 
-CAtlString displayName()
+CAtlString onlineResourcesDisplayName()
 {
     if (const boost::shared_ptr<IGalleryDisplayResources> resources = CGallery::DisplayResources)
         return resources->GetString(eGalleryStringOnlineResources);
@@ -71,7 +71,7 @@ HRESULT writePage(const COrvanFilePath& path, const std::string& page)
 
 CGalleryOnlineResources::CGalleryOnlineResources()
     : CGalleryOnlinePortal(eGalleryObjectTypeOnlineResources, eGalleryNotificationOnlineResourcesReady,
-        PreferenceName, displayName())
+        PreferenceName, onlineResourcesDisplayName())
 {
 }
 

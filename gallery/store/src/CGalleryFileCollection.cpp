@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr unsigned long kNone = static_cast<unsigned long>(CGallery::MaxIndex);
+constexpr unsigned long kFileCollectionNone = static_cast<unsigned long>(CGallery::MaxIndex);
 
 int compareFiles(const void* a, const void* b)
 {
@@ -113,25 +113,25 @@ void CGalleryFileCollection::RemoveAll()
 unsigned long CGalleryFileCollection::IndexOf(const CGalleryFile* file) const
 {
     const uint64_t index = GalleryNodeList::Find(m_pItems, m_nCount, file);
-    return index == m_nCount ? kNone : static_cast<unsigned long>(index);
+    return index == m_nCount ? kFileCollectionNone : static_cast<unsigned long>(index);
 }
 
 bool CGalleryFileCollection::Contains(const CGalleryFile* file) const
 {
-    return IndexOf(file) != kNone;
+    return IndexOf(file) != kFileCollectionNone;
 }
 
 unsigned long CGalleryFileCollection::IndexOf(const wchar_t* identifier) const
 {
     if (!identifier)
-        return kNone;
+        return kFileCollectionNone;
     const uint64_t index = GalleryNodeList::FindIdentifier(m_pItems, m_nCount, identifier);
-    return index == m_nCount ? kNone : static_cast<unsigned long>(index);
+    return index == m_nCount ? kFileCollectionNone : static_cast<unsigned long>(index);
 }
 
 bool CGalleryFileCollection::Contains(const wchar_t* identifier) const
 {
-    return IndexOf(identifier) != kNone;
+    return IndexOf(identifier) != kFileCollectionNone;
 }
 
 CGalleryFile* CGalleryFileCollection::GetByIdentifier(const wchar_t* identifier) const

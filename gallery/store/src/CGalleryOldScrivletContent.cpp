@@ -21,7 +21,7 @@ const wchar_t* const CGalleryOldScrivletContent::FolderTitle = L"Earlier Scrivle
 
 namespace {
 
-void releaseManifest(CGalleryManifest* manifest)
+void oldContentReleaseManifest(CGalleryManifest* manifest)
 {
     if (!manifest)
         return;
@@ -162,7 +162,7 @@ HRESULT CGalleryOldScrivletContent::ThreadProc()
         return hr;
     manifest->SetXmlPath(m_contentFolder.CreateFilePath(CGallery::ImsManifestXml).GetFilePathString());
     if (FAILED(hr = fillFromIndex(manifest, m_contentFolder, this))) {
-        releaseManifest(manifest);
+        oldContentReleaseManifest(manifest);
         return hr;
     }
     return Convert(manifest);
@@ -175,7 +175,7 @@ HRESULT CGalleryOldScrivletContent::Convert(CGalleryManifest* manifest)
     CGalleryOrganizationCollection* organizations = manifest->GetOrganizations();
     CGalleryOrganization* first = organizations ? organizations->GetAt(0) : nullptr;
     if (!first || IsCancelled()) {
-        releaseManifest(manifest);
+        oldContentReleaseManifest(manifest);
         return E_FAIL;
     }
     const COrvanFilePath path = m_contentFolder.CreateFilePath(CGallery::ImsManifestXml);
@@ -185,7 +185,7 @@ HRESULT CGalleryOldScrivletContent::Convert(CGalleryManifest* manifest)
     if (FAILED(hr) || FAILED(hr = folder->GetMetadata()->SetIdentifier(CGallery::NewIdentifier(L"activity")))
         || FAILED(hr = folder->GetMetadata()->GetTitle()->Add(CGallery::GetCurrentLanguage(), FolderTitle))) {
         releaseFolder(folder);
-        releaseManifest(manifest);
+        oldContentReleaseManifest(manifest);
         return hr;
     }
     folder->SetOrganization(first);
@@ -195,7 +195,7 @@ HRESULT CGalleryOldScrivletContent::Convert(CGalleryManifest* manifest)
             CGalleryActivity* moved = top->GetAt(0);
             if (FAILED(hr = folder->GetActivities()->Add(moved))) {
                 releaseFolder(folder);
-                releaseManifest(manifest);
+                oldContentReleaseManifest(manifest);
                 return hr;
             }
             top->RemoveAt(0);
@@ -211,11 +211,11 @@ HRESULT CGalleryOldScrivletContent::Convert(CGalleryManifest* manifest)
     }
     if (FAILED(hr = first->GetActivities()->Add(folder))) {
         releaseFolder(folder);
-        releaseManifest(manifest);
+        oldContentReleaseManifest(manifest);
         return hr;
     }
     if (FAILED(hr = manifest->SaveAs(path.GetFilePathString(), false))) {
-        releaseManifest(manifest);
+        oldContentReleaseManifest(manifest);
         return hr;
     }
     CGalleryManifestCollection* teamContent = CGallery::GetTeamContentManifests();
@@ -223,7 +223,7 @@ HRESULT CGalleryOldScrivletContent::Convert(CGalleryManifest* manifest)
     hr = teamContent ? teamContent->Add(manifest) : E_POINTER;
     CGallery::Unlock();
     if (FAILED(hr)) {
-        releaseManifest(manifest);
+        oldContentReleaseManifest(manifest);
         return hr;
     }
 

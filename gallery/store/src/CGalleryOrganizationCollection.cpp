@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr unsigned long kNone = static_cast<unsigned long>(CGallery::MaxIndex);
+constexpr unsigned long kOrganizationCollectionNone = static_cast<unsigned long>(CGallery::MaxIndex);
 
 } // namespace
 
@@ -71,31 +71,31 @@ CGalleryOrganization* CGalleryOrganizationCollection::GetAt(unsigned long index)
 unsigned long CGalleryOrganizationCollection::IndexOf(const wchar_t* identifier) const
 {
     if (!identifier)
-        return kNone;
+        return kOrganizationCollectionNone;
     const uint64_t index = GalleryNodeList::FindIdentifier(m_pOrganizations, m_nCount, identifier);
-    return index == m_nCount ? kNone : static_cast<unsigned long>(index);
+    return index == m_nCount ? kOrganizationCollectionNone : static_cast<unsigned long>(index);
 }
 
 bool CGalleryOrganizationCollection::Contains(const wchar_t* identifier) const
 {
-    return IndexOf(identifier) != kNone;
+    return IndexOf(identifier) != kOrganizationCollectionNone;
 }
 
 CGalleryOrganization* CGalleryOrganizationCollection::GetByIdentifier(const wchar_t* identifier) const
 {
     const unsigned long index = IndexOf(identifier);
-    return index == kNone ? nullptr : m_pOrganizations[index].m_pOrganization;
+    return index == kOrganizationCollectionNone ? nullptr : m_pOrganizations[index].m_pOrganization;
 }
 
 unsigned long CGalleryOrganizationCollection::IndexOf(const CGalleryOrganization* organization) const
 {
     const uint64_t index = GalleryNodeList::Find(m_pOrganizations, m_nCount, organization);
-    return index == m_nCount ? kNone : static_cast<unsigned long>(index);
+    return index == m_nCount ? kOrganizationCollectionNone : static_cast<unsigned long>(index);
 }
 
 bool CGalleryOrganizationCollection::Contains(const CGalleryOrganization* organization) const
 {
-    return IndexOf(organization) != kNone;
+    return IndexOf(organization) != kOrganizationCollectionNone;
 }
 
 HRESULT CGalleryOrganizationCollection::Add(CGalleryOrganization* organization)

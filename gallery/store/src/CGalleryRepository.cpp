@@ -34,20 +34,20 @@ const CGalleryRepository* CGalleryRepository::FromGalleryObject(const CGalleryOb
 
 namespace {
 
-const int kUserScope = 1;
+const int kRepositoryUserScope = 1;
 const wchar_t* const RepositoriesPreference = L"Repositories";
 const wchar_t* const RepositorySeparator = L"|";
 
 void readRegistered(CAtlArray<CAtlString>& entries)
 {
     const CAtlString text = GetPreferenceString(
-        kUserScope, CGallery::PreferencesPath, RepositoriesPreference, CAtlString(), nullptr, CGallery::PreferenceFile);
+        kRepositoryUserScope, CGallery::PreferencesPath, RepositoriesPreference, CAtlString(), nullptr, CGallery::PreferenceFile);
     CGallery::Split(text, entries, RepositorySeparator);
 }
 
 void writeRegistered(const CAtlArray<CAtlString>& entries)
 {
-    WritePreferenceString(kUserScope, CGallery::PreferencesPath, RepositoriesPreference,
+    WritePreferenceString(kRepositoryUserScope, CGallery::PreferencesPath, RepositoriesPreference,
         CGallery::Join(entries, RepositorySeparator), CGallery::PreferenceFile);
 }
 

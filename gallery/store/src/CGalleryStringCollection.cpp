@@ -18,7 +18,7 @@ const wchar_t* orEmpty(const wchar_t* text)
 
 // Frees an owned string; FreeString leaves EmptyString and managed memory
 // (a loaded cache) alone, so a copied owned flag never frees cache memory.
-void release(CGalleryStringItem& item)
+void stringCollectionRelease(CGalleryStringItem& item)
 {
     if (!item.m_bOwned)
         return;
@@ -87,7 +87,7 @@ HRESULT CGalleryStringCollection::Initialize()
 void CGalleryStringCollection::Clear()
 {
     for (uint64_t i = 0; i < m_nCount; ++i)
-        release(m_pItems[i]);
+        stringCollectionRelease(m_pItems[i]);
     m_nCount = 0;
     CGalleryStringItem* items = m_pItems;
     CGallery::FreeMemory(&items);
@@ -130,7 +130,7 @@ HRESULT CGalleryStringCollection::RemoveAt(unsigned long index)
 {
     if (index >= m_nCount)
         return S_FALSE;
-    release(m_pItems[index]);
+    stringCollectionRelease(m_pItems[index]);
     CGalleryStringItem* items = m_pItems;
     uint64_t count = m_nCount;
     const HRESULT hr = CGallery::RemoveListItem(index, &count, sizeof(CGalleryStringItem), &items);

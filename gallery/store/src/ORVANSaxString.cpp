@@ -12,14 +12,14 @@ const ORVANSaxString EmptyORVANSaxString;
 
 namespace {
 
-struct Entity {
+struct SaxStringEntity {
     const char* text;
     size_t length;
     char byte;
 };
 
 // Tried in this order.
-constexpr Entity kEntities[] = {
+constexpr SaxStringEntity kEntities[] = {
     { "&amp;", 5, '&' },
     { "&quot;", 6, '"' },
     { "&apos;", 6, '\'' },
@@ -42,7 +42,7 @@ int HexDigit(char c)
 // five entities and "&#x" with hexadecimal digits.
 bool DecodeReference(const char* data, size_t end, size_t pos, char& byte)
 {
-    for (const Entity& entity : kEntities) {
+    for (const SaxStringEntity& entity : kEntities) {
         if (HasAt(data, end, pos, entity.text, entity.length)) {
             byte = entity.byte;
             return true;

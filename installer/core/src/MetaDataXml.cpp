@@ -12,7 +12,7 @@ using namespace ConfigurationXml;
 
 namespace {
 
-const wchar_t kUriPrefix[] = L"http://";
+const wchar_t kMetaDataUriPrefix[] = L"http://";
 
 } // namespace
 
@@ -77,7 +77,7 @@ bool MetaDataXml::Write(const COrvanFilePath& file) const
     identifier.InsertEndChild(category);
     TiXmlElement entry("lom:entry");
     // An identifier read from a file keeps its "http://"; it is not doubled.
-    const CAtlString uri = m_identifier.Left(7) == kUriPrefix ? m_identifier : kUriPrefix + m_identifier;
+    const CAtlString uri = m_identifier.Left(7) == kMetaDataUriPrefix ? m_identifier : kMetaDataUriPrefix + m_identifier;
     entry.InsertEndChild(TiXmlText(Utf8(uri).GetString()));
     identifier.InsertEndChild(entry);
     general.InsertEndChild(identifier);

@@ -13,7 +13,7 @@ using LanguageXml::Language;
 
 namespace {
 
-TreeItem* plainRow(const QString& text, bool bold = false)
+TreeItem* languagePlainRow(const QString& text, bool bold = false)
 {
     auto* row = new TreeItem;
     row->SetData(0, Qt::DisplayRole, text);
@@ -51,11 +51,11 @@ void LanguageItemModel::PopulateTree()
         *this, &LanguageItemModel::beginResetModel, &LanguageItemModel::endResetModel);
     m_pRoot->SlaughterChildren();
 
-    TreeItem* installedGroup = plainRow(QCoreApplication::translate("LanguageItemModel", "Installed"), true);
+    TreeItem* installedGroup = languagePlainRow(QCoreApplication::translate("LanguageItemModel", "Installed"), true);
     m_pRoot->AddChild(installedGroup);
     if (!updated.empty())
         installedGroup->AddChild(languageRow(m_pState, Language(), LanguageItem::KindUpdateAll));
-    installedGroup->AddChild(plainRow(QStringLiteral("English")));
+    installedGroup->AddChild(languagePlainRow(QStringLiteral("English")));
     for (const Language& language : installed) {
         // Codes from the category list and from the configuration may differ
         // in case; Language's own comparison does not forgive that.
@@ -66,15 +66,15 @@ void LanguageItemModel::PopulateTree()
             hasUpdate ? LanguageItem::KindInstalledWithUpdate : LanguageItem::KindInstalled));
     }
 
-    m_pRoot->AddChild(plainRow(QString()));
+    m_pRoot->AddChild(languagePlainRow(QString()));
 
-    TreeItem* availableGroup = plainRow(QCoreApplication::translate("LanguageItemModel", "Available"), true);
+    TreeItem* availableGroup = languagePlainRow(QCoreApplication::translate("LanguageItemModel", "Available"), true);
     m_pRoot->AddChild(availableGroup);
     for (const Language& language : available)
         availableGroup->AddChild(languageRow(m_pState, language, LanguageItem::KindAvailable));
     if (available.empty())
         availableGroup->AddChild(
-            plainRow(QCoreApplication::translate("LanguageItemModel", "No language packs available")));
+            languagePlainRow(QCoreApplication::translate("LanguageItemModel", "No language packs available")));
 }
 
 void LanguageItemModel::OnLanguageActivated(const QModelIndex& index)

@@ -31,8 +31,8 @@ using selectiongeometry::kButtonFace;
 using selectiongeometry::kButtonSize;
 using selectiongeometry::Widened;
 
-constexpr float kAngleEpsilon = 0.0001f;
-constexpr float kPi = 3.1415927f;
+constexpr float kSelectionAngleEpsilon = 0.0001f;
+constexpr float kSelectionPi = 3.1415927f;
 constexpr uint32_t kConnectionBlue = 0x4D0080FF;
 
 Color WithAlpha(Color c, uint8_t alpha)
@@ -76,7 +76,7 @@ private:
 
 void CAnnotationBase::ApplySelectionDrawingMatrix(const Context& context)
 {
-    if (!context || std::fabs(m_fRotation) < kAngleEpsilon)
+    if (!context || std::fabs(m_fRotation) < kSelectionAngleEpsilon)
         return;
     // A 3-D object draws its own turn.
     if (GetAnnotationType() != ANNOTATION_3D)
@@ -110,7 +110,7 @@ void CAnnotationBase::ApplyInteriorDrawingMatrix(const Context& context, RectF* 
     m_pWorkMatrix->RotateAt(m_fRotation, centre);
     context->MultiplyTransform(m_pWorkMatrix);
     m_pWorkMatrix->Reset();
-    if (rect && std::fabs(m_fRotation) >= kAngleEpsilon) {
+    if (rect && std::fabs(m_fRotation) >= kSelectionAngleEpsilon) {
         PointF corners[4] = { PointF(rect->X, rect->Y), PointF(rect->X + rect->Width, rect->Y),
             PointF(rect->X, rect->Y + rect->Height), PointF(rect->X + rect->Width, rect->Y + rect->Height) };
         m_pWorkMatrix->RotateAt(-m_fRotation, centre);
@@ -453,7 +453,7 @@ HRESULT CAnnotationBase::DrawProgressIndicator(const Context& context, RectF r, 
     context->TranslateTransform(r.X + r.Width / 2, r.Y + r.Height / 2);
     context->SetSmoothingMode(GXSmoothingModeHighQuality);
     for (int i = 0; i < 12; ++i) {
-        const float angle = float(i) * kPi / 6 + 2 * kPi / 3;
+        const float angle = float(i) * kSelectionPi / 6 + 2 * kSelectionPi / 3;
         const float c = std::cos(angle);
         const float s = std::sin(angle);
         const uint8_t grey = uint8_t(level[i]);

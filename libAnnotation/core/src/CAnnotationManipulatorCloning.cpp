@@ -39,7 +39,7 @@ IAnnotation4Graph2D::LabelType_t Slot(int value)
     return slot;
 }
 
-bool Contains(const CAnnotationArray& objects, IAnnotation4Base* object)
+bool CloningContains(const CAnnotationArray& objects, IAnnotation4Base* object)
 {
     for (size_t i = 0; i < objects.GetCount(); ++i)
         if (objects[i].p == object)
@@ -140,7 +140,7 @@ void CAnnotationManipulator::FixUpParentAssociations(CAnnotationArray& objects)
         for (size_t k = 0; k < ids.GetCount(); ++k) {
             CComPtr<IAnnotation4Base> found = GetAnnotationFromListbyGuid(ids[k], objects);
             // A label goes into its slot only, not among the children too.
-            if (found && !Contains(labels, found))
+            if (found && !CloningContains(labels, found))
                 parent->InsertAnnotation(found, -1);
         }
     }

@@ -16,7 +16,7 @@
 namespace {
 
 constexpr PROPERTYID kAnnotationId = PROPERTYID(7);
-constexpr PROPERTYID kDownloadTag = PROPERTYID(89);
+constexpr PROPERTYID kManipulatorDownloadTag = PROPERTYID(89);
 
 CAtlArray<long> s_aDownloadTags;
 CAtlArray<IAnnotationDownloadHelper*> s_aDownloadHelpers;
@@ -90,7 +90,7 @@ bool CAnnotationManipulator::IsDownloadAnnotation(IAnnotation4Base* object)
 {
     if (!object)
         return false;
-    CLongProp tag(kDownloadTag, 0);
+    CLongProp tag(kManipulatorDownloadTag, 0);
     object->GetProperty(&tag);
     return tag.m_Value != -1;
 }
@@ -99,7 +99,7 @@ long CAnnotationManipulator::GetDownloadTag(IAnnotation4Base* object)
 {
     if (!object)
         return -1;
-    CLongProp tag(kDownloadTag, -1);
+    CLongProp tag(kManipulatorDownloadTag, -1);
     object->GetProperty(&tag);
     return long(tag.m_Value);
 }
@@ -109,7 +109,7 @@ void CAnnotationManipulator::InitializeDownloadProperties(
 {
     if (!placeholder)
         return;
-    placeholder->PutProperty(CLongProp(kDownloadTag, tag));
+    placeholder->PutProperty(CLongProp(kManipulatorDownloadTag, tag));
     if (FindDownloadIndexForTag(tag) < 0) {
         s_aDownloadTags.Add(tag);
         s_aDownloadHelpers.Add(helper);
@@ -148,7 +148,7 @@ void CAnnotationManipulator::CopyDownloadProperties(IAnnotation4Base* source, IA
 {
     if (!source || !destination)
         return;
-    CLongProp tag(kDownloadTag, 0);
+    CLongProp tag(kManipulatorDownloadTag, 0);
     source->GetProperty(&tag);
     destination->PutProperty(tag);
 }
@@ -164,7 +164,7 @@ void CAnnotationManipulator::ClearDownloadProperties(IAnnotation4Base* object)
         s_aDownloadHelpers.RemoveAt(size_t(index), 1);
         s_aDownloadTags.RemoveAt(size_t(index), 1);
     }
-    object->PutProperty(CLongProp(kDownloadTag, -1));
+    object->PutProperty(CLongProp(kManipulatorDownloadTag, -1));
 }
 
 void CAnnotationManipulator::SetDownloadProgress(IAnnotation4Base* object, long progress)

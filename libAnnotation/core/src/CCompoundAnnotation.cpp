@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr PROPERTYID kOpacity = PROPERTYID(4);
+constexpr PROPERTYID kCompoundOpacity = PROPERTYID(4);
 constexpr PROPERTYID kId = PROPERTYID(7);
 constexpr PROPERTYID kInflation = PROPERTYID(17);
 constexpr PROPERTYID kInkInflation = PROPERTYID(18);
@@ -30,7 +30,7 @@ constexpr PROPERTYID kChildList = PROPERTYID(60);
 // Rectangles below this size on an axis have no scale to keep.
 constexpr float kNoExtent = 0.001f;
 // Angles below this count as unturned.
-constexpr float kAngleEpsilon = 0.0001f;
+constexpr float kCompoundAngleEpsilon = 0.0001f;
 // The longer side of a compound stamped or started with the pointer.
 constexpr float kCreateSize = 20.0f;
 
@@ -372,7 +372,7 @@ HRESULT CCompoundAnnotation::RecalculateBoundingRect(bool moveAnimationOrigin)
             if (graph)
                 b += graph->GetDrawerHeight();
         }
-        if (std::fabs(angle) < kAngleEpsilon) {
+        if (std::fabs(angle) < kCompoundAngleEpsilon) {
             bounds.AddPoint(l - half, t - half);
             bounds.AddPoint(r + half, t - half);
             bounds.AddPoint(l - half, b + half);
@@ -461,7 +461,7 @@ HRESULT CCompoundAnnotation::PositionHandle(
     if (handle != HITTEST_RESIZE)
         return CAnnotationBase::PositionHandle(handle, scale, x, y, proportional, distance, corner);
     // Without width or height there is no scale to resize by.
-    if (std::fabs(m_rcBounds.Width) < kAngleEpsilon || std::fabs(m_rcBounds.Height) < kAngleEpsilon)
+    if (std::fabs(m_rcBounds.Width) < kCompoundAngleEpsilon || std::fabs(m_rcBounds.Height) < kCompoundAngleEpsilon)
         return S_OK;
     const HRESULT result
         = CAnnotationBase::PositionHandle(handle, scale, x, y, proportional, distance, corner);
@@ -558,7 +558,7 @@ HRESULT CCompoundAnnotation::GetProperty(CAnnProp* property)
 HRESULT CCompoundAnnotation::PutProperty(const CAnnProp& property)
 {
     // The first child keeps its own opacity.
-    if (property.m_ID == kOpacity) {
+    if (property.m_ID == kCompoundOpacity) {
         m_bJustRead = false;
         for (size_t i = 1; i < m_Annotations.GetCount(); ++i) {
             if (m_Annotations[i])

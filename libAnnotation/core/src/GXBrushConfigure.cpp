@@ -17,7 +17,7 @@ constexpr int kDefaultPageWidth = 800;
 constexpr int kDefaultPageHeight = 600;
 constexpr int kPictureFallbackSize = 32;
 
-Color WithAlpha(const Color& color, unsigned char alpha)
+Color BrushConfigureWithAlpha(const Color& color, unsigned char alpha)
 {
     return Color((color.GetValue() & 0x00FFFFFFu) | (uint32_t(alpha) << 24));
 }
@@ -28,7 +28,7 @@ unsigned int Average(const Color& a, const Color& b)
     return mid(a.GetR(), b.GetR()) | mid(a.GetG(), b.GetG()) << 8 | mid(a.GetB(), b.GetB()) << 16;
 }
 
-CAtlStringA Decimal(long value)
+CAtlStringA BrushConfigureDecimal(long value)
 {
     char text[24];
     std::snprintf(text, sizeof text, "%li", value);
@@ -135,7 +135,7 @@ GXBrush* GXBrushConfigure::GetBrushForThumbnail(
 GXBrush* GXBrushConfigure::MakeBrush(bool replaceAlpha, unsigned char alpha, const RectF* bounds,
     bool forThumbnail, int pageWidth, int pageHeight) const
 {
-    const auto colour = [&](const Color& c) { return replaceAlpha ? WithAlpha(c, alpha) : c; };
+    const auto colour = [&](const Color& c) { return replaceAlpha ? BrushConfigureWithAlpha(c, alpha) : c; };
     GXBrush* brush = nullptr;
     switch (m_BrushType) {
     case Solid:
@@ -158,7 +158,7 @@ GXBrush* GXBrushConfigure::MakeBrush(bool replaceAlpha, unsigned char alpha, con
         break;
     }
     case Transparent:
-        brush = new GXSolidBrush(WithAlpha(Color(0x00FFFFFFu), replaceAlpha ? alpha : 255));
+        brush = new GXSolidBrush(BrushConfigureWithAlpha(Color(0x00FFFFFFu), replaceAlpha ? alpha : 255));
         break;
     default:
         return nullptr;
@@ -268,13 +268,13 @@ void GXBrushConfigure::GenerateLinearGradient(IORVANXMLWriter* writer) const
     writer->startElement("defs");
     writer->WriteTextAttribute("class", "st_brush");
     writer->startElement("linearGradient");
-    writer->WriteTextAttribute("id", Decimal(m_ID));
+    writer->WriteTextAttribute("id", BrushConfigureDecimal(m_ID));
     writer->WriteTextAttribute("x1", x1);
     writer->WriteTextAttribute("y1", y1);
     writer->WriteTextAttribute("x2", x2);
     writer->WriteTextAttribute("y2", y2);
-    writer->WriteTextAttribute("st_lgmode", Decimal(g.m_Mode));
-    writer->WriteTextAttribute("st_lgcolors", Decimal(g.m_ColorCount));
+    writer->WriteTextAttribute("st_lgmode", BrushConfigureDecimal(g.m_Mode));
+    writer->WriteTextAttribute("st_lgcolors", BrushConfigureDecimal(g.m_ColorCount));
     writer->startElement("stop");
     writer->WriteTextAttribute("offset", "0%");
     writer->WriteTextAttribute("style", GXBrushHelper::GetSVGLinearGradientStyle(g.m_Color1));
@@ -294,15 +294,15 @@ void GXBrushConfigure::GeneratePattern(IORVANXMLWriter* writer) const
     writer->WriteTextAttribute("class", "st_brush");
     writer->startElement("pattern");
     writer->WriteTextAttribute("class", "st_pattern");
-    writer->WriteTextAttribute("id", Decimal(m_ID));
+    writer->WriteTextAttribute("id", BrushConfigureDecimal(m_ID));
     writer->WriteTextAttribute("patternUnits", "userSpaceOnUse");
     writer->WriteTextAttribute("x", "0");
     writer->WriteTextAttribute("y", "0");
-    writer->WriteTextAttribute("width", Decimal(long(h.m_Width)));
-    writer->WriteTextAttribute("height", Decimal(long(h.m_Height)));
+    writer->WriteTextAttribute("width", BrushConfigureDecimal(long(h.m_Width)));
+    writer->WriteTextAttribute("height", BrushConfigureDecimal(long(h.m_Height)));
     writer->WriteTextAttribute("st_hbfgcolor", HexColour(h.m_ForeColor));
     writer->WriteTextAttribute("st_hbbkcolor", HexColour(h.m_BackColor));
-    writer->WriteTextAttribute("st_hbstyle", Decimal(h.m_Style));
+    writer->WriteTextAttribute("st_hbstyle", BrushConfigureDecimal(h.m_Style));
     GeneratePatternDescriptor(writer);
     writer->endElement("pattern");
     writer->endElement("defs");
@@ -320,13 +320,13 @@ void GXBrushConfigure::GenerateTexture(IORVANXMLWriter* writer) const
     writer->WriteTextAttribute("class", "st_brush");
     writer->startElement("pattern");
     writer->WriteTextAttribute("class", "st_texture");
-    writer->WriteTextAttribute("id", Decimal(m_ID));
+    writer->WriteTextAttribute("id", BrushConfigureDecimal(m_ID));
     writer->WriteTextAttribute("patternUnits", "userSpaceOnUse");
     writer->WriteTextAttribute("x", "0");
     writer->WriteTextAttribute("y", "0");
-    writer->WriteTextAttribute("width", Decimal(image ? long(image->GetWidth()) : kPictureFallbackSize));
-    writer->WriteTextAttribute("height", Decimal(image ? long(image->GetHeight()) : kPictureFallbackSize));
-    writer->WriteTextAttribute("st_tbmode", Decimal(m_TextureBrush.m_WrapMode));
+    writer->WriteTextAttribute("width", BrushConfigureDecimal(image ? long(image->GetWidth()) : kPictureFallbackSize));
+    writer->WriteTextAttribute("height", BrushConfigureDecimal(image ? long(image->GetHeight()) : kPictureFallbackSize));
+    writer->WriteTextAttribute("st_tbmode", BrushConfigureDecimal(m_TextureBrush.m_WrapMode));
     GenerateTextureDescriptor(writer);
     writer->endElement("pattern");
     writer->endElement("defs");

@@ -41,9 +41,9 @@ constexpr const char* XMLDescriptionLGColors
     = "st_lgcolors parameter of BrushConfigure, specifies the colors for linear gradient fill.";
 constexpr const char* XMLDescriptionStyle
     = "Style parameter of BrushConfigure, specifies the stop-color in terms of rgb and stop-opacity.";
-constexpr const char* XMLDescriptionWidth
+constexpr const char* BrushHelperXMLDescriptionWidth
     = "width parameter of BrushConfigure, specifies the width of HatchBrush used for the pattern fill.";
-constexpr const char* XMLDescriptionHeight
+constexpr const char* BrushHelperXMLDescriptionHeight
     = "height parameter of BrushConfigure, specifies the height of HatchBrush used for the pattern fill.";
 constexpr const char* XMLDescriptionFGColor
     = "st_hbfgcolor parameter of BrushConfigure, specifies the foreground "
@@ -127,8 +127,8 @@ HRESULT ReadLinearGradient(TiXmlElement* element, GXBrushConfigure& style)
 
 HRESULT ReadHatch(TiXmlElement* element, GXBrushConfigure& style)
 {
-    style.m_HatchBrush.m_Width = float(OptionalLong(element, "width", XMLDescriptionWidth));
-    style.m_HatchBrush.m_Height = float(OptionalLong(element, "height", XMLDescriptionHeight));
+    style.m_HatchBrush.m_Width = float(OptionalLong(element, "width", BrushHelperXMLDescriptionWidth));
+    style.m_HatchBrush.m_Height = float(OptionalLong(element, "height", BrushHelperXMLDescriptionHeight));
     unsigned int fore = 0;
     unsigned int back = 0;
     long hatch = 0;

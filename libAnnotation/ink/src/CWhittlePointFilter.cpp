@@ -13,13 +13,13 @@ PointF PointOf(const CGraphicsPathCommand& command)
     return point;
 }
 
-float Length(const PointF& v)
+float WhittleLength(const PointF& v)
 {
     return std::sqrt(v.X * v.X + v.Y * v.Y);
 }
 
 // Points, whatever the letters of their commands.
-bool Coincide(const PointF& a, const PointF& b)
+bool WhittleCoincide(const PointF& a, const PointF& b)
 {
     return std::fabs(a.X - b.X) < 1e-4f && std::fabs(a.Y - b.Y) < 1e-4f;
 }
@@ -102,19 +102,19 @@ HRESULT CWhittlePointFilter::AddToPoly(const CGraphicsPathCommand& command)
     if (m_count == 1) {
         m_candidate = command;
         m_u = anchor - next;
-        m_uLength = Length(m_u);
+        m_uLength = WhittleLength(m_u);
         m_count = 2;
         return S_OK;
     }
 
     const PointF candidate = PointOf(m_candidate);
     const PointF v = next - candidate;
-    const bool candidateOnAnchor = Coincide(candidate, anchor);
+    const bool candidateOnAnchor = WhittleCoincide(candidate, anchor);
     bool merge;
-    if (candidateOnAnchor || Coincide(candidate, next)) {
+    if (candidateOnAnchor || WhittleCoincide(candidate, next)) {
         merge = true;
     } else {
-        const float cosine = (m_u.X * v.X + m_u.Y * v.Y) / (m_uLength * Length(v));
+        const float cosine = (m_u.X * v.X + m_u.Y * v.Y) / (m_uLength * WhittleLength(v));
         if (std::fabs(1 + cosine) < 1e-4f)
             merge = true; // exactly in line: no box applies
         else if (cosine > m_cosThreshold)
@@ -129,14 +129,14 @@ HRESULT CWhittlePointFilter::AddToPoly(const CGraphicsPathCommand& command)
         // anchor, unless that segment had no direction yet.
         if (candidateOnAnchor) {
             m_u = anchor - next;
-            m_uLength = Length(m_u);
+            m_uLength = WhittleLength(m_u);
         }
     } else {
         Append(m_candidate);
         m_anchor = m_candidate;
         m_candidate = command;
         m_u = PointF(-v.X, -v.Y);
-        m_uLength = Length(v);
+        m_uLength = WhittleLength(v);
     }
     ++m_count;
     return S_OK;
@@ -144,7 +144,7 @@ HRESULT CWhittlePointFilter::AddToPoly(const CGraphicsPathCommand& command)
 
 HRESULT CWhittlePointFilter::FinishPoly()
 {
-    if (m_count > 1 && !Coincide(PointOf(m_candidate), PointOf(m_anchor)))
+    if (m_count > 1 && !WhittleCoincide(PointOf(m_candidate), PointOf(m_anchor)))
         Append(m_candidate);
     m_count = 0;
     return S_OK;

@@ -30,7 +30,7 @@ bool extensionIs(const CAtlString& extension, const wchar_t* wanted)
     return extension.CompareNoCase(wanted) == 0;
 }
 
-const wchar_t* mimeTypeOfExtension(const CAtlString& extension)
+const wchar_t* imageHelperMimeTypeOfExtension(const CAtlString& extension)
 {
     if (extensionIs(extension, L".jpeg") || extensionIs(extension, L".jpg"))
         return L"image/jpeg";
@@ -76,7 +76,7 @@ HRESULT OrvanDrawImageHelper::OrvanDrawImageSave(
     if (!image)
         return E_INVALIDARG;
     if (!mimeType)
-        mimeType = mimeTypeOfExtension(COrvanFilePath(path).GetFileExtension());
+        mimeType = imageHelperMimeTypeOfExtension(COrvanFilePath(path).GetFileExtension());
     GUID encoder = GUID_NULL;
     // An unknown type must not hand over an identifier nobody set: without
     // one the file type follows the extension.

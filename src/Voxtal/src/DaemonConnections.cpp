@@ -72,7 +72,7 @@ private:
 };
 
 // Written only when the pattern could be formatted; the step goes on anyway.
-void LogLine(Server::Log::Enumeration level, const char16_t* pattern, std::vector<icu::Formattable> arguments)
+void ConnectionsLogLine(Server::Log::Enumeration level, const char16_t* pattern, std::vector<icu::Formattable> arguments)
 {
     const StringBuffer text = MessageFormat(pattern, arguments.data(), static_cast<int>(arguments.size()));
     if (!text.isBogus())
@@ -306,7 +306,7 @@ bool Daemon::SendFirstFlight(boost::shared_ptr<Client>& client, Lock& clientLock
     ByteBuffer flight;
     if (tls->Handshake(nullptr, 0, 0, flight) < 0) {
         client->m_lastExceptionText = tls->FailureReason();
-        LogLine(Server::Log::Error, u"closesock: threadPos = {0}", { Number(threadPos) });
+        ConnectionsLogLine(Server::Log::Error, u"closesock: threadPos = {0}", { Number(threadPos) });
         CloseAlone(client, clientLock, SocketExceptions::ProtocolViolation);
         return false;
     }
@@ -317,7 +317,7 @@ bool Daemon::SendFirstFlight(boost::shared_ptr<Client>& client, Lock& clientLock
     if (sent > 0)
         Count(NetworkPerformanceMonitor::Counters::BytesSent, static_cast<int>(sent));
     if (sent != length) {
-        LogLine(Server::Log::Error, u"closesock: threadPos = {0}, n = {1}, N = {2}",
+        ConnectionsLogLine(Server::Log::Error, u"closesock: threadPos = {0}, n = {1}, N = {2}",
             { Number(threadPos), Number(sent), Number(length) });
         CloseAlone(client, clientLock, SocketExceptions::ProtocolViolation);
         return false;
@@ -356,7 +356,7 @@ void Daemon::ProcessFirstSocket(boost::shared_ptr<Server>& server_, DescriptorSe
     if (server_->m_clients.Count >= server_->maxConnections) {
         // Accepted and closed at once, so the backlog does not fill with
         // connections nobody serves.
-        LogLine(Server::Log::Warning, u"closesock: threadPos = {0}, connections = {1}",
+        ConnectionsLogLine(Server::Log::Warning, u"closesock: threadPos = {0}, connections = {1}",
             { Number(threadPos), Number(server_->m_clients.Count) });
         closesock(socket);
         return;
@@ -482,7 +482,7 @@ bool Daemon::PrepareConnectingClient(boost::shared_ptr<Client>& client)
     Count(NetworkPerformanceMonitor::Counters::OpenConnections, 1);
     const bool inProgress = result != 0 && (error == EAGAIN || error == EINPROGRESS);
     if (result != 0 && !inProgress) {
-        LogLine(Server::Log::Error, u"closesock: threadPos = {0}", { Number(threadPos) });
+        ConnectionsLogLine(Server::Log::Error, u"closesock: threadPos = {0}", { Number(threadPos) });
         closesock(socket);
         CountClose();
         return false;
@@ -723,13 +723,13 @@ bool Daemon::ProcessSocketReadable(int index, CycleSockets&, DescriptorSet&, Cyc
     auto fail = [&](SocketExceptions::Enumeration ex, long n, int error) {
         // Lets the reader finish a body that ends with the connection.
         ProcessIn(client, clientLock, true);
-        LogLine(Server::Log::Error, u"7 CloseClient: threadPos = {0}, sockex = {1}, n = {2}, en = {3}",
+        ConnectionsLogLine(Server::Log::Error, u"7 CloseClient: threadPos = {0}, sockex = {1}, n = {2}, en = {3}",
             { Number(threadPos), icu::Formattable(SocketExceptions::ToString(ex)), Number(n), Number(error) });
         CloseClient(cycleClients, index, clientLock, ex);
         return false;
     };
     auto violation = [&](long n) {
-        LogLine(Server::Log::Error, u"3 CloseClient: threadPos = {0}, ex = ProtocolViolation, n = {1}",
+        ConnectionsLogLine(Server::Log::Error, u"3 CloseClient: threadPos = {0}, ex = ProtocolViolation, n = {1}",
             { Number(threadPos), Number(n) });
         CloseClient(cycleClients, index, clientLock, SocketExceptions::ProtocolViolation);
         return false;
@@ -743,7 +743,7 @@ bool Daemon::ProcessSocketReadable(int index, CycleSockets&, DescriptorSet&, Cyc
         data.inputClean = std::max(data.inputClean, data.dataEnd + static_cast<int>(n));
     if (n == 0) {
         ProcessIn(client, clientLock, true);
-        LogLine(Server::Log::Information, u"2 CloseCLient: threadPos = {0}, n = {1}, en = {2}",
+        ConnectionsLogLine(Server::Log::Information, u"2 CloseCLient: threadPos = {0}, n = {1}, en = {2}",
             { Number(threadPos), Number(0), Number(0) });
         CloseClient(cycleClients, index, clientLock, SocketExceptions::NoMoreData);
         return false;

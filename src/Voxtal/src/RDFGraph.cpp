@@ -24,7 +24,7 @@
 
 namespace Voxtal {
 
-using Lock = boost::recursive_mutex::scoped_lock;
+using Lock = boost::unique_lock<boost::recursive_mutex>;
 
 namespace RdfNative {
 

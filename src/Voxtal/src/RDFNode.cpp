@@ -21,7 +21,7 @@ std::u16string_view View(const StringBuffer& text)
     return p ? std::u16string_view(p) : std::u16string_view();
 }
 
-bool StartsWith(std::u16string_view text, std::u16string_view prefix)
+bool RdfNodeStartsWith(std::u16string_view text, std::u16string_view prefix)
 {
     return text.substr(0, prefix.size()) == prefix;
 }
@@ -256,7 +256,7 @@ RDF::Node::Node(const char16_t* value, const char16_t* qualifier)
     Texts& texts = Edit();
     texts.text = StringBuffer(value ? value : u"");
     const std::u16string_view q = qualifier ? qualifier : u"";
-    if (StartsWith(q, u"xsd:") || StartsWith(q, u"http://") || StartsWith(q, u"urn:"))
+    if (RdfNodeStartsWith(q, u"xsd:") || RdfNodeStartsWith(q, u"http://") || RdfNodeStartsWith(q, u"urn:"))
         texts.datatype = StringBuffer(std::u16string(q).c_str());
     else
         texts.language = StringBuffer(std::u16string(q).c_str());

@@ -15,7 +15,7 @@ namespace Voxtal {
 
 namespace {
 
-bool Empty(const char16_t* text)
+bool ServerEmpty(const char16_t* text)
 {
     return !text || !*text;
 }
@@ -39,8 +39,8 @@ template <class T> void ServerWriteLocked(boost::recursive_mutex& mutex, T& fiel
 Server::Server(bool direct_, const char16_t* certificateFile, const char16_t* privateKeyFile)
     : direct(direct_)
     // A key without its certificate is of no use to anyone.
-    , m_certificateFile(Empty(certificateFile) ? u"" : certificateFile)
-    , m_privateKeyFile(Empty(certificateFile) || Empty(privateKeyFile) ? u"" : privateKeyFile)
+    , m_certificateFile(ServerEmpty(certificateFile) ? u"" : certificateFile)
+    , m_privateKeyFile(ServerEmpty(certificateFile) || ServerEmpty(privateKeyFile) ? u"" : privateKeyFile)
     , m_marshaller(new DaemonMarshaller(direct_))
     , Handlers(m_handlers)
     , Clients(m_clients)

@@ -26,7 +26,7 @@ LogState& LogStateOfProcess()
     return *state;
 }
 
-bool SameWord(const char16_t* a, const char16_t* b)
+bool ServerLogSameWord(const char16_t* a, const char16_t* b)
 {
     return u_strcasecmp(a, b, U_FOLD_CASE_DEFAULT) == 0;
 }
@@ -37,11 +37,11 @@ Server::Log::Enumeration Server::Log::Parse(const char16_t* word)
 {
     if (!word)
         return None;
-    if (SameWord(word, u"error") || SameWord(word, u"errors"))
+    if (ServerLogSameWord(word, u"error") || ServerLogSameWord(word, u"errors"))
         return Error;
-    if (SameWord(word, u"warning") || SameWord(word, u"warnings"))
+    if (ServerLogSameWord(word, u"warning") || ServerLogSameWord(word, u"warnings"))
         return Warning;
-    if (SameWord(word, u"information"))
+    if (ServerLogSameWord(word, u"information"))
         return Information;
     return None;
 }

@@ -21,7 +21,7 @@ namespace {
 std::mutex clockMutex;
 std::function<std::int64_t()> clockFunction;
 
-bool Same(const StringBuffer& a, const char16_t* b)
+bool SubscriptionSame(const StringBuffer& a, const char16_t* b)
 {
     return CompareStringLiterals(a, b, false);
 }
@@ -269,14 +269,14 @@ void Subscription::Collection::Add(const Subscription& subscription)
 void Subscription::Collection::Remove(const char16_t* subscriber, const char16_t* tag)
 {
     for (auto it = m_items.begin(); it != m_items.end();)
-        it = Same(it->m_subscriber, subscriber) && Same(it->m_tag, tag) ? m_items.erase(it) : it + 1;
+        it = SubscriptionSame(it->m_subscriber, subscriber) && SubscriptionSame(it->m_tag, tag) ? m_items.erase(it) : it + 1;
     m_count = static_cast<int>(m_items.size());
 }
 
 void Subscription::Collection::Remove(const char16_t* subscriber)
 {
     for (auto it = m_items.begin(); it != m_items.end();)
-        it = Same(it->m_subscriber, subscriber) ? m_items.erase(it) : it + 1;
+        it = SubscriptionSame(it->m_subscriber, subscriber) ? m_items.erase(it) : it + 1;
     m_count = static_cast<int>(m_items.size());
 }
 
@@ -312,7 +312,7 @@ void Subscription::Collection::RespondWithXml(
     const char16_t* subscriber, const char16_t* tag, boost::shared_ptr<Message>& message)
 {
     for (Subscription& subscription : m_items)
-        if (Same(subscription.m_subscriber, subscriber) && Same(subscription.m_tag, tag)) {
+        if (SubscriptionSame(subscription.m_subscriber, subscriber) && SubscriptionSame(subscription.m_tag, tag)) {
             subscription.RespondWithXml(message);
             return;
         }

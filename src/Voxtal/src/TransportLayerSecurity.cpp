@@ -42,7 +42,7 @@ void PrintErrors()
     ERR_print_errors_fp(stderr);
 }
 
-void Append(ByteBuffer& out, const unsigned char* data, int count)
+void TlsAppend(ByteBuffer& out, const unsigned char* data, int count)
 {
     if (count > 0)
         out.Write(*out.Length, data, 0, count, true);
@@ -323,7 +323,7 @@ int TransportLayerSecurityServerImpl::Drain(ByteBuffer& out)
         const int n = BIO_read(networkBio, block, sizeof block);
         if (n <= 0)
             break;
-        Append(out, block, n);
+        TlsAppend(out, block, n);
         total += n;
     }
     return total;
@@ -336,7 +336,7 @@ int TransportLayerSecurityServerImpl::ReadPlain(ByteBuffer& out)
         ERR_clear_error();
         const int n = SSL_read(ssl, block, sizeof block);
         if (n > 0) {
-            Append(out, block, n);
+            TlsAppend(out, block, n);
             continue;
         }
         switch (SSL_get_error(ssl, n)) {
@@ -433,7 +433,7 @@ void TransportLayerSecurityServerImpl::NoteHandshakeFailure()
 int TransportLayerSecurityServerImpl::GetExtraDataAfterHandshakeComplete(ByteBuffer& out)
 {
     out.Resize(0);
-    Append(out, m_extra, *m_extra.Length);
+    TlsAppend(out, m_extra, *m_extra.Length);
     m_extra.Resize(0);
     const int result = m_extraResult;
     if (result != PeerClosed)
@@ -445,7 +445,7 @@ void TransportLayerSecurityServerImpl::InitiateShutdown(ByteBuffer& out)
 {
     if (!ssl)
         return;
-    Append(out, m_pendingWire, *m_pendingWire.Length);
+    TlsAppend(out, m_pendingWire, *m_pendingWire.Length);
     m_pendingWire.Resize(0);
     ERR_clear_error();
     SSL_shutdown(ssl);
@@ -459,7 +459,7 @@ int TransportLayerSecurityServerImpl::Encrypt(
     out.Resize(0);
     if (!ssl)
         return Failed;
-    Append(out, m_pendingWire, *m_pendingWire.Length);
+    TlsAppend(out, m_pendingWire, *m_pendingWire.Length);
     m_pendingWire.Resize(0);
     if (length < 1)
         return Done;

@@ -50,7 +50,7 @@ struct XPathQuery::Path {
 
 namespace {
 
-bool IsSpace(char16_t c)
+bool XPathIsSpace(char16_t c)
 {
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
 }
@@ -127,7 +127,7 @@ private:
 
     void SkipSpace()
     {
-        while (m_pos < m_text.size() && IsSpace(m_text[m_pos]))
+        while (m_pos < m_text.size() && XPathIsSpace(m_text[m_pos]))
             ++m_pos;
     }
 
@@ -337,7 +337,7 @@ private:
 };
 
 // Exact equality, a null text being empty; hot enough to spell out.
-bool Same(const XMLCh* a, const std::u16string& b)
+bool XPathSame(const XMLCh* a, const std::u16string& b)
 {
     if (!a)
         return b.empty();
@@ -360,8 +360,8 @@ bool NameMatches(const Step& step, DOMNode* node)
     // Elements made without namespaces have no local name: their name counts.
     const XMLCh* local = node->getLocalName();
     if (!local)
-        return step.uri.empty() && Same(node->getNodeName(), step.localName);
-    return Same(local, step.localName) && Same(node->getNamespaceURI(), step.uri);
+        return step.uri.empty() && XPathSame(node->getNodeName(), step.localName);
+    return XPathSame(local, step.localName) && XPathSame(node->getNamespaceURI(), step.uri);
 }
 
 class Evaluator {
@@ -497,11 +497,11 @@ private:
             DOMNode* attribute = attributes->item(i);
             const XMLCh* local = attribute->getLocalName();
             const bool named = local
-                ? Same(local, predicate.attributeName)
-                    && Same(attribute->getNamespaceURI(), predicate.attributeUri)
-                : predicate.attributeUri.empty() && Same(attribute->getNodeName(), predicate.attributeName);
+                ? XPathSame(local, predicate.attributeName)
+                    && XPathSame(attribute->getNamespaceURI(), predicate.attributeUri)
+                : predicate.attributeUri.empty() && XPathSame(attribute->getNodeName(), predicate.attributeName);
             if (named)
-                return Same(attribute->getNodeValue(), predicate.value);
+                return XPathSame(attribute->getNodeValue(), predicate.value);
         }
         return false;
     }
