@@ -2,6 +2,13 @@
 
 #include "Assessment/AssessmentVocabulary.h"
 #include "CAnnotationManipulator.h"
+#include "CBasicLayoutManager.h"
+#include "CQuestionAttributes.h"
+#include "CQuestionUtilities.h"
+#include "CResourceManagerFactory.h"
+#include "CScrivletRdf.h"
+#include "IPageListModel.h"
+#include "Voxtal/TextUtilities.h"
 #include "CBoolProp.h"
 #include "CLongProp.h"
 #include "CPositionProp.h"
@@ -10,6 +17,7 @@
 #include "CScrivletTheme.h"
 #include "CSnapRect.h"
 #include "CSnapRectPtrProp.h"
+#include "CStringAProp.h"
 #include "CStringProp.h"
 #include "Color.h"
 #include "GXBitmap.h"
@@ -26,6 +34,7 @@
 #include "IScrivletThemeController.h"
 #include "IThumbnailRedrawAdvisor.h"
 #include "MixedRealityHotspot.h"
+#include "PathNameFunctions.h"
 #include "TruncateSaturated.h"
 #include "Voxtal/StringBuffer.h"
 #include "xmlpage.h"
@@ -114,6 +123,26 @@ CAtlString PageModelString(IAnnotation4Base* object, int property)
     CStringProp value { PROPERTYID(property) };
     object->GetProperty(&value);
     return value.m_Value;
+}
+
+bool PageModelIsMeasuringTool(ANNOTATION_TYPE type)
+{
+    return type == ANNOTATION_PROTRACTOR || type == ANNOTATION_RULER || type == ANNOTATION_COMPASS;
+}
+
+// A filled title record: value 1, the title and nothing else.
+void PageModelFillTitle(CVoxtalPageAttr& attributes, const CAtlString& title)
+{
+    if (!attributes.m_titlePage)
+        attributes.m_titlePage = boost::make_shared<CVoxtalPageAttr::STitlePage>();
+    CVoxtalPageAttr::STitlePage& record = *attributes.m_titlePage;
+    record.number = 1;
+    record.first = 0;
+    record.second = 0;
+    record.title = title;
+    record.subject.Empty();
+    record.topic.Empty();
+    record.typeTitle.Empty();
 }
 
 bool PageModelIsPlayer(ANNOTATION_TYPE type)
@@ -671,8 +700,10 @@ HRESULT CScrivPageModel::SaveToImage(const COrvanFilePath& file, int width, int 
 
 int CScrivPageModel::WritePageToXML(IORVANXMLWriter* writer, XSAVE flavour, long pageNumber)
 {
-    // not built yet
-    return E_NOTIMPL;
+    const boost::shared_ptr<CTemplateInfo> page = NewTemplateInfo();
+    FillTemplateInfo(page);
+    const HRESULT written = page->WritePageToXML(writer, flavour, pageNumber);
+    return written < 0 ? written : 0;
 }
 
 HRESULT CScrivPageModel::SaveToGalleryItemFile(const COrvanFilePath& file)
@@ -689,7 +720,10 @@ HRESULT CScrivPageModel::SavePresentationPageToGalleryItemFile(const COrvanFileP
 
 void CScrivPageModel::GetTemplateInfoFromPage(boost::shared_ptr<CTemplateInfo>* page)
 {
-    // not built yet
+    if (!page)
+        return;
+    *page = NewTemplateInfo();
+    FillTemplateInfo(*page);
 }
 
 HRESULT CScrivPageModel::SaveProtectedLayerToImage(
@@ -1288,8 +1322,181 @@ ANNOTATION_ID CScrivPageModel::AddToBackupMasterList(CComPtr<IAnnotation4Base> o
 
 int CScrivPageModel::ReadPageFromTemplateInfo(const boost::shared_ptr<CTemplateInfo>& page)
 {
-    // not built yet
-    return E_NOTIMPL;
+    if (!page)
+        return E_INVALIDARG;
+    CTemplateInfo& info = *page;
+    m_shadeEdges = unsigned(info.m_nShadeType);
+    m_screenShade = info.m_rcScreenShade;
+    m_lastShade = info.m_rcScreenShade;
+    // Tall objects and older files give descriptions higher than a page can
+    // be; thumbnails and page pictures tile down to the page height.
+    m_pageHeight = std::clamp(info.m_nPageHeight, 600L, kPageModelMaxHeight);
+    m_pageName = info.m_strTitle;
+    m_loadedPageName = info.m_strTitle;
+    m_backgroundFill = info.m_crBackgroundColor;
+    if (info.m_pPageSnap)
+        m_pageSnap.CopyFrom(*info.m_pPageSnap);
+    m_nonRepeatingPattern = info.m_pNonRepeatingLayer;
+    m_repeatingPattern = info.m_pRepeatingLayer;
+    m_backgroundBrush = info.m_Brush;
+    m_mixedRealityMode = info.m_bMixedRealityMode;
+    m_mixedRealityHotspots = info.m_pHotspots ? boost::make_shared<CMixedRealityHotspot>(*info.m_pHotspots)
+                                              : boost::shared_ptr<CMixedRealityHotspot>();
+
+    if (info.m_strPageID.IsEmpty()) {
+        m_pageGuid = GenUUID::NewId(CAtlString(L"page."));
+        info.m_strPageID = m_pageGuid;
+    } else {
+        m_pageGuid = info.m_strPageID;
+    }
+    m_pageScript = info.m_strScript;
+    m_voxtalPageAttr.m_kind = 1;
+
+    const boost::shared_ptr<CScrivletRdf> rdf = m_document ? m_document->GetRdf() : nullptr;
+    const bool titleInRdf = rdf && rdf->isTitlePage(m_pageGuid, false);
+    boost::shared_ptr<CQuestionAttributes> question;
+    float answerTop = 0;
+    bool panelMet = false;
+    const size_t formerCount = m_foregroundList.GetCount();
+    for (size_t i = 0; i < info.m_arrAnnotations.GetCount(); ++i) {
+        CComPtr<IAnnotation4Base> object = info.m_arrAnnotations[i];
+        if (!object)
+            continue;
+        const ANNOTATION_TYPE type = object->GetAnnotationType();
+        if (type == ANNOTATION_FLASHPANEL) {
+            panelMet = true;
+            CComPtr<IFlashPanel> panel;
+            if (SUCCEEDED(object->QueryInterface(UUID_IFlashPanel, reinterpret_cast<void**>(&panel.p))) && panel) {
+                if (panel->GetPanelType().CompareNoCase(CAtlString(L"votetitleblock")) == 0) {
+                    m_voxtalPageAttr.m_kind = 0;
+                    CAtlString title = panel->GetPanelVariable(CAtlString(L"QuizName"));
+                    if (title.IsEmpty())
+                        title = CResourceManagerFactory::GetResourceManager()->GetTranslatedString("Untitled", nullptr);
+                    PageModelFillTitle(m_voxtalPageAttr, title);
+                }
+                if (panel->GetPanelState().CompareNoCase(CAtlString(L"results")) == 0)
+                    m_voxtalPageAttr.m_results = true;
+            }
+            // Response panels are drawn by the host, never kept on the page.
+            continue;
+        }
+        if (titleInRdf) {
+            m_voxtalPageAttr.m_kind = 0;
+            const PAGE_ID id = m_document->getPageID(Voxtal::StringBuffer(m_pageGuid));
+            const boost::shared_ptr<IPageListModel> pages = m_document->GetPageListModel();
+            const boost::shared_ptr<IScrivPageModel> known = pages ? pages->GetPageModel(id) : nullptr;
+            if (known)
+                PageModelFillTitle(m_voxtalPageAttr, known->GetCoverPageTitle());
+        } else if (CAnnotationManipulator::IsQuestionTextAnnotation(object)) {
+            m_voxtalPageAttr.m_kind = 2;
+            question = boost::make_shared<CQuestionAttributes>();
+            CQuestionUtilities::GetQuestionAttributes(object, question);
+            float left = 0, top = 0, right = 0, bottom = 0;
+            object->get_RawPosition(&left, &top, &right, &bottom);
+            answerTop = bottom + 37;
+        } else if (CAnnotationManipulator::IsChoiceOrSelectionAnnotation(object)) {
+            const CAtlString value = Voxtal::NewId(u"").CreateCAtlString();
+            object->PutProperty(CStringAProp(PROPERTYID(106), MakeUTF8StringFromUnicodeString(value)));
+        }
+        const ANNOTATION_ID id = AddToMasterList(object, true);
+        if (id == kPageModelNoId)
+            continue;
+        size_t at = m_foregroundList.GetCount();
+        if (type == ANNOTATION_3D) {
+            for (size_t j = m_foregroundList.GetCount(); j > 0; --j) {
+                IAnnotation4Base* below = FindInMasterList(m_foregroundList[j - 1]);
+                if (below && below->GetAnnotationType() == ANNOTATION_3D) {
+                    at = j;
+                    break;
+                }
+            }
+        }
+        m_foregroundList.InsertAt(at, id);
+    }
+
+    // The measuring tools on top of the description stay above the
+    // boundary; objects that were on the page before count below it.
+    size_t boundary = info.m_arrAnnotations.GetCount();
+    if (panelMet && boundary > 0)
+        --boundary;
+    while (boundary > 0 && boundary <= info.m_arrAnnotations.GetCount() && info.m_arrAnnotations[boundary - 1]
+        && PageModelIsMeasuringTool(info.m_arrAnnotations[boundary - 1]->GetAnnotationType()))
+        --boundary;
+    m_toolBoundary = unsigned(std::min(formerCount + boundary, m_foregroundList.GetCount()));
+
+    if (m_voxtalPageAttr.m_kind == 2 && question)
+        AddMissingAnswerBox(info.m_arrAnnotations, *question, answerTop);
+
+    SynchronizeThumbnailBitmap();
+    ReparentAnnotations();
+    ConnectAnnotations();
+    return 0;
+}
+
+void CScrivPageModel::AddMissingAnswerBox(
+    const CAnnotationArray& objects, const CQuestionAttributes& question, float answerTop)
+{
+    const CAtlStringA& format = question.m_strFormat;
+    bool numeric = false;
+    if (format == "numeric" || format == "decimal" || format == "fraction" || format == "fractional")
+        numeric = true;
+    else if (format != "short-answer")
+        return;
+    const ANNOTATION_TYPE wanted = numeric ? ANNOTATION_SHORTANSWERNUMERIC : ANNOTATION_SHORTANSWER;
+    for (size_t i = 0; i < objects.GetCount(); ++i) {
+        if (objects[i] && objects[i]->GetAnnotationType() == wanted)
+            return;
+    }
+    CComPtr<IAnnotation4Base> box = CQuestionUtilities::CreateQuestionShortQuestionAnnotation(
+        CComPtr<IAnnotation4Base>(), numeric, SHORTANSWERCREATE_EMPTY_BOX);
+    if (!box)
+        return;
+    float left = 0, top = 0, right = 0, bottom = 0;
+    box->get_RawPosition(&left, &top, &right, &bottom);
+    box->put_RawPosition(CQuestionUtilities::LEFT_MARGIN, answerTop, right, answerTop + 37, true);
+    if (!CBasicLayoutManager::m_pGUILang)
+        CBasicLayoutManager::InitLayoutManager(nullptr);
+    if (CBasicLayoutManager::m_pGUILang && CBasicLayoutManager::m_pGUILang->IsUIRightToLeft()) {
+        CQuestionUtilities::AlignWholeQuestionAnnotation(box, false, 30, 800);
+        box->PutProperty(CBoolProp(PROPERTYID(122), false));
+    }
+    const ANNOTATION_ID id = AddToMasterList(box, true);
+    if (id != kPageModelNoId)
+        AddToForeground(id, 0xFFFFFFFFu);
+}
+
+void CScrivPageModel::FillTemplateInfo(const boost::shared_ptr<CTemplateInfo>& page)
+{
+    if (!page)
+        return;
+    CTemplateInfo& info = *page;
+    info.m_nShadeType = int(m_shadeEdges);
+    info.m_rcScreenShade = m_screenShade;
+    info.m_nPageHeight = m_pageHeight;
+    info.m_strTitle = m_pageName;
+    info.m_crBackgroundColor = m_backgroundFill;
+    if (!info.m_pPageSnap)
+        info.m_pPageSnap = boost::make_shared<CPageSnap>();
+    info.m_pPageSnap->CopyFrom(m_pageSnap);
+    info.m_pNonRepeatingLayer = m_nonRepeatingPattern;
+    info.m_pRepeatingLayer = m_repeatingPattern;
+    info.m_Brush = m_backgroundBrush;
+    info.m_bMixedRealityMode = m_mixedRealityMode;
+    info.m_pHotspots = m_mixedRealityHotspots ? boost::make_shared<CMixedRealityHotspot>(*m_mixedRealityHotspots)
+                                              : boost::shared_ptr<CMixedRealityHotspot>();
+    info.m_strPageID = m_pageGuid;
+    info.m_strScript = m_pageScript;
+    GetAnnotationArray(info.m_arrAnnotations);
+}
+
+boost::shared_ptr<CTemplateInfo> CScrivPageModel::NewTemplateInfo()
+{
+    ITempFileManager* workingSet = nullptr;
+    if (m_document) {
+        if (const boost::shared_ptr<ITempFileManager> manager = m_document->GetTempFileManager())
+            workingSet = manager.get();
+    }
+    return boost::make_shared<CTemplateInfo>(workingSet);
 }
 
 bool CScrivPageModel::RecalculatePageHeight()
@@ -1817,14 +2024,16 @@ bool CScrivPageModel::SnapObject(
 
 int CScrivPageModel::ReadPageFromXML(TiXmlElement* element)
 {
-    // not built yet
-    return E_NOTIMPL;
+    const boost::shared_ptr<CTemplateInfo> page = NewTemplateInfo();
+    const HRESULT read = page->ReadPageFromXML(element, false, false);
+    if (FAILED(read))
+        return read;
+    return ReadPageFromTemplateInfo(page);
 }
 
 int CScrivPageModel::ReadPageFrom_ZWK_or_SVK_File(TiXmlElement* element)
 {
-    // not built yet
-    return E_NOTIMPL;
+    return ReadPageFromXML(element);
 }
 
 CComPtr<IAnnotation4Base> CScrivPageModel::GetAnnotationFromListbyGuid(
