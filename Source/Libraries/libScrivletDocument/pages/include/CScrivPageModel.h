@@ -203,6 +203,10 @@ private:
     // its index; an empty pointer when there is none.
     std::pair<size_t, CComPtr<IAnnotation4Base>> NextPlaceholder(size_t from);
     CComPtr<IAnnotation4Base> ResolveReference(const CAtlString& guid, const CAnnotationArray& objects);
+    // The page drawn fitted into maxWidth x maxHeight and saved; E_FAIL
+    // unless a complete file was written.
+    HRESULT SavePageImage(const COrvanFilePath& file, int maxWidth, int maxHeight, bool flag, bool transparent,
+        CAnnotationArray& objects);
     // A new description bound to the document's working set.
     boost::shared_ptr<CTemplateInfo> NewTemplateInfo();
     // A question read without its short-answer box gets a new one below it.

@@ -19,7 +19,9 @@
 #include "CSnapRectPtrProp.h"
 #include "CStringAProp.h"
 #include "CStringProp.h"
+#include "CMathUtilities.h"
 #include "Color.h"
+#include "GXBackingStore.h"
 #include "GXBitmap.h"
 #include "GenUUID.h"
 #include "IAnnotation4Base.h"
@@ -37,6 +39,7 @@
 #include "PathNameFunctions.h"
 #include "TruncateSaturated.h"
 #include "Voxtal/StringBuffer.h"
+#include "drawpagehelper.h"
 #include "xmlpage.h"
 
 #include <boost/make_shared.hpp>
@@ -694,8 +697,31 @@ unsigned CScrivPageModel::GetBackgroundColor()
 
 HRESULT CScrivPageModel::SaveToImage(const COrvanFilePath& file, int width, int height, bool flag)
 {
-    // not built yet
-    return E_NOTIMPL;
+    CAnnotationArray objects;
+    GetAnnotationArray(objects);
+    return SavePageImage(file, width, height, flag, true, objects);
+}
+
+HRESULT CScrivPageModel::SavePageImage(
+    const COrvanFilePath& file, int maxWidth, int maxHeight, bool flag, bool transparent, CAnnotationArray& objects)
+{
+    const float pageHeight = float(std::max(m_pageHeight, 1L));
+    const float scale = std::min(float(maxWidth) / 800.0f, float(maxHeight) / pageHeight);
+    if (!(scale > 0))
+        return E_FAIL;
+    const int width = TruncateSaturated<int>(CMathUtilities::Round(800.0f * scale));
+    const int height = TruncateSaturated<int>(CMathUtilities::Round(pageHeight * scale));
+    if (width <= 0 || height <= 0)
+        return E_FAIL;
+    GXBackingStore store(width, height, transparent);
+    DrawPageHelper2(store.GetGraphics(), CRect(0, 0, width, height), flag, true, objects, m_backgroundBrush,
+        m_pageHeight, m_nonRepeatingPattern, m_repeatingPattern, nullptr);
+    const boost::shared_ptr<GXBitmap> picture = store.GetOneTimeReadOnlyBitmap();
+    // The bitmap writes beside the target and renames over it, so a failed
+    // save leaves an earlier picture whole; the format follows the extension.
+    if (!picture || FAILED(picture->Save(file.GetFilePathString(), nullptr)))
+        return E_FAIL;
+    return S_OK;
 }
 
 int CScrivPageModel::WritePageToXML(IORVANXMLWriter* writer, XSAVE flavour, long pageNumber)
@@ -729,20 +755,25 @@ void CScrivPageModel::GetTemplateInfoFromPage(boost::shared_ptr<CTemplateInfo>* 
 HRESULT CScrivPageModel::SaveProtectedLayerToImage(
     const COrvanFilePath& file, int width, int height, bool flag)
 {
-    // not built yet
-    return E_NOTIMPL;
+    if (!m_nonRepeatingPattern && !m_repeatingPattern)
+        return E_FAIL;
+    CAnnotationArray none;
+    return SavePageImage(file, width, height, flag, false, none);
 }
 
 void CScrivPageModel::DrawPage(
     const boost::shared_ptr<GXGraphicsContext>& context, CRect target, IAnnotationPropertyRender* render)
 {
-    // not built yet
+    CAnnotationArray objects;
+    GetAnnotationArray(objects);
+    DrawPageHelper2(context, target, false, true, objects, m_backgroundBrush, m_pageHeight, m_nonRepeatingPattern,
+        m_repeatingPattern, render);
 }
 
 void CScrivPageModel::DrawPageWithoutResultsPanel(
     const boost::shared_ptr<GXGraphicsContext>& context, CRect target, IAnnotationPropertyRender* render)
 {
-    // not built yet
+    DrawPage(context, target, render);
 }
 
 void CScrivPageModel::DrawPageAsQuestionText(
