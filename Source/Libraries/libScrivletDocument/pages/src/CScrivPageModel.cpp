@@ -6,6 +6,7 @@
 #include "CQuestionAttributes.h"
 #include "CQuestionUtilities.h"
 #include "CResourceManagerFactory.h"
+#include "CScrivletAssessmentXml.h"
 #include "CScrivletRdf.h"
 #include "IPageListModel.h"
 #include "Voxtal/TextUtilities.h"
@@ -23,6 +24,7 @@
 #include "Color.h"
 #include "GXBackingStore.h"
 #include "GXBitmap.h"
+#include "GalleryScratchFolder.h"
 #include "GenUUID.h"
 #include "IAnnotation4Base.h"
 #include "IAnnotation4Graph2D.h"
@@ -734,14 +736,55 @@ int CScrivPageModel::WritePageToXML(IORVANXMLWriter* writer, XSAVE flavour, long
 
 HRESULT CScrivPageModel::SaveToGalleryItemFile(const COrvanFilePath& file)
 {
-    // not built yet
-    return E_NOTIMPL;
+    boost::shared_ptr<CTemplateInfo> page;
+    GetTemplateInfoFromPage(&page);
+    // The package writer packs the whole folder: a folder of this call's
+    // own, so that no other save's files reach the package, removed however
+    // the call ends.
+    GalleryScratchFolder work("orvangallery");
+    if (!work.IsValid())
+        return E_FAIL;
+    const COrvanDirectoryPath& folder = work.GetPath();
+    if (m_document) {
+        boost::shared_ptr<IScrivPageModel> model;
+        boost::shared_ptr<IScrivPageController> controller;
+        if (const boost::shared_ptr<IPageListModel> pages = m_document->GetPageListModel())
+            model = pages->GetPageModel(m_pageId);
+        if (const boost::shared_ptr<IPageListController> controllers = m_document->GetPageListController())
+            controller = controllers->GetPageController(m_pageId);
+        // Missing files simply do not reach the package.
+        if (const boost::shared_ptr<CScrivletRdf> rdf = m_document->GetRdf())
+            rdf->serializePageRdfToFile(model, controller, folder.CreateFilePath(CAtlString(L"metadata.rdf")).GetFilePathString());
+        if (const boost::shared_ptr<CScrivletAssessmentXml> xml = m_document->GetXml())
+            xml->serializeXmlToFile(folder.CreateFilePath(CAtlString(L"assessment.xml")).GetFilePathString());
+    }
+    const HRESULT saved = page->SavePageToGalleryItemFile(file, folder);
+    return saved < 0 ? saved : S_OK;
 }
 
 HRESULT CScrivPageModel::SavePresentationPageToGalleryItemFile(const COrvanFilePath& file)
 {
-    // not built yet
-    return E_NOTIMPL;
+    bool supported = true;
+    if (CComPtr<IAnnotation4Base> question = GetQuestionAnnotation()) {
+        CBoolProp property(PROPERTYID(150), false);
+        supported = SUCCEEDED(question->GetProperty(&property)) && property.m_Value;
+    }
+    boost::shared_ptr<CTemplateInfo> page;
+    GetTemplateInfoFromPage(&page);
+    GalleryScratchFolder work("orvangallery");
+    if (!work.IsValid())
+        return E_FAIL;
+    // The page's own model and controller stay alive until it is written.
+    boost::shared_ptr<IScrivPageModel> model;
+    boost::shared_ptr<IScrivPageController> controller;
+    if (m_document) {
+        if (const boost::shared_ptr<IPageListModel> pages = m_document->GetPageListModel())
+            model = pages->GetPageModel(m_pageId);
+        if (const boost::shared_ptr<IPageListController> controllers = m_document->GetPageListController())
+            controller = controllers->GetPageController(m_pageId);
+    }
+    const HRESULT saved = page->SavePageToCompactGalleryItemFile(file, supported, work.GetPath());
+    return saved < 0 ? saved : S_OK;
 }
 
 void CScrivPageModel::GetTemplateInfoFromPage(boost::shared_ptr<CTemplateInfo>* page)
