@@ -207,6 +207,17 @@ private:
     // unless a complete file was written.
     HRESULT SavePageImage(const COrvanFilePath& file, int maxWidth, int maxHeight, bool flag, bool transparent,
         CAnnotationArray& objects);
+    // The multi-size thumbnail drawn at the size asked for.
+    void DrawMultiSizeThumbnailBitmap(int width, int height, bool keepAspect, bool withShade);
+    // Where the multi-size thumbnail goes, centred in the cell.
+    CRect GetMultiSizeThumbnailRect(CRect target);
+    // The protected layer and the objects; the context is already scaled.
+    void DrawAnnotationsOnThumbnail(const boost::shared_ptr<GXGraphicsContext>& context, bool withShade);
+    void DrawQuestionStatusIcon(
+        const boost::shared_ptr<GXGraphicsContext>& context, CRect r, const boost::shared_ptr<GXBitmap>& icon);
+    // A page number in the top band or a question number in the bottom one.
+    void DrawThumbnailNumber(
+        const boost::shared_ptr<GXGraphicsContext>& context, CRect r, const CAtlString& text, bool bottomBand);
     // A new description bound to the document's working set.
     boost::shared_ptr<CTemplateInfo> NewTemplateInfo();
     // A question read without its short-answer box gets a new one below it.

@@ -23,7 +23,14 @@
 #include "CMathUtilities.h"
 #include "Color.h"
 #include "GXBackingStore.h"
+#include "CLayoutManager.h"
+#include "DrawTextHelper.h"
 #include "GXBitmap.h"
+#include "GXBrush.h"
+#include "GXFont.h"
+#include "GXGraphicsContext.h"
+#include "GXPen.h"
+#include "GXSolidBrush.h"
 #include "GalleryScratchFolder.h"
 #include "GenUUID.h"
 #include "IAnnotation4Base.h"
@@ -128,6 +135,19 @@ CAtlString PageModelString(IAnnotation4Base* object, int property)
     CStringProp value { PROPERTYID(property) };
     object->GetProperty(&value);
     return value.m_Value;
+}
+
+// 0x00BBGGRR as an opaque 0xAARRGGBB colour.
+uint32_t PageModelColorFromBgr(unsigned bgr)
+{
+    return 0xFF000000u | (bgr & 0xFFu) << 16 | (bgr & 0xFF00u) | (bgr >> 16 & 0xFFu);
+}
+
+bool PageModelRightToLeft()
+{
+    if (!CBasicLayoutManager::m_pGUILang)
+        CBasicLayoutManager::InitLayoutManager(nullptr);
+    return CBasicLayoutManager::m_pGUILang && CBasicLayoutManager::m_pGUILang->IsUIRightToLeft();
 }
 
 bool PageModelIsMeasuringTool(ANNOTATION_TYPE type)
@@ -838,69 +858,254 @@ void CScrivPageModel::DrawQuestionMetadata(const CAtlString& text,
     // not built yet
 }
 
-void CScrivPageModel::Draw80x60Thumbnail(const boost::shared_ptr<GXGraphicsContext>& context, CRect target,
+void CScrivPageModel::Draw80x60Thumbnail(
+    const boost::shared_ptr<GXGraphicsContext>& context, CRect target,
     unsigned frameColour, unsigned backColour, bool selected, CRect inner, unsigned number, bool flag,
     boost::shared_ptr<GXBitmap> bitmap)
 {
-    // not built yet
+    Draw80x60Thumbnail(context, target, Color(PageModelColorFromBgr(frameColour)),
+        Color(PageModelColorFromBgr(backColour)), selected, inner, number, flag, bitmap);
 }
 
-void CScrivPageModel::Draw80x60Thumbnail(const boost::shared_ptr<GXGraphicsContext>& context, CRect target,
+void CScrivPageModel::Draw80x60Thumbnail(
+    const boost::shared_ptr<GXGraphicsContext>& context, CRect target,
     Color frameColour, Color backColour, bool selected, CRect inner, unsigned number, bool flag,
     boost::shared_ptr<GXBitmap> bitmap)
 {
-    // not built yet
+    if (!context)
+        return;
+    context->SetSmoothingMode(GXSmoothingModeNone);
+    const CRect r = Get80x60ThumbnailRect(target);
+    const RectF area(float(r.left), float(r.top), float(r.Width()), float(r.Height()));
+    if (m_thumbnailBitmap)
+        context->DrawImage(m_thumbnailBitmap, area);
+    RectangleDropShadow(context, area, Color(0xFF696969u), 5, 128);
+    if (bitmap)
+        DrawQuestionStatusIcon(context, r, bitmap);
+    if (selected) {
+        const GXPen pen(backColour, 2.0f, false);
+        context->DrawRectangle(&pen, RectF(area.X - 1, area.Y - 1, area.Width + 2, area.Height + 2));
+    }
+    DrawThumbnailNumber(context, r, CAtlString(std::to_wstring(number).c_str()), false);
 }
 
 void CScrivPageModel::DrawThumbnail(
     const boost::shared_ptr<GXGraphicsContext>& context, CRect target, bool first, bool second)
 {
-    // not built yet
+    if (!context)
+        return;
+    if (!m_multiSizeThumbnail)
+        SynchronizeMultiSizeThumbnailWithBackgroundColor(target.Width(), target.Height(), first);
+    context->SetSmoothingMode(GXSmoothingModeNone);
+    if (m_multiSizeThumbnail) {
+        const int width = int(m_multiSizeThumbnail->GetWidth());
+        if (first && width < target.Width()) {
+            context->DrawImage(m_multiSizeThumbnail,
+                RectF(float(target.left + (target.Width() - width) / 2), float(target.top), float(width),
+                    float(target.Height())));
+        } else {
+            context->DrawImage(m_multiSizeThumbnail,
+                RectF(float(target.left), float(target.top), float(target.Width()), float(target.Height())));
+        }
+    }
+    if (second) {
+        RectangleDropShadow(context,
+            RectF(float(target.left), float(target.top), float(target.Width()), float(target.Height())),
+            Color(0xFF000000u), 5, 128);
+    }
 }
 
 CRect CScrivPageModel::Get80x60ThumbnailRect(CRect target)
 {
-    // not built yet
-    return {};
+    const int width = int(m_thumbnailWidth);
+    const int x = target.left + (target.Width() - (width + 8)) / 2;
+    return CRect(x + 1, target.top + 2, x + width - 1, target.top + 60);
 }
 
 void CScrivPageModel::Draw80x60ThumbnailQuestion(const boost::shared_ptr<GXGraphicsContext>& context,
-    CRect target, Color colour, bool flag, unsigned first, unsigned second,
-    boost::shared_ptr<GXBitmap> bitmap)
+    CRect target, Color colour, bool flag, unsigned first, unsigned second, boost::shared_ptr<GXBitmap> bitmap)
 {
-    // not built yet
+    if (!context)
+        return;
+    context->SetSmoothingMode(GXSmoothingModeNone);
+    const CRect r = Get80x60ThumbnailRect(target);
+    const RectF area(float(r.left), float(r.top), float(r.Width()), float(r.Height()));
+    if (m_thumbnailBitmap)
+        context->DrawImage(m_thumbnailBitmap, area);
+    if (bitmap) {
+        RectangleDropShadow(context, area, colour, 5, 500);
+        DrawQuestionStatusIcon(context, r, bitmap);
+    } else {
+        RectangleDropShadow(context, area, colour, 5, 128);
+    }
+    if (flag) {
+        const GXPen pen(Color(0xFF8080FFu), 2.0f, false);
+        context->DrawRectangle(&pen, RectF(area.X - 1, area.Y - 1, area.Width + 2, area.Height + 2));
+    }
+    if (second != 0)
+        DrawThumbnailNumber(context, r, CAtlString((L"Q" + std::to_wstring(second)).c_str()), true);
 }
 
 void CScrivPageModel::SynchronizeMultiSizeThumbnail(int width, int height, bool flag)
 {
-    // not built yet
+    DrawMultiSizeThumbnailBitmap(width, height, flag, false);
 }
 
 void CScrivPageModel::SynchronizeMultiSizeThumbnailWithBackgroundColor(int width, int height, bool flag)
 {
-    // not built yet
+    DrawMultiSizeThumbnailBitmap(width, height, flag, true);
+}
+
+void CScrivPageModel::DrawMultiSizeThumbnailBitmap(int width, int height, bool keepAspect, bool withShade)
+{
+    // Nothing to draw into: no bitmap rather than a division by zero.
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
+        m_multiSizeThumbnail.reset();
+        m_multiSizeThumbnailWidth = 0;
+        m_multiSizeThumbnailHeight = 0;
+        return;
+    }
+    const float pageHeight = float(m_pageHeight);
+    int thumbWidth = width;
+    int thumbHeight = height;
+    float scale = 0;
+    if (800.0f / pageHeight > float(width) / float(height)) {
+        scale = float(width) / 800.0f;
+        thumbHeight = std::max(1, int(pageHeight * scale));
+    } else {
+        scale = float(height) / pageHeight;
+        thumbWidth = std::max(1, int(800.0f * scale));
+    }
+    if (!keepAspect) {
+        thumbWidth = width;
+        thumbHeight = height;
+    }
+    if (!m_multiSizeThumbnail || int(m_multiSizeThumbnail->GetWidth()) != thumbWidth
+        || int(m_multiSizeThumbnail->GetHeight()) != thumbHeight)
+        m_multiSizeThumbnail = boost::make_shared<GXBitmap>(thumbWidth, thumbHeight);
+    m_multiSizeThumbnailWidth = thumbWidth;
+    m_multiSizeThumbnailHeight = thumbHeight;
+
+    const boost::shared_ptr<GXGraphicsContext> context
+        = boost::make_shared<GXGraphicsContext>(boost::shared_ptr<GXImage>(m_multiSizeThumbnail));
+    m_backgroundBrush.SetBoundingBox(RectF(0, 0, float(width), float(height)));
+    if (std::unique_ptr<GXBrush> fill { m_backgroundBrush.GetBrushForThumbnail(255, true, 800, int(m_pageHeight), nullptr) })
+        context->FillRectangle(fill.get(), RectF(0, 0, float(width), float(height)));
+    context->ScaleTransform(scale, scale);
+    context->SetSmoothingMode(GXSmoothingModeHighQuality);
+    DrawAnnotationsOnThumbnail(context, withShade);
 }
 
 boost::shared_ptr<GXBitmap> CScrivPageModel::GetMultiSizeThumbnail()
 {
-    // not built yet
-    return {};
+    return m_multiSizeThumbnail;
 }
 
 void CScrivPageModel::DeleteMultiSizeThumbnail()
 {
-    // not built yet
+    m_multiSizeThumbnail.reset();
 }
 
 void CScrivPageModel::DrawMultiSizeThumbnail(
     const boost::shared_ptr<GXGraphicsContext>& context, CRect target, unsigned first, unsigned second)
 {
-    // not built yet
+    if (!context)
+        return;
+    context->SetSmoothingMode(GXSmoothingModeHighQuality);
+    const CRect r = GetMultiSizeThumbnailRect(target);
+    if (first != 0xFFFFFFFFu) {
+        const GXSolidBrush fill(Color(PageModelColorFromBgr(first)));
+        context->FillRectangle(&fill,
+            RectF(float(target.left), float(target.top), float(target.Width()), float(target.Height())));
+    }
+    const RectF area(float(r.left), float(r.top), float(r.Width()), float(r.Height()));
+    if (m_multiSizeThumbnail) {
+        if (PageModelRightToLeft()) {
+            boost::shared_ptr<GXImage> copy = m_multiSizeThumbnail->Clone();
+            if (copy) {
+                boost::shared_ptr<GXImage> mirrored = copy->GetFlipImage();
+                context->DrawImage(mirrored ? mirrored : copy, area);
+            }
+        } else {
+            context->DrawImage(m_multiSizeThumbnail, area);
+        }
+    }
+    if (second != 0xFFFFFFFFu) {
+        const GXPen pen(Color(PageModelColorFromBgr(second)), 1.0f, false);
+        context->DrawRectangle(&pen, RectF(area.X - 1, area.Y - 1, area.Width + 2, area.Height + 2));
+    }
+}
+
+CRect CScrivPageModel::GetMultiSizeThumbnailRect(CRect target)
+{
+    const int left = target.left + (target.Width() - m_multiSizeThumbnailWidth) / 2;
+    const int top = target.top + (target.Height() - m_multiSizeThumbnailHeight) / 2;
+    return CRect(left, top, left + m_multiSizeThumbnailWidth, top + m_multiSizeThumbnailHeight);
+}
+
+void CScrivPageModel::DrawAnnotationsOnThumbnail(const boost::shared_ptr<GXGraphicsContext>& context, bool withShade)
+{
+    CRect page(0, 0, 800, int(m_pageHeight));
+    const CRect clip = page;
+    DrawProtectedLayerHelper(context, page, m_nonRepeatingPattern, m_repeatingPattern, true, clip);
+    for (size_t i = 0; i < m_foregroundList.GetCount(); ++i) {
+        CComPtr<IAnnotation4Base> object = FindInMasterList(m_foregroundList[i]);
+        if (!object)
+            continue;
+        const ANNOTATION_TYPE type = object->GetAnnotationType();
+        const float scale = (type == ANNOTATION_TYPE(8) || type == ANNOTATION_TYPE(11)) ? -1.0f : 1.0f;
+        object->DrawAnnotation(context, static_cast<tagRECT*>(nullptr), true, scale);
+    }
+    if (withShade && m_shadeEdges != 0) {
+        const GXSolidBrush shade(Color(0x40808080u));
+        context->FillRectangle(&shade, RectF(float(m_screenShade.left), float(m_screenShade.top),
+                                           float(m_screenShade.Width()), float(m_screenShade.Height())));
+    }
+}
+
+void CScrivPageModel::DrawQuestionStatusIcon(
+    const boost::shared_ptr<GXGraphicsContext>& context, CRect r, const boost::shared_ptr<GXBitmap>& icon)
+{
+    const int width = int(icon->GetWidth());
+    const int height = int(icon->GetHeight());
+    if (width <= 0 || height <= 0)
+        return;
+    CRect place(r.right - width, r.bottom - height, r.right, r.bottom);
+    CLayoutManager::AdjustTargetRecAccordingtoCurrentGUILang(place, r);
+    context->DrawImage(icon, RectF(float(place.left), float(place.top), float(width), float(height)));
+}
+
+void CScrivPageModel::DrawThumbnailNumber(
+    const boost::shared_ptr<GXGraphicsContext>& context, CRect r, const CAtlString& text, bool bottomBand)
+{
+    RectF band(float(r.left + 3), float(bottomBand ? r.bottom - 20 : r.top), float(r.Width() - 3), 20.0f);
+    CLayoutManager::AdjustTargetRecAccordingtoCurrentGUILang(band, r);
+    GXFont font(CAtlString(L"Arial"), 10.0f, eGXFontStyle(0), eGXUnit(3));
+    DrawTextHelper::DrawWhiteOutlinedText(
+        context, &font, CLayoutManager::GetStringFormat(), Color(0xFF000000u), text, band);
 }
 
 void CScrivPageModel::SynchronizeThumbnailBitmap()
 {
-    // not built yet
+    const float pageHeight = float(std::clamp(m_pageHeight, 600L, kPageModelMaxHeight));
+    const float s = 600.0f / pageHeight / 10.0f;
+    m_thumbnailWidth = unsigned(int(800.0f * s));
+    const int width = int(m_thumbnailWidth);
+    if (!m_thumbnailBitmap || int(m_thumbnailBitmap->GetWidth()) != width)
+        m_thumbnailBitmap = boost::make_shared<GXBitmap>(width, 60);
+    const boost::shared_ptr<GXGraphicsContext> context
+        = boost::make_shared<GXGraphicsContext>(boost::shared_ptr<GXImage>(m_thumbnailBitmap));
+    const GXSolidBrush white(Color(0xFFFFFFFFu));
+    context->FillRectangle(&white, RectF(0, 0, float(width), 60));
+    m_backgroundBrush.SetBoundingBox(RectF(0, 0, float(width), 60));
+    if (std::unique_ptr<GXBrush> fill { m_backgroundBrush.GetBrushForThumbnail(255, true, 800, int(pageHeight), nullptr) })
+        context->FillRectangle(fill.get(), RectF(0, 0, 80, 60));
+    const float k = 1.0f / s;
+    const float f = (600.0f - 2 * k) * s / 600.0f;
+    context->ScaleTransform(f, f);
+    context->TranslateTransform(k, k);
+    context->SetSmoothingMode(GXSmoothingModeNone);
+    DrawAnnotationsOnThumbnail(context, true);
 }
 
 bool CScrivPageModel::IsEmpty(bool anyObject, bool patterns, bool background)
@@ -1528,9 +1733,7 @@ void CScrivPageModel::AddMissingAnswerBox(
     float left = 0, top = 0, right = 0, bottom = 0;
     box->get_RawPosition(&left, &top, &right, &bottom);
     box->put_RawPosition(CQuestionUtilities::LEFT_MARGIN, answerTop, right, answerTop + 37, true);
-    if (!CBasicLayoutManager::m_pGUILang)
-        CBasicLayoutManager::InitLayoutManager(nullptr);
-    if (CBasicLayoutManager::m_pGUILang && CBasicLayoutManager::m_pGUILang->IsUIRightToLeft()) {
+    if (PageModelRightToLeft()) {
         CQuestionUtilities::AlignWholeQuestionAnnotation(box, false, 30, 800);
         box->PutProperty(CBoolProp(PROPERTYID(122), false));
     }
