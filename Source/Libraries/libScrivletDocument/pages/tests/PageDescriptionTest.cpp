@@ -5,6 +5,7 @@
 #include "CScrivPageModel.h"
 
 #include "CQuestionUtilities.h"
+#include "CoAnnotationFlashPanel.h"
 #include "CScrivletDocument.h"
 #include "CStringAProp.h"
 #include "CTiXmlParseGuard.h"
@@ -318,5 +319,48 @@ void PageDescriptionTest::QuestionPages()
         ASSERT_EQ(0, second->ReadPageFromTemplateInfo(Description({ question("choice"), choice })));
         EXPECT_FALSE(once.empty());
         EXPECT_NE(once, value());
+    }
+}
+
+TEST_F(PageDescriptionTest, TitleBlockPanelsMakeATitlePageAndStayOff)
+{
+    const struct {
+        const char* type;
+        const char* state;
+        const wchar_t* quizName;
+        int kind;
+        bool results;
+    } cases[] = {
+        { "VoteTitleBlock", "results", nullptr, 0, true },
+        { "votetitleblock", "", L"Fractions quiz", 0, false },
+        { "votequestion", "livefeedback", nullptr, 1, true },
+    };
+    for (const auto& c : cases) {
+        auto* made = new CoAnnotationFlashPanel(nullptr);
+        CComPtr<IAnnotation4Base> panel;
+        panel.Attach(static_cast<IAnnotation4Base*>(made));
+        TiXmlElement vote("g");
+        vote.SetAttribute("paneltype", c.type);
+        vote.SetAttribute("panelstate", c.state);
+        made->LoadVoteXML(&vote);
+        if (c.quizName)
+            made->SetPanelVariable(CAtlString(L"QuizName"), CAtlString(c.quizName));
+        CComPtr<IAnnotation4Base> box = PageDescriptionBox(ANNOTATION_RASTERIMAGE);
+
+        auto model = NewModel();
+        ASSERT_EQ(0, model->ReadPageFromTemplateInfo(Description({ panel, box })));
+        const CVoxtalPageAttr* attributes = model->GetVoxtalPageAttr();
+        EXPECT_EQ(c.kind, attributes->m_kind) << c.type;
+        EXPECT_EQ(c.results, attributes->m_results) << c.type;
+        if (c.kind == 0) {
+            ASSERT_TRUE(attributes->m_titlePage) << c.type;
+            EXPECT_EQ(1, attributes->m_titlePage->number);
+            // The translation of "Untitled" when the quiz has no name.
+            EXPECT_EQ(c.quizName ? PageDescriptionText(CAtlString(c.quizName)) : std::string("Untitled"),
+                PageDescriptionText(attributes->m_titlePage->title));
+        }
+        // The panel is not a page object; the box stays below the boundary.
+        EXPECT_EQ(std::vector<IAnnotation4Base*> { box }, Objects(*model)) << c.type;
+        EXPECT_EQ(1u, Boundary(*model)) << c.type;
     }
 }
