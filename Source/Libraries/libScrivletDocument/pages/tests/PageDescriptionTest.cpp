@@ -10,6 +10,7 @@
 #include "CStringAProp.h"
 #include "CTiXmlParseGuard.h"
 #include "FreshProcess.h"
+#include "GermanProcessLocale.h"
 #include "IORVANXMLWriter.h"
 #include "MakeTestLesson.h"
 #include "RegisterInkAnnotations.h"
@@ -212,27 +213,38 @@ TEST_F(PageDescriptionTest, NonFinitePositionsRead)
 
 TEST_F(PageDescriptionTest, SvgRoundTrip)
 {
-    auto model = NewModel();
-    const auto page = Description();
-    page->m_strTitle = CAtlString(L"Round");
-    page->m_nPageHeight = 1800;
-    ASSERT_EQ(0, model->ReadPageFromTemplateInfo(page));
+    const auto roundTrip = [&](const char* how) {
+        auto model = NewModel();
+        const auto page = Description();
+        page->m_strTitle = CAtlString(L"Round");
+        page->m_nPageHeight = 1800;
+        page->m_nShadeType = 15;
+        page->m_rcScreenShade = CRect(0, 120, 800, 1500);
+        ASSERT_EQ(0, model->ReadPageFromTemplateInfo(page));
 
-    CComPtr<IORVANXMLWriter> writer;
-    ASSERT_EQ(S_OK, IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer.p));
-    ASSERT_EQ(0, model->WritePageToXML(writer, XSAVE(0), 1));
-    const CAtlStringA text = writer->get_output();
-    const std::string xml(text.GetString(), size_t(text.GetLength()));
+        CComPtr<IORVANXMLWriter> writer;
+        ASSERT_EQ(S_OK, IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer.p));
+        ASSERT_EQ(0, model->WritePageToXML(writer, XSAVE(0), 1));
+        const CAtlStringA text = writer->get_output();
+        const std::string xml(text.GetString(), size_t(text.GetLength()));
 
-    TiXmlDocument parsed;
-    CTiXmlParseGuard guard(false);
-    ASSERT_TRUE(guard.Parse(parsed, xml.c_str(), xml.size())) << xml;
-    auto again = NewModel();
-    ASSERT_EQ(0, again->ReadPageFromXML(parsed.RootElement()));
-    EXPECT_EQ("Round", PageDescriptionText(again->GetPageName()));
-    EXPECT_EQ(1800, again->GetPageHeight());
-    EXPECT_EQ(PageDescriptionText(model->getPageGuid()), PageDescriptionText(again->getPageGuid()));
-    EXPECT_EQ(0, again->ReadPageFrom_ZWK_or_SVK_File(parsed.RootElement()));
+        TiXmlDocument parsed;
+        CTiXmlParseGuard guard(false);
+        ASSERT_TRUE(guard.Parse(parsed, xml.c_str(), xml.size())) << xml;
+        auto again = NewModel();
+        ASSERT_EQ(0, again->ReadPageFromXML(parsed.RootElement()));
+        EXPECT_EQ("Round", PageDescriptionText(again->GetPageName())) << how;
+        EXPECT_EQ(1800, again->GetPageHeight()) << how;
+        CRect shade;
+        EXPECT_EQ(15u, again->GetScreenShade(shade)) << how;
+        EXPECT_TRUE(shade == CRect(0, 120, 800, 1500)) << how;
+        EXPECT_EQ(PageDescriptionText(model->getPageGuid()), PageDescriptionText(again->getPageGuid())) << how;
+        EXPECT_EQ(0, again->ReadPageFrom_ZWK_or_SVK_File(parsed.RootElement())) << how;
+    };
+    roundTrip("C locale");
+    GermanProcessLocale german(GermanProcessLocale::CppGlobal);
+    if (german.available())
+        roundTrip("decimal-comma locale");
 }
 
 TEST_F(PageDescriptionTest, FailedReadLeavesTheModel)
