@@ -64,6 +64,8 @@ namespace {
 constexpr ANNOTATION_ID kPageModelNoId = 0xFFFFFFFFu;
 // The page is 800 units wide and at most this high.
 constexpr long kPageModelMaxHeight = 6000;
+// The largest side of a page picture.
+constexpr float kPageModelMaxPictureSide = 16384.0f;
 // Room left below the lowest content when the page grows.
 constexpr long kPageModelMargin = 30;
 
@@ -728,7 +730,10 @@ HRESULT CScrivPageModel::SavePageImage(
     const COrvanFilePath& file, int maxWidth, int maxHeight, bool flag, bool transparent, CAnnotationArray& objects)
 {
     const float pageHeight = float(std::max(m_pageHeight, 1L));
-    const float scale = std::min(float(maxWidth) / 800.0f, float(maxHeight) / pageHeight);
+    // Bounds are upper limits: a picture larger than any side of 16384
+    // pixels would only exhaust memory, so it is made smaller instead.
+    const float scale = std::min({ float(maxWidth) / 800.0f, float(maxHeight) / pageHeight,
+        kPageModelMaxPictureSide / 800.0f, kPageModelMaxPictureSide / pageHeight });
     if (!(scale > 0))
         return E_FAIL;
     const int width = TruncateSaturated<int>(CMathUtilities::Round(800.0f * scale));

@@ -16,6 +16,7 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 namespace {
@@ -65,7 +66,9 @@ TEST_F(PageImageTest, FittedIntoTheBounds)
         int maxHeight;
         int width;
         int height;
-    } cases[] = { { 600, 1000, 300, 400, 300 }, { 1200, 400, 400, 267, 400 }, { 600, 800, 6000, 800, 600 } };
+    } cases[] = { { 600, 1000, 300, 400, 300 }, { 1200, 400, 400, 267, 400 }, { 600, 800, 6000, 800, 600 },
+        // Bounds without limit give a picture no side of which exceeds 16384.
+        { 6000, INT_MAX, INT_MAX, 2185, 16384 } };
     for (const auto& c : cases) {
         ReadPage(c.pageHeight, false);
         const QString path = Path("page.png");
