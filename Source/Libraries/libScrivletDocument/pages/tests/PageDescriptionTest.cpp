@@ -7,11 +7,13 @@
 #include "CQuestionUtilities.h"
 #include "CoAnnotationFlashPanel.h"
 #include "CScrivletDocument.h"
+#include "CScrivletRdf.h"
 #include "CStringAProp.h"
 #include "CTiXmlParseGuard.h"
 #include "FreshProcess.h"
 #include "GermanProcessLocale.h"
 #include "IORVANXMLWriter.h"
+#include "LessonRdfFixture.h"
 #include "MakeTestLesson.h"
 #include "RegisterInkAnnotations.h"
 #include "RegisterTextTableQuestionAnnotations.h"
@@ -19,6 +21,7 @@
 #include "xmlpage.h"
 
 #include <QString>
+#include <QTemporaryDir>
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
@@ -374,5 +377,25 @@ TEST_F(PageDescriptionTest, TitleBlockPanelsMakeATitlePageAndStayOff)
         // The panel is not a page object; the box stays below the boundary.
         EXPECT_EQ(std::vector<IAnnotation4Base*> { box }, Objects(*model)) << c.type;
         EXPECT_EQ(1u, Boundary(*model)) << c.type;
+    }
+}
+
+TEST_F(PageDescriptionTest, TitlePageNamedInTheLessonRdf)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("metadata.rdf");
+    ASSERT_TRUE(LessonRdfFixture::WriteFile(path, LessonRdfFixture::MetadataRdf()));
+    document->GetRdf()->loadGraphFromFile(CAtlString(path.toStdWString().c_str()));
+    const struct {
+        const wchar_t* guid;
+        int kind;
+    } cases[] = { { L"page.title", 0 }, { L"page.other", 1 } };
+    for (const auto& c : cases) {
+        auto model = NewModel();
+        const auto page = Description({ PageDescriptionBox(ANNOTATION_RASTERIMAGE) });
+        page->m_strPageID = c.guid;
+        ASSERT_EQ(0, model->ReadPageFromTemplateInfo(page));
+        EXPECT_EQ(c.kind, model->GetVoxtalPageAttr()->m_kind) << PageDescriptionText(CAtlString(c.guid));
+        EXPECT_EQ(1u, Objects(*model).size());
     }
 }
