@@ -16,6 +16,7 @@
 #include "CScrivletDocument.h"
 #include "CScrivletNotifier.h"
 #include "CScrivletTheme.h"
+#include "CSnapPoint.h"
 #include "CSnapRect.h"
 #include "CSnapRectPtrProp.h"
 #include "CStringAProp.h"
@@ -1248,12 +1249,30 @@ void CScrivPageModel::AddPageToResultsTable(const CAtlString& text,
 
 void CScrivPageModel::DebugShowSnapTo(const boost::shared_ptr<GXGraphicsContext>& context)
 {
-    // not built yet
+    if (context)
+        m_pageSnap.DebugShowSnapTo(context);
 }
 
 void CScrivPageModel::DebugSaveSnapToPoints(const boost::shared_ptr<GXGraphicsContext>& context)
 {
-    // not built yet
+    GXFont font(CAtlString(L"Arial"), 10.0f, eGXFontStyle(0), eGXUnit(3));
+    const GXSolidBrush brush(Color(0xFF00FFFFu));
+    for (size_t i = 0; i < m_foregroundList.GetCount(); ++i) {
+        CComPtr<IAnnotation4Base> object = FindInMasterList(m_foregroundList[i]);
+        if (!object)
+            break;
+        const CAtlString comment = PageModelString(object, 8);
+        if (comment.IsEmpty())
+            continue;
+        const PointF centre = CAnnotationManipulator::GetAnnotationCenter(object);
+        CSnapPoint* point = new CSnapPoint(MakeUTF8StringFromUnicodeString(comment).GetString(), centre, 50.0f);
+        const size_t before = m_pageSnap.GetCount();
+        m_pageSnap.AddSnap(point);
+        if (m_pageSnap.GetCount() == before)
+            delete point;
+        if (context)
+            context->DrawString(comment, comment.GetLength(), &font, centre, &brush);
+    }
 }
 
 PAGE_ID CScrivPageModel::GetUniquePageID()

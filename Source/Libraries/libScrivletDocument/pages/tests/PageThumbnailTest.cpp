@@ -1,14 +1,17 @@
 // Thumbnails of a page model: widths by page height, cell rectangles, the
 // multi-size thumbnail, framed thumbnails with their numbers (mirrored right
-// to left) and the drop shadow's rings, read back as pixels.
+// to left), the drop shadow's rings and the debug snap points, read back as
+// pixels.
 
 #include "CScrivPageModel.h"
 
 #include "CBasicLayoutManager.h"
 #include "CScrivletDocument.h"
+#include "CStringProp.h"
 #include "GXBitmap.h"
 #include "GXGraphicsContext.h"
 #include "IGUILang.h"
+#include "CPageSnap.h"
 #include "MakeTestLesson.h"
 #include "TestBox.h"
 #include "drawpagehelper.h"
@@ -202,4 +205,35 @@ TEST_F(PageThumbnailTest, ShadowRings)
             EXPECT_NEAR(c.alphas[i], qAlpha(picture.pixel(15 + i, 30)), 1) << c.step << " ring " << i;
         EXPECT_EQ(0, qAlpha(picture.pixel(30, 30))) << "the inside stays clear";
     }
+}
+
+TEST_F(PageThumbnailTest, DebugSnapPointsFromComments)
+{
+    Read(600);
+    CComPtr<IAnnotation4Base> named;
+    named.Attach(new TestBox());
+    named->put_RawPosition(100, 100, 200, 200, true);
+    named->PutProperty(CStringProp(PROPERTYID(8), CAtlString(L"end")));
+    CComPtr<IAnnotation4Base> plain;
+    plain.Attach(new TestBox());
+    plain->put_RawPosition(300, 300, 400, 400, true);
+    for (IAnnotation4Base* object : { named.p, plain.p })
+        model->AddToForeground(model->AddToMasterList(object, true), 0xFFFFFFFFu);
+
+    const QImage picture = PageThumbnailPaint(
+        800, 600, [&](const auto& context) { model->DebugSaveSnapToPoints(context); });
+    int cyan = 0;
+    for (int y = 140; y < 170; ++y)
+        for (int x = 145; x < 185; ++x)
+            cyan += (picture.pixel(x, y) | 0xFF000000u) == qRgb(0, 255, 255);
+    EXPECT_GT(cyan, 0) << "the comment is drawn at the centre";
+
+    auto page = boost::make_shared<CTemplateInfo>(document->GetTempFileManager().get());
+    model->FillTemplateInfo(page);
+    ASSERT_TRUE(page->m_pPageSnap);
+    ASSERT_EQ(1u, page->m_pPageSnap->GetCount());
+    PointF snapped;
+    ASSERT_TRUE(page->m_pPageSnap->GetBestSnap(PointF(160, 140), "end", snapped));
+    EXPECT_FLOAT_EQ(150, snapped.X);
+    EXPECT_FLOAT_EQ(150, snapped.Y);
 }
