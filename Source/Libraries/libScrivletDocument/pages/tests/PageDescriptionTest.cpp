@@ -219,7 +219,8 @@ TEST_F(PageDescriptionTest, SvgRoundTrip)
     const auto roundTrip = [&](const char* how) {
         auto model = NewModel();
         const auto page = Description();
-        page->m_strTitle = CAtlString(L"Round");
+        // A title outside the BMP and right to left.
+        page->m_strTitle = CAtlString(L"Round \U0001F600 \u05E9\u05DC\u05D5\u05DD");
         page->m_nPageHeight = 1800;
         page->m_nShadeType = 15;
         page->m_rcScreenShade = CRect(0, 120, 800, 1500);
@@ -236,7 +237,7 @@ TEST_F(PageDescriptionTest, SvgRoundTrip)
         ASSERT_TRUE(guard.Parse(parsed, xml.c_str(), xml.size())) << xml;
         auto again = NewModel();
         ASSERT_EQ(0, again->ReadPageFromXML(parsed.RootElement()));
-        EXPECT_EQ("Round", PageDescriptionText(again->GetPageName())) << how;
+        EXPECT_EQ(PageDescriptionText(page->m_strTitle), PageDescriptionText(again->GetPageName())) << how;
         EXPECT_EQ(1800, again->GetPageHeight()) << how;
         CRect shade;
         EXPECT_EQ(15u, again->GetScreenShade(shade)) << how;
