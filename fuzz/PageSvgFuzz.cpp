@@ -3,18 +3,25 @@
 // brush counter never reaches an identifier that would wrap, and what the
 // writer makes of the result reads back to the same page size, shade and
 // identity. Inputs starting like a zlib stream also go through the page file
-// reader.
+// reader. Each input is also read into a page model, whose height stays
+// within the page and whose thumbnail is drawn and page written back.
 
+#include "CScrivPageModel.h"
+#include "CScrivletDocument.h"
 #include "CTiXmlParseGuard.h"
 #include "FuzzSupport.h"
 #include "GXBrushHelper.h"
+#include "GXGraphicsContext.h"
 #include "IORVANXMLWriter.h"
+#include "MakeTestLesson.h"
 #include "RegisterInkAnnotations.h"
 #include "RegisterTextTableQuestionAnnotations.h"
 #include "TestWorkingSet.h"
 #include "xmlpage.h"
 
 #include <QApplication>
+#include <QImage>
+#include <boost/make_shared.hpp>
 #include <climits>
 #include <string>
 #include <tinyxml.h>
@@ -65,6 +72,27 @@ void PageSvgFuzzOne(TiXmlElement* root, mosaiq::test::TestWorkingSet& workingSet
         FUZZ_CHECK(again.m_rcScreenShade == page.m_rcScreenShade);
 }
 
+void PageSvgFuzzModel(TiXmlElement* root, bool legacy)
+{
+    static const boost::shared_ptr<CScrivletDocument> lesson = mosaiq::test::MakeTestLesson();
+    CScrivPageModel model(lesson.get(), PAGE_ID(L"page1.svg"), CAtlString(L"Fuzz"));
+    const int read = legacy ? model.ReadPageFrom_ZWK_or_SVK_File(root) : model.ReadPageFromXML(root);
+    if (read < 0)
+        return;
+    FUZZ_CHECK(model.GetPageHeight() >= 600 && model.GetPageHeight() <= 6000);
+    FUZZ_CHECK(model.GetThumbnailWidth() >= 8 && model.GetThumbnailWidth() <= 80);
+    QImage picture(120, 80, QImage::Format_ARGB32);
+    {
+        const auto context = boost::make_shared<GXGraphicsContext>(&picture);
+        model.Draw80x60Thumbnail(context, CRect(0, 0, 120, 80), Color(), Color(), true, CRect(), 1, false,
+            boost::shared_ptr<GXBitmap>());
+        model.DrawThumbnail(context, CRect(0, 0, 120, 80), true, true);
+    }
+    CComPtr<IORVANXMLWriter> writer;
+    if (SUCCEEDED(IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer.p)) && writer)
+        FUZZ_CHECK(model.WritePageToXML(writer, XSAVE(0), 1) <= 0);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -102,6 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             return 0;
     }
     PageSvgFuzzOne(document.RootElement(), workingSet);
+    PageSvgFuzzModel(document.RootElement(), (size & 1) != 0);
     GXBrushHelper::EndDocument();
     return 0;
 }

@@ -11,6 +11,7 @@
 
 #include <utility>
 
+class CQuestionAttributes;
 class IScrivPageSelection;
 
 class CScrivPageModel : public IScrivPageModel, public IThumbnailRedrawAdvise {
@@ -183,6 +184,9 @@ public:
         ANNOTATION_ID id, PointF point, const char* snapInformation, PointF& snapped, ANNOTATION_ID& target);
     int ReadPageFromXML(TiXmlElement* element);
     int ReadPageFrom_ZWK_or_SVK_File(TiXmlElement* element);
+    // Copies the page into an existing description: its fields, and its
+    // foreground objects appended bottom first.
+    void FillTemplateInfo(const boost::shared_ptr<CTemplateInfo>& page);
 
     // The first object whose file GUID (the xml:id it was read with) is
     // not empty and equals guid; empty when none does.
@@ -199,6 +203,25 @@ private:
     // its index; an empty pointer when there is none.
     std::pair<size_t, CComPtr<IAnnotation4Base>> NextPlaceholder(size_t from);
     CComPtr<IAnnotation4Base> ResolveReference(const CAtlString& guid, const CAnnotationArray& objects);
+    // The page drawn fitted into maxWidth x maxHeight and saved; E_FAIL
+    // unless a complete file was written.
+    HRESULT SavePageImage(const COrvanFilePath& file, int maxWidth, int maxHeight, bool flag, bool transparent,
+        CAnnotationArray& objects);
+    // The multi-size thumbnail drawn at the size asked for.
+    void DrawMultiSizeThumbnailBitmap(int width, int height, bool keepAspect, bool withShade);
+    // Where the multi-size thumbnail goes, centred in the cell.
+    CRect GetMultiSizeThumbnailRect(CRect target);
+    // The protected layer and the objects; the context is already scaled.
+    void DrawAnnotationsOnThumbnail(const boost::shared_ptr<GXGraphicsContext>& context, bool withShade);
+    void DrawQuestionStatusIcon(
+        const boost::shared_ptr<GXGraphicsContext>& context, CRect r, const boost::shared_ptr<GXBitmap>& icon);
+    // A page number in the top band or a question number in the bottom one.
+    void DrawThumbnailNumber(
+        const boost::shared_ptr<GXGraphicsContext>& context, CRect r, const CAtlString& text, bool bottomBand);
+    // A new description bound to the document's working set.
+    boost::shared_ptr<CTemplateInfo> NewTemplateInfo();
+    // A question read without its short-answer box gets a new one below it.
+    void AddMissingAnswerBox(const CAnnotationArray& objects, const CQuestionAttributes& question, float answerTop);
     void BackupTakeOverPlayer(ANNOTATION_ID id, IAnnotation4Base* live, IAnnotation4Base* previous);
 
     boost::shared_ptr<GXBitmap> m_thumbnailBitmap;

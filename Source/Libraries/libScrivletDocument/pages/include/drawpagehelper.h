@@ -7,7 +7,9 @@
 // is back in place when a helper returns. Tiling stops at the largest page
 // height the page model knows, whatever height is asked for.
 
+#include "Color.h"
 #include "LessonDeclarations.h"
+#include "RectF.h"
 
 class IAnnotationPropertyRender;
 
@@ -41,3 +43,9 @@ void DrawProtectedLayerHelper(const boost::shared_ptr<GXGraphicsContext>& contex
 // One column of tiles below the corner piece.
 void DrawProtectedLayerHeightHelper(const boost::shared_ptr<GXGraphicsContext>& context, CRect& area,
     IAnnotation4Base* nonRepeating, IAnnotation4Base* repeating, bool draw, const CRect& clip);
+
+// A soft shadow of (int)size one-pixel rings around rect, from transparent
+// outside to (ring × step) / rings opaque inside; opacities above 255 are
+// drawn at 255.
+void RectangleDropShadow(
+    const boost::shared_ptr<GXGraphicsContext>& context, RectF rect, Color colour, float size, int step);

@@ -2,17 +2,37 @@
 
 #include "Assessment/AssessmentVocabulary.h"
 #include "CAnnotationManipulator.h"
+#include "CBasicLayoutManager.h"
+#include "CQuestionAttributes.h"
+#include "CQuestionUtilities.h"
+#include "CResourceManagerFactory.h"
+#include "CScrivletAssessmentXml.h"
+#include "CScrivletRdf.h"
+#include "IPageListModel.h"
+#include "Voxtal/TextUtilities.h"
 #include "CBoolProp.h"
 #include "CLongProp.h"
 #include "CPositionProp.h"
 #include "CScrivletDocument.h"
 #include "CScrivletNotifier.h"
 #include "CScrivletTheme.h"
+#include "CSnapPoint.h"
 #include "CSnapRect.h"
 #include "CSnapRectPtrProp.h"
+#include "CStringAProp.h"
 #include "CStringProp.h"
+#include "CMathUtilities.h"
 #include "Color.h"
+#include "GXBackingStore.h"
+#include "CLayoutManager.h"
+#include "DrawTextHelper.h"
 #include "GXBitmap.h"
+#include "GXBrush.h"
+#include "GXFont.h"
+#include "GXGraphicsContext.h"
+#include "GXPen.h"
+#include "GXSolidBrush.h"
+#include "GalleryScratchFolder.h"
 #include "GenUUID.h"
 #include "IAnnotation4Base.h"
 #include "IAnnotation4Graph2D.h"
@@ -26,8 +46,10 @@
 #include "IScrivletThemeController.h"
 #include "IThumbnailRedrawAdvisor.h"
 #include "MixedRealityHotspot.h"
+#include "PathNameFunctions.h"
 #include "TruncateSaturated.h"
 #include "Voxtal/StringBuffer.h"
+#include "drawpagehelper.h"
 #include "xmlpage.h"
 
 #include <boost/make_shared.hpp>
@@ -43,6 +65,8 @@ namespace {
 constexpr ANNOTATION_ID kPageModelNoId = 0xFFFFFFFFu;
 // The page is 800 units wide and at most this high.
 constexpr long kPageModelMaxHeight = 6000;
+// The largest side of a page picture.
+constexpr float kPageModelMaxPictureSide = 16384.0f;
 // Room left below the lowest content when the page grows.
 constexpr long kPageModelMargin = 30;
 
@@ -114,6 +138,39 @@ CAtlString PageModelString(IAnnotation4Base* object, int property)
     CStringProp value { PROPERTYID(property) };
     object->GetProperty(&value);
     return value.m_Value;
+}
+
+// 0x00BBGGRR as an opaque 0xAARRGGBB colour.
+uint32_t PageModelColorFromBgr(unsigned bgr)
+{
+    return 0xFF000000u | (bgr & 0xFFu) << 16 | (bgr & 0xFF00u) | (bgr >> 16 & 0xFFu);
+}
+
+bool PageModelRightToLeft()
+{
+    if (!CBasicLayoutManager::m_pGUILang)
+        CBasicLayoutManager::InitLayoutManager(nullptr);
+    return CBasicLayoutManager::m_pGUILang && CBasicLayoutManager::m_pGUILang->IsUIRightToLeft();
+}
+
+bool PageModelIsMeasuringTool(ANNOTATION_TYPE type)
+{
+    return type == ANNOTATION_PROTRACTOR || type == ANNOTATION_RULER || type == ANNOTATION_COMPASS;
+}
+
+// A filled title record: value 1, the title and nothing else.
+void PageModelFillTitle(CVoxtalPageAttr& attributes, const CAtlString& title)
+{
+    if (!attributes.m_titlePage)
+        attributes.m_titlePage = boost::make_shared<CVoxtalPageAttr::STitlePage>();
+    CVoxtalPageAttr::STitlePage& record = *attributes.m_titlePage;
+    record.number = 1;
+    record.first = 0;
+    record.second = 0;
+    record.title = title;
+    record.subject.Empty();
+    record.topic.Empty();
+    record.typeTitle.Empty();
 }
 
 bool PageModelIsPlayer(ANNOTATION_TYPE type)
@@ -665,50 +722,127 @@ unsigned CScrivPageModel::GetBackgroundColor()
 
 HRESULT CScrivPageModel::SaveToImage(const COrvanFilePath& file, int width, int height, bool flag)
 {
-    // not built yet
-    return E_NOTIMPL;
+    CAnnotationArray objects;
+    GetAnnotationArray(objects);
+    return SavePageImage(file, width, height, flag, true, objects);
+}
+
+HRESULT CScrivPageModel::SavePageImage(
+    const COrvanFilePath& file, int maxWidth, int maxHeight, bool flag, bool transparent, CAnnotationArray& objects)
+{
+    const float pageHeight = float(std::max(m_pageHeight, 1L));
+    // Bounds are upper limits: a picture larger than any side of 16384
+    // pixels would only exhaust memory, so it is made smaller instead.
+    const float scale = std::min({ float(maxWidth) / 800.0f, float(maxHeight) / pageHeight,
+        kPageModelMaxPictureSide / 800.0f, kPageModelMaxPictureSide / pageHeight });
+    if (!(scale > 0))
+        return E_FAIL;
+    const int width = TruncateSaturated<int>(CMathUtilities::Round(800.0f * scale));
+    const int height = TruncateSaturated<int>(CMathUtilities::Round(pageHeight * scale));
+    if (width <= 0 || height <= 0)
+        return E_FAIL;
+    GXBackingStore store(width, height, transparent);
+    DrawPageHelper2(store.GetGraphics(), CRect(0, 0, width, height), flag, true, objects, m_backgroundBrush,
+        m_pageHeight, m_nonRepeatingPattern, m_repeatingPattern, nullptr);
+    const boost::shared_ptr<GXBitmap> picture = store.GetOneTimeReadOnlyBitmap();
+    // The bitmap writes beside the target and renames over it, so a failed
+    // save leaves an earlier picture whole; the format follows the extension.
+    if (!picture || FAILED(picture->Save(file.GetFilePathString(), nullptr)))
+        return E_FAIL;
+    return S_OK;
 }
 
 int CScrivPageModel::WritePageToXML(IORVANXMLWriter* writer, XSAVE flavour, long pageNumber)
 {
-    // not built yet
-    return E_NOTIMPL;
+    const boost::shared_ptr<CTemplateInfo> page = NewTemplateInfo();
+    FillTemplateInfo(page);
+    const HRESULT written = page->WritePageToXML(writer, flavour, pageNumber);
+    return written < 0 ? written : 0;
 }
 
 HRESULT CScrivPageModel::SaveToGalleryItemFile(const COrvanFilePath& file)
 {
-    // not built yet
-    return E_NOTIMPL;
+    boost::shared_ptr<CTemplateInfo> page;
+    GetTemplateInfoFromPage(&page);
+    // The package writer packs the whole folder: a folder of this call's
+    // own, so that no other save's files reach the package, removed however
+    // the call ends.
+    GalleryScratchFolder work("orvangallery");
+    if (!work.IsValid())
+        return E_FAIL;
+    const COrvanDirectoryPath& folder = work.GetPath();
+    if (m_document) {
+        boost::shared_ptr<IScrivPageModel> model;
+        boost::shared_ptr<IScrivPageController> controller;
+        if (const boost::shared_ptr<IPageListModel> pages = m_document->GetPageListModel())
+            model = pages->GetPageModel(m_pageId);
+        if (const boost::shared_ptr<IPageListController> controllers = m_document->GetPageListController())
+            controller = controllers->GetPageController(m_pageId);
+        // Missing files simply do not reach the package.
+        if (const boost::shared_ptr<CScrivletRdf> rdf = m_document->GetRdf())
+            rdf->serializePageRdfToFile(model, controller, folder.CreateFilePath(CAtlString(L"metadata.rdf")).GetFilePathString());
+        if (const boost::shared_ptr<CScrivletAssessmentXml> xml = m_document->GetXml())
+            xml->serializeXmlToFile(folder.CreateFilePath(CAtlString(L"assessment.xml")).GetFilePathString());
+    }
+    const HRESULT saved = page->SavePageToGalleryItemFile(file, folder);
+    return saved < 0 ? saved : S_OK;
 }
 
 HRESULT CScrivPageModel::SavePresentationPageToGalleryItemFile(const COrvanFilePath& file)
 {
-    // not built yet
-    return E_NOTIMPL;
+    bool supported = true;
+    if (CComPtr<IAnnotation4Base> question = GetQuestionAnnotation()) {
+        CBoolProp property(PROPERTYID(150), false);
+        supported = SUCCEEDED(question->GetProperty(&property)) && property.m_Value;
+    }
+    boost::shared_ptr<CTemplateInfo> page;
+    GetTemplateInfoFromPage(&page);
+    GalleryScratchFolder work("orvangallery");
+    if (!work.IsValid())
+        return E_FAIL;
+    // The page's own model and controller stay alive until it is written.
+    boost::shared_ptr<IScrivPageModel> model;
+    boost::shared_ptr<IScrivPageController> controller;
+    if (m_document) {
+        if (const boost::shared_ptr<IPageListModel> pages = m_document->GetPageListModel())
+            model = pages->GetPageModel(m_pageId);
+        if (const boost::shared_ptr<IPageListController> controllers = m_document->GetPageListController())
+            controller = controllers->GetPageController(m_pageId);
+    }
+    const HRESULT saved = page->SavePageToCompactGalleryItemFile(file, supported, work.GetPath());
+    return saved < 0 ? saved : S_OK;
 }
 
 void CScrivPageModel::GetTemplateInfoFromPage(boost::shared_ptr<CTemplateInfo>* page)
 {
-    // not built yet
+    if (!page)
+        return;
+    *page = NewTemplateInfo();
+    FillTemplateInfo(*page);
 }
 
 HRESULT CScrivPageModel::SaveProtectedLayerToImage(
     const COrvanFilePath& file, int width, int height, bool flag)
 {
-    // not built yet
-    return E_NOTIMPL;
+    if (!m_nonRepeatingPattern && !m_repeatingPattern)
+        return E_FAIL;
+    CAnnotationArray none;
+    return SavePageImage(file, width, height, flag, false, none);
 }
 
 void CScrivPageModel::DrawPage(
     const boost::shared_ptr<GXGraphicsContext>& context, CRect target, IAnnotationPropertyRender* render)
 {
-    // not built yet
+    CAnnotationArray objects;
+    GetAnnotationArray(objects);
+    DrawPageHelper2(context, target, false, true, objects, m_backgroundBrush, m_pageHeight, m_nonRepeatingPattern,
+        m_repeatingPattern, render);
 }
 
 void CScrivPageModel::DrawPageWithoutResultsPanel(
     const boost::shared_ptr<GXGraphicsContext>& context, CRect target, IAnnotationPropertyRender* render)
 {
-    // not built yet
+    DrawPage(context, target, render);
 }
 
 void CScrivPageModel::DrawPageAsQuestionText(
@@ -730,69 +864,254 @@ void CScrivPageModel::DrawQuestionMetadata(const CAtlString& text,
     // not built yet
 }
 
-void CScrivPageModel::Draw80x60Thumbnail(const boost::shared_ptr<GXGraphicsContext>& context, CRect target,
+void CScrivPageModel::Draw80x60Thumbnail(
+    const boost::shared_ptr<GXGraphicsContext>& context, CRect target,
     unsigned frameColour, unsigned backColour, bool selected, CRect inner, unsigned number, bool flag,
     boost::shared_ptr<GXBitmap> bitmap)
 {
-    // not built yet
+    Draw80x60Thumbnail(context, target, Color(PageModelColorFromBgr(frameColour)),
+        Color(PageModelColorFromBgr(backColour)), selected, inner, number, flag, bitmap);
 }
 
-void CScrivPageModel::Draw80x60Thumbnail(const boost::shared_ptr<GXGraphicsContext>& context, CRect target,
+void CScrivPageModel::Draw80x60Thumbnail(
+    const boost::shared_ptr<GXGraphicsContext>& context, CRect target,
     Color frameColour, Color backColour, bool selected, CRect inner, unsigned number, bool flag,
     boost::shared_ptr<GXBitmap> bitmap)
 {
-    // not built yet
+    if (!context)
+        return;
+    context->SetSmoothingMode(GXSmoothingModeNone);
+    const CRect r = Get80x60ThumbnailRect(target);
+    const RectF area(float(r.left), float(r.top), float(r.Width()), float(r.Height()));
+    if (m_thumbnailBitmap)
+        context->DrawImage(m_thumbnailBitmap, area);
+    RectangleDropShadow(context, area, Color(0xFF696969u), 5, 128);
+    if (bitmap)
+        DrawQuestionStatusIcon(context, r, bitmap);
+    if (selected) {
+        const GXPen pen(backColour, 2.0f, false);
+        context->DrawRectangle(&pen, RectF(area.X - 1, area.Y - 1, area.Width + 2, area.Height + 2));
+    }
+    DrawThumbnailNumber(context, r, CAtlString(std::to_wstring(number).c_str()), false);
 }
 
 void CScrivPageModel::DrawThumbnail(
     const boost::shared_ptr<GXGraphicsContext>& context, CRect target, bool first, bool second)
 {
-    // not built yet
+    if (!context)
+        return;
+    if (!m_multiSizeThumbnail)
+        SynchronizeMultiSizeThumbnailWithBackgroundColor(target.Width(), target.Height(), first);
+    context->SetSmoothingMode(GXSmoothingModeNone);
+    if (m_multiSizeThumbnail) {
+        const int width = int(m_multiSizeThumbnail->GetWidth());
+        if (first && width < target.Width()) {
+            context->DrawImage(m_multiSizeThumbnail,
+                RectF(float(target.left + (target.Width() - width) / 2), float(target.top), float(width),
+                    float(target.Height())));
+        } else {
+            context->DrawImage(m_multiSizeThumbnail,
+                RectF(float(target.left), float(target.top), float(target.Width()), float(target.Height())));
+        }
+    }
+    if (second) {
+        RectangleDropShadow(context,
+            RectF(float(target.left), float(target.top), float(target.Width()), float(target.Height())),
+            Color(0xFF000000u), 5, 128);
+    }
 }
 
 CRect CScrivPageModel::Get80x60ThumbnailRect(CRect target)
 {
-    // not built yet
-    return {};
+    const int width = int(m_thumbnailWidth);
+    const int x = target.left + (target.Width() - (width + 8)) / 2;
+    return CRect(x + 1, target.top + 2, x + width - 1, target.top + 60);
 }
 
 void CScrivPageModel::Draw80x60ThumbnailQuestion(const boost::shared_ptr<GXGraphicsContext>& context,
-    CRect target, Color colour, bool flag, unsigned first, unsigned second,
-    boost::shared_ptr<GXBitmap> bitmap)
+    CRect target, Color colour, bool flag, unsigned first, unsigned second, boost::shared_ptr<GXBitmap> bitmap)
 {
-    // not built yet
+    if (!context)
+        return;
+    context->SetSmoothingMode(GXSmoothingModeNone);
+    const CRect r = Get80x60ThumbnailRect(target);
+    const RectF area(float(r.left), float(r.top), float(r.Width()), float(r.Height()));
+    if (m_thumbnailBitmap)
+        context->DrawImage(m_thumbnailBitmap, area);
+    if (bitmap) {
+        RectangleDropShadow(context, area, colour, 5, 500);
+        DrawQuestionStatusIcon(context, r, bitmap);
+    } else {
+        RectangleDropShadow(context, area, colour, 5, 128);
+    }
+    if (flag) {
+        const GXPen pen(Color(0xFF8080FFu), 2.0f, false);
+        context->DrawRectangle(&pen, RectF(area.X - 1, area.Y - 1, area.Width + 2, area.Height + 2));
+    }
+    if (second != 0)
+        DrawThumbnailNumber(context, r, CAtlString((L"Q" + std::to_wstring(second)).c_str()), true);
 }
 
 void CScrivPageModel::SynchronizeMultiSizeThumbnail(int width, int height, bool flag)
 {
-    // not built yet
+    DrawMultiSizeThumbnailBitmap(width, height, flag, false);
 }
 
 void CScrivPageModel::SynchronizeMultiSizeThumbnailWithBackgroundColor(int width, int height, bool flag)
 {
-    // not built yet
+    DrawMultiSizeThumbnailBitmap(width, height, flag, true);
+}
+
+void CScrivPageModel::DrawMultiSizeThumbnailBitmap(int width, int height, bool keepAspect, bool withShade)
+{
+    // Nothing to draw into: no bitmap rather than a division by zero.
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
+        m_multiSizeThumbnail.reset();
+        m_multiSizeThumbnailWidth = 0;
+        m_multiSizeThumbnailHeight = 0;
+        return;
+    }
+    const float pageHeight = float(m_pageHeight);
+    int thumbWidth = width;
+    int thumbHeight = height;
+    float scale = 0;
+    if (800.0f / pageHeight > float(width) / float(height)) {
+        scale = float(width) / 800.0f;
+        thumbHeight = std::max(1, int(pageHeight * scale));
+    } else {
+        scale = float(height) / pageHeight;
+        thumbWidth = std::max(1, int(800.0f * scale));
+    }
+    if (!keepAspect) {
+        thumbWidth = width;
+        thumbHeight = height;
+    }
+    if (!m_multiSizeThumbnail || int(m_multiSizeThumbnail->GetWidth()) != thumbWidth
+        || int(m_multiSizeThumbnail->GetHeight()) != thumbHeight)
+        m_multiSizeThumbnail = boost::make_shared<GXBitmap>(thumbWidth, thumbHeight);
+    m_multiSizeThumbnailWidth = thumbWidth;
+    m_multiSizeThumbnailHeight = thumbHeight;
+
+    const boost::shared_ptr<GXGraphicsContext> context
+        = boost::make_shared<GXGraphicsContext>(boost::shared_ptr<GXImage>(m_multiSizeThumbnail));
+    m_backgroundBrush.SetBoundingBox(RectF(0, 0, float(width), float(height)));
+    if (std::unique_ptr<GXBrush> fill { m_backgroundBrush.GetBrushForThumbnail(255, true, 800, int(m_pageHeight), nullptr) })
+        context->FillRectangle(fill.get(), RectF(0, 0, float(width), float(height)));
+    context->ScaleTransform(scale, scale);
+    context->SetSmoothingMode(GXSmoothingModeHighQuality);
+    DrawAnnotationsOnThumbnail(context, withShade);
 }
 
 boost::shared_ptr<GXBitmap> CScrivPageModel::GetMultiSizeThumbnail()
 {
-    // not built yet
-    return {};
+    return m_multiSizeThumbnail;
 }
 
 void CScrivPageModel::DeleteMultiSizeThumbnail()
 {
-    // not built yet
+    m_multiSizeThumbnail.reset();
 }
 
 void CScrivPageModel::DrawMultiSizeThumbnail(
     const boost::shared_ptr<GXGraphicsContext>& context, CRect target, unsigned first, unsigned second)
 {
-    // not built yet
+    if (!context)
+        return;
+    context->SetSmoothingMode(GXSmoothingModeHighQuality);
+    const CRect r = GetMultiSizeThumbnailRect(target);
+    if (first != 0xFFFFFFFFu) {
+        const GXSolidBrush fill(Color(PageModelColorFromBgr(first)));
+        context->FillRectangle(&fill,
+            RectF(float(target.left), float(target.top), float(target.Width()), float(target.Height())));
+    }
+    const RectF area(float(r.left), float(r.top), float(r.Width()), float(r.Height()));
+    if (m_multiSizeThumbnail) {
+        if (PageModelRightToLeft()) {
+            boost::shared_ptr<GXImage> copy = m_multiSizeThumbnail->Clone();
+            if (copy) {
+                boost::shared_ptr<GXImage> mirrored = copy->GetFlipImage();
+                context->DrawImage(mirrored ? mirrored : copy, area);
+            }
+        } else {
+            context->DrawImage(m_multiSizeThumbnail, area);
+        }
+    }
+    if (second != 0xFFFFFFFFu) {
+        const GXPen pen(Color(PageModelColorFromBgr(second)), 1.0f, false);
+        context->DrawRectangle(&pen, RectF(area.X - 1, area.Y - 1, area.Width + 2, area.Height + 2));
+    }
+}
+
+CRect CScrivPageModel::GetMultiSizeThumbnailRect(CRect target)
+{
+    const int left = target.left + (target.Width() - m_multiSizeThumbnailWidth) / 2;
+    const int top = target.top + (target.Height() - m_multiSizeThumbnailHeight) / 2;
+    return CRect(left, top, left + m_multiSizeThumbnailWidth, top + m_multiSizeThumbnailHeight);
+}
+
+void CScrivPageModel::DrawAnnotationsOnThumbnail(const boost::shared_ptr<GXGraphicsContext>& context, bool withShade)
+{
+    CRect page(0, 0, 800, int(m_pageHeight));
+    const CRect clip = page;
+    DrawProtectedLayerHelper(context, page, m_nonRepeatingPattern, m_repeatingPattern, true, clip);
+    for (size_t i = 0; i < m_foregroundList.GetCount(); ++i) {
+        CComPtr<IAnnotation4Base> object = FindInMasterList(m_foregroundList[i]);
+        if (!object)
+            continue;
+        const ANNOTATION_TYPE type = object->GetAnnotationType();
+        const float scale = (type == ANNOTATION_TYPE(8) || type == ANNOTATION_TYPE(11)) ? -1.0f : 1.0f;
+        object->DrawAnnotation(context, static_cast<tagRECT*>(nullptr), true, scale);
+    }
+    if (withShade && m_shadeEdges != 0) {
+        const GXSolidBrush shade(Color(0x40808080u));
+        context->FillRectangle(&shade, RectF(float(m_screenShade.left), float(m_screenShade.top),
+                                           float(m_screenShade.Width()), float(m_screenShade.Height())));
+    }
+}
+
+void CScrivPageModel::DrawQuestionStatusIcon(
+    const boost::shared_ptr<GXGraphicsContext>& context, CRect r, const boost::shared_ptr<GXBitmap>& icon)
+{
+    const int width = int(icon->GetWidth());
+    const int height = int(icon->GetHeight());
+    if (width <= 0 || height <= 0)
+        return;
+    CRect place(r.right - width, r.bottom - height, r.right, r.bottom);
+    CLayoutManager::AdjustTargetRecAccordingtoCurrentGUILang(place, r);
+    context->DrawImage(icon, RectF(float(place.left), float(place.top), float(width), float(height)));
+}
+
+void CScrivPageModel::DrawThumbnailNumber(
+    const boost::shared_ptr<GXGraphicsContext>& context, CRect r, const CAtlString& text, bool bottomBand)
+{
+    RectF band(float(r.left + 3), float(bottomBand ? r.bottom - 20 : r.top), float(r.Width() - 3), 20.0f);
+    CLayoutManager::AdjustTargetRecAccordingtoCurrentGUILang(band, r);
+    GXFont font(CAtlString(L"Arial"), 10.0f, eGXFontStyle(0), eGXUnit(3));
+    DrawTextHelper::DrawWhiteOutlinedText(
+        context, &font, CLayoutManager::GetStringFormat(), Color(0xFF000000u), text, band);
 }
 
 void CScrivPageModel::SynchronizeThumbnailBitmap()
 {
-    // not built yet
+    const float pageHeight = float(std::clamp(m_pageHeight, 600L, kPageModelMaxHeight));
+    const float s = 600.0f / pageHeight / 10.0f;
+    m_thumbnailWidth = unsigned(int(800.0f * s));
+    const int width = int(m_thumbnailWidth);
+    if (!m_thumbnailBitmap || int(m_thumbnailBitmap->GetWidth()) != width)
+        m_thumbnailBitmap = boost::make_shared<GXBitmap>(width, 60);
+    const boost::shared_ptr<GXGraphicsContext> context
+        = boost::make_shared<GXGraphicsContext>(boost::shared_ptr<GXImage>(m_thumbnailBitmap));
+    const GXSolidBrush white(Color(0xFFFFFFFFu));
+    context->FillRectangle(&white, RectF(0, 0, float(width), 60));
+    m_backgroundBrush.SetBoundingBox(RectF(0, 0, float(width), 60));
+    if (std::unique_ptr<GXBrush> fill { m_backgroundBrush.GetBrushForThumbnail(255, true, 800, int(pageHeight), nullptr) })
+        context->FillRectangle(fill.get(), RectF(0, 0, 80, 60));
+    const float k = 1.0f / s;
+    const float f = (600.0f - 2 * k) * s / 600.0f;
+    context->ScaleTransform(f, f);
+    context->TranslateTransform(k, k);
+    context->SetSmoothingMode(GXSmoothingModeNone);
+    DrawAnnotationsOnThumbnail(context, true);
 }
 
 bool CScrivPageModel::IsEmpty(bool anyObject, bool patterns, bool background)
@@ -930,12 +1249,30 @@ void CScrivPageModel::AddPageToResultsTable(const CAtlString& text,
 
 void CScrivPageModel::DebugShowSnapTo(const boost::shared_ptr<GXGraphicsContext>& context)
 {
-    // not built yet
+    if (context)
+        m_pageSnap.DebugShowSnapTo(context);
 }
 
 void CScrivPageModel::DebugSaveSnapToPoints(const boost::shared_ptr<GXGraphicsContext>& context)
 {
-    // not built yet
+    GXFont font(CAtlString(L"Arial"), 10.0f, eGXFontStyle(0), eGXUnit(3));
+    const GXSolidBrush brush(Color(0xFF00FFFFu));
+    for (size_t i = 0; i < m_foregroundList.GetCount(); ++i) {
+        CComPtr<IAnnotation4Base> object = FindInMasterList(m_foregroundList[i]);
+        if (!object)
+            break;
+        const CAtlString comment = PageModelString(object, 8);
+        if (comment.IsEmpty())
+            continue;
+        const PointF centre = CAnnotationManipulator::GetAnnotationCenter(object);
+        CSnapPoint* point = new CSnapPoint(MakeUTF8StringFromUnicodeString(comment).GetString(), centre, 50.0f);
+        const size_t before = m_pageSnap.GetCount();
+        m_pageSnap.AddSnap(point);
+        if (m_pageSnap.GetCount() == before)
+            delete point;
+        if (context)
+            context->DrawString(comment, comment.GetLength(), &font, centre, &brush);
+    }
 }
 
 PAGE_ID CScrivPageModel::GetUniquePageID()
@@ -1288,8 +1625,179 @@ ANNOTATION_ID CScrivPageModel::AddToBackupMasterList(CComPtr<IAnnotation4Base> o
 
 int CScrivPageModel::ReadPageFromTemplateInfo(const boost::shared_ptr<CTemplateInfo>& page)
 {
-    // not built yet
-    return E_NOTIMPL;
+    if (!page)
+        return E_INVALIDARG;
+    CTemplateInfo& info = *page;
+    m_shadeEdges = unsigned(info.m_nShadeType);
+    m_screenShade = info.m_rcScreenShade;
+    m_lastShade = info.m_rcScreenShade;
+    // Tall objects and older files give descriptions higher than a page can
+    // be; thumbnails and page pictures tile down to the page height.
+    m_pageHeight = std::clamp(info.m_nPageHeight, 600L, kPageModelMaxHeight);
+    m_pageName = info.m_strTitle;
+    m_loadedPageName = info.m_strTitle;
+    m_backgroundFill = info.m_crBackgroundColor;
+    if (info.m_pPageSnap)
+        m_pageSnap.CopyFrom(*info.m_pPageSnap);
+    m_nonRepeatingPattern = info.m_pNonRepeatingLayer;
+    m_repeatingPattern = info.m_pRepeatingLayer;
+    m_backgroundBrush = info.m_Brush;
+    m_mixedRealityMode = info.m_bMixedRealityMode;
+    m_mixedRealityHotspots = info.m_pHotspots ? boost::make_shared<CMixedRealityHotspot>(*info.m_pHotspots)
+                                              : boost::shared_ptr<CMixedRealityHotspot>();
+
+    if (info.m_strPageID.IsEmpty()) {
+        m_pageGuid = GenUUID::NewId(CAtlString(L"page."));
+        info.m_strPageID = m_pageGuid;
+    } else {
+        m_pageGuid = info.m_strPageID;
+    }
+    m_pageScript = info.m_strScript;
+    m_voxtalPageAttr.m_kind = 1;
+
+    const boost::shared_ptr<CScrivletRdf> rdf = m_document ? m_document->GetRdf() : nullptr;
+    const bool titleInRdf = rdf && rdf->isTitlePage(m_pageGuid, false);
+    boost::shared_ptr<CQuestionAttributes> question;
+    float answerTop = 0;
+    bool panelMet = false;
+    const size_t formerCount = m_foregroundList.GetCount();
+    for (size_t i = 0; i < info.m_arrAnnotations.GetCount(); ++i) {
+        CComPtr<IAnnotation4Base> object = info.m_arrAnnotations[i];
+        if (!object)
+            continue;
+        const ANNOTATION_TYPE type = object->GetAnnotationType();
+        if (type == ANNOTATION_FLASHPANEL) {
+            panelMet = true;
+            CComPtr<IFlashPanel> panel;
+            if (SUCCEEDED(object->QueryInterface(UUID_IFlashPanel, reinterpret_cast<void**>(&panel.p))) && panel) {
+                if (panel->GetPanelType().CompareNoCase(CAtlString(L"votetitleblock")) == 0) {
+                    m_voxtalPageAttr.m_kind = 0;
+                    CAtlString title = panel->GetPanelVariable(CAtlString(L"QuizName"));
+                    if (title.IsEmpty())
+                        title = CResourceManagerFactory::GetResourceManager()->GetTranslatedString("Untitled", nullptr);
+                    PageModelFillTitle(m_voxtalPageAttr, title);
+                }
+                if (panel->GetPanelState().CompareNoCase(CAtlString(L"results")) == 0)
+                    m_voxtalPageAttr.m_results = true;
+            }
+            // Response panels are drawn by the host, never kept on the page.
+            continue;
+        }
+        if (titleInRdf) {
+            m_voxtalPageAttr.m_kind = 0;
+            const PAGE_ID id = m_document->getPageID(Voxtal::StringBuffer(m_pageGuid));
+            const boost::shared_ptr<IPageListModel> pages = m_document->GetPageListModel();
+            const boost::shared_ptr<IScrivPageModel> known = pages ? pages->GetPageModel(id) : nullptr;
+            if (known)
+                PageModelFillTitle(m_voxtalPageAttr, known->GetCoverPageTitle());
+        } else if (CAnnotationManipulator::IsQuestionTextAnnotation(object)) {
+            m_voxtalPageAttr.m_kind = 2;
+            question = boost::make_shared<CQuestionAttributes>();
+            CQuestionUtilities::GetQuestionAttributes(object, question);
+            float left = 0, top = 0, right = 0, bottom = 0;
+            object->get_RawPosition(&left, &top, &right, &bottom);
+            answerTop = bottom + 37;
+        } else if (CAnnotationManipulator::IsChoiceOrSelectionAnnotation(object)) {
+            const CAtlString value = Voxtal::NewId(u"").CreateCAtlString();
+            object->PutProperty(CStringAProp(PROPERTYID(106), MakeUTF8StringFromUnicodeString(value)));
+        }
+        const ANNOTATION_ID id = AddToMasterList(object, true);
+        if (id == kPageModelNoId)
+            continue;
+        size_t at = m_foregroundList.GetCount();
+        if (type == ANNOTATION_3D) {
+            for (size_t j = m_foregroundList.GetCount(); j > 0; --j) {
+                IAnnotation4Base* below = FindInMasterList(m_foregroundList[j - 1]);
+                if (below && below->GetAnnotationType() == ANNOTATION_3D) {
+                    at = j;
+                    break;
+                }
+            }
+        }
+        m_foregroundList.InsertAt(at, id);
+    }
+
+    // The measuring tools on top of the description stay above the
+    // boundary; objects that were on the page before count below it.
+    size_t boundary = info.m_arrAnnotations.GetCount();
+    if (panelMet && boundary > 0)
+        --boundary;
+    while (boundary > 0 && boundary <= info.m_arrAnnotations.GetCount() && info.m_arrAnnotations[boundary - 1]
+        && PageModelIsMeasuringTool(info.m_arrAnnotations[boundary - 1]->GetAnnotationType()))
+        --boundary;
+    m_toolBoundary = unsigned(std::min(formerCount + boundary, m_foregroundList.GetCount()));
+
+    if (m_voxtalPageAttr.m_kind == 2 && question)
+        AddMissingAnswerBox(info.m_arrAnnotations, *question, answerTop);
+
+    SynchronizeThumbnailBitmap();
+    ReparentAnnotations();
+    ConnectAnnotations();
+    return 0;
+}
+
+void CScrivPageModel::AddMissingAnswerBox(
+    const CAnnotationArray& objects, const CQuestionAttributes& question, float answerTop)
+{
+    const CAtlStringA& format = question.m_strFormat;
+    bool numeric = false;
+    if (format == "numeric" || format == "decimal" || format == "fraction" || format == "fractional")
+        numeric = true;
+    else if (format != "short-answer")
+        return;
+    const ANNOTATION_TYPE wanted = numeric ? ANNOTATION_SHORTANSWERNUMERIC : ANNOTATION_SHORTANSWER;
+    for (size_t i = 0; i < objects.GetCount(); ++i) {
+        if (objects[i] && objects[i]->GetAnnotationType() == wanted)
+            return;
+    }
+    CComPtr<IAnnotation4Base> box = CQuestionUtilities::CreateQuestionShortQuestionAnnotation(
+        CComPtr<IAnnotation4Base>(), numeric, SHORTANSWERCREATE_EMPTY_BOX);
+    if (!box)
+        return;
+    float left = 0, top = 0, right = 0, bottom = 0;
+    box->get_RawPosition(&left, &top, &right, &bottom);
+    box->put_RawPosition(CQuestionUtilities::LEFT_MARGIN, answerTop, right, answerTop + 37, true);
+    if (PageModelRightToLeft()) {
+        CQuestionUtilities::AlignWholeQuestionAnnotation(box, false, 30, 800);
+        box->PutProperty(CBoolProp(PROPERTYID(122), false));
+    }
+    const ANNOTATION_ID id = AddToMasterList(box, true);
+    if (id != kPageModelNoId)
+        AddToForeground(id, 0xFFFFFFFFu);
+}
+
+void CScrivPageModel::FillTemplateInfo(const boost::shared_ptr<CTemplateInfo>& page)
+{
+    if (!page)
+        return;
+    CTemplateInfo& info = *page;
+    info.m_nShadeType = int(m_shadeEdges);
+    info.m_rcScreenShade = m_screenShade;
+    info.m_nPageHeight = m_pageHeight;
+    info.m_strTitle = m_pageName;
+    info.m_crBackgroundColor = m_backgroundFill;
+    if (!info.m_pPageSnap)
+        info.m_pPageSnap = boost::make_shared<CPageSnap>();
+    info.m_pPageSnap->CopyFrom(m_pageSnap);
+    info.m_pNonRepeatingLayer = m_nonRepeatingPattern;
+    info.m_pRepeatingLayer = m_repeatingPattern;
+    info.m_Brush = m_backgroundBrush;
+    info.m_bMixedRealityMode = m_mixedRealityMode;
+    info.m_pHotspots = m_mixedRealityHotspots ? boost::make_shared<CMixedRealityHotspot>(*m_mixedRealityHotspots)
+                                              : boost::shared_ptr<CMixedRealityHotspot>();
+    info.m_strPageID = m_pageGuid;
+    info.m_strScript = m_pageScript;
+    GetAnnotationArray(info.m_arrAnnotations);
+}
+
+boost::shared_ptr<CTemplateInfo> CScrivPageModel::NewTemplateInfo()
+{
+    ITempFileManager* workingSet = nullptr;
+    if (m_document) {
+        if (const boost::shared_ptr<ITempFileManager> manager = m_document->GetTempFileManager())
+            workingSet = manager.get();
+    }
+    return boost::make_shared<CTemplateInfo>(workingSet);
 }
 
 bool CScrivPageModel::RecalculatePageHeight()
@@ -1817,14 +2325,16 @@ bool CScrivPageModel::SnapObject(
 
 int CScrivPageModel::ReadPageFromXML(TiXmlElement* element)
 {
-    // not built yet
-    return E_NOTIMPL;
+    const boost::shared_ptr<CTemplateInfo> page = NewTemplateInfo();
+    const HRESULT read = page->ReadPageFromXML(element, false, false);
+    if (FAILED(read))
+        return read;
+    return ReadPageFromTemplateInfo(page);
 }
 
 int CScrivPageModel::ReadPageFrom_ZWK_or_SVK_File(TiXmlElement* element)
 {
-    // not built yet
-    return E_NOTIMPL;
+    return ReadPageFromXML(element);
 }
 
 CComPtr<IAnnotation4Base> CScrivPageModel::GetAnnotationFromListbyGuid(

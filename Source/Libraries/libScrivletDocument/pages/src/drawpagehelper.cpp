@@ -6,6 +6,7 @@
 #include "GXEnums.h"
 #include "GXGraphicsContext.h"
 #include "GXMatrix.h"
+#include "GXPen.h"
 #include "GXSolidBrush.h"
 #include "IAnnotation4Base.h"
 #include "IAnnotationPropertyRender.h"
@@ -250,4 +251,21 @@ void DrawPageHelper2(const boost::shared_ptr<GXGraphicsContext>& context, CRect 
     context->SetSmoothingMode(draw ? GXSmoothingModeNone : GXSmoothingModeAntiAlias);
     DrawPageHelper2(
         context, draw, keepPlayers, objects, background, pageHeight, nonRepeating, repeating, render, k);
+}
+
+void RectangleDropShadow(
+    const boost::shared_ptr<GXGraphicsContext>& context, RectF rect, Color colour, float size, int step)
+{
+    if (!context || !(size > 0) || !(size < 1000))
+        return;
+    const int rings = int(size);
+    if (rings <= 0)
+        return;
+    RectF ring(rect.X - size, rect.Y - size, rect.Width + 2 * size, rect.Height + 2 * size);
+    for (int i = 0; i < rings; ++i) {
+        const long opacity = std::min<long>(long(i) * step / rings, 255);
+        const GXPen pen(Color(uint8_t(std::max<long>(opacity, 0)), colour.GetR(), colour.GetG(), colour.GetB()), 1.0f, false);
+        context->DrawRectangle(&pen, ring);
+        ring = RectF(ring.X + 1, ring.Y + 1, ring.Width - 2, ring.Height - 2);
+    }
 }
