@@ -13,6 +13,7 @@
 #include "IAnnotation4Base.h"
 #include "IORVANXMLWriter.h"
 
+#include <boost/make_shared.hpp>
 #include <tinyxml.h>
 
 #include <algorithm>
@@ -62,6 +63,14 @@ bool TableDataXMLReadRectangle(TiXmlElement* element, float& left, float& top, f
             return false;
     }
     return CXMLAnnotationHelper::LoadBoundingBoxFromXML(element, left, top, right, bottom);
+}
+
+// Plain fills that draw the same (their identifiers aside): the brush made
+// from one is the brush of the other.
+bool TableDataXMLSameSolid(const GXBrushConfigure& a, const GXBrushConfigure& b)
+{
+    return a.m_BrushType == GXBrushConfigure::Solid && b.m_BrushType == GXBrushConfigure::Solid
+        && a.m_Transparency == b.m_Transparency && a.m_SolidBrush.m_Color == b.m_SolidBrush.m_Color;
 }
 
 struct TableDataXMLRun {
@@ -286,6 +295,8 @@ HRESULT CTableData::LoadFromXML(TiXmlElement* table, ITempFileManager* workingSe
     m_Cells.SetCount(m_Cells.GetCount(), reserve);
     m_BrushConfigs.SetCount(m_BrushConfigs.GetCount(), reserve);
     m_Brushes.SetCount(m_Brushes.GetCount(), reserve);
+    size_t sharedFill = SIZE_MAX;
+    boost::shared_ptr<GXBrush> sharedBrush;
     for (size_t i = 0; i < elements.GetCount(); ++i) {
         TiXmlElement* element = elements[i];
         if (!TableDataXMLIsCell(element))
@@ -305,10 +316,20 @@ HRESULT CTableData::LoadFromXML(TiXmlElement* table, ITempFileManager* workingSe
         if (bottom < top)
             std::swap(top, bottom);
 
-        boost::shared_ptr<CTableCell> cell(new CTableCell(workingSet, left, top, right, bottom));
+        // One allocation for the cell and its count (the same for the lines).
+        const boost::shared_ptr<CTableCell> cell
+            = boost::make_shared<CTableCell>(workingSet, left, top, right, bottom);
         cell->SetShow(shown);
         m_Cells.Add(cell);
-        InsertBrushCache(m_BrushConfigs.GetCount(), *cell);
+        // Cached brushes are replaced, never changed in place: cells of the
+        // same plain fill share one, instead of one brush each.
+        const GXBrushConfigure fill = cell->GetFillBrush();
+        if (sharedFill == SIZE_MAX || !TableDataXMLSameSolid(fill, m_BrushConfigs[sharedFill])) {
+            sharedBrush.reset(fill.GetBrush(fill.m_Transparency, false, nullptr));
+            sharedFill = m_BrushConfigs.GetCount();
+        }
+        m_BrushConfigs.Add(fill);
+        m_Brushes.Add(sharedBrush);
         verticals.push_back(SEPCOORDV { left, top, bottom });
         verticals.push_back(SEPCOORDV { right, top, bottom });
         horizontals.push_back(SEPCOORDH { top, left, right });
@@ -381,7 +402,7 @@ HRESULT CTableData::RebuildSeperatorsFromRecords(
     m_VerticalSeperators.SetCount(0, int(std::min<size_t>(verticalRuns.size(), INT_MAX)));
     m_HorizontalSeperators.SetCount(0, int(std::min<size_t>(horizontalRuns.size(), INT_MAX)));
     for (const TableDataXMLRun& run : verticalRuns) {
-        boost::shared_ptr<CVerticalSeperator> line(new CVerticalSeperator);
+        const auto line = boost::make_shared<CVerticalSeperator>();
         line->m_Position = run.position;
         line->m_Thickness = 3;
         line->m_ExtentFrom = run.from;
@@ -389,7 +410,7 @@ HRESULT CTableData::RebuildSeperatorsFromRecords(
         m_VerticalSeperators.Add(line);
     }
     for (const TableDataXMLRun& run : horizontalRuns) {
-        boost::shared_ptr<CHorizontalSeperator> line(new CHorizontalSeperator);
+        const auto line = boost::make_shared<CHorizontalSeperator>();
         line->m_Position = run.position;
         line->m_Thickness = 3;
         line->m_ExtentFrom = run.from;
