@@ -52,17 +52,23 @@ bool TableDataXMLIsCell(TiXmlElement* element)
 }
 
 // The four rectangle values must all be finite: a NaN position would break
-// every order and tolerance test of the rebuild.
+// every order and tolerance test of the rebuild. Each is read once and held
+// within the page's coordinate range as any object's box is.
 bool TableDataXMLReadRectangle(TiXmlElement* element, float& left, float& top, float& right, float& bottom)
 {
     static const char* const names[] = { "x", "y", "width", "height" };
-    for (const char* name : names) {
+    float values[4] = {};
+    for (int i = 0; i < 4; ++i) {
         float value = 0;
-        if (FAILED(CXMLElementReader::GetFloatAttributeFromNode(element, name, &value, CAtlString()))
-            || !std::isfinite(value))
+        if (FAILED(CXMLElementReader::GetFloatAttributeFromNode(element, names[i], &value, CAtlString()))
+            || !std::isfinite(value) || !CXMLAnnotationHelper::ClampCoordinate(double(value), values[i]))
             return false;
     }
-    return CXMLAnnotationHelper::LoadBoundingBoxFromXML(element, left, top, right, bottom);
+    left = values[0];
+    top = values[1];
+    right = values[0] + values[2];
+    bottom = values[1] + values[3];
+    return true;
 }
 
 // Plain fills that draw the same (their identifiers aside): the brush made
@@ -80,24 +86,50 @@ struct TableDataXMLRun {
 };
 
 // Joins collinear records that meet into runs. The records are sorted by
-// position, so the scan ends at the first record beyond the tolerance.
+// position, then by where they start, so the scan ends at the first record
+// beyond the tolerance, and it passes over the rest of a position's records
+// once they start beyond the run (all of them forwards): none of them can
+// reach back to it. Without that, a position holding many records apart
+// (a table of cells that share no edge) is scanned record by record for
+// every record.
 std::vector<TableDataXMLRun> TableDataXMLMerge(std::vector<TableDataXMLRun> records)
 {
+    const size_t count = records.size();
+    // For each record, one past the last record at exactly its position,
+    // and whether every record there runs forwards.
+    std::vector<size_t> blockEnd(count);
+    std::vector<char> forward(count);
+    for (size_t begin = 0; begin < count;) {
+        size_t end = begin;
+        bool forwards = true;
+        for (; end < count && records[end].position == records[begin].position; ++end)
+            forwards = forwards && records[end].from <= records[end].to;
+        for (size_t k = begin; k < end; ++k) {
+            blockEnd[k] = end;
+            forward[k] = forwards;
+        }
+        begin = end;
+    }
     std::vector<TableDataXMLRun> runs;
-    std::vector<char> used(records.size(), 0);
-    for (size_t i = 0; i < records.size(); ++i) {
+    runs.reserve(count);
+    std::vector<char> used(count, 0);
+    for (size_t i = 0; i < count; ++i) {
         if (used[i])
             continue;
         used[i] = 1;
         const float x = records[i].position;
         float lo = records[i].from;
         float hi = records[i].to;
-        for (size_t j = i + 1; j < records.size(); ++j) {
+        for (size_t j = i + 1; j < count; ++j) {
             if (used[j])
                 continue;
             const TableDataXMLRun& r = records[j];
             if (!TableDataXMLNear(r.position, x))
                 break;
+            if (forward[j] && lo <= hi && r.from > hi && !TableDataXMLNear(r.from, hi)) {
+                j = blockEnd[j] - 1;
+                continue;
+            }
             if (TableDataXMLWithin(r.from, lo, hi) || TableDataXMLWithin(r.to, lo, hi)) {
                 used[j] = 1;
                 lo = std::min(r.from, lo);
@@ -277,30 +309,28 @@ HRESULT CTableData::LoadFromXML(TiXmlElement* table, ITempFileManager* workingSe
     CXMLElementReader::GetNamedChildNodes(table, elements, "/svg");
     if (elements.IsEmpty())
         return E_INVALIDARG;
-    size_t cellElements = 0;
+    std::vector<TiXmlElement*> cellElements;
+    cellElements.reserve(elements.GetCount());
     for (size_t i = 0; i < elements.GetCount(); ++i) {
         if (TableDataXMLIsCell(elements[i]))
-            ++cellElements;
+            cellElements.push_back(elements[i]);
     }
-    if (cellElements > s_MaxCells)
+    if (cellElements.size() > s_MaxCells)
         return E_INVALIDARG;
 
     std::vector<SEPCOORDV> verticals;
     std::vector<SEPCOORDH> horizontals;
-    verticals.reserve(2 * cellElements);
-    horizontals.reserve(2 * cellElements);
+    verticals.reserve(2 * cellElements.size());
+    horizontals.reserve(2 * cellElements.size());
     // One allocation per list rather than growing by at most 1,024
     // elements at a time (each step copying every large look record).
-    const int reserve = int(cellElements);
+    const int reserve = int(cellElements.size());
     m_Cells.SetCount(m_Cells.GetCount(), reserve);
     m_BrushConfigs.SetCount(m_BrushConfigs.GetCount(), reserve);
     m_Brushes.SetCount(m_Brushes.GetCount(), reserve);
     size_t sharedFill = SIZE_MAX;
     boost::shared_ptr<GXBrush> sharedBrush;
-    for (size_t i = 0; i < elements.GetCount(); ++i) {
-        TiXmlElement* element = elements[i];
-        if (!TableDataXMLIsCell(element))
-            continue;
+    for (TiXmlElement* element : cellElements) {
         bool shown = true;
         long show = 0;
         if (SUCCEEDED(CXMLElementReader::GetLongAttributeFromNode(
@@ -379,6 +409,8 @@ HRESULT CTableData::RebuildSeperatorsFromRecords(
 {
     std::vector<TableDataXMLRun> verticals;
     std::vector<TableDataXMLRun> horizontals;
+    verticals.reserve(verticalRecords.size());
+    horizontals.reserve(horizontalRecords.size());
     for (const SEPCOORDV& r : verticalRecords)
         verticals.push_back(TableDataXMLRun { r.m_LineX, r.m_TopY, r.m_BottomY });
     for (const SEPCOORDH& r : horizontalRecords)
