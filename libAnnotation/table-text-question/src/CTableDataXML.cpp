@@ -164,7 +164,7 @@ public:
         m_Order.resize(m_Lines.size());
         for (size_t i = 0; i < m_Order.size(); ++i)
             m_Order[i] = i;
-        std::sort(m_Order.begin(), m_Order.end(), [this](size_t a, size_t b) {
+        const auto before = [this](size_t a, size_t b) {
             const TableDataXMLSpan& x = m_Lines[a];
             const TableDataXMLSpan& y = m_Lines[b];
             if (x.position != y.position)
@@ -172,7 +172,10 @@ public:
             if (x.from != y.from)
                 return x.from < y.from;
             return a < b;
-        });
+        };
+        // Lines made from sorted runs mostly come in order already.
+        if (!std::is_sorted(m_Order.begin(), m_Order.end(), before))
+            std::sort(m_Order.begin(), m_Order.end(), before);
         for (size_t i = 0; i < m_Order.size();) {
             Group group { m_Lines[m_Order[i]].position, i, i, true };
             while (group.end < m_Order.size() && m_Lines[m_Order[group.end]].position == group.position)
@@ -240,19 +243,18 @@ std::vector<TableDataXMLSpan> TableDataXMLExtents(const CAtlArray<boost::shared_
 }
 
 // Each line's position and the positions of the lines it ends at (0 for
-// none), as a cell attaching to it reads them.
-template <typename T>
-std::vector<TableDataXMLSpan> TableDataXMLBounded(const CAtlArray<boost::shared_ptr<T>>& list)
+// none), as a cell attaching to it reads them; the bounds are given by
+// their indexes in the perpendicular lines.
+std::vector<TableDataXMLSpan> TableDataXMLBounded(const TableDataXMLIndex& lines,
+    const std::vector<size_t>& starts, const std::vector<size_t>& ends, const TableDataXMLIndex& across)
 {
-    std::vector<TableDataXMLSpan> lines;
-    lines.reserve(list.GetCount());
-    for (size_t i = 0; i < list.GetCount(); ++i) {
-        const auto start = list[i]->GetStartBound();
-        const auto end = list[i]->GetEndBound();
-        lines.push_back(TableDataXMLSpan {
-            list[i]->m_Position, start ? start->m_Position : 0.0f, end ? end->m_Position : 0.0f });
-    }
-    return lines;
+    std::vector<TableDataXMLSpan> bounded;
+    bounded.reserve(starts.size());
+    for (size_t i = 0; i < starts.size(); ++i)
+        bounded.push_back(TableDataXMLSpan { lines[i].position,
+            starts[i] != SIZE_MAX ? across[starts[i]].position : 0.0f,
+            ends[i] != SIZE_MAX ? across[ends[i]].position : 0.0f });
+    return bounded;
 }
 
 // What a cell's side at position, running from..to, tests before it takes
@@ -451,16 +453,45 @@ HRESULT CTableData::RebuildSeperatorsFromRecords(
     }
     m_VerticalSeperators.SetCount(m_VerticalSeperators.GetCount(), 0);
     m_HorizontalSeperators.SetCount(m_HorizontalSeperators.GetCount(), 0);
+    // The runs come out by position, so sorting keeps the lists in run
+    // order and the runs serve as the lines' extents without reading
+    // every line through its pointer; the lists are read should it not.
+    std::vector<const CSeperator*> made;
+    made.reserve(verticalRuns.size() + horizontalRuns.size());
+    for (size_t v = 0; v < m_VerticalSeperators.GetCount(); ++v)
+        made.push_back(m_VerticalSeperators[v].get());
+    for (size_t h = 0; h < m_HorizontalSeperators.GetCount(); ++h)
+        made.push_back(m_HorizontalSeperators[h].get());
     Sort();
+    bool inRunOrder = true;
+    for (size_t v = 0; v < m_VerticalSeperators.GetCount() && inRunOrder; ++v)
+        inRunOrder = m_VerticalSeperators[v].get() == made[v];
+    for (size_t h = 0; h < m_HorizontalSeperators.GetCount() && inRunOrder; ++h)
+        inRunOrder = m_HorizontalSeperators[h].get() == made[m_VerticalSeperators.GetCount() + h];
+    const auto runExtents = [](const std::vector<TableDataXMLRun>& runs) {
+        std::vector<TableDataXMLSpan> lines;
+        lines.reserve(runs.size());
+        for (const TableDataXMLRun& run : runs)
+            lines.push_back(TableDataXMLSpan { run.position, run.from, run.to });
+        return lines;
+    };
 
     // Bounds: a line ends at the perpendicular line that crosses it at one
     // end of its extent. Every pair that could match lies in the windows
     // around the ends; later matches (in list order) replace earlier ones.
     // The last match in list order is the one kept; a line matching at
     // both ends takes it as its start only.
+    const TableDataXMLIndex verticalExtents(
+        inRunOrder ? runExtents(verticalRuns) : TableDataXMLExtents(m_VerticalSeperators));
+    const TableDataXMLIndex horizontalExtents(
+        inRunOrder ? runExtents(horizontalRuns) : TableDataXMLExtents(m_HorizontalSeperators));
+    std::vector<size_t> verticalStarts(m_VerticalSeperators.GetCount(), SIZE_MAX);
+    std::vector<size_t> verticalEnds(m_VerticalSeperators.GetCount(), SIZE_MAX);
+    std::vector<size_t> horizontalStarts(m_HorizontalSeperators.GetCount(), SIZE_MAX);
+    std::vector<size_t> horizontalEnds(m_HorizontalSeperators.GetCount(), SIZE_MAX);
     {
-        const TableDataXMLIndex vertical(TableDataXMLExtents(m_VerticalSeperators));
-        const TableDataXMLIndex horizontal(TableDataXMLExtents(m_HorizontalSeperators));
+        const TableDataXMLIndex& vertical = verticalExtents;
+        const TableDataXMLIndex& horizontal = horizontalExtents;
         for (size_t v = 0; v < m_VerticalSeperators.GetCount(); ++v) {
             const TableDataXMLSpan& V = vertical[v];
             size_t start = SIZE_MAX;
@@ -483,6 +514,8 @@ HRESULT CTableData::RebuildSeperatorsFromRecords(
                 m_VerticalSeperators[v]->SetStartBound(m_HorizontalSeperators[start]);
             if (end != SIZE_MAX)
                 m_VerticalSeperators[v]->SetEndBound(m_HorizontalSeperators[end]);
+            verticalStarts[v] = start;
+            verticalEnds[v] = end;
         }
         for (size_t h = 0; h < m_HorizontalSeperators.GetCount(); ++h) {
             const TableDataXMLSpan& H = horizontal[h];
@@ -506,22 +539,26 @@ HRESULT CTableData::RebuildSeperatorsFromRecords(
                 m_HorizontalSeperators[h]->SetStartBound(m_VerticalSeperators[start]);
             if (end != SIZE_MAX)
                 m_HorizontalSeperators[h]->SetEndBound(m_VerticalSeperators[end]);
+            horizontalStarts[h] = start;
+            horizontalEnds[h] = end;
         }
     }
-    for (size_t v = 0; check && v < m_VerticalSeperators.GetCount(); ++v) {
-        if (!m_VerticalSeperators[v]->GetStartBound() || !m_VerticalSeperators[v]->GetEndBound())
+    for (size_t v = 0; check && v < verticalStarts.size(); ++v) {
+        if (verticalStarts[v] == SIZE_MAX || verticalEnds[v] == SIZE_MAX)
             return E_INVALIDARG;
     }
-    for (size_t h = 0; check && h < m_HorizontalSeperators.GetCount(); ++h) {
-        if (!m_HorizontalSeperators[h]->GetStartBound() || !m_HorizontalSeperators[h]->GetEndBound())
+    for (size_t h = 0; check && h < horizontalStarts.size(); ++h) {
+        if (horizontalStarts[h] == SIZE_MAX || horizontalEnds[h] == SIZE_MAX)
             return E_INVALIDARG;
     }
 
     // Attaching: each cell takes, per side, the last line in list order
     // that fits it; only lines near its edges can. The cell's own test
     // runs only for lines that pass the same test on the arrays.
-    const TableDataXMLIndex vertical(TableDataXMLBounded(m_VerticalSeperators));
-    const TableDataXMLIndex horizontal(TableDataXMLBounded(m_HorizontalSeperators));
+    const TableDataXMLIndex vertical(
+        TableDataXMLBounded(verticalExtents, verticalStarts, verticalEnds, horizontalExtents));
+    const TableDataXMLIndex horizontal(
+        TableDataXMLBounded(horizontalExtents, horizontalStarts, horizontalEnds, verticalExtents));
     for (size_t c = 0; c < m_Cells.GetCount(); ++c) {
         const boost::shared_ptr<CTableCell>& cell = m_Cells[c];
         float x, y, width, height;
