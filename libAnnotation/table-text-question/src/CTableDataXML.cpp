@@ -311,28 +311,35 @@ HRESULT CTableData::LoadFromXML(TiXmlElement* table, ITempFileManager* workingSe
     CXMLElementReader::GetNamedChildNodes(table, elements, "/svg");
     if (elements.IsEmpty())
         return E_INVALIDARG;
-    std::vector<TiXmlElement*> cellElements;
-    cellElements.reserve(elements.GetCount());
-    for (size_t i = 0; i < elements.GetCount(); ++i) {
-        if (TableDataXMLIsCell(elements[i]))
-            cellElements.push_back(elements[i]);
+    // Only a list longer than the cell limit needs its cells counted
+    // first; otherwise each element is looked at once, in the read itself.
+    size_t cellElements = elements.GetCount();
+    if (cellElements > s_MaxCells) {
+        cellElements = 0;
+        for (size_t i = 0; i < elements.GetCount(); ++i) {
+            if (TableDataXMLIsCell(elements[i]))
+                ++cellElements;
+        }
+        if (cellElements > s_MaxCells)
+            return E_INVALIDARG;
     }
-    if (cellElements.size() > s_MaxCells)
-        return E_INVALIDARG;
 
     std::vector<SEPCOORDV> verticals;
     std::vector<SEPCOORDH> horizontals;
-    verticals.reserve(2 * cellElements.size());
-    horizontals.reserve(2 * cellElements.size());
+    verticals.reserve(2 * cellElements);
+    horizontals.reserve(2 * cellElements);
     // One allocation per list rather than growing by at most 1,024
     // elements at a time (each step copying every large look record).
-    const int reserve = int(cellElements.size());
+    const int reserve = int(cellElements);
     m_Cells.SetCount(m_Cells.GetCount(), reserve);
     m_BrushConfigs.SetCount(m_BrushConfigs.GetCount(), reserve);
     m_Brushes.SetCount(m_Brushes.GetCount(), reserve);
     size_t sharedFill = SIZE_MAX;
     boost::shared_ptr<GXBrush> sharedBrush;
-    for (TiXmlElement* element : cellElements) {
+    for (size_t i = 0; i < elements.GetCount(); ++i) {
+        TiXmlElement* element = elements[i];
+        if (!TableDataXMLIsCell(element))
+            continue;
         bool shown = true;
         long show = 0;
         if (SUCCEEDED(CXMLElementReader::GetLongAttributeFromNode(
