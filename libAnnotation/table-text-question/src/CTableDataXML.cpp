@@ -242,21 +242,6 @@ std::vector<TableDataXMLSpan> TableDataXMLExtents(const CAtlArray<boost::shared_
     return lines;
 }
 
-// Each line's position and the positions of the lines it ends at (0 for
-// none), as a cell attaching to it reads them; the bounds are given by
-// their indexes in the perpendicular lines.
-std::vector<TableDataXMLSpan> TableDataXMLBounded(const TableDataXMLIndex& lines,
-    const std::vector<size_t>& starts, const std::vector<size_t>& ends, const TableDataXMLIndex& across)
-{
-    std::vector<TableDataXMLSpan> bounded;
-    bounded.reserve(starts.size());
-    for (size_t i = 0; i < starts.size(); ++i)
-        bounded.push_back(TableDataXMLSpan { lines[i].position,
-            starts[i] != SIZE_MAX ? across[starts[i]].position : 0.0f,
-            ends[i] != SIZE_MAX ? across[ends[i]].position : 0.0f });
-    return bounded;
-}
-
 // What a cell's side at position, running from..to, tests before it takes
 // a line (CTableCell's Attach... functions): the same tolerance.
 bool TableDataXMLFits(const TableDataXMLSpan& line, float position, float from, float to)
@@ -460,21 +445,19 @@ HRESULT CTableData::RebuildSeperatorsFromRecords(
     }
     m_VerticalSeperators.SetCount(m_VerticalSeperators.GetCount(), 0);
     m_HorizontalSeperators.SetCount(m_HorizontalSeperators.GetCount(), 0);
-    // The runs come out by position, so sorting keeps the lists in run
-    // order and the runs serve as the lines' extents without reading
-    // every line through its pointer; the lists are read should it not.
-    std::vector<const CSeperator*> made;
-    made.reserve(verticalRuns.size() + horizontalRuns.size());
-    for (size_t v = 0; v < m_VerticalSeperators.GetCount(); ++v)
-        made.push_back(m_VerticalSeperators[v].get());
-    for (size_t h = 0; h < m_HorizontalSeperators.GetCount(); ++h)
-        made.push_back(m_HorizontalSeperators[h].get());
+    // The runs come out by position, and sorting leaves a list already in
+    // order as it is (the same test as below): the runs then serve as the
+    // lines' extents without reading every line through its pointer; the
+    // lists are read should they not.
+    const auto byPosition = [](const std::vector<TableDataXMLRun>& runs) {
+        for (size_t k = 1; k < runs.size(); ++k) {
+            if (runs[k].position < runs[k - 1].position)
+                return false;
+        }
+        return true;
+    };
+    const bool inRunOrder = byPosition(verticalRuns) && byPosition(horizontalRuns);
     Sort();
-    bool inRunOrder = true;
-    for (size_t v = 0; v < m_VerticalSeperators.GetCount() && inRunOrder; ++v)
-        inRunOrder = m_VerticalSeperators[v].get() == made[v];
-    for (size_t h = 0; h < m_HorizontalSeperators.GetCount() && inRunOrder; ++h)
-        inRunOrder = m_HorizontalSeperators[h].get() == made[m_VerticalSeperators.GetCount() + h];
     const auto runExtents = [](const std::vector<TableDataXMLRun>& runs) {
         std::vector<TableDataXMLSpan> lines;
         lines.reserve(runs.size());
@@ -492,10 +475,13 @@ HRESULT CTableData::RebuildSeperatorsFromRecords(
         inRunOrder ? runExtents(verticalRuns) : TableDataXMLExtents(m_VerticalSeperators));
     const TableDataXMLIndex horizontalExtents(
         inRunOrder ? runExtents(horizontalRuns) : TableDataXMLExtents(m_HorizontalSeperators));
-    std::vector<size_t> verticalStarts(m_VerticalSeperators.GetCount(), SIZE_MAX);
-    std::vector<size_t> verticalEnds(m_VerticalSeperators.GetCount(), SIZE_MAX);
-    std::vector<size_t> horizontalStarts(m_HorizontalSeperators.GetCount(), SIZE_MAX);
-    std::vector<size_t> horizontalEnds(m_HorizontalSeperators.GetCount(), SIZE_MAX);
+    // Each line's position and the positions of the lines it ends at (0
+    // for none), as a cell attaching to it reads them.
+    std::vector<TableDataXMLSpan> verticalBounded;
+    std::vector<TableDataXMLSpan> horizontalBounded;
+    verticalBounded.reserve(m_VerticalSeperators.GetCount());
+    horizontalBounded.reserve(m_HorizontalSeperators.GetCount());
+    bool unbounded = false;
     {
         const TableDataXMLIndex& vertical = verticalExtents;
         const TableDataXMLIndex& horizontal = horizontalExtents;
@@ -521,8 +507,10 @@ HRESULT CTableData::RebuildSeperatorsFromRecords(
                 m_VerticalSeperators[v]->SetStartBound(m_HorizontalSeperators[start]);
             if (end != SIZE_MAX)
                 m_VerticalSeperators[v]->SetEndBound(m_HorizontalSeperators[end]);
-            verticalStarts[v] = start;
-            verticalEnds[v] = end;
+            verticalBounded.push_back(TableDataXMLSpan { V.position,
+                start != SIZE_MAX ? horizontal[start].position : 0.0f,
+                end != SIZE_MAX ? horizontal[end].position : 0.0f });
+            unbounded = unbounded || start == SIZE_MAX || end == SIZE_MAX;
         }
         for (size_t h = 0; h < m_HorizontalSeperators.GetCount(); ++h) {
             const TableDataXMLSpan& H = horizontal[h];
@@ -546,26 +534,20 @@ HRESULT CTableData::RebuildSeperatorsFromRecords(
                 m_HorizontalSeperators[h]->SetStartBound(m_VerticalSeperators[start]);
             if (end != SIZE_MAX)
                 m_HorizontalSeperators[h]->SetEndBound(m_VerticalSeperators[end]);
-            horizontalStarts[h] = start;
-            horizontalEnds[h] = end;
+            horizontalBounded.push_back(TableDataXMLSpan { H.position,
+                start != SIZE_MAX ? vertical[start].position : 0.0f,
+                end != SIZE_MAX ? vertical[end].position : 0.0f });
+            unbounded = unbounded || start == SIZE_MAX || end == SIZE_MAX;
         }
     }
-    for (size_t v = 0; check && v < verticalStarts.size(); ++v) {
-        if (verticalStarts[v] == SIZE_MAX || verticalEnds[v] == SIZE_MAX)
-            return E_INVALIDARG;
-    }
-    for (size_t h = 0; check && h < horizontalStarts.size(); ++h) {
-        if (horizontalStarts[h] == SIZE_MAX || horizontalEnds[h] == SIZE_MAX)
-            return E_INVALIDARG;
-    }
+    if (check && unbounded)
+        return E_INVALIDARG;
 
     // Attaching: each cell takes, per side, the last line in list order
     // that fits it; only lines near its edges can. The cell's own test
     // runs only for lines that pass the same test on the arrays.
-    const TableDataXMLIndex vertical(
-        TableDataXMLBounded(verticalExtents, verticalStarts, verticalEnds, horizontalExtents));
-    const TableDataXMLIndex horizontal(
-        TableDataXMLBounded(horizontalExtents, horizontalStarts, horizontalEnds, verticalExtents));
+    const TableDataXMLIndex vertical(std::move(verticalBounded));
+    const TableDataXMLIndex horizontal(std::move(horizontalBounded));
     for (size_t c = 0; c < m_Cells.GetCount(); ++c) {
         const boost::shared_ptr<CTableCell>& cell = m_Cells[c];
         float x, y, width, height;
