@@ -143,12 +143,9 @@ std::vector<TableDataXMLRun> TableDataXMLMerge(std::vector<TableDataXMLRun> reco
 
 // A line as the rebuild tests it: its position and the extent it runs
 // over, read once into one array rather than through its pointers (and
-// its bounds' weak pointers) for every pair tested.
-struct TableDataXMLSpan {
-    float position;
-    float from;
-    float to;
-};
+// its bounds' weak pointers) for every pair tested. The same record as a
+// run, so that the runs can become the lines' array as they are.
+using TableDataXMLSpan = TableDataXMLRun;
 
 // The lines of one direction for the queries of the rebuild: lines at
 // each position sorted by where they start. Collinear lines read from a
@@ -421,8 +418,8 @@ HRESULT CTableData::RebuildSeperatorsFromRecords(
     std::stable_sort(verticals.begin(), verticals.end(), vless);
     std::stable_sort(horizontals.begin(), horizontals.end(), hless);
 
-    const std::vector<TableDataXMLRun> verticalRuns = TableDataXMLMerge(std::move(verticals));
-    const std::vector<TableDataXMLRun> horizontalRuns = TableDataXMLMerge(std::move(horizontals));
+    std::vector<TableDataXMLRun> verticalRuns = TableDataXMLMerge(std::move(verticals));
+    std::vector<TableDataXMLRun> horizontalRuns = TableDataXMLMerge(std::move(horizontals));
     // Each list allocated once: growing one step at a time copies every
     // line pointer (a reference count each) again and again.
     m_VerticalSeperators.SetCount(0, int(std::min<size_t>(verticalRuns.size(), INT_MAX)));
@@ -458,13 +455,6 @@ HRESULT CTableData::RebuildSeperatorsFromRecords(
     };
     const bool inRunOrder = byPosition(verticalRuns) && byPosition(horizontalRuns);
     Sort();
-    const auto runExtents = [](const std::vector<TableDataXMLRun>& runs) {
-        std::vector<TableDataXMLSpan> lines;
-        lines.reserve(runs.size());
-        for (const TableDataXMLRun& run : runs)
-            lines.push_back(TableDataXMLSpan { run.position, run.from, run.to });
-        return lines;
-    };
 
     // Bounds: a line ends at the perpendicular line that crosses it at one
     // end of its extent. Every pair that could match lies in the windows
@@ -472,9 +462,9 @@ HRESULT CTableData::RebuildSeperatorsFromRecords(
     // The last match in list order is the one kept; a line matching at
     // both ends takes it as its start only.
     const TableDataXMLIndex verticalExtents(
-        inRunOrder ? runExtents(verticalRuns) : TableDataXMLExtents(m_VerticalSeperators));
+        inRunOrder ? std::move(verticalRuns) : TableDataXMLExtents(m_VerticalSeperators));
     const TableDataXMLIndex horizontalExtents(
-        inRunOrder ? runExtents(horizontalRuns) : TableDataXMLExtents(m_HorizontalSeperators));
+        inRunOrder ? std::move(horizontalRuns) : TableDataXMLExtents(m_HorizontalSeperators));
     // Each line's position and the positions of the lines it ends at (0
     // for none), as a cell attaching to it reads them.
     std::vector<TableDataXMLSpan> verticalBounded;
