@@ -46,7 +46,15 @@ void CBasicLineProperty::SetLineCap(eGXLineCap cap)
 
 void CBasicLineProperty::CheckLineCap()
 {
-    m_CustomStartCap.reset(CreateLineCap(m_LineCap));
+    // Most lines have no custom cap: an empty pointer then, rather than a
+    // counter block owning null made for every copy of the record.
+    GXCustomLineCap* start = CreateLineCap(m_LineCap);
+    if (!start) {
+        m_CustomStartCap.reset();
+        m_CustomEndCap.reset();
+        return;
+    }
+    m_CustomStartCap.reset(start);
     m_CustomEndCap.reset(CreateLineCap(m_LineCap));
 }
 

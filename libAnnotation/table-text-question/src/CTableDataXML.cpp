@@ -13,6 +13,7 @@
 #include "IAnnotation4Base.h"
 #include "IORVANXMLWriter.h"
 
+#include <boost/make_shared.hpp>
 #include <tinyxml.h>
 
 #include <algorithm>
@@ -51,17 +52,31 @@ bool TableDataXMLIsCell(TiXmlElement* element)
 }
 
 // The four rectangle values must all be finite: a NaN position would break
-// every order and tolerance test of the rebuild.
+// every order and tolerance test of the rebuild. Each is read once and held
+// within the page's coordinate range as any object's box is.
 bool TableDataXMLReadRectangle(TiXmlElement* element, float& left, float& top, float& right, float& bottom)
 {
     static const char* const names[] = { "x", "y", "width", "height" };
-    for (const char* name : names) {
+    float values[4] = {};
+    for (int i = 0; i < 4; ++i) {
         float value = 0;
-        if (FAILED(CXMLElementReader::GetFloatAttributeFromNode(element, name, &value, CAtlString()))
-            || !std::isfinite(value))
+        if (FAILED(CXMLElementReader::GetFloatAttributeFromNode(element, names[i], &value, CAtlString()))
+            || !std::isfinite(value) || !CXMLAnnotationHelper::ClampCoordinate(double(value), values[i]))
             return false;
     }
-    return CXMLAnnotationHelper::LoadBoundingBoxFromXML(element, left, top, right, bottom);
+    left = values[0];
+    top = values[1];
+    right = values[0] + values[2];
+    bottom = values[1] + values[3];
+    return true;
+}
+
+// Plain fills that draw the same (their identifiers aside): the brush made
+// from one is the brush of the other.
+bool TableDataXMLSameSolid(const GXBrushConfigure& a, const GXBrushConfigure& b)
+{
+    return a.m_BrushType == GXBrushConfigure::Solid && b.m_BrushType == GXBrushConfigure::Solid
+        && a.m_Transparency == b.m_Transparency && a.m_SolidBrush.m_Color == b.m_SolidBrush.m_Color;
 }
 
 struct TableDataXMLRun {
@@ -71,24 +86,50 @@ struct TableDataXMLRun {
 };
 
 // Joins collinear records that meet into runs. The records are sorted by
-// position, so the scan ends at the first record beyond the tolerance.
+// position, then by where they start, so the scan ends at the first record
+// beyond the tolerance, and it passes over the rest of a position's records
+// once they start beyond the run (all of them forwards): none of them can
+// reach back to it. Without that, a position holding many records apart
+// (a table of cells that share no edge) is scanned record by record for
+// every record.
 std::vector<TableDataXMLRun> TableDataXMLMerge(std::vector<TableDataXMLRun> records)
 {
+    const size_t count = records.size();
+    // For each record, one past the last record at exactly its position,
+    // and whether every record there runs forwards.
+    std::vector<size_t> blockEnd(count);
+    std::vector<char> forward(count);
+    for (size_t begin = 0; begin < count;) {
+        size_t end = begin;
+        bool forwards = true;
+        for (; end < count && records[end].position == records[begin].position; ++end)
+            forwards = forwards && records[end].from <= records[end].to;
+        for (size_t k = begin; k < end; ++k) {
+            blockEnd[k] = end;
+            forward[k] = forwards;
+        }
+        begin = end;
+    }
     std::vector<TableDataXMLRun> runs;
-    std::vector<char> used(records.size(), 0);
-    for (size_t i = 0; i < records.size(); ++i) {
+    runs.reserve(count);
+    std::vector<char> used(count, 0);
+    for (size_t i = 0; i < count; ++i) {
         if (used[i])
             continue;
         used[i] = 1;
         const float x = records[i].position;
         float lo = records[i].from;
         float hi = records[i].to;
-        for (size_t j = i + 1; j < records.size(); ++j) {
+        for (size_t j = i + 1; j < count; ++j) {
             if (used[j])
                 continue;
             const TableDataXMLRun& r = records[j];
             if (!TableDataXMLNear(r.position, x))
                 break;
+            if (forward[j] && lo <= hi && r.from > hi && !TableDataXMLNear(r.from, hi)) {
+                j = blockEnd[j] - 1;
+                continue;
+            }
             if (TableDataXMLWithin(r.from, lo, hi) || TableDataXMLWithin(r.to, lo, hi)) {
                 used[j] = 1;
                 lo = std::min(r.from, lo);
@@ -102,12 +143,9 @@ std::vector<TableDataXMLRun> TableDataXMLMerge(std::vector<TableDataXMLRun> reco
 
 // A line as the rebuild tests it: its position and the extent it runs
 // over, read once into one array rather than through its pointers (and
-// its bounds' weak pointers) for every pair tested.
-struct TableDataXMLSpan {
-    float position;
-    float from;
-    float to;
-};
+// its bounds' weak pointers) for every pair tested. The same record as a
+// run, so that the runs can become the lines' array as they are.
+using TableDataXMLSpan = TableDataXMLRun;
 
 // The lines of one direction for the queries of the rebuild: lines at
 // each position sorted by where they start. Collinear lines read from a
@@ -123,7 +161,7 @@ public:
         m_Order.resize(m_Lines.size());
         for (size_t i = 0; i < m_Order.size(); ++i)
             m_Order[i] = i;
-        std::sort(m_Order.begin(), m_Order.end(), [this](size_t a, size_t b) {
+        const auto before = [this](size_t a, size_t b) {
             const TableDataXMLSpan& x = m_Lines[a];
             const TableDataXMLSpan& y = m_Lines[b];
             if (x.position != y.position)
@@ -131,7 +169,10 @@ public:
             if (x.from != y.from)
                 return x.from < y.from;
             return a < b;
-        });
+        };
+        // Lines made from sorted runs mostly come in order already.
+        if (!std::is_sorted(m_Order.begin(), m_Order.end(), before))
+            std::sort(m_Order.begin(), m_Order.end(), before);
         for (size_t i = 0; i < m_Order.size();) {
             Group group { m_Lines[m_Order[i]].position, i, i, true };
             while (group.end < m_Order.size() && m_Lines[m_Order[group.end]].position == group.position)
@@ -198,22 +239,6 @@ std::vector<TableDataXMLSpan> TableDataXMLExtents(const CAtlArray<boost::shared_
     return lines;
 }
 
-// Each line's position and the positions of the lines it ends at (0 for
-// none), as a cell attaching to it reads them.
-template <typename T>
-std::vector<TableDataXMLSpan> TableDataXMLBounded(const CAtlArray<boost::shared_ptr<T>>& list)
-{
-    std::vector<TableDataXMLSpan> lines;
-    lines.reserve(list.GetCount());
-    for (size_t i = 0; i < list.GetCount(); ++i) {
-        const auto start = list[i]->GetStartBound();
-        const auto end = list[i]->GetEndBound();
-        lines.push_back(TableDataXMLSpan {
-            list[i]->m_Position, start ? start->m_Position : 0.0f, end ? end->m_Position : 0.0f });
-    }
-    return lines;
-}
-
 // What a cell's side at position, running from..to, tests before it takes
 // a line (CTableCell's Attach... functions): the same tolerance.
 bool TableDataXMLFits(const TableDataXMLSpan& line, float position, float from, float to)
@@ -268,13 +293,18 @@ HRESULT CTableData::LoadFromXML(TiXmlElement* table, ITempFileManager* workingSe
     CXMLElementReader::GetNamedChildNodes(table, elements, "/svg");
     if (elements.IsEmpty())
         return E_INVALIDARG;
-    size_t cellElements = 0;
-    for (size_t i = 0; i < elements.GetCount(); ++i) {
-        if (TableDataXMLIsCell(elements[i]))
-            ++cellElements;
+    // Only a list longer than the cell limit needs its cells counted
+    // first; otherwise each element is looked at once, in the read itself.
+    size_t cellElements = elements.GetCount();
+    if (cellElements > s_MaxCells) {
+        cellElements = 0;
+        for (size_t i = 0; i < elements.GetCount(); ++i) {
+            if (TableDataXMLIsCell(elements[i]))
+                ++cellElements;
+        }
+        if (cellElements > s_MaxCells)
+            return E_INVALIDARG;
     }
-    if (cellElements > s_MaxCells)
-        return E_INVALIDARG;
 
     std::vector<SEPCOORDV> verticals;
     std::vector<SEPCOORDH> horizontals;
@@ -286,6 +316,8 @@ HRESULT CTableData::LoadFromXML(TiXmlElement* table, ITempFileManager* workingSe
     m_Cells.SetCount(m_Cells.GetCount(), reserve);
     m_BrushConfigs.SetCount(m_BrushConfigs.GetCount(), reserve);
     m_Brushes.SetCount(m_Brushes.GetCount(), reserve);
+    size_t sharedFill = SIZE_MAX;
+    boost::shared_ptr<GXBrush> sharedBrush;
     for (size_t i = 0; i < elements.GetCount(); ++i) {
         TiXmlElement* element = elements[i];
         if (!TableDataXMLIsCell(element))
@@ -305,10 +337,20 @@ HRESULT CTableData::LoadFromXML(TiXmlElement* table, ITempFileManager* workingSe
         if (bottom < top)
             std::swap(top, bottom);
 
-        boost::shared_ptr<CTableCell> cell(new CTableCell(workingSet, left, top, right, bottom));
+        // One allocation for the cell and its count (the same for the lines).
+        const boost::shared_ptr<CTableCell> cell
+            = boost::make_shared<CTableCell>(workingSet, left, top, right, bottom);
         cell->SetShow(shown);
         m_Cells.Add(cell);
-        InsertBrushCache(m_BrushConfigs.GetCount(), *cell);
+        // Cached brushes are replaced, never changed in place: cells of the
+        // same plain fill share one, instead of one brush each.
+        const GXBrushConfigure fill = cell->GetFillBrush();
+        if (sharedFill == SIZE_MAX || !TableDataXMLSameSolid(fill, m_BrushConfigs[sharedFill])) {
+            sharedBrush.reset(fill.GetBrush(fill.m_Transparency, false, nullptr));
+            sharedFill = m_BrushConfigs.GetCount();
+        }
+        m_BrushConfigs.Add(fill);
+        m_Brushes.Add(sharedBrush);
         verticals.push_back(SEPCOORDV { left, top, bottom });
         verticals.push_back(SEPCOORDV { right, top, bottom });
         horizontals.push_back(SEPCOORDH { top, left, right });
@@ -358,6 +400,8 @@ HRESULT CTableData::RebuildSeperatorsFromRecords(
 {
     std::vector<TableDataXMLRun> verticals;
     std::vector<TableDataXMLRun> horizontals;
+    verticals.reserve(verticalRecords.size());
+    horizontals.reserve(horizontalRecords.size());
     for (const SEPCOORDV& r : verticalRecords)
         verticals.push_back(TableDataXMLRun { r.m_LineX, r.m_TopY, r.m_BottomY });
     for (const SEPCOORDH& r : horizontalRecords)
@@ -374,14 +418,14 @@ HRESULT CTableData::RebuildSeperatorsFromRecords(
     std::stable_sort(verticals.begin(), verticals.end(), vless);
     std::stable_sort(horizontals.begin(), horizontals.end(), hless);
 
-    const std::vector<TableDataXMLRun> verticalRuns = TableDataXMLMerge(std::move(verticals));
-    const std::vector<TableDataXMLRun> horizontalRuns = TableDataXMLMerge(std::move(horizontals));
+    std::vector<TableDataXMLRun> verticalRuns = TableDataXMLMerge(std::move(verticals));
+    std::vector<TableDataXMLRun> horizontalRuns = TableDataXMLMerge(std::move(horizontals));
     // Each list allocated once: growing one step at a time copies every
     // line pointer (a reference count each) again and again.
     m_VerticalSeperators.SetCount(0, int(std::min<size_t>(verticalRuns.size(), INT_MAX)));
     m_HorizontalSeperators.SetCount(0, int(std::min<size_t>(horizontalRuns.size(), INT_MAX)));
     for (const TableDataXMLRun& run : verticalRuns) {
-        boost::shared_ptr<CVerticalSeperator> line(new CVerticalSeperator);
+        const auto line = boost::make_shared<CVerticalSeperator>();
         line->m_Position = run.position;
         line->m_Thickness = 3;
         line->m_ExtentFrom = run.from;
@@ -389,7 +433,7 @@ HRESULT CTableData::RebuildSeperatorsFromRecords(
         m_VerticalSeperators.Add(line);
     }
     for (const TableDataXMLRun& run : horizontalRuns) {
-        boost::shared_ptr<CHorizontalSeperator> line(new CHorizontalSeperator);
+        const auto line = boost::make_shared<CHorizontalSeperator>();
         line->m_Position = run.position;
         line->m_Thickness = 3;
         line->m_ExtentFrom = run.from;
@@ -398,6 +442,18 @@ HRESULT CTableData::RebuildSeperatorsFromRecords(
     }
     m_VerticalSeperators.SetCount(m_VerticalSeperators.GetCount(), 0);
     m_HorizontalSeperators.SetCount(m_HorizontalSeperators.GetCount(), 0);
+    // The runs come out by position, and sorting leaves a list already in
+    // order as it is (the same test as below): the runs then serve as the
+    // lines' extents without reading every line through its pointer; the
+    // lists are read should they not.
+    const auto byPosition = [](const std::vector<TableDataXMLRun>& runs) {
+        for (size_t k = 1; k < runs.size(); ++k) {
+            if (runs[k].position < runs[k - 1].position)
+                return false;
+        }
+        return true;
+    };
+    const bool inRunOrder = byPosition(verticalRuns) && byPosition(horizontalRuns);
     Sort();
 
     // Bounds: a line ends at the perpendicular line that crosses it at one
@@ -405,9 +461,20 @@ HRESULT CTableData::RebuildSeperatorsFromRecords(
     // around the ends; later matches (in list order) replace earlier ones.
     // The last match in list order is the one kept; a line matching at
     // both ends takes it as its start only.
+    const TableDataXMLIndex verticalExtents(
+        inRunOrder ? std::move(verticalRuns) : TableDataXMLExtents(m_VerticalSeperators));
+    const TableDataXMLIndex horizontalExtents(
+        inRunOrder ? std::move(horizontalRuns) : TableDataXMLExtents(m_HorizontalSeperators));
+    // Each line's position and the positions of the lines it ends at (0
+    // for none), as a cell attaching to it reads them.
+    std::vector<TableDataXMLSpan> verticalBounded;
+    std::vector<TableDataXMLSpan> horizontalBounded;
+    verticalBounded.reserve(m_VerticalSeperators.GetCount());
+    horizontalBounded.reserve(m_HorizontalSeperators.GetCount());
+    bool unbounded = false;
     {
-        const TableDataXMLIndex vertical(TableDataXMLExtents(m_VerticalSeperators));
-        const TableDataXMLIndex horizontal(TableDataXMLExtents(m_HorizontalSeperators));
+        const TableDataXMLIndex& vertical = verticalExtents;
+        const TableDataXMLIndex& horizontal = horizontalExtents;
         for (size_t v = 0; v < m_VerticalSeperators.GetCount(); ++v) {
             const TableDataXMLSpan& V = vertical[v];
             size_t start = SIZE_MAX;
@@ -430,6 +497,10 @@ HRESULT CTableData::RebuildSeperatorsFromRecords(
                 m_VerticalSeperators[v]->SetStartBound(m_HorizontalSeperators[start]);
             if (end != SIZE_MAX)
                 m_VerticalSeperators[v]->SetEndBound(m_HorizontalSeperators[end]);
+            verticalBounded.push_back(TableDataXMLSpan { V.position,
+                start != SIZE_MAX ? horizontal[start].position : 0.0f,
+                end != SIZE_MAX ? horizontal[end].position : 0.0f });
+            unbounded = unbounded || start == SIZE_MAX || end == SIZE_MAX;
         }
         for (size_t h = 0; h < m_HorizontalSeperators.GetCount(); ++h) {
             const TableDataXMLSpan& H = horizontal[h];
@@ -453,22 +524,20 @@ HRESULT CTableData::RebuildSeperatorsFromRecords(
                 m_HorizontalSeperators[h]->SetStartBound(m_VerticalSeperators[start]);
             if (end != SIZE_MAX)
                 m_HorizontalSeperators[h]->SetEndBound(m_VerticalSeperators[end]);
+            horizontalBounded.push_back(TableDataXMLSpan { H.position,
+                start != SIZE_MAX ? vertical[start].position : 0.0f,
+                end != SIZE_MAX ? vertical[end].position : 0.0f });
+            unbounded = unbounded || start == SIZE_MAX || end == SIZE_MAX;
         }
     }
-    for (size_t v = 0; check && v < m_VerticalSeperators.GetCount(); ++v) {
-        if (!m_VerticalSeperators[v]->GetStartBound() || !m_VerticalSeperators[v]->GetEndBound())
-            return E_INVALIDARG;
-    }
-    for (size_t h = 0; check && h < m_HorizontalSeperators.GetCount(); ++h) {
-        if (!m_HorizontalSeperators[h]->GetStartBound() || !m_HorizontalSeperators[h]->GetEndBound())
-            return E_INVALIDARG;
-    }
+    if (check && unbounded)
+        return E_INVALIDARG;
 
     // Attaching: each cell takes, per side, the last line in list order
     // that fits it; only lines near its edges can. The cell's own test
     // runs only for lines that pass the same test on the arrays.
-    const TableDataXMLIndex vertical(TableDataXMLBounded(m_VerticalSeperators));
-    const TableDataXMLIndex horizontal(TableDataXMLBounded(m_HorizontalSeperators));
+    const TableDataXMLIndex vertical(std::move(verticalBounded));
+    const TableDataXMLIndex horizontal(std::move(horizontalBounded));
     for (size_t c = 0; c < m_Cells.GetCount(); ++c) {
         const boost::shared_ptr<CTableCell>& cell = m_Cells[c];
         float x, y, width, height;

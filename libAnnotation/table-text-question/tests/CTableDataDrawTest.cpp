@@ -18,6 +18,7 @@
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 #include <algorithm>
 #include <cmath>
@@ -236,6 +237,34 @@ TEST(CTableDataDrawTest, CachedBrushIsKeptUntilTheFillChanges)
     table.UpdateCachedBrush(-1);
     table.UpdateCachedBrush(4);
     EXPECT_EQ(2u, table.m_BrushConfigs.GetCount());
+}
+
+// Cells read from a page start out sharing one cached brush for the plain
+// fill they are made with: each still draws its own fill, and a change to
+// one leaves the others as they were.
+TEST(CTableDataDrawTest, CellsReadFromAPageDrawTheirOwnFills)
+{
+    const char* const page = "<g class=\"table\">"
+        "<svg class=\"cell\" x=\"0\" y=\"0\" width=\"60\" height=\"50\"><st_cellset st_cellfill=\"#FF0000\"/></svg>"
+        "<svg class=\"cell\" x=\"60\" y=\"0\" width=\"60\" height=\"50\"><st_cellset/></svg>"
+        "<svg class=\"cell\" x=\"120\" y=\"0\" width=\"60\" height=\"50\"><st_cellset/></svg></g>";
+    TiXmlDocument document;
+    document.Parse(page);
+    CTableData table(nullptr, 0, 0, 0, 0);
+    ASSERT_EQ(S_OK, table.LoadFromXML(document.RootElement(), nullptr));
+    ASSERT_EQ(3, table.GetCellCount());
+    QImage image = CTableDataDrawTestDraw(table);
+    EXPECT_EQ(0xFFFF0000u, CTableDataDrawTestPixel(image, 30, 25));
+    EXPECT_EQ(0xFFFFFFFFu, CTableDataDrawTestPixel(image, 90, 25));
+    EXPECT_EQ(0xFFFFFFFFu, CTableDataDrawTestPixel(image, 150, 25));
+
+    std::unique_ptr<CBasicCellProperty> property(table.GetCell(1)->GetProperty()->Clone());
+    property->SetSolidFillBackground(0x0000FF00u);
+    table.GetCell(1)->PutProperty(property.get(), false);
+    image = CTableDataDrawTestDraw(table);
+    EXPECT_EQ(0xFFFF0000u, CTableDataDrawTestPixel(image, 30, 25));
+    EXPECT_EQ(0xFF00FF00u, CTableDataDrawTestPixel(image, 90, 25));
+    EXPECT_EQ(0xFFFFFFFFu, CTableDataDrawTestPixel(image, 150, 25));
 }
 
 TEST(CTableDataDrawTest, HostileScaleAndLineWidthDraw)

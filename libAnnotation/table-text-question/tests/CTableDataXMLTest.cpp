@@ -367,6 +367,14 @@ TEST(CTableDataXMLTest, TooManyCellElementsRefusedBeforeAnyIsMade)
             CTableDataXMLTestCell(0, 0, 1, 1) + CTableDataXMLTestCell(1, 0, 1, 1) + CTableDataXMLTestCell(2, 0, 1, 1)));
     CTableData two(nullptr, 0, 0, 0, 0);
     EXPECT_EQ(S_OK, CTableDataXMLTestLoad(two, CTableDataXMLTestCell(0, 0, 1, 1) + CTableDataXMLTestCell(1, 0, 1, 1)));
+    // Only cell elements count: other elements beside them do not tip a
+    // table within the limit over it.
+    CTableData mixed(nullptr, 0, 0, 0, 0);
+    EXPECT_EQ(S_OK,
+        CTableDataXMLTestLoad(mixed,
+            "<svg class=\"note\"/>" + CTableDataXMLTestCell(0, 0, 1, 1) + "<svg/>"
+                + CTableDataXMLTestCell(1, 0, 1, 1)));
+    EXPECT_EQ(2, mixed.GetCellCount());
     // The same limit holds for a new grid.
     EXPECT_EQ(0, CTableData(nullptr, 300, 300, 3, 1).GetCellCount());
     CTableData::SetMaxCells(10000);
