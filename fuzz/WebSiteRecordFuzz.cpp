@@ -10,9 +10,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<int>(size));
-    const CAtlString value(text.toStdWString().c_str());
+    // The whole text, NULs included: the check must judge what it is given.
+    const CAtlString value(text);
     if (CGalleryWebSite::IsSafeIdentifier(value))
-        FUZZ_CHECK(!text.contains('/') && !text.contains('\\') && text != "." && text != "..");
+        FUZZ_CHECK(!text.contains('/') && !text.contains('\\') && !text.contains(QChar(0)) && text != "."
+            && text != "..");
     const QString favicon = QString::fromWCharArray(CGalleryWebSite::FaviconUrl(value).GetString());
     FUZZ_CHECK(favicon.isEmpty() || (favicon.startsWith("http://") && favicon.endsWith("/favicon.ico")));
     return 0;

@@ -6,8 +6,11 @@
 // disk, a crash or a Discard() (the destructor's too) leaves the old file
 // byte for byte and no temporary file behind. The new file keeps the replaced
 // file's permissions, and its owner and group where the process may set them
-// (at least the group in a shared folder). A link, dangling or not, is
-// followed: the file it points to is written, the link stays.
+// (at least the group in a shared folder). A link of this process's user,
+// dangling or not, is followed: the file it points to is written, the link
+// stays. A link of any other user is never followed (in a folder others may
+// write it may have been planted for root to write through): the new file
+// replaces the link itself.
 //
 // Where the target may be written but its folder may not (a shared file in
 // a read-only folder), there is nothing to rename into: the bytes are staged
@@ -75,7 +78,7 @@ public:
     // folder: entries named exactly as Open() names the target's temporary
     // files, regular files (never a link), owned by this process's user,
     // last modified at least olderThan ago and not locked by a live writer.
-    // Links in the target's path are followed as Open() follows them.
+    // A final link is followed as Open() follows it.
     // Returns how many were removed; 0 when the folder cannot be listed.
     static int RemoveStaleTemporaryFiles(
         const std::string& target, std::chrono::seconds olderThan = StaleTemporaryAge);

@@ -35,13 +35,17 @@ std::string folderOf(const std::string& path)
     return path.substr(0, slash);
 }
 
-// Follows a chain of links to the name that is finally written, so that a
-// link stays a link and a dangling one gets its file created where it points.
+// Follows a chain of this user's links to the name that is finally written,
+// so that a link stays a link and a dangling one gets its file created where
+// it points. A link of another user is where the chain ends: in a folder
+// others may write, it may have been planted to make this process (root)
+// write a file of its choosing, so the link itself is replaced.
 bool followLinks(std::string& path)
 {
+    const uid_t user = ::geteuid();
     for (int depth = 0; depth < kMaxLinkDepth; ++depth) {
         struct stat st;
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode) || st.st_uid != user)
             return true;
         std::vector<char> text(PATH_MAX);
         const ssize_t length = ::readlink(path.c_str(), text.data(), text.size());
@@ -203,7 +207,10 @@ bool CAtomicFile::Open(const std::string& target)
     if (!followLinks(m_target))
         return false;
     struct stat st { };
-    const bool exists = ::stat(m_target.c_str(), &st) == 0;
+    // A link still here is another user's: never looked through.
+    bool exists = ::lstat(m_target.c_str(), &st) == 0;
+    if (exists && S_ISLNK(st.st_mode))
+        exists = false;
     if (exists && S_ISDIR(st.st_mode))
         return false;
     if (exists && !S_ISREG(st.st_mode)) {

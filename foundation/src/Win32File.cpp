@@ -61,16 +61,26 @@ bool fastCopy(const char* from, const char* to)
         ::close(source);
         return false;
     }
+    // Another user's link at the target (planted in a folder others may
+    // write, for root to write through) is replaced, never followed.
+    int noFollow = 0;
+    struct stat target;
+    if (::lstat(to, &target) == 0 && S_ISLNK(target.st_mode) && target.st_uid != ::geteuid()) {
+        if (::unlink(to) != 0) {
+            ::close(source);
+            return false;
+        }
+        noFollow = O_NOFOLLOW;
+    }
     // Another spelling of the same file (a/./b, a link): opening it with
     // O_TRUNC would destroy the source before a byte is read.
-    struct stat target;
     if (::stat(to, &target) == 0 && target.st_dev == status.st_dev && target.st_ino == status.st_ino) {
         ::close(source);
         return false;
     }
     // Permission bits only: a set-user-ID bit must not pass to a copy made by root.
     const int destination
-        = openRetrying(to, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK, status.st_mode & 0777);
+        = openRetrying(to, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | noFollow, status.st_mode & 0777);
     struct stat written;
     if (destination < 0 || ::fstat(destination, &written) != 0 || !S_ISREG(written.st_mode)) {
         if (destination >= 0)

@@ -220,6 +220,50 @@ TEST_F(CAtomicFileTest, AnotherUsersLeftFileIsKept)
     EXPECT_EQ(readBytes(theirs), "theirs");
 }
 
+// A link another user planted in a folder root writes (or a dangling one,
+// that would make root create a file of the planter's choosing) is replaced
+// by the new file; root's own link is still followed and stays a link.
+TEST_F(CAtomicFileTest, OnlyTheWritersOwnLinksAreFollowed)
+{
+    if (!othertest::isRoot())
+        GTEST_SKIP() << "only root can give a link to another user";
+    struct Case {
+        const char* name;
+        bool dangling;
+        uid_t owner;
+        bool followed;
+    };
+    const Case cases[] = {
+        { "planted", false, othertest::kUser, false },
+        { "planted dangling", true, othertest::kUser, false },
+        { "own", false, 0, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string victim = native(std::string("victim-") + c.name);
+        const std::string link = native(std::string("link-") + c.name + ".xml");
+        if (!c.dangling) {
+            writeBytes(victim, "root's own");
+            ASSERT_EQ(::chmod(victim.c_str(), 0600), 0);
+        }
+        ASSERT_EQ(::symlink(victim.c_str(), link.c_str()), 0);
+        ASSERT_EQ(::lchown(link.c_str(), c.owner, c.owner), 0);
+
+        ASSERT_TRUE(save(link, "new"));
+        struct stat st;
+        ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+        EXPECT_EQ(S_ISLNK(st.st_mode), c.followed);
+        EXPECT_EQ(readBytes(link), "new");
+        if (c.followed) {
+            EXPECT_EQ(readBytes(victim), "new");
+        } else if (c.dangling) {
+            EXPECT_NE(::access(victim.c_str(), F_OK), 0);
+        } else {
+            EXPECT_EQ(readBytes(victim), "root's own");
+        }
+    }
+}
+
 // A gradebook-like document of about size bytes; version marks each one.
 std::string gradebook(char version, size_t size)
 {

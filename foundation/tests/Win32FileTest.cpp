@@ -231,6 +231,24 @@ TEST_F(Win32FileTest, CopyOntoSameFileUnderAnotherSpellingKeepsIt)
     }
 }
 
+// Root copying into a folder others may write: a link another user
+// planted at the target is replaced by the copy, never written through.
+TEST_F(Win32FileTest, CopyReplacesAnotherUsersLink)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a link to another user";
+    writeText("src", "payload");
+    writeText("victim", "root's own", 0600);
+    ASSERT_EQ(::symlink(path("victim").c_str(), path("planted").c_str()), 0);
+    ASSERT_EQ(::lchown(path("planted").c_str(), 1000, 1000), 0);
+    EXPECT_TRUE(CopyFile(wide("src").c_str(), wide("planted").c_str(), FALSE));
+    struct stat st;
+    ASSERT_EQ(::lstat(path("planted").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(readText("planted"), "payload");
+    EXPECT_EQ(readText("victim"), "root's own");
+}
+
 TEST_F(Win32FileTest, CopyAndMove)
 {
     writeText("src", "payload", 0640);

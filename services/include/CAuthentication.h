@@ -10,8 +10,11 @@
 class QWidget;
 
 // Runs a program with root rights through the first elevation tool found on
-// PATH: kdesu, gksudo, then sudo (whose password is asked for here and given
-// to it on its standard input only).
+// PATH (kdesu also in the KDE 4 folder): kdesu, gksudo, then sudo (whose
+// password is asked for here and given to it on its standard input only).
+// The tool gets a clean environment: the display, its authority and the
+// language variables of this process, and a PATH of the system's folders.
+// This process's own environment is left as it is.
 class CAuthentication : public QObject {
     Q_OBJECT
 public:

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -16,6 +17,42 @@ namespace {
 
 constexpr int kGraphicalToolStartMs = 30000;
 constexpr int kSudoStartMs = 10000;
+
+// KDE 4 keeps kdesu outside the usual folders.
+const char* const kKde4Folder = "/usr/libexec/kde4";
+// The elevated run's PATH: the system's folders, never the caller's own.
+const char* const kElevatedPath = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin";
+
+// What the tool and the elevated run get of this process's environment: the
+// display and its authority and the language, nothing that could load code
+// or pick files for root (LD_*, QT_PLUGIN_PATH, TMPDIR, XDG_RUNTIME_DIR).
+QProcessEnvironment elevationEnvironment()
+{
+    const QProcessEnvironment own = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment clean;
+    for (const QString& name : own.keys()) {
+        if (name == QLatin1String("DISPLAY") || name == QLatin1String("XAUTHORITY")
+            || name == QLatin1String("WAYLAND_DISPLAY") || name == QLatin1String("LANG")
+            || name == QLatin1String("LANGUAGE") || name.startsWith(QLatin1String("LC_")))
+            clean.insert(name, own.value(name));
+    }
+    clean.insert(QStringLiteral("PATH"), QString::fromLatin1(kElevatedPath));
+    return clean;
+}
+
+// The tool's file: the first on PATH, kdesu also in the KDE 4 folder.
+QString elevationToolPath(const QString& name)
+{
+    QStringList folders = QFile::decodeName(qgetenv("PATH")).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    if (name == QLatin1String("kdesu"))
+        folders << QString::fromLatin1(kKde4Folder);
+    for (const QString& folder : folders) {
+        const QString path = folder + QLatin1Char('/') + name;
+        if (QFile::exists(path))
+            return path;
+    }
+    return QString();
+}
 
 // The override cursor needs a GUI application; a console caller has none.
 class WaitCursor {
@@ -91,12 +128,7 @@ int CAuthentication::runElevated(const QString& program, const QString& user, bo
 
 bool CAuthentication::iskdesuInstalled() const
 {
-    // KDE 4 keeps kdesu outside the usual folders. The change stays, so the
-    // tool can be started by its bare name.
-    QByteArray path = qgetenv("PATH");
-    path += ":/usr/libexec/kde4";
-    qputenv("PATH", path);
-    return isFoundInPath(QStringLiteral("kdesu"));
+    return !elevationToolPath(QStringLiteral("kdesu")).isEmpty();
 }
 
 bool CAuthentication::isgksudoInstalled() const
@@ -166,7 +198,11 @@ int CAuthentication::runGraphicalTool(
         process.setStandardOutputFile(QProcess::nullDevice());
         process.setStandardErrorFile(QProcess::nullDevice());
     }
-    process.start(tool, toolArguments, mode);
+    const QString path = elevationToolPath(tool);
+    if (path.isEmpty())
+        return -1;
+    process.setProcessEnvironment(elevationEnvironment());
+    process.start(path, toolArguments, mode);
     if (!process.waitForStarted(kGraphicalToolStartMs) || process.state() != QProcess::Running)
         return -1;
 
@@ -189,10 +225,14 @@ int CAuthentication::sudo(
         toolArguments << QStringLiteral("-u") << user;
     toolArguments << program << arguments;
 
+    const QString path = elevationToolPath(QStringLiteral("sudo"));
+    if (path.isEmpty())
+        return 1;
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setProcessEnvironment(elevationEnvironment());
     WaitCursor cursor;
-    process.start(QStringLiteral("sudo"), toolArguments, QIODevice::ReadWrite);
+    process.start(path, toolArguments, QIODevice::ReadWrite);
     if (!process.waitForStarted(kSudoStartMs)) {
         if (process.state() != QProcess::NotRunning) {
             process.terminate();

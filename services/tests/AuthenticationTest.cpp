@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QTimer>
 #include <cstdlib>
+#include <map>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <vector>
@@ -197,8 +198,57 @@ TEST_F(ElevationTest, KdesuGetsPlainEntriesThatReachTheProgramUnchanged)
     EXPECT_EQ(authentication.runElevated(program, arguments, QStringLiteral("bob"), true), 5);
     EXPECT_EQ(argv(QStringLiteral("kdesu")), QStringList({ "-u", "bob", "--", program }) + arguments);
     EXPECT_EQ(argv(QStringLiteral("program")), arguments);
-    // The KDE 4 folder stays on PATH so the tool starts by its bare name.
-    EXPECT_TRUE(qgetenv("PATH").endsWith(":/usr/libexec/kde4"));
+}
+
+// Whatever the caller's environment holds, the tool sees only the display,
+// its authority and the language, and a PATH of the system's folders; the
+// caller's own PATH stays as it was, however often a tool is looked for.
+TEST_F(ElevationTest, ToolsGetACleanEnvironment)
+{
+    const std::pair<const char*, const char*> given[] = {
+        { "DISPLAY", ":7" },
+        { "XAUTHORITY", "/home/ann/.Xauthority" },
+        { "LANG", "de_DE.UTF-8" },
+        { "LC_ALL", "C.UTF-8" },
+        { "LC_NUMERIC", "de_DE.UTF-8" },
+        { "LD_LIBRARY_PATH", "/nonexistent/mosaiq-lib" },
+        { "LD_AUDIT", "/nonexistent/mosaiq-audit.so" },
+        { "QT_PLUGIN_PATH", "/nonexistent/mosaiq-plugins" },
+        { "TMPDIR", "/nonexistent/mosaiq-tmp" },
+        { "XDG_RUNTIME_DIR", "/nonexistent/mosaiq-run" },
+        { "HOME", "/nonexistent/mosaiq-home" },
+    };
+    std::map<QByteArray, std::pair<bool, QByteArray>> saved;
+    for (const auto& entry : given) {
+        saved[entry.first] = { qEnvironmentVariableIsSet(entry.first), qgetenv(entry.first) };
+        qputenv(entry.first, entry.second);
+    }
+    const QByteArray path = qgetenv("PATH");
+    const QByteArray expected = "DISPLAY=:7\nLANG=de_DE.UTF-8\nLC_ALL=C.UTF-8\nLC_NUMERIC=de_DE.UTF-8\n"
+                                "PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin\n"
+                                "XAUTHORITY=/home/ann/.Xauthority\n";
+    for (const char* tool : { "kdesu", "gksudo", "sudo" }) {
+        SCOPED_TRACE(tool);
+        QDir(m_dir).removeRecursively();
+        QDir().mkpath(m_dir);
+        // Records its environment without a word of its own (no shell variables).
+        writeScript(QLatin1String(tool),
+            "/usr/bin/env | LC_ALL=C /usr/bin/sort | /bin/grep -Ev '^(PWD|SHLVL|_)=' > '"
+                + QFile::encodeName(record(QLatin1String(tool), "env")) + "'\nexit 3\n");
+        CAuthentication authentication(nullptr);
+        for (int run = 0; run < 2; ++run)
+            EXPECT_NE(authentication.runElevated(kProgram, kArguments, QString(), false), 0);
+        QFile recorded(record(QLatin1String(tool), "env"));
+        EXPECT_TRUE(recorded.open(QIODevice::ReadOnly));
+        EXPECT_EQ(recorded.readAll(), expected);
+        EXPECT_EQ(qgetenv("PATH"), path);
+    }
+    for (const auto& entry : saved) {
+        if (entry.second.first)
+            qputenv(entry.first.constData(), entry.second.second);
+        else
+            qunsetenv(entry.first.constData());
+    }
 }
 
 TEST_F(ElevationTest, GksudoGetsOneCommandTextThatTheShellSplitsBackIntoTheWords)
@@ -240,7 +290,7 @@ TEST_F(ElevationTest, ExitCodesWhenNoToolRunsOrAToolDoesNotStart)
     EXPECT_NE(result, 0);
     EXPECT_THAT(said, HasSubstr("No elevation tool"));
     EXPECT_THAT(said, HasSubstr(kProgram.toStdString()));
-    EXPECT_EQ(qgetenv("PATH"), QByteArray(":/usr/libexec/kde4"));
+    EXPECT_FALSE(qEnvironmentVariableIsSet("PATH"));
 
     // Found on PATH but cannot be executed.
     struct Case {

@@ -44,7 +44,7 @@ public:
     void LookForFavicon();
 
     // An identifier names a preference key and a cache file: it must be a
-    // single plain name.
+    // single plain name (no "/", "\\" or NUL, not "." or "..").
     static bool IsSafeIdentifier(const CAtlString& identifier);
     // The address the favicon of a site address is fetched from.
     static CAtlString FaviconUrl(const CAtlString& url);

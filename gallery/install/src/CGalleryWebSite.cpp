@@ -88,8 +88,11 @@ bool CGalleryWebSite::IsSafeIdentifier(const CAtlString& identifier)
 {
     if (identifier.IsEmpty() || identifier == CAtlString(L".") || identifier == CAtlString(L".."))
         return false;
-    for (const wchar_t* c = identifier.GetString(); *c; ++c) {
-        if (*c == L'/' || *c == L'\\')
+    // Every character up to the length: a NUL would cut the name short
+    // where it becomes a file name, after the rest was judged.
+    const wchar_t* text = identifier.GetString();
+    for (int i = 0; i < identifier.GetLength(); ++i) {
+        if (text[i] == L'/' || text[i] == L'\\' || text[i] == L'\0')
             return false;
     }
     return true;

@@ -73,6 +73,10 @@ void CGalleryWebSiteCollection::LoadSites()
         CAtlArray<CAtlString> names;
         ListPreferences(scope, key, names, CGallery::PreferenceFile);
         for (size_t i = 0; i < names.GetCount(); ++i) {
+            // Judged whole: handed on as a C string, a name with a NUL would
+            // load another name's record.
+            if (!CGalleryWebSite::IsSafeIdentifier(names[i]))
+                continue;
             CGalleryWebSite* site = nullptr;
             if (FAILED(CGalleryWebSite::CreateInstance(&site)))
                 continue;

@@ -136,7 +136,9 @@ HRESULT CUrlResources::loadUrls(bool allowAuthentication)
         urls = m_data->ovagUrls;
         timeOuts.requestTimeout = m_data->requestTimeout;
     }
-    QFile::remove(filePath);
+    // The transport's part and state files too: a failed fetch leaves them.
+    for (const QString& left : { filePath, filePath + QLatin1String(".part"), filePath + QLatin1String(".st") })
+        QFile::remove(left);
 
     ChecksumsHook hook;
     {

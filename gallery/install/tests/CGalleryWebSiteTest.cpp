@@ -104,6 +104,9 @@ TEST(WebSiteIdentifier, OnlyPlainNamesAreStored)
     for (const wchar_t* bad : { L"", L".", L"..", L"../x", L"a/b", L"a\\b" })
         EXPECT_FALSE(CGalleryWebSite::IsSafeIdentifier(bad));
     EXPECT_TRUE(CGalleryWebSite::IsSafeIdentifier(L"site 1"));
+    // A NUL inside would cut the name short once it becomes a file name.
+    for (const QString& cut : { QString::fromUtf8("a\0b", 3), QString::fromUtf8("....\0\0\\,x", 9) })
+        EXPECT_FALSE(CGalleryWebSite::IsSafeIdentifier(CAtlString(cut)));
 
     CGalleryWebSite* site = nullptr;
     ASSERT_EQ(CGalleryWebSite::CreateInstance(&site), S_OK);

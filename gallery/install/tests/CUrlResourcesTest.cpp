@@ -4,8 +4,10 @@
 #include "COVAGIntegration.h"
 #include "HttpTestServer.h"
 #include "Preferences.h"
+#include "PrivateDirectory.h"
 #include "UrlResourcesXmlHelper.h"
 
+#include <QDir>
 #include <QString>
 #include <gtest/gtest.h>
 
@@ -149,6 +151,8 @@ TEST_F(UrlResourcesTest, FailedDefaultFallsBackToTheRememberedMarketplace)
     WritePreferenceString(0, CGallery::PreferencesPath, L"OnlineMarketplace", L"http://remembered.example/",
         CGallery::PreferenceFile);
     server.setResource("/big.xml", HttpResource::generated(CUrlResources::MaxFileSize + 1));
+    const QDir temporary(QString::fromStdString(PrivateTemporaryDirectory()));
+    const QStringList before = temporary.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const char* path : { "/missing.xml", "/big.xml" }) {
         SCOPED_TRACE(path);
         CUrlResources resources(wide(server.url(path).toString()));
@@ -160,6 +164,8 @@ TEST_F(UrlResourcesTest, FailedDefaultFallsBackToTheRememberedMarketplace)
         resources.loadUrls(false);
         EXPECT_EQ(server.requests(path).size(), 2);
         server.clearLog();
+        // Neither the fetched file nor the transport's part or state files stay.
+        EXPECT_EQ(temporary.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
     }
 }
 

@@ -102,7 +102,7 @@ TEST_F(Executable, UsageVersionAndParameterErrors)
         { { "-h" }, 154, "Usage:", "" },
         { { "-installall", "-destination" }, 154, "Usage:", "Missing value" },
         { { "--version" }, 0, "Version:", "" },
-        { { "-installall", "-bogus" }, 1, "", "Errors in parameters:" },
+        { { "-installall", "-bogus" }, 154, "Usage:", "Errors in parameters:" },
         { { "-installall", "-configuration", "no/such/set" }, 1, "", "Could not load the configuration." },
         { { "-guid", GalleryGuid, "-configuration", ExampleConfig, "-version" }, 154, "Usage:", "Illegal" },
     };
@@ -115,6 +115,30 @@ TEST_F(Executable, UsageVersionAndParameterErrors)
         // Without XDG_RUNTIME_DIR the program makes a private folder, so Qt
         // has nothing to warn about.
         EXPECT_FALSE(result.err.contains("XDG_RUNTIME_DIR")) << result.err.toStdString();
+    }
+}
+
+// A mistyped option ends the run with the usage text before anything is
+// done: the install does not fall back to the default destination.
+TEST_F(Executable, MistypedOptionChangesNothing)
+{
+    const QString mine = sandbox + "/mine";
+    const QStringList mistyped[] = {
+        { "-destinaton", mine },
+        { "-Destination", mine },
+        { "-destination", mine, "-verbose:x" },
+    };
+    const auto before = snapshot();
+    for (const QStringList& words : mistyped) {
+        SCOPED_TRACE(words.join(' ').toStdString());
+        const Result result
+            = run(QStringList { "-installall", "-configuration", ExampleConfig, "-source", ExampleSource } + words);
+        EXPECT_EQ(result.code, 154) << result.err.toStdString();
+        EXPECT_TRUE(result.out.contains("Usage:")) << result.out.toStdString();
+        EXPECT_TRUE(result.err.contains("Unknown: \"")) << result.err.toStdString();
+        EXPECT_FALSE(result.out.contains("Done.")) << result.out.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(mine));
+        EXPECT_TRUE(snapshot() == before);
     }
 }
 
@@ -291,14 +315,20 @@ TEST_F(Executable, ElevatedRunGetsNoPasswordAndNoOverride)
         GTEST_SKIP() << "setpriv missing";
     const QString stubs = sandbox + "/stubs";
     const QString record = sandbox + "/tmp/argv";
+    const QString recordedEnvironment = sandbox + "/tmp/env";
     for (const char* tool : { "kdesu", "gksudo", "sudo" }) {
         const QString path = stubs + "/" + tool;
-        put(path, QByteArray("#!/bin/sh\nprintf '%s\\n' \"$@\" > '") + record.toUtf8() + "'\nexit 7\n");
+        put(path, QByteArray("#!/bin/sh\nprintf '%s\\n' \"$@\" > '") + record.toUtf8() + "'\n/usr/bin/env > '"
+                + recordedEnvironment.toUtf8() + "'\nexit 7\n");
         QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOther | QFile::ExeOwner | QFile::ReadOther);
     }
     QDir().mkpath(stubs);
     QProcess::execute("chown", { "-R", "1000:1000", stubs });
     environment.insert("PATH", stubs + ":/usr/bin:/bin");
+    // Nothing of this reaches the elevation tool (the run makes its own
+    // XDG_RUNTIME_DIR, which must not either).
+    environment.insert("LD_LIBRARY_PATH", "/nonexistent/mosaiq-lib");
+    environment.insert("QT_PLUGIN_PATH", "/nonexistent/mosaiq-plugins");
 
     auto start = [&](const QStringList& arguments) {
         QProcess process;
@@ -317,6 +347,12 @@ TEST_F(Executable, ElevatedRunGetsNoPasswordAndNoOverride)
     EXPECT_TRUE(argv.contains("--authorized\n")) << argv.toStdString();
     EXPECT_TRUE(argv.contains("--locale\nde\n")) << argv.toStdString();
     EXPECT_FALSE(argv.contains("secret")) << argv.toStdString();
+    const QByteArray seen = bytesOf(recordedEnvironment);
+    EXPECT_TRUE(seen.contains("LC_ALL=C.UTF-8\n")) << seen.toStdString();
+    EXPECT_TRUE(seen.contains("PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin\n")) << seen.toStdString();
+    for (const char* name : { "LD_LIBRARY_PATH=", "QT_PLUGIN_PATH=", "TMPDIR=", "XDG_RUNTIME_DIR=", "HOME=",
+             "MOSAIQ_SYSTEM_ROOT=" })
+        EXPECT_FALSE(seen.contains(QByteArray("\n") + name) || seen.startsWith(name)) << name;
 
     // An elevated child does not follow the caller's system root: what it
     // would write goes to the real places, which this user cannot write.

@@ -36,6 +36,10 @@ public:
     // The index of the first argument that is not UTF-8 (nothing else of
     // the command line was then read), or -1.
     int ArgumentNotUtf8() const { return parser.WordNotUtf8(); }
+    // An unknown option, a missing value or another error was reported.
+    bool HasParameterErrors() const { return !context.errors.empty(); }
+    // The usage text with the errors; its exit code.
+    int RunUsage();
     // Windows wanted, neither authorized nor forceuser, and not root.
     bool NeedsElevation() const;
     // The child's exit code.
@@ -72,6 +76,8 @@ private:
     CmdLineAction WorkFlowAction(int (*operation)(const NGallerySet::CCmdLineContext&,
         boost::shared_ptr<ConfigurationWrapper>));
     void PutAction(CActionParameter& parameter, const wchar_t* word, CmdLineAction action, bool guiValue);
+    // Hands the parser's reading of the password words to the context.
+    void NotePasswordWords();
 
     QString styleSheet;
     QTranslator translator;

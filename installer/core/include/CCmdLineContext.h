@@ -39,10 +39,18 @@ public:
     bool forceUser = false;
     bool keepConfigs = false;
     QStringList arguments;
+    // Indices in arguments, in increasing order, of the words the parser
+    // read as a proxy password or its value or showed masked (all of them
+    // when it refused to read the words).
+    std::vector<int> passwordArguments;
 
+    // Sets the words; none counts as a password until the parser says so.
     void SetArguments(const QStringList& list);
     // The command-line words followed by the opened files.
     QStringList GetArguments() const;
+    // The command-line words without the password words (no opened files):
+    // what may go to another program or to the preferences.
+    QStringList GetArgumentsWithoutPassword() const;
 
     // Parks a list in the user's preferences, so that an updated installer
     // can start again with the same request.

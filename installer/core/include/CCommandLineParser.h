@@ -10,6 +10,9 @@
 // A proxy password never appears in an error text: the text after
 // "password:" and any word reported right after a "password" word are
 // shown as "***". The password parameter itself still gets the value.
+// PasswordWords() names every word read as a password option or as its
+// value, and every word shown masked, so that a caller can pass the words on
+// without the password, reading them exactly as the parser did.
 
 #include "ICmdLineParam.h"
 
@@ -47,6 +50,9 @@ public:
     static bool IsValidUtf8(const char* bytes);
     // The index in argv of the first word that is not UTF-8, or -1.
     int WordNotUtf8() const { return m_wordNotUtf8; }
+    // The indices, in increasing order, of the words of the last parse that
+    // carry a password or may be one (see above); words[0] is never among them.
+    const std::vector<size_t>& PasswordWords() const { return m_passwordWords; }
 
 private:
     typedef std::map<CAtlString, ICmdLineParam*> Table;
@@ -58,4 +64,5 @@ private:
     Table m_valueCommands;
     Table m_emptyCommands;
     int m_wordNotUtf8 = -1;
+    std::vector<size_t> m_passwordWords;
 };

@@ -18,28 +18,6 @@ const QString CApplicationFactory::DEFAULT_STYLE_SHEET = QStringLiteral(
     "#labelGalleryName {font: bold 12pt}#labelCategories {font: bold 10pt}#labelUpdates {font: bold 10pt}"
     "#labelActions {font: bold 10pt}QTreeWidget {font-size: 10pt}QListWidget {font-size: 10pt}");
 
-namespace {
-
-// The option word without its prefix, and up to any ":" value.
-QString OptionName(QString word)
-{
-    if (word.startsWith(QLatin1String("--")))
-        word.remove(0, 2);
-    else if (word.startsWith(QLatin1Char('-')) || word.startsWith(QLatin1Char('\\')))
-        word.remove(0, 1);
-    else
-        return QString();
-    const int colon = word.indexOf(QLatin1Char(':'));
-    return colon >= 0 ? word.left(colon) : word;
-}
-
-bool HasValueInWord(const QString& word)
-{
-    return word.contains(QLatin1Char(':'));
-}
-
-} // namespace
-
 CApplicationFactory::CApplicationFactory()
     : styleSheet(DEFAULT_STYLE_SHEET)
     , localeParameter(context.locale)
@@ -171,7 +149,24 @@ bool CApplicationFactory::ParseArguments(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         words << QString::fromUtf8(argv[i]);
     context.SetArguments(words);
-    return parser.ParseArguments(argc, argv);
+    const bool parsed = parser.ParseArguments(argc, argv);
+    NotePasswordWords();
+    return parsed;
+}
+
+void CApplicationFactory::NotePasswordWords()
+{
+    std::vector<int>& marked = context.passwordArguments;
+    marked.clear();
+    if (parser.WordNotUtf8() >= 0) {
+        // Nothing was read, so no word is known to be free of a password.
+        for (int i = 0; i < context.arguments.size(); ++i)
+            marked.push_back(i);
+        return;
+    }
+    // The parser counts the program name as word 0.
+    for (const size_t word : parser.PasswordWords())
+        marked.push_back(int(word) - 1);
 }
 
 bool CApplicationFactory::NeedsElevation() const
@@ -185,16 +180,7 @@ bool CApplicationFactory::NeedsElevation() const
 
 QStringList CApplicationFactory::GetAuthorizedArguments() const
 {
-    QStringList result;
-    const QStringList& words = context.arguments;
-    for (int i = 0; i < words.size(); ++i) {
-        if (OptionName(words[i]) == QLatin1String("password")) {
-            if (!HasValueInWord(words[i]))
-                ++i; // its value is the next word
-            continue;
-        }
-        result << words[i];
-    }
+    QStringList result = context.GetArgumentsWithoutPassword();
     const QString locale = context.locale.IsEmpty() ? OVLocale::GetCurrentLocaleDirName(true) : QString(context.locale);
     result << QStringLiteral("--authorized") << QStringLiteral("--locale") << locale;
     return result;
@@ -286,8 +272,14 @@ int CApplicationFactory::JustUpdated()
         for (const QString& word : parked)
             words.push_back(CAtlString(word));
         parser.Parse(words);
+        NotePasswordWords();
     }
     return Run();
+}
+
+int CApplicationFactory::RunUsage()
+{
+    return CWorkFlow::Usage(context, configuration);
 }
 
 int CApplicationFactory::Run()

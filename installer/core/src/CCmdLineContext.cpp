@@ -19,6 +19,21 @@ CAtlString wide(const QString& s)
 void CCmdLineContext::SetArguments(const QStringList& list)
 {
     arguments = list;
+    passwordArguments.clear();
+}
+
+QStringList CCmdLineContext::GetArgumentsWithoutPassword() const
+{
+    QStringList out;
+    size_t next = 0;
+    for (int i = 0; i < arguments.size(); ++i) {
+        while (next < passwordArguments.size() && passwordArguments[next] < i)
+            ++next;
+        if (next < passwordArguments.size() && passwordArguments[next] == i)
+            continue;
+        out << arguments[i];
+    }
+    return out;
 }
 
 QStringList CCmdLineContext::GetArguments() const

@@ -72,6 +72,7 @@ bool CCommandLineParser::IsValidUtf8(const char* bytes)
 bool CCommandLineParser::ParseArguments(int argc, char** argv)
 {
     m_wordNotUtf8 = -1;
+    m_passwordWords.clear();
     for (int i = 1; argv && i < argc; ++i) {
         if (!IsValidUtf8(argv[i])) {
             m_wordNotUtf8 = i;
@@ -115,6 +116,7 @@ bool CCommandLineParser::Report(const CAtlString& kind, const CAtlString& text)
 bool CCommandLineParser::Parse(const std::vector<CAtlString>& words)
 {
     bool result = true;
+    m_passwordWords.clear();
     // Set when the word just handled on its own was a password option: a
     // word reported after it may be the password itself.
     bool followsPassword = false;
@@ -132,6 +134,8 @@ bool CCommandLineParser::Parse(const std::vector<CAtlString>& words)
             result = m_defaultCommand->Parse(CErrorParameter::DefaultParam, shows ? Shown(word, hidden) : word)
                 && result;
             followsPassword = IsPasswordWord(word);
+            if (hidden || followsPassword || Shown(word, false) != word)
+                m_passwordWords.push_back(i);
             ++i;
             continue;
         }
@@ -144,10 +148,16 @@ bool CCommandLineParser::Parse(const std::vector<CAtlString>& words)
                 Report(CErrorParameter::ParamNoValue, Shown(word, hidden));
                 result = false;
                 followsPassword = IsPasswordWord(word);
+                if (hidden || followsPassword)
+                    m_passwordWords.push_back(i);
                 ++i;
                 continue;
             }
             result = valueCommand->second->Parse(word, words[i + 1]) && result;
+            if (IsPasswordWord(word)) {
+                m_passwordWords.push_back(i);
+                m_passwordWords.push_back(i + 1);
+            }
             i += 2;
             continue;
         }
@@ -163,16 +173,21 @@ bool CCommandLineParser::Parse(const std::vector<CAtlString>& words)
         if (colon < 0) {
             result = Report(CErrorParameter::UnknownParam, Shown(word, hidden)) && result;
             followsPassword = IsPasswordWord(word);
+            if (hidden || followsPassword)
+                m_passwordWords.push_back(i);
             ++i;
             continue;
         }
         // The inline form is only for options that take a value.
         const CAtlString name = word.Left(colon);
         const Table::const_iterator inlineCommand = m_valueCommands.find(name);
-        if (inlineCommand != m_valueCommands.end())
+        const bool known = inlineCommand != m_valueCommands.end();
+        if (known)
             result = inlineCommand->second->Parse(name, word.Mid(colon + 1)) && result;
         else
             result = Report(CErrorParameter::UnknownParam, Shown(name, hidden)) && result;
+        if (IsPasswordWord(name) || (hidden && !known))
+            m_passwordWords.push_back(i);
         ++i;
     }
 

@@ -70,32 +70,13 @@ const QString& okButton()
     return ok;
 }
 
-// "password" behind any run of option prefixes, in any letter case, as the
-// command-line parser hides it in its error texts.
-bool isPasswordOption(const QString& word)
+// The request to park for the updated program: the proxy password never
+// reaches the preferences, in whatever form the parser read it.
+QStringList parkedArguments(const CCmdLineContext& context)
 {
-    int start = 0;
-    while (start < word.size() && (word[start] == QLatin1Char('-') || word[start] == QLatin1Char('\\')))
-        ++start;
-    return word.mid(start).compare(QLatin1String("password"), Qt::CaseInsensitive) == 0;
-}
-
-// The arguments to park for the updated program: the proxy password never
-// reaches the preferences, neither inline nor as the word after its option.
-QStringList withoutPassword(const QStringList& arguments)
-{
-    QStringList kept;
-    for (int i = 0; i < arguments.size(); ++i) {
-        const QString& word = arguments[i];
-        const int colon = word.indexOf(QLatin1Char(':'));
-        if (colon >= 0 && isPasswordOption(word.left(colon)))
-            continue;
-        if (isPasswordOption(word)) {
-            ++i;
-            continue;
-        }
-        kept << word;
-    }
+    QStringList kept = context.GetArgumentsWithoutPassword();
+    for (const CAtlString& file : context.openedFiles)
+        kept << QString::fromWCharArray(file.GetString(), file.GetLength());
     return kept;
 }
 
@@ -223,7 +204,7 @@ bool CWorkFlow::SelfUpdate(GallerySet set)
     const QString program = qt(updater.m_downloadedFile);
     if (program.isEmpty())
         return false;
-    CCmdLineContext::PushArguments(withoutPassword(set.get<Context>().GetArguments()));
+    CCmdLineContext::PushArguments(parkedArguments(set.get<Context>()));
     QStringList arguments;
     const CAtlString given = updater.m_compatibility.GetArguments();
     if (!given.IsEmpty())

@@ -139,6 +139,10 @@ int mainImpl(int argc, char** argv, CApplicationFactory& factory)
             notUtf8, StartupShownBytes(argv[notUtf8]).c_str());
         return 2;
     }
+    // A mistyped option must not leave the run to its defaults (as root, an
+    // install where nobody asked): the usage text, before anything is done.
+    if (factory.HasParameterErrors())
+        return factory.RunUsage();
     if (s_noDisplay && (factory.Context().ui || !factory.ActionChosen())) {
         std::fputs("No display was found: this action shows windows. The actions without \"ui\" "
                    "(installall, installsome, downloadall, uninstall, ...) run without one.\n",

@@ -73,6 +73,68 @@ TEST(CApplicationFactoryTest, AuthorizedArgumentsNeverCarryThePassword)
     EXPECT_EQ(QString(factory.GetFullExePath()), QFileInfo(QCoreApplication::applicationFilePath()).absoluteFilePath());
 }
 
+// The re-run's words are this run's words less exactly those the parser read
+// as the password, its value or a word it would show masked, however the
+// option was spelt; every other word stays, in order.
+TEST(CApplicationFactoryTest, AuthorizedArgumentsFollowTheParsersReading)
+{
+    struct Case {
+        std::vector<std::string> words;
+        const char* password; // as the parser took it
+        std::vector<std::string> kept;
+    };
+    const Case cases[] = {
+        { { "-password", "-password", "hunter2", "-ui" }, "hunter2", { "-ui" } },
+        { { "-locale", "d%", "-password", "\\password", "Zq9x", "-installall" }, "Zq9x",
+            { "-locale", "d%", "-installall" } },
+        { { "\\password", "s1", "-ui" }, "s1", { "-ui" } },
+        { { "--password", "s1", "file.scrivlet" }, "s1", { "file.scrivlet" } },
+        { { "-password:in:line", "-ui" }, "in:line", { "-ui" } },
+        { { "-Password", "s1", "-ui" }, "", { "-ui" } },
+        { { "---password", "s1", "-ui" }, "", { "-ui" } },
+        { { "-ui", "-PASSWORD:s1" }, "", { "-ui" } },
+        { { "\\Password:s1", "-ui" }, "", { "-ui" } },
+        { { "-password", "-s1", "-ui" }, "", { "-ui" } },
+        { { "-password", "\\s1", "-verbose" }, "", { "-verbose" } },
+        { { "-password", "-bogus:x", "-ui" }, "", { "-ui" } },
+        { { "-ui", "-password" }, "", { "-ui" } },
+        // A known option right after is read as that option, and kept.
+        { { "-password", "-locale", "de" }, "", { "-locale", "de" } },
+        { { "-password", "", "-ui" }, "", { "-ui" } },
+        { { "password", "s1", "file.scrivlet" }, "", { "file.scrivlet" } },
+        { { "-username", "password", "-password", "password" }, "password", { "-username", "password" } },
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& word : c.words)
+            shown += "[" + word + "]";
+        SCOPED_TRACE(shown);
+        CApplicationFactory factory;
+        parse(factory, c.words);
+        EXPECT_EQ(QString(factory.Context().password), QString::fromUtf8(c.password));
+        QStringList words = factory.GetAuthorizedArguments();
+        ASSERT_GE(words.size(), 3);
+        EXPECT_EQ(words.mid(words.size() - 3, 2), QStringList({ "--authorized", "--locale" }));
+        words = words.mid(0, words.size() - 3);
+        QStringList kept;
+        for (const std::string& word : c.kept)
+            kept << QString::fromStdString(word);
+        EXPECT_EQ(words, kept);
+        // Parked for a self-update, the same words.
+        EXPECT_EQ(factory.Context().GetArgumentsWithoutPassword(), kept);
+    }
+}
+
+TEST(CApplicationFactoryTest, ArgumentsNotUtf8KeepNoWordForTheRerun)
+{
+    CApplicationFactory factory;
+    parse(factory, { "-ui", "-password", "s\xff" "1" });
+    EXPECT_EQ(factory.ArgumentNotUtf8(), 3);
+    const QStringList words = factory.GetAuthorizedArguments();
+    ASSERT_EQ(words.size(), 3);
+    EXPECT_EQ(words[0], QStringLiteral("--authorized"));
+}
+
 TEST(CApplicationFactoryTest, ParseOutcomes)
 {
     struct Case {

@@ -728,6 +728,7 @@ TEST_F(WizardRoad, SelfUpdateStartsOnlyTheVerifiedProgram)
     CCmdLineContext context;
     context.arguments = QStringList { "-source", "/media/disc", "-password", "s3cret", "--PASSWORD:inline",
         "\\password", "again", "-verbose", "collection.gallerycollection" };
+    context.passwordArguments = { 2, 3, 4, 5, 6 };
     const QStringList parked { "-source", "/media/disc", "-verbose", "collection.gallerycollection" };
     const Box question { AfxMessageBoxRequest::Question, Title, "There is an update for the application. Click OK to start." };
     const Box failed { AfxMessageBoxRequest::Warning, Title, "Could not download the update for Mosaiq." };

@@ -50,10 +50,12 @@ CAtlStringA ShapeRecognitionArc(
 }
 
 // Below the guard every step halves the width, so the depth is bounded too.
+// Far from 0 the floats are coarse: a midpoint that rounds onto an end would
+// split the same pair for ever.
 PointF ShapeRecognitionFindMiddle(CAtlArray<PointF>& points, PointF a, PointF b)
 {
     const PointF m((a.X + b.X) / 2, (a.Y + b.Y) / 2);
-    if (std::fabs(a.X - b.X) < 75)
+    if (std::fabs(a.X - b.X) < 75 || m.X == a.X || m.X == b.X)
         return m;
     points.Add(ShapeRecognitionFindMiddle(points, a, m));
     points.Add(ShapeRecognitionFindMiddle(points, m, b));

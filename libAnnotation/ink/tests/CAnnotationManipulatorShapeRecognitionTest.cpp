@@ -380,6 +380,8 @@ TEST_F(CAnnotationManipulatorShapeRecognitionTest, FindMiddleSubdividesAcross)
         { PointF(0, nan), PointF(1000, 0) },
         { PointF(-3e38f, 0), PointF(3e38f, 0) },
         { PointF(0, 0), PointF(Toolbox::MaxFindMiddleWidth * 2, 0) },
+        // One float step (256) apart: the midpoint rounds onto an end.
+        { PointF(2147483648.0f, 0), PointF(2147483904.0f, 0) },
     };
     for (const auto& pair : hostile) {
         points.RemoveAll();
