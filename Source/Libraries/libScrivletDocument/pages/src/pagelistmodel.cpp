@@ -4,11 +4,19 @@
 #include "IScrivPageController.h"
 #include "IScrivPageModel.h"
 
+#include "CAnnotationManipulator.h"
 #include "CGroupModel.h"
 #include "CPageHolder.h"
 #include "CScrivPageController.h"
 #include "CScrivPageModel.h"
 #include "CScrivletDocument.h"
+#include "CScrivletRdf.h"
+#include "CStringProp.h"
+#include "GroupHelper.h"
+#include "IAnnotation4Base.h"
+#include "IScrivletThemeController.h"
+#include "PathNameFunctions.h"
+#include "xmlpage.h"
 #include "CVoxtalPageAttr.h"
 #include "IGroupListModel.h"
 #include "ILoadSaveProgressNotify.h"
@@ -293,20 +301,80 @@ PAGE_ID CPageListModel::AddPage(unsigned index)
 int CPageListModel::AddPageFromTemplateInfo(unsigned index, const boost::shared_ptr<CTemplateInfo>& page,
     PAGE_ID& id, bool firstFlag, bool secondFlag)
 {
-    // not built yet
-    return E_NOTIMPL;
+    if (!page || !m_document)
+        return E_INVALIDARG;
+    const CAtlString name = GenerateDefaultPageName();
+    if (id.IsEmpty()) {
+        // The id is the page's file name in the working folder, and the name
+        // may come from an imported lesson: anything but a plain file name
+        // could put the page's file elsewhere, so it counts as no name.
+        const CAtlString& wanted = page->m_strSourceName;
+        if (wanted.IsEmpty() || !IsPlainFileName(wanted)) {
+            id = m_document->GetNextUniquePageID();
+        } else if (!IsValidPageID(PAGE_ID(wanted))) {
+            id = PAGE_ID(wanted);
+        } else {
+            CAtlString candidate;
+            for (int i = 0; i <= 99999; ++i) {
+                candidate.Format(L"page%i.svg", i);
+                const PAGE_ID free(candidate);
+                if (!m_document->GetNameOfPageFile(free).FileExists() && !IsValidPageID(free))
+                    break;
+            }
+            id = PAGE_ID(candidate);
+        }
+    }
+    auto model = boost::make_shared<CScrivPageModel>(m_document, id, name);
+    auto controller = boost::make_shared<CScrivPageController>(m_document, model);
+    if (firstFlag) {
+        boost::shared_ptr<CScrivletRdf> rdf = m_document->GetRdf();
+        if (rdf)
+            rdf->fillMapWithPageResourceId(page->m_strPageID, model->getPageGuid());
+        page->m_strPageID = model->getPageGuid();
+    }
+    const int result = controller->LoadPageFromTemplateInfo(page);
+    m_document->loadChoiceValues(model.get(), firstFlag, secondFlag);
+    fillMapWithAnnotationResourceId(model);
+    m_holders.SetAt(id.GetText(), boost::make_shared<CPageHolder>(controller, model));
+    if (firstFlag && !m_order.IsEmpty()) {
+        // The theme of the page that stood at the position; a document
+        // without pages has none to give.
+        const PAGE_ID there = CGroupHelper::GetIDFromIndex(m_document, tagGROUPID(), index);
+        boost::shared_ptr<IScrivPageModel> neighbour = GetPageModel(there);
+        boost::shared_ptr<IScrivletThemeController> themes = m_document->GetThemeController();
+        if (neighbour && themes && !neighbour->GetThemeID().IsEmpty()) {
+            boost::shared_ptr<CScrivletTheme> theme = themes->GetThemeFromThemeID(neighbour->GetThemeID());
+            if (theme)
+                model->SetPageTheme(theme);
+        }
+    }
+    InsertClamped(id, index);
+    m_guids.SetAt(model->getPageGuid(), model);
+    return result;
 }
 
 int CPageListModel::UpdatePageFromTemplateInfo(const boost::shared_ptr<CTemplateInfo>& page, PAGE_ID& id)
 {
-    // not built yet
-    return E_NOTIMPL;
+    boost::shared_ptr<CPageHolder> holder = FindHolder(id);
+    if (!holder || !holder->Model() || !holder->Controller())
+        return E_INVALIDARG;
+    const int result = holder->Controller()->LoadPageFromTemplateInfo(page);
+    if (m_document)
+        m_document->loadChoiceValues(holder->Model().get(), false, false);
+    fillMapWithAnnotationResourceId(holder->Model());
+    return result;
 }
 
 int CPageListModel::AddPageFrom_ZWK_or_SVK_File(TiXmlElement* element, PAGE_ID& id)
 {
-    // not built yet
-    return E_NOTIMPL;
+    const CAtlString name = GenerateDefaultPageName();
+    auto model = boost::make_shared<CScrivPageModel>(m_document, id, name);
+    auto controller = boost::make_shared<CScrivPageController>(m_document, model);
+    const int result = controller->ReadPageFrom_ZWK_or_SVK_File(element);
+    m_holders.SetAt(id.GetText(), boost::make_shared<CPageHolder>(controller, model));
+    m_order.Add(id);
+    m_guids.SetAt(model->getPageGuid(), model);
+    return result;
 }
 
 int CPageListModel::ReplacePage(const PAGE_ID& id)
@@ -384,5 +452,19 @@ CAtlString CPageListModel::GenerateDefaultPageName()
 
 void CPageListModel::fillMapWithAnnotationResourceId(const boost::shared_ptr<IScrivPageModel>& page)
 {
-    // not built yet
+    boost::shared_ptr<CScrivletRdf> rdf = m_document ? m_document->GetRdf() : nullptr;
+    if (!page || !rdf)
+        return;
+    CAnnotationArray objects;
+    page->GetAnnotationArray(objects);
+    for (size_t i = 0; i < objects.GetCount(); ++i) {
+        IAnnotation4Base* object = objects[i];
+        if (!object || !CAnnotationManipulator::IsChoiceOrSelectionAnnotation(object))
+            continue;
+        CStringProp read(PROPERTYID(118));
+        CStringProp current(PROPERTYID(71));
+        object->GetProperty(&read);
+        object->GetProperty(&current);
+        rdf->fillMapWithAnnotationResourceId(read.m_Value, current.m_Value);
+    }
 }

@@ -12,6 +12,11 @@
 #include "IScrivPageController.h"
 #include "MakeTestLesson.h"
 #include "RecordingProgressSink.h"
+#include "xmlpage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <QRegularExpression>
 #include <QString>
@@ -109,6 +114,61 @@ TEST_F(PageListModelTest, MovedPageLeavesTheGuidIndex)
     EXPECT_EQ(PageListIds(list), (std::vector<std::wstring> { L"a.svg", L"b.svg", L"c.svg" }));
     list.MovePage(PAGE_ID(L"nothere.svg"), 0); // not listed: nothing happens
     EXPECT_EQ(PageListIds(list), (std::vector<std::wstring> { L"a.svg", L"b.svg", L"c.svg" }));
+}
+
+// The page's content waits for the page controller; the id rules and the
+// page's place do not.
+TEST_F(PageListModelTest, PageFromDescriptionTakesAPlainFreeName)
+{
+    const QDir working(QString::fromWCharArray(lesson->GetWorkingDirectory().GetDirectoryPathString().GetString()));
+    struct Case {
+        const wchar_t* name;
+        const wchar_t* expected; // null: the document's next unique id
+    };
+    const std::vector<Case> cases = {
+        // page0.svg is a working file, page1.svg and page2.svg are listed.
+        { L"page2.svg", L"page3.svg" },
+        { L"fresh.svg", L"fresh.svg" },
+        { L"", nullptr },
+        { L"../../x.svg", nullptr },
+        { L"a/b.svg", nullptr },
+        { L"a\\b.svg", nullptr },
+        { L"..", nullptr },
+    };
+    {
+        QFile taken(working.absoluteFilePath(QStringLiteral("page0.svg")));
+        ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    }
+    for (const Case& c : cases) {
+        // A list of its own per case, so the document's next unique id
+        // meets no listed page.
+        CPageListModel fresh(lesson.get());
+        if (c.expected) {
+            fresh.ReplacePage(PAGE_ID(L"page1.svg"));
+            fresh.ReplacePage(PAGE_ID(L"page2.svg"));
+        }
+        auto page = boost::make_shared<CTemplateInfo>(nullptr);
+        page->m_strSourceName = c.name;
+        PAGE_ID id;
+        fresh.AddPageFromTemplateInfo(0xFFFFFFFFu, page, id, false, false);
+        if (c.expected)
+            EXPECT_EQ(id, PAGE_ID(c.expected)) << c.name;
+        else
+            EXPECT_EQ(id, lesson->GetNextUniquePageID()) << c.name;
+        // Added whatever the content load answered, at the end.
+        EXPECT_EQ(fresh.GetPageDisplayIndex(id), fresh.GetNumberOfPages() - 1) << c.name;
+        ASSERT_TRUE(fresh.GetPageModel(id));
+        EXPECT_EQ(fresh.GetPageFromGuid(fresh.GetPageModel(id)->getPageGuid()), fresh.GetPageModel(id));
+    }
+    EXPECT_FALSE(QFileInfo::exists(working.absoluteFilePath(QStringLiteral("../../x.svg"))));
+    EXPECT_FALSE(QFileInfo::exists(working.absoluteFilePath(QStringLiteral("a"))));
+
+    // An id given by the caller is kept.
+    PAGE_ID given(L"mine.svg");
+    list.ReplacePage(PAGE_ID(L"other.svg"));
+    list.AddPageFromTemplateInfo(0, boost::make_shared<CTemplateInfo>(nullptr), given, false, false);
+    EXPECT_EQ(given, PAGE_ID(L"mine.svg"));
+    EXPECT_EQ(list.GetPageDisplayIndex(given), 0u);
 }
 
 TEST_F(PageListModelTest, BothGuidsLeadToARenamedPage)
