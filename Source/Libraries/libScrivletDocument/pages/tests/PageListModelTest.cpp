@@ -171,6 +171,30 @@ TEST_F(PageListModelTest, PageFromDescriptionTakesAPlainFreeName)
     EXPECT_EQ(list.GetPageDisplayIndex(given), 0u);
 }
 
+TEST_F(PageListModelTest, FirstFlagGivesTheDescriptionTheNewGuid)
+{
+    // A document without pages: no page to take a theme from.
+    auto page = boost::make_shared<CTemplateInfo>(nullptr);
+    page->m_strPageID = L"page.fromfile";
+    PAGE_ID id;
+    list.AddPageFromTemplateInfo(0, page, id, true, false);
+    boost::shared_ptr<IScrivPageModel> model = list.GetPageModel(id);
+    ASSERT_TRUE(model);
+    EXPECT_NE(model->getPageGuid(), CAtlString(L"page.fromfile"));
+    EXPECT_EQ(page->m_strPageID, model->getPageGuid());
+    EXPECT_EQ(list.GetPageFromGuid(page->m_strPageID), model);
+    EXPECT_FALSE(list.GetPageFromGuid(CAtlString(L"page.fromfile")));
+    EXPECT_TRUE(model->GetThemeID().IsEmpty());
+
+    // Without the flag the description keeps its guid.
+    auto kept = boost::make_shared<CTemplateInfo>(nullptr);
+    kept->m_strPageID = L"page.kept";
+    PAGE_ID other(L"other.svg");
+    list.AddPageFromTemplateInfo(0xFFFFFFFFu, kept, other, false, false);
+    EXPECT_EQ(kept->m_strPageID, CAtlString(L"page.kept"));
+    EXPECT_EQ(PageListIds(list), (std::vector<std::wstring> { static_cast<const wchar_t*>(id.GetText()), L"other.svg" }));
+}
+
 TEST_F(PageListModelTest, BothGuidsLeadToARenamedPage)
 {
     list.ReplacePage(PAGE_ID(L"a.svg"));
