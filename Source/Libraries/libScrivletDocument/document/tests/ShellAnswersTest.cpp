@@ -30,7 +30,6 @@ const std::set<QString> kShellNumberResults = {
     "CScrivletDocument::ReplaceDownloadAnnotations",
     "CGroupHelper::GetNumberOfPages",
     "CGroupHelper::GetPageDisplayIndex",
-    "CGroupListModel::GetGroupIndexFromID",
     "CDocumentUIState::GetGlobalZoomRatio",
     "CDocumentUIState::LockSetCurrentPage",
     "CDocumentUIState::UnlockSetCurrentPage",

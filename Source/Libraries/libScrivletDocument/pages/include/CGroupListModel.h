@@ -1,9 +1,15 @@
 #pragma once
 
-// The page groups of a lesson.
+// The page groups of a lesson: the groups by id, their display order, and
+// one extra group holding every page in display order. Deleted groups stay
+// in the map so that undo can put them back.
 
+#include "CAtlArray.h"
+#include "CAtlMap.h"
 #include "IGroupListModel.h"
 #include "LessonDeclarations.h"
+
+class CGroupModel;
 
 class CGroupListModel : public IGroupListModel {
 public:
@@ -26,4 +32,10 @@ public:
     int GetGroupIndexFromID(tagGROUPID group) override;
     unsigned GetGroupCount() override;
     bool PageBelongtoGroup(const PAGE_ID& page, tagGROUPID& group) override;
+
+private:
+    CAtlMap<CAtlString, boost::shared_ptr<CGroupModel>> m_groups;
+    CAtlArray<tagGROUPID> m_order;
+    CScrivletDocument* m_document; // not owned
+    boost::shared_ptr<CGroupModel> m_allPages;
 };

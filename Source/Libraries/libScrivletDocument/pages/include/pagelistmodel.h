@@ -2,8 +2,12 @@
 
 // The pages of a lesson and the model and controller of every page.
 
+#include "CAtlArray.h"
+#include "CAtlMap.h"
 #include "IPageListModel.h"
 #include "LessonDeclarations.h"
+
+class CPageHolder;
 
 class CPageListModel : public IPageListModel {
 public:
@@ -48,4 +52,15 @@ public:
     int SaveToXML(IORVANXMLWriter* writer, PAGE_ID id, XSAVE flavour, ILoadSaveProgressNotify* progress);
     CAtlString GenerateDefaultPageName();
     void fillMapWithAnnotationResourceId(const boost::shared_ptr<IScrivPageModel>& page);
+
+private:
+    boost::shared_ptr<CPageHolder> MakePage(const PAGE_ID& id, const CAtlString& name);
+    boost::shared_ptr<CPageHolder> FindHolder(const PAGE_ID& id) const;
+    void InsertClamped(const PAGE_ID& id, unsigned index);
+    int PageKind(const PAGE_ID& id);
+
+    CAtlArray<PAGE_ID> m_order;
+    CAtlMap<CAtlString, boost::shared_ptr<CPageHolder>> m_holders;
+    CAtlMap<CAtlString, boost::shared_ptr<CScrivPageModel>> m_guids;
+    CScrivletDocument* m_document; // not owned
 };

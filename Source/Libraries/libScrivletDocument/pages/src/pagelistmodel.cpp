@@ -4,80 +4,168 @@
 #include "IScrivPageController.h"
 #include "IScrivPageModel.h"
 
+#include "CAnnotationManipulator.h"
+#include "CGroupModel.h"
+#include "CPageHolder.h"
+#include "CScrivPageController.h"
+#include "CScrivPageModel.h"
+#include "CScrivletDocument.h"
+#include "CScrivletRdf.h"
+#include "CStringProp.h"
+#include "GroupHelper.h"
+#include "IAnnotation4Base.h"
+#include "IScrivletThemeController.h"
+#include "PathNameFunctions.h"
+#include "xmlpage.h"
+#include "CVoxtalPageAttr.h"
+#include "IGroupListModel.h"
+#include "ILoadSaveProgressNotify.h"
+#include "Win32TimeFormat.h"
+
+#include <boost/make_shared.hpp>
+#include <vector>
+
+namespace {
+// Response kinds of a page.
+constexpr int kPageListCoverKind = 0;
+constexpr int kPageListQuestionKind = 2;
+// The short time form without seconds.
+constexpr DWORD kPageListTimeNoSeconds = 2;
+} // namespace
+
 CPageListModel::CPageListModel(CScrivletDocument* document)
+    : m_document(document)
 {
-    // not built yet
 }
 
-CPageListModel::~CPageListModel() = default;
+CPageListModel::~CPageListModel()
+{
+    m_holders.RemoveAll();
+    m_order.RemoveAll();
+    m_guids.RemoveAll();
+}
+
+boost::shared_ptr<CPageHolder> CPageListModel::FindHolder(const PAGE_ID& id) const
+{
+    boost::shared_ptr<CPageHolder> holder;
+    if (!id.IsEmpty())
+        m_holders.Lookup(id.GetText(), holder);
+    return holder;
+}
+
+boost::shared_ptr<CPageHolder> CPageListModel::MakePage(const PAGE_ID& id, const CAtlString& name)
+{
+    auto model = boost::make_shared<CScrivPageModel>(m_document, id, name);
+    auto controller = boost::make_shared<CScrivPageController>(m_document, model);
+    auto holder = boost::make_shared<CPageHolder>(controller, model);
+    m_holders.SetAt(id.GetText(), holder);
+    return holder;
+}
+
+void CPageListModel::InsertClamped(const PAGE_ID& id, unsigned index)
+{
+    const size_t count = m_order.GetCount();
+    m_order.InsertAt(index < count ? index : count, id);
+}
+
+int CPageListModel::PageKind(const PAGE_ID& id)
+{
+    boost::shared_ptr<IScrivPageModel> model = GetPageModel(id);
+    CVoxtalPageAttr* attr = model ? model->GetVoxtalPageAttr() : nullptr;
+    return attr ? attr->m_kind : -1;
+}
 
 unsigned CPageListModel::GetNumberOfPages()
 {
-    // not built yet
-    return 0;
+    return static_cast<unsigned>(m_order.GetCount());
 }
 
 void CPageListModel::GetPageIDs(CAtlArray<PAGE_ID>& ids)
 {
-    // not built yet
+    ids.Copy(m_order);
 }
 
 bool CPageListModel::IsValidPageID(PAGE_ID id)
 {
-    // not built yet
-    return false;
+    return GetPageDisplayIndex(id) != 0xFFFFFFFFu;
 }
 
 bool CPageListModel::VerifyPageIDUniqueness()
 {
-    // not built yet
-    return false;
+    // The map keeps one entry per key, so this holds unless the map is
+    // broken; it is asked after a lesson was read.
+    for (POSITION a = m_holders.GetStartPosition(); a;) {
+        const CAtlString& key = m_holders.GetNextKey(a);
+        for (POSITION b = a; b;) {
+            if (m_holders.GetNextKey(b) == key)
+                return false;
+        }
+    }
+    return true;
 }
 
 boost::shared_ptr<IScrivPageModel> CPageListModel::GetPageModel(PAGE_ID id)
 {
-    // not built yet
-    return {};
+    boost::shared_ptr<CPageHolder> holder = FindHolder(id);
+    return holder ? holder->Model() : nullptr;
 }
 
 boost::shared_ptr<IScrivPageModel> CPageListModel::GetPageModel(unsigned index)
 {
-    // not built yet
-    return {};
+    if (index >= m_order.GetCount())
+        return nullptr;
+    return GetPageModel(GetIDFromIndex(index));
 }
 
 boost::shared_ptr<IScrivPageController> CPageListModel::GetPageController(PAGE_ID id)
 {
-    // not built yet
-    return {};
+    boost::shared_ptr<CPageHolder> holder = FindHolder(id);
+    return holder ? holder->Controller() : nullptr;
 }
 
 unsigned CPageListModel::GetPageDisplayIndex(PAGE_ID id)
 {
-    // not built yet
+    for (size_t i = 0; i < m_order.GetCount(); ++i) {
+        if (m_order[i] == id)
+            return static_cast<unsigned>(i);
+    }
     return 0xFFFFFFFFu;
 }
 
 PAGE_ID CPageListModel::GetIDFromIndex(unsigned index)
 {
-    // not built yet
-    return {};
+    // An empty list lets the array's range error through.
+    const size_t count = m_order.GetCount();
+    return m_order.GetAt(index < count || count == 0 ? index : count - 1);
 }
 
 bool CPageListModel::IsPageLinkInDocument(PAGE_ID target)
 {
-    // not built yet
+    for (size_t i = 0; i < m_order.GetCount(); ++i) {
+        boost::shared_ptr<IScrivPageModel> model = GetPageModel(m_order[i]);
+        if (model && model->IsPageLinkOnPage(target))
+            return true;
+    }
     return false;
 }
 
 void CPageListModel::SetNewPageGuid(const wchar_t* guid, const PAGE_ID& id)
 {
-    // not built yet
+    boost::shared_ptr<CPageHolder> holder = FindHolder(id);
+    if (!holder || !holder->Model() || !guid)
+        return;
+    // The former guid stays mapped: responses may still name it.
+    m_guids.SetAt(CAtlString(guid), holder->Model());
+    holder->Model()->setNewPageGuid(guid);
 }
 
 bool CPageListModel::IsAttachmentLinkInDocument(CAtlArray<CAtlString>& names)
 {
-    // not built yet
+    for (size_t i = 0; i < m_order.GetCount(); ++i) {
+        boost::shared_ptr<IScrivPageModel> model = GetPageModel(m_order[i]);
+        if (model && model->IsAttachmentLinkOnPage(names))
+            return true;
+    }
     return false;
 }
 
@@ -85,101 +173,298 @@ void CPageListModel::MakeResultsTable(CAtlArray<PAGE_ID>& pages, const CAtlStrin
     CAtlArray<boost::shared_ptr<tagSTUDENT>>& students,
     CAtlArray<boost::shared_ptr<CQuestionAttributes>>& questions)
 {
-    // not built yet
+    const size_t count = pages.GetCount();
+    for (size_t i = 0; i < count; ++i) {
+        boost::shared_ptr<IScrivPageModel> model = GetPageModel(pages[i]);
+        if (model)
+            model->AddPageToResultsTable(text, students, questions, static_cast<int>(i), static_cast<int>(count));
+    }
 }
 
 PAGE_ID CPageListModel::GetCoverPageForQuestion(PAGE_ID question)
 {
-    // not built yet
-    return {};
+    boost::shared_ptr<IGroupListModel> groups = m_document ? m_document->GetGroupListModel() : nullptr;
+    boost::shared_ptr<IGroupModel> all = groups ? groups->GetAllGroups() : nullptr;
+    if (!all)
+        return PAGE_ID();
+    const int at = all->GetDisplayIndex(question);
+    if (at < 0)
+        return PAGE_ID();
+    tagGROUPID group;
+    groups->PageBelongtoGroup(question, group);
+    for (int i = at; i >= 0; --i) {
+        const PAGE_ID page = all->GetIDFromIndex(static_cast<unsigned>(i));
+        tagGROUPID other;
+        groups->PageBelongtoGroup(page, other);
+        if (other != group)
+            return PAGE_ID();
+        if (PageKind(page) == kPageListCoverKind)
+            return page;
+    }
+    return PAGE_ID();
 }
 
 void CPageListModel::GetQuestionsForCoverPage(PAGE_ID cover, CAtlArray<PAGE_ID>& pages, bool flag)
 {
-    // not built yet
+    boost::shared_ptr<IGroupListModel> groups = m_document ? m_document->GetGroupListModel() : nullptr;
+    boost::shared_ptr<IGroupModel> all = groups ? groups->GetAllGroups() : nullptr;
+    if (!all)
+        return;
+    tagGROUPID group;
+    groups->PageBelongtoGroup(cover, group);
+    const unsigned count = all->GetNumberOfPages();
+    for (unsigned i = static_cast<unsigned>(all->GetDisplayIndex(cover) + 1); i < count; ++i) {
+        const PAGE_ID page = all->GetIDFromIndex(i);
+        const int kind = PageKind(page);
+        if (kind == kPageListCoverKind)
+            return;
+        if (flag) {
+            tagGROUPID other;
+            groups->PageBelongtoGroup(page, other);
+            if (other != group)
+                return;
+            pages.Add(page);
+        } else if (kind == kPageListQuestionKind) {
+            pages.Add(page);
+        }
+    }
 }
 
 void CPageListModel::GetQuestionsWithNoCoverPage(CAtlArray<PAGE_ID>& pages)
 {
-    // not built yet
+    boost::shared_ptr<IGroupListModel> groups = m_document ? m_document->GetGroupListModel() : nullptr;
+    boost::shared_ptr<IGroupModel> all = groups ? groups->GetAllGroups() : nullptr;
+    if (!all)
+        return;
+    const unsigned count = all->GetNumberOfPages();
+    for (unsigned i = 0; i < count; ++i) {
+        const PAGE_ID page = all->GetIDFromIndex(i);
+        if (PageKind(page) == kPageListQuestionKind && GetCoverPageForQuestion(page).IsEmpty())
+            pages.Add(page);
+    }
 }
 
 void CPageListModel::FindQuizCoverPages(CAtlArray<PAGE_ID>& pages)
 {
-    // not built yet
+    boost::shared_ptr<IGroupListModel> groups = m_document ? m_document->GetGroupListModel() : nullptr;
+    boost::shared_ptr<IGroupModel> all = groups ? groups->GetAllGroups() : nullptr;
+    if (!all)
+        return;
+    const unsigned count = all->GetNumberOfPages();
+    for (unsigned i = 0; i < count; ++i) {
+        const PAGE_ID page = all->GetIDFromIndex(i);
+        if (PageKind(page) == kPageListCoverKind)
+            pages.Add(page);
+    }
 }
 
 void CPageListModel::FindQuestions(CAtlArray<CComPtr<IFlashPanel>>& panels, CAtlArray<PAGE_ID>& pages)
 {
-    // not built yet
+    boost::shared_ptr<IGroupListModel> groups = m_document ? m_document->GetGroupListModel() : nullptr;
+    boost::shared_ptr<IGroupModel> all = groups ? groups->GetAllGroups() : nullptr;
+    if (!all)
+        return;
+    const unsigned count = all->GetNumberOfPages();
+    for (unsigned i = 0; i < count; ++i) {
+        const PAGE_ID page = all->GetIDFromIndex(i);
+        boost::shared_ptr<IScrivPageModel> model = GetPageModel(page);
+        if (!model)
+            continue;
+        CComPtr<IFlashPanel> panel;
+        CComPtr<IAnnotation4Base> question;
+        CAnnotationArray parts;
+        model->GetQuestionParts(panel, question, parts);
+        if (question)
+            pages.Add(page);
+    }
 }
 
 boost::shared_ptr<IScrivPageModel> CPageListModel::GetPageFromGuid(const CAtlString& guid)
 {
-    // not built yet
-    return {};
+    boost::shared_ptr<CScrivPageModel> model;
+    m_guids.Lookup(guid, model);
+    return model;
 }
 
 PAGE_ID CPageListModel::AddPage(unsigned index)
 {
-    // not built yet
-    return {};
+    const CAtlString name = GenerateDefaultPageName();
+    const PAGE_ID id = m_document ? m_document->GetNextUniquePageID() : PAGE_ID();
+    boost::shared_ptr<CPageHolder> holder = MakePage(id, name);
+    InsertClamped(id, index);
+    const CAtlString guid = holder->Model()->GetXmlId();
+    if (!guid.IsEmpty())
+        m_guids.SetAt(guid, holder->Model());
+    return id;
 }
 
 int CPageListModel::AddPageFromTemplateInfo(unsigned index, const boost::shared_ptr<CTemplateInfo>& page,
     PAGE_ID& id, bool firstFlag, bool secondFlag)
 {
-    // not built yet
-    return E_NOTIMPL;
+    if (!page || !m_document)
+        return E_INVALIDARG;
+    const CAtlString name = GenerateDefaultPageName();
+    if (id.IsEmpty()) {
+        // The id is the page's file name in the working folder, and the name
+        // may come from an imported lesson: anything but a plain file name
+        // could put the page's file elsewhere, so it counts as no name.
+        const CAtlString& wanted = page->m_strSourceName;
+        if (wanted.IsEmpty() || !IsPlainFileName(wanted)) {
+            id = m_document->GetNextUniquePageID();
+        } else if (!IsValidPageID(PAGE_ID(wanted))) {
+            id = PAGE_ID(wanted);
+        } else {
+            CAtlString candidate;
+            for (int i = 0; i <= 99999; ++i) {
+                candidate.Format(L"page%i.svg", i);
+                const PAGE_ID free(candidate);
+                if (!m_document->GetNameOfPageFile(free).FileExists() && !IsValidPageID(free))
+                    break;
+            }
+            id = PAGE_ID(candidate);
+        }
+    }
+    auto model = boost::make_shared<CScrivPageModel>(m_document, id, name);
+    auto controller = boost::make_shared<CScrivPageController>(m_document, model);
+    if (firstFlag) {
+        boost::shared_ptr<CScrivletRdf> rdf = m_document->GetRdf();
+        if (rdf)
+            rdf->fillMapWithPageResourceId(page->m_strPageID, model->getPageGuid());
+        page->m_strPageID = model->getPageGuid();
+    }
+    const int result = controller->LoadPageFromTemplateInfo(page);
+    m_document->loadChoiceValues(model.get(), firstFlag, secondFlag);
+    fillMapWithAnnotationResourceId(model);
+    m_holders.SetAt(id.GetText(), boost::make_shared<CPageHolder>(controller, model));
+    if (firstFlag && !m_order.IsEmpty()) {
+        // The theme of the page that stood at the position; a document
+        // without pages has none to give.
+        const PAGE_ID there = CGroupHelper::GetIDFromIndex(m_document, tagGROUPID(), index);
+        boost::shared_ptr<IScrivPageModel> neighbour = GetPageModel(there);
+        boost::shared_ptr<IScrivletThemeController> themes = m_document->GetThemeController();
+        if (neighbour && themes && !neighbour->GetThemeID().IsEmpty()) {
+            boost::shared_ptr<CScrivletTheme> theme = themes->GetThemeFromThemeID(neighbour->GetThemeID());
+            if (theme)
+                model->SetPageTheme(theme);
+        }
+    }
+    InsertClamped(id, index);
+    m_guids.SetAt(model->getPageGuid(), model);
+    return result;
 }
 
 int CPageListModel::UpdatePageFromTemplateInfo(const boost::shared_ptr<CTemplateInfo>& page, PAGE_ID& id)
 {
-    // not built yet
-    return E_NOTIMPL;
+    boost::shared_ptr<CPageHolder> holder = FindHolder(id);
+    if (!holder || !holder->Model() || !holder->Controller())
+        return E_INVALIDARG;
+    const int result = holder->Controller()->LoadPageFromTemplateInfo(page);
+    if (m_document)
+        m_document->loadChoiceValues(holder->Model().get(), false, false);
+    fillMapWithAnnotationResourceId(holder->Model());
+    return result;
 }
 
 int CPageListModel::AddPageFrom_ZWK_or_SVK_File(TiXmlElement* element, PAGE_ID& id)
 {
-    // not built yet
-    return E_NOTIMPL;
+    const CAtlString name = GenerateDefaultPageName();
+    auto model = boost::make_shared<CScrivPageModel>(m_document, id, name);
+    auto controller = boost::make_shared<CScrivPageController>(m_document, model);
+    const int result = controller->ReadPageFrom_ZWK_or_SVK_File(element);
+    m_holders.SetAt(id.GetText(), boost::make_shared<CPageHolder>(controller, model));
+    m_order.Add(id);
+    m_guids.SetAt(model->getPageGuid(), model);
+    return result;
 }
 
 int CPageListModel::ReplacePage(const PAGE_ID& id)
 {
-    // not built yet
-    return E_NOTIMPL;
+    if (!FindHolder(id))
+        m_order.Add(id);
+    boost::shared_ptr<CPageHolder> holder = MakePage(id, CAtlString(L"Corrupt???"));
+    const CAtlString guid = holder->Model()->GetXmlId();
+    if (!guid.IsEmpty())
+        m_guids.SetAt(guid, holder->Model());
+    return 1;
 }
 
 void CPageListModel::DeletePage(PAGE_ID id)
 {
-    // not built yet
+    const unsigned at = GetPageDisplayIndex(id);
+    if (at == 0xFFFFFFFFu)
+        return;
+    m_order.RemoveAt(at);
+    boost::shared_ptr<CPageHolder> holder = FindHolder(id);
+    if (holder && holder->Model())
+        m_guids.RemoveKey(holder->Model()->GetXmlId());
 }
 
 void CPageListModel::MovePage(PAGE_ID id, unsigned index)
 {
-    // not built yet
+    if (!IsValidPageID(id))
+        return;
+    DeletePage(id);
+    // Past the end appends.
+    InsertClamped(id, index);
 }
 
 void CPageListModel::RestoreExistingPage(PAGE_ID id, unsigned index)
 {
-    // not built yet
+    InsertClamped(id, index);
+    boost::shared_ptr<CPageHolder> holder = FindHolder(id);
+    if (!holder || !holder->Model())
+        return;
+    const CAtlString guid = holder->Model()->GetXmlId();
+    if (!guid.IsEmpty())
+        m_guids.SetAt(guid, holder->Model());
 }
 
 int CPageListModel::SaveToXML(
     IORVANXMLWriter* writer, PAGE_ID id, XSAVE flavour, ILoadSaveProgressNotify* progress)
 {
-    // not built yet
-    return E_NOTIMPL;
+    const size_t count = m_order.GetCount();
+    int result = 0;
+    for (size_t i = 0; i < count; ++i) {
+        boost::shared_ptr<CPageHolder> holder = FindHolder(m_order[i]);
+        if (holder && holder->Model() && (id.IsEmpty() || id == holder->Model()->GetUniquePageID())) {
+            const int written = holder->Model()->WritePageToXML(writer, flavour, 1);
+            if (written != 0)
+                result = written;
+        }
+        if (progress)
+            progress->OnStepProgress(static_cast<int>(i));
+    }
+    return result;
 }
 
 CAtlString CPageListModel::GenerateDefaultPageName()
 {
-    // not built yet
-    return {};
+    const int dateLength = GetDateFormat(0, 0, nullptr, L"MMM d", nullptr, 0);
+    const int timeLength = GetTimeFormat(0, kPageListTimeNoSeconds, nullptr, nullptr, nullptr, 0);
+    std::vector<wchar_t> date(static_cast<size_t>(dateLength > 0 ? dateLength : 0) + 1, L'\0');
+    std::vector<wchar_t> time(static_cast<size_t>(timeLength > 0 ? timeLength : 0) + 1, L'\0');
+    GetDateFormat(0, 0, nullptr, L"MMM d", date.data(), dateLength);
+    GetTimeFormat(0, kPageListTimeNoSeconds, nullptr, nullptr, time.data(), timeLength);
+    CAtlString name;
+    name.Format(L"%ls-%ls", date.data(), time.data());
+    return name;
 }
 
 void CPageListModel::fillMapWithAnnotationResourceId(const boost::shared_ptr<IScrivPageModel>& page)
 {
-    // not built yet
+    boost::shared_ptr<CScrivletRdf> rdf = m_document ? m_document->GetRdf() : nullptr;
+    if (!page || !rdf)
+        return;
+    CAnnotationArray objects;
+    page->GetAnnotationArray(objects);
+    for (size_t i = 0; i < objects.GetCount(); ++i) {
+        IAnnotation4Base* object = objects[i];
+        if (!object || !CAnnotationManipulator::IsChoiceOrSelectionAnnotation(object))
+            continue;
+        CStringProp read(PROPERTYID(118));
+        CStringProp current(PROPERTYID(71));
+        object->GetProperty(&read);
+        object->GetProperty(&current);
+        rdf->fillMapWithAnnotationResourceId(read.m_Value, current.m_Value);
+    }
 }

@@ -1,0 +1,49 @@
+#pragma once
+
+// One page group: an ordered list of page ids with a title, a theme and a
+// fixed id. It only keeps data; the group-list controller makes the edits
+// that record undo and notify.
+
+#include "IGroupModel.h"
+#include "LessonDeclarations.h"
+
+class CGroupModel : public IGroupModel {
+public:
+    explicit CGroupModel(tagGROUPID group);
+    ~CGroupModel() override;
+
+    CGroupModel(const CGroupModel&) = delete;
+    CGroupModel& operator=(const CGroupModel&) = delete;
+
+    // IGroupModel
+    void AddPage(PAGE_ID page, unsigned index) override;
+    void RemovePage(PAGE_ID page) override;
+    void MovePage(PAGE_ID page, unsigned index) override;
+    tagGROUPID GetUniqueGroupID() const override;
+    void SetTitle(const CAtlString& title) override;
+    CAtlString GetTitle() const override;
+    void AddPageList(CAtlArray<PAGE_ID>& pages) override;
+    void GetPageIDs(CAtlArray<PAGE_ID>& pages) override;
+    int GetDisplayIndex(PAGE_ID page) override;
+    PAGE_ID GetIDFromIndex(unsigned index) override;
+    unsigned GetNumberOfPages() const override;
+    tagTHEMEID GetGroupTheme() override;
+    void SetGroupTheme(tagTHEMEID theme) override;
+    bool IsThemeAppliedOnAGroup() override;
+    bool IsGroupQuestion(const IScrivletDocument* document, const PAGE_ID& page, PAGE_ID* cover) override;
+    bool IsGroupQuestion(
+        const IScrivletDocument* document, const PAGE_ID& page, CAtlArray<PAGE_ID>& pages) override;
+
+    void Clear();
+
+private:
+    // The cover position of the page's question set, -1 when there is none;
+    // 'end' receives the position after the page.
+    int FindCoverPosition(const IScrivletDocument* document, const PAGE_ID& page, size_t& end);
+    int PageKind(const IScrivletDocument* document, const PAGE_ID& page);
+
+    CAtlArray<PAGE_ID> m_pages;
+    CAtlString m_title;
+    tagGROUPID m_id;
+    tagTHEMEID m_theme;
+};
