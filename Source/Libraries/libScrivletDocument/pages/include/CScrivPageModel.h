@@ -99,8 +99,8 @@ public:
     void SynchronizeThumbnailBitmap() override;
     bool IsEmpty(bool anyObject, bool patterns, bool background) override;
     bool IsInked() override;
-    void GetQuestionParts(CComPtr<IAnnotation4Base>& question, CAnnotationArray& parts) const override;
-    void GetQuestionParts(CComPtr<IAnnotation4Base>& question, CAnnotationArray& parts,
+    bool GetQuestionParts(CComPtr<IAnnotation4Base>& question, CAnnotationArray& parts) const override;
+    bool GetQuestionParts(CComPtr<IAnnotation4Base>& question, CAnnotationArray& parts,
         CAnnotationArray& others) const override;
     void GetQuestionParts(
         CComPtr<IFlashPanel>& panel, CComPtr<IAnnotation4Base>& question, CAnnotationArray& parts) override;
@@ -151,6 +151,9 @@ public:
     bool HandleDownloadCancellationConfirmation() override;
     CComPtr<IAnnotation4Base> GetQuestionAnnotation() override;
     bool IsQuestionSupported() override;
+    // A page has no title block object: both empty the pointer and fail.
+    HRESULT GetQuestionTitleBlock(CComPtr<IAnnotation4Base>& block);
+    HRESULT GetQuestionTitleBlock(CComPtr<IFlashPanel>& block);
     bool GetMixedRealityMode() const override;
     void SetMixedRealityMode(bool mode) override;
     bool Has3DObject() override;

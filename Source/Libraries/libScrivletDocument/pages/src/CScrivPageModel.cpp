@@ -70,6 +70,44 @@ constexpr float kPageModelMaxPictureSide = 16384.0f;
 // Room left below the lowest content when the page grows.
 constexpr long kPageModelMargin = 30;
 
+// Inserts a choice before the first one with a greater raw label, so equal
+// labels keep the page's order.
+void PageModelInsertChoice(CAnnotationArray& choices, IAnnotation4Base* choice)
+{
+    const int label = CQuestionUtilities::GetRawChoiceLabel(choice);
+    for (size_t i = 0; i < choices.GetCount(); ++i) {
+        if (CQuestionUtilities::GetRawChoiceLabel(choices[i]) > label) {
+            choices.InsertAt(i, CComPtr<IAnnotation4Base>(choice));
+            return;
+        }
+    }
+    choices.Add(CComPtr<IAnnotation4Base>(choice));
+}
+
+// The left-hand, numbered piece of an ordering question.
+bool PageModelIsLeftOrderingPiece(IAnnotation4Base* object)
+{
+    if (!object || int(object->GetAnnotationType()) != 25)
+        return false;
+    CPositionProp side;
+    object->GetProperty(&side);
+    return int(side.m_Value) == 1;
+}
+
+// The plain text of one sub-object (0 the number, 1 the text).
+CAtlString PageModelSubObjectText(IAnnotation4Base* object, long index)
+{
+    CComPtr<IAnnotation4List> list;
+    if (!object || FAILED(object->QueryInterface(UUID_IAnnotation4List, reinterpret_cast<void**>(&list.p))) || !list)
+        return {};
+    CComPtr<IAnnotation4Base> sub = list->GetSubAnnotationByIndex(unsigned(index));
+    if (!sub)
+        return {};
+    CStringProp text(PROPERTYID(27));
+    sub->GetProperty(&text);
+    return text.m_Value;
+}
+
 // The object's id (property 7), 0xFFFFFFFF when it has none or is null.
 ANNOTATION_ID PageModelReadId(IAnnotation4Base* object)
 {
@@ -1148,33 +1186,72 @@ bool CScrivPageModel::IsInked()
     return false;
 }
 
-void CScrivPageModel::GetQuestionParts(CComPtr<IAnnotation4Base>& question, CAnnotationArray& parts) const
+bool CScrivPageModel::GetQuestionParts(CComPtr<IAnnotation4Base>& question, CAnnotationArray& parts) const
 {
-    // not built yet
+    CAnnotationArray answerBoxes;
+    return GetQuestionParts(question, parts, answerBoxes);
 }
 
-void CScrivPageModel::GetQuestionParts(
+bool CScrivPageModel::GetQuestionParts(
     CComPtr<IAnnotation4Base>& question, CAnnotationArray& parts, CAnnotationArray& others) const
 {
-    // not built yet
+    parts.RemoveAll();
+    CAnnotationArray objects;
+    // Reading the object lists changes nothing; the lookup is just not const.
+    const_cast<CScrivPageModel*>(this)->GetAnnotationArray(objects);
+    bool found = false;
+    for (size_t i = 0; i < objects.GetCount(); ++i) {
+        IAnnotation4Base* object = objects[i];
+        if (CAnnotationManipulator::IsQuestionTextAnnotation(object)) {
+            // The top-most question object wins.
+            question = object;
+            found = true;
+        } else if (CAnnotationManipulator::IsChoiceOrSelectionAnnotation(object)) {
+            PageModelInsertChoice(parts, object);
+        } else if (CAnnotationManipulator::IsNumericInputAnnotation(object)
+            || CAnnotationManipulator::IsShortAnswerOrNumericInputAnnotation(object)) {
+            others.Add(object);
+        }
+    }
+    return found;
 }
 
 void CScrivPageModel::GetQuestionParts(
     CComPtr<IFlashPanel>& panel, CComPtr<IAnnotation4Base>& question, CAnnotationArray& parts)
 {
-    // not built yet
+    // No panel is reported: the page keeps none apart from its objects.
+    (void)panel;
+    for (size_t i = 0; i < m_foregroundList.GetCount(); ++i) {
+        CComPtr<IAnnotation4Base> object = FindInMasterList(m_foregroundList[i]);
+        if (!object)
+            continue;
+        if (CAnnotationManipulator::IsChoiceOrSelectionAnnotation(object) || PageModelIsLeftOrderingPiece(object))
+            PageModelInsertChoice(parts, object);
+        if (CAnnotationManipulator::IsQuestionTextAnnotation(object))
+            question = object;
+    }
+}
+
+HRESULT CScrivPageModel::GetQuestionTitleBlock(CComPtr<IAnnotation4Base>& block)
+{
+    block.Release();
+    return E_FAIL;
+}
+
+HRESULT CScrivPageModel::GetQuestionTitleBlock(CComPtr<IFlashPanel>& block)
+{
+    block.Release();
+    return E_FAIL;
 }
 
 bool CScrivPageModel::HasQuestion()
 {
-    // not built yet
-    return false;
+    return m_voxtalPageAttr.m_kind == 2;
 }
 
 bool CScrivPageModel::HasQuestionCoverPage()
 {
-    // not built yet
-    return false;
+    return m_voxtalPageAttr.m_kind == 0;
 }
 
 bool CScrivPageModel::IsWrongAnswer(const CAtlString& answer)
@@ -1207,19 +1284,21 @@ CAtlString CScrivPageModel::GetXmlId()
 
 void CScrivPageModel::SetQuestion(boost::shared_ptr<CQuestion>& question)
 {
-    // not built yet
+    m_question = question;
 }
 
 boost::shared_ptr<CQuestion> CScrivPageModel::GetQuestion()
 {
-    // not built yet
-    return {};
+    return m_question;
 }
 
 bool CScrivPageModel::IsSimpleTextQuestion()
 {
-    // not built yet
-    return false;
+    if (HasQuestionCoverPage())
+        return m_foregroundList.GetCount() == 1;
+    CComPtr<IAnnotation4Base> question;
+    CAnnotationArray choices;
+    return GetQuestionParts(question, choices);
 }
 
 HRESULT CScrivPageModel::GetQuestionXML(CAtlStringA& xml)
@@ -1230,14 +1309,18 @@ HRESULT CScrivPageModel::GetQuestionXML(CAtlStringA& xml)
 
 CAtlString CScrivPageModel::GetQuestionDisplayName()
 {
-    // not built yet
-    return {};
+    CComPtr<IAnnotation4Base> question;
+    CAnnotationArray choices;
+    if (!GetQuestionParts(question, choices))
+        return {};
+    return PageModelSubObjectText(question, 0);
 }
 
 CAtlString CScrivPageModel::GetCoverPageTitle()
 {
-    // not built yet
-    return {};
+    if (!m_voxtalPageAttr.m_titlePage)
+        return {};
+    return m_voxtalPageAttr.m_titlePage->title;
 }
 
 void CScrivPageModel::AddPageToResultsTable(const CAtlString& text,
@@ -1848,14 +1931,23 @@ bool CScrivPageModel::HandleDownloadCancellationConfirmation()
 
 CComPtr<IAnnotation4Base> CScrivPageModel::GetQuestionAnnotation()
 {
-    // not built yet
+    for (size_t i = 0; i < m_foregroundList.GetCount(); ++i) {
+        CComPtr<IAnnotation4Base> object = FindInMasterList(m_foregroundList[i]);
+        if (object && CAnnotationManipulator::IsQuestionTextAnnotation(object))
+            return object;
+    }
     return {};
 }
 
 bool CScrivPageModel::IsQuestionSupported()
 {
-    // not built yet
-    return false;
+    CComPtr<IAnnotation4Base> question = GetQuestionAnnotation();
+    if (!question)
+        return true;
+    // An object that does not answer keeps the question supported.
+    CBoolProp supported(PROPERTYID(150), true);
+    question->GetProperty(&supported);
+    return supported.m_Value;
 }
 
 bool CScrivPageModel::GetMixedRealityMode() const

@@ -1,0 +1,257 @@
+// The question of a page: its kinds, its parts in order, its name and its
+// handle, over real question and choice objects.
+
+#include "CScrivPageModel.h"
+
+#include "AnnotationFactory.h"
+#include "CAnnotationManipulator.h"
+#include "CBoolProp.h"
+#include "CPositionProp.h"
+#include "CQuestionUtilities.h"
+#include "CScrivletDocument.h"
+#include "CStringAProp.h"
+#include "IFlashPanel.h"
+#include "MakeTestLesson.h"
+#include "RegisterInkAnnotations.h"
+#include "RegisterTextTableQuestionAnnotations.h"
+#include "TestBox.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// An ordering piece on one side, carrying its choice record.
+class QuestionOrderingPiece : public TestBox {
+public:
+    QuestionOrderingPiece(E_POSITION side, int label)
+        : TestBox(ANNOTATION_ORDERING)
+        , m_side(side)
+        , m_record(("<choicetext label='" + std::to_string(label) + "'/>").c_str())
+    {
+    }
+    HRESULT GetProperty(CAnnProp* property) override
+    {
+        if (property && int(property->m_ID) == 99) {
+            static_cast<CPositionProp*>(property)->m_Value = m_side;
+            return S_OK;
+        }
+        if (property && int(property->m_ID) == 76) {
+            static_cast<CStringAProp*>(property)->m_Value = m_record;
+            return S_OK;
+        }
+        return TestBox::GetProperty(property);
+    }
+
+private:
+    E_POSITION m_side;
+    CAtlStringA m_record;
+};
+
+// A question object that answers the supported flag.
+class QuestionFlagged : public TestBox {
+public:
+    explicit QuestionFlagged(bool supported)
+        : TestBox(ANNOTATION_QUESTION)
+        , m_supported(supported)
+    {
+    }
+    HRESULT GetProperty(CAnnProp* property) override
+    {
+        if (property && int(property->m_ID) == 150) {
+            static_cast<CBoolProp*>(property)->m_Value = m_supported;
+            return S_OK;
+        }
+        return TestBox::GetProperty(property);
+    }
+
+private:
+    bool m_supported;
+};
+
+class PageQuestionTest : public ::testing::Test {
+protected:
+    PageQuestionTest()
+        : document(mosaiq::test::MakeTestLesson())
+        , model(new CScrivPageModel(document.get(), PAGE_ID(L"page9.svg"), CAtlString(L"Question")))
+    {
+        RegisterInkAnnotations();
+        RegisterTextTableQuestionAnnotations();
+    }
+    void Place(IAnnotation4Base* object)
+    {
+        const ANNOTATION_ID id = model->AddToMasterList(object, false);
+        EXPECT_EQ(S_OK, model->AddToForeground(id, 0xFFFFFFFFu));
+    }
+    static CComPtr<IAnnotation4Base> Question(const wchar_t* label)
+    {
+        return CQuestionUtilities::CreateQuestionAnnotation(label, 60, L"Which is red?", 600, "choice",
+            "upper-alpha", "1", "1", "", "", L"", nullptr, nullptr);
+    }
+    static CComPtr<IAnnotation4Base> Choice(int label)
+    {
+        CComPtr<IAnnotation4Base> choice = CreateAnnotationObject(ANNOTATION_QUESTIONCHOICE, nullptr);
+        const std::string record = "<choicetext label='" + std::to_string(label) + "'/>";
+        choice->PutProperty(CStringAProp(PROPERTYID(76), CAtlStringA(record.c_str())));
+        return choice;
+    }
+    static CComPtr<IAnnotation4Base> Made(TestBox* box)
+    {
+        CComPtr<IAnnotation4Base> made;
+        made.Attach(static_cast<IAnnotation4Base*>(box));
+        return made;
+    }
+
+    boost::shared_ptr<CScrivletDocument> document;
+    std::unique_ptr<CScrivPageModel> model;
+};
+
+TEST_F(PageQuestionTest, KindsAndCoverTitle)
+{
+    struct Case {
+        int kind;
+        bool question;
+        bool cover;
+    };
+    for (const Case& c : { Case { 0, false, true }, Case { 1, false, false }, Case { 2, true, false } }) {
+        model->GetVoxtalPageAttr()->m_kind = c.kind;
+        EXPECT_EQ(c.question, model->HasQuestion()) << c.kind;
+        EXPECT_EQ(c.cover, model->HasQuestionCoverPage()) << c.kind;
+    }
+    EXPECT_TRUE(model->GetCoverPageTitle().IsEmpty());
+    boost::shared_ptr<CVoxtalPageAttr::STitlePage> record(new CVoxtalPageAttr::STitlePage);
+    record->number = 1;
+    record->title = L"Quiz \x00e9t\x00e9";
+    model->GetVoxtalPageAttr()->m_titlePage = record;
+    // A question page that still holds its title record answers it.
+    model->GetVoxtalPageAttr()->m_kind = 2;
+    EXPECT_EQ(CAtlString(L"Quiz \x00e9t\x00e9"), model->GetCoverPageTitle());
+}
+
+TEST_F(PageQuestionTest, TwoQuestionObjects)
+{
+    CComPtr<IAnnotation4Base> bottom = Question(L"1.");
+    CComPtr<IAnnotation4Base> top = Question(L"2.");
+    ASSERT_TRUE(bottom && top);
+    Place(bottom);
+    Place(top);
+    EXPECT_TRUE(model->GetQuestionAnnotation() == bottom);
+    CComPtr<IAnnotation4Base> question;
+    CAnnotationArray choices;
+    EXPECT_TRUE(model->GetQuestionParts(question, choices));
+    EXPECT_TRUE(question == top);
+    EXPECT_EQ(CAtlString(L"2."), model->GetQuestionDisplayName());
+}
+
+TEST_F(PageQuestionTest, NoQuestionObject)
+{
+    Place(Choice(1));
+    model->GetVoxtalPageAttr()->m_kind = 2;
+    EXPECT_FALSE(model->GetQuestionAnnotation());
+    EXPECT_TRUE(model->IsQuestionSupported());
+    EXPECT_TRUE(model->GetQuestionDisplayName().IsEmpty());
+    EXPECT_FALSE(model->IsSimpleTextQuestion());
+    CComPtr<IAnnotation4Base> question = Choice(9);
+    IAnnotation4Base* passed = question;
+    CAnnotationArray choices;
+    EXPECT_FALSE(model->GetQuestionParts(question, choices));
+    // Left as passed.
+    EXPECT_TRUE(question == passed);
+    EXPECT_EQ(1u, choices.GetCount());
+}
+
+TEST_F(PageQuestionTest, SupportedFlagOfTheQuestionObject)
+{
+    for (bool supported : { true, false }) {
+        model.reset(new CScrivPageModel(document.get(), PAGE_ID(L"page9.svg"), CAtlString(L"Question")));
+        Place(Made(new QuestionFlagged(supported)));
+        EXPECT_EQ(supported, model->IsQuestionSupported());
+    }
+    // A real question object does not answer the flag: still supported.
+    model.reset(new CScrivPageModel(document.get(), PAGE_ID(L"page9.svg"), CAtlString(L"Question")));
+    Place(Question(L"1."));
+    EXPECT_TRUE(model->IsQuestionSupported());
+}
+
+TEST_F(PageQuestionTest, ChoicesByRawLabelAndPageOrder)
+{
+    CComPtr<IAnnotation4Base> twoLower = Choice(2);
+    CComPtr<IAnnotation4Base> twoUpper = Choice(2);
+    CComPtr<IAnnotation4Base> one = Choice(1);
+    CComPtr<IAnnotation4Base> left = Made(new QuestionOrderingPiece(E_POSITION(1), 0));
+    CComPtr<IAnnotation4Base> right = Made(new QuestionOrderingPiece(E_POSITION(2), 0));
+    CComPtr<IAnnotation4Base> box = Made(new TestBox(ANNOTATION_SHORTANSWERNUMERIC));
+    CComPtr<IAnnotation4Base> question = Question(L"4.");
+    Place(twoLower);
+    Place(question);
+    Place(twoUpper);
+    Place(left);
+    Place(right);
+    Place(box);
+    Place(one);
+
+    CComPtr<IAnnotation4Base> found;
+    CAnnotationArray choices;
+    CAnnotationArray boxes;
+    ASSERT_TRUE(model->GetQuestionParts(found, choices, boxes));
+    EXPECT_TRUE(found == question);
+    // Ordering pieces are never choices here; equal labels keep page order.
+    ASSERT_EQ(3u, choices.GetCount());
+    EXPECT_TRUE(choices[0] == one);
+    EXPECT_TRUE(choices[1] == twoLower);
+    EXPECT_TRUE(choices[2] == twoUpper);
+    ASSERT_EQ(1u, boxes.GetCount());
+    EXPECT_TRUE(boxes[0] == box);
+    // Answer boxes add up, choices start over.
+    ASSERT_TRUE(model->GetQuestionParts(found, choices, boxes));
+    EXPECT_EQ(3u, choices.GetCount());
+    EXPECT_EQ(2u, boxes.GetCount());
+
+    // With the panel: only the left ordering piece joins, label 0 first;
+    // a second call doubles the choices.
+    CComPtr<IFlashPanel> panel;
+    CComPtr<IAnnotation4Base> panelQuestion;
+    CAnnotationArray panelChoices;
+    model->GetQuestionParts(panel, panelQuestion, panelChoices);
+    EXPECT_FALSE(panel);
+    EXPECT_TRUE(panelQuestion == question);
+    ASSERT_EQ(4u, panelChoices.GetCount());
+    EXPECT_TRUE(panelChoices[0] == left);
+    EXPECT_TRUE(panelChoices[1] == one);
+    model->GetQuestionParts(panel, panelQuestion, panelChoices);
+    EXPECT_EQ(8u, panelChoices.GetCount());
+}
+
+TEST_F(PageQuestionTest, SimpleTextOnCoverPages)
+{
+    model->GetVoxtalPageAttr()->m_kind = 0;
+    EXPECT_FALSE(model->IsSimpleTextQuestion());
+    Place(Made(new TestBox(ANNOTATION_TEXT)));
+    EXPECT_TRUE(model->IsSimpleTextQuestion());
+    Place(Made(new TestBox(ANNOTATION_TEXT)));
+    EXPECT_FALSE(model->IsSimpleTextQuestion());
+    model->GetVoxtalPageAttr()->m_kind = 2;
+    Place(Question(L"1."));
+    EXPECT_TRUE(model->IsSimpleTextQuestion());
+}
+
+TEST_F(PageQuestionTest, TitleBlockAndHandle)
+{
+    CComPtr<IAnnotation4Base> block = Choice(1);
+    EXPECT_EQ(E_FAIL, model->GetQuestionTitleBlock(block));
+    EXPECT_FALSE(block);
+    EXPECT_FALSE(model->GetQuestion());
+    // The handle is opaque: the page never looks behind the pointer.
+    int token = 0;
+    boost::shared_ptr<CQuestion> handle(reinterpret_cast<CQuestion*>(&token), [](CQuestion*) {});
+    model->SetQuestion(handle);
+    EXPECT_EQ(handle, model->GetQuestion());
+    EXPECT_EQ(2, handle.use_count());
+    boost::shared_ptr<CQuestion> none;
+    model->SetQuestion(none);
+    EXPECT_EQ(1, handle.use_count());
+}
+
+} // namespace
