@@ -272,3 +272,12 @@ private:
     GXBrushConfigure m_backgroundBrush;
     boost::shared_ptr<CMixedRealityHotspot> m_mixedRealityHotspots;
 };
+
+// Whether every label of the correct answer names a choice label (labels
+// separated by spaces, compared case-sensitively); numeric and fraction
+// questions accept any answer.
+bool DoAnswersExist(const boost::shared_ptr<CQuestionAttributes const>& attributes, const CAtlString& labels);
+// Appends the trimmed pieces of the text between spaces, empty ones too.
+void ExtractLabels(const CAtlString& text, CAtlArray<CAtlString>& labels);
+// Appends the tokens of the text; an empty text gives one empty token.
+void tokenizeAtlString(CAtlString text, CAtlString delimiters, CAtlArray<CAtlString>& tokens);

@@ -16,6 +16,8 @@
 #include "CScrivletDocument.h"
 #include "CScrivletNotifier.h"
 #include "CScrivletTheme.h"
+#include "CTiXmlParseGuard.h"
+#include "IORVANXMLWriter.h"
 #include "CSnapPoint.h"
 #include "CSnapRect.h"
 #include "CSnapRectPtrProp.h"
@@ -53,6 +55,7 @@
 #include "xmlpage.h"
 
 #include <boost/make_shared.hpp>
+#include <tinyxml.h>
 
 #include <algorithm>
 #include <cmath>
@@ -106,6 +109,27 @@ CAtlString PageModelSubObjectText(IAnnotation4Base* object, long index)
     CStringProp text(PROPERTYID(27));
     sub->GetProperty(&text);
     return text.m_Value;
+}
+
+// Numeric and fraction questions have no choices to name.
+bool PageModelIsNumberFormat(const CAtlStringA& format)
+{
+    return format == "numeric" || format == "fraction";
+}
+
+// The label a choice shows, from its attribute record; "TBD" without one.
+CAtlString PageModelChoiceLabel(IAnnotation4Base* choice)
+{
+    CStringAProp record(PROPERTYID(76));
+    choice->GetProperty(&record);
+    TiXmlDocument parsed;
+    CTiXmlParseGuard guard(false);
+    if (record.m_Value.IsEmpty() || !guard.Parse(parsed, record.m_Value) || !parsed.FirstChildElement())
+        return CAtlString(L"TBD");
+    const char* label = parsed.FirstChildElement()->Attribute("label");
+    if (!label)
+        return CAtlString(L"TBD");
+    return MakeWideStringFromUTF8String(CAtlStringA(label));
 }
 
 // The object's id (property 7), 0xFFFFFFFF when it has none or is null.
@@ -1303,8 +1327,107 @@ bool CScrivPageModel::IsSimpleTextQuestion()
 
 HRESULT CScrivPageModel::GetQuestionXML(CAtlStringA& xml)
 {
-    // not built yet
-    return E_NOTIMPL;
+    CComPtr<IFlashPanel> panel;
+    CComPtr<IAnnotation4Base> question;
+    CAnnotationArray choices;
+    GetQuestionParts(panel, question, choices);
+    if (!question || !CQuestionUtilities::IsValidQuestion(question, choices))
+        return E_UNEXPECTED;
+
+    // Each choice is written by its own writer, so its text is escaped once.
+    std::vector<CAtlStringA> choiceElements;
+    CAtlString labels;
+    for (size_t i = 0; i < choices.GetCount(); ++i) {
+        const CAtlString label = PageModelChoiceLabel(choices[i]);
+        CComPtr<IORVANXMLWriter> writer;
+        if (FAILED(IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer)) || !writer)
+            return E_OUTOFMEMORY;
+        writer->startElement("choice");
+        writer->WriteTextAttribute("label", MakeUTF8StringFromUnicodeString(label).GetString());
+        writer->WriteTextAttribute(
+            "plaintext", MakeUTF8StringFromUnicodeString(PageModelSubObjectText(choices[i], 1)).GetString());
+        writer->endElement("choice");
+        choiceElements.push_back(writer->get_output());
+        if (i > 0)
+            labels += L" ";
+        labels += label;
+    }
+
+    const CAtlStringA text = MakeUTF8StringFromUnicodeString(PageModelSubObjectText(question, 1));
+    const CAtlStringA number = MakeUTF8StringFromUnicodeString(PageModelSubObjectText(question, 0));
+    boost::shared_ptr<CQuestionAttributes> attributes = boost::make_shared<CQuestionAttributes>();
+    CQuestionUtilities::GetQuestionAttributes(question, attributes);
+    if (!DoAnswersExist(attributes, labels))
+        return E_INVALIDARG;
+
+    CComPtr<IORVANXMLWriter> writer;
+    if (FAILED(IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer)) || !writer)
+        return E_OUTOFMEMORY;
+    writer->startElement("question");
+    writer->WriteTextAttribute("id", MakeUTF8StringFromUnicodeString(GetUniquePageID().GetText()).GetString());
+    writer->WriteTextAttribute("format", attributes->m_strFormat.GetString());
+    writer->WriteTextAttribute("label", number.GetString());
+    if (!PageModelIsNumberFormat(attributes->m_strFormat)) {
+        writer->WriteTextAttribute("labelstyle", attributes->m_strLabelStyle.GetString());
+        writer->WriteLongAttribute("choices", long(TruncateSaturated<int>(choices.GetCount())));
+    }
+    writer->WriteTextAttribute("plaintext", text.GetString());
+    writer->WriteTextAttribute("correct", MakeUTF8StringFromUnicodeString(attributes->m_strCorrect).GetString());
+    writer->WriteTextAttribute(
+        "mathgradingoption", MakeUTF8StringFromUnicodeString(attributes->m_strMathGradingOption).GetString());
+    for (const CAtlStringA& element : choiceElements)
+        writer->WriteElementContents(element.GetString());
+    writer->endElement("question");
+    xml = writer->get_output();
+    return S_OK;
+}
+
+bool DoAnswersExist(const boost::shared_ptr<CQuestionAttributes const>& attributes, const CAtlString& labels)
+{
+    if (!attributes)
+        return false;
+    if (PageModelIsNumberFormat(attributes->m_strFormat))
+        return true;
+    CAtlArray<CAtlString> correct;
+    CAtlArray<CAtlString> choices;
+    ExtractLabels(attributes->m_strCorrect, correct);
+    ExtractLabels(labels, choices);
+    for (size_t i = 0; i < correct.GetCount(); ++i) {
+        bool found = false;
+        for (size_t j = 0; j < choices.GetCount() && !found; ++j)
+            found = choices[j] == correct[i];
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
+void ExtractLabels(const CAtlString& text, CAtlArray<CAtlString>& labels)
+{
+    int start = 0;
+    for (int space = text.Find(L' '); space >= 0; space = text.Find(L' ', start)) {
+        CAtlString piece = text.Mid(start, space - start);
+        labels.Add(piece.Trim());
+        start = space + 1;
+    }
+    if (!text.IsEmpty()) {
+        CAtlString rest = text.Mid(start);
+        labels.Add(rest.Trim());
+    }
+}
+
+void tokenizeAtlString(CAtlString text, CAtlString delimiters, CAtlArray<CAtlString>& tokens)
+{
+    int position = 0;
+    CAtlString token = text.Tokenize(delimiters.GetString(), position);
+    if (position == -1) {
+        tokens.Add(token);
+        return;
+    }
+    while (!token.IsEmpty()) {
+        tokens.Add(token);
+        token = text.Tokenize(delimiters.GetString(), position);
+    }
 }
 
 CAtlString CScrivPageModel::GetQuestionDisplayName()

@@ -254,4 +254,119 @@ TEST_F(PageQuestionTest, TitleBlockAndHandle)
     EXPECT_EQ(1, handle.use_count());
 }
 
+class PageQuestionXmlTest : public PageQuestionTest {
+protected:
+    CComPtr<IAnnotation4Base> PlaceQuestion(const char* format, const char* correct, const wchar_t* text = L"Which & <b>?")
+    {
+        CComPtr<IAnnotation4Base> question = CQuestionUtilities::CreateQuestionAnnotation(L"3.", 60, text, 600,
+            format, "upper-alpha", correct, "1", "", "", L"m\x00e9", nullptr, nullptr);
+        EXPECT_TRUE(question);
+        Place(question);
+        return question;
+    }
+    // A choice whose record names the label as text.
+    CComPtr<IAnnotation4Base> PlaceChoice(const char* record, const wchar_t* text)
+    {
+        CComPtr<IAnnotation4Base> choice = CQuestionUtilities::CreateQuestionChoiceAnnotation(
+            1, L"x", text, "choice", nullptr, nullptr, false);
+        EXPECT_TRUE(choice);
+        choice->PutProperty(CStringAProp(PROPERTYID(76), CAtlStringA(record)));
+        Place(choice);
+        return choice;
+    }
+};
+
+TEST_F(PageQuestionXmlTest, ChoiceQuestionElement)
+{
+    PlaceQuestion("choice", "A C");
+    PlaceChoice("<choicetext label='A'/>", L"red & \"blue\"");
+    PlaceChoice("<choicetext label='B'/>", L"gr\x00fcn");
+    PlaceChoice("<choicetext label='C'/>", L"c");
+    CAtlStringA xml;
+    ASSERT_EQ(S_OK, model->GetQuestionXML(xml));
+    EXPECT_STREQ("<question id=\"page9.svg\" format=\"choice\" label=\"3.\" labelstyle=\"upper-alpha\" "
+                 "choices=\"3\" plaintext=\"Which &amp; &lt;b&gt;?\" correct=\"A C\" "
+                 "mathgradingoption=\"m\xc3\xa9\"><choice label=\"A\" plaintext=\"red &amp; &quot;blue&quot;\"/>"
+                 "<choice label=\"B\" plaintext=\"gr\xc3\xbcn\"/><choice label=\"C\" plaintext=\"c\"/></question>",
+        xml.GetString());
+}
+
+TEST_F(PageQuestionXmlTest, CorrectAnswersAgainstChoiceLabels)
+{
+    struct Case {
+        const char* correct;
+        HRESULT result;
+    };
+    for (const Case& c : { Case { "A C", S_OK }, Case { "A D", E_INVALIDARG }, Case { "A ", E_INVALIDARG },
+             Case { "A  C", E_INVALIDARG }, Case { "a", E_INVALIDARG }, Case { "", S_OK } }) {
+        model.reset(new CScrivPageModel(document.get(), PAGE_ID(L"page9.svg"), CAtlString(L"Question")));
+        PlaceQuestion("choice", c.correct);
+        PlaceChoice("<choicetext label='A'/>", L"a");
+        PlaceChoice("<choicetext label='B'/>", L"b");
+        PlaceChoice("<choicetext label='C'/>", L"c");
+        CAtlStringA xml("kept");
+        EXPECT_EQ(c.result, model->GetQuestionXML(xml)) << "'" << c.correct << "'";
+        if (c.result != S_OK)
+            EXPECT_STREQ("kept", xml.GetString());
+    }
+}
+
+TEST_F(PageQuestionXmlTest, NumberQuestionsWithoutChoices)
+{
+    for (const char* format : { "numeric", "fraction" }) {
+        model.reset(new CScrivPageModel(document.get(), PAGE_ID(L"page9.svg"), CAtlString(L"Question")));
+        PlaceQuestion(format, "anything at all", L"How many?");
+        CAtlStringA xml;
+        ASSERT_EQ(S_OK, model->GetQuestionXML(xml)) << format;
+        const std::string text = xml.GetString();
+        EXPECT_EQ(std::string::npos, text.find("labelstyle")) << text;
+        EXPECT_EQ(std::string::npos, text.find("choices")) << text;
+        const std::string last = " mathgradingoption=\"m\xc3\xa9\"/>";
+        ASSERT_GT(text.size(), last.size());
+        EXPECT_EQ(last, text.substr(text.size() - last.size())) << text;
+    }
+}
+
+TEST_F(PageQuestionXmlTest, BadQuestions)
+{
+    CAtlStringA xml("kept");
+    // No question object at all.
+    EXPECT_EQ(E_UNEXPECTED, model->GetQuestionXML(xml));
+    // A choice question with one choice is not valid.
+    PlaceQuestion("choice", "");
+    PlaceChoice("<choicetext label='A'/>", L"a");
+    EXPECT_EQ(E_UNEXPECTED, model->GetQuestionXML(xml));
+    EXPECT_STREQ("kept", xml.GetString());
+    // A choice without a readable record is labelled "TBD".
+    PlaceChoice("", L"b");
+    ASSERT_EQ(S_OK, model->GetQuestionXML(xml));
+    EXPECT_NE(std::string::npos, std::string(xml.GetString()).find("<choice label=\"TBD\" plaintext=\"b\"/>"))
+        << xml.GetString();
+}
+
+TEST(PageQuestionLabels, ExtractAndTokenize)
+{
+    struct Case {
+        const wchar_t* text;
+        std::vector<std::wstring> pieces;
+    };
+    for (const Case& c : { Case { L"", {} }, Case { L"A", { L"A" } }, Case { L"A C", { L"A", L"C" } },
+             Case { L"A ", { L"A", L"" } }, Case { L"A  C", { L"A", L"", L"C" } } }) {
+        CAtlArray<CAtlString> pieces;
+        ExtractLabels(CAtlString(c.text), pieces);
+        ASSERT_EQ(c.pieces.size(), pieces.GetCount()) << "'" << CAtlStringA(c.text).GetString() << "'";
+        for (size_t i = 0; i < c.pieces.size(); ++i)
+            EXPECT_TRUE(pieces[i] == CAtlString(c.pieces[i].c_str()));
+    }
+    CAtlArray<CAtlString> tokens;
+    tokenizeAtlString(CAtlString(L"a,,b"), CAtlString(L","), tokens);
+    ASSERT_EQ(2u, tokens.GetCount());
+    EXPECT_TRUE(tokens[0] == CAtlString(L"a"));
+    EXPECT_TRUE(tokens[1] == CAtlString(L"b"));
+    tokens.RemoveAll();
+    tokenizeAtlString(CAtlString(), CAtlString(L","), tokens);
+    ASSERT_EQ(1u, tokens.GetCount());
+    EXPECT_TRUE(tokens[0].IsEmpty());
+}
+
 } // namespace
