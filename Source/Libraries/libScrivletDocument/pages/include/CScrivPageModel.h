@@ -8,14 +8,23 @@
 #include "IScrivPageModel.h"
 #include "IThumbnailRedrawAdvise.h"
 #include "LessonDeclarations.h"
+#include "tagSTUDENT.h"
 
 #include <utility>
 
 class CQuestionAttributes;
+class TiXmlElement;
 class IScrivPageSelection;
 
 class CScrivPageModel : public IScrivPageModel, public IThumbnailRedrawAdvise {
 public:
+    // One bar of an answer histogram.
+    struct ResponseStats {
+        CAtlString csLabel;
+        uint32_t nCount = 0;
+    };
+    enum SortMethod { SORT_BY_LABEL = 0, SORT_BY_COUNT = 1 };
+
     CScrivPageModel(CScrivletDocument* document, PAGE_ID id, const CAtlString& name);
     ~CScrivPageModel() override;
 
@@ -119,6 +128,8 @@ public:
     void AddPageToResultsTable(const CAtlString& text, CAtlArray<boost::shared_ptr<tagSTUDENT>>& students,
         CAtlArray<boost::shared_ptr<CQuestionAttributes>>& questions, unsigned index,
         unsigned count) override;
+    // By label; by count (descending, ties by label) when asked.
+    void sortResults(CAtlArray<ResponseStats>& stats, SortMethod method);
     void DebugShowSnapTo(const boost::shared_ptr<GXGraphicsContext>& context) override;
     void DebugSaveSnapToPoints(const boost::shared_ptr<GXGraphicsContext>& context) override;
     PAGE_ID GetUniquePageID() override;
@@ -281,3 +292,12 @@ bool DoAnswersExist(const boost::shared_ptr<CQuestionAttributes const>& attribut
 void ExtractLabels(const CAtlString& text, CAtlArray<CAtlString>& labels);
 // Appends the tokens of the text; an empty text gives one empty token.
 void tokenizeAtlString(CAtlString text, CAtlString delimiters, CAtlArray<CAtlString>& tokens);
+
+// Merges the responses of a result panel's results text into the table; an
+// empty filter takes every student, otherwise one id (letter case ignored).
+void AddQuestion(const CAtlString& studentFilter, CAtlArray<boost::shared_ptr<tagSTUDENT>>& students,
+    const CAtlString& resultsText, unsigned questionIndex, unsigned questionCount);
+// Merges one "response" element; a response without id or number gets a
+// made-up id.
+void AddResult(const CAtlString& studentFilter, CAtlArray<boost::shared_ptr<tagSTUDENT>>& students,
+    TiXmlElement* response, unsigned questionIndex, unsigned questionCount);

@@ -17,6 +17,8 @@
 #include "CScrivletNotifier.h"
 #include "CScrivletTheme.h"
 #include "CTiXmlParseGuard.h"
+#include "CXMLElementReader.h"
+#include "tagSTUDENT.h"
 #include "IORVANXMLWriter.h"
 #include "CSnapPoint.h"
 #include "CSnapRect.h"
@@ -59,6 +61,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cwchar>
 #include <memory>
 #include <new>
 #include <vector>
@@ -109,6 +113,16 @@ CAtlString PageModelSubObjectText(IAnnotation4Base* object, long index)
     CStringProp text(PROPERTYID(27));
     sub->GetProperty(&text);
     return text.m_Value;
+}
+
+// Made-up student ids count up over the process.
+int s_pageModelNextStudentId = 0;
+
+// An attribute of a response, decoded from UTF-8; empty when missing.
+CAtlString PageModelResponseAttribute(const TiXmlElement* response, const char* name)
+{
+    const char* value = response->Attribute(name);
+    return value ? MakeWideStringFromUTF8String(CAtlStringA(value)) : CAtlString();
 }
 
 // Numeric and fraction questions have no choices to name.
@@ -1450,7 +1464,117 @@ void CScrivPageModel::AddPageToResultsTable(const CAtlString& text,
     CAtlArray<boost::shared_ptr<tagSTUDENT>>& students,
     CAtlArray<boost::shared_ptr<CQuestionAttributes>>& questions, unsigned index, unsigned count)
 {
-    // not built yet
+    CComPtr<IFlashPanel> panel;
+    CComPtr<IAnnotation4Base> question;
+    CAnnotationArray choices;
+    GetQuestionParts(panel, question, choices);
+    if (!question)
+        return;
+    if (panel) {
+        CComPtr<IAnnotation4Base> panelObject;
+        if (SUCCEEDED(panel->QueryInterface(UUID_IAnnotation4Base, reinterpret_cast<void**>(&panelObject.p)))
+            && panelObject) {
+            CStringProp results(PROPERTYID(77));
+            panelObject->GetProperty(&results);
+            AddQuestion(text, students, results.m_Value, index, count);
+        }
+    }
+    boost::shared_ptr<CQuestionAttributes> attributes = boost::make_shared<CQuestionAttributes>();
+    CQuestionUtilities::GetQuestionAttributes(question, attributes);
+    questions.Add(attributes);
+}
+
+void CScrivPageModel::sortResults(CAtlArray<ResponseStats>& stats, SortMethod method)
+{
+    const size_t count = stats.GetCount();
+    if (count < 2)
+        return;
+    // Stable sweeps: by label first, then by count so equal counts stay by label.
+    for (bool swapped = true; swapped;) {
+        swapped = false;
+        for (size_t i = 0; i + 1 < count; ++i) {
+            if (wcscmp(stats[i].csLabel.GetString(), stats[i + 1].csLabel.GetString()) > 0) {
+                std::swap(stats[i], stats[i + 1]);
+                swapped = true;
+            }
+        }
+    }
+    if (method != SORT_BY_COUNT)
+        return;
+    for (bool swapped = true; swapped;) {
+        swapped = false;
+        for (size_t i = 0; i + 1 < count; ++i) {
+            if (stats[i].nCount < stats[i + 1].nCount) {
+                std::swap(stats[i], stats[i + 1]);
+                swapped = true;
+            }
+        }
+    }
+}
+
+void AddQuestion(const CAtlString& studentFilter, CAtlArray<boost::shared_ptr<tagSTUDENT>>& students,
+    const CAtlString& resultsText, unsigned questionIndex, unsigned questionCount)
+{
+    // Encoded as UTF-8, not cut to low bytes: names like "Zo\u00eb" survive.
+    TiXmlDocument document;
+    CTiXmlParseGuard guard(false);
+    if (!guard.Parse(document, MakeUTF8StringFromUnicodeString(resultsText)))
+        return;
+    TiXmlElement* root = document.RootElement();
+    if (!root)
+        return;
+    CAtlArray<TiXmlElement*> bins;
+    CXMLElementReader::GetNamedChildNodes(root, bins, "/bin");
+    for (size_t i = 0; i < bins.GetCount(); ++i) {
+        CAtlArray<TiXmlElement*> responses;
+        CXMLElementReader::GetNamedChildNodes(bins[i], responses, "/response");
+        for (size_t j = 0; j < responses.GetCount(); ++j)
+            AddResult(studentFilter, students, responses[j], questionIndex, questionCount);
+    }
+}
+
+void AddResult(const CAtlString& studentFilter, CAtlArray<boost::shared_ptr<tagSTUDENT>>& students,
+    TiXmlElement* response, unsigned questionIndex, unsigned questionCount)
+{
+    if (!response)
+        return;
+    CAtlString id = PageModelResponseAttribute(response, "id");
+    const CAtlString number = PageModelResponseAttribute(response, "number");
+    if (id.IsEmpty()) {
+        if (number.IsEmpty()) {
+            ++s_pageModelNextStudentId;
+            id.Format(L"s_%i_%i", rand(), s_pageModelNextStudentId);
+        } else {
+            id = L"s" + number;
+        }
+    }
+    const CAtlString team = PageModelResponseAttribute(response, "team");
+    const CAtlString name = PageModelResponseAttribute(response, "plaintext");
+    if (!studentFilter.IsEmpty() && studentFilter.CompareNoCase(id) != 0)
+        return;
+    const CAtlString raw = PageModelResponseAttribute(response, "rawanswer");
+    const CAtlString full = PageModelResponseAttribute(response, "fullanswer");
+
+    boost::shared_ptr<tagSTUDENT> student;
+    for (size_t i = 0; i < students.GetCount() && !student; ++i) {
+        if (students[i] && students[i]->csStudentID == id)
+            student = students[i];
+    }
+    if (!student) {
+        student = boost::make_shared<tagSTUDENT>();
+        student->csName = name;
+        student->csStudentID = id;
+        student->csNumber = number;
+        student->csTeam = team;
+        student->aAnswers.SetCount(questionCount);
+        student->aRawAnswers.SetCount(questionCount);
+        students.Add(student);
+    }
+    // An entry outside the student's arrays counts as no answer.
+    if (questionIndex < student->aAnswers.GetCount())
+        student->aAnswers[questionIndex] = full;
+    if (questionIndex < student->aRawAnswers.GetCount())
+        student->aRawAnswers[questionIndex] = raw;
 }
 
 void CScrivPageModel::DebugShowSnapTo(const boost::shared_ptr<GXGraphicsContext>& context)

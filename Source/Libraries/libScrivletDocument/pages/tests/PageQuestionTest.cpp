@@ -7,6 +7,7 @@
 #include "CAnnotationManipulator.h"
 #include "CBoolProp.h"
 #include "CPositionProp.h"
+#include "CQuestionAttributes.h"
 #include "CQuestionUtilities.h"
 #include "CScrivletDocument.h"
 #include "CStringAProp.h"
@@ -367,6 +368,117 @@ TEST(PageQuestionLabels, ExtractAndTokenize)
     tokenizeAtlString(CAtlString(), CAtlString(L","), tokens);
     ASSERT_EQ(1u, tokens.GetCount());
     EXPECT_TRUE(tokens[0].IsEmpty());
+}
+
+using PageQuestionStudents = CAtlArray<boost::shared_ptr<tagSTUDENT>>;
+
+TEST(PageQuestionResults, OneStudentOnTwoPages)
+{
+    PageQuestionStudents students;
+    AddQuestion(CAtlString(), students,
+        L"<r><bin><response id='k1' number='3' team='Red' plaintext='Zo\x00eb' rawanswer='2' "
+        L"fullanswer='caf\x00e9'/></bin></r>",
+        0, 2);
+    AddQuestion(CAtlString(), students,
+        L"<r><bin><response id='k1' plaintext='ignored' rawanswer='1' fullanswer='A'/></bin>"
+        L"<bin><response id='k2' rawanswer='3' fullanswer='C'/></bin></r>",
+        1, 2);
+    ASSERT_EQ(2u, students.GetCount());
+    const tagSTUDENT& first = *students[0];
+    EXPECT_EQ(CAtlString(L"Zo\x00eb"), first.csName);
+    EXPECT_EQ(CAtlString(L"k1"), first.csStudentID);
+    EXPECT_EQ(CAtlString(L"3"), first.csNumber);
+    EXPECT_EQ(CAtlString(L"Red"), first.csTeam);
+    ASSERT_EQ(2u, first.aAnswers.GetCount());
+    ASSERT_EQ(2u, first.aRawAnswers.GetCount());
+    EXPECT_EQ(CAtlString(L"caf\x00e9"), first.aAnswers[0]);
+    EXPECT_EQ(CAtlString(L"2"), first.aRawAnswers[0]);
+    EXPECT_EQ(CAtlString(L"A"), first.aAnswers[1]);
+    EXPECT_EQ(CAtlString(L"1"), first.aRawAnswers[1]);
+    EXPECT_EQ(0u, first.aCorrectness.GetCount());
+    EXPECT_TRUE(students[1]->aRawAnswers[0].IsEmpty());
+    EXPECT_EQ(CAtlString(L"3"), students[1]->aRawAnswers[1]);
+}
+
+TEST(PageQuestionResults, MadeUpIdsAndFilters)
+{
+    PageQuestionStudents students;
+    const wchar_t* text = L"<r><bin><response number='7' rawanswer='1'/><response rawanswer='2'/>"
+                          L"<response rawanswer='3'/></bin></r>";
+    AddQuestion(CAtlString(), students, text, 0, 1);
+    ASSERT_EQ(3u, students.GetCount());
+    EXPECT_EQ(CAtlString(L"s7"), students[0]->csStudentID);
+    // s_<random>_<counter>, the counter one up from one to the next.
+    int counters[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        const std::string id = CAtlStringA(students[size_t(i + 1)]->csStudentID).GetString();
+        ASSERT_EQ(0u, id.find("s_")) << id;
+        const size_t last = id.rfind('_');
+        ASSERT_GT(last, 2u) << id;
+        counters[i] = std::stoi(id.substr(last + 1));
+    }
+    EXPECT_GE(counters[0], 1);
+    EXPECT_EQ(counters[0] + 1, counters[1]);
+
+    // The filter ignores letter case.
+    PageQuestionStudents filtered;
+    AddQuestion(CAtlString(L"S7"), filtered, text, 0, 1);
+    ASSERT_EQ(1u, filtered.GetCount());
+    EXPECT_EQ(CAtlString(L"s7"), filtered[0]->csStudentID);
+}
+
+TEST(PageQuestionResults, BadResultsTexts)
+{
+    for (const wchar_t* text : { L"", L"not xml at all", L"<r><bin><response id='a'", L"<r/>",
+             L"<r><response id='a'/></r>" }) {
+        PageQuestionStudents students;
+        AddQuestion(CAtlString(), students, text, 0, 1);
+        EXPECT_EQ(0u, students.GetCount()) << CAtlStringA(text).GetString();
+    }
+    // An index outside the arrays is no answer, not a fault.
+    PageQuestionStudents students;
+    AddQuestion(CAtlString(), students, L"<r><bin><response id='a' rawanswer='1'/></bin></r>", 3, 2);
+    ASSERT_EQ(1u, students.GetCount());
+    EXPECT_EQ(2u, students[0]->aRawAnswers.GetCount());
+    AddResult(CAtlString(), students, nullptr, 0, 1);
+    EXPECT_EQ(1u, students.GetCount());
+}
+
+TEST_F(PageQuestionTest, ResultsTableFromThePage)
+{
+    PageQuestionStudents students;
+    CAtlArray<boost::shared_ptr<CQuestionAttributes>> questions;
+    model->AddPageToResultsTable(CAtlString(), students, questions, 0, 1);
+    EXPECT_EQ(0u, questions.GetCount());
+    Place(CQuestionUtilities::CreateQuestionAnnotation(
+        L"1.", 60, L"Q", 600, "numeric", "upper-alpha", "12", "1", "", "", L"", nullptr, nullptr));
+    model->AddPageToResultsTable(CAtlString(), students, questions, 0, 1);
+    ASSERT_EQ(1u, questions.GetCount());
+    EXPECT_STREQ("numeric", questions[0]->m_strFormat.GetString());
+    EXPECT_EQ(CAtlString(L"12"), questions[0]->m_strCorrect);
+    EXPECT_EQ(0u, students.GetCount());
+}
+
+TEST_F(PageQuestionTest, SortedBars)
+{
+    struct Case {
+        CScrivPageModel::SortMethod method;
+        const wchar_t* order;
+    };
+    for (const Case& c : { Case { CScrivPageModel::SORT_BY_COUNT, L"CAB" }, Case { CScrivPageModel::SORT_BY_LABEL, L"ABC" } }) {
+        CAtlArray<CScrivPageModel::ResponseStats> bars;
+        for (const auto& bar : { std::make_pair(L"B", 3u), std::make_pair(L"A", 3u), std::make_pair(L"C", 5u) }) {
+            CScrivPageModel::ResponseStats stats;
+            stats.csLabel = bar.first;
+            stats.nCount = bar.second;
+            bars.Add(stats);
+        }
+        model->sortResults(bars, c.method);
+        CAtlString order;
+        for (size_t i = 0; i < bars.GetCount(); ++i)
+            order += bars[i].csLabel;
+        EXPECT_EQ(CAtlString(c.order), order) << int(c.method);
+    }
 }
 
 } // namespace
