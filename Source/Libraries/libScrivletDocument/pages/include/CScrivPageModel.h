@@ -130,6 +130,15 @@ public:
         unsigned count) override;
     // By label; by count (descending, ties by label) when asked.
     void sortResults(CAtlArray<ResponseStats>& stats, SortMethod method);
+    // Of the gradebook's assessments that hold the page's question, the run
+    // started last (the later one on equal starts, the last one when none has
+    // a start): its id, and the question's place in it (-1 when not found).
+    static CAtlString FindLatestAssessment(
+        const boost::shared_ptr<Voxtal::XmlDocument>& gradebook, const CAtlString& pageUrn, int& questionIndex);
+    // Appends the ids of the objects the gradebook lists under the page's
+    // question.
+    static void FindQuestionObjectGuids(const boost::shared_ptr<Voxtal::XmlDocument>& gradebook,
+        const CAtlString& pageUrn, CAtlArray<CAtlString>& guids);
     void DebugShowSnapTo(const boost::shared_ptr<GXGraphicsContext>& context) override;
     void DebugSaveSnapToPoints(const boost::shared_ptr<GXGraphicsContext>& context) override;
     PAGE_ID GetUniquePageID() override;

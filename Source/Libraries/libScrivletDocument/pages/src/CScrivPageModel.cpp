@@ -9,7 +9,11 @@
 #include "CScrivletAssessmentXml.h"
 #include "CScrivletRdf.h"
 #include "IPageListModel.h"
+#include "Voxtal/Namespaces.h"
 #include "Voxtal/TextUtilities.h"
+#include "Voxtal/XPathExpression.h"
+#include "Voxtal/XPathVariables.h"
+#include "Voxtal/XmlSchema.h"
 #include "CBoolProp.h"
 #include "CLongProp.h"
 #include "CPositionProp.h"
@@ -57,6 +61,7 @@
 #include "xmlpage.h"
 
 #include <boost/make_shared.hpp>
+#include <xercesc/dom/DOM.hpp>
 #include <tinyxml.h>
 
 #include <algorithm>
@@ -113,6 +118,36 @@ CAtlString PageModelSubObjectText(IAnnotation4Base* object, long index)
     CStringProp text(PROPERTYID(27));
     sub->GetProperty(&text);
     return text.m_Value;
+}
+
+xercesc::DOMElement* PageModelElement(xercesc::DOMNode* node)
+{
+    return node && node->getNodeType() == xercesc::DOMNode::ELEMENT_NODE ? static_cast<xercesc::DOMElement*>(node)
+                                                                          : nullptr;
+}
+
+const char16_t* PageModelResourceId(xercesc::DOMElement* element)
+{
+    return element ? Voxtal::XmlSchema::GetAttribute(element, u"voxtal:resourceid", Voxtal::Namespaces::Defaults, nullptr)
+                   : u"";
+}
+
+xercesc::DOMElement* PageModelNamedChild(xercesc::DOMElement* element, const char16_t* name)
+{
+    if (!element)
+        return nullptr;
+    const Voxtal::XPathExpression found(element, name, Voxtal::XPathVariables::Empty, Voxtal::Namespaces::Defaults);
+    return found;
+}
+
+// The start of a run: its submissions' "started", empty when missing.
+Voxtal::StringBuffer PageModelStarted(xercesc::DOMElement* assessment)
+{
+    xercesc::DOMElement* submissions = PageModelNamedChild(assessment, u"voxtal:submissions");
+    if (!submissions)
+        return {};
+    return Voxtal::StringBuffer(
+        Voxtal::XmlSchema::GetAttribute(submissions, u"voxtal:started", Voxtal::Namespaces::Defaults, nullptr));
 }
 
 // Made-up student ids count up over the process.
@@ -1509,6 +1544,70 @@ void CScrivPageModel::sortResults(CAtlArray<ResponseStats>& stats, SortMethod me
                 swapped = true;
             }
         }
+    }
+}
+
+CAtlString CScrivPageModel::FindLatestAssessment(
+    const boost::shared_ptr<Voxtal::XmlDocument>& gradebook, const CAtlString& pageUrn, int& questionIndex)
+{
+    questionIndex = -1;
+    if (!gradebook)
+        return {};
+    // The URN is bound as a value, never pasted into the query.
+    const Voxtal::StringBuffer urn(pageUrn);
+    const Voxtal::XPathVariables variables(u"ID", static_cast<const char16_t*>(urn));
+    const Voxtal::XPathExpression found(gradebook,
+        u"/voxtal:gradebook/voxtal:assessment[voxtal:questions/voxtal:question[@voxtal:resourceid = $ID]]",
+        variables, Voxtal::Namespaces::Defaults);
+    const int count = *found.Count;
+    if (count <= 0)
+        return {};
+    xercesc::DOMElement* chosen = PageModelElement(found[count - 1]);
+    Voxtal::StringBuffer chosenStart = PageModelStarted(chosen);
+    for (int i = count - 2; i >= 0; --i) {
+        xercesc::DOMElement* candidate = PageModelElement(found[i]);
+        const Voxtal::StringBuffer start = PageModelStarted(candidate);
+        if (!start.isEmpty() && (chosenStart.isEmpty() || chosenStart < start)) {
+            chosen = candidate;
+            chosenStart = start;
+        }
+    }
+    if (!chosen)
+        return {};
+    const CAtlString id(Voxtal::StringBuffer(
+        Voxtal::XmlSchema::GetAttribute(chosen, u"xml:id", Voxtal::Namespaces::Defaults, nullptr)));
+    int position = 0;
+    for (xercesc::DOMElement* question = Voxtal::XmlSchema::FirstChildElement(
+             PageModelNamedChild(chosen, u"voxtal:questions"));
+         question; question = Voxtal::XmlSchema::NextElement(question), ++position) {
+        if (Voxtal::StringBuffer(PageModelResourceId(question)) == urn) {
+            questionIndex = position;
+            break;
+        }
+    }
+    return id;
+}
+
+void CScrivPageModel::FindQuestionObjectGuids(const boost::shared_ptr<Voxtal::XmlDocument>& gradebook,
+    const CAtlString& pageUrn, CAtlArray<CAtlString>& guids)
+{
+    if (!gradebook)
+        return;
+    const Voxtal::StringBuffer urn(pageUrn);
+    const Voxtal::XPathVariables variables(u"resourceid", static_cast<const char16_t*>(urn));
+    const Voxtal::XPathExpression found(gradebook,
+        u"/voxtal:gradebook/voxtal:assessment/voxtal:questions/voxtal:question[@voxtal:resourceid = $resourceid]",
+        variables, Voxtal::Namespaces::Defaults);
+    xercesc::DOMElement* question = found;
+    if (!question)
+        return;
+    for (xercesc::DOMElement* member = Voxtal::XmlSchema::FirstChildElement(question); member;
+         member = Voxtal::XmlSchema::NextElement(member)) {
+        const Voxtal::StringBuffer resource(PageModelResourceId(member));
+        Voxtal::StringBuffer middle;
+        Voxtal::StringBuffer rest;
+        if (!resource.isEmpty() && Voxtal::SplitUrn(resource, middle, rest))
+            guids.Add(CAtlString(rest));
     }
 }
 

@@ -16,6 +16,7 @@
 #include "RegisterInkAnnotations.h"
 #include "RegisterTextTableQuestionAnnotations.h"
 #include "TestBox.h"
+#include "Voxtal/XmlSchema.h"
 
 #include <gtest/gtest.h>
 
@@ -479,6 +480,101 @@ TEST_F(PageQuestionTest, SortedBars)
             order += bars[i].csLabel;
         EXPECT_EQ(CAtlString(c.order), order) << int(c.method);
     }
+}
+
+// A gradebook of runs: each gives its id, its start (null for none) and the
+// question URNs it holds, with the question's member objects.
+struct PageQuestionRun {
+    const char* id;
+    const char* started;
+    std::vector<std::string> questions;
+};
+
+boost::shared_ptr<Voxtal::XmlDocument> PageQuestionGradebook(const std::vector<PageQuestionRun>& runs)
+{
+    std::string text = "<voxtal:gradebook xmlns:voxtal='http://orvan.example/2008/voxtal/'>";
+    for (const PageQuestionRun& run : runs) {
+        text += std::string("<voxtal:assessment xml:id='") + run.id + "'><voxtal:questions>";
+        for (const std::string& urn : run.questions)
+            text += "<voxtal:question voxtal:resourceid=\"" + urn
+                + "\"><voxtal:choice voxtal:resourceid='urn:obj:g1'/><voxtal:choice voxtal:resourceid=''/>"
+                  "<voxtal:choice voxtal:resourceid='nourn'/><voxtal:choice voxtal:resourceid='urn:obj:g2'/>"
+                  "</voxtal:question>";
+        text += "</voxtal:questions>";
+        if (run.started)
+            text += std::string("<voxtal:submissions voxtal:started='") + run.started + "'/>";
+        text += "</voxtal:assessment>";
+    }
+    text += "</voxtal:gradebook>";
+    const boost::shared_ptr<Voxtal::XmlDocument> document
+        = Voxtal::XmlSchema::NewDoc(Voxtal::StringBuffer(text.c_str()));
+    EXPECT_TRUE(document);
+    return document;
+}
+
+TEST(PageQuestionGradebook, LatestRunHoldingThePage)
+{
+    const std::string page = "urn:scrivlet:p1";
+    struct Case {
+        std::vector<PageQuestionRun> runs;
+        const wchar_t* chosen;
+        int index;
+    };
+    const std::vector<Case> cases = {
+        { { { "may", "2026-05-02T10:00:00", { "urn:scrivlet:p0", page } },
+              { "june", "2026-06-02T10:00:00", { page } } },
+            L"june", 0 },
+        { { { "june", "2026-06-02T10:00:00", { page } }, { "may", "2026-05-02T10:00:00", { page } } }, L"june", 0 },
+        { { { "first", "2026-05-02", { page } }, { "second", "2026-05-02", { page } } }, L"second", 0 },
+        { { { "first", "2026-05-02", { "urn:scrivlet:p0", page } }, { "second", nullptr, { page } } }, L"first", 1 },
+        { { { "first", nullptr, { page } }, { "second", nullptr, { page } } }, L"second", 0 },
+        // Not in the gradebook.
+        { { { "other", "2026-05-02", { "urn:scrivlet:p0" } } }, L"", -1 },
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        int index = 99;
+        EXPECT_EQ(CAtlString(cases[i].chosen),
+            CScrivPageModel::FindLatestAssessment(PageQuestionGradebook(cases[i].runs), CAtlString(page.c_str()), index))
+            << i;
+        EXPECT_EQ(cases[i].index, index) << i;
+    }
+    int index = 99;
+    EXPECT_TRUE(CScrivPageModel::FindLatestAssessment(nullptr, CAtlString(L"urn:scrivlet:p1"), index).IsEmpty());
+    EXPECT_EQ(-1, index);
+}
+
+TEST(PageQuestionGradebook, UrnsAreValuesNotQueryText)
+{
+    // A URN that would end the query's quotes or predicate selects only its
+    // own question.
+    for (const char* urn : { "urn:scrivlet:a'b", "urn:scrivlet:a]b", "urn:scrivlet:a\" or \"1\"=\"1" }) {
+        const std::string escaped = [&] {
+            std::string out;
+            for (const char* c = urn; *c; ++c)
+                out += *c == '"' ? std::string("&quot;") : std::string(1, *c);
+            return out;
+        }();
+        const auto gradebook = PageQuestionGradebook(
+            { { "other", "2026-07-01", { "urn:scrivlet:zz" } }, { "own", "2026-01-01", { escaped } } });
+        int index = 99;
+        EXPECT_EQ(CAtlString(L"own"), CScrivPageModel::FindLatestAssessment(gradebook, CAtlString(urn), index)) << urn;
+        EXPECT_EQ(0, index);
+    }
+}
+
+TEST(PageQuestionGradebook, QuestionObjectGuids)
+{
+    const auto gradebook = PageQuestionGradebook({ { "run", "2026-05-02", { "urn:scrivlet:p0", "urn:scrivlet:p1" } } });
+    CAtlArray<CAtlString> guids;
+    guids.Add(CAtlString(L"kept"));
+    CScrivPageModel::FindQuestionObjectGuids(gradebook, CAtlString(L"urn:scrivlet:p1"), guids);
+    ASSERT_EQ(3u, guids.GetCount());
+    EXPECT_EQ(CAtlString(L"kept"), guids[0]);
+    EXPECT_EQ(CAtlString(L"g1"), guids[1]);
+    EXPECT_EQ(CAtlString(L"g2"), guids[2]);
+    CScrivPageModel::FindQuestionObjectGuids(gradebook, CAtlString(L"urn:scrivlet:none"), guids);
+    CScrivPageModel::FindQuestionObjectGuids(nullptr, CAtlString(L"urn:scrivlet:p1"), guids);
+    EXPECT_EQ(3u, guids.GetCount());
 }
 
 } // namespace
