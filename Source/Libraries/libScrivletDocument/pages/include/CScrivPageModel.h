@@ -8,14 +8,23 @@
 #include "IScrivPageModel.h"
 #include "IThumbnailRedrawAdvise.h"
 #include "LessonDeclarations.h"
+#include "tagSTUDENT.h"
 
 #include <utility>
 
 class CQuestionAttributes;
+class TiXmlElement;
 class IScrivPageSelection;
 
 class CScrivPageModel : public IScrivPageModel, public IThumbnailRedrawAdvise {
 public:
+    // One bar of an answer histogram.
+    struct ResponseStats {
+        CAtlString csLabel;
+        uint32_t nCount = 0;
+    };
+    enum SortMethod { SORT_BY_LABEL = 0, SORT_BY_COUNT = 1 };
+
     CScrivPageModel(CScrivletDocument* document, PAGE_ID id, const CAtlString& name);
     ~CScrivPageModel() override;
 
@@ -99,8 +108,8 @@ public:
     void SynchronizeThumbnailBitmap() override;
     bool IsEmpty(bool anyObject, bool patterns, bool background) override;
     bool IsInked() override;
-    void GetQuestionParts(CComPtr<IAnnotation4Base>& question, CAnnotationArray& parts) const override;
-    void GetQuestionParts(CComPtr<IAnnotation4Base>& question, CAnnotationArray& parts,
+    bool GetQuestionParts(CComPtr<IAnnotation4Base>& question, CAnnotationArray& parts) const override;
+    bool GetQuestionParts(CComPtr<IAnnotation4Base>& question, CAnnotationArray& parts,
         CAnnotationArray& others) const override;
     void GetQuestionParts(
         CComPtr<IFlashPanel>& panel, CComPtr<IAnnotation4Base>& question, CAnnotationArray& parts) override;
@@ -119,6 +128,17 @@ public:
     void AddPageToResultsTable(const CAtlString& text, CAtlArray<boost::shared_ptr<tagSTUDENT>>& students,
         CAtlArray<boost::shared_ptr<CQuestionAttributes>>& questions, unsigned index,
         unsigned count) override;
+    // By label; by count (descending, ties by label) when asked.
+    void sortResults(CAtlArray<ResponseStats>& stats, SortMethod method);
+    // Of the gradebook's assessments that hold the page's question, the run
+    // started last (the later one on equal starts, the last one when none has
+    // a start): its id, and the question's place in it (-1 when not found).
+    static CAtlString FindLatestAssessment(
+        const boost::shared_ptr<Voxtal::XmlDocument>& gradebook, const CAtlString& pageUrn, int& questionIndex);
+    // Appends the ids of the objects the gradebook lists under the page's
+    // question.
+    static void FindQuestionObjectGuids(const boost::shared_ptr<Voxtal::XmlDocument>& gradebook,
+        const CAtlString& pageUrn, CAtlArray<CAtlString>& guids);
     void DebugShowSnapTo(const boost::shared_ptr<GXGraphicsContext>& context) override;
     void DebugSaveSnapToPoints(const boost::shared_ptr<GXGraphicsContext>& context) override;
     PAGE_ID GetUniquePageID() override;
@@ -151,6 +171,9 @@ public:
     bool HandleDownloadCancellationConfirmation() override;
     CComPtr<IAnnotation4Base> GetQuestionAnnotation() override;
     bool IsQuestionSupported() override;
+    // A page has no title block object: both empty the pointer and fail.
+    HRESULT GetQuestionTitleBlock(CComPtr<IAnnotation4Base>& block);
+    HRESULT GetQuestionTitleBlock(CComPtr<IFlashPanel>& block);
     bool GetMixedRealityMode() const override;
     void SetMixedRealityMode(bool mode) override;
     bool Has3DObject() override;
@@ -269,3 +292,21 @@ private:
     GXBrushConfigure m_backgroundBrush;
     boost::shared_ptr<CMixedRealityHotspot> m_mixedRealityHotspots;
 };
+
+// Whether every label of the correct answer names a choice label (labels
+// separated by spaces, compared case-sensitively); numeric and fraction
+// questions accept any answer.
+bool DoAnswersExist(const boost::shared_ptr<CQuestionAttributes const>& attributes, const CAtlString& labels);
+// Appends the trimmed pieces of the text between spaces, empty ones too.
+void ExtractLabels(const CAtlString& text, CAtlArray<CAtlString>& labels);
+// Appends the tokens of the text; an empty text gives one empty token.
+void tokenizeAtlString(CAtlString text, CAtlString delimiters, CAtlArray<CAtlString>& tokens);
+
+// Merges the responses of a result panel's results text into the table; an
+// empty filter takes every student, otherwise one id (letter case ignored).
+void AddQuestion(const CAtlString& studentFilter, CAtlArray<boost::shared_ptr<tagSTUDENT>>& students,
+    const CAtlString& resultsText, unsigned questionIndex, unsigned questionCount);
+// Merges one "response" element; a response without id or number gets a
+// made-up id.
+void AddResult(const CAtlString& studentFilter, CAtlArray<boost::shared_ptr<tagSTUDENT>>& students,
+    TiXmlElement* response, unsigned questionIndex, unsigned questionCount);

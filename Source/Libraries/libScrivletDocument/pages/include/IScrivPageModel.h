@@ -98,8 +98,8 @@ public:
     virtual void SynchronizeThumbnailBitmap() = 0;
     virtual bool IsEmpty(bool anyObject, bool patterns, bool background) = 0;
     virtual bool IsInked() = 0;
-    virtual void GetQuestionParts(CComPtr<IAnnotation4Base>& question, CAnnotationArray& parts) const = 0;
-    virtual void GetQuestionParts(
+    virtual bool GetQuestionParts(CComPtr<IAnnotation4Base>& question, CAnnotationArray& parts) const = 0;
+    virtual bool GetQuestionParts(
         CComPtr<IAnnotation4Base>& question, CAnnotationArray& parts, CAnnotationArray& others) const = 0;
     virtual void GetQuestionParts(
         CComPtr<IFlashPanel>& panel, CComPtr<IAnnotation4Base>& question, CAnnotationArray& parts)

@@ -9,13 +9,21 @@
 #include "CScrivletAssessmentXml.h"
 #include "CScrivletRdf.h"
 #include "IPageListModel.h"
+#include "Voxtal/Namespaces.h"
 #include "Voxtal/TextUtilities.h"
+#include "Voxtal/XPathExpression.h"
+#include "Voxtal/XPathVariables.h"
+#include "Voxtal/XmlSchema.h"
 #include "CBoolProp.h"
 #include "CLongProp.h"
 #include "CPositionProp.h"
 #include "CScrivletDocument.h"
 #include "CScrivletNotifier.h"
 #include "CScrivletTheme.h"
+#include "CTiXmlParseGuard.h"
+#include "CXMLElementReader.h"
+#include "tagSTUDENT.h"
+#include "IORVANXMLWriter.h"
 #include "CSnapPoint.h"
 #include "CSnapRect.h"
 #include "CSnapRectPtrProp.h"
@@ -53,9 +61,13 @@
 #include "xmlpage.h"
 
 #include <boost/make_shared.hpp>
+#include <xercesc/dom/DOM.hpp>
+#include <tinyxml.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cwchar>
 #include <memory>
 #include <new>
 #include <vector>
@@ -69,6 +81,105 @@ constexpr long kPageModelMaxHeight = 6000;
 constexpr float kPageModelMaxPictureSide = 16384.0f;
 // Room left below the lowest content when the page grows.
 constexpr long kPageModelMargin = 30;
+
+// Inserts a choice before the first one with a greater raw label, so equal
+// labels keep the page's order.
+void PageModelInsertChoice(CAnnotationArray& choices, IAnnotation4Base* choice)
+{
+    const int label = CQuestionUtilities::GetRawChoiceLabel(choice);
+    for (size_t i = 0; i < choices.GetCount(); ++i) {
+        if (CQuestionUtilities::GetRawChoiceLabel(choices[i]) > label) {
+            choices.InsertAt(i, CComPtr<IAnnotation4Base>(choice));
+            return;
+        }
+    }
+    choices.Add(CComPtr<IAnnotation4Base>(choice));
+}
+
+// The left-hand, numbered piece of an ordering question.
+bool PageModelIsLeftOrderingPiece(IAnnotation4Base* object)
+{
+    if (!object || int(object->GetAnnotationType()) != 25)
+        return false;
+    CPositionProp side;
+    object->GetProperty(&side);
+    return int(side.m_Value) == 1;
+}
+
+// The plain text of one sub-object (0 the number, 1 the text).
+CAtlString PageModelSubObjectText(IAnnotation4Base* object, long index)
+{
+    CComPtr<IAnnotation4List> list;
+    if (!object || FAILED(object->QueryInterface(UUID_IAnnotation4List, reinterpret_cast<void**>(&list.p))) || !list)
+        return {};
+    CComPtr<IAnnotation4Base> sub = list->GetSubAnnotationByIndex(unsigned(index));
+    if (!sub)
+        return {};
+    CStringProp text(PROPERTYID(27));
+    sub->GetProperty(&text);
+    return text.m_Value;
+}
+
+xercesc::DOMElement* PageModelElement(xercesc::DOMNode* node)
+{
+    return node && node->getNodeType() == xercesc::DOMNode::ELEMENT_NODE ? static_cast<xercesc::DOMElement*>(node)
+                                                                          : nullptr;
+}
+
+const char16_t* PageModelResourceId(xercesc::DOMElement* element)
+{
+    return element ? Voxtal::XmlSchema::GetAttribute(element, u"voxtal:resourceid", Voxtal::Namespaces::Defaults, nullptr)
+                   : u"";
+}
+
+xercesc::DOMElement* PageModelNamedChild(xercesc::DOMElement* element, const char16_t* name)
+{
+    if (!element)
+        return nullptr;
+    const Voxtal::XPathExpression found(element, name, Voxtal::XPathVariables::Empty, Voxtal::Namespaces::Defaults);
+    return found;
+}
+
+// The start of a run: its submissions' "started", empty when missing.
+Voxtal::StringBuffer PageModelStarted(xercesc::DOMElement* assessment)
+{
+    xercesc::DOMElement* submissions = PageModelNamedChild(assessment, u"voxtal:submissions");
+    if (!submissions)
+        return {};
+    return Voxtal::StringBuffer(
+        Voxtal::XmlSchema::GetAttribute(submissions, u"voxtal:started", Voxtal::Namespaces::Defaults, nullptr));
+}
+
+// Made-up student ids count up over the process.
+int s_pageModelNextStudentId = 0;
+
+// An attribute of a response, decoded from UTF-8; empty when missing.
+CAtlString PageModelResponseAttribute(const TiXmlElement* response, const char* name)
+{
+    const char* value = response->Attribute(name);
+    return value ? MakeWideStringFromUTF8String(CAtlStringA(value)) : CAtlString();
+}
+
+// Numeric and fraction questions have no choices to name.
+bool PageModelIsNumberFormat(const CAtlStringA& format)
+{
+    return format == "numeric" || format == "fraction";
+}
+
+// The label a choice shows, from its attribute record; "TBD" without one.
+CAtlString PageModelChoiceLabel(IAnnotation4Base* choice)
+{
+    CStringAProp record(PROPERTYID(76));
+    choice->GetProperty(&record);
+    TiXmlDocument parsed;
+    CTiXmlParseGuard guard(false);
+    if (record.m_Value.IsEmpty() || !guard.Parse(parsed, record.m_Value) || !parsed.FirstChildElement())
+        return CAtlString(L"TBD");
+    const char* label = parsed.FirstChildElement()->Attribute("label");
+    if (!label)
+        return CAtlString(L"TBD");
+    return MakeWideStringFromUTF8String(CAtlStringA(label));
+}
 
 // The object's id (property 7), 0xFFFFFFFF when it has none or is null.
 ANNOTATION_ID PageModelReadId(IAnnotation4Base* object)
@@ -1148,33 +1259,72 @@ bool CScrivPageModel::IsInked()
     return false;
 }
 
-void CScrivPageModel::GetQuestionParts(CComPtr<IAnnotation4Base>& question, CAnnotationArray& parts) const
+bool CScrivPageModel::GetQuestionParts(CComPtr<IAnnotation4Base>& question, CAnnotationArray& parts) const
 {
-    // not built yet
+    CAnnotationArray answerBoxes;
+    return GetQuestionParts(question, parts, answerBoxes);
 }
 
-void CScrivPageModel::GetQuestionParts(
+bool CScrivPageModel::GetQuestionParts(
     CComPtr<IAnnotation4Base>& question, CAnnotationArray& parts, CAnnotationArray& others) const
 {
-    // not built yet
+    parts.RemoveAll();
+    CAnnotationArray objects;
+    // Reading the object lists changes nothing; the lookup is just not const.
+    const_cast<CScrivPageModel*>(this)->GetAnnotationArray(objects);
+    bool found = false;
+    for (size_t i = 0; i < objects.GetCount(); ++i) {
+        IAnnotation4Base* object = objects[i];
+        if (CAnnotationManipulator::IsQuestionTextAnnotation(object)) {
+            // The top-most question object wins.
+            question = object;
+            found = true;
+        } else if (CAnnotationManipulator::IsChoiceOrSelectionAnnotation(object)) {
+            PageModelInsertChoice(parts, object);
+        } else if (CAnnotationManipulator::IsNumericInputAnnotation(object)
+            || CAnnotationManipulator::IsShortAnswerOrNumericInputAnnotation(object)) {
+            others.Add(object);
+        }
+    }
+    return found;
 }
 
 void CScrivPageModel::GetQuestionParts(
     CComPtr<IFlashPanel>& panel, CComPtr<IAnnotation4Base>& question, CAnnotationArray& parts)
 {
-    // not built yet
+    // No panel is reported: the page keeps none apart from its objects.
+    (void)panel;
+    for (size_t i = 0; i < m_foregroundList.GetCount(); ++i) {
+        CComPtr<IAnnotation4Base> object = FindInMasterList(m_foregroundList[i]);
+        if (!object)
+            continue;
+        if (CAnnotationManipulator::IsChoiceOrSelectionAnnotation(object) || PageModelIsLeftOrderingPiece(object))
+            PageModelInsertChoice(parts, object);
+        if (CAnnotationManipulator::IsQuestionTextAnnotation(object))
+            question = object;
+    }
+}
+
+HRESULT CScrivPageModel::GetQuestionTitleBlock(CComPtr<IAnnotation4Base>& block)
+{
+    block.Release();
+    return E_FAIL;
+}
+
+HRESULT CScrivPageModel::GetQuestionTitleBlock(CComPtr<IFlashPanel>& block)
+{
+    block.Release();
+    return E_FAIL;
 }
 
 bool CScrivPageModel::HasQuestion()
 {
-    // not built yet
-    return false;
+    return m_voxtalPageAttr.m_kind == 2;
 }
 
 bool CScrivPageModel::HasQuestionCoverPage()
 {
-    // not built yet
-    return false;
+    return m_voxtalPageAttr.m_kind == 0;
 }
 
 bool CScrivPageModel::IsWrongAnswer(const CAtlString& answer)
@@ -1207,44 +1357,323 @@ CAtlString CScrivPageModel::GetXmlId()
 
 void CScrivPageModel::SetQuestion(boost::shared_ptr<CQuestion>& question)
 {
-    // not built yet
+    m_question = question;
 }
 
 boost::shared_ptr<CQuestion> CScrivPageModel::GetQuestion()
 {
-    // not built yet
-    return {};
+    return m_question;
 }
 
 bool CScrivPageModel::IsSimpleTextQuestion()
 {
-    // not built yet
-    return false;
+    if (HasQuestionCoverPage())
+        return m_foregroundList.GetCount() == 1;
+    CComPtr<IAnnotation4Base> question;
+    CAnnotationArray choices;
+    return GetQuestionParts(question, choices);
 }
 
 HRESULT CScrivPageModel::GetQuestionXML(CAtlStringA& xml)
 {
-    // not built yet
-    return E_NOTIMPL;
+    CComPtr<IFlashPanel> panel;
+    CComPtr<IAnnotation4Base> question;
+    CAnnotationArray choices;
+    GetQuestionParts(panel, question, choices);
+    if (!question || !CQuestionUtilities::IsValidQuestion(question, choices))
+        return E_UNEXPECTED;
+
+    // Each choice is written by its own writer, so its text is escaped once.
+    std::vector<CAtlStringA> choiceElements;
+    CAtlString labels;
+    for (size_t i = 0; i < choices.GetCount(); ++i) {
+        const CAtlString label = PageModelChoiceLabel(choices[i]);
+        CComPtr<IORVANXMLWriter> writer;
+        if (FAILED(IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer)) || !writer)
+            return E_OUTOFMEMORY;
+        writer->startElement("choice");
+        writer->WriteTextAttribute("label", MakeUTF8StringFromUnicodeString(label).GetString());
+        writer->WriteTextAttribute(
+            "plaintext", MakeUTF8StringFromUnicodeString(PageModelSubObjectText(choices[i], 1)).GetString());
+        writer->endElement("choice");
+        choiceElements.push_back(writer->get_output());
+        if (i > 0)
+            labels += L" ";
+        labels += label;
+    }
+
+    const CAtlStringA text = MakeUTF8StringFromUnicodeString(PageModelSubObjectText(question, 1));
+    const CAtlStringA number = MakeUTF8StringFromUnicodeString(PageModelSubObjectText(question, 0));
+    boost::shared_ptr<CQuestionAttributes> attributes = boost::make_shared<CQuestionAttributes>();
+    CQuestionUtilities::GetQuestionAttributes(question, attributes);
+    if (!DoAnswersExist(attributes, labels))
+        return E_INVALIDARG;
+
+    CComPtr<IORVANXMLWriter> writer;
+    if (FAILED(IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer)) || !writer)
+        return E_OUTOFMEMORY;
+    writer->startElement("question");
+    writer->WriteTextAttribute("id", MakeUTF8StringFromUnicodeString(GetUniquePageID().GetText()).GetString());
+    writer->WriteTextAttribute("format", attributes->m_strFormat.GetString());
+    writer->WriteTextAttribute("label", number.GetString());
+    if (!PageModelIsNumberFormat(attributes->m_strFormat)) {
+        writer->WriteTextAttribute("labelstyle", attributes->m_strLabelStyle.GetString());
+        writer->WriteLongAttribute("choices", long(TruncateSaturated<int>(choices.GetCount())));
+    }
+    writer->WriteTextAttribute("plaintext", text.GetString());
+    writer->WriteTextAttribute("correct", MakeUTF8StringFromUnicodeString(attributes->m_strCorrect).GetString());
+    writer->WriteTextAttribute(
+        "mathgradingoption", MakeUTF8StringFromUnicodeString(attributes->m_strMathGradingOption).GetString());
+    for (const CAtlStringA& element : choiceElements)
+        writer->WriteElementContents(element.GetString());
+    writer->endElement("question");
+    xml = writer->get_output();
+    return S_OK;
+}
+
+bool DoAnswersExist(const boost::shared_ptr<CQuestionAttributes const>& attributes, const CAtlString& labels)
+{
+    if (!attributes)
+        return false;
+    if (PageModelIsNumberFormat(attributes->m_strFormat))
+        return true;
+    CAtlArray<CAtlString> correct;
+    CAtlArray<CAtlString> choices;
+    ExtractLabels(attributes->m_strCorrect, correct);
+    ExtractLabels(labels, choices);
+    for (size_t i = 0; i < correct.GetCount(); ++i) {
+        bool found = false;
+        for (size_t j = 0; j < choices.GetCount() && !found; ++j)
+            found = choices[j] == correct[i];
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
+void ExtractLabels(const CAtlString& text, CAtlArray<CAtlString>& labels)
+{
+    int start = 0;
+    for (int space = text.Find(L' '); space >= 0; space = text.Find(L' ', start)) {
+        CAtlString piece = text.Mid(start, space - start);
+        labels.Add(piece.Trim());
+        start = space + 1;
+    }
+    if (!text.IsEmpty()) {
+        CAtlString rest = text.Mid(start);
+        labels.Add(rest.Trim());
+    }
+}
+
+void tokenizeAtlString(CAtlString text, CAtlString delimiters, CAtlArray<CAtlString>& tokens)
+{
+    int position = 0;
+    CAtlString token = text.Tokenize(delimiters.GetString(), position);
+    if (position == -1) {
+        tokens.Add(token);
+        return;
+    }
+    while (!token.IsEmpty()) {
+        tokens.Add(token);
+        token = text.Tokenize(delimiters.GetString(), position);
+    }
 }
 
 CAtlString CScrivPageModel::GetQuestionDisplayName()
 {
-    // not built yet
-    return {};
+    CComPtr<IAnnotation4Base> question;
+    CAnnotationArray choices;
+    if (!GetQuestionParts(question, choices))
+        return {};
+    return PageModelSubObjectText(question, 0);
 }
 
 CAtlString CScrivPageModel::GetCoverPageTitle()
 {
-    // not built yet
-    return {};
+    if (!m_voxtalPageAttr.m_titlePage)
+        return {};
+    return m_voxtalPageAttr.m_titlePage->title;
 }
 
 void CScrivPageModel::AddPageToResultsTable(const CAtlString& text,
     CAtlArray<boost::shared_ptr<tagSTUDENT>>& students,
     CAtlArray<boost::shared_ptr<CQuestionAttributes>>& questions, unsigned index, unsigned count)
 {
-    // not built yet
+    CComPtr<IFlashPanel> panel;
+    CComPtr<IAnnotation4Base> question;
+    CAnnotationArray choices;
+    GetQuestionParts(panel, question, choices);
+    if (!question)
+        return;
+    if (panel) {
+        CComPtr<IAnnotation4Base> panelObject;
+        if (SUCCEEDED(panel->QueryInterface(UUID_IAnnotation4Base, reinterpret_cast<void**>(&panelObject.p)))
+            && panelObject) {
+            CStringProp results(PROPERTYID(77));
+            panelObject->GetProperty(&results);
+            AddQuestion(text, students, results.m_Value, index, count);
+        }
+    }
+    boost::shared_ptr<CQuestionAttributes> attributes = boost::make_shared<CQuestionAttributes>();
+    CQuestionUtilities::GetQuestionAttributes(question, attributes);
+    questions.Add(attributes);
+}
+
+void CScrivPageModel::sortResults(CAtlArray<ResponseStats>& stats, SortMethod method)
+{
+    const size_t count = stats.GetCount();
+    if (count < 2)
+        return;
+    // Stable sweeps: by label first, then by count so equal counts stay by label.
+    for (bool swapped = true; swapped;) {
+        swapped = false;
+        for (size_t i = 0; i + 1 < count; ++i) {
+            if (wcscmp(stats[i].csLabel.GetString(), stats[i + 1].csLabel.GetString()) > 0) {
+                std::swap(stats[i], stats[i + 1]);
+                swapped = true;
+            }
+        }
+    }
+    if (method != SORT_BY_COUNT)
+        return;
+    for (bool swapped = true; swapped;) {
+        swapped = false;
+        for (size_t i = 0; i + 1 < count; ++i) {
+            if (stats[i].nCount < stats[i + 1].nCount) {
+                std::swap(stats[i], stats[i + 1]);
+                swapped = true;
+            }
+        }
+    }
+}
+
+CAtlString CScrivPageModel::FindLatestAssessment(
+    const boost::shared_ptr<Voxtal::XmlDocument>& gradebook, const CAtlString& pageUrn, int& questionIndex)
+{
+    questionIndex = -1;
+    if (!gradebook)
+        return {};
+    // The URN is bound as a value, never pasted into the query.
+    const Voxtal::StringBuffer urn(pageUrn);
+    const Voxtal::XPathVariables variables(u"ID", static_cast<const char16_t*>(urn));
+    const Voxtal::XPathExpression found(gradebook,
+        u"/voxtal:gradebook/voxtal:assessment[voxtal:questions/voxtal:question[@voxtal:resourceid = $ID]]",
+        variables, Voxtal::Namespaces::Defaults);
+    const int count = *found.Count;
+    if (count <= 0)
+        return {};
+    xercesc::DOMElement* chosen = PageModelElement(found[count - 1]);
+    Voxtal::StringBuffer chosenStart = PageModelStarted(chosen);
+    for (int i = count - 2; i >= 0; --i) {
+        xercesc::DOMElement* candidate = PageModelElement(found[i]);
+        const Voxtal::StringBuffer start = PageModelStarted(candidate);
+        if (!start.isEmpty() && (chosenStart.isEmpty() || chosenStart < start)) {
+            chosen = candidate;
+            chosenStart = start;
+        }
+    }
+    if (!chosen)
+        return {};
+    const CAtlString id(Voxtal::StringBuffer(
+        Voxtal::XmlSchema::GetAttribute(chosen, u"xml:id", Voxtal::Namespaces::Defaults, nullptr)));
+    int position = 0;
+    for (xercesc::DOMElement* question = Voxtal::XmlSchema::FirstChildElement(
+             PageModelNamedChild(chosen, u"voxtal:questions"));
+         question; question = Voxtal::XmlSchema::NextElement(question), ++position) {
+        if (Voxtal::StringBuffer(PageModelResourceId(question)) == urn) {
+            questionIndex = position;
+            break;
+        }
+    }
+    return id;
+}
+
+void CScrivPageModel::FindQuestionObjectGuids(const boost::shared_ptr<Voxtal::XmlDocument>& gradebook,
+    const CAtlString& pageUrn, CAtlArray<CAtlString>& guids)
+{
+    if (!gradebook)
+        return;
+    const Voxtal::StringBuffer urn(pageUrn);
+    const Voxtal::XPathVariables variables(u"resourceid", static_cast<const char16_t*>(urn));
+    const Voxtal::XPathExpression found(gradebook,
+        u"/voxtal:gradebook/voxtal:assessment/voxtal:questions/voxtal:question[@voxtal:resourceid = $resourceid]",
+        variables, Voxtal::Namespaces::Defaults);
+    xercesc::DOMElement* question = found;
+    if (!question)
+        return;
+    for (xercesc::DOMElement* member = Voxtal::XmlSchema::FirstChildElement(question); member;
+         member = Voxtal::XmlSchema::NextElement(member)) {
+        const Voxtal::StringBuffer resource(PageModelResourceId(member));
+        Voxtal::StringBuffer middle;
+        Voxtal::StringBuffer rest;
+        if (!resource.isEmpty() && Voxtal::SplitUrn(resource, middle, rest))
+            guids.Add(CAtlString(rest));
+    }
+}
+
+void AddQuestion(const CAtlString& studentFilter, CAtlArray<boost::shared_ptr<tagSTUDENT>>& students,
+    const CAtlString& resultsText, unsigned questionIndex, unsigned questionCount)
+{
+    // Encoded as UTF-8, not cut to low bytes: names like "Zo\u00eb" survive.
+    TiXmlDocument document;
+    CTiXmlParseGuard guard(false);
+    if (!guard.Parse(document, MakeUTF8StringFromUnicodeString(resultsText)))
+        return;
+    TiXmlElement* root = document.RootElement();
+    if (!root)
+        return;
+    CAtlArray<TiXmlElement*> bins;
+    CXMLElementReader::GetNamedChildNodes(root, bins, "/bin");
+    for (size_t i = 0; i < bins.GetCount(); ++i) {
+        CAtlArray<TiXmlElement*> responses;
+        CXMLElementReader::GetNamedChildNodes(bins[i], responses, "/response");
+        for (size_t j = 0; j < responses.GetCount(); ++j)
+            AddResult(studentFilter, students, responses[j], questionIndex, questionCount);
+    }
+}
+
+void AddResult(const CAtlString& studentFilter, CAtlArray<boost::shared_ptr<tagSTUDENT>>& students,
+    TiXmlElement* response, unsigned questionIndex, unsigned questionCount)
+{
+    if (!response)
+        return;
+    CAtlString id = PageModelResponseAttribute(response, "id");
+    const CAtlString number = PageModelResponseAttribute(response, "number");
+    if (id.IsEmpty()) {
+        if (number.IsEmpty()) {
+            ++s_pageModelNextStudentId;
+            id.Format(L"s_%i_%i", rand(), s_pageModelNextStudentId);
+        } else {
+            id = L"s" + number;
+        }
+    }
+    const CAtlString team = PageModelResponseAttribute(response, "team");
+    const CAtlString name = PageModelResponseAttribute(response, "plaintext");
+    if (!studentFilter.IsEmpty() && studentFilter.CompareNoCase(id) != 0)
+        return;
+    const CAtlString raw = PageModelResponseAttribute(response, "rawanswer");
+    const CAtlString full = PageModelResponseAttribute(response, "fullanswer");
+
+    boost::shared_ptr<tagSTUDENT> student;
+    for (size_t i = 0; i < students.GetCount() && !student; ++i) {
+        if (students[i] && students[i]->csStudentID == id)
+            student = students[i];
+    }
+    if (!student) {
+        student = boost::make_shared<tagSTUDENT>();
+        student->csName = name;
+        student->csStudentID = id;
+        student->csNumber = number;
+        student->csTeam = team;
+        student->aAnswers.SetCount(questionCount);
+        student->aRawAnswers.SetCount(questionCount);
+        students.Add(student);
+    }
+    // An entry outside the student's arrays counts as no answer.
+    if (questionIndex < student->aAnswers.GetCount())
+        student->aAnswers[questionIndex] = full;
+    if (questionIndex < student->aRawAnswers.GetCount())
+        student->aRawAnswers[questionIndex] = raw;
 }
 
 void CScrivPageModel::DebugShowSnapTo(const boost::shared_ptr<GXGraphicsContext>& context)
@@ -1848,14 +2277,23 @@ bool CScrivPageModel::HandleDownloadCancellationConfirmation()
 
 CComPtr<IAnnotation4Base> CScrivPageModel::GetQuestionAnnotation()
 {
-    // not built yet
+    for (size_t i = 0; i < m_foregroundList.GetCount(); ++i) {
+        CComPtr<IAnnotation4Base> object = FindInMasterList(m_foregroundList[i]);
+        if (object && CAnnotationManipulator::IsQuestionTextAnnotation(object))
+            return object;
+    }
     return {};
 }
 
 bool CScrivPageModel::IsQuestionSupported()
 {
-    // not built yet
-    return false;
+    CComPtr<IAnnotation4Base> question = GetQuestionAnnotation();
+    if (!question)
+        return true;
+    // An object that does not answer keeps the question supported.
+    CBoolProp supported(PROPERTYID(150), true);
+    question->GetProperty(&supported);
+    return supported.m_Value;
 }
 
 bool CScrivPageModel::GetMixedRealityMode() const
