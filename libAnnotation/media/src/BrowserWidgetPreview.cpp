@@ -1,5 +1,6 @@
 #include "BrowserWidgetPreview.h"
 
+#include "CFileManipulator.h"
 #include "COrvanFilePath.h"
 #include "GXImage.h"
 
@@ -30,12 +31,14 @@ boost::shared_ptr<GXImage> BrowserWidgetPreview::Load(const CAtlString& folder)
 {
     if (folder.IsEmpty())
         return {};
-    const QString path = QString::fromWCharArray(folder.GetString(), folder.GetLength()) + QStringLiteral("/_sv/preview.png");
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    CAtlString path(folder);
+    path += L"/_sv/preview.png";
+    // Only a regular file: a pipe or device named by a lesson must not block.
+    const std::unique_ptr<QFile> file = CFileManipulator::OpenRegularFile(COrvanFilePath(path));
+    if (!file)
         return {};
     // A preview is small; a huge file is not read whole.
-    if (file.size() > qint64(64) * 1024 * 1024)
+    if (file->size() > qint64(64) * 1024 * 1024)
         return {};
-    return FromBytes(file.readAll());
+    return FromBytes(file->readAll());
 }

@@ -48,10 +48,11 @@ boost::shared_ptr<GXBitmap> BrowserXmlReadPicture(const COrvanFilePath& path)
 {
     if (path.IsEmptyPath())
         return {};
-    QFile file(QFile::decodeName(path.GetFilePathStringA_UTF8().GetString()));
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a regular file: a pipe or device named by a lesson must not block.
+    const std::unique_ptr<QFile> file = CFileManipulator::OpenRegularFile(path);
+    if (!file)
         return {};
-    QImageReader reader(&file);
+    QImageReader reader(file.get());
     const QSize size = reader.size();
     if (!size.isValid() || size.width() <= 0 || size.height() <= 0
         || size.width() > BrowserWidgetPreview::MaxSide || size.height() > BrowserWidgetPreview::MaxSide)

@@ -24,7 +24,13 @@
 #include <gtest/gtest.h>
 
 #include <boost/make_shared.hpp>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -570,6 +576,31 @@ TEST(CoAnnotationBrowserDrawTest, WidgetDrawsItsStoredPreviewWhileLoading)
         EXPECT_EQ(side == 40, blue) << side;
         widget->Release();
     }
+}
+
+TEST(CoAnnotationBrowserDrawTest, APreviewThatIsNoRegularFileIsNotRead)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("_sv")));
+    const QByteArray fifo = QFile::encodeName(dir.path() + QStringLiteral("/_sv/preview.png"));
+    ASSERT_EQ(0, ::mkfifo(fifo.constData(), 0600));
+    // A reader that opens the pipe is handed a whole picture, so reading it
+    // shows as a preview rather than as a hang.
+    const QByteArray png = BrowserPngBytes(40, 40);
+    std::atomic<bool> done { false };
+    std::thread writer([&] {
+        while (!done) {
+            const int fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                (void)!::write(fd, png.constData(), size_t(png.size()));
+                ::close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    EXPECT_FALSE(BrowserWidgetPreview::Load(CAtlString(dir.path())));
+    done = true;
+    writer.join();
 }
 
 TEST(CoAnnotationBrowserDrawTest, ProgressAndErrorScreen)
