@@ -4,7 +4,10 @@
 #include "CAnnotationManipulator.h"
 #include "CBoolProp.h"
 #include "CLongProp.h"
+#include "CScrivPageModel.h"
+#include "CScrivletDocument.h"
 #include "IAnnotation4List.h"
+#include "MakeTestLesson.h"
 #include "PageTestSupport.h"
 #include "xmlpage.h"
 
@@ -131,4 +134,26 @@ TEST_F(PageProtectedLayerTest, ClonesStopAtTheLargestPage)
     ASSERT_TRUE(group);
     EXPECT_EQ(6000u, group->GetCount());
     EXPECT_EQ(RectF(0, 5999, 800, 1), PageProtectedLayerBounds(group->GetSubAnnotationByIndex(5999)));
+}
+
+TEST_F(PageProtectedLayerTest, APageMovesItsLockedPictureIntoTheLayer)
+{
+    const auto document = mosaiq::test::MakeTestLesson();
+    CScrivPageModel model(document.get(), PAGE_ID(L"page9.svg"), CAtlString(L"Layer"));
+    CComPtr<IAnnotation4Base> locked = PageProtectedLayerObject(30, true);
+    CComPtr<IAnnotation4Base> free = PageProtectedLayerObject(0, true);
+    model.AddToForeground(model.AddToMasterList(locked, true), 0xFFFFFFFFu);
+    const ANNOTATION_ID freeId = model.AddToMasterList(free, true);
+    model.AddToForeground(freeId, 0xFFFFFFFFu);
+
+    EXPECT_EQ(S_OK, model.MoveAnnotationsToProtectedLayer());
+    EXPECT_EQ(1u, model.GetForegroundAnnotationCount());
+    EXPECT_EQ(static_cast<IAnnotation4Base*>(free),
+        static_cast<IAnnotation4Base*>(model.GetForegroundAnnotationByIndex(0)));
+    CComPtr<IAnnotation4List> group = PageProtectedLayerList(model.GetProtectedNonRepeatingPattern());
+    ASSERT_TRUE(group);
+    ASSERT_EQ(1u, group->GetCount());
+    EXPECT_EQ(static_cast<IAnnotation4Base*>(locked),
+        static_cast<IAnnotation4Base*>(group->GetSubAnnotationByIndex(0)));
+    EXPECT_EQ(0, PageProtectedLayerLock(locked));
 }
