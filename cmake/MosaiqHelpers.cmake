@@ -150,6 +150,10 @@ function(mosaiq_add_tests library)
       _mosaiq_test_batch_text(text ${batchdir} ${files})
       set(batch ${batchdir}/${exe}.cpp)
       _mosaiq_write_if_changed(${batch} "${text}")
+      # The batch's head lists the files' includes: a file that gains one
+      # must make CMake write the batch again, or the new header would be
+      # read inside the file's namespace.
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${files})
       add_executable(${exe} ${batch})
       # Each file's helpers live in its own namespace, so types with
       # internal linkage in members are expected there.
