@@ -54,6 +54,7 @@ public:
     void fillMapWithAnnotationResourceId(const boost::shared_ptr<IScrivPageModel>& page);
 
 private:
+    boost::shared_ptr<IGroupModel> AllPagesGroup() const;
     boost::shared_ptr<CPageHolder> MakePage(const PAGE_ID& id, const CAtlString& name);
     boost::shared_ptr<CPageHolder> FindHolder(const PAGE_ID& id) const;
     void InsertClamped(const PAGE_ID& id, unsigned index);

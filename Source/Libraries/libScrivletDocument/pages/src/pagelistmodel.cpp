@@ -181,6 +181,13 @@ void CPageListModel::MakeResultsTable(CAtlArray<PAGE_ID>& pages, const CAtlStrin
     }
 }
 
+// The cover queries walk the document's all-pages sequence.
+boost::shared_ptr<IGroupModel> CPageListModel::AllPagesGroup() const
+{
+    boost::shared_ptr<IGroupListModel> groups = m_document ? m_document->GetGroupListModel() : nullptr;
+    return groups ? groups->GetAllGroups() : nullptr;
+}
+
 PAGE_ID CPageListModel::GetCoverPageForQuestion(PAGE_ID question)
 {
     boost::shared_ptr<IGroupListModel> groups = m_document ? m_document->GetGroupListModel() : nullptr;
@@ -232,8 +239,7 @@ void CPageListModel::GetQuestionsForCoverPage(PAGE_ID cover, CAtlArray<PAGE_ID>&
 
 void CPageListModel::GetQuestionsWithNoCoverPage(CAtlArray<PAGE_ID>& pages)
 {
-    boost::shared_ptr<IGroupListModel> groups = m_document ? m_document->GetGroupListModel() : nullptr;
-    boost::shared_ptr<IGroupModel> all = groups ? groups->GetAllGroups() : nullptr;
+    const boost::shared_ptr<IGroupModel> all = AllPagesGroup();
     if (!all)
         return;
     const unsigned count = all->GetNumberOfPages();
@@ -246,8 +252,7 @@ void CPageListModel::GetQuestionsWithNoCoverPage(CAtlArray<PAGE_ID>& pages)
 
 void CPageListModel::FindQuizCoverPages(CAtlArray<PAGE_ID>& pages)
 {
-    boost::shared_ptr<IGroupListModel> groups = m_document ? m_document->GetGroupListModel() : nullptr;
-    boost::shared_ptr<IGroupModel> all = groups ? groups->GetAllGroups() : nullptr;
+    const boost::shared_ptr<IGroupModel> all = AllPagesGroup();
     if (!all)
         return;
     const unsigned count = all->GetNumberOfPages();
@@ -260,8 +265,7 @@ void CPageListModel::FindQuizCoverPages(CAtlArray<PAGE_ID>& pages)
 
 void CPageListModel::FindQuestions(CAtlArray<CComPtr<IFlashPanel>>& panels, CAtlArray<PAGE_ID>& pages)
 {
-    boost::shared_ptr<IGroupListModel> groups = m_document ? m_document->GetGroupListModel() : nullptr;
-    boost::shared_ptr<IGroupModel> all = groups ? groups->GetAllGroups() : nullptr;
+    const boost::shared_ptr<IGroupModel> all = AllPagesGroup();
     if (!all)
         return;
     const unsigned count = all->GetNumberOfPages();
