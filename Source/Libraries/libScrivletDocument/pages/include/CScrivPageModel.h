@@ -81,12 +81,42 @@ public:
         IAnnotationPropertyRender* render) override;
     void DrawPageWithoutResultsPanel(const boost::shared_ptr<GXGraphicsContext>& context, CRect target,
         IAnnotationPropertyRender* render) override;
-    void DrawPageAsQuestionText(const boost::shared_ptr<GXGraphicsContext>& context, float x, float y,
-        float width, float height) override;
-    void DrawPageAsStudyGuideText(const boost::shared_ptr<GXGraphicsContext>& context, float x, float y,
-        float width, float height, const CAtlString& text) override;
-    void DrawQuestionMetadata(const CAtlString& text, const boost::shared_ptr<GXGraphicsContext>& context,
-        float x, float y, float width, float height, bool flag) override;
+    float DrawPageAsQuestionText(const boost::shared_ptr<GXGraphicsContext>& context, float x, float y,
+        float width, float dpi) override;
+    float DrawPageAsStudyGuideText(const boost::shared_ptr<GXGraphicsContext>& context, float x, float y,
+        float width, float dpi, const CAtlString& studentFilter) override;
+    float DrawQuestionMetadata(const CAtlString& studentFilter, const boost::shared_ptr<GXGraphicsContext>& context,
+        float x, float y, float width, float dpi, bool showHistogram) override;
+    // The metadata block of question index of a results table handed in; 0
+    // and nothing drawn when the table has no such question.
+    float DrawQuestionMetadata(const CAtlArray<boost::shared_ptr<tagSTUDENT>>& students,
+        const CAtlArray<boost::shared_ptr<CQuestionAttributes>>& questions, int index,
+        const boost::shared_ptr<GXGraphicsContext>& context, float x, float y, float width, float dpi,
+        bool showHistogram);
+    // The lines of that block; false when the table has no such question.
+    bool MakeQuestionMetadataLines(const CAtlArray<boost::shared_ptr<tagSTUDENT>>& students,
+        const CAtlArray<boost::shared_ptr<CQuestionAttributes>>& questions, int index, bool showHistogram,
+        CAtlArray<CAtlString>& answerLines, CAtlArray<CAtlString>& responseLines, CAtlString& explanation);
+    // Lays out and draws the three parts of the block at (x, y); the height
+    // used. An empty context measures on a scratch bitmap.
+    static float DrawQuestionMetadataInternal(const boost::shared_ptr<GXGraphicsContext>& context, float x,
+        float y, float width, float dpi, const CAtlArray<CAtlString>& answerLines,
+        const CAtlArray<CAtlString>& responseLines, const CAtlString& explanation);
+    // The bars of a histogram text ("bin" elements without a root, as the
+    // response utilities write it): each bin's label without line feeds
+    // ("TBD" without one) and its number of responses. Nothing for text that
+    // does not parse.
+    static void ReadHistogramBars(const CAtlString& histogram, CAtlArray<ResponseStats>& bars);
+    // The study guide of question index of a results table handed in.
+    float DrawPageAsStudyGuideText(const CAtlArray<boost::shared_ptr<tagSTUDENT>>& students,
+        const CAtlArray<boost::shared_ptr<CQuestionAttributes>>& questions, int index,
+        const boost::shared_ptr<GXGraphicsContext>& context, float x, float y, float width, float dpi);
+    // The question and its choices laid out 144 units to the inch, scaled to
+    // dpi at (x, y); arrows at the choice numbers of correctChoices, rings at
+    // those of pickedChoices (numbers separated by spaces). The height used in
+    // device units; an empty context measures only.
+    float DrawQuestionTextInternal(const boost::shared_ptr<GXGraphicsContext>& context, float x, float y,
+        float width, float dpi, const CAtlStringA& correctChoices, const CAtlStringA& pickedChoices);
     void Draw80x60Thumbnail(const boost::shared_ptr<GXGraphicsContext>& context, CRect target,
         unsigned frameColour, unsigned backColour, bool selected, CRect inner, unsigned number, bool flag,
         boost::shared_ptr<GXBitmap> bitmap) override;
@@ -128,6 +158,10 @@ public:
     void AddPageToResultsTable(const CAtlString& text, CAtlArray<boost::shared_ptr<tagSTUDENT>>& students,
         CAtlArray<boost::shared_ptr<CQuestionAttributes>>& questions, unsigned index,
         unsigned count) override;
+    // The gradebook's results of the run that holds the page's question, and
+    // the question's place in it (-1 when not found).
+    void AddPageToResultsTable(const CAtlString& studentFilter, CAtlArray<boost::shared_ptr<tagSTUDENT>>& students,
+        CAtlArray<boost::shared_ptr<CQuestionAttributes>>& questions, int& questionIndex);
     // By label; by count (descending, ties by label) when asked.
     void sortResults(CAtlArray<ResponseStats>& stats, SortMethod method);
     // Of the gradebook's assessments that hold the page's question, the run
@@ -292,6 +326,22 @@ private:
     GXBrushConfigure m_backgroundBrush;
     boost::shared_ptr<CMixedRealityHotspot> m_mixedRealityHotspots;
 };
+
+// The host's texts of the question metadata block (translations). Each is a
+// template, never a format: the first "%s" takes the value, nothing else is
+// read. Replaced together by CScrivPageModel__SetQuestionMetadataStrings.
+extern CAtlString g_csCorrectAnswerString; // "Correct answer: %s"
+extern CAtlString g_csYourAnswerString; // "Your answer: %s"
+extern CAtlString g_csCorrectString; // "Correct!"
+extern CAtlString g_csAnonymousAnswersString; // "Names not remembered"
+extern CAtlString g_csSkippedString; // "You skipped this question"
+extern CAtlString g_csTheStudentsAnswerString; // "The student's answer:"
+// The label of a histogram bar that has none.
+extern const CAtlString XMLDescriptionLabel; // "TBD"
+
+void CScrivPageModel__SetQuestionMetadataStrings(const CAtlString& correctAnswer, const CAtlString& yourAnswer,
+    const CAtlString& correct, const CAtlString& anonymousAnswers, const CAtlString& skipped,
+    const CAtlString& theStudentsAnswer);
 
 // Whether every label of the correct answer names a choice label (labels
 // separated by spaces, compared case-sensitively); numeric and fraction

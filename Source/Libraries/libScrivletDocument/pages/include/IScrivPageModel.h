@@ -63,15 +63,22 @@ public:
     virtual void DrawPageWithoutResultsPanel(
         const boost::shared_ptr<GXGraphicsContext>& context, CRect target, IAnnotationPropertyRender* render)
         = 0;
-    virtual void DrawPageAsQuestionText(
-        const boost::shared_ptr<GXGraphicsContext>& context, float x, float y, float width, float height)
+    // The question text and its choices at (x, y) of a target of dpi device
+    // units per inch; the height used, in device units. An empty context
+    // measures only.
+    virtual float DrawPageAsQuestionText(
+        const boost::shared_ptr<GXGraphicsContext>& context, float x, float y, float width, float dpi)
         = 0;
-    virtual void DrawPageAsStudyGuideText(const boost::shared_ptr<GXGraphicsContext>& context, float x,
-        float y, float width, float height, const CAtlString& text)
+    // The same with arrows at the correct choices and, for one student, rings
+    // round the labels of the choices picked.
+    virtual float DrawPageAsStudyGuideText(const boost::shared_ptr<GXGraphicsContext>& context, float x,
+        float y, float width, float dpi, const CAtlString& studentFilter)
         = 0;
-    virtual void DrawQuestionMetadata(const CAtlString& text,
-        const boost::shared_ptr<GXGraphicsContext>& context, float x, float y, float width, float height,
-        bool flag)
+    // The correct answer, the class's or one student's answers and the
+    // explanation below the question; the height used, 0 without results.
+    virtual float DrawQuestionMetadata(const CAtlString& studentFilter,
+        const boost::shared_ptr<GXGraphicsContext>& context, float x, float y, float width, float dpi,
+        bool showHistogram)
         = 0;
     virtual void Draw80x60Thumbnail(const boost::shared_ptr<GXGraphicsContext>& context, CRect target,
         unsigned frameColour, unsigned backColour, bool selected, CRect inner, unsigned number, bool flag,

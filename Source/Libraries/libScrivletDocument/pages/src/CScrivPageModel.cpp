@@ -21,6 +21,10 @@
 #include "CScrivletNotifier.h"
 #include "CScrivletTheme.h"
 #include "CTiXmlParseGuard.h"
+#include "CVoxtalUtils.h"
+#include "RESPONSE.h"
+#include "GXMatrix.h"
+#include "GXStringFormat.h"
 #include "CXMLElementReader.h"
 #include "tagSTUDENT.h"
 #include "IORVANXMLWriter.h"
@@ -65,12 +69,34 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <cwchar>
 #include <memory>
 #include <new>
 #include <vector>
+
+CAtlString g_csCorrectAnswerString(L"Correct answer: %s");
+CAtlString g_csYourAnswerString(L"Your answer: %s");
+CAtlString g_csCorrectString(L"Correct!");
+CAtlString g_csAnonymousAnswersString(L"Names not remembered");
+CAtlString g_csSkippedString(L"You skipped this question");
+CAtlString g_csTheStudentsAnswerString(L"The student's answer:");
+const CAtlString XMLDescriptionLabel(L"TBD");
+
+void CScrivPageModel__SetQuestionMetadataStrings(const CAtlString& correctAnswer, const CAtlString& yourAnswer,
+    const CAtlString& correct, const CAtlString& anonymousAnswers, const CAtlString& skipped,
+    const CAtlString& theStudentsAnswer)
+{
+    g_csCorrectAnswerString = correctAnswer;
+    g_csYourAnswerString = yourAnswer;
+    g_csCorrectString = correct;
+    g_csAnonymousAnswersString = anonymousAnswers;
+    g_csSkippedString = skipped;
+    g_csTheStudentsAnswerString = theStudentsAnswer;
+}
 
 namespace {
 
@@ -148,6 +174,35 @@ Voxtal::StringBuffer PageModelStarted(xercesc::DOMElement* assessment)
         return {};
     return Voxtal::StringBuffer(
         Voxtal::XmlSchema::GetAttribute(submissions, u"voxtal:started", Voxtal::Namespaces::Defaults, nullptr));
+}
+
+// Questions are laid out 144 units to the inch; choices sit this far in.
+constexpr float kPageModelLayoutDpi = 144;
+constexpr float kPageModelChoiceIndent = 36;
+// The metadata block: lines after the first answer line and the student's
+// answers under the heading are indented; a line's box is this high, the
+// explanation is measured in a box without practical limit.
+constexpr float kPageModelMetadataIndent = 10;
+constexpr float kPageModelLineBox = 1000;
+constexpr float kPageModelMeasureBox = 1000000000;
+constexpr size_t kPageModelHistogramBars = 10;
+constexpr int kPageModelHistogramLabel = 20;
+
+// Formats whose answers are shown as numbers of the edition.
+bool PageModelIsDisplayedAsNumber(const CAtlStringA& format)
+{
+    return format == "numeric" || format == "fraction" || format == "decimal" || format == "fractional";
+}
+
+// A host text with the value in place of its first "%s". Nothing else is
+// read: host texts are templates, and as printf formats "%s%s" or "%n"
+// would read past the one value.
+CAtlString PageModelFillTemplate(const CAtlString& text, const CAtlString& value)
+{
+    const int at = text.Find(L"%s");
+    if (at < 0)
+        return text;
+    return text.Left(at) + value + text.Mid(at + 2);
 }
 
 // Made-up student ids count up over the process.
@@ -956,23 +1011,292 @@ void CScrivPageModel::DrawPageWithoutResultsPanel(
     DrawPage(context, target, render);
 }
 
-void CScrivPageModel::DrawPageAsQuestionText(
-    const boost::shared_ptr<GXGraphicsContext>& context, float x, float y, float width, float height)
+float CScrivPageModel::DrawPageAsQuestionText(
+    const boost::shared_ptr<GXGraphicsContext>& context, float x, float y, float width, float dpi)
 {
-    // not built yet
+    return DrawQuestionTextInternal(context, x, y, width, dpi, CAtlStringA(), CAtlStringA());
 }
 
-void CScrivPageModel::DrawPageAsStudyGuideText(const boost::shared_ptr<GXGraphicsContext>& context, float x,
-    float y, float width, float height, const CAtlString& text)
+float CScrivPageModel::DrawPageAsStudyGuideText(const boost::shared_ptr<GXGraphicsContext>& context, float x,
+    float y, float width, float dpi, const CAtlString& studentFilter)
 {
-    // not built yet
+    if (HasQuestionCoverPage())
+        return 0;
+    CAtlArray<boost::shared_ptr<tagSTUDENT>> students;
+    CAtlArray<boost::shared_ptr<CQuestionAttributes>> questions;
+    int index = -1;
+    AddPageToResultsTable(studentFilter, students, questions, index);
+    return DrawPageAsStudyGuideText(students, questions, index, context, x, y, width, dpi);
 }
 
-void CScrivPageModel::DrawQuestionMetadata(const CAtlString& text,
-    const boost::shared_ptr<GXGraphicsContext>& context, float x, float y, float width, float height,
-    bool flag)
+float CScrivPageModel::DrawPageAsStudyGuideText(const CAtlArray<boost::shared_ptr<tagSTUDENT>>& students,
+    const CAtlArray<boost::shared_ptr<CQuestionAttributes>>& questions, int index,
+    const boost::shared_ptr<GXGraphicsContext>& context, float x, float y, float width, float dpi)
 {
-    // not built yet
+    if (index < 0 || size_t(index) >= questions.GetCount() || !questions[size_t(index)])
+        return DrawQuestionTextInternal(context, x, y, width, dpi, CAtlStringA(), CAtlStringA());
+    // Encoded as UTF-8, not cut to low bytes: a character such as U+0133
+    // would otherwise read as the digit 3.
+    CAtlStringA picked;
+    if (students.GetCount() == 1 && students[0] && size_t(index) < students[0]->aAnswers.GetCount())
+        picked = MakeUTF8StringFromUnicodeString(students[0]->aAnswers[size_t(index)]);
+    const CAtlStringA correct = MakeUTF8StringFromUnicodeString(questions[size_t(index)]->m_strCorrect);
+    return DrawQuestionTextInternal(context, x, y, width, dpi, correct, picked);
+}
+
+float CScrivPageModel::DrawQuestionTextInternal(const boost::shared_ptr<GXGraphicsContext>& context, float x,
+    float y, float width, float dpi, const CAtlStringA& correctChoices, const CAtlStringA& pickedChoices)
+{
+    CComPtr<IFlashPanel> panel;
+    CComPtr<IAnnotation4Base> question;
+    CAnnotationArray choices;
+    GetQuestionParts(panel, question, choices);
+
+    // The question is laid out 144 units to the inch and scaled to the target.
+    const float scale = dpi / kPageModelLayoutDpi;
+    const float questionWidth = width * kPageModelLayoutDpi / dpi;
+    boost::shared_ptr<GXMatrix> saved;
+    if (context) {
+        saved = boost::make_shared<GXMatrix>();
+        context->GetTransform(saved);
+        context->TranslateTransform(x, y);
+        context->ScaleTransform(scale, scale);
+    }
+    float cursor = question ? CQuestionUtilities::DrawToNewWidth(context, question, questionWidth) : 0;
+    const GXPen arrowPen(Color(0xFF000000u), 5, false);
+    const GXPen ringPen(Color(0xFF000000u), 3, false);
+    for (size_t i = 0; i < choices.GetCount(); ++i) {
+        const int number = int(std::min<size_t>(i + 1, size_t(INT_MAX)));
+        if (context)
+            context->TranslateTransform(kPageModelChoiceIndent, cursor);
+        const float height = CQuestionUtilities::DrawToNewWidth(context, choices[i], questionWidth - kPageModelChoiceIndent);
+        if (context && !pickedChoices.IsEmpty() && CQuestionUtilities::IsChoiceCorrect(number, pickedChoices)) {
+            const RectF label = CQuestionUtilities::GetLabelRect(choices[i]);
+            context->DrawEllipse(&ringPen, RectF(-5, -5, label.Width + 10, label.Height + 10));
+        }
+        if (context && !correctChoices.IsEmpty() && CQuestionUtilities::IsChoiceCorrect(number, correctChoices)) {
+            const float middle = height * 0.5f - 4;
+            const PointF head[3] = { PointF(-18, middle - 10), PointF(-8, middle), PointF(-18, middle + 10) };
+            context->DrawLines(&arrowPen, head, 3);
+            context->DrawLine(&arrowPen, PointF(-kPageModelChoiceIndent, middle), PointF(-8, middle));
+        }
+        if (context)
+            context->TranslateTransform(-kPageModelChoiceIndent, -cursor);
+        cursor += height;
+    }
+    if (context)
+        context->SetTransform(saved);
+    return dpi * cursor / kPageModelLayoutDpi;
+}
+
+float CScrivPageModel::DrawQuestionMetadata(const CAtlString& studentFilter,
+    const boost::shared_ptr<GXGraphicsContext>& context, float x, float y, float width, float dpi,
+    bool showHistogram)
+{
+    CAtlArray<boost::shared_ptr<tagSTUDENT>> students;
+    CAtlArray<boost::shared_ptr<CQuestionAttributes>> questions;
+    int index = -1;
+    AddPageToResultsTable(studentFilter, students, questions, index);
+    if (!HasResults())
+        return 0;
+    return DrawQuestionMetadata(students, questions, index, context, x, y, width, dpi, showHistogram);
+}
+
+float CScrivPageModel::DrawQuestionMetadata(const CAtlArray<boost::shared_ptr<tagSTUDENT>>& students,
+    const CAtlArray<boost::shared_ptr<CQuestionAttributes>>& questions, int index,
+    const boost::shared_ptr<GXGraphicsContext>& context, float x, float y, float width, float dpi,
+    bool showHistogram)
+{
+    CAtlArray<CAtlString> answerLines;
+    CAtlArray<CAtlString> responseLines;
+    CAtlString explanation;
+    if (!MakeQuestionMetadataLines(students, questions, index, showHistogram, answerLines, responseLines, explanation))
+        return 0;
+    return DrawQuestionMetadataInternal(context, x, y, width, dpi, answerLines, responseLines, explanation);
+}
+
+bool CScrivPageModel::MakeQuestionMetadataLines(const CAtlArray<boost::shared_ptr<tagSTUDENT>>& students,
+    const CAtlArray<boost::shared_ptr<CQuestionAttributes>>& questions, int index, bool showHistogram,
+    CAtlArray<CAtlString>& answerLines, CAtlArray<CAtlString>& responseLines, CAtlString& explanation)
+{
+    if (index < 0 || size_t(index) >= questions.GetCount() || !questions[size_t(index)])
+        return false;
+    const size_t at = size_t(index);
+    CQuestionAttributes& attributes = *questions[at];
+    const bool numberFormat = PageModelIsDisplayedAsNumber(attributes.m_strFormat);
+
+    if (!attributes.m_strCorrect.IsEmpty()) {
+        const CAtlString text = PageModelFillTemplate(g_csCorrectAnswerString, attributes.MakeDisplayableAnswer());
+        if (text.Find(L'\n') < 0) {
+            answerLines.Add(text);
+        } else {
+            // "Correct answer:" and then each line of the answer.
+            int position = 0;
+            answerLines.Add(text.Tokenize(L":", position) + L":");
+            for (CAtlString token = text.Tokenize(L"\n", position); !token.IsEmpty();
+                 token = text.Tokenize(L"\n", position))
+                answerLines.Add(token.Trim());
+        }
+    }
+    explanation = attributes.m_strExplanation;
+
+    if (showHistogram) {
+        CComPtr<IFlashPanel> panel;
+        CComPtr<IAnnotation4Base> question;
+        CAnnotationArray choices;
+        GetQuestionParts(panel, question, choices);
+        const PAGE_ID page = GetUniquePageID();
+        CAtlArray<RESPONSE> responses;
+        for (size_t i = 0; i < students.GetCount(); ++i) {
+            if (!students[i])
+                continue;
+            RESPONSE response;
+            response.id = students[i]->csStudentID;
+            response.number = students[i]->csNumber;
+            response.question = page.GetText();
+            // A student without an entry for the question gave no answer.
+            if (at < students[i]->aRawAnswers.GetCount())
+                response.value = students[i]->aRawAnswers[at];
+            responses.Add(response);
+        }
+        const CQuestionAttributes copy = attributes;
+        CAtlArray<ResponseStats> bars;
+        ReadHistogramBars(CVoxtalUtils::MakeResponseHistogram(
+                              page, unsigned(std::min<size_t>(choices.GetCount(), UINT_MAX)), copy, responses),
+            bars);
+        const size_t shown = std::min(bars.GetCount(), kPageModelHistogramBars);
+        // Cut before sorting, as the report always did: a long label sorted
+        // into the first bars stays whole.
+        for (size_t i = 0; i < shown; ++i) {
+            if (bars[i].csLabel.GetLength() > kPageModelHistogramLabel)
+                bars[i].csLabel = bars[i].csLabel.Left(kPageModelHistogramLabel) + L"...";
+        }
+        if (attributes.m_strFormat == "short-answer")
+            sortResults(bars, SORT_BY_COUNT);
+        for (size_t i = 0; i < shown; ++i) {
+            const CAtlString label
+                = numberFormat ? CQuestionUtilities::GetFormattedNumberDisplay(bars[i].csLabel) : bars[i].csLabel;
+            responseLines.Add(label + L" = " + CAtlString(std::to_wstring(bars[i].nCount).c_str()) + L"\n");
+        }
+    } else if (students.GetCount() == 1 && students[0]) {
+        const tagSTUDENT& student = *students[0];
+        const bool hasRaw = at < student.aRawAnswers.GetCount();
+        const CAtlString raw = hasRaw ? student.aRawAnswers[at] : CAtlString();
+        const CAtlString shownAnswer = at < student.aAnswers.GetCount() ? student.aAnswers[at] : CAtlString();
+        CAtlString line;
+        if (raw.IsEmpty())
+            line = g_csSkippedString;
+        else if (attributes.m_strCorrect.IsEmpty())
+            line = shownAnswer;
+        else if (numberFormat)
+            line = PageModelFillTemplate(g_csYourAnswerString, CQuestionUtilities::GetFormattedNumberDisplay(shownAnswer));
+        else
+            line = PageModelFillTemplate(g_csYourAnswerString, shownAnswer);
+
+        // The gradebook's mark decides; without one the raw answer is compared.
+        bool right = false;
+        if (at < student.aCorrectness.GetCount() && !student.aCorrectness[at].IsEmpty())
+            right = student.aCorrectness[at] == L"correct";
+        else if (hasRaw)
+            right = raw == attributes.m_strCorrect;
+        if (right && !attributes.m_strCorrect.IsEmpty()) {
+            answerLines.RemoveAll();
+            answerLines.Add(g_csCorrectString);
+        }
+        responseLines.Add(line);
+    }
+    return true;
+}
+
+void CScrivPageModel::ReadHistogramBars(const CAtlString& histogram, CAtlArray<ResponseStats>& bars)
+{
+    // Encoded as UTF-8, not cut to low bytes: answers like "caf\u00e9" survive.
+    CAtlStringA text("<xml>");
+    text += MakeUTF8StringFromUnicodeString(histogram);
+    text += "</xml>";
+    TiXmlDocument document;
+    CTiXmlParseGuard guard(false);
+    if (!guard.Parse(document, text))
+        return;
+    TiXmlElement* root = document.RootElement();
+    if (!root)
+        return;
+    CAtlArray<TiXmlElement*> bins;
+    CXMLElementReader::GetNamedChildNodes(root, bins, "/bin");
+    for (size_t i = 0; i < bins.GetCount(); ++i) {
+        ResponseStats bar;
+        const char* label = bins[i]->Attribute("label");
+        bar.csLabel = label ? MakeWideStringFromUTF8String(CAtlStringA(label)) : XMLDescriptionLabel;
+        bar.csLabel.Remove(L'\n');
+        CAtlArray<TiXmlElement*> responses;
+        CXMLElementReader::GetNamedChildNodes(bins[i], responses, "/response");
+        bar.nCount = uint32_t(std::min<size_t>(responses.GetCount(), UINT32_MAX));
+        bars.Add(bar);
+    }
+}
+
+float CScrivPageModel::DrawQuestionMetadataInternal(const boost::shared_ptr<GXGraphicsContext>& context, float x,
+    float y, float width, float dpi, const CAtlArray<CAtlString>& answerLines,
+    const CAtlArray<CAtlString>& responseLines, const CAtlString& explanation)
+{
+    // Without a target the block is laid out on a scratch bitmap, so the
+    // height is the same.
+    boost::shared_ptr<GXBitmap> scratch;
+    boost::shared_ptr<GXGraphicsContext> gc = context;
+    if (!gc) {
+        scratch = boost::make_shared<GXBitmap>(10, 10);
+        gc = boost::make_shared<GXGraphicsContext>(boost::shared_ptr<GXImage>(scratch));
+    }
+    const GXFont font(CAtlString(L"Verdana"), dpi * 12 / 72, GXFontStyleRegular, GXUnitPixel);
+    const GXFont italic(CAtlString(L"Verdana"), dpi * 10 / 72, GXFontStyleItalic, GXUnitPixel);
+    const GXSolidBrush brush(Color(0xFF000000u));
+    GXStringFormat format(GXSFTypeDefault);
+    format.SetTrimming(GXStringTrimmingEllipsisCharacter);
+    format.SetAlignment(GXStringAlignmentNear);
+
+    const auto lineHeight = [&](const CAtlString& text) {
+        RectF bounds;
+        gc->MeasureString(text, -1, &font, PointF(0, 0), &bounds);
+        return bounds.Height;
+    };
+    const auto drawLine = [&](const CAtlString& text, float left, float top) {
+        gc->DrawString(text, -1, &font, RectF(left, y + top, width, kPageModelLineBox), &format, &brush);
+    };
+
+    float cursor = 0;
+    float total = 0;
+    if (answerLines.GetCount() > 0) {
+        for (size_t i = 0; i < answerLines.GetCount(); ++i) {
+            drawLine(answerLines[i], i == 0 ? x : x + kPageModelMetadataIndent, cursor);
+            cursor += lineHeight(answerLines[i]) + 0.03f * dpi;
+        }
+        cursor += 0.09f * dpi;
+        for (size_t i = 0; i < responseLines.GetCount(); ++i) {
+            drawLine(responseLines[i], x, cursor);
+            cursor += lineHeight(responseLines[i]) + 0.03f * dpi;
+        }
+        total = cursor + 0.09f * dpi;
+    } else if (responseLines.GetCount() > 0) {
+        drawLine(g_csTheStudentsAnswerString, x, 0);
+        const float heading = lineHeight(g_csTheStudentsAnswerString);
+        cursor = heading + 0.03f * dpi;
+        for (size_t i = 0; i < responseLines.GetCount(); ++i) {
+            drawLine(responseLines[i], x + kPageModelMetadataIndent, cursor);
+            cursor += lineHeight(responseLines[i]) + 0.03f * dpi;
+        }
+        // The heading counts twice, as the report always laid it out.
+        total = cursor + heading + 0.09f * dpi;
+    } else {
+        drawLine(g_csSkippedString, x, 0);
+        total = lineHeight(g_csSkippedString) + 0.12f * dpi;
+    }
+    if (!explanation.IsEmpty()) {
+        RectF measured;
+        gc->MeasureString(explanation, -1, &italic, RectF(x, y + total, width, kPageModelMeasureBox), &format, &measured);
+        gc->DrawString(explanation, -1, &italic, RectF(x, y + total, width, measured.Height), &format, &brush);
+        total += measured.Height + 0.12f * dpi;
+    }
+    return total;
 }
 
 void CScrivPageModel::Draw80x60Thumbnail(
@@ -1517,6 +1841,13 @@ void CScrivPageModel::AddPageToResultsTable(const CAtlString& text,
     boost::shared_ptr<CQuestionAttributes> attributes = boost::make_shared<CQuestionAttributes>();
     CQuestionUtilities::GetQuestionAttributes(question, attributes);
     questions.Add(attributes);
+}
+
+void CScrivPageModel::AddPageToResultsTable(const CAtlString& studentFilter,
+    CAtlArray<boost::shared_ptr<tagSTUDENT>>& students,
+    CAtlArray<boost::shared_ptr<CQuestionAttributes>>& questions, int& questionIndex)
+{
+    // not built yet
 }
 
 void CScrivPageModel::sortResults(CAtlArray<ResponseStats>& stats, SortMethod method)
