@@ -8,6 +8,7 @@
 #include "CQuestionUtilities.h"
 #include "CScrivletDocument.h"
 #include "GXTestCanvas.h"
+#include "GermanProcessLocale.h"
 #include "MakeTestLesson.h"
 #include "RecordingPaintDevice.h"
 #include "RegisterInkAnnotations.h"
@@ -371,27 +372,68 @@ TEST_F(PageQuestionMetadataTest, LayoutOfTheThreeParts)
 }
 
 // Pixels: the whole block lies inside the box it reports, long lines are
-// cut to the width, and a block drawn below it does not overlap.
+// cut to the width, right-to-left text included.
 TEST_F(PageQuestionMetadataTest, BlockFitsItsBox)
 {
     PlaceChoiceQuestion();
-    questions.Add(MetadataQuestion("choice", L"1",
-        L"Red light has the longest wavelength of the colours we see; the explanation wraps over lines."));
-    students.Add(MetadataStudent(L"k1", L"1"));
-    students.Add(MetadataStudent(L"k2", L"2"));
-    students.Add(MetadataStudent(L"k3", L"1"));
-    mosaiq::test::GXTestCanvas canvas(420, 400);
-    const float first = model->DrawQuestionMetadata(students, questions, 0, canvas.gc, 10, 10, 400, 96, true);
-    ASSERT_GT(first, 0.0f);
-    const QImage image = canvas.finish();
-    const QRect ink = mosaiq::test::inkBounds(image, qRgb(255, 255, 255));
-    ASSERT_FALSE(ink.isNull());
-    EXPECT_GE(ink.left(), 10);
-    EXPECT_LE(ink.right(), 410);
-    EXPECT_GE(ink.top(), 10);
-    EXPECT_LE(ink.bottom(), 10 + first) << mosaiq::test::pixelMap(image, qRgb(255, 255, 255)).toStdString();
-    // Only the gap after the explanation is left empty.
-    EXPECT_GT(ink.bottom(), 10 + first - 0.12 * 96 - 8);
+    const wchar_t* explanations[] = {
+        L"Red light has the longest wavelength of the colours we see; the explanation wraps over lines.",
+        L"\x05d0\x05d5\x05e8 \x05d0\x05d3\x05d5\x05dd \x05d4\x05d5\x05d0 \x05d1\x05e2\x05dc \x05d0\x05d5\x05e8\x05da "
+        L"\x05d4\x05d2\x05dc \x05d4\x05d0\x05e8\x05d5\x05da \x05d1\x05d9\x05d5\x05ea\x05e8 \x05de\x05d1\x05d9\x05df "
+        L"\x05d4\x05e6\x05d1\x05e2\x05d9\x05dd \x05e9\x05d0\x05e0\x05d5 \x05e8\x05d5\x05d0\x05d9\x05dd.",
+    };
+    for (const wchar_t* explanation : explanations) {
+        questions.RemoveAll();
+        students.RemoveAll();
+        questions.Add(MetadataQuestion("choice", L"1", explanation));
+        students.Add(MetadataStudent(L"k1", L"1"));
+        students.Add(MetadataStudent(L"k2", L"2"));
+        students.Add(MetadataStudent(L"k3", L"1"));
+        mosaiq::test::GXTestCanvas canvas(420, 400);
+        const float first = model->DrawQuestionMetadata(students, questions, 0, canvas.gc, 10, 10, 400, 96, true);
+        ASSERT_GT(first, 0.0f);
+        const QImage image = canvas.finish();
+        const QRect ink = mosaiq::test::inkBounds(image, qRgb(255, 255, 255));
+        ASSERT_FALSE(ink.isNull());
+        EXPECT_GE(ink.left(), 10);
+        EXPECT_LE(ink.right(), 410);
+        EXPECT_GE(ink.top(), 10);
+        EXPECT_LE(ink.bottom(), 10 + first) << mosaiq::test::pixelMap(image, qRgb(255, 255, 255)).toStdString();
+        // Only the gap after the explanation is left empty.
+        EXPECT_GT(ink.bottom(), 10 + first - 0.12 * 96 - 8);
+    }
+}
+
+// A decimal-comma locale changes neither the lines nor the layout.
+TEST_F(PageQuestionMetadataTest, SameUnderADecimalCommaLocale)
+{
+    questions.Add(MetadataQuestion("numeric", L"1.5", L"One and a half."));
+    for (const wchar_t* answer : { L"1.5", L"2", L"1.5", L"-0.25" })
+        students.Add(MetadataStudent(answer, answer));
+    const auto everything = [&] {
+        std::vector<MetadataLines> lines;
+        for (bool histogram : { true, false }) {
+            Lines(histogram);
+            lines.push_back(answerLines);
+            lines.push_back(responseLines);
+        }
+        CAtlArray<CAtlString> answer;
+        CAtlArray<CAtlString> response;
+        answer.Add(L"Correct answer: 1.5");
+        response.Add(L"1.5 = 2\n");
+        const float height
+            = CScrivPageModel::DrawQuestionMetadataInternal(nullptr, 0, 0, 300, 96, answer, response, L"Why.");
+        return std::make_pair(lines, height);
+    };
+    const auto plain = everything();
+    EXPECT_EQ(MetadataLines({ L"-0.25 = 1\n", L"1.5 = 2\n", L"2 = 1\n" }), plain.first[1])
+        << MetadataShow(plain.first[1]);
+    GermanProcessLocale german(GermanProcessLocale::CppGlobal);
+    if (!german.available())
+        GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+    const auto underComma = everything();
+    EXPECT_EQ(plain.first, underComma.first);
+    EXPECT_EQ(plain.second, underComma.second);
 }
 
 } // namespace
