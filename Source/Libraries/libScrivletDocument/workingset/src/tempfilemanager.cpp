@@ -655,26 +655,6 @@ HRESULT CTempFileManager::AddFlashFile(const COrvanFilePath& file, CAtlString& t
     return S_OK;
 }
 
-
-void CTempFileManager::CreatePagesOnFilesInStagingArea(const CAtlArray<COrvanFilePath>& stagedFiles,
-    CAtlArray<boost::shared_ptr<CTemplateInfo>>& pages, CAtlArray<CAtlString>& groupNames,
-    CAtlArray<boost::shared_ptr<CAtlArray<CAtlString>>>& groupPages, bool keepCopy)
-{
-    // not built yet
-}
-
-
-
-void CTempFileManager::CreateThemePagesOnFilesInStagingArea(
-    COrvanFilePath file, CAtlArray<boost::shared_ptr<CTemplateInfo>>& pages)
-{
-    // not built yet
-}
-
-
-
-
-
 void CTempFileManager::CalculateUsedFiles(const boost::shared_ptr<IPageListModel>& pageList,
     CAtlArray<COrvanFilePath>& files, CAtlArray<COrvanDirectoryPath>& folders,
     CAtlArray<COrvanDirectoryPath>& folders3D)
@@ -686,11 +666,4 @@ void CTempFileManager::CalculateNon3DUsedFiles(const boost::shared_ptr<IPageList
     CAtlArray<COrvanFilePath>& files, CAtlArray<COrvanDirectoryPath>& folders)
 {
     // not built yet
-}
-
-HRESULT CTempFileManager::UnzipAndMakeFixups(
-    const COrvanFilePath& container, const COrvanDirectoryPath& folder)
-{
-    // not built yet
-    return E_NOTIMPL;
 }
