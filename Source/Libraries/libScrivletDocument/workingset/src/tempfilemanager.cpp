@@ -655,15 +655,3 @@ HRESULT CTempFileManager::AddFlashFile(const COrvanFilePath& file, CAtlString& t
     return S_OK;
 }
 
-void CTempFileManager::CalculateUsedFiles(const boost::shared_ptr<IPageListModel>& pageList,
-    CAtlArray<COrvanFilePath>& files, CAtlArray<COrvanDirectoryPath>& folders,
-    CAtlArray<COrvanDirectoryPath>& folders3D)
-{
-    // not built yet
-}
-
-void CTempFileManager::CalculateNon3DUsedFiles(const boost::shared_ptr<IPageListModel>& pageList,
-    CAtlArray<COrvanFilePath>& files, CAtlArray<COrvanDirectoryPath>& folders)
-{
-    // not built yet
-}
