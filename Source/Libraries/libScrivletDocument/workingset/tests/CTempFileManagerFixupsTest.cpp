@@ -18,6 +18,7 @@
 #include <QUuid>
 #include <boost/make_shared.hpp>
 #include <list>
+#include <locale>
 #include <memory>
 #include <tinyxml.h>
 #include <utility>
@@ -468,6 +469,29 @@ TEST_F(CTempFileManagerFixupsTest, HostilePackages)
     // Nothing was written outside the working folder.
     EXPECT_EQ(FixupsPage(FixupsImage("images/x.png")), WorkingSetTestLesson::ReadBytes(outside));
     EXPECT_EQ(QStringList({ "secret.svg" }), QDir(lesson.sources).entryList(QStringList("*.svg"), QDir::Files));
+}
+
+TEST_F(CTempFileManagerFixupsTest, SecondLessonGermanLocaleAndWideNames)
+{
+    // Another lesson open at the same time keeps its files; sizes read in a
+    // decimal-comma locale stay; a name outside the BMP keeps its token.
+    WorkingSetTestLesson other;
+    WorkingSetTestLesson::WriteBytes(other.InWork("images/a.png"), "other lesson");
+    const QString wide = QString::fromUtf8("images/\xF0\x9F\x98\x80.png");
+    const QString lessonFile = Package("wide.scrivlet",
+        { { "page0.svg", FixupsPage("<image x=\"0\" y=\"0\" width=\"12.5\" height=\"10\" xlink:href=\"" + wide.toUtf8() + "\"/>") },
+            { wide, WorkingSetTestLesson::PngBytes(qRgb(8, 8, 8)) }, { "images/a.png", "this lesson" } });
+    const std::locale saved = std::locale::global(std::locale("de_DE.UTF-8"));
+    auto read = Read({ lessonFile });
+    std::locale::global(saved);
+    ASSERT_EQ(1u, read->pages.GetCount());
+    ASSERT_EQ(1u, read->pages[0]->m_arrAnnotations.GetCount());
+    const QString xml = Xml(read->pages[0]->m_arrAnnotations[0]);
+    EXPECT_TRUE(xml.contains("xlink:href=\"" + wide + "\"")) << xml.toStdString();
+    EXPECT_TRUE(xml.contains("width=\"12.50\"")) << xml.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(lesson.InWork(wide)));
+    EXPECT_EQ(QByteArray("other lesson"), WorkingSetTestLesson::ReadBytes(other.InWork("images/a.png")));
+    EXPECT_FALSE(QFileInfo::exists(other.InWork("fixupscratch/page0.svg")));
 }
 
 TEST_F(CTempFileManagerFixupsTest, NotALessonAddsNothing)
