@@ -42,7 +42,8 @@ struct LessonImportFile {
                 QImage picture(64, 48, QImage::Format_RGB32);
                 picture.fill(qRgb(n & 0xFF, (n >> 8) & 0xFF, 128));
                 picture.save(content + QString("/images/p%1.png").arg(n), "PNG");
-                svg += QString("<image x=\"%1\" y=\"%2\" width=\"64\" height=\"48\" xlink:href=\"images/p%3.png\"/>")
+                svg += QString(
+                    "<image x=\"%1\" y=\"%2\" width=\"64\" height=\"48\" xlink:href=\"images/p%3.png\"/>")
                            .arg(i * 70)
                            .arg(page % 7 * 50)
                            .arg(n)
@@ -60,7 +61,8 @@ struct LessonImportFile {
         file.write(manifest);
         file.close();
         lesson = folder.path() + "/lesson.scrivlet";
-        CZipHelper::ZipFolderToFile(COrvanDirectoryPath(CAtlString(content)), COrvanFilePath(CAtlString(lesson)));
+        CZipHelper::ZipFolderToFile(
+            COrvanDirectoryPath(CAtlString(content)), COrvanFilePath(CAtlString(lesson)));
     }
 };
 
@@ -115,6 +117,6 @@ BENCHMARK(BM_UnzipCommand)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv)
 {
-    return RunBenchmarksPrintingRatios<QGuiApplication>(argc, argv,
-        { { "BM_LoadPagesFromScrivletFile/iterations:5", "BM_UnzipCommand/iterations:5" } }, 3);
+    return RunBenchmarksPrintingRatios<QGuiApplication>(
+        argc, argv, { { "BM_LoadPagesFromScrivletFile/iterations:5", "BM_UnzipCommand/iterations:5" } }, 3);
 }

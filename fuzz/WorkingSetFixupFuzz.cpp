@@ -85,7 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         mosaiq::fuzz::Remove(page);
         std::filesystem::copy_file(mosaiq::fuzz::WriteFile("page0.svg", data, size), page);
         const auto fromFile = boost::make_shared<TiXmlDocument>();
-        const HRESULT result = set.FixupPageInFixupFolder(COrvanFilePath(CAtlString(page.c_str())), fixups, fromFile);
+        const HRESULT result
+            = set.FixupPageInFixupFolder(COrvanFilePath(CAtlString(page.c_str())), fixups, fromFile);
         if (SUCCEEDED(result) && fromFile->RootElement())
             WorkingSetFixupCheck(fromFile->RootElement(), fixups);
     }

@@ -3,8 +3,6 @@
 // get other tokens), and the references of its pages are rewritten through
 // the map of what changed before objects or page descriptions are read.
 
-#include "tempfilemanager.h"
-
 #include "CAnnotationArray.h"
 #include "CDirectoryManipulator.h"
 #include "CFileManipulator.h"
@@ -23,6 +21,7 @@
 #include "Voxtal/StringBuffer.h"
 #include "Voxtal/XmlSchema.h"
 #include "attachmentscontroller.h"
+#include "tempfilemanager.h"
 #include "xmlpage.h"
 
 #include <boost/make_shared.hpp>
@@ -38,7 +37,7 @@ constexpr int TempFileManagerFixupsMetadataTokenProperty = 74;
 bool TempFileManagerFixupsTaken(const COrvanFilePath& path)
 {
     const CAtlStringA native = path.GetFilePathStringA_UTF8();
-    struct stat status {};
+    struct stat status { };
     return native.IsEmpty() || ::lstat(native.GetString(), &status) == 0;
 }
 
@@ -88,8 +87,8 @@ void TempFileManagerFixupsElement(TiXmlElement* element, CAtlMap<CAtlString, CAt
         const CAtlString shortcut = TempFileManagerFixupsAttribute(element, "shortcut");
         if (shortcut.GetLength() >= 7 && shortcut.Left(7).CompareNoCase(L"page://") == 0
             && fixups.Lookup(shortcut.Mid(7), replacement))
-            element->SetAttribute(
-                "shortcut", MakeUTF8StringFromUnicodeString(CAtlString(L"page://") + replacement).GetString());
+            element->SetAttribute("shortcut",
+                MakeUTF8StringFromUnicodeString(CAtlString(L"page://") + replacement).GetString());
     }
     plain("soundtoken");
     plain("metadatatoken");
@@ -126,7 +125,8 @@ void checkPageForDuplicate(
 
 } // namespace
 
-HRESULT CTempFileManager::UnzipAndMakeFixups(const COrvanFilePath& package, CAtlMap<CAtlString, CAtlString>& fixups)
+HRESULT CTempFileManager::UnzipAndMakeFixups(
+    const COrvanFilePath& package, CAtlMap<CAtlString, CAtlString>& fixups)
 {
     if (!m_folderLock->IsHeld() || m_fixupScratchFolder.IsEmptyPath())
         return E_UNEXPECTED;
@@ -232,8 +232,9 @@ HRESULT CTempFileManager::AddAttachmentsAndCalculateFixups(
     CAtlArray<COrvanFilePath> files;
     folder.FindFilesInDirectory(L"*", files);
     for (size_t i = 0; i < files.GetCount(); ++i) {
-        const tagATTACHMENT_ID identifier
-            = m_attachmentsController ? m_attachmentsController->AddThisPath(files[i], true) : tagATTACHMENT_ID();
+        const tagATTACHMENT_ID identifier = m_attachmentsController
+            ? m_attachmentsController->AddThisPath(files[i], true)
+            : tagATTACHMENT_ID();
         const CAtlString link = CAtlString(L"file://") + identifier;
         const CAtlString old = CAtlString(L"file://attachments/") + files[i].GetFileName();
         if (old != link)
@@ -274,7 +275,8 @@ HRESULT CTempFileManager::FixupPageInFixupFolder(const COrvanFilePath& pageFile,
     return S_OK;
 }
 
-HRESULT CTempFileManager::ProcessGalleryItemFile(const COrvanFilePath& file, CAnnotationArray& objects, bool is3D)
+HRESULT CTempFileManager::ProcessGalleryItemFile(
+    const COrvanFilePath& file, CAnnotationArray& objects, bool is3D)
 {
     CAtlMap<CAtlString, CAtlString> fixups;
     UnzipAndMakeFixups(file, fixups);
@@ -284,7 +286,8 @@ HRESULT CTempFileManager::ProcessGalleryItemFile(const COrvanFilePath& file, CAn
     const auto document = boost::make_shared<TiXmlDocument>();
     FixupPageInFixupFolder(pageFile, fixups, document);
     CAnnotationArray list;
-    const HRESULT loaded = CXMLAnnotationHelper::LoadSubAnnotationsFromNode(list, document->RootElement(), this);
+    const HRESULT loaded
+        = CXMLAnnotationHelper::LoadSubAnnotationsFromNode(list, document->RootElement(), this);
     if (FAILED(loaded))
         return loaded;
 
@@ -296,7 +299,8 @@ HRESULT CTempFileManager::ProcessGalleryItemFile(const COrvanFilePath& file, CAn
         CAtlString token;
         if (!fixups.Lookup(CAtlString(L"annotationmetadata/") + id.m_Value + L".xml", token))
             continue;
-        list[i]->PutProperty(CStringProp(static_cast<PROPERTYID>(TempFileManagerFixupsCustomPropertiesProperty), token));
+        list[i]->PutProperty(
+            CStringProp(static_cast<PROPERTYID>(TempFileManagerFixupsCustomPropertiesProperty), token));
         const COrvanFilePath loadedFile = UnManageFile(token);
         if (!loadedFile.IsEmptyPath())
             CFileManipulator::DeleteFile(loadedFile);

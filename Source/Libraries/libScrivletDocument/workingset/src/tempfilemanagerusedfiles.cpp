@@ -3,8 +3,6 @@
 // only what lies inside the working folder is listed: a saved lesson never
 // carries a file of the user.
 
-#include "tempfilemanager.h"
-
 #include "AnnotationTypes.h"
 #include "CAnnotationManipulator.h"
 #include "CComPtr.h"
@@ -15,6 +13,7 @@
 #include "IAnnotation4List.h"
 #include "IPageListModel.h"
 #include "IScrivPageModel.h"
+#include "tempfilemanager.h"
 #include "xmlpage.h"
 
 namespace {
@@ -44,8 +43,7 @@ bool TempFileManagerUsedTexts(IAnnotation4Base* object, int code, CAtlArray<CAtl
     return SUCCEEDED(object->GetProperty(&property));
 }
 
-template <typename Path>
-void TempFileManagerUsedRemoveRepeats(CAtlArray<Path>& paths)
+template <typename Path> void TempFileManagerUsedRemoveRepeats(CAtlArray<Path>& paths)
 {
     for (size_t i = 0; i < paths.GetCount(); ++i) {
         for (size_t j = paths.GetCount(); j-- > i + 1;) {
@@ -90,8 +88,9 @@ void TempFileManagerUsedBackgroundAndScript(
 
 } // namespace
 
-void CTempFileManager::CalculateUsedFilesInAnnotation(IAnnotation4Base* object, CAtlArray<COrvanFilePath>& files,
-    CAtlArray<COrvanDirectoryPath>& folders, CAtlArray<COrvanDirectoryPath>& folders3D)
+void CTempFileManager::CalculateUsedFilesInAnnotation(IAnnotation4Base* object,
+    CAtlArray<COrvanFilePath>& files, CAtlArray<COrvanDirectoryPath>& folders,
+    CAtlArray<COrvanDirectoryPath>& folders3D)
 {
     if (!object)
         return;
@@ -156,8 +155,8 @@ void CTempFileManager::CalculateUsedFilesInAnnotation(IAnnotation4Base* object, 
                 }
             }
             if (object->GetAnnotationType() == ANNOTATION_3D && !found3D
-                && TempFileManagerUsedText(object, TempFileManagerUsedModelFolderProperty, value) && !value.IsEmpty()
-                && IsPlainFileName(value)) {
+                && TempFileManagerUsedText(object, TempFileManagerUsedModelFolderProperty, value)
+                && !value.IsEmpty() && IsPlainFileName(value)) {
                 COrvanDirectoryPath model = m_colladaFolder;
                 model.AddDirectoryToPath(value);
                 addFolder(folders3D, model);

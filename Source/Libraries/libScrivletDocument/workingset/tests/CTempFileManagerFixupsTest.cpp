@@ -37,7 +37,8 @@ QByteArray FixupsManifest(const QStringList& pages, const QList<QPair<QString, Q
         organizations = "<organization id=\"pagegroups\">";
         for (int g = 0; g < groups.size(); ++g) {
             const QByteArray id = "g" + QByteArray::number(g) + "_pages";
-            organizations += "<item identifierref=\"" + id + "\"><title>" + groups[g].first.toUtf8() + "</title></item>";
+            organizations += "<item identifierref=\"" + id + "\"><title>" + groups[g].first.toUtf8()
+                + "</title></item>";
             resources += "<resource identifier=\"" + id + "\">";
             for (const QString& page : groups[g].second)
                 resources += "<file href=\"" + page.toUtf8() + "\"/>";
@@ -52,8 +53,8 @@ QByteArray FixupsManifest(const QStringList& pages, const QList<QPair<QString, Q
     if (!attachments.isEmpty())
         resources += "<resource identifier=\"attachments\"><file href=\"" + attachments.toUtf8()
             + "\" orvanscrivlet:description=\"Report\"/></resource>";
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><manifest identifier=\"m\"><organizations>" + organizations
-        + "</organizations><resources>" + resources + "</resources></manifest>";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><manifest identifier=\"m\"><organizations>"
+        + organizations + "</organizations><resources>" + resources + "</resources></manifest>";
 }
 
 QByteArray FixupsPage(const QByteArray& objects)
@@ -104,21 +105,24 @@ protected:
     // A package of the given entries in the staging area.
     QString Package(const QString& name, const FixupsEntries& entries) const
     {
-        const QString content = lesson.Source("package-" + QUuid::createUuid().toString(QUuid::WithoutBraces));
+        const QString content
+            = lesson.Source("package-" + QUuid::createUuid().toString(QUuid::WithoutBraces));
         for (const auto& entry : entries) {
             const QString path = content + "/" + entry.first;
             QDir().mkpath(QFileInfo(path).absolutePath());
             WorkingSetTestLesson::WriteBytes(path, entry.second);
         }
         const QString package = Staging() + "/" + name;
-        EXPECT_TRUE(CZipHelper::ZipFolderToFile(COrvanDirectoryPath(CAtlString(content)), WorkingSetTestLesson::PathOf(package)));
+        EXPECT_TRUE(CZipHelper::ZipFolderToFile(
+            COrvanDirectoryPath(CAtlString(content)), WorkingSetTestLesson::PathOf(package)));
         return package;
     }
     CAtlString Token(const QString& source)
     {
         CAtlString token;
-        EXPECT_EQ(S_OK, lesson.set->CopyFileToWorkingSet(WorkingSetTestLesson::PathOf(source),
-            CAtlString(QFileInfo(source).completeBaseName()), token));
+        EXPECT_EQ(S_OK,
+            lesson.set->CopyFileToWorkingSet(WorkingSetTestLesson::PathOf(source),
+                CAtlString(QFileInfo(source).completeBaseName()), token));
         return token;
     }
     static QString Xml(IAnnotation4Base* object)
@@ -136,7 +140,8 @@ protected:
     CAnnotationArray& Objects(const QString& item, HRESULT expected = S_OK)
     {
         CAnnotationArray& objects = results.emplace_back();
-        EXPECT_EQ(expected, lesson.set->ProcessGalleryItemFile(WorkingSetTestLesson::PathOf(item), objects, false));
+        EXPECT_EQ(
+            expected, lesson.set->ProcessGalleryItemFile(WorkingSetTestLesson::PathOf(item), objects, false));
         return objects;
     }
     struct Lesson {
@@ -157,7 +162,8 @@ protected:
         CAtlArray<COrvanFilePath> files;
         for (const QString& path : lessons)
             files.Add(WorkingSetTestLesson::PathOf(path));
-        lesson.set->CreatePagesOnFilesInStagingArea(files, read->pages, read->groupNames, read->groupPages, keepCopy);
+        lesson.set->CreatePagesOnFilesInStagingArea(
+            files, read->pages, read->groupNames, read->groupPages, keepCopy);
         return read;
     }
     void WorkingPages(int count) const
@@ -187,7 +193,8 @@ TEST_F(CTempFileManagerFixupsTest, MediaReferencesFollowTheirNewTokens)
     };
     const Case cases[] = {
         { "name taken: filed anew", "images/a.png", red, QString(), true },
-        { "free name: kept", "images/b.png", WorkingSetTestLesson::PngBytes(qRgb(0, 90, 90)), "images/b.png", false },
+        { "free name: kept", "images/b.png", WorkingSetTestLesson::PngBytes(qRgb(0, 90, 90)), "images/b.png",
+            false },
         // Equal bytes give the lesson's token, which differs only in case.
         { "equal to a lesson file but for case", "images/SKY.png", blue, QString(bluesToken), true },
     };
@@ -203,13 +210,16 @@ TEST_F(CTempFileManagerFixupsTest, MediaReferencesFollowTheirNewTokens)
         const COrvanFilePath page(CAtlString(lesson.InWork("fixupscratch/page0.svg")));
         ASSERT_EQ(S_OK, lesson.set->FixupPageInFixupFolder(page, fixups, document));
         ASSERT_TRUE(document->RootElement());
-        const QString href = QString::fromUtf8(document->RootElement()->FirstChildElement()->Attribute("xlink:href"));
+        const QString href
+            = QString::fromUtf8(document->RootElement()->FirstChildElement()->Attribute("xlink:href"));
         if (c.href.isEmpty())
             EXPECT_NE(QString(c.packaged), href);
         else
             EXPECT_EQ(c.href, href);
         // The reference names a file of the lesson with the package's bytes.
-        EXPECT_EQ(c.bytes, WorkingSetTestLesson::ReadBytes(QString(lesson.set->GetPathNameForToken(CAtlString(href)).GetFilePathString())));
+        EXPECT_EQ(c.bytes,
+            WorkingSetTestLesson::ReadBytes(
+                QString(lesson.set->GetPathNameForToken(CAtlString(href)).GetFilePathString())));
     }
     EXPECT_EQ(green, WorkingSetTestLesson::ReadBytes(lesson.InWork("images/a.png")));
 }
@@ -230,9 +240,10 @@ TEST_F(CTempFileManagerFixupsTest, EveryReferenceAttributeIsRewrittenDepthFirst)
     TiXmlPrinter printer;
     printer.SetStreamPrinting();
     document.Accept(&printer);
-    EXPECT_EQ(std::string("<svg><g><g><image xlink:href=\"images/a(1).png\" soundtoken=\"sounds/s(1).mp3\""
-                          " metadatatoken=\"annotationmetadata/m(1).xml\" shortcut=\"page://page7.svg\" /></g></g>"
-                          "<image xlink:href=\"images/A.png\" shortcut=\"page://page2.svg\" /></svg>"),
+    EXPECT_EQ(
+        std::string("<svg><g><g><image xlink:href=\"images/a(1).png\" soundtoken=\"sounds/s(1).mp3\""
+                    " metadatatoken=\"annotationmetadata/m(1).xml\" shortcut=\"page://page7.svg\" /></g></g>"
+                    "<image xlink:href=\"images/A.png\" shortcut=\"page://page2.svg\" /></svg>"),
         printer.CStr());
 }
 
@@ -244,11 +255,11 @@ TEST_F(CTempFileManagerFixupsTest, ObjectGalleryItems)
     EXPECT_EQ(S_OK, lesson.set->InitializeFrom95ZipFile());
     const QString item = Package("item.galleryitem",
         { { "page0.svg",
-              "<svg>" + FixupsImage("images/p.png", "xml:id=\"taken\"") + FixupsImage("images/p.png", "xml:id=\"free\"")
-                  + "</svg>" },
+              "<svg>" + FixupsImage("images/p.png", "xml:id=\"taken\"")
+                  + FixupsImage("images/p.png", "xml:id=\"free\"") + "</svg>" },
             { "images/p.png", WorkingSetTestLesson::PngBytes(qRgb(1, 1, 1)) },
-            { "annotationmetadata/taken.xml", "<properties/>" }, { "annotationmetadata/free.xml", "<properties/>" },
-            { "metadata.xml", "<lom/>" } });
+            { "annotationmetadata/taken.xml", "<properties/>" },
+            { "annotationmetadata/free.xml", "<properties/>" }, { "metadata.xml", "<lom/>" } });
     CAnnotationArray& objects = results.emplace_back();
     objects.Add(CComPtr<IAnnotation4Base>());
     ASSERT_EQ(S_OK, lesson.set->ProcessGalleryItemFile(WorkingSetTestLesson::PathOf(item), objects, false));
@@ -259,7 +270,8 @@ TEST_F(CTempFileManagerFixupsTest, ObjectGalleryItems)
     metadata.sort();
     // The refiled copy was loaded and dropped; the lesson's own stays.
     EXPECT_EQ(QStringList({ "free.xml", "metadata.xml", "taken.xml" }), metadata);
-    EXPECT_EQ(QByteArray("<lesson/>"), WorkingSetTestLesson::ReadBytes(lesson.InWork("annotationmetadata/taken.xml")));
+    EXPECT_EQ(QByteArray("<lesson/>"),
+        WorkingSetTestLesson::ReadBytes(lesson.InWork("annotationmetadata/taken.xml")));
 
     // Bad input: no page, and a package that is no zip.
     Objects(Package("nopage.galleryitem", { { "images/q.png", "x" } }), E_INVALIDARG);
@@ -267,13 +279,15 @@ TEST_F(CTempFileManagerFixupsTest, ObjectGalleryItems)
     EXPECT_TRUE(Objects(Staging() + "/broken.galleryitem", E_INVALIDARG).IsEmpty());
     boost::shared_ptr<CTemplateInfo> page;
     EXPECT_EQ(E_INVALIDARG,
-        lesson.set->LoadPageFromGalleryItemFile(WorkingSetTestLesson::PathOf(Staging() + "/broken.galleryitem"), page, false, false));
+        lesson.set->LoadPageFromGalleryItemFile(
+            WorkingSetTestLesson::PathOf(Staging() + "/broken.galleryitem"), page, false, false));
 }
 
 TEST_F(CTempFileManagerFixupsTest, StagedObjectItemsAndDownloads)
 {
     const QByteArray two = "<svg>" + FixupsImage("images/p.png") + FixupsImage("images/p.png") + "</svg>";
-    const FixupsEntries entries { { "page0.svg", two }, { "images/p.png", WorkingSetTestLesson::PngBytes(qRgb(9, 9, 9)) } };
+    const FixupsEntries entries { { "page0.svg", two },
+        { "images/p.png", WorkingSetTestLesson::PngBytes(qRgb(9, 9, 9)) } };
     // The staged item gives its objects and goes.
     const QString item = Package("two.galleryitem", entries);
     CAtlArray<COrvanFilePath> staged;
@@ -287,21 +301,28 @@ TEST_F(CTempFileManagerFixupsTest, StagedObjectItemsAndDownloads)
     IAnnotation4Base* object = nullptr;
     EXPECT_EQ(S_OK,
         lesson.set->HandleStagingAreaDownloadContent(
-            WorkingSetTestLesson::PathOf(Package("download.galleryitem", entries)), COrvanFilePath(), &object));
+            WorkingSetTestLesson::PathOf(Package("download.galleryitem", entries)), COrvanFilePath(),
+            &object));
     EXPECT_EQ(nullptr, object);
 }
 
 TEST_F(CTempFileManagerFixupsTest, PageItemsAndTheirMetadata)
 {
-    const QByteArray template_ = "<lom><format>application/x-orvanco-galleryitem;x-orvanco-scrivlet-page=template</format></lom>";
-    const QByteArray background = "<lom><format>application/x-orvanco-galleryitem;x-orvanco-scrivlet-page=background</format></lom>";
-    const QByteArray theme = "<lom><format>application/x-orvanco-galleryitem;x-orvanco-scrivlet-page=theme</format></lom>";
-    const QByteArray rdf = "<?xml version=\"1.0\"?><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"/>";
+    const QByteArray template_
+        = "<lom><format>application/x-orvanco-galleryitem;x-orvanco-scrivlet-page=template</format></lom>";
+    const QByteArray background
+        = "<lom><format>application/x-orvanco-galleryitem;x-orvanco-scrivlet-page=background</format></lom>";
+    const QByteArray theme
+        = "<lom><format>application/x-orvanco-galleryitem;x-orvanco-scrivlet-page=theme</format></lom>";
+    const QByteArray rdf
+        = "<?xml version=\"1.0\"?><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"/>";
     const QByteArray page = FixupsPage(FixupsImage("images/p.png"));
     const QByteArray png = WorkingSetTestLesson::PngBytes(qRgb(3, 4, 5));
-    const QString plain = Package("t.galleryitem", { { "page0.svg", page }, { "metadata.xml", template_ }, { "images/p.png", png } });
+    const QString plain = Package(
+        "t.galleryitem", { { "page0.svg", page }, { "metadata.xml", template_ }, { "images/p.png", png } });
     const QString back = Package("b.GALLERYITEM",
-        { { "page0.svg", page }, { "metadata.xml", background }, { "images/p.png", png }, { "metadata.rdf", rdf } });
+        { { "page0.svg", page }, { "metadata.xml", background }, { "images/p.png", png },
+            { "metadata.rdf", rdf } });
     const QString themed = Package("th.galleryitem", { { "page0.svg", page }, { "metadata.xml", theme } });
 
     auto read = Read({ plain, back, themed, lesson.WriteBytes(Staging() + "/notes.txt", "x") });
@@ -320,7 +341,9 @@ TEST_F(CTempFileManagerFixupsTest, PageItemsAndTheirMetadata)
     EXPECT_EQ(1u, themes.GetCount());
 
     // Kept RDF marks the working set as cloned.
-    Read({ Package("k.galleryitem", { { "page0.svg", page }, { "metadata.xml", template_ }, { "metadata.rdf", rdf } }) }, true);
+    Read({ Package("k.galleryitem",
+             { { "page0.svg", page }, { "metadata.xml", template_ }, { "metadata.rdf", rdf } }) },
+        true);
     EXPECT_TRUE(lesson.set->fromClone());
 }
 
@@ -347,9 +370,9 @@ TEST_F(CTempFileManagerFixupsTest, LessonPagesGetFreeNames)
             { "page1.svg", "page0.svg" }, QString() },
         // Taken ignoring case, but renamed under the lower-case name only.
         { "Page1.svg beside page1.svg", 2,
-            { { "imsmanifest.xml", FixupsManifest({ "Page1.svg" }) }, { "Page1.svg", first }, { "images/p.png", png } },
-            { "Page1.svg" },
-            "page://page2.svg" },
+            { { "imsmanifest.xml", FixupsManifest({ "Page1.svg" }) }, { "Page1.svg", first },
+                { "images/p.png", png } },
+            { "Page1.svg" }, "page://page2.svg" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -373,10 +396,13 @@ TEST_F(CTempFileManagerFixupsTest, GroupsOrderAndManifests)
     const QByteArray page = FixupsPage("");
     // Two lessons with groups: each reads its own groups' pages.
     const QString one = Package("one.scrivlet",
-        { { "imsmanifest.xml", FixupsManifest({ "page0.svg", "page1.svg" }, { { "A", { "page1.svg" } }, { "B", { "page0.svg" } } }) },
+        { { "imsmanifest.xml",
+              FixupsManifest(
+                  { "page0.svg", "page1.svg" }, { { "A", { "page1.svg" } }, { "B", { "page0.svg" } } }) },
             { "page0.svg", page }, { "page1.svg", page } });
     const QString two = Package("two.scrivlet",
-        { { "imsmanifest.xml", FixupsManifest({ "page0.svg" }, { { "C", { "page0.svg" } } }) }, { "page0.svg", page } });
+        { { "imsmanifest.xml", FixupsManifest({ "page0.svg" }, { { "C", { "page0.svg" } } }) },
+            { "page0.svg", page } });
     auto read = Read({ one, two });
     ASSERT_EQ(3u, read->groupNames.GetCount());
     EXPECT_EQ(QString("C"), QString(read->groupNames[2]));
@@ -389,7 +415,8 @@ TEST_F(CTempFileManagerFixupsTest, GroupsOrderAndManifests)
     std::swap(lesson.document, fresh.document);
     std::swap(lesson.set, fresh.set);
     const QString broken = Package("broken.scrivlet",
-        { { "imsmanifest.xml", "<manifest" }, { "page0.svg", page }, { "page3.svg", page }, { "notes.svg", page } });
+        { { "imsmanifest.xml", "<manifest" }, { "page0.svg", page }, { "page3.svg", page },
+            { "notes.svg", page } });
     CAtlArray<COrvanFilePath> listed;
     auto unparsed = Read({ broken });
     COrvanDirectoryPath(CAtlString(lesson.InWork("fixupscratch"))).FindFilesInDirectory(L"page*.svg", listed);
@@ -407,7 +434,9 @@ TEST_F(CTempFileManagerFixupsTest, AttachmentsRdfAndGradebook)
     WorkingSetTestLesson::WriteBytes(lesson.InWork("attachments/report.pdf"), "%PDF-1.4 lesson");
     const QString imported = Package("links.scrivlet",
         { { "imsmanifest.xml", FixupsManifest({ "page0.svg" }, {}, "file://attachments/report.pdf") },
-            { "page0.svg", FixupsPage("<a xlink:href=\"file://attachments/report.pdf\">" + FixupsImage("images/p.png") + "</a>") },
+            { "page0.svg",
+                FixupsPage("<a xlink:href=\"file://attachments/report.pdf\">" + FixupsImage("images/p.png")
+                    + "</a>") },
             { "attachments/report.pdf", "%PDF-1.4 imported" }, { "metadata.rdf", "<rdf/>" },
             { "images/p.png", WorkingSetTestLesson::PngBytes(qRgb(2, 2, 2)) },
             { "assessment.xml", "<gradebook" } });
@@ -432,7 +461,8 @@ TEST_F(CTempFileManagerFixupsTest, AttachmentsRdfAndGradebook)
 
 TEST_F(CTempFileManagerFixupsTest, HostilePackages)
 {
-    const QString outside = lesson.WriteBytes(lesson.Source("secret.svg"), FixupsPage(FixupsImage("images/x.png")));
+    const QString outside
+        = lesson.WriteBytes(lesson.Source("secret.svg"), FixupsPage(FixupsImage("images/x.png")));
     // Manifest names that are no plain file names give empty pages, and
     // read nothing.
     const QString relative = "../../../../../../../.." + QFileInfo(outside).absoluteFilePath();
@@ -463,12 +493,15 @@ TEST_F(CTempFileManagerFixupsTest, HostilePackages)
                                            { { "collada/house/model.dae", "package model" },
                                                { "collada/house/tex/wall.png", "wall" } })),
             fixups));
-    EXPECT_EQ(QByteArray("lesson model"), WorkingSetTestLesson::ReadBytes(lesson.InWork("collada/house/model.dae")));
-    EXPECT_EQ(QByteArray("wall"), WorkingSetTestLesson::ReadBytes(lesson.InWork("collada/house/tex/wall.png")));
+    EXPECT_EQ(QByteArray("lesson model"),
+        WorkingSetTestLesson::ReadBytes(lesson.InWork("collada/house/model.dae")));
+    EXPECT_EQ(
+        QByteArray("wall"), WorkingSetTestLesson::ReadBytes(lesson.InWork("collada/house/tex/wall.png")));
 
     // Nothing was written outside the working folder.
     EXPECT_EQ(FixupsPage(FixupsImage("images/x.png")), WorkingSetTestLesson::ReadBytes(outside));
-    EXPECT_EQ(QStringList({ "secret.svg" }), QDir(lesson.sources).entryList(QStringList("*.svg"), QDir::Files));
+    EXPECT_EQ(
+        QStringList({ "secret.svg" }), QDir(lesson.sources).entryList(QStringList("*.svg"), QDir::Files));
 }
 
 TEST_F(CTempFileManagerFixupsTest, SecondLessonGermanLocaleAndWideNames)
@@ -479,7 +512,9 @@ TEST_F(CTempFileManagerFixupsTest, SecondLessonGermanLocaleAndWideNames)
     WorkingSetTestLesson::WriteBytes(other.InWork("images/a.png"), "other lesson");
     const QString wide = QString::fromUtf8("images/\xF0\x9F\x98\x80.png");
     const QString lessonFile = Package("wide.scrivlet",
-        { { "page0.svg", FixupsPage("<image x=\"0\" y=\"0\" width=\"12.5\" height=\"10\" xlink:href=\"" + wide.toUtf8() + "\"/>") },
+        { { "page0.svg",
+              FixupsPage("<image x=\"0\" y=\"0\" width=\"12.5\" height=\"10\" xlink:href=\"" + wide.toUtf8()
+                  + "\"/>") },
             { wide, WorkingSetTestLesson::PngBytes(qRgb(8, 8, 8)) }, { "images/a.png", "this lesson" } });
     const std::locale saved = std::locale::global(std::locale("de_DE.UTF-8"));
     auto read = Read({ lessonFile });

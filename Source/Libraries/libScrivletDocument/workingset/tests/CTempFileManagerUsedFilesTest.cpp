@@ -58,8 +58,8 @@ class CTempFileManagerUsedFilesTest : public testing::Test {
 public:
     static void SetUpTestSuite() { RegisterTextTableQuestionAnnotations(); }
 
-    CComPtr<IAnnotation4Base> Box(std::map<int, CAtlString> texts, std::map<int, std::vector<CAtlString>> lists = {},
-        ANNOTATION_TYPE type = ANNOTATION_RASTERIMAGE)
+    CComPtr<IAnnotation4Base> Box(std::map<int, CAtlString> texts,
+        std::map<int, std::vector<CAtlString>> lists = {}, ANNOTATION_TYPE type = ANNOTATION_RASTERIMAGE)
     {
         auto* box = new UsedFilesBox(type, lesson.set.get());
         box->texts = std::move(texts);
@@ -68,7 +68,8 @@ public:
         object.Attach(box);
         return object;
     }
-    boost::shared_ptr<IScrivPageModel> Page(std::vector<CComPtr<IAnnotation4Base>> objects, const CAtlString& script = {})
+    boost::shared_ptr<IScrivPageModel> Page(
+        std::vector<CComPtr<IAnnotation4Base>> objects, const CAtlString& script = {})
     {
         auto list = boost::dynamic_pointer_cast<CPageListModel>(lesson.document->GetPageListModel());
         EXPECT_TRUE(list);
@@ -83,8 +84,9 @@ public:
     CAtlString Picture(const QString& name, QRgb colour)
     {
         CAtlString token;
-        EXPECT_EQ(S_OK, lesson.set->CopyFileToWorkingSet(WorkingSetTestLesson::PathOf(lesson.WritePicture(name, colour)),
-            CAtlString(QFileInfo(name).completeBaseName()), token));
+        EXPECT_EQ(S_OK,
+            lesson.set->CopyFileToWorkingSet(WorkingSetTestLesson::PathOf(lesson.WritePicture(name, colour)),
+                CAtlString(QFileInfo(name).completeBaseName()), token));
         return token;
     }
     QString Relative(const CAtlString& path) const
@@ -129,7 +131,8 @@ TEST_F(CTempFileManagerUsedFilesTest, EveryPropertyRule)
         CAtlString token;
         EXPECT_EQ(S_OK,
             f.lesson.set->AddFlashFile(
-                WorkingSetTestLesson::PathOf(f.lesson.WriteBytes(f.lesson.Source("clip.swf"), "FWS")), token, true));
+                WorkingSetTestLesson::PathOf(f.lesson.WriteBytes(f.lesson.Source("clip.swf"), "FWS")), token,
+                true));
         return token;
     };
     const std::vector<Case> cases = {
@@ -153,7 +156,8 @@ TEST_F(CTempFileManagerUsedFilesTest, EveryPropertyRule)
         { "3-D with registered resources, and without",
             [](Fixture& f) {
                 QDir().mkpath(f.lesson.InWork("collada/house"));
-                const QString model = f.lesson.WriteBytes(f.lesson.InWork("collada/house/house.dae"), "<dae/>");
+                const QString model
+                    = f.lesson.WriteBytes(f.lesson.InWork("collada/house/house.dae"), "<dae/>");
                 CAtlString token(L"collada/house/house.dae");
                 f.lesson.set->Add3DFileMap(WorkingSetTestLesson::PathOf(model), token);
                 f.Page({ f.Box({ { 160, L"ignored" } }, { { 162, { L"", token } } }, ANNOTATION_3D),
@@ -169,7 +173,8 @@ TEST_F(CTempFileManagerUsedFilesTest, EveryPropertyRule)
                 f.lesson.WriteBytes(site + "/css/a.css", "a");
                 f.lesson.WriteBytes(site + "/css/deep/b.css", "b");
                 CAtlString token;
-                EXPECT_EQ(S_OK, f.lesson.set->AddHtmlFolder(COrvanDirectoryPath(CAtlString(site)), token, true));
+                EXPECT_EQ(
+                    S_OK, f.lesson.set->AddHtmlFolder(COrvanDirectoryPath(CAtlString(site)), token, true));
                 f.Page({ f.Box({ { 169, token } }), f.Box({ { 169, L"html/none" } }) });
             },
             { "html/site/css/a.css", "html/site/css/deep/b.css", "html/site/index.html", "" }, {}, {} },
@@ -178,11 +183,13 @@ TEST_F(CTempFileManagerUsedFilesTest, EveryPropertyRule)
                 CAtlString sound;
                 EXPECT_EQ(S_OK,
                     f.lesson.set->CopyFileToWorkingSet(
-                        WorkingSetTestLesson::PathOf(f.lesson.WriteBytes(f.lesson.Source("ring.mp3"), "ID3")), L"ring", sound));
+                        WorkingSetTestLesson::PathOf(f.lesson.WriteBytes(f.lesson.Source("ring.mp3"), "ID3")),
+                        L"ring", sound));
                 CAtlString cellSound;
                 EXPECT_EQ(S_OK,
-                    f.lesson.set->CopyFileToWorkingSet(
-                        WorkingSetTestLesson::PathOf(f.lesson.WriteBytes(f.lesson.Source("cell.mp3"), "ID3 cell")), L"cell", cellSound));
+                    f.lesson.set->CopyFileToWorkingSet(WorkingSetTestLesson::PathOf(f.lesson.WriteBytes(
+                                                           f.lesson.Source("cell.mp3"), "ID3 cell")),
+                        L"cell", cellSound));
                 CComPtr<IAnnotation4List> group = CreateCollectionObject(f.lesson.set.get());
                 group->InsertAnnotation2(f.Box({ { 12, L"" } }), -1);
                 CComPtr<IAnnotation4Base> groupObject;
@@ -248,9 +255,10 @@ TEST_F(CTempFileManagerUsedFilesTest, NamesFromPagesStayInsideTheWorkingFolder)
     WorkingSetTestLesson::WriteBytes(lesson.InWork("annotationmetadata/own.xml"), "<own/>");
     QDir().mkpath(lesson.InWork("attachments"));
 
-    Page({ Box({ { 71, L"../../x" } }), Box({ { 71, L"own" } }), Box({ { 12, L"file://attachments/..\\..\\secret" } }),
-              Box({ { 82, CAtlString(secret) } }), Box({ { 75, CAtlString(secret) } }),
-              Box({}, { { 86, { CAtlString(secret) } } }, ANNOTATION_TABLE) },
+    Page({ Box({ { 71, L"../../x" } }), Box({ { 71, L"own" } }),
+             Box({ { 12, L"file://attachments/..\\..\\secret" } }), Box({ { 82, CAtlString(secret) } }),
+             Box({ { 75, CAtlString(secret) } }),
+             Box({}, { { 86, { CAtlString(secret) } } }, ANNOTATION_TABLE) },
         L"value='images/../../x'");
     const UsedFilesResult used = Used();
     // The unresolved sound and script tokens stay as empty entries.
