@@ -4,8 +4,10 @@
 #include "externaldataconverter.h"
 
 #include "CAnnotationArray.h"
+#include "CZipHelper.h"
 #include "IAnnotation4Base.h"
 #include "LibScrivletDocumentEmptyFileConverter.h"
+#include "RecordingCompressImageUi.h"
 #include "RecordingFileConverter.h"
 #include "RegisterMediaAnnotations.h"
 #include "WorkingSetTestLesson.h"
@@ -300,6 +302,45 @@ TEST_F(ExternalDataConverterTest, DestructionRemovesOnlyWhatItStaged)
     CAnnotationArray objects;
     EXPECT_EQ(S_OK, second.GetAnnotations(objects));
     EXPECT_EQ(1u, objects.GetCount());
+}
+
+TEST_F(ExternalDataConverterTest, ReducedGalleryItemPictureTakesAFreeName)
+{
+    // A gallery item whose picture is large enough to be reduced, staged
+    // beside another file of the same base name.
+    const QString content = Folder("item");
+    QDir().mkpath(content + "/images");
+    QImage noise(1000, 800, QImage::Format_RGB32);
+    quint32 seed = 99;
+    for (int y = 0; y < noise.height(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(noise.scanLine(y));
+        for (int x = 0; x < noise.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            line[x] = seed | 0xFF000000u;
+        }
+    }
+    ASSERT_TRUE(noise.save(content + "/images/big.png", "PNG"));
+    ASSERT_GT(QFileInfo(content + "/images/big.png").size(), 1310720);
+    lesson.WriteBytes(content + "/page0.svg",
+        "<svg><image x=\"0\" y=\"0\" width=\"1000\" height=\"800\" xlink:href=\"images/big.png\"/></svg>");
+    const QString item = lesson.Source("photo.galleryitem");
+    ASSERT_TRUE(CZipHelper::ZipFolderToFile(
+        COrvanDirectoryPath(CAtlString(content)), WorkingSetTestLesson::PathOf(item)));
+    CAtlArray<COrvanFilePath> files;
+    files.Add(WorkingSetTestLesson::PathOf(lesson.WriteBytes(lesson.Source("photo.png"), "the other file")));
+    files.Add(WorkingSetTestLesson::PathOf(item));
+
+    mosaiq::test::RecordingCompressImageUi ui;
+    ui.put = false;
+    CExternalDataConverter converter(false, 0, 0);
+    converter.InitializeToTempFileManager(lesson.set, files, nullptr, &ui, noPictures);
+    const QStringList names = Names(converter);
+    ASSERT_EQ(2, names.size());
+    EXPECT_EQ(QString("photo.png"), names[0]);
+    EXPECT_TRUE(names[1].startsWith("photo(") && names[1].endsWith(").png")) << names[1].toStdString();
+    const QString staging = QString(lesson.set->GetStagingAreaPath().GetDirectoryPathString());
+    EXPECT_EQ(QByteArray("the other file"), WorkingSetTestLesson::ReadBytes(staging + "/photo.png"));
+    EXPECT_FALSE(QFileInfo::exists(staging + "/photo.galleryitem"));
 }
 
 } // namespace
