@@ -15,6 +15,7 @@
 
 class GXImage;
 class GXBrushConfigure;
+class ICrossPlatformClipboard;
 
 // Whether the outside converter turns a file of the lower-case extension
 // into something a lesson holds.
@@ -38,6 +39,18 @@ public:
         CAtlArray<CComPtr<IAnnotation4Base>>& pictureObjects);
     HRESULT InitializeToFiles(CAtlArray<COrvanFilePath>& files, const COrvanDirectoryPath& folder,
         IFileConverter* converter, const boost::shared_ptr<GXImage>& soundPicture);
+    // Clipboard readings: the first format present decides (own objects,
+    // the host's formats, positioned files, files); the clipboard is used
+    // only while the call runs.
+    int InitializeToFolder(const COrvanDirectoryPath& folder, ICrossPlatformClipboard* clipboard,
+        IFileConverter* converter, const boost::shared_ptr<GXImage>& soundPicture, ICommandUiDelegate* commandUi,
+        CAtlArray<CComPtr<IAnnotation4Base>>& pictureObjects);
+    HRESULT InitializeToTempFileManager(const boost::shared_ptr<ITempFileManager>& workingSet,
+        ICrossPlatformClipboard* clipboard, IFileConverter* converter, ICommandUiDelegate* commandUi,
+        CAtlArray<CComPtr<IAnnotation4Base>>& pictureObjects);
+    HRESULT InitializeToTempFileManagerForMultiTabs(const boost::shared_ptr<ITempFileManager>& workingSet,
+        ICrossPlatformClipboard* clipboard, IFileConverter* converter);
+    int PreProcessClipboard(ICrossPlatformClipboard* clipboard);
     HRESULT AddExternalDataToPage(PointF point, const boost::shared_ptr<IScrivletDocument>& document,
         int pageIndex, bool first, bool second, CAtlArray<ANNOTATION_ID>& ids, CAtlString group, bool third,
         bool fourth, bool fifth, bool sixth);
@@ -70,6 +83,8 @@ public:
 
     const CAtlArray<COrvanFilePath>& GetStagedFiles() const { return m_stagedFiles; }
     COrvanDirectoryPath GetStagingFolder() const { return m_stagingFolder; }
+    bool ArePositionsKept() const { return m_positionsKept; }
+    POINTER_ID GetPointer() const { return m_pointer; }
 
 private:
     // Makes the staging folder, remembering whether it was this converter's.
@@ -78,6 +93,9 @@ private:
     COrvanFilePath ClaimStagedName(const CAtlString& baseName, const CAtlString& extension);
     bool Stage(const COrvanFilePath& source, const COrvanFilePath& target);
     void DropMovedFiles();
+    // Objects for each file the positioned-files XML names, at its x and y.
+    void AddPositionedFiles(TiXmlElement* root);
+    void MoveToOrigin(bool withChildren);
 
     boost::shared_ptr<ITempFileManager> m_workingSet;
     CAtlArray<COrvanFilePath> m_stagedFiles;
