@@ -4,13 +4,22 @@
 
 #include "AnnotationFactory.h"
 #include "CAnnotationArray.h"
+#include "CAnnotationManipulator.h"
 #include "CColorProp.h"
+#include "CFontInfo.h"
+#include "CTextHelper.h"
 #include "CXMLAnnotationHelper.h"
+#include "CZipHelper.h"
+#include "GraphAnnotations.h"
 #include "IAnnotation4Base.h"
+#include "IAnnotation4Graph2D.h"
+#include "IAnnotation4Parent.h"
 #include "RecordingClipboard.h"
+#include "RecordingGraphFactory.h"
 #include "RecordingToolManager.h"
 #include "RegisterInkAnnotations.h"
 #include "RegisterMediaAnnotations.h"
+#include "RegisterTextTableQuestionAnnotations.h"
 #include "ScopedToolManager.h"
 #include "TestBox.h"
 #include "WorkingSetTestLesson.h"
@@ -288,6 +297,67 @@ TEST_F(ExternalDataConverterClipboardTest, MultiTabReadsEndTheirRead)
         EXPECT_EQ(1, clipboard.Count("EndRead"));
         EXPECT_EQ(0, clipboard.Count("GetPrivateFormat"));
     }
+}
+
+TEST_F(ExternalDataConverterClipboardTest, PositionedGraphKeepsItsLabels)
+{
+    RegisterTextTableQuestionAnnotations();
+    RegisterGraphAnnotations();
+    CAnnotationManipulator::RegisterGraphFactory(
+        boost::shared_ptr<IAnnotationGraphFactory>(new mosaiq::test::RecordingGraphFactory));
+    const auto text = [](const wchar_t* words) {
+        CAtlString value(words);
+        CFontInfo font(CAtlString(L"Arial"), 1, 20, false, false, false, 0);
+        return CTextHelper::CreateTextAnnotation(value, &font, nullptr, 250, 50, true);
+    };
+    // A graph with a title label and a child, written as a gallery item's
+    // page: the three objects are siblings tied by their identifiers.
+    CComPtr<IAnnotation4Base> graphObject = CreateAnnotationObject(ANNOTATION_2DGRAPH, lesson.set.get());
+    ASSERT_TRUE(graphObject);
+    CComPtr<IAnnotation4Graph2D> graph;
+    graphObject->QueryInterface(UUID_IAnnotation4Graph2D, reinterpret_cast<void**>(&graph.p));
+    CComPtr<IAnnotation4Parent> children;
+    graphObject->QueryInterface(UUID_IAnnotation4Parent, reinterpret_cast<void**>(&children.p));
+    ASSERT_TRUE(graph && children);
+    CComPtr<IAnnotation4Base> title = text(L"Title");
+    CComPtr<IAnnotation4Base> note = text(L"Note");
+    graph->SetLabel(title, IAnnotation4Graph2D::LabelType_t { 0 });
+    ASSERT_EQ(S_OK, children->InsertAnnotation(note, -1));
+    const RectF titleBefore = Position(title);
+    const RectF noteBefore = Position(note);
+    CAtlStringA page = "<svg>";
+    for (IAnnotation4Base* object : { graphObject.p, title.p, note.p }) {
+        CAtlStringA xml;
+        CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(object, xml, XSAVE_DEFAULT);
+        page += xml;
+    }
+    page += "</svg>";
+    const QString content = lesson.Source("graph");
+    QDir().mkpath(content);
+    lesson.WriteBytes(content + "/page0.svg", QByteArray(page.GetString()));
+    const QString item = lesson.Source("graph.galleryitem");
+    ASSERT_TRUE(CZipHelper::ZipFolderToFile(
+        COrvanDirectoryPath(CAtlString(content)), WorkingSetTestLesson::PathOf(item)));
+
+    RecordingClipboard clipboard;
+    clipboard.positionedFiles
+        = "<files><file xlink:href=\"" + CAtlStringA(CAtlString(item)) + "\" x=\"100\" y=\"50\"/></files>";
+    CExternalDataConverter converter(false, 0, 0);
+    EXPECT_EQ(S_OK, Read(converter, clipboard));
+    CAnnotationArray objects;
+    Objects(converter, objects);
+    CAnnotationManipulator::ReleaseGraphFactory();
+    ASSERT_EQ(3u, objects.GetCount());
+    EXPECT_EQ(ANNOTATION_2DGRAPH, objects[0]->GetAnnotationType());
+    EXPECT_FLOAT_EQ(100, Position(objects[0]).X);
+    EXPECT_FLOAT_EQ(50, Position(objects[0]).Y);
+    // The graph places its label itself; the other child is moved by the
+    // graph's corner. Both keep their places beside the graph: a label
+    // moved by the corner as well would be 100, 50 further.
+    EXPECT_FLOAT_EQ(titleBefore.X + 100, Position(objects[1]).X);
+    EXPECT_FLOAT_EQ(titleBefore.Y + 50, Position(objects[1]).Y);
+    EXPECT_FLOAT_EQ(noteBefore.X + 100, Position(objects[2]).X);
+    EXPECT_FLOAT_EQ(noteBefore.Y + 50, Position(objects[2]).Y);
 }
 
 } // namespace
