@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QString>
 #include <gtest/gtest.h>
+#include <boost/make_shared.hpp>
 #include <stdexcept>
 #include <string>
 #include <vector>

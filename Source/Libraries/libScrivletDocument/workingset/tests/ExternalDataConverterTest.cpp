@@ -14,6 +14,7 @@
 
 #include <QFileInfo>
 #include <QUuid>
+#include <boost/make_shared.hpp>
 #include <memory>
 #include <set>
 #include <vector>
