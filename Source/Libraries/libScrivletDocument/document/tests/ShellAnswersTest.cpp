@@ -28,8 +28,6 @@ const std::set<QString> kShellNumberResults = {
     "CScrivletDocument::GetAutoExportImageWidth",
     "CScrivletDocument::FindDownloadAnnotations",
     "CScrivletDocument::ReplaceDownloadAnnotations",
-    "CGroupHelper::GetNumberOfPages",
-    "CGroupHelper::GetPageDisplayIndex",
     "CDocumentUIState::GetGlobalZoomRatio",
     "CDocumentUIState::LockSetCurrentPage",
     "CDocumentUIState::UnlockSetCurrentPage",
