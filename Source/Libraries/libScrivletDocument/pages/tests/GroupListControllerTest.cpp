@@ -166,6 +166,25 @@ TEST(GroupListControllerTest, GroupsNamingNoGroupChangeNothing)
     EXPECT_EQ(lesson.GroupOrder(), Lines { lesson.G(0) });
 }
 
+TEST(GroupListControllerTest, TwoLessonsKeepTheirGroupsApart)
+{
+    ListLesson first;
+    ListLesson second;
+    first.Build({ 2, 1 });
+    second.Build({ 2, 1 });
+    const Lines groups = second.GroupOrder();
+    const Lines pages = second.LessonOrder();
+    first.Groups().DeleteGroup(first.groups[0]);
+    first.Groups().AddGroup(CAtlString(L"New"), 0);
+    first.Pages().AddPageWithGroup(first.groups[1], 0, true);
+    EXPECT_EQ(second.GroupOrder(), groups);
+    EXPECT_EQ(second.LessonOrder(), pages);
+    EXPECT_TRUE(second.log.lines.empty());
+    EXPECT_TRUE(second.host.Calls().empty());
+    // Each lesson counts its own group ids.
+    EXPECT_EQ(Text(second.Groups().AddGroup(CAtlString(), 0xFFFFFFFFu)), "group2");
+}
+
 TEST(GroupHelperTest, PositionsInAGroupOrInTheWholeLesson)
 {
     ListLesson lesson;
