@@ -696,3 +696,30 @@ TEST(PageListControllerTest, RestoreExistingPageAndDownloadForwards)
 }
 
 } // namespace
+
+namespace {
+
+TEST(VoxtalPageAttrTest, SetTitlePageMakesACoverPageAndFillsItsRecord)
+{
+    CVoxtalPageAttr attributes;
+    attributes.m_kind = 2;
+    attributes.SetTitlePage(CAtlString(L"Fractions"), CAtlString(L"Maths"), CAtlString(L"Numbers"),
+        CAtlString(L"Quiz"), 0);
+    ASSERT_TRUE(attributes.m_titlePage);
+    EXPECT_EQ(attributes.m_kind, 0);
+    EXPECT_EQ(attributes.m_titlePage->number, 1);
+    EXPECT_EQ(Text(attributes.m_titlePage->title), "Fractions");
+    EXPECT_EQ(Text(attributes.m_titlePage->subject), "Maths");
+    EXPECT_EQ(Text(attributes.m_titlePage->topic), "Numbers");
+    EXPECT_EQ(Text(attributes.m_titlePage->typeTitle), "Quiz");
+
+    // The record is kept and filled again.
+    const auto record = attributes.m_titlePage;
+    attributes.SetTitlePage(CAtlString(L"Again"), CAtlString(), CAtlString(), CAtlString(), 3);
+    EXPECT_EQ(attributes.m_titlePage, record);
+    EXPECT_EQ(Text(record->title), "Again");
+    EXPECT_TRUE(record->subject.IsEmpty());
+    EXPECT_EQ(record->second, 3);
+}
+
+} // namespace

@@ -27,7 +27,7 @@ inline std::string Text(const CAtlString& text)
 inline std::string Text(const PAGE_ID& id) { return Text(CAtlString(id.GetText())); }
 inline std::string Text(const tagGROUPID& id) { return Text(CAtlString(id.GetText())); }
 
-// Every page and group event of a lesson, one line each: the member's name
+// Every page, group, current-page and vote event of a lesson, one line each: the member's name
 // and its arguments.
 class EventLog {
 public:
@@ -85,6 +85,26 @@ public:
                 Add(line);
             },
             kPriority));
+        m_indexes.push_back(hub.CurrentPageChanging.addEventListener(
+            [this](PAGE_ID previous, PAGE_ID page, bool dual) {
+                Add("CurrentPageChanging " + Text(previous) + " " + Text(page) + " " + std::to_string(int(dual)));
+            },
+            kPriority));
+        m_indexes.push_back(hub.CurrentPageChanged.addEventListener(
+            [this](PAGE_ID previous, PAGE_ID page) { Add("CurrentPageChanged " + Text(previous) + " " + Text(page)); },
+            kPriority));
+        m_indexes.push_back(hub.AddCurrentVote.addEventListener(
+            [this](IVoxtalSVManager* manager, const CAtlStringA& vote, const PAGE_ID& page) {
+                Add(std::string("AddCurrentVote ") + (manager ? "manager " : "none ") + vote.GetString() + " "
+                    + Text(page));
+            },
+            kPriority));
+        m_indexes.push_back(hub.FinishVoting.addEventListener(
+            [this](IVoxtalSVManager* manager, const CAtlStringA& vote, const PAGE_ID& page) {
+                Add(std::string("FinishVoting ") + (manager ? "manager " : "none ") + vote.GetString() + " "
+                    + Text(page));
+            },
+            kPriority));
         m_indexes.push_back(hub.DeleteMultiplePages.addEventListener(
             [this](const CAtlArray<boost::shared_ptr<PageDeleteRecord>>& records) {
                 std::string line = "DeleteMultiplePages";
@@ -114,6 +134,10 @@ public:
         m_hub.ReorderPageGroup.removeEventListener(m_indexes[i++]);
         m_hub.GroupRenamed.removeEventListener(m_indexes[i++]);
         m_hub.MoveMultiplePages.removeEventListener(m_indexes[i++]);
+        m_hub.CurrentPageChanging.removeEventListener(m_indexes[i++]);
+        m_hub.CurrentPageChanged.removeEventListener(m_indexes[i++]);
+        m_hub.AddCurrentVote.removeEventListener(m_indexes[i++]);
+        m_hub.FinishVoting.removeEventListener(m_indexes[i++]);
         m_hub.DeleteMultiplePages.removeEventListener(m_indexes[i++]);
     }
     EventLog(const EventLog&) = delete;
