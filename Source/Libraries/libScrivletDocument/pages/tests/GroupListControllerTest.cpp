@@ -218,7 +218,9 @@ TEST(GroupHelperTest, MaxDisplayIndexPageIsTheLastOfSeveral)
     ListLesson lesson;
     lesson.Build({ 3, 2 });
     IScrivletDocument* document = lesson.document.get();
+    lesson.document->GetDocUIState()->SetCurrentPage(lesson.pages[2], false, false);
     const PAGE_ID current = lesson.document->GetDocUIState()->GetCurrentPage();
+    ASSERT_EQ(Text(current), lesson.P(2));
     struct Case {
         std::vector<size_t> pages;
         std::string expected;
