@@ -2,7 +2,12 @@
 // questions, finding the first cover page, numbering events, making a page
 // a cover page and the anonymous-results switch.
 
+#include "CFontInfoProp.h"
 #include "CLongProp.h"
+#include "CStringProp.h"
+#include "CTextHelper.h"
+#include "FreshProcess.h"
+#include "RegisterTextTableQuestionAnnotations.h"
 #include "CVoxtalPageAttr.h"
 #include "IDocumentUIState.h"
 #include "IScrivPageModel.h"
@@ -13,6 +18,7 @@
 
 #include <boost/function.hpp>
 #include <gtest/gtest.h>
+#include <cmath>
 #include <tinyxml.h>
 
 namespace {
@@ -159,6 +165,145 @@ TEST(QuizCoverPageTest, AddQuizCoverPageMakesACoverAndLocksTheTemplate)
                     .IsEmpty());
     EXPECT_EQ(filled, 1);
     EXPECT_TRUE(lesson.Pages().AddQuizCoverPage(0, CAtlString(L"x")).IsEmpty());
+}
+
+struct QuizBox {
+    float left, top, right, bottom;
+};
+
+QuizBox QuizBoxOf(IAnnotation4Base* object)
+{
+    QuizBox box {};
+    object->get_RawPosition(&box.left, &box.top, &box.right, &box.bottom);
+    return box;
+}
+
+std::string QuizPlainText(IAnnotation4Base* object)
+{
+    CStringProp text { PROPERTYID(27) };
+    object->GetProperty(&text);
+    return Text(text.m_Value);
+}
+
+int64_t QuizLock(IAnnotation4Base* object)
+{
+    CLongProp lock { PROPERTYID(5) };
+    object->GetProperty(&lock);
+    return lock.m_Value;
+}
+
+void QuizPlaceholdersAreReplacedAndFitted()
+{
+    RegisterTextTableQuestionAnnotations();
+    ListLesson lesson;
+    lesson.Build({ 1 });
+    boost::shared_ptr<IScrivPageModel> model = lesson.PageList().GetPageModel(lesson.pages[0]);
+    CFontInfo font;
+    font.m_Face = L"DejaVu Sans";
+    font.m_Size = 20;
+    CFontInfo empty = font;
+    empty.m_Size = 0;
+    struct Made {
+        const wchar_t* text;
+        CFontInfo* font;
+        CComPtr<IAnnotation4Base> object;
+    };
+    std::vector<Made> made = { { L"\u00abTitle\u00bb", &font, {} }, { L"  \u00abdate\u00bb  ", &font, {} },
+        { L"\u00abunit\u00bb", &font, {} }, { L"Class 4", &font, {} }, { L"\u00absubject\u00bb", &empty, {} } };
+    for (Made& m : made) {
+        CAtlString text(m.text);
+        m.object = CTextHelper::CreateTextAnnotation(text, m.font, nullptr, 800, 600, true);
+        ASSERT_TRUE(m.object);
+        m.object->put_RawPosition(50, 100, 250, 140, true);
+    }
+    const QuizBox before = QuizBoxOf(made[0].object);
+    auto fill = [&]() {
+        for (Made& m : made)
+            model->AddToForeground(model->AddToMasterList(m.object, false), 0xFFFFFFFFu);
+    };
+    const CAtlString title(L"A title far too long for one line of the cover page at this height, surely");
+    lesson.Pages().AddQuizCoverPage(
+        lesson.groups[0], lesson.pages[0], title, CAtlString(), CAtlString(), CAtlString(), fill);
+
+    // The title: its text, as high as the placeholder unless wider than
+    // 700, then shrunk to 700 keeping its shape, centred by the rule.
+    EXPECT_EQ(QuizPlainText(made[0].object), Text(title));
+    const QuizBox fitted = QuizBoxOf(made[0].object);
+    const float width = fitted.right - fitted.left;
+    const float height = fitted.bottom - fitted.top;
+    EXPECT_NEAR(width, 700, 0.01);
+    EXPECT_LT(height, before.bottom - before.top);
+    EXPECT_NEAR(fitted.left, 400 - (width - height) * 0.5f, 0.01);
+    EXPECT_EQ(fitted.top, before.top);
+    // The date with spaces around is found and replaced; the unit stays.
+    EXPECT_EQ(QuizPlainText(made[1].object), "\u00abdate\u00bb");
+    EXPECT_EQ(QuizPlainText(made[2].object), "\u00abunit\u00bb");
+    for (size_t i : { 0, 1, 2, 4 })
+        EXPECT_EQ(QuizLock(made[i].object), 0) << i;
+    EXPECT_EQ(QuizLock(made[3].object), 30);
+    // Every position stays finite, whatever the font.
+    for (const Made& m : made) {
+        const QuizBox box = QuizBoxOf(m.object);
+        EXPECT_TRUE(std::isfinite(box.left) && std::isfinite(box.top) && std::isfinite(box.right)
+            && std::isfinite(box.bottom));
+    }
+}
+
+// A text object that lays out no height, as an empty text or a font of
+// size 0 does: every box it is given keeps its top as its bottom.
+class QuizFlatText : public TestBox {
+public:
+    explicit QuizFlatText(const wchar_t* text)
+        : TestBox(ANNOTATION_TEXT)
+        , m_text(text)
+    {
+    }
+    HRESULT GetProperty(CAnnProp* property) override
+    {
+        if (property && property->m_ID == PROPERTYID(27)) {
+            static_cast<CStringProp*>(property)->m_Value = m_text;
+            return S_OK;
+        }
+        return TestBox::GetProperty(property);
+    }
+    HRESULT PutProperty(const CAnnProp& property) override
+    {
+        TestBox::PutProperty(property);
+        return S_OK;
+    }
+    using TestBox::put_RawPosition;
+    HRESULT put_RawPosition(float left, float top, float right, float bottom, bool moveOrigin) override
+    {
+        (void)bottom;
+        return TestBox::put_RawPosition(left, top, right, top, moveOrigin);
+    }
+
+private:
+    CAtlString m_text;
+};
+
+TEST(QuizCoverPageTest, PlaceholderWithoutHeightKeepsAFiniteBox)
+{
+    ListLesson lesson;
+    lesson.Build({ 1 });
+    boost::shared_ptr<IScrivPageModel> model = lesson.PageList().GetPageModel(lesson.pages[0]);
+    CComPtr<IAnnotation4Base> flat;
+    flat.Attach(static_cast<IAnnotation4Base*>(new QuizFlatText(L"\u00abTitle\u00bb")));
+    flat->put_RawPosition(50, 100, 250, 140, true);
+    lesson.Pages().AddQuizCoverPage(lesson.groups[0], lesson.pages[0], CAtlString(L"Quiz"), CAtlString(),
+        CAtlString(), CAtlString(),
+        [&]() { model->AddToForeground(model->AddToMasterList(flat, false), 0xFFFFFFFFu); });
+    const QuizBox box = QuizBoxOf(flat);
+    EXPECT_TRUE(std::isfinite(box.left) && std::isfinite(box.top) && std::isfinite(box.right)
+        && std::isfinite(box.bottom))
+        << box.left << " " << box.top << " " << box.right << " " << box.bottom;
+    EXPECT_EQ(QuizLock(flat), 0);
+}
+
+TEST(QuizCoverPageTest, PlaceholdersAreReplacedAndFitted)
+{
+    // The text objects registered here would outlive this test.
+    MOSAIQ_EXPECT_IN_FRESH_PROCESS(QuizPlaceholdersAreReplacedAndFitted());
 }
 
 } // namespace
