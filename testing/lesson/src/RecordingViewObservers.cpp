@@ -11,13 +11,14 @@ void RecordingViewObservers::OnZoomChanged(int ratio)
 
 void RecordingViewObservers::OnVisiblePartOfDocumentChanged(CRect part)
 {
-    m_calls.push_back("OnVisiblePartOfDocumentChanged " + std::to_string(part.left) + " " + std::to_string(part.top)
-        + " " + std::to_string(part.right) + " " + std::to_string(part.bottom));
+    m_calls.push_back("OnVisiblePartOfDocumentChanged " + std::to_string(part.left) + " "
+        + std::to_string(part.top) + " " + std::to_string(part.right) + " " + std::to_string(part.bottom));
 }
 
 void RecordingViewObservers::OnFullScreenChanged(bool fullScreen, bool scene3D)
 {
-    m_calls.push_back("OnFullScreenChanged " + std::to_string(int(fullScreen)) + " " + std::to_string(int(scene3D)));
+    m_calls.push_back(
+        "OnFullScreenChanged " + std::to_string(int(fullScreen)) + " " + std::to_string(int(scene3D)));
 }
 
 void RecordingViewObservers::OnWhiteboardActivated(int first, int second)

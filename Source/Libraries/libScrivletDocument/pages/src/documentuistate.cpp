@@ -1,9 +1,8 @@
 #include "documentuistate.h"
 
-#include "IFlashPanel.h"
-
 #include "CAutoUndoCommand.h"
 #include "GroupHelper.h"
+#include "IFlashPanel.h"
 #include "IFullScreenChangedNotifier.h"
 #include "IGroupListModel.h"
 #include "IGroupModel.h"
@@ -22,7 +21,8 @@
 #include <cmath>
 
 namespace {
-constexpr const wchar_t* kViewStateSettingsKey = L"Software\\Orvan Technologies\\Orvan Board Drivers\\Orvan Scrivlet";
+constexpr const wchar_t* kViewStateSettingsKey
+    = L"Software\\Orvan Technologies\\Orvan Board Drivers\\Orvan Scrivlet";
 constexpr const wchar_t* kViewStateSettingsDomain = L"example.orvan.Registry";
 // The response manager's state query that answers 0 while a vote runs.
 constexpr int kViewStateVotingStateCode = 5;
@@ -393,9 +393,10 @@ void CDocumentUIState::SetAllowRecognition(bool allow)
     m_allowRecognition = allow;
 }
 
-void CDocumentUIState::SetObservers(IZoomChangedNotifier* zoom, IVisiblePartOfDocumentChangedNotifier* visiblePart,
-    IFullScreenChangedNotifier* fullScreen, IWhiteboardActivatedObserver* whiteboard,
-    INumberOfUsersChangedNotifier* users, ITransparentBackgroundChangedNotifier* transparent, bool flag)
+void CDocumentUIState::SetObservers(IZoomChangedNotifier* zoom,
+    IVisiblePartOfDocumentChangedNotifier* visiblePart, IFullScreenChangedNotifier* fullScreen,
+    IWhiteboardActivatedObserver* whiteboard, INumberOfUsersChangedNotifier* users,
+    ITransparentBackgroundChangedNotifier* transparent, bool flag)
 {
     m_zoomObserver = zoom;
     m_visiblePartObserver = visiblePart;
@@ -607,8 +608,8 @@ bool CDocumentUIState::IsSetCurrentPageLocked()
 
 void CDocumentUIState::LoadDrawingAntiAliasedSetting(bool defaultValue)
 {
-    m_antiAliased = GetPreferenceInt(1, kViewStateSettingsKey, L"DrawAntiAlias", defaultValue ? 1 : 0, nullptr,
-                        kViewStateSettingsDomain)
+    m_antiAliased = GetPreferenceInt(1, kViewStateSettingsKey, L"DrawAntiAlias", defaultValue ? 1 : 0,
+                        nullptr, kViewStateSettingsDomain)
         != 0;
 }
 

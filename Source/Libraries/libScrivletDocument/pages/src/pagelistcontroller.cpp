@@ -1,42 +1,39 @@
 #include "pagelistcontroller.h"
 
-#include "IScrivPageController.h"
-#include "pagelistmodel.h"
-
-#include "CScrivletDocument.h"
-#include "CScrivletRdf.h"
-#include "CVoxtalPageAttr.h"
-#include "GroupHelper.h"
-#include "IDocumentUIState.h"
-#include "IGroupListController.h"
-#include "IGroupListModel.h"
-#include "IGroupModel.h"
-#include "IScrivPageModel.h"
-#include "IScrivletThemeController.h"
-#include "ITempFileManager.h"
-#include "MoveMultiplePageRecord.h"
-#include "PageDeleteRecord.h"
-#include "SetupTitlePageTemplate.h"
-#include "xmlpage.h"
-
 #include "CFontInfoProp.h"
 #include "CLongProp.h"
 #include "CQuestionUtilities.h"
+#include "CScrivletDocument.h"
+#include "CScrivletRdf.h"
 #include "CStringProp.h"
 #include "CTextHelper.h"
 #include "CTextProperties.h"
 #include "CTextPropertiesPtr.h"
+#include "CVoxtalPageAttr.h"
+#include "GroupHelper.h"
 #include "IAnnotation4Base.h"
+#include "IDocumentUIState.h"
 #include "IFlashPanel.h"
+#include "IGroupListController.h"
+#include "IGroupListModel.h"
+#include "IGroupModel.h"
+#include "IScrivPageController.h"
+#include "IScrivPageModel.h"
 #include "IScrivPageSelection.h"
+#include "IScrivletThemeController.h"
+#include "ITempFileManager.h"
+#include "MoveMultiplePageRecord.h"
+#include "PageDeleteRecord.h"
 #include "PlaceholderTextInfo.h"
+#include "SetupTitlePageTemplate.h"
 #include "StringResources.h"
+#include "pagelistmodel.h"
+#include "xmlpage.h"
 
 #include <QString>
+#include <boost/bind/bind.hpp>
 #include <cmath>
 #include <memory>
-
-#include <boost/bind/bind.hpp>
 
 namespace {
 constexpr unsigned kPageControllerNotFound = 0xFFFFFFFFu;
@@ -112,7 +109,8 @@ std::vector<PlaceholderTextInfo> QuizCoverPlaceholders(const CAtlString& title, 
     for (const Row& row : rows) {
         PlaceholderTextInfo info;
         info.placeholder = CAtlString(QString::fromUtf8(row.placeholder).toStdWString().c_str());
-        info.text = row.given && !row.given->IsEmpty() ? *row.given : PageControllerTranslated(row.placeholder);
+        info.text
+            = row.given && !row.given->IsEmpty() ? *row.given : PageControllerTranslated(row.placeholder);
         info.centre = row.centre;
         info.replace = row.replace;
         info.maxWidth = row.maxWidth;
@@ -247,7 +245,8 @@ PAGE_ID CPageListController::AddQuizCoverPage(const tagGROUPID& group, const PAG
         if (object)
             objects.push_back(object);
     }
-    boost::shared_ptr<IScrivPageSelection> selection = controller ? controller->GetAllUsersPageSelection() : nullptr;
+    boost::shared_ptr<IScrivPageSelection> selection
+        = controller ? controller->GetAllUsersPageSelection() : nullptr;
     for (const CComPtr<IAnnotation4Base>& object : objects) {
         if (static_cast<int>(object->GetAnnotationType()) != kPageControllerGroupType || !selection)
             continue;
@@ -348,7 +347,8 @@ void CPageListController::MovePage(PAGE_ID page, unsigned index, bool after)
         return;
     const unsigned old = static_cast<unsigned>(groups->GetAllGroups()->GetDisplayIndex(page));
     const bool wasLast = IsLastPageInGroup(page, from);
-    const unsigned oldInGroup = static_cast<unsigned>(CGroupHelper::GetPageDisplayIndex(m_document, from, page));
+    const unsigned oldInGroup
+        = static_cast<unsigned>(CGroupHelper::GetPageDisplayIndex(m_document, from, page));
 
     tagGROUPID to;
     unsigned newInGroup = 0;
@@ -486,8 +486,8 @@ int CPageListController::AddPageFromTemplateInfo(tagGROUPID group, unsigned inde
         boost::shared_ptr<IPageListController> controller = m_document->GetPageListController();
         if (controller) {
             controller->AddQuizCoverPage(coverGroup, newPage, title, CAtlString(), CAtlString(), CAtlString(),
-                boost::bind(&SetupTitlePageTemplateLibScrivletDocumentImpl, static_cast<IScrivletDocument*>(m_document),
-                    static_cast<int>(index), coverGroup));
+                boost::bind(&SetupTitlePageTemplateLibScrivletDocumentImpl,
+                    static_cast<IScrivletDocument*>(m_document), static_cast<int>(index), coverGroup));
         }
         pageModel->SynchronizeThumbnailBitmap();
     } else if (attributes && rdf && hadRdf) {
@@ -942,7 +942,8 @@ void CPageListController::DeleteMultiplePages(CAtlArray<boost::shared_ptr<PageDe
         // it, is passed over: the page would leave the list and stay in its
         // group.
         boost::shared_ptr<IGroupModel> groupModel = Group(record->group);
-        if (!groupModel || !m_model->IsValidPageID(record->page) || groupModel->GetDisplayIndex(record->page) < 0)
+        if (!groupModel || !m_model->IsValidPageID(record->page)
+            || groupModel->GetDisplayIndex(record->page) < 0)
             continue;
         const unsigned count = m_model->GetNumberOfPages();
         Notifier()->PageRdfDeleted(record->page);
@@ -953,8 +954,8 @@ void CPageListController::DeleteMultiplePages(CAtlArray<boost::shared_ptr<PageDe
             groupModel->RemovePage(record->page);
             DeletePageInGroup(record->group, record->page, record->index, displayIndex);
         } else {
-            record->index
-                = static_cast<uint32_t>(CGroupHelper::GetPageDisplayIndex(m_document, record->group, record->page));
+            record->index = static_cast<uint32_t>(
+                CGroupHelper::GetPageDisplayIndex(m_document, record->group, record->page));
             m_model->DeletePage(record->page);
             groupModel->RemovePage(record->page);
         }
@@ -1022,7 +1023,8 @@ int CPageListController::DeletePageInGroup(
 void CPageListController::RestoreExistingPage(tagGROUPID group, PAGE_ID page, unsigned index)
 {
     boost::shared_ptr<IGroupModel> groupModel = Group(group);
-    if (!m_model || !m_document || !groupModel || !m_model->GetPageModel(page) || m_model->IsValidPageID(page))
+    if (!m_model || !m_document || !groupModel || !m_model->GetPageModel(page)
+        || m_model->IsValidPageID(page))
         return;
     m_model->RestoreExistingPage(page, index);
     groupModel->AddPage(page, index);

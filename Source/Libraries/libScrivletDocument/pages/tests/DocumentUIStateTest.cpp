@@ -3,6 +3,8 @@
 // of users, guides and snap, votes, swipes and the anti-aliasing
 // preference.
 
+#include "documentuistate.h"
+
 #include "IDocumentUIState.h"
 #include "IScrivPageModel.h"
 #include "PageListTestLesson.h"
@@ -10,7 +12,6 @@
 #include "RecordingSVManager.h"
 #include "RecordingViewObservers.h"
 #include "TestBox.h"
-#include "documentuistate.h"
 
 #include <boost/smart_ptr/bad_weak_ptr.hpp>
 #include <gtest/gtest.h>
@@ -24,10 +25,7 @@ using Lines = std::vector<std::string>;
 // A lesson with groups of 3 and 2 pages whose view state shows the given
 // page (no event left in the log).
 struct ViewLesson : ListLesson {
-    explicit ViewLesson(std::initializer_list<int> sizes = { 3, 2 })
-    {
-        Build(sizes);
-    }
+    explicit ViewLesson(std::initializer_list<int> sizes = { 3, 2 }) { Build(sizes); }
     IDocumentUIState& View() { return *document->GetDocUIState(); }
     void Show(size_t page)
     {
@@ -147,7 +145,8 @@ TEST(DocumentUIStateTest, SetObserversShowsTheFirstPageOfALessonWithoutOne)
     ViewLesson lesson;
     lesson.View().SetObservers(&observers, &observers, &observers, &observers, &observers, &observers, false);
     EXPECT_EQ(Text(lesson.View().GetCurrentPage()), lesson.P(0));
-    EXPECT_EQ(lesson.log.lines, (Lines { "CurrentPageChanging  " + lesson.P(0) + " 0", "CurrentPageChanged  " + lesson.P(0) }));
+    EXPECT_EQ(lesson.log.lines,
+        (Lines { "CurrentPageChanging  " + lesson.P(0) + " 0", "CurrentPageChanged  " + lesson.P(0) }));
 
     // A current page stays.
     lesson.Show(3);
@@ -159,7 +158,8 @@ TEST(DocumentUIStateTest, SetObserversShowsTheFirstPageOfALessonWithoutOne)
     lesson.View().SetVisiblePartOfDocument(CRect(1, 2, 3, 4));
     lesson.View().OnWhiteboardActivated(5, 6);
     EXPECT_EQ(observers.Calls(),
-        (Lines { "OnZoomChanged 150", "OnVisiblePartOfDocumentChanged 1 2 3 4", "OnWhiteboardActivated 5 6" }));
+        (Lines {
+            "OnZoomChanged 150", "OnVisiblePartOfDocumentChanged 1 2 3 4", "OnWhiteboardActivated 5 6" }));
     EXPECT_EQ(lesson.View().GetGlobalZoomRatio(), 150);
 
     ListLesson empty;
@@ -184,8 +184,7 @@ TEST(DocumentUIStateTest, FullScreenWithUsersAndTheThreeDimensionalScene)
         int users;
     };
     const Case cases[] = {
-        { "two users on, one off",
-            { { Step::Users, 2, false }, { Step::Users, 1, false } },
+        { "two users on, one off", { { Step::Users, 2, false }, { Step::Users, 1, false } },
             { "OnNumberOfUsersChanged 2", "OnFullScreenChanged 1 0", "OnNumberOfUsersChanged 1",
                 "OnFullScreenChanged 0 0" },
             false, false, 1 },
@@ -193,10 +192,11 @@ TEST(DocumentUIStateTest, FullScreenWithUsersAndTheThreeDimensionalScene)
         { "a 3-D scene over full screen returns to it",
             { { Step::FullScreen, 1, false }, { Step::FullScreen, 1, true }, { Step::FullScreen, 0, false },
                 { Step::FullScreen, 0, true } },
-            { "OnFullScreenChanged 1 0", "OnFullScreenChanged 1 1", "OnFullScreenChanged 1 0" }, true, false, 1 },
+            { "OnFullScreenChanged 1 0", "OnFullScreenChanged 1 1", "OnFullScreenChanged 1 0" }, true, false,
+            1 },
         { "a plain exit does not end a 3-D scene",
-            { { Step::FullScreen, 1, true }, { Step::FullScreen, 0, false } }, { "OnFullScreenChanged 1 1" }, true,
-            true, 1 },
+            { { Step::FullScreen, 1, true }, { Step::FullScreen, 0, false } }, { "OnFullScreenChanged 1 1" },
+            true, true, 1 },
         { "leaving with two users tells the users first",
             { { Step::Users, 2, false }, { Step::FullScreen, 0, true } },
             { "OnNumberOfUsersChanged 2", "OnFullScreenChanged 1 0", "OnNumberOfUsersChanged 1",
@@ -212,7 +212,8 @@ TEST(DocumentUIStateTest, FullScreenWithUsersAndTheThreeDimensionalScene)
     for (const Case& c : cases) {
         mosaiq::test::RecordingViewObservers observers;
         ViewLesson lesson;
-        lesson.View().SetObservers(&observers, &observers, &observers, &observers, &observers, &observers, false);
+        lesson.View().SetObservers(
+            &observers, &observers, &observers, &observers, &observers, &observers, false);
         for (const Step& step : c.steps) {
             if (step.kind == Step::Users)
                 lesson.View().SetNumberOfUsers(step.first);
@@ -223,7 +224,8 @@ TEST(DocumentUIStateTest, FullScreenWithUsersAndTheThreeDimensionalScene)
         }
         EXPECT_EQ(observers.Calls(), c.told) << c.what;
         EXPECT_EQ(lesson.View().IsFullScreen(), c.fullScreen) << c.what;
-        EXPECT_EQ(boost::dynamic_pointer_cast<CDocumentUIState>(lesson.document->GetDocUIState())->Get3DSceneMode(),
+        EXPECT_EQ(
+            boost::dynamic_pointer_cast<CDocumentUIState>(lesson.document->GetDocUIState())->Get3DSceneMode(),
             c.scene)
             << c.what;
         EXPECT_EQ(lesson.View().NumberOfUsers(), c.users) << c.what;
@@ -319,7 +321,8 @@ TEST(DocumentUIStateTest, AntiAliasingIsReadFromThePreferencesOnce)
             ASSERT_EQ(WritePreferenceInt(1, key, L"DrawAntiAlias", c.stored, domain), 0);
         auto view = boost::make_shared<CDocumentUIState>(lesson.document.get(), 100);
         EXPECT_EQ(view->IsDrawingAntiAliased(), c.expected) << c.stored;
-        EXPECT_EQ(view->getPerformOnMainThreadTarget().get(), static_cast<IPerformOnMainThreadTarget*>(view.get()));
+        EXPECT_EQ(
+            view->getPerformOnMainThreadTarget().get(), static_cast<IPerformOnMainThreadTarget*>(view.get()));
     }
     DeletePreference(1, key, L"DrawAntiAlias", domain);
 

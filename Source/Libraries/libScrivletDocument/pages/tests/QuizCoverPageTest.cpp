@@ -6,19 +6,19 @@
 #include "CLongProp.h"
 #include "CStringProp.h"
 #include "CTextHelper.h"
-#include "FreshProcess.h"
-#include "RegisterTextTableQuestionAnnotations.h"
 #include "CVoxtalPageAttr.h"
+#include "FreshProcess.h"
 #include "IDocumentUIState.h"
 #include "IScrivPageModel.h"
 #include "PageListTestLesson.h"
 #include "RecordingSVManager.h"
+#include "RegisterTextTableQuestionAnnotations.h"
 #include "TestBox.h"
 #include "pagelistcontroller.h"
 
 #include <boost/function.hpp>
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <tinyxml.h>
 
 namespace {
@@ -45,7 +45,8 @@ TEST(QuizCoverPageTest, SummaryListsTheQuestionsWithLabelAndIdsAsAttributeText)
               { PAGE_ID(L"page4.svg"), CAtlString(L"2"), CAtlString() } },
             "<summary startnumber='1'><responses questionid='page3.svg' /><responses questionid='page4.svg' "
             "/></summary>" },
-        { { { PAGE_ID(L"page3.svg"), CAtlString(L"-"), CAtlString(L"<responses questionid='page3.svg' count='2' />") } },
+        { { { PAGE_ID(L"page3.svg"), CAtlString(L"-"),
+              CAtlString(L"<responses questionid='page3.svg' count='2' />") } },
             "<summary startnumber='-'><responses questionid='page3.svg' count='2' /></summary>" },
         // A label the teacher typed stays inside its attribute.
         { { { PAGE_ID(L"pa'ge<1.svg"), CAtlString(L"1' x='2<"), CAtlString() } },
@@ -133,8 +134,8 @@ TEST(QuizCoverPageTest, AddQuizCoverPageMakesACoverAndLocksTheTemplate)
             model->AddToForeground(model->AddToMasterList(box, false), 0xFFFFFFFFu);
         }
     };
-    EXPECT_EQ(Text(lesson.Pages().AddQuizCoverPage(lesson.groups[0], lesson.pages[1], CAtlString(L"Fractions"),
-                  CAtlString(L"Maths"), CAtlString(), CAtlString(), fill)),
+    EXPECT_EQ(Text(lesson.Pages().AddQuizCoverPage(lesson.groups[0], lesson.pages[1],
+                  CAtlString(L"Fractions"), CAtlString(L"Maths"), CAtlString(), CAtlString(), fill)),
         lesson.P(1));
     EXPECT_EQ(filled, 1);
     CVoxtalPageAttr* attributes = model->GetVoxtalPageAttr();
@@ -153,8 +154,8 @@ TEST(QuizCoverPageTest, AddQuizCoverPageMakesACoverAndLocksTheTemplate)
     // An empty template function is the caller's bad call, after the page
     // became a cover page.
     boost::shared_ptr<IScrivPageModel> first = lesson.PageList().GetPageModel(lesson.pages[0]);
-    EXPECT_THROW(lesson.Pages().AddQuizCoverPage(lesson.groups[0], lesson.pages[0], CAtlString(), CAtlString(),
-                     CAtlString(), CAtlString(), boost::function<void()>()),
+    EXPECT_THROW(lesson.Pages().AddQuizCoverPage(lesson.groups[0], lesson.pages[0], CAtlString(),
+                     CAtlString(), CAtlString(), CAtlString(), boost::function<void()>()),
         boost::bad_function_call);
     EXPECT_EQ(first->GetVoxtalPageAttr()->m_kind, 0);
 
@@ -209,7 +210,8 @@ void QuizPlaceholdersAreReplacedAndFitted()
         CComPtr<IAnnotation4Base> object;
     };
     std::vector<Made> made = { { L"\u00abTitle\u00bb", &font, {} }, { L"  \u00abdate\u00bb  ", &font, {} },
-        { L"\u00abunit\u00bb", &font, {} }, { L"Class 4", &font, {} }, { L"\u00absubject\u00bb", &empty, {} } };
+        { L"\u00abunit\u00bb", &font, {} }, { L"Class 4", &font, {} },
+        { L"\u00absubject\u00bb", &empty, {} } };
     for (Made& m : made) {
         CAtlString text(m.text);
         m.object = CTextHelper::CreateTextAnnotation(text, m.font, nullptr, 800, 600, true);
