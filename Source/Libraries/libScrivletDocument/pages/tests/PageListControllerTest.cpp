@@ -323,10 +323,11 @@ TEST(PageListControllerTest, NewFirstPageReplacesAnEmptyFirstPage)
         const bool fired
             = std::find(lesson.log.lines.begin(), lesson.log.lines.end(), deleted) != lesson.log.lines.end();
         EXPECT_EQ(fired, c.replaced) << c.replaceEmpty << c.firstHasObject << c.index;
-        if (c.replaced)
+        if (c.replaced) {
             EXPECT_EQ(group, Lines { added });
-        else
+        } else {
             EXPECT_EQ(group.size(), 2u);
+        }
         EXPECT_EQ(lesson.PageList().IsValidPageID(lesson.pages[0]), !c.replaced);
         EXPECT_EQ(lesson.LessonOrder().size(), c.replaced ? 2u : 3u);
     }
@@ -499,8 +500,9 @@ TEST(PageListControllerTest, MovePageToADocumentPosition)
         // The display order takes the document position asked for; after a
         // page that is not the end of the group it differs from the lesson
         // order.
-        if (!c.after)
+        if (!c.after) {
             EXPECT_EQ(lesson.DisplayOrder(), lesson.LessonOrder()) << c.what;
+        }
         const std::string page = lesson.P(c.page);
         std::string event = c.event;
         event.replace(0, event.find(' '), page);
