@@ -8,6 +8,9 @@
 #include "RatioReporter.h"
 
 #include <QObject>
+#include <boost/signals2/last_value.hpp>
+#include <boost/signals2/signal.hpp>
+#include <functional>
 
 namespace {
 
@@ -37,7 +40,9 @@ void BM_Fire_CDelegate2(benchmark::State& state)
 
 void BM_Fire_BareSignals2(benchmark::State& state)
 {
-    CNumberedSignal<void(int, int)>::Signal signal;
+    boost::signals2::signal<void(int, int), boost::signals2::last_value<void>, int, std::less<int>,
+        boost::function<void(int, int)>>
+        signal;
     long sum = 0;
     signal.connect(0, [&sum](int page, int object) { sum += page; });
     signal.connect(0, [&sum](int page, int object) { sum ^= object; });

@@ -8,8 +8,8 @@
 #   scope (scripts/check-batch-names lists them); a file that cannot share a
 #   batch sets the source property MOSAIQ_NO_UNITY.
 # - Test programs hold up to MOSAIQ_TEST_BATCH_SIZE test files each. Each
-#   file is wrapped in a namespace of its own, and CTest still runs every
-#   test case in a process of its own.
+#   file is wrapped in a namespace of its own, and CTest runs each test
+#   suite in a process of its own (MosaiqTestSuites.cmake).
 # The generated files include the sources by relative paths, so a clone in
 # another folder hits the compiler cache of an earlier build.
 
@@ -170,9 +170,8 @@ function(mosaiq_add_tests library)
     target_link_libraries(${exe} PRIVATE ${library} ${ARG_LIBS} ${main} GTest::gmock)
     target_include_directories(${exe} PRIVATE ${testdirs})
     mosaiq_test_code(${exe})
-    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "LC_ALL=C.UTF-8;TZ=UTC;QT_QPA_PLATFORM=offscreen"
-                 TIMEOUT 120)
+    mosaiq_discover_suites(${exe} TIMEOUT 120
+      ENVIRONMENT LC_ALL=C.UTF-8 TZ=UTC QT_QPA_PLATFORM=offscreen)
   endforeach()
 endfunction()
 

@@ -1,6 +1,7 @@
 #include "TestEnvironment.h"
 
 #include <QEvent>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #ifdef MOSAIQ_TEST_X11
@@ -53,6 +54,12 @@ int main(int argc, char** argv)
         TestApplication app(argc, argv);
         ::testing::InitGoogleTest(&argc, argv);
         rc = RUN_ALL_TESTS();
+        // CTest runs a suite per process: one whose cases all skipped says
+        // so by the code CTest was told, not as a pass.
+        const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
+        if (const char* skipped = std::getenv("MOSAIQ_SKIPPED_EXIT_CODE");
+            skipped && rc == 0 && unit.skipped_test_count() > 0 && unit.successful_test_count() == 0)
+            rc = std::atoi(skipped);
         // Settings written with deferred deletion reach their files now,
         // not at exit after the run's folder is gone.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

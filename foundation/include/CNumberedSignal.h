@@ -17,119 +17,58 @@
 // firing safe beside the thread that changes the listeners; the listener
 // list itself belongs to one thread.
 
+#include "CNumberedSignalCore.h"
+
 #include <boost/function.hpp>
-#include <boost/signals2/connection.hpp>
-#include <boost/signals2/last_value.hpp>
-#include <boost/signals2/shared_connection_block.hpp>
-#include <boost/signals2/signal.hpp>
-#include <functional>
+#include <tuple>
 #include <utility>
-#include <vector>
 
 template <class Signature> class CNumberedSignal;
 
 template <class... Args> class CNumberedSignal<void(Args...)> {
 public:
     using Listener = boost::function<void(Args...)>;
-    using Signal = boost::signals2::signal<void(Args...), boost::signals2::last_value<void>, int,
-        std::less<int>, Listener>;
 
     CNumberedSignal() = default;
     CNumberedSignal(const CNumberedSignal&) = delete;
     CNumberedSignal& operator=(const CNumberedSignal&) = delete;
 
-    // Disconnects in index order before the signal lets go of its copies of
-    // the listeners, so none of them can run once destruction has begun.
-    ~CNumberedSignal()
-    {
-        for (Entry& entry : m_entries)
-            entry.connection.disconnect();
-    }
-
     // Connects a copy of listener at the back of group; returns its index.
     int add(const Listener& listener, int group)
     {
-        return record(m_signal.connect(group, listener, boost::signals2::at_back));
+        return m_core.add(
+            [listener](void* arguments) { std::apply(listener, *static_cast<Arguments*>(arguments)); },
+            group);
     }
 
-    void remove(int index)
-    {
-        if (!isValid(index))
-            return;
-        Entry& entry = m_entries[size_t(index)];
-        entry.connection.disconnect();
-        entry.blocker.unblock();
-    }
-
+    void remove(int index) { m_core.remove(index); }
     // Blocking is a flag, not a count: one unblock undoes any number of blocks.
-    void block(int index)
-    {
-        if (isValid(index))
-            setBlocked(m_entries[size_t(index)], true);
-    }
-    void unblock(int index)
-    {
-        if (isValid(index))
-            setBlocked(m_entries[size_t(index)], false);
-    }
+    void block(int index) { m_core.block(index); }
+    void unblock(int index) { m_core.unblock(index); }
     // Only the listeners present now: one added later starts unblocked.
-    void blockAll()
-    {
-        for (Entry& entry : m_entries)
-            setBlocked(entry, true);
-    }
-    void unblockAll()
-    {
-        for (Entry& entry : m_entries)
-            setBlocked(entry, false);
-    }
+    void blockAll() { m_core.blockAll(); }
+    void unblockAll() { m_core.unblockAll(); }
 
     // The index given out last, removed listeners counted; -1 before the first.
-    int lastIndex() const { return int(m_entries.size()) - 1; }
-    bool isValid(int index) const { return index >= 0 && size_t(index) < m_entries.size(); }
-    bool isConnected(int index) const
-    {
-        return isValid(index) && m_entries[size_t(index)].connection.connected();
-    }
-    bool isBlocked(int index) const { return isValid(index) && m_entries[size_t(index)].blocker.blocking(); }
+    int lastIndex() const { return m_core.lastIndex(); }
+    bool isValid(int index) const { return m_core.isValid(index); }
+    bool isConnected(int index) const { return m_core.isConnected(index); }
+    bool isBlocked(int index) const { return m_core.isBlocked(index); }
 
     // Calls every connected, unblocked listener. By-value arguments reach each
     // listener as a copy; reference and pointer arguments are the caller's.
-    template <class... Given> void operator()(Given&&... args) { m_signal(std::forward<Given>(args)...); }
+    template <class... Given> void operator()(Given&&... args) { fire(std::forward<Given>(args)...); }
 
 private:
-    struct Entry {
-        explicit Entry(const boost::signals2::connection& c)
-            : connection(c)
-            , blocker(c, false)
-        {
-        }
-        boost::signals2::connection connection;
-        boost::signals2::shared_connection_block blocker;
-    };
+    // The firing's arguments, each an lvalue every listener copies from or
+    // refers to.
+    using Arguments = std::tuple<Args&...>;
 
-    int record(const boost::signals2::connection& connection)
+    void fire(Args... args)
     {
-        // A listener without an entry could never be removed: take it out
-        // again when the entry cannot be stored.
-        boost::signals2::scoped_connection guard(connection);
-        m_entries.emplace_back(connection);
-        guard.release();
-        return lastIndex();
+        Arguments arguments(args...);
+        m_core.fire(&arguments);
     }
 
-    static void setBlocked(Entry& entry, bool blocked)
-    {
-        if (!entry.connection.connected())
-            return;
-        if (blocked)
-            entry.blocker.block();
-        else
-            entry.blocker.unblock();
-    }
-
-    // In this order the signal, with its copies of the listeners, goes
-    // before the list.
-    std::vector<Entry> m_entries;
-    Signal m_signal;
+    CNumberedSignalCore m_core;
 };

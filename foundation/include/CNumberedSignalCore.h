@@ -1,0 +1,43 @@
+#pragma once
+
+// The untyped part of CNumberedSignal: the numbered listener list over one
+// Boost.Signals2 signal that every signature shares. Listeners take the
+// address of the firing's arguments, which the typed wrapper packed; the
+// signal machinery is compiled once here instead of once per signature in
+// every file that fires or joins an event.
+//
+// Indexes, groups, blocking, firing order and the lock are CNumberedSignal's
+// (see there).
+
+#include <boost/function.hpp>
+#include <memory>
+
+class CNumberedSignalCore {
+public:
+    using Slot = boost::function<void(void* arguments)>;
+
+    CNumberedSignalCore();
+    // Disconnects in index order before the signal lets go of its slots.
+    ~CNumberedSignalCore();
+
+    CNumberedSignalCore(const CNumberedSignalCore&) = delete;
+    CNumberedSignalCore& operator=(const CNumberedSignalCore&) = delete;
+
+    int add(const Slot& slot, int group);
+    void remove(int index);
+    void block(int index);
+    void unblock(int index);
+    void blockAll();
+    void unblockAll();
+
+    int lastIndex() const;
+    bool isValid(int index) const { return index >= 0 && index <= lastIndex(); }
+    bool isConnected(int index) const;
+    bool isBlocked(int index) const;
+
+    void fire(void* arguments);
+
+private:
+    class Private;
+    std::unique_ptr<Private> d;
+};
