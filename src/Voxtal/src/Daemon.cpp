@@ -556,7 +556,11 @@ void Daemon::ThreadProc()
             count = 1;
         }
         GenerateDescriptorSets(read, write, except, cycleClients, cycleSockets, count);
-        if (count == 0) {
+        // With nothing to watch the thread still waits on its wake
+        // descriptor, not on the condition: a condition's waiter, woken,
+        // contends with its notifier for the condition's inner lock, two
+        // more thread switches for each new connection.
+        if (count == 0 && wakeDescriptor == -1) {
             live.reset();
             condition.wait_until(lock, ToSteady(due));
             continue;

@@ -201,10 +201,10 @@ public:
 
 private:
     void ClearEntry(int index);
-    // Tells the thread its tables changed: the condition for a thread with
-    // nothing to watch, the wake descriptor for one blocked in poll. The
-    // thread itself is not sent the descriptor: it builds its next poll
-    // from the tables anyway.
+    // Tells the thread its tables changed: the wake descriptor its every
+    // wait watches (the condition where there is none, and for waiters of
+    // the daemon's state). The thread itself is not sent the descriptor: it
+    // builds its next poll from the tables anyway.
     void Wake();
     // Include and SetSocket in one step, without a wake: the accepting
     // thread wakes the daemon once it holds no lock the connection's first
