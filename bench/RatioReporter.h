@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
@@ -14,10 +15,12 @@
 // Console output as usual, and the mean time of each benchmark kept by its
 // full name, so that a benchmark's main can print ours ÷ reference. Of a
 // benchmark repeated, the fastest repetition is kept: the one least
-// disturbed by other work on the machine.
+// disturbed by other work on the machine. Every repetition's mean is kept
+// too, for ratios of medians.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> seconds;
+    std::map<std::string, std::vector<double>> repetitions;
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
@@ -26,6 +29,7 @@ public:
             if (run.run_type != Run::RT_Iteration || run.iterations <= 0 || run.error_occurred)
                 continue;
             const double mean = run.real_accumulated_time / double(run.iterations);
+            repetitions[run.benchmark_name()].push_back(mean);
             const auto kept = seconds.find(run.benchmark_name());
             if (kept == seconds.end() || mean < kept->second)
                 seconds[run.benchmark_name()] = mean;
@@ -40,6 +44,28 @@ public:
         if (o == seconds.end() || r == seconds.end() || r->second <= 0)
             return std::nullopt;
         return o->second / r->second;
+    }
+
+    // ours ÷ reference of the medians of their repetitions: where both
+    // sides wait on other threads, the fastest repetition is luck rather
+    // than the least disturbed one.
+    std::optional<double> MedianRatio(const std::string& ours, const std::string& reference) const
+    {
+        const auto o = repetitions.find(ours);
+        const auto r = repetitions.find(reference);
+        if (o == repetitions.end() || r == repetitions.end())
+            return std::nullopt;
+        const double median = Median(r->second);
+        if (median <= 0)
+            return std::nullopt;
+        return Median(o->second) / median;
+    }
+
+    static double Median(std::vector<double> values)
+    {
+        std::sort(values.begin(), values.end());
+        const size_t n = values.size();
+        return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
     }
 
     struct Pair {

@@ -3,6 +3,11 @@
 // server, against the same request with none open. Connections past the
 // first 30 go to further serving threads, which must read a new one at once
 // however long their other connections stay silent.
+//
+// The three cases run in turns (repetitions interleaved in a random order),
+// so a change in the machine's load falls on all of them alike, and each
+// ratio is of the medians of the repetitions: one disturbed repetition
+// moves neither side.
 
 #include "RatioReporter.h"
 
@@ -40,8 +45,8 @@ int WebSocketBenchConnect(int port)
 }
 
 // Sends request and reads up to the end of the answer's head; false when
-// it did not come within five seconds.
-bool WebSocketBenchExchange(int fd, const std::string& request)
+// it did not come within five seconds or does not begin with status.
+bool WebSocketBenchExchange(int fd, const std::string& request, const std::string& status)
 {
     if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size()))
         return false;
@@ -56,7 +61,7 @@ bool WebSocketBenchExchange(int fd, const std::string& request)
             return false;
         in.append(block, static_cast<size_t>(n));
     }
-    return true;
+    return in.compare(0, status.size(), status) == 0;
 }
 
 class WebSocketBenchServer {
@@ -65,6 +70,9 @@ public:
         : server(new Voxtal::Server(true, nullptr, nullptr))
     {
         server->SetMaxWebSockets(400);
+        // The run is longer than the default idle time: a Ping (and a close
+        // at its end) would change the very count each case measures with.
+        server->SetIdleTimeout(3600);
         server->Start(u"http://127.0.0.1:0/", false);
         if (server->BlockUntil(Voxtal::ServerStates::Started, 20) == Voxtal::ServerStates::Started)
             port = server->LocalAddress->Port;
@@ -79,6 +87,8 @@ public:
     // Holds count web sockets open, silent after their handshake.
     bool Open(size_t count)
     {
+        if (sockets.size() == count)
+            return true;
         while (sockets.size() > count) {
             ::close(sockets.back());
             sockets.pop_back();
@@ -91,12 +101,22 @@ public:
             if (fd < 0)
                 return false;
             sockets.push_back(fd);
-            if (!WebSocketBenchExchange(fd, handshake))
+            if (!WebSocketBenchExchange(fd, handshake, "HTTP/1.1 101 "))
                 return false;
         }
         // The threads settle into their waits before the timing starts.
         boost::this_thread::sleep_for(boost::chrono::milliseconds(300));
         return true;
+    }
+
+    // True while the server has sent nothing on any of them (no Ping, no
+    // close): each case ran with the count it names.
+    bool StillIdle() const
+    {
+        std::vector<pollfd> items;
+        for (const int fd : sockets)
+            items.push_back(pollfd { fd, POLLIN, 0 });
+        return items.empty() || ::poll(items.data(), items.size(), 0) == 0;
     }
 
     boost::shared_ptr<Voxtal::Server> server;
@@ -120,7 +140,7 @@ void FirstAnswer(benchmark::State& state)
     const std::string request = "GET /hello HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(shared.port) + "\r\n\r\n";
     for (auto _ : state) {
         const int fd = WebSocketBenchConnect(shared.port);
-        const bool answered = fd >= 0 && WebSocketBenchExchange(fd, request);
+        const bool answered = fd >= 0 && WebSocketBenchExchange(fd, request, "HTTP/1.1 ");
         if (fd >= 0) {
             // Reset, not closed: closed ones would leave thousands of ports
             // in TIME_WAIT, and each connect of a later run would search
@@ -134,21 +154,45 @@ void FirstAnswer(benchmark::State& state)
             break;
         }
     }
+    if (!shared.StillIdle())
+        state.SkipWithError("the server wrote to an idle web socket during the run");
 }
 
 } // namespace
 
 // The reference: the same request with no web socket open.
-BENCHMARK(FirstAnswer)->Arg(0)->Arg(31)->Arg(300)->Unit(benchmark::kMicrosecond)->Repetitions(3)->UseRealTime();
+BENCHMARK(FirstAnswer)
+    ->Arg(0)
+    ->Arg(31)
+    ->Arg(300)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(0.5)
+    ->Repetitions(9)
+    ->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    // In turns by default; a later flag on the command line still wins.
+    std::vector<char*> arguments(argv, argv + argc + 1);
+    char interleaved[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleaved);
+    int count = argc + 1;
+    benchmark::Initialize(&count, arguments.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios({ { "FirstAnswer/31/repeats:3/real_time", "FirstAnswer/0/repeats:3/real_time" },
-                             { "FirstAnswer/300/repeats:3/real_time", "FirstAnswer/0/repeats:3/real_time" } },
-        2);
+    // Full names carry the options ("FirstAnswer/31/min_time:.../real_time").
+    const auto named = [&reporter](const char* open) {
+        const std::string prefix = std::string("FirstAnswer/") + open + "/";
+        for (const auto& entry : reporter.repetitions)
+            if (entry.first.compare(0, prefix.size(), prefix) == 0)
+                return entry.first;
+        return std::string();
+    };
+    for (const char* open : { "31", "300" }) {
+        if (const auto ratio = reporter.MedianRatio(named(open), named("0")))
+            std::printf("%s open / none open, median of the repetitions: time ratio %.2f (goal at most 1.5)\n", open,
+                *ratio);
+    }
     benchmark::Shutdown();
     return 0;
 }
