@@ -4,15 +4,16 @@
 // first 30 go to further serving threads, which must read a new one at once
 // however long their other connections stay silent.
 //
-// The three cases run in turns (repetitions interleaved in a random order),
-// so a change in the machine's load falls on all of them alike, and each
-// ratio is of the medians of the repetitions: one disturbed repetition
-// moves neither side.
+// The three cases run in rounds, each a short burst of requests, and each
+// ratio is the median over the rounds of the case's time over the reference's
+// in the same round: a change in the machine's load falls on both sides of a
+// round alike, and a disturbed round moves the median little.
 
 #include "RatioReporter.h"
 
 #include "Voxtal/Server.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <boost/thread/thread.hpp>
 #include <cstdio>
@@ -105,7 +106,7 @@ public:
                 return false;
         }
         // The threads settle into their waits before the timing starts.
-        boost::this_thread::sleep_for(boost::chrono::milliseconds(300));
+        boost::this_thread::sleep_for(boost::chrono::milliseconds(100));
         return true;
     }
 
@@ -160,38 +161,47 @@ void FirstAnswer(benchmark::State& state)
 
 } // namespace
 
-// The reference: the same request with no web socket open.
-BENCHMARK(FirstAnswer)
-    ->Arg(0)
-    ->Arg(31)
-    ->Arg(300)
-    ->Unit(benchmark::kMicrosecond)
-    ->MinTime(0.5)
-    ->Repetitions(9)
-    ->UseRealTime();
+const int kFirstAnswerRounds = 21;
+const int kFirstAnswerOpen[] = { 0, 31, 300 };
+
+std::string FirstAnswerName(int round, int open)
+{
+    return "FirstAnswer/round:" + std::to_string(round) + "/" + std::to_string(open);
+}
 
 int main(int argc, char** argv)
 {
-    // In turns by default; a later flag on the command line still wins.
-    std::vector<char*> arguments(argv, argv + argc + 1);
-    char interleaved[] = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleaved);
-    int count = argc + 1;
-    benchmark::Initialize(&count, arguments.data());
+    // Registered in the order they run: the reference first in each round.
+    for (int round = 1; round <= kFirstAnswerRounds; ++round) {
+        for (const int open : kFirstAnswerOpen)
+            benchmark::RegisterBenchmark(("FirstAnswer/round:" + std::to_string(round)).c_str(), FirstAnswer)
+                ->Arg(open)
+                ->Unit(benchmark::kMicrosecond)
+                ->Iterations(600)
+                ->UseRealTime();
+    }
+    benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    // Full names carry the options ("FirstAnswer/31/min_time:.../real_time").
-    const auto named = [&reporter](const char* open) {
-        const std::string prefix = std::string("FirstAnswer/") + open + "/";
-        for (const auto& entry : reporter.repetitions)
-            if (entry.first.compare(0, prefix.size(), prefix) == 0)
-                return entry.first;
-        return std::string();
-    };
-    for (const char* open : { "31", "300" }) {
-        if (const auto ratio = reporter.MedianRatio(named(open), named("0")))
-            std::printf("%s open / none open, median of the repetitions: time ratio %.2f (goal at most 1.5)\n", open,
-                *ratio);
+    for (const int open : { 31, 300 }) {
+        std::vector<double> ratios;
+        for (int round = 1; round <= kFirstAnswerRounds; ++round) {
+            // Full names carry the options ("FirstAnswer/round:1/31/iterations:600/...").
+            const auto named = [&reporter, round](int count) {
+                const std::string prefix = FirstAnswerName(round, count) + "/";
+                for (const auto& entry : reporter.seconds)
+                    if (entry.first.compare(0, prefix.size(), prefix) == 0)
+                        return entry.first;
+                return std::string();
+            };
+            if (const auto ratio = reporter.Ratio(named(open), named(0)))
+                ratios.push_back(*ratio);
+        }
+        if (ratios.empty())
+            continue;
+        std::sort(ratios.begin(), ratios.end());
+        std::printf("%d open / none open, median of %zu rounds: time ratio %.2f (%.2f-%.2f; goal at most 1.5)\n", open,
+            ratios.size(), RatioReporter::Median(ratios), ratios.front(), ratios.back());
     }
     benchmark::Shutdown();
     return 0;
