@@ -4,10 +4,10 @@
 // first 30 go to further serving threads, which must read a new one at once
 // however long their other connections stay silent.
 //
-// The three cases run in rounds, each a short burst of requests, and each
-// ratio is the median over the rounds of the case's time over the reference's
-// in the same round: a change in the machine's load falls on both sides of a
-// round alike, and a disturbed round moves the median little.
+// The three cases are three servers in one process, asked in turns request
+// by request, so a change in the machine's load falls on all of them alike;
+// each ratio is of the medians of the requests' times, which a burst of other
+// work on the machine moves little.
 
 #include "RatioReporter.h"
 
@@ -106,7 +106,7 @@ public:
                 return false;
         }
         // The threads settle into their waits before the timing starts.
-        boost::this_thread::sleep_for(boost::chrono::milliseconds(100));
+        boost::this_thread::sleep_for(boost::chrono::milliseconds(300));
         return true;
     }
 
@@ -125,83 +125,106 @@ public:
     std::vector<int> sockets;
 };
 
-WebSocketBenchServer& WebSocketBenchShared()
+// The cases: three servers in one process, with 0 (the reference), 31 and
+// 300 idle web sockets open.
+const size_t kFirstAnswerOpen[] = { 0, 31, 300 };
+const int kFirstAnswerCases = 3;
+
+// Every request's time to its answer, by case.
+std::vector<double>& FirstAnswerTimes(int which)
 {
-    static WebSocketBenchServer shared;
-    return shared;
+    static std::vector<double> times[kFirstAnswerCases];
+    return times[which];
 }
 
+double FirstAnswerMedian(std::vector<double> values)
+{
+    return RatioReporter::Median(std::move(values));
+}
+
+double FirstAnswerMean(const std::vector<double>& values)
+{
+    double sum = 0;
+    for (const double value : values)
+        sum += value;
+    return values.empty() ? 0 : sum / double(values.size());
+}
+
+// Connect, send, read the answer's head: the seconds it took, or a
+// negative number when no answer came.
+double FirstAnswerOnce(int port, const std::string& request)
+{
+    const auto start = boost::chrono::steady_clock::now();
+    const int fd = WebSocketBenchConnect(port);
+    const bool answered = fd >= 0 && WebSocketBenchExchange(fd, request, "HTTP/1.1 ");
+    const double took = boost::chrono::duration<double>(boost::chrono::steady_clock::now() - start).count();
+    if (fd >= 0) {
+        // Reset, not closed: closed ones would leave thousands of ports
+        // in TIME_WAIT, and each connect of a later run would search
+        // longer for a free one.
+        const linger reset { 1, 0 };
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        ::close(fd);
+    }
+    return answered ? took : -1;
+}
+
+// One iteration sends one request to each server, in an order that turns
+// with each iteration: whatever else the machine does falls on the three
+// cases alike, request by request.
 void FirstAnswer(benchmark::State& state)
 {
-    WebSocketBenchServer& shared = WebSocketBenchShared();
-    if (shared.port == 0 || !shared.Open(static_cast<size_t>(state.range(0)))) {
-        state.SkipWithError("the server or its web sockets could not be set up");
-        return;
+    static WebSocketBenchServer servers[kFirstAnswerCases];
+    std::string requests[kFirstAnswerCases];
+    for (int which = 0; which < kFirstAnswerCases; ++which) {
+        if (servers[which].port == 0 || !servers[which].Open(kFirstAnswerOpen[which])) {
+            state.SkipWithError("a server or its web sockets could not be set up");
+            return;
+        }
+        requests[which]
+            = "GET /hello HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(servers[which].port) + "\r\n\r\n";
     }
-    const std::string request = "GET /hello HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(shared.port) + "\r\n\r\n";
+    int turn = 0;
     for (auto _ : state) {
-        const int fd = WebSocketBenchConnect(shared.port);
-        const bool answered = fd >= 0 && WebSocketBenchExchange(fd, request, "HTTP/1.1 ");
-        if (fd >= 0) {
-            // Reset, not closed: closed ones would leave thousands of ports
-            // in TIME_WAIT, and each connect of a later run would search
-            // longer for a free one.
-            const linger reset { 1, 0 };
-            ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-            ::close(fd);
+        for (int step = 0; step < kFirstAnswerCases; ++step) {
+            const int which = (turn + step) % kFirstAnswerCases;
+            const double took = FirstAnswerOnce(servers[which].port, requests[which]);
+            if (took < 0) {
+                state.SkipWithError("no answer");
+                return;
+            }
+            FirstAnswerTimes(which).push_back(took);
         }
-        if (!answered) {
-            state.SkipWithError("no answer");
-            break;
-        }
+        turn = (turn + 1) % kFirstAnswerCases;
     }
-    if (!shared.StillIdle())
-        state.SkipWithError("the server wrote to an idle web socket during the run");
+    for (int which = 0; which < kFirstAnswerCases; ++which) {
+        if (!servers[which].StillIdle()) {
+            state.SkipWithError("a server wrote to an idle web socket during the run");
+            return;
+        }
+        state.counters[std::to_string(kFirstAnswerOpen[which]) + "_open_median_us"]
+            = FirstAnswerMedian(FirstAnswerTimes(which)) * 1e6;
+    }
 }
 
 } // namespace
 
-const int kFirstAnswerRounds = 21;
-const int kFirstAnswerOpen[] = { 0, 31, 300 };
-
-std::string FirstAnswerName(int round, int open)
-{
-    return "FirstAnswer/round:" + std::to_string(round) + "/" + std::to_string(open);
-}
+BENCHMARK(FirstAnswer)->Unit(benchmark::kMillisecond)->Iterations(4000)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    // Registered in the order they run: the reference first in each round.
-    for (int round = 1; round <= kFirstAnswerRounds; ++round) {
-        for (const int open : kFirstAnswerOpen)
-            benchmark::RegisterBenchmark(("FirstAnswer/round:" + std::to_string(round)).c_str(), FirstAnswer)
-                ->Arg(open)
-                ->Unit(benchmark::kMicrosecond)
-                ->Iterations(600)
-                ->UseRealTime();
-    }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const int open : { 31, 300 }) {
-        std::vector<double> ratios;
-        for (int round = 1; round <= kFirstAnswerRounds; ++round) {
-            // Full names carry the options ("FirstAnswer/round:1/31/iterations:600/...").
-            const auto named = [&reporter, round](int count) {
-                const std::string prefix = FirstAnswerName(round, count) + "/";
-                for (const auto& entry : reporter.seconds)
-                    if (entry.first.compare(0, prefix.size(), prefix) == 0)
-                        return entry.first;
-                return std::string();
-            };
-            if (const auto ratio = reporter.Ratio(named(open), named(0)))
-                ratios.push_back(*ratio);
-        }
-        if (ratios.empty())
+    const std::vector<double>& none = FirstAnswerTimes(0);
+    for (int which = 1; which < kFirstAnswerCases; ++which) {
+        const std::vector<double>& open = FirstAnswerTimes(which);
+        if (none.empty() || open.size() != none.size())
             continue;
-        std::sort(ratios.begin(), ratios.end());
-        std::printf("%d open / none open, median of %zu rounds: time ratio %.2f (%.2f-%.2f; goal at most 1.5)\n", open,
-            ratios.size(), RatioReporter::Median(ratios), ratios.front(), ratios.back());
+        std::printf("%zu open / none open: time ratio %.2f (medians %.0f / %.0f us of %zu requests each; means %.2f; "
+                    "goal at most 1.5)\n",
+            kFirstAnswerOpen[which], FirstAnswerMedian(open) / FirstAnswerMedian(none), FirstAnswerMedian(open) * 1e6,
+            FirstAnswerMedian(none) * 1e6, open.size(), FirstAnswerMean(open) / FirstAnswerMean(none));
     }
     benchmark::Shutdown();
     return 0;
