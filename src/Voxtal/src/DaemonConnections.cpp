@@ -943,8 +943,10 @@ void Daemon::CloseClient(CycleClients& cycleClients, int index, Lock& clientLock
     }
     bool empty = false;
     {
+        // From the newest: a short exchange leaves soon after it came, while
+        // the long-lived connections (idle web sockets) stay at the front.
         Client::Collection& clients = server_->m_clients;
-        for (int i = 0; i < clients.Count; ++i)
+        for (int i = clients.Count - 1; i >= 0; --i)
             if (clients[i] == client) {
                 clients.RemoveAt(i);
                 break;
