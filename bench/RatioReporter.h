@@ -15,12 +15,10 @@
 // Console output as usual, and the mean time of each benchmark kept by its
 // full name, so that a benchmark's main can print ours ÷ reference. Of a
 // benchmark repeated, the fastest repetition is kept: the one least
-// disturbed by other work on the machine. Every repetition's mean is kept
-// too, for ratios of medians.
+// disturbed by other work on the machine.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> seconds;
-    std::map<std::string, std::vector<double>> repetitions;
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
@@ -29,7 +27,6 @@ public:
             if (run.run_type != Run::RT_Iteration || run.iterations <= 0 || run.error_occurred)
                 continue;
             const double mean = run.real_accumulated_time / double(run.iterations);
-            repetitions[run.benchmark_name()].push_back(mean);
             const auto kept = seconds.find(run.benchmark_name());
             if (kept == seconds.end() || mean < kept->second)
                 seconds[run.benchmark_name()] = mean;
@@ -46,21 +43,7 @@ public:
         return o->second / r->second;
     }
 
-    // ours ÷ reference of the medians of their repetitions: where both
-    // sides wait on other threads, the fastest repetition is luck rather
-    // than the least disturbed one.
-    std::optional<double> MedianRatio(const std::string& ours, const std::string& reference) const
-    {
-        const auto o = repetitions.find(ours);
-        const auto r = repetitions.find(reference);
-        if (o == repetitions.end() || r == repetitions.end())
-            return std::nullopt;
-        const double median = Median(r->second);
-        if (median <= 0)
-            return std::nullopt;
-        return Median(o->second) / median;
-    }
-
+    // The middle value (the mean of the two middle ones); 0 for none.
     static double Median(std::vector<double> values)
     {
         std::sort(values.begin(), values.end());

@@ -13,8 +13,8 @@
 
 #include "Voxtal/Server.h"
 
-#include <algorithm>
 #include <arpa/inet.h>
+#include <boost/chrono.hpp>
 #include <boost/thread/thread.hpp>
 #include <cstdio>
 #include <memory>
