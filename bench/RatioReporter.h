@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
@@ -40,6 +41,14 @@ public:
         if (o == seconds.end() || r == seconds.end() || r->second <= 0)
             return std::nullopt;
         return o->second / r->second;
+    }
+
+    // The middle value (the mean of the two middle ones); 0 for none.
+    static double Median(std::vector<double> values)
+    {
+        std::sort(values.begin(), values.end());
+        const size_t n = values.size();
+        return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
     }
 
     struct Pair {

@@ -31,6 +31,7 @@ boost::shared_ptr<NetworkPerformanceMonitor> Daemon::perfmon;
 int Daemon::daemonGlobalId_ = 0;
 int Daemon::daemonCount_ = 0;
 std::map<StringBuffer, ByteBuffer> Daemon::m_SharedBufferMap;
+thread_local const Daemon* Daemon::servingDaemon = nullptr;
 
 namespace {
 
@@ -102,7 +103,7 @@ void Daemon::Wake()
     condition.notify_all();
     // The thread may be in poll on its old list: a new connection must be
     // read now, not after the tick.
-    if (wakeDescriptor != -1) {
+    if (wakeDescriptor != -1 && servingDaemon != this) {
         const eventfd_t one = 1;
         (void)::write(wakeDescriptor, &one, sizeof one);
     }
@@ -140,6 +141,25 @@ bool Daemon::Include(boost::shared_ptr<Client>& client)
     sockets[clientCount] = -1;
     ++clientCount;
     Wake();
+    return true;
+}
+
+bool Daemon::Adopt(boost::shared_ptr<Client>& client, int socket)
+{
+    Lock lock(mutex);
+    if (!clients || ended || clientCount >= MaxClientsPerDaemon)
+        return false;
+    // Entries with a socket come first.
+    for (int j = clientCount; j > socketCount; --j) {
+        clients[j] = clients[j - 1];
+        clientPointers[j] = clientPointers[j - 1];
+        sockets[j] = sockets[j - 1];
+    }
+    clients[socketCount] = client;
+    clientPointers[socketCount] = client.get();
+    sockets[socketCount] = socket;
+    ++socketCount;
+    ++clientCount;
     return true;
 }
 
@@ -478,6 +498,7 @@ void Daemon::ThreadProc()
         condition.notify_all();
         return;
     }
+    servingDaemon = this;
     boost::xtime due = GetCurrentTime();
     AddSeconds(due, 1000000000LL);
 
@@ -535,7 +556,11 @@ void Daemon::ThreadProc()
             count = 1;
         }
         GenerateDescriptorSets(read, write, except, cycleClients, cycleSockets, count);
-        if (count == 0) {
+        // With nothing to watch the thread still waits on its wake
+        // descriptor, not on the condition: a condition's waiter, woken,
+        // contends with its notifier for the condition's inner lock, two
+        // more thread switches for each new connection.
+        if (count == 0 && wakeDescriptor == -1) {
             live.reset();
             condition.wait_until(lock, ToSteady(due));
             continue;

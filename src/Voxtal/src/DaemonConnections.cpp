@@ -361,6 +361,24 @@ void Daemon::ProcessFirstSocket(boost::shared_ptr<Server>& server_, DescriptorSe
         closesock(socket);
         return;
     }
+    // The addresses outside the server's lock: a loopback one lists the
+    // machine's interfaces, and a serving thread closing or answering a
+    // connection waits on that lock meanwhile. Only this thread adds
+    // connections, so the count checked above can only fall.
+    const ServerStates::Enumeration state = server_->m_state;
+    serverLock.unlock();
+    SocketAddress local {};
+    size = sizeof local;
+    boost::shared_ptr<Address> localAddress;
+    if (::getsockname(socket, reinterpret_cast<sockaddr*>(&local), &size) == 0)
+        localAddress = AddressOf(local);
+    const boost::shared_ptr<Address> remoteAddress = AddressOf(peer);
+    serverLock.lock();
+    // Stopped or detached meanwhile: the connection is nobody's.
+    if (server_->socket != listening || server_->m_state != state) {
+        closesock(socket);
+        return;
+    }
     bool created = false;
     boost::shared_ptr<Daemon> target = ChooseNextAvailableDaemon(created);
     boost::shared_ptr<Client> client(new Client(socket, server_, target));
@@ -370,19 +388,17 @@ void Daemon::ProcessFirstSocket(boost::shared_ptr<Server>& server_, DescriptorSe
         perfmon->Increment(NetworkPerformanceMonitor::Counters::AcceptedConnections, 1);
     }
     {
-        // Nobody else sees the connection yet: it is published by Include
+        // Nobody else sees the connection yet: it is published by Adopt
         // below, under the serving daemon's lock. Its own lock is not taken
         // here, as the order is client before server.
-        SocketAddress local {};
-        size = sizeof local;
-        if (::getsockname(socket, reinterpret_cast<sockaddr*>(&local), &size) == 0)
-            client->m_localAddress = AddressOf(local);
-        client->m_remoteAddress = AddressOf(peer);
+        client->m_localAddress = localAddress;
+        client->m_remoteAddress = remoteAddress;
         client->m_marshaller = server_->m_marshaller;
     }
+    SetNonBlockingIO(socket);
     // A sibling without connections may end between being chosen and
     // taking this one: then another is chosen, or made.
-    for (int tries = 0; !target->Include(client); ++tries) {
+    for (int tries = 0; !target->Adopt(client, socket); ++tries) {
         if (tries == 8) {
             // The client closes its socket as it goes.
             if (perfmon)
@@ -392,15 +408,14 @@ void Daemon::ProcessFirstSocket(boost::shared_ptr<Server>& server_, DescriptorSe
         target = ChooseNextAvailableDaemon(created);
         client->daemon = target;
     }
-    target->SetSocket(client, socket);
-    SetNonBlockingIO(socket);
     server_->m_clients.Add(client);
     if (marshaller)
         marshaller->Marshal_ServerClient(server_->m_clientConnected, server_, client);
     // The connection's lock only once the server's is released: a serving
     // daemon that reads a request holds the connection's lock and then
-    // takes the server's.
+    // takes the server's. Woken only now, it reads without waiting on us.
     serverLock.unlock();
+    target->Wake();
     {
         Lock clientLock(client->m_mutex);
         if (client->tls && client->tls->InitiatesHandshake())
@@ -928,8 +943,10 @@ void Daemon::CloseClient(CycleClients& cycleClients, int index, Lock& clientLock
     }
     bool empty = false;
     {
+        // From the newest: a short exchange leaves soon after it came, while
+        // the long-lived connections (idle web sockets) stay at the front.
         Client::Collection& clients = server_->m_clients;
-        for (int i = 0; i < clients.Count; ++i)
+        for (int i = clients.Count - 1; i >= 0; --i)
             if (clients[i] == client) {
                 clients.RemoveAt(i);
                 break;

@@ -22,11 +22,12 @@ std::string Utf8(const icu::UnicodeString& text)
 }
 
 // The marshaller only passes pointers on: stand-ins for the endpoints, which
-// are built elsewhere, that nothing frees.
+// are built elsewhere, that nothing frees. Aliasing an empty owner, so no
+// control block looks into a stand-in for its enable_shared_from_this part.
 char stand[3];
 template <class T> shared_ptr<T> StandIn(int i)
 {
-    return shared_ptr<T>(static_cast<T*>(static_cast<void*>(&stand[i])), [](T*) {});
+    return shared_ptr<T>(shared_ptr<void>(), static_cast<T*>(static_cast<void*>(&stand[i])));
 }
 
 struct Arguments {

@@ -201,9 +201,15 @@ public:
 
 private:
     void ClearEntry(int index);
-    // Tells the thread its tables changed: the condition for a thread with
-    // nothing to watch, the wake descriptor for one blocked in poll.
+    // Tells the thread its tables changed: the wake descriptor its every
+    // wait watches (the condition where there is none, and for waiters of
+    // the daemon's state). The thread itself is not sent the descriptor: it
+    // builds its next poll from the tables anyway.
     void Wake();
+    // Include and SetSocket in one step, without a wake: the accepting
+    // thread wakes the daemon once it holds no lock the connection's first
+    // read needs, so the woken thread does not run only to block on it.
+    bool Adopt(boost::shared_ptr<Client>& client, int socket);
     // Sends the first TLS flight of a connection whose engine begins the
     // handshake; false when it could not be made or sent whole (the
     // connection is then closed).
@@ -254,6 +260,8 @@ private:
     // connection. Each guards against a slot calling back in on one thread.
     static thread_local bool inProcessIn;
     static thread_local bool inProcessOut;
+    // The daemon whose thread this is, if any.
+    static thread_local const Daemon* servingDaemon;
     boost::recursive_mutex mutex;
     boost::condition_variable_any condition;
     // An eventfd in every poll of the thread; -1 where none could be made
