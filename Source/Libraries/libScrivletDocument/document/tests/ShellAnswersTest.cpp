@@ -26,8 +26,6 @@ const std::set<QString> kShellNumberResults = {
     "CAutoExportData::GetAutoExportImageWidth",
     "CScrivletDocument::FindDownloadAnnotations",
     "CScrivletDocument::ReplaceDownloadAnnotations",
-    "CGroupHelper::GetNumberOfPages",
-    "CGroupHelper::GetPageDisplayIndex",
     "CDocumentUIState::GetGlobalZoomRatio",
     "CDocumentUIState::LockSetCurrentPage",
     "CDocumentUIState::UnlockSetCurrentPage",

@@ -55,4 +55,16 @@ public:
     void RestoreExistingPage(tagGROUPID group, PAGE_ID page, unsigned index);
     bool HandleRedoDownload(PAGE_ID page);
     bool HandleDownloadCancellationConfirmation(PAGE_ID page);
+
+private:
+    boost::shared_ptr<IGroupListModel> Groups() const;
+    // The registered group, null for the empty id or an id that names none.
+    boost::shared_ptr<IGroupModel> Group(const tagGROUPID& group) const;
+    CScrivletNotifier* Notifier() const;
+    void RefreshGroups() const;
+    // Deletes an emptied group through the group list controller.
+    void DeleteEmptiedGroup(const tagGROUPID& group) const;
+
+    boost::shared_ptr<CPageListModel> m_model;
+    CScrivletDocument* m_document; // not owned
 };
