@@ -11,6 +11,7 @@
 #include "IGroupModel.h"
 #include "IScrivPageController.h"
 #include "IScrivPageSelection.h"
+#include "MoveMultiplePageRecord.h"
 #include "CGroupListModel.h"
 #include "CScrivletAssessmentXml.h"
 #include "CScrivletRdf.h"
@@ -34,6 +35,7 @@
 #include <QString>
 #include <boost/make_shared.hpp>
 #include <cerrno>
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
@@ -333,7 +335,27 @@ PAGE_ID CScrivletDocument::InsertNewGroupAndPageAtEnd(const CAtlString& title, t
 void CScrivletDocument::MovePageGroup(
     const tagGROUPID& group, int from, int to, const tagGROUPID& target, unsigned index)
 {
-    // not built yet
+    // Positions outside the group hold no page: a range past its end would
+    // only make records of nothing, up to billions of them.
+    const int count = CGroupHelper::GetNumberOfPages(this, group);
+    const int first = std::max(from, 0);
+    const int end = std::min(to, count);
+    CAtlArray<boost::shared_ptr<MoveMultiplePageRecord>> records;
+    // Every page is looked up before anything moves.
+    for (int i = first; i < end; ++i) {
+        const boost::shared_ptr<MoveMultiplePageRecord> record = boost::make_shared<MoveMultiplePageRecord>();
+        record->sourceGroup = group;
+        record->targetGroup = target;
+        record->page = CGroupHelper::GetIDFromIndex(this, group, unsigned(i));
+        record->sourceIndex = i;
+        // 0xFFFFFFFF (and any index past the largest) appends.
+        record->targetIndex = index > unsigned(INT32_MAX) ? -1 : int32_t(index);
+        records.Add(record);
+        if (index != 0xFFFFFFFFu)
+            ++index;
+    }
+    // One call, so that the move is one step to undo; also with no pages.
+    m_pageListController->MoveMultiplePages(records);
 }
 
 boost::shared_ptr<CScrivletAssessmentXml> CScrivletDocument::GetXml()
