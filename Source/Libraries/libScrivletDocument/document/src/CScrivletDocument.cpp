@@ -180,8 +180,7 @@ void CScrivletDocument::SetDocumentParent(IDocumentParent* host)
 
 bool CScrivletDocument::cleanRecoveryFolder()
 {
-    // not built yet
-    return false;
+    return m_crashRecovery->removeCrashRecoveryFolder();
 }
 
 boost::shared_ptr<IDocumentUIState> CScrivletDocument::GetDocUIState()
@@ -484,8 +483,7 @@ void CScrivletDocument::SetDirty(bool dirty)
 
 bool CScrivletDocument::FileInUse()
 {
-    // not built yet
-    return false;
+    return m_writeLock != nullptr;
 }
 
 void CScrivletDocument::SetManifestDirty(bool dirty)

@@ -102,6 +102,9 @@ TEST(DocumentInsertionTest, NewLessonHasOneGroupWithOnePage)
     EXPECT_EQ(InsertionLayout(*document), "Group1[0]");
     EXPECT_FALSE(document->IsDirty());
     EXPECT_FALSE(document->IsAccessReadOnly());
+    EXPECT_FALSE(document->FileInUse());
+    EXPECT_FALSE(document->IsRecoveredFile());
+    EXPECT_FALSE(document->HasFileBeenSaved());
     EXPECT_TRUE(document->GetFileName().IsEmptyPath());
     EXPECT_EQ(document->GetScrivletName(), CAtlString(L"Untitled"));
     EXPECT_EQ(document->GetUndoRedoManager()->GetUndoCount(), 0u);
