@@ -6,6 +6,7 @@
 #include "LessonDeclarations.h"
 
 #include <boost/shared_ptr.hpp>
+#include <vector>
 
 class CPageListController : public IPageListController {
 public:
@@ -32,9 +33,9 @@ public:
     int UpdatePageFromTemplateInfo(
         PAGE_ID page, const boost::shared_ptr<CTemplateInfo>& description) override;
     boost::shared_ptr<IScrivPageController> GetPageController(PAGE_ID page) override;
-    void RenumberQuestions() override;
+    bool RenumberQuestions() override;
     PAGE_ID FindQuizTitlePage() override;
-    void RecalculateQuizCoverPages() override;
+    bool RecalculateQuizCoverPages() override;
     void UpdateQuizCoverPage(PAGE_ID cover) override;
     PAGE_ID AddPageWithGroup(tagGROUPID group, unsigned index, bool makeCurrent) override;
     bool GetLastGroupId(tagGROUPID& group) override;
@@ -55,6 +56,17 @@ public:
     void RestoreExistingPage(tagGROUPID group, PAGE_ID page, unsigned index);
     bool HandleRedoDownload(PAGE_ID page);
     bool HandleDownloadCancellationConfirmation(PAGE_ID page);
+
+    // One question page of a cover page's summary: its id, its question's
+    // label and the summary text of its results panel (empty for none).
+    struct QuizSummaryEntry {
+        PAGE_ID page;
+        CAtlString label;
+        CAtlString responses;
+    };
+    // The cover page's summary of its questions; labels and page ids are
+    // written as attribute text.
+    static CAtlString QuizCoverSummary(const std::vector<QuizSummaryEntry>& entries);
 
 private:
     boost::shared_ptr<IGroupListModel> Groups() const;

@@ -1,30 +1,156 @@
 #include "pagelistcontroller.h"
 
-#include "IScrivPageController.h"
-#include "pagelistmodel.h"
-
+#include "CFontInfoProp.h"
+#include "CLongProp.h"
+#include "CQuestionUtilities.h"
 #include "CScrivletDocument.h"
 #include "CScrivletRdf.h"
+#include "CStringProp.h"
+#include "CTextHelper.h"
+#include "CTextProperties.h"
+#include "CTextPropertiesPtr.h"
 #include "CVoxtalPageAttr.h"
 #include "GroupHelper.h"
+#include "IAnnotation4Base.h"
 #include "IDocumentUIState.h"
+#include "IFlashPanel.h"
 #include "IGroupListController.h"
 #include "IGroupListModel.h"
 #include "IGroupModel.h"
+#include "IScrivPageController.h"
 #include "IScrivPageModel.h"
+#include "IScrivPageSelection.h"
 #include "IScrivletThemeController.h"
 #include "ITempFileManager.h"
 #include "MoveMultiplePageRecord.h"
 #include "PageDeleteRecord.h"
+#include "PlaceholderTextInfo.h"
 #include "SetupTitlePageTemplate.h"
+#include "StringResources.h"
+#include "pagelistmodel.h"
 #include "xmlpage.h"
 
+#include <QString>
 #include <boost/bind/bind.hpp>
+#include <cmath>
+#include <memory>
 
 namespace {
 constexpr unsigned kPageControllerNotFound = 0xFFFFFFFFu;
 constexpr int32_t kPageControllerCoverKind = 0;
 constexpr int32_t kPageControllerQuestionKind = 2;
+constexpr int kPageControllerTextType = 1;
+constexpr int kPageControllerGroupType = 5;
+// Every object of a cover page but its placeholder texts gets these lock
+// flags.
+constexpr int64_t kPageControllerCoverLock = 30;
+
+CAtlString PageControllerAttributeText(const CAtlString& text)
+{
+    CAtlString out;
+    for (int i = 0; i < text.GetLength(); ++i) {
+        const wchar_t c = text[i];
+        switch (c) {
+        case L'&':
+            out += L"&amp;";
+            break;
+        case L'<':
+            out += L"&lt;";
+            break;
+        case L'>':
+            out += L"&gt;";
+            break;
+        case L'"':
+            out += L"&quot;";
+            break;
+        case L'\'':
+            out += L"&apos;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+CComPtr<IAnnotation4Base> PageControllerPanelObject(const CComPtr<IFlashPanel>& panel)
+{
+    CComPtr<IAnnotation4Base> object;
+    if (panel)
+        panel->QueryInterface(UUID_IAnnotation4Base, reinterpret_cast<void**>(&object.p));
+    return object;
+}
+
+CAtlString PageControllerTranslated(const char* key)
+{
+    return CAtlString(GetTranslatedString(key, "Voxtal").toStdWString().c_str());
+}
+
+// The five placeholders of the cover-page template, in the order they are
+// matched.
+std::vector<PlaceholderTextInfo> QuizCoverPlaceholders(const CAtlString& title, const CAtlString& subject)
+{
+    struct Row {
+        const char* placeholder;
+        const CAtlString* given;
+        bool centre;
+        bool replace;
+        float maxWidth;
+        float maxHeight;
+    };
+    const Row rows[] = {
+        { "\u00abTitle\u00bb", &title, true, true, 700, 140 },
+        { "\u00absubject\u00bb", &subject, false, true, 360, 40 },
+        { "\u00abgrade\u00bb", nullptr, false, true, 360, 40 },
+        { "\u00abunit\u00bb", nullptr, false, false, 360, 40 },
+        { "\u00abdate\u00bb", nullptr, false, true, 360, 40 },
+    };
+    std::vector<PlaceholderTextInfo> out;
+    for (const Row& row : rows) {
+        PlaceholderTextInfo info;
+        info.placeholder = CAtlString(QString::fromUtf8(row.placeholder).toStdWString().c_str());
+        info.text
+            = row.given && !row.given->IsEmpty() ? *row.given : PageControllerTranslated(row.placeholder);
+        info.centre = row.centre;
+        info.replace = row.replace;
+        info.maxWidth = row.maxWidth;
+        info.maxHeight = row.maxHeight;
+        out.push_back(info);
+    }
+    return out;
+}
+
+// Replaces a placeholder's text and fits the new text to the placeholder's
+// height, within the record's width.
+void FitQuizCoverText(PlaceholderTextInfo& placeholder)
+{
+    IAnnotation4Base* object = placeholder.object;
+    float left = 0, top = 0, right = 0, bottom = 0;
+    object->get_RawPosition(&left, &top, &right, &bottom);
+    const float placeholderHeight = bottom - top;
+    CFontInfoProp font;
+    object->GetProperty(&font);
+    CAtlString text = placeholder.text;
+    CTextHelper::SetText(placeholder.object, text, &font.m_Value, 800, 600, true);
+    float newLeft = 0, newTop = 0, newRight = 0, newBottom = 0;
+    object->get_RawPosition(&newLeft, &newTop, &newRight, &newBottom);
+    float width = newRight - newLeft;
+    float height = newBottom - newTop;
+    // An empty text or a font of size 0 lays out no height: scaling by it
+    // would place the box nowhere, so it stays as the text helper made it.
+    if (!(height > 0) || !std::isfinite(placeholderHeight / height))
+        return;
+    const float scale = placeholderHeight / height;
+    width *= scale;
+    height *= scale;
+    if (width > placeholder.maxWidth) {
+        height = height * placeholder.maxWidth / width;
+        width = placeholder.maxWidth;
+    }
+    if (placeholder.centre)
+        left = 400 - (width - height) * 0.5f;
+    object->put_RawPosition(left, top, left + width, top + height, true);
+}
 } // namespace
 
 CPageListController::CPageListController(
@@ -88,16 +214,77 @@ PAGE_ID CPageListController::AddPage(unsigned index)
 
 PAGE_ID CPageListController::AddQuizCoverPage(unsigned index, const CAtlString& title)
 {
-    // not built yet
-    return {};
+    // Kept for callers of the older form: a cover page is made from an
+    // existing page by the other form.
+    (void)index;
+    (void)title;
+    return PAGE_ID();
 }
 
 PAGE_ID CPageListController::AddQuizCoverPage(const tagGROUPID& group, const PAGE_ID& page,
     const CAtlString& title, const CAtlString& second, const CAtlString& third, const CAtlString& fourth,
     const boost::function<void()>& done)
 {
-    // not built yet
-    return {};
+    (void)group;
+    boost::shared_ptr<IScrivPageModel> pageModel = m_model ? m_model->GetPageModel(page) : nullptr;
+    if (!pageModel || !m_document)
+        return PAGE_ID();
+    CVoxtalPageAttr* attributes = pageModel->GetVoxtalPageAttr();
+    if (attributes)
+        attributes->SetTitlePage(title, second, third, fourth, 0);
+    boost::shared_ptr<IScrivPageController> controller = m_model->GetPageController(page);
+    // An empty function raises the function library's bad call, as a
+    // caller that forgot the template must learn.
+    done();
+
+    // The template's groups are taken apart so that their parts are
+    // matched and locked one by one.
+    std::vector<CComPtr<IAnnotation4Base>> objects;
+    for (unsigned i = 0; i < pageModel->GetForegroundAnnotationCount(); ++i) {
+        CComPtr<IAnnotation4Base> object = pageModel->GetForegroundAnnotationByIndex(i);
+        if (object)
+            objects.push_back(object);
+    }
+    boost::shared_ptr<IScrivPageSelection> selection
+        = controller ? controller->GetAllUsersPageSelection() : nullptr;
+    for (const CComPtr<IAnnotation4Base>& object : objects) {
+        if (static_cast<int>(object->GetAnnotationType()) != kPageControllerGroupType || !selection)
+            continue;
+        selection->UnselectAll(true);
+        selection->AddSelection(object.p, SELECTION_ID(-1));
+        selection->DoUngroup();
+        selection->UnselectAll(true);
+    }
+
+    std::vector<PlaceholderTextInfo> placeholders = QuizCoverPlaceholders(title, second);
+    for (unsigned i = 0; i < pageModel->GetForegroundAnnotationCount(); ++i) {
+        CComPtr<IAnnotation4Base> object = pageModel->GetForegroundAnnotationByIndex(i);
+        if (!object)
+            continue;
+        PlaceholderTextInfo* match = nullptr;
+        if (static_cast<int>(object->GetAnnotationType()) == kPageControllerTextType) {
+            CStringProp text { PROPERTYID(27) };
+            object->GetProperty(&text);
+            CAtlString trimmed = text.m_Value;
+            trimmed.Trim();
+            for (PlaceholderTextInfo& placeholder : placeholders) {
+                if (placeholder.placeholder == trimmed) {
+                    match = &placeholder;
+                    break;
+                }
+            }
+        }
+        if (match)
+            match->object = object;
+        else
+            object->PutProperty(CLongProp(PROPERTYID(5), kPageControllerCoverLock));
+    }
+    for (PlaceholderTextInfo& placeholder : placeholders) {
+        if (placeholder.object && placeholder.replace)
+            FitQuizCoverText(placeholder);
+    }
+    Notifier()->PageThumbnailInvalidated(page);
+    return page;
 }
 
 int CPageListController::DeletePage(PAGE_ID page)
@@ -160,7 +347,8 @@ void CPageListController::MovePage(PAGE_ID page, unsigned index, bool after)
         return;
     const unsigned old = static_cast<unsigned>(groups->GetAllGroups()->GetDisplayIndex(page));
     const bool wasLast = IsLastPageInGroup(page, from);
-    const unsigned oldInGroup = static_cast<unsigned>(CGroupHelper::GetPageDisplayIndex(m_document, from, page));
+    const unsigned oldInGroup
+        = static_cast<unsigned>(CGroupHelper::GetPageDisplayIndex(m_document, from, page));
 
     tagGROUPID to;
     unsigned newInGroup = 0;
@@ -298,8 +486,8 @@ int CPageListController::AddPageFromTemplateInfo(tagGROUPID group, unsigned inde
         boost::shared_ptr<IPageListController> controller = m_document->GetPageListController();
         if (controller) {
             controller->AddQuizCoverPage(coverGroup, newPage, title, CAtlString(), CAtlString(), CAtlString(),
-                boost::bind(&SetupTitlePageTemplateLibScrivletDocumentImpl, static_cast<IScrivletDocument*>(m_document),
-                    static_cast<int>(index), coverGroup));
+                boost::bind(&SetupTitlePageTemplateLibScrivletDocumentImpl,
+                    static_cast<IScrivletDocument*>(m_document), static_cast<int>(index), coverGroup));
         }
         pageModel->SynchronizeThumbnailBitmap();
     } else if (attributes && rdf && hadRdf) {
@@ -364,25 +552,180 @@ boost::shared_ptr<IScrivPageController> CPageListController::GetPageController(P
     return m_model ? m_model->GetPageController(page) : nullptr;
 }
 
-void CPageListController::RenumberQuestions()
+bool CPageListController::RenumberQuestions()
 {
-    // not built yet
+    boost::shared_ptr<IGroupListModel> groups = Groups();
+    if (!m_model || !m_document || !groups)
+        return false;
+    boost::shared_ptr<IDocumentUIState> view = m_document->GetDocUIState();
+    bool voted = false;
+    CAtlArray<tagGROUPID> ids;
+    groups->GetGroupIDs(ids);
+    for (size_t g = 0; g < ids.GetCount(); ++g) {
+        boost::shared_ptr<IGroupModel> groupModel = Group(ids[g]);
+        if (!groupModel)
+            continue;
+        CAtlArray<PAGE_ID> pages;
+        groupModel->GetPageIDs(pages);
+        int number = 1;
+        for (size_t i = 0; i < pages.GetCount(); ++i) {
+            boost::shared_ptr<IScrivPageModel> pageModel = m_model->GetPageModel(pages[i]);
+            if (!pageModel)
+                continue;
+            if (pageModel->HasQuestionCoverPage()) {
+                number = 1;
+                continue;
+            }
+            if (!pageModel->HasQuestion())
+                continue;
+            CAtlString label(L"-");
+            if (pageModel->IsQuestionSupported())
+                label.Format(L"%i", number++);
+            boost::shared_ptr<IScrivPageController> controller = m_model->GetPageController(pages[i]);
+            if (controller)
+                controller->RenumberQuestions(label);
+            if (view && view->IsVoting(pages[i]))
+                voted = true;
+            Notifier()->PageThumbnailInvalidated(pages[i]);
+        }
+    }
+    return voted;
 }
 
 PAGE_ID CPageListController::FindQuizTitlePage()
 {
-    // not built yet
-    return {};
+    if (!m_model)
+        return PAGE_ID();
+    CAtlArray<PAGE_ID> pages;
+    m_model->GetPageIDs(pages);
+    for (size_t i = 0; i < pages.GetCount(); ++i) {
+        boost::shared_ptr<IScrivPageModel> pageModel = m_model->GetPageModel(pages[i]);
+        if (pageModel && pageModel->HasQuestionCoverPage())
+            return pageModel->GetUniquePageID();
+    }
+    return PAGE_ID();
 }
 
-void CPageListController::RecalculateQuizCoverPages()
+bool CPageListController::RecalculateQuizCoverPages()
 {
-    // not built yet
+    if (!m_model || !m_document)
+        return false;
+    boost::shared_ptr<IDocumentUIState> view = m_document->GetDocUIState();
+    bool changed = false;
+    CAtlArray<PAGE_ID> pages;
+    m_model->GetPageIDs(pages);
+    for (size_t i = 0; i < pages.GetCount(); ++i) {
+        const PAGE_ID& page = pages[i];
+        if (view && view->GetCurrentVoteTitlePage() == page) {
+            // The running vote's questions no longer match its cover page.
+            CAtlArray<PAGE_ID> questions;
+            m_model->GetQuestionsForCoverPage(page, questions, false);
+            if (static_cast<int>(questions.GetCount()) != view->GetCurrentVoteCount()) {
+                changed = true;
+            } else {
+                for (size_t q = 0; q < questions.GetCount(); ++q) {
+                    if (questions[q] != view->GetCurrentVotePage(static_cast<unsigned>(q)))
+                        changed = true;
+                }
+            }
+        }
+        boost::shared_ptr<IScrivPageModel> pageModel = m_model->GetPageModel(page);
+        if (!pageModel || !pageModel->HasQuestion())
+            continue;
+        const bool noCover = m_model->GetCoverPageForQuestion(page).IsEmpty();
+        CComPtr<IFlashPanel> panel;
+        CComPtr<IAnnotation4Base> question;
+        CAnnotationArray choices;
+        pageModel->GetQuestionParts(panel, question, choices);
+        if (!panel)
+            continue;
+        // Results of a question outside any quiz are shown anonymously.
+        const CAtlString name(L"showanonymous");
+        const CAtlString current = panel->GetPanelVariable(name);
+        const CAtlString wanted(noCover ? L"yes" : L"no");
+        if (current == wanted)
+            continue;
+        panel->SetPanelVariable(name, wanted);
+        ANNOTATION_ID panelId = ANNOTATION_ID(-1);
+        CComPtr<IAnnotation4Base> panelObject = PageControllerPanelObject(panel);
+        if (panelObject) {
+            CLongProp id { PROPERTYID(7) };
+            if (SUCCEEDED(panelObject->GetProperty(&id)))
+                panelId = static_cast<ANNOTATION_ID>(id.m_Value);
+        }
+        Notifier()->PanelVariableChanged(pageModel->GetUniquePageID(), panelId, name, current, wanted);
+    }
+    return changed;
 }
 
 void CPageListController::UpdateQuizCoverPage(PAGE_ID cover)
 {
-    // not built yet
+    if (!m_model || !m_document)
+        return;
+    boost::shared_ptr<IScrivPageController> coverController = m_model->GetPageController(cover);
+    CAtlArray<PAGE_ID> questions;
+    m_model->GetQuestionsForCoverPage(cover, questions, false);
+    std::vector<QuizSummaryEntry> entries;
+    for (size_t k = 0; k < questions.GetCount(); ++k) {
+        boost::shared_ptr<IScrivPageModel> pageModel = m_model->GetPageModel(questions[k]);
+        if (!pageModel)
+            continue;
+        CComPtr<IFlashPanel> panel;
+        CComPtr<IAnnotation4Base> question;
+        CAnnotationArray choices;
+        pageModel->GetQuestionParts(panel, question, choices);
+        if (!question)
+            continue;
+        QuizSummaryEntry entry;
+        entry.page = questions[k];
+        CTextPropertiesPtr label;
+        if (CQuestionUtilities::GetFormattedLabel(question, &label) == S_OK && label.m_pTextProperties) {
+            const std::unique_ptr<CTextProperties> owned(label.m_pTextProperties);
+            entry.label = owned->GetPlainText();
+        }
+        CComPtr<IAnnotation4Base> panelObject = PageControllerPanelObject(panel);
+        if (panelObject) {
+            CStringProp responses { PROPERTYID(77) };
+            panelObject->GetProperty(&responses);
+            entry.responses = responses.m_Value;
+        }
+        entries.push_back(entry);
+    }
+    if (coverController) {
+        const ANNOTATION_ID anyObject = ANNOTATION_ID(-1);
+        // A cover page none of whose pages carries a question text says
+        // so as one without questions.
+        if (entries.empty()) {
+            coverController->PutAnnotationProperty(
+                anyObject, CStringProp(PROPERTYID(77), CAtlString(L"<summary />")), nullptr, POINTER_ID());
+            coverController->PutAnnotationProperty(
+                anyObject, CStringProp(PROPERTYID(78), CAtlString(L"start")), nullptr, POINTER_ID());
+        } else {
+            coverController->PutAnnotationProperty(
+                anyObject, CStringProp(PROPERTYID(77), QuizCoverSummary(entries)), nullptr, POINTER_ID());
+        }
+    }
+    Notifier()->PageThumbnailInvalidated(cover);
+}
+
+CAtlString CPageListController::QuizCoverSummary(const std::vector<QuizSummaryEntry>& entries)
+{
+    if (entries.empty())
+        return CAtlString(L"<summary />");
+    // Labels are text the teacher edits: a quote or "<" must stay inside
+    // the attribute.
+    CAtlString summary = CAtlString(L"<summary startnumber='") + PageControllerAttributeText(entries[0].label)
+        + CAtlString(L"'>");
+    for (const QuizSummaryEntry& entry : entries) {
+        if (entry.responses.IsEmpty()) {
+            summary += CAtlString(L"<responses questionid='")
+                + PageControllerAttributeText(CAtlString(entry.page.GetText())) + CAtlString(L"' />");
+        } else {
+            summary += entry.responses;
+        }
+    }
+    summary += CAtlString(L"</summary>");
+    return summary;
 }
 
 PAGE_ID CPageListController::AddPageWithGroup(tagGROUPID group, unsigned index, bool makeCurrent)
@@ -599,7 +942,8 @@ void CPageListController::DeleteMultiplePages(CAtlArray<boost::shared_ptr<PageDe
         // it, is passed over: the page would leave the list and stay in its
         // group.
         boost::shared_ptr<IGroupModel> groupModel = Group(record->group);
-        if (!groupModel || !m_model->IsValidPageID(record->page) || groupModel->GetDisplayIndex(record->page) < 0)
+        if (!groupModel || !m_model->IsValidPageID(record->page)
+            || groupModel->GetDisplayIndex(record->page) < 0)
             continue;
         const unsigned count = m_model->GetNumberOfPages();
         Notifier()->PageRdfDeleted(record->page);
@@ -610,8 +954,8 @@ void CPageListController::DeleteMultiplePages(CAtlArray<boost::shared_ptr<PageDe
             groupModel->RemovePage(record->page);
             DeletePageInGroup(record->group, record->page, record->index, displayIndex);
         } else {
-            record->index
-                = static_cast<uint32_t>(CGroupHelper::GetPageDisplayIndex(m_document, record->group, record->page));
+            record->index = static_cast<uint32_t>(
+                CGroupHelper::GetPageDisplayIndex(m_document, record->group, record->page));
             m_model->DeletePage(record->page);
             groupModel->RemovePage(record->page);
         }
@@ -679,7 +1023,8 @@ int CPageListController::DeletePageInGroup(
 void CPageListController::RestoreExistingPage(tagGROUPID group, PAGE_ID page, unsigned index)
 {
     boost::shared_ptr<IGroupModel> groupModel = Group(group);
-    if (!m_model || !m_document || !groupModel || !m_model->GetPageModel(page) || m_model->IsValidPageID(page))
+    if (!m_model || !m_document || !groupModel || !m_model->GetPageModel(page)
+        || m_model->IsValidPageID(page))
         return;
     m_model->RestoreExistingPage(page, index);
     groupModel->AddPage(page, index);

@@ -66,7 +66,8 @@ TEST(GroupListControllerTest, DeleteGroupRefusesTheOnlyGroupAndTheOnlyPage)
             EXPECT_EQ(lesson.log.lines, Lines { "PageThumbnailInvalidated " }) << c.what;
         } else {
             EXPECT_EQ(lesson.GroupOrder(), Lines { lesson.G(0) }) << c.what;
-            EXPECT_EQ(lesson.log.lines, (Lines { "DeletePageGroup " + lesson.G(1) + " 1", "PageThumbnailInvalidated " }))
+            EXPECT_EQ(lesson.log.lines,
+                (Lines { "DeletePageGroup " + lesson.G(1) + " 1", "PageThumbnailInvalidated " }))
                 << c.what;
         }
     }
@@ -86,7 +87,8 @@ TEST(GroupListControllerTest, DeleteGroupTakesItsPagesAndUndoBringsBackTheSameOb
     lesson.Groups().DeleteGroup(lesson.groups[0]);
     const std::string g = lesson.G(0);
     EXPECT_EQ(lesson.log.lines,
-        (Lines { "PageRdfDeleted " + lesson.P(0), "PageRdfDeleted " + lesson.P(1), "PageRdfDeleted " + lesson.P(2),
+        (Lines { "PageRdfDeleted " + lesson.P(0), "PageRdfDeleted " + lesson.P(1),
+            "PageRdfDeleted " + lesson.P(2),
             "DeleteMultiplePages " + g + ":" + lesson.P(0) + ":0 " + g + ":" + lesson.P(1) + ":0 " + g + ":"
                 + lesson.P(2) + ":0",
             "PageThumbnailInvalidated " + Text(lesson.document->GetDocUIState()->GetCurrentPage()),
@@ -130,7 +132,8 @@ TEST(GroupListControllerTest, RenameFiresAlsoWhenTheTitleStays)
     lesson.Groups().SetGroupTitle(CAtlString(L"Maths"), lesson.groups[0]);
     EXPECT_EQ(Text(lesson.GroupList().GetGroup(lesson.groups[0])->GetTitle()), "Maths");
     EXPECT_EQ(lesson.log.lines,
-        (Lines { "GroupRenamed " + lesson.G(0) + "  Maths", "GroupRenamed " + lesson.G(0) + " Maths Maths" }));
+        (Lines {
+            "GroupRenamed " + lesson.G(0) + "  Maths", "GroupRenamed " + lesson.G(0) + " Maths Maths" }));
 
     CAtlArray<tagGROUPID> ids;
     ids.Add(tagGROUPID(L"stale"));
@@ -218,7 +221,9 @@ TEST(GroupHelperTest, MaxDisplayIndexPageIsTheLastOfSeveral)
     ListLesson lesson;
     lesson.Build({ 3, 2 });
     IScrivletDocument* document = lesson.document.get();
+    lesson.document->GetDocUIState()->SetCurrentPage(lesson.pages[2], false, false);
     const PAGE_ID current = lesson.document->GetDocUIState()->GetCurrentPage();
+    ASSERT_EQ(Text(current), lesson.P(2));
     struct Case {
         std::vector<size_t> pages;
         std::string expected;

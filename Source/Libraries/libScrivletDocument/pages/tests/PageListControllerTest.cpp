@@ -2,9 +2,12 @@
 // moving and restoring pages, with the groups, the page list, the host's
 // current page and the events they fire.
 
+#include "pagelistcontroller.h"
+
+#include "BlankWorkingSet.h"
 #include "CScrivPageModel.h"
-#include "CVoxtalPageAttr.h"
 #include "CScrivletRdf.h"
+#include "CVoxtalPageAttr.h"
 #include "IDocumentUIState.h"
 #include "IGroupListController.h"
 #include "IPageListController.h"
@@ -12,9 +15,7 @@
 #include "ITempFileManager.h"
 #include "LessonRdfFixture.h"
 #include "PageListTestLesson.h"
-#include "BlankWorkingSet.h"
 #include "TestBox.h"
-#include "pagelistcontroller.h"
 #include "xmlpage.h"
 
 #include <QTemporaryDir>
@@ -162,7 +163,8 @@ TEST(PageListControllerTest, LastGroupAndLastPageInGroup)
         { lesson.pages[3], tagGROUPID(L"nowhere"), false },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(lesson.Pages().IsLastPageInGroup(c.page, c.group), c.expected) << Text(c.page) << Text(c.group);
+        EXPECT_EQ(lesson.Pages().IsLastPageInGroup(c.page, c.group), c.expected)
+            << Text(c.page) << Text(c.group);
 }
 
 TEST(PageListControllerTest, OnlyAnUntouchedOnlyPageIsNotDeletable)
@@ -219,9 +221,11 @@ TEST(PageListControllerTest, AddPageGoesIntoTheCurrentPagesGroup)
         EXPECT_EQ(lesson.GroupPages(lesson.groups[1]), expected) << c.index;
         EXPECT_EQ(lesson.GroupPages(lesson.groups[0]).size(), 3u);
         EXPECT_EQ(lesson.MadeCurrent(), Lines { Text(added) });
-        const unsigned at = static_cast<unsigned>(lesson.GroupList().GetGroup(lesson.groups[1])->GetDisplayIndex(added));
+        const unsigned at
+            = static_cast<unsigned>(lesson.GroupList().GetGroup(lesson.groups[1])->GetDisplayIndex(added));
         EXPECT_EQ(lesson.log.lines,
-            (Lines { "PageThumbnailInvalidated " + lesson.P(c.current), "PageAdded " + Text(added) + " " + std::to_string(at),
+            (Lines { "PageThumbnailInvalidated " + lesson.P(c.current),
+                "PageAdded " + Text(added) + " " + std::to_string(at),
                 "PageThumbnailInvalidated " + Text(added) }))
             << c.index;
         EXPECT_EQ(lesson.LessonOrder().size(), 6u);
@@ -239,7 +243,8 @@ TEST(PageListControllerTest, AddPageWithGroup)
     const PAGE_ID last = lesson.Pages().AddPageWithGroup(tagGROUPID(), 0, false);
     EXPECT_EQ(lesson.GroupPages(lesson.groups[1]), (Lines { lesson.P(3), lesson.P(4), Text(last) }));
     const PAGE_ID second = lesson.Pages().AddPageWithGroup(tagGROUPID(), 1, false);
-    EXPECT_EQ(lesson.GroupPages(lesson.groups[0]), (Lines { lesson.P(0), Text(second), lesson.P(1), lesson.P(2) }));
+    EXPECT_EQ(
+        lesson.GroupPages(lesson.groups[0]), (Lines { lesson.P(0), Text(second), lesson.P(1), lesson.P(2) }));
     EXPECT_TRUE(lesson.MadeCurrent().empty());
 
     // Theme design mode: no theme and no events, but current all the same.
@@ -275,7 +280,8 @@ TEST(PageListControllerTest, AddPageFromTemplateInfoPastTheEndJoinsTheLastGroup)
     ListLesson lesson;
     lesson.Build({ 3, 2 });
     const std::string view = ViewCurrent(lesson);
-    const int result = lesson.Pages().AddPageFromTemplateInfo(99, ListDescription(lesson), false, false, false);
+    const int result
+        = lesson.Pages().AddPageFromTemplateInfo(99, ListDescription(lesson), false, false, false);
     const Lines group = lesson.GroupPages(lesson.groups[1]);
     ASSERT_EQ(group.size(), 3u);
     const std::string added = group[2];
@@ -314,12 +320,14 @@ TEST(PageListControllerTest, NewFirstPageReplacesAnEmptyFirstPage)
         ASSERT_FALSE(group.empty());
         const std::string added = group[c.index == 0 ? 0 : group.size() - 1];
         const std::string deleted = "PageDeleted " + lesson.G(0) + " " + lesson.P(0) + " 1";
-        const bool fired = std::find(lesson.log.lines.begin(), lesson.log.lines.end(), deleted) != lesson.log.lines.end();
+        const bool fired
+            = std::find(lesson.log.lines.begin(), lesson.log.lines.end(), deleted) != lesson.log.lines.end();
         EXPECT_EQ(fired, c.replaced) << c.replaceEmpty << c.firstHasObject << c.index;
-        if (c.replaced)
+        if (c.replaced) {
             EXPECT_EQ(group, Lines { added });
-        else
+        } else {
             EXPECT_EQ(group.size(), 2u);
+        }
         EXPECT_EQ(lesson.PageList().IsValidPageID(lesson.pages[0]), !c.replaced);
         EXPECT_EQ(lesson.LessonOrder().size(), c.replaced ? 2u : 3u);
     }
@@ -370,16 +378,19 @@ TEST(PageListControllerTest, UpdateAndAddRefuseAMissingDescriptionOrPlace)
     lesson.Build({ 1 });
     const auto before = lesson.DisplayOrder();
     EXPECT_EQ(lesson.Pages().UpdatePageFromTemplateInfo(lesson.pages[0], nullptr), E_INVALIDARG);
-    EXPECT_EQ(lesson.Pages().UpdatePageFromTemplateInfo(PAGE_ID(L"page99.svg"), ListDescription(lesson)), E_INVALIDARG);
-    EXPECT_EQ(lesson.Pages().AddPageFromTemplateInfo(tagGROUPID(L"nowhere"), 0, ListDescription(lesson), false,
-                  false, false),
+    EXPECT_EQ(lesson.Pages().UpdatePageFromTemplateInfo(PAGE_ID(L"page99.svg"), ListDescription(lesson)),
         E_INVALIDARG);
-    EXPECT_EQ(lesson.Pages().AddPageFromTemplateInfo(lesson.groups[0], 0, nullptr, false, false, false), E_INVALIDARG);
+    EXPECT_EQ(lesson.Pages().AddPageFromTemplateInfo(
+                  tagGROUPID(L"nowhere"), 0, ListDescription(lesson), false, false, false),
+        E_INVALIDARG);
+    EXPECT_EQ(lesson.Pages().AddPageFromTemplateInfo(lesson.groups[0], 0, nullptr, false, false, false),
+        E_INVALIDARG);
     EXPECT_EQ(lesson.DisplayOrder(), before);
     EXPECT_TRUE(lesson.log.lines.empty());
 
     ListLesson bare;
-    EXPECT_EQ(bare.Pages().AddPageFromTemplateInfo(tagGROUPID(), 0, ListDescription(bare), false, false, false),
+    EXPECT_EQ(
+        bare.Pages().AddPageFromTemplateInfo(tagGROUPID(), 0, ListDescription(bare), false, false, false),
         E_INVALIDARG);
     EXPECT_TRUE(bare.DisplayOrder().empty());
 }
@@ -408,7 +419,8 @@ TEST(PageListControllerTest, DeletePageChoosesTheNextCurrentPage)
         EXPECT_EQ(lesson.Pages().DeletePage(lesson.pages[c.deleted]), 0);
         EXPECT_FALSE(lesson.PageList().IsValidPageID(lesson.pages[c.deleted])) << c.what;
         EXPECT_EQ(lesson.GroupOrder().size(), c.sizes.size()) << c.what;
-        Lines expected { "PageRdfDeleted " + page, "PageDeleted " + c.group + " " + page + " " + std::to_string(c.position),
+        Lines expected { "PageRdfDeleted " + page,
+            "PageDeleted " + c.group + " " + page + " " + std::to_string(c.position),
             "PageThumbnailInvalidated " + page };
         ASSERT_EQ(lesson.MadeCurrent().size(), 1u) << c.what;
         const std::string current = lesson.MadeCurrent()[0];
@@ -462,8 +474,10 @@ TEST(PageListControllerTest, MovePageToADocumentPosition)
         { "its own place", 1, 1, false, { "0", "1", "2" }, { "3", "4" }, "" },
         { "after index 0", 1, 0, true, { "0", "1", "2" }, { "3", "4" }, "" },
         { "past the end", 1, 5, false, { "0", "1", "2" }, { "3", "4" }, "" },
-        { "before a page of another group", 0, 4, false, { "1", "2" }, { "3", "0", "4" }, "0 group0 0 group1 1" },
-        { "after a page: the end of its group", 3, 1, true, { "0", "1", "2", "3" }, { "4" }, "3 group1 0 group0 3" },
+        { "before a page of another group", 0, 4, false, { "1", "2" }, { "3", "0", "4" },
+            "0 group0 0 group1 1" },
+        { "after a page: the end of its group", 3, 1, true, { "0", "1", "2", "3" }, { "4" },
+            "3 group1 0 group0 3" },
         { "to the end", 0, kNone, false, { "1", "2" }, { "3", "4", "0" }, "0 group0 0 group1 2" },
         { "within its group", 2, 0, false, { "2", "0", "1" }, { "3", "4" }, "2 group0 2 group0 0" },
     };
@@ -486,12 +500,14 @@ TEST(PageListControllerTest, MovePageToADocumentPosition)
         // The display order takes the document position asked for; after a
         // page that is not the end of the group it differs from the lesson
         // order.
-        if (!c.after)
+        if (!c.after) {
             EXPECT_EQ(lesson.DisplayOrder(), lesson.LessonOrder()) << c.what;
+        }
         const std::string page = lesson.P(c.page);
         std::string event = c.event;
         event.replace(0, event.find(' '), page);
-        EXPECT_EQ(lesson.log.lines, (Lines { "PagesReordered " + event, "PageThumbnailInvalidated " + page })) << c.what;
+        EXPECT_EQ(lesson.log.lines, (Lines { "PagesReordered " + event, "PageThumbnailInvalidated " + page }))
+            << c.what;
     }
 }
 
@@ -561,8 +577,9 @@ TEST(PageListControllerTest, DeleteMultiplePagesAndItsRestore)
     // Records naming an unknown page, or a group that does not hold the
     // page, are passed over.
     CAtlArray<boost::shared_ptr<PageDeleteRecord>> records;
-    DeleteRecords(records, { { lesson.groups[0], lesson.pages[1], 7 }, { lesson.groups[1], lesson.pages[3], 7 },
-        { lesson.groups[0], PAGE_ID(L"page99.svg"), 7 }, { lesson.groups[1], lesson.pages[0], 7 } });
+    DeleteRecords(records,
+        { { lesson.groups[0], lesson.pages[1], 7 }, { lesson.groups[1], lesson.pages[3], 7 },
+            { lesson.groups[0], PAGE_ID(L"page99.svg"), 7 }, { lesson.groups[1], lesson.pages[0], 7 } });
     records.Add(boost::shared_ptr<PageDeleteRecord>());
     lesson.Pages().DeleteMultiplePages(records);
 
@@ -606,8 +623,9 @@ TEST(PageListControllerTest, DeleteMultiplePagesOfTheLastPageLeavesAFreshOne)
     EXPECT_NE(group[0], lesson.P(0));
     EXPECT_EQ(lesson.MadeCurrent(), Lines { group[0] });
     EXPECT_EQ(lesson.log.lines,
-        (Lines { "PageRdfDeleted " + lesson.P(0), "PageAdded " + group[0] + " 0", "PageThumbnailInvalidated " + group[0],
-            "PageThumbnailInvalidated " + lesson.P(0), "DeleteMultiplePages " + lesson.G(0) + ":" + lesson.P(0) + ":0",
+        (Lines { "PageRdfDeleted " + lesson.P(0), "PageAdded " + group[0] + " 0",
+            "PageThumbnailInvalidated " + group[0], "PageThumbnailInvalidated " + lesson.P(0),
+            "DeleteMultiplePages " + lesson.G(0) + ":" + lesson.P(0) + ":0",
             "PageThumbnailInvalidated " + ViewCurrent(lesson) }));
 }
 
@@ -636,11 +654,13 @@ TEST(PageListControllerTest, MoveMultiplePagesAndItsRestore)
     EXPECT_EQ(lesson.GroupPages(lesson.groups[0]), (Lines { lesson.P(4), lesson.P(1), lesson.P(2) }));
     EXPECT_EQ(lesson.GroupPages(lesson.groups[1]), (Lines { lesson.P(3), lesson.P(0) }));
     // A negative target appends to the display order too.
-    EXPECT_EQ(lesson.DisplayOrder(), (Lines { lesson.P(4), lesson.P(1), lesson.P(2), lesson.P(3), lesson.P(0) }));
+    EXPECT_EQ(
+        lesson.DisplayOrder(), (Lines { lesson.P(4), lesson.P(1), lesson.P(2), lesson.P(3), lesson.P(0) }));
     const std::string g0 = lesson.G(0), g1 = lesson.G(1);
     EXPECT_EQ(lesson.log.lines,
-        Lines { "MoveMultiplePages " + lesson.P(0) + ":" + g0 + ":0>" + g1 + ":-1 " + lesson.P(4) + ":" + g1 + ":1>" + g0
-            + ":0 page99.svg:" + g0 + ":-1>" + g1 + ":0 " + lesson.P(1) + ":" + g1 + ":-1>" + g0 + ":0" });
+        Lines { "MoveMultiplePages " + lesson.P(0) + ":" + g0 + ":0>" + g1 + ":-1 " + lesson.P(4) + ":" + g1
+            + ":1>" + g0 + ":0 page99.svg:" + g0 + ":-1>" + g1 + ":0 " + lesson.P(1) + ":" + g1 + ":-1>" + g0
+            + ":0" });
 
     lesson.log.Clear();
     lesson.Pages().RestoreMoveMultiplePages(records);
@@ -692,7 +712,35 @@ TEST(PageListControllerTest, RestoreExistingPageAndDownloadForwards)
     EXPECT_TRUE(lesson.RawPages().HandleDownloadCancellationConfirmation(lesson.pages[0]));
     EXPECT_FALSE(lesson.RawPages().HandleRedoDownload(PAGE_ID(L"page99.svg")));
     EXPECT_FALSE(lesson.RawPages().HandleDownloadCancellationConfirmation(PAGE_ID(L"page99.svg")));
-    EXPECT_EQ(lesson.Pages().GetPageController(lesson.pages[1]), lesson.PageList().GetPageController(lesson.pages[1]));
+    EXPECT_EQ(lesson.Pages().GetPageController(lesson.pages[1]),
+        lesson.PageList().GetPageController(lesson.pages[1]));
+}
+
+} // namespace
+
+namespace {
+
+TEST(VoxtalPageAttrTest, SetTitlePageMakesACoverPageAndFillsItsRecord)
+{
+    CVoxtalPageAttr attributes;
+    attributes.m_kind = 2;
+    attributes.SetTitlePage(
+        CAtlString(L"Fractions"), CAtlString(L"Maths"), CAtlString(L"Numbers"), CAtlString(L"Quiz"), 0);
+    ASSERT_TRUE(attributes.m_titlePage);
+    EXPECT_EQ(attributes.m_kind, 0);
+    EXPECT_EQ(attributes.m_titlePage->number, 1);
+    EXPECT_EQ(Text(attributes.m_titlePage->title), "Fractions");
+    EXPECT_EQ(Text(attributes.m_titlePage->subject), "Maths");
+    EXPECT_EQ(Text(attributes.m_titlePage->topic), "Numbers");
+    EXPECT_EQ(Text(attributes.m_titlePage->typeTitle), "Quiz");
+
+    // The record is kept and filled again.
+    const auto record = attributes.m_titlePage;
+    attributes.SetTitlePage(CAtlString(L"Again"), CAtlString(), CAtlString(), CAtlString(), 3);
+    EXPECT_EQ(attributes.m_titlePage, record);
+    EXPECT_EQ(Text(record->title), "Again");
+    EXPECT_TRUE(record->subject.IsEmpty());
+    EXPECT_EQ(record->second, 3);
 }
 
 } // namespace

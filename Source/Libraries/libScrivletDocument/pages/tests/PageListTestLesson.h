@@ -24,10 +24,16 @@ inline std::string Text(const CAtlString& text)
 {
     return QString::fromWCharArray(text.GetString(), text.GetLength()).toStdString();
 }
-inline std::string Text(const PAGE_ID& id) { return Text(CAtlString(id.GetText())); }
-inline std::string Text(const tagGROUPID& id) { return Text(CAtlString(id.GetText())); }
+inline std::string Text(const PAGE_ID& id)
+{
+    return Text(CAtlString(id.GetText()));
+}
+inline std::string Text(const tagGROUPID& id)
+{
+    return Text(CAtlString(id.GetText()));
+}
 
-// Every page and group event of a lesson, one line each: the member's name
+// Every page, group, current-page and vote event of a lesson, one line each: the member's name
 // and its arguments.
 class EventLog {
 public:
@@ -46,23 +52,27 @@ public:
             kPriority));
         m_indexes.push_back(hub.PagesReordered.addEventListener(
             [this](PAGE_ID page, tagGROUPID from, unsigned old, tagGROUPID to, unsigned now) {
-                Add("PagesReordered " + Text(page) + " " + Text(from) + " " + std::to_string(old) + " " + Text(to)
-                    + " " + std::to_string(now));
+                Add("PagesReordered " + Text(page) + " " + Text(from) + " " + std::to_string(old) + " "
+                    + Text(to) + " " + std::to_string(now));
             },
             kPriority));
         m_indexes.push_back(hub.PageRdfDeleted.addEventListener(
             [this](PAGE_ID page) { Add("PageRdfDeleted " + Text(page)); }, kPriority));
-        m_indexes.push_back(
-            hub.PageRdfAdded.addEventListener([this](PAGE_ID page) { Add("PageRdfAdded " + Text(page)); }, kPriority));
+        m_indexes.push_back(hub.PageRdfAdded.addEventListener(
+            [this](PAGE_ID page) { Add("PageRdfAdded " + Text(page)); }, kPriority));
         m_indexes.push_back(hub.AddPageGroup.addEventListener(
-            [this](tagGROUPID group, int at) { Add("AddPageGroup " + Text(group) + " " + std::to_string(at)); },
+            [this](
+                tagGROUPID group, int at) { Add("AddPageGroup " + Text(group) + " " + std::to_string(at)); },
             kPriority));
         m_indexes.push_back(hub.DeletePageGroup.addEventListener(
-            [this](tagGROUPID group, int at) { Add("DeletePageGroup " + Text(group) + " " + std::to_string(at)); },
+            [this](tagGROUPID group, int at) {
+                Add("DeletePageGroup " + Text(group) + " " + std::to_string(at));
+            },
             kPriority));
         m_indexes.push_back(hub.ReorderPageGroup.addEventListener(
             [this](tagGROUPID group, int old, int now) {
-                Add("ReorderPageGroup " + Text(group) + " " + std::to_string(old) + " " + std::to_string(now));
+                Add("ReorderPageGroup " + Text(group) + " " + std::to_string(old) + " "
+                    + std::to_string(now));
             },
             kPriority));
         m_indexes.push_back(hub.GroupRenamed.addEventListener(
@@ -79,10 +89,34 @@ public:
                         continue;
                     }
                     const MoveMultiplePageRecord& r = *records[i];
-                    line += " " + Text(r.page) + ":" + Text(r.sourceGroup) + ":" + std::to_string(r.sourceIndex)
-                        + ">" + Text(r.targetGroup) + ":" + std::to_string(r.targetIndex);
+                    line += " " + Text(r.page) + ":" + Text(r.sourceGroup) + ":"
+                        + std::to_string(r.sourceIndex) + ">" + Text(r.targetGroup) + ":"
+                        + std::to_string(r.targetIndex);
                 }
                 Add(line);
+            },
+            kPriority));
+        m_indexes.push_back(hub.CurrentPageChanging.addEventListener(
+            [this](PAGE_ID previous, PAGE_ID page, bool dual) {
+                Add("CurrentPageChanging " + Text(previous) + " " + Text(page) + " "
+                    + std::to_string(int(dual)));
+            },
+            kPriority));
+        m_indexes.push_back(hub.CurrentPageChanged.addEventListener(
+            [this](PAGE_ID previous, PAGE_ID page) {
+                Add("CurrentPageChanged " + Text(previous) + " " + Text(page));
+            },
+            kPriority));
+        m_indexes.push_back(hub.AddCurrentVote.addEventListener(
+            [this](IVoxtalSVManager* manager, const CAtlStringA& vote, const PAGE_ID& page) {
+                Add(std::string("AddCurrentVote ") + (manager ? "manager " : "none ") + vote.GetString() + " "
+                    + Text(page));
+            },
+            kPriority));
+        m_indexes.push_back(hub.FinishVoting.addEventListener(
+            [this](IVoxtalSVManager* manager, const CAtlStringA& vote, const PAGE_ID& page) {
+                Add(std::string("FinishVoting ") + (manager ? "manager " : "none ") + vote.GetString() + " "
+                    + Text(page));
             },
             kPriority));
         m_indexes.push_back(hub.DeleteMultiplePages.addEventListener(
@@ -114,6 +148,10 @@ public:
         m_hub.ReorderPageGroup.removeEventListener(m_indexes[i++]);
         m_hub.GroupRenamed.removeEventListener(m_indexes[i++]);
         m_hub.MoveMultiplePages.removeEventListener(m_indexes[i++]);
+        m_hub.CurrentPageChanging.removeEventListener(m_indexes[i++]);
+        m_hub.CurrentPageChanged.removeEventListener(m_indexes[i++]);
+        m_hub.AddCurrentVote.removeEventListener(m_indexes[i++]);
+        m_hub.FinishVoting.removeEventListener(m_indexes[i++]);
         m_hub.DeleteMultiplePages.removeEventListener(m_indexes[i++]);
     }
     EventLog(const EventLog&) = delete;
@@ -140,7 +178,10 @@ struct ListLesson {
     std::vector<tagGROUPID> groups;
     std::vector<PAGE_ID> pages; // lesson order
 
-    CPageListModel& PageList() { return *boost::dynamic_pointer_cast<CPageListModel>(document->GetPageListModel()); }
+    CPageListModel& PageList()
+    {
+        return *boost::dynamic_pointer_cast<CPageListModel>(document->GetPageListModel());
+    }
     IGroupListModel& GroupList() { return *document->GetGroupListModel(); }
     IPageListController& Pages() { return *document->GetPageListController(); }
     CPageListController& RawPages() { return *document->GetRawPageListController(); }
