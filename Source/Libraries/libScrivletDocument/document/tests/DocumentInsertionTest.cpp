@@ -252,3 +252,99 @@ TEST(DocumentInsertionTest, MovePageGroupIsOneCallWithItsRecords)
         EXPECT_EQ(calls[0], c.records);
     }
 }
+
+TEST(DocumentInsertionTest, NewPagesNextToTheCurrentPage)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> sizes;
+        int current; // page made current first; -1 for none
+        std::function<PAGE_ID(CScrivletDocument&)> run;
+        const char* layout;
+        int result; // the page answered and made current; -1 for none
+    };
+    const Case cases[] = {
+        { "after the last page of a group", { 2, 2 }, 1,
+            [](CScrivletDocument& d) {
+                tagGROUPID group;
+                const PAGE_ID page = d.InsertNewPageAfterCurrent(group);
+                EXPECT_EQ(group, InsertionGroup(d, 0));
+                return page;
+            },
+            "Group1[0 1 4] G2[2 3]", 4 },
+        { "before the first page of a group", { 2, 2 }, 2,
+            [](CScrivletDocument& d) {
+                tagGROUPID group;
+                const PAGE_ID page = d.InsertNewPageBeforeCurrent(group);
+                EXPECT_EQ(group, InsertionGroup(d, 1));
+                return page;
+            },
+            "Group1[0 1] G2[4 2 3]", 4 },
+        { "after an index, which grows", { 3 }, 0,
+            [](CScrivletDocument& d) {
+                int index = 0;
+                const PAGE_ID page = d.InsertNewPageAfterCurrent(index, InsertionGroup(d, 0));
+                EXPECT_EQ(index, 1);
+                return page;
+            },
+            "Group1[0 3 1 2]", 3 },
+        { "no current page", { 2 }, -1,
+            [](CScrivletDocument& d) {
+                tagGROUPID group;
+                return d.InsertNewPageAfterCurrent(group);
+            },
+            "Group1[0 1]", -1 },
+        { "new group and page on the last page", { 2, 1 }, 1,
+            [](CScrivletDocument& d) {
+                PAGE_ID page = InsertionPageId(1);
+                tagGROUPID group = InsertionGroup(d, 0);
+                return d.InsertNewGroupAndPageAfterCurrent(CAtlString(L"New"), page, group, true, true, false, false);
+            },
+            "Group1[0 1] New[3] G2[2]", 3 },
+        { "new group and page in the middle", { 4 }, 1,
+            [](CScrivletDocument& d) {
+                PAGE_ID page = InsertionPageId(1);
+                tagGROUPID group = InsertionGroup(d, 0);
+                return d.InsertNewGroupAndPageAfterCurrent(CAtlString(L"New"), page, group, true, true, false, false);
+            },
+            "Group1[0 1] New[4 2 3]", 4 },
+        { "page at the group's start, renamed", { 3 }, 1,
+            [](CScrivletDocument& d) {
+                PAGE_ID page = InsertionPageId(1);
+                tagGROUPID group = InsertionGroup(d, 0);
+                return d.InsertNewGroupAndPageAfterCurrent(CAtlString(L"New"), page, group, true, false, true, true);
+            },
+            "New[3 0 1 2]", 3 },
+        { "page after the page", { 3 }, 1,
+            [](CScrivletDocument& d) {
+                PAGE_ID page = InsertionPageId(1);
+                tagGROUPID group = InsertionGroup(d, 0);
+                return d.InsertNewGroupAndPageAfterCurrent(CAtlString(L"New"), page, group, true, false, false, false);
+            },
+            "Group1[0 1 3 2]", 3 },
+        { "new group and page at the end", { 2 }, 0,
+            [](CScrivletDocument& d) {
+                tagGROUPID group;
+                return d.InsertNewGroupAndPageAtEnd(CAtlString(L"New"), group);
+            },
+            "Group1[0 1] New[2]", 2 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boost::shared_ptr<CScrivletDocument> document = InsertionLesson(c.sizes, nullptr);
+        if (c.current >= 0) {
+            document->GetDocUIState()->SetCurrentPage(InsertionPageId(c.current), true, false);
+            ASSERT_EQ(document->GetDocUIState()->GetCurrentPage(), InsertionPageId(c.current));
+        }
+        const PAGE_ID before = document->GetDocUIState()->GetCurrentPage();
+        const PAGE_ID page = c.run(*document);
+        EXPECT_EQ(InsertionLayout(*document), c.layout);
+        if (c.result < 0) {
+            EXPECT_TRUE(page.IsEmpty());
+            EXPECT_EQ(document->GetDocUIState()->GetCurrentPage(), before);
+        } else {
+            EXPECT_EQ(page, InsertionPageId(c.result));
+            EXPECT_EQ(document->GetDocUIState()->GetCurrentPage(), InsertionPageId(c.result));
+        }
+    }
+}
