@@ -14,4 +14,8 @@ COrvanDirectoryPath MakeTestLessonFolder();
 
 boost::shared_ptr<CScrivletDocument> MakeTestLesson(IDocumentParent* host = nullptr);
 
+// The same, made as a new lesson (InitializeNewEmptyScrivlet): one group
+// "Group1" holding one page, nothing to undo.
+boost::shared_ptr<CScrivletDocument> MakeNewTestLesson(IDocumentParent* host = nullptr);
+
 } // namespace mosaiq::test

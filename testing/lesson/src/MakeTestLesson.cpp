@@ -26,4 +26,14 @@ boost::shared_ptr<CScrivletDocument> MakeTestLesson(IDocumentParent* host)
     return document;
 }
 
+boost::shared_ptr<CScrivletDocument> MakeNewTestLesson(IDocumentParent* host)
+{
+    const COrvanDirectoryPath folder = MakeTestLessonFolder();
+    boost::shared_ptr<CScrivletDocument> document = CreateScrivletDocument(folder, COrvanDirectoryPath(),
+        CAtlString(L"Untitled"), host, COrvanFilePath(), COrvanFilePath(), 100);
+    const HRESULT result = document->InitializeNewEmptyScrivlet();
+    EXPECT_EQ(result, S_OK) << "the new test lesson did not initialise";
+    return document;
+}
+
 } // namespace mosaiq::test

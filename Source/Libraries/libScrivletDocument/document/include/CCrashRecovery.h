@@ -5,6 +5,12 @@
 
 #include "LessonDeclarations.h"
 
+// The folder of the working folders of lessons that are not saved yet,
+// "ScrivletCrashRecovery" in the product's temporary folder. Each folder of
+// the chain is made 0700 and accepted only as this user's real folder.
+// Empty when there is no private temporary folder.
+COrvanDirectoryPath GetCrashRecoveryBasePath();
+
 class CCrashRecovery {
 public:
     CCrashRecovery(CScrivletDocument* document, const COrvanDirectoryPath& folder);

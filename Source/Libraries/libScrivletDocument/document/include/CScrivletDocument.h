@@ -18,6 +18,11 @@ public:
         const COrvanDirectoryPath& titlePageTemplateFolder, const CAtlString& defaultName,
         IDocumentParent* host, const COrvanFilePath& videoPlayerFile,
         const COrvanFilePath& videoPlayerSkinFile, int zoomRatio);
+    // Makes its own working folder in the recovery folder; the folder is
+    // empty when none could be made (see the second factory).
+    CScrivletDocument(const CAtlString& defaultName, IDocumentParent* host,
+        const COrvanDirectoryPath& titlePageTemplateFolder, const COrvanFilePath& videoPlayerFile,
+        const COrvanFilePath& videoPlayerSkinFile, int zoomRatio);
     ~CScrivletDocument() override;
 
     CScrivletDocument(const CScrivletDocument&) = delete;
@@ -148,6 +153,12 @@ public:
     void OnPageSizeChanged();
     COrvanFilePath GetNameOfPageFile(PAGE_ID page);
     void ResetAutoExportToDirty();
+    // Adds a page to group at index and makes it the current page.
+    PAGE_ID InsertNewPageBeforeCurrent(int index, const tagGROUPID& group);
+    // "scrivlet_se_binder_id.txt" in the working folder; not saved with the
+    // lesson. Failures to write are ignored; a missing file reads empty.
+    void SaveBinderDocId(const CAtlString& id);
+    CAtlString GetCrashRecoveryBinderDocId();
     int OpenSVFileLink(const CAtlString& link);
     void MessageBoxCantOpenWebLink(const CAtlString& link);
     int MessageBoxCantOpenFileLink();
@@ -222,3 +233,9 @@ private:
 boost::shared_ptr<CScrivletDocument> CreateScrivletDocument(const COrvanDirectoryPath& workingDirectory,
     const COrvanDirectoryPath& titlePageTemplateFolder, const CAtlString& defaultName, IDocumentParent* host,
     const COrvanFilePath& videoPlayerFile, const COrvanFilePath& videoPlayerSkinFile, int zoomRatio);
+
+// Builds a document on a working folder of its own, "Scrivlet" or
+// "Scrivlet<n>" in the recovery folder; null when no folder can be made.
+boost::shared_ptr<CScrivletDocument> CreateScrivletDocument(const CAtlString& defaultName, IDocumentParent* host,
+    const COrvanDirectoryPath& titlePageTemplateFolder, const COrvanFilePath& videoPlayerFile,
+    const COrvanFilePath& videoPlayerSkinFile, int zoomRatio);

@@ -2,6 +2,26 @@
 
 #include "CScrivletDocument.h"
 #include "IPageListModel.h"
+#include "PrivateDirectory.h"
+
+COrvanDirectoryPath GetCrashRecoveryBasePath()
+{
+    const COrvanDirectoryPath temporary = COrvanDirectoryPath::GetTempDirectoryPath();
+    const COrvanDirectoryPath product = COrvanDirectoryPath::GetScrivletTempDirectoryPath();
+    if (temporary.IsEmptyPath() || product.IsEmptyPath())
+        return COrvanDirectoryPath();
+    // Made one folder at a time, so that each is checked before anything
+    // is put into it.
+    std::string folder(temporary.GetDirectoryPathStringA_UTF8().GetString());
+    const CAtlString names[] = { CAtlString(L"Orvan Technologies"), product.GetLastDirectoryName(),
+        CAtlString(L"ScrivletCrashRecovery") };
+    for (const CAtlString& name : names) {
+        folder = EnsurePrivateDirectory(folder + "/" + std::string(CAtlStringA(name.GetString()).GetString()));
+        if (folder.empty())
+            return COrvanDirectoryPath();
+    }
+    return COrvanDirectoryPath(MakePathFromFileSystemString(folder.c_str()));
+}
 
 CCrashRecovery::CCrashRecovery(CScrivletDocument* document, const COrvanDirectoryPath& folder)
     : m_document(document)

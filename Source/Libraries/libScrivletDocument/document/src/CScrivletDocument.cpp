@@ -2,6 +2,16 @@
 
 #include "Assessment/AssessmentManager.h"
 #include "CCrashRecovery.h"
+#include "CAtomicFile.h"
+#include "CDirectoryManipulator.h"
+#include "CGalleryItemFileHelper.h"
+#include "CWorkingFolderLock.h"
+#include "CompressImageCommand.h"
+#include "GroupHelper.h"
+#include "IGroupModel.h"
+#include "IScrivPageController.h"
+#include "IScrivPageSelection.h"
+#include "MoveMultiplePageRecord.h"
 #include "CGroupListModel.h"
 #include "CScrivletAssessmentXml.h"
 #include "CScrivletRdf.h"
@@ -21,8 +31,59 @@
 #include "pagelistmodel.h"
 #include "tempfilemanager.h"
 
+#include <QByteArray>
+#include <QString>
 #include <boost/make_shared.hpp>
+#include <cerrno>
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The binder's identifier for this lesson; kept beside the pages, never
+// saved into the container.
+const wchar_t* const kScrivletDocumentBinderIdFile = L"scrivlet_se_binder_id.txt";
+
+// An identifier is a short text; a recovery folder is read as found.
+const qint64 kScrivletDocumentMaxBinderIdBytes = 64 * 1024;
+
+// Takes a new working folder "Scrivlet", "Scrivlet1", ... in the recovery
+// folder. mkdir claims the name: testing names first lets two programs
+// starting together take the same folder, and each would delete the
+// other's pages when it closes. Empty when there is no recovery folder or
+// no name can be taken.
+COrvanDirectoryPath ScrivletDocumentClaimWorkingFolder()
+{
+    const COrvanDirectoryPath base = GetCrashRecoveryBasePath();
+    if (base.IsEmptyPath())
+        return COrvanDirectoryPath();
+    for (int counter = 0; counter < 100000; ++counter) {
+        CAtlString name(L"Scrivlet");
+        if (counter > 0)
+            name.AppendFormat(L"%d", counter);
+        COrvanDirectoryPath candidate = base;
+        candidate.AddDirectoryToPath(name);
+        const CAtlStringA native = candidate.GetDirectoryPathStringA_UTF8();
+        if (::mkdir(native.GetString(), 0700) == 0) {
+            // The umask may have taken bits the owner needs; the base is
+            // private, so the name cannot have been swapped since.
+            if (::chmod(native.GetString(), 0700) != 0) {
+                ::rmdir(native.GetString());
+                return COrvanDirectoryPath();
+            }
+            return candidate;
+        }
+        if (errno != EEXIST)
+            return COrvanDirectoryPath();
+    }
+    return COrvanDirectoryPath();
+}
+
+} // namespace
 
 CScrivletDocument::CScrivletDocument(const COrvanDirectoryPath& workingDirectory,
     const COrvanDirectoryPath& titlePageTemplateFolder, const CAtlString& defaultName, IDocumentParent* host,
@@ -36,6 +97,14 @@ CScrivletDocument::CScrivletDocument(const COrvanDirectoryPath& workingDirectory
     m_xml = boost::make_shared<CScrivletAssessmentXml>(m_assessmentManager);
     m_assessmentIdMap.clear();
     m_svManager = nullptr;
+}
+
+CScrivletDocument::CScrivletDocument(const CAtlString& defaultName, IDocumentParent* host,
+    const COrvanDirectoryPath& titlePageTemplateFolder, const COrvanFilePath& videoPlayerFile,
+    const COrvanFilePath& videoPlayerSkinFile, int zoomRatio)
+    : CScrivletDocument(ScrivletDocumentClaimWorkingFolder(), titlePageTemplateFolder, defaultName, host,
+        videoPlayerFile, videoPlayerSkinFile, zoomRatio)
+{
 }
 
 void CScrivletDocument::CommonConstruct(const COrvanDirectoryPath& workingDirectory,
@@ -68,9 +137,7 @@ void CScrivletDocument::CommonConstruct(const COrvanDirectoryPath& workingDirect
     m_autoExportMark = -1;
     m_saveFormat = XSAVE(0);
     m_docUIState = boost::make_shared<CDocumentUIState>(this, zoomRatio);
-    // The lesson's metadata document comes with the gallery items' metadata
-    // writer; until then the document has none.
-    m_metadataXml.reset();
+    m_metadataXml = CGalleryItemFileHelper::NewScrivletMetadataXml();
     m_themeController = boost::make_shared<CScrivletThemeController>(this);
     m_themeDesignMode = false;
     m_needsUserName = false;
@@ -79,10 +146,31 @@ void CScrivletDocument::CommonConstruct(const COrvanDirectoryPath& workingDirect
 
 CScrivletDocument::~CScrivletDocument()
 {
-    // The components go before the hub they listen to; the members are
-    // declared so that the default order does that.
-    if (m_tempFileManager)
+    ReleaseWriteLockOnFile();
+    m_writeLock.reset();
+    const bool hadWorkingSet = m_tempFileManager != nullptr;
+    m_attachmentsController.reset();
+    m_pageListModel.reset();
+    m_pageListController.reset();
+    // The working set deletes the working folder it holds when it goes.
+    m_tempFileManager.reset();
+    if (!hadWorkingSet && !m_workingDirectory.IsEmptyPath() && m_workingDirectory.DirectoryExists()) {
+        // Only a folder no working set holds, and one this user may own:
+        // never the folder of another open lesson, nor a link's target.
+        const CWorkingFolderLock folder(m_workingDirectory);
+        if (folder.IsHeld())
+            CDirectoryManipulator::RemoveDirectoryAndContents(m_workingDirectory);
+    }
+    m_undoRedoManager.EmptyUndoRedoHistory(0);
+    m_themeController.reset();
+    m_rdf.reset();
+    m_xml.reset();
+    m_assessmentManager.reset();
+    if (hadWorkingSet)
         GXBrushHelper::CloseDocument();
+    OrvanCompressImage::CCompressImageCommand::DeleteTempImageFolder();
+    // The remaining components go before the hub they listen to; the
+    // members are declared so that the default order does that.
 }
 
 void CScrivletDocument::SetDocumentParent(IDocumentParent* host)
@@ -92,8 +180,7 @@ void CScrivletDocument::SetDocumentParent(IDocumentParent* host)
 
 bool CScrivletDocument::cleanRecoveryFolder()
 {
-    // not built yet
-    return false;
+    return m_crashRecovery->removeCrashRecoveryFolder();
 }
 
 boost::shared_ptr<IDocumentUIState> CScrivletDocument::GetDocUIState()
@@ -129,13 +216,12 @@ Voxtal::StringBuffer CScrivletDocument::getAssessmentGuid(const PAGE_ID& page)
 
 bool CScrivletDocument::isOpenedOldScrivlet()
 {
-    // not built yet
-    return false;
+    return m_openedOldScrivlet;
 }
 
 void CScrivletDocument::setOpenedOldScrivlet(bool old)
 {
-    // not built yet
+    m_openedOldScrivlet = old;
 }
 
 PAGE_ID CScrivletDocument::getPageID(const char16_t* guid)
@@ -146,45 +232,129 @@ PAGE_ID CScrivletDocument::getPageID(const char16_t* guid)
 
 PAGE_ID CScrivletDocument::InsertNewPageAfterCurrent(tagGROUPID& group)
 {
-    // not built yet
-    return {};
+    const PAGE_ID current = m_docUIState->GetCurrentPage(group);
+    int index = CGroupHelper::GetPageDisplayIndex(this, group, current);
+    if (current.IsEmpty() || index < 0)
+        return PAGE_ID();
+    return InsertNewPageAfterCurrent(index, group);
 }
 
 PAGE_ID CScrivletDocument::InsertNewPageBeforeCurrent(tagGROUPID& group)
 {
-    // not built yet
-    return {};
+    const PAGE_ID current = m_docUIState->GetCurrentPage(group);
+    const int index = CGroupHelper::GetPageDisplayIndex(this, group, current);
+    if (current.IsEmpty() || index < 0)
+        return PAGE_ID();
+    return InsertNewPageBeforeCurrent(index, static_cast<const tagGROUPID&>(group));
 }
 
 PAGE_ID CScrivletDocument::InsertNewPageAfterCurrent(int& index, const tagGROUPID& group)
 {
-    // not built yet
-    return {};
+    // The largest index already means the end of the group.
+    if (index < INT_MAX)
+        ++index;
+    return InsertNewPageBeforeCurrent(index, group);
+}
+
+PAGE_ID CScrivletDocument::InsertNewPageBeforeCurrent(int index, const tagGROUPID& group)
+{
+    const PAGE_ID page = m_pageListController->AddPageWithGroup(group, unsigned(index), true);
+    if (page.IsEmpty())
+        return PAGE_ID();
+    m_docUIState->SetCurrentPage(page, true, false);
+    return page;
 }
 
 void CScrivletDocument::InsertNewGroupAfterCurrent(
     const CAtlString& title, PAGE_ID& page, tagGROUPID& group, bool flag)
 {
-    // not built yet
+    if (!m_groupListModel->PageBelongtoGroup(page, group))
+        return;
+    const int index = CGroupHelper::GetPageDisplayIndex(this, group, page);
+    const boost::shared_ptr<IGroupModel> model = m_groupListModel->GetGroup(group);
+    if (index < 0 || !model)
+        return;
+    if (index != 0) {
+        const int position = m_groupListModel->GetGroupIndexFromID(group);
+        if (position < 0)
+            return;
+        const tagGROUPID added = m_groupListController->AddGroup(title, unsigned(position) + 1);
+        if (added.IsEmpty())
+            return;
+        MovePageGroup(group, index, int(model->GetNumberOfPages()), added, 0xFFFFFFFFu);
+        group = added;
+    } else if (flag) {
+        m_groupListController->SetGroupTitle(title, group);
+    }
+    SetCurrentPage(page);
 }
 
 PAGE_ID CScrivletDocument::InsertNewGroupAndPageAfterCurrent(const CAtlString& title, PAGE_ID& page,
     tagGROUPID& group, bool first, bool second, bool third, bool fourth)
 {
-    // not built yet
-    return {};
+    const bool addPage = first;
+    const bool newGroup = second;
+    const bool renameGroup = third;
+    const bool atGroupStart = fourth;
+    const int index = CGroupHelper::GetPageDisplayIndex(this, group, page);
+    if (index < 0)
+        return PAGE_ID();
+    if (newGroup) {
+        const boost::shared_ptr<IGroupModel> model = m_groupListModel->GetGroup(group);
+        const int position = m_groupListModel->GetGroupIndexFromID(group);
+        if (!model || position < 0)
+            return PAGE_ID();
+        const tagGROUPID added = m_groupListController->AddGroup(title, unsigned(position) + 1);
+        if (added.IsEmpty())
+            return PAGE_ID();
+        const int start = addPage ? index + 1 : index;
+        const int count = int(model->GetNumberOfPages());
+        if (start < count)
+            MovePageGroup(group, start, count, added, 0xFFFFFFFFu);
+        if (addPage && InsertNewPageBeforeCurrent(0, added).IsEmpty())
+            return PAGE_ID();
+    } else {
+        if (renameGroup)
+            m_groupListController->SetGroupTitle(title, group);
+        if (addPage && InsertNewPageBeforeCurrent(atGroupStart ? 0 : index + 1, group).IsEmpty())
+            return PAGE_ID();
+    }
+    return m_docUIState->GetCurrentPage();
 }
 
 PAGE_ID CScrivletDocument::InsertNewGroupAndPageAtEnd(const CAtlString& title, tagGROUPID& group)
 {
-    // not built yet
-    return {};
+    const tagGROUPID added = m_groupListController->AddGroup(title, 0xFFFFFFFFu);
+    if (added.IsEmpty())
+        return PAGE_ID();
+    group = added;
+    return InsertNewPageBeforeCurrent(0, added);
 }
 
 void CScrivletDocument::MovePageGroup(
     const tagGROUPID& group, int from, int to, const tagGROUPID& target, unsigned index)
 {
-    // not built yet
+    // Positions outside the group hold no page: a range past its end would
+    // only make records of nothing, up to billions of them.
+    const int count = CGroupHelper::GetNumberOfPages(this, group);
+    const int first = std::max(from, 0);
+    const int end = std::min(to, count);
+    CAtlArray<boost::shared_ptr<MoveMultiplePageRecord>> records;
+    // Every page is looked up before anything moves.
+    for (int i = first; i < end; ++i) {
+        const boost::shared_ptr<MoveMultiplePageRecord> record = boost::make_shared<MoveMultiplePageRecord>();
+        record->sourceGroup = group;
+        record->targetGroup = target;
+        record->page = CGroupHelper::GetIDFromIndex(this, group, unsigned(i));
+        record->sourceIndex = i;
+        // 0xFFFFFFFF (and any index past the largest) appends.
+        record->targetIndex = index > unsigned(INT32_MAX) ? -1 : int32_t(index);
+        records.Add(record);
+        if (index != 0xFFFFFFFFu)
+            ++index;
+    }
+    // One call, so that the move is one step to undo; also with no pages.
+    m_pageListController->MoveMultiplePages(records);
 }
 
 boost::shared_ptr<CScrivletAssessmentXml> CScrivletDocument::GetXml()
@@ -266,26 +436,38 @@ tagGROUPID CScrivletDocument::GetNextUniqueGroupID()
 
 void CScrivletDocument::SetRecovered(bool recovered)
 {
-    // not built yet
+    m_recovered = recovered;
+    const COrvanFilePath file = GetFileName();
+    if (!recovered && file.GetBaseFileName().Find(L" (Recovered)") < 0)
+        return;
+    const COrvanDirectoryPath folder = file.GetDirectoryPath();
+    const CAtlString extension = file.GetFileExtension();
+    CAtlString base = file.GetBaseFileName();
+    if (base.IsEmpty()) {
+        // A new lesson: "Scrivlet4" was its folder, "Untitled4" its name.
+        base = m_workingDirectory.GetLastDirectoryName();
+        base.Replace(L"Scrivlet", L"Untitled");
+    }
+    if (folder.IsEmptyPath())
+        SetNewFileName(COrvanFilePath(base + extension));
+    else
+        SetNewFileName(folder.CreateFilePath(base + extension));
 }
 
 bool CScrivletDocument::IsRecoveredFile()
 {
-    // not built yet
-    return false;
+    return m_recovered;
 }
 
 bool CScrivletDocument::IsAccessReadOnly()
 {
-    // not built yet
-    return false;
+    return m_readOnly;
 }
 
 bool CScrivletDocument::IsDirty()
 {
-    // The flag as given: a host asks before closing a changed lesson. The
-    // undo manager's clean mark adds to it once the undo manager keeps one.
-    return m_dirty;
+    // Undoing back to the saved state makes the lesson clean again.
+    return m_dirty && !m_undoRedoManager.IsAtCleanMark();
 }
 
 bool CScrivletDocument::IsManifestDirty()
@@ -301,8 +483,7 @@ void CScrivletDocument::SetDirty(bool dirty)
 
 bool CScrivletDocument::FileInUse()
 {
-    // not built yet
-    return false;
+    return m_writeLock != nullptr;
 }
 
 void CScrivletDocument::SetManifestDirty(bool dirty)
@@ -312,13 +493,12 @@ void CScrivletDocument::SetManifestDirty(bool dirty)
 
 void CScrivletDocument::SetNeedsUserName(bool needs)
 {
-    // not built yet
+    m_needsUserName = needs;
 }
 
 bool CScrivletDocument::GetNeedsUserName()
 {
-    // not built yet
-    return false;
+    return m_needsUserName;
 }
 
 IUndoRedoManager* CScrivletDocument::GetUndoRedoManager()
@@ -333,25 +513,23 @@ void CScrivletDocument::CancelCommand(CMD_CANCEL_REASON reason)
 
 COrvanFilePath CScrivletDocument::GetOrignalFileName()
 {
-    // not built yet
-    return {};
+    return m_originalFileName;
 }
 
 void CScrivletDocument::SetOrignalFileName(COrvanFilePath file)
 {
-    // not built yet
+    m_originalFileName = file;
 }
 
 COrvanFilePath CScrivletDocument::GetFileName()
 {
-    // not built yet
-    return {};
+    return m_fileName;
 }
 
 CAtlString CScrivletDocument::GetScrivletName()
 {
-    // not built yet
-    return {};
+    const CAtlString name = COrvanFilePath(m_suggestedSaveAsName).GetBaseFileName();
+    return name.IsEmpty() ? m_defaultName : name;
 }
 
 HRESULT CScrivletDocument::ReGenAssessmentXml(
@@ -369,18 +547,25 @@ PAGE_ID CScrivletDocument::isTitleFoundInFront(PAGE_ID page)
 
 CAtlString CScrivletDocument::GetDisplayableScrivletName()
 {
-    // not built yet
-    return {};
+    return GetScrivletName();
 }
 
 void CScrivletDocument::SetNewFileName(const COrvanFilePath& file)
 {
-    // not built yet
+    m_fileName = file;
+    const CAtlString extension = file.GetFileExtension();
+    // Lessons of the older formats are saved in the current one.
+    if (extension == L".zwr" || extension == L".svk")
+        m_fileName.RenameFileExtension(L".zwk");
+    m_suggestedSaveAsName = m_fileName.GetFileName();
+    // A name without a folder is no file yet (a recovered new lesson): it
+    // would be looked up in the current folder.
+    m_readOnly = !m_fileName.GetDirectoryPath().IsEmptyPath() && !m_fileName.CanFileBeWrittenTo();
 }
 
 void CScrivletDocument::SetSuggestedSaveAsName(const COrvanFilePath& file)
 {
-    // not built yet
+    m_suggestedSaveAsName = file.GetFileName();
 }
 
 HRESULT CScrivletDocument::SaveToScrivletFile(
@@ -392,8 +577,7 @@ HRESULT CScrivletDocument::SaveToScrivletFile(
 
 bool CScrivletDocument::HasFileBeenSaved()
 {
-    // not built yet
-    return false;
+    return m_hasBeenSaved;
 }
 
 HRESULT CScrivletDocument::SaveToScrivletFileExportFormat(
@@ -411,8 +595,17 @@ HRESULT CScrivletDocument::OpenFile(const COrvanFilePath& file, ILoadSaveProgres
 
 HRESULT CScrivletDocument::InitializeNewEmptyScrivlet()
 {
-    // not built yet
-    return E_NOTIMPL;
+    const HRESULT result = Initialize();
+    if (FAILED(result))
+        return result;
+    const tagGROUPID group = m_groupListController->AddGroup(CAtlString(L"Group1"), 0xFFFFFFFFu);
+    if (group.IsEmpty())
+        return E_FAIL;
+    if (m_pageListController->AddPageWithGroup(group, 0, true).IsEmpty())
+        return E_FAIL;
+    m_readOnly = false;
+    m_undoRedoManager.EmptyUndoRedoHistory(0);
+    return S_OK;
 }
 
 boost::shared_ptr<ITempFileManager> CScrivletDocument::GetTempFileManager()
@@ -422,85 +615,87 @@ boost::shared_ptr<ITempFileManager> CScrivletDocument::GetTempFileManager()
 
 CAtlString CScrivletDocument::GetSuggestedSaveAsName()
 {
-    // not built yet
-    return {};
+    return m_suggestedSaveAsName;
 }
 
 bool CScrivletDocument::LoadedSVK()
 {
-    // not built yet
-    return false;
+    return m_loadedThroughConversion;
 }
 
 XSAVE CScrivletDocument::GetShouldSaveFormat()
 {
-    // not built yet
-    return {};
+    return m_saveFormat;
 }
 
 void CScrivletDocument::SetShouldSaveFormat(XSAVE format)
 {
-    // not built yet
+    m_saveFormat = format;
 }
 
 bool CScrivletDocument::IsAutoExportDirty()
 {
-    // not built yet
-    return false;
+    return m_autoExportMark != int32_t(m_undoRedoManager.GetUndoCount());
 }
 
 void CScrivletDocument::ClearAutoExportDirty()
 {
-    // not built yet
+    m_autoExportMark = int32_t(m_undoRedoManager.GetUndoCount());
 }
 
 void CScrivletDocument::SetAutoExportType(AEXP_TYPE type)
 {
-    // not built yet
+    m_autoExportData.SetAutoExportType(type);
+    ResetAutoExportToDirty();
 }
 
 AEXP_TYPE CScrivletDocument::GetAutoExportType()
 {
-    // not built yet
-    return AEXP_NONE;
+    return m_autoExportData.GetAutoExportType();
 }
 
 int CScrivletDocument::GetAutoExportTime()
 {
-    // not built yet
-    return 0;
+    return m_autoExportData.GetAutoExportTime();
 }
 
 void CScrivletDocument::SetAutoExportTime(int minutes)
 {
-    // not built yet
+    m_autoExportData.SetAutoExportTime(minutes);
+    ResetAutoExportToDirty();
 }
 
 long CScrivletDocument::GetAutoExportImageWidth()
 {
-    // not built yet
-    return 0;
+    return m_autoExportData.GetAutoExportImageWidth();
 }
 
 void CScrivletDocument::SetAutoExportImageWidth(long width)
 {
-    // not built yet
+    m_autoExportData.SetAutoExportImageWidth(width);
 }
 
 COrvanFilePath CScrivletDocument::GetAutoExportPath()
 {
-    // not built yet
-    return {};
+    return COrvanFilePath(m_autoExportData.GetWritableAutoExportPath());
 }
 
 void CScrivletDocument::SetAutoExportPath(const COrvanFilePath& path)
 {
-    // not built yet
+    m_autoExportData.SetAutoExportPath(path);
 }
 
 void CScrivletDocument::ResetCurrentLanguage(const CAtlString& defaultName)
 {
-    // not built yet
+    m_defaultName = defaultName;
+    // Views that show the name refresh on a selection notification.
+    const boost::shared_ptr<IScrivPageController> controller
+        = m_pageListController ? m_pageListController->GetPageController(GetCurrentPage()) : nullptr;
+    if (!controller)
+        return;
+    const boost::shared_ptr<IScrivPageSelection> selection = controller->GetAllUsersPageSelection();
+    if (selection)
+        selection->SendSelectionNotification();
 }
 
 HRESULT CScrivletDocument::MoveAnnotationsToProtectedLayer()
@@ -740,7 +935,8 @@ COrvanFilePath CScrivletDocument::GetNameOfPageFile(PAGE_ID page)
 
 void CScrivletDocument::ResetAutoExportToDirty()
 {
-    // not built yet
+    // No undo depth is negative.
+    m_autoExportMark = -1;
 }
 
 int CScrivletDocument::OpenSVFileLink(const CAtlString& link)
@@ -834,10 +1030,72 @@ HRESULT CScrivletDocument::HandleZWIFileDrop(const CAtlArray<COrvanFilePath>& fi
     return m_host->HandleZWIFileDrop(files);
 }
 
+void CScrivletDocument::SaveBinderDocId(const CAtlString& id)
+{
+    if (m_workingDirectory.IsEmptyPath())
+        return;
+    const CAtlStringA bytes(id.GetString());
+    const CAtlStringA target
+        = m_workingDirectory.CreateFilePath(CAtlString(kScrivletDocumentBinderIdFile)).GetFilePathStringA_UTF8();
+    // Replaced whole: a reader never sees half an identifier.
+    CAtomicFile file;
+    if (!file.Open(std::string(target.GetString())))
+        return;
+    file.Write(bytes.GetString(), size_t(bytes.GetLength()));
+    file.Commit();
+}
+
+CAtlString CScrivletDocument::GetCrashRecoveryBinderDocId()
+{
+    if (m_workingDirectory.IsEmptyPath())
+        return CAtlString();
+    const CAtlStringA path
+        = m_workingDirectory.CreateFilePath(CAtlString(kScrivletDocumentBinderIdFile)).GetFilePathStringA_UTF8();
+    // A link or a FIFO in place of the file gives no identifier rather
+    // than another file's bytes or a stall.
+    const int fd = ::open(path.GetString(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return CAtlString();
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kScrivletDocumentMaxBinderIdBytes) {
+        ::close(fd);
+        return CAtlString();
+    }
+    QByteArray bytes;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            ::close(fd);
+            return CAtlString();
+        }
+        if (got == 0 || bytes.size() + got > kScrivletDocumentMaxBinderIdBytes)
+            break;
+        bytes.append(buffer, int(got));
+    }
+    ::close(fd);
+    return CAtlString(QString::fromUtf8(bytes));
+}
+
 boost::shared_ptr<CScrivletDocument> CreateScrivletDocument(const COrvanDirectoryPath& workingDirectory,
     const COrvanDirectoryPath& titlePageTemplateFolder, const CAtlString& defaultName, IDocumentParent* host,
     const COrvanFilePath& videoPlayerFile, const COrvanFilePath& videoPlayerSkinFile, int zoomRatio)
 {
     return boost::shared_ptr<CScrivletDocument>(new CScrivletDocument(workingDirectory,
         titlePageTemplateFolder, defaultName, host, videoPlayerFile, videoPlayerSkinFile, zoomRatio));
+}
+
+boost::shared_ptr<CScrivletDocument> CreateScrivletDocument(const CAtlString& defaultName, IDocumentParent* host,
+    const COrvanDirectoryPath& titlePageTemplateFolder, const COrvanFilePath& videoPlayerFile,
+    const COrvanFilePath& videoPlayerSkinFile, int zoomRatio)
+{
+    boost::shared_ptr<CScrivletDocument> document(new CScrivletDocument(
+        defaultName, host, titlePageTemplateFolder, videoPlayerFile, videoPlayerSkinFile, zoomRatio));
+    // Without a private place for it there is no working folder, and a
+    // document without one would write relative to the current folder.
+    if (document->GetWorkingDirectory().IsEmptyPath())
+        return nullptr;
+    return document;
 }

@@ -24,8 +24,6 @@ namespace {
 const std::set<QString> kShellNumberResults = {
     "CAutoExportData::GetAutoExportTime",
     "CAutoExportData::GetAutoExportImageWidth",
-    "CScrivletDocument::GetAutoExportTime",
-    "CScrivletDocument::GetAutoExportImageWidth",
     "CScrivletDocument::FindDownloadAnnotations",
     "CScrivletDocument::ReplaceDownloadAnnotations",
     "CUndoRedoManager::StartCommand",

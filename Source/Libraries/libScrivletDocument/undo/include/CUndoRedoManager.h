@@ -2,10 +2,13 @@
 
 // The undo manager of a lesson.
 
+#include "CMD_CANCEL_REASON.h"
 #include "IUndoRedoManager.h"
 #include "LessonDeclarations.h"
 
 #include <boost/any.hpp>
+#include <cstdint>
+#include <deque>
 
 class CUndoRedoManager : public IUndoRedoManager {
 public:
@@ -59,4 +62,22 @@ public:
     bool IsUndoRedoCancelledPage(PAGE_ID page);
     bool ValidateUndoSequence(int sequence);
     void InvalidateThumbnailsForRecord(boost::shared_ptr<CUndoRedoRecord> record);
+
+private:
+    // A finished record with the sequence number it was stamped with; the
+    // clean mark is compared by that number, not by identity.
+    struct StackedRecord {
+        boost::shared_ptr<CUndoRedoRecord> record;
+        int64_t sequence = 0;
+    };
+
+    static void EmptyUndoRedoQueue(std::deque<StackedRecord>& stack, unsigned keep);
+
+    // Oldest first: the top of a stack is its back.
+    std::deque<StackedRecord> m_undoStack;
+    std::deque<StackedRecord> m_redoStack;
+    bool m_hasCleanMark = false;
+    StackedRecord m_cleanMark;
+    int64_t m_sequence = 0;
+    CMD_CANCEL_REASON m_cancelReason = CANCEL_REASON_NONE;
 };

@@ -155,13 +155,13 @@ bool CUndoRedoManager::DeleteRecentlyUndoCommand(tagUNDOREDOTYPE type)
 
 void CUndoRedoManager::EmptyUndoRedoHistory(unsigned keep)
 {
-    // not built yet
+    EmptyUndoRedoQueue(m_undoStack, keep);
+    EmptyUndoRedoQueue(m_redoStack, keep);
 }
 
 unsigned CUndoRedoManager::GetUndoCount()
 {
-    // not built yet
-    return 0;
+    return unsigned(m_undoStack.size());
 }
 
 void CUndoRedoManager::ChangeCommand(tagUNDOREDOTYPE type)
@@ -171,13 +171,25 @@ void CUndoRedoManager::ChangeCommand(tagUNDOREDOTYPE type)
 
 void CUndoRedoManager::SetCleanMark()
 {
-    // not built yet
+    m_hasCleanMark = !m_undoStack.empty();
+    m_cleanMark = m_hasCleanMark ? m_undoStack.back() : StackedRecord();
 }
 
 bool CUndoRedoManager::IsAtCleanMark() const
 {
-    // not built yet
-    return false;
+    if (!m_hasCleanMark)
+        return m_undoStack.empty();
+    if (m_undoStack.empty())
+        return false;
+    // A newer record, or the marked one below the top, means the stack has
+    // moved on from the saved state.
+    for (auto it = m_undoStack.rbegin(); it != m_undoStack.rend(); ++it) {
+        if (it->sequence > m_cleanMark.sequence)
+            return false;
+        if (it->sequence == m_cleanMark.sequence && it != m_undoStack.rbegin())
+            return false;
+    }
+    return m_undoStack.back().sequence == m_cleanMark.sequence;
 }
 
 void CUndoRedoManager::UndoAllToSaveMark(PAGE_ID page)
@@ -196,9 +208,15 @@ void CUndoRedoManager::EmptyRedoQueueForPage(const PAGE_ID& page)
     // not built yet
 }
 
+void CUndoRedoManager::EmptyUndoRedoQueue(std::deque<StackedRecord>& stack, unsigned keep)
+{
+    if (stack.size() > keep)
+        stack.erase(stack.begin(), stack.end() - keep);
+}
+
 void CUndoRedoManager::CancelCommand(CMD_CANCEL_REASON reason)
 {
-    // not built yet
+    m_cancelReason = reason;
 }
 
 boost::shared_ptr<CUndoRedoRecord> CUndoRedoManager::GetUndoRedoRecord(const POINTER_ID& pointer)
