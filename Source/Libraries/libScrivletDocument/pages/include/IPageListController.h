@@ -26,9 +26,9 @@ public:
     virtual int UpdatePageFromTemplateInfo(PAGE_ID page, const boost::shared_ptr<CTemplateInfo>& description)
         = 0;
     virtual boost::shared_ptr<IScrivPageController> GetPageController(PAGE_ID page) = 0;
-    virtual void RenumberQuestions() = 0;
+    virtual bool RenumberQuestions() = 0;
     virtual PAGE_ID FindQuizTitlePage() = 0;
-    virtual void RecalculateQuizCoverPages() = 0;
+    virtual bool RecalculateQuizCoverPages() = 0;
     virtual void UpdateQuizCoverPage(PAGE_ID cover) = 0;
     virtual PAGE_ID AddPageWithGroup(tagGROUPID group, unsigned index, bool makeCurrent) = 0;
     virtual bool GetLastGroupId(tagGROUPID& group) = 0;

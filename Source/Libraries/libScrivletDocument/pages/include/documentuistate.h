@@ -101,4 +101,52 @@ public:
     bool IsSetCurrentPageLocked();
     void LoadDrawingAntiAliasedSetting(bool defaultValue);
     void SetCurrentVoteTitlePage(PAGE_ID page);
+
+private:
+    // Full screen went off: back to the ordinary full screen a 3-D scene
+    // interrupted, or out of full screen with one user.
+    void LeaveFullScreen();
+    void TellFullScreen(bool fullScreen, bool scene3D);
+    PAGE_ID LessonPage(unsigned index) const;
+
+    IScrivletDocument* m_document; // not owned
+    bool m_antiAliased = true;
+    bool m_allowRecognition = false;
+    bool m_fullScreen = false;
+    int m_users = 1;
+    bool m_transparent = false;
+    CRect m_visiblePart;
+    PAGE_ID m_currentPage;
+    int m_setCurrentPageLock = 0;
+    bool m_debugSnapHints = false;
+    int m_zoomRatio;
+    // Refreshed by the const GetCurrentPage that reports it.
+    mutable tagGROUPID m_currentGroup;
+    bool m_showAlignmentGuides = false;
+    bool m_showCenterVertGuide = false;
+    bool m_showCenterHorzGuide = false;
+    bool m_showGuides = false;
+    bool m_alignCenter = false;
+    bool m_alignEdges = false;
+    bool m_snap = false;
+    uint32_t m_guideColour = 0;
+    bool m_metric = true;
+    bool m_expandTransparentToolbar = false;
+    int m_allPageChangingLock = 0;
+    bool m_showStudentPageBorder = false;
+    int m_studentPageHeight = 600;
+    int m_studentPageWidth = 1024;
+    IPerformOnMainThread* m_performOnMainThread = nullptr; // not owned
+    bool m_scene3D = false;
+    bool m_returnToFullScreen = false;
+    // The host's observers, not owned.
+    IZoomChangedNotifier* m_zoomObserver = nullptr;
+    IVisiblePartOfDocumentChangedNotifier* m_visiblePartObserver = nullptr;
+    IFullScreenChangedNotifier* m_fullScreenObserver = nullptr;
+    IWhiteboardActivatedObserver* m_whiteboardObserver = nullptr;
+    INumberOfUsersChangedNotifier* m_usersObserver = nullptr;
+    ITransparentBackgroundChangedNotifier* m_transparentObserver = nullptr;
+    CAtlStringA m_vote;
+    PointF m_swipePoint { 0, 0 };
+    PointF m_swipeCentre { -1, -1 };
 };

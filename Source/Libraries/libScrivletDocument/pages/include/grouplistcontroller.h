@@ -22,4 +22,11 @@ public:
     void RestoreExistingGroup(tagGROUPID group, unsigned index) override;
     void GetGroupIDs(CAtlArray<tagGROUPID>& groups) override;
     void SetGroupTitle(const CAtlString& title, tagGROUPID group) override;
+
+private:
+    // The registered group, null for the empty id or an id that names none.
+    boost::shared_ptr<IGroupModel> Group(const tagGROUPID& group) const;
+
+    CScrivletDocument* m_document; // not owned
+    boost::shared_ptr<CGroupListModel> m_groups;
 };

@@ -6,6 +6,7 @@
 #include "LessonDeclarations.h"
 
 #include <boost/shared_ptr.hpp>
+#include <vector>
 
 class CPageListController : public IPageListController {
 public:
@@ -32,9 +33,9 @@ public:
     int UpdatePageFromTemplateInfo(
         PAGE_ID page, const boost::shared_ptr<CTemplateInfo>& description) override;
     boost::shared_ptr<IScrivPageController> GetPageController(PAGE_ID page) override;
-    void RenumberQuestions() override;
+    bool RenumberQuestions() override;
     PAGE_ID FindQuizTitlePage() override;
-    void RecalculateQuizCoverPages() override;
+    bool RecalculateQuizCoverPages() override;
     void UpdateQuizCoverPage(PAGE_ID cover) override;
     PAGE_ID AddPageWithGroup(tagGROUPID group, unsigned index, bool makeCurrent) override;
     bool GetLastGroupId(tagGROUPID& group) override;
@@ -55,4 +56,27 @@ public:
     void RestoreExistingPage(tagGROUPID group, PAGE_ID page, unsigned index);
     bool HandleRedoDownload(PAGE_ID page);
     bool HandleDownloadCancellationConfirmation(PAGE_ID page);
+
+    // One question page of a cover page's summary: its id, its question's
+    // label and the summary text of its results panel (empty for none).
+    struct QuizSummaryEntry {
+        PAGE_ID page;
+        CAtlString label;
+        CAtlString responses;
+    };
+    // The cover page's summary of its questions; labels and page ids are
+    // written as attribute text.
+    static CAtlString QuizCoverSummary(const std::vector<QuizSummaryEntry>& entries);
+
+private:
+    boost::shared_ptr<IGroupListModel> Groups() const;
+    // The registered group, null for the empty id or an id that names none.
+    boost::shared_ptr<IGroupModel> Group(const tagGROUPID& group) const;
+    CScrivletNotifier* Notifier() const;
+    void RefreshGroups() const;
+    // Deletes an emptied group through the group list controller.
+    void DeleteEmptiedGroup(const tagGROUPID& group) const;
+
+    boost::shared_ptr<CPageListModel> m_model;
+    CScrivletDocument* m_document; // not owned
 };

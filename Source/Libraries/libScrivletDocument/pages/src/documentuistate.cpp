@@ -1,271 +1,396 @@
 #include "documentuistate.h"
 
+#include "CAutoUndoCommand.h"
+#include "GroupHelper.h"
 #include "IFlashPanel.h"
+#include "IFullScreenChangedNotifier.h"
+#include "IGroupListModel.h"
+#include "IGroupModel.h"
+#include "INumberOfUsersChangedNotifier.h"
+#include "IPageListController.h"
+#include "IPageListModel.h"
+#include "IScrivPageModel.h"
+#include "IScrivletDocument.h"
+#include "ITransparentBackgroundChangedNotifier.h"
+#include "IVisiblePartOfDocumentChangedNotifier.h"
+#include "IVoxtalSVManager.h"
+#include "IWhiteboardActivatedObserver.h"
+#include "IZoomChangedNotifier.h"
+#include "Preferences.h"
+
+#include <cmath>
+
+namespace {
+constexpr const wchar_t* kViewStateSettingsKey
+    = L"Software\\Orvan Technologies\\Orvan Board Drivers\\Orvan Scrivlet";
+constexpr const wchar_t* kViewStateSettingsDomain = L"example.orvan.Registry";
+// The response manager's state query that answers 0 while a vote runs.
+constexpr int kViewStateVotingStateCode = 5;
+// A series of swipes within this distance of its first keeps one centre.
+constexpr float kViewStateSwipeRangeX = 50;
+constexpr float kViewStateSwipeRangeY = 30;
+} // namespace
 
 CDocumentUIState::CDocumentUIState(IScrivletDocument* document, int zoomRatio)
+    : m_document(document)
+    , m_zoomRatio(zoomRatio)
 {
-    // not built yet
+    LoadDrawingAntiAliasedSetting(true);
 }
 
 CDocumentUIState::~CDocumentUIState() = default;
 
+PAGE_ID CDocumentUIState::LessonPage(unsigned index) const
+{
+    return CGroupHelper::GetIDFromIndex(m_document, tagGROUPID(), index);
+}
+
 void CDocumentUIState::SetGlobalZoomRatio(int ratio)
 {
-    // not built yet
+    m_zoomRatio = ratio;
+    if (m_zoomObserver)
+        m_zoomObserver->OnZoomChanged(ratio);
 }
 
 int CDocumentUIState::GetGlobalZoomRatio()
 {
-    // not built yet
-    return 0;
+    return m_zoomRatio;
 }
 
 void CDocumentUIState::ViewCurrentPage(PAGE_ID previous)
 {
-    // not built yet
+    if (m_document)
+        m_document->GetNotifier()->CurrentPageChanged(previous, m_currentPage);
 }
 
 CRect CDocumentUIState::GetVisiblePartOfDocument()
 {
-    // not built yet
-    return {};
+    return m_visiblePart;
 }
 
 void CDocumentUIState::SetVisiblePartOfDocument(CRect part)
 {
-    // not built yet
+    m_visiblePart = part;
+    if (m_visiblePartObserver)
+        m_visiblePartObserver->OnVisiblePartOfDocumentChanged(part);
 }
 
 bool CDocumentUIState::AllowRecognition()
 {
-    // not built yet
-    return false;
+    return m_allowRecognition;
 }
 
 bool CDocumentUIState::IsDrawingAntiAliased()
 {
-    // not built yet
-    return false;
+    return m_antiAliased;
 }
 
 void CDocumentUIState::SetCurrentPageForDualPageMode(PAGE_ID page)
 {
-    // not built yet
+    if (m_setCurrentPageLock > 0 || !m_document)
+        return;
+    boost::shared_ptr<IPageListModel> pages = m_document->GetPageListModel();
+    const unsigned count = pages ? pages->GetNumberOfPages() : 0;
+    bool found = false;
+    for (unsigned i = 0; i <= count && !found; ++i)
+        found = LessonPage(i) == page;
+    if (!found || page == m_currentPage)
+        return;
+    m_document->GetNotifier()->CurrentPageChanging(m_currentPage, page, true);
+    const PAGE_ID previous = m_currentPage;
+    m_currentPage = page;
+    m_document->GetNotifier()->CurrentPageChanged(previous, m_currentPage);
 }
 
 void CDocumentUIState::SetCurrentPage(PAGE_ID page, bool announce, bool unused)
 {
-    // not built yet
+    (void)unused;
+    if (m_setCurrentPageLock > 0 || !m_document || page.IsEmpty())
+        return;
+    boost::shared_ptr<IPageListModel> pages = m_document->GetPageListModel();
+    const unsigned count = pages ? pages->GetNumberOfPages() : 0;
+    // Past the end the lesson answers its last page, so count itself is
+    // asked too.
+    bool found = false;
+    for (unsigned i = 0; i <= count && !found; ++i)
+        found = LessonPage(i) == page;
+    if (!found || page == m_currentPage)
+        return;
+    m_document->GetNotifier()->CurrentPageChanging(m_currentPage, page, false);
+    const PAGE_ID previous = m_currentPage;
+    m_currentPage = page;
+    boost::shared_ptr<IGroupListModel> groups = m_document->GetGroupListModel();
+    if (groups)
+        groups->PageBelongtoGroup(m_currentPage, m_currentGroup);
+    if (announce)
+        ViewCurrentPage(previous);
 }
 
 int CDocumentUIState::LockSetCurrentPage()
 {
-    // not built yet
-    return 0;
+    return ++m_setCurrentPageLock;
 }
 
 int CDocumentUIState::UnlockSetCurrentPage()
 {
-    // not built yet
-    return 0;
+    return --m_setCurrentPageLock;
 }
 
 void CDocumentUIState::ViewNextPage()
 {
-    // not built yet
+    if (!CanViewNextPage(true))
+        return;
+    // No current page (-1) makes the first page current.
+    const int index = GetCurrentPageIndex();
+    SetCurrentPage(LessonPage(static_cast<unsigned>(index + 1)), true, false);
 }
 
 void CDocumentUIState::ViewPreviousPage()
 {
-    // not built yet
+    const int index = GetCurrentPageIndex();
+    if (CanViewPreviousPage() && index > 0)
+        SetCurrentPage(LessonPage(static_cast<unsigned>(index - 1)), true, false);
 }
 
 void CDocumentUIState::ViewFirstPage()
 {
-    // not built yet
+    SetCurrentPage(LessonPage(0), true, false);
 }
 
 void CDocumentUIState::ViewLastPage()
 {
-    // not built yet
+    boost::shared_ptr<IPageListModel> pages = m_document ? m_document->GetPageListModel() : nullptr;
+    const unsigned count = pages ? pages->GetNumberOfPages() : 0;
+    if (count > 0)
+        SetCurrentPage(LessonPage(count - 1), true, false);
 }
 
 PAGE_ID CDocumentUIState::GetCurrentPage() const
 {
-    // not built yet
-    return {};
+    return m_currentPage;
 }
 
 PAGE_ID CDocumentUIState::GetCurrentPage(tagGROUPID& group) const
 {
-    // not built yet
-    return {};
+    boost::shared_ptr<IGroupListModel> groups = m_document ? m_document->GetGroupListModel() : nullptr;
+    if (groups)
+        groups->PageBelongtoGroup(m_currentPage, m_currentGroup);
+    group = m_currentGroup;
+    return m_currentPage;
 }
 
 int CDocumentUIState::GetCurrentPageIndex() const
 {
-    // not built yet
-    return -1;
+    return CGroupHelper::GetPageDisplayIndex(m_document, tagGROUPID(), m_currentPage);
+}
+
+void CDocumentUIState::TellFullScreen(bool fullScreen, bool scene3D)
+{
+    if (m_fullScreenObserver)
+        m_fullScreenObserver->OnFullScreenChanged(fullScreen, scene3D);
+}
+
+void CDocumentUIState::LeaveFullScreen()
+{
+    if (m_returnToFullScreen) {
+        m_fullScreen = true;
+        m_returnToFullScreen = false;
+        TellFullScreen(true, false);
+        return;
+    }
+    if (m_users != 1)
+        SetNumberOfUsers(1);
+    m_returnToFullScreen = false;
+    TellFullScreen(false, false);
 }
 
 void CDocumentUIState::SetFullScreen(bool fullScreen, bool scene3D)
 {
-    // not built yet
+    if (fullScreen == m_fullScreen && !scene3D)
+        return;
+    if (!fullScreen && !scene3D) {
+        // A plain exit does not end a 3-D scene's full screen.
+        if (m_scene3D)
+            return;
+        m_fullScreen = false;
+        LeaveFullScreen();
+        return;
+    }
+    const bool scene = fullScreen && scene3D;
+    bool keepReturn = false;
+    if (!m_fullScreen) {
+        m_scene3D = scene;
+        m_fullScreen = fullScreen;
+    } else if (scene) {
+        // A 3-D scene over the ordinary full screen comes back to it.
+        m_scene3D = true;
+        m_returnToFullScreen = true;
+        keepReturn = true;
+    } else {
+        m_scene3D = false;
+        m_fullScreen = fullScreen;
+    }
+    if (m_fullScreen) {
+        if (!keepReturn)
+            m_returnToFullScreen = false;
+        TellFullScreen(true, scene);
+    } else {
+        LeaveFullScreen();
+    }
 }
 
 bool CDocumentUIState::IsFullScreen()
 {
-    // not built yet
-    return false;
+    return m_fullScreen;
 }
 
 void CDocumentUIState::SetNumberOfUsers(int users)
 {
-    // not built yet
+    m_users = users;
+    if (m_usersObserver)
+        m_usersObserver->OnNumberOfUsersChanged(users);
+    if (users == 2 && !m_fullScreen)
+        SetFullScreen(true, false);
+    if (users == 1 && m_fullScreen)
+        SetFullScreen(false, false);
 }
 
 int CDocumentUIState::NumberOfUsers()
 {
-    // not built yet
-    return 0;
+    return m_users;
 }
 
 void CDocumentUIState::SetTransparentBackground(bool transparent)
 {
-    // not built yet
+    if (transparent == m_transparent)
+        return;
+    m_transparent = transparent;
+    if (!transparent && m_users != 1)
+        SetNumberOfUsers(1);
+    if (m_transparentObserver)
+        m_transparentObserver->OnTransparentBackgroundChanged(transparent);
 }
 
 bool CDocumentUIState::IsTransparentBackground()
 {
-    // not built yet
-    return false;
+    return m_transparent;
 }
 
 void CDocumentUIState::SetShowAlignmentGuides(bool show)
 {
-    // not built yet
+    m_showAlignmentGuides = show;
 }
 
 bool CDocumentUIState::AreAlignmentGuidesShown()
 {
-    // not built yet
-    return false;
+    return m_showAlignmentGuides;
 }
 
 bool CDocumentUIState::ShowCenterVertGuide()
 {
-    // not built yet
-    return false;
+    return m_users > 1 ? false : m_showCenterVertGuide;
 }
 
 bool CDocumentUIState::ShowCenterHorzGuide()
 {
-    // not built yet
-    return false;
+    return m_users > 1 ? false : m_showCenterHorzGuide;
 }
 
 void CDocumentUIState::SetShowCenterVertGuide(bool show)
 {
-    // not built yet
+    m_showCenterVertGuide = show;
 }
 
 void CDocumentUIState::SetShowCenterHorzGuide(bool show)
 {
-    // not built yet
+    m_showCenterHorzGuide = show;
 }
 
 void CDocumentUIState::SetShowGuides(bool show)
 {
-    // not built yet
+    m_showGuides = show;
 }
 
 bool CDocumentUIState::ShowGuides()
 {
-    // not built yet
-    return false;
+    return m_users > 1 ? false : m_showGuides;
 }
 
 void CDocumentUIState::SetAlignCenter(bool align)
 {
-    // not built yet
+    m_alignCenter = align;
 }
 
 bool CDocumentUIState::AlignCenter()
 {
-    // not built yet
-    return false;
+    return m_alignCenter;
 }
 
 void CDocumentUIState::SetAlignEdges(bool align)
 {
-    // not built yet
+    m_alignEdges = align;
 }
 
 bool CDocumentUIState::AlignEdges()
 {
-    // not built yet
-    return false;
+    return m_alignEdges;
 }
 
 void CDocumentUIState::SetSnap(bool snap)
 {
-    // not built yet
+    m_snap = snap;
 }
 
 bool CDocumentUIState::Snap()
 {
-    // not built yet
-    return false;
+    // Snapping needs the guides, and so a single user.
+    return m_snap && ShowGuides();
 }
 
 void CDocumentUIState::SetGuideColor(uint32_t colour)
 {
-    // not built yet
+    m_guideColour = colour;
 }
 
 uint32_t CDocumentUIState::GuideColor()
 {
-    // not built yet
-    return 0;
+    return m_guideColour;
 }
 
 bool CDocumentUIState::ShowStudentPageBorder()
 {
-    // not built yet
-    return false;
+    return m_showStudentPageBorder;
 }
 
 int CDocumentUIState::StudentPageWidth()
 {
-    // not built yet
-    return 0;
+    return m_studentPageWidth;
 }
 
 int CDocumentUIState::StudentPageHeight()
 {
-    // not built yet
-    return 0;
+    return m_studentPageHeight;
 }
 
 void CDocumentUIState::SetShowStudentPageBorder(bool show)
 {
-    // not built yet
+    m_showStudentPageBorder = show;
 }
 
 void CDocumentUIState::SetStudentPageSize(int width, int height)
 {
-    // not built yet
+    m_studentPageWidth = width;
+    m_studentPageHeight = height;
 }
 
 bool CDocumentUIState::ShouldShowDebugSnapHints()
 {
-    // not built yet
-    return false;
+    return m_debugSnapHints;
 }
 
 void CDocumentUIState::SetAllowRecognition(bool allow)
 {
-    // not built yet
+    m_allowRecognition = allow;
 }
 
 void CDocumentUIState::SetObservers(IZoomChangedNotifier* zoom,
@@ -273,172 +398,222 @@ void CDocumentUIState::SetObservers(IZoomChangedNotifier* zoom,
     IWhiteboardActivatedObserver* whiteboard, INumberOfUsersChangedNotifier* users,
     ITransparentBackgroundChangedNotifier* transparent, bool flag)
 {
-    // not built yet
+    m_zoomObserver = zoom;
+    m_visiblePartObserver = visiblePart;
+    m_fullScreenObserver = fullScreen;
+    m_whiteboardObserver = whiteboard;
+    m_usersObserver = users;
+    m_transparentObserver = transparent;
+    // A lesson without a current page shows its first page once the host
+    // listens.
+    PAGE_ID page = m_currentPage;
+    if (page.IsEmpty() && m_document) {
+        boost::shared_ptr<IGroupListModel> groups = m_document->GetGroupListModel();
+        boost::shared_ptr<IGroupModel> all = groups ? groups->GetAllGroups() : nullptr;
+        if (all)
+            page = all->GetIDFromIndex(0);
+    }
+    SetCurrentPage(page, true, flag);
 }
 
 void CDocumentUIState::SetPerformOnMainThread(IPerformOnMainThread* perform)
 {
-    // not built yet
+    m_performOnMainThread = perform;
 }
 
 IPerformOnMainThread* CDocumentUIState::GetPerformOnMainThread()
 {
-    // not built yet
-    return nullptr;
+    return m_performOnMainThread;
 }
 
 void CDocumentUIState::AddVote(const CAtlStringA& vote, const PAGE_ID& page)
 {
-    // not built yet
+    m_vote = vote;
+    if (m_document)
+        m_document->GetNotifier()->AddCurrentVote(m_document->GetSVVoxtalManager(), vote, page);
 }
 
 void CDocumentUIState::FinishVoting(const CAtlStringA& vote, const PAGE_ID& page)
 {
-    // not built yet
+    if (m_document)
+        m_document->GetNotifier()->FinishVoting(m_document->GetSVVoxtalManager(), vote, page);
+    m_vote.Empty();
 }
 
 bool CDocumentUIState::IsVoting(const PAGE_ID& page)
 {
-    // not built yet
-    return false;
+    IVoxtalSVManager* manager = m_document ? m_document->GetSVVoxtalManager() : nullptr;
+    if (m_vote.IsEmpty() || !manager)
+        return false;
+    return manager->IsVotingOnPage(page, m_vote);
 }
 
 bool CDocumentUIState::IsVoting()
 {
-    // not built yet
-    return false;
+    IVoxtalSVManager* manager = m_document ? m_document->GetSVVoxtalManager() : nullptr;
+    return manager && manager->GetVotingState(kViewStateVotingStateCode) == 0;
 }
 
 CComPtr<IFlashPanel> CDocumentUIState::GetCurrentVote(unsigned index)
 {
-    // not built yet
+    (void)index;
     return {};
 }
 
 PAGE_ID CDocumentUIState::GetCurrentVotePage(unsigned index)
 {
-    // not built yet
+    (void)index;
     return {};
 }
 
 int CDocumentUIState::GetCurrentVoteCount()
 {
-    // not built yet
-    return 0;
+    IVoxtalSVManager* manager = m_document ? m_document->GetSVVoxtalManager() : nullptr;
+    if (m_vote.IsEmpty() || !manager)
+        return 0;
+    return manager->GetVotingState(kViewStateVotingStateCode) == 0 ? 1 : 0;
 }
 
 PAGE_ID CDocumentUIState::GetCurrentVoteTitlePage()
 {
-    // not built yet
     return {};
 }
 
 void CDocumentUIState::OnWhiteboardActivated(int first, int second)
 {
-    // not built yet
+    if (m_whiteboardObserver)
+        m_whiteboardObserver->OnWhiteboardActivated(first, second);
 }
 
 void CDocumentUIState::ToggleShowSnapHints()
 {
-    // not built yet
+    m_debugSnapHints = !m_debugSnapHints;
 }
 
 void CDocumentUIState::SetMetric(bool metric)
 {
-    // not built yet
+    m_metric = metric;
 }
 
 bool CDocumentUIState::Metric()
 {
-    // not built yet
-    return false;
+    return m_metric;
 }
 
 void CDocumentUIState::SetExpandTransparentTB(bool expand)
 {
-    // not built yet
+    m_expandTransparentToolbar = expand;
 }
 
 bool CDocumentUIState::ExpandTransparentTB()
 {
-    // not built yet
-    return false;
+    return m_expandTransparentToolbar;
 }
 
 boost::shared_ptr<IPerformOnMainThreadTarget> CDocumentUIState::getPerformOnMainThreadTarget()
 {
-    // not built yet
-    return {};
+    return shared_from_this();
 }
 
 bool CDocumentUIState::LockAllPageChanging()
 {
-    // not built yet
-    return false;
+    return ++m_allPageChangingLock == 1;
 }
 
 bool CDocumentUIState::UnlockAllPageChanging()
 {
-    // not built yet
-    return false;
+    return --m_allPageChangingLock == 0;
 }
 
 void CDocumentUIState::OnSwipeViewNextPage(PointF point)
 {
-    // not built yet
+    m_swipePoint = point;
+    ViewNextPage();
 }
 
 void CDocumentUIState::OnSwipeViewPreviousPage(PointF point)
 {
-    // not built yet
+    m_swipePoint = point;
+    ViewPreviousPage();
 }
 
 PointF CDocumentUIState::GetSwipeCenterPoint()
 {
-    // not built yet
-    return {};
+    const PointF point = m_swipePoint;
+    if (std::fabs(point.X) < 0.0001f && std::fabs(point.Y) < 0.0001f)
+        return point;
+    if (m_swipeCentre.X == -1 && m_swipeCentre.Y == -1) {
+        m_swipeCentre = point;
+        return point;
+    }
+    if (std::fabs(m_swipeCentre.X - point.X) <= kViewStateSwipeRangeX
+        && std::fabs(m_swipeCentre.Y - point.Y) <= kViewStateSwipeRangeY)
+        return m_swipeCentre;
+    m_swipeCentre = point;
+    return point;
 }
 
 void CDocumentUIState::ResetSwipeCenterPoint()
 {
-    // not built yet
+    m_swipePoint = PointF(0, 0);
 }
 
 bool CDocumentUIState::CanViewNextPage(bool addPageAtEnd)
 {
-    // not built yet
-    return false;
+    if (m_allPageChangingLock > 0 || !m_document)
+        return false;
+    const int next = GetCurrentPageIndex() + 1;
+    const int count = CGroupHelper::GetNumberOfPages(m_document, tagGROUPID());
+    if (next != count)
+        return true;
+    // The current page is the last one: an empty last page gets no
+    // successor.
+    if (count == 0)
+        return false;
+    boost::shared_ptr<IPageListModel> pages = m_document->GetPageListModel();
+    boost::shared_ptr<IScrivPageModel> last = pages ? pages->GetPageModel(m_currentPage) : nullptr;
+    if (!last || last->IsEmpty(true, true, true))
+        return false;
+    if (addPageAtEnd) {
+        boost::shared_ptr<IPageListController> controller = m_document->GetPageListController();
+        if (controller) {
+            CAutoUndoCommand command(m_document, UNDOREDO_ADDPAGE, POINTER_ID(), 0);
+            controller->AddPage(static_cast<unsigned>(next));
+        }
+    }
+    return true;
 }
 
 bool CDocumentUIState::CanViewPreviousPage()
 {
-    // not built yet
-    return false;
+    if (m_allPageChangingLock > 0)
+        return false;
+    return GetCurrentPageIndex() > 0;
 }
 
 void CDocumentUIState::Set3DSceneMode(bool mode)
 {
-    // not built yet
+    m_scene3D = mode;
 }
 
 bool CDocumentUIState::Get3DSceneMode()
 {
-    // not built yet
-    return false;
+    return m_scene3D;
 }
 
 bool CDocumentUIState::IsSetCurrentPageLocked()
 {
-    // not built yet
-    return false;
+    return m_setCurrentPageLock > 0;
 }
 
 void CDocumentUIState::LoadDrawingAntiAliasedSetting(bool defaultValue)
 {
-    // not built yet
+    m_antiAliased = GetPreferenceInt(1, kViewStateSettingsKey, L"DrawAntiAlias", defaultValue ? 1 : 0,
+                        nullptr, kViewStateSettingsDomain)
+        != 0;
 }
 
 void CDocumentUIState::SetCurrentVoteTitlePage(PAGE_ID page)
 {
-    // not built yet
+    (void)page;
 }

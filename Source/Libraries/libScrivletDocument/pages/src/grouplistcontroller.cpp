@@ -1,42 +1,126 @@
 #include "grouplistcontroller.h"
 
 #include "CGroupListModel.h"
+#include "CScrivletDocument.h"
+#include "IGroupModel.h"
+#include "IPageListController.h"
+#include "IPageListModel.h"
+#include "IScrivletThemeController.h"
+#include "PageDeleteRecord.h"
+
+#include <boost/make_shared.hpp>
 
 CGroupListController::CGroupListController(
     CScrivletDocument* document, const boost::shared_ptr<CGroupListModel>& model)
+    : m_document(document)
+    , m_groups(model)
 {
-    // not built yet
 }
 
 CGroupListController::~CGroupListController() = default;
 
+boost::shared_ptr<IGroupModel> CGroupListController::Group(const tagGROUPID& group) const
+{
+    // The model registers an empty entry for any id it is asked about, so
+    // the empty id is never asked.
+    if (!m_groups || group.IsEmpty())
+        return nullptr;
+    return m_groups->GetGroup(group);
+}
+
 tagGROUPID CGroupListController::AddGroup(const CAtlString& title, unsigned index)
 {
-    // not built yet
-    return {};
+    if (!m_groups || !m_document)
+        return tagGROUPID();
+    const tagGROUPID id = m_groups->AddGroup(index);
+    boost::shared_ptr<IGroupModel> group = Group(id);
+    if (group)
+        group->SetTitle(title);
+    m_groups->RefreshAllGroups();
+    m_document->GetNotifier()->AddPageGroup(id, static_cast<int>(index));
+    boost::shared_ptr<IScrivletThemeController> themes = m_document->GetThemeController();
+    if (themes)
+        themes->UseThemeOnNewGroup(id);
+    return id;
 }
 
 void CGroupListController::DeleteGroup(tagGROUPID group)
 {
-    // not built yet
+    if (!m_groups || !m_document)
+        return;
+    // Only a listed group is deleted: one put aside already, or an id that
+    // names none, would otherwise take pages with it or be listed again.
+    const int position = m_groups->GetGroupIndexFromID(group);
+    boost::shared_ptr<IGroupModel> model = position >= 0 ? Group(group) : nullptr;
+    if (model && m_groups->GetGroupCount() > 1) {
+        CAtlArray<PAGE_ID> pages;
+        model->GetPageIDs(pages);
+        CAtlArray<boost::shared_ptr<PageDeleteRecord>> records;
+        for (size_t i = 0; i < pages.GetCount(); ++i) {
+            boost::shared_ptr<PageDeleteRecord> record = boost::make_shared<PageDeleteRecord>();
+            record->group = group;
+            record->page = pages[i];
+            record->index = static_cast<uint32_t>(i);
+            records.Add(record);
+        }
+        boost::shared_ptr<IPageListModel> pageList = m_document->GetPageListModel();
+        const bool holdsOnlyPage = pageList && pageList->GetNumberOfPages() == 1 && !pages.IsEmpty();
+        if (!holdsOnlyPage) {
+            // An empty group hands no records: an empty page deletion would
+            // only leave an empty undo step.
+            boost::shared_ptr<IPageListController> pageController = m_document->GetPageListController();
+            if (!records.IsEmpty() && pageController)
+                pageController->DeleteMultiplePages(records);
+            m_groups->DeleteGroup(group);
+            m_groups->RefreshAllGroups();
+            m_document->GetNotifier()->DeletePageGroup(group, position);
+        }
+    }
+    m_document->GetNotifier()->PageThumbnailInvalidated(PAGE_ID());
 }
 
 void CGroupListController::MoveGroup(tagGROUPID group, unsigned index)
 {
-    // not built yet
+    if (!m_groups || !m_document)
+        return;
+    // A group out of the order would be listed again by the model's move.
+    const int old = m_groups->GetGroupIndexFromID(group);
+    if (old < 0)
+        return;
+    m_groups->MoveGroup(group, index);
+    m_groups->RefreshAllGroups();
+    m_document->GetNotifier()->ReorderPageGroup(group, old, static_cast<int>(index));
 }
 
 void CGroupListController::RestoreExistingGroup(tagGROUPID group, unsigned index)
 {
-    // not built yet
+    if (!m_groups || !m_document)
+        return;
+    // A listed group is not listed twice, and an id that names no group is
+    // not listed at all.
+    if (m_groups->GetGroupIndexFromID(group) >= 0 || !Group(group))
+        return;
+    m_groups->RestoreExistingGroup(group, index);
+    m_groups->RefreshAllGroups();
+    m_document->GetNotifier()->AddPageGroup(group, static_cast<int>(index));
+    m_document->GetNotifier()->PageThumbnailInvalidated(PAGE_ID());
 }
 
 void CGroupListController::GetGroupIDs(CAtlArray<tagGROUPID>& groups)
 {
-    // not built yet
+    if (m_groups)
+        m_groups->GetGroupIDs(groups);
+    else
+        groups.RemoveAll();
 }
 
 void CGroupListController::SetGroupTitle(const CAtlString& title, tagGROUPID group)
 {
-    // not built yet
+    boost::shared_ptr<IGroupModel> model = Group(group);
+    if (!model || !m_document)
+        return;
+    const CAtlString old = model->GetTitle();
+    model->SetTitle(title);
+    // Also when nothing changed: the undo manager records every rename.
+    m_document->GetNotifier()->GroupRenamed(group, old, title);
 }

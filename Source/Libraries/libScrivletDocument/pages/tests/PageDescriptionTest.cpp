@@ -28,6 +28,7 @@
 #include <initializer_list>
 #include <limits>
 #include <string>
+#include <tinyxml.h>
 #include <vector>
 
 namespace {
