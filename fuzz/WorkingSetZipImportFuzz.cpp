@@ -3,7 +3,8 @@
 // no more than a small multiple of the input (overlapping entries are
 // refused whole), every file the working set then names lies inside its
 // folder, its pictures decode or not without harm, and removing the working
-// set leaves nothing behind.
+// set leaves nothing behind. The input is then imported as another lesson:
+// every page it gives is named by a plain file name or by none.
 
 #include "CAtlString.h"
 #include "COrvanDirectoryPath.h"
@@ -13,7 +14,9 @@
 #include "GXBitmap.h"
 #include "GXImage.h"
 #include "OrvanDrawImageHelper.h"
+#include "PathNameFunctions.h"
 #include "tempfilemanager.h"
+#include "xmlpage.h"
 
 #include <QPixmap>
 #include <algorithm>
@@ -91,6 +94,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 FUZZ_CHECK(folder.ContainsRealPath(path));
         }
         set.FlushFilesIfRequired();
+
+        CAtlArray<boost::shared_ptr<CTemplateInfo>> imported;
+        CAtlArray<CAtlString> groupNames;
+        CAtlArray<boost::shared_ptr<CAtlArray<CAtlString>>> groupPages;
+        set.LoadPagesFromScrivletFile(COrvanFilePath(archive), imported, groupNames, groupPages, false);
+        for (size_t i = 0; i < imported.GetCount(); ++i) {
+            FUZZ_CHECK(imported[i]);
+            FUZZ_CHECK(imported[i]->m_strSourceName.IsEmpty() || IsPlainFileName(imported[i]->m_strSourceName));
+        }
     }
     // The working set took its folder with it, and nothing else was made.
     FUZZ_CHECK(!std::filesystem::exists(work));

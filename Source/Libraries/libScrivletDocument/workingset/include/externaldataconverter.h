@@ -1,13 +1,34 @@
 #pragma once
 
 // Stages, converts and inserts outside files, clipboard data and gallery
-// items into a lesson.
+// items into a lesson. One converter serves one insertion: it copies the
+// files into a staging folder, converts what needs converting, hands out the
+// page objects or pages made of them, and removes what it staged when it
+// goes.
 
+#include "CAnnotationArray.h"
 #include "LessonDeclarations.h"
+#include "POINTER_ID.h"
+
+#include <boost/shared_ptr.hpp>
+#include <map>
+
+class GXImage;
+class GXBrushConfigure;
+class ICrossPlatformClipboard;
+
+// Whether the outside converter turns a file of the lower-case extension
+// into something a lesson holds.
+bool NeedsConversion(const CAtlString& lowerCaseExtension);
 
 class CExternalDataConverter {
 public:
+    // The flag is stored only; the masks say which sound and video formats
+    // the outside converter may convert (bit 16 ".aif"/".aiff", 17 ".wav",
+    // 18 ".wma"; 22 ".asf" to 27 ".wmv").
     CExternalDataConverter(bool flag, unsigned soundMask, unsigned videoMask);
+    // Removes what this converter put in the staging folder, and the folder
+    // when it made it; anything else there stays.
     ~CExternalDataConverter();
 
     CExternalDataConverter(const CExternalDataConverter&) = delete;
@@ -16,7 +37,85 @@ public:
     HRESULT InitializeToTempFileManager(const boost::shared_ptr<ITempFileManager>& workingSet,
         CAtlArray<COrvanFilePath>& files, IFileConverter* converter, ICommandUiDelegate* commandUi,
         CAtlArray<CComPtr<IAnnotation4Base>>& pictureObjects);
+    HRESULT InitializeToFiles(CAtlArray<COrvanFilePath>& files, const COrvanDirectoryPath& folder,
+        IFileConverter* converter, const boost::shared_ptr<GXImage>& soundPicture);
+    // Clipboard readings: the first format present decides (own objects,
+    // the host's formats, positioned files, files); the clipboard is used
+    // only while the call runs.
+    int InitializeToFolder(const COrvanDirectoryPath& folder, ICrossPlatformClipboard* clipboard,
+        IFileConverter* converter, const boost::shared_ptr<GXImage>& soundPicture, ICommandUiDelegate* commandUi,
+        CAtlArray<CComPtr<IAnnotation4Base>>& pictureObjects);
+    HRESULT InitializeToTempFileManager(const boost::shared_ptr<ITempFileManager>& workingSet,
+        ICrossPlatformClipboard* clipboard, IFileConverter* converter, ICommandUiDelegate* commandUi,
+        CAtlArray<CComPtr<IAnnotation4Base>>& pictureObjects);
+    HRESULT InitializeToTempFileManagerForMultiTabs(const boost::shared_ptr<ITempFileManager>& workingSet,
+        ICrossPlatformClipboard* clipboard, IFileConverter* converter);
+    int PreProcessClipboard(ICrossPlatformClipboard* clipboard);
     HRESULT AddExternalDataToPage(PointF point, const boost::shared_ptr<IScrivletDocument>& document,
         int pageIndex, bool first, bool second, CAtlArray<ANNOTATION_ID>& ids, CAtlString group, bool third,
         bool fourth, bool fifth, bool sixth);
+
+    int isInitializedToFolder() const { return m_clipboardResult; }
+    bool NeedToConvertFiles();
+    bool IsSoundConvertible(const CAtlString& extension) const;
+    bool IsVideoConvertible(const CAtlString& extension) const;
+    HRESULT ConvertFilesThatNeedConversion(IFileConverter* converter);
+    int ConvertFilesThatNeedImageCompression(
+        ICommandUiDelegate* commandUi, CAtlArray<CComPtr<IAnnotation4Base>>& pictureObjects);
+    bool is3DFileHandled(const COrvanFilePath& file) const;
+    // The gallery-item format of the file and its packaging kind, 0 to 7.
+    int GetFormatFromFile(const COrvanFilePath& file, CAtlString& format);
+    HRESULT BuildBrush(GXBrushConfigure& brush);
+    HRESULT GetAnnotations(CAnnotationArray& objects);
+    // The objects placed at the point, kept within the page's 800 units.
+    HRESULT GetAnnotations(PointF point, bool centre, RectF* bounds, CAnnotationArray& objects, float scale);
+    void GetAnnTypes(CAtlArray<ANNOTATION_TYPE>& types);
+    HRESULT GetPages(CAtlArray<boost::shared_ptr<CTemplateInfo>>& pages, CAtlArray<CAtlString>& groupNames,
+        CAtlArray<boost::shared_ptr<CAtlArray<CAtlString>>>& groupPageLists, bool keepCopy);
+    void GetAnnIDBeforeConvert(CAtlArray<CAtlString>& identifiers);
+    void GetAnnIDAfterConver(CAtlArray<CAtlString>& identifiers);
+    void GetTagIDsOfAnns(std::map<CAtlString, CAtlString>& tags);
+    void GetSrcFilePathOfOwnAnns(CAtlString& path);
+    void GetSrcPageIDOfOwnAnns(CAtlString& pageID);
+    bool isCollectionGalleryItem(const CAnnotationArray& objects);
+    HRESULT ReconstructCompactGalleryItem(
+        const COrvanFilePath& galleryItem, const COrvanDirectoryPath& folder);
+
+    const CAtlArray<COrvanFilePath>& GetStagedFiles() const { return m_stagedFiles; }
+    COrvanDirectoryPath GetStagingFolder() const { return m_stagingFolder; }
+    bool ArePositionsKept() const { return m_positionsKept; }
+    POINTER_ID GetPointer() const { return m_pointer; }
+
+private:
+    // Makes the staging folder, remembering whether it was this converter's.
+    void UseStagingFolder(const COrvanDirectoryPath& folder);
+    // A free name in the staging folder.
+    COrvanFilePath ClaimStagedName(const CAtlString& baseName, const CAtlString& extension);
+    bool Stage(const COrvanFilePath& source, const COrvanFilePath& target);
+    void DropMovedFiles();
+    // Objects for each file the positioned-files XML names, at its x and y.
+    void AddPositionedFiles(TiXmlElement* root);
+    void MoveToOrigin(bool withChildren);
+
+    boost::shared_ptr<ITempFileManager> m_workingSet;
+    CAtlArray<COrvanFilePath> m_stagedFiles;
+    COrvanDirectoryPath m_stagingFolder;
+    CAnnotationArray m_objects;
+    CAtlString m_sourceFilePath;
+    CAtlString m_sourcePageID;
+    std::map<CAtlString, CAtlString> m_tags;
+    bool m_positionsKept = false;
+    boost::shared_ptr<GXImage> m_soundPicture;
+    int m_clipboardResult = 1;
+    POINTER_ID m_pointer;
+    CAtlArray<boost::shared_ptr<CTemplateInfo>> m_pages;
+    bool m_flag = false;
+    unsigned m_soundMask = 0;
+    unsigned m_videoMask = 0;
+    CAtlArray<CAtlString> m_idsBefore;
+    CAtlArray<CAtlString> m_idsAfter;
+    bool m_has3DFiles = false;
+    CAtlArray<COrvanFilePath> m_3DFiles;
+    // Whether the staging folder was made here: only then does it go.
+    bool m_madeStagingFolder = false;
 };

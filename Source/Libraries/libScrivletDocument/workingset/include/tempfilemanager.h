@@ -101,7 +101,43 @@ public:
     COrvanFilePath CreateWorkingFilePathName(const CAtlString& baseName, const wchar_t* extension);
     CAtlString AddNewFileToMap(const COrvanFilePath& path);
     HRESULT Add3DFileMap(const COrvanFilePath& path, CAtlString& token);
-    HRESULT UnzipAndMakeFixups(const COrvanFilePath& container, const COrvanDirectoryPath& folder);
+
+    // Imports of gallery items and lessons: the package is unpacked into the
+    // fix-up folder, its media move into the working set, and fixups maps
+    // each reference that changed on the way to what it is now.
+    HRESULT UnzipAndMakeFixups(const COrvanFilePath& package, CAtlMap<CAtlString, CAtlString>& fixups);
+    HRESULT AddFolderAndCalculateFixups(
+        const COrvanDirectoryPath& folder, CAtlMap<CAtlString, CAtlString>& fixups, bool withSubfolders);
+    HRESULT AddFlashFolderAndCalculateFixups(
+        const COrvanDirectoryPath& folder, CAtlMap<CAtlString, CAtlString>& fixups);
+    HRESULT AddAttachmentsAndCalculateFixups(
+        const COrvanDirectoryPath& folder, CAtlMap<CAtlString, CAtlString>& fixups);
+    // Rewrites the references of the element and everything below it.
+    HRESULT OrvanGalleryFixup(TiXmlElement* element, CAtlMap<CAtlString, CAtlString>& fixups);
+    HRESULT FixupPageInFixupFolder(const COrvanFilePath& pageFile, CAtlMap<CAtlString, CAtlString>& fixups,
+        const boost::shared_ptr<TiXmlDocument>& document);
+    HRESULT LoadPageFromGalleryItemFile(
+        const COrvanFilePath& item, boost::shared_ptr<CTemplateInfo>& page, bool keepCopy, bool addToKeptRdf);
+    HRESULT LoadPagesFromScrivletFile(const COrvanFilePath& lesson,
+        CAtlArray<boost::shared_ptr<CTemplateInfo>>& pages, CAtlArray<CAtlString>& groupNames,
+        CAtlArray<boost::shared_ptr<CAtlArray<CAtlString>>>& groupPages, bool keepCopy);
+    // Reads one page of an unpacked lesson; a name that is not a plain file
+    // name gives an empty page and reads nothing.
+    void fixupPageName(const CAtlString& pageName, CAtlMap<CAtlString, CAtlString>& fixups,
+        CAtlArray<boost::shared_ptr<CTemplateInfo>>& pages, bool keepCopy);
+    // Largest unpacked gallery item or lesson, declared, and most entries.
+    static constexpr uint64_t MaxImportedPackageBytes = uint64_t(1) << 30;
+    static constexpr unsigned MaxImportedPackageEntries = 20000;
+
+    // The used-file accounting of a save: what the pages name, inside the
+    // working folder.
+    void CalculateUsedFilesOnPage(const boost::shared_ptr<IScrivPageModel>& page,
+        CAtlArray<COrvanFilePath>& files, CAtlArray<COrvanDirectoryPath>& folders,
+        CAtlArray<COrvanDirectoryPath>& folders3D);
+    void CalculateNon3DUsedFilesOnPage(const boost::shared_ptr<IScrivPageModel>& page,
+        CAtlArray<COrvanFilePath>& files, CAtlArray<COrvanDirectoryPath>& folders);
+    void CalculateUsedFilesInAnnotation(IAnnotation4Base* object, CAtlArray<COrvanFilePath>& files,
+        CAtlArray<COrvanDirectoryPath>& folders, CAtlArray<COrvanDirectoryPath>& folders3D);
 
     // The registered file with the same size, CRC-32 and bytes as path
     // (path itself not counted).

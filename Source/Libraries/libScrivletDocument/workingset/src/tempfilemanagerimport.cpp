@@ -360,9 +360,3 @@ HRESULT CTempFileManager::LoadHTMLDirectory(const COrvanDirectoryPath& stagedFol
     object.Release();
     return E_FAIL;
 }
-
-HRESULT CTempFileManager::ProcessGalleryItemFile(const COrvanFilePath& file, CAnnotationArray& objects, bool is3D)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
