@@ -11,6 +11,7 @@
 #include "CStringProp.h"
 #include "CTextHelper.h"
 #include "CZipHelper.h"
+#include "GermanProcessLocale.h"
 #include "IAnnotation4List.h"
 #include "IPageListModel.h"
 #include "IScrivPageModel.h"
@@ -159,6 +160,31 @@ TEST_F(ThemeGalleryItemTest, RoundTripKeepsGradientPictureAndFont)
         types.push_back(loaded.m_backgroundPicture->GetAnnotationType());
     }
     EXPECT_EQ(std::vector<ANNOTATION_TYPE> { ANNOTATION_RASTERIMAGE }, types);
+    CFileManipulator::DeleteFile(item);
+}
+
+TEST_F(ThemeGalleryItemTest, DecimalCommaLocaleKeepsTheLook)
+{
+    GermanProcessLocale german(GermanProcessLocale::CppGlobal);
+    if (!german.available())
+        GTEST_SKIP() << "no decimal-comma locale";
+    const boost::shared_ptr<IScrivPageModel> page = Page(first);
+    page->SetBackgroundBrush(Gradient());
+    Add(page, pagestest::Tile::Make(100.5f, 100.25f, 300.75f, 250.5f));
+    Add(page, StyleText(24, kThemeTestRed));
+    const COrvanFilePath item = Write(L"comma");
+    ASSERT_FALSE(item.IsEmptyPath());
+    CGalleryTheme loaded;
+    loaded.m_document = lesson.get();
+    CGalleryThemeHelper::LoadThemeFromGalleryItem(item, loaded);
+    EXPECT_EQ(int(GXBrushConfigure::LinearGradient), loaded.m_backgroundBrush.GetActiveBrushType());
+    EXPECT_EQ(24.0f, loaded.m_themeFont.m_Size);
+    EXPECT_EQ(CAtlString(L"Arial"), loaded.m_fontName);
+    EXPECT_TRUE(loaded.m_backgroundPicture);
+    // Numbers in the page go out with a decimal point.
+    const std::string svg = Entry(item, L"page0.svg");
+    EXPECT_NE(std::string::npos, svg.find("x=\"100.50\"")) << svg.substr(0, 2000);
+    EXPECT_EQ(std::string::npos, svg.find("100,5"));
     CFileManipulator::DeleteFile(item);
 }
 
