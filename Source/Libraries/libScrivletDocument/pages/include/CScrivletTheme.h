@@ -3,6 +3,8 @@
 // One theme of a lesson.
 
 #include "CFontInfo.h"
+#include "CGalleryTheme.h"
+#include "COrvanFilePath.h"
 #include "IScrivletTheme.h"
 #include "LessonDeclarations.h"
 
@@ -27,4 +29,10 @@ public:
     CFontInfo GetThemeFont() const override;
 
     long SaveTheme(COrvanDirectoryPath folder);
+
+private:
+    IScrivletDocument* m_document;
+    tagTHEMEID m_id;
+    COrvanFilePath m_themeFile;
+    CGalleryTheme m_content;
 };
