@@ -1,62 +1,473 @@
 #include "CScrivletAssessmentXml.h"
 
+#include "Assessment/IAssessment.h"
+#include "Assessment/IAssessmentManager.h"
+#include "Assessment/IQuestion.h"
+#include "CAnnotationArray.h"
+#include "CAnnotationManipulator.h"
+#include "CStringProp.h"
+#include "CQuestionAttributes.h"
+#include "CQuestionUtilities.h"
+#include "CScrivletRdf.h"
+#include "CTextProperties.h"
+#include "CTextPropertiesPtr.h"
+#include "IAnnotation4Base.h"
+#include "IDocumentUIState.h"
+#include "IGroupListController.h"
+#include "IPageListController.h"
+#include "IPageListModel.h"
+#include "IScrivPageModel.h"
+#include "IScrivletDocument.h"
+#include "ITempFileManager.h"
+#include "PrivateDirectory.h"
+#include "Voxtal/ByteBuffer.h"
+#include "Voxtal/Namespaces.h"
+#include "Voxtal/StringList.h"
+#include "Voxtal/TextUtilities.h"
 #include "Voxtal/XmlDocument.h"
+#include "Voxtal/XmlElementList.h"
+#include "Voxtal/XmlSchema.h"
+
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+#include <xercesc/dom/DOMElement.hpp>
+
+using Voxtal::StringBuffer;
+using Voxtal::XmlSchema;
+
+namespace {
+
+// Names the handle for calls that do not depend on one assessment.
+const char16_t* const kAssessmentXmlPlaceholderId = u"assessment.543";
+const char16_t* const kAssessmentXmlPlaceholderPage = u"page.543";
+const char16_t* const kAssessmentXmlSubmissionsPrefix = u"submissions.";
+const char16_t* const kAssessmentXmlUrnPrefix = u"urn:com.orvanco.scrivlet:";
+
+StringBuffer AssessmentXmlSubmissionsKey(const char16_t* assessmentId)
+{
+    StringBuffer key(kAssessmentXmlSubmissionsPrefix);
+    key += assessmentId;
+    return key;
+}
+
+StringBuffer AssessmentXmlUrn(const char16_t* id)
+{
+    StringBuffer urn(kAssessmentXmlUrnPrefix);
+    urn += id;
+    return urn;
+}
+
+xercesc::DOMElement* AssessmentXmlChild(xercesc::DOMElement* parent, const char16_t* name)
+{
+    for (xercesc::DOMElement* child = XmlSchema::FirstChildElement(parent); child;
+         child = XmlSchema::NextElement(child)) {
+        if (StringBuffer(child->getLocalName()) == StringBuffer(name)
+            && StringBuffer(child->getNamespaceURI()) == StringBuffer(Voxtal::Namespaces::Uri::Voxtal))
+            return child;
+    }
+    return nullptr;
+}
+
+// The object's id (property 71); empty when it has none.
+StringBuffer AssessmentXmlObjectGuid(IAnnotation4Base* object)
+{
+    CStringProp value(PROPERTYID(71));
+    if (!object || FAILED(object->GetProperty(&value)))
+        return {};
+    return StringBuffer(value.m_Value);
+}
+
+// The plain text of the object's formatted text; empty when it has none.
+CAtlString AssessmentXmlPlainText(IAnnotation4Base* object)
+{
+    CTextPropertiesPtr rich;
+    if (!object || FAILED(CQuestionUtilities::GetFormattedText(object, &rich)))
+        return {};
+    // The copy handed out is the caller's.
+    const std::unique_ptr<CTextProperties> text(rich.m_pTextProperties);
+    return text ? text->GetPlainText() : CAtlString();
+}
+
+} // namespace
 
 CScrivletAssessmentXml::CScrivletAssessmentXml(boost::shared_ptr<IAssessmentManager>& manager)
+    : m_manager(manager)
 {
-    // not built yet
 }
 
 CScrivletAssessmentXml::~CScrivletAssessmentXml() = default;
 
 void CScrivletAssessmentXml::keepACopyOfThisAssessment(boost::shared_ptr<Voxtal::XmlDocument>& gradebook)
 {
-    // not built yet
+    if (m_manager)
+        m_manager->keepACopyOfThisAssessment(gradebook);
+}
+
+boost::shared_ptr<Voxtal::XmlDocument> CScrivletAssessmentXml::replaceGuidInKeepACopyOfThisAssessment(
+    const boost::shared_ptr<IScrivletDocument>& document)
+{
+    std::map<StringBuffer, StringBuffer> pages;
+    std::map<StringBuffer, StringBuffer> objects;
+    std::map<StringBuffer, StringBuffer> assessments;
+    if (document) {
+        if (const boost::shared_ptr<CScrivletRdf> rdf = document->GetRdf()) {
+            pages = rdf->getPageResourceIdMap();
+            objects = rdf->getAnnotationResourceIdMap();
+            assessments = rdf->getAssessmentIdMap();
+        }
+    }
+    if (!m_manager)
+        return {};
+    return m_manager->replaceGuidsInKeepACopyOfThisAssessment(pages, objects, assessments);
 }
 
 void CScrivletAssessmentXml::appendAssessment(const boost::shared_ptr<IScrivletDocument>& document,
     boost::shared_ptr<Voxtal::XmlDocument>& gradebook, bool first, bool second)
 {
-    // not built yet
+    const bool append = first;
+    const bool skip = second;
+    if (skip || !m_manager)
+        return;
+    boost::shared_ptr<Voxtal::XmlDocument> source = gradebook;
+    if (!source)
+        source = replaceGuidInKeepACopyOfThisAssessment(document);
+    if (!source)
+        return;
+    const boost::shared_ptr<IAssessment> handle = m_manager->getAssessment(kAssessmentXmlPlaceholderId);
+    if (!handle)
+        return;
+    StringBuffer replaced;
+    if (append) {
+        handle->appendAssessment(source, true, kAssessmentXmlPlaceholderPage, replaced);
+        return;
+    }
+    if (!document)
+        return;
+    const boost::shared_ptr<IDocumentUIState> state = document->GetDocUIState();
+    const boost::shared_ptr<IPageListModel> pages = document->GetPageListModel();
+    if (!state || !pages)
+        return;
+    tagGROUPID group;
+    const PAGE_ID current = state->GetCurrentPage(group);
+    PAGE_ID title = document->isTitleFoundInFront(current);
+    if (title.IsEmpty())
+        title = current;
+    const boost::shared_ptr<IScrivPageModel> titleModel = pages->GetPageModel(title);
+    if (!titleModel)
+        return;
+    handle->appendAssessment(source, false, StringBuffer(titleModel->getPageGuid()), replaced);
+    // The map is keyed by the submissions element's id, not the bare one.
+    if (!Voxtal::IsEmptyString(replaced))
+        m_manager->GetSubmissionsMap().RemoveKey(CAtlString(AssessmentXmlSubmissionsKey(replaced)));
 }
 
 void CScrivletAssessmentXml::loadXmlFromFile(CAtlString path)
 {
-    // not built yet
+    if (m_manager && !path.IsEmpty())
+        m_manager->initializePreviouslyRunAssessmentData(StringBuffer(path));
+}
+
+bool CScrivletAssessmentXml::loadXmlFromString(const char16_t* gradebook)
+{
+    if (!m_manager)
+        return false;
+    return m_manager->initializePreviouslyRunAssessmentDataFromString(StringBuffer(gradebook));
 }
 
 HRESULT CScrivletAssessmentXml::serializeXmlToFile(CAtlString path)
 {
-    // not built yet
-    return E_NOTIMPL;
+    // The unpacked gradebook is packed again as it is; nothing to write.
+    (void)path;
+    return S_OK;
 }
 
 bool CScrivletAssessmentXml::isDirty()
 {
-    // not built yet
-    return false;
+    return m_dirty;
 }
 
 void CScrivletAssessmentXml::setDirty()
 {
-    // not built yet
+    m_dirty = true;
 }
 
 void CScrivletAssessmentXml::clearDirty()
 {
-    // not built yet
+    m_dirty = false;
 }
 
 boost::shared_ptr<Voxtal::XmlDocument> CScrivletAssessmentXml::getMultiAssessmentXmlDoc()
 {
-    // not built yet
-    return {};
+    return m_manager ? m_manager->GetMultiAssessmentXmlDocument() : boost::shared_ptr<Voxtal::XmlDocument>();
 }
 
 CAtlMap<CAtlString, boost::shared_ptr<Voxtal::XmlDocument>>* CScrivletAssessmentXml::GetSubmissionsMap()
 {
-    // not built yet
-    return &m_submissions;
+    return m_manager ? &m_manager->GetSubmissionsMap() : nullptr;
+}
+
+void CScrivletAssessmentXml::clearSubmissionsMap()
+{
+    if (m_manager)
+        m_manager->GetSubmissionsMap().RemoveAll();
+}
+
+boost::shared_ptr<Voxtal::XmlDocument> CScrivletAssessmentXml::getSubmissions(const char16_t* assessmentId)
+{
+    boost::shared_ptr<Voxtal::XmlDocument> found = XmlSchema::NewDoc(static_cast<const char16_t*>(nullptr));
+    if (!m_manager)
+        return found;
+    // The default key is the empty text.
+    const CAtlString key = Voxtal::IsEmptyString(assessmentId)
+        ? CAtlString()
+        : CAtlString(AssessmentXmlSubmissionsKey(assessmentId));
+    m_manager->GetSubmissionsMap().Lookup(key, found);
+    return found;
+}
+
+boost::shared_ptr<Voxtal::XmlDocument> CScrivletAssessmentXml::getSubmissionsNode(const char16_t* assessmentId)
+{
+    if (!m_manager)
+        return {};
+    const boost::shared_ptr<IAssessment> handle = m_manager->getAssessment(StringBuffer(assessmentId));
+    return handle ? handle->getSubmissionsNode() : boost::shared_ptr<Voxtal::XmlDocument>();
+}
+
+boost::shared_ptr<Voxtal::XmlDocument> CScrivletAssessmentXml::getDummySubmissionNode()
+{
+    if (!m_manager)
+        return {};
+    const boost::shared_ptr<IAssessment> handle = m_manager->getAssessment(kAssessmentXmlPlaceholderId);
+    return handle ? handle->getDummySubmissionNode() : boost::shared_ptr<Voxtal::XmlDocument>();
+}
+
+bool CScrivletAssessmentXml::isQuestionXmlIdFound(const char16_t* assessmentId, const char16_t* questionId)
+{
+    if (!m_manager)
+        return false;
+    const boost::shared_ptr<IAssessment> handle = m_manager->getAssessment(StringBuffer(assessmentId));
+    return handle && handle->isQuestionGuidFound(StringBuffer(questionId));
+}
+
+StringBuffer CScrivletAssessmentXml::getQuestionId(const char16_t* pageId, const char16_t* assessmentId)
+{
+    if (!m_manager)
+        return {};
+    const boost::shared_ptr<IAssessment> handle = m_manager->getAssessment(StringBuffer(assessmentId));
+    return handle ? handle->getQuestionId(StringBuffer(pageId)) : StringBuffer();
+}
+
+StringBuffer CScrivletAssessmentXml::getQuestionPoints(const boost::shared_ptr<IScrivPageModel>& page, int index)
+{
+    if (!page)
+        return {};
+    CAnnotationArray objects;
+    page->GetAnnotationArray(objects);
+    // A stale index from a caller must not throw out of the library.
+    if (index < 0 || static_cast<size_t>(index) >= objects.GetCount())
+        return {};
+    const boost::shared_ptr<CQuestionAttributes> attributes = boost::make_shared<CQuestionAttributes>();
+    CQuestionUtilities::GetQuestionAttributes(objects[static_cast<size_t>(index)], attributes);
+    return StringBuffer(attributes->m_strPoints);
+}
+
+boost::shared_ptr<Voxtal::XmlDocument> CScrivletAssessmentXml::getAssessmentXml(
+    const boost::shared_ptr<IScrivletDocument>& document, const PAGE_ID& page)
+{
+    boost::shared_ptr<Voxtal::XmlDocument> result = XmlSchema::NewDoc(static_cast<const char16_t*>(nullptr));
+    xercesc::DOMElement* root
+        = XmlSchema::CreateElement(result, u"voxtal:gradebook", Voxtal::Namespaces::Uri::Voxtal, true);
+    XmlSchema::SetAttribute(root, u"xml:id", Voxtal::Namespaces::Uri::Xml, u"gradebook");
+    if (!document || !m_manager)
+        return result;
+    const StringBuffer assessmentId = document->getAssessmentGuid(page);
+    if (Voxtal::IsEmptyString(assessmentId))
+        return result;
+    const boost::shared_ptr<IAssessment> handle = m_manager->getAssessment(assessmentId);
+    const boost::shared_ptr<Voxtal::XmlDocument> assessment = handle ? handle->getAssessmentXml() : nullptr;
+    if (xercesc::DOMElement* element = XmlSchema::DocumentElement(assessment))
+        XmlSchema::Import(root, element);
+    return result;
+}
+
+bool CScrivletAssessmentXml::isCorrect(const char16_t* answer, const char16_t* correctAnswers)
+{
+    if (Voxtal::IsEmptyString(correctAnswers))
+        return false;
+    Voxtal::StringList pieces;
+    Voxtal::Tokenize(correctAnswers, pieces, u" ");
+    const StringBuffer wanted(answer);
+    for (int i = 0; i < *pieces.Count; ++i) {
+        if (StringBuffer(pieces[i]) == wanted)
+            return true;
+    }
+    return false;
+}
+
+bool CScrivletAssessmentXml::hasQuestionBeenRun(const boost::shared_ptr<IScrivletDocument>& document,
+    const Voxtal::XmlElementList& elements, PAGE_ID page, const char16_t* resourceId)
+{
+    if (!document)
+        return false;
+    const boost::shared_ptr<IPageListModel> pages = document->GetPageListModel();
+    const boost::shared_ptr<IScrivPageModel> model = pages ? pages->GetPageModel(page) : nullptr;
+    // An id that names no page was never run.
+    if (!model)
+        return false;
+    const StringBuffer urn(model->GetPageUrn());
+    if (urn == StringBuffer(resourceId))
+        return true;
+    for (int i = 0; elements[i]; ++i) {
+        if (StringBuffer(XmlSchema::GetAttribute(elements[i], u"resourceid", Voxtal::Namespaces::Uri::Voxtal, u""))
+            == urn)
+            return true;
+    }
+    return false;
+}
+
+xercesc::DOMElement* CScrivletAssessmentXml::CreatePageXmlHeader(boost::shared_ptr<Voxtal::XmlDocument>& out)
+{
+    xercesc::DOMElement* root = nullptr;
+    if (!m_manager)
+        return root;
+    if (const boost::shared_ptr<IAssessment> handle = m_manager->getAssessment(kAssessmentXmlPlaceholderId))
+        handle->createPresentationsXmlHeader(out, root, StringBuffer());
+    return root;
+}
+
+xercesc::DOMElement* CScrivletAssessmentXml::CreatePageXmlHeader(
+    const boost::shared_ptr<IScrivletDocument>& document, boost::shared_ptr<Voxtal::XmlDocument>& out)
+{
+    xercesc::DOMElement* root = nullptr;
+    if (!m_manager || !document)
+        return root;
+    const boost::shared_ptr<ITempFileManager> files = document->GetTempFileManager();
+    const StringBuffer size(std::to_string(files ? files->GetSizeOfWorkingSet() : 0u).c_str());
+    if (const boost::shared_ptr<IAssessment> handle = m_manager->getAssessment(kAssessmentXmlPlaceholderId))
+        handle->createPresentationsXmlHeader(out, root, size);
+    return root;
+}
+
+void CScrivletAssessmentXml::AppendPageXmlBody(xercesc::DOMElement*& root, CAtlString link, CAtlString pageId)
+{
+    if (!m_manager || !root)
+        return;
+    if (const boost::shared_ptr<IAssessment> handle = m_manager->getAssessment(kAssessmentXmlPlaceholderId))
+        handle->addPresentationElement(root, StringBuffer(link), StringBuffer(pageId));
+}
+
+bool CScrivletAssessmentXml::RemoveUnsupportedQuestionsFromXml(boost::shared_ptr<Voxtal::XmlDocument>& target)
+{
+    if (!m_manager)
+        return true;
+    if (const boost::shared_ptr<IAssessment> handle = m_manager->getAssessment(kAssessmentXmlPlaceholderId))
+        handle->removeUnsupportedQuestionsFromXml(target);
+    return true;
+}
+
+void CScrivletAssessmentXml::mergeAssessmentXmls(const boost::shared_ptr<Voxtal::XmlDocument>& target, int count)
+{
+    if (count <= 0)
+        return;
+    xercesc::DOMElement* root = XmlSchema::DocumentElement(target);
+    if (!root || StringBuffer(root->getLocalName()) != StringBuffer(u"gradebook")
+        || StringBuffer(root->getNamespaceURI()) != StringBuffer(Voxtal::Namespaces::Uri::Voxtal))
+        return;
+    // The first assessment that has the element, as a path search finds it.
+    xercesc::DOMElement* questions = nullptr;
+    xercesc::DOMElement* presentations = nullptr;
+    for (xercesc::DOMElement* a = AssessmentXmlChild(root, u"assessment"); a; a = XmlSchema::NextElement(a)) {
+        if (StringBuffer(a->getLocalName()) != StringBuffer(u"assessment")
+            || StringBuffer(a->getNamespaceURI()) != StringBuffer(Voxtal::Namespaces::Uri::Voxtal))
+            continue;
+        if (!questions)
+            questions = AssessmentXmlChild(a, u"questions");
+        if (!presentations)
+            presentations = AssessmentXmlChild(a, u"presentations");
+    }
+    if (!questions || !presentations)
+        return;
+    for (int i = 0; i < count; ++i) {
+        XmlSchema::CreateElement(questions, u"question", Voxtal::Namespaces::Uri::Voxtal, true);
+        XmlSchema::CreateElement(presentations, u"presentation", Voxtal::Namespaces::Uri::Voxtal, true);
+    }
+}
+
+void CScrivletAssessmentXml::addAnnotation(
+    ANNOTATION_ID id, PAGE_ID page, const boost::shared_ptr<IScrivletDocument>& document)
+{
+    if (!document || !m_manager)
+        return;
+    const boost::shared_ptr<IPageListModel> pages = document->GetPageListModel();
+    const boost::shared_ptr<IScrivPageModel> model = pages ? pages->GetPageModel(page) : nullptr;
+    if (!model)
+        return;
+    const CComPtr<IAnnotation4Base> object = model->FindInMasterList(id);
+    if (!object || !CAnnotationManipulator::IsChoiceOrSelectionAnnotation(object.p))
+        return;
+    const StringBuffer assessmentId = document->getAssessmentGuid(model->GetUniquePageID());
+    if (Voxtal::IsEmptyString(assessmentId))
+        return;
+    const Voxtal::ByteBuffer plain = Voxtal::UTF16to8(StringBuffer(AssessmentXmlPlainText(object.p)));
+    const boost::shared_ptr<IAssessment> handle = m_manager->getAssessment(assessmentId);
+    const boost::shared_ptr<IQuestion> question
+        = handle ? handle->getQuestion(StringBuffer(model->getPageGuid())) : nullptr;
+    if (question)
+        question->addAnnotationXml(assessmentId, AssessmentXmlObjectGuid(object.p), plain);
+}
+
+void CScrivletAssessmentXml::deleteAnnotation(
+    ANNOTATION_ID id, const boost::shared_ptr<IScrivPageModel>& page, IScrivletDocument* document)
+{
+    if (!m_manager || !m_manager->GetMultiAssessmentXmlDocument() || !document || !page)
+        return;
+    const CComPtr<IAnnotation4Base> object = page->FindInMasterList(id);
+    if (!object || !CAnnotationManipulator::IsChoiceOrSelectionAnnotation(object.p))
+        return;
+    const StringBuffer assessmentId = document->getAssessmentGuid(page->GetUniquePageID());
+    if (Voxtal::IsEmptyString(assessmentId))
+        return;
+    const boost::shared_ptr<IAssessment> handle = m_manager->getAssessment(assessmentId);
+    const boost::shared_ptr<IQuestion> question
+        = handle ? handle->getQuestion(StringBuffer(page->getPageGuid())) : nullptr;
+    if (question)
+        question->deleteAnnotationXml(assessmentId, AssessmentXmlObjectGuid(object.p));
+}
+
+void CScrivletAssessmentXml::resetGradebookXML()
+{
+    if (!m_manager || !m_manager->GetMultiAssessmentXmlDocument())
+        return;
+    // A file of its own in the private folder: two lessons of one user must
+    // never read back each other's gradebook.
+    const std::string folder = PrivateTemporaryDirectory();
+    if (folder.empty())
+        return;
+    std::string name = folder + "/Gradebook-XXXXXX.xml";
+    std::vector<char> buffer(name.begin(), name.end());
+    buffer.push_back('\0');
+    const int descriptor = mkstemps(buffer.data(), 4);
+    if (descriptor < 0)
+        return;
+    ::close(descriptor);
+    name.assign(buffer.data());
+    const StringBuffer path(name.c_str());
+    if (m_manager->serializeXmlToFile(path)) {
+        const boost::shared_ptr<Voxtal::XmlDocument> parsed = XmlSchema::DocFromFile(path);
+        // A cut-short file must not cost the lesson its gradebook.
+        if (XmlSchema::DocumentElement(parsed))
+            m_manager->SetMultiAssessmentXmlDocument(parsed);
+    }
+    ::unlink(name.c_str());
+}
+
+bool CScrivletAssessmentXml::serializeXmlElement(xercesc::DOMElement* element, CAtlString path)
+{
+    const Voxtal::ByteBuffer utf8 = Voxtal::UTF16to8(XmlSchema::PrintElement(element, false));
+    // Published only once complete, so a failed write keeps the old file.
+    return Voxtal::BytesToFile(static_cast<const unsigned char*>(utf8), static_cast<size_t>(*utf8.Length), StringBuffer(path));
 }
 
 PAGE_ID CScrivletAssessmentXml::CreateAssessmentXml(const boost::shared_ptr<IScrivletDocument>& document,
@@ -72,8 +483,17 @@ void CScrivletAssessmentXml::translateOldResult(const boost::shared_ptr<IScrivle
     // not built yet
 }
 
-void CScrivletAssessmentXml::deleteAnnotation(
-    ANNOTATION_ID id, const boost::shared_ptr<IScrivPageModel>& page, IScrivletDocument* document)
+bool CScrivletAssessmentXml::createAssessmentXmlDocStructure(const boost::shared_ptr<IScrivletDocument>&,
+    boost::shared_ptr<Voxtal::XmlDocument>&, StringBuffer&, bool, const char16_t*)
 {
-    // not built yet
+    return false;
+}
+
+void CScrivletAssessmentXml::importSubmissions(const boost::shared_ptr<Voxtal::XmlDocument>&, const char16_t*)
+{
+}
+
+double CScrivletAssessmentXml::totalVoxtalPoints(const char16_t*)
+{
+    return 0.0;
 }
