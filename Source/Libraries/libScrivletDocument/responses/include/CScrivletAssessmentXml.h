@@ -43,6 +43,9 @@ public:
     void deleteAnnotation(
         ANNOTATION_ID id, const boost::shared_ptr<IScrivPageModel>& page, IScrivletDocument* document);
 
+    // Adds the page's question entry where the manager designates.
+    bool addPageXml(const boost::shared_ptr<IScrivletDocument>& document,
+        const boost::shared_ptr<IScrivPageModel>& page, const Voxtal::StringBuffer& assessmentId);
     bool loadXmlFromString(const char16_t* gradebook);
     void clearSubmissionsMap();
     // The submissions document of an assessment; an empty document when the

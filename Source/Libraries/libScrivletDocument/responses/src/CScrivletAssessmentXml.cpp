@@ -3,6 +3,7 @@
 #include "Assessment/IAssessment.h"
 #include "Assessment/IAssessmentManager.h"
 #include "Assessment/IQuestion.h"
+#include "Assessment/Results.h"
 #include "CAnnotationArray.h"
 #include "CAnnotationManipulator.h"
 #include "CStringProp.h"
@@ -11,9 +12,12 @@
 #include "CScrivletRdf.h"
 #include "CTextProperties.h"
 #include "CTextPropertiesPtr.h"
+#include "CVoxtalPageAttr.h"
+#include "GroupHelper.h"
 #include "IAnnotation4Base.h"
 #include "IDocumentUIState.h"
 #include "IGroupListController.h"
+#include "IGroupListModel.h"
 #include "IPageListController.h"
 #include "IPageListModel.h"
 #include "IScrivPageModel.h"
@@ -23,6 +27,7 @@
 #include "Voxtal/ByteBuffer.h"
 #include "Voxtal/Namespaces.h"
 #include "Voxtal/StringList.h"
+#include "Voxtal/SuiteFeatures.h"
 #include "Voxtal/TextUtilities.h"
 #include "Voxtal/XmlDocument.h"
 #include "Voxtal/XmlElementList.h"
@@ -88,6 +93,13 @@ CAtlString AssessmentXmlPlainText(IAnnotation4Base* object)
     // The copy handed out is the caller's.
     const std::unique_ptr<CTextProperties> text(rich.m_pTextProperties);
     return text ? text->GetPlainText() : CAtlString();
+}
+
+// The page's kind; -1 without a page. Kind 0 is a question set's cover.
+int AssessmentXmlPageKind(const boost::shared_ptr<IScrivPageModel>& page)
+{
+    CVoxtalPageAttr* attributes = page ? page->GetVoxtalPageAttr() : nullptr;
+    return attributes ? attributes->m_kind : -1;
 }
 
 } // namespace
@@ -473,8 +485,145 @@ bool CScrivletAssessmentXml::serializeXmlElement(xercesc::DOMElement* element, C
 PAGE_ID CScrivletAssessmentXml::CreateAssessmentXml(const boost::shared_ptr<IScrivletDocument>& document,
     boost::shared_ptr<Voxtal::XmlDocument>& gradebook, PAGE_ID page, bool flag, const char16_t* text)
 {
-    // not built yet
-    return {};
+    (void)flag;
+    (void)text;
+    PAGE_ID result;
+    gradebook = XmlSchema::NewDoc(static_cast<const char16_t*>(nullptr));
+    if (!document || !m_manager)
+        return result;
+    const boost::shared_ptr<IPageListModel> pages = document->GetPageListModel();
+    const boost::shared_ptr<IGroupListModel> groups = document->GetGroupListModel();
+    if (!pages)
+        return result;
+    tagGROUPID group;
+    if (page.IsEmpty()) {
+        if (const boost::shared_ptr<IDocumentUIState> state = document->GetDocUIState())
+            page = state->GetCurrentPage(group);
+    }
+    // A page id that names no page adds nothing.
+    if (!pages->GetPageModel(page))
+        return result;
+    if (groups)
+        groups->PageBelongtoGroup(page, group);
+
+    IScrivletDocument* lesson = document.get();
+    const int count = CGroupHelper::GetNumberOfPages(lesson, group);
+    const int at = CGroupHelper::GetPageDisplayIndex(lesson, group, page);
+    int cover = -1;
+    for (int i = at; i >= 0; --i) {
+        if (AssessmentXmlPageKind(pages->GetPageModel(CGroupHelper::GetIDFromIndex(lesson, group, unsigned(i))))
+            == 0) {
+            cover = i;
+            break;
+        }
+    }
+
+    // The handed-back document holds the question set's assessment: its
+    // structure designates where the entries go.
+    const PAGE_ID title = cover >= 0 ? CGroupHelper::GetIDFromIndex(lesson, group, unsigned(cover)) : page;
+    const boost::shared_ptr<IScrivPageModel> titleModel = pages->GetPageModel(title);
+    StringBuffer assessmentId;
+    if (const boost::shared_ptr<CScrivletRdf> rdf = document->GetRdf())
+        assessmentId = rdf->getAssessmentGuid();
+    if (const boost::shared_ptr<IAssessment> owner = m_manager->getAssessment(assessmentId)) {
+        StringBuffer submissionsId;
+        owner->createXmlDocStructure(gradebook, StringBuffer(titleModel ? titleModel->getPageGuid() : CAtlString()),
+            StringBuffer(), StringBuffer(), false, false, submissionsId);
+    }
+
+    const StringBuffer noAssessment;
+    if (cover < 0) {
+        addPageXml(document, pages->GetPageModel(page), noAssessment);
+        result = page;
+    } else {
+        for (unsigned j = unsigned(cover); j < unsigned(count); ++j) {
+            const PAGE_ID id = CGroupHelper::GetIDFromIndex(lesson, group, j);
+            const boost::shared_ptr<IScrivPageModel> model = pages->GetPageModel(id);
+            result = id;
+            if (AssessmentXmlPageKind(model) == 0 && j != unsigned(cover))
+                break;
+            addPageXml(document, model, noAssessment);
+        }
+    }
+
+    if (const boost::shared_ptr<IAssessment> handle = m_manager->getAssessment(noAssessment)) {
+        if (const boost::shared_ptr<Results> results = handle->getResults())
+            results->calculateTotalPoints(gradebook);
+    }
+    return result;
+}
+
+bool CScrivletAssessmentXml::addPageXml(const boost::shared_ptr<IScrivletDocument>& document,
+    const boost::shared_ptr<IScrivPageModel>& page, const StringBuffer& assessmentId)
+{
+    if (!page || !m_manager)
+        return true;
+    const CAtlString pageId = page->getPageGuid();
+    const StringBuffer pageUrn = AssessmentXmlUrn(StringBuffer(pageId));
+    const boost::shared_ptr<CScrivletRdf> rdf = document ? document->GetRdf() : nullptr;
+
+    CAnnotationArray objects;
+    page->GetAnnotationArray(objects);
+    bool question = false;
+    StringBuffer points;
+    StringBuffer number;
+    StringBuffer supported;
+    StringBuffer questionText;
+    for (size_t i = 0; i < objects.GetCount(); ++i) {
+        IAnnotation4Base* object = objects[i];
+        if (!object || int(object->GetAnnotationType()) != 14)
+            continue;
+        question = true;
+        number = StringBuffer(page->GetQuestionDisplayName());
+        StringBuffer format;
+        StringBuffer configuration;
+        StringBuffer answer;
+        int answers = 0;
+        if (rdf) {
+            points = rdf->getPointsFromMasterGraph(StringBuffer(page->GetPageUrn()), u"");
+            format = rdf->getQuestionFormat(pageUrn);
+            configuration = rdf->getQuestionConfiguration(pageUrn, false);
+            answers = rdf->getNumberOfAnswers(pageUrn);
+            answer = rdf->getAnswerValueFromMasterGraph(pageUrn, u"");
+        }
+        supported = Voxtal::SuiteFeatures::SupportsQuestion(format, configuration, answers, answer)
+            ? StringBuffer()
+            : StringBuffer(u"false");
+        questionText = StringBuffer(AssessmentXmlPlainText(object));
+    }
+    if (!question)
+        return true;
+
+    CAnnotationArray responders;
+    page->GetAnnotationArray(responders);
+    CQuestionUtilities::FilterAnnotationArrayToSortedChoices(responders);
+    if (responders.GetCount() == 0) {
+        page->GetAnnotationArray(responders);
+        CQuestionUtilities::FilterAnnotationArrayToNumericOrShortAnswerTextBox(responders);
+    }
+    Voxtal::StringList inputs;
+    Voxtal::StringList choices;
+    Voxtal::StringList presentationIds;
+    Voxtal::StringList presentationTexts;
+    for (size_t i = 0; i < responders.GetCount(); ++i) {
+        IAnnotation4Base* object = responders[i];
+        if (CAnnotationManipulator::IsShortAnswerOrNumericInputAnnotation(object))
+            inputs.Add(AssessmentXmlObjectGuid(object));
+        else if (CAnnotationManipulator::IsAnnotationStudentsUseToRespond(object))
+            choices.Add(AssessmentXmlObjectGuid(object));
+    }
+    for (size_t i = 0; i < responders.GetCount(); ++i) {
+        IAnnotation4Base* object = responders[i];
+        if (!CAnnotationManipulator::IsAnnotationStudentsUseToRespond(object))
+            continue;
+        presentationIds.Add(AssessmentXmlObjectGuid(object));
+        presentationTexts.Add(StringBuffer(AssessmentXmlPlainText(object)));
+    }
+    const boost::shared_ptr<IAssessment> handle = m_manager->getAssessment(assessmentId);
+    if (!handle)
+        return true;
+    return handle->addPageXml(StringBuffer(pageId), points, number, supported, questionText, inputs, choices,
+        presentationIds, presentationTexts);
 }
 
 void CScrivletAssessmentXml::translateOldResult(const boost::shared_ptr<IScrivletDocument>& document,
