@@ -4,6 +4,7 @@
 #include "Assessment/IAssessmentManager.h"
 #include "Assessment/IQuestion.h"
 #include "Assessment/Results.h"
+#include "Assessment/Student.h"
 #include "CAnnotationArray.h"
 #include "CAnnotationManipulator.h"
 #include "CStringProp.h"
@@ -18,6 +19,7 @@
 #include "IDocumentUIState.h"
 #include "IGroupListController.h"
 #include "IGroupListModel.h"
+#include "ILoadSaveProgressNotify.h"
 #include "IPageListController.h"
 #include "IPageListModel.h"
 #include "IScrivPageModel.h"
@@ -25,14 +27,18 @@
 #include "ITempFileManager.h"
 #include "PrivateDirectory.h"
 #include "Voxtal/ByteBuffer.h"
+#include "Voxtal/Formatting.h"
 #include "Voxtal/Namespaces.h"
 #include "Voxtal/StringList.h"
 #include "Voxtal/SuiteFeatures.h"
 #include "Voxtal/TextUtilities.h"
+#include "Voxtal/XPathExpression.h"
+#include "Voxtal/XPathVariables.h"
 #include "Voxtal/XmlDocument.h"
 #include "Voxtal/XmlElementList.h"
 #include "Voxtal/XmlSchema.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -100,6 +106,12 @@ int AssessmentXmlPageKind(const boost::shared_ptr<IScrivPageModel>& page)
 {
     CVoxtalPageAttr* attributes = page ? page->GetVoxtalPageAttr() : nullptr;
     return attributes ? attributes->m_kind : -1;
+}
+
+// A plain attribute of an element read from an older page; empty when absent.
+StringBuffer AssessmentXmlPlainAttribute(xercesc::DOMElement* element, const char16_t* name)
+{
+    return StringBuffer(XmlSchema::GetAttribute(element, name, nullptr, u""));
 }
 
 } // namespace
@@ -629,7 +641,105 @@ bool CScrivletAssessmentXml::addPageXml(const boost::shared_ptr<IScrivletDocumen
 void CScrivletAssessmentXml::translateOldResult(const boost::shared_ptr<IScrivletDocument>& document,
     const char16_t* assessmentGuid, const char16_t* pageFilePath, ILoadSaveProgressNotify* progress)
 {
-    // not built yet
+    if (!document || !m_manager || Voxtal::IsEmptyString(pageFilePath))
+        return;
+    const boost::shared_ptr<Voxtal::XmlDocument> svg = XmlSchema::DocFromFile(pageFilePath);
+    if (!XmlSchema::DocumentElement(svg))
+        return;
+    const StringBuffer assessmentId(assessmentGuid);
+    const boost::shared_ptr<IAssessment> assessment = m_manager->getAssessment(assessmentId);
+    const boost::shared_ptr<IPageListModel> pages = document->GetPageListModel();
+    const boost::shared_ptr<CScrivletRdf> rdf = document->GetRdf();
+    if (!assessment || !pages)
+        return;
+
+    xercesc::DOMElement* panel
+        = Voxtal::XPathExpression(svg, u"/svg/g/flashpanel", Voxtal::XPathVariables(), Voxtal::Namespaces::Defaults);
+    if (!panel || AssessmentXmlPlainAttribute(panel, u"panelstate") != StringBuffer(u"results"))
+        return;
+    xercesc::DOMElement* data = XmlSchema::GetElementsByTagName(panel, u"paneldata", nullptr)[0];
+    if (data && AssessmentXmlPlainAttribute(panel, u"paneltype") == StringBuffer(u"votetitleblock"))
+        data = XmlSchema::GetElementsByTagName(data, u"summary", nullptr)[0];
+    if (!data)
+        return;
+    const Voxtal::XmlElementList groups = XmlSchema::GetElementsByTagName(data, u"responses", nullptr);
+
+    std::map<StringBuffer, boost::shared_ptr<Student>> students;
+    for (int n = 1; groups[n - 1]; ++n) {
+        xercesc::DOMElement* group = groups[n - 1];
+        const StringBuffer questionId = AssessmentXmlPlainAttribute(group, u"questionid");
+        if (Voxtal::IsEmptyString(questionId))
+            continue;
+        const boost::shared_ptr<IScrivPageModel> page = pages->GetPageModel(PAGE_ID(CAtlString(questionId)));
+        if (!page)
+            return;
+        const StringBuffer pageUrn(page->GetPageUrn());
+        const bool numeric = rdf && rdf->isNumericQuestion(pageUrn);
+        const StringBuffer questionXmlId = getQuestionId(StringBuffer(page->getPageGuid()), assessmentId);
+        if (Voxtal::IsEmptyString(questionXmlId))
+            return;
+        const StringBuffer rawCorrect = AssessmentXmlPlainAttribute(group, u"rawcorrect");
+        if (progress)
+            progress->OnStepProgress(0);
+
+        for (xercesc::DOMElement* answer = XmlSchema::FirstChildElement(group); answer;
+             answer = XmlSchema::NextElement(answer)) {
+            const StringBuffer rawLabel = AssessmentXmlPlainAttribute(answer, u"rawlabel");
+            if (Voxtal::IsEmptyString(rawLabel) && StringBuffer(answer->getNodeName()) == StringBuffer(u"missing"))
+                continue;
+            const StringBuffer value = numeric ? rawLabel : getChoiceValueFromRaw(page, rawLabel);
+            for (xercesc::DOMElement* pupil = XmlSchema::FirstChildElement(answer); pupil;
+                 pupil = XmlSchema::NextElement(pupil)) {
+                const StringBuffer id = AssessmentXmlPlainAttribute(pupil, u"id");
+                const StringBuffer number = AssessmentXmlPlainAttribute(pupil, u"number");
+                StringBuffer key(u"student.");
+                key += Voxtal::IsEmptyString(id) ? number : id;
+
+                Voxtal::StringList names;
+                Voxtal::Tokenize(AssessmentXmlPlainAttribute(pupil, u"plaintext"), names, u" ");
+                StringBuffer given(names[0]);
+                StringBuffer family(names[1]);
+                if (*names.Count == 1) {
+                    if (given == StringBuffer(u"anonymous"))
+                        given = StringBuffer();
+                    family = given;
+                }
+
+                boost::shared_ptr<Student>& student = students[key];
+                if (!student)
+                    student = assessment->addStudent(key, number, family, given, false);
+                // Without the answers a converted lesson would keep its
+                // students and lose what they answered.
+                if (student) {
+                    Student::QResponse response;
+                    response.questionId = questionXmlId;
+                    response.computerMarks = rawCorrect == rawLabel ? StringBuffer(u"1") : StringBuffer(u"0");
+                    response.responseText = numeric ? rawLabel : value;
+                    student->addOldResponseToSubmission(response, false);
+                }
+            }
+        }
+        if (progress)
+            progress->OnItemProgress(n);
+    }
+}
+
+StringBuffer CScrivletAssessmentXml::getChoiceValueFromRaw(
+    const boost::shared_ptr<IScrivPageModel>& page, const char16_t* raw)
+{
+    StringBuffer values;
+    if (!page || Voxtal::IsEmptyString(raw))
+        return values;
+    CAnnotationArray objects;
+    page->GetAnnotationArray(objects);
+    Voxtal::StringList labels;
+    Voxtal::Tokenize(raw, labels, u" ");
+    for (int i = 0; i < *labels.Count; ++i) {
+        if (i > 0)
+            values += u" ";
+        values += StringBuffer(CQuestionUtilities::GetChoiceValueFromRawLabel(objects, Voxtal::ParseInteger(labels[i])));
+    }
+    return values;
 }
 
 bool CScrivletAssessmentXml::createAssessmentXmlDocStructure(const boost::shared_ptr<IScrivletDocument>&,

@@ -12,6 +12,7 @@
 #include "CStringProp.h"
 #include "CVoxtalPageAttr.h"
 #include "IDocumentUIState.h"
+#include "ILoadSaveProgressNotify.h"
 #include "IGroupModel.h"
 #include "IScrivPageModel.h"
 #include "MakeTestLesson.h"
@@ -23,7 +24,9 @@
 #include "Voxtal/XmlSchema.h"
 #include "pagelistmodel.h"
 
+#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QString>
 #include <gtest/gtest.h>
 #include <string>
@@ -62,7 +65,7 @@ CComPtr<IAnnotation4Base> WalkQuestion()
         "1", "1", "", "", L"", nullptr, nullptr);
 }
 
-CComPtr<IAnnotation4Base> WalkResponder(ANNOTATION_TYPE type, const wchar_t* guid, int label)
+CComPtr<IAnnotation4Base> WalkResponder(ANNOTATION_TYPE type, const wchar_t* guid, int label, const char* value = "")
 {
     CComPtr<IAnnotation4Base> object = CreateAnnotationObject(type, nullptr);
     if (!object)
@@ -70,6 +73,7 @@ CComPtr<IAnnotation4Base> WalkResponder(ANNOTATION_TYPE type, const wchar_t* gui
     object->PutProperty(CStringProp(PROPERTYID(71), CAtlString(guid)));
     const std::string record = "<choicetext label='" + std::to_string(label) + "'/>";
     object->PutProperty(CStringAProp(PROPERTYID(76), CAtlStringA(record.c_str())));
+    object->PutProperty(CStringAProp(PROPERTYID(106), CAtlStringA(value)));
     return object;
 }
 
@@ -247,6 +251,164 @@ TEST_F(CScrivletAssessmentXmlWalkTest, GoldenGradebookOfATwoQuestionSet)
 
 </voxtal:gradebook>
 )", printed.toStdString());
+}
+
+// The progress calls of a conversion, in order.
+class WalkProgress : public ILoadSaveProgressNotify {
+public:
+    HRESULT OnPageProgress(int step) override { return Add("page", step); }
+    HRESULT OnPagePostProgress(int step) override { return Add("post", step); }
+    HRESULT OnStepProgress(int step) override { return Add("step", step); }
+    HRESULT OnItemProgress(int step) override { return Add("item", step); }
+    std::string calls;
+
+private:
+    HRESULT Add(const char* name, int step)
+    {
+        calls += std::string(name) + std::to_string(step) + " ";
+        return S_OK;
+    }
+};
+
+// A question set of a cover and two question pages, the first with four
+// choices valued A to D, entered into the lesson's gradebook; older page
+// files are written and converted against it.
+class CScrivletAssessmentXmlOldResultTest : public CScrivletAssessmentXmlWalkTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(Build({ 0, 1, 1 }, false));
+        const boost::shared_ptr<IScrivPageModel> choices = PageList().GetPageModel(pages.at(1));
+        const char* values[] = { "A", "B", "C", "D" };
+        const wchar_t* guids[] = { L"c1", L"c2", L"c3", L"c4" };
+        for (int i = 0; i < 4; ++i)
+            Place(choices, WalkResponder(ANNOTATION_QUESTIONCHOICE, guids[i], i + 1, values[i]));
+        boost::shared_ptr<Voxtal::XmlDocument> out;
+        lesson->GetXml()->CreateAssessmentXml(lesson, out, pages.at(0), false, nullptr);
+        lesson->GetXml()->appendAssessment(lesson, out, true, false);
+        assessmentId = WalkUtf8(lesson->GetRdf()->getAssessmentGuid());
+        ASSERT_FALSE(assessmentId.empty());
+        const Voxtal::StringBuffer printed = XmlSchema::PrintDoc(lesson->GetXml()->getMultiAssessmentXmlDoc(), true);
+        fresh = static_cast<const char16_t*>(printed);
+    }
+    // Converts the page text with {P1} and {P2} standing for the question
+    // pages' ids.
+    void Convert(QString svg, ILoadSaveProgressNotify* progress = nullptr)
+    {
+        svg.replace("{P1}", QString::fromStdString(WalkText(CAtlString(pages.at(1).GetText()))));
+        svg.replace("{P2}", QString::fromStdString(WalkText(CAtlString(pages.at(2).GetText()))));
+        const QString path = dir.filePath("page1.svg");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(svg.toUtf8());
+        file.close();
+        const std::u16string id = QString::fromStdString(assessmentId).toStdU16String();
+        const std::u16string file16 = path.toStdU16String();
+        EXPECT_NO_THROW(lesson->GetXml()->translateOldResult(lesson, id.c_str(), file16.c_str(), progress));
+    }
+    // Each submission as "key|given|family|" and its responses as
+    // "P<page>=<text>:<correct>".
+    std::string Submissions()
+    {
+        const std::string first = WalkUtf8(lesson->GetXml()->getQuestionId(
+            Voxtal::StringBuffer(PageList().GetPageModel(pages.at(1))->getPageGuid()), QString::fromStdString(assessmentId).toStdU16String().c_str()));
+        std::string text;
+        const boost::shared_ptr<Voxtal::XmlDocument> gradebook = lesson->GetXml()->getMultiAssessmentXmlDoc();
+        const Voxtal::XmlElementList found
+            = XmlSchema::GetElementsByTagName(XmlSchema::DocumentElement(gradebook), u"submission", kWalkNs);
+        for (int i = 0; found[i]; ++i) {
+            text += WalkUtf8(XmlSchema::GetAttribute(found[i], u"studentid", kWalkNs, u"")) + "|"
+                + WalkUtf8(XmlSchema::GetAttribute(found[i], u"Given", Voxtal::Namespaces::Uri::vCard, u"")) + "|"
+                + WalkUtf8(XmlSchema::GetAttribute(found[i], u"Family", Voxtal::Namespaces::Uri::vCard, u"")) + "|";
+            const Voxtal::XmlElementList responses = XmlSchema::GetElementsByTagName(found[i], u"response", kWalkNs);
+            for (int j = 0; responses[j]; ++j) {
+                const std::string question = WalkUtf8(XmlSchema::GetAttribute(responses[j], u"questionid", kWalkNs, u""));
+                text += std::string(question == first ? "P1" : "P?") + "="
+                    + WalkUtf8(XmlSchema::GetTextContent(responses[j], u"")) + ":"
+                    + WalkUtf8(XmlSchema::GetAttribute(responses[j], u"correct", kWalkNs, u"")) + " ";
+            }
+            text += "; ";
+        }
+        return text;
+    }
+
+    QTemporaryDir dir;
+    std::string assessmentId;
+    std::u16string fresh;
+};
+
+TEST_F(CScrivletAssessmentXmlOldResultTest, ChoiceValuesOfRawLabels)
+{
+    const boost::shared_ptr<IScrivPageModel> page = PageList().GetPageModel(pages.at(1));
+    const struct {
+        const char16_t* raw;
+        const char* values;
+    } cases[] = { { u"2 4", "B D" }, { u"3", "C" }, { u"", "" }, { u"9", "" }, { u"x 1", " A" } };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.values, WalkUtf8(lesson->GetXml()->getChoiceValueFromRaw(page, c.raw))) << WalkUtf8(c.raw);
+}
+
+TEST_F(CScrivletAssessmentXmlOldResultTest, ResultPanelsRegisterTheirStudentsWithTheirAnswers)
+{
+    const QString head = "<svg><g><flashpanel panelstate='results' paneltype='%1'>";
+    const QString tail = "</flashpanel></g></svg>";
+    const QString ada = "<s id='s1' number='1' plaintext='Ada Lovelace Byron'/>";
+    const struct {
+        const char* name;
+        QString svg;
+        std::string expected;
+    } cases[] = {
+        { "question panel, nested groups",
+            head.arg("question")
+                + "<paneldata><wrap><responses questionid='{P1}' rawcorrect='2'>"
+                  "<a rawlabel='2'>"
+                + ada
+                + "</a><a rawlabel='1 3'><s id='' number='12' plaintext='anonymous'/></a>"
+                  "<missing><s id='s3' number='3' plaintext='Cy'/></missing>"
+                  "<missing rawlabel='4'>"
+                + ada + "</missing></responses></wrap></paneldata>" + tail,
+            "student.s1|Ada|Lovelace|P1=B:correct P1=D:incorrect ; student.12|||P1=A C:incorrect ; " },
+        { "title block reads its summary",
+            head.arg("votetitleblock")
+                + "<paneldata><responses questionid='{P1}' rawcorrect='1'><a rawlabel='3'>"
+                  "<s id='s9' number='9' plaintext='Grace'/></a></responses>"
+                  "<summary><responses questionid='{P1}' rawcorrect='1'><a rawlabel='1'>"
+                  "<s id='s8' number='8' plaintext=''/></a></responses></summary></paneldata>"
+                + tail,
+            "student.s8|||P1=A:correct ; " },
+        { "state in another case", "<svg><g><flashpanel panelstate='Results'><paneldata>"
+                                   "<responses questionid='{P1}'><a rawlabel='1'><s id='s1'/></a></responses>"
+                                   "</paneldata></flashpanel></g></svg>",
+            "" },
+        { "empty question id skipped, unknown page ends",
+            head.arg("question")
+                + "<paneldata><responses questionid='' rawcorrect='1'><a rawlabel='1'><s id='s5'/></a></responses>"
+                  "<responses questionid='{P1}' rawcorrect='1'><a rawlabel='1'><s id='s6' plaintext='Ann Lee'/></a></responses>"
+                  "<responses questionid='page77.svg'><a rawlabel='1'><s id='s7'/></a></responses>"
+                  "<responses questionid='{P1}'><a rawlabel='1'><s id='s8'/></a></responses></paneldata>"
+                + tail,
+            "student.s6|Ann|Lee|P1=A:correct ; " },
+        { "malformed page", "<svg><g><flashpanel panelstate='results'>", "" },
+        { "no panel", "<svg><g/></svg>", "" },
+    };
+    for (const auto& c : cases) {
+        // Each case starts from the gradebook without submissions.
+        ASSERT_TRUE(lesson->GetXml()->loadXmlFromString(fresh.c_str()));
+        Convert(c.svg);
+        EXPECT_EQ(c.expected, Submissions()) << c.name;
+    }
+}
+
+TEST_F(CScrivletAssessmentXmlOldResultTest, ProgressIsReportedPerConvertedGroup)
+{
+    WalkProgress progress;
+    Convert("<svg><g><flashpanel panelstate='results'><paneldata>"
+            "<responses questionid=''/>"
+            "<responses questionid='{P1}' rawcorrect='1'><a rawlabel='1'><s id='s1'/></a></responses>"
+            "</paneldata></flashpanel></g></svg>",
+        &progress);
+    EXPECT_EQ("step0 item2 ", progress.calls);
+    Convert("<svg><g><flashpanel panelstate='results'><paneldata/></flashpanel></g></svg>", nullptr);
 }
 
 } // namespace
