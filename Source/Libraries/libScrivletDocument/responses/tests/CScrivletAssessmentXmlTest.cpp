@@ -85,7 +85,9 @@ std::string GradebookXmlIds(const boost::shared_ptr<Voxtal::XmlDocument>& doc, c
 QStringList GradebookXmlScratchFiles()
 {
     const std::string folder = PrivateTemporaryDirectory();
-    return QDir(QString::fromStdString(folder)).entryList(QStringList() << "Gradebook*", QDir::Files);
+    // Hidden too: a half-written sibling must not stay behind either.
+    return QDir(QString::fromStdString(folder))
+        .entryList(QStringList() << "*Gradebook*", QDir::Files | QDir::Hidden | QDir::System);
 }
 
 // Writes cut at a few bytes; SIGXFSZ ignored so a cut write fails instead of
