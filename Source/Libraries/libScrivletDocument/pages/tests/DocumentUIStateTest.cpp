@@ -13,6 +13,7 @@
 #include "RecordingViewObservers.h"
 #include "TestBox.h"
 
+#include <boost/make_shared.hpp>
 #include <boost/smart_ptr/bad_weak_ptr.hpp>
 #include <gtest/gtest.h>
 

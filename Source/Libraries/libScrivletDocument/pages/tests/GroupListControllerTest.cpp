@@ -8,6 +8,7 @@
 #include "PageListTestLesson.h"
 #include "pagelistcontroller.h"
 
+#include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
 namespace {

@@ -38,6 +38,7 @@
 #include "Voxtal/XmlElementList.h"
 #include "Voxtal/XmlSchema.h"
 
+#include <boost/make_shared.hpp>
 #include <map>
 #include <memory>
 #include <string>

@@ -9,6 +9,7 @@
 #include "IDocumentUIState.h"
 #include "IPageListModel.h"
 #include "IScrivPageModel.h"
+#include "ITempFileManager.h"
 #include "MakeTestLesson.h"
 #include "PrivateDirectory.h"
 #include "Voxtal/ByteBuffer.h"
