@@ -13,6 +13,7 @@
 #include "CStringAProp.h"
 #include "CStringProp.h"
 #include "CVoxtalPageAttr.h"
+#include "ClearDataSet.h"
 #include "GraphAnnotations.h"
 #include "GraphTestObjects.h"
 #include "IAnnotation4List.h"
@@ -345,6 +346,36 @@ TEST_F(PageControllerTest, RemovingAnEquationConnectionClearsTheGraph)
     EXPECT_FALSE(graphEnd->m_receivedFlags[0]);
     EXPECT_EQ((ControllerLines { "deleted connection 2 1 0 1" }), Changes());
     EXPECT_FALSE(CAnnotationManipulator::IsConnected(graph));
+
+    // Undo puts it back: enabled again, and the equation feeds the graph.
+    auto* equationEnd = static_cast<TestEndPoint*>(equation.p);
+    equationEnd->m_data = boost::make_shared<ClearDataSet>();
+    graphEnd->m_received.clear();
+    events.clear();
+    EXPECT_EQ(S_OK, controller->AddToForeground(id, 2, nullptr, POINTER_ID(0)));
+    EXPECT_TRUE(CAnnotationManipulator::IsConnected(graph));
+    ASSERT_FALSE(graphEnd->m_received.empty());
+    EXPECT_EQ(equationEnd->m_data, graphEnd->m_received.back());
+    EXPECT_EQ((ControllerLines { "adding connection", "added connection 2 1 0 0" }), Changes());
+    CAnnotationArray scratch;
+    CAnnotationManipulator::DisconnectAll(equation, scratch);
+}
+
+TEST_F(PageControllerTest, RedrawsEveryObjectOfThePageInZOrder)
+{
+    CComPtr<IAnnotation4Base> low = ControllerTestBox(ANNOTATION_RASTERIMAGE);
+    CComPtr<IAnnotation4Base> high = ControllerTestBox(ANNOTATION_RASTERIMAGE);
+    high->put_RawPosition(100, 200, 150, 260, true);
+    Place(low, "low");
+    Place(high, "high");
+    Register(ControllerTestBox(ANNOTATION_TEXT), "hidden");
+    auto area = [](IAnnotation4Base* object) {
+        const CRect r(object->get_RedrawRect(false, 1.0f));
+        return "area " + std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right) + " "
+            + std::to_string(r.bottom);
+    };
+    controller->redrawAnnotations();
+    EXPECT_EQ((ControllerLines { area(low), "region", area(high), "region" }), events);
 }
 
 TEST_F(PageControllerTest, ReadersRedrawTheWholePage)
@@ -367,7 +398,12 @@ TEST_F(PageControllerTest, ReadersRedrawTheWholePage)
     EXPECT_TRUE(controller->IsDirty());
 
     events.clear();
+    controller->ClearDirty();
+    EXPECT_EQ(E_INVALIDARG, controller->ReadPageFromXML(nullptr));
+    EXPECT_EQ(E_INVALIDARG, controller->ReadPageFrom_ZWK_or_SVK_File(nullptr));
+    EXPECT_FALSE(controller->IsDirty());
     EXPECT_EQ(E_INVALIDARG, controller->LoadPageFromTemplateInfo(nullptr));
+    EXPECT_TRUE(controller->IsDirty());
     EXPECT_TRUE(events.empty());
 }
 
