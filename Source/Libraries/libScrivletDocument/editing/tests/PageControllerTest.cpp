@@ -15,13 +15,13 @@
 #include "CVoxtalPageAttr.h"
 #include "ClearDataSet.h"
 #include "GraphAnnotations.h"
-#include "GraphTestObjects.h"
 #include "IAnnotation4List.h"
 #include "IAnnotation4Table.h"
 #include "MakeTestLesson.h"
 #include "RegisterInkAnnotations.h"
 #include "RegisterTextTableQuestionAnnotations.h"
 #include "TestBox.h"
+#include "TestEndPoint.h"
 #include "xmlpage.h"
 
 #include <boost/make_shared.hpp>
@@ -38,6 +38,13 @@ ANNOTATION_ID ControllerTestId(IAnnotation4Base* object)
     CLongProp id(PROPERTYID(7), -1);
     object->GetProperty(&id);
     return ANNOTATION_ID(uint64_t(id.m_Value) & 0xFFFFFFFFu);
+}
+
+CAtlString ControllerTestGuid(IAnnotation4Base* object)
+{
+    CStringProp guid(PROPERTYID(71));
+    object->GetProperty(&guid);
+    return guid.m_Value;
 }
 
 CComPtr<IAnnotation4Base> ControllerTestOwn(IAnnotation4Base* object)
@@ -342,7 +349,7 @@ TEST_F(PageControllerTest, RemovingAnEquationConnectionClearsTheGraph)
     const boost::shared_ptr<IMathDataSet> cleared = graphEnd->m_received[0];
     ASSERT_TRUE(cleared);
     EXPECT_EQ(IMathDataSet::CLEAR, cleared->getType());
-    EXPECT_EQ(ObjectGuid(equation), cleared->GetConnectionGuid());
+    EXPECT_EQ(ControllerTestGuid(equation), cleared->GetConnectionGuid());
     EXPECT_FALSE(graphEnd->m_receivedFlags[0]);
     EXPECT_EQ((ControllerLines { "deleted connection 2 1 0 1" }), Changes());
     EXPECT_FALSE(CAnnotationManipulator::IsConnected(graph));
