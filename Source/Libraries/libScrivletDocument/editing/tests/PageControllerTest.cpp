@@ -22,6 +22,7 @@
 #include "RegisterTextTableQuestionAnnotations.h"
 #include "TestBox.h"
 #include "TestEndPoint.h"
+#include "TestGraphTable.h"
 #include "xmlpage.h"
 
 #include <boost/make_shared.hpp>
@@ -366,6 +367,26 @@ TEST_F(PageControllerTest, RemovingAnEquationConnectionClearsTheGraph)
     EXPECT_EQ((ControllerLines { "adding connection", "added connection 2 1 0 0" }), Changes());
     CAnnotationArray scratch;
     CAnnotationManipulator::DisconnectAll(equation, scratch);
+}
+
+TEST_F(PageControllerTest, RemovingAGraphTableConnectionLeavesTheGraphAlone)
+{
+    CComPtr<IAnnotation4Base> graph = ControllerTestOwn(new TestEndPoint(ANNOTATION_2DGRAPH));
+    CComPtr<IAnnotation4Base> table
+        = ControllerTestOwn(new mosaiq::test::TestGraphTable(document->GetTempFileManager().get(), 2, 2));
+    Place(graph, "graph");
+    const ANNOTATION_ID tableId = Place(table, "table");
+    CComPtr<IAnnotation4Base> connection = CAnnotationManipulator::Connect(table, graph);
+    ASSERT_TRUE(connection);
+    Place(connection, "connection");
+    auto* graphEnd = static_cast<TestEndPoint*>(graph.p);
+    graphEnd->m_received.clear();
+
+    // Only an equation's data is cleared from the graph.
+    controller->RemoveFromForeground(tableId, POINTER_ID(6));
+    EXPECT_EQ((ControllerLines { "deleted connection 1 1 6 1", "deleted table 1 1 6 1" }), Changes());
+    EXPECT_TRUE(graphEnd->m_received.empty());
+    EXPECT_FALSE(CAnnotationManipulator::IsConnected(graph));
 }
 
 TEST_F(PageControllerTest, RedrawsEveryObjectOfThePageInZOrder)
