@@ -271,3 +271,18 @@ void ListRemovedIDs(const boost::shared_ptr<IScrivPageModel>& model, const CAtlA
 // Puts the first count sub-objects of source into target at the same places.
 bool CreatePartialCollection(IAnnotation4List* target, IAnnotation4List* source, unsigned count);
 void OutputSelectionMap(const char* text);
+
+// What question creation tells the XML attribute readers each attribute is.
+extern const char* const kQuestionChoiceLabelDescription;
+extern const char* const kQuestionGuidDescription;
+extern const char* const kQuestionPlainTextDescription;
+extern const char* const kQuestionTagsDescription;
+extern const char* const kQuestionCorrectDescription;
+extern const char* const kQuestionPointsDescription;
+extern const char* const kQuestionExplanationDescription;
+extern const char* const kQuestionFormatDescription;
+extern const char* const kQuestionLabelStyleDescription;
+extern const char* const kQuestionMathGradingDescription;
+extern const char* const kQuestionChoiceGuidDescription;
+extern const char* const kQuestionChoiceValueDescription;
+extern const char* const kQuestionChoicePlainTextDescription;

@@ -68,30 +68,29 @@ bool PageControllerIsQuestionChoice(int type)
 
 } // namespace
 
-// How question creation describes each attribute it reads.
-extern const char* const kQuestionChoiceLabelDescription
+const char* const kQuestionChoiceLabelDescription
     = "label parameter, used to set the labels for the choices of Question annotation.";
-extern const char* const kQuestionGuidDescription = "guid parameter, specifies the id for Question annotation.";
-extern const char* const kQuestionPlainTextDescription
+const char* const kQuestionGuidDescription = "guid parameter, specifies the id for Question annotation.";
+const char* const kQuestionPlainTextDescription
     = "plainText parameter, used for the creation of the Question annotation.";
-extern const char* const kQuestionTagsDescription = "tags parameter, used for the creation of the Question annotation.";
-extern const char* const kQuestionCorrectDescription
+const char* const kQuestionTagsDescription = "tags parameter, used for the creation of the Question annotation.";
+const char* const kQuestionCorrectDescription
     = "correct parameter, used for the creation of the Question annotation.";
-extern const char* const kQuestionPointsDescription
+const char* const kQuestionPointsDescription
     = "points parameter, used for the creation of the Question annotation.";
-extern const char* const kQuestionExplanationDescription
+const char* const kQuestionExplanationDescription
     = "explanation parameter, used for the creation of the Question annotation.";
-extern const char* const kQuestionFormatDescription
+const char* const kQuestionFormatDescription
     = "format parameter, used for the creation of the Question annotation.";
-extern const char* const kQuestionLabelStyleDescription
+const char* const kQuestionLabelStyleDescription
     = "labelstyle parameter, used for the creation of the Question annotation.";
-extern const char* const kQuestionMathGradingDescription
+const char* const kQuestionMathGradingDescription
     = "mathgradingoption parameter, used for the creation of the Question annotation.";
-extern const char* const kQuestionChoiceGuidDescription
+const char* const kQuestionChoiceGuidDescription
     = "guid parameter, specifies the id for the choice of Question annotation.";
-extern const char* const kQuestionChoiceValueDescription
+const char* const kQuestionChoiceValueDescription
     = "choicevalue parameter, specifies the value of the choice for Question annotation.";
-extern const char* const kQuestionChoicePlainTextDescription
+const char* const kQuestionChoicePlainTextDescription
     = "plaintext parameter, used to set the choices for Question annotation.";
 
 CScrivPageController::CScrivPageController(

@@ -17,6 +17,7 @@
 #include "GraphAnnotations.h"
 #include "IAnnotation4List.h"
 #include "IAnnotation4Table.h"
+#include "IAnnotationConnection.h"
 #include "MakeTestLesson.h"
 #include "RegisterInkAnnotations.h"
 #include "RegisterTextTableQuestionAnnotations.h"
@@ -53,6 +54,18 @@ CComPtr<IAnnotation4Base> ControllerTestOwn(IAnnotation4Base* object)
     CComPtr<IAnnotation4Base> owned;
     owned.Attach(object);
     return owned;
+}
+
+// Connections taken off a page stay joined (disabled) for undo; the test
+// lets them go so that they and their ends are freed.
+void ControllerTestDisconnect(std::initializer_list<IAnnotation4Base*> connections)
+{
+    for (IAnnotation4Base* connection : connections) {
+        CComPtr<IAnnotationConnection> face;
+        connection->QueryInterface(UUID_IAnnotationConnection, reinterpret_cast<void**>(&face.p));
+        if (face)
+            face->Disconnect();
+    }
 }
 
 CComPtr<IAnnotation4Base> ControllerTestBox(ANNOTATION_TYPE type)
@@ -201,6 +214,9 @@ TEST_F(PageControllerTest, GroupEventsComeGroupFirstThenMembersDepthFirst)
     Name(first, "first");
     Name(second, "second");
     Name(inner, "inner");
+    // Registering a group registers its members.
+    EXPECT_TRUE(model->FindInMasterList(ControllerTestId(first)));
+    EXPECT_TRUE(model->FindInMasterList(ControllerTestId(inner)));
     controller->ClearDirty();
 
     EXPECT_EQ(S_OK, controller->AddToForeground(id, 0, nullptr, POINTER_ID(7)));
@@ -328,9 +344,7 @@ TEST_F(PageControllerTest, RemovingAGraphTakesItsConnectionsFirst)
     EXPECT_NE(events.end(), std::find(events.begin(), events.end(), leftRedraw));
     EXPECT_FALSE(Shown(ControllerTestId(toLeft)));
     EXPECT_FALSE(Shown(ControllerTestId(toRight)));
-    CAnnotationArray scratch;
-    CAnnotationManipulator::DisconnectAll(left, scratch);
-    CAnnotationManipulator::DisconnectAll(right, scratch);
+    ControllerTestDisconnect({ toLeft, toRight });
 }
 
 TEST_F(PageControllerTest, RemovingAnEquationConnectionClearsTheGraph)
@@ -387,6 +401,28 @@ TEST_F(PageControllerTest, RemovingAGraphTableConnectionLeavesTheGraphAlone)
     EXPECT_EQ((ControllerLines { "deleted connection 1 1 6 1", "deleted table 1 1 6 1" }), Changes());
     EXPECT_TRUE(graphEnd->m_received.empty());
     EXPECT_FALSE(CAnnotationManipulator::IsConnected(graph));
+    ControllerTestDisconnect({ connection });
+}
+
+TEST_F(PageControllerTest, TwoLessonsKeepTheirEventsApart)
+{
+    boost::shared_ptr<CScrivletDocument> other = mosaiq::test::MakeTestLesson();
+    auto otherModel = boost::make_shared<CScrivPageModel>(other.get(), PAGE_ID(L"page1.svg"), CAtlString(L"Other"));
+    auto otherController = boost::make_shared<CScrivPageController>(other.get(), otherModel);
+    std::vector<ANNOTATION_ID> otherAdded;
+    other->GetNotifier()->AnnotationAdded
+        += [&](PAGE_ID, ANNOTATION_ID id, unsigned, bool, const POINTER_ID&, bool) { otherAdded.push_back(id); };
+    controller->ClearDirty();
+
+    CComPtr<IAnnotation4Base> box = ControllerTestBox(ANNOTATION_RASTERIMAGE);
+    const ANNOTATION_ID id = otherController->AddToMasterList(box, true);
+    EXPECT_EQ(S_OK, otherController->AddToForeground(id, 0, nullptr, POINTER_ID(1)));
+    EXPECT_EQ(std::vector<ANNOTATION_ID> { id }, otherAdded);
+    EXPECT_TRUE(events.empty());
+    EXPECT_FALSE(controller->IsDirty());
+    EXPECT_FALSE(model->FindInMasterList(id) && model->FindInMasterList(id).p == box.p);
+    otherController->RemoveFromForeground(id, POINTER_ID(1));
+    EXPECT_TRUE(events.empty());
 }
 
 TEST_F(PageControllerTest, RedrawsEveryObjectOfThePageInZOrder)
