@@ -19,6 +19,7 @@
 #include "IAnnotation4Table.h"
 #include "IAnnotationConnection.h"
 #include "MakeTestLesson.h"
+#include "RecordingDocumentParent.h"
 #include "RegisterInkAnnotations.h"
 #include "RegisterTextTableQuestionAnnotations.h"
 #include "TestBox.h"
@@ -26,6 +27,7 @@
 #include "TestGraphTable.h"
 #include "xmlpage.h"
 
+#include <algorithm>
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 #include <tinyxml.h>
@@ -423,6 +425,32 @@ TEST_F(PageControllerTest, TwoLessonsKeepTheirEventsApart)
     EXPECT_FALSE(model->FindInMasterList(id) && model->FindInMasterList(id).p == box.p);
     otherController->RemoveFromForeground(id, POINTER_ID(1));
     EXPECT_TRUE(events.empty());
+}
+
+TEST(PageControllerHostTest, APageThatGrowsTellsTheHost)
+{
+    mosaiq::test::RecordingDocumentParent host;
+    boost::shared_ptr<CScrivletDocument> lesson = mosaiq::test::MakeTestLesson(&host);
+    auto page = boost::make_shared<CScrivPageModel>(lesson.get(), PAGE_ID(L"page1.svg"), CAtlString(L"Tall"));
+    auto editing = boost::make_shared<CScrivPageController>(lesson.get(), page);
+    auto sizeChanges = [&host] {
+        return std::count_if(host.Calls().begin(), host.Calls().end(),
+            [](const mosaiq::test::RecordingDocumentParent::Call& call) { return call.operation == "OnPageSizeChanged"; });
+    };
+    host.ClearCalls();
+
+    struct Case {
+        float bottom;
+        long told;
+    };
+    // Within the first 600 nothing changes; below it the page grows once.
+    for (const Case& c : { Case { 500, 0 }, Case { 900, 1 } }) {
+        CComPtr<IAnnotation4Base> box = ControllerTestBox(ANNOTATION_RASTERIMAGE);
+        box->put_RawPosition(10, c.bottom - 50, 60, c.bottom, true);
+        const ANNOTATION_ID id = editing->AddToMasterList(box, true);
+        EXPECT_EQ(S_OK, editing->AddToForeground(id, 0xFFFFFFFFu, nullptr, POINTER_ID(0)));
+        EXPECT_EQ(c.told, sizeChanges()) << c.bottom;
+    }
 }
 
 TEST_F(PageControllerTest, RedrawsEveryObjectOfThePageInZOrder)
