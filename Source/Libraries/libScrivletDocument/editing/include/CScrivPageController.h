@@ -6,8 +6,20 @@
 #include "IScrivPageController.h"
 #include "LessonDeclarations.h"
 
+#include "IAnnotation4Base.h"
+#include "IAnnotation4List.h"
+#include "tagErasedAnnotationInfo.h"
+
+#include <boost/bimap.hpp>
+#include <boost/bimap/set_of.hpp>
 #include <boost/enable_shared_from_this.hpp>
 #include <map>
+#include <mutex>
+
+class CScrivPageSelection;
+class CSelectionSets;
+class IAnnotation4Parent;
+class IScrivPageModel;
 
 class CScrivPageController : public IScrivPageController,
                              public boost::enable_shared_from_this<CScrivPageController> {
@@ -203,7 +215,74 @@ public:
 
     long ReadPageFrom_ZWK_or_SVK_File(TiXmlElement* element);
 
+    // The change events of one add or remove; sub-objects of groups and
+    // tables follow their parent, depth first, never recorded on their own.
+    void NotifyAnnotationAdding(IAnnotation4Base* object);
+    void NotifyAnnotationAdded(
+        IAnnotation4Base* object, unsigned index, bool record, const POINTER_ID& pointer);
+    void NotifyDeleted(IAnnotation4Base* object, unsigned index, bool record, const POINTER_ID& pointer);
+    void RedrawAnnotation(ANNOTATION_ID id);
+    void RedrawThumbnail();
+    // Direct children only, without events: the parent's own events cover them.
+    void AddChildrenToForeground(IAnnotation4Parent* parent);
+    void RemoveChildrenFromForeground(IAnnotation4Parent* parent);
+    bool IsAllInk(CComPtr<IAnnotation4Base> object) const;
+    void GetAnnotationInfo(CAtlArray<tagErasedAnnotationInfo>& records, CComPtr<IAnnotation4List> list);
+    void AddMathControllerIfRequired(IAnnotation4Base* object);
+    void HookupInteractionComponents();
+    long AddFeedbackPanelToPage();
+    static void PrintSelectionMaps();
+
+    // An entry of a two-way map that is unique on each side.
+    template <class Left, class Right>
+    using TwoWayMap = boost::bimap<boost::bimaps::set_of<Left>, boost::bimaps::set_of<Right>>;
+    struct AutoGroup {
+        ANNOTATION_ID group = 0xFFFFFFFFu;
+        POINTER_ID pointer;
+    };
+
 private:
+    TwoWayMap<SELECTION_ID, POINTER_ID> m_selectionsBeingManipulated;
+    std::recursive_mutex m_mutex;
+    boost::shared_ptr<CScrivPageSelection> m_allUsersSelection;
+    std::map<POINTER_ID, boost::shared_ptr<CScrivPageSelection>> m_perPointerSelections;
     std::map<POINTER_ID, CComPtr<IAnnotation4Base>> m_annotationsBeingManipulated;
+    boost::shared_ptr<CSelectionSets> m_selectionSets;
+    std::map<INPUT_ID, boost::shared_ptr<CScrivPageSelection>> m_perInputSelections;
+    std::map<int, AutoGroup> m_autoGroups;
+    boost::shared_ptr<CScrivPageModel> m_model;
+    CScrivletDocument* m_document = nullptr;
+    bool m_dirty = true;
     GXBrushConfigure m_backgroundBrush;
 };
+
+// Helpers that the editing operations of a page share.
+
+// The object's id; -1 for a null pointer or an object that is no page object.
+ANNOTATION_ID GetAnnotationIDForAnn(IUnknown* object);
+// The object's id, then those of everything inside it, depth first.
+void RecursiveAddAllIds(IAnnotation4Base* object, CAtlArray<ANNOTATION_ID>& ids);
+// The same for each id the page's master list holds, in the given order.
+void RecursiveAddAllIds(const boost::shared_ptr<IScrivPageModel>& model, const CAtlArray<ANNOTATION_ID>& given,
+    CAtlArray<ANNOTATION_ID>& ids);
+// The ids, sub-objects included, that before holds and after does not.
+void ListRemovedIDs(const boost::shared_ptr<IScrivPageModel>& model, const CAtlArray<ANNOTATION_ID>& before,
+    const CAtlArray<ANNOTATION_ID>& after, CAtlArray<ANNOTATION_ID>& removed);
+// Puts the first count sub-objects of source into target at the same places.
+bool CreatePartialCollection(IAnnotation4List* target, IAnnotation4List* source, unsigned count);
+void OutputSelectionMap(const char* text);
+
+// What question creation tells the XML attribute readers each attribute is.
+extern const char* const kQuestionChoiceLabelDescription;
+extern const char* const kQuestionGuidDescription;
+extern const char* const kQuestionPlainTextDescription;
+extern const char* const kQuestionTagsDescription;
+extern const char* const kQuestionCorrectDescription;
+extern const char* const kQuestionPointsDescription;
+extern const char* const kQuestionExplanationDescription;
+extern const char* const kQuestionFormatDescription;
+extern const char* const kQuestionLabelStyleDescription;
+extern const char* const kQuestionMathGradingDescription;
+extern const char* const kQuestionChoiceGuidDescription;
+extern const char* const kQuestionChoiceValueDescription;
+extern const char* const kQuestionChoicePlainTextDescription;
