@@ -242,6 +242,8 @@ public:
     };
 
 private:
+    void DeletePageRdf();
+    void AddPageRdf();
     TwoWayMap<SELECTION_ID, POINTER_ID> m_selectionsBeingManipulated;
     std::recursive_mutex m_mutex;
     boost::shared_ptr<CScrivPageSelection> m_allUsersSelection;

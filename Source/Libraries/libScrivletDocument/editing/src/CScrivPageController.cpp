@@ -7,6 +7,7 @@
 #include "CScrivPageSelection.h"
 #include "CScrivletDocument.h"
 #include "CScrivletNotifier.h"
+#include "CScrivletRdf.h"
 #include "CSelectionSets.h"
 #include "CStringAProp.h"
 #include "CStringProp.h"
@@ -965,6 +966,7 @@ long CScrivPageController::AddToForeground(
     CComPtr<IAnnotation4Base> object = m_model->FindInMasterList(id);
     if (!object)
         return E_FAIL;
+    DeletePageRdf();
     NotifyAnnotationAdding(object);
     if (property)
         object->PutProperty(*property);
@@ -998,6 +1000,7 @@ long CScrivPageController::AddToForeground(
         }
     }
 
+    AddPageRdf();
     NotifyAnnotationAdded(object, index, true, pointer);
     m_dirty = true;
     RedrawAnnotation(id);
@@ -1022,6 +1025,7 @@ void CScrivPageController::RemoveFromForeground(ANNOTATION_ID id, const POINTER_
         if (CComPtr<IAnnotation4Table> table = CAnnotationManipulator::MakeTable(object))
             table->UnhookControls();
     }
+    DeletePageRdf();
     if (CAnnotationManipulator::IsParentAnnotation(object))
         RemoveChildrenFromForeground(CAnnotationManipulator::MakeParent(object));
     m_model->RemoveFromForeground(id);
@@ -1029,6 +1033,7 @@ void CScrivPageController::RemoveFromForeground(ANNOTATION_ID id, const POINTER_
         if (CVoxtalPageAttr* attributes = m_model->GetVoxtalPageAttr())
             attributes->m_kind = 1;
     }
+    AddPageRdf();
 
     if (type == ANNOTATION_CONNECTION) {
         CAnnotationArray ends;
@@ -1367,4 +1372,25 @@ bool CreatePartialCollection(IAnnotation4List* target, IAnnotation4List* source,
 
 void OutputSelectionMap(const char* text)
 {
+}
+
+// The lesson's metadata keeps an entry per page made from its objects: it is
+// dropped before an object goes on or off the page and made again after.
+void CScrivPageController::DeletePageRdf()
+{
+    if (m_document)
+        m_document->DeletePageRdf(m_model);
+}
+
+void CScrivPageController::AddPageRdf()
+{
+    if (!m_document)
+        return;
+    const boost::shared_ptr<CScrivletRdf> rdf = m_document->GetRdf();
+    // A controller no shared pointer owns cannot hand itself over. Throwing
+    // here would leave the page changed and its events unsent; the page goes
+    // without an entry instead (the page list always owns its controllers).
+    const boost::shared_ptr<CScrivPageController> self = weak_from_this().lock();
+    if (rdf && self)
+        rdf->addPageRdf(m_model, self, false, false);
 }

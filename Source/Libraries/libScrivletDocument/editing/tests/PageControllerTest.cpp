@@ -279,6 +279,22 @@ TEST_F(PageControllerTest, UnknownIdsChangeNothing)
     EXPECT_TRUE(events.empty());
 }
 
+// A controller that no shared pointer owns cannot hand itself to the
+// lesson's metadata; it still finishes the change and sends its events.
+TEST_F(PageControllerTest, AControllerNoSharedPointerOwnsStillFinishesItsChanges)
+{
+    CScrivPageController unowned(document.get(), model);
+    CComPtr<IAnnotation4Base> stroke = CreateAnnotationObject(ANNOTATION_PEN, nullptr);
+    const ANNOTATION_ID id = unowned.AddToMasterList(stroke, true);
+    names[id] = "stroke";
+    EXPECT_NO_THROW(EXPECT_EQ(S_OK, unowned.AddToForeground(id, 0xFFFFFFFFu, nullptr, POINTER_ID(2))));
+    EXPECT_TRUE(Shown(id));
+    EXPECT_NO_THROW(unowned.RemoveFromForeground(id, POINTER_ID(2)));
+    EXPECT_FALSE(Shown(id));
+    EXPECT_EQ((std::vector<std::string> { "adding stroke", "added stroke -1 1 2 0", "deleted stroke 0 1 2 1" }),
+        Changes());
+}
+
 TEST_F(PageControllerTest, NullObjectsToTheNotifiers)
 {
     controller->NotifyAnnotationAdding(nullptr);
