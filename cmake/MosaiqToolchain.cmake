@@ -43,6 +43,16 @@ if(_mosaiq_ld AND NOT _mosaiq_ld STREQUAL "bfd")
   endif()
 endif()
 
+# Optimised builds keep line tables only (-g1): backtraces, sanitizer and
+# valgrind reports still name file and line, while compiling the libraries
+# and linking every program against them take much less. Locals and types
+# for a debugger: -DMOSAIQ_DEBUG_LEVEL=2. Debug builds keep full -g.
+set(MOSAIQ_DEBUG_LEVEL 1 CACHE STRING
+  "Debug information of RelWithDebInfo builds (-g<level>; 1: line tables, 2: locals and types too)")
+if(MOSAIQ_DEBUG_LEVEL AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  add_compile_options("$<$<CONFIG:RelWithDebInfo>:-g${MOSAIQ_DEBUG_LEVEL}>")
+endif()
+
 # Debug information beside the objects (-gsplit-dwarf) would spare the
 # linker copying it, but valgrind 3.19, which the memcheck tests run, cannot
 # read such programs; with mold the copy is cheap. Off unless asked for.
