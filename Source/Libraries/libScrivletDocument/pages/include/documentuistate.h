@@ -108,6 +108,8 @@ private:
     void LeaveFullScreen();
     void TellFullScreen(bool fullScreen, bool scene3D);
     PAGE_ID LessonPage(unsigned index) const;
+    // Whether the page is one of the lesson's.
+    bool IsLessonPage(const PAGE_ID& page) const;
 
     IScrivletDocument* m_document; // not owned
     bool m_antiAliased = true;

@@ -45,6 +45,18 @@ PAGE_ID CDocumentUIState::LessonPage(unsigned index) const
     return CGroupHelper::GetIDFromIndex(m_document, tagGROUPID(), index);
 }
 
+bool CDocumentUIState::IsLessonPage(const PAGE_ID& page) const
+{
+    boost::shared_ptr<IPageListModel> pages = m_document->GetPageListModel();
+    const unsigned count = pages ? pages->GetNumberOfPages() : 0;
+    // Past the end the lesson answers its last page, so count itself is
+    // asked too.
+    for (unsigned i = 0; i <= count; ++i)
+        if (LessonPage(i) == page)
+            return true;
+    return false;
+}
+
 void CDocumentUIState::SetGlobalZoomRatio(int ratio)
 {
     m_zoomRatio = ratio;
@@ -89,12 +101,7 @@ void CDocumentUIState::SetCurrentPageForDualPageMode(PAGE_ID page)
 {
     if (m_setCurrentPageLock > 0 || !m_document)
         return;
-    boost::shared_ptr<IPageListModel> pages = m_document->GetPageListModel();
-    const unsigned count = pages ? pages->GetNumberOfPages() : 0;
-    bool found = false;
-    for (unsigned i = 0; i <= count && !found; ++i)
-        found = LessonPage(i) == page;
-    if (!found || page == m_currentPage)
+    if (!IsLessonPage(page) || page == m_currentPage)
         return;
     m_document->GetNotifier()->CurrentPageChanging(m_currentPage, page, true);
     const PAGE_ID previous = m_currentPage;
@@ -107,14 +114,7 @@ void CDocumentUIState::SetCurrentPage(PAGE_ID page, bool announce, bool unused)
     (void)unused;
     if (m_setCurrentPageLock > 0 || !m_document || page.IsEmpty())
         return;
-    boost::shared_ptr<IPageListModel> pages = m_document->GetPageListModel();
-    const unsigned count = pages ? pages->GetNumberOfPages() : 0;
-    // Past the end the lesson answers its last page, so count itself is
-    // asked too.
-    bool found = false;
-    for (unsigned i = 0; i <= count && !found; ++i)
-        found = LessonPage(i) == page;
-    if (!found || page == m_currentPage)
+    if (!IsLessonPage(page) || page == m_currentPage)
         return;
     m_document->GetNotifier()->CurrentPageChanging(m_currentPage, page, false);
     const PAGE_ID previous = m_currentPage;

@@ -27,6 +27,7 @@
 #include "PlaceholderTextInfo.h"
 #include "SetupTitlePageTemplate.h"
 #include "StringResources.h"
+#include "XmlEscape.h"
 #include "pagelistmodel.h"
 #include "xmlpage.h"
 
@@ -44,34 +45,6 @@ constexpr int kPageControllerGroupType = 5;
 // Every object of a cover page but its placeholder texts gets these lock
 // flags.
 constexpr int64_t kPageControllerCoverLock = 30;
-
-CAtlString PageControllerAttributeText(const CAtlString& text)
-{
-    CAtlString out;
-    for (int i = 0; i < text.GetLength(); ++i) {
-        const wchar_t c = text[i];
-        switch (c) {
-        case L'&':
-            out += L"&amp;";
-            break;
-        case L'<':
-            out += L"&lt;";
-            break;
-        case L'>':
-            out += L"&gt;";
-            break;
-        case L'"':
-            out += L"&quot;";
-            break;
-        case L'\'':
-            out += L"&apos;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
 
 CComPtr<IAnnotation4Base> PageControllerPanelObject(const CComPtr<IFlashPanel>& panel)
 {
@@ -714,12 +687,12 @@ CAtlString CPageListController::QuizCoverSummary(const std::vector<QuizSummaryEn
         return CAtlString(L"<summary />");
     // Labels are text the teacher edits: a quote or "<" must stay inside
     // the attribute.
-    CAtlString summary = CAtlString(L"<summary startnumber='") + PageControllerAttributeText(entries[0].label)
+    CAtlString summary = CAtlString(L"<summary startnumber='") + XmlEscape(entries[0].label)
         + CAtlString(L"'>");
     for (const QuizSummaryEntry& entry : entries) {
         if (entry.responses.IsEmpty()) {
             summary += CAtlString(L"<responses questionid='")
-                + PageControllerAttributeText(CAtlString(entry.page.GetText())) + CAtlString(L"' />");
+                + XmlEscape(CAtlString(entry.page.GetText())) + CAtlString(L"' />");
         } else {
             summary += entry.responses;
         }
