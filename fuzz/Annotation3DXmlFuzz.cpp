@@ -32,12 +32,7 @@ HRESULT Annotation3DXmlFuzzSave(IAnnotation4Base* object)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // Label texts are edit controls: a widget application, for the run.
-    if (!QCoreApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "mosaiq-fuzz";
-        static char* argv[] = { name, nullptr };
-        new QApplication(argc, argv);
-    }
+    mosaiq::fuzz::EnsureWidgetApplication();
     mosaiq::fuzz::EnsureGuiApplication();
     static const bool registered = (RegisterTextTableQuestionAnnotations(), true);
     (void)registered;

@@ -1,5 +1,6 @@
 #include "FuzzSupport.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QSettings>
 
@@ -113,6 +114,16 @@ void EnsureGuiApplication()
     static char* argv[] = { name, nullptr };
     // Lives for the whole run, as the readers' Qt state expects.
     new QGuiApplication(argc, argv);
+}
+
+void EnsureWidgetApplication()
+{
+    if (QCoreApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "mosaiq-fuzz";
+    static char* argv[] = { name, nullptr };
+    new QApplication(argc, argv);
 }
 
 void Fail(const char* condition, const char* file, int line)

@@ -29,6 +29,9 @@ uint64_t BytesBelow(const std::string& folder);
 
 // A QGuiApplication (offscreen) for readers that need Qt Gui; made once.
 void EnsureGuiApplication();
+// A QApplication for readers whose objects use widgets (text objects rewrap
+// in edit controls); made once.
+void EnsureWidgetApplication();
 
 [[noreturn]] void Fail(const char* condition, const char* file, int line);
 

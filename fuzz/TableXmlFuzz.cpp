@@ -555,12 +555,7 @@ void TableXmlWholeObject(TiXmlElement* root)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // Text in cells is rewrapped in edit controls, which are widgets.
-    if (!QCoreApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "mosaiq-fuzz";
-        static char* argv[] = { name, nullptr };
-        new QApplication(argc, argv);
-    }
+    mosaiq::fuzz::EnsureWidgetApplication();
     mosaiq::fuzz::EnsureGuiApplication();
     static const bool registered = [] {
         RegisterTextTableQuestionAnnotations();

@@ -457,12 +457,7 @@ void TextXmlPuzzles(TiXmlElement* root)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // The edit controls are widgets: a widget application, for the run.
-    if (!QCoreApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "mosaiq-fuzz";
-        static char* argv[] = { name, nullptr };
-        new QApplication(argc, argv);
-    }
+    mosaiq::fuzz::EnsureWidgetApplication();
     mosaiq::fuzz::EnsureGuiApplication();
     TiXmlDocument document;
     {

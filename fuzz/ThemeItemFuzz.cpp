@@ -45,12 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > 65536)
         return 0;
     // Text objects rewrap in edit controls, which are widgets.
-    if (!QCoreApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "mosaiq-fuzz";
-        static char* argv[] = { name, nullptr };
-        new QApplication(argc, argv);
-    }
+    mosaiq::fuzz::EnsureWidgetApplication();
     static const bool registered = [] {
         RegisterInkAnnotations();
         RegisterTextTableQuestionAnnotations();
