@@ -772,19 +772,10 @@ bool CPageListController::IsLastPageInGroup(PAGE_ID page, tagGROUPID group)
 
 bool CPageListController::PageIsInGroup(PAGE_ID page, tagGROUPID& group)
 {
-    boost::shared_ptr<IGroupListModel> groups = Groups();
-    if (!groups)
-        return false;
-    CAtlArray<tagGROUPID> ids;
-    groups->GetGroupIDs(ids);
-    for (size_t i = 0; i < ids.GetCount(); ++i) {
-        boost::shared_ptr<IGroupModel> groupModel = Group(ids[i]);
-        if (groupModel && groupModel->GetDisplayIndex(page) >= 0) {
-            group = ids[i];
-            return true;
-        }
-    }
-    return false;
+    unsigned groupIndex = 0;
+    unsigned pagesBefore = 0;
+    unsigned indexInGroup = 0;
+    return FindPageById(page, group, groupIndex, pagesBefore, indexInGroup);
 }
 
 bool CPageListController::FindPageById(
