@@ -79,11 +79,8 @@ public:
     }
     ULONG AddRef() override { return TestBox::AddRef(); }
     ULONG Release() override { return TestBox::Release(); }
-    void OnActivate(bool activate, PointF, float zoom) override
-    {
-        activations.push_back(std::string(activate ? "on " : "off ") + std::to_string(zoom));
-    }
-    std::vector<std::string> activations;
+    void OnActivate(bool activate, PointF, float zoom) override { activations.emplace_back(activate, zoom); }
+    std::vector<std::pair<bool, float>> activations;
 };
 
 // A 3-D model that may be held by a manipulative.
@@ -659,7 +656,8 @@ TEST_F(PageSelectionTest, RemovingASelectedVideoDeactivatesIt)
     controller->RemoveSelection(id, SELECTION_ID());
     // Once per selection that held it: the pen's bin, its input's, its set
     // and the all-users one, each at the page's zoom.
-    EXPECT_EQ(std::vector<std::string>(4, "off 2.000000"), video->activations);
+    const std::vector<std::pair<bool, float>> deactivated(4, std::make_pair(false, 2.0f));
+    EXPECT_EQ(deactivated, video->activations);
 }
 
 TEST_F(PageSelectionTest, UnselectAllEmptiesThroughTheController)
@@ -989,6 +987,39 @@ TEST_F(PageSelectionTest, AListenerWaitingForAnotherPointerDoesNotDeadlock)
     adder.join();
     emptying.join();
     ExpectConsistent();
+}
+
+TEST_F(PageSelectionTest, AListenerMaySelectAgainAndTwoLessonsKeepTheirOwnSelections)
+{
+    const ANNOTATION_ID a = Stroke("a");
+    const ANNOTATION_ID b = Stroke("b");
+    // The listener runs with no selection lock held and may select again;
+    // its own change is reported after it returns.
+    int calls = 0;
+    document->GetNotifier()->SelectionChanged += [&](PAGE_ID) {
+        if (++calls == 1)
+            controller->AddSelection(b, kMouse, SELECTION_ID(), false);
+    };
+    controller->AddSelection(a, kPen, SELECTION_ID(), false);
+    EXPECT_EQ(2, calls);
+    EXPECT_EQ("S0*p1{a} S1p3{b} all{a,b} p1{a} p3{b} i10{a} i20{b}", State());
+
+    // A second lesson: its own set ids, its own listeners.
+    const boost::shared_ptr<CScrivletDocument> other = mosaiq::test::MakeTestLesson();
+    const boost::shared_ptr<CScrivPageModel> otherModel(
+        new CScrivPageModel(other.get(), PAGE_ID(L"page1.svg"), CAtlString(L"Other")));
+    const boost::shared_ptr<CScrivPageController> otherController
+        = boost::make_shared<CScrivPageController>(other.get(), otherModel);
+    const ANNOTATION_ID c = otherController->AddToMasterList(CreateAnnotationObject(ANNOTATION_PEN, nullptr), true);
+    otherModel->AddToForeground(c, 0xFFFFFFFFu);
+    int otherCalls = 0;
+    other->GetNotifier()->SelectionChanged += [&](PAGE_ID) { ++otherCalls; };
+    calls = 0;
+    otherController->AddSelection(c, kPen, SELECTION_ID(), false);
+    EXPECT_EQ(0, calls);
+    EXPECT_EQ(1, otherCalls);
+    EXPECT_EQ(SELECTION_ID(0), otherController->FindSelectionSetID(c));
+    EXPECT_EQ(2u, controller->GetAllUsersPageSelection()->GetCount());
 }
 
 } // namespace
