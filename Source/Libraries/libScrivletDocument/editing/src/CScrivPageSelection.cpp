@@ -537,7 +537,8 @@ void CScrivPageSelection::AddOwnSelection(ANNOTATION_ID id, SELECTION_ID set)
     }
     m_list->insert(place, Entry { id, m_owner });
     InvalidateAnnotation(id);
-    if (CAnnotationManipulator::IsConnected(object) || CAnnotationManipulator::IsConnectionAnnotation(object)) {
+    if (CAnnotationManipulator::IsConnected(object)
+        || CAnnotationManipulator::IsConnectionAnnotation(object)) {
         InvalidateConnected(object);
         AddOrRemoveConnections(set, false);
     }
@@ -592,7 +593,6 @@ void CScrivPageSelection::AddChildrenToMasterList(IAnnotation4Parent* parent)
     for (unsigned i = 0; i < count; ++i)
         m_model->AddToMasterList(CComPtr<IAnnotation4Base>(parent->GetSubAnnotationByIndex(i)), true);
 }
-
 
 void CScrivPageSelection::DeselectTable()
 {
@@ -1336,4 +1336,3 @@ long CScrivPageSelection::DoResetAnimation()
     // not built yet
     return E_NOTIMPL;
 }
-

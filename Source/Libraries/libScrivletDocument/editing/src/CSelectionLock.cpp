@@ -94,7 +94,8 @@ void SelectionLockFlush()
             size_t end = start + 1;
             while (end < pending.size() && pending[end].notifier == pending[start].notifier)
                 ++end;
-            std::vector<SelectionLockPending> run(std::make_move_iterator(pending.begin() + std::ptrdiff_t(start)),
+            std::vector<SelectionLockPending> run(
+                std::make_move_iterator(pending.begin() + std::ptrdiff_t(start)),
                 std::make_move_iterator(pending.begin() + std::ptrdiff_t(end)));
             SelectionLockHandOut(pending[start].notifier, run);
             start = end;
@@ -108,7 +109,8 @@ CSelectionLock::CSelectionLock(std::recursive_mutex* mutex)
     : m_mutex(mutex)
 {
     if (m_mutex
-        && std::find(tSelectionLockHeld.begin(), tSelectionLockHeld.end(), m_mutex) != tSelectionLockHeld.end())
+        && std::find(tSelectionLockHeld.begin(), tSelectionLockHeld.end(), m_mutex)
+            != tSelectionLockHeld.end())
         m_mutex = nullptr;
     if (m_mutex) {
         m_mutex->lock();
