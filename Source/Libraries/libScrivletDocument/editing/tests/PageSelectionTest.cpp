@@ -817,6 +817,8 @@ TEST_F(PageSelectionTest, ChildrenJoinTheMasterListWithNewIds)
     EXPECT_EQ(first.p, model->FindInMasterList(SelectionTestId(first)).p);
     EXPECT_EQ(second.p, model->FindInMasterList(SelectionTestId(second)).p);
     EXPECT_FALSE(model->FindInMasterList(SelectionTestId(group)));
+    // A graph and its points hold each other.
+    parent->RemoveAll();
 }
 
 TEST_F(PageSelectionTest, ABatchScopeFoldsTheNotificationsOfSeveralSteps)
