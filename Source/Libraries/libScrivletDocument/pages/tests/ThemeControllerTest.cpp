@@ -11,6 +11,7 @@
 #include "CScrivletThemeController.h"
 #include "CTextHelper.h"
 #include "CUndoRedoThemeInfo.h"
+#include "GermanProcessLocale.h"
 #include "IDocumentUIState.h"
 #include "IGroupListController.h"
 #include "IPageListController.h"
@@ -295,6 +296,8 @@ TEST_F(ThemeControllerTest, ScopeDecidesPagesAndGroups)
             log.lines);
         at = &lesson;
     }
+    // Every case ran on a lesson of its own; the fixture's heard nothing.
+    EXPECT_TRUE(events.lines.empty());
 }
 
 TEST_F(ThemeControllerTest, LessonThemeReachesNewGroupsAndPages)
@@ -520,6 +523,8 @@ TEST_F(ThemeControllerTest, ItemThatIsNoThemeGivesAnEmptyLook)
 
 TEST_F(ThemeControllerTest, SavedLessonThemeOpensOnTheSamePagesAndGroups)
 {
+    // Written and read as a German desktop would.
+    GermanProcessLocale german(GermanProcessLocale::CppGlobal);
     MakeCurrent(0);
     Themes().UseThemeFromGalleryFile(Cool(), eThemeScope(3));
     const COrvanDirectoryPath unpacked = mosaiq::test::MakeTestLessonFolder();
@@ -608,6 +613,40 @@ TEST_F(ThemeControllerTest, GroupAndPageThemesOpenSeparately)
     EXPECT_EQ("", Text(Page(1)->GetThemeID()));
     EXPECT_EQ(3u, Manifest(false).size());
     at = &lesson;
+}
+
+TEST_F(ThemeControllerTest, ChangeRecordReplayedInsideItsOwnEvent)
+{
+    // Listeners get the controller's own change record; replaying it from
+    // inside the event rewrites that record while it is being read.
+    IScrivletThemeController& themes = Themes();
+    CScrivletNotifier& hub = *lesson.document->GetNotifier();
+    const int applied = hub.ScrivletThemeApplied.addEventListener(
+        [&](CUndoRedoThemeInfo& info) {
+            themes.UndoTheme(&info);
+            themes.RedoTheme(&info);
+        },
+        kThemeLogPriority);
+    bool replayed = false;
+    const int deleted = hub.ScrivletThemeDeleted.addEventListener(
+        [&](CUndoRedoThemeInfo& info) {
+            if (replayed)
+                return;
+            replayed = true;
+            themes.UndoDeletedTheme(&info);
+            themes.RedoDeletedTheme(&info);
+        },
+        kThemeLogPriority);
+    MakeCurrent(3);
+    themes.UseThemeFromGalleryFile(Warm(), eThemeScope(2));
+    EXPECT_EQ("theme0|warm|--", Look(4));
+    themes.RemoveTheme(lesson.pages[3], false);
+    hub.ScrivletThemeApplied.removeEventListener(applied);
+    hub.ScrivletThemeDeleted.removeEventListener(deleted);
+    EXPECT_TRUE(replayed);
+    EXPECT_EQ("|fill0|--", Look(3));
+    EXPECT_EQ("|fill0|--", Look(4));
+    EXPECT_EQ("", GroupTheme(1));
 }
 
 struct ThemeOpenCase {
