@@ -398,6 +398,13 @@ TEST_F(ThemeControllerTest, UndoOnAPageWithoutThemeRestoresItsState)
     EXPECT_EQ(CAtlString(L"Courier New"), FontOf(later).m_Face);
     EXPECT_EQ(kWarmInk, FontOf(later).m_Color & 0xFFFFFFu);
     EXPECT_EQ("area " + lesson.P(1) + " 0 0 800 6000", events.lines.back());
+    // Nothing of the theme is left to save.
+    EXPECT_TRUE(Manifest(false).empty());
+    const COrvanDirectoryPath folder = mosaiq::test::MakeTestLessonFolder();
+    Themes().SaveThemes(folder);
+    EXPECT_TRUE(QDir(QString::fromWCharArray(folder.GetDirectoryPathString().GetString()))
+                    .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
+                    .isEmpty());
 }
 
 TEST_F(ThemeControllerTest, RemovingAGroupThemeResetsItsPages)
