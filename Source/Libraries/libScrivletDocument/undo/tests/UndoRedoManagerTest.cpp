@@ -6,6 +6,8 @@
 
 #include "CAutoUndoCommand.h"
 #include "IPageListModel.h"
+#include "IScrivPageSelection.h"
+#include "TestBox.h"
 
 #include <gtest/gtest.h>
 #include <tuple>
@@ -225,12 +227,15 @@ TEST(UndoRedoManagerTest, FlagsDropRedoRecordsOfTheirClassOnly)
     const struct {
         unsigned flags;
         std::vector<tagUNDOREDOTYPE> left; // the redo stack from the top down
+        bool refused = false; // the pointer has a command open already
     } cases[] = {
         { 0, { second, table, plain } },
         { 1, { second, plain } },
         { 2, { table, plain } },
         // The table class wins when both are set.
         { 3, { second, plain } },
+        // A refused command has dropped them all the same.
+        { 1, { second, plain }, true },
     };
     for (const auto& c : cases) {
         UndoLesson lesson(1);
@@ -240,8 +245,11 @@ TEST(UndoRedoManagerTest, FlagsDropRedoRecordsOfTheirClassOnly)
         lesson.Command({ lesson.Bit("a", 0) }, POINTER_ID(), plain, 0);
         for (int i = 0; i < 3; ++i)
             manager.Undo();
-        ASSERT_EQ(manager.StartCommand(UNDOREDO_TABLECELLCOLOR, kPen, c.flags, CAtlString()), 5);
-        EXPECT_EQ(manager.GetUndoRedoRecord(kPen)->GetRedoClass(), c.flags & 1 ? 1 : c.flags & 2 ? 2 : 0);
+        if (c.refused)
+            ASSERT_EQ(manager.StartCommand(UNDOREDO_TABLECELLCOLOR, kPen, 0, CAtlString()), 5);
+        EXPECT_EQ(manager.StartCommand(UNDOREDO_TABLECELLCOLOR, kPen, c.flags, CAtlString()), c.refused ? -1 : 5);
+        EXPECT_EQ(manager.GetUndoRedoRecord(kPen)->GetRedoClass(),
+            c.refused ? 0 : c.flags & 1 ? 1 : c.flags & 2 ? 2 : 0);
         manager.GetUndoRedoRecord(kPen)->AddUndoBit(lesson.Bit("b", 0));
         manager.FinishCommand(5, kPen);
         std::vector<tagUNDOREDOTYPE> left;
@@ -581,6 +589,65 @@ TEST(UndoRedoManagerTest, TheScopeFinishesOnlyTheCommandItOpened)
         EXPECT_EQ(manager.GetUndoRedoRecord(POINTER_ID())->GetRedoClass(), 1);
     }
     CAutoUndoCommand none(nullptr, UNDOREDO_MOVE, kPen, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(UndoRedoManagerTest, TwoLessonsKeepTheirOwnHistories)
+{
+    UndoLesson first(1);
+    UndoLesson second(1);
+    first.Command({ first.Bit("a", 0, "first old", "first new") });
+    second.Command({ second.Bit("b", 0, "second old", "second new") });
+    second.events.clear();
+    first.Manager().Undo();
+    EXPECT_EQ(first.Name(0), "first old");
+    EXPECT_EQ(second.Name(0), "second new");
+    EXPECT_TRUE(second.events.empty()) << "events reach the lesson's own hub only";
+    EXPECT_EQ(second.Manager().GetUndoCount(), 1u);
+    EXPECT_TRUE(first.Manager().CanRedo());
+    EXPECT_FALSE(second.Manager().CanRedo());
+}
+
+} // namespace
+
+namespace {
+
+TEST(UndoRedoManagerTest, ACommandKeepsWhatWasSelectedWhenItStarted)
+{
+    UndoLesson lesson(1);
+    CUndoRedoManager& manager = lesson.Manager();
+    const boost::shared_ptr<IScrivPageController> page = lesson.Controller(0);
+    CComPtr<IAnnotation4Base> box;
+    box.Attach(new TestBox());
+    const ANNOTATION_ID a = page->AddToMasterList(box, true);
+    ASSERT_EQ(page->AddToForeground(a, 0xFFFFFFFFu, nullptr, POINTER_ID()), S_OK);
+    page->GetAllUsersPageSelection()->AddSelection(a, SELECTION_ID());
+
+    // The shared selection and what it holds.
+    ASSERT_EQ(manager.StartCommand(UNDOREDO_MOVE, kPen, 0, CAtlString()), 5);
+    const boost::shared_ptr<CUndoRedoRecord> shared = manager.GetUndoRedoRecord(kPen);
+    EXPECT_EQ(shared->GetInitialSelection(), page->GetAllUsersPageSelection());
+    CAtlArray<ANNOTATION_ID> ids;
+    shared->GetSelectionSet(ids);
+    ASSERT_EQ(ids.GetCount(), 1u);
+    EXPECT_EQ(ids[0], a);
+    manager.CancelCommand(kPen);
+
+    // The pointer's own selection and the ids given.
+    CAtlArray<ANNOTATION_ID> given;
+    given.Add(a);
+    given.Add(77);
+    ASSERT_EQ(manager.StartCommand(UNDOREDO_DELETE, given, kPen, 0), 5);
+    const boost::shared_ptr<CUndoRedoRecord> own = manager.GetUndoRedoRecord(kPen);
+    EXPECT_EQ(own->GetInitialSelection(), page->GetPageSelection(kPen));
+    ids.RemoveAll();
+    own->GetSelectionSet(ids);
+    ASSERT_EQ(ids.GetCount(), 2u);
+    EXPECT_EQ(ids[1], 77u);
+    EXPECT_TRUE(own->GetDynamicString().IsEmpty());
 }
 
 } // namespace
