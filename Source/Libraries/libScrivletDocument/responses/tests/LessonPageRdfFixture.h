@@ -43,6 +43,11 @@ inline std::string Text(const char16_t* text)
     return QString::fromUtf16(text ? text : u"").toStdString();
 }
 
+inline std::string Text(const Voxtal::StringBuffer& text)
+{
+    return Text(static_cast<const char16_t*>(text));
+}
+
 inline std::string Text(const CAtlString& text)
 {
     return QString::fromWCharArray(text.GetString(), text.GetLength()).toStdString();
