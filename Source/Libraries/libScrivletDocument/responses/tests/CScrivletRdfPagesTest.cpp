@@ -265,6 +265,23 @@ TEST(CScrivletRdfPagesTest, DeletingKeepsOtherPagesAndRemovesTheObjectsGiven)
     EXPECT_FALSE(lesson.rdf->isDirty());
 }
 
+TEST(CScrivletRdfPagesTest, TwoLessonsKeepTheirOwnMetadata)
+{
+    Lesson first;
+    Lesson second;
+    boost::shared_ptr<CScrivPageModel> page = first.ChoicePage(L"page.same", "choice", "2");
+    boost::shared_ptr<CScrivPageModel> other = second.ChoicePage(L"page.same", "selection", "1 3");
+    first.rdf->addPageRdf(page, first.Controller(), false, false);
+    EXPECT_EQ(0, second.StatementCount(second.Master()));
+    EXPECT_FALSE(second.rdf->isDirty());
+    second.rdf->addPageRdf(other, second.Controller(), false, false);
+    const char16_t* urn = u"urn:com.orvanco.scrivlet:page.same";
+    EXPECT_EQ(PagesLines { "y" }, first.AnswerValues(urn, RDF_PREDICATE_QUESTIONCHOICEVALUE));
+    EXPECT_EQ(PagesLines { "x z" }, second.AnswerValues(urn, RDF_PREDICATE_QUESTIONCHOICEVALUE));
+    second.rdf->deletePageRdf(CAnnotationArray(), other);
+    EXPECT_EQ(PagesLines { "y" }, first.AnswerValues(urn, RDF_PREDICATE_QUESTIONCHOICEVALUE));
+}
+
 TEST(CScrivletRdfPagesTest, MissingGraphsAddNothing)
 {
     Lesson lesson;
