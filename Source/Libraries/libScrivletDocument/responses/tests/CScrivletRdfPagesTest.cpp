@@ -265,6 +265,29 @@ TEST(CScrivletRdfPagesTest, DeletingKeepsOtherPagesAndRemovesTheObjectsGiven)
     EXPECT_FALSE(lesson.rdf->isDirty());
 }
 
+TEST(CScrivletRdfPagesTest, DeletingTheQuestionObjectTakesTheAnswer)
+{
+    Lesson lesson;
+    boost::shared_ptr<CScrivPageModel> page = lesson.ChoicePage(L"page.a", "choice", "2");
+    lesson.rdf->addPageRdf(page, lesson.Controller(), false, false);
+    CComPtr<IAnnotation4Base> question;
+    CAnnotationArray choices;
+    page->GetQuestionParts(question, choices);
+    CAnnotationArray objects;
+    objects.Add(question);
+    const char16_t* urn = u"urn:com.orvanco.scrivlet:page.a";
+    for (bool present : { true, false }) {
+        lesson.rdf->clearDirty();
+        EXPECT_EQ(present ? PagesLines { "y" } : PagesLines {},
+            lesson.AnswerValues(urn, RDF_PREDICATE_QUESTIONCHOICEVALUE));
+        EXPECT_EQ(1, lesson.rdf->deleteAnnotationRdfFromPage(objects, page));
+        EXPECT_EQ(present, lesson.rdf->isDirty());
+        EXPECT_TRUE(lesson.AnswerValues(urn, RDF_PREDICATE_QUESTIONCHOICEVALUE).empty());
+    }
+    // The choices are not among the objects given: they stay.
+    EXPECT_EQ(PagesLines { "y" }, lesson.Values(u"urn:com.orvanco.scrivlet:choice.y", RDF_PREDICATE_QUESTIONCHOICEVALUE));
+}
+
 TEST(CScrivletRdfPagesTest, TwoLessonsKeepTheirOwnMetadata)
 {
     Lesson first;
