@@ -394,19 +394,22 @@ bool CScrivletRdf::addTitleRdf(
     const Voxtal::StringBuffer pageUrn(page->GetPageUrn());
     if (!beginsWithScrivletUrn(pageUrn))
         return false;
-    const Voxtal::StringBuffer id = reducedId(pageUrn);
-    m_frontMatterUrn = pageUrn;
-
+    // A cover page always has its record; without one there are no values
+    // to write, and the page is not taken for the lesson's front matter.
     const CVoxtalPageAttr* attributes = page->GetVoxtalPageAttr();
     const boost::shared_ptr<CVoxtalPageAttr::STitlePage> record
         = attributes ? attributes->m_titlePage : boost::shared_ptr<CVoxtalPageAttr::STitlePage>();
+    if (!record)
+        return false;
+    const Voxtal::StringBuffer id = reducedId(pageUrn);
+    m_frontMatterUrn = pageUrn;
     auto read = [&](enumAssessmentAttr attribute, const Voxtal::StringBuffer& fallback) {
         return getAssessmentInfoFromMasterGraph(attribute, pageUrn, fallback, fromKeptCopy);
     };
-    const Voxtal::StringBuffer title = read(eAttrTitle, record ? Voxtal::StringBuffer(record->title) : Voxtal::StringBuffer());
-    const Voxtal::StringBuffer subject = read(eAttrSubject, record ? Voxtal::StringBuffer(record->subject) : Voxtal::StringBuffer());
-    const Voxtal::StringBuffer type = read(eAttrType, record ? Voxtal::StringBuffer(record->typeTitle) : Voxtal::StringBuffer());
-    const Voxtal::StringBuffer topic = read(eAttrTopic, record ? Voxtal::StringBuffer(record->topic) : Voxtal::StringBuffer());
+    const Voxtal::StringBuffer title = read(eAttrTitle, Voxtal::StringBuffer(record->title));
+    const Voxtal::StringBuffer subject = read(eAttrSubject, Voxtal::StringBuffer(record->subject));
+    const Voxtal::StringBuffer type = read(eAttrType, Voxtal::StringBuffer(record->typeTitle));
+    const Voxtal::StringBuffer topic = read(eAttrTopic, Voxtal::StringBuffer(record->topic));
     const Voxtal::StringBuffer feedback = read(eAttrFeedback, FB_AFTERASSESSMENT.get());
     const Voxtal::StringBuffer average = read(eAttrDisplayAverage, CAFB_NEVER.get());
     const Voxtal::StringBuffer shown = read(eAttrDisplayCorrect, DC_NEVER.get());

@@ -326,6 +326,17 @@ TEST(CScrivletRdfTitleTest, DirtyFlagStaysSetUntilCleared)
     EXPECT_FALSE(lesson.rdf->isDirty());
 }
 
+TEST(CScrivletRdfTitleTest, ACoverPageWithoutItsRecordWritesNothing)
+{
+    Lesson lesson;
+    boost::shared_ptr<CScrivPageModel> page = lesson.Page(L"page.bare", 0);
+    EXPECT_EQ(1, lesson.rdf->addPageRdf(page, lesson.Controller(), false, false));
+    EXPECT_FALSE(lesson.rdf->addTitleRdf(page, false, false, false));
+    EXPECT_EQ(0, lesson.StatementCount(lesson.Master()));
+    EXPECT_EQ("", Text(lesson.rdf->getFrontMatterUrn()));
+    EXPECT_FALSE(lesson.rdf->isDirty());
+}
+
 TEST(CScrivletRdfTitleTest, MissingMasterGraphAddsNothing)
 {
     Lesson lesson;
