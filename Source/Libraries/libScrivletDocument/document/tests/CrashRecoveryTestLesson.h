@@ -11,6 +11,7 @@
 #include "IPageListModel.h"
 #include "IScrivPageController.h"
 #include "IScrivPageModel.h"
+#include "CStringArrayProp.h"
 #include "CStringProp.h"
 #include "MakeTestLesson.h"
 #include "TestBox.h"
@@ -20,6 +21,7 @@
 #include <QString>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,11 +42,18 @@ inline std::string Text(const CAtlString& text)
 // A page object whose text properties and save answer the test sets.
 class Box : public TestBox {
 public:
+    explicit Box(ANNOTATION_TYPE type = ANNOTATION_RASTERIMAGE)
+        : TestBox(type)
+    {
+    }
     std::map<int, CAtlString> texts;
+    std::set<int> emptyLists; // text-list properties answered empty
     HRESULT saveResult = S_OK;
 
     HRESULT GetProperty(CAnnProp* property) override
     {
+        if (property && emptyLists.count(int(property->m_ID)) && dynamic_cast<CStringArrayProp*>(property))
+            return S_OK;
         const auto text = property ? texts.find(int(property->m_ID)) : texts.end();
         if (text == texts.end())
             return TestBox::GetProperty(property);
@@ -82,9 +91,9 @@ protected:
             document->GetGroupListModel()->GetGroupFromIndex(0), 0xFFFFFFFFu, false);
     }
     // Puts a page object on the page; the page is then dirty.
-    Box* addBox(const PAGE_ID& page)
+    Box* addBox(const PAGE_ID& page, ANNOTATION_TYPE type = ANNOTATION_RASTERIMAGE)
     {
-        Box* box = new Box;
+        Box* box = new Box(type);
         CComPtr<IAnnotation4Base> held;
         held.Attach(static_cast<IAnnotation4Base*>(box));
         const boost::shared_ptr<IScrivPageModel> model = document->GetPageListModel()->GetPageModel(page);
