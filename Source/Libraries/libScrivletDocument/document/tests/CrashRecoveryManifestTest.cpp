@@ -6,7 +6,12 @@
 
 #include "CGalleryItemFileHelper.h"
 #include "IAttachmentsModel.h"
+#include "CGalleryTheme.h"
+#include "CGalleryThemeHelper.h"
+#include "IDocumentUIState.h"
 #include "IGroupListController.h"
+#include "IScrivletThemeController.h"
+#include "eThemeScope.h"
 #include "IPublicAttachmentInfo.h"
 #include "IStream.h"
 #include "attachmentsmodel.h"
@@ -290,6 +295,55 @@ TEST_F(CrashRecoveryManifest, HtmlFoldersAndModelFiles)
     EXPECT_NE(text.find("<resource identifier=\"3D files\"><file href=\"collada/model1/model.dae\"/></resource>"),
         std::string::npos)
         << text;
+}
+
+TEST_F(CrashRecoveryManifest, ThemesOfTheLessonAGroupAndAPage)
+{
+    // A theme item made from a page of a lesson of its own.
+    const boost::shared_ptr<CScrivletDocument> scratch = mosaiq::test::MakeNewTestLesson();
+    const auto item = [&](const wchar_t* name) {
+        CGalleryTheme theme;
+        theme.m_document = scratch.get();
+        theme.m_pageId = Page(0);
+        theme.m_themeName = name;
+        const COrvanFilePath made = CGalleryThemeHelper::CreateNewGalleryThemeObject(theme);
+        EXPECT_FALSE(made.IsEmptyPath());
+        return made;
+    };
+    const PAGE_ID second = addPage();
+    const tagGROUPID other = document->GetGroupListController()->AddGroup(CAtlString(L"Other"), 0xFFFFFFFFu);
+    const PAGE_ID third = document->GetPageListController()->AddPageWithGroup(other, 0xFFFFFFFFu, false);
+    const boost::shared_ptr<IScrivletThemeController> themes = document->GetThemeController();
+    document->GetDocUIState()->SetCurrentPage(Page(0), true, false);
+    ASSERT_EQ(themes->UseThemeFromGalleryFile(item(L"warm"), eThemeScopeLesson), 0);
+    document->GetDocUIState()->SetCurrentPage(third, true, false);
+    ASSERT_EQ(themes->UseThemeFromGalleryFile(item(L"cool"), eThemeScopeGroup), 0);
+    document->GetDocUIState()->SetCurrentPage(second, true, false);
+    ASSERT_EQ(themes->UseThemeFromGalleryFile(item(L"page"), eThemeScopePage), 0);
+    ASSERT_EQ(recovery->WriteOutFileManifest(), S_OK);
+    const std::string text = resources();
+    const auto has = [&](const std::string& piece) { return text.find(piece) != std::string::npos; };
+    const auto count = [&](const std::string& piece) {
+        size_t found = 0;
+        for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+            ++found;
+        return found;
+    };
+    // The lesson's theme under "pages", the group's under its resource, the
+    // page's on its file; a theme resource for each scope theme only.
+    EXPECT_TRUE(has("<file href=\"page2.svg\"/><dependency identifierref=\"theme0\"/></resource>")) << text;
+    EXPECT_TRUE(has("<file href=\"page2.svg\" orvanscrivlet:theme=\"theme1\"/>"
+                    "<dependency identifierref=\"theme1\"/></resource>"))
+        << text;
+    EXPECT_TRUE(has("<file href=\"page1.svg\" orvanscrivlet:theme=\"theme2\"/>")) << text;
+    for (const char* theme : { "theme0", "theme1" }) {
+        const std::string href = std::string("themes\\") + theme + "\\theme.galleryitem";
+        EXPECT_EQ(count("<resource identifier=\"" + std::string(theme) + "\" href=\"" + href
+                      + "\" type=\"webcontent\" adlcp:scormType=\"asset\"><file href=\"" + href + "\"/></resource>"),
+            1u)
+            << text;
+    }
+    EXPECT_FALSE(has("<resource identifier=\"theme2\"")) << text;
 }
 
 TEST_F(CrashRecoveryManifest, ReadsBackUnchanged)
