@@ -9,6 +9,7 @@
 #include "CGalleryTheme.h"
 #include "CGalleryThemeHelper.h"
 #include "IDocumentUIState.h"
+#include "GermanProcessLocale.h"
 #include "IGroupListController.h"
 #include "IScrivletThemeController.h"
 #include "eThemeScope.h"
@@ -344,6 +345,38 @@ TEST_F(CrashRecoveryManifest, ThemesOfTheLessonAGroupAndAPage)
             << text;
     }
     EXPECT_FALSE(has("<resource identifier=\"theme2\"")) << text;
+}
+
+TEST_F(CrashRecoveryManifest, ADecimalCommaLocaleWritesTheSameFiles)
+{
+    addBox(Page(0))->put_RawPosition(0.5f, 1.25f, 100.75f, 50.5f, true);
+    const auto writeAll = [&] {
+        controller(Page(0))->SetDirty(true);
+        document->WriteOutPage(Page(0), false);
+        return read("page0.svg") + read("imsmanifest.xml") + read("metadata.xml");
+    };
+    const QByteArray plain = writeAll();
+    ASSERT_NE(plain.indexOf("50.62,25.88"), -1) << read("page0.svg").constData();
+    for (GermanProcessLocale::Way way : { GermanProcessLocale::CppGlobal, GermanProcessLocale::LcAllVariable }) {
+        GermanProcessLocale german(way);
+        if (!german.available())
+            GTEST_SKIP() << "no de_DE.UTF-8 locale";
+        EXPECT_EQ(writeAll(), plain) << int(way);
+    }
+    EXPECT_TRUE(notes().empty());
+}
+
+TEST_F(CrashRecoveryManifest, WritingBeforeASaveAnnouncesTheCurrentPageOnly)
+{
+    const PAGE_ID second = addPage();
+    document->GetDocUIState()->SetCurrentPage(Page(0), true, false);
+    std::vector<std::string> announced;
+    const int listener = document->GetNotifier()->CurrentPageWriting.addEventListener(
+        [&](PAGE_ID page) { announced.push_back(Text(page.GetText())); }, ListenerPriority::PRIORITY_DEFAULT);
+    EXPECT_EQ(document->WriteAllRecoveryPages(true), S_OK);
+    document->GetNotifier()->CurrentPageWriting.removeEventListener(listener);
+    EXPECT_EQ(announced, std::vector<std::string> { "page0.svg" });
+    EXPECT_FALSE(controller(second)->IsDirty());
 }
 
 TEST_F(CrashRecoveryManifest, ReadsBackUnchanged)
