@@ -124,8 +124,22 @@ TEST_F(CrashRecoveryKill, KilledLessonsKeepWholePagesAndManifest)
         lesson.log = scratch + QString("/written%1.log").arg(l);
     }
 
+    // Kills fall within 50 ms of the start, or within a few rounds of
+    // writing where one takes longer (a sanitizer build, a loaded machine),
+    // so that versions are logged before some of them.
+    const boost::shared_ptr<CScrivletDocument> probe = mosaiq::test::MakeNewTestLesson();
+    const PAGE_ID probePages[2] = { Page(0),
+        probe->GetPageListController()->AddPageWithGroup(
+            probe->GetGroupListModel()->GetGroupFromIndex(0), 0xFFFFFFFFu, false) };
+    const auto probeStart = std::chrono::steady_clock::now();
+    for (int k = 0; k < 4; ++k) {
+        probe->GetPageListController()->GetPageController(probePages[k % 2])->SetDirty(true);
+        probe->GetDocUIState()->SetCurrentPage(probePages[1 - k % 2], true, false);
+    }
+    const long long perWrite = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - probeStart).count() / 4;
     std::mt19937 random(20261218);
-    std::uniform_int_distribution<int> moment(0, 50000);
+    std::uniform_int_distribution<long long> moment(0, std::max(50000LL, 6 * perWrite));
     int logged = 0;
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
@@ -140,7 +154,7 @@ TEST_F(CrashRecoveryKill, KilledLessonsKeepWholePagesAndManifest)
                 CrashRecoveryKillChild(*lesson.document, lesson.pages, base, lesson.folder, log);
             ::close(log);
         }
-        std::vector<std::pair<int, size_t>> kills;
+        std::vector<std::pair<long long, size_t>> kills;
         for (size_t l = 0; l < lessons.size(); ++l)
             kills.push_back({ moment(random), l });
         std::sort(kills.begin(), kills.end());
