@@ -4,6 +4,7 @@
 #include "CCrashRecovery.h"
 #include "CrashRecoveryTestLesson.h"
 
+#include "CScrivletRdf.h"
 #include "CWorkingFolderLock.h"
 #include "IDocumentUIState.h"
 #include "IScrivPageModel.h"
@@ -105,6 +106,42 @@ TEST_F(CrashRecovery, ManifestFollowsItsDirtyFlag)
     EXPECT_TRUE(exists("preview.png"));
     EXPECT_FALSE(document->IsManifestDirty());
     EXPECT_TRUE(notes().empty());
+}
+
+TEST_F(CrashRecovery, ResponseMetadataIsWrittenWhenDirtyAndStaysDirtyWhenItFails)
+{
+    CCrashRecovery own(document.get(), document->GetWorkingDirectory());
+    const boost::shared_ptr<CScrivletRdf> rdf = document->GetRdf();
+    remove("metadata.rdf");
+    EXPECT_EQ(own.WriteOutDocumentFiles(), S_OK);
+    EXPECT_FALSE(exists("metadata.rdf"));
+    rdf->setDirty();
+    EXPECT_EQ(own.WriteOutDocumentFiles(), S_OK);
+    EXPECT_TRUE(exists("metadata.rdf"));
+    EXPECT_FALSE(rdf->isDirty());
+    EXPECT_TRUE(notes().empty());
+
+    // A folder that is gone: the step fails, is noted and is tried again.
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    rdf->setDirty();
+    EXPECT_EQ(own.WriteOutDocumentFiles(), E_FAIL);
+    EXPECT_TRUE(rdf->isDirty());
+    EXPECT_EQ(notes(), std::vector<std::string> { "WriteOutFileMetadataRdf() failed in  CCrashRecovery::WriteOutDocumentFiles" });
+}
+
+TEST_F(CrashRecovery, PageFileNamesInPageOrder)
+{
+    const PAGE_ID second = addPage();
+    CAtlArray<COrvanFilePath> files;
+    CAtlArray<PAGE_ID> pages;
+    files.Add(COrvanFilePath(CAtlString(L"/kept")));
+    EXPECT_EQ(document->GetPageFileNames(files, pages), 2);
+    ASSERT_EQ(files.GetCount(), 3u);
+    ASSERT_EQ(pages.GetCount(), 2u);
+    EXPECT_EQ(pages[1], second);
+    EXPECT_EQ(files[0].GetFilePathString(), CAtlString(L"/kept"));
+    EXPECT_TRUE(files[1].IsEqualPath(document->GetWorkingDirectory().CreateFilePath(CAtlString(L"page0.svg"))));
+    EXPECT_TRUE(files[2].IsEqualPath(document->GetWorkingDirectory().CreateFilePath(second.GetText())));
 }
 
 TEST_F(CrashRecovery, SwitchingPagesWritesThePageLeft)
