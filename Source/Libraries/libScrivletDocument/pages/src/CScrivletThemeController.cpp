@@ -559,6 +559,9 @@ long CScrivletThemeController::UndoThemeOnAPage(
     const boost::shared_ptr<IScrivPageModel> model = PageModel(page);
     if (!model)
         return 0;
+    // The page shows no theme any more: an entry left behind would be
+    // saved into the manifest and give the page the theme again at open.
+    m_pageThemes.RemoveKey(page.GetText());
     model->SetPageTheme(boost::shared_ptr<CScrivletTheme>());
     model->SetProtectedRepeatingPattern(CComPtr<IAnnotation4Base>());
     model->SetProtectedNonRepeatingPattern(CComPtr<IAnnotation4Base>());

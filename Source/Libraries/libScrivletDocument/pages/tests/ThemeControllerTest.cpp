@@ -58,8 +58,14 @@ public:
             lines.push_back("area " + Text(page) + " " + std::to_string(area.left) + " " + std::to_string(area.top)
                 + " " + std::to_string(area.right) + " " + std::to_string(area.bottom));
         }, kThemeLogPriority);
+        // The thumbnails the undo manager asks for when it closes a command
+        // are its own bookkeeping, not the controller's.
         m_thumbnail = hub.PageThumbnailInvalidated.addEventListener(
-            [this](PAGE_ID page) { lines.push_back("thumbnail " + Text(page)); }, kThemeLogPriority);
+            [this](PAGE_ID page) {
+                if (lines.empty() || lines.back() != "finish")
+                    lines.push_back("thumbnail " + Text(page));
+            },
+            kThemeLogPriority);
         m_started = hub.CommandStarted.addEventListener(
             [this](tagUNDOREDOTYPE type) { lines.push_back("start " + std::to_string(int(type))); }, kThemeLogPriority);
         m_finishing = hub.CommandFinishing.addEventListener([this]() { lines.push_back("finish"); }, kThemeLogPriority);
@@ -292,7 +298,8 @@ TEST_F(ThemeControllerTest, ScopeDecidesPagesAndGroups)
         EXPECT_EQ(c.secondGroup, GroupTheme(1));
         EXPECT_EQ(c.wholeLesson, LessonTheme());
         const std::string current = c.current >= 0 ? fresh.P(size_t(c.current)) : std::string();
-        EXPECT_EQ((std::vector<std::string> { "applied theme0 " + recorded, "area " + current + " 0 0 800 6000" }),
+        EXPECT_EQ((std::vector<std::string> {
+                      "start 83", "applied theme0 " + recorded, "area " + current + " 0 0 800 6000", "finish" }),
             log.lines);
         at = &lesson;
     }
@@ -391,6 +398,13 @@ TEST_F(ThemeControllerTest, UndoOnAPageWithoutThemeRestoresItsState)
     EXPECT_EQ(CAtlString(L"Courier New"), FontOf(later).m_Face);
     EXPECT_EQ(kWarmInk, FontOf(later).m_Color & 0xFFFFFFu);
     EXPECT_EQ("area " + lesson.P(1) + " 0 0 800 6000", events.lines.back());
+    // Nothing of the theme is left to save.
+    EXPECT_TRUE(Manifest(false).empty());
+    const COrvanDirectoryPath folder = mosaiq::test::MakeTestLessonFolder();
+    Themes().SaveThemes(folder);
+    EXPECT_TRUE(QDir(QString::fromWCharArray(folder.GetDirectoryPathString().GetString()))
+                    .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
+                    .isEmpty());
 }
 
 TEST_F(ThemeControllerTest, RemovingAGroupThemeResetsItsPages)
@@ -427,7 +441,8 @@ TEST_F(ThemeControllerTest, RemovingAGroupThemeResetsItsPages)
     std::vector<std::string> group = { lesson.P(0), lesson.P(1), lesson.P(2), loose };
     std::sort(group.begin(), group.end());
     const std::vector<std::string> expected = { "thumbnail " + lesson.P(0), "thumbnail " + lesson.P(2),
-        "thumbnail " + loose, "deleted theme0 " + group[0] + "," + group[1] + "," + group[2] + "," + group[3],
+        "thumbnail " + loose, "start 92",
+        "deleted theme0 " + group[0] + "," + group[1] + "," + group[2] + "," + group[3], "finish",
         "area " + lesson.P(2) + " 0 0 800 6000" };
     EXPECT_EQ(expected, events.lines);
     EXPECT_EQ((std::vector<std::string> { lesson.P(1) + "=theme1" }), Manifest(false));
@@ -613,6 +628,35 @@ TEST_F(ThemeControllerTest, GroupAndPageThemesOpenSeparately)
     EXPECT_EQ("", Text(Page(1)->GetThemeID()));
     EXPECT_EQ(3u, Manifest(false).size());
     at = &lesson;
+}
+
+TEST_F(ThemeControllerTest, ApplyAndRemoveAreOneCommandEach)
+{
+    CScrivletNotifier& hub = *lesson.document->GetNotifier();
+    // What the current page shows when a command opens.
+    std::vector<std::string> atStart;
+    const int started = hub.CommandStarted.addEventListener(
+        [&](tagUNDOREDOTYPE) { atStart.push_back(Look(3)); }, kThemeLogPriority);
+    MakeCurrent(3);
+    Themes().UseThemeFromGalleryFile(Cool(), eThemeScope(2));
+    Themes().RemoveTheme(lesson.pages[4], false);
+    // A removal replayed by redo opens none.
+    Themes().UndoDeletedTheme(&events.deleted.at(0));
+    Themes().RedoDeletedTheme(&events.deleted.at(0));
+    hub.CommandStarted.removeEventListener(started);
+
+    std::vector<std::string> commands;
+    for (const std::string& line : events.lines) {
+        if (line.rfind("start", 0) == 0 || line == "finish" || line.rfind("applied", 0) == 0
+            || line.rfind("deleted", 0) == 0)
+            commands.push_back(line);
+    }
+    const std::string pages = lesson.P(3) + "," + lesson.P(4);
+    EXPECT_EQ((std::vector<std::string> { "start 83", "applied theme0 " + pages, "finish", "start 92",
+                  "deleted theme0 " + pages, "finish" }),
+        commands);
+    // The pages change before the command opens.
+    EXPECT_EQ((std::vector<std::string> { "theme0|cool|N-", "|fill0|--" }), atStart);
 }
 
 TEST_F(ThemeControllerTest, ChangeRecordReplayedInsideItsOwnEvent)
