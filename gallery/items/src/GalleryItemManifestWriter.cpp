@@ -108,15 +108,15 @@ bool CGalleryItemFileHelper::WriteManifestXml(const COrvanFilePath& manifest,
         pageThemes, groupIdentifiers, groupTitles, groupPages);
 }
 
-bool CGalleryItemFileHelper::WriteManifestXml(const COrvanFilePath& manifest, const COrvanDirectoryPath& baseFolder,
-    const CAtlArray<COrvanFilePath>& pages, const CAtlArray<COrvanFilePath>& pictures,
-    const CAtlArray<COrvanFilePath>& sounds, const CAtlArray<CAtlString>& attachments,
-    const CAtlArray<CAtlString>& attachmentDescriptions, const CAtlArray<COrvanFilePath>& flash,
-    const CAtlArray<COrvanFilePath>& videos, const CAtlArray<COrvanFilePath>& objectMetadata,
-    const CAtlArray<COrvanFilePath>& brushes, const CAtlArray<COrvanFilePath>& models3D,
-    const CAtlArray<COrvanFilePath>& htmlFolders, const CAtlMap<CAtlString, CAtlString>& groupThemes,
-    const CAtlMap<CAtlString, CAtlString>& pageThemes, const CAtlArray<CAtlString>& groupIdentifiers,
-    const CAtlArray<CAtlString>& groupTitles,
+bool CGalleryItemFileHelper::WriteManifestXml(const COrvanFilePath& manifest,
+    const COrvanDirectoryPath& baseFolder, const CAtlArray<COrvanFilePath>& pages,
+    const CAtlArray<COrvanFilePath>& pictures, const CAtlArray<COrvanFilePath>& sounds,
+    const CAtlArray<CAtlString>& attachments, const CAtlArray<CAtlString>& attachmentDescriptions,
+    const CAtlArray<COrvanFilePath>& flash, const CAtlArray<COrvanFilePath>& videos,
+    const CAtlArray<COrvanFilePath>& objectMetadata, const CAtlArray<COrvanFilePath>& brushes,
+    const CAtlArray<COrvanFilePath>& models3D, const CAtlArray<COrvanFilePath>& htmlFolders,
+    const CAtlMap<CAtlString, CAtlString>& groupThemes, const CAtlMap<CAtlString, CAtlString>& pageThemes,
+    const CAtlArray<CAtlString>& groupIdentifiers, const CAtlArray<CAtlString>& groupTitles,
     const CAtlArray<boost::shared_ptr<CAtlArray<COrvanFilePath>>>& groupPages)
 {
     const CAtlString base = baseFolder.GetDirectoryPathString();

@@ -51,13 +51,20 @@ void CrashRecoveryNote(int line, HRESULT code, const wchar_t* text, const PAGE_I
 
 // The kind of a used file, by the folder that holds it: the first name
 // found in the folder's path decides.
-enum CrashRecoveryFileKind { kCrashRecoveryObjectMetadata, kCrashRecoveryImages, kCrashRecoverySounds,
-    kCrashRecoveryFlash, kCrashRecoveryVideos, kCrashRecoveryHtml, kCrashRecoveryNoKind };
+enum CrashRecoveryFileKind {
+    kCrashRecoveryObjectMetadata,
+    kCrashRecoveryImages,
+    kCrashRecoverySounds,
+    kCrashRecoveryFlash,
+    kCrashRecoveryVideos,
+    kCrashRecoveryHtml,
+    kCrashRecoveryNoKind
+};
 
 CrashRecoveryFileKind CrashRecoveryKindOf(const COrvanFilePath& file)
 {
-    static const wchar_t* const names[] = { L"annotationmetadata", L"images", L"sounds", L"flash", L"videos",
-        L"html" };
+    static const wchar_t* const names[]
+        = { L"annotationmetadata", L"images", L"sounds", L"flash", L"videos", L"html" };
     const CAtlString path = file.GetFilePathString();
     const int slash = path.ReverseFind(L'/');
     const CAtlString folder = slash < 0 ? CAtlString() : path.Left(slash);
@@ -89,7 +96,8 @@ COrvanDirectoryPath GetCrashRecoveryBasePath()
     const CAtlString names[] = { CAtlString(L"Orvan Technologies"), product.GetLastDirectoryName(),
         CAtlString(L"ScrivletCrashRecovery") };
     for (const CAtlString& name : names) {
-        folder = EnsurePrivateDirectory(folder + "/" + std::string(CAtlStringA(name.GetString()).GetString()));
+        folder
+            = EnsurePrivateDirectory(folder + "/" + std::string(CAtlStringA(name.GetString()).GetString()));
         if (folder.empty())
             return COrvanDirectoryPath();
     }
@@ -132,7 +140,8 @@ CCrashRecovery::~CCrashRecovery()
 bool CCrashRecovery::IsFolderOurs() const
 {
     if (m_document) {
-        const auto workingSet = boost::dynamic_pointer_cast<CTempFileManager>(m_document->GetTempFileManager());
+        const auto workingSet
+            = boost::dynamic_pointer_cast<CTempFileManager>(m_document->GetTempFileManager());
         if (workingSet && workingSet->GetWorkingFolderState() == CWorkingFolderLock::Held
             && workingSet->GetWorkingDirectory().IsEqualPath(m_folder))
             return true;
@@ -180,7 +189,8 @@ CAtlString CCrashRecovery::SuggestUniquePageID()
 HRESULT CCrashRecovery::WriteOutPage(PAGE_ID page, bool reduceImages)
 {
     if (!m_document) {
-        CrashRecoveryNote(__LINE__, E_POINTER, L"NULL pointer m_pDoc in CCrashRecovery::WriteOutPage() ", page);
+        CrashRecoveryNote(
+            __LINE__, E_POINTER, L"NULL pointer m_pDoc in CCrashRecovery::WriteOutPage() ", page);
         return E_POINTER;
     }
     const boost::shared_ptr<IPageListController> listController = m_document->GetPageListController();
@@ -192,7 +202,8 @@ HRESULT CCrashRecovery::WriteOutPage(PAGE_ID page, bool reduceImages)
     const boost::shared_ptr<IPageListModel> listModel = m_document->GetPageListModel();
     CPageListModel* model = dynamic_cast<CPageListModel*>(listModel.get());
     if (!model) {
-        CrashRecoveryNote(__LINE__, E_POINTER, L"NULL pointer pModel in CCrashRecovery::WriteOutPage() ", page);
+        CrashRecoveryNote(
+            __LINE__, E_POINTER, L"NULL pointer pModel in CCrashRecovery::WriteOutPage() ", page);
         return E_POINTER;
     }
     const boost::shared_ptr<IScrivPageController> controller = listController->GetPageController(page);
@@ -271,8 +282,8 @@ HRESULT CCrashRecovery::WriteOutDocumentFiles()
     if (m_document->IsManifestDirty()) {
         const HRESULT manifest = WriteOutFileManifest();
         if (manifest != S_OK) {
-            CrashRecoveryNote(
-                __LINE__, manifest, L"WriteOutFileManifest() failed in  CCrashRecovery::WriteOutDocumentFiles");
+            CrashRecoveryNote(__LINE__, manifest,
+                L"WriteOutFileManifest() failed in  CCrashRecovery::WriteOutDocumentFiles");
             result = manifest;
         } else {
             m_document->SetManifestDirty(false);
@@ -313,7 +324,8 @@ HRESULT CCrashRecovery::WriteOutFileManifest()
     }
     const boost::shared_ptr<IPageListModel> pageList = m_document->GetPageListModel();
     if (!pageList) {
-        CrashRecoveryNote(__LINE__, E_POINTER, L"pPageListModel == NULL in  CCrashRecovery::WriteOutFileManifest");
+        CrashRecoveryNote(
+            __LINE__, E_POINTER, L"pPageListModel == NULL in  CCrashRecovery::WriteOutFileManifest");
         return E_POINTER;
     }
     const boost::shared_ptr<IScrivletThemeController> themes = m_document->GetThemeController();
@@ -428,15 +440,15 @@ HRESULT CCrashRecovery::WriteOutFileManifest()
     if (FAILED(IORVANXMLWriter::CreateORVANXMLWriter(
             &writer, m_folder.CreateFilePath(CAtlString(L"metadata.xml"))))
         || !writer) {
-        CrashRecoveryNote(
-            __LINE__, E_UNEXPECTED, L"Could not create metadata.xml in CCrashRecovery::WriteOutFileManifest()");
+        CrashRecoveryNote(__LINE__, E_UNEXPECTED,
+            L"Could not create metadata.xml in CCrashRecovery::WriteOutFileManifest()");
         return E_UNEXPECTED;
     }
     if (FAILED(writer->OutputXMLHeader()) || FAILED(writer->CopyElementToXMLWriter(metadata->RootElement()))
         || FAILED(writer->Commit())) {
         writer->Discard();
-        CrashRecoveryNote(
-            __LINE__, E_UNEXPECTED, L"Could not write metadata.xml in CCrashRecovery::WriteOutFileManifest()");
+        CrashRecoveryNote(__LINE__, E_UNEXPECTED,
+            L"Could not write metadata.xml in CCrashRecovery::WriteOutFileManifest()");
         return E_UNEXPECTED;
     }
 
@@ -484,7 +496,8 @@ HRESULT CCrashRecovery::WriteOutFileMetadataRdf()
         return E_POINTER;
     // The keeper answers 1 for a graph written and 0 for none; only a
     // written graph clears the flag, so a failed write is tried again.
-    if (rdf->serializeRdfToFile(m_folder.CreateFilePath(CAtlString(L"metadata.rdf")).GetFilePathString()) != 1)
+    if (rdf->serializeRdfToFile(m_folder.CreateFilePath(CAtlString(L"metadata.rdf")).GetFilePathString())
+        != 1)
         return E_FAIL;
     rdf->clearDirty();
     return S_OK;
@@ -495,8 +508,8 @@ HRESULT CCrashRecovery::WriteOutFileAssessmentXml()
     const boost::shared_ptr<CScrivletAssessmentXml> gradebook = m_document ? m_document->GetXml() : nullptr;
     if (!gradebook)
         return E_POINTER;
-    const HRESULT result
-        = gradebook->serializeXmlToFile(m_folder.CreateFilePath(CAtlString(L"assessment.xml")).GetFilePathString());
+    const HRESULT result = gradebook->serializeXmlToFile(
+        m_folder.CreateFilePath(CAtlString(L"assessment.xml")).GetFilePathString());
     if (SUCCEEDED(result))
         gradebook->clearDirty();
     return result;
@@ -508,8 +521,8 @@ void CCrashRecovery::OnCurrentPageChanged(PAGE_ID previous, PAGE_ID current)
     if (!previous.IsEmpty()) {
         const HRESULT result = WriteOutPage(previous, false);
         if (result < 0)
-            CrashRecoveryNote(
-                __LINE__, result, L"WriteOutPage() failed in CCrashRecovery::OnCurrentPageChanged ", previous);
+            CrashRecoveryNote(__LINE__, result,
+                L"WriteOutPage() failed in CCrashRecovery::OnCurrentPageChanged ", previous);
     } else if (!current.IsEmpty()) {
         const HRESULT result = WriteOutPage(current, false);
         if (result < 0)

@@ -27,7 +27,8 @@ void CGlobalFileSaveErrorInfo::beginFileSave()
     SaveErrorInfoList().clear();
 }
 
-void CGlobalFileSaveErrorInfo::noteErrorOccurred(const char* sourceFile, int line, int result, CAtlString text)
+void CGlobalFileSaveErrorInfo::noteErrorOccurred(
+    const char* sourceFile, int line, int result, CAtlString text)
 {
     Entry entry(result, std::make_pair(text, std::make_pair(sourceFile, line)));
     try {

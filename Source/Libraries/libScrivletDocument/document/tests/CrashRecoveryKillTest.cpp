@@ -4,24 +4,23 @@
 // both pages.
 
 #include "CCrashRecovery.h"
-#include "CrashRecoveryTestLesson.h"
-
 #include "CGalleryItemFileHelper.h"
 #include "CScrivPageModel.h"
+#include "CrashRecoveryTestLesson.h"
 #include "IDocumentUIState.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <random>
 #include <sys/wait.h>
 #include <thread>
-#include <vector>
-#include <algorithm>
 #include <tinyxml.h>
 #include <unistd.h>
+#include <vector>
 
 using crashrecoverytest::Lesson;
 using crashrecoverytest::Page;
@@ -95,8 +94,8 @@ TEST_F(CrashRecoveryKill, KilledLessonsKeepWholePagesAndManifest)
     // a quarter of the rounds.
     constexpr int kLessons = 4;
     constexpr int kRounds = 50;
-    const QString scratch = QString::fromWCharArray(
-        mosaiq::test::MakeTestLessonFolder().GetDirectoryPathString().GetString());
+    const QString scratch
+        = QString::fromWCharArray(mosaiq::test::MakeTestLessonFolder().GetDirectoryPathString().GetString());
     std::vector<CrashRecoveryKillLesson> lessons(kLessons);
     for (int l = 0; l < kLessons; ++l) {
         CrashRecoveryKillLesson& lesson = lessons[size_t(l)];
@@ -110,7 +109,8 @@ TEST_F(CrashRecoveryKill, KilledLessonsKeepWholePagesAndManifest)
         for (int p = 0; p < 2; ++p) {
             boost::dynamic_pointer_cast<CScrivPageModel>(d.GetPageListModel()->GetPageModel(lesson.pages[p]))
                 ->SetPageName(CAtlString(L"v0"));
-            lesson.files[p] = lesson.folder + "/" + QString::fromWCharArray(lesson.pages[p].GetText().GetString());
+            lesson.files[p]
+                = lesson.folder + "/" + QString::fromWCharArray(lesson.pages[p].GetText().GetString());
         }
         ASSERT_EQ(d.WriteAllRecoveryPages(false), S_OK);
         d.WriteOutPage(lesson.pages[0], false);
@@ -136,8 +136,10 @@ TEST_F(CrashRecoveryKill, KilledLessonsKeepWholePagesAndManifest)
         probe->GetPageListController()->GetPageController(probePages[k % 2])->SetDirty(true);
         probe->GetDocUIState()->SetCurrentPage(probePages[1 - k % 2], true, false);
     }
-    const long long perWrite = std::chrono::duration_cast<std::chrono::microseconds>(
-        std::chrono::steady_clock::now() - probeStart).count() / 4;
+    const long long perWrite
+        = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - probeStart)
+              .count()
+        / 4;
     std::mt19937 random(20261218);
     std::uniform_int_distribution<long long> moment(0, std::max(50000LL, 6 * perWrite));
     int logged = 0;
@@ -146,7 +148,8 @@ TEST_F(CrashRecoveryKill, KilledLessonsKeepWholePagesAndManifest)
         const long long base = 1000000LL * (round + 1);
         for (CrashRecoveryKillLesson& lesson : lessons) {
             QFile::remove(lesson.log);
-            const int log = ::open(lesson.log.toUtf8().constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+            const int log
+                = ::open(lesson.log.toUtf8().constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
             ASSERT_GE(log, 0);
             lesson.child = ::fork();
             ASSERT_GE(lesson.child, 0);
@@ -208,8 +211,8 @@ TEST_F(CrashRecoveryKill, KilledLessonsKeepWholePagesAndManifest)
             CAtlMap<CAtlString, CAtlString> pageThemes;
             CAtlString source;
             ASSERT_TRUE(CGalleryItemFileHelper::ParseManifestXml(
-                COrvanFilePath(CAtlString(lesson.folder + "/imsmanifest.xml")), listed, links, descriptions, titles,
-                groupPages, themes, pageThemes, source));
+                COrvanFilePath(CAtlString(lesson.folder + "/imsmanifest.xml")), listed, links, descriptions,
+                titles, groupPages, themes, pageThemes, source));
             ASSERT_EQ(listed.GetCount(), 2u);
             EXPECT_EQ(listed[0], lesson.pages[0].GetText());
             EXPECT_EQ(listed[1], lesson.pages[1].GetText());

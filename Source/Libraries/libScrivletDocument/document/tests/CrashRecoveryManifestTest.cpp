@@ -2,26 +2,25 @@
 // preview, as the crash-recovery side writes it and the reader takes it.
 
 #include "CCrashRecovery.h"
-#include "CrashRecoveryTestLesson.h"
-
 #include "CGalleryItemFileHelper.h"
-#include "IAttachmentsModel.h"
 #include "CGalleryTheme.h"
 #include "CGalleryThemeHelper.h"
-#include "IDocumentUIState.h"
+#include "CrashRecoveryTestLesson.h"
 #include "GermanProcessLocale.h"
+#include "IAttachmentsModel.h"
+#include "IDocumentUIState.h"
 #include "IGroupListController.h"
-#include "IScrivletThemeController.h"
-#include "eThemeScope.h"
 #include "IPublicAttachmentInfo.h"
+#include "IScrivletThemeController.h"
 #include "IStream.h"
 #include "attachmentsmodel.h"
+#include "eThemeScope.h"
 
 #include <QDir>
 #include <algorithm>
 #include <boost/make_shared.hpp>
-#include <cstring>
 #include <csignal>
+#include <cstring>
 #include <memory>
 #include <sys/resource.h>
 #include <tinyxml.h>
@@ -47,7 +46,8 @@ protected:
         const std::string text = read("imsmanifest.xml").toStdString();
         const size_t from = text.find("<resources>");
         const size_t to = text.find("</resources>");
-        return from == std::string::npos || to == std::string::npos ? text : text.substr(from + 11, to - from - 11);
+        return from == std::string::npos || to == std::string::npos ? text
+                                                                    : text.substr(from + 11, to - from - 11);
     }
     QString work(const char* relative) const { return path(relative); }
     CAtlString wide(const QString& text) const { return CAtlString(text.toStdWString().c_str()); }
@@ -155,7 +155,8 @@ TEST_F(CrashRecoveryManifest, OneGroupOfTwoPagesWithoutMedia)
         "<organizations><organization id=\"pagegroups\">"
         "<item id=\"group0\" identifierref=\"group0_pages\"><title>Group1</title></item>"
         "</organization></organizations><resources>"
-        "<resource identifier=\"group0_pages\" href=\"page0.svg\" type=\"webcontent\" adlcp:scormType=\"asset\">"
+        "<resource identifier=\"group0_pages\" href=\"page0.svg\" type=\"webcontent\" "
+        "adlcp:scormType=\"asset\">"
         "<file href=\"page0.svg\"/><file href=\"page1.svg\"/></resource>"
         "<resource identifier=\"pages\" href=\"page0.svg\" type=\"webcontent\" adlcp:scormType=\"asset\">"
         "<file href=\"page0.svg\"/><file href=\"page1.svg\"/></resource>"
@@ -175,7 +176,8 @@ TEST_F(CrashRecoveryManifest, OneGroupOfTwoPagesWithoutMedia)
 
 TEST_F(CrashRecoveryManifest, GroupsAndFileSource)
 {
-    const tagGROUPID empty = document->GetGroupListController()->AddGroup(CAtlString(L"A & <B>"), 0xFFFFFFFFu);
+    const tagGROUPID empty
+        = document->GetGroupListController()->AddGroup(CAtlString(L"A & <B>"), 0xFFFFFFFFu);
     ASSERT_FALSE(empty.IsEmpty());
     ASSERT_EQ(recovery->WriteOutFileManifest(), S_OK);
     const std::string id = Text(empty.GetText());
@@ -183,12 +185,15 @@ TEST_F(CrashRecoveryManifest, GroupsAndFileSource)
                   + "_pages\" href=\"\" type=\"webcontent\" adlcp:scormType=\"asset\"/>"),
         std::string::npos)
         << resources();
-    EXPECT_NE(read("imsmanifest.xml").toStdString().find("<title>A &amp; &lt;B&gt;</title>"), std::string::npos);
+    EXPECT_NE(
+        read("imsmanifest.xml").toStdString().find("<title>A &amp; &lt;B&gt;</title>"), std::string::npos);
     EXPECT_EQ(read("imsmanifest.xml").indexOf("filesource"), -1);
 
     CGalleryItemFileHelper::SetClientSoftwareVersionInfo(CAtlStringA("12.1 \xc3\xa9"));
     ASSERT_EQ(recovery->WriteOutFileManifest(), S_OK);
-    EXPECT_NE(read("imsmanifest.xml").indexOf("version=\"2006-01\" orvanscrivlet:filesource=\"12.1 \xc3\xa9\""), -1);
+    EXPECT_NE(
+        read("imsmanifest.xml").indexOf("version=\"2006-01\" orvanscrivlet:filesource=\"12.1 \xc3\xa9\""),
+        -1);
 }
 
 TEST_F(CrashRecoveryManifest, AttachmentLinksByType)
@@ -202,28 +207,35 @@ TEST_F(CrashRecoveryManifest, AttachmentLinksByType)
     attachments->Add(ATTACHMENT_URL, CAtlString(L"site"), CAtlString(L"https://orvan.example/x?a=1&b=2"));
     ASSERT_EQ(recovery->WriteOutFileManifest(), S_OK);
     const std::string own = resources();
-    EXPECT_NE(own.find("<resource identifier=\"attachments\">"
-                       "<file href=\"attachments/report.pdf\" orvanscrivlet:description=\"report.pdf\"/>"
-                       "<file href=\"file:///home/u/a.doc\" orvanscrivlet:description=\"a.doc\"/>"
-                       "<file href=\"https://orvan.example/x?a=1&amp;b=2\" orvanscrivlet:description=\"site\"/>"
-                       "</resource>"),
+    EXPECT_NE(
+        own.find("<resource identifier=\"attachments\">"
+                 "<file href=\"attachments/report.pdf\" orvanscrivlet:description=\"report.pdf\"/>"
+                 "<file href=\"file:///home/u/a.doc\" orvanscrivlet:description=\"a.doc\"/>"
+                 "<file href=\"https://orvan.example/x?a=1&amp;b=2\" orvanscrivlet:description=\"site\"/>"
+                 "</resource>"),
         std::string::npos)
         << own;
 
     // Links by kind as any model hands them out, an unknown kind included.
-    const auto lesson = boost::make_shared<CrashRecoveryLessonWithAttachments>(mosaiq::test::MakeTestLessonFolder(),
-        COrvanDirectoryPath(), CAtlString(L"Untitled"), nullptr, COrvanFilePath(), COrvanFilePath(), 100);
+    const auto lesson
+        = boost::make_shared<CrashRecoveryLessonWithAttachments>(mosaiq::test::MakeTestLessonFolder(),
+            COrvanDirectoryPath(), CAtlString(L"Untitled"), nullptr, COrvanFilePath(), COrvanFilePath(), 100);
     ASSERT_EQ(lesson->InitializeNewEmptyScrivlet(), S_OK);
     auto& list = lesson->attachments->list;
-    list.push_back(boost::make_shared<CrashRecoveryAttachment>(ATTACHMENT_FILE, L"r", L"C:\\docs\\report.pdf"));
-    list.push_back(boost::make_shared<CrashRecoveryAttachment>(ATTACHMENT_FILE, L"s", L"attachments/sub/x.txt"));
+    list.push_back(
+        boost::make_shared<CrashRecoveryAttachment>(ATTACHMENT_FILE, L"r", L"C:\\docs\\report.pdf"));
+    list.push_back(
+        boost::make_shared<CrashRecoveryAttachment>(ATTACHMENT_FILE, L"s", L"attachments/sub/x.txt"));
     list.push_back(boost::make_shared<CrashRecoveryAttachment>(ATTACHMENT_SHORTCUT, L"t", L"/home/u/a.doc"));
-    list.push_back(boost::make_shared<CrashRecoveryAttachment>(ATTACHMENT_URL, L"u", L"https://orvan.example/"));
+    list.push_back(
+        boost::make_shared<CrashRecoveryAttachment>(ATTACHMENT_URL, L"u", L"https://orvan.example/"));
     list.push_back(boost::make_shared<CrashRecoveryAttachment>(ATTACHMENT_TYPE(7), L"v", L"/home/u/odd"));
     CCrashRecovery other(lesson.get(), lesson->GetWorkingDirectory());
     ASSERT_EQ(other.WriteOutFileManifest(), S_OK);
-    QFile manifest(QString::fromWCharArray(
-        lesson->GetWorkingDirectory().CreateFilePath(CAtlString(L"imsmanifest.xml")).GetFilePathString().GetString()));
+    QFile manifest(QString::fromWCharArray(lesson->GetWorkingDirectory()
+                                               .CreateFilePath(CAtlString(L"imsmanifest.xml"))
+                                               .GetFilePathString()
+                                               .GetString()));
     ASSERT_TRUE(manifest.open(QIODevice::ReadOnly));
     EXPECT_NE(manifest.readAll().toStdString().find(
                   "<resource identifier=\"attachments\">"
@@ -291,9 +303,11 @@ TEST_F(CrashRecoveryManifest, HtmlFoldersAndModelFiles)
     const size_t html = text.find("<resource identifier=\"html\">");
     ASSERT_NE(html, std::string::npos) << text;
     const std::string listed = text.substr(html, text.find("</resource>", html) - html);
-    for (const char* file : { "html/widget/index.html", "html/widget/js/app.js", "html/widget/js/lib/deep.js" })
+    for (const char* file :
+        { "html/widget/index.html", "html/widget/js/app.js", "html/widget/js/lib/deep.js" })
         EXPECT_NE(listed.find(std::string("<file href=\"") + file + "\"/>"), std::string::npos) << listed;
-    EXPECT_NE(text.find("<resource identifier=\"3D files\"><file href=\"collada/model1/model.dae\"/></resource>"),
+    EXPECT_NE(
+        text.find("<resource identifier=\"3D files\"><file href=\"collada/model1/model.dae\"/></resource>"),
         std::string::npos)
         << text;
 }
@@ -340,7 +354,8 @@ TEST_F(CrashRecoveryManifest, ThemesOfTheLessonAGroupAndAPage)
     for (const char* theme : { "theme0", "theme1" }) {
         const std::string href = std::string("themes\\") + theme + "\\theme.galleryitem";
         EXPECT_EQ(count("<resource identifier=\"" + std::string(theme) + "\" href=\"" + href
-                      + "\" type=\"webcontent\" adlcp:scormType=\"asset\"><file href=\"" + href + "\"/></resource>"),
+                      + "\" type=\"webcontent\" adlcp:scormType=\"asset\"><file href=\"" + href
+                      + "\"/></resource>"),
             1u)
             << text;
     }
@@ -357,7 +372,8 @@ TEST_F(CrashRecoveryManifest, ADecimalCommaLocaleWritesTheSameFiles)
     };
     const QByteArray plain = writeAll();
     ASSERT_NE(plain.indexOf("50.62,25.88"), -1) << read("page0.svg").constData();
-    for (GermanProcessLocale::Way way : { GermanProcessLocale::CppGlobal, GermanProcessLocale::LcAllVariable }) {
+    for (GermanProcessLocale::Way way :
+        { GermanProcessLocale::CppGlobal, GermanProcessLocale::LcAllVariable }) {
         GermanProcessLocale german(way);
         if (!german.available())
             GTEST_SKIP() << "no de_DE.UTF-8 locale";
@@ -382,7 +398,8 @@ TEST_F(CrashRecoveryManifest, WritingBeforeASaveAnnouncesTheCurrentPageOnly)
 TEST_F(CrashRecoveryManifest, ReadsBackUnchanged)
 {
     const PAGE_ID second = addPage();
-    const tagGROUPID group = document->GetGroupListController()->AddGroup(CAtlString(L"Zwei \u00e9"), 0xFFFFFFFFu);
+    const tagGROUPID group
+        = document->GetGroupListController()->AddGroup(CAtlString(L"Zwei \u00e9"), 0xFFFFFFFFu);
     document->GetPageListController()->AddPageWithGroup(group, 0xFFFFFFFFu, false);
     auto* attachments = dynamic_cast<CAttachmentsModel*>(document->GetAttachmentsModel().get());
     ASSERT_TRUE(attachments);
@@ -394,9 +411,8 @@ TEST_F(CrashRecoveryManifest, ReadsBackUnchanged)
     CAtlArray<boost::shared_ptr<CAtlArray<CAtlString>>> groupPages;
     CAtlMap<CAtlString, CAtlString> pageThemes;
     CAtlString source;
-    ASSERT_TRUE(CGalleryItemFileHelper::ParseManifestXml(
-        COrvanFilePath(wide(path("imsmanifest.xml"))), pages, links, descriptions, titles, groupPages, themes,
-        pageThemes, source));
+    ASSERT_TRUE(CGalleryItemFileHelper::ParseManifestXml(COrvanFilePath(wide(path("imsmanifest.xml"))), pages,
+        links, descriptions, titles, groupPages, themes, pageThemes, source));
     CAtlArray<PAGE_ID> ids;
     document->GetPageListModel()->GetPageIDs(ids);
     ASSERT_EQ(pages.GetCount(), ids.GetCount());
@@ -423,7 +439,8 @@ TEST_F(CrashRecoveryManifest, ALessonWithoutPagesIsRelativeToItsFolder)
     const COrvanDirectoryPath where = empty->GetWorkingDirectory();
     CCrashRecovery other(empty.get(), where);
     EXPECT_EQ(other.WriteOutFileManifest(), S_OK);
-    QFile manifest(QString::fromWCharArray(where.CreateFilePath(CAtlString(L"imsmanifest.xml")).GetFilePathString().GetString()));
+    QFile manifest(QString::fromWCharArray(
+        where.CreateFilePath(CAtlString(L"imsmanifest.xml")).GetFilePathString().GetString()));
     ASSERT_TRUE(manifest.open(QIODevice::ReadOnly));
     EXPECT_NE(manifest.readAll().toStdString().find(
                   "<resource identifier=\"pages\" href=\"\" type=\"webcontent\" adlcp:scormType=\"asset\"/>"),
@@ -451,8 +468,9 @@ TEST_F(CrashRecoveryManifest, ACutShortManifestKeepsTheOldOneAndStaysDirty)
     EXPECT_EQ(read("imsmanifest.xml"), old);
     EXPECT_TRUE(document->IsManifestDirty());
     const std::vector<std::string> noted = notes();
-    EXPECT_NE(std::find(noted.begin(), noted.end(),
-                  "CGalleryItemFileHelper::WriteManifestXml() failed in CCrashRecovery::WriteOutFileManifest()"),
+    EXPECT_NE(
+        std::find(noted.begin(), noted.end(),
+            "CGalleryItemFileHelper::WriteManifestXml() failed in CCrashRecovery::WriteOutFileManifest()"),
         noted.end());
     // The next write, with room again, catches up.
     controller(Page(0))->SetDirty(true);

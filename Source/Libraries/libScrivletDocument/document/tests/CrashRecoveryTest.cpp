@@ -2,10 +2,9 @@
 // what stays there when a write fails.
 
 #include "CCrashRecovery.h"
-#include "CrashRecoveryTestLesson.h"
-
 #include "CScrivletRdf.h"
 #include "CWorkingFolderLock.h"
+#include "CrashRecoveryTestLesson.h"
 #include "IDocumentUIState.h"
 #include "IScrivPageModel.h"
 
@@ -42,7 +41,8 @@ TEST_F(CrashRecovery, SuggestedPageIdentifierIsTheFirstWithoutFile)
         std::vector<int> present;
         const char* expected;
     };
-    const std::vector<Case> cases = { { {}, "page0.svg" }, { { 0, 2 }, "page1.svg" }, { { 0, 1, 2 }, "page3.svg" } };
+    const std::vector<Case> cases
+        = { { {}, "page0.svg" }, { { 0, 2 }, "page1.svg" }, { { 0, 1, 2 }, "page3.svg" } };
     for (size_t i = 0; i < cases.size(); ++i) {
         const COrvanDirectoryPath scratch = CrashRecoveryScratch(folder, ("ids" + std::to_string(i)).c_str());
         const QString where = QString::fromWCharArray(scratch.GetDirectoryPathString().GetString());
@@ -65,9 +65,17 @@ TEST_F(CrashRecovery, PageWritesFollowTheDirtyFlag)
         bool written;
     };
     const std::vector<Case> cases = {
-        { "clean page", false, [](CScrivletDocument& d, const PAGE_ID& p) { d.WriteOutPage(p, false); return S_OK; },
+        { "clean page", false,
+            [](CScrivletDocument& d, const PAGE_ID& p) {
+                d.WriteOutPage(p, false);
+                return S_OK;
+            },
             false },
-        { "dirty page", true, [](CScrivletDocument& d, const PAGE_ID& p) { d.WriteOutPage(p, false); return S_OK; },
+        { "dirty page", true,
+            [](CScrivletDocument& d, const PAGE_ID& p) {
+                d.WriteOutPage(p, false);
+                return S_OK;
+            },
             true },
         { "clean page before a save", false,
             [](CScrivletDocument& d, const PAGE_ID&) { return d.WriteAllRecoveryPages(false); }, true },
@@ -126,7 +134,9 @@ TEST_F(CrashRecovery, ResponseMetadataIsWrittenWhenDirtyAndStaysDirtyWhenItFails
     rdf->setDirty();
     EXPECT_EQ(own.WriteOutDocumentFiles(), E_FAIL);
     EXPECT_TRUE(rdf->isDirty());
-    EXPECT_EQ(notes(), std::vector<std::string> { "WriteOutFileMetadataRdf() failed in  CCrashRecovery::WriteOutDocumentFiles" });
+    EXPECT_EQ(notes(),
+        std::vector<std::string> {
+            "WriteOutFileMetadataRdf() failed in  CCrashRecovery::WriteOutDocumentFiles" });
 }
 
 TEST_F(CrashRecovery, PageFileNamesInPageOrder)
@@ -140,7 +150,8 @@ TEST_F(CrashRecovery, PageFileNamesInPageOrder)
     ASSERT_EQ(pages.GetCount(), 2u);
     EXPECT_EQ(pages[1], second);
     EXPECT_EQ(files[0].GetFilePathString(), CAtlString(L"/kept"));
-    EXPECT_TRUE(files[1].IsEqualPath(document->GetWorkingDirectory().CreateFilePath(CAtlString(L"page0.svg"))));
+    EXPECT_TRUE(
+        files[1].IsEqualPath(document->GetWorkingDirectory().CreateFilePath(CAtlString(L"page0.svg"))));
     EXPECT_TRUE(files[2].IsEqualPath(document->GetWorkingDirectory().CreateFilePath(second.GetText())));
 }
 
@@ -183,10 +194,12 @@ TEST_F(CrashRecovery, SwitchingPagesWritesThePageLeft)
 TEST_F(CrashRecovery, AttachmentsComingAndGoingRewriteTheManifest)
 {
     remove("imsmanifest.xml");
-    document->GetNotifier()->AttachmentAdded(tagATTACHMENT_ID(CAtlString(L"attachments/a.txt")), POINTER_ID());
+    document->GetNotifier()->AttachmentAdded(
+        tagATTACHMENT_ID(CAtlString(L"attachments/a.txt")), POINTER_ID());
     ASSERT_TRUE(exists("imsmanifest.xml"));
     remove("imsmanifest.xml");
-    document->GetNotifier()->AttachmentDeleted(tagATTACHMENT_ID(CAtlString(L"attachments/a.txt")), POINTER_ID());
+    document->GetNotifier()->AttachmentDeleted(
+        tagATTACHMENT_ID(CAtlString(L"attachments/a.txt")), POINTER_ID());
     EXPECT_TRUE(exists("imsmanifest.xml"));
     EXPECT_TRUE(notes().empty());
 }

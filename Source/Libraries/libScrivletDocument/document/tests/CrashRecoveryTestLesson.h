@@ -6,13 +6,13 @@
 
 #include "CGlobalFileSaveErrorInfo.h"
 #include "CScrivletDocument.h"
+#include "CStringArrayProp.h"
+#include "CStringProp.h"
 #include "IGroupListModel.h"
 #include "IPageListController.h"
 #include "IPageListModel.h"
 #include "IScrivPageController.h"
 #include "IScrivPageModel.h"
-#include "CStringArrayProp.h"
-#include "CStringProp.h"
 #include "MakeTestLesson.h"
 #include "TestBox.h"
 
@@ -76,7 +76,8 @@ protected:
     {
         document = mosaiq::test::MakeNewTestLesson();
         ASSERT_TRUE(document);
-        folder = QString::fromWCharArray(document->GetWorkingDirectory().GetDirectoryPathString().GetString());
+        folder
+            = QString::fromWCharArray(document->GetWorkingDirectory().GetDirectoryPathString().GetString());
         CGlobalFileSaveErrorInfo::beginFileSave();
     }
 

@@ -37,18 +37,20 @@ TEST(SaveErrorCollection, BracketedSavesHandOutWhatWasNoted)
                 CGlobalFileSaveErrorInfo::beginFileSave();
             },
             false, {} },
-        { "order of noting", [] {
-             NoteSaveError(kSaveErrorSourceA, 10, 3, L"third");
-             NoteSaveError(kSaveErrorSourceB, 20, 1, L"first");
-             NoteSaveError(kSaveErrorSourceA, 30, 2, L"second");
-         },
+        { "order of noting",
+            [] {
+                NoteSaveError(kSaveErrorSourceA, 10, 3, L"third");
+                NoteSaveError(kSaveErrorSourceB, 20, 1, L"first");
+                NoteSaveError(kSaveErrorSourceA, 30, 2, L"second");
+            },
             true, { 3, 1, 2 } },
-        { "second end after one note", [] {
-             NoteSaveError(kSaveErrorSourceA, 1, 7, L"once");
-             SaveErrorEntries taken;
-             EXPECT_TRUE(CGlobalFileSaveErrorInfo::endFileSave(taken));
-             EXPECT_EQ(taken.size(), 1u);
-         },
+        { "second end after one note",
+            [] {
+                NoteSaveError(kSaveErrorSourceA, 1, 7, L"once");
+                SaveErrorEntries taken;
+                EXPECT_TRUE(CGlobalFileSaveErrorInfo::endFileSave(taken));
+                EXPECT_EQ(taken.size(), 1u);
+            },
             false, {} },
     };
     for (const SaveErrorCase& c : cases) {
