@@ -1387,6 +1387,11 @@ long CScrivPageController::AddToForeground(
     CComPtr<IAnnotation4Base> object = m_model->FindInMasterList(id);
     if (!object)
         return E_FAIL;
+    // The metadata step hands the controller over by shared pointer: without
+    // an owner the change is refused before anything moves.
+    const boost::shared_ptr<CScrivPageController> self = weak_from_this().lock();
+    if (m_document && !self)
+        return E_UNEXPECTED;
     DeletePageRdf();
     NotifyAnnotationAdding(object);
     if (property)
@@ -1432,6 +1437,9 @@ long CScrivPageController::AddToForeground(
 
 void CScrivPageController::RemoveFromForeground(ANNOTATION_ID id, const POINTER_ID& pointer)
 {
+    const boost::shared_ptr<CScrivPageController> self = weak_from_this().lock();
+    if (m_document && !self)
+        return;
     m_dirty = true;
     const unsigned index = m_model->GetForegroundAnnotationIndex(id);
     CComPtr<IAnnotation4Base> object = m_model->GetForegroundAnnotationByIndex(index);
