@@ -286,17 +286,6 @@ long CScrivPageController::DoMoveForward(CAtlArray<ANNOTATION_ID>& ids, int step
     return E_NOTIMPL;
 }
 
-long CScrivPageController::AddGroupableWritingToPage(ANNOTATION_ID id, POINTER_ID pointer)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-void CScrivPageController::ForceGroupableWritingFinish(POINTER_ID pointer)
-{
-    // not built yet
-}
-
 long CScrivPageController::DoEraseCircleInForegroundList(PointF centre, float radius)
 {
     // not built yet
@@ -403,13 +392,6 @@ ANNOTATION_ID CScrivPageController::ReplaceImageFile(ANNOTATION_ID id, const COr
     return 0xFFFFFFFFu;
 }
 
-long CScrivPageController::UngroupForegroundAnnotation(
-    ANNOTATION_ID group, CAtlArray<ANNOTATION_ID>& members, const POINTER_ID& pointer)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
 ANNOTATION_ID CScrivPageController::DoConvertSavedAnnotationToQuestionChoice(const CAtlString& guid,
     boost::shared_ptr<CQuestionChoice> choice, bool flag, E_CORRECTNESS correctness, CAtlString label,
     int index)
@@ -422,13 +404,6 @@ ANNOTATION_ID CScrivPageController::DoConvertToQuestionChoice(ANNOTATION_ID id)
 {
     // not built yet
     return 0xFFFFFFFFu;
-}
-
-long CScrivPageController::DoGroup(
-    CAtlArray<ANNOTATION_ID>& ids, CAtlArray<ANNOTATION_ID>& groups, const POINTER_ID& pointer)
-{
-    // not built yet
-    return E_NOTIMPL;
 }
 
 long CScrivPageController::SetBackgroundColor(unsigned colour)
