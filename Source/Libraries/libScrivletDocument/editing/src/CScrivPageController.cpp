@@ -262,30 +262,6 @@ bool CScrivPageController::SwitchSelectionOwner(
     return false;
 }
 
-long CScrivPageController::DoMoveToBack(CAtlArray<ANNOTATION_ID>& ids)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::DoMoveToFront(CAtlArray<ANNOTATION_ID>& ids)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::DoMoveBackward(CAtlArray<ANNOTATION_ID>& ids, int steps)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::DoMoveForward(CAtlArray<ANNOTATION_ID>& ids, int steps)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
 long CScrivPageController::DoEraseCircleInForegroundList(PointF centre, float radius)
 {
     // not built yet
@@ -361,12 +337,6 @@ long CScrivPageController::PutPosition(ANNOTATION_ID id, RectF position, const P
 
 long CScrivPageController::PutRotation(
     ANNOTATION_ID id, float angle, const POINTER_ID& pointer, PointF* centre)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::PutAnnotationOrder(const CAtlArray<ANNOTATION_ID>& ids)
 {
     // not built yet
     return E_NOTIMPL;
@@ -630,54 +600,6 @@ boost::shared_ptr<IScrivPageSelection> CScrivPageController::GetSelectionSetAt(u
 {
     // not built yet
     return {};
-}
-
-long CScrivPageController::DoVerticalAlignLeft(CAtlArray<ANNOTATION_ID>& ids)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::DoVerticalAlignRight(CAtlArray<ANNOTATION_ID>& ids)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::DoVerticalAlignCenter(CAtlArray<ANNOTATION_ID>& ids)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::DoHorizontalAlignTop(CAtlArray<ANNOTATION_ID>& ids)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::DoHorizontalAlignCenter(CAtlArray<ANNOTATION_ID>& ids)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::DoHorizontalAlignBottom(CAtlArray<ANNOTATION_ID>& ids)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::DoHorizontalDistribution(CAtlArray<ANNOTATION_ID>& ids)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::DoVerticalDistribution(CAtlArray<ANNOTATION_ID>& ids)
-{
-    // not built yet
-    return E_NOTIMPL;
 }
 
 long CScrivPageController::ReplaceInTable(
