@@ -11,8 +11,11 @@
 #include "CScrivPageModel.h"
 #include "CScrivletDocument.h"
 #include "CScrivletNotifier.h"
+#include "GraphAnnotations.h"
 #include "IAnnotation4List.h"
+#include "IAnnotation4Parent.h"
 #include "MakeTestLesson.h"
+#include "RecordingGraphFactory.h"
 #include "RegisterInkAnnotations.h"
 
 #include <boost/make_shared.hpp>
@@ -51,6 +54,9 @@ public:
         , model(new CScrivPageModel(document.get(), PAGE_ID(L"page1.svg"), CAtlString(L"Grouping")))
     {
         RegisterInkAnnotations();
+        RegisterGraphAnnotations();
+        CAnnotationManipulator::RegisterGraphFactory(
+            boost::shared_ptr<IAnnotationGraphFactory>(new mosaiq::test::RecordingGraphFactory));
         controller = boost::make_shared<CScrivPageController>(document.get(), model);
         controller->SetWritingClock([this] { return now; });
         CScrivletNotifier* notifier = document->GetNotifier();
@@ -69,6 +75,8 @@ public:
               };
     }
 
+    ~PageGroupingTest() override { CAnnotationManipulator::ReleaseGraphFactory(); }
+
     // Hands a registered stroke to groupable writing, as the host does when
     // a stroke is finished.
     long Write(const CComPtr<IAnnotation4Base>& stroke, const char* name, POINTER_ID pointer = POINTER_ID(0x105))
@@ -81,10 +89,13 @@ public:
     {
         if (id == ANNOTATION_ID(0xFFFFFFFFu))
             return "none";
+        CComPtr<IAnnotation4Base> object = model->FindInMasterList(id);
+        const std::string member = object ? Member(object) : "?";
+        if (member != "?")
+            return member;
         auto found = names.find(id);
         if (found != names.end())
             return found->second;
-        CComPtr<IAnnotation4Base> object = model->FindInMasterList(id);
         return object && object->GetAnnotationType() == ANNOTATION_COLLECTION ? "group" : std::to_string(int(id));
     }
     // The foreground, bottom first, with the members of each group.
@@ -123,6 +134,45 @@ public:
         CComPtr<IAnnotation4Base> stroke = GroupingTestStroke(left, top, right, bottom, type);
         strokes.emplace_back(name, stroke);
         return stroke;
+    }
+
+    // Registers an object and puts it on the page on top.
+    ANNOTATION_ID Place(const std::string& name, const CComPtr<IAnnotation4Base>& object)
+    {
+        strokes.emplace_back(name, object);
+        const ANNOTATION_ID id = controller->AddToMasterList(object, true);
+        controller->AddToForeground(id, 0xFFFFFFFFu, nullptr, POINTER_ID(0));
+        return id;
+    }
+    std::string Names(const CAtlArray<ANNOTATION_ID>& list) const
+    {
+        std::string text;
+        for (size_t i = 0; i < list.GetCount(); ++i)
+            text += (i ? " " : "") + Name(list[i]);
+        return text;
+    }
+    void ListenToOrders()
+    {
+        CScrivletNotifier* notifier = document->GetNotifier();
+        notifier->AnnotationsShuffled += [this](PAGE_ID, const CAtlArray<ANNOTATION_ID>& before,
+                                             const CAtlArray<ANNOTATION_ID>& after,
+                                             const CAtlArray<ANNOTATION_ID>& removed,
+                                             const CAtlArray<ANNOTATION_ID>& added,
+                                             const CAtlArray<ANNOTATION_ID>& given, const POINTER_ID& pointer) {
+            events.push_back("shuffled [" + Names(before) + "] [" + Names(after) + "] [" + Names(removed) + "] ["
+                + Names(added) + "] [" + Names(given) + "] " + std::to_string(int(pointer.GetValue())));
+        };
+        notifier->AnnotationsRemoved += [this](PAGE_ID, CAtlArray<ANNOTATION_ID>& removed) {
+            events.push_back("removed [" + Names(removed) + "]");
+        };
+        notifier->PageAreaChanged += [this](PAGE_ID, tagRECT area) {
+            if (area.right == 800 && area.bottom == 6000)
+                events.push_back("whole page");
+        };
+        notifier->PageRegionInvalidated += [this](PAGE_ID, CRect* area) {
+            if (area)
+                events.push_back("redraw");
+        };
     }
 
     uint32_t now = 1000;
@@ -308,6 +358,118 @@ TEST_F(PageGroupingTest, AStrokeTheMasterListDoesNotHoldFails)
     EXPECT_TRUE(controller->GetAutoGroups().empty());
     EXPECT_TRUE(events.empty());
     EXPECT_EQ("", Page());
+}
+
+TEST_F(PageGroupingTest, AGroupTakesTheGroupableObjectsAtThePlaceOfTheFirst)
+{
+    ListenToOrders();
+    const ANNOTATION_ID x = Place("x", GroupingTestStroke(0, 0, 10, 10));
+    const ANNOTATION_ID a = Place("a", GroupingTestStroke(0, 0, 10, 10));
+    const ANNOTATION_ID compass = Place("compass", CreateAnnotationObject(ANNOTATION_COMPASS, nullptr));
+    const ANNOTATION_ID b = Place("b", GroupingTestStroke(0, 0, 10, 10));
+    Place("y", GroupingTestStroke(0, 0, 10, 10));
+    events.clear();
+    controller->ClearDirty();
+
+    CAtlArray<ANNOTATION_ID> ids;
+    for (ANNOTATION_ID id : { a, compass, ANNOTATION_ID(4242), b })
+        ids.Add(id);
+    CAtlArray<ANNOTATION_ID> notGrouped;
+    notGrouped.Add(x); // kept: the list is added to
+    const long group = controller->DoGroup(ids, notGrouped, POINTER_ID(3));
+    ASSERT_NE(-1, group);
+    EXPECT_EQ(ANNOTATION_COLLECTION, model->FindInMasterList(ANNOTATION_ID(group))->GetAnnotationType());
+    EXPECT_EQ("x compass", Names(notGrouped));
+    EXPECT_EQ("x (a b) compass y", Page());
+    EXPECT_EQ((GroupingLines { "redraw", "redraw",
+                  "shuffled [x a compass b y] [x group compass y] [] [group] [a compass 4242 b] 3" }),
+        events);
+    EXPECT_TRUE(controller->IsDirty());
+}
+
+TEST_F(PageGroupingTest, GroupingEdgeCases)
+{
+    ListenToOrders();
+    CComPtr<IAnnotation4Base> graph = CreateAnnotationObject(ANNOTATION_2DGRAPH, nullptr);
+    ASSERT_TRUE(graph);
+    // A graph adopts shapes.
+    CComPtr<IAnnotation4Base> c1 = CreateAnnotationObject(ANNOTATION_SHAPE, nullptr);
+    CComPtr<IAnnotation4Base> c2 = CreateAnnotationObject(ANNOTATION_SHAPE, nullptr);
+    CComPtr<IAnnotation4Parent> children = CAnnotationManipulator::MakeParent(graph);
+    ASSERT_TRUE(children);
+    children->InsertAnnotation2(c1, -1);
+    children->InsertAnnotation2(c2, -1);
+    ASSERT_EQ(2u, children->GetCount());
+    strokes.emplace_back("c1", c1);
+    strokes.emplace_back("c2", c2);
+    const ANNOTATION_ID compass = Place("compass", CreateAnnotationObject(ANNOTATION_COMPASS, nullptr));
+    const ANNOTATION_ID graphId = Place("graph", graph);
+    const ANNOTATION_ID a = Place("a", GroupingTestStroke(0, 0, 10, 10));
+    ASSERT_EQ("compass graph c1 c2 a", Page());
+
+    // A graph brings its children into the group, right after it.
+    CAtlArray<ANNOTATION_ID> ids;
+    ids.Add(graphId);
+    ids.Add(a);
+    CAtlArray<ANNOTATION_ID> notGrouped;
+    ASSERT_NE(-1, controller->DoGroup(ids, notGrouped, POINTER_ID(3)));
+    EXPECT_EQ("compass (graph c1 c2 a)", Page());
+    EXPECT_TRUE(notGrouped.IsEmpty());
+
+    // Nothing can be grouped: an empty group still goes on the page.
+    ids.RemoveAll();
+    ids.Add(compass);
+    const long empty = controller->DoGroup(ids, notGrouped, POINTER_ID(3));
+    ASSERT_NE(-1, empty);
+    EXPECT_EQ("() compass (graph c1 c2 a)", Page());
+    EXPECT_EQ("compass", Names(notGrouped));
+
+    // No ids: no group, no change.
+    events.clear();
+    controller->ClearDirty();
+    ids.RemoveAll();
+    notGrouped.RemoveAll();
+    EXPECT_EQ(-1, controller->DoGroup(ids, notGrouped, POINTER_ID(3)));
+    EXPECT_EQ("() compass (graph c1 c2 a)", Page());
+    EXPECT_TRUE(events.empty());
+    EXPECT_FALSE(controller->IsDirty());
+}
+
+TEST_F(PageGroupingTest, UngroupingPutsTheMembersInThePlaceOfTheGroup)
+{
+    ListenToOrders();
+    Place("x", GroupingTestStroke(0, 0, 10, 10));
+    const ANNOTATION_ID a = Place("a", GroupingTestStroke(0, 0, 10, 10));
+    const ANNOTATION_ID b = Place("b", GroupingTestStroke(0, 0, 10, 10));
+    Place("y", GroupingTestStroke(0, 0, 10, 10));
+    CAtlArray<ANNOTATION_ID> ids;
+    ids.Add(a);
+    ids.Add(b);
+    CAtlArray<ANNOTATION_ID> notGrouped;
+    const ANNOTATION_ID group = ANNOTATION_ID(controller->DoGroup(ids, notGrouped, POINTER_ID(3)));
+    names[group] = "group";
+    events.clear();
+
+    CAtlArray<ANNOTATION_ID> members;
+    EXPECT_EQ(S_OK, controller->UngroupForegroundAnnotation(group, members, POINTER_ID(4)));
+    EXPECT_EQ("a b", Names(members));
+    EXPECT_EQ("x a b y", Page());
+    EXPECT_EQ((GroupingLines { "whole page", "shuffled [x group y] [x a b y] [group] [] [a b] 4", "removed [group]",
+                  "whole page", "whole page" }),
+        events);
+
+    // Off the page: refused, nothing fired.
+    events.clear();
+    members.RemoveAll();
+    EXPECT_EQ(E_INVALIDARG, controller->UngroupForegroundAnnotation(group, members, POINTER_ID(4)));
+    EXPECT_TRUE(events.empty());
+    EXPECT_TRUE(members.IsEmpty());
+
+    // Unknown: the model changes nothing, and the events come all the same.
+    EXPECT_EQ(S_OK, controller->UngroupForegroundAnnotation(ANNOTATION_ID(4242), members, POINTER_ID(4)));
+    EXPECT_EQ((GroupingLines { "whole page", "shuffled [x a b y] [x a b y] [] [] [] 4", "removed []", "whole page",
+                  "whole page" }),
+        events);
 }
 
 } // namespace
