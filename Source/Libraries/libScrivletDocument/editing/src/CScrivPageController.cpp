@@ -376,42 +376,6 @@ ANNOTATION_ID CScrivPageController::DoConvertToQuestionChoice(ANNOTATION_ID id)
     return 0xFFFFFFFFu;
 }
 
-long CScrivPageController::SetBackgroundColor(unsigned colour)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::SetProtectedNonRepeatingPattern(CComPtr<IAnnotation4Base> pattern)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::SetProtectedRepeatingPattern(CComPtr<IAnnotation4Base> pattern)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::SetPageName(const CAtlString& name)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::SetScreenShade(CRect shade, unsigned state, bool notify)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::SetPageHeight(int height)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
 long CScrivPageController::PositionObjectsAtEndOfMove(PointF point, CAtlArray<ANNOTATION_ID>& ids)
 {
     // not built yet
@@ -692,18 +656,6 @@ long CScrivPageController::RestoreTableLayout(ANNOTATION_ID table, IUnknown* lay
 }
 
 long CScrivPageController::RemoveTableCells(IAnnotation4Table* table, CAtlArray<int>& cells)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::SetBackgroundBrush(const GXBrushConfigure& brush)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::SetPageScript(CAtlString script)
 {
     // not built yet
     return E_NOTIMPL;
