@@ -691,36 +691,6 @@ long CScrivPageController::SetMatchingPair(ANNOTATION_ID left, ANNOTATION_ID rig
     return E_NOTIMPL;
 }
 
-long CScrivPageController::ToggleInteriorAngleDisplay(CAtlArray<ANNOTATION_ID>& ids)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::ToggleSideLengthsDisplay(CAtlArray<ANNOTATION_ID>& ids)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::ToggleVertexDisplay(CAtlArray<ANNOTATION_ID>& ids)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::ToggleVertexPointDisplay(CAtlArray<ANNOTATION_ID>& ids)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::DivideShape(CAtlArray<ANNOTATION_ID>& ids, unsigned parts)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
 long CScrivPageController::MakeAllCellsSameSize(IAnnotation4Table* table)
 {
     // not built yet
