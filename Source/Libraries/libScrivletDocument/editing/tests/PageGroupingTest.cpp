@@ -14,10 +14,15 @@
 #include "GraphAnnotations.h"
 #include "IAnnotation4List.h"
 #include "IAnnotation4Parent.h"
+#include "IScrivPageSelection.h"
 #include "MakeTestLesson.h"
 #include "RecordingGraphFactory.h"
+#include "RecordingToolManager.h"
 #include "RegisterInkAnnotations.h"
+#include "ScopedToolManager.h"
+#include "UndoTestLesson.h"
 
+#include <algorithm>
 #include <boost/make_shared.hpp>
 #include <functional>
 #include <gtest/gtest.h>
@@ -50,9 +55,15 @@ CComPtr<IAnnotation4Base> GroupingTestStroke(
 class PageGroupingTest : public ::testing::Test {
 public:
     PageGroupingTest()
-        : document(mosaiq::test::MakeTestLesson())
+        : tools(boost::make_shared<mosaiq::test::RecordingToolManager>())
+        , scopedTools(tools)
+        , document(mosaiq::test::MakeTestLesson())
         , model(new CScrivPageModel(document.get(), PAGE_ID(L"page1.svg"), CAtlString(L"Grouping")))
     {
+        // Pointer numbers that agree in their low 8 bits, on one input.
+        tools->SetInputForPointer(POINTER_ID(0x105), INPUT_ID(1));
+        tools->SetInputForPointer(POINTER_ID(0x205), INPUT_ID(1));
+        tools->SetInputForPointer(POINTER_ID(0x106), INPUT_ID(1));
         RegisterInkAnnotations();
         RegisterGraphAnnotations();
         CAnnotationManipulator::RegisterGraphFactory(
@@ -60,6 +71,9 @@ public:
         controller = boost::make_shared<CScrivPageController>(document.get(), model);
         controller->SetWritingClock([this] { return now; });
         CScrivletNotifier* notifier = document->GetNotifier();
+        notifier->CommandStarted
+            += [this](tagUNDOREDOTYPE type) { events.push_back("command " + std::to_string(int(type))); };
+        notifier->CommandFinishing += [this]() { events.push_back("command done"); };
         notifier->AnnotationInserted += [this](PAGE_ID, ANNOTATION_ID id) {
             events.push_back("inserted " + Name(id));
         };
@@ -83,6 +97,7 @@ public:
     {
         const ANNOTATION_ID id = controller->AddToMasterList(stroke, true);
         names[id] = name;
+        lastId = id;
         return controller->AddGroupableWritingToPage(id, pointer);
     }
     std::string Name(ANNOTATION_ID id) const
@@ -176,6 +191,9 @@ public:
     }
 
     uint32_t now = 1000;
+    ANNOTATION_ID lastId = 0xFFFFFFFFu;
+    boost::shared_ptr<mosaiq::test::RecordingToolManager> tools;
+    mosaiq::test::ScopedToolManager scopedTools;
     boost::shared_ptr<CScrivletDocument> document;
     boost::shared_ptr<CScrivPageModel> model;
     boost::shared_ptr<CScrivPageController> controller;
@@ -240,6 +258,25 @@ TEST_F(PageGroupingTest, ASecondStrokeJoinsOnlyWhenCloseInTimeLookAndPlace)
         { "another type",
             [](PageGroupingTest& t) { return t.Stroke("b", 120, 100, 130, 140, ANNOTATION_HILIGHTER); }, 10, first,
             false },
+        { "input changed",
+            [](PageGroupingTest& t) {
+                t.tools->SetInputForPointer(POINTER_ID(0x105), INPUT_ID(2));
+                return t.Stroke("b", 120, 100, 130, 140);
+            },
+            10, first, false },
+        { "first stroke selected",
+            [](PageGroupingTest& t) {
+                t.controller->AddSelection(t.lastId, POINTER_ID(0x106), SELECTION_ID(), true);
+                EXPECT_TRUE(t.controller->GetAllUsersPageSelection()->IsSelected(t.lastId));
+                return t.Stroke("b", 120, 100, 130, 140);
+            },
+            10, first, false },
+        { "first stroke being dragged",
+            [](PageGroupingTest& t) {
+                t.controller->SetAnnotationIsBeingManipulated(POINTER_ID(0x106), t.strokes.front().second);
+                return t.Stroke("b", 120, 100, 130, 140);
+            },
+            10, first, false },
         { "first stroke moved",
             [](PageGroupingTest& t) {
                 t.strokes.front().second->put_RawPosition(100, 105, 110, 145, false);
@@ -258,6 +295,7 @@ TEST_F(PageGroupingTest, ASecondStrokeJoinsOnlyWhenCloseInTimeLookAndPlace)
         t.controller = boost::make_shared<CScrivPageController>(t.document.get(), t.model);
         t.controller->SetWritingClock([&t] { return t.now; });
         t.now = 5000;
+        t.tools->SetInputForPointer(POINTER_ID(0x105), INPUT_ID(1));
         ASSERT_EQ(S_OK, t.Write(t.Stroke("a", 100, 100, 110, 140), "a", first));
         CComPtr<IAnnotation4Base> second = c.second(t);
         ASSERT_TRUE(second);
@@ -272,7 +310,8 @@ TEST_F(PageGroupingTest, ASecondStrokeJoinsOnlyWhenCloseInTimeLookAndPlace)
 TEST_F(PageGroupingTest, TheSecondStrokeTurnsTheHolderIntoAGroupOnThePage)
 {
     ASSERT_EQ(S_OK, Write(Stroke("a", 100, 100, 110, 140), "a"));
-    EXPECT_EQ((GroupingLines { "added a 261", "inserted a" }), events);
+    // The first stroke is its own "Writing" step.
+    EXPECT_EQ((GroupingLines { "command 19", "added a 261", "inserted a", "command done" }), events);
     ASSERT_EQ(1u, controller->GetAutoGroups().size());
     EXPECT_EQ(0, controller->GetAutoGroups().begin()->first);
     EXPECT_EQ(5, controller->GetAutoGroups().begin()->second.pointer);
@@ -302,17 +341,66 @@ TEST_F(PageGroupingTest, EveryTenthMemberRenewsTheGroupObjectKeepingTheOrder)
     for (int i = 0; i < 21; ++i) {
         const std::string name = "s" + std::to_string(i);
         now += 100;
+        events.clear();
         ASSERT_EQ(S_OK, Write(Stroke(name, 100 + 15 * i, 100, 110 + 15 * i, 140), name.c_str()));
         expected += (i ? " " : "") + name;
         ASSERT_EQ(1u, controller->GetAutoGroups().size());
         CComPtr<IAnnotation4List> current = controller->GetAutoGroups().begin()->second.group;
         const int members = i + 1;
-        if (members > 2)
-            EXPECT_EQ(members % 10 == 0, current != group) << members;
+        const auto command = std::find(events.begin(), events.end(), "command 19");
+        if (members % 10 == 0) {
+            // The old group leaves and the new one comes inside one step.
+            EXPECT_NE(current, group);
+            GroupingLines step;
+            for (auto event = command; event != events.end(); ++event) {
+                if (event->find(" member ") == std::string::npos)
+                    step.push_back(*event);
+            }
+            EXPECT_EQ((GroupingLines { "command 19", "deleted group 261", "added group 261", "command done" }), step);
+        } else if (members > 2) {
+            EXPECT_EQ(current, group) << members;
+            EXPECT_EQ(events.end(), command) << members;
+        }
         group = current;
     }
     EXPECT_EQ("(" + expected + ")", Page());
     EXPECT_EQ(1u, model->GetForegroundAnnotationCount());
+}
+
+// The undo manager ends open handwriting before an eraser's step and
+// before an undo, so that neither sees a stroke join afterwards.
+TEST(PageGroupingUndoTest, ErasingAndUndoEndTheOpenGroups)
+{
+    RegisterInkAnnotations();
+    undotest::UndoLesson lesson(1);
+    boost::shared_ptr<CScrivPageController> controller
+        = boost::dynamic_pointer_cast<CScrivPageController>(lesson.Controller(0));
+    ASSERT_TRUE(controller);
+    uint32_t now = 1000;
+    controller->SetWritingClock([&now] { return now; });
+    auto write = [&](float left) {
+        const ANNOTATION_ID id = controller->AddToMasterList(GroupingTestStroke(left, 100, left + 10, 140), true);
+        now += 100;
+        return controller->AddGroupableWritingToPage(id, POINTER_ID(0));
+    };
+    CUndoRedoManager& manager = lesson.Manager();
+    struct Case {
+        const char* name;
+        std::function<void()> between;
+        size_t entries;
+    };
+    const Case cases[] = {
+        { "another step", [&] { manager.FinishCommand(manager.StartCommand(UNDOREDO_MOVE, POINTER_ID(0), 0, L""), POINTER_ID(0)); }, 1 },
+        { "erasing", [&] { manager.FinishCommand(manager.StartCommand(UNDOREDO_ERASING, POINTER_ID(0), 0, L""), POINTER_ID(0)); }, 0 },
+        { "undo", [&] { manager.Undo(); }, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        controller->ClearAllAutoGroups();
+        ASSERT_EQ(S_OK, write(100));
+        c.between();
+        EXPECT_EQ(c.entries, controller->GetAutoGroups().size());
+    }
 }
 
 TEST_F(PageGroupingTest, EntriesEndByAgeOrWhenClearedAndKeysFillFromTheCount)
