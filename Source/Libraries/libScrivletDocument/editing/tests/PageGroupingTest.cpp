@@ -367,6 +367,43 @@ TEST_F(PageGroupingTest, EveryTenthMemberRenewsTheGroupObjectKeepingTheOrder)
     EXPECT_EQ(1u, model->GetForegroundAnnotationCount());
 }
 
+TEST_F(PageGroupingTest, AListenerThatEndsTheGroupsWhileAStrokeJoinsLeavesThePageWhole)
+{
+    for (int i = 0; i < 9; ++i) {
+        now += 100;
+        ASSERT_EQ(S_OK, Write(Stroke("s" + std::to_string(i), 100 + 15 * i, 100, 110 + 15 * i, 140), "s"));
+    }
+    // The tenth stroke would renew the group; the listener ends the entry first.
+    document->GetNotifier()->AnnotationInserted
+        += [this](PAGE_ID, ANNOTATION_ID) { controller->ForceGroupableWritingFinish(POINTER_ID(0)); };
+    now += 100;
+    ASSERT_EQ(S_OK, Write(Stroke("s9", 235, 100, 245, 140), "s9"));
+    EXPECT_EQ("(s0 s1 s2 s3 s4 s5 s6 s7 s8 s9)", Page());
+    EXPECT_TRUE(controller->GetAutoGroups().empty());
+}
+
+TEST(PageGroupingLessonsTest, TwoLessonsKeepTheirOwnOpenGroups)
+{
+    RegisterInkAnnotations();
+    undotest::UndoLesson first(1);
+    undotest::UndoLesson second(1);
+    boost::shared_ptr<CScrivPageController> controllers[] = {
+        boost::dynamic_pointer_cast<CScrivPageController>(first.Controller(0)),
+        boost::dynamic_pointer_cast<CScrivPageController>(second.Controller(0)),
+    };
+    for (const auto& controller : controllers) {
+        ASSERT_TRUE(controller);
+        controller->SetWritingClock([] { return 1000u; });
+        const ANNOTATION_ID id = controller->AddToMasterList(GroupingTestStroke(100, 100, 110, 140), true);
+        ASSERT_EQ(S_OK, controller->AddGroupableWritingToPage(id, POINTER_ID(0)));
+        EXPECT_EQ(1u, controller->GetAutoGroups().size());
+    }
+    // The eraser of one lesson ends only that lesson's handwriting.
+    first.Manager().FinishCommand(first.Manager().StartCommand(UNDOREDO_ERASING, POINTER_ID(0), 0, L""), POINTER_ID(0));
+    EXPECT_TRUE(controllers[0]->GetAutoGroups().empty());
+    EXPECT_EQ(1u, controllers[1]->GetAutoGroups().size());
+}
+
 // The undo manager ends open handwriting before an eraser's step and
 // before an undo, so that neither sees a stroke join afterwards.
 TEST(PageGroupingUndoTest, ErasingAndUndoEndTheOpenGroups)
