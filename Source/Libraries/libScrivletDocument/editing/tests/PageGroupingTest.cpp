@@ -558,6 +558,9 @@ TEST_F(PageGroupingTest, GroupingEdgeCases)
     EXPECT_EQ("() compass (graph c1 c2 a)", Page());
     EXPECT_TRUE(events.empty());
     EXPECT_FALSE(controller->IsDirty());
+    // A graph and the children it adopted hold each other; the test lets
+    // them go so that both are freed.
+    children->RemoveAll();
 }
 
 TEST_F(PageGroupingTest, UngroupingPutsTheMembersInThePlaceOfTheGroup)
