@@ -145,7 +145,8 @@ boost::shared_ptr<CScrivPageSelection> CScrivPageController::NewSelection(
 
 void CScrivPageController::NotifyPageSelectionChanged()
 {
-    CSelectionLock::Notify(m_document ? m_document->GetNotifier() : nullptr, m_model->GetUniquePageID(), false);
+    CSelectionLock::Notify(
+        m_document ? m_document->GetNotifier() : nullptr, m_model->GetUniquePageID(), false);
 }
 
 // Whether the object may join a selection: on the page, not a 3-D model
@@ -875,7 +876,7 @@ POINTER_ID CScrivPageController::FindSelectionPointerID(SELECTION_ID set)
         return POINTER_ID();
     auto found = m_selectionSets->m_setSelections.find(set);
     return found == m_selectionSets->m_setSelections.end() || !found->second ? POINTER_ID()
-                                                                              : found->second->GetPointerID();
+                                                                             : found->second->GetPointerID();
 }
 
 INPUT_ID CScrivPageController::FindSelectionInputID(ANNOTATION_ID id)

@@ -115,13 +115,48 @@ CScrivPageSelection::~CScrivPageSelection()
     if (m_list) {
         std::lock_guard<std::recursive_mutex> lock(m_list->lock);
         m_list->entries.clear();
-        m_list->ids.clear();
+        m_list->selectors.clear();
+        m_list->perSelector.clear();
     }
+}
+
+void CScrivPageSelection::SelectedAnnotationList::insert(size_t place, const Entry& entry)
+{
+    entries.insert(entries.begin() + std::ptrdiff_t(std::min(place, entries.size())), entry);
+    selectors[entry.id] = entry.selector;
+    ++perSelector[entry.selector.GetValue()];
+}
+
+void CScrivPageSelection::SelectedAnnotationList::erase(size_t place)
+{
+    const Entry entry = entries[place];
+    entries.erase(entries.begin() + std::ptrdiff_t(place));
+    selectors.erase(entry.id);
+    if (--perSelector[entry.selector.GetValue()] == 0)
+        perSelector.erase(entry.selector.GetValue());
+}
+
+bool CScrivPageSelection::IsVisible(POINTER_ID selector) const
+{
+    return m_owner == POINTER_ID() || selector == m_owner || selector == POINTER_ID();
 }
 
 bool CScrivPageSelection::IsVisible(const Entry& entry) const
 {
-    return m_owner == POINTER_ID() || entry.selector == m_owner || entry.selector == POINTER_ID();
+    return IsVisible(entry.selector);
+}
+
+unsigned CScrivPageSelection::VisibleCount() const
+{
+    if (m_owner == POINTER_ID())
+        return unsigned(m_list->entries.size());
+    unsigned count = 0;
+    for (uint32_t selector : { m_owner.GetValue(), POINTER_ID().GetValue() }) {
+        auto found = m_list->perSelector.find(selector);
+        if (found != m_list->perSelector.end())
+            count += found->second;
+    }
+    return count;
 }
 
 size_t CScrivPageSelection::VisibleAt(unsigned index) const
@@ -149,28 +184,34 @@ std::recursive_mutex* CScrivPageSelection::ControllerMutex() const
 
 bool CScrivPageSelection::UnselectAll(bool notify)
 {
+    // The controller's mutex keeps every writer of the entries out; the
+    // list lock is let go before the controller is called, which takes the
+    // sets' mutex (the controller's, the sets', then a list's).
     CSelectionLock controllerLock(ControllerMutex());
-    CSelectionLock lock(&m_list->lock);
-    if (m_list->entries.empty())
-        return false;
-    const bool saved = ShouldSendSelectionNotifications();
-    SetSelectionNotificationsEnabled(false);
     CAtlArray<ANNOTATION_ID> ids;
-    for (size_t i = m_list->entries.size(); i-- > 0;) {
-        const Entry entry = m_list->entries[i];
-        if (!IsVisible(entry))
-            continue;
-        CComPtr<IAnnotation4Base> object = m_model ? m_model->FindInMasterList(entry.id) : nullptr;
-        const int type = object ? int(object->GetAnnotationType()) : 0;
-        if (type == ANNOTATION_TABLE || type == ANNOTATION_GRAPHTABLE) {
-            CComPtr<IAnnotation4Table> table;
-            object->QueryInterface(UUID_IAnnotation4Table, reinterpret_cast<void**>(&table.p));
-            if (table)
-                table->UnselectAll();
-            m_cells.RemoveAll();
-            InvalidateAnnotation(entry.id);
+    bool saved = false;
+    {
+        CSelectionLock lock(&m_list->lock);
+        if (m_list->entries.empty())
+            return false;
+        saved = ShouldSendSelectionNotifications();
+        SetSelectionNotificationsEnabled(false);
+        for (size_t i = m_list->entries.size(); i-- > 0;) {
+            const Entry entry = m_list->entries[i];
+            if (!IsVisible(entry))
+                continue;
+            CComPtr<IAnnotation4Base> object = m_model ? m_model->FindInMasterList(entry.id) : nullptr;
+            const int type = object ? int(object->GetAnnotationType()) : 0;
+            if (type == ANNOTATION_TABLE || type == ANNOTATION_GRAPHTABLE) {
+                CComPtr<IAnnotation4Table> table;
+                object->QueryInterface(UUID_IAnnotation4Table, reinterpret_cast<void**>(&table.p));
+                if (table)
+                    table->UnselectAll();
+                m_cells.RemoveAll();
+                InvalidateAnnotation(entry.id);
+            }
+            ids.Add(entry.id);
         }
-        ids.Add(entry.id);
     }
     if (m_controller) {
         if (m_setMember) {
@@ -302,8 +343,9 @@ bool CScrivPageSelection::AreAnnotationsAlreadySelected(const CAtlArray<ANNOTATI
 
 void CScrivPageSelection::RemoveSelection(ANNOTATION_ID id, SELECTION_ID set)
 {
+    // Under the controller's mutex, which keeps the entries as they are;
+    // not under the list lock, which comes after the sets' mutex.
     CSelectionLock controllerLock(ControllerMutex());
-    CSelectionLock lock(&m_list->lock);
     if (m_controller)
         m_controller->RemoveSelection(id, set);
 }
@@ -342,12 +384,7 @@ void CScrivPageSelection::GetSelection(CAtlArray<ANNOTATION_ID>& ids)
 unsigned CScrivPageSelection::GetCount()
 {
     CSelectionLock lock(&m_list->lock);
-    if (m_owner == POINTER_ID())
-        return unsigned(m_list->entries.size());
-    unsigned count = 0;
-    for (const Entry& entry : m_list->entries)
-        count += IsVisible(entry);
-    return count;
+    return VisibleCount();
 }
 
 ANNOTATION_ID CScrivPageSelection::GetIDAt(unsigned index)
@@ -372,15 +409,8 @@ CComPtr<IAnnotation4Base> CScrivPageSelection::GetAt(unsigned index)
 bool CScrivPageSelection::IsSelected(ANNOTATION_ID id)
 {
     CSelectionLock lock(&m_list->lock);
-    if (!m_list->ids.count(id))
-        return false;
-    if (m_owner == POINTER_ID())
-        return true;
-    for (const Entry& entry : m_list->entries) {
-        if (entry.id == id && IsVisible(entry))
-            return true;
-    }
-    return false;
+    auto found = m_list->selectors.find(id);
+    return found != m_list->selectors.end() && IsVisible(found->second);
 }
 
 void CScrivPageSelection::SetCurrentZoom(float zoom)
@@ -493,24 +523,22 @@ void CScrivPageSelection::AddOwnSelection(ANNOTATION_ID id, SELECTION_ID set)
         place = lastVisible + 1;
     }
     // A lone object's frame changes when a second one joins it.
-    const size_t only = VisibleAt(0);
-    if (only != size_t(-1) && VisibleAt(1) == size_t(-1))
-        InvalidateAnnotation(entries[only].id);
-    if (m_list->ids.count(id)) {
-        for (size_t i = 0; i < entries.size(); ++i) {
+    if (VisibleCount() == 1)
+        InvalidateAnnotation(entries[VisibleAt(0)].id);
+    if (m_list->selectors.count(id)) {
+        for (size_t i = entries.size(); i-- > 0;) {
             if (entries[i].id == id) {
-                entries.erase(entries.begin() + std::ptrdiff_t(i));
+                m_list->erase(i);
                 if (i < place)
                     --place;
                 break;
             }
         }
-        m_list->ids.erase(id);
     }
-    entries.insert(entries.begin() + std::ptrdiff_t(std::min(place, entries.size())), Entry { id, m_owner });
-    ++m_list->ids[id];
+    m_list->insert(place, Entry { id, m_owner });
     InvalidateAnnotation(id);
-    if (CAnnotationManipulator::IsConnected(object) || CAnnotationManipulator::IsConnectionAnnotation(object)) {
+    if (CAnnotationManipulator::IsConnected(object)
+        || CAnnotationManipulator::IsConnectionAnnotation(object)) {
         InvalidateConnected(object);
         AddOrRemoveConnections(set, false);
     }
@@ -526,9 +554,9 @@ void CScrivPageSelection::RemoveOwnSelection(ANNOTATION_ID id, SELECTION_ID set)
     DeselectTable();
     std::vector<Entry>& entries = m_list->entries;
     size_t found = size_t(-1);
-    if (m_list->ids.count(id)) {
+    if (IsSelected(id)) {
         for (size_t i = entries.size(); i-- > 0;) {
-            if (entries[i].id == id && IsVisible(entries[i])) {
+            if (entries[i].id == id) {
                 found = i;
                 break;
             }
@@ -542,12 +570,9 @@ void CScrivPageSelection::RemoveOwnSelection(ANNOTATION_ID id, SELECTION_ID set)
             if (flash)
                 flash->OnActivate(false, PointF(0, 0), GetCurrentZoom());
         }
-        entries.erase(entries.begin() + std::ptrdiff_t(found));
-        if (--m_list->ids[id] == 0)
-            m_list->ids.erase(id);
-        const size_t only = VisibleAt(0);
-        if (only != size_t(-1) && VisibleAt(1) == size_t(-1))
-            InvalidateAnnotation(entries[only].id);
+        m_list->erase(found);
+        if (VisibleCount() == 1)
+            InvalidateAnnotation(entries[VisibleAt(0)].id);
         InvalidateAnnotation(id);
         if (object
             && (CAnnotationManipulator::IsConnected(object)
@@ -568,7 +593,6 @@ void CScrivPageSelection::AddChildrenToMasterList(IAnnotation4Parent* parent)
     for (unsigned i = 0; i < count; ++i)
         m_model->AddToMasterList(CComPtr<IAnnotation4Base>(parent->GetSubAnnotationByIndex(i)), true);
 }
-
 
 void CScrivPageSelection::DeselectTable()
 {
@@ -1312,4 +1336,3 @@ long CScrivPageSelection::DoResetAnimation()
     // not built yet
     return E_NOTIMPL;
 }
-
