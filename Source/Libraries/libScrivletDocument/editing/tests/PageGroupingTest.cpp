@@ -11,6 +11,8 @@
 #include "CScrivPageModel.h"
 #include "CScrivletDocument.h"
 #include "CScrivletNotifier.h"
+#include "CStringProp.h"
+#include "CoAnnotationPen.h"
 #include "GraphAnnotations.h"
 #include "IAnnotation4List.h"
 #include "IAnnotation4Parent.h"
@@ -38,11 +40,36 @@ ANNOTATION_ID GroupingTestId(IAnnotation4Base* object)
     return ANNOTATION_ID(uint64_t(id.m_Value) & 0xFFFFFFFFu);
 }
 
+// A pen stroke that describes its pen pattern, as creative-pen strokes do.
+class GroupingTestPatternPen : public CoAnnotationPen {
+public:
+    explicit GroupingTestPatternPen(const char* pattern)
+        : CoAnnotationPen(nullptr)
+        , m_pattern(pattern)
+    {
+    }
+    HRESULT GetProperty(CAnnProp* property) override
+    {
+        if (property && int(property->m_ID) == 85) {
+            static_cast<CStringProp*>(property)->m_Value = CAtlString(m_pattern);
+            return S_OK;
+        }
+        return CoAnnotationPen::GetProperty(property);
+    }
+
+private:
+    const char* m_pattern;
+};
+
 // A straight pen stroke from (left, top) to (right, bottom), black, 3 wide.
-CComPtr<IAnnotation4Base> GroupingTestStroke(
-    float left, float top, float right, float bottom, ANNOTATION_TYPE type = ANNOTATION_PEN)
+CComPtr<IAnnotation4Base> GroupingTestStroke(float left, float top, float right, float bottom,
+    ANNOTATION_TYPE type = ANNOTATION_PEN, const char* pattern = nullptr)
 {
-    CComPtr<IAnnotation4Base> stroke = CreateAnnotationObject(type, nullptr);
+    CComPtr<IAnnotation4Base> stroke;
+    if (pattern)
+        stroke.Attach(new GroupingTestPatternPen(pattern));
+    else
+        stroke = CreateAnnotationObject(type, nullptr);
     if (!stroke)
         return stroke;
     stroke->put_RawPosition(left, top, right, bottom, false);
@@ -146,7 +173,7 @@ public:
     CComPtr<IAnnotation4Base> Stroke(const std::string& name, float left, float top, float right, float bottom,
         ANNOTATION_TYPE type = ANNOTATION_PEN)
     {
-        CComPtr<IAnnotation4Base> stroke = GroupingTestStroke(left, top, right, bottom, type);
+        CComPtr<IAnnotation4Base> stroke = GroupingTestStroke(left, top, right, bottom, type, pattern);
         strokes.emplace_back(name, stroke);
         return stroke;
     }
@@ -190,6 +217,8 @@ public:
         };
     }
 
+    // The pen pattern of the strokes made next; none for plain pens.
+    const char* pattern = nullptr;
     uint32_t now = 1000;
     ANNOTATION_ID lastId = 0xFFFFFFFFu;
     boost::shared_ptr<mosaiq::test::RecordingToolManager> tools;
@@ -214,6 +243,7 @@ TEST_F(PageGroupingTest, ASecondStrokeJoinsOnlyWhenCloseInTimeLookAndPlace)
         uint32_t after;
         POINTER_ID pointer;
         bool joins;
+        const char* pattern = nullptr; // of both strokes, unless the case changes it
     };
     const POINTER_ID first(0x105);
     const std::vector<Case> cases = {
@@ -277,6 +307,14 @@ TEST_F(PageGroupingTest, ASecondStrokeJoinsOnlyWhenCloseInTimeLookAndPlace)
                 return t.Stroke("b", 120, 100, 130, 140);
             },
             10, first, false },
+        { "same pen pattern", [](PageGroupingTest& t) { return t.Stroke("b", 120, 100, 130, 140); }, 10, first, true,
+            "dots" },
+        { "another pen pattern",
+            [](PageGroupingTest& t) {
+                t.pattern = "Dots";
+                return t.Stroke("b", 120, 100, 130, 140);
+            },
+            10, first, false, "dots" },
         { "first stroke moved",
             [](PageGroupingTest& t) {
                 t.strokes.front().second->put_RawPosition(100, 105, 110, 145, false);
@@ -295,6 +333,7 @@ TEST_F(PageGroupingTest, ASecondStrokeJoinsOnlyWhenCloseInTimeLookAndPlace)
         t.controller = boost::make_shared<CScrivPageController>(t.document.get(), t.model);
         t.controller->SetWritingClock([&t] { return t.now; });
         t.now = 5000;
+        t.pattern = c.pattern;
         t.tools->SetInputForPointer(POINTER_ID(0x105), INPUT_ID(1));
         ASSERT_EQ(S_OK, t.Write(t.Stroke("a", 100, 100, 110, 140), "a", first));
         CComPtr<IAnnotation4Base> second = c.second(t);
