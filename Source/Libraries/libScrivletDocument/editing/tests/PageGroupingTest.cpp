@@ -244,6 +244,7 @@ TEST_F(PageGroupingTest, ASecondStrokeJoinsOnlyWhenCloseInTimeLookAndPlace)
         POINTER_ID pointer;
         bool joins;
         const char* pattern = nullptr; // of both strokes, unless the case changes it
+        const char* page = nullptr; // the page after, when not "(a b)" or "a b"
     };
     const POINTER_ID first(0x105);
     const std::vector<Case> cases = {
@@ -315,6 +316,12 @@ TEST_F(PageGroupingTest, ASecondStrokeJoinsOnlyWhenCloseInTimeLookAndPlace)
                 return t.Stroke("b", 120, 100, 130, 140);
             },
             10, first, false, "dots" },
+        { "first stroke taken off",
+            [](PageGroupingTest& t) {
+                t.controller->RemoveFromForeground(t.lastId, POINTER_ID(0x105));
+                return t.Stroke("b", 120, 100, 130, 140);
+            },
+            10, first, false, nullptr, "b" },
         { "first stroke moved",
             [](PageGroupingTest& t) {
                 t.strokes.front().second->put_RawPosition(100, 105, 110, 145, false);
@@ -340,7 +347,7 @@ TEST_F(PageGroupingTest, ASecondStrokeJoinsOnlyWhenCloseInTimeLookAndPlace)
         ASSERT_TRUE(second);
         t.now += c.after;
         ASSERT_EQ(S_OK, t.Write(second, "b", c.pointer));
-        EXPECT_EQ(c.joins ? "(a b)" : "a b", t.Page());
+        EXPECT_EQ(c.page ? c.page : c.joins ? "(a b)" : "a b", t.Page());
         // An entry too old to join is gone as well.
         EXPECT_EQ(c.joins || c.after > 3000 ? 1u : 2u, t.controller->GetAutoGroups().size());
     }
