@@ -330,27 +330,6 @@ void CScrivPageController::ClearInk()
     // not built yet
 }
 
-long CScrivPageController::PutAnnotationProperty(
-    ANNOTATION_ID id, const CAnnProp& property, ANNOTATION_ID* newId, const POINTER_ID& pointer)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::PutAnnotationProperties(
-    ANNOTATION_ID id, CAtlArray<CAnnProp*>& properties, ANNOTATION_ID* newId, const POINTER_ID& pointer)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::MirrorAnnotations(
-    CAtlArray<ANNOTATION_ID>& ids, PROPERTYID property, const POINTER_ID& pointer)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
 long CScrivPageController::ReplaceAnnotation(
     ANNOTATION_ID id, ANNOTATION_ID newId, ANNOTATION_ID parent, bool notify, const POINTER_ID& pointer)
 {
@@ -468,13 +447,6 @@ long CScrivPageController::SetPageHeight(int height)
 }
 
 long CScrivPageController::PositionObjectsAtEndOfMove(PointF point, CAtlArray<ANNOTATION_ID>& ids)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::SetQuestionAttributes(
-    ANNOTATION_ID id, const boost::shared_ptr<const CQuestionAttributes>& attributes)
 {
     // not built yet
     return E_NOTIMPL;
@@ -720,20 +692,6 @@ long CScrivPageController::ReplaceTableContent(
 }
 
 long CScrivPageController::SetCellFillColor(ANNOTATION_ID table, int cell, unsigned colour)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::PutAnnotationPropertyInTable(IAnnotation4Table* table, ANNOTATION_ID id,
-    const CAnnProp& property, ANNOTATION_ID* newId, const POINTER_ID& pointer)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::PutAnnotationPropertiesInTable(IAnnotation4Table* table, ANNOTATION_ID id,
-    CAtlArray<CAnnProp*>& properties, ANNOTATION_ID* newId, const POINTER_ID& pointer)
 {
     // not built yet
     return E_NOTIMPL;
