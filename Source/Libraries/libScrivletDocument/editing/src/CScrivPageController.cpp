@@ -330,32 +330,6 @@ void CScrivPageController::ClearInk()
     // not built yet
 }
 
-long CScrivPageController::ReplaceAnnotation(
-    ANNOTATION_ID id, ANNOTATION_ID newId, ANNOTATION_ID parent, bool notify, const POINTER_ID& pointer)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::DeltaRotation(ANNOTATION_ID id, float delta, const POINTER_ID& pointer)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::PutPosition(ANNOTATION_ID id, RectF position, const POINTER_ID& pointer)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::PutRotation(
-    ANNOTATION_ID id, float angle, const POINTER_ID& pointer, PointF* centre)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
 long CScrivPageController::PutAnnotationOrder(const CAtlArray<ANNOTATION_ID>& ids)
 {
     // not built yet
@@ -367,19 +341,6 @@ long CScrivPageController::PutAnnotationsErased(
 {
     // not built yet
     return E_NOTIMPL;
-}
-
-long CScrivPageController::OffsetAnnotation(
-    ANNOTATION_ID id, float dx, float dy, float zoom, const POINTER_ID& pointer)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-ANNOTATION_ID CScrivPageController::ReplaceImageFile(ANNOTATION_ID id, const COrvanFilePath& file)
-{
-    // not built yet
-    return 0xFFFFFFFFu;
 }
 
 long CScrivPageController::UngroupForegroundAnnotation(
@@ -446,12 +407,6 @@ long CScrivPageController::SetPageHeight(int height)
     return E_NOTIMPL;
 }
 
-long CScrivPageController::PositionObjectsAtEndOfMove(PointF point, CAtlArray<ANNOTATION_ID>& ids)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
 long CScrivPageController::FixQuestion(bool repair)
 {
     // not built yet
@@ -485,13 +440,6 @@ long CScrivPageController::RenumberQuestionLabels(bool& changed, bool& numbered)
 void CScrivPageController::LockAssessmentPageAnnotations()
 {
     // not built yet
-}
-
-long CScrivPageController::ReplaceTextAnnotationInsideGroup(ANNOTATION_ID group, ANNOTATION_ID text,
-    const CTextPropertiesPtr& properties, ANNOTATION_ID* newGroup, ANNOTATION_ID* newText)
-{
-    // not built yet
-    return E_NOTIMPL;
 }
 
 boost::shared_ptr<IScrivPageSelection> CScrivPageController::GetPageSelection(POINTER_ID pointer)
@@ -770,12 +718,6 @@ long CScrivPageController::SetPageScript(CAtlString script)
     return E_NOTIMPL;
 }
 
-long CScrivPageController::SubstituteAnnotation(ANNOTATION_ID id, CComPtr<IAnnotation4Base> object)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
 long CScrivPageController::SetPuzzleHeight(ANNOTATION_ID id, RectF bounds)
 {
     // not built yet
@@ -872,35 +814,9 @@ bool CScrivPageController::IsResponseInstalled() const
     return false;
 }
 
-bool CScrivPageController::PageHasConnectionCandidateFor(CComPtr<IAnnotation4Base>& object)
-{
-    // not built yet
-    return false;
-}
-
 void CScrivPageController::DeselectSelectedTableCells()
 {
     // not built yet
-}
-
-long CScrivPageController::Put3DRotation(ANNOTATION_ID id, const CAtlStringA& rotation)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::Replace3DObjectLabel(
-    ANNOTATION_ID object, ANNOTATION_ID label, int index, bool flag)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::DropLabelOn3DObject(
-    IAnnotation3D* object, CAnnotationArray& labels, const PointF& point)
-{
-    // not built yet
-    return E_NOTIMPL;
 }
 
 ANNOTATION_ID CScrivPageController::AddToMasterList(IAnnotation4Base* object, bool newId)

@@ -3,8 +3,6 @@
 // page height, connection candidates, replacement of objects and images,
 // and the question record.
 
-#include "CScrivPageController.h"
-
 #include "AnnotationFactory.h"
 #include "CAnnotationManipulator.h"
 #include "CBoolProp.h"
@@ -14,12 +12,14 @@
 #include "CLongProp.h"
 #include "CQuestionAttributes.h"
 #include "CQuestionUtilities.h"
+#include "CScrivPageController.h"
 #include "CScrivPageModel.h"
 #include "CScrivletDocument.h"
 #include "CScrivletNotifier.h"
 #include "CStringAProp.h"
 #include "CStringProp.h"
 #include "CTextHelper.h"
+#include "CTextPropertiesPtr.h"
 #include "IAnnotation4List.h"
 #include "MakeTestLesson.h"
 #include "RegisterInkAnnotations.h"
@@ -29,7 +29,6 @@
 #include <QString>
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
-
 #include <map>
 #include <string>
 #include <vector>
@@ -110,49 +109,54 @@ protected:
         RegisterInkAnnotations();
         RegisterTextTableQuestionAnnotations();
         CScrivletNotifier* notifier = document->GetNotifier();
-        notifier->PageAreaChanged += [this](PAGE_ID, tagRECT area) { events.push_back("area " + EditTestRect(area)); };
+        notifier->PageAreaChanged +=
+            [this](PAGE_ID, tagRECT area) { events.push_back("area " + EditTestRect(area)); };
         notifier->PageRegionInvalidated += [this](PAGE_ID, CRect* area) {
             events.push_back(area ? "content " + EditTestRect(*area) : "content null");
         };
-        notifier->PropertyChanged += [this](PAGE_ID, ANNOTATION_ID id, const CAnnProp* before, const CAnnProp* after,
-                                         const POINTER_ID& pointer) {
+        notifier->PropertyChanged += [this](PAGE_ID, ANNOTATION_ID id, const CAnnProp* before,
+                                         const CAnnProp* after, const POINTER_ID& pointer) {
             events.push_back("property " + Name(id) + " " + std::to_string(int(after->m_ID)) + " "
                 + std::to_string(int(pointer.GetValue())));
             EXPECT_EQ(before->m_ID, after->m_ID);
         };
-        notifier->AnnotationMoved += [this](PAGE_ID, ANNOTATION_ID id, RectF before, RectF after,
-                                        const POINTER_ID& pointer) {
-            events.push_back("moved " + Name(id) + " " + EditTestRect(before) + " to " + EditTestRect(after) + " "
-                + std::to_string(int(pointer.GetValue())));
-        };
+        notifier->AnnotationMoved +=
+            [this](PAGE_ID, ANNOTATION_ID id, RectF before, RectF after, const POINTER_ID& pointer) {
+                events.push_back("moved " + Name(id) + " " + EditTestRect(before) + " to "
+                    + EditTestRect(after) + " " + std::to_string(int(pointer.GetValue())));
+            };
         notifier->AnnotationRotated += [this](PAGE_ID, ANNOTATION_ID id, float before, float after,
-                                          const POINTER_ID& pointer, PointF* centre) {
-            events.push_back("rotated " + Name(id) + " " + EditTestNumber(before) + " " + EditTestNumber(after) + " "
-                + std::to_string(int(pointer.GetValue())) + (centre ? " centre" : ""));
+                                           const POINTER_ID& pointer, PointF* centre) {
+            events.push_back("rotated " + Name(id) + " " + EditTestNumber(before) + " "
+                + EditTestNumber(after) + " " + std::to_string(int(pointer.GetValue()))
+                + (centre ? " centre" : ""));
         };
         notifier->Annotation3DRotate += [this](PAGE_ID, ANNOTATION_ID id, const CAtlStringA& before,
-                                           const CAtlStringA& after, const POINTER_ID&) {
+                                            const CAtlStringA& after, const POINTER_ID&) {
             events.push_back("turned " + Name(id) + " " + before.GetString() + " " + after.GetString());
         };
         notifier->AnnotationRotationPointMoved += [this](PAGE_ID, ANNOTATION_ID id, PointF, PointF after) {
-            events.push_back("pivot " + Name(id) + " " + EditTestNumber(after.X) + " " + EditTestNumber(after.Y));
+            events.push_back(
+                "pivot " + Name(id) + " " + EditTestNumber(after.X) + " " + EditTestNumber(after.Y));
         };
-        notifier->AnnotationSnapped += [this](PAGE_ID, ANNOTATION_ID id, ANNOTATION_ID target, ANNOTATION_ID) {
-            events.push_back("snapped " + Name(id) + " " + Name(target));
-        };
+        notifier->AnnotationSnapped +=
+            [this](PAGE_ID, ANNOTATION_ID id, ANNOTATION_ID target, ANNOTATION_ID) {
+                events.push_back("snapped " + Name(id) + " " + Name(target));
+            };
         notifier->AnnotationReplaced += [this](PAGE_ID, ANNOTATION_ID before, ANNOTATION_ID after,
-                                           ANNOTATION_ID parent, const POINTER_ID& pointer) {
+                                            ANNOTATION_ID parent, const POINTER_ID& pointer) {
             events.push_back("replaced " + Name(before) + " " + Name(after) + " " + Name(parent) + " "
                 + std::to_string(int(pointer.GetValue())));
         };
         notifier->AnnotationAdded += [this](PAGE_ID, ANNOTATION_ID id, unsigned index, bool record,
-                                        const POINTER_ID&, bool) {
+                                         const POINTER_ID&, bool) {
             events.push_back("added " + Name(id) + " " + std::to_string(int(index)) + (record ? " 1" : " 0"));
         };
-        notifier->AnnotationDeleted += [this](PAGE_ID, ANNOTATION_ID id, unsigned index, bool record,
-                                          const POINTER_ID&, bool) {
-            events.push_back("deleted " + Name(id) + " " + std::to_string(int(index)) + (record ? " 1" : " 0"));
-        };
+        notifier->AnnotationDeleted +=
+            [this](PAGE_ID, ANNOTATION_ID id, unsigned index, bool record, const POINTER_ID&, bool) {
+                events.push_back(
+                    "deleted " + Name(id) + " " + std::to_string(int(index)) + (record ? " 1" : " 0"));
+            };
         controller = boost::make_shared<CScrivPageController>(document.get(), model);
     }
 
@@ -202,8 +206,8 @@ using EditLines = std::vector<std::string>;
 
 TEST_F(PageEditPropertiesTest, QuestionRecordTakesEveryAttributeEscaped)
 {
-    CComPtr<IAnnotation4Base> question = CQuestionUtilities::CreateQuestionAnnotation(L"1.", 60, L"Which?", 600,
-        "choice", "upper-alpha", "1", "1", "", "", L"", nullptr, nullptr);
+    CComPtr<IAnnotation4Base> question = CQuestionUtilities::CreateQuestionAnnotation(
+        L"1.", 60, L"Which?", 600, "choice", "upper-alpha", "1", "1", "", "", L"", nullptr, nullptr);
     ASSERT_TRUE(question);
     const ANNOTATION_ID id = Place(question, "q");
 
@@ -245,4 +249,82 @@ TEST_F(PageEditPropertiesTest, QuestionRecordOfMissingObjectsOrWithoutAttributes
     EXPECT_TRUE(events.empty());
 }
 
+
+CComPtr<IAnnotation4Base> EditTestText(ITempFileManager* workingSet, const wchar_t* words)
+{
+    CAtlString text(words);
+    CFontInfo font(CAtlString(L"Arial"), 1, 20, false, false, false, 0);
+    CComPtr<IAnnotation4Base> object = CTextHelper::CreateTextAnnotation(text, &font, workingSet, 400, 0, false);
+    if (object)
+        object->put_RawPosition(100, 100, 300, 140, true);
+    return object;
+}
+
+CFontInfoProp EditTestFont()
+{
+    return CFontInfoProp(CFontInfo(CAtlString(L"Arial"), 1, 40, true, false, false, 0));
+}
+
+TEST_F(PageEditPropertiesTest, InPlaceChangeFiresItsEventsInOrder)
+{
+    CComPtr<IAnnotation4Base> box = EditTestBox(ANNOTATION_PEN);
+    const ANNOTATION_ID id = Place(box, "box");
+    const std::string rect = EditTestRect(box->get_RedrawRect(false, 1.0f));
+    ANNOTATION_ID newId = 5;
+    EXPECT_EQ(S_OK, controller->PutAnnotationProperty(id, CLongProp(PROPERTYID(4), 128), &newId, POINTER_ID(3)));
+    EXPECT_EQ(kEditNoId, newId);
+    EXPECT_EQ(128, EditTestLong(box, 4));
+    EXPECT_EQ(EditLines({ "area 0 0 800 6000", "area " + rect, "area 0 0 800 6000", "property box 4 3",
+                  "area " + rect, "content null" }),
+        events);
+    EXPECT_TRUE(controller->IsDirty());
+
+    // The same value again: nothing to tell, yet the page counts as changed.
+    events.clear();
+    controller->ClearDirty();
+    EXPECT_EQ(S_OK, controller->PutAnnotationProperty(id, CLongProp(PROPERTYID(4), 128), nullptr, POINTER_ID(3)));
+    EXPECT_TRUE(events.empty());
+    EXPECT_TRUE(controller->IsDirty());
+}
+
+TEST_F(PageEditPropertiesTest, UnknownIdsAndNullRecords)
+{
+    CComPtr<IAnnotation4Base> box = EditTestBox(ANNOTATION_PEN);
+    const ANNOTATION_ID id = Place(box, "box");
+    ANNOTATION_ID newId = 5;
+    CAtlArray<CAnnProp*> none;
+    none.Add(nullptr);
+    EXPECT_EQ(E_INVALIDARG, controller->PutAnnotationProperties(id + 50, none, &newId, POINTER_ID(0)));
+    EXPECT_EQ(kEditNoId, newId);
+    EXPECT_EQ(S_OK, controller->PutAnnotationProperties(id, none, &newId, POINTER_ID(0)));
+    EXPECT_EQ(kEditNoId, newId);
+    CAtlArray<ANNOTATION_ID> ids;
+    ids.Add(id + 50);
+    EXPECT_EQ(S_OK, controller->MirrorAnnotations(ids, PROPERTYID(50), POINTER_ID(0)));
+    CComPtr<IAnnotation4Base> missing;
+    EXPECT_EQ(E_INVALIDARG, controller->PutPosition(id + 50, RectF(0, 0, 1, 1), POINTER_ID(0)));
+    EXPECT_EQ(E_INVALIDARG, controller->PutRotation(id + 50, 10, POINTER_ID(0), nullptr));
+    EXPECT_EQ(E_INVALIDARG, controller->DeltaRotation(id + 50, 10, POINTER_ID(0)));
+    EXPECT_EQ(E_INVALIDARG, controller->OffsetAnnotation(id + 50, 1, 1, 1, POINTER_ID(0)));
+    EXPECT_EQ(E_INVALIDARG, controller->Put3DRotation(id + 50, "1,0,0,0,1,0,0,0,1"));
+    EXPECT_EQ(E_INVALIDARG, controller->ReplaceAnnotation(id + 50, id, kEditNoId, true, POINTER_ID(0)));
+    EXPECT_EQ(E_INVALIDARG, controller->SubstituteAnnotation(id + 50, EditTestBox(ANNOTATION_PEN)));
+    EXPECT_EQ(E_INVALIDARG, controller->SubstituteAnnotation(id, nullptr));
+    EXPECT_EQ(kEditNoId, controller->ReplaceImageFile(id + 50, COrvanFilePath(CAtlString(L"/none.png"))));
+    ANNOTATION_ID newText = 5;
+    newId = 5;
+    EXPECT_EQ(E_UNEXPECTED, controller->ReplaceTextAnnotationInsideGroup(
+                                id + 50, id, CTextPropertiesPtr(), &newId, &newText));
+    EXPECT_EQ(kEditNoId, newId);
+    EXPECT_EQ(E_INVALIDARG, controller->Replace3DObjectLabel(id + 50, kEditNoId, 0, false));
+    CAnnotationArray labels;
+    EXPECT_EQ(E_POINTER, controller->DropLabelOn3DObject(nullptr, labels, PointF()));
+    controller->MoveRotationPoint(id + 50, PointF(1, 1), POINTER_ID(0));
+    controller->AddPageHeightByObjectHeightChange(missing);
+    EXPECT_FALSE(controller->PageHasConnectionCandidateFor(missing));
+    EXPECT_TRUE(events.empty());
+    RectF bounds;
+    box->get_RawPosition(&bounds);
+    EXPECT_EQ(EditTestRect(RectF(10, 20, 40, 20)), EditTestRect(bounds));
+}
 } // namespace
