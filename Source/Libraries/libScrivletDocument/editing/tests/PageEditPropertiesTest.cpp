@@ -327,4 +327,176 @@ TEST_F(PageEditPropertiesTest, UnknownIdsAndNullRecords)
     box->get_RawPosition(&bounds);
     EXPECT_EQ(EditTestRect(RectF(10, 20, 40, 20)), EditTestRect(bounds));
 }
+
+TEST_F(PageEditPropertiesTest, FontWithMirroringOnTextGoesToAClonePuttingItInTheOldPlace)
+{
+    CComPtr<IAnnotation4Base> below = EditTestBox(ANNOTATION_PEN);
+    Place(below, "below");
+    CComPtr<IAnnotation4Base> text = EditTestText(document->GetTempFileManager().get(), L"Hello");
+    ASSERT_TRUE(text);
+    const ANNOTATION_ID id = Place(text, "text");
+    Place(EditTestBox(ANNOTATION_PEN), "above");
+    const CAtlString guid = EditTestGuid(text);
+    text->PutProperty(CLongProp(PROPERTYID(4), 200));
+
+    CFontInfoProp font = EditTestFont();
+    CBoolProp mirrored(PROPERTYID(50), true);
+    CAtlArray<CAnnProp*> records;
+    records.Add(&font);
+    records.Add(&mirrored);
+    ANNOTATION_ID newId = 5;
+    EXPECT_EQ(S_OK, controller->PutAnnotationProperties(id, records, &newId, POINTER_ID(2)));
+
+    // The clone carries the old id and GUID, at the old place.
+    EXPECT_EQ(id, newId);
+    CComPtr<IAnnotation4Base> clone = model->FindInMasterList(id);
+    ASSERT_TRUE(clone);
+    EXPECT_NE(text.p, clone.p);
+    EXPECT_EQ(guid, EditTestGuid(clone));
+    EXPECT_EQ(1u, model->GetForegroundAnnotationIndex(id));
+    EXPECT_EQ(3u, model->GetForegroundAnnotationCount());
+    // Both records reached the clone, the mirroring included, and what the
+    // old object carried of its own stays.
+    EXPECT_TRUE(EditTestBool(clone, 50));
+    EXPECT_EQ(200, EditTestLong(clone, 4));
+    CFontInfoProp read;
+    EXPECT_LE(0, clone->GetProperty(&read));
+    EXPECT_TRUE(read.IsEqual(font));
+    // The old text is off the page under a fresh id, and kept for undo.
+    const ANNOTATION_ID fresh = EditTestId(text);
+    EXPECT_NE(id, fresh);
+    EXPECT_EQ(text.p, model->FindInMasterList(fresh).p);
+    EXPECT_FALSE(model->IsInForegroundList(fresh));
+    EXPECT_EQ(EditLines({ "replaced " + std::to_string(int(fresh)) + " text -1 2" }), Changes());
+}
+
+TEST_F(PageEditPropertiesTest, ListOnNestedGroupsGivesGroupCodesToTheOutermostOnly)
+{
+    CComPtr<IAnnotation4Base> stroke = EditTestBox(ANNOTATION_PEN);
+    CComPtr<IAnnotation4Base> text = EditTestText(document->GetTempFileManager().get(), L"Inside");
+    ASSERT_TRUE(text);
+    CComPtr<IAnnotation4Base> inner = EditTestGroup({ stroke });
+    CComPtr<IAnnotation4Base> outer = EditTestGroup({ text, inner });
+    const ANNOTATION_ID outerId = Place(outer, "outer");
+    Name(inner, "inner");
+    Name(stroke, "stroke");
+    Name(text, "text");
+    const ANNOTATION_ID textId = EditTestId(text);
+    const long innerLock = EditTestLong(inner, 5);
+    const long strokeLock = EditTestLong(stroke, 5);
+
+    CLongProp lock(PROPERTYID(5), 30);
+    CColorProp colour(PROPERTYID(1), 0x00FF00);
+    CAtlArray<CAnnProp*> records;
+    records.Add(&lock);
+    records.Add(&colour);
+    EXPECT_EQ(S_OK, controller->PutAnnotationProperties(outerId, records, nullptr, POINTER_ID(1)));
+
+    EXPECT_EQ(30, EditTestLong(outer, 5));
+    EXPECT_EQ(strokeLock, EditTestLong(stroke, 5));
+    EXPECT_EQ(innerLock, EditTestLong(inner, 5));
+    CColorProp read(PROPERTYID(1));
+    stroke->GetProperty(&read);
+    EXPECT_EQ(0x00FF00u, read.m_Value);
+    // The text was replaced inside the outer group, in its place, by a clone
+    // that took both records.
+    CComPtr<IAnnotation4List> list = CAnnotationManipulator::MakeList(outer);
+    ASSERT_EQ(2u, list->GetCount());
+    CComPtr<IAnnotation4Base> clone = list->GetSubAnnotationByIndex(0);
+    EXPECT_NE(text.p, clone.p);
+    EXPECT_EQ(textId, EditTestId(clone));
+    EXPECT_EQ(30, EditTestLong(clone, 5));
+    clone->GetProperty(&read);
+    EXPECT_EQ(0x00FF00u, read.m_Value);
+    EXPECT_EQ(inner.p, list->GetSubAnnotationByIndex(1).p);
+    // The nested group itself is told nothing.
+    const std::string old = std::to_string(int(EditTestId(text)));
+    EXPECT_EQ(EditLines({ "property outer 5 1", "replaced " + old + " text outer 1", "property stroke 1 1" }),
+        Changes());
+    // The group's redraws frame everything else.
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ("area " + EditTestRect(outer->get_RedrawRect(true, 1.0f)), events.back());
+}
+
+TEST_F(PageEditPropertiesTest, ACloneThatCannotBeMadeLeavesThePageAlone)
+{
+    // The tests' box does not read back from its XML, so it has no clone.
+    CComPtr<IAnnotation4Base> box = EditTestBox(ANNOTATION_TEXT);
+    const ANNOTATION_ID id = Place(box, "box");
+    CFontInfoProp font = EditTestFont();
+    ANNOTATION_ID newId = 5;
+    EXPECT_EQ(E_FAIL, controller->PutAnnotationProperty(id, font, &newId, POINTER_ID(0)));
+    EXPECT_EQ(kEditNoId, newId);
+    EXPECT_EQ(std::vector<ANNOTATION_ID>({ id }), Foreground());
+    EXPECT_TRUE(Changes().empty());
+}
+
+TEST_F(PageEditPropertiesTest, CloningDependsOnTheCodeAndTheKindOfObject)
+{
+    CComPtr<IAnnotation4Base> text = EditTestBox(ANNOTATION_TEXT);
+    CComPtr<IAnnotation4Base> table = EditTestBox(ANNOTATION_TABLE);
+    CComPtr<IAnnotation4Base> shape = EditTestBox(ANNOTATION_PEN);
+    const struct {
+        IAnnotation4Base* object;
+        unsigned code;
+        bool clones;
+    } cases[] = {
+        { text, 1, true }, { text, 25, true }, { text, 28, true }, { table, 1, true }, { table, 28, true },
+        { text, 2, false }, { text, 29, false }, { text, 0x10000001u, false }, { shape, 1, false },
+        { shape, 28, false }, { nullptr, 1, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(c.clones, PropertyChangeRequiresCloning(c.object, c.code));
+    }
+    CColorProp colour(PROPERTYID(1));
+    CLongProp opacity(PROPERTYID(4));
+    CAtlArray<CAnnProp*> records;
+    records.Add(nullptr);
+    records.Add(&opacity);
+    EXPECT_FALSE(PropertyChangeRequiresCloning(text, records));
+    records.Add(&colour);
+    EXPECT_TRUE(PropertyChangeRequiresCloning(text, records));
+    EXPECT_FALSE(PropertyChangeRequiresCloning(shape, records));
+}
+
+TEST_F(PageEditPropertiesTest, ABrushWithoutIdGetsOneOutsideThemeDesign)
+{
+    CComPtr<IAnnotation4Base> box = EditTestBox(ANNOTATION_PEN);
+    const ANNOTATION_ID id = Place(box, "box");
+    for (bool design : { true, false }) {
+        SCOPED_TRACE(design);
+        document->SetThemeDesignMode(design);
+        CBrushConfigureProp brush;
+        brush.m_Value.SetDefault();
+        brush.m_Value.m_ID = -1;
+        brush.m_Value.m_BrushType = design ? 0 : 3;
+        CAtlArray<CAnnProp*> records;
+        records.Add(&brush);
+        EXPECT_EQ(S_OK, controller->PutAnnotationProperties(id, records, nullptr, POINTER_ID(0)));
+        if (design)
+            EXPECT_EQ(-1, brush.m_Value.m_ID);
+        else
+            EXPECT_NE(-1, brush.m_Value.m_ID);
+    }
+    document->SetThemeDesignMode(false);
+}
+
+TEST_F(PageEditPropertiesTest, MirroringFlipsWhatCanBeReadAndSetsWhatCannot)
+{
+    CComPtr<IAnnotation4Base> plain = EditTestBox(ANNOTATION_PEN);
+    CComPtr<IAnnotation4Base> mirrored = EditTestBox(ANNOTATION_PEN);
+    mirrored->PutProperty(CBoolProp(PROPERTYID(51), true));
+    // A group does not read a mirror flag of its own.
+    CComPtr<IAnnotation4Base> group = EditTestGroup({ EditTestBox(ANNOTATION_PEN) });
+    CAtlArray<ANNOTATION_ID> ids;
+    ids.Add(Place(plain, "plain"));
+    ids.Add(Place(mirrored, "mirrored"));
+    ids.Add(Place(group, "group"));
+    EXPECT_EQ(S_OK, controller->MirrorAnnotations(ids, PROPERTYID(51), POINTER_ID(6)));
+    EXPECT_TRUE(EditTestBool(plain, 51));
+    EXPECT_FALSE(EditTestBool(mirrored, 51));
+    EXPECT_EQ(EditLines({ "property plain 51 6", "property mirrored 51 6", "property group 51 6" }), Changes());
+    EXPECT_TRUE(controller->IsDirty());
+}
 } // namespace
