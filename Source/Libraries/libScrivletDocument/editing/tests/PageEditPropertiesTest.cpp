@@ -19,16 +19,20 @@
 #include "CStringAProp.h"
 #include "CStringProp.h"
 #include "CTextHelper.h"
+#include "GraphAnnotations.h"
 #include "CTextPropertiesPtr.h"
 #include "IAnnotation4List.h"
+#include "IAnnotationConnection.h"
 #include "MakeTestLesson.h"
 #include "RegisterInkAnnotations.h"
 #include "RegisterTextTableQuestionAnnotations.h"
 #include "TestBox.h"
+#include "TestEndPoint.h"
 
 #include <QString>
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -107,6 +111,7 @@ protected:
         , model(new CScrivPageModel(document.get(), PAGE_ID(L"page1.svg"), CAtlString(L"Editing")))
     {
         RegisterInkAnnotations();
+        RegisterGraphAnnotations();
         RegisterTextTableQuestionAnnotations();
         CScrivletNotifier* notifier = document->GetNotifier();
         notifier->PageAreaChanged +=
@@ -498,5 +503,192 @@ TEST_F(PageEditPropertiesTest, MirroringFlipsWhatCanBeReadAndSetsWhatCannot)
     EXPECT_FALSE(EditTestBool(mirrored, 51));
     EXPECT_EQ(EditLines({ "property plain 51 6", "property mirrored 51 6", "property group 51 6" }), Changes());
     EXPECT_TRUE(controller->IsDirty());
+}
+
+TEST_F(PageEditPropertiesTest, RotationsReportTheAskedAngle)
+{
+    const struct {
+        ANNOTATION_TYPE type;
+        float start;
+        float angle;
+        float ends;
+        const char* reported;
+    } cases[] = {
+        { ANNOTATION_PEN, 0, 88, 90, "rotated box 0 88 4" },
+        { ANNOTATION_PEN, 0, 45, 45, "rotated box 0 45 4" },
+        { ANNOTATION_PEN, 30, 30, 30, "rotated box 30 30 4" },
+        { ANNOTATION_STRAIGHTLINE, 0, 30, 30, "rotated box -30 30 4" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reported);
+        names.clear();
+        CComPtr<IAnnotation4Base> box = EditTestBox(c.type, RectF(100, 100, 50, 20));
+        box->put_Rotation(c.start, nullptr);
+        const ANNOTATION_ID id = Place(box, "box");
+        const CRect before(box->get_RedrawRect(true, 0));
+        EXPECT_EQ(S_OK, controller->PutRotation(id, c.angle, POINTER_ID(4), nullptr));
+        EXPECT_FLOAT_EQ(c.ends, box->get_Rotation());
+        const CRect after(box->get_RedrawRect(true, 0));
+        CRect both;
+        both.UnionRect(&before, &after);
+        EXPECT_EQ(EditLines({ c.reported, "area " + EditTestRect(after), "area " + EditTestRect(before),
+                      "content " + EditTestRect(both) }),
+            events);
+        EXPECT_TRUE(controller->IsDirty());
+    }
+}
+
+TEST_F(PageEditPropertiesTest, RotationAboutAGivenCentreAndByADelta)
+{
+    CComPtr<IAnnotation4Base> box = EditTestBox(ANNOTATION_PEN, RectF(100, 100, 20, 20));
+    const ANNOTATION_ID id = Place(box, "box");
+    PointF centre(100, 100);
+    EXPECT_EQ(S_OK, controller->PutRotation(id, 180, POINTER_ID(1), &centre));
+    RectF bounds;
+    box->get_RawPosition(&bounds);
+    EXPECT_NEAR(80, bounds.X, 0.01);
+    EXPECT_NEAR(80, bounds.Y, 0.01);
+    EXPECT_EQ("rotated box 0 180 1 centre", Changes().at(0));
+    events.clear();
+    EXPECT_EQ(S_OK, controller->DeltaRotation(id, 45, POINTER_ID(1)));
+    EXPECT_FLOAT_EQ(225, box->get_Rotation());
+    EXPECT_EQ(EditLines({ "rotated box 180 225 1" }), Changes());
+}
+
+TEST_F(PageEditPropertiesTest, PositionReportsTheUnionOfBothBounds)
+{
+    const struct {
+        RectF from;
+        RectF to;
+        const char* content;
+    } cases[] = {
+        { RectF(10.7f, 20.2f, 5, 5), RectF(30, 40, 5, 5), "content 10 20 35 45" },
+        { RectF(30, 40, 5, 5), RectF(-10.5f, 20.9f, 5, 5), "content -10 20 35 45" },
+        // Bounds from a file may be far off the page; they saturate.
+        { RectF(0, 0, 5, 5), RectF(1e30f, 0, 1e30f, 5), "content 0 0 2147483647 5" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        CComPtr<IAnnotation4Base> box = EditTestBox(ANNOTATION_PEN, c.from);
+        const ANNOTATION_ID id = Place(box, "box");
+        const CRect before(box->get_RedrawRect(true, 0));
+        EXPECT_EQ(S_OK, controller->PutPosition(id, c.to, POINTER_ID(2)));
+        RectF now;
+        box->get_RawPosition(&now);
+        EXPECT_EQ(EditTestRect(c.to), EditTestRect(now));
+        ASSERT_EQ(4u, events.size());
+        EXPECT_EQ("moved box " + EditTestRect(c.from) + " to " + EditTestRect(c.to) + " 2", events[0]);
+        EXPECT_EQ("area " + EditTestRect(box->get_RedrawRect(true, 0)), events[1]);
+        EXPECT_EQ("area " + EditTestRect(before), events[2]);
+        EXPECT_EQ(c.content, events[3]);
+    }
+}
+
+TEST_F(PageEditPropertiesTest, OffsetMovesByTheDistanceAtTheGivenZoom)
+{
+    CComPtr<IAnnotation4Base> box = EditTestBox(ANNOTATION_PEN, RectF(10, 20, 30, 40));
+    const ANNOTATION_ID id = Place(box, "box");
+    const std::string before = EditTestRect(box->get_RedrawRect(true, 2));
+    EXPECT_EQ(S_OK, controller->OffsetAnnotation(id, 5, -10, 2, POINTER_ID(7)));
+    EXPECT_EQ(EditLines({ "area " + before, "moved box 10 20 40 60 to 15 10 45 50 7",
+                  "area " + EditTestRect(box->get_RedrawRect(true, 2)) }),
+        events);
+}
+
+// A controller that records the page heights it is asked for.
+class EditHeightController : public CScrivPageController {
+public:
+    using CScrivPageController::CScrivPageController;
+    long SetPageHeight(int height) override
+    {
+        asked.push_back(height);
+        return S_OK;
+    }
+    std::vector<int> asked;
+};
+
+TEST_F(PageEditPropertiesTest, PageGrowsOnlyForBottomsNearItsEndThatArePageCoordinates)
+{
+    auto heights = boost::make_shared<EditHeightController>(document.get(), model);
+    model->SetPageHeight(1000);
+    ASSERT_EQ(1000, model->GetPageHeight());
+    const struct {
+        float bottom;
+        std::vector<int> asked;
+    } cases[] = {
+        { 990, {} },
+        { 991, { 1021 } },
+        { 1990.75f, { 2020 } },
+        { 1e30f, {} },
+        { -1e30f, {} },
+        { std::numeric_limits<float>::infinity(), {} },
+        { std::numeric_limits<float>::quiet_NaN(), {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bottom);
+        heights->asked.clear();
+        CComPtr<IAnnotation4Base> box = EditTestBox(ANNOTATION_PEN);
+        box->put_RawPosition(10, 10, 50, c.bottom, true);
+        heights->AddPageHeightByObjectHeightChange(box);
+        EXPECT_EQ(c.asked, heights->asked);
+    }
+}
+
+TEST_F(PageEditPropertiesTest, SnappingMovesByTheTargetAndSkipsWhatHasNoSnapInformation)
+{
+    // A target at (20, 30) answering to "dock".
+    CComPtr<IAnnotation4Base> target = EditTestBox(ANNOTATION_PEN, RectF(10, 20, 20, 20));
+    target->PutProperty(CStringProp(PROPERTYID(8), CAtlString(L"dock")));
+    Place(target, "target");
+    model->DebugSaveSnapToPoints(nullptr);
+
+    // A group none of whose members knows where it belongs snaps by (0, 0).
+    CComPtr<IAnnotation4Base> group = EditTestGroup({ EditTestBox(ANNOTATION_PEN, RectF(5, 5, 10, 10)) });
+    group->PutProperty(CStringProp(PROPERTYID(23), CAtlString(L"dock")));
+    CComPtr<IAnnotation4Base> other = EditTestBox(ANNOTATION_PEN, RectF(5, 5, 10, 10));
+    other->PutProperty(CStringProp(PROPERTYID(23), CAtlString(L"elsewhere")));
+    CAtlArray<ANNOTATION_ID> ids;
+    ids.Add(Place(group, "group"));
+    ids.Add(Place(other, "other"));
+    ids.Add(kEditNoId);
+    controller->ClearDirty();
+    RectF start;
+    group->get_RawPosition(&start);
+
+    EXPECT_EQ(S_OK, controller->PositionObjectsAtEndOfMove(PointF(400, 400), ids));
+    RectF bounds;
+    group->get_RawPosition(&bounds);
+    EXPECT_FLOAT_EQ(start.X + 20, bounds.X);
+    EXPECT_FLOAT_EQ(start.Y + 30, bounds.Y);
+    other->get_RawPosition(&bounds);
+    EXPECT_EQ(EditTestRect(RectF(5, 5, 10, 10)), EditTestRect(bounds));
+    // The snapped target is not an object of the page.
+    EXPECT_EQ(EditLines({ "snapped group -1" }), Changes());
+    EXPECT_TRUE(controller->IsDirty());
+}
+
+TEST_F(PageEditPropertiesTest, ConnectionCandidates)
+{
+    CComPtr<IAnnotation4Base> graph;
+    graph.Attach(new TestEndPoint(ANNOTATION_2DGRAPH));
+    CComPtr<IAnnotation4Base> equation;
+    equation.Attach(new TestEndPoint(ANNOTATION_EQUATION));
+    CComPtr<IAnnotation4Base> box = EditTestBox(ANNOTATION_PEN);
+    Place(box, "box");
+    EXPECT_FALSE(controller->PageHasConnectionCandidateFor(box));
+    Place(graph, "graph");
+    // Alone on the page: the graph does not connect to itself.
+    EXPECT_FALSE(controller->PageHasConnectionCandidateFor(graph));
+    Place(equation, "equation");
+    EXPECT_TRUE(controller->PageHasConnectionCandidateFor(graph));
+    EXPECT_TRUE(controller->PageHasConnectionCandidateFor(equation));
+    CComPtr<IAnnotation4Base> connection = CAnnotationManipulator::Connect(equation, graph);
+    ASSERT_TRUE(connection);
+    Place(connection, "link");
+    // Already joined to the only object it could join.
+    EXPECT_FALSE(controller->PageHasConnectionCandidateFor(graph));
+    CComPtr<IAnnotationConnection> face;
+    connection->QueryInterface(UUID_IAnnotationConnection, reinterpret_cast<void**>(&face.p));
+    face->Disconnect();
 }
 } // namespace
