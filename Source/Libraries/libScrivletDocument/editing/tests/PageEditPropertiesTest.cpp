@@ -18,6 +18,7 @@
 #include "CScrivletNotifier.h"
 #include "CStringAProp.h"
 #include "CStringProp.h"
+#include "COrvanDirectoryPath.h"
 #include "CTextHelper.h"
 #include "GraphAnnotations.h"
 #include "CTextPropertiesPtr.h"
@@ -25,14 +26,19 @@
 #include "IAnnotationConnection.h"
 #include "MakeTestLesson.h"
 #include "RegisterInkAnnotations.h"
+#include "RegisterMediaAnnotations.h"
 #include "RegisterTextTableQuestionAnnotations.h"
 #include "TestBox.h"
 #include "TestEndPoint.h"
 
+#include <QImage>
 #include <QString>
+#include <QTemporaryDir>
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 #include <limits>
+#include <clocale>
+#include <locale>
 #include <map>
 #include <string>
 #include <vector>
@@ -112,6 +118,7 @@ protected:
     {
         RegisterInkAnnotations();
         RegisterGraphAnnotations();
+        RegisterMediaAnnotations();
         RegisterTextTableQuestionAnnotations();
         CScrivletNotifier* notifier = document->GetNotifier();
         notifier->PageAreaChanged +=
@@ -690,5 +697,194 @@ TEST_F(PageEditPropertiesTest, ConnectionCandidates)
     CComPtr<IAnnotationConnection> face;
     connection->QueryInterface(UUID_IAnnotationConnection, reinterpret_cast<void**>(&face.p));
     face->Disconnect();
+}
+
+size_t EditTestMasterCount(const boost::shared_ptr<CScrivPageModel>& model)
+{
+    CAtlArray<CComPtr<IAnnotation4Base>> objects;
+    model->GetAllAnnotations(objects);
+    return objects.GetCount();
+}
+
+TEST_F(PageEditPropertiesTest, ReplacementKeepsThePlaceOfTheOldObject)
+{
+    // At the top level: the new object takes the old one's z-index.
+    CComPtr<IAnnotation4Base> first = EditTestBox(ANNOTATION_PEN);
+    CComPtr<IAnnotation4Base> second = EditTestBox(ANNOTATION_PEN);
+    const ANNOTATION_ID firstId = Place(first, "first");
+    const ANNOTATION_ID secondId = Place(second, "second");
+    const ANNOTATION_ID topId = controller->AddToMasterList(EditTestBox(ANNOTATION_PEN), true);
+    names[topId] = "top";
+    EXPECT_EQ(S_OK, controller->ReplaceAnnotation(firstId, topId, kEditNoId, true, POINTER_ID(3)));
+    EXPECT_EQ(std::vector<ANNOTATION_ID>({ topId, secondId }), Foreground());
+    EXPECT_EQ(EditLines({ "replaced first top -1 3" }), Changes());
+    EXPECT_TRUE(model->FindInMasterList(firstId));
+
+    // An old object off the page: only its redraw, nothing placed.
+    events.clear();
+    const ANNOTATION_ID loneId = controller->AddToMasterList(EditTestBox(ANNOTATION_PEN), true);
+    EXPECT_EQ(S_OK, controller->ReplaceAnnotation(firstId, loneId, kEditNoId, true, POINTER_ID(3)));
+    EXPECT_EQ(std::vector<ANNOTATION_ID>({ topId, secondId }), Foreground());
+    EXPECT_EQ(EditLines({ "area " + EditTestRect(first->get_RedrawRect(false, 1.0f)), "content " + EditTestRect(first->get_RedrawRect(false, 1.0f)) }), events);
+
+    // Inside a group: the same index in the group's list.
+    CComPtr<IAnnotation4Base> a = EditTestBox(ANNOTATION_PEN);
+    CComPtr<IAnnotation4Base> b = EditTestBox(ANNOTATION_PEN);
+    CComPtr<IAnnotation4Base> c = EditTestBox(ANNOTATION_PEN);
+    CComPtr<IAnnotation4Base> group = EditTestGroup({ a, b, c });
+    const ANNOTATION_ID groupId = Place(group, "group");
+    Name(b, "b");
+    CComPtr<IAnnotation4Base> inserted = EditTestBox(ANNOTATION_PEN);
+    const ANNOTATION_ID insertedId = controller->AddToMasterList(inserted, true);
+    names[insertedId] = "inserted";
+    EXPECT_EQ(S_OK, controller->ReplaceAnnotation(EditTestId(b), insertedId, groupId, false, POINTER_ID(1)));
+    CComPtr<IAnnotation4List> list = CAnnotationManipulator::MakeList(group);
+    ASSERT_EQ(3u, list->GetCount());
+    EXPECT_EQ(a.p, list->GetSubAnnotationByIndex(0).p);
+    EXPECT_EQ(inserted.p, list->GetSubAnnotationByIndex(1).p);
+    EXPECT_EQ(c.p, list->GetSubAnnotationByIndex(2).p);
+    EXPECT_EQ(EditLines({ "replaced b inserted group 1" }), Changes());
+}
+
+TEST_F(PageEditPropertiesTest, ReplacementMovesConnectionsToTheNewObject)
+{
+    CComPtr<IAnnotation4Base> graph;
+    graph.Attach(new TestEndPoint(ANNOTATION_2DGRAPH));
+    CComPtr<IAnnotation4Base> before;
+    before.Attach(new TestEndPoint(ANNOTATION_EQUATION));
+    CComPtr<IAnnotation4Base> after;
+    after.Attach(new TestEndPoint(ANNOTATION_EQUATION));
+    Place(graph, "graph");
+    const ANNOTATION_ID beforeId = Place(before, "before");
+    CComPtr<IAnnotation4Base> link = CAnnotationManipulator::Connect(before, graph);
+    ASSERT_TRUE(link);
+    const ANNOTATION_ID linkId = Place(link, "link");
+    const ANNOTATION_ID afterId = controller->AddToMasterList(after, true);
+    names[afterId] = "after";
+
+    EXPECT_EQ(S_OK, controller->ReplaceAnnotation(beforeId, afterId, kEditNoId, true, POINTER_ID(2)));
+    EXPECT_FALSE(model->IsInForegroundList(linkId));
+    EXPECT_TRUE(model->IsInForegroundList(afterId));
+    EXPECT_TRUE(CAnnotationManipulator::IsConnectedTo(after, graph));
+    CAnnotationArray joined;
+    CAnnotationManipulator::GetConnections(after, joined);
+    ASSERT_EQ(1u, joined.GetCount());
+    const ANNOTATION_ID joinedId = EditTestId(joined[0]);
+    EXPECT_NE(kEditNoId, joinedId);
+    EXPECT_TRUE(model->IsInForegroundList(joinedId));
+    for (IAnnotation4Base* connection : { link.p, joined[0].p }) {
+        CComPtr<IAnnotationConnection> face;
+        connection->QueryInterface(UUID_IAnnotationConnection, reinterpret_cast<void**>(&face.p));
+        if (face)
+            face->Disconnect();
+    }
+}
+
+TEST_F(PageEditPropertiesTest, SubstitutionKeepsTheIdAndAsksForNoRecord)
+{
+    const ANNOTATION_ID id = Place(EditTestBox(ANNOTATION_PEN), "box");
+    CComPtr<IAnnotation4Base> replacement = EditTestBox(ANNOTATION_PEN, RectF(50, 50, 10, 10));
+    EXPECT_EQ(S_OK, controller->SubstituteAnnotation(id, replacement));
+    EXPECT_EQ(replacement.p, model->FindInMasterList(id).p);
+    EXPECT_EQ(id, EditTestId(replacement));
+    EXPECT_EQ(std::vector<ANNOTATION_ID>({ id }), Foreground());
+    EXPECT_EQ(EditLines({ "deleted box 0 0", "added box 0 0" }), Changes());
+}
+
+// Sets the process and C++ locales to German for its life.
+class EditGermanLocale {
+public:
+    EditGermanLocale()
+        : m_saved(setlocale(LC_ALL, nullptr))
+    {
+        m_ok = setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+        if (m_ok)
+            m_cpp = std::locale::global(std::locale("de_DE.UTF-8"));
+    }
+    ~EditGermanLocale()
+    {
+        if (m_ok)
+            std::locale::global(m_cpp);
+        setlocale(LC_ALL, m_saved.c_str());
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    std::string m_saved;
+    std::locale m_cpp;
+    bool m_ok = false;
+};
+
+TEST_F(PageEditPropertiesTest, ImageReplacementReadsAnyPathAndAnyLocale)
+{
+    EditGermanLocale german;
+    if (!german.ok())
+        GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+    // Pages read pictures only from the program's private temporary folder.
+    QTemporaryDir scratch(static_cast<QString>(COrvanDirectoryPath::GetTempFileDirectoryPath().GetDirectoryPathString())
+        + "/pictures-XXXXXX");
+    ASSERT_TRUE(scratch.isValid());
+    const QString folder = scratch.path();
+    QImage picture(4, 3, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const struct {
+        const char* name;
+        RectF bounds;
+    } cases[] = {
+        { "plain.png", RectF(10, 20, 100, 50) },
+        { "say \"cheese\".png", RectF(10.25f, 20.5f, 100.5f, 50.25f) },
+        { "R&D.png", RectF(10, 20, 100, 50) },
+        { "a<b>.png", RectF(-5.75f, 0.5f, 1.25f, 2.5f) },
+        { "caf\xc3\xa9 \xe6\x97\xa5.png", RectF(10, 20, 100, 50) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder + "/" + QString::fromUtf8(c.name);
+        ASSERT_TRUE(picture.save(path, "PNG"));
+        names.clear();
+        CComPtr<IAnnotation4Base> below = EditTestBox(ANNOTATION_PEN);
+        Place(below, "below");
+        CComPtr<IAnnotation4Base> old = EditTestBox(ANNOTATION_PEN, c.bounds);
+        old->PutProperty(CStringProp(PROPERTYID(9), CAtlString(L"https://orvan.example/lesson")));
+        old->PutProperty(CLongProp(PROPERTYID(4), 100));
+        old->PutProperty(CBoolProp(PROPERTYID(50), true));
+        old->PutProperty(CStringProp(PROPERTYID(12), CAtlString(L"ding.wav")));
+        old->put_Rotation(30, nullptr);
+        const ANNOTATION_ID oldId = Place(old, "old");
+        Place(EditTestBox(ANNOTATION_PEN), "above");
+        const unsigned index = model->GetForegroundAnnotationIndex(oldId);
+
+        const ANNOTATION_ID newId = controller->ReplaceImageFile(oldId, COrvanFilePath(CAtlString(path)));
+        ASSERT_NE(kEditNoId, newId);
+        CComPtr<IAnnotation4Base> image = model->FindInMasterList(newId);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(ANNOTATION_RASTERIMAGE, image->GetAnnotationType());
+        RectF bounds;
+        image->get_RawPosition(&bounds);
+        EXPECT_NEAR(c.bounds.X, bounds.X, 0.006);
+        EXPECT_NEAR(c.bounds.Y, bounds.Y, 0.006);
+        EXPECT_NEAR(c.bounds.Width, bounds.Width, 0.006);
+        EXPECT_NEAR(c.bounds.Height, bounds.Height, 0.006);
+        EXPECT_EQ(index, model->GetForegroundAnnotationIndex(newId));
+        EXPECT_FALSE(model->IsInForegroundList(oldId));
+        CStringProp link(PROPERTYID(9));
+        image->GetProperty(&link);
+        EXPECT_EQ(CAtlString(L"https://orvan.example/lesson"), link.m_Value);
+        EXPECT_EQ(100, EditTestLong(image, 4));
+        EXPECT_TRUE(EditTestBool(image, 50));
+        EXPECT_FLOAT_EQ(30, image->get_Rotation());
+        // Without a tool manager the all-users pointer acts.
+        EXPECT_EQ(EditLines({ "replaced old " + std::to_string(int(newId)) + " -1 -1" }), Changes());
+    }
+}
+
+TEST_F(PageEditPropertiesTest, ImageReplacementWithoutAPictureChangesNothing)
+{
+    const ANNOTATION_ID id = Place(EditTestBox(ANNOTATION_PEN), "box");
+    const size_t count = EditTestMasterCount(model);
+    EXPECT_EQ(kEditNoId, controller->ReplaceImageFile(id, COrvanFilePath(CAtlString(L"/nowhere/none.png"))));
+    EXPECT_EQ(std::vector<ANNOTATION_ID>({ id }), Foreground());
+    EXPECT_EQ(count, EditTestMasterCount(model));
+    EXPECT_TRUE(Changes().empty());
 }
 } // namespace
