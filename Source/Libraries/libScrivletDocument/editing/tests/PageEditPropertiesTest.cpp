@@ -832,6 +832,8 @@ TEST_F(PageEditPropertiesTest, ImageReplacementReadsAnyPathAndAnyLocale)
         RectF bounds;
     } cases[] = {
         { "plain.png", RectF(10, 20, 100, 50) },
+        // Fractions written with a decimal comma would be read short.
+        { "fractions.png", RectF(10.25f, 20.75f, 100.5f, 50.25f) },
         { "say \"cheese\".png", RectF(10.25f, 20.5f, 100.5f, 50.25f) },
         { "R&D.png", RectF(10, 20, 100, 50) },
         { "a<b>.png", RectF(-5.75f, 0.5f, 1.25f, 2.5f) },
@@ -855,9 +857,11 @@ TEST_F(PageEditPropertiesTest, ImageReplacementReadsAnyPathAndAnyLocale)
         const unsigned index = model->GetForegroundAnnotationIndex(oldId);
 
         const ANNOTATION_ID newId = controller->ReplaceImageFile(oldId, COrvanFilePath(CAtlString(path)));
-        ASSERT_NE(kEditNoId, newId);
         CComPtr<IAnnotation4Base> image = model->FindInMasterList(newId);
-        ASSERT_TRUE(image);
+        if (!image) {
+            ADD_FAILURE() << "no picture";
+            continue;
+        }
         EXPECT_EQ(ANNOTATION_RASTERIMAGE, image->GetAnnotationType());
         RectF bounds;
         image->get_RawPosition(&bounds);
@@ -886,5 +890,105 @@ TEST_F(PageEditPropertiesTest, ImageReplacementWithoutAPictureChangesNothing)
     EXPECT_EQ(std::vector<ANNOTATION_ID>({ id }), Foreground());
     EXPECT_EQ(count, EditTestMasterCount(model));
     EXPECT_TRUE(Changes().empty());
+}
+
+CTextPropertiesPtr EditTestFormatting(IAnnotation4Base* text)
+{
+    CTextPropertiesPtr formatting;
+    text->GetProperty(&formatting);
+    return formatting;
+}
+
+TEST_F(PageEditPropertiesTest, TextInsideAGroupIsReformattedInARebuiltGroup)
+{
+    ITempFileManager* workingSet = document->GetTempFileManager().get();
+    CComPtr<IAnnotation4Base> source = EditTestText(workingSet, L"Reformatted");
+    CComPtr<IAnnotation4Base> text = EditTestText(workingSet, L"Plain");
+    CComPtr<IAnnotation4Base> stroke = EditTestBox(ANNOTATION_PEN);
+    CComPtr<IAnnotation4Base> inner = EditTestGroup({ text });
+    CComPtr<IAnnotation4Base> outer = EditTestGroup({ stroke, inner });
+    outer->PutProperty(CStringProp(PROPERTYID(9), CAtlString(L"https://orvan.example/")));
+    Place(EditTestBox(ANNOTATION_PEN), "below");
+    const ANNOTATION_ID outerId = Place(outer, "outer");
+    Place(EditTestBox(ANNOTATION_PEN), "above");
+    const ANNOTATION_ID textId = EditTestId(text);
+    const size_t count = EditTestMasterCount(model);
+
+    ANNOTATION_ID newGroup = 5;
+    ANNOTATION_ID newText = 5;
+    EXPECT_EQ(S_OK, controller->ReplaceTextAnnotationInsideGroup(
+                        outerId, textId, EditTestFormatting(source), &newGroup, &newText));
+    CComPtr<IAnnotation4Base> rebuilt = model->FindInMasterList(newGroup);
+    CComPtr<IAnnotation4Base> clone = model->FindInMasterList(newText);
+    ASSERT_TRUE(rebuilt && clone);
+    EXPECT_EQ(1u, model->GetForegroundAnnotationIndex(newGroup));
+    EXPECT_FALSE(model->IsInForegroundList(outerId));
+    EXPECT_STREQ(source->getPlainText().GetString(), clone->getPlainText().GetString());
+    EXPECT_STREQ(L"Plain", text->getPlainText().GetString());
+    CStringProp link(PROPERTYID(9));
+    rebuilt->GetProperty(&link);
+    EXPECT_EQ(CAtlString(L"https://orvan.example/"), link.m_Value);
+    // The stroke is shared; the nested group is rebuilt around the clone.
+    CComPtr<IAnnotation4List> list = CAnnotationManipulator::MakeList(rebuilt);
+    ASSERT_EQ(2u, list->GetCount());
+    EXPECT_EQ(stroke.p, list->GetSubAnnotationByIndex(0).p);
+    CComPtr<IAnnotation4List> nested = CAnnotationManipulator::MakeList(list->GetSubAnnotationByIndex(1));
+    ASSERT_TRUE(nested);
+    EXPECT_NE(inner.p, list->GetSubAnnotationByIndex(1).p);
+    EXPECT_EQ(clone.p, nested->GetSubAnnotationByIndex(0).p);
+    // Clone, nested group and outer group are new in the master list.
+    EXPECT_EQ(count + 3, EditTestMasterCount(model));
+
+    // A text in no group of it: the same members in a new group.
+    events.clear();
+    const ANNOTATION_ID rebuiltId = newGroup;
+    newText = 77;
+    EXPECT_EQ(S_OK, controller->ReplaceTextAnnotationInsideGroup(
+                        rebuiltId, textId, EditTestFormatting(source), &newGroup, &newText));
+    EXPECT_EQ(77u, newText);
+    EXPECT_NE(rebuiltId, newGroup);
+    EXPECT_EQ(1u, model->GetForegroundAnnotationIndex(newGroup));
+    CComPtr<IAnnotation4List> again = CAnnotationManipulator::MakeList(model->FindInMasterList(newGroup));
+    ASSERT_EQ(2u, again->GetCount());
+    EXPECT_EQ(stroke.p, again->GetSubAnnotationByIndex(0).p);
+    EXPECT_EQ(list->GetSubAnnotationByIndex(1).p, again->GetSubAnnotationByIndex(1).p);
+}
+
+TEST_F(PageEditPropertiesTest, AClonelessTextEndsTheRebuildWithThePageUnchanged)
+{
+    // Tests' boxes have no clone: the text directly in the group, one in a
+    // nested group, and a question standing in for decorated text.
+    CComPtr<IAnnotation4Base> direct = EditTestBox(ANNOTATION_TEXT);
+    CComPtr<IAnnotation4Base> deep = EditTestBox(ANNOTATION_TEXT);
+    CComPtr<IAnnotation4Base> question = EditTestBox(ANNOTATION_QUESTION);
+    CComPtr<IAnnotation4Base> first = EditTestGroup({ EditTestBox(ANNOTATION_PEN), direct });
+    CComPtr<IAnnotation4Base> second
+        = EditTestGroup({ EditTestBox(ANNOTATION_PEN), EditTestGroup({ EditTestBox(ANNOTATION_PEN), deep }) });
+    const ANNOTATION_ID firstId = Place(first, "first");
+    const ANNOTATION_ID secondId = Place(second, "second");
+    const ANNOTATION_ID questionId = Place(question, "question");
+    const std::vector<ANNOTATION_ID> shown = Foreground();
+    const size_t count = EditTestMasterCount(model);
+    CComPtr<IAnnotation4Base> source = EditTestText(document->GetTempFileManager().get(), L"Any");
+    const struct {
+        ANNOTATION_ID container;
+        ANNOTATION_ID text;
+    } cases[] = {
+        { firstId, EditTestId(direct) },
+        { secondId, EditTestId(deep) },
+        { questionId, kEditNoId },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Name(c.container));
+        ANNOTATION_ID newGroup = 5;
+        ANNOTATION_ID newText = 5;
+        EXPECT_EQ(E_FAIL, controller->ReplaceTextAnnotationInsideGroup(
+                              c.container, c.text, EditTestFormatting(source), &newGroup, &newText));
+        EXPECT_EQ(kEditNoId, newGroup);
+        EXPECT_EQ(kEditNoId, newText);
+        EXPECT_EQ(shown, Foreground());
+        EXPECT_EQ(count, EditTestMasterCount(model));
+        EXPECT_TRUE(Changes().empty());
+    }
 }
 } // namespace
