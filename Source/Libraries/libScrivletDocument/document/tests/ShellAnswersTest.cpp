@@ -26,8 +26,6 @@ const std::set<QString> kShellNumberResults = {
     "CAutoExportData::GetAutoExportImageWidth",
     "CScrivletDocument::FindDownloadAnnotations",
     "CScrivletDocument::ReplaceDownloadAnnotations",
-    "CUndoRedoManager::StartCommand",
-    "CUndoRedoManager::GetStatusCommand",
 };
 
 // The empty answers of shells whose result is neither a status nor a flag.

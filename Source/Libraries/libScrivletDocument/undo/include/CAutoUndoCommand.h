@@ -1,7 +1,8 @@
 #pragma once
 
 // Opens an undo command for the scope of one edit and finishes it at the
-// scope's end.
+// scope's end. A command that could not be opened (the pointer already had
+// one) is not finished by this scope.
 
 #include "LessonDeclarations.h"
 
@@ -13,4 +14,9 @@ public:
 
     CAutoUndoCommand(const CAutoUndoCommand&) = delete;
     CAutoUndoCommand& operator=(const CAutoUndoCommand&) = delete;
+
+private:
+    IScrivletDocument* m_document = nullptr;
+    int m_status = -1;
+    POINTER_ID m_pointer;
 };

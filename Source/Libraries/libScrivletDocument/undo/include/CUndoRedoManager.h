@@ -3,12 +3,13 @@
 // The undo manager of a lesson.
 
 #include "CMD_CANCEL_REASON.h"
+#include "EMPTY_UNDOREDO_QUEUE.h"
 #include "IUndoRedoManager.h"
 #include "LessonDeclarations.h"
 
 #include <boost/any.hpp>
 #include <cstdint>
-#include <deque>
+#include <map>
 
 class CUndoRedoManager : public IUndoRedoManager {
 public:
@@ -57,27 +58,46 @@ public:
     bool CanPagesBeReset(const CAtlArray<PAGE_ID>& pages) const override;
     void EmptyRedoQueueForPage(const PAGE_ID& page) override;
 
+    // Stores the reason; a listener of the finishing event that sets one
+    // rolls the command back. 5 also cancels the current page and 6
+    // resumes it.
     void CancelCommand(CMD_CANCEL_REASON reason);
     boost::shared_ptr<CUndoRedoRecord> GetUndoRedoRecord(const POINTER_ID& pointer);
     bool IsUndoRedoCancelledPage(PAGE_ID page);
     bool ValidateUndoSequence(int sequence);
     void InvalidateThumbnailsForRecord(boost::shared_ptr<CUndoRedoRecord> record);
 
+    // Redo records that a new command of a class makes meaningless.
+    void EmptyTableRedoQueue();
+    void EmptyRedoQueue(EMPTY_UNDOREDO_QUEUE redoClass);
+    // Stops recording the page and drops its history from both stacks.
+    void CancelPageUndoRedoOperation(PAGE_ID page);
+
 private:
-    // A finished record with the sequence number it was stamped with; the
-    // clean mark is compared by that number, not by identity.
-    struct StackedRecord {
-        boost::shared_ptr<CUndoRedoRecord> record;
-        int64_t sequence = 0;
-    };
+    using RecordStack = CAtlArray<boost::shared_ptr<CUndoRedoRecord>>;
 
-    static void EmptyUndoRedoQueue(std::deque<StackedRecord>& stack, unsigned keep);
+    static void EmptyUndoRedoQueue(RecordStack& stack, unsigned keep);
+    static void CopyRecordsetAndRemoveAllRecordsFromSource(RecordStack& source, RecordStack& target);
+    static void RemoveRecordsOfPage(RecordStack& stack, const PAGE_ID& page);
+    boost::shared_ptr<IScrivPageController> GetPageController(const PAGE_ID& page);
+    CScrivletNotifier* Notifier();
+    // What both ways of starting a command do before the record is made:
+    // pending writing closed for erasing, redo records of the command's
+    // class dropped. Answers the current page's controller.
+    boost::shared_ptr<IScrivPageController> PrepareCommand(tagUNDOREDOTYPE type, unsigned flags);
+    int OpenCommand(const POINTER_ID& pointer, unsigned flags, const boost::shared_ptr<CUndoRedoRecord>& record);
 
-    // Oldest first: the top of a stack is its back.
-    std::deque<StackedRecord> m_undoStack;
-    std::deque<StackedRecord> m_redoStack;
-    bool m_hasCleanMark = false;
-    StackedRecord m_cleanMark;
-    int64_t m_sequence = 0;
+    // Oldest first: the top of a stack is its last element.
+    RecordStack m_undoStack;
+    RecordStack m_redoStack;
     CMD_CANCEL_REASON m_cancelReason = CANCEL_REASON_NONE;
+    std::map<POINTER_ID, boost::shared_ptr<CUndoRedoRecord>> m_openCommands;
+    CScrivletDocument* m_document = nullptr;
+    RecordStack m_checkpointUndo;
+    RecordStack m_checkpointRedo;
+    CAtlArray<PAGE_ID> m_cancelledPages;
+    CAtlArray<ANNOTATION_ID> m_lastSelectionSet;
+    // Compared by sequence number: the saved state, not the record itself.
+    boost::shared_ptr<CUndoRedoRecord> m_cleanMark;
+    uint64_t m_sequence = 0;
 };

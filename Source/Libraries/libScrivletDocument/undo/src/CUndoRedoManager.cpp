@@ -1,109 +1,270 @@
 #include "CUndoRedoManager.h"
 
+#include "CScrivletDocument.h"
+#include "CUndoRedoRecord.h"
+#include "IPageListController.h"
+#include "IPageListModel.h"
+#include "IScrivPageController.h"
+#include "IScrivPageSelection.h"
+
+#include <boost/make_shared.hpp>
+
+namespace {
+
+// What StartCommand answers and FinishCommand acts on.
+constexpr int kUndoManagerCommandOpen = 5;
+constexpr int kUndoManagerNoCommand = -1;
+
+// The flags of a command: which redo records it drops.
+constexpr unsigned kUndoManagerTableFlag = 1;
+constexpr unsigned kUndoManagerSecondClassFlag = 2;
+
+} // namespace
+
 CUndoRedoManager::CUndoRedoManager(CScrivletDocument* document)
+    : m_document(document)
 {
-    // not built yet
 }
 
 CUndoRedoManager::~CUndoRedoManager() = default;
 
 tagUNDOREDOTYPE CUndoRedoManager::GetUndoType()
 {
-    // not built yet
-    return UNDOREDO_NOUNDOREDONAME;
+    return m_undoStack.IsEmpty() ? UNDOREDO_NOUNDOREDONAME : m_undoStack[m_undoStack.GetCount() - 1]->GetType();
 }
 
 CAtlString CUndoRedoManager::GetCustomUndoString()
 {
-    // not built yet
-    return {};
+    return m_undoStack.IsEmpty() ? CAtlString() : m_undoStack[m_undoStack.GetCount() - 1]->GetCustomUndoRedoString();
 }
 
 CAtlString CUndoRedoManager::GetCustomRedoString()
 {
-    // not built yet
-    return {};
+    return m_redoStack.IsEmpty() ? CAtlString() : m_redoStack[m_redoStack.GetCount() - 1]->GetCustomUndoRedoString();
 }
 
 bool CUndoRedoManager::CanRedo()
 {
-    // not built yet
-    return false;
+    return !m_redoStack.IsEmpty();
 }
 
 bool CUndoRedoManager::CanUndo()
 {
-    // not built yet
-    return false;
+    return !m_undoStack.IsEmpty();
 }
 
 tagUNDOREDOTYPE CUndoRedoManager::GetRedoType()
 {
-    // not built yet
-    return UNDOREDO_NOUNDOREDONAME;
+    return m_redoStack.IsEmpty() ? UNDOREDO_NOUNDOREDONAME : m_redoStack[m_redoStack.GetCount() - 1]->GetType();
 }
 
 CAtlString CUndoRedoManager::GetUndoRedoDynamicString(bool undo)
 {
-    // not built yet
-    return {};
+    const RecordStack& stack = undo ? m_undoStack : m_redoStack;
+    return stack.IsEmpty() ? CAtlString() : stack[stack.GetCount() - 1]->GetDynamicString();
 }
 
 void CUndoRedoManager::Undo()
 {
-    // not built yet
+    if (const boost::shared_ptr<IScrivPageController> controller = GetPageController(m_document->GetCurrentPage()))
+        controller->ForceGroupableWritingFinish(POINTER_ID(0));
+    if (m_undoStack.IsEmpty())
+        return;
+    const boost::shared_ptr<CUndoRedoRecord> record = m_undoStack[m_undoStack.GetCount() - 1];
+    m_undoStack.RemoveAt(m_undoStack.GetCount() - 1);
+    if (record->Undo()) {
+        // The undo may have shown another page.
+        if (const boost::shared_ptr<IScrivPageController> controller
+            = GetPageController(m_document->GetCurrentPage())) {
+            bool changed = false;
+            bool numbered = false;
+            controller->RenumberQuestionLabels(changed, numbered);
+        }
+        // Only undoing the last record can reach the saved state; a lesson
+        // saved to a file differs from it in any case.
+        if (!m_undoStack.IsEmpty() || m_document->HasFileBeenSaved())
+            m_document->SetDirty(true);
+        else
+            m_document->SetDirty(!IsAtCleanMark());
+        m_redoStack.Add(record);
+        InvalidateThumbnailsForRecord(record);
+    } else {
+        m_undoStack.Add(record);
+    }
+    InvalidateThumbnailsForRecord(record);
+    CAtlArray<PAGE_ID> pages;
+    record->GetChangedPages(pages);
+    if (!pages.IsEmpty())
+        m_document->SetCurrentPage(pages[0]);
 }
 
 void CUndoRedoManager::Redo()
 {
-    // not built yet
+    Redo(true);
 }
 
 void CUndoRedoManager::Redo(bool perform)
 {
-    // not built yet
+    if (m_redoStack.IsEmpty())
+        return;
+    const boost::shared_ptr<CUndoRedoRecord> record = m_redoStack[m_redoStack.GetCount() - 1];
+    m_redoStack.RemoveAt(m_redoStack.GetCount() - 1);
+    m_undoStack.Add(record);
+    if (perform && !record->Redo()) {
+        // Back where it came from; the bits' events may have moved others.
+        for (size_t i = m_undoStack.GetCount(); i-- > 0;) {
+            if (m_undoStack[i] == record) {
+                m_undoStack.RemoveAt(i);
+                break;
+            }
+        }
+        m_redoStack.Add(record);
+        InvalidateThumbnailsForRecord(record);
+    } else {
+        if (const boost::shared_ptr<IScrivPageController> controller
+            = GetPageController(m_document->GetCurrentPage())) {
+            bool changed = false;
+            bool numbered = false;
+            controller->RenumberQuestionLabels(changed, numbered);
+        }
+        InvalidateThumbnailsForRecord(record);
+        m_document->SetDirty(true);
+        InvalidateThumbnailsForRecord(record);
+    }
+    CAtlArray<PAGE_ID> pages;
+    record->GetChangedPages(pages);
+    for (size_t i = 0; i < pages.GetCount(); ++i) {
+        if (!pages[i].IsEmpty()) {
+            m_document->SetCurrentPage(pages[i]);
+            break;
+        }
+    }
+}
+
+boost::shared_ptr<IScrivPageController> CUndoRedoManager::PrepareCommand(tagUNDOREDOTYPE type, unsigned flags)
+{
+    const boost::shared_ptr<IScrivPageController> controller = GetPageController(m_document->GetCurrentPage());
+    // Pending handwriting is closed before the eraser's command opens, so
+    // that it is not recorded as erased.
+    if (type == UNDOREDO_ERASING && controller)
+        controller->ForceGroupableWritingFinish(POINTER_ID());
+    if (flags & kUndoManagerTableFlag)
+        EmptyTableRedoQueue();
+    else if (flags & kUndoManagerSecondClassFlag)
+        EmptyRedoQueue(EMPTY_UNDOREDO_QUEUE_SECOND);
+    return controller;
+}
+
+int CUndoRedoManager::OpenCommand(
+    const POINTER_ID& pointer, unsigned flags, const boost::shared_ptr<CUndoRedoRecord>& record)
+{
+    if (flags & kUndoManagerTableFlag)
+        record->SetRedoClass(EMPTY_UNDOREDO_QUEUE_TABLE);
+    else if (flags & kUndoManagerSecondClassFlag)
+        record->SetRedoClass(EMPTY_UNDOREDO_QUEUE_SECOND);
+    m_openCommands[pointer] = record;
+    Notifier()->CommandStarted(record->GetType());
+    return kUndoManagerCommandOpen;
 }
 
 int CUndoRedoManager::StartCommand(
     tagUNDOREDOTYPE type, const POINTER_ID& pointer, unsigned flags, CAtlString text)
 {
-    // not built yet
-    return -1;
+    const boost::shared_ptr<IScrivPageController> controller = PrepareCommand(type, flags);
+    if (m_openCommands.count(pointer))
+        return kUndoManagerNoCommand;
+    const boost::shared_ptr<IScrivPageSelection> selection
+        = controller ? controller->GetAllUsersPageSelection() : nullptr;
+    return OpenCommand(pointer, flags, boost::make_shared<CUndoRedoRecord>(type, selection, m_document, text));
 }
 
 int CUndoRedoManager::StartCommand(
     tagUNDOREDOTYPE type, const CAtlArray<ANNOTATION_ID>& ids, POINTER_ID pointer, unsigned flags)
 {
-    // not built yet
-    return -1;
+    m_lastSelectionSet.Copy(ids);
+    const boost::shared_ptr<IScrivPageController> controller = PrepareCommand(type, flags);
+    if (m_openCommands.count(pointer))
+        return kUndoManagerNoCommand;
+    // The pointer's own selection, not the one shared by every user.
+    const boost::shared_ptr<IScrivPageSelection> selection
+        = controller ? controller->GetPageSelection(pointer) : nullptr;
+    return OpenCommand(
+        pointer, flags, boost::make_shared<CUndoRedoRecord>(type, selection, m_document, m_lastSelectionSet));
 }
 
 void CUndoRedoManager::FinishCommand(int status, POINTER_ID pointer)
 {
-    // not built yet
+    if (status != kUndoManagerCommandOpen)
+        return;
+    // Only a reason set while the command finishes rolls it back.
+    m_cancelReason = CANCEL_REASON_NONE;
+    Notifier()->CommandFinishing();
+    const auto open = m_openCommands.find(pointer);
+    const boost::shared_ptr<CUndoRedoRecord> record = open != m_openCommands.end() ? open->second : nullptr;
+    if (m_cancelReason != CANCEL_REASON_NONE) {
+        const CMD_CANCEL_REASON reason = m_cancelReason;
+        Notifier()->UndoRedoStateChanged();
+        if (record)
+            record->Undo();
+        m_openCommands.erase(pointer);
+        Notifier()->CommandCancelled(reason);
+        m_cancelReason = CANCEL_REASON_NONE;
+        return;
+    }
+    const PAGE_ID current = m_document->GetCurrentPage();
+    const bool changed = record && record->GetUndoBitCount() > 0;
+    if (changed) {
+        const boost::shared_ptr<IScrivPageController> controller = GetPageController(current);
+        record->Finish(controller ? controller->GetPageSelection(pointer) : nullptr);
+        record->SetSequence(int64_t(++m_sequence));
+        CAtlArray<PAGE_ID> pages;
+        record->GetChangedPages(pages);
+        bool recorded = true;
+        for (size_t i = 0; i < pages.GetCount() && recorded; ++i) {
+            if (const boost::shared_ptr<IScrivPageController> page = GetPageController(pages[i]))
+                page->SetDirty(true);
+            // A page whose recording is cancelled keeps no history.
+            recorded = !IsUndoRedoCancelledPage(pages[i]);
+        }
+        if (recorded)
+            m_undoStack.Add(record);
+    }
+    Notifier()->UndoRedoStateChanged();
+    if (changed)
+        InvalidateThumbnailsForRecord(record);
+    else
+        Notifier()->PageThumbnailInvalidated(current);
+    m_openCommands.erase(pointer);
+    m_document->SetDirty(true);
 }
 
 bool CUndoRedoManager::RenameCommand(const CAtlString& text, POINTER_ID pointer)
 {
-    // not built yet
-    return false;
+    const auto open = m_openCommands.find(pointer);
+    if (open == m_openCommands.end())
+        return false;
+    open->second->SetCustomUndoRedoString(text);
+    return true;
 }
 
 bool CUndoRedoManager::RenameCommand(tagUNDOREDOTYPE type, POINTER_ID pointer)
 {
-    // not built yet
-    return false;
+    const auto open = m_openCommands.find(pointer);
+    if (open == m_openCommands.end())
+        return false;
+    open->second->SetRecordType(type);
+    return true;
 }
 
 void CUndoRedoManager::CancelCommand(const POINTER_ID& pointer)
 {
-    // not built yet
+    // Dropped, not undone: the changes stay without a record.
+    m_openCommands.erase(pointer);
 }
 
 int CUndoRedoManager::GetStatusCommand(const POINTER_ID& pointer)
 {
-    // not built yet
-    return -1;
+    return m_openCommands.count(pointer) ? kUndoManagerCommandOpen : kUndoManagerNoCommand;
 }
 
 void CUndoRedoManager::AddFullUndo(
@@ -114,22 +275,27 @@ void CUndoRedoManager::AddFullUndo(
 
 void CUndoRedoManager::GetUndoChangedPages(CAtlArray<PAGE_ID>& pages)
 {
-    // not built yet
+    // The oldest record, not the top.
+    if (!m_undoStack.IsEmpty())
+        m_undoStack[0]->GetChangedPages(pages);
 }
 
 void CUndoRedoManager::GetRedoChangedPages(CAtlArray<PAGE_ID>& pages)
 {
-    // not built yet
+    if (!m_redoStack.IsEmpty())
+        m_redoStack[m_redoStack.GetCount() - 1]->GetChangedPages(pages);
 }
 
 void CUndoRedoManager::SetCheckpoint()
 {
-    // not built yet
+    CopyRecordsetAndRemoveAllRecordsFromSource(m_undoStack, m_checkpointUndo);
+    CopyRecordsetAndRemoveAllRecordsFromSource(m_redoStack, m_checkpointRedo);
 }
 
 void CUndoRedoManager::EmptyUndoRedoHistoryTillLastCheckpoint()
 {
-    // not built yet
+    CopyRecordsetAndRemoveAllRecordsFromSource(m_checkpointUndo, m_undoStack);
+    CopyRecordsetAndRemoveAllRecordsFromSource(m_checkpointRedo, m_redoStack);
 }
 
 void CUndoRedoManager::RefreshUndoRedoStackFromAnnotationIdRecords(const ANNOTATION_ID& id)
@@ -149,7 +315,12 @@ void CUndoRedoManager::PopUndoRedoRecordsForDownload(long downloadId)
 
 bool CUndoRedoManager::DeleteRecentlyUndoCommand(tagUNDOREDOTYPE type)
 {
-    // not built yet
+    for (size_t i = m_undoStack.GetCount(); i-- > 0;) {
+        if (m_undoStack[i]->GetType() == type) {
+            m_undoStack.RemoveAt(i);
+            return true;
+        }
+    }
     return false;
 }
 
@@ -161,35 +332,37 @@ void CUndoRedoManager::EmptyUndoRedoHistory(unsigned keep)
 
 unsigned CUndoRedoManager::GetUndoCount()
 {
-    return unsigned(m_undoStack.size());
+    return unsigned(m_undoStack.GetCount());
 }
 
 void CUndoRedoManager::ChangeCommand(tagUNDOREDOTYPE type)
 {
-    // not built yet
+    const auto open = m_openCommands.find(POINTER_ID());
+    if (open != m_openCommands.end())
+        open->second->ChangeCommand(type);
 }
 
 void CUndoRedoManager::SetCleanMark()
 {
-    m_hasCleanMark = !m_undoStack.empty();
-    m_cleanMark = m_hasCleanMark ? m_undoStack.back() : StackedRecord();
+    m_cleanMark = m_undoStack.IsEmpty() ? nullptr : m_undoStack[m_undoStack.GetCount() - 1];
 }
 
 bool CUndoRedoManager::IsAtCleanMark() const
 {
-    if (!m_hasCleanMark)
-        return m_undoStack.empty();
-    if (m_undoStack.empty())
+    if (!m_cleanMark)
+        return m_undoStack.IsEmpty();
+    if (m_undoStack.IsEmpty())
         return false;
     // A newer record, or the marked one below the top, means the stack has
     // moved on from the saved state.
-    for (auto it = m_undoStack.rbegin(); it != m_undoStack.rend(); ++it) {
-        if (it->sequence > m_cleanMark.sequence)
-            return false;
-        if (it->sequence == m_cleanMark.sequence && it != m_undoStack.rbegin())
+    const int64_t mark = m_cleanMark->GetSequence();
+    const size_t top = m_undoStack.GetCount() - 1;
+    for (size_t i = top + 1; i-- > 0;) {
+        const int64_t sequence = m_undoStack[i]->GetSequence();
+        if (sequence > mark || (sequence == mark && i != top))
             return false;
     }
-    return m_undoStack.back().sequence == m_cleanMark.sequence;
+    return m_undoStack[top]->GetSequence() == mark;
 }
 
 void CUndoRedoManager::UndoAllToSaveMark(PAGE_ID page)
@@ -208,36 +381,143 @@ void CUndoRedoManager::EmptyRedoQueueForPage(const PAGE_ID& page)
     // not built yet
 }
 
-void CUndoRedoManager::EmptyUndoRedoQueue(std::deque<StackedRecord>& stack, unsigned keep)
+void CUndoRedoManager::EmptyUndoRedoQueue(RecordStack& stack, unsigned keep)
 {
-    if (stack.size() > keep)
-        stack.erase(stack.begin(), stack.end() - keep);
+    if (stack.GetCount() > keep)
+        stack.RemoveAt(0, stack.GetCount() - keep);
+}
+
+void CUndoRedoManager::CopyRecordsetAndRemoveAllRecordsFromSource(RecordStack& source, RecordStack& target)
+{
+    target.RemoveAll();
+    target.Append(source);
+    source.RemoveAll();
 }
 
 void CUndoRedoManager::CancelCommand(CMD_CANCEL_REASON reason)
 {
     m_cancelReason = reason;
+    const boost::shared_ptr<IPageListModel> pages = m_document->GetPageListModel();
+    if (reason == CANCEL_REASON_CANCEL_PAGE) {
+        const PAGE_ID current = m_document->GetCurrentPage();
+        if (pages && pages->IsValidPageID(current))
+            CancelPageUndoRedoOperation(current);
+        // The present state counts as saved; on an empty stack a record of
+        // its own stands for it, which no later record matches.
+        SetCleanMark();
+        if (!m_cleanMark)
+            m_cleanMark = boost::make_shared<CUndoRedoRecord>(
+                UNDOREDO_PAGERECORDINGCHANGED, nullptr, m_document, CAtlString());
+        if (m_cancelReason != CANCEL_REASON_RESUME_PAGE)
+            return;
+    }
+    if (m_cancelReason == CANCEL_REASON_RESUME_PAGE) {
+        const PAGE_ID current = m_document->GetCurrentPage();
+        if (!pages || !pages->IsValidPageID(current))
+            return;
+        for (size_t i = m_cancelledPages.GetCount(); i-- > 0;) {
+            if (m_cancelledPages[i] == current)
+                m_cancelledPages.RemoveAt(i);
+        }
+    }
 }
 
 boost::shared_ptr<CUndoRedoRecord> CUndoRedoManager::GetUndoRedoRecord(const POINTER_ID& pointer)
 {
-    // not built yet
-    return {};
+    const auto open = m_openCommands.find(pointer);
+    return open != m_openCommands.end() ? open->second : nullptr;
 }
 
 bool CUndoRedoManager::IsUndoRedoCancelledPage(PAGE_ID page)
 {
-    // not built yet
+    for (size_t i = 0; i < m_cancelledPages.GetCount(); ++i) {
+        if (m_cancelledPages[i] == page)
+            return true;
+    }
     return false;
 }
 
 bool CUndoRedoManager::ValidateUndoSequence(int sequence)
 {
-    // not built yet
-    return false;
+    if (sequence != 0 || m_undoStack.GetCount() != 4)
+        return true;
+    for (size_t i = 0; i < 4; ++i) {
+        if (!m_undoStack[i]->ValidateUndoSequence(0, int(i)))
+            return false;
+    }
+    return true;
 }
 
 void CUndoRedoManager::InvalidateThumbnailsForRecord(boost::shared_ptr<CUndoRedoRecord> record)
 {
-    // not built yet
+    Notifier()->UndoRedoStateChanged();
+    if (!record)
+        return;
+    CAtlArray<PAGE_ID> pages;
+    record->GetChangedPages(pages);
+    const PAGE_ID current = m_document->GetCurrentPage();
+    bool currentSeen = false;
+    for (size_t i = 0; i < pages.GetCount(); ++i) {
+        if (const boost::shared_ptr<IScrivPageController> controller = GetPageController(pages[i]))
+            controller->SetDirty(true);
+        Notifier()->PageThumbnailInvalidated(pages[i]);
+        if (pages[i] == current)
+            currentSeen = true;
+    }
+    // The current page's thumbnail shows whether there is more to undo.
+    if (!currentSeen && (CanUndo() || CanRedo()))
+        Notifier()->PageThumbnailInvalidated(current);
+}
+
+void CUndoRedoManager::EmptyTableRedoQueue()
+{
+    for (size_t i = m_redoStack.GetCount(); i-- > 0;) {
+        if (m_redoStack[i]->GetRedoClass() & EMPTY_UNDOREDO_QUEUE_TABLE)
+            m_redoStack.RemoveAt(i);
+    }
+}
+
+void CUndoRedoManager::EmptyRedoQueue(EMPTY_UNDOREDO_QUEUE redoClass)
+{
+    for (size_t i = m_redoStack.GetCount(); i-- > 0;) {
+        if (m_redoStack[i]->GetRedoClass() == redoClass)
+            m_redoStack.RemoveAt(i);
+    }
+}
+
+void CUndoRedoManager::CancelPageUndoRedoOperation(PAGE_ID page)
+{
+    if (IsUndoRedoCancelledPage(page))
+        return;
+    m_cancelledPages.Add(page);
+    // Dropped without undoing: the page keeps what it shows now.
+    RemoveRecordsOfPage(m_undoStack, page);
+    RemoveRecordsOfPage(m_redoStack, page);
+}
+
+void CUndoRedoManager::RemoveRecordsOfPage(RecordStack& stack, const PAGE_ID& page)
+{
+    for (size_t i = stack.GetCount(); i-- > 0;) {
+        CAtlArray<PAGE_ID> pages;
+        stack[i]->GetChangedPages(pages);
+        for (size_t k = 0; k < pages.GetCount(); ++k) {
+            if (pages[k] == page) {
+                stack.RemoveAt(i);
+                break;
+            }
+        }
+    }
+}
+
+boost::shared_ptr<IScrivPageController> CUndoRedoManager::GetPageController(const PAGE_ID& page)
+{
+    if (page.IsEmpty())
+        return nullptr;
+    const boost::shared_ptr<IPageListController> controllers = m_document->GetPageListController();
+    return controllers ? controllers->GetPageController(page) : nullptr;
+}
+
+CScrivletNotifier* CUndoRedoManager::Notifier()
+{
+    return m_document->GetNotifier();
 }

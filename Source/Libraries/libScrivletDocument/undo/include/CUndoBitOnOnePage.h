@@ -1,0 +1,22 @@
+#pragma once
+
+// A recorded change that lies on one page; a record whose bits are all of
+// this kind changed single pages only.
+
+#include "CUndoBit.h"
+
+class CUndoBitOnOnePage : public CUndoBit {
+public:
+    explicit CUndoBitOnOnePage(const boost::shared_ptr<IScrivPageController>& controller);
+    CUndoBitOnOnePage(const boost::shared_ptr<IScrivPageController>& controller, const ANNOTATION_ID& id);
+    CUndoBitOnOnePage(
+        const boost::shared_ptr<IScrivPageController>& controller, ANNOTATION_ID first, ANNOTATION_ID second);
+    CUndoBitOnOnePage(
+        const boost::shared_ptr<IScrivPageController>& controller, const CAtlArray<ANNOTATION_ID>& ids);
+
+    // The controller's page; a bit without a controller names none.
+    void GetChangedPages(CAtlArray<PAGE_ID>& pages) override;
+
+protected:
+    boost::shared_ptr<IScrivPageController> m_controller;
+};

@@ -1,0 +1,36 @@
+#include "CUndoBitOnOnePage.h"
+
+#include "IScrivPageController.h"
+
+CUndoBitOnOnePage::CUndoBitOnOnePage(const boost::shared_ptr<IScrivPageController>& controller)
+    : CUndoBit(controller)
+    , m_controller(controller)
+{
+}
+
+CUndoBitOnOnePage::CUndoBitOnOnePage(
+    const boost::shared_ptr<IScrivPageController>& controller, const ANNOTATION_ID& id)
+    : CUndoBit(controller, id)
+    , m_controller(controller)
+{
+}
+
+CUndoBitOnOnePage::CUndoBitOnOnePage(
+    const boost::shared_ptr<IScrivPageController>& controller, ANNOTATION_ID first, ANNOTATION_ID second)
+    : CUndoBit(controller, first, second)
+    , m_controller(controller)
+{
+}
+
+CUndoBitOnOnePage::CUndoBitOnOnePage(
+    const boost::shared_ptr<IScrivPageController>& controller, const CAtlArray<ANNOTATION_ID>& ids)
+    : CUndoBit(controller, ids)
+    , m_controller(controller)
+{
+}
+
+void CUndoBitOnOnePage::GetChangedPages(CAtlArray<PAGE_ID>& pages)
+{
+    if (m_controller)
+        AddChangedPage(pages, m_controller->GetUniquePageID());
+}
