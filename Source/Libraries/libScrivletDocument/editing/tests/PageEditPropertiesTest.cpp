@@ -10,6 +10,7 @@
 #include "CColorProp.h"
 #include "CFontInfoProp.h"
 #include "CLongProp.h"
+#include "COrvanDirectoryPath.h"
 #include "CQuestionAttributes.h"
 #include "CQuestionUtilities.h"
 #include "CScrivPageController.h"
@@ -18,12 +19,13 @@
 #include "CScrivletNotifier.h"
 #include "CStringAProp.h"
 #include "CStringProp.h"
-#include "COrvanDirectoryPath.h"
 #include "CTextHelper.h"
-#include "GraphAnnotations.h"
 #include "CTextPropertiesPtr.h"
+#include "GraphAnnotations.h"
+#include "IAnnotation3D.h"
 #include "IAnnotation4List.h"
 #include "IAnnotationConnection.h"
+#include "IUndoRedoManager.h"
 #include "MakeTestLesson.h"
 #include "RegisterInkAnnotations.h"
 #include "RegisterMediaAnnotations.h"
@@ -35,9 +37,9 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <boost/make_shared.hpp>
+#include <clocale>
 #include <gtest/gtest.h>
 #include <limits>
-#include <clocale>
 #include <locale>
 #include <map>
 #include <string>
@@ -261,12 +263,12 @@ TEST_F(PageEditPropertiesTest, QuestionRecordOfMissingObjectsOrWithoutAttributes
     EXPECT_TRUE(events.empty());
 }
 
-
 CComPtr<IAnnotation4Base> EditTestText(ITempFileManager* workingSet, const wchar_t* words)
 {
     CAtlString text(words);
     CFontInfo font(CAtlString(L"Arial"), 1, 20, false, false, false, 0);
-    CComPtr<IAnnotation4Base> object = CTextHelper::CreateTextAnnotation(text, &font, workingSet, 400, 0, false);
+    CComPtr<IAnnotation4Base> object
+        = CTextHelper::CreateTextAnnotation(text, &font, workingSet, 400, 0, false);
     if (object)
         object->put_RawPosition(100, 100, 300, 140, true);
     return object;
@@ -283,7 +285,8 @@ TEST_F(PageEditPropertiesTest, InPlaceChangeFiresItsEventsInOrder)
     const ANNOTATION_ID id = Place(box, "box");
     const std::string rect = EditTestRect(box->get_RedrawRect(false, 1.0f));
     ANNOTATION_ID newId = 5;
-    EXPECT_EQ(S_OK, controller->PutAnnotationProperty(id, CLongProp(PROPERTYID(4), 128), &newId, POINTER_ID(3)));
+    EXPECT_EQ(
+        S_OK, controller->PutAnnotationProperty(id, CLongProp(PROPERTYID(4), 128), &newId, POINTER_ID(3)));
     EXPECT_EQ(kEditNoId, newId);
     EXPECT_EQ(128, EditTestLong(box, 4));
     EXPECT_EQ(EditLines({ "area 0 0 800 6000", "area " + rect, "area 0 0 800 6000", "property box 4 3",
@@ -294,7 +297,8 @@ TEST_F(PageEditPropertiesTest, InPlaceChangeFiresItsEventsInOrder)
     // The same value again: nothing to tell, yet the page counts as changed.
     events.clear();
     controller->ClearDirty();
-    EXPECT_EQ(S_OK, controller->PutAnnotationProperty(id, CLongProp(PROPERTYID(4), 128), nullptr, POINTER_ID(3)));
+    EXPECT_EQ(
+        S_OK, controller->PutAnnotationProperty(id, CLongProp(PROPERTYID(4), 128), nullptr, POINTER_ID(3)));
     EXPECT_TRUE(events.empty());
     EXPECT_TRUE(controller->IsDirty());
 }
@@ -325,8 +329,8 @@ TEST_F(PageEditPropertiesTest, UnknownIdsAndNullRecords)
     EXPECT_EQ(kEditNoId, controller->ReplaceImageFile(id + 50, COrvanFilePath(CAtlString(L"/none.png"))));
     ANNOTATION_ID newText = 5;
     newId = 5;
-    EXPECT_EQ(E_UNEXPECTED, controller->ReplaceTextAnnotationInsideGroup(
-                                id + 50, id, CTextPropertiesPtr(), &newId, &newText));
+    EXPECT_EQ(E_UNEXPECTED,
+        controller->ReplaceTextAnnotationInsideGroup(id + 50, id, CTextPropertiesPtr(), &newId, &newText));
     EXPECT_EQ(kEditNoId, newId);
     EXPECT_EQ(E_INVALIDARG, controller->Replace3DObjectLabel(id + 50, kEditNoId, 0, false));
     CAnnotationArray labels;
@@ -453,9 +457,17 @@ TEST_F(PageEditPropertiesTest, CloningDependsOnTheCodeAndTheKindOfObject)
         unsigned code;
         bool clones;
     } cases[] = {
-        { text, 1, true }, { text, 25, true }, { text, 28, true }, { table, 1, true }, { table, 28, true },
-        { text, 2, false }, { text, 29, false }, { text, 0x10000001u, false }, { shape, 1, false },
-        { shape, 28, false }, { nullptr, 1, false },
+        { text, 1, true },
+        { text, 25, true },
+        { text, 28, true },
+        { table, 1, true },
+        { table, 28, true },
+        { text, 2, false },
+        { text, 29, false },
+        { text, 0x10000001u, false },
+        { shape, 1, false },
+        { shape, 28, false },
+        { nullptr, 1, false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
@@ -508,7 +520,8 @@ TEST_F(PageEditPropertiesTest, MirroringFlipsWhatCanBeReadAndSetsWhatCannot)
     EXPECT_EQ(S_OK, controller->MirrorAnnotations(ids, PROPERTYID(51), POINTER_ID(6)));
     EXPECT_TRUE(EditTestBool(plain, 51));
     EXPECT_FALSE(EditTestBool(mirrored, 51));
-    EXPECT_EQ(EditLines({ "property plain 51 6", "property mirrored 51 6", "property group 51 6" }), Changes());
+    EXPECT_EQ(
+        EditLines({ "property plain 51 6", "property mirrored 51 6", "property group 51 6" }), Changes());
     EXPECT_TRUE(controller->IsDirty());
 }
 
@@ -725,7 +738,9 @@ TEST_F(PageEditPropertiesTest, ReplacementKeepsThePlaceOfTheOldObject)
     const ANNOTATION_ID loneId = controller->AddToMasterList(EditTestBox(ANNOTATION_PEN), true);
     EXPECT_EQ(S_OK, controller->ReplaceAnnotation(firstId, loneId, kEditNoId, true, POINTER_ID(3)));
     EXPECT_EQ(std::vector<ANNOTATION_ID>({ topId, secondId }), Foreground());
-    EXPECT_EQ(EditLines({ "area " + EditTestRect(first->get_RedrawRect(false, 1.0f)), "content " + EditTestRect(first->get_RedrawRect(false, 1.0f)) }), events);
+    EXPECT_EQ(EditLines({ "area " + EditTestRect(first->get_RedrawRect(false, 1.0f)),
+                  "content " + EditTestRect(first->get_RedrawRect(false, 1.0f)) }),
+        events);
 
     // Inside a group: the same index in the group's list.
     CComPtr<IAnnotation4Base> a = EditTestBox(ANNOTATION_PEN);
@@ -821,7 +836,8 @@ TEST_F(PageEditPropertiesTest, ImageReplacementReadsAnyPathAndAnyLocale)
     if (!german.ok())
         GTEST_SKIP() << "de_DE.UTF-8 is not installed";
     // Pages read pictures only from the program's private temporary folder.
-    QTemporaryDir scratch(static_cast<QString>(COrvanDirectoryPath::GetTempFileDirectoryPath().GetDirectoryPathString())
+    QTemporaryDir scratch(
+        static_cast<QString>(COrvanDirectoryPath::GetTempFileDirectoryPath().GetDirectoryPathString())
         + "/pictures-XXXXXX");
     ASSERT_TRUE(scratch.isValid());
     const QString folder = scratch.path();
@@ -916,8 +932,9 @@ TEST_F(PageEditPropertiesTest, TextInsideAGroupIsReformattedInARebuiltGroup)
 
     ANNOTATION_ID newGroup = 5;
     ANNOTATION_ID newText = 5;
-    EXPECT_EQ(S_OK, controller->ReplaceTextAnnotationInsideGroup(
-                        outerId, textId, EditTestFormatting(source), &newGroup, &newText));
+    EXPECT_EQ(S_OK,
+        controller->ReplaceTextAnnotationInsideGroup(
+            outerId, textId, EditTestFormatting(source), &newGroup, &newText));
     CComPtr<IAnnotation4Base> rebuilt = model->FindInMasterList(newGroup);
     CComPtr<IAnnotation4Base> clone = model->FindInMasterList(newText);
     ASSERT_TRUE(rebuilt && clone);
@@ -943,8 +960,9 @@ TEST_F(PageEditPropertiesTest, TextInsideAGroupIsReformattedInARebuiltGroup)
     events.clear();
     const ANNOTATION_ID rebuiltId = newGroup;
     newText = 77;
-    EXPECT_EQ(S_OK, controller->ReplaceTextAnnotationInsideGroup(
-                        rebuiltId, textId, EditTestFormatting(source), &newGroup, &newText));
+    EXPECT_EQ(S_OK,
+        controller->ReplaceTextAnnotationInsideGroup(
+            rebuiltId, textId, EditTestFormatting(source), &newGroup, &newText));
     EXPECT_EQ(77u, newText);
     EXPECT_NE(rebuiltId, newGroup);
     EXPECT_EQ(1u, model->GetForegroundAnnotationIndex(newGroup));
@@ -962,8 +980,8 @@ TEST_F(PageEditPropertiesTest, AClonelessTextEndsTheRebuildWithThePageUnchanged)
     CComPtr<IAnnotation4Base> deep = EditTestBox(ANNOTATION_TEXT);
     CComPtr<IAnnotation4Base> question = EditTestBox(ANNOTATION_QUESTION);
     CComPtr<IAnnotation4Base> first = EditTestGroup({ EditTestBox(ANNOTATION_PEN), direct });
-    CComPtr<IAnnotation4Base> second
-        = EditTestGroup({ EditTestBox(ANNOTATION_PEN), EditTestGroup({ EditTestBox(ANNOTATION_PEN), deep }) });
+    CComPtr<IAnnotation4Base> second = EditTestGroup(
+        { EditTestBox(ANNOTATION_PEN), EditTestGroup({ EditTestBox(ANNOTATION_PEN), deep }) });
     const ANNOTATION_ID firstId = Place(first, "first");
     const ANNOTATION_ID secondId = Place(second, "second");
     const ANNOTATION_ID questionId = Place(question, "question");
@@ -982,12 +1000,220 @@ TEST_F(PageEditPropertiesTest, AClonelessTextEndsTheRebuildWithThePageUnchanged)
         SCOPED_TRACE(Name(c.container));
         ANNOTATION_ID newGroup = 5;
         ANNOTATION_ID newText = 5;
-        EXPECT_EQ(E_FAIL, controller->ReplaceTextAnnotationInsideGroup(
-                              c.container, c.text, EditTestFormatting(source), &newGroup, &newText));
+        EXPECT_EQ(E_FAIL,
+            controller->ReplaceTextAnnotationInsideGroup(
+                c.container, c.text, EditTestFormatting(source), &newGroup, &newText));
         EXPECT_EQ(kEditNoId, newGroup);
         EXPECT_EQ(kEditNoId, newText);
         EXPECT_EQ(shown, Foreground());
         EXPECT_EQ(count, EditTestMasterCount(model));
+        EXPECT_TRUE(Changes().empty());
+    }
+}
+
+TEST_F(PageEditPropertiesTest, RotationPointMovesInACommandOfTheAllUsersPointer)
+{
+    CComPtr<IAnnotation4Base> box = EditTestBox(ANNOTATION_PEN);
+    const ANNOTATION_ID id = Place(box, "box");
+    IUndoRedoManager* undo = document->GetUndoRedoManager();
+    CScrivletNotifier* notifier = document->GetNotifier();
+    notifier->CommandStarted +=
+        [this](tagUNDOREDOTYPE type) { events.push_back("started " + std::to_string(int(type))); };
+    notifier->CommandFinishing += [this] { events.push_back("finishing"); };
+    int everyone = 0;
+    int pen = 0;
+    notifier->AnnotationRotationPointMoved += [&](PAGE_ID, ANNOTATION_ID, PointF, PointF) {
+        everyone = undo->GetStatusCommand(POINTER_ID(0xFFFFFFFFu));
+        pen = undo->GetStatusCommand(POINTER_ID(5));
+    };
+    const std::string redraw = EditTestRect(box->get_RedrawRect(false, 1.0f));
+
+    controller->MoveRotationPoint(id, PointF(12.5f, 7), POINTER_ID(5));
+    EXPECT_EQ(5, everyone);
+    EXPECT_EQ(-1, pen);
+    EXPECT_EQ(-1, undo->GetStatusCommand(POINTER_ID(0xFFFFFFFFu)));
+    const PointF pivot = box->GetAnnotationRotationPoint();
+    EXPECT_FLOAT_EQ(12.5f, pivot.X);
+    EXPECT_FLOAT_EQ(7, pivot.Y);
+    EXPECT_EQ(EditLines({ "area " + redraw, "content " + redraw, "started 31", "pivot box 12.5 7",
+                  "area " + redraw, "content " + redraw, "finishing" }),
+        events);
+    EXPECT_TRUE(controller->IsDirty());
+}
+
+TEST_F(PageEditPropertiesTest, ThreeDimensionalTurnsPassTheirTextThrough)
+{
+    // A 3-D model's orientation as the tests' box keeps it.
+    class Turnable : public TestBox {
+    public:
+        Turnable()
+            : TestBox(ANNOTATION_3D)
+        {
+        }
+        HRESULT GetProperty(CAnnProp* property) override
+        {
+            if (property && int(property->m_ID) == 166) {
+                static_cast<CStringAProp*>(property)->m_Value = m_turn;
+                return m_readable ? S_OK : E_FAIL;
+            }
+            return TestBox::GetProperty(property);
+        }
+        HRESULT PutProperty(const CAnnProp& property) override
+        {
+            if (int(property.m_ID) == 167) {
+                m_turn = static_cast<const CStringAProp&>(property).m_Value;
+                return S_OK;
+            }
+            return TestBox::PutProperty(property);
+        }
+        CAtlStringA m_turn = "1,0,0,0,1,0,0,0,1";
+        bool m_readable = true;
+    };
+    auto* model3D = new Turnable;
+    CComPtr<IAnnotation4Base> owner;
+    owner.Attach(model3D);
+    const ANNOTATION_ID id = Place(owner, "model");
+    const ANNOTATION_ID flat = Place(EditTestBox(ANNOTATION_PEN), "flat");
+    const CAtlStringA turn = "0,1,0,-1,0,0,0,0,1";
+    EXPECT_EQ(S_OK, controller->Put3DRotation(id, turn));
+    EXPECT_EQ(turn, model3D->m_turn);
+    EXPECT_EQ(
+        EditLines({ "turned model 1,0,0,0,1,0,0,0,1 " + std::string(turn.GetString()), "area 0 0 800 6000" }),
+        events);
+    events.clear();
+    EXPECT_EQ(E_INVALIDARG, controller->Put3DRotation(flat, turn));
+    model3D->m_readable = false;
+    EXPECT_EQ(E_FAIL, controller->Put3DRotation(id, "1,0,0,0,1,0,0,0,1"));
+    EXPECT_EQ(turn, model3D->m_turn);
+    EXPECT_TRUE(events.empty());
+}
+
+// A 3-D model that keeps its labels as ids, as the tests need them.
+class EditLabelled : public TestBox, public IAnnotation3D {
+public:
+    EditLabelled()
+        : TestBox(ANNOTATION_3D)
+    {
+    }
+    HRESULT QueryInterface(const _GUID& iid, void** object) override
+    {
+        if (object && iid == UUID_IAnnotation3D) {
+            *object = static_cast<IAnnotation3D*>(this);
+            AddRef();
+            return S_OK;
+        }
+        return TestBox::QueryInterface(iid, object);
+    }
+    ULONG AddRef() override { return TestBox::AddRef(); }
+    ULONG Release() override { return TestBox::Release(); }
+    void DeleteLabel(int index) override { deleted.push_back(index); }
+    long SetLabelContent(int index, CComPtr<IAnnotation4Base>& content) override
+    {
+        const long previous = labels.count(index) ? long(labels[index]) : -1;
+        labels[index] = EditTestId(content);
+        // A text label needs room below the model.
+        if (grows)
+            put_RawPosition(RectF(10, 20, 40, 700));
+        return previous;
+    }
+    void AddLabels(CAnnotationArray& objects, const PointF&) override { dropped += int(objects.GetCount()); }
+    std::map<int, ANNOTATION_ID> labels;
+    std::vector<int> deleted;
+    bool grows = false;
+    int dropped = 0;
+};
+
+// The page heights the label changes ask for.
+class EditLabelController : public CScrivPageController {
+public:
+    using CScrivPageController::CScrivPageController;
+    long SetPageHeight(int height) override
+    {
+        asked.push_back(height);
+        return S_OK;
+    }
+    std::vector<int> asked;
+};
+
+TEST_F(PageEditPropertiesTest, ThreeDimensionalLabels)
+{
+    auto labelling = boost::make_shared<EditLabelController>(document.get(), model);
+    controller = labelling;
+    model->SetPageHeight(600);
+    auto* labelled = new EditLabelled;
+    CComPtr<IAnnotation4Base> owner;
+    owner.Attach(labelled);
+    owner->put_RawPosition(RectF(10, 20, 40, 20));
+    const ANNOTATION_ID id = Place(owner, "model");
+    CComPtr<IAnnotation4Base> shape = EditTestBox(ANNOTATION_PEN);
+    const ANNOTATION_ID shapeId = controller->AddToMasterList(shape, true);
+    const ANNOTATION_ID textId = controller->AddToMasterList(EditTestBox(ANNOTATION_TEXT), true);
+    const std::string redraw = "area " + EditTestRect(owner->get_RedrawRect(false, 1.0f));
+
+    // The label already there: nothing to redraw.
+    labelled->labels[2] = shapeId;
+    EXPECT_EQ(S_OK, controller->Replace3DObjectLabel(id, shapeId, 2, true));
+    EXPECT_TRUE(events.empty());
+
+    // A shape for a shape of the same size: only the redraw.
+    labelled->labels[3] = controller->AddToMasterList(EditTestBox(ANNOTATION_PEN), true);
+    EXPECT_EQ(S_OK, controller->Replace3DObjectLabel(id, shapeId, 3, false));
+    EXPECT_EQ(EditLines({ redraw, "content " + redraw.substr(5) }), events);
+    EXPECT_TRUE(labelling->asked.empty());
+
+    // A text label that makes the model taller: the page may have to grow.
+    events.clear();
+    labelled->grows = true;
+    EXPECT_EQ(S_OK, controller->Replace3DObjectLabel(id, textId, 4, false));
+    EXPECT_EQ(textId, labelled->labels[4]);
+    ASSERT_EQ(3u, events.size());
+    EXPECT_EQ("area " + EditTestRect(owner->get_RedrawRect(true, 1.0f)), events[0]);
+    EXPECT_EQ(std::vector<int>({ 750 }), labelling->asked);
+
+    // No label id: the label at the index goes, whatever the index.
+    events.clear();
+    EXPECT_EQ(S_OK, controller->Replace3DObjectLabel(id, kEditNoId, 17, false));
+    EXPECT_EQ(std::vector<int>({ 17 }), labelled->deleted);
+    EXPECT_EQ(2u, events.size());
+
+    CAnnotationArray dropped;
+    dropped.Add(shape);
+    EXPECT_EQ(S_OK, controller->DropLabelOn3DObject(labelled, dropped, PointF(1, 1)));
+    EXPECT_EQ(1, labelled->dropped);
+    EXPECT_EQ(E_INVALIDARG, controller->Replace3DObjectLabel(id, id + 100, 0, false));
+}
+
+TEST_F(PageEditPropertiesTest, DecoratedTextIsReformattedInAClone)
+{
+    ITempFileManager* workingSet = document->GetTempFileManager().get();
+    CComPtr<IAnnotation4Base> question = CQuestionUtilities::CreateQuestionAnnotation(
+        L"1.", 60, L"Which?", 600, "choice", "upper-alpha", "1", "1", "", "", L"", nullptr, workingSet);
+    ASSERT_TRUE(question);
+    const ANNOTATION_ID id = Place(question, "question");
+    CComPtr<IAnnotation4Base> source = EditTestText(workingSet, L"Reformatted");
+    ANNOTATION_ID newGroup = 5;
+    ANNOTATION_ID newText = 5;
+    EXPECT_EQ(S_OK,
+        controller->ReplaceTextAnnotationInsideGroup(
+            id, 12345, EditTestFormatting(source), &newGroup, &newText));
+    CComPtr<IAnnotation4Base> clone = model->FindInMasterList(newGroup);
+    ASSERT_TRUE(clone);
+    EXPECT_EQ(std::vector<ANNOTATION_ID>({ newGroup }), Foreground());
+    CComPtr<IAnnotation4List> parts = CAnnotationManipulator::MakeList(clone);
+    ASSERT_TRUE(parts && parts->GetCount() > 1);
+    CComPtr<IAnnotation4Base> body = parts->GetSubAnnotationByIndex(1);
+    EXPECT_EQ(newText, EditTestId(body));
+    EXPECT_STREQ(source->getPlainText().GetString(), body->getPlainText().GetString());
+    EXPECT_EQ(EditLines({ "replaced question " + std::to_string(int(newGroup)) + " -1 -1" }), Changes());
+
+    // Student-edited decorated text is left alone; other objects refused.
+    for (const auto& c : { std::make_pair(ANNOTATION_TYPE(26), long(S_OK)),
+             std::make_pair(ANNOTATION_PEN, long(E_UNEXPECTED)) }) {
+        const ANNOTATION_ID other = Place(EditTestBox(c.first), "other");
+        EXPECT_EQ(c.second,
+            controller->ReplaceTextAnnotationInsideGroup(
+                other, kEditNoId, EditTestFormatting(source), &newGroup, &newText));
+        EXPECT_EQ(kEditNoId, newGroup);
         EXPECT_TRUE(Changes().empty());
     }
 }
