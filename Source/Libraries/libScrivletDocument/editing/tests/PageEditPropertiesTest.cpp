@@ -230,7 +230,8 @@ TEST_F(PageEditPropertiesTest, QuestionRecordTakesEveryAttributeEscaped)
     attributes->m_strCorrect = CAtlString(QString::fromUtf8(odd));
     attributes->m_strLabelStyle = "lower-roman";
     attributes->m_strFormat = "multiple";
-    attributes->m_strExplanation = CAtlString(QString::fromUtf8("\xe6\x97\xa5\xe6\x9c\xac & \"x\""));
+    attributes->m_strExplanation
+        = CAtlString(QString::fromUtf8("\xe6\x97\xa5\xe6\x9c\xac & \"x\" \xf0\x9f\x98\x80"));
     attributes->m_strTags = CAtlString(QString::fromUtf8("a'b<c>"));
     attributes->m_strPoints = "2.5";
     attributes->m_strMathGradingOption = CAtlString(QString::fromUtf8("\xc3\xa9quivalent"));
@@ -853,7 +854,7 @@ TEST_F(PageEditPropertiesTest, ImageReplacementReadsAnyPathAndAnyLocale)
         { "say \"cheese\".png", RectF(10.25f, 20.5f, 100.5f, 50.25f) },
         { "R&D.png", RectF(10, 20, 100, 50) },
         { "a<b>.png", RectF(-5.75f, 0.5f, 1.25f, 2.5f) },
-        { "caf\xc3\xa9 \xe6\x97\xa5.png", RectF(10, 20, 100, 50) },
+        { "caf\xc3\xa9 \xe6\x97\xa5 \xf0\x9f\x98\x80.png", RectF(10, 20, 100, 50) },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1216,5 +1217,29 @@ TEST_F(PageEditPropertiesTest, DecoratedTextIsReformattedInAClone)
         EXPECT_EQ(kEditNoId, newGroup);
         EXPECT_TRUE(Changes().empty());
     }
+}
+
+TEST_F(PageEditPropertiesTest, TwoLessonsKeepTheirChangesApart)
+{
+    boost::shared_ptr<CScrivletDocument> second = mosaiq::test::MakeTestLesson();
+    boost::shared_ptr<CScrivPageModel> secondModel(
+        new CScrivPageModel(second.get(), PAGE_ID(L"page1.svg"), CAtlString(L"Editing")));
+    auto secondController = boost::make_shared<CScrivPageController>(second.get(), secondModel);
+    std::vector<std::string> heard;
+    second->GetNotifier()->AnnotationMoved +=
+        [&](PAGE_ID, ANNOTATION_ID, RectF, RectF, const POINTER_ID&) { heard.push_back("moved"); };
+    second->GetNotifier()->PropertyChanged += [&](PAGE_ID, ANNOTATION_ID, const CAnnProp*, const CAnnProp*,
+                                                  const POINTER_ID&) { heard.push_back("property"); };
+    const ANNOTATION_ID id = Place(EditTestBox(ANNOTATION_PEN), "box");
+    const ANNOTATION_ID otherId = secondController->AddToMasterList(EditTestBox(ANNOTATION_PEN), true);
+    ASSERT_EQ(S_OK, secondController->AddToForeground(otherId, 0xFFFFFFFFu, nullptr, POINTER_ID(0)));
+
+    EXPECT_EQ(S_OK, controller->PutPosition(id, RectF(1, 2, 3, 4), POINTER_ID(0)));
+    EXPECT_EQ(
+        S_OK, controller->PutAnnotationProperty(id, CLongProp(PROPERTYID(4), 9), nullptr, POINTER_ID(0)));
+    EXPECT_TRUE(heard.empty());
+    EXPECT_EQ(EditLines({ "moved box 10 20 50 40 to 1 2 4 6 0", "property box 4 0" }), Changes());
+    EXPECT_EQ(S_OK, secondController->PutPosition(otherId, RectF(1, 2, 3, 4), POINTER_ID(0)));
+    EXPECT_EQ(std::vector<std::string>({ "moved" }), heard);
 }
 } // namespace
