@@ -2,13 +2,15 @@
 
 // A host tool manager for tests: answers from tables the test fills (input
 // per pointer, current and active pointer, tool state and ids, property
-// values per tool) and records every call in order.
+// values per tool) and records every call in order. The pointers' threads
+// call it at once, so the calls and the tables are kept under a lock.
 
 #include "CToolManager.h"
 #include "IAnnotation4Base.h"
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -36,7 +38,11 @@ public:
     void SetImagesDirectory(const COrvanDirectoryPath& folder) override;
     POINTER_ID GetActivePointer() override;
 
-    void SetInputForPointer(POINTER_ID pointer, INPUT_ID input) { m_inputs[pointer] = input; }
+    void SetInputForPointer(POINTER_ID pointer, INPUT_ID input)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_inputs[pointer] = input;
+    }
     void SetCurrentPointer(POINTER_ID pointer) { m_currentPointer = pointer; }
     void SetActivePointer(POINTER_ID pointer) { m_activePointer = pointer; }
     void SetToolState(int state) { m_toolState = state; }
@@ -50,7 +56,7 @@ public:
     void SetToolProperty(int tool, const CAnnProp& value);
     void SetTextToolObject(const CComPtr<IAnnotation4Base>& object);
 
-    const std::vector<Call>& Calls() const { return m_calls; }
+    std::vector<Call> Calls() const;
     size_t CallCount(const std::string& operation) const;
 
 private:
@@ -65,6 +71,7 @@ private:
     std::map<int, std::unique_ptr<CAnnProp>> m_properties;
     CComPtr<IAnnotation4Base> m_textTool;
     std::vector<Call> m_calls;
+    mutable std::mutex m_mutex;
 };
 
 } // namespace mosaiq::test

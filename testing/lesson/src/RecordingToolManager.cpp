@@ -6,11 +6,19 @@ namespace mosaiq::test {
 
 void RecordingToolManager::Record(const char* operation, std::vector<int64_t> numbers)
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_calls.push_back({ operation, std::move(numbers), COrvanDirectoryPath() });
+}
+
+std::vector<RecordingToolManager::Call> RecordingToolManager::Calls() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_calls;
 }
 
 size_t RecordingToolManager::CallCount(const std::string& operation) const
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     size_t count = 0;
     for (const Call& call : m_calls)
         count += call.operation == operation;
@@ -51,6 +59,7 @@ void RecordingToolManager::GetToolProperty(CAnnProp& record, int tool)
 INPUT_ID RecordingToolManager::GetInputIdForPointer(POINTER_ID pointer)
 {
     Record("GetInputIdForPointer", { pointer.GetValue() });
+    std::lock_guard<std::mutex> lock(m_mutex);
     auto input = m_inputs.find(pointer);
     return input == m_inputs.end() ? INPUT_ID(0) : input->second;
 }
@@ -75,6 +84,7 @@ void RecordingToolManager::SelectToolForBackground(int tool, int firstId, int se
 
 void RecordingToolManager::SetImagesDirectory(const COrvanDirectoryPath& folder)
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_calls.push_back({ "SetImagesDirectory", {}, folder });
 }
 

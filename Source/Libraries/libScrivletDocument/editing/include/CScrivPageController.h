@@ -51,7 +51,7 @@ public:
     bool AnnotationIsBeingManipulated(CComPtr<IAnnotation4Base> object) override;
     POINTER_ID GetPointerManipulatingAnnotation(CComPtr<IAnnotation4Base> object) override;
     CComPtr<IAnnotation4Base> PointerIDIsManipulating(POINTER_ID pointer) override;
-    const std::map<POINTER_ID, CComPtr<IAnnotation4Base>>& GetAnnotationsBeingManipulatedMap() override;
+    std::map<POINTER_ID, CComPtr<IAnnotation4Base>> GetAnnotationsBeingManipulatedMap() override;
     SELECTION_ID FindBestPossibleSelectionId(POINTER_ID pointer) override;
     void AddToExistingSelectionSet(SELECTION_ID& set, POINTER_ID pointer, ANNOTATION_ID id) override;
     SELECTION_ID MarqueeSelectBegin() override;
@@ -228,6 +228,10 @@ public:
         CComPtr<IAnnotation4Base> oldObject, CComPtr<IAnnotation4Base> newObject);
     bool CollectionHasNeededText(ANNOTATION_ID group, ANNOTATION_ID text);
 
+    // The mutex over the page's selection maps; the outermost of the
+    // selection locks (take it through CSelectionLock).
+    std::recursive_mutex& GetSelectionMutex() { return m_mutex; }
+
     // The change events of one add or remove; sub-objects of groups and
     // tables follow their parent, depth first, never recorded on their own.
     void NotifyAnnotationAdding(IAnnotation4Base* object);
@@ -255,6 +259,15 @@ public:
     };
 
 private:
+    // Selection steps; the callers hold m_mutex.
+    boost::shared_ptr<CScrivPageSelection> NewSelection(POINTER_ID owner, bool viewOnly, bool setMember);
+    void NotifyPageSelectionChanged();
+    bool MaySelect(ANNOTATION_ID id);
+    void AddToBins(ANNOTATION_ID id, POINTER_ID pointer);
+    void RemoveFromBin(ANNOTATION_ID id, SELECTION_ID set, POINTER_ID pointer);
+    void RemoveFromBin(ANNOTATION_ID id, SELECTION_ID set, INPUT_ID input);
+    bool IsRecordedAsSelected(ANNOTATION_ID id);
+
     void DeletePageRdf();
     void AddPageRdf();
     TwoWayMap<SELECTION_ID, POINTER_ID> m_selectionsBeingManipulated;

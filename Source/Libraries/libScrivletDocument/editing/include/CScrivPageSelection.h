@@ -1,22 +1,39 @@
 #pragma once
 
-// One selection set on a page.
+// One selection set on a page: the objects one pointer (or, owner -1, every
+// pointer) selected, in the page's foreground order. Membership changes only
+// through the controller, which calls AddOwnSelection and RemoveOwnSelection.
+//
+// Lock order: the controller's mutex, then the list lock. Every operation
+// here that calls the controller, looks objects up or changes the switch,
+// the first-set mark, the zoom or the table fields takes the controller's
+// mutex first; plain readers of the entries take the list lock alone.
 
 #include "IScrivPageSelection.h"
 #include "LessonDeclarations.h"
 
+#include <atomic>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+class IAnnotation4Parent;
+class IScrivPageModel;
+class IScrivletDocument;
+
 class CScrivPageSelection : public IScrivPageSelection {
 public:
-    CScrivPageSelection(CScrivPageController* controller, POINTER_ID owner);
+    CScrivPageSelection(IScrivletDocument* document, CScrivPageController* controller,
+        const boost::shared_ptr<IScrivPageModel>& model, POINTER_ID owner, bool viewOnly, bool setMember);
     ~CScrivPageSelection() override;
 
     CScrivPageSelection(const CScrivPageSelection&) = delete;
     CScrivPageSelection& operator=(const CScrivPageSelection&) = delete;
 
     // IScrivPageSelection
-    void UnselectAll(bool notify) override;
-    long SelectAll() override;
-    long SelectAllLocked() override;
+    bool UnselectAll(bool notify) override;
+    bool SelectAll() override;
+    bool SelectAllLocked() override;
     void DeselectTable() override;
     void AddSelection(IAnnotation4Base* object, SELECTION_ID set) override;
     void AddSelection(ANNOTATION_ID id, SELECTION_ID set) override;
@@ -171,7 +188,61 @@ public:
     void AddOwnSelection(ANNOTATION_ID id, SELECTION_ID set);
     void RemoveOwnSelection(ANNOTATION_ID id, SELECTION_ID set);
     void InvalidateAnnotation(ANNOTATION_ID id);
+    void AddChildrenToMasterList(IAnnotation4Parent* parent);
+
+    // While one lives on a thread, the foreground positions of its page are
+    // read once from the model instead of once per entry and object: a
+    // batch that selects many objects stays linear. The page's objects must
+    // not be reordered while it lives.
+    class ForegroundOrderScope {
+    public:
+        explicit ForegroundOrderScope(IScrivPageModel* model);
+        ~ForegroundOrderScope();
+
+        ForegroundOrderScope(const ForegroundOrderScope&) = delete;
+        ForegroundOrderScope& operator=(const ForegroundOrderScope&) = delete;
+
+        IScrivPageModel* model() const { return m_model; }
+        unsigned indexOf(ANNOTATION_ID id) const;
+        const ForegroundOrderScope* outer() const { return m_outer; }
+
+    private:
+        IScrivPageModel* m_model;
+        std::unordered_map<ANNOTATION_ID, unsigned> m_index;
+        const ForegroundOrderScope* m_outer;
+    };
+    // The object's position in the page's foreground list, -1 when absent.
+    static unsigned ForegroundIndex(IScrivPageModel* model, ANNOTATION_ID id);
 
 private:
+    struct Entry {
+        ANNOTATION_ID id;
+        POINTER_ID selector;
+    };
+    struct SelectedAnnotationList {
+        std::atomic<float> zoom { 1.0f };
+        std::vector<Entry> entries;
+        // How many entries hold each id (at most one once an add is done).
+        std::unordered_map<ANNOTATION_ID, unsigned> ids;
+        std::recursive_mutex lock;
+    };
+
+    bool IsVisible(const Entry& entry) const;
+    // The place of the index-th visible entry in the entries, or -1.
+    size_t VisibleAt(unsigned index) const;
+    void InvalidateConnected(IAnnotation4Base* object);
+    CScrivletNotifier* Notifier() const;
+    std::recursive_mutex* ControllerMutex() const;
+
+    boost::shared_ptr<SelectedAnnotationList> m_list;
+    CScrivPageController* m_controller;
+    boost::shared_ptr<IScrivPageModel> m_model;
+    IScrivletDocument* m_document;
     POINTER_ID m_owner;
+    CComPtr<IAnnotation4Table> m_table;
+    CAtlArray<int> m_cells;
+    std::atomic<bool> m_notificationsEnabled { true };
+    bool m_viewOnly;
+    std::atomic<bool> m_firstSet { false };
+    bool m_setMember;
 };

@@ -28,7 +28,8 @@ public:
     virtual bool AnnotationIsBeingManipulated(CComPtr<IAnnotation4Base> object) = 0;
     virtual POINTER_ID GetPointerManipulatingAnnotation(CComPtr<IAnnotation4Base> object) = 0;
     virtual CComPtr<IAnnotation4Base> PointerIDIsManipulating(POINTER_ID pointer) = 0;
-    virtual const std::map<POINTER_ID, CComPtr<IAnnotation4Base>>& GetAnnotationsBeingManipulatedMap() = 0;
+    // A copy: other pointers' threads change the map.
+    virtual std::map<POINTER_ID, CComPtr<IAnnotation4Base>> GetAnnotationsBeingManipulatedMap() = 0;
     virtual SELECTION_ID FindBestPossibleSelectionId(POINTER_ID pointer) = 0;
     virtual void AddToExistingSelectionSet(SELECTION_ID& set, POINTER_ID pointer, ANNOTATION_ID id) = 0;
     virtual SELECTION_ID MarqueeSelectBegin() = 0;

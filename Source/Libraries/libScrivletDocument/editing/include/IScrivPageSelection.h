@@ -9,9 +9,11 @@ public:
     enum Axis : int32_t {};
 
     virtual ~IScrivPageSelection() = default;
-    virtual void UnselectAll(bool notify) = 0;
-    virtual long SelectAll() = 0;
-    virtual long SelectAllLocked() = 0;
+    // True when the set held an entry; the flag is accepted and not used.
+    virtual bool UnselectAll(bool notify) = 0;
+    // True when the selection changed.
+    virtual bool SelectAll() = 0;
+    virtual bool SelectAllLocked() = 0;
     virtual void DeselectTable() = 0;
     virtual void AddSelection(IAnnotation4Base* object, SELECTION_ID set) = 0;
     virtual void AddSelection(ANNOTATION_ID id, SELECTION_ID set) = 0;

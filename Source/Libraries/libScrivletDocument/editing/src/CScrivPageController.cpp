@@ -8,11 +8,13 @@
 #include "CScrivletDocument.h"
 #include "CScrivletNotifier.h"
 #include "CScrivletRdf.h"
+#include "CSelectionLock.h"
 #include "CSelectionSets.h"
 #include "CStringAProp.h"
 #include "CStringProp.h"
 #include "CVoxtalPageAttr.h"
 #include "ClearDataSet.h"
+#include "IAnnotation3D.h"
 #include "IAnnotation4Base.h"
 #include "IAnnotation4Parent.h"
 #include "IAnnotation4Table.h"
@@ -21,6 +23,7 @@
 #include "Voxtal/TextUtilities.h"
 
 #include <QString>
+#include <algorithm>
 #include <boost/make_shared.hpp>
 #include <memory>
 #include <set>
@@ -99,167 +102,490 @@ CScrivPageController::CScrivPageController(
     : m_model(model)
     , m_document(document)
 {
-    m_allUsersSelection = boost::make_shared<CScrivPageSelection>(this, POINTER_ID(0xFFFFFFFFu));
-    m_selectionSets = boost::make_shared<CSelectionSets>();
+    m_allUsersSelection
+        = boost::make_shared<CScrivPageSelection>(document, this, model, POINTER_ID(), false, false);
+    m_selectionSets = boost::make_shared<CSelectionSets>(&m_mutex);
 }
 
 CScrivPageController::~CScrivPageController() = default;
 
+// The selection steps of a page: a selection made quiet for the length of a
+// step, a new selection with the all-users zoom, and the page's
+// SelectionChanged, which leaves once this thread holds no selection lock.
+namespace {
+
+class PageControllerQuiet {
+public:
+    explicit PageControllerQuiet(IScrivPageSelection* selection)
+        : m_selection(selection)
+        , m_saved(selection->ShouldSendSelectionNotifications())
+    {
+        m_selection->SetSelectionNotificationsEnabled(false);
+    }
+    ~PageControllerQuiet() { m_selection->SetSelectionNotificationsEnabled(m_saved); }
+
+    PageControllerQuiet(const PageControllerQuiet&) = delete;
+    PageControllerQuiet& operator=(const PageControllerQuiet&) = delete;
+
+private:
+    IScrivPageSelection* m_selection;
+    bool m_saved;
+};
+
+} // namespace
+
+boost::shared_ptr<CScrivPageSelection> CScrivPageController::NewSelection(
+    POINTER_ID owner, bool viewOnly, bool setMember)
+{
+    boost::shared_ptr<CScrivPageSelection> selection
+        = boost::make_shared<CScrivPageSelection>(m_document, this, m_model, owner, viewOnly, setMember);
+    selection->SetCurrentZoom(m_allUsersSelection->GetCurrentZoom());
+    return selection;
+}
+
+void CScrivPageController::NotifyPageSelectionChanged()
+{
+    CSelectionLock::Notify(m_document ? m_document->GetNotifier() : nullptr, m_model->GetUniquePageID(), false);
+}
+
+// Whether the object may join a selection: on the page, not a 3-D model
+// held by a manipulative (one that is not is told it is being selected),
+// and not selected yet.
+bool CScrivPageController::MaySelect(ANNOTATION_ID id)
+{
+    CComPtr<IAnnotation4Base> object
+        = m_model->GetForegroundAnnotationByIndex(CScrivPageSelection::ForegroundIndex(m_model.get(), id));
+    if (!object)
+        return false;
+    if (PageControllerType(object) == ANNOTATION_3D) {
+        CComPtr<IAnnotation3D> model;
+        object->QueryInterface(UUID_IAnnotation3D, reinterpret_cast<void**>(&model.p));
+        if (model) {
+            if (model->IsAttachedToManipulative())
+                return false;
+            model->OnAnnotationSelected();
+        }
+    }
+    return !m_allUsersSelection->IsSelected(id);
+}
+
+void CScrivPageController::AddToBins(ANNOTATION_ID id, POINTER_ID pointer)
+{
+    {
+        PageControllerQuiet quiet(m_allUsersSelection.get());
+        m_allUsersSelection->AddOwnSelection(id, SELECTION_ID());
+    }
+    boost::shared_ptr<CScrivPageSelection>& pointerBin = m_perPointerSelections[pointer];
+    if (!pointerBin)
+        pointerBin = NewSelection(pointer, false, false);
+    {
+        PageControllerQuiet quiet(pointerBin.get());
+        pointerBin->AddOwnSelection(id, SELECTION_ID());
+    }
+    boost::shared_ptr<CScrivPageSelection>& inputBin = m_perInputSelections[GetInputId(pointer)];
+    if (!inputBin)
+        inputBin = NewSelection(pointer, false, false);
+    PageControllerQuiet quiet(inputBin.get());
+    inputBin->AddOwnSelection(id, SELECTION_ID());
+}
+
+void CScrivPageController::RemoveFromBin(ANNOTATION_ID id, SELECTION_ID set, POINTER_ID pointer)
+{
+    auto bin = m_perPointerSelections.find(pointer);
+    if (bin == m_perPointerSelections.end() || !bin->second)
+        return;
+    {
+        PageControllerQuiet quiet(bin->second.get());
+        bin->second->RemoveOwnSelection(id, set);
+    }
+    if (bin->second->GetCount() == 0)
+        m_perPointerSelections.erase(bin);
+}
+
+void CScrivPageController::RemoveFromBin(ANNOTATION_ID id, SELECTION_ID set, INPUT_ID input)
+{
+    auto bin = m_perInputSelections.find(input);
+    if (bin == m_perInputSelections.end() || !bin->second)
+        return;
+    {
+        PageControllerQuiet quiet(bin->second.get());
+        bin->second->RemoveOwnSelection(id, set);
+    }
+    if (bin->second->GetCount() == 0)
+        m_perInputSelections.erase(bin);
+}
+
+bool CScrivPageController::IsRecordedAsSelected(ANNOTATION_ID id)
+{
+    return m_allUsersSelection->IsSelected(id)
+        || (m_selectionSets && m_selectionSets->m_annotationSets.count(id) != 0);
+}
+
 void CScrivPageController::AddSelection(ANNOTATION_ID id, POINTER_ID pointer, SELECTION_ID set, bool firstSet)
 {
-    // not built yet
+    // Held from the test to the last bin: two pointers adding one object
+    // must not both find it unselected.
+    CSelectionLock lock(&m_mutex);
+    if (!m_selectionSets || !MaySelect(id))
+        return;
+    auto existing = m_selectionSets->m_setSelections.find(set);
+    if (existing != m_selectionSets->m_setSelections.end() && existing->second) {
+        const boost::shared_ptr<CScrivPageSelection> selection = existing->second;
+        {
+            PageControllerQuiet quiet(selection.get());
+            selection->AddOwnSelection(id, set);
+        }
+        m_selectionSets->updateSelectionSetMaps(id, GetInputId(pointer), pointer, set);
+        if (m_selectionSets->m_setSelections.size() == 1 || firstSet)
+            selection->MarkAsFirstSet(true);
+    } else {
+        const boost::shared_ptr<CScrivPageSelection> selection = NewSelection(pointer, false, true);
+        {
+            PageControllerQuiet quiet(selection.get());
+            m_selectionSets->selectAnnotation(selection, id, pointer, set);
+        }
+        if (m_selectionSets->m_setSelections.size() == 1 || firstSet)
+            selection->MarkAsFirstSet(true);
+    }
+    AddToBins(id, pointer);
+    NotifyPageSelectionChanged();
 }
 
 void CScrivPageController::AddSelection(
     const CAtlArray<ANNOTATION_ID>& ids, POINTER_ID pointer, SELECTION_ID set, bool firstSet)
 {
-    // not built yet
+    CSelectionLock lock(&m_mutex);
+    if (!m_selectionSets)
+        return;
+    CScrivPageSelection::ForegroundOrderScope order(m_model.get());
+    std::vector<ANNOTATION_ID> kept;
+    std::set<ANNOTATION_ID> seen;
+    for (size_t i = ids.GetCount(); i-- > 0;) {
+        if (MaySelect(ids[i]) && seen.insert(ids[i]).second)
+            kept.push_back(ids[i]);
+    }
+    if (kept.empty())
+        return;
+    std::reverse(kept.begin(), kept.end());
+    const INPUT_ID input = GetInputId(pointer);
+    boost::shared_ptr<CScrivPageSelection> selection;
+    auto existing = m_selectionSets->m_setSelections.find(set);
+    if (existing != m_selectionSets->m_setSelections.end() && existing->second) {
+        selection = existing->second;
+        PageControllerQuiet quiet(selection.get());
+        for (ANNOTATION_ID id : kept) {
+            selection->AddOwnSelection(id, set);
+            m_selectionSets->updateSelectionSetMaps(id, input, pointer, set);
+        }
+    } else {
+        // One set under one id, also when the caller left the id to us.
+        if (set == SELECTION_ID())
+            set = m_selectionSets->newSelectionId();
+        selection = NewSelection(pointer, false, true);
+        PageControllerQuiet quiet(selection.get());
+        for (ANNOTATION_ID id : kept)
+            m_selectionSets->selectAnnotation(selection, id, pointer, set);
+    }
+    if (m_selectionSets->m_setSelections.size() == 1 || firstSet)
+        selection->MarkAsFirstSet(true);
+    for (ANNOTATION_ID id : kept)
+        AddToBins(id, pointer);
+    NotifyPageSelectionChanged();
 }
 
 void CScrivPageController::RemoveSelection(ANNOTATION_ID id, SELECTION_ID set)
 {
-    // not built yet
+    CSelectionLock lock(&m_mutex);
+    if (!IsRecordedAsSelected(id))
+        return;
+    const POINTER_ID pointer = FindSelectionPointerID(id);
+    const INPUT_ID input = FindSelectionInputID(id);
+    RemoveFromBin(id, set, pointer);
+    RemoveFromBin(id, set, input);
+    if (m_selectionSets)
+        m_selectionSets->removeSelection(id);
+    {
+        PageControllerQuiet quiet(m_allUsersSelection.get());
+        m_allUsersSelection->RemoveOwnSelection(id, set);
+    }
+    NotifyPageSelectionChanged();
 }
 
 void CScrivPageController::RemoveSelectionInTheSameSet(const CAtlArray<ANNOTATION_ID>& ids)
 {
-    // not built yet
+    CSelectionLock lock(&m_mutex);
+    std::vector<ANNOTATION_ID> selected;
+    for (size_t i = 0; i < ids.GetCount(); ++i) {
+        if (IsRecordedAsSelected(ids[i]))
+            selected.push_back(ids[i]);
+    }
+    if (selected.empty())
+        return;
+    const POINTER_ID pointer = FindSelectionPointerID(ids[0]);
+    const INPUT_ID input = FindSelectionInputID(ids[0]);
+    for (ANNOTATION_ID id : selected)
+        RemoveFromBin(id, SELECTION_ID(), pointer);
+    for (ANNOTATION_ID id : selected)
+        RemoveFromBin(id, SELECTION_ID(), input);
+    if (m_selectionSets) {
+        for (ANNOTATION_ID id : selected)
+            m_selectionSets->removeSelection(id);
+    }
+    {
+        PageControllerQuiet quiet(m_allUsersSelection.get());
+        for (ANNOTATION_ID id : selected)
+            m_allUsersSelection->RemoveOwnSelection(id, SELECTION_ID());
+    }
+    NotifyPageSelectionChanged();
 }
 
 void CScrivPageController::RemoveSelectionByInputType(POINTER_ID pointer)
 {
-    // not built yet
+    CSelectionLock lock(&m_mutex);
+    if (!m_selectionSets || m_allUsersSelection->GetCount() == 0)
+        return;
+    auto found = m_selectionSets->m_inputSets.find(GetInputId(pointer));
+    if (found == m_selectionSets->m_inputSets.end())
+        return;
+    const std::set<SELECTION_ID> sets = found->second;
+    for (const SELECTION_ID& set : sets) {
+        auto selection = m_selectionSets->m_setSelections.find(set);
+        if (selection == m_selectionSets->m_setSelections.end() || !selection->second)
+            continue;
+        if (SelectionIsBeingManipulated(set) || IsMarqueeSelecting(set))
+            continue;
+        CAtlArray<ANNOTATION_ID> ids;
+        selection->second->GetSelection(ids);
+        for (size_t i = 0; i < ids.GetCount(); ++i) {
+            {
+                PageControllerQuiet quiet(m_allUsersSelection.get());
+                m_allUsersSelection->RemoveOwnSelection(ids[i], SELECTION_ID());
+            }
+            RemoveFromBin(ids[i], SELECTION_ID(), FindSelectionPointerID(ids[i]));
+            RemoveFromBin(ids[i], SELECTION_ID(), FindSelectionInputID(ids[i]));
+            m_selectionSets->removeSelection(ids[i]);
+        }
+    }
+    NotifyPageSelectionChanged();
 }
 
 void CScrivPageController::DeselectNonMarqueeingOrManipulatedSets(INPUT_ID input)
 {
-    // not built yet
+    CSelectionLock lock(&m_mutex);
+    DeselectSelectedTableCells();
+    CAtlArray<SELECTION_ID> sets;
+    GetPerSelectionSetBinSelectionIDs(sets);
+    for (size_t i = 0; i < sets.GetCount(); ++i) {
+        if (SelectionIsBeingManipulated(sets[i]) || IsMarqueeSelecting(sets[i]))
+            continue;
+        const boost::shared_ptr<IScrivPageSelection> selection = GetPageSelection(sets[i]);
+        if (input != INPUT_ID()) {
+            const INPUT_ID owner = FindSelectionInputID(PageControllerId(selection->GetAt(0)));
+            if (owner != input && owner != INPUT_ID())
+                continue;
+        }
+        selection->UnselectAll(true);
+    }
 }
 
 void CScrivPageController::SetSelectionBeingManipulated(SELECTION_ID set, POINTER_ID pointer)
 {
-    // not built yet
+    CSelectionLock lock(&m_mutex);
+    // Refused when either side already has an entry.
+    m_selectionsBeingManipulated.insert(TwoWayMap<SELECTION_ID, POINTER_ID>::value_type(set, pointer));
 }
 
 void CScrivPageController::ClearSelectionBeingManipulated(SELECTION_ID set)
 {
-    // not built yet
+    CSelectionLock lock(&m_mutex);
+    m_selectionsBeingManipulated.left.erase(set);
 }
 
 void CScrivPageController::ClearSelectionBeingManipulated(POINTER_ID pointer)
 {
-    // not built yet
+    CSelectionLock lock(&m_mutex);
+    m_selectionsBeingManipulated.right.erase(pointer);
+    const boost::shared_ptr<IScrivPageSelection> bin = GetPageSelection(pointer);
+    const unsigned count = bin->GetCount();
+    for (unsigned i = 0; i < count; ++i) {
+        if (CComPtr<IAnnotation4Base> object = bin->GetAt(i))
+            ClearAnnotationBeingManipulated(object);
+    }
 }
 
 bool CScrivPageController::SelectionIsBeingManipulated(SELECTION_ID set)
 {
-    // not built yet
-    return false;
+    CSelectionLock lock(&m_mutex);
+    return m_selectionsBeingManipulated.left.count(set) != 0;
 }
 
 SELECTION_ID CScrivPageController::GetSelectionIDManipulatedBy(POINTER_ID pointer)
 {
-    // not built yet
-    return {};
+    CSelectionLock lock(&m_mutex);
+    auto found = m_selectionsBeingManipulated.right.find(pointer);
+    return found == m_selectionsBeingManipulated.right.end() ? SELECTION_ID() : found->second;
 }
 
 POINTER_ID CScrivPageController::GetPointerIDManipulating(SELECTION_ID set)
 {
-    // not built yet
-    return {};
+    CSelectionLock lock(&m_mutex);
+    auto found = m_selectionsBeingManipulated.left.find(set);
+    return found == m_selectionsBeingManipulated.left.end() ? POINTER_ID() : found->second;
 }
 
 void CScrivPageController::ResetManipulationMaps()
 {
-    // not built yet
+    CSelectionLock lock(&m_mutex);
+    m_annotationsBeingManipulated.clear();
+    m_selectionsBeingManipulated.clear();
 }
 
 void CScrivPageController::SetAnnotationIsBeingManipulated(
     POINTER_ID pointer, CComPtr<IAnnotation4Base> object)
 {
-    // not built yet
+    if (!object || pointer == POINTER_ID())
+        return;
+    CSelectionLock lock(&m_mutex);
+    ClearAnnotationBeingManipulated(pointer);
+    for (const auto& entry : m_annotationsBeingManipulated) {
+        if (entry.second.p == object.p)
+            return;
+    }
+    m_annotationsBeingManipulated[pointer] = object;
 }
 
 void CScrivPageController::ClearAnnotationBeingManipulated(POINTER_ID pointer)
 {
-    // not built yet
+    CSelectionLock lock(&m_mutex);
+    m_annotationsBeingManipulated.erase(pointer);
 }
 
 void CScrivPageController::ClearAnnotationBeingManipulated(CComPtr<IAnnotation4Base> object)
 {
-    // not built yet
+    CSelectionLock lock(&m_mutex);
+    for (auto entry = m_annotationsBeingManipulated.begin(); entry != m_annotationsBeingManipulated.end();) {
+        if (entry->second.p == object.p)
+            entry = m_annotationsBeingManipulated.erase(entry);
+        else
+            ++entry;
+    }
 }
 
 bool CScrivPageController::AnnotationIsBeingManipulated(CComPtr<IAnnotation4Base> object)
 {
-    // not built yet
-    return false;
+    return object && GetPointerManipulatingAnnotation(object) != POINTER_ID();
 }
 
 POINTER_ID CScrivPageController::GetPointerManipulatingAnnotation(CComPtr<IAnnotation4Base> object)
 {
-    // not built yet
-    return {};
+    CSelectionLock lock(&m_mutex);
+    for (const auto& entry : m_annotationsBeingManipulated) {
+        if (entry.second.p == object.p)
+            return entry.first;
+    }
+    return POINTER_ID();
 }
 
 CComPtr<IAnnotation4Base> CScrivPageController::PointerIDIsManipulating(POINTER_ID pointer)
 {
-    // not built yet
-    return {};
+    CSelectionLock lock(&m_mutex);
+    auto found = m_annotationsBeingManipulated.find(pointer);
+    return found == m_annotationsBeingManipulated.end() ? CComPtr<IAnnotation4Base>() : found->second;
 }
 
-const std::map<POINTER_ID, CComPtr<IAnnotation4Base>>&
-CScrivPageController::GetAnnotationsBeingManipulatedMap()
+std::map<POINTER_ID, CComPtr<IAnnotation4Base>> CScrivPageController::GetAnnotationsBeingManipulatedMap()
 {
-    // not built yet
+    CSelectionLock lock(&m_mutex);
     return m_annotationsBeingManipulated;
 }
 
 SELECTION_ID CScrivPageController::FindBestPossibleSelectionId(POINTER_ID pointer)
 {
-    // not built yet
-    return {};
+    CSelectionLock lock(&m_mutex);
+    CAtlArray<SELECTION_ID> sets;
+    GetPerSelectionSetBinSelectionIDs(sets);
+    if (sets.IsEmpty())
+        return SELECTION_ID();
+    const INPUT_ID input = GetInputId(pointer);
+    for (size_t i = 0; i < sets.GetCount(); ++i) {
+        if (FindSelectionInputID(sets[i]) == input)
+            return sets[i];
+    }
+    return sets[sets.GetCount() - 1];
 }
 
 void CScrivPageController::AddToExistingSelectionSet(SELECTION_ID& set, POINTER_ID pointer, ANNOTATION_ID id)
 {
-    // not built yet
+    CSelectionLock lock(&m_mutex);
+    if (FindSelectionInputID(set) != GetInputId(pointer) || FindSelectionPointerID(set) != pointer) {
+        CAtlArray<ANNOTATION_ID> ids;
+        GetPageSelection(set)->GetSelection(ids);
+        if (!ids.IsEmpty()) {
+            CComPtr<IAnnotation4Base> first;
+            for (size_t i = 0; i < ids.GetCount() && !first; ++i)
+                first = m_model->FindInMasterList(ids[i]);
+            SwitchSelectionOwner(ids, pointer, first);
+            if (!ids.IsEmpty())
+                set = FindSelectionSetID(ids[0]);
+        }
+    }
+    GetPageSelection(pointer)->AddSelection(id, set);
 }
 
 SELECTION_ID CScrivPageController::MarqueeSelectBegin()
 {
-    // not built yet
-    return {};
+    CSelectionLock lock(&m_mutex);
+    if (!m_selectionSets)
+        return SELECTION_ID();
+    const SELECTION_ID set = m_selectionSets->newSelectionId();
+    m_selectionSets->m_marqueeSets.insert(set);
+    return set;
 }
 
 void CScrivPageController::MarqueeSelectEnd(SELECTION_ID set)
 {
-    // not built yet
+    CSelectionLock lock(&m_mutex);
+    if (!m_selectionSets)
+        return;
+    m_selectionSets->m_marqueeSets.erase(set);
+    auto found = m_selectionSets->m_setSelections.find(set);
+    if (found != m_selectionSets->m_setSelections.end() && found->second && found->second->GetCount() == 0)
+        m_selectionSets->removeSelection(set);
 }
 
 bool CScrivPageController::IsMarqueeSelecting(SELECTION_ID set)
 {
-    // not built yet
-    return false;
+    CSelectionLock lock(&m_mutex);
+    if (!m_selectionSets || m_selectionSets->m_marqueeSets.empty())
+        return false;
+    return set == SELECTION_ID() || m_selectionSets->m_marqueeSets.count(set) != 0;
 }
 
 unsigned CScrivPageController::GetMarqueeCount()
 {
-    // not built yet
-    return 0;
+    CSelectionLock lock(&m_mutex);
+    return m_selectionSets ? unsigned(m_selectionSets->m_marqueeSets.size()) : 0;
 }
 
 SELECTION_ID CScrivPageController::GetMarqueeSelectionIDAt(unsigned index)
 {
-    // not built yet
-    return {};
+    CSelectionLock lock(&m_mutex);
+    if (!m_selectionSets || index >= m_selectionSets->m_marqueeSets.size())
+        return SELECTION_ID();
+    return *std::next(m_selectionSets->m_marqueeSets.begin(), std::ptrdiff_t(index));
 }
 
 bool CScrivPageController::SwitchSelectionOwner(
     CAtlArray<ANNOTATION_ID>& ids, POINTER_ID pointer, const CComPtr<IAnnotation4Base>& owner)
 {
-    // not built yet
-    return false;
+    CSelectionLock lock(&m_mutex);
+    ids.RemoveAll();
+    if (!GetSelSet(PageControllerId(owner), ids))
+        return false;
+    for (size_t i = 0; i < ids.GetCount(); ++i)
+        RemoveSelection(ids[i], SELECTION_ID());
+    GetPageSelection(pointer)->AddSelection(ids, SELECTION_ID(), false);
+    return true;
 }
 
 long CScrivPageController::DoMoveToBack(CAtlArray<ANNOTATION_ID>& ids)
@@ -444,137 +770,231 @@ void CScrivPageController::LockAssessmentPageAnnotations()
 
 boost::shared_ptr<IScrivPageSelection> CScrivPageController::GetPageSelection(POINTER_ID pointer)
 {
-    // not built yet
-    return {};
+    CSelectionLock lock(&m_mutex);
+    if (pointer == POINTER_ID())
+        return m_allUsersSelection;
+    boost::shared_ptr<CScrivPageSelection>& bin = m_perPointerSelections[pointer];
+    if (!bin)
+        bin = NewSelection(pointer, false, false);
+    return bin;
 }
 
 bool CScrivPageController::GetSelSet(ANNOTATION_ID id, CAtlArray<ANNOTATION_ID>& ids)
 {
-    // not built yet
-    return false;
+    if (id == 0xFFFFFFFFu)
+        return false;
+    CSelectionLock lock(&m_mutex);
+    const boost::shared_ptr<IScrivPageSelection> selection = GetPageSelection(id);
+    if (selection->GetCount() == 0)
+        return false;
+    selection->GetSelection(ids);
+    return true;
 }
 
 boost::shared_ptr<IScrivPageSelection> CScrivPageController::GetPageSelection(ANNOTATION_ID id)
 {
-    // not built yet
-    return {};
+    CSelectionLock lock(&m_mutex);
+    if (m_selectionSets) {
+        auto member = m_selectionSets->m_annotationSets.find(id);
+        if (member != m_selectionSets->m_annotationSets.end()) {
+            auto set = m_selectionSets->m_setSelections.find(member->second);
+            if (set != m_selectionSets->m_setSelections.end() && set->second)
+                return set->second;
+        }
+    }
+    return NewSelection(POINTER_ID(), true, false);
 }
 
 boost::shared_ptr<IScrivPageSelection> CScrivPageController::GetPageSelectionByInputType(POINTER_ID pointer)
 {
-    // not built yet
-    return {};
+    CSelectionLock lock(&m_mutex);
+    if (pointer == POINTER_ID())
+        return m_allUsersSelection;
+    boost::shared_ptr<CScrivPageSelection>& bin = m_perInputSelections[GetInputId(pointer)];
+    if (!bin)
+        bin = NewSelection(pointer, false, false);
+    return bin;
 }
 
 boost::shared_ptr<IScrivPageSelection> CScrivPageController::GetPageSelectionByInputType(INPUT_ID input)
 {
-    // not built yet
-    return {};
+    CSelectionLock lock(&m_mutex);
+    boost::shared_ptr<CScrivPageSelection>& bin = m_perInputSelections[input];
+    if (!bin)
+        bin = NewSelection(POINTER_ID(), true, false);
+    return bin;
 }
 
 boost::shared_ptr<IScrivPageSelection> CScrivPageController::GetPageSelection(SELECTION_ID set)
 {
-    // not built yet
-    return {};
+    CSelectionLock lock(&m_mutex);
+    if (m_selectionSets) {
+        auto found = m_selectionSets->m_setSelections.find(set);
+        if (found != m_selectionSets->m_setSelections.end() && found->second)
+            return found->second;
+    }
+    return NewSelection(POINTER_ID(), true, true);
 }
 
 boost::shared_ptr<IScrivPageSelection> CScrivPageController::GetAllUsersPageSelection()
 {
-    // not built yet
-    return {};
+    return m_allUsersSelection;
 }
 
 unsigned CScrivPageController::GetPerPointerSelectionBinCount()
 {
-    // not built yet
-    return 0;
+    CSelectionLock lock(&m_mutex);
+    unsigned count = 0;
+    for (const auto& bin : m_perPointerSelections)
+        count += bin.second && bin.second->GetCount() != 0;
+    return count;
 }
 
 void CScrivPageController::GetPerPointerSelectionBinPointerIDs(CAtlArray<POINTER_ID>& pointers)
 {
-    // not built yet
+    CSelectionLock lock(&m_mutex);
+    for (const auto& bin : m_perPointerSelections)
+        pointers.Add(bin.first);
 }
 
 unsigned CScrivPageController::GetPerInputSelectionBinCount()
 {
-    // not built yet
-    return 0;
+    CSelectionLock lock(&m_mutex);
+    unsigned count = 0;
+    for (const auto& bin : m_perInputSelections)
+        count += bin.second && bin.second->GetCount() != 0;
+    return count;
 }
 
 POINTER_ID CScrivPageController::FindSelectionPointerID(ANNOTATION_ID id)
 {
-    // not built yet
-    return {};
+    CSelectionLock lock(&m_mutex);
+    const SELECTION_ID set = FindSelectionSetID(id);
+    if (!m_selectionSets || set == SELECTION_ID())
+        return POINTER_ID();
+    for (const auto& pointer : m_selectionSets->m_pointerSets) {
+        if (pointer.second.count(set))
+            return pointer.first;
+    }
+    return POINTER_ID();
 }
 
 POINTER_ID CScrivPageController::FindSelectionPointerID(SELECTION_ID set)
 {
-    // not built yet
-    return {};
+    CSelectionLock lock(&m_mutex);
+    if (!m_selectionSets)
+        return POINTER_ID();
+    auto found = m_selectionSets->m_setSelections.find(set);
+    return found == m_selectionSets->m_setSelections.end() || !found->second ? POINTER_ID()
+                                                                              : found->second->GetPointerID();
 }
 
 INPUT_ID CScrivPageController::FindSelectionInputID(ANNOTATION_ID id)
 {
-    // not built yet
-    return {};
+    CSelectionLock lock(&m_mutex);
+    const SELECTION_ID set = FindSelectionSetID(id);
+    return set == SELECTION_ID() ? INPUT_ID() : FindSelectionInputID(set);
 }
 
 INPUT_ID CScrivPageController::FindSelectionInputID(POINTER_ID pointer)
 {
-    // not built yet
-    return {};
+    CSelectionLock lock(&m_mutex);
+    if (!m_selectionSets)
+        return INPUT_ID();
+    auto own = m_selectionSets->m_pointerSets.find(pointer);
+    if (own == m_selectionSets->m_pointerSets.end())
+        return INPUT_ID();
+    for (const auto& input : m_selectionSets->m_inputSets) {
+        for (const SELECTION_ID& set : own->second) {
+            if (input.second.count(set))
+                return input.first;
+        }
+    }
+    return INPUT_ID();
 }
 
 INPUT_ID CScrivPageController::FindSelectionInputID(SELECTION_ID set)
 {
-    // not built yet
-    return {};
+    CSelectionLock lock(&m_mutex);
+    if (!m_selectionSets)
+        return INPUT_ID();
+    for (const auto& input : m_selectionSets->m_inputSets) {
+        if (input.second.count(set))
+            return input.first;
+    }
+    return INPUT_ID();
 }
 
 SELECTION_ID CScrivPageController::FindSelectionSetID(ANNOTATION_ID id)
 {
-    // not built yet
-    return {};
+    CSelectionLock lock(&m_mutex);
+    if (!m_selectionSets)
+        return SELECTION_ID();
+    auto found = m_selectionSets->m_annotationSets.find(id);
+    return found == m_selectionSets->m_annotationSets.end() ? SELECTION_ID() : found->second;
 }
 
 INPUT_ID CScrivPageController::GetInputId(POINTER_ID pointer)
 {
-    // not built yet
-    return {};
+    return m_selectionSets ? m_selectionSets->getInputId(pointer, InputType::FromToolManager) : INPUT_ID();
 }
 
 std::set<SELECTION_ID> CScrivPageController::FindSelectionSets(INPUT_ID input)
 {
-    // not built yet
-    return {};
+    CSelectionLock lock(&m_mutex);
+    if (!m_selectionSets)
+        return {};
+    auto found = m_selectionSets->m_inputSets.find(input);
+    return found == m_selectionSets->m_inputSets.end() ? std::set<SELECTION_ID>() : found->second;
 }
 
 void CScrivPageController::GetPerInputSelectionBinInputIDs(CAtlArray<INPUT_ID>& inputs)
 {
-    // not built yet
+    CSelectionLock lock(&m_mutex);
+    for (const auto& bin : m_perInputSelections)
+        inputs.Add(bin.first);
 }
 
 boost::shared_ptr<IScrivPageSelection> CScrivPageController::GetInputSelectionAt(unsigned index)
 {
-    // not built yet
-    return {};
+    CSelectionLock lock(&m_mutex);
+    if (index < m_perInputSelections.size()) {
+        const auto& bin = *std::next(m_perInputSelections.begin(), std::ptrdiff_t(index));
+        if (bin.second)
+            return bin.second;
+    }
+    return NewSelection(POINTER_ID(), true, false);
 }
 
 unsigned CScrivPageController::GetPerSelectionSetBinCount()
 {
-    // not built yet
-    return 0;
+    CSelectionLock lock(&m_mutex);
+    unsigned count = 0;
+    if (m_selectionSets) {
+        for (const auto& set : m_selectionSets->m_setSelections)
+            count += set.second && set.second->GetCount() != 0;
+    }
+    return count;
 }
 
 void CScrivPageController::GetPerSelectionSetBinSelectionIDs(CAtlArray<SELECTION_ID>& sets)
 {
-    // not built yet
+    CSelectionLock lock(&m_mutex);
+    if (!m_selectionSets)
+        return;
+    for (const auto& set : m_selectionSets->m_setSelections)
+        sets.Add(set.first);
 }
 
 boost::shared_ptr<IScrivPageSelection> CScrivPageController::GetSelectionSetAt(unsigned index)
 {
-    // not built yet
-    return {};
+    CSelectionLock lock(&m_mutex);
+    if (m_selectionSets && index < m_selectionSets->m_setSelections.size()) {
+        const auto& set = *std::next(m_selectionSets->m_setSelections.begin(), std::ptrdiff_t(index));
+        if (set.second)
+            return set.second;
+    }
+    return NewSelection(POINTER_ID(), true, false);
 }
 
 long CScrivPageController::DoVerticalAlignLeft(CAtlArray<ANNOTATION_ID>& ids)

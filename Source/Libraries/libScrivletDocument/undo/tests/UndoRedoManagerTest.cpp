@@ -6,6 +6,8 @@
 
 #include "CAutoUndoCommand.h"
 #include "IPageListModel.h"
+#include "IScrivPageSelection.h"
+#include "TestBox.h"
 
 #include <gtest/gtest.h>
 #include <tuple>
@@ -607,6 +609,45 @@ TEST(UndoRedoManagerTest, TwoLessonsKeepTheirOwnHistories)
     EXPECT_EQ(second.Manager().GetUndoCount(), 1u);
     EXPECT_TRUE(first.Manager().CanRedo());
     EXPECT_FALSE(second.Manager().CanRedo());
+}
+
+} // namespace
+
+namespace {
+
+TEST(UndoRedoManagerTest, ACommandKeepsWhatWasSelectedWhenItStarted)
+{
+    UndoLesson lesson(1);
+    CUndoRedoManager& manager = lesson.Manager();
+    const boost::shared_ptr<IScrivPageController> page = lesson.Controller(0);
+    CComPtr<IAnnotation4Base> box;
+    box.Attach(new TestBox());
+    const ANNOTATION_ID a = page->AddToMasterList(box, true);
+    ASSERT_EQ(page->AddToForeground(a, 0xFFFFFFFFu, nullptr, POINTER_ID()), S_OK);
+    page->GetAllUsersPageSelection()->AddSelection(a, SELECTION_ID());
+
+    // The shared selection and what it holds.
+    ASSERT_EQ(manager.StartCommand(UNDOREDO_MOVE, kPen, 0, CAtlString()), 5);
+    const boost::shared_ptr<CUndoRedoRecord> shared = manager.GetUndoRedoRecord(kPen);
+    EXPECT_EQ(shared->GetInitialSelection(), page->GetAllUsersPageSelection());
+    CAtlArray<ANNOTATION_ID> ids;
+    shared->GetSelectionSet(ids);
+    ASSERT_EQ(ids.GetCount(), 1u);
+    EXPECT_EQ(ids[0], a);
+    manager.CancelCommand(kPen);
+
+    // The pointer's own selection and the ids given.
+    CAtlArray<ANNOTATION_ID> given;
+    given.Add(a);
+    given.Add(77);
+    ASSERT_EQ(manager.StartCommand(UNDOREDO_DELETE, given, kPen, 0), 5);
+    const boost::shared_ptr<CUndoRedoRecord> own = manager.GetUndoRedoRecord(kPen);
+    EXPECT_EQ(own->GetInitialSelection(), page->GetPageSelection(kPen));
+    ids.RemoveAll();
+    own->GetSelectionSet(ids);
+    ASSERT_EQ(ids.GetCount(), 2u);
+    EXPECT_EQ(ids[1], 77u);
+    EXPECT_TRUE(own->GetDynamicString().IsEmpty());
 }
 
 } // namespace

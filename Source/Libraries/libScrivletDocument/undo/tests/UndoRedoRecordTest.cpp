@@ -6,6 +6,7 @@
 #include "IScrivPageModel.h"
 #include "TestBox.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -36,12 +37,26 @@ std::vector<std::string> RecordTestPageNames(UndoLesson& lesson, const CAtlArray
     return names;
 }
 
-// A test box registered on the page; its id.
+// A test box shown on the page; its id.
 ANNOTATION_ID RecordTestPlace(UndoLesson& lesson, size_t page)
 {
     CComPtr<IAnnotation4Base> box;
     box.Attach(new TestBox());
-    return lesson.Controller(page)->AddToMasterList(box, true);
+    box->put_RawPosition(10, 20, 50, 40, true);
+    const ANNOTATION_ID id = lesson.Controller(page)->AddToMasterList(box, true);
+    EXPECT_EQ(lesson.Controller(page)->AddToForeground(id, 0xFFFFFFFFu, nullptr, POINTER_ID()), S_OK);
+    return id;
+}
+
+// What the page's shared selection holds, in its order.
+std::vector<ANNOTATION_ID> RecordTestSelected(UndoLesson& lesson, size_t page)
+{
+    CAtlArray<ANNOTATION_ID> ids;
+    lesson.Controller(page)->GetAllUsersPageSelection()->GetSelection(ids);
+    std::vector<ANNOTATION_ID> selected;
+    GetVectorFromAtlArray(ids, selected);
+    std::sort(selected.begin(), selected.end());
+    return selected;
 }
 
 TEST(UndoRedoRecordTest, UndoesNewestFirstAndRedoesOldestFirstAskingEveryChange)
@@ -334,6 +349,74 @@ TEST(UndoRedoRecordTest, SplitsChangesAndSelectedObjectsByPage)
         EXPECT_EQ(got, c.elsewhereIds);
         EXPECT_FALSE(onPage->GetFinalSelection());
     }
+}
+
+TEST(UndoRedoRecordTest, UndoReselectsWhatWasSelectedOnThePagesHoldingIt)
+{
+    using Ids = std::vector<ANNOTATION_ID>;
+    UndoLesson lesson(2);
+    const ANNOTATION_ID a1 = RecordTestPlace(lesson, 0);
+    const ANNOTATION_ID a2 = RecordTestPlace(lesson, 0);
+    const ANNOTATION_ID b = RecordTestPlace(lesson, 1);
+    const ANNOTATION_ID gone = 4000;
+    const struct {
+        const char* what;
+        bool selection; // the record knows the selection before
+        Ids before;
+        std::vector<size_t> bitPages;
+        Ids onP0;
+        Ids onP1;
+    } cases[] = {
+        { "two pages", true, { a1, b, a2 }, { 0, 1 }, { a1, a2 }, { b } },
+        // Handed to the one page as they are; the page takes what it holds.
+        { "one page", true, { a1, gone }, { 0 }, { a1 }, {} },
+        { "no selection", false, { a1, b }, { 0, 1 }, {}, {} },
+        { "nothing selected", true, {}, { 0, 1 }, {}, {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (size_t page : { 0, 1 })
+            lesson.Controller(page)->GetAllUsersPageSelection()->UnselectAll(false);
+        CAtlArray<ANNOTATION_ID> before;
+        for (ANNOTATION_ID id : c.before)
+            before.Add(id);
+        CUndoRedoRecord record(UNDOREDO_MOVE,
+            c.selection ? lesson.Controller(0)->GetAllUsersPageSelection() : nullptr, lesson.document.get(),
+            before);
+        for (size_t page : c.bitPages)
+            record.AddUndoBit(lesson.Bit("b", page));
+        EXPECT_TRUE(record.Undo());
+        EXPECT_EQ(RecordTestSelected(lesson, 0), c.onP0);
+        EXPECT_EQ(RecordTestSelected(lesson, 1), c.onP1);
+        // One selection set per page, as the user made it.
+        if (c.onP0.size() == 2)
+            EXPECT_EQ(lesson.Controller(0)->GetPageSelection(a1), lesson.Controller(0)->GetPageSelection(a2));
+    }
+}
+
+TEST(UndoRedoRecordTest, RedoSelectsWhatWasSelectedAfterTheCommand)
+{
+    UndoLesson lesson(2);
+    const ANNOTATION_ID a = RecordTestPlace(lesson, 0);
+    const ANNOTATION_ID b = RecordTestPlace(lesson, 1);
+    const boost::shared_ptr<IScrivPageSelection> p0 = lesson.Controller(0)->GetAllUsersPageSelection();
+    const boost::shared_ptr<IScrivPageSelection> p1 = lesson.Controller(1)->GetAllUsersPageSelection();
+    p0->AddSelection(a, SELECTION_ID());
+    CUndoRedoRecord record(UNDOREDO_MOVE, p0, lesson.document.get(), CAtlString());
+    record.AddUndoBit(lesson.Bit("0", 0));
+    record.AddUndoBit(lesson.Bit("1", 1));
+    // The command moved the selection from a to b.
+    p0->UnselectAll(false);
+    p1->AddSelection(b, SELECTION_ID());
+    record.Finish(p1);
+    EXPECT_EQ(record.GetFinalSelection(), p1);
+
+    p1->UnselectAll(false);
+    record.Undo();
+    EXPECT_EQ(RecordTestSelected(lesson, 0), (std::vector<ANNOTATION_ID> { a }));
+    EXPECT_TRUE(record.Redo());
+    EXPECT_TRUE(RecordTestSelected(lesson, 0).empty());
+    EXPECT_EQ(RecordTestSelected(lesson, 1), (std::vector<ANNOTATION_ID> { b }));
 }
 
 TEST(UndoBitTest, ConstructorsFillTheIdentifierSets)
