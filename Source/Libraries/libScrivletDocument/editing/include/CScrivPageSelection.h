@@ -222,12 +222,20 @@ private:
     struct SelectedAnnotationList {
         std::atomic<float> zoom { 1.0f };
         std::vector<Entry> entries;
-        // How many entries hold each id (at most one once an add is done).
-        std::unordered_map<ANNOTATION_ID, unsigned> ids;
+        // Indexes over the entries, so that membership and counts do not
+        // walk them: the selector of each id (an id has one entry), and
+        // the number of entries of each selector.
+        std::unordered_map<ANNOTATION_ID, POINTER_ID> selectors;
+        std::unordered_map<uint32_t, unsigned> perSelector;
         std::recursive_mutex lock;
+
+        void insert(size_t place, const Entry& entry);
+        void erase(size_t place);
     };
 
     bool IsVisible(const Entry& entry) const;
+    bool IsVisible(POINTER_ID selector) const;
+    unsigned VisibleCount() const;
     // The place of the index-th visible entry in the entries, or -1.
     size_t VisibleAt(unsigned index) const;
     void InvalidateConnected(IAnnotation4Base* object);

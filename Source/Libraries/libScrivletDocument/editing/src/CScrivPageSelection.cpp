@@ -115,13 +115,48 @@ CScrivPageSelection::~CScrivPageSelection()
     if (m_list) {
         std::lock_guard<std::recursive_mutex> lock(m_list->lock);
         m_list->entries.clear();
-        m_list->ids.clear();
+        m_list->selectors.clear();
+        m_list->perSelector.clear();
     }
+}
+
+void CScrivPageSelection::SelectedAnnotationList::insert(size_t place, const Entry& entry)
+{
+    entries.insert(entries.begin() + std::ptrdiff_t(std::min(place, entries.size())), entry);
+    selectors[entry.id] = entry.selector;
+    ++perSelector[entry.selector.GetValue()];
+}
+
+void CScrivPageSelection::SelectedAnnotationList::erase(size_t place)
+{
+    const Entry entry = entries[place];
+    entries.erase(entries.begin() + std::ptrdiff_t(place));
+    selectors.erase(entry.id);
+    if (--perSelector[entry.selector.GetValue()] == 0)
+        perSelector.erase(entry.selector.GetValue());
+}
+
+bool CScrivPageSelection::IsVisible(POINTER_ID selector) const
+{
+    return m_owner == POINTER_ID() || selector == m_owner || selector == POINTER_ID();
 }
 
 bool CScrivPageSelection::IsVisible(const Entry& entry) const
 {
-    return m_owner == POINTER_ID() || entry.selector == m_owner || entry.selector == POINTER_ID();
+    return IsVisible(entry.selector);
+}
+
+unsigned CScrivPageSelection::VisibleCount() const
+{
+    if (m_owner == POINTER_ID())
+        return unsigned(m_list->entries.size());
+    unsigned count = 0;
+    for (uint32_t selector : { m_owner.GetValue(), POINTER_ID().GetValue() }) {
+        auto found = m_list->perSelector.find(selector);
+        if (found != m_list->perSelector.end())
+            count += found->second;
+    }
+    return count;
 }
 
 size_t CScrivPageSelection::VisibleAt(unsigned index) const
@@ -342,12 +377,7 @@ void CScrivPageSelection::GetSelection(CAtlArray<ANNOTATION_ID>& ids)
 unsigned CScrivPageSelection::GetCount()
 {
     CSelectionLock lock(&m_list->lock);
-    if (m_owner == POINTER_ID())
-        return unsigned(m_list->entries.size());
-    unsigned count = 0;
-    for (const Entry& entry : m_list->entries)
-        count += IsVisible(entry);
-    return count;
+    return VisibleCount();
 }
 
 ANNOTATION_ID CScrivPageSelection::GetIDAt(unsigned index)
@@ -372,15 +402,8 @@ CComPtr<IAnnotation4Base> CScrivPageSelection::GetAt(unsigned index)
 bool CScrivPageSelection::IsSelected(ANNOTATION_ID id)
 {
     CSelectionLock lock(&m_list->lock);
-    if (!m_list->ids.count(id))
-        return false;
-    if (m_owner == POINTER_ID())
-        return true;
-    for (const Entry& entry : m_list->entries) {
-        if (entry.id == id && IsVisible(entry))
-            return true;
-    }
-    return false;
+    auto found = m_list->selectors.find(id);
+    return found != m_list->selectors.end() && IsVisible(found->second);
 }
 
 void CScrivPageSelection::SetCurrentZoom(float zoom)
@@ -493,22 +516,19 @@ void CScrivPageSelection::AddOwnSelection(ANNOTATION_ID id, SELECTION_ID set)
         place = lastVisible + 1;
     }
     // A lone object's frame changes when a second one joins it.
-    const size_t only = VisibleAt(0);
-    if (only != size_t(-1) && VisibleAt(1) == size_t(-1))
-        InvalidateAnnotation(entries[only].id);
-    if (m_list->ids.count(id)) {
-        for (size_t i = 0; i < entries.size(); ++i) {
+    if (VisibleCount() == 1)
+        InvalidateAnnotation(entries[VisibleAt(0)].id);
+    if (m_list->selectors.count(id)) {
+        for (size_t i = entries.size(); i-- > 0;) {
             if (entries[i].id == id) {
-                entries.erase(entries.begin() + std::ptrdiff_t(i));
+                m_list->erase(i);
                 if (i < place)
                     --place;
                 break;
             }
         }
-        m_list->ids.erase(id);
     }
-    entries.insert(entries.begin() + std::ptrdiff_t(std::min(place, entries.size())), Entry { id, m_owner });
-    ++m_list->ids[id];
+    m_list->insert(place, Entry { id, m_owner });
     InvalidateAnnotation(id);
     if (CAnnotationManipulator::IsConnected(object) || CAnnotationManipulator::IsConnectionAnnotation(object)) {
         InvalidateConnected(object);
@@ -526,9 +546,9 @@ void CScrivPageSelection::RemoveOwnSelection(ANNOTATION_ID id, SELECTION_ID set)
     DeselectTable();
     std::vector<Entry>& entries = m_list->entries;
     size_t found = size_t(-1);
-    if (m_list->ids.count(id)) {
+    if (IsSelected(id)) {
         for (size_t i = entries.size(); i-- > 0;) {
-            if (entries[i].id == id && IsVisible(entries[i])) {
+            if (entries[i].id == id) {
                 found = i;
                 break;
             }
@@ -542,12 +562,9 @@ void CScrivPageSelection::RemoveOwnSelection(ANNOTATION_ID id, SELECTION_ID set)
             if (flash)
                 flash->OnActivate(false, PointF(0, 0), GetCurrentZoom());
         }
-        entries.erase(entries.begin() + std::ptrdiff_t(found));
-        if (--m_list->ids[id] == 0)
-            m_list->ids.erase(id);
-        const size_t only = VisibleAt(0);
-        if (only != size_t(-1) && VisibleAt(1) == size_t(-1))
-            InvalidateAnnotation(entries[only].id);
+        m_list->erase(found);
+        if (VisibleCount() == 1)
+            InvalidateAnnotation(entries[VisibleAt(0)].id);
         InvalidateAnnotation(id);
         if (object
             && (CAnnotationManipulator::IsConnected(object)

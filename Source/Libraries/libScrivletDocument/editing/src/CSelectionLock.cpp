@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <exception>
+#include <iterator>
 #include <map>
 #include <utility>
 #include <vector>
@@ -38,20 +39,22 @@ std::map<CScrivletNotifier*, SelectionLockHub>& SelectionLockHubs()
     return hubs;
 }
 
-void SelectionLockHandOut(SelectionLockPending pending)
+// Queues the thread's notifications of one hub and, unless another thread
+// is handing that hub's out already, hands out until its queue is empty.
+void SelectionLockHandOut(CScrivletNotifier* notifier, std::vector<SelectionLockPending>& pending)
 {
-    CScrivletNotifier* notifier = pending.notifier;
     {
         std::lock_guard<std::mutex> guard(SelectionLockHubMutex());
         SelectionLockHub& hub = SelectionLockHubs()[notifier];
-        hub.queue.push_back(std::move(pending));
+        for (SelectionLockPending& one : pending)
+            hub.queue.push_back(std::move(one));
         if (hub.handingOut)
             return;
         hub.handingOut = true;
     }
     try {
         for (;;) {
-            SelectionLockPending next;
+            std::deque<SelectionLockPending> next;
             {
                 std::lock_guard<std::mutex> guard(SelectionLockHubMutex());
                 auto hub = SelectionLockHubs().find(notifier);
@@ -59,13 +62,14 @@ void SelectionLockHandOut(SelectionLockPending pending)
                     SelectionLockHubs().erase(hub);
                     return;
                 }
-                next = std::move(hub->second.queue.front());
-                hub->second.queue.pop_front();
+                next.swap(hub->second.queue);
             }
-            if (next.direct)
-                notifier->SelectionChanged(next.page);
-            else
-                notifier->NotifySelectionChanged(next.page);
+            for (const SelectionLockPending& one : next) {
+                if (one.direct)
+                    notifier->SelectionChanged(one.page);
+                else
+                    notifier->NotifySelectionChanged(one.page);
+            }
         }
     } catch (...) {
         // As the hub drops the pages it had not fired when a listener throws.
@@ -80,8 +84,17 @@ void SelectionLockFlush()
     while (!tSelectionLockPending.empty()) {
         std::vector<SelectionLockPending> pending;
         pending.swap(tSelectionLockPending);
-        for (SelectionLockPending& one : pending)
-            SelectionLockHandOut(std::move(one));
+        // In order, a run of one hub's at a time.
+        size_t start = 0;
+        while (start < pending.size()) {
+            size_t end = start + 1;
+            while (end < pending.size() && pending[end].notifier == pending[start].notifier)
+                ++end;
+            std::vector<SelectionLockPending> run(std::make_move_iterator(pending.begin() + std::ptrdiff_t(start)),
+                std::make_move_iterator(pending.begin() + std::ptrdiff_t(end)));
+            SelectionLockHandOut(pending[start].notifier, run);
+            start = end;
+        }
     }
 }
 
@@ -119,7 +132,8 @@ void CSelectionLock::Notify(CScrivletNotifier* notifier, const PAGE_ID& page, bo
         tSelectionLockPending.push_back({ notifier, page, direct });
         return;
     }
-    SelectionLockHandOut({ notifier, page, direct });
+    std::vector<SelectionLockPending> one { { notifier, page, direct } };
+    SelectionLockHandOut(notifier, one);
 }
 
 bool CSelectionLock::Held()
