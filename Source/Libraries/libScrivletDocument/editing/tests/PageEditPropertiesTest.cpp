@@ -24,6 +24,7 @@
 #include "GraphAnnotations.h"
 #include "IAnnotation3D.h"
 #include "IAnnotation4List.h"
+#include "IScrivPageSelection.h"
 #include "IAnnotationConnection.h"
 #include "IUndoRedoManager.h"
 #include "MakeTestLesson.h"
@@ -201,6 +202,8 @@ protected:
         }
         return changes;
     }
+    // The zoom of the page's redraws.
+    float Zoom() const { return controller->GetAllUsersPageSelection()->GetCurrentZoom(); }
     std::vector<ANNOTATION_ID> Foreground() const
     {
         std::vector<ANNOTATION_ID> ids;
@@ -546,10 +549,10 @@ TEST_F(PageEditPropertiesTest, RotationsReportTheAskedAngle)
         CComPtr<IAnnotation4Base> box = EditTestBox(c.type, RectF(100, 100, 50, 20));
         box->put_Rotation(c.start, nullptr);
         const ANNOTATION_ID id = Place(box, "box");
-        const CRect before(box->get_RedrawRect(true, 0));
+        const CRect before(box->get_RedrawRect(true, Zoom()));
         EXPECT_EQ(S_OK, controller->PutRotation(id, c.angle, POINTER_ID(4), nullptr));
         EXPECT_FLOAT_EQ(c.ends, box->get_Rotation());
-        const CRect after(box->get_RedrawRect(true, 0));
+        const CRect after(box->get_RedrawRect(true, Zoom()));
         CRect both;
         both.UnionRect(&before, &after);
         EXPECT_EQ(EditLines({ c.reported, "area " + EditTestRect(after), "area " + EditTestRect(before),
@@ -592,14 +595,14 @@ TEST_F(PageEditPropertiesTest, PositionReportsTheUnionOfBothBounds)
         SCOPED_TRACE(c.content);
         CComPtr<IAnnotation4Base> box = EditTestBox(ANNOTATION_PEN, c.from);
         const ANNOTATION_ID id = Place(box, "box");
-        const CRect before(box->get_RedrawRect(true, 0));
+        const CRect before(box->get_RedrawRect(true, Zoom()));
         EXPECT_EQ(S_OK, controller->PutPosition(id, c.to, POINTER_ID(2)));
         RectF now;
         box->get_RawPosition(&now);
         EXPECT_EQ(EditTestRect(c.to), EditTestRect(now));
         ASSERT_EQ(4u, events.size());
         EXPECT_EQ("moved box " + EditTestRect(c.from) + " to " + EditTestRect(c.to) + " 2", events[0]);
-        EXPECT_EQ("area " + EditTestRect(box->get_RedrawRect(true, 0)), events[1]);
+        EXPECT_EQ("area " + EditTestRect(box->get_RedrawRect(true, Zoom())), events[1]);
         EXPECT_EQ("area " + EditTestRect(before), events[2]);
         EXPECT_EQ(c.content, events[3]);
     }
