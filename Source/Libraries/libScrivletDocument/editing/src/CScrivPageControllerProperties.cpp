@@ -475,12 +475,13 @@ void CScrivPageController::SnapObjectsIntoPlace(CAtlArray<ANNOTATION_ID>& ids)
         CStringProp information(PROPERTYID(23));
         if (object->GetProperty(&information) < 0)
             continue;
-        std::string narrow;
-        for (const wchar_t* c = information.m_Value.GetString(); c && *c; ++c)
-            narrow.push_back(char(*c & 0xFF));
+        // Snap targets keep their names as UTF-8, as the page file holds them;
+        // narrowing each character to a byte would never match a name
+        // beyond ASCII.
+        const CAtlStringA hint = MakeUTF8StringFromUnicodeString(information.m_Value);
         PointF target;
         ANNOTATION_ID targetId = kPagePropertiesNoId;
-        if (!m_model->SnapObject(id, point, narrow.c_str(), target, targetId))
+        if (!m_model->SnapObject(id, point, hint.GetString(), target, targetId))
             continue;
         RedrawAnnotation(id);
         object->OffsetBoundingRect(target.X - point.X, target.Y - point.Y);

@@ -664,6 +664,9 @@ TEST_F(PageEditPropertiesTest, SnappingMovesByTheTargetAndSkipsWhatHasNoSnapInfo
     CComPtr<IAnnotation4Base> target = EditTestBox(ANNOTATION_PEN, RectF(10, 20, 20, 20));
     target->PutProperty(CStringProp(PROPERTYID(8), CAtlString(L"dock")));
     Place(target, "target");
+    CComPtr<IAnnotation4Base> cafe = EditTestBox(ANNOTATION_PEN, RectF(210, 220, 20, 20));
+    cafe->PutProperty(CStringProp(PROPERTYID(8), CAtlString(L"caf\x00e9")));
+    Place(cafe, "cafe");
     model->DebugSaveSnapToPoints(nullptr);
 
     // A group none of whose members knows where it belongs snaps by (0, 0).
@@ -671,9 +674,13 @@ TEST_F(PageEditPropertiesTest, SnappingMovesByTheTargetAndSkipsWhatHasNoSnapInfo
     group->PutProperty(CStringProp(PROPERTYID(23), CAtlString(L"dock")));
     CComPtr<IAnnotation4Base> other = EditTestBox(ANNOTATION_PEN, RectF(5, 5, 10, 10));
     other->PutProperty(CStringProp(PROPERTYID(23), CAtlString(L"elsewhere")));
+    // A name beyond ASCII finds its target too: centre (215, 215) to (220, 230).
+    CComPtr<IAnnotation4Base> accented = EditTestBox(ANNOTATION_PEN, RectF(210, 210, 10, 10));
+    accented->PutProperty(CStringProp(PROPERTYID(23), CAtlString(L"caf\x00e9")));
     CAtlArray<ANNOTATION_ID> ids;
     ids.Add(Place(group, "group"));
     ids.Add(Place(other, "other"));
+    ids.Add(Place(accented, "accented"));
     ids.Add(kEditNoId);
     controller->ClearDirty();
     RectF start;
@@ -686,8 +693,10 @@ TEST_F(PageEditPropertiesTest, SnappingMovesByTheTargetAndSkipsWhatHasNoSnapInfo
     EXPECT_FLOAT_EQ(start.Y + 30, bounds.Y);
     other->get_RawPosition(&bounds);
     EXPECT_EQ(EditTestRect(RectF(5, 5, 10, 10)), EditTestRect(bounds));
+    accented->get_RawPosition(&bounds);
+    EXPECT_EQ(EditTestRect(RectF(215, 225, 10, 10)), EditTestRect(bounds));
     // The snapped target is not an object of the page.
-    EXPECT_EQ(EditLines({ "snapped group -1" }), Changes());
+    EXPECT_EQ(EditLines({ "snapped group -1", "snapped accented -1" }), Changes());
     EXPECT_TRUE(controller->IsDirty());
 }
 
