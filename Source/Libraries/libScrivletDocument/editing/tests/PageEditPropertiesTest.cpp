@@ -20,6 +20,7 @@
 #include "CStringAProp.h"
 #include "CStringProp.h"
 #include "CTextHelper.h"
+#include "CTextProperties.h"
 #include "CTextPropertiesPtr.h"
 #include "GraphAnnotations.h"
 #include "IAnnotation3D.h"
@@ -921,12 +922,18 @@ TEST_F(PageEditPropertiesTest, ImageReplacementWithoutAPictureChangesNothing)
     EXPECT_TRUE(Changes().empty());
 }
 
-CTextPropertiesPtr EditTestFormatting(IAnnotation4Base* text)
-{
-    CTextPropertiesPtr formatting;
-    text->GetProperty(&formatting);
-    return formatting;
-}
+// A text's formatting; the record reads a copy that its reader deletes.
+class EditTestFormatting {
+public:
+    explicit EditTestFormatting(IAnnotation4Base* text) { text->GetProperty(&m_record); }
+    ~EditTestFormatting() { delete m_record.m_pTextProperties; }
+    EditTestFormatting(const EditTestFormatting&) = delete;
+    EditTestFormatting& operator=(const EditTestFormatting&) = delete;
+    operator const CTextPropertiesPtr&() const { return m_record; }
+
+private:
+    CTextPropertiesPtr m_record;
+};
 
 TEST_F(PageEditPropertiesTest, TextInsideAGroupIsReformattedInARebuiltGroup)
 {
