@@ -24,11 +24,14 @@
 #include "CTextPropertiesPtr.h"
 #include "GraphAnnotations.h"
 #include "IAnnotation3D.h"
+#include "IAnnotation4Graph2D.h"
 #include "IAnnotation4List.h"
-#include "IScrivPageSelection.h"
+#include "IAnnotation4Parent.h"
 #include "IAnnotationConnection.h"
+#include "IScrivPageSelection.h"
 #include "IUndoRedoManager.h"
 #include "MakeTestLesson.h"
+#include "RecordingGraphFactory.h"
 #include "RegisterInkAnnotations.h"
 #include "RegisterMediaAnnotations.h"
 #include "RegisterTextTableQuestionAnnotations.h"
@@ -1260,5 +1263,50 @@ TEST_F(PageEditPropertiesTest, TwoLessonsKeepTheirChangesApart)
     EXPECT_EQ(EditLines({ "moved box 10 20 50 40 to 1 2 4 6 0", "property box 4 0" }), Changes());
     EXPECT_EQ(S_OK, secondController->PutPosition(otherId, RectF(1, 2, 3, 4), POINTER_ID(0)));
     EXPECT_EQ(std::vector<std::string>({ "moved" }), heard);
+}
+
+TEST_F(PageEditPropertiesTest, TextInsideAGraphGoesToAnEqualLabelOrToTheEnd)
+{
+    CAnnotationManipulator::RegisterGraphFactory(
+        boost::shared_ptr<IAnnotationGraphFactory>(new mosaiq::test::RecordingGraphFactory));
+    CComPtr<IAnnotation4Base> graph = CreateAnnotationObject(ANNOTATION_2DGRAPH, nullptr);
+    CAnnotationManipulator::ReleaseGraphFactory();
+    ASSERT_TRUE(graph);
+    ITempFileManager* workingSet = document->GetTempFileManager().get();
+    CComPtr<IAnnotation4Base> title = EditTestText(workingSet, L"Title");
+    CComPtr<IAnnotation4Base> note = EditTestText(workingSet, L"Note");
+    CComPtr<IAnnotation4Graph2D> face;
+    graph->QueryInterface(UUID_IAnnotation4Graph2D, reinterpret_cast<void**>(&face.p));
+    ASSERT_TRUE(face);
+    face->SetLabel(title, IAnnotation4Graph2D::LabelType_t { 0 });
+    CComPtr<IAnnotation4Parent> parent = CAnnotationManipulator::MakeParent(graph);
+    ASSERT_EQ(S_OK, parent->InsertAnnotation(note, -1));
+    Place(graph, "graph");
+    const ANNOTATION_ID titleId = EditTestId(title);
+    const ANNOTATION_ID noteId = EditTestId(note);
+    const unsigned children = parent->GetCount();
+
+    // A font change on a label: the clone becomes that same label.
+    EXPECT_EQ(S_OK, controller->PutAnnotationProperty(titleId, EditTestFont(), nullptr, POINTER_ID(0)));
+    CComPtr<IAnnotation4Base> newTitle = face->GetLabel(IAnnotation4Graph2D::LabelType_t { 0 });
+    ASSERT_TRUE(newTitle);
+    EXPECT_NE(title.p, newTitle.p);
+    EXPECT_EQ(titleId, EditTestId(newTitle));
+    // On another text: the old one leaves the graph, the clone comes last.
+    EXPECT_EQ(S_OK, controller->PutAnnotationProperty(noteId, EditTestFont(), nullptr, POINTER_ID(0)));
+    ASSERT_EQ(children, parent->GetCount());
+    CComPtr<IAnnotation4Base> newNote = parent->GetSubAnnotationByIndex(children - 1);
+    EXPECT_NE(note.p, newNote.p);
+    EXPECT_EQ(noteId, EditTestId(newNote));
+    std::map<IAnnotation4Base*, int> copies;
+    for (unsigned i = 0; i < parent->GetCount(); ++i)
+        ++copies[parent->GetSubAnnotationByIndex(i).p];
+    EXPECT_EQ(children, copies.size());
+    EXPECT_EQ(0u, copies.count(title.p) + copies.count(note.p));
+    // Each clone stands where its text stood on the page.
+    EXPECT_TRUE(model->IsInForegroundList(titleId));
+    EXPECT_TRUE(model->IsInForegroundList(noteId));
+    EXPECT_FALSE(model->IsInForegroundList(EditTestId(title)));
+    EXPECT_FALSE(model->IsInForegroundList(EditTestId(note)));
 }
 } // namespace
