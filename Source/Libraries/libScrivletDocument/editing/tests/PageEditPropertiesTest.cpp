@@ -1308,5 +1308,8 @@ TEST_F(PageEditPropertiesTest, TextInsideAGraphGoesToAnEqualLabelOrToTheEnd)
     EXPECT_TRUE(model->IsInForegroundList(noteId));
     EXPECT_FALSE(model->IsInForegroundList(EditTestId(title)));
     EXPECT_FALSE(model->IsInForegroundList(EditTestId(note)));
+    // Children hold their graph: the test lets them go so that both are freed.
+    while (parent->GetCount() > 0)
+        parent->RemoveAnnotation(parent->GetSubAnnotationByIndex(0));
 }
 } // namespace
