@@ -18,7 +18,6 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <boost/make_shared.hpp>
-
 #include <vector>
 
 namespace {
@@ -31,8 +30,8 @@ void BM_PenSelectsAllStrokes(benchmark::State& state)
     RegisterInkAnnotations();
     QTemporaryDir folder;
     const boost::shared_ptr<CScrivletDocument> document
-        = CreateScrivletDocument(COrvanDirectoryPath(folder.path()), COrvanDirectoryPath(), CAtlString(L"Bench"),
-            nullptr, COrvanFilePath(), COrvanFilePath(), 100);
+        = CreateScrivletDocument(COrvanDirectoryPath(folder.path()), COrvanDirectoryPath(),
+            CAtlString(L"Bench"), nullptr, COrvanFilePath(), COrvanFilePath(), 100);
     const boost::shared_ptr<CScrivPageModel> model(
         new CScrivPageModel(document.get(), PAGE_ID(L"page1.svg"), CAtlString(L"Bench")));
     const boost::shared_ptr<CScrivPageController> controller
@@ -40,7 +39,8 @@ void BM_PenSelectsAllStrokes(benchmark::State& state)
     const int objects = int(state.range(0));
     for (int i = 0; i < objects; ++i) {
         CComPtr<IAnnotation4Base> stroke = CreateAnnotationObject(ANNOTATION_PEN, nullptr);
-        stroke->put_RawPosition(float(i % 700), float(i / 700 * 30), float(i % 700 + 20), float(i / 700 * 30 + 20), true);
+        stroke->put_RawPosition(
+            float(i % 700), float(i / 700 * 30), float(i % 700 + 20), float(i / 700 * 30 + 20), true);
         model->AddToForeground(controller->AddToMasterList(stroke, true), 0xFFFFFFFFu);
     }
     for (auto _ : state) {
@@ -70,7 +70,12 @@ void BM_SceneSelectsAllItems(benchmark::State& state)
         state.SkipWithError("not everything selected");
 }
 
-BENCHMARK(BM_PenSelectsAllStrokes)->Arg(500)->Arg(kSelectAllBenchObjects)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_PenSelectsAllStrokes)
+    ->Arg(500)
+    ->Arg(kSelectAllBenchObjects)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5);
 BENCHMARK(BM_SceneSelectsAllItems)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 
 } // namespace
@@ -78,7 +83,9 @@ BENCHMARK(BM_SceneSelectsAllItems)->Unit(benchmark::kMillisecond)->UseRealTime()
 int main(int argc, char** argv)
 {
     return RunBenchmarksPrintingRatios<QApplication>(argc, argv,
-        { { "BM_PenSelectsAllStrokes/2000/repeats:5/real_time", "BM_SceneSelectsAllItems/repeats:5/real_time" },
-            { "BM_PenSelectsAllStrokes/2000/repeats:5/real_time", "BM_PenSelectsAllStrokes/500/repeats:5/real_time" } },
+        { { "BM_PenSelectsAllStrokes/2000/repeats:5/real_time",
+              "BM_SceneSelectsAllItems/repeats:5/real_time" },
+            { "BM_PenSelectsAllStrokes/2000/repeats:5/real_time",
+                "BM_PenSelectsAllStrokes/500/repeats:5/real_time" } },
         2);
 }

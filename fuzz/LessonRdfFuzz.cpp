@@ -2,7 +2,8 @@
 // with a page or choice reference, a choice value and a list of correct
 // choice numbers, through the lesson's metadata keeper: loading, every
 // question query, the choice-value write, merging, importing, saving and
-// loading again. Loading never leaves the lesson without a master graph, a
+// loading again, and the title-page settings and assessment made from the
+// statements. Loading never leaves the lesson without a master graph, a
 // saved graph loads back without gaining statements, and the correct-choice
 // parser stays inside the room it is given.
 
@@ -77,6 +78,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(rdf.getNumberOfAnswers(page) >= 0);
         rdf.fromChoiceValueToAnnotationList(rdf.getAnswerValueFromMasterGraph(page, u""), false);
     }
+    // Title-page settings and roles read from outside statements.
+    for (int attribute = 0; attribute <= 9; ++attribute) {
+        for (const char16_t* page : { static_cast<const char16_t*>(reference), static_cast<const char16_t*>(urn) })
+            rdf.getAssessmentInfoFromMasterGraph(CScrivletRdf::enumAssessmentAttr(attribute), page, u"d", false);
+    }
+    rdf.getAssessmentRole(reference);
+    rdf.getAssessmentRole(urn);
     const CAtlString pageId(reference);
     rdf.isTitlePage(pageId, false);
     rdf.isQuestionPage(pageId, false);
@@ -101,6 +109,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     rdf.replaceAssessmentIdInTempGraph(false);
     FUZZ_CHECK(rdf.add(LessonRdfFuzzPath(imported)) == 1);
     FUZZ_CHECK(rdf.isDirty());
+
+    // Settings written over outside statements, and an assessment made from
+    // the title page they name; a refused value never clears the flag.
+    for (int attribute = 0; attribute <= 9; ++attribute) {
+        rdf.getAssessmentInfoFromMasterGraph(CScrivletRdf::enumAssessmentAttr(attribute), urn, u"d", true);
+        rdf.updateAssessmentTitlePage(CScrivletRdf::enumAssessmentAttr(attribute), urn, value);
+    }
+    rdf.updateCorrectAnswerFeedback(reference, value);
+    rdf.updateAverageFeedback(urn, value);
+    FUZZ_CHECK(rdf.isDirty());
+    rdf.m_frontMatterUrn = urn;
+    FUZZ_CHECK(rdf.rdfForAssessmentActivation().length() > 0);
 
     // Save and load into a fresh lesson.
     const size_t saved = LessonRdfFuzzCount(manager->GetRdfGraph());

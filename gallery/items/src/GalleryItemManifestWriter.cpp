@@ -103,7 +103,23 @@ bool CGalleryItemFileHelper::WriteManifestXml(const COrvanFilePath& manifest,
 {
     // The array's range check throws for an empty page list before
     // anything is created.
-    const CAtlString base = pages[0].GetDirectoryPath().GetDirectoryPathString();
+    return WriteManifestXml(manifest, pages[0].GetDirectoryPath(), pages, pictures, sounds, attachments,
+        attachmentDescriptions, flash, videos, objectMetadata, brushes, models3D, htmlFolders, groupThemes,
+        pageThemes, groupIdentifiers, groupTitles, groupPages);
+}
+
+bool CGalleryItemFileHelper::WriteManifestXml(const COrvanFilePath& manifest,
+    const COrvanDirectoryPath& baseFolder, const CAtlArray<COrvanFilePath>& pages,
+    const CAtlArray<COrvanFilePath>& pictures, const CAtlArray<COrvanFilePath>& sounds,
+    const CAtlArray<CAtlString>& attachments, const CAtlArray<CAtlString>& attachmentDescriptions,
+    const CAtlArray<COrvanFilePath>& flash, const CAtlArray<COrvanFilePath>& videos,
+    const CAtlArray<COrvanFilePath>& objectMetadata, const CAtlArray<COrvanFilePath>& brushes,
+    const CAtlArray<COrvanFilePath>& models3D, const CAtlArray<COrvanFilePath>& htmlFolders,
+    const CAtlMap<CAtlString, CAtlString>& groupThemes, const CAtlMap<CAtlString, CAtlString>& pageThemes,
+    const CAtlArray<CAtlString>& groupIdentifiers, const CAtlArray<CAtlString>& groupTitles,
+    const CAtlArray<boost::shared_ptr<CAtlArray<COrvanFilePath>>>& groupPages)
+{
+    const CAtlString base = baseFolder.GetDirectoryPathString();
     CComPtr<IORVANXMLWriter> writer;
     if (FAILED(IORVANXMLWriter::CreateORVANXMLWriter(&writer, manifest)) || !writer)
         return false;
@@ -162,7 +178,8 @@ bool CGalleryItemFileHelper::WriteManifestXml(const COrvanFilePath& manifest,
     }
 
     writer->startElement("resource");
-    ManifestAsset(writer, CAtlStringA("pages"), ManifestRelative(base, pages[0].GetFilePathString()));
+    ManifestAsset(writer, CAtlStringA("pages"),
+        pages.IsEmpty() ? CAtlStringA() : ManifestRelative(base, pages[0].GetFilePathString()));
     for (size_t i = 0; i < pages.GetCount(); ++i) {
         writer->startElement("file");
         writer->WriteTextAttribute("href", ManifestRelative(base, pages[i].GetFilePathString()).GetString());
@@ -214,6 +231,7 @@ bool CGalleryItemFileHelper::WriteManifestXml(const COrvanFilePath& manifest,
 
     writer->endElement("resources");
     writer->endElement("manifest");
-    writer->Commit();
-    return true;
+    // Only a complete manifest replaces the old one; a caller that took a
+    // failed write for done would drop its reason to write again.
+    return SUCCEEDED(writer->Commit());
 }

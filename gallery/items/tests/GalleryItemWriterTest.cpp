@@ -3,7 +3,10 @@
 #include "IORVANXMLWriter.h"
 #include "TiXmlHelper.h"
 
+#include <QDir>
 #include <boost/make_shared.hpp>
+#include <csignal>
+#include <sys/resource.h>
 #include <tinyxml.h>
 
 using galleryitemstest::FixedSources;
@@ -208,6 +211,69 @@ TEST_F(GalleryItemWriter, ManifestWithoutPagesOrPlaceIsRefused)
     EXPECT_FALSE(CGalleryItemFileHelper::WriteManifestXml(file("missing/m.xml"), pages, none, none,
         TextList(), TextList(), none, none, none, none, none, none, TextMap(), TextMap(), TextList(),
         TextList(), GroupList()));
+}
+
+// Every write past the limit fails as on a full disk (root too).
+class GalleryItemWriterFileSizeLimit {
+public:
+    explicit GalleryItemWriterFileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit cut = m_old;
+        cut.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &cut);
+    }
+    ~GalleryItemWriterFileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_handler);
+    }
+
+private:
+    rlimit m_old {};
+    void (*m_handler)(int) = nullptr;
+};
+
+TEST_F(GalleryItemWriter, ManifestCutShortKeepsTheOldOneAndSaysSo)
+{
+    const std::string old = "<manifest old=\"1\"/>";
+    ASSERT_TRUE(write("pkg/imsmanifest.xml", old));
+    PathList pages, none;
+    for (int i = 0; i < 400; ++i)
+        pages.Add(in(QString("page%1.svg").arg(i).toUtf8().constData()));
+    bool written = true;
+    {
+        GalleryItemWriterFileSizeLimit limit(1024);
+        written = CGalleryItemFileHelper::WriteManifestXml(file("pkg/imsmanifest.xml"), pages, none, none,
+            TextList(), TextList(), none, none, none, none, none, none, TextMap(), TextMap(), TextList(),
+            TextList(), GroupList());
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(read("pkg/imsmanifest.xml"), old);
+    EXPECT_EQ(QDir(path("pkg")).entryList(QDir::Files | QDir::Hidden), QStringList { "imsmanifest.xml" });
+}
+
+TEST_F(GalleryItemWriter, ManifestWithoutPagesIsRelativeToTheGivenFolder)
+{
+    PathList pages, pictures, none;
+    pictures.Add(in("images/a.png"));
+    TextList ids, titles;
+    ids.Add(CAtlString(L"group1"));
+    titles.Add(CAtlString(L"Empty"));
+    GroupList groups;
+    groups.Add(boost::make_shared<PathList>());
+    ASSERT_TRUE(CGalleryItemFileHelper::WriteManifestXml(file("pkg/imsmanifest.xml"), folder("pkg"), pages,
+        pictures, none, TextList(), TextList(), none, none, none, none, none, none, TextMap(), TextMap(), ids,
+        titles, groups));
+    const std::string text = read("pkg/imsmanifest.xml");
+    EXPECT_NE(text.find("<resource identifier=\"group1_pages\" href=\"\" type=\"webcontent\" "
+                        "adlcp:scormType=\"asset\"/>"
+                        "<resource identifier=\"pages\" href=\"\" type=\"webcontent\" "
+                        "adlcp:scormType=\"asset\"/>"
+                        "<resource identifier=\"images\"><file href=\"images/a.png\"/></resource>"),
+        std::string::npos)
+        << text;
 }
 
 TEST_F(GalleryItemWriter, MetadataWithEmptyTitleAndVersionAndTwoKeywords)

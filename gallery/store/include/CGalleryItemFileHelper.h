@@ -136,8 +136,9 @@ public:
 
     // Writing packages.
     static void SetClientSoftwareVersionInfo(const CAtlStringA& version);
-    // The IMS manifest; false only when the file cannot be created. Pages
-    // must not be empty (the base of relative references is the first
+    // The IMS manifest, published only when written in full: false when the
+    // file cannot be created or completed, and the old manifest then stays.
+    // Pages must not be empty (the base of relative references is the first
     // page's folder).
     static bool WriteManifestXml(const COrvanFilePath& manifest, const CAtlArray<COrvanFilePath>& pages,
         const CAtlArray<COrvanFilePath>& pictures, const CAtlArray<COrvanFilePath>& sounds,
@@ -147,6 +148,18 @@ public:
         const CAtlArray<COrvanFilePath>& models3D, const CAtlArray<COrvanFilePath>& htmlFolders,
         const CAtlMap<CAtlString, CAtlString>& groupThemes, const CAtlMap<CAtlString, CAtlString>& pageThemes,
         const CAtlArray<CAtlString>& groupIdentifiers, const CAtlArray<CAtlString>& groupTitles,
+        const CAtlArray<boost::shared_ptr<CAtlArray<COrvanFilePath>>>& groupPages);
+    // The same with references relative to base, so that a list without
+    // pages (a lesson whose last page is going) still has a base.
+    static bool WriteManifestXml(const COrvanFilePath& manifest, const COrvanDirectoryPath& base,
+        const CAtlArray<COrvanFilePath>& pages, const CAtlArray<COrvanFilePath>& pictures,
+        const CAtlArray<COrvanFilePath>& sounds, const CAtlArray<CAtlString>& attachments,
+        const CAtlArray<CAtlString>& attachmentDescriptions, const CAtlArray<COrvanFilePath>& flash,
+        const CAtlArray<COrvanFilePath>& videos, const CAtlArray<COrvanFilePath>& objectMetadata,
+        const CAtlArray<COrvanFilePath>& brushes, const CAtlArray<COrvanFilePath>& models3D,
+        const CAtlArray<COrvanFilePath>& htmlFolders, const CAtlMap<CAtlString, CAtlString>& groupThemes,
+        const CAtlMap<CAtlString, CAtlString>& pageThemes, const CAtlArray<CAtlString>& groupIdentifiers,
+        const CAtlArray<CAtlString>& groupTitles,
         const CAtlArray<boost::shared_ptr<CAtlArray<COrvanFilePath>>>& groupPages);
     // LOM metadata into a writer (the first failed element is returned) or
     // a new file (S_OK also when the file cannot be created).

@@ -11,6 +11,12 @@
 // Empty when there is no private temporary folder.
 COrvanDirectoryPath GetCrashRecoveryBasePath();
 
+// Keeps the lesson's working folder close to what the user sees, so that a
+// folder left by a crash can be reopened: page files, the manifest with its
+// metadata and preview, the response metadata and the gradebook. Every file
+// is published only when written in full, so a crash at any moment leaves
+// the old file or the new one. Failures are noted in the save errors, never
+// thrown: the calls come from the hub's listeners.
 class CCrashRecovery {
 public:
     CCrashRecovery(CScrivletDocument* document, const COrvanDirectoryPath& folder);
@@ -36,6 +42,15 @@ public:
     HRESULT OnAttachmentsChanged();
 
 private:
+    // Whether the folder may be emptied: the document's own working set
+    // holds it, or no lesson holds it at all.
+    bool IsFolderOurs() const;
+    void WritePreview(const PAGE_ID& firstPage);
+
+    int m_currentPageListener = -1;
+    int m_pageAddedListener = -1;
+    int m_attachmentAddedListener = -1;
+    int m_attachmentDeletedListener = -1;
     CScrivletDocument* m_document = nullptr;
     COrvanDirectoryPath m_folder;
 };

@@ -152,6 +152,13 @@ public:
     void SetCurrentPage(PAGE_ID page);
     void OnPageSizeChanged();
     COrvanFilePath GetNameOfPageFile(PAGE_ID page);
+    // Every page's file in the working folder, before a save packs them:
+    // the walk goes on past a failing page and answers the last failure
+    // (E_UNEXPECTED for a page without identifier).
+    HRESULT WriteAllRecoveryPages(bool reduceImages);
+    // Appends the identifiers and files of the pages in page order; the
+    // number of pages.
+    int GetPageFileNames(CAtlArray<COrvanFilePath>& files, CAtlArray<PAGE_ID>& pages) const;
     void ResetAutoExportToDirty();
     // Adds a page to group at index and makes it the current page.
     PAGE_ID InsertNewPageBeforeCurrent(int index, const tagGROUPID& group);

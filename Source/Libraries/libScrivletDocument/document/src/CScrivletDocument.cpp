@@ -737,7 +737,37 @@ bool CScrivletDocument::GetThemeDesignMode()
 
 void CScrivletDocument::WriteOutPage(const PAGE_ID& page, bool flag)
 {
-    // not built yet
+    (void)flag;
+    m_crashRecovery->WriteRecoveryPage(page);
+    m_crashRecovery->WriteOutDocumentFiles();
+}
+
+HRESULT CScrivletDocument::WriteAllRecoveryPages(bool reduceImages)
+{
+    HRESULT result = S_OK;
+    const unsigned count = m_pageListModel->GetNumberOfPages();
+    for (unsigned i = 0; i < count; ++i) {
+        const PAGE_ID page = m_pageListModel->GetIDFromIndex(i);
+        if (page.IsEmpty()) {
+            result = E_UNEXPECTED;
+            continue;
+        }
+        const HRESULT written = m_crashRecovery->WriteRecoveryPageWhenSave(page, reduceImages);
+        if (FAILED(written))
+            result = written;
+    }
+    return result;
+}
+
+int CScrivletDocument::GetPageFileNames(CAtlArray<COrvanFilePath>& files, CAtlArray<PAGE_ID>& pages) const
+{
+    CAtlArray<PAGE_ID> ids;
+    m_pageListModel->GetPageIDs(ids);
+    for (size_t i = 0; i < ids.GetCount(); ++i) {
+        pages.Add(ids[i]);
+        files.Add(m_crashRecovery->GetNameOfPageFile(ids[i]));
+    }
+    return int(ids.GetCount());
 }
 
 bool CScrivletDocument::HasCompressibleImages()

@@ -13,6 +13,7 @@
 #include "MoveMultiplePageRecord.h"
 #include "RecordingDocumentParent.h"
 
+#include <QFile>
 #include <QString>
 #include <climits>
 #include <functional>
@@ -113,6 +114,10 @@ TEST(DocumentInsertionTest, NewLessonHasOneGroupWithOnePage)
 TEST(DocumentInsertionTest, NextPageIdentifierSkipsPagesNotWrittenYet)
 {
     boost::shared_ptr<CScrivletDocument> document = mosaiq::test::MakeNewTestLesson();
+    // The page file is written when the page is added; without it the page
+    // is one not written yet.
+    QFile::remove(QString::fromWCharArray(
+        document->GetNameOfPageFile(InsertionPageId(0)).GetFilePathString().GetString()));
     ASSERT_FALSE(document->GetNameOfPageFile(InsertionPageId(0)).FileExists());
     EXPECT_EQ(document->GetNextUniquePageID(), InsertionPageId(1));
 }

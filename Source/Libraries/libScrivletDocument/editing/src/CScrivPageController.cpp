@@ -145,7 +145,8 @@ boost::shared_ptr<CScrivPageSelection> CScrivPageController::NewSelection(
 
 void CScrivPageController::NotifyPageSelectionChanged()
 {
-    CSelectionLock::Notify(m_document ? m_document->GetNotifier() : nullptr, m_model->GetUniquePageID(), false);
+    CSelectionLock::Notify(
+        m_document ? m_document->GetNotifier() : nullptr, m_model->GetUniquePageID(), false);
 }
 
 // Whether the object may join a selection: on the page, not a 3-D model
@@ -886,7 +887,7 @@ POINTER_ID CScrivPageController::FindSelectionPointerID(SELECTION_ID set)
         return POINTER_ID();
     auto found = m_selectionSets->m_setSelections.find(set);
     return found == m_selectionSets->m_setSelections.end() || !found->second ? POINTER_ID()
-                                                                              : found->second->GetPointerID();
+                                                                             : found->second->GetPointerID();
 }
 
 INPUT_ID CScrivPageController::FindSelectionInputID(ANNOTATION_ID id)
@@ -1260,6 +1261,11 @@ long CScrivPageController::AddToForeground(
     CComPtr<IAnnotation4Base> object = m_model->FindInMasterList(id);
     if (!object)
         return E_FAIL;
+    // The metadata step hands the controller over by shared pointer: without
+    // an owner the change is refused before anything moves.
+    const boost::shared_ptr<CScrivPageController> self = weak_from_this().lock();
+    if (m_document && !self)
+        return E_UNEXPECTED;
     DeletePageRdf();
     NotifyAnnotationAdding(object);
     if (property)
@@ -1305,6 +1311,9 @@ long CScrivPageController::AddToForeground(
 
 void CScrivPageController::RemoveFromForeground(ANNOTATION_ID id, const POINTER_ID& pointer)
 {
+    const boost::shared_ptr<CScrivPageController> self = weak_from_this().lock();
+    if (m_document && !self)
+        return;
     m_dirty = true;
     const unsigned index = m_model->GetForegroundAnnotationIndex(id);
     CComPtr<IAnnotation4Base> object = m_model->GetForegroundAnnotationByIndex(index);

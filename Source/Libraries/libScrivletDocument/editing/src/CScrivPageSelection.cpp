@@ -184,28 +184,34 @@ std::recursive_mutex* CScrivPageSelection::ControllerMutex() const
 
 bool CScrivPageSelection::UnselectAll(bool notify)
 {
+    // The controller's mutex keeps every writer of the entries out; the
+    // list lock is let go before the controller is called, which takes the
+    // sets' mutex (the controller's, the sets', then a list's).
     CSelectionLock controllerLock(ControllerMutex());
-    CSelectionLock lock(&m_list->lock);
-    if (m_list->entries.empty())
-        return false;
-    const bool saved = ShouldSendSelectionNotifications();
-    SetSelectionNotificationsEnabled(false);
     CAtlArray<ANNOTATION_ID> ids;
-    for (size_t i = m_list->entries.size(); i-- > 0;) {
-        const Entry entry = m_list->entries[i];
-        if (!IsVisible(entry))
-            continue;
-        CComPtr<IAnnotation4Base> object = m_model ? m_model->FindInMasterList(entry.id) : nullptr;
-        const int type = object ? int(object->GetAnnotationType()) : 0;
-        if (type == ANNOTATION_TABLE || type == ANNOTATION_GRAPHTABLE) {
-            CComPtr<IAnnotation4Table> table;
-            object->QueryInterface(UUID_IAnnotation4Table, reinterpret_cast<void**>(&table.p));
-            if (table)
-                table->UnselectAll();
-            m_cells.RemoveAll();
-            InvalidateAnnotation(entry.id);
+    bool saved = false;
+    {
+        CSelectionLock lock(&m_list->lock);
+        if (m_list->entries.empty())
+            return false;
+        saved = ShouldSendSelectionNotifications();
+        SetSelectionNotificationsEnabled(false);
+        for (size_t i = m_list->entries.size(); i-- > 0;) {
+            const Entry entry = m_list->entries[i];
+            if (!IsVisible(entry))
+                continue;
+            CComPtr<IAnnotation4Base> object = m_model ? m_model->FindInMasterList(entry.id) : nullptr;
+            const int type = object ? int(object->GetAnnotationType()) : 0;
+            if (type == ANNOTATION_TABLE || type == ANNOTATION_GRAPHTABLE) {
+                CComPtr<IAnnotation4Table> table;
+                object->QueryInterface(UUID_IAnnotation4Table, reinterpret_cast<void**>(&table.p));
+                if (table)
+                    table->UnselectAll();
+                m_cells.RemoveAll();
+                InvalidateAnnotation(entry.id);
+            }
+            ids.Add(entry.id);
         }
-        ids.Add(entry.id);
     }
     if (m_controller) {
         if (m_setMember) {
@@ -337,8 +343,9 @@ bool CScrivPageSelection::AreAnnotationsAlreadySelected(const CAtlArray<ANNOTATI
 
 void CScrivPageSelection::RemoveSelection(ANNOTATION_ID id, SELECTION_ID set)
 {
+    // Under the controller's mutex, which keeps the entries as they are;
+    // not under the list lock, which comes after the sets' mutex.
     CSelectionLock controllerLock(ControllerMutex());
-    CSelectionLock lock(&m_list->lock);
     if (m_controller)
         m_controller->RemoveSelection(id, set);
 }
@@ -530,7 +537,8 @@ void CScrivPageSelection::AddOwnSelection(ANNOTATION_ID id, SELECTION_ID set)
     }
     m_list->insert(place, Entry { id, m_owner });
     InvalidateAnnotation(id);
-    if (CAnnotationManipulator::IsConnected(object) || CAnnotationManipulator::IsConnectionAnnotation(object)) {
+    if (CAnnotationManipulator::IsConnected(object)
+        || CAnnotationManipulator::IsConnectionAnnotation(object)) {
         InvalidateConnected(object);
         AddOrRemoveConnections(set, false);
     }
@@ -585,7 +593,6 @@ void CScrivPageSelection::AddChildrenToMasterList(IAnnotation4Parent* parent)
     for (unsigned i = 0; i < count; ++i)
         m_model->AddToMasterList(CComPtr<IAnnotation4Base>(parent->GetSubAnnotationByIndex(i)), true);
 }
-
 
 void CScrivPageSelection::DeselectTable()
 {
@@ -1329,4 +1336,3 @@ long CScrivPageSelection::DoResetAnimation()
     // not built yet
     return E_NOTIMPL;
 }
-

@@ -2,6 +2,7 @@
 
 #include "CScrivletNotifier.h"
 
+#include <algorithm>
 #include <deque>
 #include <exception>
 #include <iterator>
@@ -20,6 +21,9 @@ struct SelectionLockPending {
 // What the calling thread must send once it holds no selection lock.
 thread_local int tSelectionLockDepth = 0;
 thread_local std::vector<SelectionLockPending> tSelectionLockPending;
+// The selection mutexes the thread holds: taken again, a mutex is not
+// locked twice, so a nested step adds no edge to the lock order.
+thread_local std::vector<std::recursive_mutex*> tSelectionLockHeld;
 
 // Per hub: the notifications waiting for the thread that is handing out.
 struct SelectionLockHub {
@@ -90,7 +94,8 @@ void SelectionLockFlush()
             size_t end = start + 1;
             while (end < pending.size() && pending[end].notifier == pending[start].notifier)
                 ++end;
-            std::vector<SelectionLockPending> run(std::make_move_iterator(pending.begin() + std::ptrdiff_t(start)),
+            std::vector<SelectionLockPending> run(
+                std::make_move_iterator(pending.begin() + std::ptrdiff_t(start)),
                 std::make_move_iterator(pending.begin() + std::ptrdiff_t(end)));
             SelectionLockHandOut(pending[start].notifier, run);
             start = end;
@@ -103,15 +108,23 @@ void SelectionLockFlush()
 CSelectionLock::CSelectionLock(std::recursive_mutex* mutex)
     : m_mutex(mutex)
 {
-    if (m_mutex)
+    if (m_mutex
+        && std::find(tSelectionLockHeld.begin(), tSelectionLockHeld.end(), m_mutex)
+            != tSelectionLockHeld.end())
+        m_mutex = nullptr;
+    if (m_mutex) {
         m_mutex->lock();
+        tSelectionLockHeld.push_back(m_mutex);
+    }
     ++tSelectionLockDepth;
 }
 
 CSelectionLock::~CSelectionLock() noexcept(false)
 {
-    if (m_mutex)
+    if (m_mutex) {
+        tSelectionLockHeld.erase(std::find(tSelectionLockHeld.begin(), tSelectionLockHeld.end(), m_mutex));
         m_mutex->unlock();
+    }
     if (--tSelectionLockDepth != 0)
         return;
     if (std::uncaught_exceptions() == 0) {

@@ -46,7 +46,8 @@ void CSelectionSets::selectAnnotation(const boost::shared_ptr<CScrivPageSelectio
     selection->AddOwnSelection(id, SELECTION_ID());
 }
 
-void CSelectionSets::updateSelectionSetMaps(ANNOTATION_ID id, INPUT_ID input, POINTER_ID pointer, SELECTION_ID set)
+void CSelectionSets::updateSelectionSetMaps(
+    ANNOTATION_ID id, INPUT_ID input, POINTER_ID pointer, SELECTION_ID set)
 {
     if (id != 0xFFFFFFFFu)
         m_annotationSets[id] = set;

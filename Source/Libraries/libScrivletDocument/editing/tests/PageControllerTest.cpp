@@ -7,9 +7,11 @@
 #include "AnnotationFactory.h"
 #include "CAnnotationManipulator.h"
 #include "CLongProp.h"
+#include "CQuestionUtilities.h"
 #include "CScrivPageModel.h"
 #include "CScrivletDocument.h"
 #include "CScrivletNotifier.h"
+#include "CScrivletRdf.h"
 #include "CStringAProp.h"
 #include "CStringProp.h"
 #include "CVoxtalPageAttr.h"
@@ -279,20 +281,23 @@ TEST_F(PageControllerTest, UnknownIdsChangeNothing)
     EXPECT_TRUE(events.empty());
 }
 
-// A controller that no shared pointer owns cannot hand itself to the
-// lesson's metadata; it still finishes the change and sends its events.
-TEST_F(PageControllerTest, AControllerNoSharedPointerOwnsStillFinishesItsChanges)
+// The page's metadata step needs the controller's own shared pointer: a
+// controller no shared pointer owns refuses before the page changes.
+TEST_F(PageControllerTest, AControllerNoSharedPointerOwnsRefusesAndChangesNothing)
 {
     CScrivPageController unowned(document.get(), model);
     CComPtr<IAnnotation4Base> stroke = CreateAnnotationObject(ANNOTATION_PEN, nullptr);
     const ANNOTATION_ID id = unowned.AddToMasterList(stroke, true);
-    names[id] = "stroke";
-    EXPECT_NO_THROW(EXPECT_EQ(S_OK, unowned.AddToForeground(id, 0xFFFFFFFFu, nullptr, POINTER_ID(2))));
-    EXPECT_TRUE(Shown(id));
-    EXPECT_NO_THROW(unowned.RemoveFromForeground(id, POINTER_ID(2)));
+    unowned.ClearDirty();
+    EXPECT_NO_THROW(EXPECT_EQ(E_UNEXPECTED, unowned.AddToForeground(id, 0xFFFFFFFFu, nullptr, POINTER_ID(2))));
     EXPECT_FALSE(Shown(id));
-    EXPECT_EQ((std::vector<std::string> { "adding stroke", "added stroke -1 1 2 0", "deleted stroke 0 1 2 1" }),
-        Changes());
+
+    const ANNOTATION_ID shown = Place(ControllerTestBox(ANNOTATION_QUESTION), "question");
+    EXPECT_NO_THROW(unowned.RemoveFromForeground(shown, POINTER_ID(2)));
+    EXPECT_TRUE(Shown(shown));
+    EXPECT_EQ(2, model->GetVoxtalPageAttr()->m_kind);
+    EXPECT_TRUE(Changes().empty());
+    EXPECT_FALSE(unowned.IsDirty());
 }
 
 TEST_F(PageControllerTest, NullObjectsToTheNotifiers)
@@ -331,6 +336,20 @@ TEST_F(PageControllerTest, QuestionTextMakesAQuestionPage)
     EXPECT_EQ(2, attributes->m_kind);
     controller->RemoveFromForeground(id, POINTER_ID(0));
     EXPECT_EQ(1, attributes->m_kind);
+}
+
+TEST_F(PageControllerTest, AQuestionObjectPutOnThePageWritesItsPageMetadata)
+{
+    const boost::shared_ptr<CScrivletRdf> rdf = document->GetRdf();
+    ASSERT_TRUE(rdf);
+    const Voxtal::StringBuffer urn(model->GetPageUrn());
+    auto text = [](const Voxtal::StringBuffer& value) { return QString::fromUtf16(value).toStdString(); };
+    EXPECT_EQ("", text(rdf->getQuestionFormat(urn)));
+    Place(CQuestionUtilities::CreateQuestionAnnotation(L"1", 60, L"Which?", 600, "selection", "upper-alpha", "1 2",
+              "3", "", "", L"", nullptr, nullptr),
+        "question");
+    EXPECT_EQ("selection", text(rdf->getQuestionFormat(urn)));
+    EXPECT_EQ("3", text(rdf->getPointsFromMasterGraph(urn, u"none")));
 }
 
 TEST_F(PageControllerTest, RemovingAGraphTakesItsConnectionsFirst)

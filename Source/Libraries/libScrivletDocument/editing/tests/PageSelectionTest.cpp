@@ -23,15 +23,14 @@
 #include "ScopedToolManager.h"
 #include "TestBox.h"
 
-#include <boost/make_shared.hpp>
-#include <gtest/gtest.h>
-
 #include <atomic>
+#include <boost/make_shared.hpp>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <condition_variable>
 #include <functional>
+#include <gtest/gtest.h>
 #include <map>
 #include <mutex>
 #include <random>
@@ -79,11 +78,8 @@ public:
     }
     ULONG AddRef() override { return TestBox::AddRef(); }
     ULONG Release() override { return TestBox::Release(); }
-    void OnActivate(bool activate, PointF, float zoom) override
-    {
-        activations.push_back(std::string(activate ? "on " : "off ") + std::to_string(zoom));
-    }
-    std::vector<std::string> activations;
+    void OnActivate(bool activate, PointF, float zoom) override { activations.emplace_back(activate, zoom); }
+    std::vector<std::pair<bool, float>> activations;
 };
 
 // A 3-D model that may be held by a manipulative.
@@ -195,8 +191,8 @@ public:
         controller->GetPerSelectionSetBinSelectionIDs(sets);
         for (size_t i = 0; i < sets.GetCount(); ++i) {
             const boost::shared_ptr<IScrivPageSelection> set = controller->GetPageSelection(sets[i]);
-            text += "S" + std::to_string(sets[i].GetValue()) + (set->IsFirstSetInSelectionSets() ? "*" : "") + "p"
-                + std::to_string(int(set->GetPointerID().GetValue())) + "{" + Names(set) + "} ";
+            text += "S" + std::to_string(sets[i].GetValue()) + (set->IsFirstSetInSelectionSets() ? "*" : "")
+                + "p" + std::to_string(int(set->GetPointerID().GetValue())) + "{" + Names(set) + "} ";
         }
         text += "all{" + Names(controller->GetAllUsersPageSelection()) + "}";
         CAtlArray<POINTER_ID> pointers;
@@ -228,7 +224,8 @@ public:
                 inSets.insert(ids[j]);
                 EXPECT_EQ(sets[i], controller->FindSelectionSetID(ids[j]));
             }
-            EXPECT_EQ(controller->GetPageSelection(sets[i])->GetPointerID(), controller->FindSelectionPointerID(sets[i]));
+            EXPECT_EQ(controller->GetPageSelection(sets[i])->GetPointerID(),
+                controller->FindSelectionPointerID(sets[i]));
             EXPECT_NE(INPUT_ID(), controller->FindSelectionInputID(sets[i])) << "set without input";
         }
         CAtlArray<ANNOTATION_ID> all;
@@ -312,7 +309,8 @@ TEST_F(PageSelectionTest, BookkeepingKeepsEverySetPointerAndInputInStep)
         { "a batch given no id still makes one set",
             [](Test& t, Ids& o) { t.controller->AddSelection(o["d"], kPen, SELECTION_ID(), false); },
             [](Test& t, Ids& o) {
-                t.controller->AddSelection(SelectionTestIds({ o["a"], o["b"], o["d"] }), kMouse, SELECTION_ID(), false);
+                t.controller->AddSelection(
+                    SelectionTestIds({ o["a"], o["b"], o["d"] }), kMouse, SELECTION_ID(), false);
             },
             "S0*p1{d} S1p3{a,b} all{a,b,d} p1{d} p3{a,b} i10{d} i20{a,b}", 1 },
         { "removing the last object drops its set and empties the maps",
@@ -325,7 +323,8 @@ TEST_F(PageSelectionTest, BookkeepingKeepsEverySetPointerAndInputInStep)
             "all{}", 1 },
         { "removing one of two keeps the set",
             [](Test& t, Ids& o) {
-                t.controller->AddSelection(SelectionTestIds({ o["a"], o["b"] }), kPen, SELECTION_ID(5), false);
+                t.controller->AddSelection(
+                    SelectionTestIds({ o["a"], o["b"] }), kPen, SELECTION_ID(5), false);
             },
             [](Test& t, Ids& o) { t.controller->RemoveSelection(o["b"], SELECTION_ID()); },
             "S5*p1{a} all{a} p1{a} i10{a}", 1 },
@@ -334,7 +333,9 @@ TEST_F(PageSelectionTest, BookkeepingKeepsEverySetPointerAndInputInStep)
                 t.controller->AddSelection(o["a"], kPen, SELECTION_ID(), false);
                 t.controller->AddSelection(o["b"], kMouse, SELECTION_ID(), false);
             },
-            [](Test& t, Ids& o) { t.controller->RemoveSelectionInTheSameSet(SelectionTestIds({ o["a"], o["b"] })); },
+            [](Test& t, Ids& o) {
+                t.controller->RemoveSelectionInTheSameSet(SelectionTestIds({ o["a"], o["b"] }));
+            },
             "all{} p3{b} i20{b}", 1 },
         { "removal by input spares manipulated and marquee sets",
             [](Test& t, Ids& o) {
@@ -362,7 +363,8 @@ TEST_F(PageSelectionTest, BookkeepingKeepsEverySetPointerAndInputInStep)
             "S1p3{b} S2p2{c} all{b,c} p2{c} p3{b} i10{c} i20{b}", 2 },
         { "a pointer adding to another's set takes the set over",
             [](Test& t, Ids& o) {
-                t.controller->AddSelection(SelectionTestIds({ o["a"], o["b"] }), kMouse, SELECTION_ID(0), false);
+                t.controller->AddSelection(
+                    SelectionTestIds({ o["a"], o["b"] }), kMouse, SELECTION_ID(0), false);
             },
             [](Test& t, Ids& o) {
                 SELECTION_ID set(0);
@@ -372,7 +374,8 @@ TEST_F(PageSelectionTest, BookkeepingKeepsEverySetPointerAndInputInStep)
             "S1*p1{a,b,c} all{a,b,c} p1{a,b,c} i10{a,b,c}", 4 },
         { "switching an owner moves the whole set",
             [](Test& t, Ids& o) {
-                t.controller->AddSelection(SelectionTestIds({ o["a"], o["c"] }), kMouse, SELECTION_ID(0), false);
+                t.controller->AddSelection(
+                    SelectionTestIds({ o["a"], o["c"] }), kMouse, SELECTION_ID(0), false);
                 t.controller->AddSelection(o["b"], kPen, SELECTION_ID(), false);
             },
             [](Test& t, Ids& o) {
@@ -380,7 +383,8 @@ TEST_F(PageSelectionTest, BookkeepingKeepsEverySetPointerAndInputInStep)
                 ids.Add(o["d"]);
                 EXPECT_TRUE(t.controller->SwitchSelectionOwner(ids, kPen, t.model->FindInMasterList(o["c"])));
                 EXPECT_EQ(2u, ids.GetCount());
-                EXPECT_FALSE(t.controller->SwitchSelectionOwner(ids, kPen, t.model->FindInMasterList(o["d"])));
+                EXPECT_FALSE(
+                    t.controller->SwitchSelectionOwner(ids, kPen, t.model->FindInMasterList(o["d"])));
                 EXPECT_TRUE(ids.IsEmpty());
             },
             "S1p1{b} S2p1{a,c} all{a,b,c} p1{a,b,c} i10{a,b,c}", 3 },
@@ -390,7 +394,8 @@ TEST_F(PageSelectionTest, BookkeepingKeepsEverySetPointerAndInputInStep)
                 t.controller->AddSelection(kNoObject, kPen, SELECTION_ID(), false);
                 t.controller->AddSelection(12345, kPen, SELECTION_ID(0), false);
                 t.controller->AddSelection(o["hidden"], kMouse, SELECTION_ID(), false);
-                t.controller->AddSelection(SelectionTestIds({ kNoObject, 12345, o["hidden"] }), kPen, SELECTION_ID(), true);
+                t.controller->AddSelection(
+                    SelectionTestIds({ kNoObject, 12345, o["hidden"] }), kPen, SELECTION_ID(), true);
                 t.controller->RemoveSelection(kNoObject, SELECTION_ID());
                 t.controller->RemoveSelection(o["b"], SELECTION_ID(0));
                 t.controller->RemoveSelectionInTheSameSet(SelectionTestIds({ kNoObject, 12345 }));
@@ -407,7 +412,8 @@ TEST_F(PageSelectionTest, BookkeepingKeepsEverySetPointerAndInputInStep)
         for (const char* name : { "a", "b", "c", "d" })
             objects[name] = Stroke(name);
         // Registered, never shown.
-        objects["hidden"] = controller->AddToMasterList(CreateAnnotationObject(ANNOTATION_PEN, nullptr), true);
+        objects["hidden"]
+            = controller->AddToMasterList(CreateAnnotationObject(ANNOTATION_PEN, nullptr), true);
         c.before(*this, objects);
         notifications = 0;
         c.act(*this, objects);
@@ -511,7 +517,8 @@ TEST_F(PageSelectionTest, ManipulationEntriesAreOnePerSetPointerAndObject)
     controller->SetAnnotationIsBeingManipulated(POINTER_ID(), second);
     controller->SetAnnotationIsBeingManipulated(kMouse, CComPtr<IAnnotation4Base>());
     // A copy: later changes do not reach it.
-    const std::map<POINTER_ID, CComPtr<IAnnotation4Base>> held = controller->GetAnnotationsBeingManipulatedMap();
+    const std::map<POINTER_ID, CComPtr<IAnnotation4Base>> held
+        = controller->GetAnnotationsBeingManipulatedMap();
     controller->ClearAnnotationBeingManipulated(first);
     ASSERT_EQ(1u, held.size());
     EXPECT_EQ(first.p, held.at(kPen).p);
@@ -635,7 +642,8 @@ TEST_F(PageSelectionTest, EntriesFollowTheForegroundOrderAndRedrawWhatChanged)
     // Off the page or unknown: nothing at all.
     redraws.clear();
     notifications = 0;
-    const ANNOTATION_ID hidden = controller->AddToMasterList(CreateAnnotationObject(ANNOTATION_PEN, nullptr), true);
+    const ANNOTATION_ID hidden
+        = controller->AddToMasterList(CreateAnnotationObject(ANNOTATION_PEN, nullptr), true);
     set.AddOwnSelection(hidden, SELECTION_ID());
     set.AddOwnSelection(kNoObject, SELECTION_ID());
     set.InvalidateAnnotation(kNoObject);
@@ -659,7 +667,8 @@ TEST_F(PageSelectionTest, RemovingASelectedVideoDeactivatesIt)
     controller->RemoveSelection(id, SELECTION_ID());
     // Once per selection that held it: the pen's bin, its input's, its set
     // and the all-users one, each at the page's zoom.
-    EXPECT_EQ(std::vector<std::string>(4, "off 2.000000"), video->activations);
+    const std::vector<std::pair<bool, float>> deactivated(4, std::make_pair(false, 2.0f));
+    EXPECT_EQ(deactivated, video->activations);
 }
 
 TEST_F(PageSelectionTest, UnselectAllEmptiesThroughTheController)
@@ -727,7 +736,8 @@ TEST_F(PageSelectionTest, SelectAllTakesTheFreeTopObjectsAsOneSet)
         for (int64_t number : recorded[i].numbers)
             calls.back() += " " + std::to_string(number);
     }
-    EXPECT_EQ(std::vector<std::string>({ "GetCurrentToolIds -1 -1", "GetToolObject 3 4", "ApplyToolObject 4" }),
+    EXPECT_EQ(
+        std::vector<std::string>({ "GetCurrentToolIds -1 -1", "GetToolObject 3 4", "ApplyToolObject 4" }),
         calls);
     // The mouse keeps its b: an object is in one set only.
     EXPECT_EQ("S0*p3{b} S2p1{a} all{a,b} p1{a} p3{b} i10{a} i20{b}", State());
@@ -739,7 +749,8 @@ TEST_F(PageSelectionTest, SelectAllTakesTheFreeTopObjectsAsOneSet)
     // gone with its last object: ask again.
     model->FindInMasterList(child)->PutProperty(CLongProp(PROPERTYID(5), 2));
     EXPECT_TRUE(controller->GetPageSelection(kPen)->SelectAllLocked());
-    EXPECT_EQ("S0*p3{b} S3p1{locked,child} all{locked,child,b} p1{locked,child} p3{b} i10{locked,child} i20{b}",
+    EXPECT_EQ(
+        "S0*p3{b} S3p1{locked,child} all{locked,child,b} p1{locked,child} p3{b} i10{locked,child} i20{b}",
         State());
     ExpectConsistent();
 }
@@ -786,7 +797,8 @@ TEST_F(PageSelectionTest, ChildrenJoinTheMasterListWithNewIds)
     CComPtr<IAnnotation4Base> second = CreateAnnotationObject(ANNOTATION_SHAPE, nullptr);
     for (IAnnotation4Base* shape : { first.p, second.p }) {
         CAtlArray<PointF> points;
-        for (const PointF& corner : { PointF(100, 100), PointF(110, 100), PointF(110, 110), PointF(100, 110) })
+        for (const PointF& corner :
+            { PointF(100, 100), PointF(110, 100), PointF(110, 110), PointF(100, 110) })
             points.Add(corner);
         shape->InitializeAnnotationFromVectorList(points);
     }
@@ -805,6 +817,8 @@ TEST_F(PageSelectionTest, ChildrenJoinTheMasterListWithNewIds)
     EXPECT_EQ(first.p, model->FindInMasterList(SelectionTestId(first)).p);
     EXPECT_EQ(second.p, model->FindInMasterList(SelectionTestId(second)).p);
     EXPECT_FALSE(model->FindInMasterList(SelectionTestId(group)));
+    // A graph and its points hold each other.
+    parent->RemoveAll();
 }
 
 TEST_F(PageSelectionTest, ABatchScopeFoldsTheNotificationsOfSeveralSteps)
@@ -989,6 +1003,40 @@ TEST_F(PageSelectionTest, AListenerWaitingForAnotherPointerDoesNotDeadlock)
     adder.join();
     emptying.join();
     ExpectConsistent();
+}
+
+TEST_F(PageSelectionTest, AListenerMaySelectAgainAndTwoLessonsKeepTheirOwnSelections)
+{
+    const ANNOTATION_ID a = Stroke("a");
+    const ANNOTATION_ID b = Stroke("b");
+    // The listener runs with no selection lock held and may select again;
+    // its own change is reported after it returns.
+    int calls = 0;
+    document->GetNotifier()->SelectionChanged += [&](PAGE_ID) {
+        if (++calls == 1)
+            controller->AddSelection(b, kMouse, SELECTION_ID(), false);
+    };
+    controller->AddSelection(a, kPen, SELECTION_ID(), false);
+    EXPECT_EQ(2, calls);
+    EXPECT_EQ("S0*p1{a} S1p3{b} all{a,b} p1{a} p3{b} i10{a} i20{b}", State());
+
+    // A second lesson: its own set ids, its own listeners.
+    const boost::shared_ptr<CScrivletDocument> other = mosaiq::test::MakeTestLesson();
+    const boost::shared_ptr<CScrivPageModel> otherModel(
+        new CScrivPageModel(other.get(), PAGE_ID(L"page1.svg"), CAtlString(L"Other")));
+    const boost::shared_ptr<CScrivPageController> otherController
+        = boost::make_shared<CScrivPageController>(other.get(), otherModel);
+    const ANNOTATION_ID c
+        = otherController->AddToMasterList(CreateAnnotationObject(ANNOTATION_PEN, nullptr), true);
+    otherModel->AddToForeground(c, 0xFFFFFFFFu);
+    int otherCalls = 0;
+    other->GetNotifier()->SelectionChanged += [&](PAGE_ID) { ++otherCalls; };
+    calls = 0;
+    otherController->AddSelection(c, kPen, SELECTION_ID(), false);
+    EXPECT_EQ(0, calls);
+    EXPECT_EQ(1, otherCalls);
+    EXPECT_EQ(SELECTION_ID(0), otherController->FindSelectionSetID(c));
+    EXPECT_EQ(2u, controller->GetAllUsersPageSelection()->GetCount());
 }
 
 } // namespace

@@ -2,11 +2,14 @@
 
 // The themes of a lesson.
 
+#include "CAppliedThemeInfo.h"
+#include "CUndoRedoThemeInfo.h"
 #include "IScrivletThemeController.h"
 #include "LessonDeclarations.h"
 
 class CScrivletThemeController : public IScrivletThemeController {
 public:
+    CScrivletThemeController();
     explicit CScrivletThemeController(IScrivletDocument* document);
     ~CScrivletThemeController() override;
 
@@ -39,4 +42,35 @@ public:
     void CreateUndoRedoInfo(tagTHEMEID theme, eThemeScope scope);
     boost::shared_ptr<CUndoRedoThemeInfoForPage> CreateUndoRedoInfoForPage(PAGE_ID page, tagTHEMEID theme);
     void FlushUnRedoInfoForPageMap();
+
+private:
+    boost::shared_ptr<CAppliedThemeInfo> Record(const tagTHEMEID& theme) const;
+    boost::shared_ptr<IScrivPageModel> PageModel(const PAGE_ID& page) const;
+    PAGE_ID CurrentPage() const;
+    void RedrawCurrentPage();
+
+    // Page id to the id of the theme last applied to that page.
+    CAtlMap<CAtlString, CAtlString> m_pageThemes;
+    // Every theme made for the lesson, kept for its life: undo and redo
+    // reach themes through these records.
+    CAtlMap<CAtlString, boost::shared_ptr<CAppliedThemeInfo>> m_appliedThemes;
+    // The most recent application or removal, handed to the undo manager.
+    CUndoRedoThemeInfo m_lastChange;
+    IScrivletDocument* m_document = nullptr;
 };
+
+// Group themes of a document. An empty group id, or one that names no
+// group, sets nothing.
+void SetThemeForAGroup(IScrivletDocument* document, tagTHEMEID theme, tagGROUPID group);
+// The lesson-wide group model first, then every group.
+void SetThemeForAllGroups(IScrivletDocument* document, tagTHEMEID theme);
+// The group that holds the page; empty when none does.
+tagGROUPID GetGroupForAPage(PAGE_ID page, IScrivletDocument* document);
+// The pages of the current page's group, replacing the array's content;
+// left alone when the current page is in no group.
+void GetAllPagesIdsInCurrentGroup(IScrivletDocument* document, CAtlArray<PAGE_ID>& pages);
+// The pages of every group in lesson order, replacing the array's content.
+void GetAllPagesIdsInAllGroups(IScrivletDocument* document, CAtlArray<PAGE_ID>& pages);
+void GetAllPagesForThemeScope(IScrivletDocument* document, eThemeScope scope, CAtlArray<PAGE_ID>& pages);
+// True when the array holds the id already; else appends it.
+bool InsertUniqueThemeIDInArray(tagTHEMEID theme, CAtlArray<tagTHEMEID>& themes);

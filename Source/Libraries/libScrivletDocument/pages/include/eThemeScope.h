@@ -5,4 +5,8 @@
 
 #include <cstdint>
 
-enum eThemeScope : int32_t {};
+enum eThemeScope : int32_t {
+    eThemeScopePage = 1,
+    eThemeScopeGroup = 2,
+    eThemeScopeLesson = 3,
+};

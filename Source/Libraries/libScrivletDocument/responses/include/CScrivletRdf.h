@@ -17,6 +17,7 @@
 #include <map>
 
 class IQuestion;
+class ITitle;
 
 class CScrivletRdf {
 public:
@@ -123,24 +124,72 @@ public:
     // Always true.
     bool updateChoiceValue(const char16_t* reference, const char16_t* const& value);
 
-    Voxtal::StringBuffer getAssessmentInfoFromMasterGraph(
-        enumAssessmentAttr attribute, const char16_t* pageUrn, const char16_t* defaultValue, bool copied);
-    void addPageRdf(const boost::shared_ptr<IScrivPageModel>& page,
-        boost::shared_ptr<IScrivPageController> controller, bool first, bool second);
-    HRESULT serializePageRdfToFile(const boost::shared_ptr<IScrivPageModel>& page,
+    // Statements of a page. Question pages write their group, choices,
+    // inputs and answer; title pages their title-page group; other pages
+    // nothing. The flags choose the temporary graph or the serialize graph
+    // instead of the master graph. Always 1.
+    int addPageRdf(const boost::shared_ptr<IScrivPageModel>& page,
+        boost::shared_ptr<IScrivPageController> controller, bool toTemporary, bool fromKeptCopy);
+    int addQuestionRdf(const boost::shared_ptr<IScrivPageModel>& page,
+        boost::shared_ptr<IScrivPageController> controller, bool toTemporary, bool toSerialize);
+    // One page's statements alone, through the serialize graph, which is
+    // dropped afterwards. The file form answers 1 when written, else 0.
+    int serializePageRdfToFile(const boost::shared_ptr<IScrivPageModel>& page,
         boost::shared_ptr<IScrivPageController>& controller, CAtlString path);
     Voxtal::StringBuffer serializePageRdfToString(
         const boost::shared_ptr<IScrivPageModel>& page, boost::shared_ptr<IScrivPageController>& controller);
-    void deletePageRdf(const CAnnotationArray& objects, const boost::shared_ptr<IScrivPageModel>& page);
+    // Removes the page's statements, then those of the given objects.
+    // Always 1.
+    int deletePageRdf(const CAnnotationArray& objects, const boost::shared_ptr<IScrivPageModel>& page);
+    int deleteAnnotationRdfFromPage(const CAnnotationArray& objects, const boost::shared_ptr<IScrivPageModel>& page);
+
+    // The title page and the assessment. A page argument that is no page URN
+    // gives the default (reads) or false (writes), and nothing is written.
+    Voxtal::StringBuffer getAssessmentInfoFromMasterGraph(
+        enumAssessmentAttr attribute, const char16_t* pageUrn, const char16_t* defaultValue, bool copied);
+    bool addTitleRdf(
+        const boost::shared_ptr<IScrivPageModel>& page, bool fromKeptCopy, bool toTemporary, bool toSerialize);
+    bool addAccumulationAssessmentTitlePage(
+        const boost::shared_ptr<IScrivPageModel>& page, const char16_t* title, const char16_t* typeTitle);
+    bool addAssessmentRdf();
+    // A new assessment id and its statements; the temporary graph as RDF/XML.
     Voxtal::StringBuffer rdfForAssessmentActivation();
-    void updateQuestionFromMasterGraph(const boost::shared_ptr<IScrivPageModel>& page);
-    void updateAnswerChoiceValue(const char16_t* subject, boost::shared_ptr<IScrivPageModel> page,
+    // Single settings of a title page (a page URN or a bare page id). The
+    // int forms always answer 1; the bool forms whether the value was taken.
+    int updateAssessmentTitlePage(enumAssessmentAttr attribute, const char16_t* page, const char16_t* value);
+    int updateAssessmentFeedback(const char16_t* page, const char16_t* value);
+    int updateRememberNames(const char16_t* page, const char16_t* value);
+    bool updateCorrectAnswerFeedback(const char16_t* page, const char16_t* value);
+    bool updateAverageFeedback(const char16_t* page, const char16_t* value);
+    Voxtal::StringBuffer getAssessmentRole(const char16_t* resource);
+
+    // Question attributes: the graph first, then the question's record,
+    // which goes to the controller with the question object's id.
+    bool updatePoints(const char16_t* page, boost::shared_ptr<IScrivPageController> controller,
+        boost::shared_ptr<CQuestionAttributes> attributes, ANNOTATION_ID question, const char16_t* points);
+    bool updateMathGradingOption(const char16_t* page, boost::shared_ptr<IScrivPageController>& controller,
+        boost::shared_ptr<CQuestionAttributes>& attributes, ANNOTATION_ID question, const char16_t* option);
+    bool updateNote(const char16_t* page, boost::shared_ptr<IScrivPageController>& controller,
+        boost::shared_ptr<CQuestionAttributes>& attributes, ANNOTATION_ID question, const char16_t* note);
+    bool updateTag(const char16_t* page, boost::shared_ptr<IScrivPageController>& controller,
+        boost::shared_ptr<CQuestionAttributes>& attributes, ANNOTATION_ID question, const char16_t* tags);
+    // Format and label style of the page's question object into the graph.
+    // Always 1.
+    int updateQuestionFromMasterGraph(const boost::shared_ptr<IScrivPageModel>& page);
+    // The correct answer: choice object ids for the choice formats, else at
+    // most one answer text; empty clears it. Points follow (0 when cleared,
+    // 1 for a first answer) and the change is announced for undo. Always 1;
+    // the flag has no effect.
+    int updateAnswerChoiceValue(const char16_t* page, boost::shared_ptr<IScrivPageModel> model,
         boost::shared_ptr<IScrivPageController> controller, boost::shared_ptr<CQuestionAttributes> attributes,
         ANNOTATION_ID question, const Voxtal::StringList& values, bool flag);
 
 private:
     void CopyWorker(const CScrivletRdf& other);
     boost::shared_ptr<IQuestion> questionOf(const Voxtal::StringBuffer& page);
+    boost::shared_ptr<ITitle> titleOf(const Voxtal::StringBuffer& page);
+    // Whether the master graph says anything about the URN.
+    bool masterHasStatementsAbout(const Voxtal::StringBuffer& urn);
 
     // The argument rules of the page and choice arguments.
     static bool beginsWithScrivletUrn(const char16_t* reference);
@@ -153,8 +202,8 @@ private:
     ResourceIdMap m_pageResourceIds;
     ResourceIdMap m_annotationResourceIds;
     ResourceIdMap m_assessmentIds;
-    // Attribute updates announce their changes through it.
-    [[maybe_unused]] CScrivletNotifier* m_notifier = nullptr;
+    // Answer changes are announced through it for undo.
+    CScrivletNotifier* m_notifier = nullptr;
     boost::shared_ptr<IAssessmentManager> m_manager;
 };
 

@@ -247,6 +247,14 @@ boost::shared_ptr<IQuestion> CScrivletRdf::questionOf(const Voxtal::StringBuffer
     return assessment ? assessment->getQuestion(page) : boost::shared_ptr<IQuestion>();
 }
 
+boost::shared_ptr<ITitle> CScrivletRdf::titleOf(const Voxtal::StringBuffer& page)
+{
+    if (!m_manager)
+        return {};
+    const boost::shared_ptr<IAssessment> assessment = m_manager->getAssessment(m_assessmentGuid);
+    return assessment ? assessment->getTitle(page) : boost::shared_ptr<ITitle>();
+}
+
 bool CScrivletRdf::isTitlePage(const CAtlString& pageGuid, bool inKeptCopy)
 {
     Voxtal::StringBuffer page(pageGuid);
@@ -415,54 +423,4 @@ void getCorrectChoice(const CAtlString& numbers, int* out, int capacity)
         out[stored++] = _wtoi(static_cast<const wchar_t*>(rest.Left(space)));
         rest = rest.Mid(space + 1);
     }
-}
-
-Voxtal::StringBuffer CScrivletRdf::getAssessmentInfoFromMasterGraph(
-    enumAssessmentAttr attribute, const char16_t* pageUrn, const char16_t* defaultValue, bool copied)
-{
-    // not built yet
-    return {};
-}
-
-void CScrivletRdf::addPageRdf(const boost::shared_ptr<IScrivPageModel>& page,
-    boost::shared_ptr<IScrivPageController> controller, bool first, bool second)
-{
-    // not built yet
-}
-
-HRESULT CScrivletRdf::serializePageRdfToFile(const boost::shared_ptr<IScrivPageModel>& page,
-    boost::shared_ptr<IScrivPageController>& controller, CAtlString path)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-Voxtal::StringBuffer CScrivletRdf::serializePageRdfToString(
-    const boost::shared_ptr<IScrivPageModel>& page, boost::shared_ptr<IScrivPageController>& controller)
-{
-    // not built yet
-    return {};
-}
-
-void CScrivletRdf::deletePageRdf(const CAnnotationArray& objects, const boost::shared_ptr<IScrivPageModel>& page)
-{
-    // not built yet
-}
-
-Voxtal::StringBuffer CScrivletRdf::rdfForAssessmentActivation()
-{
-    // not built yet
-    return {};
-}
-
-void CScrivletRdf::updateQuestionFromMasterGraph(const boost::shared_ptr<IScrivPageModel>& page)
-{
-    // not built yet
-}
-
-void CScrivletRdf::updateAnswerChoiceValue(const char16_t* subject, boost::shared_ptr<IScrivPageModel> page,
-    boost::shared_ptr<IScrivPageController> controller, boost::shared_ptr<CQuestionAttributes> attributes,
-    ANNOTATION_ID question, const Voxtal::StringList& values, bool flag)
-{
-    // not built yet
 }
