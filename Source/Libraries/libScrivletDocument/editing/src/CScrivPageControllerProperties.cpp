@@ -194,7 +194,8 @@ long CScrivPageController::PutAnnotationPropertiesInternal(IAnnotation4Table* ta
         if (!clone)
             return E_FAIL;
         ANNOTATION_ID cloneId = AddToMasterList(clone, true);
-        if (CAnnotationManipulator::IsTextAnnotation(clone)) {
+        const bool swapped = CAnnotationManipulator::IsTextAnnotation(clone);
+        if (swapped) {
             // The clone takes over the old id and GUID, so that links and
             // records naming the text still find it.
             m_model->SwapAnnotations(object, clone);
@@ -203,8 +204,19 @@ long CScrivPageController::PutAnnotationPropertiesInternal(IAnnotation4Table* ta
         if (newId)
             *newId = cloneId;
         const ANNOTATION_ID oldId = PagePropertiesId(object);
-        if (table)
-            return static_cast<IScrivPageController*>(this)->ReplaceInTable(table, oldId, cloneId, pointer);
+        if (table) {
+            const long result
+                = static_cast<IScrivPageController*>(this)->ReplaceInTable(table, oldId, cloneId, pointer);
+            // A cell that did not take the clone keeps its text: the text gets
+            // its id and GUID back, or the id would name an object off the page.
+            if (result < 0) {
+                if (swapped)
+                    m_model->SwapAnnotations(object, clone);
+                if (newId)
+                    *newId = kPagePropertiesNoId;
+            }
+            return result;
+        }
         if (object->HasAnnotationParent()) {
             CComPtr<IAnnotation4Base> owner = object->GetAnnotationParent();
             CComPtr<IAnnotation4Parent> ownerFace = CAnnotationManipulator::MakeParent(owner);

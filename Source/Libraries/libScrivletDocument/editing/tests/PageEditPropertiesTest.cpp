@@ -27,6 +27,7 @@
 #include "IAnnotation4Graph2D.h"
 #include "IAnnotation4List.h"
 #include "IAnnotation4Parent.h"
+#include "IAnnotation4Table.h"
 #include "IAnnotationConnection.h"
 #include "IScrivPageSelection.h"
 #include "IUndoRedoManager.h"
@@ -1311,5 +1312,24 @@ TEST_F(PageEditPropertiesTest, TextInsideAGraphGoesToAnEqualLabelOrToTheEnd)
     // Children hold their graph: the test lets them go so that both are freed.
     while (parent->GetCount() > 0)
         parent->RemoveAnnotation(parent->GetSubAnnotationByIndex(0));
+}
+
+TEST_F(PageEditPropertiesTest, ATableThatRefusesTheCloneKeepsItsText)
+{
+    ITempFileManager* workingSet = document->GetTempFileManager().get();
+    CComPtr<IAnnotation4Base> tableObject = CreateTableAnnotation(document->GetTempFileManager(), 1, 1);
+    CComPtr<IAnnotation4Table> table = CAnnotationManipulator::MakeTable(tableObject);
+    ASSERT_TRUE(table);
+    // The text is in no cell of that table.
+    CComPtr<IAnnotation4Base> text = EditTestText(workingSet, L"Cell");
+    const ANNOTATION_ID id = Place(text, "text");
+    const CAtlString guid = EditTestGuid(text);
+    ANNOTATION_ID newId = 5;
+    EXPECT_GT(0, controller->PutAnnotationPropertyInTable(table, id, EditTestFont(), &newId, POINTER_ID(0)));
+    EXPECT_EQ(kEditNoId, newId);
+    EXPECT_EQ(text.p, model->FindInMasterList(id).p);
+    EXPECT_EQ(id, EditTestId(text));
+    EXPECT_EQ(guid, EditTestGuid(text));
+    EXPECT_EQ(std::vector<ANNOTATION_ID>({ id }), Foreground());
 }
 } // namespace
