@@ -217,6 +217,19 @@ public:
 
     long ReadPageFrom_ZWK_or_SVK_File(TiXmlElement* element);
 
+    // Property changes, geometry and replacement share these.
+    long PutAnnotationPropertiesInternal(IAnnotation4Table* table, ANNOTATION_ID id,
+        CAtlArray<CAnnProp*>& properties, ANNOTATION_ID* newId, ANNOTATION_ID parent, const POINTER_ID& pointer);
+    void ChangePropertyIfNeeded(IAnnotation4Base* object, CAnnProp* property, const POINTER_ID& pointer);
+    CComPtr<IAnnotation4Base> CloneAnnotationAndApplyNonReversableProperties(
+        CComPtr<IAnnotation4Base> object, CAtlArray<CAnnProp*>& properties);
+    void SnapObjectsIntoPlace(CAtlArray<ANNOTATION_ID>& ids);
+    void MoveRotationPoint(ANNOTATION_ID id, PointF point, const POINTER_ID& pointer);
+    void AddPageHeightByObjectHeightChange(CComPtr<IAnnotation4Base>& object);
+    void PreserveAnnotationPropertiesAfterReplacement(
+        CComPtr<IAnnotation4Base> oldObject, CComPtr<IAnnotation4Base> newObject);
+    bool CollectionHasNeededText(ANNOTATION_ID group, ANNOTATION_ID text);
+
     // The mutex over the page's selection maps; the outermost of the
     // selection locks (take it through CSelectionLock).
     std::recursive_mutex& GetSelectionMutex() { return m_mutex; }
@@ -325,6 +338,10 @@ void ListRemovedIDs(const boost::shared_ptr<IScrivPageModel>& model, const CAtlA
 // Puts the first count sub-objects of source into target at the same places.
 bool CreatePartialCollection(IAnnotation4List* target, IAnnotation4List* source, unsigned count);
 void OutputSelectionMap(const char* text);
+// Whether a change of the property (or of any in the list) must go to a
+// clone: formatting of text and tables cannot be changed in place.
+bool PropertyChangeRequiresCloning(IAnnotation4Base* object, unsigned property);
+bool PropertyChangeRequiresCloning(IAnnotation4Base* object, CAtlArray<CAnnProp*>& properties);
 
 // What question creation tells the XML attribute readers each attribute is.
 extern const char* const kQuestionChoiceLabelDescription;

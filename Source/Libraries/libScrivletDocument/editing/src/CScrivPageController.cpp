@@ -622,71 +622,11 @@ void CScrivPageController::ClearInk()
     // not built yet
 }
 
-long CScrivPageController::PutAnnotationProperty(
-    ANNOTATION_ID id, const CAnnProp& property, ANNOTATION_ID* newId, const POINTER_ID& pointer)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::PutAnnotationProperties(
-    ANNOTATION_ID id, CAtlArray<CAnnProp*>& properties, ANNOTATION_ID* newId, const POINTER_ID& pointer)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::MirrorAnnotations(
-    CAtlArray<ANNOTATION_ID>& ids, PROPERTYID property, const POINTER_ID& pointer)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::ReplaceAnnotation(
-    ANNOTATION_ID id, ANNOTATION_ID newId, ANNOTATION_ID parent, bool notify, const POINTER_ID& pointer)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::DeltaRotation(ANNOTATION_ID id, float delta, const POINTER_ID& pointer)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::PutPosition(ANNOTATION_ID id, RectF position, const POINTER_ID& pointer)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::PutRotation(
-    ANNOTATION_ID id, float angle, const POINTER_ID& pointer, PointF* centre)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
 long CScrivPageController::PutAnnotationsErased(
     const CAtlArray<ANNOTATION_ID>& ids, const CAtlArray<tagErasedAnnotationInfo>& records)
 {
     // not built yet
     return E_NOTIMPL;
-}
-
-long CScrivPageController::OffsetAnnotation(
-    ANNOTATION_ID id, float dx, float dy, float zoom, const POINTER_ID& pointer)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-ANNOTATION_ID CScrivPageController::ReplaceImageFile(ANNOTATION_ID id, const COrvanFilePath& file)
-{
-    // not built yet
-    return 0xFFFFFFFFu;
 }
 
 ANNOTATION_ID CScrivPageController::DoConvertSavedAnnotationToQuestionChoice(const CAtlString& guid,
@@ -701,19 +641,6 @@ ANNOTATION_ID CScrivPageController::DoConvertToQuestionChoice(ANNOTATION_ID id)
 {
     // not built yet
     return 0xFFFFFFFFu;
-}
-
-long CScrivPageController::PositionObjectsAtEndOfMove(PointF point, CAtlArray<ANNOTATION_ID>& ids)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::SetQuestionAttributes(
-    ANNOTATION_ID id, const boost::shared_ptr<const CQuestionAttributes>& attributes)
-{
-    // not built yet
-    return E_NOTIMPL;
 }
 
 long CScrivPageController::FixQuestion(bool repair)
@@ -749,13 +676,6 @@ long CScrivPageController::RenumberQuestionLabels(bool& changed, bool& numbered)
 void CScrivPageController::LockAssessmentPageAnnotations()
 {
     // not built yet
-}
-
-long CScrivPageController::ReplaceTextAnnotationInsideGroup(ANNOTATION_ID group, ANNOTATION_ID text,
-    const CTextPropertiesPtr& properties, ANNOTATION_ID* newGroup, ANNOTATION_ID* newText)
-{
-    // not built yet
-    return E_NOTIMPL;
 }
 
 boost::shared_ptr<IScrivPageSelection> CScrivPageController::GetPageSelection(POINTER_ID pointer)
@@ -1007,20 +927,6 @@ long CScrivPageController::SetCellFillColor(ANNOTATION_ID table, int cell, unsig
     return E_NOTIMPL;
 }
 
-long CScrivPageController::PutAnnotationPropertyInTable(IAnnotation4Table* table, ANNOTATION_ID id,
-    const CAnnProp& property, ANNOTATION_ID* newId, const POINTER_ID& pointer)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::PutAnnotationPropertiesInTable(IAnnotation4Table* table, ANNOTATION_ID id,
-    CAtlArray<CAnnProp*>& properties, ANNOTATION_ID* newId, const POINTER_ID& pointer)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
 long CScrivPageController::DropOnTable(IAnnotation4Table* table, PointF point, CAnnotationArray& objects,
     CAtlArray<int>* cells, const POINTER_ID& pointer)
 {
@@ -1077,12 +983,6 @@ long CScrivPageController::RestoreTableLayout(ANNOTATION_ID table, IUnknown* lay
 }
 
 long CScrivPageController::RemoveTableCells(IAnnotation4Table* table, CAtlArray<int>& cells)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::SubstituteAnnotation(ANNOTATION_ID id, CComPtr<IAnnotation4Base> object)
 {
     // not built yet
     return E_NOTIMPL;
@@ -1154,35 +1054,9 @@ bool CScrivPageController::IsResponseInstalled() const
     return false;
 }
 
-bool CScrivPageController::PageHasConnectionCandidateFor(CComPtr<IAnnotation4Base>& object)
-{
-    // not built yet
-    return false;
-}
-
 void CScrivPageController::DeselectSelectedTableCells()
 {
     // not built yet
-}
-
-long CScrivPageController::Put3DRotation(ANNOTATION_ID id, const CAtlStringA& rotation)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::Replace3DObjectLabel(
-    ANNOTATION_ID object, ANNOTATION_ID label, int index, bool flag)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::DropLabelOn3DObject(
-    IAnnotation3D* object, CAnnotationArray& labels, const PointF& point)
-{
-    // not built yet
-    return E_NOTIMPL;
 }
 
 ANNOTATION_ID CScrivPageController::AddToMasterList(IAnnotation4Base* object, bool newId)

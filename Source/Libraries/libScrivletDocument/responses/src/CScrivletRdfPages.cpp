@@ -23,6 +23,7 @@
 #include "IAnnotation4Base.h"
 #include "IScrivPageController.h"
 #include "IScrivPageModel.h"
+#include "UnicodeConversion.h"
 #include "Voxtal/ByteBuffer.h"
 #include "Voxtal/RDFGraph.h"
 #include "Voxtal/TextUtilities.h"
