@@ -327,6 +327,8 @@ private:
 
 // The object's id; -1 for a null pointer or an object that is no page object.
 ANNOTATION_ID GetAnnotationIDForAnn(IUnknown* object);
+// The same read straight from a page object, without asking for its interface.
+ANNOTATION_ID GetAnnotationIDForAnn(IAnnotation4Base* object);
 // The object's id, then those of everything inside it, depth first.
 void RecursiveAddAllIds(IAnnotation4Base* object, CAtlArray<ANNOTATION_ID>& ids);
 // The same for each id the page's master list holds, in the given order.

@@ -33,15 +33,6 @@ namespace {
 // Where an event stands for the whole page.
 const CRect kPageControllerWholePage(0, 0, 800, 6000);
 
-ANNOTATION_ID PageControllerId(IAnnotation4Base* object)
-{
-    if (!object)
-        return 0xFFFFFFFFu;
-    CLongProp id(PROPERTYID(7), -1);
-    object->GetProperty(&id);
-    return ANNOTATION_ID(uint64_t(id.m_Value) & 0xFFFFFFFFu);
-}
-
 int PageControllerType(IAnnotation4Base* object)
 {
     return object ? int(object->GetAnnotationType()) : 0;
@@ -381,7 +372,7 @@ void CScrivPageController::DeselectNonMarqueeingOrManipulatedSets(INPUT_ID input
             continue;
         const boost::shared_ptr<IScrivPageSelection> selection = GetPageSelection(sets[i]);
         if (input != INPUT_ID()) {
-            const INPUT_ID owner = FindSelectionInputID(PageControllerId(selection->GetAt(0)));
+            const INPUT_ID owner = FindSelectionInputID(GetAnnotationIDForAnn(selection->GetAt(0)));
             if (owner != input && owner != INPUT_ID())
                 continue;
         }
@@ -581,7 +572,7 @@ bool CScrivPageController::SwitchSelectionOwner(
 {
     CSelectionLock lock(&m_mutex);
     ids.RemoveAll();
-    if (!GetSelSet(PageControllerId(owner), ids))
+    if (!GetSelSet(GetAnnotationIDForAnn(owner), ids))
         return false;
     for (size_t i = 0; i < ids.GetCount(); ++i)
         RemoveSelection(ids[i], SELECTION_ID());
@@ -1180,7 +1171,7 @@ void CScrivPageController::RemoveFromForeground(ANNOTATION_ID id, const POINTER_
             auto cleared = boost::make_shared<ClearDataSet>();
             cleared->setConnectionGuid(guid);
             CAnnotationManipulator::SetDataOnEndPoint(graph, cleared, false);
-            RedrawAnnotation(PageControllerId(graph));
+            RedrawAnnotation(GetAnnotationIDForAnn(graph));
         }
     } else if (CAnnotationManipulator::IsConnected(object)) {
         CAnnotationArray ends;
@@ -1190,9 +1181,9 @@ void CScrivPageController::RemoveFromForeground(ANNOTATION_ID id, const POINTER_
         // Each connection leaves the page with its own event.
         for (size_t i = 0; i < connections.GetCount(); ++i)
             static_cast<IScrivPageController*>(this)->RemoveFromForeground(
-                PageControllerId(connections[i]), pointer);
+                GetAnnotationIDForAnn(connections[i]), pointer);
         for (size_t i = 0; i < ends.GetCount(); ++i)
-            RedrawAnnotation(PageControllerId(ends[i]));
+            RedrawAnnotation(GetAnnotationIDForAnn(ends[i]));
     }
 
     // The master list keeps the object so that undo can put it back.
@@ -1206,7 +1197,7 @@ void CScrivPageController::AddChildrenToForeground(IAnnotation4Parent* parent)
         return;
     const unsigned count = parent->GetCount();
     for (unsigned i = 0; i < count; ++i)
-        m_model->AddToForeground(PageControllerId(parent->GetSubAnnotationByIndex(i)), 0xFFFFFFFFu);
+        m_model->AddToForeground(GetAnnotationIDForAnn(parent->GetSubAnnotationByIndex(i)), 0xFFFFFFFFu);
 }
 
 void CScrivPageController::RemoveChildrenFromForeground(IAnnotation4Parent* parent)
@@ -1215,12 +1206,12 @@ void CScrivPageController::RemoveChildrenFromForeground(IAnnotation4Parent* pare
         return;
     const unsigned count = parent->GetCount();
     for (unsigned i = 0; i < count; ++i)
-        m_model->RemoveFromForeground(PageControllerId(parent->GetSubAnnotationByIndex(i)));
+        m_model->RemoveFromForeground(GetAnnotationIDForAnn(parent->GetSubAnnotationByIndex(i)));
 }
 
 void CScrivPageController::NotifyAnnotationAdding(IAnnotation4Base* object)
 {
-    m_document->GetNotifier()->AnnotationAdding(m_model->GetUniquePageID(), PageControllerId(object));
+    m_document->GetNotifier()->AnnotationAdding(m_model->GetUniquePageID(), GetAnnotationIDForAnn(object));
     CComPtr<IAnnotation4List> list = PageControllerSubObjects(object);
     const unsigned count = list ? list->GetCount() : 0;
     for (unsigned i = 0; i < count; ++i)
@@ -1231,7 +1222,7 @@ void CScrivPageController::NotifyAnnotationAdded(
     IAnnotation4Base* object, unsigned index, bool record, const POINTER_ID& pointer)
 {
     m_document->GetNotifier()->AnnotationAdded(
-        m_model->GetUniquePageID(), PageControllerId(object), index, record, pointer, false);
+        m_model->GetUniquePageID(), GetAnnotationIDForAnn(object), index, record, pointer, false);
     CComPtr<IAnnotation4List> list = PageControllerSubObjects(object);
     const unsigned count = list ? list->GetCount() : 0;
     for (unsigned i = 0; i < count; ++i)
@@ -1244,7 +1235,7 @@ void CScrivPageController::NotifyDeleted(
     if (!object)
         return;
     m_document->GetNotifier()->AnnotationDeleted(
-        m_model->GetUniquePageID(), PageControllerId(object), index, record, pointer, true);
+        m_model->GetUniquePageID(), GetAnnotationIDForAnn(object), index, record, pointer, true);
     CComPtr<IAnnotation4List> list = PageControllerSubObjects(object);
     const unsigned count = list ? list->GetCount() : 0;
     for (unsigned i = 0; i < count; ++i)
@@ -1270,7 +1261,7 @@ void CScrivPageController::redrawAnnotations()
     CAnnotationArray objects;
     m_model->GetAnnotationArray(objects);
     for (size_t i = 0; i < objects.GetCount(); ++i) {
-        const ANNOTATION_ID id = PageControllerId(objects[i]);
+        const ANNOTATION_ID id = GetAnnotationIDForAnn(objects[i]);
         if (m_model->FindInMasterList(id))
             RedrawAnnotation(id);
     }
@@ -1390,7 +1381,7 @@ bool CScrivPageController::FindAnnotationsWithProperty(const CAnnProp& property,
     m_model->GetAllAnnotations(objects);
     for (size_t i = 0; i < objects.GetCount(); ++i) {
         if (objects[i] && objects[i]->GetProperty(probe.get()) == S_OK && probe->IsEqual(property))
-            ids.Add(PageControllerId(objects[i]));
+            ids.Add(GetAnnotationIDForAnn(objects[i]));
     }
     return ids.GetCount() > 0;
 }
@@ -1406,7 +1397,7 @@ void CScrivPageController::GetAnnotationInfo(
         tagErasedAnnotationInfo record;
         record.rotation = object->get_Rotation();
         object->get_RawPosition(&record.position);
-        record.id = PageControllerId(object);
+        record.id = GetAnnotationIDForAnn(object);
         records.Add(record);
     }
 }
@@ -1440,12 +1431,21 @@ void CScrivPageController::PrintSelectionMaps()
 
 ANNOTATION_ID GetAnnotationIDForAnn(IUnknown* object)
 {
-    return PageControllerId(CAnnotationManipulator::MakeBase(object));
+    return GetAnnotationIDForAnn(CAnnotationManipulator::MakeBase(object).p);
+}
+
+ANNOTATION_ID GetAnnotationIDForAnn(IAnnotation4Base* object)
+{
+    if (!object)
+        return 0xFFFFFFFFu;
+    CLongProp id(PROPERTYID(7), -1);
+    object->GetProperty(&id);
+    return ANNOTATION_ID(uint64_t(id.m_Value) & 0xFFFFFFFFu);
 }
 
 void RecursiveAddAllIds(IAnnotation4Base* object, CAtlArray<ANNOTATION_ID>& ids)
 {
-    ids.Add(PageControllerId(object));
+    ids.Add(GetAnnotationIDForAnn(object));
     if (!object)
         return;
     CComPtr<IAnnotation4List> list;

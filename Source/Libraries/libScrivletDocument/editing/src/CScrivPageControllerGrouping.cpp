@@ -32,15 +32,6 @@ const uint32_t kGroupingJoinWindowMs = 3000;
 const unsigned kGroupingRenewalEvery = 10;
 const CRect kGroupingWholePage(0, 0, 800, 6000);
 
-ANNOTATION_ID GroupingId(IAnnotation4Base* object)
-{
-    if (!object)
-        return 0xFFFFFFFFu;
-    CLongProp id(PROPERTYID(7), -1);
-    object->GetProperty(&id);
-    return ANNOTATION_ID(uint64_t(id.m_Value) & 0xFFFFFFFFu);
-}
-
 // What a stroke must share with a group to join it.
 struct GroupingLook {
     explicit GroupingLook(IAnnotation4Base* object)
@@ -155,13 +146,13 @@ bool CScrivPageController::AutoGroupTakes(const AutoGroup& entry, const CComPtr<
         if (AnnotationIsBeingManipulated(subject))
             return false;
         boost::shared_ptr<IScrivPageSelection> selected = GetAllUsersPageSelection();
-        if (selected && selected->IsSelected(GroupingId(subject)))
+        if (selected && selected->IsSelected(GetAnnotationIDForAnn(subject)))
             return false;
     }
     if (!asObject || int(asObject->GetAnnotationType()) != ANNOTATION_COLLECTION || count == 0 || !first
         || first->GetAnnotationType() != stroke->GetAnnotationType())
         return false;
-    if (count == 1 && m_model->GetForegroundAnnotationIndex(GroupingId(first)) == 0xFFFFFFFFu)
+    if (count == 1 && m_model->GetForegroundAnnotationIndex(GetAnnotationIDForAnn(first)) == 0xFFFFFFFFu)
         return false;
     if (!(GroupingLook(asObject) == GroupingLook(stroke)))
         return false;
@@ -185,11 +176,11 @@ long CScrivPageController::JoinAutoGroup(
         if (!asObject)
             return E_FAIL;
         CComPtr<IAnnotation4Base> first = group->GetSubAnnotationByIndex(0);
-        static_cast<IScrivPageController*>(this)->RemoveFromForeground(GroupingId(first), pointer);
+        static_cast<IScrivPageController*>(this)->RemoveFromForeground(GetAnnotationIDForAnn(first), pointer);
         const ANNOTATION_ID groupId = AddToMasterList(asObject, true);
         static_cast<IScrivPageController*>(this)->AddToForeground(groupId, 0xFFFFFFFFu, nullptr, pointer);
     }
-    const ANNOTATION_ID strokeId = GroupingId(stroke);
+    const ANNOTATION_ID strokeId = GetAnnotationIDForAnn(stroke);
     group->InsertAnnotation(stroke, -1);
     RedrawAnnotation(strokeId);
     CScrivletNotifier* notifier = m_document->GetNotifier();
@@ -215,7 +206,7 @@ long CScrivPageController::JoinAutoGroup(
             renewed->InsertAnnotation(member, -1);
     }
     static_cast<IScrivPageController*>(this)->RemoveFromForeground(
-        GroupingId(CAnnotationManipulator::MakeBase(group)), pointer);
+        GetAnnotationIDForAnn(CAnnotationManipulator::MakeBase(group)), pointer);
     const ANNOTATION_ID renewedId = AddToMasterList(renewedObject, true);
     static_cast<IScrivPageController*>(this)->AddToForeground(renewedId, 0xFFFFFFFFu, nullptr, pointer);
     entry = m_autoGroups.find(key);
@@ -307,7 +298,7 @@ long CScrivPageController::DoGroup(
             continue;
         }
         group->InsertAnnotation(object, 0x99999);
-        grouped.Add(GroupingId(object));
+        grouped.Add(GetAnnotationIDForAnn(object));
         if (!CAnnotationManipulator::Is2DGraphAnnotation(object))
             continue;
         // A graph's plotted children go into the group beside it.
@@ -318,7 +309,7 @@ long CScrivPageController::DoGroup(
             if (!child)
                 continue;
             group->InsertAnnotation(child, 0x99999);
-            grouped.Add(GroupingId(child));
+            grouped.Add(GetAnnotationIDForAnn(child));
         }
     }
 

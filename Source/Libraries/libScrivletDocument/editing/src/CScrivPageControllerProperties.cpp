@@ -47,15 +47,6 @@ namespace {
 const CRect kPagePropertiesWholePage(0, 0, 800, 6000);
 const ANNOTATION_ID kPagePropertiesNoId = 0xFFFFFFFFu;
 
-ANNOTATION_ID PagePropertiesId(IAnnotation4Base* object)
-{
-    if (!object)
-        return kPagePropertiesNoId;
-    CLongProp id(PROPERTYID(7), -1);
-    object->GetProperty(&id);
-    return ANNOTATION_ID(uint64_t(id.m_Value) & 0xFFFFFFFFu);
-}
-
 int PagePropertiesType(IAnnotation4Base* object)
 {
     return object ? int(object->GetAnnotationType()) : 0;
@@ -178,11 +169,11 @@ long CScrivPageController::PutAnnotationPropertiesInternal(IAnnotation4Table* ta
                     ChangePropertyIfNeeded(object, properties[i], pointer);
             }
         }
-        const ANNOTATION_ID own = PagePropertiesId(object);
+        const ANNOTATION_ID own = GetAnnotationIDForAnn(object);
         // A member replaced by a clone keeps its index, so the walk goes on.
         for (unsigned i = 0; i < list->GetCount(); ++i) {
             PutAnnotationPropertiesInternal(
-                table, PagePropertiesId(list->GetSubAnnotationByIndex(i)), properties, nullptr, own, pointer);
+                table, GetAnnotationIDForAnn(list->GetSubAnnotationByIndex(i)), properties, nullptr, own, pointer);
         }
         list->RecalculateBoundingRect(true);
         notifier->PageAreaChanged(page, object->get_RedrawRect(true, 1.0f));
@@ -199,11 +190,11 @@ long CScrivPageController::PutAnnotationPropertiesInternal(IAnnotation4Table* ta
             // The clone takes over the old id and GUID, so that links and
             // records naming the text still find it.
             m_model->SwapAnnotations(object, clone);
-            cloneId = PagePropertiesId(clone);
+            cloneId = GetAnnotationIDForAnn(clone);
         }
         if (newId)
             *newId = cloneId;
-        const ANNOTATION_ID oldId = PagePropertiesId(object);
+        const ANNOTATION_ID oldId = GetAnnotationIDForAnn(object);
         if (table) {
             const long result
                 = static_cast<IScrivPageController*>(this)->ReplaceInTable(table, oldId, cloneId, pointer);
@@ -282,7 +273,7 @@ void CScrivPageController::ChangePropertyIfNeeded(
     if (object->PutProperty(*property) >= 0) {
         notifier->PageAreaChanged(page, kPagePropertiesWholePage);
         if (object->GetProperty(after.get()) >= 0)
-            notifier->PropertyChanged(page, PagePropertiesId(object), before.get(), after.get(), pointer);
+            notifier->PropertyChanged(page, GetAnnotationIDForAnn(object), before.get(), after.get(), pointer);
     }
     notifier->PageAreaChanged(page, object->get_RedrawRect(false, 1.0f));
     notifier->PageRegionInvalidated(page, nullptr);
@@ -628,7 +619,7 @@ long CScrivPageController::ReplaceAnnotation(
         CAnnotationArray joined;
         CAnnotationManipulator::PropagateConnections(before, after, dropped, joined);
         for (size_t i = 0; i < joined.GetCount(); ++i) {
-            if (PagePropertiesId(joined[i]) != kPagePropertiesNoId)
+            if (GetAnnotationIDForAnn(joined[i]) != kPagePropertiesNoId)
                 continue;
             const ANNOTATION_ID connector = AddToMasterList(joined[i], true);
             self->AddToForeground(connector, 0xFFFFFFFFu, nullptr, pointer);
@@ -638,7 +629,7 @@ long CScrivPageController::ReplaceAnnotation(
         CAnnotationArray connections;
         CAnnotationManipulator::GetConnections(before, connections);
         for (size_t i = 0; i < connections.GetCount(); ++i) {
-            const ANNOTATION_ID connector = PagePropertiesId(connections[i]);
+            const ANNOTATION_ID connector = GetAnnotationIDForAnn(connections[i]);
             self->RemoveFromForeground(connector, pointer);
             RedrawAnnotation(connector);
         }
@@ -775,7 +766,7 @@ bool CScrivPageController::CollectionHasNeededText(ANNOTATION_ID group, ANNOTATI
         return false;
     for (unsigned i = 0; i < list->GetCount(); ++i) {
         CComPtr<IAnnotation4Base> member = list->GetSubAnnotationByIndex(i);
-        const ANNOTATION_ID memberId = PagePropertiesId(member);
+        const ANNOTATION_ID memberId = GetAnnotationIDForAnn(member);
         if (memberId == text)
             return true;
         if (CAnnotationManipulator::IsCollectionAnnotation(member) && memberId != group
@@ -817,7 +808,7 @@ long CScrivPageController::ReplaceTextAnnotationInsideGroup(ANNOTATION_ID group,
         bool found = false;
         for (unsigned i = 0; members && i < members->GetCount(); ++i) {
             CComPtr<IAnnotation4Base> member = members->GetSubAnnotationByIndex(i);
-            const ANNOTATION_ID memberId = PagePropertiesId(member);
+            const ANNOTATION_ID memberId = GetAnnotationIDForAnn(member);
             if (!found && memberId == text) {
                 CComPtr<IAnnotation4Base> clone
                     = CAnnotationManipulator::CloneAnnotation(member, workingSet.get());
@@ -879,7 +870,7 @@ long CScrivPageController::ReplaceTextAnnotationInsideGroup(ANNOTATION_ID group,
         if (newGroup)
             *newGroup = cloneId;
         if (newText)
-            *newText = PagePropertiesId(body);
+            *newText = GetAnnotationIDForAnn(body);
         const POINTER_ID pointer
             = pGlobalToolManager_G ? pGlobalToolManager_G->GetCurrentPointerId() : POINTER_ID(0xFFFFFFFFu);
         self->ReplaceAnnotation(group, cloneId, kPagePropertiesNoId, true, pointer);

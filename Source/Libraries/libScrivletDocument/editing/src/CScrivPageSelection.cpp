@@ -19,15 +19,6 @@ namespace {
 
 const ANNOTATION_ID kPageSelectionNoId = 0xFFFFFFFFu;
 
-ANNOTATION_ID PageSelectionId(IAnnotation4Base* object)
-{
-    if (!object)
-        return kPageSelectionNoId;
-    CLongProp id(PROPERTYID(7), -1);
-    object->GetProperty(&id);
-    return ANNOTATION_ID(uint64_t(id.m_Value) & 0xFFFFFFFFu);
-}
-
 int64_t PageSelectionLockFlags(IAnnotation4Base* object)
 {
     CLongProp flags(PROPERTYID(5), 0);
@@ -258,7 +249,7 @@ bool CScrivPageSelection::SelectAll()
         CComPtr<IAnnotation4Base> object = m_model->GetForegroundAnnotationByIndex(i);
         if (!object || PageSelectionLockFlags(object) != 0 || object->HasAnnotationParent())
             continue;
-        ids.Add(PageSelectionId(object));
+        ids.Add(GetAnnotationIDForAnn(object));
         changed = true;
     }
     AddSelection(ids, set, false);
@@ -301,7 +292,7 @@ void CScrivPageSelection::AddSelection(IAnnotation4Base* object, SELECTION_ID se
 {
     if (m_viewOnly || !m_controller)
         return;
-    m_controller->AddSelection(PageSelectionId(object), m_owner, set, false);
+    m_controller->AddSelection(GetAnnotationIDForAnn(object), m_owner, set, false);
 }
 
 void CScrivPageSelection::AddSelection(ANNOTATION_ID id, SELECTION_ID set)
@@ -353,7 +344,7 @@ void CScrivPageSelection::RemoveSelection(ANNOTATION_ID id, SELECTION_ID set)
 void CScrivPageSelection::RemoveSelection(IAnnotation4Base* object)
 {
     if (m_controller)
-        m_controller->RemoveSelection(PageSelectionId(object), SELECTION_ID());
+        m_controller->RemoveSelection(GetAnnotationIDForAnn(object), SELECTION_ID());
 }
 
 void CScrivPageSelection::MarkAsFirstSet(bool first)
@@ -488,7 +479,7 @@ void CScrivPageSelection::InvalidateConnected(IAnnotation4Base* object)
     CAnnotationManipulator::GetConnections(object, connected);
     CAnnotationManipulator::GetEndPoints(object, connected, false);
     for (size_t i = 0; i < connected.GetCount(); ++i)
-        InvalidateAnnotation(PageSelectionId(connected[i]));
+        InvalidateAnnotation(GetAnnotationIDForAnn(connected[i]));
 }
 
 void CScrivPageSelection::AddOwnSelection(ANNOTATION_ID id, SELECTION_ID set)

@@ -629,7 +629,8 @@ TEST_F(PageControllerTest, RemovedIdsIncludeSubObjects)
     ASSERT_EQ(1u, ids.GetCount());
     EXPECT_EQ(0xFFFFFFFFu, ids[0]);
     EXPECT_EQ(groupId, GetAnnotationIDForAnn(group));
-    EXPECT_EQ(0xFFFFFFFFu, GetAnnotationIDForAnn(nullptr));
+    EXPECT_EQ(0xFFFFFFFFu, GetAnnotationIDForAnn(static_cast<IUnknown*>(nullptr)));
+    EXPECT_EQ(0xFFFFFFFFu, GetAnnotationIDForAnn(static_cast<IAnnotation4Base*>(nullptr)));
 
     CAtlArray<tagErasedAnnotationInfo> records;
     first->put_RawPosition(1, 2, 30, 40, true);
