@@ -13,6 +13,8 @@
 #include <boost/bimap.hpp>
 #include <boost/bimap/set_of.hpp>
 #include <boost/enable_shared_from_this.hpp>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 
@@ -240,10 +242,33 @@ public:
     // An entry of a two-way map that is unique on each side.
     template <class Left, class Right>
     using TwoWayMap = boost::bimap<boost::bimaps::set_of<Left>, boost::bimaps::set_of<Right>>;
+    // One open group of handwriting: a holder with the first stroke, or a
+    // group on the page once a second stroke joined.
     struct AutoGroup {
-        ANNOTATION_ID group = 0xFFFFFFFFu;
-        POINTER_ID pointer;
+        uint32_t time = 0; // writing clock when made or last joined
+        int pointer = 0; // low 8 bits of the writing pointer's number
+        INPUT_ID input;
+        CComPtr<IAnnotation4List> group;
     };
+
+    // Z-order, alignment and grouping that the selection commands, erasing
+    // and page reset reach on the class itself.
+    void ShuffleAnnotations(const CAtlArray<ANNOTATION_ID>& order, CAtlArray<ANNOTATION_ID>& before,
+        CAtlArray<ANNOTATION_ID>& after, CAtlArray<ANNOTATION_ID>& added, CAtlArray<ANNOTATION_ID>& removed);
+    RectF GetSelectionBounds(const CAtlArray<ANNOTATION_ID>& ids);
+    long DoVerticalAlignLeft(const RectF& reference, CAtlArray<ANNOTATION_ID>& ids);
+    long DoVerticalAlignRight(const RectF& reference, CAtlArray<ANNOTATION_ID>& ids);
+    long DoVerticalAlignCenter(const RectF& reference, CAtlArray<ANNOTATION_ID>& ids);
+    long DoHorizontalAlignTop(const RectF& reference, CAtlArray<ANNOTATION_ID>& ids);
+    long DoHorizontalAlignCenter(const RectF& reference, CAtlArray<ANNOTATION_ID>& ids);
+    long DoHorizontalAlignBottom(const RectF& reference, CAtlArray<ANNOTATION_ID>& ids);
+    long DoHorizontalDistribution(const RectF& reference, CAtlArray<ANNOTATION_ID>& ids);
+    long DoVerticalDistribution(const RectF& reference, CAtlArray<ANNOTATION_ID>& ids);
+    void ClearAllAutoGroups();
+    const std::map<int, AutoGroup>& GetAutoGroups() const { return m_autoGroups; }
+    // Groupable writing reads a millisecond clock that never goes back;
+    // tests give their own. An empty function restores the steady clock.
+    void SetWritingClock(std::function<uint32_t()> clock);
 
 private:
     // Selection steps; the callers hold m_mutex.
@@ -269,6 +294,20 @@ private:
     CScrivletDocument* m_document = nullptr;
     bool m_dirty = true;
     GXBrushConfigure m_backgroundBrush;
+
+    // Z-order, alignment, grouping and groupable writing.
+    uint32_t WritingNow() const;
+    long JoinAutoGroup(int key, const CComPtr<IAnnotation4Base>& stroke, const POINTER_ID& pointer, uint32_t now);
+    bool AutoGroupTakes(const AutoGroup& entry, const CComPtr<IAnnotation4Base>& stroke);
+    void StepInForeground(ANNOTATION_ID id, int step);
+    void MoveInForeground(ANNOTATION_ID id, unsigned index);
+    void AllThreeDModels(bool topDown, CAtlArray<ANNOTATION_ID>& ids);
+    void FireShuffled(const CAtlArray<ANNOTATION_ID>& before, const CAtlArray<ANNOTATION_ID>& given,
+        const POINTER_ID& pointer);
+    long AlignTo(const RectF& reference, CAtlArray<ANNOTATION_ID>& ids, int how);
+    long DistributeIn(const RectF& reference, CAtlArray<ANNOTATION_ID>& ids, bool horizontal);
+    long AlignAll(CAtlArray<ANNOTATION_ID>& ids, int how);
+    std::function<uint32_t()> m_writingClock;
 };
 
 // Helpers that the editing operations of a page share.

@@ -589,41 +589,6 @@ bool CScrivPageController::SwitchSelectionOwner(
     return true;
 }
 
-long CScrivPageController::DoMoveToBack(CAtlArray<ANNOTATION_ID>& ids)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::DoMoveToFront(CAtlArray<ANNOTATION_ID>& ids)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::DoMoveBackward(CAtlArray<ANNOTATION_ID>& ids, int steps)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::DoMoveForward(CAtlArray<ANNOTATION_ID>& ids, int steps)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::AddGroupableWritingToPage(ANNOTATION_ID id, POINTER_ID pointer)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-void CScrivPageController::ForceGroupableWritingFinish(POINTER_ID pointer)
-{
-    // not built yet
-}
-
 long CScrivPageController::DoEraseCircleInForegroundList(PointF centre, float radius)
 {
     // not built yet
@@ -704,12 +669,6 @@ long CScrivPageController::PutRotation(
     return E_NOTIMPL;
 }
 
-long CScrivPageController::PutAnnotationOrder(const CAtlArray<ANNOTATION_ID>& ids)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
 long CScrivPageController::PutAnnotationsErased(
     const CAtlArray<ANNOTATION_ID>& ids, const CAtlArray<tagErasedAnnotationInfo>& records)
 {
@@ -730,13 +689,6 @@ ANNOTATION_ID CScrivPageController::ReplaceImageFile(ANNOTATION_ID id, const COr
     return 0xFFFFFFFFu;
 }
 
-long CScrivPageController::UngroupForegroundAnnotation(
-    ANNOTATION_ID group, CAtlArray<ANNOTATION_ID>& members, const POINTER_ID& pointer)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
 ANNOTATION_ID CScrivPageController::DoConvertSavedAnnotationToQuestionChoice(const CAtlString& guid,
     boost::shared_ptr<CQuestionChoice> choice, bool flag, E_CORRECTNESS correctness, CAtlString label,
     int index)
@@ -749,49 +701,6 @@ ANNOTATION_ID CScrivPageController::DoConvertToQuestionChoice(ANNOTATION_ID id)
 {
     // not built yet
     return 0xFFFFFFFFu;
-}
-
-long CScrivPageController::DoGroup(
-    CAtlArray<ANNOTATION_ID>& ids, CAtlArray<ANNOTATION_ID>& groups, const POINTER_ID& pointer)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::SetBackgroundColor(unsigned colour)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::SetProtectedNonRepeatingPattern(CComPtr<IAnnotation4Base> pattern)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::SetProtectedRepeatingPattern(CComPtr<IAnnotation4Base> pattern)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::SetPageName(const CAtlString& name)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::SetScreenShade(CRect shade, unsigned state, bool notify)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::SetPageHeight(int height)
-{
-    // not built yet
-    return E_NOTIMPL;
 }
 
 long CScrivPageController::PositionObjectsAtEndOfMove(PointF point, CAtlArray<ANNOTATION_ID>& ids)
@@ -1078,54 +987,6 @@ boost::shared_ptr<IScrivPageSelection> CScrivPageController::GetSelectionSetAt(u
     return NewSelection(POINTER_ID(), true, false);
 }
 
-long CScrivPageController::DoVerticalAlignLeft(CAtlArray<ANNOTATION_ID>& ids)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::DoVerticalAlignRight(CAtlArray<ANNOTATION_ID>& ids)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::DoVerticalAlignCenter(CAtlArray<ANNOTATION_ID>& ids)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::DoHorizontalAlignTop(CAtlArray<ANNOTATION_ID>& ids)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::DoHorizontalAlignCenter(CAtlArray<ANNOTATION_ID>& ids)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::DoHorizontalAlignBottom(CAtlArray<ANNOTATION_ID>& ids)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::DoHorizontalDistribution(CAtlArray<ANNOTATION_ID>& ids)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::DoVerticalDistribution(CAtlArray<ANNOTATION_ID>& ids)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
 long CScrivPageController::ReplaceInTable(
     IAnnotation4Table* table, ANNOTATION_ID id, ANNOTATION_ID newId, const POINTER_ID& pointer)
 {
@@ -1221,18 +1082,6 @@ long CScrivPageController::RemoveTableCells(IAnnotation4Table* table, CAtlArray<
     return E_NOTIMPL;
 }
 
-long CScrivPageController::SetBackgroundBrush(const GXBrushConfigure& brush)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::SetPageScript(CAtlString script)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
 long CScrivPageController::SubstituteAnnotation(ANNOTATION_ID id, CComPtr<IAnnotation4Base> object)
 {
     // not built yet
@@ -1258,36 +1107,6 @@ long CScrivPageController::SetOrderingPair(ANNOTATION_ID left, ANNOTATION_ID rig
 }
 
 long CScrivPageController::SetMatchingPair(ANNOTATION_ID left, ANNOTATION_ID right)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::ToggleInteriorAngleDisplay(CAtlArray<ANNOTATION_ID>& ids)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::ToggleSideLengthsDisplay(CAtlArray<ANNOTATION_ID>& ids)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::ToggleVertexDisplay(CAtlArray<ANNOTATION_ID>& ids)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::ToggleVertexPointDisplay(CAtlArray<ANNOTATION_ID>& ids)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::DivideShape(CAtlArray<ANNOTATION_ID>& ids, unsigned parts)
 {
     // not built yet
     return E_NOTIMPL;

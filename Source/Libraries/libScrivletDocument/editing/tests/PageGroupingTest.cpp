@@ -1,0 +1,649 @@
+// Groups on a page: handwriting gathered into automatic groups by time,
+// look and nearness, groups made from a list of objects, and groups
+// dissolved again.
+
+#include "CScrivPageController.h"
+
+#include "AnnotationFactory.h"
+#include "CAnnotationManipulator.h"
+#include "CColorProp.h"
+#include "CLongProp.h"
+#include "CScrivPageModel.h"
+#include "CScrivletDocument.h"
+#include "CScrivletNotifier.h"
+#include "CStringProp.h"
+#include "CoAnnotationPen.h"
+#include "GraphAnnotations.h"
+#include "IAnnotation4List.h"
+#include "IAnnotation4Parent.h"
+#include "IScrivPageSelection.h"
+#include "MakeTestLesson.h"
+#include "RecordingGraphFactory.h"
+#include "RecordingToolManager.h"
+#include "RegisterInkAnnotations.h"
+#include "ScopedToolManager.h"
+#include "UndoTestLesson.h"
+
+#include <algorithm>
+#include <boost/make_shared.hpp>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+ANNOTATION_ID GroupingTestId(IAnnotation4Base* object)
+{
+    CLongProp id(PROPERTYID(7), -1);
+    object->GetProperty(&id);
+    return ANNOTATION_ID(uint64_t(id.m_Value) & 0xFFFFFFFFu);
+}
+
+// A pen stroke that describes its pen pattern, as creative-pen strokes do.
+class GroupingTestPatternPen : public CoAnnotationPen {
+public:
+    explicit GroupingTestPatternPen(const char* pattern)
+        : CoAnnotationPen(nullptr)
+        , m_pattern(pattern)
+    {
+    }
+    HRESULT GetProperty(CAnnProp* property) override
+    {
+        if (property && int(property->m_ID) == 85) {
+            static_cast<CStringProp*>(property)->m_Value = CAtlString(m_pattern);
+            return S_OK;
+        }
+        return CoAnnotationPen::GetProperty(property);
+    }
+
+private:
+    const char* m_pattern;
+};
+
+// A straight pen stroke from (left, top) to (right, bottom), black, 3 wide.
+CComPtr<IAnnotation4Base> GroupingTestStroke(float left, float top, float right, float bottom,
+    ANNOTATION_TYPE type = ANNOTATION_PEN, const char* pattern = nullptr)
+{
+    CComPtr<IAnnotation4Base> stroke;
+    if (pattern)
+        stroke.Attach(new GroupingTestPatternPen(pattern));
+    else
+        stroke = CreateAnnotationObject(type, nullptr);
+    if (!stroke)
+        return stroke;
+    stroke->put_RawPosition(left, top, right, bottom, false);
+    stroke->PutProperty(CColorProp(PROPERTYID(1), 0x000000u));
+    stroke->PutProperty(CLongProp(PROPERTYID(3), 3));
+    stroke->PutProperty(CLongProp(PROPERTYID(4), 255));
+    return stroke;
+}
+
+class PageGroupingTest : public ::testing::Test {
+public:
+    PageGroupingTest()
+        : tools(boost::make_shared<mosaiq::test::RecordingToolManager>())
+        , scopedTools(tools)
+        , document(mosaiq::test::MakeTestLesson())
+        , model(new CScrivPageModel(document.get(), PAGE_ID(L"page1.svg"), CAtlString(L"Grouping")))
+    {
+        // Pointer numbers that agree in their low 8 bits, on one input.
+        tools->SetInputForPointer(POINTER_ID(0x105), INPUT_ID(1));
+        tools->SetInputForPointer(POINTER_ID(0x205), INPUT_ID(1));
+        tools->SetInputForPointer(POINTER_ID(0x106), INPUT_ID(1));
+        RegisterInkAnnotations();
+        RegisterGraphAnnotations();
+        CAnnotationManipulator::RegisterGraphFactory(
+            boost::shared_ptr<IAnnotationGraphFactory>(new mosaiq::test::RecordingGraphFactory));
+        controller = boost::make_shared<CScrivPageController>(document.get(), model);
+        controller->SetWritingClock([this] { return now; });
+        CScrivletNotifier* notifier = document->GetNotifier();
+        notifier->CommandStarted
+            += [this](tagUNDOREDOTYPE type) { events.push_back("command " + std::to_string(int(type))); };
+        notifier->CommandFinishing += [this]() { events.push_back("command done"); };
+        notifier->AnnotationInserted += [this](PAGE_ID, ANNOTATION_ID id) {
+            events.push_back("inserted " + Name(id));
+        };
+        notifier->AnnotationAdded
+            += [this](PAGE_ID, ANNOTATION_ID id, unsigned, bool record, const POINTER_ID& pointer, bool) {
+                  events.push_back("added " + Name(id) + (record ? "" : " member") + " "
+                      + std::to_string(int(pointer.GetValue())));
+              };
+        notifier->AnnotationDeleted
+            += [this](PAGE_ID, ANNOTATION_ID id, unsigned, bool record, const POINTER_ID& pointer, bool) {
+                  events.push_back("deleted " + Name(id) + (record ? "" : " member") + " "
+                      + std::to_string(int(pointer.GetValue())));
+              };
+    }
+
+    ~PageGroupingTest() override { CAnnotationManipulator::ReleaseGraphFactory(); }
+
+    // Hands a registered stroke to groupable writing, as the host does when
+    // a stroke is finished.
+    long Write(const CComPtr<IAnnotation4Base>& stroke, const char* name, POINTER_ID pointer = POINTER_ID(0x105))
+    {
+        const ANNOTATION_ID id = controller->AddToMasterList(stroke, true);
+        names[id] = name;
+        lastId = id;
+        return controller->AddGroupableWritingToPage(id, pointer);
+    }
+    std::string Name(ANNOTATION_ID id) const
+    {
+        if (id == ANNOTATION_ID(0xFFFFFFFFu))
+            return "none";
+        CComPtr<IAnnotation4Base> object = model->FindInMasterList(id);
+        const std::string member = object ? Member(object) : "?";
+        if (member != "?")
+            return member;
+        auto found = names.find(id);
+        if (found != names.end())
+            return found->second;
+        return object && object->GetAnnotationType() == ANNOTATION_COLLECTION ? "group" : std::to_string(int(id));
+    }
+    // The foreground, bottom first, with the members of each group.
+    std::string Page() const
+    {
+        std::string text;
+        for (unsigned i = 0; i < model->GetForegroundAnnotationCount(); ++i) {
+            CComPtr<IAnnotation4Base> object = model->GetForegroundAnnotationByIndex(i);
+            text += text.empty() ? "" : " ";
+            CComPtr<IAnnotation4List> list = object->GetAnnotationType() == ANNOTATION_COLLECTION
+                ? CAnnotationManipulator::MakeList(object)
+                : CComPtr<IAnnotation4List>();
+            if (!list) {
+                text += Name(GroupingTestId(object));
+                continue;
+            }
+            text += "(";
+            for (unsigned m = 0; m < list->GetCount(); ++m)
+                text += (m ? " " : "") + Member(list->GetSubAnnotationByIndex(m));
+            text += ")";
+        }
+        return text;
+    }
+    // Members are told apart by object, since grouping may give them new ids.
+    std::string Member(IAnnotation4Base* object) const
+    {
+        for (const auto& known : strokes) {
+            if (known.second.p == object)
+                return known.first;
+        }
+        return "?";
+    }
+    CComPtr<IAnnotation4Base> Stroke(const std::string& name, float left, float top, float right, float bottom,
+        ANNOTATION_TYPE type = ANNOTATION_PEN)
+    {
+        CComPtr<IAnnotation4Base> stroke = GroupingTestStroke(left, top, right, bottom, type, pattern);
+        strokes.emplace_back(name, stroke);
+        return stroke;
+    }
+
+    // Registers an object and puts it on the page on top.
+    ANNOTATION_ID Place(const std::string& name, const CComPtr<IAnnotation4Base>& object)
+    {
+        strokes.emplace_back(name, object);
+        const ANNOTATION_ID id = controller->AddToMasterList(object, true);
+        controller->AddToForeground(id, 0xFFFFFFFFu, nullptr, POINTER_ID(0));
+        return id;
+    }
+    std::string Names(const CAtlArray<ANNOTATION_ID>& list) const
+    {
+        std::string text;
+        for (size_t i = 0; i < list.GetCount(); ++i)
+            text += (i ? " " : "") + Name(list[i]);
+        return text;
+    }
+    void ListenToOrders()
+    {
+        CScrivletNotifier* notifier = document->GetNotifier();
+        notifier->AnnotationsShuffled += [this](PAGE_ID, const CAtlArray<ANNOTATION_ID>& before,
+                                             const CAtlArray<ANNOTATION_ID>& after,
+                                             const CAtlArray<ANNOTATION_ID>& removed,
+                                             const CAtlArray<ANNOTATION_ID>& added,
+                                             const CAtlArray<ANNOTATION_ID>& given, const POINTER_ID& pointer) {
+            events.push_back("shuffled [" + Names(before) + "] [" + Names(after) + "] [" + Names(removed) + "] ["
+                + Names(added) + "] [" + Names(given) + "] " + std::to_string(int(pointer.GetValue())));
+        };
+        notifier->AnnotationsRemoved += [this](PAGE_ID, CAtlArray<ANNOTATION_ID>& removed) {
+            events.push_back("removed [" + Names(removed) + "]");
+        };
+        notifier->PageAreaChanged += [this](PAGE_ID, tagRECT area) {
+            if (area.right == 800 && area.bottom == 6000)
+                events.push_back("whole page");
+        };
+        notifier->PageRegionInvalidated += [this](PAGE_ID, CRect* area) {
+            if (area)
+                events.push_back("redraw");
+        };
+    }
+
+    // The pen pattern of the strokes made next; none for plain pens.
+    const char* pattern = nullptr;
+    uint32_t now = 1000;
+    ANNOTATION_ID lastId = 0xFFFFFFFFu;
+    boost::shared_ptr<mosaiq::test::RecordingToolManager> tools;
+    mosaiq::test::ScopedToolManager scopedTools;
+    boost::shared_ptr<CScrivletDocument> document;
+    boost::shared_ptr<CScrivPageModel> model;
+    boost::shared_ptr<CScrivPageController> controller;
+    std::map<ANNOTATION_ID, std::string> names;
+    std::vector<std::pair<std::string, CComPtr<IAnnotation4Base>>> strokes;
+    std::vector<std::string> events;
+};
+
+using GroupingLines = std::vector<std::string>;
+
+TEST_F(PageGroupingTest, ASecondStrokeJoinsOnlyWhenCloseInTimeLookAndPlace)
+{
+    // The first stroke is 10 wide and 40 high at x 100; each case writes a
+    // second one after it.
+    struct Case {
+        const char* name;
+        std::function<CComPtr<IAnnotation4Base>(PageGroupingTest&)> second;
+        uint32_t after;
+        POINTER_ID pointer;
+        bool joins;
+        const char* pattern = nullptr; // of both strokes, unless the case changes it
+        const char* page = nullptr; // the page after, when not "(a b)" or "a b"
+    };
+    const POINTER_ID first(0x105);
+    const std::vector<Case> cases = {
+        { "3000 ms later", [](PageGroupingTest& t) { return t.Stroke("b", 120, 100, 130, 140); }, 3000, first, true },
+        { "3001 ms later", [](PageGroupingTest& t) { return t.Stroke("b", 120, 100, 130, 140); }, 3001, first,
+            false },
+        { "same low pointer bits", [](PageGroupingTest& t) { return t.Stroke("b", 120, 100, 130, 140); }, 10,
+            POINTER_ID(0x205), true },
+        { "another pointer", [](PageGroupingTest& t) { return t.Stroke("b", 120, 100, 130, 140); }, 10,
+            POINTER_ID(0x106), false },
+        // A narrow stroke reaches 40 units, plus 20 of its own.
+        { "30 units away", [](PageGroupingTest& t) { return t.Stroke("b", 140, 100, 150, 140); }, 10, first, true },
+        { "59 units away", [](PageGroupingTest& t) { return t.Stroke("b", 169, 100, 179, 140); }, 10, first, true },
+        { "80 units away", [](PageGroupingTest& t) { return t.Stroke("b", 190, 100, 200, 140); }, 10, first, false },
+        // 20 wide and 200 high: half the height, 100, is the reach.
+        { "tall stroke 115 away", [](PageGroupingTest& t) { return t.Stroke("b", 225, 0, 245, 200); }, 10, first,
+            true },
+        { "tall stroke 125 away", [](PageGroupingTest& t) { return t.Stroke("b", 235, 0, 255, 200); }, 10, first,
+            false },
+        { "far below", [](PageGroupingTest& t) { return t.Stroke("b", 100, 170, 110, 210); }, 10, first, false },
+        { "another colour",
+            [](PageGroupingTest& t) {
+                CComPtr<IAnnotation4Base> b = t.Stroke("b", 120, 100, 130, 140);
+                b->PutProperty(CColorProp(PROPERTYID(1), 0x0000FFu));
+                return b;
+            },
+            10, first, false },
+        { "another width",
+            [](PageGroupingTest& t) {
+                CComPtr<IAnnotation4Base> b = t.Stroke("b", 120, 100, 130, 140);
+                b->PutProperty(CLongProp(PROPERTYID(3), 8));
+                return b;
+            },
+            10, first, false },
+        { "another opacity",
+            [](PageGroupingTest& t) {
+                CComPtr<IAnnotation4Base> b = t.Stroke("b", 120, 100, 130, 140);
+                b->PutProperty(CLongProp(PROPERTYID(4), 128));
+                return b;
+            },
+            10, first, false },
+        { "another type",
+            [](PageGroupingTest& t) { return t.Stroke("b", 120, 100, 130, 140, ANNOTATION_HILIGHTER); }, 10, first,
+            false },
+        { "input changed",
+            [](PageGroupingTest& t) {
+                t.tools->SetInputForPointer(POINTER_ID(0x105), INPUT_ID(2));
+                return t.Stroke("b", 120, 100, 130, 140);
+            },
+            10, first, false },
+        { "first stroke selected",
+            [](PageGroupingTest& t) {
+                t.controller->AddSelection(t.lastId, POINTER_ID(0x106), SELECTION_ID(), true);
+                EXPECT_TRUE(t.controller->GetAllUsersPageSelection()->IsSelected(t.lastId));
+                return t.Stroke("b", 120, 100, 130, 140);
+            },
+            10, first, false },
+        { "first stroke being dragged",
+            [](PageGroupingTest& t) {
+                t.controller->SetAnnotationIsBeingManipulated(POINTER_ID(0x106), t.strokes.front().second);
+                return t.Stroke("b", 120, 100, 130, 140);
+            },
+            10, first, false },
+        { "same pen pattern", [](PageGroupingTest& t) { return t.Stroke("b", 120, 100, 130, 140); }, 10, first, true,
+            "dots" },
+        { "another pen pattern",
+            [](PageGroupingTest& t) {
+                t.pattern = "Dots";
+                return t.Stroke("b", 120, 100, 130, 140);
+            },
+            10, first, false, "dots" },
+        { "first stroke taken off",
+            [](PageGroupingTest& t) {
+                t.controller->RemoveFromForeground(t.lastId, POINTER_ID(0x105));
+                return t.Stroke("b", 120, 100, 130, 140);
+            },
+            10, first, false, nullptr, "b" },
+        { "first stroke moved",
+            [](PageGroupingTest& t) {
+                t.strokes.front().second->put_RawPosition(100, 105, 110, 145, false);
+                return t.Stroke("b", 120, 100, 130, 140);
+            },
+            10, first, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageGroupingTest& t = *this;
+        t.events.clear();
+        t.strokes.clear();
+        t.names.clear();
+        t.model = boost::shared_ptr<CScrivPageModel>(
+            new CScrivPageModel(t.document.get(), PAGE_ID(L"page2.svg"), CAtlString(L"Cases")));
+        t.controller = boost::make_shared<CScrivPageController>(t.document.get(), t.model);
+        t.controller->SetWritingClock([&t] { return t.now; });
+        t.now = 5000;
+        t.pattern = c.pattern;
+        t.tools->SetInputForPointer(POINTER_ID(0x105), INPUT_ID(1));
+        ASSERT_EQ(S_OK, t.Write(t.Stroke("a", 100, 100, 110, 140), "a", first));
+        CComPtr<IAnnotation4Base> second = c.second(t);
+        ASSERT_TRUE(second);
+        t.now += c.after;
+        ASSERT_EQ(S_OK, t.Write(second, "b", c.pointer));
+        EXPECT_EQ(c.page ? c.page : c.joins ? "(a b)" : "a b", t.Page());
+        // An entry too old to join is gone as well.
+        EXPECT_EQ(c.joins || c.after > 3000 ? 1u : 2u, t.controller->GetAutoGroups().size());
+    }
+}
+
+TEST_F(PageGroupingTest, TheSecondStrokeTurnsTheHolderIntoAGroupOnThePage)
+{
+    ASSERT_EQ(S_OK, Write(Stroke("a", 100, 100, 110, 140), "a"));
+    // The first stroke is its own "Writing" step.
+    EXPECT_EQ((GroupingLines { "command 19", "added a 261", "inserted a", "command done" }), events);
+    ASSERT_EQ(1u, controller->GetAutoGroups().size());
+    EXPECT_EQ(0, controller->GetAutoGroups().begin()->first);
+    EXPECT_EQ(5, controller->GetAutoGroups().begin()->second.pointer);
+    // A holder is no page object yet.
+    EXPECT_EQ("a", Page());
+    events.clear();
+
+    now += 500;
+    ASSERT_EQ(S_OK, Write(Stroke("b", 120, 100, 130, 140), "b"));
+    EXPECT_EQ((GroupingLines { "deleted a 261", "added group 261", "added a member 261", "inserted none",
+                  "inserted b" }),
+        events);
+    EXPECT_EQ("(a b)", Page());
+    EXPECT_EQ(now, controller->GetAutoGroups().begin()->second.time);
+    events.clear();
+
+    now += 2999;
+    ASSERT_EQ(S_OK, Write(Stroke("c", 140, 100, 150, 140), "c"));
+    EXPECT_EQ((GroupingLines { "inserted none", "inserted c" }), events);
+    EXPECT_EQ("(a b c)", Page());
+}
+
+TEST_F(PageGroupingTest, EveryTenthMemberRenewsTheGroupObjectKeepingTheOrder)
+{
+    std::string expected;
+    CComPtr<IAnnotation4List> group;
+    for (int i = 0; i < 21; ++i) {
+        const std::string name = "s" + std::to_string(i);
+        now += 100;
+        events.clear();
+        ASSERT_EQ(S_OK, Write(Stroke(name, 100 + 15 * i, 100, 110 + 15 * i, 140), name.c_str()));
+        expected += (i ? " " : "") + name;
+        ASSERT_EQ(1u, controller->GetAutoGroups().size());
+        CComPtr<IAnnotation4List> current = controller->GetAutoGroups().begin()->second.group;
+        const int members = i + 1;
+        const auto command = std::find(events.begin(), events.end(), "command 19");
+        if (members % 10 == 0) {
+            // The old group leaves and the new one comes inside one step.
+            EXPECT_NE(current, group);
+            GroupingLines step;
+            for (auto event = command; event != events.end(); ++event) {
+                if (event->find(" member ") == std::string::npos)
+                    step.push_back(*event);
+            }
+            EXPECT_EQ((GroupingLines { "command 19", "deleted group 261", "added group 261", "command done" }), step);
+        } else if (members > 2) {
+            EXPECT_EQ(current, group) << members;
+            EXPECT_EQ(events.end(), command) << members;
+        }
+        group = current;
+    }
+    EXPECT_EQ("(" + expected + ")", Page());
+    EXPECT_EQ(1u, model->GetForegroundAnnotationCount());
+}
+
+TEST_F(PageGroupingTest, AListenerThatEndsTheGroupsWhileAStrokeJoinsLeavesThePageWhole)
+{
+    for (int i = 0; i < 9; ++i) {
+        now += 100;
+        ASSERT_EQ(S_OK, Write(Stroke("s" + std::to_string(i), 100 + 15 * i, 100, 110 + 15 * i, 140), "s"));
+    }
+    // The tenth stroke would renew the group; the listener ends the entry first.
+    document->GetNotifier()->AnnotationInserted
+        += [this](PAGE_ID, ANNOTATION_ID) { controller->ForceGroupableWritingFinish(POINTER_ID(0)); };
+    now += 100;
+    ASSERT_EQ(S_OK, Write(Stroke("s9", 235, 100, 245, 140), "s9"));
+    EXPECT_EQ("(s0 s1 s2 s3 s4 s5 s6 s7 s8 s9)", Page());
+    EXPECT_TRUE(controller->GetAutoGroups().empty());
+}
+
+TEST(PageGroupingLessonsTest, TwoLessonsKeepTheirOwnOpenGroups)
+{
+    RegisterInkAnnotations();
+    undotest::UndoLesson first(1);
+    undotest::UndoLesson second(1);
+    boost::shared_ptr<CScrivPageController> controllers[] = {
+        boost::dynamic_pointer_cast<CScrivPageController>(first.Controller(0)),
+        boost::dynamic_pointer_cast<CScrivPageController>(second.Controller(0)),
+    };
+    for (const auto& controller : controllers) {
+        ASSERT_TRUE(controller);
+        controller->SetWritingClock([] { return 1000u; });
+        const ANNOTATION_ID id = controller->AddToMasterList(GroupingTestStroke(100, 100, 110, 140), true);
+        ASSERT_EQ(S_OK, controller->AddGroupableWritingToPage(id, POINTER_ID(0)));
+        EXPECT_EQ(1u, controller->GetAutoGroups().size());
+    }
+    // The eraser of one lesson ends only that lesson's handwriting.
+    first.Manager().FinishCommand(first.Manager().StartCommand(UNDOREDO_ERASING, POINTER_ID(0), 0, L""), POINTER_ID(0));
+    EXPECT_TRUE(controllers[0]->GetAutoGroups().empty());
+    EXPECT_EQ(1u, controllers[1]->GetAutoGroups().size());
+}
+
+// The undo manager ends open handwriting before an eraser's step and
+// before an undo, so that neither sees a stroke join afterwards.
+TEST(PageGroupingUndoTest, ErasingAndUndoEndTheOpenGroups)
+{
+    RegisterInkAnnotations();
+    undotest::UndoLesson lesson(1);
+    boost::shared_ptr<CScrivPageController> controller
+        = boost::dynamic_pointer_cast<CScrivPageController>(lesson.Controller(0));
+    ASSERT_TRUE(controller);
+    uint32_t now = 1000;
+    controller->SetWritingClock([&now] { return now; });
+    auto write = [&](float left) {
+        const ANNOTATION_ID id = controller->AddToMasterList(GroupingTestStroke(left, 100, left + 10, 140), true);
+        now += 100;
+        return controller->AddGroupableWritingToPage(id, POINTER_ID(0));
+    };
+    CUndoRedoManager& manager = lesson.Manager();
+    struct Case {
+        const char* name;
+        std::function<void()> between;
+        size_t entries;
+    };
+    const Case cases[] = {
+        { "another step", [&] { manager.FinishCommand(manager.StartCommand(UNDOREDO_MOVE, POINTER_ID(0), 0, L""), POINTER_ID(0)); }, 1 },
+        { "erasing", [&] { manager.FinishCommand(manager.StartCommand(UNDOREDO_ERASING, POINTER_ID(0), 0, L""), POINTER_ID(0)); }, 0 },
+        { "undo", [&] { manager.Undo(); }, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        controller->ClearAllAutoGroups();
+        ASSERT_EQ(S_OK, write(100));
+        c.between();
+        EXPECT_EQ(c.entries, controller->GetAutoGroups().size());
+    }
+}
+
+TEST_F(PageGroupingTest, EntriesEndByAgeOrWhenClearedAndKeysFillFromTheCount)
+{
+    ASSERT_EQ(S_OK, Write(Stroke("a", 100, 100, 110, 140), "a", POINTER_ID(1)));
+    now += 2000;
+    ASSERT_EQ(S_OK, Write(Stroke("b", 400, 100, 410, 140), "b", POINTER_ID(2)));
+    auto keys = [this] {
+        std::vector<int> list;
+        for (const auto& entry : controller->GetAutoGroups())
+            list.push_back(entry.first);
+        return list;
+    };
+    EXPECT_EQ((std::vector<int> { 0, 1 }), keys());
+    // The first entry is now too old and goes; one entry is left, under
+    // key 1, so the new one takes 2.
+    now += 1500;
+    ASSERT_EQ(S_OK, Write(Stroke("c", 700, 100, 710, 140), "c", POINTER_ID(3)));
+    EXPECT_EQ((std::vector<int> { 1, 2 }), keys());
+
+    // The clock may wrap between two strokes.
+    now = 0xFFFFFF00u;
+    controller->ClearAllAutoGroups();
+    ASSERT_EQ(S_OK, Write(Stroke("d", 100, 300, 110, 340), "d", POINTER_ID(1)));
+    now = 0x100u;
+    ASSERT_EQ(S_OK, Write(Stroke("e", 120, 300, 130, 340), "e", POINTER_ID(1)));
+    EXPECT_EQ("a b c (d e)", Page());
+
+    events.clear();
+    controller->ClearDirty();
+    controller->ForceGroupableWritingFinish(POINTER_ID(7));
+    EXPECT_TRUE(controller->GetAutoGroups().empty());
+    EXPECT_TRUE(events.empty());
+    EXPECT_FALSE(controller->IsDirty());
+    ASSERT_EQ(S_OK, Write(Stroke("f", 140, 300, 150, 340), "f", POINTER_ID(1)));
+    EXPECT_EQ("a b c (d e) f", Page());
+}
+
+TEST_F(PageGroupingTest, AStrokeTheMasterListDoesNotHoldFails)
+{
+    EXPECT_EQ(E_FAIL, controller->AddGroupableWritingToPage(ANNOTATION_ID(4242), POINTER_ID(1)));
+    EXPECT_EQ(E_FAIL, controller->AddGroupableWritingToPage(ANNOTATION_ID(0xFFFFFFFFu), POINTER_ID(1)));
+    EXPECT_TRUE(controller->GetAutoGroups().empty());
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ("", Page());
+}
+
+TEST_F(PageGroupingTest, AGroupTakesTheGroupableObjectsAtThePlaceOfTheFirst)
+{
+    ListenToOrders();
+    const ANNOTATION_ID x = Place("x", GroupingTestStroke(0, 0, 10, 10));
+    const ANNOTATION_ID a = Place("a", GroupingTestStroke(0, 0, 10, 10));
+    const ANNOTATION_ID compass = Place("compass", CreateAnnotationObject(ANNOTATION_COMPASS, nullptr));
+    const ANNOTATION_ID b = Place("b", GroupingTestStroke(0, 0, 10, 10));
+    Place("y", GroupingTestStroke(0, 0, 10, 10));
+    events.clear();
+    controller->ClearDirty();
+
+    CAtlArray<ANNOTATION_ID> ids;
+    for (ANNOTATION_ID id : { a, compass, ANNOTATION_ID(4242), b })
+        ids.Add(id);
+    CAtlArray<ANNOTATION_ID> notGrouped;
+    notGrouped.Add(x); // kept: the list is added to
+    const long group = controller->DoGroup(ids, notGrouped, POINTER_ID(3));
+    ASSERT_NE(-1, group);
+    EXPECT_EQ(ANNOTATION_COLLECTION, model->FindInMasterList(ANNOTATION_ID(group))->GetAnnotationType());
+    EXPECT_EQ("x compass", Names(notGrouped));
+    EXPECT_EQ("x (a b) compass y", Page());
+    EXPECT_EQ((GroupingLines { "redraw", "redraw",
+                  "shuffled [x a compass b y] [x group compass y] [] [group] [a compass 4242 b] 3" }),
+        events);
+    EXPECT_TRUE(controller->IsDirty());
+}
+
+TEST_F(PageGroupingTest, GroupingEdgeCases)
+{
+    ListenToOrders();
+    CComPtr<IAnnotation4Base> graph = CreateAnnotationObject(ANNOTATION_2DGRAPH, nullptr);
+    ASSERT_TRUE(graph);
+    // A graph adopts shapes.
+    CComPtr<IAnnotation4Base> c1 = CreateAnnotationObject(ANNOTATION_SHAPE, nullptr);
+    CComPtr<IAnnotation4Base> c2 = CreateAnnotationObject(ANNOTATION_SHAPE, nullptr);
+    CComPtr<IAnnotation4Parent> children = CAnnotationManipulator::MakeParent(graph);
+    ASSERT_TRUE(children);
+    children->InsertAnnotation2(c1, -1);
+    children->InsertAnnotation2(c2, -1);
+    ASSERT_EQ(2u, children->GetCount());
+    strokes.emplace_back("c1", c1);
+    strokes.emplace_back("c2", c2);
+    const ANNOTATION_ID compass = Place("compass", CreateAnnotationObject(ANNOTATION_COMPASS, nullptr));
+    const ANNOTATION_ID graphId = Place("graph", graph);
+    const ANNOTATION_ID a = Place("a", GroupingTestStroke(0, 0, 10, 10));
+    ASSERT_EQ("compass graph c1 c2 a", Page());
+
+    // A graph brings its children into the group, right after it.
+    CAtlArray<ANNOTATION_ID> ids;
+    ids.Add(graphId);
+    ids.Add(a);
+    CAtlArray<ANNOTATION_ID> notGrouped;
+    ASSERT_NE(-1, controller->DoGroup(ids, notGrouped, POINTER_ID(3)));
+    EXPECT_EQ("compass (graph c1 c2 a)", Page());
+    EXPECT_TRUE(notGrouped.IsEmpty());
+
+    // Nothing can be grouped: an empty group still goes on the page.
+    ids.RemoveAll();
+    ids.Add(compass);
+    const long empty = controller->DoGroup(ids, notGrouped, POINTER_ID(3));
+    ASSERT_NE(-1, empty);
+    EXPECT_EQ("() compass (graph c1 c2 a)", Page());
+    EXPECT_EQ("compass", Names(notGrouped));
+
+    // No ids: no group, no change.
+    events.clear();
+    controller->ClearDirty();
+    ids.RemoveAll();
+    notGrouped.RemoveAll();
+    EXPECT_EQ(-1, controller->DoGroup(ids, notGrouped, POINTER_ID(3)));
+    EXPECT_EQ("() compass (graph c1 c2 a)", Page());
+    EXPECT_TRUE(events.empty());
+    EXPECT_FALSE(controller->IsDirty());
+    // A graph and the children it adopted hold each other; the test lets
+    // them go so that both are freed.
+    children->RemoveAll();
+}
+
+TEST_F(PageGroupingTest, UngroupingPutsTheMembersInThePlaceOfTheGroup)
+{
+    ListenToOrders();
+    Place("x", GroupingTestStroke(0, 0, 10, 10));
+    const ANNOTATION_ID a = Place("a", GroupingTestStroke(0, 0, 10, 10));
+    const ANNOTATION_ID b = Place("b", GroupingTestStroke(0, 0, 10, 10));
+    Place("y", GroupingTestStroke(0, 0, 10, 10));
+    CAtlArray<ANNOTATION_ID> ids;
+    ids.Add(a);
+    ids.Add(b);
+    CAtlArray<ANNOTATION_ID> notGrouped;
+    const ANNOTATION_ID group = ANNOTATION_ID(controller->DoGroup(ids, notGrouped, POINTER_ID(3)));
+    names[group] = "group";
+    events.clear();
+
+    CAtlArray<ANNOTATION_ID> members;
+    EXPECT_EQ(S_OK, controller->UngroupForegroundAnnotation(group, members, POINTER_ID(4)));
+    EXPECT_EQ("a b", Names(members));
+    EXPECT_EQ("x a b y", Page());
+    EXPECT_EQ((GroupingLines { "whole page", "shuffled [x group y] [x a b y] [group] [] [a b] 4", "removed [group]",
+                  "whole page", "whole page" }),
+        events);
+
+    // Off the page: refused, nothing fired.
+    events.clear();
+    members.RemoveAll();
+    EXPECT_EQ(E_INVALIDARG, controller->UngroupForegroundAnnotation(group, members, POINTER_ID(4)));
+    EXPECT_TRUE(events.empty());
+    EXPECT_TRUE(members.IsEmpty());
+
+    // Unknown: the model changes nothing, and the events come all the same.
+    EXPECT_EQ(S_OK, controller->UngroupForegroundAnnotation(ANNOTATION_ID(4242), members, POINTER_ID(4)));
+    EXPECT_EQ((GroupingLines { "whole page", "shuffled [x a b y] [x a b y] [] [] [] 4", "removed []", "whole page",
+                  "whole page" }),
+        events);
+}
+
+} // namespace
