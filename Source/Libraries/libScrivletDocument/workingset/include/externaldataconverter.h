@@ -7,8 +7,8 @@
 // goes.
 
 #include "CAnnotationArray.h"
-#include "LessonDeclarations.h"
 #include "CSize.h"
+#include "LessonDeclarations.h"
 #include "POINTER_ID.h"
 
 #include <boost/shared_ptr.hpp>
@@ -47,8 +47,8 @@ public:
     // the host's formats, positioned files, files); the clipboard is used
     // only while the call runs.
     int InitializeToFolder(const COrvanDirectoryPath& folder, ICrossPlatformClipboard* clipboard,
-        IFileConverter* converter, const boost::shared_ptr<GXImage>& soundPicture, ICommandUiDelegate* commandUi,
-        CAtlArray<CComPtr<IAnnotation4Base>>& pictureObjects);
+        IFileConverter* converter, const boost::shared_ptr<GXImage>& soundPicture,
+        ICommandUiDelegate* commandUi, CAtlArray<CComPtr<IAnnotation4Base>>& pictureObjects);
     HRESULT InitializeToTempFileManager(const boost::shared_ptr<ITempFileManager>& workingSet,
         ICrossPlatformClipboard* clipboard, IFileConverter* converter, ICommandUiDelegate* commandUi,
         CAtlArray<CComPtr<IAnnotation4Base>>& pictureObjects);
@@ -164,8 +164,8 @@ private:
 
 // Pages in order at index of group; the first added one is current.
 void loadPagesFromOldScrivletDocument(const boost::shared_ptr<IScrivletDocument>& document,
-    const CAtlArray<boost::shared_ptr<CTemplateInfo>>& pages, int index, const tagGROUPID& group, bool keepCopy,
-    bool secondFlag);
+    const CAtlArray<boost::shared_ptr<CTemplateInfo>>& pages, int index, const tagGROUPID& group,
+    bool keepCopy, bool secondFlag);
 // New groups after all others, one per name with its pages; a lesson of a
 // single empty page loses that page's group. Groups are read only while a
 // page list remains, and pages only while descriptions remain.

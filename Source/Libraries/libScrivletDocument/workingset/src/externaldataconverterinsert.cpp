@@ -1,8 +1,6 @@
 // Insertion of what a converter prepared into pages, groups and the page
 // sorter of a lesson.
 
-#include "externaldataconverter.h"
-
 #include "CAnnotationManipulator.h"
 #include "CAutoUndoCommand.h"
 #include "CFileManipulator.h"
@@ -27,6 +25,7 @@
 #include "IScrivletDocument.h"
 #include "IUndoRedoManager.h"
 #include "Voxtal/TextUtilities.h"
+#include "externaldataconverter.h"
 #include "xmlpage.h"
 
 #include <QString>
@@ -56,7 +55,8 @@ void ExternalDataInsertPrepare(IAnnotation4Base* object, bool newIdentifiers)
     object->GetProperty(&value);
     if (value.m_Value.IsEmpty()) {
         const Voxtal::StringBuffer fresh = Voxtal::NewId(nullptr);
-        value.m_Value = CAtlStringA(QString::fromUtf16(static_cast<const char16_t*>(fresh)).toUtf8().constData());
+        value.m_Value
+            = CAtlStringA(QString::fromUtf16(static_cast<const char16_t*>(fresh)).toUtf8().constData());
         object->PutProperty(value);
     }
 }
@@ -320,8 +320,8 @@ bool CExternalDataConverter::AddPagesAtTheGroupEnd(const boost::shared_ptr<IScri
     return true;
 }
 
-bool CExternalDataConverter::AddPages(
-    const boost::shared_ptr<IScrivletDocument>& document, int index, CAtlString group, bool keepCopy, bool secondFlag)
+bool CExternalDataConverter::AddPages(const boost::shared_ptr<IScrivletDocument>& document, int index,
+    CAtlString group, bool keepCopy, bool secondFlag)
 {
     CAtlArray<boost::shared_ptr<CTemplateInfo>> pages;
     return AddPagesAndGroupsToDocument(document, tagGROUPID(group), index, pages, keepCopy, secondFlag, true);
@@ -347,8 +347,8 @@ void CExternalDataConverter::AddGalleryFilesToGallery()
 }
 
 void loadPagesFromOldScrivletDocument(const boost::shared_ptr<IScrivletDocument>& document,
-    const CAtlArray<boost::shared_ptr<CTemplateInfo>>& pages, int index, const tagGROUPID& group, bool keepCopy,
-    bool secondFlag)
+    const CAtlArray<boost::shared_ptr<CTemplateInfo>>& pages, int index, const tagGROUPID& group,
+    bool keepCopy, bool secondFlag)
 {
     if (!document || pages.IsEmpty())
         return;
@@ -358,7 +358,8 @@ void loadPagesFromOldScrivletDocument(const boost::shared_ptr<IScrivletDocument>
     PAGE_ID shown;
     for (size_t i = 0; i < pages.GetCount(); ++i) {
         // A first page of the lesson replaces an empty page standing there.
-        list->AddPageFromTemplateInfo(group, position, pages[i], i == 0 && group.IsEmpty(), keepCopy, secondFlag);
+        list->AddPageFromTemplateInfo(
+            group, position, pages[i], i == 0 && group.IsEmpty(), keepCopy, secondFlag);
         if (i == 0)
             shown = view->GetCurrentPage();
         if (position != 0xFFFFFFFF)
@@ -380,7 +381,8 @@ void loadPagesAndGroupsFromScrivletDocument(const boost::shared_ptr<IScrivletDoc
     size_t c = 0;
     PAGE_ID shown;
     // The manifest is outside input: its lists need not match what was read.
-    for (size_t g = 0; g < groupNames.GetCount() && g < groupPageLists.GetCount() && c < pages.GetCount(); ++g) {
+    for (size_t g = 0; g < groupNames.GetCount() && g < groupPageLists.GetCount() && c < pages.GetCount();
+         ++g) {
         tagGROUPID placeholder;
         if (g == 0 && groupModel->GetGroupCount() == 1) {
             const tagGROUPID only = groupModel->GetGroupFromIndex(0);
@@ -425,8 +427,9 @@ bool ConvertAnnotationsToTemplates(const boost::shared_ptr<ITempFileManager>& wo
             object->put_RawPosition(0, 0, 800, y2, true);
         }
         CStringProp comment(PROPERTYID(8));
-        page->m_strTitle
-            = SUCCEEDED(object->GetProperty(&comment)) && !comment.m_Value.IsEmpty() ? comment.m_Value : CAtlString(L"Untitled");
+        page->m_strTitle = SUCCEEDED(object->GetProperty(&comment)) && !comment.m_Value.IsEmpty()
+            ? comment.m_Value
+            : CAtlString(L"Untitled");
         page->m_nPageHeight = long(y2);
         page->m_arrAnnotations.Add(object);
         pages.Add(page);

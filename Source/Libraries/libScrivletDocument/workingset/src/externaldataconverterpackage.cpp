@@ -1,8 +1,6 @@
 // Gallery-item packages made of what a converter holds: one outside file,
 // a prepared object or a page description each.
 
-#include "externaldataconverter.h"
-
 #include "CAnnotationManipulator.h"
 #include "CDirectoryManipulator.h"
 #include "CFileManipulator.h"
@@ -16,6 +14,7 @@
 #include "IAnnotation4Base.h"
 #include "IORVANXMLWriter.h"
 #include "OrvanDrawImageHelper.h"
+#include "externaldataconverter.h"
 #include "xmlpage.h"
 
 #include <QString>
@@ -151,16 +150,18 @@ int CExternalDataConverter::ConvertToOrvanGalleryFile(const COrvanDirectoryPath&
         boost::shared_ptr<GXImage> image;
         OrvanDrawImageHelper::OrvanDrawImageLoadfromFile(image, source);
         written = !target.IsEmptyPath()
-            && SUCCEEDED(OrvanDrawImageHelper::OrvanDrawImageSave(image, target.GetFilePathString(), L"image/png"))
+            && SUCCEEDED(
+                OrvanDrawImageHelper::OrvanDrawImageSave(image, target.GetFilePathString(), L"image/png"))
             && target.FileExists();
         if (written)
-            WriteImageSvgAndThumbnail(
-                image, ExternalDataPackageUtf8(L"images/" + target.GetFileName()), preview, page, CAtlString());
+            WriteImageSvgAndThumbnail(image, ExternalDataPackageUtf8(L"images/" + target.GetFileName()),
+                preview, page, CAtlString());
         break;
     }
     case 3: {
         const COrvanDirectoryPath soundFolder = subfolder(L"sounds", nullptr);
-        const COrvanFilePath target = soundFolder.CreateTempFileNameInDirectory(source.GetBaseFileName(), L".mp3");
+        const COrvanFilePath target
+            = soundFolder.CreateTempFileNameInDirectory(source.GetBaseFileName(), L".mp3");
         written = place(target);
         sounds.Add(target);
         const CAtlString token = L"sounds/" + target.GetFileName();
@@ -171,12 +172,13 @@ int CExternalDataConverter::ConvertToOrvanGalleryFile(const COrvanDirectoryPath&
             written = written && !picture.IsEmptyPath()
                 && SUCCEEDED(OrvanDrawImageHelper::OrvanDrawImageSave(
                     m_soundPicture, picture.GetFilePathString(), L"image/png"));
-            WriteImageSvgAndThumbnail(
-                m_soundPicture, ExternalDataPackageUtf8(L"images/" + picture.GetFileName()), preview, page, token);
+            WriteImageSvgAndThumbnail(m_soundPicture,
+                ExternalDataPackageUtf8(L"images/" + picture.GetFileName()), preview, page, token);
         } else {
             CFontInfo font(CAtlString(L"Times New Roman"), 0, 20, false, false, false, 0);
             CAtlString name = source.GetFileName();
-            CComPtr<IAnnotation4Base> text = CTextHelper::CreateTextAnnotation(name, &font, nullptr, 800, 400, true);
+            CComPtr<IAnnotation4Base> text
+                = CTextHelper::CreateTextAnnotation(name, &font, nullptr, 800, 400, true);
             if (text) {
                 CStringProp sound(PROPERTYID(12), token);
                 text->PutProperty(sound);
@@ -238,9 +240,9 @@ int CExternalDataConverter::ConvertToOrvanGalleryFile(const COrvanDirectoryPath&
         WriteAnnotationSvgAndThumbnail(linkText, preview, page);
     }
     written = written
-        && CGalleryItemFileHelper::WriteManifestXml(folder.CreateFilePath(L"imsmanifest.xml"), pages, pictures,
-            sounds, attachments, descriptions, flash, videos, none, none, none, none, noMap, noMap, noText, noText,
-            noGroups);
+        && CGalleryItemFileHelper::WriteManifestXml(folder.CreateFilePath(L"imsmanifest.xml"), pages,
+            pictures, sounds, attachments, descriptions, flash, videos, none, none, none, none, noMap, noMap,
+            noText, noText, noGroups);
     written = written
         && SUCCEEDED(CGalleryItemFileHelper::WriteMetadataXml(
             folder.CreateFilePath(L"metadata.xml"), format, CAtlString(L"\xFEFF")))

@@ -1,14 +1,13 @@
 // Gallery-item packages the external data converter makes of outside
 // files, prepared objects and staged files.
 
-#include "externaldataconverter.h"
-
 #include "CZipHelper.h"
 #include "GXImage.h"
 #include "IAnnotation4Base.h"
 #include "RegisterMediaAnnotations.h"
 #include "RegisterTextTableQuestionAnnotations.h"
 #include "WorkingSetTestLesson.h"
+#include "externaldataconverter.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
@@ -89,8 +88,8 @@ TEST_F(ExternalDataConverterPackageTest, OneFilePerKind)
         const QString source = lesson.WriteBytes(lesson.Source(c.name), c.bytes);
         const QString item = lesson.Source(c.name + ".galleryitem");
         ASSERT_EQ(0,
-            converter.ConvertToOrvanGalleryFile(
-                Dir(folder), WorkingSetTestLesson::PathOf(source), WorkingSetTestLesson::PathOf(item), false));
+            converter.ConvertToOrvanGalleryFile(Dir(folder), WorkingSetTestLesson::PathOf(source),
+                WorkingSetTestLesson::PathOf(item), false));
         QStringList expected = c.entries;
         expected << "imsmanifest.xml"
                  << "metadata.xml";
@@ -136,8 +135,8 @@ TEST_F(ExternalDataConverterPackageTest, SourceGoesOnlyWhenMovedIntoAWrittenItem
             blocker + "/c.galleryitem", false, E_FAIL, true },
         { "bitmap that does not decode", "d.bmp", "BM but no picture", lesson.Source("d.galleryitem"), false,
             E_FAIL, true },
-        { "link moved", "e.url", "[InternetShortcut]\nURL=http://orvan.example/\n", lesson.Source("e.galleryitem"),
-            false, 0, false },
+        { "link moved", "e.url", "[InternetShortcut]\nURL=http://orvan.example/\n",
+            lesson.Source("e.galleryitem"), false, 0, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -165,17 +164,19 @@ TEST_F(ExternalDataConverterPackageTest, PageWriters)
     const boost::shared_ptr<GXImage> image(
         new GXImage(CAtlString(lesson.WritePicture("p.png", qRgb(9, 9, 9), 40, 30)), false));
     WriteImageSvgAndThumbnail(image, "images/p.png", page("sound.png"), page("sound.svg"), L"sounds/a.mp3");
-    EXPECT_TRUE(text("sound.svg").endsWith(
-        "<svg width=\"40\" height=\"30\"><image soundtoken=\"sounds/a.mp3\" soundlaunch=\"1\" x=\"0\" y=\"0\" "
-        "width=\"40\" height=\"30\" xlink:href=\"images/p.png\"/></svg>"))
+    EXPECT_TRUE(text("sound.svg")
+                    .endsWith("<svg width=\"40\" height=\"30\"><image soundtoken=\"sounds/a.mp3\" "
+                              "soundlaunch=\"1\" x=\"0\" y=\"0\" "
+                              "width=\"40\" height=\"30\" xlink:href=\"images/p.png\"/></svg>"))
         << text("sound.svg").toStdString();
     WriteImageSvgAndThumbnail(image, "images/p.png", page("plain.png"), page("plain.svg"), CAtlString());
     EXPECT_FALSE(text("plain.svg").contains("sound"));
     EXPECT_TRUE(QFileInfo::exists(folder + "/plain.png"));
 
     WriteFlashSVGAndThumbnail(CSize(550, 400), "flash/flash1/m.swf", page("m.png"), page("m.svg"));
-    EXPECT_TRUE(text("m.svg").endsWith("<svg width=\"550\" height=\"400\"><flash x=\"0\" y=\"0\" width=\"550\" "
-                                       "height=\"400\" xlink:href=\"flash/flash1/m.swf\"/></svg>"));
+    EXPECT_TRUE(
+        text("m.svg").endsWith("<svg width=\"550\" height=\"400\"><flash x=\"0\" y=\"0\" width=\"550\" "
+                               "height=\"400\" xlink:href=\"flash/flash1/m.swf\"/></svg>"));
     EXPECT_FALSE(QFileInfo::exists(folder + "/m.png")) << "a movie has no preview";
 }
 
