@@ -4,6 +4,7 @@
 #include "CScrivletNotifier.h"
 #include "CStringProp.h"
 #include "CVoxtalPageAttr.h"
+#include "CZipHelper.h"
 #include "GroupHelper.h"
 #include "IAnnotation4Base.h"
 #include "IDocumentUIState.h"
@@ -253,6 +254,39 @@ TEST_F(ExternalDataConverterInsertTest, QuestionPageTakesNoQuestion)
             EXPECT_NE(QString(textBefore), QString(after[0])) << "new identifiers were asked for";
         }
     }
+}
+
+TEST_F(ExternalDataConverterInsertTest, LessonDroppedWithAPicture)
+{
+    // A lesson of two pages without groups, beside a picture.
+    const QString content = sources + "/content";
+    QDir().mkpath(content);
+    WorkingSetTestLesson::WriteBytes(content + "/imsmanifest.xml",
+        "<?xml version=\"1.0\"?><manifest identifier=\"m\"><resources><resource identifier=\"pages\">"
+        "<file href=\"page0.svg\"/><file href=\"page1.svg\"/></resource></resources></manifest>");
+    for (const char* name : { "/page0.svg", "/page1.svg" })
+        WorkingSetTestLesson::WriteBytes(content + name, "<svg width=\"800\" height=\"600\"></svg>");
+    const QString lessonFile = sources + "/other.scrivlet";
+    ASSERT_TRUE(CZipHelper::ZipFolderToFile(
+        COrvanDirectoryPath(CAtlString(content)), WorkingSetTestLesson::PathOf(lessonFile)));
+    CExternalDataConverter converter(false, 0, 0);
+    CAtlArray<COrvanFilePath> files;
+    files.Add(WorkingSetTestLesson::PathOf(lessonFile));
+    files.Add(WorkingSetTestLesson::PathOf(WorkingSetTestLesson::WriteBytes(
+        sources + "/pic.png", WorkingSetTestLesson::PngBytes(qRgb(1, 2, 3)))));
+    converter.InitializeToTempFileManager(set, files, nullptr, nullptr, noPictures);
+    CAtlArray<ANNOTATION_ID> ids;
+    EXPECT_EQ(S_OK,
+        converter.AddExternalDataToPage(
+            PointF(0, 0), document, 0, false, false, ids, CAtlString(), false, false, true, false));
+    EXPECT_EQ(3, Count());
+    EXPECT_TRUE(ids.IsEmpty()) << "pages were added";
+    ASSERT_EQ(1u, inserted.size()) << "the picture was placed";
+    EXPECT_EQ(Page(0) == inserted[0].first ? 1u : 0u, Model(0)->GetForegroundAnnotationCount());
+    unsigned objects = 0;
+    for (unsigned i = 0; i < 3; ++i)
+        objects += Model(i)->GetForegroundAnnotationCount();
+    EXPECT_EQ(1u, objects);
 }
 
 TEST_F(ExternalDataConverterInsertTest, NothingInsertedOnBadInput)

@@ -4,8 +4,10 @@
 #include "CZipHelper.h"
 #include "GXImage.h"
 #include "IAnnotation4Base.h"
+#include "RecordingClipboard.h"
 #include "RegisterMediaAnnotations.h"
 #include "RegisterTextTableQuestionAnnotations.h"
+#include "TestBox.h"
 #include "WorkingSetTestLesson.h"
 #include "externaldataconverter.h"
 
@@ -200,6 +202,31 @@ TEST_F(ExternalDataConverterPackageTest, GalleryFilesOfStagedFiles)
     EXPECT_TRUE(QFileInfo(staging + "/pic.galleryitem").size() > 0);
     EXPECT_FALSE(QFileInfo::exists(staging + "/pic.png")) << "packed away";
     EXPECT_TRUE(QFileInfo::exists(staging + "/late.png"));
+}
+
+TEST_F(ExternalDataConverterPackageTest, PreparedObjectsAreNamedAfterTheClipboard)
+{
+    mosaiq::test::RecordingClipboard clipboard;
+    clipboard.hostB = mosaiq::test::RecordingClipboard::Objects {};
+    for (int i = 0; i < 2; ++i) {
+        CComPtr<IAnnotation4Base> box;
+        box.Attach(new TestBox(ANNOTATION_RASTERIMAGE, lesson.set.get()));
+        box->put_RawPosition(0, 0, 30, 20, true);
+        clipboard.hostB->push_back(box);
+    }
+    CAtlArray<CComPtr<IAnnotation4Base>> noPictures;
+    CExternalDataConverter pasted(false, 0, 0);
+    pasted.InitializeToTempFileManager(lesson.set, &clipboard, nullptr, nullptr, noPictures);
+    CAnnotationArray objects;
+    pasted.GetAnnotations(objects);
+    CAtlArray<COrvanFilePath> items;
+    EXPECT_EQ(S_OK, pasted.GetGalleryFiles(items));
+    ASSERT_EQ(2u, items.GetCount());
+    EXPECT_EQ(QString("clipboard.galleryitem"), QString(items[0].GetFileName()));
+    EXPECT_TRUE(QString(items[1].GetBaseFileName()).startsWith("clipboard("))
+        << QString(items[1].GetFileName()).toStdString();
+    for (size_t i = 0; i < items.GetCount(); ++i)
+        EXPECT_TRUE(items[i].GetDirectoryPath().IsEqualPath(lesson.set->GetStagingAreaPath()));
 }
 
 } // namespace
