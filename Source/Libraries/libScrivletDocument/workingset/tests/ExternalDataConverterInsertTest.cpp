@@ -269,6 +269,8 @@ TEST_F(ExternalDataConverterInsertTest, LessonDroppedWithAPicture)
     const QString lessonFile = sources + "/other.scrivlet";
     ASSERT_TRUE(CZipHelper::ZipFolderToFile(
         COrvanDirectoryPath(CAtlString(content)), WorkingSetTestLesson::PathOf(lessonFile)));
+    // A second lesson open beside the target sees nothing of the drop.
+    const boost::shared_ptr<CScrivletDocument> other = mosaiq::test::MakeNewTestLesson();
     CExternalDataConverter converter(false, 0, 0);
     CAtlArray<COrvanFilePath> files;
     files.Add(WorkingSetTestLesson::PathOf(lessonFile));
@@ -287,6 +289,11 @@ TEST_F(ExternalDataConverterInsertTest, LessonDroppedWithAPicture)
     for (unsigned i = 0; i < 3; ++i)
         objects += Model(i)->GetForegroundAnnotationCount();
     EXPECT_EQ(1u, objects);
+    EXPECT_EQ(1, CGroupHelper::GetNumberOfPages(other.get(), tagGROUPID()));
+    EXPECT_EQ(0u,
+        other->GetPageListModel()
+            ->GetPageModel(CGroupHelper::GetIDFromIndex(other.get(), tagGROUPID(), 0))
+            ->GetForegroundAnnotationCount());
 }
 
 TEST_F(ExternalDataConverterInsertTest, NothingInsertedOnBadInput)

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QUuid>
+#include <locale>
 #include <vector>
 
 namespace {
@@ -175,10 +176,16 @@ TEST_F(ExternalDataConverterPackageTest, PageWriters)
     EXPECT_FALSE(text("plain.svg").contains("sound"));
     EXPECT_TRUE(QFileInfo::exists(folder + "/plain.png"));
 
-    WriteFlashSVGAndThumbnail(CSize(550, 400), "flash/flash1/m.swf", page("m.png"), page("m.svg"));
+    {
+        // Sizes are written the same under a decimal-comma locale.
+        const std::locale previous = std::locale::global(std::locale("de_DE.UTF-8"));
+        WriteFlashSVGAndThumbnail(CSize(1550, 400), "flash/flash1/m.swf", page("m.png"), page("m.svg"));
+        std::locale::global(previous);
+    }
     EXPECT_TRUE(
-        text("m.svg").endsWith("<svg width=\"550\" height=\"400\"><flash x=\"0\" y=\"0\" width=\"550\" "
-                               "height=\"400\" xlink:href=\"flash/flash1/m.swf\"/></svg>"));
+        text("m.svg").endsWith("<svg width=\"1550\" height=\"400\"><flash x=\"0\" y=\"0\" "
+                               "width=\"1550\" height=\"400\" xlink:href=\"flash/flash1/m.swf\"/></svg>"))
+        << text("m.svg").toStdString();
     EXPECT_FALSE(QFileInfo::exists(folder + "/m.png")) << "a movie has no preview";
 }
 
