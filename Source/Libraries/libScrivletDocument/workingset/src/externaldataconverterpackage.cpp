@@ -100,6 +100,9 @@ int CExternalDataConverter::ConvertToOrvanGalleryFile(const COrvanDirectoryPath&
 {
     if (folder.IsEmptyPath() || source.IsEmptyPath() || galleryItem.IsEmptyPath())
         return E_FAIL;
+    // The folder is emptied first: a source inside it would be lost.
+    if (folder.DirectoryExists() && folder.ContainsRealPath(source))
+        return E_FAIL;
     CDirectoryManipulator::CreateDirectory(folder);
     CDirectoryManipulator::RemoveAllFilesAndSubDirectories(folder);
     const COrvanFilePath page = folder.CreateFilePath(L"page0.svg");

@@ -154,6 +154,14 @@ TEST_F(ExternalDataConverterPackageTest, SourceGoesOnlyWhenMovedIntoAWrittenItem
             EXPECT_EQ(c.bytes, WorkingSetTestLesson::ReadBytes(source));
         EXPECT_EQ(c.answer == 0, QFileInfo::exists(c.item));
     }
+    // A package folder holding the source is not emptied over it.
+    const QString inside
+        = lesson.WriteBytes(lesson.Source("f.png"), WorkingSetTestLesson::PngBytes(qRgb(1, 2, 3)));
+    EXPECT_EQ(E_FAIL,
+        converter.ConvertToOrvanGalleryFile(Dir(lesson.sources), WorkingSetTestLesson::PathOf(inside),
+            WorkingSetTestLesson::PathOf(lesson.Source("f.galleryitem")), false));
+    EXPECT_TRUE(QFileInfo::exists(inside));
+    EXPECT_TRUE(QFileInfo::exists(blocker));
 }
 
 TEST_F(ExternalDataConverterPackageTest, PageWriters)
