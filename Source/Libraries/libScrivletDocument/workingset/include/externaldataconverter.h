@@ -7,6 +7,7 @@
 // goes.
 
 #include "CAnnotationArray.h"
+#include "CSize.h"
 #include "LessonDeclarations.h"
 #include "POINTER_ID.h"
 
@@ -23,6 +24,9 @@ bool NeedsConversion(const CAtlString& lowerCaseExtension);
 
 class CExternalDataConverter {
 public:
+    // Win32's invalid-handle code: a question offered to a question page.
+    static constexpr HRESULT E_HANDLE = static_cast<HRESULT>(0x80070006u);
+
     // The flag is stored only; the masks say which sound and video formats
     // the outside converter may convert (bit 16 ".aif"/".aiff", 17 ".wav",
     // 18 ".wma"; 22 ".asf" to 27 ".wmv").
@@ -43,17 +47,52 @@ public:
     // the host's formats, positioned files, files); the clipboard is used
     // only while the call runs.
     int InitializeToFolder(const COrvanDirectoryPath& folder, ICrossPlatformClipboard* clipboard,
-        IFileConverter* converter, const boost::shared_ptr<GXImage>& soundPicture, ICommandUiDelegate* commandUi,
-        CAtlArray<CComPtr<IAnnotation4Base>>& pictureObjects);
+        IFileConverter* converter, const boost::shared_ptr<GXImage>& soundPicture,
+        ICommandUiDelegate* commandUi, CAtlArray<CComPtr<IAnnotation4Base>>& pictureObjects);
     HRESULT InitializeToTempFileManager(const boost::shared_ptr<ITempFileManager>& workingSet,
         ICrossPlatformClipboard* clipboard, IFileConverter* converter, ICommandUiDelegate* commandUi,
         CAtlArray<CComPtr<IAnnotation4Base>>& pictureObjects);
     HRESULT InitializeToTempFileManagerForMultiTabs(const boost::shared_ptr<ITempFileManager>& workingSet,
         ICrossPlatformClipboard* clipboard, IFileConverter* converter);
     int PreProcessClipboard(ICrossPlatformClipboard* clipboard);
+    // The objects go onto the page at pageIndex of group (the whole lesson
+    // for an empty group); staged lessons and page items become pages there.
+    // The caller opens the undo command. The ninth argument is not read.
     HRESULT AddExternalDataToPage(PointF point, const boost::shared_ptr<IScrivletDocument>& document,
-        int pageIndex, bool first, bool second, CAtlArray<ANNOTATION_ID>& ids, CAtlString group, bool third,
-        bool fourth, bool fifth, bool sixth);
+        int pageIndex, bool centre, bool keepInView, CAtlArray<ANNOTATION_ID>& ids, CAtlString group,
+        bool keepCopy, bool, bool newIdentifiers, bool useZoom);
+    // The same with pageIndex counted in the whole lesson; the objects put on
+    // the page are handed back and their identifiers before and after kept.
+    HRESULT AddExternalDataToPage(PointF point, const boost::shared_ptr<IScrivletDocument>& document,
+        int pageIndex, bool centre, bool keepInView, CAtlArray<ANNOTATION_ID>& ids, CAnnotationArray& placed,
+        bool keepCopy, bool, bool newIdentifiers, bool useZoom);
+    // Both record everything as one undo command of the type.
+    HRESULT AddExternalDataToSidePageSorter(tagUNDOREDOTYPE undoType, PointF point,
+        const boost::shared_ptr<IScrivletDocument>& document, tagGROUPID group, int index, bool keepCopy,
+        bool secondFlag);
+    HRESULT AddExternalDataToGroupView(tagUNDOREDOTYPE undoType,
+        const boost::shared_ptr<IScrivletDocument>& document, tagGROUPID group, int index, bool keepCopy,
+        bool secondFlag);
+    // Pages of the staged files and the given descriptions at index of
+    // group; true when pages were added or a page changed. The last
+    // argument is not read.
+    bool AddPagesAndGroupsToDocument(const boost::shared_ptr<IScrivletDocument>& document,
+        const tagGROUPID& group, int index, CAtlArray<boost::shared_ptr<CTemplateInfo>>& pages, bool keepCopy,
+        bool secondFlag, bool);
+    bool AddPagesAtTheGroupEnd(const boost::shared_ptr<IScrivletDocument>& document, const tagGROUPID& group,
+        int index, CAtlArray<boost::shared_ptr<CTemplateInfo>>& pages, bool keepCopy, bool secondFlag);
+    bool AddPages(const boost::shared_ptr<IScrivletDocument>& document, int index, CAtlString group,
+        bool keepCopy, bool secondFlag);
+    // Staged ".gallery" collections go into the user's own content.
+    void AddGalleryFilesToGallery();
+
+    // Packs one outside file into a gallery item; the source goes only when
+    // moving and after the item was written. E_FAIL when it was not.
+    int ConvertToOrvanGalleryFile(const COrvanDirectoryPath& folder, const COrvanFilePath& source,
+        const COrvanFilePath& galleryItem, bool copy);
+    // One item per prepared object, page description and staged file,
+    // appended; E_FAIL at the first sound or video file.
+    HRESULT GetGalleryFiles(CAtlArray<COrvanFilePath>& galleryItems);
 
     int isInitializedToFolder() const { return m_clipboardResult; }
     bool NeedToConvertFiles();
@@ -96,6 +135,9 @@ private:
     // Objects for each file the positioned-files XML names, at its x and y.
     void AddPositionedFiles(TiXmlElement* root);
     void MoveToOrigin(bool withChildren);
+    // Download placeholders among the objects.
+    void HandleDownloadAnnotationInsertion(
+        CAnnotationArray& objects, const boost::shared_ptr<IScrivletDocument>& document);
 
     boost::shared_ptr<ITempFileManager> m_workingSet;
     CAtlArray<COrvanFilePath> m_stagedFiles;
@@ -119,3 +161,26 @@ private:
     // Whether the staging folder was made here: only then does it go.
     bool m_madeStagingFolder = false;
 };
+
+// Pages in order at index of group; the first added one is current.
+void loadPagesFromOldScrivletDocument(const boost::shared_ptr<IScrivletDocument>& document,
+    const CAtlArray<boost::shared_ptr<CTemplateInfo>>& pages, int index, const tagGROUPID& group,
+    bool keepCopy, bool secondFlag);
+// New groups after all others, one per name with its pages; a lesson of a
+// single empty page loses that page's group. Groups are read only while a
+// page list remains, and pages only while descriptions remain.
+void loadPagesAndGroupsFromScrivletDocument(const boost::shared_ptr<IScrivletDocument>& document,
+    const CAtlArray<boost::shared_ptr<CTemplateInfo>>& pages, const CAtlArray<CAtlString>& groupNames,
+    const CAtlArray<boost::shared_ptr<CAtlArray<CAtlString>>>& groupPageLists, bool keepCopy);
+// One page per object, scaled down to the page width when wider.
+bool ConvertAnnotationsToTemplates(const boost::shared_ptr<ITempFileManager>& workingSet,
+    const CAnnotationArray& objects, CAtlArray<boost::shared_ptr<CTemplateInfo>>& pages);
+
+// The page and preview of a gallery item holding one object, Flash movie or
+// picture.
+void WriteAnnotationSvgAndThumbnail(
+    IAnnotation4Base* object, const COrvanFilePath& thumbnail, const COrvanFilePath& page);
+void WriteFlashSVGAndThumbnail(
+    CSize size, const CAtlStringA& href, const COrvanFilePath& thumbnail, const COrvanFilePath& page);
+void WriteImageSvgAndThumbnail(const boost::shared_ptr<GXImage>& image, CAtlStringA href,
+    const COrvanFilePath& thumbnail, const COrvanFilePath& page, const CAtlString& soundToken);

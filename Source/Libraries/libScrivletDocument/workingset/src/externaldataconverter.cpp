@@ -157,14 +157,6 @@ HRESULT CExternalDataConverter::InitializeToFiles(CAtlArray<COrvanFilePath>& fil
     return S_OK;
 }
 
-HRESULT CExternalDataConverter::AddExternalDataToPage(PointF point,
-    const boost::shared_ptr<IScrivletDocument>& document, int pageIndex, bool first, bool second,
-    CAtlArray<ANNOTATION_ID>& ids, CAtlString group, bool third, bool fourth, bool fifth, bool sixth)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
 bool CExternalDataConverter::NeedToConvertFiles()
 {
     for (size_t i = 0; i < m_stagedFiles.GetCount(); ++i)
