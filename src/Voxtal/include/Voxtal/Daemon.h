@@ -210,6 +210,22 @@ private:
     // thread wakes the daemon once it holds no lock the connection's first
     // read needs, so the woken thread does not run only to block on it.
     bool Adopt(boost::shared_ptr<Client>& client, int socket);
+    // Removes the entry of client on socket without closing it: the
+    // connection moves to another daemon. The caller holds the client's lock.
+    bool Detach(Client* client, int socket);
+    // A daemon of the ring other than this one with room, or a new one
+    // linked right after this one (created true; the caller starts it).
+    boost::shared_ptr<Daemon> SiblingWithRoom(bool& created);
+    // The accepting daemon, full, keeps a new connection itself (read at
+    // once, with no other thread to wake) and moves its oldest quiet
+    // connection, a web socket before a keep-alive one, to a sibling
+    // instead. None whose socket is in ready (it has bytes to read in
+    // this cycle). False when none was quiet.
+    bool ShedQuietConnection(const DescriptorSet& ready);
+    // A connection with nothing under way that another thread may take
+    // over as it is: no bytes buffered either way, no reader or writer at
+    // work, no request open, no frame half read. Its lock is held.
+    static bool Quiet(const Client& client);
     // Sends the first TLS flight of a connection whose engine begins the
     // handshake; false when it could not be made or sent whole (the
     // connection is then closed).
