@@ -16,6 +16,7 @@
 #include <boost/chrono.hpp>
 #include <boost/thread/thread.hpp>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <netinet/in.h>
@@ -379,6 +380,71 @@ TEST_F(WebSocketLimits, AFullAcceptingThreadServesTheFreshConnectionAndMovesAQui
     ASSERT_TRUE(moved.SendFrame(1, "after the ping"));
     ASSERT_TRUE(voxtaltest::WaitFor([&] { return threadOf("7 /0 after the ping") != boost::thread::id(); }));
     EXPECT_EQ(0, Count("6 /0 "));
+}
+
+TEST_F(WebSocketLimits, WebSocketsTalkingWhileFreshConnectionsComeLoseNothing)
+{
+    Start();
+    // Every message is echoed from the slot: writes race the moves too.
+    std::mutex receivedMutex;
+    std::map<std::string, std::string> received;
+    slots.push_back(server->WebSocketMessage.connect([&](ServerPtr& s, ClientPtr& client, EventPtr& e) {
+        if (e->Event != WSData::TextReceived)
+            return;
+        {
+            std::lock_guard<std::mutex> guard(receivedMutex);
+            received[voxtaltest::Utf8(e->Path)] += voxtaltest::Utf8(e->Text) + " ";
+        }
+        StringBuffer echo(e->Text);
+        s->WriteThroughWebSocket(client, e->Channel, echo);
+    }));
+    const int sockets = Daemon::MaxClientsPerDaemon, rounds = 40;
+    std::vector<std::unique_ptr<RawPeer>> open;
+    for (int i = 0; i < sockets; ++i) {
+        open.emplace_back(new RawPeer(port));
+        ASSERT_TRUE(open.back()->Send(Handshake("/" + std::to_string(i), own)));
+        ASSERT_EQ(101, open.back()->Status());
+    }
+    std::string expected;
+    for (int r = 0; r < rounds; ++r)
+        expected += std::to_string(r) + " ";
+
+    // The web sockets talk while fresh connections fill the accepting
+    // thread over and over, each moving a quiet one away.
+    std::vector<std::string> echoes(sockets);
+    boost::thread talker([&] {
+        for (int r = 0; r < rounds; ++r) {
+            for (int i = 0; i < sockets; ++i)
+                open[i]->SendFrame(1, std::to_string(r));
+            boost::this_thread::sleep_for(boost::chrono::milliseconds(2));
+        }
+        for (int i = 0; i < sockets; ++i)
+            for (int r = 0; r < rounds; ++r) {
+                const std::pair<int, std::string> frame = open[i]->Frame(10000);
+                if (frame.first != 1)
+                    break;
+                echoes[i] += frame.second + " ";
+            }
+    });
+    std::vector<std::unique_ptr<RawPeer>> fresh;
+    for (int k = 0; k < 60; ++k) {
+        fresh.emplace_back(new RawPeer(port));
+        EXPECT_TRUE(fresh.back()->Send("GET /hello HTTP/1.1\r\nHost: " + own + "\r\n\r\n"));
+        EXPECT_EQ(404, fresh.back()->Status(5000)) << k;
+        if (k % 10 == 9)
+            fresh.clear();
+    }
+    talker.join();
+    ASSERT_TRUE(voxtaltest::WaitFor([&] {
+        std::lock_guard<std::mutex> guard(receivedMutex);
+        size_t whole = 0;
+        for (const auto& entry : received)
+            whole += entry.second == expected;
+        return whole == static_cast<size_t>(sockets);
+    })) << "a message was lost, doubled or reordered";
+    for (int i = 0; i < sockets; ++i)
+        EXPECT_EQ(expected, echoes[i]) << i;
+    EXPECT_EQ(0, Count("6 /0 ") + Count("6 /29 "));
 }
 
 TEST_F(WebSocketLimits, OriginsTable)
