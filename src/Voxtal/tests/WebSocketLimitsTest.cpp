@@ -371,14 +371,25 @@ TEST_F(WebSocketLimits, AFullAcceptingThreadServesTheFreshConnectionAndMovesAQui
     ASSERT_TRUE(server->WriteThroughWebSocket(client, 1, text));
     EXPECT_EQ(std::make_pair(1, std::string("to the moved one")), moved.Frame(10000));
 
-    // Its idle step moved with it: it is pinged, stays while it answers,
-    // and its messages still arrive afterwards.
+    // Full again, the accepting thread moves the next oldest one.
+    RawPeer second(port);
+    ASSERT_TRUE(second.Send("GET /hello HTTP/1.1\r\nHost: " + own + "\r\n\r\n"));
+    ASSERT_EQ(200, second.Status(5000));
+    ASSERT_TRUE(open[1]->SendFrame(1, "moved too"));
+    ASSERT_TRUE(voxtaltest::WaitFor([&] { return threadOf("7 /1 moved too") != boost::thread::id(); }));
+    EXPECT_NE(accepting, threadOf("7 /1 moved too"));
+
+    // Their idle steps moved with them: each is pinged; the one that
+    // answers stays and is still heard, the silent one is closed with 1001.
     server->SetIdleTimeout(1);
     const std::pair<int, std::string> ping = moved.Frame(10000);
     ASSERT_EQ(9, ping.first);
     ASSERT_TRUE(moved.SendFrame(10, ping.second));
     ASSERT_TRUE(moved.SendFrame(1, "after the ping"));
     ASSERT_TRUE(voxtaltest::WaitFor([&] { return threadOf("7 /0 after the ping") != boost::thread::id(); }));
+    EXPECT_EQ(9, open[1]->Frame(10000).first);
+    EXPECT_EQ(std::make_pair(8, std::string("\x03\xe9", 2)), open[1]->Frame(10000));
+    ASSERT_TRUE(voxtaltest::WaitFor([this] { return Count("6 /1 ") == 1; }));
     EXPECT_EQ(0, Count("6 /0 "));
 }
 

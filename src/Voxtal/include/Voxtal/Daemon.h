@@ -3,9 +3,10 @@
 // The I/O engine of the HTTP stack: one thread that waits on the sockets of
 // up to 30 clients and one listening socket, runs a one-second housekeeping
 // tick and hands every event to the connection steps. Daemons serving one
-// server's accepted connections form a ring, so a full daemon hands a new
-// connection to a sibling. Always owned through boost::shared_ptr while its
-// thread runs.
+// server's accepted connections form a ring: the full accepting daemon
+// moves one of its quiet connections to a sibling and keeps the new one, or
+// hands the new one on when none is quiet. Always owned through
+// boost::shared_ptr while its thread runs.
 
 #include "Voxtal/ByteBuffer.h"
 #include "Voxtal/Enumerations.h"
