@@ -629,6 +629,7 @@ void Daemon::ThreadProc()
         read.Clear();
         write.Clear();
         except.Clear();
+        stirred.Clear();
         if (result > 0 && wakeDescriptor != -1 && (fds.back().revents & POLLIN)) {
             // Woken for a changed table: the next turn builds the new list.
             eventfd_t drained = 0;
@@ -639,6 +640,8 @@ void Daemon::ThreadProc()
         }
         if (result > 0) {
             for (const pollfd& entry : fds) {
+                if (entry.revents != 0)
+                    stirred.Add(entry.fd);
                 // A hang-up or an error is read, as select() reports them, so
                 // recv tells what happened (a reset is Data refused); only
                 // urgent data and a bad descriptor are exceptions. A

@@ -381,7 +381,7 @@ void Daemon::ProcessFirstSocket(boost::shared_ptr<Server>& server_, DescriptorSe
     }
     // Without the server's lock: the candidates' locks come before it.
     if (full)
-        ShedQuietConnection(read);
+        ShedQuietConnection(stirred);
     serverLock.lock();
     // Stopped or detached meanwhile: the connection is nobody's.
     if (server_->socket != listening || server_->m_state != state) {
@@ -453,14 +453,14 @@ bool Daemon::Quiet(const Client& client)
     return data.state == States::Waiting && client.headerSince == 0 && client.bodySince == 0;
 }
 
-bool Daemon::ShedQuietConnection(const DescriptorSet& ready)
+bool Daemon::ShedQuietConnection(const DescriptorSet& busy)
 {
     std::vector<boost::shared_ptr<Client>> held;
     {
         Lock lock(mutex);
         // Entries with a socket come first, the oldest at the front.
         for (int i = 0; i < socketCount; ++i)
-            if (!ready.Contains(sockets[i]))
+            if (!busy.Contains(sockets[i]))
                 if (boost::shared_ptr<Client> client = clients[i].lock())
                     held.push_back(client);
     }

@@ -220,9 +220,9 @@ private:
     // The accepting daemon, full, keeps a new connection itself (read at
     // once, with no other thread to wake) and moves its oldest quiet
     // connection, a web socket before a keep-alive one, to a sibling
-    // instead. None whose socket is in ready (it has bytes to read in
-    // this cycle). False when none was quiet.
-    bool ShedQuietConnection(const DescriptorSet& ready);
+    // instead. None whose socket is in busy: this thread still acts on
+    // those in its current cycle. False when none was quiet.
+    bool ShedQuietConnection(const DescriptorSet& busy);
     // A connection with nothing under way that another thread may take
     // over as it is: no bytes buffered either way, no reader or writer at
     // work, no request open, no frame half read. Its lock is held.
@@ -284,6 +284,8 @@ private:
     // An eventfd in every poll of the thread; -1 where none could be made
     // (the thread then sees changes at its next tick).
     int wakeDescriptor = -1;
+    // The descriptors the thread's last wait reported an event on.
+    DescriptorSet stirred;
     boost::shared_ptr<boost::thread> thread;
     int threadPos = 0;
     bool started = false;
