@@ -1,8 +1,8 @@
 // The time to the first answer of a fresh connection (connect, "GET /hello",
 // the answer's head) while 31 and 300 idle web sockets are open on the same
-// server, against the same request with none open. Connections past the
-// first 30 go to further serving threads, which must read a new one at once
-// however long their other connections stay silent.
+// server, against the same request with none open. Past 30 connections a
+// server has further serving threads; a fresh connection must still be read
+// at once, with no more thread wakes than when none is open.
 //
 // The three cases are three servers in one process, asked in turns request
 // by request, so a change in the machine's load falls on all of them alike;

@@ -87,6 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > 1)
         whole.Read(data + 1, size - 1, wholeItems);
     FUZZ_CHECK(whole.Failure() == reader.Failure());
+    FUZZ_CHECK(whole.AtRest() == reader.AtRest());
     FUZZ_CHECK(wholeItems.size() == items.size());
     for (size_t i = 0; i < items.size() && i < wholeItems.size(); ++i)
         FUZZ_CHECK(wholeItems[i].opcode == items[i].opcode && wholeItems[i].payload == items[i].payload);
@@ -132,6 +133,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ByteBuffer frame;
     while (support.TakeOutput(frame))
         CheckServerFrame(frame);
+    // Only a connection whose reader rests between messages may be handed
+    // to another thread.
+    FUZZ_CHECK(support.Quiet() == reader.AtRest());
     StringBuffer text(u"x");
     FUZZ_CHECK(support.writeWebSocket(1, text) == (closedEvents == 0));
     return 0;

@@ -163,6 +163,27 @@ bool Daemon::Adopt(boost::shared_ptr<Client>& client, int socket)
     return true;
 }
 
+bool Daemon::Detach(Client* client, int socket)
+{
+    Lock lock(mutex);
+    if (!clients || !client || socket == -1)
+        return false;
+    for (int i = 0; i < socketCount; ++i) {
+        if (clientPointers[i] != client || sockets[i] != socket)
+            continue;
+        for (int j = i; j + 1 < clientCount; ++j) {
+            clients[j] = clients[j + 1];
+            clientPointers[j] = clientPointers[j + 1];
+            sockets[j] = sockets[j + 1];
+        }
+        --socketCount;
+        --clientCount;
+        ClearEntry(clientCount);
+        return true;
+    }
+    return false;
+}
+
 bool Daemon::Include(boost::shared_ptr<Server>& server_)
 {
     Lock lock(mutex);
@@ -337,6 +358,18 @@ boost::shared_ptr<Daemon> Daemon::ChooseNextAvailableDaemon(bool& created)
     boost::shared_ptr<Daemon> self = shared_from_this();
     if (clientCount < MaxClientsPerDaemon)
         return self;
+    for (Daemon* other = next; other && other != this; other = other->next)
+        if (other->clientCount < MaxClientsPerDaemon)
+            return other->shared_from_this();
+    boost::shared_ptr<Daemon> fresh(new Daemon(marshaller, this));
+    created = true;
+    return fresh;
+}
+
+boost::shared_ptr<Daemon> Daemon::SiblingWithRoom(bool& created)
+{
+    boost::lock_guard<boost::recursive_mutex> guard(LinkListMutex);
+    created = false;
     for (Daemon* other = next; other && other != this; other = other->next)
         if (other->clientCount < MaxClientsPerDaemon)
             return other->shared_from_this();
@@ -596,6 +629,7 @@ void Daemon::ThreadProc()
         read.Clear();
         write.Clear();
         except.Clear();
+        stirred.Clear();
         if (result > 0 && wakeDescriptor != -1 && (fds.back().revents & POLLIN)) {
             // Woken for a changed table: the next turn builds the new list.
             eventfd_t drained = 0;
@@ -606,6 +640,8 @@ void Daemon::ThreadProc()
         }
         if (result > 0) {
             for (const pollfd& entry : fds) {
+                if (entry.revents != 0)
+                    stirred.Add(entry.fd);
                 // A hang-up or an error is read, as select() reports them, so
                 // recv tells what happened (a reset is Data refused); only
                 // urgent data and a bad descriptor are exceptions. A

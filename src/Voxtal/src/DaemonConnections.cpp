@@ -8,6 +8,7 @@
 #include "Voxtal/Server.h"
 #include "Voxtal/TransportLayerSecurity.h"
 #include "Voxtal/Url.h"
+#include "Voxtal/WebSocketSupport.h"
 
 #include <arpa/inet.h>
 #include <boost/thread/lock_types.hpp>
@@ -373,6 +374,14 @@ void Daemon::ProcessFirstSocket(boost::shared_ptr<Server>& server_, DescriptorSe
     if (::getsockname(socket, reinterpret_cast<sockaddr*>(&local), &size) == 0)
         localAddress = AddressOf(local);
     const boost::shared_ptr<Address> remoteAddress = AddressOf(peer);
+    bool full;
+    {
+        Lock lock(mutex);
+        full = clientCount >= MaxClientsPerDaemon;
+    }
+    // Without the server's lock: the candidates' locks come before it.
+    if (full)
+        ShedQuietConnection(stirred);
     serverLock.lock();
     // Stopped or detached meanwhile: the connection is nobody's.
     if (server_->socket != listening || server_->m_state != state) {
@@ -425,6 +434,85 @@ void Daemon::ProcessFirstSocket(boost::shared_ptr<Server>& server_, DescriptorSe
         target->spare = true;
         target->Start();
     }
+}
+
+bool Daemon::Quiet(const Client& client)
+{
+    using States = Client::ParseData::States;
+    const Client::ParseData& data = client.parseData;
+    if (client.socket == -1 || client.m_state != ClientStates::Connected || client.server.expired()
+        || !client.firstByteSeen || client.timedOut || client.closeRequested || client.aborting || client.destroying
+        || client.goneAwayAt != 0 || (client.tls && !client.tls->HandshakeComplete()))
+        return false;
+    if (data.reading || data.readAgain || data.readerPaused || data.dataEnd != data.readPosition
+        || !data.incoming.empty() || !data.outgoing.empty() || !data.frames.empty() || data.sendingFrame
+        || data.Unsent() != 0 || data.sendState != States::Waiting || data.downloadDescriptor != -1)
+        return false;
+    if (data.upgraded)
+        return client.webSockets && client.webSockets->Quiet();
+    return data.state == States::Waiting && client.headerSince == 0 && client.bodySince == 0;
+}
+
+bool Daemon::ShedQuietConnection(const DescriptorSet& busy)
+{
+    std::vector<boost::shared_ptr<Client>> held;
+    {
+        Lock lock(mutex);
+        // Entries with a socket come first, the oldest at the front.
+        for (int i = 0; i < socketCount; ++i)
+            if (!busy.Contains(sockets[i]))
+                if (boost::shared_ptr<Client> client = clients[i].lock())
+                    held.push_back(client);
+    }
+    // A web socket first: it stays long, while a keep-alive connection
+    // likely asks again soon and would then wait for the other thread.
+    boost::shared_ptr<Client> chosen;
+    Lock chosenLock;
+    for (int pass = 0; pass < 2 && !chosen; ++pass)
+        for (const boost::shared_ptr<Client>& client : held) {
+            // One that is busy elsewhere is not quiet.
+            Lock clientLock(client->m_mutex, boost::try_to_lock);
+            if (!clientLock.owns_lock() || client->parseData.upgraded != (pass == 0) || !Quiet(*client)
+                || client->daemon.get() != this)
+                continue;
+            chosen = client;
+            chosenLock.swap(clientLock);
+            break;
+        }
+    if (!chosen)
+        return false;
+    // Its lock stays held until its new daemon is its own: Abort, a write
+    // through the web socket and every close go to client->daemon.
+    const int socket = chosen->socket;
+    if (!Detach(chosen.get(), socket))
+        return false;
+    bool created = false;
+    boost::shared_ptr<Daemon> fresh;
+    boost::shared_ptr<Daemon> target = SiblingWithRoom(created);
+    if (created)
+        fresh = target;
+    // A sibling may end between being chosen and taking the connection;
+    // a new daemon always takes it.
+    for (int tries = 0; !target->Adopt(chosen, socket); ++tries) {
+        if (tries == 8) {
+            target = shared_from_this();
+            if (!Adopt(chosen, socket))
+                CloseAlone(chosen, chosenLock, SocketExceptions::Default);
+            break;
+        }
+        target = SiblingWithRoom(created);
+        if (created)
+            fresh = target;
+    }
+    chosen->daemon = target;
+    chosenLock.unlock();
+    if (target.get() != this)
+        target->Wake();
+    if (fresh) {
+        fresh->spare = true;
+        fresh->Start();
+    }
+    return target.get() != this;
 }
 
 bool Daemon::PrepareConnectingClient(boost::shared_ptr<Client>& client)
@@ -864,7 +952,11 @@ void Daemon::CloseClient(CycleClients& cycleClients, int index, Lock& clientLock
         CountClose();
     }
     client->socket = -1;
-    SetSocket(client, -1);
+    // The tables of the daemon that serves it now: the connection may have
+    // moved to another since this thread's cycle began.
+    const boost::shared_ptr<Daemon> owner = client->daemon;
+    Daemon& tables = owner ? *owner : *this;
+    tables.SetSocket(client, -1);
     client->headerSince = client->bodySince = client->sendMovedAt = 0;
     client->timedOut = false;
     auto report = [&]() {
@@ -928,14 +1020,14 @@ void Daemon::CloseClient(CycleClients& cycleClients, int index, Lock& clientLock
         std::list<MessagePtr> queued;
         queued.swap(client->parseData.outgoing);
         giveBack(queued);
-        Exclude(client.get());
+        tables.Exclude(client.get());
         return;
     }
 
     cutOff.splice(cutOff.end(), client->parseData.outgoing);
     giveBack(cutOff);
     CloseWebSockets(client, clientLock);
-    Exclude(client.get());
+    tables.Exclude(client.get());
     boost::unique_lock<boost::recursive_mutex> serverLock(server_->m_mutex);
     if (client->countedWebSocket) {
         client->countedWebSocket = false;

@@ -434,6 +434,13 @@ unsigned long long WebSocketSupport::FramesRead()
     return m_reader ? m_reader->FramesRead() : 0;
 }
 
+bool WebSocketSupport::Quiet()
+{
+    Lock lock(m_mutex);
+    return m_open && !m_closeSent && m_reader && m_reader->AtRest() && m_items.empty() && !m_failure
+        && m_output.empty();
+}
+
 boost::shared_ptr<WSData> WebSocketSupport::GoAway()
 {
     Lock lock(m_mutex);

@@ -18,10 +18,12 @@
 #include "Voxtal/Server.h"
 
 #include <atomic>
+#include <boost/thread/thread.hpp>
 #include <cerrno>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sstream>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
@@ -327,6 +329,60 @@ TEST_F(Limits, ARenegotiationIsRefusedNotLeftHanging)
     EXPECT_EQ("answered", peer.ReadLine(30000));
     ASSERT_TRUE(WaitFor([&] { return ClientCount() == 0; }));
     EXPECT_EQ("hello", Curl({ "--cacert", Authority(), base + "/app" }));
+}
+
+// Opens 31 keep-alive connections in turn, then asks again on each; every
+// answer names the thread that served it. Prints how many connections were
+// served by another thread the second time, and "kept" when the 31st was
+// served by the thread that served the first ones; "failed ..." otherwise.
+const char* kKeepAliveRounds = R"PY(
+import http.client, ssl, sys
+port, authority = int(sys.argv[1]), sys.argv[2]
+def connect():
+    if authority:
+        return http.client.HTTPSConnection("127.0.0.1", port, timeout=10,
+                                           context=ssl.create_default_context(cafile=authority))
+    return http.client.HTTPConnection("127.0.0.1", port, timeout=10)
+conns, threads = [], [[], []]
+try:
+    for turn in range(2):
+        for i in range(31):
+            if turn == 0:
+                conns.append(connect())
+            conns[i].request("GET", "/thread")
+            answer = conns[i].getresponse()
+            threads[turn].append(answer.read())
+            if answer.status != 200 or answer.will_close:
+                raise Exception("status %d on %d" % (answer.status, i))
+except Exception as e:
+    print("failed", turn, i, e, flush=True)
+    sys.exit(1)
+moved = sum(1 for a, b in zip(threads[0], threads[1]) if a != b)
+print(moved, "kept" if threads[0][30] == threads[0][0] else "handed on", flush=True)
+)PY";
+
+TEST_F(Limits, KeepAliveConnectionsMovedToAnotherThreadGoOnAnswering)
+{
+    // With the accepting thread full, the 31st connection stays with it and
+    // the oldest quiet one, TLS state and all, goes to another thread.
+    const std::string script = dir + "/rounds.py";
+    ASSERT_TRUE(WriteText(script, kKeepAliveRounds));
+    const std::string pem = Certificates();
+    for (const std::string scheme : { "http", "https" }) {
+        SCOPED_TRACE(scheme);
+        if (server)
+            server->Stop(5);
+        server = MakeServer(scheme == "https" ? Text(pem).getTerminatedBuffer() : nullptr);
+        server->AddHandler(u"/thread", [](ServerPtr&, ClientPtr&, MessagePtr& m) {
+            std::ostringstream id;
+            id << boost::this_thread::get_id();
+            m->Response->Content.reset(new Content(Text(id.str())));
+        });
+        Start(scheme);
+        PeerProcess peer;
+        ASSERT_TRUE(peer.Start({ "/usr/bin/python3", script, std::to_string(port), scheme == "https" ? Authority() : "" }));
+        EXPECT_EQ("1 kept", peer.ReadLine(60000));
+    }
 }
 
 TEST_F(Limits, ExpectContinueIsAnsweredAtOnce)

@@ -210,6 +210,37 @@ boost::shared_ptr<Message> Handshake()
     return request;
 }
 
+TEST(WebSocketFrameReader, AtRestOnlyBetweenWholeMessages)
+{
+    // A connection is handed to another thread only at rest: every prefix
+    // of these bytes that stops inside a frame or a message is not.
+    const std::string text = Frame(1, "hi");
+    const std::string first = Frame(1, "h", false), last = Frame(0, "i");
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool atRest;
+    } cases[] = {
+        { "nothing read", "", true },
+        { "one byte of a head", text.substr(0, 1), false },
+        { "a head without its mask", text.substr(0, 2), false },
+        { "a payload cut short", text.substr(0, text.size() - 1), false },
+        { "a whole message", text, true },
+        { "a first fragment", first, false },
+        { "a ping between fragments", first + Frame(9, "p"), false },
+        { "the last fragment", first + last, true },
+        { "a ping", Frame(9, "p"), true },
+        { "a close", Frame(8, std::string("\x03\xe8", 2)), false },
+        { "a failure", Frame(1, "x", true, 0x40), false },
+    };
+    for (const auto& c : cases) {
+        Reader reader;
+        std::vector<Reader::Item> items;
+        reader.Read(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size(), items);
+        EXPECT_EQ(c.atRest, reader.AtRest()) << c.name;
+    }
+}
+
 TEST(WebSocketSupport, OneChannelPerConnectionItsEventsAndWrites)
 {
     EXPECT_EQ(StringBuffer(u"s3pPLMBiTxaQ9kYGzzhZRbK+xOo="), WebSocketSupport::AcceptKey(u"dGhlIHNhbXBsZSBub25jZQ=="));

@@ -16,6 +16,7 @@
 #include <boost/chrono.hpp>
 #include <boost/thread/thread.hpp>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <netinet/in.h>
@@ -28,6 +29,7 @@
 
 using namespace Voxtal;
 using voxtaltest::ClientPtr;
+using voxtaltest::MessagePtr;
 using voxtaltest::ServerPtr;
 
 namespace {
@@ -300,6 +302,160 @@ TEST_F(WebSocketLimits, AFreshRequestIsAnsweredAtOnceWhileWebSocketsAreOpen)
     // Without connections the extra threads end.
     open.clear();
     EXPECT_TRUE(voxtaltest::WaitFor([&] { return Daemon::DaemonCount() == before; }, 10));
+}
+
+TEST_F(WebSocketLimits, AFullAcceptingThreadServesTheFreshConnectionAndMovesAQuietWebSocket)
+{
+    Start();
+    // Which thread serves each step: the slots run on the serving thread.
+    std::mutex threadsMutex;
+    std::vector<std::pair<std::string, boost::thread::id>> threads;
+    ClientPtr oldest;
+    auto noteThread = [&](const std::string& what) {
+        std::lock_guard<std::mutex> guard(threadsMutex);
+        threads.emplace_back(what, boost::this_thread::get_id());
+    };
+    auto threadOf = [&](const std::string& what) {
+        std::lock_guard<std::mutex> guard(threadsMutex);
+        for (const auto& entry : threads)
+            if (entry.first == what)
+                return entry.second;
+        return boost::thread::id();
+    };
+    slots.push_back(server->WebSocketMessage.connect([&](ServerPtr&, ClientPtr& client, EventPtr& e) {
+        const std::string path = voxtaltest::Utf8(e->Path);
+        noteThread(std::to_string(e->Event) + " " + path + " " + voxtaltest::Utf8(e->Text));
+        std::lock_guard<std::mutex> guard(threadsMutex);
+        if (e->Event == WSData::Opened && path == "/0")
+            oldest = client;
+    }));
+    slots.push_back(server->AddHandler(u"/hello", [&](ServerPtr&, ClientPtr&, MessagePtr&) { noteThread("hello"); }));
+
+    // Thirty web sockets fill the accepting thread.
+    std::vector<std::unique_ptr<RawPeer>> open;
+    for (int i = 0; i < Daemon::MaxClientsPerDaemon; ++i) {
+        open.emplace_back(new RawPeer(port));
+        ASSERT_TRUE(open.back()->Send(Handshake("/" + std::to_string(i), own)));
+        ASSERT_EQ(101, open.back()->Status());
+    }
+    // The opened event comes after the handshake's answer.
+    ASSERT_TRUE(voxtaltest::WaitFor([&] { return threadOf("5 /29 ") != boost::thread::id(); }));
+    const boost::thread::id accepting = threadOf("5 /0 ");
+    EXPECT_EQ(accepting, threadOf("5 /29 "));
+
+    // A fresh keep-alive request is served by the accepting thread itself,
+    // twice on one connection.
+    RawPeer fresh(port);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(fresh.Send("GET /hello HTTP/1.1\r\nHost: " + own + "\r\n\r\n"));
+        ASSERT_EQ(200, fresh.Status(5000)) << i;
+    }
+    EXPECT_EQ(accepting, threadOf("hello"));
+
+    // The oldest web socket went to another thread and is served there
+    // both ways: its text arrives, and text written to it leaves.
+    RawPeer& moved = *open.front();
+    ASSERT_TRUE(moved.SendFrame(1, "moved"));
+    ASSERT_TRUE(voxtaltest::WaitFor([&] { return threadOf("7 /0 moved") != boost::thread::id(); }));
+    EXPECT_NE(accepting, threadOf("7 /0 moved"));
+    ASSERT_TRUE(open[1]->SendFrame(1, "stayed"));
+    ASSERT_TRUE(voxtaltest::WaitFor([&] { return threadOf("7 /1 stayed") != boost::thread::id(); }));
+    EXPECT_EQ(accepting, threadOf("7 /1 stayed"));
+    ClientPtr client;
+    {
+        std::lock_guard<std::mutex> guard(threadsMutex);
+        client = oldest;
+    }
+    ASSERT_TRUE(client);
+    StringBuffer text(u"to the moved one");
+    ASSERT_TRUE(server->WriteThroughWebSocket(client, 1, text));
+    EXPECT_EQ(std::make_pair(1, std::string("to the moved one")), moved.Frame(10000));
+
+    // Full again, the accepting thread moves the next oldest one.
+    RawPeer second(port);
+    ASSERT_TRUE(second.Send("GET /hello HTTP/1.1\r\nHost: " + own + "\r\n\r\n"));
+    ASSERT_EQ(200, second.Status(5000));
+    ASSERT_TRUE(open[1]->SendFrame(1, "moved too"));
+    ASSERT_TRUE(voxtaltest::WaitFor([&] { return threadOf("7 /1 moved too") != boost::thread::id(); }));
+    EXPECT_NE(accepting, threadOf("7 /1 moved too"));
+
+    // Their idle steps moved with them: each is pinged; the one that
+    // answers stays and is still heard, the silent one is closed with 1001.
+    server->SetIdleTimeout(1);
+    const std::pair<int, std::string> ping = moved.Frame(10000);
+    ASSERT_EQ(9, ping.first);
+    ASSERT_TRUE(moved.SendFrame(10, ping.second));
+    ASSERT_TRUE(moved.SendFrame(1, "after the ping"));
+    ASSERT_TRUE(voxtaltest::WaitFor([&] { return threadOf("7 /0 after the ping") != boost::thread::id(); }));
+    EXPECT_EQ(9, open[1]->Frame(10000).first);
+    EXPECT_EQ(std::make_pair(8, std::string("\x03\xe9", 2)), open[1]->Frame(10000));
+    ASSERT_TRUE(voxtaltest::WaitFor([this] { return Count("6 /1 ") == 1; }));
+    EXPECT_EQ(0, Count("6 /0 "));
+}
+
+TEST_F(WebSocketLimits, WebSocketsTalkingWhileFreshConnectionsComeLoseNothing)
+{
+    Start();
+    // Every message is echoed from the slot: writes race the moves too.
+    std::mutex receivedMutex;
+    std::map<std::string, std::string> received;
+    slots.push_back(server->WebSocketMessage.connect([&](ServerPtr& s, ClientPtr& client, EventPtr& e) {
+        if (e->Event != WSData::TextReceived)
+            return;
+        {
+            std::lock_guard<std::mutex> guard(receivedMutex);
+            received[voxtaltest::Utf8(e->Path)] += voxtaltest::Utf8(e->Text) + " ";
+        }
+        StringBuffer echo(e->Text);
+        s->WriteThroughWebSocket(client, e->Channel, echo);
+    }));
+    const int sockets = Daemon::MaxClientsPerDaemon, rounds = 40;
+    std::vector<std::unique_ptr<RawPeer>> open;
+    for (int i = 0; i < sockets; ++i) {
+        open.emplace_back(new RawPeer(port));
+        ASSERT_TRUE(open.back()->Send(Handshake("/" + std::to_string(i), own)));
+        ASSERT_EQ(101, open.back()->Status());
+    }
+    std::string expected;
+    for (int r = 0; r < rounds; ++r)
+        expected += std::to_string(r) + " ";
+
+    // The web sockets talk while fresh connections fill the accepting
+    // thread over and over, each moving a quiet one away.
+    std::vector<std::string> echoes(sockets);
+    boost::thread talker([&] {
+        for (int r = 0; r < rounds; ++r) {
+            for (int i = 0; i < sockets; ++i)
+                open[i]->SendFrame(1, std::to_string(r));
+            boost::this_thread::sleep_for(boost::chrono::milliseconds(2));
+        }
+        for (int i = 0; i < sockets; ++i)
+            for (int r = 0; r < rounds; ++r) {
+                const std::pair<int, std::string> frame = open[i]->Frame(10000);
+                if (frame.first != 1)
+                    break;
+                echoes[i] += frame.second + " ";
+            }
+    });
+    std::vector<std::unique_ptr<RawPeer>> fresh;
+    for (int k = 0; k < 60; ++k) {
+        fresh.emplace_back(new RawPeer(port));
+        EXPECT_TRUE(fresh.back()->Send("GET /hello HTTP/1.1\r\nHost: " + own + "\r\n\r\n"));
+        EXPECT_EQ(404, fresh.back()->Status(5000)) << k;
+        if (k % 10 == 9)
+            fresh.clear();
+    }
+    talker.join();
+    ASSERT_TRUE(voxtaltest::WaitFor([&] {
+        std::lock_guard<std::mutex> guard(receivedMutex);
+        size_t whole = 0;
+        for (const auto& entry : received)
+            whole += entry.second == expected;
+        return whole == static_cast<size_t>(sockets);
+    })) << "a message was lost, doubled or reordered";
+    for (int i = 0; i < sockets; ++i)
+        EXPECT_EQ(expected, echoes[i]) << i;
+    EXPECT_EQ(0, Count("6 /0 ") + Count("6 /29 "));
 }
 
 TEST_F(WebSocketLimits, OriginsTable)

@@ -3,9 +3,10 @@
 // The I/O engine of the HTTP stack: one thread that waits on the sockets of
 // up to 30 clients and one listening socket, runs a one-second housekeeping
 // tick and hands every event to the connection steps. Daemons serving one
-// server's accepted connections form a ring, so a full daemon hands a new
-// connection to a sibling. Always owned through boost::shared_ptr while its
-// thread runs.
+// server's accepted connections form a ring: the full accepting daemon
+// moves one of its quiet connections to a sibling and keeps the new one, or
+// hands the new one on when none is quiet. Always owned through
+// boost::shared_ptr while its thread runs.
 
 #include "Voxtal/ByteBuffer.h"
 #include "Voxtal/Enumerations.h"
@@ -210,6 +211,22 @@ private:
     // thread wakes the daemon once it holds no lock the connection's first
     // read needs, so the woken thread does not run only to block on it.
     bool Adopt(boost::shared_ptr<Client>& client, int socket);
+    // Removes the entry of client on socket without closing it: the
+    // connection moves to another daemon. The caller holds the client's lock.
+    bool Detach(Client* client, int socket);
+    // A daemon of the ring other than this one with room, or a new one
+    // linked right after this one (created true; the caller starts it).
+    boost::shared_ptr<Daemon> SiblingWithRoom(bool& created);
+    // The accepting daemon, full, keeps a new connection itself (read at
+    // once, with no other thread to wake) and moves its oldest quiet
+    // connection, a web socket before a keep-alive one, to a sibling
+    // instead. None whose socket is in busy: this thread still acts on
+    // those in its current cycle. False when none was quiet.
+    bool ShedQuietConnection(const DescriptorSet& busy);
+    // A connection with nothing under way that another thread may take
+    // over as it is: no bytes buffered either way, no reader or writer at
+    // work, no request open, no frame half read. Its lock is held.
+    static bool Quiet(const Client& client);
     // Sends the first TLS flight of a connection whose engine begins the
     // handshake; false when it could not be made or sent whole (the
     // connection is then closed).
@@ -267,6 +284,8 @@ private:
     // An eventfd in every poll of the thread; -1 where none could be made
     // (the thread then sees changes at its next tick).
     int wakeDescriptor = -1;
+    // The descriptors the thread's last wait reported an event on.
+    DescriptorSet stirred;
     boost::shared_ptr<boost::thread> thread;
     int threadPos = 0;
     bool started = false;

@@ -47,6 +47,12 @@ public:
     bool CloseReceived() const { return m_closed; }
     // Frames read whole, fragments and control frames included.
     unsigned long long FramesRead() const { return m_frames; }
+    // Between frames with no message open: nothing read waits for more
+    // bytes.
+    bool AtRest() const
+    {
+        return m_step == Step::Head && m_have == 0 && m_messageOpcode == Continuation && !m_failure && !m_closed;
+    }
 
     // Well-formed UTF-8: no overlong forms, surrogates or code points above
     // U+10FFFF.

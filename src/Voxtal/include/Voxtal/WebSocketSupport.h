@@ -80,6 +80,9 @@ public:
     bool Ping();
     // Frames read whole so far, fragments and control frames included.
     unsigned long long FramesRead();
+    // The channel is open and nothing is under way on it: no frame or
+    // message half read, no event waiting, no frame to send, no close.
+    bool Quiet();
     // Closes the open channel with 1001 (going away); its event, or null
     // when none was open.
     boost::shared_ptr<WSData> GoAway();
