@@ -1,7 +1,9 @@
 // What the external data converter puts into pages, groups and the page
 // sorter of a lesson with real page controllers and undo.
 
+#include "CScrivletAssessmentXml.h"
 #include "CScrivletNotifier.h"
+#include "CScrivletRdf.h"
 #include "CStringProp.h"
 #include "CVoxtalPageAttr.h"
 #include "CZipHelper.h"
@@ -16,10 +18,13 @@
 #include "IScrivPageModel.h"
 #include "IScrivPageSelection.h"
 #include "IUndoRedoManager.h"
+#include "LessonRdfFixture.h"
 #include "RecordingClipboard.h"
 #include "RecordingDocumentParent.h"
 #include "RegisterMediaAnnotations.h"
 #include "TestBox.h"
+#include "Voxtal/ByteBuffer.h"
+#include "Voxtal/XmlSchema.h"
 #include "WorkingSetTestLesson.h"
 #include "externaldataconverter.h"
 #include "xmlpage.h"
@@ -294,6 +299,89 @@ TEST_F(ExternalDataConverterInsertTest, LessonDroppedWithAPicture)
         other->GetPageListModel()
             ->GetPageModel(CGroupHelper::GetIDFromIndex(other.get(), tagGROUPID(), 0))
             ->GetForegroundAnnotationCount());
+}
+
+// A gradebook of one assessment: its title page and one question page.
+QByteArray InsertTestGradebook(const QString& assessment, const QString& titleUrn, const QString& questionUrn)
+{
+    return QString("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                   "<voxtal:gradebook xmlns:voxtal=\"http://orvan.example/2008/voxtal/\" xml:id=\"gradebook\">"
+                   "<voxtal:assessment xml:id=\"%1\" voxtal:resourceid=\"%2\"><voxtal:questions>"
+                   "<voxtal:question voxtal:resourceid=\"%3\" xml:id=\"question.1\" voxtal:supported=\"\"/>"
+                   "</voxtal:questions><voxtal:presentations voxtal:mimetype=\"text/plain\">"
+                   "<voxtal:presentation voxtal:resourceid=\"%3\"/></voxtal:presentations>"
+                   "<voxtal:submissions xml:id=\"submissions.%1\"/></voxtal:assessment></voxtal:gradebook>")
+        .arg(assessment, titleUrn, questionUrn)
+        .toUtf8();
+}
+
+TEST_F(ExternalDataConverterInsertTest, LessonKeptAsACopyComesUnderANewAssessment)
+{
+    // The dropped lesson: its title page and a choice question, with the
+    // response metadata and gradebook a lesson file holds.
+    const QString oldId = QString::fromUtf16(LessonRdfFixture::OldAssessmentId());
+    const QString content = sources + "/quiz";
+    QDir().mkpath(content);
+    WorkingSetTestLesson::WriteBytes(content + "/imsmanifest.xml",
+        "<?xml version=\"1.0\"?><manifest identifier=\"m\"><resources><resource identifier=\"pages\">"
+        "<file href=\"page0.svg\"/><file href=\"page1.svg\"/></resource></resources></manifest>");
+    WorkingSetTestLesson::WriteBytes(
+        content + "/page0.svg", "<svg width=\"800\" height=\"600\" xml:id=\"page.title\"></svg>");
+    WorkingSetTestLesson::WriteBytes(
+        content + "/page1.svg", "<svg width=\"800\" height=\"600\" xml:id=\"page.choice\"></svg>");
+    WorkingSetTestLesson::WriteBytes(content + "/metadata.rdf", LessonRdfFixture::MetadataRdf());
+    WorkingSetTestLesson::WriteBytes(content + "/assessment.xml",
+        InsertTestGradebook(
+            oldId, "urn:com.orvanco.scrivlet:page.title", "urn:com.orvanco.scrivlet:page.choice"));
+    const QString lessonFile = sources + "/quiz.scrivlet";
+    ASSERT_TRUE(CZipHelper::ZipFolderToFile(
+        COrvanDirectoryPath(CAtlString(content)), WorkingSetTestLesson::PathOf(lessonFile)));
+
+    // The target already runs an assessment of its own.
+    const boost::shared_ptr<CScrivletRdf> rdf = document->GetRdf();
+    const boost::shared_ptr<CScrivletAssessmentXml> gradebook = document->GetXml();
+    ASSERT_TRUE(rdf && gradebook);
+    const QString ownUrn = QString(Model(0)->GetPageUrn());
+    ASSERT_TRUE(gradebook->loadXmlFromString(reinterpret_cast<const char16_t*>(
+        QString::fromUtf8(InsertTestGradebook("assessment.OWN", ownUrn, ownUrn)).utf16())));
+    rdf->add(CAtlString(WorkingSetTestLesson::WriteBytes(sources + "/own.rdf",
+        "<?xml version=\"1.0\"?><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\""
+        " xmlns:voxtal=\"http://orvan.example/2008/voxtal/\">"
+        "<rdf:Description rdf:about=\"urn:com.orvanco.voxtal:assessment.OWN\">"
+        "<voxtal:feedback>http://orvan.example/2008/voxtal/feedback#never</voxtal:feedback>"
+        "</rdf:Description></rdf:RDF>")));
+
+    CExternalDataConverter converter(false, 0, 0);
+    CAtlArray<COrvanFilePath> files;
+    files.Add(WorkingSetTestLesson::PathOf(lessonFile));
+    converter.InitializeToTempFileManager(set, files, nullptr, nullptr, noPictures);
+    EXPECT_EQ(S_OK,
+        converter.AddExternalDataToSidePageSorter(tagUNDOREDOTYPE(1), PointF(0, 0), document,
+            document->GetGroupListModel()->GetGroupFromIndex(0), 1, true, false));
+    ASSERT_EQ(3, Count());
+
+    const CScrivletRdf::ResourceIdMap& renamed = rdf->getAssessmentIdMap();
+    ASSERT_EQ(1u, renamed.size());
+    EXPECT_EQ(oldId.toStdString(), LessonRdfFixture::Utf8(renamed.begin()->first));
+    const QString newId = QString::fromStdString(LessonRdfFixture::Utf8(renamed.begin()->second));
+    EXPECT_TRUE(newId.startsWith("assessment.") && newId != oldId && newId != "assessment.OWN")
+        << newId.toStdString();
+
+    const QString graph = QString::fromStdString(LessonRdfFixture::Utf8(rdf->serializeMasterRdfToString()));
+    const Voxtal::ByteBuffer printed
+        = Voxtal::XmlSchema::PrintDocUTF8(gradebook->getMultiAssessmentXmlDoc(), false);
+    const QString book = printed ? QString::fromUtf8(static_cast<const char*>(printed), *printed.Length) : QString();
+    for (const QString& text : { graph, book }) {
+        EXPECT_TRUE(text.contains(newId)) << text.toStdString();
+        EXPECT_TRUE(text.contains("assessment.OWN")) << "the target's own assessment stays";
+        EXPECT_FALSE(text.contains(oldId)) << text.toStdString();
+    }
+    // The question comes with the page it was dropped as, not its old page;
+    // the kept metadata made that page a question page.
+    const QString questionUrn = QString(Model(2)->GetPageUrn());
+    EXPECT_EQ(2, Model(2)->GetVoxtalPageAttr()->m_kind);
+    EXPECT_TRUE(book.contains("voxtal:resourceid=\"" + questionUrn + "\"")) << book.toStdString();
+    EXPECT_FALSE(book.contains("page.choice")) << book.toStdString();
 }
 
 TEST_F(ExternalDataConverterInsertTest, NothingInsertedOnBadInput)
