@@ -160,6 +160,10 @@ public:
     // number of pages.
     int GetPageFileNames(CAtlArray<COrvanFilePath>& files, CAtlArray<PAGE_ID>& pages) const;
     void ResetAutoExportToDirty();
+    // S_OK when file is missing or nobody but this document holds a lock
+    // on it; E_ACCESSDENIED when another holder has it or it may not be
+    // written.
+    HRESULT TestFileLock(const COrvanFilePath& file) const;
     // Adds a page to group at index and makes it the current page.
     PAGE_ID InsertNewPageBeforeCurrent(int index, const tagGROUPID& group);
     // "scrivlet_se_binder_id.txt" in the working folder; not saved with the

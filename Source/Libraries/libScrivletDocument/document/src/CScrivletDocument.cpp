@@ -21,6 +21,7 @@
 #include "GenUUID.h"
 #include "IAnnotation4Base.h"
 #include "IDocumentParent.h"
+#include "CLinuxFileLock.h"
 #include "IFileLock.h"
 #include "Win32Time.h"
 #include "attachmentscontroller.h"
@@ -841,13 +842,38 @@ CComPtr<IAnnotation4Base> CScrivletDocument::FindAnnotation(ANNOTATION_ID id)
 
 void CScrivletDocument::ReleaseWriteLockOnFile()
 {
-    // not built yet
+    if (!m_writeLock)
+        return;
+    m_writeLock->Close();
+    m_writeLock.reset();
 }
 
 bool CScrivletDocument::CreateWriteLockOnFile(const COrvanFilePath& file)
 {
-    // not built yet
-    return false;
+    if (IsRecoveredFile())
+        return true;
+    // The old lock goes first: a new lock on the same file would conflict
+    // with it.
+    ReleaseWriteLockOnFile();
+    m_writeLock = CreateFileLock();
+    return m_writeLock->Open(file, 32);
+}
+
+HRESULT CScrivletDocument::TestFileLock(const COrvanFilePath& file) const
+{
+    if (!file.FileExists())
+        return S_OK;
+    // Our own lock would conflict with a probe; holding it means nobody
+    // else can.
+    const CLinuxFileLock* own = dynamic_cast<const CLinuxFileLock*>(m_writeLock.get());
+    if (own && own->HoldsLockOn(file))
+        return S_OK;
+    if (!file.CanFileBeWrittenTo())
+        return E_ACCESSDENIED;
+    const boost::shared_ptr<IFileLock> probe = CreateFileLock();
+    const bool locked = probe->Open(file, 32);
+    probe->Close();
+    return locked ? S_OK : E_ACCESSDENIED;
 }
 
 void CScrivletDocument::NotifyAnnotationGuidChange(

@@ -3,6 +3,7 @@
 #include "CScrivletDocument.h"
 #include "CUndoBit.h"
 #include "CUndoBitOnOnePage.h"
+#include "IAnnotation4Base.h"
 #include "IAnnotation4Table.h"
 #include "IPageListController.h"
 #include "IPageListModel.h"
