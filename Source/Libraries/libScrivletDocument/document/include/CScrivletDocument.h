@@ -164,6 +164,10 @@ public:
     // on it; E_ACCESSDENIED when another holder has it or it may not be
     // written.
     HRESULT TestFileLock(const COrvanFilePath& file) const;
+    // Appends every object inside group at any depth that is not itself a
+    // group, members in order; nothing for an object that is no group.
+    void PopulateAnnotionListFromGroupAnnotation(
+        CComPtr<IAnnotation4Base>& group, CAtlArray<CComPtr<IAnnotation4Base>>& objects) const;
     // Adds a page to group at index and makes it the current page.
     PAGE_ID InsertNewPageBeforeCurrent(int index, const tagGROUPID& group);
     // "scrivlet_se_binder_id.txt" in the working folder; not saved with the

@@ -20,6 +20,8 @@
 #include "GXBrushHelper.h"
 #include "GenUUID.h"
 #include "IAnnotation4Base.h"
+#include "IAnnotation4List.h"
+#include "IAnnotation4Table.h"
 #include "IDocumentParent.h"
 #include "CLinuxFileLock.h"
 #include "IFileLock.h"
@@ -773,8 +775,62 @@ int CScrivletDocument::GetPageFileNames(CAtlArray<COrvanFilePath>& files, CAtlAr
 
 bool CScrivletDocument::HasCompressibleImages()
 {
-    // not built yet
+    if (!m_pageListModel)
+        return false;
+    CAtlArray<PAGE_ID> pages;
+    m_pageListModel->GetPageIDs(pages);
+    for (size_t p = 0; p < pages.GetCount(); ++p) {
+        const boost::shared_ptr<IScrivPageModel> model = m_pageListModel->GetPageModel(pages[p]);
+        if (!model)
+            continue;
+        CAtlArray<CComPtr<IAnnotation4Base>> objects;
+        const unsigned count = model->GetForegroundAnnotationCount();
+        for (unsigned i = 0; i < count; ++i) {
+            CComPtr<IAnnotation4Base> object = model->GetForegroundAnnotationByIndex(i);
+            if (!object)
+                continue;
+            const ANNOTATION_TYPE type = object->GetAnnotationType();
+            if (type == ANNOTATION_TABLE) {
+                CComPtr<IAnnotation4Table> table;
+                if (SUCCEEDED(object->QueryInterface(UUID_IAnnotation4Table, reinterpret_cast<void**>(&table.p)))
+                    && table) {
+                    const int cells = table->GetCellCount();
+                    for (int cell = 0; cell < cells; ++cell) {
+                        CComPtr<IAnnotation4Base> content;
+                        if (table->GetCellContent(cell, &content.p) && content)
+                            objects.Add(content);
+                    }
+                }
+            } else if (type == ANNOTATION_COLLECTION) {
+                PopulateAnnotionListFromGroupAnnotation(object, objects);
+            } else {
+                objects.Add(object);
+            }
+        }
+        if (!objects.IsEmpty() && OrvanCompressImage::CCompressImageCommand::IsOptimizationRequired(objects))
+            return true;
+    }
     return false;
+}
+
+void CScrivletDocument::PopulateAnnotionListFromGroupAnnotation(
+    CComPtr<IAnnotation4Base>& group, CAtlArray<CComPtr<IAnnotation4Base>>& objects) const
+{
+    if (!group)
+        return;
+    CComPtr<IAnnotation4List> list;
+    if (FAILED(group->QueryInterface(UUID_IAnnotation4List, reinterpret_cast<void**>(&list.p))) || !list)
+        return;
+    // The count is read again after every member, as a member may change it.
+    for (unsigned i = 0; i < list->GetCount(); ++i) {
+        CComPtr<IAnnotation4Base> member = list->GetSubAnnotationByIndex(i);
+        if (!member)
+            continue;
+        if (member->GetAnnotationType() == ANNOTATION_COLLECTION)
+            PopulateAnnotionListFromGroupAnnotation(member, objects);
+        else
+            objects.Add(member);
+    }
 }
 
 void CScrivletDocument::ScanUnsupportedQuestions()
