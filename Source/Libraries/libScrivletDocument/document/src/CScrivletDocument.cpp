@@ -25,6 +25,8 @@
 #include "IDocumentParent.h"
 #include "CLinuxFileLock.h"
 #include "IFileLock.h"
+#include "IORVANXMLWriter.h"
+#include "IStream.h"
 #include "Win32Time.h"
 #include "attachmentscontroller.h"
 #include "attachmentsmodel.h"
@@ -913,6 +915,70 @@ bool CScrivletDocument::CreateWriteLockOnFile(const COrvanFilePath& file)
     ReleaseWriteLockOnFile();
     m_writeLock = CreateFileLock();
     return m_writeLock->Open(file, 32);
+}
+
+std::mutex fileAccess_mutex;
+
+HRESULT CopyStream(IStream* from, IStream* to, _ULARGE_INTEGER* copied)
+{
+    if (!from || !to)
+        return E_POINTER;
+    STATSTG status = {};
+    const HRESULT stated = from->Stat(&status, STATFLAG_NONAME);
+    if (FAILED(stated))
+        return stated;
+    return from->CopyTo(to, status.cbSize, nullptr, copied);
+}
+
+HRESULT CScrivletDocument::Save90File(const COrvanFilePath& file, ILoadSaveProgressNotify* progress)
+{
+    return SaveLegacyXmlFile(file, XSAVE(1), progress);
+}
+
+HRESULT CScrivletDocument::Save8xFile(const COrvanFilePath& file, ILoadSaveProgressNotify* progress)
+{
+    return SaveLegacyXmlFile(file, XSAVE(2), progress);
+}
+
+HRESULT CScrivletDocument::SaveLegacyXmlFile(
+    const COrvanFilePath& file, XSAVE flavour, ILoadSaveProgressNotify* progress)
+{
+    if (!m_pageListModel || !m_attachmentsController)
+        return E_UNEXPECTED;
+    CComPtr<IORVANXMLWriter> writer;
+    const HRESULT created = IORVANXMLWriter::CreateORVANXMLWriter(&writer, file);
+    if (FAILED(created))
+        return created;
+    if (!writer)
+        return E_FAIL;
+    // The writer publishes only at Commit: any failure before keeps the old
+    // file whole.
+    HRESULT result = writer->OutputXMLHeader();
+    if (SUCCEEDED(result)) {
+        writer->startElement("zwk");
+        writer->WriteTextAttribute("xmlns", "http://orvan.example/XMLScrivlet");
+        writer->WriteTextAttribute("xmlns:svg", "http://www.w3.org/2000/svg");
+        writer->WriteTextAttribute("xmlns:xlink", "http://www.w3.org/1999/xlink");
+        writer->startElement("FileSource");
+        writer->WriteElementContents("Orvan Scrivlet Linux Version 1.0.92.0");
+        writer->endElement("FileSource");
+        writer->startElement("Whiteboard");
+        const int pages = m_pageListModel->SaveToXML(writer, PAGE_ID(), flavour, progress);
+        result = pages < 0 ? HRESULT(pages) : S_OK;
+    }
+    if (SUCCEEDED(result)) {
+        writer->endElement("Whiteboard");
+        result = m_attachmentsController->SaveToXML(writer, flavour);
+    }
+    if (SUCCEEDED(result)) {
+        writer->endElement("zwk");
+        result = writer->Commit();
+    }
+    if (FAILED(result)) {
+        writer->Discard();
+        return result;
+    }
+    return S_OK;
 }
 
 HRESULT CScrivletDocument::TestFileLock(const COrvanFilePath& file) const
