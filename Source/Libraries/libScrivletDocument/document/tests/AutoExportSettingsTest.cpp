@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <tinyxml.h>
 #include <unistd.h>
@@ -158,14 +159,14 @@ TEST(AutoExportSettingsTest, FileRoundTripAndDamagedFiles)
     written.SetAutoExportType(AEXP_PNG);
     written.SetAutoExportTime(-1);
     written.SetAutoExportImageWidth(1280);
-    written.SetAutoExportPath(COrvanFilePath(CAtlString(L"/srv/Übung (1).png")));
+    written.SetAutoExportPath(COrvanFilePath(CAtlString(L"/srv/Übung \U0001F600 (1).png")));
     ASSERT_EQ(written.SaveToFile(AutoExportSettingsPath(settings)), S_OK);
     CAutoExportData read;
     EXPECT_EQ(read.LoadFromFile(AutoExportSettingsPath(settings)), S_OK);
     EXPECT_EQ(read.GetAutoExportType(), AEXP_PNG);
     EXPECT_EQ(read.GetAutoExportTime(), -1);
     EXPECT_EQ(read.GetAutoExportImageWidth(), 1280);
-    EXPECT_TRUE(read.GetAutoExportPathAsStored().GetFilePathString() == CAtlString(L"/srv/Übung (1).png"));
+    EXPECT_TRUE(read.GetAutoExportPathAsStored().GetFilePathString() == CAtlString(L"/srv/Übung \U0001F600 (1).png"));
 
     // A folder that is not there: failure, nothing written.
     EXPECT_TRUE(FAILED(written.SaveToFile(AutoExportSettingsPath(folder.filePath(QStringLiteral("no/settings.xml"))))));
@@ -199,6 +200,11 @@ TEST(AutoExportSettingsTest, FileRoundTripAndDamagedFiles)
     CAutoExportData big;
     EXPECT_EQ(big.LoadFromFile(AutoExportSettingsPath(settings)), E_INVALIDARG);
     EXPECT_EQ(big.GetAutoExportTime(), 0);
+
+    // A pipe in its place is not waited on.
+    const QString pipe = folder.filePath(QStringLiteral("pipe.xml"));
+    ASSERT_EQ(mkfifo(pipe.toUtf8().constData(), 0600), 0);
+    EXPECT_EQ(big.LoadFromFile(AutoExportSettingsPath(pipe)), E_INVALIDARG);
 }
 
 TEST(AutoExportSettingsTest, WritableExportPathSkipsNamesLockedElsewhere)
