@@ -7,10 +7,12 @@
 #include "CAutoExportData.h"
 #include "CUndoRedoManager.h"
 #include "IScrivletDocument.h"
+#include "IStream.h"
 #include "LessonDeclarations.h"
 #include "Voxtal/StringBuffer.h"
 
 #include <boost/enable_shared_from_this.hpp>
+#include <mutex>
 
 class CScrivletDocument : public IScrivletDocument, public boost::enable_shared_from_this<CScrivletDocument> {
 public:
@@ -160,6 +162,18 @@ public:
     // number of pages.
     int GetPageFileNames(CAtlArray<COrvanFilePath>& files, CAtlArray<PAGE_ID>& pages) const;
     void ResetAutoExportToDirty();
+    // S_OK when file is missing or nobody but this document holds a lock
+    // on it; E_ACCESSDENIED when another holder has it or it may not be
+    // written.
+    HRESULT TestFileLock(const COrvanFilePath& file) const;
+    // The lesson as one XML file of an older format ("zwk" root), written
+    // whole or not at all.
+    HRESULT Save90File(const COrvanFilePath& file, ILoadSaveProgressNotify* progress);
+    HRESULT Save8xFile(const COrvanFilePath& file, ILoadSaveProgressNotify* progress);
+    // Appends every object inside group at any depth that is not itself a
+    // group, members in order; nothing for an object that is no group.
+    void PopulateAnnotionListFromGroupAnnotation(
+        CComPtr<IAnnotation4Base>& group, CAtlArray<CComPtr<IAnnotation4Base>>& objects) const;
     // Adds a page to group at index and makes it the current page.
     PAGE_ID InsertNewPageBeforeCurrent(int index, const tagGROUPID& group);
     // "scrivlet_se_binder_id.txt" in the working folder; not saved with the
@@ -182,6 +196,7 @@ public:
     HRESULT HandleZWIFileDrop(const CAtlArray<COrvanFilePath>& files);
 
 private:
+    HRESULT SaveLegacyXmlFile(const COrvanFilePath& file, XSAVE flavour, ILoadSaveProgressNotify* progress);
     void CommonConstruct(const COrvanDirectoryPath& workingDirectory,
         const COrvanDirectoryPath& titlePageTemplateFolder, const CAtlString& defaultName,
         IDocumentParent* host, const COrvanFilePath& videoPlayerFile,
@@ -234,6 +249,12 @@ private:
     uint32_t m_groupCounter = 0;
     IVoxtalSVManager* m_svManager = nullptr;
 };
+
+// Held around every zip read and write of a lesson container.
+extern std::mutex fileAccess_mutex;
+
+// Copies the whole of from (its size as Stat gives it) into to.
+HRESULT CopyStream(IStream* from, IStream* to, _ULARGE_INTEGER* copied);
 
 // Builds a document on the given working directory; the host may be null.
 // The caller initialises it (InitializeNewEmptyScrivlet or OpenFile).

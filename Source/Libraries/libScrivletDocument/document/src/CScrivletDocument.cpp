@@ -20,8 +20,13 @@
 #include "GXBrushHelper.h"
 #include "GenUUID.h"
 #include "IAnnotation4Base.h"
+#include "IAnnotation4List.h"
+#include "IAnnotation4Table.h"
 #include "IDocumentParent.h"
+#include "CLinuxFileLock.h"
 #include "IFileLock.h"
+#include "IORVANXMLWriter.h"
+#include "IStream.h"
 #include "Win32Time.h"
 #include "attachmentscontroller.h"
 #include "attachmentsmodel.h"
@@ -772,8 +777,62 @@ int CScrivletDocument::GetPageFileNames(CAtlArray<COrvanFilePath>& files, CAtlAr
 
 bool CScrivletDocument::HasCompressibleImages()
 {
-    // not built yet
+    if (!m_pageListModel)
+        return false;
+    CAtlArray<PAGE_ID> pages;
+    m_pageListModel->GetPageIDs(pages);
+    for (size_t p = 0; p < pages.GetCount(); ++p) {
+        const boost::shared_ptr<IScrivPageModel> model = m_pageListModel->GetPageModel(pages[p]);
+        if (!model)
+            continue;
+        CAtlArray<CComPtr<IAnnotation4Base>> objects;
+        const unsigned count = model->GetForegroundAnnotationCount();
+        for (unsigned i = 0; i < count; ++i) {
+            CComPtr<IAnnotation4Base> object = model->GetForegroundAnnotationByIndex(i);
+            if (!object)
+                continue;
+            const ANNOTATION_TYPE type = object->GetAnnotationType();
+            if (type == ANNOTATION_TABLE) {
+                CComPtr<IAnnotation4Table> table;
+                if (SUCCEEDED(object->QueryInterface(UUID_IAnnotation4Table, reinterpret_cast<void**>(&table.p)))
+                    && table) {
+                    const int cells = table->GetCellCount();
+                    for (int cell = 0; cell < cells; ++cell) {
+                        CComPtr<IAnnotation4Base> content;
+                        if (table->GetCellContent(cell, &content.p) && content)
+                            objects.Add(content);
+                    }
+                }
+            } else if (type == ANNOTATION_COLLECTION) {
+                PopulateAnnotionListFromGroupAnnotation(object, objects);
+            } else {
+                objects.Add(object);
+            }
+        }
+        if (!objects.IsEmpty() && OrvanCompressImage::CCompressImageCommand::IsOptimizationRequired(objects))
+            return true;
+    }
     return false;
+}
+
+void CScrivletDocument::PopulateAnnotionListFromGroupAnnotation(
+    CComPtr<IAnnotation4Base>& group, CAtlArray<CComPtr<IAnnotation4Base>>& objects) const
+{
+    if (!group)
+        return;
+    CComPtr<IAnnotation4List> list;
+    if (FAILED(group->QueryInterface(UUID_IAnnotation4List, reinterpret_cast<void**>(&list.p))) || !list)
+        return;
+    // The count is read again after every member, as a member may change it.
+    for (unsigned i = 0; i < list->GetCount(); ++i) {
+        CComPtr<IAnnotation4Base> member = list->GetSubAnnotationByIndex(i);
+        if (!member)
+            continue;
+        if (member->GetAnnotationType() == ANNOTATION_COLLECTION)
+            PopulateAnnotionListFromGroupAnnotation(member, objects);
+        else
+            objects.Add(member);
+    }
 }
 
 void CScrivletDocument::ScanUnsupportedQuestions()
@@ -841,13 +900,102 @@ CComPtr<IAnnotation4Base> CScrivletDocument::FindAnnotation(ANNOTATION_ID id)
 
 void CScrivletDocument::ReleaseWriteLockOnFile()
 {
-    // not built yet
+    if (!m_writeLock)
+        return;
+    m_writeLock->Close();
+    m_writeLock.reset();
 }
 
 bool CScrivletDocument::CreateWriteLockOnFile(const COrvanFilePath& file)
 {
-    // not built yet
-    return false;
+    if (IsRecoveredFile())
+        return true;
+    // The old lock goes first: a new lock on the same file would conflict
+    // with it.
+    ReleaseWriteLockOnFile();
+    m_writeLock = CreateFileLock();
+    return m_writeLock->Open(file, 32);
+}
+
+std::mutex fileAccess_mutex;
+
+HRESULT CopyStream(IStream* from, IStream* to, _ULARGE_INTEGER* copied)
+{
+    if (!from || !to)
+        return E_POINTER;
+    STATSTG status = {};
+    const HRESULT stated = from->Stat(&status, STATFLAG_NONAME);
+    if (FAILED(stated))
+        return stated;
+    return from->CopyTo(to, status.cbSize, nullptr, copied);
+}
+
+HRESULT CScrivletDocument::Save90File(const COrvanFilePath& file, ILoadSaveProgressNotify* progress)
+{
+    return SaveLegacyXmlFile(file, XSAVE(1), progress);
+}
+
+HRESULT CScrivletDocument::Save8xFile(const COrvanFilePath& file, ILoadSaveProgressNotify* progress)
+{
+    return SaveLegacyXmlFile(file, XSAVE(2), progress);
+}
+
+HRESULT CScrivletDocument::SaveLegacyXmlFile(
+    const COrvanFilePath& file, XSAVE flavour, ILoadSaveProgressNotify* progress)
+{
+    if (!m_pageListModel || !m_attachmentsController)
+        return E_UNEXPECTED;
+    CComPtr<IORVANXMLWriter> writer;
+    const HRESULT created = IORVANXMLWriter::CreateORVANXMLWriter(&writer, file);
+    if (FAILED(created))
+        return created;
+    if (!writer)
+        return E_FAIL;
+    // The writer publishes only at Commit: any failure before keeps the old
+    // file whole.
+    HRESULT result = writer->OutputXMLHeader();
+    if (SUCCEEDED(result)) {
+        writer->startElement("zwk");
+        writer->WriteTextAttribute("xmlns", "http://orvan.example/XMLScrivlet");
+        writer->WriteTextAttribute("xmlns:svg", "http://www.w3.org/2000/svg");
+        writer->WriteTextAttribute("xmlns:xlink", "http://www.w3.org/1999/xlink");
+        writer->startElement("FileSource");
+        writer->WriteElementContents("Orvan Scrivlet Linux Version 1.0.92.0");
+        writer->endElement("FileSource");
+        writer->startElement("Whiteboard");
+        const int pages = m_pageListModel->SaveToXML(writer, PAGE_ID(), flavour, progress);
+        result = pages < 0 ? HRESULT(pages) : S_OK;
+    }
+    if (SUCCEEDED(result)) {
+        writer->endElement("Whiteboard");
+        result = m_attachmentsController->SaveToXML(writer, flavour);
+    }
+    if (SUCCEEDED(result)) {
+        writer->endElement("zwk");
+        result = writer->Commit();
+    }
+    if (FAILED(result)) {
+        writer->Discard();
+        return result;
+    }
+    return S_OK;
+}
+
+HRESULT CScrivletDocument::TestFileLock(const COrvanFilePath& file) const
+{
+    if (!file.FileExists())
+        return S_OK;
+    // Our own lock would conflict with a probe; holding it means nobody
+    // else can.
+    const CLinuxFileLock* own = dynamic_cast<const CLinuxFileLock*>(m_writeLock.get());
+    if (own && own->HoldsLockOn(file))
+        return S_OK;
+    if (!file.CanFileBeWrittenTo())
+        return E_ACCESSDENIED;
+    const boost::shared_ptr<IFileLock> probe = CreateFileLock();
+    const bool locked = probe->Open(file, 32);
+    probe->Close();
+    return locked ? S_OK : E_ACCESSDENIED;
 }
 
 void CScrivletDocument::NotifyAnnotationGuidChange(

@@ -22,8 +22,6 @@ namespace {
 // since 0 is success to a caller that reads it as a status. Remove a row
 // when its operation is built.
 const std::set<QString> kShellNumberResults = {
-    "CAutoExportData::GetAutoExportTime",
-    "CAutoExportData::GetAutoExportImageWidth",
     "CScrivletDocument::FindDownloadAnnotations",
     "CScrivletDocument::ReplaceDownloadAnnotations",
 };
