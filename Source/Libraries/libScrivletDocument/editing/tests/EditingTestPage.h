@@ -40,7 +40,7 @@ inline std::string AreaText(const tagRECT& area)
     return "area " + RectText(area);
 }
 
-// As printf's %g, whatever the locale: these numbers are compared as text.
+// As printf's %g; these numbers are compared as text.
 inline std::string Number(float value)
 {
     char text[32];
