@@ -11,14 +11,10 @@
 #include "CScrivletDocument.h"
 #include "CScrivletNotifier.h"
 #include "CoAnnotation3D.h"
+#include "EditingTestPage.h"
 #include "IAnnotation4List.h"
-#include "MakeTestLesson.h"
-#include "RecordingToolManager.h"
 #include "RegisterInkAnnotations.h"
-#include "ScopedToolManager.h"
 
-#include <boost/make_shared.hpp>
-#include <cstdio>
 #include <deque>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -27,66 +23,45 @@
 
 namespace {
 
-std::string ArrangeTestNumber(float value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", double(value));
-    return text;
-}
-
 // Records the moves that alignment hands to the object operations.
 class ArrangeRecordingController : public CScrivPageController {
 public:
     using CScrivPageController::CScrivPageController;
     long OffsetAnnotation(ANNOTATION_ID id, float dx, float dy, float zoom, const POINTER_ID& pointer) override
     {
-        calls.push_back("offset " + std::to_string(int(id)) + " " + ArrangeTestNumber(dx) + " "
-            + ArrangeTestNumber(dy) + " " + ArrangeTestNumber(zoom) + " " + std::to_string(int(pointer.GetValue())));
+        calls.push_back("offset " + std::to_string(int(id)) + " " + editingtest::Number(dx) + " "
+            + editingtest::Number(dy) + " " + editingtest::Number(zoom) + " " + std::to_string(int(pointer.GetValue())));
         return S_OK;
     }
     long PutPosition(ANNOTATION_ID id, RectF position, const POINTER_ID& pointer) override
     {
-        calls.push_back("position " + std::to_string(int(id)) + " " + ArrangeTestNumber(position.X) + " "
-            + ArrangeTestNumber(position.Y) + " " + ArrangeTestNumber(position.Width) + " "
-            + ArrangeTestNumber(position.Height) + " " + std::to_string(int(pointer.GetValue())));
+        calls.push_back("position " + std::to_string(int(id)) + " " + editingtest::Number(position.X) + " "
+            + editingtest::Number(position.Y) + " " + editingtest::Number(position.Width) + " "
+            + editingtest::Number(position.Height) + " " + std::to_string(int(pointer.GetValue())));
         return S_OK;
     }
     std::vector<std::string> calls;
 };
 
-class PageArrangeTest : public ::testing::Test {
+class PageArrangeTest : public ::testing::Test,
+                        public editingtest::Tools,
+                        public editingtest::Page<ArrangeRecordingController> {
 public:
     PageArrangeTest()
-        : document(mosaiq::test::MakeTestLesson())
-        , tools(boost::make_shared<mosaiq::test::RecordingToolManager>())
-        , scopedTools(tools)
+        : Page(L"Arrange")
     {
         RegisterInkAnnotations();
         RegisterAnnotation3D();
         tools->SetCurrentPointer(POINTER_ID(7));
+        RecordShuffles();
         CScrivletNotifier* notifier = document->GetNotifier();
-        notifier->AnnotationsShuffled += [this](PAGE_ID page, const CAtlArray<ANNOTATION_ID>& before,
-                                             const CAtlArray<ANNOTATION_ID>& after,
-                                             const CAtlArray<ANNOTATION_ID>& removed,
-                                             const CAtlArray<ANNOTATION_ID>& added,
-                                             const CAtlArray<ANNOTATION_ID>& given, const POINTER_ID& pointer) {
-            EXPECT_EQ(model->GetUniquePageID(), page);
-            events.push_back("shuffled [" + Names(before) + "] [" + Names(after) + "] [" + Names(removed) + "] ["
-                + Names(added) + "] [" + Names(given) + "] " + std::to_string(int(pointer.GetValue())));
-        };
-        notifier->PageAreaChanged += [this](PAGE_ID, tagRECT area) {
-            events.push_back("area " + std::to_string(area.left) + " " + std::to_string(area.top) + " "
-                + std::to_string(area.right) + " " + std::to_string(area.bottom));
-        };
+        notifier->PageAreaChanged += [this](PAGE_ID, tagRECT area) { events.push_back(editingtest::AreaText(area)); };
         notifier->PageRegionInvalidated += [this](PAGE_ID, CRect*) { ++redraws; };
-        NewPage();
     }
 
     void NewPage()
     {
-        model.reset(new CScrivPageModel(document.get(), PAGE_ID(L"page1.svg"), CAtlString(L"Arrange")));
-        controller = boost::make_shared<ArrangeRecordingController>(document.get(), model);
-        names.clear();
+        Page::NewPage();
         ids.clear();
     }
     // Objects named "D..." are 3-D models, all others pen strokes; each is
@@ -98,10 +73,8 @@ public:
             : CreateAnnotationObject(ANNOTATION_PEN, nullptr);
         EXPECT_TRUE(object);
         object->put_RawPosition(left, top, right, bottom, false);
-        const ANNOTATION_ID id = controller->AddToMasterList(object, true);
-        names[id] = name;
+        const ANNOTATION_ID id = Page::Place(object, name);
         ids[name] = id;
-        controller->AddToForeground(id, 0xFFFFFFFFu, nullptr, POINTER_ID(0));
         return id;
     }
     void PlaceAll(const std::string& order)
@@ -124,30 +97,8 @@ public:
             result.Add(ids.count(name) ? ids[name] : ANNOTATION_ID(std::stoul(name)));
         return result;
     }
-    std::string Names(const CAtlArray<ANNOTATION_ID>& list) const
-    {
-        std::string text;
-        for (size_t i = 0; i < list.GetCount(); ++i) {
-            auto found = names.find(list[i]);
-            text += (i ? " " : "") + (found != names.end() ? found->second : std::to_string(int(list[i])));
-        }
-        return text;
-    }
-    std::string Order() const
-    {
-        CAtlArray<ANNOTATION_ID> order;
-        model->GetAnnotationIDArray(order);
-        return Names(order);
-    }
 
-    boost::shared_ptr<CScrivletDocument> document;
-    boost::shared_ptr<mosaiq::test::RecordingToolManager> tools;
-    mosaiq::test::ScopedToolManager scopedTools;
-    boost::shared_ptr<CScrivPageModel> model;
-    boost::shared_ptr<ArrangeRecordingController> controller;
-    std::map<ANNOTATION_ID, std::string> names;
     std::map<std::string, ANNOTATION_ID> ids;
-    std::vector<std::string> events;
     int redraws = 0;
     std::deque<CAtlArray<ANNOTATION_ID>> lists;
 };

@@ -5,25 +5,15 @@
 #include "CScrivPageController.h"
 
 #include "AnnotationFactory.h"
-#include "CScrivPageModel.h"
-#include "CScrivletDocument.h"
-#include "CScrivletNotifier.h"
+#include "EditingTestPage.h"
 #include "GXBrushConfigure.h"
-#include "MakeTestLesson.h"
 #include "RegisterInkAnnotations.h"
 
-#include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::string AttributesTestRect(const tagRECT& r)
-{
-    return std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right) + " "
-        + std::to_string(r.bottom);
-}
 
 std::string AttributesTestText(const CAtlString& text)
 {
@@ -40,19 +30,16 @@ GXBrushConfigure AttributesTestBrush(int type, int id, uint32_t colour)
     return brush;
 }
 
-class PageAttributesTest : public ::testing::Test {
+class PageAttributesTest : public ::testing::Test, public editingtest::Page<> {
 protected:
     PageAttributesTest()
-        : document(mosaiq::test::MakeTestLesson())
-        , model(new CScrivPageModel(document.get(), PAGE_ID(L"page1.svg"), CAtlString(L"Attributes")))
-        , controller(boost::make_shared<CScrivPageController>(document.get(), model))
+        : Page(L"Attributes")
     {
         RegisterInkAnnotations();
         CScrivletNotifier* notifier = document->GetNotifier();
-        notifier->PageAreaChanged
-            += [this](PAGE_ID, tagRECT area) { events.push_back("area " + AttributesTestRect(area)); };
+        notifier->PageAreaChanged += [this](PAGE_ID, tagRECT area) { events.push_back(editingtest::AreaText(area)); };
         notifier->PageRegionInvalidated += [this](PAGE_ID, CRect* area) {
-            events.push_back(area ? "region " + AttributesTestRect(*area) : "region page");
+            events.push_back(area ? "region " + editingtest::RectText(*area) : "region page");
         };
         notifier->PageBackgroundChanged += [this](PAGE_ID, unsigned old, unsigned now) {
             events.push_back("background " + std::to_string(old) + " " + std::to_string(now));
@@ -76,20 +63,16 @@ protected:
         notifier->PageRecordingAction
             += [this](PAGE_RECORDING_ACTION action) { events.push_back("action " + std::to_string(int(action))); };
         notifier->ScreenShadeChanged += [this](PAGE_ID, tagRECT old, unsigned oldState, tagRECT now, unsigned state) {
-            events.push_back("shade " + AttributesTestRect(old) + " " + std::to_string(oldState) + " / "
-                + AttributesTestRect(now) + " " + std::to_string(state));
+            events.push_back("shade " + editingtest::RectText(old) + " " + std::to_string(oldState) + " / "
+                + editingtest::RectText(now) + " " + std::to_string(state));
         };
         first = CreateAnnotationObject(ANNOTATION_PEN, nullptr);
         second = CreateAnnotationObject(ANNOTATION_PEN, nullptr);
         controller->ClearDirty();
     }
 
-    boost::shared_ptr<CScrivletDocument> document;
-    boost::shared_ptr<CScrivPageModel> model;
-    boost::shared_ptr<CScrivPageController> controller;
     CComPtr<IAnnotation4Base> first;
     CComPtr<IAnnotation4Base> second;
-    std::vector<std::string> events;
 };
 
 using AttributesLines = std::vector<std::string>;

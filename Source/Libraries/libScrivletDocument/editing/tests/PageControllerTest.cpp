@@ -8,19 +8,17 @@
 #include "CAnnotationManipulator.h"
 #include "CLongProp.h"
 #include "CQuestionUtilities.h"
-#include "CScrivPageModel.h"
-#include "CScrivletDocument.h"
 #include "CScrivletNotifier.h"
 #include "CScrivletRdf.h"
 #include "CStringAProp.h"
 #include "CStringProp.h"
 #include "CVoxtalPageAttr.h"
 #include "ClearDataSet.h"
+#include "EditingTestPage.h"
 #include "GraphAnnotations.h"
 #include "IAnnotation4List.h"
 #include "IAnnotation4Table.h"
 #include "IAnnotationConnection.h"
-#include "MakeTestLesson.h"
 #include "RecordingDocumentParent.h"
 #include "RegisterInkAnnotations.h"
 #include "RegisterTextTableQuestionAnnotations.h"
@@ -30,7 +28,6 @@
 #include "xmlpage.h"
 
 #include <algorithm>
-#include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
@@ -38,27 +35,6 @@
 #include <vector>
 
 namespace {
-
-ANNOTATION_ID ControllerTestId(IAnnotation4Base* object)
-{
-    CLongProp id(PROPERTYID(7), -1);
-    object->GetProperty(&id);
-    return ANNOTATION_ID(uint64_t(id.m_Value) & 0xFFFFFFFFu);
-}
-
-CAtlString ControllerTestGuid(IAnnotation4Base* object)
-{
-    CStringProp guid(PROPERTYID(71));
-    object->GetProperty(&guid);
-    return guid.m_Value;
-}
-
-CComPtr<IAnnotation4Base> ControllerTestOwn(IAnnotation4Base* object)
-{
-    CComPtr<IAnnotation4Base> owned;
-    owned.Attach(object);
-    return owned;
-}
 
 // Connections taken off a page stay joined (disabled) for undo; the test
 // lets them go so that they and their ends are freed.
@@ -74,18 +50,9 @@ void ControllerTestDisconnect(std::initializer_list<IAnnotation4Base*> connectio
 
 CComPtr<IAnnotation4Base> ControllerTestBox(ANNOTATION_TYPE type)
 {
-    CComPtr<IAnnotation4Base> box = ControllerTestOwn(new TestBox(type));
+    CComPtr<IAnnotation4Base> box = editingtest::Own(new TestBox(type));
     box->put_RawPosition(10, 20, 50, 40, true);
     return box;
-}
-
-CComPtr<IAnnotation4Base> ControllerTestGroup(std::initializer_list<IAnnotation4Base*> members)
-{
-    CComPtr<IAnnotation4Base> group = CreateAnnotationObject(ANNOTATION_COLLECTION, nullptr);
-    CComPtr<IAnnotation4List> list = CAnnotationManipulator::MakeList(group);
-    for (IAnnotation4Base* member : members)
-        list->InsertAnnotation2(member, -1);
-    return group;
 }
 
 // A choice that keeps the choice value it is given.
@@ -115,11 +82,10 @@ public:
     CAtlStringA m_value;
 };
 
-class PageControllerTest : public ::testing::Test {
+class PageControllerTest : public ::testing::Test, public editingtest::Page<> {
 protected:
     PageControllerTest()
-        : document(mosaiq::test::MakeTestLesson())
-        , model(new CScrivPageModel(document.get(), PAGE_ID(L"page1.svg"), CAtlString(L"Editing")))
+        : Page(L"Editing")
     {
         RegisterInkAnnotations();
         RegisterGraphAnnotations();
@@ -141,53 +107,21 @@ protected:
         };
         notifier->PageAreaChanged += [this](PAGE_ID page, tagRECT area) {
             EXPECT_EQ(model->GetUniquePageID(), page);
-            events.push_back("area " + std::to_string(area.left) + " " + std::to_string(area.top) + " "
-                + std::to_string(area.right) + " " + std::to_string(area.bottom));
+            events.push_back(editingtest::AreaText(area));
         };
         notifier->PageRegionInvalidated += [this](PAGE_ID, CRect* area) {
             events.push_back(area ? "region" : "region null");
         };
-        controller = boost::make_shared<CScrivPageController>(document.get(), model);
     }
 
     // Registers and shows an object; the events of that are dropped.
     ANNOTATION_ID Place(IAnnotation4Base* object, const char* name)
     {
-        const ANNOTATION_ID id = controller->AddToMasterList(object, true);
-        names[id] = name;
-        EXPECT_EQ(S_OK, controller->AddToForeground(id, 0xFFFFFFFFu, nullptr, POINTER_ID(0)));
+        const ANNOTATION_ID id = Page::Place(object, name);
         events.clear();
         return id;
     }
-    ANNOTATION_ID Register(IAnnotation4Base* object, const char* name)
-    {
-        const ANNOTATION_ID id = controller->AddToMasterList(object, true);
-        names[id] = name;
-        return id;
-    }
-    void Name(IAnnotation4Base* object, const char* name) { names[ControllerTestId(object)] = name; }
-    std::string Name(ANNOTATION_ID id) const
-    {
-        auto found = names.find(id);
-        return found != names.end() ? found->second : std::to_string(int(id));
-    }
     bool Shown(ANNOTATION_ID id) const { return model->GetForegroundAnnotationIndex(id) != 0xFFFFFFFFu; }
-    // The events without the redraws.
-    std::vector<std::string> Changes() const
-    {
-        std::vector<std::string> changes;
-        for (const std::string& event : events) {
-            if (event.rfind("area", 0) != 0 && event.rfind("region", 0) != 0)
-                changes.push_back(event);
-        }
-        return changes;
-    }
-
-    boost::shared_ptr<CScrivletDocument> document;
-    boost::shared_ptr<CScrivPageModel> model;
-    boost::shared_ptr<CScrivPageController> controller;
-    std::map<ANNOTATION_ID, std::string> names;
-    std::vector<std::string> events;
 };
 
 using ControllerLines = std::vector<std::string>;
@@ -212,15 +146,15 @@ TEST_F(PageControllerTest, GroupEventsComeGroupFirstThenMembersDepthFirst)
     CComPtr<IAnnotation4Base> first = CreateAnnotationObject(ANNOTATION_PEN, nullptr);
     CComPtr<IAnnotation4Base> second = CreateAnnotationObject(ANNOTATION_PEN, nullptr);
     ASSERT_TRUE(first && second);
-    CComPtr<IAnnotation4Base> inner = ControllerTestGroup({ second });
-    CComPtr<IAnnotation4Base> group = ControllerTestGroup({ first, inner });
+    CComPtr<IAnnotation4Base> inner = editingtest::Group({ second });
+    CComPtr<IAnnotation4Base> group = editingtest::Group({ first, inner });
     const ANNOTATION_ID id = Register(group, "group");
     Name(first, "first");
     Name(second, "second");
     Name(inner, "inner");
     // Registering a group registers its members.
-    EXPECT_TRUE(model->FindInMasterList(ControllerTestId(first)));
-    EXPECT_TRUE(model->FindInMasterList(ControllerTestId(inner)));
+    EXPECT_TRUE(model->FindInMasterList(GetAnnotationIDForAnn(first)));
+    EXPECT_TRUE(model->FindInMasterList(GetAnnotationIDForAnn(inner)));
     controller->ClearDirty();
 
     EXPECT_EQ(S_OK, controller->AddToForeground(id, 0, nullptr, POINTER_ID(7)));
@@ -259,7 +193,7 @@ TEST_F(PageControllerTest, TableCellContentsFollowTheTable)
     RecursiveAddAllIds(table, ids);
     ASSERT_EQ(2u, ids.GetCount());
     EXPECT_EQ(id, ids[0]);
-    EXPECT_EQ(ControllerTestId(stroke), ids[1]);
+    EXPECT_EQ(GetAnnotationIDForAnn(stroke), ids[1]);
     EXPECT_FALSE(controller->IsAllInk(table));
 }
 
@@ -310,13 +244,13 @@ TEST_F(PageControllerTest, NullObjectsToTheNotifiers)
 
 TEST_F(PageControllerTest, ChoicesGetAValueOnlyWhenTheyHaveNone)
 {
-    CComPtr<IAnnotation4Base> kept = ControllerTestOwn(new ControllerTestChoice("mine"));
+    CComPtr<IAnnotation4Base> kept = editingtest::Own(new ControllerTestChoice("mine"));
     Place(kept, "kept");
     EXPECT_STREQ("mine", static_cast<ControllerTestChoice*>(kept.p)->m_value.GetString());
 
     std::string previous;
     for (int i = 0; i < 2; ++i) {
-        CComPtr<IAnnotation4Base> fresh = ControllerTestOwn(new ControllerTestChoice(""));
+        CComPtr<IAnnotation4Base> fresh = editingtest::Own(new ControllerTestChoice(""));
         Place(fresh, "fresh");
         const std::string value = static_cast<ControllerTestChoice*>(fresh.p)->m_value.GetString();
         ASSERT_EQ(25u, value.size());
@@ -354,9 +288,9 @@ TEST_F(PageControllerTest, AQuestionObjectPutOnThePageWritesItsPageMetadata)
 
 TEST_F(PageControllerTest, RemovingAGraphTakesItsConnectionsFirst)
 {
-    CComPtr<IAnnotation4Base> graph = ControllerTestOwn(new TestEndPoint(ANNOTATION_2DGRAPH));
-    CComPtr<IAnnotation4Base> left = ControllerTestOwn(new TestEndPoint(ANNOTATION_EQUATION));
-    CComPtr<IAnnotation4Base> right = ControllerTestOwn(new TestEndPoint(ANNOTATION_EQUATION));
+    CComPtr<IAnnotation4Base> graph = editingtest::Own(new TestEndPoint(ANNOTATION_2DGRAPH));
+    CComPtr<IAnnotation4Base> left = editingtest::Own(new TestEndPoint(ANNOTATION_EQUATION));
+    CComPtr<IAnnotation4Base> right = editingtest::Own(new TestEndPoint(ANNOTATION_EQUATION));
     Place(left, "left");
     const ANNOTATION_ID graphId = Place(graph, "graph");
     Place(right, "right");
@@ -379,15 +313,15 @@ TEST_F(PageControllerTest, RemovingAGraphTakesItsConnectionsFirst)
     const std::string leftRedraw = "area " + std::to_string(leftArea.left) + " " + std::to_string(leftArea.top)
         + " " + std::to_string(leftArea.right) + " " + std::to_string(leftArea.bottom);
     EXPECT_NE(events.end(), std::find(events.begin(), events.end(), leftRedraw));
-    EXPECT_FALSE(Shown(ControllerTestId(toLeft)));
-    EXPECT_FALSE(Shown(ControllerTestId(toRight)));
+    EXPECT_FALSE(Shown(GetAnnotationIDForAnn(toLeft)));
+    EXPECT_FALSE(Shown(GetAnnotationIDForAnn(toRight)));
     ControllerTestDisconnect({ toLeft, toRight });
 }
 
 TEST_F(PageControllerTest, RemovingAnEquationConnectionClearsTheGraph)
 {
-    CComPtr<IAnnotation4Base> graph = ControllerTestOwn(new TestEndPoint(ANNOTATION_2DGRAPH));
-    CComPtr<IAnnotation4Base> equation = ControllerTestOwn(new TestEndPoint(ANNOTATION_EQUATION));
+    CComPtr<IAnnotation4Base> graph = editingtest::Own(new TestEndPoint(ANNOTATION_2DGRAPH));
+    CComPtr<IAnnotation4Base> equation = editingtest::Own(new TestEndPoint(ANNOTATION_EQUATION));
     Place(graph, "graph");
     Place(equation, "equation");
     CComPtr<IAnnotation4Base> connection = CAnnotationManipulator::Connect(equation, graph);
@@ -401,7 +335,7 @@ TEST_F(PageControllerTest, RemovingAnEquationConnectionClearsTheGraph)
     const boost::shared_ptr<IMathDataSet> cleared = graphEnd->m_received[0];
     ASSERT_TRUE(cleared);
     EXPECT_EQ(IMathDataSet::CLEAR, cleared->getType());
-    EXPECT_EQ(ControllerTestGuid(equation), cleared->GetConnectionGuid());
+    EXPECT_EQ(editingtest::Guid(equation), cleared->GetConnectionGuid());
     EXPECT_FALSE(graphEnd->m_receivedFlags[0]);
     EXPECT_EQ((ControllerLines { "deleted connection 2 1 0 1" }), Changes());
     EXPECT_FALSE(CAnnotationManipulator::IsConnected(graph));
@@ -422,9 +356,9 @@ TEST_F(PageControllerTest, RemovingAnEquationConnectionClearsTheGraph)
 
 TEST_F(PageControllerTest, RemovingAGraphTableConnectionLeavesTheGraphAlone)
 {
-    CComPtr<IAnnotation4Base> graph = ControllerTestOwn(new TestEndPoint(ANNOTATION_2DGRAPH));
+    CComPtr<IAnnotation4Base> graph = editingtest::Own(new TestEndPoint(ANNOTATION_2DGRAPH));
     CComPtr<IAnnotation4Base> table
-        = ControllerTestOwn(new mosaiq::test::TestGraphTable(document->GetTempFileManager().get(), 2, 2));
+        = editingtest::Own(new mosaiq::test::TestGraphTable(document->GetTempFileManager().get(), 2, 2));
     Place(graph, "graph");
     const ANNOTATION_ID tableId = Place(table, "table");
     CComPtr<IAnnotation4Base> connection = CAnnotationManipulator::Connect(table, graph);
@@ -544,14 +478,14 @@ TEST_F(PageControllerTest, IsAllInkByType)
     };
     const Case cases[] = {
         { "null", nullptr, false },
-        { "empty group", ControllerTestGroup({}), true },
+        { "empty group", editingtest::Group({}), true },
         { "pen", pen(), true },
         { "highlighter", ControllerTestBox(ANNOTATION_HILIGHTER), true },
         { "fancy pen", ControllerTestBox(ANNOTATION_FANCYPEN), true },
         { "calligraphic", ControllerTestBox(ANNOTATION_CALLIGRAPHIC), true },
         { "text", ControllerTestBox(ANNOTATION_TEXT), false },
-        { "pen and text", ControllerTestGroup({ pen(), ControllerTestBox(ANNOTATION_TEXT) }), false },
-        { "nested ink", ControllerTestGroup({ pen(), ControllerTestGroup({ pen(), pen() }) }), true },
+        { "pen and text", editingtest::Group({ pen(), ControllerTestBox(ANNOTATION_TEXT) }), false },
+        { "nested ink", editingtest::Group({ pen(), editingtest::Group({ pen(), pen() }) }), true },
         { "group type without a list", ControllerTestBox(ANNOTATION_COLLECTION), false },
         { "code above 40", ControllerTestBox(ANNOTATION_TYPE(41)), false },
         { "code 44", ControllerTestBox(ANNOTATION_TYPE(44)), false },
@@ -562,8 +496,8 @@ TEST_F(PageControllerTest, IsAllInkByType)
 
 TEST_F(PageControllerTest, FindsObjectsByPropertyAndCountsWhatTheArrayHeld)
 {
-    CComPtr<IAnnotation4Base> a = ControllerTestOwn(new ControllerTestChoice("x"));
-    CComPtr<IAnnotation4Base> b = ControllerTestOwn(new ControllerTestChoice("y"));
+    CComPtr<IAnnotation4Base> a = editingtest::Own(new ControllerTestChoice("x"));
+    CComPtr<IAnnotation4Base> b = editingtest::Own(new ControllerTestChoice("y"));
     const ANNOTATION_ID aId = Register(a, "a");
     Register(b, "b");
     // Without the property, and hidden: still searched.
@@ -596,10 +530,10 @@ TEST_F(PageControllerTest, RemovedIdsIncludeSubObjects)
 {
     CComPtr<IAnnotation4Base> first = CreateAnnotationObject(ANNOTATION_PEN, nullptr);
     CComPtr<IAnnotation4Base> second = CreateAnnotationObject(ANNOTATION_PEN, nullptr);
-    CComPtr<IAnnotation4Base> group = ControllerTestGroup({ first, second });
+    CComPtr<IAnnotation4Base> group = editingtest::Group({ first, second });
     const ANNOTATION_ID groupId = Register(group, "group");
-    const ANNOTATION_ID firstId = ControllerTestId(first);
-    const ANNOTATION_ID secondId = ControllerTestId(second);
+    const ANNOTATION_ID firstId = GetAnnotationIDForAnn(first);
+    const ANNOTATION_ID secondId = GetAnnotationIDForAnn(second);
 
     struct Case {
         std::vector<ANNOTATION_ID> before;
@@ -649,7 +583,7 @@ TEST_F(PageControllerTest, PartialCollectionCopiesTheFirstMembers)
     CComPtr<IAnnotation4Base> a = ControllerTestBox(ANNOTATION_TEXT);
     CComPtr<IAnnotation4Base> b = ControllerTestBox(ANNOTATION_TEXT);
     CComPtr<IAnnotation4Base> c = ControllerTestBox(ANNOTATION_TEXT);
-    CComPtr<IAnnotation4List> source = CAnnotationManipulator::MakeList(ControllerTestGroup({ a, b, c }));
+    CComPtr<IAnnotation4List> source = CAnnotationManipulator::MakeList(editingtest::Group({ a, b, c }));
     CComPtr<IAnnotation4List> target = CreateCollectionObject(nullptr);
     EXPECT_TRUE(CreatePartialCollection(target, source, 2));
     ASSERT_EQ(2u, target->GetCount());

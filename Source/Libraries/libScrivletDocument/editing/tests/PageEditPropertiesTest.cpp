@@ -14,14 +14,13 @@
 #include "CQuestionAttributes.h"
 #include "CQuestionUtilities.h"
 #include "CScrivPageController.h"
-#include "CScrivPageModel.h"
-#include "CScrivletDocument.h"
 #include "CScrivletNotifier.h"
 #include "CStringAProp.h"
 #include "CStringProp.h"
 #include "CTextHelper.h"
 #include "CTextProperties.h"
 #include "CTextPropertiesPtr.h"
+#include "EditingTestPage.h"
 #include "GraphAnnotations.h"
 #include "IAnnotation3D.h"
 #include "IAnnotation4Graph2D.h"
@@ -31,7 +30,6 @@
 #include "IAnnotationConnection.h"
 #include "IScrivPageSelection.h"
 #include "IUndoRedoManager.h"
-#include "MakeTestLesson.h"
 #include "RecordingGraphFactory.h"
 #include "RegisterInkAnnotations.h"
 #include "RegisterMediaAnnotations.h"
@@ -42,7 +40,6 @@
 #include <QImage>
 #include <QString>
 #include <QTemporaryDir>
-#include <boost/make_shared.hpp>
 #include <clocale>
 #include <gtest/gtest.h>
 #include <limits>
@@ -55,20 +52,6 @@ namespace {
 
 const ANNOTATION_ID kEditNoId = 0xFFFFFFFFu;
 
-ANNOTATION_ID EditTestId(IAnnotation4Base* object)
-{
-    CLongProp id(PROPERTYID(7), -1);
-    object->GetProperty(&id);
-    return ANNOTATION_ID(uint64_t(id.m_Value) & 0xFFFFFFFFu);
-}
-
-CAtlString EditTestGuid(IAnnotation4Base* object)
-{
-    CStringProp guid(PROPERTYID(71));
-    object->GetProperty(&guid);
-    return guid.m_Value;
-}
-
 CComPtr<IAnnotation4Base> EditTestBox(ANNOTATION_TYPE type, RectF bounds = RectF(10, 20, 40, 20))
 {
     CComPtr<IAnnotation4Base> box;
@@ -77,31 +60,14 @@ CComPtr<IAnnotation4Base> EditTestBox(ANNOTATION_TYPE type, RectF bounds = RectF
     return box;
 }
 
-CComPtr<IAnnotation4Base> EditTestGroup(std::initializer_list<IAnnotation4Base*> members)
-{
-    CComPtr<IAnnotation4Base> group = CreateAnnotationObject(ANNOTATION_COLLECTION, nullptr);
-    CComPtr<IAnnotation4List> list = CAnnotationManipulator::MakeList(group);
-    for (IAnnotation4Base* member : members)
-        list->InsertAnnotation2(member, -1);
-    return group;
-}
-
 std::string EditTestRect(const tagRECT& r)
 {
-    return std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right) + " "
-        + std::to_string(r.bottom);
+    return editingtest::RectText(r);
 }
 
 std::string EditTestRect(const RectF& r)
 {
-    return EditTestRect(tagRECT { int(r.X), int(r.Y), int(r.X + r.Width), int(r.Y + r.Height) });
-}
-
-std::string EditTestNumber(float value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", double(value));
-    return text;
+    return editingtest::RectText(tagRECT { int(r.X), int(r.Y), int(r.X + r.Width), int(r.Y + r.Height) });
 }
 
 long EditTestLong(IAnnotation4Base* object, int code)
@@ -118,21 +84,19 @@ bool EditTestBool(IAnnotation4Base* object, int code)
     return value.m_Value;
 }
 
-class PageEditPropertiesTest : public ::testing::Test {
+class PageEditPropertiesTest : public ::testing::Test, public editingtest::Page<> {
 protected:
     PageEditPropertiesTest()
-        : document(mosaiq::test::MakeTestLesson())
-        , model(new CScrivPageModel(document.get(), PAGE_ID(L"page1.svg"), CAtlString(L"Editing")))
+        : Page(L"Editing")
     {
         RegisterInkAnnotations();
         RegisterGraphAnnotations();
         RegisterMediaAnnotations();
         RegisterTextTableQuestionAnnotations();
         CScrivletNotifier* notifier = document->GetNotifier();
-        notifier->PageAreaChanged +=
-            [this](PAGE_ID, tagRECT area) { events.push_back("area " + EditTestRect(area)); };
+        notifier->PageAreaChanged += [this](PAGE_ID, tagRECT area) { events.push_back(editingtest::AreaText(area)); };
         notifier->PageRegionInvalidated += [this](PAGE_ID, CRect* area) {
-            events.push_back(area ? "content " + EditTestRect(*area) : "content null");
+            events.push_back(area ? "content " + editingtest::RectText(*area) : "content null");
         };
         notifier->PropertyChanged += [this](PAGE_ID, ANNOTATION_ID id, const CAnnProp* before,
                                          const CAnnProp* after, const POINTER_ID& pointer) {
@@ -147,8 +111,8 @@ protected:
             };
         notifier->AnnotationRotated += [this](PAGE_ID, ANNOTATION_ID id, float before, float after,
                                            const POINTER_ID& pointer, PointF* centre) {
-            events.push_back("rotated " + Name(id) + " " + EditTestNumber(before) + " "
-                + EditTestNumber(after) + " " + std::to_string(int(pointer.GetValue()))
+            events.push_back("rotated " + Name(id) + " " + editingtest::Number(before) + " "
+                + editingtest::Number(after) + " " + std::to_string(int(pointer.GetValue()))
                 + (centre ? " centre" : ""));
         };
         notifier->Annotation3DRotate += [this](PAGE_ID, ANNOTATION_ID id, const CAtlStringA& before,
@@ -157,7 +121,7 @@ protected:
         };
         notifier->AnnotationRotationPointMoved += [this](PAGE_ID, ANNOTATION_ID id, PointF, PointF after) {
             events.push_back(
-                "pivot " + Name(id) + " " + EditTestNumber(after.X) + " " + EditTestNumber(after.Y));
+                "pivot " + Name(id) + " " + editingtest::Number(after.X) + " " + editingtest::Number(after.Y));
         };
         notifier->AnnotationSnapped +=
             [this](PAGE_ID, ANNOTATION_ID id, ANNOTATION_ID target, ANNOTATION_ID) {
@@ -177,51 +141,17 @@ protected:
                 events.push_back(
                     "deleted " + Name(id) + " " + std::to_string(int(index)) + (record ? " 1" : " 0"));
             };
-        controller = boost::make_shared<CScrivPageController>(document.get(), model);
     }
 
     ANNOTATION_ID Place(IAnnotation4Base* object, const char* name)
     {
-        const ANNOTATION_ID id = controller->AddToMasterList(object, true);
-        names[id] = name;
-        EXPECT_EQ(S_OK, controller->AddToForeground(id, 0xFFFFFFFFu, nullptr, POINTER_ID(0)));
+        const ANNOTATION_ID id = Page::Place(object, name);
         events.clear();
         controller->ClearDirty();
         return id;
     }
-    void Name(IAnnotation4Base* object, const char* name) { names[EditTestId(object)] = name; }
-    std::string Name(ANNOTATION_ID id) const
-    {
-        if (id == kEditNoId)
-            return "-1";
-        auto found = names.find(id);
-        return found != names.end() ? found->second : std::to_string(int(id));
-    }
-    // The events without the redraws.
-    std::vector<std::string> Changes() const
-    {
-        std::vector<std::string> changes;
-        for (const std::string& event : events) {
-            if (event.rfind("area", 0) != 0 && event.rfind("content", 0) != 0)
-                changes.push_back(event);
-        }
-        return changes;
-    }
     // The zoom of the page's redraws.
     float Zoom() const { return controller->GetAllUsersPageSelection()->GetCurrentZoom(); }
-    std::vector<ANNOTATION_ID> Foreground() const
-    {
-        std::vector<ANNOTATION_ID> ids;
-        for (unsigned i = 0; i < model->GetForegroundAnnotationCount(); ++i)
-            ids.push_back(EditTestId(model->GetForegroundAnnotationByIndex(i)));
-        return ids;
-    }
-
-    boost::shared_ptr<CScrivletDocument> document;
-    boost::shared_ptr<CScrivPageModel> model;
-    boost::shared_ptr<CScrivPageController> controller;
-    std::map<ANNOTATION_ID, std::string> names;
-    std::vector<std::string> events;
 };
 
 using EditLines = std::vector<std::string>;
@@ -361,7 +291,7 @@ TEST_F(PageEditPropertiesTest, FontWithMirroringOnTextGoesToAClonePuttingItInThe
     ASSERT_TRUE(text);
     const ANNOTATION_ID id = Place(text, "text");
     Place(EditTestBox(ANNOTATION_PEN), "above");
-    const CAtlString guid = EditTestGuid(text);
+    const CAtlString guid = editingtest::Guid(text);
     text->PutProperty(CLongProp(PROPERTYID(4), 200));
 
     CFontInfoProp font = EditTestFont();
@@ -377,7 +307,7 @@ TEST_F(PageEditPropertiesTest, FontWithMirroringOnTextGoesToAClonePuttingItInThe
     CComPtr<IAnnotation4Base> clone = model->FindInMasterList(id);
     ASSERT_TRUE(clone);
     EXPECT_NE(text.p, clone.p);
-    EXPECT_EQ(guid, EditTestGuid(clone));
+    EXPECT_EQ(guid, editingtest::Guid(clone));
     EXPECT_EQ(1u, model->GetForegroundAnnotationIndex(id));
     EXPECT_EQ(3u, model->GetForegroundAnnotationCount());
     // Both records reached the clone, the mirroring included, and what the
@@ -388,7 +318,7 @@ TEST_F(PageEditPropertiesTest, FontWithMirroringOnTextGoesToAClonePuttingItInThe
     EXPECT_LE(0, clone->GetProperty(&read));
     EXPECT_TRUE(read.IsEqual(font));
     // The old text is off the page under a fresh id, and kept for undo.
-    const ANNOTATION_ID fresh = EditTestId(text);
+    const ANNOTATION_ID fresh = GetAnnotationIDForAnn(text);
     EXPECT_NE(id, fresh);
     EXPECT_EQ(text.p, model->FindInMasterList(fresh).p);
     EXPECT_FALSE(model->IsInForegroundList(fresh));
@@ -400,13 +330,13 @@ TEST_F(PageEditPropertiesTest, ListOnNestedGroupsGivesGroupCodesToTheOutermostOn
     CComPtr<IAnnotation4Base> stroke = EditTestBox(ANNOTATION_PEN);
     CComPtr<IAnnotation4Base> text = EditTestText(document->GetTempFileManager().get(), L"Inside");
     ASSERT_TRUE(text);
-    CComPtr<IAnnotation4Base> inner = EditTestGroup({ stroke });
-    CComPtr<IAnnotation4Base> outer = EditTestGroup({ text, inner });
+    CComPtr<IAnnotation4Base> inner = editingtest::Group({ stroke });
+    CComPtr<IAnnotation4Base> outer = editingtest::Group({ text, inner });
     const ANNOTATION_ID outerId = Place(outer, "outer");
     Name(inner, "inner");
     Name(stroke, "stroke");
     Name(text, "text");
-    const ANNOTATION_ID textId = EditTestId(text);
+    const ANNOTATION_ID textId = GetAnnotationIDForAnn(text);
     const long innerLock = EditTestLong(inner, 5);
     const long strokeLock = EditTestLong(stroke, 5);
 
@@ -429,13 +359,13 @@ TEST_F(PageEditPropertiesTest, ListOnNestedGroupsGivesGroupCodesToTheOutermostOn
     ASSERT_EQ(2u, list->GetCount());
     CComPtr<IAnnotation4Base> clone = list->GetSubAnnotationByIndex(0);
     EXPECT_NE(text.p, clone.p);
-    EXPECT_EQ(textId, EditTestId(clone));
+    EXPECT_EQ(textId, GetAnnotationIDForAnn(clone));
     EXPECT_EQ(30, EditTestLong(clone, 5));
     clone->GetProperty(&read);
     EXPECT_EQ(0x00FF00u, read.m_Value);
     EXPECT_EQ(inner.p, list->GetSubAnnotationByIndex(1).p);
     // The nested group itself is told nothing.
-    const std::string old = std::to_string(int(EditTestId(text)));
+    const std::string old = std::to_string(int(GetAnnotationIDForAnn(text)));
     EXPECT_EQ(EditLines({ "property outer 5 1", "replaced " + old + " text outer 1", "property stroke 1 1" }),
         Changes());
     // The group's redraws frame everything else.
@@ -521,7 +451,7 @@ TEST_F(PageEditPropertiesTest, MirroringFlipsWhatCanBeReadAndSetsWhatCannot)
     CComPtr<IAnnotation4Base> mirrored = EditTestBox(ANNOTATION_PEN);
     mirrored->PutProperty(CBoolProp(PROPERTYID(51), true));
     // A group does not read a mirror flag of its own.
-    CComPtr<IAnnotation4Base> group = EditTestGroup({ EditTestBox(ANNOTATION_PEN) });
+    CComPtr<IAnnotation4Base> group = editingtest::Group({ EditTestBox(ANNOTATION_PEN) });
     CAtlArray<ANNOTATION_ID> ids;
     ids.Add(Place(plain, "plain"));
     ids.Add(Place(mirrored, "mirrored"));
@@ -675,7 +605,7 @@ TEST_F(PageEditPropertiesTest, SnappingMovesByTheTargetAndSkipsWhatHasNoSnapInfo
     model->DebugSaveSnapToPoints(nullptr);
 
     // A group none of whose members knows where it belongs snaps by (0, 0).
-    CComPtr<IAnnotation4Base> group = EditTestGroup({ EditTestBox(ANNOTATION_PEN, RectF(5, 5, 10, 10)) });
+    CComPtr<IAnnotation4Base> group = editingtest::Group({ EditTestBox(ANNOTATION_PEN, RectF(5, 5, 10, 10)) });
     group->PutProperty(CStringProp(PROPERTYID(23), CAtlString(L"dock")));
     CComPtr<IAnnotation4Base> other = EditTestBox(ANNOTATION_PEN, RectF(5, 5, 10, 10));
     other->PutProperty(CStringProp(PROPERTYID(23), CAtlString(L"elsewhere")));
@@ -764,13 +694,13 @@ TEST_F(PageEditPropertiesTest, ReplacementKeepsThePlaceOfTheOldObject)
     CComPtr<IAnnotation4Base> a = EditTestBox(ANNOTATION_PEN);
     CComPtr<IAnnotation4Base> b = EditTestBox(ANNOTATION_PEN);
     CComPtr<IAnnotation4Base> c = EditTestBox(ANNOTATION_PEN);
-    CComPtr<IAnnotation4Base> group = EditTestGroup({ a, b, c });
+    CComPtr<IAnnotation4Base> group = editingtest::Group({ a, b, c });
     const ANNOTATION_ID groupId = Place(group, "group");
     Name(b, "b");
     CComPtr<IAnnotation4Base> inserted = EditTestBox(ANNOTATION_PEN);
     const ANNOTATION_ID insertedId = controller->AddToMasterList(inserted, true);
     names[insertedId] = "inserted";
-    EXPECT_EQ(S_OK, controller->ReplaceAnnotation(EditTestId(b), insertedId, groupId, false, POINTER_ID(1)));
+    EXPECT_EQ(S_OK, controller->ReplaceAnnotation(GetAnnotationIDForAnn(b), insertedId, groupId, false, POINTER_ID(1)));
     CComPtr<IAnnotation4List> list = CAnnotationManipulator::MakeList(group);
     ASSERT_EQ(3u, list->GetCount());
     EXPECT_EQ(a.p, list->GetSubAnnotationByIndex(0).p);
@@ -802,7 +732,7 @@ TEST_F(PageEditPropertiesTest, ReplacementMovesConnectionsToTheNewObject)
     CAnnotationArray joined;
     CAnnotationManipulator::GetConnections(after, joined);
     ASSERT_EQ(1u, joined.GetCount());
-    const ANNOTATION_ID joinedId = EditTestId(joined[0]);
+    const ANNOTATION_ID joinedId = GetAnnotationIDForAnn(joined[0]);
     EXPECT_NE(kEditNoId, joinedId);
     EXPECT_TRUE(model->IsInForegroundList(joinedId));
     for (IAnnotation4Base* connection : { link.p, joined[0].p }) {
@@ -819,7 +749,7 @@ TEST_F(PageEditPropertiesTest, SubstitutionKeepsTheIdAndAsksForNoRecord)
     CComPtr<IAnnotation4Base> replacement = EditTestBox(ANNOTATION_PEN, RectF(50, 50, 10, 10));
     EXPECT_EQ(S_OK, controller->SubstituteAnnotation(id, replacement));
     EXPECT_EQ(replacement.p, model->FindInMasterList(id).p);
-    EXPECT_EQ(id, EditTestId(replacement));
+    EXPECT_EQ(id, GetAnnotationIDForAnn(replacement));
     EXPECT_EQ(std::vector<ANNOTATION_ID>({ id }), Foreground());
     EXPECT_EQ(EditLines({ "deleted box 0 0", "added box 0 0" }), Changes());
 }
@@ -945,13 +875,13 @@ TEST_F(PageEditPropertiesTest, TextInsideAGroupIsReformattedInARebuiltGroup)
     CComPtr<IAnnotation4Base> source = EditTestText(workingSet, L"Reformatted");
     CComPtr<IAnnotation4Base> text = EditTestText(workingSet, L"Plain");
     CComPtr<IAnnotation4Base> stroke = EditTestBox(ANNOTATION_PEN);
-    CComPtr<IAnnotation4Base> inner = EditTestGroup({ text });
-    CComPtr<IAnnotation4Base> outer = EditTestGroup({ stroke, inner });
+    CComPtr<IAnnotation4Base> inner = editingtest::Group({ text });
+    CComPtr<IAnnotation4Base> outer = editingtest::Group({ stroke, inner });
     outer->PutProperty(CStringProp(PROPERTYID(9), CAtlString(L"https://orvan.example/")));
     Place(EditTestBox(ANNOTATION_PEN), "below");
     const ANNOTATION_ID outerId = Place(outer, "outer");
     Place(EditTestBox(ANNOTATION_PEN), "above");
-    const ANNOTATION_ID textId = EditTestId(text);
+    const ANNOTATION_ID textId = GetAnnotationIDForAnn(text);
     const size_t count = EditTestMasterCount(model);
 
     ANNOTATION_ID newGroup = 5;
@@ -1003,9 +933,9 @@ TEST_F(PageEditPropertiesTest, AClonelessTextEndsTheRebuildWithThePageUnchanged)
     CComPtr<IAnnotation4Base> direct = EditTestBox(ANNOTATION_TEXT);
     CComPtr<IAnnotation4Base> deep = EditTestBox(ANNOTATION_TEXT);
     CComPtr<IAnnotation4Base> question = EditTestBox(ANNOTATION_QUESTION);
-    CComPtr<IAnnotation4Base> first = EditTestGroup({ EditTestBox(ANNOTATION_PEN), direct });
-    CComPtr<IAnnotation4Base> second = EditTestGroup(
-        { EditTestBox(ANNOTATION_PEN), EditTestGroup({ EditTestBox(ANNOTATION_PEN), deep }) });
+    CComPtr<IAnnotation4Base> first = editingtest::Group({ EditTestBox(ANNOTATION_PEN), direct });
+    CComPtr<IAnnotation4Base> second = editingtest::Group(
+        { EditTestBox(ANNOTATION_PEN), editingtest::Group({ EditTestBox(ANNOTATION_PEN), deep }) });
     const ANNOTATION_ID firstId = Place(first, "first");
     const ANNOTATION_ID secondId = Place(second, "second");
     const ANNOTATION_ID questionId = Place(question, "question");
@@ -1016,8 +946,8 @@ TEST_F(PageEditPropertiesTest, AClonelessTextEndsTheRebuildWithThePageUnchanged)
         ANNOTATION_ID container;
         ANNOTATION_ID text;
     } cases[] = {
-        { firstId, EditTestId(direct) },
-        { secondId, EditTestId(deep) },
+        { firstId, GetAnnotationIDForAnn(direct) },
+        { secondId, GetAnnotationIDForAnn(deep) },
         { questionId, kEditNoId },
     };
     for (const auto& c : cases) {
@@ -1134,7 +1064,7 @@ public:
     long SetLabelContent(int index, CComPtr<IAnnotation4Base>& content) override
     {
         const long previous = labels.count(index) ? long(labels[index]) : -1;
-        labels[index] = EditTestId(content);
+        labels[index] = GetAnnotationIDForAnn(content);
         // A text label needs room below the model.
         if (grows)
             put_RawPosition(RectF(10, 20, 40, 700));
@@ -1226,7 +1156,7 @@ TEST_F(PageEditPropertiesTest, DecoratedTextIsReformattedInAClone)
     CComPtr<IAnnotation4List> parts = CAnnotationManipulator::MakeList(clone);
     ASSERT_TRUE(parts && parts->GetCount() > 1);
     CComPtr<IAnnotation4Base> body = parts->GetSubAnnotationByIndex(1);
-    EXPECT_EQ(newText, EditTestId(body));
+    EXPECT_EQ(newText, GetAnnotationIDForAnn(body));
     EXPECT_STREQ(source->getPlainText().GetString(), body->getPlainText().GetString());
     EXPECT_EQ(EditLines({ "replaced question " + std::to_string(int(newGroup)) + " -1 -1" }), Changes());
 
@@ -1283,8 +1213,8 @@ TEST_F(PageEditPropertiesTest, TextInsideAGraphGoesToAnEqualLabelOrToTheEnd)
     CComPtr<IAnnotation4Parent> parent = CAnnotationManipulator::MakeParent(graph);
     ASSERT_EQ(S_OK, parent->InsertAnnotation(note, -1));
     Place(graph, "graph");
-    const ANNOTATION_ID titleId = EditTestId(title);
-    const ANNOTATION_ID noteId = EditTestId(note);
+    const ANNOTATION_ID titleId = GetAnnotationIDForAnn(title);
+    const ANNOTATION_ID noteId = GetAnnotationIDForAnn(note);
     const unsigned children = parent->GetCount();
 
     // A font change on a label: the clone becomes that same label.
@@ -1292,13 +1222,13 @@ TEST_F(PageEditPropertiesTest, TextInsideAGraphGoesToAnEqualLabelOrToTheEnd)
     CComPtr<IAnnotation4Base> newTitle = face->GetLabel(IAnnotation4Graph2D::LabelType_t { 0 });
     ASSERT_TRUE(newTitle);
     EXPECT_NE(title.p, newTitle.p);
-    EXPECT_EQ(titleId, EditTestId(newTitle));
+    EXPECT_EQ(titleId, GetAnnotationIDForAnn(newTitle));
     // On another text: the old one leaves the graph, the clone comes last.
     EXPECT_EQ(S_OK, controller->PutAnnotationProperty(noteId, EditTestFont(), nullptr, POINTER_ID(0)));
     ASSERT_EQ(children, parent->GetCount());
     CComPtr<IAnnotation4Base> newNote = parent->GetSubAnnotationByIndex(children - 1);
     EXPECT_NE(note.p, newNote.p);
-    EXPECT_EQ(noteId, EditTestId(newNote));
+    EXPECT_EQ(noteId, GetAnnotationIDForAnn(newNote));
     std::map<IAnnotation4Base*, int> copies;
     for (unsigned i = 0; i < parent->GetCount(); ++i)
         ++copies[parent->GetSubAnnotationByIndex(i).p];
@@ -1307,8 +1237,8 @@ TEST_F(PageEditPropertiesTest, TextInsideAGraphGoesToAnEqualLabelOrToTheEnd)
     // Each clone stands where its text stood on the page.
     EXPECT_TRUE(model->IsInForegroundList(titleId));
     EXPECT_TRUE(model->IsInForegroundList(noteId));
-    EXPECT_FALSE(model->IsInForegroundList(EditTestId(title)));
-    EXPECT_FALSE(model->IsInForegroundList(EditTestId(note)));
+    EXPECT_FALSE(model->IsInForegroundList(GetAnnotationIDForAnn(title)));
+    EXPECT_FALSE(model->IsInForegroundList(GetAnnotationIDForAnn(note)));
     // Children hold their graph: the test lets them go so that both are freed.
     while (parent->GetCount() > 0)
         parent->RemoveAnnotation(parent->GetSubAnnotationByIndex(0));
@@ -1323,13 +1253,13 @@ TEST_F(PageEditPropertiesTest, ATableThatRefusesTheCloneKeepsItsText)
     // The text is in no cell of that table.
     CComPtr<IAnnotation4Base> text = EditTestText(workingSet, L"Cell");
     const ANNOTATION_ID id = Place(text, "text");
-    const CAtlString guid = EditTestGuid(text);
+    const CAtlString guid = editingtest::Guid(text);
     ANNOTATION_ID newId = 5;
     EXPECT_GT(0, controller->PutAnnotationPropertyInTable(table, id, EditTestFont(), &newId, POINTER_ID(0)));
     EXPECT_EQ(kEditNoId, newId);
     EXPECT_EQ(text.p, model->FindInMasterList(id).p);
-    EXPECT_EQ(id, EditTestId(text));
-    EXPECT_EQ(guid, EditTestGuid(text));
+    EXPECT_EQ(id, GetAnnotationIDForAnn(text));
+    EXPECT_EQ(guid, editingtest::Guid(text));
     EXPECT_EQ(std::vector<ANNOTATION_ID>({ id }), Foreground());
 }
 } // namespace

@@ -8,37 +8,25 @@
 #include "CAnnotationManipulator.h"
 #include "CColorProp.h"
 #include "CLongProp.h"
-#include "CScrivPageModel.h"
-#include "CScrivletDocument.h"
 #include "CScrivletNotifier.h"
 #include "CStringProp.h"
 #include "CoAnnotationPen.h"
+#include "EditingTestPage.h"
 #include "GraphAnnotations.h"
 #include "IAnnotation4List.h"
 #include "IAnnotation4Parent.h"
 #include "IScrivPageSelection.h"
-#include "MakeTestLesson.h"
 #include "RecordingGraphFactory.h"
-#include "RecordingToolManager.h"
 #include "RegisterInkAnnotations.h"
-#include "ScopedToolManager.h"
 #include "UndoTestLesson.h"
 
 #include <algorithm>
-#include <boost/make_shared.hpp>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 namespace {
-
-ANNOTATION_ID GroupingTestId(IAnnotation4Base* object)
-{
-    CLongProp id(PROPERTYID(7), -1);
-    object->GetProperty(&id);
-    return ANNOTATION_ID(uint64_t(id.m_Value) & 0xFFFFFFFFu);
-}
 
 // A pen stroke that describes its pen pattern, as creative-pen strokes do.
 class GroupingTestPatternPen : public CoAnnotationPen {
@@ -79,13 +67,10 @@ CComPtr<IAnnotation4Base> GroupingTestStroke(float left, float top, float right,
     return stroke;
 }
 
-class PageGroupingTest : public ::testing::Test {
+class PageGroupingTest : public ::testing::Test, public editingtest::Tools, public editingtest::Page<> {
 public:
     PageGroupingTest()
-        : tools(boost::make_shared<mosaiq::test::RecordingToolManager>())
-        , scopedTools(tools)
-        , document(mosaiq::test::MakeTestLesson())
-        , model(new CScrivPageModel(document.get(), PAGE_ID(L"page1.svg"), CAtlString(L"Grouping")))
+        : editingtest::Page<>(L"Grouping")
     {
         // Pointer numbers that agree in their low 8 bits, on one input.
         tools->SetInputForPointer(POINTER_ID(0x105), INPUT_ID(1));
@@ -95,7 +80,6 @@ public:
         RegisterGraphAnnotations();
         CAnnotationManipulator::RegisterGraphFactory(
             boost::shared_ptr<IAnnotationGraphFactory>(new mosaiq::test::RecordingGraphFactory));
-        controller = boost::make_shared<CScrivPageController>(document.get(), model);
         controller->SetWritingClock([this] { return now; });
         CScrivletNotifier* notifier = document->GetNotifier();
         notifier->CommandStarted
@@ -127,7 +111,8 @@ public:
         lastId = id;
         return controller->AddGroupableWritingToPage(id, pointer);
     }
-    std::string Name(ANNOTATION_ID id) const
+    using editingtest::ObjectNames::Name;
+    std::string Name(ANNOTATION_ID id) const override
     {
         if (id == ANNOTATION_ID(0xFFFFFFFFu))
             return "none";
@@ -151,7 +136,7 @@ public:
                 ? CAnnotationManipulator::MakeList(object)
                 : CComPtr<IAnnotation4List>();
             if (!list) {
-                text += Name(GroupingTestId(object));
+                text += Name(GetAnnotationIDForAnn(object));
                 continue;
             }
             text += "(";
@@ -186,24 +171,10 @@ public:
         controller->AddToForeground(id, 0xFFFFFFFFu, nullptr, POINTER_ID(0));
         return id;
     }
-    std::string Names(const CAtlArray<ANNOTATION_ID>& list) const
-    {
-        std::string text;
-        for (size_t i = 0; i < list.GetCount(); ++i)
-            text += (i ? " " : "") + Name(list[i]);
-        return text;
-    }
     void ListenToOrders()
     {
+        RecordShuffles();
         CScrivletNotifier* notifier = document->GetNotifier();
-        notifier->AnnotationsShuffled += [this](PAGE_ID, const CAtlArray<ANNOTATION_ID>& before,
-                                             const CAtlArray<ANNOTATION_ID>& after,
-                                             const CAtlArray<ANNOTATION_ID>& removed,
-                                             const CAtlArray<ANNOTATION_ID>& added,
-                                             const CAtlArray<ANNOTATION_ID>& given, const POINTER_ID& pointer) {
-            events.push_back("shuffled [" + Names(before) + "] [" + Names(after) + "] [" + Names(removed) + "] ["
-                + Names(added) + "] [" + Names(given) + "] " + std::to_string(int(pointer.GetValue())));
-        };
         notifier->AnnotationsRemoved += [this](PAGE_ID, CAtlArray<ANNOTATION_ID>& removed) {
             events.push_back("removed [" + Names(removed) + "]");
         };
@@ -221,14 +192,7 @@ public:
     const char* pattern = nullptr;
     uint32_t now = 1000;
     ANNOTATION_ID lastId = 0xFFFFFFFFu;
-    boost::shared_ptr<mosaiq::test::RecordingToolManager> tools;
-    mosaiq::test::ScopedToolManager scopedTools;
-    boost::shared_ptr<CScrivletDocument> document;
-    boost::shared_ptr<CScrivPageModel> model;
-    boost::shared_ptr<CScrivPageController> controller;
-    std::map<ANNOTATION_ID, std::string> names;
     std::vector<std::pair<std::string, CComPtr<IAnnotation4Base>>> strokes;
-    std::vector<std::string> events;
 };
 
 using GroupingLines = std::vector<std::string>;

@@ -6,21 +6,17 @@
 #include "CAnnotationManipulator.h"
 #include "CLongProp.h"
 #include "CScrivPageController.h"
-#include "CScrivPageModel.h"
 #include "CScrivPageSelection.h"
-#include "CScrivletDocument.h"
 #include "CScrivletNotifier.h"
 #include "CSelectionSets.h"
+#include "EditingTestPage.h"
 #include "FlashAnnotationStub.h"
 #include "GraphAnnotations.h"
 #include "IAnnotation3D.h"
 #include "IAnnotation4List.h"
 #include "IAnnotation4Parent.h"
-#include "MakeTestLesson.h"
 #include "RecordingGraphFactory.h"
-#include "RecordingToolManager.h"
 #include "RegisterInkAnnotations.h"
-#include "ScopedToolManager.h"
 #include "TestBox.h"
 
 #include <atomic>
@@ -45,20 +41,6 @@ const POINTER_ID kPen(1);
 const POINTER_ID kFinger(2);
 const POINTER_ID kMouse(3);
 const ANNOTATION_ID kNoObject = 0xFFFFFFFFu;
-
-ANNOTATION_ID SelectionTestId(IAnnotation4Base* object)
-{
-    CLongProp id(PROPERTYID(7), -1);
-    object->GetProperty(&id);
-    return ANNOTATION_ID(uint64_t(id.m_Value) & 0xFFFFFFFFu);
-}
-
-template <class T> CComPtr<IAnnotation4Base> SelectionTestOwn(T* object)
-{
-    CComPtr<IAnnotation4Base> owned;
-    owned.Attach(object);
-    return owned;
-}
 
 // A video object that records how it was activated.
 class SelectionTestVideo : public TestBox, public FlashAnnotationStub {
@@ -115,14 +97,10 @@ public:
     bool HasAnnotationParent() override { return true; }
 };
 
-class PageSelectionTest : public ::testing::Test {
+class PageSelectionTest : public ::testing::Test, public editingtest::Tools, public editingtest::Page<> {
 public:
     PageSelectionTest()
-        : tools(boost::make_shared<mosaiq::test::RecordingToolManager>())
-        , scopedTools(tools)
-        , document(mosaiq::test::MakeTestLesson())
-        , model(new CScrivPageModel(document.get(), PAGE_ID(L"page1.svg"), CAtlString(L"Selecting")))
-        , controller(boost::make_shared<CScrivPageController>(document.get(), model))
+        : Page(L"Selecting")
     {
         RegisterInkAnnotations();
         // Pen and finger report one input, the mouse another.
@@ -157,8 +135,7 @@ public:
     {
         const float left = float(40 * names.size());
         object->put_RawPosition(left, 10, left + 20, 30, true);
-        const ANNOTATION_ID id = controller->AddToMasterList(object, true);
-        names[id] = name;
+        const ANNOTATION_ID id = Register(object, name);
         model->AddToForeground(id, 0xFFFFFFFFu);
         return id;
     }
@@ -176,10 +153,7 @@ public:
     {
         CAtlArray<ANNOTATION_ID> ids;
         selection->GetSelection(ids);
-        std::string text;
-        for (size_t i = 0; i < ids.GetCount(); ++i)
-            text += (i ? "," : "") + (names.count(ids[i]) ? names[ids[i]] : std::to_string(int(ids[i])));
-        return text;
+        return Page::Names(ids, ",");
     }
     // Every view of the page's selection in one line: sets (owner, * for
     // the first-set mark), then the all-users selection, the pointers' and
@@ -234,12 +208,6 @@ public:
         EXPECT_EQ(std::set<ANNOTATION_ID>(inSets.begin(), inSets.end()).size(), inSets.size());
     }
 
-    boost::shared_ptr<mosaiq::test::RecordingToolManager> tools;
-    mosaiq::test::ScopedToolManager scopedTools;
-    boost::shared_ptr<CScrivletDocument> document;
-    boost::shared_ptr<CScrivPageModel> model;
-    boost::shared_ptr<CScrivPageController> controller;
-    std::map<ANNOTATION_ID, std::string> names;
     std::vector<std::string> redraws;
     // Off while pointers' threads select: naming a redraw looks objects up.
     bool recordRedraws = true;
@@ -542,8 +510,8 @@ TEST_F(PageSelectionTest, ThreeDModelsHeldByAManipulativeAreNotSelected)
 {
     SelectionTestModel* held = new SelectionTestModel(true);
     SelectionTestModel* free = new SelectionTestModel(false);
-    const ANNOTATION_ID heldId = Show(SelectionTestOwn(held), "held");
-    const ANNOTATION_ID freeId = Show(SelectionTestOwn(free), "free");
+    const ANNOTATION_ID heldId = Show(editingtest::Own(held), "held");
+    const ANNOTATION_ID freeId = Show(editingtest::Own(free), "free");
     notifications = 0;
     controller->AddSelection(heldId, kPen, SELECTION_ID(), false);
     controller->AddSelection(SelectionTestIds({ heldId, freeId }), kMouse, SELECTION_ID(), false);
@@ -583,7 +551,7 @@ TEST_F(PageSelectionTest, ASetSeesItsOwnersEntriesAndTheSharedOnes)
         EXPECT_EQ(kNoObject, set.GetIDAt(unsigned(ids.GetCount())));
         EXPECT_FALSE(set.GetAt(unsigned(ids.GetCount())));
         EXPECT_EQ(POINTER_ID(0), set.GetSelectedItemSelectorPointerID(unsigned(ids.GetCount())));
-        EXPECT_EQ(c, SelectionTestId(set.GetAt(unsigned(ids.GetCount() - 1))));
+        EXPECT_EQ(c, GetAnnotationIDForAnn(set.GetAt(unsigned(ids.GetCount() - 1))));
     }
     set.GetSelectionPointerID() = POINTER_ID(5);
     EXPECT_EQ(POINTER_ID(), set.GetSelectedItemSelectorPointerID(1));
@@ -603,7 +571,7 @@ TEST_F(PageSelectionTest, EntriesFollowTheForegroundOrderAndRedrawWhatChanged)
     // Boxes: each has a redraw rectangle of its own.
     std::vector<ANNOTATION_ID> ids;
     for (const char* name : { "s0", "s1", "s2", "s3", "s4" })
-        ids.push_back(Show(SelectionTestOwn(new TestBox(ANNOTATION_PEN)), name));
+        ids.push_back(Show(editingtest::Own(new TestBox(ANNOTATION_PEN)), name));
     CScrivPageSelection set(document.get(), controller.get(), model, POINTER_ID(5), false, false);
     struct Step {
         bool add;
@@ -660,7 +628,7 @@ TEST_F(PageSelectionTest, EntriesFollowTheForegroundOrderAndRedrawWhatChanged)
 TEST_F(PageSelectionTest, RemovingASelectedVideoDeactivatesIt)
 {
     SelectionTestVideo* video = new SelectionTestVideo;
-    const ANNOTATION_ID id = Show(SelectionTestOwn(static_cast<TestBox*>(video)), "video");
+    const ANNOTATION_ID id = Show(editingtest::Own(static_cast<TestBox*>(video)), "video");
     controller->GetAllUsersPageSelection()->SetCurrentZoom(2.0f);
     controller->AddSelection(id, kPen, SELECTION_ID(), false);
     EXPECT_TRUE(video->activations.empty());
@@ -718,7 +686,7 @@ TEST_F(PageSelectionTest, SelectAllTakesTheFreeTopObjectsAsOneSet)
     const ANNOTATION_ID a = Stroke("a");
     const ANNOTATION_ID locked = Stroke("locked");
     model->FindInMasterList(locked)->PutProperty(CLongProp(PROPERTYID(5), 1));
-    const ANNOTATION_ID child = Show(SelectionTestOwn(new SelectionTestChild), "child");
+    const ANNOTATION_ID child = Show(editingtest::Own(new SelectionTestChild), "child");
     const ANNOTATION_ID b = Stroke("b");
     tools->SetToolIds(3, 4);
     controller->AddSelection(b, kMouse, SELECTION_ID(), false);
@@ -814,9 +782,9 @@ TEST_F(PageSelectionTest, ChildrenJoinTheMasterListWithNewIds)
     const boost::shared_ptr<IScrivPageSelection> pen = controller->GetPageSelection(kPen);
     static_cast<CScrivPageSelection&>(*pen).AddChildrenToMasterList(nullptr);
     static_cast<CScrivPageSelection&>(*pen).AddChildrenToMasterList(parent);
-    EXPECT_EQ(first.p, model->FindInMasterList(SelectionTestId(first)).p);
-    EXPECT_EQ(second.p, model->FindInMasterList(SelectionTestId(second)).p);
-    EXPECT_FALSE(model->FindInMasterList(SelectionTestId(group)));
+    EXPECT_EQ(first.p, model->FindInMasterList(GetAnnotationIDForAnn(first)).p);
+    EXPECT_EQ(second.p, model->FindInMasterList(GetAnnotationIDForAnn(second)).p);
+    EXPECT_FALSE(model->FindInMasterList(GetAnnotationIDForAnn(group)));
     // A graph and its points hold each other.
     parent->RemoveAll();
 }

@@ -6,6 +6,7 @@
 #include "CLongProp.h"
 #include "CScrivletNotifier.h"
 #include "CoAnnotationShape.h"
+#include "EditingTestPage.h"
 #include "RegisterInkAnnotations.h"
 #include "UndoTestLesson.h"
 
@@ -49,7 +50,7 @@ public:
     }
 };
 
-class PageShapesTest : public ::testing::Test {
+class PageShapesTest : public ::testing::Test, public editingtest::ObjectNames {
 protected:
     PageShapesTest()
         : lesson(1)
@@ -81,20 +82,13 @@ protected:
         redraws = 0;
         return id;
     }
-    std::string Name(ANNOTATION_ID id) const
+    // What a shape is divided into has no name of its own.
+    std::string Name(ANNOTATION_ID id) const override
     {
         auto found = names.find(id);
         return found != names.end() ? found->second : "piece";
     }
-    std::string Page() const
-    {
-        CAtlArray<ANNOTATION_ID> order;
-        model->GetAnnotationIDArray(order);
-        std::string text;
-        for (size_t i = 0; i < order.GetCount(); ++i)
-            text += (i ? " " : "") + Name(order[i]);
-        return text;
-    }
+    std::string Page() const { return OrderOf(model); }
     // The undo manager's commands as they start and finish.
     std::vector<std::string> Commands() const
     {
@@ -109,7 +103,6 @@ protected:
     undotest::UndoLesson lesson;
     boost::shared_ptr<CScrivPageController> controller;
     CScrivPageModel* model = nullptr;
-    std::map<ANNOTATION_ID, std::string> names;
     std::vector<std::string> changes;
     int redraws = 0;
 };
