@@ -704,12 +704,6 @@ HRESULT CScrivletDocument::MoveAnnotationsToProtectedLayer()
     return E_NOTIMPL;
 }
 
-bool CScrivletDocument::ActivateLink(const CAtlString& link, bool& tryAgain)
-{
-    // not built yet
-    return false;
-}
-
 boost::shared_ptr<TiXmlDocument>& CScrivletDocument::GetMetadataXml()
 {
     return m_metadataXml;
