@@ -180,6 +180,10 @@ public:
     void MessageBoxCantOpenDroppedFile(const CAtlString& name, int reason);
     HRESULT HandleZWKFileDrop(const COrvanFilePath& file);
     HRESULT HandleZWIFileDrop(const CAtlArray<COrvanFilePath>& files);
+    // The first object with this GUID, pages taken in page order.
+    CComPtr<IAnnotation4Base> AnnotationForGUID(CAtlString guid);
+    // Cuts every connector's links on every page, before a teardown.
+    void DisconnectAnnotations();
 
 private:
     void CommonConstruct(const COrvanDirectoryPath& workingDirectory,

@@ -24,8 +24,6 @@ namespace {
 const std::set<QString> kShellNumberResults = {
     "CAutoExportData::GetAutoExportTime",
     "CAutoExportData::GetAutoExportImageWidth",
-    "CScrivletDocument::FindDownloadAnnotations",
-    "CScrivletDocument::ReplaceDownloadAnnotations",
 };
 
 // The empty answers of shells whose result is neither a status nor a flag.
