@@ -185,6 +185,9 @@ public:
     // Cuts every connector's links on every page, before a teardown.
     void DisconnectAnnotations();
 
+    // Builds a preview from an unpacked folder and tears down its parts.
+    friend class CBinderPreviewDocument;
+
 private:
     void CommonConstruct(const COrvanDirectoryPath& workingDirectory,
         const COrvanDirectoryPath& titlePageTemplateFolder, const CAtlString& defaultName,
