@@ -4,6 +4,7 @@
 #include "CGalleryItemFileHelper.h"
 #include "CGroupListModel.h"
 #include "CScrivletThemeController.h"
+#include "CWorkingFolderLock.h"
 #include "GXBrushHelper.h"
 #include "IGroupModel.h"
 #include "ILoadSaveProgressNotify.h"
@@ -49,9 +50,13 @@ CBinderPreviewDocument::~CBinderPreviewDocument()
     m_tempFileManager.reset();
     if (hadWorkingSet)
         GXBrushHelper::CloseDocument();
-    // The folder was made for this preview: it goes with it, whoever made it.
-    if (!m_workingDirectory.IsEmptyPath() && m_workingDirectory.DirectoryExists())
-        CDirectoryManipulator::RemoveDirectoryAndContents(m_workingDirectory);
+    // The folder goes with the preview, but only while no other document
+    // holds it: a preview asked for on an open lesson's folder never had it.
+    if (!m_workingDirectory.IsEmptyPath() && m_workingDirectory.DirectoryExists()) {
+        const CWorkingFolderLock folder(m_workingDirectory);
+        if (folder.IsHeld())
+            CDirectoryManipulator::RemoveDirectoryAndContents(m_workingDirectory);
+    }
     m_undoRedoManager.EmptyUndoRedoHistory(0);
     m_themeController.reset();
 }

@@ -197,6 +197,28 @@ TEST(BinderPreviewDocumentTest, ManifestsGiveGroupsAndPagesOrTheFolderDoes)
     }
 }
 
+TEST(BinderPreviewDocumentTest, APreviewOnAnOpenLessonsFolderLeavesItAlone)
+{
+    const auto lesson = mosaiq::test::MakeNewTestLesson();
+    const COrvanDirectoryPath folder = lesson->GetWorkingDirectory();
+    PreviewWrite(PreviewFolderText(folder) + "/page1.svg", "<svg/>");
+    {
+        auto document = OpenCrashRecoveryBinderPreviewDocument(COrvanFilePath(), folder, nullptr);
+        EXPECT_TRUE(FAILED(document->ProcessUnzippedFolder(folder, nullptr, nullptr)));
+    }
+    EXPECT_TRUE(QFileInfo(PreviewFolderText(folder) + "/page1.svg").exists());
+    EXPECT_EQ(1u, lesson->GetPageListModel()->GetNumberOfPages());
+    // A preview of another folder beside the open lesson.
+    {
+        const COrvanDirectoryPath other = PreviewFolder();
+        _PREVIEW_GENERATION_INFO record;
+        record.themeIds.Add(CAtlString());
+        auto document = OpenCrashRecoveryBinderPreviewDocument(COrvanFilePath(), other, nullptr, record);
+        EXPECT_EQ(3u, document->GetPageListModel()->GetNumberOfPages());
+    }
+    EXPECT_TRUE(QFileInfo(PreviewFolderText(folder)).isDir());
+}
+
 TEST(BinderPreviewDocumentTest, HostileManifestsReadNothingOutsideTheFolder)
 {
     // Each name reaches a FIFO outside the folder: opening one would block.
