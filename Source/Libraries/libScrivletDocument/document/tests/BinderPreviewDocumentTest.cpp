@@ -8,6 +8,7 @@
 #include "IGroupModel.h"
 #include "IPageListModel.h"
 #include "MakeTestLesson.h"
+#include "RecordingProgressSink.h"
 #include "tempfilemanager.h"
 
 #include <QDir>
@@ -150,6 +151,28 @@ TEST(BinderPreviewDocumentTest, RecordsGiveTheirGroupsAndReadablePages)
         EXPECT_TRUE(QFileInfo(root).isDir());
         document.reset();
         EXPECT_FALSE(QFileInfo(root).exists());
+    }
+}
+
+TEST(BinderPreviewDocumentTest, ProgressCountsEntriesAndACancelEndsTheBuild)
+{
+    for (bool cancel : { false, true }) {
+        SCOPED_TRACE(cancel);
+        const COrvanDirectoryPath folder = PreviewFolder();
+        _PREVIEW_GENERATION_INFO record;
+        for (const wchar_t* name : { L"page1.svg", L"page4.svg", L"page2.svg", L"page3.svg" })
+            record.pageFiles.Add(name);
+        record.themeIds.Add(CAtlString());
+        mosaiq::test::RecordingProgressSink progress;
+        if (cancel)
+            progress.SetAnswer(2, E_FAIL);
+        auto document = OpenCrashRecoveryBinderPreviewDocument(COrvanFilePath(), folder, nullptr);
+        EXPECT_EQ(cancel ? E_FAIL : S_OK, document->ProcessUnzippedFolder(folder, &progress, &record));
+        std::vector<int> steps;
+        for (const auto& call : progress.Calls())
+            steps.push_back(call.step);
+        // The unreadable second entry is not reported.
+        EXPECT_EQ(cancel ? (std::vector<int> { 1, 3 }) : (std::vector<int> { 1, 3, 4 }), steps);
     }
 }
 
