@@ -194,6 +194,13 @@ public:
     void MessageBoxCantOpenDroppedFile(const CAtlString& name, int reason);
     HRESULT HandleZWKFileDrop(const COrvanFilePath& file);
     HRESULT HandleZWIFileDrop(const CAtlArray<COrvanFilePath>& files);
+    // The first object with this GUID, pages taken in page order.
+    CComPtr<IAnnotation4Base> AnnotationForGUID(CAtlString guid);
+    // Cuts every connector's links on every page, before a teardown.
+    void DisconnectAnnotations();
+
+    // Builds a preview from an unpacked folder and tears down its parts.
+    friend class CBinderPreviewDocument;
 
 private:
     HRESULT SaveLegacyXmlFile(const COrvanFilePath& file, XSAVE flavour, ILoadSaveProgressNotify* progress);

@@ -703,18 +703,6 @@ void CScrivletDocument::ResetCurrentLanguage(const CAtlString& defaultName)
         selection->SendSelectionNotification();
 }
 
-HRESULT CScrivletDocument::MoveAnnotationsToProtectedLayer()
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-bool CScrivletDocument::ActivateLink(const CAtlString& link, bool& tryAgain)
-{
-    // not built yet
-    return false;
-}
-
 boost::shared_ptr<TiXmlDocument>& CScrivletDocument::GetMetadataXml()
 {
     return m_metadataXml;
@@ -857,47 +845,6 @@ bool CScrivletDocument::HasQuestionRelatedAnnotation(CAtlArray<ANNOTATION_ID>& i
     return false;
 }
 
-bool CScrivletDocument::IsActiveDownloadInDocument()
-{
-    // not built yet
-    return false;
-}
-
-void CScrivletDocument::ClearDownloadAnnotations(bool flag)
-{
-    // not built yet
-}
-
-int CScrivletDocument::FindDownloadAnnotations(
-    long downloadId, CAtlArray<CComPtr<IAnnotation4Base>>& objects, CAtlArray<PAGE_ID>& pages)
-{
-    // not built yet
-    return 0;
-}
-
-void CScrivletDocument::CleanUpDownloadAnnotations(long downloadId)
-{
-    // not built yet
-}
-
-void CScrivletDocument::UpdateDownloadAnnotations(long downloadId, int percent)
-{
-    // not built yet
-}
-
-int CScrivletDocument::ReplaceDownloadAnnotations(long downloadId, bool isPreview,
-    const CComPtr<IAnnotation4Base>& replacement, CAtlArray<ANNOTATION_ID>& newIds)
-{
-    // not built yet
-    return 0;
-}
-
-CComPtr<IAnnotation4Base> CScrivletDocument::FindAnnotation(ANNOTATION_ID id)
-{
-    // not built yet
-    return {};
-}
-
 void CScrivletDocument::ReleaseWriteLockOnFile()
 {
     if (!m_writeLock)
@@ -996,12 +943,6 @@ HRESULT CScrivletDocument::TestFileLock(const COrvanFilePath& file) const
     const bool locked = probe->Open(file, 32);
     probe->Close();
     return locked ? S_OK : E_ACCESSDENIED;
-}
-
-void CScrivletDocument::NotifyAnnotationGuidChange(
-    CComPtr<IAnnotation4Base>& oldObject, CComPtr<IAnnotation4Base>& newObject)
-{
-    // not built yet
 }
 
 void CScrivletDocument::DeletePageRdf(boost::shared_ptr<IScrivPageModel> page)

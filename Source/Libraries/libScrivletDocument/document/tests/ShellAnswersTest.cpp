@@ -21,10 +21,7 @@ namespace {
 // empty answer is 0 or -1; every other int or long shell answers E_NOTIMPL,
 // since 0 is success to a caller that reads it as a status. Remove a row
 // when its operation is built.
-const std::set<QString> kShellNumberResults = {
-    "CScrivletDocument::FindDownloadAnnotations",
-    "CScrivletDocument::ReplaceDownloadAnnotations",
-};
+const std::set<QString> kShellNumberResults = {};
 
 // The empty answers of shells whose result is neither a status nor a flag.
 const std::set<QString> kShellEmptyAnswers

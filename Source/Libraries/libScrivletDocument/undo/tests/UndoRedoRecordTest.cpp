@@ -4,6 +4,7 @@
 #include "UndoTestLesson.h"
 
 #include "IScrivPageModel.h"
+#include "IScrivPageSelection.h"
 #include "TestBox.h"
 
 #include <algorithm>
