@@ -32,6 +32,18 @@
 
 namespace {
 
+// Merges the response metadata and gradebook of pages kept as a copy into
+// the lesson, once the pages are in.
+void ExternalDataInsertMergeKeptCopy(
+    const boost::shared_ptr<IScrivletDocument>& document, bool keepIdentifiers, bool gradebookFlag)
+{
+    if (const boost::shared_ptr<CScrivletRdf> rdf = document->GetRdf())
+        rdf->replaceAssessmentIdInTempGraph(keepIdentifiers);
+    boost::shared_ptr<Voxtal::XmlDocument> noGradebook;
+    if (const boost::shared_ptr<CScrivletAssessmentXml> xml = document->GetXml())
+        xml->appendAssessment(document, noGradebook, true, gradebookFlag);
+}
+
 bool ExternalDataInsertIsQuestionPage(const boost::shared_ptr<IScrivPageModel>& model)
 {
     CVoxtalPageAttr* attributes = model ? model->GetVoxtalPageAttr() : nullptr;
@@ -176,13 +188,8 @@ HRESULT CExternalDataConverter::AddExternalDataToPage(PointF point,
         rdf->resetTempGraph();
     if (AddPages(document, pageIndex, CAtlString(), keepCopy, newIdentifiers))
         ids.RemoveAll();
-    if (keepCopy) {
-        if (rdf)
-            rdf->replaceAssessmentIdInTempGraph(true);
-        boost::shared_ptr<Voxtal::XmlDocument> noGradebook;
-        if (const boost::shared_ptr<CScrivletAssessmentXml> xml = document->GetXml())
-            xml->appendAssessment(document, noGradebook, true, true);
-    }
+    if (keepCopy)
+        ExternalDataInsertMergeKeptCopy(document, true, true);
     return S_OK;
 }
 
@@ -219,13 +226,8 @@ HRESULT CExternalDataConverter::AddExternalDataToSidePageSorter(tagUNDOREDOTYPE 
             if (keepCopy && rdf)
                 rdf->resetTempGraph();
             AddPagesAndGroupsToDocument(document, group, index, pages, keepCopy, secondFlag, true);
-            if (keepCopy) {
-                if (rdf)
-                    rdf->replaceAssessmentIdInTempGraph(secondFlag);
-                boost::shared_ptr<Voxtal::XmlDocument> noGradebook;
-                if (const boost::shared_ptr<CScrivletAssessmentXml> xml = document->GetXml())
-                    xml->appendAssessment(document, noGradebook, true, secondFlag);
-            }
+            if (keepCopy)
+                ExternalDataInsertMergeKeptCopy(document, secondFlag, secondFlag);
         }
     }
     if (undo && status >= 0)
@@ -246,13 +248,8 @@ HRESULT CExternalDataConverter::AddExternalDataToGroupView(tagUNDOREDOTYPE undoT
         rdf->resetTempGraph();
     CAtlArray<boost::shared_ptr<CTemplateInfo>> pages;
     AddPagesAndGroupsToDocument(document, group, index, pages, keepCopy, secondFlag, true);
-    if (keepCopy) {
-        if (rdf)
-            rdf->replaceAssessmentIdInTempGraph(secondFlag);
-        boost::shared_ptr<Voxtal::XmlDocument> noGradebook;
-        if (const boost::shared_ptr<CScrivletAssessmentXml> xml = document->GetXml())
-            xml->appendAssessment(document, noGradebook, true, true);
-    }
+    if (keepCopy)
+        ExternalDataInsertMergeKeptCopy(document, secondFlag, true);
     if (undo && status >= 0)
         undo->FinishCommand(status, m_pointer);
     return S_OK;
