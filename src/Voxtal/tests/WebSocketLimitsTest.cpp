@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <boost/chrono.hpp>
+#include <boost/thread/recursive_mutex.hpp>
 #include <boost/thread/thread.hpp>
 #include <gtest/gtest.h>
 #include <map>
@@ -175,6 +176,12 @@ protected:
         const std::vector<std::string> all = Events();
         return std::count(all.begin(), all.end(), event);
     }
+    // Read as the daemons write it: under the server's lock.
+    int ClientCount()
+    {
+        boost::unique_lock<boost::recursive_mutex> lock(server->Mutex());
+        return server->Clients.Count;
+    }
 
     GermanProcessLocale german { GermanProcessLocale::CppGlobal };
     ServerPtr server;
@@ -217,7 +224,8 @@ TEST_F(WebSocketLimits, AnIdleWebSocketIsPingedAndClosedWhenSilentKeptWhenItAnsw
     EXPECT_EQ(std::string("\x03\xe9", 2), close.second);
     EXPECT_EQ(-1, silent.Frame(10000).first);
     ASSERT_TRUE(answering.SendFrame(1, "still here"));
-    ASSERT_TRUE(voxtaltest::WaitFor([this] { return Count("7 /answering ") == 1; }));
+    // The silent socket is closed before it is reported closed.
+    ASSERT_TRUE(voxtaltest::WaitFor([this] { return Count("7 /answering ") == 1 && Count("6 /silent ") >= 1; }));
     EXPECT_EQ(1, Count("6 /silent "));
     EXPECT_EQ(0, Count("6 /answering "));
     EXPECT_EQ(2, Count("idle"));
@@ -245,7 +253,7 @@ TEST_F(WebSocketLimits, WebSocketsHaveACapOfTheirOwn)
     // A web socket that goes frees its place.
     ASSERT_TRUE(a.SendFrame(8, std::string("\x03\xe8", 2)));
     EXPECT_EQ(8, a.Frame(10000).first);
-    ASSERT_TRUE(voxtaltest::WaitFor([this] { return Count("6 /a ") == 1 && server->Clients.Count == 1; }));
+    ASSERT_TRUE(voxtaltest::WaitFor([this] { return Count("6 /a ") == 1 && ClientCount() == 1; }));
     RawPeer d(port);
     ASSERT_TRUE(d.Send(Handshake("/d", own)));
     EXPECT_EQ(101, d.Status());
@@ -257,6 +265,8 @@ TEST_F(WebSocketLimits, WebSocketsHaveACapOfTheirOwn)
     EXPECT_EQ(101, e.Status());
     ASSERT_TRUE(f.Send(Handshake("/f", own)));
     EXPECT_EQ(503, f.Status());
+    // Each opened report follows its 101.
+    EXPECT_TRUE(voxtaltest::WaitFor([this] { return Count("5 /b ") + Count("5 /d ") + Count("5 /e ") >= 3; }));
     EXPECT_EQ(3, Count("5 /b ") + Count("5 /d ") + Count("5 /e "));
 }
 
