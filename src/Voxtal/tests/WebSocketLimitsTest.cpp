@@ -397,9 +397,26 @@ TEST_F(WebSocketLimits, AFullAcceptingThreadServesTheFreshConnectionAndMovesAQui
     ASSERT_TRUE(moved.SendFrame(10, ping.second));
     ASSERT_TRUE(moved.SendFrame(1, "after the ping"));
     ASSERT_TRUE(voxtaltest::WaitFor([&] { return threadOf("7 /0 after the ping") != boost::thread::id(); }));
-    EXPECT_EQ(9, open[1]->Frame(10000).first);
-    EXPECT_EQ(std::make_pair(8, std::string("\x03\xe9", 2)), open[1]->Frame(10000));
-    ASSERT_TRUE(voxtaltest::WaitFor([this] { return Count("6 /1 ") == 1; }));
+    // The moved one answers every Ping until the silent one is gone, or it
+    // would go the same way an idle period later.
+    std::vector<std::pair<int, std::string>> silent;
+    const double until = Seconds() + 20;
+    while (Seconds() < until && (silent.size() < 2 || Count("6 /1 ") == 0)) {
+        const std::pair<int, std::string> frame = moved.Frame(50);
+        if (frame.first == 9)
+            ASSERT_TRUE(moved.SendFrame(10, frame.second));
+        else
+            ASSERT_EQ(-1, frame.first) << "a frame other than Ping: " << frame.first;
+        if (silent.size() < 2) {
+            const std::pair<int, std::string> next = open[1]->Frame(50);
+            if (next.first != -1)
+                silent.push_back(next);
+        }
+    }
+    ASSERT_EQ(2u, silent.size());
+    EXPECT_EQ(9, silent[0].first);
+    EXPECT_EQ(std::make_pair(8, std::string("\x03\xe9", 2)), silent[1]);
+    EXPECT_EQ(1, Count("6 /1 "));
     EXPECT_EQ(0, Count("6 /0 "));
 }
 
