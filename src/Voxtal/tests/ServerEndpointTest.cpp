@@ -107,11 +107,13 @@ TEST_F(Listening, CurlIsServedAndEveryConnectionIsReportedBothWays)
     Start();
     EXPECT_EQ("hello|200", Curl({ "-w", "|%{http_code}", base + "/app/hello" }));
     EXPECT_EQ("|404", Curl({ "-w", "|%{http_code}", base + "/missing" }));
-    ASSERT_TRUE(WaitFor([&] { return ClientCount() == 0; }));
-    const std::vector<std::string> seen = Events();
     const std::vector<std::string> expected
         = { "state 1", "state 2", "connected", "disconnected", "connected", "disconnected" };
-    EXPECT_EQ(expected, seen);
+    // A connection leaves the list before it is reported gone: the reports
+    // themselves are waited for.
+    ASSERT_TRUE(WaitFor([&] { return Events().size() >= expected.size(); }));
+    EXPECT_EQ(expected, Events());
+    EXPECT_EQ(0, ClientCount());
 }
 
 TEST_F(Listening, LargePostMultipartAndCookiesOverCurl)

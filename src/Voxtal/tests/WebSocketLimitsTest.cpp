@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <boost/chrono.hpp>
+#include <boost/thread/recursive_mutex.hpp>
 #include <boost/thread/thread.hpp>
 #include <gtest/gtest.h>
 #include <map>
@@ -175,6 +176,12 @@ protected:
         const std::vector<std::string> all = Events();
         return std::count(all.begin(), all.end(), event);
     }
+    // Read as the daemons write it: under the server's lock.
+    int ClientCount()
+    {
+        boost::unique_lock<boost::recursive_mutex> lock(server->Mutex());
+        return server->Clients.Count;
+    }
 
     GermanProcessLocale german { GermanProcessLocale::CppGlobal };
     ServerPtr server;
@@ -217,7 +224,8 @@ TEST_F(WebSocketLimits, AnIdleWebSocketIsPingedAndClosedWhenSilentKeptWhenItAnsw
     EXPECT_EQ(std::string("\x03\xe9", 2), close.second);
     EXPECT_EQ(-1, silent.Frame(10000).first);
     ASSERT_TRUE(answering.SendFrame(1, "still here"));
-    ASSERT_TRUE(voxtaltest::WaitFor([this] { return Count("7 /answering ") == 1; }));
+    // The silent socket is closed before it is reported closed.
+    ASSERT_TRUE(voxtaltest::WaitFor([this] { return Count("7 /answering ") == 1 && Count("6 /silent ") >= 1; }));
     EXPECT_EQ(1, Count("6 /silent "));
     EXPECT_EQ(0, Count("6 /answering "));
     EXPECT_EQ(2, Count("idle"));
@@ -245,7 +253,7 @@ TEST_F(WebSocketLimits, WebSocketsHaveACapOfTheirOwn)
     // A web socket that goes frees its place.
     ASSERT_TRUE(a.SendFrame(8, std::string("\x03\xe8", 2)));
     EXPECT_EQ(8, a.Frame(10000).first);
-    ASSERT_TRUE(voxtaltest::WaitFor([this] { return Count("6 /a ") == 1 && server->Clients.Count == 1; }));
+    ASSERT_TRUE(voxtaltest::WaitFor([this] { return Count("6 /a ") == 1 && ClientCount() == 1; }));
     RawPeer d(port);
     ASSERT_TRUE(d.Send(Handshake("/d", own)));
     EXPECT_EQ(101, d.Status());
@@ -257,6 +265,8 @@ TEST_F(WebSocketLimits, WebSocketsHaveACapOfTheirOwn)
     EXPECT_EQ(101, e.Status());
     ASSERT_TRUE(f.Send(Handshake("/f", own)));
     EXPECT_EQ(503, f.Status());
+    // Each opened report follows its 101.
+    EXPECT_TRUE(voxtaltest::WaitFor([this] { return Count("5 /b ") + Count("5 /d ") + Count("5 /e ") >= 3; }));
     EXPECT_EQ(3, Count("5 /b ") + Count("5 /d ") + Count("5 /e "));
 }
 
@@ -387,9 +397,26 @@ TEST_F(WebSocketLimits, AFullAcceptingThreadServesTheFreshConnectionAndMovesAQui
     ASSERT_TRUE(moved.SendFrame(10, ping.second));
     ASSERT_TRUE(moved.SendFrame(1, "after the ping"));
     ASSERT_TRUE(voxtaltest::WaitFor([&] { return threadOf("7 /0 after the ping") != boost::thread::id(); }));
-    EXPECT_EQ(9, open[1]->Frame(10000).first);
-    EXPECT_EQ(std::make_pair(8, std::string("\x03\xe9", 2)), open[1]->Frame(10000));
-    ASSERT_TRUE(voxtaltest::WaitFor([this] { return Count("6 /1 ") == 1; }));
+    // The moved one answers every Ping until the silent one is gone, or it
+    // would go the same way an idle period later.
+    std::vector<std::pair<int, std::string>> silent;
+    const double until = Seconds() + 20;
+    while (Seconds() < until && (silent.size() < 2 || Count("6 /1 ") == 0)) {
+        const std::pair<int, std::string> frame = moved.Frame(50);
+        if (frame.first == 9)
+            ASSERT_TRUE(moved.SendFrame(10, frame.second));
+        else
+            ASSERT_EQ(-1, frame.first) << "a frame other than Ping: " << frame.first;
+        if (silent.size() < 2) {
+            const std::pair<int, std::string> next = open[1]->Frame(50);
+            if (next.first != -1)
+                silent.push_back(next);
+        }
+    }
+    ASSERT_EQ(2u, silent.size());
+    EXPECT_EQ(9, silent[0].first);
+    EXPECT_EQ(std::make_pair(8, std::string("\x03\xe9", 2)), silent[1]);
+    EXPECT_EQ(1, Count("6 /1 "));
     EXPECT_EQ(0, Count("6 /0 "));
 }
 
