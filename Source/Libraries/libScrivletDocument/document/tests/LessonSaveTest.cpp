@@ -3,7 +3,9 @@
 // ends up.
 
 #include "CAtomicFile.h"
+#include "IAttachmentsController.h"
 #include "MakeTestLesson.h"
+#include "PathNameFunctions.h"
 #include "RecordingProgressSink.h"
 #include "pagelistcontroller.h"
 #include "CGroupListModel.h"
@@ -148,6 +150,33 @@ TEST(LessonSaveTest, ContainerHoldsTheLessonInItsOrder)
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
         QStringList { QStringLiteral("lesson.scrivlet") });
     EXPECT_TRUE(QDir(LessonSaveFolderOf(*document)).entryList({ QStringLiteral("*.~svksav") }).isEmpty());
+}
+
+// Attachments kept with the lesson are packed under their names.
+TEST(LessonSaveTest, AttachmentsArePackedUnderTheirNames)
+{
+    const boost::shared_ptr<CScrivletDocument> document = mosaiq::test::MakeNewTestLesson();
+    QTemporaryDir folder;
+    const QByteArray names[] = { QByteArray("notes.txt"), QByteArray("caf\xc3\xa9 menu.txt") };
+    for (const QByteArray& name : names) {
+        const QByteArray path = QFile::encodeName(folder.path()) + '/' + name;
+        QFile out(QFile::decodeName(path));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("attached " + name);
+        out.close();
+        ASSERT_FALSE(document->GetAttachmentsController()
+                         ->AddThisPath(COrvanFilePath(MakePathFromFileSystemString(path.constData())), false)
+                         .IsEmpty())
+            << name.toStdString();
+    }
+    const QString target = folder.filePath(QStringLiteral("lesson.scrivlet"));
+    ASSERT_EQ(document->SaveToScrivletFile(LessonSavePath(target), nullptr, false, false, false), S_OK);
+    QProcess listing;
+    listing.start(QStringLiteral("unzip"), { QStringLiteral("-Z1"), target });
+    ASSERT_TRUE(listing.waitForFinished(60000));
+    const QList<QByteArray> entries = listing.readAllStandardOutput().split('\n');
+    for (const QByteArray& name : names)
+        EXPECT_TRUE(entries.contains("attachments/" + name)) << name.toStdString();
 }
 
 TEST(LessonSaveTest, NoTargetAndNoNameIsInvalid)
