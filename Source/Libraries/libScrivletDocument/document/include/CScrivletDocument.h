@@ -203,6 +203,17 @@ public:
     friend class CBinderPreviewDocument;
 
 private:
+    // The container of one save, built in the working folder and checked;
+    // S_FALSE when nothing could be written.
+    HRESULT Save95ZipFileWorker(const COrvanFilePath& zipPath, ILoadSaveProgressNotify* progress,
+        int filter, bool reduceImages);
+    HRESULT Zip95FileCollectionSaver(const COrvanFilePath& zipPath, ILoadSaveProgressNotify* progress,
+        CAtlArray<COrvanFilePath>& files, unsigned long progressTotal,
+        CAtlArray<COrvanDirectoryPath>& flashFolders, CAtlArray<COrvanDirectoryPath>& modelFolders,
+        CAtlArray<PAGE_ID>& pages);
+    // Copies the finished file over target through a hidden temporary
+    // beside it; with moveLock the new file is locked before it appears.
+    HRESULT PublishSavedFile(const COrvanFilePath& saved, const COrvanFilePath& target, bool moveLock);
     HRESULT SaveLegacyXmlFile(const COrvanFilePath& file, XSAVE flavour, ILoadSaveProgressNotify* progress);
     void CommonConstruct(const COrvanDirectoryPath& workingDirectory,
         const COrvanDirectoryPath& titlePageTemplateFolder, const CAtlString& defaultName,

@@ -573,23 +573,9 @@ void CScrivletDocument::SetSuggestedSaveAsName(const COrvanFilePath& file)
     m_suggestedSaveAsName = file.GetFileName();
 }
 
-HRESULT CScrivletDocument::SaveToScrivletFile(
-    const COrvanFilePath& file, ILoadSaveProgressNotify* progress, bool first, bool second, bool third)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
 bool CScrivletDocument::HasFileBeenSaved()
 {
     return m_hasBeenSaved;
-}
-
-HRESULT CScrivletDocument::SaveToScrivletFileExportFormat(
-    const COrvanFilePath& file, ILoadSaveProgressNotify* progress)
-{
-    // not built yet
-    return E_NOTIMPL;
 }
 
 HRESULT CScrivletDocument::OpenFile(const COrvanFilePath& file, ILoadSaveProgressNotify* progress, bool flag)

@@ -1,0 +1,387 @@
+// Saving a lesson into its container: what the container holds, that the
+// old file survives every failed or killed save, and where the write lock
+// ends up.
+
+#include "CAtomicFile.h"
+#include "IAttachmentsController.h"
+#include "MakeTestLesson.h"
+#include "PathNameFunctions.h"
+#include "RecordingProgressSink.h"
+#include "pagelistcontroller.h"
+#include "CGroupListModel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <random>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+COrvanFilePath LessonSavePath(const QString& path)
+{
+    return COrvanFilePath(CAtlString(path.toUtf8().constData()));
+}
+
+QString LessonSaveFolderOf(CScrivletDocument& document)
+{
+    return QString::fromWCharArray(document.GetWorkingDirectory().GetDirectoryPathString().GetString());
+}
+
+QByteArray LessonSaveRead(const QString& path)
+{
+    QFile in(path);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray("<unreadable>");
+}
+
+// The entry names of a container in stored order, read by python's zipfile;
+// empty when it is no zip file.
+QStringList LessonSaveEntries(const QString& path)
+{
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+        { QStringLiteral("-c"),
+            QStringLiteral("import sys, zipfile\n"
+                           "z = zipfile.ZipFile(sys.argv[1])\n"
+                           "assert z.testzip() is None\n"
+                           "print('\\n'.join(z.namelist()))"),
+            path });
+    python.waitForFinished(60000);
+    if (python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+int LessonSaveRun(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(60000);
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+// Whether another process can take a classic write lock on the file.
+bool LessonSavePeerCanLock(const QString& path)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int fd = ::open(path.toUtf8().constData(), O_RDWR | O_CLOEXEC);
+        struct flock whole = {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        ::_exit(fd >= 0 && ::fcntl(fd, F_SETLK, &whole) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The same asked by python's lockf.
+bool LessonSavePythonCanLock(const QString& path)
+{
+    return LessonSaveRun(QStringLiteral("python3"),
+               { QStringLiteral("-c"),
+                   QStringLiteral("import fcntl, sys\n"
+                                  "f = open(sys.argv[1], 'r+b')\n"
+                                  "fcntl.lockf(f, fcntl.LOCK_EX | fcntl.LOCK_NB)"),
+                   path })
+        == 0;
+}
+
+int LessonSavePageEntries(const QStringList& entries)
+{
+    int pages = 0;
+    for (const QString& name : entries)
+        pages += name.startsWith(QLatin1String("page")) && name.endsWith(QLatin1String(".svg")) ? 1 : 0;
+    return pages;
+}
+
+void LessonSaveAddPages(CScrivletDocument& document, int count)
+{
+    for (int i = 0; i < count; ++i)
+        ASSERT_FALSE(document.GetPageListController()
+                         ->AddPageWithGroup(document.GetGroupListModel()->GetGroupFromIndex(0), 0xFFFFFFFFu, false)
+                         .IsEmpty());
+}
+
+} // namespace
+
+TEST(LessonSaveTest, ContainerHoldsTheLessonInItsOrder)
+{
+    const boost::shared_ptr<CScrivletDocument> document = mosaiq::test::MakeNewTestLesson();
+    LessonSaveAddPages(*document, 2);
+    QTemporaryDir folder;
+    const QString target = folder.filePath(QStringLiteral("lesson.scrivlet"));
+    mosaiq::test::RecordingProgressSink progress;
+    ASSERT_EQ(document->SaveToScrivletFile(LessonSavePath(target), &progress, true, false, false), S_OK);
+    EXPECT_TRUE(document->HasFileBeenSaved());
+    EXPECT_FALSE(document->IsRecoveredFile());
+    EXPECT_FALSE(progress.Calls().empty());
+
+    EXPECT_EQ(LessonSaveRun(QStringLiteral("unzip"), { QStringLiteral("-tq"), target }), 0);
+    const QStringList entries = LessonSaveEntries(target);
+    ASSERT_FALSE(entries.isEmpty());
+    EXPECT_EQ(LessonSaveRead(target).left(2), QByteArray("PK"));
+    const int settings = entries.indexOf(QStringLiteral("settings.xml"));
+    const int manifest = entries.indexOf(QStringLiteral("imsmanifest.xml"));
+    const int metadata = entries.indexOf(QStringLiteral("metadata.xml"));
+    ASSERT_GE(settings, 0);
+    EXPECT_GT(manifest, settings);
+    EXPECT_GT(metadata, manifest);
+    EXPECT_EQ(LessonSavePageEntries(entries), 3);
+    for (const QString& name : entries) {
+        EXPECT_FALSE(name.startsWith('/') || name.contains(QLatin1String(".."))) << name.toStdString();
+        EXPECT_FALSE(name.contains(QLatin1String(".~svksav"))) << name.toStdString();
+        if (name.startsWith(QLatin1String("page")))
+            EXPECT_GT(entries.indexOf(name), metadata) << name.toStdString();
+    }
+    // Only the lesson is left beside the target, and the working folder
+    // keeps no container.
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList { QStringLiteral("lesson.scrivlet") });
+    EXPECT_TRUE(QDir(LessonSaveFolderOf(*document)).entryList({ QStringLiteral("*.~svksav") }).isEmpty());
+}
+
+// Attachments kept with the lesson are packed under their names.
+TEST(LessonSaveTest, AttachmentsArePackedUnderTheirNames)
+{
+    const boost::shared_ptr<CScrivletDocument> document = mosaiq::test::MakeNewTestLesson();
+    QTemporaryDir folder;
+    const QByteArray names[] = { QByteArray("notes.txt"), QByteArray("caf\xc3\xa9 menu.txt") };
+    for (const QByteArray& name : names) {
+        const QByteArray path = QFile::encodeName(folder.path()) + '/' + name;
+        QFile out(QFile::decodeName(path));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("attached " + name);
+        out.close();
+        ASSERT_FALSE(document->GetAttachmentsController()
+                         ->AddThisPath(COrvanFilePath(MakePathFromFileSystemString(path.constData())), false)
+                         .IsEmpty())
+            << name.toStdString();
+    }
+    const QString target = folder.filePath(QStringLiteral("lesson.scrivlet"));
+    ASSERT_EQ(document->SaveToScrivletFile(LessonSavePath(target), nullptr, false, false, false), S_OK);
+    QProcess listing;
+    listing.start(QStringLiteral("unzip"), { QStringLiteral("-Z1"), target });
+    ASSERT_TRUE(listing.waitForFinished(60000));
+    const QList<QByteArray> entries = listing.readAllStandardOutput().split('\n');
+    for (const QByteArray& name : names)
+        EXPECT_TRUE(entries.contains("attachments/" + name)) << name.toStdString();
+}
+
+TEST(LessonSaveTest, NoTargetAndNoNameIsInvalid)
+{
+    const boost::shared_ptr<CScrivletDocument> document = mosaiq::test::MakeNewTestLesson();
+    const QStringList before = QDir(LessonSaveFolderOf(*document)).entryList(QDir::AllEntries | QDir::Hidden);
+    EXPECT_EQ(document->SaveToScrivletFile(COrvanFilePath(), nullptr, false, false, false), E_INVALIDARG);
+    EXPECT_EQ(QDir(LessonSaveFolderOf(*document)).entryList(QDir::AllEntries | QDir::Hidden), before);
+    EXPECT_FALSE(document->HasFileBeenSaved());
+}
+
+// Every way a save can fail leaves the old lesson byte for byte and nothing
+// new beside it.
+TEST(LessonSaveTest, FailedSaveKeepsTheOldLesson)
+{
+    struct Case {
+        const char* name;
+        // Runs the save as the case needs; answers its result.
+        std::function<HRESULT(CScrivletDocument&, const QString& target)> save;
+    };
+    const auto plain = [](CScrivletDocument& document, const QString& target, ILoadSaveProgressNotify* sink) {
+        return document.SaveToScrivletFile(LessonSavePath(target), sink, false, false, false);
+    };
+    const Case cases[] = {
+        { "progress sink stops at once",
+            [&](CScrivletDocument& document, const QString& target) {
+                mosaiq::test::RecordingProgressSink sink;
+                sink.SetAnswer(1, HRESULT(-1));
+                const HRESULT result = plain(document, target, &sink);
+                return result == HRESULT(-1) ? result : S_OK;
+            } },
+        { "progress sink stops late",
+            [&](CScrivletDocument& document, const QString& target) {
+                mosaiq::test::RecordingProgressSink sink;
+                sink.SetAnswer(4, E_ABORT);
+                const HRESULT result = plain(document, target, &sink);
+                return result == E_ABORT && sink.Calls().size() == 4 ? result : S_OK;
+            } },
+        { "working folder gone",
+            [&](CScrivletDocument& document, const QString& target) {
+                const QString folder = LessonSaveFolderOf(document);
+                const QString away = folder + QStringLiteral(".away");
+                if (!QDir().rename(folder, away))
+                    return S_OK;
+                const HRESULT result = plain(document, target, nullptr);
+                QDir().rename(away, folder);
+                return result;
+            } },
+        { "writes cut by the file size limit",
+            [&](CScrivletDocument& document, const QString& target) {
+                const pid_t child = ::fork();
+                if (child == 0) {
+                    ::signal(SIGXFSZ, SIG_IGN);
+                    const rlimit limit { 600, 600 };
+                    ::setrlimit(RLIMIT_FSIZE, &limit);
+                    ::_exit(FAILED(plain(document, target, nullptr)) ? 0 : 1);
+                }
+                int status = 0;
+                if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+                    return S_OK;
+                return WEXITSTATUS(status) == 0 ? E_FAIL : S_OK;
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const boost::shared_ptr<CScrivletDocument> document = mosaiq::test::MakeNewTestLesson();
+        LessonSaveAddPages(*document, 1);
+        QTemporaryDir folder;
+        const QString target = folder.filePath(QStringLiteral("lesson.scrivlet"));
+        // Large enough that the new container could not hide in its size.
+        const QByteArray old = QByteArray("old lesson ").repeated(40);
+        {
+            QFile out(target);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(old);
+        }
+        EXPECT_TRUE(FAILED(c.save(*document, target)));
+        EXPECT_EQ(LessonSaveRead(target), old);
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList { QStringLiteral("lesson.scrivlet") });
+        EXPECT_FALSE(document->HasFileBeenSaved());
+    }
+}
+
+// The new lesson is renamed in beside the target; a folder that takes no
+// new names is refused rather than the old lesson written over in place.
+TEST(LessonSaveTest, UnwritableFolderIsRefused)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes any folder";
+    const boost::shared_ptr<CScrivletDocument> document = mosaiq::test::MakeNewTestLesson();
+    QTemporaryDir folder;
+    const QString target = folder.filePath(QStringLiteral("lesson.scrivlet"));
+    {
+        QFile out(target);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("old lesson");
+    }
+    QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner);
+    const HRESULT saved = document->SaveToScrivletFile(LessonSavePath(target), nullptr, false, false, false);
+    const HRESULT exported = document->SaveToScrivletFileExportFormat(LessonSavePath(target), nullptr);
+    QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(saved, E_ACCESSDENIED);
+    EXPECT_EQ(exported, E_ACCESSDENIED);
+    EXPECT_EQ(LessonSaveRead(target), QByteArray("old lesson"));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1);
+}
+
+TEST(LessonSaveTest, LockFollowsTheLessonsOwnFile)
+{
+    const boost::shared_ptr<CScrivletDocument> document = mosaiq::test::MakeNewTestLesson();
+    QTemporaryDir folder;
+    const QString target = folder.filePath(QStringLiteral("lesson.scrivlet"));
+    const QString other = folder.filePath(QStringLiteral("copy.scrivlet"));
+    {
+        QFile out(target);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("old");
+    }
+    document->SetNewFileName(LessonSavePath(target));
+    ASSERT_TRUE(document->CreateWriteLockOnFile(LessonSavePath(target)));
+    ASSERT_FALSE(LessonSavePeerCanLock(target));
+
+    // Replacing the own file: the new file is locked; the old inode's lock
+    // is gone with it.
+    ASSERT_EQ(document->SaveToScrivletFile(LessonSavePath(target), nullptr, false, false, false), S_OK);
+    EXPECT_FALSE(LessonSavePeerCanLock(target));
+    EXPECT_FALSE(LessonSavePythonCanLock(target));
+    EXPECT_EQ(LessonSaveRun(QStringLiteral("unzip"), { QStringLiteral("-tq"), target }), 0);
+
+    // Saving and exporting elsewhere leaves the lock on the lesson.
+    ASSERT_EQ(document->SaveToScrivletFile(LessonSavePath(other), nullptr, false, false, false), S_OK);
+    EXPECT_FALSE(LessonSavePeerCanLock(target));
+    EXPECT_TRUE(LessonSavePeerCanLock(other));
+    ASSERT_EQ(document->SaveToScrivletFileExportFormat(LessonSavePath(other), nullptr), S_OK);
+    EXPECT_FALSE(LessonSavePeerCanLock(target));
+    EXPECT_TRUE(LessonSavePeerCanLock(other));
+    EXPECT_FALSE(LessonSaveEntries(other).isEmpty());
+
+    // Another lesson of this process may not save over the locked file.
+    const boost::shared_ptr<CScrivletDocument> second = mosaiq::test::MakeNewTestLesson();
+    const QByteArray before = LessonSaveRead(target);
+    EXPECT_EQ(second->SaveToScrivletFile(LessonSavePath(target), nullptr, false, false, false), E_ACCESSDENIED);
+    EXPECT_EQ(LessonSaveRead(target), before);
+}
+
+// Saves killed at random moments: the target is always one whole version,
+// and what is left beside it is hidden temporaries the next save clears.
+TEST(LessonSaveTest, KilledSavesLeaveAWholeLesson)
+{
+    constexpr int kChildren = 4;
+    constexpr int kRounds = 25;
+    QTemporaryDir folder;
+    const QString target = folder.filePath(QStringLiteral("lesson.scrivlet"));
+    // Version A has one page, version B three.
+    std::vector<boost::shared_ptr<CScrivletDocument>> versions;
+    for (int c = 0; c < kChildren; ++c) {
+        versions.push_back(mosaiq::test::MakeNewTestLesson());
+        versions.push_back(mosaiq::test::MakeNewTestLesson());
+        LessonSaveAddPages(*versions.back(), 2);
+    }
+    ASSERT_EQ(versions[0]->SaveToScrivletFile(LessonSavePath(target), nullptr, false, false, true), S_OK);
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(versions[1]->SaveToScrivletFile(LessonSavePath(target), nullptr, false, false, true), S_OK);
+    const long long perSave
+        = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
+
+    std::mt19937 random(18122026);
+    std::uniform_int_distribution<long long> moment(0, 4 * perSave);
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        pid_t children[kChildren];
+        for (int c = 0; c < kChildren; ++c) {
+            children[c] = ::fork();
+            ASSERT_GE(children[c], 0);
+            if (children[c] == 0) {
+                for (int k = 0;; ++k)
+                    versions[size_t(2 * c + k % 2)]->SaveToScrivletFile(
+                        LessonSavePath(target), nullptr, false, false, true);
+            }
+        }
+        std::vector<long long> kills;
+        for (int c = 0; c < kChildren; ++c)
+            kills.push_back(moment(random));
+        const auto forked = std::chrono::steady_clock::now();
+        for (int c = 0; c < kChildren; ++c) {
+            std::this_thread::sleep_until(forked + std::chrono::microseconds(kills[size_t(c)]));
+            ::kill(children[c], SIGKILL);
+        }
+        for (pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFSIGNALED(status));
+        }
+        ASSERT_EQ(LessonSaveRun(QStringLiteral("unzip"), { QStringLiteral("-tq"), target }), 0);
+        QProcess names;
+        names.start(QStringLiteral("unzip"), { QStringLiteral("-Z1"), target });
+        ASSERT_TRUE(names.waitForFinished(60000));
+        const int pages = LessonSavePageEntries(
+            QString::fromUtf8(names.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts));
+        ASSERT_TRUE(pages == 1 || pages == 3) << pages;
+        const QStringList left = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        for (const QString& name : left)
+            ASSERT_TRUE(name == QLatin1String("lesson.scrivlet") || name.startsWith('.')) << name.toStdString();
+        EXPECT_EQ(CAtomicFile::RemoveStaleTemporaryFiles(target.toStdString(), std::chrono::seconds(0)),
+            left.size() - 1) << left.join(QLatin1Char(' ')).toStdString();
+    }
+}
