@@ -4,6 +4,7 @@
 
 #include "CBinderPreviewDocument.h"
 
+#include "CZipHelper.h"
 #include "IGroupListModel.h"
 #include "IGroupModel.h"
 #include "IPageListModel.h"
@@ -271,3 +272,25 @@ TEST(BinderPreviewDocumentTest, HostileManifestsReadNothingOutsideTheFolder)
 }
 
 } // namespace
+
+TEST(BinderPreviewDocumentTest, ASavedLessonPreviewsWithItsGroupsAndPages)
+{
+    const boost::shared_ptr<CScrivletDocument> lesson = mosaiq::test::MakeNewTestLesson();
+    const tagGROUPID first = lesson->GetGroupListModel()->GetGroupFromIndex(0);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_FALSE(lesson->GetPageListController()->AddPageWithGroup(first, 0xFFFFFFFFu, false).IsEmpty());
+    const tagGROUPID second = lesson->GetGroupListController()->AddGroup(CAtlString(L"Second"), 0xFFFFFFFFu);
+    ASSERT_FALSE(lesson->GetPageListController()->AddPageWithGroup(second, 0xFFFFFFFFu, false).IsEmpty());
+    const COrvanDirectoryPath scratch = mosaiq::test::MakeTestLessonFolder();
+    const QString saved = PreviewFolderText(scratch) + "/saved.scrivlet";
+    const COrvanFilePath file(CAtlString(saved.toUtf8().constData()));
+    ASSERT_EQ(S_OK, lesson->SaveToScrivletFile(file, nullptr, false, false, false));
+
+    const COrvanDirectoryPath folder = mosaiq::test::MakeTestLessonFolder();
+    ASSERT_TRUE(CZipHelper::UnzipToFolder(file, folder, CZipHelper::UnpackLimits { 1u << 30, 20000 }));
+    auto preview = OpenCrashRecoveryBinderPreviewDocument(COrvanFilePath(), folder, nullptr);
+    EXPECT_EQ(S_OK, preview->ProcessUnzippedFolder(folder, nullptr, nullptr));
+    EXPECT_EQ(PreviewLayout(*lesson), PreviewLayout(*preview));
+    EXPECT_EQ(4u, preview->GetPageListModel()->GetNumberOfPages());
+    EXPECT_FALSE(preview->IsDirty());
+}
