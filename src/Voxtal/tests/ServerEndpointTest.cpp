@@ -390,10 +390,13 @@ protected:
         ::mkdir(dir.c_str(), 0700);
         ASSERT_TRUE(StartPythonPeer(peer, dir + "/server.py", PythonHttpScript("", kPythonServer), port));
         client.reset(new Client(true, nullptr, nullptr));
-        client->StateChanged.connect([this](ClientPtr& c) {
+        // The daemon may still be in this slot when the test ends (Abort
+        // does not wait for a report under way): it owns what it writes to.
+        std::shared_ptr<Seen> log = seen;
+        client->StateChanged.connect([log](ClientPtr& c) {
             boost::unique_lock<boost::recursive_mutex> lock(c->Mutex());
-            std::lock_guard<std::mutex> guard(mutex);
-            states.push_back(c->State);
+            std::lock_guard<std::mutex> guard(log->mutex);
+            log->states.push_back(c->State);
         });
     }
     void TearDown() override
@@ -412,11 +415,15 @@ protected:
         return client->Send(message) ? Answer(message) : "<not sent>";
     }
 
+    struct Seen {
+        std::mutex mutex;
+        std::vector<int> states;
+    };
+
     voxtaltest::PeerProcess peer;
     int port = 0;
     ClientPtr client;
-    std::mutex mutex;
-    std::vector<int> states;
+    std::shared_ptr<Seen> seen = std::make_shared<Seen>();
 };
 
 TEST_F(Outgoing, ConnectsSendsAndReconnectsAfterThePeerAsksToClose)
@@ -427,24 +434,24 @@ TEST_F(Outgoing, ConnectsSendsAndReconnectsAfterThePeerAsksToClose)
     EXPECT_EQ("200 got /one", Get("/one"));
     EXPECT_EQ("404 got /missing", Get("/missing"));
     {
-        std::lock_guard<std::mutex> guard(mutex);
-        states.clear();
+        std::lock_guard<std::mutex> guard(seen->mutex);
+        seen->states.clear();
     }
     EXPECT_EQ("200 got /close", Get("/close"));
     // The peer's close brings the connection back at the next sweep.
     for (int i = 0; i < 2000; ++i) {
         {
-            std::lock_guard<std::mutex> guard(mutex);
-            if (!states.empty() && states.back() == ClientStates::Connected)
+            std::lock_guard<std::mutex> guard(seen->mutex);
+            if (!seen->states.empty() && seen->states.back() == ClientStates::Connected)
                 break;
         }
         boost::this_thread::sleep_for(boost::chrono::milliseconds(10));
     }
     {
-        std::lock_guard<std::mutex> guard(mutex);
+        std::lock_guard<std::mutex> guard(seen->mutex);
         const std::vector<int> expected = { ClientStates::Disconnecting, ClientStates::Disconnected,
             ClientStates::Connecting, ClientStates::Connected };
-        EXPECT_EQ(expected, states);
+        EXPECT_EQ(expected, seen->states);
     }
     EXPECT_TRUE(client->Reconnecting);
     EXPECT_EQ(SocketExceptions::None, client->LastException);
@@ -458,23 +465,27 @@ TEST_F(Outgoing, AnswerArrivingWhileTheSenderReportsSentIsReadWhole)
     // The sending thread is held in its Sent report until the daemon thread
     // announces the answer's headers, lock released; the daemon stays there
     // while the sender goes on to look for the answer itself.
-    std::atomic<bool> announcing { false };
-    std::atomic<bool> heldSender { false };
-    const boost::thread::id sender = boost::this_thread::get_id();
-    client->HeadersReceived.connect([&](ClientPtr&, MessagePtr&, boost::shared_ptr<Part>&, int) {
-        announcing = true;
+    // Shared with the slots, which the daemon may still run after the test.
+    struct Steps {
+        std::atomic<bool> announcing { false };
+        std::atomic<bool> heldSender { false };
+        const boost::thread::id sender = boost::this_thread::get_id();
+    };
+    const std::shared_ptr<Steps> steps = std::make_shared<Steps>();
+    client->HeadersReceived.connect([steps](ClientPtr&, MessagePtr&, boost::shared_ptr<Part>&, int) {
+        steps->announcing = true;
         boost::this_thread::sleep_for(boost::chrono::milliseconds(300));
     });
     MessagePtr message(new Message);
     message->Open(Methods::GET, Text("/held"));
-    message->ReadyStateChanged.connect([&](MessagePtr&) {
-        if (boost::this_thread::get_id() != sender || heldSender.exchange(true))
+    message->ReadyStateChanged.connect([steps](MessagePtr&) {
+        if (boost::this_thread::get_id() != steps->sender || steps->heldSender.exchange(true))
             return;
-        for (int i = 0; i < 500 && !announcing; ++i)
+        for (int i = 0; i < 500 && !steps->announcing; ++i)
             boost::this_thread::sleep_for(boost::chrono::milliseconds(10));
     });
     ASSERT_TRUE(client->Send(message));
-    ASSERT_TRUE(heldSender) << "the request was not written by the sending thread";
+    ASSERT_TRUE(steps->heldSender) << "the request was not written by the sending thread";
     ASSERT_EQ(ReadyStates::Loaded, message->BlockUntil(ReadyStates::Loaded, 20));
     boost::unique_lock<boost::recursive_mutex> lock(message->Mutex());
     ASSERT_TRUE(message->Response->Content);
