@@ -71,6 +71,10 @@ public:
     // the target untouched, when any write failed or any step before the
     // target is changed fails.
     bool Commit();
+    // Without sync, Commit still renames, so a killed process leaves the old
+    // file or the new one; only a power loss may leave neither. For files
+    // that are rebuilt from memory and whose durable copy is made elsewhere.
+    void SetSynced(bool synced) { m_synced = synced; }
     // Drops what was written; the target stays as it was.
     void Discard();
 
@@ -105,4 +109,5 @@ private:
     int m_targetFd = -1; // the existing file, for writing it in place
     FILE* m_file = nullptr;
     bool m_failed = false;
+    bool m_synced = true;
 };

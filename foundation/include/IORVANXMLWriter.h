@@ -40,6 +40,9 @@ public:
     // Commit publishes: a file writer released without it keeps the old file
     // byte for byte and leaves no temporary file.
     virtual HRESULT Commit() = 0;
+    // Commit without syncing the file: still old or new after a killed
+    // process, but a power loss may lose it. For files rebuilt from memory.
+    virtual HRESULT CommitUnsynced() { return Commit(); }
     // Abandons the output: a file writer drops what it wrote and keeps the
     // old file. Later writes and Commit fail. S_OK.
     virtual HRESULT Discard() = 0;

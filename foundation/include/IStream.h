@@ -65,6 +65,8 @@ enum { STREAM_SEEK_SET = 0, STREAM_SEEK_CUR = 1, STREAM_SEEK_END = 2 };
 // Stat types and flags.
 enum { STGTY_STORAGE = 1, STGTY_STREAM = 2 };
 enum { STATFLAG_DEFAULT = 0, STATFLAG_NONAME = 1 };
+// Commit flags: a file stream left in the system's cache, not synced.
+enum { STREAM_COMMIT_DEFAULT = 0, STREAM_COMMIT_UNSYNCED = 4 };
 
 class ISequentialStream : public IUnknown {
 public:
@@ -80,7 +82,7 @@ public:
         IStream* target, _ULARGE_INTEGER count, _ULARGE_INTEGER* read, _ULARGE_INTEGER* written)
         = 0;
     // File streams complete the file here and report whether every byte of it
-    // reached the disk.
+    // reached the disk (only its cache with STREAM_COMMIT_UNSYNCED).
     virtual HRESULT Commit(unsigned int flags) = 0;
     virtual HRESULT Revert() = 0;
     virtual HRESULT LockRegion(_ULARGE_INTEGER offset, _ULARGE_INTEGER count, unsigned int type) = 0;

@@ -324,10 +324,11 @@ bool CAtomicFile::Commit()
         m_file = nullptr;
         break;
     case Mode::Replace:
-        ok = ok && ::fsync(::fileno(m_file)) == 0;
+        ok = ok && (!m_synced || ::fsync(::fileno(m_file)) == 0);
         if (ok && ::renameat(m_folderFd, m_temp.c_str(), m_folderFd, m_name.c_str()) == 0) {
             m_temp.clear();
-            ::fsync(m_folderFd);
+            if (m_synced)
+                ::fsync(m_folderFd);
         } else if (ok) {
             // In a sticky folder only a file's owner may replace it: a
             // colleague's file that may be written is written in place.

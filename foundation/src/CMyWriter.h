@@ -25,6 +25,7 @@ public:
     HRESULT WriteEscapedElementContents(const char* text) override;
     HRESULT WriteElementContents(const char* text) override;
     HRESULT Commit() override;
+    HRESULT CommitUnsynced() override;
     HRESULT Discard() override;
 
     bool HasSink() const { return m_sink != nullptr; }
@@ -37,6 +38,7 @@ protected:
     HRESULT WriteRaw(const char* text);
     HRESULT WriteEscaped(const char* text);
     void CloseStartTag();
+    HRESULT CommitWith(unsigned int flags);
 
     int32_t m_refCount = 1;
     CComPtr<IStream> m_sink;

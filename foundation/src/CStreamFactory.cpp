@@ -317,12 +317,13 @@ HRESULT CWritableFileStream::Seek(_LARGE_INTEGER offset, unsigned int origin, _U
     return S_OK;
 }
 
-HRESULT CWritableFileStream::Commit(unsigned int /*flags*/)
+HRESULT CWritableFileStream::Commit(unsigned int flags)
 {
     if (!m_opened)
         return E_FAIL;
     if (!m_committed) {
         m_committed = true;
+        m_file->SetSynced((flags & STREAM_COMMIT_UNSYNCED) == 0);
         m_commitResult = m_file->Commit() ? S_OK : E_FAIL;
     }
     return m_commitResult;

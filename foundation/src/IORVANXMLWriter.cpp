@@ -208,9 +208,19 @@ HRESULT CMyWriter::WriteElementContents(const char* text)
 
 HRESULT CMyWriter::Commit()
 {
+    return CommitWith(STREAM_COMMIT_DEFAULT);
+}
+
+HRESULT CMyWriter::CommitUnsynced()
+{
+    return CommitWith(STREAM_COMMIT_UNSYNCED);
+}
+
+HRESULT CMyWriter::CommitWith(unsigned int flags)
+{
     if (!m_sink)
         return E_FAIL;
-    HRESULT hr = m_sink->Commit(0);
+    HRESULT hr = m_sink->Commit(flags);
     if (hr == E_NOTIMPL) // memory has nothing to complete
         hr = S_OK;
     return m_writeFailed ? E_FAIL : hr;

@@ -340,10 +340,36 @@ TEST_F(XMLFileWriterTest, UncreatableFileGivesNoWriter)
     }
 }
 
-TEST_F(XMLFileWriterTest, FailedSaveReportsFailureAndKeepsTheOldFile)
+TEST_F(XMLFileWriterTest, UnsyncedCommitReplacesTheFileWhole)
 {
     for (bool compressed : { false, true }) {
         SCOPED_TRACE(compressed ? "compressed" : "plain");
+        writeBytes(native("doc.xml"), "old document");
+        CComPtr<IORVANXMLWriter> writer;
+        ASSERT_EQ(compressed ? IORVANXMLWriter::CreateORVANXMLWriterCompressed(&writer, path("doc.xml"))
+                             : IORVANXMLWriter::CreateORVANXMLWriter(&writer, path("doc.xml")),
+            S_OK);
+        manifestLike(writer);
+        EXPECT_EQ(readBytes(native("doc.xml")), "old document");
+        EXPECT_EQ(writer->CommitUnsynced(), S_OK);
+        writer.Release();
+        const std::string bytes = readBytes(native("doc.xml"));
+        EXPECT_EQ(compressed ? zlibInflate(bytes, kManifestLike.size()) : bytes, kManifestLike);
+        EXPECT_EQ(entryCount(), 1);
+    }
+    CComPtr<IORVANXMLWriter> text;
+    ASSERT_EQ(IORVANXMLWriter::CreateORVANXMLWriterOnString(&text), S_OK);
+    manifestLike(text);
+    EXPECT_EQ(text->CommitUnsynced(), S_OK);
+    EXPECT_EQ(std::string(text->get_output().GetString()), kManifestLike);
+}
+
+TEST_F(XMLFileWriterTest, FailedSaveReportsFailureAndKeepsTheOldFile)
+{
+    for (bool compressed : { false, true })
+    for (bool synced : { true, false }) {
+        SCOPED_TRACE(compressed ? "compressed" : "plain");
+        SCOPED_TRACE(synced ? "synced" : "unsynced");
         writeBytes(native("doc.xml"), "old document");
         CComPtr<IORVANXMLWriter> writer;
         ASSERT_EQ(compressed ? IORVANXMLWriter::CreateORVANXMLWriterCompressed(&writer, path("doc.xml"))
@@ -356,7 +382,7 @@ TEST_F(XMLFileWriterTest, FailedSaveReportsFailureAndKeepsTheOldFile)
             for (int i = 0; i < 2000; ++i)
                 writer->WriteSimpleTextElement("item", "some text to fill the disk");
             writer->endElement("root");
-            EXPECT_EQ(writer->Commit(), E_FAIL);
+            EXPECT_EQ(synced ? writer->Commit() : writer->CommitUnsynced(), E_FAIL);
         }
         writer.Release();
         EXPECT_EQ(readBytes(native("doc.xml")), "old document");

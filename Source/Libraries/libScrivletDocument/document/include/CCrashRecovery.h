@@ -53,4 +53,7 @@ private:
     int m_attachmentDeletedListener = -1;
     CScrivletDocument* m_document = nullptr;
     COrvanDirectoryPath m_folder;
+    // Set while a save writes its pages: the container it builds from them
+    // is the synced copy, so the page files are renamed in unsynced.
+    bool m_writingForSave = false;
 };

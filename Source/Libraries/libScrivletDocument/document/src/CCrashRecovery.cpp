@@ -232,7 +232,7 @@ HRESULT CCrashRecovery::WriteOutPage(PAGE_ID page, bool reduceImages)
         CrashRecoveryNote(__LINE__, saved, L"SaveToXML failed in CCrashRecovery::WriteOutPage() ", page);
         return saved;
     }
-    if (FAILED(writer->Commit())) {
+    if (FAILED(m_writingForSave ? writer->CommitUnsynced() : writer->Commit())) {
         CrashRecoveryNote(
             __LINE__, E_FAIL, L"Could not write the page file in CCrashRecovery::WriteOutPage() ", page);
         return E_FAIL;
@@ -269,6 +269,10 @@ HRESULT CCrashRecovery::WriteRecoveryPageWhenSave(PAGE_ID page, bool reduceImage
     const boost::shared_ptr<IDocumentUIState> view = m_document->GetDocUIState();
     if (view && !page.IsEmpty() && view->GetCurrentPage() == page)
         m_document->GetNotifier()->CurrentPageWriting(page);
+    struct SaveWrite {
+        bool& flag;
+        ~SaveWrite() { flag = false; }
+    } saveWrite { m_writingForSave = true };
     return WriteOutPage(page, reduceImages);
 }
 
