@@ -213,6 +213,9 @@ private:
         CAtlArray<PAGE_ID>& pages);
     // Copies the finished file over target through a hidden temporary
     // beside it; with moveLock the new file is locked before it appears.
+    // Publishes a written container over the target (S_FALSE: nothing was
+    // written) and removes the working copy; S_OK or the failure.
+    HRESULT FinishSave(const COrvanFilePath& temporary, const COrvanFilePath& target, HRESULT written);
     HRESULT PublishSavedFile(const COrvanFilePath& saved, const COrvanFilePath& target, bool moveLock);
     HRESULT SaveLegacyXmlFile(const COrvanFilePath& file, XSAVE flavour, ILoadSaveProgressNotify* progress);
     void CommonConstruct(const COrvanDirectoryPath& workingDirectory,

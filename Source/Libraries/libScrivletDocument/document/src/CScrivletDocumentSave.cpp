@@ -109,17 +109,7 @@ HRESULT CScrivletDocument::SaveToScrivletFile(const COrvanFilePath& file, ILoadS
         ::unlink(temporary.GetFilePathStringA_UTF8());
         throw;
     }
-    // S_FALSE means nothing was written.
-    if (result == S_FALSE)
-        result = E_FAIL;
-    if (SUCCEEDED(result)) {
-        // The lock goes with the lesson only when its own file is replaced.
-        const CLinuxFileLock* own = dynamic_cast<const CLinuxFileLock*>(m_writeLock.get());
-        const bool ownFile = (own && own->HoldsLockOn(chosen))
-            || (!m_fileName.GetFilePathString().IsEmpty() && m_fileName.IsEqualPath(chosen));
-        result = PublishSavedFile(temporary, chosen, ownFile && !IsRecoveredFile());
-    }
-    ::unlink(temporary.GetFilePathStringA_UTF8());
+    result = FinishSave(temporary, chosen, result);
     if (FAILED(result))
         return result;
     if (trimUndoHistory)
@@ -151,13 +141,19 @@ HRESULT CScrivletDocument::SaveToScrivletFileExportFormat(
         ::unlink(temporary.GetFilePathStringA_UTF8());
         throw;
     }
-    if (result == S_FALSE)
-        result = E_FAIL;
+    return FinishSave(temporary, file, result);
+}
+
+HRESULT CScrivletDocument::FinishSave(const COrvanFilePath& temporary, const COrvanFilePath& target, HRESULT written)
+{
+    // S_FALSE means nothing was written.
+    HRESULT result = written == S_FALSE ? E_FAIL : written;
     if (SUCCEEDED(result)) {
+        // The lock goes with the lesson only when its own file is replaced.
         const CLinuxFileLock* own = dynamic_cast<const CLinuxFileLock*>(m_writeLock.get());
-        const bool ownFile = (own && own->HoldsLockOn(file))
-            || (!m_fileName.GetFilePathString().IsEmpty() && m_fileName.IsEqualPath(file));
-        result = PublishSavedFile(temporary, file, ownFile && !IsRecoveredFile());
+        const bool ownFile = (own && own->HoldsLockOn(target))
+            || (!m_fileName.GetFilePathString().IsEmpty() && m_fileName.IsEqualPath(target));
+        result = PublishSavedFile(temporary, target, ownFile && !IsRecoveredFile());
     }
     ::unlink(temporary.GetFilePathStringA_UTF8());
     return FAILED(result) ? result : S_OK;
