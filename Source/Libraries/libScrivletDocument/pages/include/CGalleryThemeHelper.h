@@ -36,6 +36,8 @@ public:
     static bool ContainsInteractiveAnnotation(CGalleryTheme& theme);
 };
 
+// The model of a lesson's page; null without a lesson, page list or page.
+boost::shared_ptr<IScrivPageModel> GalleryThemePage(IScrivletDocument* document, const PAGE_ID& page);
 // Pages of a theme item, read through the working set's staging folder.
 long GetPagesFromGalleryItem(const boost::shared_ptr<ITempFileManager>& workingSet, COrvanFilePath item,
     CAtlArray<boost::shared_ptr<CTemplateInfo>>& pages);

@@ -18,18 +18,6 @@
 #include "ITempFileManager.h"
 #include "xmlpage.h"
 
-namespace {
-
-boost::shared_ptr<IScrivPageModel> ThemeDesignPage(IScrivletDocument* document, const PAGE_ID& page)
-{
-    if (!document)
-        return {};
-    const boost::shared_ptr<IPageListModel> pages = document->GetPageListModel();
-    return pages ? pages->GetPageModel(page) : boost::shared_ptr<IScrivPageModel>();
-}
-
-} // namespace
-
 PAGE_ID CGalleryThemeHelper::AddThemePage(boost::shared_ptr<IScrivletDocument> document, bool withText)
 {
     if (!document)
@@ -55,7 +43,7 @@ PAGE_ID CGalleryThemeHelper::AddThemePage(boost::shared_ptr<IScrivletDocument> d
 void CGalleryThemeHelper::AddThemeTextAnnotation(
     boost::shared_ptr<IScrivletDocument> document, PAGE_ID page, CAtlString, unsigned int)
 {
-    const boost::shared_ptr<IScrivPageModel> model = ThemeDesignPage(document.get(), page);
+    const boost::shared_ptr<IScrivPageModel> model = GalleryThemePage(document.get(), page);
     if (!model)
         return;
     CAtlString text = CResourceManagerFactory::GetResourceManager()->GetTranslatedString("Theme text style", nullptr);
@@ -79,8 +67,8 @@ void CGalleryThemeHelper::AddThemeTextAnnotation(
 
 long CGalleryThemeHelper::CopyPageInThemePage(PAGE_ID source, CGalleryTheme& theme)
 {
-    const boost::shared_ptr<IScrivPageModel> target = ThemeDesignPage(theme.m_document, theme.m_pageId);
-    const boost::shared_ptr<IScrivPageModel> from = ThemeDesignPage(theme.m_document, source);
+    const boost::shared_ptr<IScrivPageModel> target = GalleryThemePage(theme.m_document, theme.m_pageId);
+    const boost::shared_ptr<IScrivPageModel> from = GalleryThemePage(theme.m_document, source);
     if (!target || !from)
         return 0;
     const boost::shared_ptr<ITempFileManager> workingSet = theme.m_document->GetTempFileManager();
@@ -111,14 +99,14 @@ long CGalleryThemeHelper::EditTheme(COrvanFilePath item, CGalleryTheme& theme)
     GetPagesFromGalleryItem(theme.m_document->GetTempFileManager(), item, pages);
     if (pages.GetCount() != 1)
         return 0;
-    if (const boost::shared_ptr<IScrivPageModel> page = ThemeDesignPage(theme.m_document, theme.m_pageId))
+    if (const boost::shared_ptr<IScrivPageModel> page = GalleryThemePage(theme.m_document, theme.m_pageId))
         page->ReadPageFromTemplateInfo(pages[0]);
     return 0;
 }
 
 bool CGalleryThemeHelper::ContainsInteractiveAnnotation(CGalleryTheme& theme)
 {
-    const boost::shared_ptr<IScrivPageModel> page = ThemeDesignPage(theme.m_document, theme.m_pageId);
+    const boost::shared_ptr<IScrivPageModel> page = GalleryThemePage(theme.m_document, theme.m_pageId);
     if (!page)
         return false;
     CAnnotationArray objects;

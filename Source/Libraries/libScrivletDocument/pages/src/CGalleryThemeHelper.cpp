@@ -45,14 +45,6 @@ bool GalleryThemeIsStyleObject(IAnnotation4Base* object)
     return flag.m_Value;
 }
 
-boost::shared_ptr<IScrivPageModel> GalleryThemePage(IScrivletDocument* document, const PAGE_ID& page)
-{
-    if (!document)
-        return {};
-    const boost::shared_ptr<IPageListModel> pages = document->GetPageListModel();
-    return pages ? pages->GetPageModel(page) : boost::shared_ptr<IScrivPageModel>();
-}
-
 // A theme name as a file name: the characters file systems refuse and
 // control characters go; names that would climb or vanish become "Custom".
 CAtlString GalleryThemeFileName(const CAtlString& name)
@@ -110,6 +102,14 @@ void GalleryThemeCollect(IAnnotation4Base* object, const COrvanDirectoryPath& fo
 }
 
 } // namespace
+
+boost::shared_ptr<IScrivPageModel> GalleryThemePage(IScrivletDocument* document, const PAGE_ID& page)
+{
+    if (!document)
+        return {};
+    const boost::shared_ptr<IPageListModel> pages = document->GetPageListModel();
+    return pages ? pages->GetPageModel(page) : boost::shared_ptr<IScrivPageModel>();
+}
 
 bool IsAnnotationValidForThemeBackground(IAnnotation4Base* object)
 {
