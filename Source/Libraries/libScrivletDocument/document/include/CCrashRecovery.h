@@ -46,6 +46,9 @@ private:
     // holds it, or no lesson holds it at all.
     bool IsFolderOurs() const;
     void WritePreview(const PAGE_ID& firstPage);
+    // Whether the page is an unchanged stand-in for one that could not be
+    // read and its file is kept as read rather than written.
+    bool KeepsUnreadPageFile(CPageListModel* pages, const PAGE_ID& page);
 
     int m_currentPageListener = -1;
     int m_pageAddedListener = -1;

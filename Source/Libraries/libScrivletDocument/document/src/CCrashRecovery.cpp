@@ -186,6 +186,13 @@ CAtlString CCrashRecovery::SuggestUniquePageID()
     return CAtlString();
 }
 
+bool CCrashRecovery::KeepsUnreadPageFile(CPageListModel* pages, const PAGE_ID& page)
+{
+    // Without its file there is nothing to keep, and the empty page it
+    // shows is all the lesson can save.
+    return pages && pages->IsUnreadPlaceholder(page) && GetNameOfPageFile(page).FileExists();
+}
+
 HRESULT CCrashRecovery::WriteOutPage(PAGE_ID page, bool reduceImages)
 {
     if (!m_document) {
@@ -213,7 +220,7 @@ HRESULT CCrashRecovery::WriteOutPage(PAGE_ID page, bool reduceImages)
         return E_POINTER;
     }
     controller->ForceGroupableWritingFinish(POINTER_ID(0xFFFFFFFFu));
-    if (!controller->IsDirty())
+    if (!controller->IsDirty() || KeepsUnreadPageFile(model, page))
         return S_OK;
 
     // The writer publishes the page file only on Commit, so a crash or a
@@ -264,8 +271,11 @@ HRESULT CCrashRecovery::WriteRecoveryPageWhenSave(PAGE_ID page, bool reduceImage
             __LINE__, E_POINTER, L"WriteRecoveryPageWhenSavepController == NULL on page: ", page);
         return E_POINTER;
     }
-    // Written even when unchanged: the save packs what is on disk.
-    controller->SetDirty(true);
+    // Written even when unchanged: the save packs what is on disk. A page
+    // that could not be read is the exception while its file is there.
+    CPageListModel* pages = dynamic_cast<CPageListModel*>(m_document->GetPageListModel().get());
+    if (!KeepsUnreadPageFile(pages, page))
+        controller->SetDirty(true);
     const boost::shared_ptr<IDocumentUIState> view = m_document->GetDocUIState();
     if (view && !page.IsEmpty() && view->GetCurrentPage() == page)
         m_document->GetNotifier()->CurrentPageWriting(page);

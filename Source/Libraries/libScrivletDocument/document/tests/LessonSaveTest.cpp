@@ -8,6 +8,8 @@
 #include "PathNameFunctions.h"
 #include "RecordingProgressSink.h"
 #include "pagelistcontroller.h"
+#include "pagelistmodel.h"
+#include "IScrivPageController.h"
 #include "CGroupListModel.h"
 
 #include <QDir>
@@ -114,6 +116,17 @@ void LessonSaveAddPages(CScrivletDocument& document, int count)
                          .IsEmpty());
 }
 
+// One entry's bytes as unzip reads them; "<missing>" when there is none.
+QByteArray LessonSaveEntry(const QString& container, const QString& name)
+{
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), { QStringLiteral("-p"), container, name });
+    unzip.waitForFinished(60000);
+    if (unzip.exitStatus() != QProcess::NormalExit || unzip.exitCode() != 0)
+        return QByteArray("<missing>");
+    return unzip.readAllStandardOutput();
+}
+
 } // namespace
 
 TEST(LessonSaveTest, ContainerHoldsTheLessonInItsOrder)
@@ -177,6 +190,58 @@ TEST(LessonSaveTest, AttachmentsArePackedUnderTheirNames)
     const QList<QByteArray> entries = listing.readAllStandardOutput().split('\n');
     for (const QByteArray& name : names)
         EXPECT_TRUE(entries.contains("attachments/" + name)) << name.toStdString();
+}
+
+// A page that could not be read when the lesson was opened is shown empty;
+// its file is saved as it was read until the user changes the page.
+TEST(LessonSaveTest, UnreadPageKeepsItsFileUntilChanged)
+{
+    const QByteArray unread = QByteArray("<svg broken \x00\xff", 17).repeated(30);
+    const struct {
+        const char* name;
+        bool fileThere;
+    } cases[] = { { "file as read", true }, { "file gone", false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const boost::shared_ptr<CScrivletDocument> document = mosaiq::test::MakeNewTestLesson();
+        LessonSaveAddPages(*document, 1);
+        const PAGE_ID page = document->GetPageListModel()->GetIDFromIndex(1);
+        const QString name = QString::fromWCharArray(page.GetText().GetString());
+        const QString pageFile = LessonSaveFolderOf(*document) + '/' + name;
+        QFile::remove(pageFile);
+        if (c.fileThere) {
+            QFile out(pageFile);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(unread);
+        }
+        // What opening does with a page it cannot read.
+        auto* pages = dynamic_cast<CPageListModel*>(document->GetPageListModel().get());
+        ASSERT_NE(pages, nullptr);
+        pages->ReplacePage(page);
+
+        QTemporaryDir folder;
+        const QString target = folder.filePath(QStringLiteral("lesson.scrivlet"));
+        const QString elsewhere = folder.filePath(QStringLiteral("copy.scrivlet"));
+        ASSERT_EQ(document->SaveToScrivletFile(LessonSavePath(target), nullptr, false, false, false), S_OK);
+        ASSERT_EQ(document->SaveToScrivletFile(LessonSavePath(elsewhere), nullptr, false, false, false), S_OK);
+        for (const QString& container : { target, elsewhere }) {
+            const QByteArray saved = LessonSaveEntry(container, name);
+            if (c.fileThere)
+                EXPECT_EQ(saved, unread);
+            else
+                EXPECT_TRUE(saved.contains("<svg")) << saved.left(80).toStdString();
+        }
+
+        // Changed by the user: the page shown is the page saved.
+        ASSERT_EQ(document->GetPageListController()->GetPageController(page)->SetBackgroundColor(0x0000FF00u), S_OK);
+        ASSERT_EQ(document->SaveToScrivletFile(LessonSavePath(target), nullptr, false, false, false), S_OK);
+        ASSERT_EQ(document->SaveToScrivletFile(LessonSavePath(elsewhere), nullptr, false, false, false), S_OK);
+        for (const QString& container : { target, elsewhere }) {
+            const QByteArray saved = LessonSaveEntry(container, name);
+            EXPECT_NE(saved, unread);
+            EXPECT_TRUE(saved.contains("<svg")) << saved.left(80).toStdString();
+        }
+    }
 }
 
 TEST(LessonSaveTest, NoTargetAndNoNameIsInvalid)
