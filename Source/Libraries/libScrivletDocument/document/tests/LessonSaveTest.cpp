@@ -116,6 +116,31 @@ void LessonSaveAddPages(CScrivletDocument& document, int count)
                          .IsEmpty());
 }
 
+// The stored name bytes of every entry, read by python's zipfile (a name
+// without the UTF-8 flag comes back through code page 437, which maps every
+// byte); empty when it is no zip file or an entry does not read back.
+QList<QByteArray> LessonSaveRawNames(const QString& path)
+{
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+        { QStringLiteral("-c"),
+            QStringLiteral("import sys, zipfile\n"
+                           "z = zipfile.ZipFile(sys.argv[1])\n"
+                           "assert z.testzip() is None\n"
+                           "for i in z.infolist():\n"
+                           "    raw = i.orig_filename.encode('utf-8' if i.flag_bits & 0x800 else 'cp437')\n"
+                           "    print(raw.hex())"),
+            path });
+    python.waitForFinished(60000);
+    if (python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0)
+        return {};
+    QList<QByteArray> names;
+    for (const QByteArray& line : python.readAllStandardOutput().split('\n'))
+        if (!line.isEmpty())
+            names << QByteArray::fromHex(line);
+    return names;
+}
+
 // One entry's bytes as unzip reads them; "<missing>" when there is none.
 QByteArray LessonSaveEntry(const QString& container, const QString& name)
 {
@@ -165,18 +190,22 @@ TEST(LessonSaveTest, ContainerHoldsTheLessonInItsOrder)
     EXPECT_TRUE(QDir(LessonSaveFolderOf(*document)).entryList({ QStringLiteral("*.~svksav") }).isEmpty());
 }
 
-// Attachments kept with the lesson are packed under their names.
+// Attachments kept with the lesson are packed under their names, a name
+// that is not UTF-8 under its bytes.
 TEST(LessonSaveTest, AttachmentsArePackedUnderTheirNames)
 {
     const boost::shared_ptr<CScrivletDocument> document = mosaiq::test::MakeNewTestLesson();
     QTemporaryDir folder;
-    const QByteArray names[] = { QByteArray("notes.txt"), QByteArray("caf\xc3\xa9 menu.txt") };
+    const QByteArray names[] = { QByteArray("notes.txt"), QByteArray("caf\xc3\xa9 menu.txt"),
+        QByteArray("caf\xe9 latin \xff.txt") };
     for (const QByteArray& name : names) {
+        // Made by its bytes: Qt would not keep a name that is not UTF-8.
         const QByteArray path = QFile::encodeName(folder.path()) + '/' + name;
-        QFile out(QFile::decodeName(path));
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write("attached " + name);
-        out.close();
+        const QByteArray content = "attached " + name;
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0) << name.toStdString();
+        ASSERT_EQ(::write(fd, content.constData(), size_t(content.size())), ssize_t(content.size()));
+        ::close(fd);
         ASSERT_FALSE(document->GetAttachmentsController()
                          ->AddThisPath(COrvanFilePath(MakePathFromFileSystemString(path.constData())), false)
                          .IsEmpty())
@@ -188,8 +217,17 @@ TEST(LessonSaveTest, AttachmentsArePackedUnderTheirNames)
     listing.start(QStringLiteral("unzip"), { QStringLiteral("-Z1"), target });
     ASSERT_TRUE(listing.waitForFinished(60000));
     const QList<QByteArray> entries = listing.readAllStandardOutput().split('\n');
+    for (const QByteArray& name : names) {
+        if (QString::fromUtf8(name).toUtf8() == name)
+            EXPECT_TRUE(entries.contains("attachments/" + name)) << name.toStdString();
+    }
+    const QList<QByteArray> raw = LessonSaveRawNames(target);
     for (const QByteArray& name : names)
-        EXPECT_TRUE(entries.contains("attachments/" + name)) << name.toStdString();
+        EXPECT_TRUE(raw.contains("attachments/" + name)) << name.toHex().toStdString();
+    EXPECT_EQ(LessonSaveRun(QStringLiteral("unzip"), { QStringLiteral("-tq"), target }), 0);
+    // Qt's clean-up could not name these.
+    for (const QByteArray& name : names)
+        ::unlink((QFile::encodeName(folder.path()) + '/' + name).constData());
 }
 
 // A page that could not be read when the lesson was opened is shown empty;
