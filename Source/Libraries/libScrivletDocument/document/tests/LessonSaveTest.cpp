@@ -3,6 +3,7 @@
 // ends up.
 
 #include "CAtomicFile.h"
+#include "CGlobalFileSaveErrorInfo.h"
 #include "IAttachmentsController.h"
 #include "MakeTestLesson.h"
 #include "PathNameFunctions.h"
@@ -280,6 +281,94 @@ TEST(LessonSaveTest, UnreadPageKeepsItsFileUntilChanged)
             EXPECT_TRUE(saved.contains("<svg")) << saved.left(80).toStdString();
         }
     }
+}
+
+// Only what lies inside the working folder as the file system sees it is
+// packed: an attachment whose file became a link leading out, or whose
+// folder is a link to a folder elsewhere, is noted and left out, and the
+// save goes on.
+TEST(LessonSaveTest, FilesOutsideTheLessonAreLeftOut)
+{
+    const QByteArray secret("not part of the lesson");
+    QTemporaryDir away;
+    const QString outside = away.filePath(QStringLiteral("secret.txt"));
+    {
+        QFile out(outside);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(secret);
+    }
+    const struct {
+        const char* name;
+        // Moves the attachment (kept as "attachments/secret.txt") out.
+        std::function<void(const QString& attachments)> moveOut;
+    } cases[] = {
+        { "file replaced by a link leading out",
+            [&](const QString& attachments) {
+                const QString copy = attachments + QStringLiteral("/secret.txt");
+                ASSERT_TRUE(QFile::remove(copy));
+                ASSERT_EQ(::symlink(outside.toUtf8().constData(), copy.toUtf8().constData()), 0);
+            } },
+        { "folder that is a link to a folder outside",
+            [&](const QString& attachments) {
+                const QString moved = away.filePath(QStringLiteral("attachments"));
+                ASSERT_TRUE(QDir().rename(attachments, moved));
+                ASSERT_EQ(::symlink(moved.toUtf8().constData(), attachments.toUtf8().constData()), 0);
+            } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const boost::shared_ptr<CScrivletDocument> document = mosaiq::test::MakeNewTestLesson();
+        ASSERT_FALSE(
+            document->GetAttachmentsController()->AddThisPath(LessonSavePath(outside), false).IsEmpty());
+        const QString attachments = LessonSaveFolderOf(*document) + QStringLiteral("/attachments");
+        ASSERT_EQ(LessonSaveRead(attachments + QStringLiteral("/secret.txt")), secret);
+        c.moveOut(attachments);
+        QTemporaryDir folder;
+        const QString target = folder.filePath(QStringLiteral("lesson.scrivlet"));
+        CGlobalFileSaveErrorInfo::beginFileSave();
+        ASSERT_EQ(document->SaveToScrivletFile(LessonSavePath(target), nullptr, false, false, false), S_OK);
+        std::list<CGlobalFileSaveErrorInfo::Entry> notes;
+        EXPECT_TRUE(CGlobalFileSaveErrorInfo::endFileSave(notes));
+        const QStringList entries = LessonSaveEntries(target);
+        ASSERT_FALSE(entries.isEmpty());
+        for (const QString& name : entries) {
+            EXPECT_FALSE(name.contains(QLatin1String("secret"))) << name.toStdString();
+            EXPECT_FALSE(LessonSaveEntry(target, name).contains(secret)) << name.toStdString();
+        }
+        QFile::remove(attachments);
+        QDir(away.filePath(QStringLiteral("attachments"))).removeRecursively();
+    }
+}
+
+// A container holding no file at all is no lesson: the save fails and the
+// old lesson stays.
+TEST(LessonSaveTest, ContainerWithoutFilesFailsTheSave)
+{
+    const boost::shared_ptr<CScrivletDocument> document = mosaiq::test::MakeTestLesson();
+    ASSERT_EQ(document->GetPageListModel()->GetNumberOfPages(), 0u);
+    document->SetManifestDirty(true);
+    QTemporaryDir folder;
+    const QString target = folder.filePath(QStringLiteral("lesson.scrivlet"));
+    ASSERT_EQ(document->SaveToScrivletFile(LessonSavePath(target), nullptr, false, false, false), S_OK);
+    const QByteArray old = LessonSaveRead(target);
+    // Every file of the working folder becomes a folder of that name, which
+    // packs as a folder entry only.
+    const QString workingFolder = LessonSaveFolderOf(*document);
+    for (const QString& name : QDir(workingFolder).entryList(QDir::Files | QDir::Hidden)) {
+        ASSERT_TRUE(QFile::remove(workingFolder + '/' + name));
+        ASSERT_TRUE(QDir(workingFolder).mkdir(name));
+    }
+    CGlobalFileSaveErrorInfo::beginFileSave();
+    EXPECT_EQ(document->SaveToScrivletFile(LessonSavePath(target), nullptr, false, false, false), E_FAIL);
+    std::list<CGlobalFileSaveErrorInfo::Entry> notes;
+    CGlobalFileSaveErrorInfo::endFileSave(notes);
+    bool noted = false;
+    for (const CGlobalFileSaveErrorInfo::Entry& note : notes)
+        noted = noted || note.first == 4306;
+    EXPECT_TRUE(noted);
+    EXPECT_EQ(LessonSaveRead(target), old);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList { QStringLiteral("lesson.scrivlet") });
 }
 
 TEST(LessonSaveTest, NoTargetAndNoNameIsInvalid)
