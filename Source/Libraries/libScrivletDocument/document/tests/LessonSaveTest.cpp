@@ -26,6 +26,7 @@
 #include <functional>
 #include <random>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -369,6 +370,53 @@ TEST(LessonSaveTest, ContainerWithoutFilesFailsTheSave)
     EXPECT_EQ(LessonSaveRead(target), old);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
         QStringList { QStringLiteral("lesson.scrivlet") });
+}
+
+// A save leaves a page file alone only when it holds the page's bytes
+// already; any other content is written over, so the container always
+// holds the pages as they are.
+TEST(LessonSaveTest, PageFilesAreRewrittenOnlyWhenTheyDiffer)
+{
+    const struct {
+        const char* name;
+        // Changes the page file on disk behind the lesson's back.
+        std::function<void(QByteArray& bytes)> alter;
+        bool rewritten;
+    } cases[] = {
+        { "as written", [](QByteArray&) {}, false },
+        { "one byte changed", [](QByteArray& bytes) { bytes[bytes.size() / 2] = bytes[bytes.size() / 2] ^ 1; },
+            true },
+        { "cut short", [](QByteArray& bytes) { bytes.chop(1); }, true },
+        { "grown", [](QByteArray& bytes) { bytes.append(' '); }, true },
+        { "emptied", [](QByteArray& bytes) { bytes.clear(); }, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const boost::shared_ptr<CScrivletDocument> document = mosaiq::test::MakeNewTestLesson();
+        QTemporaryDir folder;
+        const QString target = folder.filePath(QStringLiteral("lesson.scrivlet"));
+        ASSERT_EQ(document->SaveToScrivletFile(LessonSavePath(target), nullptr, false, false, false), S_OK);
+        const QString name
+            = QString::fromWCharArray(document->GetPageListModel()->GetIDFromIndex(0).GetText().GetString());
+        const QString pageFile = LessonSaveFolderOf(*document) + '/' + name;
+        const QByteArray page = LessonSaveRead(pageFile);
+        ASSERT_EQ(LessonSaveEntry(target, name), page);
+        QByteArray altered = page;
+        c.alter(altered);
+        if (altered != page) {
+            QFile out(pageFile);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(altered);
+        }
+        struct stat before {};
+        ASSERT_EQ(::stat(pageFile.toUtf8().constData(), &before), 0);
+        ASSERT_EQ(document->SaveToScrivletFile(LessonSavePath(target), nullptr, false, false, false), S_OK);
+        struct stat after {};
+        ASSERT_EQ(::stat(pageFile.toUtf8().constData(), &after), 0);
+        EXPECT_EQ(after.st_ino != before.st_ino, c.rewritten);
+        EXPECT_EQ(LessonSaveRead(pageFile), page);
+        EXPECT_EQ(LessonSaveEntry(target, name), page);
+    }
 }
 
 TEST(LessonSaveTest, NoTargetAndNoNameIsInvalid)
