@@ -1,7 +1,6 @@
 #include "CCrashRecovery.h"
 
 #include "CAtomicFile.h"
-
 #include "CDirectoryManipulator.h"
 #include "CGalleryItemFileHelper.h"
 #include "CGlobalFileSaveErrorInfo.h"
@@ -32,9 +31,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <tinyxml.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <tinyxml.h>
 #include <unistd.h>
 
 namespace {
