@@ -236,7 +236,8 @@ TEST(LessonSaveTest, AttachmentsArePackedUnderTheirNames)
 // its file is saved as it was read until the user changes the page.
 TEST(LessonSaveTest, UnreadPageKeepsItsFileUntilChanged)
 {
-    const QByteArray unread = QByteArray("<svg broken \x00\xff", 17).repeated(30);
+    static const char kUnread[] = "<svg broken \x00\xff";
+    const QByteArray unread = QByteArray(kUnread, int(sizeof kUnread) - 1).repeated(30);
     const struct {
         const char* name;
         bool fileThere;
