@@ -419,8 +419,12 @@ void CScrivPageSelection::CloneConnected(CComPtr<IAnnotation4Base> object)
             AddChildrenToMasterList(parent);
         const ANNOTATION_ID copyId = m_model->AddToMasterList(copy, true);
         m_controller->ReplaceAnnotation(graphId, copyId, kSelectionConnectionsNoId, true, m_owner);
-        if (selected)
+        // The copy takes the graph's place in the selection too: a graph
+        // off the page must not stay selected.
+        if (selected) {
+            RemoveSelection(graphId, SELECTION_ID());
             AddSelection(copyId, SELECTION_ID());
+        }
         InvalidateAnnotation(copyId);
     }
 }

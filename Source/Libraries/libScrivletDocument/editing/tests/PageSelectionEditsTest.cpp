@@ -22,6 +22,7 @@
 #include "RegisterInkAnnotations.h"
 #include "TestBox.h"
 #include "TestEndPoint.h"
+#include "TestGraphTable.h"
 
 #include <boost/make_shared.hpp>
 #include <functional>
@@ -467,6 +468,34 @@ TEST_F(PageSelectionEditsTest, ACopiedCompassTakesTheToolColour)
     EXPECT_EQ(0x00336699u, colour.m_Value);
     compass->GetProperty(&colour);
     EXPECT_EQ(0x00FF0000u, colour.m_Value);
+}
+
+// A graph table renews the 2-D graphs it feeds; a graph whose copy comes
+// back empty (a test end point does not read back) stays as it is.
+TEST_F(PageSelectionEditsTest, AGraphTableRenewsTheGraphsItFeeds)
+{
+    CComPtr<IAnnotation4Base> table
+        = editingtest::Own(new mosaiq::test::TestGraphTable(document->GetTempFileManager().get(), 2, 2));
+    CComPtr<IAnnotation4Base> graph = Graph();
+    CComPtr<IAnnotation4Base> stubborn = EndPoint(ANNOTATION_2DGRAPH);
+    Show(table, "table");
+    const ANNOTATION_ID g = Show(graph, "graph");
+    Show(stubborn, "stubborn");
+    Join(table, graph, "toGraph");
+    Join(table, stubborn, "toStubborn");
+    Select({ g });
+
+    Pen()->CloneConnected(stubborn);
+    EXPECT_EQ("table graph stubborn toGraph toStubborn", Shown());
+    Pen()->CloneConnected(table);
+    std::vector<ANNOTATION_ID> shown = Foreground();
+    ASSERT_EQ(5u, shown.size());
+    names[shown[1]] = "copy";
+    NameNew("link");
+    EXPECT_EQ("table copy stubborn toStubborn link", Shown());
+    EXPECT_EQ("copy", Selected());
+    EXPECT_TRUE(CAnnotationManipulator::IsConnectedTo(table, model->FindInMasterList(shown[1])));
+    EXPECT_TRUE(CAnnotationManipulator::IsConnectedTo(table, stubborn));
 }
 
 // The tests' box does not read back: its copy comes back empty.
