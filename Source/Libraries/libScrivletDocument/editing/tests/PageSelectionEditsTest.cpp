@@ -14,6 +14,7 @@
 #include "EditingTestPage.h"
 #include "GraphAnnotations.h"
 #include "IDocumentUIState.h"
+#include "MakeTestLesson.h"
 #include "IAnnotation4Parent.h"
 #include "IAnnotationConnection.h"
 #include "RecordingBrowserDelegate.h"
@@ -520,6 +521,52 @@ TEST_F(PageSelectionEditsTest, ASourceWhoseCopyComesBackEmptyStaysAndAddsNothing
     Pen()->DoClone(document->GetTempFileManager());
     EXPECT_EQ("box a a'", Shown());
     EXPECT_TRUE(Heard().empty());
+}
+
+} // namespace
+
+namespace {
+
+// A listener that unselects everything when told of a removal: the delete
+// walk asks for the count again and ends cleanly.
+TEST_F(PageSelectionEditsTest, ADeleteSurvivesAListenerThatUnselectsEverything)
+{
+    const ANNOTATION_ID a = Show(Box(ANNOTATION_SHAPE, 0), "a");
+    const ANNOTATION_ID b = Show(Box(ANNOTATION_SHAPE, 40), "b");
+    const ANNOTATION_ID c = Show(Box(ANNOTATION_SHAPE, 80), "c");
+    Select({ a, b, c });
+    const boost::shared_ptr<CScrivPageSelection> pen = Pen();
+    document->GetNotifier()->AnnotationRemoved += [pen](PAGE_ID, ANNOTATION_ID) { pen->UnselectAll(true); };
+    pen->DoDelete();
+    EXPECT_EQ("b c", Shown());
+    EXPECT_EQ("", Selected());
+    EXPECT_EQ((EditsLines { "removed a", "removed [a]" }), Heard());
+}
+
+// Two lessons open at once: editing one tells nothing to the other.
+TEST_F(PageSelectionEditsTest, EditingOneLessonLeavesAnotherAlone)
+{
+    boost::shared_ptr<CScrivletDocument> other = mosaiq::test::MakeTestLesson();
+    boost::shared_ptr<CScrivPageModel> otherModel(
+        new CScrivPageModel(other.get(), PAGE_ID(L"page1.svg"), CAtlString(L"Other")));
+    auto otherController = boost::make_shared<CScrivPageController>(other.get(), otherModel);
+    const ANNOTATION_ID kept = otherController->AddToMasterList(Stroke(10), true);
+    otherController->AddToForeground(kept, 0xFFFFFFFFu, nullptr, POINTER_ID(0));
+    int heardThere = 0;
+    CScrivletNotifier* notifier = other->GetNotifier();
+    notifier->AnnotationInserted += [&](PAGE_ID, ANNOTATION_ID) { ++heardThere; };
+    notifier->AnnotationRemoved += [&](PAGE_ID, ANNOTATION_ID) { ++heardThere; };
+    notifier->AnnotationsRemoved += [&](PAGE_ID, CAtlArray<ANNOTATION_ID>&) { ++heardThere; };
+    notifier->AnnotationCloned += [&](CAtlString, CAtlString, CAtlString, CAtlString) { ++heardThere; };
+
+    const ANNOTATION_ID a = Show(Stroke(10), "a");
+    Select({ a });
+    Pen()->DoClone(document->GetTempFileManager());
+    Pen()->DoDelete();
+    EXPECT_EQ(0, heardThere);
+    EXPECT_EQ(1u, otherModel->GetForegroundAnnotationCount());
+    EXPECT_EQ(kept, GetAnnotationIDForAnn(otherModel->GetForegroundAnnotationByIndex(0)));
+    EXPECT_EQ("a", Shown());
 }
 
 } // namespace
