@@ -303,6 +303,53 @@ TEST_F(PageSelectionEditsTest, DisconnectingReplacesTheObjectWithAnUnjoinedCopy)
     EXPECT_FALSE(model->IsInForegroundList(g));
 }
 
+// A test end point does not read back: a graph whose copy comes back empty
+// is neither renewed nor replaced, and nothing is added for it.
+TEST_F(PageSelectionEditsTest, AGraphWhoseCopyComesBackEmptyIsLeftAsItIs)
+{
+    for (bool connect : { true, false }) {
+        SCOPED_TRACE(connect ? "connect" : "disconnect");
+        NewPage();
+        CComPtr<IAnnotation4Base> equation = EndPoint(ANNOTATION_EQUATION);
+        CComPtr<IAnnotation4Base> graph = EndPoint(ANNOTATION_2DGRAPH);
+        const ANNOTATION_ID e = Show(equation, "equation");
+        const ANNOTATION_ID g = Show(graph, "graph");
+        if (connect) {
+            Select({ e, g });
+        } else {
+            Join(equation, graph, "link");
+            Select({ g });
+        }
+        const std::string shown = Shown();
+        const std::string selected = Selected();
+        EXPECT_EQ(E_FAIL, connect ? Pen()->DoConnect() : Pen()->DoDisconnect());
+        EXPECT_EQ(shown, Shown());
+        EXPECT_EQ(selected, Selected());
+        EXPECT_TRUE(Heard().empty());
+        EXPECT_EQ(!connect, CAnnotationManipulator::IsConnected(graph));
+    }
+}
+
+// No graph is split from a source here, so a selected graph just leaves
+// the selection.
+TEST_F(PageSelectionEditsTest, DisconnectingAGraphFromASourceUnselectsIt)
+{
+    CComPtr<IAnnotation4Base> equation = EndPoint(ANNOTATION_EQUATION);
+    CComPtr<IAnnotation4Base> graph = EndPoint(ANNOTATION_2DGRAPH);
+    CComPtr<IAnnotation4Base> box = Box(ANNOTATION_SHAPE, 0);
+    Show(equation, "equation");
+    const ANNOTATION_ID g = Show(graph, "graph");
+    const ANNOTATION_ID b = Show(box, "box");
+    Join(equation, graph, "link");
+    Select({ g, b });
+    Pen()->DisconnectGraphFrom(box, equation);
+    EXPECT_EQ("graph box", Selected());
+    Pen()->DisconnectGraphFrom(graph, equation);
+    EXPECT_EQ("box", Selected());
+    EXPECT_EQ("equation graph box link", Shown());
+    EXPECT_TRUE(CAnnotationManipulator::IsConnectedTo(equation, graph));
+}
+
 // What a delete takes off the page, what it reports and what stays selected.
 TEST_F(PageSelectionEditsTest, DeleteTable)
 {
