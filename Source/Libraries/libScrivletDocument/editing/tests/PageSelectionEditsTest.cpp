@@ -67,7 +67,19 @@ protected:
     }
     ~PageSelectionEditsTest() override
     {
-        // Connections hold their ends: let them go.
+        LetConnectionsGo();
+        for (IAnnotation4Base* placeholder : placeholders) {
+            while (CAnnotationManipulator::GetDownloadRefCount(placeholder) > 0)
+                CAnnotationManipulator::DecrementDownloadRefCount(placeholder);
+            CAnnotationManipulator::ClearDownloadProperties(placeholder);
+        }
+        COrvanFeatureEnabler::Instance()->SetEnabled(CAtlString(L"browser"), false, boost::any());
+        CAnnotationManipulator::ReleaseGraphFactory();
+    }
+
+    // Connections and their ends hold each other: the page's are let go.
+    void LetConnectionsGo()
+    {
         CAtlArray<CComPtr<IAnnotation4Base>> objects;
         model->GetAllAnnotations(objects);
         for (size_t i = 0; i < objects.GetCount(); ++i) {
@@ -77,13 +89,11 @@ protected:
             if (face)
                 face->Disconnect();
         }
-        for (IAnnotation4Base* placeholder : placeholders) {
-            while (CAnnotationManipulator::GetDownloadRefCount(placeholder) > 0)
-                CAnnotationManipulator::DecrementDownloadRefCount(placeholder);
-            CAnnotationManipulator::ClearDownloadProperties(placeholder);
-        }
-        COrvanFeatureEnabler::Instance()->SetEnabled(CAtlString(L"browser"), false, boost::any());
-        CAnnotationManipulator::ReleaseGraphFactory();
+    }
+    void Fresh()
+    {
+        LetConnectionsGo();
+        NewPage();
     }
 
     // The events heard, named as the objects are named now.
@@ -202,7 +212,7 @@ TEST_F(PageSelectionEditsTest, ConnectingAnEquationToAGraphRenewsTheGraph)
 {
     for (bool graphFirst : { true, false }) {
         SCOPED_TRACE(graphFirst ? "graph below" : "graph above");
-        NewPage();
+        Fresh();
         heard.clear();
         CComPtr<IAnnotation4Base> equation = EndPoint(ANNOTATION_EQUATION);
         CComPtr<IAnnotation4Base> graph = Graph();
@@ -248,7 +258,7 @@ TEST_F(PageSelectionEditsTest, ConnectingNeedsExactlyTwoJoinableObjects)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        NewPage();
+        Fresh();
         std::vector<ANNOTATION_ID> ids;
         for (ANNOTATION_TYPE type : c.types)
             ids.push_back(Show(EndPoint(type), "o" + std::to_string(ids.size())));
@@ -309,7 +319,7 @@ TEST_F(PageSelectionEditsTest, AGraphWhoseCopyComesBackEmptyIsLeftAsItIs)
 {
     for (bool connect : { true, false }) {
         SCOPED_TRACE(connect ? "connect" : "disconnect");
-        NewPage();
+        Fresh();
         CComPtr<IAnnotation4Base> equation = EndPoint(ANNOTATION_EQUATION);
         CComPtr<IAnnotation4Base> graph = EndPoint(ANNOTATION_2DGRAPH);
         const ANNOTATION_ID e = Show(equation, "equation");
@@ -396,7 +406,7 @@ TEST_F(PageSelectionEditsTest, DeleteTable)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        NewPage();
+        Fresh();
         helper.ClearCalls();
         for (ANNOTATION_ID id : c.setUp())
             Select({ id });
@@ -407,7 +417,7 @@ TEST_F(PageSelectionEditsTest, DeleteTable)
         EXPECT_EQ(c.events, Heard());
     }
     // The refusing helper was asked once, with the placeholder's id.
-    NewPage();
+    Fresh();
     helper.ClearCalls();
     const ANNOTATION_ID id = Show(Placeholder(), "placeholder");
     Select({ id });
@@ -421,7 +431,7 @@ TEST_F(PageSelectionEditsTest, DeletingAWebObjectDetachesItsViewOnlyWithTheSwitc
 {
     for (bool on : { false, true }) {
         SCOPED_TRACE(on ? "switch on" : "switch off");
-        NewPage();
+        Fresh();
         COrvanFeatureEnabler::Instance()->SetEnabled(CAtlString(L"browser"), on, boost::any());
         CComPtr<IAnnotation4Base> browser = editingtest::Own(new mosaiq::test::TestBrowser);
         auto view = boost::make_shared<mosaiq::test::RecordingBrowserDelegate>();
