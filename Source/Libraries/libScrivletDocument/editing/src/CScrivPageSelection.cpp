@@ -720,18 +720,6 @@ bool CScrivPageSelection::CanGenerateGraph()
     return false;
 }
 
-bool CScrivPageSelection::CanDisconnect()
-{
-    // not built yet
-    return false;
-}
-
-bool CScrivPageSelection::CanConnect()
-{
-    // not built yet
-    return false;
-}
-
 bool CScrivPageSelection::CanDoMathAction(int action)
 {
     // not built yet
@@ -834,12 +822,6 @@ long CScrivPageSelection::DoUngroup()
     return E_NOTIMPL;
 }
 
-long CScrivPageSelection::DoDelete()
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
 long CScrivPageSelection::DoMoveToFront()
 {
     // not built yet
@@ -859,12 +841,6 @@ long CScrivPageSelection::DoMoveForward()
 }
 
 long CScrivPageSelection::DoMoveBackward()
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageSelection::DoClone(const boost::shared_ptr<ITempFileManager>& workingSet)
 {
     // not built yet
     return E_NOTIMPL;
@@ -1171,12 +1147,6 @@ long CScrivPageSelection::RecognizeMathInk(bool recognize)
     return E_NOTIMPL;
 }
 
-long CScrivPageSelection::AddOrRemoveConnections(SELECTION_ID set, bool add)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
 long CScrivPageSelection::DoGenerateGraph()
 {
     // not built yet
@@ -1189,26 +1159,7 @@ long CScrivPageSelection::DoGenerateTable()
     return E_NOTIMPL;
 }
 
-long CScrivPageSelection::DoDisconnect()
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageSelection::DoConnect()
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
 long CScrivPageSelection::PerformMathAction(int action)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageSelection::DisconnectGraphFrom(
-    CComPtr<IAnnotation4Base>& graph, CComPtr<IAnnotation4Base>& object)
 {
     // not built yet
     return E_NOTIMPL;
