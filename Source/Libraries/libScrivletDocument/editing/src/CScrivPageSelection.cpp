@@ -626,34 +626,10 @@ bool CScrivPageSelection::CanGenerateGraph()
     return false;
 }
 
-bool CScrivPageSelection::CanDisconnect()
-{
-    // not built yet
-    return false;
-}
-
-bool CScrivPageSelection::CanConnect()
-{
-    // not built yet
-    return false;
-}
-
 bool CScrivPageSelection::CanDoMathAction(int action)
 {
     // not built yet
     return false;
-}
-
-long CScrivPageSelection::DoDelete()
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageSelection::DoClone(const boost::shared_ptr<ITempFileManager>& workingSet)
-{
-    // not built yet
-    return E_NOTIMPL;
 }
 
 bool CScrivPageSelection::IsTableSelection()
@@ -804,12 +780,6 @@ long CScrivPageSelection::RecognizeMathInk(bool recognize)
     return E_NOTIMPL;
 }
 
-long CScrivPageSelection::AddOrRemoveConnections(SELECTION_ID set, bool add)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
 long CScrivPageSelection::DoGenerateGraph()
 {
     // not built yet
@@ -822,26 +792,7 @@ long CScrivPageSelection::DoGenerateTable()
     return E_NOTIMPL;
 }
 
-long CScrivPageSelection::DoDisconnect()
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageSelection::DoConnect()
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
 long CScrivPageSelection::PerformMathAction(int action)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageSelection::DisconnectGraphFrom(
-    CComPtr<IAnnotation4Base>& graph, CComPtr<IAnnotation4Base>& object)
 {
     // not built yet
     return E_NOTIMPL;
