@@ -596,12 +596,6 @@ bool CScrivPageSelection::CanRecognizeTable()
     return false;
 }
 
-bool CScrivPageSelection::CanGroup()
-{
-    // not built yet
-    return false;
-}
-
 bool CScrivPageSelection::EnsureTableSelection()
 {
     // not built yet
