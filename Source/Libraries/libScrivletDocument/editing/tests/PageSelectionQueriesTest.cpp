@@ -342,11 +342,25 @@ TEST_F(PageSelectionQueriesTest, TextBearingObjectsAreListedInOrder)
 
 TEST_F(PageSelectionQueriesTest, ThemeTextCountsOnlyOnAThemeDesignPage)
 {
-    CComPtr<IAnnotation4Base> text = Box(ANNOTATION_TEXT);
-    text->PutProperty(CBoolProp(PROPERTYID(90), true));
-    const boost::shared_ptr<IScrivPageSelection> selection = Select({ text });
-    ASSERT_FALSE(model->IsThemeDesignPage());
-    EXPECT_FALSE(selection->HasThemeTextAnnotation());
+    const struct {
+        bool designPage;
+        ANNOTATION_TYPE type;
+        bool themeText;
+        bool answer;
+    } cases[] = {
+        { true, ANNOTATION_TEXT, true, true },
+        { false, ANNOTATION_TEXT, true, false },
+        { true, ANNOTATION_TEXT, false, false },
+        { true, ANNOTATION_PEN, true, false },
+    };
+    for (const auto& c : cases) {
+        NewPage();
+        model->SetThemeDesignPageFlag(c.designPage);
+        CComPtr<IAnnotation4Base> object = Box(c.type);
+        object->PutProperty(CBoolProp(PROPERTYID(90), c.themeText));
+        EXPECT_EQ(c.answer, Select({ Box(ANNOTATION_PEN), object })->HasThemeTextAnnotation())
+            << c.designPage << " " << int(c.type) << " " << c.themeText;
+    }
 }
 
 TEST_F(PageSelectionQueriesTest, AnimatedPicturesAreAskedByVisibleIndex)
