@@ -105,6 +105,17 @@ public:
         controller->MarqueeSelectEnd(set);
         return controller->GetPageSelection(kQueriesPen);
     }
+    // Joined end points hold each other: they are parted when a case ends.
+    void Disconnect()
+    {
+        for (IAnnotation4Base* endPoint : endPoints) {
+            CAnnotationArray connectors;
+            CAnnotationManipulator::DisconnectAll(endPoint, connectors);
+        }
+        endPoints.clear();
+    }
+
+    std::vector<CComPtr<IAnnotation4Base>> endPoints;
 };
 
 using Query = std::function<bool(IScrivPageSelection&)>;
@@ -234,6 +245,7 @@ TEST_F(PageSelectionQueriesTest, SelectionsAnswerByWhatTheyHold)
                 CComPtr<IAnnotation4Base> connection = CAnnotationManipulator::Connect(equation, graph);
                 EXPECT_TRUE(connection);
                 t.Place(connection, "connection");
+                t.endPoints.push_back(equation);
                 return Objects { equation, T::Box(ANNOTATION_PEN) };
             },
             { { "CanGroup", false }, { "HasConnectionEndPoint", true }, { "HasConnection", false },
@@ -285,6 +297,7 @@ TEST_F(PageSelectionQueriesTest, SelectionsAnswerByWhatTheyHold)
         const boost::shared_ptr<IScrivPageSelection> selection = Select(c.objects(*this));
         for (const auto& answer : c.answers)
             EXPECT_EQ(answer.second, QueriesByName().at(answer.first)(*selection)) << answer.first;
+        Disconnect();
     }
 }
 
