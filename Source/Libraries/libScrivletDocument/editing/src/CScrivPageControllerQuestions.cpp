@@ -110,6 +110,11 @@ bool QuestionsIsUtf8(const CAtlStringA& text)
     return state.invalidChars == 0 && state.remainingChars == 0;
 }
 
+CAtlStringA QuestionsUtf8(const CAtlString& text)
+{
+    return CAtlStringA(QString::fromWCharArray(text.GetString(), text.GetLength()).toUtf8().constData());
+}
+
 RectF QuestionsRaw(IAnnotation4Base* object)
 {
     RectF r;
@@ -338,7 +343,7 @@ HRESULT CScrivPageController::CreateQuestion(const CAtlStringA& questionXml, CFo
                 choice->PutProperty(CStringProp(PROPERTYID(71), choiceGuid));
         }
         if (text.hasValue)
-            choice->PutProperty(CStringProp(PROPERTYID(106), text.value));
+            choice->PutProperty(CStringAProp(PROPERTYID(106), QuestionsUtf8(text.value)));
         float left = 0;
         float top = 0;
         float right = 0;
@@ -395,8 +400,9 @@ long CScrivPageController::FixQuestion(bool remove)
             }
         }
     } else if (question) {
-        AddPageRdf();
+        // The metadata writer goes by the page kind: it must say question first.
         kind->m_kind = 2;
+        AddPageRdf();
     } else if (questionPage) {
         DeletePageRdf();
         kind->m_kind = 1;
