@@ -153,6 +153,22 @@ template <class Face> CComPtr<Face> QuestionsFace(IUnknown* object, const _GUID&
     return face;
 }
 
+// The page object behind a pairing face. The pieces hand out their
+// content for the page-object interface, so the page's objects are asked.
+template <class Face>
+CComPtr<IAnnotation4Base> QuestionsOwnerOf(const boost::shared_ptr<CScrivPageModel>& model, Face* face, const _GUID& iid)
+{
+    if (!face)
+        return {};
+    CAnnotationArray objects;
+    model->GetAnnotationArray(objects);
+    for (size_t i = 0; i < objects.GetCount(); ++i) {
+        if (QuestionsFace<Face>(objects[i], iid).p == face)
+            return objects[i];
+    }
+    return {};
+}
+
 // One choice of a description, read before anything on the page changes.
 struct QuestionsChoiceText {
     bool hasGuid = false;
@@ -699,8 +715,8 @@ ANNOTATION_ID CScrivPageController::AddCorrespondingLeftOrderingAnnotation(
 
 void CScrivPageController::MoveAndSetOrderingPair(CComPtr<IAnnotationOrdering> left, CComPtr<IAnnotationOrdering> right)
 {
-    CComPtr<IAnnotation4Base> leftObject = QuestionsFace<IAnnotation4Base>(left, UUID_IAnnotation4Base);
-    CComPtr<IAnnotation4Base> rightObject = QuestionsFace<IAnnotation4Base>(right, UUID_IAnnotation4Base);
+    CComPtr<IAnnotation4Base> leftObject = QuestionsOwnerOf(m_model, left.p, UUID_IAnnotationOrdering);
+    CComPtr<IAnnotation4Base> rightObject = QuestionsOwnerOf(m_model, right.p, UUID_IAnnotationOrdering);
     if (!leftObject || !rightObject)
         return;
     const RectF l = QuestionsRaw(leftObject);
@@ -726,7 +742,8 @@ long CScrivPageController::SetOrderingPair(ANNOTATION_ID leftId, ANNOTATION_ID r
     CComPtr<IAnnotationOrdering> partner = right->GetMatch();
     CAtlArray<ANNOTATION_ID> lefts;
     m_model->GetOrderingNumberArray(lefts);
-    const ANNOTATION_ID partnerId = partner ? GetAnnotationIDForAnn(partner.p) : kQuestionsNoId;
+    CComPtr<IAnnotation4Base> partnerObject = QuestionsOwnerOf(m_model, partner.p, UUID_IAnnotationOrdering);
+    const ANNOTATION_ID partnerId = partnerObject ? GetAnnotationIDForAnn(partnerObject.p) : kQuestionsNoId;
     long m = -1;
     long n = -1;
     for (size_t i = 0; i < lefts.GetCount(); ++i) {
@@ -773,7 +790,7 @@ long CScrivPageController::SetMatchingPair(ANNOTATION_ID a, ANNOTATION_ID b)
         const float dx = float(generator() % 100 + 150);
         const float dy = float(generator() % 150);
         const float zoom = GetAllUsersPageSelection()->GetCurrentZoom();
-        CComPtr<IAnnotation4Base> pushed = QuestionsFace<IAnnotation4Base>(displaced, UUID_IAnnotation4Base);
+        CComPtr<IAnnotation4Base> pushed = QuestionsOwnerOf(m_model, displaced.p, UUID_IAnnotationMatching);
         if (pushed)
             OffsetAnnotation(GetAnnotationIDForAnn(pushed.p), dx, dy, zoom, kQuestionsAllUsers);
         displaced->SetMatch(nullptr);
