@@ -13,11 +13,13 @@
 #include "LessonDeclarations.h"
 
 #include <atomic>
+#include <list>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
 
 class IAnnotation4Parent;
+class IAnnotationBrowserHost;
 class IScrivPageModel;
 class IScrivletDocument;
 
@@ -158,7 +160,7 @@ public:
     POINTER_ID GetPointerID() const override;
     POINTER_ID GetSelectedItemSelectorPointerID(unsigned index) override;
     long RecognizeMathInk(bool recognize) override;
-    long AddOrRemoveConnections(SELECTION_ID set, bool add) override;
+    long AddOrRemoveConnections(SELECTION_ID set, bool removing) override;
     long DoGenerateGraph() override;
     long DoGenerateTable() override;
     long DoDisconnect() override;
@@ -189,6 +191,25 @@ public:
     void RemoveOwnSelection(ANNOTATION_ID id, SELECTION_ID set);
     void InvalidateAnnotation(ANNOTATION_ID id);
     void AddChildrenToMasterList(IAnnotation4Parent* parent);
+    // The first visible entry (in foreground order) that can still move up,
+    // or down, one place; -1 when the set already holds the top, or bottom,
+    // places.
+    int IndexOfFirstSelectionNotTopMost();
+    int IndexOfFirstSelectionNotBottomMost();
+
+    // Connections, copies and deletion.
+    // True when every object joined to a selected end point is selected too.
+    bool WholeConnectionsInSelection();
+    // Would split the graph from the given sources and answer the new
+    // graph's id; no graph is split here, so always -1.
+    long DisconnectGraphFrom(ANNOTATION_ID graph, const std::list<ANNOTATION_ID>& ids);
+    // Takes the selected graphs off the page first, listing them in removed.
+    void HandleConnectedAnnotations(CAtlArray<ANNOTATION_ID>& removed);
+    // False when the object's download helper refuses the delete.
+    bool ConfirmDeleteIfNecessary(ANNOTATION_ID id);
+    bool HandleDeleteFromGraph(const ANNOTATION_ID& id);
+    // Renews the 2-D graphs a graph table feeds.
+    void CloneConnected(CComPtr<IAnnotation4Base> object);
 
     // While one lives on a thread, the foreground positions of its page are
     // read once from the model instead of once per entry and object: a
@@ -241,6 +262,14 @@ private:
     void InvalidateConnected(IAnnotation4Base* object);
     CScrivletNotifier* Notifier() const;
     std::recursive_mutex* ControllerMutex() const;
+    long Arrange(long (IScrivPageController::*operation)(CAtlArray<ANNOTATION_ID>&));
+    // Colour (2) and fill (81) go to the page; other codes are dropped.
+    bool PutBackgroundProperty(const CAnnProp& property);
+    void AddHeldTableId(CAtlArray<ANNOTATION_ID>& ids);
+    // True when the controller replaced the object; the copy is selected.
+    bool PutPropertiesTo(ANNOTATION_ID id, CAtlArray<CAnnProp*>& properties, const POINTER_ID& pointer);
+    // The web object that is the only visible entry.
+    CComPtr<IAnnotationBrowserHost> OnlyBrowserHost();
 
     boost::shared_ptr<SelectedAnnotationList> m_list;
     CScrivPageController* m_controller;
