@@ -17,6 +17,7 @@
 #include "EditingTestPage.h"
 #include "IAnnotationMatching.h"
 #include "IAnnotationOrdering.h"
+#include "IScrivPageSelection.h"
 #include "RecordingSVManager.h"
 #include "RegisterInkAnnotations.h"
 #include "RegisterTextTableQuestionAnnotations.h"
@@ -451,6 +452,50 @@ TEST_F(PageQuestionOrderingTest, PairingRotatesThePartnersBetween)
     // Objects that are no ordering items are left alone.
     controller->SetOrderingPair(Register(editingtest::Own(new TestBox(ANNOTATION_PEN)), "box"), rights[0]);
     EXPECT_TRUE(events.empty());
+}
+
+TEST_F(PageQuestionOrderingTest, AnItemConvertedThroughItsSelectionStaysSelectedUnderItsNewId)
+{
+    RecordShuffles();
+    CComPtr<IAnnotation4Base> content = editingtest::Own(new TestBox(ANNOTATION_TEXT));
+    content->put_RawPosition(RectF(300, 500, 200, 40));
+    const ANNOTATION_ID id = Place(
+        editingtest::Own(static_cast<IAnnotation4Base*>(new COrderingDecorator(content, POSITION_RIGHT))), "R4");
+    const unsigned index = model->GetForegroundAnnotationIndex(id);
+    const POINTER_ID pen(3);
+    CAtlArray<ANNOTATION_ID> ids;
+    ids.Add(id);
+    const SELECTION_ID set = controller->MarqueeSelectBegin();
+    controller->AddSelection(ids, pen, set, false);
+    controller->MarqueeSelectEnd(set);
+    ASSERT_EQ(1u, controller->GetPageSelection(pen)->GetCount());
+    events.clear();
+
+    EXPECT_EQ(S_OK, controller->GetPageSelection(pen)->DoConvertToQuestionChoice());
+    const boost::shared_ptr<IScrivPageSelection> selection = controller->GetPageSelection(pen);
+    ASSERT_EQ(1u, selection->GetCount());
+    const ANNOTATION_ID converted = selection->GetIDAt(0);
+    EXPECT_NE(id, converted);
+    // The new id stands where the old one stood, the partner below it.
+    EXPECT_EQ(index, model->GetForegroundAnnotationIndex(converted));
+    EXPECT_EQ(0xFFFFFFFFu, model->GetForegroundAnnotationIndex(id));
+    CAtlArray<ANNOTATION_ID> lefts;
+    model->GetOrderingNumberArray(lefts);
+    ASSERT_EQ(4u, lefts.GetCount());
+    EXPECT_EQ(Face(converted).p, Face(lefts[3])->GetMatch().p);
+    // The order before and after the swap, and the old id as the one given.
+    const std::string l4 = std::to_string(int(lefts[3]));
+    const std::string shuffle = "shuffled [0 R1 L1 R2 L2 R3 L3 R4 " + l4 + "] [0 R1 L1 R2 L2 R3 L3 "
+        + std::to_string(int(converted)) + " " + l4 + "] ";
+    bool shuffled = false;
+    for (const std::string& event : events) {
+        if (event.rfind("shuffled", 0) == 0) {
+            shuffled = true;
+            EXPECT_EQ(0u, event.find(shuffle)) << event;
+            EXPECT_EQ(event.size() - 7, event.rfind("[R4] -1")) << event;
+        }
+    }
+    EXPECT_TRUE(shuffled);
 }
 
 CComPtr<IAnnotation4Base> ChoicesPiece(RectF r)
