@@ -4,6 +4,7 @@
 #include "CScrivPageController.h"
 
 #include "CAnnotationManipulator.h"
+#include "CBoolProp.h"
 #include "CLongProp.h"
 #include "CMatchingDecorator.h"
 #include "COrderingDecorator.h"
@@ -17,6 +18,9 @@
 #include "EditingTestPage.h"
 #include "IAnnotationMatching.h"
 #include "IAnnotationOrdering.h"
+#include "IGroupListModel.h"
+#include "IGroupModel.h"
+#include "IPageListController.h"
 #include "IScrivPageSelection.h"
 #include "RecordingSVManager.h"
 #include "RegisterInkAnnotations.h"
@@ -346,6 +350,38 @@ TEST_F(PageQuestionChoicesTest, QuestionNumbersShowOnTheQuestionAndInKq2OnItsCho
     NewPage();
     controller->RenumberQuestions(L"3");
     EXPECT_TRUE(Foreground().empty());
+}
+
+TEST_F(PageQuestionChoicesTest, LessonNumberingRestartsAfterACoverAndSkipsUnsupportedQuestions)
+{
+    undotest::UndoLesson lesson(5);
+    IGroupListModel& groups = *lesson.document->GetGroupListModel();
+    const tagGROUPID group = groups.AddGroup(0xFFFFFFFFu);
+    for (const PAGE_ID& page : lesson.pages)
+        groups.GetGroup(group)->AddPage(page, 0xFFFFFFFFu);
+    groups.RefreshAllGroups();
+    // Question, cover, question, unsupported question, question.
+    for (size_t page : { 0, 2, 3, 4 }) {
+        ASSERT_EQ(S_OK,
+            lesson.Controller(page)->CreateQuestion(
+                CAtlStringA(ChoicesDescription("choice", "upper-alpha", "1", { 1, 2 }).c_str()), nullptr, false));
+    }
+    lesson.Model(1)->GetVoxtalPageAttr()->m_kind = 0;
+    CComPtr<IAnnotation4Base> unsupported;
+    CAnnotationArray choices;
+    lesson.Model(3)->GetQuestionParts(unsupported, choices);
+    ASSERT_TRUE(unsupported);
+    unsupported->PutProperty(CBoolProp(PROPERTYID(150), false));
+    ASSERT_FALSE(lesson.Model(3)->IsQuestionSupported());
+
+    lesson.document->GetPageListController()->RenumberQuestions();
+    Lines labels;
+    for (size_t page : { 0, 2, 3, 4 }) {
+        CComPtr<IAnnotation4Base> question;
+        lesson.Model(page)->GetQuestionParts(question, choices);
+        labels.push_back(ChoicesLabel(question));
+    }
+    EXPECT_EQ(Lines({ "1", "1", "-", "2" }), labels);
 }
 
 // Ordering items: right items given by the test, their left partners made
