@@ -473,6 +473,24 @@ TEST_F(PageQuestionBuildTest, RepairWritesMissingMetadataAndDropsAnOrphanKind)
     EXPECT_EQ(1, Kind());
 }
 
+TEST_F(PageQuestionBuildTest, TwoLessonsWithOneQuestionGuidKeepTheirOwnQuestions)
+{
+    editingtest::Page<> other(L"Other");
+    const std::string xml = "<question guid='urn:orvan.example:q.5' plaintext='Q' format='choice' "
+                            "labelstyle='upper-alpha'>"
+        + QuestionBuildChoices(2) + "</question>";
+    ASSERT_EQ(S_OK, Create(xml));
+    ASSERT_EQ(S_OK, other.controller->CreateQuestion(CAtlStringA(xml.c_str()), nullptr, false));
+    EXPECT_EQ("q.5", QuestionBuildText(model->getPageGuid()));
+    EXPECT_EQ("q.5", QuestionBuildText(other.model->getPageGuid()));
+
+    other.controller->FixQuestion(true);
+    EXPECT_EQ(0u, other.model->GetForegroundAnnotationCount());
+    EXPECT_EQ(2, Kind());
+    EXPECT_EQ(3u, Foreground().size());
+    EXPECT_EQ("choice", RdfFormat());
+}
+
 TEST_F(PageQuestionBuildTest, LockingAnAssessmentPageLocksEveryObject)
 {
     for (int i = 0; i < 3; ++i) {

@@ -30,6 +30,8 @@
 #include "Voxtal/SuiteFeatures.h"
 
 #include <QString>
+#include <clocale>
+#include <locale>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -201,6 +203,48 @@ TEST_F(PageQuestionChoicesTest, RenumberingClosesGapsAndFollowsTheCorrectChoices
         EXPECT_EQ(shown, ShownLabels()) << c.correct;
         EXPECT_EQ(2, model->GetVoxtalPageAttr()->m_kind);
     }
+}
+
+// The process and C++ locales German (decimal comma) for its life.
+class ChoicesGermanLocale {
+public:
+    ChoicesGermanLocale()
+        : m_saved(setlocale(LC_ALL, nullptr))
+    {
+        m_ok = setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+        if (m_ok)
+            m_cpp = std::locale::global(std::locale("de_DE.UTF-8"));
+    }
+    ~ChoicesGermanLocale()
+    {
+        if (m_ok)
+            std::locale::global(m_cpp);
+        setlocale(LC_ALL, m_saved.c_str());
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    std::string m_saved;
+    std::locale m_cpp;
+    bool m_ok = false;
+};
+
+TEST_F(PageQuestionChoicesTest, NumbersAndPlacesHoldUnderADecimalComma)
+{
+    ChoicesGermanLocale german;
+    ASSERT_TRUE(german.ok());
+    Create("<question plaintext='Q' format='choice' labelstyle='upper-alpha' correct='2 4' points='2.5'>"
+           "<choice label='1' plaintext='a'/><choice label='2' plaintext='b'/><choice label='4' plaintext='c'/>"
+           "</question>");
+    bool relabelled = false;
+    bool tooMany = false;
+    EXPECT_TRUE(controller->RenumberQuestionLabels(relabelled, tooMany));
+    EXPECT_EQ(std::vector<int>({ 1, 2, 3 }), RawLabels());
+    EXPECT_EQ("2 3", Correct());
+    EXPECT_STREQ("2.5", Attributes()->m_strPoints.GetString());
+    const RectF question = ChoicesRect(Question());
+    EXPECT_EQ(30, question.X);
+    EXPECT_FLOAT_EQ(question.GetBottom() + 20, ChoicesRect(Choices()[0]).Y);
 }
 
 TEST_F(PageQuestionChoicesTest, RenumberingOutsideTheEditionsRangeChangesNothing)
