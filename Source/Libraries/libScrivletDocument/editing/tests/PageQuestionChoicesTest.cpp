@@ -428,6 +428,39 @@ TEST_F(PageQuestionChoicesTest, LessonNumberingRestartsAfterACoverAndSkipsUnsupp
     EXPECT_EQ(Lines({ "1", "1", "-", "2" }), labels);
 }
 
+TEST_F(PageQuestionChoicesTest, ASavedGroupBecomesAChoiceUnderANewIdInItsPlace)
+{
+    Create(ChoicesDescription("choice", "upper-alpha", "1", { 1, 2 }));
+    CComPtr<IAnnotation4Base> first = editingtest::Own(new TestBox(ANNOTATION_PEN));
+    first->put_RawPosition(10, 400, 50, 450, true);
+    CComPtr<IAnnotation4Base> second = editingtest::Own(new TestBox(ANNOTATION_PEN));
+    second->put_RawPosition(60, 400, 100, 450, true);
+    CComPtr<IAnnotation4Base> group = editingtest::Group({ first, second });
+    const ANNOTATION_ID id = Place(group, "group");
+    CComPtr<IAnnotation4Base> lone = editingtest::Own(new TestBox(ANNOTATION_PEN));
+    lone->put_RawPosition(10, 500, 50, 550, true);
+    Place(lone, "lone");
+    const unsigned index = model->GetForegroundAnnotationIndex(id);
+    const CAtlString guid = editingtest::Guid(group);
+
+    // Only an object with parts of its own, found by its GUID.
+    EXPECT_EQ(0xFFFFFFFFu,
+        controller->DoConvertSavedAnnotationToQuestionChoice(
+            editingtest::Guid(lone), nullptr, true, CORRECTNESS_CORRECT, L"x", 1));
+    EXPECT_EQ(0xFFFFFFFFu,
+        controller->DoConvertSavedAnnotationToQuestionChoice(L"annotation.none", nullptr, true, CORRECTNESS_CORRECT,
+            L"x", 1));
+
+    const ANNOTATION_ID converted = controller->DoConvertSavedAnnotationToQuestionChoice(
+        guid, nullptr, true, CORRECTNESS_INCORRECT, L"almost", 5);
+    ASSERT_NE(0xFFFFFFFFu, converted);
+    EXPECT_NE(id, converted);
+    EXPECT_EQ(index, model->GetForegroundAnnotationIndex(converted));
+    EXPECT_EQ(0xFFFFFFFFu, model->GetForegroundAnnotationIndex(id));
+    EXPECT_EQ(guid, editingtest::Guid(group));
+    EXPECT_EQ(group.p, model->FindInMasterList(converted).p);
+}
+
 // Ordering items: right items given by the test, their left partners made
 // as they become choices.
 class PageQuestionOrderingTest : public PageQuestionChoicesTest {
