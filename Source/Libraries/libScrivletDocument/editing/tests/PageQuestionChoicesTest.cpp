@@ -488,10 +488,26 @@ protected:
         }
         events.clear();
     }
+    // Partners hold each other: the pairs are let go for the objects to go.
+    void TearDown() override
+    {
+        CAtlArray<ANNOTATION_ID> all;
+        model->GetOrderingNumberArray(all);
+        for (size_t i = 0; i < all.GetCount(); ++i)
+            Unpair(all[i]);
+        for (ANNOTATION_ID right : rights)
+            Unpair(right);
+    }
+    void Unpair(ANNOTATION_ID id) const
+    {
+        if (CComPtr<IAnnotationOrdering> face = Face(id))
+            face->SetMatch(CComPtr<IAnnotationOrdering>());
+    }
     CComPtr<IAnnotationOrdering> Face(ANNOTATION_ID id) const
     {
         CComPtr<IAnnotationOrdering> face;
-        model->FindInMasterList(id)->QueryInterface(UUID_IAnnotationOrdering, reinterpret_cast<void**>(&face.p));
+        if (CComPtr<IAnnotation4Base> object = model->FindInMasterList(id))
+            object->QueryInterface(UUID_IAnnotationOrdering, reinterpret_cast<void**>(&face.p));
         return face;
     }
     // "L1-R1 ..." by the left items' order; the right items stand beside them.
@@ -649,6 +665,8 @@ TEST_F(PageQuestionChoicesTest, AMatchingPiecePairedAwayIsPushedAside)
     // Equal heights, the piece further left at the back.
     EXPECT_FLOAT_EQ(ChoicesRect(a).Height, ChoicesRect(b).Height);
     EXPECT_EQ(ia, Foreground().front());
+    for (IAnnotation4Base* piece : { a.p, b.p, c.p })
+        ChoicesMatching(piece)->SetMatch(CComPtr<IAnnotationMatching>());
 }
 
 } // namespace
