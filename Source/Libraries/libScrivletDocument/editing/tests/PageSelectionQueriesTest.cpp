@@ -105,6 +105,17 @@ public:
         controller->MarqueeSelectEnd(set);
         return controller->GetPageSelection(kQueriesPen);
     }
+    // Joined end points hold each other: they are parted when a case ends.
+    void Disconnect()
+    {
+        for (IAnnotation4Base* endPoint : endPoints) {
+            CAnnotationArray connectors;
+            CAnnotationManipulator::DisconnectAll(endPoint, connectors);
+        }
+        endPoints.clear();
+    }
+
+    std::vector<CComPtr<IAnnotation4Base>> endPoints;
 };
 
 using Query = std::function<bool(IScrivPageSelection&)>;
@@ -234,6 +245,7 @@ TEST_F(PageSelectionQueriesTest, SelectionsAnswerByWhatTheyHold)
                 CComPtr<IAnnotation4Base> connection = CAnnotationManipulator::Connect(equation, graph);
                 EXPECT_TRUE(connection);
                 t.Place(connection, "connection");
+                t.endPoints.push_back(equation);
                 return Objects { equation, T::Box(ANNOTATION_PEN) };
             },
             { { "CanGroup", false }, { "HasConnectionEndPoint", true }, { "HasConnection", false },
@@ -285,6 +297,7 @@ TEST_F(PageSelectionQueriesTest, SelectionsAnswerByWhatTheyHold)
         const boost::shared_ptr<IScrivPageSelection> selection = Select(c.objects(*this));
         for (const auto& answer : c.answers)
             EXPECT_EQ(answer.second, QueriesByName().at(answer.first)(*selection)) << answer.first;
+        Disconnect();
     }
 }
 
@@ -342,11 +355,25 @@ TEST_F(PageSelectionQueriesTest, TextBearingObjectsAreListedInOrder)
 
 TEST_F(PageSelectionQueriesTest, ThemeTextCountsOnlyOnAThemeDesignPage)
 {
-    CComPtr<IAnnotation4Base> text = Box(ANNOTATION_TEXT);
-    text->PutProperty(CBoolProp(PROPERTYID(90), true));
-    const boost::shared_ptr<IScrivPageSelection> selection = Select({ text });
-    ASSERT_FALSE(model->IsThemeDesignPage());
-    EXPECT_FALSE(selection->HasThemeTextAnnotation());
+    const struct {
+        bool designPage;
+        ANNOTATION_TYPE type;
+        bool themeText;
+        bool answer;
+    } cases[] = {
+        { true, ANNOTATION_TEXT, true, true },
+        { false, ANNOTATION_TEXT, true, false },
+        { true, ANNOTATION_TEXT, false, false },
+        { true, ANNOTATION_PEN, true, false },
+    };
+    for (const auto& c : cases) {
+        NewPage();
+        model->SetThemeDesignPageFlag(c.designPage);
+        CComPtr<IAnnotation4Base> object = Box(c.type);
+        object->PutProperty(CBoolProp(PROPERTYID(90), c.themeText));
+        EXPECT_EQ(c.answer, Select({ Box(ANNOTATION_PEN), object })->HasThemeTextAnnotation())
+            << c.designPage << " " << int(c.type) << " " << c.themeText;
+    }
 }
 
 TEST_F(PageSelectionQueriesTest, AnimatedPicturesAreAskedByVisibleIndex)
