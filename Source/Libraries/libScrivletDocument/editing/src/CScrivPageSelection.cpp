@@ -654,12 +654,6 @@ bool CScrivPageSelection::CanRecognize()
     return false;
 }
 
-bool CScrivPageSelection::CanRecognizeTable()
-{
-    // not built yet
-    return false;
-}
-
 bool CScrivPageSelection::CanMoveToBack()
 {
     // not built yet
@@ -697,30 +691,6 @@ bool CScrivPageSelection::CanGroup()
 }
 
 bool CScrivPageSelection::EnsureTableSelection()
-{
-    // not built yet
-    return false;
-}
-
-bool CScrivPageSelection::CanRecognizeMathInk()
-{
-    // not built yet
-    return false;
-}
-
-bool CScrivPageSelection::CanGenerateTable()
-{
-    // not built yet
-    return false;
-}
-
-bool CScrivPageSelection::CanGenerateGraph()
-{
-    // not built yet
-    return false;
-}
-
-bool CScrivPageSelection::CanDoMathAction(int action)
 {
     // not built yet
     return false;
@@ -1104,13 +1074,6 @@ bool CScrivPageSelection::QueryTableAdjustableState(bool& first, bool& second) c
     return false;
 }
 
-long CScrivPageSelection::DoPlaceRecognizedTable(
-    CComPtr<IAnnotation4Base>& table, boost::shared_ptr<ITableRecognizer>& recognizer)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
 bool CScrivPageSelection::HasThemeTextAnnotation()
 {
     // not built yet
@@ -1136,42 +1099,6 @@ long CScrivPageSelection::MakeAllCellsSameHeight()
 }
 
 long CScrivPageSelection::MakeAllCellsSameWidth()
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageSelection::RecognizeMathInk(bool recognize)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageSelection::DoGenerateGraph()
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageSelection::DoGenerateTable()
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageSelection::PerformMathAction(int action)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-bool CScrivPageSelection::CanRecognizeContent2GraphTable()
-{
-    // not built yet
-    return false;
-}
-
-long CScrivPageSelection::DoGraphTableContentRecognition()
 {
     // not built yet
     return E_NOTIMPL;
