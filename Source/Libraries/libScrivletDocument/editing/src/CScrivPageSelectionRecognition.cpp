@@ -2,8 +2,6 @@
 // with the selected content in its cells, handwritten numbers recognised
 // into a graph table, and a graph table or graph generated for its partner.
 
-#include "CScrivPageSelection.h"
-
 #include "AnnotationFactory.h"
 #include "CAnnotationManipulator.h"
 #include "CColorProp.h"
@@ -11,6 +9,7 @@
 #include "CFontInfoProp.h"
 #include "CMathUtilities.h"
 #include "CScrivPageController.h"
+#include "CScrivPageSelection.h"
 #include "CSelectionLock.h"
 #include "CTextHelper.h"
 #include "CToolManager.h"
@@ -38,8 +37,7 @@ const POINTER_ID kRecognitionEveryone(0xFFFFFFFFu);
 const unsigned kRecognitionOnTop = 0xFFFFFFFFu;
 
 // Letters that handwriting gives for digits, each followed by its digit.
-const wchar_t kRecognitionDigitLookalikes[]
-    = L"I1|1l1\u03991\u039F0\u06271o0/1(1)1O0q9g9z2Z2s5S5T7";
+const wchar_t kRecognitionDigitLookalikes[] = L"I1|1l1\u03991\u039F0\u06271o0/1(1)1O0q9g9z2Z2s5S5T7";
 
 // The handwriting recogniser, shared by every lesson of the process. The
 // lock covers its creation and every session on it: the engine keeps one
@@ -80,7 +78,8 @@ bool RecognitionIsTable(IAnnotation4Base* object)
 }
 
 // Every leaf of a group, in the order the group holds them.
-std::vector<CComPtr<IAnnotation4Base>> RecognitionMembers(IAnnotation4Base* group, ITempFileManager* workingSet)
+std::vector<CComPtr<IAnnotation4Base>> RecognitionMembers(
+    IAnnotation4Base* group, ITempFileManager* workingSet)
 {
     std::vector<CComPtr<IAnnotation4Base>> members;
     CComPtr<IAnnotation4List> list = CreateCollectionObject(workingSet);
@@ -99,6 +98,16 @@ bool RecognitionIsContent(const boost::shared_ptr<ITableRecognizer>& recognizer,
         return false;
     CComPtr<IAnnotation4Base> held(object);
     return !recognizer->CanBeRecognizeAsOutline(held);
+}
+
+// A number as the lesson's locale writes it. Text without a digit (the
+// engine's empty answer, a lone sign) passes the locale check but is none.
+bool RecognitionIsNumber(const CAtlString& text)
+{
+    bool digit = false;
+    for (int i = 0; i < text.GetLength() && !digit; ++i)
+        digit = text[i] >= L'0' && text[i] <= L'9';
+    return digit && CMathUtilities::IsNumericalString(text);
 }
 
 // The candidate with look-alike letters turned into digits.
@@ -151,7 +160,8 @@ long CScrivPageSelection::DoPlaceRecognizedTable(
     IScrivPageController* controller = m_controller;
 
     IUndoRedoManager* undo = m_document->GetUndoRedoManager();
-    const int status = undo ? undo->StartCommand(UNDOREDO_INSERTTABLE, kRecognitionEveryone, 0, CAtlString()) : -1;
+    const int status
+        = undo ? undo->StartCommand(UNDOREDO_INSERTTABLE, kRecognitionEveryone, 0, CAtlString()) : -1;
     const ANNOTATION_ID tableId = controller->AddToMasterList(recognised, true);
     controller->AddToForeground(tableId, kRecognitionOnTop, nullptr, kRecognitionEveryone);
     if (CScrivletNotifier* notifier = Notifier())
@@ -232,7 +242,8 @@ long CScrivPageSelection::DoPlaceRecognizedTable(
         const bool single = std::next(range.first) == range.second;
         if (single && !selected[size_t(range.first->second)].group) {
             const int i = range.first->second;
-            CComPtr<IAnnotation4Base> clone = CAnnotationManipulator::CloneAnnotation(selected[size_t(i)].object, ws);
+            CComPtr<IAnnotation4Base> clone
+                = CAnnotationManipulator::CloneAnnotation(selected[size_t(i)].object, ws);
             if (clone)
                 drop(cell, clone);
             else
@@ -249,7 +260,8 @@ long CScrivPageSelection::DoPlaceRecognizedTable(
             if (source.group) {
                 fillFromGroup(source, cell, box);
             } else if (RecognitionIsContent(recognizer, source.object)) {
-                if (CComPtr<IAnnotation4Base> clone = CAnnotationManipulator::CloneAnnotation(source.object, ws))
+                if (CComPtr<IAnnotation4Base> clone
+                    = CAnnotationManipulator::CloneAnnotation(source.object, ws))
                     box->InsertAnnotation2(clone, -1);
             }
         }
@@ -389,7 +401,7 @@ long CScrivPageSelection::DoGraphTableContentRecognition()
         bool number = false;
         for (size_t k = 0; k < candidates.GetCount() && !number; ++k) {
             text = RecognitionCorrected(candidates[k]);
-            number = CMathUtilities::IsNumericalString(text);
+            number = RecognitionIsNumber(text);
         }
         if (!number) {
             group.indexes.clear();
@@ -401,11 +413,14 @@ long CScrivPageSelection::DoGraphTableContentRecognition()
                 tool->GetProperty(&font);
         }
         font.m_Value.m_Color = group.colour.m_Value == uint32_t(-2) ? 0 : group.colour.m_Value;
-        CComPtr<IAnnotation4Base> numberText = CTextHelper::CreateTextAnnotation(text, &font.m_Value, ws, 800, 400, true);
-        const ANNOTATION_ID newId = numberText ? controller->AddToMasterList(numberText, true) : ANNOTATION_ID(-1);
+        CComPtr<IAnnotation4Base> numberText
+            = CTextHelper::CreateTextAnnotation(text, &font.m_Value, ws, 800, 400, true);
+        const ANNOTATION_ID newId
+            = numberText ? controller->AddToMasterList(numberText, true) : ANNOTATION_ID(-1);
         // The strokes stay where the number did not land.
         if (!numberText
-            || FAILED(controller->ReplaceTableContent(GetAnnotationIDForAnn(tableObject), newId, cell, true, m_owner)))
+            || FAILED(controller->ReplaceTableContent(
+                GetAnnotationIDForAnn(tableObject), newId, cell, true, m_owner)))
             group.indexes.clear();
     }
 

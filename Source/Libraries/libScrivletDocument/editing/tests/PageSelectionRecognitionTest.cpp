@@ -4,6 +4,8 @@
 #include "AnnotationFactory.h"
 #include "CAnnotationInkbased.h"
 #include "CAnnotationManipulator.h"
+#include "CFontInfo.h"
+#include "CFontInfoProp.h"
 #include "CHWRManager.h"
 #include "CLongProp.h"
 #include "COrvanDirectoryPath.h"
@@ -11,10 +13,9 @@
 #include "CScrivPageSelection.h"
 #include "CScrivletNotifier.h"
 #include "CTableRecognizer.h"
-#include "IUndoRedoManager.h"
+#include "CTextHelper.h"
 #include "CoAnnotationPen.h"
 #include "CoAnnotationTable.h"
-#include "PenPointF.h"
 #include "EditingTestPage.h"
 #include "FreshProcess.h"
 #include "GraphAnnotations.h"
@@ -23,7 +24,9 @@
 #include "IAnnotation4Table.h"
 #include "IGraphEngine.h"
 #include "IScrivPageSelection.h"
+#include "IUndoRedoManager.h"
 #include "MyScriptTestInstall.h"
+#include "PenPointF.h"
 #include "RecordingDownloadHelper.h"
 #include "RecordingGraphEngine.h"
 #include "RecordingGraphFactory.h"
@@ -35,9 +38,11 @@
 #include "TestGraphTable.h"
 
 #include <QImage>
+#include <QString>
 #include <QTemporaryDir>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -68,8 +73,8 @@ PointF GridCentre(int row, int column)
 // any table line.
 Stroke Scribble(PointF centre)
 {
-    return { { centre.X - 15, centre.Y + 10 }, { centre.X - 5, centre.Y - 10 }, { centre.X + 5, centre.Y + 10 },
-        { centre.X + 15, centre.Y - 10 } };
+    return { { centre.X - 15, centre.Y + 10 }, { centre.X - 5, centre.Y - 10 },
+        { centre.X + 5, centre.Y + 10 }, { centre.X + 15, centre.Y - 10 } };
 }
 
 // A real pen stroke through the points.
@@ -117,10 +122,10 @@ protected:
         RegisterTextTableQuestionAnnotations();
         RegisterGraphAnnotations();
         CScrivletNotifier* notifier = document->GetNotifier();
-        notifier->AnnotationInserted += [this](PAGE_ID, ANNOTATION_ID id) { events.push_back("inserted " + Name(id)); };
-        notifier->CommandStarted += [this](tagUNDOREDOTYPE type) {
-            events.push_back("command " + std::to_string(int(type)));
-        };
+        notifier->AnnotationInserted +=
+            [this](PAGE_ID, ANNOTATION_ID id) { events.push_back("inserted " + Name(id)); };
+        notifier->CommandStarted +=
+            [this](tagUNDOREDOTYPE type) { events.push_back("command " + std::to_string(int(type))); };
     }
 
     IScrivPageSelection& Selection() { return *controller->GetAllUsersPageSelection(); }
@@ -147,8 +152,7 @@ protected:
         for (const Stroke& line : RecognitionGrid()) {
             ids.push_back(Place(Pen(line), "line"));
             CAtlArray<tagPenPointF> points;
-            for (const PointF& p : line)
-            {
+            for (const PointF& p : line) {
                 tagPenPointF point;
                 point.x = p.X;
                 point.y = p.Y;
@@ -183,9 +187,51 @@ protected:
         return id;
     }
 
+    // A graph table of three rows and two columns (cells 0 and 1 head it)
+    // on the page and held by the set.
+    ANNOTATION_ID PlaceGraphTable(editingtest::Page<>& page, CComPtr<IAnnotation4Table>& cells)
+    {
+        CComPtr<IAnnotation4Base> table;
+        table.Attach(static_cast<CoAnnotationTable*>(
+            new mosaiq::test::TestGraphTable(page.document->GetTempFileManager().get(), 3, 2)));
+        table->put_RawPosition(RectF(100, 100, 300, 240));
+        const ANNOTATION_ID id = page.Place(table, "table");
+        cells = CAnnotationManipulator::MakeTable(table);
+        page.controller->GetAllUsersPageSelection()->SetTableSelection(cells, -1);
+        return id;
+    }
+    static PointF CellCentre(IAnnotation4Table* cells, int cell)
+    {
+        float x = 0, y = 0, width = 0, height = 0;
+        EXPECT_TRUE(cells->GetCellBoundingBox(cell, x, y, width, height));
+        const PointF centre(x + width / 2, y + height / 2);
+        EXPECT_EQ(cell, cells->FindCell(centre));
+        return centre;
+    }
+    static std::string PlainText(IAnnotation4Table* cells, int cell)
+    {
+        IAnnotation4Base* content = nullptr;
+        if (!cells->GetCellContent(cell, &content) || !content)
+            return "";
+        return QString(content->getPlainText()).trimmed().toStdString();
+    }
+    // The process's handwriting engine: the stand-in, named by the
+    // preference, with language data read from it.
+    static void UseEngine(const MyScriptTestInstall& install, const QString& path = QString())
+    {
+        ASSERT_TRUE(install.IsValid());
+        ASSERT_TRUE(install.UseAsInstallPath(path));
+        CAtlArray<unsigned int> board;
+        board.Add(1033);
+        CHWRManager::InitInstance(board);
+    }
+    void ReadNumbersIntoCells();
+    void ReadOnFourThreads();
+
     boost::shared_ptr<ITableRecognizer> recognizer;
     // Pages read pictures only from the program's private temporary folder.
-    QTemporaryDir pictures { static_cast<QString>(COrvanDirectoryPath::GetTempFileDirectoryPath().GetDirectoryPathString())
+    QTemporaryDir pictures { static_cast<QString>(
+                                 COrvanDirectoryPath::GetTempFileDirectoryPath().GetDirectoryPathString())
         + "/recognition-XXXXXX" };
 };
 
@@ -213,8 +259,8 @@ TEST_F(PageSelectionRecognitionTest, APictureInACellIsCopiedThereAndOnlyTheTable
     for (int cell = 0; cell < cells->GetCellCount(); ++cell)
         contents.push_back(CellText(cells, cell));
     const std::string copied = std::to_string(ANNOTATION_RASTERIMAGE);
-    EXPECT_EQ((std::vector<std::string> { "empty", "empty", copied, "empty", "empty", "empty", "empty", "empty",
-                  "empty" }),
+    EXPECT_EQ((std::vector<std::string> {
+                  "empty", "empty", copied, "empty", "empty", "empty", "empty", "empty", "empty" }),
         contents);
     IAnnotation4Base* copy = nullptr;
     ASSERT_TRUE(cells->GetCellContent(2, &copy));
@@ -255,8 +301,9 @@ TEST_F(PageSelectionRecognitionTest, AGroupHalfInACellLeavesItsOutsideStrokesOnT
 {
     std::vector<ANNOTATION_ID> selected = DrawGrid();
     const PointF inside = GridCentre(2, 0);
-    CComPtr<IAnnotation4Base> writing = editingtest::Group({ Pen(Scribble(inside - PointF(0, 20))),
-        Pen(Scribble(inside + PointF(0, 20))), Pen(Scribble(PointF(600, 150))), Pen(Scribble(PointF(600, 450))) });
+    CComPtr<IAnnotation4Base> writing
+        = editingtest::Group({ Pen(Scribble(inside - PointF(0, 20))), Pen(Scribble(inside + PointF(0, 20))),
+            Pen(Scribble(PointF(600, 150))), Pen(Scribble(PointF(600, 450))) });
     const ANNOTATION_ID group = Place(writing, "writing");
     selected.push_back(group);
     Select(selected);
@@ -320,7 +367,8 @@ TEST_F(PageSelectionRecognitionTest, PlacementsAreOneUndoableCommandEach)
         ASSERT_TRUE(table);
         events.clear();
         EXPECT_EQ(1, Selection().DoPlaceRecognizedTable(table, recognizer));
-        EXPECT_EQ((std::vector<std::string> { "command 63", "inserted " + Name(GetAnnotationIDForAnn(table)), "open" }),
+        EXPECT_EQ((std::vector<std::string> {
+                      "command 63", "inserted " + Name(GetAnnotationIDForAnn(table)), "open" }),
             Changes());
         EXPECT_EQ(-1, undo.GetStatusCommand(everyone));
         Selection().UnselectAll(true);
@@ -346,8 +394,10 @@ TEST_F(PageSelectionRecognitionTest, WhatIsNoTableOrHasNoWorkingSetChangesNothin
     boost::shared_ptr<CScrivletDocument> bare = CreateScrivletDocument(mosaiq::test::MakeTestLessonFolder(),
         COrvanDirectoryPath(), CAtlString(L"Untitled"), nullptr, COrvanFilePath(), COrvanFilePath(), 100);
     ASSERT_FALSE(bare->GetTempFileManager());
-    boost::shared_ptr<CScrivPageModel> bareModel(new CScrivPageModel(bare.get(), PAGE_ID(L"bare.svg"), L"Bare"));
-    boost::shared_ptr<CScrivPageController> bareController = boost::make_shared<CScrivPageController>(bare.get(), bareModel);
+    boost::shared_ptr<CScrivPageModel> bareModel(
+        new CScrivPageModel(bare.get(), PAGE_ID(L"bare.svg"), L"Bare"));
+    boost::shared_ptr<CScrivPageController> bareController
+        = boost::make_shared<CScrivPageController>(bare.get(), bareModel);
     CComPtr<IAnnotation4Base> strokeOnBare = Pen(RecognitionGrid()[0]);
     const ANNOTATION_ID strokeId = bareController->AddToMasterList(strokeOnBare, true);
     bareController->AddToForeground(strokeId, 0xFFFFFFFFu, nullptr, POINTER_ID(0));
@@ -496,7 +546,8 @@ TEST_F(PageSelectionRecognitionTest, AGraphTableGetsAConnectedGraphBesideIt)
     EXPECT_EQ(ANNOTATION_2DGRAPH, int(graph->GetAnnotationType()));
     EXPECT_TRUE(CAnnotationManipulator::IsConnectionAnnotation(connection));
     EXPECT_TRUE(CAnnotationManipulator::IsConnectedTo(table, graph));
-    EXPECT_EQ((std::vector<std::string> { "inserted " + Name(shown[1]), "inserted " + Name(shown[2]) }), Changes());
+    EXPECT_EQ(
+        (std::vector<std::string> { "inserted " + Name(shown[1]), "inserted " + Name(shown[2]) }), Changes());
     EXPECT_TRUE(Selected().empty());
     // Beside the table, not over it.
     RectF placed;
@@ -512,6 +563,210 @@ TEST_F(PageSelectionRecognitionTest, AGraphTableGetsAConnectedGraphBesideIt)
         const size_t count = model->GetForegroundAnnotationCount();
         EXPECT_EQ(S_OK, Selection().DoGenerateGraph());
         EXPECT_EQ(count, model->GetForegroundAnnotationCount());
+    }
+}
+
+void PageSelectionRecognitionTest::ReadNumbersIntoCells()
+{
+    MyScriptTestInstall install;
+    UseEngine(install);
+
+    // Without a held graph table nothing happens.
+    const ANNOTATION_ID loose = Place(Pen(Scribble(PointF(500, 500))), "loose");
+    Select({ loose });
+    EXPECT_EQ(E_FAIL, Selection().DoGraphTableContentRecognition());
+    CComPtr<IAnnotation4Base> plain = CreateTableAnnotation(document->GetTempFileManager(), 2, 2);
+    ASSERT_TRUE(plain);
+    Select({ Place(plain, "plain") });
+    Selection().SetTableSelection(CAnnotationManipulator::MakeTable(plain), -1);
+    EXPECT_EQ(E_FAIL, Selection().DoGraphTableContentRecognition());
+    EXPECT_TRUE(Shown(loose));
+
+    struct Case {
+        const char* name;
+        QStringList candidates;
+        std::vector<int> inked;
+        std::vector<std::string> texts; // cells 0 to 5
+        bool strokesStay;
+    };
+    const Case cases[] = {
+        { "letters that look like digits", { "lO", "7" }, { 2 }, { "", "", "10", "", "", "" }, false },
+        { "the first number among the candidates", { "a", "S", "7" }, { 5 }, { "", "", "", "", "", "5" },
+            false },
+        { "no number", { "a", "xy" }, { 3 }, { "", "", "", "", "", "" }, true },
+        { "no candidate", {}, { 3 }, { "", "", "", "", "", "" }, true },
+        { "the heading cells", { "4" }, { 0, 1 }, { "", "", "", "", "", "" }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewPage();
+        CComPtr<IAnnotation4Table> cells;
+        const ANNOTATION_ID tableId = PlaceGraphTable(*this, cells);
+        std::vector<ANNOTATION_ID> selected { tableId };
+        for (int cell : c.inked) {
+            const PointF centre = CellCentre(cells, cell);
+            selected.push_back(Place(Pen(Scribble(centre), 0x00C02010u), "ink"));
+        }
+        Select(selected);
+        EXPECT_TRUE(Selection().CanRecognizeContent2GraphTable());
+        install.SetCandidates(c.candidates);
+
+        EXPECT_EQ(S_OK, Selection().DoGraphTableContentRecognition());
+
+        std::vector<std::string> texts;
+        for (int cell = 0; cell < 6; ++cell)
+            texts.push_back(PlainText(cells, cell));
+        EXPECT_EQ(c.texts, texts);
+        for (size_t i = 1; i < selected.size(); ++i)
+            EXPECT_EQ(c.strokesStay, Shown(selected[i]));
+        EXPECT_TRUE(Shown(tableId));
+        EXPECT_TRUE(Selected().empty());
+    }
+
+    // Without a text tool the number is Arial 28 in the strokes' colour;
+    // with one it takes the tool's font and still the strokes' colour.
+    for (bool withTool : { false, true }) {
+        SCOPED_TRACE(withTool ? "text tool" : "no text tool");
+        NewPage();
+        CComPtr<IAnnotation4Base> tool;
+        if (withTool) {
+            CAtlString sample(L"x");
+            CFontInfo font(CAtlString(L"Courier"), 1, 40, false, true, false, 0x000000FFu);
+            tool = CTextHelper::CreateTextAnnotation(
+                sample, &font, document->GetTempFileManager().get(), 800, 400, true);
+            ASSERT_TRUE(tool);
+        }
+        tools->SetTextToolObject(tool);
+        CComPtr<IAnnotation4Table> cells;
+        const ANNOTATION_ID tableId = PlaceGraphTable(*this, cells);
+        Select({ tableId, Place(Pen(Scribble(CellCentre(cells, 4)), 0x00C02010u), "ink") });
+        install.SetCandidates({ "12" });
+        EXPECT_EQ(S_OK, Selection().DoGraphTableContentRecognition());
+        IAnnotation4Base* number = nullptr;
+        ASSERT_TRUE(cells->GetCellContent(4, &number) && number);
+        CFontInfoProp font;
+        number->GetProperty(&font);
+        EXPECT_EQ(withTool ? "Courier" : "Arial", QString(font.m_Value.m_Face).toStdString());
+        EXPECT_EQ(withTool ? 40.f : 28.f, font.m_Value.m_Size);
+        EXPECT_EQ(0x00C02010u, font.m_Value.m_Color);
+    }
+    tools->SetTextToolObject(CComPtr<IAnnotation4Base>());
+    EXPECT_EQ(1, install.Calls().filter("voCreateEngine").size());
+}
+
+TEST_F(PageSelectionRecognitionTest, HandwrittenNumbersGoIntoTheirCells)
+{
+    MOSAIQ_EXPECT_IN_FRESH_PROCESS(ReadNumbersIntoCells());
+}
+
+TEST_F(PageSelectionRecognitionTest, WithoutAHandwritingEngineNothingChanges)
+{
+    MOSAIQ_EXPECT_IN_FRESH_PROCESS({
+        MyScriptTestInstall install;
+        QTemporaryDir empty;
+        UseEngine(install, empty.path());
+        CComPtr<IAnnotation4Table> cells;
+        const ANNOTATION_ID tableId = PlaceGraphTable(*this, cells);
+        const ANNOTATION_ID ink = Place(Pen(Scribble(CellCentre(cells, 2))), "ink");
+        Select({ tableId, ink });
+        const std::vector<ANNOTATION_ID> shown = Foreground();
+        events.clear();
+        EXPECT_EQ(E_FAIL, Selection().DoGraphTableContentRecognition());
+        EXPECT_EQ(shown, Foreground());
+        EXPECT_EQ((std::vector<ANNOTATION_ID> { tableId, ink }), Selected());
+        EXPECT_EQ("", PlainText(cells, 2));
+        EXPECT_TRUE(Changes().empty());
+    });
+}
+
+void PageSelectionRecognitionTest::ReadOnFourThreads()
+{
+    MyScriptTestInstall install;
+    UseEngine(install);
+    install.SetCandidates({ "7" });
+    struct Lesson {
+        std::unique_ptr<editingtest::Page<>> page;
+        CComPtr<IAnnotation4Table> cells;
+        ANNOTATION_ID ink = 0;
+    };
+    std::vector<Lesson> lessons(4);
+    for (Lesson& lesson : lessons) {
+        lesson.page.reset(new editingtest::Page<>(L"Thread"));
+        const ANNOTATION_ID tableId = PlaceGraphTable(*lesson.page, lesson.cells);
+        lesson.ink = lesson.page->Place(Pen(Scribble(CellCentre(lesson.cells, 3))), "ink");
+        CAtlArray<ANNOTATION_ID> ids;
+        ids.Add(tableId);
+        ids.Add(lesson.ink);
+        lesson.page->controller->GetAllUsersPageSelection()->AddSelection(ids, SELECTION_ID(), false);
+    }
+    std::atomic<int> waiting { int(lessons.size()) };
+    std::vector<long> results(lessons.size(), E_UNEXPECTED);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < lessons.size(); ++i) {
+        threads.emplace_back([&, i] {
+            --waiting;
+            while (waiting.load() > 0)
+                std::this_thread::yield();
+            results[i]
+                = lessons[i].page->controller->GetAllUsersPageSelection()->DoGraphTableContentRecognition();
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (size_t i = 0; i < lessons.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(S_OK, results[i]);
+        EXPECT_EQ("7", PlainText(lessons[i].cells, 3));
+        EXPECT_EQ(0xFFFFFFFFu, lessons[i].page->model->GetForegroundAnnotationIndex(lessons[i].ink));
+    }
+    EXPECT_EQ(1, install.Calls().filter("voCreateEngine").size());
+}
+
+TEST_F(PageSelectionRecognitionTest, LessonsOnFourThreadsShareOneEngine)
+{
+    MOSAIQ_EXPECT_IN_FRESH_PROCESS(ReadOnFourThreads());
+}
+
+TEST_F(PageSelectionRecognitionTest, GraphTableInkIsOfferedOnlyWhenAllOfItLiesInCells)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> objects; // "ink 3": a stroke in cell 3; "out": a stroke outside
+        bool expected;
+    };
+    const Case cases[] = {
+        { "ink in a cell", { "ink 3" }, true },
+        { "ink in a heading cell", { "ink 0" }, true },
+        { "a stroke outside every cell", { "ink 3", "out" }, false },
+        { "a picture in a cell", { "picture 3" }, false },
+        { "a group of ink in cells", { "group 2 5" }, true },
+        { "a group with a stroke outside", { "group 2 out" }, false },
+        { "the table alone", {}, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewPage();
+        CComPtr<IAnnotation4Table> cells;
+        std::vector<ANNOTATION_ID> selected { PlaceGraphTable(*this, cells) };
+        auto where = [&](const std::string& token) {
+            return token == "out" ? PointF(700, 700) : CellCentre(cells, std::stoi(token));
+        };
+        for (const std::string& object : c.objects) {
+            const std::string kind = object.substr(0, object.find(' '));
+            const std::string rest = object.substr(kind.size());
+            if (kind == "picture") {
+                selected.push_back(Picture(where(rest.substr(1)), "picture", 20));
+            } else if (kind == "group") {
+                const size_t split = rest.find(' ', 1);
+                selected.push_back(Place(editingtest::Group({ Pen(Scribble(where(rest.substr(1, split - 1)))),
+                                             Pen(Scribble(where(rest.substr(split + 1)))) }),
+                    "group"));
+            } else {
+                selected.push_back(Place(Pen(Scribble(where(kind == "out" ? "out" : rest.substr(1)))), kind));
+            }
+        }
+        Select(selected);
+        EXPECT_EQ(c.expected, Selection().CanRecognizeContent2GraphTable());
     }
 }
 
