@@ -352,6 +352,31 @@ TEST_F(PageSelectionRecognitionTest, AnObjectItsHelperWillNotLetGoStaysOnThePage
     CAnnotationManipulator::ClearDownloadProperties(placeholder);
 }
 
+TEST_F(PageSelectionRecognitionTest, WhatCannotBeCopiedOrIsGoneAlreadyDoesNotStopThePlacement)
+{
+    std::vector<ANNOTATION_ID> selected = DrawGrid();
+    // The tests' box has no saved form, so it cannot be copied.
+    CComPtr<IAnnotation4Base> box;
+    box.Attach(new TestBox(ANNOTATION_RASTERIMAGE));
+    const PointF centre = GridCentre(1, 2);
+    box->put_RawPosition(RectF(centre.X - 10, centre.Y - 10, 20, 20));
+    selected.push_back(Place(box, "box"));
+    // Selected, but already off the page.
+    const ANNOTATION_ID gone = Place(Pen(Scribble(PointF(700, 700))), "gone");
+    selected.push_back(gone);
+    Select(selected);
+    model->RemoveFromForeground(gone);
+    CComPtr<IAnnotation4Base> table = Recognize();
+    ASSERT_TRUE(table);
+
+    EXPECT_EQ(1, Selection().DoPlaceRecognizedTable(table, recognizer));
+
+    CComPtr<IAnnotation4Table> cells = CAnnotationManipulator::MakeTable(table);
+    for (int cell = 0; cell < cells->GetCellCount(); ++cell)
+        EXPECT_EQ("empty", CellText(cells, cell)) << cell;
+    EXPECT_EQ(std::vector<ANNOTATION_ID> { GetAnnotationIDForAnn(table) }, Selected());
+}
+
 TEST_F(PageSelectionRecognitionTest, PlacementsAreOneUndoableCommandEach)
 {
     IUndoRedoManager& undo = *document->GetUndoRedoManager();
