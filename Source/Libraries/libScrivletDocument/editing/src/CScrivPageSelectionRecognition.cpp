@@ -40,8 +40,8 @@ const unsigned kRecognitionOnTop = 0xFFFFFFFFu;
 const wchar_t kRecognitionDigitLookalikes[] = L"I1|1l1\u03991\u039F0\u06271o0/1(1)1O0q9g9z2Z2s5S5T7";
 
 // The handwriting recogniser, shared by every lesson of the process. The
-// lock covers its creation and every session on it: the engine keeps one
-// session's ink at a time.
+// lock covers its creation and every session on it (the engine keeps one
+// session's ink at a time), and the layout of the numbers read.
 std::mutex gRecognitionInkLock;
 IORVANInkRecognizer* pInkRecognizer_G = nullptr;
 
@@ -413,8 +413,13 @@ long CScrivPageSelection::DoGraphTableContentRecognition()
                 tool->GetProperty(&font);
         }
         font.m_Value.m_Color = group.colour.m_Value == uint32_t(-2) ? 0 : group.colour.m_Value;
-        CComPtr<IAnnotation4Base> numberText
-            = CTextHelper::CreateTextAnnotation(text, &font.m_Value, ws, 800, 400, true);
+        CComPtr<IAnnotation4Base> numberText;
+        {
+            // Text layout shapes with the font engine, which lessons on
+            // other threads must not use at the same moment.
+            std::lock_guard<std::mutex> inkLock(gRecognitionInkLock);
+            numberText = CTextHelper::CreateTextAnnotation(text, &font.m_Value, ws, 800, 400, true);
+        }
         const ANNOTATION_ID newId
             = numberText ? controller->AddToMasterList(numberText, true) : ANNOTATION_ID(-1);
         // The strokes stay where the number did not land.

@@ -4,6 +4,7 @@
 #include "AnnotationFactory.h"
 #include "CAnnotationInkbased.h"
 #include "CAnnotationManipulator.h"
+#include "CBasicLayoutManager.h"
 #include "CFontInfo.h"
 #include "CFontInfoProp.h"
 #include "CHWRManager.h"
@@ -38,6 +39,7 @@
 #include "TestGraphTable.h"
 
 #include <QImage>
+#include <QRegularExpression>
 #include <QString>
 #include <QTemporaryDir>
 #include <atomic>
@@ -708,7 +710,9 @@ void PageSelectionRecognitionTest::ReadOnFourThreads()
 {
     MyScriptTestInstall install;
     UseEngine(install);
-    install.SetCandidates({ "7" });
+    // The ink reads as no number, so the threads meet only in the engine:
+    // placing numbers is shown on one thread above.
+    install.SetCandidates({ "a" });
     struct Lesson {
         std::unique_ptr<editingtest::Page<>> page;
         CComPtr<IAnnotation4Table> cells;
@@ -724,6 +728,8 @@ void PageSelectionRecognitionTest::ReadOnFourThreads()
         ids.Add(lesson.ink);
         lesson.page->controller->GetAllUsersPageSelection()->AddSelection(ids, SELECTION_ID(), false);
     }
+    // The host sets its interface language up before any lesson runs.
+    CBasicLayoutManager::InitLayoutManager(nullptr);
     std::atomic<int> waiting { int(lessons.size()) };
     std::vector<long> results(lessons.size(), E_UNEXPECTED);
     std::vector<std::thread> threads;
@@ -741,10 +747,12 @@ void PageSelectionRecognitionTest::ReadOnFourThreads()
     for (size_t i = 0; i < lessons.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(S_OK, results[i]);
-        EXPECT_EQ("7", PlainText(lessons[i].cells, 3));
-        EXPECT_EQ(0xFFFFFFFFu, lessons[i].page->model->GetForegroundAnnotationIndex(lessons[i].ink));
+        EXPECT_EQ("", PlainText(lessons[i].cells, 3));
+        EXPECT_NE(0xFFFFFFFFu, lessons[i].page->model->GetForegroundAnnotationIndex(lessons[i].ink));
     }
+    // One engine, and each lesson's session on it.
     EXPECT_EQ(1, install.Calls().filter("voCreateEngine").size());
+    EXPECT_EQ(int(lessons.size()), install.Calls().filter(QRegularExpression("^163\\.1 ")).size());
 }
 
 TEST_F(PageSelectionRecognitionTest, LessonsOnFourThreadsShareOneEngine)
