@@ -436,6 +436,27 @@ TEST_F(PageSelectionRecognitionTest, WhatIsNoTableOrHasNoWorkingSetChangesNothin
     EXPECT_EQ(0xFFFFFFFFu, bareModel->GetForegroundAnnotationIndex(GetAnnotationIDForAnn(table)));
 }
 
+TEST_F(PageSelectionRecognitionTest, WhileATableIsHeldNoTableIsRecognisedOrPlaced)
+{
+    CComPtr<IAnnotation4Base> held = CreateTableAnnotation(document->GetTempFileManager(), 2, 2);
+    ASSERT_TRUE(held);
+    Place(held, "held");
+    Selection().SetTableSelection(CAnnotationManipulator::MakeTable(held), 0);
+    const std::vector<ANNOTATION_ID> grid = DrawGrid();
+    Select(grid);
+    EXPECT_FALSE(Selection().CanRecognizeTable());
+    CComPtr<IAnnotation4Base> table = Recognize();
+    ASSERT_TRUE(table);
+    const std::vector<ANNOTATION_ID> shown = Foreground();
+    events.clear();
+
+    EXPECT_EQ(0, Selection().DoPlaceRecognizedTable(table, recognizer));
+
+    EXPECT_EQ(shown, Foreground());
+    EXPECT_EQ(grid, Selected());
+    EXPECT_TRUE(Changes().empty());
+}
+
 TEST_F(PageSelectionRecognitionTest, OnlyOutlineStrokesOfferTableRecognition)
 {
     struct Case {
