@@ -535,6 +535,9 @@ TEST_F(PageSelectionRecognitionTest, ATableIsOfferedForAGraphThatNoGraphTableFee
         }
         Select({ graphId });
         EXPECT_EQ(c.expected, Selection().CanGenerateTable());
+        // Connected objects hold each other.
+        CAnnotationArray connections;
+        CAnnotationManipulator::DisconnectAll(graph, connections);
     }
     // Anything but one 2-D graph.
     CComPtr<IAnnotation4Base> equation;
@@ -612,6 +615,9 @@ TEST_F(PageSelectionRecognitionTest, AGraphTableGetsAConnectedGraphBesideIt)
         EXPECT_EQ(S_OK, Selection().DoGenerateGraph());
         EXPECT_EQ(count, model->GetForegroundAnnotationCount());
     }
+    // Connected objects hold each other.
+    CAnnotationArray connections;
+    CAnnotationManipulator::DisconnectAll(table, connections);
 }
 
 void PageSelectionRecognitionTest::ReadNumbersIntoCells()
