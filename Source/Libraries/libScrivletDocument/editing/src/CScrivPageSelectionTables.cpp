@@ -215,15 +215,6 @@ bool CScrivPageSelection::QuerySelectedCellsFlashContentState(bool& first, bool&
     return table && table->QuerySelectedCellsFlashContentState(first, second, third);
 }
 
-long CScrivPageSelection::IssueFlashCommand(eFlashCmd command)
-{
-    CComPtr<IAnnotation4Table> table;
-    if (!HeldTable(table, nullptr))
-        return S_FALSE;
-    table->IssueFlashCommand(command);
-    return S_OK;
-}
-
 long CScrivPageSelection::SetTableShade(bool show, bool selectedOnly)
 {
     CComPtr<IAnnotation4Table> table;
