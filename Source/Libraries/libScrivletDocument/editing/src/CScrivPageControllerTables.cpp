@@ -222,11 +222,12 @@ long CScrivPageController::DropOnTable(IAnnotation4Table* table, PointF point, C
 long CScrivPageController::ReplaceInTable(
     IAnnotation4Table* table, ANNOTATION_ID id, ANNOTATION_ID newId, const POINTER_ID& pointer)
 {
-    if (!table || id == kPageTablesNoId || newId == kPageTablesNoId)
+    if (!table || id == kPageTablesNoId)
         return E_INVALIDARG;
     CComPtr<IAnnotation4Base> before = m_model->FindInMasterList(id);
-    CComPtr<IAnnotation4Base> after = m_model->FindInMasterList(newId);
-    if (!before || !after)
+    // No new id empties the cell: the delete of selected cells asks for that.
+    CComPtr<IAnnotation4Base> after = newId == kPageTablesNoId ? nullptr : m_model->FindInMasterList(newId);
+    if (!before || (!after && newId != kPageTablesNoId))
         return E_INVALIDARG;
     const int cell = table->ReplaceAnnotation(before, after);
     // A table that holds no such content took nothing: there is nothing to

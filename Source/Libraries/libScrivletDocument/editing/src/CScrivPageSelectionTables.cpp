@@ -395,5 +395,7 @@ long CScrivPageSelection::DeleteTableRow()
         m_table = CAnnotationManipulator::MakeTable(clone);
         m_cells.RemoveAll();
     }
+    // The graphs a graph table feeds are renewed for the copy.
+    CloneConnected(clone);
     return S_OK;
 }

@@ -23,6 +23,9 @@
 #include "TestBox.h"
 #include "TestEndPoint.h"
 #include "TestGraphTable.h"
+#include "CLongProp.h"
+#include "RecordingDownloadHelper.h"
+#include "AnnotationFactory.h"
 #include "tagCONTEXT_MENU_TABLESHOW_SETTINGS.h"
 
 #include <chrono>
@@ -351,6 +354,13 @@ TEST_F(PageTablesTest, ControllerOperationsReportWhatUndoNeeds)
                 EXPECT_GT(0, controller->ReplaceInTable(Table("t"), old, picture, POINTER_ID(2)));
             },
             {}, false },
+        { "a replacement by no object empties the cell",
+            [&] {
+                const ANNOTATION_ID old = Put("t", 3, Box(), "old");
+                EXPECT_EQ(S_OK, controller->ReplaceInTable(Table("t"), old, kTablesNoId, POINTER_ID(2)));
+                EXPECT_FALSE(CellContent("t", 3));
+            },
+            { "cell t 3 in old -1 2" }, true },
         { "a replacement by an absent id",
             [&] {
                 const ANNOTATION_ID old = Put("t", 3, Box(), "old");
@@ -858,6 +868,91 @@ TEST_F(PageTablesTest, HeldCellsWaitForTheSelectionMutex)
         done.get();
         EXPECT_FALSE(Everyone()->IsTableSelection());
     }
+}
+
+// Deleting with cells selected empties the cells whose objects let go; a
+// download placeholder refuses and keeps its cell.
+TEST_F(PageTablesTest, DeletingSelectedCellsEmptiesOnlyTheCellsThatAgree)
+{
+    PlaceTable("t");
+    const ANNOTATION_ID first = Put("t", 0, Box(), "first");
+    mosaiq::test::RecordingDownloadHelper helper;
+    CComPtr<IAnnotation4Base> placeholder = Box();
+    CAnnotationManipulator::InitializeDownloadProperties(placeholder, 7302, &helper, true);
+    const ANNOTATION_ID waiting = Put("t", 1, placeholder, "placeholder");
+    Put("t", 2, Box(), "third");
+    CAtlArray<int> cells;
+    Everyone()->SetTableSelection(Table("t"), TablesFill(cells, { 0, 1 }));
+    events.clear();
+
+    Everyone()->DoDelete();
+    EXPECT_EQ(TableLines({ "cell t 0 in first -1 -1" }), Changes());
+    EXPECT_FALSE(CellContent("t", 0));
+    EXPECT_EQ(waiting, GetAnnotationIDForAnn(CellContent("t", 1)));
+    EXPECT_TRUE(CellContent("t", 2));
+    EXPECT_TRUE(model->FindInMasterList(first));
+    while (CAnnotationManipulator::GetDownloadRefCount(placeholder) > 0)
+        CAnnotationManipulator::DecrementDownloadRefCount(placeholder);
+    CAnnotationManipulator::ClearDownloadProperties(placeholder);
+}
+
+// A held table stands in for the selection in queries and property commands.
+TEST_F(PageTablesTest, HeldTableAnswersForTheSelection)
+{
+    struct Case {
+        const char* what;
+        std::function<std::string(IScrivPageSelection&)> ask;
+        std::string without; // nothing held
+        std::string with; // cells 1 and 2 of a table locked with flag 4 held
+    };
+    const Case cases[] = {
+        { "locked", [](IScrivPageSelection& s) { return std::to_string(s.IsLockedSelection(30, false)); }, "0",
+            "1" },
+        { "locked exactly by another flag",
+            [](IScrivPageSelection& s) { return std::to_string(s.IsLockedSelection(2, true)); }, "0", "0" },
+        { "the lock read through the selection",
+            [](IScrivPageSelection& s) {
+                CLongProp lock(PROPERTYID(5), -7);
+                const HRESULT read = s.GetSelectedItemsProperty(&lock);
+                return std::to_string(SUCCEEDED(read)) + " " + std::to_string(lock.m_Value);
+            },
+            "0 -7", "1 4" },
+        { "the types of the selected objects",
+            [](IScrivPageSelection& s) {
+                CAtlArray<ANNOTATION_TYPE> types;
+                s.GetSelectedAnnotationTypes(types);
+                std::string text;
+                for (size_t i = 0; i < types.GetCount(); ++i)
+                    text += std::to_string(int(types[i])) + " ";
+                return text;
+            },
+            "", "15 " },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        PlaceTable("t");
+        tables["t"]->PutProperty(CLongProp(PROPERTYID(5), 4));
+        EXPECT_EQ(c.without, c.ask(*Everyone()));
+        CAtlArray<int> cells;
+        Everyone()->SetTableSelection(Table("t"), TablesFill(cells, { 1, 2 }));
+        EXPECT_EQ(c.with, c.ask(*Everyone()));
+    }
+
+    // A property put on the selection reaches the held table.
+    Reset();
+    PlaceTable("t");
+    CAtlArray<int> cells;
+    Everyone()->SetTableSelection(Table("t"), TablesFill(cells, { 0 }));
+    events.clear();
+    CLongProp put(PROPERTYID(5), 2);
+    CAtlArray<CAnnProp*> properties;
+    properties.Add(&put);
+    Everyone()->DoPutSelectedItemsProperties(properties, POINTER_ID(3));
+    CLongProp lock(PROPERTYID(5), -7);
+    tables["t"]->GetProperty(&lock);
+    EXPECT_EQ(2, lock.m_Value);
+    EXPECT_EQ(TableLines({ "property t 5 3" }), Changes());
 }
 
 } // namespace
