@@ -25,10 +25,13 @@
 #include "TestGraphTable.h"
 #include "CLongProp.h"
 #include "RecordingDownloadHelper.h"
+#include "RecordingGraphFactory.h"
 #include "AnnotationFactory.h"
 #include "tagCONTEXT_MENU_TABLESHOW_SETTINGS.h"
 
 #include <chrono>
+#include <locale>
+#include <stdexcept>
 #include <cstdio>
 #include <functional>
 #include <future>
@@ -437,8 +440,18 @@ TEST_F(PageTablesTest, GraphTableCellsShowWhetherTheirTextIsANumber)
         { true, 1, L"abc", true, kTablesWhite },
         { false, 2, L"abc", true, kTablesWhite },
     };
+    // Also with a decimal comma as the program's locale.
+    const std::locale saved = std::locale::global(std::locale::classic());
+    for (int run = 0; run < 2; ++run) {
+    if (run == 1) {
+        try {
+            std::locale::global(std::locale("de_DE.UTF-8"));
+        } catch (const std::runtime_error&) {
+            break;
+        }
+    }
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.graph) + " " + std::to_string(c.cell) + " "
+        SCOPED_TRACE(std::to_string(run) + " " + std::to_string(c.graph) + " " + std::to_string(c.cell) + " "
             + (c.words ? QString::fromWCharArray(c.words).toStdString() : "none"));
         Reset();
         PlaceTable("t", 2, 2, c.graph);
@@ -460,6 +473,8 @@ TEST_F(PageTablesTest, GraphTableCellsShowWhetherTheirTextIsANumber)
         }
         EXPECT_TRUE(SnapshotsReleased());
     }
+    }
+    std::locale::global(saved);
 }
 
 // A refreshing row insertion replaces the table by a copy everywhere.
@@ -868,6 +883,86 @@ TEST_F(PageTablesTest, HeldCellsWaitForTheSelectionMutex)
         done.get();
         EXPECT_FALSE(Everyone()->IsTableSelection());
     }
+}
+
+// Here a table's copy comes back as a graph table, as a graph table's own
+// copy does, and graphs are copied through the test graph engine.
+class TablesGraphTableCopies {
+public:
+    TablesGraphTableCopies()
+    {
+        RegisterAnnotationMaker(ANNOTATION_TABLE, &Make);
+        CAnnotationManipulator::RegisterGraphFactory(
+            boost::shared_ptr<IAnnotationGraphFactory>(new mosaiq::test::RecordingGraphFactory));
+    }
+    ~TablesGraphTableCopies()
+    {
+        CAnnotationManipulator::ReleaseGraphFactory();
+        RegisterTextTableQuestionAnnotations();
+    }
+
+private:
+    static CComPtr<IAnnotation4Base> Make(ITempFileManager* workingSet)
+    {
+        return editingtest::Own(new mosaiq::test::TestGraphTable(workingSet, 2, 2));
+    }
+};
+
+TEST_F(PageTablesTest, AGraphTableCopyRenewsTheGraphsItFeeds)
+{
+    TablesGraphTableCopies copies;
+    CComPtr<IAnnotation4Base> graph = CreateAnnotationObject(ANNOTATION_2DGRAPH, nullptr);
+    ASSERT_TRUE(graph);
+    graph->put_RawPosition(RectF(600, 0, 200, 200));
+    const ANNOTATION_ID graphId = Show(graph, "graph");
+    PlaceTable("g", 3, 2, true);
+    CComPtr<IAnnotation4Base> connection = CAnnotationManipulator::Connect(tables["g"], graph);
+    ASSERT_TRUE(connection);
+    Show(connection, "connection");
+    CAtlArray<int> cells;
+    Everyone()->SetTableSelection(Table("g"), TablesFill(cells, { 2, 3 }));
+    Everyone()->DeleteTableRow();
+
+    CComPtr<IAnnotation4Base> copy = CAnnotationManipulator::MakeBase(Everyone()->GetTableSelection(nullptr));
+    ASSERT_TRUE(copy);
+    EXPECT_NE(tables["g"].p, copy.p);
+    EXPECT_EQ(ANNOTATION_GRAPHTABLE, copy->GetAnnotationType());
+    CAnnotationArray ends;
+    CAnnotationManipulator::GetEndPoints(copy, ends, false);
+    ASSERT_EQ(1u, ends.GetCount());
+    EXPECT_TRUE(CAnnotationManipulator::Is2DGraphAnnotation(ends[0]));
+    EXPECT_NE(graph.p, ends[0].p);
+    EXPECT_FALSE(model->IsInForegroundList(graphId));
+    EXPECT_TRUE(model->IsInForegroundList(GetAnnotationIDForAnn(ends[0])));
+    // Connections hold their ends: the test lets them go.
+    CAnnotationArray scratch;
+    for (IAnnotation4Base* end : { copy.p, ends[0].p, graph.p, tables["g"].p })
+        CAnnotationManipulator::DisconnectAll(end, scratch);
+}
+
+// Listeners run with no selection lock held: one that asks another thread
+// about the cell selection gets its answer.
+TEST_F(PageTablesTest, CellSelectionListenersMayAskFromAnotherThread)
+{
+    PlaceTable("t");
+    std::string heard;
+    document->GetNotifier()->TableSelectionChanged += [&](PAGE_ID, const CAtlArray<int>&) {
+        // A thread of its own, so that a wait that never ends fails the test
+        // instead of hanging it.
+        auto set = Everyone();
+        std::packaged_task<std::string()> ask([set] {
+            CAtlArray<int> cells;
+            set->GetTableSelection(&cells);
+            return TablesCells(cells);
+        });
+        std::future<std::string> asked = ask.get_future();
+        std::thread(std::move(ask)).detach();
+        ASSERT_EQ(std::future_status::ready, asked.wait_for(std::chrono::seconds(20)));
+        heard = asked.get();
+    };
+    CAtlArray<int> cells;
+    Everyone()->SetTableSelection(Table("t"), TablesFill(cells, { 3, 1 }));
+    EXPECT_EQ("3 1", heard);
 }
 
 // Deleting with cells selected empties the cells whose objects let go; a
