@@ -22,6 +22,7 @@
 #include <vector>
 
 class IAnnotation4Parent;
+class IAnnotationBrowserHost;
 class IScrivPageModel;
 class IScrivletDocument;
 
@@ -195,6 +196,11 @@ public:
     void AddChildrenToMasterList(IAnnotation4Parent* parent);
     // A graph table beside the selected 2-D graph, connected to it.
     void GenerateTable();
+    // The first visible entry (in foreground order) that can still move up,
+    // or down, one place; -1 when the set already holds the top, or bottom,
+    // places.
+    int IndexOfFirstSelectionNotTopMost();
+    int IndexOfFirstSelectionNotBottomMost();
 
     // Connections, copies and deletion.
     // True when every object joined to a selected end point is selected too.
@@ -277,6 +283,14 @@ private:
     long ForwardTableCommand(
         const std::function<void(IScrivPageController*, IAnnotation4Table*, CAtlArray<int>&)>& command,
         bool keepFirst);
+    long Arrange(long (IScrivPageController::*operation)(CAtlArray<ANNOTATION_ID>&));
+    // Colour (2) and fill (81) go to the page; other codes are dropped.
+    bool PutBackgroundProperty(const CAnnProp& property);
+    void AddHeldTableId(CAtlArray<ANNOTATION_ID>& ids);
+    // True when the controller replaced the object; the copy is selected.
+    bool PutPropertiesTo(ANNOTATION_ID id, CAtlArray<CAnnProp*>& properties, const POINTER_ID& pointer);
+    // The web object that is the only visible entry.
+    CComPtr<IAnnotationBrowserHost> OnlyBrowserHost();
 
     boost::shared_ptr<SelectedAnnotationList> m_list;
     CScrivPageController* m_controller;
