@@ -469,6 +469,7 @@ TEST_F(PageSelectionRecognitionTest, OnlyOutlineStrokesOfferTableRecognition)
         { "handwriting and a line", { "scribble", "line" }, true },
         { "handwriting", { "scribble" }, false },
         { "a picture", { "picture" }, false },
+        { "a locked table line", { "locked" }, false },
         { "nothing", {}, false },
     };
     for (const Case& c : cases) {
@@ -476,12 +477,16 @@ TEST_F(PageSelectionRecognitionTest, OnlyOutlineStrokesOfferTableRecognition)
         Selection().UnselectAll(true);
         std::vector<ANNOTATION_ID> ids;
         for (const std::string& kind : c.objects) {
-            if (kind == "line")
-                ids.push_back(Place(Pen(RecognitionGrid()[0]), kind));
-            else if (kind == "scribble")
+            if (kind == "line" || kind == "locked") {
+                CComPtr<IAnnotation4Base> line = Pen(RecognitionGrid()[0]);
+                if (kind == "locked")
+                    line->PutProperty(CLongProp(PROPERTYID(5), 2));
+                ids.push_back(Place(line, kind));
+            } else if (kind == "scribble") {
                 ids.push_back(Place(Pen(Scribble(PointF(500, 500))), kind));
-            else
+            } else {
                 ids.push_back(Picture(PointF(500, 500), kind));
+            }
         }
         Select(ids);
         EXPECT_EQ(c.expected, Selection().CanRecognizeTable());
@@ -675,6 +680,23 @@ void PageSelectionRecognitionTest::ReadNumbersIntoCells()
             EXPECT_EQ(c.strokesStay, Shown(selected[i]));
         EXPECT_TRUE(Shown(tableId));
         EXPECT_TRUE(Selected().empty());
+    }
+
+    // A group of ink is broken up first: each cell reads its own strokes.
+    {
+        SCOPED_TRACE("a group over two cells");
+        NewPage();
+        CComPtr<IAnnotation4Table> cells;
+        const ANNOTATION_ID tableId = PlaceGraphTable(*this, cells);
+        Select({ tableId,
+            Place(editingtest::Group(
+                      { Pen(Scribble(CellCentre(cells, 2))), Pen(Scribble(CellCentre(cells, 5))) }),
+                "group") });
+        install.SetCandidates({ "3" });
+        EXPECT_EQ(S_OK, Selection().DoGraphTableContentRecognition());
+        EXPECT_EQ("3", PlainText(cells, 2));
+        EXPECT_EQ("3", PlainText(cells, 5));
+        EXPECT_EQ(std::vector<ANNOTATION_ID> { tableId }, Foreground());
     }
 
     // Without a text tool the number is Arial 28 in the strokes' colour;
