@@ -9,10 +9,13 @@
 // the first-set mark, the zoom or the table fields takes the controller's
 // mutex first; plain readers of the entries take the list lock alone.
 
+#include "CColorProp.h"
+#include "IAnnotation4List.h"
 #include "IScrivPageSelection.h"
 #include "LessonDeclarations.h"
 
 #include <atomic>
+#include <functional>
 #include <list>
 #include <mutex>
 #include <unordered_map>
@@ -191,6 +194,8 @@ public:
     void RemoveOwnSelection(ANNOTATION_ID id, SELECTION_ID set);
     void InvalidateAnnotation(ANNOTATION_ID id);
     void AddChildrenToMasterList(IAnnotation4Parent* parent);
+    // A graph table beside the selected 2-D graph, connected to it.
+    void GenerateTable();
     // The first visible entry (in foreground order) that can still move up,
     // or down, one place; -1 when the set already holds the top, or bottom,
     // places.
@@ -254,6 +259,14 @@ private:
         void erase(size_t place);
     };
 
+    // The ink of one graph-table cell: the selection indices of its strokes,
+    // a group of their copies and the strokes' colour (-2 for none).
+    struct _CellGroup {
+        std::vector<int> indexes;
+        CComPtr<IAnnotation4List> box;
+        CColorProp colour { PROPERTYID(1), uint32_t(-2) };
+    };
+
     bool IsVisible(const Entry& entry) const;
     bool IsVisible(POINTER_ID selector) const;
     unsigned VisibleCount() const;
@@ -262,6 +275,14 @@ private:
     void InvalidateConnected(IAnnotation4Base* object);
     CScrivletNotifier* Notifier() const;
     std::recursive_mutex* ControllerMutex() const;
+    // The held table and a copy of its cells, read under the controller's mutex.
+    bool HeldTable(CComPtr<IAnnotation4Table>& table, CAtlArray<int>* cells) const;
+    long SetTableShade(bool show, bool selectedOnly);
+    // Calls the controller with the held table and cells, then empties the
+    // cells (a merge keeps the first).
+    long ForwardTableCommand(
+        const std::function<void(IScrivPageController*, IAnnotation4Table*, CAtlArray<int>&)>& command,
+        bool keepFirst);
     long Arrange(long (IScrivPageController::*operation)(CAtlArray<ANNOTATION_ID>&));
     // Colour (2) and fill (81) go to the page; other codes are dropped.
     bool PutBackgroundProperty(const CAnnProp& property);
