@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -89,16 +90,22 @@ int64_t GalleryLinkInteger(const CAtlString& text)
     return value;
 }
 
+// A size too large for a float counts as not given.
+float GalleryLinkFinite(float value)
+{
+    return std::isfinite(value) ? value : 0.0f;
+}
+
 void GalleryLinkSize(const CAtlString& value, MarketplaceDownloadSpecifier& spec)
 {
     const int x = value.FindOneOf(L"xX");
     if (x >= 0) {
-        spec.width = GalleryLinkNumber(value.Left(x));
+        spec.width = GalleryLinkFinite(GalleryLinkNumber(value.Left(x)));
         CAtlString rest = value.Mid(x + 1);
         const int backslash = rest.Find(L'\\');
         if (backslash >= 0)
             rest = rest.Left(backslash);
-        spec.height = GalleryLinkNumber(rest);
+        spec.height = GalleryLinkFinite(GalleryLinkNumber(rest));
         return;
     }
     const float f = GalleryLinkNumber(value);
@@ -107,7 +114,7 @@ void GalleryLinkSize(const CAtlString& value, MarketplaceDownloadSpecifier& spec
         spec.height = 400;
     } else {
         spec.width = 400;
-        spec.height = 400 * f;
+        spec.height = GalleryLinkFinite(400 * f);
     }
 }
 

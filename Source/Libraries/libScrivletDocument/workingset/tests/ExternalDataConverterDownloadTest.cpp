@@ -205,6 +205,10 @@ protected:
 TEST_F(ExternalDataConverterDownloadTest, PastedLinkGetsAPlaceholderAndItsContentArrives)
 {
     server.setResource("/item.png", HttpResource::content(WorkingSetTestLesson::PngBytes(qRgb(1, 2, 3))));
+    // A second lesson open at the same time hears nothing of the first's downloads.
+    const boost::shared_ptr<CScrivletDocument> other = mosaiq::test::MakeNewTestLesson();
+    DownloadEventLog otherEvents;
+    otherEvents.Listen(other->GetNotifier());
     LinkClipboard clipboard;
     clipboard.link = Link("a=Item&c=" + Https("/item.png"));
     CExternalDataConverter converter(false, 0, 0);
@@ -230,6 +234,12 @@ TEST_F(ExternalDataConverterDownloadTest, PastedLinkGetsAPlaceholderAndItsConten
     EXPECT_FLOAT_EQ(rect.Y, 150);
     EXPECT_FLOAT_EQ(rect.Width, 200);
     EXPECT_FLOAT_EQ(rect.Height, 200);
+    std::lock_guard<std::mutex> otherLock(otherEvents.mutex);
+    EXPECT_TRUE(otherEvents.completed.empty());
+    EXPECT_TRUE(otherEvents.progress.empty());
+    CAtlArray<CComPtr<IAnnotation4Base>> found;
+    CAtlArray<PAGE_ID> where;
+    EXPECT_EQ(other->FindDownloadAnnotations(done.download->GetId(), found, where), 0);
 }
 
 TEST_F(ExternalDataConverterDownloadTest, PlaceholderSizeAndClampedCorner)

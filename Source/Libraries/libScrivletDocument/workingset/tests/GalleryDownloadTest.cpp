@@ -125,6 +125,9 @@ protected:
     void TearDown() override
     {
         CGalleryDownload::CleanUp();
+        // Nothing fetched outlives the clean-up.
+        QDir folder(QString(COrvanDirectoryPath::GetScrivletTempDirectoryPath().GetDirectoryPathString()) + "/Download");
+        EXPECT_TRUE(folder.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).isEmpty());
         QSslConfiguration::setDefaultConfiguration(savedTls);
         CGalleryThreadBase::SetTiming(nullptr, nullptr);
         QDir(certs.folder()).removeRecursively();
@@ -174,6 +177,9 @@ TEST(GalleryDownloadLinkTest, ParseTable)
         { "x?d=no&s=640x480", "", "", "", 640, 480, 0, "" },
         { "x?d=no&s=640X480\\9", "", "", "", 640, 480, 0, "" },
         { "x?d=no&s=x", "", "", "", 0, 0, 0, "" },
+        // Sizes beyond a float count as not given.
+        { "x?d=no&s=1000000000000000000000000000000000000000x5", "", "", "", 0, 5, 0, "" },
+        { "x?d=no&s=100000000000000000000000000000000000000", "", "", "", 400, 0, 0, "" },
         { "x?d=no&z=12345abc&a=\"My%20item\"", "", "", "", 0, 0, 12345, "My item" },
         { "x?d=no&a=Two words", "", "", "", 0, 0, 0, "Two" },
         { "x?d=no&z=99999999999999999999999", "", "", "", 0, 0, INT64_MAX, "" },
