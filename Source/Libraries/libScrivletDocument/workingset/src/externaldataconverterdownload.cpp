@@ -66,7 +66,9 @@ CComPtr<IAnnotation4Base> CExternalDataConverter::PerformGalleryDownload(
         delete preview;
         CAtlArray<CComPtr<IAnnotation4Base>> existing;
         CAtlArray<PAGE_ID> pages;
-        if (document && document->FindDownloadAnnotations(id, existing, pages) > 0 && existing[0]) {
+        // A clone nobody places would count as one more placeholder for ever.
+        if (createPlaceholder && document && document->FindDownloadAnnotations(id, existing, pages) > 0
+            && existing[0]) {
             CComPtr<IAnnotation4Base> clone = CAnnotationManipulator::CloneAnnotation(existing[0], workingSet);
             if (clone) {
                 CAnnotationManipulator::InitializeDownloadProperties(clone, id, helper, true);

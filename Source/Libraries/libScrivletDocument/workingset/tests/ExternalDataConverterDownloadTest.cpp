@@ -172,9 +172,9 @@ protected:
     }
     CComPtr<IAnnotation4Base> Placeholder(long tag)
     {
-        CComPtr<IAnnotation4Base> box;
-        box.Attach(new TestBox(ANNOTATION_RASTERIMAGE, document->GetTempFileManager().get()));
-        box->put_RawPosition(10, 10, 60, 60, true);
+        CComPtr<IAnnotation4Base> box = CAnnotationManipulator::CreateDownloadAnnotation(
+            document->GetTempFileManager().get(), 10, 10, 50, 50, CAtlString());
+        EXPECT_TRUE(box);
         CAnnotationManipulator::InitializeDownloadProperties(box, tag, &helper, true);
         tagged.push_back(box);
         return box;
@@ -434,6 +434,8 @@ TEST_F(ExternalDataConverterDownloadTest, RestartRetagsEveryPlaceholder)
     Place(0, stray);
     ASSERT_TRUE(converter.RestartFileDownload(document, stray, &fileConverter, &helper));
     EXPECT_EQ(CAnnotationManipulator::GetDownloadTag(stray), newId);
+    // The two restarted placeholders count; no unplaced clone does.
+    EXPECT_EQ(CAnnotationManipulator::GetDownloadRefCount(stray), 2);
     CAtlArray<CGalleryDownload*> all;
     CGalleryDownload::GetAllDownloads(all);
     EXPECT_EQ(all.GetCount(), 1u);
@@ -554,7 +556,7 @@ TEST_F(ExternalDataConverterDownloadTest, PastedPlaceholdersFollowTheirDownloads
         types.push_back(object->GetAnnotationType());
         tags.push_back(CAnnotationManipulator::GetDownloadTag(object));
     }
-    EXPECT_EQ(types, std::vector<ANNOTATION_TYPE>({ ANNOTATION_RASTERIMAGE, ANNOTATION_PEN, ANNOTATION_RASTERIMAGE }));
+    EXPECT_EQ(types, std::vector<ANNOTATION_TYPE>({ ANNOTATION_DOWNLOADIMAGE, ANNOTATION_PEN, ANNOTATION_RASTERIMAGE }));
     EXPECT_EQ(tags, std::vector<long>({ running->GetId(), -1, -1 }));
     EXPECT_EQ(CAnnotationManipulator::GetDownloadRefCount(waiting), 2);
 }
