@@ -182,8 +182,15 @@ long CScrivPageSelection::AddOrRemoveConnections(SELECTION_ID set, bool removing
         for (const auto& partner : SelectionConnectionsPartners(object)) {
             if (!IsSelected(GetAnnotationIDForAnn(partner.first)))
                 continue;
-            if (!IsSelected(GetAnnotationIDForAnn(partner.second)))
-                AddSelection(partner.second.p, set);
+            const ANNOTATION_ID connection = GetAnnotationIDForAnn(partner.second);
+            if (!IsSelected(connection) && !m_viewOnly && m_controller) {
+                // The connection goes to the pointer that selected its end,
+                // so that the all-users set does not claim it for nobody.
+                POINTER_ID pointer = m_controller->FindSelectionPointerID(ids[i]);
+                if (pointer == POINTER_ID())
+                    pointer = m_owner;
+                m_controller->AddSelection(connection, pointer, set, false);
+            }
             break;
         }
     }
@@ -412,8 +419,12 @@ void CScrivPageSelection::CloneConnected(CComPtr<IAnnotation4Base> object)
             AddChildrenToMasterList(parent);
         const ANNOTATION_ID copyId = m_model->AddToMasterList(copy, true);
         m_controller->ReplaceAnnotation(graphId, copyId, kSelectionConnectionsNoId, true, m_owner);
-        if (selected)
+        // The copy takes the graph's place in the selection too: a graph
+        // off the page must not stay selected.
+        if (selected) {
+            RemoveSelection(graphId, SELECTION_ID());
             AddSelection(copyId, SELECTION_ID());
+        }
         InvalidateAnnotation(copyId);
     }
 }
