@@ -591,12 +591,6 @@ bool CScrivPageSelection::CanRecognizeTable()
     return false;
 }
 
-bool CScrivPageSelection::CanGroup()
-{
-    // not built yet
-    return false;
-}
-
 bool CScrivPageSelection::CanRecognizeMathInk()
 {
     // not built yet

@@ -309,6 +309,21 @@ bool CScrivPageSelection::CanMoveToBack()
     return CanMoveBackward();
 }
 
+bool CScrivPageSelection::CanGroup()
+{
+    // A connection must not be split between the group and the page.
+    if (!WholeConnectionsInSelection())
+        return false;
+    int groupable = 0;
+    for (unsigned i = GetCount(); i-- > 0;) {
+        CComPtr<IAnnotation4Base> object = GetAt(i);
+        if (object && !CAnnotationManipulator::IsLockedAnnotation(object, 16)
+            && CAnnotationManipulator::CanGroupAnnotation(object) && ++groupable == 2)
+            return true;
+    }
+    return false;
+}
+
 bool CScrivPageSelection::CanUngroup()
 {
     return HasGroupedItems();
