@@ -9,6 +9,8 @@
 // the first-set mark, the zoom or the table fields takes the controller's
 // mutex first; plain readers of the entries take the list lock alone.
 
+#include "CColorProp.h"
+#include "IAnnotation4List.h"
 #include "IScrivPageSelection.h"
 #include "LessonDeclarations.h"
 
@@ -192,6 +194,8 @@ public:
     void RemoveOwnSelection(ANNOTATION_ID id, SELECTION_ID set);
     void InvalidateAnnotation(ANNOTATION_ID id);
     void AddChildrenToMasterList(IAnnotation4Parent* parent);
+    // A graph table beside the selected 2-D graph, connected to it.
+    void GenerateTable();
     // The first visible entry (in foreground order) that can still move up,
     // or down, one place; -1 when the set already holds the top, or bottom,
     // places.
@@ -253,6 +257,14 @@ private:
 
         void insert(size_t place, const Entry& entry);
         void erase(size_t place);
+    };
+
+    // The ink of one graph-table cell: the selection indices of its strokes,
+    // a group of their copies and the strokes' colour (-2 for none).
+    struct _CellGroup {
+        std::vector<int> indexes;
+        CComPtr<IAnnotation4List> box;
+        CColorProp colour { PROPERTYID(1), uint32_t(-2) };
     };
 
     bool IsVisible(const Entry& entry) const;
