@@ -21,6 +21,8 @@
 #include "IAnnotation4Base.h"
 #include "IAnnotation4Table.h"
 
+#include <memory>
+
 namespace {
 
 const ANNOTATION_ID kPageTablesNoId = 0xFFFFFFFFu;
@@ -44,9 +46,11 @@ int PageTablesType(IAnnotation4Base* object)
 bool PageTablesIsNoNumber(IAnnotation4Base* content)
 {
     CTextPropertiesPtr text;
-    if (!content || FAILED(content->GetProperty(&text)) || !text.m_pTextProperties)
+    if (!content || FAILED(content->GetProperty(&text)))
         return false;
-    return !CMathUtilities::IsNumericalString(text.m_pTextProperties->GetPlainText());
+    // The text object hands out a copy for the reader to free.
+    const std::unique_ptr<CTextProperties> owned(text.m_pTextProperties);
+    return owned && !CMathUtilities::IsNumericalString(owned->GetPlainText());
 }
 
 } // namespace

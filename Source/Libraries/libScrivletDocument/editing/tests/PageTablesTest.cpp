@@ -18,6 +18,7 @@
 #include "GraphAnnotations.h"
 #include "IAnnotation4Table.h"
 #include "IAnnotationConnection.h"
+#include "IAnnotationConnectionEndPoint.h"
 #include "IUndoRedoManager.h"
 #include "RegisterTextTableQuestionAnnotations.h"
 #include "TestBox.h"
@@ -66,7 +67,7 @@ std::string TablesCells(const CAtlArray<int>& cells)
     return text;
 }
 
-CAtlArray<int>& TablesFill(CAtlArray<int>& cells, std::initializer_list<int> values)
+CAtlArray<int>& TablesFill(CAtlArray<int>& cells, const std::vector<int>& values)
 {
     cells.RemoveAll();
     for (int value : values)
@@ -742,7 +743,7 @@ TEST_F(PageTablesTest, QueriesOfTheHeldTable)
     PlaceTable("t");
     CAtlArray<int> cells;
     // Copyable: some cells of the four, not none and not all.
-    const std::vector<std::pair<std::initializer_list<int>, bool>> copyable
+    const std::vector<std::pair<std::vector<int>, bool>> copyable
         = { { {}, false }, { { 0 }, true }, { { 0, 1 }, true }, { { 0, 1, 2 }, true }, { { 0, 1, 2, 3 }, false } };
     for (const auto& row : copyable) {
         set.SetTableSelection(Table("t"), TablesFill(cells, row.first));
@@ -751,7 +752,7 @@ TEST_F(PageTablesTest, QueriesOfTheHeldTable)
 
     // The shade as menus see it.
     struct Shade {
-        std::initializer_list<int> hidden;
+        std::vector<int> hidden;
         uint32_t whole;
     };
     const Shade shades[] = { { {}, 1 }, { { 0, 1, 2, 3 }, 2 }, { { 2 }, 3 } };
@@ -934,10 +935,21 @@ TEST_F(PageTablesTest, AGraphTableCopyRenewsTheGraphsItFeeds)
     EXPECT_NE(graph.p, ends[0].p);
     EXPECT_FALSE(model->IsInForegroundList(graphId));
     EXPECT_TRUE(model->IsInForegroundList(GetAnnotationIDForAnn(ends[0])));
-    // Connections hold their ends: the test lets them go.
-    CAnnotationArray scratch;
-    for (IAnnotation4Base* end : { copy.p, ends[0].p, graph.p, tables["g"].p })
-        CAnnotationManipulator::DisconnectAll(end, scratch);
+    // Connections, disabled ones too, hold their ends: the test lets go of
+    // every one the ends still know.
+    for (IAnnotation4Base* end : { copy.p, ends[0].p, graph.p, tables["g"].p }) {
+        CComPtr<IAnnotationConnectionEndPoint> point;
+        end->QueryInterface(UUID_IAnnotationConnectionEndPoint, reinterpret_cast<void**>(&point.p));
+        CAnnotationArray held;
+        if (point)
+            point->GetConnections(held, true);
+        for (size_t i = 0; i < held.GetCount(); ++i) {
+            CComPtr<IAnnotationConnection> face;
+            held[i]->QueryInterface(UUID_IAnnotationConnection, reinterpret_cast<void**>(&face.p));
+            if (face)
+                face->Disconnect();
+        }
+    }
 }
 
 // Listeners run with no selection lock held: one that asks another thread
@@ -963,6 +975,32 @@ TEST_F(PageTablesTest, CellSelectionListenersMayAskFromAnotherThread)
     CAtlArray<int> cells;
     Everyone()->SetTableSelection(Table("t"), TablesFill(cells, { 3, 1 }));
     EXPECT_EQ("3 1", heard);
+}
+
+// A second lesson open beside the first hears nothing of its tables.
+TEST_F(PageTablesTest, TwoLessonsKeepTheirTableEventsApart)
+{
+    boost::shared_ptr<CScrivletDocument> other = mosaiq::test::MakeTestLesson();
+    ASSERT_TRUE(other);
+    int heard = 0;
+    CScrivletNotifier* notifier = other->GetNotifier();
+    notifier->TableCellLayoutChanged
+        += [&](PAGE_ID, ANNOTATION_ID, IUnknown*, IUnknown*, const POINTER_ID&) { ++heard; };
+    notifier->TableCellColorChanged += [&](PAGE_ID, ANNOTATION_ID, int, unsigned, unsigned) { ++heard; };
+    notifier->TableSelectionChanged += [&](PAGE_ID, const CAtlArray<int>&) { ++heard; };
+    notifier->PropertyChanged
+        += [&](PAGE_ID, ANNOTATION_ID, const CAnnProp*, const CAnnProp*, const POINTER_ID&) { ++heard; };
+
+    PlaceTable("t");
+    CAtlArray<int> cells;
+    Everyone()->SetTableSelection(Table("t"), TablesFill(cells, { 0, 1 }));
+    Everyone()->SetTableCellColor(kTablesRed);
+    Everyone()->SetTableShow(false);
+    Everyone()->MergeTableCells();
+    EXPECT_EQ(0, heard);
+    EXPECT_EQ(TableLines({ "cells 0 1", "selection", "colour t 0 ffffff ff", "colour t 1 ffffff ff", "start 87",
+                  "property t 88 -1", "finish", "layout t -1" }),
+        Changes());
 }
 
 // Deleting with cells selected empties the cells whose objects let go; a
