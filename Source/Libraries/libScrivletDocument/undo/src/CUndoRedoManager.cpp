@@ -1,5 +1,6 @@
 #include "CUndoRedoManager.h"
 
+#include "CActiveAnnotationGeneric.h"
 #include "CScrivletDocument.h"
 #include "CUndoRedoRecord.h"
 #include "IPageListController.h"
@@ -270,7 +271,14 @@ int CUndoRedoManager::GetStatusCommand(const POINTER_ID& pointer)
 void CUndoRedoManager::AddFullUndo(
     tagUNDOREDOTYPE type, ANNOTATION_ID id, boost::any data, unsigned flags, CAtlString text)
 {
-    // not built yet
+    if (type != UNDOREDO_ACTIVECONTENT)
+        return;
+    IUndoRedoManager& self = *this;
+    const int status = self.StartCommand(UNDOREDO_ACTIVECONTENT, POINTER_ID(), flags, text);
+    // A command already open for no pointer takes the step as well.
+    if (const boost::shared_ptr<CUndoRedoRecord> record = GetUndoRedoRecord(POINTER_ID()))
+        record->AddUndoBit(boost::make_shared<CActiveAnnotationGeneric>(m_document, id, data));
+    self.FinishCommand(status, POINTER_ID());
 }
 
 void CUndoRedoManager::GetUndoChangedPages(CAtlArray<PAGE_ID>& pages)
