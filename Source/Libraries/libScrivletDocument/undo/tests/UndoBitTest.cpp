@@ -569,6 +569,40 @@ TEST_F(UndoBitReplayTest, ActiveContentReplaysItsPayloadUntilItsPageIsGone)
     EXPECT_TRUE(active->log.empty());
 }
 
+TEST_F(UndoBitReplayTest, ActiveContentStepsBecomeCommandsOfTheirOwn)
+{
+    CComPtr<IAnnotation4Base> owned;
+    owned.Attach(new BitTestActiveBox());
+    auto* active = static_cast<BitTestActiveBox*>(owned.p);
+    const ANNOTATION_ID id = Place(owned);
+    CUndoRedoManager& manager = lesson.Manager();
+
+    // Only active-content steps are taken.
+    manager.AddFullUndo(UNDOREDO_MOVE, id, boost::any(std::string("moved")), 0, CAtlString());
+    EXPECT_EQ(0u, manager.GetUndoCount());
+
+    manager.AddFullUndo(UNDOREDO_ACTIVECONTENT, id, boost::any(std::string("spin")), 1, CAtlString(L"Spin"));
+    ASSERT_EQ(1u, manager.GetUndoCount());
+    EXPECT_EQ(UNDOREDO_ACTIVECONTENT, manager.GetUndoType());
+    EXPECT_EQ("Spin", Text(manager.GetUndoRedoDynamicString(true)));
+    EXPECT_EQ(-1, manager.GetStatusCommand(POINTER_ID()));
+    manager.Undo();
+    manager.Redo();
+    EXPECT_EQ(std::vector<std::string>({ "undo spin", "redo spin" }), active->log);
+
+    // A command already open for no pointer takes the step and stays open.
+    const int status = manager.StartCommand(UNDOREDO_MOVE, POINTER_ID(), 0, CAtlString());
+    manager.AddFullUndo(UNDOREDO_ACTIVECONTENT, id, boost::any(std::string("flip")), 0, CAtlString());
+    ASSERT_EQ(5, manager.GetStatusCommand(POINTER_ID()));
+    EXPECT_EQ(1u, manager.GetUndoRedoRecord(POINTER_ID())->GetUndoBitCount());
+    manager.FinishCommand(status, POINTER_ID());
+    EXPECT_EQ(2u, manager.GetUndoCount());
+    EXPECT_EQ(UNDOREDO_MOVE, manager.GetUndoType());
+    active->log.clear();
+    manager.Undo();
+    EXPECT_EQ(std::vector<std::string>({ "undo flip" }), active->log);
+}
+
 TEST_F(UndoBitReplayTest, ResponseQuestionChangeReplaysTheAttributesAndTellsTheHub)
 {
     RegisterTextTableQuestionAnnotations();
