@@ -164,7 +164,7 @@ public:
     long DoVerticalDistribution(CAtlArray<ANNOTATION_ID>& ids) override;
     long ReplaceInTable(
         IAnnotation4Table* table, ANNOTATION_ID id, ANNOTATION_ID newId, const POINTER_ID& pointer) override;
-    long ReplaceTableContent(ANNOTATION_ID table, ANNOTATION_ID content, int cell, bool inPlace,
+    long ReplaceTableContent(ANNOTATION_ID table, ANNOTATION_ID content, int cell, bool checkNumbers,
         const POINTER_ID& pointer) override;
     long SetCellFillColor(ANNOTATION_ID table, int cell, unsigned colour) override;
     long PutAnnotationPropertyInTable(IAnnotation4Table* table, ANNOTATION_ID id, const CAnnProp& property,
@@ -176,7 +176,7 @@ public:
     long MergeTableCells(IAnnotation4Table* table, CAtlArray<int>& cells) override;
     long DeleteTableRow(IAnnotation4Table* table, CAtlArray<int>& cells) override;
     long DeleteTableColumn(IAnnotation4Table* table, CAtlArray<int>& cells) override;
-    long InsertTableRow(IAnnotation4Table* table, CAtlArray<int>& cells, bool above) override;
+    long InsertTableRow(IAnnotation4Table* table, CAtlArray<int>& cells, bool inPlace) override;
     long InsertTableColumn(IAnnotation4Table* table, CAtlArray<int>& cells) override;
     long SplitTableCell(IAnnotation4Table* table, int cell, int rows, int columns) override;
     long MoveTableSeperator(IAnnotation4Table* table, PointF from, PointF to) override;
@@ -229,6 +229,12 @@ public:
     void PreserveAnnotationPropertiesAfterReplacement(
         CComPtr<IAnnotation4Base> oldObject, CComPtr<IAnnotation4Base> newObject);
     bool CollectionHasNeededText(ANNOTATION_ID group, ANNOTATION_ID text);
+    // A table's change between two snapshots of it, reported and redrawn.
+    void ChangeTableLayout(IAnnotation4Table* table, const POINTER_ID& pointer,
+        const std::function<void(IAnnotation4Table*)>& change);
+    // A fresh copy of the table takes its place on the page; null, and
+    // nothing changed, when the table cannot be copied.
+    CComPtr<IAnnotation4Base> RefreshTableByCopy(ANNOTATION_ID id);
 
     // The mutex over the page's selection maps; the outermost of the
     // selection locks (take it through CSelectionLock).

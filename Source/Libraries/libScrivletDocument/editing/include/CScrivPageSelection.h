@@ -13,6 +13,7 @@
 #include "LessonDeclarations.h"
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -241,6 +242,14 @@ private:
     void InvalidateConnected(IAnnotation4Base* object);
     CScrivletNotifier* Notifier() const;
     std::recursive_mutex* ControllerMutex() const;
+    // The held table and a copy of its cells, read under the controller's mutex.
+    bool HeldTable(CComPtr<IAnnotation4Table>& table, CAtlArray<int>* cells) const;
+    long SetTableShade(bool show, bool selectedOnly);
+    // Calls the controller with the held table and cells, then empties the
+    // cells (a merge keeps the first).
+    long ForwardTableCommand(
+        const std::function<void(IScrivPageController*, IAnnotation4Table*, CAtlArray<int>&)>& command,
+        bool keepFirst);
 
     boost::shared_ptr<SelectedAnnotationList> m_list;
     CScrivPageController* m_controller;

@@ -155,7 +155,7 @@ public:
         IAnnotation4Table* table, ANNOTATION_ID id, ANNOTATION_ID newId, const POINTER_ID& pointer)
         = 0;
     virtual long ReplaceTableContent(
-        ANNOTATION_ID table, ANNOTATION_ID content, int cell, bool inPlace, const POINTER_ID& pointer)
+        ANNOTATION_ID table, ANNOTATION_ID content, int cell, bool checkNumbers, const POINTER_ID& pointer)
         = 0;
     virtual long SetCellFillColor(ANNOTATION_ID table, int cell, unsigned colour) = 0;
     virtual long PutAnnotationPropertyInTable(IAnnotation4Table* table, ANNOTATION_ID id,
@@ -170,7 +170,7 @@ public:
     virtual long MergeTableCells(IAnnotation4Table* table, CAtlArray<int>& cells) = 0;
     virtual long DeleteTableRow(IAnnotation4Table* table, CAtlArray<int>& cells) = 0;
     virtual long DeleteTableColumn(IAnnotation4Table* table, CAtlArray<int>& cells) = 0;
-    virtual long InsertTableRow(IAnnotation4Table* table, CAtlArray<int>& cells, bool above) = 0;
+    virtual long InsertTableRow(IAnnotation4Table* table, CAtlArray<int>& cells, bool inPlace) = 0;
     virtual long InsertTableColumn(IAnnotation4Table* table, CAtlArray<int>& cells) = 0;
     virtual long SplitTableCell(IAnnotation4Table* table, int cell, int rows, int columns) = 0;
     virtual long MoveTableSeperator(IAnnotation4Table* table, PointF from, PointF to) = 0;

@@ -898,87 +898,6 @@ boost::shared_ptr<IScrivPageSelection> CScrivPageController::GetSelectionSetAt(u
     return NewSelection(POINTER_ID(), true, false);
 }
 
-long CScrivPageController::ReplaceInTable(
-    IAnnotation4Table* table, ANNOTATION_ID id, ANNOTATION_ID newId, const POINTER_ID& pointer)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::ReplaceTableContent(
-    ANNOTATION_ID table, ANNOTATION_ID content, int cell, bool inPlace, const POINTER_ID& pointer)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::SetCellFillColor(ANNOTATION_ID table, int cell, unsigned colour)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::DropOnTable(IAnnotation4Table* table, PointF point, CAnnotationArray& objects,
-    CAtlArray<int>* cells, const POINTER_ID& pointer)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::MergeTableCells(IAnnotation4Table* table, CAtlArray<int>& cells)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::DeleteTableRow(IAnnotation4Table* table, CAtlArray<int>& cells)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::DeleteTableColumn(IAnnotation4Table* table, CAtlArray<int>& cells)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::InsertTableRow(IAnnotation4Table* table, CAtlArray<int>& cells, bool above)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::InsertTableColumn(IAnnotation4Table* table, CAtlArray<int>& cells)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::SplitTableCell(IAnnotation4Table* table, int cell, int rows, int columns)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::MoveTableSeperator(IAnnotation4Table* table, PointF from, PointF to)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::RestoreTableLayout(ANNOTATION_ID table, IUnknown* layout)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::RemoveTableCells(IAnnotation4Table* table, CAtlArray<int>& cells)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
 long CScrivPageController::SetPuzzleHeight(ANNOTATION_ID id, RectF bounds)
 {
     // not built yet
@@ -998,24 +917,6 @@ long CScrivPageController::SetOrderingPair(ANNOTATION_ID left, ANNOTATION_ID rig
 }
 
 long CScrivPageController::SetMatchingPair(ANNOTATION_ID left, ANNOTATION_ID right)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::MakeAllCellsSameSize(IAnnotation4Table* table)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::MakeAllCellsSameHeight(IAnnotation4Table* table, const POINTER_ID& pointer)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::MakeAllCellsSameWidth(IAnnotation4Table* table)
 {
     // not built yet
     return E_NOTIMPL;
@@ -1043,11 +944,6 @@ bool CScrivPageController::IsResponseInstalled() const
 {
     // not built yet
     return false;
-}
-
-void CScrivPageController::DeselectSelectedTableCells()
-{
-    // not built yet
 }
 
 ANNOTATION_ID CScrivPageController::AddToMasterList(IAnnotation4Base* object, bool newId)

@@ -585,11 +585,6 @@ void CScrivPageSelection::AddChildrenToMasterList(IAnnotation4Parent* parent)
         m_model->AddToMasterList(CComPtr<IAnnotation4Base>(parent->GetSubAnnotationByIndex(i)), true);
 }
 
-void CScrivPageSelection::DeselectTable()
-{
-    // not built yet
-}
-
 void CScrivPageSelection::GetSelectedTextAnnotations(CAtlArray<ANNOTATION_ID>& ids)
 {
     // not built yet
@@ -691,12 +686,6 @@ bool CScrivPageSelection::CanUngroup()
 }
 
 bool CScrivPageSelection::CanGroup()
-{
-    // not built yet
-    return false;
-}
-
-bool CScrivPageSelection::EnsureTableSelection()
 {
     // not built yet
     return false;
@@ -1011,123 +1000,6 @@ bool CScrivPageSelection::IsPolygonShapeSelected(int sides)
     return false;
 }
 
-bool CScrivPageSelection::IsTableSelection()
-{
-    // not built yet
-    return false;
-}
-
-CComPtr<IAnnotation4Table> CScrivPageSelection::GetTableSelection(CAtlArray<int>* cells)
-{
-    // not built yet
-    return {};
-}
-
-void CScrivPageSelection::SetTableSelection(IAnnotation4Table* table, const CAtlArray<int>& cells)
-{
-    // not built yet
-}
-
-void CScrivPageSelection::SetTableSelection(IAnnotation4Table* table, int cell)
-{
-    // not built yet
-}
-
-void CScrivPageSelection::ResetTableSection()
-{
-    // not built yet
-}
-
-long CScrivPageSelection::DeleteTableRow()
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageSelection::DeleteTableColumn()
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageSelection::InsertTableRow()
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageSelection::InsertTableColumn()
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageSelection::SplitTableCell(int rows, int columns)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageSelection::MergeTableCells()
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageSelection::RemoveTableCells()
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageSelection::SetTableCellColor(unsigned colour)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-bool CScrivPageSelection::QueryTableShowState(tagCONTEXT_MENU_TABLESHOW_SETTINGS& settings)
-{
-    // not built yet
-    return false;
-}
-
-bool CScrivPageSelection::QueryTableSelCellsShowState(tagCONTEXT_MENU_TABLESHOW_SETTINGS& settings) const
-{
-    // not built yet
-    return false;
-}
-
-long CScrivPageSelection::SetTableShow(bool show)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageSelection::SetTableSelCellsShow(bool show)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageSelection::IssueFlashCommand(eFlashCmd command)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-bool CScrivPageSelection::QuerySelectedCellsFlashContentState(bool& first, bool& second, bool& third) const
-{
-    // not built yet
-    return false;
-}
-
-bool CScrivPageSelection::QueryTableAdjustableState(bool& first, bool& second) const
-{
-    // not built yet
-    return false;
-}
-
 long CScrivPageSelection::DoPlaceRecognizedTable(
     CComPtr<IAnnotation4Base>& table, boost::shared_ptr<ITableRecognizer>& recognizer)
 {
@@ -1139,30 +1011,6 @@ bool CScrivPageSelection::HasThemeTextAnnotation()
 {
     // not built yet
     return false;
-}
-
-bool CScrivPageSelection::IsTableSelectionCopyable()
-{
-    // not built yet
-    return false;
-}
-
-long CScrivPageSelection::MakeAllCellsSameSize()
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageSelection::MakeAllCellsSameHeight()
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageSelection::MakeAllCellsSameWidth()
-{
-    // not built yet
-    return E_NOTIMPL;
 }
 
 long CScrivPageSelection::RecognizeMathInk(bool recognize)
