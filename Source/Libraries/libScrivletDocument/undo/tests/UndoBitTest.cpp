@@ -26,7 +26,9 @@
 #include "CUndoCellColor.h"
 #include "CUndoCellLayout.h"
 #include "CWidgetActionAddedBit.h"
+#include "CoAnnotationTable.h"
 #include "IAnnotation4ActiveContent.h"
+#include "IAnnotation4Table.h"
 #include "IFlashPanel.h"
 #include "IGroupListController.h"
 #include "IScrivPageSelection.h"
@@ -316,6 +318,64 @@ TEST_F(UndoBitReplayTest, SimpleBitsPutTheValueBeforeOnUndoAndAfterOnRedo)
         SCOPED_TRACE(row.name);
         const boost::shared_ptr<CUndoBit> bit = row.make();
         BitTestReplay(*bit, row.read, row.before, row.after);
+    }
+}
+
+// The table bits, each on a table of two by two cells. (The table object
+// keeps no fill colours of its own, so the colour bit has no row here.)
+TEST_F(UndoBitReplayTest, TableBitsPutTheCellsBack)
+{
+    RegisterTextTableQuestionAnnotations();
+    CComPtr<IAnnotation4Base> tableObject = CoAnnotationTable::CreateSizedInstance(nullptr, 2, 2);
+    ASSERT_TRUE(tableObject);
+    const ANNOTATION_ID table = Place(tableObject);
+    CComPtr<IAnnotation4Table> face = CAnnotationManipulator::MakeTable(tableObject);
+    ASSERT_TRUE(face);
+    CComPtr<IAnnotation4Base> firstContent;
+    firstContent.Attach(new TestBox());
+    CComPtr<IAnnotation4Base> secondContent;
+    secondContent.Attach(new TestBox());
+    const ANNOTATION_ID first = controller->AddToMasterList(firstContent, true);
+    const ANNOTATION_ID second = controller->AddToMasterList(secondContent, true);
+    // What a cell holds: the id of its content, -1 for none. The table
+    // lends its content without a reference.
+    const auto content = [&](int cell) {
+        IAnnotation4Base* held = nullptr;
+        face->GetCellContent(cell, &held);
+        return held ? std::to_string(int(GetAnnotationIDForAnn(held))) : std::string("-1");
+    };
+    ASSERT_EQ(S_OK, controller->ReplaceTableContent(table, first, 1, true, POINTER_ID()));
+    CComPtr<IUnknown> layoutBefore;
+    layoutBefore.Attach(face->GetTableSnapshot());
+    const std::string cellsBefore = std::to_string(face->GetCellCount());
+    CAtlArray<int> firstCell;
+    firstCell.Add(0);
+    ASSERT_EQ(S_OK, face->InsertRow(firstCell));
+    CComPtr<IUnknown> layoutAfter;
+    layoutAfter.Attach(face->GetTableSnapshot());
+    const std::string cellsAfter = std::to_string(face->GetCellCount());
+    ASSERT_NE(cellsBefore, cellsAfter);
+
+    struct Row {
+        const char* name;
+        boost::shared_ptr<CUndoBit> bit;
+        std::function<std::string()> read;
+        std::string before;
+        std::string after;
+    };
+    const Row rows[] = {
+        { "content",
+            boost::make_shared<CTableAnnotationReplacedBit>(controller, 1, false, first, second, table),
+            [&] { return content(1); }, std::to_string(int(first)), std::to_string(int(second)) },
+        { "layout", boost::make_shared<CUndoCellLayout>(controller, table, layoutBefore, layoutAfter),
+            [&] { return std::to_string(face->GetCellCount()); }, cellsBefore, cellsAfter },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        BitTestReplay(*row.bit, row.read, row.before, row.after);
+        std::set<unsigned> ids;
+        row.bit->GetAnnIds(ids);
+        EXPECT_TRUE(ids.count(table));
     }
 }
 
