@@ -598,6 +598,40 @@ TEST_F(UndoBitReplayTest, OrderedBitPassesOverAGroupWithoutMembers)
     EXPECT_TRUE(groupIds.empty());
 }
 
+// What the erased bit does to selections; putting the erased objects back
+// is the page controller's.
+TEST_F(UndoBitReplayTest, ErasedBitTakesErasedObjectsOutOfSelections)
+{
+    const ANNOTATION_ID a = Place(), b = Place(), piece = Place();
+    const boost::shared_ptr<IScrivPageSelection> everyone = controller->GetAllUsersPageSelection();
+    everyone->AddSelection(a, SELECTION_ID());
+    everyone->AddSelection(b, SELECTION_ID());
+    CAtlArray<tagErasedAnnotationInfo> records;
+    records.Add(tagErasedAnnotationInfo());
+    // Erased without a trace: out of every user's selection at once.
+    CAnnotationsErasedBit gone(controller, BitTestArray { a, b }, BitTestArray {}, records, records);
+    EXPECT_FALSE(everyone->IsSelected(a));
+    EXPECT_FALSE(everyone->IsSelected(b));
+    std::set<unsigned> ids;
+    gone.GetAnnIds(ids);
+    EXPECT_EQ((std::set<unsigned> { a, b }), ids);
+
+    // Cut into a piece: the piece's selection is cleared on undo, the
+    // whole object's on redo.
+    everyone->AddSelection(a, SELECTION_ID());
+    CAnnotationsErasedBit cut(controller, BitTestArray { a }, BitTestArray { piece }, records, records);
+    EXPECT_TRUE(everyone->IsSelected(a));
+    controller->AddSelection(piece, POINTER_ID(1), SELECTION_ID(), true);
+    ASSERT_TRUE(Selected(piece));
+    EXPECT_TRUE(cut.Undo());
+    EXPECT_FALSE(Selected(piece));
+    everyone->RemoveSelection(a, SELECTION_ID());
+    controller->AddSelection(a, POINTER_ID(1), SELECTION_ID(), true);
+    ASSERT_TRUE(Selected(a));
+    EXPECT_TRUE(cut.Redo());
+    EXPECT_FALSE(controller->GetPageSelection(a)->IsSelected(a));
+}
+
 TEST_F(UndoBitReplayTest, ActiveContentReplaysItsPayloadUntilItsPageIsGone)
 {
     CComPtr<IAnnotation4Base> owned;
@@ -829,6 +863,37 @@ TEST(UndoBitBaseTest, ConstructorsNameOnlyPagesAndGroupsThatExist)
         EXPECT_EQ(row.ids, ids);
         EXPECT_EQ(row.groups, groupTexts);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Two lessons whose objects carry the same ids: a change replays on its own
+// lesson only.
+TEST(UndoBitTwoLessonsTest, ChangesReplayOnTheirOwnLessonOnly)
+{
+    UndoLesson first(1), second(1);
+    UndoLesson* lessons[2] = { &first, &second };
+    BitTestActiveBox* boxes[2] = {};
+    ANNOTATION_ID ids[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        CComPtr<IAnnotation4Base> owned;
+        owned.Attach(new BitTestActiveBox());
+        owned->put_RawPosition(10, 10, 60, 60, true);
+        boxes[i] = static_cast<BitTestActiveBox*>(owned.p);
+        ids[i] = lessons[i]->Controller(0)->AddToMasterList(owned, true);
+        lessons[i]->Controller(0)->AddToForeground(ids[i], 0xFFFFFFFFu, nullptr, POINTER_ID());
+    }
+    ASSERT_EQ(ids[0], ids[1]);
+    CActiveAnnotationGeneric step(lessons[0]->document.get(), ids[0], boost::any(std::string("a")));
+    CAnnotationMovedBit moved(lessons[0]->Controller(0), ids[0], RectF(10, 10, 50, 50), RectF(0, 0, 5, 5));
+    EXPECT_TRUE(step.Undo());
+    EXPECT_TRUE(moved.Redo());
+    EXPECT_EQ(std::vector<std::string> { "undo a" }, boxes[0]->log);
+    EXPECT_TRUE(boxes[1]->log.empty());
+    EXPECT_EQ("0 0 5 5", BitTestRect(boxes[0]));
+    EXPECT_EQ("10 10 50 50", BitTestRect(boxes[1]));
 }
 
 } // namespace
