@@ -602,7 +602,7 @@ TEST_F(UndoBitReplayTest, OrderedBitPassesOverAGroupWithoutMembers)
 // is the page controller's.
 TEST_F(UndoBitReplayTest, ErasedBitTakesErasedObjectsOutOfSelections)
 {
-    const ANNOTATION_ID a = Place(), b = Place(), piece = Place();
+    const ANNOTATION_ID a = Place(), b = Place(), fragment = Place();
     const boost::shared_ptr<IScrivPageSelection> everyone = controller->GetAllUsersPageSelection();
     everyone->AddSelection(a, SELECTION_ID());
     everyone->AddSelection(b, SELECTION_ID());
@@ -616,15 +616,15 @@ TEST_F(UndoBitReplayTest, ErasedBitTakesErasedObjectsOutOfSelections)
     gone.GetAnnIds(ids);
     EXPECT_EQ((std::set<unsigned> { a, b }), ids);
 
-    // Cut into a piece: the piece's selection is cleared on undo, the
+    // Cut into a fragment: the fragment's selection is cleared on undo, the
     // whole object's on redo.
     everyone->AddSelection(a, SELECTION_ID());
-    CAnnotationsErasedBit cut(controller, BitTestArray { a }, BitTestArray { piece }, records, records);
+    CAnnotationsErasedBit cut(controller, BitTestArray { a }, BitTestArray { fragment }, records, records);
     EXPECT_TRUE(everyone->IsSelected(a));
-    controller->AddSelection(piece, POINTER_ID(1), SELECTION_ID(), true);
-    ASSERT_TRUE(Selected(piece));
+    controller->AddSelection(fragment, POINTER_ID(1), SELECTION_ID(), true);
+    ASSERT_TRUE(Selected(fragment));
     EXPECT_TRUE(cut.Undo());
-    EXPECT_FALSE(Selected(piece));
+    EXPECT_FALSE(Selected(fragment));
     everyone->RemoveSelection(a, SELECTION_ID());
     controller->AddSelection(a, POINTER_ID(1), SELECTION_ID(), true);
     ASSERT_TRUE(Selected(a));
