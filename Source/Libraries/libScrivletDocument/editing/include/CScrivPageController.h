@@ -253,6 +253,13 @@ public:
     void RemoveChildrenFromForeground(IAnnotation4Parent* parent);
     bool IsAllInk(CComPtr<IAnnotation4Base> object) const;
     void GetAnnotationInfo(CAtlArray<tagErasedAnnotationInfo>& records, CComPtr<IAnnotation4List> list);
+    // The end of an eraser stroke: the pieces an erased object leaves take
+    // its place (answers the pieces added less one), and a group is rebuilt
+    // from what remains of its children (answers the children of the list).
+    int CleanUpSingleAnnotationEraserMess(
+        CComPtr<IAnnotation4Base>& object, bool& erased, CAtlArray<ANNOTATION_ID>& newIds);
+    int CleanupCompoundAnnotationEraserMess(
+        CComPtr<IAnnotation4Base>& group, CComPtr<IAnnotation4List>& list, bool& changed);
     void AddMathControllerIfRequired(IAnnotation4Base* object);
     void HookupInteractionComponents();
     long AddFeedbackPanelToPage();

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <functional>
+#include <list>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -159,7 +160,7 @@ public:
     POINTER_ID GetPointerID() const override;
     POINTER_ID GetSelectedItemSelectorPointerID(unsigned index) override;
     long RecognizeMathInk(bool recognize) override;
-    long AddOrRemoveConnections(SELECTION_ID set, bool add) override;
+    long AddOrRemoveConnections(SELECTION_ID set, bool removing) override;
     long DoGenerateGraph() override;
     long DoGenerateTable() override;
     long DoDisconnect() override;
@@ -190,6 +191,20 @@ public:
     void RemoveOwnSelection(ANNOTATION_ID id, SELECTION_ID set);
     void InvalidateAnnotation(ANNOTATION_ID id);
     void AddChildrenToMasterList(IAnnotation4Parent* parent);
+
+    // Connections, copies and deletion.
+    // True when every object joined to a selected end point is selected too.
+    bool WholeConnectionsInSelection();
+    // Would split the graph from the given sources and answer the new
+    // graph's id; no graph is split here, so always -1.
+    long DisconnectGraphFrom(ANNOTATION_ID graph, const std::list<ANNOTATION_ID>& ids);
+    // Takes the selected graphs off the page first, listing them in removed.
+    void HandleConnectedAnnotations(CAtlArray<ANNOTATION_ID>& removed);
+    // False when the object's download helper refuses the delete.
+    bool ConfirmDeleteIfNecessary(ANNOTATION_ID id);
+    bool HandleDeleteFromGraph(const ANNOTATION_ID& id);
+    // Renews the 2-D graphs a graph table feeds.
+    void CloneConnected(CComPtr<IAnnotation4Base> object);
 
     // While one lives on a thread, the foreground positions of its page are
     // read once from the model instead of once per entry and object: a

@@ -141,7 +141,8 @@ public:
     virtual POINTER_ID GetPointerID() const = 0;
     virtual POINTER_ID GetSelectedItemSelectorPointerID(unsigned index) = 0;
     virtual long RecognizeMathInk(bool recognize) = 0;
-    virtual long AddOrRemoveConnections(SELECTION_ID set, bool add) = 0;
+    // removing: an object is leaving the set.
+    virtual long AddOrRemoveConnections(SELECTION_ID set, bool removing) = 0;
     virtual long DoGenerateGraph() = 0;
     virtual long DoGenerateTable() = 0;
     virtual long DoDisconnect() = 0;

@@ -580,46 +580,6 @@ bool CScrivPageController::SwitchSelectionOwner(
     return true;
 }
 
-long CScrivPageController::DoEraseCircleInForegroundList(PointF centre, float radius)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::DoErasePolygonInForegroundList(const PointF* polygon)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::DoEraseRegionInForegroundList(GXRegion& region)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-void CScrivPageController::CleanupEraserMess(float zoom)
-{
-    // not built yet
-}
-
-void CScrivPageController::ClearAllExceptTemplateAndLocked()
-{
-    // not built yet
-}
-
-void CScrivPageController::ClearInk()
-{
-    // not built yet
-}
-
-long CScrivPageController::PutAnnotationsErased(
-    const CAtlArray<ANNOTATION_ID>& ids, const CAtlArray<tagErasedAnnotationInfo>& records)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
 ANNOTATION_ID CScrivPageController::DoConvertSavedAnnotationToQuestionChoice(const CAtlString& guid,
     boost::shared_ptr<CQuestionChoice> choice, bool flag, E_CORRECTNESS correctness, CAtlString label,
     int index)

@@ -709,18 +709,6 @@ bool CScrivPageSelection::CanGenerateGraph()
     return false;
 }
 
-bool CScrivPageSelection::CanDisconnect()
-{
-    // not built yet
-    return false;
-}
-
-bool CScrivPageSelection::CanConnect()
-{
-    // not built yet
-    return false;
-}
-
 bool CScrivPageSelection::CanDoMathAction(int action)
 {
     // not built yet
@@ -823,12 +811,6 @@ long CScrivPageSelection::DoUngroup()
     return E_NOTIMPL;
 }
 
-long CScrivPageSelection::DoDelete()
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
 long CScrivPageSelection::DoMoveToFront()
 {
     // not built yet
@@ -848,12 +830,6 @@ long CScrivPageSelection::DoMoveForward()
 }
 
 long CScrivPageSelection::DoMoveBackward()
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageSelection::DoClone(const boost::shared_ptr<ITempFileManager>& workingSet)
 {
     // not built yet
     return E_NOTIMPL;
@@ -1019,12 +995,6 @@ long CScrivPageSelection::RecognizeMathInk(bool recognize)
     return E_NOTIMPL;
 }
 
-long CScrivPageSelection::AddOrRemoveConnections(SELECTION_ID set, bool add)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
 long CScrivPageSelection::DoGenerateGraph()
 {
     // not built yet
@@ -1037,26 +1007,7 @@ long CScrivPageSelection::DoGenerateTable()
     return E_NOTIMPL;
 }
 
-long CScrivPageSelection::DoDisconnect()
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageSelection::DoConnect()
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
 long CScrivPageSelection::PerformMathAction(int action)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageSelection::DisconnectGraphFrom(
-    CComPtr<IAnnotation4Base>& graph, CComPtr<IAnnotation4Base>& object)
 {
     // not built yet
     return E_NOTIMPL;
