@@ -65,6 +65,17 @@ struct BitTestArray : CAtlArray<ANNOTATION_ID> {
     }
 };
 
+// What rebuilds one erased object.
+struct BitTestErased : CAtlArray<tagErasedAnnotationInfo> {
+    BitTestErased(ANNOTATION_ID id, RectF position)
+    {
+        tagErasedAnnotationInfo info;
+        info.id = id;
+        info.position = position;
+        Add(info);
+    }
+};
+
 Ids BitTestIds(const CAtlArray<ANNOTATION_ID>& array)
 {
     return Ids(array.GetData(), array.GetData() + array.GetCount());
@@ -598,8 +609,35 @@ TEST_F(UndoBitReplayTest, OrderedBitPassesOverAGroupWithoutMembers)
     EXPECT_TRUE(groupIds.empty());
 }
 
-// What the erased bit does to selections; putting the erased objects back
-// is the page controller's.
+// An object cut by the eraser into a fragment, beside an object the eraser
+// left alone: the page shows the object or the fragment, in its place.
+TEST_F(UndoBitReplayTest, ErasedBitPutsTheObjectsOfEitherSideBack)
+{
+    const ANNOTATION_ID kept = Place(), whole = Place();
+    CComPtr<IAnnotation4Base> cut;
+    cut.Attach(new TestBox());
+    const ANNOTATION_ID fragment = controller->AddToMasterList(cut, true);
+    const BitTestErased before(whole, RectF(10, 10, 50, 50));
+    const BitTestErased after(fragment, RectF(10, 10, 20, 50));
+    const auto shown = [&] {
+        std::string text;
+        for (ANNOTATION_ID id : Foreground())
+            text += id == kept ? "kept " : id == whole ? "whole " : id == fragment ? "fragment " : "other ";
+        return text + BitTestRect(lesson.document->FindAnnotation(Foreground().back()));
+    };
+    CAnnotationsErasedBit bit(controller, BitTestArray { whole }, BitTestArray { fragment }, before, after);
+    BitTestReplay(bit, shown, "kept whole 10 10 50 50", "kept fragment 10 10 20 50");
+
+    // Erased without a trace, and back.
+    const CAtlArray<tagErasedAnnotationInfo> none;
+    CAnnotationsErasedBit gone(controller, BitTestArray { fragment }, BitTestArray {}, after, none);
+    EXPECT_TRUE(gone.Redo());
+    EXPECT_EQ(Ids { kept }, Foreground());
+    EXPECT_TRUE(gone.Undo());
+    EXPECT_EQ((Ids { kept, fragment }), Foreground());
+}
+
+// What the erased bit does to selections.
 TEST_F(UndoBitReplayTest, ErasedBitTakesErasedObjectsOutOfSelections)
 {
     const ANNOTATION_ID a = Place(), b = Place(), fragment = Place();
