@@ -71,8 +71,9 @@ public:
     // are off (the file name alone when the file lies outside the root), or
     // the whole path without its leading "/". An entry of exactly the same
     // name is replaced: libzip cannot hold two entries of one name, and a
-    // second entry would never be found by name anyway. False when the file
-    // cannot be read.
+    // second entry would never be found by name anyway. A name holding bytes
+    // of a file name that is not UTF-8 is stored as those bytes, without the
+    // UTF-8 flag. False when the file cannot be read.
     bool AddNewFile(CZipAddNewFileInfo& info);
     // Adding is done in one step here, so there is never a half-added file.
     bool CloseNewFile(bool afterException = false);

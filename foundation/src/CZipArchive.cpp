@@ -610,6 +610,18 @@ CZipString CZipArchive::EntryNameFor(const CZipAddNewFileInfo& info) const
     return lastComponent(path);
 }
 
+// Whether the name holds bytes of a file name that is not UTF-8
+// (U+DC80..U+DCFF, as the path layer reads them).
+static bool zipArchiveHoldsNameBytes(const CZipString& name)
+{
+    for (int i = 0; i < name.GetLength(); ++i) {
+        const auto c = static_cast<uint32_t>(name[i]);
+        if (c >= 0xDC80 && c <= 0xDCFF)
+            return true;
+    }
+    return false;
+}
+
 bool CZipArchive::AddNewFile(CZipAddNewFileInfo& info)
 {
     CheckWritable();
@@ -621,8 +633,21 @@ bool CZipArchive::AddNewFile(CZipAddNewFileInfo& info)
     bool directory = S_ISDIR(st.st_mode);
     if (directory && name.Right(1) != L"/")
         name += L'/';
-    CZipAutoBuffer nameBytes;
-    if (ZipPlatform::WideToSingle(name, nameBytes) <= 0)
+    // A name read from a file name that is not UTF-8 keeps its bytes, stored
+    // without the UTF-8 flag: the reader takes such names through the code
+    // page look-up, and no conversion could carry them.
+    std::string nameText;
+    zip_flags_t nameEncoding = ZIP_FL_ENC_UTF_8;
+    if (zipArchiveHoldsNameBytes(name)) {
+        nameText = toUtf8(name);
+        nameEncoding = ZIP_FL_ENC_CP437;
+    } else {
+        CZipAutoBuffer nameBytes;
+        if (ZipPlatform::WideToSingle(name, nameBytes) <= 0)
+            return false;
+        nameText.assign(nameBytes.GetBuffer(), nameBytes.GetSize());
+    }
+    if (nameText.empty())
         return false;
 
     unsigned int attributes = 0;
@@ -631,7 +656,7 @@ bool CZipArchive::AddNewFile(CZipAddNewFileInfo& info)
 
     zip_int64_t index;
     if (directory) {
-        index = zip_dir_add(m_zip, nameBytes.GetBuffer(), ZIP_FL_ENC_UTF_8);
+        index = zip_dir_add(m_zip, nameText.c_str(), nameEncoding);
         if (index < 0) {
             // A directory entry that is already there is as good as a new one.
             if (zip_error_code_zip(zip_get_error(m_zip)) == ZIP_ER_EXISTS) {
@@ -654,7 +679,7 @@ bool CZipArchive::AddNewFile(CZipAddNewFileInfo& info)
         if (!data)
             return false;
         // The same name again replaces the earlier entry (see the header).
-        index = zip_file_add(m_zip, nameBytes.GetBuffer(), data, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        index = zip_file_add(m_zip, nameText.c_str(), data, nameEncoding | ZIP_FL_OVERWRITE);
         if (index < 0) {
             zip_source_free(data);
             return false;

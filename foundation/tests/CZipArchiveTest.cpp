@@ -1,9 +1,15 @@
 #include "CZipArchive.h"
 
+#include "PathNameFunctions.h"
 #include "ZipPlatform.h"
 #include "ZipTestSupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using ziptest::CraftedEntry;
 using ziptest::readFile;
@@ -73,6 +79,38 @@ TEST_F(CZipArchiveTest, WritesUtf8NamesDeflatedWithUnixAttributes)
     EXPECT_EQ(records[0].madeBySystem, 3);
     EXPECT_EQ(records[1].name, QByteArray("plain.txt"));
     EXPECT_EQ(records[1].externalAttributes >> 16, 0100750u);
+}
+
+// A file whose name is not UTF-8 is stored under the bytes of its name,
+// without the UTF-8 flag, and the archive reads back whole.
+TEST_F(CZipArchiveTest, WritesNamesThatAreNotUtf8AsTheirBytes)
+{
+    const QByteArray bytes("caf\xE9 \xFF.txt");
+    const QByteArray folder = QFile::encodeName(file("src"));
+    ASSERT_TRUE(QDir().mkpath(file("src")));
+    const int fd = ::open((folder + '/' + bytes).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "latin", 5), ssize_t(5));
+    ::close(fd);
+    {
+        CZipArchive zip;
+        ASSERT_TRUE(zip.Open(wide("out.zip"), CZipArchive::zipCreate));
+        zip.SetRootPath(wide("src"));
+        CZipAddNewFileInfo named(MakePathFromFileSystemString((folder + '/' + bytes).constData()), false);
+        ASSERT_TRUE(zip.AddNewFile(named));
+        zip.Close();
+    }
+    const auto records = ziptest::readCentralDirectory(file("out.zip"));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].name, bytes);
+    EXPECT_FALSE(records[0].flags & 0x800) << "UTF-8 flag";
+    CZipArchive zip;
+    ASSERT_TRUE(zip.Open(wide("out.zip"), CZipArchive::zipOpenReadOnly));
+    ASSERT_EQ(zip.GetCount(), ZIP_INDEX_TYPE(1));
+    EXPECT_TRUE(zip.TestFile(0));
+    zip.Close();
+    // Qt's clean-up could not name it.
+    ::unlink((folder + '/' + bytes).constData());
 }
 
 TEST_F(CZipArchiveTest, ReadsNamesThroughTheCodePageLookup)

@@ -46,6 +46,13 @@ private:
     // holds it, or no lesson holds it at all.
     bool IsFolderOurs() const;
     void WritePreview(const PAGE_ID& firstPage);
+    // Whether the page is an unchanged stand-in for one that could not be
+    // read and its file is kept as read rather than written.
+    bool KeepsUnreadPageFile(CPageListModel* pages, const PAGE_ID& page);
+    // A dirty page written for a save: left alone when its file holds the
+    // same bytes, else renamed in unsynced.
+    HRESULT WritePageForSave(CPageListModel* model, const boost::shared_ptr<IScrivPageController>& controller,
+        const PAGE_ID& page, bool reduceImages);
 
     int m_currentPageListener = -1;
     int m_pageAddedListener = -1;

@@ -1,5 +1,6 @@
 #include "CCrashRecovery.h"
 
+#include "CAtomicFile.h"
 #include "CDirectoryManipulator.h"
 #include "CGalleryItemFileHelper.h"
 #include "CGlobalFileSaveErrorInfo.h"
@@ -30,12 +31,40 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <tinyxml.h>
 #include <unistd.h>
 
 namespace {
 
 const char kCrashRecoverySource[] = "CCrashRecovery.cpp";
+
+// Whether the regular file (not a link) holds exactly these bytes.
+bool CrashRecoveryFileHolds(const COrvanFilePath& file, const CAtlStringA& bytes)
+{
+    const int fd = ::open(file.GetFilePathStringA_UTF8(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat status {};
+    bool same = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size == off_t(bytes.GetLength());
+    std::string held;
+    if (same) {
+        held.resize(size_t(bytes.GetLength()));
+        size_t got = 0;
+        while (got < held.size()) {
+            const ssize_t n = ::read(fd, &held[got], held.size() - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += size_t(n);
+        }
+        same = got == held.size() && held.compare(0, held.size(), bytes.GetString(), held.size()) == 0;
+    }
+    ::close(fd);
+    return same;
+}
 
 void CrashRecoveryNote(int line, HRESULT code, const CAtlString& text)
 {
@@ -186,6 +215,13 @@ CAtlString CCrashRecovery::SuggestUniquePageID()
     return CAtlString();
 }
 
+bool CCrashRecovery::KeepsUnreadPageFile(CPageListModel* pages, const PAGE_ID& page)
+{
+    // Without its file there is nothing to keep, and the empty page it
+    // shows is all the lesson can save.
+    return pages && pages->IsUnreadPlaceholder(page) && GetNameOfPageFile(page).FileExists();
+}
+
 HRESULT CCrashRecovery::WriteOutPage(PAGE_ID page, bool reduceImages)
 {
     if (!m_document) {
@@ -213,8 +249,11 @@ HRESULT CCrashRecovery::WriteOutPage(PAGE_ID page, bool reduceImages)
         return E_POINTER;
     }
     controller->ForceGroupableWritingFinish(POINTER_ID(0xFFFFFFFFu));
-    if (!controller->IsDirty())
+    if (!controller->IsDirty() || KeepsUnreadPageFile(model, page))
         return S_OK;
+
+    if (m_writingForSave)
+        return WritePageForSave(model, controller, page, reduceImages);
 
     // The writer publishes the page file only on Commit, so a crash or a
     // failure at any point keeps the previous page file whole.
@@ -232,12 +271,48 @@ HRESULT CCrashRecovery::WriteOutPage(PAGE_ID page, bool reduceImages)
         CrashRecoveryNote(__LINE__, saved, L"SaveToXML failed in CCrashRecovery::WriteOutPage() ", page);
         return saved;
     }
-    if (FAILED(m_writingForSave ? writer->CommitUnsynced() : writer->Commit())) {
+    if (FAILED(writer->Commit())) {
         CrashRecoveryNote(
             __LINE__, E_FAIL, L"Could not write the page file in CCrashRecovery::WriteOutPage() ", page);
         return E_FAIL;
     }
     controller->ClearDirty();
+    m_document->SetManifestDirty(true);
+    return S_OK;
+}
+
+HRESULT CCrashRecovery::WritePageForSave(CPageListModel* model,
+    const boost::shared_ptr<IScrivPageController>& controller, const PAGE_ID& page, bool reduceImages)
+{
+    // A save writes every page; most are as on disk already, and leaving
+    // those alone spares a rename (and a listing of the folder) per page.
+    CComPtr<IORVANXMLWriter> writer;
+    if (FAILED(IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer)) || !writer) {
+        CrashRecoveryNote(
+            __LINE__, E_FAIL, L"Could not create the page file in CCrashRecovery::WriteOutPage() ", page);
+        return E_FAIL;
+    }
+    const int saved = model->SaveToXML(writer, page, XSAVE(reduceImages ? 6 : 0), nullptr);
+    if (saved < 0) {
+        CrashRecoveryNote(__LINE__, saved, L"SaveToXML failed in CCrashRecovery::WriteOutPage() ", page);
+        return saved;
+    }
+    const CAtlStringA bytes = writer->get_output();
+    const COrvanFilePath file = GetNameOfPageFile(page);
+    if (!CrashRecoveryFileHolds(file, bytes)) {
+        // Renamed in unsynced: the container the save packs is the synced copy.
+        CAtomicFile out;
+        out.SetSynced(false);
+        if (!out.Open(std::string(file.GetFilePathStringA_UTF8()))
+            || !out.Write(bytes.GetString(), size_t(bytes.GetLength())) || !out.Commit()) {
+            CrashRecoveryNote(
+                __LINE__, E_FAIL, L"Could not write the page file in CCrashRecovery::WriteOutPage() ", page);
+            return E_FAIL;
+        }
+    }
+    controller->ClearDirty();
+    // The manifest is written again at every save, as when every page file
+    // was: moves, names and groups reach it only this way.
     m_document->SetManifestDirty(true);
     return S_OK;
 }
@@ -264,8 +339,11 @@ HRESULT CCrashRecovery::WriteRecoveryPageWhenSave(PAGE_ID page, bool reduceImage
             __LINE__, E_POINTER, L"WriteRecoveryPageWhenSavepController == NULL on page: ", page);
         return E_POINTER;
     }
-    // Written even when unchanged: the save packs what is on disk.
-    controller->SetDirty(true);
+    // Written even when unchanged: the save packs what is on disk. A page
+    // that could not be read is the exception while its file is there.
+    CPageListModel* pages = dynamic_cast<CPageListModel*>(m_document->GetPageListModel().get());
+    if (!KeepsUnreadPageFile(pages, page))
+        controller->SetDirty(true);
     const boost::shared_ptr<IDocumentUIState> view = m_document->GetDocUIState();
     if (view && !page.IsEmpty() && view->GetCurrentPage() == page)
         m_document->GetNotifier()->CurrentPageWriting(page);

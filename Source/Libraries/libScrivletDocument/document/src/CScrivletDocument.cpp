@@ -772,9 +772,10 @@ bool CScrivletDocument::HasCompressibleImages()
                     && table) {
                     const int cells = table->GetCellCount();
                     for (int cell = 0; cell < cells; ++cell) {
-                        CComPtr<IAnnotation4Base> content;
-                        if (table->GetCellContent(cell, &content.p) && content)
-                            objects.Add(content);
+                        // Borrowed from the table: the list takes its own reference.
+                        IAnnotation4Base* content = nullptr;
+                        if (table->GetCellContent(cell, &content) && content)
+                            objects.Add(CComPtr<IAnnotation4Base>(content));
                     }
                 }
             } else if (type == ANNOTATION_COLLECTION) {

@@ -3,11 +3,14 @@
 // ends up.
 
 #include "CAtomicFile.h"
+#include "CGlobalFileSaveErrorInfo.h"
 #include "IAttachmentsController.h"
 #include "MakeTestLesson.h"
 #include "PathNameFunctions.h"
 #include "RecordingProgressSink.h"
 #include "pagelistcontroller.h"
+#include "pagelistmodel.h"
+#include "IScrivPageController.h"
 #include "CGroupListModel.h"
 
 #include <QDir>
@@ -23,6 +26,7 @@
 #include <functional>
 #include <random>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -114,6 +118,42 @@ void LessonSaveAddPages(CScrivletDocument& document, int count)
                          .IsEmpty());
 }
 
+// The stored name bytes of every entry, read by python's zipfile (a name
+// without the UTF-8 flag comes back through code page 437, which maps every
+// byte); empty when it is no zip file or an entry does not read back.
+QList<QByteArray> LessonSaveRawNames(const QString& path)
+{
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+        { QStringLiteral("-c"),
+            QStringLiteral("import sys, zipfile\n"
+                           "z = zipfile.ZipFile(sys.argv[1])\n"
+                           "assert z.testzip() is None\n"
+                           "for i in z.infolist():\n"
+                           "    raw = i.orig_filename.encode('utf-8' if i.flag_bits & 0x800 else 'cp437')\n"
+                           "    print(raw.hex())"),
+            path });
+    python.waitForFinished(60000);
+    if (python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0)
+        return {};
+    QList<QByteArray> names;
+    for (const QByteArray& line : python.readAllStandardOutput().split('\n'))
+        if (!line.isEmpty())
+            names << QByteArray::fromHex(line);
+    return names;
+}
+
+// One entry's bytes as unzip reads them; "<missing>" when there is none.
+QByteArray LessonSaveEntry(const QString& container, const QString& name)
+{
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), { QStringLiteral("-p"), container, name });
+    unzip.waitForFinished(60000);
+    if (unzip.exitStatus() != QProcess::NormalExit || unzip.exitCode() != 0)
+        return QByteArray("<missing>");
+    return unzip.readAllStandardOutput();
+}
+
 } // namespace
 
 TEST(LessonSaveTest, ContainerHoldsTheLessonInItsOrder)
@@ -152,18 +192,22 @@ TEST(LessonSaveTest, ContainerHoldsTheLessonInItsOrder)
     EXPECT_TRUE(QDir(LessonSaveFolderOf(*document)).entryList({ QStringLiteral("*.~svksav") }).isEmpty());
 }
 
-// Attachments kept with the lesson are packed under their names.
+// Attachments kept with the lesson are packed under their names, a name
+// that is not UTF-8 under its bytes.
 TEST(LessonSaveTest, AttachmentsArePackedUnderTheirNames)
 {
     const boost::shared_ptr<CScrivletDocument> document = mosaiq::test::MakeNewTestLesson();
     QTemporaryDir folder;
-    const QByteArray names[] = { QByteArray("notes.txt"), QByteArray("caf\xc3\xa9 menu.txt") };
+    const QByteArray names[] = { QByteArray("notes.txt"), QByteArray("caf\xc3\xa9 menu.txt"),
+        QByteArray("caf\xe9 latin \xff.txt") };
     for (const QByteArray& name : names) {
+        // Made by its bytes: Qt would not keep a name that is not UTF-8.
         const QByteArray path = QFile::encodeName(folder.path()) + '/' + name;
-        QFile out(QFile::decodeName(path));
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write("attached " + name);
-        out.close();
+        const QByteArray content = "attached " + name;
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0) << name.toStdString();
+        ASSERT_EQ(::write(fd, content.constData(), size_t(content.size())), ssize_t(content.size()));
+        ::close(fd);
         ASSERT_FALSE(document->GetAttachmentsController()
                          ->AddThisPath(COrvanFilePath(MakePathFromFileSystemString(path.constData())), false)
                          .IsEmpty())
@@ -175,8 +219,205 @@ TEST(LessonSaveTest, AttachmentsArePackedUnderTheirNames)
     listing.start(QStringLiteral("unzip"), { QStringLiteral("-Z1"), target });
     ASSERT_TRUE(listing.waitForFinished(60000));
     const QList<QByteArray> entries = listing.readAllStandardOutput().split('\n');
+    for (const QByteArray& name : names) {
+        if (QString::fromUtf8(name).toUtf8() == name)
+            EXPECT_TRUE(entries.contains("attachments/" + name)) << name.toStdString();
+    }
+    const QList<QByteArray> raw = LessonSaveRawNames(target);
     for (const QByteArray& name : names)
-        EXPECT_TRUE(entries.contains("attachments/" + name)) << name.toStdString();
+        EXPECT_TRUE(raw.contains("attachments/" + name)) << name.toHex().toStdString();
+    EXPECT_EQ(LessonSaveRun(QStringLiteral("unzip"), { QStringLiteral("-tq"), target }), 0);
+    // Qt's clean-up could not name these.
+    for (const QByteArray& name : names)
+        ::unlink((QFile::encodeName(folder.path()) + '/' + name).constData());
+}
+
+// A page that could not be read when the lesson was opened is shown empty;
+// its file is saved as it was read until the user changes the page.
+TEST(LessonSaveTest, UnreadPageKeepsItsFileUntilChanged)
+{
+    static const char kUnread[] = "<svg broken \x00\xff";
+    const QByteArray unread = QByteArray(kUnread, int(sizeof kUnread) - 1).repeated(30);
+    const struct {
+        const char* name;
+        bool fileThere;
+    } cases[] = { { "file as read", true }, { "file gone", false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const boost::shared_ptr<CScrivletDocument> document = mosaiq::test::MakeNewTestLesson();
+        LessonSaveAddPages(*document, 1);
+        const PAGE_ID page = document->GetPageListModel()->GetIDFromIndex(1);
+        const QString name = QString::fromWCharArray(page.GetText().GetString());
+        const QString pageFile = LessonSaveFolderOf(*document) + '/' + name;
+        QFile::remove(pageFile);
+        if (c.fileThere) {
+            QFile out(pageFile);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(unread);
+        }
+        // What opening does with a page it cannot read.
+        auto* pages = dynamic_cast<CPageListModel*>(document->GetPageListModel().get());
+        ASSERT_NE(pages, nullptr);
+        pages->ReplacePage(page);
+
+        QTemporaryDir folder;
+        const QString target = folder.filePath(QStringLiteral("lesson.scrivlet"));
+        const QString elsewhere = folder.filePath(QStringLiteral("copy.scrivlet"));
+        ASSERT_EQ(document->SaveToScrivletFile(LessonSavePath(target), nullptr, false, false, false), S_OK);
+        ASSERT_EQ(document->SaveToScrivletFile(LessonSavePath(elsewhere), nullptr, false, false, false), S_OK);
+        for (const QString& container : { target, elsewhere }) {
+            const QByteArray saved = LessonSaveEntry(container, name);
+            if (c.fileThere)
+                EXPECT_EQ(saved, unread);
+            else
+                EXPECT_TRUE(saved.contains("<svg")) << saved.left(80).toStdString();
+        }
+
+        // Changed by the user: the page shown is the page saved.
+        ASSERT_EQ(document->GetPageListController()->GetPageController(page)->SetBackgroundColor(0x0000FF00u), S_OK);
+        ASSERT_EQ(document->SaveToScrivletFile(LessonSavePath(target), nullptr, false, false, false), S_OK);
+        ASSERT_EQ(document->SaveToScrivletFile(LessonSavePath(elsewhere), nullptr, false, false, false), S_OK);
+        for (const QString& container : { target, elsewhere }) {
+            const QByteArray saved = LessonSaveEntry(container, name);
+            EXPECT_NE(saved, unread);
+            EXPECT_TRUE(saved.contains("<svg")) << saved.left(80).toStdString();
+        }
+    }
+}
+
+// Only what lies inside the working folder as the file system sees it is
+// packed: an attachment whose file became a link leading out, or whose
+// folder is a link to a folder elsewhere, is noted and left out, and the
+// save goes on.
+TEST(LessonSaveTest, FilesOutsideTheLessonAreLeftOut)
+{
+    const QByteArray secret("not part of the lesson");
+    QTemporaryDir away;
+    const QString outside = away.filePath(QStringLiteral("secret.txt"));
+    {
+        QFile out(outside);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(secret);
+    }
+    const struct {
+        const char* name;
+        // Moves the attachment (kept as "attachments/secret.txt") out.
+        std::function<void(const QString& attachments)> moveOut;
+    } cases[] = {
+        { "file replaced by a link leading out",
+            [&](const QString& attachments) {
+                const QString copy = attachments + QStringLiteral("/secret.txt");
+                ASSERT_TRUE(QFile::remove(copy));
+                ASSERT_EQ(::symlink(outside.toUtf8().constData(), copy.toUtf8().constData()), 0);
+            } },
+        { "folder that is a link to a folder outside",
+            [&](const QString& attachments) {
+                const QString moved = away.filePath(QStringLiteral("attachments"));
+                ASSERT_TRUE(QDir().rename(attachments, moved));
+                ASSERT_EQ(::symlink(moved.toUtf8().constData(), attachments.toUtf8().constData()), 0);
+            } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const boost::shared_ptr<CScrivletDocument> document = mosaiq::test::MakeNewTestLesson();
+        ASSERT_FALSE(
+            document->GetAttachmentsController()->AddThisPath(LessonSavePath(outside), false).IsEmpty());
+        const QString attachments = LessonSaveFolderOf(*document) + QStringLiteral("/attachments");
+        ASSERT_EQ(LessonSaveRead(attachments + QStringLiteral("/secret.txt")), secret);
+        c.moveOut(attachments);
+        QTemporaryDir folder;
+        const QString target = folder.filePath(QStringLiteral("lesson.scrivlet"));
+        CGlobalFileSaveErrorInfo::beginFileSave();
+        ASSERT_EQ(document->SaveToScrivletFile(LessonSavePath(target), nullptr, false, false, false), S_OK);
+        std::list<CGlobalFileSaveErrorInfo::Entry> notes;
+        EXPECT_TRUE(CGlobalFileSaveErrorInfo::endFileSave(notes));
+        const QStringList entries = LessonSaveEntries(target);
+        ASSERT_FALSE(entries.isEmpty());
+        for (const QString& name : entries) {
+            EXPECT_FALSE(name.contains(QLatin1String("secret"))) << name.toStdString();
+            EXPECT_FALSE(LessonSaveEntry(target, name).contains(secret)) << name.toStdString();
+        }
+        QFile::remove(attachments);
+        QDir(away.filePath(QStringLiteral("attachments"))).removeRecursively();
+    }
+}
+
+// A container holding no file at all is no lesson: the save fails and the
+// old lesson stays.
+TEST(LessonSaveTest, ContainerWithoutFilesFailsTheSave)
+{
+    const boost::shared_ptr<CScrivletDocument> document = mosaiq::test::MakeTestLesson();
+    ASSERT_EQ(document->GetPageListModel()->GetNumberOfPages(), 0u);
+    document->SetManifestDirty(true);
+    QTemporaryDir folder;
+    const QString target = folder.filePath(QStringLiteral("lesson.scrivlet"));
+    ASSERT_EQ(document->SaveToScrivletFile(LessonSavePath(target), nullptr, false, false, false), S_OK);
+    const QByteArray old = LessonSaveRead(target);
+    // Every file of the working folder becomes a folder of that name, which
+    // packs as a folder entry only.
+    const QString workingFolder = LessonSaveFolderOf(*document);
+    for (const QString& name : QDir(workingFolder).entryList(QDir::Files | QDir::Hidden)) {
+        ASSERT_TRUE(QFile::remove(workingFolder + '/' + name));
+        ASSERT_TRUE(QDir(workingFolder).mkdir(name));
+    }
+    CGlobalFileSaveErrorInfo::beginFileSave();
+    EXPECT_EQ(document->SaveToScrivletFile(LessonSavePath(target), nullptr, false, false, false), E_FAIL);
+    std::list<CGlobalFileSaveErrorInfo::Entry> notes;
+    CGlobalFileSaveErrorInfo::endFileSave(notes);
+    bool noted = false;
+    for (const CGlobalFileSaveErrorInfo::Entry& note : notes)
+        noted = noted || note.first == 4306;
+    EXPECT_TRUE(noted);
+    EXPECT_EQ(LessonSaveRead(target), old);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList { QStringLiteral("lesson.scrivlet") });
+}
+
+// A save leaves a page file alone only when it holds the page's bytes
+// already; any other content is written over, so the container always
+// holds the pages as they are.
+TEST(LessonSaveTest, PageFilesAreRewrittenOnlyWhenTheyDiffer)
+{
+    const struct {
+        const char* name;
+        // Changes the page file on disk behind the lesson's back.
+        std::function<void(QByteArray& bytes)> alter;
+        bool rewritten;
+    } cases[] = {
+        { "as written", [](QByteArray&) {}, false },
+        { "one byte changed", [](QByteArray& bytes) { bytes[bytes.size() / 2] = bytes[bytes.size() / 2] ^ 1; },
+            true },
+        { "cut short", [](QByteArray& bytes) { bytes.chop(1); }, true },
+        { "grown", [](QByteArray& bytes) { bytes.append(' '); }, true },
+        { "emptied", [](QByteArray& bytes) { bytes.clear(); }, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const boost::shared_ptr<CScrivletDocument> document = mosaiq::test::MakeNewTestLesson();
+        QTemporaryDir folder;
+        const QString target = folder.filePath(QStringLiteral("lesson.scrivlet"));
+        ASSERT_EQ(document->SaveToScrivletFile(LessonSavePath(target), nullptr, false, false, false), S_OK);
+        const QString name
+            = QString::fromWCharArray(document->GetPageListModel()->GetIDFromIndex(0).GetText().GetString());
+        const QString pageFile = LessonSaveFolderOf(*document) + '/' + name;
+        const QByteArray page = LessonSaveRead(pageFile);
+        ASSERT_EQ(LessonSaveEntry(target, name), page);
+        QByteArray altered = page;
+        c.alter(altered);
+        if (altered != page) {
+            QFile out(pageFile);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(altered);
+        }
+        struct stat before {};
+        ASSERT_EQ(::stat(pageFile.toUtf8().constData(), &before), 0);
+        ASSERT_EQ(document->SaveToScrivletFile(LessonSavePath(target), nullptr, false, false, false), S_OK);
+        struct stat after {};
+        ASSERT_EQ(::stat(pageFile.toUtf8().constData(), &after), 0);
+        EXPECT_EQ(after.st_ino != before.st_ino, c.rewritten);
+        EXPECT_EQ(LessonSaveRead(pageFile), page);
+        EXPECT_EQ(LessonSaveEntry(target, name), page);
+    }
 }
 
 TEST(LessonSaveTest, NoTargetAndNoNameIsInvalid)

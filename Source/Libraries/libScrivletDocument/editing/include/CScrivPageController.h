@@ -17,10 +17,12 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <vector>
 
 class CScrivPageSelection;
 class CSelectionSets;
 class IAnnotation4Parent;
+class IAnnotationOrdering;
 class IScrivPageModel;
 
 class CScrivPageController : public IScrivPageController,
@@ -235,6 +237,19 @@ public:
     // A fresh copy of the table takes its place on the page; null, and
     // nothing changed, when the table cannot be copied.
     CComPtr<IAnnotation4Base> RefreshTableByCopy(ANNOTATION_ID id);
+
+    // Question parts: the answer box, choices made from page objects, the
+    // pairs of ordering questions and the labels shown on parts.
+    void addShortAnswer();
+    void removeShortAnswerDecorator();
+    CComPtr<IAnnotation4Base> ConvertToQuestionChoice(ANNOTATION_ID id, boost::shared_ptr<CQuestionChoice> choice);
+    void MoveAndSetOrderingPair(CComPtr<IAnnotationOrdering> left, CComPtr<IAnnotationOrdering> right);
+    ANNOTATION_ID AddCorrespondingLeftOrderingAnnotation(
+        CComPtr<IAnnotation4Base> right, boost::shared_ptr<CQuestionAttributes> attributes, int label);
+    void SetDisplayLabel(IAnnotation4Base* part, const CAtlString& label);
+    // The one factor that narrows all choices of a new question to the
+    // widest allowed; widths of zero or less take no part.
+    static float CommonQuestionChoiceScale(const std::vector<float>& widths);
 
     // The mutex over the page's selection maps; the outermost of the
     // selection locks (take it through CSelectionLock).

@@ -9,6 +9,8 @@
 // the first-set mark, the zoom or the table fields takes the controller's
 // mutex first; plain readers of the entries take the list lock alone.
 
+#include "CColorProp.h"
+#include "IAnnotation4List.h"
 #include "IScrivPageSelection.h"
 #include "LessonDeclarations.h"
 
@@ -20,6 +22,7 @@
 #include <vector>
 
 class IAnnotation4Parent;
+class IAnnotationBrowserHost;
 class IScrivPageModel;
 class IScrivletDocument;
 
@@ -191,6 +194,13 @@ public:
     void RemoveOwnSelection(ANNOTATION_ID id, SELECTION_ID set);
     void InvalidateAnnotation(ANNOTATION_ID id);
     void AddChildrenToMasterList(IAnnotation4Parent* parent);
+    // A graph table beside the selected 2-D graph, connected to it.
+    void GenerateTable();
+    // The first visible entry (in foreground order) that can still move up,
+    // or down, one place; -1 when the set already holds the top, or bottom,
+    // places.
+    int IndexOfFirstSelectionNotTopMost();
+    int IndexOfFirstSelectionNotBottomMost();
 
     // Connections, copies and deletion.
     // True when every object joined to a selected end point is selected too.
@@ -249,6 +259,14 @@ private:
         void erase(size_t place);
     };
 
+    // The ink of one graph-table cell: the selection indices of its strokes,
+    // a group of their copies and the strokes' colour (-2 for none).
+    struct _CellGroup {
+        std::vector<int> indexes;
+        CComPtr<IAnnotation4List> box;
+        CColorProp colour { PROPERTYID(1), uint32_t(-2) };
+    };
+
     bool IsVisible(const Entry& entry) const;
     bool IsVisible(POINTER_ID selector) const;
     unsigned VisibleCount() const;
@@ -265,6 +283,14 @@ private:
     long ForwardTableCommand(
         const std::function<void(IScrivPageController*, IAnnotation4Table*, CAtlArray<int>&)>& command,
         bool keepFirst);
+    long Arrange(long (IScrivPageController::*operation)(CAtlArray<ANNOTATION_ID>&));
+    // Colour (2) and fill (81) go to the page; other codes are dropped.
+    bool PutBackgroundProperty(const CAnnProp& property);
+    void AddHeldTableId(CAtlArray<ANNOTATION_ID>& ids);
+    // True when the controller replaced the object; the copy is selected.
+    bool PutPropertiesTo(ANNOTATION_ID id, CAtlArray<CAnnProp*>& properties, const POINTER_ID& pointer);
+    // The web object that is the only visible entry.
+    CComPtr<IAnnotationBrowserHost> OnlyBrowserHost();
 
     boost::shared_ptr<SelectedAnnotationList> m_list;
     CScrivPageController* m_controller;

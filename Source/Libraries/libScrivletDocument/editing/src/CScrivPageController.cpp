@@ -580,55 +580,6 @@ bool CScrivPageController::SwitchSelectionOwner(
     return true;
 }
 
-ANNOTATION_ID CScrivPageController::DoConvertSavedAnnotationToQuestionChoice(const CAtlString& guid,
-    boost::shared_ptr<CQuestionChoice> choice, bool flag, E_CORRECTNESS correctness, CAtlString label,
-    int index)
-{
-    // not built yet
-    return 0xFFFFFFFFu;
-}
-
-ANNOTATION_ID CScrivPageController::DoConvertToQuestionChoice(ANNOTATION_ID id)
-{
-    // not built yet
-    return 0xFFFFFFFFu;
-}
-
-long CScrivPageController::FixQuestion(bool repair)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-void CScrivPageController::RenumberQuestions(const CAtlString& label)
-{
-    // not built yet
-}
-
-HRESULT CScrivPageController::CreateQuestion(const CAtlStringA& questionXml, CFontInfo* font, bool junior)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-ANNOTATION_ID CScrivPageController::AddQuestionChoice(
-    const CFontInfo* font, const CAtlString& label, bool junior)
-{
-    // not built yet
-    return 0xFFFFFFFFu;
-}
-
-long CScrivPageController::RenumberQuestionLabels(bool& changed, bool& numbered)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-void CScrivPageController::LockAssessmentPageAnnotations()
-{
-    // not built yet
-}
-
 boost::shared_ptr<IScrivPageSelection> CScrivPageController::GetPageSelection(POINTER_ID pointer)
 {
     CSelectionLock lock(&m_mutex);
@@ -856,54 +807,6 @@ boost::shared_ptr<IScrivPageSelection> CScrivPageController::GetSelectionSetAt(u
             return set.second;
     }
     return NewSelection(POINTER_ID(), true, false);
-}
-
-long CScrivPageController::SetPuzzleHeight(ANNOTATION_ID id, RectF bounds)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::RestorePuzzleHeight(ANNOTATION_ID id)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::SetOrderingPair(ANNOTATION_ID left, ANNOTATION_ID right)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::SetMatchingPair(ANNOTATION_ID left, ANNOTATION_ID right)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::InvokeClearResultsDialog(bool flag)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::ClearPageResults(const PAGE_ID& page)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-long CScrivPageController::ClearResults(const CAtlString& key)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-bool CScrivPageController::IsResponseInstalled() const
-{
-    // not built yet
-    return false;
 }
 
 ANNOTATION_ID CScrivPageController::AddToMasterList(IAnnotation4Base* object, bool newId)

@@ -222,11 +222,12 @@ long CScrivPageController::DropOnTable(IAnnotation4Table* table, PointF point, C
 long CScrivPageController::ReplaceInTable(
     IAnnotation4Table* table, ANNOTATION_ID id, ANNOTATION_ID newId, const POINTER_ID& pointer)
 {
-    if (!table || id == kPageTablesNoId || newId == kPageTablesNoId)
+    if (!table || id == kPageTablesNoId)
         return E_INVALIDARG;
     CComPtr<IAnnotation4Base> before = m_model->FindInMasterList(id);
-    CComPtr<IAnnotation4Base> after = m_model->FindInMasterList(newId);
-    if (!before || !after)
+    // No new id empties the cell: the delete of selected cells asks for that.
+    CComPtr<IAnnotation4Base> after = newId == kPageTablesNoId ? nullptr : m_model->FindInMasterList(newId);
+    if (!before || (!after && newId != kPageTablesNoId))
         return E_INVALIDARG;
     const int cell = table->ReplaceAnnotation(before, after);
     // A table that holds no such content took nothing: there is nothing to
@@ -243,7 +244,7 @@ long CScrivPageController::ReplaceInTable(
 long CScrivPageController::SetCellFillColor(ANNOTATION_ID table, int cell, unsigned colour)
 {
     CComPtr<IAnnotation4Table> face = CAnnotationManipulator::MakeTable(m_model->FindInMasterList(table));
-    if (!face)
+    if (!face || cell < 0 || cell >= face->GetCellCount())
         return E_INVALIDARG;
     const unsigned previous = face->SetCellFillColor(cell, colour);
     if (previous == colour)
@@ -332,25 +333,28 @@ long CScrivPageController::ReplaceTableContent(
 
 void CScrivPageController::DeselectSelectedTableCells()
 {
-    // The held table and its cells change only under the selection mutex.
-    CSelectionLock lock(&m_mutex);
-    const unsigned count = m_model->GetForegroundAnnotationCount();
     bool found = false;
-    for (unsigned i = 0; i < count; ++i) {
-        CComPtr<IAnnotation4Base> object = m_model->GetForegroundAnnotationByIndex(i);
-        const int type = PageTablesType(object);
-        if (type != ANNOTATION_TABLE && type != ANNOTATION_GRAPHTABLE)
-            continue;
-        CComPtr<IAnnotation4Table> table = CAnnotationManipulator::MakeTable(object);
-        if (!table)
-            continue;
-        table->UnselectAll();
-        found = true;
+    {
+        // The held table and its cells change only under the selection
+        // mutex; the redraws go out once it is let go.
+        CSelectionLock lock(&m_mutex);
+        const unsigned count = m_model->GetForegroundAnnotationCount();
+        for (unsigned i = 0; i < count; ++i) {
+            CComPtr<IAnnotation4Base> object = m_model->GetForegroundAnnotationByIndex(i);
+            const int type = PageTablesType(object);
+            if (type != ANNOTATION_TABLE && type != ANNOTATION_GRAPHTABLE)
+                continue;
+            CComPtr<IAnnotation4Table> table = CAnnotationManipulator::MakeTable(object);
+            if (!table)
+                continue;
+            table->UnselectAll();
+            found = true;
+        }
+        if (found && m_allUsersSelection)
+            m_allUsersSelection->DeselectTable();
     }
     if (!found)
         return;
-    if (m_allUsersSelection)
-        m_allUsersSelection->DeselectTable();
     CScrivletNotifier* notifier = m_document->GetNotifier();
     const PAGE_ID page = GetUniquePageID();
     notifier->PageAreaChanged(page, CRect(0, 0, 800, 6000));

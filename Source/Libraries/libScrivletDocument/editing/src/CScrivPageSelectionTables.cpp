@@ -78,23 +78,28 @@ CComPtr<IAnnotation4Table> CScrivPageSelection::GetTableSelection(CAtlArray<int>
 
 void CScrivPageSelection::SetTableSelection(IAnnotation4Table* table, const CAtlArray<int>& cells)
 {
-    CSelectionLock controllerLock(ControllerMutex());
-    if (table == m_table.p && PageSelectionTablesSameCells(cells, m_cells))
-        return;
-    // A copy first: the cells may be the set's own, which the next step empties.
+    // A copy first: the cells may be the set's own, which the next steps empty.
     CAtlArray<int> chosen;
-    chosen.Copy(cells);
+    {
+        CSelectionLock controllerLock(ControllerMutex());
+        if (table == m_table.p && PageSelectionTablesSameCells(cells, m_cells))
+            return;
+        chosen.Copy(cells);
+    }
     UnselectAll(true);
-    m_table = table;
-    if (table)
-        table->SelectCells(chosen);
-    m_cells.Copy(chosen);
+    {
+        CSelectionLock controllerLock(ControllerMutex());
+        m_table = table;
+        if (table)
+            table->SelectCells(chosen);
+        m_cells.Copy(chosen);
+    }
     const ANNOTATION_ID id = GetAnnotationIDForAnn(static_cast<IUnknown*>(table));
     InvalidateAnnotation(id);
     if (!m_model)
         return;
     if (CScrivletNotifier* notifier = Notifier())
-        notifier->TableSelectionChanged(m_model->GetUniquePageID(), m_cells);
+        notifier->TableSelectionChanged(m_model->GetUniquePageID(), chosen);
     bool shown = false;
     {
         CSelectionLock lock(&m_list->lock);
@@ -103,8 +108,8 @@ void CScrivPageSelection::SetTableSelection(IAnnotation4Table* table, const CAtl
                 shown = true;
         }
     }
-    // A table among the set's own objects already told its listeners.
-    if (m_table && !shown)
+    // A table among the set's own objects has told its listeners already.
+    if (table && !shown)
         SendSelectionNotification();
 }
 
@@ -147,13 +152,17 @@ bool CScrivPageSelection::EnsureTableSelection()
 
 void CScrivPageSelection::DeselectTable()
 {
-    CSelectionLock controllerLock(ControllerMutex());
-    if (!m_table)
-        return;
-    m_table->UnselectAll();
-    m_cells.RemoveAll();
-    InvalidateAnnotation(GetAnnotationIDForAnn(static_cast<IUnknown*>(m_table.p)));
-    m_table.Release();
+    ANNOTATION_ID id = 0xFFFFFFFFu;
+    {
+        CSelectionLock controllerLock(ControllerMutex());
+        if (!m_table)
+            return;
+        m_table->UnselectAll();
+        m_cells.RemoveAll();
+        id = GetAnnotationIDForAnn(static_cast<IUnknown*>(m_table.p));
+        m_table.Release();
+    }
+    InvalidateAnnotation(id);
 }
 
 bool CScrivPageSelection::IsTableSelectionCopyable()
@@ -204,15 +213,6 @@ bool CScrivPageSelection::QuerySelectedCellsFlashContentState(bool& first, bool&
         return false;
     CComPtr<IAnnotation4Table> table = CAnnotationManipulator::MakeTable(held);
     return table && table->QuerySelectedCellsFlashContentState(first, second, third);
-}
-
-long CScrivPageSelection::IssueFlashCommand(eFlashCmd command)
-{
-    CComPtr<IAnnotation4Table> table;
-    if (!HeldTable(table, nullptr))
-        return S_FALSE;
-    table->IssueFlashCommand(command);
-    return S_OK;
 }
 
 long CScrivPageSelection::SetTableShade(bool show, bool selectedOnly)
@@ -395,5 +395,7 @@ long CScrivPageSelection::DeleteTableRow()
         m_table = CAnnotationManipulator::MakeTable(clone);
         m_cells.RemoveAll();
     }
+    // The graphs a graph table feeds are renewed for the copy.
+    CloneConnected(clone);
     return S_OK;
 }

@@ -7,6 +7,8 @@
 #include "IPageListModel.h"
 #include "LessonDeclarations.h"
 
+#include <boost/weak_ptr.hpp>
+
 class CPageHolder;
 
 class CPageListModel : public IPageListModel {
@@ -45,7 +47,12 @@ public:
         bool firstFlag, bool secondFlag);
     int UpdatePageFromTemplateInfo(const boost::shared_ptr<CTemplateInfo>& page, PAGE_ID& id);
     int AddPageFrom_ZWK_or_SVK_File(TiXmlElement* element, PAGE_ID& id);
+    // Puts an empty page in for one that could not be read, keeping its file
+    // as it was read until the page is changed.
     int ReplacePage(const PAGE_ID& id);
+    // Whether the page is still the empty stand-in ReplacePage put in and
+    // unchanged since; once it is seen changed it never counts again.
+    bool IsUnreadPlaceholder(const PAGE_ID& id);
     void DeletePage(PAGE_ID id);
     void MovePage(PAGE_ID id, unsigned index);
     void RestoreExistingPage(PAGE_ID id, unsigned index);
@@ -63,5 +70,8 @@ private:
     CAtlArray<PAGE_ID> m_order;
     CAtlMap<CAtlString, boost::shared_ptr<CPageHolder>> m_holders;
     CAtlMap<CAtlString, boost::shared_ptr<CScrivPageModel>> m_guids;
+    // The stand-ins ReplacePage made, by page; a page made anew under the
+    // same identifier is another holder and so no stand-in.
+    CAtlMap<CAtlString, boost::weak_ptr<CPageHolder>> m_placeholders;
     CScrivletDocument* m_document; // not owned
 };

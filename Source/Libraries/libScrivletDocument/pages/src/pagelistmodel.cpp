@@ -40,6 +40,7 @@ CPageListModel::CPageListModel(CScrivletDocument* document)
 
 CPageListModel::~CPageListModel()
 {
+    m_placeholders.RemoveAll();
     m_holders.RemoveAll();
     m_order.RemoveAll();
     m_guids.RemoveAll();
@@ -386,10 +387,26 @@ int CPageListModel::ReplacePage(const PAGE_ID& id)
     if (!FindHolder(id))
         m_order.Add(id);
     boost::shared_ptr<CPageHolder> holder = MakePage(id, CAtlString(L"Corrupt???"));
+    // A new controller counts as changed; the stand-in is not, so the file
+    // that could not be read is saved as it is until the user edits the page.
+    holder->Controller()->ClearDirty();
+    m_placeholders.SetAt(id.GetText(), boost::weak_ptr<CPageHolder>(holder));
     const CAtlString guid = holder->Model()->GetXmlId();
     if (!guid.IsEmpty())
         m_guids.SetAt(guid, holder->Model());
     return 1;
+}
+
+bool CPageListModel::IsUnreadPlaceholder(const PAGE_ID& id)
+{
+    boost::weak_ptr<CPageHolder> marked;
+    if (id.IsEmpty() || !m_placeholders.Lookup(id.GetText(), marked))
+        return false;
+    const boost::shared_ptr<CPageHolder> holder = FindHolder(id);
+    if (holder && holder == marked.lock() && holder->Controller() && !holder->Controller()->IsDirty())
+        return true;
+    m_placeholders.RemoveKey(id.GetText());
+    return false;
 }
 
 void CPageListModel::DeletePage(PAGE_ID id)

@@ -236,6 +236,32 @@ TEST_F(PageListModelTest, ReplacePageKeepsTheListedPlace)
     EXPECT_EQ(list.GetPageFromGuid(after->GetXmlId()), after);
 }
 
+// A stand-in for an unreadable page counts until it is changed, and never
+// again after; a page made anew under its identifier is no stand-in.
+TEST_F(PageListModelTest, UnreadPlaceholderLastsUntilThePageChanges)
+{
+    const PAGE_ID page(L"a.svg");
+    EXPECT_FALSE(list.IsUnreadPlaceholder(page));
+    list.ReplacePage(page);
+    EXPECT_TRUE(list.IsUnreadPlaceholder(page));
+    EXPECT_FALSE(list.IsUnreadPlaceholder(PAGE_ID(L"b.svg")));
+    const boost::shared_ptr<IScrivPageController> controller = list.GetPageController(page);
+    ASSERT_TRUE(controller);
+    controller->SetDirty(true);
+    EXPECT_FALSE(list.IsUnreadPlaceholder(page));
+    controller->ClearDirty();
+    EXPECT_FALSE(list.IsUnreadPlaceholder(page));
+
+    list.ReplacePage(page);
+    ASSERT_TRUE(list.IsUnreadPlaceholder(page));
+    PAGE_ID same = page;
+    list.DeletePage(page);
+    list.AddPageFromTemplateInfo(0, boost::make_shared<CTemplateInfo>(nullptr), same, false, false);
+    ASSERT_TRUE(list.GetPageController(page));
+    list.GetPageController(page)->ClearDirty();
+    EXPECT_FALSE(list.IsUnreadPlaceholder(page));
+}
+
 TEST_F(PageListModelTest, SaveToXmlOfAnUnknownIdWritesNothingButReportsEveryStep)
 {
     for (const wchar_t* page : { L"a.svg", L"b.svg", L"c.svg" })

@@ -14,9 +14,13 @@
 #include <boost/shared_ptr.hpp>
 #include <map>
 
+class CDocumentGalleryDownload;
+class CPoint;
 class GXImage;
 class GXBrushConfigure;
+class IAnnotationDownloadHelper;
 class ICrossPlatformClipboard;
+struct MarketplaceDownloadSpecifier;
 
 // Whether the outside converter turns a file of the lower-case extension
 // into something a lesson holds.
@@ -93,6 +97,30 @@ public:
     // One item per prepared object, page description and staged file,
     // appended; E_FAIL at the first sound or video file.
     HRESULT GetGalleryFiles(CAtlArray<COrvanFilePath>& galleryItems);
+
+    // Gallery-item downloads placed in a lesson. The download objects handed
+    // to PerformGalleryDownload belong to the registry afterwards, or are
+    // destroyed by it. It holds the registry lock throughout, so that the
+    // running download it finds cannot end before its placeholder is tagged.
+    static void HandleDragForDownload(const boost::shared_ptr<IScrivletDocument>& document, const CAtlString& link);
+    CComPtr<IAnnotation4Base> PerformGalleryDownload(const boost::shared_ptr<IScrivletDocument>& document,
+        const MarketplaceDownloadSpecifier& spec, CDocumentGalleryDownload* preview, CDocumentGalleryDownload* content,
+        IFileConverter* converter, CPoint point, bool createPlaceholder, IAnnotationDownloadHelper* helper);
+    bool HandleFileDownload(const boost::shared_ptr<IScrivletDocument>& document, const CPoint& point,
+        ICrossPlatformClipboard* clipboard, IFileConverter* converter, IAnnotationDownloadHelper* helper);
+    bool HandleFileDownload(const boost::shared_ptr<IScrivletDocument>& document, const CPoint& point,
+        CAtlArray<COrvanFilePath>& paths, IFileConverter* converter, IAnnotationDownloadHelper* helper);
+    // Starts a cancelled download again for its placeholders. False when it
+    // has no record or cannot start; the placeholders then keep their tag.
+    bool RestartFileDownload(const boost::shared_ptr<IScrivletDocument>& document,
+        CComPtr<IAnnotation4Base> placeholder, IFileConverter* converter, IAnnotationDownloadHelper* helper);
+    bool HandleGalleryDownload(const boost::shared_ptr<IScrivletDocument>& document,
+        ICrossPlatformClipboard* clipboard, IFileConverter* converter, void* data);
+    // For a finished lesson download whose file is this converter's first
+    // staged file: its placeholders become the file's object (or its pages
+    // go in). E_FAIL when nothing usable came of the file, or when the page
+    // it belongs on is gone (the staged file then stays).
+    HRESULT ReplaceAnnotations(CDocumentGalleryDownload* download, CAtlArray<ANNOTATION_ID>& newIds);
 
     int isInitializedToFolder() const { return m_clipboardResult; }
     bool NeedToConvertFiles();

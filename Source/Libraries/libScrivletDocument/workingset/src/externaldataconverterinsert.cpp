@@ -92,12 +92,6 @@ RectF ExternalDataInsertVisible(const boost::shared_ptr<IScrivletDocument>& docu
 
 } // namespace
 
-void CExternalDataConverter::HandleDownloadAnnotationInsertion(
-    CAnnotationArray& objects, const boost::shared_ptr<IScrivletDocument>& document)
-{
-    // not built yet
-}
-
 HRESULT CExternalDataConverter::AddExternalDataToPage(PointF point,
     const boost::shared_ptr<IScrivletDocument>& document, int pageIndex, bool centre, bool keepInView,
     CAtlArray<ANNOTATION_ID>& ids, CAtlString group, bool keepCopy, bool, bool newIdentifiers, bool useZoom)
