@@ -8,6 +8,9 @@
 
 #include <set>
 
+struct MoveMultiplePageRecord;
+struct PageDeleteRecord;
+
 class CUndoBit {
 public:
     CUndoBit();
@@ -18,6 +21,20 @@ public:
     CUndoBit(const boost::shared_ptr<IScrivPageController>& controller, const ANNOTATION_ID& first,
         const ANNOTATION_ID& second);
     CUndoBit(const boost::shared_ptr<IScrivPageController>& controller, const CAtlArray<ANNOTATION_ID>& ids);
+    // A page is named only when the document and the page list know it.
+    CUndoBit(CScrivletDocument* document, const PAGE_ID& page, const ANNOTATION_ID& id);
+    CUndoBit(CScrivletDocument* document, const PAGE_ID& page);
+    CUndoBit(const boost::shared_ptr<CPageListController>& pages, const PAGE_ID& page);
+    // The group is kept even when the page is not known.
+    CUndoBit(
+        const boost::shared_ptr<CPageListController>& pages, const PAGE_ID& page, const tagGROUPID& group);
+    CUndoBit(boost::shared_ptr<IPageListController> pages,
+        const CAtlArray<boost::shared_ptr<MoveMultiplePageRecord>>& records);
+    // Each record's group is kept, also for a page that has no controller.
+    CUndoBit(boost::shared_ptr<IPageListController> pages,
+        const CAtlArray<boost::shared_ptr<PageDeleteRecord>>& records);
+    // The group only when the group list knows it.
+    CUndoBit(boost::shared_ptr<IGroupListController> groups, const tagGROUPID& group);
 
     CUndoBit(const CUndoBit&) = delete;
     CUndoBit& operator=(const CUndoBit&) = delete;
@@ -41,6 +58,8 @@ public:
     void AddChangedPage(CAtlArray<PAGE_ID>& pages, PAGE_ID page);
 
 protected:
+    void AddPageGuid(IPageListController* pages, const PAGE_ID& page);
+
     std::set<CAtlString> m_pageGuids;
     std::set<unsigned> m_annIds;
     std::set<CAtlString> m_groupIds;

@@ -13,6 +13,8 @@ public:
         const boost::shared_ptr<IScrivPageController>& controller, ANNOTATION_ID first, ANNOTATION_ID second);
     CUndoBitOnOnePage(
         const boost::shared_ptr<IScrivPageController>& controller, const CAtlArray<ANNOTATION_ID>& ids);
+    // No controller is kept: the subclass names its changed pages itself.
+    CUndoBitOnOnePage(CScrivletDocument* document, const PAGE_ID& page);
 
     // The controller's page; a bit without a controller names none.
     void GetChangedPages(CAtlArray<PAGE_ID>& pages) override;

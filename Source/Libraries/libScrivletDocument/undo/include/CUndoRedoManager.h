@@ -10,6 +10,7 @@
 #include <boost/any.hpp>
 #include <cstdint>
 #include <map>
+#include <set>
 
 class CUndoRedoManager : public IUndoRedoManager {
 public:
@@ -67,15 +68,42 @@ public:
     bool ValidateUndoSequence(int sequence);
     void InvalidateThumbnailsForRecord(boost::shared_ptr<CUndoRedoRecord> record);
 
+    // Oldest first: the top of a stack is its last element.
+    using RecordStack = CAtlArray<boost::shared_ptr<CUndoRedoRecord>>;
+
     // Redo records that a new command of a class makes meaningless.
     void EmptyTableRedoQueue();
     void EmptyRedoQueue(EMPTY_UNDOREDO_QUEUE redoClass);
+    // Records that touch any of the objects; with `keep`, records of those
+    // types stay.
+    void EmptyUndoRedoQueue(RecordStack& stack, const CAtlArray<ANNOTATION_ID>& ids);
+    void EmptyUndoRedoQueue(
+        RecordStack& stack, const CAtlArray<ANNOTATION_ID>& ids, const std::set<tagUNDOREDOTYPE>& keep);
+    // Records that touch one of the pages (by GUID) or an object now on one
+    // of them; with keepMultiPage, records not tied to single pages stay.
+    void EmptyUndoRedoQueue(RecordStack& stack, const CAtlArray<CAtlString>& pages, bool keepMultiPage);
+    // Records that touch one of the groups, and all that touch its pages.
+    void EmptyUndoRedoQueue(RecordStack& stack, const CAtlArray<tagGROUPID>& groups);
+    // Records that touch the object or anything grouped with it.
+    void EmptyGroupRedoQueue(RecordStack& stack, ANNOTATION_ID id);
+    // Adds the group objects that grouping commands made of the object.
+    void FindDirectGroupAnnotationsFor(RecordStack& stack, ANNOTATION_ID id, std::set<unsigned>& out);
+    // Adds every object tied to the object by grouping.
+    void FindRelatedGroupAnnoationsFor(RecordStack& stack, ANNOTATION_ID id, std::set<unsigned>& out);
+    // Strips the object's changes from the records; a record left with
+    // none goes.
+    void RefreshUndoRedoQueueFromAnnotationIdRecords(RecordStack& stack, const ANNOTATION_ID& id);
+    // The oldest record that applied the theme.
+    void RemoveThemeRecordsets(RecordStack& stack, tagTHEMEID theme);
+    // For a choice of a yes/no or true/false question, the ids of the
+    // question's parts (-1 for a missing one), without the choice itself
+    // when excludeSelf is true.
+    void GetYnTfChoices(
+        const PAGE_ID& page, const ANNOTATION_ID& id, CAtlArray<ANNOTATION_ID>& out, bool excludeSelf);
     // Stops recording the page and drops its history from both stacks.
     void CancelPageUndoRedoOperation(PAGE_ID page);
 
 private:
-    using RecordStack = CAtlArray<boost::shared_ptr<CUndoRedoRecord>>;
-
     static void EmptyUndoRedoQueue(RecordStack& stack, unsigned keep);
     static void CopyRecordsetAndRemoveAllRecordsFromSource(RecordStack& source, RecordStack& target);
     static void RemoveRecordsOfPage(RecordStack& stack, const PAGE_ID& page);
@@ -87,7 +115,6 @@ private:
     boost::shared_ptr<IScrivPageController> PrepareCommand(tagUNDOREDOTYPE type, unsigned flags);
     int OpenCommand(const POINTER_ID& pointer, unsigned flags, const boost::shared_ptr<CUndoRedoRecord>& record);
 
-    // Oldest first: the top of a stack is its last element.
     RecordStack m_undoStack;
     RecordStack m_redoStack;
     CMD_CANCEL_REASON m_cancelReason = CANCEL_REASON_NONE;

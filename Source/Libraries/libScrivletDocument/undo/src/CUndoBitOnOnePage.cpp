@@ -29,6 +29,11 @@ CUndoBitOnOnePage::CUndoBitOnOnePage(
 {
 }
 
+CUndoBitOnOnePage::CUndoBitOnOnePage(CScrivletDocument* document, const PAGE_ID& page)
+    : CUndoBit(document, page)
+{
+}
+
 void CUndoBitOnOnePage::GetChangedPages(CAtlArray<PAGE_ID>& pages)
 {
     if (m_controller)

@@ -1,13 +1,24 @@
 #include "CUndoRedoManager.h"
 
+#include "CActiveAnnotationGeneric.h"
+#include "CAnnotationManipulator.h"
+#include "CLongProp.h"
 #include "CScrivletDocument.h"
+#include "CUndoBit.h"
 #include "CUndoRedoRecord.h"
+#include "IAnnotation4Base.h"
+#include "IAnnotation4List.h"
+#include "IGroupListModel.h"
+#include "IGroupModel.h"
 #include "IPageListController.h"
 #include "IPageListModel.h"
 #include "IScrivPageController.h"
+#include "IScrivPageModel.h"
 #include "IScrivPageSelection.h"
+#include "Voxtal/StringBuffer.h"
 
 #include <boost/make_shared.hpp>
+#include <vector>
 
 namespace {
 
@@ -18,6 +29,40 @@ constexpr int kUndoManagerNoCommand = -1;
 // The flags of a command: which redo records it drops.
 constexpr unsigned kUndoManagerTableFlag = 1;
 constexpr unsigned kUndoManagerSecondClassFlag = 2;
+
+// An object's id; -1 for none.
+ANNOTATION_ID UndoManagerObjectId(IAnnotation4Base* object)
+{
+    CLongProp id(PROPERTYID(7), -1);
+    if (object)
+        object->GetProperty(&id);
+    return ANNOTATION_ID(id.m_Value);
+}
+
+// The ids of a group object's members (-1 for a missing one); false when
+// the object is no group.
+bool UndoManagerMemberIds(IAnnotation4Base* object, CAtlArray<ANNOTATION_ID>& ids)
+{
+    if (!object || !CAnnotationManipulator::IsCollectionAnnotation(object))
+        return false;
+    CComPtr<IAnnotation4List> list;
+    if (FAILED(object->QueryInterface(UUID_IAnnotation4List, reinterpret_cast<void**>(&list.p))) || !list)
+        return false;
+    const unsigned count = list->GetCount();
+    for (unsigned i = 0; i < count; ++i)
+        ids.Add(UndoManagerObjectId(list->GetSubAnnotationByIndex(i)));
+    return true;
+}
+
+bool UndoManagerStackHolds(
+    const CAtlArray<boost::shared_ptr<CUndoRedoRecord>>& stack, const boost::shared_ptr<CUndoRedoRecord>& record)
+{
+    for (size_t i = 0; i < stack.GetCount(); ++i) {
+        if (stack[i] == record)
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -270,7 +315,14 @@ int CUndoRedoManager::GetStatusCommand(const POINTER_ID& pointer)
 void CUndoRedoManager::AddFullUndo(
     tagUNDOREDOTYPE type, ANNOTATION_ID id, boost::any data, unsigned flags, CAtlString text)
 {
-    // not built yet
+    if (type != UNDOREDO_ACTIVECONTENT)
+        return;
+    IUndoRedoManager& self = *this;
+    const int status = self.StartCommand(UNDOREDO_ACTIVECONTENT, POINTER_ID(), flags, text);
+    // A command already open for no pointer takes the step as well.
+    if (const boost::shared_ptr<CUndoRedoRecord> record = GetUndoRedoRecord(POINTER_ID()))
+        record->AddUndoBit(boost::make_shared<CActiveAnnotationGeneric>(m_document, id, data));
+    self.FinishCommand(status, POINTER_ID());
 }
 
 void CUndoRedoManager::GetUndoChangedPages(CAtlArray<PAGE_ID>& pages)
@@ -300,17 +352,26 @@ void CUndoRedoManager::EmptyUndoRedoHistoryTillLastCheckpoint()
 
 void CUndoRedoManager::RefreshUndoRedoStackFromAnnotationIdRecords(const ANNOTATION_ID& id)
 {
-    // not built yet
+    RefreshUndoRedoQueueFromAnnotationIdRecords(m_undoStack, id);
+    RefreshUndoRedoQueueFromAnnotationIdRecords(m_redoStack, id);
 }
 
 void CUndoRedoManager::RemoveAppliedThemeRecordFromUndoRedoQueue(tagTHEMEID theme)
 {
-    // not built yet
+    RemoveThemeRecordsets(m_undoStack, theme);
+    RemoveThemeRecordsets(m_redoStack, theme);
 }
 
 void CUndoRedoManager::PopUndoRedoRecordsForDownload(long downloadId)
 {
-    // not built yet
+    for (RecordStack* stack : { &m_undoStack, &m_redoStack }) {
+        for (size_t i = 0; i < stack->GetCount();) {
+            if ((*stack)[i]->IsDownloadInRecord(downloadId))
+                stack->RemoveAt(i);
+            else
+                ++i;
+        }
+    }
 }
 
 bool CUndoRedoManager::DeleteRecentlyUndoCommand(tagUNDOREDOTYPE type)
@@ -378,7 +439,15 @@ bool CUndoRedoManager::CanPagesBeReset(const CAtlArray<PAGE_ID>& pages) const
 
 void CUndoRedoManager::EmptyRedoQueueForPage(const PAGE_ID& page)
 {
-    // not built yet
+    const boost::shared_ptr<IPageListModel> list = m_document->GetPageListModel();
+    if (!list || m_redoStack.IsEmpty())
+        return;
+    const boost::shared_ptr<IScrivPageModel> model = list->GetPageModel(page);
+    if (!model)
+        return;
+    CAtlArray<CAtlString> guids;
+    guids.Add(model->GetXmlId());
+    EmptyUndoRedoQueue(m_redoStack, guids, false);
 }
 
 void CUndoRedoManager::EmptyUndoRedoQueue(RecordStack& stack, unsigned keep)
@@ -520,4 +589,212 @@ boost::shared_ptr<IScrivPageController> CUndoRedoManager::GetPageController(cons
 CScrivletNotifier* CUndoRedoManager::Notifier()
 {
     return m_document->GetNotifier();
+}
+
+void CUndoRedoManager::EmptyUndoRedoQueue(RecordStack& stack, const CAtlArray<ANNOTATION_ID>& ids)
+{
+    EmptyUndoRedoQueue(stack, ids, std::set<tagUNDOREDOTYPE>());
+}
+
+void CUndoRedoManager::EmptyUndoRedoQueue(
+    RecordStack& stack, const CAtlArray<ANNOTATION_ID>& ids, const std::set<tagUNDOREDOTYPE>& keep)
+{
+    for (size_t i = 0; i < stack.GetCount();) {
+        bool touches = false;
+        if (!keep.count(stack[i]->GetType())) {
+            std::set<unsigned> touched;
+            stack[i]->GetMetadata(touched);
+            for (size_t k = 0; k < ids.GetCount() && !touches; ++k)
+                touches = touched.count(ids[k]) != 0;
+        }
+        if (touches)
+            stack.RemoveAt(i);
+        else
+            ++i;
+    }
+}
+
+void CUndoRedoManager::EmptyUndoRedoQueue(RecordStack& stack, const CAtlArray<CAtlString>& pages, bool keepMultiPage)
+{
+    const boost::shared_ptr<IPageListModel> list = m_document->GetPageListModel();
+    for (size_t i = 0; i < stack.GetCount();) {
+        const boost::shared_ptr<CUndoRedoRecord> record = stack[i];
+        if (keepMultiPage && record->HasMultiPageBits()) {
+            ++i;
+            continue;
+        }
+        std::set<CAtlString> guids;
+        std::set<unsigned> ids;
+        record->GetMetadata(guids);
+        record->GetMetadata(ids);
+        bool touches = false;
+        for (size_t k = 0; k < pages.GetCount() && !touches; ++k) {
+            if (guids.count(pages[k])) {
+                touches = true;
+                break;
+            }
+            // An object the record changed may have moved onto the page since.
+            const boost::shared_ptr<IScrivPageModel> model
+                = list ? list->GetPageModel(m_document->getPageID(Voxtal::StringBuffer(pages[k]))) : nullptr;
+            if (!model)
+                continue;
+            CAtlArray<CComPtr<IAnnotation4Base>> objects;
+            model->GetAllAnnotations(objects);
+            for (size_t n = 0; n < objects.GetCount() && !touches; ++n)
+                touches = ids.count(UndoManagerObjectId(objects[n])) != 0;
+        }
+        if (touches)
+            stack.RemoveAt(i);
+        else
+            ++i;
+    }
+}
+
+void CUndoRedoManager::EmptyUndoRedoQueue(RecordStack& stack, const CAtlArray<tagGROUPID>& groups)
+{
+    // The purge by page below may take records on either side of the one
+    // examined, so the walk follows a copy of the stack and passes over
+    // what is gone: an index into the stack would skip or repeat records.
+    std::vector<boost::shared_ptr<CUndoRedoRecord>> walk(stack.GetData(), stack.GetData() + stack.GetCount());
+    for (const boost::shared_ptr<CUndoRedoRecord>& record : walk) {
+        if (!UndoManagerStackHolds(stack, record))
+            continue;
+        std::set<CAtlString> touched;
+        record->GetGroupMetadata(touched);
+        const tagGROUPID* group = nullptr;
+        for (size_t k = 0; k < groups.GetCount() && !group; ++k) {
+            if (touched.count(groups[k].GetText()))
+                group = &groups[k];
+        }
+        if (!group)
+            continue;
+        // A group that is gone has no pages left to purge.
+        CAtlArray<CAtlString> guids;
+        const boost::shared_ptr<IGroupListModel> groupList = m_document->GetGroupListModel();
+        const boost::shared_ptr<IPageListModel> pageList = m_document->GetPageListModel();
+        if (const boost::shared_ptr<IGroupModel> model = groupList ? groupList->GetGroup(*group) : nullptr) {
+            CAtlArray<PAGE_ID> pages;
+            model->GetPageIDs(pages);
+            for (size_t k = 0; k < pages.GetCount(); ++k) {
+                if (const boost::shared_ptr<IScrivPageModel> page
+                    = pageList ? pageList->GetPageModel(pages[k]) : nullptr)
+                    guids.Add(page->GetXmlId());
+            }
+        }
+        EmptyUndoRedoQueue(stack, guids, false);
+        for (size_t k = 0; k < stack.GetCount(); ++k) {
+            if (stack[k] == record) {
+                stack.RemoveAt(k);
+                break;
+            }
+        }
+    }
+}
+
+void CUndoRedoManager::EmptyGroupRedoQueue(RecordStack& stack, ANNOTATION_ID id)
+{
+    std::set<unsigned> related;
+    FindRelatedGroupAnnoationsFor(stack, id, related);
+    CAtlArray<ANNOTATION_ID> ids;
+    for (unsigned member : related) {
+        ids.Add(member);
+        UndoManagerMemberIds(m_document->FindAnnotation(member), ids);
+    }
+    ids.Add(id);
+    EmptyUndoRedoQueue(stack, ids);
+}
+
+void CUndoRedoManager::FindDirectGroupAnnotationsFor(RecordStack& stack, ANNOTATION_ID id, std::set<unsigned>& out)
+{
+    if (id == ANNOTATION_ID(-1))
+        return;
+    for (size_t i = 0; i < stack.GetCount(); ++i) {
+        if (stack[i]->GetType() != UNDOREDO_GROUP)
+            continue;
+        std::set<unsigned> touched;
+        stack[i]->GetMetadata(touched);
+        if (touched.count(id))
+            stack[i]->GetGroupAnnIds(out);
+    }
+}
+
+void CUndoRedoManager::FindRelatedGroupAnnoationsFor(RecordStack& stack, ANNOTATION_ID id, std::set<unsigned>& out)
+{
+    FindDirectGroupAnnotationsFor(stack, id, out);
+    std::set<unsigned> scratch;
+    for (unsigned related : out)
+        FindDirectGroupAnnotationsFor(stack, related, scratch);
+    out.insert(scratch.begin(), scratch.end());
+    scratch.clear();
+    for (unsigned related : out) {
+        CAtlArray<ANNOTATION_ID> members;
+        UndoManagerMemberIds(m_document->FindAnnotation(related), members);
+        for (size_t k = 0; k < members.GetCount(); ++k)
+            FindDirectGroupAnnotationsFor(stack, members[k], scratch);
+    }
+    out.insert(scratch.begin(), scratch.end());
+    scratch.clear();
+    CAtlArray<ANNOTATION_ID> members;
+    if (UndoManagerMemberIds(m_document->FindAnnotation(id), members)) {
+        out.insert(id);
+        for (size_t k = 0; k < members.GetCount(); ++k)
+            FindDirectGroupAnnotationsFor(stack, members[k], scratch);
+        out.insert(scratch.begin(), scratch.end());
+    }
+}
+
+void CUndoRedoManager::RefreshUndoRedoQueueFromAnnotationIdRecords(RecordStack& stack, const ANNOTATION_ID& id)
+{
+    for (size_t i = 0; i < stack.GetCount();) {
+        const boost::shared_ptr<CUndoRedoRecord> record = stack[i];
+        // The record answers one bit per set of ids: asked again until none
+        // of the object's bits is left.
+        for (bool removed = true; removed;) {
+            removed = false;
+            std::map<std::set<unsigned>, boost::shared_ptr<CUndoBit>> bits;
+            record->GetMetadata(bits);
+            for (const auto& [ids, bit] : bits) {
+                if (ids.count(id)) {
+                    record->RemoveUndoBit(bit);
+                    removed = true;
+                }
+            }
+        }
+        if (record->GetUndoBitCount() == 0)
+            stack.RemoveAt(i);
+        else
+            ++i;
+    }
+}
+
+void CUndoRedoManager::RemoveThemeRecordsets(RecordStack& stack, tagTHEMEID theme)
+{
+    for (size_t i = 0; i < stack.GetCount(); ++i) {
+        if (stack[i]->GetType() == UNDOREDO_THEMEAPPLIED && stack[i]->IsThemeIdMatching(theme)) {
+            stack.RemoveAt(i);
+            return;
+        }
+    }
+}
+
+void CUndoRedoManager::GetYnTfChoices(
+    const PAGE_ID& page, const ANNOTATION_ID& id, CAtlArray<ANNOTATION_ID>& out, bool excludeSelf)
+{
+    const boost::shared_ptr<IPageListModel> list = m_document->GetPageListModel();
+    const boost::shared_ptr<IScrivPageModel> model = list ? list->GetPageModel(page) : nullptr;
+    if (!model)
+        return;
+    const CComPtr<IAnnotation4Base> choice = model->FindInMasterList(id);
+    if (!choice || !CAnnotationManipulator::IsChoiceOrSelectionAnnotation(choice.p))
+        return;
+    CComPtr<IAnnotation4Base> question;
+    CAnnotationArray parts;
+    model->GetQuestionParts(question, parts);
+    if (!CAnnotationManipulator::IsYesNoQuestion(question.p) && !CAnnotationManipulator::IsTrueFalseQuestion(question.p))
+        return;
+    for (size_t i = 0; i < parts.GetCount(); ++i) {
+        const ANNOTATION_ID part = UndoManagerObjectId(parts[i]);
+        if (!(excludeSelf && part == id))
+            out.Add(part);
+    }
 }

@@ -96,6 +96,14 @@ public:
     bool Redo() override { return true; }
 };
 
+// A change of pages or groups, as the constructors of its base name them.
+class TestPageBit : public CUndoBit {
+public:
+    using CUndoBit::CUndoBit;
+    bool Undo() override { return true; }
+    bool Redo() override { return true; }
+};
+
 // A lesson with pages of its own; the host shows the first. Events of the
 // undo manager are logged as "<event> <argument>".
 class UndoLesson {

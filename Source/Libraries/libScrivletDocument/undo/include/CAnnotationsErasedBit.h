@@ -1,0 +1,30 @@
+#pragma once
+
+// The eraser erased or cut objects: the ids on the page before and after,
+// with what rebuilds the objects of each side.
+
+#include "CUndoBitOnOnePage.h"
+#include "tagErasedAnnotationInfo.h"
+
+class CAnnotationsErasedBit : public CUndoBitOnOnePage {
+public:
+    // Objects erased without a trace leave every user's selection now.
+    CAnnotationsErasedBit(const boost::shared_ptr<IScrivPageController>& controller,
+        const CAtlArray<ANNOTATION_ID>& idsBefore, const CAtlArray<ANNOTATION_ID>& idsAfter,
+        const CAtlArray<tagErasedAnnotationInfo>& recordsBefore,
+        const CAtlArray<tagErasedAnnotationInfo>& recordsAfter);
+    ~CAnnotationsErasedBit() override;
+
+    bool Undo() override;
+    bool Redo() override;
+
+protected:
+    CAtlArray<ANNOTATION_ID> m_idsBefore;
+    CAtlArray<ANNOTATION_ID> m_idsAfter;
+    CAtlArray<tagErasedAnnotationInfo> m_recordsBefore;
+    CAtlArray<tagErasedAnnotationInfo> m_recordsAfter;
+
+private:
+    bool Replay(const CAtlArray<ANNOTATION_ID>& from, const CAtlArray<ANNOTATION_ID>& target,
+        const CAtlArray<tagErasedAnnotationInfo>& records);
+};

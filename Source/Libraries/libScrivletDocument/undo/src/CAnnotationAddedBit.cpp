@@ -1,0 +1,60 @@
+#include "CAnnotationAddedBit.h"
+
+#include "CAnnotationManipulator.h"
+#include "CScrivletDocument.h"
+#include "IAnnotation4Base.h"
+#include "IScrivPageController.h"
+
+CAnnotationAddedBit::CAnnotationAddedBit(CScrivletDocument* document,
+    const boost::shared_ptr<IScrivPageController>& controller, ANNOTATION_ID id, unsigned zIndex)
+    : CUndoBitOnOnePage(controller, id)
+    , m_zIndex(zIndex)
+    , m_id(id)
+    , m_document(document)
+{
+}
+
+CAnnotationAddedBit::~CAnnotationAddedBit() = default;
+
+bool CAnnotationAddedBit::Undo()
+{
+    if (!m_controller || !m_document)
+        return false;
+    CComPtr<IAnnotation4Base> object = m_document->FindAnnotation(m_id);
+    CAnnotationManipulator::DisconnectBrowserDelegate(object.p);
+    if (CAnnotationManipulator::IsDownloadAnnotation(object.p)
+        && !CAnnotationManipulator::ConfirmDownloadCancellation(object.p))
+        return false;
+    m_controller->RemoveAnnotationFromParentIfOnGraph(object, m_parent);
+    m_controller->RemoveFromForeground(m_id, POINTER_ID());
+    m_controller->RemoveSelection(m_id, SELECTION_ID());
+    return true;
+}
+
+bool CAnnotationAddedBit::Redo()
+{
+    if (!m_controller || !m_document)
+        return false;
+    CComPtr<IAnnotation4Base> object = m_document->FindAnnotation(m_id);
+    if (CAnnotationManipulator::IsDownloadAnnotation(object.p)
+        && !CAnnotationManipulator::HandleRedoDownload(object.p))
+        return false;
+    CAnnotationManipulator::ReconnectBrowserDelegate(object.p);
+    m_controller->InsertAnnotationToParentIfOnGraph(object, m_parent);
+    m_controller->AddToForeground(m_id, m_zIndex, nullptr, POINTER_ID());
+    return true;
+}
+
+bool CAnnotationAddedBit::IsDownloadInBit(long download)
+{
+    return IsDownloadOf(m_document, m_id, download);
+}
+
+bool CAnnotationAddedBit::IsDownloadOf(CScrivletDocument* document, ANNOTATION_ID id, long download)
+{
+    if (!document)
+        return false;
+    const CComPtr<IAnnotation4Base> object = document->FindAnnotation(id);
+    return object && CAnnotationManipulator::IsDownloadAnnotation(object.p)
+        && CAnnotationManipulator::GetDownloadTag(object.p) == download;
+}

@@ -1,0 +1,95 @@
+#include "CAnnotationsOrderedBit.h"
+
+#include "CAnnotationManipulator.h"
+#include "CLongProp.h"
+#include "CScrivletDocument.h"
+#include "IAnnotation4Base.h"
+#include "IAnnotation4List.h"
+#include "IScrivPageController.h"
+#include "IScrivPageSelection.h"
+
+namespace {
+
+bool OrderedBitContains(const CAtlArray<ANNOTATION_ID>& ids, ANNOTATION_ID id)
+{
+    for (size_t i = 0; i < ids.GetCount(); ++i) {
+        if (ids[i] == id)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+CAnnotationsOrderedBit::CAnnotationsOrderedBit(CScrivletDocument* document,
+    const boost::shared_ptr<IScrivPageController>& controller, const CAtlArray<ANNOTATION_ID>& before,
+    const CAtlArray<ANNOTATION_ID>& after, const CAtlArray<ANNOTATION_ID>& moved, tagUNDOREDOTYPE type)
+    : CUndoBitOnOnePage(controller, moved)
+{
+    m_before.Copy(before);
+    m_after.Copy(after);
+    if (type == UNDOREDO_GROUP && document)
+        FindGroupObjects(document, moved);
+    m_annIds.insert(m_groupAnnIds.begin(), m_groupAnnIds.end());
+}
+
+CAnnotationsOrderedBit::~CAnnotationsOrderedBit() = default;
+
+void CAnnotationsOrderedBit::FindGroupObjects(
+    CScrivletDocument* document, const CAtlArray<ANNOTATION_ID>& moved)
+{
+    if (m_before.GetCount() == m_after.GetCount())
+        return;
+    // The shorter order holds the group objects in place of their members.
+    const CAtlArray<ANNOTATION_ID>& order = m_after.GetCount() < m_before.GetCount() ? m_after : m_before;
+    for (size_t i = 0; i < order.GetCount(); ++i) {
+        const CComPtr<IAnnotation4Base> object = document->FindAnnotation(order[i]);
+        if (!object || !CAnnotationManipulator::IsCollectionAnnotation(object.p))
+            continue;
+        CComPtr<IAnnotation4List> list;
+        if (FAILED(object->QueryInterface(UUID_IAnnotation4List, reinterpret_cast<void**>(&list.p))) || !list)
+            continue;
+        // A group without members says nothing about the grouping.
+        if (list->GetCount() == 0)
+            continue;
+        const CComPtr<IAnnotation4Base> first = list->GetSubAnnotationByIndex(0);
+        if (!first)
+            continue;
+        CLongProp id(PROPERTYID(7), -1);
+        first->GetProperty(&id);
+        if (OrderedBitContains(moved, ANNOTATION_ID(id.m_Value)))
+            m_groupAnnIds.insert(order[i]);
+    }
+}
+
+bool CAnnotationsOrderedBit::Undo()
+{
+    if (!m_controller)
+        return false;
+    Reorder(m_after, m_before);
+    return true;
+}
+
+bool CAnnotationsOrderedBit::Redo()
+{
+    if (m_before.IsEmpty())
+        return true;
+    if (!m_controller)
+        return false;
+    Reorder(m_before, m_after);
+    return true;
+}
+
+void CAnnotationsOrderedBit::Reorder(
+    const CAtlArray<ANNOTATION_ID>& from, const CAtlArray<ANNOTATION_ID>& target)
+{
+    CAtlArray<ANNOTATION_ID> order;
+    order.Copy(target);
+    const boost::shared_ptr<IScrivPageSelection> everyone = m_controller->GetAllUsersPageSelection();
+    for (size_t i = 0; i < from.GetCount(); ++i) {
+        if (everyone && !OrderedBitContains(target, from[i]))
+            everyone->RemoveSelection(from[i], SELECTION_ID());
+    }
+    m_controller->MergeForegroundAnnotations(from, order);
+    m_controller->PutAnnotationOrder(order);
+}
