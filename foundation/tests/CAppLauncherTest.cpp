@@ -1,4 +1,5 @@
 #include "CAppLauncher.h"
+#include "SavedEnvironmentVariable.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -9,28 +10,7 @@
 
 namespace {
 
-// Keeps an environment variable and puts it back afterwards.
-class SavedVariable {
-public:
-    explicit SavedVariable(const char* name)
-        : m_name(name)
-        , m_set(qEnvironmentVariableIsSet(name))
-        , m_value(qgetenv(name))
-    {
-    }
-    ~SavedVariable()
-    {
-        if (m_set)
-            qputenv(m_name, m_value);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    bool m_set;
-    QByteArray m_value;
-};
+using SavedVariable = mosaiq::test::SavedEnvironmentVariable;
 
 // Two PATH folders of stub programs that record their arguments, one per
 // line in brackets, into "<folder>-<program>" files.

@@ -2,6 +2,7 @@
 #include "OVAppInfo.h"
 #include "OVAppInfoTestHooks.h"
 #include "ScrivletSettings.h"
+#include "SavedEnvironmentVariable.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,28 +19,7 @@
 
 namespace {
 
-// Keeps an environment variable and puts it back afterwards.
-class SavedVariable {
-public:
-    explicit SavedVariable(const char* name)
-        : m_name(name)
-        , m_set(qEnvironmentVariableIsSet(name))
-        , m_value(qgetenv(name))
-    {
-    }
-    ~SavedVariable()
-    {
-        if (m_set)
-            qputenv(m_name, m_value);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    bool m_set;
-    QByteArray m_value;
-};
+using SavedVariable = mosaiq::test::SavedEnvironmentVariable;
 
 void writeFile(const QString& path, const QByteArray& content, bool executable = false)
 {

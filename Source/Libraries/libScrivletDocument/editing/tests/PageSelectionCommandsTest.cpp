@@ -24,6 +24,7 @@
 #include "RegisterMediaAnnotations.h"
 #include "RegisterTextTableQuestionAnnotations.h"
 #include "TestBox.h"
+#include "SavedEnvironmentVariable.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -526,28 +527,7 @@ TEST_F(PageSelectionCommandsWebTest, ChromeTwiceIsAsBeforeAndFiresNothing)
     EXPECT_EQ(before, Chrome());
 }
 
-// Restores an environment variable when the test ends.
-class CommandsSavedVariable {
-public:
-    explicit CommandsSavedVariable(const char* name)
-        : m_name(name)
-        , m_set(qEnvironmentVariableIsSet(name))
-        , m_value(qgetenv(name))
-    {
-    }
-    ~CommandsSavedVariable()
-    {
-        if (m_set)
-            qputenv(m_name, m_value);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    bool m_set;
-    QByteArray m_value;
-};
+using CommandsSavedVariable = mosaiq::test::SavedEnvironmentVariable;
 
 TEST_F(PageSelectionCommandsWebTest, OnlyWebAndFileAddressesReachTheDesktopBrowser)
 {
