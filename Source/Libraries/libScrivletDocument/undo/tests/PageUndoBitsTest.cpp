@@ -8,6 +8,8 @@
 #include "CCurrentPageChangedBit.h"
 #include "CDeleteMultiplePages.h"
 #include "CDeletePageGroup.h"
+#include "CFileManipulator.h"
+#include "CGalleryThemeHelper.h"
 #include "CGroupNameUndoBit.h"
 #include "CLongProp.h"
 #include "CMoveMultiplePages.h"
@@ -24,8 +26,11 @@
 #include "CUndoPageRecordingChangeBit.h"
 #include "CUndoRedoRecord.h"
 #include "IAttachmentsController.h"
+#include "IDocumentUIState.h"
 #include "IScrivPageController.h"
 #include "IScrivPageModel.h"
+#include "IScrivletThemeController.h"
+#include "MakeTestLesson.h"
 #include "MoveMultiplePageRecord.h"
 #include "PageDeleteRecord.h"
 #include "PageListTestLesson.h"
@@ -581,6 +586,69 @@ TEST_F(PageUndoBitsTest, DeletedAndAddedAttachmentsGoBackAndForth)
     EXPECT_TRUE(bit.Redo());
     EXPECT_EQ(QByteArray("new"), read(folder + "added.txt"));
     QDir(sources).removeRecursively();
+}
+
+// A real theme on page 1: applied from a gallery item, then taken off. The
+// bits replay both through the lesson's theme controller from their own
+// copies of the change, as the undo history keeps them.
+TEST_F(PageUndoBitsTest, ThemeChangesGoBackAndForthThroughTheThemeController)
+{
+    const boost::shared_ptr<CScrivletDocument> source = mosaiq::test::MakeTestLesson();
+    auto& sourceList = *boost::dynamic_pointer_cast<CPageListModel>(source->GetPageListModel());
+    const PAGE_ID sourcePage = sourceList.AddPage(0xFFFFFFFFu);
+    GXBrushConfigure warm;
+    warm.m_BrushType = GXBrushConfigure::Solid;
+    warm.m_SolidBrush.m_Color = Color(0xFFC04020u);
+    sourceList.GetPageModel(sourcePage)->SetBackgroundBrush(warm);
+    CGalleryTheme theme;
+    theme.m_document = source.get();
+    theme.m_pageId = sourcePage;
+    theme.m_themeName = L"warm";
+    const COrvanFilePath item = CGalleryThemeHelper::CreateNewGalleryThemeObject(theme);
+    ASSERT_FALSE(item.IsEmptyPath());
+
+    std::vector<CUndoRedoThemeInfo> applied, deleted;
+    CScrivletNotifier& hub = *lesson->document->GetNotifier();
+    const int onApplied = hub.ScrivletThemeApplied.addEventListener(
+        [&](CUndoRedoThemeInfo& info) { applied.push_back(info); }, ListenerPriority::PRIORITY_DEFAULT);
+    const int onDeleted = hub.ScrivletThemeDeleted.addEventListener(
+        [&](CUndoRedoThemeInfo& info) { deleted.push_back(info); }, ListenerPriority::PRIORITY_DEFAULT);
+    const boost::shared_ptr<IScrivPageModel> page = lesson->PageList().GetPageModel(lesson->pages[1]);
+    const auto look = [&] {
+        return Text(page->GetThemeID()) + "|"
+            + std::to_string(page->GetBackgroundBrush().GetActiveBrushType());
+    };
+    const std::string plain = look();
+    lesson->document->GetDocUIState()->SetCurrentPage(lesson->pages[1], false, false);
+    const boost::shared_ptr<IScrivletThemeController> themes = lesson->document->GetThemeController();
+    themes->UseThemeFromGalleryFile(item, eThemeScope(1));
+    ASSERT_EQ(1u, applied.size());
+    CScrivletThemeApplied apply(lesson->document.get(), applied[0]);
+    const std::string themed = look();
+    ASSERT_NE(plain, themed);
+    EXPECT_EQ(Text(page->GetThemeID()), Text(apply.GetThemeID()));
+
+    EXPECT_TRUE(apply.Undo());
+    EXPECT_EQ(plain, look());
+    EXPECT_TRUE(apply.Redo());
+    EXPECT_EQ(themed, look());
+
+    themes->RemoveTheme(lesson->pages[1], false);
+    ASSERT_EQ(1u, deleted.size());
+    CScrivletThemeDeleted removal(lesson->document.get(), deleted[0]);
+    const std::string removed = look();
+    EXPECT_TRUE(removal.Undo());
+    EXPECT_EQ(themed, look());
+    EXPECT_TRUE(removal.Redo());
+    EXPECT_EQ(removed, look());
+    CAtlArray<PAGE_ID> pages;
+    removal.GetChangedPages(pages);
+    ASSERT_EQ(1u, pages.GetCount());
+    EXPECT_EQ(lesson->pages[1], pages[0]);
+
+    hub.ScrivletThemeApplied.removeEventListener(onApplied);
+    hub.ScrivletThemeDeleted.removeEventListener(onDeleted);
+    CFileManipulator::DeleteFile(item);
 }
 
 } // namespace
