@@ -261,4 +261,21 @@ TEST_F(PageResetTest, ThePageIsWrittenAsAtTheMark)
     EXPECT_FALSE(lesson->document->IsManifestDirty());
 }
 
+// Two lessons name their pages alike; a reset stays in its own lesson.
+TEST_F(PageResetTest, AnotherLessonIsNotTouched)
+{
+    UndoLesson other(3);
+    other.Manager().SetCleanMark();
+    other.Command({ other.Bit("o", kP, other.Name(kP).c_str(), "o") });
+    Change("M", kP);
+    Manager().SetCleanMark();
+    Change("r1", kP);
+    Manager().UndoAllToSaveMark(lesson->pages[kP]);
+    EXPECT_EQ("M", lesson->Name(kP));
+    EXPECT_EQ("o", other.Name(kP));
+    EXPECT_EQ(1u, other.Manager().GetUndoCount());
+    EXPECT_TRUE(other.log.empty());
+    EXPECT_TRUE(other.document->IsManifestDirty());
+}
+
 } // namespace
