@@ -278,4 +278,26 @@ TEST_F(PageResetTest, AnotherLessonIsNotTouched)
     EXPECT_TRUE(other.document->IsManifestDirty());
 }
 
+// Redo records of the page would replay onto a state that is gone; those
+// of other pages stay.
+TEST_F(PageResetTest, RedoRecordsOfThePageGo)
+{
+    Change("M", kP);
+    Manager().SetCleanMark();
+    Change("r1", kP);
+    lesson->Command({ Bit("rq", kQ) }, POINTER_ID(), UNDOREDO_MOVE);
+    lesson->Command({ Bit("r2", kP) }, POINTER_ID(), UNDOREDO_ROTATE);
+    Manager().Undo();
+    Manager().Undo();
+    lesson->log.clear();
+    Manager().UndoAllToSaveMark(lesson->pages[kP]);
+    EXPECT_EQ(Names { "undo r1" }, lesson->log);
+    ASSERT_TRUE(Manager().CanRedo());
+    EXPECT_EQ(UNDOREDO_MOVE, Manager().GetRedoType());
+    lesson->log.clear();
+    Manager().Redo();
+    EXPECT_EQ(Names { "redo rq" }, lesson->log);
+    EXPECT_FALSE(Manager().CanRedo());
+}
+
 } // namespace
