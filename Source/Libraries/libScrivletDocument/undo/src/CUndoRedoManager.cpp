@@ -428,12 +428,103 @@ bool CUndoRedoManager::IsAtCleanMark() const
 
 void CUndoRedoManager::UndoAllToSaveMark(PAGE_ID page)
 {
-    // not built yet
+    const boost::shared_ptr<IScrivPageController> controller = GetPageController(page);
+    if (!controller)
+        return;
+    controller->ForceGroupableWritingFinish(POINTER_ID(0));
+    const bool marked = bool(m_cleanMark);
+    const int64_t mark = marked ? m_cleanMark->GetSequence() : 0;
+
+    // Records of the saved state stay where they are; the newer ones are
+    // taken off and sorted into the page's part and the rest.
+    RecordStack undo;
+    RecordStack keep;
+    bool passed = false;
+    for (size_t i = m_undoStack.GetCount(); i-- > 0;) {
+        const boost::shared_ptr<CUndoRedoRecord> record = m_undoStack[i];
+        if (marked && record->GetSequence() == mark) {
+            passed = true;
+            continue;
+        }
+        if (passed && record->GetSequence() < mark)
+            continue;
+        m_undoStack.RemoveAt(i);
+        if (record->HasMultiPageBits()) {
+            keep.Add(record);
+            continue;
+        }
+        CAtlArray<PAGE_ID> pages;
+        record->GetChangedPages(pages);
+        if (pages.IsEmpty() || (pages.GetCount() == 1 && pages[0] == page)) {
+            undo.Add(record);
+        } else if (pages.GetCount() == 1) {
+            keep.Add(record);
+        } else {
+            // Only the part on the page is undone; the part elsewhere stays
+            // undoable under the record's place in the history.
+            auto onPage = boost::make_shared<CUndoRedoRecord>(
+                record->GetType(), record->GetInitialSelection(), m_document, CAtlString());
+            auto elsewhere = boost::make_shared<CUndoRedoRecord>(
+                record->GetType(), record->GetInitialSelection(), m_document, CAtlString());
+            onPage->SetSequence(record->GetSequence());
+            elsewhere->SetSequence(record->GetSequence());
+            record->SplitUndoRecordForPage(page, onPage, elsewhere);
+            if (onPage->GetUndoBitCount() > 0)
+                undo.Add(onPage);
+            if (elsewhere->GetUndoBitCount() > 0)
+                keep.Add(elsewhere);
+        }
+    }
+    for (size_t i = keep.GetCount(); i-- > 0;)
+        m_undoStack.Add(keep[i]);
+    // The reset cannot be redone: what it undid goes to no stack.
+    for (size_t i = 0; i < undo.GetCount(); ++i)
+        undo[i]->Undo();
+
+    const boost::shared_ptr<IPageListModel> list = m_document->GetPageListModel();
+    if (list && !m_redoStack.IsEmpty()) {
+        if (const boost::shared_ptr<IScrivPageModel> model = list->GetPageModel(page)) {
+            CAtlArray<CAtlString> guids;
+            guids.Add(model->GetXmlId());
+            EmptyUndoRedoQueue(m_redoStack, guids, true);
+        }
+    }
+    if (marked && !m_undoStack.IsEmpty() && m_undoStack[m_undoStack.GetCount() - 1]->GetSequence() == mark)
+        m_document->SetDirty(false);
+    Notifier()->PageThumbnailInvalidated(page);
 }
 
 bool CUndoRedoManager::CanPagesBeReset(const CAtlArray<PAGE_ID>& pages) const
 {
-    // not built yet
+    const bool marked = bool(m_cleanMark);
+    const int64_t mark = marked ? m_cleanMark->GetSequence() : 0;
+    // The saved state itself has been undone: there is nothing to go back to.
+    if (marked) {
+        for (size_t i = m_redoStack.GetCount(); i-- > 0;) {
+            if (m_redoStack[i]->GetSequence() <= mark)
+                return false;
+        }
+    }
+    bool passed = false;
+    for (size_t i = m_undoStack.GetCount(); i-- > 0;) {
+        const boost::shared_ptr<CUndoRedoRecord>& record = m_undoStack[i];
+        if (marked && record->GetSequence() == mark) {
+            passed = true;
+            continue;
+        }
+        if (passed && record->GetSequence() < mark)
+            continue;
+        if (record->HasMultiPageBits())
+            continue;
+        CAtlArray<PAGE_ID> changed;
+        record->GetChangedPages(changed);
+        for (size_t k = 0; k < changed.GetCount(); ++k) {
+            for (size_t p = 0; p < pages.GetCount(); ++p) {
+                if (changed[k] == pages[p])
+                    return true;
+            }
+        }
+    }
     return false;
 }
 

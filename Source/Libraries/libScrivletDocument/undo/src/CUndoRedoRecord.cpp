@@ -1,6 +1,7 @@
 #include "CUndoRedoRecord.h"
 
 #include "CScrivletDocument.h"
+#include "CScrivletThemeApplied.h"
 #include "CUndoBit.h"
 #include "CUndoBitOnOnePage.h"
 #include "IAnnotation4Base.h"
@@ -158,7 +159,11 @@ void CUndoRedoRecord::GetChangedPages(CAtlArray<PAGE_ID>& pages)
 
 bool CUndoRedoRecord::IsThemeIdMatching(tagTHEMEID theme)
 {
-    // not built yet
+    for (size_t i = 0; i < m_bits.GetCount(); ++i) {
+        CScrivletThemeApplied* applied = dynamic_cast<CScrivletThemeApplied*>(m_bits[i].get());
+        if (applied && applied->GetThemeID().CompareNoCase(theme) == 0)
+            return true;
+    }
     return false;
 }
 

@@ -8,6 +8,8 @@
 #include "CAnnotationMovedBit.h"
 #include "CAnnotationsOrderedBit.h"
 #include "CQuestionUtilities.h"
+#include "CScrivletThemeApplied.h"
+#include "CScrivletThemeDeleted.h"
 #include "CStringAProp.h"
 #include "CUndoBackgroundAddedBit.h"
 #include "CWidgetActionAddedBit.h"
@@ -226,6 +228,27 @@ TEST_F(UndoPruningTest, EachPruningRemovesOnlyTheRecordsItConcerns)
                 s.Add(Record("theme again", { Moved(0, seven) }, UNDOREDO_THEMEAPPLIED));
             },
             [&](Stack& s) { manager.RemoveThemeRecordsets(s, tagTHEMEID()); }, { "theme", "theme again" } },
+        // Only a theme-applied record that applied the theme goes, the
+        // oldest one; the id is matched in any case.
+        { "records of a theme",
+            [&](Stack& s) {
+                const auto applied = [&](const wchar_t* id) {
+                    CUndoRedoThemeInfo info;
+                    info.m_theme = CAtlString(id);
+                    return boost::make_shared<CScrivletThemeApplied>(lesson.document.get(), info);
+                };
+                CUndoRedoThemeInfo removed;
+                removed.m_theme = CAtlString(L"theme1");
+                s.Add(Record("other theme", { applied(L"theme2") }, UNDOREDO_THEMEAPPLIED));
+                s.Add(Record("removal",
+                    { boost::make_shared<CScrivletThemeDeleted>(lesson.document.get(), removed) },
+                    UNDOREDO_THEMEAPPLIED));
+                s.Add(Record("not a theme command", { applied(L"theme1") }, UNDOREDO_MOVE));
+                s.Add(Record("theme", { Moved(0, seven), applied(L"theme1") }, UNDOREDO_THEMEAPPLIED));
+                s.Add(Record("theme again", { applied(L"theme1") }, UNDOREDO_THEMEAPPLIED));
+            },
+            [&](Stack& s) { manager.RemoveThemeRecordsets(s, CAtlString(L"THEME1")); },
+            { "other theme", "removal", "not a theme command", "theme again" } },
         { "empty stack", [&](Stack&) {},
             [&](Stack& s) {
                 manager.EmptyUndoRedoQueue(s, PruningList({ seven }));
