@@ -147,6 +147,11 @@ public:
     HRESULT RecreateQuestion(const PAGE_ID& page) override;
     HRESULT ConvertResponseQuestions() override;
 
+    // The page model of the page whose GUID is guid (letter case counting).
+    boost::shared_ptr<IScrivPageModel> getPageModelPtr(const char16_t* guid);
+    // Appends the objects of page whose GUID no other page holds.
+    void GetUniqueQuestionAnnotationsForPage(CAnnotationArray& out, boost::shared_ptr<IScrivPageModel> page);
+
     HRESULT Initialize();
     boost::shared_ptr<IAssessmentManager> GetAssessmentManager();
     boost::shared_ptr<CPageListController> GetRawPageListController();

@@ -203,22 +203,6 @@ boost::shared_ptr<CScrivletRdf> CScrivletDocument::GetRdf()
     return m_rdf;
 }
 
-void CScrivletDocument::updateMapAssessmentId(const char16_t* oldId, const char16_t* newId)
-{
-    // not built yet
-}
-
-void CScrivletDocument::clearMapAssessmentId()
-{
-    // not built yet
-}
-
-Voxtal::StringBuffer CScrivletDocument::getAssessmentGuid(const PAGE_ID& page)
-{
-    // not built yet
-    return {};
-}
-
 bool CScrivletDocument::isOpenedOldScrivlet()
 {
     return m_openedOldScrivlet;
@@ -227,12 +211,6 @@ bool CScrivletDocument::isOpenedOldScrivlet()
 void CScrivletDocument::setOpenedOldScrivlet(bool old)
 {
     m_openedOldScrivlet = old;
-}
-
-PAGE_ID CScrivletDocument::getPageID(const char16_t* guid)
-{
-    // not built yet
-    return {};
 }
 
 PAGE_ID CScrivletDocument::InsertNewPageAfterCurrent(tagGROUPID& group)
@@ -365,12 +343,6 @@ void CScrivletDocument::MovePageGroup(
 boost::shared_ptr<CScrivletAssessmentXml> CScrivletDocument::GetXml()
 {
     return m_xml;
-}
-
-std::map<Voxtal::StringBuffer, Voxtal::StringBuffer> CScrivletDocument::GetAssessmentToPageMap()
-{
-    // not built yet
-    return {};
 }
 
 HRESULT CScrivletDocument::PopulateResults()
@@ -542,12 +514,6 @@ HRESULT CScrivletDocument::ReGenAssessmentXml(
 {
     // not built yet
     return E_NOTIMPL;
-}
-
-PAGE_ID CScrivletDocument::isTitleFoundInFront(PAGE_ID page)
-{
-    // not built yet
-    return {};
 }
 
 CAtlString CScrivletDocument::GetDisplayableScrivletName()
@@ -932,11 +898,6 @@ HRESULT CScrivletDocument::TestFileLock(const COrvanFilePath& file) const
     return locked ? S_OK : E_ACCESSDENIED;
 }
 
-void CScrivletDocument::DeletePageRdf(boost::shared_ptr<IScrivPageModel> page)
-{
-    // not built yet
-}
-
 HRESULT CScrivletDocument::BackupInvalidDocWithNew(
     const COrvanFilePath& file, COrvanFilePath& backup, bool flag)
 {
@@ -951,16 +912,6 @@ void CScrivletDocument::SetSVVoxtalManager(IVoxtalSVManager* manager)
 IVoxtalSVManager* CScrivletDocument::GetSVVoxtalManager()
 {
     return m_svManager;
-}
-
-void CScrivletDocument::loadChoiceValues()
-{
-    // not built yet
-}
-
-void CScrivletDocument::loadChoiceValues(IScrivPageModel* page, bool first, bool second)
-{
-    // not built yet
 }
 
 HRESULT CScrivletDocument::RecreateQuestion(const PAGE_ID& page)
