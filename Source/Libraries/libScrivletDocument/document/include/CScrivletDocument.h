@@ -12,6 +12,8 @@
 #include "Voxtal/StringBuffer.h"
 
 #include <boost/enable_shared_from_this.hpp>
+#include <map>
+#include <memory>
 #include <mutex>
 
 class CScrivletDocument : public IScrivletDocument, public boost::enable_shared_from_this<CScrivletDocument> {
@@ -265,6 +267,11 @@ private:
     CAtlString m_documentId;
     bool m_openedOldScrivlet = false;
     std::map<Voxtal::StringBuffer, Voxtal::StringBuffer> m_assessmentIdMap;
+    // What the last PopulateResults found, per assessment id; the arrays go
+    // with the next rebuild or with the document.
+    std::map<Voxtal::StringBuffer, std::unique_ptr<CAtlArray<boost::shared_ptr<tagSTUDENT>>>> m_studentResults;
+    std::map<Voxtal::StringBuffer, std::unique_ptr<CAtlArray<boost::shared_ptr<CQuestionAttributes>>>>
+        m_questionResults;
     COrvanFilePath m_fileName;
     COrvanFilePath m_originalFileName;
     int32_t m_autoExportMark = -1;

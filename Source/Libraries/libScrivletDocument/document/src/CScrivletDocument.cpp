@@ -345,20 +345,6 @@ boost::shared_ptr<CScrivletAssessmentXml> CScrivletDocument::GetXml()
     return m_xml;
 }
 
-HRESULT CScrivletDocument::PopulateResults()
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-HRESULT CScrivletDocument::GetPrepopulatedResults(const Voxtal::StringBuffer& assessment,
-    CAtlArray<boost::shared_ptr<tagSTUDENT>>& students,
-    CAtlArray<boost::shared_ptr<CQuestionAttributes>>& questions)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
 CAtlString CScrivletDocument::GetDocumentId()
 {
     return m_documentId;

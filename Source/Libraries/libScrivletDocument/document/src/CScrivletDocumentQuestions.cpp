@@ -6,9 +6,12 @@
 #include "CScrivletDocument.h"
 
 #include "Assessment/AssessmentVocabulary.h"
+#include "Assessment/IAssessmentManager.h"
 #include "CAnnotationArray.h"
 #include "CAnnotationManipulator.h"
+#include "CScrivletAssessmentXml.h"
 #include "CScrivletRdf.h"
+#include "CVoxtalUtils.h"
 #include "CStringAProp.h"
 #include "CStringProp.h"
 #include "CVoxtalPageAttr.h"
@@ -18,8 +21,12 @@
 #include "CGroupListModel.h"
 #include "pagelistmodel.h"
 #include "IScrivPageModel.h"
+#include "Voxtal/Namespaces.h"
 #include "Voxtal/StringBuffer.h"
+#include "Voxtal/XmlDocument.h"
+#include "Voxtal/XmlSchema.h"
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -205,4 +212,52 @@ void CScrivletDocument::DeletePageRdf(boost::shared_ptr<IScrivPageModel> page)
 std::map<Voxtal::StringBuffer, Voxtal::StringBuffer> CScrivletDocument::GetAssessmentToPageMap()
 {
     return m_assessmentIdMap;
+}
+
+HRESULT CScrivletDocument::PopulateResults()
+{
+    m_studentResults.clear();
+    m_questionResults.clear();
+    if (!m_xml || !m_rdf)
+        return S_OK;
+    const boost::shared_ptr<Voxtal::XmlDocument> gradebook = m_xml->getMultiAssessmentXmlDoc();
+    xercesc::DOMElement* root = gradebook ? Voxtal::XmlSchema::DocumentElement(gradebook) : nullptr;
+    if (!root)
+        return S_OK;
+    // The manager the RDF keeper was made with.
+    const boost::shared_ptr<Voxtal::RDF::Graph> graph
+        = m_assessmentManager ? m_assessmentManager->GetRdfGraph() : boost::shared_ptr<Voxtal::RDF::Graph>();
+    const Voxtal::XmlElementList assessments
+        = Voxtal::XmlSchema::GetElementsByTagName(root, u"voxtal:assessment", Voxtal::Namespaces::Defaults);
+    for (int i = 0; i < *assessments.Count; ++i) {
+        xercesc::DOMElement* assessment = assessments[i];
+        auto students = std::make_unique<CAtlArray<boost::shared_ptr<tagSTUDENT>>>();
+        auto questions = std::make_unique<CAtlArray<boost::shared_ptr<CQuestionAttributes>>>();
+        CAtlArray<CAtlString> labels;
+        const Voxtal::StringBuffer id(
+            Voxtal::XmlSchema::GetAttribute(assessment, u"xml:id", Voxtal::Namespaces::Defaults, u""));
+        boost::shared_ptr<Voxtal::XmlDocument> submissions;
+        CAtlMap<CAtlString, boost::shared_ptr<Voxtal::XmlDocument>>* known = m_xml->GetSubmissionsMap();
+        if (known && known->Lookup(CAtlString(Voxtal::StringBuffer(u"submissions.") + id), submissions)) {
+            xercesc::DOMElement* submitted = submissions ? Voxtal::XmlSchema::DocumentElement(submissions) : nullptr;
+            CVoxtalUtils::MakeResultsTable(
+                assessment, graph, submitted, *students, *questions, labels, Voxtal::StringBuffer());
+        }
+        m_studentResults[id] = std::move(students);
+        m_questionResults[id] = std::move(questions);
+    }
+    return S_OK;
+}
+
+HRESULT CScrivletDocument::GetPrepopulatedResults(const Voxtal::StringBuffer& assessment,
+    CAtlArray<boost::shared_ptr<tagSTUDENT>>& students,
+    CAtlArray<boost::shared_ptr<CQuestionAttributes>>& questions)
+{
+    const auto keptStudents = m_studentResults.find(assessment);
+    if (keptStudents != m_studentResults.end() && keptStudents->second)
+        students.Append(*keptStudents->second);
+    const auto keptQuestions = m_questionResults.find(assessment);
+    if (keptQuestions != m_questionResults.end() && keptQuestions->second)
+        questions.Append(*keptQuestions->second);
+    return S_OK;
 }
