@@ -123,8 +123,8 @@ public:
     bool GetThemeDesignMode() override;
     void WriteOutPage(const PAGE_ID& page, bool flag) override;
     bool HasCompressibleImages() override;
-    void ScanUnsupportedQuestions() override;
-    void ScanUnsupportedQuestions(const CAtlArray<PAGE_ID>& pages) override;
+    CAtlString ScanUnsupportedQuestions() override;
+    CAtlString ScanUnsupportedQuestions(const CAtlArray<PAGE_ID>& pages) override;
     bool HasUnsupportedQuestions() override;
     bool HasQuestionRelatedAnnotation(CAtlArray<ANNOTATION_ID>& ids, PAGE_ID page) override;
     bool IsActiveDownloadInDocument() override;

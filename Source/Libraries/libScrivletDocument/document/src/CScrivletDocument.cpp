@@ -762,28 +762,6 @@ void CScrivletDocument::PopulateAnnotionListFromGroupAnnotation(
     }
 }
 
-void CScrivletDocument::ScanUnsupportedQuestions()
-{
-    // not built yet
-}
-
-void CScrivletDocument::ScanUnsupportedQuestions(const CAtlArray<PAGE_ID>& pages)
-{
-    // not built yet
-}
-
-bool CScrivletDocument::HasUnsupportedQuestions()
-{
-    // not built yet
-    return false;
-}
-
-bool CScrivletDocument::HasQuestionRelatedAnnotation(CAtlArray<ANNOTATION_ID>& ids, PAGE_ID page)
-{
-    // not built yet
-    return false;
-}
-
 void CScrivletDocument::ReleaseWriteLockOnFile()
 {
     if (!m_writeLock)

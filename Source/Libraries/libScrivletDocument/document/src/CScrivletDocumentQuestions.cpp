@@ -9,6 +9,8 @@
 #include "Assessment/IAssessmentManager.h"
 #include "CAnnotationArray.h"
 #include "CAnnotationManipulator.h"
+#include "CBoolProp.h"
+#include "CResourceManagerFactory.h"
 #include "CScrivletAssessmentXml.h"
 #include "CScrivletRdf.h"
 #include "CVoxtalUtils.h"
@@ -20,14 +22,20 @@
 #include "IFlashPanel.h"
 #include "CGroupListModel.h"
 #include "pagelistmodel.h"
+#include "IOrvanResourceManager.h"
 #include "IScrivPageModel.h"
 #include "Voxtal/Namespaces.h"
 #include "Voxtal/StringBuffer.h"
+#include "Voxtal/SuiteFeatures.h"
+#include "Voxtal/TextUtilities.h"
+#include "Voxtal/XPathExpression.h"
 #include "Voxtal/XmlDocument.h"
 #include "Voxtal/XmlSchema.h"
 
 #include <memory>
 #include <string>
+#include <vector>
+#include <xercesc/dom/DOMElement.hpp>
 
 namespace {
 
@@ -260,4 +268,188 @@ HRESULT CScrivletDocument::GetPrepopulatedResults(const Voxtal::StringBuffer& as
     if (keptQuestions != m_questionResults.end() && keptQuestions->second)
         questions.Append(*keptQuestions->second);
     return S_OK;
+}
+
+namespace {
+
+// What the lesson's metadata says about the question of a page (or of a
+// gradebook question, by its resource id).
+struct DocumentQuestionsDescription {
+    Voxtal::StringBuffer format;
+    Voxtal::StringBuffer configuration;
+    int answers = 0;
+    Voxtal::StringBuffer answer;
+};
+
+DocumentQuestionsDescription DocumentQuestionsDescribe(CScrivletRdf* rdf, const Voxtal::StringBuffer& urn)
+{
+    DocumentQuestionsDescription description;
+    if (!rdf)
+        return description;
+    description.format = rdf->getQuestionFormat(urn);
+    description.configuration = rdf->getQuestionConfiguration(urn, false);
+    description.answers = rdf->getNumberOfAnswers(urn);
+    description.answer = rdf->getAnswerValueFromMasterGraph(urn, u"");
+    return description;
+}
+
+// Edition bits in the order their lines are written, with their keys.
+struct DocumentQuestionsEdition {
+    int bit;
+    const char* key;
+};
+
+const DocumentQuestionsEdition kDocumentQuestionsEditions[] = {
+    { 1, "Orvan Response" },
+    { 2, "Orvan Response KQ1" },
+    { 4, "Orvan Response KQ2" },
+    { 8, "Orvan Response KQ3" },
+    { 0x20, "Orvan Response KQ5" },
+    { 0x10, "Orvan Response KQ4" },
+};
+
+CAtlString DocumentQuestionsTranslated(const char* key)
+{
+    IOrvanResourceManager* strings = CResourceManagerFactory::GetResourceManager();
+    return strings ? strings->GetTranslatedString(key, nullptr) : CAtlString(key);
+}
+
+const char16_t* const kDocumentQuestionsGradebookQuestions
+    = u"/voxtal:gradebook/voxtal:assessment/voxtal:questions/voxtal:question";
+
+} // namespace
+
+bool CScrivletDocument::HasUnsupportedQuestions()
+{
+    const unsigned count = m_pageListModel->GetNumberOfPages();
+    for (unsigned index = 0; index < count; ++index) {
+        const boost::shared_ptr<IScrivPageModel> model = m_pageListModel->GetPageModel(index);
+        if (!model)
+            continue;
+        const DocumentQuestionsDescription question
+            = DocumentQuestionsDescribe(m_rdf.get(), Voxtal::StringBuffer(model->GetPageUrn()));
+        if (question.format.length() == 0)
+            continue;
+        if (!model->GetQuestionAnnotation())
+            return true;
+        if (!Voxtal::SuiteFeatures::SupportsQuestion(
+                question.format, question.configuration, question.answers, question.answer))
+            return true;
+    }
+    return false;
+}
+
+CAtlString CScrivletDocument::ScanUnsupportedQuestions()
+{
+    CAtlArray<PAGE_ID> pages;
+    m_pageListModel->GetPageIDs(pages);
+    return ScanUnsupportedQuestions(pages);
+}
+
+CAtlString CScrivletDocument::ScanUnsupportedQuestions(const CAtlArray<PAGE_ID>& pages)
+{
+    // Every question of the gradebook is marked, whatever pages are asked.
+    const boost::shared_ptr<Voxtal::XmlDocument> gradebook
+        = m_xml ? m_xml->getMultiAssessmentXmlDoc() : boost::shared_ptr<Voxtal::XmlDocument>();
+    if (gradebook && Voxtal::XmlSchema::DocumentElement(gradebook)) {
+        const Voxtal::XPathExpression found(gradebook, kDocumentQuestionsGradebookQuestions,
+            Voxtal::XPathVariables(), Voxtal::Namespaces::Defaults);
+        for (int i = 0; i < *found.Count; ++i) {
+            xercesc::DOMElement* element = Voxtal::XPathExpression(found[i], u".", Voxtal::XPathVariables(),
+                Voxtal::Namespaces::Defaults);
+            if (!element)
+                continue;
+            const Voxtal::StringBuffer resource(
+                Voxtal::XmlSchema::GetAttribute(element, u"voxtal:resourceid", Voxtal::Namespaces::Defaults, u""));
+            const DocumentQuestionsDescription question = DocumentQuestionsDescribe(m_rdf.get(), resource);
+            const bool supported = Voxtal::SuiteFeatures::SupportsQuestion(
+                question.format, question.configuration, question.answers, question.answer);
+            Voxtal::XmlSchema::SetAttribute(
+                element, u"voxtal:supported", supported ? u"" : u"false", Voxtal::Namespaces::Defaults);
+        }
+    }
+
+    int needed = 0;
+    bool report = false;
+    for (size_t i = 0; i < pages.GetCount(); ++i) {
+        const boost::shared_ptr<IScrivPageModel> model = m_pageListModel->GetPageModel(pages[i]);
+        if (!model)
+            continue;
+        const DocumentQuestionsDescription question
+            = DocumentQuestionsDescribe(m_rdf.get(), Voxtal::StringBuffer(model->GetPageUrn()));
+        if (question.format.length() == 0)
+            continue;
+        CComPtr<IAnnotation4Base> questionObject = model->GetQuestionAnnotation();
+        if (!questionObject) {
+            report = true;
+            continue;
+        }
+        const bool supported = Voxtal::SuiteFeatures::SupportsQuestion(
+            question.format, question.configuration, question.answers, question.answer);
+        CComPtr<IAnnotation4Base> parts;
+        CAnnotationArray choices;
+        model->GetQuestionParts(parts, choices);
+        const int choiceCount = int(choices.GetCount());
+        const bool convertible = Voxtal::SuiteFeatures::SupportsQuestionConversion(
+            question.format, question.configuration, question.answers, choiceCount, question.answer);
+        if (!supported && !convertible) {
+            needed |= Voxtal::SuiteFeatures::MapQuestionToSupportingFeatures(
+                question.format, question.configuration, question.answers, choiceCount, question.answer);
+            report = true;
+        }
+        questionObject->PutProperty(CBoolProp(PROPERTYID(150), supported));
+    }
+
+    CAtlString editions;
+    if (!report)
+        return editions;
+    if (needed == 0)
+        return DocumentQuestionsTranslated("Unknown Orvan Response") + L"\n";
+    for (const DocumentQuestionsEdition& edition : kDocumentQuestionsEditions) {
+        if ((needed & edition.bit) && !Voxtal::SuiteFeatures::Supports(edition.bit, false, false))
+            editions += DocumentQuestionsTranslated(edition.key) + L"\n";
+    }
+    return editions;
+}
+
+bool CScrivletDocument::HasQuestionRelatedAnnotation(CAtlArray<ANNOTATION_ID>& ids, PAGE_ID page)
+{
+    boost::shared_ptr<Voxtal::XmlDocument> built;
+    const boost::shared_ptr<IScrivletDocument> self = shared_from_this();
+    if (!m_xml)
+        return false;
+    m_xml->CreateAssessmentXml(self, built, page, true, u"");
+    const boost::shared_ptr<IScrivPageModel> model = m_pageListModel->GetPageModel(page);
+    if (!model || !built || !Voxtal::XmlSchema::DocumentElement(built))
+        return false;
+    const Voxtal::StringBuffer urn(model->GetPageUrn());
+    xercesc::DOMElement* question = Voxtal::XPathExpression(built,
+        u"/voxtal:gradebook/voxtal:assessment/voxtal:questions/voxtal:question[@voxtal:resourceid = $resourceid]",
+        Voxtal::XPathVariables(u"resourceid", static_cast<const char16_t*>(urn)), Voxtal::Namespaces::Defaults);
+    if (!question)
+        return false;
+
+    std::vector<Voxtal::StringBuffer> guids;
+    if (CComPtr<IAnnotation4Base> questionObject = model->GetQuestionAnnotation())
+        guids.push_back(Voxtal::StringBuffer(DocumentQuestionsGuid(questionObject, 71)));
+    for (xercesc::DOMElement* child = question->getFirstElementChild(); child;
+         child = child->getNextElementSibling()) {
+        Voxtal::StringBuffer middle;
+        Voxtal::StringBuffer rest;
+        const char16_t* resource
+            = Voxtal::XmlSchema::GetAttribute(child, u"voxtal:resourceid", Voxtal::Namespaces::Defaults, u"");
+        if (Voxtal::SplitUrn(resource, middle, rest))
+            guids.push_back(rest);
+    }
+    for (const Voxtal::StringBuffer& guid : guids) {
+        for (size_t i = 0; i < ids.GetCount(); ++i) {
+            CComPtr<IAnnotation4Base> object = model->FindInMasterList(ids[i]);
+            if (!object)
+                continue;
+            const Voxtal::StringBuffer own(DocumentQuestionsGuid(object, 71));
+            if (Voxtal::CompareStringLiterals(own, guid, false))
+                return true;
+        }
+    }
+    return false;
 }
