@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 
 class CScrivletDocument : public IScrivletDocument, public boost::enable_shared_from_this<CScrivletDocument> {
 public:
@@ -153,6 +154,11 @@ public:
     boost::shared_ptr<IScrivPageModel> getPageModelPtr(const char16_t* guid);
     // Appends the objects of page whose GUID no other page holds.
     void GetUniqueQuestionAnnotationsForPage(CAnnotationArray& out, boost::shared_ptr<IScrivPageModel> page);
+    // The description a question is rebuilt from: the record's attributes
+    // (property 76 of the question, UTF-8 XML), the question's text and one
+    // choice element per old choice, every value escaped.
+    static std::string MakeRecreatedQuestionXml(
+        const char* record, const CAtlString& plainText, const CAtlArray<CAtlString>& choiceTexts);
 
     HRESULT Initialize();
     boost::shared_ptr<IAssessmentManager> GetAssessmentManager();

@@ -878,18 +878,6 @@ IVoxtalSVManager* CScrivletDocument::GetSVVoxtalManager()
     return m_svManager;
 }
 
-HRESULT CScrivletDocument::RecreateQuestion(const PAGE_ID& page)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-HRESULT CScrivletDocument::ConvertResponseQuestions()
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
 HRESULT CScrivletDocument::Initialize()
 {
     // A second working set would delete the folder through the first one

@@ -8,8 +8,10 @@
 #include "Assessment/AssessmentVocabulary.h"
 #include "Assessment/IAssessmentManager.h"
 #include "CAnnotationArray.h"
+#include "CAnnotationArrayPtrProp.h"
 #include "CAnnotationManipulator.h"
 #include "CBoolProp.h"
+#include "CFontInfo.h"
 #include "CResourceManagerFactory.h"
 #include "CScrivletAssessmentXml.h"
 #include "CScrivletRdf.h"
@@ -19,11 +21,17 @@
 #include "CVoxtalPageAttr.h"
 #include "GroupHelper.h"
 #include "IAnnotation4Base.h"
+#include "IAnnotation4List.h"
 #include "IFlashPanel.h"
 #include "CGroupListModel.h"
 #include "pagelistmodel.h"
 #include "IOrvanResourceManager.h"
+#include "IScrivPageController.h"
 #include "IScrivPageModel.h"
+#include "IScrivPageSelection.h"
+#include "SELECTION_ID.h"
+#include "TiXmlHelper.h"
+#include "pagelistcontroller.h"
 #include "Voxtal/Namespaces.h"
 #include "Voxtal/StringBuffer.h"
 #include "Voxtal/SuiteFeatures.h"
@@ -32,8 +40,10 @@
 #include "Voxtal/XmlDocument.h"
 #include "Voxtal/XmlSchema.h"
 
+#include <boost/make_shared.hpp>
 #include <memory>
 #include <string>
+#include <tinyxml.h>
 #include <vector>
 #include <xercesc/dom/DOMElement.hpp>
 
@@ -452,4 +462,249 @@ bool CScrivletDocument::HasQuestionRelatedAnnotation(CAtlArray<ANNOTATION_ID>& i
         }
     }
     return false;
+}
+
+namespace {
+
+const size_t kDocumentQuestionsMostChoices = 10;
+
+// Escaped for a single-quoted attribute, from UTF-8.
+std::string DocumentQuestionsAttribute(const char* utf8)
+{
+    const Voxtal::StringBuffer safe = Voxtal::SafeForXml(Voxtal::StringBuffer(utf8 ? utf8 : ""));
+    std::string out;
+    safe.toUTF8String(out);
+    return out;
+}
+
+std::string DocumentQuestionsAttribute(const CAtlString& text)
+{
+    const Voxtal::StringBuffer safe = Voxtal::SafeForXml(Voxtal::StringBuffer(text));
+    std::string out;
+    safe.toUTF8String(out);
+    return out;
+}
+
+std::string DocumentQuestionsRecordAttribute(TiXmlElement* record, const char* name)
+{
+    const char* value = record ? record->Attribute(name) : nullptr;
+    return value ? std::string(value) : std::string();
+}
+
+CAtlString DocumentQuestionsPlainText(IAnnotation4Base* object)
+{
+    CStringProp text(PROPERTYID(95));
+    if (!object || FAILED(object->GetProperty(&text)))
+        return CAtlString();
+    return text.m_Value;
+}
+
+// Child index of an object's parts, or null.
+CComPtr<IAnnotation4Base> DocumentQuestionsChild(IAnnotation4Base* object, size_t index)
+{
+    CAnnotationArrayPtrProp children(PROPERTYID(60));
+    if (!object || FAILED(object->GetProperty(&children)) || !children.m_pArray
+        || index >= children.m_pArray->GetCount())
+        return CComPtr<IAnnotation4Base>();
+    return (*children.m_pArray)[index];
+}
+
+bool DocumentQuestionsIsAnswerBox(const std::string& format)
+{
+    for (const char* box : { "short-answer", "numeric", "fraction", "matching", "math" }) {
+        if (format == box)
+            return true;
+    }
+    return false;
+}
+
+// The description a question is created from must be one the page
+// controller takes: the old question is gone before it is read.
+bool DocumentQuestionsCreatable(const std::string& xml)
+{
+    const boost::shared_ptr<TiXmlDocument> parsed = boost::make_shared<TiXmlDocument>();
+    if (FAILED(TiXmlHelper::InitializeTiXmlDocumentFromText(parsed, xml.c_str())))
+        return false;
+    TiXmlElement* root = parsed->FirstChildElement();
+    if (!root || std::string(root->Value()) != "question")
+        return false;
+    const std::string format = DocumentQuestionsRecordAttribute(root, "format");
+    if (format.empty())
+        return false;
+    if (!DocumentQuestionsIsAnswerBox(format) && DocumentQuestionsRecordAttribute(root, "labelstyle").empty())
+        return false;
+    size_t choices = 0;
+    for (TiXmlElement* choice = root->FirstChildElement("choice"); choice; choice = choice->NextSiblingElement("choice"))
+        ++choices;
+    return choices <= kDocumentQuestionsMostChoices;
+}
+
+IAnnotation4List* DocumentQuestionsList(IAnnotation4Base* object, CComPtr<IAnnotation4List>& list)
+{
+    if (!object || FAILED(object->QueryInterface(UUID_IAnnotation4List, reinterpret_cast<void**>(&list.p))))
+        list.Release();
+    return list;
+}
+
+} // namespace
+
+std::string CScrivletDocument::MakeRecreatedQuestionXml(const char* record, const CAtlString& plainText,
+    const CAtlArray<CAtlString>& choiceTexts)
+{
+    const boost::shared_ptr<TiXmlDocument> parsed = boost::make_shared<TiXmlDocument>();
+    TiXmlElement* element = nullptr;
+    if (record && *record && SUCCEEDED(TiXmlHelper::InitializeTiXmlDocumentFromText(parsed, record)))
+        element = parsed->FirstChildElement();
+    std::string format = DocumentQuestionsRecordAttribute(element, "format");
+    const std::string labelStyle = DocumentQuestionsRecordAttribute(element, "labelstyle");
+    if (labelStyle == "yes/no")
+        format = "yesorno";
+    else if (labelStyle == "true/false")
+        format = "trueorfalse";
+    const bool bareChoices = format == "yesorno" || format == "trueorfalse";
+
+    // Every value comes from the lesson file: all of them are escaped.
+    std::string xml = "<question points='" + DocumentQuestionsAttribute(DocumentQuestionsRecordAttribute(element, "points").c_str())
+        + "' plaintext='" + DocumentQuestionsAttribute(plainText) + "' format='"
+        + DocumentQuestionsAttribute(format.c_str()) + "' choices='" + std::to_string(choiceTexts.GetCount())
+        + "' labelstyle='" + DocumentQuestionsAttribute(labelStyle.c_str()) + "' correct='"
+        + DocumentQuestionsAttribute(DocumentQuestionsRecordAttribute(element, "correct").c_str()) + "' tags='"
+        + DocumentQuestionsAttribute(DocumentQuestionsRecordAttribute(element, "tags").c_str()) + "' explanation='"
+        + DocumentQuestionsAttribute(DocumentQuestionsRecordAttribute(element, "explanation").c_str()) + "' >";
+    for (size_t j = 0; j < choiceTexts.GetCount(); ++j) {
+        xml += "<choice label='" + std::to_string(j + 1) + "'";
+        if (!bareChoices)
+            xml += " plaintext='" + DocumentQuestionsAttribute(choiceTexts[j]) + "'";
+        xml += " />";
+    }
+    return xml + "</question>";
+}
+
+HRESULT CScrivletDocument::RecreateQuestion(const PAGE_ID& page)
+{
+    const boost::shared_ptr<IScrivPageModel> model = m_pageListModel->GetPageModel(page);
+    if (!model || !m_rdf)
+        return S_FALSE;
+    if (m_rdf->getQuestionFormat(Voxtal::StringBuffer(model->GetPageUrn())).length() == 0)
+        return S_FALSE;
+    CComPtr<IAnnotation4Base> question;
+    CAnnotationArray choices;
+    CAnnotationArray others;
+    model->GetQuestionParts(question, choices, others);
+    const boost::shared_ptr<IScrivPageController> controller = m_pageListController->GetPageController(page);
+    if (!question || !controller)
+        return S_FALSE;
+
+    CStringAProp record(PROPERTYID(76));
+    if (FAILED(question->GetProperty(&record)))
+        record.m_Value.Empty();
+    CAtlArray<CAtlString> choiceTexts;
+    for (size_t j = 0; j < choices.GetCount(); ++j)
+        choiceTexts.Add(DocumentQuestionsPlainText(choices[j]));
+    const std::string xml
+        = MakeRecreatedQuestionXml(record.m_Value.GetString(), DocumentQuestionsPlainText(question), choiceTexts);
+    // Checked before the old question goes, so a record the page controller
+    // would refuse leaves the page as it was.
+    if (!DocumentQuestionsCreatable(xml))
+        return S_FALSE;
+    const bool bareChoices = xml.find("format='yesorno'") != std::string::npos
+        || xml.find("format='trueorfalse'") != std::string::npos;
+
+    const CComPtr<IAnnotation4Base> number = DocumentQuestionsChild(question, 0);
+    const CComPtr<IAnnotation4Base> text = DocumentQuestionsChild(question, 1);
+    const boost::shared_ptr<IScrivPageSelection> selection = controller->GetAllUsersPageSelection();
+    if (!selection)
+        return S_FALSE;
+    selection->AddSelection(question, SELECTION_ID(-1));
+    std::vector<RectF> places;
+    CAnnotationArray choiceTextObjects;
+    for (size_t j = 0; j < choices.GetCount(); ++j) {
+        RectF place {};
+        if (choices[j])
+            choices[j]->get_RawPosition(&place);
+        places.push_back(place);
+        choiceTextObjects.Add(DocumentQuestionsChild(choices[j], 1));
+        selection->AddSelection(choices[j], SELECTION_ID(-1));
+    }
+    selection->DoDelete();
+
+    CFontInfo font(CAtlString(L"Arial"), 1, 28, false, false, false, 0);
+    controller->CreateQuestion(CAtlStringA(xml.c_str()), &font, Voxtal::SuiteFeatures::Supports(4, false, false));
+
+    CComPtr<IAnnotation4Base> created;
+    CAnnotationArray newChoices;
+    CAnnotationArray newOthers;
+    model->GetQuestionParts(created, newChoices, newOthers);
+    if (!created)
+        return S_OK;
+    CComPtr<IAnnotation4List> createdList;
+    if (DocumentQuestionsList(created, createdList)) {
+        if (number)
+            createdList->InsertAnnotation(number, 0);
+        if (text)
+            createdList->InsertAnnotation(text, 1);
+    }
+    // Only choices that had an old one take its place and text.
+    for (size_t j = 0; j < newChoices.GetCount() && j < places.size(); ++j) {
+        IAnnotation4Base* choice = newChoices[j];
+        if (!choice)
+            continue;
+        RectF place {};
+        choice->get_RawPosition(&place);
+        place.X = places[j].X;
+        place.Y = places[j].Y;
+        choice->put_RawPosition(place);
+        CComPtr<IAnnotation4List> choiceList;
+        if (!bareChoices && choiceTextObjects[j] && DocumentQuestionsList(choice, choiceList))
+            choiceList->InsertAnnotation(choiceTextObjects[j], 1);
+    }
+    return S_OK;
+}
+
+HRESULT CScrivletDocument::ConvertResponseQuestions()
+{
+    if (m_pageListModel->GetNumberOfPages() == 0)
+        return S_OK;
+    const boost::shared_ptr<IScrivPageController> first
+        = m_pageListController->GetPageController(m_pageListModel->GetIDFromIndex(0));
+    if (!first || !first->IsResponseInstalled())
+        return S_OK;
+
+    bool converted = false;
+    for (unsigned index = 0; index < m_pageListModel->GetNumberOfPages(); ++index) {
+        const PAGE_ID page = m_pageListModel->GetIDFromIndex(index);
+        const boost::shared_ptr<IScrivPageModel> model = m_pageListModel->GetPageModel(page);
+        if (!model)
+            continue;
+        const DocumentQuestionsDescription question
+            = DocumentQuestionsDescribe(m_rdf.get(), Voxtal::StringBuffer(model->GetPageUrn()));
+        if (question.format.length() == 0)
+            continue;
+        CComPtr<IAnnotation4Base> questionObject;
+        CAnnotationArray choices;
+        model->GetQuestionParts(questionObject, choices);
+        if (Voxtal::SuiteFeatures::SupportsQuestionConversion(question.format, question.configuration,
+                question.answers, int(choices.GetCount()), question.answer)) {
+            clearMapAssessmentId();
+            RecreateQuestion(page);
+            converted = true;
+        }
+    }
+
+    if (converted && m_xml) {
+        const boost::shared_ptr<IScrivletDocument> self = shared_from_this();
+        for (unsigned index = 0; index < m_pageListModel->GetNumberOfPages(); ++index) {
+            const PAGE_ID page = m_pageListModel->GetIDFromIndex(index);
+            const boost::shared_ptr<IScrivPageModel> model = m_pageListModel->GetPageModel(page);
+            if (!model)
+                continue;
+            const Voxtal::StringBuffer assessment = getAssessmentGuid(page);
+            boost::shared_ptr<Voxtal::XmlDocument> built;
+            m_xml->CreateAssessmentXml(self, built, page, false, u"");
+            m_xml->appendAssessment(self, built, false, false);
+            updateMapAssessmentId(Voxtal::StringBuffer(model->GetXmlId()), assessment);
+        }
+    }
+    m_pageListController->RenumberQuestions();
+    return S_OK;
 }

@@ -40,7 +40,7 @@ std::string UnsupportedText(const CAtlString& text)
 class UnsupportedEdition {
 public:
     explicit UnsupportedEdition(int mode)
-        : m_saved(Voxtal::SuiteFeatures::Get(false))
+        : m_saved(Voxtal::SuiteFeatures::GetCurrentMode())
     {
         EXPECT_TRUE(Voxtal::SuiteFeatures::SetMode(mode));
     }
