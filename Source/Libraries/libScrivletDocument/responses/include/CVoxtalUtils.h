@@ -75,11 +75,34 @@ public:
     static CAtlString MakeResponseHistogram(PAGE_ID page, unsigned choiceCount,
         const CQuestionAttributes& question, CAtlArray<RESPONSE>& responses);
 
+    // Results tables. Lists are appended to; entry j of a row's three lists
+    // belongs to the question appended j-th (a student with two submissions
+    // gets two entries per question, one after the other).
+    //
+    // Adds the submission's student unless known; false only for an absent
+    // student.
+    static bool RetrieveStudentInfo(
+        xercesc::DOMElement* const& submission, CAtlArray<boost::shared_ptr<tagSTUDENT>>& students);
+    static void RetrieveStudentsInfo(
+        xercesc::DOMElement* const& submissions, CAtlArray<boost::shared_ptr<tagSTUDENT>>& students);
+    // The supported questions of the assessment with every student's
+    // answers, or one student's (studentId not empty).
     static void MakeResultsTable(xercesc::DOMElement* const& assessment,
         const boost::shared_ptr<Voxtal::RDF::Graph>& graph, xercesc::DOMElement* const& submissions,
         CAtlArray<boost::shared_ptr<tagSTUDENT>>& students,
-        CAtlArray<boost::shared_ptr<CQuestionAttributes>>& questions, CAtlArray<CAtlString>& labels,
-        const Voxtal::StringBuffer& filter);
+        CAtlArray<boost::shared_ptr<CQuestionAttributes>>& questions, CAtlArray<CAtlString>& questionNumbers,
+        const Voxtal::StringBuffer& studentId);
+    // The column of one question (by resource id).
+    static void MakeSingleStudentResultsTable(xercesc::DOMElement* assessment,
+        const boost::shared_ptr<Voxtal::RDF::Graph>& graph, xercesc::DOMElement* submissions,
+        CAtlArray<boost::shared_ptr<tagSTUDENT>>& students,
+        CAtlArray<boost::shared_ptr<CQuestionAttributes>>& questions, const Voxtal::StringBuffer& questionId,
+        const Voxtal::StringBuffer& studentId);
+    // Whether an assessment of the lesson, or the one of the page (its
+    // title page's when it has one), has a submission.
+    static bool DocumentHasResults(const boost::shared_ptr<IScrivletDocument>& document);
+    static bool DocumentHasResults(const boost::shared_ptr<IScrivletDocument>& document, const PAGE_ID& page);
+
     static CAtlString MakeQuestionXML(
         const boost::shared_ptr<IScrivletDocument>& document, const CAtlArray<PAGE_ID>& pages, bool feedback);
 };
@@ -104,6 +127,16 @@ CAtlString MakeShortAnswerBins(
 // qsort comparators over CAtlString: by leading integer, and by code points.
 int compareNumericBinName(const void* first, const void* second);
 int compareNonNumericBinName(const void* first, const void* second);
+
+// The first row with exactly that identifier; found is set only then.
+bool FindStudent(const CAtlArray<boost::shared_ptr<tagSTUDENT>>& students, const Voxtal::StringBuffer& id,
+    boost::shared_ptr<tagSTUDENT>& found);
+// Appends the student's answer to the question (empty entries when there is
+// none) in display and stored form; nothing for an unknown student.
+void GetStudentsResponses(xercesc::DOMElement* const& submission,
+    const boost::shared_ptr<CQuestionAttributes>& attributes, xercesc::DOMElement* const& question,
+    const boost::shared_ptr<Voxtal::RDF::Graph>& graph, CAtlArray<boost::shared_ptr<tagSTUDENT>>& students,
+    const Voxtal::StringBuffer& studentId);
 
 // Question attributes and correct answers from a gradebook question, its
 // presentations element and the lesson's graph. Missing pieces give empty
