@@ -103,8 +103,26 @@ public:
     static bool DocumentHasResults(const boost::shared_ptr<IScrivletDocument>& document);
     static bool DocumentHasResults(const boost::shared_ptr<IScrivletDocument>& document, const PAGE_ID& page);
 
-    static CAtlString MakeQuestionXML(
-        const boost::shared_ptr<IScrivletDocument>& document, const CAtlArray<PAGE_ID>& pages, bool feedback);
+    // Feedback and quick questions.
+    //
+    // The attributes of the page's question (an empty record without one);
+    // the page's panel, if any, is put into live feedback. choiceCount is
+    // set only for a page with a question.
+    static boost::shared_ptr<CQuestionAttributes> PutPageInFeedbackState(boost::shared_ptr<IScrivletDocument> document,
+        PAGE_ID page, unsigned int& choiceCount, CComPtr<IFlashPanel>& panel);
+    // Does nothing: empty text.
+    static CAtlString PutCoverPageInFeedbackState(const boost::shared_ptr<IScrivPageModel>& page);
+    // "after-submission" and anonymous, whatever the page.
+    static void GetFeedbackAndAnonymousSettings(
+        const boost::shared_ptr<IScrivPageModel>& page, CAtlStringA& feedback, bool& anonymous);
+    // The questions document (UTF-8) of the pages for the response software;
+    // empty when a page cannot give its question.
+    static CAtlStringA MakeQuestionXML(
+        const boost::shared_ptr<IScrivletDocument>& document, CAtlArray<PAGE_ID>& pages, const CAtlStringA& feedback);
+    // A question made from the XML on a page of its own: a new page after a
+    // question or cover page, moved in front of the question sets before it.
+    static void AddQuickQuestion(const CAtlStringA& questionXml, const boost::shared_ptr<IScrivletDocument>& document,
+        PAGE_ID page, CFontInfo* font);
 };
 
 // Vote parsing: appends the first student element with the wanted
