@@ -121,6 +121,12 @@ public:
         const boost::shared_ptr<IScrivletDocument>& document, CAtlArray<PAGE_ID>& pages, const CAtlStringA& feedback);
     // A question made from the XML on a page of its own: a new page after a
     // question or cover page, moved in front of the question sets before it.
+    // Export. "results.xml" in the folder: per assessment with results its
+    // title, its students' answers and the answer key. Published only
+    // when written in full; an earlier file stays otherwise. Characters XML
+    // cannot carry are written as U+FFFD. The int is not read.
+    static void MakeResultsForExport(COrvanDirectoryPath& directory,
+        const boost::shared_ptr<IScrivletDocument>& document, int unused, bool formatNumbers);
     static void AddQuickQuestion(const CAtlStringA& questionXml, const boost::shared_ptr<IScrivletDocument>& document,
         PAGE_ID page, CFontInfo* font);
 };
@@ -155,6 +161,20 @@ void GetStudentsResponses(xercesc::DOMElement* const& submission,
     const boost::shared_ptr<CQuestionAttributes>& attributes, xercesc::DOMElement* const& question,
     const boost::shared_ptr<Voxtal::RDF::Graph>& graph, CAtlArray<boost::shared_ptr<tagSTUDENT>>& students,
     const Voxtal::StringBuffer& studentId);
+
+// Export pieces; false when the writer refused a piece. Entry j of a row
+// belongs to question j / k, k the row's entries per question.
+bool WriteStudentReponses(IORVANXMLWriter* writer, CAtlArray<boost::shared_ptr<tagSTUDENT>>& students,
+    CAtlArray<CAtlString>& questionNumbers, CAtlArray<boost::shared_ptr<CQuestionAttributes>>& questions,
+    bool formatNumbers);
+bool WriteAnswerKey(IORVANXMLWriter* writer, CAtlArray<boost::shared_ptr<CQuestionAttributes>>& questions,
+    CAtlArray<CAtlString>& questionNumbers, bool formatNumbers);
+// "thumbnail<name>.png" per page, width by three quarters of it; a name
+// that would leave the folder gets none.
+void CreateThumbnails(const COrvanDirectoryPath& directory, const boost::shared_ptr<IPageListModel>& pages,
+    CAtlArray<PAGE_ID>& pageIds, CAtlArray<CAtlString>& names, int width);
+void GetQuestionNumbers(
+    const boost::shared_ptr<IPageListModel>& pages, CAtlArray<PAGE_ID>& pageIds, CAtlArray<CAtlString>& numbers);
 
 // Question attributes and correct answers from a gradebook question, its
 // presentations element and the lesson's graph. Missing pieces give empty
