@@ -295,16 +295,22 @@ TEST_F(CVoxtalUtilsExportTest, ThumbnailsStayInTheirFolder)
     const PAGE_ID page = pages->GetIDFromIndex(0u);
     COrvanDirectoryPath inner(folder);
     inner.AddDirectoryToPath(CAtlString(L"inner"));
-    ASSERT_TRUE(QDir().mkpath(ExportTestPath(inner, "")));
+    // A folder named like a thumbnail, and a thumbnail's name taken by a
+    // link to a file outside: either would lead a picture out.
+    ASSERT_TRUE(QDir().mkpath(ExportTestPath(inner, "thumbnail")));
+    ASSERT_TRUE(QFile::link(ExportTestPath(folder, "outside.png"), ExportTestPath(inner, "thumbnaillinked.png")));
     CAtlArray<PAGE_ID> ids;
     CAtlArray<CAtlString> names;
-    for (const wchar_t* name : { L"../x", L"a/b", L"..", L".", L"ok" }) {
+    for (const wchar_t* name : { L"../x", L"a/b", L"..", L".", L"/../../x", L"linked", L"ok" }) {
         ids.Add(page);
         names.Add(CAtlString(name));
     }
     CreateThumbnails(inner, pages, ids, names, 200);
-    EXPECT_EQ(QStringList { "inner" }, QDir(ExportTestPath(folder, "")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
-    EXPECT_EQ(QStringList { "thumbnailok.png" }, QDir(ExportTestPath(inner, "")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    EXPECT_EQ(QStringList { "inner" },
+        QDir(ExportTestPath(folder, "")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    EXPECT_EQ((QStringList { "thumbnail", "thumbnaillinked.png", "thumbnailok.png" }),
+        QDir(ExportTestPath(inner, "")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
+    EXPECT_TRUE(QDir(ExportTestPath(inner, "thumbnail")).isEmpty());
     const QImage image(ExportTestPath(inner, "thumbnailok.png"));
     EXPECT_EQ(QSize(200, 150), image.size());
 
