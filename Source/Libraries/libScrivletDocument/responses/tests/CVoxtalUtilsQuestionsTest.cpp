@@ -16,6 +16,7 @@
 #include "RecordingDocumentParent.h"
 #include "RegisterInkAnnotations.h"
 #include "RegisterTextTableQuestionAnnotations.h"
+#include "pagelistmodel.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -106,6 +107,18 @@ TEST(CVoxtalUtilsQuestionsTest, QuickQuestionLeavesQuestionSetsWhole)
             lesson.Name(current));
         EXPECT_TRUE(lesson.Pages()->GetPageModel(current)->HasQuestion());
     }
+}
+
+TEST(CVoxtalUtilsQuestionsTest, QuickQuestionStopsWhenThePageCannotMove)
+{
+    // A page outside every group cannot be moved: the walk in front of the
+    // set before it must end rather than try again for ever.
+    QuestionsTestLesson lesson("cq");
+    const PAGE_ID loose = boost::dynamic_pointer_cast<CPageListModel>(lesson.Pages())->AddPage(0xFFFFFFFFu);
+    ASSERT_FALSE(loose.IsEmpty());
+    ASSERT_EQ(2u, lesson.Pages()->GetPageDisplayIndex(loose));
+    CVoxtalUtils::AddQuickQuestion(CAtlStringA(QuestionsTestXml), lesson.document, loose, nullptr);
+    EXPECT_EQ("ABN", lesson.Order());
 }
 
 TEST(CVoxtalUtilsQuestionsTest, FeedbackStateAndQuestionsDocument)
