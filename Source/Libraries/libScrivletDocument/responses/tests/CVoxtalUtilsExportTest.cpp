@@ -8,6 +8,7 @@
 #include "CScrivletDocument.h"
 #include "CScrivletRdf.h"
 #include "CVoxtalUtilsResultsFixture.h"
+#include "GermanProcessLocale.h"
 #include "IORVANXMLWriter.h"
 #include "IPageListModel.h"
 #include "IScrivPageModel.h"
@@ -171,6 +172,10 @@ TEST_F(CVoxtalUtilsExportTest, GoldenWithAndWithoutNumberFormatting)
     for (const auto& c : cases) {
         Voxtal::SuiteFeatures::UpdateKQ3Language(c.language);
         EXPECT_EQ(c.expected, Export(c.format)) << c.language << " " << c.format;
+        // The process's own locale plays no part.
+        GermanProcessLocale german(GermanProcessLocale::CppGlobal);
+        if (german.available())
+            EXPECT_EQ(c.expected, Export(c.format)) << c.language << " " << c.format << " de_DE";
     }
 }
 
@@ -178,8 +183,9 @@ TEST_F(CVoxtalUtilsExportTest, AwkwardValuesReadBackWhole)
 {
     LoadResults();
     // Quotes, markup, the end of a CDATA section and a control character
-    // in a name, an answer and the question's content.
-    const char16_t awkward[] = u"x\"'&<]]>\u0001y";
+    // in a name, an answer and the question's content, beside a character
+    // outside the BMP.
+    const char16_t awkward[] = u"x\"'&<]]>\u0001y\U0001F600";
     xercesc::DOMElement* ann = Voxtal::XmlSchema::FirstChildElement(Voxtal::XmlSchema::DocumentElement(submissions));
     Voxtal::XmlSchema::SetAttribute(ann, u"vCard:Given", Voxtal::Namespaces::Uri::vCard, awkward);
     const Voxtal::XmlElementList responses
@@ -192,7 +198,7 @@ TEST_F(CVoxtalUtilsExportTest, AwkwardValuesReadBackWhole)
     Voxtal::XmlSchema::SetCDATA(contents[0], Voxtal::StringBuffer(awkward));
 
     const std::string text = Export(false);
-    const std::string expected = "x\"'&<]]>\xEF\xBF\xBDy";
+    const std::string expected = "x\"'&<]]>\xEF\xBF\xBDy\xF0\x9F\x98\x80";
 
     // Xerces.
     const QByteArray bytes = QByteArray::fromStdString(text);
@@ -206,7 +212,7 @@ TEST_F(CVoxtalUtilsExportTest, AwkwardValuesReadBackWhole)
     auto utf8 = [](const char16_t* value) {
         return std::string(CAtlStringA(CAtlString(Voxtal::StringBuffer(value)).GetString()).GetString());
     };
-    EXPECT_EQ("x\"'&<]]>\xEF\xBF\xBDy Lee", utf8(Voxtal::XmlSchema::GetAttribute(students[0], u"name", nullptr, u"")));
+    EXPECT_EQ(expected + " Lee", utf8(Voxtal::XmlSchema::GetAttribute(students[0], u"name", nullptr, u"")));
     EXPECT_EQ(expected, utf8(Voxtal::XmlSchema::GetAttribute(answers[2], u"answer", nullptr, u"")));
     EXPECT_EQ(expected, utf8(reinterpret_cast<const char16_t*>(key[0]->getTextContent())));
 
@@ -228,7 +234,7 @@ TEST_F(CVoxtalUtilsExportTest, AwkwardValuesReadBackWhole)
             path });
     ASSERT_TRUE(python.waitForFinished(30000));
     EXPECT_EQ(0, python.exitCode()) << python.readAllStandardError().toStdString();
-    EXPECT_EQ("x\"'&<]]>\xEF\xBF\xBDy Lee|" + expected + "|-5|" + expected,
+    EXPECT_EQ(expected + " Lee|" + expected + "|-5|" + expected,
         python.readAllStandardOutput().toStdString());
 }
 
