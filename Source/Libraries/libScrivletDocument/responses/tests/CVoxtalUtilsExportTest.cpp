@@ -263,6 +263,11 @@ TEST_F(CVoxtalUtilsExportTest, LessonsWithoutResultsAndMissingFolders)
     EXPECT_EQ("<voxtalexport/>", Export(false));
     EXPECT_EQ("<voxtalexport/>", Export(true));
     LoadResults();
+    // A second lesson open beside one with results has none of them.
+    const boost::shared_ptr<CScrivletDocument> other = mosaiq::test::MakeNewTestLesson();
+    COrvanDirectoryPath otherFolder = mosaiq::test::MakeTestLessonFolder();
+    CVoxtalUtils::MakeResultsForExport(otherFolder, other, 0, false);
+    EXPECT_EQ("<voxtalexport/>", ExportTestRead(ExportTestPath(otherFolder, "results.xml")));
     COrvanDirectoryPath missing(CAtlString(ExportTestPath(folder, "missing").toStdWString().c_str()));
     CVoxtalUtils::MakeResultsForExport(missing, lesson, 0, false);
     EXPECT_FALSE(QDir(ExportTestPath(folder, "missing")).exists());
