@@ -380,10 +380,3 @@ CAtlString CVoxtalUtils::MakeMissingList(PAGE_ID page, CAtlArray<RESPONSE>& resp
     writer.Finish();
     return CVoxtalUtilsFromWide(text + L"</missing>");
 }
-
-CAtlString CVoxtalUtils::MakeQuestionXML(
-    const boost::shared_ptr<IScrivletDocument>& document, const CAtlArray<PAGE_ID>& pages, bool feedback)
-{
-    // not built yet
-    return {};
-}

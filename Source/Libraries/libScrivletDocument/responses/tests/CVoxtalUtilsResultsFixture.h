@@ -1,16 +1,22 @@
 #pragma once
 
-// A gradebook with two assessments (the second without results), its
-// submissions and the lesson graph that describes its questions.
+// A gradebook with three assessments (the second without results, the
+// third without title and supported questions), submissions and the lesson
+// graph that describes the questions.
 
 #include "Voxtal/ByteBuffer.h"
+#include "Voxtal/Namespaces.h"
 #include "Voxtal/Globals.h"
 #include "Voxtal/RDFGraph.h"
+#include "Voxtal/XPathVariables.h"
 #include "Voxtal/XmlDocument.h"
+#include "Voxtal/XmlElementList.h"
 #include "Voxtal/XmlSchema.h"
 
+#include <boost/make_shared.hpp>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <xercesc/dom/DOMElement.hpp>
 
 inline const char* const ResultsFixtureGradebook = R"(<voxtal:gradebook xmlns:voxtal="http://orvan.example/2008/voxtal/">
  <voxtal:assessment xml:id="a1" voxtal:resourceid="urn:com.orvanco.voxtal:a1">
@@ -36,6 +42,11 @@ inline const char* const ResultsFixtureGradebook = R"(<voxtal:gradebook xmlns:vo
  <voxtal:assessment xml:id="a2" voxtal:resourceid="urn:com.orvanco.voxtal:a2">
   <voxtal:questions>
    <voxtal:question xml:id="q9" voxtal:resourceid="urn:com.orvanco.scrivlet:q9" voxtal:supported=""/>
+  </voxtal:questions>
+ </voxtal:assessment>
+ <voxtal:assessment xml:id="quick" voxtal:resourceid="urn:com.orvanco.voxtal:quick">
+  <voxtal:questions>
+   <voxtal:question xml:id="q8" voxtal:resourceid="urn:com.orvanco.scrivlet:q8" voxtal:supported="false"/>
   </voxtal:questions>
  </voxtal:assessment>
 </voxtal:gradebook>)";

@@ -7,6 +7,7 @@
 #include "CScrivletAssessmentXml.h"
 #include "CScrivletDocument.h"
 #include "CVoxtalUtilsResultsFixture.h"
+#include "IPageListModel.h"
 #include "MakeTestLesson.h"
 #include "tagSTUDENT.h"
 
@@ -193,6 +194,15 @@ TEST_F(CVoxtalUtilsResultsTest, LessonHasResults)
         EXPECT_EQ(c.has, CVoxtalUtils::DocumentHasResults(lesson)) << c.key;
     }
     EXPECT_FALSE(CVoxtalUtils::DocumentHasResults(boost::shared_ptr<IScrivletDocument>()));
+
+    // A page the lesson maps to no assessment stands for the empty
+    // assessment identifier.
+    const PAGE_ID page = lesson->GetPageListModel()->GetIDFromIndex(0u);
+    EXPECT_FALSE(CVoxtalUtils::DocumentHasResults(lesson, page));
+    keeper.GetSubmissionsMap()->SetAt(
+        CAtlString(L"submissions."), Voxtal::XmlSchema::NewDoc(Voxtal::StringBuffer(ResultsFixtureSubmissions)));
+    EXPECT_TRUE(CVoxtalUtils::DocumentHasResults(lesson, page));
+    EXPECT_FALSE(CVoxtalUtils::DocumentHasResults(boost::shared_ptr<IScrivletDocument>(), page));
 }
 
 } // namespace
