@@ -173,6 +173,8 @@ public:
     // question.
     static void FindQuestionObjectGuids(const boost::shared_ptr<Voxtal::XmlDocument>& gradebook,
         const CAtlString& pageUrn, CAtlArray<CAtlString>& guids);
+    // The same over the lesson's own gradebook.
+    void GetQuestionAnnotaionGUIDs(CAtlArray<CAtlString>& guids);
     void DebugShowSnapTo(const boost::shared_ptr<GXGraphicsContext>& context) override;
     void DebugSaveSnapToPoints(const boost::shared_ptr<GXGraphicsContext>& context) override;
     PAGE_ID GetUniquePageID() override;

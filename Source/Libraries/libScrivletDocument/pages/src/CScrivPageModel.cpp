@@ -1651,18 +1651,6 @@ bool CScrivPageModel::HasQuestionCoverPage()
     return m_voxtalPageAttr.m_kind == 0;
 }
 
-bool CScrivPageModel::IsWrongAnswer(const CAtlString& answer)
-{
-    // not built yet
-    return false;
-}
-
-bool CScrivPageModel::HasResults()
-{
-    // not built yet
-    return false;
-}
-
 bool CScrivPageModel::HasFlashOrVideo()
 {
     for (size_t i = 0; i < m_foregroundList.GetCount(); ++i) {
@@ -1841,13 +1829,6 @@ void CScrivPageModel::AddPageToResultsTable(const CAtlString& text,
     boost::shared_ptr<CQuestionAttributes> attributes = boost::make_shared<CQuestionAttributes>();
     CQuestionUtilities::GetQuestionAttributes(question, attributes);
     questions.Add(attributes);
-}
-
-void CScrivPageModel::AddPageToResultsTable(const CAtlString& studentFilter,
-    CAtlArray<boost::shared_ptr<tagSTUDENT>>& students,
-    CAtlArray<boost::shared_ptr<CQuestionAttributes>>& questions, int& questionIndex)
-{
-    // not built yet
 }
 
 void CScrivPageModel::sortResults(CAtlArray<ResponseStats>& stats, SortMethod method)
