@@ -8,6 +8,10 @@
 #include "CQuestionAttributes.h"
 #include "CScrivletAssessmentXml.h"
 #include "CScrivletDocument.h"
+#include "CVoxtalPageAttr.h"
+#include "IGroupListModel.h"
+#include "IPageListController.h"
+#include "IPageListModel.h"
 #include "CVoxtalUtilsResultsFixture.h"
 #include "MakeTestLesson.h"
 #include "tagSTUDENT.h"
@@ -280,6 +284,50 @@ TEST_F(PageResultsTest, ObjectsListedUnderThePageQuestion)
         for (size_t i = 0; i < guids.GetCount(); ++i)
             got.push_back(PageResultsText(guids[i]));
         EXPECT_EQ(c.guids, got) << PageResultsText(c.guid);
+    }
+}
+
+TEST_F(PageResultsTest, QuestionPagesAskTheirCoverPagesAssessment)
+{
+    // An ordinary page first in its group, a cover page, two question pages
+    // behind it, each with an assessment of its own in the map.
+    const tagGROUPID group = document->GetGroupListModel()->GetGroupFromIndex(0);
+    for (int i = 0; i < 3; ++i)
+        document->GetPageListController()->AddPageWithGroup(group, 0xFFFFFFFFu, false);
+    CAtlArray<PAGE_ID> pages;
+    document->GetPageListModel()->GetPageIDs(pages);
+    ASSERT_EQ(4u, pages.GetCount());
+    const wchar_t* guids[] = { L"page.a", L"page.b", L"page.c", L"page.d" };
+    const int kinds[] = { 2, 0, 2, 2 };
+    for (unsigned i = 0; i < 4; ++i) {
+        const boost::shared_ptr<IScrivPageModel> page = document->GetPageListModel()->GetPageModel(pages[i]);
+        page->setNewPageGuid(guids[i]);
+        page->GetVoxtalPageAttr()->m_kind = kinds[i];
+    }
+    document->updateMapAssessmentId(u"page.a", u"one");
+    document->updateMapAssessmentId(u"page.b", u"quiz");
+    document->updateMapAssessmentId(u"page.c", u"own");
+    const std::string answered = QString::fromUtf8(PageResultsOneStudent).arg("ann").toStdString();
+    const std::string empty = R"(<voxtal:submissions xmlns:voxtal="http://orvan.example/2008/voxtal/"/>)";
+    struct Case {
+        const std::string* quiz;
+        std::vector<bool> results;
+    };
+    const std::vector<Case> cases = {
+        { &answered, { true, true, true, true } },
+        { &empty, { true, false, false, false } },
+        { nullptr, { true, false, false, false } },
+    };
+    for (const Case& c : cases) {
+        document->GetXml()->clearSubmissionsMap();
+        Submit("one", answered);
+        Submit("own", answered);
+        if (c.quiz)
+            Submit("quiz", *c.quiz);
+        std::vector<bool> results;
+        for (unsigned i = 0; i < 4; ++i)
+            results.push_back(document->GetPageListModel()->GetPageModel(pages[i])->HasResults());
+        EXPECT_EQ(c.results, results) << (c.quiz ? *c.quiz : "none");
     }
 }
 
