@@ -193,6 +193,29 @@ TEST_F(PageResultsTest, NameReadsBackAsWritten)
     EXPECT_NE(-1, students[0]->csName.Find(L"Zo\u00eb")) << PageResultsText(students[0]->csName);
 }
 
+TEST_F(PageResultsTest, EachLessonReadsItsOwnGradebook)
+{
+    LoadGradebook(ResultsFixtureGradebook);
+    Submit("a1", ResultsFixtureSubmissions);
+    document->updateMapAssessmentId(u"q1", u"a1");
+    ASSERT_EQ(S_OK, document->PopulateResults());
+    const boost::shared_ptr<CScrivletDocument> other = mosaiq::test::MakeNewTestLesson();
+    std::unique_ptr<CScrivPageModel> here = Page(L"q1");
+    std::unique_ptr<CScrivPageModel> there(
+        new CScrivPageModel(other.get(), PAGE_ID(L"results.svg"), CAtlString(L"Results")));
+    there->setNewPageGuid(L"q1");
+
+    int index = 99;
+    EXPECT_EQ(PageResultsIds { "ann" }, Students(*here, L"ann", index));
+    EXPECT_EQ(0, index);
+    EXPECT_EQ(PageResultsIds {}, Students(*there, L"ann", index));
+    EXPECT_EQ(-1, index);
+    EXPECT_TRUE(here->HasResults());
+    EXPECT_FALSE(there->HasResults());
+    EXPECT_FALSE(here->IsWrongAnswer(CAtlString(L"ann")));
+    EXPECT_TRUE(there->IsWrongAnswer(CAtlString(L"ann")));
+}
+
 TEST_F(PageResultsTest, ResultsNeedASubmissionUnderTheQuizAssessment)
 {
     struct Case {
