@@ -300,3 +300,22 @@ TEST_F(DocumentQuestionIdsTest, DeletingAPageKeepsTheMetadataOfObjectsItShares)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DocumentQuestionIdsTwoLessonsTest, EachLessonKeepsItsOwnAssessmentMap)
+{
+    const boost::shared_ptr<CScrivletDocument> first = mosaiq::test::MakeNewTestLesson();
+    const boost::shared_ptr<CScrivletDocument> second = mosaiq::test::MakeNewTestLesson();
+    first->updateMapAssessmentId(u"page.x", u"quiz.first");
+    EXPECT_EQ(1u, first->GetAssessmentToPageMap().size());
+    EXPECT_TRUE(second->GetAssessmentToPageMap().empty());
+    // The second lesson still answers its own assessment.
+    CAtlArray<PAGE_ID> pages;
+    second->GetPageListModel()->GetPageIDs(pages);
+    ASSERT_EQ(1u, pages.GetCount());
+    EXPECT_EQ(IdsText(second->GetRdf()->getAssessmentGuid()), IdsText(second->getAssessmentGuid(pages[0])));
+    EXPECT_NE(IdsText(first->GetRdf()->getAssessmentGuid()), IdsText(second->GetRdf()->getAssessmentGuid()));
+}
+
+} // namespace
