@@ -10,6 +10,7 @@
 // assessment objects; it is never pasted into query or N-Triples text.
 
 #include "LessonDeclarations.h"
+#include "Voxtal/RDF.h"
 #include "Voxtal/StringBuffer.h"
 #include "Voxtal/StringList.h"
 #include "Voxtal/XPathVariables.h"
@@ -58,6 +59,8 @@ public:
     // The master graph becomes the file's graph; a file that is missing or
     // does not parse leaves an empty master graph. Always 1.
     int loadGraphFromFile(CAtlString path);
+    // The manager's master graph; null without a manager.
+    boost::shared_ptr<Voxtal::RDF::Graph> getMasterGraph() const;
     // 1 when the master graph was written, 0 without one or when the file
     // cannot be written (the old file then stays as it was).
     int serializeRdfToFile(CAtlString path);

@@ -75,13 +75,60 @@ public:
     static CAtlString MakeResponseHistogram(PAGE_ID page, unsigned choiceCount,
         const CQuestionAttributes& question, CAtlArray<RESPONSE>& responses);
 
+    // Results tables. Lists are appended to; entry j of a row's three lists
+    // belongs to the question appended j-th (a student with two submissions
+    // gets two entries per question, one after the other).
+    //
+    // Adds the submission's student unless known; false only for an absent
+    // student.
+    static bool RetrieveStudentInfo(
+        xercesc::DOMElement* const& submission, CAtlArray<boost::shared_ptr<tagSTUDENT>>& students);
+    static void RetrieveStudentsInfo(
+        xercesc::DOMElement* const& submissions, CAtlArray<boost::shared_ptr<tagSTUDENT>>& students);
+    // The supported questions of the assessment with every student's
+    // answers, or one student's (studentId not empty).
     static void MakeResultsTable(xercesc::DOMElement* const& assessment,
         const boost::shared_ptr<Voxtal::RDF::Graph>& graph, xercesc::DOMElement* const& submissions,
         CAtlArray<boost::shared_ptr<tagSTUDENT>>& students,
-        CAtlArray<boost::shared_ptr<CQuestionAttributes>>& questions, CAtlArray<CAtlString>& labels,
-        const Voxtal::StringBuffer& filter);
-    static CAtlString MakeQuestionXML(
-        const boost::shared_ptr<IScrivletDocument>& document, const CAtlArray<PAGE_ID>& pages, bool feedback);
+        CAtlArray<boost::shared_ptr<CQuestionAttributes>>& questions, CAtlArray<CAtlString>& questionNumbers,
+        const Voxtal::StringBuffer& studentId);
+    // The column of one question (by resource id).
+    static void MakeSingleStudentResultsTable(xercesc::DOMElement* assessment,
+        const boost::shared_ptr<Voxtal::RDF::Graph>& graph, xercesc::DOMElement* submissions,
+        CAtlArray<boost::shared_ptr<tagSTUDENT>>& students,
+        CAtlArray<boost::shared_ptr<CQuestionAttributes>>& questions, const Voxtal::StringBuffer& questionId,
+        const Voxtal::StringBuffer& studentId);
+    // Whether an assessment of the lesson, or the one of the page (its
+    // title page's when it has one), has a submission.
+    static bool DocumentHasResults(const boost::shared_ptr<IScrivletDocument>& document);
+    static bool DocumentHasResults(const boost::shared_ptr<IScrivletDocument>& document, const PAGE_ID& page);
+
+    // Feedback and quick questions.
+    //
+    // The attributes of the page's question (an empty record without one);
+    // the page's panel, if any, is put into live feedback. choiceCount is
+    // set only for a page with a question.
+    static boost::shared_ptr<CQuestionAttributes> PutPageInFeedbackState(boost::shared_ptr<IScrivletDocument> document,
+        PAGE_ID page, unsigned int& choiceCount, CComPtr<IFlashPanel>& panel);
+    // Does nothing: empty text.
+    static CAtlString PutCoverPageInFeedbackState(const boost::shared_ptr<IScrivPageModel>& page);
+    // "after-submission" and anonymous, whatever the page.
+    static void GetFeedbackAndAnonymousSettings(
+        const boost::shared_ptr<IScrivPageModel>& page, CAtlStringA& feedback, bool& anonymous);
+    // The questions document (UTF-8) of the pages for the response software;
+    // empty when a page cannot give its question.
+    static CAtlStringA MakeQuestionXML(
+        const boost::shared_ptr<IScrivletDocument>& document, CAtlArray<PAGE_ID>& pages, const CAtlStringA& feedback);
+    // A question made from the XML on a page of its own: a new page after a
+    // question or cover page, moved in front of the question sets before it.
+    // Export. "results.xml" in the folder: per assessment with results its
+    // title, its students' answers and the answer key. Published only
+    // when written in full; an earlier file stays otherwise. Characters XML
+    // cannot carry are written as U+FFFD. The int is not read.
+    static void MakeResultsForExport(COrvanDirectoryPath& directory,
+        const boost::shared_ptr<IScrivletDocument>& document, int unused, bool formatNumbers);
+    static void AddQuickQuestion(const CAtlStringA& questionXml, const boost::shared_ptr<IScrivletDocument>& document,
+        PAGE_ID page, CFontInfo* font);
 };
 
 // Vote parsing: appends the first student element with the wanted
@@ -104,6 +151,30 @@ CAtlString MakeShortAnswerBins(
 // qsort comparators over CAtlString: by leading integer, and by code points.
 int compareNumericBinName(const void* first, const void* second);
 int compareNonNumericBinName(const void* first, const void* second);
+
+// The first row with exactly that identifier; found is set only then.
+bool FindStudent(const CAtlArray<boost::shared_ptr<tagSTUDENT>>& students, const Voxtal::StringBuffer& id,
+    boost::shared_ptr<tagSTUDENT>& found);
+// Appends the student's answer to the question (empty entries when there is
+// none) in display and stored form; nothing for an unknown student.
+void GetStudentsResponses(xercesc::DOMElement* const& submission,
+    const boost::shared_ptr<CQuestionAttributes>& attributes, xercesc::DOMElement* const& question,
+    const boost::shared_ptr<Voxtal::RDF::Graph>& graph, CAtlArray<boost::shared_ptr<tagSTUDENT>>& students,
+    const Voxtal::StringBuffer& studentId);
+
+// Export pieces; false when the writer refused a piece. Entry j of a row
+// belongs to question j / k, k the row's entries per question.
+bool WriteStudentReponses(IORVANXMLWriter* writer, CAtlArray<boost::shared_ptr<tagSTUDENT>>& students,
+    CAtlArray<CAtlString>& questionNumbers, CAtlArray<boost::shared_ptr<CQuestionAttributes>>& questions,
+    bool formatNumbers);
+bool WriteAnswerKey(IORVANXMLWriter* writer, CAtlArray<boost::shared_ptr<CQuestionAttributes>>& questions,
+    CAtlArray<CAtlString>& questionNumbers, bool formatNumbers);
+// "thumbnail<name>.png" per page, width by three quarters of it; a name
+// that would leave the folder gets none.
+void CreateThumbnails(const COrvanDirectoryPath& directory, const boost::shared_ptr<IPageListModel>& pages,
+    CAtlArray<PAGE_ID>& pageIds, CAtlArray<CAtlString>& names, int width);
+void GetQuestionNumbers(
+    const boost::shared_ptr<IPageListModel>& pages, CAtlArray<PAGE_ID>& pageIds, CAtlArray<CAtlString>& numbers);
 
 // Question attributes and correct answers from a gradebook question, its
 // presentations element and the lesson's graph. Missing pieces give empty

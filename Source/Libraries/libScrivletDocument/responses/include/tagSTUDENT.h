@@ -17,6 +17,8 @@ struct tagSTUDENT {
     CAtlArray<CAtlString> aAnswers;
     // For a choice question the choice number; empty when not answered.
     CAtlArray<CAtlString> aRawAnswers;
+    // Disconnected, or flagged by the teacher, during the run.
+    bool bFlagged = false;
     // "correct" when right, from the gradebook.
     CAtlArray<CAtlString> aCorrectness;
 };

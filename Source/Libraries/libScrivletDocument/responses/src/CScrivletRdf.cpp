@@ -424,3 +424,8 @@ void getCorrectChoice(const CAtlString& numbers, int* out, int capacity)
         rest = rest.Mid(space + 1);
     }
 }
+
+boost::shared_ptr<Voxtal::RDF::Graph> CScrivletRdf::getMasterGraph() const
+{
+    return m_manager ? m_manager->GetRdfGraph() : boost::shared_ptr<Voxtal::RDF::Graph>();
+}

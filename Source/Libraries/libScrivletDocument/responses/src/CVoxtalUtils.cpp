@@ -380,19 +380,3 @@ CAtlString CVoxtalUtils::MakeMissingList(PAGE_ID page, CAtlArray<RESPONSE>& resp
     writer.Finish();
     return CVoxtalUtilsFromWide(text + L"</missing>");
 }
-
-void CVoxtalUtils::MakeResultsTable(xercesc::DOMElement* const& assessment,
-    const boost::shared_ptr<Voxtal::RDF::Graph>& graph, xercesc::DOMElement* const& submissions,
-    CAtlArray<boost::shared_ptr<tagSTUDENT>>& students,
-    CAtlArray<boost::shared_ptr<CQuestionAttributes>>& questions, CAtlArray<CAtlString>& labels,
-    const Voxtal::StringBuffer& filter)
-{
-    // not built yet
-}
-
-CAtlString CVoxtalUtils::MakeQuestionXML(
-    const boost::shared_ptr<IScrivletDocument>& document, const CAtlArray<PAGE_ID>& pages, bool feedback)
-{
-    // not built yet
-    return {};
-}
