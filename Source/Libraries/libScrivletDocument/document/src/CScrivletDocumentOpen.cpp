@@ -364,14 +364,11 @@ HRESULT CScrivletDocument::ProcessUnzippedFolder(
             continue;
         const boost::shared_ptr<CTemplateInfo> page = boost::make_shared<CTemplateInfo>(m_tempFileManager.get());
         if (FAILED(page->ReadPageFromSVGFile(path, false))) {
-            // The stand-in keeps the page's file: a save writes its bytes
-            // back unchanged.
+            // The stand-in keeps the page's file, which a save packs back
+            // unchanged. It is neither marked changed nor written out: that
+            // would put the empty page over the only copy of its bytes.
             m_pageListModel->ReplacePage(id);
             SetDirty(true);
-            if (const boost::shared_ptr<IScrivPageController> controller
-                = m_pageListController->GetPageController(id))
-                controller->SetDirty(true);
-            WriteOutPage(id, false);
             continue;
         }
         if (FAILED(m_pageListModel->AddPageFromTemplateInfo(0xFFFFFFFFu, page, id, false, false)))
