@@ -8,6 +8,7 @@
 #include "IPageListModel.h"
 #include "MakeTestLesson.h"
 #include "ZipPlatform.h"
+#include "tempfilemanager.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -223,8 +224,18 @@ TEST(LessonEntryCodePageTest, LessonsOpenOnSeveralThreadsBesideAnImport)
                 ++failures;
         }
     };
+    // A lesson of the main thread imports a container meanwhile.
+    const boost::shared_ptr<CScrivletDocument> importer = mosaiq::test::MakeTestLesson();
+    const boost::shared_ptr<CTempFileManager> workingSet
+        = boost::dynamic_pointer_cast<CTempFileManager>(importer->GetTempFileManager());
+    ASSERT_TRUE(workingSet);
     std::thread first(opener, container, true, 100);
     std::thread second(opener, unlisted, false, 100);
+    for (int i = 0; i < 50; ++i) {
+        CAtlMap<CAtlString, CAtlString> fixups;
+        if (workingSet->UnzipAndMakeFixups(CodePagePath(container), fixups) != S_OK)
+            ++failures;
+    }
     first.join();
     second.join();
     EXPECT_EQ(0, failures.load());
