@@ -73,6 +73,17 @@ uint64_t DocumentOpenFreeSpace(const COrvanDirectoryPath& folder)
     return uint64_t(fs.f_bavail) * uint64_t(fs.f_frsize);
 }
 
+// What unpacking into folder may make: the set limits, and less than the
+// free space of its file system.
+CZipHelper::UnpackLimits DocumentOpenLimitsFor(const COrvanDirectoryPath& folder)
+{
+    CZipHelper::UnpackLimits limits { documentOpenMaxTotalBytes, documentOpenMaxEntries };
+    const uint64_t space = DocumentOpenFreeSpace(folder);
+    if (space > 0 && space - 1 < limits.maxTotalSize)
+        limits.maxTotalSize = space - 1;
+    return limits;
+}
+
 // A file of the unpacked folder that a reader may take whole: present and
 // not larger than any real one.
 bool DocumentOpenReadableXml(const COrvanFilePath& file)
@@ -223,10 +234,7 @@ HRESULT CScrivletDocument::Load95ZipFile(const COrvanFilePath& file, ILoadSavePr
     // every thread.
     const CScrivletZipArchiveOEMCPHelper codePage(file);
     const COrvanDirectoryPath folder = m_workingDirectory;
-    CZipHelper::UnpackLimits limits { documentOpenMaxTotalBytes, documentOpenMaxEntries };
-    const uint64_t space = DocumentOpenFreeSpace(folder);
-    if (space > 0 && space - 1 < limits.maxTotalSize)
-        limits.maxTotalSize = space - 1;
+    const CZipHelper::UnpackLimits limits = DocumentOpenLimitsFor(folder);
     int cause = CZipException::noError;
     CZipHelper::UnzipToFolder(file, folder, limits, &cause);
     // Missing entries are reported by what they break; a container over the
@@ -243,16 +251,18 @@ HRESULT CScrivletDocument::ConvertFileAndLoad(const COrvanFilePath& file, ILoadS
     const COrvanFilePath container = DocumentOpenClaimTempContainer();
     if (container.GetFilePathString().IsEmpty())
         return E_FAIL;
+    // The host converts before the zip lock is taken: a conversion that
+    // saves a lesson of its own takes that lock too.
+    if (!m_host->ConvertForeignFile(file, container)) {
+        CFileManipulator::DeleteFile(container);
+        return E_INVALIDARG;
+    }
     int cause = CZipException::noError;
     bool unpacked = false;
     {
         const std::lock_guard<std::mutex> zipLock(fileAccess_mutex);
         const CScrivletZipArchiveOEMCPHelper codePage(file);
-        if (!m_host->ConvertForeignFile(file, container)) {
-            CFileManipulator::DeleteFile(container);
-            return E_INVALIDARG;
-        }
-        const CZipHelper::UnpackLimits limits { documentOpenMaxTotalBytes, documentOpenMaxEntries };
+        const CZipHelper::UnpackLimits limits = DocumentOpenLimitsFor(m_workingDirectory);
         unpacked = CZipHelper::UnzipToFolder(container, m_workingDirectory, limits, &cause);
     }
     CFileManipulator::DeleteFile(container);
