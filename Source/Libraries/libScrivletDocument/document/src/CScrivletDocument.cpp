@@ -537,13 +537,6 @@ CAtlString CScrivletDocument::GetScrivletName()
     return name.IsEmpty() ? m_defaultName : name;
 }
 
-HRESULT CScrivletDocument::ReGenAssessmentXml(
-    const COrvanDirectoryPath& folder, ILoadSaveProgressNotify* progress)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
 PAGE_ID CScrivletDocument::isTitleFoundInFront(PAGE_ID page)
 {
     // not built yet
@@ -576,12 +569,6 @@ void CScrivletDocument::SetSuggestedSaveAsName(const COrvanFilePath& file)
 bool CScrivletDocument::HasFileBeenSaved()
 {
     return m_hasBeenSaved;
-}
-
-HRESULT CScrivletDocument::OpenFile(const COrvanFilePath& file, ILoadSaveProgressNotify* progress, bool flag)
-{
-    // not built yet
-    return E_NOTIMPL;
 }
 
 HRESULT CScrivletDocument::InitializeNewEmptyScrivlet()
