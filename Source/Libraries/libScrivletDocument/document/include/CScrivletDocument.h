@@ -12,7 +12,10 @@
 #include "Voxtal/StringBuffer.h"
 
 #include <boost/enable_shared_from_this.hpp>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <string>
 
 struct _PREVIEW_GENERATION_INFO;
 
@@ -123,8 +126,8 @@ public:
     bool GetThemeDesignMode() override;
     void WriteOutPage(const PAGE_ID& page, bool flag) override;
     bool HasCompressibleImages() override;
-    void ScanUnsupportedQuestions() override;
-    void ScanUnsupportedQuestions(const CAtlArray<PAGE_ID>& pages) override;
+    CAtlString ScanUnsupportedQuestions() override;
+    CAtlString ScanUnsupportedQuestions(const CAtlArray<PAGE_ID>& pages) override;
     bool HasUnsupportedQuestions() override;
     bool HasQuestionRelatedAnnotation(CAtlArray<ANNOTATION_ID>& ids, PAGE_ID page) override;
     bool IsActiveDownloadInDocument() override;
@@ -148,6 +151,16 @@ public:
     void loadChoiceValues(IScrivPageModel* page, bool first, bool second) override;
     HRESULT RecreateQuestion(const PAGE_ID& page) override;
     HRESULT ConvertResponseQuestions() override;
+
+    // The page model of the page whose GUID is guid (letter case counting).
+    boost::shared_ptr<IScrivPageModel> getPageModelPtr(const char16_t* guid);
+    // Appends the objects of page whose GUID no other page holds.
+    void GetUniqueQuestionAnnotationsForPage(CAnnotationArray& out, boost::shared_ptr<IScrivPageModel> page);
+    // The description a question is rebuilt from: the record's attributes
+    // (property 76 of the question, UTF-8 XML), the question's text and one
+    // choice element per old choice, every value escaped.
+    static std::string MakeRecreatedQuestionXml(
+        const char* record, const CAtlString& plainText, const CAtlArray<CAtlString>& choiceTexts);
 
     HRESULT Initialize();
     // Opening: a lesson container unpacked into the working folder and
@@ -277,6 +290,11 @@ private:
     CAtlString m_documentId;
     bool m_openedOldScrivlet = false;
     std::map<Voxtal::StringBuffer, Voxtal::StringBuffer> m_assessmentIdMap;
+    // What the last PopulateResults found, per assessment id; the arrays go
+    // with the next rebuild or with the document.
+    std::map<Voxtal::StringBuffer, std::unique_ptr<CAtlArray<boost::shared_ptr<tagSTUDENT>>>> m_studentResults;
+    std::map<Voxtal::StringBuffer, std::unique_ptr<CAtlArray<boost::shared_ptr<CQuestionAttributes>>>>
+        m_questionResults;
     COrvanFilePath m_fileName;
     COrvanFilePath m_originalFileName;
     int32_t m_autoExportMark = -1;

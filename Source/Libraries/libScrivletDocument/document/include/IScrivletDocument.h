@@ -104,8 +104,8 @@ public:
     virtual bool GetThemeDesignMode() = 0;
     virtual void WriteOutPage(const PAGE_ID& page, bool flag) = 0;
     virtual bool HasCompressibleImages() = 0;
-    virtual void ScanUnsupportedQuestions() = 0;
-    virtual void ScanUnsupportedQuestions(const CAtlArray<PAGE_ID>& pages) = 0;
+    virtual CAtlString ScanUnsupportedQuestions() = 0;
+    virtual CAtlString ScanUnsupportedQuestions(const CAtlArray<PAGE_ID>& pages) = 0;
     virtual bool HasUnsupportedQuestions() = 0;
     virtual bool HasQuestionRelatedAnnotation(CAtlArray<ANNOTATION_ID>& ids, PAGE_ID page) = 0;
     virtual bool IsActiveDownloadInDocument() = 0;

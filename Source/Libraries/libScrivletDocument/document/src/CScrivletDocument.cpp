@@ -203,22 +203,6 @@ boost::shared_ptr<CScrivletRdf> CScrivletDocument::GetRdf()
     return m_rdf;
 }
 
-void CScrivletDocument::updateMapAssessmentId(const char16_t* oldId, const char16_t* newId)
-{
-    // not built yet
-}
-
-void CScrivletDocument::clearMapAssessmentId()
-{
-    // not built yet
-}
-
-Voxtal::StringBuffer CScrivletDocument::getAssessmentGuid(const PAGE_ID& page)
-{
-    // not built yet
-    return {};
-}
-
 bool CScrivletDocument::isOpenedOldScrivlet()
 {
     return m_openedOldScrivlet;
@@ -227,12 +211,6 @@ bool CScrivletDocument::isOpenedOldScrivlet()
 void CScrivletDocument::setOpenedOldScrivlet(bool old)
 {
     m_openedOldScrivlet = old;
-}
-
-PAGE_ID CScrivletDocument::getPageID(const char16_t* guid)
-{
-    // not built yet
-    return {};
 }
 
 PAGE_ID CScrivletDocument::InsertNewPageAfterCurrent(tagGROUPID& group)
@@ -365,26 +343,6 @@ void CScrivletDocument::MovePageGroup(
 boost::shared_ptr<CScrivletAssessmentXml> CScrivletDocument::GetXml()
 {
     return m_xml;
-}
-
-std::map<Voxtal::StringBuffer, Voxtal::StringBuffer> CScrivletDocument::GetAssessmentToPageMap()
-{
-    // not built yet
-    return {};
-}
-
-HRESULT CScrivletDocument::PopulateResults()
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-HRESULT CScrivletDocument::GetPrepopulatedResults(const Voxtal::StringBuffer& assessment,
-    CAtlArray<boost::shared_ptr<tagSTUDENT>>& students,
-    CAtlArray<boost::shared_ptr<CQuestionAttributes>>& questions)
-{
-    // not built yet
-    return E_NOTIMPL;
 }
 
 CAtlString CScrivletDocument::GetDocumentId()
@@ -535,12 +493,6 @@ CAtlString CScrivletDocument::GetScrivletName()
 {
     const CAtlString name = COrvanFilePath(m_suggestedSaveAsName).GetBaseFileName();
     return name.IsEmpty() ? m_defaultName : name;
-}
-
-PAGE_ID CScrivletDocument::isTitleFoundInFront(PAGE_ID page)
-{
-    // not built yet
-    return {};
 }
 
 CAtlString CScrivletDocument::GetDisplayableScrivletName()
@@ -797,28 +749,6 @@ void CScrivletDocument::PopulateAnnotionListFromGroupAnnotation(
     }
 }
 
-void CScrivletDocument::ScanUnsupportedQuestions()
-{
-    // not built yet
-}
-
-void CScrivletDocument::ScanUnsupportedQuestions(const CAtlArray<PAGE_ID>& pages)
-{
-    // not built yet
-}
-
-bool CScrivletDocument::HasUnsupportedQuestions()
-{
-    // not built yet
-    return false;
-}
-
-bool CScrivletDocument::HasQuestionRelatedAnnotation(CAtlArray<ANNOTATION_ID>& ids, PAGE_ID page)
-{
-    // not built yet
-    return false;
-}
-
 void CScrivletDocument::ReleaseWriteLockOnFile()
 {
     if (!m_writeLock)
@@ -919,11 +849,6 @@ HRESULT CScrivletDocument::TestFileLock(const COrvanFilePath& file) const
     return locked ? S_OK : E_ACCESSDENIED;
 }
 
-void CScrivletDocument::DeletePageRdf(boost::shared_ptr<IScrivPageModel> page)
-{
-    // not built yet
-}
-
 HRESULT CScrivletDocument::BackupInvalidDocWithNew(
     const COrvanFilePath& file, COrvanFilePath& backup, bool flag)
 {
@@ -938,28 +863,6 @@ void CScrivletDocument::SetSVVoxtalManager(IVoxtalSVManager* manager)
 IVoxtalSVManager* CScrivletDocument::GetSVVoxtalManager()
 {
     return m_svManager;
-}
-
-void CScrivletDocument::loadChoiceValues()
-{
-    // not built yet
-}
-
-void CScrivletDocument::loadChoiceValues(IScrivPageModel* page, bool first, bool second)
-{
-    // not built yet
-}
-
-HRESULT CScrivletDocument::RecreateQuestion(const PAGE_ID& page)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
-HRESULT CScrivletDocument::ConvertResponseQuestions()
-{
-    // not built yet
-    return E_NOTIMPL;
 }
 
 HRESULT CScrivletDocument::Initialize()

@@ -378,7 +378,9 @@ TEST_F(CScrivletAssessmentXmlTest, PageLookUpsAnswerEmptyForMissingPagesAndObjec
     EXPECT_TRUE(own.hasQuestionBeenRun(lesson, elements, id, u"urn:com.orvanco.scrivlet:other"));
     EXPECT_FALSE(own.hasQuestionBeenRun(lesson, elements, PAGE_ID(CAtlString(L"no.such.page")), urn));
 
-    // Without an assessment id of the page there is nothing to copy.
+    // Without an assessment id of the page there is nothing to copy: the
+    // page-to-assessment map holds another page only.
+    lesson->updateMapAssessmentId(u"another.page", u"another.assessment");
     const boost::shared_ptr<Voxtal::XmlDocument> copy = own.getAssessmentXml(lesson, id);
     xercesc::DOMElement* root = XmlSchema::DocumentElement(copy);
     ASSERT_TRUE(root);

@@ -177,6 +177,13 @@ TEST_F(UndoPruningTest, EachPruningRemovesOnlyTheRecordsItConcerns)
                 s.Add(Record("other", { Moved(2, onThird) }));
             },
             [&](Stack& s) { manager.EmptyUndoRedoQueue(s, PruningList({ guids[0] }), false); }, { "other" } },
+        // Recorded on the third page; the object is on the first one now.
+        { "an object now on the page",
+            [&](Stack& s) {
+                s.Add(Record("moved over", { Moved(2, seven) }));
+                s.Add(Record("stayed", { Moved(2, onThird) }));
+            },
+            [&](Stack& s) { manager.EmptyUndoRedoQueue(s, PruningList({ guids[0] }), false); }, { "stayed" } },
         { "unknown page", [&](Stack& s) { s.Add(Record("a", { Moved(0, seven) })); },
             [&](Stack& s) { manager.EmptyUndoRedoQueue(s, PruningList({ missingGuid }), false); }, { "a" } },
         // The nested purge takes records on both sides of the group record;
