@@ -1,10 +1,12 @@
 // Saving a lesson of 200 pages into its container (pages written, packed,
 // read back and published beside the target), against "zip -q -r -6" of
-// the same working folder in the same run. The time ratio is printed at the
-// end.
+// the same working folder in the same run; and opening that container
+// into a fresh document, against "unzip -q" of it. The time ratios are
+// printed at the end.
 
 #include "CScrivletDocument.h"
 #include "CGroupListModel.h"
+#include "IPageListModel.h"
 #include "RatioReporter.h"
 #include "pagelistcontroller.h"
 
@@ -84,13 +86,48 @@ void BM_ZipCommand(benchmark::State& state)
     }
 }
 
+void BM_OpenFile(benchmark::State& state)
+{
+    LessonSaveSetup& setup = LessonSaveShared();
+    const QString working = setup.folder.path() + "/open";
+    for (auto _ : state) {
+        QDir(working).removeRecursively();
+        QDir().mkpath(working);
+        const boost::shared_ptr<CScrivletDocument> document
+            = CreateScrivletDocument(COrvanDirectoryPath(CAtlString(working.toUtf8().constData())),
+                COrvanDirectoryPath(), CAtlString(L"Untitled"), nullptr, COrvanFilePath(), COrvanFilePath(), 100);
+        if (document->OpenFile(COrvanFilePath(CAtlString(setup.target.toUtf8().constData())), nullptr, false) != S_OK
+            || document->GetPageListModel()->GetNumberOfPages() != unsigned(kLessonSavePages))
+            state.SkipWithError("open failed");
+    }
+}
+
+void BM_UnzipCommand(benchmark::State& state)
+{
+    LessonSaveSetup& setup = LessonSaveShared();
+    const QString unpacked = setup.folder.path() + "/unzipped";
+    for (auto _ : state) {
+        QDir(unpacked).removeRecursively();
+        QDir().mkpath(unpacked);
+        QProcess unzip;
+        unzip.start(QStringLiteral("unzip"), { QStringLiteral("-q"), setup.target, QStringLiteral("-d"), unpacked });
+        if (!unzip.waitForFinished(120000) || unzip.exitCode() != 0)
+            state.SkipWithError("unzip failed");
+    }
+}
+
 BENCHMARK(BM_SaveToScrivletFile)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ZipCommand)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenFile)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_UnzipCommand)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     return RunBenchmarksPrintingRatios<QGuiApplication>(
-        argc, argv, { { "BM_SaveToScrivletFile/iterations:5", "BM_ZipCommand/iterations:5" } }, 3);
+        argc, argv,
+        { { "BM_SaveToScrivletFile/iterations:5", "BM_ZipCommand/iterations:5" },
+            { "BM_OpenFile/iterations:5", "BM_UnzipCommand/iterations:5" } },
+        3);
 }

@@ -17,6 +17,8 @@
 #include <mutex>
 #include <string>
 
+struct _PREVIEW_GENERATION_INFO;
+
 class CScrivletDocument : public IScrivletDocument, public boost::enable_shared_from_this<CScrivletDocument> {
 public:
     CScrivletDocument(const COrvanDirectoryPath& workingDirectory,
@@ -161,6 +163,21 @@ public:
         const char* record, const CAtlString& plainText, const CAtlArray<CAtlString>& choiceTexts);
 
     HRESULT Initialize();
+    // Opening: a lesson container unpacked into the working folder and
+    // built from there, or another file converted by the host first.
+    HRESULT Load95ZipFile(const COrvanFilePath& file, ILoadSaveProgressNotify* progress);
+    HRESULT ConvertFileAndLoad(const COrvanFilePath& file, ILoadSaveProgressNotify* progress);
+    // Builds the lesson from an unpacked folder; 0 on success.
+    HRESULT ProcessUnzippedFolder(const COrvanDirectoryPath& folder, ILoadSaveProgressNotify* progress,
+        _PREVIEW_GENERATION_INFO* record);
+    // What an opened container may declare at most; checked before anything
+    // is unpacked, together with the working folder's free space.
+    struct OpenLimits {
+        unsigned int maxEntries = 65536;
+        uint64_t maxTotalBytes = uint64_t(4) << 30;
+    };
+    static void SetOpenLimits(const OpenLimits& limits);
+    static OpenLimits GetOpenLimits();
     boost::shared_ptr<IAssessmentManager> GetAssessmentManager();
     boost::shared_ptr<CPageListController> GetRawPageListController();
     PAGE_ID GetCurrentPage();
@@ -300,6 +317,12 @@ HRESULT CopyStream(IStream* from, IStream* to, _ULARGE_INTEGER* copied);
 boost::shared_ptr<CScrivletDocument> CreateScrivletDocument(const COrvanDirectoryPath& workingDirectory,
     const COrvanDirectoryPath& titlePageTemplateFolder, const CAtlString& defaultName, IDocumentParent* host,
     const COrvanFilePath& videoPlayerFile, const COrvanFilePath& videoPlayerSkinFile, int zoomRatio);
+
+// A document on a crash-recovery folder, filled from it and marked
+// recovered; returned whatever the folder held.
+boost::shared_ptr<CScrivletDocument> OpenCrashRecoveryDocument(const COrvanDirectoryPath& recoveryFolder,
+    const CAtlString& defaultName, IDocumentParent* host, const COrvanDirectoryPath& titlePageTemplateFolder,
+    const COrvanFilePath& videoPlayerFile, const COrvanFilePath& videoPlayerSkinFile);
 
 // Builds a document on a working folder of its own, "Scrivlet" or
 // "Scrivlet<n>" in the recovery folder; null when no folder can be made.

@@ -495,13 +495,6 @@ CAtlString CScrivletDocument::GetScrivletName()
     return name.IsEmpty() ? m_defaultName : name;
 }
 
-HRESULT CScrivletDocument::ReGenAssessmentXml(
-    const COrvanDirectoryPath& folder, ILoadSaveProgressNotify* progress)
-{
-    // not built yet
-    return E_NOTIMPL;
-}
-
 CAtlString CScrivletDocument::GetDisplayableScrivletName()
 {
     return GetScrivletName();
@@ -528,12 +521,6 @@ void CScrivletDocument::SetSuggestedSaveAsName(const COrvanFilePath& file)
 bool CScrivletDocument::HasFileBeenSaved()
 {
     return m_hasBeenSaved;
-}
-
-HRESULT CScrivletDocument::OpenFile(const COrvanFilePath& file, ILoadSaveProgressNotify* progress, bool flag)
-{
-    // not built yet
-    return E_NOTIMPL;
 }
 
 HRESULT CScrivletDocument::InitializeNewEmptyScrivlet()

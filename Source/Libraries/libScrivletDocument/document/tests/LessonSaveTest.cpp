@@ -624,5 +624,11 @@ TEST(LessonSaveTest, KilledSavesLeaveAWholeLesson)
             ASSERT_TRUE(name == QLatin1String("lesson.scrivlet") || name.startsWith('.')) << name.toStdString();
         EXPECT_EQ(CAtomicFile::RemoveStaleTemporaryFiles(target.toStdString(), std::chrono::seconds(0)),
             left.size() - 1) << left.join(QLatin1Char(' ')).toStdString();
+        // Every survivor opens as the version it holds.
+        const boost::shared_ptr<CScrivletDocument> reopened = CreateScrivletDocument(
+            mosaiq::test::MakeTestLessonFolder(), COrvanDirectoryPath(), CAtlString(L"Lesson"), nullptr,
+            COrvanFilePath(), COrvanFilePath(), 100);
+        ASSERT_EQ(S_OK, reopened->OpenFile(LessonSavePath(target), nullptr, false));
+        EXPECT_EQ(unsigned(pages), reopened->GetPageListModel()->GetNumberOfPages());
     }
 }

@@ -134,7 +134,9 @@ HRESULT CTempFileManager::UnzipAndMakeFixups(
     CDirectoryManipulator::CreateDirectory(m_fixupScratchFolder);
     {
         // Packages come from outside: guarded, capped extraction; a package
-        // that does not open leaves the folder empty.
+        // that does not open leaves the folder empty. The code-page lookup
+        // is process-wide: helpers live only under the lesson zip lock.
+        const std::lock_guard<std::mutex> zipLock(fileAccess_mutex);
         CScrivletZipArchiveOEMCPHelper codePage(package);
         CZipHelper::UnzipToFolder(package, m_fixupScratchFolder,
             CZipHelper::UnpackLimits { MaxImportedPackageBytes, MaxImportedPackageEntries });

@@ -1,0 +1,536 @@
+#include "CScrivletDocument.h"
+
+#include "CFileManipulator.h"
+#include "CGalleryItemFileHelper.h"
+#include "CGroupListModel.h"
+#include "CScrivletAssessmentXml.h"
+#include "CScrivletRdf.h"
+#include "CScrivletThemeController.h"
+#include "CScrivletZipArchiveOEMCPHelper.h"
+#include "CStringProp.h"
+#include "CTiXmlParseGuard.h"
+#include "CZipException.h"
+#include "CZipHelper.h"
+#include "CVoxtalPageAttr.h"
+#include "GroupHelper.h"
+#include "IAnnotation4Base.h"
+#include "IDocumentParent.h"
+#include "IFileLock.h"
+#include "IGroupModel.h"
+#include "ILoadSaveProgressNotify.h"
+#include "IScrivPageController.h"
+#include "IScrivPageModel.h"
+#include "SaveAttachment.h"
+#include "SetupTitlePageTemplate.h"
+#include "UnpackedPagePath.h"
+#include "Voxtal/TextUtilities.h"
+#include "_PREVIEW_GENERATION_INFO.h"
+#include "Assessment/AssessmentVocabulary.h"
+#include "attachmentscontroller.h"
+#include "pagelistcontroller.h"
+#include "pagelistmodel.h"
+#include "tempfilemanager.h"
+#include "xmlpage.h"
+
+#include <boost/make_shared.hpp>
+#include <tinyxml.h>
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace {
+
+const wchar_t* const kDocumentOpenAllGroups = L"All Groups";
+
+std::atomic<unsigned int> documentOpenMaxEntries { 65536 };
+std::atomic<uint64_t> documentOpenMaxTotalBytes { uint64_t(4) << 30 };
+
+// The first two bytes of a file opened on its own, for a container no lock
+// of this document holds; only a regular file counts.
+bool DocumentOpenReadSignature(const COrvanFilePath& file, char signature[2])
+{
+    const CAtlStringA native = file.GetFilePathStringA_UTF8();
+    const int fd = ::open(native.GetString(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    const bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::read(fd, signature, 2) == 2;
+    ::close(fd);
+    return read;
+}
+
+// Bytes the working folder's file system can still take; 0 when unknown.
+uint64_t DocumentOpenFreeSpace(const COrvanDirectoryPath& folder)
+{
+    struct statvfs fs;
+    const CAtlStringA native = folder.GetDirectoryPathStringA_UTF8();
+    if (::statvfs(native.GetString(), &fs) != 0)
+        return 0;
+    return uint64_t(fs.f_bavail) * uint64_t(fs.f_frsize);
+}
+
+// What unpacking into folder may make: the set limits, and less than the
+// free space of its file system.
+CZipHelper::UnpackLimits DocumentOpenLimitsFor(const COrvanDirectoryPath& folder)
+{
+    CZipHelper::UnpackLimits limits { documentOpenMaxTotalBytes, documentOpenMaxEntries };
+    const uint64_t space = DocumentOpenFreeSpace(folder);
+    if (space > 0 && space - 1 < limits.maxTotalSize)
+        limits.maxTotalSize = space - 1;
+    return limits;
+}
+
+// A file of the unpacked folder that a reader may take whole: present and
+// not larger than any real one.
+bool DocumentOpenReadableXml(const COrvanFilePath& file)
+{
+    if (!file.FileExists())
+        return false;
+    const uint32_t size = file.GetFileSize();
+    return size != 0xFFFFFFFFu && size <= CGalleryItemFileHelper::MaxXmlEntrySize;
+}
+
+void DocumentOpenFolderPages(const COrvanDirectoryPath& folder, CAtlArray<CAtlString>& pages)
+{
+    CAtlArray<COrvanFilePath> files;
+    folder.FindFilesInDirectory(L"page*.svg", files);
+    for (size_t i = 0; i < files.GetCount(); ++i)
+        pages.Add(files[i].GetFileName());
+}
+
+// A free name in the private temporary folder, created empty by this call
+// alone: two conversions never share a container.
+COrvanFilePath DocumentOpenClaimTempContainer()
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const COrvanFilePath candidate
+            = COrvanFilePath::CreateTempFileName(CAtlString(L".scrivlet"), CAtlString(L"oldfileopentemp"));
+        if (candidate.GetFilePathString().IsEmpty())
+            return COrvanFilePath();
+        const CAtlStringA native = candidate.GetFilePathStringA_UTF8();
+        const int fd = ::open(native.GetString(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            return candidate;
+        }
+        if (errno != EEXIST)
+            return COrvanFilePath();
+    }
+    return COrvanFilePath();
+}
+
+// A title page of a lesson from before the response metadata: emptied,
+// moved to the head of a group of its own when it stood inside one, and
+// made that group's quiz cover page.
+void DocumentOpenConvertOlderTitlePage(
+    CScrivletDocument* document, PAGE_ID id, const boost::shared_ptr<IScrivPageModel>& model)
+{
+    tagGROUPID group;
+    document->GetGroupListModel()->PageBelongtoGroup(id, group);
+    model->EmptyModel();
+    CVoxtalPageAttr* attributes = model->GetVoxtalPageAttr();
+    const CAtlString title = attributes && attributes->m_titlePage ? attributes->m_titlePage->title : CAtlString();
+    int index = CGroupHelper::GetPageDisplayIndex(document, group, id);
+    if (index != 0) {
+        document->InsertNewGroupAfterCurrent(title, id, group, true);
+        index = CGroupHelper::GetPageDisplayIndex(document, group, id);
+    }
+    const tagGROUPID coverGroup = group;
+    document->GetPageListController()->AddQuizCoverPage(group, id, title, CAtlString(), CAtlString(),
+        CAtlString(), [document, index, coverGroup]() {
+            SetupTitlePageTemplateLibScrivletDocumentImpl(document, index, coverGroup);
+        });
+    model->SynchronizeThumbnailBitmap();
+}
+
+} // namespace
+
+void CScrivletDocument::SetOpenLimits(const OpenLimits& limits)
+{
+    documentOpenMaxEntries = limits.maxEntries;
+    documentOpenMaxTotalBytes = limits.maxTotalBytes;
+}
+
+CScrivletDocument::OpenLimits CScrivletDocument::GetOpenLimits()
+{
+    OpenLimits limits;
+    limits.maxEntries = documentOpenMaxEntries;
+    limits.maxTotalBytes = documentOpenMaxTotalBytes;
+    return limits;
+}
+
+HRESULT CScrivletDocument::OpenFile(const COrvanFilePath& file, ILoadSaveProgressNotify* progress, bool flag)
+{
+    m_loadedThroughConversion = false;
+    m_fileSource.Empty();
+    if (file.GetFilePathString().IsEmpty())
+        return InitializeNewEmptyScrivlet();
+    if (!file.FileExists())
+        return HRESULT(0x80030003L);
+    if (file.GetFileExtension().CompareNoCase(L".scrivlet") != 0) {
+        SetOrignalFileName(file);
+        return ConvertFileAndLoad(file, progress);
+    }
+
+    const bool writable = file.CanFileBeWrittenTo();
+    bool heldElsewhere = false;
+    if (writable && flag) {
+        boost::shared_ptr<IFileLock> probe = CreateFileLock();
+        const bool free = probe->Open(file, 33);
+        if (free)
+            probe->Close();
+        probe.reset();
+        if (free || !m_host) {
+            ReleaseWriteLockOnFile();
+            CreateWriteLockOnFile(file);
+        } else {
+            m_host->MessageBoxFileInUse();
+            heldElsewhere = true;
+        }
+    } else if (writable) {
+        ReleaseWriteLockOnFile();
+        CreateWriteLockOnFile(file);
+    }
+    const bool readOnly = heldElsewhere || !writable;
+    m_readOnly = readOnly;
+
+    HRESULT result;
+    if (!m_writeLock || m_writeLock->GetLength() != 0)
+        result = Load95ZipFile(file, progress);
+    else
+        result = InitializeNewEmptyScrivlet();
+    if (FAILED(result))
+        return result;
+
+    SetNewFileName(file);
+    m_readOnly = readOnly;
+    if (m_openedOldScrivlet)
+        SetNewFileName(COrvanFilePath());
+    else
+        m_dirty = IsRecoveredFile();
+    m_hasBeenSaved = true;
+    return S_OK;
+}
+
+HRESULT CScrivletDocument::Load95ZipFile(const COrvanFilePath& file, ILoadSaveProgressNotify* progress)
+{
+    // The lock taken by the opening stays held throughout: letting it go
+    // while unpacking would let another program take the file meanwhile.
+    const std::lock_guard<std::mutex> zipLock(fileAccess_mutex);
+    char signature[2] = { 0, 0 };
+    bool read = false;
+    if (m_writeLock && m_writeLock->GetLength() >= 2)
+        read = m_writeLock->Read(signature, 2) == 2;
+    if (!read)
+        read = DocumentOpenReadSignature(file, signature);
+    if (!read || signature[0] != 'P' || signature[1] != 'K')
+        return E_INVALIDARG;
+
+    // Built and ended under the zip lock: the lookup it swaps is shared by
+    // every thread.
+    const CScrivletZipArchiveOEMCPHelper codePage(file);
+    const COrvanDirectoryPath folder = m_workingDirectory;
+    const CZipHelper::UnpackLimits limits = DocumentOpenLimitsFor(folder);
+    int cause = CZipException::noError;
+    CZipHelper::UnzipToFolder(file, folder, limits, &cause);
+    // Missing entries are reported by what they break; a container over the
+    // limits unpacks nothing at all.
+    if (cause == CZipException::tooManyEntries || cause == CZipException::tooLargeInTotal)
+        return E_INVALIDARG;
+    return ProcessUnzippedFolder(folder, progress, nullptr);
+}
+
+HRESULT CScrivletDocument::ConvertFileAndLoad(const COrvanFilePath& file, ILoadSaveProgressNotify* progress)
+{
+    if (!m_host)
+        return E_UNEXPECTED;
+    const COrvanFilePath container = DocumentOpenClaimTempContainer();
+    if (container.GetFilePathString().IsEmpty())
+        return E_FAIL;
+    // The host converts before the zip lock is taken: a conversion that
+    // saves a lesson of its own takes that lock too.
+    if (!m_host->ConvertForeignFile(file, container)) {
+        CFileManipulator::DeleteFile(container);
+        return E_INVALIDARG;
+    }
+    int cause = CZipException::noError;
+    bool unpacked = false;
+    {
+        const std::lock_guard<std::mutex> zipLock(fileAccess_mutex);
+        const CScrivletZipArchiveOEMCPHelper codePage(file);
+        const CZipHelper::UnpackLimits limits = DocumentOpenLimitsFor(m_workingDirectory);
+        unpacked = CZipHelper::UnzipToFolder(container, m_workingDirectory, limits, &cause);
+    }
+    CFileManipulator::DeleteFile(container);
+    if (cause == CZipException::tooManyEntries || cause == CZipException::tooLargeInTotal)
+        return E_INVALIDARG;
+    // An archive that did not open at all gives a cause but no file.
+    if (!unpacked && !m_workingDirectory.CreateFilePath(L"imsmanifest.xml").FileExists()) {
+        CAtlArray<CAtlString> pages;
+        DocumentOpenFolderPages(m_workingDirectory, pages);
+        if (pages.IsEmpty())
+            return E_FAIL;
+    }
+    m_loadedThroughConversion = true;
+    m_suggestedSaveAsName = file.GetBaseFileName() + L".scrivlet";
+    return ProcessUnzippedFolder(m_workingDirectory, progress, nullptr);
+}
+
+HRESULT CScrivletDocument::ProcessUnzippedFolder(
+    const COrvanDirectoryPath& folder, ILoadSaveProgressNotify* progress, _PREVIEW_GENERATION_INFO* record)
+{
+    // 1. The record's page list, when it has none.
+    if (record && record->pageFiles.IsEmpty())
+        DocumentOpenFolderPages(folder, record->pageFiles);
+
+    // 2-3. Response metadata and gradebook.
+    const COrvanFilePath rdfFile = folder.CreateFilePath(L"metadata.rdf");
+    const bool metadataPresent = rdfFile.FileExists();
+    if (metadataPresent && DocumentOpenReadableXml(rdfFile))
+        m_rdf->loadGraphFromFile(rdfFile.GetFilePathString());
+    const COrvanFilePath gradebookFile = folder.CreateFilePath(L"assessment.xml");
+    if (DocumentOpenReadableXml(gradebookFile))
+        m_xml->loadXmlFromFile(gradebookFile.GetFilePathString());
+
+    // 4. The manifest, or the folder's page files when it cannot be read.
+    CAtlArray<CAtlString> pages;
+    CAtlArray<CAtlString> attachments;
+    CAtlArray<CAtlString> descriptions;
+    CAtlArray<CAtlString> titles;
+    CAtlArray<boost::shared_ptr<CAtlArray<CAtlString>>> groupPages;
+    CAtlArray<CAtlString> themes;
+    CAtlMap<CAtlString, CAtlString> manifestPageThemes;
+    const COrvanFilePath manifest = folder.CreateFilePath(L"imsmanifest.xml");
+    const bool manifestRead = DocumentOpenReadableXml(manifest)
+        && CGalleryItemFileHelper::ParseManifestXml(manifest, pages, attachments, descriptions, titles, groupPages,
+            themes, manifestPageThemes, m_fileSource);
+    if (!manifestRead) {
+        pages.RemoveAll();
+        attachments.RemoveAll();
+        descriptions.RemoveAll();
+        titles.RemoveAll();
+        groupPages.RemoveAll();
+        themes.RemoveAll();
+        manifestPageThemes.RemoveAll();
+        DocumentOpenFolderPages(folder, pages);
+        if (pages.IsEmpty())
+            return E_FAIL;
+    }
+
+    // 5. Components and the working set's view of the unpacked files.
+    const HRESULT initialized = Initialize();
+    if (FAILED(initialized))
+        return initialized;
+    m_tempFileManager->InitializeFrom95ZipFile();
+
+    // 6. Groups.
+    CAtlMap<CAtlString, CAtlString> groupThemes;
+    CAtlMap<CAtlString, CAtlString> pageThemes;
+    const bool fromRecord = record && !record->groupTitles.IsEmpty();
+    const CAtlArray<CAtlString>& groupTitles = fromRecord ? record->groupTitles : titles;
+    const CAtlArray<boost::shared_ptr<CAtlArray<CAtlString>>>& groupFiles
+        = fromRecord ? record->groupPages : groupPages;
+    const CAtlArray<CAtlString>& themeIds = fromRecord ? record->themeIds : themes;
+    const size_t groups = groupTitles.GetCount();
+    // Every group needs its theme entry, and a list that is not empty the
+    // one after the last group: a shorter list fails the open instead of
+    // throwing into the host.
+    if (themeIds.GetCount() < groups || (!themeIds.IsEmpty() && themeIds.GetCount() < groups + 1))
+        return E_FAIL;
+    for (size_t i = 0; i < groups; ++i) {
+        const CAtlString title
+            = fromRecord || !groupTitles[i].IsEmpty() ? groupTitles[i] : CAtlString(L" ");
+        const tagGROUPID group = m_groupListModel->AddGroup(0xFFFFFFFFu);
+        if (const boost::shared_ptr<IGroupModel> model = m_groupListModel->GetGroup(group)) {
+            model->SetTitle(title);
+            const boost::shared_ptr<CAtlArray<CAtlString>> files
+                = i < groupFiles.GetCount() ? groupFiles[i] : nullptr;
+            for (size_t j = 0; files && j < files->GetCount(); ++j) {
+                COrvanFilePath path;
+                if (UnpackedPagePath(folder, (*files)[j], path))
+                    model->AddPage(PAGE_ID(path.GetFileName()), 0xFFFFFFFFu);
+            }
+        }
+        if (!themeIds[i].IsEmpty())
+            groupThemes.SetAt(group.GetText(), themeIds[i]);
+    }
+    if (!themeIds.IsEmpty() && !themeIds[groups].IsEmpty())
+        groupThemes.SetAt(kDocumentOpenAllGroups, themeIds[groups]);
+
+    // 7. Pages.
+    const CAtlArray<CAtlString>& pageFiles = record ? record->pageFiles : pages;
+    const CAtlMap<CAtlString, CAtlString>& listThemes = record ? record->pageThemes : manifestPageThemes;
+    for (size_t i = 0; i < pageFiles.GetCount(); ++i) {
+        COrvanFilePath path;
+        // A name that leaves the folder names no page of this lesson.
+        if (!UnpackedPagePath(folder, pageFiles[i], path))
+            continue;
+        PAGE_ID id(path.GetFileName());
+        if (id.IsEmpty() || m_pageListModel->IsValidPageID(id))
+            continue;
+        const boost::shared_ptr<CTemplateInfo> page = boost::make_shared<CTemplateInfo>(m_tempFileManager.get());
+        if (FAILED(page->ReadPageFromSVGFile(path, false))) {
+            // The stand-in keeps the page's file, which a save packs back
+            // unchanged. It is neither marked changed nor written out: that
+            // would put the empty page over the only copy of its bytes.
+            m_pageListModel->ReplacePage(id);
+            SetDirty(true);
+            continue;
+        }
+        if (FAILED(m_pageListModel->AddPageFromTemplateInfo(0xFFFFFFFFu, page, id, false, false)))
+            continue;
+        if (progress && progress->OnPageProgress(int(i + 1)) == E_FAIL)
+            return E_FAIL;
+        CAtlString theme;
+        if (listThemes.Lookup(pageFiles[i], theme))
+            pageThemes.SetAt(id.GetText(), theme);
+    }
+
+    CAtlArray<PAGE_ID> pageIds;
+    m_pageListModel->GetPageIDs(pageIds);
+
+    // 8. GUIDs made unique; page and object GUIDs share one set.
+    CAtlMap<CAtlString, int> seen;
+    for (size_t i = 0; i < pageIds.GetCount(); ++i) {
+        const boost::shared_ptr<IScrivPageModel> model = m_pageListModel->GetPageModel(pageIds[i]);
+        if (!model)
+            continue;
+        const CAtlString guid = model->getPageGuid();
+        int unused = 0;
+        if (metadataPresent && (model->HasQuestion() || model->HasQuestionCoverPage())) {
+            seen.SetAt(guid, 1);
+            continue;
+        }
+        if (seen.Lookup(guid, unused))
+            model->setNewPageGuid(nullptr);
+        else
+            seen.SetAt(guid, 1);
+        if (metadataPresent)
+            continue;
+        CAtlArray<CComPtr<IAnnotation4Base>> objects;
+        model->GetAllAnnotations(objects);
+        for (size_t j = 0; j < objects.GetCount(); ++j) {
+            if (!objects[j])
+                continue;
+            CStringProp property(PROPERTYID(71));
+            objects[j]->GetProperty(&property);
+            if (seen.Lookup(property.m_Value, unused)) {
+                CStringProp fresh(PROPERTYID(71), Voxtal::NewId(u"annotation.").CreateCAtlString());
+                objects[j]->PutProperty(fresh);
+            } else {
+                seen.SetAt(property.m_Value, 1);
+            }
+        }
+    }
+
+    // 9. Question pages whose question object is gone leave their RDF.
+    for (size_t i = 0; i < pageIds.GetCount(); ++i) {
+        const boost::shared_ptr<IScrivPageModel> model = m_pageListModel->GetPageModel(pageIds[i]);
+        if (!model)
+            continue;
+        const Voxtal::StringBuffer urn(model->GetPageUrn());
+        if (m_rdf->getQuestionFormat(urn).length() > 0 && !model->GetQuestionAnnotation())
+            model->setNewPageGuid(nullptr);
+    }
+
+    // 10. One group for every page when there are none.
+    if (groups == 0) {
+        const tagGROUPID group = m_groupListModel->AddGroup(0xFFFFFFFFu);
+        if (const boost::shared_ptr<IGroupModel> model = m_groupListModel->GetGroup(group))
+            model->AddPageList(pageIds);
+    }
+
+    // 11. Page attributes.
+    for (size_t i = 0; i < pages.GetCount(); ++i) {
+        if (progress)
+            progress->OnPagePostProgress(int(i + 1));
+        COrvanFilePath path;
+        if (!UnpackedPagePath(folder, pages[i], path))
+            continue;
+        const boost::shared_ptr<CTemplateInfo> info = boost::make_shared<CTemplateInfo>(m_tempFileManager.get());
+        if (FAILED(info->ReadPageFromSVGFile(path, true)))
+            continue;
+        PAGE_ID id(path.GetFileName());
+        const boost::shared_ptr<IScrivPageModel> model = m_pageListModel->GetPageModel(id);
+        if (!model)
+            continue;
+        CVoxtalPageAttr* attributes = model->GetVoxtalPageAttr();
+        if (!attributes)
+            continue;
+        const boost::shared_ptr<IScrivPageController> controller = m_pageListController->GetPageController(id);
+        if (!metadataPresent && attributes->m_kind == 0) {
+            DocumentOpenConvertOlderTitlePage(this, id, model);
+            m_rdf->addPageRdf(model, controller, false, false);
+        } else if (!metadataPresent) {
+            m_rdf->addPageRdf(model, controller, false, false);
+        } else {
+            const CAtlString guid = info->m_strPageID.IsEmpty() ? model->getPageGuid() : info->m_strPageID;
+            if (m_rdf->isTitlePage(guid, false)) {
+                attributes->m_kind = 0;
+                CAtlString urn = SCRIVLET_URN.get();
+                urn += guid;
+                const Voxtal::StringBuffer title = m_rdf->getAssessmentInfoFromMasterGraph(
+                    CScrivletRdf::eAttrTitle, Voxtal::StringBuffer(urn), u"default title", false);
+                attributes->SetTitlePage(title.CreateCAtlString(), CAtlString(), CAtlString(), CAtlString(), 1);
+            } else if (m_rdf->isQuestionPage(guid, false)) {
+                attributes->m_kind = 2;
+            }
+        }
+    }
+
+    // 12-14. Attachments, auto-export settings, gallery metadata.
+    CAtlArray<SaveAttachment> records;
+    for (size_t i = 0; i < attachments.GetCount(); ++i) {
+        SaveAttachment entry;
+        entry.reference = attachments[i];
+        entry.name = i < descriptions.GetCount() ? descriptions[i] : CAtlString();
+        records.Add(entry);
+    }
+    COrvanDirectoryPath attachmentsFolder = m_workingDirectory;
+    attachmentsFolder.AddDirectoryToPath(L"attachments");
+    m_attachmentsController->LoadFromManifest(attachmentsFolder, records);
+    const COrvanFilePath settings = folder.CreateFilePath(L"settings.xml");
+    if (settings.FileExists())
+        m_autoExportData.LoadFromFile(settings);
+    const COrvanFilePath metadata = folder.CreateFilePath(L"metadata.xml");
+    if (DocumentOpenReadableXml(metadata)) {
+        // A file that does not load keeps the new metadata document: one
+        // without a root element could never be saved again.
+        const boost::shared_ptr<TiXmlDocument> loaded = boost::make_shared<TiXmlDocument>();
+        CTiXmlParseGuard guard(false);
+        if (guard.LoadFile(*loaded, metadata) && loaded->RootElement())
+            m_metadataXml = loaded;
+    }
+
+    // 15. Placeholders, quiz cover pages, themes, the all-pages group.
+    ClearDownloadAnnotations(true);
+    m_pageListController->RecalculateQuizCoverPages();
+    m_themeController->LoadThemeOnFileOpen(folder, groupThemes, pageThemes);
+    m_groupListModel->RefreshAllGroups();
+
+    // 16. Results of an older version become gradebook entries.
+    if (!metadataPresent && ReGenAssessmentXml(folder, progress) == S_OK) {
+        m_openedOldScrivlet = true;
+        m_dirty = true;
+        m_xml->setDirty();
+    }
+
+    // 17.
+    loadChoiceValues();
+    return S_OK;
+}
+
+boost::shared_ptr<CScrivletDocument> OpenCrashRecoveryDocument(const COrvanDirectoryPath& recoveryFolder,
+    const CAtlString& defaultName, IDocumentParent* host, const COrvanDirectoryPath& titlePageTemplateFolder,
+    const COrvanFilePath& videoPlayerFile, const COrvanFilePath& videoPlayerSkinFile)
+{
+    const boost::shared_ptr<CScrivletDocument> document = boost::make_shared<CScrivletDocument>(recoveryFolder,
+        titlePageTemplateFolder, defaultName, host, videoPlayerFile, videoPlayerSkinFile, -1);
+    document->ProcessUnzippedFolder(recoveryFolder, nullptr, nullptr);
+    document->SetRecovered(true);
+    return document;
+}
