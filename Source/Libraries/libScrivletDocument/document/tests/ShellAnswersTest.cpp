@@ -135,8 +135,11 @@ TEST(ShellAnswersTest, NoShellAnswersSuccess)
 {
     const QString source = ShellSourceRoot();
     ASSERT_FALSE(source.isEmpty()) << "no CMakeCache.txt above this program";
-    const std::vector<ShellBody> shells = ReadShells(source + QStringLiteral("/Source/Libraries/libScrivletDocument"));
-    ASSERT_FALSE(shells.empty()) << "no shells read below " << source.toStdString();
+    const QString library = source + QStringLiteral("/Source/Libraries/libScrivletDocument");
+    // Every body may be built by now: what must be there is the library.
+    ASSERT_TRUE(QFileInfo(library + QStringLiteral("/pages/src/CScrivPageModel.cpp")).isFile())
+        << "no lesson library below " << source.toStdString();
+    const std::vector<ShellBody> shells = ReadShells(library);
 
     std::set<QString> numberShells;
     for (const ShellBody& shell : shells) {
