@@ -1888,14 +1888,23 @@ CAtlString CScrivPageModel::FindLatestAssessment(
         return {};
     const CAtlString id(Voxtal::StringBuffer(
         Voxtal::XmlSchema::GetAttribute(chosen, u"xml:id", Voxtal::Namespaces::Defaults, nullptr)));
+    // The position among the questions the results table holds: those the
+    // response system supports ("voxtal:supported" present and empty).
+    // Counting every question put the answers of a later question under
+    // another question's entry once an unsupported one came before it.
     int position = 0;
     for (xercesc::DOMElement* question = Voxtal::XmlSchema::FirstChildElement(
              PageModelNamedChild(chosen, u"voxtal:questions"));
-         question; question = Voxtal::XmlSchema::NextElement(question), ++position) {
+         question; question = Voxtal::XmlSchema::NextElement(question)) {
+        if (!Voxtal::XmlSchema::HasAttribute(question, u"voxtal:supported", Voxtal::Namespaces::Defaults)
+            || !Voxtal::IsEmptyString(Voxtal::XmlSchema::GetAttribute(
+                question, u"voxtal:supported", Voxtal::Namespaces::Defaults, nullptr)))
+            continue;
         if (Voxtal::StringBuffer(PageModelResourceId(question)) == urn) {
             questionIndex = position;
             break;
         }
+        ++position;
     }
     return id;
 }

@@ -99,11 +99,17 @@ TEST_F(PageResultsTest, StudentsOfTheAssessmentHoldingThePage)
     };
     const std::vector<Case> cases = {
         { L"q1", L"", all, 0 },
-        { L"q2", L"", all, 3 },
-        { L"q2", L"ann", { "ann" }, 3 },
+        // q2 is the second question the table holds: the two unsupported
+        // ones before it are not counted.
+        { L"q2", L"", all, 1 },
+        { L"q2", L"ann", { "ann" }, 1 },
         // The gradebook's ids are matched as written.
-        { L"q2", L"ANN", {}, 3 },
-        { L"q2", L"nobody", {}, 3 },
+        { L"q2", L"ANN", {}, 1 },
+        { L"q2", L"nobody", {}, 1 },
+        { L"q3", L"", all, 2 },
+        // Unsupported questions have no entry in the table.
+        { L"qx", L"", all, -1 },
+        { L"qy", L"", all, -1 },
         // A page the gradebook does not hold.
         { L"elsewhere", L"", {}, -1 },
         { L"elsewhere", L"ann", {}, -1 },
