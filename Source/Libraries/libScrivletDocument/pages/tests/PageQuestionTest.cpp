@@ -483,7 +483,7 @@ TEST_F(PageQuestionTest, SortedBars)
 }
 
 // A gradebook of runs: each gives its id, its start (null for none) and the
-// question URNs it holds, with the question's member objects.
+// question URNs it holds (all supported), with the question's member objects.
 struct PageQuestionRun {
     const char* id;
     const char* started;
@@ -496,7 +496,7 @@ boost::shared_ptr<Voxtal::XmlDocument> PageQuestionGradebook(const std::vector<P
     for (const PageQuestionRun& run : runs) {
         text += std::string("<voxtal:assessment xml:id='") + run.id + "'><voxtal:questions>";
         for (const std::string& urn : run.questions)
-            text += "<voxtal:question voxtal:resourceid=\"" + urn
+            text += "<voxtal:question voxtal:supported='' voxtal:resourceid=\"" + urn
                 + "\"><voxtal:choice voxtal:resourceid='urn:obj:g1'/><voxtal:choice voxtal:resourceid=''/>"
                   "<voxtal:choice voxtal:resourceid='nourn'/><voxtal:choice voxtal:resourceid='urn:obj:g2'/>"
                   "</voxtal:question>";
