@@ -36,6 +36,7 @@
 #include "RegisterTextTableQuestionAnnotations.h"
 #include "TestBox.h"
 #include "TestEndPoint.h"
+#include "ScopedGermanLocale.h"
 
 #include <QImage>
 #include <QString>
@@ -754,29 +755,7 @@ TEST_F(PageEditPropertiesTest, SubstitutionKeepsTheIdAndAsksForNoRecord)
     EXPECT_EQ(EditLines({ "deleted box 0 0", "added box 0 0" }), Changes());
 }
 
-// Sets the process and C++ locales to German for its life.
-class EditGermanLocale {
-public:
-    EditGermanLocale()
-        : m_saved(setlocale(LC_ALL, nullptr))
-    {
-        m_ok = setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
-        if (m_ok)
-            m_cpp = std::locale::global(std::locale("de_DE.UTF-8"));
-    }
-    ~EditGermanLocale()
-    {
-        if (m_ok)
-            std::locale::global(m_cpp);
-        setlocale(LC_ALL, m_saved.c_str());
-    }
-    bool ok() const { return m_ok; }
-
-private:
-    std::string m_saved;
-    std::locale m_cpp;
-    bool m_ok = false;
-};
+using EditGermanLocale = mosaiq::test::ScopedGermanLocale;
 
 TEST_F(PageEditPropertiesTest, ImageReplacementReadsAnyPathAndAnyLocale)
 {

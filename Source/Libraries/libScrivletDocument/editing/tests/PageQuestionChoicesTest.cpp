@@ -28,6 +28,7 @@
 #include "TestBox.h"
 #include "UndoTestLesson.h"
 #include "Voxtal/SuiteFeatures.h"
+#include "ScopedGermanLocale.h"
 
 #include <QString>
 #include <clocale>
@@ -205,29 +206,7 @@ TEST_F(PageQuestionChoicesTest, RenumberingClosesGapsAndFollowsTheCorrectChoices
     }
 }
 
-// The process and C++ locales German (decimal comma) for its life.
-class ChoicesGermanLocale {
-public:
-    ChoicesGermanLocale()
-        : m_saved(setlocale(LC_ALL, nullptr))
-    {
-        m_ok = setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
-        if (m_ok)
-            m_cpp = std::locale::global(std::locale("de_DE.UTF-8"));
-    }
-    ~ChoicesGermanLocale()
-    {
-        if (m_ok)
-            std::locale::global(m_cpp);
-        setlocale(LC_ALL, m_saved.c_str());
-    }
-    bool ok() const { return m_ok; }
-
-private:
-    std::string m_saved;
-    std::locale m_cpp;
-    bool m_ok = false;
-};
+using ChoicesGermanLocale = mosaiq::test::ScopedGermanLocale;
 
 TEST_F(PageQuestionChoicesTest, NumbersAndPlacesHoldUnderADecimalComma)
 {
