@@ -1,0 +1,185 @@
+// Edits of pages, page groups, attachments and themes, each made through
+// the real controllers inside a command, undone and redone twice: the
+// lesson after undo is the lesson before the command, after redo the lesson
+// the command left.
+
+#include "UndoRoundTripLesson.h"
+
+#include "IAttachmentsController.h"
+#include "MoveMultiplePageRecord.h"
+#include "PageDeleteRecord.h"
+#include "TestBox.h"
+#include "xmlpage.h"
+
+#include <boost/make_shared.hpp>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+using undoroundtrip::LessonRoundTrip;
+
+constexpr unsigned kPagesNoIndex = 0xFFFFFFFFu;
+
+CComPtr<IAnnotation4Base> PagesPattern()
+{
+    CComPtr<IAnnotation4Base> box;
+    box.Attach(static_cast<IAnnotation4Base*>(new TestBox));
+    box->put_RawPosition(0, 0, 40, 40, true);
+    return box;
+}
+
+void PagesMoveRecord(CAtlArray<boost::shared_ptr<MoveMultiplePageRecord>>& records, const PAGE_ID& page,
+    const tagGROUPID& from, const tagGROUPID& to, int32_t target)
+{
+    auto record = boost::make_shared<MoveMultiplePageRecord>();
+    record->page = page;
+    record->sourceGroup = from;
+    record->targetGroup = to;
+    record->targetIndex = target;
+    records.Add(record);
+}
+
+void PagesDeleteRecord(
+    CAtlArray<boost::shared_ptr<PageDeleteRecord>>& records, const tagGROUPID& group, const PAGE_ID& page)
+{
+    auto record = boost::make_shared<PageDeleteRecord>();
+    record->group = group;
+    record->page = page;
+    records.Add(record);
+}
+
+struct PagesRow {
+    const char* name;
+    tagUNDOREDOTYPE type;
+    // Run before the command: nothing of it is recorded.
+    std::function<void(LessonRoundTrip&)> prepare;
+    std::function<void(LessonRoundTrip&)> edit;
+};
+
+const std::vector<PagesRow>& PagesRows()
+{
+    static const std::vector<PagesRow> rows = {
+        { "background colour", UNDOREDO_BACKGROUNDCOLOR, nullptr,
+            [](LessonRoundTrip& l) { l.Controller(1)->SetBackgroundColor(0x00336699u); } },
+        { "background brush", UNDOREDO_BACKGROUNDCOLOR, nullptr,
+            [](LessonRoundTrip& l) {
+                GXBrushConfigure brush;
+                brush.m_BrushType = GXBrushConfigure::LinearGradient;
+                brush.m_LinearGradientBrush.m_Color1 = Color(0xFF2040C0u);
+                brush.m_LinearGradientBrush.m_Color2 = Color(0xFFC02040u);
+                l.Controller(1)->SetBackgroundBrush(brush);
+            } },
+        { "background brush over a solid one", UNDOREDO_BACKGROUNDCOLOR,
+            [](LessonRoundTrip& l) {
+                GXBrushConfigure brush;
+                brush.m_BrushType = GXBrushConfigure::Solid;
+                brush.m_SolidBrush.m_Color = Color(0xFFC04020u);
+                l.Controller(1)->SetBackgroundBrush(brush);
+            },
+            [](LessonRoundTrip& l) {
+                GXBrushConfigure brush;
+                brush.m_BrushType = GXBrushConfigure::Solid;
+                brush.m_SolidBrush.m_Color = Color(0xFF20C040u);
+                l.Controller(1)->SetBackgroundBrush(brush);
+            } },
+        { "background pattern", UNDOREDO_BACKGROUNDCOLOR, nullptr,
+            [](LessonRoundTrip& l) { l.Controller(1)->SetProtectedRepeatingPattern(PagesPattern()); } },
+        { "background pattern taken away", UNDOREDO_BACKGROUNDCOLOR,
+            [](LessonRoundTrip& l) { l.Controller(1)->SetProtectedRepeatingPattern(PagesPattern()); },
+            [](LessonRoundTrip& l) { l.Controller(1)->SetProtectedRepeatingPattern(CComPtr<IAnnotation4Base>()); } },
+        { "screen shade", UNDOREDO_SCREENSHADE, nullptr,
+            [](LessonRoundTrip& l) { l.Controller(2)->SetScreenShade(CRect(0, 0, 800, 300), 1, false); } },
+        { "screen shade moved", UNDOREDO_SCREENSHADEMOVE,
+            [](LessonRoundTrip& l) { l.Controller(2)->SetScreenShade(CRect(0, 0, 800, 300), 1, false); },
+            [](LessonRoundTrip& l) { l.Controller(2)->SetScreenShade(CRect(0, 100, 800, 500), 1, true); } },
+        { "page name", UNDOREDO_RENAMEPAGE, nullptr,
+            [](LessonRoundTrip& l) { l.Controller(3)->SetPageName(CAtlString(L"Fractions")); } },
+        { "page script", UNDOREDO_PAGERECORDINGCHANGED, nullptr,
+            [](LessonRoundTrip& l) { l.Controller(0)->SetPageScript(CAtlString(L"<recording steps='2'/>")); } },
+        { "page added to a group", UNDOREDO_ADDPAGE, nullptr,
+            [](LessonRoundTrip& l) { l.Pages().AddPageWithGroup(l.groups[1], 1, false); } },
+        { "page added after the current page", UNDOREDO_ADDPAGE, nullptr,
+            [](LessonRoundTrip& l) { l.Pages().AddPage(1); } },
+        { "page added from a description", UNDOREDO_ADDTEMPLATE, nullptr,
+            [](LessonRoundTrip& l) {
+                l.Pages().AddPageFromTemplateInfo(
+                    2, boost::make_shared<CTemplateInfo>(l.document->GetTempFileManager().get()), false, false, false);
+            } },
+        { "page with an object deleted", UNDOREDO_DELETEPAGE,
+            [](LessonRoundTrip& l) {
+                l.Controller(1)->SetPageName(CAtlString(L"Doomed"));
+                const boost::shared_ptr<IScrivPageModel> page = l.Model(1);
+                page->AddToForeground(page->AddToMasterList(PagesPattern(), false), kPagesNoIndex);
+            },
+            [](LessonRoundTrip& l) { l.Pages().DeletePage(l.pages[1]); } },
+        { "current page deleted", UNDOREDO_DELETEPAGE, nullptr,
+            [](LessonRoundTrip& l) { l.Pages().DeletePage(l.pages[0]); } },
+        { "only page of a group deleted", UNDOREDO_DELETEPAGE,
+            [](LessonRoundTrip& l) { l.Pages().DeletePage(l.pages[4]); },
+            [](LessonRoundTrip& l) { l.Pages().DeletePage(l.pages[3]); } },
+        { "page moved to another group", UNDOREDO_DRAGANDDROP, nullptr,
+            [](LessonRoundTrip& l) { l.Pages().MovePage(l.pages[0], l.groups[0], l.groups[1], 1); } },
+        { "page moved in the lesson", UNDOREDO_DRAGANDDROP, nullptr,
+            [](LessonRoundTrip& l) { l.Pages().MovePage(l.pages[4], 0, false); } },
+        { "several pages moved", UNDOREDO_DRAGANDDROP, nullptr,
+            [](LessonRoundTrip& l) {
+                CAtlArray<boost::shared_ptr<MoveMultiplePageRecord>> records;
+                PagesMoveRecord(records, l.pages[0], l.groups[0], l.groups[1], -1);
+                PagesMoveRecord(records, l.pages[4], l.groups[1], l.groups[0], 0);
+                l.Pages().MoveMultiplePages(records);
+            } },
+        { "several pages moved emptying a group", UNDOREDO_DRAGANDDROP, nullptr,
+            [](LessonRoundTrip& l) {
+                CAtlArray<boost::shared_ptr<MoveMultiplePageRecord>> records;
+                PagesMoveRecord(records, l.pages[3], l.groups[1], l.groups[0], 0);
+                PagesMoveRecord(records, l.pages[4], l.groups[1], l.groups[0], 1);
+                l.Pages().MoveMultiplePages(records);
+            } },
+        { "several pages deleted", UNDOREDO_DELETEPAGE, nullptr,
+            [](LessonRoundTrip& l) {
+                CAtlArray<boost::shared_ptr<PageDeleteRecord>> records;
+                PagesDeleteRecord(records, l.groups[0], l.pages[1]);
+                PagesDeleteRecord(records, l.groups[1], l.pages[3]);
+                l.Pages().DeleteMultiplePages(records);
+            } },
+        { "page group added", UNDOREDO_ADDPAGEGROUP, nullptr,
+            [](LessonRoundTrip& l) { l.Groups().AddGroup(CAtlString(L"Extra"), 1); } },
+        { "page group deleted with its pages", UNDOREDO_DELETEPAGEGROUP, nullptr,
+            [](LessonRoundTrip& l) { l.Groups().DeleteGroup(l.groups[0]); } },
+        { "page groups reordered", UNDOREDO_REORDERPAGEGROUP, nullptr,
+            [](LessonRoundTrip& l) { l.Groups().MoveGroup(l.groups[1], 0); } },
+        { "page group renamed", UNDOREDO_RENAMEGROUP, nullptr,
+            [](LessonRoundTrip& l) { l.Groups().SetGroupTitle(CAtlString(L"Algebra"), l.groups[1]); } },
+        { "attachment added", UNDOREDO_ADDATTACHMENT, nullptr,
+            [](LessonRoundTrip& l) {
+                l.document->GetAttachmentsController()->AddURL(
+                    CAtlString(L"Site"), CAtlString(L"https://orvan.example/lesson"));
+            } },
+        { "attachment deleted", UNDOREDO_DELETEATTACHMENT,
+            [](LessonRoundTrip& l) {
+                l.document->GetAttachmentsController()->AddURL(
+                    CAtlString(L"Site"), CAtlString(L"https://orvan.example/lesson"));
+            },
+            [](LessonRoundTrip& l) {
+                CAtlArray<tagATTACHMENT_ID> ids;
+                l.document->GetAttachmentsModel()->GetAttachmentIDs(ids);
+                ASSERT_EQ(1u, ids.GetCount());
+                l.document->GetAttachmentsController()->DeleteAttachment(ids[0]);
+            } },
+    };
+    return rows;
+}
+
+TEST(UndoRoundTripPagesTest, EachEditComesBackOnUndoAndGoesAgainOnRedo)
+{
+    for (const PagesRow& row : PagesRows()) {
+        SCOPED_TRACE(row.name);
+        LessonRoundTrip lesson;
+        if (row.prepare)
+            row.prepare(lesson);
+        lesson.RoundTrip([&] { row.edit(lesson); }, row.type);
+    }
+}
+
+} // namespace
