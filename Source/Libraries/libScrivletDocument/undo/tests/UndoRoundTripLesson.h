@@ -1,79 +1,125 @@
 #pragma once
 
-// A lesson of two groups (three pages and two) on a recording host, and
-// what the whole lesson looks like as text: groups with their titles,
-// themes and pages, the display order, each page as the page list writes it
-// with its own attributes, the attachments and the master RDF graph. A
-// round trip runs one edit inside a command opened as the host opens one,
-// then undoes and redoes it twice: undo must give back the lesson as it was
-// before the command, redo the lesson as the command left it.
+// Round trips of lesson-level edits: the shared lesson picture with what
+// pages, page lists and themes change beyond the written pages (the display
+// order, the lesson theme, each page's kind, GUID, theme, background, shade,
+// script and panel variables), and a lesson of two groups of three and two
+// pages on which to make them.
 
-#include "CScrivPageModel.h"
-#include "CScrivletDocument.h"
-#include "CScrivletRdf.h"
 #include "CVoxtalPageAttr.h"
 #include "GXBrushConfigure.h"
-#include "IAttachmentsModel.h"
+#include "IFlashPanel.h"
 #include "IGroupListController.h"
-#include "IGroupListModel.h"
-#include "IGroupModel.h"
-#include "IORVANXMLWriter.h"
-#include "IPageListController.h"
-#include "IPublicAttachmentInfo.h"
-#include "IScrivPageController.h"
-#include "IUndoRedoManager.h"
-#include "MakeTestLesson.h"
-#include "RecordingDocumentParent.h"
-#include "Assessment/IAssessmentManager.h"
-#include "Voxtal/RDFGraph.h"
-#include "pagelistcontroller.h"
-#include "pagelistmodel.h"
-
-#include <QRegularExpression>
-#include <QString>
-#include <QStringList>
-#include <functional>
-#include <gtest/gtest.h>
-#include <string>
-#include <vector>
+#include "UndoRoundTrip.h"
 
 namespace undoroundtrip {
 
-inline std::string Text(const CAtlString& text)
+// The panel variables that lesson edits rewrite.
+inline const wchar_t* const kLessonPanelVariables[] = { L"showanonymous" };
+
+inline LessonPicture TakeLessonPicture(CScrivletDocument& document)
 {
-    return QString::fromWCharArray(text.GetString(), text.GetLength()).toStdString();
-}
-inline std::string Text(const CAtlStringA& text)
-{
-    return std::string(text.GetString(), size_t(text.GetLength()));
-}
-inline std::string Text(const PAGE_ID& id)
-{
-    return Text(CAtlString(id.GetText()));
-}
-inline std::string Text(const tagGROUPID& id)
-{
-    return Text(CAtlString(id.GetText()));
+    LessonPicture picture = TakePicture(document);
+    const auto list = boost::dynamic_pointer_cast<CPageListModel>(document.GetPageListModel());
+    const boost::shared_ptr<IGroupListModel> groups = document.GetGroupListModel();
+    picture.Add("lesson theme", Utf8(groups->GetAllGroups()->GetGroupTheme()));
+
+    CAtlArray<PAGE_ID> order;
+    list->GetPageIDs(order);
+    for (size_t i = 0; i < order.GetCount(); ++i) {
+        const std::string label = "page " + Utf8(CAtlString(order[i].GetText()));
+        const boost::shared_ptr<IScrivPageModel> page = list->GetPageModel(order[i]);
+        if (!page) {
+            picture.Add(label, "no model");
+            continue;
+        }
+        const CVoxtalPageAttr* kind = page->GetVoxtalPageAttr();
+        CRect shade;
+        const unsigned shadeState = page->GetScreenShade(shade);
+        const GXBrushConfigure& brush = page->GetBackgroundBrush();
+        picture.Add(label + " response", "kind " + std::to_string(kind ? kind->m_kind : -1) + " guid "
+                + Utf8(page->GetXmlId()) + " urn " + Utf8(page->GetPageUrn()));
+        picture.Add(label + " look",
+            "theme " + Utf8(page->GetThemeID()) + " colour " + std::to_string(page->GetBackgroundColor()) + " brush "
+                + std::to_string(brush.GetActiveBrushType()) + " " + brush.GetSVGString().GetString() + " patterns "
+                + (page->GetProtectedRepeatingPattern() ? "R" : "-")
+                + (page->GetProtectedNonRepeatingPattern() ? "N" : "-") + " shade " + std::to_string(shadeState) + " "
+                + std::to_string(shade.left) + "," + std::to_string(shade.top) + "," + std::to_string(shade.right)
+                + "," + std::to_string(shade.bottom));
+        picture.Add(label + " script", Utf8(page->GetPageScript()));
+        std::string panels;
+        for (unsigned k = 0; k < page->GetForegroundAnnotationCount(); ++k) {
+            CComPtr<IAnnotation4Base> object = page->GetForegroundAnnotationByIndex(k);
+            CComPtr<IFlashPanel> panel;
+            if (!object || FAILED(object->QueryInterface(UUID_IFlashPanel, reinterpret_cast<void**>(&panel.p)))
+                || !panel)
+                continue;
+            for (const wchar_t* name : kLessonPanelVariables)
+                panels += Utf8(CAtlString(name)) + "=" + Utf8(panel->GetPanelVariable(CAtlString(name))) + " ";
+        }
+        picture.Add(label + " panels", panels);
+    }
+    return picture;
 }
 
-using Lines = std::vector<std::string>;
+// As ExpectRoundTrip, on the lesson picture above.
+inline void ExpectLessonRoundTrip(CScrivletDocument& document, const Edit& edit)
+{
+    auto& manager = *static_cast<CUndoRedoManager*>(document.GetUndoRedoManager());
+    const LessonPicture before = TakeLessonPicture(document);
+    const unsigned records = manager.GetUndoCount();
+    if (edit.opensOwnCommand) {
+        edit.run();
+    } else {
+        const int status = manager.StartCommand(edit.type, edit.pointer, 0, CAtlString());
+        ASSERT_EQ(5, status) << "the command did not open";
+        edit.run();
+        manager.FinishCommand(status, edit.pointer);
+    }
+    ASSERT_EQ(records + 1, manager.GetUndoCount()) << "the edit left no record of its own";
+    const LessonPicture after = TakeLessonPicture(document);
+    ASSERT_NE(before, after) << "the edit changed nothing";
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_TRUE(manager.CanUndo());
+        manager.Undo();
+        EXPECT_TRUE(SamePicture(before, TakeLessonPicture(document))) << "after undo";
+        ASSERT_TRUE(manager.CanRedo());
+        manager.Redo();
+        EXPECT_TRUE(SamePicture(after, TakeLessonPicture(document))) << "after redo";
+    }
+}
 
-class LessonRoundTrip {
+// A lesson of two groups, three pages and two, built through the models so
+// that nothing is recorded; the host shows the first page. A recording tool
+// manager and session manager are in place.
+class GroupedLesson {
 public:
-    LessonRoundTrip()
+    GroupedLesson()
     {
+        document->SetSVVoxtalManager(&voting);
+        voting.SetDocument(document);
+        const boost::shared_ptr<IGroupListModel> groupList = document->GetGroupListModel();
         for (int size : { 3, 2 }) {
-            const tagGROUPID group = document->GetGroupListModel()->AddGroup(0xFFFFFFFFu);
+            const tagGROUPID group = groupList->AddGroup(0xFFFFFFFFu);
             groups.push_back(group);
             for (int i = 0; i < size; ++i) {
                 const PAGE_ID page = PageList().AddPage(0xFFFFFFFFu);
-                document->GetGroupListModel()->GetGroup(group)->AddPage(page, 0xFFFFFFFFu);
+                groupList->GetGroup(group)->AddPage(page, 0xFFFFFFFFu);
                 pages.push_back(page);
             }
         }
-        document->GetGroupListModel()->RefreshAllGroups();
+        groupList->RefreshAllGroups();
         host.SetCurrentPageAnswer(pages[0]);
+        host.ClearCalls();
     }
+    ~GroupedLesson()
+    {
+        voting.SetDocument(nullptr);
+        document->SetSVVoxtalManager(nullptr);
+    }
+    GroupedLesson(const GroupedLesson&) = delete;
+    GroupedLesson& operator=(const GroupedLesson&) = delete;
 
     CPageListModel& PageList()
     {
@@ -81,129 +127,20 @@ public:
     }
     IPageListController& Pages() { return *document->GetPageListController(); }
     IGroupListController& Groups() { return *document->GetGroupListController(); }
-    IUndoRedoManager& Manager() { return *document->GetUndoRedoManager(); }
-    boost::shared_ptr<IScrivPageController> Controller(size_t page)
-    {
-        return Pages().GetPageController(pages.at(page));
-    }
+    CUndoRedoManager& Manager() { return *static_cast<CUndoRedoManager*>(document->GetUndoRedoManager()); }
+    boost::shared_ptr<IScrivPageController> Controller(size_t page) { return Pages().GetPageController(pages.at(page)); }
     boost::shared_ptr<IScrivPageModel> Model(size_t page) { return PageList().GetPageModel(pages.at(page)); }
+    void Check(const Edit& edit) { ExpectLessonRoundTrip(*document, edit); }
 
-    // The lesson as text, one line per fact, so that a failed comparison
-    // shows the lines that differ.
-    Lines Shot()
-    {
-        Lines lines;
-        const boost::shared_ptr<IGroupListModel> groupList = document->GetGroupListModel();
-        lines.push_back("lesson theme " + Text(groupList->GetAllGroups()->GetGroupTheme()));
-        CAtlArray<tagGROUPID> groupIds;
-        groupList->GetGroupIDs(groupIds);
-        for (size_t g = 0; g < groupIds.GetCount(); ++g) {
-            const boost::shared_ptr<IGroupModel> group = groupList->GetGroup(groupIds[g]);
-            std::string line = "group " + Text(groupIds[g]);
-            if (group) {
-                line += " \"" + Text(group->GetTitle()) + "\" theme " + Text(group->GetGroupTheme()) + ":";
-                CAtlArray<PAGE_ID> ids;
-                group->GetPageIDs(ids);
-                for (size_t i = 0; i < ids.GetCount(); ++i)
-                    line += " " + Text(ids[i]);
-            }
-            lines.push_back(line);
-        }
-        CAtlArray<PAGE_ID> display;
-        PageList().GetPageIDs(display);
-        std::string order = "display";
-        for (size_t i = 0; i < display.GetCount(); ++i)
-            order += " " + Text(display[i]);
-        lines.push_back(order);
-        for (size_t i = 0; i < display.GetCount(); ++i)
-            PageLines(display[i], lines);
-
-        CAtlArray<tagATTACHMENT_ID> attachments;
-        document->GetAttachmentsModel()->GetAttachmentIDs(attachments);
-        for (size_t i = 0; i < attachments.GetCount(); ++i) {
-            boost::shared_ptr<IPublicAttachmentInfo> info;
-            document->GetAttachmentsModel()->GetAttachmentInfo(attachments[i], &info);
-            lines.push_back("attachment " + Text(CAtlString(attachments[i]))
-                + (info ? " \"" + Text(info->GetDisplayName()) + "\" " + Text(info->GetHREF()) : " (no record)"));
-        }
-        for (const std::string& statement : Statements())
-            lines.push_back("rdf " + statement);
-        return lines;
-    }
-
-    // Runs the edit inside a command of the type for the pointer, as the
-    // host does, then undoes and redoes it twice.
-    void RoundTrip(const std::function<void()>& edit, tagUNDOREDOTYPE type = tagUNDOREDOTYPE(0),
-        POINTER_ID pointer = POINTER_ID())
-    {
-        const Lines before = Shot();
-        const int status = Manager().StartCommand(type, pointer, 0, CAtlString());
-        edit();
-        Manager().FinishCommand(status, pointer);
-        const Lines after = Shot();
-        ASSERT_NE(before, after) << "the edit changed nothing";
-        for (int round = 1; round <= 2; ++round) {
-            ASSERT_TRUE(Manager().CanUndo()) << "round " << round;
-            Manager().Undo();
-            EXPECT_EQ(before, Shot()) << "after undo, round " << round;
-            ASSERT_TRUE(Manager().CanRedo()) << "round " << round;
-            Manager().Redo();
-            EXPECT_EQ(after, Shot()) << "after redo, round " << round;
-        }
-    }
-
-    // Declared before the document, so that it outlives the lesson.
+    // Listed before the document: in place before it, gone after it.
+    boost::shared_ptr<mosaiq::test::RecordingToolManager> tools
+        = boost::make_shared<mosaiq::test::RecordingToolManager>();
+    mosaiq::test::ScopedToolManager scopedTools { tools };
     mosaiq::test::RecordingDocumentParent host;
+    mosaiq::test::RecordingSVManager voting;
     boost::shared_ptr<CScrivletDocument> document = mosaiq::test::MakeTestLesson(&host);
     std::vector<tagGROUPID> groups;
     std::vector<PAGE_ID> pages;
-
-private:
-    void PageLines(const PAGE_ID& id, Lines& lines)
-    {
-        const boost::shared_ptr<IScrivPageModel> page = PageList().GetPageModel(id);
-        if (!page) {
-            lines.push_back("page " + Text(id) + " (no model)");
-            return;
-        }
-        CRect shade;
-        const unsigned shadeState = page->GetScreenShade(shade);
-        const GXBrushConfigure& brush = page->GetBackgroundBrush();
-        const CVoxtalPageAttr* attributes = page->GetVoxtalPageAttr();
-        lines.push_back("page " + Text(id) + " \"" + Text(page->GetPageName()) + "\" guid " + Text(page->GetXmlId())
-            + " kind " + std::to_string(attributes ? attributes->m_kind : -1) + " theme " + Text(page->GetThemeID())
-            + " colour " + std::to_string(page->GetBackgroundColor()) + " brush "
-            + std::to_string(int(brush.GetActiveBrushType())) + "/" + std::to_string(brush.m_ID) + " patterns "
-            + (page->GetProtectedRepeatingPattern() ? "R" : "-")
-            + (page->GetProtectedNonRepeatingPattern() ? "N" : "-") + " shade " + std::to_string(shadeState) + " "
-            + std::to_string(shade.left) + "," + std::to_string(shade.top) + "," + std::to_string(shade.right) + ","
-            + std::to_string(shade.bottom) + " script \"" + Text(page->GetPageScript()) + "\"");
-        CComPtr<IORVANXMLWriter> writer;
-        EXPECT_EQ(S_OK, IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer.p));
-        PageList().SaveToXML(writer, id, XSAVE(0), nullptr);
-        lines.push_back("written " + Text(writer->get_output()));
-    }
-
-    // The master graph's statements as sorted N-Triples, blank nodes masked.
-    Lines Statements()
-    {
-        Lines out;
-        const boost::shared_ptr<CScrivletRdf> rdf = document->GetRdf();
-        const boost::shared_ptr<IAssessmentManager> assessments = document->GetAssessmentManager();
-        const boost::shared_ptr<Voxtal::RDF::Graph> graph = assessments ? assessments->GetRdfGraph() : nullptr;
-        if (!rdf || !graph)
-            return out;
-        const Voxtal::StringBuffer text
-            = graph->Serialize(Voxtal::RDF::Graph::SerializationFormats::NTriples, rdf->getNamespaceBindings());
-        QStringList list = QString::fromUtf16(static_cast<const char16_t*>(text)).split('\n', Qt::SkipEmptyParts);
-        static const QRegularExpression blank(QStringLiteral("_:[A-Za-z0-9._-]+"));
-        for (QString& line : list)
-            line = line.trimmed().replace(blank, QStringLiteral("_:b"));
-        list.sort();
-        for (const QString& line : list)
-            out.push_back(line.toStdString());
-        return out;
-    }
 };
 
 } // namespace undoroundtrip

@@ -17,7 +17,8 @@
 
 namespace {
 
-using undoroundtrip::LessonRoundTrip;
+using undoroundtrip::Edit;
+using LessonRoundTrip = undoroundtrip::GroupedLesson;
 
 constexpr unsigned kPagesNoIndex = 0xFFFFFFFFu;
 
@@ -55,6 +56,8 @@ struct PagesRow {
     // Run before the command: nothing of it is recorded.
     std::function<void(LessonRoundTrip&)> prepare;
     std::function<void(LessonRoundTrip&)> edit;
+    // The edit opens its command itself, as the theme controller does.
+    bool opensOwnCommand = false;
 };
 
 const std::vector<PagesRow>& PagesRows()
@@ -178,7 +181,7 @@ TEST(UndoRoundTripPagesTest, EachEditComesBackOnUndoAndGoesAgainOnRedo)
         LessonRoundTrip lesson;
         if (row.prepare)
             row.prepare(lesson);
-        lesson.RoundTrip([&] { row.edit(lesson); }, row.type);
+        lesson.Check(Edit { row.type, POINTER_ID(), [&] { row.edit(lesson); }, row.opensOwnCommand });
     }
 }
 
