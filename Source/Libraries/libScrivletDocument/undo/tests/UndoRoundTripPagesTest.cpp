@@ -5,9 +5,19 @@
 
 #include "UndoRoundTripLesson.h"
 
+#include "CBoolProp.h"
+#include "CFileManipulator.h"
+#include "CGalleryTheme.h"
+#include "CGalleryThemeHelper.h"
+#include "CQuestionAttributes.h"
+#include "CQuestionUtilities.h"
+#include "CStringProp.h"
+#include "CTextHelper.h"
 #include "IAttachmentsController.h"
+#include "IScrivletThemeController.h"
 #include "MoveMultiplePageRecord.h"
 #include "PageDeleteRecord.h"
+#include "RegisterTextTableQuestionAnnotations.h"
 #include "TestBox.h"
 #include "xmlpage.h"
 
@@ -48,6 +58,87 @@ void PagesDeleteRecord(
     record->group = group;
     record->page = page;
     records.Add(record);
+}
+
+// A theme gallery item whose look is a solid fill and a text style, written
+// from a page of a lesson of its own; removed with the object.
+class PagesThemeItem {
+public:
+    PagesThemeItem()
+    {
+        RegisterTextTableQuestionAnnotations();
+        const boost::shared_ptr<CScrivletDocument> scratch = mosaiq::test::MakeTestLesson();
+        CPageListModel& list = *boost::dynamic_pointer_cast<CPageListModel>(scratch->GetPageListModel());
+        const PAGE_ID id = list.AddPage(kPagesNoIndex);
+        const boost::shared_ptr<IScrivPageModel> page = list.GetPageModel(id);
+        GXBrushConfigure brush;
+        brush.m_BrushType = GXBrushConfigure::Solid;
+        brush.m_SolidBrush.m_Color = Color(0xFFC04020u);
+        page->SetBackgroundBrush(brush);
+        CFontInfo font;
+        font.m_Face = L"Courier New";
+        font.m_Size = 36;
+        font.m_Color = 0x0000FFu;
+        font.ResetValidFields(true);
+        CAtlString text(L"Style");
+        CComPtr<IAnnotation4Base> style = CTextHelper::CreateTextAnnotation(text, &font, nullptr, 800, 400, true);
+        EXPECT_TRUE(style);
+        if (style) {
+            style->PutProperty(CBoolProp(PROPERTYID(90), true));
+            page->AddToForeground(page->AddToMasterList(style, true), kPagesNoIndex);
+        }
+        CGalleryTheme theme;
+        theme.m_document = scratch.get();
+        theme.m_pageId = id;
+        theme.m_themeName = L"warm";
+        path = CGalleryThemeHelper::CreateNewGalleryThemeObject(theme);
+        EXPECT_FALSE(path.IsEmptyPath());
+    }
+    ~PagesThemeItem() { CFileManipulator::DeleteFile(path); }
+    PagesThemeItem(const PagesThemeItem&) = delete;
+    PagesThemeItem& operator=(const PagesThemeItem&) = delete;
+
+    COrvanFilePath path;
+};
+
+void PagesApplyTheme(LessonRoundTrip& lesson, eThemeScope scope)
+{
+    const PagesThemeItem item;
+    lesson.document->GetThemeController()->UseThemeFromGalleryFile(item.path, scope);
+}
+
+// A choice question of three choices made on page 1, outside any command.
+void PagesMakeQuestion(LessonRoundTrip& lesson)
+{
+    RegisterTextTableQuestionAnnotations();
+    const CAtlStringA description("<question plaintext='How many?' format='choice' labelstyle='upper-alpha' "
+                                  "correct='1'><choice label='1' plaintext='One'/><choice label='2' "
+                                  "plaintext='Two'/><choice label='3' plaintext='Three'/></question>");
+    ASSERT_EQ(S_OK, lesson.Controller(1)->CreateQuestion(description, nullptr, false));
+    ASSERT_EQ(2, lesson.Model(1)->GetVoxtalPageAttr()->m_kind);
+}
+
+// Makes the choices at the positions the question's answer, as the
+// response software does.
+void PagesAnswer(LessonRoundTrip& lesson, std::initializer_list<size_t> positions)
+{
+    const boost::shared_ptr<IScrivPageModel> page = lesson.Model(1);
+    CComPtr<IAnnotation4Base> question;
+    CAnnotationArray choices;
+    page->GetQuestionParts(question, choices);
+    ASSERT_TRUE(question);
+    const boost::shared_ptr<CQuestionAttributes> attributes = boost::make_shared<CQuestionAttributes>();
+    CQuestionUtilities::GetQuestionAttributes(question, attributes);
+    Voxtal::StringList answer;
+    for (size_t at : positions) {
+        ASSERT_LT(at, choices.GetCount());
+        CStringProp guid(PROPERTYID(71));
+        choices[at]->GetProperty(&guid);
+        answer.Add(Voxtal::StringBuffer(guid.m_Value));
+    }
+    const Voxtal::StringBuffer subject(page->GetXmlId());
+    lesson.document->GetRdf()->updateAnswerChoiceValue(
+        subject, page, lesson.Controller(1), attributes, GetAnnotationIDForAnn(question), answer, false);
 }
 
 struct PagesRow {
@@ -170,6 +261,33 @@ const std::vector<PagesRow>& PagesRows()
                 ASSERT_EQ(1u, ids.GetCount());
                 l.document->GetAttachmentsController()->DeleteAttachment(ids[0]);
             } },
+        { "theme applied to a group", UNDOREDO_THEMEAPPLIED, nullptr,
+            [](LessonRoundTrip& l) { PagesApplyTheme(l, eThemeScopeGroup); }, true },
+        { "theme applied to the lesson", UNDOREDO_THEMEAPPLIED, nullptr,
+            [](LessonRoundTrip& l) { PagesApplyTheme(l, eThemeScopeLesson); }, true },
+        { "group theme deleted", UNDOREDO_THEMEDELETE,
+            [](LessonRoundTrip& l) { PagesApplyTheme(l, eThemeScopeGroup); },
+            [](LessonRoundTrip& l) { l.document->GetThemeController()->RemoveTheme(l.pages[1], false); }, true },
+        { "question made on a page", UNDOREDO_INSERTQUESTION, nullptr,
+            [](LessonRoundTrip& l) { PagesMakeQuestion(l); } },
+        { "choice added to a question", UNDOREDO_INSERTCHOICE, [](LessonRoundTrip& l) { PagesMakeQuestion(l); },
+            [](LessonRoundTrip& l) {
+                CFontInfo font(CAtlString(L"Arial"), 1, 20, false, false, false, 0);
+                EXPECT_NE(0xFFFFFFFFu, l.Controller(1)->AddQuestionChoice(&font, CAtlString(L"Four"), false));
+            } },
+        { "answer of a question changed", UNDOREDO_EDITANSWER, [](LessonRoundTrip& l) { PagesMakeQuestion(l); },
+            [](LessonRoundTrip& l) { PagesAnswer(l, { 2 }); } },
+        { "answer of a question changed again", UNDOREDO_EDITANSWER,
+            [](LessonRoundTrip& l) {
+                PagesMakeQuestion(l);
+                PagesAnswer(l, { 0 });
+            },
+            [](LessonRoundTrip& l) { PagesAnswer(l, { 1, 2 }); } },
+        { "question page deleted with its metadata", UNDOREDO_DELETEPAGE,
+            [](LessonRoundTrip& l) { PagesMakeQuestion(l); },
+            [](LessonRoundTrip& l) { l.Pages().DeletePage(l.pages[1]); } },
+        { "question page moved", UNDOREDO_DRAGANDDROP, [](LessonRoundTrip& l) { PagesMakeQuestion(l); },
+            [](LessonRoundTrip& l) { l.Pages().MovePage(l.pages[1], l.groups[0], l.groups[1], 0); } },
     };
     return rows;
 }
