@@ -8,6 +8,7 @@
 
 #include "CVoxtalPageAttr.h"
 #include "GXBrushConfigure.h"
+#include "IDocumentUIState.h"
 #include "IFlashPanel.h"
 #include "IGroupListController.h"
 #include "UndoRoundTrip.h"
@@ -111,6 +112,7 @@ public:
         }
         groupList->RefreshAllGroups();
         host.SetCurrentPageAnswer(pages[0]);
+        document->GetDocUIState()->SetCurrentPage(pages[0], false, false);
         host.ClearCalls();
     }
     ~GroupedLesson()

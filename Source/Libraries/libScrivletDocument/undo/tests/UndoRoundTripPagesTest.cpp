@@ -184,8 +184,9 @@ const std::vector<PagesRow>& PagesRows()
             [](LessonRoundTrip& l) { l.Controller(1)->SetProtectedRepeatingPattern(CComPtr<IAnnotation4Base>()); } },
         { "screen shade", UNDOREDO_SCREENSHADE, nullptr,
             [](LessonRoundTrip& l) { l.Controller(2)->SetScreenShade(CRect(0, 0, 800, 300), 1, false); } },
+        // A drag's end tells the page where the shade stood before the next one.
         { "screen shade moved", UNDOREDO_SCREENSHADEMOVE,
-            [](LessonRoundTrip& l) { l.Controller(2)->SetScreenShade(CRect(0, 0, 800, 300), 1, false); },
+            [](LessonRoundTrip& l) { l.Controller(2)->SetScreenShade(CRect(0, 0, 800, 300), 1, true); },
             [](LessonRoundTrip& l) { l.Controller(2)->SetScreenShade(CRect(0, 100, 800, 500), 1, true); } },
         { "page name", UNDOREDO_RENAMEPAGE, nullptr,
             [](LessonRoundTrip& l) { l.Controller(3)->SetPageName(CAtlString(L"Fractions")); } },
