@@ -175,7 +175,10 @@ long CScrivPageController::PutAnnotationPropertiesInternal(IAnnotation4Table* ta
             PutAnnotationPropertiesInternal(
                 table, GetAnnotationIDForAnn(list->GetSubAnnotationByIndex(i)), properties, nullptr, own, pointer);
         }
-        list->RecalculateBoundingRect(true);
+        // An empty list has no members to measure: recomputing would move it
+        // to the page origin and stretch its parent's bounds out to there.
+        if (list->GetCount() > 0)
+            list->RecalculateBoundingRect(true);
         notifier->PageAreaChanged(page, object->get_RedrawRect(true, 1.0f));
         return S_OK;
     }
