@@ -52,6 +52,10 @@ public:
     void RestoreDeleteMultiplePages(const CAtlArray<boost::shared_ptr<PageDeleteRecord>>& records) override;
     bool IsPageDeletable(PAGE_ID page) override;
 
+    // As DeletePage; without refill a group the page empties stays empty.
+    // Undo and redo replay deletions so: the fresh page that took an emptied
+    // group's place was recorded as a change of its own.
+    int DeletePage(PAGE_ID page, bool refill);
     int DeletePageInGroup(tagGROUPID group, PAGE_ID page, unsigned index, unsigned displayIndex);
     void RestoreExistingPage(tagGROUPID group, PAGE_ID page, unsigned index);
     bool HandleRedoDownload(PAGE_ID page);

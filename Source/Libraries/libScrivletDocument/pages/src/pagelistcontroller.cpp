@@ -35,6 +35,7 @@
 #include <boost/bind/bind.hpp>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 constexpr unsigned kPageControllerNotFound = 0xFFFFFFFFu;
@@ -262,6 +263,11 @@ PAGE_ID CPageListController::AddQuizCoverPage(const tagGROUPID& group, const PAG
 
 int CPageListController::DeletePage(PAGE_ID page)
 {
+    return DeletePage(page, true);
+}
+
+int CPageListController::DeletePage(PAGE_ID page, bool refill)
+{
     // An unknown page, or one deleted already, is left alone: its events
     // would record an undo step for nothing.
     if (!m_model || !m_document || !m_model->IsValidPageID(page))
@@ -285,7 +291,8 @@ int CPageListController::DeletePage(PAGE_ID page)
 
     if (groupModel) {
         Notifier()->PageThumbnailInvalidated(page);
-        DeletePageInGroup(group, page, inGroup, displayIndex);
+        if (refill || groupModel->GetNumberOfPages() > 0)
+            DeletePageInGroup(group, page, inGroup, displayIndex);
         return 0;
     }
     if (current == page) {
@@ -839,6 +846,10 @@ void CPageListController::MoveMultiplePages(CAtlArray<boost::shared_ptr<MoveMult
 {
     if (!m_model || !m_document)
         return;
+    // Emptied groups go after the move is announced, so that undo records
+    // the move first: replayed, the group is back before its pages return,
+    // and redo moves the pages out before the group goes.
+    std::vector<tagGROUPID> emptied;
     for (size_t i = 0; i < records.GetCount(); ++i) {
         const boost::shared_ptr<MoveMultiplePageRecord>& record = records[i];
         if (!record)
@@ -859,7 +870,7 @@ void CPageListController::MoveMultiplePages(CAtlArray<boost::shared_ptr<MoveMult
         // A negative position, taken as unsigned, appends.
         toModel->AddPage(record->page, static_cast<unsigned>(record->targetIndex));
         if (wasLast && record->sourceGroup != record->targetGroup)
-            DeleteEmptiedGroup(record->sourceGroup);
+            emptied.push_back(record->sourceGroup);
         const unsigned position
             = record->targetIndex >= 0 ? static_cast<unsigned>(record->targetIndex) : kPageControllerNotFound;
         if (m_model->IsValidPageID(record->page))
@@ -869,6 +880,8 @@ void CPageListController::MoveMultiplePages(CAtlArray<boost::shared_ptr<MoveMult
     }
     RefreshGroups();
     Notifier()->MoveMultiplePages(records);
+    for (const tagGROUPID& group : emptied)
+        DeleteEmptiedGroup(group);
 }
 
 void CPageListController::RestoreMoveMultiplePages(

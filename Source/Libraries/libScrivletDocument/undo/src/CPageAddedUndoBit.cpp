@@ -21,7 +21,7 @@ bool CPageAddedUndoBit::Undo()
 {
     if (!m_pages)
         return false;
-    m_pages->DeletePage(m_page);
+    m_pages->DeletePage(m_page, false);
     return true;
 }
 

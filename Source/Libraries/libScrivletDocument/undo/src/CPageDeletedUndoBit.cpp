@@ -28,6 +28,6 @@ bool CPageDeletedUndoBit::Redo()
 {
     if (!m_pages || !m_pages->HandleDownloadCancellationConfirmation(m_page))
         return false;
-    m_pages->DeletePage(m_page);
+    m_pages->DeletePage(m_page, false);
     return true;
 }
