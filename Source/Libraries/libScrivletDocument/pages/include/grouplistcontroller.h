@@ -26,6 +26,8 @@ public:
 private:
     // The registered group, null for the empty id or an id that names none.
     boost::shared_ptr<IGroupModel> Group(const tagGROUPID& group) const;
+    // Groups moved or brought back take their pages' display places along.
+    void FollowGroupsInDisplayOrder() const;
 
     CScrivletDocument* m_document; // not owned
     boost::shared_ptr<CGroupListModel> m_groups;

@@ -59,6 +59,9 @@ public:
     int DeletePageInGroup(tagGROUPID group, PAGE_ID page, unsigned index, unsigned displayIndex);
     void RestoreExistingPage(tagGROUPID group, PAGE_ID page, unsigned index);
     bool HandleRedoDownload(PAGE_ID page);
+    // Puts the grouped pages of the display order in the order of the
+    // lesson's page sequence; pages of no group keep their places.
+    void FollowGroupsInDisplayOrder() const;
     bool HandleDownloadCancellationConfirmation(PAGE_ID page);
 
     // One question page of a cover page's summary: its id, its question's
@@ -77,6 +80,8 @@ private:
     // The registered group, null for the empty id or an id that names none.
     boost::shared_ptr<IGroupModel> Group(const tagGROUPID& group) const;
     CScrivletNotifier* Notifier() const;
+    // Rebuilds the lesson's page sequence from the groups and puts the
+    // grouped pages of the display order in that sequence.
     void RefreshGroups() const;
     // Deletes an emptied group through the group list controller.
     void DeleteEmptiedGroup(const tagGROUPID& group) const;

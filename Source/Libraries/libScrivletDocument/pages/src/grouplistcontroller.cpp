@@ -7,6 +7,7 @@
 #include "IPageListModel.h"
 #include "IScrivletThemeController.h"
 #include "PageDeleteRecord.h"
+#include "pagelistcontroller.h"
 
 #include <boost/make_shared.hpp>
 
@@ -79,6 +80,12 @@ void CGroupListController::DeleteGroup(tagGROUPID group)
     m_document->GetNotifier()->PageThumbnailInvalidated(PAGE_ID());
 }
 
+void CGroupListController::FollowGroupsInDisplayOrder() const
+{
+    if (const boost::shared_ptr<CPageListController> pages = m_document->GetRawPageListController())
+        pages->FollowGroupsInDisplayOrder();
+}
+
 void CGroupListController::MoveGroup(tagGROUPID group, unsigned index)
 {
     if (!m_groups || !m_document)
@@ -89,6 +96,7 @@ void CGroupListController::MoveGroup(tagGROUPID group, unsigned index)
         return;
     m_groups->MoveGroup(group, index);
     m_groups->RefreshAllGroups();
+    FollowGroupsInDisplayOrder();
     m_document->GetNotifier()->ReorderPageGroup(group, old, static_cast<int>(index));
 }
 
@@ -102,6 +110,7 @@ void CGroupListController::RestoreExistingGroup(tagGROUPID group, unsigned index
         return;
     m_groups->RestoreExistingGroup(group, index);
     m_groups->RefreshAllGroups();
+    FollowGroupsInDisplayOrder();
     m_document->GetNotifier()->AddPageGroup(group, static_cast<int>(index));
     m_document->GetNotifier()->PageThumbnailInvalidated(PAGE_ID());
 }

@@ -161,6 +161,42 @@ void CPageListController::RefreshGroups() const
     boost::shared_ptr<IGroupListModel> groups = Groups();
     if (groups)
         groups->RefreshAllGroups();
+    FollowGroupsInDisplayOrder();
+}
+
+void CPageListController::FollowGroupsInDisplayOrder() const
+{
+    // Positions in a group double as display indexes when pages are moved
+    // or restored by group; without this the display order drifts away from
+    // the groups, and an undo brings pages back to other places. Pages of no
+    // group keep their places.
+    boost::shared_ptr<IGroupListModel> groups = Groups();
+    boost::shared_ptr<IGroupModel> all = groups ? groups->GetAllGroups() : nullptr;
+    if (!m_model || !all)
+        return;
+    CAtlArray<PAGE_ID> sequence;
+    all->GetPageIDs(sequence);
+    CAtlArray<PAGE_ID> grouped;
+    for (size_t i = 0; i < sequence.GetCount(); ++i) {
+        if (m_model->IsValidPageID(sequence[i]))
+            grouped.Add(sequence[i]);
+    }
+    CAtlArray<PAGE_ID> display;
+    m_model->GetPageIDs(display);
+    std::vector<PAGE_ID> wanted;
+    size_t next = 0;
+    for (size_t i = 0; i < display.GetCount(); ++i) {
+        bool isGrouped = false;
+        for (size_t k = 0; k < grouped.GetCount() && !isGrouped; ++k)
+            isGrouped = grouped[k] == display[i];
+        wanted.push_back(isGrouped && next < grouped.GetCount() ? grouped[next++] : display[i]);
+    }
+    for (size_t i = 0; i < wanted.size(); ++i) {
+        CAtlArray<PAGE_ID> now;
+        m_model->GetPageIDs(now);
+        if (i < now.GetCount() && now[i] != wanted[i])
+            m_model->MovePage(wanted[i], static_cast<unsigned>(i));
+    }
 }
 
 void CPageListController::DeleteEmptiedGroup(const tagGROUPID& group) const
@@ -399,6 +435,7 @@ void CPageListController::MovePage(PAGE_ID page, tagGROUPID from, tagGROUPID to,
         m_model->MovePage(page, position);
     else
         m_model->RestoreExistingPage(page, position);
+    FollowGroupsInDisplayOrder();
     Notifier()->PageThumbnailInvalidated(page);
 }
 
@@ -741,7 +778,7 @@ PAGE_ID CPageListController::AddPageWithGroup(tagGROUPID group, unsigned index, 
 
     const PAGE_ID page = m_model->AddPage(index);
     groupModel->AddPage(page, position);
-    groups->RefreshAllGroups();
+    RefreshGroups();
     if (!m_document->GetThemeDesignMode()) {
         boost::shared_ptr<IScrivletThemeController> themes = m_document->GetThemeController();
         if (themes)
