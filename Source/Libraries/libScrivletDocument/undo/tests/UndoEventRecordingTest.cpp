@@ -432,6 +432,8 @@ protected:
         tagUNDOREDOTYPE type;
         std::vector<ANNOTATION_ID> ids;
         unsigned flags = 0;
+        // A change of pages or groups instead of the objects.
+        std::function<boost::shared_ptr<CUndoBit>()> bit = nullptr;
     };
 
     // Finishes the commands in order, then undoes them all.
@@ -444,8 +446,9 @@ protected:
             CAtlArray<ANNOTATION_ID> ids;
             for (ANNOTATION_ID id : command.ids)
                 ids.Add(id);
-            manager.GetUndoRedoRecord(kEventTestAllUsers)->AddUndoBit(boost::make_shared<undotest::TestBit>(
-                l.lesson.log, command.name, l.lesson.Controller(0), ids, nullptr, CAtlString(), CAtlString()));
+            manager.GetUndoRedoRecord(kEventTestAllUsers)->AddUndoBit(command.bit ? command.bit()
+                    : boost::make_shared<undotest::TestBit>(l.lesson.log, command.name, l.lesson.Controller(0), ids,
+                        nullptr, CAtlString(), CAtlString()));
             manager.RenameCommand(CAtlString(QString::fromUtf8(command.name).toStdWString().c_str()), kEventTestAllUsers);
             manager.FinishCommand(status, kEventTestAllUsers);
         }
@@ -523,6 +526,92 @@ TEST_F(UndoEventPruningTest, DeletionDropsTheRedoRecordsOfWhatGoesWithTheObject)
         EXPECT_EQ(row.left, RedoNames());
         EXPECT_EQ(1u, l.Bits(kEventTestPen));
         l.Manager().CancelCommand(kEventTestPen);
+        l.Manager().EmptyUndoRedoHistory(0);
+    }
+}
+
+// Each pruning event drops the redo records of what it changes: objects,
+// an object and its group, pages by GUID (with the objects on them), or a
+// group of pages.
+TEST_F(UndoEventPruningTest, EachEventDropsTheRedoRecordsItConcerns)
+{
+    CScrivletDocument* document = l.lesson.document.get();
+    const tagGROUPID group = document->GetGroupListController()->AddGroup(CAtlString(L"empty"), 0);
+    const ANNOTATION_ID onSecond = l.Place(1);
+    const PAGE_ID first = l.lesson.pages[0], second = l.lesson.pages[1];
+    const std::vector<Past> past = {
+        { "box", UNDOREDO_MOVE, { l.box } },
+        { "panel", UNDOREDO_MOVE, { l.panel } },
+        { "on second", UNDOREDO_MOVE, {}, 0,
+            [&] {
+                return boost::make_shared<undotest::TestBit>(l.lesson.log, "on second", l.lesson.Controller(1),
+                    EventTestIds { onSecond }, nullptr, CAtlString(), CAtlString());
+            } },
+        { "first page", UNDOREDO_RENAMEPAGE, {}, 0,
+            [&] { return boost::make_shared<undotest::TestPageBit>(document, first); } },
+        { "second page", UNDOREDO_RENAMEPAGE, {}, 0,
+            [&] { return boost::make_shared<undotest::TestPageBit>(document, second); } },
+        { "group", UNDOREDO_RENAMEPAGE, {}, 0,
+            [&] { return boost::make_shared<undotest::TestPageBit>(document->GetGroupListController(), group); } },
+    };
+    const CLongProp before(PROPERTYID(6), 0), after(PROPERTYID(6), 1);
+    const CLongProp colourBefore(PROPERTYID(1), 0), colourAfter(PROPERTYID(1), 1);
+    const auto allUsers = kEventTestAllUsers;
+    struct Row {
+        const char* name;
+        std::function<void()> fire;
+        std::vector<std::string> left;
+    };
+    const Row rows[] = {
+        { "move", [&] { l.Hub().AnnotationMoved(first, l.box, RectF(), RectF(0, 0, 1, 1), allUsers); },
+            { "panel", "on second", "first page", "second page", "group" } },
+        { "rotation", [&] { l.Hub().AnnotationRotated(first, l.box, 0.f, 1.f, allUsers, nullptr); },
+            { "panel", "on second", "first page", "second page", "group" } },
+        { "geometry property", [&] { l.Hub().PropertyChanged(first, l.box, &before, &after, allUsers); },
+            { "panel", "on second", "first page", "second page", "group" } },
+        { "colour property", [&] { l.Hub().PropertyChanged(first, l.box, &colourBefore, &colourAfter, allUsers); },
+            { "box", "panel", "on second", "first page", "second page", "group" } },
+        { "reorder",
+            [&] {
+                l.Hub().AnnotationsShuffled(first, EventTestIds { l.box, l.panel }, EventTestIds { l.panel, l.box },
+                    EventTestIds(), EventTestIds(), EventTestIds(), allUsers);
+            },
+            { "on second", "first page", "second page", "group" } },
+        { "erasing",
+            [&] {
+                l.Hub().AnnotationsErased(first, EventTestIds { l.panel }, EventTestIds(),
+                    EventTestList<tagErasedAnnotationInfo>(), EventTestList<tagErasedAnnotationInfo>());
+            },
+            { "box", "on second", "first page", "second page", "group" } },
+        { "replacement", [&] { l.Hub().AnnotationReplaced(first, l.box, l.panel, ANNOTATION_ID(-1), allUsers); },
+            { "panel", "on second", "first page", "second page", "group" } },
+        { "page deleted", [&] { l.Hub().PageDeleted(tagGROUPID(), first, 0); },
+            { "on second", "second page", "group" } },
+        { "page statements deleted", [&] { l.Hub().PageRdfDeleted(second); },
+            { "box", "panel", "first page", "group" } },
+        { "several pages deleted",
+            [&] {
+                auto record = boost::make_shared<PageDeleteRecord>();
+                record->page = second;
+                auto unknown = boost::make_shared<PageDeleteRecord>();
+                unknown->page = PAGE_ID(L"missing.svg");
+                l.Hub().DeleteMultiplePages(
+                    EventTestList<boost::shared_ptr<PageDeleteRecord>> { unknown, record, nullptr });
+            },
+            { "box", "panel", "first page", "group" } },
+        { "group deleted", [&] { l.Hub().DeletePageGroup(group, 0); },
+            { "box", "panel", "on second", "first page", "second page" } },
+        { "object added", [&] { l.Hub().AnnotationAdded(first, l.box, 0, true, allUsers, false); },
+            { "box", "panel", "on second", "first page", "second page", "group" } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PutOnRedo(past);
+        ASSERT_EQ(5, l.Manager().StartCommand(UNDOREDO_MOVE, kEventTestAllUsers, 0, CAtlString()));
+        row.fire();
+        EXPECT_EQ(1u, l.Bits(kEventTestAllUsers));
+        EXPECT_EQ(row.left, RedoNames());
+        l.Manager().CancelCommand(kEventTestAllUsers);
         l.Manager().EmptyUndoRedoHistory(0);
     }
 }
