@@ -423,6 +423,61 @@ TEST(UndoEventRecordingTest, NoHandlerOfADestroyedManagerIsReached)
     EXPECT_EQ(allUsersBits, l.Bits(kEventTestAllUsers));
 }
 
+RectF EventTestPosition(EventTestLesson& l, ANNOTATION_ID id)
+{
+    RectF position;
+    l.lesson.Model(0)->FindInMasterList(id)->get_RawPosition(&position);
+    return position;
+}
+
+// Two lessons open at once: each manager hears only its own lesson.
+TEST(UndoEventRecordingTest, TwoLessonsRecordOnlyTheirOwnChanges)
+{
+    EventTestLesson first, second;
+    ASSERT_EQ(5, first.Manager().StartCommand(UNDOREDO_MOVE, kEventTestAllUsers, 0, CAtlString()));
+    ASSERT_EQ(5, second.Manager().StartCommand(UNDOREDO_MOVE, kEventTestAllUsers, 0, CAtlString()));
+    ASSERT_EQ(S_OK, second.lesson.Controller(0)->PutPosition(second.box, RectF(100, 100, 50, 50), kEventTestAllUsers));
+    first.Hub().PageRenamed(first.lesson.pages[0], CAtlString(L"a"), CAtlString(L"b"));
+    first.Hub().PageRenamed(first.lesson.pages[0], CAtlString(L"b"), CAtlString(L"c"));
+    EXPECT_EQ(2u, first.Bits(kEventTestAllUsers));
+    EXPECT_EQ(1u, second.Bits(kEventTestAllUsers));
+}
+
+// The changes that replaying fires while a command is open: a rolled-back
+// command's own undo, or an undo made inside another command.
+TEST(UndoEventRecordingTest, ReplaysInsideOpenCommandsStayConsistent)
+{
+    EventTestLesson l;
+    CUndoRedoManager& manager = l.Manager();
+    const boost::shared_ptr<IScrivPageController> controller = l.lesson.Controller(0);
+    const RectF start = EventTestPosition(l, l.box);
+    const RectF moved(200, 150, start.Width, start.Height);
+
+    // Rolled back by a listener of its finishing.
+    const int listener = l.Hub().CommandFinishing.addEventListener(
+        [&] { manager.CancelCommand(CMD_CANCEL_REASON(1)); }, ListenerPriority::PRIORITY_DEFAULT);
+    int status = manager.StartCommand(UNDOREDO_MOVE, kEventTestAllUsers, 0, CAtlString());
+    ASSERT_EQ(S_OK, controller->PutPosition(l.box, moved, kEventTestAllUsers));
+    manager.FinishCommand(status, kEventTestAllUsers);
+    l.Hub().CommandFinishing.removeEventListener(listener);
+    EXPECT_EQ(start.X, EventTestPosition(l, l.box).X);
+    EXPECT_FALSE(manager.CanUndo());
+    EXPECT_FALSE(manager.CanRedo());
+    EXPECT_FALSE(manager.GetUndoRedoRecord(kEventTestAllUsers));
+
+    // An undo inside another command becomes part of that command.
+    status = manager.StartCommand(UNDOREDO_MOVE, kEventTestAllUsers, 0, CAtlString());
+    ASSERT_EQ(S_OK, controller->PutPosition(l.box, moved, kEventTestAllUsers));
+    manager.FinishCommand(status, kEventTestAllUsers);
+    status = manager.StartCommand(UNDOREDO_MOVE, kEventTestAllUsers, 0, CAtlString());
+    manager.Undo();
+    EXPECT_EQ(start.X, EventTestPosition(l, l.box).X);
+    EXPECT_EQ(1u, l.Bits(kEventTestAllUsers));
+    manager.FinishCommand(status, kEventTestAllUsers);
+    manager.Undo();
+    EXPECT_EQ(moved.X, EventTestPosition(l, l.box).X);
+}
+
 // A lesson with finished commands on the redo stack, each a change of the
 // given objects under a name, for the pruning of the handlers.
 class UndoEventPruningTest : public ::testing::Test {
