@@ -199,6 +199,15 @@ void CPageListController::FollowGroupsInDisplayOrder() const
     }
 }
 
+void CPageListController::DropPageRdf(const PAGE_ID& page) const
+{
+    // Announced first, so that undo keeps the statements it can put back;
+    // a page out of the lesson keeps no question in its metadata.
+    Notifier()->PageRdfDeleted(page);
+    if (const boost::shared_ptr<IScrivPageModel> pageModel = m_model->GetPageModel(page))
+        m_document->DeletePageRdf(pageModel);
+}
+
 void CPageListController::DeleteEmptiedGroup(const tagGROUPID& group) const
 {
     boost::shared_ptr<IGroupListController> controller = m_document->GetGroupListController();
@@ -310,7 +319,7 @@ int CPageListController::DeletePage(PAGE_ID page, bool refill)
         return 0;
     const PAGE_ID current = m_document->GetCurrentPage();
     const unsigned displayIndex = m_model->GetPageDisplayIndex(page);
-    Notifier()->PageRdfDeleted(page);
+    DropPageRdf(page);
     m_model->DeletePage(page);
 
     tagGROUPID group;
@@ -960,7 +969,7 @@ void CPageListController::DeleteMultiplePages(CAtlArray<boost::shared_ptr<PageDe
             || groupModel->GetDisplayIndex(record->page) < 0)
             continue;
         const unsigned count = m_model->GetNumberOfPages();
-        Notifier()->PageRdfDeleted(record->page);
+        DropPageRdf(record->page);
         if (count == 1) {
             // The lesson's last page: a fresh page takes its place.
             const unsigned displayIndex = m_model->GetPageDisplayIndex(record->page);
