@@ -194,8 +194,12 @@ void CPageListController::FollowGroupsInDisplayOrder() const
     for (size_t i = 0; i < wanted.size(); ++i) {
         CAtlArray<PAGE_ID> now;
         m_model->GetPageIDs(now);
-        if (i < now.GetCount() && now[i] != wanted[i])
-            m_model->MovePage(wanted[i], static_cast<unsigned>(i));
+        // Put aside and back rather than moved: a moved page would leave
+        // the GUID index.
+        if (i < now.GetCount() && now[i] != wanted[i]) {
+            m_model->DeletePage(wanted[i]);
+            m_model->RestoreExistingPage(wanted[i], static_cast<unsigned>(i));
+        }
     }
 }
 
