@@ -194,13 +194,17 @@ void CPageListController::FollowGroupsInDisplayOrder() const
     for (size_t i = 0; i < wanted.size(); ++i) {
         CAtlArray<PAGE_ID> now;
         m_model->GetPageIDs(now);
-        // Put aside and back rather than moved: a moved page would leave
-        // the GUID index.
-        if (i < now.GetCount() && now[i] != wanted[i]) {
-            m_model->DeletePage(wanted[i]);
-            m_model->RestoreExistingPage(wanted[i], static_cast<unsigned>(i));
-        }
+        if (i < now.GetCount() && now[i] != wanted[i])
+            MoveListedPage(wanted[i], static_cast<unsigned>(i));
     }
+}
+
+void CPageListController::MoveListedPage(const PAGE_ID& page, unsigned position) const
+{
+    // Put aside and back rather than the model's move, which drops the page
+    // from the GUID index: undo finds question pages by their GUID.
+    m_model->DeletePage(page);
+    m_model->RestoreExistingPage(page, position);
 }
 
 void CPageListController::DropPageRdf(const PAGE_ID& page) const
@@ -416,7 +420,7 @@ void CPageListController::MovePage(PAGE_ID page, unsigned index, bool after)
 
     fromModel->RemovePage(page);
     toModel->AddPage(page, newInGroup);
-    m_model->MovePage(page, position);
+    MoveListedPage(page, position);
     if (wasLast && from != to)
         DeleteEmptiedGroup(from);
     RefreshGroups();
@@ -445,7 +449,7 @@ void CPageListController::MovePage(PAGE_ID page, tagGROUPID from, tagGROUPID to,
     Notifier()->PagesReordered(page, from, static_cast<unsigned>(old), to, position);
     // A page still listed is moved, never listed twice.
     if (m_model->IsValidPageID(page))
-        m_model->MovePage(page, position);
+        MoveListedPage(page, position);
     else
         m_model->RestoreExistingPage(page, position);
     FollowGroupsInDisplayOrder();
@@ -924,7 +928,7 @@ void CPageListController::MoveMultiplePages(CAtlArray<boost::shared_ptr<MoveMult
         const unsigned position
             = record->targetIndex >= 0 ? static_cast<unsigned>(record->targetIndex) : kPageControllerNotFound;
         if (m_model->IsValidPageID(record->page))
-            m_model->MovePage(record->page, position);
+            MoveListedPage(record->page, position);
         else
             m_model->RestoreExistingPage(record->page, position);
     }

@@ -287,6 +287,12 @@ const std::vector<PagesRow>& PagesRows()
                 PagesAnswer(l, { 0 });
             },
             [](LessonRoundTrip& l) { PagesAnswer(l, { 1, 2 }); } },
+        { "answer of a question on a moved page changed", UNDOREDO_EDITANSWER,
+            [](LessonRoundTrip& l) {
+                PagesMakeQuestion(l);
+                l.Pages().MovePage(l.pages[1], 4, false);
+            },
+            [](LessonRoundTrip& l) { PagesAnswer(l, { 1 }); } },
         { "question page deleted with its metadata", UNDOREDO_DELETEPAGE,
             [](LessonRoundTrip& l) { PagesMakeQuestion(l); },
             [](LessonRoundTrip& l) { l.Pages().DeletePage(l.pages[1]); } },
