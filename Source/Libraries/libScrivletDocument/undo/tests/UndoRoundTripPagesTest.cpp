@@ -5,6 +5,7 @@
 
 #include "UndoRoundTripLesson.h"
 
+#include "BlankWorkingSet.h"
 #include "CBoolProp.h"
 #include "CFileManipulator.h"
 #include "CGalleryTheme.h"
@@ -21,6 +22,9 @@
 #include "TestBox.h"
 #include "xmlpage.h"
 
+#include <QDir>
+#include <QFile>
+#include <QUuid>
 #include <boost/make_shared.hpp>
 #include <functional>
 #include <gtest/gtest.h>
@@ -139,6 +143,34 @@ void PagesAnswer(LessonRoundTrip& lesson, std::initializer_list<size_t> position
     const Voxtal::StringBuffer subject(page->GetXmlId());
     lesson.document->GetRdf()->updateAnswerChoiceValue(
         subject, page, lesson.Controller(1), attributes, GetAnnotationIDForAnn(question), answer, false);
+}
+
+// A working set whose pages come from another lesson's copy, with their
+// response metadata.
+class PagesClonedWorkingSet : public mosaiq::test::BlankWorkingSet {
+public:
+    bool hadRdf() override { return true; }
+    bool fromClone() override { return true; }
+};
+
+// The metadata of a copied lesson, kept as the copy's pages are added.
+void PagesKeepCopiedMetadata(LessonRoundTrip& lesson)
+{
+    const QString path = QDir::temp().filePath(QStringLiteral("copied-") + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".rdf"));
+    ASSERT_TRUE(LessonRdfFixture::WriteFile(path, LessonRdfFixture::MetadataRdf()));
+    lesson.document->GetRdf()->keepACopyOfThisRdf(CAtlString(path.toStdWString().c_str()), false);
+    QFile::remove(path);
+}
+
+// A page of the copy, named by its GUID there, added at the end of the
+// first group.
+void PagesAddCopiedPage(LessonRoundTrip& lesson, const wchar_t* guid)
+{
+    static PagesClonedWorkingSet cloned;
+    const auto description = boost::make_shared<CTemplateInfo>(lesson.document->GetTempFileManager().get());
+    description->m_pTempFileManager = &cloned;
+    description->m_strPageID = guid;
+    lesson.Pages().AddPageFromTemplateInfo(lesson.groups[0], 3, description, false, true, false);
 }
 
 struct PagesRow {
@@ -293,6 +325,9 @@ const std::vector<PagesRow>& PagesRows()
                 l.Pages().MovePage(l.pages[1], 4, false);
             },
             [](LessonRoundTrip& l) { PagesAnswer(l, { 1 }); } },
+        { "copied question page added with its metadata", UNDOREDO_ADDTEMPLATE,
+            [](LessonRoundTrip& l) { PagesKeepCopiedMetadata(l); },
+            [](LessonRoundTrip& l) { PagesAddCopiedPage(l, L"page.choice"); } },
         { "question page deleted with its metadata", UNDOREDO_DELETEPAGE,
             [](LessonRoundTrip& l) { PagesMakeQuestion(l); },
             [](LessonRoundTrip& l) { l.Pages().DeletePage(l.pages[1]); } },
