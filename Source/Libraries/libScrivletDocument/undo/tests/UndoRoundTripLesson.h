@@ -38,25 +38,30 @@ inline LessonPicture TakeLessonPicture(CScrivletDocument& document)
         CRect shade;
         const unsigned shadeState = page->GetScreenShade(shade);
         const GXBrushConfigure& brush = page->GetBackgroundBrush();
-        picture.Add(label + " response", "kind " + std::to_string(kind ? kind->m_kind : -1) + " guid "
-                + Utf8(page->GetXmlId()) + " urn " + Utf8(page->GetPageUrn()));
+        picture.Add(label + " response",
+            "kind " + std::to_string(kind ? kind->m_kind : -1) + " guid " + Utf8(page->GetXmlId()) + " urn "
+                + Utf8(page->GetPageUrn()));
         picture.Add(label + " look",
-            "theme " + Utf8(page->GetThemeID()) + " colour " + std::to_string(page->GetBackgroundColor()) + " brush "
-                + std::to_string(brush.GetActiveBrushType()) + " " + brush.GetSVGString().GetString() + " patterns "
+            "theme " + Utf8(page->GetThemeID()) + " colour " + std::to_string(page->GetBackgroundColor())
+                + " brush " + std::to_string(brush.GetActiveBrushType()) + " "
+                + brush.GetSVGString().GetString() + " patterns "
                 + (page->GetProtectedRepeatingPattern() ? "R" : "-")
-                + (page->GetProtectedNonRepeatingPattern() ? "N" : "-") + " shade " + std::to_string(shadeState) + " "
-                + std::to_string(shade.left) + "," + std::to_string(shade.top) + "," + std::to_string(shade.right)
-                + "," + std::to_string(shade.bottom));
+                + (page->GetProtectedNonRepeatingPattern() ? "N" : "-") + " shade "
+                + std::to_string(shadeState) + " " + std::to_string(shade.left) + ","
+                + std::to_string(shade.top) + "," + std::to_string(shade.right) + ","
+                + std::to_string(shade.bottom));
         picture.Add(label + " script", Utf8(page->GetPageScript()));
         std::string panels;
         for (unsigned k = 0; k < page->GetForegroundAnnotationCount(); ++k) {
             CComPtr<IAnnotation4Base> object = page->GetForegroundAnnotationByIndex(k);
             CComPtr<IFlashPanel> panel;
-            if (!object || FAILED(object->QueryInterface(UUID_IFlashPanel, reinterpret_cast<void**>(&panel.p)))
+            if (!object
+                || FAILED(object->QueryInterface(UUID_IFlashPanel, reinterpret_cast<void**>(&panel.p)))
                 || !panel)
                 continue;
             for (const wchar_t* name : kLessonPanelVariables)
-                panels += Utf8(CAtlString(name)) + "=" + Utf8(panel->GetPanelVariable(CAtlString(name))) + " ";
+                panels
+                    += Utf8(CAtlString(name)) + "=" + Utf8(panel->GetPanelVariable(CAtlString(name))) + " ";
         }
         picture.Add(label + " panels", panels);
     }
@@ -130,7 +135,10 @@ public:
     IPageListController& Pages() { return *document->GetPageListController(); }
     IGroupListController& Groups() { return *document->GetGroupListController(); }
     CUndoRedoManager& Manager() { return *static_cast<CUndoRedoManager*>(document->GetUndoRedoManager()); }
-    boost::shared_ptr<IScrivPageController> Controller(size_t page) { return Pages().GetPageController(pages.at(page)); }
+    boost::shared_ptr<IScrivPageController> Controller(size_t page)
+    {
+        return Pages().GetPageController(pages.at(page));
+    }
     boost::shared_ptr<IScrivPageModel> Model(size_t page) { return PageList().GetPageModel(pages.at(page)); }
     void Check(const Edit& edit) { ExpectLessonRoundTrip(*document, edit); }
 

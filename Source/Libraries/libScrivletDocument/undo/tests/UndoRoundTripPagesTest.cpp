@@ -3,8 +3,6 @@
 // lesson after undo is the lesson before the command, after redo the lesson
 // the command left.
 
-#include "UndoRoundTripLesson.h"
-
 #include "BlankWorkingSet.h"
 #include "CBoolProp.h"
 #include "CFileManipulator.h"
@@ -19,7 +17,9 @@
 #include "MoveMultiplePageRecord.h"
 #include "PageDeleteRecord.h"
 #include "RegisterTextTableQuestionAnnotations.h"
+#include "ScopedGermanLocale.h"
 #include "TestBox.h"
+#include "UndoRoundTripLesson.h"
 #include "xmlpage.h"
 
 #include <QDir>
@@ -85,7 +85,8 @@ public:
         font.m_Color = 0x0000FFu;
         font.ResetValidFields(true);
         CAtlString text(L"Style");
-        CComPtr<IAnnotation4Base> style = CTextHelper::CreateTextAnnotation(text, &font, nullptr, 800, 400, true);
+        CComPtr<IAnnotation4Base> style
+            = CTextHelper::CreateTextAnnotation(text, &font, nullptr, 800, 400, true);
         EXPECT_TRUE(style);
         if (style) {
             style->PutProperty(CBoolProp(PROPERTYID(90), true));
@@ -156,7 +157,8 @@ public:
 // The metadata of a copied lesson, kept as the copy's pages are added.
 void PagesKeepCopiedMetadata(LessonRoundTrip& lesson)
 {
-    const QString path = QDir::temp().filePath(QStringLiteral("copied-") + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".rdf"));
+    const QString path = QDir::temp().filePath(QStringLiteral("copied-")
+        + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".rdf"));
     ASSERT_TRUE(LessonRdfFixture::WriteFile(path, LessonRdfFixture::MetadataRdf()));
     lesson.document->GetRdf()->keepACopyOfThisRdf(CAtlString(path.toStdWString().c_str()), false);
     QFile::remove(path);
@@ -213,7 +215,9 @@ const std::vector<PagesRow>& PagesRows()
             [](LessonRoundTrip& l) { l.Controller(1)->SetProtectedRepeatingPattern(PagesPattern()); } },
         { "background pattern taken away", UNDOREDO_BACKGROUNDCOLOR,
             [](LessonRoundTrip& l) { l.Controller(1)->SetProtectedRepeatingPattern(PagesPattern()); },
-            [](LessonRoundTrip& l) { l.Controller(1)->SetProtectedRepeatingPattern(CComPtr<IAnnotation4Base>()); } },
+            [](LessonRoundTrip& l) {
+                l.Controller(1)->SetProtectedRepeatingPattern(CComPtr<IAnnotation4Base>());
+            } },
         { "screen shade", UNDOREDO_SCREENSHADE, nullptr,
             [](LessonRoundTrip& l) { l.Controller(2)->SetScreenShade(CRect(0, 0, 800, 300), 1, false); } },
         // A drag's end tells the page where the shade stood before the next one.
@@ -223,15 +227,18 @@ const std::vector<PagesRow>& PagesRows()
         { "page name", UNDOREDO_RENAMEPAGE, nullptr,
             [](LessonRoundTrip& l) { l.Controller(3)->SetPageName(CAtlString(L"Fractions")); } },
         { "page script", UNDOREDO_PAGERECORDINGCHANGED, nullptr,
-            [](LessonRoundTrip& l) { l.Controller(0)->SetPageScript(CAtlString(L"<recording steps='2'/>")); } },
+            [](LessonRoundTrip& l) {
+                l.Controller(0)->SetPageScript(CAtlString(L"<recording steps='2'/>"));
+            } },
         { "page added to a group", UNDOREDO_ADDPAGE, nullptr,
             [](LessonRoundTrip& l) { l.Pages().AddPageWithGroup(l.groups[1], 1, false); } },
         { "page added after the current page", UNDOREDO_ADDPAGE, nullptr,
             [](LessonRoundTrip& l) { l.Pages().AddPage(1); } },
         { "page added from a description", UNDOREDO_ADDTEMPLATE, nullptr,
             [](LessonRoundTrip& l) {
-                l.Pages().AddPageFromTemplateInfo(
-                    2, boost::make_shared<CTemplateInfo>(l.document->GetTempFileManager().get()), false, false, false);
+                l.Pages().AddPageFromTemplateInfo(2,
+                    boost::make_shared<CTemplateInfo>(l.document->GetTempFileManager().get()), false, false,
+                    false);
             } },
         { "page with an object deleted", UNDOREDO_DELETEPAGE,
             [](LessonRoundTrip& l) {
@@ -303,22 +310,27 @@ const std::vector<PagesRow>& PagesRows()
             [](LessonRoundTrip& l) { PagesApplyTheme(l, eThemeScopeLesson); }, true },
         { "group theme deleted", UNDOREDO_THEMEDELETE,
             [](LessonRoundTrip& l) { PagesApplyTheme(l, eThemeScopeGroup); },
-            [](LessonRoundTrip& l) { l.document->GetThemeController()->RemoveTheme(l.pages[1], false); }, true },
+            [](LessonRoundTrip& l) { l.document->GetThemeController()->RemoveTheme(l.pages[1], false); },
+            true },
         { "question made on a page", UNDOREDO_INSERTQUESTION, nullptr,
             [](LessonRoundTrip& l) { PagesMakeQuestion(l); } },
-        { "choice added to a question", UNDOREDO_INSERTCHOICE, [](LessonRoundTrip& l) { PagesMakeQuestion(l); },
+        { "choice added to a question", UNDOREDO_INSERTCHOICE,
+            [](LessonRoundTrip& l) { PagesMakeQuestion(l); },
             [](LessonRoundTrip& l) {
                 CFontInfo font(CAtlString(L"Arial"), 1, 20, false, false, false, 0);
                 EXPECT_NE(0xFFFFFFFFu, l.Controller(1)->AddQuestionChoice(&font, CAtlString(L"Four"), false));
             } },
-        { "answer of a question changed", UNDOREDO_EDITANSWER, [](LessonRoundTrip& l) { PagesMakeQuestion(l); },
+        { "answer of a question changed", UNDOREDO_EDITANSWER,
+            [](LessonRoundTrip& l) { PagesMakeQuestion(l); },
             [](LessonRoundTrip& l) { PagesAnswer(l, { 2 }); } },
         { "answer of a question changed again", UNDOREDO_EDITANSWER,
             [](LessonRoundTrip& l) {
                 PagesMakeQuestion(l);
                 PagesAnswer(l, { 0 });
             },
-            [](LessonRoundTrip& l) { PagesAnswer(l, { 1, 2 }); } },
+            [](LessonRoundTrip& l) {
+                PagesAnswer(l, { 1, 2 });
+            } },
         { "answer of a question on a moved page changed", UNDOREDO_EDITANSWER,
             [](LessonRoundTrip& l) {
                 PagesMakeQuestion(l);
@@ -337,7 +349,7 @@ const std::vector<PagesRow>& PagesRows()
     return rows;
 }
 
-TEST(UndoRoundTripPagesTest, EachEditComesBackOnUndoAndGoesAgainOnRedo)
+void PagesRunRows()
 {
     for (const PagesRow& row : PagesRows()) {
         SCOPED_TRACE(row.name);
@@ -346,6 +358,38 @@ TEST(UndoRoundTripPagesTest, EachEditComesBackOnUndoAndGoesAgainOnRedo)
             row.prepare(lesson);
         lesson.Check(Edit { row.type, POINTER_ID(), [&] { row.edit(lesson); }, row.opensOwnCommand });
     }
+}
+
+TEST(UndoRoundTripPagesTest, EachEditComesBackOnUndoAndGoesAgainOnRedo)
+{
+    PagesRunRows();
+}
+
+// Numbers written into pages and metadata must not follow the locale.
+TEST(UndoRoundTripPagesTest, EachEditComesBackUnderADecimalCommaLocale)
+{
+    const mosaiq::test::ScopedGermanLocale german;
+    if (!german.ok())
+        GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+    PagesRunRows();
+}
+
+TEST(UndoRoundTripPagesTest, AnotherOpenLessonStaysAsItWas)
+{
+    LessonRoundTrip other;
+    PagesMakeQuestion(other);
+    const undoroundtrip::LessonPicture untouched = undoroundtrip::TakeLessonPicture(*other.document);
+    const unsigned records = other.Manager().GetUndoCount();
+
+    LessonRoundTrip lesson;
+    PagesMakeQuestion(lesson);
+    lesson.Check(Edit { UNDOREDO_EDITANSWER, POINTER_ID(), [&] { PagesAnswer(lesson, { 1 }); } });
+    lesson.Check(
+        Edit { UNDOREDO_DELETEPAGE, POINTER_ID(), [&] { lesson.Pages().DeletePage(lesson.pages[1]); } });
+    lesson.Check(Edit {
+        UNDOREDO_DELETEPAGEGROUP, POINTER_ID(), [&] { lesson.Groups().DeleteGroup(lesson.groups[1]); } });
+    EXPECT_TRUE(undoroundtrip::SamePicture(untouched, undoroundtrip::TakeLessonPicture(*other.document)));
+    EXPECT_EQ(records, other.Manager().GetUndoCount());
 }
 
 } // namespace
