@@ -337,7 +337,7 @@ const std::vector<PagesRow>& PagesRows()
                 l.Pages().MovePage(l.pages[1], 4, false);
             },
             [](LessonRoundTrip& l) { PagesAnswer(l, { 1 }); } },
-        { "copied question page added with its metadata", UNDOREDO_ADDTEMPLATE,
+        { "copied question page added with its kind", UNDOREDO_ADDTEMPLATE,
             [](LessonRoundTrip& l) { PagesKeepCopiedMetadata(l); },
             [](LessonRoundTrip& l) { PagesAddCopiedPage(l, L"page.choice"); } },
         { "question page deleted with its metadata", UNDOREDO_DELETEPAGE,
