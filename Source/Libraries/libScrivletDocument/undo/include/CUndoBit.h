@@ -8,8 +8,12 @@
 
 #include <set>
 
+class IVoxtalSVManager;
 struct MoveMultiplePageRecord;
 struct PageDeleteRecord;
+namespace Voxtal {
+class StringList;
+}
 
 class CUndoBit {
 public:
@@ -35,6 +39,11 @@ public:
         const CAtlArray<boost::shared_ptr<PageDeleteRecord>>& records);
     // The group only when the group list knows it.
     CUndoBit(boost::shared_ptr<IGroupListController> groups, const tagGROUPID& group);
+    // The page only when the manager's lesson knows it.
+    CUndoBit(IVoxtalSVManager* manager, const PAGE_ID& page);
+    // The subject is a page GUID; the objects of that page whose GUIDs are
+    // listed are named too, others are skipped.
+    CUndoBit(CScrivletDocument* document, const char16_t* const& subject, const Voxtal::StringList& guids);
 
     CUndoBit(const CUndoBit&) = delete;
     CUndoBit& operator=(const CUndoBit&) = delete;
