@@ -134,10 +134,9 @@ inline LessonPicture TakePicture(CScrivletDocument& document)
                 written = writer->get_output().GetString();
             }
             picture.Add(label + " written", written);
-            // Ids do not show in the written page, yet later records name them.
-            CAtlArray<ANNOTATION_ID> ids;
-            page->GetAnnotationIDArray(ids);
-            picture.Add(label + " objects", IdsText(ids));
+            // Ids do not show in the written page, yet later records name
+            // them. Objects only registered (an edit's new object, an old one
+            // kept for undo) are neither shown nor saved: not part of it.
             CAtlArray<ANNOTATION_ID> shown;
             for (unsigned i = 0; i < page->GetForegroundAnnotationCount(); ++i)
                 shown.Add(GetAnnotationIDForAnn(page->GetForegroundAnnotationByIndex(i)));
@@ -210,9 +209,9 @@ inline void ExpectRoundTrip(CScrivletDocument& document, const Edit& edit)
         edit.run();
         manager.FinishCommand(status, edit.pointer);
     }
-    ASSERT_EQ(records + 1, manager.GetUndoCount()) << "the edit left no record of its own";
     const LessonPicture after = TakePicture(document);
-    ASSERT_NE(before, after) << "the edit changed nothing";
+    ASSERT_TRUE(before != after) << "the edit changed nothing";
+    ASSERT_EQ(records + 1, manager.GetUndoCount()) << "the edit left no record of its own";
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         ASSERT_TRUE(manager.CanUndo());
