@@ -368,6 +368,13 @@ TEST_F(UndoRoundTripObjectsTest, EveryObjectEditComesBackAndGoesAgain)
                                  controller->UngroupForegroundAnnotation(group, members, kObjectsEveryone);
                              } };
             } },
+        { "erase a stroke in two",
+            [&] {
+                return Edit { UNDOREDO_ERASING, kObjectsEveryone, [&] {
+                                 controller->DoEraseCircleInForegroundList(PointF(100, 200), 6);
+                                 controller->CleanupEraserMess(1.0f);
+                             } };
+            } },
         { "clear the ink", [&] { return Edit { UNDOREDO_CLEARPAGE, kObjectsEveryone, [&] { controller->ClearInk(); }, true }; } },
         { "property",
             [&] {
