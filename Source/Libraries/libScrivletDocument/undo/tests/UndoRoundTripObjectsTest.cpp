@@ -383,6 +383,18 @@ TEST_F(UndoRoundTripObjectsTest, EveryObjectEditComesBackAndGoesAgain)
                                      b, CColorProp(PROPERTYID(1), 0x00FF00u), nullptr, kObjectsPen);
                              } };
             } },
+        { "font of a text, through a copy keeping its id",
+            [&] {
+                const ANNOTATION_ID text = lesson->Place(ObjectsText(Document(), L"Brüche"));
+                Find(text)->PutProperty(CLongProp(PROPERTYID(4), 200));
+                lesson->Place(ObjectsStroke(500));
+                return Edit { UNDOREDO_TEXTFONTCHANGE, kObjectsPen, [&, text] {
+                                 CFontInfoProp font(CFontInfo(CAtlString(L"Arial"), 1, 40, true, false, false, 0));
+                                 ANNOTATION_ID newId = 0;
+                                 controller->PutAnnotationProperty(text, font, &newId, kObjectsPen);
+                                 EXPECT_EQ(text, newId);
+                             } };
+            } },
         { "replace",
             [&] {
                 return Edit { UNDOREDO_PASTE, kObjectsEveryone, [&] {
