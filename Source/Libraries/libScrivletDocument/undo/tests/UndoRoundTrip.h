@@ -10,6 +10,7 @@
 #include "CScrivPageModel.h"
 #include "CScrivletAssessmentXml.h"
 #include "CScrivletDocument.h"
+#include "CScrivletNotifier.h"
 #include "CScrivletRdf.h"
 #include "CUndoRedoManager.h"
 #include "IGroupListModel.h"
@@ -31,6 +32,7 @@
 #include <algorithm>
 #include <boost/make_shared.hpp>
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
@@ -178,7 +180,9 @@ inline LessonPicture TakePicture(CScrivletDocument& document)
 
 // One edit of a lesson. By default it runs inside a command of `type` that
 // the check opens for `pointer` (the all-users pointer -1 unless a pen's)
-// as the host does; an edit that opens its own command runs bare.
+// as the host does; an edit that opens its own command runs bare, and what
+// it did before opening it (a stroke joining handwriting, say) is not the
+// command's to undo.
 struct Edit {
     tagUNDOREDOTYPE type = UNDOREDO_NOUNDOREDONAME;
     POINTER_ID pointer = POINTER_ID();
@@ -199,10 +203,22 @@ inline ::testing::AssertionResult SamePicture(const LessonPicture& expected, con
 inline void ExpectRoundTrip(CScrivletDocument& document, const Edit& edit)
 {
     auto& manager = *static_cast<CUndoRedoManager*>(document.GetUndoRedoManager());
-    const LessonPicture before = TakePicture(document);
+    LessonPicture before = TakePicture(document);
     const unsigned records = manager.GetUndoCount();
     if (edit.opensOwnCommand) {
+        // The lesson as the edit's command opens. The listener stays with
+        // the hub, asleep afterwards.
+        auto atStart = std::make_shared<std::vector<LessonPicture>>();
+        auto listening = std::make_shared<bool>(true);
+        CScrivletDocument* lesson = &document;
+        document.GetNotifier()->CommandStarted += [lesson, atStart, listening](tagUNDOREDOTYPE) {
+            if (*listening && atStart->empty())
+                atStart->push_back(TakePicture(*lesson));
+        };
         edit.run();
+        *listening = false;
+        if (!atStart->empty())
+            before = atStart->front();
     } else {
         const int status = manager.StartCommand(edit.type, edit.pointer, 0, CAtlString());
         ASSERT_EQ(5, status) << "the command did not open";

@@ -490,6 +490,23 @@ TEST_F(UndoRoundTripObjectsTest, EveryObjectEditComesBackAndGoesAgain)
                              },
                     true };
             } },
+        { "handwriting renews its group at the tenth stroke",
+            [&] {
+                auto clock = std::make_shared<uint32_t>(1000);
+                controller->SetWritingClock([clock] { return *clock += 100; });
+                for (int i = 0; i < 9; ++i) {
+                    const ANNOTATION_ID id = controller->AddToMasterList(
+                        ObjectsLine({ { 600.f + 15 * i, 100 }, { 605.f + 15 * i, 120 }, { 610.f + 15 * i, 140 } }), true);
+                    controller->AddGroupableWritingToPage(id, POINTER_ID(0x105));
+                }
+                return Edit { UNDOREDO_WRITING, kObjectsEveryone, [&] {
+                                 const ANNOTATION_ID id = controller->AddToMasterList(
+                                     ObjectsLine({ { 735, 100 }, { 740, 120 }, { 745, 140 } }), true);
+                                 controller->AddGroupableWritingToPage(id, POINTER_ID(0x105));
+                                 ASSERT_EQ(1u, controller->GetAutoGroups().size());
+                             },
+                    true };
+            } },
         { "a circle divided",
             [&] {
                 const ANNOTATION_ID circle = lesson->Place(ObjectsCircle(100));
