@@ -513,6 +513,19 @@ TEST_F(UndoRoundTripObjectsTest, EveryObjectEditComesBackAndGoesAgain)
                 return Edit { UNDOREDO_SHAPEDIVISION, kObjectsEveryone,
                     [&, circle] { controller->DivideShape(ObjectsIds(ids, { circle }), 4); }, true };
             } },
+        { "an object made a question choice",
+            [&] {
+                EXPECT_EQ(S_OK,
+                    controller->CreateQuestion(CAtlStringA("<question plaintext='Q' format='choice' "
+                                                           "labelstyle='upper-alpha' correct='1'><choice label='1' "
+                                                           "plaintext='Ja'/><choice label='2' plaintext='Nein'/>"
+                                                           "</question>"),
+                        nullptr, false));
+                const ANNOTATION_ID text = lesson->Place(ObjectsText(Document(), L"Vielleicht"));
+                lesson->Manager().EmptyUndoRedoHistory(0);
+                return Edit { UNDOREDO_INSERTCHOICE, kObjectsEveryone,
+                    [&, text] { EXPECT_NE(0xFFFFFFFFu, controller->DoConvertToQuestionChoice(text)); } };
+            } },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
