@@ -263,6 +263,14 @@ protected:
         c = lesson->Place(ObjectsStroke(300));
     }
     CScrivletDocument& Document() { return *lesson->document; }
+    // A rotation makes its pivot the object's rotation point, and its undo
+    // does not move that point back (the change records only the angles):
+    // rotating rows start with the point where the rotation will put it.
+    void PivotAtCentre(ANNOTATION_ID id)
+    {
+        CComPtr<IAnnotation4Base> object = Find(id);
+        object->PutAnnotationRotationPoint(CAnnotationManipulator::GetAnnotationCenter(object));
+    }
     CComPtr<IAnnotation4Base> Find(ANNOTATION_ID id) { return lesson->Model()->FindInMasterList(id); }
     CComPtr<IAnnotation4Table> Table(ANNOTATION_ID id) { return CAnnotationManipulator::MakeTable(Find(id)); }
     ANNOTATION_ID PlaceTable(unsigned rows = 2, unsigned columns = 2)
@@ -311,6 +319,20 @@ TEST_F(UndoRoundTripObjectsTest, EveryObjectEditComesBackAndGoesAgain)
             [&] {
                 return Edit { UNDOREDO_MOVE, kObjectsPen,
                     [&] { controller->PutPosition(b, RectF(50, 500, 200, 4), kObjectsPen); } };
+            } },
+        { "rotate",
+            [&] {
+                PivotAtCentre(b);
+                return Edit { UNDOREDO_ROTATE, kObjectsPen,
+                    [&] { controller->PutRotation(b, 30, kObjectsPen, nullptr); } };
+            } },
+        { "rotate about a point",
+            [&] {
+                Find(b)->PutAnnotationRotationPoint(PointF(0, 0));
+                return Edit { UNDOREDO_ROTATE, kObjectsPen, [&] {
+                                 PointF centre(0, 0);
+                                 controller->PutRotation(b, 45, kObjectsPen, &centre);
+                             } };
             } },
         { "3-D rotate",
             [&] {
@@ -512,6 +534,14 @@ TEST_F(UndoRoundTripObjectsTest, EveryObjectEditComesBackAndGoesAgain)
                 const ANNOTATION_ID circle = lesson->Place(ObjectsCircle(100));
                 return Edit { UNDOREDO_SHAPEDIVISION, kObjectsEveryone,
                     [&, circle] { controller->DivideShape(ObjectsIds(ids, { circle }), 4); }, true };
+            } },
+        { "a rotation and a move in one command",
+            [&] {
+                PivotAtCentre(b);
+                return Edit { UNDOREDO_MOVE, kObjectsPen, [&] {
+                                 controller->PutRotation(b, 90, kObjectsPen, nullptr);
+                                 controller->PutPosition(b, RectF(300, 50, 4, 200), kObjectsPen);
+                             } };
             } },
         { "an object made a question choice",
             [&] {
