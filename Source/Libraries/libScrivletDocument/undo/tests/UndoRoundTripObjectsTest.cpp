@@ -25,6 +25,7 @@
 #include "PenPointF.h"
 #include "RegisterInkAnnotations.h"
 #include "RegisterTextTableQuestionAnnotations.h"
+#include "ScopedGermanLocale.h"
 #include "TestBox.h"
 #include "UndoRoundTrip.h"
 
@@ -557,11 +558,26 @@ TEST_F(UndoRoundTripObjectsTest, EveryObjectEditComesBackAndGoesAgain)
                     [&, text] { EXPECT_NE(0xFFFFFFFFu, controller->DoConvertToQuestionChoice(text)); } };
             } },
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        Reset();
-        const Edit edit = row.prepare();
-        lesson->Check(edit);
+    // Under a decimal comma as well, and with a second lesson open that no
+    // edit, undo or redo may touch.
+    const boost::shared_ptr<CScrivletDocument> other = mosaiq::test::MakeNewTestLesson();
+    const undoroundtrip::LessonPicture otherBefore = undoroundtrip::TakePicture(*other);
+    for (const bool german : { false, true }) {
+        SCOPED_TRACE(german ? "decimal comma" : "decimal point");
+        std::unique_ptr<mosaiq::test::ScopedGermanLocale> locale;
+        if (german) {
+            locale = std::make_unique<mosaiq::test::ScopedGermanLocale>();
+            if (!locale->ok())
+                GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+        }
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.name);
+            Reset();
+            const Edit edit = row.prepare();
+            lesson->Check(edit);
+            EXPECT_TRUE(undoroundtrip::SamePicture(otherBefore, undoroundtrip::TakePicture(*other)));
+            EXPECT_EQ(0u, other->GetUndoRedoManager()->GetUndoCount());
+        }
     }
 }
 
