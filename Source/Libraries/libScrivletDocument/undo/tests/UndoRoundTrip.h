@@ -242,6 +242,8 @@ inline void ExpectRoundTrip(CScrivletDocument& document, const Edit& edit)
 // A new lesson ("Group1" with its page) and `pageCount - 1` more pages added
 // through the page list, on a recording host that shows the first page, with
 // a recording tool manager and session manager in place. Nothing to undo.
+// One at a time: the tool manager is the process's, and a lesson going
+// takes it along (a second lesson beside it is a plain MakeNewTestLesson).
 class RoundTripLesson {
 public:
     explicit RoundTripLesson(unsigned pageCount = 1)
