@@ -227,6 +227,12 @@ public:
         CComPtr<IAnnotation4Base> object, CAtlArray<CAnnProp*>& properties);
     void SnapObjectsIntoPlace(CAtlArray<ANNOTATION_ID>& ids);
     void MoveRotationPoint(ANNOTATION_ID id, PointF point, const POINTER_ID& pointer);
+    // A text and the clone that took its id and GUID (a font change) trade
+    // them back, so the one not on the page comes back in the other's place
+    // and the ids other records name stay with what is shown. False, and
+    // nothing changed, unless both are registered top-level texts and
+    // exactly one of them is on the page.
+    bool TradeTextWithClone(ANNOTATION_ID first, ANNOTATION_ID second);
     void AddPageHeightByObjectHeightChange(CComPtr<IAnnotation4Base>& object);
     void PreserveAnnotationPropertiesAfterReplacement(
         CComPtr<IAnnotation4Base> oldObject, CComPtr<IAnnotation4Base> newObject);

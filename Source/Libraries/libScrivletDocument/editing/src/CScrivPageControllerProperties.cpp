@@ -602,6 +602,26 @@ bool CScrivPageController::PageHasConnectionCandidateFor(CComPtr<IAnnotation4Bas
     return false;
 }
 
+bool CScrivPageController::TradeTextWithClone(ANNOTATION_ID first, ANNOTATION_ID second)
+{
+    CComPtr<IAnnotation4Base> a = m_model->FindInMasterList(first);
+    CComPtr<IAnnotation4Base> b = m_model->FindInMasterList(second);
+    if (!CAnnotationManipulator::IsTextAnnotation(a) || !CAnnotationManipulator::IsTextAnnotation(b)
+        || a->HasAnnotationParent() || b->HasAnnotationParent()
+        || m_model->IsInForegroundList(first) == m_model->IsInForegroundList(second))
+        return false;
+    m_dirty = true;
+    RedrawAnnotation(first);
+    RedrawAnnotation(second);
+    m_model->SwapAnnotations(a, b);
+    CScrivletNotifier* notifier = m_document->GetNotifier();
+    const PAGE_ID page = m_model->GetUniquePageID();
+    notifier->PageAreaChanged(page, kPagePropertiesWholePage);
+    RedrawAnnotation(first);
+    RedrawAnnotation(second);
+    return true;
+}
+
 long CScrivPageController::ReplaceAnnotation(
     ANNOTATION_ID id, ANNOTATION_ID newId, ANNOTATION_ID parent, bool notify, const POINTER_ID& pointer)
 {

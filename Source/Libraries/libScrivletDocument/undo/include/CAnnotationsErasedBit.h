@@ -25,6 +25,11 @@ protected:
     CAtlArray<tagErasedAnnotationInfo> m_recordsAfter;
 
 private:
+    // The page's whole order as the erasing left it, taken when the bit is
+    // undone: the ids alone do not say where the pieces of a cut object
+    // stood among the others. Empty until the first undo.
+    CAtlArray<ANNOTATION_ID> m_orderAfter;
+
     bool Replay(const CAtlArray<ANNOTATION_ID>& from, const CAtlArray<ANNOTATION_ID>& target,
         const CAtlArray<tagErasedAnnotationInfo>& records);
 };

@@ -24,6 +24,9 @@ protected:
     CAtlArray<ANNOTATION_ID> m_after;
 
 private:
+    // Not owned: the lesson outlives its records.
+    CScrivletDocument* m_document = nullptr;
+
     void FindGroupObjects(CScrivletDocument* document, const CAtlArray<ANNOTATION_ID>& moved);
     // Objects only `from` holds leave every user's selection, then `target`
     // is merged with the page and becomes its order.

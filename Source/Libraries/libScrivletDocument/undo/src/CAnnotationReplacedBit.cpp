@@ -1,5 +1,6 @@
 #include "CAnnotationReplacedBit.h"
 
+#include "CScrivPageController.h"
 #include "IScrivPageController.h"
 #include "IScrivPageSelection.h"
 
@@ -40,6 +41,12 @@ bool CAnnotationReplacedBit::Replace(ANNOTATION_ID from, ANNOTATION_ID to)
     // Asked first: a selection shows only what is on the page, and the
     // replacement takes `from` off it.
     const bool selected = selection->IsSelected(from);
+    // A text clone of a font change holds the text's id and GUID: the two
+    // trade them back and forth, as replacing would leave the text under
+    // the clone's id, on top of the page.
+    const auto page = boost::dynamic_pointer_cast<CScrivPageController>(m_controller);
+    if (m_parent == ANNOTATION_ID(0xFFFFFFFFu) && page && page->TradeTextWithClone(from, to))
+        return true;
     // Connections are not carried over: they belong to the object going.
     m_controller->ReplaceAnnotation(from, to, m_parent, false, m_pointer);
     if (selected) {

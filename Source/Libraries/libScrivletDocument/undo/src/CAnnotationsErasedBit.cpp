@@ -26,12 +26,18 @@ CAnnotationsErasedBit::~CAnnotationsErasedBit() = default;
 
 bool CAnnotationsErasedBit::Undo()
 {
+    if (m_controller) {
+        // Merged into nothing, every object of the page keeps its own place:
+        // the whole order.
+        m_orderAfter.RemoveAll();
+        m_controller->MergeForegroundAnnotations(CAtlArray<ANNOTATION_ID>(), m_orderAfter);
+    }
     return Replay(m_idsAfter, m_idsBefore, m_recordsBefore);
 }
 
 bool CAnnotationsErasedBit::Redo()
 {
-    return Replay(m_idsBefore, m_idsAfter, m_recordsAfter);
+    return Replay(m_idsBefore, m_orderAfter.IsEmpty() ? m_idsAfter : m_orderAfter, m_recordsAfter);
 }
 
 bool CAnnotationsErasedBit::Replay(const CAtlArray<ANNOTATION_ID>& from,

@@ -25,6 +25,7 @@ CAnnotationsOrderedBit::CAnnotationsOrderedBit(CScrivletDocument* document,
     const boost::shared_ptr<IScrivPageController>& controller, const CAtlArray<ANNOTATION_ID>& before,
     const CAtlArray<ANNOTATION_ID>& after, const CAtlArray<ANNOTATION_ID>& moved, tagUNDOREDOTYPE type)
     : CUndoBitOnOnePage(controller, moved)
+    , m_document(document)
 {
     m_before.Copy(before);
     m_after.Copy(after);
@@ -92,4 +93,15 @@ void CAnnotationsOrderedBit::Reorder(
     }
     m_controller->MergeForegroundAnnotations(from, order);
     m_controller->PutAnnotationOrder(order);
+    if (!m_document)
+        return;
+    // An object given a new id where it stands (a question choice conversion
+    // keeps the object) is listed again under the id it had: it takes that
+    // id back, so that the page and the object name it alike.
+    for (size_t i = 0; i < order.GetCount(); ++i) {
+        const CComPtr<IAnnotation4Base> object = m_document->FindAnnotation(order[i]);
+        CLongProp own(PROPERTYID(7), -1);
+        if (object && SUCCEEDED(object->GetProperty(&own)) && ANNOTATION_ID(own.m_Value) != order[i])
+            m_controller->SubstituteAnnotation(order[i], object);
+    }
 }

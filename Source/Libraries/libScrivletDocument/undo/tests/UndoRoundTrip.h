@@ -10,6 +10,7 @@
 #include "CScrivPageModel.h"
 #include "CScrivletAssessmentXml.h"
 #include "CScrivletDocument.h"
+#include "CScrivletNotifier.h"
 #include "CScrivletRdf.h"
 #include "CUndoRedoManager.h"
 #include "IGroupListModel.h"
@@ -31,6 +32,7 @@
 #include <algorithm>
 #include <boost/make_shared.hpp>
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
@@ -134,10 +136,9 @@ inline LessonPicture TakePicture(CScrivletDocument& document)
                 written = writer->get_output().GetString();
             }
             picture.Add(label + " written", written);
-            // Ids do not show in the written page, yet later records name them.
-            CAtlArray<ANNOTATION_ID> ids;
-            page->GetAnnotationIDArray(ids);
-            picture.Add(label + " objects", IdsText(ids));
+            // Ids do not show in the written page, yet later records name
+            // them. Objects only registered (an edit's new object, an old one
+            // kept for undo) are neither shown nor saved: not part of it.
             CAtlArray<ANNOTATION_ID> shown;
             for (unsigned i = 0; i < page->GetForegroundAnnotationCount(); ++i)
                 shown.Add(GetAnnotationIDForAnn(page->GetForegroundAnnotationByIndex(i)));
@@ -179,7 +180,9 @@ inline LessonPicture TakePicture(CScrivletDocument& document)
 
 // One edit of a lesson. By default it runs inside a command of `type` that
 // the check opens for `pointer` (the all-users pointer -1 unless a pen's)
-// as the host does; an edit that opens its own command runs bare.
+// as the host does; an edit that opens its own command runs bare, and what
+// it did before opening it (a stroke joining handwriting, say) is not the
+// command's to undo.
 struct Edit {
     tagUNDOREDOTYPE type = UNDOREDO_NOUNDOREDONAME;
     POINTER_ID pointer = POINTER_ID();
@@ -200,19 +203,31 @@ inline ::testing::AssertionResult SamePicture(const LessonPicture& expected, con
 inline void ExpectRoundTrip(CScrivletDocument& document, const Edit& edit)
 {
     auto& manager = *static_cast<CUndoRedoManager*>(document.GetUndoRedoManager());
-    const LessonPicture before = TakePicture(document);
+    LessonPicture before = TakePicture(document);
     const unsigned records = manager.GetUndoCount();
     if (edit.opensOwnCommand) {
+        // The lesson as the edit's command opens. The listener stays with
+        // the hub, asleep afterwards.
+        auto atStart = std::make_shared<std::vector<LessonPicture>>();
+        auto listening = std::make_shared<bool>(true);
+        CScrivletDocument* lesson = &document;
+        document.GetNotifier()->CommandStarted += [lesson, atStart, listening](tagUNDOREDOTYPE) {
+            if (*listening && atStart->empty())
+                atStart->push_back(TakePicture(*lesson));
+        };
         edit.run();
+        *listening = false;
+        if (!atStart->empty())
+            before = atStart->front();
     } else {
         const int status = manager.StartCommand(edit.type, edit.pointer, 0, CAtlString());
         ASSERT_EQ(5, status) << "the command did not open";
         edit.run();
         manager.FinishCommand(status, edit.pointer);
     }
-    ASSERT_EQ(records + 1, manager.GetUndoCount()) << "the edit left no record of its own";
     const LessonPicture after = TakePicture(document);
-    ASSERT_NE(before, after) << "the edit changed nothing";
+    ASSERT_TRUE(before != after) << "the edit changed nothing";
+    ASSERT_EQ(records + 1, manager.GetUndoCount()) << "the edit left no record of its own";
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         ASSERT_TRUE(manager.CanUndo());
@@ -227,6 +242,8 @@ inline void ExpectRoundTrip(CScrivletDocument& document, const Edit& edit)
 // A new lesson ("Group1" with its page) and `pageCount - 1` more pages added
 // through the page list, on a recording host that shows the first page, with
 // a recording tool manager and session manager in place. Nothing to undo.
+// One at a time: the tool manager is the process's, and a lesson going
+// takes it along (a second lesson beside it is a plain MakeNewTestLesson).
 class RoundTripLesson {
 public:
     explicit RoundTripLesson(unsigned pageCount = 1)

@@ -2,12 +2,36 @@
 // as one command opened as the host opens it: undo must bring the whole
 // lesson back as it was, redo as the edit left it, twice over.
 
+#include "AnnotationFactory.h"
+#include "CAnnotationInkbased.h"
+#include "CAnnotationManipulator.h"
+#include "CBasicCellProperty.h"
+#include "CColorProp.h"
+#include "CLongProp.h"
+#include "CFontInfoProp.h"
 #include "CPageNameUndoBit.h"
+#include "CScrivPageController.h"
+#include "CStringAProp.h"
+#include "CTableRecognizer.h"
+#include "CTextHelper.h"
+#include "CTableCellProperties.h"
 #include "CUndoRedoRecord.h"
+#include "CoAnnotationTable.h"
+#include "CoAnnotationPen.h"
+#include "CoAnnotationShape.h"
+#include "IAnnotation4List.h"
+#include "IAnnotation4Table.h"
+#include "IScrivPageSelection.h"
+#include "PenPointF.h"
+#include "RegisterInkAnnotations.h"
+#include "RegisterTextTableQuestionAnnotations.h"
+#include "ScopedGermanLocale.h"
+#include "TestBox.h"
 #include "UndoRoundTrip.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 namespace {
 
@@ -64,6 +88,496 @@ TEST(UndoRoundTripCheckTest, ReportsWhatAnUndoFailsToBringBack)
         EXPECT_EQ(row.reported.empty(), messages.empty()) << messages;
         for (const std::string& part : row.reported)
             EXPECT_NE(std::string::npos, messages.find(part)) << part << " not in\n" << messages;
+    }
+}
+
+} // namespace
+
+namespace {
+
+const POINTER_ID kObjectsEveryone(0xFFFFFFFFu);
+const POINTER_ID kObjectsPen(3);
+
+// A straight pen stroke along y from `left` to `left + 200`, a point every 10.
+CComPtr<IAnnotation4Base> ObjectsStroke(float y, float left = 0)
+{
+    CAnnotationInkbased::m_iAvgPoint = 0;
+    CComPtr<IAnnotation4Base> pen = CoAnnotationPen::CreateInstance(nullptr);
+    const IAnnotation4Base::Context none;
+    pen->OnCreateButtonDown(none, left, y, 0, 1);
+    for (int x = 10; x < 200; x += 10) {
+        tagRECT redraw;
+        pen->OnCreateMouseMove(none, left + float(x), y, 0, 1, &redraw);
+    }
+    pen->OnCreateButtonUp(none, left + 200, y, 1);
+    pen->PutProperty(CColorProp(PROPERTYID(1), 0x000000u));
+    return pen;
+}
+
+// A pen stroke through the points.
+CComPtr<IAnnotation4Base> ObjectsLine(const std::vector<PointF>& points)
+{
+    CAnnotationInkbased::m_iAvgPoint = 0;
+    CComPtr<IAnnotation4Base> pen = CoAnnotationPen::CreateInstance(nullptr);
+    const IAnnotation4Base::Context none;
+    pen->OnCreateButtonDown(none, points.front().X, points.front().Y, 0, 1);
+    for (size_t i = 1; i + 1 < points.size(); ++i) {
+        tagRECT redraw;
+        pen->OnCreateMouseMove(none, points[i].X, points[i].Y, 0, 1, &redraw);
+    }
+    pen->OnCreateButtonUp(none, points.back().X, points.back().Y, 1);
+    return pen;
+}
+
+CComPtr<IAnnotation4Base> ObjectsText(CScrivletDocument& document, const wchar_t* words)
+{
+    CAtlString text(words);
+    CFontInfo font(CAtlString(L"Arial"), 1, 20, false, false, false, 0);
+    CComPtr<IAnnotation4Base> object
+        = CTextHelper::CreateTextAnnotation(text, &font, document.GetTempFileManager().get(), 400, 0, false);
+    if (object)
+        object->put_RawPosition(100, 300, 300, 340, true);
+    return object;
+}
+
+CComPtr<IAnnotation4Base> ObjectsBox(RectF bounds = RectF(10, 10, 20, 10))
+{
+    CComPtr<IAnnotation4Base> box;
+    box.Attach(new TestBox(ANNOTATION_RASTERIMAGE));
+    box->put_RawPosition(bounds);
+    return box;
+}
+
+// A 3-D model as far as turning goes: it keeps its orientation and saves it.
+class ObjectsTurnable : public TestBox {
+public:
+    ObjectsTurnable()
+        : TestBox(ANNOTATION_3D)
+    {
+    }
+    HRESULT GetProperty(CAnnProp* property) override
+    {
+        if (property && (int(property->m_ID) == 166 || int(property->m_ID) == 167)) {
+            static_cast<CStringAProp*>(property)->m_Value = m_turn;
+            return S_OK;
+        }
+        return TestBox::GetProperty(property);
+    }
+    HRESULT PutProperty(const CAnnProp& property) override
+    {
+        if (int(property.m_ID) == 167) {
+            m_turn = static_cast<const CStringAProp&>(property).m_Value;
+            return S_OK;
+        }
+        return TestBox::PutProperty(property);
+    }
+    HRESULT SaveToXML(XSAVE flavour, IORVANXMLWriter* writer, long) override
+    {
+        writer->startElement("testmodel");
+        AddAttributes(flavour, writer);
+        writer->WriteTextAttribute("turn", m_turn.GetString());
+        writer->endElement("testmodel");
+        return S_OK;
+    }
+
+private:
+    CAtlStringA m_turn = "1,0,0,0,1,0,0,0,1";
+};
+
+// A table whose cells take a fill colour as the page controller hands it
+// (the real table takes colours through its properties only).
+class ObjectsColourTable : public CoAnnotationTable {
+public:
+    explicit ObjectsColourTable(ITempFileManager* workingSet)
+        : CoAnnotationTable(workingSet, 2, 2)
+    {
+    }
+    unsigned int SetCellFillColor(int cell, unsigned int colour) override
+    {
+        CTableCellProperties read(nullptr, cell);
+        GetProperty(&read);
+        if (!read.m_pCellProperty)
+            return 0x00FFFFFFu;
+        GXBrushConfigure brush = read.m_pCellProperty->GetBkBrush();
+        const unsigned int before
+            = brush.m_BrushType == GXBrushConfigure::Solid ? brush.Pseudo_GetColor() : 0x00FFFFFFu;
+        brush.m_BrushType = GXBrushConfigure::Solid;
+        brush.m_SolidBrush.m_Color
+            = Color(255, uint8_t(colour & 0xFF), uint8_t((colour >> 8) & 0xFF), uint8_t((colour >> 16) & 0xFF));
+        read.m_pCellProperty->SetBkBrush(brush);
+        return before;
+    }
+};
+
+// A circle of the diameter centred at (200, 200).
+CComPtr<IAnnotation4Base> ObjectsCircle(float diameter)
+{
+    TiXmlDocument xml;
+    CAtlStringA text;
+    text.Format("<ellipse cx=\"200\" cy=\"200\" rx=\"%g\" ry=\"%g\" stroke=\"#000000\" stroke-width=\"2\"/>",
+        double(diameter / 2), double(diameter / 2));
+    xml.Parse(text.GetString());
+    auto* shape = new CoAnnotationShape(nullptr);
+    CComPtr<IAnnotation4Base> owned;
+    owned.Attach(shape);
+    if (!xml.RootElement() || FAILED(shape->LoadFromXML(xml.RootElement())))
+        return {};
+    shape->GenerateGUID();
+    return owned;
+}
+
+CAtlArray<int>& ObjectsCells(CAtlArray<int>& cells, std::initializer_list<int> values)
+{
+    cells.RemoveAll();
+    for (int value : values)
+        cells.Add(value);
+    return cells;
+}
+
+CAtlArray<ANNOTATION_ID>& ObjectsIds(CAtlArray<ANNOTATION_ID>& ids, std::initializer_list<ANNOTATION_ID> values)
+{
+    ids.RemoveAll();
+    for (ANNOTATION_ID value : values)
+        ids.Add(value);
+    return ids;
+}
+
+// A lesson whose first page holds three strokes a, b and c (bottom first),
+// made before the edit; each row adds what else it needs.
+class UndoRoundTripObjectsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        RegisterInkAnnotations();
+        RegisterTextTableQuestionAnnotations();
+    }
+    void SetUp() override { Reset(); }
+
+    void Reset()
+    {
+        // The old lesson goes first: it takes the host's tool manager with it.
+        lesson.reset();
+        lesson = std::make_unique<RoundTripLesson>(2);
+        controller = boost::dynamic_pointer_cast<CScrivPageController>(lesson->Controller(0));
+        a = lesson->Place(ObjectsStroke(100));
+        b = lesson->Place(ObjectsStroke(200));
+        c = lesson->Place(ObjectsStroke(300));
+    }
+    CScrivletDocument& Document() { return *lesson->document; }
+    // A rotation makes its pivot the object's rotation point, and its undo
+    // does not move that point back (the change records only the angles):
+    // rotating rows start with the point where the rotation will put it.
+    void PivotAtCentre(ANNOTATION_ID id)
+    {
+        CComPtr<IAnnotation4Base> object = Find(id);
+        object->PutAnnotationRotationPoint(CAnnotationManipulator::GetAnnotationCenter(object));
+    }
+    CComPtr<IAnnotation4Base> Find(ANNOTATION_ID id) { return lesson->Model()->FindInMasterList(id); }
+    CComPtr<IAnnotation4Table> Table(ANNOTATION_ID id) { return CAnnotationManipulator::MakeTable(Find(id)); }
+    ANNOTATION_ID PlaceTable(unsigned rows = 2, unsigned columns = 2)
+    {
+        CComPtr<IAnnotation4Base> table = CreateTableAnnotation(Document().GetTempFileManager(), rows, columns);
+        EXPECT_TRUE(table);
+        return lesson->Place(table);
+    }
+
+    std::unique_ptr<RoundTripLesson> lesson;
+    boost::shared_ptr<CScrivPageController> controller;
+    ANNOTATION_ID a = 0, b = 0, c = 0;
+    CAtlArray<ANNOTATION_ID> ids;
+    CAtlArray<int> cells;
+};
+
+// Each kind of object edit: what the row prepares outside any command, and
+// the edit itself.
+TEST_F(UndoRoundTripObjectsTest, EveryObjectEditComesBackAndGoesAgain)
+{
+    struct Row {
+        const char* name;
+        std::function<Edit()> prepare;
+    };
+    const Row rows[] = {
+        { "add",
+            [&] {
+                return Edit { UNDOREDO_PASTE, kObjectsEveryone, [&] {
+                                 const ANNOTATION_ID id = controller->AddToMasterList(ObjectsStroke(400), true);
+                                 controller->AddToForeground(id, 0xFFFFFFFFu, nullptr, kObjectsEveryone);
+                             } };
+            } },
+        { "add by a pen, below the others",
+            [&] {
+                return Edit { UNDOREDO_PASTE, kObjectsPen, [&] {
+                                 const ANNOTATION_ID id = controller->AddToMasterList(ObjectsBox(), true);
+                                 controller->AddToForeground(id, 0, nullptr, kObjectsPen);
+                             } };
+            } },
+        { "delete",
+            [&] {
+                return Edit { UNDOREDO_DELETE, kObjectsEveryone,
+                    [&] { controller->RemoveFromForeground(b, kObjectsEveryone); } };
+            } },
+        { "move",
+            [&] {
+                return Edit { UNDOREDO_MOVE, kObjectsPen,
+                    [&] { controller->PutPosition(b, RectF(50, 500, 200, 4), kObjectsPen); } };
+            } },
+        { "rotate",
+            [&] {
+                PivotAtCentre(b);
+                return Edit { UNDOREDO_ROTATE, kObjectsPen,
+                    [&] { controller->PutRotation(b, 30, kObjectsPen, nullptr); } };
+            } },
+        { "rotate about a point",
+            [&] {
+                Find(b)->PutAnnotationRotationPoint(PointF(0, 0));
+                return Edit { UNDOREDO_ROTATE, kObjectsPen, [&] {
+                                 PointF centre(0, 0);
+                                 controller->PutRotation(b, 45, kObjectsPen, &centre);
+                             } };
+            } },
+        { "3-D rotate",
+            [&] {
+                CComPtr<IAnnotation4Base> turnable;
+                turnable.Attach(new ObjectsTurnable);
+                const ANNOTATION_ID model = lesson->Place(turnable);
+                return Edit { UNDOREDO_3DROTATE, kObjectsEveryone,
+                    [&, model] { controller->Put3DRotation(model, "0,1,0,-1,0,0,0,0,1"); } };
+            } },
+        { "rotation point",
+            [&] {
+                return Edit { UNDOREDO_MOVEROTATIONPOINT, kObjectsEveryone,
+                    [&] { controller->MoveRotationPoint(b, PointF(12.5f, 7), POINTER_ID(5)); }, true };
+            } },
+        { "forward",
+            [&] {
+                return Edit { UNDOREDO_ORDER, kObjectsEveryone,
+                    [&] { controller->DoMoveForward(ObjectsIds(ids, { a }), 0); } };
+            } },
+        { "backward",
+            [&] {
+                return Edit { UNDOREDO_ORDER, kObjectsEveryone,
+                    [&] { controller->DoMoveBackward(ObjectsIds(ids, { c }), 0); } };
+            } },
+        { "to front",
+            [&] {
+                return Edit { UNDOREDO_ORDER, kObjectsEveryone,
+                    [&] { controller->DoMoveToFront(ObjectsIds(ids, { a, b })); } };
+            } },
+        { "to back",
+            [&] {
+                return Edit { UNDOREDO_ORDER, kObjectsEveryone,
+                    [&] { controller->DoMoveToBack(ObjectsIds(ids, { c })); } };
+            } },
+        { "a pen's reorder",
+            [&] {
+                lesson->tools->SetCurrentPointer(kObjectsPen);
+                return Edit { UNDOREDO_ORDER, kObjectsPen,
+                    [&] { controller->DoMoveToBack(ObjectsIds(ids, { b })); } };
+            } },
+        { "group",
+            [&] {
+                return Edit { UNDOREDO_GROUP, kObjectsEveryone, [&] {
+                                 CAtlArray<ANNOTATION_ID> notGrouped;
+                                 controller->DoGroup(ObjectsIds(ids, { a, c }), notGrouped, kObjectsEveryone);
+                             } };
+            } },
+        { "ungroup",
+            [&] {
+                CAtlArray<ANNOTATION_ID> notGrouped;
+                const auto group
+                    = ANNOTATION_ID(controller->DoGroup(ObjectsIds(ids, { a, b }), notGrouped, kObjectsEveryone));
+                return Edit { UNDOREDO_UNGROUP, kObjectsEveryone, [&, group] {
+                                 CAtlArray<ANNOTATION_ID> members;
+                                 controller->UngroupForegroundAnnotation(group, members, kObjectsEveryone);
+                             } };
+            } },
+        { "erase a stroke in two",
+            [&] {
+                return Edit { UNDOREDO_ERASING, kObjectsEveryone, [&] {
+                                 controller->DoEraseCircleInForegroundList(PointF(100, 200), 6);
+                                 controller->CleanupEraserMess(1.0f);
+                             } };
+            } },
+        { "clear the ink", [&] { return Edit { UNDOREDO_CLEARPAGE, kObjectsEveryone, [&] { controller->ClearInk(); }, true }; } },
+        { "property",
+            [&] {
+                return Edit { UNDOREDO_COLOR, kObjectsPen, [&] {
+                                 controller->PutAnnotationProperty(
+                                     b, CColorProp(PROPERTYID(1), 0x00FF00u), nullptr, kObjectsPen);
+                             } };
+            } },
+        { "font of a text, through a copy keeping its id",
+            [&] {
+                const ANNOTATION_ID text = lesson->Place(ObjectsText(Document(), L"Brüche"));
+                Find(text)->PutProperty(CLongProp(PROPERTYID(4), 200));
+                lesson->Place(ObjectsStroke(500));
+                return Edit { UNDOREDO_TEXTFONTCHANGE, kObjectsPen, [&, text] {
+                                 CFontInfoProp font(CFontInfo(CAtlString(L"Arial"), 1, 40, true, false, false, 0));
+                                 ANNOTATION_ID newId = 0;
+                                 controller->PutAnnotationProperty(text, font, &newId, kObjectsPen);
+                                 EXPECT_EQ(text, newId);
+                             } };
+            } },
+        { "replace",
+            [&] {
+                return Edit { UNDOREDO_PASTE, kObjectsEveryone, [&] {
+                                 const ANNOTATION_ID box = controller->AddToMasterList(ObjectsBox(), true);
+                                 controller->ReplaceAnnotation(b, box, 0xFFFFFFFFu, true, kObjectsEveryone);
+                             } };
+            } },
+        { "table row insertion",
+            [&] {
+                const ANNOTATION_ID table = PlaceTable();
+                return Edit { UNDOREDO_INSERTROW, kObjectsEveryone,
+                    [&, table] { controller->InsertTableRow(Table(table), ObjectsCells(cells, { 0 }), false); } };
+            } },
+        { "table cells merged",
+            [&] {
+                const ANNOTATION_ID table = PlaceTable();
+                const boost::shared_ptr<IScrivPageSelection> everyone = controller->GetAllUsersPageSelection();
+                everyone->SetTableSelection(Table(table), ObjectsCells(cells, { 0, 1 }));
+                return Edit { UNDOREDO_MERGECELLS, kObjectsEveryone, [everyone] { everyone->MergeTableCells(); } };
+            } },
+        { "a picture dropped into a table cell",
+            [&] {
+                const ANNOTATION_ID table = PlaceTable();
+                CComPtr<IAnnotation4Base> picture = ObjectsBox();
+                controller->AddToMasterList(picture, true);
+                return Edit { UNDOREDO_DROP, kObjectsPen, [&, table, picture] {
+                                 CAnnotationArray objects;
+                                 objects.Add(picture);
+                                 controller->DropOnTable(Table(table), PointF(10, 5), objects, nullptr, kObjectsPen);
+                             } };
+            } },
+        { "a text dropped into a table cell",
+            [&] {
+                const ANNOTATION_ID table = PlaceTable();
+                CComPtr<IAnnotation4Base> text = ObjectsText(Document(), L"Zelle");
+                controller->AddToMasterList(text, true);
+                return Edit { UNDOREDO_DROP, kObjectsPen, [&, table, text] {
+                                 CAnnotationArray objects;
+                                 objects.Add(text);
+                                 controller->DropOnTable(Table(table), PointF(10, 5), objects, nullptr, kObjectsPen);
+                             } };
+            } },
+        { "table layout",
+            [&] {
+                const ANNOTATION_ID table = PlaceTable();
+                return Edit { UNDOREDO_INSERTCOLUMN, kObjectsEveryone,
+                    [&, table] { controller->InsertTableColumn(Table(table), ObjectsCells(cells, { 0 })); } };
+            } },
+        { "table cell colour",
+            [&] {
+                CComPtr<IAnnotation4Base> coloured;
+                coloured.Attach(static_cast<CoAnnotationTable*>(
+                    new ObjectsColourTable(Document().GetTempFileManager().get())));
+                const ANNOTATION_ID table = lesson->Place(coloured);
+                return Edit { UNDOREDO_TABLECELLCOLOR, kObjectsEveryone,
+                    [&, table] { controller->SetCellFillColor(table, 1, 0x00FF00u); } };
+            } },
+        { "table cells hidden",
+            [&] {
+                const ANNOTATION_ID table = PlaceTable();
+                const boost::shared_ptr<IScrivPageSelection> everyone = controller->GetAllUsersPageSelection();
+                everyone->SetTableSelection(Table(table), ObjectsCells(cells, { 1, 2 }));
+                return Edit { UNDOREDO_TABLESHADE, kObjectsEveryone, [everyone] { everyone->SetTableShow(false); },
+                    true };
+            } },
+        { "a recognised table placed",
+            [&] {
+                auto recognizer = boost::shared_ptr<ITableRecognizer>(
+                    CAnnotationManipulator::CreateTableRecognizer(Document().GetTempFileManager().get()));
+                CAtlArray<ANNOTATION_ID> grid;
+                for (int k = 0; k < 4; ++k) {
+                    const float at = 100.f + 100 * k;
+                    for (const std::vector<PointF>& line : { std::vector<PointF> { { 100, at }, { 250, at }, { 400, at } },
+                             std::vector<PointF> { { at, 100 }, { at, 250 }, { at, 400 } } }) {
+                        grid.Add(lesson->Place(ObjectsLine(line)));
+                        CAtlArray<tagPenPointF> points;
+                        for (const PointF& p : line) {
+                            tagPenPointF point;
+                            point.x = p.X;
+                            point.y = p.Y;
+                            point.connected = 1;
+                            points.Add(point);
+                        }
+                        recognizer->AddLine(points);
+                    }
+                }
+                const boost::shared_ptr<IScrivPageSelection> everyone = controller->GetAllUsersPageSelection();
+                everyone->AddSelection(grid, SELECTION_ID(), false);
+                return Edit { UNDOREDO_INSERTTABLE, kObjectsEveryone, [everyone, recognizer]() mutable {
+                                 CComPtr<IAnnotation4Base> table = recognizer->Recognize();
+                                 ASSERT_TRUE(table);
+                                 EXPECT_EQ(1, everyone->DoPlaceRecognizedTable(table, recognizer));
+                             },
+                    true };
+            } },
+        { "handwriting renews its group at the tenth stroke",
+            [&] {
+                auto clock = std::make_shared<uint32_t>(1000);
+                controller->SetWritingClock([clock] { return *clock += 100; });
+                for (int i = 0; i < 9; ++i) {
+                    const ANNOTATION_ID id = controller->AddToMasterList(
+                        ObjectsLine({ { 600.f + 15 * i, 100 }, { 605.f + 15 * i, 120 }, { 610.f + 15 * i, 140 } }), true);
+                    controller->AddGroupableWritingToPage(id, POINTER_ID(0x105));
+                }
+                return Edit { UNDOREDO_WRITING, kObjectsEveryone, [&] {
+                                 const ANNOTATION_ID id = controller->AddToMasterList(
+                                     ObjectsLine({ { 735, 100 }, { 740, 120 }, { 745, 140 } }), true);
+                                 controller->AddGroupableWritingToPage(id, POINTER_ID(0x105));
+                                 ASSERT_EQ(1u, controller->GetAutoGroups().size());
+                             },
+                    true };
+            } },
+        { "a circle divided",
+            [&] {
+                const ANNOTATION_ID circle = lesson->Place(ObjectsCircle(100));
+                return Edit { UNDOREDO_SHAPEDIVISION, kObjectsEveryone,
+                    [&, circle] { controller->DivideShape(ObjectsIds(ids, { circle }), 4); }, true };
+            } },
+        { "a rotation and a move in one command",
+            [&] {
+                PivotAtCentre(b);
+                return Edit { UNDOREDO_MOVE, kObjectsPen, [&] {
+                                 controller->PutRotation(b, 90, kObjectsPen, nullptr);
+                                 controller->PutPosition(b, RectF(300, 50, 4, 200), kObjectsPen);
+                             } };
+            } },
+        { "an object made a question choice",
+            [&] {
+                EXPECT_EQ(S_OK,
+                    controller->CreateQuestion(CAtlStringA("<question plaintext='Q' format='choice' "
+                                                           "labelstyle='upper-alpha' correct='1'><choice label='1' "
+                                                           "plaintext='Ja'/><choice label='2' plaintext='Nein'/>"
+                                                           "</question>"),
+                        nullptr, false));
+                const ANNOTATION_ID text = lesson->Place(ObjectsText(Document(), L"Vielleicht"));
+                lesson->Manager().EmptyUndoRedoHistory(0);
+                return Edit { UNDOREDO_INSERTCHOICE, kObjectsEveryone,
+                    [&, text] { EXPECT_NE(0xFFFFFFFFu, controller->DoConvertToQuestionChoice(text)); } };
+            } },
+    };
+    // Under a decimal comma as well, and with a second lesson open that no
+    // edit, undo or redo may touch.
+    const boost::shared_ptr<CScrivletDocument> other = mosaiq::test::MakeNewTestLesson();
+    const undoroundtrip::LessonPicture otherBefore = undoroundtrip::TakePicture(*other);
+    for (const bool german : { false, true }) {
+        SCOPED_TRACE(german ? "decimal comma" : "decimal point");
+        std::unique_ptr<mosaiq::test::ScopedGermanLocale> locale;
+        if (german) {
+            locale = std::make_unique<mosaiq::test::ScopedGermanLocale>();
+            if (!locale->ok())
+                GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+        }
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.name);
+            Reset();
+            const Edit edit = row.prepare();
+            lesson->Check(edit);
+            EXPECT_TRUE(undoroundtrip::SamePicture(otherBefore, undoroundtrip::TakePicture(*other)));
+            EXPECT_EQ(0u, other->GetUndoRedoManager()->GetUndoCount());
+        }
     }
 }
 
