@@ -3,6 +3,7 @@
 // The undo manager of a lesson.
 
 #include "CMD_CANCEL_REASON.h"
+#include "CScrivletNotifier.h"
 #include "EMPTY_UNDOREDO_QUEUE.h"
 #include "IUndoRedoManager.h"
 #include "LessonDeclarations.h"
@@ -103,6 +104,75 @@ public:
     // Stops recording the page and drops its history from both stacks.
     void CancelPageUndoRedoOperation(PAGE_ID page);
 
+    // The hub's change events, each turned into one bit of the command
+    // open for the pointer concerned (or for all users). Only the hub calls
+    // them; outside an open command they do nothing.
+    void OnAnnotationDeleted(
+        PAGE_ID page, ANNOTATION_ID id, unsigned int zIndex, bool record, const POINTER_ID& pointer);
+    void OnAnnotationAdded(
+        PAGE_ID page, ANNOTATION_ID id, unsigned int zIndex, bool record, const POINTER_ID& pointer);
+    void OnAnnotationMoved(
+        PAGE_ID page, ANNOTATION_ID id, RectF oldBounds, RectF newBounds, const POINTER_ID& pointer);
+    void OnAnnotationRotated(PAGE_ID page, ANNOTATION_ID id, float oldAngle, float newAngle,
+        const POINTER_ID& pointer, PointF* centre);
+    void OnAnnotation3DRotate(PAGE_ID page, ANNOTATION_ID id, const CAtlStringA& oldOrientation,
+        const CAtlStringA& newOrientation, const POINTER_ID& pointer);
+    void OnAnnotationRotationPointMoved(PAGE_ID page, ANNOTATION_ID id, PointF oldPoint, PointF newPoint);
+    void OnWidgetActionAdded(PAGE_ID page, const POINTER_ID& pointer, const ANNOTATION_ID& id,
+        const CAtlString& action, int number);
+    void OnAnnotationsShuffled(PAGE_ID page, const CAtlArray<ANNOTATION_ID>& before,
+        const CAtlArray<ANNOTATION_ID>& after, const CAtlArray<ANNOTATION_ID>& onlyBefore,
+        const CAtlArray<ANNOTATION_ID>& onlyAfter, const CAtlArray<ANNOTATION_ID>& moved,
+        const POINTER_ID& pointer);
+    void OnAnnotationsErased(PAGE_ID page, const CAtlArray<ANNOTATION_ID>& idsBefore,
+        const CAtlArray<ANNOTATION_ID>& idsAfter, const CAtlArray<tagErasedAnnotationInfo>& recordsBefore,
+        const CAtlArray<tagErasedAnnotationInfo>& recordsAfter);
+    void OnPropertyChanged(PAGE_ID page, ANNOTATION_ID id, const CAnnProp* oldProperty,
+        const CAnnProp* newProperty, const POINTER_ID& pointer);
+    void OnAnnotationReplaced(PAGE_ID page, ANNOTATION_ID replaced, ANNOTATION_ID replacing,
+        ANNOTATION_ID parent, const POINTER_ID& pointer);
+    void OnAttachmentAdded(tagATTACHMENT_ID attachment, const POINTER_ID& pointer);
+    void OnAttachmentDeleted(tagATTACHMENT_ID attachment, const POINTER_ID& pointer);
+    void OnTableCellColorChanged(
+        PAGE_ID page, ANNOTATION_ID table, int cell, unsigned int oldColour, unsigned int newColour);
+    void OnTableCellLayoutChanged(
+        PAGE_ID page, ANNOTATION_ID table, IUnknown* before, IUnknown* after, const POINTER_ID& pointer);
+    void OnTableAnnotationReplaced(PAGE_ID page, int cell, bool inPlace, ANNOTATION_ID previous,
+        ANNOTATION_ID content, ANNOTATION_ID table, const POINTER_ID& pointer);
+    void OnCurrentPageChanged(PAGE_ID oldPage, PAGE_ID newPage);
+    void OnPageAdded(PAGE_ID page, unsigned int index);
+    void OnPageDeleted(tagGROUPID group, PAGE_ID page, unsigned int index);
+    void OnPagesReordered(
+        PAGE_ID page, tagGROUPID oldGroup, unsigned int oldIndex, tagGROUPID newGroup, unsigned int newIndex);
+    void OnPageRenamed(PAGE_ID page, const CAtlString& oldName, const CAtlString& newName);
+    void OnScreenShadeChanged(
+        PAGE_ID page, tagRECT oldRect, unsigned int oldState, tagRECT newRect, unsigned int newState);
+    void OnPageBackgroundChanged(PAGE_ID page, unsigned int oldColour, unsigned int newColour);
+    void OnPageRecordingChanged(PAGE_ID page, CAtlString oldRecording, CAtlString newRecording);
+    void OnPageRdfDeleted(PAGE_ID page);
+    void OnPageRdfAdded(PAGE_ID page);
+    void OnAddCurrentVote(IVoxtalSVManager* manager, const CAtlStringA& voteId, const PAGE_ID& page);
+    void OnFinishVoting(IVoxtalSVManager* manager, const CAtlStringA& voteId, const PAGE_ID& page);
+    void OnClearVoteResults(const CAtlString& assessmentId, const CAtlString& clearedResults);
+    void OnSVRdfUpdated(int kind, const char16_t* const& subject, const Voxtal::StringList& before,
+        const Voxtal::StringList& after);
+    void OnPanelVariableChanged(PAGE_ID page, ANNOTATION_ID id, const CAtlString& name,
+        const CAtlString& oldValue, const CAtlString& newValue);
+    void OnResponseQuestionPropertyChanged(PAGE_ID page, ANNOTATION_ID id,
+        const boost::shared_ptr<const CQuestionAttributes>& before,
+        const boost::shared_ptr<const CQuestionAttributes>& after);
+    void OnBackgroundBrushChanged(PAGE_ID page, const GXBrushConfigure& oldBrush,
+        const GXBrushConfigure& newBrush, const POINTER_ID& pointer);
+    void OnBackgroundAdded(PAGE_ID page, CComPtr<IAnnotation4Base> before, CComPtr<IAnnotation4Base> after);
+    void OnScrivletThemeApplied(CUndoRedoThemeInfo& info);
+    void OnScrivletThemeDeleted(CUndoRedoThemeInfo& info);
+    void OnAddPageGroup(tagGROUPID group, int index);
+    void OnDeletePageGroup(tagGROUPID group, int index);
+    void OnReorderPageGroup(tagGROUPID group, int oldIndex, int newIndex);
+    void OnMoveMultiplePages(const CAtlArray<boost::shared_ptr<MoveMultiplePageRecord>>& records);
+    void OnDeleteMultiplePages(const CAtlArray<boost::shared_ptr<PageDeleteRecord>>& records);
+    void OnGroupRenamed(tagGROUPID group, const CAtlString& oldName, const CAtlString& newName);
+
 private:
     static void EmptyUndoRedoQueue(RecordStack& stack, unsigned keep);
     static void CopyRecordsetAndRemoveAllRecordsFromSource(RecordStack& source, RecordStack& target);
@@ -114,6 +184,18 @@ private:
     // class dropped. Answers the current page's controller.
     boost::shared_ptr<IScrivPageController> PrepareCommand(tagUNDOREDOTYPE type, unsigned flags);
     int OpenCommand(const POINTER_ID& pointer, unsigned flags, const boost::shared_ptr<CUndoRedoRecord>& record);
+    // Joins the hub's change events, and leaves them again; the numbers the
+    // hub gave are kept below.
+    void ConnectDocumentEvents();
+    void DisconnectDocumentEvents();
+    // The open record of the pointer, or null when no command is open or
+    // the page is one whose recording was cancelled.
+    boost::shared_ptr<CUndoRedoRecord> RecordForPage(const PAGE_ID& page, const POINTER_ID& pointer);
+    // The object on the page, through the page list model; null when the
+    // model, the page or the object is missing.
+    CComPtr<IAnnotation4Base> FindObjectOnPage(const PAGE_ID& page, ANNOTATION_ID id);
+    // The page's GUID-based pruning, when the page list knows the page.
+    void EmptyRedoQueueForPageGuid(const PAGE_ID& page);
 
     RecordStack m_undoStack;
     RecordStack m_redoStack;
@@ -127,4 +209,48 @@ private:
     // Compared by sequence number: the saved state, not the record itself.
     boost::shared_ptr<CUndoRedoRecord> m_cleanMark;
     uint64_t m_sequence = 0;
+
+    // The hub's numbers for the subscriptions, in the order they are made.
+    int m_currentPageChangedListener = -1;
+    int m_pageDeletedListener = -1;
+    int m_pageRenamedListener = -1;
+    int m_pageAddedListener = -1;
+    int m_screenShadeChangedListener = -1;
+    int m_annotationAddedListener = -1;
+    int m_annotationDeletedListener = -1;
+    int m_pagesReorderedListener = -1;
+    int m_annotationMovedListener = -1;
+    int m_annotationRotatedListener = -1;
+    int m_annotation3DRotateListener = -1;
+    int m_annotationRotationPointMovedListener = -1;
+    int m_widgetActionAddedListener = -1;
+    int m_annotationsShuffledListener = -1;
+    int m_annotationsErasedListener = -1;
+    int m_propertyChangedListener = -1;
+    int m_annotationReplacedListener = -1;
+    int m_attachmentAddedListener = -1;
+    int m_attachmentDeletedListener = -1;
+    int m_pageBackgroundChangedListener = -1;
+    int m_pageRecordingChangedListener = -1;
+    int m_tableCellLayoutChangedListener = -1;
+    int m_tableCellColorChangedListener = -1;
+    int m_tableAnnotationReplacedListener = -1;
+    int m_addPageGroupListener = -1;
+    int m_deletePageGroupListener = -1;
+    int m_reorderPageGroupListener = -1;
+    int m_moveMultiplePagesListener = -1;
+    int m_deleteMultiplePagesListener = -1;
+    int m_groupRenamedListener = -1;
+    int m_themeAppliedListener = -1;
+    int m_themeDeletedListener = -1;
+    int m_backgroundBrushChangedListener = -1;
+    int m_backgroundAddedListener = -1;
+    int m_addCurrentVoteListener = -1;
+    int m_finishVotingListener = -1;
+    int m_clearVoteResultsListener = -1;
+    int m_svRdfUpdatedListener = -1;
+    int m_panelVariableChangedListener = -1;
+    int m_questionPropertyChangedListener = -1;
+    int m_pageRdfDeletedListener = -1;
+    int m_pageRdfAddedListener = -1;
 };

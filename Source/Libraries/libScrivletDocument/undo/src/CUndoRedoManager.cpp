@@ -69,9 +69,14 @@ bool UndoManagerStackHolds(
 CUndoRedoManager::CUndoRedoManager(CScrivletDocument* document)
     : m_document(document)
 {
+    ConnectDocumentEvents();
 }
 
-CUndoRedoManager::~CUndoRedoManager() = default;
+CUndoRedoManager::~CUndoRedoManager()
+{
+    // The hub outlives the manager; no handler may be reached afterwards.
+    DisconnectDocumentEvents();
+}
 
 tagUNDOREDOTYPE CUndoRedoManager::GetUndoType()
 {
