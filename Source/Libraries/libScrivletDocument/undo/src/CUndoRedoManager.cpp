@@ -695,6 +695,11 @@ void CUndoRedoManager::EmptyUndoRedoQueue(RecordStack& stack, const CAtlArray<AN
 void CUndoRedoManager::EmptyUndoRedoQueue(
     RecordStack& stack, const CAtlArray<ANNOTATION_ID>& ids, const std::set<tagUNDOREDOTYPE>& keep)
 {
+    if (&stack == &m_redoStack) {
+        m_redoSummary.Refresh(stack);
+        if (!m_redoSummary.MayTouch(ids))
+            return;
+    }
     for (size_t i = 0; i < stack.GetCount();) {
         bool touches = false;
         if (!keep.count(stack[i]->GetType())) {
@@ -804,6 +809,11 @@ void CUndoRedoManager::FindDirectGroupAnnotationsFor(RecordStack& stack, ANNOTAT
 {
     if (id == ANNOTATION_ID(-1))
         return;
+    if (&stack == &m_redoStack) {
+        m_redoSummary.Refresh(stack);
+        if (!m_redoSummary.HasType(UNDOREDO_GROUP) || !m_redoSummary.MayTouch(id))
+            return;
+    }
     for (size_t i = 0; i < stack.GetCount(); ++i) {
         if (stack[i]->GetType() != UNDOREDO_GROUP)
             continue;
