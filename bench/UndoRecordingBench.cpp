@@ -131,6 +131,22 @@ void BM_UndoRedoOfClearedPage(benchmark::State& state)
         state.SkipWithError("undo did not bring the objects back");
 }
 
+// Undo alone, for comparison: each of undo and redo replays one edit of
+// every object, as the clearing itself does.
+void BM_UndoOfClearedPage(benchmark::State& state)
+{
+    UndoBenchLesson lesson(kUndoBenchClearedObjects);
+    lesson.controller->ClearAllExceptTemplateAndLocked();
+    for (auto _ : state) {
+        lesson.Undo().Undo();
+        state.PauseTiming();
+        if (lesson.Objects() != unsigned(kUndoBenchClearedObjects))
+            state.SkipWithError("undo did not bring the objects back");
+        lesson.Undo().Redo();
+        state.ResumeTiming();
+    }
+}
+
 void BM_ClearPage(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -149,6 +165,7 @@ void BM_ClearPage(benchmark::State& state)
 BENCHMARK(BM_MovesWithRedoRecords)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
 BENCHMARK(BM_MovesWithEmptyHistory)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
 BENCHMARK(BM_UndoRedoOfClearedPage)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
+BENCHMARK(BM_UndoOfClearedPage)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
 BENCHMARK(BM_ClearPage)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
 
 } // namespace
@@ -158,6 +175,7 @@ int main(int argc, char** argv)
     return RunBenchmarksPrintingRatios<QGuiApplication>(argc, argv,
         { { "BM_MovesWithRedoRecords/iterations:3/repeats:5",
               "BM_MovesWithEmptyHistory/iterations:3/repeats:5" },
-            { "BM_UndoRedoOfClearedPage/iterations:3/repeats:5", "BM_ClearPage/iterations:3/repeats:5" } },
+            { "BM_UndoRedoOfClearedPage/iterations:3/repeats:5", "BM_ClearPage/iterations:3/repeats:5" },
+            { "BM_UndoOfClearedPage/iterations:3/repeats:5", "BM_ClearPage/iterations:3/repeats:5" } },
         2);
 }

@@ -794,6 +794,14 @@ void CUndoRedoManager::EmptyUndoRedoQueue(RecordStack& stack, const CAtlArray<ta
 
 void CUndoRedoManager::EmptyGroupRedoQueue(RecordStack& stack, ANNOTATION_ID id)
 {
+    // No waiting record names the object, and it is no group whose members
+    // one might name: there is nothing to look for, record by record.
+    if (&stack == &m_redoStack) {
+        m_redoSummary.Refresh(stack);
+        CAtlArray<ANNOTATION_ID> members;
+        if (!m_redoSummary.MayTouch(id) && !UndoManagerMemberIds(m_document->FindAnnotation(id), members))
+            return;
+    }
     std::set<unsigned> related;
     FindRelatedGroupAnnoationsFor(stack, id, related);
     CAtlArray<ANNOTATION_ID> ids;

@@ -93,6 +93,17 @@ TEST(UndoStackSummaryTest, AMovePrunesExactlyTheRecordsNamingItsObject)
                 lesson.b->RemoveUndoBit(bits.begin()->second);
             },
             1, { "b", "a" } },
+        // No record names the group itself, but one names a member.
+        { "GroupOfANamedObject",
+            [](SummaryLesson& lesson) {
+                CAtlArray<ANNOTATION_ID> members, notGrouped;
+                members.Add(lesson.ids[1]);
+                members.Add(lesson.ids[2]);
+                const long group = lesson.Controller(0)->DoGroup(members, notGrouped, POINTER_ID());
+                ASSERT_GE(group, 0);
+                lesson.ids.push_back(ANNOTATION_ID(group));
+            },
+            4, { "a" } },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
