@@ -15,7 +15,8 @@ public:
         const boost::shared_ptr<IScrivPageController>& controller, const CAtlArray<ANNOTATION_ID>& ids);
     // No controller is kept: the subclass names its changed pages itself.
     CUndoBitOnOnePage(CScrivletDocument* document, const PAGE_ID& page);
-    CUndoBitOnOnePage(CScrivletDocument* document, const char16_t* const& subject, const Voxtal::StringList& guids);
+    CUndoBitOnOnePage(
+        CScrivletDocument* document, const char16_t* const& subject, const Voxtal::StringList& guids);
 
     // The controller's page; a bit without a controller names none.
     void GetChangedPages(CAtlArray<PAGE_ID>& pages) override;

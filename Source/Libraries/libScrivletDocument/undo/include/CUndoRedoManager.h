@@ -4,6 +4,7 @@
 
 #include "CMD_CANCEL_REASON.h"
 #include "CScrivletNotifier.h"
+#include "CUndoStackSummary.h"
 #include "EMPTY_UNDOREDO_QUEUE.h"
 #include "IUndoRedoManager.h"
 #include "LessonDeclarations.h"
@@ -199,6 +200,8 @@ private:
 
     RecordStack m_undoStack;
     RecordStack m_redoStack;
+    // Lets a move skip the redo stack's records when none names the object.
+    CUndoStackSummary m_redoSummary;
     CMD_CANCEL_REASON m_cancelReason = CANCEL_REASON_NONE;
     std::map<POINTER_ID, boost::shared_ptr<CUndoRedoRecord>> m_openCommands;
     CScrivletDocument* m_document = nullptr;

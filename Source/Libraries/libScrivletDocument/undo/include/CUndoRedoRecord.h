@@ -51,6 +51,14 @@ public:
     void AddUndoBit(boost::shared_ptr<CUndoBit> bit);
     // Removes the bit itself (not an equal one); nothing when absent.
     void RemoveUndoBit(boost::shared_ptr<CUndoBit> bit);
+    // Changes with every bit added or removed and every change of type, so
+    // that a summary of a stack can tell that it is out of date.
+    unsigned GetRevision() const { return m_revision; }
+    // Changes whenever the revision of a watched record changes: while it
+    // stands still, no watched record needs to be asked for its own.
+    static unsigned GetAnyRevision();
+    // Called by a summary that relies on this record's revision.
+    void WatchRevision() const { m_watched = true; }
     size_t GetUndoBitCount() const;
     // Appends what every bit changed, in order; duplicates stay.
     void GetChangedPages(CAtlArray<PAGE_ID>& pages);
@@ -98,6 +106,9 @@ private:
     CAtlString m_dynamicString;
     CScrivletDocument* m_document = nullptr;
     int64_t m_sequence = 0;
+    unsigned m_revision = 0;
+    mutable bool m_watched = false;
+    void Revise();
 };
 
 void GetVectorFromAtlArray(const CAtlArray<ANNOTATION_ID>& ids, std::vector<ANNOTATION_ID>& out);

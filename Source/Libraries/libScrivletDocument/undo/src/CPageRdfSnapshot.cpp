@@ -7,10 +7,9 @@
 #include "IScrivPageController.h"
 #include "IScrivPageModel.h"
 #include "IVoxtalSVManager.h"
-#include "pagelistcontroller.h"
-
 #include "Voxtal/ByteBuffer.h"
 #include "Voxtal/RDFGraph.h"
+#include "pagelistcontroller.h"
 
 namespace {
 

@@ -1,10 +1,9 @@
 // The base constructors of the response-data changes.
 
-#include "CUndoBit.h"
-#include "CUndoBitOnOnePage.h"
-
 #include "CLongProp.h"
 #include "CScrivletDocument.h"
+#include "CUndoBit.h"
+#include "CUndoBitOnOnePage.h"
 #include "IPageListModel.h"
 #include "IScrivPageModel.h"
 #include "IScrivletDocument.h"
@@ -24,7 +23,8 @@ CUndoBit::CUndoBit(IVoxtalSVManager* manager, const PAGE_ID& page)
         m_pageGuids.insert(model->GetXmlId());
 }
 
-CUndoBit::CUndoBit(CScrivletDocument* document, const char16_t* const& subject, const Voxtal::StringList& guids)
+CUndoBit::CUndoBit(
+    CScrivletDocument* document, const char16_t* const& subject, const Voxtal::StringList& guids)
 {
     if (!document)
         return;

@@ -3,7 +3,6 @@
 #include "CUndoStartVote.h"
 #include "IVoxtalSVManager.h"
 #include "PathNameFunctions.h"
-
 #include "Voxtal/StringBuffer.h"
 
 CUndoFinishVote::CUndoFinishVote(

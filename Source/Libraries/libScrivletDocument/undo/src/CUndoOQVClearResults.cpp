@@ -3,7 +3,6 @@
 #include "CAtlMap.h"
 #include "CScrivletAssessmentXml.h"
 #include "CScrivletDocument.h"
-
 #include "Voxtal/Namespaces.h"
 #include "Voxtal/StringBuffer.h"
 #include "Voxtal/XPathExpression.h"
@@ -26,12 +25,14 @@ xercesc::DOMElement* ClearResultsAssessment(CScrivletAssessmentXml& xml, const C
     const Voxtal::StringBuffer id(assessmentId);
     // The id is bound as a value, never pasted into the query.
     return Voxtal::XPathExpression(gradebook, u"/voxtal:gradebook/voxtal:assessment[@xml:id = $assessment]",
-        Voxtal::XPathVariables(u"assessment", static_cast<const char16_t*>(id)), Voxtal::Namespaces::Defaults);
+        Voxtal::XPathVariables(u"assessment", static_cast<const char16_t*>(id)),
+        Voxtal::Namespaces::Defaults);
 }
 
 CAtlString ClearResultsElementId(xercesc::DOMElement* element)
 {
-    return Voxtal::StringBuffer(Voxtal::XmlSchema::GetAttribute(element, u"xml:id", Voxtal::Namespaces::Defaults, u""));
+    return Voxtal::StringBuffer(
+        Voxtal::XmlSchema::GetAttribute(element, u"xml:id", Voxtal::Namespaces::Defaults, u""));
 }
 
 } // namespace
@@ -69,9 +70,9 @@ bool CUndoOQVClearResults::Redo()
     const boost::shared_ptr<CScrivletAssessmentXml> xml = m_document ? m_document->GetXml() : nullptr;
     ClearResultsSubmissionsMap* submissions = xml ? xml->GetSubmissionsMap() : nullptr;
     xercesc::DOMElement* assessment = xml ? ClearResultsAssessment(*xml, m_assessmentId) : nullptr;
-    xercesc::DOMElement* element
-        = assessment ? Voxtal::XmlSchema::FindElement(assessment, u"voxtal:submissions", Voxtal::Namespaces::Defaults)
-                     : nullptr;
+    xercesc::DOMElement* element = assessment
+        ? Voxtal::XmlSchema::FindElement(assessment, u"voxtal:submissions", Voxtal::Namespaces::Defaults)
+        : nullptr;
     if (!submissions || !element)
         return false;
     submissions->RemoveKey(ClearResultsElementId(element));

@@ -695,6 +695,11 @@ void CUndoRedoManager::EmptyUndoRedoQueue(RecordStack& stack, const CAtlArray<AN
 void CUndoRedoManager::EmptyUndoRedoQueue(
     RecordStack& stack, const CAtlArray<ANNOTATION_ID>& ids, const std::set<tagUNDOREDOTYPE>& keep)
 {
+    if (&stack == &m_redoStack) {
+        m_redoSummary.Refresh(stack);
+        if (!m_redoSummary.MayTouch(ids))
+            return;
+    }
     for (size_t i = 0; i < stack.GetCount();) {
         bool touches = false;
         if (!keep.count(stack[i]->GetType())) {
@@ -789,6 +794,14 @@ void CUndoRedoManager::EmptyUndoRedoQueue(RecordStack& stack, const CAtlArray<ta
 
 void CUndoRedoManager::EmptyGroupRedoQueue(RecordStack& stack, ANNOTATION_ID id)
 {
+    // No waiting record names the object, and it is no group whose members
+    // one might name: there is nothing to look for, record by record.
+    if (&stack == &m_redoStack) {
+        m_redoSummary.Refresh(stack);
+        CAtlArray<ANNOTATION_ID> members;
+        if (!m_redoSummary.MayTouch(id) && !UndoManagerMemberIds(m_document->FindAnnotation(id), members))
+            return;
+    }
     std::set<unsigned> related;
     FindRelatedGroupAnnoationsFor(stack, id, related);
     CAtlArray<ANNOTATION_ID> ids;
@@ -804,6 +817,11 @@ void CUndoRedoManager::FindDirectGroupAnnotationsFor(RecordStack& stack, ANNOTAT
 {
     if (id == ANNOTATION_ID(-1))
         return;
+    if (&stack == &m_redoStack) {
+        m_redoSummary.Refresh(stack);
+        if (!m_redoSummary.HasType(UNDOREDO_GROUP) || !m_redoSummary.MayTouch(id))
+            return;
+    }
     for (size_t i = 0; i < stack.GetCount(); ++i) {
         if (stack[i]->GetType() != UNDOREDO_GROUP)
             continue;

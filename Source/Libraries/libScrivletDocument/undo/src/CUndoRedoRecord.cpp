@@ -12,6 +12,8 @@
 #include "IScrivPageModel.h"
 #include "IScrivPageSelection.h"
 
+#include <atomic>
+
 CUndoRedoRecord::CUndoRedoRecord(tagUNDOREDOTYPE type, const boost::shared_ptr<IScrivPageSelection>& selection,
     CScrivletDocument* document, CAtlString text)
     : m_type(type)
@@ -63,6 +65,7 @@ bool CUndoRedoRecord::IsDownloadInRecord(long download)
 void CUndoRedoRecord::ChangeCommand(tagUNDOREDOTYPE type)
 {
     m_type = type;
+    Revise();
 }
 
 bool CUndoRedoRecord::HasMultiPageBits()
@@ -77,6 +80,7 @@ bool CUndoRedoRecord::HasMultiPageBits()
 void CUndoRedoRecord::SetRecordType(tagUNDOREDOTYPE type)
 {
     m_type = type;
+    Revise();
 }
 
 void CUndoRedoRecord::SetCustomUndoRedoString(const CAtlString& text)
@@ -129,9 +133,32 @@ boost::shared_ptr<IScrivPageSelection> CUndoRedoRecord::GetFinalSelection() cons
     return m_selectionAfter;
 }
 
+namespace {
+
+// Records are made and changed on the document's thread; the count is
+// atomic all the same, as several documents may be open.
+std::atomic<unsigned> g_undoRedoRecordRevisions { 0 };
+
+} // namespace
+
+unsigned CUndoRedoRecord::GetAnyRevision()
+{
+    return g_undoRedoRecordRevisions.load(std::memory_order_relaxed);
+}
+
+void CUndoRedoRecord::Revise()
+{
+    ++m_revision;
+    // Bits go into open records all the time; only a summarised record's
+    // change makes the summaries look at their records again.
+    if (m_watched)
+        g_undoRedoRecordRevisions.fetch_add(1, std::memory_order_relaxed);
+}
+
 void CUndoRedoRecord::AddUndoBit(boost::shared_ptr<CUndoBit> bit)
 {
     m_bits.Add(bit);
+    Revise();
 }
 
 void CUndoRedoRecord::RemoveUndoBit(boost::shared_ptr<CUndoBit> bit)
@@ -139,6 +166,7 @@ void CUndoRedoRecord::RemoveUndoBit(boost::shared_ptr<CUndoBit> bit)
     for (size_t i = 0; i < m_bits.GetCount(); ++i) {
         if (m_bits[i].get() == bit.get()) {
             m_bits.RemoveAt(i);
+            Revise();
             return;
         }
     }
@@ -307,7 +335,8 @@ bool CUndoRedoRecord::Redo()
 }
 
 void CUndoRedoRecord::MapPagesWithAnnotationsOnIt(const CAtlArray<ANNOTATION_ID>& ids,
-    const CAtlArray<PAGE_ID>& pages, std::map<boost::shared_ptr<IScrivPageController>, std::vector<ANNOTATION_ID>>& map)
+    const CAtlArray<PAGE_ID>& pages,
+    std::map<boost::shared_ptr<IScrivPageController>, std::vector<ANNOTATION_ID>>& map)
 {
     if (!m_document || pages.IsEmpty())
         return;

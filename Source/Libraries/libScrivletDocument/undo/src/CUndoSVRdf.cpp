@@ -52,7 +52,8 @@ bool CUndoSVRdf::Put(const Voxtal::StringList& values)
         return false;
     const boost::shared_ptr<CQuestionAttributes> attributes = boost::make_shared<CQuestionAttributes>();
     const boost::shared_ptr<IPageListModel> list = m_document->GetPageListModel();
-    const boost::shared_ptr<IScrivPageModel> model = list ? list->GetPageFromGuid(CAtlString(m_subject)) : nullptr;
+    const boost::shared_ptr<IScrivPageModel> model
+        = list ? list->GetPageFromGuid(CAtlString(m_subject)) : nullptr;
     const boost::shared_ptr<CScrivletRdf> rdf = m_document->GetRdf();
     if (!model || !rdf)
         return false;
@@ -68,6 +69,7 @@ bool CUndoSVRdf::Put(const Voxtal::StringList& values)
     CLongProp id(PROPERTYID(7), -1);
     question->GetProperty(&id);
     CQuestionUtilities::GetQuestionAttributes(question, attributes);
-    rdf->updateAnswerChoiceValue(m_subject, model, controller, attributes, ANNOTATION_ID(id.m_Value), values, false);
+    rdf->updateAnswerChoiceValue(
+        m_subject, model, controller, attributes, ANNOTATION_ID(id.m_Value), values, false);
     return true;
 }

@@ -5,7 +5,6 @@
 #include "IScrivletDocument.h"
 #include "IVoxtalSVManager.h"
 #include "PathNameFunctions.h"
-
 #include "Voxtal/StringBuffer.h"
 
 CUndoStartVote::CUndoStartVote(

@@ -1,0 +1,181 @@
+// What recording undo history costs while editing a lesson. Moving one
+// object 1,000 times, each move its own command, with 500 records of other
+// objects waiting on the redo stack (every move prunes the redo stack for
+// the moved object), against the same moves with an empty history; and
+// undoing plus redoing the clearing of a page of 2,000 objects against the
+// clearing itself. The time ratios are printed at the end.
+
+#include "AnnotationFactory.h"
+#include "CScrivletDocument.h"
+#include "IAnnotation4Base.h"
+#include "IPageListController.h"
+#include "IPageListModel.h"
+#include "IScrivPageController.h"
+#include "IScrivPageModel.h"
+#include "IUndoRedoManager.h"
+#include "RatioReporter.h"
+#include "RegisterInkAnnotations.h"
+
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kUndoBenchMoves = 1000;
+constexpr int kUndoBenchRedoRecords = 500;
+constexpr int kUndoBenchClearedObjects = 2000;
+
+// A new lesson of one page holding `objects` pen strokes, with an undo
+// manager and nothing to undo.
+struct UndoBenchLesson {
+    QTemporaryDir folder;
+    boost::shared_ptr<CScrivletDocument> document;
+    PAGE_ID page;
+    boost::shared_ptr<IScrivPageController> controller;
+    std::vector<ANNOTATION_ID> ids;
+
+    explicit UndoBenchLesson(int objects)
+    {
+        RegisterInkAnnotations();
+        document = CreateScrivletDocument(COrvanDirectoryPath(CAtlString(folder.path().toUtf8().constData())),
+            COrvanDirectoryPath(), CAtlString(L"Bench"), nullptr, COrvanFilePath(), COrvanFilePath(), 100);
+        if (!document || document->InitializeNewEmptyScrivlet() != S_OK || !document->GetUndoRedoManager()) {
+            std::fprintf(stderr, "the lesson did not initialise\n");
+            std::exit(1);
+        }
+        page = document->GetPageListModel()->GetIDFromIndex(0);
+        controller = document->GetPageListController()->GetPageController(page);
+        for (int i = 0; i < objects; ++i) {
+            CComPtr<IAnnotation4Base> stroke = CreateAnnotationObject(ANNOTATION_PEN, nullptr);
+            stroke->put_RawPosition(
+                float(i % 700), float(i / 700 * 30), float(i % 700 + 20), float(i / 700 * 30 + 20), true);
+            const ANNOTATION_ID id = controller->AddToMasterList(stroke, true);
+            controller->AddToForeground(id, 0xFFFFFFFFu, nullptr, POINTER_ID());
+            ids.push_back(id);
+        }
+    }
+
+    IUndoRedoManager& Undo() { return *document->GetUndoRedoManager(); }
+
+    // One move, as the host makes it: a command of its own.
+    void Move(ANNOTATION_ID id)
+    {
+        const int status = Undo().StartCommand(UNDOREDO_MOVE, POINTER_ID(), 0, CAtlString());
+        controller->OffsetAnnotation(id, 1, 0, 1.0f, POINTER_ID());
+        Undo().FinishCommand(status, POINTER_ID());
+    }
+    unsigned Objects()
+    {
+        return document->GetPageListModel()->GetPageModel(page)->GetForegroundAnnotationCount();
+    }
+};
+
+// Object 0 moves; objects 1 to 500 leave a record each on the redo stack
+// when `history` is set.
+void UndoBenchMoves(benchmark::State& state, bool history)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto lesson = std::make_unique<UndoBenchLesson>(kUndoBenchRedoRecords + 1);
+        if (history) {
+            for (int i = 1; i <= kUndoBenchRedoRecords; ++i)
+                lesson->Move(lesson->ids[size_t(i)]);
+            for (int i = 0; i < kUndoBenchRedoRecords; ++i)
+                lesson->Undo().Undo();
+        }
+        state.ResumeTiming();
+        for (int i = 0; i < kUndoBenchMoves; ++i)
+            lesson->Move(lesson->ids[0]);
+        state.PauseTiming();
+        // Each move recorded, the waiting records left alone.
+        IUndoRedoManager& undo = lesson->Undo();
+        int undone = 0;
+        while (undo.CanUndo() && undone <= kUndoBenchMoves) {
+            undo.Undo();
+            ++undone;
+        }
+        if (undone != kUndoBenchMoves)
+            state.SkipWithError("the moves were not recorded one by one");
+        lesson.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_MovesWithRedoRecords(benchmark::State& state)
+{
+    UndoBenchMoves(state, true);
+}
+
+void BM_MovesWithEmptyHistory(benchmark::State& state)
+{
+    UndoBenchMoves(state, false);
+}
+
+void BM_UndoRedoOfClearedPage(benchmark::State& state)
+{
+    UndoBenchLesson lesson(kUndoBenchClearedObjects);
+    lesson.controller->ClearAllExceptTemplateAndLocked();
+    if (lesson.Objects() != 0 || !lesson.Undo().CanUndo())
+        state.SkipWithError("the page was not cleared in a command");
+    for (auto _ : state) {
+        lesson.Undo().Undo();
+        lesson.Undo().Redo();
+    }
+    lesson.Undo().Undo();
+    if (lesson.Objects() != unsigned(kUndoBenchClearedObjects))
+        state.SkipWithError("undo did not bring the objects back");
+}
+
+// Undo alone, for comparison: each of undo and redo replays one edit of
+// every object, as the clearing itself does.
+void BM_UndoOfClearedPage(benchmark::State& state)
+{
+    UndoBenchLesson lesson(kUndoBenchClearedObjects);
+    lesson.controller->ClearAllExceptTemplateAndLocked();
+    for (auto _ : state) {
+        lesson.Undo().Undo();
+        state.PauseTiming();
+        if (lesson.Objects() != unsigned(kUndoBenchClearedObjects))
+            state.SkipWithError("undo did not bring the objects back");
+        lesson.Undo().Redo();
+        state.ResumeTiming();
+    }
+}
+
+void BM_ClearPage(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto lesson = std::make_unique<UndoBenchLesson>(kUndoBenchClearedObjects);
+        state.ResumeTiming();
+        lesson->controller->ClearAllExceptTemplateAndLocked();
+        state.PauseTiming();
+        if (lesson->Objects() != 0)
+            state.SkipWithError("the page was not cleared");
+        lesson.reset();
+        state.ResumeTiming();
+    }
+}
+
+BENCHMARK(BM_MovesWithRedoRecords)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
+BENCHMARK(BM_MovesWithEmptyHistory)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
+BENCHMARK(BM_UndoRedoOfClearedPage)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
+BENCHMARK(BM_UndoOfClearedPage)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
+BENCHMARK(BM_ClearPage)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return RunBenchmarksPrintingRatios<QGuiApplication>(argc, argv,
+        { { "BM_MovesWithRedoRecords/iterations:3/repeats:5",
+              "BM_MovesWithEmptyHistory/iterations:3/repeats:5" },
+            { "BM_UndoRedoOfClearedPage/iterations:3/repeats:5", "BM_ClearPage/iterations:3/repeats:5" },
+            { "BM_UndoOfClearedPage/iterations:3/repeats:5", "BM_ClearPage/iterations:3/repeats:5" } },
+        2);
+}
