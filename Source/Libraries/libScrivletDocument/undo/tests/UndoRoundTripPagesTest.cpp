@@ -165,14 +165,18 @@ void PagesKeepCopiedMetadata(LessonRoundTrip& lesson)
 }
 
 // A page of the copy, named by its GUID there, added at the end of the
-// first group.
+// first group; its statements gather in the temporary graph and join the
+// lesson's, as when the host inserts a copied page.
 void PagesAddCopiedPage(LessonRoundTrip& lesson, const wchar_t* guid)
 {
     static PagesClonedWorkingSet cloned;
+    const boost::shared_ptr<CScrivletRdf> rdf = lesson.document->GetRdf();
+    rdf->resetTempGraph();
     const auto description = boost::make_shared<CTemplateInfo>(lesson.document->GetTempFileManager().get());
     description->m_pTempFileManager = &cloned;
     description->m_strPageID = guid;
     lesson.Pages().AddPageFromTemplateInfo(lesson.groups[0], 3, description, false, true, false);
+    rdf->replaceAssessmentIdInTempGraph(true);
 }
 
 struct PagesRow {
