@@ -39,11 +39,17 @@
 #include "CTableAnnotationReplacedBit.h"
 #include "CUndoBackgroundAddedBit.h"
 #include "CUndoCellColor.h"
+#include "CUndoAddRdf.h"
 #include "CUndoCellLayout.h"
+#include "CUndoDeleteRdf.h"
+#include "CUndoFinishVote.h"
+#include "CUndoOQVClearResults.h"
 #include "CUndoPageBackgroundBrushChangeBit.h"
 #include "CUndoPageBackgroundChangeBit.h"
 #include "CUndoPageRecordingChangeBit.h"
 #include "CUndoRedoRecord.h"
+#include "CUndoSVRdf.h"
+#include "CUndoStartVote.h"
 #include "CWidgetActionAddedBit.h"
 #include "IAnnotation4Base.h"
 #include "IAnnotation4List.h"
@@ -653,32 +659,48 @@ void CUndoRedoManager::OnGroupRenamed(tagGROUPID group, const CAtlString& oldNam
 
 // Response data.
 
-void CUndoRedoManager::OnPageRdfDeleted(PAGE_ID)
+void CUndoRedoManager::OnPageRdfDeleted(PAGE_ID page)
 {
-    // not built yet
+    const boost::shared_ptr<CUndoRedoRecord> open = GetUndoRedoRecord(POINTER_ID(-1));
+    if (!open)
+        return;
+    EmptyRedoQueueForPageGuid(page);
+    UndoEventsAppend(open, new CUndoDeleteRdf(m_document, page));
 }
 
-void CUndoRedoManager::OnPageRdfAdded(PAGE_ID)
+void CUndoRedoManager::OnPageRdfAdded(PAGE_ID page)
 {
-    // not built yet
+    if (const boost::shared_ptr<CUndoRedoRecord> open = GetUndoRedoRecord(POINTER_ID(-1)))
+        UndoEventsAppend(open, new CUndoAddRdf(m_document, page));
 }
 
-void CUndoRedoManager::OnAddCurrentVote(IVoxtalSVManager*, const CAtlStringA&, const PAGE_ID&)
+// A vote without a session manager could never be replayed.
+
+void CUndoRedoManager::OnAddCurrentVote(IVoxtalSVManager* manager, const CAtlStringA& voteId, const PAGE_ID& page)
 {
-    // not built yet
+    const boost::shared_ptr<CUndoRedoRecord> open = RecordForPage(page, POINTER_ID(-1));
+    if (open && manager)
+        UndoEventsAppend(open, new CUndoStartVote(manager, voteId, page, m_document));
 }
 
-void CUndoRedoManager::OnFinishVoting(IVoxtalSVManager*, const CAtlStringA&, const PAGE_ID&)
+void CUndoRedoManager::OnFinishVoting(IVoxtalSVManager* manager, const CAtlStringA& voteId, const PAGE_ID& page)
 {
-    // not built yet
+    const boost::shared_ptr<CUndoRedoRecord> open = RecordForPage(page, POINTER_ID(-1));
+    if (open && manager)
+        UndoEventsAppend(open, new CUndoFinishVote(manager, voteId, page, m_document));
 }
 
-void CUndoRedoManager::OnClearVoteResults(const CAtlString&, const CAtlString&)
+void CUndoRedoManager::OnClearVoteResults(const CAtlString& assessmentId, const CAtlString& clearedResults)
 {
-    // not built yet
+    if (const boost::shared_ptr<CUndoRedoRecord> open = GetUndoRedoRecord(POINTER_ID(-1)))
+        UndoEventsAppend(open, new CUndoOQVClearResults(m_document, assessmentId, clearedResults));
 }
 
-void CUndoRedoManager::OnSVRdfUpdated(int, const char16_t* const&, const Voxtal::StringList&, const Voxtal::StringList&)
+void CUndoRedoManager::OnSVRdfUpdated(
+    int kind, const char16_t* const& subject, const Voxtal::StringList& before, const Voxtal::StringList& after)
 {
-    // not built yet
+    // Without a subject there is no page to put the values back on.
+    const boost::shared_ptr<CUndoRedoRecord> open = GetUndoRedoRecord(POINTER_ID(-1));
+    if (open && subject)
+        UndoEventsAppend(open, new CUndoSVRdf(kind, m_document, subject, before, after));
 }
