@@ -338,6 +338,38 @@ TEST(ResponseVoteBitsTest, DeletingTheVotePagePrunesOnlyTheStartedVote)
     EXPECT_EQ((Lines { "finished", "elsewhere" }), left);
 }
 
+// The same through the hub: votes recorded in commands of all users, then
+// the vote page deleted in a command of its own.
+TEST(ResponseVoteBitsTest, DeletingTheVotePageDropsTheStartedVoteFromRedo)
+{
+    ResponseBitsLesson lesson;
+    // Undoing the finished vote starts voting again, which the host allows.
+    lesson.sv.SetAnswer("StartVoting", 1);
+    CUndoRedoManager& manager = lesson.Manager();
+    const POINTER_ID everyone(-1);
+    const auto command = [&](const wchar_t* name, const std::function<void()>& edit) {
+        const int status = manager.StartCommand(UNDOREDO_STARTTEST, everyone, 0, CAtlString());
+        ASSERT_EQ(5, status);
+        manager.RenameCommand(CAtlString(name), everyone);
+        edit();
+        manager.FinishCommand(status, everyone);
+    };
+    CScrivletNotifier& hub = *lesson.document->GetNotifier();
+    command(L"started", [&] { hub.AddCurrentVote(&lesson.sv, CAtlStringA("v"), lesson.shown[1]); });
+    command(L"finished", [&] { hub.FinishVoting(&lesson.sv, CAtlStringA("v"), lesson.shown[1]); });
+    manager.Undo();
+    manager.Undo();
+    ASSERT_EQ("started", Text(manager.GetCustomRedoString()));
+
+    command(L"deleted", [&] { lesson.document->GetPageListController()->DeletePage(lesson.shown[1]); });
+    Lines redo;
+    while (manager.CanRedo()) {
+        redo.push_back(Text(manager.GetCustomRedoString()));
+        manager.Redo(false);
+    }
+    EXPECT_EQ((Lines { "finished" }), redo);
+}
+
 // Answer values --------------------------------------------------------------
 
 class ResponseAnswerBitTest : public ::testing::Test {
