@@ -18,6 +18,7 @@
 #include "CUndoSVRdf.h"
 #include "CUndoStartVote.h"
 #include "CVoxtalPageAttr.h"
+#include "GermanProcessLocale.h"
 #include "IDocumentUIState.h"
 #include "IGroupListController.h"
 #include "RecordingSVManager.h"
@@ -118,12 +119,12 @@ public:
     }
     // Makes the page a choice question (choices a to c, "a" correct) and
     // writes its statements into the master graph; answers the choice ids.
-    std::vector<ANNOTATION_ID> QuestionPage(size_t page)
+    std::vector<ANNOTATION_ID> QuestionPage(size_t page, const char* points = "2")
     {
         Model(page)->GetVoxtalPageAttr()->m_kind = 2;
         Put(page,
             CQuestionUtilities::CreateQuestionAnnotation(L"1", 60, L"Question", 600, "choice", "upper-alpha",
-                "1", "2", "maths", "Because", L"", nullptr, nullptr));
+                "1", points, "maths", "Because", L"", nullptr, nullptr));
         std::vector<ANNOTATION_ID> choices;
         choices.push_back(Put(page, Choice(L"choice.a", 1, "a")));
         choices.push_back(Put(page, Choice(L"choice.b", 2, "b")));
@@ -284,6 +285,26 @@ TEST(ResponseVoteBitsTest, AVoteBitActsOnlyThroughTheDocumentsCurrentManager)
     }
 }
 
+// Two lessons open at once, each with its host's manager: a vote bit calls
+// and shows only its own lesson.
+TEST(ResponseVoteBitsTest, TwoLessonsEachReplayTheirOwnVote)
+{
+    ResponseBitsLesson first;
+    ResponseBitsLesson second;
+    CUndoStartVote bit(&first.sv, CAtlStringA("v"), first.shown[1], first.document.get());
+    const size_t secondCalls = second.sv.Calls().size();
+    const PAGE_ID secondShown = second.CurrentPage();
+    EXPECT_TRUE(bit.Undo());
+    EXPECT_EQ(Text(first.shown[1]), Text(first.CurrentPage()));
+    EXPECT_EQ(secondCalls, second.sv.Calls().size());
+    EXPECT_EQ(Text(secondShown), Text(second.CurrentPage()));
+    // The other lesson's document does not run this vote.
+    CUndoStartVote foreign(&first.sv, CAtlStringA("v"), first.shown[1], second.document.get());
+    const size_t firstCalls = first.sv.Calls().size();
+    EXPECT_FALSE(foreign.Redo());
+    EXPECT_EQ(firstCalls, first.sv.Calls().size());
+}
+
 // A started vote names its page, a finished one nothing: deleting the page
 // drops the started vote's redo record and keeps the finished one's.
 TEST(ResponseVoteBitsTest, DeletingTheVotePagePrunesOnlyTheStartedVote)
@@ -315,6 +336,38 @@ TEST(ResponseVoteBitsTest, DeletingTheVotePagePrunesOnlyTheStartedVote)
     for (size_t i = 0; i < stack.GetCount(); ++i)
         left.push_back(Text(stack[i]->GetCustomUndoRedoString()));
     EXPECT_EQ((Lines { "finished", "elsewhere" }), left);
+}
+
+// The same through the hub: votes recorded in commands of all users, then
+// the vote page deleted in a command of its own.
+TEST(ResponseVoteBitsTest, DeletingTheVotePageDropsTheStartedVoteFromRedo)
+{
+    ResponseBitsLesson lesson;
+    // Undoing the finished vote starts voting again, which the host allows.
+    lesson.sv.SetAnswer("StartVoting", 1);
+    CUndoRedoManager& manager = lesson.Manager();
+    const POINTER_ID everyone(-1);
+    const auto command = [&](const wchar_t* name, const std::function<void()>& edit) {
+        const int status = manager.StartCommand(UNDOREDO_STARTTEST, everyone, 0, CAtlString());
+        ASSERT_EQ(5, status);
+        manager.RenameCommand(CAtlString(name), everyone);
+        edit();
+        manager.FinishCommand(status, everyone);
+    };
+    CScrivletNotifier& hub = *lesson.document->GetNotifier();
+    command(L"started", [&] { hub.AddCurrentVote(&lesson.sv, CAtlStringA("v"), lesson.shown[1]); });
+    command(L"finished", [&] { hub.FinishVoting(&lesson.sv, CAtlStringA("v"), lesson.shown[1]); });
+    manager.Undo();
+    manager.Undo();
+    ASSERT_EQ("started", Text(manager.GetCustomRedoString()));
+
+    command(L"deleted", [&] { lesson.document->GetPageListController()->DeletePage(lesson.shown[1]); });
+    Lines redo;
+    while (manager.CanRedo()) {
+        redo.push_back(Text(manager.GetCustomRedoString()));
+        manager.Redo(false);
+    }
+    EXPECT_EQ((Lines { "finished" }), redo);
 }
 
 // Answer values --------------------------------------------------------------
@@ -445,6 +498,27 @@ TEST_F(ResponsePageRdfBitTest, DeletedStatementsComeBackAndGoAgain)
     CAtlArray<PAGE_ID> changed;
     bit.GetChangedPages(changed);
     EXPECT_EQ(0u, changed.GetCount());
+}
+
+TEST(ResponsePageRdfBitsTest, RestoredStatementsReadTheSameUnderADecimalCommaLocale)
+{
+    for (GermanProcessLocale::Way way :
+        { GermanProcessLocale::CppGlobal, GermanProcessLocale::LcAllVariable }) {
+        ResponseBitsLesson lesson;
+        lesson.QuestionPage(1, "2.5");
+        const std::string with = lesson.Graph();
+        ASSERT_NE(std::string::npos, with.find("2.5"));
+        {
+            GermanProcessLocale german(way);
+            if (!german.available())
+                GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+            CUndoDeleteRdf bit(lesson.document.get(), lesson.pages[1]);
+            lesson.document->DeletePageRdf(
+                lesson.document->GetPageListModel()->GetPageModel(lesson.pages[1]));
+            EXPECT_TRUE(bit.Undo());
+        }
+        EXPECT_EQ(with, lesson.Graph());
+    }
 }
 
 TEST_F(ResponsePageRdfBitTest, AddedStatementsGoOnUndoAndComeBackOnRedo)

@@ -8,6 +8,7 @@
 #include "CAnnotationMovedBit.h"
 #include "CAnnotationsOrderedBit.h"
 #include "CQuestionUtilities.h"
+#include "CScrivPageController.h"
 #include "CScrivletThemeApplied.h"
 #include "CScrivletThemeDeleted.h"
 #include "CStringAProp.h"
