@@ -131,8 +131,8 @@ void BM_UndoRedoOfClearedPage(benchmark::State& state)
         state.SkipWithError("undo did not bring the objects back");
 }
 
-// Undo alone, for comparison: each of undo and redo replays one edit of
-// every object, as the clearing itself does.
+// Undo alone: each of undo and redo replays one edit of every object, as
+// the clearing itself does, so each is measured against the clearing too.
 void BM_UndoOfClearedPage(benchmark::State& state)
 {
     UndoBenchLesson lesson(kUndoBenchClearedObjects);
@@ -143,6 +143,23 @@ void BM_UndoOfClearedPage(benchmark::State& state)
         if (lesson.Objects() != unsigned(kUndoBenchClearedObjects))
             state.SkipWithError("undo did not bring the objects back");
         lesson.Undo().Redo();
+        state.ResumeTiming();
+    }
+}
+
+// Redo alone, the same way round.
+void BM_RedoOfClearedPage(benchmark::State& state)
+{
+    UndoBenchLesson lesson(kUndoBenchClearedObjects);
+    lesson.controller->ClearAllExceptTemplateAndLocked();
+    for (auto _ : state) {
+        state.PauseTiming();
+        lesson.Undo().Undo();
+        state.ResumeTiming();
+        lesson.Undo().Redo();
+        state.PauseTiming();
+        if (lesson.Objects() != 0)
+            state.SkipWithError("redo did not clear the page again");
         state.ResumeTiming();
     }
 }
@@ -166,6 +183,7 @@ BENCHMARK(BM_MovesWithRedoRecords)->Unit(benchmark::kMillisecond)->Iterations(3)
 BENCHMARK(BM_MovesWithEmptyHistory)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
 BENCHMARK(BM_UndoRedoOfClearedPage)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
 BENCHMARK(BM_UndoOfClearedPage)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
+BENCHMARK(BM_RedoOfClearedPage)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
 BENCHMARK(BM_ClearPage)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
 
 } // namespace
@@ -176,6 +194,7 @@ int main(int argc, char** argv)
         { { "BM_MovesWithRedoRecords/iterations:3/repeats:5",
               "BM_MovesWithEmptyHistory/iterations:3/repeats:5" },
             { "BM_UndoRedoOfClearedPage/iterations:3/repeats:5", "BM_ClearPage/iterations:3/repeats:5" },
-            { "BM_UndoOfClearedPage/iterations:3/repeats:5", "BM_ClearPage/iterations:3/repeats:5" } },
+            { "BM_UndoOfClearedPage/iterations:3/repeats:5", "BM_ClearPage/iterations:3/repeats:5" },
+            { "BM_RedoOfClearedPage/iterations:3/repeats:5", "BM_ClearPage/iterations:3/repeats:5" } },
         2);
 }

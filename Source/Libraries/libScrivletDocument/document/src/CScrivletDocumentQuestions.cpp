@@ -201,17 +201,24 @@ void CScrivletDocument::GetUniqueQuestionAnnotationsForPage(
     CAtlArray<PAGE_ID> pages;
     m_pageListModel->GetPageIDs(pages);
     const Voxtal::StringBuffer pageGuid(page->getPageGuid());
+    // The other pages are looked up once, not per object: this runs at every
+    // object added or removed, and a case-folded compare per object and page
+    // made clearing a large page slow.
+    std::vector<boost::shared_ptr<IScrivPageModel>> others;
+    for (size_t p = 0; p < pages.GetCount(); ++p) {
+        const boost::shared_ptr<IScrivPageModel> other = m_pageListModel->GetPageModel(pages[p]);
+        if (other && !Voxtal::CompareStringLiterals(Voxtal::StringBuffer(other->getPageGuid()), pageGuid, true))
+            others.push_back(other);
+    }
     for (size_t i = 0; i < objects.GetCount(); ++i) {
         IAnnotation4Base* object = objects[i];
         if (!object)
             continue;
-        const CAtlString guid = DocumentQuestionsGuid(object, 71);
         bool shared = false;
-        for (size_t p = 0; p < pages.GetCount() && !shared; ++p) {
-            const boost::shared_ptr<IScrivPageModel> other = m_pageListModel->GetPageModel(pages[p]);
-            if (!other || Voxtal::CompareStringLiterals(Voxtal::StringBuffer(other->getPageGuid()), pageGuid, true))
-                continue;
-            shared = other->AnnotationForGUID(guid) != nullptr;
+        if (!others.empty()) {
+            const CAtlString guid = DocumentQuestionsGuid(object, 71);
+            for (size_t p = 0; p < others.size() && !shared; ++p)
+                shared = others[p]->AnnotationForGUID(guid) != nullptr;
         }
         if (!shared)
             out.Add(CComPtr<IAnnotation4Base>(object));
