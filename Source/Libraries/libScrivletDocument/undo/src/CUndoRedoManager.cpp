@@ -30,30 +30,6 @@ constexpr int kUndoManagerNoCommand = -1;
 constexpr unsigned kUndoManagerTableFlag = 1;
 constexpr unsigned kUndoManagerSecondClassFlag = 2;
 
-// An object's id; -1 for none.
-ANNOTATION_ID UndoManagerObjectId(IAnnotation4Base* object)
-{
-    CLongProp id(PROPERTYID(7), -1);
-    if (object)
-        object->GetProperty(&id);
-    return ANNOTATION_ID(id.m_Value);
-}
-
-// The ids of a group object's members (-1 for a missing one); false when
-// the object is no group.
-bool UndoManagerMemberIds(IAnnotation4Base* object, CAtlArray<ANNOTATION_ID>& ids)
-{
-    if (!object || !CAnnotationManipulator::IsCollectionAnnotation(object))
-        return false;
-    CComPtr<IAnnotation4List> list;
-    if (FAILED(object->QueryInterface(UUID_IAnnotation4List, reinterpret_cast<void**>(&list.p))) || !list)
-        return false;
-    const unsigned count = list->GetCount();
-    for (unsigned i = 0; i < count; ++i)
-        ids.Add(UndoManagerObjectId(list->GetSubAnnotationByIndex(i)));
-    return true;
-}
-
 bool UndoManagerStackHolds(
     const CAtlArray<boost::shared_ptr<CUndoRedoRecord>>& stack, const boost::shared_ptr<CUndoRedoRecord>& record)
 {
@@ -65,6 +41,27 @@ bool UndoManagerStackHolds(
 }
 
 } // namespace
+
+ANNOTATION_ID CUndoRedoManager::ObjectId(IAnnotation4Base* object)
+{
+    CLongProp id(PROPERTYID(7), -1);
+    if (object)
+        object->GetProperty(&id);
+    return ANNOTATION_ID(id.m_Value);
+}
+
+bool CUndoRedoManager::AppendMemberIds(IAnnotation4Base* object, CAtlArray<ANNOTATION_ID>& ids)
+{
+    if (!object || !CAnnotationManipulator::IsCollectionAnnotation(object))
+        return false;
+    CComPtr<IAnnotation4List> list;
+    if (FAILED(object->QueryInterface(UUID_IAnnotation4List, reinterpret_cast<void**>(&list.p))) || !list)
+        return false;
+    const unsigned count = list->GetCount();
+    for (unsigned i = 0; i < count; ++i)
+        ids.Add(ObjectId(list->GetSubAnnotationByIndex(i)));
+    return true;
+}
 
 CUndoRedoManager::CUndoRedoManager(CScrivletDocument* document)
     : m_document(document)
@@ -742,7 +739,7 @@ void CUndoRedoManager::EmptyUndoRedoQueue(RecordStack& stack, const CAtlArray<CA
             CAtlArray<CComPtr<IAnnotation4Base>> objects;
             model->GetAllAnnotations(objects);
             for (size_t n = 0; n < objects.GetCount() && !touches; ++n)
-                touches = ids.count(UndoManagerObjectId(objects[n])) != 0;
+                touches = ids.count(ObjectId(objects[n])) != 0;
         }
         if (touches)
             stack.RemoveAt(i);
@@ -799,7 +796,7 @@ void CUndoRedoManager::EmptyGroupRedoQueue(RecordStack& stack, ANNOTATION_ID id)
     if (&stack == &m_redoStack) {
         m_redoSummary.Refresh(stack);
         CAtlArray<ANNOTATION_ID> members;
-        if (!m_redoSummary.MayTouch(id) && !UndoManagerMemberIds(m_document->FindAnnotation(id), members))
+        if (!m_redoSummary.MayTouch(id) && !AppendMemberIds(m_document->FindAnnotation(id), members))
             return;
     }
     std::set<unsigned> related;
@@ -807,7 +804,7 @@ void CUndoRedoManager::EmptyGroupRedoQueue(RecordStack& stack, ANNOTATION_ID id)
     CAtlArray<ANNOTATION_ID> ids;
     for (unsigned member : related) {
         ids.Add(member);
-        UndoManagerMemberIds(m_document->FindAnnotation(member), ids);
+        AppendMemberIds(m_document->FindAnnotation(member), ids);
     }
     ids.Add(id);
     EmptyUndoRedoQueue(stack, ids);
@@ -842,14 +839,14 @@ void CUndoRedoManager::FindRelatedGroupAnnoationsFor(RecordStack& stack, ANNOTAT
     scratch.clear();
     for (unsigned related : out) {
         CAtlArray<ANNOTATION_ID> members;
-        UndoManagerMemberIds(m_document->FindAnnotation(related), members);
+        AppendMemberIds(m_document->FindAnnotation(related), members);
         for (size_t k = 0; k < members.GetCount(); ++k)
             FindDirectGroupAnnotationsFor(stack, members[k], scratch);
     }
     out.insert(scratch.begin(), scratch.end());
     scratch.clear();
     CAtlArray<ANNOTATION_ID> members;
-    if (UndoManagerMemberIds(m_document->FindAnnotation(id), members)) {
+    if (AppendMemberIds(m_document->FindAnnotation(id), members)) {
         out.insert(id);
         for (size_t k = 0; k < members.GetCount(); ++k)
             FindDirectGroupAnnotationsFor(stack, members[k], scratch);
@@ -907,7 +904,7 @@ void CUndoRedoManager::GetYnTfChoices(
     if (!CAnnotationManipulator::IsYesNoQuestion(question.p) && !CAnnotationManipulator::IsTrueFalseQuestion(question.p))
         return;
     for (size_t i = 0; i < parts.GetCount(); ++i) {
-        const ANNOTATION_ID part = UndoManagerObjectId(parts[i]);
+        const ANNOTATION_ID part = ObjectId(parts[i]);
         if (!(excludeSelf && part == id))
             out.Add(part);
     }

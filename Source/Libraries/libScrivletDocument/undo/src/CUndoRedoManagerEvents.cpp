@@ -66,29 +66,6 @@
 
 namespace {
 
-// The object's id, -1 for none.
-ANNOTATION_ID UndoEventsObjectId(IAnnotation4Base* object)
-{
-    CLongProp id(PROPERTYID(7), -1);
-    if (object)
-        object->GetProperty(&id);
-    return ANNOTATION_ID(id.m_Value);
-}
-
-// Appends the ids of a group object's members in the group's order, -1
-// for a missing member; nothing for an object that is no group.
-void UndoEventsAppendMemberIds(IAnnotation4Base* object, CAtlArray<ANNOTATION_ID>& ids)
-{
-    if (!object || !CAnnotationManipulator::IsCollectionAnnotation(object))
-        return;
-    const CComPtr<IAnnotation4List> list = CAnnotationManipulator::MakeList(object);
-    if (!list)
-        return;
-    const unsigned count = list->GetCount();
-    for (unsigned i = 0; i < count; ++i)
-        ids.Add(UndoEventsObjectId(list->GetSubAnnotationByIndex(i)));
-}
-
 constexpr int kUndoEventsLockFlags = 5;
 constexpr int64_t kUndoEventsLockFully = 2;
 constexpr int64_t kUndoEventsLockKeepsRotation = 8;
@@ -289,7 +266,7 @@ void CUndoRedoManager::OnAnnotationDeleted(
     GetYnTfChoices(page, id, choices, true);
     ids.Append(choices);
     const CComPtr<IAnnotation4Base> object = m_document->FindAnnotation(id);
-    UndoEventsAppendMemberIds(object, ids);
+    AppendMemberIds(object, ids);
     EmptyUndoRedoQueue(m_redoStack, ids);
     UndoEventsAppend(open, new CAnnotationDeletedBit(m_document, controller, id, zIndex));
 }
@@ -409,7 +386,7 @@ void CUndoRedoManager::OnPropertyChanged(PAGE_ID page, ANNOTATION_ID id, const C
         CAtlArray<ANNOTATION_ID> ids;
         ids.Add(id);
         const CComPtr<IAnnotation4Base> object = m_document->FindAnnotation(id);
-        UndoEventsAppendMemberIds(object, ids);
+        AppendMemberIds(object, ids);
         if (flags & kUndoEventsLockFully) {
             EmptyUndoRedoQueue(m_redoStack, ids);
         } else {
