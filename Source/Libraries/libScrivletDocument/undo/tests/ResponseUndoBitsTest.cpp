@@ -557,6 +557,21 @@ TEST_F(ResponsePageRdfBitTest, RestoredStatementsFollowANewPageGuidOnce)
     EXPECT_EQ(renewed, lesson.Graph());
 }
 
+// A page without a GUID gives the kept statements nothing to follow:
+// replacing the old GUID by the empty text would strip every subject.
+TEST_F(ResponsePageRdfBitTest, RestoredStatementsKeepTheirGuidWhenThePageHasNone)
+{
+    lesson.QuestionPage(1);
+    const std::string with = lesson.Graph();
+    CUndoDeleteRdf bit(lesson.document.get(), lesson.pages[1]);
+    Delete(1);
+    lesson.Model(1)->setNewPageGuid(L"");
+    ASSERT_EQ(0, CAtlString(lesson.Model(1)->GetXmlId()).GetLength());
+
+    EXPECT_TRUE(bit.Undo());
+    EXPECT_EQ(with, lesson.Graph());
+}
+
 TEST_F(ResponsePageRdfBitTest, RestoringATitlePageMakesItTheKeepersTitlePage)
 {
     lesson.TitlePage(0);
