@@ -12,6 +12,8 @@ public:
     CPageRdfSnapshot(CScrivletDocument* document, const PAGE_ID& page);
 
     bool HasPage() const { return bool(m_model); }
+    // Takes the statements, kind and GUID again from the page as it stands.
+    void Take();
     // Puts the statements back, re-keyed to the page's current GUID when it
     // changed since they were taken. False, changing nothing, without a page.
     bool Restore();

@@ -28,9 +28,14 @@ CPageRdfSnapshot::CPageRdfSnapshot(CScrivletDocument* document, const PAGE_ID& p
     m_model = list ? list->GetPageModel(page) : nullptr;
     const boost::shared_ptr<CPageListController> controllers = document->GetRawPageListController();
     m_controller = controllers ? controllers->GetPageController(page) : nullptr;
-    if (!m_model)
+    Take();
+}
+
+void CPageRdfSnapshot::Take()
+{
+    if (!m_model || !m_document)
         return;
-    if (const boost::shared_ptr<CScrivletRdf> rdf = document->GetRdf())
+    if (const boost::shared_ptr<CScrivletRdf> rdf = m_document->GetRdf())
         m_text = rdf->serializePageRdfToString(m_model, m_controller);
     if (const CVoxtalPageAttr* attributes = m_model->GetVoxtalPageAttr())
         m_pageKind = attributes->m_kind;
