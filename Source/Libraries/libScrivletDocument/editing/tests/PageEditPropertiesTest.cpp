@@ -21,6 +21,7 @@
 #include "CTextProperties.h"
 #include "CTextPropertiesPtr.h"
 #include "EditingTestPage.h"
+#include "GermanProcessLocale.h"
 #include "GraphAnnotations.h"
 #include "IAnnotation3D.h"
 #include "IAnnotation4Graph2D.h"
@@ -36,7 +37,6 @@
 #include "RegisterTextTableQuestionAnnotations.h"
 #include "TestBox.h"
 #include "TestEndPoint.h"
-#include "ScopedGermanLocale.h"
 
 #include <QImage>
 #include <QString>
@@ -755,12 +755,10 @@ TEST_F(PageEditPropertiesTest, SubstitutionKeepsTheIdAndAsksForNoRecord)
     EXPECT_EQ(EditLines({ "deleted box 0 0", "added box 0 0" }), Changes());
 }
 
-using EditGermanLocale = mosaiq::test::ScopedGermanLocale;
-
 TEST_F(PageEditPropertiesTest, ImageReplacementReadsAnyPathAndAnyLocale)
 {
-    EditGermanLocale german;
-    if (!german.ok())
+    GermanProcessLocale german(GermanProcessLocale::CppGlobal);
+    if (!german.available())
         GTEST_SKIP() << "de_DE.UTF-8 is not installed";
     // Pages read pictures only from the program's private temporary folder.
     QTemporaryDir scratch(

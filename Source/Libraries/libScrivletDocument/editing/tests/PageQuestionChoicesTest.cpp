@@ -16,6 +16,7 @@
 #include "CTextPropertiesPtr.h"
 #include "CVoxtalPageAttr.h"
 #include "EditingTestPage.h"
+#include "GermanProcessLocale.h"
 #include "IAnnotationMatching.h"
 #include "IAnnotationOrdering.h"
 #include "IGroupListModel.h"
@@ -28,7 +29,6 @@
 #include "TestBox.h"
 #include "UndoTestLesson.h"
 #include "Voxtal/SuiteFeatures.h"
-#include "ScopedGermanLocale.h"
 
 #include <QString>
 #include <clocale>
@@ -206,12 +206,11 @@ TEST_F(PageQuestionChoicesTest, RenumberingClosesGapsAndFollowsTheCorrectChoices
     }
 }
 
-using ChoicesGermanLocale = mosaiq::test::ScopedGermanLocale;
 
 TEST_F(PageQuestionChoicesTest, NumbersAndPlacesHoldUnderADecimalComma)
 {
-    ChoicesGermanLocale german;
-    ASSERT_TRUE(german.ok());
+    GermanProcessLocale german(GermanProcessLocale::CppGlobal);
+    ASSERT_TRUE(german.available());
     Create("<question plaintext='Q' format='choice' labelstyle='upper-alpha' correct='2 4' points='2.5'>"
            "<choice label='1' plaintext='a'/><choice label='2' plaintext='b'/><choice label='4' plaintext='c'/>"
            "</question>");

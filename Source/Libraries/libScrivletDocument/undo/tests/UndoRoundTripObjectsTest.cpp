@@ -19,13 +19,13 @@
 #include "CoAnnotationTable.h"
 #include "CoAnnotationPen.h"
 #include "CoAnnotationShape.h"
+#include "GermanProcessLocale.h"
 #include "IAnnotation4List.h"
 #include "IAnnotation4Table.h"
 #include "IScrivPageSelection.h"
 #include "PenPointF.h"
 #include "RegisterInkAnnotations.h"
 #include "RegisterTextTableQuestionAnnotations.h"
-#include "ScopedGermanLocale.h"
 #include "TestBox.h"
 #include "UndoRoundTrip.h"
 
@@ -564,10 +564,10 @@ TEST_F(UndoRoundTripObjectsTest, EveryObjectEditComesBackAndGoesAgain)
     const undoroundtrip::LessonPicture otherBefore = undoroundtrip::TakePicture(*other);
     for (const bool german : { false, true }) {
         SCOPED_TRACE(german ? "decimal comma" : "decimal point");
-        std::unique_ptr<mosaiq::test::ScopedGermanLocale> locale;
+        std::unique_ptr<GermanProcessLocale> locale;
         if (german) {
-            locale = std::make_unique<mosaiq::test::ScopedGermanLocale>();
-            if (!locale->ok())
+            locale = std::make_unique<GermanProcessLocale>(GermanProcessLocale::CppGlobal);
+            if (!locale->available())
                 GTEST_SKIP() << "de_DE.UTF-8 is not installed";
         }
         for (const Row& row : rows) {

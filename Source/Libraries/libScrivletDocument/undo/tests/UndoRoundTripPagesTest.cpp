@@ -12,12 +12,12 @@
 #include "CQuestionUtilities.h"
 #include "CStringProp.h"
 #include "CTextHelper.h"
+#include "GermanProcessLocale.h"
 #include "IAttachmentsController.h"
 #include "IScrivletThemeController.h"
 #include "MoveMultiplePageRecord.h"
 #include "PageDeleteRecord.h"
 #include "RegisterTextTableQuestionAnnotations.h"
-#include "ScopedGermanLocale.h"
 #include "TestBox.h"
 #include "UndoRoundTripLesson.h"
 #include "xmlpage.h"
@@ -375,8 +375,8 @@ TEST(UndoRoundTripPagesTest, EachEditComesBackOnUndoAndGoesAgainOnRedo)
 // Numbers written into pages and metadata must not follow the locale.
 TEST(UndoRoundTripPagesTest, EachEditComesBackUnderADecimalCommaLocale)
 {
-    const mosaiq::test::ScopedGermanLocale german;
-    if (!german.ok())
+    const GermanProcessLocale german(GermanProcessLocale::CppGlobal);
+    if (!german.available())
         GTEST_SKIP() << "de_DE.UTF-8 is not installed";
     PagesRunRows();
 }
