@@ -2,6 +2,7 @@
 
 #include "CAnnotationManipulator.h"
 #include "CLongProp.h"
+#include "CScrivPageController.h"
 #include "IAnnotation4Base.h"
 #include "IScrivPageController.h"
 #include "IScrivPageModel.h"
@@ -30,13 +31,6 @@ void ScrivletDownloadsOnPage(CPageListModel& list, const PAGE_ID& page, long tag
         if (object)
             found.Add(object);
     }
-}
-
-ANNOTATION_ID ScrivletDownloadsIdOf(IAnnotation4Base* object)
-{
-    CLongProp id(PROPERTYID(7), -1);
-    object->GetProperty(&id);
-    return ANNOTATION_ID(uint32_t(id.m_Value));
 }
 
 } // namespace
@@ -101,7 +95,7 @@ void CScrivletDocument::CleanUpDownloadAnnotations(long downloadId)
         const boost::shared_ptr<IScrivPageController> controller = m_pageListModel->GetPageController(ids[i]);
         const boost::shared_ptr<IScrivPageSelection> selection = controller->GetAllUsersPageSelection();
         for (size_t j = 0; j < found.GetCount(); ++j) {
-            const ANNOTATION_ID id = ScrivletDownloadsIdOf(found[j]);
+            const ANNOTATION_ID id = GetAnnotationIDForAnn(found[j]);
             CAnnotationManipulator::ClearDownloadProperties(found[j]);
             if (selection)
                 selection->RemoveSelection(id, SELECTION_ID(-1));
@@ -144,7 +138,7 @@ int CScrivletDocument::ReplaceDownloadAnnotations(long downloadId, bool isPrevie
     for (size_t i = 0; i < placeholders.GetCount(); ++i) {
         IAnnotation4Base* const placeholder = placeholders[i];
         const CComPtr<IAnnotation4Base> content = replacements[i];
-        const ANNOTATION_ID id = ScrivletDownloadsIdOf(placeholder);
+        const ANNOTATION_ID id = GetAnnotationIDForAnn(placeholder);
         const boost::shared_ptr<IScrivPageController> controller = m_pageListModel->GetPageController(pages[i]);
         if (!controller || !content)
             continue;

@@ -6,6 +6,7 @@
 #include "CQuestionAttributes.h"
 #include "CQuestionUtilities.h"
 #include "CResourceManagerFactory.h"
+#include "CScrivPageController.h"
 #include "CScrivletAssessmentXml.h"
 #include "CScrivletRdf.h"
 #include "IPageListModel.h"
@@ -234,16 +235,6 @@ CAtlString PageModelChoiceLabel(IAnnotation4Base* choice)
     if (!label)
         return CAtlString(L"TBD");
     return MakeWideStringFromUTF8String(CAtlStringA(label));
-}
-
-// The object's id (property 7), 0xFFFFFFFF when it has none or is null.
-ANNOTATION_ID PageModelReadId(IAnnotation4Base* object)
-{
-    if (!object)
-        return kPageModelNoId;
-    CLongProp id(PROPERTYID(7), int64_t(kPageModelNoId));
-    object->GetProperty(&id);
-    return ANNOTATION_ID(uint64_t(id.m_Value) & 0xFFFFFFFFu);
 }
 
 void PageModelWriteId(IAnnotation4Base* object, ANNOTATION_ID id)
@@ -594,7 +585,7 @@ CComPtr<IAnnotation4Base> CScrivPageModel::GetForegroundAnnotationByPosition(
 
 unsigned CScrivPageModel::GetForegroundAnnotationIndex(IAnnotation4Base* object)
 {
-    return GetForegroundAnnotationIndex(PageModelReadId(object));
+    return GetForegroundAnnotationIndex(GetAnnotationIDForAnn(object));
 }
 
 unsigned CScrivPageModel::GetForegroundAnnotationIndex(ANNOTATION_ID id)
@@ -746,7 +737,7 @@ void CScrivPageModel::ClearDownloadAnnotations(bool flag)
 {
     CAtlArray<ANNOTATION_ID> cleared;
     for (auto found = NextPlaceholder(0); found.second; found = NextPlaceholder(found.first + 1)) {
-        cleared.Add(PageModelReadId(found.second));
+        cleared.Add(GetAnnotationIDForAnn(found.second));
         CAnnotationManipulator::ClearDownloadProperties(found.second);
     }
     if (!flag)
@@ -2235,7 +2226,7 @@ void CScrivPageModel::RemoveFromForeground(IAnnotation4Base* object)
 {
     if (!object)
         return;
-    RemoveFromForeground(PageModelReadId(object));
+    RemoveFromForeground(GetAnnotationIDForAnn(object));
 }
 
 void CScrivPageModel::SetProtectedNonRepeatingPattern(CComPtr<IAnnotation4Base> pattern)
@@ -2324,7 +2315,7 @@ ANNOTATION_ID CScrivPageModel::AddToMasterList(CComPtr<IAnnotation4Base> object,
 {
     if (!object)
         return kPageModelNoId;
-    ANNOTATION_ID id = PageModelReadId(object);
+    ANNOTATION_ID id = GetAnnotationIDForAnn(object);
     if (newId || id == kPageModelNoId) {
         if (!m_document)
             return kPageModelNoId;
@@ -2344,7 +2335,7 @@ ANNOTATION_ID CScrivPageModel::AddToMasterList(CComPtr<IAnnotation4Base> object,
     if (CComPtr<IAnnotation4List> parts = PageModelParts(object)) {
         for (unsigned i = 0; i < parts->GetCount(); ++i) {
             CComPtr<IAnnotation4Base> part = parts->GetSubAnnotationByIndex(i);
-            if (part && PageModelReadId(part) == kPageModelNoId)
+            if (part && GetAnnotationIDForAnn(part) == kPageModelNoId)
                 AddToMasterList(part, newId);
         }
     }
@@ -2355,7 +2346,7 @@ ANNOTATION_ID CScrivPageModel::AddToBackupMasterList(CComPtr<IAnnotation4Base> o
 {
     if (!object)
         return kPageModelNoId;
-    const ANNOTATION_ID id = PageModelReadId(object);
+    const ANNOTATION_ID id = GetAnnotationIDForAnn(object);
     m_backupMasterList.SetAt(id, object);
     m_backupTaken = true;
     CAtlString guid;
@@ -2366,7 +2357,7 @@ ANNOTATION_ID CScrivPageModel::AddToBackupMasterList(CComPtr<IAnnotation4Base> o
     if (CComPtr<IAnnotation4List> parts = PageModelParts(object)) {
         for (unsigned i = 0; i < parts->GetCount(); ++i) {
             CComPtr<IAnnotation4Base> part = parts->GetSubAnnotationByIndex(i);
-            if (part && PageModelReadId(part) == kPageModelNoId)
+            if (part && GetAnnotationIDForAnn(part) == kPageModelNoId)
                 AddToBackupMasterList(part);
         }
     }
@@ -2749,12 +2740,12 @@ void CScrivPageModel::SwapAnnotations(CComPtr<IAnnotation4Base>& first, CComPtr<
         first->PutProperty(CStringProp(PROPERTYID(71), secondGuid));
         second->PutProperty(CStringProp(PROPERTYID(71), firstGuid));
     }
-    const ANNOTATION_ID firstId = PageModelReadId(first);
-    const ANNOTATION_ID secondId = PageModelReadId(second);
+    const ANNOTATION_ID firstId = GetAnnotationIDForAnn(first);
+    const ANNOTATION_ID secondId = GetAnnotationIDForAnn(second);
     PageModelWriteId(first, secondId);
     PageModelWriteId(second, firstId);
     for (IAnnotation4Base* object : { first.p, second.p }) {
-        const ANNOTATION_ID id = PageModelReadId(object);
+        const ANNOTATION_ID id = GetAnnotationIDForAnn(object);
         CAtlString guid;
         if (PageModelReadGuid(object, guid))
             m_guidMap.SetAt(guid, id);
@@ -2852,13 +2843,13 @@ HRESULT CScrivPageModel::UngroupForegroundAnnotation(
     if (FAILED(object->QueryInterface(UUID_IAnnotation4List, reinterpret_cast<void**>(&parts.p))) || !parts)
         return E_INVALIDARG;
     // The group stays registered and keeps its members.
-    RemoveFromForeground(PageModelReadId(object));
+    RemoveFromForeground(GetAnnotationIDForAnn(object));
     CScrivletNotifier* notifier = m_document ? m_document->GetNotifier() : nullptr;
     for (unsigned i = 0; i < parts->GetCount(); ++i) {
         CComPtr<IAnnotation4Base> member = parts->GetSubAnnotationByIndex(i);
         if (!member)
             continue;
-        const ANNOTATION_ID memberId = PageModelReadId(member);
+        const ANNOTATION_ID memberId = GetAnnotationIDForAnn(member);
         CBoolProp flipX(PROPERTYID(50), false);
         CBoolProp flipY(PROPERTYID(51), false);
         member->GetProperty(&flipX);
@@ -2966,7 +2957,7 @@ void CScrivPageModel::ReparentAnnotations()
             CComPtr<IAnnotation4Base> child = ResolveReference(children[k], objects);
             if (!child)
                 continue;
-            if (!parent->HasAnnotation(PageModelReadId(child)))
+            if (!parent->HasAnnotation(GetAnnotationIDForAnn(child)))
                 parent->InsertAnnotation(child, -1);
         }
     }
@@ -3067,7 +3058,7 @@ bool CScrivPageModel::SnapObject(
         CComPtr<IAnnotation4Base> other = FindInMasterList(m_foregroundList[i]);
         if (!other)
             break;
-        const ANNOTATION_ID otherId = PageModelReadId(other);
+        const ANNOTATION_ID otherId = GetAnnotationIDForAnn(other);
         if (otherId == id || !CAnnotationManipulator::CanSnapTogether(moving, other))
             continue;
         CSnapRectPtrProp snapRect;

@@ -5,6 +5,7 @@
 // leaves it as it was, so a refused or empty update cannot hide earlier
 // unsaved changes from crash recovery. Only clearDirty lowers it.
 
+#include "CScrivPageController.h"
 #include "CScrivletRdf.h"
 
 #include "Assessment/AssessmentVocabulary.h"
@@ -66,14 +67,6 @@ Voxtal::StringBuffer ScrivletRdfPagesObjectGuid(IAnnotation4Base* object)
     if (object)
         object->GetProperty(&guid);
     return Voxtal::StringBuffer(guid.m_Value);
-}
-
-ANNOTATION_ID ScrivletRdfPagesObjectId(IAnnotation4Base* object)
-{
-    CLongProp id(PROPERTYID(7), -1);
-    if (object)
-        object->GetProperty(&id);
-    return ANNOTATION_ID(uint64_t(id.m_Value) & 0xFFFFFFFFu);
 }
 
 CAtlStringA ScrivletRdfPagesNarrow(const Voxtal::StringBuffer& text)
@@ -153,7 +146,7 @@ int CScrivletRdf::addQuestionRdf(const boost::shared_ptr<IScrivPageModel>& page,
 
     const Voxtal::StringBuffer pageUrn(page->GetPageUrn());
     const Voxtal::StringBuffer pageId(page->getPageGuid());
-    const ANNOTATION_ID objectId = ScrivletRdfPagesObjectId(questionObject);
+    const ANNOTATION_ID objectId = GetAnnotationIDForAnn(questionObject);
     CQuestionUtilities::GetQuestionAttributes(questionObject, attributes);
 
     attributes->m_strPoints

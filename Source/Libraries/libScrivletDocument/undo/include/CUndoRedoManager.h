@@ -175,8 +175,6 @@ public:
     void OnGroupRenamed(tagGROUPID group, const CAtlString& oldName, const CAtlString& newName);
 
 private:
-    // An object's id; -1 for none.
-    static ANNOTATION_ID ObjectId(IAnnotation4Base* object);
     // Appends the ids of a group object's members in the group's order (-1
     // for a missing one); false, appending nothing, when it is no group.
     static bool AppendMemberIds(IAnnotation4Base* object, CAtlArray<ANNOTATION_ID>& ids);

@@ -2,6 +2,7 @@
 
 #include "CAnnotationManipulator.h"
 #include "CLongProp.h"
+#include "CScrivPageController.h"
 #include "CScrivletDocument.h"
 #include "IAnnotation4Base.h"
 #include "IAnnotation4List.h"
@@ -56,9 +57,7 @@ void CAnnotationsOrderedBit::FindGroupObjects(
         const CComPtr<IAnnotation4Base> first = list->GetSubAnnotationByIndex(0);
         if (!first)
             continue;
-        CLongProp id(PROPERTYID(7), -1);
-        first->GetProperty(&id);
-        if (OrderedBitContains(moved, ANNOTATION_ID(id.m_Value)))
+        if (OrderedBitContains(moved, GetAnnotationIDForAnn(first.p)))
             m_groupAnnIds.insert(order[i]);
     }
 }

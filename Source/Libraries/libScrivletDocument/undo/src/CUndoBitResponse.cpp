@@ -1,6 +1,7 @@
 // The base constructors of the response-data changes.
 
 #include "CLongProp.h"
+#include "CScrivPageController.h"
 #include "CScrivletDocument.h"
 #include "CUndoBit.h"
 #include "CUndoBitOnOnePage.h"
@@ -38,9 +39,7 @@ CUndoBit::CUndoBit(
         const CComPtr<IAnnotation4Base> object = model->AnnotationForGUID(Voxtal::StringBuffer(guids[i]));
         if (!object)
             continue;
-        CLongProp id(PROPERTYID(7), -1);
-        object->GetProperty(&id);
-        m_annIds.insert(ANNOTATION_ID(id.m_Value));
+        m_annIds.insert(GetAnnotationIDForAnn(object.p));
     }
 }
 

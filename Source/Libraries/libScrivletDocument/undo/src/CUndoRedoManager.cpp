@@ -3,6 +3,7 @@
 #include "CActiveAnnotationGeneric.h"
 #include "CAnnotationManipulator.h"
 #include "CLongProp.h"
+#include "CScrivPageController.h"
 #include "CScrivletDocument.h"
 #include "CUndoBit.h"
 #include "CUndoRedoRecord.h"
@@ -42,14 +43,6 @@ bool UndoManagerStackHolds(
 
 } // namespace
 
-ANNOTATION_ID CUndoRedoManager::ObjectId(IAnnotation4Base* object)
-{
-    CLongProp id(PROPERTYID(7), -1);
-    if (object)
-        object->GetProperty(&id);
-    return ANNOTATION_ID(id.m_Value);
-}
-
 bool CUndoRedoManager::AppendMemberIds(IAnnotation4Base* object, CAtlArray<ANNOTATION_ID>& ids)
 {
     if (!object || !CAnnotationManipulator::IsCollectionAnnotation(object))
@@ -59,7 +52,7 @@ bool CUndoRedoManager::AppendMemberIds(IAnnotation4Base* object, CAtlArray<ANNOT
         return false;
     const unsigned count = list->GetCount();
     for (unsigned i = 0; i < count; ++i)
-        ids.Add(ObjectId(list->GetSubAnnotationByIndex(i)));
+        ids.Add(GetAnnotationIDForAnn(list->GetSubAnnotationByIndex(i)));
     return true;
 }
 
@@ -739,7 +732,7 @@ void CUndoRedoManager::EmptyUndoRedoQueue(RecordStack& stack, const CAtlArray<CA
             CAtlArray<CComPtr<IAnnotation4Base>> objects;
             model->GetAllAnnotations(objects);
             for (size_t n = 0; n < objects.GetCount() && !touches; ++n)
-                touches = ids.count(ObjectId(objects[n])) != 0;
+                touches = ids.count(GetAnnotationIDForAnn(objects[n])) != 0;
         }
         if (touches)
             stack.RemoveAt(i);
@@ -904,7 +897,7 @@ void CUndoRedoManager::GetYnTfChoices(
     if (!CAnnotationManipulator::IsYesNoQuestion(question.p) && !CAnnotationManipulator::IsTrueFalseQuestion(question.p))
         return;
     for (size_t i = 0; i < parts.GetCount(); ++i) {
-        const ANNOTATION_ID part = ObjectId(parts[i]);
+        const ANNOTATION_ID part = GetAnnotationIDForAnn(parts[i]);
         if (!(excludeSelf && part == id))
             out.Add(part);
     }

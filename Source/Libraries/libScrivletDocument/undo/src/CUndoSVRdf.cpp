@@ -3,6 +3,7 @@
 #include "CLongProp.h"
 #include "CQuestionAttributes.h"
 #include "CQuestionUtilities.h"
+#include "CScrivPageController.h"
 #include "CScrivletDocument.h"
 #include "CScrivletRdf.h"
 #include "IFlashPanel.h"
@@ -66,10 +67,8 @@ bool CUndoSVRdf::Put(const Voxtal::StringList& values)
     model->GetQuestionParts(panel, question, parts);
     if (!question)
         return false;
-    CLongProp id(PROPERTYID(7), -1);
-    question->GetProperty(&id);
     CQuestionUtilities::GetQuestionAttributes(question, attributes);
     rdf->updateAnswerChoiceValue(
-        m_subject, model, controller, attributes, ANNOTATION_ID(id.m_Value), values, false);
+        m_subject, model, controller, attributes, GetAnnotationIDForAnn(question.p), values, false);
     return true;
 }
