@@ -35,6 +35,7 @@
 #include <boost/bind/bind.hpp>
 #include <cmath>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace {
@@ -176,26 +177,28 @@ void CPageListController::FollowGroupsInDisplayOrder() const
         return;
     CAtlArray<PAGE_ID> sequence;
     all->GetPageIDs(sequence);
+    // Runs at every page added or moved: the display order is read again
+    // only after a page had to move, which in order it never has.
+    CAtlArray<PAGE_ID> now;
+    m_model->GetPageIDs(now);
+    const std::set<PAGE_ID> listed(now.GetData(), now.GetData() + now.GetCount());
     CAtlArray<PAGE_ID> grouped;
+    std::set<PAGE_ID> isGrouped;
     for (size_t i = 0; i < sequence.GetCount(); ++i) {
-        if (m_model->IsValidPageID(sequence[i]))
+        if (listed.count(sequence[i])) {
             grouped.Add(sequence[i]);
+            isGrouped.insert(sequence[i]);
+        }
     }
-    CAtlArray<PAGE_ID> display;
-    m_model->GetPageIDs(display);
     std::vector<PAGE_ID> wanted;
     size_t next = 0;
-    for (size_t i = 0; i < display.GetCount(); ++i) {
-        bool isGrouped = false;
-        for (size_t k = 0; k < grouped.GetCount() && !isGrouped; ++k)
-            isGrouped = grouped[k] == display[i];
-        wanted.push_back(isGrouped && next < grouped.GetCount() ? grouped[next++] : display[i]);
-    }
+    for (size_t i = 0; i < now.GetCount(); ++i)
+        wanted.push_back(isGrouped.count(now[i]) && next < grouped.GetCount() ? grouped[next++] : now[i]);
     for (size_t i = 0; i < wanted.size(); ++i) {
-        CAtlArray<PAGE_ID> now;
-        m_model->GetPageIDs(now);
-        if (i < now.GetCount() && now[i] != wanted[i])
+        if (i < now.GetCount() && now[i] != wanted[i]) {
             MoveListedPage(wanted[i], static_cast<unsigned>(i));
+            m_model->GetPageIDs(now);
+        }
     }
 }
 
