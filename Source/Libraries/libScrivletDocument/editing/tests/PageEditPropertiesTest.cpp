@@ -20,6 +20,7 @@
 #include "CTextHelper.h"
 #include "CTextProperties.h"
 #include "CTextPropertiesPtr.h"
+#include "EditingTestModel3D.h"
 #include "EditingTestPage.h"
 #include "GermanProcessLocale.h"
 #include "GraphAnnotations.h"
@@ -1020,23 +1021,8 @@ TEST_F(PageEditPropertiesTest, ThreeDimensionalTurnsPassTheirTextThrough)
 }
 
 // A 3-D model that keeps its labels as ids, as the tests need them.
-class EditLabelled : public TestBox, public IAnnotation3D {
+class EditLabelled : public editingtest::Model3D {
 public:
-    EditLabelled()
-        : TestBox(ANNOTATION_3D)
-    {
-    }
-    HRESULT QueryInterface(const _GUID& iid, void** object) override
-    {
-        if (object && iid == UUID_IAnnotation3D) {
-            *object = static_cast<IAnnotation3D*>(this);
-            AddRef();
-            return S_OK;
-        }
-        return TestBox::QueryInterface(iid, object);
-    }
-    ULONG AddRef() override { return TestBox::AddRef(); }
-    ULONG Release() override { return TestBox::Release(); }
     void DeleteLabel(int index) override { deleted.push_back(index); }
     long SetLabelContent(int index, CComPtr<IAnnotation4Base>& content) override
     {

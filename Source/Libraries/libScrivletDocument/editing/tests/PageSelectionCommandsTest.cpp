@@ -15,6 +15,7 @@
 #include "CScrivPageSelection.h"
 #include "CScrivletNotifier.h"
 #include "CTextHelper.h"
+#include "EditingTestModel3D.h"
 #include "EditingTestPage.h"
 #include "IAnnotation3D.h"
 #include "IAnnotationBrowserHost.h"
@@ -86,23 +87,8 @@ public:
 };
 
 // A 3-D model that writes down what it is asked to do.
-class CommandsTestModel : public TestBox, public IAnnotation3D {
+class CommandsTestModel : public editingtest::Model3D {
 public:
-    CommandsTestModel()
-        : TestBox(ANNOTATION_3D)
-    {
-    }
-    HRESULT QueryInterface(const _GUID& iid, void** object) override
-    {
-        if (object && iid == UUID_IAnnotation3D) {
-            *object = static_cast<IAnnotation3D*>(this);
-            AddRef();
-            return S_OK;
-        }
-        return TestBox::QueryInterface(iid, object);
-    }
-    ULONG AddRef() override { return TestBox::AddRef(); }
-    ULONG Release() override { return TestBox::Release(); }
     bool OnRotateReset() override
     {
         calls.push_back("reset rotation");

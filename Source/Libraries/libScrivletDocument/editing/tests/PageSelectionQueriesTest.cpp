@@ -10,6 +10,7 @@
 #include "CScrivPageSelection.h"
 #include "CStringProp.h"
 #include "CoAnnotationShape.h"
+#include "EditingTestModel3D.h"
 #include "EditingTestPage.h"
 #include "GraphAnnotations.h"
 #include "IAnnotation3D.h"
@@ -32,24 +33,12 @@ namespace {
 const POINTER_ID kQueriesPen(1);
 
 // A 3-D model that may play an animation.
-class QueriesTestModel : public TestBox, public IAnnotation3D {
+class QueriesTestModel : public editingtest::Model3D {
 public:
     explicit QueriesTestModel(bool animatable)
-        : TestBox(ANNOTATION_3D)
-        , m_animatable(animatable)
+        : m_animatable(animatable)
     {
     }
-    HRESULT QueryInterface(const _GUID& iid, void** object) override
-    {
-        if (object && iid == UUID_IAnnotation3D) {
-            *object = static_cast<IAnnotation3D*>(this);
-            AddRef();
-            return S_OK;
-        }
-        return TestBox::QueryInterface(iid, object);
-    }
-    ULONG AddRef() override { return TestBox::AddRef(); }
-    ULONG Release() override { return TestBox::Release(); }
     bool IsAnimatable() override { return m_animatable; }
 
 private:

@@ -9,6 +9,7 @@
 #include "CScrivPageSelection.h"
 #include "CScrivletNotifier.h"
 #include "CSelectionSets.h"
+#include "EditingTestModel3D.h"
 #include "EditingTestPage.h"
 #include "FlashAnnotationStub.h"
 #include "GraphAnnotations.h"
@@ -65,24 +66,12 @@ public:
 };
 
 // A 3-D model that may be held by a manipulative.
-class SelectionTestModel : public TestBox, public IAnnotation3D {
+class SelectionTestModel : public editingtest::Model3D {
 public:
     explicit SelectionTestModel(bool attached)
-        : TestBox(ANNOTATION_3D)
-        , m_attached(attached)
+        : m_attached(attached)
     {
     }
-    HRESULT QueryInterface(const _GUID& iid, void** object) override
-    {
-        if (object && iid == UUID_IAnnotation3D) {
-            *object = static_cast<IAnnotation3D*>(this);
-            AddRef();
-            return S_OK;
-        }
-        return TestBox::QueryInterface(iid, object);
-    }
-    ULONG AddRef() override { return TestBox::AddRef(); }
-    ULONG Release() override { return TestBox::Release(); }
     bool IsAttachedToManipulative() override { return m_attached; }
     void OnAnnotationSelected() override { ++selected; }
     int selected = 0;
