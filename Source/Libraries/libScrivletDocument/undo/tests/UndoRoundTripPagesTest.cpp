@@ -230,6 +230,10 @@ const std::vector<PagesRow>& PagesRows()
             [](LessonRoundTrip& l) { l.Controller(2)->SetScreenShade(CRect(0, 100, 800, 500), 1, true); } },
         { "page name", UNDOREDO_RENAMEPAGE, nullptr,
             [](LessonRoundTrip& l) { l.Controller(3)->SetPageName(CAtlString(L"Fractions")); } },
+        { "page name outside the BMP and right to left", UNDOREDO_RENAMEPAGE, nullptr,
+            [](LessonRoundTrip& l) {
+                l.Controller(3)->SetPageName(CAtlString(L"Br\u00fcche \U0001F393 \u05E9\u05DC\u05D5\u05DD"));
+            } },
         { "page script", UNDOREDO_PAGERECORDINGCHANGED, nullptr,
             [](LessonRoundTrip& l) {
                 l.Controller(0)->SetPageScript(CAtlString(L"<recording steps='2'/>"));
@@ -292,6 +296,11 @@ const std::vector<PagesRow>& PagesRows()
             [](LessonRoundTrip& l) { l.Groups().MoveGroup(l.groups[1], 0); } },
         { "page group renamed", UNDOREDO_RENAMEGROUP, nullptr,
             [](LessonRoundTrip& l) { l.Groups().SetGroupTitle(CAtlString(L"Algebra"), l.groups[1]); } },
+        { "page group renamed outside the BMP and right to left", UNDOREDO_RENAMEGROUP, nullptr,
+            [](LessonRoundTrip& l) {
+                l.Groups().SetGroupTitle(
+                    CAtlString(L"\U0001F4D0 \u0627\u0644\u062C\u0628\u0631"), l.groups[1]);
+            } },
         { "attachment added", UNDOREDO_ADDATTACHMENT, nullptr,
             [](LessonRoundTrip& l) {
                 l.document->GetAttachmentsController()->AddURL(
