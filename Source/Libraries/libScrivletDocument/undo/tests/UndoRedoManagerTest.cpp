@@ -486,6 +486,23 @@ TEST(UndoRedoManagerTest, ALessonWhoseSavedStateIsOutOfReachReadsDirtyUntilSaved
                 l.document->CancelCommand(CANCEL_REASON_CANCEL_PAGE);
                 ManagerTestEdits(l, 1);
             } },
+        { "saved after two edits, the last undone and an object's change stripped from it",
+            [](UndoLesson& l) {
+                ManagerTestEdits(l, 1);
+                l.Command({ l.Bit("object", 0, "", "", { ANNOTATION_ID(5) }), l.Bit("name", 0) });
+                l.Manager().SetCleanMark();
+                l.Manager().Undo();
+                l.Manager().RefreshUndoRedoStackFromAnnotationIdRecords(ANNOTATION_ID(5));
+                l.Manager().Redo();
+            } },
+        { "saved after one edit, an object's change stripped from the next",
+            [](UndoLesson& l) {
+                ManagerTestEdits(l, 1);
+                l.Manager().SetCleanMark();
+                l.Command({ l.Bit("object", 0, "", "", { ANNOTATION_ID(5) }), l.Bit("name", 0) });
+                l.Manager().RefreshUndoRedoStackFromAnnotationIdRecords(ANNOTATION_ID(5));
+                l.Manager().Undo();
+            } },
         { "an open command dropped with its change",
             [](UndoLesson& l) {
                 ASSERT_EQ(5, l.Manager().StartCommand(UNDOREDO_RENAMEPAGE, POINTER_ID(), 0, CAtlString()));
