@@ -7,6 +7,7 @@
 #include "CCorrectnessProp.h"
 #include "CFontInfoProp.h"
 #include "CLongProp.h"
+#include "CPageGeometry.h"
 #include "CQuestionAttributes.h"
 #include "CQuestionUtilities.h"
 #include "CScrivPageController.h"
@@ -461,6 +462,8 @@ bool CScrivPageController::IsResponseInstalled() const
 
 long CScrivPageController::SetPuzzleHeight(ANNOTATION_ID id, RectF bounds)
 {
+    if (!CPageGeometry::Accepts(bounds))
+        return E_INVALIDARG;
     CComPtr<IAnnotation4Base> object = m_model->FindInMasterList(id);
     CComPtr<IAnnotationMatching> piece = QuestionsFace<IAnnotationMatching>(object, UUID_IAnnotationMatching);
     if (!piece)

@@ -8,6 +8,7 @@
 #include "CAnnotationManipulator.h"
 #include "CBasicCellProperty.h"
 #include "CMathUtilities.h"
+#include "CPageGeometry.h"
 #include "CRect.h"
 #include "CScrivPageModel.h"
 #include "CScrivPageSelection.h"
@@ -160,6 +161,8 @@ long CScrivPageController::MoveTableSeperator(IAnnotation4Table* table, PointF f
 {
     if (!table)
         return E_POINTER;
+    if (!CPageGeometry::Accepts(from) || !CPageGeometry::Accepts(to))
+        return E_INVALIDARG;
     // The area the table covered before the drag is redrawn as well.
     RedrawAnnotation(GetAnnotationIDForAnn(static_cast<IUnknown*>(table)));
     ChangeTableLayout(table, POINTER_ID(), [from, to](IAnnotation4Table* t) { t->MoveSeperator(from, to); });
@@ -194,6 +197,8 @@ long CScrivPageController::DropOnTable(IAnnotation4Table* table, PointF point, C
 {
     if (!table)
         return E_POINTER;
+    if (!CPageGeometry::Accepts(point))
+        return E_INVALIDARG;
     // Theme pages take no players and no browsers, not even inside a table.
     if (m_document->GetThemeDesignMode()) {
         for (size_t i = 0; i < objects.GetCount(); ++i) {

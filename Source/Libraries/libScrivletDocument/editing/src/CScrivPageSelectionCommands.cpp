@@ -12,6 +12,7 @@
 #include "CColorProp.h"
 #include "CLongProp.h"
 #include "CMetaProp.h"
+#include "CPageGeometry.h"
 #include "CScrivPageController.h"
 #include "CScrivletNotifier.h"
 #include "CSelectionLock.h"
@@ -319,6 +320,8 @@ bool CScrivPageSelection::PutBackgroundProperty(const CAnnProp& property)
 
 long CScrivPageSelection::DoPutSelectedItemsProperty(const CAnnProp& property, const POINTER_ID& pointer)
 {
+    if (!CPageGeometry::Accepts(property))
+        return E_INVALIDARG;
     // The list lock is held across the controller's calls; the controller's
     // mutex comes first, in the order every selection path takes them, so
     // two pointers changing two sets of one page cannot wait on each other.
@@ -389,6 +392,8 @@ bool CScrivPageSelection::PutPropertiesTo(
 
 long CScrivPageSelection::DoPutSelectedItemsProperties(CAtlArray<CAnnProp*>& properties, const POINTER_ID& pointer)
 {
+    if (!CPageGeometry::Accepts(properties))
+        return E_INVALIDARG;
     CAtlArray<ANNOTATION_ID> ids;
     GetSelection(ids);
     AddHeldTableId(ids);
@@ -419,6 +424,8 @@ long CScrivPageSelection::DoPutSelectedItemsProperties(CAtlArray<CAnnProp*>& pro
 long CScrivPageSelection::DoPutSelectedItemsTextProperties(
     CAtlArray<CAnnProp*>& properties, const POINTER_ID& pointer)
 {
+    if (!CPageGeometry::Accepts(properties))
+        return E_INVALIDARG;
     const bool saved = ShouldSendSelectionNotifications();
     SetSelectionNotificationsEnabled(false);
     CAtlArray<ANNOTATION_ID> ids;
@@ -461,7 +468,7 @@ long CScrivPageSelection::DoTinyMoveWithArrowKeys(int dx, int dy)
     for (size_t i = 0; i < ids.GetCount(); ++i) {
         const boost::shared_ptr<IDocumentUIState> view = m_document ? m_document->GetDocUIState() : nullptr;
         const int percent = view ? view->GetGlobalZoomRatio() : 100;
-        const float scale = percent < 0 ? 0.01f : float(percent) / 100.0f;
+        const float scale = percent <= 0 ? 0.01f : float(percent) / 100.0f;
         m_controller->OffsetAnnotation(ids[i], float(dx), float(dy), scale, POINTER_ID());
     }
     return S_OK;

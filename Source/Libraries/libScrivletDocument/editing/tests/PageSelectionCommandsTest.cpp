@@ -373,7 +373,7 @@ TEST_F(PageSelectionCommandsTest, ArrowKeysMoveAtTheDocumentsZoom)
     const struct {
         int percent;
         const char* scale;
-    } cases[] = { { 200, "2" }, { 100, "1" }, { -5, "0.01" } };
+    } cases[] = { { 200, "2" }, { 100, "1" }, { 0, "0.01" }, { -5, "0.01" } };
     const boost::shared_ptr<IScrivPageSelection> selection = Select({ Box(10), Box(60) });
     for (const auto& c : cases) {
         document->GetDocUIState()->SetGlobalZoomRatio(c.percent);
