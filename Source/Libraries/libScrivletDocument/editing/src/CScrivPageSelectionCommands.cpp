@@ -29,6 +29,7 @@
 
 #include <QString>
 #include <memory>
+#include <unordered_set>
 
 namespace {
 
@@ -173,17 +174,39 @@ long CScrivPageSelection::DoVerticalDistribution()
 
 long CScrivPageSelection::DoGroup()
 {
-    if (GetCount() < 2)
-        return E_INVALIDARG;
     if (!m_controller)
         return E_UNEXPECTED;
+    // What the menu offers is what is done: fewer than two groupable
+    // objects, locked ones or half a connection make no group.
+    if (!CanGroup())
+        return E_INVALIDARG;
+    // The objects CanGroup counts: those locked against grouping stay out
+    // and stay selected; one no longer on the page (gone into another
+    // group since it was selected) is left out.
+    CAtlArray<ANNOTATION_ID> selected;
+    GetSelection(selected);
     CAtlArray<ANNOTATION_ID> ids;
-    GetSelection(ids);
     CAtlArray<ANNOTATION_ID> notGrouped;
-    const ANNOTATION_ID group = ANNOTATION_ID(m_controller->DoGroup(ids, notGrouped, m_owner));
+    {
+        CSelectionLock controllerLock(ControllerMutex());
+        if (!m_model)
+            return E_UNEXPECTED;
+        CAtlArray<ANNOTATION_ID> foreground;
+        m_model->GetAnnotationIDArray(foreground);
+        const std::unordered_set<ANNOTATION_ID> shown(
+            foreground.GetData(), foreground.GetData() + foreground.GetCount());
+        for (size_t i = 0; i < selected.GetCount(); ++i) {
+            CComPtr<IAnnotation4Base> object = m_model->FindInMasterList(selected[i]);
+            if (!object || !shown.count(selected[i]))
+                continue;
+            (CAnnotationManipulator::IsLockedAnnotation(object, 16) ? notGrouped : ids).Add(selected[i]);
+        }
+    }
+    const long answer = m_controller->DoGroup(ids, notGrouped, m_owner);
     // No group made: the page is as it was, and so stays the selection.
-    if (group == kPageCommandNoId)
-        return S_OK;
+    if (answer < 0)
+        return answer == -1 ? S_OK : answer;
+    const ANNOTATION_ID group = ANNOTATION_ID(answer);
     UnselectAll(true);
     AddSelection(group, SELECTION_ID());
     for (size_t i = 0; i < notGrouped.GetCount(); ++i)
