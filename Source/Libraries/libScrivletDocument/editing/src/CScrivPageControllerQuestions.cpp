@@ -216,6 +216,18 @@ HRESULT CScrivPageController::CreateQuestion(const CAtlStringA& questionXml, CFo
     if (!font)
         font = &fallback;
 
+    // One question to a page: a second would lay its choices over the
+    // first one's, and results would name either. A page that holds a
+    // question, or parts of one, is refused as it is; the host puts a new
+    // question on a page of its own, and FixQuestion(true) clears a page.
+    {
+        CComPtr<IAnnotation4Base> question;
+        CAnnotationArray parts;
+        CAnnotationArray others;
+        if (m_model->GetQuestionParts(question, parts, others) || !parts.IsEmpty() || !others.IsEmpty())
+            return E_UNEXPECTED;
+    }
+
     // The whole description is read and checked before the page changes, so
     // a refused one leaves no question page without a question.
     if (!QuestionsIsUtf8(questionXml))
