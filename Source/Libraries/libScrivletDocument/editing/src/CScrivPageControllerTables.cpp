@@ -176,9 +176,6 @@ long CScrivPageController::InsertTableRow(IAnnotation4Table* table, CAtlArray<in
     // In place, the host keeps working on the same table object; otherwise
     // a fresh copy takes its place.
     const ANNOTATION_ID id = GetAnnotationIDForAnn(static_cast<IUnknown*>(table));
-    CScrivletNotifier* notifier = m_document->GetNotifier();
-    if (!inPlace)
-        notifier->AnnotationRemoved(GetUniquePageID(), id);
     ChangeTableLayout(table, POINTER_ID(), [&cells](IAnnotation4Table* t) { t->InsertRow(cells); });
     if (inPlace)
         return S_OK;
@@ -188,6 +185,9 @@ long CScrivPageController::InsertTableRow(IAnnotation4Table* table, CAtlArray<in
     boost::shared_ptr<IScrivPageSelection> everyone = GetAllUsersPageSelection();
     everyone->RemoveSelection(id, SELECTION_ID());
     everyone->AddSelection(clone.p, SELECTION_ID());
+    // Only now has the table left the page, its copy in its place.
+    CScrivletNotifier* notifier = m_document->GetNotifier();
+    notifier->AnnotationRemoved(GetUniquePageID(), id);
     notifier->AnnotationInserted(GetUniquePageID(), GetAnnotationIDForAnn(clone));
     return S_OK;
 }
