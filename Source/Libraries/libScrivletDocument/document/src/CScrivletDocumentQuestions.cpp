@@ -633,6 +633,10 @@ HRESULT CScrivletDocument::RecreateQuestion(const PAGE_ID& page)
         choiceTextObjects.Add(DocumentQuestionsChild(choices[j], 1));
         selection->AddSelection(choices[j], SELECTION_ID(-1));
     }
+    // The answer box goes too: the rebuilt question brings its own, and a
+    // page takes one question with its parts.
+    for (size_t j = 0; j < others.GetCount(); ++j)
+        selection->AddSelection(others[j], SELECTION_ID(-1));
     selection->DoDelete();
 
     CFontInfo font(CAtlString(L"Arial"), 1, 28, false, false, false, 0);

@@ -291,6 +291,24 @@ TEST_F(DocumentQuestionConversionTest, CraftedRecordsRebuildSafelyOrLeaveThePage
     }
 }
 
+// The rebuilt question brings its own answer box: the old one goes with
+// the old question, and the page holds one question with one box.
+TEST_F(DocumentQuestionConversionTest, AnAnswerBoxQuestionIsRebuiltWithOneBox)
+{
+    Ask(1, "<question plaintext='How many?' format='numeric' correct='4'/>");
+    const CComPtr<IAnnotation4Base> old = Question(1);
+    ASSERT_TRUE(old);
+    EXPECT_EQ(S_OK, document->RecreateQuestion(pages[1]));
+    CComPtr<IAnnotation4Base> created;
+    CAnnotationArray choices;
+    CAnnotationArray boxes;
+    Page(1)->GetQuestionParts(created, choices, boxes);
+    ASSERT_TRUE(created);
+    EXPECT_NE(old, created);
+    EXPECT_EQ(1u, boxes.GetCount());
+    EXPECT_EQ(2u, Page(1)->GetForegroundAnnotationCount());
+}
+
 TEST_F(DocumentQuestionConversionTest, ElevenChoicesLeaveThePageAsItWas)
 {
     Ask(1, "<question plaintext='Q' format='choice' labelstyle='upper-alpha' correct='1'>" + Choices(10) + "</question>");

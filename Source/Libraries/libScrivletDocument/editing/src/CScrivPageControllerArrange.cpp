@@ -3,6 +3,7 @@
 
 #include "CScrivPageController.h"
 
+#include "CPageGeometry.h"
 #include "CRect.h"
 #include "CScrivPageModel.h"
 #include "CScrivletDocument.h"
@@ -43,6 +44,13 @@ ArrangeBox ArrangeBoxOf(IAnnotation4Base* object)
     ArrangeBox box;
     object->get_RawPosition(&box.left, &box.top, &box.right, &box.bottom);
     return box;
+}
+
+// An object whose bounds are not finite takes no part in lining up: its
+// edges would make every reference and every spacing NaN.
+CComPtr<IAnnotation4Base> ArrangeFinite(const CComPtr<IAnnotation4Base>& object)
+{
+    return CPageGeometry::HasFiniteBounds(object) ? object : CComPtr<IAnnotation4Base>();
 }
 
 } // namespace
@@ -262,7 +270,7 @@ RectF CScrivPageController::GetSelectionBounds(const CAtlArray<ANNOTATION_ID>& i
     bool any = false;
     ArrangeBox all;
     for (size_t i = 0; i < ids.GetCount(); ++i) {
-        CComPtr<IAnnotation4Base> object = m_model->FindInMasterList(ids[i]);
+        CComPtr<IAnnotation4Base> object = ArrangeFinite(m_model->FindInMasterList(ids[i]));
         if (!object)
             continue;
         const ArrangeBox box = ArrangeBoxOf(object);
@@ -281,8 +289,10 @@ RectF CScrivPageController::GetSelectionBounds(const CAtlArray<ANNOTATION_ID>& i
 
 long CScrivPageController::AlignTo(const RectF& reference, CAtlArray<ANNOTATION_ID>& ids, int how)
 {
+    if (!CPageGeometry::Accepts(reference))
+        return E_INVALIDARG;
     for (size_t i = 0; i < ids.GetCount(); ++i) {
-        CComPtr<IAnnotation4Base> object = m_model->FindInMasterList(ids[i]);
+        CComPtr<IAnnotation4Base> object = ArrangeFinite(m_model->FindInMasterList(ids[i]));
         if (!object)
             continue;
         const ArrangeBox box = ArrangeBoxOf(object);
@@ -316,11 +326,13 @@ long CScrivPageController::AlignTo(const RectF& reference, CAtlArray<ANNOTATION_
 
 long CScrivPageController::DistributeIn(const RectF& reference, CAtlArray<ANNOTATION_ID>& ids, bool horizontal)
 {
+    if (!CPageGeometry::Accepts(reference))
+        return E_INVALIDARG;
     if (ids.IsEmpty())
         return 0;
     float used = 0;
     for (size_t i = 0; i < ids.GetCount(); ++i) {
-        if (CComPtr<IAnnotation4Base> object = m_model->FindInMasterList(ids[i])) {
+        if (CComPtr<IAnnotation4Base> object = ArrangeFinite(m_model->FindInMasterList(ids[i]))) {
             const ArrangeBox box = ArrangeBoxOf(object);
             used += horizontal ? box.right - box.left : box.bottom - box.top;
         }
@@ -332,7 +344,7 @@ long CScrivPageController::DistributeIn(const RectF& reference, CAtlArray<ANNOTA
         spacing = 10;
     float at = horizontal ? reference.X : reference.Y;
     for (size_t i = 0; i < ids.GetCount(); ++i) {
-        CComPtr<IAnnotation4Base> object = m_model->FindInMasterList(ids[i]);
+        CComPtr<IAnnotation4Base> object = ArrangeFinite(m_model->FindInMasterList(ids[i]));
         if (!object)
             continue;
         const ArrangeBox box = ArrangeBoxOf(object);

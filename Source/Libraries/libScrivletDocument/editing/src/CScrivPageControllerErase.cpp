@@ -7,6 +7,7 @@
 #include "AnnotationFactory.h"
 #include "CAnnotationManipulator.h"
 #include "CLongProp.h"
+#include "CPageGeometry.h"
 #include "CRect.h"
 #include "CScrivPageModel.h"
 #include "CScrivPageSelection.h"
@@ -52,9 +53,14 @@ CRect EraseStartArea(const PointF& point)
 
 long CScrivPageController::DoErasePolygonInForegroundList(const PointF* polygon)
 {
-    m_dirty = true;
     if (!polygon)
         return 0;
+    // The eraser's polygon has four corners.
+    for (int k = 0; k < 4; ++k) {
+        if (!CPageGeometry::Accepts(polygon[k]))
+            return E_INVALIDARG;
+    }
+    m_dirty = true;
     CRect touched = EraseStartArea(polygon[0]);
     const unsigned count = m_model->GetForegroundAnnotationCount();
     for (unsigned i = 0; i < count; ++i) {
@@ -72,6 +78,8 @@ long CScrivPageController::DoErasePolygonInForegroundList(const PointF* polygon)
 
 long CScrivPageController::DoEraseCircleInForegroundList(PointF centre, float radius)
 {
+    if (!CPageGeometry::Accepts({ centre.X, centre.Y, radius }))
+        return E_INVALIDARG;
     m_dirty = true;
     CRect touched = EraseStartArea(centre);
     const tagPOINT point { EraseToInt(centre.X), EraseToInt(centre.Y) };
@@ -273,6 +281,11 @@ void CScrivPageController::CleanupEraserMess(float zoom)
 long CScrivPageController::PutAnnotationsErased(
     const CAtlArray<ANNOTATION_ID>& ids, const CAtlArray<tagErasedAnnotationInfo>& records)
 {
+    // All or nothing: the order and the places go back together.
+    for (size_t i = 0; i < records.GetCount(); ++i) {
+        if (!CPageGeometry::Accepts(records[i].position) || !CPageGeometry::Accepts({ records[i].rotation }))
+            return E_INVALIDARG;
+    }
     CAtlArray<ANNOTATION_ID> before;
     CAtlArray<ANNOTATION_ID> after;
     CAtlArray<ANNOTATION_ID> added;

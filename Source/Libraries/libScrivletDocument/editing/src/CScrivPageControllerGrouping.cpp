@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <unordered_set>
 
 namespace {
 
@@ -281,6 +282,16 @@ long CScrivPageController::DoGroup(
     // No first object to stand in for: no group, and the page stays as it is.
     if (ids.IsEmpty() || !m_model)
         return -1;
+    // Only objects on the page itself: a member of another group (or of a
+    // table cell) would end up in two parents, and moving one of them
+    // would move it out from under the other.
+    CAtlArray<ANNOTATION_ID> foreground;
+    m_model->GetAnnotationIDArray(foreground);
+    const std::unordered_set<ANNOTATION_ID> shown(foreground.GetData(), foreground.GetData() + foreground.GetCount());
+    for (size_t i = 0; i < ids.GetCount(); ++i) {
+        if (m_model->FindInMasterList(ids[i]) && !shown.count(ids[i]))
+            return E_INVALIDARG;
+    }
     m_dirty = true;
     CComPtr<IAnnotation4List> group = CreateCollectionObject(GroupingWorkingSet(m_document));
     CComPtr<IAnnotation4Base> groupObject = CAnnotationManipulator::MakeBase(group);
@@ -289,27 +300,35 @@ long CScrivPageController::DoGroup(
     const unsigned index = m_model->GetForegroundAnnotationIndex(ids[0]);
 
     CAtlArray<ANNOTATION_ID> grouped;
+    // Each object goes in once, however often it is named (a graph's child
+    // comes with its graph too); one the group does not take stays out.
+    std::unordered_set<ANNOTATION_ID> taken;
+    auto take = [&](IAnnotation4Base* object) {
+        const ANNOTATION_ID id = GetAnnotationIDForAnn(object);
+        if (taken.count(id))
+            return true;
+        if (FAILED(group->InsertAnnotation(object, 0x99999)))
+            return false;
+        taken.insert(id);
+        grouped.Add(id);
+        return true;
+    };
     for (size_t i = 0; i < ids.GetCount(); ++i) {
         CComPtr<IAnnotation4Base> object = m_model->FindInMasterList(ids[i]);
         if (!object)
             continue;
-        if (!CAnnotationManipulator::CanGroupAnnotation(object)) {
+        if (!CAnnotationManipulator::CanGroupAnnotation(object) || !take(object)) {
             notGrouped.Add(ids[i]);
             continue;
         }
-        group->InsertAnnotation(object, 0x99999);
-        grouped.Add(GetAnnotationIDForAnn(object));
         if (!CAnnotationManipulator::Is2DGraphAnnotation(object))
             continue;
         // A graph's plotted children go into the group beside it.
         CComPtr<IAnnotation4Parent> graph = CAnnotationManipulator::MakeParent(object);
         const unsigned children = graph ? graph->GetCount() : 0;
         for (unsigned c = 0; c < children; ++c) {
-            CComPtr<IAnnotation4Base> child = graph->GetSubAnnotationByIndex(c);
-            if (!child)
-                continue;
-            group->InsertAnnotation(child, 0x99999);
-            grouped.Add(GetAnnotationIDForAnn(child));
+            if (CComPtr<IAnnotation4Base> child = graph->GetSubAnnotationByIndex(c))
+                take(child);
         }
     }
 

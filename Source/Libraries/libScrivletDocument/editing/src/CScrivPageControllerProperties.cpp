@@ -7,6 +7,7 @@
 #include "CBoolProp.h"
 #include "CBrushConfigureProp.h"
 #include "CLongProp.h"
+#include "CPageGeometry.h"
 #include "CPointFProp.h"
 #include "CQuestionAttributes.h"
 #include "CRect.h"
@@ -154,6 +155,8 @@ long CScrivPageController::PutAnnotationPropertiesInTable(IAnnotation4Table* tab
 long CScrivPageController::PutAnnotationPropertiesInternal(IAnnotation4Table* table, ANNOTATION_ID id,
     CAtlArray<CAnnProp*>& properties, ANNOTATION_ID* newId, ANNOTATION_ID parent, const POINTER_ID& pointer)
 {
+    if (!CPageGeometry::Accepts(properties))
+        return E_INVALIDARG;
     m_dirty = true;
     CComPtr<IAnnotation4Base> object = m_model->FindInMasterList(id);
     if (!object)
@@ -401,6 +404,8 @@ void CScrivPageController::PreserveAnnotationPropertiesAfterReplacement(
 
 long CScrivPageController::PutPosition(ANNOTATION_ID id, RectF position, const POINTER_ID& pointer)
 {
+    if (!CPageGeometry::Accepts(position))
+        return E_INVALIDARG;
     m_dirty = true;
     CComPtr<IAnnotation4Base> object = m_model->FindInMasterList(id);
     if (!object)
@@ -429,9 +434,15 @@ long CScrivPageController::PutPosition(ANNOTATION_ID id, RectF position, const P
 long CScrivPageController::OffsetAnnotation(
     ANNOTATION_ID id, float dx, float dy, float zoom, const POINTER_ID& pointer)
 {
+    if (!CPageGeometry::Accepts({ dx, dy }) || !CPageGeometry::AcceptsScale(zoom))
+        return E_INVALIDARG;
     m_dirty = true;
     CComPtr<IAnnotation4Base> object = m_model->FindInMasterList(id);
     if (!object)
+        return E_INVALIDARG;
+    RectF from;
+    object->get_RawPosition(&from);
+    if (!CPageGeometry::AcceptsOffset(from, dx, dy))
         return E_INVALIDARG;
     CScrivletNotifier* notifier = m_document->GetNotifier();
     const PAGE_ID page = m_model->GetUniquePageID();
@@ -448,6 +459,8 @@ long CScrivPageController::OffsetAnnotation(
 
 long CScrivPageController::PositionObjectsAtEndOfMove(PointF point, CAtlArray<ANNOTATION_ID>& ids)
 {
+    if (!CPageGeometry::Accepts(point))
+        return E_INVALIDARG;
     m_dirty = true;
     SnapObjectsIntoPlace(ids);
     if (m_model->RecalculatePageHeight() && m_document)
@@ -501,16 +514,22 @@ void CScrivPageController::SnapObjectsIntoPlace(CAtlArray<ANNOTATION_ID>& ids)
 long CScrivPageController::PutRotation(
     ANNOTATION_ID id, float angle, const POINTER_ID& pointer, PointF* centre)
 {
+    if (!CPageGeometry::Accepts({ angle }) || (centre && !CPageGeometry::Accepts(*centre)))
+        return E_INVALIDARG;
     m_dirty = true;
     CComPtr<IAnnotation4Base> object = m_model->FindInMasterList(id);
     if (!object)
+        return E_INVALIDARG;
+    const float before = object->get_Rotation();
+    const PointF pivot = centre ? *centre : CAnnotationManipulator::GetAnnotationCenter(object);
+    RectF bounds;
+    object->get_RawPosition(&bounds);
+    if (!CPageGeometry::AcceptsTurn(bounds, pivot, angle - before))
         return E_INVALIDARG;
     CScrivletNotifier* notifier = m_document->GetNotifier();
     const PAGE_ID page = m_model->GetUniquePageID();
     const float zoom = m_allUsersSelection->GetCurrentZoom();
     const CRect before0(object->get_RedrawRect(true, zoom));
-    const float before = object->get_Rotation();
-    const PointF pivot = centre ? *centre : CAnnotationManipulator::GetAnnotationCenter(object);
     CAnnotationManipulator::RotateAnnotationAroundPoint(object, pivot, angle - before, true);
     // A straight line keeps its angle in its end points; undo puts it back
     // by the opposite turn.
@@ -527,6 +546,9 @@ long CScrivPageController::PutRotation(
 
 long CScrivPageController::DeltaRotation(ANNOTATION_ID id, float delta, const POINTER_ID& pointer)
 {
+    // The sum is checked where the angle is put.
+    if (!CPageGeometry::Accepts({ delta }))
+        return E_INVALIDARG;
     m_dirty = true;
     CComPtr<IAnnotation4Base> object = m_model->FindInMasterList(id);
     if (!object)
@@ -554,6 +576,8 @@ long CScrivPageController::Put3DRotation(ANNOTATION_ID id, const CAtlStringA& ro
 
 void CScrivPageController::MoveRotationPoint(ANNOTATION_ID id, PointF point, const POINTER_ID&)
 {
+    if (!CPageGeometry::Accepts(point))
+        return;
     m_dirty = true;
     CComPtr<IAnnotation4Base> object = m_model->FindInMasterList(id);
     if (!object)
@@ -947,6 +971,8 @@ long CScrivPageController::DropLabelOn3DObject(
 {
     if (!object)
         return E_POINTER;
+    if (!CPageGeometry::Accepts(point))
+        return E_INVALIDARG;
     object->AddLabels(labels, point);
     return S_OK;
 }

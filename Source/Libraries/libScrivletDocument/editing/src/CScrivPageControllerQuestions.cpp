@@ -7,6 +7,7 @@
 #include "CCorrectnessProp.h"
 #include "CFontInfoProp.h"
 #include "CLongProp.h"
+#include "CPageGeometry.h"
 #include "CQuestionAttributes.h"
 #include "CQuestionUtilities.h"
 #include "CScrivPageController.h"
@@ -214,6 +215,18 @@ HRESULT CScrivPageController::CreateQuestion(const CAtlStringA& questionXml, CFo
     CFontInfo fallback(CAtlString(L"Arial"), 1, 28, true, false, false, 0);
     if (!font)
         font = &fallback;
+
+    // One question to a page: a second would lay its choices over the
+    // first one's, and results would name either. A page that holds a
+    // question, or parts of one, is refused as it is; the host puts a new
+    // question on a page of its own, and FixQuestion(true) clears a page.
+    {
+        CComPtr<IAnnotation4Base> question;
+        CAnnotationArray parts;
+        CAnnotationArray others;
+        if (m_model->GetQuestionParts(question, parts, others) || !parts.IsEmpty() || !others.IsEmpty())
+            return E_UNEXPECTED;
+    }
 
     // The whole description is read and checked before the page changes, so
     // a refused one leaves no question page without a question.
@@ -461,6 +474,8 @@ bool CScrivPageController::IsResponseInstalled() const
 
 long CScrivPageController::SetPuzzleHeight(ANNOTATION_ID id, RectF bounds)
 {
+    if (!CPageGeometry::Accepts(bounds))
+        return E_INVALIDARG;
     CComPtr<IAnnotation4Base> object = m_model->FindInMasterList(id);
     CComPtr<IAnnotationMatching> piece = QuestionsFace<IAnnotationMatching>(object, UUID_IAnnotationMatching);
     if (!piece)

@@ -8,6 +8,7 @@
 #include "CAnnotationManipulator.h"
 #include "CBasicCellProperty.h"
 #include "CMathUtilities.h"
+#include "CPageGeometry.h"
 #include "CRect.h"
 #include "CScrivPageModel.h"
 #include "CScrivPageSelection.h"
@@ -160,6 +161,8 @@ long CScrivPageController::MoveTableSeperator(IAnnotation4Table* table, PointF f
 {
     if (!table)
         return E_POINTER;
+    if (!CPageGeometry::Accepts(from) || !CPageGeometry::Accepts(to))
+        return E_INVALIDARG;
     // The area the table covered before the drag is redrawn as well.
     RedrawAnnotation(GetAnnotationIDForAnn(static_cast<IUnknown*>(table)));
     ChangeTableLayout(table, POINTER_ID(), [from, to](IAnnotation4Table* t) { t->MoveSeperator(from, to); });
@@ -173,9 +176,6 @@ long CScrivPageController::InsertTableRow(IAnnotation4Table* table, CAtlArray<in
     // In place, the host keeps working on the same table object; otherwise
     // a fresh copy takes its place.
     const ANNOTATION_ID id = GetAnnotationIDForAnn(static_cast<IUnknown*>(table));
-    CScrivletNotifier* notifier = m_document->GetNotifier();
-    if (!inPlace)
-        notifier->AnnotationRemoved(GetUniquePageID(), id);
     ChangeTableLayout(table, POINTER_ID(), [&cells](IAnnotation4Table* t) { t->InsertRow(cells); });
     if (inPlace)
         return S_OK;
@@ -185,6 +185,9 @@ long CScrivPageController::InsertTableRow(IAnnotation4Table* table, CAtlArray<in
     boost::shared_ptr<IScrivPageSelection> everyone = GetAllUsersPageSelection();
     everyone->RemoveSelection(id, SELECTION_ID());
     everyone->AddSelection(clone.p, SELECTION_ID());
+    // Only now has the table left the page, its copy in its place.
+    CScrivletNotifier* notifier = m_document->GetNotifier();
+    notifier->AnnotationRemoved(GetUniquePageID(), id);
     notifier->AnnotationInserted(GetUniquePageID(), GetAnnotationIDForAnn(clone));
     return S_OK;
 }
@@ -194,6 +197,8 @@ long CScrivPageController::DropOnTable(IAnnotation4Table* table, PointF point, C
 {
     if (!table)
         return E_POINTER;
+    if (!CPageGeometry::Accepts(point))
+        return E_INVALIDARG;
     // Theme pages take no players and no browsers, not even inside a table.
     if (m_document->GetThemeDesignMode()) {
         for (size_t i = 0; i < objects.GetCount(); ++i) {

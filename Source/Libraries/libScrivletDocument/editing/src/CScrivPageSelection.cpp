@@ -2,6 +2,7 @@
 
 #include "CAnnotationManipulator.h"
 #include "CLongProp.h"
+#include "CPageGeometry.h"
 #include "CScrivPageController.h"
 #include "CSelectionLock.h"
 #include "CToolManager.h"
@@ -406,6 +407,9 @@ bool CScrivPageSelection::IsSelected(ANNOTATION_ID id)
 
 void CScrivPageSelection::SetCurrentZoom(float zoom)
 {
+    // Sizes on screen are divided by it: another one keeps the last.
+    if (!CPageGeometry::AcceptsScale(zoom))
+        return;
     CSelectionLock controllerLock(ControllerMutex());
     m_list->zoom = zoom;
 }

@@ -12,6 +12,7 @@
 #include "CColorProp.h"
 #include "CLongProp.h"
 #include "CMetaProp.h"
+#include "CPageGeometry.h"
 #include "CScrivPageController.h"
 #include "CScrivletNotifier.h"
 #include "CSelectionLock.h"
@@ -28,6 +29,7 @@
 
 #include <QString>
 #include <memory>
+#include <unordered_set>
 
 namespace {
 
@@ -172,17 +174,39 @@ long CScrivPageSelection::DoVerticalDistribution()
 
 long CScrivPageSelection::DoGroup()
 {
-    if (GetCount() < 2)
-        return E_INVALIDARG;
     if (!m_controller)
         return E_UNEXPECTED;
+    // What the menu offers is what is done: fewer than two groupable
+    // objects, locked ones or half a connection make no group.
+    if (!CanGroup())
+        return E_INVALIDARG;
+    // The objects CanGroup counts: those locked against grouping stay out
+    // and stay selected; one no longer on the page (gone into another
+    // group since it was selected) is left out.
+    CAtlArray<ANNOTATION_ID> selected;
+    GetSelection(selected);
     CAtlArray<ANNOTATION_ID> ids;
-    GetSelection(ids);
     CAtlArray<ANNOTATION_ID> notGrouped;
-    const ANNOTATION_ID group = ANNOTATION_ID(m_controller->DoGroup(ids, notGrouped, m_owner));
+    {
+        CSelectionLock controllerLock(ControllerMutex());
+        if (!m_model)
+            return E_UNEXPECTED;
+        CAtlArray<ANNOTATION_ID> foreground;
+        m_model->GetAnnotationIDArray(foreground);
+        const std::unordered_set<ANNOTATION_ID> shown(
+            foreground.GetData(), foreground.GetData() + foreground.GetCount());
+        for (size_t i = 0; i < selected.GetCount(); ++i) {
+            CComPtr<IAnnotation4Base> object = m_model->FindInMasterList(selected[i]);
+            if (!object || !shown.count(selected[i]))
+                continue;
+            (CAnnotationManipulator::IsLockedAnnotation(object, 16) ? notGrouped : ids).Add(selected[i]);
+        }
+    }
+    const long answer = m_controller->DoGroup(ids, notGrouped, m_owner);
     // No group made: the page is as it was, and so stays the selection.
-    if (group == kPageCommandNoId)
-        return S_OK;
+    if (answer < 0)
+        return answer == -1 ? S_OK : answer;
+    const ANNOTATION_ID group = ANNOTATION_ID(answer);
     UnselectAll(true);
     AddSelection(group, SELECTION_ID());
     for (size_t i = 0; i < notGrouped.GetCount(); ++i)
@@ -319,6 +343,8 @@ bool CScrivPageSelection::PutBackgroundProperty(const CAnnProp& property)
 
 long CScrivPageSelection::DoPutSelectedItemsProperty(const CAnnProp& property, const POINTER_ID& pointer)
 {
+    if (!CPageGeometry::Accepts(property))
+        return E_INVALIDARG;
     // The list lock is held across the controller's calls; the controller's
     // mutex comes first, in the order every selection path takes them, so
     // two pointers changing two sets of one page cannot wait on each other.
@@ -389,6 +415,8 @@ bool CScrivPageSelection::PutPropertiesTo(
 
 long CScrivPageSelection::DoPutSelectedItemsProperties(CAtlArray<CAnnProp*>& properties, const POINTER_ID& pointer)
 {
+    if (!CPageGeometry::Accepts(properties))
+        return E_INVALIDARG;
     CAtlArray<ANNOTATION_ID> ids;
     GetSelection(ids);
     AddHeldTableId(ids);
@@ -419,6 +447,8 @@ long CScrivPageSelection::DoPutSelectedItemsProperties(CAtlArray<CAnnProp*>& pro
 long CScrivPageSelection::DoPutSelectedItemsTextProperties(
     CAtlArray<CAnnProp*>& properties, const POINTER_ID& pointer)
 {
+    if (!CPageGeometry::Accepts(properties))
+        return E_INVALIDARG;
     const bool saved = ShouldSendSelectionNotifications();
     SetSelectionNotificationsEnabled(false);
     CAtlArray<ANNOTATION_ID> ids;
@@ -461,7 +491,7 @@ long CScrivPageSelection::DoTinyMoveWithArrowKeys(int dx, int dy)
     for (size_t i = 0; i < ids.GetCount(); ++i) {
         const boost::shared_ptr<IDocumentUIState> view = m_document ? m_document->GetDocUIState() : nullptr;
         const int percent = view ? view->GetGlobalZoomRatio() : 100;
-        const float scale = percent < 0 ? 0.01f : float(percent) / 100.0f;
+        const float scale = percent <= 0 ? 0.01f : float(percent) / 100.0f;
         m_controller->OffsetAnnotation(ids[i], float(dx), float(dy), scale, POINTER_ID());
     }
     return S_OK;

@@ -314,11 +314,16 @@ bool CScrivPageSelection::CanGroup()
     // A connection must not be split between the group and the page.
     if (!WholeConnectionsInSelection())
         return false;
+    // Only objects on the page count: one that went into a group since it
+    // was selected is a member, and an object belongs to one group.
     int groupable = 0;
     for (unsigned i = GetCount(); i-- > 0;) {
         CComPtr<IAnnotation4Base> object = GetAt(i);
-        if (object && !CAnnotationManipulator::IsLockedAnnotation(object, 16)
-            && CAnnotationManipulator::CanGroupAnnotation(object) && ++groupable == 2)
+        if (!object || CAnnotationManipulator::IsLockedAnnotation(object, 16)
+            || !CAnnotationManipulator::CanGroupAnnotation(object))
+            continue;
+        CSelectionLock controllerLock(ControllerMutex());
+        if (m_model && m_model->IsInForegroundList(GetAnnotationIDForAnn(object)) && ++groupable == 2)
             return true;
     }
     return false;

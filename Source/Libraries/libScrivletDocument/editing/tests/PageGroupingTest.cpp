@@ -6,11 +6,13 @@
 
 #include "AnnotationFactory.h"
 #include "CAnnotationManipulator.h"
+#include "CBoolProp.h"
 #include "CColorProp.h"
 #include "CLongProp.h"
 #include "CScrivletNotifier.h"
 #include "CStringProp.h"
 #include "CoAnnotationPen.h"
+#include "CoAnnotationShape.h"
 #include "EditingTestPage.h"
 #include "GraphAnnotations.h"
 #include "IAnnotation4List.h"
@@ -570,6 +572,95 @@ TEST_F(PageGroupingTest, GroupingEdgeCases)
     EXPECT_FALSE(controller->IsDirty());
     // A graph and the children it adopted hold each other; the test lets
     // them go so that both are freed.
+    children->RemoveAll();
+}
+
+// An object belongs to one group: ids of members of another group, or of
+// objects not on the page, are refused and the page stays as it was.
+TEST_F(PageGroupingTest, OnlyObjectsOnThePageAreGrouped)
+{
+    ListenToOrders();
+    const ANNOTATION_ID x = Place("x", GroupingTestStroke(10, 10, 20, 20));
+    const ANNOTATION_ID a = Place("a", GroupingTestStroke(30, 10, 40, 20));
+    const ANNOTATION_ID b = Place("b", GroupingTestStroke(50, 10, 60, 20));
+    const ANNOTATION_ID y = Place("y", GroupingTestStroke(70, 10, 80, 20));
+    CAtlArray<ANNOTATION_ID> notGrouped;
+    CAtlArray<ANNOTATION_ID> ids;
+    ids.Add(a);
+    ids.Add(b);
+    const ANNOTATION_ID first = ANNOTATION_ID(controller->DoGroup(ids, notGrouped, POINTER_ID(3)));
+    ASSERT_EQ("x (a b) y", Page());
+    const ANNOTATION_ID off = controller->AddToMasterList(Stroke("off", 0, 0, 5, 5), true);
+
+    for (const std::vector<ANNOTATION_ID>& asked : { std::vector<ANNOTATION_ID> { a, y },
+             std::vector<ANNOTATION_ID> { x, b }, std::vector<ANNOTATION_ID> { x, off } }) {
+        SCOPED_TRACE(Name(asked[1]));
+        events.clear();
+        controller->ClearDirty();
+        ids.RemoveAll();
+        for (ANNOTATION_ID id : asked)
+            ids.Add(id);
+        notGrouped.RemoveAll();
+        EXPECT_EQ(E_INVALIDARG, controller->DoGroup(ids, notGrouped, POINTER_ID(3)));
+        EXPECT_EQ("x (a b) y", Page());
+        EXPECT_TRUE(events.empty());
+        EXPECT_FALSE(controller->IsDirty());
+        EXPECT_TRUE(notGrouped.IsEmpty());
+    }
+    RectF member;
+    model->FindInMasterList(a)->get_RawPosition(&member);
+    EXPECT_EQ(30, member.X);
+
+    // The group itself is on the page, and so is y; x twice goes in once.
+    ids.RemoveAll();
+    for (ANNOTATION_ID id : { first, x, y, x })
+        ids.Add(id);
+    strokes.emplace_back("(a b)", model->FindInMasterList(first));
+    ASSERT_GE(controller->DoGroup(ids, notGrouped, POINTER_ID(3)), 0);
+    EXPECT_EQ("((a b) x y)", Page());
+    CComPtr<IAnnotation4List> outer = CAnnotationManipulator::MakeList(model->GetForegroundAnnotationByIndex(0));
+    ASSERT_TRUE(outer);
+    EXPECT_EQ(3u, outer->GetCount());
+}
+
+// A graph child that no longer joins groups (its answer changed since the
+// graph took it) stays on the page beside the new group.
+TEST_F(PageGroupingTest, AGraphChildTheGroupRefusesStaysOnThePage)
+{
+    class Switching : public CoAnnotationShape {
+    public:
+        Switching()
+            : CoAnnotationShape(nullptr)
+        {
+        }
+        HRESULT GetProperty(CAnnProp* property) override
+        {
+            if (property && int(property->m_ID) == 24) {
+                static_cast<CBoolProp*>(property)->m_Value = groupable;
+                return S_OK;
+            }
+            return CoAnnotationShape::GetProperty(property);
+        }
+        bool groupable = true;
+    };
+    CComPtr<IAnnotation4Base> graph = CreateAnnotationObject(ANNOTATION_2DGRAPH, nullptr);
+    ASSERT_TRUE(graph);
+    auto* switching = new Switching;
+    CComPtr<IAnnotation4Base> child = editingtest::Own(static_cast<IAnnotation4Base*>(switching));
+    CComPtr<IAnnotation4Parent> children = CAnnotationManipulator::MakeParent(graph);
+    ASSERT_TRUE(children);
+    ASSERT_EQ(S_OK, children->InsertAnnotation2(child, -1));
+    switching->groupable = false;
+    strokes.emplace_back("child", child);
+    const ANNOTATION_ID graphId = Place("graph", graph);
+    const ANNOTATION_ID a = Place("a", GroupingTestStroke(0, 0, 10, 10));
+    ASSERT_EQ("graph child a", Page());
+    CAtlArray<ANNOTATION_ID> ids;
+    ids.Add(graphId);
+    ids.Add(a);
+    CAtlArray<ANNOTATION_ID> notGrouped;
+    ASSERT_GE(controller->DoGroup(ids, notGrouped, POINTER_ID(3)), 0);
+    EXPECT_EQ("(graph a) child", Page());
     children->RemoveAll();
 }
 

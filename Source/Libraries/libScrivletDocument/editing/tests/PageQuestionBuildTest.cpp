@@ -287,6 +287,53 @@ TEST_F(PageQuestionBuildTest, RefusedDescriptionsLeaveThePageAsItWas)
     EXPECT_EQ(S_OK, Create("<question plaintext='Q' format='matching'/>"));
 }
 
+// One question to a page: a page that holds a question, or the parts of
+// one, takes no second; cleared, it takes one again.
+TEST_F(PageQuestionBuildTest, APageWithAQuestionTakesNoSecond)
+{
+    const std::string first
+        = "<question plaintext='First?' format='choice' labelstyle='upper-alpha'>" + QuestionBuildChoices(3) + "</question>";
+    const std::string second = "<question plaintext='Second?' guid='second.page' format='choice' "
+                               "labelstyle='upper-alpha'>"
+        + QuestionBuildChoices(2) + "</question>";
+    const std::string box = "<question plaintext='How many?' format='numeric'/>";
+    ASSERT_EQ(S_OK, Create(first));
+    const std::vector<ANNOTATION_ID> shown = Foreground();
+    const std::string guid = QuestionBuildText(model->getPageGuid());
+    for (const std::string& again : { first, second, box }) {
+        controller->ClearDirty();
+        events.clear();
+        EXPECT_EQ(E_UNEXPECTED, Create(again));
+        EXPECT_EQ(shown, Foreground());
+        EXPECT_EQ(3u, Choices().size());
+        EXPECT_EQ(guid, QuestionBuildText(model->getPageGuid()));
+        EXPECT_EQ("choice", RdfFormat());
+        EXPECT_FALSE(controller->IsDirty());
+        EXPECT_TRUE(events.empty());
+    }
+    // The question text gone, its choices left: still refused.
+    controller->RemoveFromForeground(GetAnnotationIDForAnn(Question()), POINTER_ID(0xFFFFFFFFu));
+    ASSERT_FALSE(Question());
+    EXPECT_EQ(E_UNEXPECTED, Create(second));
+    EXPECT_EQ(3u, Choices().size());
+
+    controller->FixQuestion(true);
+    ASSERT_TRUE(Foreground().empty());
+    ASSERT_EQ(S_OK, Create(second));
+    EXPECT_EQ(2u, Choices().size());
+    CStringProp text(PROPERTYID(95));
+    ASSERT_EQ(S_OK, Question()->GetProperty(&text));
+    EXPECT_EQ("Second?", QuestionBuildText(text.m_Value));
+
+    // An answer box alone is a part too.
+    NewPage();
+    ASSERT_EQ(S_OK, Create(box));
+    controller->RemoveFromForeground(GetAnnotationIDForAnn(Question()), POINTER_ID(0xFFFFFFFFu));
+    ASSERT_EQ(1u, Foreground().size());
+    EXPECT_EQ(E_UNEXPECTED, Create(first));
+    EXPECT_EQ(1u, Foreground().size());
+}
+
 TEST_F(PageQuestionBuildTest, AnAnswerBoxQuestionIgnoresItsChoices)
 {
     struct Case {

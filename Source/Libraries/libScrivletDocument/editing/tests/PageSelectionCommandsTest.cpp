@@ -373,7 +373,7 @@ TEST_F(PageSelectionCommandsTest, ArrowKeysMoveAtTheDocumentsZoom)
     const struct {
         int percent;
         const char* scale;
-    } cases[] = { { 200, "2" }, { 100, "1" }, { -5, "0.01" } };
+    } cases[] = { { 200, "2" }, { 100, "1" }, { 0, "0.01" }, { -5, "0.01" } };
     const boost::shared_ptr<IScrivPageSelection> selection = Select({ Box(10), Box(60) });
     for (const auto& c : cases) {
         document->GetDocUIState()->SetGlobalZoomRatio(c.percent);
@@ -421,6 +421,48 @@ TEST_F(PageSelectionCommandsTest, GroupingReselectsTheGroupAndUngroupingItsMembe
     EXPECT_EQ(std::vector<std::string>({ line, line }), controller->lines);
 
     EXPECT_EQ(E_FAIL, controller->GetPageSelection(kCommandsMouse)->DoUngroup());
+}
+
+// Grouping does what CanGroup offers: no group when it answers false, and
+// only the objects it counts go in.
+TEST_F(PageSelectionCommandsTest, GroupingAnswersAsCanGroupDoes)
+{
+    // One of two locked against grouping: no group, the page as it was.
+    boost::shared_ptr<IScrivPageSelection> selection = Select({ Box(10), Box(60) });
+    selection->GetAt(1)->PutProperty(CLongProp(PROPERTYID(5), 16));
+    const std::vector<ANNOTATION_ID> page = Foreground();
+    EXPECT_FALSE(selection->CanGroup());
+    EXPECT_EQ(E_INVALIDARG, selection->DoGroup());
+    EXPECT_EQ(page, Foreground());
+    EXPECT_EQ(2u, selection->GetCount());
+
+    // A selected object that another command put into a group since is a
+    // member now: it does not count, and it stays in its one group.
+    NewPage();
+    selection = Select({ Box(10), Box(60), Box(110) });
+    const ANNOTATION_ID member = selection->GetIDAt(0);
+    CAtlArray<ANNOTATION_ID> ids;
+    ids.Add(member);
+    Place(Box(160), "other");
+    ids.Add(Foreground().back());
+    CAtlArray<ANNOTATION_ID> notGrouped;
+    const ANNOTATION_ID first = ANNOTATION_ID(controller->DoGroup(ids, notGrouped, kCommandsMouse));
+    ASSERT_EQ(3u, Foreground().size());
+    ASSERT_TRUE(selection->IsSelected(member));
+    EXPECT_TRUE(selection->CanGroup());
+    EXPECT_EQ(S_OK, selection->DoGroup());
+    const std::vector<ANNOTATION_ID> now = Foreground();
+    ASSERT_EQ(2u, now.size());
+    EXPECT_EQ(first, now[0]);
+    EXPECT_EQ(2u, CAnnotationManipulator::MakeList(model->FindInMasterList(first))->GetCount());
+    EXPECT_EQ(2u, CAnnotationManipulator::MakeList(model->FindInMasterList(now[1]))->GetCount());
+
+    // Now only the new group is selected: nothing left to group with.
+    selection = controller->GetPageSelection(kCommandsPen);
+    ASSERT_EQ(1u, selection->GetCount());
+    EXPECT_FALSE(selection->CanGroup());
+    EXPECT_EQ(E_INVALIDARG, selection->DoGroup());
+    EXPECT_EQ(now, Foreground());
 }
 
 TEST_F(PageSelectionCommandsTest, AConvertedChoiceReplacesTheSelection)

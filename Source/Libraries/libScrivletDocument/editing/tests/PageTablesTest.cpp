@@ -30,9 +30,11 @@
 #include "AnnotationFactory.h"
 #include "tagCONTEXT_MENU_TABLESHOW_SETTINGS.h"
 
+#include <algorithm>
 #include <chrono>
 #include <locale>
 #include <stdexcept>
+#include <cstddef>
 #include <cstdio>
 #include <functional>
 #include <future>
@@ -494,12 +496,14 @@ TEST_F(PageTablesTest, RowInsertionRefreshesTheTableByACopy)
     EXPECT_NE(id, copy);
     EXPECT_EQ(std::vector<ANNOTATION_ID>({ copy }), Foreground());
     EXPECT_EQ(3, CAnnotationManipulator::MakeTable(model->FindInMasterList(copy))->GetRawRows());
+    // The table is reported gone once its copy stands in its place.
     const TableLines changes = Changes();
-    ASSERT_FALSE(changes.empty());
-    EXPECT_EQ("removed t", changes.front());
-    EXPECT_EQ("layout t -1", changes[1]);
+    ASSERT_LE(4u, changes.size());
+    EXPECT_EQ("layout t -1", changes.front());
+    EXPECT_EQ("removed t", changes[changes.size() - 2]);
     EXPECT_EQ("created " + Name(copy), changes.back());
-    EXPECT_NE(changes.end(), std::find(changes.begin(), changes.end(), "replaced t " + Name(copy)));
+    const auto replaced = std::find(changes.begin(), changes.end(), "replaced t " + Name(copy));
+    EXPECT_LT(replaced - changes.begin(), std::ptrdiff_t(changes.size() - 2));
     EXPECT_TRUE(SnapshotsReleased());
 }
 
@@ -513,8 +517,8 @@ TEST_F(PageTablesTest, ATableWithoutACopyStaysWhereItIs)
     Everyone()->AddSelection(id, SELECTION_ID());
     events.clear();
     CAtlArray<int> cells;
-    controller->InsertTableRow(Table("t"), TablesFill(cells, { 0, 1 }), false);
-    EXPECT_EQ(TableLines({ "removed t", "layout t -1" }), Changes());
+    EXPECT_EQ(E_FAIL, controller->InsertTableRow(Table("t"), TablesFill(cells, { 0, 1 }), false));
+    EXPECT_EQ(TableLines({ "layout t -1" }), Changes());
     EXPECT_EQ(std::vector<ANNOTATION_ID>({ id }), Foreground());
     EXPECT_TRUE(Everyone()->IsSelected(id));
     EXPECT_EQ(3, Table("t")->GetRawRows());
