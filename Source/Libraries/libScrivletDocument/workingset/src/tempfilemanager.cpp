@@ -90,6 +90,13 @@ CAtlString TempFileManagerPlainBaseName(const CAtlString& name)
     return result;
 }
 
+// The lesson's own files lie at the top of its folder (the gradebook, the
+// question metadata, the manifest, the pages); outside files never do.
+bool TempFileManagerIsLessonOwnFile(const COrvanDirectoryPath& working, const COrvanFilePath& path)
+{
+    return path.GetDirectoryPath().GetDirectoryPathString() == working.GetDirectoryPathString();
+}
+
 bool TempFileManagerExtensionIn(const CAtlString& extension, std::initializer_list<const wchar_t*> list)
 {
     for (const wchar_t* entry : list)
@@ -460,13 +467,10 @@ HRESULT CTempFileManager::CopyOrMoveToWorkingSet(
         return AddHtmlFile(source, token, true);
     }
 
-    COrvanFilePath destination;
-    if (baseName == L"assessment")
-        destination = m_workingFolder.CreateFilePath(L"assessment.xml");
-    else if (baseName == L"metadata" && source.GetFileName().CompareNoCase(L"metadata.xml") != 0)
-        destination = m_workingFolder.CreateFilePath(L"metadata.rdf");
-    else
-        destination = CreateWorkingFilePathName(baseName, extension.GetString());
+    // Outside names always go to a media folder under a free name: the
+    // lesson's own files at the top of the folder ("assessment.xml",
+    // "metadata.rdf", the manifest, the pages) are written by the lesson.
+    const COrvanFilePath destination = CreateWorkingFilePathName(baseName, extension.GetString());
     if (destination.IsEmptyPath() || !m_workingFolder.ContainsRealPath(destination))
         return E_UNEXPECTED;
 
@@ -519,9 +523,11 @@ COrvanFilePath CTempFileManager::CreateWorkingFilePathName(const CAtlString& bas
 
 CAtlString CTempFileManager::AddNewFileToMap(const COrvanFilePath& path)
 {
+    // The lesson's own files go by their bare names; "images/metadata.rdf"
+    // is a picture folder's file like any other.
     const CAtlString name = path.GetFileName();
     CAtlString token = name;
-    if (name != L"assessment.xml" && name != L"metadata.rdf")
+    if (!TempFileManagerIsLessonOwnFile(m_workingFolder, path))
         token = path.GetDirectoryPath().GetLastDirectoryName() + L"/" + name;
     token = NormalizeUnicodeString(token);
 
@@ -546,7 +552,10 @@ bool CTempFileManager::IsFileAlreadyManaged(
         const boost::shared_ptr<CManagedTempFile>& file = m_managedFiles.GetNextValue(position);
         if (!file || file->GetSize() != size || file->GetChecksum() != checksum)
             continue;
-        if (file->GetPath().GetFilePathString() == path.GetFilePathString())
+        // An outside file equal to the lesson's gradebook would otherwise
+        // take the gradebook's token, and change whenever the lesson writes it.
+        if (file->GetPath().GetFilePathString() == path.GetFilePathString()
+            || TempFileManagerIsLessonOwnFile(m_workingFolder, file->GetPath()))
             continue;
         // Equal size and CRC-32 can be forged or happen by chance: the bytes
         // decide, so a different picture is never dropped for an old one.

@@ -82,8 +82,9 @@ TEST_F(CTempFileManagerCopyTest, EachExtensionToItsFolder)
         { "p3.JPG", "photo", "images/photo.JPG", "images/photo.JPG" },
         { "p4.jpeg", "p4", "images/p4.jpeg", "images/p4.jpeg" },
         { "p5.gif", "p5", "images/p5.gif", "images/p5.gif" },
-        { "a.xml", "assessment", "assessment.xml", "assessment.xml" },
-        { "m.xml", "metadata", "metadata.rdf", "metadata.rdf" },
+        // Outside names never reach the lesson's own files at the top.
+        { "a.xml", "assessment", "annotationmetadata/assessment.xml", "annotationmetadata/assessment.xml" },
+        { "m.rdf", "metadata", "images/metadata.rdf", "images/metadata.rdf" },
         { "metadata.xml", "metadata", "annotationmetadata/metadata.xml", "annotationmetadata/metadata.xml" },
         { "s.mp3", "s", "sounds/s.mp3", "sounds/s.mp3" },
         { "s.wav", "s", "sounds/s.wav", "sounds/s.wav" },
