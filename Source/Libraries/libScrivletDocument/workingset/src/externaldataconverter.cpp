@@ -37,6 +37,13 @@ CAtlString ExternalDataConverterLower(const CAtlString& text)
     return lower;
 }
 
+// Exact, as the file system compares names: the paths' own equality ignores
+// case, and "Drop" is not "drop" here.
+bool ExternalDataConverterSameFolder(const COrvanDirectoryPath& a, const COrvanDirectoryPath& b)
+{
+    return a.GetDirectoryPathString() == b.GetDirectoryPathString();
+}
+
 bool ExternalDataConverterTaken(const COrvanFilePath& path)
 {
     const CAtlStringA native = path.GetFilePathStringA_UTF8();
@@ -69,8 +76,8 @@ CExternalDataConverter::~CExternalDataConverter()
     // What the working set took into the lesson has left the list already.
     for (size_t i = 0; i < m_stagedFiles.GetCount(); ++i) {
         const COrvanFilePath& file = m_stagedFiles[i];
-        if (file.GetDirectoryPath().IsEqualPath(m_stagingFolder) && ExternalDataConverterTaken(file)
-            && !file.IsDirectory())
+        if (ExternalDataConverterSameFolder(file.GetDirectoryPath(), m_stagingFolder)
+            && ExternalDataConverterTaken(file) && !file.IsDirectory())
             CFileManipulator::DeleteFile(file);
     }
     if (m_madeStagingFolder)
@@ -79,7 +86,7 @@ CExternalDataConverter::~CExternalDataConverter()
 
 void CExternalDataConverter::UseStagingFolder(const COrvanDirectoryPath& folder)
 {
-    if (m_stagingFolder.IsEmptyPath() || !m_stagingFolder.IsEqualPath(folder)) {
+    if (m_stagingFolder.IsEmptyPath() || !ExternalDataConverterSameFolder(m_stagingFolder, folder)) {
         m_stagingFolder = folder;
         m_madeStagingFolder = !folder.IsEmptyPath() && !folder.DirectoryExists();
     }
@@ -284,7 +291,7 @@ int CExternalDataConverter::ConvertFilesThatNeedImageCompression(
     if (!reduced.IsEmpty()) {
         for (size_t k = 0; k < reduction.GetCount() && k < reduced.GetCount(); ++k) {
             for (size_t i = 0; i < m_stagedFiles.GetCount(); ++i)
-                if (m_stagedFiles[i].IsEqualPath(reduction[k]))
+                if (m_stagedFiles[i].GetFilePathString() == reduction[k].GetFilePathString())
                     m_stagedFiles[i] = reduced[k];
         }
     }

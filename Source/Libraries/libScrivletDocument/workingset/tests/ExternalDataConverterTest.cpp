@@ -7,6 +7,7 @@
 #include "CZipHelper.h"
 #include "IAnnotation4Base.h"
 #include "LibScrivletDocumentEmptyFileConverter.h"
+#include "RecordingClipboard.h"
 #include "RecordingCompressImageUi.h"
 #include "RecordingFileConverter.h"
 #include "RegisterMediaAnnotations.h"
@@ -303,6 +304,54 @@ TEST_F(ExternalDataConverterTest, DestructionRemovesOnlyWhatItStaged)
     CAnnotationArray objects;
     EXPECT_EQ(S_OK, second.GetAnnotations(objects));
     EXPECT_EQ(1u, objects.GetCount());
+}
+
+// A host whose clipboard lists the user's own files where they are, as a
+// drop from a file manager may.
+class ExternalDataConverterListingClipboard : public mosaiq::test::RecordingClipboard {
+public:
+    int GetFiles(const COrvanDirectoryPath& folder, CAtlArray<COrvanFilePath>& list) override
+    {
+        RecordingClipboard::GetFiles(folder, list);
+        for (const COrvanFilePath& file : listed)
+            list.Add(file);
+        return filesAnswer;
+    }
+    std::vector<COrvanFilePath> listed;
+};
+
+TEST_F(ExternalDataConverterTest, FoldersDifferingOnlyInCaseAreTwo)
+{
+    // The user's "Drop" beside the staging folder "drop": its file is not
+    // the converter's to remove.
+    const QString drop = Folder("drop");
+    const QString mine = lesson.WriteBytes(Folder("Drop") + "/mine.png", "mine");
+    {
+        ExternalDataConverterListingClipboard clipboard;
+        clipboard.files = { WorkingSetTestLesson::PathOf(lesson.WriteBytes(lesson.Source("copied.png"), "c")) };
+        clipboard.listed = { WorkingSetTestLesson::PathOf(mine) };
+        CExternalDataConverter converter(false, 0, 0);
+        converter.InitializeToFolder(
+            COrvanDirectoryPath(CAtlString(drop)), &clipboard, nullptr, {}, nullptr, noPictures);
+        EXPECT_EQ(QStringList({ "copied.png", "mine.png" }), Names(converter));
+    }
+    EXPECT_EQ(QByteArray("mine"), WorkingSetTestLesson::ReadBytes(mine));
+    EXPECT_TRUE(QDir(drop).entryList(QDir::Files).isEmpty()) << "the staged copy went";
+
+    // A second folder that differs only in case is another folder.
+    const QString first = lesson.Source("stage");
+    const QString second = lesson.Source("Stage");
+    {
+        CExternalDataConverter converter(false, 0, 0);
+        CAtlArray<COrvanFilePath> one, two;
+        Files(one, { "one.png" });
+        Files(two, { "two.png" });
+        converter.InitializeToFiles(one, COrvanDirectoryPath(CAtlString(first)), nullptr, {});
+        converter.InitializeToFiles(two, COrvanDirectoryPath(CAtlString(second)), nullptr, {});
+        EXPECT_TRUE(QFileInfo::exists(first + "/one.png"));
+        EXPECT_TRUE(QFileInfo::exists(second + "/two.png"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(second)) << "the folder it made goes with it";
 }
 
 TEST_F(ExternalDataConverterTest, ReducedGalleryItemPictureTakesAFreeName)
