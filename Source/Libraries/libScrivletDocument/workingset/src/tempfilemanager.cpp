@@ -75,7 +75,10 @@ bool TempFileManagerIsControl(wchar_t ch)
 }
 
 // A base name that stays in its folder: "&" (as always), separators, NUL and
-// control characters go; nothing left, "." and ".." become "temp".
+// control characters go; nothing left, "." and ".." become "temp". A page
+// names its files by the token as it is, and a reader of the saved page
+// takes that as an address: "#" and "?" would end its path and "%41" read as
+// "A", so these become "_".
 CAtlString TempFileManagerPlainBaseName(const CAtlString& name)
 {
     CAtlString result;
@@ -83,7 +86,7 @@ CAtlString TempFileManagerPlainBaseName(const CAtlString& name)
         const wchar_t ch = name[i];
         if (ch == L'&' || ch == L'/' || ch == L'\\' || TempFileManagerIsControl(ch))
             continue;
-        result += ch;
+        result += (ch == L'#' || ch == L'?' || ch == L'%') ? L'_' : ch;
     }
     if (result.IsEmpty() || result == L"." || result == L"..")
         result = L"temp";
@@ -648,7 +651,6 @@ HRESULT CTempFileManager::AddFlashFile(const COrvanFilePath& file, CAtlString& t
     }
     const CAtlString widened = MakeWideStringFromUTF8String(CAtlStringA(bytes.c_str()));
     CAtlString name = TempFileManagerPlainBaseName(widened) + file.GetFileExtension();
-    name.Replace(L'?', L'_');
     if (!IsPlainFileName(name))
         name = CAtlString(L"temp") + file.GetFileExtension();
     if (!IsPlainFileName(name))

@@ -98,6 +98,8 @@ TEST_F(CTempFileManagerCopyTest, EachExtensionToItsFolder)
         { "page.html", "ignored", "html/html1", "html/html1/page.html" },
         // Separators of an outside name stay in the name.
         { "p6.png", "..\\..\\evil", "images/....evil.png", "images/....evil.png" },
+        // What a reader of a saved page takes as part of an address does not.
+        { "p7.png", "Bild #1?%41", "images/Bild _1__41.png", "images/Bild _1__41.png" },
     };
     int n = 0;
     for (const auto& c : cases) {

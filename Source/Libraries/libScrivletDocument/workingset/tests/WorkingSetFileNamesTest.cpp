@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMap>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QUuid>
 #include <algorithm>
@@ -177,6 +178,34 @@ TEST_F(WorkingSetFileNamesTest, EveryPictureKeepsItsOwnFile)
         Reopen(Save());
         EXPECT_EQ(both, Pictures(reopened)) << "both saved and read back";
         EXPECT_TRUE(gradebook == WorkingSetTestLesson::ReadBytes(Work(reopened, "assessment.xml")));
+    }
+}
+
+// A saved page as an outside SVG renderer draws it: the picture the page
+// names must be found under the name it gives.
+TEST_F(WorkingSetFileNamesTest, SavedPageShowsPicturesNamedWithUrlCharacters)
+{
+    const QString renderer = QStandardPaths::findExecutable("rsvg-convert");
+    if (renderer.isEmpty())
+        GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
+    const QRgb colour = qRgb(10, 120, 230);
+    for (const char* name : { "mein Bild \xC3\xBC #1.png", "frage?.png", "100%41.png" }) {
+        SCOPED_TRACE(name);
+        document = mosaiq::test::MakeNewTestLesson();
+        Drop({ QString::fromUtf8(name), WorkingSetTestLesson::PngBytes(colour, 40, 30), {} });
+        const QString unpacked = sources + "/" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        ASSERT_TRUE(CZipHelper::UnzipToFolder(WorkingSetTestLesson::PathOf(Save()),
+            COrvanDirectoryPath(CAtlString(unpacked)), CZipHelper::UnpackLimits { 1u << 26, 100 }));
+        const QStringList pages = QDir(unpacked).entryList({ "page*.svg" }, QDir::Files);
+        ASSERT_EQ(1, pages.size());
+        const QString page = unpacked + "/" + pages[0];
+        const QString drawn = unpacked + "/drawn.png";
+        EXPECT_EQ(0, QProcess::execute(renderer, { page, "-o", drawn }));
+        const QImage image(drawn);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(colour, image.pixel(20, 15) | 0xFF000000u)
+            << QString::fromUtf8(WorkingSetTestLesson::ReadBytes(page)).toStdString();
+        EXPECT_NE(colour, image.pixel(60, 45) | 0xFF000000u) << "beside the picture";
     }
 }
 
