@@ -101,9 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // A saved page names the file by its token: no "#", "?" or "%" that a
     // reader would take as part of an address.
-    const auto followable = [](const CAtlString& text) {
-        return text.FindOneOf(L"#?%") < 0;
-    };
+    const auto followable = [](const CAtlString& text) { return text.FindOneOf(L"#?%") < 0; };
     const COrvanFilePath free = lookups.CreateWorkingFilePathName(name, L".png");
     if (!free.IsEmptyPath()) {
         FUZZ_CHECK(IsPlainFileName(free.GetFileName()));

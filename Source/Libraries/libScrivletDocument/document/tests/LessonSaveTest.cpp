@@ -552,7 +552,8 @@ TEST(LessonSaveTest, LockFollowsTheLessonsOwnFile)
     // that differs only in case is elsewhere too.
     for (const QString& elsewhere : { other, folder.filePath(QStringLiteral("Lesson.scrivlet")) }) {
         SCOPED_TRACE(elsewhere.toStdString());
-        ASSERT_EQ(document->SaveToScrivletFile(LessonSavePath(elsewhere), nullptr, false, false, false), S_OK);
+        ASSERT_EQ(
+            document->SaveToScrivletFile(LessonSavePath(elsewhere), nullptr, false, false, false), S_OK);
         EXPECT_FALSE(LessonSavePeerCanLock(target));
         EXPECT_TRUE(LessonSavePeerCanLock(elsewhere));
         ASSERT_EQ(document->SaveToScrivletFileExportFormat(LessonSavePath(elsewhere), nullptr), S_OK);

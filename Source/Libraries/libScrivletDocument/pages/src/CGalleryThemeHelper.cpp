@@ -144,7 +144,7 @@ long GetPagesFromGalleryItem(const boost::shared_ptr<ITempFileManager>& workingS
 bool CGalleryThemeHelper::IsThemeGalleryItem(const COrvanFilePath& item)
 {
     // Not even opened unless a regular file: a FIFO would stall the read.
-    struct stat status {};
+    struct stat status { };
     return !item.IsEmptyPath() && CFileManipulator::StatFile(item, &status) == 0 && S_ISREG(status.st_mode)
         && CGalleryItemFileHelper::GetGalleryItemType(item) == eGalleryItemTypeTheme;
 }

@@ -11,8 +11,8 @@
 #include "CScrivletTheme.h"
 #include "CScrivletThemeController.h"
 #include "CTextHelper.h"
-#include "CZipHelper.h"
 #include "CUndoRedoThemeInfo.h"
+#include "CZipHelper.h"
 #include "GermanProcessLocale.h"
 #include "IDocumentUIState.h"
 #include "IGroupListController.h"
@@ -531,9 +531,13 @@ TEST_F(ThemeControllerTest, PathThatIsNoThemeIsRefusedAndChangesNothing)
     COrvanDirectoryPath content = folder;
     content.AddDirectoryToPath(L"template");
     ASSERT_TRUE(CDirectoryManipulator::CreateDirectory(content));
-    const char lom[] = "<lom><format>application/x-orvanco-galleryitem;x-orvanco-scrivlet-page=template</format></lom>";
-    ASSERT_EQ(S_OK, CFileManipulator::WriteAsciiStringToFile(content.CreateFilePath(L"metadata.xml"), lom, sizeof lom - 1));
-    ASSERT_EQ(S_OK, CFileManipulator::WriteAsciiStringToFile(content.CreateFilePath(L"page0.svg"), "<svg/>", 6));
+    const char lom[]
+        = "<lom><format>application/x-orvanco-galleryitem;x-orvanco-scrivlet-page=template</format></lom>";
+    ASSERT_EQ(S_OK,
+        CFileManipulator::WriteAsciiStringToFile(
+            content.CreateFilePath(L"metadata.xml"), lom, sizeof lom - 1));
+    ASSERT_EQ(
+        S_OK, CFileManipulator::WriteAsciiStringToFile(content.CreateFilePath(L"page0.svg"), "<svg/>", 6));
     const COrvanFilePath page = folder.CreateFilePath(L"page.galleryitem");
     ASSERT_TRUE(CZipHelper::ZipFolderToFile(content, page));
     COrvanDirectoryPath themed = folder;

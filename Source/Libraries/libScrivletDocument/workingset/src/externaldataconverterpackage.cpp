@@ -302,7 +302,8 @@ HRESULT CExternalDataConverter::GetGalleryFiles(CAtlArray<COrvanFilePath>& galle
         if (!m_packingFolder->IsValid())
             continue;
         const COrvanFilePath item = ClaimStagedName(file.GetBaseFileName(), L".galleryitem");
-        if (!item.IsEmptyPath() && ConvertToOrvanGalleryFile(m_packingFolder->GetPath(), file, item, false) >= 0)
+        if (!item.IsEmptyPath()
+            && ConvertToOrvanGalleryFile(m_packingFolder->GetPath(), file, item, false) >= 0)
             packed(item);
     }
     return S_OK;

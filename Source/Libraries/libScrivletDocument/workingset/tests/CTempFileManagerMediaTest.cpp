@@ -316,7 +316,9 @@ TEST_F(CTempFileManagerMediaTest, DocumentsIntoTheWorkingSet)
     // An outside file of the same bytes never takes the lesson's place.
     const QByteArray written = Read("work/metadata.rdf");
     CAtlString copy;
-    ASSERT_EQ(S_OK, set->CopyFileToWorkingSet(WorkingSetTestLesson::PathOf(Write("in/same.rdf", written)), L"same", copy));
+    ASSERT_EQ(S_OK,
+        set->CopyFileToWorkingSet(
+            WorkingSetTestLesson::PathOf(Write("in/same.rdf", written)), L"same", copy));
     EXPECT_EQ(S_OK, set->InsertAssessmentXml(rdf, CAtlString(L"metadata"), token));
     EXPECT_EQ(QString("metadata.rdf"), WorkingSetTestLesson::Text(token));
     EXPECT_EQ(written, Read("work/metadata.rdf"));

@@ -277,7 +277,8 @@ TEST_F(ExternalDataConverterPackageTest, CompactItemsGetTemplateMetadata)
         { "compact", package("compact.galleryitem", {}), S_OK, eGalleryItemTypeTemplate },
         { "with metadata",
             package("background.galleryitem",
-                "<lom><format>application/x-orvanco-galleryitem;x-orvanco-scrivlet-page=background</format></lom>"),
+                "<lom><format>application/x-orvanco-galleryitem;x-orvanco-scrivlet-page=background"
+                "</format></lom>"),
             S_OK, eGalleryItemTypeBackground },
         { "no zip", lesson.WriteBytes(lesson.Source("plain.galleryitem"), "no zip"), E_FAIL,
             eGalleryItemTypeNone },
@@ -286,7 +287,8 @@ TEST_F(ExternalDataConverterPackageTest, CompactItemsGetTemplateMetadata)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         const QByteArray before = WorkingSetTestLesson::ReadBytes(c.item);
-        EXPECT_EQ(c.answer, converter.ReconstructCompactGalleryItem(WorkingSetTestLesson::PathOf(c.item), Dir(folder)));
+        EXPECT_EQ(c.answer,
+            converter.ReconstructCompactGalleryItem(WorkingSetTestLesson::PathOf(c.item), Dir(folder)));
         EXPECT_EQ(c.type, CGalleryItemFileHelper::GetGalleryItemType(WorkingSetTestLesson::PathOf(c.item)));
         if (c.type != eGalleryItemTypeTemplate)
             EXPECT_EQ(before, WorkingSetTestLesson::ReadBytes(c.item)) << "left as it was";
@@ -295,11 +297,13 @@ TEST_F(ExternalDataConverterPackageTest, CompactItemsGetTemplateMetadata)
     // The compact item keeps its page.
     void* page = nullptr;
     unsigned long size = 0;
-    ASSERT_TRUE(CZipHelper::UnzipToMemory(WorkingSetTestLesson::PathOf(cases[0].item), L"page0.svg", &page, &size));
+    ASSERT_TRUE(
+        CZipHelper::UnzipToMemory(WorkingSetTestLesson::PathOf(cases[0].item), L"page0.svg", &page, &size));
     EXPECT_EQ(QByteArray("<svg/>"), QByteArray(static_cast<const char*>(page), int(size)));
     free(page);
     EXPECT_EQ(QStringList({ "fixupscratch/metadata.xml" }), Entries(folder));
-    EXPECT_EQ(QByteArray("the user's"), WorkingSetTestLesson::ReadBytes(folder + "/fixupscratch/metadata.xml"));
+    EXPECT_EQ(
+        QByteArray("the user's"), WorkingSetTestLesson::ReadBytes(folder + "/fixupscratch/metadata.xml"));
 }
 
 TEST_F(ExternalDataConverterPackageTest, PreparedObjectsAreNamedAfterTheClipboard)

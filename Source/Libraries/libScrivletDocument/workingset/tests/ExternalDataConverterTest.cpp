@@ -329,9 +329,10 @@ TEST_F(ExternalDataConverterTest, BrushOfTheFirstStagedFile)
         QStringList staged; // afterwards
     };
     const std::vector<Case> cases = {
-        { "a picture, then another", { { "wall.png", wall }, { "other.png", wall + "x" } }, GXBrushConfigure::Texture,
-            "images/wall.png", { "other.png" } },
-        { "a bitmap, as PNG", { { "old.bmp", bitmap } }, GXBrushConfigure::Texture, "images/old.png", { "old.bmp" } },
+        { "a picture, then another", { { "wall.png", wall }, { "other.png", wall + "x" } },
+            GXBrushConfigure::Texture, "images/wall.png", { "other.png" } },
+        { "a bitmap, as PNG", { { "old.bmp", bitmap } }, GXBrushConfigure::Texture, "images/old.png",
+            { "old.bmp" } },
         { "no picture", { { "notes.txt", "text" } }, -1, {}, { "notes.txt" } },
         { "nothing staged", {}, -1, {}, {} },
     };
@@ -345,7 +346,8 @@ TEST_F(ExternalDataConverterTest, BrushOfTheFirstStagedFile)
             CExternalDataConverter converter(false, 0, 0);
             CAtlArray<COrvanFilePath> files;
             for (const auto& file : c.files)
-                files.Add(WorkingSetTestLesson::PathOf(lesson.WriteBytes(lesson.Source(file.first), file.second)));
+                files.Add(
+                    WorkingSetTestLesson::PathOf(lesson.WriteBytes(lesson.Source(file.first), file.second)));
             converter.InitializeToTempFileManager(lesson.set, files, nullptr, nullptr, noPictures);
             EXPECT_EQ(S_OK, converter.BuildBrush(brush));
             EXPECT_EQ(c.staged, Names(converter));
@@ -357,8 +359,8 @@ TEST_F(ExternalDataConverterTest, BrushOfTheFirstStagedFile)
             EXPECT_EQ(c.type, brush.GetActiveBrushType());
             EXPECT_NE(4711, brush.m_ID) << "a brush of its own";
             EXPECT_EQ(c.token, QString(brush.m_TextureBrush.m_TempFileName));
-            const QString picture = QString(lesson.set->GetPathNameForToken(brush.m_TextureBrush.m_TempFileName)
-                                                .GetFilePathString());
+            const QString picture = QString(
+                lesson.set->GetPathNameForToken(brush.m_TextureBrush.m_TempFileName).GetFilePathString());
             if (c.files[0].first.endsWith(".png"))
                 EXPECT_EQ(c.files[0].second, WorkingSetTestLesson::ReadBytes(picture));
             else
@@ -370,15 +372,16 @@ TEST_F(ExternalDataConverterTest, BrushOfTheFirstStagedFile)
 
 TEST_F(ExternalDataConverterTest, PagesOfStagedLessonsAndItems)
 {
-    const auto package = [&](const QString& name, const std::vector<std::pair<QString, QByteArray>>& entries) {
-        const QString content = Folder(name + ".content");
-        for (const auto& entry : entries)
-            lesson.WriteBytes(content + "/" + entry.first, entry.second);
-        const QString item = lesson.Source(name);
-        EXPECT_TRUE(CZipHelper::ZipFolderToFile(
-            COrvanDirectoryPath(CAtlString(content)), WorkingSetTestLesson::PathOf(item)));
-        return item;
-    };
+    const auto package
+        = [&](const QString& name, const std::vector<std::pair<QString, QByteArray>>& entries) {
+              const QString content = Folder(name + ".content");
+              for (const auto& entry : entries)
+                  lesson.WriteBytes(content + "/" + entry.first, entry.second);
+              const QString item = lesson.Source(name);
+              EXPECT_TRUE(CZipHelper::ZipFolderToFile(
+                  COrvanDirectoryPath(CAtlString(content)), WorkingSetTestLesson::PathOf(item)));
+              return item;
+          };
     const QByteArray page = "<svg width=\"800\" height=\"600\"></svg>";
     const QString lessonFile = package("two.scrivlet",
         { { "imsmanifest.xml",
@@ -392,12 +395,13 @@ TEST_F(ExternalDataConverterTest, PagesOfStagedLessonsAndItems)
         return package(name,
             { { "page0.svg", page },
                 { "metadata.xml",
-                    QByteArray("<lom><format>application/x-orvanco-galleryitem;x-orvanco-scrivlet-page=") + kind
-                        + "</format></lom>" } });
+                    QByteArray("<lom><format>application/x-orvanco-galleryitem;x-orvanco-scrivlet-page=")
+                        + kind + "</format></lom>" } });
     };
     CAtlArray<COrvanFilePath> files;
-    for (const QString& file : { item("plain.galleryitem", "template"), lessonFile, item("look.galleryitem", "theme"),
-             lesson.WritePicture("photo.png", qRgb(1, 1, 1)), item("back.galleryitem", "background") })
+    for (const QString& file :
+        { item("plain.galleryitem", "template"), lessonFile, item("look.galleryitem", "theme"),
+            lesson.WritePicture("photo.png", qRgb(1, 1, 1)), item("back.galleryitem", "background") })
         files.Add(WorkingSetTestLesson::PathOf(file));
     CExternalDataConverter converter(false, 0, 0);
     converter.InitializeToTempFileManager(lesson.set, files, nullptr, nullptr, noPictures);
@@ -450,7 +454,8 @@ TEST_F(ExternalDataConverterTest, FoldersDifferingOnlyInCaseAreTwo)
     const QString mine = lesson.WriteBytes(Folder("Drop") + "/mine.png", "mine");
     {
         ExternalDataConverterListingClipboard clipboard;
-        clipboard.files = { WorkingSetTestLesson::PathOf(lesson.WriteBytes(lesson.Source("copied.png"), "c")) };
+        clipboard.files
+            = { WorkingSetTestLesson::PathOf(lesson.WriteBytes(lesson.Source("copied.png"), "c")) };
         clipboard.listed = { WorkingSetTestLesson::PathOf(mine) };
         CExternalDataConverter converter(false, 0, 0);
         converter.InitializeToFolder(

@@ -66,8 +66,8 @@ protected:
             QDir().mkpath(QFileInfo(path).absolutePath());
             WorkingSetTestLesson::WriteBytes(path, entry.second);
             if (entry.first.startsWith("images/"))
-                page += "<image x=\"0\" y=\"0\" width=\"40\" height=\"30\" xlink:href=\"" + entry.first.toUtf8()
-                    + "\"/>";
+                page += "<image x=\"0\" y=\"0\" width=\"40\" height=\"30\" xlink:href=\""
+                    + entry.first.toUtf8() + "\"/>";
         }
         WorkingSetTestLesson::WriteBytes(content + "/page0.svg", page + "</svg>");
         const QString item = sources + "/" + drop.name;
@@ -86,7 +86,8 @@ protected:
         files.Add(WorkingSetTestLesson::PathOf(file));
         CAtlArray<CComPtr<IAnnotation4Base>> noPictures;
         CExternalDataConverter converter(false, 0, 0);
-        converter.InitializeToTempFileManager(document->GetTempFileManager(), files, nullptr, nullptr, noPictures);
+        converter.InitializeToTempFileManager(
+            document->GetTempFileManager(), files, nullptr, nullptr, noPictures);
         CAtlArray<ANNOTATION_ID> ids;
         EXPECT_EQ(S_OK,
             converter.AddExternalDataToPage(
@@ -103,18 +104,19 @@ protected:
         for (unsigned i = 0; page && i < page->GetForegroundAnnotationCount(); ++i) {
             CStringProp token(PROPERTYID(37));
             page->GetForegroundAnnotationByIndex(i)->GetProperty(&token);
-            const QByteArray bytes = WorkingSetTestLesson::ReadBytes(
-                QString(lesson->GetTempFileManager()->GetPathNameForToken(token.m_Value).GetFilePathString()));
-            pictures.push_back(
-                named.value(bytes, QString("%1 other bytes for %2").arg(bytes.size()).arg(QString(token.m_Value)))
-                    .toStdString());
+            const QByteArray bytes = WorkingSetTestLesson::ReadBytes(QString(
+                lesson->GetTempFileManager()->GetPathNameForToken(token.m_Value).GetFilePathString()));
+            const QString other
+                = QString("%1 other bytes for %2").arg(bytes.size()).arg(QString(token.m_Value));
+            pictures.push_back(named.value(bytes, other).toStdString());
         }
         std::sort(pictures.begin(), pictures.end());
         return pictures;
     }
     QString Save()
     {
-        const QString target = sources + "/" + QUuid::createUuid().toString(QUuid::WithoutBraces) + ".scrivlet";
+        const QString target
+            = sources + "/" + QUuid::createUuid().toString(QUuid::WithoutBraces) + ".scrivlet";
         EXPECT_EQ(S_OK,
             document->SaveToScrivletFile(WorkingSetTestLesson::PathOf(target), nullptr, false, false, false));
         return target;
@@ -145,9 +147,11 @@ TEST_F(WorkingSetFileNamesTest, EveryPictureKeepsItsOwnFile)
         { "names that differ in case, dropped", { { "A.png", red, {} }, { "a.png", green, {} } } },
         { "a package's A.png beside the lesson's a.png",
             { { "a.png", green, {} }, { "item.galleryitem", {}, { { "images/A.png", red } } } } },
-        { "the lesson's own names, dropped", { { "assessment.png", red, {} }, { "metadata.png", green, {} } } },
+        { "the lesson's own names, dropped",
+            { { "assessment.png", red, {} }, { "metadata.png", green, {} } } },
         { "the lesson's own names in a package",
-            { { "item.galleryitem", {}, { { "images/assessment.png", red }, { "images/metadata.png", green } } } } },
+            { { "item.galleryitem", {},
+                { { "images/assessment.png", red }, { "images/metadata.png", green } } } } },
     };
     named = { { red, "red" }, { green, "green" } };
     const std::vector<std::string> both { "green", "red" };
@@ -163,7 +167,8 @@ TEST_F(WorkingSetFileNamesTest, EveryPictureKeepsItsOwnFile)
                 Voxtal::XmlSchema::NewDoc(u"<assessment><q id=\"1\"/></assessment>"), L"assessment", token));
         ASSERT_EQ(S_OK,
             set->InsertAssessmentXml(
-                Voxtal::XmlSchema::NewDoc(u"<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"/>"),
+                Voxtal::XmlSchema::NewDoc(
+                    u"<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"/>"),
                 L"metadata", token));
         const QByteArray gradebook = WorkingSetTestLesson::ReadBytes(Work(document, "assessment.xml"));
         const QByteArray metadata = WorkingSetTestLesson::ReadBytes(Work(document, "metadata.rdf"));
@@ -172,12 +177,15 @@ TEST_F(WorkingSetFileNamesTest, EveryPictureKeepsItsOwnFile)
         for (const FileNamesDrop& drop : c.drops)
             Drop(drop);
         EXPECT_EQ(both, Pictures(document)) << "both pictures made, each its own";
-        EXPECT_TRUE(gradebook == WorkingSetTestLesson::ReadBytes(Work(document, "assessment.xml")));
-        EXPECT_TRUE(metadata == WorkingSetTestLesson::ReadBytes(Work(document, "metadata.rdf")));
+        EXPECT_TRUE(gradebook == WorkingSetTestLesson::ReadBytes(Work(document, "assessment.xml")))
+            << "the gradebook changed";
+        EXPECT_TRUE(metadata == WorkingSetTestLesson::ReadBytes(Work(document, "metadata.rdf")))
+            << "the question metadata changed";
 
         Reopen(Save());
         EXPECT_EQ(both, Pictures(reopened)) << "both saved and read back";
-        EXPECT_TRUE(gradebook == WorkingSetTestLesson::ReadBytes(Work(reopened, "assessment.xml")));
+        EXPECT_TRUE(gradebook == WorkingSetTestLesson::ReadBytes(Work(reopened, "assessment.xml")))
+            << "the saved gradebook changed";
     }
 }
 
