@@ -5,6 +5,7 @@
 
 #include "CStringProp.h"
 #include "CZipHelper.h"
+#include "GermanProcessLocale.h"
 #include "GroupHelper.h"
 #include "IAnnotation4Base.h"
 #include "IPageListModel.h"
@@ -190,12 +191,14 @@ TEST_F(WorkingSetFileNamesTest, EveryPictureKeepsItsOwnFile)
 }
 
 // A saved page as an outside SVG renderer draws it: the picture the page
-// names must be found under the name it gives.
+// names must be found under the name it gives. Saved under a decimal-comma
+// locale, as a German desktop would.
 TEST_F(WorkingSetFileNamesTest, SavedPageShowsPicturesNamedWithUrlCharacters)
 {
     const QString renderer = QStandardPaths::findExecutable("rsvg-convert");
     if (renderer.isEmpty())
         GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
+    const GermanProcessLocale german(GermanProcessLocale::CppGlobal);
     const QRgb colour = qRgb(10, 120, 230);
     for (const char* name : { "mein Bild \xC3\xBC #1.png", "frage?.png", "100%41.png" }) {
         SCOPED_TRACE(name);
