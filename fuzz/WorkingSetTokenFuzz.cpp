@@ -99,10 +99,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     lookups.Query3DResourceFileByToken(token, model);
     FUZZ_CHECK(lookups.GetImage(token) == nullptr);
 
+    // A saved page names the file by its token: no "#", "?" or "%" that a
+    // reader would take as part of an address.
+    const auto followable = [](const CAtlString& text) { return text.FindOneOf(L"#?%") < 0; };
     const COrvanFilePath free = lookups.CreateWorkingFilePathName(name, L".png");
     if (!free.IsEmptyPath()) {
         FUZZ_CHECK(IsPlainFileName(free.GetFileName()));
         FUZZ_CHECK(work.ContainsRealPath(free));
+        FUZZ_CHECK(followable(free.GetFileName()));
     }
 
     // A copy and a Flash movie named from the input, in a working set of
@@ -118,8 +122,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const std::string picture = sources + "/picture.png";
         WorkingSetTokenFuzzWrite(picture, "not a picture");
         CAtlString copied;
-        if (set.CopyFileToWorkingSet(COrvanFilePath(CAtlString(picture.c_str())), name, copied) == S_OK)
-            FUZZ_CHECK(set.GetWorkingDirectory().ContainsRealPath(set.GetPathNameForToken(copied)));
+        if (set.CopyFileToWorkingSet(COrvanFilePath(CAtlString(picture.c_str())), name, copied) == S_OK) {
+            const COrvanFilePath stored = set.GetPathNameForToken(copied);
+            FUZZ_CHECK(set.GetWorkingDirectory().ContainsRealPath(stored));
+            // Never one of the lesson's own files at the top of the folder.
+            FUZZ_CHECK(stored.GetDirectoryPath().GetDirectoryPathString()
+                != set.GetWorkingDirectory().GetDirectoryPathString());
+            FUZZ_CHECK(followable(copied));
+        }
 
         const CAtlString movieName = name + L".swf";
         if (IsPlainFileName(movieName)) {
@@ -134,6 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     const COrvanFilePath stored = set.GetPathNameForToken(flash);
                     FUZZ_CHECK(IsPlainFileName(stored.GetFileName()));
                     FUZZ_CHECK(flashFolder.ContainsRealPath(stored));
+                    FUZZ_CHECK(followable(flash));
                 }
             }
         }

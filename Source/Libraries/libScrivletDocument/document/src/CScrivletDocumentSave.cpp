@@ -149,10 +149,12 @@ HRESULT CScrivletDocument::FinishSave(const COrvanFilePath& temporary, const COr
     // S_FALSE means nothing was written.
     HRESULT result = written == S_FALSE ? E_FAIL : written;
     if (SUCCEEDED(result)) {
-        // The lock goes with the lesson only when its own file is replaced.
+        // The lock goes with the lesson only when its own file is replaced;
+        // "Lesson.scrivlet" beside "lesson.scrivlet" is another file.
         const CLinuxFileLock* own = dynamic_cast<const CLinuxFileLock*>(m_writeLock.get());
         const bool ownFile = (own && own->HoldsLockOn(target))
-            || (!m_fileName.GetFilePathString().IsEmpty() && m_fileName.IsEqualPath(target));
+            || (!m_fileName.GetFilePathString().IsEmpty()
+                && m_fileName.GetFilePathString() == target.GetFilePathString());
         result = PublishSavedFile(temporary, target, ownFile && !IsRecoveredFile());
     }
     ::unlink(temporary.GetFilePathStringA_UTF8());

@@ -548,14 +548,19 @@ TEST(LessonSaveTest, LockFollowsTheLessonsOwnFile)
     EXPECT_FALSE(LessonSavePythonCanLock(target));
     EXPECT_EQ(LessonSaveRun(QStringLiteral("unzip"), { QStringLiteral("-tq"), target }), 0);
 
-    // Saving and exporting elsewhere leaves the lock on the lesson.
-    ASSERT_EQ(document->SaveToScrivletFile(LessonSavePath(other), nullptr, false, false, false), S_OK);
-    EXPECT_FALSE(LessonSavePeerCanLock(target));
-    EXPECT_TRUE(LessonSavePeerCanLock(other));
-    ASSERT_EQ(document->SaveToScrivletFileExportFormat(LessonSavePath(other), nullptr), S_OK);
-    EXPECT_FALSE(LessonSavePeerCanLock(target));
-    EXPECT_TRUE(LessonSavePeerCanLock(other));
-    EXPECT_FALSE(LessonSaveEntries(other).isEmpty());
+    // Saving and exporting elsewhere leaves the lock on the lesson; a name
+    // that differs only in case is elsewhere too.
+    for (const QString& elsewhere : { other, folder.filePath(QStringLiteral("Lesson.scrivlet")) }) {
+        SCOPED_TRACE(elsewhere.toStdString());
+        ASSERT_EQ(
+            document->SaveToScrivletFile(LessonSavePath(elsewhere), nullptr, false, false, false), S_OK);
+        EXPECT_FALSE(LessonSavePeerCanLock(target));
+        EXPECT_TRUE(LessonSavePeerCanLock(elsewhere));
+        ASSERT_EQ(document->SaveToScrivletFileExportFormat(LessonSavePath(elsewhere), nullptr), S_OK);
+        EXPECT_FALSE(LessonSavePeerCanLock(target));
+        EXPECT_TRUE(LessonSavePeerCanLock(elsewhere));
+        EXPECT_FALSE(LessonSaveEntries(elsewhere).isEmpty());
+    }
 
     // Another lesson of this process may not save over the locked file.
     const boost::shared_ptr<CScrivletDocument> second = mosaiq::test::MakeNewTestLesson();

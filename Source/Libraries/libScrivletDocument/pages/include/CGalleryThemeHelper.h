@@ -18,6 +18,9 @@ using COrvanFilePathArray = CAtlArray<COrvanFilePath>;
 
 class CGalleryThemeHelper {
 public:
+    // Whether the path names a theme package: a regular file whose metadata
+    // says "theme". The theme operations that take a file refuse any other.
+    static bool IsThemeGalleryItem(const COrvanFilePath& item);
     // Fill theme from an item; an item without exactly one page gives the
     // look of an empty page. Always 0.
     static long LoadThemeFromGalleryItem(COrvanFilePath item, CGalleryTheme& theme);
@@ -32,6 +35,8 @@ public:
     static void AddThemeTextAnnotation(
         boost::shared_ptr<IScrivletDocument> document, PAGE_ID page, CAtlString faceName, unsigned int size);
     static long CopyPageInThemePage(PAGE_ID source, CGalleryTheme& theme);
+    // Reads the item onto the theme's design page; E_INVALIDARG, and the
+    // theme left as it was, for a path that is no theme package.
     static long EditTheme(COrvanFilePath item, CGalleryTheme& theme);
     static bool ContainsInteractiveAnnotation(CGalleryTheme& theme);
 };

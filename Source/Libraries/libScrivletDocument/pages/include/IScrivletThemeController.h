@@ -7,6 +7,8 @@
 class IScrivletThemeController {
 public:
     virtual ~IScrivletThemeController() = default;
+    // 0 when applied; E_INVALIDARG, and nothing changes, when the path names
+    // no theme package (missing, a folder, another kind of item).
     virtual long UseThemeFromGalleryFile(COrvanFilePath galleryFile, eThemeScope scope) = 0;
     virtual long UndoTheme(CUndoRedoThemeInfo* info) = 0;
     virtual long UndoDeletedTheme(CUndoRedoThemeInfo* info) = 0;

@@ -92,6 +92,8 @@ long CGalleryThemeHelper::CopyPageInThemePage(PAGE_ID source, CGalleryTheme& the
 
 long CGalleryThemeHelper::EditTheme(COrvanFilePath item, CGalleryTheme& theme)
 {
+    if (!IsThemeGalleryItem(item))
+        return E_INVALIDARG;
     theme.m_themeName = item.GetBaseFileName();
     if (!theme.m_document)
         return 0;

@@ -28,6 +28,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -138,6 +139,14 @@ long GetPagesFromGalleryItem(const boost::shared_ptr<ITempFileManager>& workingS
     // this copy goes.
     CFileManipulator::DeleteFile(copy);
     return 0;
+}
+
+bool CGalleryThemeHelper::IsThemeGalleryItem(const COrvanFilePath& item)
+{
+    // Not even opened unless a regular file: a FIFO would stall the read.
+    struct stat status { };
+    return !item.IsEmptyPath() && CFileManipulator::StatFile(item, &status) == 0 && S_ISREG(status.st_mode)
+        && CGalleryItemFileHelper::GetGalleryItemType(item) == eGalleryItemTypeTheme;
 }
 
 long CGalleryThemeHelper::LoadThemeFromGalleryItem(COrvanFilePath item, CGalleryTheme& theme)

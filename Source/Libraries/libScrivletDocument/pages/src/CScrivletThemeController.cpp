@@ -3,6 +3,7 @@
 #include "CAutoUndoCommand.h"
 #include "CDirectoryManipulator.h"
 #include "CFontInfoProp.h"
+#include "CGalleryThemeHelper.h"
 #include "CLongProp.h"
 #include "CScrivletTheme.h"
 #include "CToolManager.h"
@@ -474,7 +475,8 @@ tagTHEMEID CScrivletThemeController::CreateNewScrivletTheme(COrvanDirectoryPath 
     COrvanDirectoryPath saved = folder;
     saved.AddDirectoryToPath(saveName);
     if (!folder.CreateFilePath(saveName).IsDirectory() || !folder.ContainsRealPath(saved)
-        || !folder.ContainsRealPath(saved.CreateFilePath(L"theme.galleryitem")))
+        || !folder.ContainsRealPath(saved.CreateFilePath(L"theme.galleryitem"))
+        || !CGalleryThemeHelper::IsThemeGalleryItem(saved.CreateFilePath(L"theme.galleryitem")))
         return tagTHEMEID();
     const tagTHEMEID id = CreateNewTheme();
     if (const boost::shared_ptr<CAppliedThemeInfo> record = Record(id))
@@ -495,6 +497,9 @@ tagTHEMEID CScrivletThemeController::GetUniqueThemeID()
 
 long CScrivletThemeController::UseThemeInScrivlet(COrvanFilePath galleryFile, eThemeScope scope)
 {
+    // A path that names no theme would be applied as an empty look.
+    if (!CGalleryThemeHelper::IsThemeGalleryItem(galleryFile))
+        return E_INVALIDARG;
     const tagTHEMEID id = CreateNewTheme();
     const boost::shared_ptr<CAppliedThemeInfo> record = Record(id);
     record->m_theme->LoadThemeFromGalleryObject(galleryFile);

@@ -31,6 +31,13 @@ constexpr int kPageListCoverKind = 0;
 constexpr int kPageListQuestionKind = 2;
 // The short time form without seconds.
 constexpr DWORD kPageListTimeNoSeconds = 2;
+
+// A page file's name: none of the lesson's own files ("settings.xml",
+// "imsmanifest.xml", "assessment.xml", ...) ends so.
+bool PageListIsPageFileName(const CAtlString& name)
+{
+    return IsPlainFileName(name) && name.GetLength() > 4 && name.Right(4).CompareNoCase(L".svg") == 0;
+}
 } // namespace
 
 CPageListModel::CPageListModel(CScrivletDocument* document)
@@ -312,11 +319,14 @@ int CPageListModel::AddPageFromTemplateInfo(unsigned index, const boost::shared_
     if (id.IsEmpty()) {
         // The id is the page's file name in the working folder, and the name
         // may come from an imported lesson: anything but a plain file name
-        // could put the page's file elsewhere, so it counts as no name.
+        // could put the page's file elsewhere, so it counts as no name. A
+        // name the lesson's own files or another file of the folder have
+        // would put the page over that file: it takes a free name.
         const CAtlString& wanted = page->m_strSourceName;
         if (wanted.IsEmpty() || !IsPlainFileName(wanted)) {
             id = m_document->GetNextUniquePageID();
-        } else if (!IsValidPageID(PAGE_ID(wanted))) {
+        } else if (PageListIsPageFileName(wanted) && !IsValidPageID(PAGE_ID(wanted))
+            && !m_document->GetNameOfPageFile(PAGE_ID(wanted)).FileExists()) {
             id = PAGE_ID(wanted);
         } else {
             CAtlString candidate;

@@ -130,6 +130,12 @@ TEST_F(PageListModelTest, PageFromDescriptionTakesAPlainFreeName)
         // page0.svg is a working file, page1.svg and page2.svg are listed.
         { L"page2.svg", L"page3.svg" },
         { L"fresh.svg", L"fresh.svg" },
+        // A file of the folder that no page holds, and the lesson's own
+        // files whether they are there yet or not.
+        { L"page0.svg", L"page3.svg" },
+        { L"settings.xml", L"page3.svg" },
+        { L"imsmanifest.xml", L"page3.svg" },
+        { L"assessment.xml", L"page3.svg" },
         { L"", nullptr },
         { L"../../x.svg", nullptr },
         { L"a/b.svg", nullptr },

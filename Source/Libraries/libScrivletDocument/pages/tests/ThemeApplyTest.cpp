@@ -376,13 +376,17 @@ TEST_F(ThemeApplyTest, EditThemeFillsTheDesignPage)
     style->GetProperty(&flag);
     EXPECT_TRUE(flag.m_Value);
 
-    // An item that gives no page leaves the design page as it was.
+    // A path that is no theme package leaves the theme and its design page
+    // as they were.
     const COrvanDirectoryPath folder = mosaiq::test::MakeTestLessonFolder();
     const COrvanFilePath broken = folder.CreateFilePath(L"broken.galleryitem");
     ASSERT_EQ(S_OK, CFileManipulator::WriteAsciiStringToFile(broken, "no zip", 6));
-    CGalleryThemeHelper::EditTheme(broken, theme);
-    EXPECT_EQ(2u, page->GetForegroundAnnotationCount());
-    EXPECT_EQ(CAtlString(L"broken"), theme.m_themeName);
+    for (const COrvanFilePath& path : { broken, folder.CreateFilePath(L"missing.galleryitem"),
+             COrvanFilePath(folder.GetDirectoryPathString()) }) {
+        EXPECT_EQ(E_INVALIDARG, CGalleryThemeHelper::EditTheme(path, theme));
+        EXPECT_EQ(2u, page->GetForegroundAnnotationCount());
+        EXPECT_EQ(CAtlString(L"edited"), theme.m_themeName);
+    }
 }
 
 TEST_F(ThemeApplyTest, NoPrivateTemporaryFolderGivesNoItem)

@@ -3,6 +3,7 @@
 // and redone from the recorded page states, saved and restored at open.
 
 #include "CBoolProp.h"
+#include "CDirectoryManipulator.h"
 #include "CFileManipulator.h"
 #include "CFontInfoProp.h"
 #include "CGalleryThemeHelper.h"
@@ -11,6 +12,7 @@
 #include "CScrivletThemeController.h"
 #include "CTextHelper.h"
 #include "CUndoRedoThemeInfo.h"
+#include "CZipHelper.h"
 #include "GermanProcessLocale.h"
 #include "IDocumentUIState.h"
 #include "IGroupListController.h"
@@ -520,20 +522,44 @@ TEST_F(ThemeControllerTest, IdsAreNeverReused)
     EXPECT_FALSE(Themes().GetThemeFromThemeID(L""));
 }
 
-TEST_F(ThemeControllerTest, ItemThatIsNoThemeGivesAnEmptyLook)
+TEST_F(ThemeControllerTest, PathThatIsNoThemeIsRefusedAndChangesNothing)
 {
     const COrvanDirectoryPath folder = mosaiq::test::MakeTestLessonFolder();
     const COrvanFilePath junk = folder.CreateFilePath(L"junk.galleryitem");
     ASSERT_EQ(S_OK, CFileManipulator::WriteAsciiStringToFile(junk, "not a zip", 9));
+    // A gallery item of another kind: a page template.
+    COrvanDirectoryPath content = folder;
+    content.AddDirectoryToPath(L"template");
+    ASSERT_TRUE(CDirectoryManipulator::CreateDirectory(content));
+    const char lom[]
+        = "<lom><format>application/x-orvanco-galleryitem;x-orvanco-scrivlet-page=template</format></lom>";
+    ASSERT_EQ(S_OK,
+        CFileManipulator::WriteAsciiStringToFile(
+            content.CreateFilePath(L"metadata.xml"), lom, sizeof lom - 1));
+    ASSERT_EQ(
+        S_OK, CFileManipulator::WriteAsciiStringToFile(content.CreateFilePath(L"page0.svg"), "<svg/>", 6));
+    const COrvanFilePath page = folder.CreateFilePath(L"page.galleryitem");
+    ASSERT_TRUE(CZipHelper::ZipFolderToFile(content, page));
+    COrvanDirectoryPath themed = folder;
+    themed.AddDirectoryToPath(L"folder.galleryitem");
+    ASSERT_TRUE(CDirectoryManipulator::CreateDirectory(themed));
+
     Page(2)->SetProtectedRepeatingPattern(pagestest::Tile::Make(0, 0, 5, 5));
     MakeCurrent(2);
-    EXPECT_EQ(0, Themes().UseThemeFromGalleryFile(junk, eThemeScope(1)));
-    EXPECT_EQ("theme0|" + pristine.substr(1 + pristine.find('|')), Look(2));
-    ASSERT_EQ(1u, events.applied.size());
-    EXPECT_EQ("theme0 " + lesson.P(2), ThemeEventLog::Describe(events.applied[0]));
-    // Undo still puts the pattern back.
-    Themes().UndoTheme(&events.applied[0]);
-    EXPECT_TRUE(Page(2)->GetProtectedRepeatingPattern());
+    for (const COrvanFilePath& path : { folder.CreateFilePath(L"missing.galleryitem"), junk, page,
+             COrvanFilePath(themed.GetDirectoryPathString()) }) {
+        SCOPED_TRACE(Text(path.GetFileName()));
+        for (const int scope : { 1, 2, 3 })
+            EXPECT_EQ(E_INVALIDARG, Themes().UseThemeFromGalleryFile(path, eThemeScope(scope)));
+        EXPECT_FALSE(Themes().GetThemeFromThemeID(L"theme0"));
+        EXPECT_TRUE(Page(2)->GetProtectedRepeatingPattern());
+        EXPECT_EQ("", GroupTheme(0));
+        EXPECT_EQ("", LessonTheme());
+        EXPECT_TRUE(events.lines.empty()) << events.lines.front();
+    }
+    // A theme after them takes the first id.
+    EXPECT_EQ(0, Themes().UseThemeFromGalleryFile(Warm(), eThemeScope(1)));
+    EXPECT_EQ("theme0|warm|--", Look(2));
 }
 
 TEST_F(ThemeControllerTest, SavedLessonThemeOpensOnTheSamePagesAndGroups)
@@ -698,6 +724,9 @@ struct ThemeOpenCase {
     // Where the saved theme is planted, below the unpacked folder; a name
     // with "->" makes a link inside "themes" to an outside folder.
     const char* planted;
+    // What the planted folder's "theme.galleryitem" holds instead of the
+    // theme; null: the theme.
+    const char* instead = nullptr;
 };
 
 TEST_F(ThemeControllerTest, SaveNamesOutsideTheThemesFolderLoadNothing)
@@ -711,6 +740,9 @@ TEST_F(ThemeControllerTest, SaveNamesOutsideTheThemesFolderLoadNothing)
         { "", "themes" },
         { "linked", "themes/linked->outside" },
         { "file", "themes/file/theme.galleryitem->outside" },
+        // Inside, but no theme to read.
+        { "junk", "themes/junk", "not a zip" },
+        { "bare", "themes/bare", "" },
     };
     for (const ThemeOpenCase& c : cases) {
         SCOPED_TRACE(c.saveName);
@@ -730,7 +762,14 @@ TEST_F(ThemeControllerTest, SaveNamesOutsideTheThemesFolderLoadNothing)
             ASSERT_TRUE(QFile::link(link.endsWith(".galleryitem") ? outside + "/theme.galleryitem" : outside, link));
         } else if (!planted.isEmpty()) {
             ASSERT_TRUE(QDir(unpacked).mkpath(planted));
-            QFile::copy(source, unpacked + "/" + planted + "/theme.galleryitem");
+            const QString target = unpacked + "/" + planted + "/theme.galleryitem";
+            if (!c.instead) {
+                QFile::copy(source, target);
+            } else if (*c.instead) {
+                QFile out(target);
+                ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+                out.write(c.instead);
+            }
         }
 
         pagelisttest::ListLesson opened;

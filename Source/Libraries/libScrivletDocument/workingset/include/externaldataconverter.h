@@ -13,8 +13,10 @@
 
 #include <boost/shared_ptr.hpp>
 #include <map>
+#include <memory>
 
 class CDocumentGalleryDownload;
+class GalleryScratchFolder;
 class CPoint;
 class GXImage;
 class GXBrushConfigure;
@@ -35,8 +37,9 @@ public:
     // the outside converter may convert (bit 16 ".aif"/".aiff", 17 ".wav",
     // 18 ".wma"; 22 ".asf" to 27 ".wmv").
     CExternalDataConverter(bool flag, unsigned soundMask, unsigned videoMask);
-    // Removes what this converter put in the staging folder, and the folder
-    // when it made it; anything else there stays.
+    // Removes what this converter put in the staging folder (staged files
+    // and the gallery items it packed), its packing folder, and the staging
+    // folder when it made it; anything else there stays.
     ~CExternalDataConverter();
 
     CExternalDataConverter(const CExternalDataConverter&) = delete;
@@ -95,7 +98,9 @@ public:
     int ConvertToOrvanGalleryFile(const COrvanDirectoryPath& folder, const COrvanFilePath& source,
         const COrvanFilePath& galleryItem, bool copy);
     // One item per prepared object, page description and staged file,
-    // appended; E_FAIL at the first sound or video file.
+    // appended; E_FAIL at the first sound or video file. The items are made
+    // in the staging folder and go with the converter; files are packed in
+    // a private folder of the converter's own.
     HRESULT GetGalleryFiles(CAtlArray<COrvanFilePath>& galleryItems);
 
     // Gallery-item downloads placed in a lesson. The download objects handed
@@ -145,6 +150,10 @@ public:
     void GetSrcFilePathOfOwnAnns(CAtlString& path);
     void GetSrcPageIDOfOwnAnns(CAtlString& pageID);
     bool isCollectionGalleryItem(const CAnnotationArray& objects);
+    // Gives a compact item (page and files only) the metadata of a page
+    // template; an item with metadata stays as it is. E_FAIL when the item
+    // could not be completed (missing, no zip); it is then unchanged. The
+    // folder is not written: the metadata is made in a private folder.
     HRESULT ReconstructCompactGalleryItem(
         const COrvanFilePath& galleryItem, const COrvanDirectoryPath& folder);
 
@@ -188,6 +197,10 @@ private:
     CAtlArray<COrvanFilePath> m_3DFiles;
     // Whether the staging folder was made here: only then does it go.
     bool m_madeStagingFolder = false;
+    // The gallery items GetGalleryFiles wrote into the staging folder.
+    CAtlArray<COrvanFilePath> m_packedItems;
+    // Made at the first file packed; it goes with the converter.
+    std::unique_ptr<GalleryScratchFolder> m_packingFolder;
 };
 
 // Pages in order at index of group; the first added one is current.

@@ -8,6 +8,7 @@
 #include "CompressImageCommand.h"
 #include "GXBrushConfigure.h"
 #include "GXImage.h"
+#include "GalleryScratchFolder.h"
 #include "IAnnotation4Base.h"
 #include "IFileConverter.h"
 #include "IScrivletDocument.h"
@@ -35,6 +36,13 @@ CAtlString ExternalDataConverterLower(const CAtlString& text)
     CAtlString lower = text;
     lower.MakeLower();
     return lower;
+}
+
+// Exact, as the file system compares names: the paths' own equality ignores
+// case, and "Drop" is not "drop" here.
+bool ExternalDataConverterSameFolder(const COrvanDirectoryPath& a, const COrvanDirectoryPath& b)
+{
+    return a.GetDirectoryPathString() == b.GetDirectoryPathString();
 }
 
 bool ExternalDataConverterTaken(const COrvanFilePath& path)
@@ -67,19 +75,22 @@ CExternalDataConverter::~CExternalDataConverter()
     // Only this converter's own files go: the staging folder may be a
     // folder of the host's, or shared with another converter of the lesson.
     // What the working set took into the lesson has left the list already.
-    for (size_t i = 0; i < m_stagedFiles.GetCount(); ++i) {
-        const COrvanFilePath& file = m_stagedFiles[i];
-        if (file.GetDirectoryPath().IsEqualPath(m_stagingFolder) && ExternalDataConverterTaken(file)
-            && !file.IsDirectory())
-            CFileManipulator::DeleteFile(file);
+    for (const CAtlArray<COrvanFilePath>* list : { &m_stagedFiles, &m_packedItems }) {
+        for (size_t i = 0; i < list->GetCount(); ++i) {
+            const COrvanFilePath& file = (*list)[i];
+            if (ExternalDataConverterSameFolder(file.GetDirectoryPath(), m_stagingFolder)
+                && ExternalDataConverterTaken(file) && !file.IsDirectory())
+                CFileManipulator::DeleteFile(file);
+        }
     }
+    m_packingFolder.reset();
     if (m_madeStagingFolder)
         CDirectoryManipulator::RemoveDirectory(m_stagingFolder);
 }
 
 void CExternalDataConverter::UseStagingFolder(const COrvanDirectoryPath& folder)
 {
-    if (m_stagingFolder.IsEmptyPath() || !m_stagingFolder.IsEqualPath(folder)) {
+    if (m_stagingFolder.IsEmptyPath() || !ExternalDataConverterSameFolder(m_stagingFolder, folder)) {
         m_stagingFolder = folder;
         m_madeStagingFolder = !folder.IsEmptyPath() && !folder.DirectoryExists();
     }
@@ -284,7 +295,7 @@ int CExternalDataConverter::ConvertFilesThatNeedImageCompression(
     if (!reduced.IsEmpty()) {
         for (size_t k = 0; k < reduction.GetCount() && k < reduced.GetCount(); ++k) {
             for (size_t i = 0; i < m_stagedFiles.GetCount(); ++i)
-                if (m_stagedFiles[i].IsEqualPath(reduction[k]))
+                if (m_stagedFiles[i].GetFilePathString() == reduction[k].GetFilePathString())
                     m_stagedFiles[i] = reduced[k];
         }
     }
@@ -512,11 +523,8 @@ bool CExternalDataConverter::isCollectionGalleryItem(const CAnnotationArray& obj
 }
 
 HRESULT CExternalDataConverter::ReconstructCompactGalleryItem(
-    const COrvanFilePath& galleryItem, const COrvanDirectoryPath& folder)
+    const COrvanFilePath& galleryItem, const COrvanDirectoryPath&)
 {
-    COrvanDirectoryPath scratch = folder;
-    scratch.AddDirectoryToPath(L"fixupscratch");
-    const COrvanFilePath metadata = scratch.CreateFilePath(L"metadata.xml");
     void* block = nullptr;
     unsigned long size = 0;
     if (CZipHelper::UnzipToMemory(
@@ -524,11 +532,14 @@ HRESULT CExternalDataConverter::ReconstructCompactGalleryItem(
         free(block);
         return S_OK;
     }
-    CDirectoryManipulator::CreateDirectory(scratch);
+    // Not in the caller's folder: a "fixupscratch/metadata.xml" there may be
+    // the user's, or the one of an import under way.
+    const GalleryScratchFolder scratch("orvanmetadata");
+    if (!scratch.IsValid())
+        return E_FAIL;
+    const COrvanFilePath metadata = scratch.GetPath().CreateFilePath(L"metadata.xml");
     CGalleryItemFileHelper::WriteMetadataXml(metadata,
         L"application/x-orvanco-galleryitem;x-original-type=image/xml+svg;x-orvanco-scrivlet-page=template",
         CAtlString(L"\xFEFF"));
-    CZipHelper::AddFiletoZip(metadata, galleryItem);
-    CFileManipulator::DeleteFile(metadata);
-    return S_OK;
+    return CZipHelper::AddFiletoZip(metadata, galleryItem) ? S_OK : E_FAIL;
 }

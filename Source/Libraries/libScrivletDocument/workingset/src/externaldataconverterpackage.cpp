@@ -11,6 +11,7 @@
 #include "CZipHelper.h"
 #include "FlashHeader.h"
 #include "GXImage.h"
+#include "GalleryScratchFolder.h"
 #include "IAnnotation4Base.h"
 #include "IORVANXMLWriter.h"
 #include "OrvanDrawImageHelper.h"
@@ -259,17 +260,23 @@ int CExternalDataConverter::ConvertToOrvanGalleryFile(const COrvanDirectoryPath&
 
 HRESULT CExternalDataConverter::GetGalleryFiles(CAtlArray<COrvanFilePath>& galleryItems)
 {
+    // Only items written in full are this converter's: a free name it could
+    // not write may be taken by another converter of the lesson.
+    const auto packed = [&](const COrvanFilePath& item) {
+        galleryItems.Add(item);
+        m_packedItems.Add(item);
+    };
     for (size_t i = 0; i < m_objects.GetCount(); ++i) {
         const COrvanFilePath item = ClaimStagedName(L"clipboard", L".galleryitem");
         if (!item.IsEmptyPath() && m_objects[i]
             && CGalleryItemFileHelper::SaveAnnotationToGalleryItemFile(m_objects[i], item) >= 0)
-            galleryItems.Add(item);
+            packed(item);
     }
     for (size_t i = 0; i < m_pages.GetCount(); ++i) {
         const COrvanFilePath item = ClaimStagedName(L"clipboard", L".galleryitem");
         if (!item.IsEmptyPath() && m_pages[i]
             && m_pages[i]->SavePageToGalleryItemFile(item, COrvanDirectoryPath()) >= 0)
-            galleryItems.Add(item);
+            packed(item);
     }
     static const wchar_t* const ExternalDataPackageKept[]
         = { L".galleryitem", L".gallery", L".scrivlet", L".zwi", L".zwc", L".zwk", L".zwt" };
@@ -288,12 +295,16 @@ HRESULT CExternalDataConverter::GetGalleryFiles(CAtlArray<COrvanFilePath>& galle
         }
         if (among(std::begin(ExternalDataPackageMedia), std::end(ExternalDataPackageMedia)))
             return E_FAIL;
-        COrvanDirectoryPath zipTemp = m_stagingFolder;
-        zipTemp.AddDirectoryToPath(L"ziptemp");
-        CDirectoryManipulator::CreateDirectory(zipTemp);
+        // Packing empties its folder: never one the user may own, such as a
+        // "ziptemp" in the host's folder.
+        if (!m_packingFolder)
+            m_packingFolder.reset(new GalleryScratchFolder("orvanpacking"));
+        if (!m_packingFolder->IsValid())
+            continue;
         const COrvanFilePath item = ClaimStagedName(file.GetBaseFileName(), L".galleryitem");
-        if (!item.IsEmptyPath() && ConvertToOrvanGalleryFile(zipTemp, file, item, false) >= 0)
-            galleryItems.Add(item);
+        if (!item.IsEmptyPath()
+            && ConvertToOrvanGalleryFile(m_packingFolder->GetPath(), file, item, false) >= 0)
+            packed(item);
     }
     return S_OK;
 }

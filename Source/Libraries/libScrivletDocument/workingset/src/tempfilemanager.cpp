@@ -75,7 +75,10 @@ bool TempFileManagerIsControl(wchar_t ch)
 }
 
 // A base name that stays in its folder: "&" (as always), separators, NUL and
-// control characters go; nothing left, "." and ".." become "temp".
+// control characters go; nothing left, "." and ".." become "temp". A page
+// names its files by the token as it is, and a reader of the saved page
+// takes that as an address: "#" and "?" would end its path and "%41" read as
+// "A", so these become "_".
 CAtlString TempFileManagerPlainBaseName(const CAtlString& name)
 {
     CAtlString result;
@@ -83,11 +86,18 @@ CAtlString TempFileManagerPlainBaseName(const CAtlString& name)
         const wchar_t ch = name[i];
         if (ch == L'&' || ch == L'/' || ch == L'\\' || TempFileManagerIsControl(ch))
             continue;
-        result += ch;
+        result += (ch == L'#' || ch == L'?' || ch == L'%') ? L'_' : ch;
     }
     if (result.IsEmpty() || result == L"." || result == L"..")
         result = L"temp";
     return result;
+}
+
+// The lesson's own files lie at the top of its folder (the gradebook, the
+// question metadata, the manifest, the pages); outside files never do.
+bool TempFileManagerIsLessonOwnFile(const COrvanDirectoryPath& working, const COrvanFilePath& path)
+{
+    return path.GetDirectoryPath().GetDirectoryPathString() == working.GetDirectoryPathString();
 }
 
 bool TempFileManagerExtensionIn(const CAtlString& extension, std::initializer_list<const wchar_t*> list)
@@ -460,13 +470,10 @@ HRESULT CTempFileManager::CopyOrMoveToWorkingSet(
         return AddHtmlFile(source, token, true);
     }
 
-    COrvanFilePath destination;
-    if (baseName == L"assessment")
-        destination = m_workingFolder.CreateFilePath(L"assessment.xml");
-    else if (baseName == L"metadata" && source.GetFileName().CompareNoCase(L"metadata.xml") != 0)
-        destination = m_workingFolder.CreateFilePath(L"metadata.rdf");
-    else
-        destination = CreateWorkingFilePathName(baseName, extension.GetString());
+    // Outside names always go to a media folder under a free name: the
+    // lesson's own files at the top of the folder ("assessment.xml",
+    // "metadata.rdf", the manifest, the pages) are written by the lesson.
+    const COrvanFilePath destination = CreateWorkingFilePathName(baseName, extension.GetString());
     if (destination.IsEmptyPath() || !m_workingFolder.ContainsRealPath(destination))
         return E_UNEXPECTED;
 
@@ -519,9 +526,11 @@ COrvanFilePath CTempFileManager::CreateWorkingFilePathName(const CAtlString& bas
 
 CAtlString CTempFileManager::AddNewFileToMap(const COrvanFilePath& path)
 {
+    // The lesson's own files go by their bare names; "images/metadata.rdf"
+    // is a picture folder's file like any other.
     const CAtlString name = path.GetFileName();
     CAtlString token = name;
-    if (name != L"assessment.xml" && name != L"metadata.rdf")
+    if (!TempFileManagerIsLessonOwnFile(m_workingFolder, path))
         token = path.GetDirectoryPath().GetLastDirectoryName() + L"/" + name;
     token = NormalizeUnicodeString(token);
 
@@ -546,7 +555,10 @@ bool CTempFileManager::IsFileAlreadyManaged(
         const boost::shared_ptr<CManagedTempFile>& file = m_managedFiles.GetNextValue(position);
         if (!file || file->GetSize() != size || file->GetChecksum() != checksum)
             continue;
-        if (file->GetPath().GetFilePathString() == path.GetFilePathString())
+        // An outside file equal to the lesson's gradebook would otherwise
+        // take the gradebook's token, and change whenever the lesson writes it.
+        if (file->GetPath().GetFilePathString() == path.GetFilePathString()
+            || TempFileManagerIsLessonOwnFile(m_workingFolder, file->GetPath()))
             continue;
         // Equal size and CRC-32 can be forged or happen by chance: the bytes
         // decide, so a different picture is never dropped for an old one.
@@ -639,7 +651,6 @@ HRESULT CTempFileManager::AddFlashFile(const COrvanFilePath& file, CAtlString& t
     }
     const CAtlString widened = MakeWideStringFromUTF8String(CAtlStringA(bytes.c_str()));
     CAtlString name = TempFileManagerPlainBaseName(widened) + file.GetFileExtension();
-    name.Replace(L'?', L'_');
     if (!IsPlainFileName(name))
         name = CAtlString(L"temp") + file.GetFileExtension();
     if (!IsPlainFileName(name))

@@ -449,14 +449,20 @@ HRESULT CTempFileManager::InsertAssessmentXml(
     const boost::shared_ptr<Voxtal::XmlDocument>& document, const CAtlString& kind, CAtlString& token)
 {
     const wchar_t* extension = nullptr;
-    if (kind == L"assessment")
+    const wchar_t* name = nullptr;
+    if (kind == L"assessment") {
         extension = L".xml";
-    else if (kind == L"metadata")
+        name = L"assessment.xml";
+    } else if (kind == L"metadata") {
         extension = L".rdf";
-    else
+        name = L"metadata.rdf";
+    } else {
         return E_UNEXPECTED;
+    }
     if (!document)
         return E_INVALIDARG;
+    if (!m_folderLock->IsHeld())
+        return E_UNEXPECTED;
     const COrvanFilePath file = COrvanFilePath::CreateTempFileName(extension, kind);
     if (file.IsEmptyPath())
         return E_FAIL;
@@ -471,10 +477,15 @@ HRESULT CTempFileManager::InsertAssessmentXml(
         CFileManipulator::DeleteFile(file);
         return E_FAIL;
     }
-    const HRESULT result = CopyOrMoveToWorkingSet(file, kind, token, false);
-    if (FAILED(result))
+    // The one road to the lesson's own gradebook and question metadata: the
+    // file replaces the lesson's once written in full.
+    const COrvanFilePath destination = m_workingFolder.CreateFilePath(name);
+    if (!m_workingFolder.ContainsRealPath(destination) || !CFileManipulator::MoveFileTo(file, destination)) {
         CFileManipulator::DeleteFile(file);
-    return result;
+        return E_UNEXPECTED;
+    }
+    token = AddNewFileToMap(destination);
+    return S_OK;
 }
 
 HRESULT UnpackZWGToFolder(const COrvanFilePath&, const COrvanDirectoryPath& folder, COrvanFilePath& startFile)

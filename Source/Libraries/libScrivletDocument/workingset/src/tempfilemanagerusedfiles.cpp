@@ -43,11 +43,24 @@ bool TempFileManagerUsedTexts(IAnnotation4Base* object, int code, CAtlArray<CAtl
     return SUCCEEDED(object->GetProperty(&property));
 }
 
+CAtlString TempFileManagerUsedPathText(const COrvanFilePath& path)
+{
+    return path.GetFilePathString();
+}
+
+CAtlString TempFileManagerUsedPathText(const COrvanDirectoryPath& path)
+{
+    return path.GetDirectoryPathString();
+}
+
+// Exact: "images/A.png" and "images/a.png" are two files here, and the
+// paths' own equality ignores case.
 template <typename Path> void TempFileManagerUsedRemoveRepeats(CAtlArray<Path>& paths)
 {
     for (size_t i = 0; i < paths.GetCount(); ++i) {
+        const CAtlString kept = TempFileManagerUsedPathText(paths[i]);
         for (size_t j = paths.GetCount(); j-- > i + 1;) {
-            if (paths[j].IsEqualPath(paths[i]))
+            if (TempFileManagerUsedPathText(paths[j]) == kept)
                 paths.RemoveAt(j);
         }
     }

@@ -312,6 +312,17 @@ TEST_F(CTempFileManagerMediaTest, DocumentsIntoTheWorkingSet)
     EXPECT_EQ(S_OK, set->InsertAssessmentXml(rdf, CAtlString(L"metadata"), token));
     EXPECT_TRUE(QFileInfo::exists(Path("work/metadata.rdf")));
     EXPECT_EQ(E_UNEXPECTED, set->InsertAssessmentXml(document, CAtlString(L"Assessment"), token));
+
+    // An outside file of the same bytes never takes the lesson's place.
+    const QByteArray written = Read("work/metadata.rdf");
+    CAtlString copy;
+    ASSERT_EQ(S_OK,
+        set->CopyFileToWorkingSet(
+            WorkingSetTestLesson::PathOf(Write("in/same.rdf", written)), L"same", copy));
+    EXPECT_EQ(S_OK, set->InsertAssessmentXml(rdf, CAtlString(L"metadata"), token));
+    EXPECT_EQ(QString("metadata.rdf"), WorkingSetTestLesson::Text(token));
+    EXPECT_EQ(written, Read("work/metadata.rdf"));
+    EXPECT_EQ(QString("images/same.rdf"), WorkingSetTestLesson::Text(copy));
 }
 
 TEST_F(CTempFileManagerMediaTest, FlashPackageStartFile)

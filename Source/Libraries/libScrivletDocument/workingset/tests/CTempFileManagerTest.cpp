@@ -82,8 +82,9 @@ TEST_F(CTempFileManagerCopyTest, EachExtensionToItsFolder)
         { "p3.JPG", "photo", "images/photo.JPG", "images/photo.JPG" },
         { "p4.jpeg", "p4", "images/p4.jpeg", "images/p4.jpeg" },
         { "p5.gif", "p5", "images/p5.gif", "images/p5.gif" },
-        { "a.xml", "assessment", "assessment.xml", "assessment.xml" },
-        { "m.xml", "metadata", "metadata.rdf", "metadata.rdf" },
+        // Outside names never reach the lesson's own files at the top.
+        { "a.xml", "assessment", "annotationmetadata/assessment.xml", "annotationmetadata/assessment.xml" },
+        { "m.rdf", "metadata", "images/metadata.rdf", "images/metadata.rdf" },
         { "metadata.xml", "metadata", "annotationmetadata/metadata.xml", "annotationmetadata/metadata.xml" },
         { "s.mp3", "s", "sounds/s.mp3", "sounds/s.mp3" },
         { "s.wav", "s", "sounds/s.wav", "sounds/s.wav" },
@@ -97,6 +98,8 @@ TEST_F(CTempFileManagerCopyTest, EachExtensionToItsFolder)
         { "page.html", "ignored", "html/html1", "html/html1/page.html" },
         // Separators of an outside name stay in the name.
         { "p6.png", "..\\..\\evil", "images/....evil.png", "images/....evil.png" },
+        // What a reader of a saved page takes as part of an address does not.
+        { "p7.png", "Bild #1?%41", "images/Bild _1__41.png", "images/Bild _1__41.png" },
     };
     int n = 0;
     for (const auto& c : cases) {

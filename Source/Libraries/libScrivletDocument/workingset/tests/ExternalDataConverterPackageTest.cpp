@@ -1,6 +1,7 @@
 // Gallery-item packages the external data converter makes of outside
 // files, prepared objects and staged files.
 
+#include "CGalleryItemFileHelper.h"
 #include "CZipHelper.h"
 #include "GXImage.h"
 #include "IAnnotation4Base.h"
@@ -217,6 +218,92 @@ TEST_F(ExternalDataConverterPackageTest, GalleryFilesOfStagedFiles)
     EXPECT_TRUE(QFileInfo(staging + "/pic.galleryitem").size() > 0);
     EXPECT_FALSE(QFileInfo::exists(staging + "/pic.png")) << "packed away";
     EXPECT_TRUE(QFileInfo::exists(staging + "/late.png"));
+}
+
+TEST_F(ExternalDataConverterPackageTest, PackingLeavesTheUsersFoldersAlone)
+{
+    // A host folder whose user keeps a "ziptemp" of their own.
+    const QString host = lesson.Source("host");
+    QDir().mkpath(host + "/ziptemp");
+    lesson.WriteBytes(host + "/ziptemp/mine.txt", "the user's");
+    const QString temporary = QString(COrvanDirectoryPath::GetTempDirectoryPath().GetDirectoryPathString());
+    const QStringList temporaryBefore = QDir(temporary).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    {
+        CExternalDataConverter packing(false, 0, 0);
+        CAtlArray<COrvanFilePath> files;
+        files.Add(WorkingSetTestLesson::PathOf(lesson.WritePicture("pic.png", qRgb(4, 5, 6))));
+        files.Add(WorkingSetTestLesson::PathOf(lesson.WriteBytes(lesson.Source("notes.txt"), "notes")));
+        packing.InitializeToFiles(files, Dir(host), nullptr, {});
+        CAtlArray<COrvanFilePath> items;
+        EXPECT_EQ(S_OK, packing.GetGalleryFiles(items));
+        ASSERT_EQ(2u, items.GetCount());
+        for (size_t i = 0; i < items.GetCount(); ++i) {
+            void* page = nullptr;
+            unsigned long size = 0;
+            EXPECT_TRUE(CZipHelper::UnzipToMemory(items[i], L"page0.svg", &page, &size)) << i;
+            free(page);
+        }
+        EXPECT_EQ(QByteArray("the user's"), WorkingSetTestLesson::ReadBytes(host + "/ziptemp/mine.txt"));
+    }
+    // Nothing of the converter's is left, neither beside the user's file nor
+    // in the private temporary folder.
+    EXPECT_EQ(QStringList({ "ziptemp/mine.txt" }), Entries(host));
+    EXPECT_EQ(temporaryBefore, QDir(temporary).entryList(QDir::AllEntries | QDir::NoDotAndDotDot));
+}
+
+TEST_F(ExternalDataConverterPackageTest, CompactItemsGetTemplateMetadata)
+{
+    // The caller's folder holds a file where the metadata used to be made.
+    const QString folder = lesson.Source("given");
+    QDir().mkpath(folder + "/fixupscratch");
+    lesson.WriteBytes(folder + "/fixupscratch/metadata.xml", "the user's");
+    const auto package = [&](const QString& name, const QByteArray& metadata) {
+        const QString content = lesson.Source(name + ".content");
+        QDir().mkpath(content);
+        lesson.WriteBytes(content + "/page0.svg", "<svg/>");
+        if (!metadata.isEmpty())
+            lesson.WriteBytes(content + "/metadata.xml", metadata);
+        const QString item = lesson.Source(name);
+        EXPECT_TRUE(CZipHelper::ZipFolderToFile(Dir(content), WorkingSetTestLesson::PathOf(item)));
+        return item;
+    };
+    struct Case {
+        const char* label;
+        QString item;
+        HRESULT answer;
+        eGalleryItemType type;
+    };
+    const std::vector<Case> cases = {
+        { "compact", package("compact.galleryitem", {}), S_OK, eGalleryItemTypeTemplate },
+        { "with metadata",
+            package("background.galleryitem",
+                "<lom><format>application/x-orvanco-galleryitem;x-orvanco-scrivlet-page=background"
+                "</format></lom>"),
+            S_OK, eGalleryItemTypeBackground },
+        { "no zip", lesson.WriteBytes(lesson.Source("plain.galleryitem"), "no zip"), E_FAIL,
+            eGalleryItemTypeNone },
+        { "missing", lesson.Source("missing.galleryitem"), E_FAIL, eGalleryItemTypeNone },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QByteArray before = WorkingSetTestLesson::ReadBytes(c.item);
+        EXPECT_EQ(c.answer,
+            converter.ReconstructCompactGalleryItem(WorkingSetTestLesson::PathOf(c.item), Dir(folder)));
+        EXPECT_EQ(c.type, CGalleryItemFileHelper::GetGalleryItemType(WorkingSetTestLesson::PathOf(c.item)));
+        if (c.type != eGalleryItemTypeTemplate)
+            EXPECT_EQ(before, WorkingSetTestLesson::ReadBytes(c.item)) << "left as it was";
+    }
+    EXPECT_FALSE(QFileInfo::exists(lesson.Source("missing.galleryitem")));
+    // The compact item keeps its page.
+    void* page = nullptr;
+    unsigned long size = 0;
+    ASSERT_TRUE(
+        CZipHelper::UnzipToMemory(WorkingSetTestLesson::PathOf(cases[0].item), L"page0.svg", &page, &size));
+    EXPECT_EQ(QByteArray("<svg/>"), QByteArray(static_cast<const char*>(page), int(size)));
+    free(page);
+    EXPECT_EQ(QStringList({ "fixupscratch/metadata.xml" }), Entries(folder));
+    EXPECT_EQ(
+        QByteArray("the user's"), WorkingSetTestLesson::ReadBytes(folder + "/fixupscratch/metadata.xml"));
 }
 
 TEST_F(ExternalDataConverterPackageTest, PreparedObjectsAreNamedAfterTheClipboard)

@@ -5,14 +5,18 @@
 
 #include "CAnnotationArray.h"
 #include "CZipHelper.h"
+#include "GXBrushConfigure.h"
 #include "IAnnotation4Base.h"
 #include "LibScrivletDocumentEmptyFileConverter.h"
+#include "RecordingClipboard.h"
 #include "RecordingCompressImageUi.h"
 #include "RecordingFileConverter.h"
 #include "RegisterMediaAnnotations.h"
 #include "WorkingSetTestLesson.h"
 
+#include <QBuffer>
 #include <QFileInfo>
+#include <QImage>
 #include <QUuid>
 #include <boost/make_shared.hpp>
 #include <memory>
@@ -303,6 +307,178 @@ TEST_F(ExternalDataConverterTest, DestructionRemovesOnlyWhatItStaged)
     CAnnotationArray objects;
     EXPECT_EQ(S_OK, second.GetAnnotations(objects));
     EXPECT_EQ(1u, objects.GetCount());
+}
+
+TEST_F(ExternalDataConverterTest, BrushOfTheFirstStagedFile)
+{
+    const QByteArray wall = WorkingSetTestLesson::PngBytes(qRgb(90, 60, 30));
+    const QByteArray bitmap = [] {
+        QImage image(8, 6, QImage::Format_RGB32);
+        image.fill(qRgb(1, 2, 3));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "BMP");
+        return bytes;
+    }();
+    struct Case {
+        const char* label;
+        std::vector<std::pair<QString, QByteArray>> files;
+        int type; // of the brush made; -1: the brush as it was
+        QString token;
+        QStringList staged; // afterwards
+    };
+    const std::vector<Case> cases = {
+        { "a picture, then another", { { "wall.png", wall }, { "other.png", wall + "x" } },
+            GXBrushConfigure::Texture, "images/wall.png", { "other.png" } },
+        { "a bitmap, as PNG", { { "old.bmp", bitmap } }, GXBrushConfigure::Texture, "images/old.png",
+            { "old.bmp" } },
+        { "no picture", { { "notes.txt", "text" } }, -1, {}, { "notes.txt" } },
+        { "nothing staged", {}, -1, {}, {} },
+    };
+    const QString staging = QString(lesson.set->GetStagingAreaPath().GetDirectoryPathString());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        GXBrushConfigure brush;
+        brush.m_BrushType = GXBrushConfigure::Hatch;
+        brush.m_ID = 4711;
+        {
+            CExternalDataConverter converter(false, 0, 0);
+            CAtlArray<COrvanFilePath> files;
+            for (const auto& file : c.files)
+                files.Add(
+                    WorkingSetTestLesson::PathOf(lesson.WriteBytes(lesson.Source(file.first), file.second)));
+            converter.InitializeToTempFileManager(lesson.set, files, nullptr, nullptr, noPictures);
+            EXPECT_EQ(S_OK, converter.BuildBrush(brush));
+            EXPECT_EQ(c.staged, Names(converter));
+            if (c.type < 0) {
+                EXPECT_EQ(GXBrushConfigure::Hatch, brush.GetActiveBrushType());
+                EXPECT_EQ(4711, brush.m_ID);
+                continue;
+            }
+            EXPECT_EQ(c.type, brush.GetActiveBrushType());
+            EXPECT_NE(4711, brush.m_ID) << "a brush of its own";
+            EXPECT_EQ(c.token, QString(brush.m_TextureBrush.m_TempFileName));
+            const QString picture = QString(
+                lesson.set->GetPathNameForToken(brush.m_TextureBrush.m_TempFileName).GetFilePathString());
+            if (c.files[0].first.endsWith(".png"))
+                EXPECT_EQ(c.files[0].second, WorkingSetTestLesson::ReadBytes(picture));
+            else
+                EXPECT_EQ(QSize(8, 6), QImage(picture).size());
+        }
+        EXPECT_TRUE(QDir(staging).entryList(QDir::Files).isEmpty()) << "nothing staged is left";
+    }
+}
+
+TEST_F(ExternalDataConverterTest, PagesOfStagedLessonsAndItems)
+{
+    const auto package
+        = [&](const QString& name, const std::vector<std::pair<QString, QByteArray>>& entries) {
+              const QString content = Folder(name + ".content");
+              for (const auto& entry : entries)
+                  lesson.WriteBytes(content + "/" + entry.first, entry.second);
+              const QString item = lesson.Source(name);
+              EXPECT_TRUE(CZipHelper::ZipFolderToFile(
+                  COrvanDirectoryPath(CAtlString(content)), WorkingSetTestLesson::PathOf(item)));
+              return item;
+          };
+    const QByteArray page = "<svg width=\"800\" height=\"600\"></svg>";
+    const QString lessonFile = package("two.scrivlet",
+        { { "imsmanifest.xml",
+              "<?xml version=\"1.0\"?><manifest identifier=\"m\"><organizations>"
+              "<organization id=\"pagegroups\"><item identifierref=\"g0_pages\"><title>Facts</title></item>"
+              "</organization></organizations><resources><resource identifier=\"g0_pages\">"
+              "<file href=\"page1.svg\"/><file href=\"page0.svg\"/></resource><resource identifier=\"pages\">"
+              "<file href=\"page0.svg\"/><file href=\"page1.svg\"/></resource></resources></manifest>" },
+            { "page0.svg", page }, { "page1.svg", page } });
+    const auto item = [&](const QString& name, const char* kind) {
+        return package(name,
+            { { "page0.svg", page },
+                { "metadata.xml",
+                    QByteArray("<lom><format>application/x-orvanco-galleryitem;x-orvanco-scrivlet-page=")
+                        + kind + "</format></lom>" } });
+    };
+    CAtlArray<COrvanFilePath> files;
+    for (const QString& file :
+        { item("plain.galleryitem", "template"), lessonFile, item("look.galleryitem", "theme"),
+            lesson.WritePicture("photo.png", qRgb(1, 1, 1)), item("back.galleryitem", "background") })
+        files.Add(WorkingSetTestLesson::PathOf(file));
+    CExternalDataConverter converter(false, 0, 0);
+    converter.InitializeToTempFileManager(lesson.set, files, nullptr, nullptr, noPictures);
+
+    CAtlArray<boost::shared_ptr<CTemplateInfo>> pages;
+    CAtlArray<CAtlString> groupNames;
+    CAtlArray<boost::shared_ptr<CAtlArray<CAtlString>>> groupPages;
+    EXPECT_EQ(S_OK, converter.GetPages(pages, groupNames, groupPages, false));
+    // In staged order: the template, the lesson's group in its own order,
+    // the background; neither the theme nor the picture is a page.
+    QStringList order;
+    for (size_t i = 0; i < pages.GetCount(); ++i)
+        order << QString(pages[i]->m_strSourceName) + (pages[i]->m_bBackgroundItem ? " background" : "");
+    EXPECT_EQ(QStringList({ "", "page1.svg", "page0.svg", " background" }), order);
+    ASSERT_EQ(1u, groupNames.GetCount());
+    EXPECT_EQ(QString("Facts"), QString(groupNames[0]));
+    ASSERT_TRUE(groupPages.GetCount() == 1 && groupPages[0]);
+    EXPECT_EQ(2u, groupPages[0]->GetCount());
+    EXPECT_EQ(5u, converter.GetStagedFiles().GetCount()) << "read, not taken";
+
+    // A converter without a lesson gives no pages.
+    CExternalDataConverter alone(false, 0, 0);
+    CAtlArray<COrvanFilePath> more;
+    more.Add(WorkingSetTestLesson::PathOf(lessonFile));
+    alone.InitializeToFiles(more, COrvanDirectoryPath(CAtlString(Folder("alone"))), nullptr, {});
+    CAtlArray<boost::shared_ptr<CTemplateInfo>> none;
+    EXPECT_EQ(S_OK, alone.GetPages(none, groupNames, groupPages, false));
+    EXPECT_EQ(0u, none.GetCount());
+}
+
+// A host whose clipboard lists the user's own files where they are, as a
+// drop from a file manager may.
+class ExternalDataConverterListingClipboard : public mosaiq::test::RecordingClipboard {
+public:
+    int GetFiles(const COrvanDirectoryPath& folder, CAtlArray<COrvanFilePath>& list) override
+    {
+        RecordingClipboard::GetFiles(folder, list);
+        for (const COrvanFilePath& file : listed)
+            list.Add(file);
+        return filesAnswer;
+    }
+    std::vector<COrvanFilePath> listed;
+};
+
+TEST_F(ExternalDataConverterTest, FoldersDifferingOnlyInCaseAreTwo)
+{
+    // The user's "Drop" beside the staging folder "drop": its file is not
+    // the converter's to remove.
+    const QString drop = Folder("drop");
+    const QString mine = lesson.WriteBytes(Folder("Drop") + "/mine.png", "mine");
+    {
+        ExternalDataConverterListingClipboard clipboard;
+        clipboard.files
+            = { WorkingSetTestLesson::PathOf(lesson.WriteBytes(lesson.Source("copied.png"), "c")) };
+        clipboard.listed = { WorkingSetTestLesson::PathOf(mine) };
+        CExternalDataConverter converter(false, 0, 0);
+        converter.InitializeToFolder(
+            COrvanDirectoryPath(CAtlString(drop)), &clipboard, nullptr, {}, nullptr, noPictures);
+        EXPECT_EQ(QStringList({ "copied.png", "mine.png" }), Names(converter));
+    }
+    EXPECT_EQ(QByteArray("mine"), WorkingSetTestLesson::ReadBytes(mine));
+    EXPECT_TRUE(QDir(drop).entryList(QDir::Files).isEmpty()) << "the staged copy went";
+
+    // A second folder that differs only in case is another folder.
+    const QString first = lesson.Source("stage");
+    const QString second = lesson.Source("Stage");
+    {
+        CExternalDataConverter converter(false, 0, 0);
+        CAtlArray<COrvanFilePath> one, two;
+        Files(one, { "one.png" });
+        Files(two, { "two.png" });
+        converter.InitializeToFiles(one, COrvanDirectoryPath(CAtlString(first)), nullptr, {});
+        converter.InitializeToFiles(two, COrvanDirectoryPath(CAtlString(second)), nullptr, {});
+        EXPECT_TRUE(QFileInfo::exists(first + "/one.png"));
+        EXPECT_TRUE(QFileInfo::exists(second + "/two.png"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(second)) << "the folder it made goes with it";
 }
 
 TEST_F(ExternalDataConverterTest, ReducedGalleryItemPictureTakesAFreeName)
