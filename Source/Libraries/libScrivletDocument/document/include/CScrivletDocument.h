@@ -248,6 +248,10 @@ private:
     HRESULT FinishSave(const COrvanFilePath& temporary, const COrvanFilePath& target, HRESULT written);
     HRESULT PublishSavedFile(const COrvanFilePath& saved, const COrvanFilePath& target, bool moveLock);
     HRESULT SaveLegacyXmlFile(const COrvanFilePath& file, XSAVE flavour, ILoadSaveProgressNotify* progress);
+    // A holder may keep any component past the document: at its end each
+    // lets go of the document, so that releasing one later touches nothing
+    // of it (a working set kept so removes its folder when it goes).
+    void DetachComponents();
     void CommonConstruct(const COrvanDirectoryPath& workingDirectory,
         const COrvanDirectoryPath& titlePageTemplateFolder, const CAtlString& defaultName,
         IDocumentParent* host, const COrvanFilePath& videoPlayerFile,

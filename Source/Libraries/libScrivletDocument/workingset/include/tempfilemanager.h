@@ -36,6 +36,11 @@ public:
     CTempFileManager(const CTempFileManager&) = delete;
     CTempFileManager& operator=(const CTempFileManager&) = delete;
 
+    // The document is ending while others may still hold this working set:
+    // it leaves the document's hub and forgets the document. The folder
+    // stays until the last holder lets the working set go.
+    void DetachDocument();
+
     // ITempFileManager
     COrvanFilePath GetPathNameForToken(const CAtlString& token) override;
     HRESULT CopyFileToWorkingSet(

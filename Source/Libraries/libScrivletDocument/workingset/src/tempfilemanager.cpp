@@ -163,14 +163,21 @@ CTempFileManager::CTempFileManager(CScrivletDocument* document,
 
 CTempFileManager::~CTempFileManager()
 {
-    if (m_document && m_listener >= 0 && m_document->GetNotifier())
-        m_document->GetNotifier()->CurrentPageChanged.removeEventListener(m_listener);
+    DetachDocument();
     m_managedFiles.RemoveAll();
     for (const COrvanDirectoryPath& unpacked : m_unpackedLearningObjects)
         CDirectoryManipulator::RemoveDirectoryAndContents(unpacked);
     // Links inside go as links; their targets stay.
     if (m_folderLock->IsHeld())
         CDirectoryManipulator::RemoveDirectoryAndContents(m_workingFolder);
+}
+
+void CTempFileManager::DetachDocument()
+{
+    if (m_document && m_listener >= 0 && m_document->GetNotifier())
+        m_document->GetNotifier()->CurrentPageChanged.removeEventListener(m_listener);
+    m_listener = -1;
+    m_document = nullptr;
 }
 
 COrvanFilePath CTempFileManager::GetPathNameForToken(const CAtlString& token)
