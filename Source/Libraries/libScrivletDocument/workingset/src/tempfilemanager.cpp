@@ -10,6 +10,7 @@
 #include "GXImage.h"
 #include "IAnnotation4Base.h"
 #include "ManagedImage.h"
+#include "SplitAttachmentLink.h"
 #include "UnicodeConversion.h"
 #include "attachmentscontroller.h"
 
@@ -185,8 +186,8 @@ COrvanFilePath CTempFileManager::GetPathNameForToken(const CAtlString& token)
     const CAtlString t = NormalizeUnicodeString(token);
     if (t.IsEmpty())
         return {};
-    if (t.GetLength() >= 18 && t.Left(18).CompareNoCase(L"file://attachments") == 0) {
-        const CAtlString rest = t.GetLength() > 19 ? t.Mid(19) : CAtlString();
+    CAtlString rest;
+    if (SplitAttachmentLink(t, &rest)) {
         if (TempFileManagerHasParentComponent(rest))
             return {};
         const COrvanDirectoryPath attachments = SubFolder(L"attachments");
