@@ -159,7 +159,8 @@ CScrivletDocument::~CScrivletDocument()
     m_pageListModel.reset();
     m_pageListController.reset();
     m_tempFileManager.reset();
-    if (!hadWorkingSet && !m_workingDirectory.IsEmptyPath() && m_workingDirectory.DirectoryExists()) {
+    if (!hadWorkingSet && !m_leaveWorkingFolder && !m_workingDirectory.IsEmptyPath()
+        && m_workingDirectory.DirectoryExists()) {
         // Only a folder no working set holds, and one this user may own:
         // never the folder of another open lesson, nor a link's target.
         const CWorkingFolderLock folder(m_workingDirectory);
@@ -198,6 +199,14 @@ void CScrivletDocument::DetachComponents()
         m_docUIState->DetachDocument();
     if (m_rdf)
         m_rdf->DetachNotifier();
+}
+
+void CScrivletDocument::LeaveWorkingFolder()
+{
+    m_leaveWorkingFolder = true;
+    if (m_tempFileManager)
+        m_tempFileManager->LeaveWorkingFolder();
+    m_crashRecovery->LeaveFolder();
 }
 
 void CScrivletDocument::SetDocumentParent(IDocumentParent* host)

@@ -169,7 +169,7 @@ CTempFileManager::~CTempFileManager()
     for (const COrvanDirectoryPath& unpacked : m_unpackedLearningObjects)
         CDirectoryManipulator::RemoveDirectoryAndContents(unpacked);
     // Links inside go as links; their targets stay.
-    if (m_folderLock->IsHeld())
+    if (m_folderLock->IsHeld() && !m_leaveFolder)
         CDirectoryManipulator::RemoveDirectoryAndContents(m_workingFolder);
 }
 
