@@ -102,7 +102,7 @@ CScrivPageController::~CScrivPageController() = default;
 
 void CScrivPageController::DetachDocument()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    CSelectionLock lock(&m_mutex);
     m_document = nullptr;
     if (m_allUsersSelection)
         m_allUsersSelection->DetachDocument();
@@ -115,6 +115,7 @@ void CScrivPageController::DetachDocument()
             entry.second->DetachDocument();
     }
     if (m_selectionSets) {
+        CSelectionLock setsLock(&m_selectionSets->m_mutex);
         for (const auto& entry : m_selectionSets->m_setSelections) {
             if (entry.second)
                 entry.second->DetachDocument();
