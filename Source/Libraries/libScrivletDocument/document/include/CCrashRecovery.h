@@ -26,6 +26,9 @@ public:
     CCrashRecovery& operator=(const CCrashRecovery&) = delete;
 
     bool removeCrashRecoveryFolder();
+    // The folder stays as it is when this goes (see
+    // CScrivletDocument::LeaveWorkingFolder).
+    void LeaveFolder() { m_leaveFolder = true; }
     COrvanFilePath GetNameOfPageFile(PAGE_ID page);
     CAtlString SuggestUniquePageID();
     HRESULT WriteOutPage(PAGE_ID page, bool reduceImages);
@@ -63,4 +66,5 @@ private:
     // Set while a save writes its pages: the container it builds from them
     // is the synced copy, so the page files are renamed in unsynced.
     bool m_writingForSave = false;
+    bool m_leaveFolder = false;
 };

@@ -163,6 +163,9 @@ public:
         const char* record, const CAtlString& plainText, const CAtlArray<CAtlString>& choiceTexts);
 
     HRESULT Initialize();
+    // The working folder is not this document's to remove (a recovery
+    // folder that did not build): nothing removes it when the document goes.
+    void LeaveWorkingFolder();
     // Opening: a lesson container unpacked into the working folder and
     // built from there, or another file converted by the host first.
     HRESULT Load95ZipFile(const COrvanFilePath& file, ILoadSaveProgressNotify* progress);
@@ -241,13 +244,20 @@ private:
         CAtlArray<COrvanFilePath>& files, unsigned long progressTotal,
         CAtlArray<COrvanDirectoryPath>& flashFolders, CAtlArray<COrvanDirectoryPath>& modelFolders,
         CAtlArray<PAGE_ID>& pages);
+    // Publishes a written container over the target (S_FALSE: nothing was
+    // written) and removes the working copy; S_OK or the failure. The
+    // lesson's write lock moves to a lessonFile (a save's target), and to
+    // any target that replaces the lesson's own file.
+    HRESULT FinishSave(
+        const COrvanFilePath& temporary, const COrvanFilePath& target, HRESULT written, bool lessonFile);
     // Copies the finished file over target through a hidden temporary
     // beside it; with moveLock the new file is locked before it appears.
-    // Publishes a written container over the target (S_FALSE: nothing was
-    // written) and removes the working copy; S_OK or the failure.
-    HRESULT FinishSave(const COrvanFilePath& temporary, const COrvanFilePath& target, HRESULT written);
     HRESULT PublishSavedFile(const COrvanFilePath& saved, const COrvanFilePath& target, bool moveLock);
     HRESULT SaveLegacyXmlFile(const COrvanFilePath& file, XSAVE flavour, ILoadSaveProgressNotify* progress);
+    // A holder may keep any component past the document: at its end each
+    // lets go of the document, so that releasing one later touches nothing
+    // of it (a working set kept so removes its folder when it goes).
+    void DetachComponents();
     void CommonConstruct(const COrvanDirectoryPath& workingDirectory,
         const COrvanDirectoryPath& titlePageTemplateFolder, const CAtlString& defaultName,
         IDocumentParent* host, const COrvanFilePath& videoPlayerFile,
@@ -272,6 +282,7 @@ private:
     bool m_recovered = false;
     bool m_hasBeenSaved = false;
     COrvanDirectoryPath m_workingDirectory;
+    bool m_leaveWorkingFolder = false;
     CAtlString m_suggestedSaveAsName;
     CAtlString m_defaultName;
     boost::shared_ptr<IFileLock> m_writeLock;
@@ -319,7 +330,8 @@ boost::shared_ptr<CScrivletDocument> CreateScrivletDocument(const COrvanDirector
     const COrvanFilePath& videoPlayerFile, const COrvanFilePath& videoPlayerSkinFile, int zoomRatio);
 
 // A document on a crash-recovery folder, filled from it and marked
-// recovered; returned whatever the folder held.
+// recovered; null, with the folder left as it was, when the folder does not
+// build (another open lesson holds it, it has no pages, ...).
 boost::shared_ptr<CScrivletDocument> OpenCrashRecoveryDocument(const COrvanDirectoryPath& recoveryFolder,
     const CAtlString& defaultName, IDocumentParent* host, const COrvanDirectoryPath& titlePageTemplateFolder,
     const COrvanFilePath& videoPlayerFile, const COrvanFilePath& videoPlayerSkinFile);

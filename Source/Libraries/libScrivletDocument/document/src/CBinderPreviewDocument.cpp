@@ -41,6 +41,7 @@ CBinderPreviewDocument::~CBinderPreviewDocument()
 {
     ReleaseWriteLockOnFile();
     DisconnectAnnotations();
+    DetachComponents();
     m_attachmentsController.reset();
     m_pageListModel.reset();
     m_pageListController.reset();

@@ -155,7 +155,7 @@ CCrashRecovery::~CCrashRecovery()
 {
     // The document has deleted its working folder by now; a folder still
     // there is emptied only when it is this lesson's, never another's.
-    if (!m_folder.IsEmptyPath() && m_folder.DirectoryExists() && IsFolderOurs())
+    if (!m_leaveFolder && !m_folder.IsEmptyPath() && m_folder.DirectoryExists() && IsFolderOurs())
         CDirectoryManipulator::RemoveAllFilesAndSubDirectories(m_folder);
     CScrivletNotifier* hub = m_document ? m_document->GetNotifier() : nullptr;
     if (!hub)

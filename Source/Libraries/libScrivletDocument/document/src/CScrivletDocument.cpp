@@ -154,12 +154,13 @@ CScrivletDocument::~CScrivletDocument()
     ReleaseWriteLockOnFile();
     m_writeLock.reset();
     const bool hadWorkingSet = m_tempFileManager != nullptr;
+    DetachComponents();
     m_attachmentsController.reset();
     m_pageListModel.reset();
     m_pageListController.reset();
-    // The working set deletes the working folder it holds when it goes.
     m_tempFileManager.reset();
-    if (!hadWorkingSet && !m_workingDirectory.IsEmptyPath() && m_workingDirectory.DirectoryExists()) {
+    if (!hadWorkingSet && !m_leaveWorkingFolder && !m_workingDirectory.IsEmptyPath()
+        && m_workingDirectory.DirectoryExists()) {
         // Only a folder no working set holds, and one this user may own:
         // never the folder of another open lesson, nor a link's target.
         const CWorkingFolderLock folder(m_workingDirectory);
@@ -176,6 +177,36 @@ CScrivletDocument::~CScrivletDocument()
     OrvanCompressImage::CCompressImageCommand::DeleteTempImageFolder();
     // The remaining components go before the hub they listen to; the
     // members are declared so that the default order does that.
+}
+
+void CScrivletDocument::DetachComponents()
+{
+    if (m_tempFileManager)
+        m_tempFileManager->DetachDocument();
+    if (m_attachmentsController)
+        m_attachmentsController->DetachDocument();
+    if (m_pageListModel)
+        m_pageListModel->DetachDocument();
+    if (m_pageListController)
+        m_pageListController->DetachDocument();
+    if (m_groupListModel)
+        m_groupListModel->DetachDocument();
+    if (m_groupListController)
+        m_groupListController->DetachDocument();
+    if (m_themeController)
+        m_themeController->DetachDocument();
+    if (m_docUIState)
+        m_docUIState->DetachDocument();
+    if (m_rdf)
+        m_rdf->DetachNotifier();
+}
+
+void CScrivletDocument::LeaveWorkingFolder()
+{
+    m_leaveWorkingFolder = true;
+    if (m_tempFileManager)
+        m_tempFileManager->LeaveWorkingFolder();
+    m_crashRecovery->LeaveFolder();
 }
 
 void CScrivletDocument::SetDocumentParent(IDocumentParent* host)

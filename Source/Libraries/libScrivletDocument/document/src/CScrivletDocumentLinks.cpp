@@ -3,12 +3,13 @@
 #include "COrvanFilePath.h"
 #include "IDocumentUIState.h"
 #include "LinkType.h"
+#include "SplitAttachmentLink.h"
 #include "pagelistmodel.h"
 
 namespace {
 
-// Whether the name after "file://" that starts with "attachments" stays in
-// the lesson's attachments folder: the host opens it relative to the
+// Whether the name after "file://" of an attachment link stays in the
+// lesson's attachments folder: the host opens it relative to the
 // lesson, so a ".." that climbs out would open any file of the user's.
 bool ScrivletLinkStaysInAttachments(const CAtlString& name)
 {
@@ -49,9 +50,13 @@ bool CScrivletDocument::ActivateLink(const CAtlString& link, bool& tryAgain)
         return true;
     case LINK_TYPE_FILE: {
         CAtlString file = link.Mid(7);
-        if (link.Left(18).CompareNoCase(L"file://attachments") == 0) {
+        if (SplitAttachmentLink(link)) {
             if (!ScrivletLinkStaysInAttachments(file))
                 return false;
+        } else if (link.Left(18).CompareNoCase(L"file://attachments") == 0) {
+            // "attachments_x/..." or "attachments../...": a name beside the
+            // attachments folder, never an attachment.
+            return false;
         } else {
             file = COrvanFilePath(file).GetFilePathString();
         }

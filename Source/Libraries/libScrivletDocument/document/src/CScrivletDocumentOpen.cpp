@@ -178,22 +178,14 @@ HRESULT CScrivletDocument::OpenFile(const COrvanFilePath& file, ILoadSaveProgres
 
     const bool writable = file.CanFileBeWrittenTo();
     bool heldElsewhere = false;
-    if (writable && flag) {
-        boost::shared_ptr<IFileLock> probe = CreateFileLock();
-        const bool free = probe->Open(file, 33);
-        if (free)
-            probe->Close();
-        probe.reset();
-        if (free || !m_host) {
-            ReleaseWriteLockOnFile();
-            CreateWriteLockOnFile(file);
-        } else {
-            m_host->MessageBoxFileInUse();
-            heldElsewhere = true;
-        }
-    } else if (writable) {
+    // The document's own lock is the test: a probe let go before it would
+    // leave a moment in which another program takes the file. A file it
+    // cannot lock is someone else's and opens read-only, without a lock.
+    if (writable && !CreateWriteLockOnFile(file)) {
         ReleaseWriteLockOnFile();
-        CreateWriteLockOnFile(file);
+        heldElsewhere = true;
+        if (flag)
+            MessageBoxFileInUse();
     }
     const bool readOnly = heldElsewhere || !writable;
     m_readOnly = readOnly;
@@ -530,7 +522,12 @@ boost::shared_ptr<CScrivletDocument> OpenCrashRecoveryDocument(const COrvanDirec
 {
     const boost::shared_ptr<CScrivletDocument> document = boost::make_shared<CScrivletDocument>(recoveryFolder,
         titlePageTemplateFolder, defaultName, host, videoPlayerFile, videoPlayerSkinFile, -1);
-    document->ProcessUnzippedFolder(recoveryFolder, nullptr, nullptr);
+    if (FAILED(document->ProcessUnzippedFolder(recoveryFolder, nullptr, nullptr))) {
+        // Another lesson's open folder, or one that does not build: either
+        // way it stays as found, for its owner or a later try.
+        document->LeaveWorkingFolder();
+        return nullptr;
+    }
     document->SetRecovered(true);
     return document;
 }

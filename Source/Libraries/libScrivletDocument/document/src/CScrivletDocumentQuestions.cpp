@@ -13,6 +13,7 @@
 #include "CBoolProp.h"
 #include "CFontInfo.h"
 #include "CResourceManagerFactory.h"
+#include "CScrivPageController.h"
 #include "CScrivletAssessmentXml.h"
 #include "CScrivletRdf.h"
 #include "CVoxtalUtils.h"
@@ -40,10 +41,12 @@
 #include "Voxtal/XmlDocument.h"
 #include "Voxtal/XmlSchema.h"
 
+#include <algorithm>
 #include <boost/make_shared.hpp>
 #include <memory>
 #include <string>
 #include <tinyxml.h>
+#include <utility>
 #include <vector>
 #include <xercesc/dom/DOMElement.hpp>
 
@@ -637,17 +640,35 @@ HRESULT CScrivletDocument::RecreateQuestion(const PAGE_ID& page)
     // page takes one question with its parts.
     for (size_t j = 0; j < others.GetCount(); ++j)
         selection->AddSelection(others[j], SELECTION_ID(-1));
+    // Where the old parts stand, lowest first, to put them back as an undo
+    // of their deletion would when no new question can be made.
+    std::vector<std::pair<unsigned, ANNOTATION_ID>> oldParts;
+    oldParts.emplace_back(model->GetForegroundAnnotationIndex(question.p), GetAnnotationIDForAnn(question.p));
+    for (const CAnnotationArray* parts : { &choices, &others }) {
+        for (size_t j = 0; j < parts->GetCount(); ++j) {
+            if ((*parts)[j])
+                oldParts.emplace_back(
+                    model->GetForegroundAnnotationIndex((*parts)[j]), GetAnnotationIDForAnn((*parts)[j]));
+        }
+    }
+    std::sort(oldParts.begin(), oldParts.end());
     selection->DoDelete();
 
     CFontInfo font(CAtlString(L"Arial"), 1, 28, false, false, false, 0);
-    controller->CreateQuestion(CAtlStringA(xml.c_str()), &font, Voxtal::SuiteFeatures::Supports(4, false, false));
+    const HRESULT made = controller->CreateQuestion(
+        CAtlStringA(xml.c_str()), &font, Voxtal::SuiteFeatures::Supports(4, false, false));
 
     CComPtr<IAnnotation4Base> created;
     CAnnotationArray newChoices;
     CAnnotationArray newOthers;
     model->GetQuestionParts(created, newChoices, newOthers);
-    if (!created)
-        return S_OK;
+    if (FAILED(made) || !created) {
+        for (const auto& part : oldParts) {
+            if (!model->IsInForegroundList(part.second))
+                controller->AddToForeground(part.second, part.first, nullptr, POINTER_ID(0xFFFFFFFFu));
+        }
+        return FAILED(made) ? made : E_FAIL;
+    }
     CComPtr<IAnnotation4List> createdList;
     if (DocumentQuestionsList(created, createdList)) {
         if (number)

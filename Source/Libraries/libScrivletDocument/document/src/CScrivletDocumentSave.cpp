@@ -109,7 +109,7 @@ HRESULT CScrivletDocument::SaveToScrivletFile(const COrvanFilePath& file, ILoadS
         ::unlink(temporary.GetFilePathStringA_UTF8());
         throw;
     }
-    result = FinishSave(temporary, chosen, result);
+    result = FinishSave(temporary, chosen, result, true);
     if (FAILED(result))
         return result;
     if (trimUndoHistory)
@@ -141,21 +141,24 @@ HRESULT CScrivletDocument::SaveToScrivletFileExportFormat(
         ::unlink(temporary.GetFilePathStringA_UTF8());
         throw;
     }
-    return FinishSave(temporary, file, result);
+    return FinishSave(temporary, file, result, false);
 }
 
-HRESULT CScrivletDocument::FinishSave(const COrvanFilePath& temporary, const COrvanFilePath& target, HRESULT written)
+HRESULT CScrivletDocument::FinishSave(
+    const COrvanFilePath& temporary, const COrvanFilePath& target, HRESULT written, bool lessonFile)
 {
     // S_FALSE means nothing was written.
     HRESULT result = written == S_FALSE ? E_FAIL : written;
     if (SUCCEEDED(result)) {
-        // The lock goes with the lesson only when its own file is replaced;
+        // A save's file is the lesson's from now on, whatever its name (the
+        // host names it afterwards): the lock goes with it. An export takes
+        // the lock only when it replaces the lesson's own file;
         // "Lesson.scrivlet" beside "lesson.scrivlet" is another file.
         const CLinuxFileLock* own = dynamic_cast<const CLinuxFileLock*>(m_writeLock.get());
         const bool ownFile = (own && own->HoldsLockOn(target))
             || (!m_fileName.GetFilePathString().IsEmpty()
                 && m_fileName.GetFilePathString() == target.GetFilePathString());
-        result = PublishSavedFile(temporary, target, ownFile && !IsRecoveredFile());
+        result = PublishSavedFile(temporary, target, lessonFile || (ownFile && !IsRecoveredFile()));
     }
     ::unlink(temporary.GetFilePathStringA_UTF8());
     return FAILED(result) ? result : S_OK;

@@ -1,6 +1,7 @@
 // Activating a link: web and file links go to the host with its messages,
 // page links and page commands move the view, and a name that climbs out
-// of the lesson's attachments never reaches the host.
+// of the lesson's attachments, or only starts like its folder, never
+// reaches the host.
 
 #include "IDocumentUIState.h"
 #include "IGroupListModel.h"
@@ -61,6 +62,10 @@ TEST(DocumentLinksTest, EachKindAnswersAndReachesTheHostAsItShould)
         { "attachment climbing out", L"file://attachments/../../x", -1, true, { { "OpenSVFileLink", 1 } }, 1,
             false, false, {}, 1 },
         { "attachment folder's parent", L"file://ATTACHMENTS\\..", -1, true, { { "OpenSVFileLink", 1 } }, 1,
+            false, false, {}, 1 },
+        { "beside the attachments folder", L"file://attachments_private/secret.txt", -1, true,
+            { { "OpenSVFileLink", 1 } }, 1, false, false, {}, 1 },
+        { "attachment folder's name run on", L"file://Attachments../x", -1, true, { { "OpenSVFileLink", 1 } }, 1,
             false, false, {}, 1 },
         { "page, known", L"page://", 2, true, {}, 0, false, false, {}, 2 },
         { "page, unknown, retry", L"page://page99.svg", -1, true, { { "MessageBoxCantOpenPageLink", 6 } }, 1,

@@ -326,6 +326,53 @@ TEST_F(DocumentQuestionConversionTest, ElevenChoicesLeaveThePageAsItWas)
     EXPECT_EQ(11u, after.GetCount());
 }
 
+// Texts cannot be made while it lives, so no question can be.
+class ConversionNoTexts {
+public:
+    ConversionNoTexts() { RegisterAnnotationMaker(ANNOTATION_TEXT, nullptr); }
+    ~ConversionNoTexts() { RegisterTextTableQuestionAnnotations(); }
+};
+
+TEST_F(DocumentQuestionConversionTest, AQuestionThatCannotBeMadeBringsTheOldOneBack)
+{
+    Ask(1, "<question plaintext='Q' format='choice' labelstyle='upper-alpha' correct='1'>" + Choices(3) + "</question>");
+    // Something else on the page, below and above the question's parts.
+    for (unsigned at : { 0u, 0xFFFFFFFFu }) {
+        CComPtr<IAnnotation4Base> other = CreateAnnotationObject(ANNOTATION_TEXT, nullptr);
+        ASSERT_TRUE(other);
+        ASSERT_EQ(S_OK, Page(1)->AddToForeground(Page(1)->AddToMasterList(other, true), at));
+    }
+    CAtlArray<ANNOTATION_ID> before;
+    Page(1)->GetAnnotationIDArray(before);
+    CAnnotationArray choices;
+    const CComPtr<IAnnotation4Base> old = Question(1, &choices);
+    ASSERT_TRUE(old);
+    const Voxtal::StringBuffer urn(Page(1)->GetPageUrn());
+    ASSERT_NE(0u, document->GetRdf()->getQuestionFormat(urn).length());
+
+    HRESULT result = S_OK;
+    {
+        ConversionNoTexts noTexts;
+        result = document->RecreateQuestion(pages[1]);
+    }
+    EXPECT_TRUE(FAILED(result)) << std::hex << result;
+    CAnnotationArray after;
+    EXPECT_EQ(old, Question(1, &after));
+    ASSERT_EQ(choices.GetCount(), after.GetCount());
+    for (size_t j = 0; j < choices.GetCount(); ++j)
+        EXPECT_EQ(choices[j], after[j]) << j;
+    CAtlArray<ANNOTATION_ID> now;
+    Page(1)->GetAnnotationIDArray(now);
+    ASSERT_EQ(before.GetCount(), now.GetCount());
+    for (size_t i = 0; i < before.GetCount(); ++i)
+        EXPECT_EQ(before[i], now[i]) << i;
+    EXPECT_NE(0u, document->GetRdf()->getQuestionFormat(urn).length());
+
+    // Made again once texts can be.
+    EXPECT_EQ(S_OK, document->RecreateQuestion(pages[1]));
+    EXPECT_NE(old, Question(1));
+}
+
 TEST_F(DocumentQuestionConversionTest, ConversionNeedsAnInstalledResponseSystem)
 {
     // Written for the base edition, opened where KQ2 is installed.

@@ -526,12 +526,13 @@ TEST(LessonSaveTest, UnwritableFolderIsRefused)
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1);
 }
 
-TEST(LessonSaveTest, LockFollowsTheLessonsOwnFile)
+TEST(LessonSaveTest, LockFollowsTheFileJustSaved)
 {
     const boost::shared_ptr<CScrivletDocument> document = mosaiq::test::MakeNewTestLesson();
     QTemporaryDir folder;
     const QString target = folder.filePath(QStringLiteral("lesson.scrivlet"));
     const QString other = folder.filePath(QStringLiteral("copy.scrivlet"));
+    const QString exported = folder.filePath(QStringLiteral("export.scrivlet"));
     {
         QFile out(target);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
@@ -548,25 +549,34 @@ TEST(LessonSaveTest, LockFollowsTheLessonsOwnFile)
     EXPECT_FALSE(LessonSavePythonCanLock(target));
     EXPECT_EQ(LessonSaveRun(QStringLiteral("unzip"), { QStringLiteral("-tq"), target }), 0);
 
-    // Saving and exporting elsewhere leaves the lock on the lesson; a name
-    // that differs only in case is elsewhere too.
-    for (const QString& elsewhere : { other, folder.filePath(QStringLiteral("Lesson.scrivlet")) }) {
+    // Saved under another name, the lesson is that file from now on: the
+    // lock moves to it at once, before the host names it, and a second
+    // document opens it read-only.
+    ASSERT_EQ(document->SaveToScrivletFile(LessonSavePath(other), nullptr, false, false, false), S_OK);
+    EXPECT_FALSE(LessonSavePeerCanLock(other));
+    EXPECT_TRUE(LessonSavePeerCanLock(target));
+    const boost::shared_ptr<CScrivletDocument> opener = CreateScrivletDocument(mosaiq::test::MakeTestLessonFolder(),
+        COrvanDirectoryPath(), CAtlString(L"Lesson"), nullptr, COrvanFilePath(), COrvanFilePath(), 100);
+    ASSERT_EQ(opener->OpenFile(LessonSavePath(other), nullptr, false), S_OK);
+    EXPECT_TRUE(opener->IsAccessReadOnly());
+    document->SetNewFileName(LessonSavePath(other));
+    EXPECT_FALSE(LessonSavePeerCanLock(other));
+
+    // An export elsewhere leaves the lock on the lesson; a name that differs
+    // only in case is elsewhere too.
+    for (const QString& elsewhere : { exported, folder.filePath(QStringLiteral("Copy.scrivlet")) }) {
         SCOPED_TRACE(elsewhere.toStdString());
-        ASSERT_EQ(
-            document->SaveToScrivletFile(LessonSavePath(elsewhere), nullptr, false, false, false), S_OK);
-        EXPECT_FALSE(LessonSavePeerCanLock(target));
-        EXPECT_TRUE(LessonSavePeerCanLock(elsewhere));
         ASSERT_EQ(document->SaveToScrivletFileExportFormat(LessonSavePath(elsewhere), nullptr), S_OK);
-        EXPECT_FALSE(LessonSavePeerCanLock(target));
+        EXPECT_FALSE(LessonSavePeerCanLock(other));
         EXPECT_TRUE(LessonSavePeerCanLock(elsewhere));
         EXPECT_FALSE(LessonSaveEntries(elsewhere).isEmpty());
     }
 
     // Another lesson of this process may not save over the locked file.
     const boost::shared_ptr<CScrivletDocument> second = mosaiq::test::MakeNewTestLesson();
-    const QByteArray before = LessonSaveRead(target);
-    EXPECT_EQ(second->SaveToScrivletFile(LessonSavePath(target), nullptr, false, false, false), E_ACCESSDENIED);
-    EXPECT_EQ(LessonSaveRead(target), before);
+    const QByteArray before = LessonSaveRead(other);
+    EXPECT_EQ(second->SaveToScrivletFile(LessonSavePath(other), nullptr, false, false, false), E_ACCESSDENIED);
+    EXPECT_EQ(LessonSaveRead(other), before);
 }
 
 // Saves killed at random moments: the target is always one whole version,

@@ -34,6 +34,10 @@ public:
     CScrivPageController(const CScrivPageController&) = delete;
     CScrivPageController& operator=(const CScrivPageController&) = delete;
 
+    // The document is ending: the controller and its selections let go of
+    // it, so a holder that keeps them past it finds no document.
+    void DetachDocument();
+
     // IScrivPageController
     void AddSelection(ANNOTATION_ID id, POINTER_ID pointer, SELECTION_ID set, bool firstSet) override;
     void AddSelection(

@@ -35,6 +35,10 @@ public:
     CScrivPageSelection(const CScrivPageSelection&) = delete;
     CScrivPageSelection& operator=(const CScrivPageSelection&) = delete;
 
+    // The document is ending; a holder that keeps this past it finds no
+    // document instead of a destroyed one.
+    void DetachDocument() { m_document = nullptr; }
+
     // IScrivPageSelection
     bool UnselectAll(bool notify) override;
     bool SelectAll() override;

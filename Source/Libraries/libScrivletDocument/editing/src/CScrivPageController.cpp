@@ -100,6 +100,29 @@ CScrivPageController::CScrivPageController(
 
 CScrivPageController::~CScrivPageController() = default;
 
+void CScrivPageController::DetachDocument()
+{
+    CSelectionLock lock(&m_mutex);
+    m_document = nullptr;
+    if (m_allUsersSelection)
+        m_allUsersSelection->DetachDocument();
+    for (const auto& entry : m_perPointerSelections) {
+        if (entry.second)
+            entry.second->DetachDocument();
+    }
+    for (const auto& entry : m_perInputSelections) {
+        if (entry.second)
+            entry.second->DetachDocument();
+    }
+    if (m_selectionSets) {
+        CSelectionLock setsLock(&m_selectionSets->m_mutex);
+        for (const auto& entry : m_selectionSets->m_setSelections) {
+            if (entry.second)
+                entry.second->DetachDocument();
+        }
+    }
+}
+
 // The selection steps of a page: a selection made quiet for the length of a
 // step, a new selection with the all-users zoom, and the page's
 // SelectionChanged, which leaves once this thread holds no selection lock.

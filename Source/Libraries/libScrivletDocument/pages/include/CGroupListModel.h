@@ -19,6 +19,10 @@ public:
     CGroupListModel(const CGroupListModel&) = delete;
     CGroupListModel& operator=(const CGroupListModel&) = delete;
 
+    // The document is ending; a holder that keeps this past it finds no
+    // document instead of a destroyed one.
+    void DetachDocument() { m_document = nullptr; }
+
     // IGroupListModel
     tagGROUPID AddGroup(unsigned index) override;
     void DeleteGroup(tagGROUPID group) override;

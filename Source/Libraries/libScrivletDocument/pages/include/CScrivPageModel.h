@@ -31,6 +31,10 @@ public:
     CScrivPageModel(const CScrivPageModel&) = delete;
     CScrivPageModel& operator=(const CScrivPageModel&) = delete;
 
+    // The document is ending; a holder that keeps this past it finds no
+    // document instead of a destroyed one.
+    void DetachDocument() { m_document = nullptr; }
+
     // IScrivPageModel
     void GetAnnotationIDArray(CAtlArray<ANNOTATION_ID>& ids) override;
     CAtlString GetPageUrn() override;

@@ -16,6 +16,9 @@ public:
     CScrivletTheme(const CScrivletTheme&) = delete;
     CScrivletTheme& operator=(const CScrivletTheme&) = delete;
 
+    // The document is ending; see CScrivletThemeController::DetachDocument.
+    void DetachDocument() { m_document = m_content.m_document = nullptr; }
+
     // IScrivletTheme
     long UseThemeOnAPage(PAGE_ID page) override;
     void LoadThemeFromGalleryObject(COrvanFilePath galleryItem) override;

@@ -16,6 +16,10 @@ public:
     CScrivletThemeController(const CScrivletThemeController&) = delete;
     CScrivletThemeController& operator=(const CScrivletThemeController&) = delete;
 
+    // The document is ending: the controller and every theme it made let go
+    // of it, so a holder that keeps them past it finds no document.
+    void DetachDocument();
+
     // IScrivletThemeController
     long UseThemeFromGalleryFile(COrvanFilePath galleryFile, eThemeScope scope) override;
     long UndoTheme(CUndoRedoThemeInfo* info) override;

@@ -18,6 +18,10 @@ public:
     CDocumentUIState(const CDocumentUIState&) = delete;
     CDocumentUIState& operator=(const CDocumentUIState&) = delete;
 
+    // The document is ending; a holder that keeps this past it finds no
+    // document instead of a destroyed one.
+    void DetachDocument() { m_document = nullptr; }
+
     // IDocumentUIState
     void SetGlobalZoomRatio(int ratio) override;
     int GetGlobalZoomRatio() override;

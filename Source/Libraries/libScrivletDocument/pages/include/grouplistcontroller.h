@@ -15,6 +15,10 @@ public:
     CGroupListController(const CGroupListController&) = delete;
     CGroupListController& operator=(const CGroupListController&) = delete;
 
+    // The document is ending; a holder that keeps this past it finds no
+    // document instead of a destroyed one.
+    void DetachDocument() { m_document = nullptr; }
+
     // IGroupListController
     tagGROUPID AddGroup(const CAtlString& title, unsigned index) override;
     void DeleteGroup(tagGROUPID group) override;

@@ -16,6 +16,10 @@ public:
     CPageListController(const CPageListController&) = delete;
     CPageListController& operator=(const CPageListController&) = delete;
 
+    // The document is ending; a holder that keeps this past it finds no
+    // document instead of a destroyed one.
+    void DetachDocument() { m_document = nullptr; }
+
     // IPageListController
     PAGE_ID AddPage(unsigned index) override;
     PAGE_ID AddQuizCoverPage(unsigned index, const CAtlString& title) override;

@@ -19,6 +19,10 @@ public:
     CPageListModel(const CPageListModel&) = delete;
     CPageListModel& operator=(const CPageListModel&) = delete;
 
+    // The document is ending: the list and every page it made let go of it,
+    // so a holder that keeps them past it finds no document.
+    void DetachDocument();
+
     // IPageListModel
     unsigned GetNumberOfPages() override;
     void GetPageIDs(CAtlArray<PAGE_ID>& ids) override;

@@ -24,6 +24,7 @@
 #include "CTiXmlParseGuard.h"
 #include "CVoxtalUtils.h"
 #include "RESPONSE.h"
+#include "SplitAttachmentLink.h"
 #include "GXMatrix.h"
 #include "GXStringFormat.h"
 #include "CXMLElementReader.h"
@@ -710,16 +711,13 @@ bool CScrivPageModel::IsPageLinkOnPage(PAGE_ID target)
 
 bool CScrivPageModel::IsAttachmentLinkOnPage(CAtlArray<CAtlString>& names)
 {
-    const CAtlString attachments(L"file://attachments");
     for (size_t i = m_foregroundList.GetCount(); i-- > 0;) {
         CComPtr<IAnnotation4Base> object = FindInMasterList(m_foregroundList[i]);
         if (!object)
             continue;
-        const CAtlString link = PageModelString(object, 9);
-        if (link.GetLength() <= attachments.GetLength() || link.Left(attachments.GetLength()) != attachments)
+        CAtlString name;
+        if (!SplitAttachmentLink(PageModelString(object, 9), &name) || name.IsEmpty())
             continue;
-        // One separator follows the folder.
-        const CAtlString name = link.Mid(attachments.GetLength() + 1);
         for (size_t k = 0; k < names.GetCount(); ++k) {
             if (name.CompareNoCase(names[k]) == 0)
                 return true;

@@ -163,6 +163,16 @@ CScrivletThemeController::~CScrivletThemeController()
     m_appliedThemes.RemoveAll();
 }
 
+void CScrivletThemeController::DetachDocument()
+{
+    m_document = nullptr;
+    for (POSITION at = m_appliedThemes.GetStartPosition(); at;) {
+        const boost::shared_ptr<CAppliedThemeInfo>& record = m_appliedThemes.GetNextValue(at);
+        if (record && record->m_theme)
+            record->m_theme->DetachDocument();
+    }
+}
+
 long CScrivletThemeController::UseThemeFromGalleryFile(COrvanFilePath galleryFile, eThemeScope scope)
 {
     return UseThemeInScrivlet(galleryFile, scope);

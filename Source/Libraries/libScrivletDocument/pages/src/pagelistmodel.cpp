@@ -53,6 +53,21 @@ CPageListModel::~CPageListModel()
     m_guids.RemoveAll();
 }
 
+void CPageListModel::DetachDocument()
+{
+    m_document = nullptr;
+    // Deleted pages are kept here too: undo may still hand them out.
+    for (POSITION at = m_holders.GetStartPosition(); at;) {
+        const boost::shared_ptr<CPageHolder>& holder = m_holders.GetNextValue(at);
+        if (!holder)
+            continue;
+        if (holder->Model())
+            holder->Model()->DetachDocument();
+        if (holder->Controller())
+            holder->Controller()->DetachDocument();
+    }
+}
+
 boost::shared_ptr<CPageHolder> CPageListModel::FindHolder(const PAGE_ID& id) const
 {
     boost::shared_ptr<CPageHolder> holder;

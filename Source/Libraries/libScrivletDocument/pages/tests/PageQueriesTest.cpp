@@ -212,6 +212,10 @@ TEST_F(PageQueriesTest, AttachmentLinksIgnoreCase)
     EXPECT_FALSE(model->IsAttachmentLinkOnPage(names));
     names.Add(CAtlString(L"report.pdf"));
     EXPECT_TRUE(model->IsAttachmentLinkOnPage(names));
+    // A name beside the folder is no attachment.
+    QueriesLink(box, L"file://attachments_Report.PDF");
+    EXPECT_FALSE(model->IsAttachmentLinkOnPage(names));
+    QueriesLink(box, L"file://attachments/Report.PDF");
 
     // Children of groups are not examined.
     model->RemoveFromForeground(box);

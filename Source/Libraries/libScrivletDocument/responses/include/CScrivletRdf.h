@@ -55,6 +55,10 @@ public:
     // maps; the event hub and the manager stay this keeper's own.
     CScrivletRdf& operator=(const CScrivletRdf& other);
 
+    // The document whose hub this fires on is ending: nothing is fired
+    // afterwards.
+    void DetachNotifier() { m_notifier = nullptr; }
+
     // Files. Paths are UTF-8 on disk.
     // The master graph becomes the file's graph; a file that is missing or
     // does not parse leaves an empty master graph. Always 1.

@@ -17,6 +17,10 @@ public:
     CAttachmentsController(const CAttachmentsController&) = delete;
     CAttachmentsController& operator=(const CAttachmentsController&) = delete;
 
+    // The document is ending; a holder that keeps this past it finds no
+    // document instead of a destroyed one.
+    void DetachDocument() { m_document = nullptr; }
+
     // IAttachmentsController
     void AddThesePaths(const CAtlArray<COrvanFilePath>& paths, bool asShortcuts) override;
     tagATTACHMENT_ID AddThisPath(const COrvanFilePath& path, bool skipIdenticalCheck) override;

@@ -36,6 +36,14 @@ public:
     CTempFileManager(const CTempFileManager&) = delete;
     CTempFileManager& operator=(const CTempFileManager&) = delete;
 
+    // The document is ending while others may still hold this working set:
+    // it leaves the document's hub and forgets the document. The folder
+    // stays until the last holder lets the working set go.
+    void DetachDocument();
+    // The folder is not this working set's to remove after all: it stays
+    // when the working set goes.
+    void LeaveWorkingFolder() { m_leaveFolder = true; }
+
     // ITempFileManager
     COrvanFilePath GetPathNameForToken(const CAtlString& token) override;
     HRESULT CopyFileToWorkingSet(
@@ -211,6 +219,7 @@ private:
     boost::shared_ptr<CAttachmentsController> m_attachmentsController;
     CScrivletDocument* m_document = nullptr;
     bool m_hadRdf = false;
+    bool m_leaveFolder = false;
     bool m_isFromCompactGalleryItem = false;
     bool m_fromClone = false;
 };

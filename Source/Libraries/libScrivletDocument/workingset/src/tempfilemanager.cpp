@@ -10,6 +10,7 @@
 #include "GXImage.h"
 #include "IAnnotation4Base.h"
 #include "ManagedImage.h"
+#include "SplitAttachmentLink.h"
 #include "UnicodeConversion.h"
 #include "attachmentscontroller.h"
 
@@ -173,14 +174,21 @@ CTempFileManager::CTempFileManager(CScrivletDocument* document,
 
 CTempFileManager::~CTempFileManager()
 {
-    if (m_document && m_listener >= 0 && m_document->GetNotifier())
-        m_document->GetNotifier()->CurrentPageChanged.removeEventListener(m_listener);
+    DetachDocument();
     m_managedFiles.RemoveAll();
     for (const COrvanDirectoryPath& unpacked : m_unpackedLearningObjects)
         CDirectoryManipulator::RemoveDirectoryAndContents(unpacked);
     // Links inside go as links; their targets stay.
-    if (m_folderLock->IsHeld())
+    if (m_folderLock->IsHeld() && !m_leaveFolder)
         CDirectoryManipulator::RemoveDirectoryAndContents(m_workingFolder);
+}
+
+void CTempFileManager::DetachDocument()
+{
+    if (m_document && m_listener >= 0 && m_document->GetNotifier())
+        m_document->GetNotifier()->CurrentPageChanged.removeEventListener(m_listener);
+    m_listener = -1;
+    m_document = nullptr;
 }
 
 COrvanFilePath CTempFileManager::GetPathNameForToken(const CAtlString& token)
@@ -188,8 +196,8 @@ COrvanFilePath CTempFileManager::GetPathNameForToken(const CAtlString& token)
     const CAtlString t = NormalizeUnicodeString(token);
     if (t.IsEmpty())
         return {};
-    if (t.GetLength() >= 18 && t.Left(18).CompareNoCase(L"file://attachments") == 0) {
-        const CAtlString rest = t.GetLength() > 19 ? t.Mid(19) : CAtlString();
+    CAtlString rest;
+    if (SplitAttachmentLink(t, &rest)) {
         if (TempFileManagerHasParentComponent(rest))
             return {};
         const COrvanDirectoryPath attachments = SubFolder(L"attachments");

@@ -278,13 +278,15 @@ TEST_F(CTempFileManagerTokenTest, AttachmentTokensStayInTheAttachmentsFolder)
         attachments + "/sub/a.txt");
 
     // A link planted in the folder leads out; so do ".." in both spellings.
+    // A first component that only starts like the folder names none of it.
     lesson.WriteBytes(lesson.Source("secret.txt"), "secret");
     ASSERT_TRUE(QFile::link(lesson.sources, attachments + "/out"));
     ASSERT_TRUE(QFile::link(lesson.Source("secret.txt"), attachments + "/secret-link.txt"));
     for (const wchar_t* token : { L"file://attachments/../x", L"file://attachments/..\\..\\x",
              L"file://attachments/a/../../x", L"file://attachments/..\\..\\..\\etc\\passwd",
              L"file://attachments/sub\\..\\..\\x", L"file://attachments/out/secret.txt",
-             L"file://attachments/secret-link.txt" })
+             L"file://attachments/secret-link.txt", L"file://attachments../x", L"file://attachments_private/report.pdf",
+             L"file://attachmentsx" })
         EXPECT_TRUE(lesson.set->GetPathNameForToken(token).IsEmptyPath()) << QString(CAtlString(token)).toStdString();
 }
 
