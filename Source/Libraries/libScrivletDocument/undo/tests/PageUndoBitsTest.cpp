@@ -37,6 +37,7 @@
 #include "RecordingDownloadHelper.h"
 #include "TestBox.h"
 #include "attachmentsmodel.h"
+#include "pagelistcontroller.h"
 
 #include <QDir>
 #include <QFile>
