@@ -840,8 +840,13 @@ long CScrivPageController::AddToForeground(
     if (property)
         object->PutProperty(*property);
     m_model->AddToForeground(id, index);
-    if (CAnnotationManipulator::IsParentAnnotation(object))
-        AddChildrenToForeground(CAnnotationManipulator::MakeParent(object));
+    CAtlArray<ANNOTATION_ID> shown;
+    shown.Add(id);
+    if (CComPtr<IAnnotation4Parent> parent = CAnnotationManipulator::MakeParent(object)) {
+        AddChildrenToForeground(parent);
+        for (unsigned i = 0; i < parent->GetCount(); ++i)
+            shown.Add(GetAnnotationIDForAnn(parent->GetSubAnnotationByIndex(i)));
+    }
 
     const int type = PageControllerType(object);
     if (type == ANNOTATION_QUESTION) {
@@ -873,7 +878,7 @@ long CScrivPageController::AddToForeground(
     NotifyAnnotationAdded(object, index, true, pointer);
     m_dirty = true;
     RedrawAnnotation(id);
-    if (m_model->RecalculatePageHeight() && m_document)
+    if (m_model->GrowPageToFit(shown) && m_document)
         m_document->OnPageSizeChanged();
     return S_OK;
 }
