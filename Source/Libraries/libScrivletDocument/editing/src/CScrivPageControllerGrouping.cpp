@@ -7,6 +7,7 @@
 #include "CAnnotationManipulator.h"
 #include "CAutoUndoCommand.h"
 #include "CColorProp.h"
+#include "CFakeAnnotation4List.h"
 #include "CLongProp.h"
 #include "CRect.h"
 #include "CScrivPageModel.h"
@@ -288,6 +289,10 @@ long CScrivPageController::DoGroup(
         return -1;
     const unsigned index = m_model->GetForegroundAnnotationIndex(ids[0]);
 
+    // The members go in together, so that the group works out its bounds
+    // once rather than at each member.
+    CComPtr<IAnnotation4List> members;
+    members.Attach(new CFakeAnnotation4List);
     CAtlArray<ANNOTATION_ID> grouped;
     for (size_t i = 0; i < ids.GetCount(); ++i) {
         CComPtr<IAnnotation4Base> object = m_model->FindInMasterList(ids[i]);
@@ -297,7 +302,7 @@ long CScrivPageController::DoGroup(
             notGrouped.Add(ids[i]);
             continue;
         }
-        group->InsertAnnotation(object, 0x99999);
+        members->InsertAnnotation(object, -1);
         grouped.Add(GetAnnotationIDForAnn(object));
         if (!CAnnotationManipulator::Is2DGraphAnnotation(object))
             continue;
@@ -308,10 +313,11 @@ long CScrivPageController::DoGroup(
             CComPtr<IAnnotation4Base> child = graph->GetSubAnnotationByIndex(c);
             if (!child)
                 continue;
-            group->InsertAnnotation(child, 0x99999);
+            members->InsertAnnotation(child, -1);
             grouped.Add(GetAnnotationIDForAnn(child));
         }
     }
+    group->InsertAnnotations(members);
 
     const ANNOTATION_ID groupId = AddToMasterList(groupObject, true);
     CAtlArray<ANNOTATION_ID> before;
