@@ -371,6 +371,13 @@ void RecursiveAddAllIds(const boost::shared_ptr<IScrivPageModel>& model, const C
 // The ids, sub-objects included, that before holds and after does not.
 void ListRemovedIDs(const boost::shared_ptr<IScrivPageModel>& model, const CAtlArray<ANNOTATION_ID>& before,
     const CAtlArray<ANNOTATION_ID>& after, CAtlArray<ANNOTATION_ID>& removed);
+// The object, then its group members and table cell contents at every
+// depth, depth first: what leaves the page with it, as its deleted events
+// name them.
+void RecursiveAddAllParts(IAnnotation4Base* object, CAnnotationArray& parts);
+// The connections of those parts that are joined (a connection object among
+// them is no end), each once, and the end points at their other sides.
+void GetConnectionsOfParts(IAnnotation4Base* object, CAnnotationArray& connections, CAnnotationArray& ends);
 // Puts the first count sub-objects of source into target at the same places.
 bool CreatePartialCollection(IAnnotation4List* target, IAnnotation4List* source, unsigned count);
 void OutputSelectionMap(const char* text);

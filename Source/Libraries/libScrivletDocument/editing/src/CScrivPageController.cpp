@@ -889,12 +889,30 @@ void CScrivPageController::RemoveFromForeground(ANNOTATION_ID id, const POINTER_
     if (m_document && !self)
         return;
     m_dirty = true;
-    const unsigned index = m_model->GetForegroundAnnotationIndex(id);
-    CComPtr<IAnnotation4Base> object = m_model->GetForegroundAnnotationByIndex(index);
+    CComPtr<IAnnotation4Base> object = m_model->GetForegroundAnnotationByIndex(m_model->GetForegroundAnnotationIndex(id));
     if (!object)
         return;
 
     const int type = PageControllerType(object);
+    // The connections of the object and of every member it takes along (a
+    // group's equation leaves its graph as a lone equation does) go first,
+    // while the object still stands in the z-order: each event then carries
+    // the place its object had, and undo, newest first, puts the object back
+    // and then each connection where it stood.
+    CAnnotationArray ends;
+    if (type != ANNOTATION_CONNECTION) {
+        CAnnotationArray connections;
+        GetConnectionsOfParts(object, connections, ends);
+        // Each connection leaves the page with its own event.
+        for (size_t i = 0; i < connections.GetCount(); ++i)
+            static_cast<IScrivPageController*>(this)->RemoveFromForeground(
+                GetAnnotationIDForAnn(connections[i]), pointer);
+    }
+    // Where the object stands now, the connections gone.
+    const unsigned index = m_model->GetForegroundAnnotationIndex(id);
+    if (index == 0xFFFFFFFFu)
+        return;
+
     if (type == ANNOTATION_FLASH || type == ANNOTATION_VIDEO) {
         if (CComPtr<IFlashAnnotation> flash = CAnnotationManipulator::MakeFlash(object))
             flash->UnhookControls();
@@ -913,7 +931,6 @@ void CScrivPageController::RemoveFromForeground(ANNOTATION_ID id, const POINTER_
     AddPageRdf();
 
     if (type == ANNOTATION_CONNECTION) {
-        CAnnotationArray ends;
         CAnnotationManipulator::GetEndPoints(object, ends, false);
         CAnnotationManipulator::DisableConnection(object, false);
         CComPtr<IAnnotation4Base> graph;
@@ -937,15 +954,7 @@ void CScrivPageController::RemoveFromForeground(ANNOTATION_ID id, const POINTER_
             CAnnotationManipulator::SetDataOnEndPoint(graph, cleared, false);
             RedrawAnnotation(GetAnnotationIDForAnn(graph));
         }
-    } else if (CAnnotationManipulator::IsConnected(object)) {
-        CAnnotationArray ends;
-        CAnnotationArray connections;
-        CAnnotationManipulator::GetEndPoints(object, ends, false);
-        CAnnotationManipulator::GetConnections(object, connections);
-        // Each connection leaves the page with its own event.
-        for (size_t i = 0; i < connections.GetCount(); ++i)
-            static_cast<IScrivPageController*>(this)->RemoveFromForeground(
-                GetAnnotationIDForAnn(connections[i]), pointer);
+    } else {
         for (size_t i = 0; i < ends.GetCount(); ++i)
             RedrawAnnotation(GetAnnotationIDForAnn(ends[i]));
     }
@@ -1246,6 +1255,39 @@ void ListRemovedIDs(const boost::shared_ptr<IScrivPageModel>& model, const CAtlA
     for (size_t i = 0; i < expandedBefore.GetCount(); ++i) {
         if (!kept.count(expandedBefore[i]))
             removed.Add(expandedBefore[i]);
+    }
+}
+
+void RecursiveAddAllParts(IAnnotation4Base* object, CAnnotationArray& parts)
+{
+    if (!object)
+        return;
+    parts.Add(CComPtr<IAnnotation4Base>(object));
+    CComPtr<IAnnotation4List> list = PageControllerSubObjects(object);
+    const unsigned count = list ? list->GetCount() : 0;
+    for (unsigned i = 0; i < count; ++i)
+        RecursiveAddAllParts(list->GetSubAnnotationByIndex(i), parts);
+}
+
+void GetConnectionsOfParts(IAnnotation4Base* object, CAnnotationArray& connections, CAnnotationArray& ends)
+{
+    CAnnotationArray parts;
+    RecursiveAddAllParts(object, parts);
+    // A connection between two parts is listed by both.
+    std::set<IAnnotation4Base*> listed;
+    for (size_t i = 0; i < connections.GetCount(); ++i)
+        listed.insert(connections[i].p);
+    for (size_t i = 0; i < parts.GetCount(); ++i) {
+        IAnnotation4Base* part = parts[i];
+        if (PageControllerType(part) == ANNOTATION_CONNECTION || !CAnnotationManipulator::IsConnected(part))
+            continue;
+        CAnnotationManipulator::GetEndPoints(part, ends, false);
+        CAnnotationArray own;
+        CAnnotationManipulator::GetConnections(part, own);
+        for (size_t k = 0; k < own.GetCount(); ++k) {
+            if (own[k] && listed.insert(own[k].p).second)
+                connections.Add(own[k]);
+        }
     }
 }
 

@@ -19,6 +19,7 @@
 #include "IAnnotation4List.h"
 #include "IAnnotation4Table.h"
 #include "IAnnotationConnection.h"
+#include "IScrivPageSelection.h"
 #include "RecordingDocumentParent.h"
 #include "RegisterInkAnnotations.h"
 #include "RegisterTextTableQuestionAnnotations.h"
@@ -303,9 +304,10 @@ TEST_F(PageControllerTest, RemovingAGraphTakesItsConnectionsFirst)
     graphEnd->m_received.clear();
 
     controller->RemoveFromForeground(graphId, POINTER_ID(4));
-    // The graph has left the z-order already, so both connections stand at 2
-    // when they go; the graph's own event carries the place it had.
-    EXPECT_EQ((ControllerLines { "deleted toLeft 2 1 4 1", "deleted toRight 2 1 4 1", "deleted graph 1 1 4 1" }),
+    // The connections go while the graph still stands at 1, each event with
+    // the place its object had when it went: undo, newest first, puts the
+    // graph back and then each connection where it stood.
+    EXPECT_EQ((ControllerLines { "deleted toLeft 3 1 4 1", "deleted toRight 3 1 4 1", "deleted graph 1 1 4 1" }),
         Changes());
     // Each equation's data leaves the graph, and both ends are redrawn.
     EXPECT_EQ(2u, graphEnd->m_received.size());
@@ -354,6 +356,65 @@ TEST_F(PageControllerTest, RemovingAnEquationConnectionClearsTheGraph)
     CAnnotationManipulator::DisconnectAll(equation, scratch);
 }
 
+// A group that holds an equation joined to a graph takes the connection
+// along as the lone equation would, by either way of deleting it and at any
+// depth; putting the group and then the connection back joins them again.
+TEST_F(PageControllerTest, AGroupTakesTheConnectionsOfItsMembersAlong)
+{
+    struct Case {
+        const char* name;
+        bool nested;
+        bool bySelection;
+    };
+    for (const Case& c : { Case { "removed", false, false }, Case { "removed, nested", true, false },
+             Case { "deleted", false, true }, Case { "deleted, nested", true, true } }) {
+        SCOPED_TRACE(c.name);
+        NewPage();
+        CComPtr<IAnnotation4Base> graph = editingtest::Own(new TestEndPoint(ANNOTATION_2DGRAPH));
+        CComPtr<IAnnotation4Base> equation = editingtest::Own(new TestEndPoint(ANNOTATION_EQUATION));
+        CComPtr<IAnnotation4Base> shape = ControllerTestBox(ANNOTATION_SHAPE);
+        CComPtr<IAnnotation4Base> group = c.nested ? editingtest::Group({ editingtest::Group({ equation }), shape })
+                                                   : editingtest::Group({ equation, shape });
+        Place(graph, "graph");
+        const ANNOTATION_ID groupId = Place(group, "group");
+        CComPtr<IAnnotation4Base> connection = CAnnotationManipulator::Connect(equation, graph);
+        ASSERT_TRUE(connection);
+        const ANNOTATION_ID connectionId = Place(connection, "connection");
+        auto* graphEnd = static_cast<TestEndPoint*>(graph.p);
+        graphEnd->m_received.clear();
+
+        if (c.bySelection) {
+            const boost::shared_ptr<IScrivPageSelection> pen = controller->GetPageSelection(POINTER_ID(2));
+            pen->AddSelection(groupId, SELECTION_ID());
+            events.clear();
+            EXPECT_EQ(S_OK, pen->DoDelete());
+        } else {
+            controller->RemoveFromForeground(groupId, POINTER_ID(2));
+        }
+        EXPECT_FALSE(Shown(groupId));
+        EXPECT_FALSE(Shown(connectionId));
+        EXPECT_FALSE(CAnnotationManipulator::IsConnected(graph));
+        ASSERT_EQ(1u, graphEnd->m_received.size());
+        ASSERT_TRUE(graphEnd->m_received[0]);
+        EXPECT_EQ(IMathDataSet::CLEAR, graphEnd->m_received[0]->getType());
+        EXPECT_EQ(editingtest::Guid(equation), graphEnd->m_received[0]->GetConnectionGuid());
+        // As for a lone equation: the connection goes first, from its own
+        // place, then the group from its own.
+        const ControllerLines changes = Changes();
+        ASSERT_LE(2u, changes.size());
+        EXPECT_EQ("deleted connection 2 1 2 1", changes[0]);
+        EXPECT_EQ("deleted group 1 1 2 1", changes[1]);
+
+        // Back as undo puts them: the group, then the connection.
+        EXPECT_EQ(S_OK, controller->AddToForeground(groupId, 1, nullptr, POINTER_ID(2)));
+        EXPECT_EQ(S_OK, controller->AddToForeground(connectionId, 2, nullptr, POINTER_ID(2)));
+        EXPECT_TRUE(Shown(connectionId));
+        EXPECT_TRUE(CAnnotationManipulator::IsConnected(graph));
+        EXPECT_TRUE(CAnnotationManipulator::IsConnected(equation));
+        ControllerTestDisconnect({ connection });
+    }
+}
+
 TEST_F(PageControllerTest, RemovingAGraphTableConnectionLeavesTheGraphAlone)
 {
     CComPtr<IAnnotation4Base> graph = editingtest::Own(new TestEndPoint(ANNOTATION_2DGRAPH));
@@ -369,7 +430,7 @@ TEST_F(PageControllerTest, RemovingAGraphTableConnectionLeavesTheGraphAlone)
 
     // Only an equation's data is cleared from the graph.
     controller->RemoveFromForeground(tableId, POINTER_ID(6));
-    EXPECT_EQ((ControllerLines { "deleted connection 1 1 6 1", "deleted table 1 1 6 1" }), Changes());
+    EXPECT_EQ((ControllerLines { "deleted connection 2 1 6 1", "deleted table 1 1 6 1" }), Changes());
     EXPECT_TRUE(graphEnd->m_received.empty());
     EXPECT_FALSE(CAnnotationManipulator::IsConnected(graph));
     ControllerTestDisconnect({ connection });
