@@ -4,6 +4,7 @@
 
 #include "CScrivPageController.h"
 
+#include "Assessment/IAssessmentManager.h"
 #include "AnnotationFactory.h"
 #include "CAnnotationManipulator.h"
 #include "CLongProp.h"
@@ -17,15 +18,18 @@
 #include "EditingTestPage.h"
 #include "GraphAnnotations.h"
 #include "IAnnotation4List.h"
+#include "IAnnotation4Parent.h"
 #include "IAnnotation4Table.h"
 #include "IAnnotationConnection.h"
 #include "IScrivPageSelection.h"
 #include "RecordingDocumentParent.h"
+#include "RecordingGraphFactory.h"
 #include "RegisterInkAnnotations.h"
 #include "RegisterTextTableQuestionAnnotations.h"
 #include "TestBox.h"
 #include "TestEndPoint.h"
 #include "TestGraphTable.h"
+#include "Voxtal/RDFGraph.h"
 #include "xmlpage.h"
 
 #include <algorithm>
@@ -287,6 +291,48 @@ TEST_F(PageControllerTest, AQuestionObjectPutOnThePageWritesItsPageMetadata)
     EXPECT_EQ("3", text(rdf->getPointsFromMasterGraph(urn, u"none")));
 }
 
+// Taking the question text off a question page takes away the statements
+// of the page and of its choices, which stay shown; putting it back writes
+// them again.
+TEST_F(PageControllerTest, AQuestionTextTakesItsPagesStatementsAlongAndBack)
+{
+    ASSERT_EQ(S_OK,
+        controller->CreateQuestion(CAtlStringA("<question plaintext='Q' format='choice' labelstyle='upper-alpha' "
+                                               "correct='1'><choice label='1' plaintext='Ja'/><choice label='2' "
+                                               "plaintext='Nein'/></question>"),
+            nullptr, false));
+    CComPtr<IAnnotation4Base> question;
+    CAnnotationArray choices;
+    ASSERT_TRUE(model->GetQuestionParts(question, choices));
+    ASSERT_EQ(2u, choices.GetCount());
+    auto described = [&](const CAtlString& guid) {
+        const boost::shared_ptr<Voxtal::RDF::Graph> graph = document->GetAssessmentManager()->GetRdfGraph();
+        const Voxtal::StringBuffer subject
+            = Voxtal::StringBuffer(u"urn:com.orvanco.scrivlet:") + Voxtal::StringBuffer(guid);
+        Voxtal::RDF::Graph::TripleList found;
+        return graph
+            && graph->FindTriples(found, subject, Voxtal::RDF::Node::Types::Uri, nullptr, nullptr,
+                   Voxtal::RDF::Node::Types::Literal, nullptr)
+            > 0;
+    };
+    auto expectDescribed = [&](bool expected, const char* step) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(expected, described(model->getPageGuid()));
+        for (size_t i = 0; i < choices.GetCount(); ++i)
+            EXPECT_EQ(expected, described(editingtest::Guid(choices[i]))) << i;
+    };
+    expectDescribed(true, "made");
+
+    const ANNOTATION_ID id = GetAnnotationIDForAnn(question);
+    const unsigned place = model->GetForegroundAnnotationIndex(id);
+    controller->RemoveFromForeground(id, POINTER_ID(0));
+    EXPECT_EQ(1, model->GetVoxtalPageAttr()->m_kind);
+    expectDescribed(false, "its text taken off");
+    EXPECT_EQ(S_OK, controller->AddToForeground(id, place, nullptr, POINTER_ID(0)));
+    EXPECT_EQ(2, model->GetVoxtalPageAttr()->m_kind);
+    expectDescribed(true, "its text put back");
+}
+
 TEST_F(PageControllerTest, RemovingAGraphTakesItsConnectionsFirst)
 {
     CComPtr<IAnnotation4Base> graph = editingtest::Own(new TestEndPoint(ANNOTATION_2DGRAPH));
@@ -481,6 +527,49 @@ TEST(PageControllerHostTest, APageThatGrowsTellsTheHost)
         EXPECT_EQ(S_OK, editing->AddToForeground(id, 0xFFFFFFFFu, nullptr, POINTER_ID(0)));
         EXPECT_EQ(c.told, sizeChanges()) << c.bottom;
     }
+}
+
+// An object added grows the page to 30 below itself; one above the bottom,
+// or the lowest one leaving, leaves the height as it is. A graph is measured
+// with the points it brings along.
+TEST_F(PageControllerTest, ThePageGrowsToFitWhatIsAddedAndNeverShrinks)
+{
+    auto box = [](float bottom) {
+        CComPtr<IAnnotation4Base> made = ControllerTestBox(ANNOTATION_RASTERIMAGE);
+        made->put_RawPosition(10, bottom - 50, 60, bottom, true);
+        return made;
+    };
+    const ANNOTATION_ID low = Place(box(900), "low");
+    EXPECT_EQ(930, model->GetPageHeight());
+    Place(box(700), "higher");
+    EXPECT_EQ(930, model->GetPageHeight());
+    controller->RemoveFromForeground(low, POINTER_ID(0));
+    EXPECT_EQ(930, model->GetPageHeight());
+    EXPECT_EQ(S_OK, controller->AddToForeground(low, 0, nullptr, POINTER_ID(0)));
+    EXPECT_EQ(930, model->GetPageHeight());
+
+    CAnnotationManipulator::RegisterGraphFactory(
+        boost::shared_ptr<IAnnotationGraphFactory>(new mosaiq::test::RecordingGraphFactory));
+    CComPtr<IAnnotation4Base> graph = CreateAnnotationObject(ANNOTATION_2DGRAPH, nullptr);
+    CAnnotationManipulator::ReleaseGraphFactory();
+    ASSERT_TRUE(graph);
+    graph->put_RawPosition(10, 10, 110, 110, true);
+    CComPtr<IAnnotation4Parent> points = CAnnotationManipulator::MakeParent(graph);
+    ASSERT_TRUE(points);
+    // A point: a square at the graph's side, far below it.
+    CComPtr<IAnnotation4Base> point = CreateAnnotationObject(ANNOTATION_SHAPE, nullptr);
+    CAtlArray<PointF> corners;
+    for (const PointF& corner : { PointF(100, 1190), PointF(110, 1190), PointF(110, 1200), PointF(100, 1200) })
+        corners.Add(corner);
+    point->InitializeAnnotationFromVectorList(corners);
+    ASSERT_EQ(S_OK, points->InsertAnnotation(point, -1));
+    float left = 0, top = 0, right = 0, bottom = 0;
+    graph->get_RawPosition(&left, &top, &right, &bottom);
+    ASSERT_LT(bottom, 1200.0f);
+    Place(graph, "graph");
+    EXPECT_EQ(1230, model->GetPageHeight());
+    // A graph and its points hold each other.
+    points->RemoveAll();
 }
 
 TEST_F(PageControllerTest, RedrawsEveryObjectOfThePageInZOrder)
