@@ -121,21 +121,27 @@ void BM_ClearInk(benchmark::State& state)
         [](EditingBenchLesson& lesson, unsigned) { return lesson.Objects() == 0; });
 }
 
-BENCHMARK(BM_CloneStrokes)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-BENCHMARK(BM_DeleteStrokes)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-BENCHMARK(BM_GroupStrokes)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-BENCHMARK(BM_ClearInk)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+// The 1,000 runs are short: more iterations, so that their mean means something.
+#define EDITING_BENCH_GROWTH(name)                                                                               \
+    BENCHMARK(name)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);                    \
+    BENCHMARK(name)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)
+EDITING_BENCH_GROWTH(BM_CloneStrokes);
+EDITING_BENCH_GROWTH(BM_DeleteStrokes);
+EDITING_BENCH_GROWTH(BM_GroupStrokes);
+EDITING_BENCH_GROWTH(BM_ClearInk);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     return RunBenchmarks<QGuiApplication>(argc, argv, [](const RatioReporter& reporter) {
-        reporter.PrintRatios(
-            { { "BM_CloneStrokes/10000/iterations:1/repeats:3", "BM_CloneStrokes/1000/iterations:1/repeats:3" },
-                { "BM_DeleteStrokes/10000/iterations:1/repeats:3", "BM_DeleteStrokes/1000/iterations:1/repeats:3" },
-                { "BM_GroupStrokes/10000/iterations:1/repeats:3", "BM_GroupStrokes/1000/iterations:1/repeats:3" },
-                { "BM_ClearInk/10000/iterations:1/repeats:3", "BM_ClearInk/1000/iterations:1/repeats:3" } },
+        reporter.PrintRatios({ { "BM_CloneStrokes/10000/iterations:1/repeats:3",
+                                   "BM_CloneStrokes/1000/iterations:5/repeats:3" },
+                                 { "BM_DeleteStrokes/10000/iterations:1/repeats:3",
+                                     "BM_DeleteStrokes/1000/iterations:5/repeats:3" },
+                                 { "BM_GroupStrokes/10000/iterations:1/repeats:3",
+                                     "BM_GroupStrokes/1000/iterations:5/repeats:3" },
+                                 { "BM_ClearInk/10000/iterations:1/repeats:3", "BM_ClearInk/1000/iterations:5/repeats:3" } },
             2);
         // A goal in seconds of its own: a whole page of 10,000 copied at once.
         auto clone = reporter.seconds.find("BM_CloneStrokes/10000/iterations:1/repeats:3");
