@@ -27,6 +27,7 @@
 #include <boost/make_shared.hpp>
 #include <memory>
 #include <set>
+#include <unordered_set>
 
 namespace {
 
@@ -251,7 +252,8 @@ void CScrivPageController::AddSelection(
         return;
     CScrivPageSelection::ForegroundOrderScope order(m_model.get());
     std::vector<ANNOTATION_ID> kept;
-    std::set<ANNOTATION_ID> seen;
+    std::unordered_set<ANNOTATION_ID> seen;
+    seen.reserve(ids.GetCount());
     for (size_t i = ids.GetCount(); i-- > 0;) {
         if (MaySelect(ids[i]) && seen.insert(ids[i]).second)
             kept.push_back(ids[i]);

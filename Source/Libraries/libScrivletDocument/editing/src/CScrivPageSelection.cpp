@@ -476,10 +476,16 @@ POINTER_ID CScrivPageSelection::GetSelectedItemSelectorPointerID(unsigned index)
 
 void CScrivPageSelection::InvalidateAnnotation(ANNOTATION_ID id)
 {
+    CScrivletNotifier* notifier = Notifier();
+    // Nobody ever listened for redraws (no view on the page): nothing to
+    // work out. Selecting touches each object several times over.
+    if (!notifier
+        || (notifier->PageAreaChanged.getLastConnection() < 0
+            && notifier->PageRegionInvalidated.getLastConnection() < 0))
+        return;
     CSelectionLock controllerLock(ControllerMutex());
     CComPtr<IAnnotation4Base> object = m_model ? m_model->FindInMasterList(id) : nullptr;
-    CScrivletNotifier* notifier = Notifier();
-    if (!object || !notifier)
+    if (!object)
         return;
     CRect rect = object->get_RedrawRect(true, GetCurrentZoom());
     const PAGE_ID page = m_model->GetUniquePageID();
