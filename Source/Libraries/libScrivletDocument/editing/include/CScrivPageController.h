@@ -68,6 +68,11 @@ public:
     long AddToForeground(
         ANNOTATION_ID id, unsigned index, const CStringProp* property, const POINTER_ID& pointer) override;
     void RemoveFromForeground(ANNOTATION_ID id, const POINTER_ID& pointer) override;
+    // RemoveFromForeground; with membersLeave false only the object's own
+    // connections go with it, not those of its members: they stay on the
+    // page in another object (a rebuilt group), or an undo replays what was
+    // recorded, where whatever left with the object was recorded itself.
+    void RemoveFromPage(ANNOTATION_ID id, const POINTER_ID& pointer, bool membersLeave);
     long DoMoveToBack(CAtlArray<ANNOTATION_ID>& ids) override;
     long DoMoveToFront(CAtlArray<ANNOTATION_ID>& ids) override;
     long DoMoveBackward(CAtlArray<ANNOTATION_ID>& ids, int steps) override;

@@ -887,6 +887,11 @@ long CScrivPageController::AddToForeground(
 
 void CScrivPageController::RemoveFromForeground(ANNOTATION_ID id, const POINTER_ID& pointer)
 {
+    RemoveFromPage(id, pointer, true);
+}
+
+void CScrivPageController::RemoveFromPage(ANNOTATION_ID id, const POINTER_ID& pointer, bool membersLeave)
+{
     const boost::shared_ptr<CScrivPageController> self = weak_from_this().lock();
     if (m_document && !self)
         return;
@@ -904,7 +909,12 @@ void CScrivPageController::RemoveFromForeground(ANNOTATION_ID id, const POINTER_
     CAnnotationArray ends;
     if (type != ANNOTATION_CONNECTION) {
         CAnnotationArray connections;
-        GetConnectionsOfParts(object, connections, ends);
+        if (membersLeave) {
+            GetConnectionsOfParts(object, connections, ends);
+        } else if (CAnnotationManipulator::IsConnected(object)) {
+            CAnnotationManipulator::GetEndPoints(object, ends, false);
+            CAnnotationManipulator::GetConnections(object, connections);
+        }
         // Each connection leaves the page with its own event.
         for (size_t i = 0; i < connections.GetCount(); ++i)
             static_cast<IScrivPageController*>(this)->RemoveFromForeground(

@@ -16,6 +16,8 @@
 #include "CStringProp.h"
 #include "CTableRecognizer.h"
 #include "CTextHelper.h"
+#include "CTextProperties.h"
+#include "CTextPropertiesPtr.h"
 #include "CTableCellProperties.h"
 #include "CUndoRedoRecord.h"
 #include "CoAnnotationTable.h"
@@ -657,6 +659,50 @@ TEST_F(UndoRoundTripObjectsTest, ConnectionsLeaveWithTheirEndsAndComeBackWithThe
         CAnnotationArray scratch;
         CAnnotationManipulator::DisconnectAll(equation, scratch);
     }
+}
+
+// A text reformatted inside a group puts the group's other members into a
+// rebuilt group; an equation among them stays joined to its graph through
+// the edit, its undo and its redo.
+TEST_F(UndoRoundTripObjectsTest, ARebuiltGroupKeepsItsMembersConnectionsBackAndForth)
+{
+    RegisterGraphAnnotations();
+    CComPtr<IAnnotation4Base> graph;
+    graph.Attach(new TestEndPoint(ANNOTATION_2DGRAPH));
+    CComPtr<IAnnotation4Base> equation;
+    equation.Attach(new TestEndPoint(ANNOTATION_EQUATION));
+    CComPtr<IAnnotation4Base> text = ObjectsText(Document(), L"Brüche");
+    CComPtr<IAnnotation4Base> group = CreateAnnotationObject(ANNOTATION_COLLECTION, nullptr);
+    CAnnotationManipulator::MakeList(group)->InsertAnnotation2(equation, -1);
+    CAnnotationManipulator::MakeList(group)->InsertAnnotation2(text, -1);
+    lesson->Place(graph);
+    const ANNOTATION_ID groupId = lesson->Place(group);
+    CComPtr<IAnnotation4Base> connection = CAnnotationManipulator::Connect(equation, graph);
+    ASSERT_TRUE(connection);
+    const ANNOTATION_ID connectionId = lesson->Place(connection);
+    CComPtr<IAnnotation4Base> source = ObjectsText(Document(), L"Fett");
+    source->PutProperty(CLongProp(PROPERTYID(4), 200));
+    CTextPropertiesPtr formatting;
+    source->GetProperty(&formatting);
+    lesson->Manager().EmptyUndoRedoHistory(0);
+
+    lesson->Check(Edit { UNDOREDO_TEXTFONTCHANGE, kObjectsEveryone, [&] {
+                            ANNOTATION_ID newGroup = 0;
+                            ANNOTATION_ID newText = 0;
+                            EXPECT_EQ(S_OK,
+                                controller->ReplaceTextAnnotationInsideGroup(
+                                    groupId, GetAnnotationIDForAnn(text), formatting, &newGroup, &newText));
+                        } });
+    delete formatting.m_pTextProperties;
+    auto joined = [&] {
+        return lesson->Model()->IsInForegroundList(connectionId) && CAnnotationManipulator::IsConnected(graph);
+    };
+    EXPECT_TRUE(joined()) << "redone";
+    lesson->Manager().Undo();
+    EXPECT_TRUE(joined()) << "undone";
+    EXPECT_TRUE(lesson->Model()->IsInForegroundList(groupId));
+    CAnnotationArray scratch;
+    CAnnotationManipulator::DisconnectAll(equation, scratch);
 }
 
 } // namespace
