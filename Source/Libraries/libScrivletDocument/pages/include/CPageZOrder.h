@@ -8,15 +8,16 @@
 #include "CAtlArray.h"
 #include "LessonDeclarations.h"
 
+#include <deque>
 #include <unordered_map>
 
 class CPageZOrder {
 public:
-    size_t GetCount() const { return m_ids.GetCount(); }
-    bool IsEmpty() const { return m_ids.IsEmpty(); }
+    size_t GetCount() const { return m_ids.size(); }
+    bool IsEmpty() const { return m_ids.empty(); }
     ANNOTATION_ID operator[](size_t index) const { return m_ids[index]; }
-    // The ids as an array, for readers that copy or search it.
-    operator const CAtlArray<ANNOTATION_ID>&() const { return m_ids; }
+    // The ids, bottom first, into an array that is emptied first.
+    void CopyTo(CAtlArray<ANNOTATION_ID>& ids) const;
 
     bool Has(ANNOTATION_ID id) const { return m_counts.count(id) != 0; }
     // The first place of the id, -1 when it is not shown.
@@ -32,6 +33,8 @@ private:
     void Count(ANNOTATION_ID id);
     void Uncount(ANNOTATION_ID id);
 
-    CAtlArray<ANNOTATION_ID> m_ids;
+    // A deque: objects leave from the bottom or the top one by one (a page
+    // cleared, a group made of the objects above it) without moving the rest.
+    std::deque<ANNOTATION_ID> m_ids;
     std::unordered_map<ANNOTATION_ID, unsigned> m_counts;
 };

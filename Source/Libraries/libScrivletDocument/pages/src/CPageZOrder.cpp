@@ -1,5 +1,7 @@
 #include "CPageZOrder.h"
 
+#include <algorithm>
+
 size_t CPageZOrder::IndexOf(ANNOTATION_ID id) const
 {
     auto counted = m_counts.find(id);
@@ -9,7 +11,7 @@ size_t CPageZOrder::IndexOf(ANNOTATION_ID id) const
     // once is looked for from both ends. One shown twice is looked for from
     // the bottom, as its first place is asked for.
     if (counted->second == 1) {
-        for (size_t front = 0, back = m_ids.GetCount(); front < back; ++front) {
+        for (size_t front = 0, back = m_ids.size(); front < back; ++front) {
             if (m_ids[front] == id)
                 return front;
             if (m_ids[--back] == id)
@@ -17,11 +19,18 @@ size_t CPageZOrder::IndexOf(ANNOTATION_ID id) const
         }
         return size_t(-1);
     }
-    for (size_t i = 0; i < m_ids.GetCount(); ++i) {
+    for (size_t i = 0; i < m_ids.size(); ++i) {
         if (m_ids[i] == id)
             return i;
     }
     return size_t(-1);
+}
+
+void CPageZOrder::CopyTo(CAtlArray<ANNOTATION_ID>& ids) const
+{
+    ids.RemoveAll();
+    for (ANNOTATION_ID id : m_ids)
+        ids.Add(id);
 }
 
 void CPageZOrder::Count(ANNOTATION_ID id)
@@ -42,7 +51,7 @@ void CPageZOrder::Add(ANNOTATION_ID id)
 {
     Count(id);
     try {
-        m_ids.Add(id);
+        m_ids.push_back(id);
     } catch (...) {
         Uncount(id);
         throw;
@@ -53,7 +62,7 @@ void CPageZOrder::InsertAt(size_t index, ANNOTATION_ID id)
 {
     Count(id);
     try {
-        m_ids.InsertAt(index, id);
+        m_ids.insert(m_ids.begin() + std::ptrdiff_t(std::min(index, m_ids.size())), id);
     } catch (...) {
         Uncount(id);
         throw;
@@ -63,24 +72,21 @@ void CPageZOrder::InsertAt(size_t index, ANNOTATION_ID id)
 void CPageZOrder::RemoveAt(size_t index)
 {
     const ANNOTATION_ID id = m_ids[index];
-    m_ids.RemoveAt(index);
+    m_ids.erase(m_ids.begin() + std::ptrdiff_t(index));
     Uncount(id);
 }
 
 void CPageZOrder::RemoveAll()
 {
-    m_ids.RemoveAll();
+    m_ids.clear();
     m_counts.clear();
 }
 
 void CPageZOrder::Copy(const CAtlArray<ANNOTATION_ID>& ids)
 {
-    // A copy of itself changes nothing.
-    if (&ids == &m_ids)
-        return;
     std::unordered_map<ANNOTATION_ID, unsigned> counts;
     for (size_t i = 0; i < ids.GetCount(); ++i)
         ++counts[ids[i]];
-    m_ids.Copy(ids);
+    m_ids.assign(ids.GetData(), ids.GetData() + ids.GetCount());
     m_counts.swap(counts);
 }

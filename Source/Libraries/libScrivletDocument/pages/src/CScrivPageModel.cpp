@@ -461,7 +461,7 @@ CScrivPageModel::~CScrivPageModel()
 
 void CScrivPageModel::GetAnnotationIDArray(CAtlArray<ANNOTATION_ID>& ids)
 {
-    ids.Copy(m_foregroundList);
+    m_foregroundList.CopyTo(ids);
 }
 
 CAtlString CScrivPageModel::GetPageUrn()
@@ -796,7 +796,7 @@ HRESULT CScrivPageModel::MoveAnnotationsToProtectedLayer()
         formerGuids.SetAt(entry->m_key, entry->m_value);
     }
     CAtlArray<ANNOTATION_ID> formerOrder;
-    formerOrder.Copy(m_foregroundList);
+    m_foregroundList.CopyTo(formerOrder);
     const unsigned formerBoundary = m_toolBoundary;
     const CComPtr<IAnnotation4Base> formerCorner = m_nonRepeatingPattern;
     const CComPtr<IAnnotation4Base> formerTiles = m_repeatingPattern;
@@ -2100,7 +2100,7 @@ void CScrivPageModel::BackupModel()
         const GuidMap::CPair* entry = m_guidMap.GetNext(pos);
         m_backupGuidMap.SetAt(entry->m_key, entry->m_value);
     }
-    m_backupForegroundList.Copy(m_foregroundList);
+    m_foregroundList.CopyTo(m_backupForegroundList);
     m_backupToolBoundary = m_toolBoundary;
     m_backupTaken = true;
 }
