@@ -124,7 +124,7 @@ void BM_ClearInk(benchmark::State& state)
 // The 1,000 runs are short: more iterations, so that their mean means something.
 #define EDITING_BENCH_GROWTH(name)                                                                               \
     BENCHMARK(name)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);                    \
-    BENCHMARK(name)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)
+    BENCHMARK(name)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
 EDITING_BENCH_GROWTH(BM_CloneStrokes);
 EDITING_BENCH_GROWTH(BM_DeleteStrokes);
 EDITING_BENCH_GROWTH(BM_GroupStrokes);
@@ -135,16 +135,16 @@ EDITING_BENCH_GROWTH(BM_ClearInk);
 int main(int argc, char** argv)
 {
     return RunBenchmarks<QGuiApplication>(argc, argv, [](const RatioReporter& reporter) {
-        reporter.PrintRatios({ { "BM_CloneStrokes/10000/iterations:1/repeats:3",
+        reporter.PrintRatios({ { "BM_CloneStrokes/10000/iterations:1/repeats:5",
                                    "BM_CloneStrokes/1000/iterations:5/repeats:3" },
-                                 { "BM_DeleteStrokes/10000/iterations:1/repeats:3",
+                                 { "BM_DeleteStrokes/10000/iterations:1/repeats:5",
                                      "BM_DeleteStrokes/1000/iterations:5/repeats:3" },
-                                 { "BM_GroupStrokes/10000/iterations:1/repeats:3",
+                                 { "BM_GroupStrokes/10000/iterations:1/repeats:5",
                                      "BM_GroupStrokes/1000/iterations:5/repeats:3" },
-                                 { "BM_ClearInk/10000/iterations:1/repeats:3", "BM_ClearInk/1000/iterations:5/repeats:3" } },
+                                 { "BM_ClearInk/10000/iterations:1/repeats:5", "BM_ClearInk/1000/iterations:5/repeats:3" } },
             2);
         // A goal in seconds of its own: a whole page of 10,000 copied at once.
-        auto clone = reporter.seconds.find("BM_CloneStrokes/10000/iterations:1/repeats:3");
+        auto clone = reporter.seconds.find("BM_CloneStrokes/10000/iterations:1/repeats:5");
         if (clone != reporter.seconds.end())
             std::printf("clone of 10,000 strokes: %.3f s (goal under 1 s)\n", clone->second);
     });
