@@ -3,7 +3,11 @@
 // objects waiting on the redo stack (every move prunes the redo stack for
 // the moved object), against the same moves with an empty history; and
 // undoing plus redoing the clearing of a page of 2,000 objects against the
-// clearing itself. The time ratios are printed at the end.
+// clearing itself. Then growth: a page filled with 1,000 and with 10,000
+// strokes, each added as a command of its own, all undone one by one and
+// all redone, and the ink of such a page cleared, undone and redone; each
+// 10,000 run against its 1,000 run (about 10 while linear in the objects).
+// The time ratios are printed at the end.
 
 #include "AnnotationFactory.h"
 #include "CScrivletDocument.h"
@@ -61,6 +65,19 @@ struct UndoBenchLesson {
     }
 
     IUndoRedoManager& Undo() { return *document->GetUndoRedoManager(); }
+
+    // A stroke added as the pen tool adds one: a command of its own.
+    void AddStroke(int i)
+    {
+        const int status = Undo().StartCommand(UNDOREDO_WRITING, POINTER_ID(), 0, CAtlString());
+        CComPtr<IAnnotation4Base> stroke = CreateAnnotationObject(ANNOTATION_PEN, nullptr);
+        stroke->put_RawPosition(
+            float(i % 700), float(i / 700 * 30), float(i % 700 + 20), float(i / 700 * 30 + 20), true);
+        const ANNOTATION_ID id = controller->AddToMasterList(stroke, true);
+        controller->AddToForeground(id, 0xFFFFFFFFu, nullptr, POINTER_ID());
+        Undo().FinishCommand(status, POINTER_ID());
+        ids.push_back(id);
+    }
 
     // One move, as the host makes it: a command of its own.
     void Move(ANNOTATION_ID id)
@@ -179,12 +196,125 @@ void BM_ClearPage(benchmark::State& state)
     }
 }
 
+// The stages of filling a page stroke by stroke, each timed on its own.
+enum class UndoBenchStage { Add, UndoAll, RedoAll };
+
+void UndoBenchFilling(benchmark::State& state, UndoBenchStage stage)
+{
+    const int objects = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto lesson = std::make_unique<UndoBenchLesson>(0);
+        IUndoRedoManager& undo = lesson->Undo();
+        if (stage == UndoBenchStage::Add)
+            state.ResumeTiming();
+        for (int i = 0; i < objects; ++i)
+            lesson->AddStroke(i);
+        if (stage == UndoBenchStage::Add)
+            state.PauseTiming();
+        if (lesson->Objects() != unsigned(objects))
+            state.SkipWithError("not every stroke was added");
+        if (stage == UndoBenchStage::UndoAll)
+            state.ResumeTiming();
+        for (int i = 0; i < objects; ++i)
+            undo.Undo();
+        if (stage == UndoBenchStage::UndoAll)
+            state.PauseTiming();
+        if (lesson->Objects() != 0 || undo.CanUndo())
+            state.SkipWithError("undo did not take every stroke away, one by one");
+        if (stage == UndoBenchStage::RedoAll)
+            state.ResumeTiming();
+        for (int i = 0; i < objects; ++i)
+            undo.Redo();
+        if (stage == UndoBenchStage::RedoAll)
+            state.PauseTiming();
+        if (lesson->Objects() != unsigned(objects) || undo.CanRedo())
+            state.SkipWithError("redo did not bring every stroke back, one by one");
+        lesson.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_AddStrokes(benchmark::State& state)
+{
+    UndoBenchFilling(state, UndoBenchStage::Add);
+}
+
+void BM_UndoAllAdds(benchmark::State& state)
+{
+    UndoBenchFilling(state, UndoBenchStage::UndoAll);
+}
+
+void BM_RedoAllAdds(benchmark::State& state)
+{
+    UndoBenchFilling(state, UndoBenchStage::RedoAll);
+}
+
+// ClearInk on a page of range(0) strokes, and its undo and redo.
+void UndoBenchClearInk(benchmark::State& state, UndoBenchStage stage)
+{
+    const int objects = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto lesson = std::make_unique<UndoBenchLesson>(objects);
+        IUndoRedoManager& undo = lesson->Undo();
+        if (stage == UndoBenchStage::Add)
+            state.ResumeTiming();
+        lesson->controller->ClearInk();
+        if (stage == UndoBenchStage::Add)
+            state.PauseTiming();
+        if (lesson->Objects() != 0 || !undo.CanUndo())
+            state.SkipWithError("the ink was not cleared in a command");
+        if (stage == UndoBenchStage::UndoAll)
+            state.ResumeTiming();
+        undo.Undo();
+        if (stage == UndoBenchStage::UndoAll)
+            state.PauseTiming();
+        if (lesson->Objects() != unsigned(objects))
+            state.SkipWithError("undo did not bring the ink back");
+        if (stage == UndoBenchStage::RedoAll)
+            state.ResumeTiming();
+        undo.Redo();
+        if (stage == UndoBenchStage::RedoAll)
+            state.PauseTiming();
+        if (lesson->Objects() != 0)
+            state.SkipWithError("redo did not clear the ink again");
+        lesson.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_ClearInkRecorded(benchmark::State& state)
+{
+    UndoBenchClearInk(state, UndoBenchStage::Add);
+}
+
+void BM_UndoClearInk(benchmark::State& state)
+{
+    UndoBenchClearInk(state, UndoBenchStage::UndoAll);
+}
+
+void BM_RedoClearInk(benchmark::State& state)
+{
+    UndoBenchClearInk(state, UndoBenchStage::RedoAll);
+}
+
 BENCHMARK(BM_MovesWithRedoRecords)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
 BENCHMARK(BM_MovesWithEmptyHistory)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
 BENCHMARK(BM_UndoRedoOfClearedPage)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
 BENCHMARK(BM_UndoOfClearedPage)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
 BENCHMARK(BM_RedoOfClearedPage)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
 BENCHMARK(BM_ClearPage)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
+// The 1,000 runs are short: more iterations, so that their mean means something.
+#define UNDO_BENCH_GROWTH(name)                                                                                  \
+    BENCHMARK(name)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);                    \
+    BENCHMARK(name)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
+UNDO_BENCH_GROWTH(BM_AddStrokes);
+UNDO_BENCH_GROWTH(BM_UndoAllAdds);
+UNDO_BENCH_GROWTH(BM_RedoAllAdds);
+UNDO_BENCH_GROWTH(BM_ClearInkRecorded);
+UNDO_BENCH_GROWTH(BM_UndoClearInk);
+UNDO_BENCH_GROWTH(BM_RedoClearInk);
 
 } // namespace
 
@@ -195,6 +325,13 @@ int main(int argc, char** argv)
               "BM_MovesWithEmptyHistory/iterations:3/repeats:5" },
             { "BM_UndoRedoOfClearedPage/iterations:3/repeats:5", "BM_ClearPage/iterations:3/repeats:5" },
             { "BM_UndoOfClearedPage/iterations:3/repeats:5", "BM_ClearPage/iterations:3/repeats:5" },
-            { "BM_RedoOfClearedPage/iterations:3/repeats:5", "BM_ClearPage/iterations:3/repeats:5" } },
+            { "BM_RedoOfClearedPage/iterations:3/repeats:5", "BM_ClearPage/iterations:3/repeats:5" },
+            { "BM_AddStrokes/10000/iterations:1/repeats:5", "BM_AddStrokes/1000/iterations:5/repeats:3" },
+            { "BM_UndoAllAdds/10000/iterations:1/repeats:5", "BM_UndoAllAdds/1000/iterations:5/repeats:3" },
+            { "BM_RedoAllAdds/10000/iterations:1/repeats:5", "BM_RedoAllAdds/1000/iterations:5/repeats:3" },
+            { "BM_ClearInkRecorded/10000/iterations:1/repeats:5",
+                "BM_ClearInkRecorded/1000/iterations:5/repeats:3" },
+            { "BM_UndoClearInk/10000/iterations:1/repeats:5", "BM_UndoClearInk/1000/iterations:5/repeats:3" },
+            { "BM_RedoClearInk/10000/iterations:1/repeats:5", "BM_RedoClearInk/1000/iterations:5/repeats:3" } },
         2);
 }

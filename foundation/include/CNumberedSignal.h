@@ -57,7 +57,12 @@ public:
 
     // Calls every connected, unblocked listener. By-value arguments reach each
     // listener as a copy; reference and pointer arguments are the caller's.
-    template <class... Given> void operator()(Given&&... args) { fire(std::forward<Given>(args)...); }
+    template <class... Given> void operator()(Given&&... args)
+    {
+        // Nobody to call: the arguments are not even copied.
+        if (m_core.everJoined())
+            fire(std::forward<Given>(args)...);
+    }
 
 private:
     // The firing's arguments, each an lvalue every listener copies from or

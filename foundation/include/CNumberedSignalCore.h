@@ -35,6 +35,9 @@ public:
     bool isConnected(int index) const;
     bool isBlocked(int index) const;
 
+    // Whether any listener was ever added. Most events of a hub have none:
+    // firing one then costs neither the signal's lock nor its slot walk.
+    bool everJoined() const;
     void fire(void* arguments);
 
 private:

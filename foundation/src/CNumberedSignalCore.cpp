@@ -4,6 +4,7 @@
 #include <boost/signals2/last_value.hpp>
 #include <boost/signals2/shared_connection_block.hpp>
 #include <boost/signals2/signal.hpp>
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -45,6 +46,8 @@ public:
     // before the list.
     std::vector<Entry> entries;
     Signal signal;
+    // Listeners ever added, read by firing threads without the list.
+    std::atomic<int> added { 0 };
 };
 
 CNumberedSignalCore::CNumberedSignalCore()
@@ -65,6 +68,7 @@ int CNumberedSignalCore::add(const Slot& slot, int group)
     boost::signals2::scoped_connection guard(d->signal.connect(group, slot, boost::signals2::at_back));
     d->entries.emplace_back(guard);
     guard.release();
+    d->added.fetch_add(1, std::memory_order_release);
     return lastIndex();
 }
 
@@ -118,7 +122,13 @@ bool CNumberedSignalCore::isBlocked(int index) const
     return entry && entry->blocker.blocking();
 }
 
+bool CNumberedSignalCore::everJoined() const
+{
+    return d->added.load(std::memory_order_acquire) != 0;
+}
+
 void CNumberedSignalCore::fire(void* arguments)
 {
-    d->signal(arguments);
+    if (everJoined())
+        d->signal(arguments);
 }

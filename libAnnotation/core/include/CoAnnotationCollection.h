@@ -45,6 +45,8 @@ public:
     // nesting would make the group deeper than a page may be read
     // (CXMLAnnotationHelper::MaxLoadDepth levels, the group counted).
     HRESULT InsertAnnotation(IAnnotation4Base* annotation, int index) override;
+    // As InsertAnnotation for each object of other, appended in its order,
+    // with the bounds worked out once at the end.
     void InsertAnnotations(IAnnotation4List* other) override;
     HRESULT InsertAnnotation2(IAnnotation4Base* annotation, int index) override;
     void RemoveAll() override;
@@ -77,7 +79,11 @@ private:
     // at the first disagreement, which settles the answer.
     static void Combine(LineWidth& combined, bool& mixed, const LineWidth& member);
 
-    HRESULT Insert(IAnnotation4Base* annotation, int index);
+    // recalculate: the bounds are worked out again at once; a caller
+    // inserting many members does it once after the last.
+    HRESULT Insert(IAnnotation4Base* annotation, int index, bool recalculate);
+    // InsertAnnotation's check that the object may be grouped, then Insert.
+    HRESULT InsertGroupable(IAnnotation4Base* annotation, int index, bool recalculate);
     // Enters the object, after its members when it is a group, and answers
     // its line width. A group's answer is worked out from its members' as
     // they are entered, so each object is asked once. justRead: the object

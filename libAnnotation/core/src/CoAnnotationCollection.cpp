@@ -203,7 +203,7 @@ CoAnnotationCollection::LineWidth CoAnnotationCollection::EnterDescendant(IAnnot
     return answer;
 }
 
-HRESULT CoAnnotationCollection::Insert(IAnnotation4Base* annotation, int index)
+HRESULT CoAnnotationCollection::Insert(IAnnotation4Base* annotation, int index, bool recalculate)
 {
     // Deeper than a page may be read, it would be cut when saved or cloned;
     // measured first, so the walk below stays within that depth.
@@ -218,33 +218,41 @@ HRESULT CoAnnotationCollection::Insert(IAnnotation4Base* annotation, int index)
     else
         m_Annotations.InsertAt(size_t(index), CComPtr<IAnnotation4Base>(annotation));
     EnterDescendant(annotation, false);
-    RecalculateBoundingRect(true);
+    if (recalculate)
+        RecalculateBoundingRect(true);
     return S_OK;
 }
 
 HRESULT CoAnnotationCollection::InsertAnnotation(IAnnotation4Base* annotation, int index)
+{
+    return InsertGroupable(annotation, index, true);
+}
+
+HRESULT CoAnnotationCollection::InsertGroupable(IAnnotation4Base* annotation, int index, bool recalculate)
 {
     if (!annotation)
         return E_INVALIDARG;
     CBoolProp canGroup(PROPERTYID(24), false);
     if (annotation->GetProperty(&canGroup) != S_OK || !canGroup.m_Value)
         return E_INVALIDARG;
-    return Insert(annotation, index);
+    return Insert(annotation, index, recalculate);
 }
 
 HRESULT CoAnnotationCollection::InsertAnnotation2(IAnnotation4Base* annotation, int index)
 {
     if (!annotation)
         return E_INVALIDARG;
-    return Insert(annotation, index);
+    return Insert(annotation, index, true);
 }
 
 void CoAnnotationCollection::InsertAnnotations(IAnnotation4List* other)
 {
     if (!other)
         return;
+    // The bounds once at the end: each member's own recalculation walked
+    // every member before it, so a large group took the square of its size.
     for (unsigned i = 0; i < other->GetCount(); ++i)
-        InsertAnnotation(other->GetSubAnnotationByIndex(i), -1);
+        InsertGroupable(other->GetSubAnnotationByIndex(i), -1, false);
     RecalculateBoundingRect(true);
 }
 

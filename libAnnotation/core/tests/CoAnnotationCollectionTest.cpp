@@ -164,6 +164,45 @@ TEST(CoAnnotationCollectionTest, InsertionOrderAndRefusals)
     EXPECT_EQ(list->GetIndexForAnnotation(c), 1);
 }
 
+// Members handed over together end as when inserted one by one: the same
+// members in order, the refused ones left out, the same bounds and
+// descendants, a turned member measured by its corners.
+TEST(CoAnnotationCollectionTest, MembersHandedOverTogetherEndAsOneByOne)
+{
+    CComPtr<IAnnotation4Base> turned = box(60, 60, 40, 10);
+    turned->put_Rotation(30, nullptr);
+    CComPtr<IAnnotation4Base> no = own(new GroupableBox(0));
+    const std::vector<CComPtr<IAnnotation4Base>> members
+        = { box(0, 0, 10, 10), no, box(-20, 30, 5, 5), turned, box(200, -5, 1, 400) };
+    CoAnnotationCollection* oneByOneGroup = newGroup();
+    CoAnnotationCollection* togetherGroup = newGroup();
+    CComPtr<IAnnotation4Base> oneByOne = own(oneByOneGroup), together = own(togetherGroup);
+    CComPtr<IAnnotation4List> given = listOf(own(newGroup()));
+    for (const CComPtr<IAnnotation4Base>& member : members) {
+        listOf(oneByOne)->InsertAnnotation(member, -1);
+        given->InsertAnnotation2(member, -1);
+    }
+    listOf(together)->InsertAnnotations(given);
+    // The group that was handed over keeps its members.
+    EXPECT_EQ(members.size(), given->GetCount());
+
+    ASSERT_EQ(4u, listOf(together)->GetCount());
+    for (unsigned i = 0; i < 4; ++i)
+        EXPECT_EQ(listOf(oneByOne)->GetSubAnnotationByIndex(i), listOf(together)->GetSubAnnotationByIndex(i)) << i;
+    RectF expected, actual;
+    oneByOne->get_RawPosition(&expected);
+    together->get_RawPosition(&actual);
+    EXPECT_EQ(expected.X, actual.X);
+    EXPECT_EQ(expected.Y, actual.Y);
+    EXPECT_EQ(expected.Width, actual.Width);
+    EXPECT_EQ(expected.Height, actual.Height);
+    EXPECT_FLOAT_EQ(-20, actual.X);
+    EXPECT_FLOAT_EQ(395, actual.Y + actual.Height);
+    EXPECT_EQ(oneByOneGroup->DescendantCount(), togetherGroup->DescendantCount());
+    EXPECT_FALSE(togetherGroup->IsDescendant(no));
+    given->RemoveAll();
+}
+
 TEST(CoAnnotationCollectionTest, GroupInsideItselfIsRefused)
 {
     CComPtr<IAnnotation4Base> outer = own(newGroup()), middle = own(newGroup()), inner = own(newGroup());

@@ -154,7 +154,9 @@ public:
 
     // The page model of the page whose GUID is guid (letter case counting).
     boost::shared_ptr<IScrivPageModel> getPageModelPtr(const char16_t* guid);
-    // Appends the objects of page whose GUID no other page holds.
+    // Appends the objects of page that response statements may name
+    // (IScrivPageModel::GetResponseAnnotations) whose GUID no other page
+    // holds.
     void GetUniqueQuestionAnnotationsForPage(CAnnotationArray& out, boost::shared_ptr<IScrivPageModel> page);
     // The description a question is rebuilt from: the record's attributes
     // (property 76 of the question, UTF-8 XML), the question's text and one

@@ -199,8 +199,12 @@ void CScrivletDocument::GetUniqueQuestionAnnotationsForPage(
 {
     if (!page)
         return;
+    // Only objects response statements can name matter, and the page keeps
+    // them apart: a walk over all of them ran at every object added.
     CAtlArray<CComPtr<IAnnotation4Base>> objects;
-    page->GetAllAnnotations(objects);
+    page->GetResponseAnnotations(objects);
+    if (objects.IsEmpty())
+        return;
     CAtlArray<PAGE_ID> pages;
     m_pageListModel->GetPageIDs(pages);
     const Voxtal::StringBuffer pageGuid(page->getPageGuid());

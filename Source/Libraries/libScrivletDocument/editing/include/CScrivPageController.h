@@ -72,6 +72,11 @@ public:
     long AddToForeground(
         ANNOTATION_ID id, unsigned index, const CStringProp* property, const POINTER_ID& pointer) override;
     void RemoveFromForeground(ANNOTATION_ID id, const POINTER_ID& pointer) override;
+    // RemoveFromForeground; with membersLeave false only the object's own
+    // connections go with it, not those of its members: they stay on the
+    // page in another object (a rebuilt group), or an undo replays what was
+    // recorded, where whatever left with the object was recorded itself.
+    void RemoveFromPage(ANNOTATION_ID id, const POINTER_ID& pointer, bool membersLeave);
     long DoMoveToBack(CAtlArray<ANNOTATION_ID>& ids) override;
     long DoMoveToFront(CAtlArray<ANNOTATION_ID>& ids) override;
     long DoMoveBackward(CAtlArray<ANNOTATION_ID>& ids, int steps) override;
@@ -375,6 +380,13 @@ void RecursiveAddAllIds(const boost::shared_ptr<IScrivPageModel>& model, const C
 // The ids, sub-objects included, that before holds and after does not.
 void ListRemovedIDs(const boost::shared_ptr<IScrivPageModel>& model, const CAtlArray<ANNOTATION_ID>& before,
     const CAtlArray<ANNOTATION_ID>& after, CAtlArray<ANNOTATION_ID>& removed);
+// The object, then its group members and table cell contents at every
+// depth, depth first: what leaves the page with it, as its deleted events
+// name them.
+void RecursiveAddAllParts(IAnnotation4Base* object, CAnnotationArray& parts);
+// The connections of those parts that are joined (a connection object among
+// them is no end), each once, and the end points at their other sides.
+void GetConnectionsOfParts(IAnnotation4Base* object, CAnnotationArray& connections, CAnnotationArray& ends);
 // Puts the first count sub-objects of source into target at the same places.
 bool CreatePartialCollection(IAnnotation4List* target, IAnnotation4List* source, unsigned count);
 void OutputSelectionMap(const char* text);

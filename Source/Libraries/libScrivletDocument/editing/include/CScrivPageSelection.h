@@ -15,6 +15,7 @@
 #include "LessonDeclarations.h"
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <list>
 #include <mutex>
@@ -251,7 +252,9 @@ private:
     };
     struct SelectedAnnotationList {
         std::atomic<float> zoom { 1.0f };
-        std::vector<Entry> entries;
+        // A deque: deleting a selection takes its entries off the front one
+        // by one, which a vector pays for with the whole rest each time.
+        std::deque<Entry> entries;
         // Indexes over the entries, so that membership and counts do not
         // walk them: the selector of each id (an id has one entry), and
         // the number of entries of each selector.
@@ -261,6 +264,9 @@ private:
 
         void insert(size_t place, const Entry& entry);
         void erase(size_t place);
+        // The place of the id's entry, or -1; looked for from both ends,
+        // where removals mostly happen.
+        size_t find(ANNOTATION_ID id) const;
     };
 
     // The ink of one graph-table cell: the selection indices of its strokes,

@@ -16,6 +16,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <unordered_map>
 
 class CSelectionSets {
 public:
@@ -47,7 +48,8 @@ private:
 
     void dropSetFromIndexes(SELECTION_ID set);
 
-    std::map<ANNOTATION_ID, SELECTION_ID> m_annotationSets;
+    // Hashed: every object selected or let go enters or leaves it.
+    std::unordered_map<ANNOTATION_ID, SELECTION_ID> m_annotationSets;
     std::map<INPUT_ID, std::set<SELECTION_ID>> m_inputSets;
     std::map<POINTER_ID, std::set<SELECTION_ID>> m_pointerSets;
     std::map<SELECTION_ID, boost::shared_ptr<CScrivPageSelection>> m_setSelections;

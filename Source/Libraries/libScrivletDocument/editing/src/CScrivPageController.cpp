@@ -27,6 +27,7 @@
 #include <boost/make_shared.hpp>
 #include <memory>
 #include <set>
+#include <unordered_set>
 
 namespace {
 
@@ -274,7 +275,8 @@ void CScrivPageController::AddSelection(
         return;
     CScrivPageSelection::ForegroundOrderScope order(m_model.get());
     std::vector<ANNOTATION_ID> kept;
-    std::set<ANNOTATION_ID> seen;
+    std::unordered_set<ANNOTATION_ID> seen;
+    seen.reserve(ids.GetCount());
     for (size_t i = ids.GetCount(); i-- > 0;) {
         if (MaySelect(ids[i]) && seen.insert(ids[i]).second)
             kept.push_back(ids[i]);
@@ -863,8 +865,13 @@ long CScrivPageController::AddToForeground(
     if (property)
         object->PutProperty(*property);
     m_model->AddToForeground(id, index);
-    if (CAnnotationManipulator::IsParentAnnotation(object))
-        AddChildrenToForeground(CAnnotationManipulator::MakeParent(object));
+    CAtlArray<ANNOTATION_ID> shown;
+    shown.Add(id);
+    if (CComPtr<IAnnotation4Parent> parent = CAnnotationManipulator::MakeParent(object)) {
+        AddChildrenToForeground(parent);
+        for (unsigned i = 0; i < parent->GetCount(); ++i)
+            shown.Add(GetAnnotationIDForAnn(parent->GetSubAnnotationByIndex(i)));
+    }
 
     const int type = PageControllerType(object);
     if (type == ANNOTATION_QUESTION) {
@@ -896,23 +903,51 @@ long CScrivPageController::AddToForeground(
     NotifyAnnotationAdded(object, index, true, pointer);
     m_dirty = true;
     RedrawAnnotation(id);
-    if (m_model->RecalculatePageHeight() && m_document)
+    if (m_model->GrowPageToFit(shown) && m_document)
         m_document->OnPageSizeChanged();
     return S_OK;
 }
 
 void CScrivPageController::RemoveFromForeground(ANNOTATION_ID id, const POINTER_ID& pointer)
 {
+    RemoveFromPage(id, pointer, true);
+}
+
+void CScrivPageController::RemoveFromPage(ANNOTATION_ID id, const POINTER_ID& pointer, bool membersLeave)
+{
     const boost::shared_ptr<CScrivPageController> self = weak_from_this().lock();
     if (m_document && !self)
         return;
     m_dirty = true;
-    const unsigned index = m_model->GetForegroundAnnotationIndex(id);
-    CComPtr<IAnnotation4Base> object = m_model->GetForegroundAnnotationByIndex(index);
+    CComPtr<IAnnotation4Base> object = m_model->GetForegroundAnnotationByIndex(m_model->GetForegroundAnnotationIndex(id));
     if (!object)
         return;
 
     const int type = PageControllerType(object);
+    // The connections of the object and of every member it takes along (a
+    // group's equation leaves its graph as a lone equation does) go first,
+    // while the object still stands in the z-order: each event then carries
+    // the place its object had, and undo, newest first, puts the object back
+    // and then each connection where it stood.
+    CAnnotationArray ends;
+    if (type != ANNOTATION_CONNECTION) {
+        CAnnotationArray connections;
+        if (membersLeave) {
+            GetConnectionsOfParts(object, connections, ends);
+        } else if (CAnnotationManipulator::IsConnected(object)) {
+            CAnnotationManipulator::GetEndPoints(object, ends, false);
+            CAnnotationManipulator::GetConnections(object, connections);
+        }
+        // Each connection leaves the page with its own event.
+        for (size_t i = 0; i < connections.GetCount(); ++i)
+            static_cast<IScrivPageController*>(this)->RemoveFromForeground(
+                GetAnnotationIDForAnn(connections[i]), pointer);
+    }
+    // Where the object stands now, the connections gone.
+    const unsigned index = m_model->GetForegroundAnnotationIndex(id);
+    if (index == 0xFFFFFFFFu)
+        return;
+
     if (type == ANNOTATION_FLASH || type == ANNOTATION_VIDEO) {
         if (CComPtr<IFlashAnnotation> flash = CAnnotationManipulator::MakeFlash(object))
             flash->UnhookControls();
@@ -931,7 +966,6 @@ void CScrivPageController::RemoveFromForeground(ANNOTATION_ID id, const POINTER_
     AddPageRdf();
 
     if (type == ANNOTATION_CONNECTION) {
-        CAnnotationArray ends;
         CAnnotationManipulator::GetEndPoints(object, ends, false);
         CAnnotationManipulator::DisableConnection(object, false);
         CComPtr<IAnnotation4Base> graph;
@@ -955,15 +989,7 @@ void CScrivPageController::RemoveFromForeground(ANNOTATION_ID id, const POINTER_
             CAnnotationManipulator::SetDataOnEndPoint(graph, cleared, false);
             RedrawAnnotation(GetAnnotationIDForAnn(graph));
         }
-    } else if (CAnnotationManipulator::IsConnected(object)) {
-        CAnnotationArray ends;
-        CAnnotationArray connections;
-        CAnnotationManipulator::GetEndPoints(object, ends, false);
-        CAnnotationManipulator::GetConnections(object, connections);
-        // Each connection leaves the page with its own event.
-        for (size_t i = 0; i < connections.GetCount(); ++i)
-            static_cast<IScrivPageController*>(this)->RemoveFromForeground(
-                GetAnnotationIDForAnn(connections[i]), pointer);
+    } else {
         for (size_t i = 0; i < ends.GetCount(); ++i)
             RedrawAnnotation(GetAnnotationIDForAnn(ends[i]));
     }
@@ -1264,6 +1290,39 @@ void ListRemovedIDs(const boost::shared_ptr<IScrivPageModel>& model, const CAtlA
     for (size_t i = 0; i < expandedBefore.GetCount(); ++i) {
         if (!kept.count(expandedBefore[i]))
             removed.Add(expandedBefore[i]);
+    }
+}
+
+void RecursiveAddAllParts(IAnnotation4Base* object, CAnnotationArray& parts)
+{
+    if (!object)
+        return;
+    parts.Add(CComPtr<IAnnotation4Base>(object));
+    CComPtr<IAnnotation4List> list = PageControllerSubObjects(object);
+    const unsigned count = list ? list->GetCount() : 0;
+    for (unsigned i = 0; i < count; ++i)
+        RecursiveAddAllParts(list->GetSubAnnotationByIndex(i), parts);
+}
+
+void GetConnectionsOfParts(IAnnotation4Base* object, CAnnotationArray& connections, CAnnotationArray& ends)
+{
+    CAnnotationArray parts;
+    RecursiveAddAllParts(object, parts);
+    // A connection between two parts is listed by both.
+    std::set<IAnnotation4Base*> listed;
+    for (size_t i = 0; i < connections.GetCount(); ++i)
+        listed.insert(connections[i].p);
+    for (size_t i = 0; i < parts.GetCount(); ++i) {
+        IAnnotation4Base* part = parts[i];
+        if (PageControllerType(part) == ANNOTATION_CONNECTION || !CAnnotationManipulator::IsConnected(part))
+            continue;
+        CAnnotationManipulator::GetEndPoints(part, ends, false);
+        CAnnotationArray own;
+        CAnnotationManipulator::GetConnections(part, own);
+        for (size_t k = 0; k < own.GetCount(); ++k) {
+            if (own[k] && listed.insert(own[k].p).second)
+                connections.Add(own[k]);
+        }
     }
 }
 

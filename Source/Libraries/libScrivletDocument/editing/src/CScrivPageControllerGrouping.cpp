@@ -7,6 +7,7 @@
 #include "CAnnotationManipulator.h"
 #include "CAutoUndoCommand.h"
 #include "CColorProp.h"
+#include "CFakeAnnotation4List.h"
 #include "CLongProp.h"
 #include "CRect.h"
 #include "CScrivPageModel.h"
@@ -299,6 +300,10 @@ long CScrivPageController::DoGroup(
         return -1;
     const unsigned index = m_model->GetForegroundAnnotationIndex(ids[0]);
 
+    // The members go in together, so that the group works out its bounds
+    // once rather than at each member.
+    CComPtr<IAnnotation4List> members;
+    members.Attach(new CFakeAnnotation4List);
     CAtlArray<ANNOTATION_ID> grouped;
     // Each object goes in once, however often it is named (a graph's child
     // comes with its graph too); one the group does not take stays out.
@@ -307,8 +312,10 @@ long CScrivPageController::DoGroup(
         const ANNOTATION_ID id = GetAnnotationIDForAnn(object);
         if (taken.count(id))
             return true;
-        if (FAILED(group->InsertAnnotation(object, 0x99999)))
+        // What the group itself would refuse.
+        if (!CAnnotationManipulator::CanGroupAnnotation(object))
             return false;
+        members->InsertAnnotation(object, -1);
         taken.insert(id);
         grouped.Add(id);
         return true;
@@ -317,7 +324,7 @@ long CScrivPageController::DoGroup(
         CComPtr<IAnnotation4Base> object = m_model->FindInMasterList(ids[i]);
         if (!object)
             continue;
-        if (!CAnnotationManipulator::CanGroupAnnotation(object) || !take(object)) {
+        if (!take(object)) {
             notGrouped.Add(ids[i]);
             continue;
         }
@@ -331,6 +338,7 @@ long CScrivPageController::DoGroup(
                 take(child);
         }
     }
+    group->InsertAnnotations(members);
 
     const ANNOTATION_ID groupId = AddToMasterList(groupObject, true);
     CAtlArray<ANNOTATION_ID> before;

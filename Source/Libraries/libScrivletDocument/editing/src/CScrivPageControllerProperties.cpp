@@ -894,7 +894,8 @@ long CScrivPageController::ReplaceTextAnnotationInsideGroup(ANNOTATION_ID group,
         const ANNOTATION_ID rebuiltId = AddToMasterList(rebuiltBase, true);
         if (m_model->IsInForegroundList(group)) {
             const unsigned index = m_model->GetForegroundAnnotationIndex(group);
-            self->RemoveFromForeground(group, POINTER_ID(0xFFFFFFFFu));
+            // The other members go on in the rebuilt group, joined as they were.
+            RemoveFromPage(group, POINTER_ID(0xFFFFFFFFu), false);
             self->AddToForeground(rebuiltId, index, nullptr, POINTER_ID(0xFFFFFFFFu));
         }
         if (newGroup)

@@ -128,6 +128,19 @@ void CScrivPageSelection::SelectedAnnotationList::erase(size_t place)
         perSelector.erase(entry.selector.GetValue());
 }
 
+size_t CScrivPageSelection::SelectedAnnotationList::find(ANNOTATION_ID id) const
+{
+    if (!selectors.count(id))
+        return size_t(-1);
+    for (size_t front = 0, back = entries.size(); front < back; ++front) {
+        if (entries[front].id == id)
+            return front;
+        if (entries[--back].id == id)
+            return back;
+    }
+    return size_t(-1);
+}
+
 bool CScrivPageSelection::IsVisible(POINTER_ID selector) const
 {
     return m_owner == POINTER_ID() || selector == m_owner || selector == POINTER_ID();
@@ -153,8 +166,9 @@ unsigned CScrivPageSelection::VisibleCount() const
 
 size_t CScrivPageSelection::VisibleAt(unsigned index) const
 {
-    const std::vector<Entry>& entries = m_list->entries;
-    if (m_owner == POINTER_ID())
+    const std::deque<Entry>& entries = m_list->entries;
+    // Every entry visible (all users, or one pointer's own bin): no walk.
+    if (m_owner == POINTER_ID() || VisibleCount() == entries.size())
         return index < entries.size() ? index : size_t(-1);
     unsigned seen = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -320,7 +334,7 @@ void CScrivPageSelection::AddSelection(const CAtlArray<ANNOTATION_ID>& ids, SELE
 bool CScrivPageSelection::AreAnnotationsAlreadySelected(const CAtlArray<ANNOTATION_ID>& ids)
 {
     CSelectionLock lock(&m_list->lock);
-    const std::vector<Entry>& entries = m_list->entries;
+    const std::deque<Entry>& entries = m_list->entries;
     if (entries.empty() || entries.size() != ids.GetCount())
         return false;
     std::unordered_map<ANNOTATION_ID, bool> given;
@@ -466,10 +480,16 @@ POINTER_ID CScrivPageSelection::GetSelectedItemSelectorPointerID(unsigned index)
 
 void CScrivPageSelection::InvalidateAnnotation(ANNOTATION_ID id)
 {
+    CScrivletNotifier* notifier = Notifier();
+    // Nobody ever listened for redraws (no view on the page): nothing to
+    // work out. Selecting touches each object several times over.
+    if (!notifier
+        || (notifier->PageAreaChanged.getLastConnection() < 0
+            && notifier->PageRegionInvalidated.getLastConnection() < 0))
+        return;
     CSelectionLock controllerLock(ControllerMutex());
     CComPtr<IAnnotation4Base> object = m_model ? m_model->FindInMasterList(id) : nullptr;
-    CScrivletNotifier* notifier = Notifier();
-    if (!object || !notifier)
+    if (!object)
         return;
     CRect rect = object->get_RedrawRect(true, GetCurrentZoom());
     const PAGE_ID page = m_model->GetUniquePageID();
@@ -496,7 +516,7 @@ void CScrivPageSelection::AddOwnSelection(ANNOTATION_ID id, SELECTION_ID set)
     const unsigned index = ForegroundIndex(m_model.get(), id);
     if (index == 0xFFFFFFFFu)
         return;
-    std::vector<Entry>& entries = m_list->entries;
+    std::deque<Entry>& entries = m_list->entries;
     // Batches come in foreground order: try after the last visible entry
     // before walking from the first.
     size_t lastVisible = size_t(-1);
@@ -520,15 +540,11 @@ void CScrivPageSelection::AddOwnSelection(ANNOTATION_ID id, SELECTION_ID set)
     // A lone object's frame changes when a second one joins it.
     if (VisibleCount() == 1)
         InvalidateAnnotation(entries[VisibleAt(0)].id);
-    if (m_list->selectors.count(id)) {
-        for (size_t i = entries.size(); i-- > 0;) {
-            if (entries[i].id == id) {
-                m_list->erase(i);
-                if (i < place)
-                    --place;
-                break;
-            }
-        }
+    const size_t held = m_list->find(id);
+    if (held != size_t(-1)) {
+        m_list->erase(held);
+        if (held < place)
+            --place;
     }
     m_list->insert(place, Entry { id, m_owner });
     InvalidateAnnotation(id);
@@ -547,16 +563,8 @@ void CScrivPageSelection::RemoveOwnSelection(ANNOTATION_ID id, SELECTION_ID set)
     CSelectionLock controllerLock(ControllerMutex());
     CSelectionLock lock(&m_list->lock);
     DeselectTable();
-    std::vector<Entry>& entries = m_list->entries;
-    size_t found = size_t(-1);
-    if (IsSelected(id)) {
-        for (size_t i = entries.size(); i-- > 0;) {
-            if (entries[i].id == id) {
-                found = i;
-                break;
-            }
-        }
-    }
+    std::deque<Entry>& entries = m_list->entries;
+    const size_t found = IsSelected(id) ? m_list->find(id) : size_t(-1);
     if (found != size_t(-1)) {
         CComPtr<IAnnotation4Base> object = m_model ? m_model->FindInMasterList(id) : nullptr;
         if (CAnnotationManipulator::IsFlashOrVideoAnnotation(object)) {

@@ -254,17 +254,21 @@ void CScrivPageSelection::HandleConnectedAnnotations(CAtlArray<ANNOTATION_ID>& r
         if (IsSelected(id))
             ++i;
     }
-    // Unselected graphs fed by a selected end point.
+    // Unselected graphs fed by a selected end point, or by one inside a
+    // selected group: it leaves with the group.
     std::map<ANNOTATION_ID, std::list<ANNOTATION_ID>> fed;
     CAtlArray<ANNOTATION_ID> ids;
     GetSelection(ids);
     for (size_t i = 0; i < ids.GetCount(); ++i) {
-        CComPtr<IAnnotation4Base> object = m_model->FindInMasterList(ids[i]);
-        if (!object || !CAnnotationManipulator::IsConnectionEndPoint(object))
-            continue;
-        for (const auto& partner : SelectionConnectionsPartners(object)) {
-            if (CAnnotationManipulator::Is2DGraphAnnotation(partner.first))
-                fed[GetAnnotationIDForAnn(partner.first)].push_back(ids[i]);
+        CAnnotationArray parts;
+        RecursiveAddAllParts(m_model->FindInMasterList(ids[i]), parts);
+        for (size_t k = 0; k < parts.GetCount(); ++k) {
+            if (!CAnnotationManipulator::IsConnectionEndPoint(parts[k]))
+                continue;
+            for (const auto& partner : SelectionConnectionsPartners(parts[k])) {
+                if (CAnnotationManipulator::Is2DGraphAnnotation(partner.first))
+                    fed[GetAnnotationIDForAnn(partner.first)].push_back(GetAnnotationIDForAnn(parts[k]));
+            }
         }
     }
     // Such a graph stays on the page unless it is split from the deleted

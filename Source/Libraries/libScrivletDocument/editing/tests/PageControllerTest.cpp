@@ -4,6 +4,7 @@
 
 #include "CScrivPageController.h"
 
+#include "Assessment/IAssessmentManager.h"
 #include "AnnotationFactory.h"
 #include "CAnnotationManipulator.h"
 #include "CLongProp.h"
@@ -17,14 +18,18 @@
 #include "EditingTestPage.h"
 #include "GraphAnnotations.h"
 #include "IAnnotation4List.h"
+#include "IAnnotation4Parent.h"
 #include "IAnnotation4Table.h"
 #include "IAnnotationConnection.h"
+#include "IScrivPageSelection.h"
 #include "RecordingDocumentParent.h"
+#include "RecordingGraphFactory.h"
 #include "RegisterInkAnnotations.h"
 #include "RegisterTextTableQuestionAnnotations.h"
 #include "TestBox.h"
 #include "TestEndPoint.h"
 #include "TestGraphTable.h"
+#include "Voxtal/RDFGraph.h"
 #include "xmlpage.h"
 
 #include <algorithm>
@@ -286,6 +291,48 @@ TEST_F(PageControllerTest, AQuestionObjectPutOnThePageWritesItsPageMetadata)
     EXPECT_EQ("3", text(rdf->getPointsFromMasterGraph(urn, u"none")));
 }
 
+// Taking the question text off a question page takes away the statements
+// of the page and of its choices, which stay shown; putting it back writes
+// them again.
+TEST_F(PageControllerTest, AQuestionTextTakesItsPagesStatementsAlongAndBack)
+{
+    ASSERT_EQ(S_OK,
+        controller->CreateQuestion(CAtlStringA("<question plaintext='Q' format='choice' labelstyle='upper-alpha' "
+                                               "correct='1'><choice label='1' plaintext='Ja'/><choice label='2' "
+                                               "plaintext='Nein'/></question>"),
+            nullptr, false));
+    CComPtr<IAnnotation4Base> question;
+    CAnnotationArray choices;
+    ASSERT_TRUE(model->GetQuestionParts(question, choices));
+    ASSERT_EQ(2u, choices.GetCount());
+    auto described = [&](const CAtlString& guid) {
+        const boost::shared_ptr<Voxtal::RDF::Graph> graph = document->GetAssessmentManager()->GetRdfGraph();
+        const Voxtal::StringBuffer subject
+            = Voxtal::StringBuffer(u"urn:com.orvanco.scrivlet:") + Voxtal::StringBuffer(guid);
+        Voxtal::RDF::Graph::TripleList found;
+        return graph
+            && graph->FindTriples(found, subject, Voxtal::RDF::Node::Types::Uri, nullptr, nullptr,
+                   Voxtal::RDF::Node::Types::Literal, nullptr)
+            > 0;
+    };
+    auto expectDescribed = [&](bool expected, const char* step) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(expected, described(model->getPageGuid()));
+        for (size_t i = 0; i < choices.GetCount(); ++i)
+            EXPECT_EQ(expected, described(editingtest::Guid(choices[i]))) << i;
+    };
+    expectDescribed(true, "made");
+
+    const ANNOTATION_ID id = GetAnnotationIDForAnn(question);
+    const unsigned place = model->GetForegroundAnnotationIndex(id);
+    controller->RemoveFromForeground(id, POINTER_ID(0));
+    EXPECT_EQ(1, model->GetVoxtalPageAttr()->m_kind);
+    expectDescribed(false, "its text taken off");
+    EXPECT_EQ(S_OK, controller->AddToForeground(id, place, nullptr, POINTER_ID(0)));
+    EXPECT_EQ(2, model->GetVoxtalPageAttr()->m_kind);
+    expectDescribed(true, "its text put back");
+}
+
 TEST_F(PageControllerTest, RemovingAGraphTakesItsConnectionsFirst)
 {
     CComPtr<IAnnotation4Base> graph = editingtest::Own(new TestEndPoint(ANNOTATION_2DGRAPH));
@@ -303,9 +350,10 @@ TEST_F(PageControllerTest, RemovingAGraphTakesItsConnectionsFirst)
     graphEnd->m_received.clear();
 
     controller->RemoveFromForeground(graphId, POINTER_ID(4));
-    // The graph has left the z-order already, so both connections stand at 2
-    // when they go; the graph's own event carries the place it had.
-    EXPECT_EQ((ControllerLines { "deleted toLeft 2 1 4 1", "deleted toRight 2 1 4 1", "deleted graph 1 1 4 1" }),
+    // The connections go while the graph still stands at 1, each event with
+    // the place its object had when it went: undo, newest first, puts the
+    // graph back and then each connection where it stood.
+    EXPECT_EQ((ControllerLines { "deleted toLeft 3 1 4 1", "deleted toRight 3 1 4 1", "deleted graph 1 1 4 1" }),
         Changes());
     // Each equation's data leaves the graph, and both ends are redrawn.
     EXPECT_EQ(2u, graphEnd->m_received.size());
@@ -354,6 +402,65 @@ TEST_F(PageControllerTest, RemovingAnEquationConnectionClearsTheGraph)
     CAnnotationManipulator::DisconnectAll(equation, scratch);
 }
 
+// A group that holds an equation joined to a graph takes the connection
+// along as the lone equation would, by either way of deleting it and at any
+// depth; putting the group and then the connection back joins them again.
+TEST_F(PageControllerTest, AGroupTakesTheConnectionsOfItsMembersAlong)
+{
+    struct Case {
+        const char* name;
+        bool nested;
+        bool bySelection;
+    };
+    for (const Case& c : { Case { "removed", false, false }, Case { "removed, nested", true, false },
+             Case { "deleted", false, true }, Case { "deleted, nested", true, true } }) {
+        SCOPED_TRACE(c.name);
+        NewPage();
+        CComPtr<IAnnotation4Base> graph = editingtest::Own(new TestEndPoint(ANNOTATION_2DGRAPH));
+        CComPtr<IAnnotation4Base> equation = editingtest::Own(new TestEndPoint(ANNOTATION_EQUATION));
+        CComPtr<IAnnotation4Base> shape = ControllerTestBox(ANNOTATION_SHAPE);
+        CComPtr<IAnnotation4Base> group = c.nested ? editingtest::Group({ editingtest::Group({ equation }), shape })
+                                                   : editingtest::Group({ equation, shape });
+        Place(graph, "graph");
+        const ANNOTATION_ID groupId = Place(group, "group");
+        CComPtr<IAnnotation4Base> connection = CAnnotationManipulator::Connect(equation, graph);
+        ASSERT_TRUE(connection);
+        const ANNOTATION_ID connectionId = Place(connection, "connection");
+        auto* graphEnd = static_cast<TestEndPoint*>(graph.p);
+        graphEnd->m_received.clear();
+
+        if (c.bySelection) {
+            const boost::shared_ptr<IScrivPageSelection> pen = controller->GetPageSelection(POINTER_ID(2));
+            pen->AddSelection(groupId, SELECTION_ID());
+            events.clear();
+            EXPECT_EQ(S_OK, pen->DoDelete());
+        } else {
+            controller->RemoveFromForeground(groupId, POINTER_ID(2));
+        }
+        EXPECT_FALSE(Shown(groupId));
+        EXPECT_FALSE(Shown(connectionId));
+        EXPECT_FALSE(CAnnotationManipulator::IsConnected(graph));
+        ASSERT_EQ(1u, graphEnd->m_received.size());
+        ASSERT_TRUE(graphEnd->m_received[0]);
+        EXPECT_EQ(IMathDataSet::CLEAR, graphEnd->m_received[0]->getType());
+        EXPECT_EQ(editingtest::Guid(equation), graphEnd->m_received[0]->GetConnectionGuid());
+        // As for a lone equation: the connection goes first, from its own
+        // place, then the group from its own.
+        const ControllerLines changes = Changes();
+        ASSERT_LE(2u, changes.size());
+        EXPECT_EQ("deleted connection 2 1 2 1", changes[0]);
+        EXPECT_EQ("deleted group 1 1 2 1", changes[1]);
+
+        // Back as undo puts them: the group, then the connection.
+        EXPECT_EQ(S_OK, controller->AddToForeground(groupId, 1, nullptr, POINTER_ID(2)));
+        EXPECT_EQ(S_OK, controller->AddToForeground(connectionId, 2, nullptr, POINTER_ID(2)));
+        EXPECT_TRUE(Shown(connectionId));
+        EXPECT_TRUE(CAnnotationManipulator::IsConnected(graph));
+        EXPECT_TRUE(CAnnotationManipulator::IsConnected(equation));
+        ControllerTestDisconnect({ connection });
+    }
+}
+
 TEST_F(PageControllerTest, RemovingAGraphTableConnectionLeavesTheGraphAlone)
 {
     CComPtr<IAnnotation4Base> graph = editingtest::Own(new TestEndPoint(ANNOTATION_2DGRAPH));
@@ -369,7 +476,7 @@ TEST_F(PageControllerTest, RemovingAGraphTableConnectionLeavesTheGraphAlone)
 
     // Only an equation's data is cleared from the graph.
     controller->RemoveFromForeground(tableId, POINTER_ID(6));
-    EXPECT_EQ((ControllerLines { "deleted connection 1 1 6 1", "deleted table 1 1 6 1" }), Changes());
+    EXPECT_EQ((ControllerLines { "deleted connection 2 1 6 1", "deleted table 1 1 6 1" }), Changes());
     EXPECT_TRUE(graphEnd->m_received.empty());
     EXPECT_FALSE(CAnnotationManipulator::IsConnected(graph));
     ControllerTestDisconnect({ connection });
@@ -420,6 +527,49 @@ TEST(PageControllerHostTest, APageThatGrowsTellsTheHost)
         EXPECT_EQ(S_OK, editing->AddToForeground(id, 0xFFFFFFFFu, nullptr, POINTER_ID(0)));
         EXPECT_EQ(c.told, sizeChanges()) << c.bottom;
     }
+}
+
+// An object added grows the page to 30 below itself; one above the bottom,
+// or the lowest one leaving, leaves the height as it is. A graph is measured
+// with the points it brings along.
+TEST_F(PageControllerTest, ThePageGrowsToFitWhatIsAddedAndNeverShrinks)
+{
+    auto box = [](float bottom) {
+        CComPtr<IAnnotation4Base> made = ControllerTestBox(ANNOTATION_RASTERIMAGE);
+        made->put_RawPosition(10, bottom - 50, 60, bottom, true);
+        return made;
+    };
+    const ANNOTATION_ID low = Place(box(900), "low");
+    EXPECT_EQ(930, model->GetPageHeight());
+    Place(box(700), "higher");
+    EXPECT_EQ(930, model->GetPageHeight());
+    controller->RemoveFromForeground(low, POINTER_ID(0));
+    EXPECT_EQ(930, model->GetPageHeight());
+    EXPECT_EQ(S_OK, controller->AddToForeground(low, 0, nullptr, POINTER_ID(0)));
+    EXPECT_EQ(930, model->GetPageHeight());
+
+    CAnnotationManipulator::RegisterGraphFactory(
+        boost::shared_ptr<IAnnotationGraphFactory>(new mosaiq::test::RecordingGraphFactory));
+    CComPtr<IAnnotation4Base> graph = CreateAnnotationObject(ANNOTATION_2DGRAPH, nullptr);
+    CAnnotationManipulator::ReleaseGraphFactory();
+    ASSERT_TRUE(graph);
+    graph->put_RawPosition(10, 10, 110, 110, true);
+    CComPtr<IAnnotation4Parent> points = CAnnotationManipulator::MakeParent(graph);
+    ASSERT_TRUE(points);
+    // A point: a square at the graph's side, far below it.
+    CComPtr<IAnnotation4Base> point = CreateAnnotationObject(ANNOTATION_SHAPE, nullptr);
+    CAtlArray<PointF> corners;
+    for (const PointF& corner : { PointF(100, 1190), PointF(110, 1190), PointF(110, 1200), PointF(100, 1200) })
+        corners.Add(corner);
+    point->InitializeAnnotationFromVectorList(corners);
+    ASSERT_EQ(S_OK, points->InsertAnnotation(point, -1));
+    float left = 0, top = 0, right = 0, bottom = 0;
+    graph->get_RawPosition(&left, &top, &right, &bottom);
+    ASSERT_LT(bottom, 1200.0f);
+    Place(graph, "graph");
+    EXPECT_EQ(1230, model->GetPageHeight());
+    // A graph and its points hold each other.
+    points->RemoveAll();
 }
 
 TEST_F(PageControllerTest, RedrawsEveryObjectOfThePageInZOrder)

@@ -1225,4 +1225,33 @@ TEST_F(PageEditPropertiesTest, ATableThatRefusesTheCloneKeepsItsText)
     EXPECT_EQ(guid, editingtest::Guid(text));
     EXPECT_EQ(std::vector<ANNOTATION_ID>({ id }), Foreground());
 }
+
+// Reformatting a text inside a group puts the group's other members into
+// the rebuilt group: an equation among them stays joined to its graph.
+TEST_F(PageEditPropertiesTest, ARebuiltGroupKeepsItsMembersConnections)
+{
+    ITempFileManager* workingSet = document->GetTempFileManager().get();
+    CComPtr<IAnnotation4Base> source = EditTestText(workingSet, L"Reformatted");
+    CComPtr<IAnnotation4Base> text = EditTestText(workingSet, L"Plain");
+    CComPtr<IAnnotation4Base> graph = editingtest::Own(new TestEndPoint(ANNOTATION_2DGRAPH));
+    CComPtr<IAnnotation4Base> equation = editingtest::Own(new TestEndPoint(ANNOTATION_EQUATION));
+    Place(graph, "graph");
+    const ANNOTATION_ID groupId = Place(editingtest::Group({ equation, text }), "group");
+    CComPtr<IAnnotation4Base> connection = CAnnotationManipulator::Connect(equation, graph);
+    ASSERT_TRUE(connection);
+    const ANNOTATION_ID connectionId = Place(connection, "connection");
+
+    ANNOTATION_ID newGroup = 0;
+    ANNOTATION_ID newText = 0;
+    ASSERT_EQ(S_OK,
+        controller->ReplaceTextAnnotationInsideGroup(
+            groupId, GetAnnotationIDForAnn(text), EditTestFormatting(source), &newGroup, &newText));
+    EXPECT_TRUE(model->IsInForegroundList(newGroup));
+    EXPECT_TRUE(model->IsInForegroundList(connectionId));
+    EXPECT_TRUE(CAnnotationManipulator::IsConnected(graph));
+    EXPECT_TRUE(CAnnotationManipulator::IsConnected(equation));
+    CAnnotationArray scratch;
+    CAnnotationManipulator::DisconnectAll(equation, scratch);
+}
+
 } // namespace

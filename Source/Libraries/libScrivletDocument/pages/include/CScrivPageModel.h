@@ -2,7 +2,9 @@
 
 // The data of one page.
 
+#include "CPageObjectMap.h"
 #include "CPageSnap.h"
+#include "CPageZOrder.h"
 #include "CVoxtalPageAttr.h"
 #include "GXBrushConfigure.h"
 #include "IScrivPageModel.h"
@@ -56,6 +58,7 @@ public:
     bool HasAnnotationWithLinkOnPage(float zoom) override;
     CRect GetLinkRedrawRect(CComPtr<IAnnotation4Base> object, float zoom) override;
     void GetAllAnnotations(CAtlArray<CComPtr<IAnnotation4Base>>& objects) override;
+    void GetResponseAnnotations(CAtlArray<CComPtr<IAnnotation4Base>>& objects) override;
     void MergeForegroundAnnotations(
         const CAtlArray<ANNOTATION_ID>& removed, CAtlArray<ANNOTATION_ID>& wanted) override;
     CComPtr<IAnnotation4Base> FindInMasterList(ANNOTATION_ID id) override;
@@ -207,6 +210,12 @@ public:
     ANNOTATION_ID AddToBackupMasterList(CComPtr<IAnnotation4Base> object) override;
     int ReadPageFromTemplateInfo(const boost::shared_ptr<CTemplateInfo>& page) override;
     bool RecalculatePageHeight() override;
+    // The page height after objects were shown: it grows, as
+    // RecalculatePageHeight does, to fit these objects (ids of the master
+    // list) and the corner pattern, never the rest of the page; true when it
+    // grew. Objects already on the page were fitted when they came or by
+    // the edit that moved them.
+    bool GrowPageToFit(const CAtlArray<ANNOTATION_ID>& shown);
     bool HandleRedoDownload() override;
     bool HandleDownloadCancellationConfirmation() override;
     CComPtr<IAnnotation4Base> GetQuestionAnnotation() override;
@@ -261,6 +270,9 @@ private:
     typedef CAtlMap<CAtlString, ANNOTATION_ID> GuidMap;
 
     boost::shared_ptr<IScrivPageSelection> AllUsersSelection();
+    // The height rule of RecalculatePageHeight and GrowPageToFit: lowest is
+    // the lowest bottom of the content measured (at least the height).
+    bool GrowPageTo(long lowest);
     void DetachTheme();
     // The first download placeholder of the z-order at or after from, with
     // its index; an empty pointer when there is none.
@@ -292,12 +304,12 @@ private:
     boost::shared_ptr<GXBitmap> m_multiSizeThumbnail;
     int m_multiSizeThumbnailWidth = 0;
     int m_multiSizeThumbnailHeight = 0;
-    CAtlArray<ANNOTATION_ID> m_foregroundList;
+    CPageZOrder m_foregroundList;
     // Entries below it are ordinary objects; the measuring tools lie above.
     unsigned m_toolBoundary = 0;
     CAtlArray<ANNOTATION_ID> m_leftOrderingList;
     // The only owning references of the page's objects.
-    ObjectMap m_masterList;
+    CPageObjectMap m_masterList;
     GuidMap m_guidMap;
     ObjectMap m_backupMasterList;
     GuidMap m_backupGuidMap;

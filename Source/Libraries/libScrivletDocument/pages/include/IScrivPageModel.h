@@ -169,4 +169,8 @@ public:
     virtual CAtlString GetThemeID() const = 0;
     virtual CVoxtalPageAttr* GetVoxtalPageAttr() = 0;
     virtual void RequestThumbnailRedraw() = 0;
+    // The registered objects response statements may name (question texts
+    // and what students answer with, CPageObjectMap::CarriesResponses): of
+    // GetAllAnnotations, the only ones removing the page's statements reads.
+    virtual void GetResponseAnnotations(CAtlArray<CComPtr<IAnnotation4Base>>& objects) = 0;
 };

@@ -369,15 +369,6 @@ bool PageModelListHas(const CAtlArray<ANNOTATION_ID>& list, ANNOTATION_ID id)
     return false;
 }
 
-size_t PageModelIndexOf(const CAtlArray<ANNOTATION_ID>& list, ANNOTATION_ID id)
-{
-    for (size_t i = 0; i < list.GetCount(); ++i) {
-        if (list[i] == id)
-            return i;
-    }
-    return size_t(-1);
-}
-
 typedef CAtlMap<CAtlString, ANNOTATION_ID> PageModelGuids;
 
 // The GUID of an id: the first entry of the map, in its iteration order,
@@ -471,7 +462,7 @@ CScrivPageModel::~CScrivPageModel()
 
 void CScrivPageModel::GetAnnotationIDArray(CAtlArray<ANNOTATION_ID>& ids)
 {
-    ids.Copy(m_foregroundList);
+    m_foregroundList.CopyTo(ids);
 }
 
 CAtlString CScrivPageModel::GetPageUrn()
@@ -591,7 +582,7 @@ unsigned CScrivPageModel::GetForegroundAnnotationIndex(IAnnotation4Base* object)
 
 unsigned CScrivPageModel::GetForegroundAnnotationIndex(ANNOTATION_ID id)
 {
-    const size_t index = PageModelIndexOf(m_foregroundList, id);
+    const size_t index = m_foregroundList.IndexOf(id);
     return index == size_t(-1) ? 0xFFFFFFFFu : unsigned(index);
 }
 
@@ -612,7 +603,7 @@ unsigned CScrivPageModel::GetForegroundAnnotationIndex2(ANNOTATION_ID id)
 
 bool CScrivPageModel::IsInForegroundList(ANNOTATION_ID id)
 {
-    return PageModelListHas(m_foregroundList, id);
+    return m_foregroundList.Has(id);
 }
 
 bool CScrivPageModel::HasAnnotationWithLinkOnPage(float zoom)
@@ -655,12 +646,17 @@ void CScrivPageModel::GetAllAnnotations(CAtlArray<CComPtr<IAnnotation4Base>>& ob
         objects.Add(m_masterList.GetNextValue(pos));
 }
 
+void CScrivPageModel::GetResponseAnnotations(CAtlArray<CComPtr<IAnnotation4Base>>& objects)
+{
+    m_masterList.GetResponseObjects(objects);
+}
+
 void CScrivPageModel::MergeForegroundAnnotations(
     const CAtlArray<ANNOTATION_ID>& removed, CAtlArray<ANNOTATION_ID>& wanted)
 {
     for (size_t i = 0; i < wanted.GetCount();) {
         const ANNOTATION_ID id = wanted[i];
-        if (!PageModelListHas(m_foregroundList, id) && PageModelListHas(removed, id))
+        if (!m_foregroundList.Has(id) && PageModelListHas(removed, id))
             wanted.RemoveAt(i);
         else
             ++i;
@@ -798,7 +794,7 @@ HRESULT CScrivPageModel::MoveAnnotationsToProtectedLayer()
         formerGuids.SetAt(entry->m_key, entry->m_value);
     }
     CAtlArray<ANNOTATION_ID> formerOrder;
-    formerOrder.Copy(m_foregroundList);
+    m_foregroundList.CopyTo(formerOrder);
     const unsigned formerBoundary = m_toolBoundary;
     const CComPtr<IAnnotation4Base> formerCorner = m_nonRepeatingPattern;
     const CComPtr<IAnnotation4Base> formerTiles = m_repeatingPattern;
@@ -2102,7 +2098,7 @@ void CScrivPageModel::BackupModel()
         const GuidMap::CPair* entry = m_guidMap.GetNext(pos);
         m_backupGuidMap.SetAt(entry->m_key, entry->m_value);
     }
-    m_backupForegroundList.Copy(m_foregroundList);
+    m_foregroundList.CopyTo(m_backupForegroundList);
     m_backupToolBoundary = m_toolBoundary;
     m_backupTaken = true;
 }
@@ -2541,12 +2537,31 @@ boost::shared_ptr<CTemplateInfo> CScrivPageModel::NewTemplateInfo()
 
 bool CScrivPageModel::RecalculatePageHeight()
 {
-    long used = m_pageHeight;
+    long lowest = m_pageHeight;
     for (size_t i = 0; i < m_foregroundList.GetCount(); ++i) {
         long bottom = 0;
-        if (PageModelBottomEdge(FindInMasterList(m_foregroundList[i]), bottom) && bottom >= used)
-            used = bottom;
+        if (PageModelBottomEdge(FindInMasterList(m_foregroundList[i]), bottom) && bottom >= lowest)
+            lowest = bottom;
     }
+    return GrowPageTo(lowest);
+}
+
+bool CScrivPageModel::GrowPageToFit(const CAtlArray<ANNOTATION_ID>& shown)
+{
+    // Only what was just shown is measured: a walk over the whole page at
+    // every object added made filling a page cost the square of its size.
+    long lowest = m_pageHeight;
+    for (size_t i = 0; i < shown.GetCount(); ++i) {
+        long bottom = 0;
+        if (PageModelBottomEdge(FindInMasterList(shown[i]), bottom) && bottom >= lowest)
+            lowest = bottom;
+    }
+    return GrowPageTo(lowest);
+}
+
+bool CScrivPageModel::GrowPageTo(long lowest)
+{
+    long used = lowest;
     // The repeating pattern fills any height; only the other one counts.
     long patternBottom = 0;
     if (PageModelBottomEdge(m_nonRepeatingPattern, patternBottom) && patternBottom >= m_pageHeight)
@@ -2667,7 +2682,7 @@ void CScrivPageModel::RequestThumbnailRedraw()
 
 void CScrivPageModel::RemoveFromForeground(ANNOTATION_ID id)
 {
-    const size_t index = PageModelIndexOf(m_foregroundList, id);
+    const size_t index = m_foregroundList.IndexOf(id);
     if (index == size_t(-1))
         return;
     if (index < m_toolBoundary)
@@ -2677,7 +2692,7 @@ void CScrivPageModel::RemoveFromForeground(ANNOTATION_ID id)
             selection->RemoveSelection(id, SELECTION_ID(-1));
     }
     // A selection listener may have changed the list meanwhile.
-    const size_t now = PageModelIndexOf(m_foregroundList, id);
+    const size_t now = m_foregroundList.IndexOf(id);
     if (now != size_t(-1))
         m_foregroundList.RemoveAt(now);
 }

@@ -21,8 +21,10 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -556,6 +558,114 @@ TEST_F(PageModelTest, EmptyModelDropsEveryObject)
     EXPECT_FALSE(model->FindInMasterList(id));
     EXPECT_FALSE(model->AnnotationForGUID(guid));
     EXPECT_EQ(0u, Boundary());
+}
+
+// The objects response statements may name are kept apart as the master
+// list changes, whichever way an object comes, goes or is replaced.
+TEST_F(PageModelTest, ResponseObjectsAreKeptApartAsTheObjectsChange)
+{
+    auto listed = [&] {
+        CAtlArray<CComPtr<IAnnotation4Base>> objects;
+        model->GetResponseAnnotations(objects);
+        std::set<ANNOTATION_ID> ids;
+        for (size_t i = 0; i < objects.GetCount(); ++i)
+            ids.insert(IdOf(objects[i]));
+        return ids;
+    };
+    const struct {
+        ANNOTATION_TYPE type;
+        bool listed;
+    } kinds[] = {
+        { ANNOTATION_QUESTION, true },
+        { ANNOTATION_QUESTIONCHOICE, true },
+        { ANNOTATION_MULTIPLECHOICE, true },
+        { ANNOTATION_MULTIPLESELECTION, true },
+        { ANNOTATION_MATCHING, true },
+        { ANNOTATION_ORDERING, true },
+        { ANNOTATION_SHORTANSWERNUMERIC, true },
+        { ANNOTATION_SHORTANSWER, true },
+        { ANNOTATION_JUNIORQUESTIONCHOICE, true },
+        { ANNOTATION_RASTERIMAGE, false },
+        { ANNOTATION_PEN, false },
+        { ANNOTATION_TABLE, false },
+        { ANNOTATION_RULER, false },
+    };
+    std::set<ANNOTATION_ID> expected;
+    std::vector<ANNOTATION_ID> ids;
+    bool shown = false;
+    for (const auto& kind : kinds) {
+        // Shown or only registered: both count.
+        shown = !shown;
+        const ANNOTATION_ID id = shown ? Place(Box(kind.type)) : model->AddToMasterList(Box(kind.type), false);
+        ids.push_back(id);
+        if (kind.listed)
+            expected.insert(id);
+    }
+    EXPECT_EQ(expected, listed());
+
+    // What stands under an id now decides.
+    const ANNOTATION_ID choice = ids[1];
+    const ANNOTATION_ID picture = ids[9];
+    model->Substitute(choice, Box());
+    model->Substitute(picture, Box(ANNOTATION_QUESTIONCHOICE));
+    expected.erase(choice);
+    expected.insert(picture);
+    EXPECT_EQ(expected, listed());
+    CComPtr<IAnnotation4Base> first = model->FindInMasterList(ids[0]);
+    CComPtr<IAnnotation4Base> second = model->FindInMasterList(ids[10]);
+    model->SwapAnnotations(first, second);
+    expected.erase(ids[0]);
+    expected.insert(ids[10]);
+    EXPECT_EQ(expected, listed());
+
+    // A restored backup brings its own back; an emptied page has none.
+    model->BackupModel();
+    model->Substitute(ids[2], Box());
+    model->RestoreModel();
+    EXPECT_EQ(expected, listed());
+    model->EmptyModel();
+    EXPECT_TRUE(listed().empty());
+}
+
+// Whether and where an object is shown is answered from the z-order as it
+// stands after every way of changing it.
+TEST_F(PageModelTest, ShownObjectsAreFoundAfterEveryChangeOfTheOrder)
+{
+    std::vector<ANNOTATION_ID> known;
+    auto expectLookupsMatchTheOrder = [&](const char* step) {
+        SCOPED_TRACE(step);
+        const std::vector<ANNOTATION_ID> order = Order();
+        for (ANNOTATION_ID id : known) {
+            const auto first = std::find(order.begin(), order.end(), id);
+            const bool listed = first != order.end();
+            EXPECT_EQ(listed, model->IsInForegroundList(id)) << id;
+            EXPECT_EQ(listed ? unsigned(first - order.begin()) : kNoId, model->GetForegroundAnnotationIndex(id))
+                << id;
+        }
+    };
+    for (unsigned position : { 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFDu, 1u, 0xFFFFFFFEu, 0xFFFFFFFFu })
+        known.push_back(Place(Box(), position));
+    known.push_back(model->AddToMasterList(Box(), false));
+    expectLookupsMatchTheOrder("placed");
+    // Twice in the order: found at its first place, and still after one goes.
+    model->AddToForeground(known[0], 0xFFFFFFFEu);
+    expectLookupsMatchTheOrder("listed twice");
+    model->RemoveFromForeground(known[0]);
+    expectLookupsMatchTheOrder("once removed");
+    for (size_t i : { size_t(3), size_t(5), size_t(0) })
+        model->RemoveFromForeground(known[i]);
+    expectLookupsMatchTheOrder("removed from the bottom, the middle and the top");
+
+    model->BackupModel();
+    CAtlArray<ANNOTATION_ID> applied;
+    for (ANNOTATION_ID id : { known[6], known[1], known[6] })
+        applied.Add(id);
+    model->ApplyAnnotationIDArray(applied);
+    expectLookupsMatchTheOrder("a new order");
+    model->RestoreModel();
+    expectLookupsMatchTheOrder("the backup restored");
+    model->EmptyModel();
+    expectLookupsMatchTheOrder("emptied");
 }
 
 TEST_F(PageModelTest, FileGuidLookup)

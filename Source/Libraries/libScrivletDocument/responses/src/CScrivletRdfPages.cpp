@@ -15,6 +15,7 @@
 #include "Assessment/ITitle.h"
 #include "CAnnotationManipulator.h"
 #include "CLongProp.h"
+#include "CPageObjectMap.h"
 #include "CQuestionAttributes.h"
 #include "CQuestionUtilities.h"
 #include "CScrivletNotifier.h"
@@ -325,7 +326,8 @@ int CScrivletRdf::deleteAnnotationRdfFromPage(
         return 1;
     for (size_t i = 0; i < objects.GetCount(); ++i) {
         IAnnotation4Base* object = objects[i];
-        if (!object)
+        // The page model keeps these kinds apart for this walk.
+        if (!CPageObjectMap::CarriesResponses(object))
             continue;
         if (object->GetAnnotationType() == ANNOTATION_QUESTION) {
             if (question->deleteAnswer())

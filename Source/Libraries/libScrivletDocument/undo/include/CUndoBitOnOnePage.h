@@ -22,5 +22,9 @@ public:
     void GetChangedPages(CAtlArray<PAGE_ID>& pages) override;
 
 protected:
+    // Takes the object off the page as a replay does: alone, with its own
+    // connections; what else left with it then was recorded itself.
+    void RemoveRecordedObject(ANNOTATION_ID id);
+
     boost::shared_ptr<IScrivPageController> m_controller;
 };

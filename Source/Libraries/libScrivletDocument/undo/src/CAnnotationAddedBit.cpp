@@ -26,7 +26,7 @@ bool CAnnotationAddedBit::Undo()
         && !CAnnotationManipulator::ConfirmDownloadCancellation(object.p))
         return false;
     m_controller->RemoveAnnotationFromParentIfOnGraph(object, m_parent);
-    m_controller->RemoveFromForeground(m_id, POINTER_ID());
+    RemoveRecordedObject(m_id);
     m_controller->RemoveSelection(m_id, SELECTION_ID());
     return true;
 }

@@ -1,5 +1,6 @@
 #include "CUndoBitOnOnePage.h"
 
+#include "CScrivPageController.h"
 #include "IScrivPageController.h"
 
 CUndoBitOnOnePage::CUndoBitOnOnePage(const boost::shared_ptr<IScrivPageController>& controller)
@@ -38,4 +39,12 @@ void CUndoBitOnOnePage::GetChangedPages(CAtlArray<PAGE_ID>& pages)
 {
     if (m_controller)
         AddChangedPage(pages, m_controller->GetUniquePageID());
+}
+
+void CUndoBitOnOnePage::RemoveRecordedObject(ANNOTATION_ID id)
+{
+    if (const auto page = boost::dynamic_pointer_cast<CScrivPageController>(m_controller))
+        page->RemoveFromPage(id, POINTER_ID(), false);
+    else if (m_controller)
+        m_controller->RemoveFromForeground(id, POINTER_ID());
 }

@@ -7,19 +7,24 @@
 #include "CAnnotationManipulator.h"
 #include "CBasicCellProperty.h"
 #include "CColorProp.h"
+#include "ClearDataSet.h"
 #include "CLongProp.h"
 #include "CFontInfoProp.h"
 #include "CPageNameUndoBit.h"
 #include "CScrivPageController.h"
 #include "CStringAProp.h"
+#include "CStringProp.h"
 #include "CTableRecognizer.h"
 #include "CTextHelper.h"
+#include "CTextProperties.h"
+#include "CTextPropertiesPtr.h"
 #include "CTableCellProperties.h"
 #include "CUndoRedoRecord.h"
 #include "CoAnnotationTable.h"
 #include "CoAnnotationPen.h"
 #include "CoAnnotationShape.h"
 #include "GermanProcessLocale.h"
+#include "GraphAnnotations.h"
 #include "IAnnotation4List.h"
 #include "IAnnotation4Table.h"
 #include "IScrivPageSelection.h"
@@ -27,6 +32,7 @@
 #include "RegisterInkAnnotations.h"
 #include "RegisterTextTableQuestionAnnotations.h"
 #include "TestBox.h"
+#include "TestEndPoint.h"
 #include "UndoRoundTrip.h"
 
 #include <gtest/gtest-spi.h>
@@ -579,6 +585,124 @@ TEST_F(UndoRoundTripObjectsTest, EveryObjectEditComesBackAndGoesAgain)
             EXPECT_EQ(0u, other->GetUndoRedoManager()->GetUndoCount());
         }
     }
+}
+
+// A lone equation joined to a graph, and a group holding one, taken off the
+// page by either way: the connection leaves with it and the graph drops the
+// equation's data; undo brings object and connection back joined, each
+// where it stood, and the equation feeds the graph again; redo takes them
+// again.
+TEST_F(UndoRoundTripObjectsTest, ConnectionsLeaveWithTheirEndsAndComeBackWithThem)
+{
+    RegisterGraphAnnotations();
+    struct Case {
+        const char* name;
+        bool grouped;
+        bool bySelection;
+    };
+    for (const Case& c : { Case { "an equation removed", false, false }, Case { "a group removed", true, false },
+             Case { "a group deleted through a selection", true, true } }) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        CComPtr<IAnnotation4Base> graph;
+        graph.Attach(new TestEndPoint(ANNOTATION_2DGRAPH));
+        CComPtr<IAnnotation4Base> equation;
+        equation.Attach(new TestEndPoint(ANNOTATION_EQUATION));
+        CComPtr<IAnnotation4Base> removed = equation;
+        if (c.grouped) {
+            CComPtr<IAnnotation4Base> inner = CreateAnnotationObject(ANNOTATION_COLLECTION, nullptr);
+            CAnnotationManipulator::MakeList(inner)->InsertAnnotation2(equation, -1);
+            removed = CreateAnnotationObject(ANNOTATION_COLLECTION, nullptr);
+            CAnnotationManipulator::MakeList(removed)->InsertAnnotation2(inner, -1);
+            CAnnotationManipulator::MakeList(removed)->InsertAnnotation2(ObjectsBox(), -1);
+        }
+        lesson->Place(graph);
+        const ANNOTATION_ID removedId = lesson->Place(removed);
+        CComPtr<IAnnotation4Base> connection = CAnnotationManipulator::Connect(equation, graph);
+        ASSERT_TRUE(connection);
+        const ANNOTATION_ID connectionId = lesson->Place(connection);
+        // Something above both, whose place must not change either.
+        lesson->Place(ObjectsStroke(400));
+        auto* graphEnd = static_cast<TestEndPoint*>(graph.p);
+        static_cast<TestEndPoint*>(equation.p)->m_data = boost::make_shared<ClearDataSet>();
+        lesson->Manager().EmptyUndoRedoHistory(0);
+        auto shown = [&](ANNOTATION_ID id) { return lesson->Model()->IsInForegroundList(id); };
+
+        lesson->Check(Edit { UNDOREDO_DELETE, kObjectsPen, [&] {
+                                graphEnd->m_received.clear();
+                                if (c.bySelection) {
+                                    const boost::shared_ptr<IScrivPageSelection> pen
+                                        = controller->GetPageSelection(kObjectsPen);
+                                    pen->AddSelection(removedId, SELECTION_ID());
+                                    pen->DoDelete();
+                                } else {
+                                    controller->RemoveFromForeground(removedId, kObjectsPen);
+                                }
+                                ASSERT_EQ(1u, graphEnd->m_received.size());
+                                EXPECT_EQ(IMathDataSet::CLEAR, graphEnd->m_received[0]->getType());
+                                CStringProp guid(PROPERTYID(71));
+                                equation->GetProperty(&guid);
+                                EXPECT_EQ(guid.m_Value, graphEnd->m_received[0]->GetConnectionGuid());
+                            } });
+        // Redone last: both gone, nothing joined.
+        EXPECT_FALSE(shown(removedId));
+        EXPECT_FALSE(shown(connectionId));
+        EXPECT_FALSE(CAnnotationManipulator::IsConnected(graph));
+
+        graphEnd->m_received.clear();
+        lesson->Manager().Undo();
+        EXPECT_TRUE(shown(removedId));
+        EXPECT_TRUE(shown(connectionId));
+        EXPECT_TRUE(CAnnotationManipulator::IsConnected(graph));
+        ASSERT_FALSE(graphEnd->m_received.empty());
+        EXPECT_EQ(static_cast<TestEndPoint*>(equation.p)->m_data, graphEnd->m_received.back());
+        CAnnotationArray scratch;
+        CAnnotationManipulator::DisconnectAll(equation, scratch);
+    }
+}
+
+// A text reformatted inside a group puts the group's other members into a
+// rebuilt group; an equation among them stays joined to its graph through
+// the edit, its undo and its redo.
+TEST_F(UndoRoundTripObjectsTest, ARebuiltGroupKeepsItsMembersConnectionsBackAndForth)
+{
+    RegisterGraphAnnotations();
+    CComPtr<IAnnotation4Base> graph;
+    graph.Attach(new TestEndPoint(ANNOTATION_2DGRAPH));
+    CComPtr<IAnnotation4Base> equation;
+    equation.Attach(new TestEndPoint(ANNOTATION_EQUATION));
+    CComPtr<IAnnotation4Base> text = ObjectsText(Document(), L"Brüche");
+    CComPtr<IAnnotation4Base> group = CreateAnnotationObject(ANNOTATION_COLLECTION, nullptr);
+    CAnnotationManipulator::MakeList(group)->InsertAnnotation2(equation, -1);
+    CAnnotationManipulator::MakeList(group)->InsertAnnotation2(text, -1);
+    lesson->Place(graph);
+    const ANNOTATION_ID groupId = lesson->Place(group);
+    CComPtr<IAnnotation4Base> connection = CAnnotationManipulator::Connect(equation, graph);
+    ASSERT_TRUE(connection);
+    const ANNOTATION_ID connectionId = lesson->Place(connection);
+    CComPtr<IAnnotation4Base> source = ObjectsText(Document(), L"Fett");
+    source->PutProperty(CLongProp(PROPERTYID(4), 200));
+    CTextPropertiesPtr formatting;
+    source->GetProperty(&formatting);
+    lesson->Manager().EmptyUndoRedoHistory(0);
+
+    lesson->Check(Edit { UNDOREDO_TEXTFONTCHANGE, kObjectsEveryone, [&] {
+                            ANNOTATION_ID newGroup = 0;
+                            ANNOTATION_ID newText = 0;
+                            EXPECT_EQ(S_OK,
+                                controller->ReplaceTextAnnotationInsideGroup(
+                                    groupId, GetAnnotationIDForAnn(text), formatting, &newGroup, &newText));
+                        } });
+    delete formatting.m_pTextProperties;
+    auto joined = [&] {
+        return lesson->Model()->IsInForegroundList(connectionId) && CAnnotationManipulator::IsConnected(graph);
+    };
+    EXPECT_TRUE(joined()) << "redone";
+    lesson->Manager().Undo();
+    EXPECT_TRUE(joined()) << "undone";
+    EXPECT_TRUE(lesson->Model()->IsInForegroundList(groupId));
+    CAnnotationArray scratch;
+    CAnnotationManipulator::DisconnectAll(equation, scratch);
 }
 
 } // namespace

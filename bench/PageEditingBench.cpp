@@ -1,0 +1,151 @@
+// Editing a page of many pen strokes, each edit one undo command as the host
+// makes it: duplicating, deleting and grouping everything selected, and
+// clearing the ink. Each runs on 1,000 and on 10,000 strokes; the 1,000 run
+// is the reference of the 10,000 one, and the ratio printed is about 10
+// while an edit stays linear in the objects (100 would be quadratic).
+
+#include "AnnotationFactory.h"
+#include "CScrivletDocument.h"
+#include "IAnnotation4Base.h"
+#include "IPageListController.h"
+#include "IPageListModel.h"
+#include "IScrivPageController.h"
+#include "IScrivPageModel.h"
+#include "IScrivPageSelection.h"
+#include "IUndoRedoManager.h"
+#include "RatioReporter.h"
+#include "RegisterInkAnnotations.h"
+
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+const POINTER_ID kEditingBenchPen(1);
+
+// A new lesson of one page holding `objects` pen strokes, all selected by
+// the pen, and nothing to undo.
+struct EditingBenchLesson {
+    QTemporaryDir folder;
+    boost::shared_ptr<CScrivletDocument> document;
+    PAGE_ID page;
+    boost::shared_ptr<IScrivPageController> controller;
+
+    explicit EditingBenchLesson(int objects)
+    {
+        RegisterInkAnnotations();
+        document = CreateScrivletDocument(COrvanDirectoryPath(CAtlString(folder.path().toUtf8().constData())),
+            COrvanDirectoryPath(), CAtlString(L"Bench"), nullptr, COrvanFilePath(), COrvanFilePath(), 100);
+        if (!document || document->InitializeNewEmptyScrivlet() != S_OK || !document->GetUndoRedoManager()) {
+            std::fprintf(stderr, "the lesson did not initialise\n");
+            std::exit(1);
+        }
+        page = document->GetPageListModel()->GetIDFromIndex(0);
+        controller = document->GetPageListController()->GetPageController(page);
+        for (int i = 0; i < objects; ++i) {
+            CComPtr<IAnnotation4Base> stroke = CreateAnnotationObject(ANNOTATION_PEN, nullptr);
+            stroke->put_RawPosition(
+                float(i % 700), float(i / 700 * 30), float(i % 700 + 20), float(i / 700 * 30 + 20), true);
+            controller->AddToForeground(controller->AddToMasterList(stroke, true), 0xFFFFFFFFu, nullptr, POINTER_ID());
+        }
+        Selection()->SelectAll();
+    }
+
+    boost::shared_ptr<IScrivPageSelection> Selection() { return controller->GetPageSelection(kEditingBenchPen); }
+    unsigned Objects() { return document->GetPageListModel()->GetPageModel(page)->GetForegroundAnnotationCount(); }
+
+    // One edit in a command of its own, as the host makes it.
+    template <class Edit> void Command(tagUNDOREDOTYPE type, Edit edit)
+    {
+        IUndoRedoManager& undo = *document->GetUndoRedoManager();
+        const int status = undo.StartCommand(type, kEditingBenchPen, 0, CAtlString());
+        edit();
+        undo.FinishCommand(status, kEditingBenchPen);
+    }
+};
+
+// Times edit on a fresh page of range(0) strokes; check says whether the
+// page ended as it should (it is given the lesson and the stroke count).
+template <class Edit, class Check> void EditingBenchRun(benchmark::State& state, Edit edit, Check check)
+{
+    const int objects = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto lesson = std::make_unique<EditingBenchLesson>(objects);
+        state.ResumeTiming();
+        edit(*lesson);
+        state.PauseTiming();
+        if (!check(*lesson, unsigned(objects)))
+            state.SkipWithError("the page did not end as the edit should leave it");
+        lesson.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_CloneStrokes(benchmark::State& state)
+{
+    EditingBenchRun(
+        state,
+        [](EditingBenchLesson& lesson) {
+            lesson.Command(UNDOREDO_CLONE, [&] { lesson.Selection()->DoClone(lesson.document->GetTempFileManager()); });
+        },
+        [](EditingBenchLesson& lesson, unsigned objects) {
+            return lesson.Objects() == 2 * objects && lesson.Selection()->GetCount() == objects;
+        });
+}
+
+void BM_DeleteStrokes(benchmark::State& state)
+{
+    EditingBenchRun(
+        state,
+        [](EditingBenchLesson& lesson) { lesson.Command(UNDOREDO_DELETE, [&] { lesson.Selection()->DoDelete(); }); },
+        [](EditingBenchLesson& lesson, unsigned) { return lesson.Objects() == 0; });
+}
+
+void BM_GroupStrokes(benchmark::State& state)
+{
+    EditingBenchRun(
+        state,
+        [](EditingBenchLesson& lesson) { lesson.Command(UNDOREDO_GROUP, [&] { lesson.Selection()->DoGroup(); }); },
+        [](EditingBenchLesson& lesson, unsigned) { return lesson.Objects() == 1; });
+}
+
+void BM_ClearInk(benchmark::State& state)
+{
+    EditingBenchRun(
+        state, [](EditingBenchLesson& lesson) { lesson.controller->ClearInk(); },
+        [](EditingBenchLesson& lesson, unsigned) { return lesson.Objects() == 0; });
+}
+
+// The 1,000 runs are short: more iterations, so that their mean means something.
+#define EDITING_BENCH_GROWTH(name)                                                                               \
+    BENCHMARK(name)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);                    \
+    BENCHMARK(name)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
+EDITING_BENCH_GROWTH(BM_CloneStrokes);
+EDITING_BENCH_GROWTH(BM_DeleteStrokes);
+EDITING_BENCH_GROWTH(BM_GroupStrokes);
+EDITING_BENCH_GROWTH(BM_ClearInk);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return RunBenchmarks<QGuiApplication>(argc, argv, [](const RatioReporter& reporter) {
+        reporter.PrintRatios({ { "BM_CloneStrokes/10000/iterations:1/repeats:5",
+                                   "BM_CloneStrokes/1000/iterations:5/repeats:3" },
+                                 { "BM_DeleteStrokes/10000/iterations:1/repeats:5",
+                                     "BM_DeleteStrokes/1000/iterations:5/repeats:3" },
+                                 { "BM_GroupStrokes/10000/iterations:1/repeats:5",
+                                     "BM_GroupStrokes/1000/iterations:5/repeats:3" },
+                                 { "BM_ClearInk/10000/iterations:1/repeats:5", "BM_ClearInk/1000/iterations:5/repeats:3" } },
+            2);
+        // A goal in seconds of its own: a whole page of 10,000 copied at once.
+        auto clone = reporter.seconds.find("BM_CloneStrokes/10000/iterations:1/repeats:5");
+        if (clone != reporter.seconds.end())
+            std::printf("clone of 10,000 strokes: %.3f s (goal under 1 s)\n", clone->second);
+    });
+}
