@@ -5,8 +5,10 @@
 #include "CBinderPreviewDocument.h"
 
 #include "CZipHelper.h"
+#include "IGroupListController.h"
 #include "IGroupListModel.h"
 #include "IGroupModel.h"
+#include "IPageListController.h"
 #include "IPageListModel.h"
 #include "MakeTestLesson.h"
 #include "RecordingProgressSink.h"

@@ -15,6 +15,7 @@
 #include "IAnnotation4List.h"
 #include "IPageListModel.h"
 #include "IScrivPageModel.h"
+#include "ITempFileManager.h"
 #include "MakeTestLesson.h"
 #include "PageTestSupport.h"
 #include "RegisterTextTableQuestionAnnotations.h"

@@ -11,6 +11,7 @@
 #include "CStringAProp.h"
 #include "CStringProp.h"
 #include "CVoxtalPageAttr.h"
+#include "IAnnotation4Base.h"
 #include "IDocumentUIState.h"
 #include "ILoadSaveProgressNotify.h"
 #include "IGroupModel.h"
@@ -31,6 +32,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#include <xercesc/dom/DOMElement.hpp>
 
 namespace {
 

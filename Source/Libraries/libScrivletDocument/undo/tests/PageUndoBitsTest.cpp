@@ -27,6 +27,7 @@
 #include "CUndoRedoRecord.h"
 #include "IAttachmentsController.h"
 #include "IDocumentUIState.h"
+#include "IGroupListController.h"
 #include "IScrivPageController.h"
 #include "IScrivPageModel.h"
 #include "IScrivletThemeController.h"

@@ -30,6 +30,7 @@
 #include "xmlpage.h"
 
 #include <QFileInfo>
+#include <boost/make_shared.hpp>
 #include <string>
 #include <vector>
 

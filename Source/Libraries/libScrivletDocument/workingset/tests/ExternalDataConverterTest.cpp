@@ -13,6 +13,7 @@
 #include "RecordingFileConverter.h"
 #include "RegisterMediaAnnotations.h"
 #include "WorkingSetTestLesson.h"
+#include "xmlpage.h"
 
 #include <QBuffer>
 #include <QFileInfo>
