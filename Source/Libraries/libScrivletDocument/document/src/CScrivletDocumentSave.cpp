@@ -215,8 +215,8 @@ HRESULT CScrivletDocument::PublishSavedFile(
             out.Discard();
             return E_FAIL;
         }
-        const int descriptor = ::fcntl(fileno(out.File()), F_DUPFD_CLOEXEC, 0);
         lock = boost::make_shared<CLinuxFileLock>();
+        const int descriptor = ::fcntl(fileno(out.File()), F_DUPFD_CLOEXEC, 0);
         if (!lock->Adopt(descriptor, target)) {
             out.Discard();
             return E_ACCESSDENIED;

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
+#include <execinfo.h>
 #include <string>
 #include <unistd.h>
 
@@ -50,9 +51,33 @@ bool publishFaultRefuses(FILE* stream)
 thread_local long allocationsSeen = 0;
 thread_local long allocationToFail = -1;
 
+// Whether Qt's code is on the stack. Qt is not written to survive an
+// exception thrown inside it (a failure in its image writer leaves a mutex
+// locked), so allocations made there are left to succeed.
+bool publishFaultInsideQt()
+{
+    void* frames[64];
+    const int count = ::backtrace(frames, 64);
+    for (int i = 0; i < count; ++i) {
+        Dl_info info;
+        if (::dladdr(frames[i], &info) && info.dli_fname && std::strstr(info.dli_fname, "/libQt5"))
+            return true;
+    }
+    return false;
+}
+
+// Fails the allocation numbered allocationToFail, or the first one after
+// it that Qt does not make.
 bool publishFaultAllocation()
 {
-    return allocationsSeen++ != allocationToFail;
+    const long index = allocationsSeen++;
+    if (index != allocationToFail)
+        return true;
+    if (publishFaultInsideQt()) {
+        ++allocationToFail;
+        return true;
+    }
+    return false;
 }
 
 COrvanFilePath PublishFaultPath(const QString& path)
@@ -66,9 +91,10 @@ QByteArray PublishFaultRead(const QString& path)
     return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray("<unreadable>");
 }
 
-QStringList PublishFaultEntries(const QString& folder)
+// The names in folder, hidden ones too, as one text.
+std::string PublishFaultEntries(const QString& folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(' ').toStdString();
 }
 
 bool PublishFaultIsContainer(const QString& path)
@@ -76,6 +102,11 @@ bool PublishFaultIsContainer(const QString& path)
     QProcess unzip;
     unzip.start(QStringLiteral("unzip"), { QStringLiteral("-tq"), path });
     return unzip.waitForFinished(60000) && unzip.exitStatus() == QProcess::NormalExit && unzip.exitCode() == 0;
+}
+
+int PublishFaultOpenDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
 }
 
 struct PublishFaultLesson {
@@ -134,7 +165,7 @@ TEST(LessonPublishFaultTest, WriteFailureBesideTheTargetKeepsTheOldLesson)
         EXPECT_TRUE(CGlobalFileSaveErrorInfo::endFileSave(notes));
         EXPECT_TRUE(FAILED(result));
         EXPECT_EQ(PublishFaultRead(lesson.target), lesson.old);
-        EXPECT_EQ(PublishFaultEntries(lesson.folder.path()), QStringList { QStringLiteral("lesson.scrivlet") });
+        EXPECT_EQ(PublishFaultEntries(lesson.folder.path()), "lesson.scrivlet");
         EXPECT_TRUE(QDir(lesson.WorkingFolder()).entryList({ QStringLiteral("*.~svksav") }).isEmpty());
         EXPECT_FALSE(lesson.document->HasFileBeenSaved());
 
@@ -144,52 +175,61 @@ TEST(LessonPublishFaultTest, WriteFailureBesideTheTargetKeepsTheOldLesson)
     }
 }
 
-// Each allocation of a save fails in turn: the save answers a failure
+// Each allocation of a save fails in turn, up to the first save that runs
+// through without reaching the failing one: the save answers a failure
 // (E_OUTOFMEMORY where nothing caught it on the way) or, where the failure
 // cost nothing the lesson needs, succeeds; never throws. A failed save
-// leaves the old lesson, a finished one a whole container, and neither a
-// temporary anywhere.
+// leaves the old lesson, a finished one a whole container, neither a
+// temporary beside it or in the working folder nor a descriptor open. Both
+// with the lock staying and with the lock moving to the new file.
 TEST(LessonPublishFaultTest, AllocationFailureAnywhereInASave)
 {
-    PublishFaultLesson lesson;
-    allocationsSeen = 0;
-    allocationToFail = -1;
-    mosaiq::test::setAllocationHook(&publishFaultAllocation);
-    const HRESULT counted = lesson.Save(false);
-    mosaiq::test::setAllocationHook(nullptr);
-    ASSERT_EQ(counted, S_OK);
-    const long total = allocationsSeen;
-    ASSERT_GT(total, 0);
-    // The lesson saved is the old one from here on.
-    lesson.old = PublishFaultRead(lesson.target);
+    constexpr long kMostAllocations = 100000;
+    for (const bool ownFile : { false, true }) {
+        SCOPED_TRACE(ownFile ? "the lesson's own file, whose lock moves" : "a file elsewhere");
+        PublishFaultLesson lesson;
+        if (ownFile) {
+            lesson.document->SetNewFileName(PublishFaultPath(lesson.target));
+            ASSERT_TRUE(lesson.document->CreateWriteLockOnFile(PublishFaultPath(lesson.target)));
+        }
+        ASSERT_EQ(lesson.Save(false), S_OK);
+        // The lesson saved is the old one from here on.
+        lesson.old = PublishFaultRead(lesson.target);
 
-    int failures = 0;
-    for (long k = 0; k < total; ++k) {
-        allocationsSeen = 0;
-        allocationToFail = k;
-        HRESULT result = E_UNEXPECTED;
-        bool threw = false;
-        mosaiq::test::setAllocationHook(&publishFaultAllocation);
-        try {
-            result = lesson.Save(false);
-        } catch (...) {
-            threw = true;
+        const int descriptors = PublishFaultOpenDescriptors();
+        const std::string working = PublishFaultEntries(lesson.WorkingFolder());
+        long failures = 0;
+        bool ranThrough = false;
+        for (long k = 0; k < kMostAllocations && !ranThrough; ++k) {
+            allocationsSeen = 0;
+            allocationToFail = k;
+            HRESULT result = E_UNEXPECTED;
+            bool threw = false;
+            mosaiq::test::setAllocationHook(&publishFaultAllocation);
+            try {
+                result = lesson.Save(false);
+            } catch (...) {
+                threw = true;
+            }
+            mosaiq::test::setAllocationHook(nullptr);
+            SCOPED_TRACE("allocation " + std::to_string(k));
+            ASSERT_FALSE(threw);
+            ranThrough = allocationsSeen <= allocationToFail;
+            if (FAILED(result)) {
+                ASSERT_FALSE(ranThrough);
+                ++failures;
+                ASSERT_EQ(PublishFaultRead(lesson.target), lesson.old);
+            } else {
+                ASSERT_TRUE(PublishFaultIsContainer(lesson.target));
+                lesson.old = PublishFaultRead(lesson.target);
+            }
+            ASSERT_EQ(PublishFaultEntries(lesson.folder.path()), "lesson.scrivlet");
+            ASSERT_EQ(PublishFaultEntries(lesson.WorkingFolder()), working);
         }
-        mosaiq::test::setAllocationHook(nullptr);
-        SCOPED_TRACE("allocation " + std::to_string(k) + " of " + std::to_string(total));
-        ASSERT_FALSE(threw);
-        if (FAILED(result)) {
-            ++failures;
-            ASSERT_EQ(PublishFaultRead(lesson.target), lesson.old);
-        } else {
-            ASSERT_TRUE(PublishFaultIsContainer(lesson.target));
-            lesson.old = PublishFaultRead(lesson.target);
-        }
-        ASSERT_EQ(PublishFaultEntries(lesson.folder.path()), QStringList { QStringLiteral("lesson.scrivlet") });
-        ASSERT_TRUE(QDir(lesson.WorkingFolder()).entryList({ QStringLiteral("*.~svksav") }).isEmpty());
+        EXPECT_TRUE(ranThrough);
+        EXPECT_GT(failures, 0);
+        // No failure leaves a file or folder open behind it.
+        EXPECT_EQ(descriptors, PublishFaultOpenDescriptors());
     }
-    EXPECT_GT(failures, 0);
-    // Nothing the failures left in the lesson stops the next save.
-    EXPECT_EQ(lesson.Save(false), S_OK);
-    EXPECT_TRUE(PublishFaultIsContainer(lesson.target));
 }
+
