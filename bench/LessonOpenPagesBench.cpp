@@ -144,17 +144,19 @@ void BM_UnzipSavedPages(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_OpenSavedPages)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_OpenMissingPages)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_UnzipSavedPages)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+// The fastest of three repetitions counts: opening writes thousands of
+// files, and other work on the disk shows in single runs.
+BENCHMARK(BM_OpenSavedPages)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+BENCHMARK(BM_OpenMissingPages)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+BENCHMARK(BM_UnzipSavedPages)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     return RunBenchmarksPrintingRatios<QGuiApplication>(argc, argv,
-        { { "BM_OpenSavedPages/10000/iterations:3", "BM_OpenSavedPages/1000/iterations:3" },
-            { "BM_OpenMissingPages/10000/iterations:3", "BM_OpenMissingPages/1000/iterations:3" },
-            { "BM_OpenSavedPages/10000/iterations:3", "BM_UnzipSavedPages/10000/iterations:3" } },
+        { { "BM_OpenSavedPages/10000/iterations:3/repeats:3", "BM_OpenSavedPages/1000/iterations:3/repeats:3" },
+            { "BM_OpenMissingPages/10000/iterations:3/repeats:3", "BM_OpenMissingPages/1000/iterations:3/repeats:3" },
+            { "BM_OpenSavedPages/10000/iterations:3/repeats:3", "BM_UnzipSavedPages/10000/iterations:3/repeats:3" } },
         2);
 }

@@ -270,7 +270,9 @@ void BM_UnzipAndReadPages(benchmark::State& state)
 
 void LessonSaveKinds(benchmark::internal::Benchmark* bench)
 {
-    bench->Arg(kInkLesson)->Arg(kPictureLesson)->Unit(benchmark::kMillisecond)->Iterations(5);
+    // The fastest of three repetitions counts: saves sync and open
+    // writes files, and other work on the disk shows in single runs.
+    bench->Arg(kInkLesson)->Arg(kPictureLesson)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
 }
 
 BENCHMARK(BM_SaveToScrivletFile)->Apply(LessonSaveKinds);
@@ -288,10 +290,10 @@ int main(int argc, char** argv)
             const char* ours;
             const char* reference;
         } pairs[] = {
-            { "save 50 x 200 strokes", "BM_SaveToScrivletFile/0/iterations:5", "BM_ZipCommand/0/iterations:5" },
-            { "save 20 pictures", "BM_SaveToScrivletFile/1/iterations:5", "BM_ZipCommand/1/iterations:5" },
-            { "open 50 x 200 strokes", "BM_OpenFile/0/iterations:5", "BM_UnzipAndReadPages/0/iterations:5" },
-            { "open 20 pictures", "BM_OpenFile/1/iterations:5", "BM_UnzipAndReadPages/1/iterations:5" },
+            { "save 50 x 200 strokes", "BM_SaveToScrivletFile/0/iterations:5/repeats:3", "BM_ZipCommand/0/iterations:5/repeats:3" },
+            { "save 20 pictures", "BM_SaveToScrivletFile/1/iterations:5/repeats:3", "BM_ZipCommand/1/iterations:5/repeats:3" },
+            { "open 50 x 200 strokes", "BM_OpenFile/0/iterations:5/repeats:3", "BM_UnzipAndReadPages/0/iterations:5/repeats:3" },
+            { "open 20 pictures", "BM_OpenFile/1/iterations:5/repeats:3", "BM_UnzipAndReadPages/1/iterations:5/repeats:3" },
         };
         for (const auto& pair : pairs) {
             if (const auto ratio = reporter.Ratio(pair.ours, pair.reference))
