@@ -1,5 +1,6 @@
 // Redrawing a page's thumbnail and drawing the whole page
-// (SynchronizeThumbnailBitmap, then DrawPage into an 800 x 600 bitmap) for
+// (SynchronizeThumbnailBitmap and the thumbnail shown in its 80 x 60 cell,
+// which draws it, then DrawPage into an 800 x 600 bitmap) for
 // a page of 2,000 objects, against drawing the same objects one by one into
 // a bitmap of the same size, in the same run. The ratio is printed at the
 // end.
@@ -60,8 +61,12 @@ void BM_ThumbnailAndPage(benchmark::State& state)
 {
     PageThumbnailBenchPage& data = PageThumbnailBenchData();
     const auto bitmap = boost::make_shared<GXBitmap>(800, 600);
+    const auto cell = boost::make_shared<GXBitmap>(100, 80);
     for (auto _ : state) {
         data.page->SynchronizeThumbnailBitmap();
+        const auto shown = boost::make_shared<GXGraphicsContext>(boost::shared_ptr<GXImage>(cell));
+        data.page->Draw80x60Thumbnail(shown, CRect(0, 0, 100, 80), Color(), Color(), false, CRect(), 1, false,
+            boost::shared_ptr<GXBitmap>());
         const auto context = boost::make_shared<GXGraphicsContext>(boost::shared_ptr<GXImage>(bitmap));
         data.page->DrawPage(context, CRect(0, 0, 800, 600), nullptr);
     }

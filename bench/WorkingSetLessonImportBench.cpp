@@ -1,7 +1,9 @@
 // Importing another lesson of 100 pages and 500 pictures into a working set
 // (LoadPagesFromScrivletFile: unpacking, filing every picture, rewriting and
 // reading every page), against unpacking the same file with "unzip -q" in
-// the same run. The time ratio is printed at the end.
+// the same run; and lessons listing one page 1,000 and 10,000 times into a
+// lesson that has its name, so that every copy is renamed: 10,000 ÷ 1,000
+// at most 12. The time ratios are printed at the end.
 
 #include "COrvanDirectoryPath.h"
 #include "CZipHelper.h"
@@ -13,11 +15,14 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#include <map>
 
 namespace {
 
@@ -97,6 +102,63 @@ void BM_LoadPagesFromScrivletFile(benchmark::State& state)
     }
 }
 
+// A lesson whose manifest lists "page0.svg" count times.
+QString RepeatedPageLesson(int count)
+{
+    static QTemporaryDir folder;
+    static std::map<int, QString> made;
+    auto found = made.find(count);
+    if (found != made.end())
+        return found->second;
+    const QString content = folder.path() + QString("/repeated%1").arg(count);
+    QDir().mkpath(content);
+    QByteArray manifest = "<?xml version=\"1.0\"?><manifest identifier=\"m\"><organizations/><resources>"
+                          "<resource identifier=\"pages\">";
+    for (int i = 0; i < count; ++i)
+        manifest += "<file href=\"page0.svg\"/>";
+    manifest += "</resource></resources></manifest>";
+    QFile list(content + "/imsmanifest.xml");
+    list.open(QIODevice::WriteOnly);
+    list.write(manifest);
+    list.close();
+    QFile page(content + "/page0.svg");
+    page.open(QIODevice::WriteOnly);
+    page.write("<svg width=\"800\" height=\"600\"><g class=\"foreground\"/></svg>");
+    page.close();
+    const QString lesson = content + ".scrivlet";
+    CZipHelper::ZipFolderToFile(COrvanDirectoryPath(CAtlString(content)), COrvanFilePath(CAtlString(lesson)));
+    return made[count] = lesson;
+}
+
+void BM_LoadRepeatedPages(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const QString lesson = RepeatedPageLesson(count);
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString work = QFileInfo(lesson).absolutePath() + QString("/work%1-%2").arg(count).arg(round++);
+        auto* set = new CTempFileManager(nullptr, {}, COrvanDirectoryPath(CAtlString(work)), COrvanFilePath(),
+            COrvanFilePath(), COrvanDirectoryPath());
+        QFile taken(work + "/page0.svg");
+        taken.open(QIODevice::WriteOnly);
+        taken.write("<svg/>");
+        taken.close();
+        CAtlArray<boost::shared_ptr<CTemplateInfo>> pages;
+        CAtlArray<CAtlString> groupNames;
+        CAtlArray<boost::shared_ptr<CAtlArray<CAtlString>>> groupPages;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(set->LoadPagesFromScrivletFile(
+            COrvanFilePath(CAtlString(lesson)), pages, groupNames, groupPages, false));
+        state.PauseTiming();
+        if (pages.GetCount() != size_t(count))
+            state.SkipWithError("pages missing");
+        pages.RemoveAll();
+        delete set;
+        state.ResumeTiming();
+    }
+}
+
 void BM_UnzipCommand(benchmark::State& state)
 {
     const LessonImportFile& file = Lesson();
@@ -112,11 +174,14 @@ void BM_UnzipCommand(benchmark::State& state)
 
 BENCHMARK(BM_LoadPagesFromScrivletFile)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_UnzipCommand)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LoadRepeatedPages)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return RunBenchmarksPrintingRatios<QGuiApplication>(
-        argc, argv, { { "BM_LoadPagesFromScrivletFile/iterations:5", "BM_UnzipCommand/iterations:5" } }, 3);
+    return RunBenchmarksPrintingRatios<QGuiApplication>(argc, argv,
+        { { "BM_LoadPagesFromScrivletFile/iterations:5", "BM_UnzipCommand/iterations:5" },
+            { "BM_LoadRepeatedPages/10000/iterations:3/repeats:3", "BM_LoadRepeatedPages/1000/iterations:3/repeats:3" } },
+        3);
 }

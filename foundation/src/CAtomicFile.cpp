@@ -10,6 +10,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <random>
 #include <string>
 #include <sys/file.h>
@@ -84,6 +85,8 @@ int removeStaleTemporaries(int folderFd, const std::string& name, const std::str
         ::close(listFd);
         return 0;
     }
+    // Closed on every way out, an allocation failing in the walk too.
+    const std::unique_ptr<DIR, int (*)(DIR*)> closeFolder(folder, ::closedir);
     const std::string stem = name.empty() ? std::string() : CAtomicTemporary::Stem(name);
     const uid_t user = ::geteuid();
     const time_t now = std::time(nullptr);
@@ -107,7 +110,6 @@ int removeStaleTemporaries(int folderFd, const std::string& name, const std::str
             ++removed;
         ::close(fd);
     }
-    ::closedir(folder);
     return removed;
 }
 
@@ -158,6 +160,7 @@ void reportLeftBackups(const std::string& folder, const std::string& stem, const
     DIR* list = ::opendir(folder.c_str());
     if (!list)
         return;
+    const std::unique_ptr<DIR, int (*)(DIR*)> closeList(list, ::closedir);
     while (const dirent* entry = ::readdir(list)) {
         const std::string name = entry->d_name;
         if (name.compare(0, stem.size(), stem) != 0)
@@ -169,7 +172,6 @@ void reportLeftBackups(const std::string& folder, const std::string& stem, const
             std::fprintf(stderr, "An earlier save of %s was interrupted; the file's content from before it is kept in %s/%s\n",
                 target.c_str(), folder.c_str(), name.c_str());
     }
-    ::closedir(list);
 }
 
 bool copyAll(int from, int to, off_t length)
@@ -266,6 +268,15 @@ bool CAtomicFile::Open(const std::string& target)
         return true;
     }
 
+    // Held by the object at once: from here on whatever fails, an
+    // allocation too, leaves the destructor to close and remove it.
+    m_file = ::fdopen(fd, "w+b");
+    if (!m_file) {
+        ::close(fd);
+        Discard();
+        return false;
+    }
+
     // The lock Create took is held until the file is closed: the mark of a
     // save still at work, which no clean-up of left temporary files touches.
     removeStaleTemporaries(m_folderFd, m_name, m_temp, StaleTemporaryAge.count());
@@ -283,12 +294,6 @@ bool CAtomicFile::Open(const std::string& target)
             }
         }
         ::fchmod(fd, st.st_mode & 07777);
-    }
-    m_file = ::fdopen(fd, "w+b");
-    if (!m_file) {
-        ::close(fd);
-        Discard();
-        return false;
     }
     return true;
 }

@@ -52,7 +52,7 @@ int CAtomicTemporary::Create(int folderFd, const std::string& name, int access, 
     for (int attempt = 0; attempt < AtomicTemporaryAttempts; ++attempt) {
         char number[16];
         std::snprintf(number, sizeof number, ".%08x", static_cast<unsigned>(random()));
-        const std::string candidate = stem + number + AtomicTemporarySuffix;
+        std::string candidate = stem + number + AtomicTemporarySuffix;
         const int fd = ::openat(folderFd, candidate.c_str(), access | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EEXIST)
@@ -63,7 +63,9 @@ int CAtomicTemporary::Create(int folderFd, const std::string& name, int access, 
         // system without locks still saves; its files are then told from
         // a live writer's by their age alone.
         ::flock(fd, LOCK_EX | LOCK_NB);
-        created = candidate;
+        // Swapped, not copied: nothing may fail between the file's making
+        // and its name reaching the caller, who removes it.
+        created.swap(candidate);
         return fd;
     }
     errno = EEXIST;

@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <dirent.h>
+#include <memory>
 #include <set>
 #include <sys/stat.h>
 #include <utility>
@@ -48,6 +49,8 @@ bool CDirEnumerator::Start(CFileFilter& filter)
         EnterDirectory();
 
         if (DIR* dir = opendir(ZipInternal::toUtf8(directory).c_str())) {
+            // Closed on every way out, a callback that throws too.
+            const std::unique_ptr<DIR, int (*)(DIR*)> closeDir(dir, closedir);
             while (result) {
                 dirent* item = readdir(dir);
                 if (!item)
@@ -75,7 +78,6 @@ bool CDirEnumerator::Start(CFileFilter& filter)
                         result = Process(path, info);
                 }
             }
-            closedir(dir);
         }
         ExitDirectory();
     }

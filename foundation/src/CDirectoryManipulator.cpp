@@ -11,6 +11,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,6 +24,26 @@ using FolderIdentity = std::pair<dev_t, ino_t>;
 
 const int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
+// A descriptor closed on every way out, an allocation failing in a walk too.
+class ManipulatorOwnedDescriptor {
+public:
+    explicit ManipulatorOwnedDescriptor(int fd)
+        : m_fd(fd)
+    {
+    }
+    ~ManipulatorOwnedDescriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    ManipulatorOwnedDescriptor(const ManipulatorOwnedDescriptor&) = delete;
+    ManipulatorOwnedDescriptor& operator=(const ManipulatorOwnedDescriptor&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
 // The names in an open folder other than "." and "..", read before anything
 // is removed (removing while reading may make readdir skip entries). Takes
 // the descriptor; false when the folder cannot be read.
@@ -33,15 +54,15 @@ bool readNames(int fd, std::vector<std::string>& names)
         ::close(fd);
         return false;
     }
+    // Closed on every way out, a name that cannot be kept too.
+    const std::unique_ptr<DIR, int (*)(DIR*)> closeDir(dir, ::closedir);
     errno = 0;
     while (const struct dirent* entry = ::readdir(dir)) {
         const char* name = entry->d_name;
         if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0)
             names.emplace_back(name);
     }
-    const bool complete = errno == 0;
-    ::closedir(dir);
-    return complete;
+    return errno == 0;
 }
 
 // Removes what the open folder fd holds, taking fd. Names beginning with "."
@@ -52,7 +73,8 @@ bool readNames(int fd, std::vector<std::string>& names)
 // everything meant to go went.
 bool emptyFolder(int fd, bool hidden, std::vector<FolderIdentity>& ancestors)
 {
-    const int own = ::dup(fd);
+    const ManipulatorOwnedDescriptor ownDescriptor(::dup(fd));
+    const int own = ownDescriptor.get();
     std::vector<std::string> names;
     bool removed = readNames(fd, names);
     if (own < 0)
@@ -76,12 +98,15 @@ bool emptyFolder(int fd, bool hidden, std::vector<FolderIdentity>& ancestors)
                 removed = false;
                 continue;
             }
+            // Grown before the folder is opened: nothing may fail between
+            // the opening and the call that takes the descriptor.
+            ancestors.push_back(identity);
             const int child = ::openat(own, name.c_str(), kFolderFlags);
             if (child < 0) {
+                ancestors.pop_back();
                 removed = false;
                 continue;
             }
-            ancestors.push_back(identity);
             if (!emptyFolder(child, hidden, ancestors))
                 removed = false;
             ancestors.pop_back();
@@ -89,7 +114,6 @@ bool emptyFolder(int fd, bool hidden, std::vector<FolderIdentity>& ancestors)
         if (::unlinkat(own, name.c_str(), flags) != 0 && errno != ENOENT)
             removed = false;
     }
-    ::close(own);
     return removed;
 }
 
@@ -107,11 +131,14 @@ int openFolder(const COrvanDirectoryPath& directory, bool followLink)
 
 bool emptyNamedFolder(const COrvanDirectoryPath& directory, bool hidden, bool followLink)
 {
+    // Room made before the folder is opened: nothing may fail between the
+    // opening and the call that takes the descriptor.
+    std::vector<FolderIdentity> ancestors;
+    ancestors.reserve(8);
     const int fd = openFolder(directory, followLink);
     if (fd < 0)
         return errno == ENOENT;
     struct stat st;
-    std::vector<FolderIdentity> ancestors;
     if (::fstat(fd, &st) == 0)
         ancestors.push_back({ st.st_dev, st.st_ino });
     return emptyFolder(fd, hidden, ancestors);
@@ -163,6 +190,7 @@ bool copyTree(const COrvanDirectoryPath& source, const COrvanDirectoryPath& targ
     DIR* dir = nativeSource.IsEmpty() ? nullptr : ::opendir(nativeSource);
     if (dir == nullptr)
         return false;
+    std::unique_ptr<DIR, int (*)(DIR*)> closeDir(dir, ::closedir);
     std::string entryPath(nativeSource.GetString());
     entryPath += '/';
     const size_t prefix = entryPath.size();
@@ -185,7 +213,7 @@ bool copyTree(const COrvanDirectoryPath& source, const COrvanDirectoryPath& targ
         }
         entries.emplace_back(entry->d_name, st);
     }
-    ::closedir(dir);
+    closeDir.reset();
     // Files first, then folders by name.
     std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
         const bool aFolder = S_ISDIR(a.second.st_mode);
@@ -246,15 +274,16 @@ bool CDirectoryManipulator::RemoveDirectory(const COrvanDirectoryPath& path)
 bool CDirectoryManipulator::RemoveFilesFromDirectory(
     const COrvanDirectoryPath& directory, const CAtlString& pattern)
 {
+    const CAtlStringA nativePattern = MakeFileSystemStringFromPath(pattern);
     const int fd = openFolder(directory, true);
     if (fd < 0)
         return errno == ENOENT;
-    const int own = ::dup(fd);
+    const ManipulatorOwnedDescriptor ownDescriptor(::dup(fd));
+    const int own = ownDescriptor.get();
     std::vector<std::string> names;
     bool removed = readNames(fd, names);
     if (own < 0)
         return false;
-    const CAtlStringA nativePattern = MakeFileSystemStringFromPath(pattern);
     for (const std::string& name : names) {
         if (name[0] == '.' || ::fnmatch(nativePattern, name.c_str(), 0) != 0)
             continue;
@@ -268,7 +297,6 @@ bool CDirectoryManipulator::RemoveFilesFromDirectory(
         if (!S_ISDIR(st.st_mode) && ::unlinkat(own, name.c_str(), 0) != 0 && errno != ENOENT)
             removed = false;
     }
-    ::close(own);
     return removed;
 }
 

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fnmatch.h>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,6 +41,8 @@ template <typename Visit> void forEachVisibleEntry(const CAtlString& directory, 
     DIR* dir = ::opendir(native);
     if (dir == nullptr)
         return;
+    // Closed on every way out, a visit that throws too.
+    const std::unique_ptr<DIR, int (*)(DIR*)> closeDir(dir, ::closedir);
     std::string path(native.GetString());
     if (path.back() != '/')
         path += '/';
@@ -53,7 +56,6 @@ template <typename Visit> void forEachVisibleEntry(const CAtlString& directory, 
             continue;
         visit(entry->d_name, path, st);
     }
-    ::closedir(dir);
 }
 
 // A regular file, or a link that leads to one.

@@ -62,12 +62,15 @@ HRESULT CWriteableBufferStream::Write(const void* data, unsigned int count, unsi
 
 boost::shared_ptr<unsigned char> CWriteableBufferStream::DetachBufferPointer()
 {
-    boost::shared_ptr<unsigned char> buffer;
-    if (m_buffer)
-        buffer.reset(m_buffer, [](unsigned char* p) { std::free(p); });
+    // Given up before the owner is made: when making it fails, the owner
+    // frees the block itself and the stream must not free it again.
+    unsigned char* const taken = m_buffer;
     m_buffer = nullptr;
     m_capacity = 0;
     m_size = 0;
+    boost::shared_ptr<unsigned char> buffer;
+    if (taken)
+        buffer.reset(taken, [](unsigned char* p) { std::free(p); });
     return buffer;
 }
 

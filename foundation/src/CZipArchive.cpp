@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
+#include <new>
 #include <random>
 #include <string>
 #include <sys/stat.h>
@@ -336,9 +338,24 @@ public:
     ZipArchiveAtomicTarget(const ZipArchiveAtomicTarget&) = delete;
     ZipArchiveAtomicTarget& operator=(const ZipArchiveAtomicTarget&) = delete;
 
+    // Called by libzip, which is C: no exception may leave here, or libzip
+    // would be left half way and never free this target with its file.
     static zip_int64_t Callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command)
     {
         auto* self = static_cast<ZipArchiveAtomicTarget*>(state);
+        try {
+            return self->Run(data, length, command);
+        } catch (const std::bad_alloc&) {
+            return self->Fail(ZIP_ER_MEMORY, ENOMEM);
+        } catch (...) {
+            return self->Fail(ZIP_ER_INTERNAL, 0);
+        }
+    }
+
+private:
+    zip_int64_t Run(void* data, zip_uint64_t length, zip_source_cmd_t command)
+    {
+        ZipArchiveAtomicTarget* const self = this;
         switch (command) {
         case ZIP_SOURCE_SUPPORTS:
             return ZIP_SOURCE_SUPPORTS_WRITABLE;
@@ -382,7 +399,6 @@ public:
         }
     }
 
-private:
     zip_int64_t Fail(int code, int system)
     {
         zip_error_set(&m_error, code, system);
@@ -491,14 +507,15 @@ bool CZipArchive::Open(const wchar_t* path, int mode, unsigned long volumeSize)
         CZipException::Throw(error == ZIP_ER_NOENT || error == ZIP_ER_OPEN ? int(CZipException::cannotOpen)
                                                                            : causeForZipError(error),
             path, zipErrorText(error));
+    // Discarded on every way out until this object holds it, an allocation
+    // failing in the check too: it holds the file open.
+    std::unique_ptr<zip_t, void (*)(zip_t*)> opened(archive, zip_discard);
     if (mode != zipCreate) {
         const int refused = checkEntryLayout(archive, toUtf8(path));
-        if (refused != CZipException::noError) {
-            zip_discard(archive);
+        if (refused != CZipException::noError)
             CZipException::Throw(refused, path);
-        }
     }
-    m_zip = archive;
+    m_zip = opened.release();
     m_mode = mode;
     m_path = path;
     m_entries.clear();
@@ -533,8 +550,9 @@ void CZipArchive::Close(int mode, bool updateTimeStamp)
     // temporary, or the atomic writer's for a new archive), so a failed
     // close leaves the archive as it was.
     if (zip_close(archive) != 0) {
-        CZipString detail = fromUtf8(zip_strerror(archive));
-        zip_discard(archive);
+        std::unique_ptr<zip_t, void (*)(zip_t*)> failed(archive, zip_discard);
+        const CZipString detail = fromUtf8(zip_strerror(archive));
+        failed.reset();
         CZipException::Throw(CZipException::writeError, m_path, detail);
     }
 }

@@ -43,6 +43,44 @@ bool readLink(const std::string& path, std::string& target)
     return true;
 }
 
+// The common case, answered without resolving either path: path is the
+// directory's own absolute text followed by plain names (none empty, "."
+// or ".."), none of which is a link, every one but a missing rest a folder
+// where more follow. Such a path lies below the directory wherever the
+// directory really is, so only those names are looked up. Anything else
+// (a link, an error, another spelling) is left to the full resolution.
+bool plainNamesBelow(const std::string& directory, const std::string& path)
+{
+    if (directory.empty() || directory[0] != '/')
+        return false;
+    size_t length = directory.size();
+    while (length > 1 && directory[length - 1] == '/')
+        --length;
+    const size_t start = length == 1 ? 1 : length + 1;
+    if (path.size() <= start || path.compare(0, length, directory, 0, length) != 0
+        || (length > 1 && path[length] != '/'))
+        return false;
+    std::vector<size_t> ends;
+    for (size_t at = start; at <= path.size();) {
+        const size_t slash = path.find('/', at);
+        const size_t end = slash == std::string::npos ? path.size() : slash;
+        const size_t size = end - at;
+        if (size == 0 || (size == 1 && path[at] == '.') || (size == 2 && path[at] == '.' && path[at + 1] == '.'))
+            return false;
+        ends.push_back(end);
+        at = end + 1;
+    }
+    for (size_t i = 0; i < ends.size(); ++i) {
+        const std::string prefix = path.substr(0, ends[i]);
+        struct stat st;
+        if (::lstat(prefix.c_str(), &st) != 0)
+            return errno == ENOENT; // the rest is not there yet: taken as it reads
+        if (S_ISLNK(st.st_mode) || (i + 1 < ends.size() && !S_ISDIR(st.st_mode)))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool entryExists(const char* path)
@@ -113,6 +151,8 @@ bool resolveRealPath(const std::string& path, std::string& resolved)
 
 bool realPathContains(const std::string& directory, const std::string& path)
 {
+    if (plainNamesBelow(directory, path))
+        return true;
     std::string folder;
     std::string inner;
     if (!resolveRealPath(directory, folder) || !resolveRealPath(path, inner))

@@ -227,6 +227,7 @@ TEST_F(COrvanDirectoryPathDiskTest, ContainsRealPathResolvesLinksAndDots)
     makeLink("../other", native("rv/out"));
     makeLink(native("rv"), native("alias"));
     makeLink("loop", native("rv/loop"));
+    makeLink(native("other/missing"), native("rv/dangling"));
     writeBytes(native("rv/sub/f.txt"), "");
 
     struct Case {
@@ -249,6 +250,12 @@ TEST_F(COrvanDirectoryPathDiskTest, ContainsRealPathResolvesLinksAndDots)
         { "alias", "rv/sub", true },
         { "rv", "rv/loop/x", false }, // cannot be resolved
         { "rv/sub", "rv", false },
+        { "rv", "rv/sub/f.txt/x", false }, // below a file
+        { "rv", "rv/new/../../other", false }, // leaves past a name not there yet
+        { "rv", "rv/dangling", false }, // a dangling link that leads out
+        { "rv", "rv/dangling/x", false },
+        { "rv", "rv/./sub", true },
+        { "rv/", "rv/sub", true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.directory) + " holds " + c.path);

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <thread>
 #include <vector>
+#include <zlib.h>
 
 class ZlibFileTest : public StreamScratchTest { };
 
@@ -121,6 +122,50 @@ TEST_F(ZlibFileTest, WrapperInflatesIntoATemporaryCopy)
     }
     EXPECT_FALSE(exists(expanded));
     EXPECT_EQ(entryCount(), 2);
+}
+
+// Every zlib stream inflates, whatever its level and window; nothing else
+// is taken for one, whatever its first bytes.
+TEST_F(ZlibFileTest, WrapperTellsZlibStreamsByTheirHeader)
+{
+    const std::string text = "<page>" + std::string(3000, 'w') + "</page>";
+    const auto deflated = [&](int level, int windowBits) {
+        z_stream zs {};
+        deflateInit2(&zs, level, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
+        std::string out(deflateBound(&zs, uLong(text.size())), '\0');
+        zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+        zs.avail_in = uInt(text.size());
+        zs.next_out = reinterpret_cast<Bytef*>(&out[0]);
+        zs.avail_out = uInt(out.size());
+        deflate(&zs, Z_FINISH);
+        out.resize(zs.total_out);
+        deflateEnd(&zs);
+        return out;
+    };
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool compressed;
+    } cases[] = {
+        { "level 1", deflated(1, 15), true },
+        { "level 9", deflated(9, 15), true },
+        { "window of 512 bytes", deflated(6, 9), true },
+        { "XML", text, false },
+        { "XML after a byte order mark", "\xEF\xBB\xBF" + text, false },
+        { "deflate method, failing header check", "\x78\x00" + text, false },
+        { "raw deflate data", deflated(6, -15), false },
+        { "one byte", "\x78", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(native("page"), c.bytes);
+        CDecompressedFileWrapper wrapper(path("page"));
+        EXPECT_EQ(wrapper.IsCompressed(), c.compressed);
+        if (c.compressed)
+            EXPECT_EQ(readBytes(CAtlStringA(wrapper.GetFileName().GetString()).GetString()), text);
+        else
+            EXPECT_STREQ(wrapper.GetFileName().GetString(), path("page").GetFilePathString().GetString());
+    }
 }
 
 // Pages are opened on several threads at once: each wrapper must read its own

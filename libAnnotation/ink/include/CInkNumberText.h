@@ -16,6 +16,9 @@ public:
     static void Format(CAtlStringA& text, const char* format, ...) __attribute__((format(printf, 2, 3)));
     static void AppendFormat(CAtlStringA& text, const char* format, ...) __attribute__((format(printf, 2, 3)));
     static void FormatV(CAtlStringA& text, const char* format, va_list args);
+    // Appends value as "%.<decimals>f" writes it in the C locale, without
+    // going through printf: point lists hold thousands of numbers.
+    static void AppendFixed(CAtlStringA& text, double value, int decimals);
 
     // strtod in the C locale. end, when given, is set just past the number,
     // or to text when no number starts there (the result is then 0).

@@ -2,7 +2,9 @@
 
 #include "CCLocaleScope.h"
 
+#include <charconv>
 #include <cstdlib>
+#include <system_error>
 #include <limits>
 
 void CInkNumberText::Format(CAtlStringA& text, const char* format, ...)
@@ -26,6 +28,24 @@ void CInkNumberText::FormatV(CAtlStringA& text, const char* format, va_list args
 {
     CCLocaleScope cLocale;
     text.FormatV(format, args);
+}
+
+void CInkNumberText::AppendFixed(CAtlStringA& text, double value, int decimals)
+{
+    // The longest: a sign, 309 digits of the largest double, the point and
+    // the decimals.
+    char digits[400];
+    if (decimals < 0 || decimals > 60) {
+        AppendFormat(text, "%.*f", decimals, value);
+        return;
+    }
+    const std::to_chars_result written
+        = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, decimals);
+    if (written.ec != std::errc()) {
+        AppendFormat(text, "%.*f", decimals, value);
+        return;
+    }
+    text.Append(digits, int(written.ptr - digits));
 }
 
 double CInkNumberText::ToDouble(const char* text, const char** end)

@@ -37,7 +37,10 @@ HRESULT SaveStroke(CAnnotationInkbased& stroke, const RectF& bounds, uint32_t co
         CAtlStringA points;
         for (int i = 0; i < count; ++i) {
             const PointF p = stroke.GetPoint(i);
-            CInkNumberText::AppendFormat(points, "%.6f,%.6f ", double(p.X), double(p.Y));
+            CInkNumberText::AppendFixed(points, double(p.X), 6);
+            points += ',';
+            CInkNumberText::AppendFixed(points, double(p.Y), 6);
+            points += ' ';
         }
         writer->WriteTextAttribute("points", points.GetString());
         writeStyle();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <locale>
+#include <random>
 #include <string>
 
 namespace {
@@ -241,6 +242,41 @@ TEST(CInkNumberTextTest, ParsesNumbersAndReportsWhereTheyEnd)
     CAtlStringA text("x=");
     CInkNumberText::AppendFormat(text, "%.3f", 0.125);
     EXPECT_STREQ("x=0.125", text.GetString());
+}
+
+// Point lists are written without printf: the text must be what "%.6f"
+// writes in the C locale, for every value, whatever the process locale.
+TEST(CInkNumberTextTest, FixedNumbersAreWhatPrintfWrites)
+{
+    const auto printed = [](double value, int decimals) {
+        CAtlStringA text;
+        CInkNumberText::AppendFormat(text, "%.*f", decimals, value);
+        return std::string(text.GetString());
+    };
+    const auto fixed = [](double value, int decimals) {
+        CAtlStringA text("p=");
+        CInkNumberText::AppendFixed(text, value, decimals);
+        return std::string(text.GetString()).substr(2);
+    };
+    const double values[] = { 0.0, -0.0, 1.5, -2.25, 0.0000005, 0.0000015, 0.0000025, -0.0000001, 123456.789,
+        8388607.5, double(std::numeric_limits<float>::max()), std::numeric_limits<double>::max(),
+        std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::infinity(),
+        -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN() };
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    CommaLocale comma;
+    for (const double value : values) {
+        for (const int decimals : { 0, 2, 6 })
+            EXPECT_EQ(printed(value, decimals), fixed(value, decimals)) << value << " " << decimals;
+    }
+    // Floats as strokes hold them, over the range of page coordinates.
+    std::mt19937 random(6);
+    std::uniform_real_distribution<float> coordinate(-20000.0f, 20000.0f);
+    for (int i = 0; i < 20000; ++i) {
+        const double value = double(coordinate(random));
+        ASSERT_EQ(printed(value, 6), fixed(value, 6)) << value;
+    }
+    std::setlocale(LC_ALL, saved.c_str());
+    EXPECT_EQ("12.500000", fixed(12.5, 6));
 }
 
 // The bounds of paths made of these commands.

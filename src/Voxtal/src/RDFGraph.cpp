@@ -17,6 +17,8 @@
 #include <cstring>
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <new>
 #include <random>
 #include <string_view>
 #include <unicode/ustring.h>
@@ -413,6 +415,8 @@ librdf_serializer* NewSerializer(int format, const XPathVariables& bindings)
         serializer = librdf_new_serializer(RDF::world, "rdfxml-abbrev", "application/rdf+xml", nullptr);
     if (!serializer)
         return nullptr;
+    // Freed on every way out but the last, a text that cannot be made too.
+    std::unique_ptr<librdf_serializer, void (*)(librdf_serializer*)> owned(serializer, librdf_free_serializer);
     if (format == RDF::Graph::RdfXmlAbbrev) {
         raptor_world* raptor = librdf_world_get_raptor(RDF::world);
         if (raptor_option_description* indent
@@ -435,7 +439,7 @@ librdf_serializer* NewSerializer(int format, const XPathVariables& bindings)
             librdf_free_uri(ns);
         }
     }
-    return serializer;
+    return owned.release();
 }
 
 void AppendUtf8(std::string& out, char32_t c)
@@ -619,39 +623,63 @@ std::string RandomMarker()
 
 // Raptor's output appended to a string as it comes: Raptor's own string
 // stream allocates a block per write and copies them all at the end.
+// Raptor is C: a write that cannot grow the text is an error answered to
+// it, never an exception through it.
+struct GraphSerializeSink {
+    std::string out;
+    bool outOfMemory = false;
+};
+
 int GraphSerializeWriteByte(void* context, const int byte)
 {
-    static_cast<std::string*>(context)->push_back(static_cast<char>(byte));
-    return 0;
+    auto* sink = static_cast<GraphSerializeSink*>(context);
+    try {
+        sink->out.push_back(static_cast<char>(byte));
+        return 0;
+    } catch (...) {
+        sink->outOfMemory = true;
+        return 1;
+    }
 }
 
 int GraphSerializeWriteBytes(void* context, const void* data, size_t size, size_t count)
 {
-    static_cast<std::string*>(context)->append(static_cast<const char*>(data), size * count);
-    return static_cast<int>(count);
+    auto* sink = static_cast<GraphSerializeSink*>(context);
+    try {
+        sink->out.append(static_cast<const char*>(data), size * count);
+        return static_cast<int>(count);
+    } catch (...) {
+        sink->outOfMemory = true;
+        return 0;
+    }
 }
 
 std::string SerializeOnce(librdf_model* model, int format, const XPathVariables& bindings, bool& ok)
 {
     ok = false;
-    librdf_serializer* serializer = model ? NewSerializer(format, bindings) : nullptr;
+    GraphSerializeSink sink;
+    sink.out.reserve(1 << 16);
+    const std::unique_ptr<librdf_serializer, void (*)(librdf_serializer*)> serializer(
+        model ? NewSerializer(format, bindings) : nullptr, librdf_free_serializer);
     if (!serializer)
         return {};
     RdfNative::LoggedErrors() = 0;
     // Raptor 2.0.15 refuses version 1 handlers.
     static const raptor_iostream_handler handler = { 2, nullptr, nullptr, GraphSerializeWriteByte,
         GraphSerializeWriteBytes, nullptr, nullptr, nullptr };
-    std::string out;
-    out.reserve(1 << 16);
-    raptor_iostream* stream = raptor_new_iostream_from_handler(librdf_world_get_raptor(RDF::world), &out, &handler);
+    raptor_iostream* stream = raptor_new_iostream_from_handler(librdf_world_get_raptor(RDF::world), &sink, &handler);
     // librdf frees the stream once it has serialized into it.
-    const bool written = stream && librdf_serializer_serialize_model_to_iostream(serializer, nullptr, model, stream) == 0;
-    librdf_free_serializer(serializer);
+    const bool written
+        = stream && librdf_serializer_serialize_model_to_iostream(serializer.get(), nullptr, model, stream) == 0;
+    // A text cut short for want of memory is no graph written: the caller
+    // runs out of memory, as it would have making the text itself.
+    if (sink.outOfMemory)
+        throw std::bad_alloc();
     if (!written)
         return {};
     // Raptor leaves out what it cannot write and only logs it.
     ok = RdfNative::LoggedErrors() == 0;
-    return out;
+    return std::move(sink.out);
 }
 
 size_t ReplaceAll(std::string& text, const std::string& from, const std::string& to)
@@ -682,15 +710,14 @@ std::string SerializeModel(librdf_model* model, int format, const XPathVariables
             return SerializeOnce(model, format, bindings, ok);
         if (markers < 0)
             return {};
-        librdf_storage* storage = librdf_new_storage(RDF::world, "memory", nullptr, nullptr);
-        librdf_model* fit = storage ? librdf_new_model(RDF::world, storage, nullptr) : nullptr;
+        // Freed on every way out, the model before its storage.
+        const std::unique_ptr<librdf_storage, void (*)(librdf_storage*)> storage(
+            librdf_new_storage(RDF::world, "memory", nullptr, nullptr), librdf_free_storage);
+        const std::unique_ptr<librdf_model, void (*)(librdf_model*)> fit(
+            storage ? librdf_new_model(RDF::world, storage.get(), nullptr) : nullptr, librdf_free_model);
         std::string out;
-        if (fit && AddAll(fit, statements))
-            out = SerializeOnce(fit, format, bindings, ok);
-        if (fit)
-            librdf_free_model(fit);
-        if (storage)
-            librdf_free_storage(storage);
+        if (fit && AddAll(fit.get(), statements))
+            out = SerializeOnce(fit.get(), format, bindings, ok);
         if (!ok)
             return {};
         if (ReplaceAll(out, marker, "&#x7F;") == static_cast<size_t>(markers))

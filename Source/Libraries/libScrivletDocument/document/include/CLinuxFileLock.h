@@ -32,6 +32,8 @@ public:
     bool IsLocked() const { return m_locked; }
 
 private:
+    // Opens m_file on descriptor, which it takes whatever happens, and locks.
+    bool TakeDescriptor(int descriptor);
     bool LockOpenFile();
 
     QFile m_file; // opened on our own descriptor: Qt would create missing files

@@ -177,12 +177,20 @@ public:
         _PREVIEW_GENERATION_INFO* record);
     // What an opened container may declare at most; checked before anything
     // is unpacked, together with the working folder's free space.
+    // A lesson listing more pages is refused too when opened or previewed
+    // (more names in its page list, or in its groups' lists together, each
+    // name counted once in a list), or imported (every name read, repeats
+    // too, since each becomes a page).
     struct OpenLimits {
         unsigned int maxEntries = 65536;
         uint64_t maxTotalBytes = uint64_t(4) << 30;
+        unsigned int maxPages = 10000;
     };
     static void SetOpenLimits(const OpenLimits& limits);
     static OpenLimits GetOpenLimits();
+    // Whether the page lists of a lesson stay within maxPages.
+    static bool PageListsWithinOpenLimits(const CAtlArray<CAtlString>& pages,
+        const CAtlArray<boost::shared_ptr<CAtlArray<CAtlString>>>& groupPages);
     boost::shared_ptr<IAssessmentManager> GetAssessmentManager();
     boost::shared_ptr<CPageListController> GetRawPageListController();
     PAGE_ID GetCurrentPage();

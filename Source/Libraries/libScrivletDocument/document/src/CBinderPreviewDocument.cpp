@@ -117,6 +117,8 @@ HRESULT CBinderPreviewDocument::ProcessUnzippedFolder(
         return OriginalProcessUnzippedFolder(folder, progress);
     if (record->pageFiles.IsEmpty())
         BinderPreviewFolderPages(folder, record->pageFiles);
+    if (!PageListsWithinOpenLimits(record->pageFiles, record->groupPages))
+        return E_INVALIDARG;
     const HRESULT prepared = PreparePreviewWorkingSet(folder);
     if (FAILED(prepared))
         return prepared;
@@ -182,6 +184,8 @@ HRESULT CBinderPreviewDocument::OriginalProcessUnzippedFolder(
         manifestPageThemes.RemoveAll();
         BinderPreviewFolderPages(folder, pages);
     }
+    if (!PageListsWithinOpenLimits(pages, groupPages))
+        return E_INVALIDARG;
     const HRESULT prepared = PreparePreviewWorkingSet(folder);
     if (FAILED(prepared))
         return prepared;

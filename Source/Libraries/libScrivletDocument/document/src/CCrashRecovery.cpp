@@ -34,6 +34,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <tinyxml.h>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -48,19 +49,15 @@ bool CrashRecoveryFileHolds(const COrvanFilePath& file, const CAtlStringA& bytes
         return false;
     struct stat status {};
     bool same = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size == off_t(bytes.GetLength());
-    std::string held;
-    if (same) {
-        held.resize(size_t(bytes.GetLength()));
-        size_t got = 0;
-        while (got < held.size()) {
-            const ssize_t n = ::read(fd, &held[got], held.size() - got);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            got += size_t(n);
-        }
-        same = got == held.size() && held.compare(0, held.size(), bytes.GetString(), held.size()) == 0;
+    // Compared block by block: nothing is allocated while the file is open.
+    char block[16384];
+    const size_t size = size_t(bytes.GetLength());
+    for (size_t got = 0; same && got < size;) {
+        const ssize_t n = ::read(fd, block, std::min(sizeof block, size - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        same = n > 0 && std::memcmp(block, bytes.GetString() + got, size_t(n)) == 0;
+        got += n > 0 ? size_t(n) : 0;
     }
     ::close(fd);
     return same;
@@ -550,25 +547,36 @@ void CCrashRecovery::WritePreview(const PAGE_ID& firstPage)
     // Made under a hidden name of its own and renamed over the preview, so
     // the preview is always whole and what a killed write leaves is never
     // taken for lesson content.
-    std::string hidden(m_folder.CreateFilePath(CAtlString(L".preview-XXXXXX.png")).GetFilePathStringA_UTF8());
-    const int descriptor = ::mkstemps(&hidden[0], 4);
+    // The hidden file goes on every way out but its rename, also when
+    // drawing the picture runs out of memory.
+    struct HiddenPreview {
+        std::string path;
+        bool made = false;
+        ~HiddenPreview()
+        {
+            if (made)
+                ::unlink(path.c_str());
+        }
+    } hidden { std::string(m_folder.CreateFilePath(CAtlString(L".preview-XXXXXX.png")).GetFilePathStringA_UTF8()) };
+    const std::string target(m_folder.CreateFilePath(CAtlString(L"preview.png")).GetFilePathStringA_UTF8());
+    const int descriptor = ::mkstemps(&hidden.path[0], 4);
     if (descriptor < 0) {
         CrashRecoveryNote(__LINE__, E_FAIL, L"SaveToImage failed.");
         return;
     }
+    hidden.made = true;
     ::close(descriptor);
-    const COrvanFilePath picture(MakePathFromFileSystemString(hidden.c_str()));
+    const COrvanFilePath picture(MakePathFromFileSystemString(hidden.path.c_str()));
     const HRESULT saved = page->SaveToImage(picture, 200, 200, true);
     if (FAILED(saved)) {
-        ::unlink(hidden.c_str());
         CrashRecoveryNote(__LINE__, saved, L"SaveToImage failed.");
         return;
     }
-    const std::string target(m_folder.CreateFilePath(CAtlString(L"preview.png")).GetFilePathStringA_UTF8());
-    if (::rename(hidden.c_str(), target.c_str()) != 0) {
-        ::unlink(hidden.c_str());
+    if (::rename(hidden.path.c_str(), target.c_str()) != 0) {
         CrashRecoveryNote(__LINE__, E_FAIL, L"Could not rename preview.png");
+        return;
     }
+    hidden.made = false;
 }
 
 HRESULT CCrashRecovery::WriteOutFileMetadataRdf()

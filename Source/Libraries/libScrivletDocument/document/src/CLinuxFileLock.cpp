@@ -59,20 +59,37 @@ bool CLinuxFileLock::Open(const COrvanFilePath& file, int /*mode*/)
         return false;
     }
     fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
-    if (!m_file.open(descriptor, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
-        ::close(descriptor);
-        return false;
-    }
-    return LockOpenFile();
+    return TakeDescriptor(descriptor);
 }
 
 bool CLinuxFileLock::Adopt(int descriptor, const COrvanFilePath& file)
 {
     Close();
-    m_name = file.GetFilePathStringA_UTF8();
+    try {
+        m_name = file.GetFilePathStringA_UTF8();
+    } catch (...) {
+        if (descriptor >= 0)
+            ::close(descriptor);
+        throw;
+    }
     if (descriptor < 0)
         return false;
-    if (!m_file.open(descriptor, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
+    return TakeDescriptor(descriptor);
+}
+
+bool CLinuxFileLock::TakeDescriptor(int descriptor)
+{
+    // The descriptor is this object's from here, whatever fails: also an
+    // allocation inside the file object, which owns it only once open.
+    bool opened = false;
+    try {
+        opened = m_file.open(descriptor, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle);
+    } catch (...) {
+        if (!m_file.isOpen())
+            ::close(descriptor);
+        throw;
+    }
+    if (!opened) {
         ::close(descriptor);
         return false;
     }

@@ -48,6 +48,7 @@ const wchar_t* const kDocumentOpenAllGroups = L"All Groups";
 
 std::atomic<unsigned int> documentOpenMaxEntries { 65536 };
 std::atomic<uint64_t> documentOpenMaxTotalBytes { uint64_t(4) << 30 };
+std::atomic<unsigned int> documentOpenMaxPages { 10000 };
 
 // The first two bytes of a file opened on its own, for a container no lock
 // of this document holds; only a regular file counts.
@@ -153,6 +154,7 @@ void CScrivletDocument::SetOpenLimits(const OpenLimits& limits)
 {
     documentOpenMaxEntries = limits.maxEntries;
     documentOpenMaxTotalBytes = limits.maxTotalBytes;
+    documentOpenMaxPages = limits.maxPages;
 }
 
 CScrivletDocument::OpenLimits CScrivletDocument::GetOpenLimits()
@@ -160,7 +162,35 @@ CScrivletDocument::OpenLimits CScrivletDocument::GetOpenLimits()
     OpenLimits limits;
     limits.maxEntries = documentOpenMaxEntries;
     limits.maxTotalBytes = documentOpenMaxTotalBytes;
+    limits.maxPages = documentOpenMaxPages;
     return limits;
+}
+
+bool CScrivletDocument::PageListsWithinOpenLimits(
+    const CAtlArray<CAtlString>& pages, const CAtlArray<boost::shared_ptr<CAtlArray<CAtlString>>>& groupPages)
+{
+    // A name listed again makes no other page, so names are counted once
+    // in each list.
+    const size_t most = documentOpenMaxPages;
+    const auto countNames = [most](const CAtlArray<CAtlString>& list, size_t& count) {
+        CAtlMap<CAtlString, bool> seen;
+        for (size_t i = 0; i < list.GetCount() && count <= most; ++i) {
+            if (!seen.Lookup(list[i])) {
+                seen.SetAt(list[i], true);
+                ++count;
+            }
+        }
+        return count <= most;
+    };
+    size_t listed = 0;
+    if (!countNames(pages, listed))
+        return false;
+    size_t grouped = 0;
+    for (size_t i = 0; i < groupPages.GetCount(); ++i) {
+        if (groupPages[i] && !countNames(*groupPages[i], grouped))
+            return false;
+    }
+    return true;
 }
 
 HRESULT CScrivletDocument::OpenFile(const COrvanFilePath& file, ILoadSaveProgressNotify* progress, bool flag)
@@ -313,6 +343,31 @@ HRESULT CScrivletDocument::ProcessUnzippedFolder(
             return E_FAIL;
     }
 
+    // Every listed name costs a page (a stand-in when its file is missing):
+    // a lesson listing more than any real one is refused before anything
+    // is built, rather than opened in part and saved without the rest.
+    const bool fromRecord = record && !record->groupTitles.IsEmpty();
+    const CAtlArray<boost::shared_ptr<CAtlArray<CAtlString>>>& groupFiles
+        = fromRecord ? record->groupPages : groupPages;
+    const CAtlArray<CAtlString>& pageFiles = record ? record->pageFiles : pages;
+    if (!PageListsWithinOpenLimits(pageFiles, groupFiles) || !PageListsWithinOpenLimits(pages, groupPages))
+        return E_INVALIDARG;
+    // Each listed name is resolved once (the check follows links on disk);
+    // an empty path is a name that leaves the folder.
+    CAtlMap<CAtlString, COrvanFilePath> resolvedPages;
+    const auto pagePath = [&](const CAtlString& name, COrvanFilePath& path) {
+        if (const CAtlMap<CAtlString, COrvanFilePath>::CPair* known = resolvedPages.Lookup(name)) {
+            path = known->m_value;
+            return !path.IsEmptyPath();
+        }
+        path = COrvanFilePath();
+        const bool inside = UnpackedPagePath(folder, name, path);
+        if (!inside)
+            path = COrvanFilePath();
+        resolvedPages.SetAt(name, path);
+        return inside;
+    };
+
     // 5. Components and the working set's view of the unpacked files.
     const HRESULT initialized = Initialize();
     if (FAILED(initialized))
@@ -322,10 +377,7 @@ HRESULT CScrivletDocument::ProcessUnzippedFolder(
     // 6. Groups.
     CAtlMap<CAtlString, CAtlString> groupThemes;
     CAtlMap<CAtlString, CAtlString> pageThemes;
-    const bool fromRecord = record && !record->groupTitles.IsEmpty();
     const CAtlArray<CAtlString>& groupTitles = fromRecord ? record->groupTitles : titles;
-    const CAtlArray<boost::shared_ptr<CAtlArray<CAtlString>>>& groupFiles
-        = fromRecord ? record->groupPages : groupPages;
     const CAtlArray<CAtlString>& themeIds = fromRecord ? record->themeIds : themes;
     const size_t groups = groupTitles.GetCount();
     // Every group needs its theme entry, and a list that is not empty the
@@ -341,11 +393,20 @@ HRESULT CScrivletDocument::ProcessUnzippedFolder(
             model->SetTitle(title);
             const boost::shared_ptr<CAtlArray<CAtlString>> files
                 = i < groupFiles.GetCount() ? groupFiles[i] : nullptr;
+            // A page enters its group once, in list order; the group is new.
+            CAtlArray<PAGE_ID> members;
+            CAtlMap<CAtlString, bool> inGroup;
             for (size_t j = 0; files && j < files->GetCount(); ++j) {
                 COrvanFilePath path;
-                if (UnpackedPagePath(folder, (*files)[j], path))
-                    model->AddPage(PAGE_ID(path.GetFileName()), 0xFFFFFFFFu);
+                if (!pagePath((*files)[j], path))
+                    continue;
+                const PAGE_ID id(path.GetFileName());
+                if (inGroup.Lookup(id.GetText()))
+                    continue;
+                inGroup.SetAt(id.GetText(), true);
+                members.Add(id);
             }
+            model->AddPageList(members);
         }
         if (!themeIds[i].IsEmpty())
             groupThemes.SetAt(group.GetText(), themeIds[i]);
@@ -353,17 +414,21 @@ HRESULT CScrivletDocument::ProcessUnzippedFolder(
     if (!themeIds.IsEmpty() && !themeIds[groups].IsEmpty())
         groupThemes.SetAt(kDocumentOpenAllGroups, themeIds[groups]);
 
-    // 7. Pages.
-    const CAtlArray<CAtlString>& pageFiles = record ? record->pageFiles : pages;
+    // 7. Pages, each file read once: the page identifier each one holds is
+    // kept for the attribute pass below. The page list is new, so a page
+    // is in it when this pass took its name.
     const CAtlMap<CAtlString, CAtlString>& listThemes = record ? record->pageThemes : manifestPageThemes;
+    CAtlMap<CAtlString, bool> pagesTaken;
+    CAtlMap<CAtlString, CAtlString> pageIdsRead;
     for (size_t i = 0; i < pageFiles.GetCount(); ++i) {
         COrvanFilePath path;
         // A name that leaves the folder names no page of this lesson.
-        if (!UnpackedPagePath(folder, pageFiles[i], path))
+        if (!pagePath(pageFiles[i], path))
             continue;
         PAGE_ID id(path.GetFileName());
-        if (id.IsEmpty() || m_pageListModel->IsValidPageID(id))
+        if (id.IsEmpty() || pagesTaken.Lookup(id.GetText()))
             continue;
+        pagesTaken.SetAt(id.GetText(), true);
         const boost::shared_ptr<CTemplateInfo> page = boost::make_shared<CTemplateInfo>(m_tempFileManager.get());
         if (FAILED(page->ReadPageFromSVGFile(path, false))) {
             // The stand-in keeps the page's file, which a save packs back
@@ -373,6 +438,7 @@ HRESULT CScrivletDocument::ProcessUnzippedFolder(
             SetDirty(true);
             continue;
         }
+        pageIdsRead.SetAt(id.GetText(), page->m_strPageID);
         if (FAILED(m_pageListModel->AddPageFromTemplateInfo(0xFFFFFFFFu, page, id, false, false)))
             continue;
         if (progress && progress->OnPageProgress(int(i + 1)) == E_FAIL)
@@ -436,17 +502,19 @@ HRESULT CScrivletDocument::ProcessUnzippedFolder(
             model->AddPageList(pageIds);
     }
 
-    // 11. Page attributes.
+    // 11. Page attributes, once for each page read above.
+    CAtlMap<CAtlString, bool> attributesDone;
     for (size_t i = 0; i < pages.GetCount(); ++i) {
         if (progress)
             progress->OnPagePostProgress(int(i + 1));
         COrvanFilePath path;
-        if (!UnpackedPagePath(folder, pages[i], path))
-            continue;
-        const boost::shared_ptr<CTemplateInfo> info = boost::make_shared<CTemplateInfo>(m_tempFileManager.get());
-        if (FAILED(info->ReadPageFromSVGFile(path, true)))
+        if (!pagePath(pages[i], path))
             continue;
         PAGE_ID id(path.GetFileName());
+        CAtlString pageIdRead;
+        if (!pageIdsRead.Lookup(id.GetText(), pageIdRead) || attributesDone.Lookup(id.GetText()))
+            continue;
+        attributesDone.SetAt(id.GetText(), true);
         const boost::shared_ptr<IScrivPageModel> model = m_pageListModel->GetPageModel(id);
         if (!model)
             continue;
@@ -460,7 +528,7 @@ HRESULT CScrivletDocument::ProcessUnzippedFolder(
         } else if (!metadataPresent) {
             m_rdf->addPageRdf(model, controller, false, false);
         } else {
-            const CAtlString guid = info->m_strPageID.IsEmpty() ? model->getPageGuid() : info->m_strPageID;
+            const CAtlString guid = pageIdRead.IsEmpty() ? model->getPageGuid() : pageIdRead;
             if (m_rdf->isTitlePage(guid, false)) {
                 attributes->m_kind = 0;
                 CAtlString urn = SCRIVLET_URN.get();

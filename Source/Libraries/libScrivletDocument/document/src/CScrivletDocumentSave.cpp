@@ -22,6 +22,9 @@
 #include <boost/make_shared.hpp>
 #include <fcntl.h>
 #include <mutex>
+#include <new>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -32,28 +35,66 @@ void saveNote(int line, int code, const CAtlString& text, const COrvanFilePath& 
         __FILE__, line, code, text + L" (" + zipPath.GetFilePathString() + L")");
 }
 
-// Reads the whole regular file at path, without following a final link.
-bool saveReadWholeFile(const COrvanFilePath& path, QByteArray& bytes)
+// Copies the finished container into out block by block: a save takes the
+// same memory whatever the size of the lesson. Only a regular file is
+// copied, without following a final link.
+HRESULT saveCopyInto(const COrvanFilePath& saved, CAtomicFile& out)
 {
-    const int fd = ::open(path.GetFilePathStringA_UTF8(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int fd = ::open(saved.GetFilePathStringA_UTF8(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
-        return false;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            ::close(fd);
-            return false;
-        }
-        if (got == 0)
+        return E_FAIL;
+    struct stat st;
+    bool copied = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    char block[65536];
+    off_t total = 0;
+    while (copied) {
+        const ssize_t got = ::read(fd, block, sizeof block);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            copied = got == 0 && total == st.st_size;
             break;
-        bytes.append(buffer, int(got));
+        }
+        total += got;
+        copied = out.Write(block, size_t(got));
     }
     ::close(fd);
-    return true;
+    return copied ? S_OK : E_FAIL;
 }
+
+// What a save answers for the exception it caught: the host gets a failure
+// and a save error to show, never the exception. Called inside the handler.
+HRESULT saveFailureOfException(int line, const COrvanFilePath& target) noexcept
+{
+    HRESULT code = E_FAIL;
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        code = E_OUTOFMEMORY;
+    } catch (...) {
+    }
+    try {
+        saveNote(line, code, code == E_OUTOFMEMORY ? L"Out of memory while saving: " : L"Save stopped: ", target);
+    } catch (...) {
+        // The note needs memory too; the failure is answered either way.
+    }
+    return code;
+}
+
+// Removes the container built in the working folder on every way out.
+class SaveTemporaryRemover {
+public:
+    explicit SaveTemporaryRemover(const COrvanFilePath& path)
+        : m_path(path.GetFilePathStringA_UTF8().GetString())
+    {
+    }
+    ~SaveTemporaryRemover() { ::unlink(m_path.c_str()); }
+    SaveTemporaryRemover(const SaveTemporaryRemover&) = delete;
+    SaveTemporaryRemover& operator=(const SaveTemporaryRemover&) = delete;
+
+private:
+    std::string m_path;
+};
 
 // Whether new names can be made in the target's folder. Asked of the
 // kernel rather than by making a probe file: a save killed meanwhile must
@@ -68,7 +109,7 @@ bool saveFolderTakesNewNames(const COrvanFilePath& target)
 
 HRESULT CScrivletDocument::SaveToScrivletFile(const COrvanFilePath& file, ILoadSaveProgressNotify* progress,
     bool trimUndoHistory, bool reduceImages, bool skipLockTest)
-{
+try {
     COrvanFilePath chosen = file;
     if (chosen.GetFilePathString().IsEmpty())
         chosen = m_fileName;
@@ -89,25 +130,21 @@ HRESULT CScrivletDocument::SaveToScrivletFile(const COrvanFilePath& file, ILoadS
         = m_workingDirectory.CreateTempFileNameInDirectory(chosen.GetBaseFileName(), L".~svksav");
     if (temporary.GetFilePathString().IsEmpty())
         return E_FAIL;
+    const SaveTemporaryRemover removeTemporary(temporary);
 
     HRESULT result = E_UNEXPECTED;
-    try {
-        switch (int(m_saveFormat)) {
-        case 0:
-            result = Save95ZipFileWorker(temporary, progress, 0, reduceImages);
-            break;
-        case 1:
-            result = Save90File(temporary, progress);
-            break;
-        case 2:
-            result = Save8xFile(temporary, progress);
-            break;
-        default:
-            break;
-        }
-    } catch (...) {
-        ::unlink(temporary.GetFilePathStringA_UTF8());
-        throw;
+    switch (int(m_saveFormat)) {
+    case 0:
+        result = Save95ZipFileWorker(temporary, progress, 0, reduceImages);
+        break;
+    case 1:
+        result = Save90File(temporary, progress);
+        break;
+    case 2:
+        result = Save8xFile(temporary, progress);
+        break;
+    default:
+        break;
     }
     result = FinishSave(temporary, chosen, result, true);
     if (FAILED(result))
@@ -116,11 +153,13 @@ HRESULT CScrivletDocument::SaveToScrivletFile(const COrvanFilePath& file, ILoadS
         m_undoRedoManager.EmptyUndoRedoHistory(20);
     m_hasBeenSaved = true;
     return S_OK;
+} catch (...) {
+    return saveFailureOfException(__LINE__, file);
 }
 
 HRESULT CScrivletDocument::SaveToScrivletFileExportFormat(
     const COrvanFilePath& file, ILoadSaveProgressNotify* progress)
-{
+try {
     if (file.GetFilePathString().IsEmpty())
         return E_INVALIDARG;
     const HRESULT locked = TestFileLock(file);
@@ -134,14 +173,10 @@ HRESULT CScrivletDocument::SaveToScrivletFileExportFormat(
         = m_workingDirectory.CreateTempFileNameInDirectory(file.GetBaseFileName(), L".~svksav");
     if (temporary.GetFilePathString().IsEmpty())
         return E_FAIL;
-    HRESULT result;
-    try {
-        result = Save95ZipFileWorker(temporary, progress, 1, false);
-    } catch (...) {
-        ::unlink(temporary.GetFilePathStringA_UTF8());
-        throw;
-    }
-    return FinishSave(temporary, file, result, false);
+    const SaveTemporaryRemover removeTemporary(temporary);
+    return FinishSave(temporary, file, Save95ZipFileWorker(temporary, progress, 1, false), false);
+} catch (...) {
+    return saveFailureOfException(__LINE__, file);
 }
 
 HRESULT CScrivletDocument::FinishSave(
@@ -167,14 +202,14 @@ HRESULT CScrivletDocument::FinishSave(
 HRESULT CScrivletDocument::PublishSavedFile(
     const COrvanFilePath& saved, const COrvanFilePath& target, bool moveLock)
 {
-    QByteArray bytes;
-    if (!saveReadWholeFile(saved, bytes))
-        return E_FAIL;
     CAtomicFile out;
-    if (!out.Open(std::string(target.GetFilePathStringA_UTF8())))
+    if (!out.Open(std::string(target.GetFilePathStringA_UTF8()))) {
+        saveNote(__LINE__, E_ACCESSDENIED, L"Failed to create the lesson file: ", target);
         return E_ACCESSDENIED;
-    if (!out.Write(bytes.constData(), size_t(bytes.size()))) {
+    }
+    if (FAILED(saveCopyInto(saved, out))) {
         out.Discard();
+        saveNote(__LINE__, E_FAIL, L"Failed to write the lesson file: ", target);
         return E_FAIL;
     }
     boost::shared_ptr<CLinuxFileLock> lock;
@@ -185,15 +220,17 @@ HRESULT CScrivletDocument::PublishSavedFile(
             out.Discard();
             return E_FAIL;
         }
-        const int descriptor = ::fcntl(fileno(out.File()), F_DUPFD_CLOEXEC, 0);
         lock = boost::make_shared<CLinuxFileLock>();
+        const int descriptor = ::fcntl(fileno(out.File()), F_DUPFD_CLOEXEC, 0);
         if (!lock->Adopt(descriptor, target)) {
             out.Discard();
             return E_ACCESSDENIED;
         }
     }
-    if (!out.Commit())
+    if (!out.Commit()) {
+        saveNote(__LINE__, E_FAIL, L"Failed to put the lesson file in place: ", target);
         return E_FAIL;
+    }
     if (moveLock) {
         ReleaseWriteLockOnFile();
         m_writeLock = lock;

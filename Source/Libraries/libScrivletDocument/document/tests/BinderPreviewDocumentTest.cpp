@@ -223,6 +223,35 @@ TEST(BinderPreviewDocumentTest, ManifestsGiveGroupsAndPagesOrTheFolderDoes)
     }
 }
 
+// The page limit of opening holds for previews too, from a manifest (the
+// folder's four pages listed) and from a record.
+TEST(BinderPreviewDocumentTest, ListsOfMorePagesThanTheLimitAreRefused)
+{
+    const QByteArray manifest = "<?xml version=\"1.0\"?><manifest><resources><resource identifier=\"pages\">"
+                                "<file href=\"page1.svg\"/><file href=\"page2.svg\"/><file href=\"page3.svg\"/>"
+                                "<file href=\"page4.svg\"/></resource></resources></manifest>";
+    const CScrivletDocument::OpenLimits defaults = CScrivletDocument::GetOpenLimits();
+    for (const bool fromRecord : { false, true }) {
+        for (const unsigned limit : { 3u, 4u }) {
+            SCOPED_TRACE(std::string(fromRecord ? "record" : "manifest") + ", limit " + std::to_string(limit));
+            const COrvanDirectoryPath folder = PreviewFolder();
+            PreviewWrite(PreviewFolderText(folder) + "/imsmanifest.xml", manifest);
+            _PREVIEW_GENERATION_INFO record;
+            for (const wchar_t* name : { L"page1.svg", L"page2.svg", L"page3.svg", L"page4.svg" })
+                record.pageFiles.Add(name);
+            record.themeIds.Add(CAtlString());
+            auto document = OpenCrashRecoveryBinderPreviewDocument(COrvanFilePath(), folder, nullptr);
+            CScrivletDocument::OpenLimits limits = defaults;
+            limits.maxPages = limit;
+            CScrivletDocument::SetOpenLimits(limits);
+            const HRESULT result = document->ProcessUnzippedFolder(folder, nullptr, fromRecord ? &record : nullptr);
+            CScrivletDocument::SetOpenLimits(defaults);
+            EXPECT_EQ(limit < 4 ? E_INVALIDARG : S_OK, result);
+            EXPECT_EQ(limit < 4 ? 0u : 3u, document->GetPageListModel()->GetNumberOfPages());
+        }
+    }
+}
+
 TEST(BinderPreviewDocumentTest, APreviewOnAnOpenLessonsFolderLeavesItAlone)
 {
     const auto lesson = mosaiq::test::MakeNewTestLesson();

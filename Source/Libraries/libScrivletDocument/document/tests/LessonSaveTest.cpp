@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -30,6 +31,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -646,4 +648,100 @@ TEST(LessonSaveTest, KilledSavesLeaveAWholeLesson)
         ASSERT_EQ(S_OK, reopened->OpenFile(LessonSavePath(target), nullptr, false));
         EXPECT_EQ(unsigned(pages), reopened->GetPageListModel()->GetNumberOfPages());
     }
+}
+
+namespace {
+
+// The peak resident size of this process in KiB, from the point
+// LessonSaveResetPeak was last called; -1 when it cannot be read.
+long LessonSavePeakKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+// Sets the peak back to the size resident now.
+void LessonSaveResetPeak()
+{
+    const int fd = ::open("/proc/self/clear_refs", O_WRONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        if (::write(fd, "5", 1) != 1) {
+            // An older kernel: the peak since the fork is still a bound.
+        }
+        ::close(fd);
+    }
+}
+
+// bytes of data that deflate cannot shrink, written in blocks.
+bool LessonSaveWriteIncompressible(const QString& path, qint64 bytes)
+{
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    std::mt19937_64 random(300);
+    std::vector<quint64> block(1 << 17);
+    for (qint64 written = 0; written < bytes;) {
+        for (quint64& word : block)
+            word = random();
+        const qint64 chunk = std::min<qint64>(bytes - written, qint64(block.size() * sizeof(quint64)));
+        if (out.write(reinterpret_cast<const char*>(block.data()), chunk) != chunk)
+            return false;
+        written += chunk;
+    }
+    return out.flush();
+}
+
+} // namespace
+
+// The finished container is copied beside the target in blocks, never held
+// whole: a 300 MB attachment costs a save no more memory than a small one.
+// Measured in a child, whose peak is set back to its size at the start.
+TEST(LessonSaveMemoryTest, LargeAttachmentSavesInBoundedMemory)
+{
+    constexpr qint64 kAttachmentBytes = qint64(300) << 20;
+    constexpr long kMaxGrowthKiB = 64 * 1024;
+    const boost::shared_ptr<CScrivletDocument> document = mosaiq::test::MakeNewTestLesson();
+    QTemporaryDir folder;
+    const QString film = folder.filePath(QStringLiteral("film.bin"));
+    ASSERT_TRUE(LessonSaveWriteIncompressible(film, kAttachmentBytes));
+    ASSERT_FALSE(document->GetAttachmentsController()->AddThisPath(LessonSavePath(film), false).IsEmpty());
+    ASSERT_TRUE(QFile::remove(film));
+    const QString target = folder.filePath(QStringLiteral("lesson.scrivlet"));
+
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(report[0]);
+        LessonSaveResetPeak();
+        const long before = LessonSavePeakKiB();
+        const HRESULT saved = document->SaveToScrivletFile(LessonSavePath(target), nullptr, false, false, false);
+        const long figures[2] = { long(saved), LessonSavePeakKiB() - before };
+        const bool sent = ::write(report[1], figures, sizeof figures) == ssize_t(sizeof figures);
+        ::_exit(sent && before >= 0 ? 0 : 1);
+    }
+    ::close(report[1]);
+    long figures[2] = { -1, -1 };
+    const bool received = ::read(report[0], figures, sizeof figures) == ssize_t(sizeof figures);
+    ::close(report[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0 && received);
+    EXPECT_EQ(HRESULT(figures[0]), S_OK);
+    EXPECT_LT(figures[1], kMaxGrowthKiB) << "peak growth in KiB";
+
+    // The attachment is in the container whole.
+    QProcess listing;
+    listing.start(QStringLiteral("unzip"), { QStringLiteral("-Zl"), target, QStringLiteral("attachments/film.bin") });
+    ASSERT_TRUE(listing.waitForFinished(60000));
+    EXPECT_TRUE(listing.readAllStandardOutput().contains(QByteArray::number(kAttachmentBytes)));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList { QStringLiteral("lesson.scrivlet") });
 }

@@ -299,8 +299,13 @@ private:
     void AddMissingAnswerBox(const CAnnotationArray& objects, const CQuestionAttributes& question, float answerTop);
     void BackupTakeOverPlayer(ANNOTATION_ID id, IAnnotation4Base* live, IAnnotation4Base* previous);
 
+    // The 80 x 60 thumbnail, drawn of what the page holds when it is first
+    // shown after a synchronisation.
+    void DrawThumbnailBitmapIfStale();
+
     boost::shared_ptr<GXBitmap> m_thumbnailBitmap;
     unsigned m_thumbnailWidth = 80;
+    bool m_thumbnailStale = true;
     boost::shared_ptr<GXBitmap> m_multiSizeThumbnail;
     int m_multiSizeThumbnailWidth = 0;
     int m_multiSizeThumbnailHeight = 0;

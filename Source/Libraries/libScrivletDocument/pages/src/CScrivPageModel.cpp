@@ -1303,6 +1303,7 @@ void CScrivPageModel::Draw80x60Thumbnail(
     context->SetSmoothingMode(GXSmoothingModeNone);
     const CRect r = Get80x60ThumbnailRect(target);
     const RectF area(float(r.left), float(r.top), float(r.Width()), float(r.Height()));
+    DrawThumbnailBitmapIfStale();
     if (m_thumbnailBitmap)
         context->DrawImage(m_thumbnailBitmap, area);
     RectangleDropShadow(context, area, Color(0xFF696969u), 5, 128);
@@ -1356,6 +1357,7 @@ void CScrivPageModel::Draw80x60ThumbnailQuestion(const boost::shared_ptr<GXGraph
     context->SetSmoothingMode(GXSmoothingModeNone);
     const CRect r = Get80x60ThumbnailRect(target);
     const RectF area(float(r.left), float(r.top), float(r.Width()), float(r.Height()));
+    DrawThumbnailBitmapIfStale();
     if (m_thumbnailBitmap)
         context->DrawImage(m_thumbnailBitmap, area);
     if (bitmap) {
@@ -1516,6 +1518,18 @@ void CScrivPageModel::SynchronizeThumbnailBitmap()
     const float pageHeight = float(std::clamp(m_pageHeight, 600L, kPageModelMaxHeight));
     const float s = 600.0f / pageHeight / 10.0f;
     m_thumbnailWidth = unsigned(int(800.0f * s));
+    // Drawn when first shown: a lesson opens without drawing every page,
+    // and the page list shows a few of them at a time.
+    m_thumbnailStale = true;
+}
+
+void CScrivPageModel::DrawThumbnailBitmapIfStale()
+{
+    if (!m_thumbnailStale)
+        return;
+    m_thumbnailStale = false;
+    const float pageHeight = float(std::clamp(m_pageHeight, 600L, kPageModelMaxHeight));
+    const float s = 600.0f / pageHeight / 10.0f;
     const int width = int(m_thumbnailWidth);
     if (!m_thumbnailBitmap || int(m_thumbnailBitmap->GetWidth()) != width)
         m_thumbnailBitmap = boost::make_shared<GXBitmap>(width, 60);

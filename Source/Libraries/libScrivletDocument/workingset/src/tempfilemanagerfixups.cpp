@@ -96,9 +96,11 @@ void TempFileManagerFixupsElement(TiXmlElement* element, CAtlMap<CAtlString, CAt
 
 // The first pass of a lesson import: a page name this lesson already has
 // gets the first free "page%i.svg" before any page is read, so shortcuts
-// between imported pages can be rewritten too.
-void checkPageForDuplicate(
-    const CAtlString& pageName, CAtlMap<CAtlString, CAtlString>& fixups, CAtlMap<CAtlString, bool>& usedNames)
+// between imported pages can be rewritten too. Names are only ever taken,
+// so the search goes on from nextFree, where the last one ended: one pass
+// over the numbers for all the pages.
+void checkPageForDuplicate(const CAtlString& pageName, CAtlMap<CAtlString, CAtlString>& fixups,
+    CAtlMap<CAtlString, bool>& usedNames, int& nextFree)
 {
     // Such a name is never read, so it takes no name either.
     if (!IsPlainFileName(pageName))
@@ -110,15 +112,15 @@ void checkPageForDuplicate(
         usedNames.SetAt(key, true);
         return;
     }
-    for (int n = 0; n < 10000; ++n) {
+    // Of the first usedNames + 1 numbers one is free.
+    for (; nextFree >= 0; ++nextFree) {
         CAtlString candidate;
-        candidate.Format(L"page%i.svg", n);
-        CAtlString lower = candidate;
-        lower.MakeLower();
-        if (usedNames.Lookup(lower, taken))
+        candidate.Format(L"page%i.svg", nextFree);
+        if (usedNames.Lookup(candidate, taken))
             continue;
         fixups.SetAt(key, candidate);
-        usedNames.SetAt(lower, true);
+        usedNames.SetAt(candidate, true);
+        ++nextFree;
         return;
     }
 }
@@ -400,6 +402,7 @@ HRESULT CTempFileManager::LoadPagesFromScrivletFile(const COrvanFilePath& lesson
         return unpacked;
 
     const size_t groupsBefore = groupNames.GetCount();
+    const size_t groupListsBefore = groupPages.GetCount();
     CAtlArray<CAtlString> pageList;
     CAtlArray<CAtlString> attachments;
     CAtlArray<CAtlString> descriptions;
@@ -412,6 +415,27 @@ HRESULT CTempFileManager::LoadPagesFromScrivletFile(const COrvanFilePath& lesson
         m_fixupScratchFolder.FindFilesInDirectory(L"page*.svg", files);
         for (size_t i = 0; i < files.GetCount(); ++i)
             pageList.Add(files[i].GetFileName());
+    }
+
+    // Only the groups this lesson added are read; earlier lessons' groups
+    // in the caller's arrays were read by their own call.
+    CAtlArray<CAtlString> chosen;
+    if (groupNames.GetCount() > groupsBefore) {
+        for (size_t g = groupsBefore; g < groupNames.GetCount(); ++g) {
+            if (g >= groupPages.GetCount() || !groupPages[g])
+                continue;
+            for (size_t i = 0; i < groupPages[g]->GetCount(); ++i)
+                chosen.Add((*groupPages[g])[i]);
+        }
+    } else {
+        chosen.Append(pageList);
+    }
+    // Every name read becomes a page, a repeated one too: more than a
+    // lesson may open with is refused before anything of it is taken in.
+    if (chosen.GetCount() > CScrivletDocument::GetOpenLimits().maxPages) {
+        groupNames.SetCount(groupsBefore);
+        groupPages.SetCount(groupListsBefore);
+        return E_INVALIDARG;
     }
 
     const COrvanFilePath rdf = m_fixupScratchFolder.CreateFilePath(L"metadata.rdf");
@@ -460,21 +484,9 @@ HRESULT CTempFileManager::LoadPagesFromScrivletFile(const COrvanFilePath& lesson
         usedNames.SetAt(name, true);
     }
 
-    // Only the groups this lesson added are read; earlier lessons' groups
-    // in the caller's arrays were read by their own call.
-    CAtlArray<CAtlString> chosen;
-    if (groupNames.GetCount() > groupsBefore) {
-        for (size_t g = groupsBefore; g < groupNames.GetCount(); ++g) {
-            if (g >= groupPages.GetCount() || !groupPages[g])
-                continue;
-            for (size_t i = 0; i < groupPages[g]->GetCount(); ++i)
-                chosen.Add((*groupPages[g])[i]);
-        }
-    } else {
-        chosen.Append(pageList);
-    }
+    int nextFree = 0;
     for (size_t i = 0; i < chosen.GetCount(); ++i)
-        checkPageForDuplicate(chosen[i], fixups, usedNames);
+        checkPageForDuplicate(chosen[i], fixups, usedNames, nextFree);
     for (size_t i = 0; i < chosen.GetCount(); ++i)
         fixupPageName(chosen[i], fixups, pages, keepCopy);
     return S_OK;

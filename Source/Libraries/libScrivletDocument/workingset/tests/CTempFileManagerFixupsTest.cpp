@@ -373,6 +373,11 @@ TEST_F(CTempFileManagerFixupsTest, LessonPagesGetFreeNames)
             { { "imsmanifest.xml", FixupsManifest({ "Page1.svg" }) }, { "Page1.svg", first },
                 { "images/p.png", png } },
             { "Page1.svg" }, "page://page2.svg" },
+        // The search for a free number has no end short of one.
+        { "ten thousand names taken", 10000,
+            { { "imsmanifest.xml", FixupsManifest({ "page0.svg", "page1.svg" }) }, { "page0.svg", first },
+                { "page1.svg", second }, { "images/p.png", png } },
+            { "page10000.svg", "page10001.svg" }, "page://page10001.svg" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -387,6 +392,45 @@ TEST_F(CTempFileManagerFixupsTest, LessonPagesGetFreeNames)
             ASSERT_EQ(1u, read->pages[0]->m_arrAnnotations.GetCount());
             EXPECT_EQ(c.shortcut, Attribute(read->pages[0]->m_arrAnnotations[0], 9));
         }
+        results.clear();
+    }
+}
+
+// A lesson listing more pages than a lesson may is refused as on opening:
+// no page, and the caller's groups as they were.
+TEST_F(CTempFileManagerFixupsTest, LessonsListingTooManyPagesAreRefused)
+{
+    const QByteArray page = FixupsPage("");
+    const struct {
+        const char* label;
+        QByteArray manifest;
+        QStringList names;
+        size_t groups;
+    } cases[] = {
+        { "as many as the limit", FixupsManifest({ "page0.svg", "page1.svg" }, { { "A", { "page0.svg", "page1.svg" } } }),
+            { "page0.svg", "page1.svg" }, 2 },
+        { "one more in the page list", FixupsManifest({ "page0.svg", "page1.svg", "page0.svg" }), {}, 1 },
+        { "one more in the groups",
+            FixupsManifest({ "page0.svg" }, { { "A", { "page0.svg", "page1.svg" } }, { "B", { "page1.svg" } } }), {},
+            1 },
+    };
+    const CScrivletDocument::OpenLimits defaults = CScrivletDocument::GetOpenLimits();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString before = Package("before.scrivlet",
+            { { "imsmanifest.xml", FixupsManifest({ "page0.svg" }, { { "Kept", { "page0.svg" } } }) },
+                { "page0.svg", page } });
+        const QString listed = Package(
+            "listed.scrivlet", { { "imsmanifest.xml", c.manifest }, { "page0.svg", page }, { "page1.svg", page } });
+        CScrivletDocument::OpenLimits limits = defaults;
+        limits.maxPages = 2;
+        CScrivletDocument::SetOpenLimits(limits);
+        auto read = Read({ before, listed });
+        CScrivletDocument::SetOpenLimits(defaults);
+        EXPECT_EQ(QStringList { "page0.svg" } + c.names, read->Names());
+        EXPECT_EQ(c.groups, read->groupNames.GetCount());
+        EXPECT_EQ(c.groups, read->groupPages.GetCount());
+        EXPECT_EQ(QString("Kept"), QString(read->groupNames[0]));
         results.clear();
     }
 }
