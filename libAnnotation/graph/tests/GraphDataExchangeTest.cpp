@@ -8,6 +8,7 @@
 #include "GraphAnnotations.h"
 #include "GraphDataSet.h"
 #include "GraphTestObjects.h"
+#include "IDataMutator.h"
 #include "MergeData.h"
 #include "RecordingGraphEngine.h"
 #include "RecordingGraphFactory.h"

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
+#include <tinyxml.h>
 #include <vector>
 
 namespace {

@@ -16,6 +16,7 @@
 #include "GXGraphicsContext.h"
 #include "IAnnotation4Base.h"
 #include "IFlashInterface.h"
+#include "IRedrawAdvise.h"
 #include "IThumbnailRedrawAdvisor.h"
 #include "RecordingResource.h"
 #include "RegisterFlashAnnotations.h"

@@ -5,6 +5,7 @@
 #include "CQuestionAttributes.h"
 #include "CQuestionUtilities.h"
 #include "CStringAProp.h"
+#include "IAnnotation4Base.h"
 #include "RegisterInkAnnotations.h"
 #include "RegisterTextTableQuestionAnnotations.h"
 #include "Voxtal/SuiteFeatures.h"

@@ -7,10 +7,12 @@
 #include "CTextShape.h"
 #include "CXMLAnnotationHelper.h"
 #include "CoAnnotationText.h"
+#include "IAnnotation4List.h"
 #include "RegisterInkAnnotations.h"
 #include "RegisterTextTableQuestionAnnotations.h"
 #include "RichTextBuilder.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <regex>
 #include <string>
