@@ -26,6 +26,11 @@ public:
     // (raising the counter to it when lower, and never handed out again);
     // any other value gets GetNextAvailableID(false).
     static int TakeIDFromFile(long long id);
+    // The identifier a fill is written under: its own when a page file keeps
+    // it (1 to INT_MAX - 1), else a new one the fill keeps from then on. A
+    // reader would give a fill without one a new identifier, and the page
+    // would not save the same again.
+    static int IDForSaving(GXBrushConfigure& fill);
     // Identifiers start afresh, unless an open document holds some: it may
     // still save them, and must not see them handed out again.
     static void BeginDocument();

@@ -227,6 +227,13 @@ int GXBrushHelper::TakeIDFromFile(long long id)
     return int(id);
 }
 
+int GXBrushHelper::IDForSaving(GXBrushConfigure& fill)
+{
+    if (fill.m_ID < 1 || fill.m_ID > kLargestFileID)
+        fill.m_ID = GetNextAvailableID(false);
+    return fill.m_ID;
+}
+
 void GXBrushHelper::BeginDocument()
 {
     if (m_OpenDocuments == 0) {
