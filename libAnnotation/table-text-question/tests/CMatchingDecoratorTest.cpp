@@ -478,7 +478,7 @@ TEST_F(CMatchingDecoratorFixture, QuestionUtilitiesMakeMatchingChoices)
     EXPECT_EQ(ANNOTATION_MATCHING, made->GetAnnotationType());
     CStringAProp record(PROPERTYID(76));
     EXPECT_EQ(S_OK, made->GetProperty(&record));
-    EXPECT_STREQ("<choicetext label='1981'/>", record.m_Value.GetString());
+    EXPECT_STREQ("<choicetext label=\"1981\"/>", record.m_Value.GetString());
     EXPECT_FALSE(CQuestionUtilities::CreateQuestionChoiceAnnotation(
         CComPtr<IAnnotation4Base>(), L"x", "matching", nullptr, false));
 }

@@ -346,7 +346,7 @@ TEST_F(COrderingDecoratorFixture, LeftSlotFromTheQuestionUtilities)
     EXPECT_EQ(POSITION_LEFT, side.m_Value);
     CStringAProp record(PROPERTYID(76));
     EXPECT_EQ(S_OK, slot->GetProperty(&record));
-    EXPECT_STREQ("<choicetext label='3'/>", record.m_Value.GetString());
+    EXPECT_STREQ("<choicetext label=\"3\"/>", record.m_Value.GetString());
 
     CComPtr<IAnnotation4List> group;
     ASSERT_EQ(S_OK, AsOrdering(slot)->GetWrappedAnnotation()->QueryInterface(
