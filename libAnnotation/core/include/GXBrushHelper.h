@@ -8,6 +8,7 @@
 
 #include "CAtlString.h"
 #include "CAtlStringA.h"
+#include "CUsedIdentifiers.h"
 #include "Color.h"
 #include "WinTypes.h"
 
@@ -81,8 +82,9 @@ public:
 
 private:
     // Identifiers read or handed out in the document, so no counter hands
-    // one out twice.
-    static std::set<int> m_UsedIDs;
+    // one out twice (also after a counter wraps); kept as runs, so they
+    // take little room while one lesson stays open as others come and go.
+    static CUsedIdentifiers m_UsedIDs;
     static int m_OpenDocuments;
     // One definition of any kind: its identifier, then what readKind takes
     // from the element; stored when both read.
