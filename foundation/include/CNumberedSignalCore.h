@@ -7,10 +7,12 @@
 // every file that fires or joins an event.
 //
 // Indexes, groups, blocking, firing order and the lock are CNumberedSignal's
-// (see there).
+// (see there). The signal is made with the first listener: a lesson has
+// hundreds of events, most of which nobody joins, and making, firing and
+// destroying one without listeners allocates nothing.
 
 #include <boost/function.hpp>
-#include <memory>
+#include <atomic>
 
 class CNumberedSignalCore {
 public:
@@ -39,5 +41,8 @@ public:
 
 private:
     class Private;
-    std::unique_ptr<Private> d;
+    // Set once, by the thread that owns the listener list; a firing on
+    // another thread sees either no signal or the whole of it.
+    std::atomic<Private*> d { nullptr };
+    Private* made();
 };

@@ -47,30 +47,43 @@ public:
     Signal signal;
 };
 
-CNumberedSignalCore::CNumberedSignalCore()
-    : d(new Private)
-{
-}
+CNumberedSignalCore::CNumberedSignalCore() = default;
 
 CNumberedSignalCore::~CNumberedSignalCore()
 {
-    for (Private::Entry& entry : d->entries)
+    Private* const own = d.load(std::memory_order_acquire);
+    if (!own)
+        return;
+    for (Private::Entry& entry : own->entries)
         entry.connection.disconnect();
+    delete own;
+}
+
+CNumberedSignalCore::Private* CNumberedSignalCore::made()
+{
+    Private* own = d.load(std::memory_order_acquire);
+    if (!own) {
+        own = new Private;
+        d.store(own, std::memory_order_release);
+    }
+    return own;
 }
 
 int CNumberedSignalCore::add(const Slot& slot, int group)
 {
+    Private* const own = made();
     // A listener without an entry could never be removed: take it out again
     // when the entry cannot be stored.
-    boost::signals2::scoped_connection guard(d->signal.connect(group, slot, boost::signals2::at_back));
-    d->entries.emplace_back(guard);
+    boost::signals2::scoped_connection guard(own->signal.connect(group, slot, boost::signals2::at_back));
+    own->entries.emplace_back(guard);
     guard.release();
     return lastIndex();
 }
 
 void CNumberedSignalCore::remove(int index)
 {
-    if (Private::Entry* entry = d->entry(index)) {
+    Private* const own = d.load(std::memory_order_acquire);
+    if (Private::Entry* entry = own ? own->entry(index) : nullptr) {
         entry->connection.disconnect();
         entry->blocker.unblock();
     }
@@ -79,46 +92,54 @@ void CNumberedSignalCore::remove(int index)
 // Blocking is a flag, not a count: one unblock undoes any number of blocks.
 void CNumberedSignalCore::block(int index)
 {
-    if (Private::Entry* entry = d->entry(index))
+    Private* const own = d.load(std::memory_order_acquire);
+    if (Private::Entry* entry = own ? own->entry(index) : nullptr)
         Private::setBlocked(*entry, true);
 }
 
 void CNumberedSignalCore::unblock(int index)
 {
-    if (Private::Entry* entry = d->entry(index))
+    Private* const own = d.load(std::memory_order_acquire);
+    if (Private::Entry* entry = own ? own->entry(index) : nullptr)
         Private::setBlocked(*entry, false);
 }
 
 void CNumberedSignalCore::blockAll()
 {
-    for (Private::Entry& entry : d->entries)
-        Private::setBlocked(entry, true);
+    if (Private* const own = d.load(std::memory_order_acquire))
+        for (Private::Entry& entry : own->entries)
+            Private::setBlocked(entry, true);
 }
 
 void CNumberedSignalCore::unblockAll()
 {
-    for (Private::Entry& entry : d->entries)
-        Private::setBlocked(entry, false);
+    if (Private* const own = d.load(std::memory_order_acquire))
+        for (Private::Entry& entry : own->entries)
+            Private::setBlocked(entry, false);
 }
 
 int CNumberedSignalCore::lastIndex() const
 {
-    return int(d->entries.size()) - 1;
+    const Private* const own = d.load(std::memory_order_acquire);
+    return own ? int(own->entries.size()) - 1 : -1;
 }
 
 bool CNumberedSignalCore::isConnected(int index) const
 {
-    const Private::Entry* entry = d->entry(index);
+    const Private* const own = d.load(std::memory_order_acquire);
+    const Private::Entry* entry = own ? own->entry(index) : nullptr;
     return entry && entry->connection.connected();
 }
 
 bool CNumberedSignalCore::isBlocked(int index) const
 {
-    const Private::Entry* entry = d->entry(index);
+    const Private* const own = d.load(std::memory_order_acquire);
+    const Private::Entry* entry = own ? own->entry(index) : nullptr;
     return entry && entry->blocker.blocking();
 }
 
 void CNumberedSignalCore::fire(void* arguments)
 {
-    d->signal(arguments);
+    if (Private* const own = d.load(std::memory_order_acquire))
+        own->signal(arguments);
 }
