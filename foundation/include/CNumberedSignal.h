@@ -33,11 +33,12 @@ public:
     CNumberedSignal(const CNumberedSignal&) = delete;
     CNumberedSignal& operator=(const CNumberedSignal&) = delete;
 
-    // Connects a copy of listener at the back of group; returns its index.
-    int add(const Listener& listener, int group)
+    // Connects listener at the back of group; returns its index.
+    int add(Listener listener, int group)
     {
         return m_core.add(
-            [listener](void* arguments) { std::apply(listener, *static_cast<Arguments*>(arguments)); },
+            [listener = std::move(listener)](
+                void* arguments) { std::apply(listener, *static_cast<Arguments*>(arguments)); },
             group);
     }
 

@@ -1,15 +1,19 @@
 #pragma once
 
-// The untyped part of CNumberedSignal: the numbered listener list over one
-// Boost.Signals2 signal that every signature shares. Listeners take the
-// address of the firing's arguments, which the typed wrapper packed; the
-// signal machinery is compiled once here instead of once per signature in
-// every file that fires or joins an event.
+// The untyped part of CNumberedSignal: the numbered listener list that every
+// signature shares. Listeners take the address of the firing's arguments,
+// which the typed wrapper packed; the machinery is compiled once here
+// instead of once per signature in every file that fires or joins an event.
 //
 // Indexes, groups, blocking, firing order and the lock are CNumberedSignal's
-// (see there). The signal is made with the first listener: a lesson has
-// hundreds of events, most of which nobody joins, and making, firing and
-// destroying one without listeners allocates nothing.
+// (see there). The listeners in calling order are an immutable list that a
+// change replaces: a firing takes the list of the moment under the lock and
+// calls from it outside the lock, skipping listeners removed or blocked
+// meanwhile, and keeps what it calls alive until it is done. Firing
+// allocates nothing; adding allocates the listener and a new list. The list
+// is made with the first listener: a lesson has hundreds of events, most of
+// which nobody joins, and making, firing and destroying one without
+// listeners allocates nothing.
 
 #include <boost/function.hpp>
 #include <atomic>
@@ -25,7 +29,7 @@ public:
     CNumberedSignalCore(const CNumberedSignalCore&) = delete;
     CNumberedSignalCore& operator=(const CNumberedSignalCore&) = delete;
 
-    int add(const Slot& slot, int group);
+    int add(Slot slot, int group);
     void remove(int index);
     void block(int index);
     void unblock(int index);
