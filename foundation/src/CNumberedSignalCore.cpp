@@ -39,11 +39,26 @@ public:
         return order;
     }
 
-    void publish(std::shared_ptr<const NumberedSignalOrder> next)
+    // Changes the list: in place when no firing holds it (none can take it
+    // while the lock is held), else on a copy that replaces it.
+    template <class Edit> void change(Edit edit)
     {
+        std::shared_ptr<const NumberedSignalOrder> old;
         std::lock_guard<std::mutex> guard(lock);
-        order.swap(next);
-        // The old list goes outside the lock (here, with next).
+        if (!order) {
+            auto made = std::make_shared<NumberedSignalOrder>();
+            edit(*made);
+            order = std::move(made);
+        } else if (order.use_count() == 1) {
+            // Made as a plain list (above); only the firings see it as const.
+            edit(const_cast<NumberedSignalOrder&>(*order));
+        } else {
+            auto copy = std::make_shared<NumberedSignalOrder>(*order);
+            edit(*copy);
+            old = std::move(order);
+            order = std::move(copy);
+        }
+        // The list a firing still holds goes with the last firing.
     }
 
     // By index; an entry is emptied when its listener is removed, so that
@@ -80,14 +95,13 @@ int CNumberedSignalCore::add(Slot slot, int group)
 {
     Private* const own = made();
     auto listener = std::make_shared<NumberedSignalListener>(std::move(slot), group);
-    const std::shared_ptr<const NumberedSignalOrder> before = own->current();
-    auto next = before ? std::make_shared<NumberedSignalOrder>(*before) : std::make_shared<NumberedSignalOrder>();
-    // At the back of its group: after every listener of a lower or equal group.
-    const auto at = std::upper_bound(next->begin(), next->end(), group,
-        [](int wanted, const std::shared_ptr<NumberedSignalListener>& other) { return wanted < other->group; });
-    next->insert(at, listener);
     own->entries.push_back(listener);
-    own->publish(std::move(next));
+    own->change([&](NumberedSignalOrder& order) {
+        // At the back of its group: after every listener of a lower or equal group.
+        const auto at = std::upper_bound(order.begin(), order.end(), group,
+            [](int wanted, const std::shared_ptr<NumberedSignalListener>& other) { return wanted < other->group; });
+        order.insert(at, listener);
+    });
     return lastIndex();
 }
 
@@ -99,14 +113,11 @@ void CNumberedSignalCore::remove(int index)
         return;
     listener->connected = false;
     listener->blocked = false;
-    const std::shared_ptr<const NumberedSignalOrder> before = own->current();
-    auto next = std::make_shared<NumberedSignalOrder>();
-    next->reserve(before->size());
-    for (const std::shared_ptr<NumberedSignalListener>& other : *before)
-        if (other.get() != listener)
-            next->push_back(other);
-    own->entries[size_t(index)].reset();
-    own->publish(std::move(next));
+    // Its entry goes first: the list may hold the last reference.
+    const std::shared_ptr<NumberedSignalListener> kept = std::move(own->entries[size_t(index)]);
+    own->change([&](NumberedSignalOrder& order) {
+        order.erase(std::remove(order.begin(), order.end(), kept), order.end());
+    });
 }
 
 // Blocking is a flag, not a count: one unblock undoes any number of blocks.
