@@ -7,36 +7,58 @@
 //
 // Indexes, groups, blocking, firing order and the lock are CNumberedSignal's
 // (see there). The listeners in calling order are an immutable list that a
-// change replaces: a firing takes the list of the moment under the lock and
-// calls from it outside the lock, skipping listeners removed or blocked
-// meanwhile, and keeps what it calls alive until it is done. Firing
-// allocates nothing; adding allocates the listener and a new list. The list
-// is made with the first listener: a lesson has hundreds of events, most of
-// which nobody joins, and making, firing and destroying one without
-// listeners allocates nothing.
+// change replaces, or changes in place while no firing holds it: a firing
+// takes the list of the moment under the lock and calls from it outside the
+// lock, skipping listeners removed or blocked meanwhile, and keeps what it
+// calls alive until it is done. A removed listener leaves the list (its
+// index stays taken). Firing allocates nothing, and neither do making,
+// firing and destroying an event nobody joined: a lesson has hundreds of
+// events, most of which nobody joins. Joining allocates the listener and, for
+// the first one, the list.
 
-#include <boost/function.hpp>
 #include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 class CNumberedSignalCore {
 public:
-    using Slot = boost::function<void(void* arguments)>;
+    // One listener, called with the firing's packed arguments.
+    class Listener {
+    public:
+        explicit Listener(int group)
+            : m_group(group)
+        {
+        }
+        virtual ~Listener() = default;
+        Listener(const Listener&) = delete;
+        Listener& operator=(const Listener&) = delete;
+        virtual void call(void* arguments) = 0;
 
-    CNumberedSignalCore();
-    // Disconnects in index order before the signal lets go of its slots.
+    private:
+        friend class CNumberedSignalCore;
+        const int m_group;
+        int m_index = -1;
+        // Read by firings on any thread, written by the list's owner.
+        std::atomic<bool> m_connected { true };
+        std::atomic<bool> m_blocked { false };
+    };
+
+    CNumberedSignalCore() = default;
+    // Disconnects in index order before the list lets go of its listeners.
     ~CNumberedSignalCore();
 
     CNumberedSignalCore(const CNumberedSignalCore&) = delete;
     CNumberedSignalCore& operator=(const CNumberedSignalCore&) = delete;
 
-    int add(Slot slot, int group);
+    int add(std::shared_ptr<Listener> listener);
     void remove(int index);
     void block(int index);
     void unblock(int index);
     void blockAll();
     void unblockAll();
 
-    int lastIndex() const;
+    int lastIndex() const { return m_added - 1; }
     bool isValid(int index) const { return index >= 0 && index <= lastIndex(); }
     bool isConnected(int index) const;
     bool isBlocked(int index) const;
@@ -44,9 +66,14 @@ public:
     void fire(void* arguments);
 
 private:
-    class Private;
-    // Set once, by the thread that owns the listener list; a firing on
-    // another thread sees either no signal or the whole of it.
-    std::atomic<Private*> d { nullptr };
-    Private* made();
+    using Order = std::vector<std::shared_ptr<Listener>>;
+
+    // The connected listener of that index, or null; the owner's thread only.
+    Listener* find(int index) const;
+    // Changes the list in place when no firing holds it, else on a copy.
+    template <class Edit> void change(Edit edit);
+
+    int m_added = 0;
+    mutable std::mutex m_lock;
+    std::shared_ptr<Order> m_order;
 };

@@ -1,186 +1,125 @@
 #include "CNumberedSignalCore.h"
 
 #include <algorithm>
-#include <memory>
-#include <mutex>
 #include <utility>
-#include <vector>
-
-namespace {
-
-struct NumberedSignalListener {
-    NumberedSignalListener(CNumberedSignalCore::Slot s, int g)
-        : slot(std::move(s))
-        , group(g)
-    {
-    }
-    const CNumberedSignalCore::Slot slot;
-    const int group;
-    // Read by firings on any thread, written by the list's owner.
-    std::atomic<bool> connected { true };
-    std::atomic<bool> blocked { false };
-};
-
-using NumberedSignalOrder = std::vector<std::shared_ptr<NumberedSignalListener>>;
-
-} // namespace
-
-class CNumberedSignalCore::Private {
-public:
-    NumberedSignalListener* entry(int index) const
-    {
-        return index >= 0 && size_t(index) < entries.size() ? entries[size_t(index)].get() : nullptr;
-    }
-
-    // The connected listeners in calling order, as a firing takes them.
-    std::shared_ptr<const NumberedSignalOrder> current() const
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        return order;
-    }
-
-    // Changes the list: in place when no firing holds it (none can take it
-    // while the lock is held), else on a copy that replaces it.
-    template <class Edit> void change(Edit edit)
-    {
-        std::shared_ptr<const NumberedSignalOrder> old;
-        std::lock_guard<std::mutex> guard(lock);
-        if (!order) {
-            auto made = std::make_shared<NumberedSignalOrder>();
-            edit(*made);
-            order = std::move(made);
-        } else if (order.use_count() == 1) {
-            // Made as a plain list (above); only the firings see it as const.
-            edit(const_cast<NumberedSignalOrder&>(*order));
-        } else {
-            auto copy = std::make_shared<NumberedSignalOrder>(*order);
-            edit(*copy);
-            old = std::move(order);
-            order = std::move(copy);
-        }
-        // The list a firing still holds goes with the last firing.
-    }
-
-    // By index; an entry is emptied when its listener is removed, so that
-    // the listener's function object goes once no firing holds it.
-    std::vector<std::shared_ptr<NumberedSignalListener>> entries;
-    mutable std::mutex lock;
-    std::shared_ptr<const NumberedSignalOrder> order;
-};
-
-CNumberedSignalCore::CNumberedSignalCore() = default;
 
 CNumberedSignalCore::~CNumberedSignalCore()
 {
-    Private* const own = d.load(std::memory_order_acquire);
-    if (!own)
-        return;
-    for (const std::shared_ptr<NumberedSignalListener>& entry : own->entries)
-        if (entry)
-            entry->connected = false;
-    delete own;
+    if (m_order)
+        for (const std::shared_ptr<Listener>& listener : *m_order)
+            listener->m_connected = false;
 }
 
-CNumberedSignalCore::Private* CNumberedSignalCore::made()
+CNumberedSignalCore::Listener* CNumberedSignalCore::find(int index) const
 {
-    Private* own = d.load(std::memory_order_acquire);
-    if (!own) {
-        own = new Private;
-        d.store(own, std::memory_order_release);
+    // Only the owner changes the list, so it may read it without the lock.
+    if (!m_order || index < 0)
+        return nullptr;
+    for (const std::shared_ptr<Listener>& listener : *m_order)
+        if (listener->m_index == index)
+            return listener.get();
+    return nullptr;
+}
+
+template <class Edit> void CNumberedSignalCore::change(Edit edit)
+{
+    std::shared_ptr<Order> old;
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (!m_order) {
+        m_order = std::make_shared<Order>();
+        edit(*m_order);
+    } else if (m_order.use_count() == 1) {
+        // No firing holds the list, and none can take it under the lock.
+        edit(*m_order);
+    } else {
+        auto copy = std::make_shared<Order>(*m_order);
+        edit(*copy);
+        old = std::move(m_order);
+        m_order = std::move(copy);
     }
-    return own;
+    // The list a firing still holds goes with the last firing.
 }
 
-int CNumberedSignalCore::add(Slot slot, int group)
+int CNumberedSignalCore::add(std::shared_ptr<Listener> listener)
 {
-    Private* const own = made();
-    auto listener = std::make_shared<NumberedSignalListener>(std::move(slot), group);
-    own->entries.push_back(listener);
-    own->change([&](NumberedSignalOrder& order) {
+    listener->m_index = m_added;
+    const int group = listener->m_group;
+    change([&](Order& order) {
         // At the back of its group: after every listener of a lower or equal group.
         const auto at = std::upper_bound(order.begin(), order.end(), group,
-            [](int wanted, const std::shared_ptr<NumberedSignalListener>& other) { return wanted < other->group; });
-        order.insert(at, listener);
+            [](int wanted, const std::shared_ptr<Listener>& other) { return wanted < other->m_group; });
+        order.insert(at, std::move(listener));
     });
-    return lastIndex();
+    return m_added++;
 }
 
 void CNumberedSignalCore::remove(int index)
 {
-    Private* const own = d.load(std::memory_order_acquire);
-    NumberedSignalListener* const listener = own ? own->entry(index) : nullptr;
+    Listener* const listener = find(index);
     if (!listener)
         return;
-    listener->connected = false;
-    listener->blocked = false;
-    // Its entry goes first: the list may hold the last reference.
-    const std::shared_ptr<NumberedSignalListener> kept = std::move(own->entries[size_t(index)]);
-    own->change([&](NumberedSignalOrder& order) {
-        order.erase(std::remove(order.begin(), order.end(), kept), order.end());
+    listener->m_connected = false;
+    listener->m_blocked = false;
+    std::shared_ptr<Listener> kept;
+    change([&](Order& order) {
+        const auto at = std::find_if(order.begin(), order.end(),
+            [listener](const std::shared_ptr<Listener>& other) { return other.get() == listener; });
+        kept = std::move(*at);
+        order.erase(at);
     });
+    // Its function object goes here, outside the lock, unless a firing
+    // still holds it.
 }
 
 // Blocking is a flag, not a count: one unblock undoes any number of blocks.
 void CNumberedSignalCore::block(int index)
 {
-    Private* const own = d.load(std::memory_order_acquire);
-    if (NumberedSignalListener* listener = own ? own->entry(index) : nullptr)
-        listener->blocked = true;
+    if (Listener* listener = find(index))
+        listener->m_blocked = true;
 }
 
 void CNumberedSignalCore::unblock(int index)
 {
-    Private* const own = d.load(std::memory_order_acquire);
-    if (NumberedSignalListener* listener = own ? own->entry(index) : nullptr)
-        listener->blocked = false;
+    if (Listener* listener = find(index))
+        listener->m_blocked = false;
 }
 
 void CNumberedSignalCore::blockAll()
 {
-    if (Private* const own = d.load(std::memory_order_acquire))
-        for (const std::shared_ptr<NumberedSignalListener>& listener : own->entries)
-            if (listener)
-                listener->blocked = true;
+    if (m_order)
+        for (const std::shared_ptr<Listener>& listener : *m_order)
+            listener->m_blocked = true;
 }
 
 void CNumberedSignalCore::unblockAll()
 {
-    if (Private* const own = d.load(std::memory_order_acquire))
-        for (const std::shared_ptr<NumberedSignalListener>& listener : own->entries)
-            if (listener)
-                listener->blocked = false;
-}
-
-int CNumberedSignalCore::lastIndex() const
-{
-    const Private* const own = d.load(std::memory_order_acquire);
-    return own ? int(own->entries.size()) - 1 : -1;
+    if (m_order)
+        for (const std::shared_ptr<Listener>& listener : *m_order)
+            listener->m_blocked = false;
 }
 
 bool CNumberedSignalCore::isConnected(int index) const
 {
-    const Private* const own = d.load(std::memory_order_acquire);
-    const NumberedSignalListener* listener = own ? own->entry(index) : nullptr;
-    return listener && listener->connected;
+    return find(index) != nullptr;
 }
 
 bool CNumberedSignalCore::isBlocked(int index) const
 {
-    const Private* const own = d.load(std::memory_order_acquire);
-    const NumberedSignalListener* listener = own ? own->entry(index) : nullptr;
-    return listener && listener->blocked;
+    const Listener* listener = find(index);
+    return listener && listener->m_blocked;
 }
 
 void CNumberedSignalCore::fire(void* arguments)
 {
-    Private* const own = d.load(std::memory_order_acquire);
-    if (!own)
-        return;
-    const std::shared_ptr<const NumberedSignalOrder> order = own->current();
+    std::shared_ptr<const Order> order;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        order = m_order;
+    }
     if (!order)
         return;
-    for (const std::shared_ptr<NumberedSignalListener>& listener : *order) {
-        if (listener->connected && !listener->blocked)
-            listener->slot(arguments);
+    for (const std::shared_ptr<Listener>& listener : *order) {
+        if (listener->m_connected && !listener->m_blocked)
+            listener->call(arguments);
     }
 }
