@@ -19,7 +19,8 @@ void LessonLifetimeOne(const QString& file)
         document->GetPageListController()->AddPageWithGroup(
             document->GetGroupListModel()->GetGroupFromIndex(0), 0xFFFFFFFFu, false);
     everyobject::Fill(*document, true);
-    EXPECT_EQ(S_OK, document->SaveToScrivletFile(COrvanFilePath(CAtlString(file)), nullptr, false, false, false));
+    EXPECT_EQ(
+        S_OK, document->SaveToScrivletFile(COrvanFilePath(CAtlString(file)), nullptr, false, false, false));
 }
 
 } // namespace
