@@ -1,6 +1,8 @@
 // Firing a lesson event against emitting a Qt signal, same run: three
-// listeners doing the same work, 2,000,000 firings each. The bare Boost
-// signal the delegate stands on shows what the delegate itself adds. Each
+// listeners doing the same work, 2,000,000 firings each; the bare Boost
+// signal the delegate once stood on is the other reference. Joining: 42
+// events each made, joined once and let go, as a lesson's undo manager joins
+// them for every lesson, against 42 Qt connections to a new object. Each
 // benchmark runs five times and the fastest run counts, the one least
 // disturbed by other work on the machine.
 
@@ -70,8 +72,37 @@ void BM_Fire_QtSignal(benchmark::State& state)
     benchmark::DoNotOptimize(sum);
 }
 
+constexpr int joinedEvents = 42;
+constexpr int joinings = 20000;
+
+void BM_Join_CDelegate2(benchmark::State& state)
+{
+    long sum = 0;
+    for (auto _ : state) {
+        CDelegate2<int, int> events[joinedEvents];
+        for (CDelegate2<int, int>& event : events)
+            event += [&sum](int page, int object) { sum += page + object; };
+        events[0](1, 2);
+    }
+    benchmark::DoNotOptimize(sum);
+}
+
+void BM_Join_QtSignal(benchmark::State& state)
+{
+    long sum = 0;
+    for (auto _ : state) {
+        Emitter emitter;
+        for (int i = 0; i < joinedEvents; ++i)
+            QObject::connect(&emitter, &Emitter::fired, [&sum](int page, int object) { sum += page + object; });
+        Q_EMIT emitter.fired(1, 2);
+    }
+    benchmark::DoNotOptimize(sum);
+}
+
 } // namespace
 
+BENCHMARK(BM_Join_CDelegate2)->Iterations(joinings)->Repetitions(repetitions);
+BENCHMARK(BM_Join_QtSignal)->Iterations(joinings)->Repetitions(repetitions);
 BENCHMARK(BM_Fire_CDelegate2)->Iterations(firings)->Repetitions(repetitions);
 BENCHMARK(BM_Fire_BareSignals2)->Iterations(firings)->Repetitions(repetitions);
 BENCHMARK(BM_Fire_QtSignal)->Iterations(firings)->Repetitions(repetitions);
@@ -81,7 +112,8 @@ int main(int argc, char** argv)
     return RunBenchmarksPrintingRatios(argc, argv,
         { { "BM_Fire_CDelegate2/iterations:2000000/repeats:5", "BM_Fire_BareSignals2/iterations:2000000/repeats:5" },
             { "BM_Fire_CDelegate2/iterations:2000000/repeats:5", "BM_Fire_QtSignal/iterations:2000000/repeats:5" },
-            { "BM_Fire_BareSignals2/iterations:2000000/repeats:5", "BM_Fire_QtSignal/iterations:2000000/repeats:5" } },
+            { "BM_Fire_BareSignals2/iterations:2000000/repeats:5", "BM_Fire_QtSignal/iterations:2000000/repeats:5" },
+            { "BM_Join_CDelegate2/iterations:20000/repeats:5", "BM_Join_QtSignal/iterations:20000/repeats:5" } },
         2);
 }
 

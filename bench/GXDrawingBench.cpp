@@ -2,7 +2,9 @@
 // with that clip, in the same run: a 10,000-point polyline and polygon that
 // lie mostly outside a 200 x 200 clip (solid and dashed outlines), and a
 // string shortened with an ellipsis against QFontMetrics::elidedText plus
-// drawText. The time ratios are printed at the end.
+// drawText; and a protractor's scale, 180 short lines each drawn turned
+// about the centre, under the same clip. The time ratios are printed at the
+// end.
 
 #include "CAtlString.h"
 #include "GXFont.h"
@@ -154,12 +156,55 @@ void BM_QtElidedText(benchmark::State& state)
     }
 }
 
+const int kTicks = 180;
+
+// Each tick turned about the clip's centre, as the protractor draws its scale.
+template <class DrawTick> void ScaleTicks(Surface& surface, DrawTick drawTick)
+{
+    for (int tick = 0; tick < kTicks; ++tick) {
+        surface.painter->save();
+        surface.painter->translate(200, 200);
+        surface.painter->rotate(tick);
+        surface.painter->translate(-200, -200);
+        drawTick(tick % 10 == 0 ? 20.0f : 10.0f);
+        surface.painter->restore();
+    }
+}
+
+void BM_LibraryScaleTicks(benchmark::State& state)
+{
+    Surface surface;
+    GXPen pen(Color(255, 0, 0, 0), 1, false);
+    for (auto _ : state) {
+        ScaleTicks(surface, [&](float length) {
+            const PointF tick[] = { { 290, 200 }, { 290 - length, 200 } };
+            surface.context.DrawLines(&pen, tick, 2);
+        });
+    }
+    state.SetItemsProcessed(state.iterations() * kTicks);
+}
+
+void BM_QPainterScaleTicks(benchmark::State& state)
+{
+    Surface surface;
+    GXPen pen(Color(255, 0, 0, 0), 1, false);
+    for (auto _ : state) {
+        ScaleTicks(surface, [&](float length) {
+            surface.painter->setPen(*pen.GetRawPen());
+            surface.painter->drawLine(QPointF(290, 200), QPointF(290 - length, 200));
+        });
+    }
+    state.SetItemsProcessed(state.iterations() * kTicks);
+}
+
 BENCHMARK(BM_LibraryPolyline)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QPainterPolyline)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LibraryPolygonFill)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QPainterPolygonFill)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LibraryEllipsis)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QtElidedText)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LibraryScaleTicks)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QPainterScaleTicks)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
@@ -172,6 +217,7 @@ int main(int argc, char** argv)
             { "BM_LibraryPolyline/1", "BM_QPainterPolyline/1" },
             { "BM_LibraryPolygonFill", "BM_QPainterPolygonFill" },
             { "BM_LibraryEllipsis", "BM_QtElidedText" },
+            { "BM_LibraryScaleTicks", "BM_QPainterScaleTicks" },
         },
         4);
 }

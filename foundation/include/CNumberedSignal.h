@@ -20,6 +20,7 @@
 #include "CNumberedSignalCore.h"
 
 #include <boost/function.hpp>
+#include <memory>
 #include <tuple>
 #include <utility>
 
@@ -33,12 +34,10 @@ public:
     CNumberedSignal(const CNumberedSignal&) = delete;
     CNumberedSignal& operator=(const CNumberedSignal&) = delete;
 
-    // Connects a copy of listener at the back of group; returns its index.
-    int add(const Listener& listener, int group)
+    // Connects listener at the back of group; returns its index.
+    int add(Listener listener, int group)
     {
-        return m_core.add(
-            [listener](void* arguments) { std::apply(listener, *static_cast<Arguments*>(arguments)); },
-            group);
+        return m_core.add(std::make_shared<Typed>(std::move(listener), group));
     }
 
     void remove(int index) { m_core.remove(index); }
@@ -68,6 +67,20 @@ private:
     // The firing's arguments, each an lvalue every listener copies from or
     // refers to.
     using Arguments = std::tuple<Args&...>;
+
+    // The listener and its place in the core's list, made in one piece.
+    class Typed : public CNumberedSignalCore::Listener {
+    public:
+        Typed(typename CNumberedSignal::Listener listener, int group)
+            : CNumberedSignalCore::Listener(group)
+            , m_listener(std::move(listener))
+        {
+        }
+        void call(void* arguments) override { std::apply(m_listener, *static_cast<Arguments*>(arguments)); }
+
+    private:
+        const typename CNumberedSignal::Listener m_listener;
+    };
 
     void fire(Args... args)
     {

@@ -64,6 +64,12 @@ public:
     void SetRootPath(const wchar_t* path = nullptr);
     const CZipString& GetRootPath() const { return m_rootPath; }
 
+    // Entries added from now on are stored readable by all (files 0644,
+    // directories 0755) instead of with the mode of their file: for archives
+    // others unpack, made from private folders. Off by default, when the
+    // file's type and permission bits are stored.
+    void SetPortableModes(bool portable) { m_portableModes = portable; }
+
     ZIP_INDEX_TYPE GetCount() const { return static_cast<ZIP_INDEX_TYPE>(m_entries.size()); }
 
     // Adds a file (or a directory entry for a directory). The entry name is
@@ -139,6 +145,7 @@ private:
     int m_mode = zipOpen;
     CZipString m_path;
     CZipString m_rootPath;
+    bool m_portableModes = false;
     std::vector<Entry> m_entries;
     std::vector<char> m_buffer; // for copying entry data
 

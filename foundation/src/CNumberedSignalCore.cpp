@@ -1,134 +1,133 @@
 #include "CNumberedSignalCore.h"
 
-#include <boost/signals2/connection.hpp>
-#include <boost/signals2/last_value.hpp>
-#include <boost/signals2/shared_connection_block.hpp>
-#include <boost/signals2/signal.hpp>
-#include <atomic>
-#include <functional>
-#include <vector>
-
-class CNumberedSignalCore::Private {
-public:
-    using Signal = boost::signals2::signal<void(void*), boost::signals2::last_value<void>, int,
-        std::less<int>, Slot>;
-
-    struct Entry {
-        explicit Entry(const boost::signals2::connection& c)
-            : connection(c)
-            , blocker(c, false)
-        {
-        }
-        boost::signals2::connection connection;
-        boost::signals2::shared_connection_block blocker;
-    };
-
-    Entry* entry(int index)
-    {
-        return index >= 0 && size_t(index) < entries.size() ? &entries[size_t(index)] : nullptr;
-    }
-    const Entry* entry(int index) const
-    {
-        return index >= 0 && size_t(index) < entries.size() ? &entries[size_t(index)] : nullptr;
-    }
-
-    static void setBlocked(Entry& entry, bool blocked)
-    {
-        if (!entry.connection.connected())
-            return;
-        if (blocked)
-            entry.blocker.block();
-        else
-            entry.blocker.unblock();
-    }
-
-    // In this order the signal, with its copies of the listeners, goes
-    // before the list.
-    std::vector<Entry> entries;
-    Signal signal;
-    // Listeners ever added, read by firing threads without the list.
-    std::atomic<int> added { 0 };
-};
-
-CNumberedSignalCore::CNumberedSignalCore()
-    : d(new Private)
-{
-}
+#include <algorithm>
+#include <utility>
 
 CNumberedSignalCore::~CNumberedSignalCore()
 {
-    for (Private::Entry& entry : d->entries)
-        entry.connection.disconnect();
+    if (m_order)
+        for (const std::shared_ptr<Listener>& listener : *m_order)
+            listener->m_connected = false;
 }
 
-int CNumberedSignalCore::add(const Slot& slot, int group)
+CNumberedSignalCore::Listener* CNumberedSignalCore::find(int index) const
 {
-    // A listener without an entry could never be removed: take it out again
-    // when the entry cannot be stored.
-    boost::signals2::scoped_connection guard(d->signal.connect(group, slot, boost::signals2::at_back));
-    d->entries.emplace_back(guard);
-    guard.release();
-    d->added.fetch_add(1, std::memory_order_release);
-    return lastIndex();
+    // Only the owner changes the list, so it may read it without the lock.
+    if (!m_order || index < 0)
+        return nullptr;
+    for (const std::shared_ptr<Listener>& listener : *m_order)
+        if (listener->m_index == index)
+            return listener.get();
+    return nullptr;
+}
+
+template <class Edit> void CNumberedSignalCore::change(Edit edit)
+{
+    std::shared_ptr<Order> old;
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (!m_order) {
+        m_order = std::make_shared<Order>();
+        edit(*m_order);
+    } else if (m_order.use_count() == 1) {
+        // No firing holds the list, and none can take it under the lock.
+        edit(*m_order);
+    } else {
+        auto copy = std::make_shared<Order>(*m_order);
+        edit(*copy);
+        old = std::move(m_order);
+        m_order = std::move(copy);
+    }
+    // The list a firing still holds goes with the last firing.
+}
+
+int CNumberedSignalCore::add(std::shared_ptr<Listener> listener)
+{
+    listener->m_index = m_added;
+    const int group = listener->m_group;
+    change([&](Order& order) {
+        // At the back of its group: after every listener of a lower or equal group.
+        const auto at = std::upper_bound(order.begin(), order.end(), group,
+            [](int wanted, const std::shared_ptr<Listener>& other) { return wanted < other->m_group; });
+        order.insert(at, std::move(listener));
+    });
+    m_joined.store(true, std::memory_order_release);
+    return m_added++;
 }
 
 void CNumberedSignalCore::remove(int index)
 {
-    if (Private::Entry* entry = d->entry(index)) {
-        entry->connection.disconnect();
-        entry->blocker.unblock();
-    }
+    Listener* const listener = find(index);
+    if (!listener)
+        return;
+    listener->m_connected = false;
+    listener->m_blocked = false;
+    std::shared_ptr<Listener> kept;
+    change([&](Order& order) {
+        const auto at = std::find_if(order.begin(), order.end(),
+            [listener](const std::shared_ptr<Listener>& other) { return other.get() == listener; });
+        kept = std::move(*at);
+        order.erase(at);
+    });
+    // Its function object goes here, outside the lock, unless a firing
+    // still holds it.
 }
 
 // Blocking is a flag, not a count: one unblock undoes any number of blocks.
 void CNumberedSignalCore::block(int index)
 {
-    if (Private::Entry* entry = d->entry(index))
-        Private::setBlocked(*entry, true);
+    if (Listener* listener = find(index))
+        listener->m_blocked = true;
 }
 
 void CNumberedSignalCore::unblock(int index)
 {
-    if (Private::Entry* entry = d->entry(index))
-        Private::setBlocked(*entry, false);
+    if (Listener* listener = find(index))
+        listener->m_blocked = false;
 }
 
 void CNumberedSignalCore::blockAll()
 {
-    for (Private::Entry& entry : d->entries)
-        Private::setBlocked(entry, true);
+    if (m_order)
+        for (const std::shared_ptr<Listener>& listener : *m_order)
+            listener->m_blocked = true;
 }
 
 void CNumberedSignalCore::unblockAll()
 {
-    for (Private::Entry& entry : d->entries)
-        Private::setBlocked(entry, false);
-}
-
-int CNumberedSignalCore::lastIndex() const
-{
-    return int(d->entries.size()) - 1;
+    if (m_order)
+        for (const std::shared_ptr<Listener>& listener : *m_order)
+            listener->m_blocked = false;
 }
 
 bool CNumberedSignalCore::isConnected(int index) const
 {
-    const Private::Entry* entry = d->entry(index);
-    return entry && entry->connection.connected();
+    return find(index) != nullptr;
 }
 
 bool CNumberedSignalCore::isBlocked(int index) const
 {
-    const Private::Entry* entry = d->entry(index);
-    return entry && entry->blocker.blocking();
+    const Listener* listener = find(index);
+    return listener && listener->m_blocked;
 }
 
 bool CNumberedSignalCore::everJoined() const
 {
-    return d->added.load(std::memory_order_acquire) != 0;
+    return m_joined.load(std::memory_order_acquire);
 }
 
 void CNumberedSignalCore::fire(void* arguments)
 {
-    if (everJoined())
-        d->signal(arguments);
+    if (!everJoined())
+        return;
+    std::shared_ptr<const Order> order;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        order = m_order;
+    }
+    if (!order)
+        return;
+    for (const std::shared_ptr<Listener>& listener : *order) {
+        if (listener->m_connected && !listener->m_blocked)
+            listener->call(arguments);
+    }
 }

@@ -669,7 +669,7 @@ bool CZipArchive::AddNewFile(CZipAddNewFileInfo& info)
         return false;
 
     unsigned int attributes = 0;
-    if (!ZipPlatform::GetFileAttr(info.m_szFilePath, attributes))
+    if (m_portableModes || !ZipPlatform::GetFileAttr(info.m_szFilePath, attributes))
         attributes = directory ? ZipPlatform::GetDefaultDirAttributes() : ZipPlatform::GetDefaultAttributes();
 
     zip_int64_t index;

@@ -1,7 +1,10 @@
 #include "CNumberedSignal.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -46,6 +49,39 @@ TEST(CNumberedSignalTest, ReportsTheStateOfEachEntry)
     std::string log;
     signal(log);
     EXPECT_EQ("A", log);
+}
+
+// A firing on another thread beside the thread that changes the listeners:
+// every firing calls only listeners alive for it, and a listener's captured
+// state goes with the last firing that holds it (the sanitizers watch).
+TEST(CNumberedSignalTest, FiringBesideChangesOnAnotherThread)
+{
+    CNumberedSignal<void(int)> signal;
+    std::atomic<long> calls { 0 };
+    std::atomic<bool> done { false };
+    std::thread firer([&] {
+        while (!done)
+            signal(1);
+    });
+    for (int round = 0; round < 2000; ++round) {
+        auto state = std::make_shared<long>(round);
+        const int index
+            = signal.add([state, &calls](int value) { calls += value + (*state >= 0 ? 0 : 1); }, round % 3);
+        if (round % 2)
+            signal.block(index);
+        if (round % 3 == 0)
+            signal.unblockAll();
+        if (round >= 8)
+            signal.remove(index - 8);
+    }
+    done = true;
+    firer.join();
+    EXPECT_EQ(1999, signal.lastIndex());
+    for (int index = 0; index < 1992; ++index)
+        EXPECT_FALSE(signal.isConnected(index)) << index;
+    const long before = calls;
+    signal(1);
+    EXPECT_LE(before + 1, calls.load());
 }
 
 } // namespace

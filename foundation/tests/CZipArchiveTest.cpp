@@ -81,6 +81,40 @@ TEST_F(CZipArchiveTest, WritesUtf8NamesDeflatedWithUnixAttributes)
     EXPECT_EQ(records[1].externalAttributes >> 16, 0100750u);
 }
 
+// Portable modes: whatever the files' modes, entries added after the switch
+// are stored 0644 and folders 0755; those added before keep their own.
+TEST_F(CZipArchiveTest, PortableModesStoreEntriesReadableByAll)
+{
+    ASSERT_TRUE(writeFile(file("src/before.txt"), "b"));
+    ASSERT_TRUE(writeFile(file("src/private.txt"), "p"));
+    ASSERT_TRUE(writeFile(file("src/tool.sh"), "t"));
+    ASSERT_TRUE(QDir().mkpath(file("src/inner")));
+    ASSERT_EQ(chmod(file("src/before.txt").toUtf8().constData(), 0600), 0);
+    ASSERT_EQ(chmod(file("src/private.txt").toUtf8().constData(), 0600), 0);
+    ASSERT_EQ(chmod(file("src/tool.sh").toUtf8().constData(), 04750), 0);
+    ASSERT_EQ(chmod(file("src/inner").toUtf8().constData(), 0700), 0);
+    {
+        CZipArchive zip;
+        ASSERT_TRUE(zip.Open(wide("out.zip"), CZipArchive::zipCreate));
+        zip.SetRootPath(wide("src"));
+        CZipAddNewFileInfo before(wide("src/before.txt"), false);
+        ASSERT_TRUE(zip.AddNewFile(before));
+        zip.SetPortableModes(true);
+        for (const char* name : { "src/private.txt", "src/tool.sh", "src/inner" }) {
+            CZipAddNewFileInfo info(wide(name), false);
+            ASSERT_TRUE(zip.AddNewFile(info)) << name;
+        }
+        zip.Close();
+    }
+    const auto records = ziptest::readCentralDirectory(file("out.zip"));
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[0].externalAttributes >> 16, 0100600u);
+    EXPECT_EQ(records[1].externalAttributes >> 16, 0100644u);
+    EXPECT_EQ(records[2].externalAttributes >> 16, 0100644u);
+    EXPECT_EQ(records[3].name, QByteArray("inner/"));
+    EXPECT_EQ(records[3].externalAttributes >> 16, 040755u);
+}
+
 // A file whose name is not UTF-8 is stored under the bytes of its name,
 // without the UTF-8 flag, and the archive reads back whole.
 TEST_F(CZipArchiveTest, WritesNamesThatAreNotUtf8AsTheirBytes)

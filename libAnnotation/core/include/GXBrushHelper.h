@@ -8,6 +8,7 @@
 
 #include "CAtlString.h"
 #include "CAtlStringA.h"
+#include "CUsedIdentifiers.h"
 #include "Color.h"
 #include "WinTypes.h"
 
@@ -26,6 +27,11 @@ public:
     // (raising the counter to it when lower, and never handed out again);
     // any other value gets GetNextAvailableID(false).
     static int TakeIDFromFile(long long id);
+    // The identifier a fill is written under: its own when a page file keeps
+    // it (1 to INT_MAX - 1), else a new one the fill keeps from then on. A
+    // reader would give a fill without one a new identifier, and the page
+    // would not save the same again.
+    static int IDForSaving(GXBrushConfigure& fill);
     // Identifiers start afresh, unless an open document holds some: it may
     // still save them, and must not see them handed out again.
     static void BeginDocument();
@@ -76,8 +82,9 @@ public:
 
 private:
     // Identifiers read or handed out in the document, so no counter hands
-    // one out twice.
-    static std::set<int> m_UsedIDs;
+    // one out twice (also after a counter wraps); kept as runs, so they
+    // take little room while one lesson stays open as others come and go.
+    static CUsedIdentifiers m_UsedIDs;
     static int m_OpenDocuments;
     // One definition of any kind: its identifier, then what readKind takes
     // from the element; stored when both read.

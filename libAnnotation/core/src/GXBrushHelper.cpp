@@ -196,7 +196,7 @@ int GXBrushHelper::m_nTempCounter = 1 + kTempOffset;
 bool GXBrushHelper::m_bSaveSVG = false;
 bool GXBrushHelper::m_bNonSVDraw = false;
 ITempFileManager* GXBrushHelper::m_pTempFileManager = nullptr;
-std::set<int> GXBrushHelper::m_UsedIDs;
+CUsedIdentifiers GXBrushHelper::m_UsedIDs;
 int GXBrushHelper::m_OpenDocuments = 0;
 
 void GXBrushConfigureCacheCleanup::StaticCacheCleanupFunction()
@@ -212,8 +212,8 @@ int GXBrushHelper::GetNextAvailableID(bool temporary)
         // At the top of the range the search goes on from the bottom rather
         // than overflow.
         counter = counter >= INT_MAX - 1 ? 2 : counter + 1;
-    } while (m_UsedIDs.count(counter));
-    m_UsedIDs.insert(counter);
+    } while (m_UsedIDs.Contains(counter));
+    m_UsedIDs.Insert(counter);
     return counter;
 }
 
@@ -223,8 +223,15 @@ int GXBrushHelper::TakeIDFromFile(long long id)
         return GetNextAvailableID(false);
     if (unsigned(id) > unsigned(m_IDCounter))
         m_IDCounter = int(id);
-    m_UsedIDs.insert(int(id));
+    m_UsedIDs.Insert(int(id));
     return int(id);
+}
+
+int GXBrushHelper::IDForSaving(GXBrushConfigure& fill)
+{
+    if (fill.m_ID < 1 || fill.m_ID > kLargestFileID)
+        fill.m_ID = GetNextAvailableID(false);
+    return fill.m_ID;
 }
 
 void GXBrushHelper::BeginDocument()
@@ -232,7 +239,7 @@ void GXBrushHelper::BeginDocument()
     if (m_OpenDocuments == 0) {
         m_IDCounter = 1;
         m_nTempCounter = 1 + kTempOffset;
-        m_UsedIDs.clear();
+        m_UsedIDs.Clear();
     }
     m_Lut.clear();
 }
@@ -334,7 +341,7 @@ HRESULT GXBrushHelper::ParseDefinition(
         style.m_ID = int(number);
         if (unsigned(style.m_ID) > unsigned(m_IDCounter))
             m_IDCounter = style.m_ID;
-        m_UsedIDs.insert(style.m_ID);
+        m_UsedIDs.Insert(style.m_ID);
         key.Format(L"%u", unsigned(style.m_ID));
         m_Lut.erase(key);
     } else {

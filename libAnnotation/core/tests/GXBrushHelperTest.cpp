@@ -9,6 +9,7 @@
 #include "GXBrushConfigure.h"
 #include "GXBrushHelper.h"
 #include "GXImage.h"
+#include "HeapInUse.h"
 #include "IORVANXMLWriter.h"
 #include "BlankWorkingSet.h"
 #include "OrvanDrawCacheCleanup.h"
@@ -132,6 +133,27 @@ TEST_F(GXBrushHelperTest, CountersAndSavedList)
     EXPECT_EQ(1u, GXBrushHelper::m_BrushIDList.size());
     GXBrushHelper::EndSaveSVG();
     EXPECT_FALSE(GXBrushHelper::IsBrushSaved(5));
+}
+
+// While one lesson stays open the identifiers of every lesson read and
+// closed meanwhile are kept, so none is handed out twice: in runs, they
+// take no more room as lessons come and go.
+TEST_F(GXBrushHelperTest, IdentifiersKeptWhileALessonIsOpenTakeLittleRoom)
+{
+    GXBrushHelper::OpenDocument();
+    const size_t before = mosaiq::test::heapInUse();
+    for (int lesson = 0; lesson < 200; ++lesson) {
+        GXBrushHelper::OpenDocument();
+        // Identifiers its pages name, and new ones for what was added.
+        for (int id = 2; id < 60; ++id)
+            GXBrushHelper::TakeIDFromFile(id);
+        for (int added = 0; added < 60; ++added)
+            GXBrushHelper::GetNextAvailableID(false);
+        GXBrushHelper::CloseDocument();
+    }
+    EXPECT_GE(GXBrushHelper::GetNextAvailableID(false), 2 + 200 * 60);
+    EXPECT_LT(mosaiq::test::heapInUse(), before + 16 * 1024);
+    GXBrushHelper::CloseDocument();
 }
 
 TEST_F(GXBrushHelperTest, ReadingDefinitions)

@@ -189,7 +189,7 @@ HRESULT CoAnnotationShape::WriteFillAttributes(IORVANXMLWriter* writer)
     if (legacy != 0xFFFFFFFFu || type == GXBrushConfigure::Solid || type == GXBrushConfigure::Transparent) {
         writer->WriteColorAttribute("fill", legacy);
         CAtlStringA id;
-        CInkNumberText::Format(id, "%u", unsigned(m_FillStyle.m_ID));
+        CInkNumberText::Format(id, "%u", unsigned(GXBrushHelper::IDForSaving(m_FillStyle)));
         writer->WriteTextAttribute("st_id", id.GetString());
     } else {
         CAtlStringA style("fill:url(#");

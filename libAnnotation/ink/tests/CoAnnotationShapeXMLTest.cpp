@@ -1,5 +1,6 @@
 #include "CoAnnotationShape.h"
 
+#include "AnnotationFactory.h"
 #include "CBrushConfigureProp.h"
 #include "CColorProp.h"
 #include "CLongProp.h"
@@ -372,6 +373,46 @@ TEST_F(CoAnnotationShapeXMLTest, FillIdentifiersFollowTheRegistry)
         EXPECT_GT(id, 0);
         EXPECT_LT(id, 2147483647);
         EXPECT_NE(2, id);
+    }
+}
+
+// A shape as the factory and the drawing tools make it has no fill
+// identifier; its first save gives it the one it keeps, so that reading it
+// back and saving again writes the same bytes, and saving it again too.
+TEST_F(CoAnnotationShapeXMLTest, ANewShapeReopenedSavesTheSameBytes)
+{
+    const struct {
+        const char* name;
+        std::function<CComPtr<IAnnotation4Base>()> make;
+    } cases[] = {
+        { "made by type", [] { return CreateAnnotationObject(ANNOTATION_SHAPE, nullptr); } },
+        { "made by its class", [] { return CoAnnotationShape::CreateInstance(nullptr); } },
+    };
+    const auto rectangle = [](const CComPtr<IAnnotation4Base>& shape) {
+        CAtlArray<PointF> corners;
+        for (const PointF& p : { PointF(10, 20), PointF(130, 20), PointF(130, 90), PointF(10, 90) })
+            corners.Add(p);
+        EXPECT_EQ(S_OK, shape->InitializeAnnotationFromVectorList(corners));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CComPtr<IAnnotation4Base> shape = c.make();
+        ASSERT_TRUE(AsShape(shape));
+        rectangle(shape);
+        const std::string saved = inktest::SavedText(shape);
+        const int id = AsShape(shape)->GetFillStyle().m_ID;
+        EXPECT_GT(id, 0);
+        EXPECT_LT(id, 2147483647);
+        EXPECT_NE(std::string::npos, saved.find(" st_id=\"" + std::to_string(id) + "\"")) << saved;
+        EXPECT_EQ(saved, inktest::SavedText(shape));
+        CComPtr<IAnnotation4Base> back = inktest::ReadObject(saved);
+        ASSERT_TRUE(AsShape(back));
+        EXPECT_EQ(saved, inktest::SavedText(back));
+        // Another new shape never takes the same identifier.
+        CComPtr<IAnnotation4Base> other = c.make();
+        rectangle(other);
+        inktest::SavedText(other);
+        EXPECT_NE(id, AsShape(other)->GetFillStyle().m_ID);
     }
 }
 

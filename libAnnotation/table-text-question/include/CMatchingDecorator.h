@@ -9,12 +9,14 @@
 //
 // A piece the factory cannot make is left empty: nothing is drawn or saved
 // for it, and layout and handles act on the content alone. Matched partners
-// keep each other alive until one of them is given an empty partner.
+// do not keep each other alive: when one goes, the other has no partner. A
+// partner of another class is held by a reference until it is replaced.
 
 #include "CAtlStringA.h"
 #include "CQuestionChoiceDecorator.h"
 #include "CSnapRect.h"
 #include "IAnnotationMatching.h"
+#include "PairedPieceLink.h"
 #include "QuestionTypes.h"
 
 class CMatchingDecorator : public CQuestionChoiceDecorator, public IAnnotationMatching {
@@ -90,5 +92,6 @@ private:
     E_POSITION m_eSide;
     CComPtr<IAnnotation4Base> m_pPuzzle;
     CSnapRect m_SnapRect;
-    CComPtr<IAnnotationMatching> m_pPartner;
+    PairedPieceLink<IAnnotationMatching> m_partner;
+    CComPtr<IAnnotationMatching> m_pForeignPartner;
 };

@@ -6,12 +6,14 @@
 // draws a framed card behind it. A right item saves the pair (its content,
 // then its partner slot's) as an ordinary locked group; a left slot writes
 // nothing. A right item without a partner saves its content alone.
-// Partners keep each other alive until one of them is given an empty one.
+// Partners do not keep each other alive: when one goes, the other has no
+// partner. A partner of another class is held by a reference until replaced.
 
 #include "CAtlStringA.h"
 #include "CQuestionChoiceDecorator.h"
 #include "CSnapRect.h"
 #include "IAnnotationOrdering.h"
+#include "PairedPieceLink.h"
 #include "QuestionTypes.h"
 
 class COrderingDecorator : public CQuestionChoiceDecorator, public IAnnotationOrdering {
@@ -75,6 +77,7 @@ private:
     CComPtr<IAnnotation4Base> m_pPuzzle;
     CAtlStringA m_strSnapHint;
     E_POSITION m_eSide;
-    CComPtr<IAnnotationOrdering> m_pPartner;
+    PairedPieceLink<IAnnotationOrdering> m_partner;
+    CComPtr<IAnnotationOrdering> m_pForeignPartner;
     CSnapRect m_SnapRect;
 };

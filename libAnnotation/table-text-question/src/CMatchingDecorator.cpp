@@ -66,7 +66,8 @@ CMatchingDecorator::CMatchingDecorator(CComPtr<IAnnotation4Base> content, E_POSI
 
 CMatchingDecorator::~CMatchingDecorator()
 {
-    m_pPartner.Release();
+    m_partner.Detach();
+    m_pForeignPartner.Release();
     m_pPuzzle.Release();
 }
 
@@ -203,12 +204,14 @@ HRESULT CMatchingDecorator::RestorePuzzleHeight(RectF& rect)
 
 void CMatchingDecorator::SetMatch(CComPtr<IAnnotationMatching> partner)
 {
-    m_pPartner = partner;
+    CMatchingDecorator* piece = dynamic_cast<CMatchingDecorator*>(partner.p);
+    m_partner.Set(piece ? &piece->m_partner : nullptr, piece ? partner.p : nullptr);
+    m_pForeignPartner = piece ? CComPtr<IAnnotationMatching>() : partner;
 }
 
 CComPtr<IAnnotationMatching> CMatchingDecorator::GetMatch()
 {
-    return m_pPartner;
+    return m_pForeignPartner ? m_pForeignPartner : CComPtr<IAnnotationMatching>(m_partner.Get());
 }
 
 // Properties
@@ -493,12 +496,13 @@ HRESULT CMatchingDecorator::DrawAnnotationHighlight(const Context& context, floa
 HRESULT CMatchingDecorator::DrawAnnotationQuestionChoiceSelectedAnimation(
     const Context& context, float scale, unsigned int tick)
 {
-    if (!m_pPartner)
+    const CComPtr<IAnnotationMatching> partner = GetMatch();
+    if (!partner)
         return S_OK;
     RectF area;
     get_RawPosition(&area);
     CComPtr<IAnnotation4Base> other;
-    if (SUCCEEDED(m_pPartner->QueryInterface(UUID_IAnnotation4Base, reinterpret_cast<void**>(&other.p))) && other) {
+    if (SUCCEEDED(partner->QueryInterface(UUID_IAnnotation4Base, reinterpret_cast<void**>(&other.p))) && other) {
         RectF b;
         other->get_RawPosition(&b);
         area = MatchingDecoratorUnion(area, b);

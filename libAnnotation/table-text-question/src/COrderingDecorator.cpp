@@ -47,7 +47,8 @@ COrderingDecorator::COrderingDecorator(CComPtr<IAnnotation4Base> content, E_POSI
 
 COrderingDecorator::~COrderingDecorator()
 {
-    m_pPartner.Release();
+    m_partner.Detach();
+    m_pForeignPartner.Release();
     m_pPuzzle.Release();
 }
 
@@ -72,19 +73,21 @@ HRESULT COrderingDecorator::QueryInterface(const _GUID& iid, void** object)
 
 void COrderingDecorator::SetMatch(CComPtr<IAnnotationOrdering> partner)
 {
-    m_pPartner = partner;
+    COrderingDecorator* piece = dynamic_cast<COrderingDecorator*>(partner.p);
+    m_partner.Set(piece ? &piece->m_partner : nullptr, piece ? partner.p : nullptr);
+    m_pForeignPartner = piece ? CComPtr<IAnnotationOrdering>() : partner;
 }
 
 CComPtr<IAnnotationOrdering> COrderingDecorator::GetMatch()
 {
-    return m_pPartner;
+    return m_pForeignPartner ? m_pForeignPartner : CComPtr<IAnnotationOrdering>(m_partner.Get());
 }
 
 CComPtr<IAnnotation4Base> COrderingDecorator::PartnerContent()
 {
     CComPtr<IAnnotation4Base> content;
-    if (m_pPartner
-        && FAILED(m_pPartner->QueryInterface(UUID_IAnnotation4Base, reinterpret_cast<void**>(&content.p))))
+    const CComPtr<IAnnotationOrdering> partner = GetMatch();
+    if (partner && FAILED(partner->QueryInterface(UUID_IAnnotation4Base, reinterpret_cast<void**>(&content.p))))
         content.Release();
     return content;
 }

@@ -84,6 +84,15 @@ CAtlStringA QuestionUtilitiesToUtf8(const CAtlString& text)
     return CAtlStringA(QString(text));
 }
 
+// A new choice's record, written as the page reader gives a record back
+// (double quotes), so that a choice reopened saves the same bytes.
+CAtlStringA QuestionUtilitiesLabelRecord(int label)
+{
+    CAtlStringA record;
+    record.Format("<choicetext label=\"%i\"/>", label);
+    return record;
+}
+
 // The object's record (property 76) parsed; false, document untouched in
 // meaning, when there is none or it does not parse.
 bool QuestionUtilitiesReadRecord(IAnnotation4Base* object, TiXmlDocument& document)
@@ -557,9 +566,8 @@ CComPtr<IAnnotation4Base> CQuestionUtilities::CreateQuestionChoiceAnnotation(int
     const CAtlString& choiceText = junior && spoken ? labelText : text;
     if (FAILED(choice->CreateNewChoice(labelText, &labelFont, choiceText, &textFont, format)))
         return CComPtr<IAnnotation4Base>();
-    CAtlStringA record;
-    record.Format("<choicetext label='%i'/>", label);
-    choice->PutProperty(CStringAProp(PROPERTYID(kQuestionUtilitiesRecord), record));
+    choice->PutProperty(
+        CStringAProp(PROPERTYID(kQuestionUtilitiesRecord), QuestionUtilitiesLabelRecord(label)));
     choice->PutProperty(CStringAProp(PROPERTYID(kQuestionUtilitiesChoiceValue), QuestionUtilitiesToUtf8(GenUUID::NewId(CAtlString()))));
     return made;
 }
@@ -593,9 +601,8 @@ CComPtr<IAnnotation4Base> CQuestionUtilities::CreateQuestionChoiceAnnotation(
     if (!choice)
         return CComPtr<IAnnotation4Base>();
     // A provisional label, replaced when the choices are numbered.
-    CAtlStringA record;
-    record.Format("<choicetext label='%i'/>", 1981);
-    choice->PutProperty(CStringAProp(PROPERTYID(kQuestionUtilitiesRecord), record));
+    choice->PutProperty(
+        CStringAProp(PROPERTYID(kQuestionUtilitiesRecord), QuestionUtilitiesLabelRecord(1981)));
     choice->CreateNewChoice(inner);
     return made;
 }
@@ -656,9 +663,8 @@ CComPtr<IAnnotation4Base> CQuestionUtilities::CreateLeftOrderingQuestionChoiceAn
     COrderingDecorator* slot = new COrderingDecorator(group, POSITION_LEFT);
     CComPtr<IAnnotation4Base> made;
     made.Attach(static_cast<IAnnotation4Base*>(slot));
-    CAtlStringA record;
-    record.Format("<choicetext label='%i'/>", label);
-    slot->PutProperty(CStringAProp(PROPERTYID(kQuestionUtilitiesRecord), record));
+    slot->PutProperty(
+        CStringAProp(PROPERTYID(kQuestionUtilitiesRecord), QuestionUtilitiesLabelRecord(label)));
     return made;
 }
 

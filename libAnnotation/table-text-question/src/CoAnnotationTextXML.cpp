@@ -55,6 +55,23 @@ void TextXMLParseTransform(const char* text, float (&values)[7])
     }
 }
 
+// A transform number to two places without trailing zeros: whole numbers
+// stay as they always were ("130"), and halves and fractions keep what the
+// reader needs to give back the same box ("129.5"), so a text reopened and
+// saved again writes the same transform.
+void TextXMLAppendNumber(CAtlStringA& text, double value)
+{
+    CAtlStringA number;
+    CInkNumberText::Format(number, "%.2f", value);
+    if (number.Find('.') >= 0) {
+        number.TrimRight("0");
+        number.TrimRight(".");
+    }
+    if (number == "-0")
+        number = "0";
+    text += number;
+}
+
 // An empty group writes itself as a "group" without children, which readers
 // refuse: a text framed by one would not load again.
 bool TextXMLShapeSavesNothingReadable(IAnnotation4Base* shape)
@@ -132,9 +149,17 @@ HRESULT CoAnnotationText::SaveToXML(XSAVE flavour, IORVANXMLWriter* writer, long
         cy -= h;
         sy = -sy;
     }
-    CAtlStringA transform;
-    CInkNumberText::Format(transform, "translate(%.0f,%.0f)", double(tx), double(ty));
-    CInkNumberText::AppendFormat(transform, " rotate(%.0f,%.0f,%.0f)", double(m_fRotation), double(cx), double(cy));
+    CAtlStringA transform("translate(");
+    TextXMLAppendNumber(transform, tx);
+    transform += ",";
+    TextXMLAppendNumber(transform, ty);
+    transform += ") rotate(";
+    TextXMLAppendNumber(transform, m_fRotation);
+    transform += ",";
+    TextXMLAppendNumber(transform, cx);
+    transform += ",";
+    TextXMLAppendNumber(transform, cy);
+    transform += ")";
     CInkNumberText::AppendFormat(transform, " scale(%.3f,%.3f)", double(sx), double(sy));
 
     writer->startElement("text");

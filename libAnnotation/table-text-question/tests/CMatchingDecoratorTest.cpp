@@ -417,26 +417,45 @@ TEST_F(CMatchingDecoratorFixture, InterfacesAndPartners)
     EXPECT_EQ(S_OK, AsMatching(piece)->CreateNewChoice(content));
 }
 
-TEST_F(CMatchingDecoratorFixture, PartnersFreedOnceOneIsCleared)
+// Partners do not keep each other alive: a piece goes with the last
+// reference to it, whoever points at it, and whoever pointed at it is left
+// without a partner.
+TEST_F(CMatchingDecoratorFixture, PartnersDoNotKeepEachOtherAlive)
 {
-    const int before = TestBox::Destroyed();
-    CComPtr<IAnnotationMatching> keep;
-    {
+    const struct {
+        const char* name;
+        bool aToB;
+        bool bToA;
+    } cases[] = {
+        { "paired both ways", true, true },
+        { "only the first points at the second", true, false },
+        { "only the second points at the first", false, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         CComPtr<IAnnotation4Base> a = MatchingOnSide(POSITION_LEFT, MatchingTestBox());
-        CComPtr<IAnnotation4Base> b = MatchingOnSide(POSITION_RIGHT, MatchingTestBox());
-        CComPtr<IAnnotationMatching> bFace;
-        a->QueryInterface(UUID_IAnnotationMatching, reinterpret_cast<void**>(&keep.p));
-        b->QueryInterface(UUID_IAnnotationMatching, reinterpret_cast<void**>(&bFace.p));
-        keep->SetMatch(bFace);
-        bFace->SetMatch(keep);
+        CComPtr<IAnnotationMatching> aFace;
+        a->QueryInterface(UUID_IAnnotationMatching, reinterpret_cast<void**>(&aFace.p));
+        const int before = TestBox::Destroyed();
+        {
+            CComPtr<IAnnotation4Base> b = MatchingOnSide(POSITION_RIGHT, MatchingTestBox());
+            CComPtr<IAnnotationMatching> bFace;
+            b->QueryInterface(UUID_IAnnotationMatching, reinterpret_cast<void**>(&bFace.p));
+            if (c.aToB)
+                aFace->SetMatch(bFace);
+            if (c.bToA)
+                bFace->SetMatch(aFace);
+            EXPECT_EQ(c.aToB ? bFace.p : nullptr, aFace->GetMatch().p);
+        }
+        // The second piece and its content are gone, and with them the
+        // first one's partner.
+        EXPECT_LT(before, TestBox::Destroyed());
+        EXPECT_FALSE(aFace->GetMatch());
+        const int held = TestBox::Destroyed();
+        a.Release();
+        aFace.Release();
+        EXPECT_EQ(held + 1, TestBox::Destroyed());
     }
-    // The sides made along the way are gone; the pair holds each other.
-    const int held = TestBox::Destroyed();
-    keep->SetMatch(CComPtr<IAnnotationMatching>());
-    EXPECT_EQ(held + 1, TestBox::Destroyed());
-    keep.Release();
-    EXPECT_EQ(held + 2, TestBox::Destroyed());
-    EXPECT_GE(held, before);
 }
 
 TEST_F(CMatchingDecoratorFixture, RefusedPieceLeavesTheContent)
@@ -478,7 +497,7 @@ TEST_F(CMatchingDecoratorFixture, QuestionUtilitiesMakeMatchingChoices)
     EXPECT_EQ(ANNOTATION_MATCHING, made->GetAnnotationType());
     CStringAProp record(PROPERTYID(76));
     EXPECT_EQ(S_OK, made->GetProperty(&record));
-    EXPECT_STREQ("<choicetext label='1981'/>", record.m_Value.GetString());
+    EXPECT_STREQ("<choicetext label=\"1981\"/>", record.m_Value.GetString());
     EXPECT_FALSE(CQuestionUtilities::CreateQuestionChoiceAnnotation(
         CComPtr<IAnnotation4Base>(), L"x", "matching", nullptr, false));
 }

@@ -262,6 +262,27 @@ TEST_F(COrderingDecoratorFixture, SavingThePair)
     OrderingFace(slot)->SetMatch(CComPtr<IAnnotationOrdering>());
 }
 
+// A slot and its item do not keep each other alive: either goes with the
+// last reference to it, and the other is left without a partner.
+TEST_F(COrderingDecoratorFixture, PartnersDoNotKeepEachOtherAlive)
+{
+    for (const bool slotGoesFirst : { true, false }) {
+        SCOPED_TRACE(slotGoesFirst ? "the slot goes first" : "the item goes first");
+        CComPtr<IAnnotation4Base> slot = OrderingPiece(OrderingTestBox(), POSITION_LEFT);
+        CComPtr<IAnnotation4Base> item = OrderingPiece(OrderingTestBox(RectF(400, 100, 100, 50)), POSITION_RIGHT);
+        OrderingFace(item)->SetMatch(OrderingFace(slot));
+        OrderingFace(slot)->SetMatch(OrderingFace(item));
+        CComPtr<IAnnotation4Base>& first = slotGoesFirst ? slot : item;
+        CComPtr<IAnnotation4Base>& second = slotGoesFirst ? item : slot;
+        const int before = TestBox::Destroyed();
+        first.Release();
+        EXPECT_EQ(before + 1, TestBox::Destroyed());
+        EXPECT_FALSE(OrderingFace(second)->GetMatch());
+        second.Release();
+        EXPECT_EQ(before + 2, TestBox::Destroyed());
+    }
+}
+
 TEST_F(COrderingDecoratorFixture, FailedSaveClosesTheGroup)
 {
     CComPtr<IAnnotation4Base> failing;
@@ -346,7 +367,7 @@ TEST_F(COrderingDecoratorFixture, LeftSlotFromTheQuestionUtilities)
     EXPECT_EQ(POSITION_LEFT, side.m_Value);
     CStringAProp record(PROPERTYID(76));
     EXPECT_EQ(S_OK, slot->GetProperty(&record));
-    EXPECT_STREQ("<choicetext label='3'/>", record.m_Value.GetString());
+    EXPECT_STREQ("<choicetext label=\"3\"/>", record.m_Value.GetString());
 
     CComPtr<IAnnotation4List> group;
     ASSERT_EQ(S_OK, AsOrdering(slot)->GetWrappedAnnotation()->QueryInterface(

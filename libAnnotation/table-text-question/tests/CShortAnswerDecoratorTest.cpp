@@ -564,7 +564,7 @@ TEST_F(CShortAnswerDecoratorFixture, MadeForQuestionFormats)
         EXPECT_EQ(c.type, made->GetAnnotationType());
         CStringAProp record(PROPERTYID(76));
         EXPECT_EQ(S_OK, made->GetProperty(&record));
-        EXPECT_STREQ("<choicetext label='1981'/>", record.m_Value.GetString());
+        EXPECT_STREQ("<choicetext label=\"1981\"/>", record.m_Value.GetString());
     }
     EXPECT_FALSE(CQuestionUtilities::CreateQuestionChoiceAnnotation(CComPtr<IAnnotation4Base>(), L"", "essay", nullptr, false));
     CComPtr<IAnnotation4Base> around

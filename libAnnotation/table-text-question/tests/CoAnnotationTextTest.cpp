@@ -262,7 +262,7 @@ TEST(CoAnnotationTextBox, LegacySaveMarginsAndHitMask)
     EXPECT_EQ(HITTEST_NONE, object->HitTestBody(onText, 1, 0));
 }
 
-const char* const kFlippedText = "<text transform=\"translate(200,100) rotate(0,-50,27) scale(-2.083,2.083)\" "
+const char* const kFlippedText = "<text transform=\"translate(200,100) rotate(0,-50,27.08) scale(-2.083,2.083)\" "
                                  "theme_anno_style=\"0\" language_direction=\"1\" RotationPoint=\"(320.000000,240.000000)\" "
                                  "visible=\"1\" editwidth=\"48.00\" editheight=\"26.00\" forcewidth=\"0\" "
                                  "textdirection=\"0\"><tspan justification=\"left\" bullet=\"0\"><tspan><tspan x=\"5.00\" "
@@ -327,6 +327,42 @@ TEST(CoAnnotationTextXml, GermanLocaleLoadsTheSameBox)
     CBoolProp flipped { PROPERTYID(51) };
     back->GetProperty(&flipped);
     EXPECT_TRUE(flipped.m_Value);
+}
+
+// Whatever box a text is given, reading its element back and saving again
+// writes the same bytes: a centre of half units or a place between units
+// must not move or rescale the text on its first reopening.
+TEST(CoAnnotationTextXml, AReopenedTextSavesTheSameBytes)
+{
+    const struct {
+        const char* name;
+        RectF box;
+        float angle;
+        int flip; // 0, or property 50 or 51
+    } cases[] = {
+        { "whole units", RectF(100, 100, 96, 52), 0, 0 },
+        { "an odd width and height", RectF(100, 100, 49, 27), 0, 0 },
+        { "a place between units", RectF(10.25f, 20.75f, 48, 26), 0, 0 },
+        { "fractions everywhere", RectF(-3.4f, 7.6f, 51.3f, 26.9f), 0, 0 },
+        { "turned by half a degree", RectF(100, 100, 49, 27), 12.5f, 0 },
+        { "mirrored across", RectF(100.5f, 100, 49, 27), 0, 50 },
+        { "mirrored upside down", RectF(100, 100.5f, 49, 27), 0, 51 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CComPtr<IAnnotation4Base> object = LabelText();
+        object->put_RawPosition(c.box);
+        if (c.angle != 0)
+            object->put_Rotation(c.angle, nullptr);
+        if (c.flip != 0)
+            object->PutProperty(CBoolProp(PROPERTYID(c.flip), true));
+        const std::string saved = AsText(object)->SaveToXMLString().GetString();
+        CComPtr<IAnnotation4Base> back = FromXml(saved);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(saved, std::string(AsText(back)->SaveToXMLString().GetString()));
+        EXPECT_NEAR(c.box.X, Box(back).X, 0.01);
+        EXPECT_NEAR(c.box.Width, Box(back).Width, 0.01);
+    }
 }
 
 TEST(CoAnnotationTextXml, ReadingEdges)

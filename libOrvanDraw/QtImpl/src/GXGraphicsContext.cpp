@@ -97,14 +97,23 @@ RectF toRectF(const QRectF& rect)
 }
 
 // The clip's bounds in floating point: a clip stretched by a transform may
-// span every int, and its width and height then fit no int.
+// span every int, and its width and height then fit no int. Only what lies
+// well outside is left undrawn, so the bounding rectangle the painter keeps
+// will do: clipRegion() builds the clip's region afresh through the inverse
+// transform, under a turn one rectangle per scan line, for every call (a
+// protractor's scale draws some 200 lines).
 QRectF clipBounds(const QPainter& painter)
 {
-    const QRect bounds = painter.clipRegion().boundingRect();
-    if (bounds.isEmpty())
+    const QRectF bounds = painter.clipBoundingRect();
+    if (!bounds.isEmpty())
+        return bounds;
+    // Empty also for a clip rectangle reaching the last int, whose width
+    // overflows the rectangle the painter keeps: the region knows.
+    const QRect region = painter.clipRegion().boundingRect();
+    if (region.isEmpty())
         return QRectF();
     return QRectF(
-        QPointF(bounds.left(), bounds.top()), QPointF(double(bounds.right()) + 1, double(bounds.bottom()) + 1));
+        QPointF(region.left(), region.top()), QPointF(double(region.right()) + 1, double(region.bottom()) + 1));
 }
 
 // The clip's bounds grown by 3 on every side, the window fills are clipped

@@ -315,6 +315,9 @@ HRESULT CScrivletDocument::Zip95FileCollectionSaver(const COrvanFilePath& zipPat
         return E_FAIL;
     }
     zip.SetRootPath(wd.GetString());
+    // The working folder is private, its files often 0600: others who
+    // unpack the lesson must be able to read every entry.
+    zip.SetPortableModes(true);
 
     CAtlString reductionFolderText;
     OrvanCompressImage::CCompressImageCommand::getTempImageDirectoryPath(reductionFolderText);

@@ -45,6 +45,13 @@ QString LessonSaveFolderOf(CScrivletDocument& document)
     return QString::fromWCharArray(document.GetWorkingDirectory().GetDirectoryPathString().GetString());
 }
 
+void LessonSaveWrite(const QString& path, const QByteArray& bytes)
+{
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(bytes.size(), out.write(bytes));
+}
+
 QByteArray LessonSaveRead(const QString& path)
 {
     QFile in(path);
@@ -232,6 +239,47 @@ TEST(LessonSaveTest, AttachmentsArePackedUnderTheirNames)
     // Qt's clean-up could not name these.
     for (const QByteArray& name : names)
         ::unlink((QFile::encodeName(folder.path()) + '/' + name).constData());
+}
+
+// A container is read by others: every entry is packed readable by all
+// (files 0644, folders 0755), whatever mode its file has in the private
+// working folder, the preview made under a private temporary name included.
+TEST(LessonSaveTest, EveryEntryIsPackedReadableByAll)
+{
+    const boost::shared_ptr<CScrivletDocument> document = mosaiq::test::MakeNewTestLesson();
+    LessonSaveAddPages(*document, 1);
+    QTemporaryDir folder;
+    for (const auto& attached : { std::make_pair("private.txt", 0600), std::make_pair("tool.sh", 0755) }) {
+        const QString path = folder.filePath(QString::fromLatin1(attached.first));
+        LessonSaveWrite(path, "attached");
+        ASSERT_EQ(0, ::chmod(QFile::encodeName(path).constData(), mode_t(attached.second)));
+        ASSERT_FALSE(
+            document->GetAttachmentsController()->AddThisPath(LessonSavePath(path), false).IsEmpty());
+    }
+    const QString work = LessonSaveFolderOf(*document);
+    // A gradebook kept as a lesson brought it, private to its user.
+    LessonSaveWrite(work + QStringLiteral("/assessment.xml"), "<gradebook/>");
+    ASSERT_EQ(0, ::chmod(QFile::encodeName(work + QStringLiteral("/assessment.xml")).constData(), 0600));
+    const QString target = folder.filePath(QStringLiteral("lesson.scrivlet"));
+    ASSERT_EQ(document->SaveToScrivletFile(LessonSavePath(target), nullptr, false, false, false), S_OK);
+
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+        { QStringLiteral("-c"),
+            QStringLiteral("import sys, zipfile\n"
+                           "for i in zipfile.ZipFile(sys.argv[1]).infolist():\n"
+                           "    print('%s %o' % (i.filename, (i.external_attr >> 16) & 0o7777))"),
+            target });
+    ASSERT_TRUE(python.waitForFinished(60000));
+    const QStringList lines = QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    QStringList names;
+    for (const QString& line : lines) {
+        const QString name = line.section(' ', 0, -2);
+        names << name;
+        EXPECT_EQ(name.endsWith('/') ? "755" : "644", line.section(' ', -1).toStdString()) << line.toStdString();
+    }
+    for (const char* wanted : { "preview.png", "assessment.xml", "attachments/private.txt", "attachments/tool.sh" })
+        EXPECT_TRUE(names.contains(QString::fromLatin1(wanted))) << wanted << " not in " << lines.join(' ').toStdString();
 }
 
 // A page that could not be read when the lesson was opened is shown empty;

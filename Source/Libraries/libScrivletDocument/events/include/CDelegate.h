@@ -55,7 +55,7 @@ public:
     }
     int addEventListener(Listener listener, ListenerPriority::PriorityValue priority) override
     {
-        return m_listeners.add(listener, int(priority));
+        return m_listeners.add(std::move(listener), int(priority));
     }
 
 private:

@@ -45,5 +45,5 @@ void CDelegate0::operator+=(Listener listener)
 
 int CDelegate0::addEventListener(Listener listener, ListenerPriority::PriorityValue priority)
 {
-    return m_listeners.add(listener, int(priority));
+    return m_listeners.add(std::move(listener), int(priority));
 }

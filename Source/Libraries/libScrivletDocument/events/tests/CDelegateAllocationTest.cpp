@@ -59,4 +59,37 @@ TEST(CDelegateAllocationTest, SteadyFiringAllocatesNothing)
     EXPECT_EQ(1, counted.count());
 }
 
+// Most of a lesson's hundreds of events are never joined: such an event
+// costs no allocation to make, fire, block or destroy; its first listener
+// makes the signal.
+TEST(CDelegateAllocationTest, AnEventNobodyJoinedAllocatesNothing)
+{
+    const CAtlString text(L"page");
+    {
+        CountedAllocations counted;
+        {
+            CDelegate2<int, CAtlString> delegate;
+            CDelegate0 plain;
+            delegate(1, text);
+            plain();
+            delegate.block(0);
+            delegate.blockAll();
+            delegate.unblockAll();
+            delegate.removeEventListener(0);
+            EXPECT_EQ(-1, delegate.getLastConnection());
+        }
+        EXPECT_EQ(0, counted.count());
+    }
+    CDelegate2<int, CAtlString> delegate;
+    int calls = 0;
+    {
+        CountedAllocations counted;
+        delegate += [&calls](int, CAtlString) { ++calls; };
+        EXPECT_LT(0, counted.count());
+    }
+    delegate(2, text);
+    EXPECT_EQ(1, calls);
+    EXPECT_EQ(0, delegate.getLastConnection());
+}
+
 } // namespace

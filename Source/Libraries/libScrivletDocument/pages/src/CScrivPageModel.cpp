@@ -908,6 +908,10 @@ int CScrivPageModel::WritePageToXML(IORVANXMLWriter* writer, XSAVE flavour, long
     const boost::shared_ptr<CTemplateInfo> page = NewTemplateInfo();
     FillTemplateInfo(page);
     const HRESULT written = page->WritePageToXML(writer, flavour, pageNumber);
+    // A fill written without a usable identifier was given one
+    // (GXBrushHelper::IDForSaving): the page keeps it, so that the next save
+    // writes the same.
+    m_backgroundBrush.m_ID = page->m_Brush.m_ID;
     return written < 0 ? written : 0;
 }
 

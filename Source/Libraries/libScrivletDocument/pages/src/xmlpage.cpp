@@ -82,15 +82,15 @@ void TemplateInfoWriteBrushId(IORVANXMLWriter* writer, int id)
     writer->WriteTextAttribute("st_id", text.GetString());
 }
 
-void TemplateInfoWriteBackground(IORVANXMLWriter* writer, const CTemplateInfo& page)
+void TemplateInfoWriteBackground(IORVANXMLWriter* writer, CTemplateInfo& page)
 {
-    const GXBrushConfigure& brush = page.m_Brush;
+    GXBrushConfigure& brush = page.m_Brush;
     switch (brush.m_BrushType) {
     case GXBrushConfigure::Transparent:
         if (page.m_crBackgroundColor != 0xFFFFFF) {
             TemplateInfoBackgroundRect(writer);
             writer->WriteColorAttribute("fill", page.m_crBackgroundColor);
-            TemplateInfoWriteBrushId(writer, brush.m_ID);
+            TemplateInfoWriteBrushId(writer, GXBrushHelper::IDForSaving(brush));
             writer->endElement("rect");
         }
         break;
@@ -103,7 +103,7 @@ void TemplateInfoWriteBackground(IORVANXMLWriter* writer, const CTemplateInfo& p
             "#%02x%02x%02x", unsigned(colour.GetR()), unsigned(colour.GetG()), unsigned(colour.GetB()));
         TemplateInfoBackgroundRect(writer);
         writer->WriteTextAttribute("fill", fill.GetString());
-        TemplateInfoWriteBrushId(writer, brush.m_ID);
+        TemplateInfoWriteBrushId(writer, GXBrushHelper::IDForSaving(brush));
         writer->endElement("rect");
         break;
     }

@@ -154,8 +154,11 @@ TEST_F(PageSvgWriterTest, BackgroundByFillKind)
         { GXBrushConfigure::Solid, 0x00FFFFFFu, 0x112233, 5, "" },
         { GXBrushConfigure::Solid, 0x80FFFFFFu, 0x112233, 5, "" },
         { GXBrushConfigure::Solid, 0x80FFFFFEu, 0x112233, 5, rect + " fill=\"#fffffe\" st_id=\"5\"/>" },
-        { GXBrushConfigure::Solid, 0xFF000000u, 0xFFFFFF, -1,
-            rect + " fill=\"#000000\" st_id=\"4294967295\"/>" },
+        // A fill without an identifier is written under the one it is
+        // given ("@" below), never under a value a reader would replace.
+        { GXBrushConfigure::Solid, 0xFF000000u, 0xFFFFFF, -1, rect + " fill=\"#000000\" st_id=\"@\"/>" },
+        { GXBrushConfigure::Transparent, 0xFF000000u, 0x332211, -1,
+            rect + " fill=\"#112233\" st_id=\"@\"/>" },
         { GXBrushConfigure::Transparent, 0xFF000000u, 0xFFFFFF, 5, "" },
         { GXBrushConfigure::Transparent, 0xFF000000u, 0x332211, 9, rect + " fill=\"#112233\" st_id=\"9\"/>" },
     };
@@ -164,10 +167,19 @@ TEST_F(PageSvgWriterTest, BackgroundByFillKind)
         page.m_Brush.m_SolidBrush.m_Color = Color(c.colour);
         page.m_crBackgroundColor = c.legacy;
         page.m_Brush.m_ID = c.id;
-        const std::string expected = c.expected.empty()
+        std::string expected = c.expected.empty()
             ? PageSvgWriterStart(5, 600) + "/>"
             : PageSvgWriterStart(5, 600) + ">" + c.expected + "</svg>";
-        EXPECT_EQ(expected, PageSvgWriterWrite(page, 5)) << c.kind << " " << std::hex << c.colour;
+        const std::string written = PageSvgWriterWrite(page, 5);
+        const size_t given = expected.find('@');
+        if (given != std::string::npos) {
+            EXPECT_GT(page.m_Brush.m_ID, 0);
+            EXPECT_LT(page.m_Brush.m_ID, 2147483647);
+            expected.replace(given, 1, std::to_string(page.m_Brush.m_ID));
+            // Kept: the next save writes the same.
+            EXPECT_EQ(written, PageSvgWriterWrite(page, 5));
+        }
+        EXPECT_EQ(expected, written) << c.kind << " " << std::hex << c.colour;
     }
 }
 
