@@ -214,6 +214,8 @@ void CScrivPageController::CleanupEraserMess(float zoom)
     CAtlArray<tagErasedAnnotationInfo> recordsAfter;
     CScrivletNotifier* notifier = m_document->GetNotifier();
     const PAGE_ID page = m_model->GetUniquePageID();
+    CAtlArray<ANNOTATION_ID> orderBefore;
+    m_model->GetAnnotationIDArray(orderBefore);
     for (unsigned i = 0; i < m_model->GetForegroundAnnotationCount();) {
         CComPtr<IAnnotation4Base> object = m_model->GetForegroundAnnotationByIndex(i);
         const ANNOTATION_ID id = GetAnnotationIDForAnn(object);
@@ -266,8 +268,17 @@ void CScrivPageController::CleanupEraserMess(float zoom)
     CAtlArray<ANNOTATION_ID> come;
     ListRemovedIDs(m_model, erased, replacements, gone);
     ListRemovedIDs(m_model, replacements, erased, come);
-    if (!gone.IsEmpty() || !come.IsEmpty())
-        notifier->AnnotationsErased(page, erased, replacements, recordsBefore, recordsAfter);
+    if (!gone.IsEmpty() || !come.IsEmpty()) {
+        const CAtlArray<ANNOTATION_ID>* outer = m_reportedErasing;
+        m_reportedErasing = &orderBefore;
+        try {
+            notifier->AnnotationsErased(page, erased, replacements, recordsBefore, recordsAfter);
+        } catch (...) {
+            m_reportedErasing = outer;
+            throw;
+        }
+        m_reportedErasing = outer;
+    }
 }
 
 long CScrivPageController::PutAnnotationsErased(

@@ -4,6 +4,7 @@
 #include "CScrivPageController.h"
 
 #include "AnnotationFactory.h"
+#include "CAnnotationGeometry.h"
 #include "CAnnotationManipulator.h"
 #include "CAutoUndoCommand.h"
 #include "CColorProp.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -339,7 +341,27 @@ long CScrivPageController::UngroupForegroundAnnotation(
         return E_FAIL;
     CAtlArray<ANNOTATION_ID> before;
     m_model->GetAnnotationIDArray(before);
-    const HRESULT result = m_model->UngroupForegroundAnnotation(group, members, pointer);
+    // The members are placed on the page turned and mirrored as the group
+    // showed them, each reported as moved and turned: where each stood in
+    // the group is what undo puts back.
+    std::map<ANNOTATION_ID, CAnnotationGeometry> stood;
+    if (CComPtr<IAnnotation4List> list = CAnnotationManipulator::MakeList(m_model->FindInMasterList(group))) {
+        for (unsigned i = 0; i < list->GetCount(); ++i) {
+            CComPtr<IAnnotation4Base> member = list->GetSubAnnotationByIndex(i);
+            if (member)
+                stood.emplace(GetAnnotationIDForAnn(member), CAnnotationGeometry(member));
+        }
+    }
+    const std::map<ANNOTATION_ID, CAnnotationGeometry>* outer = m_reportedMembers;
+    m_reportedMembers = &stood;
+    HRESULT result = E_FAIL;
+    try {
+        result = m_model->UngroupForegroundAnnotation(group, members, pointer);
+    } catch (...) {
+        m_reportedMembers = outer;
+        throw;
+    }
+    m_reportedMembers = outer;
     if (result < 0)
         return result;
     CAtlArray<ANNOTATION_ID> after;

@@ -4,6 +4,7 @@
 
 #include "CScrivPageSelection.h"
 
+#include "CAnnotationGeometry.h"
 #include "CAnnotationManipulator.h"
 #include "CColorProp.h"
 #include "COrvanFeatureEnabler.h"
@@ -365,12 +366,16 @@ long CScrivPageSelection::DoClone(const boost::shared_ptr<ITempFileManager>& wor
             if (parent && IsSelected(GetAnnotationIDForAnn(parent)))
                 continue;
         }
+        // The copy is made of the source moved by the offset; the source is
+        // put back exactly, as moving it back would leave it (and a group's
+        // members) rounded off.
         float left = 0, top = 0, right = 0, bottom = 0;
         source->get_RawPosition(&left, &top, &right, &bottom);
+        const CAnnotationGeometry stood(source);
         const float d = kSelectionConnectionsCloneOffset;
         source->put_RawPosition(left + d, top + d, right + d, bottom + d, true);
         CComPtr<IAnnotation4Base> copy = CAnnotationManipulator::CloneAnnotation(source, workingSet.get());
-        source->put_RawPosition(left, top, right, bottom, true);
+        stood.ApplyTo(source);
         if (!copy)
             continue;
         if (copy->GetAnnotationType() == ANNOTATION_COMPASS && pGlobalToolManager_G) {

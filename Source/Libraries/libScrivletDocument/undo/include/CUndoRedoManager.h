@@ -66,6 +66,7 @@ public:
     // resumes it.
     void CancelCommand(CMD_CANCEL_REASON reason);
     boost::shared_ptr<CUndoRedoRecord> GetUndoRedoRecord(const POINTER_ID& pointer);
+    unsigned GetRedoCount() const;
     bool IsUndoRedoCancelledPage(PAGE_ID page);
     bool ValidateUndoSequence(int sequence);
     void InvalidateThumbnailsForRecord(boost::shared_ptr<CUndoRedoRecord> record);

@@ -1,6 +1,7 @@
 #include "CPropertyChangedBit.h"
 
 #include "IScrivPageController.h"
+#include "IScrivPageSelection.h"
 
 CPropertyChangedBit::CPropertyChangedBit(const boost::shared_ptr<IScrivPageController>& controller,
     ANNOTATION_ID id, const CAnnProp* oldProperty, const CAnnProp* newProperty, const POINTER_ID& pointer)
@@ -16,11 +17,23 @@ CPropertyChangedBit::~CPropertyChangedBit() = default;
 
 bool CPropertyChangedBit::Undo()
 {
-    return Put(m_oldProperty.get());
+    const bool put = Put(m_oldProperty.get());
+    m_undone |= put;
+    return put;
 }
 
 bool CPropertyChangedBit::Redo()
 {
+    if (!m_controller || !m_newProperty)
+        return false;
+    // The value the object has now is what the next undo puts back: a
+    // change of it made since the undo stays undoable.
+    if (m_undone && m_oldProperty) {
+        std::unique_ptr<CAnnProp> now(m_oldProperty->Clone());
+        const boost::shared_ptr<IScrivPageSelection> everyone = m_controller->GetAllUsersPageSelection();
+        if (everyone && everyone->GetAnnotationProperty(m_id, now.get()) == S_OK)
+            m_oldProperty = std::move(now);
+    }
     return Put(m_newProperty.get());
 }
 

@@ -391,6 +391,11 @@ unsigned CUndoRedoManager::GetUndoCount()
     return unsigned(m_undoStack.GetCount());
 }
 
+unsigned CUndoRedoManager::GetRedoCount() const
+{
+    return unsigned(m_redoStack.GetCount());
+}
+
 void CUndoRedoManager::ChangeCommand(tagUNDOREDOTYPE type)
 {
     const auto open = m_openCommands.find(POINTER_ID());
@@ -685,23 +690,29 @@ void CUndoRedoManager::EmptyUndoRedoQueue(RecordStack& stack, const CAtlArray<AN
 void CUndoRedoManager::EmptyUndoRedoQueue(
     RecordStack& stack, const CAtlArray<ANNOTATION_ID>& ids, const std::set<tagUNDOREDOTYPE>& keep)
 {
-    if (&stack == &m_redoStack) {
+    const bool redo = &stack == &m_redoStack;
+    if (redo) {
         m_redoSummary.Refresh(stack);
         if (!m_redoSummary.MayTouch(ids))
             return;
     }
-    for (size_t i = 0; i < stack.GetCount();) {
+    std::set<unsigned> named(ids.GetData(), ids.GetData() + ids.GetCount());
+    // Next to be redone first: a redo record dropped takes with it the later
+    // ones that name its objects, as they were made on what it did (a text
+    // it brought, then deleted).
+    for (size_t i = stack.GetCount(); i-- > 0;) {
+        if (keep.count(stack[i]->GetType()))
+            continue;
+        std::set<unsigned> touched;
+        stack[i]->GetMetadata(touched);
         bool touches = false;
-        if (!keep.count(stack[i]->GetType())) {
-            std::set<unsigned> touched;
-            stack[i]->GetMetadata(touched);
-            for (size_t k = 0; k < ids.GetCount() && !touches; ++k)
-                touches = touched.count(ids[k]) != 0;
-        }
-        if (touches)
-            stack.RemoveAt(i);
-        else
-            ++i;
+        for (auto k = touched.begin(); k != touched.end() && !touches; ++k)
+            touches = named.count(*k) != 0;
+        if (!touches)
+            continue;
+        if (redo)
+            named.insert(touched.begin(), touched.end());
+        stack.RemoveAt(i);
     }
 }
 

@@ -33,6 +33,7 @@
 #include "CReorderPageGroup.h"
 #include "CResponseQuestionPropertyChanged.h"
 #include "CScreenShadeUndoBit.h"
+#include "CScrivPageController.h"
 #include "CScrivletDocument.h"
 #include "CScrivletThemeApplied.h"
 #include "CScrivletThemeDeleted.h"
@@ -74,6 +75,15 @@ constexpr int64_t kUndoEventsLockKeepsRotation = 8;
 bool UndoEventsIsGroupProperty(int code)
 {
     return code == 6 || code == 116 || code == 141;
+}
+
+// Where a move or turn the page controller reports started from; null
+// when another part of the library reports it.
+const CAnnotationGeometry* UndoEventsGeometryBefore(
+    const boost::shared_ptr<IScrivPageController>& controller, ANNOTATION_ID id)
+{
+    const auto page = boost::dynamic_pointer_cast<CScrivPageController>(controller);
+    return page ? page->GeometryBeforeChange(id) : nullptr;
 }
 
 void UndoEventsAppend(const boost::shared_ptr<CUndoRedoRecord>& record, CUndoBit* bit)
@@ -291,7 +301,10 @@ void CUndoRedoManager::OnAnnotationMoved(
     if (!controller)
         return;
     EmptyGroupRedoQueue(m_redoStack, id);
-    UndoEventsAppend(open, new CAnnotationMovedBit(controller, id, oldBounds, newBounds));
+    const CAnnotationGeometry* before = UndoEventsGeometryBefore(controller, id);
+    UndoEventsAppend(open,
+        new CAnnotationMovedBit(controller, id, oldBounds, newBounds, before ? *before : CAnnotationGeometry(),
+            before ? CAnnotationGeometry(FindObjectOnPage(page, id)) : CAnnotationGeometry()));
 }
 
 void CUndoRedoManager::OnAnnotationRotated(
@@ -302,7 +315,10 @@ void CUndoRedoManager::OnAnnotationRotated(
     if (!controller)
         return;
     EmptyGroupRedoQueue(m_redoStack, id);
-    UndoEventsAppend(open, new CAnnotationRotatedBit(controller, id, oldAngle, newAngle, pointer, centre));
+    const CAnnotationGeometry* before = UndoEventsGeometryBefore(controller, id);
+    UndoEventsAppend(open,
+        new CAnnotationRotatedBit(controller, id, oldAngle, newAngle, pointer, centre,
+            before ? *before : CAnnotationGeometry(), before ? CAnnotationGeometry(FindObjectOnPage(page, id)) : CAnnotationGeometry()));
 }
 
 void CUndoRedoManager::OnAnnotation3DRotate(PAGE_ID page, ANNOTATION_ID id, const CAtlStringA& oldOrientation,
@@ -355,8 +371,10 @@ void CUndoRedoManager::OnAnnotationsErased(PAGE_ID page, const CAtlArray<ANNOTAT
     if (!controller)
         return;
     EmptyUndoRedoQueue(m_redoStack, idsBefore);
-    UndoEventsAppend(
-        open, new CAnnotationsErasedBit(controller, idsBefore, idsAfter, recordsBefore, recordsAfter));
+    const auto reporting = boost::dynamic_pointer_cast<CScrivPageController>(controller);
+    UndoEventsAppend(open,
+        new CAnnotationsErasedBit(controller, idsBefore, idsAfter, recordsBefore, recordsAfter,
+            reporting ? reporting->OrderBeforeErasing() : nullptr));
 }
 
 void CUndoRedoManager::OnPropertyChanged(PAGE_ID page, ANNOTATION_ID id, const CAnnProp* oldProperty,
@@ -412,7 +430,10 @@ void CUndoRedoManager::OnAnnotationReplaced(
     CAtlArray<ANNOTATION_ID> ids;
     ids.Add(replaced);
     EmptyUndoRedoQueue(m_redoStack, ids);
-    UndoEventsAppend(open, new CAnnotationReplacedBit(controller, replaced, replacing, parent, pointer));
+    const auto reporting = boost::dynamic_pointer_cast<CScrivPageController>(controller);
+    const bool textClone = reporting && reporting->IsReportingTextClone(replaced, replacing);
+    UndoEventsAppend(
+        open, new CAnnotationReplacedBit(controller, replaced, replacing, parent, pointer, textClone));
 }
 
 void CUndoRedoManager::OnAttachmentAdded(tagATTACHMENT_ID attachment, const POINTER_ID& pointer)

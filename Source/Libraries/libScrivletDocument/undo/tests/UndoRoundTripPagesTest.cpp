@@ -14,6 +14,7 @@
 #include "CTextHelper.h"
 #include "GermanProcessLocale.h"
 #include "IAttachmentsController.h"
+#include "IAttachmentsModel.h"
 #include "IScrivletThemeController.h"
 #include "MoveMultiplePageRecord.h"
 #include "PageDeleteRecord.h"
