@@ -56,6 +56,13 @@ public:
     // Undo and redo replay deletions so: the fresh page that took an emptied
     // group's place was recorded as a change of its own.
     int DeletePage(PAGE_ID page, bool refill);
+    // As MovePage by groups; without deleteEmptied a group the page empties
+    // stays. Undo and redo replay moves so: a group the move deleted was
+    // recorded as a change of its own.
+    void MovePage(PAGE_ID page, tagGROUPID from, tagGROUPID to, unsigned index, bool deleteEmptied);
+    // As MoveMultiplePages; without deleteEmptied the groups the moves
+    // empty stay, as for MovePage above.
+    void MoveMultiplePages(CAtlArray<boost::shared_ptr<MoveMultiplePageRecord>>& records, bool deleteEmptied);
     int DeletePageInGroup(tagGROUPID group, PAGE_ID page, unsigned index, unsigned displayIndex);
     void RestoreExistingPage(tagGROUPID group, PAGE_ID page, unsigned index);
     bool HandleRedoDownload(PAGE_ID page);

@@ -67,9 +67,20 @@ void CGroupListController::DeleteGroup(tagGROUPID group)
         boost::shared_ptr<IPageListModel> pageList = m_document->GetPageListModel();
         const bool holdsOnlyPage = pageList && pageList->GetNumberOfPages() == 1 && !pages.IsEmpty();
         if (!holdsOnlyPage) {
+            boost::shared_ptr<IPageListController> pageController = m_document->GetPageListController();
+            // A group holding every page leaves only empty groups: a fresh
+            // page goes first into the group that takes its place, so that
+            // the lesson keeps a page in a group and undo and redo meet the
+            // fresh page before the deletion, which then refills nothing.
+            if (pageController && pageList && !pages.IsEmpty()
+                && pages.GetCount() == pageList->GetNumberOfPages()) {
+                const unsigned heir = static_cast<unsigned>(position) + 1 < m_groups->GetGroupCount()
+                    ? static_cast<unsigned>(position) + 1
+                    : static_cast<unsigned>(position) - 1;
+                pageController->AddPageWithGroup(m_groups->GetGroupFromIndex(heir), 0, true);
+            }
             // An empty group hands no records: an empty page deletion would
             // only leave an empty undo step.
-            boost::shared_ptr<IPageListController> pageController = m_document->GetPageListController();
             if (!records.IsEmpty() && pageController)
                 pageController->DeleteMultiplePages(records);
             m_groups->DeleteGroup(group);

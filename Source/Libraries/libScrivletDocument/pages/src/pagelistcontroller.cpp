@@ -424,14 +424,22 @@ void CPageListController::MovePage(PAGE_ID page, unsigned index, bool after)
     fromModel->RemovePage(page);
     toModel->AddPage(page, newInGroup);
     MoveListedPage(page, position);
-    if (wasLast && from != to)
-        DeleteEmptiedGroup(from);
     RefreshGroups();
     Notifier()->PagesReordered(page, from, oldInGroup, to, newInGroup);
+    // After the move's event, so that undo brings the group back before the
+    // page returns to it, and redo moves the page out before the group goes.
+    if (wasLast && from != to)
+        DeleteEmptiedGroup(from);
     Notifier()->PageThumbnailInvalidated(page);
 }
 
 void CPageListController::MovePage(PAGE_ID page, tagGROUPID from, tagGROUPID to, unsigned index)
+{
+    MovePage(page, from, to, index, true);
+}
+
+void CPageListController::MovePage(
+    PAGE_ID page, tagGROUPID from, tagGROUPID to, unsigned index, bool deleteEmptied)
 {
     if (!m_model || !m_document || !m_model->GetPageModel(page))
         return;
@@ -444,9 +452,6 @@ void CPageListController::MovePage(PAGE_ID page, tagGROUPID from, tagGROUPID to,
     if (old >= 0)
         fromModel->RemovePage(page);
     toModel->AddPage(page, index);
-    // Only a group this page emptied goes; its other page would go with it.
-    if (wasLast && old >= 0 && from != to)
-        DeleteEmptiedGroup(from);
     RefreshGroups();
     const unsigned position = static_cast<unsigned>(toModel->GetDisplayIndex(page));
     Notifier()->PagesReordered(page, from, static_cast<unsigned>(old), to, position);
@@ -456,6 +461,10 @@ void CPageListController::MovePage(PAGE_ID page, tagGROUPID from, tagGROUPID to,
     else
         m_model->RestoreExistingPage(page, position);
     FollowGroupsInDisplayOrder();
+    // Only a group this page emptied goes, after the move's event as above;
+    // its other page would go with it.
+    if (deleteEmptied && wasLast && old >= 0 && from != to)
+        DeleteEmptiedGroup(from);
     Notifier()->PageThumbnailInvalidated(page);
 }
 
@@ -901,6 +910,12 @@ bool CPageListController::FindPageByIndex(unsigned index, PAGE_ID& page, tagGROU
 
 void CPageListController::MoveMultiplePages(CAtlArray<boost::shared_ptr<MoveMultiplePageRecord>>& records)
 {
+    MoveMultiplePages(records, true);
+}
+
+void CPageListController::MoveMultiplePages(
+    CAtlArray<boost::shared_ptr<MoveMultiplePageRecord>>& records, bool deleteEmptied)
+{
     if (!m_model || !m_document)
         return;
     // Emptied groups go after the move is announced, so that undo records
@@ -926,7 +941,7 @@ void CPageListController::MoveMultiplePages(CAtlArray<boost::shared_ptr<MoveMult
         fromModel->RemovePage(record->page);
         // A negative position, taken as unsigned, appends.
         toModel->AddPage(record->page, static_cast<unsigned>(record->targetIndex));
-        if (wasLast && record->sourceGroup != record->targetGroup)
+        if (deleteEmptied && wasLast && record->sourceGroup != record->targetGroup)
             emptied.push_back(record->sourceGroup);
         const unsigned position
             = record->targetIndex >= 0 ? static_cast<unsigned>(record->targetIndex) : kPageControllerNotFound;
@@ -954,11 +969,10 @@ void CPageListController::RestoreMoveMultiplePages(
         boost::shared_ptr<IGroupModel> toModel = Group(record->targetGroup);
         if (record->sourceIndex < 0 || !fromModel || !toModel || toModel->GetDisplayIndex(record->page) < 0)
             continue;
-        const bool wasLast = IsLastPageInGroup(record->page, record->targetGroup);
+        // A target group the restore empties was empty before the move, and
+        // stays.
         toModel->RemovePage(record->page);
         fromModel->AddPage(record->page, static_cast<unsigned>(record->sourceIndex));
-        if (record->sourceGroup != record->targetGroup && wasLast)
-            DeleteEmptiedGroup(record->targetGroup);
     }
     RefreshGroups();
     Notifier()->MoveMultiplePages(records);

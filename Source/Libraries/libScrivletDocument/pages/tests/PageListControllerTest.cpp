@@ -522,14 +522,15 @@ TEST(PageListControllerTest, MovingTheOnlyPageOfAGroupDeletesTheGroupAndUndoRest
     lesson.Pages().MovePage(lesson.pages[0], 2, false);
     EXPECT_EQ(lesson.GroupOrder(), Lines { lesson.G(1) });
     EXPECT_EQ(lesson.GroupPages(lesson.groups[1]), (Lines { lesson.P(1), lesson.P(0), lesson.P(2) }));
+    // The move first: undo, last step first, brings the group back before
+    // the page returns to it.
     EXPECT_EQ(lesson.log.lines,
-        (Lines { "DeletePageGroup " + lesson.G(0) + " 0", "PageThumbnailInvalidated ",
-            "PagesReordered " + lesson.P(0) + " " + lesson.G(0) + " 0 " + lesson.G(1) + " 1",
+        (Lines { "PagesReordered " + lesson.P(0) + " " + lesson.G(0) + " 0 " + lesson.G(1) + " 1",
+            "DeletePageGroup " + lesson.G(0) + " 0", "PageThumbnailInvalidated ",
             "PageThumbnailInvalidated " + lesson.P(0) }));
 
-    // Undo, last step first: the move back, then the group.
-    lesson.Pages().MovePage(lesson.pages[0], lesson.groups[1], lesson.groups[0], 0);
     lesson.Groups().RestoreExistingGroup(lesson.groups[0], 0);
+    lesson.Pages().MovePage(lesson.pages[0], lesson.groups[1], lesson.groups[0], 0);
     EXPECT_EQ(lesson.GroupOrder(), groups);
     EXPECT_EQ(lesson.LessonOrder(), order);
     EXPECT_EQ(lesson.DisplayOrder(), display);

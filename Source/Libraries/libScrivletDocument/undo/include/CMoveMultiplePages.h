@@ -2,13 +2,14 @@
 
 // Several pages were moved in one step. The records are shared with the
 // page list, which writes each page's former index into them as it moves
-// it, so the next undo uses fresh indices.
+// it, so the next undo uses fresh indices. Groups the moves emptied were
+// recorded as changes of their own: neither way deletes one.
 
 #include "CUndoBit.h"
 
 class CMoveMultiplePages : public CUndoBit {
 public:
-    CMoveMultiplePages(boost::shared_ptr<IPageListController> pages,
+    CMoveMultiplePages(const boost::shared_ptr<CPageListController>& pages,
         const CAtlArray<boost::shared_ptr<MoveMultiplePageRecord>>& records);
     ~CMoveMultiplePages() override;
 
@@ -17,5 +18,5 @@ public:
 
 protected:
     CAtlArray<boost::shared_ptr<MoveMultiplePageRecord>> m_records;
-    boost::shared_ptr<IPageListController> m_pages;
+    boost::shared_ptr<CPageListController> m_pages;
 };

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <vector>
 
 class CUndoRedoManager : public IUndoRedoManager {
 public:
@@ -179,9 +180,19 @@ private:
     // Appends the ids of a group object's members in the group's order (-1
     // for a missing one); false, appending nothing, when it is no group.
     static bool AppendMemberIds(IAnnotation4Base* object, CAtlArray<ANNOTATION_ID>& ids);
-    static void EmptyUndoRedoQueue(RecordStack& stack, unsigned keep);
+    void EmptyUndoRedoQueue(RecordStack& stack, unsigned keep);
     static void CopyRecordsetAndRemoveAllRecordsFromSource(RecordStack& source, RecordStack& target);
-    static void RemoveRecordsOfPage(RecordStack& stack, const PAGE_ID& page);
+    void RemoveRecordsOfPage(RecordStack& stack, const PAGE_ID& page);
+    // Takes records off a stack for good, as every pruning does; undo and
+    // redo only move them between the stacks.
+    void DropRecords(RecordStack& stack, size_t first, size_t count);
+    // Records leaving the undo stack for good keep their changes: unless
+    // they are the bottom of the saved undo stack too, the saved state is
+    // out of reach from then on.
+    void NoteUndoRecordsGo(size_t first, size_t count);
+    // A record losing changes of its own: the saved state is out of reach
+    // when it held the record undone, or lacked it done.
+    void NoteRecordAltered(const boost::shared_ptr<CUndoRedoRecord>& record, bool onUndoStack);
     boost::shared_ptr<IScrivPageController> GetPageController(const PAGE_ID& page);
     CScrivletNotifier* Notifier();
     // What both ways of starting a command do before the record is made:
@@ -213,8 +224,14 @@ private:
     RecordStack m_checkpointRedo;
     CAtlArray<PAGE_ID> m_cancelledPages;
     CAtlArray<ANNOTATION_ID> m_lastSelectionSet;
-    // Compared by sequence number: the saved state, not the record itself.
+    // Where the page reset stops, compared by sequence number: the top
+    // record when the lesson was saved or a page's recording cancelled.
     boost::shared_ptr<CUndoRedoRecord> m_cleanMark;
+    // The saved state: the undo stack's sequence numbers then, bottom first,
+    // less records taken off its bottom since. Unreachable once the history
+    // lost what led back to it; a new lesson's saved state is its start.
+    std::vector<int64_t> m_savedSequences;
+    bool m_savedReachable = true;
     uint64_t m_sequence = 0;
 
     // The hub's numbers for the subscriptions, in the order they are made.

@@ -1,9 +1,9 @@
 #include "CMoveMultiplePages.h"
 
-#include "IPageListController.h"
 #include "MoveMultiplePageRecord.h"
+#include "pagelistcontroller.h"
 
-CMoveMultiplePages::CMoveMultiplePages(boost::shared_ptr<IPageListController> pages,
+CMoveMultiplePages::CMoveMultiplePages(const boost::shared_ptr<CPageListController>& pages,
     const CAtlArray<boost::shared_ptr<MoveMultiplePageRecord>>& records)
     : CUndoBit(pages, records)
     , m_pages(pages)
@@ -26,6 +26,6 @@ bool CMoveMultiplePages::Redo()
 {
     if (!m_pages)
         return false;
-    m_pages->MoveMultiplePages(m_records);
+    m_pages->MoveMultiplePages(m_records, false);
     return true;
 }

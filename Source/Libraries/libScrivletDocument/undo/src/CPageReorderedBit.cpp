@@ -20,7 +20,7 @@ bool CPageReorderedBit::Undo()
 {
     if (!m_pages)
         return false;
-    m_pages->MovePage(m_page, m_newGroup, m_oldGroup, m_oldIndex);
+    m_pages->MovePage(m_page, m_newGroup, m_oldGroup, m_oldIndex, false);
     return true;
 }
 
@@ -28,6 +28,6 @@ bool CPageReorderedBit::Redo()
 {
     if (!m_pages)
         return false;
-    m_pages->MovePage(m_page, m_oldGroup, m_newGroup, m_newIndex);
+    m_pages->MovePage(m_page, m_oldGroup, m_newGroup, m_newIndex, false);
     return true;
 }

@@ -18,6 +18,7 @@
 #include "IScrivPageSelection.h"
 #include "Voxtal/StringBuffer.h"
 
+#include <algorithm>
 #include <boost/make_shared.hpp>
 #include <vector>
 
@@ -268,6 +269,8 @@ void CUndoRedoManager::FinishCommand(int status, POINTER_ID pointer)
         }
         if (recorded)
             m_undoStack.Add(record);
+        else
+            m_savedReachable = false; // changed, and no undo takes it back
     }
     Notifier()->UndoRedoStateChanged();
     if (changed)
@@ -299,7 +302,12 @@ bool CUndoRedoManager::RenameCommand(tagUNDOREDOTYPE type, POINTER_ID pointer)
 void CUndoRedoManager::CancelCommand(const POINTER_ID& pointer)
 {
     // Dropped, not undone: the changes stay without a record.
-    m_openCommands.erase(pointer);
+    const auto open = m_openCommands.find(pointer);
+    if (open == m_openCommands.end())
+        return;
+    if (open->second->GetUndoBitCount() > 0)
+        m_savedReachable = false;
+    m_openCommands.erase(open);
 }
 
 int CUndoRedoManager::GetStatusCommand(const POINTER_ID& pointer)
@@ -335,12 +343,18 @@ void CUndoRedoManager::GetRedoChangedPages(CAtlArray<PAGE_ID>& pages)
 
 void CUndoRedoManager::SetCheckpoint()
 {
+    NoteUndoRecordsGo(0, m_undoStack.GetCount());
     CopyRecordsetAndRemoveAllRecordsFromSource(m_undoStack, m_checkpointUndo);
     CopyRecordsetAndRemoveAllRecordsFromSource(m_redoStack, m_checkpointRedo);
 }
 
 void CUndoRedoManager::EmptyUndoRedoHistoryTillLastCheckpoint()
 {
+    NoteUndoRecordsGo(0, m_undoStack.GetCount());
+    // Records coming back whose changes the lesson holds already: what they
+    // would undo is not known to lead to the saved state.
+    if (!m_checkpointUndo.IsEmpty())
+        m_savedReachable = false;
     CopyRecordsetAndRemoveAllRecordsFromSource(m_checkpointUndo, m_undoStack);
     CopyRecordsetAndRemoveAllRecordsFromSource(m_checkpointRedo, m_redoStack);
 }
@@ -362,7 +376,7 @@ void CUndoRedoManager::PopUndoRedoRecordsForDownload(long downloadId)
     for (RecordStack* stack : { &m_undoStack, &m_redoStack }) {
         for (size_t i = 0; i < stack->GetCount();) {
             if ((*stack)[i]->IsDownloadInRecord(downloadId))
-                stack->RemoveAt(i);
+                DropRecords(*stack, i, 1);
             else
                 ++i;
         }
@@ -373,7 +387,7 @@ bool CUndoRedoManager::DeleteRecentlyUndoCommand(tagUNDOREDOTYPE type)
 {
     for (size_t i = m_undoStack.GetCount(); i-- > 0;) {
         if (m_undoStack[i]->GetType() == type) {
-            m_undoStack.RemoveAt(i);
+            DropRecords(m_undoStack, i, 1);
             return true;
         }
     }
@@ -406,24 +420,24 @@ void CUndoRedoManager::ChangeCommand(tagUNDOREDOTYPE type)
 void CUndoRedoManager::SetCleanMark()
 {
     m_cleanMark = m_undoStack.IsEmpty() ? nullptr : m_undoStack[m_undoStack.GetCount() - 1];
+    m_savedSequences.clear();
+    for (size_t i = 0; i < m_undoStack.GetCount(); ++i)
+        m_savedSequences.push_back(m_undoStack[i]->GetSequence());
+    m_savedReachable = true;
 }
 
 bool CUndoRedoManager::IsAtCleanMark() const
 {
-    if (!m_cleanMark)
-        return m_undoStack.IsEmpty();
-    if (m_undoStack.IsEmpty())
+    // The same records done in the same order as when saved, none lost
+    // since: the lesson is as saved. Redo records that vanished while
+    // undone can never be done again, so they never match.
+    if (!m_savedReachable || m_undoStack.GetCount() != m_savedSequences.size())
         return false;
-    // A newer record, or the marked one below the top, means the stack has
-    // moved on from the saved state.
-    const int64_t mark = m_cleanMark->GetSequence();
-    const size_t top = m_undoStack.GetCount() - 1;
-    for (size_t i = top + 1; i-- > 0;) {
-        const int64_t sequence = m_undoStack[i]->GetSequence();
-        if (sequence > mark || (sequence == mark && i != top))
+    for (size_t i = m_undoStack.GetCount(); i-- > 0;) {
+        if (m_undoStack[i]->GetSequence() != m_savedSequences[i])
             return false;
     }
-    return m_undoStack[top]->GetSequence() == mark;
+    return true;
 }
 
 void CUndoRedoManager::UndoAllToSaveMark(PAGE_ID page)
@@ -448,6 +462,7 @@ void CUndoRedoManager::UndoAllToSaveMark(PAGE_ID page)
         }
         if (passed && record->GetSequence() < mark)
             continue;
+        // Taken off to be undone or put back, not lost: no DropRecords.
         m_undoStack.RemoveAt(i);
         if (record->HasMultiPageBits()) {
             keep.Add(record);
@@ -489,7 +504,7 @@ void CUndoRedoManager::UndoAllToSaveMark(PAGE_ID page)
             EmptyUndoRedoQueue(m_redoStack, guids, true);
         }
     }
-    if (marked && !m_undoStack.IsEmpty() && m_undoStack[m_undoStack.GetCount() - 1]->GetSequence() == mark)
+    if (IsAtCleanMark())
         m_document->SetDirty(false);
     Notifier()->PageThumbnailInvalidated(page);
 }
@@ -544,7 +559,39 @@ void CUndoRedoManager::EmptyRedoQueueForPage(const PAGE_ID& page)
 void CUndoRedoManager::EmptyUndoRedoQueue(RecordStack& stack, unsigned keep)
 {
     if (stack.GetCount() > keep)
-        stack.RemoveAt(0, stack.GetCount() - keep);
+        DropRecords(stack, 0, stack.GetCount() - keep);
+}
+
+void CUndoRedoManager::DropRecords(RecordStack& stack, size_t first, size_t count)
+{
+    if (&stack == &m_undoStack)
+        NoteUndoRecordsGo(first, count);
+    stack.RemoveAt(first, count);
+}
+
+void CUndoRedoManager::NoteUndoRecordsGo(size_t first, size_t count)
+{
+    if (count == 0 || !m_savedReachable)
+        return;
+    // Taken off the bottom of both: the lesson's start then holds them on
+    // either side, and the rest still compares.
+    bool bottom = first == 0 && count <= m_savedSequences.size();
+    for (size_t i = 0; bottom && i < count; ++i)
+        bottom = m_undoStack[i]->GetSequence() == m_savedSequences[i];
+    if (bottom)
+        m_savedSequences.erase(m_savedSequences.begin(), m_savedSequences.begin() + ptrdiff_t(count));
+    else
+        m_savedReachable = false;
+}
+
+void CUndoRedoManager::NoteRecordAltered(const boost::shared_ptr<CUndoRedoRecord>& record, bool onUndoStack)
+{
+    // The changes it loses stay done on the undo stack, undone on the redo
+    // stack, whatever undo and redo do later.
+    const bool saved = std::find(m_savedSequences.begin(), m_savedSequences.end(), record->GetSequence())
+        != m_savedSequences.end();
+    if (saved != onUndoStack)
+        m_savedReachable = false;
 }
 
 void CUndoRedoManager::CopyRecordsetAndRemoveAllRecordsFromSource(RecordStack& source, RecordStack& target)
@@ -562,12 +609,9 @@ void CUndoRedoManager::CancelCommand(CMD_CANCEL_REASON reason)
         const PAGE_ID current = m_document->GetCurrentPage();
         if (pages && pages->IsValidPageID(current))
             CancelPageUndoRedoOperation(current);
-        // The present state counts as saved; on an empty stack a record of
-        // its own stands for it, which no later record matches.
-        SetCleanMark();
-        if (!m_cleanMark)
-            m_cleanMark = boost::make_shared<CUndoRedoRecord>(
-                UNDOREDO_PAGERECORDINGCHANGED, nullptr, m_document, CAtlString());
+        // A page reset stops here: what came before is gone. The saved
+        // state stays as it was, out of reach if records went.
+        m_cleanMark = m_undoStack.IsEmpty() ? nullptr : m_undoStack[m_undoStack.GetCount() - 1];
         if (m_cancelReason != CANCEL_REASON_RESUME_PAGE)
             return;
     }
@@ -633,7 +677,7 @@ void CUndoRedoManager::EmptyTableRedoQueue()
 {
     for (size_t i = m_redoStack.GetCount(); i-- > 0;) {
         if (m_redoStack[i]->GetRedoClass() & EMPTY_UNDOREDO_QUEUE_TABLE)
-            m_redoStack.RemoveAt(i);
+            DropRecords(m_redoStack, i, 1);
     }
 }
 
@@ -641,7 +685,7 @@ void CUndoRedoManager::EmptyRedoQueue(EMPTY_UNDOREDO_QUEUE redoClass)
 {
     for (size_t i = m_redoStack.GetCount(); i-- > 0;) {
         if (m_redoStack[i]->GetRedoClass() == redoClass)
-            m_redoStack.RemoveAt(i);
+            DropRecords(m_redoStack, i, 1);
     }
 }
 
@@ -662,7 +706,7 @@ void CUndoRedoManager::RemoveRecordsOfPage(RecordStack& stack, const PAGE_ID& pa
         stack[i]->GetChangedPages(pages);
         for (size_t k = 0; k < pages.GetCount(); ++k) {
             if (pages[k] == page) {
-                stack.RemoveAt(i);
+                DropRecords(stack, i, 1);
                 break;
             }
         }
@@ -712,7 +756,7 @@ void CUndoRedoManager::EmptyUndoRedoQueue(
             continue;
         if (redo)
             named.insert(touched.begin(), touched.end());
-        stack.RemoveAt(i);
+        DropRecords(stack, i, 1);
     }
 }
 
@@ -746,7 +790,7 @@ void CUndoRedoManager::EmptyUndoRedoQueue(RecordStack& stack, const CAtlArray<CA
                 touches = ids.count(GetAnnotationIDForAnn(objects[n])) != 0;
         }
         if (touches)
-            stack.RemoveAt(i);
+            DropRecords(stack, i, 1);
         else
             ++i;
     }
@@ -786,7 +830,7 @@ void CUndoRedoManager::EmptyUndoRedoQueue(RecordStack& stack, const CAtlArray<ta
         EmptyUndoRedoQueue(stack, guids, false);
         for (size_t k = 0; k < stack.GetCount(); ++k) {
             if (stack[k] == record) {
-                stack.RemoveAt(k);
+                DropRecords(stack, k, 1);
                 break;
             }
         }
@@ -870,13 +914,14 @@ void CUndoRedoManager::RefreshUndoRedoQueueFromAnnotationIdRecords(RecordStack& 
             record->GetMetadata(bits);
             for (const auto& [ids, bit] : bits) {
                 if (ids.count(id)) {
+                    NoteRecordAltered(record, &stack == &m_undoStack);
                     record->RemoveUndoBit(bit);
                     removed = true;
                 }
             }
         }
         if (record->GetUndoBitCount() == 0)
-            stack.RemoveAt(i);
+            DropRecords(stack, i, 1);
         else
             ++i;
     }
@@ -886,7 +931,7 @@ void CUndoRedoManager::RemoveThemeRecordsets(RecordStack& stack, tagTHEMEID them
 {
     for (size_t i = 0; i < stack.GetCount(); ++i) {
         if (stack[i]->GetType() == UNDOREDO_THEMEAPPLIED && stack[i]->IsThemeIdMatching(theme)) {
-            stack.RemoveAt(i);
+            DropRecords(stack, i, 1);
             return;
         }
     }

@@ -634,7 +634,7 @@ void CUndoRedoManager::OnReorderPageGroup(tagGROUPID group, int oldIndex, int ne
 void CUndoRedoManager::OnMoveMultiplePages(const CAtlArray<boost::shared_ptr<MoveMultiplePageRecord>>& records)
 {
     if (const boost::shared_ptr<CUndoRedoRecord> open = GetUndoRedoRecord(POINTER_ID(-1)))
-        UndoEventsAppend(open, new CMoveMultiplePages(m_document->GetPageListController(), records));
+        UndoEventsAppend(open, new CMoveMultiplePages(m_document->GetRawPageListController(), records));
 }
 
 void CUndoRedoManager::OnDeleteMultiplePages(const CAtlArray<boost::shared_ptr<PageDeleteRecord>>& records)

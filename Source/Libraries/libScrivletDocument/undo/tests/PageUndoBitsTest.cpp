@@ -256,7 +256,7 @@ TEST_F(PageUndoBitsTest, SeveralPagesMovedGoBackLastFirstAndRedoRefreshesIndices
     lesson->Pages().MoveMultiplePages(records);
     const std::string moved = Layout();
     ASSERT_EQ("first:4,1|second:0,2,3", moved);
-    CMoveMultiplePages bit(lesson->document->GetPageListController(), records);
+    CMoveMultiplePages bit(RawPages(), records);
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         EXPECT_TRUE(bit.Undo());
@@ -452,9 +452,7 @@ TEST_F(PageUndoBitsTest, ChangedPagesOfEachKind)
             { p0, p1 } },
         { "current page", boost::make_shared<CCurrentPageChangedBit>(lesson->document.get(), p0, p2),
             { p0, p1 } },
-        { "pages moved",
-            boost::make_shared<CMoveMultiplePages>(lesson->document->GetPageListController(), moved),
-            { p0, p1 } },
+        { "pages moved", boost::make_shared<CMoveMultiplePages>(RawPages(), moved), { p0, p1 } },
         { "pages deleted",
             boost::make_shared<CDeleteMultiplePages>(lesson->document->GetPageListController(), deleted),
             { p0, p1 } },

@@ -2,13 +2,13 @@
 // clean mark and the lesson's dirty state, rollback of a cancelled command,
 // cancelled pages, checkpoints and the events it fires.
 
-#include "UndoTestLesson.h"
-
 #include "CAutoUndoCommand.h"
 #include "IPageListModel.h"
 #include "IScrivPageSelection.h"
 #include "TestBox.h"
+#include "UndoTestLesson.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <tuple>
 
@@ -308,29 +308,32 @@ TEST(UndoRedoManagerTest, CleanMarkFollowsSequenceNumbersNotRecords)
     EXPECT_FALSE(manager.IsAtCleanMark());
     manager.Redo();
     EXPECT_TRUE(manager.IsAtCleanMark());
-    // Trimming keeps the mark, which now matches nothing.
+    // Emptied at the saved state, the lesson is still as saved; a newer
+    // record is not.
     manager.EmptyUndoRedoHistory(0);
     EXPECT_FALSE(manager.CanUndo());
-    EXPECT_FALSE(manager.IsAtCleanMark());
+    EXPECT_TRUE(manager.IsAtCleanMark());
     lesson.Command({ lesson.Bit("b", 0) });
     EXPECT_FALSE(manager.IsAtCleanMark());
 }
 
-TEST(UndoRedoManagerTest, CancellingThePageOnAnEmptyStackMarksAStateNoRecordReaches)
+// Cancelling saves nothing: with no record to drop, the saved state is
+// where it was, and undoing back to it finds it.
+TEST(UndoRedoManagerTest, CancellingThePageOnAnEmptyStackKeepsTheSavedState)
 {
     UndoLesson lesson(1);
     CUndoRedoManager& manager = lesson.Manager();
     manager.SetCleanMark();
     EXPECT_TRUE(manager.IsAtCleanMark());
     lesson.document->CancelCommand(CANCEL_REASON_CANCEL_PAGE);
-    EXPECT_FALSE(manager.IsAtCleanMark());
+    EXPECT_TRUE(manager.IsAtCleanMark());
     lesson.document->CancelCommand(CANCEL_REASON_RESUME_PAGE);
     lesson.Command({ lesson.Bit("a", 0) });
     lesson.Command({ lesson.Bit("b", 0) });
     EXPECT_FALSE(manager.IsAtCleanMark());
     manager.Undo();
     manager.Undo();
-    EXPECT_FALSE(manager.IsAtCleanMark());
+    EXPECT_TRUE(manager.IsAtCleanMark());
 }
 
 TEST(UndoRedoManagerTest, ACancelledPageLosesItsHistoryUntilItIsResumed)
@@ -349,8 +352,9 @@ TEST(UndoRedoManagerTest, ACancelledPageLosesItsHistoryUntilItIsResumed)
     EXPECT_EQ(manager.GetUndoCount(), 1u);
     EXPECT_EQ(manager.GetUndoType(), UNDOREDO_ROTATE);
     EXPECT_FALSE(manager.CanRedo());
-    // The present state is the saved one.
-    EXPECT_TRUE(manager.IsAtCleanMark());
+    // Dropped records keep their changes: the lesson as it started is out
+    // of reach.
+    EXPECT_FALSE(manager.IsAtCleanMark());
 
     // Commands touching the page are no longer kept, nor those that touch
     // it among others; the page is still marked dirty.
@@ -386,7 +390,178 @@ TEST(UndoRedoManagerTest, CancellingWithoutAValidCurrentPageCancelsNoPage)
         lesson.document->CancelCommand(CANCEL_REASON_CANCEL_PAGE);
         EXPECT_EQ(manager.GetUndoCount(), 1u);
         EXPECT_FALSE(manager.IsUndoRedoCancelledPage(PAGE_ID(current)));
+        // Cancelling saves nothing: the command is still unsaved.
+        EXPECT_FALSE(manager.IsAtCleanMark());
+        manager.Undo();
         EXPECT_TRUE(manager.IsAtCleanMark());
+    }
+}
+
+// Edits on the first page, each its own command; the last is a move, the
+// one before tagged with download 7.
+void ManagerTestEdits(UndoLesson& lesson, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const boost::shared_ptr<undotest::TestBit> bit = lesson.Bit("e" + std::to_string(i), 0);
+        if (i == count - 2)
+            bit->download = 7;
+        lesson.Command({ bit }, POINTER_ID(), i == count - 1 ? UNDOREDO_MOVE : UNDOREDO_RENAMEPAGE);
+    }
+}
+
+// Saved again, the lesson is clean, and undoing back to the save is too.
+void ManagerTestSavedAgain(UndoLesson& lesson)
+{
+    lesson.Manager().SetCleanMark();
+    lesson.document->SetDirty(false);
+    EXPECT_FALSE(lesson.document->IsDirty());
+    lesson.Command({ lesson.Bit("after", 1) });
+    EXPECT_TRUE(lesson.document->IsDirty());
+    lesson.Manager().Undo();
+    EXPECT_FALSE(lesson.document->IsDirty());
+}
+
+// Each history ends with changes the saved state lacks or without ones it
+// holds, and no undo or redo leads back to it: the lesson reads dirty at
+// every step until it is saved again.
+TEST(UndoRedoManagerTest, ALessonWhoseSavedStateIsOutOfReachReadsDirtyUntilSaved)
+{
+    const struct {
+        const char* what;
+        std::function<void(UndoLesson&)> history;
+    } cases[] = {
+        { "three edits, a checkpoint",
+            [](UndoLesson& l) {
+                ManagerTestEdits(l, 3);
+                l.Manager().SetCheckpoint();
+            } },
+        { "three edits, the history emptied",
+            [](UndoLesson& l) {
+                ManagerTestEdits(l, 3);
+                l.Manager().EmptyUndoRedoHistory(0);
+            } },
+        { "three edits, trimmed to two, both undone",
+            [](UndoLesson& l) {
+                ManagerTestEdits(l, 3);
+                l.Manager().EmptyUndoRedoHistory(2);
+                l.Manager().Undo();
+                l.Manager().Undo();
+            } },
+        { "saved after one edit, two more, trimmed to one, undone",
+            [](UndoLesson& l) {
+                ManagerTestEdits(l, 1);
+                l.Manager().SetCleanMark();
+                ManagerTestEdits(l, 2);
+                l.Manager().EmptyUndoRedoHistory(1);
+                l.Manager().Undo();
+            } },
+        { "saved after three edits, two undone, the older of them dropped, the other redone",
+            [](UndoLesson& l) {
+                ManagerTestEdits(l, 3);
+                l.Manager().SetCleanMark();
+                l.Manager().Undo();
+                l.Manager().Undo();
+                l.Manager().PopUndoRedoRecordsForDownload(7);
+                l.Manager().Redo();
+            } },
+        { "saved after one edit, two more, the last dropped, the other undone",
+            [](UndoLesson& l) {
+                ManagerTestEdits(l, 1);
+                l.Manager().SetCleanMark();
+                ManagerTestEdits(l, 2);
+                EXPECT_TRUE(l.Manager().DeleteRecentlyUndoCommand(UNDOREDO_MOVE));
+                l.Manager().Undo();
+            } },
+        { "saved, edits on two pages, the shown page's recording cancelled",
+            [](UndoLesson& l) {
+                l.Manager().SetCleanMark();
+                l.Command({ l.Bit("other", 1) });
+                ManagerTestEdits(l, 1);
+                l.document->CancelCommand(CANCEL_REASON_CANCEL_PAGE);
+            } },
+        { "saved after an edit, an edit on a page whose recording is cancelled",
+            [](UndoLesson& l) {
+                l.Command({ l.Bit("other", 1) });
+                l.Manager().SetCleanMark();
+                l.document->CancelCommand(CANCEL_REASON_CANCEL_PAGE);
+                ManagerTestEdits(l, 1);
+            } },
+        { "saved after two edits, the last undone and an object's change stripped from it",
+            [](UndoLesson& l) {
+                ManagerTestEdits(l, 1);
+                l.Command({ l.Bit("object", 0, "", "", { ANNOTATION_ID(5) }), l.Bit("name", 0) });
+                l.Manager().SetCleanMark();
+                l.Manager().Undo();
+                l.Manager().RefreshUndoRedoStackFromAnnotationIdRecords(ANNOTATION_ID(5));
+                l.Manager().Redo();
+            } },
+        { "saved after one edit, an object's change stripped from the next",
+            [](UndoLesson& l) {
+                ManagerTestEdits(l, 1);
+                l.Manager().SetCleanMark();
+                l.Command({ l.Bit("object", 0, "", "", { ANNOTATION_ID(5) }), l.Bit("name", 0) });
+                l.Manager().RefreshUndoRedoStackFromAnnotationIdRecords(ANNOTATION_ID(5));
+                l.Manager().Undo();
+            } },
+        { "an open command dropped with its change",
+            [](UndoLesson& l) {
+                ASSERT_EQ(5, l.Manager().StartCommand(UNDOREDO_RENAMEPAGE, POINTER_ID(), 0, CAtlString()));
+                const boost::shared_ptr<undotest::TestBit> bit = l.Bit("dropped", 0);
+                bit->Redo();
+                l.Manager().GetUndoRedoRecord(POINTER_ID())->AddUndoBit(bit);
+                l.Manager().CancelCommand(POINTER_ID());
+                l.document->SetDirty(true);
+            } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        UndoLesson lesson(2);
+        CUndoRedoManager& manager = lesson.Manager();
+        c.history(lesson);
+        EXPECT_TRUE(lesson.document->IsDirty());
+        while (manager.CanUndo()) {
+            manager.Undo();
+            EXPECT_TRUE(lesson.document->IsDirty()) << manager.GetUndoCount() << " records left to undo";
+        }
+        while (manager.CanRedo()) {
+            manager.Redo();
+            EXPECT_TRUE(lesson.document->IsDirty()) << manager.GetUndoCount() << " records to undo";
+        }
+        ManagerTestSavedAgain(lesson);
+    }
+}
+
+// The history loses records, yet the lesson is still as saved: it reads
+// clean, and so it does again when undone back to the save.
+TEST(UndoRedoManagerTest, HistoryLostAtTheSavedStateKeepsItClean)
+{
+    const struct {
+        const char* what;
+        std::function<void(UndoLesson&)> loss;
+    } cases[] = {
+        { "a checkpoint", [](UndoLesson& l) { l.Manager().SetCheckpoint(); } },
+        { "the history emptied", [](UndoLesson& l) { l.Manager().EmptyUndoRedoHistory(0); } },
+        { "trimmed to one", [](UndoLesson& l) { l.Manager().EmptyUndoRedoHistory(1); } },
+        { "a redo record the save lacks dropped",
+            [](UndoLesson& l) {
+                const boost::shared_ptr<undotest::TestBit> bit = l.Bit("undone", 0);
+                bit->download = 9;
+                l.Command({ bit });
+                l.Manager().Undo();
+                l.Manager().PopUndoRedoRecordsForDownload(9);
+            } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        UndoLesson lesson(2);
+        ManagerTestEdits(lesson, 2);
+        lesson.Manager().SetCleanMark();
+        c.loss(lesson);
+        EXPECT_FALSE(lesson.document->IsDirty());
+        lesson.Command({ lesson.Bit("after", 1) });
+        EXPECT_TRUE(lesson.document->IsDirty());
+        lesson.Manager().Undo();
+        EXPECT_FALSE(lesson.document->IsDirty());
     }
 }
 

@@ -391,6 +391,140 @@ TEST(UndoRoundTripPagesTest, EachEditComesBackUnderADecimalCommaLocale)
     PagesRunRows();
 }
 
+// Every page the page list holds is in exactly one listed group.
+::testing::AssertionResult PagesEachInOneGroup(LessonRoundTrip& lesson)
+{
+    CAtlArray<PAGE_ID> listed;
+    lesson.PageList().GetPageIDs(listed);
+    const boost::shared_ptr<IGroupListModel> groupList = lesson.document->GetGroupListModel();
+    CAtlArray<tagGROUPID> groups;
+    groupList->GetGroupIDs(groups);
+    for (size_t i = 0; i < listed.GetCount(); ++i) {
+        int holders = 0;
+        for (size_t g = 0; g < groups.GetCount(); ++g)
+            holders += groupList->GetGroup(groups[g])->GetDisplayIndex(listed[i]) >= 0 ? 1 : 0;
+        if (holders != 1)
+            return ::testing::AssertionFailure()
+                << undoroundtrip::Utf8(CAtlString(listed[i].GetText())) << " is in " << holders << " groups";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+struct PagesStep {
+    tagUNDOREDOTYPE type;
+    std::function<void(LessonRoundTrip&)> edit;
+};
+
+struct PagesSequence {
+    const char* name;
+    std::function<void(LessonRoundTrip&)> prepare;
+    std::vector<PagesStep> steps;
+};
+
+// Groups added by a step join the lesson's list, so later steps name them.
+void PagesAddGroup(LessonRoundTrip& l, unsigned index)
+{
+    l.groups.push_back(l.Groups().AddGroup(CAtlString(L"Added"), index));
+}
+
+const std::vector<PagesSequence>& PagesSequences()
+{
+    static const std::vector<PagesSequence> sequences = {
+        { "page moved into a new group", nullptr,
+            { { UNDOREDO_ADDPAGEGROUP, [](LessonRoundTrip& l) { PagesAddGroup(l, 2); } },
+                { UNDOREDO_DRAGANDDROP,
+                    [](LessonRoundTrip& l) {
+                        l.Pages().MovePage(l.pages[0], l.groups[0], l.groups[2], 0);
+                    } } } },
+        { "several pages moved into a new group", nullptr,
+            { { UNDOREDO_ADDPAGEGROUP, [](LessonRoundTrip& l) { PagesAddGroup(l, 1); } },
+                { UNDOREDO_DRAGANDDROP,
+                    [](LessonRoundTrip& l) {
+                        CAtlArray<boost::shared_ptr<MoveMultiplePageRecord>> records;
+                        PagesMoveRecord(records, l.pages[0], l.groups[0], l.groups[2], 0);
+                        PagesMoveRecord(records, l.pages[1], l.groups[0], l.groups[2], 1);
+                        l.Pages().MoveMultiplePages(records);
+                    } } } },
+        { "page moved into a new group and out again", nullptr,
+            { { UNDOREDO_ADDPAGEGROUP, [](LessonRoundTrip& l) { PagesAddGroup(l, 2); } },
+                { UNDOREDO_DRAGANDDROP,
+                    [](LessonRoundTrip& l) { l.Pages().MovePage(l.pages[0], l.groups[0], l.groups[2], 0); } },
+                { UNDOREDO_DRAGANDDROP,
+                    [](LessonRoundTrip& l) {
+                        l.Pages().MovePage(l.pages[0], l.groups[2], l.groups[1], 0);
+                    } } } },
+        { "question page moved through a new group", [](LessonRoundTrip& l) { PagesMakeQuestion(l); },
+            { { UNDOREDO_ADDPAGEGROUP, [](LessonRoundTrip& l) { PagesAddGroup(l, 2); } },
+                { UNDOREDO_DRAGANDDROP,
+                    [](LessonRoundTrip& l) { l.Pages().MovePage(l.pages[1], l.groups[0], l.groups[2], 0); } },
+                { UNDOREDO_DRAGANDDROP,
+                    [](LessonRoundTrip& l) { l.Pages().MovePage(l.pages[1], 3, false); } } } },
+        { "last page of a group moved out", nullptr,
+            { { UNDOREDO_DELETEPAGE, [](LessonRoundTrip& l) { l.Pages().DeletePage(l.pages[4]); } },
+                { UNDOREDO_DRAGANDDROP,
+                    [](LessonRoundTrip& l) {
+                        l.Pages().MovePage(l.pages[3], l.groups[1], l.groups[0], 1);
+                    } } } },
+        { "both groups with pages deleted, an empty one after them", nullptr,
+            { { UNDOREDO_DELETEPAGEGROUP, [](LessonRoundTrip& l) { l.Groups().DeleteGroup(l.groups[0]); } },
+                { UNDOREDO_ADDPAGEGROUP, [](LessonRoundTrip& l) { PagesAddGroup(l, 1); } },
+                { UNDOREDO_DELETEPAGEGROUP,
+                    [](LessonRoundTrip& l) { l.Groups().DeleteGroup(l.groups[1]); } } } },
+        { "both groups with pages deleted, an empty one before them", nullptr,
+            { { UNDOREDO_DELETEPAGEGROUP, [](LessonRoundTrip& l) { l.Groups().DeleteGroup(l.groups[0]); } },
+                { UNDOREDO_ADDPAGEGROUP, [](LessonRoundTrip& l) { PagesAddGroup(l, 0); } },
+                { UNDOREDO_DELETEPAGEGROUP,
+                    [](LessonRoundTrip& l) { l.Groups().DeleteGroup(l.groups[1]); } } } },
+    };
+    return sequences;
+}
+
+// Each step one command; then everything undone, then redone, one record
+// at a time, the lesson compared with what it was after each step. A page
+// added at the end must be recorded like any other.
+void PagesRunSequence(const PagesSequence& sequence)
+{
+    LessonRoundTrip lesson;
+    if (sequence.prepare)
+        sequence.prepare(lesson);
+    CUndoRedoManager& manager = lesson.Manager();
+    const unsigned base = manager.GetUndoCount();
+    std::vector<undoroundtrip::LessonPicture> states { undoroundtrip::TakeLessonPicture(*lesson.document) };
+    for (const PagesStep& step : sequence.steps) {
+        const int status = manager.StartCommand(step.type, POINTER_ID(), 0, CAtlString());
+        ASSERT_EQ(5, status);
+        step.edit(lesson);
+        manager.FinishCommand(status, POINTER_ID());
+        ASSERT_EQ(base + states.size(), manager.GetUndoCount())
+            << "step " << states.size() << " left no record";
+        EXPECT_TRUE(PagesEachInOneGroup(lesson)) << "after step " << states.size();
+        states.push_back(undoroundtrip::TakeLessonPicture(*lesson.document));
+    }
+    for (size_t i = states.size() - 1; i > 0; --i) {
+        manager.Undo();
+        EXPECT_TRUE(
+            undoroundtrip::SamePicture(states[i - 1], undoroundtrip::TakeLessonPicture(*lesson.document)))
+            << "after undoing step " << i;
+        EXPECT_TRUE(PagesEachInOneGroup(lesson)) << "after undoing step " << i;
+    }
+    for (size_t i = 1; i < states.size(); ++i) {
+        manager.Redo();
+        EXPECT_TRUE(undoroundtrip::SamePicture(states[i], undoroundtrip::TakeLessonPicture(*lesson.document)))
+            << "after redoing step " << i;
+        EXPECT_TRUE(PagesEachInOneGroup(lesson)) << "after redoing step " << i;
+    }
+    lesson.Check(Edit { UNDOREDO_ADDPAGE, POINTER_ID(), [&] { lesson.Pages().AddPage(1); } });
+    EXPECT_TRUE(PagesEachInOneGroup(lesson)) << "after a page added";
+}
+
+TEST(UndoRoundTripPagesTest, SequencesOfPageAndGroupEditsComeBackStepByStep)
+{
+    for (const PagesSequence& sequence : PagesSequences()) {
+        SCOPED_TRACE(sequence.name);
+        PagesRunSequence(sequence);
+    }
+}
+
 TEST(UndoRoundTripPagesTest, AnotherOpenLessonStaysAsItWas)
 {
     LessonRoundTrip other;
