@@ -256,8 +256,16 @@ public:
     // The page's height put back exactly (SetPageHeight keeps room for the
     // objects): undo gives back the height a change grew.
     long RestorePageHeight(long height);
+    // The property put on the object alone, as a change reported it: not
+    // handed to a group's members (they report their own), not through a
+    // clone, and the group not measured again. E_INVALIDARG without the
+    // object.
+    long PutOwnProperty(ANNOTATION_ID id, const CAnnProp& property, const POINTER_ID& pointer);
     // The page's colour in the form SetBackgroundColor takes (0x00BBGGRR).
     unsigned GetBackgroundColorAsSet();
+    CAtlString GetPageName();
+    // The page's screen shade and the state of its edges.
+    unsigned GetScreenShade(CRect& shade);
     void AddPageHeightByObjectHeightChange(CComPtr<IAnnotation4Base>& object);
     void PreserveAnnotationPropertiesAfterReplacement(
         CComPtr<IAnnotation4Base> oldObject, CComPtr<IAnnotation4Base> newObject);

@@ -119,6 +119,16 @@ long CScrivPageController::SetScreenShade(CRect shade, unsigned state, bool noti
     return S_OK;
 }
 
+unsigned CScrivPageController::GetScreenShade(CRect& shade)
+{
+    return m_model->GetScreenShade(shade);
+}
+
+CAtlString CScrivPageController::GetPageName()
+{
+    return m_model->GetPageName();
+}
+
 long CScrivPageController::SetPageName(const CAtlString& name)
 {
     m_dirty = true;

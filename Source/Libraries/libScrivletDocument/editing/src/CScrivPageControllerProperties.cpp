@@ -294,6 +294,16 @@ long CScrivPageController::PutAnnotationPropertiesInternal(IAnnotation4Table* ta
     return S_OK;
 }
 
+long CScrivPageController::PutOwnProperty(ANNOTATION_ID id, const CAnnProp& property, const POINTER_ID& pointer)
+{
+    CComPtr<IAnnotation4Base> object = m_model->FindInMasterList(id);
+    if (!object)
+        return E_INVALIDARG;
+    const std::unique_ptr<CAnnProp> copy(property.Clone());
+    ChangePropertyIfNeeded(object, copy.get(), pointer);
+    return S_OK;
+}
+
 void CScrivPageController::ChangePropertyIfNeeded(
     IAnnotation4Base* object, CAnnProp* property, const POINTER_ID& pointer)
 {

@@ -212,6 +212,9 @@ private:
     CComPtr<IAnnotation4Base> FindObjectOnPage(const PAGE_ID& page, ANNOTATION_ID id);
     // The page's GUID-based pruning, when the page list knows the page.
     void EmptyRedoQueueForPageGuid(const PAGE_ID& page);
+    // The open record of all users for a change of the page list or the page
+    // groups, marked so; the waiting records of such changes are dropped.
+    boost::shared_ptr<CUndoRedoRecord> RecordForPageList();
 
     RecordStack m_undoStack;
     RecordStack m_redoStack;

@@ -22,6 +22,9 @@ CAnnotationsErasedBit::CAnnotationsErasedBit(const boost::shared_ptr<IScrivPageC
     const CAtlArray<tagErasedAnnotationInfo>& recordsAfter, const CAtlArray<ANNOTATION_ID>* orderBefore)
     : CUndoBitOnOnePage(controller, idsBefore)
 {
+    // The pieces are named too: what is made on them depends on this bit.
+    for (size_t i = 0; i < idsAfter.GetCount(); ++i)
+        m_annIds.insert(idsAfter[i]);
     if (orderBefore)
         m_orderBefore.Copy(*orderBefore);
     m_idsBefore.Copy(idsBefore);

@@ -1,5 +1,6 @@
 #include "CPropertyChangedBit.h"
 
+#include "CScrivPageController.h"
 #include "IScrivPageController.h"
 #include "IScrivPageSelection.h"
 
@@ -41,6 +42,10 @@ bool CPropertyChangedBit::Put(const CAnnProp* property)
 {
     if (!m_controller || !property)
         return false;
-    m_controller->PutAnnotationProperty(m_id, *property, nullptr, m_pointer);
+    // On the object alone: its members, clones and bounds have changes of
+    // their own in the record.
+    const auto page = boost::dynamic_pointer_cast<CScrivPageController>(m_controller);
+    if (!page || page->PutOwnProperty(m_id, *property, m_pointer) != S_OK)
+        m_controller->PutAnnotationProperty(m_id, *property, nullptr, m_pointer);
     return true;
 }

@@ -684,7 +684,7 @@ void CUndoRedoManager::EmptyTableRedoQueue()
 void CUndoRedoManager::EmptyRedoQueue(EMPTY_UNDOREDO_QUEUE redoClass)
 {
     for (size_t i = m_redoStack.GetCount(); i-- > 0;) {
-        if (m_redoStack[i]->GetRedoClass() == redoClass)
+        if (m_redoStack[i]->GetRedoClass() & redoClass)
             DropRecords(m_redoStack, i, 1);
     }
 }

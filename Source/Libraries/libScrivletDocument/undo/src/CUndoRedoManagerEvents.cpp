@@ -487,6 +487,18 @@ void CUndoRedoManager::OnTableAnnotationReplaced(PAGE_ID page, int cell, bool in
 
 // Pages and the page list.
 
+boost::shared_ptr<CUndoRedoRecord> CUndoRedoManager::RecordForPageList()
+{
+    const boost::shared_ptr<CUndoRedoRecord> open = GetUndoRedoRecord(POINTER_ID(-1));
+    if (!open)
+        return open;
+    // A waiting page-list record names positions this change moves: its
+    // redo would put pages or groups elsewhere than it did.
+    EmptyRedoQueue(EMPTY_UNDOREDO_QUEUE_PAGES);
+    open->SetRedoClass(open->GetRedoClass() | EMPTY_UNDOREDO_QUEUE_PAGES);
+    return open;
+}
+
 void CUndoRedoManager::OnCurrentPageChanged(PAGE_ID oldPage, PAGE_ID newPage)
 {
     if (const boost::shared_ptr<CUndoRedoRecord> open = GetUndoRedoRecord(POINTER_ID(-1)))
@@ -495,13 +507,13 @@ void CUndoRedoManager::OnCurrentPageChanged(PAGE_ID oldPage, PAGE_ID newPage)
 
 void CUndoRedoManager::OnPageAdded(PAGE_ID page, unsigned int index)
 {
-    if (const boost::shared_ptr<CUndoRedoRecord> open = GetUndoRedoRecord(POINTER_ID(-1)))
+    if (const boost::shared_ptr<CUndoRedoRecord> open = RecordForPageList())
         UndoEventsAppend(open, new CPageAddedUndoBit(m_document->GetRawPageListController(), page, index));
 }
 
 void CUndoRedoManager::OnPageDeleted(tagGROUPID group, PAGE_ID page, unsigned int index)
 {
-    const boost::shared_ptr<CUndoRedoRecord> open = GetUndoRedoRecord(POINTER_ID(-1));
+    const boost::shared_ptr<CUndoRedoRecord> open = RecordForPageList();
     if (!open)
         return;
     EmptyRedoQueueForPageGuid(page);
@@ -511,7 +523,7 @@ void CUndoRedoManager::OnPageDeleted(tagGROUPID group, PAGE_ID page, unsigned in
 void CUndoRedoManager::OnPagesReordered(
     PAGE_ID page, tagGROUPID oldGroup, unsigned int oldIndex, tagGROUPID newGroup, unsigned int newIndex)
 {
-    if (const boost::shared_ptr<CUndoRedoRecord> open = GetUndoRedoRecord(POINTER_ID(-1)))
+    if (const boost::shared_ptr<CUndoRedoRecord> open = RecordForPageList())
         UndoEventsAppend(open,
             new CPageReorderedBit(
                 m_document->GetRawPageListController(), page, oldGroup, oldIndex, newGroup, newIndex));
@@ -609,13 +621,13 @@ void CUndoRedoManager::OnScrivletThemeDeleted(CUndoRedoThemeInfo& info)
 
 void CUndoRedoManager::OnAddPageGroup(tagGROUPID group, int index)
 {
-    if (const boost::shared_ptr<CUndoRedoRecord> open = GetUndoRedoRecord(POINTER_ID(-1)))
+    if (const boost::shared_ptr<CUndoRedoRecord> open = RecordForPageList())
         UndoEventsAppend(open, new CAddPageGroup(m_document->GetGroupListController(), group, index));
 }
 
 void CUndoRedoManager::OnDeletePageGroup(tagGROUPID group, int index)
 {
-    const boost::shared_ptr<CUndoRedoRecord> open = GetUndoRedoRecord(POINTER_ID(-1));
+    const boost::shared_ptr<CUndoRedoRecord> open = RecordForPageList();
     if (!open)
         return;
     CAtlArray<tagGROUPID> groups;
@@ -626,20 +638,20 @@ void CUndoRedoManager::OnDeletePageGroup(tagGROUPID group, int index)
 
 void CUndoRedoManager::OnReorderPageGroup(tagGROUPID group, int oldIndex, int newIndex)
 {
-    if (const boost::shared_ptr<CUndoRedoRecord> open = GetUndoRedoRecord(POINTER_ID(-1)))
+    if (const boost::shared_ptr<CUndoRedoRecord> open = RecordForPageList())
         UndoEventsAppend(
             open, new CReorderPageGroup(m_document->GetGroupListController(), group, oldIndex, newIndex));
 }
 
 void CUndoRedoManager::OnMoveMultiplePages(const CAtlArray<boost::shared_ptr<MoveMultiplePageRecord>>& records)
 {
-    if (const boost::shared_ptr<CUndoRedoRecord> open = GetUndoRedoRecord(POINTER_ID(-1)))
+    if (const boost::shared_ptr<CUndoRedoRecord> open = RecordForPageList())
         UndoEventsAppend(open, new CMoveMultiplePages(m_document->GetRawPageListController(), records));
 }
 
 void CUndoRedoManager::OnDeleteMultiplePages(const CAtlArray<boost::shared_ptr<PageDeleteRecord>>& records)
 {
-    const boost::shared_ptr<CUndoRedoRecord> open = GetUndoRedoRecord(POINTER_ID(-1));
+    const boost::shared_ptr<CUndoRedoRecord> open = RecordForPageList();
     if (!open)
         return;
     for (size_t i = 0; i < records.GetCount(); ++i) {

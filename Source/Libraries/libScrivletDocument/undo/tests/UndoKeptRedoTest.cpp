@@ -14,7 +14,7 @@
 #include "RegisterInkAnnotations.h"
 #include "RegisterTextTableQuestionAnnotations.h"
 #include "TestBox.h"
-#include "UndoRoundTrip.h"
+#include "UndoRoundTripLesson.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -66,6 +66,48 @@ CComPtr<IAnnotation4Base> KeptBox(RectF bounds)
     return box;
 }
 
+// The first edit is made and undone, the newer one made; the kept record
+// is redone, then both undone and redone twice: each undo gives back the
+// lesson before what it undoes, each redo the lesson its first redo left.
+void KeptRedoComesBack(CUndoRedoManager& manager, const std::function<LessonPicture()>& picture,
+    const std::function<void(const Edit&)>& run, const Edit& first, const std::function<Edit()>& newer)
+{
+    run(first);
+    ASSERT_EQ(1u, manager.GetUndoCount());
+    manager.Undo();
+    const LessonPicture beforeNewer = picture();
+    run(newer());
+    ASSERT_EQ(1u, manager.GetUndoCount());
+    ASSERT_TRUE(manager.CanRedo()) << "the kept record was dropped";
+    const LessonPicture afterNewer = picture();
+    manager.Redo();
+    const LessonPicture afterKept = picture();
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        manager.Undo();
+        EXPECT_TRUE(SamePicture(afterNewer, picture())) << "kept record undone";
+        manager.Undo();
+        EXPECT_TRUE(SamePicture(beforeNewer, picture())) << "newer edit undone";
+        manager.Redo();
+        EXPECT_TRUE(SamePicture(afterNewer, picture())) << "newer edit redone";
+        manager.Redo();
+        EXPECT_TRUE(SamePicture(afterKept, picture())) << "kept record redone";
+    }
+}
+
+// Runs the edit as the host does: in a command of its own unless it opens one.
+void KeptRun(CUndoRedoManager& manager, const Edit& edit)
+{
+    if (edit.opensOwnCommand) {
+        edit.run();
+        return;
+    }
+    const int status = manager.StartCommand(edit.type, edit.pointer, 0, CAtlString());
+    ASSERT_EQ(5, status);
+    edit.run();
+    manager.FinishCommand(status, edit.pointer);
+}
+
 // A page of strokes a, b, c (bottom first) and a text t above them.
 class UndoKeptRedoTest : public ::testing::Test {
 protected:
@@ -94,17 +136,7 @@ protected:
             ids.Add(value);
         return ids;
     }
-    void Run(const Edit& edit)
-    {
-        if (edit.opensOwnCommand) {
-            edit.run();
-            return;
-        }
-        const int status = Manager().StartCommand(edit.type, edit.pointer, 0, CAtlString());
-        ASSERT_EQ(5, status);
-        edit.run();
-        Manager().FinishCommand(status, edit.pointer);
-    }
+    void Run(const Edit& edit) { KeptRun(Manager(), edit); }
     // Each object shown once, at the top level, and no member of a shown
     // group shown beside it.
     ::testing::AssertionResult PageIsWhole()
@@ -135,9 +167,6 @@ protected:
     CAtlArray<ANNOTATION_ID> ids;
 };
 
-// An edit, undone; a newer edit made; the kept record redone, then both
-// undone and redone again: each undo gives back the lesson before what it
-// undoes, each redo the lesson its first redo left.
 TEST_F(UndoKeptRedoTest, RedoingAKeptRecordAndUndoingItGivesBackTheNewerEdit)
 {
     struct Row {
@@ -233,28 +262,10 @@ TEST_F(UndoKeptRedoTest, RedoingAKeptRecordAndUndoingItGivesBackTheNewerEdit)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Reset();
-        Run(row.first());
-        ASSERT_EQ(1u, Manager().GetUndoCount());
-        Manager().Undo();
-        const LessonPicture beforeNewer = TakePicture(*lesson->document);
-        Run(row.newer());
-        ASSERT_EQ(1u, Manager().GetUndoCount());
-        ASSERT_TRUE(Manager().CanRedo()) << "the kept record was dropped";
-        const LessonPicture afterNewer = TakePicture(*lesson->document);
-        Manager().Redo();
-        const LessonPicture afterKept = TakePicture(*lesson->document);
-        EXPECT_TRUE(PageIsWhole()) << "after the kept record's redo";
-        for (int round = 1; round <= 2; ++round) {
-            SCOPED_TRACE("round " + std::to_string(round));
-            Manager().Undo();
-            EXPECT_TRUE(SamePicture(afterNewer, TakePicture(*lesson->document))) << "kept record undone";
-            Manager().Undo();
-            EXPECT_TRUE(SamePicture(beforeNewer, TakePicture(*lesson->document))) << "newer edit undone";
-            Manager().Redo();
-            EXPECT_TRUE(SamePicture(afterNewer, TakePicture(*lesson->document))) << "newer edit redone";
-            Manager().Redo();
-            EXPECT_TRUE(SamePicture(afterKept, TakePicture(*lesson->document))) << "kept record redone";
-        }
+        KeptRedoComesBack(
+            Manager(), [&] { return TakePicture(*lesson->document); }, [&](const Edit& edit) { Run(edit); },
+            row.first(), row.newer);
+        EXPECT_TRUE(PageIsWhole());
     }
 }
 
@@ -294,6 +305,23 @@ TEST_F(UndoKeptRedoTest, ARecordNamingWhatTheNewerEditConsumedGoes)
                 Manager().Undo();
             },
             [&] { return Edit { UNDOREDO_ORDER, kKeptEveryone, [&] { controller->DoMoveToBack(Ids({ t })); } }; } },
+        { "a stroke cut and a piece deleted, then the stroke moved",
+            [&] {
+                Run(Edit { UNDOREDO_ERASING, kKeptEveryone, [&] {
+                              controller->DoEraseCircleInForegroundList(PointF(100, 100), 6);
+                              controller->CleanupEraserMess(1.0f);
+                          } });
+                const ANNOTATION_ID piece = GetAnnotationIDForAnn(lesson->Model()->GetForegroundAnnotationByIndex(0));
+                ASSERT_NE(a, piece);
+                Run(Edit { UNDOREDO_DELETE, kKeptEveryone,
+                    [&, piece] { controller->RemoveFromForeground(piece, kKeptEveryone); } });
+                Manager().Undo();
+                Manager().Undo();
+            },
+            [&] {
+                return Edit { UNDOREDO_MOVE, kKeptPen,
+                    [&] { controller->PutPosition(a, RectF(20, 500, 200, 4), kKeptPen); } };
+            } },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -306,6 +334,83 @@ TEST_F(UndoKeptRedoTest, ARecordNamingWhatTheNewerEditConsumedGoes)
         Manager().Redo();
         EXPECT_TRUE(PageIsWhole());
         EXPECT_TRUE(SamePicture(afterNewer, TakePicture(*lesson->document)));
+    }
+}
+
+// The same on a lesson of two groups of pages.
+class UndoKeptPageRedoTest : public ::testing::Test {
+protected:
+    void Reset() { lesson = std::make_unique<undoroundtrip::GroupedLesson>(); }
+    void SetUp() override { Reset(); }
+    CUndoRedoManager& Manager() { return lesson->Manager(); }
+    LessonPicture Picture() { return undoroundtrip::TakeLessonPicture(*lesson->document); }
+
+    std::unique_ptr<undoroundtrip::GroupedLesson> lesson;
+};
+
+TEST_F(UndoKeptPageRedoTest, RedoingAKeptRecordAndUndoingItGivesBackTheNewerEdit)
+{
+    using Lesson = undoroundtrip::GroupedLesson;
+    struct Row {
+        const char* name;
+        std::function<void(Lesson&)> first;
+        std::function<void(Lesson&)> newer;
+    };
+    const Row rows[] = {
+        { "a page name kept over another name of the page",
+            [](Lesson& l) { l.Controller(1)->SetPageName(CAtlString(L"Alt")); },
+            [](Lesson& l) { l.Controller(1)->SetPageName(CAtlString(L"Neu")); } },
+        { "a group title kept over another title of the group",
+            [](Lesson& l) { l.Groups().SetGroupTitle(CAtlString(L"Alt"), l.groups[0]); },
+            [](Lesson& l) { l.Groups().SetGroupTitle(CAtlString(L"Neu"), l.groups[0]); } },
+        { "a screen shade kept over another shade",
+            [](Lesson& l) { l.Controller(0)->SetScreenShade(CRect(0, 100, 800, 300), 1, true); },
+            [](Lesson& l) { l.Controller(0)->SetScreenShade(CRect(0, 200, 800, 500), 0, true); } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        Lesson& l = *lesson;
+        KeptRedoComesBack(
+            Manager(), [&] { return Picture(); }, [&](const Edit& edit) { KeptRun(Manager(), edit); },
+            Edit { UNDOREDO_RENAMEPAGE, POINTER_ID(), [&] { row.first(l); } },
+            [&] { return Edit { UNDOREDO_RENAMEPAGE, POINTER_ID(), [&] { row.newer(l); } }; });
+    }
+}
+
+// Pages and groups stand at positions any other change of the page list or
+// the groups moves: such a change takes the waiting records of the others.
+TEST_F(UndoKeptPageRedoTest, AWaitingPageListRecordGoesWithANewerPageListChange)
+{
+    using Lesson = undoroundtrip::GroupedLesson;
+    struct Row {
+        const char* name;
+        std::function<void(Lesson&)> first;
+        std::function<void(Lesson&)> newer;
+    };
+    const Row rows[] = {
+        { "a page deleted, then another", [](Lesson& l) { l.Pages().DeletePage(l.pages[4]); },
+            [](Lesson& l) { l.Pages().DeletePage(l.pages[0]); } },
+        { "a page moved, then another page deleted", [](Lesson& l) { l.Pages().MovePage(l.pages[1], 3, false); },
+            [](Lesson& l) { l.Pages().DeletePage(l.pages[0]); } },
+        { "a group moved, then moved again", [](Lesson& l) { l.Groups().MoveGroup(l.groups[1], 0); },
+            [](Lesson& l) { l.Groups().MoveGroup(l.groups[1], 0); } },
+        { "a group deleted, then a group added", [](Lesson& l) { l.Groups().DeleteGroup(l.groups[1]); },
+            [](Lesson& l) { l.Groups().AddGroup(CAtlString(L"Neu"), 1); } },
+        { "a page added, then a group deleted", [](Lesson& l) { l.Pages().AddPageWithGroup(l.groups[1], 2, false); },
+            [](Lesson& l) { l.Groups().DeleteGroup(l.groups[1]); } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        Lesson& l = *lesson;
+        KeptRun(Manager(), Edit { UNDOREDO_DRAGANDDROP, POINTER_ID(), [&] { row.first(l); } });
+        Manager().Undo();
+        KeptRun(Manager(), Edit { UNDOREDO_DRAGANDDROP, POINTER_ID(), [&] { row.newer(l); } });
+        const LessonPicture afterNewer = Picture();
+        EXPECT_FALSE(Manager().CanRedo());
+        Manager().Redo();
+        EXPECT_TRUE(SamePicture(afterNewer, Picture()));
     }
 }
 

@@ -466,6 +466,22 @@ TEST_F(UndoRoundTripObjectsTest, EveryObjectEditComesBackAndGoesAgain)
                 return Edit { UNDOREDO_CLONE, kObjectsEveryone,
                     [&, everyone] { everyone->DoClone(Document().GetTempFileManager()); } };
             } },
+        { "mirror a resized group of a turned stroke and a text",
+            [&] {
+                const ANNOTATION_ID text = lesson->Place(ObjectsText(Document(), L"Zähler"));
+                controller->PutRotation(a, 220, kObjectsEveryone, nullptr);
+                CAtlArray<ANNOTATION_ID> notGrouped;
+                const auto group
+                    = ANNOTATION_ID(controller->DoGroup(ObjectsIds(ids, { a, text }), notGrouped, kObjectsEveryone));
+                RectF bounds;
+                Find(group)->get_RawPosition(&bounds);
+                bounds.Width *= 1.4f;
+                bounds.Height *= 1.4f;
+                controller->PutPosition(group, bounds, kObjectsEveryone);
+                return Edit { UNDOREDO_MIRRORED, kObjectsEveryone, [&, group] {
+                                 controller->MirrorAnnotations(ObjectsIds(ids, { group }), PROPERTYID(50), kObjectsEveryone);
+                             } };
+            } },
         { "ungroup a turned group",
             [&] {
                 CAtlArray<ANNOTATION_ID> notGrouped;
