@@ -4,6 +4,7 @@
 #include "CLongProp.h"
 #include "IAnnotation4Base.h"
 #include "IAnnotation4List.h"
+#include "IAnnotation4Table.h"
 
 namespace {
 
@@ -33,6 +34,8 @@ CAnnotationGeometry::CAnnotationGeometry(IAnnotation4Base* object)
     CLongProp ends(kGeometryLineEnds, 0);
     m_hasEnds = object->GetProperty(&ends) == S_OK;
     m_ends = m_hasEnds ? ends.m_Value : 0;
+    if (const CComPtr<IAnnotation4Table> table = CAnnotationManipulator::MakeTable(object))
+        m_grid.Attach(table->GetTableSnapshot());
     if (const CComPtr<IAnnotation4List> members = GeometryMembers(object)) {
         const unsigned count = members->GetCount();
         m_members.reserve(count);
@@ -70,9 +73,10 @@ bool CAnnotationGeometry::Fits(IAnnotation4Base* object) const
     return true;
 }
 
-void CAnnotationGeometry::Apply(IAnnotation4Base* object) const
+void CAnnotationGeometry::PutBounds(IAnnotation4Base* object, const RectF& b)
 {
-    const RectF& b = m_bounds;
+    if (!object)
+        return;
     object->put_RawPosition(b.X, b.Y, b.X + b.Width, b.Y + b.Height, true);
     RectF now;
     object->get_RawPosition(&now);
@@ -81,6 +85,16 @@ void CAnnotationGeometry::Apply(IAnnotation4Base* object) const
         // the origin the extent is exact, and an offset from there too.
         object->put_RawPosition(0, 0, b.Width, b.Height, true);
         object->OffsetBoundingRect(b.X, b.Y);
+    }
+}
+
+void CAnnotationGeometry::Apply(IAnnotation4Base* object) const
+{
+    PutBounds(object, m_bounds);
+    // A table's grid scaled with its bounds: its own snapshot puts it back.
+    if (m_grid) {
+        if (const CComPtr<IAnnotation4Table> table = CAnnotationManipulator::MakeTable(object))
+            table->RestoreTableSnapshot(m_grid);
     }
     if (m_hasEnds)
         object->PutProperty(CLongProp(kGeometryLineEnds, m_ends));

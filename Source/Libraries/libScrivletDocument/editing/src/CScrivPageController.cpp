@@ -1157,6 +1157,8 @@ void CScrivPageController::GetAnnotationInfo(
         record.rotation = object->get_Rotation();
         object->get_RawPosition(&record.position);
         record.id = GetAnnotationIDForAnn(object);
+        record.hasRotationPoint = true;
+        record.rotationPoint = object->GetAnnotationRotationPoint();
         records.Add(record);
     }
 }

@@ -5,6 +5,7 @@
 #include "CScrivPageController.h"
 
 #include "AnnotationFactory.h"
+#include "CAnnotationGeometry.h"
 #include "CAnnotationManipulator.h"
 #include "CLongProp.h"
 #include "CRect.h"
@@ -293,8 +294,11 @@ long CScrivPageController::PutAnnotationsErased(
         CComPtr<IAnnotation4Base> object = m_model->FindInMasterList(records[i].id);
         if (!object)
             continue;
-        object->put_RawPosition(records[i].position);
+        // Exactly: the record holds what the object had.
+        CAnnotationGeometry::PutBounds(object, records[i].position);
         object->put_Rotation(records[i].rotation, nullptr);
+        if (records[i].hasRotationPoint)
+            object->PutAnnotationRotationPoint(records[i].rotationPoint);
     }
     CScrivletNotifier* notifier = m_document->GetNotifier();
     const PAGE_ID page = m_model->GetUniquePageID();

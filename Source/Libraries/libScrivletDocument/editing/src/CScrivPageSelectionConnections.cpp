@@ -4,7 +4,6 @@
 
 #include "CScrivPageSelection.h"
 
-#include "CAnnotationGeometry.h"
 #include "CAnnotationManipulator.h"
 #include "CColorProp.h"
 #include "COrvanFeatureEnabler.h"
@@ -366,18 +365,14 @@ long CScrivPageSelection::DoClone(const boost::shared_ptr<ITempFileManager>& wor
             if (parent && IsSelected(GetAnnotationIDForAnn(parent)))
                 continue;
         }
-        // The copy is made of the source moved by the offset; the source is
-        // put back exactly, as moving it back would leave it (and a group's
-        // members) rounded off.
-        float left = 0, top = 0, right = 0, bottom = 0;
-        source->get_RawPosition(&left, &top, &right, &bottom);
-        const CAnnotationGeometry stood(source);
-        const float d = kSelectionConnectionsCloneOffset;
-        source->put_RawPosition(left + d, top + d, right + d, bottom + d, true);
+        // The copy moves by the offset, not the source: moving it there and
+        // back would leave it (a group's members, a table's cells) rounded
+        // off.
         CComPtr<IAnnotation4Base> copy = CAnnotationManipulator::CloneAnnotation(source, workingSet.get());
-        stood.ApplyTo(source);
         if (!copy)
             continue;
+        const float d = kSelectionConnectionsCloneOffset;
+        copy->OffsetBoundingRect(d, d);
         if (copy->GetAnnotationType() == ANNOTATION_COMPASS && pGlobalToolManager_G) {
             CColorProp colour(PROPERTYID(1), 0xFFFFFFFEu);
             pGlobalToolManager_G->GetToolProperty(colour, 1);

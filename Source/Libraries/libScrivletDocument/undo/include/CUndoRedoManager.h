@@ -215,6 +215,8 @@ private:
     // The open record of all users for a change of the page list or the page
     // groups, marked so; the waiting records of such changes are dropped.
     boost::shared_ptr<CUndoRedoRecord> RecordForPageList();
+    // Takes the page-list records off the redo stack once one of them went.
+    void DropPageListRecordsIfOneWent();
 
     RecordStack m_undoStack;
     RecordStack m_redoStack;
@@ -235,6 +237,9 @@ private:
     // lost what led back to it; a new lesson's saved state is its start.
     std::vector<int64_t> m_savedSequences;
     bool m_savedReachable = true;
+    // A page-list record left the redo stack: the others were made on the
+    // positions it changed, and follow it (DropPageListRecordsIfOneWent).
+    bool m_pageListRecordDropped = false;
     uint64_t m_sequence = 0;
 
     // The hub's numbers for the subscriptions, in the order they are made.

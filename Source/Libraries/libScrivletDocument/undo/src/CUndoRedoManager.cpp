@@ -86,6 +86,7 @@ CAtlString CUndoRedoManager::GetCustomRedoString()
 
 bool CUndoRedoManager::CanRedo()
 {
+    DropPageListRecordsIfOneWent();
     return !m_redoStack.IsEmpty();
 }
 
@@ -107,6 +108,7 @@ CAtlString CUndoRedoManager::GetUndoRedoDynamicString(bool undo)
 
 void CUndoRedoManager::Undo()
 {
+    DropPageListRecordsIfOneWent();
     if (const boost::shared_ptr<IScrivPageController> controller = GetPageController(m_document->GetCurrentPage()))
         controller->ForceGroupableWritingFinish(POINTER_ID(0));
     if (m_undoStack.IsEmpty())
@@ -146,6 +148,7 @@ void CUndoRedoManager::Redo()
 
 void CUndoRedoManager::Redo(bool perform)
 {
+    DropPageListRecordsIfOneWent();
     if (m_redoStack.IsEmpty())
         return;
     const boost::shared_ptr<CUndoRedoRecord> record = m_redoStack[m_redoStack.GetCount() - 1];
@@ -272,6 +275,7 @@ void CUndoRedoManager::FinishCommand(int status, POINTER_ID pointer)
         else
             m_savedReachable = false; // changed, and no undo takes it back
     }
+    DropPageListRecordsIfOneWent();
     Notifier()->UndoRedoStateChanged();
     if (changed)
         InvalidateThumbnailsForRecord(record);
@@ -566,7 +570,20 @@ void CUndoRedoManager::DropRecords(RecordStack& stack, size_t first, size_t coun
 {
     if (&stack == &m_undoStack)
         NoteUndoRecordsGo(first, count);
+    for (size_t i = first; &stack == &m_redoStack && i < first + count && i < stack.GetCount(); ++i)
+        m_pageListRecordDropped |= (stack[i]->GetRedoClass() & EMPTY_UNDOREDO_QUEUE_PAGES) != 0;
     stack.RemoveAt(first, count);
+}
+
+void CUndoRedoManager::DropPageListRecordsIfOneWent()
+{
+    if (!m_pageListRecordDropped)
+        return;
+    for (size_t i = m_redoStack.GetCount(); i-- > 0;) {
+        if (m_redoStack[i]->GetRedoClass() & EMPTY_UNDOREDO_QUEUE_PAGES)
+            DropRecords(m_redoStack, i, 1);
+    }
+    m_pageListRecordDropped = false;
 }
 
 void CUndoRedoManager::NoteUndoRecordsGo(size_t first, size_t count)

@@ -86,6 +86,14 @@ const CAnnotationGeometry* UndoEventsGeometryBefore(
     return page ? page->GeometryBeforeChange(id) : nullptr;
 }
 
+// A table's geometry holds its grid with the cells' contents: a newer table
+// command drops the record, whose redo would put back contents it took out.
+void UndoEventsMarkTableGeometry(const boost::shared_ptr<CUndoRedoRecord>& record, IAnnotation4Base* object)
+{
+    if (object && CAnnotationManipulator::IsTableAnnotation(object))
+        record->SetRedoClass(record->GetRedoClass() | EMPTY_UNDOREDO_QUEUE_TABLE);
+}
+
 void UndoEventsAppend(const boost::shared_ptr<CUndoRedoRecord>& record, CUndoBit* bit)
 {
     // Owned at once, so a throwing append releases it.
@@ -302,6 +310,7 @@ void CUndoRedoManager::OnAnnotationMoved(
         return;
     EmptyGroupRedoQueue(m_redoStack, id);
     const CAnnotationGeometry* before = UndoEventsGeometryBefore(controller, id);
+    UndoEventsMarkTableGeometry(open, FindObjectOnPage(page, id));
     UndoEventsAppend(open,
         new CAnnotationMovedBit(controller, id, oldBounds, newBounds, before ? *before : CAnnotationGeometry(),
             before ? CAnnotationGeometry(FindObjectOnPage(page, id)) : CAnnotationGeometry()));
@@ -316,6 +325,7 @@ void CUndoRedoManager::OnAnnotationRotated(
         return;
     EmptyGroupRedoQueue(m_redoStack, id);
     const CAnnotationGeometry* before = UndoEventsGeometryBefore(controller, id);
+    UndoEventsMarkTableGeometry(open, FindObjectOnPage(page, id));
     UndoEventsAppend(open,
         new CAnnotationRotatedBit(controller, id, oldAngle, newAngle, pointer, centre,
             before ? *before : CAnnotationGeometry(), before ? CAnnotationGeometry(FindObjectOnPage(page, id)) : CAnnotationGeometry()));
