@@ -13,7 +13,7 @@ constexpr PROPERTYID kGeometryLineEnds = PROPERTYID(34);
 CComPtr<IAnnotation4List> GeometryMembers(IAnnotation4Base* object)
 {
     return CAnnotationManipulator::IsCollectionAnnotation(object) ? CAnnotationManipulator::MakeList(object)
-                                                                   : CComPtr<IAnnotation4List>();
+                                                                  : CComPtr<IAnnotation4List>();
 }
 
 bool GeometrySameRect(const RectF& a, const RectF& b)

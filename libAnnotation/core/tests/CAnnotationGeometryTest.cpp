@@ -3,6 +3,7 @@
 // for the members of a group, which its bounds move and scale.
 
 #include "CAnnotationGeometry.h"
+
 #include "CAnnotationManipulator.h"
 #include "ProbeBoxes.h"
 #include "TestCompound.h"
@@ -44,7 +45,8 @@ TEST(AnnotationGeometryTest, PutsBackBoundsTurnAndRotationPointExactly)
         { "moved by an offset", [](IAnnotation4Base& box) { box.OffsetBoundingRect(29.7f, -3.1f); } },
         { "turned about another point",
             [](IAnnotation4Base& box) {
-                CAnnotationManipulator::RotateAnnotationAroundPoint(&box, PointF(448.1f, 104.9f), 38.4f, false);
+                CAnnotationManipulator::RotateAnnotationAroundPoint(
+                    &box, PointF(448.1f, 104.9f), 38.4f, false);
             } },
         { "resized", [](IAnnotation4Base& box) { box.put_RawPosition(RectF(12, 13, 14.5f, 15)); } },
     };

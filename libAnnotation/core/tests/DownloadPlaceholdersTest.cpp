@@ -10,8 +10,8 @@
 #include "RecordingDownloadHelper.h"
 
 #include <gtest/gtest.h>
-#include <ostream>
 #include <map>
+#include <ostream>
 #include <string>
 #include <tinyxml.h>
 

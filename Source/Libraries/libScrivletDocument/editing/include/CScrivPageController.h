@@ -4,11 +4,10 @@
 
 #include "CAnnotationGeometry.h"
 #include "GXBrushConfigure.h"
-#include "IScrivPageController.h"
-#include "LessonDeclarations.h"
-
 #include "IAnnotation4Base.h"
 #include "IAnnotation4List.h"
+#include "IScrivPageController.h"
+#include "LessonDeclarations.h"
 #include "tagErasedAnnotationInfo.h"
 
 #include <boost/bimap.hpp>

@@ -1,9 +1,8 @@
 // The page's own attributes: background, patterns, shade, name, height and
 // recording script, each stored in the model and announced for undo.
 
-#include "CScrivPageController.h"
-
 #include "CRect.h"
+#include "CScrivPageController.h"
 #include "CScrivPageModel.h"
 #include "CScrivletDocument.h"
 #include "CScrivletNotifier.h"

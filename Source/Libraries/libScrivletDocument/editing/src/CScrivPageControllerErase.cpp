@@ -2,13 +2,12 @@
 // the eraser moves; at the end of the stroke what remains of each erased
 // object takes its place, reported as one change that undo records.
 
-#include "CScrivPageController.h"
-
 #include "AnnotationFactory.h"
 #include "CAnnotationGeometry.h"
 #include "CAnnotationManipulator.h"
 #include "CLongProp.h"
 #include "CRect.h"
+#include "CScrivPageController.h"
 #include "CScrivPageModel.h"
 #include "CScrivPageSelection.h"
 #include "CScrivletDocument.h"

@@ -1,8 +1,6 @@
 // Groups of a page: making and dissolving them, and the automatic groups
 // that gather the strokes of one pointer written close together.
 
-#include "CScrivPageController.h"
-
 #include "AnnotationFactory.h"
 #include "CAnnotationGeometry.h"
 #include "CAnnotationManipulator.h"
@@ -10,6 +8,7 @@
 #include "CColorProp.h"
 #include "CLongProp.h"
 #include "CRect.h"
+#include "CScrivPageController.h"
 #include "CScrivPageModel.h"
 #include "CScrivletDocument.h"
 #include "CScrivletNotifier.h"
@@ -18,8 +17,8 @@
 #include "IAnnotation4List.h"
 #include "IAnnotation4Parent.h"
 #include "IScrivPageSelection.h"
-#include "IUndoRedoManager.h"
 #include "ITempFileManager.h"
+#include "IUndoRedoManager.h"
 
 #include <algorithm>
 #include <chrono>

@@ -97,8 +97,8 @@ CComPtr<IAnnotation4List> PagePropertiesGroupIn(IAnnotation4List* list, IAnnotat
     if (list->GetIndexForAnnotation(object) >= 0)
         return CComPtr<IAnnotation4List>(list);
     for (unsigned i = 0; i < list->GetCount(); ++i) {
-        const CComPtr<IAnnotation4List> inner = CAnnotationManipulator::IsCollectionAnnotation(
-                                                    list->GetSubAnnotationByIndex(i))
+        const CComPtr<IAnnotation4List> inner
+            = CAnnotationManipulator::IsCollectionAnnotation(list->GetSubAnnotationByIndex(i))
             ? CAnnotationManipulator::MakeList(list->GetSubAnnotationByIndex(i))
             : CComPtr<IAnnotation4List>();
         if (inner) {
@@ -294,7 +294,8 @@ long CScrivPageController::PutAnnotationPropertiesInternal(IAnnotation4Table* ta
     return S_OK;
 }
 
-long CScrivPageController::PutOwnProperty(ANNOTATION_ID id, const CAnnProp& property, const POINTER_ID& pointer)
+long CScrivPageController::PutOwnProperty(
+    ANNOTATION_ID id, const CAnnProp& property, const POINTER_ID& pointer)
 {
     CComPtr<IAnnotation4Base> object = m_model->FindInMasterList(id);
     if (!object)
@@ -751,7 +752,8 @@ CAnnotationGeometry CScrivPageController::GeometryOf(ANNOTATION_ID id)
     return CAnnotationGeometry(m_model->FindInMasterList(id));
 }
 
-long CScrivPageController::PutGeometry(ANNOTATION_ID id, const CAnnotationGeometry& geometry, const POINTER_ID& pointer)
+long CScrivPageController::PutGeometry(
+    ANNOTATION_ID id, const CAnnotationGeometry& geometry, const POINTER_ID& pointer)
 {
     CComPtr<IAnnotation4Base> object = m_model->FindInMasterList(id);
     if (!object)

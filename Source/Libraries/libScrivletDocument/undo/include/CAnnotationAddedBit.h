@@ -22,8 +22,8 @@ public:
     static bool IsDownloadOf(CScrivletDocument* document, ANNOTATION_ID id, long download);
     // Where the object stands on the controller's page, as the index that
     // puts it back there; `otherwise` when it is not shown.
-    static unsigned PlaceOnPage(CScrivletDocument* document, const boost::shared_ptr<IScrivPageController>& controller,
-        ANNOTATION_ID id, unsigned otherwise);
+    static unsigned PlaceOnPage(CScrivletDocument* document,
+        const boost::shared_ptr<IScrivPageController>& controller, ANNOTATION_ID id, unsigned otherwise);
 
 protected:
     uint32_t m_zIndex;

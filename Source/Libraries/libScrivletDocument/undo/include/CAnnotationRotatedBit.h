@@ -16,7 +16,8 @@ public:
     // found for the next undo.
     CAnnotationRotatedBit(const boost::shared_ptr<IScrivPageController>& controller, ANNOTATION_ID id,
         float oldAngle, float newAngle, const POINTER_ID& pointer, PointF* centre,
-        const CAnnotationGeometry& before = CAnnotationGeometry(), const CAnnotationGeometry& after = CAnnotationGeometry());
+        const CAnnotationGeometry& before = CAnnotationGeometry(),
+        const CAnnotationGeometry& after = CAnnotationGeometry());
     ~CAnnotationRotatedBit() override;
 
     bool Undo() override;

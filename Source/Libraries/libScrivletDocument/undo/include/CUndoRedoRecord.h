@@ -89,8 +89,7 @@ public:
         boost::shared_ptr<CUndoRedoRecord>& elsewhere);
 
 private:
-    void Reselect(
-        const std::map<boost::shared_ptr<IScrivPageController>, std::vector<ANNOTATION_ID>>& map);
+    void Reselect(const std::map<boost::shared_ptr<IScrivPageController>, std::vector<ANNOTATION_ID>>& map);
     // Each changed page's height before the command (noted with its first
     // change, as the page grows after it) and after it, noted again at
     // every redo: objects placed low grow a page, and only this brings it

@@ -5,7 +5,8 @@
 #include "IScrivPageSelection.h"
 
 CAnnotationReplacedBit::CAnnotationReplacedBit(const boost::shared_ptr<IScrivPageController>& controller,
-    ANNOTATION_ID replaced, ANNOTATION_ID replacing, ANNOTATION_ID parent, const POINTER_ID& pointer, bool textClone)
+    ANNOTATION_ID replaced, ANNOTATION_ID replacing, ANNOTATION_ID parent, const POINTER_ID& pointer,
+    bool textClone)
     : CUndoBitOnOnePage(controller, replaced, replacing)
     , m_replaced(replaced)
     , m_replacing(replacing)

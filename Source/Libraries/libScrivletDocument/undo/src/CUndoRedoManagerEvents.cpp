@@ -312,7 +312,8 @@ void CUndoRedoManager::OnAnnotationMoved(
     const CAnnotationGeometry* before = UndoEventsGeometryBefore(controller, id);
     UndoEventsMarkTableGeometry(open, FindObjectOnPage(page, id));
     UndoEventsAppend(open,
-        new CAnnotationMovedBit(controller, id, oldBounds, newBounds, before ? *before : CAnnotationGeometry(),
+        new CAnnotationMovedBit(controller, id, oldBounds, newBounds,
+            before ? *before : CAnnotationGeometry(),
             before ? CAnnotationGeometry(FindObjectOnPage(page, id)) : CAnnotationGeometry()));
 }
 
@@ -328,7 +329,8 @@ void CUndoRedoManager::OnAnnotationRotated(
     UndoEventsMarkTableGeometry(open, FindObjectOnPage(page, id));
     UndoEventsAppend(open,
         new CAnnotationRotatedBit(controller, id, oldAngle, newAngle, pointer, centre,
-            before ? *before : CAnnotationGeometry(), before ? CAnnotationGeometry(FindObjectOnPage(page, id)) : CAnnotationGeometry()));
+            before ? *before : CAnnotationGeometry(),
+            before ? CAnnotationGeometry(FindObjectOnPage(page, id)) : CAnnotationGeometry()));
 }
 
 void CUndoRedoManager::OnAnnotation3DRotate(PAGE_ID page, ANNOTATION_ID id, const CAtlStringA& oldOrientation,

@@ -184,7 +184,8 @@ TEST_F(UndoKeptRedoTest, RedoingAKeptRecordAndUndoingItGivesBackTheNewerEdit)
             },
             [&] {
                 return Edit { UNDOREDO_PASTE, kKeptEveryone, [&] {
-                                 const ANNOTATION_ID id = controller->AddToMasterList(KeptStroke(300, 50), true);
+                                 const ANNOTATION_ID id
+                                     = controller->AddToMasterList(KeptStroke(300, 50), true);
                                  controller->AddToForeground(id, 0xFFFFFFFFu, nullptr, kKeptEveryone);
                              } };
             } },
@@ -194,8 +195,9 @@ TEST_F(UndoKeptRedoTest, RedoingAKeptRecordAndUndoingItGivesBackTheNewerEdit)
                     [&] { controller->MirrorAnnotations(Ids({ b }), PROPERTYID(50), kKeptEveryone); } };
             },
             [&] {
-                return Edit { UNDOREDO_MIRRORED, kKeptEveryone,
-                    [&] { controller->MirrorAnnotations(Ids({ b, c }), PROPERTYID(50), kKeptEveryone); } };
+                return Edit { UNDOREDO_MIRRORED, kKeptEveryone, [&] {
+                                 controller->MirrorAnnotations(Ids({ b, c }), PROPERTYID(50), kKeptEveryone);
+                             } };
             } },
         { "a colour kept over another colour of the object",
             [&] {
@@ -247,7 +249,8 @@ TEST_F(UndoKeptRedoTest, RedoingAKeptRecordAndUndoingItGivesBackTheNewerEdit)
         { "an object added kept over the page grown by another",
             [&] {
                 return Edit { UNDOREDO_PASTE, kKeptEveryone, [&] {
-                                 const ANNOTATION_ID id = controller->AddToMasterList(KeptStroke(40, 350), true);
+                                 const ANNOTATION_ID id
+                                     = controller->AddToMasterList(KeptStroke(40, 350), true);
                                  controller->AddToForeground(id, 0xFFFFFFFFu, nullptr, kKeptEveryone);
                              } };
             },
@@ -282,7 +285,8 @@ TEST_F(UndoKeptRedoTest, ARecordNamingWhatTheNewerEditConsumedGoes)
         { "a font change of a text, then the text grouped",
             [&] {
                 Run(Edit { UNDOREDO_TEXTFONTCHANGE, kKeptPen, [&] {
-                              CFontInfoProp font(CFontInfo(CAtlString(L"Arial"), 1, 40, true, false, false, 0));
+                              CFontInfoProp font(
+                                  CFontInfo(CAtlString(L"Arial"), 1, 40, true, false, false, 0));
                               ANNOTATION_ID newId = 0;
                               controller->PutAnnotationProperty(t, font, &newId, kKeptPen);
                           } });
@@ -296,22 +300,27 @@ TEST_F(UndoKeptRedoTest, ARecordNamingWhatTheNewerEditConsumedGoes)
             } },
         { "a text replaced and its replacement deleted, then the text moved back",
             [&] {
-                const ANNOTATION_ID other = controller->AddToMasterList(KeptText(*lesson->document, L"Nenner", 450), true);
-                Run(Edit { UNDOREDO_PASTE, kKeptEveryone,
-                    [&, other] { controller->ReplaceAnnotation(t, other, 0xFFFFFFFFu, true, kKeptEveryone); } });
+                const ANNOTATION_ID other
+                    = controller->AddToMasterList(KeptText(*lesson->document, L"Nenner", 450), true);
+                Run(Edit { UNDOREDO_PASTE, kKeptEveryone, [&, other] {
+                              controller->ReplaceAnnotation(t, other, 0xFFFFFFFFu, true, kKeptEveryone);
+                          } });
                 Run(Edit { UNDOREDO_DELETE, kKeptEveryone,
                     [&, other] { controller->RemoveFromForeground(other, kKeptEveryone); } });
                 Manager().Undo();
                 Manager().Undo();
             },
-            [&] { return Edit { UNDOREDO_ORDER, kKeptEveryone, [&] { controller->DoMoveToBack(Ids({ t })); } }; } },
+            [&] {
+                return Edit { UNDOREDO_ORDER, kKeptEveryone, [&] { controller->DoMoveToBack(Ids({ t })); } };
+            } },
         { "a stroke cut and a piece deleted, then the stroke moved",
             [&] {
                 Run(Edit { UNDOREDO_ERASING, kKeptEveryone, [&] {
                               controller->DoEraseCircleInForegroundList(PointF(100, 100), 6);
                               controller->CleanupEraserMess(1.0f);
                           } });
-                const ANNOTATION_ID piece = GetAnnotationIDForAnn(lesson->Model()->GetForegroundAnnotationByIndex(0));
+                const ANNOTATION_ID piece
+                    = GetAnnotationIDForAnn(lesson->Model()->GetForegroundAnnotationByIndex(0));
                 ASSERT_NE(a, piece);
                 Run(Edit { UNDOREDO_DELETE, kKeptEveryone,
                     [&, piece] { controller->RemoveFromForeground(piece, kKeptEveryone); } });
@@ -374,7 +383,9 @@ TEST_F(UndoKeptPageRedoTest, RedoingAKeptRecordAndUndoingItGivesBackTheNewerEdit
         KeptRedoComesBack(
             Manager(), [&] { return Picture(); }, [&](const Edit& edit) { KeptRun(Manager(), edit); },
             Edit { UNDOREDO_RENAMEPAGE, POINTER_ID(), [&] { row.first(l); } },
-            [&] { return Edit { UNDOREDO_RENAMEPAGE, POINTER_ID(), [&] { row.newer(l); } }; });
+            [&] {
+                return Edit { UNDOREDO_RENAMEPAGE, POINTER_ID(), [&] { row.newer(l); } };
+            });
     }
 }
 
@@ -391,13 +402,15 @@ TEST_F(UndoKeptPageRedoTest, AWaitingPageListRecordGoesWithANewerPageListChange)
     const Row rows[] = {
         { "a page deleted, then another", [](Lesson& l) { l.Pages().DeletePage(l.pages[4]); },
             [](Lesson& l) { l.Pages().DeletePage(l.pages[0]); } },
-        { "a page moved, then another page deleted", [](Lesson& l) { l.Pages().MovePage(l.pages[1], 3, false); },
+        { "a page moved, then another page deleted",
+            [](Lesson& l) { l.Pages().MovePage(l.pages[1], 3, false); },
             [](Lesson& l) { l.Pages().DeletePage(l.pages[0]); } },
         { "a group moved, then moved again", [](Lesson& l) { l.Groups().MoveGroup(l.groups[1], 0); },
             [](Lesson& l) { l.Groups().MoveGroup(l.groups[1], 0); } },
         { "a group deleted, then a group added", [](Lesson& l) { l.Groups().DeleteGroup(l.groups[1]); },
             [](Lesson& l) { l.Groups().AddGroup(CAtlString(L"Neu"), 1); } },
-        { "a page added, then a group deleted", [](Lesson& l) { l.Pages().AddPageWithGroup(l.groups[1], 2, false); },
+        { "a page added, then a group deleted",
+            [](Lesson& l) { l.Pages().AddPageWithGroup(l.groups[1], 2, false); },
             [](Lesson& l) { l.Groups().DeleteGroup(l.groups[1]); } },
     };
     for (const Row& row : rows) {

@@ -340,12 +340,14 @@ TEST_F(UndoRoundTripObjectsTest, EveryObjectEditComesBackAndGoesAgain)
                 return Edit { UNDOREDO_MOVE, kObjectsPen, [&] {
                                  for (int part = 0; part < 3; ++part)
                                      controller->OffsetAnnotation(b, 10.3f, 13.3f, 1.0f, kObjectsPen);
-                                 controller->PositionObjectsAtEndOfMove(PointF(140, 140), ObjectsIds(ids, { b }));
+                                 controller->PositionObjectsAtEndOfMove(
+                                     PointF(140, 140), ObjectsIds(ids, { b }));
                              } };
             } },
         { "arrow keys",
             [&] {
-                const boost::shared_ptr<IScrivPageSelection> everyone = controller->GetAllUsersPageSelection();
+                const boost::shared_ptr<IScrivPageSelection> everyone
+                    = controller->GetAllUsersPageSelection();
                 everyone->AddSelection(ObjectsIds(ids, { a, c }), SELECTION_ID(), false);
                 return Edit { UNDOREDO_MOVE, kObjectsEveryone,
                     [everyone] { everyone->DoTinyMoveWithArrowKeys(1, -1); } };
@@ -413,7 +415,10 @@ TEST_F(UndoRoundTripObjectsTest, EveryObjectEditComesBackAndGoesAgain)
                                  controller->CleanupEraserMess(1.0f);
                              } };
             } },
-        { "clear the ink", [&] { return Edit { UNDOREDO_CLEARPAGE, kObjectsEveryone, [&] { controller->ClearInk(); }, true }; } },
+        { "clear the ink",
+            [&] {
+                return Edit { UNDOREDO_CLEARPAGE, kObjectsEveryone, [&] { controller->ClearInk(); }, true };
+            } },
         { "property",
             [&] {
                 return Edit { UNDOREDO_COLOR, kObjectsPen, [&] {
@@ -440,7 +445,8 @@ TEST_F(UndoRoundTripObjectsTest, EveryObjectEditComesBackAndGoesAgain)
                 return Edit { UNDOREDO_PASTE, kObjectsEveryone, [&, text] {
                                  const ANNOTATION_ID other
                                      = controller->AddToMasterList(ObjectsText(Document(), L"Nenner"), true);
-                                 controller->ReplaceAnnotation(text, other, 0xFFFFFFFFu, true, kObjectsEveryone);
+                                 controller->ReplaceAnnotation(
+                                     text, other, 0xFFFFFFFFu, true, kObjectsEveryone);
                              } };
             } },
         { "colour of a group of a stroke and a text",
@@ -457,10 +463,11 @@ TEST_F(UndoRoundTripObjectsTest, EveryObjectEditComesBackAndGoesAgain)
         { "duplicate a group standing between whole numbers",
             [&] {
                 CAtlArray<ANNOTATION_ID> notGrouped;
-                const auto group
-                    = ANNOTATION_ID(controller->DoGroup(ObjectsIds(ids, { a, b }), notGrouped, kObjectsEveryone));
+                const auto group = ANNOTATION_ID(
+                    controller->DoGroup(ObjectsIds(ids, { a, b }), notGrouped, kObjectsEveryone));
                 controller->OffsetAnnotation(group, 110.3f, 0.7f, 1.0f, kObjectsEveryone);
-                const boost::shared_ptr<IScrivPageSelection> everyone = controller->GetAllUsersPageSelection();
+                const boost::shared_ptr<IScrivPageSelection> everyone
+                    = controller->GetAllUsersPageSelection();
                 everyone->UnselectAll(true);
                 everyone->AddSelection(ObjectsIds(ids, { group }), SELECTION_ID(), false);
                 return Edit { UNDOREDO_CLONE, kObjectsEveryone,
@@ -471,22 +478,23 @@ TEST_F(UndoRoundTripObjectsTest, EveryObjectEditComesBackAndGoesAgain)
                 const ANNOTATION_ID text = lesson->Place(ObjectsText(Document(), L"Zähler"));
                 controller->PutRotation(a, 220, kObjectsEveryone, nullptr);
                 CAtlArray<ANNOTATION_ID> notGrouped;
-                const auto group
-                    = ANNOTATION_ID(controller->DoGroup(ObjectsIds(ids, { a, text }), notGrouped, kObjectsEveryone));
+                const auto group = ANNOTATION_ID(
+                    controller->DoGroup(ObjectsIds(ids, { a, text }), notGrouped, kObjectsEveryone));
                 RectF bounds;
                 Find(group)->get_RawPosition(&bounds);
                 bounds.Width *= 1.4f;
                 bounds.Height *= 1.4f;
                 controller->PutPosition(group, bounds, kObjectsEveryone);
                 return Edit { UNDOREDO_MIRRORED, kObjectsEveryone, [&, group] {
-                                 controller->MirrorAnnotations(ObjectsIds(ids, { group }), PROPERTYID(50), kObjectsEveryone);
+                                 controller->MirrorAnnotations(
+                                     ObjectsIds(ids, { group }), PROPERTYID(50), kObjectsEveryone);
                              } };
             } },
         { "ungroup a turned group",
             [&] {
                 CAtlArray<ANNOTATION_ID> notGrouped;
-                const auto group
-                    = ANNOTATION_ID(controller->DoGroup(ObjectsIds(ids, { a, c }), notGrouped, kObjectsEveryone));
+                const auto group = ANNOTATION_ID(
+                    controller->DoGroup(ObjectsIds(ids, { a, c }), notGrouped, kObjectsEveryone));
                 controller->PutRotation(group, 72.3f, kObjectsEveryone, nullptr);
                 return Edit { UNDOREDO_UNGROUP, kObjectsEveryone, [&, group] {
                                  CAtlArray<ANNOTATION_ID> members;
@@ -504,7 +512,8 @@ TEST_F(UndoRoundTripObjectsTest, EveryObjectEditComesBackAndGoesAgain)
             } },
         { "erase a stroke away whole from below the others",
             [&] {
-                const ANNOTATION_ID dot = controller->AddToMasterList(ObjectsLine({ { 600, 50 }, { 603, 52 }, { 606, 54 } }), true);
+                const ANNOTATION_ID dot = controller->AddToMasterList(
+                    ObjectsLine({ { 600, 50 }, { 603, 52 }, { 606, 54 } }), true);
                 controller->AddToForeground(dot, 0, nullptr, kObjectsEveryone);
                 return Edit { UNDOREDO_ERASING, kObjectsEveryone, [&] {
                                  controller->DoEraseCircleInForegroundList(PointF(603, 52), 30);
