@@ -1157,8 +1157,7 @@ void CScrivPageController::GetAnnotationInfo(
         record.rotation = object->get_Rotation();
         object->get_RawPosition(&record.position);
         record.id = GetAnnotationIDForAnn(object);
-        record.hasRotationPoint = true;
-        record.rotationPoint = object->GetAnnotationRotationPoint();
+        record.geometry = std::make_shared<const CAnnotationGeometry>(object);
         records.Add(record);
     }
 }

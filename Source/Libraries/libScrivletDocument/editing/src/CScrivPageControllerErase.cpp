@@ -293,11 +293,11 @@ long CScrivPageController::PutAnnotationsErased(
         CComPtr<IAnnotation4Base> object = m_model->FindInMasterList(records[i].id);
         if (!object)
             continue;
-        // Exactly: the record holds what the object had.
+        // Exactly, when the record holds the whole geometry.
+        if (records[i].geometry && records[i].geometry->ApplyTo(object))
+            continue;
         CAnnotationGeometry::PutBounds(object, records[i].position);
         object->put_Rotation(records[i].rotation, nullptr);
-        if (records[i].hasRotationPoint)
-            object->PutAnnotationRotationPoint(records[i].rotationPoint);
     }
     CScrivletNotifier* notifier = m_document->GetNotifier();
     const PAGE_ID page = m_model->GetUniquePageID();
