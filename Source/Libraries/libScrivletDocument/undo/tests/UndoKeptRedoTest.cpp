@@ -372,6 +372,23 @@ TEST_F(UndoKeptPageRedoTest, RedoingAKeptRecordAndUndoingItGivesBackTheNewerEdit
         { "a group title kept over another title of the group",
             [](Lesson& l) { l.Groups().SetGroupTitle(CAtlString(L"Alt"), l.groups[0]); },
             [](Lesson& l) { l.Groups().SetGroupTitle(CAtlString(L"Neu"), l.groups[0]); } },
+        { "a page fill kept over another fill",
+            [](Lesson& l) {
+                GXBrushConfigure brush;
+                brush.m_BrushType = GXBrushConfigure::Solid;
+                brush.m_SolidBrush.m_Color = Color(0xFFC04020u);
+                l.Controller(1)->SetBackgroundBrush(brush);
+            },
+            [](Lesson& l) {
+                GXBrushConfigure brush;
+                brush.m_BrushType = GXBrushConfigure::LinearGradient;
+                brush.m_LinearGradientBrush.m_Color1 = Color(0xFF2040C0u);
+                brush.m_LinearGradientBrush.m_Color2 = Color(0xFFC02040u);
+                l.Controller(1)->SetBackgroundBrush(brush);
+            } },
+        { "a page script kept over another script",
+            [](Lesson& l) { l.Controller(0)->SetPageScript(CAtlString(L"<recording steps='1'/>")); },
+            [](Lesson& l) { l.Controller(0)->SetPageScript(CAtlString(L"<recording steps='2'/>")); } },
         { "a screen shade kept over another shade",
             [](Lesson& l) { l.Controller(0)->SetScreenShade(CRect(0, 100, 800, 300), 1, true); },
             [](Lesson& l) { l.Controller(0)->SetScreenShade(CRect(0, 200, 800, 500), 0, true); } },
