@@ -90,7 +90,8 @@ bool CAnnotationManipulator::IsDownloadAnnotation(IAnnotation4Base* object)
 {
     if (!object)
         return false;
-    CLongProp tag(kManipulatorDownloadTag, 0);
+    // An object that answers no tag (a group without members) is none.
+    CLongProp tag(kManipulatorDownloadTag, -1);
     object->GetProperty(&tag);
     return tag.m_Value != -1;
 }

@@ -1,6 +1,7 @@
 #include "CCompoundAnnotation.h"
 
 #include "CAnnotationArrayPtrProp.h"
+#include "CAnnotationGeometry.h"
 #include "CAnnotationManipulator.h"
 #include "CFloatProp.h"
 #include "CFontInfoProp.h"
@@ -633,19 +634,23 @@ HRESULT CCompoundAnnotation::SaveSubAnnotationsToXML(XSAVE flavour, IORVANXMLWri
     const bool turn = GetAnnotationType() != ANNOTATION_METAFILE;
     const float angle = get_Rotation();
     HRESULT result = S_OK;
+    // A child is written turned with the group, then put back exactly as
+    // it stood: turning it back would leave rounding (and the group's
+    // centre as its rotation point) behind at every save.
     IAnnotation4Base* turned = nullptr;
-    PointF turnedAbout;
+    CAnnotationGeometry unturned;
     for (size_t i = 0; i < m_Annotations.GetCount(); ++i) {
         IAnnotation4Base* child = m_Annotations[i];
         if (!child)
             continue;
         if (turn) {
             if (turned)
-                CAnnotationManipulator::RotateAnnotationAroundPoint(turned, turnedAbout, -angle, true);
+                unturned.ApplyTo(turned);
             turned = nullptr;
             if (angle != 0) {
-                turnedAbout = CAnnotationManipulator::GetAnnotationCenter(this);
-                CAnnotationManipulator::RotateAnnotationAroundPoint(child, turnedAbout, angle, true);
+                unturned = CAnnotationGeometry(child);
+                CAnnotationManipulator::RotateAnnotationAroundPoint(
+                    child, CAnnotationManipulator::GetAnnotationCenter(this), angle, true);
                 turned = child;
             }
         }
@@ -658,7 +663,7 @@ HRESULT CCompoundAnnotation::SaveSubAnnotationsToXML(XSAVE flavour, IORVANXMLWri
             break;
     }
     if (turned)
-        CAnnotationManipulator::RotateAnnotationAroundPoint(turned, turnedAbout, -angle, true);
+        unturned.ApplyTo(turned);
     // Also when a compound in between answered success for its cut children.
     return level.TooDeep() ? CXMLAnnotationHelper::NestedTooDeep : result;
 }

@@ -428,6 +428,41 @@ TEST(CompoundSaveTest, TurnedCompoundWritesTurnedChildrenAndKeepsThemUnturned)
     EXPECT_NEAR(0, b->get_Rotation(), 0.001f);
 }
 
+TEST(CompoundSaveTest, SavingATurnedCompoundLeavesEveryChildExactlyAsItStood)
+{
+    auto compound = MakeCompound();
+    TestBox* a = AddChild(*compound, 10.1f, 0.3f, 20, 20);
+    TestBox* b = AddChild(*compound, 110.3f, 33.3f, 200, 20);
+    a->PutAnnotationRotationPoint(PointF(1.5f, 2.5f));
+    b->put_Rotation(5, nullptr);
+    compound->RecalculateBoundingRect(false);
+    compound->put_Rotation(38.4f, nullptr);
+    const RectF aStood = Raw(*a);
+    const RectF bStood = Raw(*b);
+
+    std::string saved[2];
+    for (std::string& xml : saved) {
+        CComPtr<IORVANXMLWriter> writer;
+        ASSERT_EQ(S_OK, IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer));
+        EXPECT_EQ(S_OK, compound->SaveSubAnnotationsToXML(XSAVE_DEFAULT, writer));
+        xml = writer->get_output().GetString();
+    }
+    // Turning back after writing would leave rounding (and the compound's
+    // centre as rotation point) behind, and the next save would differ.
+    EXPECT_EQ(saved[0], saved[1]);
+    for (const auto& [child, stood] : { std::make_pair(a, aStood), std::make_pair(b, bStood) }) {
+        const RectF now = Raw(*child);
+        EXPECT_EQ(stood.X, now.X);
+        EXPECT_EQ(stood.Y, now.Y);
+        EXPECT_EQ(stood.Width, now.Width);
+        EXPECT_EQ(stood.Height, now.Height);
+    }
+    EXPECT_EQ(0.0f, a->get_Rotation());
+    EXPECT_EQ(5.0f, b->get_Rotation());
+    EXPECT_EQ(1.5f, a->GetAnnotationRotationPoint().X);
+    EXPECT_EQ(2.5f, a->GetAnnotationRotationPoint().Y);
+}
+
 TEST(CompoundSaveTest, ResultsCombineFailuresAndFalse)
 {
     struct Case {

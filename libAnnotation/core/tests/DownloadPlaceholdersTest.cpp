@@ -4,13 +4,14 @@
 #include "AnnotationFactory.h"
 #include "CAnnotationManipulator.h"
 #include "CommaLocale.h"
+#include "IAnnotation4List.h"
 #include "IAnnotationDownloadProgress.h"
 #include "ProbeBoxes.h"
 #include "RecordingDownloadHelper.h"
 
 #include <gtest/gtest.h>
-#include <ostream>
 #include <map>
+#include <ostream>
 #include <string>
 #include <tinyxml.h>
 
@@ -62,6 +63,12 @@ TEST(DownloadPlaceholders, TagsMarkPlaceholders)
     SetLong(*box, 89, 42);
     EXPECT_TRUE(M::IsDownloadAnnotation(box.get()));
     EXPECT_EQ(42, M::GetDownloadTag(box.get()));
+
+    // An object that answers no tag, as a group without members, is none.
+    const CComPtr<IAnnotation4Base> empty = M::MakeBase(CreateCollectionObject(nullptr));
+    ASSERT_TRUE(empty);
+    EXPECT_FALSE(M::IsDownloadAnnotation(empty));
+    EXPECT_EQ(-1, M::GetDownloadTag(empty));
 
     BoxPtr<> copy = MakeBox();
     M::CopyDownloadProperties(box.get(), copy.get());

@@ -2,12 +2,12 @@
 
 // The editing controller of one page.
 
+#include "CAnnotationGeometry.h"
 #include "GXBrushConfigure.h"
-#include "IScrivPageController.h"
-#include "LessonDeclarations.h"
-
 #include "IAnnotation4Base.h"
 #include "IAnnotation4List.h"
+#include "IScrivPageController.h"
+#include "LessonDeclarations.h"
 #include "tagErasedAnnotationInfo.h"
 
 #include <boost/bimap.hpp>
@@ -238,10 +238,42 @@ public:
     void MoveRotationPoint(ANNOTATION_ID id, PointF point, const POINTER_ID& pointer);
     // A text and the clone that took its id and GUID (a font change) trade
     // them back, so the one not on the page comes back in the other's place
-    // and the ids other records name stay with what is shown. False, and
-    // nothing changed, unless both are registered top-level texts and
-    // exactly one of them is on the page.
+    // (at the top level or in a group's list) and the ids other records name
+    // stay with what is shown. False, and nothing changed, unless both are
+    // registered texts and exactly one of them is on the page or in a group.
     bool TradeTextWithClone(ANNOTATION_ID first, ANNOTATION_ID second);
+    // While a move or turn of the object made here is being reported
+    // (AnnotationMoved, AnnotationRotated, also those of the members of a
+    // group being taken apart), where it stood just before; null otherwise.
+    // Undo keeps it to put the object back exactly.
+    const CAnnotationGeometry* GeometryBeforeChange(ANNOTATION_ID id) const;
+    // Puts the object where the geometry says, reported as a move; E_FAIL,
+    // and nothing changed, when the geometry is not the object's (a group
+    // with other members).
+    long PutGeometry(ANNOTATION_ID id, const CAnnotationGeometry& geometry, const POINTER_ID& pointer);
+    // Where the object stands now; empty when the page does not hold it.
+    CAnnotationGeometry GeometryOf(ANNOTATION_ID id);
+    // While a font change's clone taking its text's place is being reported
+    // (AnnotationReplaced): true for that pair, so that undo trades the two
+    // back rather than replacing one text by another.
+    bool IsReportingTextClone(ANNOTATION_ID replaced, ANNOTATION_ID replacing) const;
+    // While the end of an erasing is being reported (AnnotationsErased),
+    // the page's whole order before it; null otherwise. Undo puts it back:
+    // the erased ids alone do not say where objects erased away stood.
+    const CAtlArray<ANNOTATION_ID>* OrderBeforeErasing() const { return m_reportedErasing; }
+    // The page's height put back exactly (SetPageHeight keeps room for the
+    // objects): undo gives back the height a change grew.
+    long RestorePageHeight(long height);
+    // The property put on the object alone, as a change reported it: not
+    // handed to a group's members (they report their own), not through a
+    // clone, and the group not measured again. E_INVALIDARG without the
+    // object.
+    long PutOwnProperty(ANNOTATION_ID id, const CAnnProp& property, const POINTER_ID& pointer);
+    // The page's colour in the form SetBackgroundColor takes (0x00BBGGRR).
+    unsigned GetBackgroundColorAsSet();
+    CAtlString GetPageName();
+    // The page's screen shade and the state of its edges.
+    unsigned GetScreenShade(CRect& shade);
     void AddPageHeightByObjectHeightChange(CComPtr<IAnnotation4Base>& object);
     void PreserveAnnotationPropertiesAfterReplacement(
         CComPtr<IAnnotation4Base> oldObject, CComPtr<IAnnotation4Base> newObject);
@@ -364,6 +396,17 @@ private:
     long DistributeIn(const RectF& reference, CAtlArray<ANNOTATION_ID>& ids, bool horizontal);
     long AlignAll(CAtlArray<ANNOTATION_ID>& ids, int how);
     std::function<uint32_t()> m_writingClock;
+
+    // What the change being reported started from, set only while its event
+    // is fired (GeometryBeforeChange, IsReportingTextClone).
+    void ReportMove(ANNOTATION_ID id, const CAnnotationGeometry& before, const std::function<void()>& fire);
+    ANNOTATION_ID m_reportedId = 0xFFFFFFFFu;
+    const CAnnotationGeometry* m_reportedGeometry = nullptr;
+    ANNOTATION_ID m_reportedCloneOf = 0xFFFFFFFFu;
+    ANNOTATION_ID m_reportedClone = 0xFFFFFFFFu;
+    const CAtlArray<ANNOTATION_ID>* m_reportedErasing = nullptr;
+    // The members of a group being taken apart, as they stood in it.
+    const std::map<ANNOTATION_ID, CAnnotationGeometry>* m_reportedMembers = nullptr;
 };
 
 // Helpers that the editing operations of a page share.

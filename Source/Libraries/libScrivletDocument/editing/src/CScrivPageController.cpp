@@ -1206,6 +1206,7 @@ void CScrivPageController::GetAnnotationInfo(
         record.rotation = object->get_Rotation();
         object->get_RawPosition(&record.position);
         record.id = GetAnnotationIDForAnn(object);
+        record.geometry = std::make_shared<const CAnnotationGeometry>(object);
         records.Add(record);
     }
 }

@@ -97,11 +97,13 @@ long CScrivPageController::DoMoveForward(CAtlArray<ANNOTATION_ID>& ids, int step
         if (!object)
             continue;
         const unsigned count = m_model->GetForegroundAnnotationCount();
-        const unsigned next = m_model->GetForegroundAnnotationIndex(id) + 1;
-        if (next >= count) {
-            StepInForeground(id, 1);
+        const unsigned index = m_model->GetForegroundAnnotationIndex(id);
+        const unsigned next = index + 1;
+        // The top ordinary object stays below the measuring tools, the top
+        // tool on top.
+        const unsigned tools = m_model->GetMeasuringToolBoundary();
+        if (index == 0xFFFFFFFFu || next >= (index < tools ? tools : count))
             continue;
-        }
         const bool model3D = ArrangeIsModel3D(object);
         const bool above3D = ArrangeIsModel3D(m_model->GetForegroundAnnotationByIndex(next));
         if (model3D == above3D) {

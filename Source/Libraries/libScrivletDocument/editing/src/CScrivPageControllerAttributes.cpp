@@ -1,14 +1,15 @@
 // The page's own attributes: background, patterns, shade, name, height and
 // recording script, each stored in the model and announced for undo.
 
-#include "CScrivPageController.h"
-
 #include "CRect.h"
+#include "CScrivPageController.h"
 #include "CScrivPageModel.h"
 #include "CScrivletDocument.h"
 #include "CScrivletNotifier.h"
 #include "GXBrushConfigure.h"
 #include "IAnnotation4Base.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -26,16 +27,22 @@ void AttributesRedrawPage(CScrivletNotifier* notifier, const PAGE_ID& page)
 long CScrivPageController::SetBackgroundColor(unsigned colour)
 {
     m_dirty = true;
-    // The model takes 0x00BBGGRR and answers 0xAARRGGBB: the event carries
-    // the old colour as this operation takes it, so undo puts back the same.
-    const unsigned stored = m_model->GetBackgroundColor();
-    const unsigned old = (stored & 0xFFu) << 16 | (stored & 0xFF00u) | (stored >> 16 & 0xFFu);
+    // The event carries the old colour as this operation takes it, so undo
+    // puts back the same.
+    const unsigned old = GetBackgroundColorAsSet();
     m_model->SetBackgroundColor(colour);
     CScrivletNotifier* notifier = m_document->GetNotifier();
     const PAGE_ID page = m_model->GetUniquePageID();
     notifier->PageBackgroundChanged(page, old, colour);
     AttributesRedrawPage(notifier, page);
     return S_OK;
+}
+
+unsigned CScrivPageController::GetBackgroundColorAsSet()
+{
+    // The model takes 0x00BBGGRR and answers 0xAARRGGBB.
+    const unsigned stored = m_model->GetBackgroundColor();
+    return (stored & 0xFFu) << 16 | (stored & 0xFF00u) | (stored >> 16 & 0xFFu);
 }
 
 long CScrivPageController::SetBackgroundBrush(const GXBrushConfigure& brush)
@@ -111,6 +118,16 @@ long CScrivPageController::SetScreenShade(CRect shade, unsigned state, bool noti
     return S_OK;
 }
 
+unsigned CScrivPageController::GetScreenShade(CRect& shade)
+{
+    return m_model->GetScreenShade(shade);
+}
+
+CAtlString CScrivPageController::GetPageName()
+{
+    return m_model->GetPageName();
+}
+
 long CScrivPageController::SetPageName(const CAtlString& name)
 {
     m_dirty = true;
@@ -133,6 +150,23 @@ long CScrivPageController::SetPageHeight(int height)
     const PAGE_ID page = m_model->GetUniquePageID();
     AttributesRedrawPage(notifier, page);
     notifier->PageAreaChanged(page, CRect(0, 0, 800, height));
+    return S_OK;
+}
+
+long CScrivPageController::RestorePageHeight(long height)
+{
+    if (height == m_model->GetPageHeight())
+        return S_OK;
+    m_dirty = true;
+    const long before = m_model->GetPageHeight();
+    m_model->RestorePageHeight(height);
+    if (m_model->GetPageHeight() == before)
+        return E_INVALIDARG;
+    CScrivletNotifier* notifier = m_document->GetNotifier();
+    const PAGE_ID page = m_model->GetUniquePageID();
+    AttributesRedrawPage(notifier, page);
+    notifier->PageAreaChanged(page, CRect(0, 0, 800, int(std::max(before, height))));
+    m_document->OnPageSizeChanged();
     return S_OK;
 }
 

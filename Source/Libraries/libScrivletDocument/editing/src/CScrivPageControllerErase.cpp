@@ -2,13 +2,13 @@
 // the eraser moves; at the end of the stroke what remains of each erased
 // object takes its place, reported as one change that undo records.
 
-#include "CScrivPageController.h"
-
 #include "AnnotationFactory.h"
+#include "CAnnotationGeometry.h"
 #include "CAnnotationManipulator.h"
 #include "CLongProp.h"
 #include "CPageGeometry.h"
 #include "CRect.h"
+#include "CScrivPageController.h"
 #include "CScrivPageModel.h"
 #include "CScrivPageSelection.h"
 #include "CScrivletDocument.h"
@@ -222,6 +222,8 @@ void CScrivPageController::CleanupEraserMess(float zoom)
     CAtlArray<tagErasedAnnotationInfo> recordsAfter;
     CScrivletNotifier* notifier = m_document->GetNotifier();
     const PAGE_ID page = m_model->GetUniquePageID();
+    CAtlArray<ANNOTATION_ID> orderBefore;
+    m_model->GetAnnotationIDArray(orderBefore);
     for (unsigned i = 0; i < m_model->GetForegroundAnnotationCount();) {
         CComPtr<IAnnotation4Base> object = m_model->GetForegroundAnnotationByIndex(i);
         const ANNOTATION_ID id = GetAnnotationIDForAnn(object);
@@ -274,8 +276,17 @@ void CScrivPageController::CleanupEraserMess(float zoom)
     CAtlArray<ANNOTATION_ID> come;
     ListRemovedIDs(m_model, erased, replacements, gone);
     ListRemovedIDs(m_model, replacements, erased, come);
-    if (!gone.IsEmpty() || !come.IsEmpty())
-        notifier->AnnotationsErased(page, erased, replacements, recordsBefore, recordsAfter);
+    if (!gone.IsEmpty() || !come.IsEmpty()) {
+        const CAtlArray<ANNOTATION_ID>* outer = m_reportedErasing;
+        m_reportedErasing = &orderBefore;
+        try {
+            notifier->AnnotationsErased(page, erased, replacements, recordsBefore, recordsAfter);
+        } catch (...) {
+            m_reportedErasing = outer;
+            throw;
+        }
+        m_reportedErasing = outer;
+    }
 }
 
 long CScrivPageController::PutAnnotationsErased(
@@ -295,7 +306,10 @@ long CScrivPageController::PutAnnotationsErased(
         CComPtr<IAnnotation4Base> object = m_model->FindInMasterList(records[i].id);
         if (!object)
             continue;
-        object->put_RawPosition(records[i].position);
+        // Exactly, when the record holds the whole geometry.
+        if (records[i].geometry && records[i].geometry->ApplyTo(object))
+            continue;
+        CAnnotationGeometry::PutBounds(object, records[i].position);
         object->put_Rotation(records[i].rotation, nullptr);
     }
     CScrivletNotifier* notifier = m_document->GetNotifier();

@@ -1,15 +1,15 @@
 // Groups of a page: making and dissolving them, and the automatic groups
 // that gather the strokes of one pointer written close together.
 
-#include "CScrivPageController.h"
-
 #include "AnnotationFactory.h"
+#include "CAnnotationGeometry.h"
 #include "CAnnotationManipulator.h"
 #include "CAutoUndoCommand.h"
 #include "CColorProp.h"
 #include "CFakeAnnotation4List.h"
 #include "CLongProp.h"
 #include "CRect.h"
+#include "CScrivPageController.h"
 #include "CScrivPageModel.h"
 #include "CScrivletDocument.h"
 #include "CScrivletNotifier.h"
@@ -18,12 +18,13 @@
 #include "IAnnotation4List.h"
 #include "IAnnotation4Parent.h"
 #include "IScrivPageSelection.h"
-#include "IUndoRedoManager.h"
 #include "ITempFileManager.h"
+#include "IUndoRedoManager.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <map>
 #include <unordered_set>
 
 namespace {
@@ -366,7 +367,27 @@ long CScrivPageController::UngroupForegroundAnnotation(
         return E_FAIL;
     CAtlArray<ANNOTATION_ID> before;
     m_model->GetAnnotationIDArray(before);
-    const HRESULT result = m_model->UngroupForegroundAnnotation(group, members, pointer);
+    // The members are placed on the page turned and mirrored as the group
+    // showed them, each reported as moved and turned: where each stood in
+    // the group is what undo puts back.
+    std::map<ANNOTATION_ID, CAnnotationGeometry> stood;
+    if (CComPtr<IAnnotation4List> list = CAnnotationManipulator::MakeList(m_model->FindInMasterList(group))) {
+        for (unsigned i = 0; i < list->GetCount(); ++i) {
+            CComPtr<IAnnotation4Base> member = list->GetSubAnnotationByIndex(i);
+            if (member)
+                stood.emplace(GetAnnotationIDForAnn(member), CAnnotationGeometry(member));
+        }
+    }
+    const std::map<ANNOTATION_ID, CAnnotationGeometry>* outer = m_reportedMembers;
+    m_reportedMembers = &stood;
+    HRESULT result = E_FAIL;
+    try {
+        result = m_model->UngroupForegroundAnnotation(group, members, pointer);
+    } catch (...) {
+        m_reportedMembers = outer;
+        throw;
+    }
+    m_reportedMembers = outer;
     if (result < 0)
         return result;
     CAtlArray<ANNOTATION_ID> after;

@@ -93,6 +93,38 @@ bool PagePropertiesIsTableBasic(int code)
     return code == 2 || code == 4 || code == 28 || code == 81 || code == 83;
 }
 
+CComPtr<IAnnotation4List> PagePropertiesGroupIn(IAnnotation4List* list, IAnnotation4Base* object)
+{
+    if (list->GetIndexForAnnotation(object) >= 0)
+        return CComPtr<IAnnotation4List>(list);
+    for (unsigned i = 0; i < list->GetCount(); ++i) {
+        const CComPtr<IAnnotation4List> inner
+            = CAnnotationManipulator::IsCollectionAnnotation(list->GetSubAnnotationByIndex(i))
+            ? CAnnotationManipulator::MakeList(list->GetSubAnnotationByIndex(i))
+            : CComPtr<IAnnotation4List>();
+        if (inner) {
+            if (CComPtr<IAnnotation4List> found = PagePropertiesGroupIn(inner, object))
+                return found;
+        }
+    }
+    return CComPtr<IAnnotation4List>();
+}
+
+// The list of a group shown on the page that holds the object itself.
+CComPtr<IAnnotation4List> PagePropertiesGroupHolding(CScrivPageModel* model, IAnnotation4Base* object)
+{
+    for (unsigned i = 0; object && i < model->GetForegroundAnnotationCount(); ++i) {
+        CComPtr<IAnnotation4Base> shown = model->GetForegroundAnnotationByIndex(i);
+        if (!CAnnotationManipulator::IsCollectionAnnotation(shown))
+            continue;
+        if (const CComPtr<IAnnotation4List> list = CAnnotationManipulator::MakeList(shown)) {
+            if (CComPtr<IAnnotation4List> found = PagePropertiesGroupIn(list, object))
+                return found;
+        }
+    }
+    return CComPtr<IAnnotation4List>();
+}
+
 CAtlStringA PagePropertiesUtf8(const CAtlString& text)
 {
     return CAtlStringA(static_cast<QString>(text).toUtf8().constData());
@@ -165,6 +197,7 @@ long CScrivPageController::PutAnnotationPropertiesInternal(IAnnotation4Table* ta
     const PAGE_ID page = m_model->GetUniquePageID();
 
     if (CComPtr<IAnnotation4List> list = CAnnotationManipulator::MakeList(object)) {
+        const CAnnotationGeometry start(object);
         notifier->PageAreaChanged(page, object->get_RedrawRect(true, 1.0f));
         if (parent == kPagePropertiesNoId) {
             for (size_t i = 0; i < properties.GetCount(); ++i) {
@@ -182,6 +215,14 @@ long CScrivPageController::PutAnnotationPropertiesInternal(IAnnotation4Table* ta
         // to the page origin and stretch its parent's bounds out to there.
         if (list->GetCount() > 0)
             list->RecalculateBoundingRect(true);
+        // A member's new look may change the group's bounds: reported as a
+        // move, so that undo gives the group back its own.
+        RectF after;
+        object->get_RawPosition(&after);
+        const RectF& before = start.Bounds();
+        if (after.X != before.X || after.Y != before.Y || after.Width != before.Width
+            || after.Height != before.Height)
+            ReportMove(own, start, [&] { notifier->AnnotationMoved(page, own, before, after, pointer); });
         notifier->PageAreaChanged(page, object->get_RedrawRect(true, 1.0f));
         return S_OK;
     }
@@ -232,7 +273,17 @@ long CScrivPageController::PutAnnotationPropertiesInternal(IAnnotation4Table* ta
                 }
             }
         }
+        // The clone already stands in the text's place under its id: the
+        // replacement only reports it (see IsReportingTextClone).
+        const ANNOTATION_ID cloneOf = m_reportedCloneOf;
+        const ANNOTATION_ID reported = m_reportedClone;
+        if (swapped) {
+            m_reportedCloneOf = oldId;
+            m_reportedClone = cloneId;
+        }
         static_cast<IScrivPageController*>(this)->ReplaceAnnotation(oldId, cloneId, parent, true, pointer);
+        m_reportedCloneOf = cloneOf;
+        m_reportedClone = reported;
         return S_OK;
     }
 
@@ -243,6 +294,17 @@ long CScrivPageController::PutAnnotationPropertiesInternal(IAnnotation4Table* ta
             continue;
         ChangePropertyIfNeeded(object, properties[i], pointer);
     }
+    return S_OK;
+}
+
+long CScrivPageController::PutOwnProperty(
+    ANNOTATION_ID id, const CAnnProp& property, const POINTER_ID& pointer)
+{
+    CComPtr<IAnnotation4Base> object = m_model->FindInMasterList(id);
+    if (!object)
+        return E_INVALIDARG;
+    const std::unique_ptr<CAnnProp> copy(property.Clone());
+    ChangePropertyIfNeeded(object, copy.get(), pointer);
     return S_OK;
 }
 
@@ -414,10 +476,10 @@ long CScrivPageController::PutPosition(ANNOTATION_ID id, RectF position, const P
     const PAGE_ID page = m_model->GetUniquePageID();
     const float zoom = m_allUsersSelection->GetCurrentZoom();
     const CRect before0(object->get_RedrawRect(true, zoom));
-    RectF before;
-    object->get_RawPosition(&before);
+    const CAnnotationGeometry start(object);
+    const RectF before = start.Bounds();
     object->put_RawPosition(position);
-    notifier->AnnotationMoved(page, id, before, position, pointer);
+    ReportMove(id, start, [&] { notifier->AnnotationMoved(page, id, before, position, pointer); });
     notifier->PageAreaChanged(page, object->get_RedrawRect(true, zoom));
     notifier->PageAreaChanged(page, before0);
     // Bounds come from files too: out-of-range values saturate.
@@ -447,12 +509,13 @@ long CScrivPageController::OffsetAnnotation(
     CScrivletNotifier* notifier = m_document->GetNotifier();
     const PAGE_ID page = m_model->GetUniquePageID();
     notifier->PageAreaChanged(page, object->get_RedrawRect(true, zoom));
-    RectF before;
-    object->get_RawPosition(&before);
+    // The rotation point moves with the object.
+    const CAnnotationGeometry start(object);
+    const RectF before = start.Bounds();
     object->OffsetBoundingRect(dx, dy);
     RectF after;
     object->get_RawPosition(&after);
-    notifier->AnnotationMoved(page, id, before, after, pointer);
+    ReportMove(id, start, [&] { notifier->AnnotationMoved(page, id, before, after, pointer); });
     notifier->PageAreaChanged(page, object->get_RedrawRect(true, zoom));
     return S_OK;
 }
@@ -530,11 +593,12 @@ long CScrivPageController::PutRotation(
     const PAGE_ID page = m_model->GetUniquePageID();
     const float zoom = m_allUsersSelection->GetCurrentZoom();
     const CRect before0(object->get_RedrawRect(true, zoom));
+    const CAnnotationGeometry start(object);
     CAnnotationManipulator::RotateAnnotationAroundPoint(object, pivot, angle - before, true);
-    // A straight line keeps its angle in its end points; undo puts it back
-    // by the opposite turn.
+    // A straight line keeps its angle in its end points: the turn back is
+    // the opposite one.
     const float reported = PagePropertiesType(object) == ANNOTATION_STRAIGHTLINE ? -angle : before;
-    notifier->AnnotationRotated(page, id, reported, angle, pointer, centre);
+    ReportMove(id, start, [&] { notifier->AnnotationRotated(page, id, reported, angle, pointer, centre); });
     const CRect after0(object->get_RedrawRect(true, zoom));
     notifier->PageAreaChanged(page, after0);
     notifier->PageAreaChanged(page, before0);
@@ -630,13 +694,36 @@ bool CScrivPageController::TradeTextWithClone(ANNOTATION_ID first, ANNOTATION_ID
 {
     CComPtr<IAnnotation4Base> a = m_model->FindInMasterList(first);
     CComPtr<IAnnotation4Base> b = m_model->FindInMasterList(second);
-    if (!CAnnotationManipulator::IsTextAnnotation(a) || !CAnnotationManipulator::IsTextAnnotation(b)
-        || a->HasAnnotationParent() || b->HasAnnotationParent()
-        || m_model->IsInForegroundList(first) == m_model->IsInForegroundList(second))
+    if (!CAnnotationManipulator::IsTextAnnotation(a) || !CAnnotationManipulator::IsTextAnnotation(b))
         return false;
+    // Inside a group the one in a shown group's list is the one shown (the
+    // parent an object names is not kept up when a group takes or loses it).
+    const CComPtr<IAnnotation4List> aGroup = PagePropertiesGroupHolding(m_model.get(), a);
+    const CComPtr<IAnnotation4List> bGroup = PagePropertiesGroupHolding(m_model.get(), b);
+    const bool aHeld = aGroup != nullptr;
+    const bool bHeld = bGroup != nullptr;
+    CComPtr<IAnnotation4List> group = aHeld ? aGroup : bGroup;
+    if (aHeld || bHeld) {
+        if (aHeld == bHeld || m_model->IsInForegroundList(first) || m_model->IsInForegroundList(second))
+            return false;
+    } else if (a->HasAnnotationParent() || b->HasAnnotationParent()
+        || m_model->IsInForegroundList(first) == m_model->IsInForegroundList(second)) {
+        return false;
+    }
     m_dirty = true;
     RedrawAnnotation(first);
     RedrawAnnotation(second);
+    if (group) {
+        CComPtr<IAnnotation4Base>& held = aHeld ? a : b;
+        CComPtr<IAnnotation4Base>& loose = aHeld ? b : a;
+        // The group measures itself again when it takes a member: it keeps
+        // the frame it had, as the trade changes no place.
+        CComPtr<IAnnotation4Base> owner = CAnnotationManipulator::MakeBase(group);
+        const CAnnotationGeometry frame(owner);
+        group->InsertAnnotation(loose, group->GetIndexForAnnotation(held));
+        group->RemoveAnnotation(held);
+        CAnnotationGeometry(owner).Reframed(frame).ApplyTo(owner);
+    }
     m_model->SwapAnnotations(a, b);
     CScrivletNotifier* notifier = m_document->GetNotifier();
     const PAGE_ID page = m_model->GetUniquePageID();
@@ -644,6 +731,72 @@ bool CScrivPageController::TradeTextWithClone(ANNOTATION_ID first, ANNOTATION_ID
     RedrawAnnotation(first);
     RedrawAnnotation(second);
     return true;
+}
+
+void CScrivPageController::ReportMove(
+    ANNOTATION_ID id, const CAnnotationGeometry& before, const std::function<void()>& fire)
+{
+    // A listener may move another object while this one is reported.
+    const ANNOTATION_ID outerId = m_reportedId;
+    const CAnnotationGeometry* outer = m_reportedGeometry;
+    m_reportedId = id;
+    m_reportedGeometry = &before;
+    try {
+        fire();
+    } catch (...) {
+        m_reportedId = outerId;
+        m_reportedGeometry = outer;
+        throw;
+    }
+    m_reportedId = outerId;
+    m_reportedGeometry = outer;
+}
+
+const CAnnotationGeometry* CScrivPageController::GeometryBeforeChange(ANNOTATION_ID id) const
+{
+    if (id == kPagePropertiesNoId)
+        return nullptr;
+    if (id == m_reportedId)
+        return m_reportedGeometry;
+    if (m_reportedMembers) {
+        const auto member = m_reportedMembers->find(id);
+        if (member != m_reportedMembers->end())
+            return &member->second;
+    }
+    return nullptr;
+}
+
+bool CScrivPageController::IsReportingTextClone(ANNOTATION_ID replaced, ANNOTATION_ID replacing) const
+{
+    return replaced != kPagePropertiesNoId && replaced == m_reportedCloneOf && replacing == m_reportedClone;
+}
+
+CAnnotationGeometry CScrivPageController::GeometryOf(ANNOTATION_ID id)
+{
+    return CAnnotationGeometry(m_model->FindInMasterList(id));
+}
+
+long CScrivPageController::PutGeometry(
+    ANNOTATION_ID id, const CAnnotationGeometry& geometry, const POINTER_ID& pointer)
+{
+    CComPtr<IAnnotation4Base> object = m_model->FindInMasterList(id);
+    if (!object)
+        return E_INVALIDARG;
+    m_dirty = true;
+    CScrivletNotifier* notifier = m_document->GetNotifier();
+    const PAGE_ID page = m_model->GetUniquePageID();
+    const float zoom = m_allUsersSelection->GetCurrentZoom();
+    const CRect before0(object->get_RedrawRect(true, zoom));
+    const CAnnotationGeometry start(object);
+    if (!geometry.ApplyTo(object))
+        return E_FAIL;
+    RectF after;
+    object->get_RawPosition(&after);
+    ReportMove(id, start, [&] { notifier->AnnotationMoved(page, id, start.Bounds(), after, pointer); });
+    notifier->PageAreaChanged(page, object->get_RedrawRect(true, zoom));
+    notifier->PageAreaChanged(page, before0);
+    notifier->PageRegionInvalidated(page, nullptr);
+    return S_OK;
 }
 
 long CScrivPageController::ReplaceAnnotation(
@@ -684,10 +837,10 @@ long CScrivPageController::ReplaceAnnotation(
 
     if (parent == kPagePropertiesNoId) {
         unsigned index = m_model->GetForegroundAnnotationIndex(before.p);
-        const bool textPair = CAnnotationManipulator::IsTextAnnotation(after)
-            && CAnnotationManipulator::IsTextAnnotation(before);
+        // A font change's clone already stands in the old text's place under
+        // its id; any other replacing text comes to the replaced one's place.
+        const bool textPair = IsReportingTextClone(id, newId);
         if (textPair) {
-            // A text clone already stands in the old text's place under its id.
             index = m_model->GetForegroundAnnotationIndex(after.p);
             m_model->RemoveFromForeground(newId);
         }

@@ -369,14 +369,14 @@ long CScrivPageSelection::DoClone(const boost::shared_ptr<ITempFileManager>& wor
             if (parent && IsSelected(GetAnnotationIDForAnn(parent)))
                 continue;
         }
-        float left = 0, top = 0, right = 0, bottom = 0;
-        source->get_RawPosition(&left, &top, &right, &bottom);
-        const float d = kSelectionConnectionsCloneOffset;
-        source->put_RawPosition(left + d, top + d, right + d, bottom + d, true);
+        // The copy moves by the offset, not the source: moving it there and
+        // back would leave it (a group's members, a table's cells) rounded
+        // off.
         CComPtr<IAnnotation4Base> copy = CAnnotationManipulator::CloneAnnotation(source, workingSet.get());
-        source->put_RawPosition(left, top, right, bottom, true);
         if (!copy)
             continue;
+        const float d = kSelectionConnectionsCloneOffset;
+        copy->OffsetBoundingRect(d, d);
         if (copy->GetAnnotationType() == ANNOTATION_COMPASS && pGlobalToolManager_G) {
             CColorProp colour(PROPERTYID(1), 0xFFFFFFFEu);
             pGlobalToolManager_G->GetToolProperty(colour, 1);

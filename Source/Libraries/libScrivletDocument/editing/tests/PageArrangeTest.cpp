@@ -184,6 +184,28 @@ TEST_F(PageArrangeTest, ZOrderMovesAndTheirOneEvent)
     }
 }
 
+// The measuring tools stay on top: the top ordinary object stepping forward
+// stays below them (with none, where it is), and what is added next comes
+// above it.
+TEST_F(PageArrangeTest, ForwardFromTheTopStaysBelowTheMeasuringTools)
+{
+    for (int rulers : { 0, 1, 2 }) {
+        SCOPED_TRACE(rulers);
+        NewPage();
+        PlaceAll("A B C");
+        for (int i = 0; i < rulers; ++i) {
+            CComPtr<IAnnotation4Base> ruler = CreateAnnotationObject(ANNOTATION_PEN, nullptr);
+            const ANNOTATION_ID id = Register(ruler, "R" + std::to_string(i + 1));
+            ASSERT_EQ(S_OK, controller->AddToForeground(id, 0xFFFFFFFEu, nullptr, POINTER_ID(0)));
+        }
+        const std::string tools = rulers == 0 ? "" : rulers == 1 ? " R1" : " R1 R2";
+        EXPECT_EQ(0, controller->DoMoveForward(Ids("C"), 0));
+        EXPECT_EQ("A B C" + tools, Order());
+        Place("N");
+        EXPECT_EQ("A B C N" + tools, Order());
+    }
+}
+
 TEST_F(PageArrangeTest, AWholeNewOrderReportsWhatLeftAndCameWithSubObjects)
 {
     PlaceAll("A B C");

@@ -347,7 +347,11 @@ TEST_F(PageEditPropertiesTest, ListOnNestedGroupsGivesGroupCodesToTheOutermostOn
     CAtlArray<CAnnProp*> records;
     records.Add(&lock);
     records.Add(&colour);
+    RectF outerBefore;
+    outer->get_RawPosition(&outerBefore);
     EXPECT_EQ(S_OK, controller->PutAnnotationProperties(outerId, records, nullptr, POINTER_ID(1)));
+    RectF outerAfter;
+    outer->get_RawPosition(&outerAfter);
 
     EXPECT_EQ(30, EditTestLong(outer, 5));
     EXPECT_EQ(strokeLock, EditTestLong(stroke, 5));
@@ -366,9 +370,12 @@ TEST_F(PageEditPropertiesTest, ListOnNestedGroupsGivesGroupCodesToTheOutermostOn
     clone->GetProperty(&read);
     EXPECT_EQ(0x00FF00u, read.m_Value);
     EXPECT_EQ(inner.p, list->GetSubAnnotationByIndex(1).p);
-    // The nested group itself is told nothing.
+    // The nested group itself is told nothing; the outer one, measured
+    // again around the clone, is reported moved, so that undo gives it its
+    // bounds back.
     const std::string old = std::to_string(int(GetAnnotationIDForAnn(text)));
-    EXPECT_EQ(EditLines({ "property outer 5 1", "replaced " + old + " text outer 1", "property stroke 1 1" }),
+    EXPECT_EQ(EditLines({ "property outer 5 1", "replaced " + old + " text outer 1", "property stroke 1 1",
+                  "moved outer " + EditTestRect(outerBefore) + " to " + EditTestRect(outerAfter) + " 1" }),
         Changes());
     // The group's redraws frame everything else.
     ASSERT_FALSE(events.empty());
@@ -667,6 +674,29 @@ size_t EditTestMasterCount(const boost::shared_ptr<CScrivPageModel>& model)
     CAtlArray<CComPtr<IAnnotation4Base>> objects;
     model->GetAllAnnotations(objects);
     return objects.GetCount();
+}
+
+// A text replaced by a text takes its place too (only a font change's clone
+// stands there already), and each keeps its own id and GUID.
+TEST_F(PageEditPropertiesTest, ATextReplacingATextTakesItsPlace)
+{
+    const ANNOTATION_ID belowId = Place(EditTestBox(ANNOTATION_PEN), "below");
+    ITempFileManager* workingSet = document->GetTempFileManager().get();
+    CComPtr<IAnnotation4Base> oldText = EditTestText(workingSet, L"Alt");
+    CComPtr<IAnnotation4Base> newText = EditTestText(workingSet, L"Neu");
+    const ANNOTATION_ID oldTextId = Place(oldText, "old");
+    const ANNOTATION_ID aboveId = Place(EditTestBox(ANNOTATION_PEN), "above");
+    const ANNOTATION_ID newTextId = Register(newText, "new");
+    CStringProp oldGuid(PROPERTYID(71));
+    oldText->GetProperty(&oldGuid);
+    EXPECT_EQ(S_OK, controller->ReplaceAnnotation(oldTextId, newTextId, kEditNoId, true, POINTER_ID(3)));
+    EXPECT_EQ(std::vector<ANNOTATION_ID>({ belowId, newTextId, aboveId }), Foreground());
+    EXPECT_EQ(oldTextId, GetAnnotationIDForAnn(oldText));
+    CStringProp guid(PROPERTYID(71));
+    oldText->GetProperty(&guid);
+    EXPECT_STREQ(oldGuid.m_Value.GetString(), guid.m_Value.GetString());
+    EXPECT_EQ(S_OK, controller->ReplaceAnnotation(newTextId, oldTextId, kEditNoId, true, POINTER_ID(3)));
+    EXPECT_EQ(std::vector<ANNOTATION_ID>({ belowId, oldTextId, aboveId }), Foreground());
 }
 
 TEST_F(PageEditPropertiesTest, ReplacementKeepsThePlaceOfTheOldObject)

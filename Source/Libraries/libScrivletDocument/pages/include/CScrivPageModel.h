@@ -204,7 +204,16 @@ public:
     void SetProtectedRepeatingPattern(CComPtr<IAnnotation4Base> pattern) override;
     void GetAnnotationArray(CAnnotationArray& objects) override;
     void GetOrderingNumberArray(CAtlArray<ANNOTATION_ID>& ids) override;
+    // index: a place among the ordinary objects (up to their count), a
+    // place among the measuring tools above them, 0xFFFFFFFF (or any index
+    // past the end) on top of the ordinary objects, 0xFFFFFFFE on top of the
+    // tools, 0xFFFFFFFD at the bottom.
     HRESULT AddToForeground(ANNOTATION_ID id, unsigned index) override;
+    // How many ordinary objects lie below the page's measuring tools.
+    unsigned GetMeasuringToolBoundary() const;
+    // The index AddToForeground takes to put the object back where it
+    // stands now, once it is taken off; 0xFFFFFFFF when it is not shown.
+    unsigned GetForegroundPlace(ANNOTATION_ID id);
     HRESULT AddToBackupForeground(ANNOTATION_ID id) override;
     ANNOTATION_ID AddToMasterList(CComPtr<IAnnotation4Base> object, bool newId) override;
     ANNOTATION_ID AddToBackupMasterList(CComPtr<IAnnotation4Base> object) override;
@@ -252,6 +261,9 @@ public:
     unsigned GetOldShade(CRect& shade);
     void SetPageName(const CAtlString& name);
     void SetPageHeight(int height);
+    // Exactly this height (at most the largest page), whatever the objects
+    // need: undo puts back the height a change found.
+    void RestorePageHeight(long height);
     bool SnapObject(
         ANNOTATION_ID id, PointF point, const char* snapInformation, PointF& snapped, ANNOTATION_ID& target);
     int ReadPageFromXML(TiXmlElement* element);

@@ -27,6 +27,9 @@ public:
     void GetGroupIDs(CAtlArray<tagGROUPID>& groups) override;
     void SetGroupTitle(const CAtlString& title, tagGROUPID group) override;
 
+    // The group's title; empty for a group the list does not hold.
+    CAtlString GetGroupTitle(const tagGROUPID& group) const;
+
 private:
     // The registered group, null for the empty id or an id that names none.
     boost::shared_ptr<IGroupModel> Group(const tagGROUPID& group) const;

@@ -2290,15 +2290,17 @@ HRESULT CScrivPageModel::AddToForeground(ANNOTATION_ID id, unsigned index)
             m_toolBoundary = boundary + 1;
         } else if (index == 0xFFFFFFFEu) {
             m_foregroundList.Add(id);
-        } else if (index < count) {
+        } else if (index >= count) {
+            // Past the end: on top of the ordinary objects, as at the
+            // insertion mark; only 0xFFFFFFFE goes above the tools.
+            m_foregroundList.InsertAt(boundary, id);
+            m_toolBoundary = boundary + 1;
+        } else if (index <= boundary) {
             m_foregroundList.InsertAt(index, id);
-            if (index < boundary)
-                m_toolBoundary = boundary + 1;
-        } else if (index == boundary) {
-            m_foregroundList.Add(id);
-            m_toolBoundary = index + 1;
+            m_toolBoundary = boundary + 1;
         } else {
-            m_foregroundList.Add(id);
+            // Among the measuring tools.
+            m_foregroundList.InsertAt(index, id);
         }
     } catch (const std::bad_alloc&) {
         // The list could not grow: the entry is not added.
@@ -2698,6 +2700,25 @@ void CScrivPageModel::RequestThumbnailRedraw()
         m_document->GetNotifier()->PageThumbnailInvalidated(m_pageId);
 }
 
+unsigned CScrivPageModel::GetMeasuringToolBoundary() const
+{
+    return unsigned(std::min<size_t>(m_toolBoundary, m_foregroundList.GetCount()));
+}
+
+unsigned CScrivPageModel::GetForegroundPlace(ANNOTATION_ID id)
+{
+    const size_t index = PageModelIndexOf(m_foregroundList, id);
+    if (index == size_t(-1))
+        return 0xFFFFFFFFu;
+    // A measuring tool at either end of the tools has no index of its own
+    // once it is off the page (the boundary and the end read as ordinary
+    // places): it goes back on top of the tools.
+    const size_t boundary = GetMeasuringToolBoundary();
+    if (index >= boundary && (index == boundary || index + 1 == m_foregroundList.GetCount()))
+        return 0xFFFFFFFEu;
+    return unsigned(index);
+}
+
 void CScrivPageModel::RemoveFromForeground(ANNOTATION_ID id)
 {
     const size_t index = m_foregroundList.IndexOf(id);
@@ -3067,6 +3088,14 @@ void CScrivPageModel::SetPageHeight(int height)
     RecalculatePageHeight();
     // Never below what the content needs.
     m_pageHeight = std::max(m_pageHeight, long(height));
+    SynchronizeThumbnailBitmap();
+}
+
+void CScrivPageModel::RestorePageHeight(long height)
+{
+    if (height <= 0 || height > kPageModelMaxHeight || height == m_pageHeight)
+        return;
+    m_pageHeight = height;
     SynchronizeThumbnailBitmap();
 }
 

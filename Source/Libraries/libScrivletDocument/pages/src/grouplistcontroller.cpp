@@ -29,6 +29,12 @@ boost::shared_ptr<IGroupModel> CGroupListController::Group(const tagGROUPID& gro
     return m_groups->GetGroup(group);
 }
 
+CAtlString CGroupListController::GetGroupTitle(const tagGROUPID& group) const
+{
+    const boost::shared_ptr<IGroupModel> model = Group(group);
+    return model ? model->GetTitle() : CAtlString();
+}
+
 tagGROUPID CGroupListController::AddGroup(const CAtlString& title, unsigned index)
 {
     if (!m_groups || !m_document)

@@ -223,6 +223,20 @@ TEST_F(PageModelTest, PageHeightKeepsTheContentHeight)
     }
 }
 
+// What undo puts back: exactly the height given, even above content it
+// leaves below the page; no height a page cannot have.
+TEST_F(PageModelTest, RestoredPageHeightIsTheHeightGiven)
+{
+    Place(Box(ANNOTATION_RASTERIMAGE, 770));
+    EXPECT_TRUE(model->RecalculatePageHeight());
+    EXPECT_EQ(800, model->GetPageHeight());
+    for (long height : { 0L, -1L, 6001L })
+        model->RestorePageHeight(height);
+    EXPECT_EQ(800, model->GetPageHeight());
+    model->RestorePageHeight(600);
+    EXPECT_EQ(600, model->GetPageHeight());
+}
+
 TEST_F(PageModelTest, PageHeightStopsAtTheLargestPage)
 {
     // Edges no integer holds count as the largest page.
@@ -321,31 +335,35 @@ TEST_F(PageModelTest, BrowserContentChangeInvalidatesTheThumbnail)
     browser->GoingOutOfScope();
 }
 
-// Three objects and a ruler above them: the tool boundary is 3.
+// Three objects and rulers above them: the tool boundary is 3. An index up
+// to the boundary or past the end is a place among the ordinary objects
+// (an object put back there after an undo, or stepped forward from the top,
+// stays below the tools); only one between them is a place among the tools.
 TEST_F(PageModelTest, ForegroundPositionCodes)
 {
     struct Case {
         const char* name;
-        bool ruler;
+        int rulers;
         unsigned position;
         unsigned index;
         unsigned boundary;
     } cases[] = {
-        { "top of the ordinary objects", true, 0xFFFFFFFFu, 3, 4 },
-        { "above the tools", true, 0xFFFFFFFEu, 4, 3 },
-        { "bottom", true, 0xFFFFFFFDu, 0, 4 },
-        { "index below the boundary", true, 1, 1, 4 },
-        { "index at the boundary", true, 3, 3, 3 },
-        { "count above the boundary", true, 4, 4, 3 },
-        { "count equal to the boundary", false, 3, 3, 4 },
-        { "beyond the count", true, 9, 4, 3 },
+        { "top of the ordinary objects", 1, 0xFFFFFFFFu, 3, 4 },
+        { "above the tools", 1, 0xFFFFFFFEu, 4, 3 },
+        { "bottom", 1, 0xFFFFFFFDu, 0, 4 },
+        { "index below the boundary", 1, 1, 1, 4 },
+        { "index at the boundary", 1, 3, 3, 4 },
+        { "count above the boundary", 1, 4, 3, 4 },
+        { "count equal to the boundary", 0, 3, 3, 4 },
+        { "beyond the count", 1, 9, 3, 4 },
+        { "among the tools", 2, 4, 4, 3 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         model.reset(new CScrivPageModel(document.get(), PAGE_ID(L"page3.svg"), CAtlString(L"Tools")));
         for (int i = 0; i < 3; ++i)
             Place(Box());
-        if (c.ruler)
+        for (int i = 0; i < c.rulers; ++i)
             Place(Box(ANNOTATION_RULER), 0xFFFFFFFEu);
         CComPtr<IAnnotation4Base> added = Box();
         const ANNOTATION_ID id = model->AddToMasterList(added, false);
@@ -353,6 +371,32 @@ TEST_F(PageModelTest, ForegroundPositionCodes)
         EXPECT_EQ(c.index, model->GetForegroundAnnotationIndex(id));
         EXPECT_EQ(added, model->GetForegroundAnnotationByIndex(c.index));
         EXPECT_EQ(c.boundary, Boundary());
+    }
+}
+
+// Taken off and added again at its place, each object stands where it
+// stood; a tool at the bottom of two or more stays a tool, on top of them.
+TEST_F(PageModelTest, AnObjectGoesBackToItsPlace)
+{
+    for (size_t at = 0; at < 6; ++at) {
+        SCOPED_TRACE(at);
+        model.reset(new CScrivPageModel(document.get(), PAGE_ID(L"page3.svg"), CAtlString(L"Places")));
+        for (int i = 0; i < 3; ++i)
+            Place(Box());
+        for (int i = 0; i < 3; ++i)
+            Place(Box(ANNOTATION_RULER), 0xFFFFFFFEu);
+        std::vector<ANNOTATION_ID> expected = Order();
+        const ANNOTATION_ID id = expected[at];
+        const unsigned place = model->GetForegroundPlace(id);
+        model->RemoveFromForeground(id);
+        EXPECT_EQ(0xFFFFFFFFu, model->GetForegroundPlace(id));
+        EXPECT_EQ(S_OK, model->AddToForeground(id, place));
+        if (at == 3) {
+            expected.erase(expected.begin() + 3);
+            expected.push_back(id);
+        }
+        EXPECT_EQ(expected, Order());
+        EXPECT_EQ(3u, model->GetMeasuringToolBoundary());
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-// An object was taken off a page: the mirror image of an added object.
+// An object was taken off a page: the mirror image of an added object. Undo
+// puts it back where it stood when it was last taken off.
 
 #include "CUndoBitOnOnePage.h"
 

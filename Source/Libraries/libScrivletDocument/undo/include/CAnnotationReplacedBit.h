@@ -7,9 +7,11 @@
 
 class CAnnotationReplacedBit : public CUndoBitOnOnePage {
 public:
-    // parent is -1 for an object at the top level.
+    // parent is -1 for an object at the top level. textClone: the replacing
+    // text is the clone a font change made of the replaced one, holding its
+    // id and GUID; the two trade them back and forth.
     CAnnotationReplacedBit(const boost::shared_ptr<IScrivPageController>& controller, ANNOTATION_ID replaced,
-        ANNOTATION_ID replacing, ANNOTATION_ID parent, const POINTER_ID& pointer);
+        ANNOTATION_ID replacing, ANNOTATION_ID parent, const POINTER_ID& pointer, bool textClone = false);
     ~CAnnotationReplacedBit() override;
 
     // False, with nothing replaced, when the page gives no selection.
@@ -25,4 +27,6 @@ protected:
 
 private:
     bool Replace(ANNOTATION_ID from, ANNOTATION_ID to);
+
+    bool m_textClone;
 };

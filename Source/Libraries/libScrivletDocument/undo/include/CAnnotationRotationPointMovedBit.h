@@ -23,4 +23,6 @@ protected:
 
 private:
     bool Put(PointF point);
+
+    bool m_undone = false;
 };

@@ -2,7 +2,8 @@
 
 // The page's foreground order changed: objects moved forward or back, were
 // grouped, or a command reshuffled the page. Both whole orders are kept and
-// merged at replay with objects that came onto the page since.
+// merged at replay with objects that came onto the page since; each replay
+// keeps the whole order it found for the replay after it.
 
 #include "CUndoBitOnOnePage.h"
 
@@ -26,6 +27,8 @@ protected:
 private:
     // Not owned: the lesson outlives its records.
     CScrivletDocument* m_document = nullptr;
+    // What the change put on the page that was not on it (a group made).
+    CAtlArray<ANNOTATION_ID> m_brought;
 
     void FindGroupObjects(CScrivletDocument* document, const CAtlArray<ANNOTATION_ID>& moved);
     // Objects only `from` holds leave every user's selection, then `target`

@@ -18,4 +18,7 @@ protected:
     tagGROUPID m_group;
     CAtlString m_oldName;
     CAtlString m_newName;
+
+private:
+    bool m_undone = false;
 };

@@ -16,4 +16,7 @@ public:
 protected:
     CAtlString m_oldName;
     CAtlString m_newName;
+
+private:
+    bool m_undone = false;
 };

@@ -1,7 +1,8 @@
 #pragma once
 
 // A property of an object changed. The bit owns copies of both values: the
-// caller's records die with the change's event.
+// caller's records die with the change's event. A redo after an undo keeps
+// the value it found for the next undo.
 
 #include "CUndoBitOnOnePage.h"
 
@@ -25,4 +26,6 @@ protected:
 
 private:
     bool Put(const CAnnProp* property);
+
+    bool m_undone = false;
 };

@@ -18,4 +18,7 @@ protected:
     unsigned m_oldState;
     CRect m_newRect;
     unsigned m_newState;
+
+private:
+    bool m_undone = false;
 };

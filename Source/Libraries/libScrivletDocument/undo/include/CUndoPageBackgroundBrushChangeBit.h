@@ -17,4 +17,7 @@ public:
 protected:
     GXBrushConfigure m_oldBrush;
     GXBrushConfigure m_newBrush;
+
+private:
+    bool m_undone = false;
 };

@@ -16,4 +16,7 @@ public:
 protected:
     unsigned m_oldColour;
     unsigned m_newColour;
+
+private:
+    bool m_undone = false;
 };

@@ -16,4 +16,7 @@ public:
 protected:
     CAtlString m_oldRecording;
     CAtlString m_newRecording;
+
+private:
+    bool m_undone = false;
 };

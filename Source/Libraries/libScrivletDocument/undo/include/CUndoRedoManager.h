@@ -67,6 +67,7 @@ public:
     // resumes it.
     void CancelCommand(CMD_CANCEL_REASON reason);
     boost::shared_ptr<CUndoRedoRecord> GetUndoRedoRecord(const POINTER_ID& pointer);
+    unsigned GetRedoCount() const;
     bool IsUndoRedoCancelledPage(PAGE_ID page);
     bool ValidateUndoSequence(int sequence);
     void InvalidateThumbnailsForRecord(boost::shared_ptr<CUndoRedoRecord> record);
@@ -211,6 +212,11 @@ private:
     CComPtr<IAnnotation4Base> FindObjectOnPage(const PAGE_ID& page, ANNOTATION_ID id);
     // The page's GUID-based pruning, when the page list knows the page.
     void EmptyRedoQueueForPageGuid(const PAGE_ID& page);
+    // The open record of all users for a change of the page list or the page
+    // groups, marked so; the waiting records of such changes are dropped.
+    boost::shared_ptr<CUndoRedoRecord> RecordForPageList();
+    // Takes the page-list records off the redo stack once one of them went.
+    void DropPageListRecordsIfOneWent();
 
     RecordStack m_undoStack;
     RecordStack m_redoStack;
@@ -231,6 +237,9 @@ private:
     // lost what led back to it; a new lesson's saved state is its start.
     std::vector<int64_t> m_savedSequences;
     bool m_savedReachable = true;
+    // A page-list record left the redo stack: the others were made on the
+    // positions it changed, and follow it (DropPageListRecordsIfOneWent).
+    bool m_pageListRecordDropped = false;
     uint64_t m_sequence = 0;
 
     // The hub's numbers for the subscriptions, in the order they are made.

@@ -90,6 +90,20 @@ public:
 
 private:
     void Reselect(const std::map<boost::shared_ptr<IScrivPageController>, std::vector<ANNOTATION_ID>>& map);
+    // Each changed page's height before the command (noted with its first
+    // change, as the page grows after it) and after it, noted again at
+    // every redo: objects placed low grow a page, and only this brings it
+    // back.
+    struct PageHeights {
+        long before = 0;
+        long after = 0;
+    };
+    void NotePageHeights(CUndoBit& bit);
+    // `started`: the heights as the redo found them.
+    void PutPageHeights(bool undoing, const std::map<PAGE_ID, long>& started);
+    long PageHeight(const PAGE_ID& page) const;
+    std::map<PAGE_ID, PageHeights> m_pageHeights;
+    bool m_finished = false;
 
     tagUNDOREDOTYPE m_type;
     CAtlString m_customString;

@@ -43,6 +43,7 @@ bool CAnnotationDeletedBit::Redo()
     if (CAnnotationManipulator::IsDownloadAnnotation(object.p)
         && !CAnnotationManipulator::ConfirmDownloadCancellation(object.p))
         return false;
+    m_zIndex = CAnnotationAddedBit::PlaceOnPage(m_document, m_controller, m_id, m_zIndex);
     m_controller->RemoveAnnotationFromParentIfOnGraph(object, m_parent);
     RemoveRecordedObject(m_id);
     m_controller->RemoveSelection(m_id, SELECTION_ID());

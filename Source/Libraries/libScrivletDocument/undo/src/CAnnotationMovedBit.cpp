@@ -1,13 +1,17 @@
 #include "CAnnotationMovedBit.h"
 
+#include "CScrivPageController.h"
 #include "IScrivPageController.h"
 
 CAnnotationMovedBit::CAnnotationMovedBit(const boost::shared_ptr<IScrivPageController>& controller,
-    ANNOTATION_ID id, RectF oldBounds, RectF newBounds)
+    ANNOTATION_ID id, RectF oldBounds, RectF newBounds, const CAnnotationGeometry& before,
+    const CAnnotationGeometry& after)
     : CUndoBitOnOnePage(controller, id)
     , m_id(id)
     , m_oldBounds(oldBounds)
     , m_newBounds(newBounds)
+    , m_before(before)
+    , m_after(after)
 {
 }
 
@@ -17,7 +21,12 @@ bool CAnnotationMovedBit::Undo()
 {
     if (!m_controller)
         return false;
-    m_controller->PutPosition(m_id, m_oldBounds, POINTER_ID());
+    // A bit made without the geometry after learns it here, as the change
+    // left it, for exact redos.
+    if (m_after.IsEmpty())
+        m_after = GeometryNow();
+    Put(m_oldBounds, m_before);
+    m_undone = true;
     return true;
 }
 
@@ -25,6 +34,28 @@ bool CAnnotationMovedBit::Redo()
 {
     if (!m_controller)
         return false;
-    m_controller->PutPosition(m_id, m_newBounds, POINTER_ID());
+    // Where the object stands now is what the next undo puts back: a change
+    // made since the undo would otherwise be overwritten by it.
+    if (m_undone) {
+        const CAnnotationGeometry now = GeometryNow();
+        if (!now.IsEmpty()) {
+            m_before = now;
+            m_oldBounds = now.Bounds();
+        }
+    }
+    Put(m_newBounds, m_after);
     return true;
+}
+
+CAnnotationGeometry CAnnotationMovedBit::GeometryNow() const
+{
+    const auto page = boost::dynamic_pointer_cast<CScrivPageController>(m_controller);
+    return page ? page->GeometryOf(m_id) : CAnnotationGeometry();
+}
+
+void CAnnotationMovedBit::Put(const RectF& bounds, const CAnnotationGeometry& geometry)
+{
+    const auto page = boost::dynamic_pointer_cast<CScrivPageController>(m_controller);
+    if (geometry.IsEmpty() || !page || page->PutGeometry(m_id, geometry, POINTER_ID()) != S_OK)
+        m_controller->PutPosition(m_id, bounds, POINTER_ID());
 }

@@ -5,12 +5,14 @@
 #include "IScrivPageSelection.h"
 
 CAnnotationReplacedBit::CAnnotationReplacedBit(const boost::shared_ptr<IScrivPageController>& controller,
-    ANNOTATION_ID replaced, ANNOTATION_ID replacing, ANNOTATION_ID parent, const POINTER_ID& pointer)
-    : CUndoBitOnOnePage(controller, replaced)
+    ANNOTATION_ID replaced, ANNOTATION_ID replacing, ANNOTATION_ID parent, const POINTER_ID& pointer,
+    bool textClone)
+    : CUndoBitOnOnePage(controller, replaced, replacing)
     , m_replaced(replaced)
     , m_replacing(replacing)
     , m_parent(parent)
     , m_pointer(pointer)
+    , m_textClone(textClone)
 {
 }
 
@@ -43,9 +45,9 @@ bool CAnnotationReplacedBit::Replace(ANNOTATION_ID from, ANNOTATION_ID to)
     const bool selected = selection->IsSelected(from);
     // A text clone of a font change holds the text's id and GUID: the two
     // trade them back and forth, as replacing would leave the text under
-    // the clone's id, on top of the page.
+    // the clone's id. Any other text keeps its own.
     const auto page = boost::dynamic_pointer_cast<CScrivPageController>(m_controller);
-    if (m_parent == ANNOTATION_ID(0xFFFFFFFFu) && page && page->TradeTextWithClone(from, to))
+    if (m_textClone && page && page->TradeTextWithClone(from, to))
         return true;
     // Connections are not carried over: they belong to the object going.
     m_controller->ReplaceAnnotation(from, to, m_parent, false, m_pointer);

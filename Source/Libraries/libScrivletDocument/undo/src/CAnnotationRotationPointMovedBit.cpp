@@ -18,11 +18,17 @@ CAnnotationRotationPointMovedBit::~CAnnotationRotationPointMovedBit() = default;
 
 bool CAnnotationRotationPointMovedBit::Undo()
 {
-    return Put(m_oldPoint);
+    const bool put = Put(m_oldPoint);
+    m_undone |= put;
+    return put;
 }
 
 bool CAnnotationRotationPointMovedBit::Redo()
 {
+    // Where the point is now is what the next undo puts back.
+    const CComPtr<IAnnotation4Base> object = m_document ? m_document->FindAnnotation(m_id) : nullptr;
+    if (object && m_undone)
+        m_oldPoint = object->GetAnnotationRotationPoint();
     return Put(m_newPoint);
 }
 

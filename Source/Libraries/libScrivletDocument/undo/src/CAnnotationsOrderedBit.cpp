@@ -30,6 +30,10 @@ CAnnotationsOrderedBit::CAnnotationsOrderedBit(CScrivletDocument* document,
 {
     m_before.Copy(before);
     m_after.Copy(after);
+    for (size_t i = 0; i < after.GetCount(); ++i) {
+        if (!OrderedBitContains(before, after[i]))
+            m_brought.Add(after[i]);
+    }
     if (type == UNDOREDO_GROUP && document)
         FindGroupObjects(document, moved);
     m_annIds.insert(m_groupAnnIds.begin(), m_groupAnnIds.end());
@@ -66,7 +70,13 @@ bool CAnnotationsOrderedBit::Undo()
 {
     if (!m_controller)
         return false;
+    // The whole order as the undo finds it is what the next redo puts
+    // back: merging the recorded one with objects that came or went since
+    // would put them elsewhere.
+    CAtlArray<ANNOTATION_ID> found;
+    m_controller->MergeForegroundAnnotations(CAtlArray<ANNOTATION_ID>(), found);
     Reorder(m_after, m_before);
+    m_after.Copy(found);
     return true;
 }
 
@@ -76,7 +86,17 @@ bool CAnnotationsOrderedBit::Redo()
         return true;
     if (!m_controller)
         return false;
-    Reorder(m_before, m_after);
+    CAtlArray<ANNOTATION_ID> found;
+    m_controller->MergeForegroundAnnotations(CAtlArray<ANNOTATION_ID>(), found);
+    // What left the page since the undo stays off it: only what the change
+    // itself brought (a group made) comes with the order.
+    CAtlArray<ANNOTATION_ID> order;
+    for (size_t i = 0; i < m_after.GetCount(); ++i) {
+        if (OrderedBitContains(found, m_after[i]) || OrderedBitContains(m_brought, m_after[i]))
+            order.Add(m_after[i]);
+    }
+    Reorder(m_before, order);
+    m_before.Copy(found);
     return true;
 }
 

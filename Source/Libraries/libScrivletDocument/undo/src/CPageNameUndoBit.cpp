@@ -1,5 +1,6 @@
 #include "CPageNameUndoBit.h"
 
+#include "CScrivPageController.h"
 #include "IScrivPageController.h"
 
 CPageNameUndoBit::CPageNameUndoBit(const boost::shared_ptr<IScrivPageController>& controller,
@@ -17,6 +18,7 @@ bool CPageNameUndoBit::Undo()
     if (!m_controller)
         return false;
     m_controller->SetPageName(m_oldName);
+    m_undone = true;
     return true;
 }
 
@@ -24,6 +26,10 @@ bool CPageNameUndoBit::Redo()
 {
     if (!m_controller)
         return false;
+    // The name the page has now is what the next undo puts back.
+    const auto page = boost::dynamic_pointer_cast<CScrivPageController>(m_controller);
+    if (page && m_undone)
+        m_oldName = page->GetPageName();
     m_controller->SetPageName(m_newName);
     return true;
 }

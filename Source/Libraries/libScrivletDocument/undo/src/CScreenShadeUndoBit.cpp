@@ -1,5 +1,6 @@
 #include "CScreenShadeUndoBit.h"
 
+#include "CScrivPageController.h"
 #include "IScrivPageController.h"
 
 CScreenShadeUndoBit::CScreenShadeUndoBit(const boost::shared_ptr<IScrivPageController>& controller,
@@ -20,6 +21,7 @@ bool CScreenShadeUndoBit::Undo()
     if (!m_controller)
         return false;
     m_controller->SetScreenShade(m_oldRect, m_oldState, true);
+    m_undone = true;
     return true;
 }
 
@@ -27,6 +29,10 @@ bool CScreenShadeUndoBit::Redo()
 {
     if (!m_controller)
         return false;
+    // The shade the page shows now is what the next undo puts back.
+    const auto page = boost::dynamic_pointer_cast<CScrivPageController>(m_controller);
+    if (page && m_undone)
+        m_oldState = page->GetScreenShade(m_oldRect);
     m_controller->SetScreenShade(m_newRect, m_newState, true);
     return true;
 }

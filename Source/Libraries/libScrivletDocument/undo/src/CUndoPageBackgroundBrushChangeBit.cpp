@@ -18,6 +18,7 @@ bool CUndoPageBackgroundBrushChangeBit::Undo()
     if (!m_controller)
         return false;
     m_controller->SetBackgroundBrush(m_oldBrush);
+    m_undone = true;
     return true;
 }
 
@@ -25,6 +26,9 @@ bool CUndoPageBackgroundBrushChangeBit::Redo()
 {
     if (!m_controller)
         return false;
+    // The fill the page has now is what the next undo puts back.
+    if (m_undone)
+        m_oldBrush = m_controller->GetBackgroundBrush();
     m_controller->SetBackgroundBrush(m_newBrush);
     return true;
 }

@@ -1,5 +1,6 @@
 #include "CUndoPageBackgroundChangeBit.h"
 
+#include "CScrivPageController.h"
 #include "IScrivPageController.h"
 
 CUndoPageBackgroundChangeBit::CUndoPageBackgroundChangeBit(
@@ -17,6 +18,7 @@ bool CUndoPageBackgroundChangeBit::Undo()
     if (!m_controller)
         return false;
     m_controller->SetBackgroundColor(m_oldColour);
+    m_undone = true;
     return true;
 }
 
@@ -24,6 +26,11 @@ bool CUndoPageBackgroundChangeBit::Redo()
 {
     if (!m_controller)
         return false;
+    // The colour the page has now (in the form SetBackgroundColor takes) is
+    // what the next undo puts back.
+    const auto page = boost::dynamic_pointer_cast<CScrivPageController>(m_controller);
+    if (page && m_undone)
+        m_oldColour = page->GetBackgroundColorAsSet();
     m_controller->SetBackgroundColor(m_newColour);
     return true;
 }

@@ -18,6 +18,7 @@ bool CUndoPageRecordingChangeBit::Undo()
     if (!m_controller)
         return false;
     m_controller->SetPageScript(m_oldRecording);
+    m_undone = true;
     return true;
 }
 
@@ -25,6 +26,9 @@ bool CUndoPageRecordingChangeBit::Redo()
 {
     if (!m_controller)
         return false;
+    // The script the page has now is what the next undo puts back.
+    if (m_undone)
+        m_oldRecording = m_controller->GetPageScript();
     m_controller->SetPageScript(m_newRecording);
     return true;
 }

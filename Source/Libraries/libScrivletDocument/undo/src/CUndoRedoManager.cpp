@@ -86,6 +86,7 @@ CAtlString CUndoRedoManager::GetCustomRedoString()
 
 bool CUndoRedoManager::CanRedo()
 {
+    DropPageListRecordsIfOneWent();
     return !m_redoStack.IsEmpty();
 }
 
@@ -107,6 +108,7 @@ CAtlString CUndoRedoManager::GetUndoRedoDynamicString(bool undo)
 
 void CUndoRedoManager::Undo()
 {
+    DropPageListRecordsIfOneWent();
     if (const boost::shared_ptr<IScrivPageController> controller = GetPageController(m_document->GetCurrentPage()))
         controller->ForceGroupableWritingFinish(POINTER_ID(0));
     if (m_undoStack.IsEmpty())
@@ -146,6 +148,7 @@ void CUndoRedoManager::Redo()
 
 void CUndoRedoManager::Redo(bool perform)
 {
+    DropPageListRecordsIfOneWent();
     if (m_redoStack.IsEmpty())
         return;
     const boost::shared_ptr<CUndoRedoRecord> record = m_redoStack[m_redoStack.GetCount() - 1];
@@ -272,6 +275,7 @@ void CUndoRedoManager::FinishCommand(int status, POINTER_ID pointer)
         else
             m_savedReachable = false; // changed, and no undo takes it back
     }
+    DropPageListRecordsIfOneWent();
     Notifier()->UndoRedoStateChanged();
     if (changed)
         InvalidateThumbnailsForRecord(record);
@@ -403,6 +407,11 @@ void CUndoRedoManager::EmptyUndoRedoHistory(unsigned keep)
 unsigned CUndoRedoManager::GetUndoCount()
 {
     return unsigned(m_undoStack.GetCount());
+}
+
+unsigned CUndoRedoManager::GetRedoCount() const
+{
+    return unsigned(m_redoStack.GetCount());
 }
 
 void CUndoRedoManager::ChangeCommand(tagUNDOREDOTYPE type)
@@ -561,7 +570,20 @@ void CUndoRedoManager::DropRecords(RecordStack& stack, size_t first, size_t coun
 {
     if (&stack == &m_undoStack)
         NoteUndoRecordsGo(first, count);
+    for (size_t i = first; &stack == &m_redoStack && i < first + count && i < stack.GetCount(); ++i)
+        m_pageListRecordDropped |= (stack[i]->GetRedoClass() & EMPTY_UNDOREDO_QUEUE_PAGES) != 0;
     stack.RemoveAt(first, count);
+}
+
+void CUndoRedoManager::DropPageListRecordsIfOneWent()
+{
+    if (!m_pageListRecordDropped)
+        return;
+    for (size_t i = m_redoStack.GetCount(); i-- > 0;) {
+        if (m_redoStack[i]->GetRedoClass() & EMPTY_UNDOREDO_QUEUE_PAGES)
+            DropRecords(m_redoStack, i, 1);
+    }
+    m_pageListRecordDropped = false;
 }
 
 void CUndoRedoManager::NoteUndoRecordsGo(size_t first, size_t count)
@@ -679,7 +701,7 @@ void CUndoRedoManager::EmptyTableRedoQueue()
 void CUndoRedoManager::EmptyRedoQueue(EMPTY_UNDOREDO_QUEUE redoClass)
 {
     for (size_t i = m_redoStack.GetCount(); i-- > 0;) {
-        if (m_redoStack[i]->GetRedoClass() == redoClass)
+        if (m_redoStack[i]->GetRedoClass() & redoClass)
             DropRecords(m_redoStack, i, 1);
     }
 }
@@ -729,23 +751,29 @@ void CUndoRedoManager::EmptyUndoRedoQueue(RecordStack& stack, const CAtlArray<AN
 void CUndoRedoManager::EmptyUndoRedoQueue(
     RecordStack& stack, const CAtlArray<ANNOTATION_ID>& ids, const std::set<tagUNDOREDOTYPE>& keep)
 {
-    if (&stack == &m_redoStack) {
+    const bool redo = &stack == &m_redoStack;
+    if (redo) {
         m_redoSummary.Refresh(stack);
         if (!m_redoSummary.MayTouch(ids))
             return;
     }
-    for (size_t i = 0; i < stack.GetCount();) {
+    std::set<unsigned> named(ids.GetData(), ids.GetData() + ids.GetCount());
+    // Next to be redone first: a redo record dropped takes with it the later
+    // ones that name its objects, as they were made on what it did (a text
+    // it brought, then deleted).
+    for (size_t i = stack.GetCount(); i-- > 0;) {
+        if (keep.count(stack[i]->GetType()))
+            continue;
+        std::set<unsigned> touched;
+        stack[i]->GetMetadata(touched);
         bool touches = false;
-        if (!keep.count(stack[i]->GetType())) {
-            std::set<unsigned> touched;
-            stack[i]->GetMetadata(touched);
-            for (size_t k = 0; k < ids.GetCount() && !touches; ++k)
-                touches = touched.count(ids[k]) != 0;
-        }
-        if (touches)
-            DropRecords(stack, i, 1);
-        else
-            ++i;
+        for (auto k = touched.begin(); k != touched.end() && !touches; ++k)
+            touches = named.count(*k) != 0;
+        if (!touches)
+            continue;
+        if (redo)
+            named.insert(touched.begin(), touched.end());
+        DropRecords(stack, i, 1);
     }
 }
 

@@ -33,6 +33,7 @@
 #include "CReorderPageGroup.h"
 #include "CResponseQuestionPropertyChanged.h"
 #include "CScreenShadeUndoBit.h"
+#include "CScrivPageController.h"
 #include "CScrivletDocument.h"
 #include "CScrivletThemeApplied.h"
 #include "CScrivletThemeDeleted.h"
@@ -74,6 +75,23 @@ constexpr int64_t kUndoEventsLockKeepsRotation = 8;
 bool UndoEventsIsGroupProperty(int code)
 {
     return code == 6 || code == 116 || code == 141;
+}
+
+// Where a move or turn the page controller reports started from; null
+// when another part of the library reports it.
+const CAnnotationGeometry* UndoEventsGeometryBefore(
+    const boost::shared_ptr<IScrivPageController>& controller, ANNOTATION_ID id)
+{
+    const auto page = boost::dynamic_pointer_cast<CScrivPageController>(controller);
+    return page ? page->GeometryBeforeChange(id) : nullptr;
+}
+
+// A table's geometry holds its grid with the cells' contents: a newer table
+// command drops the record, whose redo would put back contents it took out.
+void UndoEventsMarkTableGeometry(const boost::shared_ptr<CUndoRedoRecord>& record, IAnnotation4Base* object)
+{
+    if (object && CAnnotationManipulator::IsTableAnnotation(object))
+        record->SetRedoClass(record->GetRedoClass() | EMPTY_UNDOREDO_QUEUE_TABLE);
 }
 
 void UndoEventsAppend(const boost::shared_ptr<CUndoRedoRecord>& record, CUndoBit* bit)
@@ -291,7 +309,12 @@ void CUndoRedoManager::OnAnnotationMoved(
     if (!controller)
         return;
     EmptyGroupRedoQueue(m_redoStack, id);
-    UndoEventsAppend(open, new CAnnotationMovedBit(controller, id, oldBounds, newBounds));
+    const CAnnotationGeometry* before = UndoEventsGeometryBefore(controller, id);
+    UndoEventsMarkTableGeometry(open, FindObjectOnPage(page, id));
+    UndoEventsAppend(open,
+        new CAnnotationMovedBit(controller, id, oldBounds, newBounds,
+            before ? *before : CAnnotationGeometry(),
+            before ? CAnnotationGeometry(FindObjectOnPage(page, id)) : CAnnotationGeometry()));
 }
 
 void CUndoRedoManager::OnAnnotationRotated(
@@ -302,7 +325,12 @@ void CUndoRedoManager::OnAnnotationRotated(
     if (!controller)
         return;
     EmptyGroupRedoQueue(m_redoStack, id);
-    UndoEventsAppend(open, new CAnnotationRotatedBit(controller, id, oldAngle, newAngle, pointer, centre));
+    const CAnnotationGeometry* before = UndoEventsGeometryBefore(controller, id);
+    UndoEventsMarkTableGeometry(open, FindObjectOnPage(page, id));
+    UndoEventsAppend(open,
+        new CAnnotationRotatedBit(controller, id, oldAngle, newAngle, pointer, centre,
+            before ? *before : CAnnotationGeometry(),
+            before ? CAnnotationGeometry(FindObjectOnPage(page, id)) : CAnnotationGeometry()));
 }
 
 void CUndoRedoManager::OnAnnotation3DRotate(PAGE_ID page, ANNOTATION_ID id, const CAtlStringA& oldOrientation,
@@ -355,8 +383,10 @@ void CUndoRedoManager::OnAnnotationsErased(PAGE_ID page, const CAtlArray<ANNOTAT
     if (!controller)
         return;
     EmptyUndoRedoQueue(m_redoStack, idsBefore);
-    UndoEventsAppend(
-        open, new CAnnotationsErasedBit(controller, idsBefore, idsAfter, recordsBefore, recordsAfter));
+    const auto reporting = boost::dynamic_pointer_cast<CScrivPageController>(controller);
+    UndoEventsAppend(open,
+        new CAnnotationsErasedBit(controller, idsBefore, idsAfter, recordsBefore, recordsAfter,
+            reporting ? reporting->OrderBeforeErasing() : nullptr));
 }
 
 void CUndoRedoManager::OnPropertyChanged(PAGE_ID page, ANNOTATION_ID id, const CAnnProp* oldProperty,
@@ -412,7 +442,10 @@ void CUndoRedoManager::OnAnnotationReplaced(
     CAtlArray<ANNOTATION_ID> ids;
     ids.Add(replaced);
     EmptyUndoRedoQueue(m_redoStack, ids);
-    UndoEventsAppend(open, new CAnnotationReplacedBit(controller, replaced, replacing, parent, pointer));
+    const auto reporting = boost::dynamic_pointer_cast<CScrivPageController>(controller);
+    const bool textClone = reporting && reporting->IsReportingTextClone(replaced, replacing);
+    UndoEventsAppend(
+        open, new CAnnotationReplacedBit(controller, replaced, replacing, parent, pointer, textClone));
 }
 
 void CUndoRedoManager::OnAttachmentAdded(tagATTACHMENT_ID attachment, const POINTER_ID& pointer)
@@ -466,6 +499,18 @@ void CUndoRedoManager::OnTableAnnotationReplaced(PAGE_ID page, int cell, bool in
 
 // Pages and the page list.
 
+boost::shared_ptr<CUndoRedoRecord> CUndoRedoManager::RecordForPageList()
+{
+    const boost::shared_ptr<CUndoRedoRecord> open = GetUndoRedoRecord(POINTER_ID(-1));
+    if (!open)
+        return open;
+    // A waiting page-list record names positions this change moves: its
+    // redo would put pages or groups elsewhere than it did.
+    EmptyRedoQueue(EMPTY_UNDOREDO_QUEUE_PAGES);
+    open->SetRedoClass(open->GetRedoClass() | EMPTY_UNDOREDO_QUEUE_PAGES);
+    return open;
+}
+
 void CUndoRedoManager::OnCurrentPageChanged(PAGE_ID oldPage, PAGE_ID newPage)
 {
     if (const boost::shared_ptr<CUndoRedoRecord> open = GetUndoRedoRecord(POINTER_ID(-1)))
@@ -474,13 +519,13 @@ void CUndoRedoManager::OnCurrentPageChanged(PAGE_ID oldPage, PAGE_ID newPage)
 
 void CUndoRedoManager::OnPageAdded(PAGE_ID page, unsigned int index)
 {
-    if (const boost::shared_ptr<CUndoRedoRecord> open = GetUndoRedoRecord(POINTER_ID(-1)))
+    if (const boost::shared_ptr<CUndoRedoRecord> open = RecordForPageList())
         UndoEventsAppend(open, new CPageAddedUndoBit(m_document->GetRawPageListController(), page, index));
 }
 
 void CUndoRedoManager::OnPageDeleted(tagGROUPID group, PAGE_ID page, unsigned int index)
 {
-    const boost::shared_ptr<CUndoRedoRecord> open = GetUndoRedoRecord(POINTER_ID(-1));
+    const boost::shared_ptr<CUndoRedoRecord> open = RecordForPageList();
     if (!open)
         return;
     EmptyRedoQueueForPageGuid(page);
@@ -490,7 +535,7 @@ void CUndoRedoManager::OnPageDeleted(tagGROUPID group, PAGE_ID page, unsigned in
 void CUndoRedoManager::OnPagesReordered(
     PAGE_ID page, tagGROUPID oldGroup, unsigned int oldIndex, tagGROUPID newGroup, unsigned int newIndex)
 {
-    if (const boost::shared_ptr<CUndoRedoRecord> open = GetUndoRedoRecord(POINTER_ID(-1)))
+    if (const boost::shared_ptr<CUndoRedoRecord> open = RecordForPageList())
         UndoEventsAppend(open,
             new CPageReorderedBit(
                 m_document->GetRawPageListController(), page, oldGroup, oldIndex, newGroup, newIndex));
@@ -588,13 +633,13 @@ void CUndoRedoManager::OnScrivletThemeDeleted(CUndoRedoThemeInfo& info)
 
 void CUndoRedoManager::OnAddPageGroup(tagGROUPID group, int index)
 {
-    if (const boost::shared_ptr<CUndoRedoRecord> open = GetUndoRedoRecord(POINTER_ID(-1)))
+    if (const boost::shared_ptr<CUndoRedoRecord> open = RecordForPageList())
         UndoEventsAppend(open, new CAddPageGroup(m_document->GetGroupListController(), group, index));
 }
 
 void CUndoRedoManager::OnDeletePageGroup(tagGROUPID group, int index)
 {
-    const boost::shared_ptr<CUndoRedoRecord> open = GetUndoRedoRecord(POINTER_ID(-1));
+    const boost::shared_ptr<CUndoRedoRecord> open = RecordForPageList();
     if (!open)
         return;
     CAtlArray<tagGROUPID> groups;
@@ -605,20 +650,20 @@ void CUndoRedoManager::OnDeletePageGroup(tagGROUPID group, int index)
 
 void CUndoRedoManager::OnReorderPageGroup(tagGROUPID group, int oldIndex, int newIndex)
 {
-    if (const boost::shared_ptr<CUndoRedoRecord> open = GetUndoRedoRecord(POINTER_ID(-1)))
+    if (const boost::shared_ptr<CUndoRedoRecord> open = RecordForPageList())
         UndoEventsAppend(
             open, new CReorderPageGroup(m_document->GetGroupListController(), group, oldIndex, newIndex));
 }
 
 void CUndoRedoManager::OnMoveMultiplePages(const CAtlArray<boost::shared_ptr<MoveMultiplePageRecord>>& records)
 {
-    if (const boost::shared_ptr<CUndoRedoRecord> open = GetUndoRedoRecord(POINTER_ID(-1)))
+    if (const boost::shared_ptr<CUndoRedoRecord> open = RecordForPageList())
         UndoEventsAppend(open, new CMoveMultiplePages(m_document->GetRawPageListController(), records));
 }
 
 void CUndoRedoManager::OnDeleteMultiplePages(const CAtlArray<boost::shared_ptr<PageDeleteRecord>>& records)
 {
-    const boost::shared_ptr<CUndoRedoRecord> open = GetUndoRedoRecord(POINTER_ID(-1));
+    const boost::shared_ptr<CUndoRedoRecord> open = RecordForPageList();
     if (!open)
         return;
     for (size_t i = 0; i < records.GetCount(); ++i) {

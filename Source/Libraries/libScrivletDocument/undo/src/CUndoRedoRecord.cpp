@@ -1,5 +1,6 @@
 #include "CUndoRedoRecord.h"
 
+#include "CScrivPageController.h"
 #include "CScrivletDocument.h"
 #include "CScrivletThemeApplied.h"
 #include "CUndoBit.h"
@@ -12,6 +13,7 @@
 #include "IScrivPageModel.h"
 #include "IScrivPageSelection.h"
 
+#include <algorithm>
 #include <atomic>
 
 CUndoRedoRecord::CUndoRedoRecord(tagUNDOREDOTYPE type, const boost::shared_ptr<IScrivPageSelection>& selection,
@@ -157,8 +159,57 @@ void CUndoRedoRecord::Revise()
 
 void CUndoRedoRecord::AddUndoBit(boost::shared_ptr<CUndoBit> bit)
 {
+    if (bit && !m_finished)
+        NotePageHeights(*bit);
     m_bits.Add(bit);
     Revise();
+}
+
+long CUndoRedoRecord::PageHeight(const PAGE_ID& page) const
+{
+    const boost::shared_ptr<IPageListModel> models = m_document ? m_document->GetPageListModel() : nullptr;
+    const boost::shared_ptr<IScrivPageModel> model = models ? models->GetPageModel(page) : nullptr;
+    return model ? model->GetPageHeight() : 0;
+}
+
+void CUndoRedoRecord::NotePageHeights(CUndoBit& bit)
+{
+    // The first change of a page comes before the page grows for it.
+    CAtlArray<PAGE_ID> pages;
+    bit.GetChangedPages(pages);
+    for (size_t i = 0; i < pages.GetCount(); ++i) {
+        if (pages[i].IsEmpty() || m_pageHeights.count(pages[i]))
+            continue;
+        if (const long height = PageHeight(pages[i]))
+            m_pageHeights[pages[i]] = PageHeights { height, height };
+    }
+}
+
+void CUndoRedoRecord::PutPageHeights(bool undoing, const std::map<PAGE_ID, long>& started)
+{
+    const boost::shared_ptr<IPageListController> controllers
+        = m_document ? m_document->GetPageListController() : nullptr;
+    // A command rolled back before it finished has no height after.
+    if (!controllers || (!undoing && !m_finished))
+        return;
+    for (auto& [page, heights] : m_pageHeights) {
+        const auto controller
+            = boost::dynamic_pointer_cast<CScrivPageController>(controllers->GetPageController(page));
+        if (!controller)
+            continue;
+        if (undoing) {
+            controller->RestorePageHeight(heights.before);
+            continue;
+        }
+        // Redone where its undo left the page, the height it had after;
+        // redone after other changes grew the page, at least that.
+        const auto found = started.find(page);
+        const long start = found != started.end() ? found->second : heights.before;
+        const long now = PageHeight(page);
+        controller->RestorePageHeight(start == heights.before ? heights.after : std::max(now, heights.after));
+        heights.before = start;
+        heights.after = PageHeight(page);
+    }
 }
 
 void CUndoRedoRecord::RemoveUndoBit(boost::shared_ptr<CUndoBit> bit)
@@ -250,6 +301,13 @@ void CUndoRedoRecord::GetMetadata(std::map<std::set<unsigned>, boost::shared_ptr
 
 void CUndoRedoRecord::Finish(const boost::shared_ptr<IScrivPageSelection>& selection)
 {
+    if (!m_finished) {
+        for (auto& [page, heights] : m_pageHeights) {
+            if (const long height = PageHeight(page))
+                heights.after = height;
+        }
+    }
+    m_finished = true;
     m_selectionAfter = selection;
     if (selection) {
         m_selectedAfter.RemoveAll();
@@ -288,6 +346,7 @@ bool CUndoRedoRecord::Undo()
         if (m_bits[i] && m_bits[i]->Undo())
             done = true;
     }
+    PutPageHeights(true, {});
     if (!m_selectionBefore)
         return done;
     if (!m_selectedBefore.IsEmpty()) {
@@ -304,11 +363,15 @@ bool CUndoRedoRecord::Undo()
 
 bool CUndoRedoRecord::Redo()
 {
+    std::map<PAGE_ID, long> started;
+    for (const auto& entry : m_pageHeights)
+        started[entry.first] = PageHeight(entry.first);
     bool done = false;
     for (size_t i = 0; i < m_bits.GetCount(); ++i) {
         if (m_bits[i] && m_bits[i]->Redo())
             done = true;
     }
+    PutPageHeights(false, started);
     CAtlArray<PAGE_ID> pages;
     GetChangedPages(pages);
     std::map<boost::shared_ptr<IScrivPageController>, std::vector<ANNOTATION_ID>> before;
@@ -387,6 +450,7 @@ void CUndoRedoRecord::SplitUndoRecordForPage(const PAGE_ID& page, boost::shared_
             elsewhereHasBits = true;
         }
     }
+
     const boost::shared_ptr<IPageListModel> models = m_document ? m_document->GetPageListModel() : nullptr;
     const boost::shared_ptr<IScrivPageModel> model = models ? models->GetPageModel(page) : nullptr;
     CAtlArray<ANNOTATION_ID> onPageIds;
@@ -403,6 +467,19 @@ void CUndoRedoRecord::SplitUndoRecordForPage(const PAGE_ID& page, boost::shared_
     if (elsewhereHasBits) {
         elsewhere->SetSelectionSet(elsewhereIds);
         elsewhere->Finish(m_selectionAfter);
+    }
+    // Each side takes the heights of its pages as this record noted them,
+    // not as they are now.
+    for (const boost::shared_ptr<CUndoRedoRecord>& side : { onPage, elsewhere }) {
+        if (!side)
+            continue;
+        side->m_pageHeights.clear();
+        side->m_finished = true;
+    }
+    for (const auto& [noted, heights] : m_pageHeights) {
+        const boost::shared_ptr<CUndoRedoRecord>& side = noted == page ? onPage : elsewhere;
+        if (side)
+            side->m_pageHeights[noted] = heights;
     }
 }
 

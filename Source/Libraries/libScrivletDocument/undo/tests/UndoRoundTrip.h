@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <boost/make_shared.hpp>
 #include <functional>
+#include <locale>
 #include <memory>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -69,6 +70,8 @@ public:
     std::string Diff(const LessonPicture& other) const
     {
         std::ostringstream out;
+        // Positions read alike under any locale.
+        out.imbue(std::locale::classic());
         const size_t count = std::max(entries.size(), other.entries.size());
         for (size_t i = 0; i < count; ++i) {
             const Entry* a = i < entries.size() ? &entries[i] : nullptr;

@@ -270,14 +270,6 @@ protected:
         c = lesson->Place(ObjectsStroke(300));
     }
     CScrivletDocument& Document() { return *lesson->document; }
-    // A rotation makes its pivot the object's rotation point, and its undo
-    // does not move that point back (the change records only the angles):
-    // rotating rows start with the point where the rotation will put it.
-    void PivotAtCentre(ANNOTATION_ID id)
-    {
-        CComPtr<IAnnotation4Base> object = Find(id);
-        object->PutAnnotationRotationPoint(CAnnotationManipulator::GetAnnotationCenter(object));
-    }
     CComPtr<IAnnotation4Base> Find(ANNOTATION_ID id) { return lesson->Model()->FindInMasterList(id); }
     CComPtr<IAnnotation4Table> Table(ANNOTATION_ID id) { return CAnnotationManipulator::MakeTable(Find(id)); }
     ANNOTATION_ID PlaceTable(unsigned rows = 2, unsigned columns = 2)
@@ -329,7 +321,6 @@ TEST_F(UndoRoundTripObjectsTest, EveryObjectEditComesBackAndGoesAgain)
             } },
         { "rotate",
             [&] {
-                PivotAtCentre(b);
                 return Edit { UNDOREDO_ROTATE, kObjectsPen,
                     [&] { controller->PutRotation(b, 30, kObjectsPen, nullptr); } };
             } },
@@ -340,6 +331,32 @@ TEST_F(UndoRoundTripObjectsTest, EveryObjectEditComesBackAndGoesAgain)
                                  PointF centre(0, 0);
                                  controller->PutRotation(b, 45, kObjectsPen, &centre);
                              } };
+            } },
+        { "rotate about another point, its points and rotation point kept",
+            [&] {
+                Find(b)->PutAnnotationRotationPoint(PointF(110, 100));
+                return Edit { UNDOREDO_ROTATE, kObjectsPen, [&] {
+                                 PointF centre(448.1f, 104.9f);
+                                 controller->PutRotation(b, 38.4f, kObjectsPen, &centre);
+                             } };
+            } },
+        { "drag, the rotation point with it",
+            [&] {
+                Find(b)->PutAnnotationRotationPoint(PointF(110, 100));
+                return Edit { UNDOREDO_MOVE, kObjectsPen, [&] {
+                                 for (int part = 0; part < 3; ++part)
+                                     controller->OffsetAnnotation(b, 10.3f, 13.3f, 1.0f, kObjectsPen);
+                                 controller->PositionObjectsAtEndOfMove(
+                                     PointF(140, 140), ObjectsIds(ids, { b }));
+                             } };
+            } },
+        { "arrow keys",
+            [&] {
+                const boost::shared_ptr<IScrivPageSelection> everyone
+                    = controller->GetAllUsersPageSelection();
+                everyone->AddSelection(ObjectsIds(ids, { a, c }), SELECTION_ID(), false);
+                return Edit { UNDOREDO_MOVE, kObjectsEveryone,
+                    [everyone] { everyone->DoTinyMoveWithArrowKeys(1, -1); } };
             } },
         { "3-D rotate",
             [&] {
@@ -404,7 +421,10 @@ TEST_F(UndoRoundTripObjectsTest, EveryObjectEditComesBackAndGoesAgain)
                                  controller->CleanupEraserMess(1.0f);
                              } };
             } },
-        { "clear the ink", [&] { return Edit { UNDOREDO_CLEARPAGE, kObjectsEveryone, [&] { controller->ClearInk(); }, true }; } },
+        { "clear the ink",
+            [&] {
+                return Edit { UNDOREDO_CLEARPAGE, kObjectsEveryone, [&] { controller->ClearInk(); }, true };
+            } },
         { "property",
             [&] {
                 return Edit { UNDOREDO_COLOR, kObjectsPen, [&] {
@@ -422,6 +442,88 @@ TEST_F(UndoRoundTripObjectsTest, EveryObjectEditComesBackAndGoesAgain)
                                  ANNOTATION_ID newId = 0;
                                  controller->PutAnnotationProperty(text, font, &newId, kObjectsPen);
                                  EXPECT_EQ(text, newId);
+                             } };
+            } },
+        { "replace a text by a text, each keeping its id and GUID",
+            [&] {
+                const ANNOTATION_ID text = lesson->Place(ObjectsText(Document(), L"Zähler"));
+                lesson->Place(ObjectsStroke(500));
+                return Edit { UNDOREDO_PASTE, kObjectsEveryone, [&, text] {
+                                 const ANNOTATION_ID other
+                                     = controller->AddToMasterList(ObjectsText(Document(), L"Nenner"), true);
+                                 controller->ReplaceAnnotation(
+                                     text, other, 0xFFFFFFFFu, true, kObjectsEveryone);
+                             } };
+            } },
+        { "colour of a group of a stroke and a text",
+            [&] {
+                const ANNOTATION_ID text = lesson->Place(ObjectsText(Document(), L"Brüche"));
+                CAtlArray<ANNOTATION_ID> notGrouped;
+                const auto group = ANNOTATION_ID(
+                    controller->DoGroup(ObjectsIds(ids, { a, text }), notGrouped, kObjectsEveryone));
+                return Edit { UNDOREDO_COLOR, kObjectsPen, [&, group] {
+                                 controller->PutAnnotationProperty(
+                                     group, CColorProp(PROPERTYID(1), 0x00FF00u), nullptr, kObjectsPen);
+                             } };
+            } },
+        { "duplicate a group standing between whole numbers",
+            [&] {
+                CAtlArray<ANNOTATION_ID> notGrouped;
+                const auto group = ANNOTATION_ID(
+                    controller->DoGroup(ObjectsIds(ids, { a, b }), notGrouped, kObjectsEveryone));
+                controller->OffsetAnnotation(group, 110.3f, 0.7f, 1.0f, kObjectsEveryone);
+                const boost::shared_ptr<IScrivPageSelection> everyone
+                    = controller->GetAllUsersPageSelection();
+                everyone->UnselectAll(true);
+                everyone->AddSelection(ObjectsIds(ids, { group }), SELECTION_ID(), false);
+                return Edit { UNDOREDO_CLONE, kObjectsEveryone,
+                    [&, everyone] { everyone->DoClone(Document().GetTempFileManager()); } };
+            } },
+        { "mirror a resized group of a turned stroke and a text",
+            [&] {
+                const ANNOTATION_ID text = lesson->Place(ObjectsText(Document(), L"Zähler"));
+                controller->PutRotation(a, 220, kObjectsEveryone, nullptr);
+                CAtlArray<ANNOTATION_ID> notGrouped;
+                const auto group = ANNOTATION_ID(
+                    controller->DoGroup(ObjectsIds(ids, { a, text }), notGrouped, kObjectsEveryone));
+                RectF bounds;
+                Find(group)->get_RawPosition(&bounds);
+                bounds.Width *= 1.4f;
+                bounds.Height *= 1.4f;
+                controller->PutPosition(group, bounds, kObjectsEveryone);
+                return Edit { UNDOREDO_MIRRORED, kObjectsEveryone, [&, group] {
+                                 controller->MirrorAnnotations(
+                                     ObjectsIds(ids, { group }), PROPERTYID(50), kObjectsEveryone);
+                             } };
+            } },
+        { "ungroup a turned group",
+            [&] {
+                CAtlArray<ANNOTATION_ID> notGrouped;
+                const auto group = ANNOTATION_ID(
+                    controller->DoGroup(ObjectsIds(ids, { a, c }), notGrouped, kObjectsEveryone));
+                controller->PutRotation(group, 72.3f, kObjectsEveryone, nullptr);
+                return Edit { UNDOREDO_UNGROUP, kObjectsEveryone, [&, group] {
+                                 CAtlArray<ANNOTATION_ID> members;
+                                 controller->UngroupForegroundAnnotation(group, members, kObjectsEveryone);
+                             } };
+            } },
+        { "add below the page's bottom, the page grown with it",
+            [&] {
+                return Edit { UNDOREDO_PASTE, kObjectsEveryone, [&] {
+                                 const ANNOTATION_ID id
+                                     = controller->AddToMasterList(ObjectsBox(RectF(100, 650, 50, 80)), true);
+                                 controller->AddToForeground(id, 0xFFFFFFFFu, nullptr, kObjectsEveryone);
+                                 EXPECT_LT(600, lesson->Model()->GetPageHeight());
+                             } };
+            } },
+        { "erase a stroke away whole from below the others",
+            [&] {
+                const ANNOTATION_ID dot = controller->AddToMasterList(
+                    ObjectsLine({ { 600, 50 }, { 603, 52 }, { 606, 54 } }), true);
+                controller->AddToForeground(dot, 0, nullptr, kObjectsEveryone);
+                return Edit { UNDOREDO_ERASING, kObjectsEveryone, [&] {
+                                 controller->DoEraseCircleInForegroundList(PointF(603, 52), 30);
+                                 controller->CleanupEraserMess(1.0f);
                              } };
             } },
         { "replace",
@@ -544,7 +646,6 @@ TEST_F(UndoRoundTripObjectsTest, EveryObjectEditComesBackAndGoesAgain)
             } },
         { "a rotation and a move in one command",
             [&] {
-                PivotAtCentre(b);
                 return Edit { UNDOREDO_MOVE, kObjectsPen, [&] {
                                  controller->PutRotation(b, 90, kObjectsPen, nullptr);
                                  controller->PutPosition(b, RectF(300, 50, 4, 200), kObjectsPen);
