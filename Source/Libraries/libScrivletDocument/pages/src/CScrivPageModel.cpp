@@ -2707,7 +2707,7 @@ unsigned CScrivPageModel::GetMeasuringToolBoundary() const
 
 unsigned CScrivPageModel::GetForegroundPlace(ANNOTATION_ID id)
 {
-    const size_t index = PageModelIndexOf(m_foregroundList, id);
+    const size_t index = m_foregroundList.IndexOf(id);
     if (index == size_t(-1))
         return 0xFFFFFFFFu;
     // A measuring tool at either end of the tools has no index of its own
