@@ -161,3 +161,23 @@ TEST(LessonComponentLifetimeTest, AComponentReleasedAfterItsDocumentTouchesNothi
         EXPECT_FALSE(LifetimeExists(folder));
     }
 }
+
+// A lesson a host keeps in a static goes after the thread's own storage and
+// the statics made after it; its pages still take their selection locks
+// then. The child selects an object, so the page's locks have been used.
+TEST(LessonComponentLifetimeTest, ALessonKeptInAStaticGoesCleanlyAtExit)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static boost::shared_ptr<CScrivletDocument> kept;
+            PAGE_ID page;
+            kept = LifetimeLesson(page);
+            const boost::shared_ptr<IScrivPageController> controller
+                = kept->GetPageListController()->GetPageController(page);
+            controller->GetAllUsersPageSelection()->SelectAll();
+            std::exit(kept->GetPageListModel()->GetPageModel(page)->GetForegroundAnnotationCount() == 2 ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+

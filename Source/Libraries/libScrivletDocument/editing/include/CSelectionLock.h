@@ -14,6 +14,7 @@
 #include "PAGE_ID.h"
 
 #include <mutex>
+#include <vector>
 
 class CScrivletNotifier;
 
@@ -35,6 +36,21 @@ public:
     // Whether the calling thread holds a selection lock.
     static bool Held();
 
+    // A notification waiting for the outermost guard's release.
+    struct Pending {
+        CScrivletNotifier* notifier;
+        PAGE_ID page;
+        bool direct;
+    };
+
 private:
+    // The guards a thread holds are a chain through the guards themselves,
+    // and the outermost keeps what waits for its release: nothing lives in
+    // thread storage that has a destructor, so a document let go while a
+    // thread's storage goes (a lesson kept in a static) still finds it.
+    bool HoldsMutex(const std::recursive_mutex* mutex) const;
+
     std::recursive_mutex* m_mutex;
+    CSelectionLock* m_outer;
+    std::vector<Pending> m_pending;
 };

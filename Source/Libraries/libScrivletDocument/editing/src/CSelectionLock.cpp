@@ -12,18 +12,10 @@
 
 namespace {
 
-struct SelectionLockPending {
-    CScrivletNotifier* notifier;
-    PAGE_ID page;
-    bool direct;
-};
+using SelectionLockPending = CSelectionLock::Pending;
 
-// What the calling thread must send once it holds no selection lock.
-thread_local int tSelectionLockDepth = 0;
-thread_local std::vector<SelectionLockPending> tSelectionLockPending;
-// The selection mutexes the thread holds: taken again, a mutex is not
-// locked twice, so a nested step adds no edge to the lock order.
-thread_local std::vector<std::recursive_mutex*> tSelectionLockHeld;
+// The innermost guard the calling thread holds, or null.
+thread_local CSelectionLock* tSelectionLockTop = nullptr;
 
 // Per hub: the notifications waiting for the thread that is handing out.
 struct SelectionLockHub {
@@ -37,10 +29,12 @@ std::mutex& SelectionLockHubMutex()
     return mutex;
 }
 
+// Never destroyed: a lesson kept in a static may still notify while the
+// statics made after it go.
 std::map<CScrivletNotifier*, SelectionLockHub>& SelectionLockHubs()
 {
-    static std::map<CScrivletNotifier*, SelectionLockHub> hubs;
-    return hubs;
+    static auto* hubs = new std::map<CScrivletNotifier*, SelectionLockHub>;
+    return *hubs;
 }
 
 // Queues the thread's notifications of one hub and, unless another thread
@@ -83,23 +77,18 @@ void SelectionLockHandOut(CScrivletNotifier* notifier, std::vector<SelectionLock
     }
 }
 
-void SelectionLockFlush()
+// In order, a run of one hub's at a time.
+void SelectionLockFlush(std::vector<SelectionLockPending>& pending)
 {
-    while (!tSelectionLockPending.empty()) {
-        std::vector<SelectionLockPending> pending;
-        pending.swap(tSelectionLockPending);
-        // In order, a run of one hub's at a time.
-        size_t start = 0;
-        while (start < pending.size()) {
-            size_t end = start + 1;
-            while (end < pending.size() && pending[end].notifier == pending[start].notifier)
-                ++end;
-            std::vector<SelectionLockPending> run(
-                std::make_move_iterator(pending.begin() + std::ptrdiff_t(start)),
-                std::make_move_iterator(pending.begin() + std::ptrdiff_t(end)));
-            SelectionLockHandOut(pending[start].notifier, run);
-            start = end;
-        }
+    size_t start = 0;
+    while (start < pending.size()) {
+        size_t end = start + 1;
+        while (end < pending.size() && pending[end].notifier == pending[start].notifier)
+            ++end;
+        std::vector<SelectionLockPending> run(std::make_move_iterator(pending.begin() + std::ptrdiff_t(start)),
+            std::make_move_iterator(pending.begin() + std::ptrdiff_t(end)));
+        SelectionLockHandOut(pending[start].notifier, run);
+        start = end;
     }
 }
 
@@ -107,42 +96,53 @@ void SelectionLockFlush()
 
 CSelectionLock::CSelectionLock(std::recursive_mutex* mutex)
     : m_mutex(mutex)
+    , m_outer(tSelectionLockTop)
 {
-    if (m_mutex
-        && std::find(tSelectionLockHeld.begin(), tSelectionLockHeld.end(), m_mutex)
-            != tSelectionLockHeld.end())
+    // Taken again, a mutex is not locked twice, so a nested step adds no
+    // edge to the lock order.
+    if (m_mutex && m_outer && m_outer->HoldsMutex(m_mutex))
         m_mutex = nullptr;
-    if (m_mutex) {
+    if (m_mutex)
         m_mutex->lock();
-        tSelectionLockHeld.push_back(m_mutex);
-    }
-    ++tSelectionLockDepth;
+    tSelectionLockTop = this;
 }
 
 CSelectionLock::~CSelectionLock() noexcept(false)
 {
-    if (m_mutex) {
-        tSelectionLockHeld.erase(std::find(tSelectionLockHeld.begin(), tSelectionLockHeld.end(), m_mutex));
+    if (m_mutex)
         m_mutex->unlock();
-    }
-    if (--tSelectionLockDepth != 0)
+    tSelectionLockTop = m_outer;
+    if (m_outer || m_pending.empty())
         return;
+    std::vector<SelectionLockPending> pending;
+    pending.swap(m_pending);
     if (std::uncaught_exceptions() == 0) {
-        SelectionLockFlush();
+        SelectionLockFlush(pending);
         return;
     }
     try {
-        SelectionLockFlush();
+        SelectionLockFlush(pending);
     } catch (...) {
     }
+}
+
+bool CSelectionLock::HoldsMutex(const std::recursive_mutex* mutex) const
+{
+    for (const CSelectionLock* guard = this; guard; guard = guard->m_outer) {
+        if (guard->m_mutex == mutex)
+            return true;
+    }
+    return false;
 }
 
 void CSelectionLock::Notify(CScrivletNotifier* notifier, const PAGE_ID& page, bool direct)
 {
     if (!notifier)
         return;
-    if (tSelectionLockDepth > 0) {
-        tSelectionLockPending.push_back({ notifier, page, direct });
+    if (CSelectionLock* guard = tSelectionLockTop) {
+        while (guard->m_outer)
+            guard = guard->m_outer;
+        guard->m_pending.push_back({ notifier, page, direct });
         return;
     }
     std::vector<SelectionLockPending> one { { notifier, page, direct } };
@@ -151,5 +151,5 @@ void CSelectionLock::Notify(CScrivletNotifier* notifier, const PAGE_ID& page, bo
 
 bool CSelectionLock::Held()
 {
-    return tSelectionLockDepth > 0;
+    return tSelectionLockTop != nullptr;
 }
