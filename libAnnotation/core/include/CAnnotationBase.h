@@ -156,8 +156,8 @@ public:
         return CComPtr<IAnnotation4Base>();
     }
     unsigned int GesturesWanted(PointF point, float scale) override { return 0xFFFFFFFFu; }
-    bool HasAnnotationParent() override { return m_pParent.p != nullptr; }
-    CComPtr<IAnnotation4Base> GetAnnotationParent() override { return m_pParent; }
+    bool HasAnnotationParent() override { return m_pParent != nullptr; }
+    CComPtr<IAnnotation4Base> GetAnnotationParent() override { return CComPtr<IAnnotation4Base>(m_pParent); }
     void SetAnnotationParent(const CComPtr<IAnnotation4Base>& parent) override;
     void CalculateAppropriateScaledBoundingRect() override { }
     int GetShapeHitType() const override { return 0; }
@@ -405,7 +405,10 @@ protected:
     std::map<int, boost::shared_ptr<CAnnotationDecorator>> m_Decorators;
     bool m_bDisguised = false;
     bool m_bLinkShow = true;
-    CComPtr<IAnnotation4Base> m_pParent;
+    // Not counted: the parent holds its children, and a counted way back
+    // would keep both alive for ever. The parent clears it when it lets the
+    // child go or goes itself.
+    IAnnotation4Base* m_pParent = nullptr;
     int m_nHitHandleType = 0;
     bool m_bVisible = true;
     bool m_bFlag152 = false;

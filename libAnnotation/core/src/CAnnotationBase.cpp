@@ -97,7 +97,6 @@ CAnnotationBase::~CAnnotationBase()
     for (auto& entry : m_Decorators)
         entry.second.reset();
     m_Decorators.clear();
-    m_pParent.Release();
 }
 
 HRESULT CAnnotationBase::QueryInterface(const _GUID& iid, void** object)

@@ -67,11 +67,16 @@ protected:
                  ANNOTATION_LEARNINGOBJECT })
             RegisterAnnotationMaker(type, nullptr);
     }
-    std::string made(HRESULT expected, HRESULT got, IAnnotation4Base* object)
+    // The object by reference: it is read once the call beside it in the
+    // same argument list has filled it, whatever order they run in.
+    std::string made(HRESULT expected, HRESULT got, IAnnotation4Base*& object)
     {
         EXPECT_EQ(got, expected);
+        if (FAILED(expected))
+            EXPECT_EQ(object, nullptr);
         if (object)
             object->Release();
+        object = nullptr;
         return g_mediaElement;
     }
     mosaiq::test::TestWorkingSet workingSet;
@@ -283,8 +288,6 @@ TEST_F(MediaObjectsTest, FilesThatAreNotRegularNeverBlock)
             kind.movie, CAnnotationManipulator::CreateAnnotationForFlashFile(file, L"m.swf", &workingSet, &object), object);
         if (kind.movie == S_OK)
             EXPECT_EQ(flash, "<flash x=\"0\" y=\"0\" width=\"0\" height=\"0\" xlink:href=\"m.swf\" />");
-        else
-            EXPECT_EQ(object, nullptr);
 
         OneFileWorkingSet movie(kind.path);
         object = nullptr;

@@ -247,6 +247,8 @@ private:
     bool IsLabel(IAnnotation4Base* object) const;
     // Takes object out of the child list without the label rules.
     bool DetachChild(IAnnotation4Base* object);
+    // Clears the way back from every child before the graph lets them go.
+    void ReleaseChildren();
     void UpdatePanButton();
     IGraphEngine::Rect PixelBounds() const;
     bool ExpandOn();

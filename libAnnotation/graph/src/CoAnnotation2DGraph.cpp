@@ -87,6 +87,7 @@ CoAnnotation2DGraph::CoAnnotation2DGraph(ITempFileManager* workingSet)
 
 CoAnnotation2DGraph::~CoAnnotation2DGraph()
 {
+    ReleaseChildren();
     m_private->SetGraph(nullptr);
     m_title.Release();
     m_xLabel.Release();
@@ -469,8 +470,19 @@ HRESULT CoAnnotation2DGraph::RemoveAnnotation(IAnnotation4Base* object)
 
 void CoAnnotation2DGraph::RemoveAll()
 {
+    ReleaseChildren();
     m_childIds.RemoveAll();
     CCompoundAnnotation::RemoveAll();
+}
+
+void CoAnnotation2DGraph::ReleaseChildren()
+{
+    // A child another holder keeps must not point back at a graph that let
+    // it go.
+    for (size_t i = 0; i < m_Annotations.GetCount(); ++i) {
+        if (m_Annotations[i])
+            m_Annotations[i]->SetAnnotationParent(CComPtr<IAnnotation4Base>());
+    }
 }
 
 bool CoAnnotation2DGraph::HasAnnotation(ANNOTATION_ID id)

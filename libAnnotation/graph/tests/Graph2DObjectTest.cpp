@@ -134,8 +134,11 @@ TEST_F(Graph2DObjectTest, InsertFollowsTypeAndGroupRules)
 {
     CComPtr<IAnnotation4Base> first = Square(100, 100, 10);
     CComPtr<IAnnotation4Base> second = Square(120, 100, 10);
-    CComPtr<IAnnotation4Base> pen(new TestBox(ANNOTATION_TYPE(2)));
-    CComPtr<IAnnotation4Base> locked(new Graph2DUngroupable);
+    // Made with one reference, which the pointers take over.
+    CComPtr<IAnnotation4Base> pen;
+    pen.Attach(new TestBox(ANNOTATION_TYPE(2)));
+    CComPtr<IAnnotation4Base> locked;
+    locked.Attach(new Graph2DUngroupable);
     struct Case {
         IAnnotation4Base* object;
         int index;
@@ -167,6 +170,24 @@ TEST_F(Graph2DObjectTest, InsertFollowsTypeAndGroupRules)
     EXPECT_EQ(m_graph->RemoveAnnotation(pen), S_FALSE);
     EXPECT_EQ(m_graph->RemoveAnnotation(second), S_OK);
     EXPECT_EQ(m_graph->GetCount(), 2u);
+}
+
+// Children point back at their graph without holding it: a graph with a
+// label or a shape on it goes with its last holder, and what a holder keeps
+// of its children no longer names it.
+TEST_F(Graph2DObjectTest, AGraphAndItsChildrenDoNotKeepEachOtherAlive)
+{
+    CComPtr<IAnnotation4Base> label = Text(L"x");
+    m_graph->SetLabel(label, Graph2DKind { 1 });
+    CComPtr<IAnnotation4Base> shape = Square(100, 100, 10);
+    ASSERT_EQ(m_graph->InsertAnnotation(shape, -1), S_OK);
+    ASSERT_TRUE(label->HasAnnotationParent());
+    ASSERT_TRUE(shape->HasAnnotationParent());
+    m_graph = nullptr;
+    m_engine = nullptr;
+    m_object.Release();
+    EXPECT_FALSE(label->HasAnnotationParent());
+    EXPECT_FALSE(shape->HasAnnotationParent());
 }
 
 TEST_F(Graph2DObjectTest, SetLabelKeepsOneCopyAsTheLabel)
