@@ -4,67 +4,35 @@
 // is the reference of the 10,000 one, and the ratio printed is about 10
 // while an edit stays linear in the objects (100 would be quadratic).
 
-#include "AnnotationFactory.h"
-#include "CScrivletDocument.h"
-#include "IAnnotation4Base.h"
-#include "IPageListController.h"
-#include "IPageListModel.h"
-#include "IScrivPageController.h"
-#include "IScrivPageModel.h"
 #include "IScrivPageSelection.h"
-#include "IUndoRedoManager.h"
 #include "RatioReporter.h"
-#include "RegisterInkAnnotations.h"
+#include "StrokePageLesson.h"
 
 #include <QGuiApplication>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 namespace {
 
 const POINTER_ID kEditingBenchPen(1);
 
-// A new lesson of one page holding `objects` pen strokes, all selected by
-// the pen, and nothing to undo.
-struct EditingBenchLesson {
-    QTemporaryDir folder;
-    boost::shared_ptr<CScrivletDocument> document;
-    PAGE_ID page;
-    boost::shared_ptr<IScrivPageController> controller;
-
+// A page of `objects` pen strokes, all selected by the pen, and nothing to
+// undo.
+struct EditingBenchLesson : StrokePageLesson {
     explicit EditingBenchLesson(int objects)
+        : StrokePageLesson(objects)
     {
-        RegisterInkAnnotations();
-        document = CreateScrivletDocument(COrvanDirectoryPath(CAtlString(folder.path().toUtf8().constData())),
-            COrvanDirectoryPath(), CAtlString(L"Bench"), nullptr, COrvanFilePath(), COrvanFilePath(), 100);
-        if (!document || document->InitializeNewEmptyScrivlet() != S_OK || !document->GetUndoRedoManager()) {
-            std::fprintf(stderr, "the lesson did not initialise\n");
-            std::exit(1);
-        }
-        page = document->GetPageListModel()->GetIDFromIndex(0);
-        controller = document->GetPageListController()->GetPageController(page);
-        for (int i = 0; i < objects; ++i) {
-            CComPtr<IAnnotation4Base> stroke = CreateAnnotationObject(ANNOTATION_PEN, nullptr);
-            stroke->put_RawPosition(
-                float(i % 700), float(i / 700 * 30), float(i % 700 + 20), float(i / 700 * 30 + 20), true);
-            controller->AddToForeground(controller->AddToMasterList(stroke, true), 0xFFFFFFFFu, nullptr, POINTER_ID());
-        }
         Selection()->SelectAll();
     }
 
     boost::shared_ptr<IScrivPageSelection> Selection() { return controller->GetPageSelection(kEditingBenchPen); }
-    unsigned Objects() { return document->GetPageListModel()->GetPageModel(page)->GetForegroundAnnotationCount(); }
 
     // One edit in a command of its own, as the host makes it.
     template <class Edit> void Command(tagUNDOREDOTYPE type, Edit edit)
     {
-        IUndoRedoManager& undo = *document->GetUndoRedoManager();
-        const int status = undo.StartCommand(type, kEditingBenchPen, 0, CAtlString());
+        const int status = Undo().StartCommand(type, kEditingBenchPen, 0, CAtlString());
         edit();
-        undo.FinishCommand(status, kEditingBenchPen);
+        Undo().FinishCommand(status, kEditingBenchPen);
     }
 };
 

@@ -9,22 +9,12 @@
 // 10,000 run against its 1,000 run (about 10 while linear in the objects).
 // The time ratios are printed at the end.
 
-#include "AnnotationFactory.h"
-#include "CScrivletDocument.h"
-#include "IAnnotation4Base.h"
-#include "IPageListController.h"
-#include "IPageListModel.h"
-#include "IScrivPageController.h"
-#include "IScrivPageModel.h"
-#include "IUndoRedoManager.h"
 #include "RatioReporter.h"
-#include "RegisterInkAnnotations.h"
+#include "StrokePageLesson.h"
 
 #include <QGuiApplication>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -34,46 +24,18 @@ constexpr int kUndoBenchMoves = 1000;
 constexpr int kUndoBenchRedoRecords = 500;
 constexpr int kUndoBenchClearedObjects = 2000;
 
-// A new lesson of one page holding `objects` pen strokes, with an undo
-// manager and nothing to undo.
-struct UndoBenchLesson {
-    QTemporaryDir folder;
-    boost::shared_ptr<CScrivletDocument> document;
-    PAGE_ID page;
-    boost::shared_ptr<IScrivPageController> controller;
-    std::vector<ANNOTATION_ID> ids;
-
+// A page of `objects` pen strokes with nothing to undo.
+struct UndoBenchLesson : StrokePageLesson {
     explicit UndoBenchLesson(int objects)
+        : StrokePageLesson(objects)
     {
-        RegisterInkAnnotations();
-        document = CreateScrivletDocument(COrvanDirectoryPath(CAtlString(folder.path().toUtf8().constData())),
-            COrvanDirectoryPath(), CAtlString(L"Bench"), nullptr, COrvanFilePath(), COrvanFilePath(), 100);
-        if (!document || document->InitializeNewEmptyScrivlet() != S_OK || !document->GetUndoRedoManager()) {
-            std::fprintf(stderr, "the lesson did not initialise\n");
-            std::exit(1);
-        }
-        page = document->GetPageListModel()->GetIDFromIndex(0);
-        controller = document->GetPageListController()->GetPageController(page);
-        for (int i = 0; i < objects; ++i) {
-            CComPtr<IAnnotation4Base> stroke = CreateAnnotationObject(ANNOTATION_PEN, nullptr);
-            stroke->put_RawPosition(
-                float(i % 700), float(i / 700 * 30), float(i % 700 + 20), float(i / 700 * 30 + 20), true);
-            const ANNOTATION_ID id = controller->AddToMasterList(stroke, true);
-            controller->AddToForeground(id, 0xFFFFFFFFu, nullptr, POINTER_ID());
-            ids.push_back(id);
-        }
     }
-
-    IUndoRedoManager& Undo() { return *document->GetUndoRedoManager(); }
 
     // A stroke added as the pen tool adds one: a command of its own.
     void AddStroke(int i)
     {
         const int status = Undo().StartCommand(UNDOREDO_WRITING, POINTER_ID(), 0, CAtlString());
-        CComPtr<IAnnotation4Base> stroke = CreateAnnotationObject(ANNOTATION_PEN, nullptr);
-        stroke->put_RawPosition(
-            float(i % 700), float(i / 700 * 30), float(i % 700 + 20), float(i / 700 * 30 + 20), true);
-        const ANNOTATION_ID id = controller->AddToMasterList(stroke, true);
+        const ANNOTATION_ID id = controller->AddToMasterList(Stroke(i), true);
         controller->AddToForeground(id, 0xFFFFFFFFu, nullptr, POINTER_ID());
         Undo().FinishCommand(status, POINTER_ID());
         ids.push_back(id);
@@ -85,10 +47,6 @@ struct UndoBenchLesson {
         const int status = Undo().StartCommand(UNDOREDO_MOVE, POINTER_ID(), 0, CAtlString());
         controller->OffsetAnnotation(id, 1, 0, 1.0f, POINTER_ID());
         Undo().FinishCommand(status, POINTER_ID());
-    }
-    unsigned Objects()
-    {
-        return document->GetPageListModel()->GetPageModel(page)->GetForegroundAnnotationCount();
     }
 };
 

@@ -15,6 +15,7 @@
 #include "RegisterTextTableQuestionAnnotations.h"
 #include "TestBox.h"
 #include "UndoRoundTripLesson.h"
+#include "UndoTestObjects.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -31,40 +32,6 @@ using undoroundtrip::TakePicture;
 
 const POINTER_ID kKeptEveryone(0xFFFFFFFFu);
 const POINTER_ID kKeptPen(3);
-
-CComPtr<IAnnotation4Base> KeptStroke(float left, float y)
-{
-    CAnnotationInkbased::m_iAvgPoint = 0;
-    CComPtr<IAnnotation4Base> pen = CoAnnotationPen::CreateInstance(nullptr);
-    const IAnnotation4Base::Context none;
-    pen->OnCreateButtonDown(none, left, y, 0, 1);
-    for (int x = 10; x < 200; x += 10) {
-        tagRECT redraw;
-        pen->OnCreateMouseMove(none, left + float(x), y, 0, 1, &redraw);
-    }
-    pen->OnCreateButtonUp(none, left + 200, y, 1);
-    pen->PutProperty(CColorProp(PROPERTYID(1), 0x000000u));
-    return pen;
-}
-
-CComPtr<IAnnotation4Base> KeptText(CScrivletDocument& document, const wchar_t* words, float top)
-{
-    CAtlString text(words);
-    CFontInfo font(CAtlString(L"Arial"), 1, 20, false, false, false, 0);
-    CComPtr<IAnnotation4Base> object
-        = CTextHelper::CreateTextAnnotation(text, &font, document.GetTempFileManager().get(), 400, 0, false);
-    if (object)
-        object->put_RawPosition(100, top, 300, top + 40, true);
-    return object;
-}
-
-CComPtr<IAnnotation4Base> KeptBox(RectF bounds)
-{
-    CComPtr<IAnnotation4Base> box;
-    box.Attach(new TestBox(ANNOTATION_RASTERIMAGE));
-    box->put_RawPosition(bounds);
-    return box;
-}
 
 // The first edit is made and undone, the newer one made; the kept record
 // is redone, then both undone and redone twice: each undo gives back the
@@ -123,10 +90,10 @@ protected:
         lesson.reset();
         lesson = std::make_unique<RoundTripLesson>();
         controller = boost::dynamic_pointer_cast<CScrivPageController>(lesson->Controller(0));
-        a = lesson->Place(KeptStroke(0, 100));
-        b = lesson->Place(KeptStroke(30, 200));
-        c = lesson->Place(KeptStroke(60, 300));
-        t = lesson->Place(KeptText(*lesson->document, L"Brüche", 400));
+        a = lesson->Place(undotest::Line(0, 100));
+        b = lesson->Place(undotest::Line(30, 200));
+        c = lesson->Place(undotest::Line(60, 300));
+        t = lesson->Place(undotest::Text(*lesson->document, L"Brüche", 100, 400));
     }
     CUndoRedoManager& Manager() { return lesson->Manager(); }
     CAtlArray<ANNOTATION_ID>& Ids(std::initializer_list<ANNOTATION_ID> values)
@@ -185,7 +152,7 @@ TEST_F(UndoKeptRedoTest, RedoingAKeptRecordAndUndoingItGivesBackTheNewerEdit)
             [&] {
                 return Edit { UNDOREDO_PASTE, kKeptEveryone, [&] {
                                  const ANNOTATION_ID id
-                                     = controller->AddToMasterList(KeptStroke(300, 50), true);
+                                     = controller->AddToMasterList(undotest::Line(300, 50), true);
                                  controller->AddToForeground(id, 0xFFFFFFFFu, nullptr, kKeptEveryone);
                              } };
             } },
@@ -250,14 +217,14 @@ TEST_F(UndoKeptRedoTest, RedoingAKeptRecordAndUndoingItGivesBackTheNewerEdit)
             [&] {
                 return Edit { UNDOREDO_PASTE, kKeptEveryone, [&] {
                                  const ANNOTATION_ID id
-                                     = controller->AddToMasterList(KeptStroke(40, 350), true);
+                                     = controller->AddToMasterList(undotest::Line(40, 350), true);
                                  controller->AddToForeground(id, 0xFFFFFFFFu, nullptr, kKeptEveryone);
                              } };
             },
             [&] {
                 return Edit { UNDOREDO_PASTE, kKeptEveryone, [&] {
                                  const ANNOTATION_ID id
-                                     = controller->AddToMasterList(KeptBox(RectF(100, 650, 50, 80)), true);
+                                     = controller->AddToMasterList(undotest::Box(RectF(100, 650, 50, 80)), true);
                                  controller->AddToForeground(id, 0xFFFFFFFFu, nullptr, kKeptEveryone);
                              } };
             } },
@@ -301,7 +268,7 @@ TEST_F(UndoKeptRedoTest, ARecordNamingWhatTheNewerEditConsumedGoes)
         { "a text replaced and its replacement deleted, then the text moved back",
             [&] {
                 const ANNOTATION_ID other
-                    = controller->AddToMasterList(KeptText(*lesson->document, L"Nenner", 450), true);
+                    = controller->AddToMasterList(undotest::Text(*lesson->document, L"Nenner", 100, 450), true);
                 Run(Edit { UNDOREDO_PASTE, kKeptEveryone, [&, other] {
                               controller->ReplaceAnnotation(t, other, 0xFFFFFFFFu, true, kKeptEveryone);
                           } });

@@ -23,6 +23,7 @@
 #include "RegisterTextTableQuestionAnnotations.h"
 #include "TestBox.h"
 #include "UndoRoundTripLesson.h"
+#include "UndoTestObjects.h"
 
 #include <QString>
 #include <boost/make_shared.hpp>
@@ -67,63 +68,19 @@ private:
     uint64_t m_state;
 };
 
-CComPtr<IAnnotation4Base> SequenceStroke(const std::vector<PointF>& points, unsigned colour)
-{
-    CAnnotationInkbased::m_iAvgPoint = 0;
-    CComPtr<IAnnotation4Base> pen = CoAnnotationPen::CreateInstance(nullptr);
-    const IAnnotation4Base::Context none;
-    pen->OnCreateButtonDown(none, points.front().X, points.front().Y, 0, 1);
-    for (size_t i = 1; i + 1 < points.size(); ++i) {
-        tagRECT redraw;
-        pen->OnCreateMouseMove(none, points[i].X, points[i].Y, 0, 1, &redraw);
-    }
-    pen->OnCreateButtonUp(none, points.back().X, points.back().Y, 1);
-    pen->PutProperty(CColorProp(PROPERTYID(1), colour));
-    return pen;
-}
-
-// A straight stroke of 21 points from (left, y), 200 long.
-CComPtr<IAnnotation4Base> SequenceLine(float left, float y, unsigned colour = 0)
-{
-    std::vector<PointF> points;
-    for (int x = 0; x <= 200; x += 10)
-        points.emplace_back(left + float(x), y);
-    return SequenceStroke(points, colour);
-}
-
-CComPtr<IAnnotation4Base> SequenceText(
-    CScrivletDocument& document, const wchar_t* words, float left, float top)
-{
-    CAtlString text(words);
-    CFontInfo font(CAtlString(L"Arial"), 1, 20, false, false, false, 0);
-    CComPtr<IAnnotation4Base> object
-        = CTextHelper::CreateTextAnnotation(text, &font, document.GetTempFileManager().get(), 400, 0, false);
-    if (object)
-        object->put_RawPosition(left, top, left + 200, top + 40, true);
-    return object;
-}
-
-CComPtr<IAnnotation4Base> SequenceBox(RectF bounds)
-{
-    CComPtr<IAnnotation4Base> box;
-    box.Attach(new TestBox(ANNOTATION_RASTERIMAGE));
-    box->put_RawPosition(bounds);
-    return box;
-}
-
 // The lesson a sequence runs on: two groups of three and two pages, the
 // first two pages holding strokes, a text and a picture.
 class SequenceLesson : public GroupedLesson {
 public:
     SequenceLesson()
     {
-        Place(0, SequenceLine(50, 100));
-        Place(0, SequenceLine(80, 200, 0x0000FFu));
-        Place(0, SequenceText(*document, L"Brüche", 100, 300));
-        Place(0, SequenceBox(RectF(300, 120, 60, 40)));
-        Place(0, SequenceLine(60, 420));
-        Place(1, SequenceLine(100, 150));
-        Place(1, SequenceText(*document, L"Zähler", 150, 250));
+        Place(0, undotest::Line(50, 100));
+        Place(0, undotest::Line(80, 200, 0x0000FFu));
+        Place(0, undotest::Text(*document, L"Brüche", 100, 300));
+        Place(0, undotest::Box(RectF(300, 120, 60, 40)));
+        Place(0, undotest::Line(60, 420));
+        Place(1, undotest::Line(100, 150));
+        Place(1, undotest::Text(*document, L"Zähler", 150, 250));
         Manager().EmptyUndoRedoHistory(0);
     }
     void Place(size_t page, IAnnotation4Base* object)
@@ -251,14 +208,14 @@ const SequenceKindList& SequenceKinds()
             [](Step& s) {
                 const float x = s.random.Between(0, 500);
                 const float y = s.random.Between(0, 560);
-                const ANNOTATION_ID id = s.controller->AddToMasterList(SequenceLine(x, y, s.Colour()), true);
+                const ANNOTATION_ID id = s.controller->AddToMasterList(undotest::Line(x, y, s.Colour()), true);
                 s.controller->AddToForeground(id, kSequenceTop, nullptr, kSequenceEveryone);
                 return "stroke " + SequenceId(id) + " at " + SequenceNumber(x) + "," + SequenceNumber(y);
             } },
         { "add a picture below the others by a pen", UNDOREDO_PASTE, kSequencePen, false, false,
             [](Step& s) {
                 const RectF bounds(s.random.Between(0, 600), s.random.Between(0, 500), 40, 30);
-                const ANNOTATION_ID id = s.controller->AddToMasterList(SequenceBox(bounds), true);
+                const ANNOTATION_ID id = s.controller->AddToMasterList(undotest::Box(bounds), true);
                 s.controller->AddToForeground(id, 0, nullptr, kSequencePen);
                 return "picture " + SequenceId(id);
             } },
@@ -266,14 +223,14 @@ const SequenceKindList& SequenceKinds()
             [](Step& s) {
                 const float top = float(s.model->GetPageHeight()) + s.random.Between(-20, 100);
                 const ANNOTATION_ID id
-                    = s.controller->AddToMasterList(SequenceBox(RectF(100, top, 50, 80)), true);
+                    = s.controller->AddToMasterList(undotest::Box(RectF(100, top, 50, 80)), true);
                 s.controller->AddToForeground(id, kSequenceTop, nullptr, kSequenceEveryone);
                 return "picture " + SequenceId(id) + " at " + SequenceNumber(top);
             } },
         { "add a text", UNDOREDO_PASTE, kSequenceEveryone, false, false,
             [](Step& s) {
                 const ANNOTATION_ID id
-                    = s.controller->AddToMasterList(SequenceText(*s.lesson.document, L"Nenner",
+                    = s.controller->AddToMasterList(undotest::Text(*s.lesson.document, L"Nenner",
                                                         s.random.Between(0, 400), s.random.Between(0, 500)),
                         true);
                 s.controller->AddToForeground(id, kSequenceTop, nullptr, kSequenceEveryone);
@@ -492,7 +449,7 @@ const SequenceKindList& SequenceKinds()
                 if (id == kSequenceTop)
                     return std::string();
                 const ANNOTATION_ID other = s.controller->AddToMasterList(
-                    SequenceText(*s.lesson.document, L"Quotient", 200, 200), true);
+                    undotest::Text(*s.lesson.document, L"Quotient", 200, 200), true);
                 s.controller->ReplaceAnnotation(id, other, kSequenceTop, true, kSequenceEveryone);
                 return SequenceId(id) + " by " + SequenceId(other);
             } },
@@ -502,7 +459,7 @@ const SequenceKindList& SequenceKinds()
                 if (id == kSequenceTop)
                     return std::string();
                 const ANNOTATION_ID other
-                    = s.controller->AddToMasterList(SequenceBox(RectF(20, 30, 40, 40)), true);
+                    = s.controller->AddToMasterList(undotest::Box(RectF(20, 30, 40, 40)), true);
                 s.controller->ReplaceAnnotation(id, other, kSequenceTop, true, kSequenceEveryone);
                 return SequenceId(id) + " by " + SequenceId(other);
             } },

@@ -34,6 +34,7 @@
 #include "TestBox.h"
 #include "TestEndPoint.h"
 #include "UndoRoundTrip.h"
+#include "UndoTestObjects.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -103,56 +104,6 @@ namespace {
 
 const POINTER_ID kObjectsEveryone(0xFFFFFFFFu);
 const POINTER_ID kObjectsPen(3);
-
-// A straight pen stroke along y from `left` to `left + 200`, a point every 10.
-CComPtr<IAnnotation4Base> ObjectsStroke(float y, float left = 0)
-{
-    CAnnotationInkbased::m_iAvgPoint = 0;
-    CComPtr<IAnnotation4Base> pen = CoAnnotationPen::CreateInstance(nullptr);
-    const IAnnotation4Base::Context none;
-    pen->OnCreateButtonDown(none, left, y, 0, 1);
-    for (int x = 10; x < 200; x += 10) {
-        tagRECT redraw;
-        pen->OnCreateMouseMove(none, left + float(x), y, 0, 1, &redraw);
-    }
-    pen->OnCreateButtonUp(none, left + 200, y, 1);
-    pen->PutProperty(CColorProp(PROPERTYID(1), 0x000000u));
-    return pen;
-}
-
-// A pen stroke through the points.
-CComPtr<IAnnotation4Base> ObjectsLine(const std::vector<PointF>& points)
-{
-    CAnnotationInkbased::m_iAvgPoint = 0;
-    CComPtr<IAnnotation4Base> pen = CoAnnotationPen::CreateInstance(nullptr);
-    const IAnnotation4Base::Context none;
-    pen->OnCreateButtonDown(none, points.front().X, points.front().Y, 0, 1);
-    for (size_t i = 1; i + 1 < points.size(); ++i) {
-        tagRECT redraw;
-        pen->OnCreateMouseMove(none, points[i].X, points[i].Y, 0, 1, &redraw);
-    }
-    pen->OnCreateButtonUp(none, points.back().X, points.back().Y, 1);
-    return pen;
-}
-
-CComPtr<IAnnotation4Base> ObjectsText(CScrivletDocument& document, const wchar_t* words)
-{
-    CAtlString text(words);
-    CFontInfo font(CAtlString(L"Arial"), 1, 20, false, false, false, 0);
-    CComPtr<IAnnotation4Base> object
-        = CTextHelper::CreateTextAnnotation(text, &font, document.GetTempFileManager().get(), 400, 0, false);
-    if (object)
-        object->put_RawPosition(100, 300, 300, 340, true);
-    return object;
-}
-
-CComPtr<IAnnotation4Base> ObjectsBox(RectF bounds = RectF(10, 10, 20, 10))
-{
-    CComPtr<IAnnotation4Base> box;
-    box.Attach(new TestBox(ANNOTATION_RASTERIMAGE));
-    box->put_RawPosition(bounds);
-    return box;
-}
 
 // A 3-D model as far as turning goes: it keeps its orientation and saves it.
 class ObjectsTurnable : public TestBox {
@@ -265,9 +216,9 @@ protected:
         lesson.reset();
         lesson = std::make_unique<RoundTripLesson>(2);
         controller = boost::dynamic_pointer_cast<CScrivPageController>(lesson->Controller(0));
-        a = lesson->Place(ObjectsStroke(100));
-        b = lesson->Place(ObjectsStroke(200));
-        c = lesson->Place(ObjectsStroke(300));
+        a = lesson->Place(undotest::Line(0, 100));
+        b = lesson->Place(undotest::Line(0, 200));
+        c = lesson->Place(undotest::Line(0, 300));
     }
     CScrivletDocument& Document() { return *lesson->document; }
     CComPtr<IAnnotation4Base> Find(ANNOTATION_ID id) { return lesson->Model()->FindInMasterList(id); }
@@ -298,14 +249,14 @@ TEST_F(UndoRoundTripObjectsTest, EveryObjectEditComesBackAndGoesAgain)
         { "add",
             [&] {
                 return Edit { UNDOREDO_PASTE, kObjectsEveryone, [&] {
-                                 const ANNOTATION_ID id = controller->AddToMasterList(ObjectsStroke(400), true);
+                                 const ANNOTATION_ID id = controller->AddToMasterList(undotest::Line(0, 400), true);
                                  controller->AddToForeground(id, 0xFFFFFFFFu, nullptr, kObjectsEveryone);
                              } };
             } },
         { "add by a pen, below the others",
             [&] {
                 return Edit { UNDOREDO_PASTE, kObjectsPen, [&] {
-                                 const ANNOTATION_ID id = controller->AddToMasterList(ObjectsBox(), true);
+                                 const ANNOTATION_ID id = controller->AddToMasterList(undotest::Box(), true);
                                  controller->AddToForeground(id, 0, nullptr, kObjectsPen);
                              } };
             } },
@@ -434,9 +385,9 @@ TEST_F(UndoRoundTripObjectsTest, EveryObjectEditComesBackAndGoesAgain)
             } },
         { "font of a text, through a copy keeping its id",
             [&] {
-                const ANNOTATION_ID text = lesson->Place(ObjectsText(Document(), L"Brüche"));
+                const ANNOTATION_ID text = lesson->Place(undotest::Text(Document(), L"Brüche", 100, 300));
                 Find(text)->PutProperty(CLongProp(PROPERTYID(4), 200));
-                lesson->Place(ObjectsStroke(500));
+                lesson->Place(undotest::Line(0, 500));
                 return Edit { UNDOREDO_TEXTFONTCHANGE, kObjectsPen, [&, text] {
                                  CFontInfoProp font(CFontInfo(CAtlString(L"Arial"), 1, 40, true, false, false, 0));
                                  ANNOTATION_ID newId = 0;
@@ -446,18 +397,18 @@ TEST_F(UndoRoundTripObjectsTest, EveryObjectEditComesBackAndGoesAgain)
             } },
         { "replace a text by a text, each keeping its id and GUID",
             [&] {
-                const ANNOTATION_ID text = lesson->Place(ObjectsText(Document(), L"Zähler"));
-                lesson->Place(ObjectsStroke(500));
+                const ANNOTATION_ID text = lesson->Place(undotest::Text(Document(), L"Zähler", 100, 300));
+                lesson->Place(undotest::Line(0, 500));
                 return Edit { UNDOREDO_PASTE, kObjectsEveryone, [&, text] {
                                  const ANNOTATION_ID other
-                                     = controller->AddToMasterList(ObjectsText(Document(), L"Nenner"), true);
+                                     = controller->AddToMasterList(undotest::Text(Document(), L"Nenner", 100, 300), true);
                                  controller->ReplaceAnnotation(
                                      text, other, 0xFFFFFFFFu, true, kObjectsEveryone);
                              } };
             } },
         { "colour of a group of a stroke and a text",
             [&] {
-                const ANNOTATION_ID text = lesson->Place(ObjectsText(Document(), L"Brüche"));
+                const ANNOTATION_ID text = lesson->Place(undotest::Text(Document(), L"Brüche", 100, 300));
                 CAtlArray<ANNOTATION_ID> notGrouped;
                 const auto group = ANNOTATION_ID(
                     controller->DoGroup(ObjectsIds(ids, { a, text }), notGrouped, kObjectsEveryone));
@@ -481,7 +432,7 @@ TEST_F(UndoRoundTripObjectsTest, EveryObjectEditComesBackAndGoesAgain)
             } },
         { "mirror a resized group of a turned stroke and a text",
             [&] {
-                const ANNOTATION_ID text = lesson->Place(ObjectsText(Document(), L"Zähler"));
+                const ANNOTATION_ID text = lesson->Place(undotest::Text(Document(), L"Zähler", 100, 300));
                 controller->PutRotation(a, 220, kObjectsEveryone, nullptr);
                 CAtlArray<ANNOTATION_ID> notGrouped;
                 const auto group = ANNOTATION_ID(
@@ -511,7 +462,7 @@ TEST_F(UndoRoundTripObjectsTest, EveryObjectEditComesBackAndGoesAgain)
             [&] {
                 return Edit { UNDOREDO_PASTE, kObjectsEveryone, [&] {
                                  const ANNOTATION_ID id
-                                     = controller->AddToMasterList(ObjectsBox(RectF(100, 650, 50, 80)), true);
+                                     = controller->AddToMasterList(undotest::Box(RectF(100, 650, 50, 80)), true);
                                  controller->AddToForeground(id, 0xFFFFFFFFu, nullptr, kObjectsEveryone);
                                  EXPECT_LT(600, lesson->Model()->GetPageHeight());
                              } };
@@ -519,7 +470,7 @@ TEST_F(UndoRoundTripObjectsTest, EveryObjectEditComesBackAndGoesAgain)
         { "erase a stroke away whole from below the others",
             [&] {
                 const ANNOTATION_ID dot = controller->AddToMasterList(
-                    ObjectsLine({ { 600, 50 }, { 603, 52 }, { 606, 54 } }), true);
+                    undotest::Stroke({ { 600, 50 }, { 603, 52 }, { 606, 54 } }), true);
                 controller->AddToForeground(dot, 0, nullptr, kObjectsEveryone);
                 return Edit { UNDOREDO_ERASING, kObjectsEveryone, [&] {
                                  controller->DoEraseCircleInForegroundList(PointF(603, 52), 30);
@@ -529,7 +480,7 @@ TEST_F(UndoRoundTripObjectsTest, EveryObjectEditComesBackAndGoesAgain)
         { "replace",
             [&] {
                 return Edit { UNDOREDO_PASTE, kObjectsEveryone, [&] {
-                                 const ANNOTATION_ID box = controller->AddToMasterList(ObjectsBox(), true);
+                                 const ANNOTATION_ID box = controller->AddToMasterList(undotest::Box(), true);
                                  controller->ReplaceAnnotation(b, box, 0xFFFFFFFFu, true, kObjectsEveryone);
                              } };
             } },
@@ -549,7 +500,7 @@ TEST_F(UndoRoundTripObjectsTest, EveryObjectEditComesBackAndGoesAgain)
         { "a picture dropped into a table cell",
             [&] {
                 const ANNOTATION_ID table = PlaceTable();
-                CComPtr<IAnnotation4Base> picture = ObjectsBox();
+                CComPtr<IAnnotation4Base> picture = undotest::Box();
                 controller->AddToMasterList(picture, true);
                 return Edit { UNDOREDO_DROP, kObjectsPen, [&, table, picture] {
                                  CAnnotationArray objects;
@@ -560,7 +511,7 @@ TEST_F(UndoRoundTripObjectsTest, EveryObjectEditComesBackAndGoesAgain)
         { "a text dropped into a table cell",
             [&] {
                 const ANNOTATION_ID table = PlaceTable();
-                CComPtr<IAnnotation4Base> text = ObjectsText(Document(), L"Zelle");
+                CComPtr<IAnnotation4Base> text = undotest::Text(Document(), L"Zelle", 100, 300);
                 controller->AddToMasterList(text, true);
                 return Edit { UNDOREDO_DROP, kObjectsPen, [&, table, text] {
                                  CAnnotationArray objects;
@@ -600,7 +551,7 @@ TEST_F(UndoRoundTripObjectsTest, EveryObjectEditComesBackAndGoesAgain)
                     const float at = 100.f + 100 * k;
                     for (const std::vector<PointF>& line : { std::vector<PointF> { { 100, at }, { 250, at }, { 400, at } },
                              std::vector<PointF> { { at, 100 }, { at, 250 }, { at, 400 } } }) {
-                        grid.Add(lesson->Place(ObjectsLine(line)));
+                        grid.Add(lesson->Place(undotest::Stroke(line)));
                         CAtlArray<tagPenPointF> points;
                         for (const PointF& p : line) {
                             tagPenPointF point;
@@ -627,12 +578,12 @@ TEST_F(UndoRoundTripObjectsTest, EveryObjectEditComesBackAndGoesAgain)
                 controller->SetWritingClock([clock] { return *clock += 100; });
                 for (int i = 0; i < 9; ++i) {
                     const ANNOTATION_ID id = controller->AddToMasterList(
-                        ObjectsLine({ { 600.f + 15 * i, 100 }, { 605.f + 15 * i, 120 }, { 610.f + 15 * i, 140 } }), true);
+                        undotest::Stroke({ { 600.f + 15 * i, 100 }, { 605.f + 15 * i, 120 }, { 610.f + 15 * i, 140 } }), true);
                     controller->AddGroupableWritingToPage(id, POINTER_ID(0x105));
                 }
                 return Edit { UNDOREDO_WRITING, kObjectsEveryone, [&] {
                                  const ANNOTATION_ID id = controller->AddToMasterList(
-                                     ObjectsLine({ { 735, 100 }, { 740, 120 }, { 745, 140 } }), true);
+                                     undotest::Stroke({ { 735, 100 }, { 740, 120 }, { 745, 140 } }), true);
                                  controller->AddGroupableWritingToPage(id, POINTER_ID(0x105));
                                  ASSERT_EQ(1u, controller->GetAutoGroups().size());
                              },
@@ -659,7 +610,7 @@ TEST_F(UndoRoundTripObjectsTest, EveryObjectEditComesBackAndGoesAgain)
                                                            "plaintext='Ja'/><choice label='2' plaintext='Nein'/>"
                                                            "</question>"),
                         nullptr, false));
-                const ANNOTATION_ID text = lesson->Place(ObjectsText(Document(), L"Vielleicht"));
+                const ANNOTATION_ID text = lesson->Place(undotest::Text(Document(), L"Vielleicht", 100, 300));
                 lesson->Manager().EmptyUndoRedoHistory(0);
                 return Edit { UNDOREDO_INSERTCHOICE, kObjectsEveryone,
                     [&, text] { EXPECT_NE(0xFFFFFFFFu, controller->DoConvertToQuestionChoice(text)); } };
@@ -715,7 +666,7 @@ TEST_F(UndoRoundTripObjectsTest, ConnectionsLeaveWithTheirEndsAndComeBackWithThe
             CAnnotationManipulator::MakeList(inner)->InsertAnnotation2(equation, -1);
             removed = CreateAnnotationObject(ANNOTATION_COLLECTION, nullptr);
             CAnnotationManipulator::MakeList(removed)->InsertAnnotation2(inner, -1);
-            CAnnotationManipulator::MakeList(removed)->InsertAnnotation2(ObjectsBox(), -1);
+            CAnnotationManipulator::MakeList(removed)->InsertAnnotation2(undotest::Box(), -1);
         }
         lesson->Place(graph);
         const ANNOTATION_ID removedId = lesson->Place(removed);
@@ -723,7 +674,7 @@ TEST_F(UndoRoundTripObjectsTest, ConnectionsLeaveWithTheirEndsAndComeBackWithThe
         ASSERT_TRUE(connection);
         const ANNOTATION_ID connectionId = lesson->Place(connection);
         // Something above both, whose place must not change either.
-        lesson->Place(ObjectsStroke(400));
+        lesson->Place(undotest::Line(0, 400));
         auto* graphEnd = static_cast<TestEndPoint*>(graph.p);
         static_cast<TestEndPoint*>(equation.p)->m_data = boost::make_shared<ClearDataSet>();
         lesson->Manager().EmptyUndoRedoHistory(0);
@@ -772,7 +723,7 @@ TEST_F(UndoRoundTripObjectsTest, ARebuiltGroupKeepsItsMembersConnectionsBackAndF
     graph.Attach(new TestEndPoint(ANNOTATION_2DGRAPH));
     CComPtr<IAnnotation4Base> equation;
     equation.Attach(new TestEndPoint(ANNOTATION_EQUATION));
-    CComPtr<IAnnotation4Base> text = ObjectsText(Document(), L"Brüche");
+    CComPtr<IAnnotation4Base> text = undotest::Text(Document(), L"Brüche", 100, 300);
     CComPtr<IAnnotation4Base> group = CreateAnnotationObject(ANNOTATION_COLLECTION, nullptr);
     CAnnotationManipulator::MakeList(group)->InsertAnnotation2(equation, -1);
     CAnnotationManipulator::MakeList(group)->InsertAnnotation2(text, -1);
@@ -781,7 +732,7 @@ TEST_F(UndoRoundTripObjectsTest, ARebuiltGroupKeepsItsMembersConnectionsBackAndF
     CComPtr<IAnnotation4Base> connection = CAnnotationManipulator::Connect(equation, graph);
     ASSERT_TRUE(connection);
     const ANNOTATION_ID connectionId = lesson->Place(connection);
-    CComPtr<IAnnotation4Base> source = ObjectsText(Document(), L"Fett");
+    CComPtr<IAnnotation4Base> source = undotest::Text(Document(), L"Fett", 100, 300);
     source->PutProperty(CLongProp(PROPERTYID(4), 200));
     CTextPropertiesPtr formatting;
     source->GetProperty(&formatting);
