@@ -20,6 +20,7 @@
 #include "ITempFileManager.h"
 #include "OrvanDrawImageHelper.h"
 
+#include <memory>
 #include <tinyxml.h>
 
 namespace {
@@ -139,9 +140,11 @@ HRESULT CGalleryItemFileHelper::ExtractFontFromFile(const COrvanFilePath& packag
     const HRESULT read = objects[0]->GetProperty(&property);
     if (FAILED(read))
         return read;
-    if (!property.m_pTextProperties)
+    // The text hands out a copy of its own.
+    const std::unique_ptr<CTextProperties> owned(property.m_pTextProperties);
+    if (!owned)
         return E_INVALIDARG;
-    html = property.m_pTextProperties->GetHTMLText();
+    html = owned->GetHTMLText();
     return S_OK;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-// Refers to a text object's formatted text (code 25), without owning it.
+// A text object's formatted text (code 25). The record itself owns nothing:
+// reading code 25 from a text hands the caller a copy that the caller frees.
 
 #include "CAnnProp.h"
 
