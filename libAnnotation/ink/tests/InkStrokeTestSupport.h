@@ -8,13 +8,13 @@
 #include "GXGraphicsContext.h"
 #include "IAnnotation4Base.h"
 #include "IORVANXMLWriter.h"
+#include "PeakResident.h"
 #include "RecordingPaintDevice.h"
 
 #include <QPainter>
 #include <boost/shared_ptr.hpp>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/resource.h>
 #include <memory>
 #include <string>
 #include <tinyxml.h>
@@ -112,15 +112,12 @@ inline std::string FarZigzagPoints(int count)
 // grew by less than limitKiB, 3 when it grew more, 2 when the work failed.
 template <typename Work> [[noreturn]] void ExitWithPeakGrowth(Work work, long limitKiB)
 {
-    rusage before {};
-    ::getrusage(RUSAGE_SELF, &before);
+    const long before = mosaiq::test::peakResidentKiB();
     const bool held = work();
-    rusage after {};
-    ::getrusage(RUSAGE_SELF, &after);
-    const long grown = after.ru_maxrss - before.ru_maxrss;
+    const long grown = mosaiq::test::peakResidentKiB() - before;
     std::fprintf(stderr, "peak grew by %ld KiB\n", grown);
     std::fflush(stderr);
-    std::_Exit(!held ? 2 : grown > limitKiB ? 3 : 0);
+    std::_Exit(!held ? 2 : grown > limitKiB * mosaiq::test::kSanitizedMemoryFactor ? 3 : 0);
 }
 
 } // namespace inktest

@@ -7,6 +7,7 @@
 #include "IAttachmentsController.h"
 #include "MakeTestLesson.h"
 #include "PathNameFunctions.h"
+#include "PeakResident.h"
 #include "RecordingProgressSink.h"
 #include "pagelistcontroller.h"
 #include "pagelistmodel.h"
@@ -700,32 +701,6 @@ TEST(LessonSaveTest, KilledSavesLeaveAWholeLesson)
 
 namespace {
 
-// The peak resident size of this process in KiB, from the point
-// LessonSaveResetPeak was last called; -1 when it cannot be read.
-long LessonSavePeakKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
-
-// Sets the peak back to the size resident now.
-void LessonSaveResetPeak()
-{
-    const int fd = ::open("/proc/self/clear_refs", O_WRONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        if (::write(fd, "5", 1) != 1) {
-            // An older kernel: the peak since the fork is still a bound.
-        }
-        ::close(fd);
-    }
-}
-
 // bytes of data that deflate cannot shrink, written in blocks.
 bool LessonSaveWriteIncompressible(const QString& path, qint64 bytes)
 {
@@ -768,10 +743,10 @@ TEST(LessonSaveMemoryTest, LargeAttachmentSavesInBoundedMemory)
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::close(report[0]);
-        LessonSaveResetPeak();
-        const long before = LessonSavePeakKiB();
+        mosaiq::test::resetPeakResident();
+        const long before = mosaiq::test::peakResidentKiB();
         const HRESULT saved = document->SaveToScrivletFile(LessonSavePath(target), nullptr, false, false, false);
-        const long figures[2] = { long(saved), LessonSavePeakKiB() - before };
+        const long figures[2] = { long(saved), mosaiq::test::peakResidentKiB() - before };
         const bool sent = ::write(report[1], figures, sizeof figures) == ssize_t(sizeof figures);
         ::_exit(sent && before >= 0 ? 0 : 1);
     }
@@ -783,7 +758,7 @@ TEST(LessonSaveMemoryTest, LargeAttachmentSavesInBoundedMemory)
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0 && received);
     EXPECT_EQ(HRESULT(figures[0]), S_OK);
-    EXPECT_LT(figures[1], kMaxGrowthKiB) << "peak growth in KiB";
+    EXPECT_LT(figures[1], kMaxGrowthKiB * mosaiq::test::kSanitizedMemoryFactor) << "peak growth in KiB";
 
     // The attachment is in the container whole.
     QProcess listing;
