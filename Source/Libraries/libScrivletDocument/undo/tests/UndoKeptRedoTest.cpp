@@ -5,6 +5,7 @@
 // too.
 
 #include "CAnnotationInkbased.h"
+#include "CAnnotationManipulator.h"
 #include "CColorProp.h"
 #include "CFontInfoProp.h"
 #include "CTextHelper.h"
