@@ -616,25 +616,28 @@ TEST(DrawTest, TestBoxSavesOneElement)
     EXPECT_EQ(E_INVALIDARG, box->SaveToXML(XSAVE_DEFAULT, nullptr, 0));
 }
 
-TEST(ParentTest, ChildHoldsOneReferenceToItsParent)
+// The way back from a child is not counted: a parent holds its children, so
+// a counted way back would keep both alive for ever.
+TEST(ParentTest, ChildPointsBackAtItsParentWithoutHoldingIt)
 {
     auto group = MakeBox(ANNOTATION_COLLECTION);
     auto other = MakeBox(ANNOTATION_COLLECTION);
+    auto child = MakeBox();
+    child->SetAnnotationParent(CComPtr<IAnnotation4Base>(group.get()));
+    EXPECT_TRUE(child->HasAnnotationParent());
+    EXPECT_EQ(1u, RefCount(group.get()));
     {
-        auto child = MakeBox();
-        child->SetAnnotationParent(CComPtr<IAnnotation4Base>(group.get()));
-        EXPECT_TRUE(child->HasAnnotationParent());
+        CComPtr<IAnnotation4Base> parent = child->GetAnnotationParent();
+        EXPECT_EQ(static_cast<IAnnotation4Base*>(group.get()), parent.p);
         EXPECT_EQ(2u, RefCount(group.get()));
-        {
-            CComPtr<IAnnotation4Base> parent = child->GetAnnotationParent();
-            EXPECT_EQ(static_cast<IAnnotation4Base*>(group.get()), parent.p);
-            EXPECT_EQ(3u, RefCount(group.get()));
-        }
-        child->SetAnnotationParent(CComPtr<IAnnotation4Base>(other.get()));
-        EXPECT_EQ(1u, RefCount(group.get()));
-        EXPECT_EQ(2u, RefCount(other.get()));
     }
+    EXPECT_EQ(1u, RefCount(group.get()));
+    child->SetAnnotationParent(CComPtr<IAnnotation4Base>(other.get()));
+    EXPECT_EQ(static_cast<IAnnotation4Base*>(other.get()), child->GetAnnotationParent().p);
     EXPECT_EQ(1u, RefCount(other.get()));
+    child->SetAnnotationParent(CComPtr<IAnnotation4Base>());
+    EXPECT_FALSE(child->HasAnnotationParent());
+    EXPECT_EQ(nullptr, child->GetAnnotationParent().p);
 }
 
 TEST(PlainAnswersTest, WhatTheBaseAnswersForEveryObject)
