@@ -101,7 +101,8 @@ TEST_F(BrowseScreenshot, FolderOfThirtyTiles)
     resources->OnlineTreeIcon = drawn(16, 16, 120, true);
     resources->FolderThumbnailImage = drawn(82, 78, 45, false);
     resources->DefaultItemImage = drawn(68, 51, 0, false);
-    // A host's heading font fits the bars.
+    // A host's heading font fits the bars; the resources own the one they held.
+    delete resources->HeadingFont;
     resources->HeadingFont = new GXFont(CAtlString(L"DejaVu Sans"), 11, GXFontStyleBold, GXUnitPixel);
     // A film strip: dark bands with holes at the sides, the picture between
     // them where the mask lets it through.
