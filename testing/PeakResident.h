@@ -5,6 +5,8 @@
 // death test). Under a sanitizer the same work holds more: redzones around
 // every block and the quarantine of freed ones, so bounds are scaled there.
 
+#include "Sanitized.h"
+
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -48,17 +50,6 @@ inline void resetPeakResident()
 
 // How many times a memory bound of the normal build a sanitized build may
 // take for the same work.
-constexpr long kSanitizedMemoryFactor =
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    4;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-    4;
-#else
-    1;
-#endif
-#else
-    1;
-#endif
+constexpr long kSanitizedMemoryFactor = kSanitized ? 4 : 1;
 
 } // namespace mosaiq::test

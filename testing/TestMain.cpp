@@ -1,3 +1,4 @@
+#include "Sanitized.h"
 #include "TestEnvironment.h"
 
 #include <QEvent>
@@ -15,14 +16,6 @@ using TestApplication = QApplication;
 #else
 #include <QCoreApplication>
 using TestApplication = QCoreApplication;
-#endif
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define MOSAIQ_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define MOSAIQ_SANITIZED 1
-#endif
 #endif
 
 #ifdef MOSAIQ_SANITIZED

@@ -6,6 +6,7 @@
 
 #include "CGalleryInstallationItem.h"
 #include "RunSources.h"
+#include "Sanitized.h"
 #include "TestEnvironment.h"
 
 #include <QElapsedTimer>
@@ -22,7 +23,9 @@ using namespace runsrc;
 namespace {
 
 constexpr int CrashCollections = 4;
-constexpr int CrashKills = 40;
+// Under a sanitizer every run takes some twenty times as long: fewer kill
+// points, still spread over the whole run.
+constexpr int CrashKills = mosaiq::test::kSanitized ? 8 : 40;
 
 // One version of the source: every collection "crash.<n>" holds items of
 // this many bytes; version 2 has more items and bigger ones, so that a file

@@ -1,3 +1,4 @@
+#include "Sanitized.h"
 #include "TestEnvironment.h"
 #include "Voxtal/Namespaces.h"
 #include "Voxtal/XmlSchema.h"
@@ -160,11 +161,11 @@ std::string Laughs(int levels)
 
 TEST(XmlSchemaSafetyTest, EntityExpansionIsBounded)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     // Xerces opens a reader with a buffer of some 170 KiB for each expansion,
-    // which these allocators map and unmap one by one: minutes, not a second.
-    GTEST_SKIP() << "too slow under the address and thread sanitizers";
-#endif
+    // which the sanitizers' allocators map and unmap one by one: minutes,
+    // not a second.
+    if (mosaiq::test::kSanitized)
+        GTEST_SKIP() << "too slow under the address and thread sanitizers";
     // 11,111 expansions are allowed, 111,111 are not, though both would fit
     // in memory easily.
     const XmlSchema::Doc allowed = XmlSchema::NewDoc(Buffer(Laughs(4)));
