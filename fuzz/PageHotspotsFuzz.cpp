@@ -13,6 +13,19 @@
 
 namespace {
 
+// A text as the writer carries it: control characters XML cannot hold
+// become U+FFFD.
+CAtlString PageHotspotsFuzzCarried(const CAtlString& text)
+{
+    CAtlString carried(text);
+    for (int i = 0; i < carried.GetLength(); ++i) {
+        const wchar_t c = carried[i];
+        if (c < 0x20 && c != L'\t' && c != L'\n' && c != L'\r')
+            carried.SetAt(i, L'\xFFFD');
+    }
+    return carried;
+}
+
 std::string PageHotspotsFuzzWrite(const CMixedRealityHotspot& list)
 {
     CComPtr<IORVANXMLWriter> writer;
@@ -40,8 +53,8 @@ void PageHotspotsFuzzOne(TiXmlElement* element)
 
     const std::string written = PageHotspotsFuzzWrite(list);
     boost::shared_ptr<TiXmlDocument> document(new TiXmlDocument);
-    // Texts with characters XML cannot carry do not read back; the list
-    // itself must still hold together.
+    // A text the writer could not make readable leaves nothing to compare;
+    // the list itself must still hold together.
     if (FAILED(TiXmlHelper::InitializeTiXmlDocumentFromText(document, written.c_str()))
         || !document->RootElement())
         return;
@@ -52,8 +65,9 @@ void PageHotspotsFuzzOne(TiXmlElement* element)
     for (int i = 0; i < list.GetHotspotNumber(); ++i) {
         const CHotspot a = list.GetHotspot(i);
         const CHotspot b = again.GetHotspot(i);
-        FUZZ_CHECK(a.m_strComment == b.m_strComment && a.m_strSoundLink == b.m_strSoundLink
-            && a.m_strLink == b.m_strLink);
+        FUZZ_CHECK(PageHotspotsFuzzCarried(a.m_strComment) == b.m_strComment
+            && PageHotspotsFuzzCarried(a.m_strSoundLink) == b.m_strSoundLink
+            && PageHotspotsFuzzCarried(a.m_strLink) == b.m_strLink);
     }
     FUZZ_CHECK(PageHotspotsFuzzWrite(again) == written);
 }

@@ -36,7 +36,7 @@ protected:
 
     HRESULT WriteRaw(const char* data, size_t length);
     HRESULT WriteRaw(const char* text);
-    HRESULT WriteEscaped(const char* text);
+    HRESULT WriteEscaped(const char* text, bool attribute);
     void CloseStartTag();
     HRESULT CommitWith(unsigned int flags);
 

@@ -20,7 +20,11 @@ inline const char* orEmpty(const char* text)
     return text ? text : "";
 }
 
-const char* escapeFor(char c)
+// What an escaped byte is written as, or null for the byte itself. A reader
+// turns a raw line break or tab inside an attribute into a space, so there
+// they go as character references; a control character XML cannot carry at
+// all would leave the whole file unreadable, so it becomes U+FFFD.
+const char* escapeFor(char c, bool attribute)
 {
     switch (c) {
     case '"':
@@ -33,8 +37,14 @@ const char* escapeFor(char c)
         return "&lt;";
     case '>':
         return "&gt;";
+    case '\t':
+        return attribute ? "&#9;" : nullptr;
+    case '\n':
+        return attribute ? "&#10;" : nullptr;
+    case '\r':
+        return attribute ? "&#13;" : nullptr;
     default:
-        return nullptr;
+        return static_cast<unsigned char>(c) < 0x20 ? "\xEF\xBF\xBD" : nullptr;
     }
 }
 
@@ -91,14 +101,14 @@ HRESULT CMyWriter::WriteRaw(const char* text)
     return WriteRaw(text, std::strlen(text));
 }
 
-// Runs between the five special bytes go out in one piece each.
-HRESULT CMyWriter::WriteEscaped(const char* text)
+// Runs between the bytes that need escaping go out in one piece each.
+HRESULT CMyWriter::WriteEscaped(const char* text, bool attribute)
 {
     text = orEmpty(text);
     HRESULT hr = S_OK;
     const char* run = text;
     for (const char* p = text; *p; ++p) {
-        if (const char* entity = escapeFor(*p)) {
+        if (const char* entity = escapeFor(*p, attribute)) {
             if (p > run)
                 hr = WriteRaw(run, static_cast<size_t>(p - run));
             hr = WriteRaw(entity);
@@ -158,7 +168,7 @@ HRESULT CMyWriter::WriteTextAttribute(const char* name, const char* value)
     WriteRaw(" ", 1);
     WriteRaw(name);
     WriteRaw("=\"", 2);
-    WriteEscaped(value);
+    WriteEscaped(value, true);
     return WriteRaw("\"", 1);
 }
 
@@ -168,11 +178,11 @@ HRESULT CMyWriter::WriteLongTextAttribute(
     WriteRaw(" ", 1);
     WriteRaw(name);
     WriteRaw("=\"", 2);
-    WriteEscaped(part1);
+    WriteEscaped(part1, true);
     if (part2) {
-        WriteEscaped(part2);
+        WriteEscaped(part2, true);
         if (part3)
-            WriteEscaped(part3);
+            WriteEscaped(part3, true);
     }
     return WriteRaw("\"", 1);
 }
@@ -189,14 +199,14 @@ HRESULT CMyWriter::WriteTextAttributeBySingleQuotation(const char* name, const c
     WriteRaw(" ", 1);
     WriteRaw(name);
     WriteRaw("='", 2);
-    WriteEscaped(value);
+    WriteEscaped(value, true);
     return WriteRaw("'", 1);
 }
 
 HRESULT CMyWriter::WriteEscapedElementContents(const char* text)
 {
     CloseStartTag();
-    WriteEscaped(text);
+    WriteEscaped(text, false);
     return S_OK;
 }
 

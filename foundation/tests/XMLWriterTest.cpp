@@ -6,6 +6,7 @@
 #include "StreamTestSupport.h"
 #include "TiXmlHelper.h"
 
+#include <QXmlStreamReader>
 #include <csignal>
 #include <functional>
 #include <tinyxml.h>
@@ -71,9 +72,16 @@ TEST(XMLWriterTest, GoldenBytes)
                 w->endElement("a");
             },
             "<a v=\"1 &lt; 2 &amp; &quot;q&quot;\"/>" },
-        { "only the five characters are escaped",
+        { "contents: five characters escaped, line breaks kept, a control character XML cannot carry replaced",
             [](IORVANXMLWriter* w) { w->WriteElementValue("\"&'<>\n\t\x01 caf\xc3\xa9 ]]> %;="); },
-            "&quot;&amp;&apos;&lt;&gt;\n\t\x01 caf\xc3\xa9 ]]&gt; %;=" },
+            "&quot;&amp;&apos;&lt;&gt;\n\t\xef\xbf\xbd caf\xc3\xa9 ]]&gt; %;=" },
+        { "attributes: line breaks and tabs as character references",
+            [](IORVANXMLWriter* w) {
+                w->WriteTextAttribute("v", "a\nb\tc\r\nd\x1f");
+                w->WriteLongTextAttribute("l", "1\n", "2\t", "3\r");
+                w->WriteTextAttributeBySingleQuotation("q", "x\ny");
+            },
+            " v=\"a&#10;b&#9;c&#13;&#10;d\xef\xbf\xbd\" l=\"1&#10;2&#9;3&#13;\" q='x&#10;y'" },
         { "nesting",
             [](IORVANXMLWriter* w) {
                 w->startElement("outer");
@@ -388,4 +396,34 @@ TEST_F(XMLFileWriterTest, FailedSaveReportsFailureAndKeepsTheOldFile)
         EXPECT_EQ(readBytes(native("doc.xml")), "old document");
         EXPECT_EQ(entryCount(), 1);
     }
+}
+
+// An attribute's line breaks and tabs come back as they were through the
+// lesson's readers (TinyXML, white space kept and condensed) and through a
+// conforming reader, which would turn raw ones into spaces.
+TEST(XMLWriterTest, AttributeLineBreaksAndTabsRoundTrip)
+{
+    const std::string value = "line 1\nline 2\r\n\tindented  twice";
+    const std::string xml = kHeader + written([&value](IORVANXMLWriter* w) {
+        w->startElement("page");
+        w->WriteTextAttribute("title", value.c_str());
+        w->endElement("page");
+    });
+    for (const bool condense : { false, true }) {
+        SCOPED_TRACE(condense ? "condensing" : "keeping white space");
+        auto document = boost::shared_ptr<TiXmlDocument>(new TiXmlDocument);
+        if (condense) {
+            CTiXmlParseGuard guard(true);
+            document->Parse(xml.c_str());
+            ASSERT_FALSE(document->Error()) << document->ErrorDesc();
+        } else {
+            ASSERT_EQ(TiXmlHelper::InitializeTiXmlDocumentFromText(document, xml.c_str()), S_OK);
+        }
+        const char* title = document->RootElement()->Attribute("title");
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(std::string(title), value);
+    }
+    QXmlStreamReader reader(QByteArray::fromStdString(xml));
+    ASSERT_TRUE(reader.readNextStartElement());
+    EXPECT_EQ(reader.attributes().value(QStringLiteral("title")).toString().toStdString(), value);
 }
