@@ -4,7 +4,9 @@
 
 #include "CAtlString.h"
 
-// The text with & < > " ' as the five predefined entities, over its whole
-// length. Everything else, non-ASCII and control characters included, is
-// kept as it is, as the XML writer (IORVANXMLWriter.h) keeps it.
+// The text with & < > " ' as the five predefined entities, tab, line feed
+// and carriage return as character references and any other control
+// character (NUL included) as U+FFFD, over its whole length, as the XML
+// writer (IORVANXMLWriter.h) writes attributes. Everything else, non-ASCII
+// included, is kept as it is.
 CAtlString XmlEscape(const CAtlString& text);

@@ -15,8 +15,16 @@ const wchar_t* XmlEscapeEntity(wchar_t c)
         return L"&quot;";
     case L'\'':
         return L"&apos;";
+    // As the XML writer writes them: a reader keeps these only as
+    // references, and XML carries no other control character at all.
+    case L'\t':
+        return L"&#9;";
+    case L'\n':
+        return L"&#10;";
+    case L'\r':
+        return L"&#13;";
     default:
-        return nullptr;
+        return c >= 0 && c < 0x20 ? L"\xFFFD" : nullptr;
     }
 }
 

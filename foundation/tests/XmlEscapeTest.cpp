@@ -7,7 +7,7 @@
 
 namespace {
 
-TEST(XmlEscapeTest, EscapesTheFiveAndKeepsTheRest)
+TEST(XmlEscapeTest, EscapesTheFiveAndTheControlsAndKeepsTheRest)
 {
     struct Case {
         std::wstring text;
@@ -21,9 +21,9 @@ TEST(XmlEscapeTest, EscapesTheFiveAndKeepsTheRest)
         { L"&amp;", L"&amp;amp;" },
         { L"<x/>", L"&lt;x/&gt;" },
         { L"\u00E9t\u00E9 \u65E5\u672C <\U0001F600>", L"\u00E9t\u00E9 \u65E5\u672C &lt;\U0001F600&gt;" },
-        // Controls go through as the XML writer lets them.
-        { L"\t\r\n\x01\x1F", L"\t\r\n\x01\x1F" },
-        { std::wstring(L"a\0<b", 4), std::wstring(L"a\0&lt;b", 7) },
+        // Controls as the XML writer writes them in attributes.
+        { L"\t\r\n\x01\x1F", L"&#9;&#13;&#10;\xFFFD\xFFFD" },
+        { std::wstring(L"a\0<b", 4), L"a\xFFFD&lt;b" },
     };
     int index = 0;
     for (const Case& c : cases) {
