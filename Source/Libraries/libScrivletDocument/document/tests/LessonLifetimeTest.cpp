@@ -6,6 +6,7 @@
 #include "HeapInUse.h"
 #include "IGroupListModel.h"
 #include "MakeTestLesson.h"
+#include "Sanitized.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -34,7 +35,10 @@ TEST(LessonLifetimeTest, TwoHundredLessonsLeaveNoMemoryBehind)
     const QString file = folder.filePath(QStringLiteral("lesson.scrivlet"));
     const boost::shared_ptr<CScrivletDocument> open = mosaiq::test::MakeNewTestLesson();
     size_t afterTenth = 0;
-    for (int i = 1; i <= 200; ++i) {
+    // Each lesson is saved with its flushes; under a sanitizer, where each
+    // takes several times as long, fewer still show a lesson left behind.
+    const int lessons = mosaiq::test::kSanitized ? 60 : 200;
+    for (int i = 1; i <= lessons; ++i) {
         LessonLifetimeOne(file);
         ASSERT_FALSE(::testing::Test::HasFailure()) << "lesson " << i;
         if (i == 10)
