@@ -24,6 +24,23 @@ std::string written(const std::function<void(IORVANXMLWriter*)>& calls)
     return writer->get_output().GetString();
 }
 
+// The text read as the lesson's readers read it: TinyXML with white space
+// kept (the XML readers) or condensed (the update and language readers);
+// null when it does not parse.
+boost::shared_ptr<TiXmlDocument> parsed(const std::string& xml, bool condense)
+{
+    auto document = boost::shared_ptr<TiXmlDocument>(new TiXmlDocument);
+    if (condense) {
+        CTiXmlParseGuard guard(true);
+        document->Parse(xml.c_str());
+        EXPECT_FALSE(document->Error()) << document->ErrorDesc();
+        return document->Error() ? nullptr : document;
+    }
+    const HRESULT hr = TiXmlHelper::InitializeTiXmlDocumentFromText(document, xml.c_str());
+    EXPECT_EQ(hr, S_OK);
+    return hr == S_OK ? document : nullptr;
+}
+
 void fill(CAtlArray<CAtlStringA>& array, std::initializer_list<const char*> texts)
 {
     for (const char* text : texts)
@@ -257,14 +274,8 @@ TEST(XMLWriterTest, PersistenceTextRoundTripsThroughTheReaders)
 
         for (const bool condense : { false, true }) {
             SCOPED_TRACE(condense ? "condensing" : "keeping white space");
-            auto document = boost::shared_ptr<TiXmlDocument>(new TiXmlDocument);
-            if (condense) {
-                CTiXmlParseGuard guard(true);
-                document->Parse(xml.c_str());
-                ASSERT_FALSE(document->Error()) << document->ErrorDesc();
-            } else {
-                ASSERT_EQ(TiXmlHelper::InitializeTiXmlDocumentFromText(document, xml.c_str()), S_OK);
-            }
+            const auto document = parsed(xml, condense);
+            ASSERT_TRUE(document);
             TiXmlElement* persistence = document->RootElement()->FirstChildElement("persistence");
             ASSERT_NE(persistence, nullptr);
 
@@ -411,14 +422,8 @@ TEST(XMLWriterTest, AttributeLineBreaksAndTabsRoundTrip)
     });
     for (const bool condense : { false, true }) {
         SCOPED_TRACE(condense ? "condensing" : "keeping white space");
-        auto document = boost::shared_ptr<TiXmlDocument>(new TiXmlDocument);
-        if (condense) {
-            CTiXmlParseGuard guard(true);
-            document->Parse(xml.c_str());
-            ASSERT_FALSE(document->Error()) << document->ErrorDesc();
-        } else {
-            ASSERT_EQ(TiXmlHelper::InitializeTiXmlDocumentFromText(document, xml.c_str()), S_OK);
-        }
+        const auto document = parsed(xml, condense);
+        ASSERT_TRUE(document);
         const char* title = document->RootElement()->Attribute("title");
         ASSERT_NE(title, nullptr);
         EXPECT_EQ(std::string(title), value);
