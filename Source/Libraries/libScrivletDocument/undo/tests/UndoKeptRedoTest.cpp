@@ -27,6 +27,7 @@ namespace {
 
 using undoroundtrip::Edit;
 using undoroundtrip::LessonPicture;
+using undoroundtrip::RoundTripFixture;
 using undoroundtrip::RoundTripLesson;
 using undoroundtrip::SamePicture;
 using undoroundtrip::TakePicture;
@@ -77,20 +78,12 @@ void KeptRun(CUndoRedoManager& manager, const Edit& edit)
 }
 
 // A page of strokes a, b, c (bottom first) and a text t above them.
-class UndoKeptRedoTest : public ::testing::Test {
+class UndoKeptRedoTest : public RoundTripFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        RegisterInkAnnotations();
-        RegisterTextTableQuestionAnnotations();
-    }
     void SetUp() override { Reset(); }
     void Reset()
     {
-        // The old lesson goes first: it takes the host's tool manager with it.
-        lesson.reset();
-        lesson = std::make_unique<RoundTripLesson>();
-        controller = boost::dynamic_pointer_cast<CScrivPageController>(lesson->Controller(0));
+        NewLesson(1);
         a = lesson->Place(undotest::Line(0, 100));
         b = lesson->Place(undotest::Line(30, 200));
         c = lesson->Place(undotest::Line(60, 300));
@@ -129,8 +122,6 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    std::unique_ptr<RoundTripLesson> lesson;
-    boost::shared_ptr<CScrivPageController> controller;
     ANNOTATION_ID a = 0, b = 0, c = 0, t = 0;
     CAtlArray<ANNOTATION_ID> ids;
 };
@@ -341,18 +332,9 @@ TEST_F(UndoKeptPageRedoTest, RedoingAKeptRecordAndUndoingItGivesBackTheNewerEdit
             [](Lesson& l) { l.Groups().SetGroupTitle(CAtlString(L"Alt"), l.groups[0]); },
             [](Lesson& l) { l.Groups().SetGroupTitle(CAtlString(L"Neu"), l.groups[0]); } },
         { "a page fill kept over another fill",
+            [](Lesson& l) { l.Controller(1)->SetBackgroundBrush(undotest::SolidFill(0xFFC04020u)); },
             [](Lesson& l) {
-                GXBrushConfigure brush;
-                brush.m_BrushType = GXBrushConfigure::Solid;
-                brush.m_SolidBrush.m_Color = Color(0xFFC04020u);
-                l.Controller(1)->SetBackgroundBrush(brush);
-            },
-            [](Lesson& l) {
-                GXBrushConfigure brush;
-                brush.m_BrushType = GXBrushConfigure::LinearGradient;
-                brush.m_LinearGradientBrush.m_Color1 = Color(0xFF2040C0u);
-                brush.m_LinearGradientBrush.m_Color2 = Color(0xFFC02040u);
-                l.Controller(1)->SetBackgroundBrush(brush);
+                l.Controller(1)->SetBackgroundBrush(undotest::GradientFill(0xFF2040C0u, 0xFFC02040u));
             } },
         { "a page script kept over another script",
             [](Lesson& l) { l.Controller(0)->SetPageScript(CAtlString(L"<recording steps='1'/>")); },

@@ -23,6 +23,8 @@
 #include "RecordingDocumentParent.h"
 #include "RecordingSVManager.h"
 #include "RecordingToolManager.h"
+#include "RegisterInkAnnotations.h"
+#include "RegisterTextTableQuestionAnnotations.h"
 #include "ScopedToolManager.h"
 #include "Voxtal/XmlSchema.h"
 #include "attachmentscontroller.h"
@@ -32,9 +34,9 @@
 #include <algorithm>
 #include <boost/make_shared.hpp>
 #include <functional>
+#include <gtest/gtest.h>
 #include <locale>
 #include <memory>
-#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -301,6 +303,27 @@ public:
     mosaiq::test::RecordingSVManager voting;
     boost::shared_ptr<CScrivletDocument> document = mosaiq::test::MakeNewTestLesson(&host);
     std::vector<PAGE_ID> pages;
+};
+
+// A test suite over a round-trip lesson made afresh by each Reset, with
+// the ink and text object makers entered once.
+class RoundTripFixture : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        RegisterInkAnnotations();
+        RegisterTextTableQuestionAnnotations();
+    }
+    void NewLesson(unsigned pageCount)
+    {
+        // The old lesson goes first: it takes the host's tool manager with it.
+        lesson.reset();
+        lesson = std::make_unique<RoundTripLesson>(pageCount);
+        controller = boost::dynamic_pointer_cast<CScrivPageController>(lesson->Controller(0));
+    }
+
+    std::unique_ptr<RoundTripLesson> lesson;
+    boost::shared_ptr<CScrivPageController> controller;
 };
 
 } // namespace undoroundtrip

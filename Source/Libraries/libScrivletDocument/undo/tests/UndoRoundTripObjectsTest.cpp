@@ -43,6 +43,7 @@
 namespace {
 
 using undoroundtrip::Edit;
+using undoroundtrip::RoundTripFixture;
 using undoroundtrip::RoundTripLesson;
 
 // A change recorded by hand that puts back nothing.
@@ -201,21 +202,13 @@ CAtlArray<ANNOTATION_ID>& ObjectsIds(CAtlArray<ANNOTATION_ID>& ids, std::initial
 
 // A lesson whose first page holds three strokes a, b and c (bottom first),
 // made before the edit; each row adds what else it needs.
-class UndoRoundTripObjectsTest : public ::testing::Test {
+class UndoRoundTripObjectsTest : public RoundTripFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        RegisterInkAnnotations();
-        RegisterTextTableQuestionAnnotations();
-    }
     void SetUp() override { Reset(); }
 
     void Reset()
     {
-        // The old lesson goes first: it takes the host's tool manager with it.
-        lesson.reset();
-        lesson = std::make_unique<RoundTripLesson>(2);
-        controller = boost::dynamic_pointer_cast<CScrivPageController>(lesson->Controller(0));
+        NewLesson(2);
         a = lesson->Place(undotest::Line(0, 100));
         b = lesson->Place(undotest::Line(0, 200));
         c = lesson->Place(undotest::Line(0, 300));
@@ -230,8 +223,6 @@ protected:
         return lesson->Place(table);
     }
 
-    std::unique_ptr<RoundTripLesson> lesson;
-    boost::shared_ptr<CScrivPageController> controller;
     ANNOTATION_ID a = 0, b = 0, c = 0;
     CAtlArray<ANNOTATION_ID> ids;
     CAtlArray<int> cells;

@@ -21,6 +21,7 @@
 #include "RegisterTextTableQuestionAnnotations.h"
 #include "TestBox.h"
 #include "UndoRoundTripLesson.h"
+#include "UndoTestObjects.h"
 #include "xmlpage.h"
 
 #include <QDir>
@@ -76,10 +77,7 @@ public:
         CPageListModel& list = *boost::dynamic_pointer_cast<CPageListModel>(scratch->GetPageListModel());
         const PAGE_ID id = list.AddPage(kPagesNoIndex);
         const boost::shared_ptr<IScrivPageModel> page = list.GetPageModel(id);
-        GXBrushConfigure brush;
-        brush.m_BrushType = GXBrushConfigure::Solid;
-        brush.m_SolidBrush.m_Color = Color(0xFFC04020u);
-        page->SetBackgroundBrush(brush);
+        page->SetBackgroundBrush(undotest::SolidFill(0xFFC04020u));
         CFontInfo font;
         font.m_Face = L"Courier New";
         font.m_Size = 36;
@@ -197,24 +195,12 @@ const std::vector<PagesRow>& PagesRows()
             [](LessonRoundTrip& l) { l.Controller(1)->SetBackgroundColor(0x00336699u); } },
         { "background brush", UNDOREDO_BACKGROUNDCOLOR, nullptr,
             [](LessonRoundTrip& l) {
-                GXBrushConfigure brush;
-                brush.m_BrushType = GXBrushConfigure::LinearGradient;
-                brush.m_LinearGradientBrush.m_Color1 = Color(0xFF2040C0u);
-                brush.m_LinearGradientBrush.m_Color2 = Color(0xFFC02040u);
-                l.Controller(1)->SetBackgroundBrush(brush);
+                l.Controller(1)->SetBackgroundBrush(undotest::GradientFill(0xFF2040C0u, 0xFFC02040u));
             } },
         { "background brush over a solid one", UNDOREDO_BACKGROUNDCOLOR,
+            [](LessonRoundTrip& l) { l.Controller(1)->SetBackgroundBrush(undotest::SolidFill(0xFFC04020u)); },
             [](LessonRoundTrip& l) {
-                GXBrushConfigure brush;
-                brush.m_BrushType = GXBrushConfigure::Solid;
-                brush.m_SolidBrush.m_Color = Color(0xFFC04020u);
-                l.Controller(1)->SetBackgroundBrush(brush);
-            },
-            [](LessonRoundTrip& l) {
-                GXBrushConfigure brush;
-                brush.m_BrushType = GXBrushConfigure::Solid;
-                brush.m_SolidBrush.m_Color = Color(0xFF20C040u);
-                l.Controller(1)->SetBackgroundBrush(brush);
+                l.Controller(1)->SetBackgroundBrush(undotest::SolidFill(0xFF20C040u));
             } },
         { "background pattern", UNDOREDO_BACKGROUNDCOLOR, nullptr,
             [](LessonRoundTrip& l) { l.Controller(1)->SetProtectedRepeatingPattern(PagesPattern()); } },

@@ -8,11 +8,29 @@
 #include "CScrivletDocument.h"
 #include "CTextHelper.h"
 #include "CoAnnotationPen.h"
+#include "GXBrushConfigure.h"
 #include "TestBox.h"
 
 #include <vector>
 
 namespace undotest {
+
+// Page fills: one colour, and a linear gradient between two.
+inline GXBrushConfigure SolidFill(uint32_t argb)
+{
+    GXBrushConfigure brush;
+    brush.m_BrushType = GXBrushConfigure::Solid;
+    brush.m_SolidBrush.m_Color = Color(argb);
+    return brush;
+}
+inline GXBrushConfigure GradientFill(uint32_t from, uint32_t to)
+{
+    GXBrushConfigure brush;
+    brush.m_BrushType = GXBrushConfigure::LinearGradient;
+    brush.m_LinearGradientBrush.m_Color1 = Color(from);
+    brush.m_LinearGradientBrush.m_Color2 = Color(to);
+    return brush;
+}
 
 // A pen stroke through the points; a colour of -1 keeps the pen's own.
 inline CComPtr<IAnnotation4Base> Stroke(const std::vector<PointF>& points, long long colour = -1)
