@@ -42,8 +42,7 @@ inline void resetPeakResident()
 {
     const int fd = ::open("/proc/self/clear_refs", O_WRONLY | O_CLOEXEC);
     if (fd >= 0) {
-        if (::write(fd, "5", 1) != 1) {
-        }
+        if (::write(fd, "5", 1) != 1) { }
         ::close(fd);
     }
 }

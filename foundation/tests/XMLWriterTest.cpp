@@ -89,7 +89,8 @@ TEST(XMLWriterTest, GoldenBytes)
                 w->endElement("a");
             },
             "<a v=\"1 &lt; 2 &amp; &quot;q&quot;\"/>" },
-        { "contents: five characters escaped, line breaks kept, a control character XML cannot carry replaced",
+        { "contents: five characters escaped, line breaks kept, a control character XML cannot carry "
+          "replaced",
             [](IORVANXMLWriter* w) { w->WriteElementValue("\"&'<>\n\t\x01 caf\xc3\xa9 ]]> %;="); },
             "&quot;&amp;&apos;&lt;&gt;\n\t\xef\xbf\xbd caf\xc3\xa9 ]]&gt; %;=" },
         { "attributes: line breaks and tabs as character references",

@@ -308,7 +308,8 @@ TEST(TreeItemFramework, NextStateAndCheckStateTables)
         { Qt::PartiallyChecked, true, Qt::Checked },
         { Qt::Checked, false, Qt::Unchecked },
         { Qt::Checked, true, Qt::Unchecked },
-        { Qt::CheckState(3), false, Qt::Unchecked }, // out of the named states, still in the type's range
+        // Out of the named states, still in the type's range.
+        { Qt::CheckState(3), false, Qt::Unchecked },
     };
     for (const auto& c : next)
         EXPECT_EQ(TreeItem::GetNextState(c.from, c.tri), c.to) << c.from << " " << c.tri;

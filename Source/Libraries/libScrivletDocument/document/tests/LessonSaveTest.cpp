@@ -4,28 +4,27 @@
 
 #include "CAtomicFile.h"
 #include "CGlobalFileSaveErrorInfo.h"
+#include "CGroupListModel.h"
 #include "IAttachmentsController.h"
+#include "IScrivPageController.h"
 #include "MakeTestLesson.h"
 #include "PathNameFunctions.h"
 #include "PeakResident.h"
 #include "RecordingProgressSink.h"
 #include "pagelistcontroller.h"
 #include "pagelistmodel.h"
-#include "IScrivPageController.h"
-#include "CGroupListModel.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <random>
 #include <sys/resource.h>
 #include <sys/stat.h>
