@@ -54,15 +54,7 @@ protected:
 
 TEST_F(ExternalDataConverterPackageTest, OneFilePerKind)
 {
-    const QByteArray bmp = [] {
-        QImage image(30, 30, QImage::Format_RGB32);
-        image.fill(qRgb(200, 10, 10));
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "BMP");
-        return bytes;
-    }();
+    const QByteArray bmp = WorkingSetTestLesson::PictureBytes(qRgb(200, 10, 10), 30, 30, "BMP");
     struct Case {
         QString name;
         QByteArray bytes;

@@ -313,15 +313,7 @@ TEST_F(ExternalDataConverterTest, DestructionRemovesOnlyWhatItStaged)
 TEST_F(ExternalDataConverterTest, BrushOfTheFirstStagedFile)
 {
     const QByteArray wall = WorkingSetTestLesson::PngBytes(qRgb(90, 60, 30));
-    const QByteArray bitmap = [] {
-        QImage image(8, 6, QImage::Format_RGB32);
-        image.fill(qRgb(1, 2, 3));
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "BMP");
-        return bytes;
-    }();
+    const QByteArray bitmap = WorkingSetTestLesson::PictureBytes(qRgb(1, 2, 3), 8, 6, "BMP");
     struct Case {
         const char* label;
         std::vector<std::pair<QString, QByteArray>> files;

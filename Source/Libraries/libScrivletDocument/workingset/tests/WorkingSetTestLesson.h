@@ -56,12 +56,17 @@ public:
     }
     static QByteArray PngBytes(QRgb colour, int width = 16, int height = 12)
     {
+        return PictureBytes(colour, width, height, "PNG");
+    }
+    // A picture of one colour in the format Qt names so.
+    static QByteArray PictureBytes(QRgb colour, int width, int height, const char* format)
+    {
         QImage image(width, height, QImage::Format_RGB32);
         image.fill(colour);
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
-        EXPECT_TRUE(image.save(&buffer, "PNG"));
+        EXPECT_TRUE(image.save(&buffer, format));
         return bytes;
     }
     QString WritePicture(const QString& name, QRgb colour, int width = 16, int height = 12) const
