@@ -94,7 +94,9 @@ TEST(XMLWriterTest, GoldenBytes)
             [](IORVANXMLWriter* w) { w->WriteElementValue("\"&'<>\n\t\x01 caf\xc3\xa9 ]]> %;="); },
             "&quot;&amp;&apos;&lt;&gt;\n\t\xef\xbf\xbd caf\xc3\xa9 ]]&gt; %;=" },
         { "attributes: text outside the BMP and right-to-left text kept as they are",
-            [](IORVANXMLWriter* w) { w->WriteTextAttributeW("t", L"\U0001F600 \u0645\u0631\u062D\u0628\u0627\n"); },
+            [](IORVANXMLWriter* w) {
+                w->WriteTextAttributeW("t", L"\U0001F600 \u0645\u0631\u062D\u0628\u0627\n");
+            },
             " t=\"\xf0\x9f\x98\x80 \xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7&#10;\"" },
         { "attributes: line breaks and tabs as character references",
             [](IORVANXMLWriter* w) {
