@@ -18,6 +18,7 @@
 #include "LimitAnnotationsToMaximumWidth.h"
 #include "OrvanDrawImageHelper.h"
 #include "UnicodeConversion.h"
+#include "XmlEscape.h"
 #include "attachmentscontroller.h"
 
 #include <QByteArray>
@@ -107,10 +108,7 @@ CComPtr<IAnnotation4Base> CTempFileManager::HandleStagingAreaImage(const COrvanF
     const CSize size = OrvanDrawImageHelper::GetImageFileSize(GetPathNameForToken(token));
     // The token is a working-set file name; it is escaped all the same so no
     // name can change the element.
-    CAtlStringA href = MakeUTF8StringFromUnicodeString(token);
-    href.Replace("&", "&amp;");
-    href.Replace("\"", "&quot;");
-    href.Replace("<", "&lt;");
+    const CAtlStringA href = MakeUTF8StringFromUnicodeString(XmlEscape(token));
     CAtlStringA snippet;
     snippet.Format("<image x=\"0\" y=\"0\" width=\"%i\" height=\"%i\" xlink:href=\"%s\" />",
         static_cast<int>(size.cx), static_cast<int>(size.cy), href.GetString());
