@@ -24,6 +24,7 @@ inline const char* orEmpty(const char* text)
 // turns a raw line break or tab inside an attribute into a space, so there
 // they go as character references; a control character XML cannot carry at
 // all would leave the whole file unreadable, so it becomes U+FFFD.
+// XmlEscape (XmlEscape.h) applies the same rule to wide text.
 const char* escapeFor(char c, bool attribute)
 {
     switch (c) {
