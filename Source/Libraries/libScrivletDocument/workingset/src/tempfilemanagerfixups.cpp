@@ -446,13 +446,18 @@ HRESULT CTempFileManager::LoadPagesFromScrivletFile(const COrvanFilePath& lesson
         m_attachmentsController->MergeLinksOnlyFromManifest(records);
     }
 
-    // The first pass: a page name the lesson has gets a free one before any
-    // page is read, so links between imported pages are rewritten too. A
-    // name listed twice is decided once; the page list renames the repeat.
+    // The first pass: a page name that is not free in the lesson gets a
+    // free one before any page is read, so links between imported pages are
+    // rewritten too. New names pass over the imported pages' own names,
+    // which stay whenever they can. A name listed twice is decided once; the
+    // page list renames the repeat.
     const boost::shared_ptr<IPageListModel> list = m_document ? m_document->GetPageListModel() : nullptr;
     const CPageListModel* lessonPages = dynamic_cast<const CPageListModel*>(list.get());
     CPageFileNames taken = lessonPages ? lessonPages->TakenPageFileNames() : CPageFileNames();
     taken.TakeFolderEntries(m_workingFolder);
+    CPageFileNames passedOver = taken;
+    for (size_t i = 0; i < chosen.GetCount(); ++i)
+        passedOver.Take(chosen[i]);
     CAtlMap<CAtlString, bool> decided;
     for (size_t i = 0; i < chosen.GetCount(); ++i) {
         // Such a name is never read, so it takes no name either.
@@ -460,9 +465,13 @@ HRESULT CTempFileManager::LoadPagesFromScrivletFile(const COrvanFilePath& lesson
         if (!IsPlainFileName(name) || decided.Lookup(name))
             continue;
         decided.SetAt(name, true);
-        const CAtlString given = taken.TakeFree(name);
-        if (given != name)
-            fixups.SetAt(name, given);
+        if (taken.IsFree(name)) {
+            taken.Take(name);
+            continue;
+        }
+        const CAtlString given = passedOver.TakeNext();
+        taken.Take(given);
+        fixups.SetAt(name, given);
     }
     for (size_t i = 0; i < chosen.GetCount(); ++i)
         fixupPageName(chosen[i], fixups, pages, keepCopy);

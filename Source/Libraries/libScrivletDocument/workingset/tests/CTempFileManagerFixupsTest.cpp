@@ -369,6 +369,11 @@ TEST_F(CTempFileManagerFixupsTest, LessonPagesGetFreeNames)
             { { "imsmanifest.xml", FixupsManifest({ "page1.svg", "page0.svg" }) }, { "page0.svg", first },
                 { "page1.svg", second } },
             { "page1.svg", "page0.svg" }, QString() },
+        // Only the taken name changes, and not to a name of the lesson read.
+        { "one name taken", 1,
+            { { "imsmanifest.xml", FixupsManifest({ "page0.svg", "page1.svg" }) }, { "page0.svg", first },
+                { "page1.svg", second }, { "images/p.png", png } },
+            { "page2.svg", "page1.svg" }, "page://page1.svg" },
         // Taken ignoring case: the page and the links to it are renamed.
         { "Page1.svg beside page1.svg", 2,
             { { "imsmanifest.xml", FixupsManifest({ "Page1.svg" }) }, { "Page1.svg", toItself },
