@@ -2,6 +2,8 @@
 
 #include "CPageFileNames.h"
 
+#include "GermanProcessLocale.h"
+
 #include <gtest/gtest.h>
 #include <string>
 
@@ -64,6 +66,20 @@ TEST(PageFileNamesTest, TakenNamesIgnoreCaseAndFreeNamesAreTakenOnce)
     // A name taken after the search passed it is still seen.
     names.Take(CAtlString(L"page5.svg"));
     EXPECT_EQ(PageFileNamesText(names.TakeNext()), L"page6.svg");
+}
+
+// The number in a page's name is written the same under a decimal-comma
+// locale: "page1000.svg", never "page1.000.svg".
+TEST(PageFileNamesTest, NumbersIgnoreTheProcessLocale)
+{
+    GermanProcessLocale german(GermanProcessLocale::CppGlobal);
+    if (!german.available())
+        GTEST_SKIP() << "no de_DE.UTF-8 locale";
+    CPageFileNames names;
+    for (int i = 0; i < 1000; ++i)
+        names.TakeNext();
+    EXPECT_EQ(PageFileNamesText(names.TakeNext()), L"page1000.svg");
+    EXPECT_TRUE(names.IsTaken(CAtlString(L"PAGE999.SVG")));
 }
 
 } // namespace
