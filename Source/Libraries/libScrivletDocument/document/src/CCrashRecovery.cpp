@@ -199,17 +199,11 @@ CAtlString CCrashRecovery::SuggestUniquePageID()
 {
     // A page that was not written yet has no file, so the page list is asked
     // too: two new pages must never share an identifier and with it a file.
-    boost::shared_ptr<IPageListModel> pages = m_document ? m_document->GetPageListModel() : nullptr;
-    for (int i = 0; i <= 99999; ++i) {
-        CAtlString id;
-        id.Format(L"page%i.svg", i);
-        if (GetNameOfPageFile(PAGE_ID(id)).FileExists())
-            continue;
-        if (pages && pages->GetPageModel(PAGE_ID(id)))
-            continue;
-        return id;
-    }
-    return CAtlString();
+    const boost::shared_ptr<IPageListModel> list = m_document ? m_document->GetPageListModel() : nullptr;
+    const CPageListModel* pages = dynamic_cast<const CPageListModel*>(list.get());
+    CPageFileNames taken = pages ? pages->TakenPageFileNames() : CPageFileNames();
+    taken.TakeFolderEntries(m_folder);
+    return taken.TakeNext();
 }
 
 bool CCrashRecovery::KeepsUnreadPageFile(CPageListModel* pages, const PAGE_ID& page)

@@ -23,6 +23,7 @@
 #include "SaveAttachment.h"
 #include "SetupTitlePageTemplate.h"
 #include "UnpackedPagePath.h"
+#include "CPageFileNames.h"
 #include "Voxtal/TextUtilities.h"
 #include "_PREVIEW_GENERATION_INFO.h"
 #include "Assessment/AssessmentVocabulary.h"
@@ -353,7 +354,7 @@ HRESULT CScrivletDocument::ProcessUnzippedFolder(
     if (!PageListsWithinOpenLimits(pageFiles, groupFiles) || !PageListsWithinOpenLimits(pages, groupPages))
         return E_INVALIDARG;
     // Each listed name is resolved once (the check follows links on disk);
-    // an empty path is a name that leaves the folder.
+    // an empty path is a name that leaves the folder or is no page's.
     CAtlMap<CAtlString, COrvanFilePath> resolvedPages;
     const auto pagePath = [&](const CAtlString& name, COrvanFilePath& path) {
         if (const CAtlMap<CAtlString, COrvanFilePath>::CPair* known = resolvedPages.Lookup(name)) {
@@ -361,7 +362,10 @@ HRESULT CScrivletDocument::ProcessUnzippedFolder(
             return !path.IsEmptyPath();
         }
         path = COrvanFilePath();
-        const bool inside = UnpackedPagePath(folder, name, path);
+        // A page's file is the one of its name at the top of the folder,
+        // and the lesson writes its own files there over any page.
+        const bool inside
+            = UnpackedPagePath(folder, name, path) && !CPageFileNames::IsLessonOwnFile(path.GetFileName());
         if (!inside)
             path = COrvanFilePath();
         resolvedPages.SetAt(name, path);

@@ -4,6 +4,7 @@
 
 #include "CAtlArray.h"
 #include "CAtlMap.h"
+#include "CPageFileNames.h"
 #include "IPageListModel.h"
 #include "LessonDeclarations.h"
 
@@ -62,6 +63,9 @@ public:
     void RestoreExistingPage(PAGE_ID id, unsigned index);
     int SaveToXML(IORVANXMLWriter* writer, PAGE_ID id, XSAVE flavour, ILoadSaveProgressNotify* progress);
     CAtlString GenerateDefaultPageName();
+    // The names a new page may not take: every page's, deleted ones held
+    // for undo too, and every entry of the working folder.
+    CPageFileNames TakenPageFileNames() const;
     void fillMapWithAnnotationResourceId(const boost::shared_ptr<IScrivPageModel>& page);
 
 private:

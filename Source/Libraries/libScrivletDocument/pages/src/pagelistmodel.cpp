@@ -32,12 +32,6 @@ constexpr int kPageListQuestionKind = 2;
 // The short time form without seconds.
 constexpr DWORD kPageListTimeNoSeconds = 2;
 
-// A page file's name: none of the lesson's own files ("settings.xml",
-// "imsmanifest.xml", "assessment.xml", ...) ends so.
-bool PageListIsPageFileName(const CAtlString& name)
-{
-    return IsPlainFileName(name) && name.GetLength() > 4 && name.Right(4).CompareNoCase(L".svg") == 0;
-}
 } // namespace
 
 CPageListModel::CPageListModel(CScrivletDocument* document)
@@ -111,6 +105,16 @@ void CPageListModel::GetPageIDs(CAtlArray<PAGE_ID>& ids)
 bool CPageListModel::IsValidPageID(PAGE_ID id)
 {
     return GetPageDisplayIndex(id) != 0xFFFFFFFFu;
+}
+
+CPageFileNames CPageListModel::TakenPageFileNames() const
+{
+    CPageFileNames names;
+    for (POSITION at = m_holders.GetStartPosition(); at;)
+        names.Take(m_holders.GetNextKey(at));
+    if (m_document)
+        names.TakeFolderEntries(m_document->GetWorkingDirectory());
+    return names;
 }
 
 bool CPageListModel::VerifyPageIDUniqueness()
@@ -333,26 +337,9 @@ int CPageListModel::AddPageFromTemplateInfo(unsigned index, const boost::shared_
     const CAtlString name = GenerateDefaultPageName();
     if (id.IsEmpty()) {
         // The id is the page's file name in the working folder, and the name
-        // may come from an imported lesson: anything but a plain file name
-        // could put the page's file elsewhere, so it counts as no name. A
-        // name the lesson's own files or another file of the folder have
-        // would put the page over that file: it takes a free name.
-        const CAtlString& wanted = page->m_strSourceName;
-        if (wanted.IsEmpty() || !IsPlainFileName(wanted)) {
-            id = m_document->GetNextUniquePageID();
-        } else if (PageListIsPageFileName(wanted) && !IsValidPageID(PAGE_ID(wanted))
-            && !m_document->GetNameOfPageFile(PAGE_ID(wanted)).FileExists()) {
-            id = PAGE_ID(wanted);
-        } else {
-            CAtlString candidate;
-            for (int i = 0; i <= 99999; ++i) {
-                candidate.Format(L"page%i.svg", i);
-                const PAGE_ID free(candidate);
-                if (!m_document->GetNameOfPageFile(free).FileExists() && !IsValidPageID(free))
-                    break;
-            }
-            id = PAGE_ID(candidate);
-        }
+        // may come from an imported lesson: it is kept only when it is a page
+        // file's name that is free, so stored links to it stay good.
+        id = PAGE_ID(TakenPageFileNames().TakeFree(page->m_strSourceName));
     }
     auto model = boost::make_shared<CScrivPageModel>(m_document, id, name);
     auto controller = boost::make_shared<CScrivPageController>(m_document, model);

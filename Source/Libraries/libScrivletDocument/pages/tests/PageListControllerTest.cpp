@@ -5,6 +5,7 @@
 #include "pagelistcontroller.h"
 
 #include "BlankWorkingSet.h"
+#include "CPageFileNames.h"
 #include "CScrivPageModel.h"
 #include "CScrivletRdf.h"
 #include "CVoxtalPageAttr.h"
@@ -18,6 +19,8 @@
 #include "TestBox.h"
 #include "xmlpage.h"
 
+#include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <boost/make_shared.hpp>
@@ -715,6 +718,72 @@ TEST(PageListControllerTest, RestoreExistingPageAndDownloadForwards)
     EXPECT_FALSE(lesson.RawPages().HandleDownloadCancellationConfirmation(PAGE_ID(L"page99.svg")));
     EXPECT_EQ(lesson.Pages().GetPageController(lesson.pages[1]),
         lesson.PageList().GetPageController(lesson.pages[1]));
+}
+
+// The working folder's file of that name, as bytes; empty when it is none.
+QByteArray ListWorkingFile(ListLesson& lesson, const QString& name)
+{
+    QFile file(QString(lesson.document->GetWorkingDirectory().GetDirectoryPathString()) + "/" + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(PageListControllerTest, ImportedPageNamedLikeALessonFileLeavesTheFileAlone)
+{
+    ListLesson lesson;
+    lesson.Build({ 1 });
+    const QStringList own = { "imsmanifest.xml", "metadata.xml", "metadata.rdf", "assessment.xml",
+        "submission.xml", "settings.xml", "preview.png" };
+    for (const QString& name : own) {
+        QFile file(QString(lesson.document->GetWorkingDirectory().GetDirectoryPathString()) + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("own " + name.toUtf8());
+    }
+    for (const QString& name : own) {
+        const boost::shared_ptr<CTemplateInfo> description = ListDescription(lesson);
+        description->m_strSourceName = CAtlString(name.toStdWString().c_str());
+        ListAddObject(lesson, lesson.pages[0]);
+        lesson.Pages().AddPageFromTemplateInfo(kNone, description, false, false, false);
+        const std::string added = lesson.DisplayOrder().back();
+        EXPECT_NE(added, name.toStdString());
+        EXPECT_TRUE(CPageFileNames::IsPageFileName(CAtlString(QString::fromStdString(added).toStdWString().c_str())))
+            << added;
+        // The page was written where its name says.
+        EXPECT_TRUE(ListWorkingFile(lesson, QString::fromStdString(added)).contains("<svg")) << added;
+    }
+    for (const QString& name : own)
+        EXPECT_EQ(ListWorkingFile(lesson, name), "own " + name.toUtf8()) << name.toStdString();
+}
+
+// Undo of the delete brings the page back beside the imported one, whether
+// its file was written before the delete or not.
+TEST(PageListControllerTest, ImportedPageLeavesADeletedPageItsName)
+{
+    for (const bool written : { false, true }) {
+        SCOPED_TRACE(written ? "written" : "never written");
+        ListLesson lesson;
+        lesson.Build({ 2 });
+        const PAGE_ID held = lesson.pages[1];
+        ListAddObject(lesson, held);
+        const boost::shared_ptr<IScrivPageModel> original = lesson.PageList().GetPageModel(held);
+        if (written)
+            lesson.document->WriteOutPage(held, false);
+        ASSERT_EQ(lesson.document->GetNameOfPageFile(held).FileExists(), written);
+        lesson.Pages().DeletePage(held);
+        const QByteArray file = ListWorkingFile(lesson, QString::fromStdString(Text(held)));
+
+        const boost::shared_ptr<CTemplateInfo> description = ListDescription(lesson);
+        description->m_strSourceName = held.GetText();
+        lesson.Pages().AddPageFromTemplateInfo(kNone, description, false, false, false);
+        const std::string imported = lesson.DisplayOrder().back();
+        EXPECT_NE(imported, Text(held));
+        EXPECT_EQ(ListWorkingFile(lesson, QString::fromStdString(Text(held))), file);
+
+        lesson.RawPages().RestoreExistingPage(lesson.groups[0], held, 1);
+        EXPECT_EQ(lesson.DisplayOrder(), (Lines { lesson.P(0), lesson.P(1), imported }));
+        EXPECT_EQ(lesson.GroupPages(lesson.groups[0]), (Lines { lesson.P(0), lesson.P(1), imported }));
+        EXPECT_EQ(lesson.PageList().GetPageModel(held), original);
+        EXPECT_EQ(original->GetForegroundAnnotationCount(), 1u);
+    }
 }
 
 } // namespace

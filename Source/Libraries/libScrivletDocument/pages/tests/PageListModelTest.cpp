@@ -136,6 +136,14 @@ TEST_F(PageListModelTest, PageFromDescriptionTakesAPlainFreeName)
         { L"settings.xml", L"page3.svg" },
         { L"imsmanifest.xml", L"page3.svg" },
         { L"assessment.xml", L"page3.svg" },
+        { L"metadata.rdf", L"page3.svg" },
+        { L"preview.png", L"page3.svg" },
+        // A listed name in other letters, a dangling link and a folder:
+        // the page's file would be the other page's, the link's target or
+        // nothing that can be written.
+        { L"PAGE2.SVG", L"page3.svg" },
+        { L"gone.svg", L"page3.svg" },
+        { L"folder.svg", L"page3.svg" },
         { L"", nullptr },
         { L"../../x.svg", nullptr },
         { L"a/b.svg", nullptr },
@@ -146,6 +154,9 @@ TEST_F(PageListModelTest, PageFromDescriptionTakesAPlainFreeName)
         QFile taken(working.absoluteFilePath(QStringLiteral("page0.svg")));
         ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
     }
+    ASSERT_TRUE(QFile::link(working.absoluteFilePath(QStringLiteral("nowhere")),
+        working.absoluteFilePath(QStringLiteral("gone.svg"))));
+    ASSERT_TRUE(working.mkdir(QStringLiteral("folder.svg")));
     for (const Case& c : cases) {
         // A list of its own per case, so the document's next unique id
         // meets no listed page.
@@ -176,6 +187,32 @@ TEST_F(PageListModelTest, PageFromDescriptionTakesAPlainFreeName)
     list.AddPageFromTemplateInfo(0, boost::make_shared<CTemplateInfo>(nullptr), given, false, false);
     EXPECT_EQ(given, PAGE_ID(L"mine.svg"));
     EXPECT_EQ(list.GetPageDisplayIndex(given), 0u);
+}
+
+// A deleted page keeps its name for undo, written to the folder or not.
+TEST_F(PageListModelTest, PageFromDescriptionLeavesADeletedPageItsName)
+{
+    CPageListModel& own = *boost::dynamic_pointer_cast<CPageListModel>(lesson->GetPageListModel());
+    const PAGE_ID held = own.AddPage(0xFFFFFFFFu);
+    const PAGE_ID kept = own.AddPage(0xFFFFFFFFu);
+    const boost::shared_ptr<IScrivPageModel> original = own.GetPageModel(held);
+    own.DeletePage(held);
+    ASSERT_FALSE(lesson->GetNameOfPageFile(held).FileExists());
+
+    auto page = boost::make_shared<CTemplateInfo>(nullptr);
+    page->m_strSourceName = held.GetText();
+    PAGE_ID imported;
+    own.AddPageFromTemplateInfo(0xFFFFFFFFu, page, imported, false, false);
+    EXPECT_NE(imported, held);
+    EXPECT_NE(imported, kept);
+    EXPECT_EQ(own.GetPageModel(held), original);
+
+    own.RestoreExistingPage(held, 0);
+    EXPECT_EQ(PageListIds(own),
+        (std::vector<std::wstring> { static_cast<const wchar_t*>(held.GetText()),
+            static_cast<const wchar_t*>(kept.GetText()), static_cast<const wchar_t*>(imported.GetText()) }));
+    EXPECT_EQ(own.GetPageModel(held), original);
+    EXPECT_NE(own.GetPageModel(imported), original);
 }
 
 TEST_F(PageListModelTest, FirstFlagGivesTheDescriptionTheNewGuid)

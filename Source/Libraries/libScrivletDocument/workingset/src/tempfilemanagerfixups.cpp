@@ -7,6 +7,7 @@
 #include "CDirectoryManipulator.h"
 #include "CFileManipulator.h"
 #include "CGalleryItemFileHelper.h"
+#include "CPageFileNames.h"
 #include "CScrivletAssessmentXml.h"
 #include "CScrivletDocument.h"
 #include "CScrivletRdf.h"
@@ -21,6 +22,7 @@
 #include "Voxtal/StringBuffer.h"
 #include "Voxtal/XmlSchema.h"
 #include "attachmentscontroller.h"
+#include "pagelistmodel.h"
 #include "tempfilemanager.h"
 #include "xmlpage.h"
 
@@ -92,37 +94,6 @@ void TempFileManagerFixupsElement(TiXmlElement* element, CAtlMap<CAtlString, CAt
     }
     plain("soundtoken");
     plain("metadatatoken");
-}
-
-// The first pass of a lesson import: a page name this lesson already has
-// gets the first free "page%i.svg" before any page is read, so shortcuts
-// between imported pages can be rewritten too. Names are only ever taken,
-// so the search goes on from nextFree, where the last one ended: one pass
-// over the numbers for all the pages.
-void checkPageForDuplicate(const CAtlString& pageName, CAtlMap<CAtlString, CAtlString>& fixups,
-    CAtlMap<CAtlString, bool>& usedNames, int& nextFree)
-{
-    // Such a name is never read, so it takes no name either.
-    if (!IsPlainFileName(pageName))
-        return;
-    CAtlString key = pageName;
-    key.MakeLower();
-    bool taken = false;
-    if (!usedNames.Lookup(key, taken)) {
-        usedNames.SetAt(key, true);
-        return;
-    }
-    // Of the first usedNames + 1 numbers one is free.
-    for (; nextFree >= 0; ++nextFree) {
-        CAtlString candidate;
-        candidate.Format(L"page%i.svg", nextFree);
-        if (usedNames.Lookup(candidate, taken))
-            continue;
-        fixups.SetAt(key, candidate);
-        usedNames.SetAt(candidate, true);
-        ++nextFree;
-        return;
-    }
 }
 
 } // namespace
@@ -475,18 +446,33 @@ HRESULT CTempFileManager::LoadPagesFromScrivletFile(const COrvanFilePath& lesson
         m_attachmentsController->MergeLinksOnlyFromManifest(records);
     }
 
-    CAtlMap<CAtlString, bool> usedNames;
-    CAtlArray<COrvanFilePath> existing;
-    m_workingFolder.FindFilesInDirectory(L"page*.svg", existing);
-    for (size_t i = 0; i < existing.GetCount(); ++i) {
-        CAtlString name = existing[i].GetFileName();
-        name.MakeLower();
-        usedNames.SetAt(name, true);
-    }
-
-    int nextFree = 0;
+    // The first pass: a page name that is not free in the lesson gets a
+    // free one before any page is read, so links between imported pages are
+    // rewritten too. New names pass over the imported pages' own names,
+    // which stay whenever they can. A name listed twice is decided once; the
+    // page list renames the repeat.
+    const boost::shared_ptr<IPageListModel> list = m_document ? m_document->GetPageListModel() : nullptr;
+    const CPageListModel* lessonPages = dynamic_cast<const CPageListModel*>(list.get());
+    CPageFileNames taken = lessonPages ? lessonPages->TakenPageFileNames() : CPageFileNames();
+    taken.TakeFolderEntries(m_workingFolder);
+    CPageFileNames passedOver = taken;
     for (size_t i = 0; i < chosen.GetCount(); ++i)
-        checkPageForDuplicate(chosen[i], fixups, usedNames, nextFree);
+        passedOver.Take(chosen[i]);
+    CAtlMap<CAtlString, bool> decided;
+    for (size_t i = 0; i < chosen.GetCount(); ++i) {
+        // Such a name is never read, so it takes no name either.
+        const CAtlString& name = chosen[i];
+        if (!IsPlainFileName(name) || decided.Lookup(name))
+            continue;
+        decided.SetAt(name, true);
+        if (taken.IsFree(name)) {
+            taken.Take(name);
+            continue;
+        }
+        const CAtlString given = passedOver.TakeNext();
+        taken.Take(given);
+        fixups.SetAt(name, given);
+    }
     for (size_t i = 0; i < chosen.GetCount(); ++i)
         fixupPageName(chosen[i], fixups, pages, keepCopy);
     return S_OK;

@@ -351,6 +351,7 @@ TEST_F(CTempFileManagerFixupsTest, LessonPagesGetFreeNames)
 {
     const QByteArray first = FixupsPage(FixupsImage("images/p.png", "shortcut=\"page://page1.svg\""));
     const QByteArray second = FixupsPage(FixupsImage("images/p.png"));
+    const QByteArray toItself = FixupsPage(FixupsImage("images/p.png", "shortcut=\"page://Page1.svg\""));
     const QByteArray png = WorkingSetTestLesson::PngBytes(qRgb(7, 7, 7));
     struct Case {
         const char* label;
@@ -368,11 +369,16 @@ TEST_F(CTempFileManagerFixupsTest, LessonPagesGetFreeNames)
             { { "imsmanifest.xml", FixupsManifest({ "page1.svg", "page0.svg" }) }, { "page0.svg", first },
                 { "page1.svg", second } },
             { "page1.svg", "page0.svg" }, QString() },
-        // Taken ignoring case, but renamed under the lower-case name only.
+        // Only the taken name changes, and not to a name of the lesson read.
+        { "one name taken", 1,
+            { { "imsmanifest.xml", FixupsManifest({ "page0.svg", "page1.svg" }) }, { "page0.svg", first },
+                { "page1.svg", second }, { "images/p.png", png } },
+            { "page2.svg", "page1.svg" }, "page://page1.svg" },
+        // Taken ignoring case: the page and the links to it are renamed.
         { "Page1.svg beside page1.svg", 2,
-            { { "imsmanifest.xml", FixupsManifest({ "Page1.svg" }) }, { "Page1.svg", first },
+            { { "imsmanifest.xml", FixupsManifest({ "Page1.svg" }) }, { "Page1.svg", toItself },
                 { "images/p.png", png } },
-            { "Page1.svg" }, "page://page2.svg" },
+            { "page2.svg" }, "page://page2.svg" },
         // The search for a free number has no end short of one.
         { "ten thousand names taken", 10000,
             { { "imsmanifest.xml", FixupsManifest({ "page0.svg", "page1.svg" }) }, { "page0.svg", first },

@@ -27,6 +27,8 @@
 #include "Voxtal/XmlSchema.h"
 #include "WorkingSetTestLesson.h"
 #include "externaldataconverter.h"
+#include "pagelistcontroller.h"
+#include "pagelistmodel.h"
 #include "xmlpage.h"
 
 #include <QFileInfo>
@@ -300,6 +302,68 @@ TEST_F(ExternalDataConverterInsertTest, LessonDroppedWithAPicture)
         other->GetPageListModel()
             ->GetPageModel(CGroupHelper::GetIDFromIndex(other.get(), tagGROUPID(), 0))
             ->GetForegroundAnnotationCount());
+}
+
+// A lesson open beside this one is saved and pasted here after this lesson
+// deleted its page "page1.svg": the pasted pages take other names, and undo
+// of the delete brings the page back beside them, whether its file was
+// written before the delete or not.
+TEST_F(ExternalDataConverterInsertTest, LessonPastedBesideADeletedPage)
+{
+    for (const bool written : { false, true }) {
+        SCOPED_TRACE(written ? "written" : "never written");
+        Fresh();
+        const boost::shared_ptr<CScrivletDocument> other = mosaiq::test::MakeNewTestLesson();
+        other->GetPageListController()->AddPage(1);
+        ASSERT_EQ(2, CGroupHelper::GetNumberOfPages(other.get(), tagGROUPID()));
+        const QString lessonFile = sources + "/other.scrivlet";
+        ASSERT_EQ(S_OK,
+            other->SaveToScrivletFile(WorkingSetTestLesson::PathOf(lessonFile), nullptr, false, false, false));
+
+        // The page goes into the group through the models, so nothing but
+        // the test writes it.
+        const PAGE_ID held(L"page1.svg");
+        const tagGROUPID group = document->GetGroupListModel()->GetGroupFromIndex(0);
+        auto& list = *boost::dynamic_pointer_cast<CPageListModel>(document->GetPageListModel());
+        ASSERT_EQ(held, list.AddPage(1));
+        document->GetGroupListModel()->GetGroup(group)->AddPage(held, 1);
+        document->GetGroupListModel()->RefreshAllGroups();
+        // Neither page is empty: the paste replaces no page.
+        for (const PAGE_ID& page : { Page(0), held }) {
+            const boost::shared_ptr<IScrivPageModel> model = list.GetPageModel(page);
+            model->AddToForeground(model->AddToMasterList(Box(ANNOTATION_RASTERIMAGE, 20, 20), false), 0xFFFFFFFF);
+        }
+        const boost::shared_ptr<IScrivPageModel> original = list.GetPageModel(held);
+        if (written)
+            document->WriteOutPage(held, false);
+        ASSERT_EQ(written, document->GetNameOfPageFile(held).FileExists());
+        document->GetPageListController()->DeletePage(held);
+        ASSERT_EQ(1, Count());
+
+        CExternalDataConverter converter(false, 0, 0);
+        CAtlArray<COrvanFilePath> files;
+        files.Add(WorkingSetTestLesson::PathOf(lessonFile));
+        converter.InitializeToTempFileManager(set, files, nullptr, nullptr, noPictures);
+        CAtlArray<ANNOTATION_ID> ids;
+        EXPECT_EQ(S_OK,
+            converter.AddExternalDataToPage(
+                PointF(0, 0), document, 1, false, false, ids, CAtlString(), false, false, true, false));
+        ASSERT_EQ(3, Count());
+        QStringList pasted;
+        for (unsigned i = 0; i < 3; ++i)
+            pasted << QString(Page(i).GetText());
+        EXPECT_FALSE(pasted.contains("page1.svg")) << pasted.join(' ').toStdString();
+        EXPECT_EQ(list.GetPageModel(held), original);
+
+        document->GetRawPageListController()->RestoreExistingPage(group, held, 1);
+        QStringList after;
+        for (unsigned i = 0; i < unsigned(Count()); ++i)
+            after << QString(Page(i).GetText());
+        pasted.insert(1, "page1.svg");
+        EXPECT_EQ(pasted, after);
+        EXPECT_EQ(list.GetPageModel(held), original);
+        EXPECT_EQ(1u, original->GetForegroundAnnotationCount());
+    }
 }
 
 // A gradebook of one assessment: its title page and one question page.
