@@ -3,6 +3,7 @@
 // Wide text made safe to put between quotes or tags of XML written by hand.
 
 #include "CAtlString.h"
+#include "CAtlStringA.h"
 
 #include <cstdint>
 
@@ -23,3 +24,8 @@ inline bool IsXmlCharacter(uint32_t c)
 // UTF-16 surrogate pair that reached wide text whole is its one character.
 // Everything else, non-ASCII included, is kept as it is.
 CAtlString XmlEscape(const CAtlString& text);
+
+// The same for UTF-8 text, as the XML writer writes attribute values: bytes
+// that are no character XML carries (invalid UTF-8, an encoded surrogate,
+// U+FFFE) become one U+FFFD per sequence. For XML built by hand.
+CAtlStringA XmlEscapeUtf8(const char* text);

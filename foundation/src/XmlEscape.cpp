@@ -1,5 +1,7 @@
 #include "XmlEscape.h"
 
+#include "XmlTextWalker.h"
+
 namespace {
 
 const wchar_t kXmlEscapeReplacement[] = L"\xFFFD";
@@ -75,5 +77,15 @@ CAtlString XmlEscape(const CAtlString& text)
         }
     }
     out.Append(start + run, length - run);
+    return out;
+}
+
+CAtlStringA XmlEscapeUtf8(const char* text)
+{
+    CAtlStringA out;
+    xmltext::write(text ? text : "", xmltext::Place::Attribute, [&out](const char* data, size_t length) {
+        out.Append(data, static_cast<int>(length));
+        return S_OK;
+    });
     return out;
 }

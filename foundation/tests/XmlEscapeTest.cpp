@@ -41,4 +41,22 @@ TEST(XmlEscapeTest, EscapesTheFiveAndTheControlsAndKeepsTheRest)
     }
 }
 
+// The UTF-8 form escapes as the writer writes attributes.
+TEST(XmlEscapeTest, Utf8TextAsTheWriterWritesAttributes)
+{
+    const struct {
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        { "", "" },
+        { "caf\xC3\xA9 \xF0\x9F\x98\x80", "caf\xC3\xA9 \xF0\x9F\x98\x80" },
+        { "a'b\"<&>", "a&apos;b&quot;&lt;&amp;&gt;" },
+        { "\t\n\r\x01", "&#9;&#10;&#13;\xEF\xBF\xBD" },
+        { "\xEF\xBF\xBE\xED\xA0\x80\xFFz", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDz" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(std::string(XmlEscapeUtf8(c.text.c_str()).GetString()), c.expected) << c.text;
+    EXPECT_EQ(std::string(XmlEscapeUtf8(nullptr).GetString()), "");
+}
+
 } // namespace

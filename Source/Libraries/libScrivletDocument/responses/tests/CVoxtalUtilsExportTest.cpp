@@ -15,6 +15,7 @@
 #include "MakeTestLesson.h"
 #include "Voxtal/SuiteFeatures.h"
 #include "Voxtal/XmlElementList.h"
+#include "XmlReadBack.h"
 #include "tagSTUDENT.h"
 
 #include <QDir>
@@ -236,6 +237,68 @@ TEST_F(CVoxtalUtilsExportTest, AwkwardValuesReadBackWhole)
     EXPECT_EQ(0, python.exitCode()) << python.readAllStandardError().toStdString();
     EXPECT_EQ(expected + " Lee|" + expected + "|-5|" + expected,
         python.readAllStandardOutput().toStdString());
+}
+
+// Each text in a student's name, an answer and the question's content reads
+// back through Xerces and xmllint as it was: line breaks, tabs and carriage
+// returns exactly, what XML cannot carry as U+FFFD.
+TEST_F(CVoxtalUtilsExportTest, EveryTextReadsBackThroughXercesAndXmllint)
+{
+    const std::string r = "\xEF\xBF\xBD";
+    const struct {
+        std::u16string text;
+        std::string read;
+        // A conforming reader turns a carriage return inside CDATA into a
+        // line feed; the lesson's own readers keep it.
+        std::string content;
+    } cases[] = {
+        { u"Ann\nLee", "Ann\nLee", "" },
+        { u"Tab\tBed", "Tab\tBed", "" },
+        { u"Car\rRiage", "Car\rRiage", "Car\nRiage" },
+        { u"two\nline short answer", "two\nline short answer", "" },
+        { u"a\u0001b", "a" + r + "b", "" },
+        { { u'a', char16_t(0xFFFE), u'b', char16_t(0xFFFF) }, "a" + r + "b" + r, "" },
+        { { u'a', char16_t(0xD800), u'b' }, "a" + r + "b", "" },
+        { u"smile \U0001F600", "smile \xF0\x9F\x98\x80", "" },
+        { u"]]> <b>&amp;</b> \"'", "]]> <b>&amp;</b> \"'", "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.read);
+        lesson = mosaiq::test::MakeNewTestLesson();
+        ASSERT_TRUE(lesson);
+        LoadResults();
+        xercesc::DOMElement* ann
+            = Voxtal::XmlSchema::FirstChildElement(Voxtal::XmlSchema::DocumentElement(submissions));
+        Voxtal::XmlSchema::SetAttribute(ann, u"vCard:Given", Voxtal::Namespaces::Uri::vCard, c.text.c_str());
+        const Voxtal::XmlElementList responses
+            = Voxtal::XmlSchema::GetElementsByTagName(ann, u"voxtal:response", Voxtal::Namespaces::Defaults);
+        Voxtal::XmlSchema::SetTextContent(responses[2], c.text.c_str());
+        const Voxtal::XmlElementList contents = Voxtal::XmlSchema::GetElementsByTagName(
+            Voxtal::XmlSchema::DocumentElement(lesson->GetXml()->getMultiAssessmentXmlDoc()), u"voxtal:content",
+            Voxtal::Namespaces::Defaults);
+        Voxtal::XmlSchema::RemoveAllChildrenAndAttributes(contents[0]);
+        Voxtal::XmlSchema::SetCDATA(contents[0], Voxtal::StringBuffer(c.text.c_str()));
+        const std::string content = c.content.empty() ? c.read : c.content;
+
+        const std::string text = Export(false);
+        const auto read = mosaiq::test::XercesRead(text);
+        ASSERT_TRUE(read) << text;
+        xercesc::DOMElement* root = Voxtal::XmlSchema::DocumentElement(read);
+        const Voxtal::XmlElementList students = Voxtal::XmlSchema::GetElementsByTagName(root, u"student", nullptr);
+        const Voxtal::XmlElementList answers = Voxtal::XmlSchema::GetElementsByTagName(root, u"response", nullptr);
+        const Voxtal::XmlElementList key = Voxtal::XmlSchema::GetElementsByTagName(root, u"answer", nullptr);
+        EXPECT_EQ(c.read + " Lee",
+            mosaiq::test::XercesUtf8(Voxtal::XmlSchema::GetAttribute(students[0], u"name", nullptr, u"")));
+        EXPECT_EQ(c.read, mosaiq::test::XercesUtf8(Voxtal::XmlSchema::GetAttribute(answers[2], u"answer", nullptr, u"")));
+        EXPECT_EQ(content, mosaiq::test::XercesUtf8(reinterpret_cast<const char16_t*>(key[0]->getTextContent())));
+
+        const mosaiq::test::XmllintAnswer wellFormed = mosaiq::test::Xmllint(text);
+        ASSERT_TRUE(wellFormed.ran) << "xmllint (libxml2-utils) did not run";
+        EXPECT_EQ(0, wellFormed.exitCode) << wellFormed.errors << text;
+        EXPECT_EQ(c.read + " Lee", mosaiq::test::Xmllint(text, "//student[@id='ann']/@name").output);
+        EXPECT_EQ(c.read, mosaiq::test::Xmllint(text, "//student[@id='ann']/response[3]/@answer").output);
+        EXPECT_EQ(content, mosaiq::test::Xmllint(text, "//answerkey/answer[1]").output);
+    }
 }
 
 TEST_F(CVoxtalUtilsExportTest, FailedWriteKeepsTheEarlierFile)
