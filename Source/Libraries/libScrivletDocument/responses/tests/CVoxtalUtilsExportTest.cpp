@@ -26,6 +26,7 @@
 #include <csignal>
 #include <string>
 #include <sys/resource.h>
+#include <vector>
 
 namespace {
 
@@ -299,6 +300,45 @@ TEST_F(CVoxtalUtilsExportTest, EveryTextReadsBackThroughXercesAndXmllint)
         EXPECT_EQ(c.read, mosaiq::test::Xmllint(text, "//student[@id='ann']/response[3]/@answer").output);
         EXPECT_EQ(content, mosaiq::test::Xmllint(text, "//answerkey/answer[1]").output);
     }
+}
+
+// Two gradebooks holding one assessment id, the second appended to the
+// first: each block lists its own students, every one of them once.
+TEST_F(CVoxtalUtilsExportTest, MergedGradebooksOfOneIdKeepEveryStudentInItsOwnBlock)
+{
+    const std::u16string head = u"<voxtal:gradebook xmlns:voxtal=\"http://orvan.example/2008/voxtal/\" "
+                                u"xmlns:vCard=\"http://www.w3.org/2001/vcard-rdf/3.0#\">"
+                                u"<voxtal:assessment xml:id=\"assessment.A\" voxtal:resourceid=\"urn:com.orvanco.voxtal:A\">";
+    const std::u16string tail = u"</voxtal:assessment></voxtal:gradebook>";
+    auto submissions = [](const char16_t* student) {
+        return u"<voxtal:submissions xml:id=\"submissions.assessment.A\" "
+               u"xmlns:voxtal=\"http://orvan.example/2008/voxtal/\" "
+               u"xmlns:vCard=\"http://www.w3.org/2001/vcard-rdf/3.0#\"><voxtal:submission voxtal:studentid=\""
+            + std::u16string(student) + u"\" vCard:Given=\"" + student + u"\"/></voxtal:submissions>";
+    };
+    CScrivletAssessmentXml& keeper = *lesson->GetXml();
+    ASSERT_TRUE(keeper.loadXmlFromString(Voxtal::StringBuffer((head + tail).c_str())));
+    keeper.GetSubmissionsMap()->SetAt(CAtlString(L"submissions.assessment.A"),
+        Voxtal::XmlSchema::NewDoc(Voxtal::StringBuffer(submissions(u"ann").c_str())));
+    boost::shared_ptr<Voxtal::XmlDocument> other
+        = Voxtal::XmlSchema::NewDoc(Voxtal::StringBuffer((head + submissions(u"bob") + tail).c_str()));
+    ASSERT_TRUE(other);
+    keeper.appendAssessment(lesson, other, true, false);
+
+    const std::string text = Export(false);
+    const auto read = mosaiq::test::XercesRead(text);
+    ASSERT_TRUE(read) << text;
+    const Voxtal::XmlElementList blocks
+        = Voxtal::XmlSchema::GetElementsByTagName(Voxtal::XmlSchema::DocumentElement(read), u"resultsblock", nullptr);
+    ASSERT_EQ(2, *blocks.Count) << text;
+    std::vector<std::vector<std::string>> listed;
+    for (int i = 0; i < *blocks.Count; ++i) {
+        const Voxtal::XmlElementList students = Voxtal::XmlSchema::GetElementsByTagName(blocks[i], u"student", nullptr);
+        listed.emplace_back();
+        for (int j = 0; j < *students.Count; ++j)
+            listed.back().push_back(mosaiq::test::XercesUtf8(Voxtal::XmlSchema::GetAttribute(students[j], u"id", nullptr, u"")));
+    }
+    EXPECT_EQ((std::vector<std::vector<std::string>> { { "ann" }, { "bob" } }), listed) << text;
 }
 
 TEST_F(CVoxtalUtilsExportTest, FailedWriteKeepsTheEarlierFile)
