@@ -100,6 +100,15 @@ XmlSchema::Doc NewEmptyDocument()
     return XmlSchema::NewDoc(static_cast<const char16_t*>(nullptr));
 }
 
+// An assessment's identity: its submissions element is named after it, and
+// the submissions map knows it by that name.
+void DataControllerRekeyAssessment(DOMElement* assessment, const StringBuffer& id)
+{
+    SetId(assessment, id);
+    if (DOMElement* submissions = XmlSchema::FindElement(assessment, u"submissions", Uri::Voxtal))
+        SetId(submissions, Joined(SubmissionsPrefix, id));
+}
+
 } // namespace
 
 AssessmentDataController::AssessmentDataController(
@@ -208,7 +217,22 @@ bool AssessmentDataController::appendAssessment(
         }
         DOMElement* assessment
             = XmlSchema::FindElement(document, u"/voxtal:gradebook/voxtal:assessment", Voxtal::Namespaces::Defaults);
-        XmlSchema::Import(lesson, assessment);
+        const StringBuffer id = GetId(assessment);
+        const bool twin = !Voxtal::IsEmptyString(id) && First(lesson, AssessmentQuery, XPathVariables(u"xmlid", id));
+        DOMElement* copy = XmlSchema::Import(lesson, assessment);
+        if (copy && twin) {
+            // Two assessments of one id: every look-up by id, the export's
+            // included, would find the earlier one only. The copy takes a
+            // new id, as a kept copy's assessments do, and the submissions
+            // it brings are known under it.
+            const StringBuffer fresh = Voxtal::NewId(u"assessment.");
+            DataControllerRekeyAssessment(copy, fresh);
+            if (DOMElement* submissions = XmlSchema::FindElement(copy, u"submissions", Uri::Voxtal)) {
+                XmlSchema::Doc brought = NewEmptyDocument();
+                XmlSchema::Import(brought, submissions);
+                m_xml->GetSubmissionsMap().SetAt(Joined(SubmissionsPrefix, fresh), brought);
+            }
+        }
         return true;
     }
     XmlSchema::Doc fresh = NewEmptyDocument();
@@ -313,9 +337,7 @@ AssessmentDataController::DocumentPtr AssessmentDataController::replaceGuidsInKe
             const auto mapped = Voxtal::IsEmptyString(keptId) ? assessmentMap.end() : assessmentMap.find(keptId);
             if (mapped != assessmentMap.end()) {
                 Set(assessment, u"resourceid", newUrn);
-                SetId(assessment, mapped->second);
-                if (DOMElement* submissions = XmlSchema::FindElement(assessment, u"submissions", Uri::Voxtal))
-                    SetId(submissions, Joined(SubmissionsPrefix, mapped->second));
+                DataControllerRekeyAssessment(assessment, mapped->second);
             }
         }
     }

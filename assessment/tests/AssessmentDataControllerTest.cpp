@@ -18,6 +18,7 @@
 #include <xercesc/dom/DOMNodeList.hpp>
 
 #include <array>
+#include <cstdio>
 #include <map>
 #include <regex>
 #include <string>
@@ -347,6 +348,66 @@ TEST_F(AssessmentDataControllerTest, AppendingAssessments)
     AssessmentDataController other(xml, rdf);
     EXPECT_EQ(*other.getAssessmentGuids().Count, 3);
     EXPECT_NE(&other.getAssessmentGuids(), &controller.getAssessmentGuids());
+}
+
+// Appending an assessment whose id the gradebook holds already, kept or
+// replacing another page's: the copy takes a new id, its submissions
+// element and the submissions it brings go with it, and the earlier
+// assessment keeps its own.
+TEST_F(AssessmentDataControllerTest, AppendedTwinTakesANewId)
+{
+    const char* const gradebook = R"(<voxtal:gradebook xmlns:voxtal="http://orvan.example/2008/voxtal/">
+        <voxtal:assessment xml:id="assessment.A" voxtal:resourceid="urn:com.orvanco.scrivlet:%s">
+          <voxtal:submissions xml:id="submissions.assessment.A"><voxtal:submission voxtal:studentid="%s"/></voxtal:submissions>
+        </voxtal:assessment></voxtal:gradebook>)";
+    auto made = [gradebook](const char* page, const char* student) {
+        char text[1024];
+        std::snprintf(text, sizeof text, gradebook, page, student);
+        return Parse(text);
+    };
+    for (const bool keepExisting : { true, false }) {
+        SCOPED_TRACE(keepExisting ? "kept" : "replacing");
+        xml->setMultiAssessmentXmlDocument(made("P0", "ann"));
+        xml->GetSubmissionsMap().RemoveAll();
+        XmlSchema::Doc second = made("P1", "bob");
+        StringBuffer replaced;
+        ASSERT_TRUE(controller.appendAssessment(second, keepExisting, u"P1", replaced));
+        EXPECT_EQ(T(replaced), u"");
+
+        StringList& ids = controller.getAssessmentGuids();
+        ASSERT_EQ(*ids.Count, 2);
+        EXPECT_EQ(T(ids[0]), u"assessment.A");
+        const std::u16string fresh = T(ids[1]);
+        EXPECT_NE(fresh, u"assessment.A");
+        EXPECT_EQ(fresh.rfind(u"assessment.", 0), 0u) << Utf8(StringBuffer(fresh.c_str()));
+
+        DOMElement* root = XmlSchema::DocumentElement(xml->getMultiAssessmentXmlDocument());
+        DOMElement* first = XmlSchema::FirstChildElement(root);
+        DOMElement* copy = XmlSchema::NextElement(first);
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(Id(XmlSchema::FirstChildElement(first)), u"submissions.assessment.A");
+        EXPECT_EQ(Id(XmlSchema::FirstChildElement(copy)), u"submissions." + fresh);
+        EXPECT_EQ(Attr(XmlSchema::FirstChildElement(XmlSchema::FirstChildElement(copy)), u"studentid"), u"bob");
+        // The caller's document is left as it was.
+        EXPECT_EQ(Id(XmlSchema::FirstChildElement(XmlSchema::DocumentElement(second))), u"assessment.A");
+
+        // The submissions it brought are known under its own id.
+        XmlSchema::Doc brought;
+        ASSERT_TRUE(xml->GetSubmissionsMap().Lookup(CAtlString(StringBuffer((u"submissions." + fresh).c_str())), brought));
+        DOMElement* submission = XmlSchema::FirstChildElement(XmlSchema::DocumentElement(brought));
+        EXPECT_EQ(Attr(submission, u"studentid"), u"bob");
+        EXPECT_FALSE(xml->GetSubmissionsMap().Lookup(CAtlString(StringBuffer(u"submissions.assessment.A")), brought));
+    }
+
+    // Replacing the assessment of the same page is no twin: the id stays.
+    xml->setMultiAssessmentXmlDocument(made("P0", "ann"));
+    XmlSchema::Doc rerun = made("P0", "bob");
+    StringBuffer replaced;
+    controller.appendAssessment(rerun, false, u"P0", replaced);
+    EXPECT_EQ(T(replaced), u"assessment.A");
+    StringList& ids = controller.getAssessmentGuids();
+    ASSERT_EQ(*ids.Count, 1);
+    EXPECT_EQ(T(ids[0]), u"assessment.A");
 }
 
 TEST_F(AssessmentDataControllerTest, RemovingUnsupportedQuestions)

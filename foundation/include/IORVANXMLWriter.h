@@ -3,9 +3,13 @@
 // The streaming XML writer every saver uses. It writes UTF-8 straight into a
 // stream (a new file, a zlib-compressed file or memory), element by element,
 // with no indentation and no line breaks of its own: the output is exactly
-// the concatenation of the pieces asked for. Only the five characters
-// " & ' < > are escaped, and an element closed before any content is written
-// as an empty-element tag "/>". Numbers are always written in the C locale.
+// the concatenation of the pieces asked for. Escaped text has the five
+// characters " & ' < > as entities, and in attributes tab, LF and CR as
+// character references; in escaped text and CDATA every character XML 1.0
+// cannot carry (other C0 controls, U+FFFE, U+FFFF, surrogates, bytes that
+// are not UTF-8) becomes U+FFFD, so the output always parses. An element
+// closed before any content is written as an empty-element tag "/>".
+// Numbers are always written in the C locale.
 
 #include "CAtlArray.h"
 #include "CAtlString.h"
@@ -59,7 +63,7 @@ public:
     HRESULT WriteElementValue(const char* text);
     HRESULT WriteSimpleTextElement(const char* name, const char* text);
     HRESULT WriteEscapedSimpleTextElement(const char* name, const char* text);
-    // Raw text in a CDATA section; a "]]>" in it is split across two sections.
+    // Text in a CDATA section; a "]]>" in it is split across two sections.
     HRESULT WriteCDATAElement(const char* text);
     HRESULT WriteEscapedCDATAElement(const char* text);
     // The file's bytes as raw element content, up to its first NUL.

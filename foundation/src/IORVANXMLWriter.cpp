@@ -5,8 +5,11 @@
 #include "CStreamFactory.h"
 #include "CXMLElementReader.h"
 #include "PathNameFunctions.h"
+#include "XmlEscape.h"
+#include "XmlTextWalker.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <tinyxml.h>
@@ -18,35 +21,6 @@ const char kXmlHeader[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\
 inline const char* orEmpty(const char* text)
 {
     return text ? text : "";
-}
-
-// What an escaped byte is written as, or null for the byte itself. A reader
-// turns a raw line break or tab inside an attribute into a space, so there
-// they go as character references; a control character XML cannot carry at
-// all would leave the whole file unreadable, so it becomes U+FFFD.
-// XmlEscape (XmlEscape.h) applies the same rule to wide text.
-const char* escapeFor(char c, bool attribute)
-{
-    switch (c) {
-    case '"':
-        return "&quot;";
-    case '&':
-        return "&amp;";
-    case '\'':
-        return "&apos;";
-    case '<':
-        return "&lt;";
-    case '>':
-        return "&gt;";
-    case '\t':
-        return attribute ? "&#9;" : nullptr;
-    case '\n':
-        return attribute ? "&#10;" : nullptr;
-    case '\r':
-        return attribute ? "&#13;" : nullptr;
-    default:
-        return static_cast<unsigned char>(c) < 0x20 ? "\xEF\xBF\xBD" : nullptr;
-    }
 }
 
 CAtlStringA join(const CAtlArray<CAtlStringA>& items, char separator)
@@ -102,24 +76,10 @@ HRESULT CMyWriter::WriteRaw(const char* text)
     return WriteRaw(text, std::strlen(text));
 }
 
-// Runs between the bytes that need escaping go out in one piece each.
 HRESULT CMyWriter::WriteEscaped(const char* text, bool attribute)
 {
-    text = orEmpty(text);
-    HRESULT hr = S_OK;
-    const char* run = text;
-    for (const char* p = text; *p; ++p) {
-        if (const char* entity = escapeFor(*p, attribute)) {
-            if (p > run)
-                hr = WriteRaw(run, static_cast<size_t>(p - run));
-            hr = WriteRaw(entity);
-            run = p + 1;
-        }
-    }
-    const size_t rest = std::strlen(run);
-    if (rest || run == text)
-        hr = WriteRaw(run, rest);
-    return hr;
+    return xmltext::write(orEmpty(text), attribute ? xmltext::Place::Attribute : xmltext::Place::Contents,
+        [this](const char* data, size_t length) { return WriteRaw(data, length); });
 }
 
 void CMyWriter::CloseStartTag()
@@ -345,9 +305,15 @@ HRESULT IORVANXMLWriter::WriteCDATAElement(const char* text)
     // "]]>" inside would end the section early: it is split between two
     // sections, "]]" ending one and ">" opening the next, and the readers
     // join them again. Escaping instead would lose white space to TinyXML's
-    // condensing; CDATA keeps it under either setting.
+    // condensing; CDATA keeps it under either setting. Characters XML
+    // cannot carry become U+FFFD here too.
+    CAtlStringA carried;
+    xmltext::write(orEmpty(text), xmltext::Place::CData, [&carried](const char* data, size_t length) {
+        carried.Append(data, static_cast<int>(length));
+        return S_OK;
+    });
     WriteElementContents("<![CDATA[");
-    const char* rest = text ? text : "";
+    const char* rest = carried.GetString();
     for (const char* end = std::strstr(rest, "]]>"); end; end = std::strstr(rest, "]]>")) {
         WriteElementContents(CAtlStringA(rest, static_cast<int>(end - rest) + 2));
         WriteElementContents("]]><![CDATA[");

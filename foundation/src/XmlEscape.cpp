@@ -1,9 +1,17 @@
 #include "XmlEscape.h"
 
+#include "XmlTextWalker.h"
+
 namespace {
 
-const wchar_t* XmlEscapeEntity(wchar_t c)
+const wchar_t kXmlEscapeReplacement[] = L"\xFFFD";
+
+// What the character at text[i] is written as, or null for itself; *used is
+// how many units it took (two for a surrogate pair).
+const wchar_t* XmlEscapeEntity(const wchar_t* text, int i, int length, int* used, wchar_t* pair)
 {
+    *used = 1;
+    const wchar_t c = text[i];
     switch (c) {
     case L'&':
         return L"&amp;";
@@ -16,7 +24,7 @@ const wchar_t* XmlEscapeEntity(wchar_t c)
     case L'\'':
         return L"&apos;";
     // As the XML writer writes them: a reader keeps these only as
-    // references, and XML carries no other control character at all.
+    // references.
     case L'\t':
         return L"&#9;";
     case L'\n':
@@ -24,8 +32,21 @@ const wchar_t* XmlEscapeEntity(wchar_t c)
     case L'\r':
         return L"&#13;";
     default:
-        return c >= 0 && c < 0x20 ? L"\xFFFD" : nullptr;
+        break;
     }
+    const uint32_t code = uint32_t(c);
+    if (IsXmlCharacter(code))
+        return nullptr;
+    if (code >= 0xD800 && code <= 0xDBFF && i + 1 < length) {
+        const uint32_t low = uint32_t(text[i + 1]);
+        if (low >= 0xDC00 && low <= 0xDFFF) {
+            *used = 2;
+            pair[0] = wchar_t(0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00));
+            pair[1] = 0;
+            return pair;
+        }
+    }
+    return kXmlEscapeReplacement;
 }
 
 } // namespace
@@ -34,8 +55,10 @@ CAtlString XmlEscape(const CAtlString& text)
 {
     const wchar_t* const start = text.GetString();
     const int length = text.GetLength();
+    int used = 1;
+    wchar_t pair[2];
     int i = 0;
-    while (i < length && !XmlEscapeEntity(start[i]))
+    while (i < length && !XmlEscapeEntity(start, i, length, &used, pair))
         ++i;
     if (i == length)
         return text;
@@ -43,13 +66,26 @@ CAtlString XmlEscape(const CAtlString& text)
     CAtlString out;
     out.Append(start, i);
     int run = i;
-    for (; i < length; ++i) {
-        if (const wchar_t* entity = XmlEscapeEntity(start[i])) {
+    while (i < length) {
+        if (const wchar_t* entity = XmlEscapeEntity(start, i, length, &used, pair)) {
             out.Append(start + run, i - run);
             out.Append(entity);
-            run = i + 1;
+            i += used;
+            run = i;
+        } else {
+            ++i;
         }
     }
     out.Append(start + run, length - run);
+    return out;
+}
+
+CAtlStringA XmlEscapeUtf8(const char* text)
+{
+    CAtlStringA out;
+    xmltext::write(text ? text : "", xmltext::Place::Attribute, [&out](const char* data, size_t length) {
+        out.Append(data, static_cast<int>(length));
+        return S_OK;
+    });
     return out;
 }

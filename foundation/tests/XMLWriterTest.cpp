@@ -214,6 +214,60 @@ TEST(XMLWriterTest, WideTextIsWrittenWithReplacementNotEmptied)
     }
 }
 
+// Bytes that are no character XML 1.0 carries (U+FFFE, U+FFFF, an encoded
+// surrogate, bytes that are not UTF-8) would leave the whole document
+// unreadable: each becomes one U+FFFD, in attributes, contents and CDATA, and
+// the document stays well-formed. Text outside the BMP goes through.
+TEST(XMLWriterTest, BytesXmlCannotCarryBecomeOneReplacementEach)
+{
+    const std::string r = "\xEF\xBF\xBD";
+    const struct {
+        const char* name;
+        std::string value;
+        std::string written;
+    } cases[] = {
+        { "U+FFFE and U+FFFF", "a\xEF\xBF\xBE" "b\xEF\xBF\xBF", "a" + r + "b" + r },
+        { "U+FFFD and U+FFFC kept", "\xEF\xBF\xBD\xEF\xBF\xBC", "\xEF\xBF\xBD\xEF\xBF\xBC" },
+        { "an encoded lone surrogate, high and low", "x\xED\xA0\x80y\xED\xBF\xBFz", "x" + r + "y" + r + "z" },
+        { "stray continuation bytes", "\x80\xBF", r + r },
+        { "a lead byte cut short", "\xE2\x82z", r + "z" },
+        { "a lead byte at the end", "a\xF0\x9F\x98", "a" + r },
+        { "overlong forms", "\xC0\xAF\xE0\x80\xAF", r + r + r },
+        { "beyond U+10FFFF and bytes never in UTF-8", "\xF4\x90\x80\x80\xF5\xFF", r + r + r },
+        { "outside the BMP, C1 controls and non-ASCII kept", "\xF0\x9F\x98\x80\xF4\x8F\xBF\xBD\xC2\x85\xC3\xA9",
+            "\xF0\x9F\x98\x80\xF4\x8F\xBF\xBD\xC2\x85\xC3\xA9" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string attribute = written([&](IORVANXMLWriter* w) {
+            w->startElement("e");
+            w->WriteTextAttribute("v", c.value.c_str());
+            w->endElement("e");
+        });
+        EXPECT_EQ(attribute, "<e v=\"" + c.written + "\"/>");
+        const std::string contents
+            = written([&](IORVANXMLWriter* w) { w->WriteEscapedSimpleTextElement("e", c.value.c_str()); });
+        EXPECT_EQ(contents, "<e>" + c.written + "</e>");
+        const std::string cdata = written([&](IORVANXMLWriter* w) {
+            w->startElement("e");
+            w->WriteCDATAElement(c.value.c_str());
+            w->endElement("e");
+        });
+        EXPECT_EQ(cdata, "<e><![CDATA[" + c.written + "]]></e>");
+        for (const std::string& xml : { attribute, contents, cdata }) {
+            QXmlStreamReader reader(QByteArray::fromStdString(kHeader + xml));
+            while (!reader.atEnd())
+                reader.readNext();
+            EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString() << " in " << xml;
+        }
+    }
+    // Wide text: U+FFFE and U+FFFF are no lone surrogates, but XML cannot carry them either.
+    EXPECT_EQ(written([](IORVANXMLWriter* w) {
+        w->WriteTextAttributeW("v", std::wstring { L'a', wchar_t(0xFFFE), wchar_t(0xFFFF), L'b' }.c_str());
+    }),
+        " v=\"a" + r + r + "b\"");
+}
+
 TEST(XMLWriterTest, FloatsIgnoreTheProcessLocale)
 {
     CommaLocale comma;

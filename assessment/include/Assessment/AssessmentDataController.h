@@ -53,7 +53,9 @@ public:
         const Voxtal::StringList& presentationTexts);
     // Into an empty lesson gradebook the whole document goes; into one that
     // has content only its first assessment, replacing the assessment of
-    // the same page unless keepExisting.
+    // the same page unless keepExisting. A copy whose id an assessment
+    // left in the gradebook has takes a new one, its submissions element
+    // too, and its submissions go into the map under it.
     bool appendAssessment(DocumentPtr& document, const bool& keepExisting, const Voxtal::StringBuffer& pageId,
         Voxtal::StringBuffer& replacedId);
 

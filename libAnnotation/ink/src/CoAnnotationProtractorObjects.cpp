@@ -13,6 +13,7 @@
 #include "InkStrokeSupport.h"
 #include "MeasuringToolSupport.h"
 #include "PathNameFunctions.h"
+#include "XmlEscape.h"
 
 #include <QImage>
 #include <QPainter>
@@ -22,27 +23,6 @@
 namespace {
 
 constexpr double kProtractorObjectsRadians = 3.14159265358979323846 / 180.0;
-
-// Text for an XML attribute or element body: the label is built from a
-// locale's number text, which we do not control.
-CAtlStringA ProtractorEscapedXml(const CAtlStringA& text)
-{
-    CAtlStringA escaped;
-    for (int i = 0; i < text.GetLength(); ++i) {
-        const char c = text[i];
-        if (c == '&')
-            escaped += "&amp;";
-        else if (c == '<')
-            escaped += "&lt;";
-        else if (c == '>')
-            escaped += "&gt;";
-        else if (c == '"')
-            escaped += "&quot;";
-        else
-            escaped += c;
-    }
-    return escaped;
-}
 
 } // namespace
 
@@ -153,7 +133,8 @@ CComPtr<IAnnotation4Base> CoAnnotationProtractor::GetInjectionAnnotation(Context
         "<tspan justification=\"left\" bullet=\"0\"><tspan><tspan x=\"1.18\" y=\"15.00\" textLength=\"%.2f\" "
         "font-family=\"Arial\" font-size=\"14.00\" fill=\"#000000\">",
         x, y, tw, tw, th, th, tw);
-    xml += ProtractorEscapedXml(MakeUTF8StringWithReplacement(label));
+    // The label is built from a locale's number text, which we do not control.
+    xml += XmlEscapeUtf8(MakeUTF8StringWithReplacement(label).GetString());
     xml += "</tspan></tspan></tspan></text></g>";
 
     IAnnotation4Base* raw = nullptr;

@@ -141,7 +141,8 @@ public:
     static void FilterAnnotationArrayToSortedChoices(CAnnotationArray& objects);
 };
 
-// Text made safe for an XML attribute or element: " & ' < > as entities.
+// UTF-8 text made safe for an XML attribute or element, as the XML writer
+// escapes attributes (XmlEscapeUtf8).
 CAtlStringA escapestring(const CAtlStringA& text);
 // Ordinal order for sorting.
 bool sortByAlphabetic(const CAtlString& a, const CAtlString& b);

@@ -26,8 +26,10 @@
 #include "GenUUID.h"
 #include "IAnnotation4Base.h"
 #include "IAnnotation4List.h"
+#include "PathNameFunctions.h"
 #include "StringResources.h"
 #include "Voxtal/SuiteFeatures.h"
+#include "XmlEscape.h"
 #include "tinyxml.h"
 
 #include <QObject>
@@ -79,9 +81,10 @@ CAtlString QuestionUtilitiesFromUtf8(const char* text)
     return CAtlString(QString::fromUtf8(text ? text : ""));
 }
 
+// A lone surrogate becomes U+FFFD, not the "?" of Qt's conversion.
 CAtlStringA QuestionUtilitiesToUtf8(const CAtlString& text)
 {
-    return CAtlStringA(QString(text));
+    return MakeUTF8StringWithReplacement(text);
 }
 
 // A new choice's record, written as the page reader gives a record back
@@ -143,29 +146,7 @@ bool QuestionUtilitiesIsChoice(IAnnotation4Base* object)
 
 CAtlStringA escapestring(const CAtlStringA& text)
 {
-    CAtlStringA out;
-    for (int i = 0; i < text.GetLength(); ++i) {
-        switch (text[i]) {
-        case '"':
-            out += "&quot;";
-            break;
-        case '&':
-            out += "&amp;";
-            break;
-        case '\'':
-            out += "&apos;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        default:
-            out += text[i];
-        }
-    }
-    return out;
+    return XmlEscapeUtf8(text.GetString());
 }
 
 bool sortByAlphabetic(const CAtlString& a, const CAtlString& b)

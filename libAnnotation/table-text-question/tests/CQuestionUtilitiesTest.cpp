@@ -206,6 +206,8 @@ TEST_F(QuestionUtilitiesEdition, DisplayableAnswer)
 TEST(QuestionUtilitiesEscape, FiveCharacters)
 {
     EXPECT_STREQ("&quot;&amp;&apos;&lt;&gt;plain é", escapestring("\"&'<>plain \xc3\xa9").GetString());
+    // Line breaks, tabs and what XML cannot carry, as the XML writer escapes them.
+    EXPECT_STREQ("a&#10;b&#9;c&#13;\xEF\xBF\xBD\xEF\xBF\xBD", escapestring("a\nb\tc\r\x01\xEF\xBF\xBE").GetString());
     EXPECT_TRUE(sortByAlphabetic(L"apple", L"pear"));
     EXPECT_FALSE(sortByAlphabetic(L"pear", L"apple"));
 }

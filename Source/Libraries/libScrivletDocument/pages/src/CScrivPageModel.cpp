@@ -1699,6 +1699,7 @@ HRESULT CScrivPageModel::GetQuestionXML(CAtlStringA& xml)
         return E_UNEXPECTED;
 
     // Each choice is written by its own writer, so its text is escaped once.
+    // A character UTF-8 cannot carry becomes U+FFFD, never an empty text.
     std::vector<CAtlStringA> choiceElements;
     CAtlString labels;
     for (size_t i = 0; i < choices.GetCount(); ++i) {
@@ -1707,9 +1708,9 @@ HRESULT CScrivPageModel::GetQuestionXML(CAtlStringA& xml)
         if (FAILED(IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer)) || !writer)
             return E_OUTOFMEMORY;
         writer->startElement("choice");
-        writer->WriteTextAttribute("label", MakeUTF8StringFromUnicodeString(label).GetString());
+        writer->WriteTextAttribute("label", MakeUTF8StringWithReplacement(label).GetString());
         writer->WriteTextAttribute(
-            "plaintext", MakeUTF8StringFromUnicodeString(PageModelSubObjectText(choices[i], 1)).GetString());
+            "plaintext", MakeUTF8StringWithReplacement(PageModelSubObjectText(choices[i], 1)).GetString());
         writer->endElement("choice");
         choiceElements.push_back(writer->get_output());
         if (i > 0)
@@ -1717,8 +1718,8 @@ HRESULT CScrivPageModel::GetQuestionXML(CAtlStringA& xml)
         labels += label;
     }
 
-    const CAtlStringA text = MakeUTF8StringFromUnicodeString(PageModelSubObjectText(question, 1));
-    const CAtlStringA number = MakeUTF8StringFromUnicodeString(PageModelSubObjectText(question, 0));
+    const CAtlStringA text = MakeUTF8StringWithReplacement(PageModelSubObjectText(question, 1));
+    const CAtlStringA number = MakeUTF8StringWithReplacement(PageModelSubObjectText(question, 0));
     boost::shared_ptr<CQuestionAttributes> attributes = boost::make_shared<CQuestionAttributes>();
     CQuestionUtilities::GetQuestionAttributes(question, attributes);
     if (!DoAnswersExist(attributes, labels))
@@ -1728,7 +1729,7 @@ HRESULT CScrivPageModel::GetQuestionXML(CAtlStringA& xml)
     if (FAILED(IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer)) || !writer)
         return E_OUTOFMEMORY;
     writer->startElement("question");
-    writer->WriteTextAttribute("id", MakeUTF8StringFromUnicodeString(GetUniquePageID().GetText()).GetString());
+    writer->WriteTextAttribute("id", MakeUTF8StringWithReplacement(GetUniquePageID().GetText()).GetString());
     writer->WriteTextAttribute("format", attributes->m_strFormat.GetString());
     writer->WriteTextAttribute("label", number.GetString());
     if (!PageModelIsNumberFormat(attributes->m_strFormat)) {
@@ -1736,9 +1737,9 @@ HRESULT CScrivPageModel::GetQuestionXML(CAtlStringA& xml)
         writer->WriteLongAttribute("choices", long(TruncateSaturated<int>(choices.GetCount())));
     }
     writer->WriteTextAttribute("plaintext", text.GetString());
-    writer->WriteTextAttribute("correct", MakeUTF8StringFromUnicodeString(attributes->m_strCorrect).GetString());
+    writer->WriteTextAttribute("correct", MakeUTF8StringWithReplacement(attributes->m_strCorrect).GetString());
     writer->WriteTextAttribute(
-        "mathgradingoption", MakeUTF8StringFromUnicodeString(attributes->m_strMathGradingOption).GetString());
+        "mathgradingoption", MakeUTF8StringWithReplacement(attributes->m_strMathGradingOption).GetString());
     for (const CAtlStringA& element : choiceElements)
         writer->WriteElementContents(element.GetString());
     writer->endElement("question");

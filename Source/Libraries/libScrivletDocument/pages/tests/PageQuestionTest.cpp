@@ -17,8 +17,10 @@
 #include "RegisterTextTableQuestionAnnotations.h"
 #include "TestBox.h"
 #include "Voxtal/XmlSchema.h"
+#include "XmlReadBack.h"
 
 #include <gtest/gtest.h>
+#include <xercesc/dom/DOMElement.hpp>
 
 #include <string>
 #include <vector>
@@ -258,10 +260,11 @@ TEST_F(PageQuestionTest, TitleBlockAndHandle)
 
 class PageQuestionXmlTest : public PageQuestionTest {
 protected:
-    CComPtr<IAnnotation4Base> PlaceQuestion(const char* format, const char* correct, const wchar_t* text = L"Which & <b>?")
+    CComPtr<IAnnotation4Base> PlaceQuestion(const char* format, const char* correct,
+        const wchar_t* text = L"Which & <b>?", const CAtlString& grading = CAtlString(L"m\x00e9"))
     {
         CComPtr<IAnnotation4Base> question = CQuestionUtilities::CreateQuestionAnnotation(L"3.", 60, text, 600,
-            format, "upper-alpha", correct, "1", "", "", L"m\x00e9", nullptr, nullptr);
+            format, "upper-alpha", correct, "1", "", "", grading, nullptr, nullptr);
         EXPECT_TRUE(question);
         Place(question);
         return question;
@@ -344,6 +347,61 @@ TEST_F(PageQuestionXmlTest, BadQuestions)
     ASSERT_EQ(S_OK, model->GetQuestionXML(xml));
     EXPECT_NE(std::string::npos, std::string(xml.GetString()).find("<choice label=\"TBD\" plaintext=\"b\"/>"))
         << xml.GetString();
+}
+
+// Whatever the question and a choice say reaches the response system as it
+// is: line breaks, tabs and carriage returns exactly, what XML cannot carry
+// as U+FFFD, never an unreadable document or an emptied text.
+TEST_F(PageQuestionXmlTest, TextsReadBackWholeThroughXercesAndXmllint)
+{
+    const std::string r = "\xEF\xBF\xBD";
+    const struct {
+        std::wstring text;
+        std::string read;
+        // What the page's text objects hold of it, where that differs: they
+        // keep a carriage return as a line break and drop a final one.
+        std::string shown;
+    } cases[] = {
+        { L"two\nlines", "two\nlines", "" },
+        { L"tab\tbed", "tab\tbed", "" },
+        { L"car\rriage\r\n", "car\rriage\r\n", "car\nriage" },
+        { L"a\x01" L"b", "a" + r + "b", "" },
+        { { L'a', wchar_t(0xFFFE), L'b', wchar_t(0xFFFF) }, "a" + r + "b" + r, "" },
+        { { L'a', wchar_t(0xD800), L'b' }, "a" + r + "b", "" },
+        { L"smile \U0001F600", "smile \xF0\x9F\x98\x80", "" },
+        { L"]]> <b>&amp;</b> \"'", "]]> <b>&amp;</b> \"'", "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.read);
+        const std::string shown = c.shown.empty() ? c.read : c.shown;
+        model.reset(new CScrivPageModel(document.get(), PAGE_ID(L"page9.svg"), CAtlString(L"Question")));
+        const CAtlString text(c.text.data(), int(c.text.size()));
+        PlaceQuestion("choice", "A", text.GetString(), text);
+        PlaceChoice("<choicetext label='A'/>", text.GetString());
+        PlaceChoice("<choicetext label='B'/>", L"b");
+        CAtlStringA xml;
+        ASSERT_EQ(S_OK, model->GetQuestionXML(xml));
+        const std::string bytes(xml.GetString(), size_t(xml.GetLength()));
+
+        const auto read = mosaiq::test::XercesRead(bytes);
+        ASSERT_TRUE(read) << bytes;
+        xercesc::DOMElement* question = Voxtal::XmlSchema::DocumentElement(read);
+        xercesc::DOMElement* choice = Voxtal::XmlSchema::FirstChildElement(question);
+        ASSERT_TRUE(choice) << bytes;
+        auto attribute = [](xercesc::DOMElement* element, const char16_t* name) {
+            return mosaiq::test::XercesUtf8(Voxtal::XmlSchema::GetAttribute(element, name, nullptr, u""));
+        };
+        EXPECT_EQ(shown, attribute(question, u"plaintext"));
+        EXPECT_EQ(shown, attribute(choice, u"plaintext"));
+        EXPECT_EQ(c.read, attribute(question, u"mathgradingoption"));
+
+        const mosaiq::test::XmllintAnswer wellFormed = mosaiq::test::Xmllint(bytes);
+        ASSERT_TRUE(wellFormed.ran) << "xmllint (libxml2-utils) did not run";
+        EXPECT_EQ(0, wellFormed.exitCode) << wellFormed.errors << bytes;
+        EXPECT_EQ(shown, mosaiq::test::Xmllint(bytes, "/question/@plaintext").output);
+        EXPECT_EQ(shown, mosaiq::test::Xmllint(bytes, "/question/choice[1]/@plaintext").output);
+        EXPECT_EQ(c.read, mosaiq::test::Xmllint(bytes, "/question/@mathgradingoption").output);
+    }
 }
 
 TEST(PageQuestionLabels, ExtractAndTokenize)

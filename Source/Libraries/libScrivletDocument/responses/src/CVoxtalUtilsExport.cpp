@@ -30,25 +30,6 @@
 
 namespace {
 
-// Whether XML 1.0 can carry the character at all.
-bool ExportIsXmlCharacter(unsigned long c)
-{
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
-        || (c >= 0x10000 && c <= 0x10FFFF);
-}
-
-// A control byte in a name would make the whole file unreadable to any XML
-// reader, so each such character becomes U+FFFD.
-CAtlString ExportXmlText(const CAtlString& text)
-{
-    CAtlString clean(text);
-    for (int i = 0; i < clean.GetLength(); ++i) {
-        if (!ExportIsXmlCharacter(static_cast<unsigned long>(clean[i])))
-            clean.SetAt(i, wchar_t(0xFFFD));
-    }
-    return clean;
-}
-
 bool ExportIsNumericFormat(const CAtlStringA& format)
 {
     return format == "numeric" || format == "fraction" || format == "decimal" || format == "fractional";
@@ -59,9 +40,11 @@ CAtlString ExportNumber(const CAtlString& value, bool format)
     return format ? CQuestionUtilities::GetFormattedNumberDisplay(value) : value;
 }
 
+// The writer keeps every character XML can carry and makes the others
+// U+FFFD, so a name or an answer never makes the file unreadable.
 void ExportAttribute(IORVANXMLWriter* writer, const char* name, const CAtlString& value)
 {
-    writer->WriteTextAttributeW(name, ExportXmlText(value).GetString());
+    writer->WriteTextAttributeW(name, value.GetString());
 }
 
 CAtlString ExportEntry(const CAtlArray<CAtlString>& list, size_t index)
@@ -190,7 +173,7 @@ bool WriteAnswerKey(IORVANXMLWriter* writer, CAtlArray<boost::shared_ptr<CQuesti
         ExportAttribute(writer, "answer", record.MakeDisplayableAnswer());
         ExportAttribute(writer, "points", ExportNumber(CAtlString(record.m_strPoints.GetString()), formatNumbers));
         // The writer splits a "]]>" in the content, so it reads back whole.
-        const CAtlStringA content = MakeUTF8StringFromUnicodeString(ExportXmlText(record.m_strContent));
+        const CAtlStringA content = MakeUTF8StringWithReplacement(record.m_strContent);
         if (FAILED(writer->WriteCDATAElement(content.GetString())) || FAILED(writer->endElement("answer")))
             return false;
     }

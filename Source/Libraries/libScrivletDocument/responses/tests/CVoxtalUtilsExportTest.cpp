@@ -15,6 +15,7 @@
 #include "MakeTestLesson.h"
 #include "Voxtal/SuiteFeatures.h"
 #include "Voxtal/XmlElementList.h"
+#include "XmlReadBack.h"
 #include "tagSTUDENT.h"
 
 #include <QDir>
@@ -25,6 +26,7 @@
 #include <csignal>
 #include <string>
 #include <sys/resource.h>
+#include <vector>
 
 namespace {
 
@@ -236,6 +238,107 @@ TEST_F(CVoxtalUtilsExportTest, AwkwardValuesReadBackWhole)
     EXPECT_EQ(0, python.exitCode()) << python.readAllStandardError().toStdString();
     EXPECT_EQ(expected + " Lee|" + expected + "|-5|" + expected,
         python.readAllStandardOutput().toStdString());
+}
+
+// Each text in a student's name, an answer and the question's content reads
+// back through Xerces and xmllint as it was: line breaks, tabs and carriage
+// returns exactly, what XML cannot carry as U+FFFD.
+TEST_F(CVoxtalUtilsExportTest, EveryTextReadsBackThroughXercesAndXmllint)
+{
+    const std::string r = "\xEF\xBF\xBD";
+    const struct {
+        std::u16string text;
+        std::string read;
+        // A conforming reader turns a carriage return inside CDATA into a
+        // line feed; the lesson's own readers keep it.
+        std::string content;
+    } cases[] = {
+        { u"Ann\nLee", "Ann\nLee", "" },
+        { u"Tab\tBed", "Tab\tBed", "" },
+        { u"Car\rRiage", "Car\rRiage", "Car\nRiage" },
+        { u"two\nline short answer", "two\nline short answer", "" },
+        { u"a\u0001b", "a" + r + "b", "" },
+        { { u'a', char16_t(0xFFFE), u'b', char16_t(0xFFFF) }, "a" + r + "b" + r, "" },
+        { { u'a', char16_t(0xD800), u'b' }, "a" + r + "b", "" },
+        { u"smile \U0001F600", "smile \xF0\x9F\x98\x80", "" },
+        { u"]]> <b>&amp;</b> \"'", "]]> <b>&amp;</b> \"'", "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.read);
+        lesson = mosaiq::test::MakeNewTestLesson();
+        ASSERT_TRUE(lesson);
+        LoadResults();
+        xercesc::DOMElement* ann
+            = Voxtal::XmlSchema::FirstChildElement(Voxtal::XmlSchema::DocumentElement(submissions));
+        Voxtal::XmlSchema::SetAttribute(ann, u"vCard:Given", Voxtal::Namespaces::Uri::vCard, c.text.c_str());
+        const Voxtal::XmlElementList responses
+            = Voxtal::XmlSchema::GetElementsByTagName(ann, u"voxtal:response", Voxtal::Namespaces::Defaults);
+        Voxtal::XmlSchema::SetTextContent(responses[2], c.text.c_str());
+        const Voxtal::XmlElementList contents = Voxtal::XmlSchema::GetElementsByTagName(
+            Voxtal::XmlSchema::DocumentElement(lesson->GetXml()->getMultiAssessmentXmlDoc()), u"voxtal:content",
+            Voxtal::Namespaces::Defaults);
+        Voxtal::XmlSchema::RemoveAllChildrenAndAttributes(contents[0]);
+        Voxtal::XmlSchema::SetCDATA(contents[0], Voxtal::StringBuffer(c.text.c_str()));
+        const std::string content = c.content.empty() ? c.read : c.content;
+
+        const std::string text = Export(false);
+        const auto read = mosaiq::test::XercesRead(text);
+        ASSERT_TRUE(read) << text;
+        xercesc::DOMElement* root = Voxtal::XmlSchema::DocumentElement(read);
+        const Voxtal::XmlElementList students = Voxtal::XmlSchema::GetElementsByTagName(root, u"student", nullptr);
+        const Voxtal::XmlElementList answers = Voxtal::XmlSchema::GetElementsByTagName(root, u"response", nullptr);
+        const Voxtal::XmlElementList key = Voxtal::XmlSchema::GetElementsByTagName(root, u"answer", nullptr);
+        EXPECT_EQ(c.read + " Lee",
+            mosaiq::test::XercesUtf8(Voxtal::XmlSchema::GetAttribute(students[0], u"name", nullptr, u"")));
+        EXPECT_EQ(c.read, mosaiq::test::XercesUtf8(Voxtal::XmlSchema::GetAttribute(answers[2], u"answer", nullptr, u"")));
+        EXPECT_EQ(content, mosaiq::test::XercesUtf8(reinterpret_cast<const char16_t*>(key[0]->getTextContent())));
+
+        const mosaiq::test::XmllintAnswer wellFormed = mosaiq::test::Xmllint(text);
+        ASSERT_TRUE(wellFormed.ran) << "xmllint (libxml2-utils) did not run";
+        EXPECT_EQ(0, wellFormed.exitCode) << wellFormed.errors << text;
+        EXPECT_EQ(c.read + " Lee", mosaiq::test::Xmllint(text, "//student[@id='ann']/@name").output);
+        EXPECT_EQ(c.read, mosaiq::test::Xmllint(text, "//student[@id='ann']/response[3]/@answer").output);
+        EXPECT_EQ(content, mosaiq::test::Xmllint(text, "//answerkey/answer[1]").output);
+    }
+}
+
+// Two gradebooks holding one assessment id, the second appended to the
+// first: each block lists its own students, every one of them once.
+TEST_F(CVoxtalUtilsExportTest, MergedGradebooksOfOneIdKeepEveryStudentInItsOwnBlock)
+{
+    const std::u16string head = u"<voxtal:gradebook xmlns:voxtal=\"http://orvan.example/2008/voxtal/\" "
+                                u"xmlns:vCard=\"http://www.w3.org/2001/vcard-rdf/3.0#\">"
+                                u"<voxtal:assessment xml:id=\"assessment.A\" voxtal:resourceid=\"urn:com.orvanco.voxtal:A\">";
+    const std::u16string tail = u"</voxtal:assessment></voxtal:gradebook>";
+    auto submissions = [](const char16_t* student) {
+        return u"<voxtal:submissions xml:id=\"submissions.assessment.A\" "
+               u"xmlns:voxtal=\"http://orvan.example/2008/voxtal/\" "
+               u"xmlns:vCard=\"http://www.w3.org/2001/vcard-rdf/3.0#\"><voxtal:submission voxtal:studentid=\""
+            + std::u16string(student) + u"\" vCard:Given=\"" + student + u"\"/></voxtal:submissions>";
+    };
+    CScrivletAssessmentXml& keeper = *lesson->GetXml();
+    ASSERT_TRUE(keeper.loadXmlFromString(Voxtal::StringBuffer((head + tail).c_str())));
+    keeper.GetSubmissionsMap()->SetAt(CAtlString(L"submissions.assessment.A"),
+        Voxtal::XmlSchema::NewDoc(Voxtal::StringBuffer(submissions(u"ann").c_str())));
+    boost::shared_ptr<Voxtal::XmlDocument> other
+        = Voxtal::XmlSchema::NewDoc(Voxtal::StringBuffer((head + submissions(u"bob") + tail).c_str()));
+    ASSERT_TRUE(other);
+    keeper.appendAssessment(lesson, other, true, false);
+
+    const std::string text = Export(false);
+    const auto read = mosaiq::test::XercesRead(text);
+    ASSERT_TRUE(read) << text;
+    const Voxtal::XmlElementList blocks
+        = Voxtal::XmlSchema::GetElementsByTagName(Voxtal::XmlSchema::DocumentElement(read), u"resultsblock", nullptr);
+    ASSERT_EQ(2, *blocks.Count) << text;
+    std::vector<std::vector<std::string>> listed;
+    for (int i = 0; i < *blocks.Count; ++i) {
+        const Voxtal::XmlElementList students = Voxtal::XmlSchema::GetElementsByTagName(blocks[i], u"student", nullptr);
+        listed.emplace_back();
+        for (int j = 0; j < *students.Count; ++j)
+            listed.back().push_back(mosaiq::test::XercesUtf8(Voxtal::XmlSchema::GetAttribute(students[j], u"id", nullptr, u"")));
+    }
+    EXPECT_EQ((std::vector<std::vector<std::string>> { { "ann" }, { "bob" } }), listed) << text;
 }
 
 TEST_F(CVoxtalUtilsExportTest, FailedWriteKeepsTheEarlierFile)
