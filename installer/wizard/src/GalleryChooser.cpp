@@ -201,7 +201,7 @@ void GalleryChooser::OnOk()
         done(1);
         return;
     }
-    Output::Error(Output::ConfigurationNotLoaded, true);
+    Output::ErrorWithDetail(Output::ConfigurationNotLoaded, configuration->LoadFailure(), true);
 }
 
 void GalleryChooser::OnBrowse()
@@ -216,7 +216,7 @@ void GalleryChooser::OnBrowse()
         done(2);
         return;
     }
-    Output::Error(Output::ConfigurationNotLoaded, true);
+    Output::ErrorWithDetail(Output::ConfigurationNotLoaded, configuration->LoadFailure(), true);
 }
 
 void GalleryChooser::OnUninstall()
@@ -235,7 +235,7 @@ void GalleryChooser::OnUninstall()
     auto chosen = boost::make_shared<ConfigurationWrapper>();
     chosen->ReadFromPreferences(record->m_name);
     if (!chosen->IsLoaded()) {
-        Output::Error(Output::ConfigurationNotLoaded, true);
+        Output::ErrorWithDetail(Output::ConfigurationNotLoaded, chosen->LoadFailure(), true);
         return;
     }
     if (!uninstallFunction)
