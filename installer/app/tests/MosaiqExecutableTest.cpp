@@ -1,9 +1,11 @@
 // The mosaiq executable run as a user runs it: each case in its own home,
 // settings, temporary folder and system root.
 
+#include "CApplicationFactory.h"
 #include "WorkFlowTestSupport.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <unistd.h>
@@ -582,4 +584,38 @@ TEST_F(Executable, MissingSourceIsNamedAndLeavesNothingBehind)
             EXPECT_TRUE(snapshot() == before);
         }
     }
+}
+
+// The wizard examples of the READMEs name a set the wizard opens: their
+// words load its configuration, so the wizard does not start on an empty
+// chooser.
+TEST_F(Executable, ReadmeWizardExamplesLoadTheSet)
+{
+    const QString top = QStringLiteral(MOSAIQ_SOURCE_DIR);
+    int examples = 0;
+    for (const char* readme : { "/README.md", "/installer/app/README.md" }) {
+        for (QString line : QString::fromUtf8(bytesOf(top + readme)).split('\n')) {
+            if (!line.contains("# the wizard"))
+                continue;
+            SCOPED_TRACE(std::string(readme) + ": " + line.toStdString());
+            ++examples;
+            line = line.left(line.indexOf('#')).trimmed();
+            line.replace("$set", top + "/examples/gallery-set");
+            line.replace(QRegularExpression("(^| )examples/"), "\\1" + top + "/examples/");
+            QStringList words = line.split(' ', Qt::SkipEmptyParts);
+            ASSERT_EQ(words.value(0), "mosaiq");
+            std::vector<QByteArray> bytes;
+            for (const QString& word : words)
+                bytes.push_back(word.toUtf8());
+            std::vector<char*> argv;
+            for (QByteArray& word : bytes)
+                argv.push_back(word.data());
+            CApplicationFactory factory;
+            factory.ParseArguments(int(argv.size()), argv.data());
+            EXPECT_FALSE(factory.HasParameterErrors());
+            EXPECT_FALSE(factory.ActionChosen());
+            EXPECT_TRUE(factory.Configuration()->IsLoaded()) << QString(factory.Configuration()->LoadFailure()).toStdString();
+        }
+    }
+    EXPECT_EQ(examples, 2);
 }
