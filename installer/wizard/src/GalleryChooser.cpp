@@ -1,4 +1,5 @@
 #include "GalleryChooser.h"
+#include "LabelDirection.h"
 
 #include "COrvanFilePath.h"
 #include "ConfigurationWrapper.h"
@@ -127,6 +128,7 @@ GalleryChooser::GalleryChooser(boost::shared_ptr<ConfigurationWrapper> configura
 
     RefreshList();
     OVLocale::AdjustTitlebarLayoutDirection(this);
+    AlignLabelsWithLayout(this);
     Translate();
 }
 
