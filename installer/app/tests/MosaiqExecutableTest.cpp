@@ -1,9 +1,11 @@
 // The mosaiq executable run as a user runs it: each case in its own home,
 // settings, temporary folder and system root.
 
+#include "CApplicationFactory.h"
 #include "WorkFlowTestSupport.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <unistd.h>
@@ -391,4 +393,229 @@ TEST_F(Executable, RunExampleScriptAsANormalUser)
     EXPECT_EQ(process.exitCode(), 2);
     EXPECT_TRUE(process.readAllStandardError().contains("MOSAIQ_JOBS must be a positive number"));
     EXPECT_FALSE(QFile::exists(sandbox + "/home/other"));
+}
+
+// An alias that names no category does not stop the others, but the run
+// did not do what it was asked: it fails, and says "Done." nowhere.
+TEST_F(Executable, UnknownAliasFailsTheRun)
+{
+    struct Case {
+        QStringList aliases;
+        bool mapsInstalled;
+    };
+    const Case cases[] = {
+        { { "-c", "nosuch" }, false },
+        { { "-c", "maps", "-c", "nosuch" }, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.aliases.join(' ').toStdString());
+        const QString dest = fresh("exe-alias-dest");
+        const Result result = run(QStringList { "--installsome", "-configuration", ExampleConfig, "-source",
+                                      ExampleSource, "-destination", dest } + c.aliases);
+        EXPECT_EQ(result.code, 1) << result.err.toStdString();
+        EXPECT_TRUE(result.err.contains("Alias not found: nosuch\n")) << result.err.toStdString();
+        EXPECT_FALSE(result.out.contains("Done.")) << result.out.toStdString();
+        EXPECT_EQ(QFile::exists(dest + "/example-maps/grid.galleryitem"), c.mapsInstalled);
+        EXPECT_FALSE(QFile::exists(dest + "/example-shapes/star.galleryitem"));
+        run({ "-uninstall", "-guid", GalleryGuid });
+    }
+    // The download form of the same request.
+    const Result download = run({ "--downloadsome", "-configuration", ExampleConfig, "-source",
+        "http://127.0.0.1:9/none", "-c", "nosuch", "-destination", sandbox + "/download" });
+    EXPECT_EQ(download.code, 1) << download.err.toStdString();
+    EXPECT_TRUE(download.out.contains("alias not found: nosuch\n")) << download.out.toStdString();
+    EXPECT_FALSE(download.out.contains("Done.")) << download.out.toStdString();
+}
+
+// No display at all (no X, no Wayland, no forced platform): every action
+// ends by itself; those that would show a window, or ask for a password in
+// one (repair and uninstallall re-run as root), are refused before anything
+// is done. Run as a normal user, as root needs no password.
+TEST_F(Executable, EveryActionEndsByItselfWithoutADisplay)
+{
+    QStringList prefix;
+    QString program = QStringLiteral(MOSAIQ_EXECUTABLE);
+    if (!asNormalUser(program, prefix))
+        GTEST_SKIP() << "setpriv missing";
+    environment.remove("QT_QPA_PLATFORM");
+    environment.remove("DISPLAY");
+    environment.remove("WAYLAND_DISPLAY");
+    // An elevation tool that waits for its password for ever, as sudo does.
+    const QString stubs = sandbox + "/stubs";
+    put(stubs + "/sudo", "#!/bin/sh\nprintf 'PASSWORD:'\nread answer\nexit 7\n");
+    QFile::setPermissions(stubs + "/sudo", QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+    if (::geteuid() == 0)
+        QProcess::execute("chown", { "-R", "1000:1000", sandbox });
+    environment.insert("PATH", stubs + ":/usr/bin:/bin");
+
+    const QString dest = sandbox + "/dest";
+    const QStringList set { "-configuration", ExampleConfig, "-source", ExampleSource };
+    struct Case {
+        QStringList arguments;
+        bool refused;
+    };
+    const Case cases[] = {
+        { {}, true },
+        { set, true },
+        { QStringList { "--waitforcd" } + set, true },
+        { { "--waitforcd", "-source", sandbox + "/no-disc" }, true },
+        { { "--justupdated" }, true },
+        { QStringList { "--installall", "-ui", "-destination", dest } + set, true },
+        { QStringList { "--uninstallall", "-ui" }, true },
+        { { "--repair" }, true },
+        { { "--uninstallall" }, true },
+        { QStringList { "--installall", "-destination", dest } + set, false },
+        { QStringList { "--installsome", "-c", "maps", "-destination", dest } + set, false },
+        { { "--downloadall", "-configuration", ExampleConfig, "-source", "http://127.0.0.1:9/", "-destination",
+              sandbox + "/download" },
+            false },
+        { { "--downloadsome", "-configuration", ExampleConfig, "-source", "http://127.0.0.1:9/", "-c", "maps",
+              "-destination", sandbox + "/download" },
+            false },
+        { { "--register", "-configuration", ExampleConfig, "-destination", dest }, false },
+        { { "--uninstall", "-guid", GalleryGuid }, false },
+        { { "--teamcontent", "-destination", dest }, false },
+        { { "--mycontent", "-destination", sandbox + "/mine" }, false },
+        { { "--version" }, false },
+        { { "--help" }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(program, prefix + c.arguments);
+        const bool ended = process.waitForFinished(60000);
+        if (!ended) {
+            process.kill();
+            process.waitForFinished();
+        }
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_TRUE(ended) << err.toStdString();
+        EXPECT_EQ(err.contains("No display was found"), c.refused) << err.toStdString();
+        if (c.refused) {
+            EXPECT_EQ(process.exitCode(), 1);
+        }
+        EXPECT_FALSE(err.contains("QMessageBox")) << err.toStdString();
+    }
+}
+
+// The fixed message keeps its words; the line after it names what was read
+// and why it is no configuration.
+TEST_F(Executable, LoadFailuresNameTheFileAndTheReason)
+{
+    const QString broken = sandbox + "/broken";
+    for (const QString& name : QDir(ExampleConfig).entryList(QDir::Files))
+        put(broken + "/" + name, bytesOf(ExampleConfig + "/" + name));
+    QFile::remove(broken + "/configuration.xml");
+    put(broken + "/configuration.xml", "<CCSettings Version=\"1.0.0.0\"><Gallery");
+    const QString noGallery = sandbox + "/no-gallery";
+    for (const QString& name : QDir(ExampleConfig).entryList(QDir::Files))
+        put(noGallery + "/" + name, bytesOf(ExampleConfig + "/" + name));
+    QFile::remove(noGallery + "/configuration.xml");
+    put(noGallery + "/configuration.xml", "<CCSettings Version=\"1.0.0.0\"/>");
+
+    struct Case {
+        QStringList arguments;
+        QString detail;
+    };
+    std::vector<Case> cases = {
+        { { "-configuration", sandbox + "/none" }, sandbox + "/none: the configuration folder does not exist" },
+        { { "-configuration", ExampleSource }, ExampleSource + ": \"configuration.xml\" is missing" },
+        { { "-configuration", ExampleConfig + "/configuration.xml" },
+            ExampleConfig + "/configuration.xml: the configuration file does not end in \".gallerycollection\"" },
+        { { "-configuration", broken }, broken + ": \"configuration.xml\" does not parse" },
+        { { "-configuration", noGallery }, noGallery + ": \"configuration.xml\": " },
+        { { "-guid", "0a0b0c0d-0000-4000-8000-000000000000" },
+            "0a0b0c0d-0000-4000-8000-000000000000: no team-content record for the gallery GUID" },
+        { {}, "no -configuration path or -guid gallery_id was given" },
+    };
+    if (::geteuid() != 0) {
+        // Mode bits say yes to root.
+        const QString locked = sandbox + "/locked";
+        put(locked + "/configuration.xml", bytesOf(ExampleConfig + "/configuration.xml"));
+        QFile::setPermissions(locked + "/configuration.xml", QFileDevice::Permissions());
+        cases.push_back({ { "-configuration", locked }, locked + ": \"configuration.xml\" is not readable" });
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const QString dest = sandbox + "/dest";
+        const Result result = run(QStringList { "--installall", "-source", ExampleSource, "-destination", dest }
+            + c.arguments);
+        EXPECT_EQ(result.code, 1);
+        EXPECT_TRUE(result.err.startsWith("Could not load the configuration.\n" + c.detail)) << result.err.toStdString();
+        EXPECT_EQ(result.err.count('\n'), 2) << result.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(dest));
+    }
+}
+
+// A source that is no source: the folder and the reason, and the run leaves
+// none of the folders it made, and nothing of the folders it found.
+TEST_F(Executable, MissingSourceIsNamedAndLeavesNothingBehind)
+{
+    const QString noList = sandbox + "/no-list";
+    QDir().mkpath(noList);
+    const QString otherGallery = sandbox + "/other";
+    QByteArray list = bytesOf(ExampleSource + "/gallery_categories.xml");
+    list.replace(GalleryGuid, "00000000-0000-4000-8000-000000000000");
+    list.replace(MapsGuid, "00000000-0000-4000-8000-000000000001");
+    list.replace("c2a91f36-5e04-4d7b-b8f3-61d0a4e7c259", "00000000-0000-4000-8000-000000000002");
+    put(otherGallery + "/gallery_categories.xml", list);
+    struct Case {
+        QString source;
+        QString detail;
+    };
+    const Case cases[] = {
+        { sandbox + "/none", sandbox + "/none: the folder does not exist" },
+        { noList, noList + ": holds no \"gallery_categories.xml\"" },
+        { otherGallery, otherGallery + "/gallery_categories.xml: lists the categories of another gallery" },
+    };
+    const QString existing = sandbox + "/home/kept";
+    QDir().mkpath(existing);
+    const auto before = snapshot();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source.toStdString());
+        for (const QString& dest : { sandbox + "/made/two/levels", existing }) {
+            const Result result = run(
+                { "--installall", "-configuration", ExampleConfig, "-source", c.source, "-destination", dest });
+            EXPECT_EQ(result.code, 1);
+            EXPECT_EQ(result.err, "Cannot find the source for this Gallery.\n" + c.detail + "\n");
+            EXPECT_FALSE(QFileInfo::exists(sandbox + "/made"));
+            EXPECT_TRUE(QFileInfo(existing).isDir());
+            EXPECT_TRUE(snapshot() == before);
+        }
+    }
+}
+
+// The wizard examples of the READMEs name a set the wizard opens: their
+// words load its configuration, so the wizard does not start on an empty
+// chooser.
+TEST_F(Executable, ReadmeWizardExamplesLoadTheSet)
+{
+    const QString top = QStringLiteral(MOSAIQ_SOURCE_DIR);
+    int examples = 0;
+    for (const char* readme : { "/README.md", "/installer/app/README.md" }) {
+        for (QString line : QString::fromUtf8(bytesOf(top + readme)).split('\n')) {
+            if (!line.contains("# the wizard"))
+                continue;
+            SCOPED_TRACE(std::string(readme) + ": " + line.toStdString());
+            ++examples;
+            line = line.left(line.indexOf('#')).trimmed();
+            line.replace("$set", top + "/examples/gallery-set");
+            line.replace(QRegularExpression("(^| )examples/"), "\\1" + top + "/examples/");
+            QStringList words = line.split(' ', Qt::SkipEmptyParts);
+            ASSERT_EQ(words.value(0), "mosaiq");
+            std::vector<QByteArray> bytes;
+            for (const QString& word : words)
+                bytes.push_back(word.toUtf8());
+            std::vector<char*> argv;
+            for (QByteArray& word : bytes)
+                argv.push_back(word.data());
+            CApplicationFactory factory;
+            factory.ParseArguments(int(argv.size()), argv.data());
+            EXPECT_FALSE(factory.HasParameterErrors());
+            EXPECT_FALSE(factory.ActionChosen());
+            EXPECT_TRUE(factory.Configuration()->IsLoaded()) << QString(factory.Configuration()->LoadFailure()).toStdString();
+        }
+    }
+    EXPECT_EQ(examples, 2);
 }

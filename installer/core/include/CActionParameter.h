@@ -16,6 +16,8 @@ public:
 
     bool Parse(CAtlString name, CAtlString value) override;
     CAtlString GetError() override;
+    // This parameter's action was taken (a refused repeat does not count).
+    bool IsChosen() const { return m_chosen; }
 
 private:
     CmdLineAction& m_target;
@@ -23,6 +25,7 @@ private:
     bool& m_guiMode;
     bool m_guiValue = false;
     bool m_exclusive = true;
+    bool m_chosen = false;
     CmdLineAction m_action;
     CAtlString m_error;
 };

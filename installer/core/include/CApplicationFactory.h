@@ -51,6 +51,9 @@ public:
     CAtlString GetFullExePath() const;
     CAtlString GetLocale() const;
     bool UsesWindows() const;
+    // The chosen action opens a window of its own: the wizard (also after
+    // a self-update or a found disc) or any "ui" action.
+    bool ShowsWindows() const;
     // An action word was given (without one the wizard runs).
     bool ActionChosen() const { return actionChosen; }
     void SetStylesheet(QApplication* application);

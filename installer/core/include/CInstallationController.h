@@ -59,11 +59,15 @@ public:
     // Settles the source from a folder; false (and the configured default
     // source) when no category list of this gallery is found there.
     bool SetSource(const CAtlString& source);
+    // Why SetSource(source) fails, as one line naming the folder or file;
+    // empty when it would succeed.
+    CAtlString SourceProblem(const CAtlString& source);
     // The folder that holds "gallery_categories.xml": dir itself, its "Gallery
     // Data Files", or that folder in a sub-folder named after the gallery.
     static COrvanDirectoryPath FindSourcePath(const COrvanDirectoryPath& dir, CAtlString galleryName);
-    // Whether a category list belongs to the gallery guid names.
-    static bool CheckSource(const COrvanFilePath& file, const CAtlString& guid);
+    // Whether a category list belongs to the gallery guid names; why not
+    // in why when given.
+    static bool CheckSource(const COrvanFilePath& file, const CAtlString& guid, CAtlString* why = nullptr);
     bool IsOnCD();
     bool CanWorkOffline();
     bool IsWorkingOffline();

@@ -80,6 +80,12 @@ public:
     static GallerySet GallerySetFactory(
         const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
     static void PrintUnrecognized(const std::vector<CAtlString>& errors);
+    // Message 0, then one line: which configuration was read and why it is
+    // none, or that none was given.
+    static void ReportConfigurationNotLoaded(const NGallerySet::CCmdLineContext& context,
+        const ConfigurationWrapper* configuration, bool showBox);
+    // Message 9, then one line: which source folder was tried and why it is none.
+    static void ReportSourceNotFound(const NGallerySet::CCmdLineContext& context, GallerySet set, bool showBox);
     // Lets the forced user's group work in the destination; see the source.
     static void FixUpPermissionsForForcedUser(
         const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);

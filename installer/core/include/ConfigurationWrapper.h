@@ -62,6 +62,9 @@ public:
     bool ReadFromFile(const CAtlString& path);
     bool ReadFromDir(const COrvanDirectoryPath& folder);
     bool ReadFromPreferences(const CAtlString& guid);
+    // After a failed read: the file, folder or GUID read and why it is no
+    // configuration, as one line; empty when nothing was read or all went well.
+    CAtlString LoadFailure() const;
     bool ReadGalleryPreferences();
     bool InitializeDefaultGalleryPreferences();
     // An argument can only switch a stored flag on.
@@ -90,6 +93,9 @@ private:
     QString ReadText(const CAtlString& name, bool mustExist) const;
 
     boost::shared_ptr<CConfiguration> m_configuration;
+    // What the last read was asked to read.
+    CAtlString m_readFrom;
+    bool m_readFromRecord = false;
     LoadedCallback m_loadedCallback;
     static boost::shared_ptr<LanguageXml::LanguageList> m_LanguageList;
 };

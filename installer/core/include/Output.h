@@ -54,6 +54,9 @@ public:
     // English and a line break to standard error in one write; then, when
     // asked, a modal box with the translated text.
     static void Error(const QString& translated, const CAtlStringA& english, bool showBox);
+    // The message as it is, then one line saying which file or folder and
+    // why (not translated: it names outside things); in the box below it.
+    static void ErrorWithDetail(eStrings message, const CAtlString& detail, bool showBox);
 
     // A box of the caller's own (icon, title, text, buttons) through the same
     // presenter; the index of the clicked button, or -1.

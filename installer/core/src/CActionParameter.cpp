@@ -26,6 +26,7 @@ bool CActionParameter::Parse(CAtlString name, CAtlString)
         return true;
     }
     m_target = m_action;
+    m_chosen = true;
     m_actionChosen = true;
     m_guiMode = m_guiValue;
     return true;

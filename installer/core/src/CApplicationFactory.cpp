@@ -206,6 +206,11 @@ bool CApplicationFactory::UsesWindows() const
     return context.ui || context.guiMode;
 }
 
+bool CApplicationFactory::ShowsWindows() const
+{
+    return context.ui || !actionChosen || waitForCdParameter.IsChosen() || justUpdatedParameter.IsChosen();
+}
+
 void CApplicationFactory::SetStylesheet(QApplication* application)
 {
     if (application)
@@ -241,9 +246,8 @@ bool CApplicationFactory::LoadConfigurationPath(CAtlString path)
     context.configurationPath = CAtlString(absolute);
     if (info.isFile())
         return configuration->ReadFromFile(CAtlString(absolute));
-    if (info.isDir())
-        return configuration->ReadFromDir(COrvanDirectoryPath(CAtlString(absolute)));
-    return false;
+    // Also what is not there: the read then says so.
+    return configuration->ReadFromDir(COrvanDirectoryPath(CAtlString(absolute)));
 }
 
 void CApplicationFactory::OnConfigurationLoaded(ConfigurationWrapper const* wrapper)

@@ -20,6 +20,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 using namespace ConfigurationXml;
 
@@ -93,6 +94,8 @@ bool CConfiguration::ReadFromDir(const COrvanDirectoryPath& folder)
     m_configurationFolder = folder;
     if (folder.IsEmptyPath() || !folder.DirectoryExists())
         return Fail(L"the configuration folder does not exist");
+    if (::access(folder.GetDirectoryPathStringA_UTF8(), R_OK | X_OK) != 0)
+        return Fail(L"the configuration folder is not readable");
     m_files->SetRoot(folder);
 
     m_loaded = ReadConfigurationXml(folder.CreateFilePath(CAtlString(ConfigurationXml)));
@@ -121,6 +124,8 @@ bool CConfiguration::ReadConfigurationXml(const COrvanFilePath& file)
     m_errorText.Empty();
     if (!m_files->AddAbsoluteFilePath(file, topFolder()))
         return Fail(L"\"configuration.xml\" is missing");
+    if (::access(file.GetFilePathStringA_UTF8(), R_OK) != 0)
+        return Fail(L"\"configuration.xml\" is not readable");
 
     TiXmlDocument document;
     CAtlString why;
@@ -146,14 +151,16 @@ bool CConfiguration::ReadConfigurationXml(const COrvanFilePath& file)
         m_revision = revision;
 
     // Names and paths that would lead outside refuse the whole configuration.
+    const CAtlString inFile = L"\"configuration.xml\": ";
     if (!m_gallery->ReadXmlElement(root->FirstChildElement("Gallery")))
-        return root->FirstChildElement("Gallery") ? Refuse(m_gallery->ReadError()) : Fail(m_gallery->ReadError());
+        return root->FirstChildElement("Gallery") ? Refuse(inFile + m_gallery->ReadError())
+                                                  : Fail(inFile + m_gallery->ReadError());
     if (!m_application->ReadXmlElement(root->FirstChildElement("Application")))
-        return root->FirstChildElement("Application") ? Refuse(m_application->ReadError())
-                                                      : Fail(m_application->ReadError());
+        return root->FirstChildElement("Application") ? Refuse(inFile + m_application->ReadError())
+                                                      : Fail(inFile + m_application->ReadError());
     if (!m_organization->ReadXmlElement(root->FirstChildElement("Organization")))
-        return root->FirstChildElement("Organization") ? Refuse(m_organization->ReadError())
-                                                       : Fail(m_organization->ReadError());
+        return root->FirstChildElement("Organization") ? Refuse(inFile + m_organization->ReadError())
+                                                       : Fail(inFile + m_organization->ReadError());
     return true;
 }
 
@@ -161,6 +168,8 @@ bool CConfiguration::ReadMetadataXml(const COrvanFilePath& file)
 {
     if (!m_files->AddAbsoluteFilePath(file, topFolder()))
         return Fail(L"\"metadata.xml\" is missing");
+    if (::access(file.GetFilePathStringA_UTF8(), R_OK) != 0)
+        return Fail(L"\"metadata.xml\" is not readable");
     if (!m_metadata->Read(file))
         return Fail(m_metadata->ReadError());
     return true;

@@ -16,6 +16,7 @@
 #include <boost/make_shared.hpp>
 #include <map>
 #include <tinyxml.h>
+#include <unistd.h>
 
 namespace {
 
@@ -140,34 +141,61 @@ COrvanDirectoryPath CInstallationController::FindSourcePath(
     return COrvanDirectoryPath();
 }
 
-bool CInstallationController::CheckSource(const COrvanFilePath& file, const CAtlString& guid)
+bool CInstallationController::CheckSource(const COrvanFilePath& file, const CAtlString& guid, CAtlString* why)
 {
+    const auto fail = [why](const wchar_t* reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
     try {
         // Outside input: the engine reads no list beyond this size either.
         const uint32_t size = file.GetFileSize();
         if (size != 0xFFFFFFFFu && size > CGalleryInstallation::MaxCategoriesFileSize)
-            return false;
+            return fail(L"is too large for a category list");
+        if (::access(file.GetFilePathStringA_UTF8(), R_OK) != 0)
+            return fail(L"is not readable");
         auto document = boost::make_shared<TiXmlDocument>();
         if (FAILED(TiXmlHelper::InitializeTiXmlDocumentFromFile(document, file)))
-            return false;
+            return fail(L"does not parse");
         const TiXmlElement* root = document->RootElement();
         const TiXmlElement* categories = root ? root->FirstChildElement("categories") : nullptr;
         if (!categories)
-            return false;
+            return fail(L"has no \"categories\" element");
         const char* id = categories->Attribute("id");
         if (id && *id)
-            return CAtlString(id) == guid;
+            return CAtlString(id) == guid || fail(L"lists the categories of another gallery");
         const TiXmlElement* category = categories->FirstChildElement("category");
         const char* categoryId = category ? category->Attribute("id") : nullptr;
         if (!categoryId)
-            return false;
+            return fail(L"names no gallery: no \"id\" on \"categories\" or its first \"category\"");
         CAtlString host;
         if (FAILED(CGalleryExtensionInfo::GetDomainFromIdentifier(CAtlString(categoryId).GetString(), host)))
-            return false;
-        return host == guid;
+            return fail(L"names no gallery: the first category's \"id\" is not an address");
+        return host == guid || fail(L"lists the categories of another gallery");
     } catch (...) {
-        return false;
+        return fail(L"does not read");
     }
+}
+
+CAtlString CInstallationController::SourceProblem(const CAtlString& source)
+{
+    if (source.IsEmpty())
+        return CAtlString(L"no -source folder was given and the configuration names none");
+    const COrvanDirectoryPath given(source);
+    const CAtlString name = given.GetDirectoryPathString();
+    if (!given.DirectoryExists())
+        return name + L": the folder does not exist";
+    if (::access(given.GetDirectoryPathStringA_UTF8(), R_OK | X_OK) != 0)
+        return name + L": the folder is not readable";
+    const COrvanDirectoryPath folder = FindSourcePath(given, GetGalleryName());
+    if (folder.IsEmptyPath())
+        return name + L": holds no \"" + CAtlString(CGalleryInstallation::GalleryCategoriesXml) + L"\"";
+    const COrvanFilePath list = folder.CreateFilePath(CGalleryInstallation::GalleryCategoriesXml);
+    CAtlString why;
+    if (CheckSource(list, GetGuid(), &why))
+        return CAtlString();
+    return list.GetFilePathString() + L": " + why;
 }
 
 bool CInstallationController::IsOnCD()

@@ -57,7 +57,7 @@ bool loadedAfterParameterErrors(
     CWorkFlow::PrintUnrecognized(context.errors);
     if (configuration && configuration->IsLoaded())
         return true;
-    Output::Error(Output::ConfigurationNotLoaded, context.ui);
+    CWorkFlow::ReportConfigurationNotLoaded(context, configuration.get(), context.ui);
     return false;
 }
 
@@ -94,16 +94,55 @@ public:
     void OnRunCanceled(CGalleryInstallation*) override { }
     void OnRunFailed(CGalleryInstallation*) override { failed = true; }
     bool failed = false;
+    // Some of what was asked for could not even be named: the rest still
+    // runs, but the run did not do what it was asked.
+    bool unknownAliases = false;
 };
 
+// The folders above and at path that do not exist yet, deepest first.
+std::vector<std::string> missingFolders(const std::string& path)
+{
+    std::vector<std::string> missing;
+    std::string current = path;
+    while (current.size() > 1 && current.back() == '/')
+        current.pop_back();
+    struct stat st;
+    while (!current.empty() && current != "/" && ::lstat(current.c_str(), &st) != 0 && errno == ENOENT) {
+        missing.push_back(current);
+        const size_t slash = current.rfind('/');
+        if (slash == std::string::npos)
+            break;
+        current.erase(slash == 0 ? 1 : slash);
+    }
+    return missing;
+}
+
+// Removes the folders a failed run made, deepest first, each only while it
+// is still an empty folder of its own (never through a link).
+void removeMadeFolders(const std::vector<std::string>& made)
+{
+    for (const std::string& folder : made) {
+        struct stat st;
+        if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || ::rmdir(folder.c_str()) != 0)
+            return;
+    }
+}
+
 // The steps both install actions take before their run; 0 when all went
-// well, else the exit code.
+// well, else the exit code. The source is settled before anything is
+// written, and a failure after the destination was made removes what this
+// run made of it.
 int prepareInstall(const CCmdLineContext& context, GallerySet& set)
 {
     const boost::shared_ptr<ConfigurationWrapper>& configuration = set.get<Configuration>();
     const boost::shared_ptr<CInstallationController>& controller = set.get<Controller>();
     if (!configuration || !configuration->IsLoaded()) {
-        Output::Error(Output::ConfigurationNotLoaded, context.ui);
+        CWorkFlow::ReportConfigurationNotLoaded(context, configuration.get(), context.ui);
+        return 1;
+    }
+    if (!context.allowDownload && !controller->SetSource(context.source)
+        && !controller->SetSource(configuration->GetSource())) {
+        CWorkFlow::ReportSourceNotFound(context, set, context.ui);
         return 1;
     }
     if (!configuration->ReadGalleryPreferences())
@@ -112,11 +151,14 @@ int prepareInstall(const CCmdLineContext& context, GallerySet& set)
         Output::Error(Output::ConfigurationNotCopied, context.ui);
         return 1;
     }
+    std::vector<std::string> made;
     if (!context.destination.IsEmpty()) {
         CAtlString text = context.destination;
         const COrvanDirectoryPath folder(text);
+        made = missingFolders(bytes(folder));
         if (!CDirectoryManipulator::CreateDirectory(folder)) {
             Output::Error(Output::DestinationNotWritable, CAtlStringA(context.destination), context.ui);
+            removeMadeFolders(made);
             return 1;
         }
         configuration->SetDestination(context.destination);
@@ -124,16 +166,16 @@ int prepareInstall(const CCmdLineContext& context, GallerySet& set)
     const COrvanDirectoryPath destination = controller->GetDestination();
     if (!WorkFlowWindows::CheckWritePermissions(destination.GetDirectoryPathString())) {
         Output::Error(Output::DestinationNotWritable, CAtlStringA(destination.GetDirectoryPathString()), context.ui);
+        removeMadeFolders(made);
         return 1;
     }
     if (context.allowDownload) {
         controller->SetSource(CAtlString());
         if (!controller->IsOnCD()
-            && !CWorkFlow::CheckInternetConnection(set, configuration->GetDefaultSource(), context.ui))
+            && !CWorkFlow::CheckInternetConnection(set, configuration->GetDefaultSource(), context.ui)) {
+            removeMadeFolders(made);
             return 1;
-    } else if (!controller->SetSource(context.source) && !controller->SetSource(configuration->GetSource())) {
-        Output::Error(Output::SourceNotFound, context.ui);
-        return 1;
+        }
     }
     if (context.remote)
         configuration->SetInstalledPath(CAtlString());
@@ -178,9 +220,10 @@ int prepareDownload(const CCmdLineContext& context, GallerySet& set, bool localS
     return 0;
 }
 
-// Aliases to identifiers; unknown ones are reported and skipped.
+// Aliases to identifiers; unknown ones are reported, skipped and noted in
+// the outcome.
 std::vector<CAtlString> resolveAliases(
-    const CCmdLineContext& context, const ConfigurationWrapper& configuration, bool forDownload)
+    const CCmdLineContext& context, const ConfigurationWrapper& configuration, bool forDownload, RunOutcome& outcome)
 {
     std::vector<CAtlString> identifiers;
     for (const CAtlString& alias : context.categories) {
@@ -191,6 +234,7 @@ std::vector<CAtlString> resolveAliases(
                 out("alias not found: " + bytes(alias) + "\n");
             else
                 err("Alias not found: " + bytes(alias) + "\n");
+            outcome.unknownAliases = true;
             continue;
         }
         identifiers.push_back(found->second.m_guid);
@@ -218,6 +262,9 @@ int runResult(const StatusCollector& collector, const RunOutcome& outcome, const
             + "\n");
         result = 1;
     }
+    // Each unknown alias was named when it was met.
+    if (outcome.unknownAliases)
+        result = 1;
     return result;
 }
 
@@ -415,6 +462,23 @@ void CWorkFlow::ApplyApplicationProxy(const ProxyHandlerBase& handler)
     QNetworkProxy::setApplicationProxy(proxy);
 }
 
+void CWorkFlow::ReportConfigurationNotLoaded(
+    const CCmdLineContext& context, const ConfigurationWrapper* configuration, bool showBox)
+{
+    CAtlString detail = configuration ? configuration->LoadFailure() : CAtlString();
+    if (detail.IsEmpty() && configuration && configuration->IsLoaded())
+        detail = configuration->GetGuid() + L": the gallery is not installed on this computer (it has no record)";
+    if (detail.IsEmpty() && context.configurationPath.IsEmpty())
+        detail = L"no -configuration path or -guid gallery_id was given";
+    Output::ErrorWithDetail(Output::ConfigurationNotLoaded, detail, showBox);
+}
+
+void CWorkFlow::ReportSourceNotFound(const CCmdLineContext& context, GallerySet set, bool showBox)
+{
+    const CAtlString given = context.source.IsEmpty() ? set.get<Configuration>()->GetSource() : context.source;
+    Output::ErrorWithDetail(Output::SourceNotFound, set.get<Controller>()->SourceProblem(given), showBox);
+}
+
 void CWorkFlow::PrintUnrecognized(const std::vector<CAtlString>& errors)
 {
     if (errors.empty())
@@ -525,7 +589,7 @@ int CWorkFlow::InstallSome(const CCmdLineContext& context, boost::shared_ptr<Con
             return 0;
         }
     } else {
-        identifiers = resolveAliases(context, *configuration, false);
+        identifiers = resolveAliases(context, *configuration, false, outcome);
     }
     return runReported(context, set, outcome, true, [&](StatusCollector* collector) {
         set.get<Writer>()->ClearFailure();
@@ -563,7 +627,7 @@ int CWorkFlow::DownloadSome(const CCmdLineContext& context, boost::shared_ptr<Co
         out("nothing to download\n");
         return 1;
     }
-    const std::vector<CAtlString> identifiers = resolveAliases(context, *configuration, true);
+    const std::vector<CAtlString> identifiers = resolveAliases(context, *configuration, true, outcome);
     return runReported(context, set, outcome, false, [&](StatusCollector* collector) {
         set.get<Controller>()->RunDownloadSome(identifiers, collector);
         moveCategoryListUp(*configuration);
@@ -720,8 +784,8 @@ bool pruneEmptyFolders(int fd)
 
 // Removes the emptied "Uninstall" folder and destination, then the emptied
 // parents strictly below the installer's top folder as the file system
-// names them; a destination elsewhere loses no parent, and a link is never
-// taken for a folder.
+// names them; a destination elsewhere loses no parent, and no link below
+// the destination is taken for a folder.
 void removeEmptiedFolders(const COrvanDirectoryPath& destination)
 {
     struct stat st;
@@ -729,13 +793,19 @@ void removeEmptiedFolders(const COrvanDirectoryPath& destination)
     if (::lstat(uninstall.c_str(), &st) == 0 && (!S_ISDIR(st.st_mode) || ::rmdir(uninstall.c_str()) != 0))
         return;
     const std::string folder = native(destination);
-    if (folder.empty() || ::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    if (folder.empty() || ::lstat(folder.c_str(), &st) != 0)
         return;
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    // A destination the user named through a link to its folder is pruned
+    // in that folder; links inside it are still never followed, and the
+    // link and its folder stay.
+    const bool throughLink = S_ISLNK(st.st_mode);
+    if (!throughLink && !S_ISDIR(st.st_mode))
+        return;
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (throughLink ? 0 : O_NOFOLLOW));
     const bool empty = fd >= 0 && pruneEmptyFolders(fd);
     if (fd >= 0)
         ::close(fd);
-    if (!empty)
+    if (!empty || throughLink)
         return;
     std::string current = realFolder(folder);
     if (current.empty() || ::rmdir(folder.c_str()) != 0)
@@ -819,7 +889,7 @@ bool CWorkFlow::UninstallImpl(GallerySet set, IGalleryInstallationObserver* obse
     const boost::shared_ptr<ConfigurationWrapper> configuration = set.get<Configuration>();
     const boost::shared_ptr<CInstallationController> controller = set.get<Controller>();
     if (!configuration || !configuration->ReadGalleryPreferences()) {
-        Output::Error(Output::ConfigurationNotLoaded, showBox);
+        ReportConfigurationNotLoaded(context, configuration.get(), showBox);
         return false;
     }
     if (!configuration->IsRemote() || context.remote) {
@@ -917,7 +987,7 @@ int CWorkFlow::Register(const CCmdLineContext& context, boost::shared_ptr<Config
     if (!configuration || !configuration->IsLoaded()) {
         if (context.configurationPath.IsEmpty())
             return 0;
-        Output::Error(Output::ConfigurationNotLoaded, context.ui);
+        ReportConfigurationNotLoaded(context, configuration.get(), context.ui);
         return 1;
     }
     if (!configuration->ReadGalleryPreferences())

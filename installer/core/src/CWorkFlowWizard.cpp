@@ -247,14 +247,14 @@ int CWorkFlow::Normal(const CCmdLineContext& context, boost::shared_ptr<Configur
 
     if (!configuration->IsLoaded()) {
         if (!context.configurationPath.IsEmpty())
-            Output::Error(Output::ConfigurationNotLoaded, true);
+            ReportConfigurationNotLoaded(context, configuration.get(), true);
         CAtlString file;
         if (!context.files.empty())
             file = context.files.front();
         else if (!context.openedFiles.empty())
             file = context.openedFiles.front();
         if (!file.IsEmpty() && !readConfiguration(*configuration, file))
-            Output::Error(Output::ConfigurationNotLoaded, true);
+            ReportConfigurationNotLoaded(context, configuration.get(), true);
     }
     if (!configuration->IsLoaded()) {
         const WorkFlowWindows windows = WorkFlowWindows::Get();
@@ -301,7 +301,7 @@ int CWorkFlow::NormalImpl(GallerySet set)
     bool available = true;
     if (!context.source.IsEmpty()) {
         if (!controller->SetSource(context.source)) {
-            Output::Error(Output::SourceNotFound, true);
+            ReportSourceNotFound(context, set, true);
             return 1;
         }
     } else if (!controller->SetSource(configuration->GetSource())) {
@@ -316,7 +316,7 @@ int CWorkFlow::NormalImpl(GallerySet set)
             controller->m_strSource.Empty();
             available = false;
         } else {
-            Output::Error(Output::SourceNotFound, true);
+            ReportSourceNotFound(context, set, true);
             return 1;
         }
     }
@@ -386,7 +386,7 @@ int CWorkFlow::WaitForCD(const CCmdLineContext& context, boost::shared_ptr<Confi
         return 1;
     }
     if (!configuration || !configuration->IsLoaded()) {
-        Output::Error(Output::ConfigurationNotLoaded, true);
+        ReportConfigurationNotLoaded(context, configuration.get(), true);
         return 1;
     }
     // The wizard body reads the found folder as its source.

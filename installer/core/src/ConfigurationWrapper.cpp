@@ -193,16 +193,35 @@ const CAtlArray<CAtlString>& ConfigurationWrapper::GetLocaleList() const
 
 bool ConfigurationWrapper::ReadFromFile(const CAtlString& path)
 {
+    m_readFrom = path;
+    m_readFromRecord = false;
     return m_configuration->ReadFromFile(COrvanFilePath(path));
 }
 
 bool ConfigurationWrapper::ReadFromDir(const COrvanDirectoryPath& folder)
 {
+    m_readFrom = folder.GetDirectoryPathString();
+    m_readFromRecord = false;
     return m_configuration->ReadFromDir(folder);
+}
+
+CAtlString ConfigurationWrapper::LoadFailure() const
+{
+    if (m_readFrom.IsEmpty() || IsLoaded())
+        return CAtlString();
+    const CAtlString why = m_configuration->ErrorText();
+    CAtlString subject = m_readFrom;
+    // A record names the folder of its local copy: that is where to look.
+    const CAtlString folder = m_configuration->m_configurationFolder.GetDirectoryPathString();
+    if (m_readFromRecord && !folder.IsEmpty())
+        subject += L" (" + folder + L")";
+    return subject + L": " + (why.IsEmpty() ? CAtlString(L"not a configuration") : why);
 }
 
 bool ConfigurationWrapper::ReadFromPreferences(const CAtlString& guid)
 {
+    m_readFrom = guid;
+    m_readFromRecord = true;
     CGalleryInstallationItem::SetTargetLanguageList(GetLocaleList());
     const bool read = m_configuration->ReadFromPreferences(guid);
     CGalleryInstallationItem::SetTargetLanguageList(GetLocaleList());

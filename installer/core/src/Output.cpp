@@ -170,6 +170,20 @@ void Output::Error(const QString& translated, const CAtlStringA& english, bool s
         showMessageBox(request);
 }
 
+void Output::ErrorWithDetail(eStrings message, const CAtlString& detail, bool showBox)
+{
+    if (detail.IsEmpty()) {
+        Error(message, showBox);
+        return;
+    }
+    const QString shown = QString::fromWCharArray(detail.GetString(), detail.GetLength());
+    const QByteArray line = shown.toUtf8();
+    CAtlStringA english = GetString(message);
+    english += "\n";
+    english += CAtlStringA(line.constData(), line.size());
+    Error(GetTranslatedString(message) + QStringLiteral("\n\n") + shown, english, showBox);
+}
+
 int Output::Show(const AfxMessageBoxRequest& request)
 {
     if (presenter())

@@ -143,9 +143,17 @@ int mainImpl(int argc, char** argv, CApplicationFactory& factory)
     // install where nobody asked): the usage text, before anything is done.
     if (factory.HasParameterErrors())
         return factory.RunUsage();
-    if (s_noDisplay && (factory.Context().ui || !factory.ActionChosen())) {
+    if (s_noDisplay && factory.ShowsWindows()) {
         std::fputs("No display was found: this action shows windows. The actions without \"ui\" "
                    "(installall, installsome, downloadall, uninstall, ...) run without one.\n",
+            stderr);
+        return 1;
+    }
+    // Every elevation tool asks for the password in a window, which nobody
+    // could see or close.
+    if (s_noDisplay && factory.NeedsElevation()) {
+        std::fputs("No display was found: this action runs as root and would ask for the password in a "
+                   "window. Run it as root instead.\n",
             stderr);
         return 1;
     }

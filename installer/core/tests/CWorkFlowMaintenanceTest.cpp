@@ -227,6 +227,42 @@ TEST_F(Maintenance, UninstallElsewhereKeepsParentsAndLinkTargets)
     EXPECT_FALSE(QFileInfo::exists(destination + "/imsmanifest.xml"));
 }
 
+// A destination given as a link to its folder is pruned as a plain one is:
+// the emptied item folders in the link's folder go, links inside it are
+// never followed, and the link and its folder stay.
+TEST_F(Maintenance, UninstallThroughALinkPrunesAsAPlainDestination)
+{
+    for (const bool throughLink : { false, true }) {
+        SCOPED_TRACE(throughLink ? "link" : "plain");
+        const QString base = fresh(throughLink ? "linked" : "plain");
+        const QString folder = base + "/gallery";
+        const QString given = throughLink ? base + "/shortcut" : folder;
+        if (throughLink) {
+            QDir().mkpath(folder);
+            ASSERT_TRUE(QFile::link(folder, given));
+        }
+        const QString outside = fresh("outside-of-" + QFileInfo(base).fileName());
+        QDir().mkpath(outside + "/empty");
+        for (const bool planted : { true, false }) {
+            SCOPED_TRACE(planted ? "with a link inside" : "alone");
+            install(given);
+            ASSERT_TRUE(QFile::exists(folder + "/example-maps/grid.galleryitem"));
+            if (planted) {
+                ASSERT_TRUE(QFile::link(outside, folder + "/leads-out"));
+            }
+            const Console console = uninstall();
+            EXPECT_EQ(console.code, 0) << console.err;
+            EXPECT_TRUE(QFileInfo(outside + "/empty").isDir());
+            const QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                | QDir::NoDotAndDotDot);
+            EXPECT_EQ(left.join(' ').toStdString(), planted ? "leads-out" : "");
+            EXPECT_EQ(QFileInfo(folder).isDir(), throughLink || planted);
+            EXPECT_EQ(QFileInfo(given).isSymLink(), throughLink);
+            QFile::remove(folder + "/leads-out");
+        }
+    }
+}
+
 TEST_F(Maintenance, UninstallBadInput)
 {
     // A remote set keeps its content without the remote switch; its copy
@@ -258,11 +294,15 @@ TEST_F(Maintenance, UninstallBadInput)
         return CWorkFlow::Uninstall(context, boost::make_shared<ConfigurationWrapper>());
     });
     EXPECT_EQ(unloaded.code, 1);
-    EXPECT_EQ(unloaded.err, "Errors in parameters:\n   Unknown: -bogus\n\nCould not load the configuration.\n");
+    EXPECT_EQ(unloaded.err,
+        "Errors in parameters:\n   Unknown: -bogus\n\nCould not load the configuration.\n"
+        "no -configuration path or -guid gallery_id was given\n");
     RecursivePreferenceDeleteAll();
     const Console never = uninstall();
     EXPECT_EQ(never.code, 1);
-    EXPECT_EQ(never.err, "Could not load the configuration.\n");
+    EXPECT_EQ(never.err,
+        std::string("Could not load the configuration.\n") + GalleryGuid
+            + ": the gallery is not installed on this computer (it has no record)\n");
 
     // A destination that cannot be written: nothing is removed.
     const QString destination = fresh("unwritable") + "/gallery";

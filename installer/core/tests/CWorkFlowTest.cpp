@@ -49,16 +49,17 @@ TEST_F(WorkFlow, FailuresBeforeTheRun)
     const std::vector<Row> rows = {
         { "not loaded, install",
             [] { return CWorkFlow::InstallAll(unattended(), boost::make_shared<ConfigurationWrapper>()); }, 1, "",
-            "Could not load the configuration.\n" },
+            "Could not load the configuration.\nno -configuration path or -guid gallery_id was given\n" },
         { "not loaded, download",
             [] { return CWorkFlow::DownloadSome(unattended(), boost::make_shared<ConfigurationWrapper>()); }, 1,
-            "", "Could not load the configuration.\n" },
+            "", "Could not load the configuration.\nno -configuration path or -guid gallery_id was given\n" },
         { "copy not installed",
             [&] {
                 QDir(configurationPath).removeRecursively();
                 put(configurationPath, "not a folder");
                 CCmdLineContext context = unattended();
                 context.destination = wide(fresh("dest"));
+                context.source = wide(ExampleSource);
                 const int code = CWorkFlow::InstallAll(context, configuration());
                 QFile::remove(configurationPath);
                 return code;
@@ -68,6 +69,7 @@ TEST_F(WorkFlow, FailuresBeforeTheRun)
             [&] {
                 CCmdLineContext context = unattended();
                 context.destination = wide(blocked);
+                context.source = wide(ExampleSource);
                 return CWorkFlow::InstallAll(context, configuration());
             },
             1, "", "You must have write permissions for the destination directory:\n" + blocked.toStdString() + "\n" },
@@ -88,7 +90,9 @@ TEST_F(WorkFlow, FailuresBeforeTheRun)
                 context.source = wide(fresh("empty-source"));
                 return CWorkFlow::InstallAll(context, configuration());
             },
-            1, "", "Cannot find the source for this Gallery.\n" },
+            1, "",
+            "Cannot find the source for this Gallery.\n" + fresh("empty-source").toStdString()
+                + ": holds no \"gallery_categories.xml\"\n" },
         { "server not answering",
             [&] {
                 CCmdLineContext context = unattended();
@@ -130,7 +134,8 @@ TEST_F(WorkFlow, FailuresBeforeTheRun)
                 return CWorkFlow::DownloadAll(context, boost::make_shared<ConfigurationWrapper>());
             },
             1, "",
-            "Errors in parameters:\n   Unknown: -bogus\n   Missing value: -c\n\nCould not load the configuration.\n" },
+            "Errors in parameters:\n   Unknown: -bogus\n   Missing value: -c\n\nCould not load the configuration.\n"
+            "no -configuration path or -guid gallery_id was given\n" },
     };
     for (const Row& row : rows) {
         RecursivePreferenceDeleteAll();
@@ -172,7 +177,7 @@ TEST_F(WorkFlow, InstallFromFolderAndFromServerGiveTheSameGallery)
     EXPECT_EQ(record.count("<category "), 2);
 }
 
-TEST_F(WorkFlow, InstallSomeReportsUnknownAliases)
+TEST_F(WorkFlow, InstallSomeReportsUnknownAliasesAndFails)
 {
     CCmdLineContext context = unattended();
     const QString destination = fresh("some");
@@ -182,9 +187,10 @@ TEST_F(WorkFlow, InstallSomeReportsUnknownAliases)
     ASSERT_FALSE(wrapper->GetCategories().empty());
     context.categories = { wrapper->GetCategories().begin()->first, CAtlString(L"nosuch") };
     const Console console = run([&] { return CWorkFlow::InstallSome(context, wrapper); });
-    EXPECT_EQ(console.code, 0) << console.err;
+    // The known one is installed, but the run did not do all it was asked.
+    EXPECT_EQ(console.code, 1) << console.err;
     EXPECT_EQ(console.err, "Alias not found: nosuch\n");
-    EXPECT_EQ(console.out, "Done.\n");
+    EXPECT_EQ(console.out, "");
     EXPECT_EQ(bytesOf(destination + "/Uninstall/updateinfo.xml").count("<category "), 1);
 
     // Nothing named and no languages: nothing to do.
@@ -224,8 +230,9 @@ TEST_F(WorkFlow, DownloadThenInstallFromTheDownload)
     some.categories = { wrapper->GetCategories().begin()->first, CAtlString(L"nosuch") };
     server.clearLog();
     const Console picked = run([&] { return CWorkFlow::DownloadSome(some, wrapper); });
-    EXPECT_EQ(picked.code, 0) << picked.err;
-    EXPECT_EQ(picked.out, "alias not found: nosuch\nDone.\n");
+    // The known alias is fetched; the unknown one fails the run.
+    EXPECT_EQ(picked.code, 1) << picked.err;
+    EXPECT_EQ(picked.out, "alias not found: nosuch\n");
     EXPECT_EQ(bytesOf(partial + "/maps.gallery"), bytesOf(source + "/maps.gallery"));
     EXPECT_TRUE(QFile::exists(partial + "/gallery_categories.xml"));
     EXPECT_FALSE(server.requests().isEmpty());

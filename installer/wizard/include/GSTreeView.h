@@ -5,10 +5,11 @@
 // A wizard tree view: no branch lines or arrows, and Space, Return or
 // Enter toggle the current row exactly as a click does, because the views
 // select and edit nothing and all checking is done by the models on
-// clicked().
+// clicked(). Row texts are drawn in their own direction (sizes and Latin
+// titles keep their order right to left).
 class GSTreeView : public QTreeView {
 public:
-    using QTreeView::QTreeView;
+    explicit GSTreeView(QWidget* parent = nullptr);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

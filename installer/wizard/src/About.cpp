@@ -1,4 +1,5 @@
 #include "About.h"
+#include "LabelDirection.h"
 
 #include "AboutWidget.h"
 #include "ConfigurationWrapper.h"
@@ -116,6 +117,7 @@ About::About(boost::shared_ptr<ConfigurationWrapper> configuration_, QWidget* pa
     const QByteArray title = QString(configuration->GetTitle()).toUtf8();
     setWindowTitle(QCoreApplication::translate("About", title.constData()));
     OVLocale::AdjustTitlebarLayoutDirection(this);
+    AlignLabelsWithLayout(this);
 }
 
 About::~About() = default;

@@ -1,6 +1,14 @@
 #include "GSTreeView.h"
 
+#include "ShownAsWrittenDelegate.h"
+
 #include <QKeyEvent>
+
+GSTreeView::GSTreeView(QWidget* parent)
+    : QTreeView(parent)
+{
+    setItemDelegate(new ShownAsWrittenDelegate(this));
+}
 
 void GSTreeView::mousePressEvent(QMouseEvent* event)
 {

@@ -1,4 +1,5 @@
 #include "GalleryChooser.h"
+#include "LabelDirection.h"
 
 #include "COrvanFilePath.h"
 #include "ConfigurationWrapper.h"
@@ -127,6 +128,7 @@ GalleryChooser::GalleryChooser(boost::shared_ptr<ConfigurationWrapper> configura
 
     RefreshList();
     OVLocale::AdjustTitlebarLayoutDirection(this);
+    AlignLabelsWithLayout(this);
     Translate();
 }
 
@@ -201,7 +203,7 @@ void GalleryChooser::OnOk()
         done(1);
         return;
     }
-    Output::Error(Output::ConfigurationNotLoaded, true);
+    Output::ErrorWithDetail(Output::ConfigurationNotLoaded, configuration->LoadFailure(), true);
 }
 
 void GalleryChooser::OnBrowse()
@@ -216,7 +218,7 @@ void GalleryChooser::OnBrowse()
         done(2);
         return;
     }
-    Output::Error(Output::ConfigurationNotLoaded, true);
+    Output::ErrorWithDetail(Output::ConfigurationNotLoaded, configuration->LoadFailure(), true);
 }
 
 void GalleryChooser::OnUninstall()
@@ -235,7 +237,7 @@ void GalleryChooser::OnUninstall()
     auto chosen = boost::make_shared<ConfigurationWrapper>();
     chosen->ReadFromPreferences(record->m_name);
     if (!chosen->IsLoaded()) {
-        Output::Error(Output::ConfigurationNotLoaded, true);
+        Output::ErrorWithDetail(Output::ConfigurationNotLoaded, chosen->LoadFailure(), true);
         return;
     }
     if (!uninstallFunction)

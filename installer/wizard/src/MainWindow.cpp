@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "LabelDirection.h"
 
 #include "About.h"
 #include "ApplicationState.h"
@@ -207,6 +208,7 @@ MainWindow::MainWindow(boost::shared_ptr<CInstallationController> controller,
     help->hide();
     Translate();
     OVLocale::AdjustTitlebarLayoutDirection(this);
+    AlignLabelsWithLayout(this);
 }
 
 MainWindow::~MainWindow()

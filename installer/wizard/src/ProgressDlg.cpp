@@ -1,4 +1,5 @@
 #include "ProgressDlg.h"
+#include "LabelDirection.h"
 
 #include "CGalleryExtensionInfo.h"
 #include "CInstallationController.h"
@@ -140,6 +141,7 @@ ProgressDlg::ProgressDlg(boost::shared_ptr<CInstallationController> controller_,
     observer = new QtInstallationObserver(this);
     Translate();
     OVLocale::AdjustTitlebarLayoutDirection(this);
+    AlignLabelsWithLayout(this);
     ui->progressBarTotal->setValue(0);
     ui->labelAction->clear();
     ui->labelCurrentItem->SetFullText(QString());

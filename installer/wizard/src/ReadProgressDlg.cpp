@@ -1,4 +1,5 @@
 #include "ReadProgressDlg.h"
+#include "LabelDirection.h"
 
 #include "AboutWidget.h"
 #include "ConfigurationWrapper.h"
@@ -79,6 +80,7 @@ ReadProgressDlg::ReadProgressDlg(boost::shared_ptr<ConfigurationWrapper> configu
     splash->adjustSize();
     adjustSize();
     OVLocale::AdjustTitlebarLayoutDirection(this);
+    AlignLabelsWithLayout(this);
 }
 
 void ReadProgressDlg::Translate()

@@ -1,4 +1,5 @@
 #include "WaitForCDDlg.h"
+#include "LabelDirection.h"
 
 #include "AboutWidget.h"
 #include "CInstallationController.h"
@@ -72,6 +73,7 @@ WaitForCDDlg::WaitForCDDlg(
     layout->addWidget(splash);
 
     OVLocale::AdjustTitlebarLayoutDirection(this);
+    AlignLabelsWithLayout(this);
 }
 
 WaitForCDDlg::~WaitForCDDlg()

@@ -19,6 +19,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabBar>
 #include <QTranslator>
 #include <functional>
@@ -168,6 +169,17 @@ void expectFits(QWidget& window, const QString& name)
                 EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
                     << name.toStdString() << ": " << label->text().toStdString();
                 continue;
+            }
+            // A label at the start of its line follows the window's direction,
+            // whatever the direction of its text.
+            const Qt::Alignment alignment = label->alignment();
+            const Qt::Alignment shown = (alignment & Qt::AlignAbsolute)
+                ? alignment
+                : QStyle::visualAlignment(label->text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight, alignment);
+            if (!(alignment & Qt::AlignHCenter) && label->width() > label->sizeHint().width()) {
+                EXPECT_EQ(bool(shown & Qt::AlignRight), window.isRightToLeft())
+                    << name.toStdString() << ": " << describe(label).toStdString() << " \""
+                    << label->text().toStdString() << "\" lines up against the window's direction";
             }
             const int needed = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
             EXPECT_LE(needed, label->height()) << name.toStdString() << ": " << describe(label).toStdString()

@@ -138,9 +138,9 @@ TEST_F(Chooser, RecordsWithoutMetadataAreNotListedAndDoubleClickChooses)
     EXPECT_EQ(text(configuration->GetGuid()), SetGuid);
 }
 
-TEST_F(Chooser, UnloadableConfigurationShowsMessage0AndStaysOpen)
+TEST_F(Chooser, UnloadableConfigurationShowsMessage0WithTheReasonAndStaysOpen)
 {
-    addRecord("no-configuration", true, false);
+    const QString folder = addRecord("no-configuration", true, false);
     Boxes boxes;
     auto configuration = boost::make_shared<ConfigurationWrapper>();
     GalleryChooser chooser(configuration);
@@ -152,7 +152,9 @@ TEST_F(Chooser, UnloadableConfigurationShowsMessage0AndStaysOpen)
     EXPECT_EQ(chooser.result(), 0);
     EXPECT_FALSE(configuration->IsLoaded());
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text, "Could not load the configuration.");
+    // The fixed text, then the record, its folder and what is wrong there.
+    EXPECT_EQ(boxes.shown[0].text,
+        "Could not load the configuration.\n\nno-configuration (" + folder + "): \"configuration.xml\" is missing");
     EXPECT_EQ(boxes.shown[0].title, "Mosaiq");
     EXPECT_EQ(rows(chooser).size(), 1);
 }
@@ -188,7 +190,9 @@ TEST_F(Chooser, OtherGalleryTakesACollectionFile)
     openAnswer = folder + "/broken.gallerycollection";
     other->click();
     EXPECT_TRUE(chooser.isVisible());
-    EXPECT_EQ(boxes.texts(), QStringList({ "Could not load the configuration." }));
+    EXPECT_EQ(boxes.texts(),
+        QStringList({ "Could not load the configuration.\n\n" + folder
+            + "/broken.gallerycollection: the configuration archive cannot be unpacked" }));
 
     openAnswer = file;
     other->click();

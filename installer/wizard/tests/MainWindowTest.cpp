@@ -7,6 +7,9 @@
 #include "ProgressDlg.h"
 
 #include <QCheckBox>
+#include <QStandardItemModel>
+#include <QTabBar>
+#include <QAbstractScrollArea>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -602,4 +605,101 @@ TEST_F(MainWindowRun, TextsAreAskedForInTheirContexts)
              "QObject|Mosaiq",
          })
         EXPECT_EQ(translator.seen.count(expected), 1u) << expected;
+}
+
+namespace {
+
+// Where the words of the view's text lie: the columns, counted from the
+// first dark pixel, at which a gap of at least three columns without any
+// begins. Glyphs may differ by a pixel's shade, the gaps between words not.
+std::vector<int> wordGaps(QWidget& view)
+{
+    const QImage shot = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    std::vector<bool> dark(size_t(shot.width()), false);
+    for (int x = 0; x < shot.width(); ++x)
+        for (int y = 0; y < shot.height(); ++y)
+            dark[size_t(x)] = dark[size_t(x)] || qGray(shot.pixel(x, y)) < 100;
+    std::vector<int> gaps;
+    int first = -1;
+    int run = 0;
+    for (int x = 0; x < shot.width(); ++x) {
+        if (dark[size_t(x)]) {
+            if (first >= 0 && run >= 3)
+                gaps.push_back(x - run - first);
+            if (first < 0)
+                first = x;
+            run = 0;
+        } else {
+            ++run;
+        }
+    }
+    return gaps;
+}
+
+} // namespace
+
+// Right to left, a size and a Latin label with its colon keep the order
+// they are written in; the model keeps the plain text.
+TEST(WizardTreeDirection, RowsAreShownAsWritten)
+{
+    for (const char* text : { "6.0 KB", "0 bytes", "Total to add:" }) {
+        SCOPED_TRACE(text);
+        QStandardItemModel model;
+        model.appendRow(new QStandardItem(QString::fromUtf8(text)));
+        std::vector<int> gaps[2];
+        for (const Qt::LayoutDirection direction : { Qt::LeftToRight, Qt::RightToLeft }) {
+            GSTreeView view;
+            view.setLayoutDirection(direction);
+            view.setFrameShape(QFrame::NoFrame);
+            view.setHeaderHidden(true);
+            view.setRootIsDecorated(false);
+            view.setModel(&model);
+            view.resize(300, 60);
+            view.show();
+            QApplication::processEvents();
+            gaps[direction == Qt::RightToLeft] = wordGaps(*view.viewport());
+        }
+        ASSERT_FALSE(gaps[0].empty());
+        ASSERT_EQ(gaps[0].size(), gaps[1].size());
+        for (size_t i = 0; i < gaps[0].size(); ++i)
+            EXPECT_NEAR(gaps[0][i], gaps[1][i], 1) << "gap " << i;
+        EXPECT_EQ(model.item(0)->text(), QString::fromUtf8(text));
+    }
+}
+
+// However small the window is made, it keeps the size at which its labels,
+// buttons and views lie side by side without overlapping.
+TEST_F(MainWindowRun, SmallestWindowOverlapsNothing)
+{
+    Wizard w(s_source, fresh("smallest"));
+    ASSERT_TRUE(w.read());
+    w.show();
+    MainWindow& window = *w.window;
+    window.resize(300, 200);
+    QApplication::processEvents();
+    std::vector<QWidget*> shown;
+    for (QWidget* child : window.findChildren<QWidget*>()) {
+        if (!child->isVisibleTo(&window) || !(qobject_cast<QLabel*>(child) || qobject_cast<QAbstractButton*>(child)
+                || qobject_cast<QAbstractItemView*>(child) || qobject_cast<QLineEdit*>(child)))
+            continue;
+        bool inView = false;
+        for (QWidget* p = child->parentWidget(); p && p != &window; p = p->parentWidget())
+            inView = inView || qobject_cast<QAbstractScrollArea*>(p) || qobject_cast<QTabBar*>(p);
+        if (!inView)
+            shown.push_back(child);
+    }
+    ASSERT_GT(shown.size(), 5u);
+    const auto placed = [&](QWidget* child) { return QRect(child->mapTo(&window, QPoint(0, 0)), child->size()); };
+    for (QWidget* child : shown) {
+        EXPECT_TRUE(window.rect().contains(placed(child))) << child->objectName().toStdString();
+        if (auto* label = qobject_cast<QLabel*>(child)) {
+            EXPECT_GE(label->height(), label->sizeHint().height()) << label->text().toStdString();
+        }
+        for (QWidget* other : shown) {
+            if (other != child && !child->isAncestorOf(other) && !other->isAncestorOf(child)) {
+                EXPECT_FALSE(placed(child).intersects(placed(other)))
+                    << child->objectName().toStdString() << " overlaps " << other->objectName().toStdString();
+            }
+        }
+    }
 }
