@@ -20,6 +20,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace ConfigurationXml;
@@ -94,6 +95,9 @@ bool CConfiguration::ReadFromDir(const COrvanDirectoryPath& folder)
     m_configurationFolder = folder;
     if (folder.IsEmptyPath() || !folder.DirectoryExists())
         return Fail(L"the configuration folder does not exist");
+    struct stat entry {};
+    if (::stat(folder.GetDirectoryPathStringA_UTF8(), &entry) != 0 || !S_ISDIR(entry.st_mode))
+        return Fail(L"the configuration is not a folder");
     if (::access(folder.GetDirectoryPathStringA_UTF8(), R_OK | X_OK) != 0)
         return Fail(L"the configuration folder is not readable");
     m_files->SetRoot(folder);

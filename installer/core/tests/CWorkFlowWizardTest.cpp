@@ -403,7 +403,10 @@ TEST_F(WizardRoad, FailuresEndWithTheirBoxesAndCodes)
                 context.files = { wide(file) };
                 return wizard(context, boost::make_shared<ConfigurationWrapper>());
             },
-            { { AfxMessageBoxRequest::Critical, Title, NotLoaded } }, { "chooser" }, 0 },
+            { { AfxMessageBoxRequest::Critical, Title,
+                NotLoaded + "\n\n" + (mosaiq::test::rootDir() + "/road/bare/notes.txt").toStdString()
+                    + ": the configuration is not a folder" } },
+            { "chooser" }, 0 },
         { "chooser cancelled",
             [&] { return wizard(CCmdLineContext(), boost::make_shared<ConfigurationWrapper>()); }, {},
             { "chooser" }, 0 },
@@ -419,7 +422,10 @@ TEST_F(WizardRoad, FailuresEndWithTheirBoxesAndCodes)
             { { AfxMessageBoxRequest::Critical, Title, "Could not copy the configuration files." } }, {}, 1 },
         { "given source not found",
             [&] { return wizard(inFolder(fresh("dest"), fresh("empty")), configuration()); },
-            { { AfxMessageBoxRequest::Critical, Title, sourceNotFound } }, { "licence" }, 1 },
+            { { AfxMessageBoxRequest::Critical, Title,
+                sourceNotFound + "\n\n" + (mosaiq::test::rootDir() + "/road/empty").toStdString()
+                    + ": holds no \"gallery_categories.xml\"" } },
+            { "licence" }, 1 },
         { "no source, no server, no offline copy",
             [&] {
                 SetOptions options;
@@ -427,7 +433,8 @@ TEST_F(WizardRoad, FailuresEndWithTheirBoxesAndCodes)
                 return wizard(inFolder(fresh("dest")), configuration(options));
             },
             { { AfxMessageBoxRequest::Critical, Title, serverDown },
-                { AfxMessageBoxRequest::Critical, Title, sourceNotFound } },
+                { AfxMessageBoxRequest::Critical, Title,
+                    sourceNotFound + "\n\nno -source folder was given and the configuration names none" } },
             { "licence" }, 1 },
         { "reading fails",
             [&] {
@@ -481,7 +488,9 @@ TEST_F(WizardRoad, FailuresEndWithTheirBoxesAndCodes)
                 return CWorkFlow::WaitForCD(
                     inFolder(fresh("dest"), fresh("disc")), boost::make_shared<ConfigurationWrapper>());
             },
-            { { AfxMessageBoxRequest::Critical, Title, NotLoaded } }, {}, 1 },
+            { { AfxMessageBoxRequest::Critical, Title,
+                NotLoaded + "\n\nno -configuration path or -guid gallery_id was given" } },
+            {}, 1 },
         { "disc dialog cancelled",
             [&] { return CWorkFlow::WaitForCD(inFolder(fresh("dest"), fresh("disc")), configuration()); }, {},
             { "disc dialog" }, 0 },
