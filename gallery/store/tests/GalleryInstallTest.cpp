@@ -228,6 +228,73 @@ TEST_F(GalleryInstall, UninstallKeepsWhatAnotherCollectionShares)
     CGallery::DisplayResources.reset();
 }
 
+// Lists may hold several nodes of one identifier: each node of the
+// collection takes out the first match the list still holds, from the
+// collection's end, and a folder goes once it is empty. Letter case tells
+// identifiers apart.
+TEST_F(GalleryInstall, UnMergeTakesEachMatchOnceInListOrder)
+{
+    CGalleryOrganization* organization = gallery.Organization(L"org");
+    CGalleryActivity* f1 = Tree::Folder(organization, nullptr, L"f");
+    Tree::Item(f1, L"a", L"a-1.png");
+    Tree::Item(f1, L"A", L"A.png");
+    Tree::Item(f1, L"a", L"a-2.png");
+    Tree::Item(f1, L"b", L"b.png");
+    Tree::Item(Tree::Folder(organization, nullptr, L"g"), L"x", L"x-1.png");
+    Tree::Item(Tree::Folder(organization, nullptr, L"g"), L"x", L"x-2.png");
+    Tree::Item(Tree::Folder(organization, nullptr, L"f"), L"a", L"a-3.png");
+    for (const char* file : { "a-1.png", "A.png", "a-2.png", "b.png", "x-1.png", "x-2.png", "a-3.png" })
+        write(bytes(content) + "/" + file);
+
+    Tree collection(L"coll");
+    CGalleryOrganization* theirs = collection.Organization(L"org");
+    Tree::Item(Tree::Folder(theirs, nullptr, L"g"), L"x", L"x.png");
+    Tree::Item(Tree::Folder(theirs, nullptr, L"g"), L"x", L"x.png");
+    CGalleryActivity* f = Tree::Folder(theirs, nullptr, L"f");
+    Tree::Item(f, L"a", L"a.png");
+    Tree::Item(f, L"a", L"a.png");
+    ASSERT_EQ(gallery->UnMerge(collection.get()), S_OK);
+
+    std::vector<std::wstring> left;
+    const CGalleryActivityCollection* folders = organization->GetActivities();
+    ASSERT_EQ(folders->GetCount(), 2u);
+    for (unsigned long i = 0; i < folders->GetCount(); ++i) {
+        EXPECT_STREQ(folders->GetAt(i)->GetIdentifier(), L"f");
+        for (unsigned long j = 0; j < folders->GetAt(i)->GetFiles()->GetCount(); ++j)
+            left.emplace_back(folders->GetAt(i)->GetFiles()->GetAt(j)->GetHref());
+    }
+    EXPECT_EQ(left, (std::vector<std::wstring> { L"A.png", L"b.png", L"a-3.png" }));
+    for (const char* gone : { "a-1.png", "a-2.png", "x-1.png", "x-2.png" })
+        EXPECT_FALSE(InGallery(gone)) << gone;
+    EXPECT_TRUE(InGallery("a-3.png") && InGallery("A.png"));
+}
+
+// A merged item updates the first item of its identifier; one the folder
+// lacks moves over, and a second of the same identifier in the collection
+// then updates that one.
+TEST_F(GalleryInstall, MergeMatchesTheFirstItemOfAnIdentifier)
+{
+    CGalleryActivity* folder = Tree::Folder(gallery.Organization(L"org"), nullptr, L"f");
+    Tree::Item(folder, L"x", L"x-1.png");
+    Tree::Item(folder, L"x", L"x-2.png");
+    Tree collection(L"coll-m");
+    CGalleryActivity* theirs = Tree::Folder(collection.Organization(L"org"), nullptr, L"f");
+    Tree::Item(theirs, L"x", L"x-new.png");
+    Tree::Item(theirs, L"n", L"n-1.png");
+    Tree::Item(theirs, L"n", L"n-2.png");
+    Tree::Item(theirs, L"X", L"big-x.png");
+    Source(collection, L"source-m", { "x-new.png", "n-1.png", "n-2.png", "big-x.png" });
+    ASSERT_EQ(gallery->Install(collection.slot(), nullptr, nullptr), S_OK);
+
+    std::vector<std::wstring> items;
+    for (unsigned long j = 0; j < folder->GetFiles()->GetCount(); ++j) {
+        const CGalleryFile* item = folder->GetFiles()->GetAt(j);
+        items.push_back(std::wstring(item->GetIdentifier()) + L"=" + item->GetHref());
+        EXPECT_EQ(item->GetParent(), folder);
+    }
+    EXPECT_EQ(items, (std::vector<std::wstring> { L"x=x-new.png", L"x=x-2.png", L"n=n-2.png", L"X=big-x.png" }));
+}
+
 TEST_F(GalleryInstall, UninstallCopyThatCannotGoChangesNothing)
 {
     if (::geteuid() == 0)
