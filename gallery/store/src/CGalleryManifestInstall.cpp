@@ -115,6 +115,14 @@ HRESULT mergeItems(CGalleryActivity* into, CGalleryFileCollection* targetItems, 
     return hr;
 }
 
+// A collection installed: given away whole, S_OK or 4 for a replaced copy.
+HRESULT finishInstall(CGalleryManifest** collection, bool replaced)
+{
+    (*collection)->Dispose();
+    CGalleryManifest::DeleteInstance(collection);
+    return replaced ? 4 : S_OK;
+}
+
 HRESULT MergeGalleryActivities(CGalleryOrganization* organization, CGalleryActivity* parent,
     CGalleryActivityCollection* target, CGalleryActivityCollection* source)
 {
@@ -350,6 +358,24 @@ std::vector<const CGalleryFile*> itemsOf(const CGalleryOrganizationCollection* o
     return items;
 }
 
+// The raw hrefs of every item of a collection.
+std::vector<CAtlString> collectionHrefs(const CGalleryOrganizationCollection* organizations)
+{
+    std::vector<CAtlString> hrefs;
+    for (const CGalleryFile* item : itemsOf(organizations))
+        hrefs.emplace_back(item->GetHref());
+    return hrefs;
+}
+
+// Out of the tree already: released, their files left alone.
+void disposeRemoved(const RemovedList& removed)
+{
+    POSITION pos = removed->GetHeadPosition();
+    while (pos)
+        disposeItem(removed->GetNext(pos));
+    removed->RemoveAll();
+}
+
 } // namespace
 
 bool CGalleryManifest::NamesGalleryFiles(const COrvanDirectoryPath& target) const
@@ -521,32 +547,53 @@ HRESULT CGalleryManifest::Install(
     bool replaced = false;
     COrvanFilePath copy;
     COrvanFilePath xml;
+    COrvanFilePath pending;
+    std::vector<CAtlString> hrefs;
     if (!targetFolder) {
         copy = GetUninstallFilePath((*collection)->GetIdentifier(), content);
         xml = COrvanFilePath(CAtlString((*collection)->GetXmlPath()));
         // Without its copy the collection could never be uninstalled.
         if (copy.IsEmptyPath() || xml.IsEmptyPath() || !xml.FileExists())
             return E_FAIL;
+        if ((*collection)->NamesGalleryFiles(content))
+            return E_FAIL;
         replaced = copy.FileExists();
-    }
-    // The files first, then the manifest that names them, then the copy that
-    // records the collection as installed: a process killed between any two
-    // steps leaves a record that never claims more than is on disc, and the
-    // next installation finds what is missing and completes it.
-    HRESULT hr = Merge(*collection, firstFolder, targetFolder);
-    if (FAILED(hr))
-        return hr;
-    if (!targetFolder) {
-        if (FAILED(hr = SaveAs(GetXmlPath(), false)))
+        // An earlier install that never finished is undone first: its
+        // record of what it placed is about to be written over.
+        HRESULT hr = RollBackInterruptedInstall();
+        if (FAILED(hr))
             return hr;
-        // Beside the old copy and renamed over it: the old one stays until
-        // the new one is whole, and a link in its place is replaced.
-        if (!GalleryStagedCopy::Copy(xml, copy))
+        // What the collection may place is on disc before the first file:
+        // a failure below, or a process killed at any point before the
+        // uninstall copy, leaves a record of it that the undo finds.
+        pending = GetPendingInstallFilePath();
+        hrefs = collectionHrefs((*collection)->GetOrganizations());
+        if (pending.IsEmptyPath() || !GalleryStagedCopy::Copy(xml, pending))
             return E_FAIL;
     }
-    (*collection)->Dispose();
-    CGalleryManifest::DeleteInstance(collection);
-    return replaced ? 4 : S_OK;
+    // The files first, then the manifest that names them, then the copy that
+    // records the collection as installed, then the pending record goes: a
+    // process killed between any two steps leaves a record that never
+    // claims more than is on disc, and the next run undoes what the pending
+    // one names and the manifest does not record.
+    HRESULT hr = Merge(*collection, firstFolder, targetFolder);
+    if (targetFolder)
+        return FAILED(hr) ? hr : finishInstall(collection, replaced);
+    bool saved = false;
+    if (SUCCEEDED(hr))
+        saved = SUCCEEDED(hr = SaveAs(GetXmlPath(), false));
+    // Beside the old copy and renamed over it: the old one stays until the
+    // new one is whole, and a link in its place is replaced.
+    if (SUCCEEDED(hr) && !GalleryStagedCopy::Copy(xml, copy))
+        hr = E_FAIL;
+    if (FAILED(hr)) {
+        // The tree takes back what its file holds unless the file has the
+        // collection already; what was copied goes.
+        UndoInstall(pending, &hrefs, !saved);
+        return hr;
+    }
+    CFileManipulator::DeleteFile(pending);
+    return finishInstall(collection, replaced);
 }
 
 namespace {
@@ -565,24 +612,6 @@ bool mayRemoveEntry(const COrvanFilePath& path)
     // A sticky folder lets only the owners (and root) remove an entry.
     const uid_t user = ::geteuid();
     return !(folderInfo.st_mode & S_ISVTX) || user == 0 || entryInfo.st_uid == user || folderInfo.st_uid == user;
-}
-
-// The raw hrefs of every item of a collection.
-std::vector<CAtlString> collectionHrefs(const CGalleryOrganizationCollection* organizations)
-{
-    std::vector<CAtlString> hrefs;
-    for (const CGalleryFile* item : itemsOf(organizations))
-        hrefs.emplace_back(item->GetHref());
-    return hrefs;
-}
-
-// Out of the tree already: released, their files left alone.
-void disposeRemoved(const RemovedList& removed)
-{
-    POSITION pos = removed->GetHeadPosition();
-    while (pos)
-        disposeItem(removed->GetNext(pos));
-    removed->RemoveAll();
 }
 
 } // namespace
@@ -980,5 +1009,100 @@ HRESULT CGalleryManifest::Repair()
     disposeManifest(rebuilt);
     old->Dispose();
     CGalleryOrganizationCollection::DeleteInstance(&old);
+    return S_OK;
+}
+
+COrvanFilePath CGalleryManifest::GetPendingInstallFilePath() const
+{
+    if (GetContentDirectoryPath().IsEmptyPath())
+        return COrvanFilePath();
+    return GetUninstallDirectoryPath().CreateFilePath(L"install-pending.xml");
+}
+
+bool CGalleryManifest::HasInterruptedInstall() const
+{
+    const COrvanFilePath pending = GetPendingInstallFilePath();
+    struct stat info {};
+    return !pending.IsEmptyPath() && ::lstat(pending.GetFilePathStringA_UTF8().GetString(), &info) == 0;
+}
+
+HRESULT CGalleryManifest::RollBackInterruptedInstall()
+{
+    if (!HasInterruptedInstall())
+        return S_FALSE;
+    return UndoInstall(GetPendingInstallFilePath(), nullptr, false);
+}
+
+bool CGalleryManifest::TakeTreeFromFile()
+{
+    const COrvanFilePath xml { CAtlString(GetXmlPath()) };
+    if (CGallery::IsEmptyString(GetXmlPath()) || !xml.FileExists() || !m_pOrganizations)
+        return false;
+    CGalleryManifest* file = nullptr;
+    if (FAILED(CreateInstance(&file)))
+        return false;
+    if (file->Open(GetXmlPath(), nullptr, false) != S_OK || !file->GetOrganizations()) {
+        disposeManifest(file);
+        return false;
+    }
+    m_pOrganizations->Dispose();
+    moveOrganizations(file->GetOrganizations(), m_pOrganizations, this);
+    disposeManifest(file);
+    return true;
+}
+
+HRESULT CGalleryManifest::UndoInstall(
+    const COrvanFilePath& pending, const std::vector<CAtlString>* placed, bool treeAhead)
+{
+    CGalleryManifest* collection = nullptr;
+    HRESULT hr = CreateInstance(&collection);
+    if (FAILED(hr))
+        return hr;
+    const bool read = collection->Open(pending.GetFilePathString().GetString(), nullptr, false) == S_OK;
+    // Install refuses such a collection before placing anything: nothing
+    // of it is here, and no file may go by its hrefs.
+    if (read && UnMergeNamesGalleryFiles(collection)) {
+        disposeManifest(collection);
+        CFileManipulator::DeleteFile(pending);
+        return S_OK;
+    }
+    const std::vector<CAtlString> hrefs
+        = placed ? *placed : (read ? collectionHrefs(collection->GetOrganizations()) : std::vector<CAtlString>());
+
+    GalleryScopedLock lock;
+    if (treeAhead && !TakeTreeFromFile()) {
+        // No file to take the tree from (a first install): what the
+        // collection brought is taken out below.
+        SetUpdated(true);
+    }
+    // With its uninstall copy in place the collection stays installed (an
+    // update that failed): its items are the copy's, and only files no
+    // item names go.
+    struct stat record {};
+    const bool recorded = read
+        && ::stat(GetUninstallFilePath(collection->GetIdentifier(), GetContentDirectoryPath())
+                      .GetFilePathStringA_UTF8()
+                      .GetString(),
+               &record)
+            == 0
+        && S_ISREG(record.st_mode);
+    const RemovedList removed = boost::make_shared<CAtlList<CGalleryFile*>>(10);
+    if (read && !recorded) {
+        UnMergeTree(collection, removed);
+        // The file may name them: it is saved before any of their files go.
+        if (!removed->IsEmpty() && !CGallery::IsEmptyString(GetXmlPath())
+            && FAILED(hr = SaveAs(GetXmlPath(), false))) {
+            SetUpdated(true);
+            lock.Release();
+            disposeRemoved(removed);
+            disposeManifest(collection);
+            return hr;
+        }
+    }
+    DeleteUnreferencedFiles(removed, true);
+    DeleteUnusedHrefs(hrefs);
+    lock.Release();
+    disposeManifest(collection);
+    CFileManipulator::DeleteFile(pending);
     return S_OK;
 }
