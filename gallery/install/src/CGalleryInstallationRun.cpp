@@ -498,6 +498,13 @@ HRESULT CGalleryInstallationRun::Run()
         const CAtlStringA content = destination->GetContentDirectoryPath().GetDirectoryPathStringA_UTF8();
         if (!content.IsEmpty())
             RemoveKilledRunLeftovers(std::string(content.GetString()));
+        // An install a killed run left half done is undone before anything
+        // else: an uninstall then finds nothing it cannot see, and an
+        // install does the collection again whole.
+        if (destination->HasInterruptedInstall()) {
+            BeforeChange();
+            destination->RollBackInterruptedInstall();
+        }
         // A rebuild that a killed run owed.
         const COrvanFilePath marker = RepairPendingFile();
         if (!marker.IsEmptyPath() && marker.FileExists())

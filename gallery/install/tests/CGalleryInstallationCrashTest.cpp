@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <random>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -328,6 +329,64 @@ TEST_F(InstallCrashTest, KilledUninstallsAreCompletedByTheNextUninstall)
         EXPECT_EQ(left,
             QStringList({ "Uninstall/gallery_categories.xml", "imsmanifest.xml", "mine.txt" }));
     });
+}
+
+// What an uninstall of everything may leave: the gallery's own files and
+// the user's. Whatever the install before it got to.
+void expectOnlyOwnAndUserFiles(const QString& destination)
+{
+    const QStringList allowed { "Uninstall/gallery_categories.xml", "imsmanifest.xml", "imsmanifest.xml.gz",
+        "mine.txt" };
+    QStringList left = filesBelow(destination);
+    for (const QString& name : allowed)
+        left.removeAll(name);
+    EXPECT_EQ(left.size(), 0) << "left: " << left.mid(0, 5).join(' ').toStdString();
+    EXPECT_EQ(fileBytes(destination + "/mine.txt"), QByteArray("the user's own file"));
+}
+
+// An install killed at any point, then an uninstall of what is installed:
+// nothing of the install is left, whatever the kill cut short.
+TEST_F(InstallCrashTest, KilledFreshInstallsLeaveNothingAfterAnUninstall)
+{
+    const qint64 length = runChild(destination, v1, CrashAction::Install, -1);
+    killAcrossRun(length, [&](qint64 ms, bool, bool) {
+        QDir(destination).removeRecursively();
+        ASSERT_TRUE(putFile(destination + "/mine.txt", "the user's own file"));
+        runChild(destination, v1, CrashAction::Install, ms);
+        ASSERT_NO_FATAL_FAILURE(expectSound(true));
+        ASSERT_TRUE(SUCCEEDED(runEngine(destination, v1, CrashAction::Uninstall)));
+        ASSERT_NO_FATAL_FAILURE(expectOnlyOwnAndUserFiles(destination));
+    });
+}
+
+// A disc that fills during an install (files limited in size, SIGXFSZ
+// ignored, so that writes past the limit fail as on a full disc): the
+// collections whose manifest save failed take back what they copied, and
+// the later uninstall leaves nothing of the install.
+TEST_F(InstallCrashTest, AFullDiscDuringAnInstallLeavesNothingAfterAnUninstall)
+{
+    QDir().mkpath(destination);
+    ASSERT_TRUE(putFile(destination + "/mine.txt", "the user's own file"));
+    // One collection's manifest fits, the gallery's with two does not.
+    const qint64 collection = QFileInfo(v1 + "/c1/imsmanifest.xml").size();
+    ASSERT_GT(collection, 0);
+    const rlim_t limit = rlim_t(collection) * 3 / 2;
+    const pid_t child = fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit files { limit, limit };
+        setrlimit(RLIMIT_FSIZE, &files);
+        _exit(runEngine(destination, v1, CrashAction::Install) == S_OK ? 0 : 3);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 3) << "the install did not fail";
+    ASSERT_NO_FATAL_FAILURE(expectSound(true));
+
+    ASSERT_TRUE(SUCCEEDED(runEngine(destination, v1, CrashAction::Uninstall)));
+    ASSERT_NO_FATAL_FAILURE(expectOnlyOwnAndUserFiles(destination));
 }
 
 // A gallery whose files were lost after a completed run (or by a run of an

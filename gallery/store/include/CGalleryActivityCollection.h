@@ -11,6 +11,7 @@
 #include "WinTypes.h"
 
 #include <cstdint>
+#include <vector>
 
 class CGallerySerializationStream;
 class GalleryCacheFixup;
@@ -45,6 +46,9 @@ public:
     HRESULT AddRange(const CGalleryActivityCollection* other);
     // S_FALSE out of range; the folder is not released.
     HRESULT RemoveAt(unsigned long index);
+    // Every folder i with marked[i] at once, the others kept in order; none
+    // is released.
+    void RemoveMarked(const std::vector<bool>& marked);
     // Frees the array; the folders untouched.
     void RemoveAll();
 

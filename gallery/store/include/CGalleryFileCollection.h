@@ -12,6 +12,7 @@
 #include "WinTypes.h"
 
 #include <cstdint>
+#include <vector>
 
 class CGallerySerializationStream;
 class GalleryCacheFixup;
@@ -44,6 +45,9 @@ public:
     HRESULT AddRange(const CGalleryFileCollection* other);
     // Nothing out of range; the item is not released.
     void RemoveAt(unsigned long index);
+    // Every item i with marked[i] at once, the others kept in order; none
+    // is released.
+    void RemoveMarked(const std::vector<bool>& marked);
     // Frees the array; the items untouched.
     void RemoveAll();
 

@@ -161,11 +161,28 @@ public:
     // collection. S_OK, or 4 when an earlier copy for the same identifier
     // was replaced. A failure leaves the collection to the caller.
     //
-    // Order on disc: the item files (each staged beside its name and renamed
-    // over it, the file system synced once), then this manifest saved to its
-    // own XML file, then the uninstall copy. A failed save or copy is
-    // returned; the copy is then not written.
+    // Order on disc: a pending record of the collection ("Uninstall/
+    // install-pending.xml", a copy of its XML file), the item files (each
+    // staged beside its name and renamed over it, the file system synced
+    // once), then this manifest saved to its own XML file, then the
+    // uninstall copy, then the pending record goes. A failure after the
+    // pending record is written is returned once the install is undone
+    // (see RollBackInterruptedInstall): this manifest takes back the tree
+    // its file holds, and the copied files no item names go. An earlier
+    // install left unfinished is rolled back first.
     HRESULT Install(CGalleryManifest** collection, CGalleryActivity** firstFolder, CGalleryActivity* targetFolder);
+    // Whether an install of a collection began here and never finished (a
+    // process killed, an undo that could not save): its pending record is
+    // in "Uninstall".
+    bool HasInterruptedInstall() const;
+    // Undoes what the pending record names and the gallery does not record
+    // as installed: without an uninstall copy of the collection its items
+    // are taken out of this manifest (saved when any were); then every
+    // file of the collection that no item names goes, and the pending
+    // record last. S_FALSE when there is none. A failed save is returned
+    // with no file deleted and the record kept, for the next run. This
+    // manifest must hold what its file holds.
+    HRESULT RollBackInterruptedInstall();
     // Copies the collection's item files into this content folder, then
     // moves or matches its organizations (into targetFolder's sub-folders
     // when given). firstFolder, when given, receives a folder to show.
@@ -267,6 +284,15 @@ private:
     HRESULT UnMergeTree(const CGalleryManifest* collection, const boost::shared_ptr<CAtlList<CGalleryFile*>>& removed);
     // Deletes the files of hrefs that no item of the tree uses.
     void DeleteUnusedHrefs(const std::vector<CAtlString>& hrefs);
+    // "install-pending.xml" in "Uninstall"; empty without a content folder.
+    COrvanFilePath GetPendingInstallFilePath() const;
+    // RollBackInterruptedInstall for the pending record, with the hrefs the
+    // collection placed when known; with treeAhead the tree first takes
+    // back what its file holds (a merge that was never saved).
+    HRESULT UndoInstall(const COrvanFilePath& pending, const std::vector<CAtlString>* placed, bool treeAhead);
+    // Replaces the tree with the one this manifest's XML file holds; false,
+    // with the tree unchanged, when the file is missing or does not read.
+    bool TakeTreeFromFile();
     // CopyFiles; with takeScratch, a manifest read from an unpacked archive
     // (its own scratch folder) gives its files away: each is renamed into
     // place where it can be, and is gone from the scratch folder after.

@@ -11,6 +11,7 @@
 #include "WinTypes.h"
 
 #include <cstdint>
+#include <vector>
 
 class CGalleryOrganization;
 
@@ -50,6 +51,9 @@ public:
     HRESULT AddRange(const CGalleryOrganizationCollection* other);
     // S_FALSE out of range; the organization is not released.
     HRESULT RemoveAt(unsigned long index);
+    // Every organization i with marked[i] at once, the others kept in
+    // order; none is released.
+    void RemoveMarked(const std::vector<bool>& marked);
     // Frees the array; the organizations untouched.
     void RemoveAll();
 

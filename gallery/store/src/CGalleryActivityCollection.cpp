@@ -90,6 +90,14 @@ HRESULT CGalleryActivityCollection::RemoveAt(unsigned long index)
     return hr;
 }
 
+void CGalleryActivityCollection::RemoveMarked(const std::vector<bool>& marked)
+{
+    m_nCount = GalleryNodeList::KeepUnmarked(m_pActivities, m_nCount, marked);
+    // As RemoveAt: no array when empty.
+    if (m_nCount == 0)
+        RemoveAll();
+}
+
 void CGalleryActivityCollection::RemoveAll()
 {
     CGalleryActivitySlot* slots = m_pActivities;

@@ -101,6 +101,14 @@ void CGalleryFileCollection::RemoveAt(unsigned long index)
         m_nCapacity = 0;
 }
 
+void CGalleryFileCollection::RemoveMarked(const std::vector<bool>& marked)
+{
+    m_nCount = GalleryNodeList::KeepUnmarked(m_pItems, m_nCount, marked);
+    // As RemoveAt: no array when empty.
+    if (m_nCount == 0)
+        RemoveAll();
+}
+
 void CGalleryFileCollection::RemoveAll()
 {
     CGalleryFileSlot* slots = m_pItems;

@@ -16,6 +16,7 @@
 #include "CGalleryOrganization.h"
 #include "CGalleryOrganizationCollection.h"
 #include "GalleryContentPath.h"
+#include "GalleryIdentifierIndex.h"
 #include "GalleryManifestHref.h"
 #include "GalleryScopedLock.h"
 #include "GalleryStagedCopy.h"
@@ -29,6 +30,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -72,110 +74,235 @@ void disposeFolder(CGalleryActivity* folder)
     CGalleryActivity::DeleteInstance(&folder);
 }
 
+// The source's items into the target folder's, matched by identifier: a
+// new one moves over, a known one gives its href, titles, keywords, format
+// and sort order to the one there.
+HRESULT mergeItems(CGalleryActivity* into, CGalleryFileCollection* targetItems, CGalleryFileCollection* items)
+{
+    if (!items || !targetItems)
+        return S_OK;
+    GalleryIdentifierIndex index(targetItems);
+    // Taken out of the source once, at the end: one by one would shift the
+    // rest of the list each time.
+    std::vector<bool> moved(items->GetCount());
+    bool anyMoved = false;
+    HRESULT hr = S_OK;
+    for (unsigned long j = 0; j < items->GetCount() && SUCCEEDED(hr); ++j) {
+        CGalleryFile* item = items->GetAt(j);
+        if (!item)
+            continue;
+        const unsigned long at = index.Find(item->GetIdentifier());
+        if (at == GalleryIdentifierIndex::None) {
+            if (FAILED(hr = targetItems->Add(item)))
+                break;
+            index.Append(item->GetIdentifier(), targetItems->GetCount() - 1);
+            moved[j] = true;
+            anyMoved = true;
+            item->SetParent(into);
+            continue;
+        }
+        CGalleryFile* existing = targetItems->GetAt(at);
+        CGalleryMetadata* from = item->GetMetadata();
+        CGalleryMetadata* to = existing->GetMetadata();
+        if (FAILED(hr = existing->SetHref(item->GetHref())) || FAILED(hr = takeTitlesAndKeywords(to, from)))
+            break;
+        if (from && to && SUCCEEDED(hr = to->SetFormat(from->GetFormat())))
+            hr = to->SetSortOverride(from->GetSortOverride());
+    }
+    // Whatever moved belongs to the target alone, a failure or not.
+    if (anyMoved)
+        items->RemoveMarked(moved);
+    return hr;
+}
+
+// A collection installed: given away whole, S_OK or 4 for a replaced copy.
+HRESULT finishInstall(CGalleryManifest** collection, bool replaced)
+{
+    (*collection)->Dispose();
+    CGalleryManifest::DeleteInstance(collection);
+    return replaced ? 4 : S_OK;
+}
+
 HRESULT MergeGalleryActivities(CGalleryOrganization* organization, CGalleryActivity* parent,
     CGalleryActivityCollection* target, CGalleryActivityCollection* source)
 {
     if (!target || !source)
         return S_OK;
-    unsigned long i = 0;
-    while (i < source->GetCount()) {
+    GalleryIdentifierIndex index(target);
+    std::vector<bool> moved(source->GetCount());
+    bool anyMoved = false;
+    HRESULT hr = S_OK;
+    for (unsigned long i = 0; i < source->GetCount() && SUCCEEDED(hr); ++i) {
         CGalleryActivity* folder = source->GetAt(i);
-        CGalleryActivity* matched = folder ? target->GetByIdentifier(folder->GetIdentifier()) : nullptr;
-        if (folder && !matched) {
-            HRESULT hr = target->Add(folder);
-            if (FAILED(hr))
-                return hr;
-            source->RemoveAt(i);
+        if (!folder)
+            continue;
+        const unsigned long at = index.Find(folder->GetIdentifier());
+        if (at == GalleryIdentifierIndex::None) {
+            if (FAILED(hr = target->Add(folder)))
+                break;
+            index.Append(folder->GetIdentifier(), target->GetCount() - 1);
+            moved[i] = true;
+            anyMoved = true;
             folder->SetParent(parent);
-            if (FAILED(hr = CGalleryActivity::RecursiveSetOrganization(folder, organization)))
-                return hr;
+            hr = CGalleryActivity::RecursiveSetOrganization(folder, organization);
             continue;
         }
-        if (!folder) {
-            ++i;
-            continue;
-        }
-        HRESULT hr = takeTitlesAndKeywords(matched->GetMetadata(), folder->GetMetadata());
-        if (FAILED(hr))
-            return hr;
-        if (folder->GetActivities() && folder->GetActivities()->GetCount() > 0) {
-            hr = MergeGalleryActivities(organization, matched, matched->GetActivities(), folder->GetActivities());
-            if (FAILED(hr))
-                return hr;
-        }
-        CGalleryFileCollection* items = folder->GetFiles();
-        CGalleryFileCollection* targetItems = matched->GetFiles();
-        unsigned long j = 0;
-        while (items && targetItems && j < items->GetCount()) {
-            CGalleryFile* item = items->GetAt(j);
-            if (!item) {
-                ++j;
-                continue;
-            }
-            CGalleryFile* existing = targetItems->GetByIdentifier(item->GetIdentifier());
-            if (!existing) {
-                if (FAILED(hr = targetItems->Add(item)))
-                    return hr;
-                items->RemoveAt(j);
-                item->SetParent(matched);
-                continue;
-            }
-            CGalleryMetadata* from = item->GetMetadata();
-            CGalleryMetadata* to = existing->GetMetadata();
-            if (FAILED(hr = existing->SetHref(item->GetHref())) || FAILED(hr = takeTitlesAndKeywords(to, from)))
-                return hr;
-            if (from && to
-                && (FAILED(hr = to->SetFormat(from->GetFormat()))
-                    || FAILED(hr = to->SetSortOverride(from->GetSortOverride()))))
-                return hr;
-            ++j;
-        }
-        ++i;
+        CGalleryActivity* matched = target->GetAt(at);
+        if (FAILED(hr = takeTitlesAndKeywords(matched->GetMetadata(), folder->GetMetadata())))
+            break;
+        if (folder->GetActivities() && folder->GetActivities()->GetCount() > 0
+            && FAILED(hr = MergeGalleryActivities(
+                          organization, matched, matched->GetActivities(), folder->GetActivities())))
+            break;
+        hr = mergeItems(matched, matched->GetFiles(), folder->GetFiles());
     }
-    return S_OK;
+    if (anyMoved)
+        source->RemoveMarked(moved);
+    return hr;
 }
 
-HRESULT UnMergeGalleryActivities(
-    CGalleryActivityCollection* target, CGalleryActivityCollection* source, const RemovedList& removed)
-{
-    if (!target || !source)
-        return S_OK;
-    for (unsigned long i = source->GetCount(); i-- > 0;) {
-        const CGalleryActivity* folder = source->GetAt(i);
-        const unsigned long index = folder ? target->IndexOf(folder->GetIdentifier()) : CGallery::MaxIndex;
-        if (index == CGallery::MaxIndex)
-            continue;
-        CGalleryActivity* matched = target->GetAt(index);
-        if (folder->GetActivities() && folder->GetActivities()->GetCount() > 0 && matched->GetActivities()
-            && matched->GetActivities()->GetCount() > 0) {
-            const HRESULT hr = UnMergeGalleryActivities(matched->GetActivities(), folder->GetActivities(), removed);
-            if (FAILED(hr))
-                return hr;
-        }
-        const CGalleryFileCollection* items = folder->GetFiles();
-        CGalleryFileCollection* targetItems = matched->GetFiles();
-        if (items && targetItems && items->GetCount() > 0 && targetItems->GetCount() > 0) {
-            for (unsigned long j = items->GetCount(); j-- > 0;) {
-                const CGalleryFile* item = items->GetAt(j);
-                const unsigned long at = item ? targetItems->IndexOf(item->GetIdentifier()) : CGallery::MaxIndex;
-                if (at == CGallery::MaxIndex)
-                    continue;
-                CGalleryFile* gone = targetItems->GetAt(at);
-                targetItems->RemoveAt(at);
-                // Its folder may be deleted below: no pointer into it stays.
-                gone->SetParent(nullptr);
-                removed->AddTail(gone);
+// What taking a collection out of a tree removes, found before anything
+// changes: the items, matched by identifier in each folder, and the folders
+// and organizations left with neither items nor folders. Each match is
+// what the list's IndexOf finds after the earlier removals, as if each were
+// made at once; the source is walked from its end. Each list is indexed
+// once, so the whole costs the two trees' sizes.
+class UnMergePlan {
+public:
+    void Organizations(CGalleryOrganizationCollection* target, const CGalleryOrganizationCollection* source)
+    {
+        if (!target || !source)
+            return;
+        ListState<CGalleryOrganizationCollection>& state = StateOf(m_organizationLists, target);
+        for (unsigned long i = source->GetCount(); i-- > 0;) {
+            const CGalleryOrganization* incoming = source->GetAt(i);
+            const unsigned long at = incoming ? state.index.Find(incoming->GetIdentifier()) : GalleryIdentifierIndex::None;
+            if (at == GalleryIdentifierIndex::None)
+                continue;
+            CGalleryOrganization* organization = target->GetAt(at);
+            Folders(organization->GetActivities(), incoming->GetActivities(), 0);
+            if (Left(m_folderLists, organization->GetActivities()) == 0) {
+                state.Take(incoming->GetIdentifier());
+                m_organizations.push_back(organization);
             }
         }
-        const bool noItems = !matched->GetFiles() || matched->GetFiles()->GetCount() == 0;
-        const bool noFolders = !matched->GetActivities() || matched->GetActivities()->GetCount() == 0;
-        if (noItems && noFolders) {
-            target->RemoveAt(index);
-            disposeFolder(matched);
+    }
+
+    // The items taken out, in the order they are taken.
+    const std::vector<CGalleryFile*>& Items() const { return m_items; }
+
+    // Takes the planned nodes out: every list loses its removed nodes at
+    // once, the items go to removed with no parent, the folders and
+    // organizations are disposed. Done once.
+    void Apply(const RemovedList& removed)
+    {
+        for (auto& list : m_itemLists)
+            list.second.Apply();
+        for (auto& list : m_folderLists)
+            list.second.Apply();
+        for (auto& list : m_organizationLists)
+            list.second.Apply();
+        for (CGalleryFile* item : m_items) {
+            // Its folder may be deleted below: no pointer into it stays.
+            item->SetParent(nullptr);
+            removed->AddTail(item);
+        }
+        for (CGalleryActivity* folder : m_folders)
+            disposeFolder(folder);
+        for (CGalleryOrganization* organization : m_organizations) {
+            organization->Dispose();
+            CGalleryOrganization::DeleteInstance(&organization);
+        }
+        m_items.clear();
+        m_folders.clear();
+        m_organizations.clear();
+    }
+
+private:
+    template <class List> struct ListState {
+        explicit ListState(List* of)
+            : list(of)
+            , index(of)
+            , removed(of->GetCount())
+            , left(of->GetCount())
+        {
+        }
+        // The first match, from then on passed over.
+        unsigned long Take(const wchar_t* identifier)
+        {
+            const unsigned long at = index.Take(identifier);
+            if (at != GalleryIdentifierIndex::None) {
+                removed[at] = true;
+                --left;
+            }
+            return at;
+        }
+        void Apply()
+        {
+            if (left != removed.size())
+                list->RemoveMarked(removed);
+        }
+        List* list;
+        GalleryIdentifierIndex index;
+        std::vector<bool> removed;
+        size_t left;
+    };
+    template <class List> using States = std::unordered_map<const List*, ListState<List>>;
+
+    // A list met again (two source folders of one identifier) keeps what
+    // was taken from it.
+    template <class List> static ListState<List>& StateOf(States<List>& states, List* list)
+    {
+        auto found = states.find(list);
+        if (found == states.end())
+            found = states.emplace(list, ListState<List>(list)).first;
+        return found->second;
+    }
+    template <class List> static size_t Left(const States<List>& states, const List* list)
+    {
+        if (!list)
+            return 0;
+        const auto found = states.find(list);
+        return found == states.end() ? list->GetCount() : found->second.left;
+    }
+
+    void Folders(CGalleryActivityCollection* target, const CGalleryActivityCollection* source, unsigned depth)
+    {
+        if (!target || !source || depth > CGalleryActivity::MaxDepth)
+            return;
+        ListState<CGalleryActivityCollection>& state = StateOf(m_folderLists, target);
+        for (unsigned long i = source->GetCount(); i-- > 0;) {
+            const CGalleryActivity* folder = source->GetAt(i);
+            const unsigned long at = folder ? state.index.Find(folder->GetIdentifier()) : GalleryIdentifierIndex::None;
+            if (at == GalleryIdentifierIndex::None)
+                continue;
+            CGalleryActivity* matched = target->GetAt(at);
+            Folders(matched->GetActivities(), folder->GetActivities(), depth + 1);
+            const CGalleryFileCollection* items = folder->GetFiles();
+            CGalleryFileCollection* targetItems = matched->GetFiles();
+            if (items && targetItems && items->GetCount() > 0 && targetItems->GetCount() > 0) {
+                ListState<CGalleryFileCollection>& itemState = StateOf(m_itemLists, targetItems);
+                for (unsigned long j = items->GetCount(); j-- > 0;) {
+                    const CGalleryFile* item = items->GetAt(j);
+                    const unsigned long taken = item ? itemState.Take(item->GetIdentifier()) : GalleryIdentifierIndex::None;
+                    if (taken != GalleryIdentifierIndex::None)
+                        m_items.push_back(targetItems->GetAt(taken));
+                }
+            }
+            if (Left(m_itemLists, matched->GetFiles()) == 0 && Left(m_folderLists, matched->GetActivities()) == 0) {
+                state.Take(folder->GetIdentifier());
+                m_folders.push_back(matched);
+            }
         }
     }
-    return S_OK;
-}
+
+    States<CGalleryFileCollection> m_itemLists;
+    States<CGalleryActivityCollection> m_folderLists;
+    States<CGalleryOrganizationCollection> m_organizationLists;
+    std::vector<CGalleryFile*> m_items;
+    std::vector<CGalleryActivity*> m_folders;
+    std::vector<CGalleryOrganization*> m_organizations;
+};
 
 // The normalised hrefs of every item below the folders.
 void CheckForUnreferencedFiles(std::unordered_set<std::wstring>& used, const CGalleryActivityCollection* folders)
@@ -231,28 +358,22 @@ std::vector<const CGalleryFile*> itemsOf(const CGalleryOrganizationCollection* o
     return items;
 }
 
-// The items of target that UnMergeGalleryActivities would take out for
-// source, found the same way, nothing changed.
-void matchedItems(const CGalleryActivityCollection* target, const CGalleryActivityCollection* source,
-    std::vector<const CGalleryFile*>& matched, unsigned depth = 0)
+// The raw hrefs of every item of a collection.
+std::vector<CAtlString> collectionHrefs(const CGalleryOrganizationCollection* organizations)
 {
-    if (!target || !source || depth > CGalleryActivity::MaxDepth)
-        return;
-    for (unsigned long i = 0; i < source->GetCount(); ++i) {
-        const CGalleryActivity* folder = source->GetAt(i);
-        const CGalleryActivity* found = folder ? target->GetByIdentifier(folder->GetIdentifier()) : nullptr;
-        if (!found)
-            continue;
-        matchedItems(found->GetActivities(), folder->GetActivities(), matched, depth + 1);
-        const CGalleryFileCollection* items = folder->GetFiles();
-        const CGalleryFileCollection* targetItems = found->GetFiles();
-        for (unsigned long j = 0; items && targetItems && j < items->GetCount(); ++j) {
-            const CGalleryFile* item = items->GetAt(j);
-            const unsigned long at = item ? targetItems->IndexOf(item->GetIdentifier()) : CGallery::MaxIndex;
-            if (at != CGallery::MaxIndex)
-                matched.push_back(targetItems->GetAt(at));
-        }
-    }
+    std::vector<CAtlString> hrefs;
+    for (const CGalleryFile* item : itemsOf(organizations))
+        hrefs.emplace_back(item->GetHref());
+    return hrefs;
+}
+
+// Out of the tree already: released, their files left alone.
+void disposeRemoved(const RemovedList& removed)
+{
+    POSITION pos = removed->GetHeadPosition();
+    while (pos)
+        disposeItem(removed->GetNext(pos));
+    removed->RemoveAll();
 }
 
 } // namespace
@@ -426,32 +547,53 @@ HRESULT CGalleryManifest::Install(
     bool replaced = false;
     COrvanFilePath copy;
     COrvanFilePath xml;
+    COrvanFilePath pending;
+    std::vector<CAtlString> hrefs;
     if (!targetFolder) {
         copy = GetUninstallFilePath((*collection)->GetIdentifier(), content);
         xml = COrvanFilePath(CAtlString((*collection)->GetXmlPath()));
         // Without its copy the collection could never be uninstalled.
         if (copy.IsEmptyPath() || xml.IsEmptyPath() || !xml.FileExists())
             return E_FAIL;
+        if ((*collection)->NamesGalleryFiles(content))
+            return E_FAIL;
         replaced = copy.FileExists();
-    }
-    // The files first, then the manifest that names them, then the copy that
-    // records the collection as installed: a process killed between any two
-    // steps leaves a record that never claims more than is on disc, and the
-    // next installation finds what is missing and completes it.
-    HRESULT hr = Merge(*collection, firstFolder, targetFolder);
-    if (FAILED(hr))
-        return hr;
-    if (!targetFolder) {
-        if (FAILED(hr = SaveAs(GetXmlPath(), false)))
+        // An earlier install that never finished is undone first: its
+        // record of what it placed is about to be written over.
+        HRESULT hr = RollBackInterruptedInstall();
+        if (FAILED(hr))
             return hr;
-        // Beside the old copy and renamed over it: the old one stays until
-        // the new one is whole, and a link in its place is replaced.
-        if (!GalleryStagedCopy::Copy(xml, copy))
+        // What the collection may place is on disc before the first file:
+        // a failure below, or a process killed at any point before the
+        // uninstall copy, leaves a record of it that the undo finds.
+        pending = GetPendingInstallFilePath();
+        hrefs = collectionHrefs((*collection)->GetOrganizations());
+        if (pending.IsEmptyPath() || !GalleryStagedCopy::Copy(xml, pending))
             return E_FAIL;
     }
-    (*collection)->Dispose();
-    CGalleryManifest::DeleteInstance(collection);
-    return replaced ? 4 : S_OK;
+    // The files first, then the manifest that names them, then the copy that
+    // records the collection as installed, then the pending record goes: a
+    // process killed between any two steps leaves a record that never
+    // claims more than is on disc, and the next run undoes what the pending
+    // one names and the manifest does not record.
+    HRESULT hr = Merge(*collection, firstFolder, targetFolder);
+    if (targetFolder)
+        return FAILED(hr) ? hr : finishInstall(collection, replaced);
+    bool saved = false;
+    if (SUCCEEDED(hr))
+        saved = SUCCEEDED(hr = SaveAs(GetXmlPath(), false));
+    // Beside the old copy and renamed over it: the old one stays until the
+    // new one is whole, and a link in its place is replaced.
+    if (SUCCEEDED(hr) && !GalleryStagedCopy::Copy(xml, copy))
+        hr = E_FAIL;
+    if (FAILED(hr)) {
+        // The tree takes back what its file holds unless the file has the
+        // collection already; what was copied goes.
+        UndoInstall(pending, &hrefs, !saved);
+        return hr;
+    }
+    CFileManipulator::DeleteFile(pending);
+    return finishInstall(collection, replaced);
 }
 
 namespace {
@@ -470,24 +612,6 @@ bool mayRemoveEntry(const COrvanFilePath& path)
     // A sticky folder lets only the owners (and root) remove an entry.
     const uid_t user = ::geteuid();
     return !(folderInfo.st_mode & S_ISVTX) || user == 0 || entryInfo.st_uid == user || folderInfo.st_uid == user;
-}
-
-// The raw hrefs of every item of a collection.
-std::vector<CAtlString> collectionHrefs(const CGalleryOrganizationCollection* organizations)
-{
-    std::vector<CAtlString> hrefs;
-    for (const CGalleryFile* item : itemsOf(organizations))
-        hrefs.emplace_back(item->GetHref());
-    return hrefs;
-}
-
-// Out of the tree already: released, their files left alone.
-void disposeRemoved(const RemovedList& removed)
-{
-    POSITION pos = removed->GetHeadPosition();
-    while (pos)
-        disposeItem(removed->GetNext(pos));
-    removed->RemoveAll();
 }
 
 } // namespace
@@ -530,17 +654,11 @@ bool CGalleryManifest::UnMergeNamesGalleryFiles(const CGalleryManifest* collecti
 {
     if (collection->NamesGalleryFiles(GetContentDirectoryPath()))
         return true;
-    std::vector<const CGalleryFile*> matched;
-    const CGalleryOrganizationCollection* theirs = collection->GetOrganizations();
-    for (unsigned long i = 0; theirs && m_pOrganizations && i < theirs->GetCount(); ++i) {
-        const CGalleryOrganization* incoming = theirs->GetAt(i);
-        const CGalleryOrganization* found
-            = incoming ? m_pOrganizations->GetByIdentifier(incoming->GetIdentifier()) : nullptr;
-        if (found)
-            matchedItems(found->GetActivities(), incoming->GetActivities(), matched);
-    }
+    // The same plan UnMergeTree makes, left unapplied.
+    UnMergePlan plan;
+    plan.Organizations(m_pOrganizations, collection->GetOrganizations());
     GalleryContentPath::OwnFiles own(GetContentDirectoryPath());
-    for (const CGalleryFile* item : matched) {
+    for (const CGalleryFile* item : plan.Items()) {
         if (own.Names(item->GetHref()))
             return true;
     }
@@ -550,24 +668,9 @@ bool CGalleryManifest::UnMergeNamesGalleryFiles(const CGalleryManifest* collecti
 HRESULT CGalleryManifest::UnMergeTree(
     const CGalleryManifest* collection, const boost::shared_ptr<CAtlList<CGalleryFile*>>& removed)
 {
-    const CGalleryOrganizationCollection* theirs = collection->GetOrganizations();
-    for (unsigned long i = theirs ? theirs->GetCount() : 0; m_pOrganizations && i-- > 0;) {
-        const CGalleryOrganization* incoming = theirs->GetAt(i);
-        const unsigned long index
-            = incoming ? m_pOrganizations->IndexOf(incoming->GetIdentifier()) : CGallery::MaxIndex;
-        if (index == CGallery::MaxIndex)
-            continue;
-        CGalleryOrganization* organization = m_pOrganizations->GetAt(index);
-        const HRESULT hr
-            = UnMergeGalleryActivities(organization->GetActivities(), incoming->GetActivities(), removed);
-        if (FAILED(hr))
-            return hr;
-        if (!organization->GetActivities() || organization->GetActivities()->GetCount() == 0) {
-            m_pOrganizations->RemoveAt(index);
-            organization->Dispose();
-            CGalleryOrganization::DeleteInstance(&organization);
-        }
-    }
+    UnMergePlan plan;
+    plan.Organizations(m_pOrganizations, collection->GetOrganizations());
+    plan.Apply(removed);
     return S_OK;
 }
 
@@ -685,7 +788,7 @@ std::wstring lastName(const CAtlString& path)
 // The hrefs of a tree, normalised, relative to its content folder: whole
 // paths, so that "sub/photo.png" never stands for a "photo.png" beside the
 // manifest. Hrefs naming the gallery's own files count for nothing.
-void collectHrefs(const CGalleryActivityCollection* folders, GalleryContentPath::OwnFiles& own, NameSet& hrefs,
+void collectOwnHrefs(const CGalleryActivityCollection* folders, GalleryContentPath::OwnFiles& own, NameSet& hrefs,
     unsigned depth = 0)
 {
     if (!folders || depth > CGalleryActivity::MaxDepth)
@@ -694,7 +797,7 @@ void collectHrefs(const CGalleryActivityCollection* folders, GalleryContentPath:
         const CGalleryActivity* folder = folders->GetAt(i);
         if (!folder)
             continue;
-        collectHrefs(folder->GetActivities(), own, hrefs, depth + 1);
+        collectOwnHrefs(folder->GetActivities(), own, hrefs, depth + 1);
         const CGalleryFileCollection* items = folder->GetFiles();
         for (unsigned long j = 0; items && j < items->GetCount(); ++j) {
             const CGalleryFile* item = items->GetAt(j);
@@ -707,12 +810,12 @@ void collectHrefs(const CGalleryActivityCollection* folders, GalleryContentPath:
     }
 }
 
-void collectHrefs(const CGalleryOrganizationCollection* organizations, GalleryContentPath::OwnFiles& own,
+void collectOwnHrefs(const CGalleryOrganizationCollection* organizations, GalleryContentPath::OwnFiles& own,
     NameSet& hrefs)
 {
     for (unsigned long i = 0; organizations && i < organizations->GetCount(); ++i)
         if (const CGalleryOrganization* organization = organizations->GetAt(i))
-            collectHrefs(organization->GetActivities(), own, hrefs);
+            collectOwnHrefs(organization->GetActivities(), own, hrefs);
 }
 
 // Drops the items whose files are missing and the folders left with
@@ -721,34 +824,38 @@ void dropMissing(CGalleryActivityCollection* folders, unsigned depth = 0)
 {
     if (!folders || depth > CGalleryActivity::MaxDepth)
         return;
-    unsigned long i = 0;
-    while (i < folders->GetCount()) {
+    // Each list loses what goes at once: one by one would shift the rest of
+    // a long list each time.
+    std::vector<bool> goneFolders(folders->GetCount());
+    bool anyFolder = false;
+    for (unsigned long i = 0; i < folders->GetCount(); ++i) {
         CGalleryActivity* folder = folders->GetAt(i);
-        if (!folder) {
-            ++i;
+        if (!folder)
             continue;
-        }
         dropMissing(folder->GetActivities(), depth + 1);
         CGalleryFileCollection* items = folder->GetFiles();
-        unsigned long j = 0;
-        while (items && j < items->GetCount()) {
+        std::vector<bool> goneItems(items ? items->GetCount() : 0);
+        bool anyItem = false;
+        for (unsigned long j = 0; items && j < items->GetCount(); ++j) {
             CGalleryFile* item = items->GetAt(j);
-            if (item && item->GetHrefFilePath().FileExists()) {
-                ++j;
+            if (item && item->GetHrefFilePath().FileExists())
                 continue;
-            }
-            items->RemoveAt(j);
+            goneItems[j] = true;
+            anyItem = true;
             disposeItem(item);
         }
+        if (anyItem)
+            items->RemoveMarked(goneItems);
         const bool empty = (!items || items->GetCount() == 0)
             && (!folder->GetActivities() || folder->GetActivities()->GetCount() == 0);
         if (empty) {
-            folders->RemoveAt(i);
+            goneFolders[i] = true;
+            anyFolder = true;
             disposeFolder(folder);
-        } else {
-            ++i;
         }
     }
+    if (anyFolder)
+        folders->RemoveMarked(goneFolders);
 }
 
 void disposeManifest(CGalleryManifest* manifest)
@@ -788,7 +895,7 @@ HRESULT CGalleryManifest::Repair()
     GalleryContentPath::OwnFiles own(content);
     // Only files someone once referenced may go: a user's own files stay.
     NameSet onceReferenced;
-    collectHrefs(m_pOrganizations, own, onceReferenced);
+    collectOwnHrefs(m_pOrganizations, own, onceReferenced);
 
     CGalleryManifest* rebuilt = nullptr;
     HRESULT hr = CreateInstance(&rebuilt);
@@ -809,7 +916,7 @@ HRESULT CGalleryManifest::Repair()
             disposeManifest(copy);
             continue;
         }
-        collectHrefs(copy->GetOrganizations(), own, onceReferenced);
+        collectOwnHrefs(copy->GetOrganizations(), own, onceReferenced);
         CGalleryOrganizationCollection* from = copy->GetOrganizations();
         CGalleryOrganizationCollection* into = rebuilt->GetOrganizations();
         unsigned long j = 0;
@@ -877,7 +984,7 @@ HRESULT CGalleryManifest::Repair()
     }
 
     NameSet referenced;
-    collectHrefs(m_pOrganizations, own, referenced);
+    collectOwnHrefs(m_pOrganizations, own, referenced);
     CAtlArray<COrvanFilePath> files;
     content.FindFilesInDirectory(L"*.*", files);
     for (size_t f = 0; f < files.GetCount(); ++f) {
@@ -902,5 +1009,100 @@ HRESULT CGalleryManifest::Repair()
     disposeManifest(rebuilt);
     old->Dispose();
     CGalleryOrganizationCollection::DeleteInstance(&old);
+    return S_OK;
+}
+
+COrvanFilePath CGalleryManifest::GetPendingInstallFilePath() const
+{
+    if (GetContentDirectoryPath().IsEmptyPath())
+        return COrvanFilePath();
+    return GetUninstallDirectoryPath().CreateFilePath(L"install-pending.xml");
+}
+
+bool CGalleryManifest::HasInterruptedInstall() const
+{
+    const COrvanFilePath pending = GetPendingInstallFilePath();
+    struct stat info {};
+    return !pending.IsEmptyPath() && ::lstat(pending.GetFilePathStringA_UTF8().GetString(), &info) == 0;
+}
+
+HRESULT CGalleryManifest::RollBackInterruptedInstall()
+{
+    if (!HasInterruptedInstall())
+        return S_FALSE;
+    return UndoInstall(GetPendingInstallFilePath(), nullptr, false);
+}
+
+bool CGalleryManifest::TakeTreeFromFile()
+{
+    const COrvanFilePath xml { CAtlString(GetXmlPath()) };
+    if (CGallery::IsEmptyString(GetXmlPath()) || !xml.FileExists() || !m_pOrganizations)
+        return false;
+    CGalleryManifest* file = nullptr;
+    if (FAILED(CreateInstance(&file)))
+        return false;
+    if (file->Open(GetXmlPath(), nullptr, false) != S_OK || !file->GetOrganizations()) {
+        disposeManifest(file);
+        return false;
+    }
+    m_pOrganizations->Dispose();
+    moveOrganizations(file->GetOrganizations(), m_pOrganizations, this);
+    disposeManifest(file);
+    return true;
+}
+
+HRESULT CGalleryManifest::UndoInstall(
+    const COrvanFilePath& pending, const std::vector<CAtlString>* placed, bool treeAhead)
+{
+    CGalleryManifest* collection = nullptr;
+    HRESULT hr = CreateInstance(&collection);
+    if (FAILED(hr))
+        return hr;
+    const bool read = collection->Open(pending.GetFilePathString().GetString(), nullptr, false) == S_OK;
+    // Install refuses such a collection before placing anything: nothing
+    // of it is here, and no file may go by its hrefs.
+    if (read && UnMergeNamesGalleryFiles(collection)) {
+        disposeManifest(collection);
+        CFileManipulator::DeleteFile(pending);
+        return S_OK;
+    }
+    const std::vector<CAtlString> hrefs
+        = placed ? *placed : (read ? collectionHrefs(collection->GetOrganizations()) : std::vector<CAtlString>());
+
+    GalleryScopedLock lock;
+    if (treeAhead && !TakeTreeFromFile()) {
+        // No file to take the tree from (a first install): what the
+        // collection brought is taken out below.
+        SetUpdated(true);
+    }
+    // With its uninstall copy in place the collection stays installed (an
+    // update that failed): its items are the copy's, and only files no
+    // item names go.
+    struct stat record {};
+    const bool recorded = read
+        && ::stat(GetUninstallFilePath(collection->GetIdentifier(), GetContentDirectoryPath())
+                      .GetFilePathStringA_UTF8()
+                      .GetString(),
+               &record)
+            == 0
+        && S_ISREG(record.st_mode);
+    const RemovedList removed = boost::make_shared<CAtlList<CGalleryFile*>>(10);
+    if (read && !recorded) {
+        UnMergeTree(collection, removed);
+        // The file may name them: it is saved before any of their files go.
+        if (!removed->IsEmpty() && !CGallery::IsEmptyString(GetXmlPath())
+            && FAILED(hr = SaveAs(GetXmlPath(), false))) {
+            SetUpdated(true);
+            lock.Release();
+            disposeRemoved(removed);
+            disposeManifest(collection);
+            return hr;
+        }
+    }
+    DeleteUnreferencedFiles(removed, true);
+    DeleteUnusedHrefs(hrefs);
+    lock.Release();
+    disposeManifest(collection);
+    CFileManipulator::DeleteFile(pending);
     return S_OK;
 }

@@ -129,6 +129,14 @@ HRESULT CGalleryOrganizationCollection::RemoveAt(unsigned long index)
     return hr;
 }
 
+void CGalleryOrganizationCollection::RemoveMarked(const std::vector<bool>& marked)
+{
+    m_nCount = GalleryNodeList::KeepUnmarked(m_pOrganizations, m_nCount, marked);
+    // As RemoveAt: no array when empty.
+    if (m_nCount == 0)
+        RemoveAll();
+}
+
 void CGalleryOrganizationCollection::RemoveAll()
 {
     CGalleryOrganizationSlot* slots = m_pOrganizations;

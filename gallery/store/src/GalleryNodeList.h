@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 namespace GalleryNodeList {
 
@@ -67,6 +68,24 @@ template <class Slot> uint64_t FindIdentifier(const Slot* slots, uint64_t count,
             return i;
     }
     return count;
+}
+
+// Keeps the slots not marked (marked[i] for slot i; slots past its end
+// stay), in their order, in one pass; the freed tail is zeroed. The new
+// count.
+template <class Slot> uint64_t KeepUnmarked(Slot* slots, uint64_t count, const std::vector<bool>& marked)
+{
+    uint64_t kept = 0;
+    for (uint64_t i = 0; i < count; ++i) {
+        if (i < marked.size() && marked[i])
+            continue;
+        if (kept != i)
+            std::memcpy(static_cast<void*>(slots + kept), static_cast<const void*>(slots + i), sizeof(Slot));
+        ++kept;
+    }
+    if (kept < count)
+        std::memset(static_cast<void*>(slots + kept), 0, (count - kept) * sizeof(Slot));
+    return kept;
 }
 
 // No array exactly when empty; with deep, every node there and sound.

@@ -5,8 +5,13 @@
 #include <boost/make_shared.hpp>
 #include <cwchar>
 #include <gtest/gtest.h>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -227,6 +232,188 @@ TEST_F(GalleryInstall, UninstallKeepsWhatAnotherCollectionShares)
     EXPECT_EQ(entriesIn(gallery->GetUninstallDirectoryPath()), 0);
     CGallery::DisplayResources.reset();
 }
+
+// Lists may hold several nodes of one identifier: each node of the
+// collection takes out the first match the list still holds, from the
+// collection's end, and a folder goes once it is empty. Letter case tells
+// identifiers apart.
+TEST_F(GalleryInstall, UnMergeTakesEachMatchOnceInListOrder)
+{
+    CGalleryOrganization* organization = gallery.Organization(L"org");
+    CGalleryActivity* f1 = Tree::Folder(organization, nullptr, L"f");
+    Tree::Item(f1, L"a", L"a-1.png");
+    Tree::Item(f1, L"A", L"A.png");
+    Tree::Item(f1, L"a", L"a-2.png");
+    Tree::Item(f1, L"b", L"b.png");
+    Tree::Item(Tree::Folder(organization, nullptr, L"g"), L"x", L"x-1.png");
+    Tree::Item(Tree::Folder(organization, nullptr, L"g"), L"x", L"x-2.png");
+    Tree::Item(Tree::Folder(organization, nullptr, L"f"), L"a", L"a-3.png");
+    for (const char* file : { "a-1.png", "A.png", "a-2.png", "b.png", "x-1.png", "x-2.png", "a-3.png" })
+        write(bytes(content) + "/" + file);
+
+    Tree collection(L"coll");
+    CGalleryOrganization* theirs = collection.Organization(L"org");
+    Tree::Item(Tree::Folder(theirs, nullptr, L"g"), L"x", L"x.png");
+    Tree::Item(Tree::Folder(theirs, nullptr, L"g"), L"x", L"x.png");
+    CGalleryActivity* f = Tree::Folder(theirs, nullptr, L"f");
+    Tree::Item(f, L"a", L"a.png");
+    Tree::Item(f, L"a", L"a.png");
+    ASSERT_EQ(gallery->UnMerge(collection.get()), S_OK);
+
+    std::vector<std::wstring> left;
+    const CGalleryActivityCollection* folders = organization->GetActivities();
+    ASSERT_EQ(folders->GetCount(), 2u);
+    for (unsigned long i = 0; i < folders->GetCount(); ++i) {
+        EXPECT_STREQ(folders->GetAt(i)->GetIdentifier(), L"f");
+        for (unsigned long j = 0; j < folders->GetAt(i)->GetFiles()->GetCount(); ++j)
+            left.emplace_back(folders->GetAt(i)->GetFiles()->GetAt(j)->GetHref());
+    }
+    EXPECT_EQ(left, (std::vector<std::wstring> { L"A.png", L"b.png", L"a-3.png" }));
+    for (const char* gone : { "a-1.png", "a-2.png", "x-1.png", "x-2.png" })
+        EXPECT_FALSE(InGallery(gone)) << gone;
+    EXPECT_TRUE(InGallery("a-3.png") && InGallery("A.png"));
+}
+
+// A merged item updates the first item of its identifier; one the folder
+// lacks moves over, and a second of the same identifier in the collection
+// then updates that one.
+TEST_F(GalleryInstall, MergeMatchesTheFirstItemOfAnIdentifier)
+{
+    CGalleryActivity* folder = Tree::Folder(gallery.Organization(L"org"), nullptr, L"f");
+    Tree::Item(folder, L"x", L"x-1.png");
+    Tree::Item(folder, L"x", L"x-2.png");
+    Tree collection(L"coll-m");
+    CGalleryActivity* theirs = Tree::Folder(collection.Organization(L"org"), nullptr, L"f");
+    Tree::Item(theirs, L"x", L"x-new.png");
+    Tree::Item(theirs, L"n", L"n-1.png");
+    Tree::Item(theirs, L"n", L"n-2.png");
+    Tree::Item(theirs, L"X", L"big-x.png");
+    Source(collection, L"source-m", { "x-new.png", "n-1.png", "n-2.png", "big-x.png" });
+    ASSERT_EQ(gallery->Install(collection.slot(), nullptr, nullptr), S_OK);
+
+    std::vector<std::wstring> items;
+    for (unsigned long j = 0; j < folder->GetFiles()->GetCount(); ++j) {
+        const CGalleryFile* item = folder->GetFiles()->GetAt(j);
+        items.push_back(std::wstring(item->GetIdentifier()) + L"=" + item->GetHref());
+        EXPECT_EQ(item->GetParent(), folder);
+    }
+    EXPECT_EQ(items, (std::vector<std::wstring> { L"x=x-new.png", L"x=x-2.png", L"n=n-2.png", L"X=big-x.png" }));
+}
+
+namespace {
+
+// Runs body in a child process whose files may grow to at most limit bytes,
+// with SIGXFSZ ignored: a write past it fails, as on a full disc. The
+// child's exit code, -1 when it did not exit.
+template <class Body> int inChildWithFileLimit(rlim_t limit, Body body)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit files { limit, limit };
+        ::setrlimit(RLIMIT_FSIZE, &files);
+        ::_exit(body());
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// Every name below folder, relative, sorted.
+std::vector<std::string> namesBelow(const COrvanDirectoryPath& folder)
+{
+    std::vector<std::string> names;
+    const std::string root = bytes(folder);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        names.push_back(entry.path().string().substr(root.size() + 1));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct FailedInstall {
+    const char* name;
+    bool update;       // coll-a again with one item more, else coll-b
+    bool recordFails;  // the uninstall copy cannot be written, else the save
+};
+
+class GalleryInstallFailure : public GalleryInstall, public testing::WithParamInterface<FailedInstall> { };
+
+} // namespace
+
+// An install that fails after its files were copied (a full disc at the
+// manifest's save, or an uninstall copy that cannot be written) takes them
+// back: the gallery, in memory and on disc, is what it was, and the later
+// uninstall of what is installed leaves only the gallery's own files and
+// the user's.
+TEST_P(GalleryInstallFailure, TakesBackWhatItCopied)
+{
+    const FailedInstall& c = GetParam();
+    Tree a(L"coll-a");
+    BuildA(a);
+    Source(a, L"source-a", { "a1.png", "a2.png", "a3.png" });
+    // Collections are installed from their own manifest files.
+    ASSERT_EQ(a->SaveAs(a->GetXmlPath(), false), S_OK);
+    ASSERT_EQ(gallery->Install(a.slot(), nullptr, nullptr), S_OK);
+    write(bytes(content) + "/mine.png", "the user's");
+    const std::vector<std::string> before = namesBelow(content);
+
+    Tree next(c.update ? L"coll-a" : L"coll-b");
+    if (c.update) {
+        BuildA(next);
+        Tree::Item(next->GetOrganizations()->GetAt(0)->GetActivities()->GetAt(1), L"a4", L"a4.png");
+        Source(next, L"source-next", { "a1.png", "a2.png", "a3.png", "a4.png" });
+    } else {
+        CGalleryOrganization* organization = next.Organization(L"org");
+        CGalleryActivity* shared = Tree::Folder(organization, nullptr, L"shared");
+        Tree::Item(shared, L"b1", L"b1.png");
+        Tree::Item(Tree::Folder(organization, nullptr, L"only-b"), L"b2", L"b2.png");
+        Source(next, L"source-next", { "b1.png", "b2.png" });
+    }
+    ASSERT_EQ(next->SaveAs(next->GetXmlPath(), false), S_OK);
+    const std::string record = bytes(CGalleryManifest::GetUninstallFilePath(next->GetIdentifier(), content));
+    if (c.recordFails)
+        std::filesystem::create_directory(record);
+
+    // Item files and the collection's manifest fit below the limit; the
+    // gallery's manifest, its title grown in memory, does not.
+    const size_t collectionBytes = read(bytes(COrvanFilePath(CAtlString(next->GetXmlPath())))).size();
+    const rlim_t limit = c.recordFails ? RLIM_INFINITY : collectionBytes + 2048;
+    gallery->GetMetadata()->GetTitle()->Add(L"en", std::wstring(collectionBytes + 4096, L'g').c_str());
+    const int status = inChildWithFileLimit(limit, [&] {
+        if (SUCCEEDED(gallery->Install(next.slot(), nullptr, nullptr)))
+            return 10;
+        if (ItemCount() != 3 || FindItem(L"a4") || FindItem(L"b1") || FindItem(L"b2") || !FindItem(L"a1"))
+            return 11;
+        return 0;
+    });
+    EXPECT_EQ(status, 0) << "10: the install succeeded, 11: the tree in memory holds the collection";
+
+    std::vector<std::string> expected = before;
+    if (c.recordFails)
+        expected.push_back(record.substr(bytes(content).size() + 1));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(namesBelow(content), expected);
+    Tree onDisc(L"gallery");
+    ASSERT_EQ(onDisc->Open(gallery->GetXmlPath(), nullptr, false), S_OK);
+    EXPECT_EQ(onDisc->GetOrganizations()->GetAt(0)->GetActivities()->GetAt(0)->GetFiles()->GetCount(), 2u);
+    EXPECT_EQ(onDisc->GetOrganizations()->GetAt(0)->GetActivities()->GetCount(), 2u);
+
+    if (c.recordFails)
+        std::filesystem::remove(record);
+    Tree copyOfA(L"coll-a");
+    const COrvanFilePath copy = CGalleryManifest::GetUninstallFilePath(L"coll-a", content);
+    ASSERT_EQ(copyOfA->Open(copy.GetFilePathString().GetString(), nullptr, false), S_OK);
+    ASSERT_EQ(gallery->Uninstall(copyOfA.slot()), S_OK);
+    EXPECT_EQ(namesBelow(content), (std::vector<std::string> { "Uninstall", "imsmanifest.xml", "mine.png" }));
+    EXPECT_EQ(read(bytes(content) + "/mine.png"), "the user's");
+}
+
+INSTANTIATE_TEST_SUITE_P(Installs, GalleryInstallFailure,
+    testing::Values(FailedInstall { "NewCollectionAtTheSave", false, false },
+        FailedInstall { "UpdateAtTheSave", true, false },
+        FailedInstall { "NewCollectionAtTheUninstallCopy", false, true }),
+    [](const testing::TestParamInfo<FailedInstall>& info) { return std::string(info.param.name); });
 
 TEST_F(GalleryInstall, UninstallCopyThatCannotGoChangesNothing)
 {
