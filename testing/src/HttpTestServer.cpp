@@ -4,7 +4,6 @@
 #include "HttpServerState.h"
 #include "TestCertificates.h"
 
-#include <QMutexLocker>
 #include <QNetworkProxy>
 #include <QSemaphore>
 #include <QSslSocket>
@@ -192,19 +191,19 @@ QNetworkProxy HttpTestServer::proxy() const
 
 void HttpTestServer::setResource(const QString& path, const HttpResource& resource)
 {
-    QMutexLocker lock(&d->state->mutex);
+    const std::lock_guard<std::mutex> lock(d->state->mutex);
     d->state->resources.insert(path, resource);
 }
 
 void HttpTestServer::removeResource(const QString& path)
 {
-    QMutexLocker lock(&d->state->mutex);
+    const std::lock_guard<std::mutex> lock(d->state->mutex);
     d->state->resources.remove(path);
 }
 
 void HttpTestServer::setProxyMode(bool on, const QByteArray& user, const QByteArray& password)
 {
-    QMutexLocker lock(&d->state->mutex);
+    const std::lock_guard<std::mutex> lock(d->state->mutex);
     d->state->proxyMode = on;
     d->state->proxyUser = user;
     d->state->proxyPassword = password;
@@ -212,13 +211,13 @@ void HttpTestServer::setProxyMode(bool on, const QByteArray& user, const QByteAr
 
 QVector<HttpRequestRecord> HttpTestServer::requests() const
 {
-    QMutexLocker lock(&d->state->mutex);
+    const std::lock_guard<std::mutex> lock(d->state->mutex);
     return d->state->log;
 }
 
 QVector<HttpRequestRecord> HttpTestServer::requests(const QString& path) const
 {
-    QMutexLocker lock(&d->state->mutex);
+    const std::lock_guard<std::mutex> lock(d->state->mutex);
     QVector<HttpRequestRecord> out;
     for (const HttpRequestRecord& r : d->state->log) {
         if (r.path == path)
@@ -229,13 +228,13 @@ QVector<HttpRequestRecord> HttpTestServer::requests(const QString& path) const
 
 qint64 HttpTestServer::bodyBytesSent(const QString& path) const
 {
-    QMutexLocker lock(&d->state->mutex);
+    const std::lock_guard<std::mutex> lock(d->state->mutex);
     return d->state->bodyBytes.value(path);
 }
 
 void HttpTestServer::clearLog()
 {
-    QMutexLocker lock(&d->state->mutex);
+    const std::lock_guard<std::mutex> lock(d->state->mutex);
     d->state->log.clear();
     d->state->bodyBytes.clear();
 }
