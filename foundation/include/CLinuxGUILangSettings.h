@@ -26,8 +26,6 @@ protected:
     void SetFromLocale(const QLocale& locale);
 
 private:
-    static CLinuxGUILangSettings* m_pTheOneandOnlyInstance;
-
     bool m_bRightToLeft = false;
     int m_languageID = 0x0409;
     bool m_bCJK = false;

@@ -81,4 +81,6 @@ private:
     std::atomic<bool> m_joined { false };
     mutable std::mutex m_lock;
     std::shared_ptr<Order> m_order;
+    // Firings walking a list: taken under the lock, given back after.
+    std::atomic<int> m_firings { 0 };
 };

@@ -2,20 +2,13 @@
 
 #include "CLinuxGUILangSettings.h"
 
-IGUILang* CBasicLayoutManager::m_pGUILang = nullptr;
+std::atomic<IGUILang*> CBasicLayoutManager::m_pGUILang { nullptr };
 CGenericGUILang CBasicLayoutManager::m_BuildInGUILang;
 
 namespace {
 
 constexpr unsigned int MessageBoxRightToLeft = 0x180000; // MB_RIGHT | MB_RTLREADING
 constexpr unsigned int DialogLayoutRightToLeft = 0x400000; // WS_EX_LAYOUTRTL
-
-IGUILang* boundLanguage()
-{
-    if (!CBasicLayoutManager::m_pGUILang)
-        CBasicLayoutManager::InitLayoutManager(nullptr);
-    return CBasicLayoutManager::m_pGUILang;
-}
 
 } // namespace
 
@@ -24,12 +17,21 @@ void CBasicLayoutManager::InitLayoutManager(IGUILang*)
     m_pGUILang = CLinuxGUILangSettings::GetInstance();
 }
 
+IGUILang* CBasicLayoutManager::GUILang()
+{
+    // Threads binding at once all store the one instance.
+    if (IGUILang* const bound = m_pGUILang)
+        return bound;
+    InitLayoutManager(nullptr);
+    return m_pGUILang;
+}
+
 unsigned int CBasicLayoutManager::ReturnMessageBoxStyleAccordingtoCurrentGUILang(const unsigned int& style)
 {
-    return boundLanguage()->IsUIRightToLeft() ? style | MessageBoxRightToLeft : style;
+    return GUILang()->IsUIRightToLeft() ? style | MessageBoxRightToLeft : style;
 }
 
 unsigned int CBasicLayoutManager::ReturnDialogStyleAccordingtoCurrentGUILang(const unsigned int& style)
 {
-    return boundLanguage()->IsUIRightToLeft() ? style | DialogLayoutRightToLeft : style;
+    return GUILang()->IsUIRightToLeft() ? style | DialogLayoutRightToLeft : style;
 }

@@ -2,8 +2,6 @@
 
 #include <QLocale>
 
-CLinuxGUILangSettings* CLinuxGUILangSettings::m_pTheOneandOnlyInstance = nullptr;
-
 CLinuxGUILangSettings::CLinuxGUILangSettings()
 {
     RefreshCurrentUILanguageCache();
@@ -11,10 +9,9 @@ CLinuxGUILangSettings::CLinuxGUILangSettings()
 
 CLinuxGUILangSettings* CLinuxGUILangSettings::GetInstance()
 {
-    // Created without a lock: set up from the main thread before others ask.
-    if (!m_pTheOneandOnlyInstance)
-        m_pTheOneandOnlyInstance = new CLinuxGUILangSettings;
-    return m_pTheOneandOnlyInstance;
+    // Made once whichever thread asks first; never destroyed.
+    static CLinuxGUILangSettings* const instance = new CLinuxGUILangSettings;
+    return instance;
 }
 
 void CLinuxGUILangSettings::RefreshCurrentUILanguageCache()

@@ -20,9 +20,7 @@ namespace {
 
 CAtlString guiLocale()
 {
-    if (!CBasicLayoutManager::m_pGUILang)
-        CBasicLayoutManager::InitLayoutManager(nullptr);
-    return CBasicLayoutManager::m_pGUILang->GetCurrentUserLanguageLocaleID4ICU();
+    return CBasicLayoutManager::GUILang()->GetCurrentUserLanguageLocaleID4ICU();
 }
 
 icu::Locale icuLocale(const CAtlString& name)

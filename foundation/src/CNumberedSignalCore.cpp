@@ -28,8 +28,11 @@ template <class Edit> void CNumberedSignalCore::change(Edit edit)
     if (!m_order) {
         m_order = std::make_shared<Order>();
         edit(*m_order);
-    } else if (m_order.use_count() == 1) {
+    } else if (m_firings.load(std::memory_order_acquire) == 0) {
         // No firing holds the list, and none can take it under the lock.
+        // The count, not the pointer's use count: a firing's release of the
+        // count orders its reads of the list before this edit, which a use
+        // count read without ordering would not.
         edit(*m_order);
     } else {
         auto copy = std::make_shared<Order>(*m_order);
@@ -123,9 +126,15 @@ void CNumberedSignalCore::fire(void* arguments)
     {
         std::lock_guard<std::mutex> guard(m_lock);
         order = m_order;
+        if (!order)
+            return;
+        m_firings.fetch_add(1, std::memory_order_relaxed);
     }
-    if (!order)
-        return;
+    // Done with the list however the listeners end, a throw too.
+    struct NumberedSignalFiringDone {
+        std::atomic<int>& firings;
+        ~NumberedSignalFiringDone() { firings.fetch_sub(1, std::memory_order_release); }
+    } done { m_firings };
     for (const std::shared_ptr<Listener>& listener : *order) {
         if (listener->m_connected && !listener->m_blocked)
             listener->call(arguments);

@@ -5,7 +5,9 @@
 #include "CommaLocale.h"
 #include "StringTestPrinters.h"
 
+#include <future>
 #include <gtest/gtest.h>
+#include <thread>
 #include <unicode/locid.h>
 
 namespace {
@@ -293,6 +295,28 @@ TEST_F(CMathUtilitiesTest, LayoutStylesFollowTheDirection)
     EXPECT_EQ(CBasicLayoutManager::ReturnDialogStyleAccordingtoCurrentGUILang(style), style);
     EXPECT_EQ(CBasicLayoutManager::m_pGUILang, CLinuxGUILangSettings::GetInstance());
     CBasicLayoutManager::InitLayoutManager(&hebrew); // the argument is not used
+    EXPECT_EQ(CBasicLayoutManager::m_pGUILang, CLinuxGUILangSettings::GetInstance());
+}
+
+// Pages are drawn and saved on threads of their own: the first use on two
+// threads at once binds the one process-wide language for both.
+TEST_F(CMathUtilitiesTest, FirstUseOnTwoThreadsBindsOneLanguage)
+{
+    CBasicLayoutManager::m_pGUILang = nullptr;
+    std::promise<void> go;
+    const std::shared_future<void> start = go.get_future().share();
+    IGUILang* seen[2] = {};
+    const auto use = [&start](IGUILang*& out) {
+        start.wait();
+        out = CBasicLayoutManager::GUILang();
+    };
+    std::thread one(use, std::ref(seen[0]));
+    std::thread two(use, std::ref(seen[1]));
+    go.set_value();
+    one.join();
+    two.join();
+    EXPECT_EQ(seen[0], CLinuxGUILangSettings::GetInstance());
+    EXPECT_EQ(seen[1], CLinuxGUILangSettings::GetInstance());
     EXPECT_EQ(CBasicLayoutManager::m_pGUILang, CLinuxGUILangSettings::GetInstance());
 }
 

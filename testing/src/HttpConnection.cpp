@@ -4,7 +4,6 @@
 #include "HttpServerState.h"
 
 #include <QLocale>
-#include <QMutexLocker>
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <QUrl>
@@ -313,7 +312,7 @@ HttpConnection::Response HttpConnection::answer(HttpRequestRecord& request) cons
     bool proxyMode = false;
     QByteArray proxyUser, proxyPassword;
     {
-        QMutexLocker lock(&m_state->mutex);
+        const std::lock_guard<std::mutex> lock(m_state->mutex);
         proxyMode = m_state->proxyMode;
         proxyUser = m_state->proxyUser;
         proxyPassword = m_state->proxyPassword;
@@ -502,7 +501,7 @@ void HttpConnection::writeBody(qint64 count)
         return;
     }
     if (!m_current.countPath.isEmpty()) {
-        QMutexLocker lock(&m_state->mutex);
+        const std::lock_guard<std::mutex> lock(m_state->mutex);
         m_state->bodyBytes[m_current.countPath] += data.size();
     }
     m_socket->write(data);
@@ -547,7 +546,7 @@ void HttpConnection::closeWhenDrained()
 
 void HttpConnection::log(const HttpRequestRecord& request)
 {
-    QMutexLocker lock(&m_state->mutex);
+    const std::lock_guard<std::mutex> lock(m_state->mutex);
     m_state->log.append(request);
 }
 

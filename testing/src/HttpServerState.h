@@ -4,15 +4,19 @@
 #include "HttpResource.h"
 
 #include <QHash>
-#include <QMutex>
 #include <QString>
 #include <QVector>
+
+#include <mutex>
 
 namespace mosaiq::test {
 
 // What the test thread and the server thread share; every field under mutex.
+// A standard mutex, not a QMutex: Debian's Qt is built without
+// ThreadSanitizer, so a contended QMutex hands over through a futex inside
+// Qt that ThreadSanitizer never sees, and every field would look unguarded.
 struct HttpServerState {
-    mutable QMutex mutex;
+    mutable std::mutex mutex;
     QHash<QString, HttpResource> resources;
     bool proxyMode = false;
     QByteArray proxyUser;

@@ -4,12 +4,13 @@
 #include "HttpServerState.h"
 #include "TestCertificates.h"
 
-#include <QMutexLocker>
 #include <QNetworkProxy>
-#include <QSemaphore>
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QThread>
+
+#include <future>
+#include <utility>
 
 namespace mosaiq::test {
 
@@ -45,28 +46,43 @@ private:
 };
 
 // Everything of the server lives in run(): the listeners and connections are
-// made, used and destroyed on this thread only.
+// made, used and destroyed on this thread only. Its start and end are handed
+// over through standard futures, which ThreadSanitizer sees: QThread::wait
+// and QSemaphore hand over inside an uninstrumented Qt, so what the thread
+// did (TLS keys it used, connections it closed) would look unordered with
+// what the test does after.
 class ServerThread : public QThread {
 public:
     QObject* context()
     {
-        m_ready.acquire();
-        m_ready.release();
+        m_ready.wait();
         return m_context;
+    }
+    // Returns once run() has left everything it made behind.
+    void finish()
+    {
+        quit();
+        wait();
+        m_ended.get_future().wait();
     }
 
 protected:
     void run() override
     {
-        QObject context;
-        m_context = &context;
-        m_ready.release();
-        exec();
-        // Leaving the scope closes the listeners and connections on this thread.
+        {
+            QObject context;
+            m_context = &context;
+            m_readySet.set_value();
+            exec();
+            // Leaving the scope closes the listeners and connections on this thread.
+        }
+        m_ended.set_value();
     }
 
 private:
-    QSemaphore m_ready;
+    std::promise<void> m_readySet;
+    const std::shared_future<void> m_ready = m_readySet.get_future().share();
+    std::promise<void> m_ended;
     QObject* m_context = nullptr;
 };
 
@@ -87,13 +103,15 @@ public:
             thread = std::make_unique<ServerThread>();
             thread->start();
         }
-        quint16 result = 0;
-        QString failure;
+        // The answer comes back through a future, not a blocking queued
+        // call, for the same reason as the thread's start and end.
+        std::promise<std::pair<quint16, QString>> answer;
+        std::future<std::pair<quint16, QString>> answered = answer.get_future();
         QObject* context = thread->context();
         const auto shared = state;
         QMetaObject::invokeMethod(
             context,
-            [&, context] {
+            [&answer, tls, context, shared] {
                 QTcpServer* server = tls ? new TlsServer(tls->serverCertificate(), tls->serverKey(), context)
                                          : new QTcpServer(context);
                 const bool https = tls != nullptr;
@@ -102,13 +120,14 @@ public:
                         new HttpConnection(socket, https, shared, server);
                 });
                 if (!server->listen(QHostAddress::LocalHost, 0)) {
-                    failure = server->errorString();
+                    answer.set_value({ 0, server->errorString() });
                     delete server;
                     return;
                 }
-                result = server->serverPort();
+                answer.set_value({ server->serverPort(), QString() });
             },
-            Qt::BlockingQueuedConnection);
+            Qt::QueuedConnection);
+        const auto [result, failure] = answered.get();
         if (!result)
             error = failure;
         return result;
@@ -152,8 +171,7 @@ bool HttpTestServer::startHttps(const TestCertificates& certificates)
 void HttpTestServer::stop()
 {
     if (d->thread) {
-        d->thread->quit();
-        d->thread->wait();
+        d->thread->finish();
         d->thread.reset();
     }
     d->port = 0;
@@ -192,19 +210,19 @@ QNetworkProxy HttpTestServer::proxy() const
 
 void HttpTestServer::setResource(const QString& path, const HttpResource& resource)
 {
-    QMutexLocker lock(&d->state->mutex);
+    const std::lock_guard<std::mutex> lock(d->state->mutex);
     d->state->resources.insert(path, resource);
 }
 
 void HttpTestServer::removeResource(const QString& path)
 {
-    QMutexLocker lock(&d->state->mutex);
+    const std::lock_guard<std::mutex> lock(d->state->mutex);
     d->state->resources.remove(path);
 }
 
 void HttpTestServer::setProxyMode(bool on, const QByteArray& user, const QByteArray& password)
 {
-    QMutexLocker lock(&d->state->mutex);
+    const std::lock_guard<std::mutex> lock(d->state->mutex);
     d->state->proxyMode = on;
     d->state->proxyUser = user;
     d->state->proxyPassword = password;
@@ -212,13 +230,13 @@ void HttpTestServer::setProxyMode(bool on, const QByteArray& user, const QByteAr
 
 QVector<HttpRequestRecord> HttpTestServer::requests() const
 {
-    QMutexLocker lock(&d->state->mutex);
+    const std::lock_guard<std::mutex> lock(d->state->mutex);
     return d->state->log;
 }
 
 QVector<HttpRequestRecord> HttpTestServer::requests(const QString& path) const
 {
-    QMutexLocker lock(&d->state->mutex);
+    const std::lock_guard<std::mutex> lock(d->state->mutex);
     QVector<HttpRequestRecord> out;
     for (const HttpRequestRecord& r : d->state->log) {
         if (r.path == path)
@@ -229,13 +247,13 @@ QVector<HttpRequestRecord> HttpTestServer::requests(const QString& path) const
 
 qint64 HttpTestServer::bodyBytesSent(const QString& path) const
 {
-    QMutexLocker lock(&d->state->mutex);
+    const std::lock_guard<std::mutex> lock(d->state->mutex);
     return d->state->bodyBytes.value(path);
 }
 
 void HttpTestServer::clearLog()
 {
-    QMutexLocker lock(&d->state->mutex);
+    const std::lock_guard<std::mutex> lock(d->state->mutex);
     d->state->log.clear();
     d->state->bodyBytes.clear();
 }

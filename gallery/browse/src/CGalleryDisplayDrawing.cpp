@@ -33,9 +33,7 @@ const int kButtonFace = 15; // COLOR_BTNFACE
 // The interface language, bound on first use.
 bool interfaceRightToLeft()
 {
-    if (!CBasicLayoutManager::m_pGUILang)
-        CBasicLayoutManager::InitLayoutManager(nullptr);
-    return CBasicLayoutManager::m_pGUILang && CBasicLayoutManager::m_pGUILang->IsUIRightToLeft();
+    return CBasicLayoutManager::GUILang()->IsUIRightToLeft();
 }
 
 // The system colour 0x00BBGGRR as opaque ARGB.

@@ -25,6 +25,7 @@
 #include "IGalleryThemeFolder.h"
 #include "IGalleryWebSiteCollection.h"
 #include "Preferences.h"
+#include "ThreadCount.h"
 #include "CDirectoryManipulator.h"
 
 #include <QObject>
@@ -35,7 +36,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -48,29 +48,8 @@ using testtree::exists;
 using testtree::read;
 using testtree::write;
 
-int threadCount()
-{
-    int count = 0;
-    if (DIR* tasks = ::opendir("/proc/self/task")) {
-        while (const dirent* entry = ::readdir(tasks))
-            count += entry->d_name[0] != '.';
-        ::closedir(tasks);
-    }
-    return count;
-}
-
-// A joined thread can stay listed for a moment after its join returns (the
-// kernel wakes the joiner before it drops the task), so give the count up to
-// two seconds to come down to what is expected.
-int threadCountSettledAt(int expected)
-{
-    int count = threadCount();
-    for (int i = 0; count > expected && i < 200; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        count = threadCount();
-    }
-    return count;
-}
+using mosaiq::test::threadCount;
+using mosaiq::test::threadCountSettledAt;
 
 // What the stand-ins saw, shared by every stand-in of one test.
 struct Seen {

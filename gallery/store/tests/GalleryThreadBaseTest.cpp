@@ -1,7 +1,7 @@
 #include "CGalleryThreadBase.h"
 #include "IGalleryThreadObserver.h"
+#include "ThreadCount.h"
 
-#include <QDir>
 #include <QTimer>
 #include <atomic>
 #include <chrono>
@@ -47,18 +47,8 @@ public:
     bool sawRunning = true;
 };
 
-int taskCount()
-{
-    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
-}
-
-// Detached threads end on their own a little later.
-int settledTaskCount(int expected)
-{
-    for (int i = 0; i < 1000 && taskCount() != expected; ++i)
-        CGalleryThreadBase::Sleep(0.005);
-    return taskCount();
-}
+using mosaiq::test::threadCount;
+using mosaiq::test::threadCountSettledAt;
 
 double threadCpuSeconds()
 {
@@ -113,7 +103,7 @@ TEST(GalleryThreadBase, JoinRightAfterStartWaitsAndReleasesTheThread)
         return E_ABORT;
     });
     job.SetObserver(&observer);
-    const int tasks = taskCount();
+    const int tasks = threadCount();
     ASSERT_EQ(job.Start(false), S_OK);
     EXPECT_TRUE(job.IsRunning()); // even before the thread is scheduled
     job.Join();
@@ -123,7 +113,7 @@ TEST(GalleryThreadBase, JoinRightAfterStartWaitsAndReleasesTheThread)
     EXPECT_EQ(observer.calls, 1);
     EXPECT_EQ(observer.onThread, worker);
     EXPECT_NE(worker, std::this_thread::get_id());
-    EXPECT_EQ(taskCount(), tasks);
+    EXPECT_EQ(threadCountSettledAt(tasks), tasks);
 }
 
 // Join sleeps in the event loop and is woken by the end of the job: it
@@ -137,20 +127,20 @@ TEST(GalleryThreadBase, JoiningALongJobCostsLittleAndKeepsEventsFlowing)
     });
     bool eventHandled = false;
     QTimer::singleShot(50, [&eventHandled] { eventHandled = true; });
-    const int tasks = taskCount();
+    const int tasks = threadCount();
     const double before = threadCpuSeconds();
     ASSERT_EQ(job.Start(false), S_OK);
     job.Join();
     const double spent = threadCpuSeconds() - before;
     EXPECT_LT(spent, 0.1) << "Join spun for " << spent << " s of CPU";
     EXPECT_TRUE(eventHandled);
-    EXPECT_EQ(taskCount(), tasks);
+    EXPECT_EQ(threadCountSettledAt(tasks), tasks);
 }
 
 TEST(GalleryThreadBase, RepeatedRunsLeaveNoThreadBehind)
 {
     std::atomic<int> runs { 0 };
-    const int tasks = taskCount();
+    const int tasks = threadCount();
     {
         Job job([&runs](Job&) {
             ++runs;
@@ -165,7 +155,7 @@ TEST(GalleryThreadBase, RepeatedRunsLeaveNoThreadBehind)
         job.Join();
     }
     EXPECT_EQ(runs, 5);
-    EXPECT_EQ(settledTaskCount(tasks), tasks);
+    EXPECT_EQ(threadCountSettledAt(tasks), tasks);
 }
 
 TEST(GalleryThreadBase, CancelIsCooperativeAndStays)
@@ -199,13 +189,13 @@ TEST(GalleryThreadBase, TheObserverMayDeleteTheJob)
         }
         std::atomic<bool> deleted { false };
     } deleter;
-    const int tasks = taskCount();
+    const int tasks = threadCount();
     auto* job = new Job([](Job&) { return S_OK; });
     job->SetObserver(&deleter);
     ASSERT_EQ(job->Start(false), S_OK);
     while (!deleter.deleted)
         std::this_thread::yield();
-    EXPECT_EQ(settledTaskCount(tasks), tasks);
+    EXPECT_EQ(threadCountSettledAt(tasks), tasks);
 }
 
 TEST(GalleryThreadBase, AWorkerRunsAtTheLowestPriorityOfItsPolicy)

@@ -4,7 +4,10 @@
 // written: it hands out identifiers, remembers which definitions a page
 // save already wrote, and reads "defs" elements back into fill styles.
 // Identifiers are shared by every open document, so none is handed out that
-// an open document holds. Unguarded: on the thread that owns the pages.
+// an open document holds; lessons may read and save on threads of their
+// own, so the identifiers are handed out under a lock. What one read or save
+// keeps (the fill styles read, the definitions written, its working set)
+// belongs to the thread doing it.
 
 #include "CAtlString.h"
 #include "CAtlStringA.h"
@@ -72,15 +75,23 @@ public:
     // Moves a picture fill that lives outside any working set into set.
     static void RelocateBrushImageResource(ITempFileManager* set, GXBrushConfigure& style);
 
-    static std::map<CAtlString, GXBrushConfigure> m_Lut;
-    static std::map<int, int> m_BrushIDList;
+    // The page being read or saved on this thread.
+    static thread_local std::map<CAtlString, GXBrushConfigure> m_Lut;
+    static thread_local std::map<int, int> m_BrushIDList;
+    static thread_local bool m_bSaveSVG;
+    static thread_local ITempFileManager* m_pTempFileManager;
+    // Shared by every thread, under the identifiers' lock.
     static int m_IDCounter;
     static int m_nTempCounter;
-    static bool m_bSaveSVG;
+
     static bool m_bNonSVDraw;
-    static ITempFileManager* m_pTempFileManager;
 
 private:
+    // Callers hold the identifiers' lock.
+    static int NextAvailableIDLocked(bool temporary);
+    static void NoteIDLocked(int id);
+    static void StartAfreshUnlessOpenLocked();
+
     // Identifiers read or handed out in the document, so no counter hands
     // one out twice (also after a counter wraps); kept as runs, so they
     // take little room while one lesson stays open as others come and go.

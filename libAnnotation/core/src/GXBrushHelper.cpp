@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -64,6 +65,10 @@ bool RegisterCleanup()
     return true;
 }
 const bool g_cleanupRegistered = RegisterCleanup();
+
+// Guards the identifiers every open document shares: the counters, the used
+// set and the count of open documents.
+std::mutex g_brushHelperIdentifiers;
 
 // Leading decimal digits as a number; -1 without any.
 long long LeadingNumber(const char* text)
@@ -189,13 +194,13 @@ HRESULT ReadTexture(TiXmlElement* element, GXBrushConfigure& style)
 
 } // namespace
 
-std::map<CAtlString, GXBrushConfigure> GXBrushHelper::m_Lut;
-std::map<int, int> GXBrushHelper::m_BrushIDList;
+thread_local std::map<CAtlString, GXBrushConfigure> GXBrushHelper::m_Lut;
+thread_local std::map<int, int> GXBrushHelper::m_BrushIDList;
+thread_local bool GXBrushHelper::m_bSaveSVG = false;
+thread_local ITempFileManager* GXBrushHelper::m_pTempFileManager = nullptr;
 int GXBrushHelper::m_IDCounter = 1;
 int GXBrushHelper::m_nTempCounter = 1 + kTempOffset;
-bool GXBrushHelper::m_bSaveSVG = false;
 bool GXBrushHelper::m_bNonSVDraw = false;
-ITempFileManager* GXBrushHelper::m_pTempFileManager = nullptr;
 CUsedIdentifiers GXBrushHelper::m_UsedIDs;
 int GXBrushHelper::m_OpenDocuments = 0;
 
@@ -206,6 +211,12 @@ void GXBrushConfigureCacheCleanup::StaticCacheCleanupFunction()
 }
 
 int GXBrushHelper::GetNextAvailableID(bool temporary)
+{
+    const std::lock_guard<std::mutex> lock(g_brushHelperIdentifiers);
+    return NextAvailableIDLocked(temporary);
+}
+
+int GXBrushHelper::NextAvailableIDLocked(bool temporary)
 {
     int& counter = temporary ? m_nTempCounter : m_IDCounter;
     do {
@@ -219,12 +230,18 @@ int GXBrushHelper::GetNextAvailableID(bool temporary)
 
 int GXBrushHelper::TakeIDFromFile(long long id)
 {
+    const std::lock_guard<std::mutex> lock(g_brushHelperIdentifiers);
     if (id < 1 || id > kLargestFileID)
-        return GetNextAvailableID(false);
-    if (unsigned(id) > unsigned(m_IDCounter))
-        m_IDCounter = int(id);
-    m_UsedIDs.Insert(int(id));
+        return NextAvailableIDLocked(false);
+    NoteIDLocked(int(id));
     return int(id);
+}
+
+void GXBrushHelper::NoteIDLocked(int id)
+{
+    if (unsigned(id) > unsigned(m_IDCounter))
+        m_IDCounter = id;
+    m_UsedIDs.Insert(id);
 }
 
 int GXBrushHelper::IDForSaving(GXBrushConfigure& fill)
@@ -236,12 +253,20 @@ int GXBrushHelper::IDForSaving(GXBrushConfigure& fill)
 
 void GXBrushHelper::BeginDocument()
 {
+    {
+        const std::lock_guard<std::mutex> lock(g_brushHelperIdentifiers);
+        StartAfreshUnlessOpenLocked();
+    }
+    m_Lut.clear();
+}
+
+void GXBrushHelper::StartAfreshUnlessOpenLocked()
+{
     if (m_OpenDocuments == 0) {
         m_IDCounter = 1;
         m_nTempCounter = 1 + kTempOffset;
         m_UsedIDs.Clear();
     }
-    m_Lut.clear();
 }
 
 void GXBrushHelper::EndDocument()
@@ -251,14 +276,23 @@ void GXBrushHelper::EndDocument()
 
 void GXBrushHelper::OpenDocument()
 {
-    BeginDocument();
-    ++m_OpenDocuments;
+    {
+        // Starting afresh and counting the document in one step: a second
+        // document opening meanwhile must not clear what this one holds.
+        const std::lock_guard<std::mutex> lock(g_brushHelperIdentifiers);
+        StartAfreshUnlessOpenLocked();
+        ++m_OpenDocuments;
+    }
+    m_Lut.clear();
 }
 
 void GXBrushHelper::CloseDocument()
 {
-    if (m_OpenDocuments > 0)
-        --m_OpenDocuments;
+    {
+        const std::lock_guard<std::mutex> lock(g_brushHelperIdentifiers);
+        if (m_OpenDocuments > 0)
+            --m_OpenDocuments;
+    }
     EndDocument();
 }
 
@@ -339,9 +373,10 @@ HRESULT GXBrushHelper::ParseDefinition(
     CAtlString key;
     if (numeric) {
         style.m_ID = int(number);
-        if (unsigned(style.m_ID) > unsigned(m_IDCounter))
-            m_IDCounter = style.m_ID;
-        m_UsedIDs.Insert(style.m_ID);
+        {
+            const std::lock_guard<std::mutex> lock(g_brushHelperIdentifiers);
+            NoteIDLocked(style.m_ID);
+        }
         key.Format(L"%u", unsigned(style.m_ID));
         m_Lut.erase(key);
     } else {

@@ -22,7 +22,11 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <future>
 #include <memory>
+#include <set>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -133,6 +137,57 @@ TEST_F(GXBrushHelperTest, CountersAndSavedList)
     EXPECT_EQ(1u, GXBrushHelper::m_BrushIDList.size());
     GXBrushHelper::EndSaveSVG();
     EXPECT_FALSE(GXBrushHelper::IsBrushSaved(5));
+}
+
+// Lessons read and save on threads of their own: identifiers handed out
+// at once on two threads, or read from pages there, are never the same.
+TEST_F(GXBrushHelperTest, TwoThreadsNeverGetTheSameIdentifier)
+{
+    constexpr int kEach = 20000;
+    std::vector<int> first, second;
+    std::promise<void> go;
+    const std::shared_future<void> start = go.get_future().share();
+    const auto handOut = [&start](std::vector<int>& out, bool fromPage) {
+        start.wait();
+        for (int i = 0; i < kEach; ++i)
+            out.push_back(fromPage && i % 8 == 0 ? GXBrushHelper::TakeIDFromFile(-1)
+                                                 : GXBrushHelper::GetNextAvailableID(i % 2 == 0));
+    };
+    std::thread one(handOut, std::ref(first), false);
+    std::thread two(handOut, std::ref(second), true);
+    go.set_value();
+    one.join();
+    two.join();
+    std::set<int> all(first.begin(), first.end());
+    all.insert(second.begin(), second.end());
+    EXPECT_EQ(size_t(2 * kEach), all.size());
+}
+
+// Two pages saved at once on two threads: each remembers only the
+// definitions it wrote itself, and one save ending leaves the other's list.
+TEST_F(GXBrushHelperTest, SavedDefinitionsBelongToTheSavingThread)
+{
+    std::promise<void> firstStarted, secondEnded;
+    bool keptOwn = false, sawOther = true;
+    std::thread first([&] {
+        GXBrushHelper::BeginSaveSVG();
+        GXBrushHelper::AddSavedBrush(7);
+        firstStarted.set_value();
+        secondEnded.get_future().wait();
+        keptOwn = GXBrushHelper::IsBrushSaved(7);
+        sawOther = GXBrushHelper::IsBrushSaved(8);
+        GXBrushHelper::EndSaveSVG();
+    });
+    firstStarted.get_future().wait();
+    GXBrushHelper::BeginSaveSVG();
+    EXPECT_FALSE(GXBrushHelper::IsBrushSaved(7));
+    GXBrushHelper::AddSavedBrush(8);
+    EXPECT_TRUE(GXBrushHelper::IsBrushSaved(8));
+    GXBrushHelper::EndSaveSVG();
+    secondEnded.set_value();
+    first.join();
+    EXPECT_TRUE(keptOwn);
+    EXPECT_FALSE(sawOther);
 }
 
 // While one lesson stays open the identifiers of every lesson read and

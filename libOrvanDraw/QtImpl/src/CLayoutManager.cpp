@@ -16,9 +16,7 @@ namespace {
 // program runs.
 bool rightToLeft()
 {
-    if (!CBasicLayoutManager::m_pGUILang)
-        CBasicLayoutManager::InitLayoutManager(nullptr);
-    return CBasicLayoutManager::m_pGUILang && CBasicLayoutManager::m_pGUILang->IsUIRightToLeft();
+    return CBasicLayoutManager::GUILang()->IsUIRightToLeft();
 }
 
 // The reference's centre, the integer sum halved in single precision.

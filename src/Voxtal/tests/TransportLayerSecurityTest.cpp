@@ -421,9 +421,8 @@ TEST_F(TransportLayerSecurityTest, AClientConnectionToldWhyTheCertificateWasRefu
             voxtaltest::CapturedStderr capture;
             client->Connect(StringBuffer(("https://localhost:" + std::to_string(port) + "/").c_str())
                                 .getTerminatedBuffer());
-            client->BlockUntil(ClientStates::Connected, 1);
-            for (int i = 0; i < 200 && client->State != ClientStates::Disconnected; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            // Refused, the connection ends without ever being connected.
+            EXPECT_EQ(ClientStates::Disconnected, client->BlockUntil(ClientStates::Connected, 60));
             client->Abort(true);
             log = capture.Text();
         }

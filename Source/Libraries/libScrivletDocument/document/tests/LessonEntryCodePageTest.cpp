@@ -215,7 +215,7 @@ TEST(LessonEntryCodePageTest, ContainersUnpackOnSeveralThreadsBesideAnImport)
     std::atomic<int> failures { 0 };
     // Each thread unpacks as an opening does: under the lesson zip lock,
     // with the helper of its own container. Whole documents stay on one
-    // thread: their brush registry is process-wide.
+    // thread, as the host keeps them.
     const auto opener = [&](const QString& path, bool listed, int rounds) {
         for (int i = 0; i < rounds; ++i) {
             const COrvanDirectoryPath target = mosaiq::test::MakeTestLessonFolder();

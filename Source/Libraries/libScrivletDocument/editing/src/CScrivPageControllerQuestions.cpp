@@ -138,9 +138,7 @@ float QuestionsBottom(IAnnotation4Base* object)
 // Parts of a right-to-left interface are mirrored to the page's right side.
 void QuestionsAlignForInterface(IAnnotation4Base* object, float margin)
 {
-    if (!CBasicLayoutManager::m_pGUILang)
-        CBasicLayoutManager::InitLayoutManager();
-    if (!CBasicLayoutManager::m_pGUILang || !CBasicLayoutManager::m_pGUILang->IsUIRightToLeft())
+    if (!CBasicLayoutManager::GUILang()->IsUIRightToLeft())
         return;
     CQuestionUtilities::AlignWholeQuestionAnnotation(object, false, margin, kQuestionsPageWidth);
     object->PutProperty(CBoolProp(PROPERTYID(122), false));

@@ -306,9 +306,7 @@ uint32_t PageModelColorFromBgr(unsigned bgr)
 
 bool PageModelRightToLeft()
 {
-    if (!CBasicLayoutManager::m_pGUILang)
-        CBasicLayoutManager::InitLayoutManager(nullptr);
-    return CBasicLayoutManager::m_pGUILang && CBasicLayoutManager::m_pGUILang->IsUIRightToLeft();
+    return CBasicLayoutManager::GUILang()->IsUIRightToLeft();
 }
 
 bool PageModelIsMeasuringTool(ANNOTATION_TYPE type)

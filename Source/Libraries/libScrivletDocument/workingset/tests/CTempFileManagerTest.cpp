@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <cstdio>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -64,6 +65,34 @@ TEST_F(CTempFileManagerCopyTest, FourteenFoldersAndTheTitlePage)
         EXPECT_TRUE(own.isFromCompactGalleryItem());
     }
     EXPECT_FALSE(QFileInfo::exists(work));
+}
+
+// Two lessons take in pictures on two threads at once, as lessons opened on
+// threads of their own do: each picture is read whole into its own set.
+TEST(CTempFileManagerThreadsTest, PicturesTakenInOnTwoThreadsAtOnce)
+{
+    WorkingSetTestLesson lessons[2];
+    const QRgb colours[2] = { qRgb(200, 10, 10), qRgb(10, 10, 200) };
+    int readWhole[2] = { 0, 0 };
+    const auto takeIn = [&](int which) {
+        WorkingSetTestLesson& lesson = lessons[which];
+        for (int i = 0; i < 10; ++i) {
+            const QString name = QString("picture%1.png").arg(i);
+            const QString source = lesson.WritePicture(name, colours[which], 16 + i, 12);
+            CAtlString token;
+            if (lesson.set->CopyFileToWorkingSet(lesson.PathOf(source), CAtlString(QFileInfo(name).baseName()), token)
+                != S_OK)
+                continue;
+            const boost::shared_ptr<GXImage> image = lesson.set->GetImage(token);
+            readWhole[which] += image && image->GetWidth() == UINT(16 + i) && image->GetHeight() == 12u;
+        }
+    };
+    std::thread first(takeIn, 0);
+    std::thread second(takeIn, 1);
+    first.join();
+    second.join();
+    EXPECT_EQ(10, readWhole[0]);
+    EXPECT_EQ(10, readWhole[1]);
 }
 
 TEST_F(CTempFileManagerCopyTest, EachExtensionToItsFolder)
