@@ -22,6 +22,7 @@
 #include <boost/thread/recursive_mutex.hpp>
 #include <boost/thread/xtime.hpp>
 #include <boost/weak_ptr.hpp>
+#include <atomic>
 #include <map>
 #include <netinet/in.h>
 #include <vector>
@@ -265,7 +266,9 @@ private:
     boost::shared_array<boost::weak_ptr<Client>> clients;
     boost::shared_array<Client*> clientPointers;
     boost::shared_array<int> sockets;
-    int clientCount = 0;
+    // Changed on this daemon's thread under its own lock; read by siblings
+    // looking for room under the list lock.
+    std::atomic<int> clientCount { 0 };
     int socketCount = 0;
     int id = 0;
     boost::weak_ptr<Server> server;
