@@ -2,6 +2,7 @@
 
 #include "JSObject.h"
 
+#include <QHash>
 #include <QJSEngine>
 #include <QtGlobal>
 
@@ -27,40 +28,57 @@ const char JSContextEvaluateHelper[] = "(function (s, src) {\n"
                                        "})";
 // The bridge's own calls answer the value itself, or the host's failure
 // marker when the content threw: no array to make and read at every call.
-// Calls of up to four arguments pass them as they are (an array costs
-// more than the call).
+// Each is made by calling its maker with the marker, and runs with the
+// object as "this", so that only the name and the call's own arguments go
+// into the argument list. Calls of up to four arguments pass them as they
+// are (an array costs more than the call).
 const char* const JSContextCallHelpers[] = {
-    "(function (f, o, n) { try { return o[n](); } catch (e) { return f; } })",
-    "(function (f, o, n, a) { try { return o[n](a); } catch (e) { return f; } })",
-    "(function (f, o, n, a, b) { try { return o[n](a, b); } catch (e) { return f; } })",
-    "(function (f, o, n, a, b, c) { try { return o[n](a, b, c); } catch (e) { return f; } })",
-    "(function (f, o, n, a, b, c, d) { try { return o[n](a, b, c, d); } catch (e) { return f; } })",
+    "(function (f) { return function (n) { 'use strict'; try { return this[n](); } catch (e) { return f; } }; })",
+    "(function (f) { return function (n, a) { 'use strict'; try { return this[n](a); } catch (e) { return f; } };"
+    " })",
+    "(function (f) { return function (n, a, b) { 'use strict'; try { return this[n](a, b); } catch (e) {"
+    " return f; } }; })",
+    "(function (f) { return function (n, a, b, c) { 'use strict'; try { return this[n](a, b, c); } catch (e) {"
+    " return f; } }; })",
+    "(function (f) { return function (n, a, b, c, d) { 'use strict'; try { return this[n](a, b, c, d); }"
+    " catch (e) { return f; } }; })",
 };
-const char JSContextCallArrayHelper[]
-    = "(function (f, o, n, a) { try { return o[n].apply(o, a); } catch (e) { return f; } })";
-const char JSContextGetHelper[] = "(function (f, o, n) { try { return o[n]; } catch (e) { return f; } })";
-const char JSContextSetHelper[]
-    = "(function (f, o, n, v) { try { o[n] = v; return true; } catch (e) { return f; } })";
-const char JSContextHasHelper[] = "(function (f, o, n) { try { return n in o; } catch (e) { return f; } })";
-const char JSContextDeleteHelper[]
-    = "(function (f, o, n) { try { return delete o[n]; } catch (e) { return f; } })";
+const char JSContextCallArrayHelper[] = "(function (f) { return function (n, a) { 'use strict';"
+                                        " try { return this[n].apply(this, a); } catch (e) { return f; } }; })";
+const char JSContextGetHelper[]
+    = "(function (f) { return function (n) { 'use strict'; try { return this[n]; } catch (e) { return f; } }; })";
+const char JSContextSetHelper[] = "(function (f) { return function (n, v) { 'use strict';"
+                                  " try { this[n] = v; return true; } catch (e) { return f; } }; })";
+const char JSContextHasHelper[]
+    = "(function (f) { return function (n) { 'use strict'; try { return n in this; } catch (e) { return f; } }; })";
+const char JSContextDeleteHelper[] = "(function (f) { return function (n) { 'use strict';"
+                                     " try { return delete this[n]; } catch (e) { return f; } }; })";
 // An object's handle number, kept on the object under a symbol only the host
 // holds (not enumerable, not writable, not configurable), so that it is
 // found in one step: the number, -1 when the object has just been given
 // next, the marker when it takes no property (frozen, or a proxy refusing).
-// The functions are taken before any content runs.
-const char JSContextTagHelper[] = "(function () {\n"
-                                  "  var key = Symbol(), describe = Object.getOwnPropertyDescriptor;\n"
-                                  "  var define = Object.defineProperty;\n"
-                                  "  return function (f, o, next) {\n"
+// Only an own property counts (a tagged object may be another's prototype).
+// The functions are taken before any content runs, and the one descriptor,
+// reused, inherits nothing content could add to it.
+const char JSContextTagHelper[] = "(function (f) {\n"
+                                  "  var key = Symbol(), define = Object.defineProperty;\n"
+                                  "  var hasOwn = Function.prototype.call.bind(Object.prototype.hasOwnProperty);\n"
+                                  "  var described = Object.create(null);\n"
+                                  "  return function (next) {\n"
+                                  "    'use strict';\n"
                                   "    try {\n"
-                                  "      var found = describe(o, key);\n"
-                                  "      if (found !== undefined) return found.value;\n"
-                                  "      define(o, key, { value: next });\n"
+                                  "      if (hasOwn(this, key)) return this[key];\n"
+                                  "      described.value = next;\n"
+                                  "      define(this, key, described);\n"
                                   "      return -1;\n"
                                   "    } catch (e) { return f; }\n"
                                   "  };\n"
-                                  "})()";
+                                  "})";
+// Names the bridge has used, kept as engine strings in argument lists of
+// their own: a name or a list made anew for every access costs more than
+// the access. Content may use any number of
+// names, so the cache stops growing at this size.
+constexpr int JSContextMaximumCachedNames = 4096;
 
 using JSContextClock = std::chrono::steady_clock;
 
@@ -71,14 +89,22 @@ public:
     Private();
     ~Private();
 
-    // Calls a helper under the time limit; false when it threw, failed or
-    // was stopped. Evaluation helpers answer [ok, value], the others the
-    // value or the failure marker.
-    bool Run(QJSValue& helper, const QJSValueList& arguments, QJSValue* value, bool answersArray = false);
+    // Calls a helper under the time limit, with instance as "this" when
+    // given; false when it threw, failed or was stopped. Evaluation helpers
+    // answer [ok, value], the others the value or the failure marker.
+    bool Run(QJSValue& helper, const QJSValue* instance, const QJSValueList& arguments, QJSValue* value,
+        bool answersArray = false);
     // The handle of an object, made on first sight.
     JSObject* ObjectFor(const QJSValue& value);
+    // The argument list of one name, the engine's string for it, cached.
+    QJSValueList Name(const QString& name);
+    bool OnEngineThread() const { return std::this_thread::get_id() == engineThread; }
 
     QJSEngine engine;
+    // The engine is used on the thread that made the context only: it is
+    // not safe from any other, and the watchdog touches nothing but the
+    // interruption flag.
+    const std::thread::id engineThread = std::this_thread::get_id();
     std::vector<std::unique_ptr<JSObject>> objects;
     JSObject* global = nullptr;
     QJSValue evaluateGlobalHelper, evaluateHelper, callArrayHelper, getHelper, setHelper, hasHelper, deleteHelper;
@@ -88,6 +114,7 @@ public:
     // Handles of objects that carry no number (see the tag helper): few,
     // searched one by one.
     std::vector<JSObject*> untagged;
+    QHash<QString, QJSValueList> names;
     int timeout = JSContext::DefaultTimeoutMilliseconds;
     void* contextPrivate = nullptr;
     void* globalPrivate = nullptr;
@@ -99,7 +126,9 @@ private:
     // One watchdog for the context's life: runs nest (content calls the
     // host, whose callback runs content again), and each has a deadline.
     // The engine's interruption is raised when any deadline has passed and
-    // stays raised until every run whose deadline passed has ended.
+    // stays raised until every run whose deadline passed has ended. A run
+    // wakes the watchdog only when it sleeps past the run's deadline (after
+    // a quiet spell, or an interruption), not at every call.
     std::mutex mutex;
     std::condition_variable wake;
     std::vector<JSContextClock::time_point> deadlines; // the runs under way, outermost first
@@ -150,7 +179,8 @@ void JSContext::Private::Watch()
     }
 }
 
-bool JSContext::Private::Run(QJSValue& helper, const QJSValueList& arguments, QJSValue* value, bool answersArray)
+bool JSContext::Private::Run(
+    QJSValue& helper, const QJSValue* instance, const QJSValueList& arguments, QJSValue* value, bool answersArray)
 {
     const JSContextClock::time_point deadline = JSContextClock::now() + std::chrono::milliseconds(timeout);
     {
@@ -159,15 +189,20 @@ bool JSContext::Private::Run(QJSValue& helper, const QJSValueList& arguments, QJ
         if (deadline < watchedUntil)
             wake.notify_one();
     }
-    const QJSValue answer = helper.call(arguments);
+    QJSValue answer = instance ? helper.callWithInstance(*instance, arguments) : helper.call(arguments);
     bool interrupted = false;
     {
         std::lock_guard<std::mutex> lock(mutex);
         deadlines.pop_back();
         interrupted = engine.isInterrupted();
-        const JSContextClock::time_point now = JSContextClock::now();
-        const bool enclosingPassed = std::any_of(deadlines.begin(), deadlines.end(),
-            [&now](const JSContextClock::time_point& enclosing) { return enclosing <= now; });
+        // Only a nested run has enclosing ones to look at: the outermost
+        // asks no clock.
+        bool enclosingPassed = false;
+        if (!deadlines.empty()) {
+            const JSContextClock::time_point now = JSContextClock::now();
+            enclosingPassed = std::any_of(deadlines.begin(), deadlines.end(),
+                [&now](const JSContextClock::time_point& enclosing) { return enclosing <= now; });
+        }
         if (enclosingPassed) {
             // An enclosing run is out of time: it must stop too, whatever
             // this run met.
@@ -194,7 +229,7 @@ bool JSContext::Private::Run(QJSValue& helper, const QJSValueList& arguments, QJ
     if (answer.strictlyEquals(failure))
         return false;
     if (value)
-        *value = answer;
+        *value = std::move(answer);
     return true;
 }
 
@@ -202,7 +237,7 @@ JSObject* JSContext::Private::ObjectFor(const QJSValue& value)
 {
     const size_t next = objects.size();
     QJSValue tag;
-    if (Run(tagHelper, {failure, value, double(next)}, &tag) && tag.isNumber()) {
+    if (Run(tagHelper, &value, {double(next)}, &tag) && tag.isNumber()) {
         const double number = tag.toNumber();
         if (number == -1) {
             objects.emplace_back(new JSObject(value));
@@ -222,21 +257,35 @@ JSObject* JSContext::Private::ObjectFor(const QJSValue& value)
     return objects.back().get();
 }
 
+QJSValueList JSContext::Private::Name(const QString& name)
+{
+    const auto found = names.constFind(name);
+    if (found != names.constEnd())
+        return found.value();
+    const QJSValueList made {engine.toScriptValue(name)};
+    if (names.size() < JSContextMaximumCachedNames)
+        names.insert(name, made);
+    return made;
+}
+
 JSContext::JSContext()
     : d(new Private)
 {
     QJSEngine& engine = d->engine;
+    d->failure = engine.newObject();
+    const auto make = [this, &engine](const char* maker) {
+        return engine.evaluate(QString::fromLatin1(maker)).call({d->failure});
+    };
     d->evaluateGlobalHelper = engine.evaluate(QString::fromLatin1(JSContextEvaluateGlobalHelper));
     d->evaluateHelper = engine.evaluate(QString::fromLatin1(JSContextEvaluateHelper));
     for (size_t i = 0; i < sizeof JSContextCallHelpers / sizeof JSContextCallHelpers[0]; ++i)
-        d->callHelpers[i] = engine.evaluate(QString::fromLatin1(JSContextCallHelpers[i]));
-    d->callArrayHelper = engine.evaluate(QString::fromLatin1(JSContextCallArrayHelper));
-    d->getHelper = engine.evaluate(QString::fromLatin1(JSContextGetHelper));
-    d->setHelper = engine.evaluate(QString::fromLatin1(JSContextSetHelper));
-    d->hasHelper = engine.evaluate(QString::fromLatin1(JSContextHasHelper));
-    d->deleteHelper = engine.evaluate(QString::fromLatin1(JSContextDeleteHelper));
-    d->failure = engine.newObject();
-    d->tagHelper = engine.evaluate(QString::fromLatin1(JSContextTagHelper));
+        d->callHelpers[i] = make(JSContextCallHelpers[i]);
+    d->callArrayHelper = make(JSContextCallArrayHelper);
+    d->getHelper = make(JSContextGetHelper);
+    d->setHelper = make(JSContextSetHelper);
+    d->hasHelper = make(JSContextHasHelper);
+    d->deleteHelper = make(JSContextDeleteHelper);
+    d->tagHelper = make(JSContextTagHelper);
     d->global = d->ObjectFor(engine.globalObject());
 }
 
@@ -254,7 +303,7 @@ JSObject* JSContext::GlobalObject()
 
 JSObject* JSContext::ObjectFor(const QJSValue& value)
 {
-    return value.isObject() ? d->ObjectFor(value) : nullptr;
+    return d->OnEngineThread() && value.isObject() ? d->ObjectFor(value) : nullptr;
 }
 
 bool JSContext::IsGlobalObject(const QJSValue& value) const
@@ -262,33 +311,38 @@ bool JSContext::IsGlobalObject(const QJSValue& value) const
     return value.isObject() && value.strictlyEquals(d->global->Value());
 }
 
+bool JSContext::OnEngineThread() const
+{
+    return d->OnEngineThread();
+}
+
 bool JSContext::EvaluateScript(
     JSObject* scope, const char* utf8, size_t length, const QString& fileName, int line, QJSValue* result)
 {
     Q_UNUSED(fileName);
     Q_UNUSED(line);
-    if (!scope || (!utf8 && length) || length > size_t(MaximumScriptBytes))
+    if (!scope || !d->OnEngineThread() || (!utf8 && length) || length > size_t(MaximumScriptBytes))
         return false;
     const QString text = QString::fromUtf8(utf8, int(length));
     if (scope == d->global || scope->Value().strictlyEquals(d->global->Value()))
-        return d->Run(d->evaluateGlobalHelper, {text}, result, true);
-    return d->Run(d->evaluateHelper, {scope->Value(), text}, result, true);
+        return d->Run(d->evaluateGlobalHelper, nullptr, {text}, result, true);
+    return d->Run(d->evaluateHelper, nullptr, {scope->Value(), text}, result, true);
 }
 
 bool JSContext::GetProperty(JSObject* object, const QString& name, QJSValue* value)
 {
-    return object && d->Run(d->getHelper, {d->failure, object->Value(), name}, value);
+    return object && d->OnEngineThread() && d->Run(d->getHelper, &object->Value(), d->Name(name), value);
 }
 
 bool JSContext::SetProperty(JSObject* object, const QString& name, const QJSValue& value)
 {
-    return object && d->Run(d->setHelper, {d->failure, object->Value(), name, value}, nullptr);
+    return object && d->OnEngineThread() && d->Run(d->setHelper, &object->Value(), d->Name(name) << value, nullptr);
 }
 
 bool JSContext::HasProperty(JSObject* object, const QString& name, bool* found)
 {
     QJSValue answer;
-    if (!object || !d->Run(d->hasHelper, {d->failure, object->Value(), name}, &answer))
+    if (!object || !d->OnEngineThread() || !d->Run(d->hasHelper, &object->Value(), d->Name(name), &answer))
         return false;
     if (found)
         *found = answer.toBool();
@@ -298,7 +352,8 @@ bool JSContext::HasProperty(JSObject* object, const QString& name, bool* found)
 bool JSContext::DeleteProperty(JSObject* object, const QString& name)
 {
     QJSValue answer;
-    return object && d->Run(d->deleteHelper, {d->failure, object->Value(), name}, &answer) && answer.toBool();
+    return object && d->OnEngineThread() && d->Run(d->deleteHelper, &object->Value(), d->Name(name), &answer)
+        && answer.toBool();
 }
 
 bool JSContext::IsFunction(const QJSValue& value)
@@ -309,18 +364,18 @@ bool JSContext::IsFunction(const QJSValue& value)
 bool JSContext::CallFunctionName(
     JSObject* object, const QString& name, const QJSValueList& arguments, QJSValue* result)
 {
-    if (!object)
+    if (!object || !d->OnEngineThread())
         return false;
-    QJSValueList passed {d->failure, object->Value(), name};
+    QJSValueList passed = d->Name(name);
     if (size_t(arguments.size()) < sizeof d->callHelpers / sizeof d->callHelpers[0]) {
         passed.append(arguments);
-        return d->Run(d->callHelpers[arguments.size()], passed, result);
+        return d->Run(d->callHelpers[arguments.size()], &object->Value(), passed, result);
     }
     QJSValue array = d->engine.newArray(uint(arguments.size()));
     for (int i = 0; i < arguments.size(); ++i)
         array.setProperty(quint32(i), arguments.at(i));
     passed.append(array);
-    return d->Run(d->callArrayHelper, passed, result);
+    return d->Run(d->callArrayHelper, &object->Value(), passed, result);
 }
 
 void JSContext::SetTimeoutMilliseconds(int milliseconds)

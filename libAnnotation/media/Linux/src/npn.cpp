@@ -21,6 +21,9 @@ struct PrivateIdentifier {
         int32_t number;
     } value;
     bool isString;
+    // The name as the script engine takes it, made once: identifiers live
+    // for the process and are asked for at every property access.
+    QString text;
 };
 
 std::map<std::string, PrivateIdentifier*>& getStringIdentifierMap()
@@ -61,14 +64,28 @@ NPScriptWrapper* npnScriptWrapper(NPObject* object)
     return object && object->_class == NPScriptObjectClass ? reinterpret_cast<NPScriptWrapper*>(object) : nullptr;
 }
 
+// A plug-in may call from threads of its own: there nothing of a script
+// object's engine may be touched, not even a copy of one of its values, and
+// the call fails.
+bool npnOffEngineThread(const NPScriptWrapper* wrapper)
+{
+    return wrapper->context && !wrapper->context->OnEngineThread();
+}
+
 // The name of a name identifier; false for a number or no identifier.
 bool npnIdentifierName(NPIdentifier identifier, QString* name)
 {
     const auto* id = static_cast<const PrivateIdentifier*>(identifier);
     if (!id || !id->isString || !id->value.name)
         return false;
-    *name = QString::fromUtf8(id->value.name);
+    *name = id->text;
     return true;
+}
+
+NPIdentifier npnEvalIdentifier()
+{
+    static const NPIdentifier eval = NPN_GetStringIdentifier("eval");
+    return eval;
 }
 
 void npnVoid(NPVariant* variant)
@@ -247,6 +264,7 @@ NPIdentifier NPN_GetStringIdentifier(const NPUTF8* name)
     std::memcpy(copy, key.c_str(), key.size() + 1);
     id->value.name = copy;
     id->isString = true;
+    id->text = QString::fromUtf8(copy);
     map.emplace(key, id);
     return id;
 }
@@ -360,7 +378,7 @@ bool NPN_Evaluate(NPP instance, NPObject* object, NPString* script, NPVariant* r
     if (window->IsFlashPaused())
         return false;
     NPScriptWrapper* wrapper = npnScriptWrapper(object);
-    if (!wrapper || !wrapper->context || !script) {
+    if (!wrapper || !wrapper->context || npnOffEngineThread(wrapper) || !script) {
         npnVoid(result);
         return false;
     }
@@ -380,9 +398,13 @@ bool NPN_Invoke(NPP instance, NPObject* object, NPIdentifier method, const NPVar
     if (!object)
         return false;
     if (NPScriptWrapper* wrapper = npnScriptWrapper(object)) {
+        if (npnOffEngineThread(wrapper)) {
+            npnVoid(result);
+            return false;
+        }
         if (!NPN_IdentifierIsString(method))
             return false;
-        if (method == NPN_GetStringIdentifier("eval")) {
+        if (method == npnEvalIdentifier()) {
             if (count != 1 || !args || args[0].type != NPVariantType_String)
                 return false;
             NPString text = args[0].value.stringValue;
@@ -424,7 +446,7 @@ bool NPN_GetProperty(NPP, NPObject* object, NPIdentifier name, NPVariant* result
     if (NPScriptWrapper* wrapper = npnScriptWrapper(object)) {
         QString text;
         QJSValue value;
-        if (wrapper->context && npnIdentifierName(name, &text)
+        if (!npnOffEngineThread(wrapper) && wrapper->context && npnIdentifierName(name, &text)
             && wrapper->context->GetProperty(wrapper->jsObject, text, &value)) {
             convertValueToNPVariant(value, result, wrapper->context);
             return true;
@@ -447,6 +469,8 @@ bool NPN_SetProperty(NPP, NPObject* object, NPIdentifier name, const NPVariant* 
     if (!object)
         return false;
     if (NPScriptWrapper* wrapper = npnScriptWrapper(object)) {
+        if (npnOffEngineThread(wrapper))
+            return false;
         QString text;
         if (wrapper->context && npnIdentifierName(name, &text))
             wrapper->context->SetProperty(wrapper->jsObject, text, convertNPVariantToValue(value, wrapper->context));
@@ -462,7 +486,7 @@ bool NPN_RemoveProperty(NPP, NPObject* object, NPIdentifier name)
     if (NPScriptWrapper* wrapper = npnScriptWrapper(object)) {
         QString text;
         bool found = false;
-        if (!wrapper->context || !npnIdentifierName(name, &text)
+        if (!wrapper->context || npnOffEngineThread(wrapper) || !npnIdentifierName(name, &text)
             || !wrapper->context->HasProperty(wrapper->jsObject, text, &found) || !found)
             return false;
         return wrapper->context->DeleteProperty(wrapper->jsObject, text);
@@ -479,7 +503,7 @@ bool NPN_HasProperty(NPP, NPObject* object, NPIdentifier name)
     if (NPScriptWrapper* wrapper = npnScriptWrapper(object)) {
         QString text;
         bool found = false;
-        return wrapper->context && npnIdentifierName(name, &text)
+        return wrapper->context && !npnOffEngineThread(wrapper) && npnIdentifierName(name, &text)
             && wrapper->context->HasProperty(wrapper->jsObject, text, &found) && found;
     }
     return object->_class && object->_class->hasProperty && object->_class->hasProperty(object, name);
@@ -492,7 +516,7 @@ bool NPN_HasMethod(NPP, NPObject* object, NPIdentifier name)
     if (NPScriptWrapper* wrapper = npnScriptWrapper(object)) {
         QString text;
         QJSValue value;
-        return wrapper->context && npnIdentifierName(name, &text)
+        return wrapper->context && !npnOffEngineThread(wrapper) && npnIdentifierName(name, &text)
             && wrapper->context->GetProperty(wrapper->jsObject, text, &value) && !value.isUndefined();
     }
     return object->_class && object->_class->hasMethod && object->_class->hasMethod(object, name);
