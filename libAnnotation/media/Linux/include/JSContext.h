@@ -56,6 +56,9 @@ public:
     bool DeleteProperty(JSObject* object, const QString& name);
     static bool IsFunction(const QJSValue& value);
     bool CallFunctionName(JSObject* object, const QString& name, const QJSValueList& arguments, QJSValue* result);
+    // The same with count values at arguments: no list to make.
+    bool CallFunctionName(JSObject* object, const QString& name, const QJSValue* arguments, int count,
+        QJSValue* result);
 
     void SetTimeoutMilliseconds(int milliseconds);
     int TimeoutMilliseconds() const;

@@ -55,29 +55,39 @@ const char JSContextDeleteHelper[] = "(function (f) { return function (n) { 'use
                                      " try { return delete this[n]; } catch (e) { return f; } }; })";
 // An object's handle number, kept on the object under a symbol only the host
 // holds (not enumerable, not writable, not configurable), so that it is
-// found in one step: the number, -1 when the object has just been given
-// next, the marker when it takes no property (frozen, or a proxy refusing).
-// Only an own property counts (a tagged object may be another's prototype).
+// found in one step. The helper answers the number; -1 - n when the object
+// has just been given the next number n (the count is kept here, so that a
+// call needs no argument list); the marker when it takes no property
+// (frozen, or a proxy refusing). Only an own property counts (a tagged
+// object may be another's prototype), unless the test itself fails (a proxy
+// whose traps break the rules): the host checks every number it is given.
 // The functions are taken before any content runs, and the one descriptor,
 // reused, inherits nothing content could add to it.
 const char JSContextTagHelper[] = "(function (f) {\n"
                                   "  var key = Symbol(), define = Object.defineProperty;\n"
                                   "  var hasOwn = Function.prototype.call.bind(Object.prototype.hasOwnProperty);\n"
-                                  "  var described = Object.create(null);\n"
-                                  "  return function (next) {\n"
+                                  "  var described = Object.create(null), count = 0;\n"
+                                  "  return function () {\n"
                                   "    'use strict';\n"
                                   "    try {\n"
-                                  "      if (hasOwn(this, key)) return this[key];\n"
-                                  "      described.value = next;\n"
+                                  "      var found = this[key], own = true;\n"
+                                  "      if (found !== undefined) {\n"
+                                  "        try { own = hasOwn(this, key); } catch (e) {}\n"
+                                  "        if (own) return found;\n"
+                                  "      }\n"
+                                  "      described.value = count;\n"
                                   "      define(this, key, described);\n"
-                                  "      return -1;\n"
+                                  "      return -1 - count++;\n"
                                   "    } catch (e) { return f; }\n"
                                   "  };\n"
                                   "})";
+// A number given by a run stopped before the host saw the answer leaves a
+// gap in the handle table; one this far beyond its end is not believed.
+constexpr size_t JSContextMaximumHandleGap = 4096;
 // Names the bridge has used, kept as engine strings in argument lists of
 // their own: a name or a list made anew for every access costs more than
-// the access. Content may use any number of
-// names, so the cache stops growing at this size.
+// the access. Content may use any number of names, so the cache stops
+// growing at this size.
 constexpr int JSContextMaximumCachedNames = 4096;
 
 using JSContextClock = std::chrono::steady_clock;
@@ -96,8 +106,12 @@ public:
         bool answersArray = false);
     // The handle of an object, made on first sight.
     JSObject* ObjectFor(const QJSValue& value);
+    // Calls the helper for count arguments with the name and the arguments.
+    bool Call(JSObject* object, const QString& name, const QJSValue* arguments, int count, QJSValue* result);
+    // The list [name, count values] for count up to four, to be filled.
+    QJSValueList& Arguments(const QString& name, int count);
     // The argument list of one name, the engine's string for it, cached.
-    QJSValueList Name(const QString& name);
+    const QJSValueList& Name(const QString& name);
     bool OnEngineThread() const { return std::this_thread::get_id() == engineThread; }
 
     QJSEngine engine;
@@ -105,6 +119,7 @@ public:
     // not safe from any other, and the watchdog touches nothing but the
     // interruption flag.
     const std::thread::id engineThread = std::this_thread::get_id();
+    // Handles by number; null where a number given was never seen.
     std::vector<std::unique_ptr<JSObject>> objects;
     JSObject* global = nullptr;
     QJSValue evaluateGlobalHelper, evaluateHelper, callArrayHelper, getHelper, setHelper, hasHelper, deleteHelper;
@@ -113,8 +128,14 @@ public:
     QJSValue tagHelper;
     // Handles of objects that carry no number (see the tag helper): few,
     // searched one by one.
-    std::vector<JSObject*> untagged;
+    std::vector<std::unique_ptr<JSObject>> untagged;
+    // The argument lists of calls with up to four arguments, [name, a, ...],
+    // filled anew for each call: a list allocates every value it holds. A
+    // nested call may refill one, which is safe as the engine copies the
+    // arguments before it runs anything.
+    QJSValueList arguments[5];
     QHash<QString, QJSValueList> names;
+    QJSValueList uncachedName; // a name beyond the cache, for one run
     int timeout = JSContext::DefaultTimeoutMilliseconds;
     void* contextPrivate = nullptr;
     void* globalPrivate = nullptr;
@@ -235,37 +256,68 @@ bool JSContext::Private::Run(
 
 JSObject* JSContext::Private::ObjectFor(const QJSValue& value)
 {
-    const size_t next = objects.size();
     QJSValue tag;
-    if (Run(tagHelper, &value, {double(next)}, &tag) && tag.isNumber()) {
+    if (Run(tagHelper, &value, QJSValueList(), &tag) && tag.isNumber()) {
         const double number = tag.toNumber();
-        if (number == -1) {
-            objects.emplace_back(new JSObject(value));
-            return objects.back().get();
-        }
-        // The number must name this very object: a proxy answers what its
-        // content likes.
-        if (number >= 0 && number < double(next) && objects[size_t(number)]->Value().strictlyEquals(value))
+        const size_t size = objects.size();
+        if (number <= -1) {
+            // Given just now, by the helper's own count.
+            const double given = -1 - number;
+            if (given >= double(size) && given <= double(size + JSContextMaximumHandleGap)) {
+                objects.resize(size_t(given));
+                objects.emplace_back(new JSObject(value));
+                return objects.back().get();
+            }
+        } else if (number < double(size) && objects[size_t(number)]
+            && objects[size_t(number)]->Value().strictlyEquals(value)) {
+            // The number must name this very object: a proxy answers what
+            // its content likes.
             return objects[size_t(number)].get();
+        }
     }
-    for (JSObject* object : untagged) {
+    for (const std::unique_ptr<JSObject>& object : untagged) {
         if (object->Value().strictlyEquals(value))
-            return object;
+            return object.get();
     }
-    objects.emplace_back(new JSObject(value));
-    untagged.push_back(objects.back().get());
-    return objects.back().get();
+    untagged.emplace_back(new JSObject(value));
+    return untagged.back().get();
 }
 
-QJSValueList JSContext::Private::Name(const QString& name)
+bool JSContext::Private::Call(
+    JSObject* object, const QString& name, const QJSValue* arguments, int count, QJSValue* result)
+{
+    if (count < int(sizeof callHelpers / sizeof callHelpers[0])) {
+        QJSValueList& passed = Arguments(name, count);
+        for (int i = 0; i < count; ++i)
+            passed[i + 1] = arguments[i];
+        return Run(callHelpers[count], &object->Value(), passed, result);
+    }
+    QJSValue array = engine.newArray(uint(count));
+    for (int i = 0; i < count; ++i)
+        array.setProperty(quint32(i), arguments[i]);
+    return Run(callArrayHelper, &object->Value(), {Name(name).at(0), array}, result);
+}
+
+QJSValueList& JSContext::Private::Arguments(const QString& name, int count)
+{
+    QJSValueList& list = arguments[count];
+    if (list.isEmpty()) {
+        for (int i = 0; i <= count; ++i)
+            list.append(QJSValue());
+    }
+    list[0] = Name(name).at(0);
+    return list;
+}
+
+const QJSValueList& JSContext::Private::Name(const QString& name)
 {
     const auto found = names.constFind(name);
     if (found != names.constEnd())
         return found.value();
-    const QJSValueList made {engine.toScriptValue(name)};
     if (names.size() < JSContextMaximumCachedNames)
-        names.insert(name, made);
-    return made;
+        return *names.insert(name, {engine.toScriptValue(name)});
+    uncachedName = {engine.toScriptValue(name)};
+    return uncachedName;
 }
 
 JSContext::JSContext()
@@ -336,7 +388,11 @@ bool JSContext::GetProperty(JSObject* object, const QString& name, QJSValue* val
 
 bool JSContext::SetProperty(JSObject* object, const QString& name, const QJSValue& value)
 {
-    return object && d->OnEngineThread() && d->Run(d->setHelper, &object->Value(), d->Name(name) << value, nullptr);
+    if (!object || !d->OnEngineThread())
+        return false;
+    QJSValueList& passed = d->Arguments(name, 1);
+    passed[1] = value;
+    return d->Run(d->setHelper, &object->Value(), passed, nullptr);
 }
 
 bool JSContext::HasProperty(JSObject* object, const QString& name, bool* found)
@@ -366,16 +422,15 @@ bool JSContext::CallFunctionName(
 {
     if (!object || !d->OnEngineThread())
         return false;
-    QJSValueList passed = d->Name(name);
-    if (size_t(arguments.size()) < sizeof d->callHelpers / sizeof d->callHelpers[0]) {
-        passed.append(arguments);
-        return d->Run(d->callHelpers[arguments.size()], &object->Value(), passed, result);
-    }
-    QJSValue array = d->engine.newArray(uint(arguments.size()));
-    for (int i = 0; i < arguments.size(); ++i)
-        array.setProperty(quint32(i), arguments.at(i));
-    passed.append(array);
-    return d->Run(d->callArrayHelper, &object->Value(), passed, result);
+    std::vector<QJSValue> values(arguments.begin(), arguments.end());
+    return d->Call(object, name, values.data(), int(values.size()), result);
+}
+
+bool JSContext::CallFunctionName(
+    JSObject* object, const QString& name, const QJSValue* arguments, int count, QJSValue* result)
+{
+    return object && (arguments || count == 0) && count >= 0 && d->OnEngineThread()
+        && d->Call(object, name, arguments, count, result);
 }
 
 void JSContext::SetTimeoutMilliseconds(int milliseconds)

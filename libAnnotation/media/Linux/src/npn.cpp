@@ -12,6 +12,7 @@
 #include <map>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -413,11 +414,17 @@ bool NPN_Invoke(NPP instance, NPObject* object, NPIdentifier method, const NPVar
         // One call: a property that is no function fails it like a throw.
         QString name;
         if (wrapper->context && npnIdentifierName(method, &name)) {
-            QJSValueList arguments;
-            for (uint32_t i = 0; args && i < count; ++i)
-                arguments.append(convertNPVariantToValue(&args[i], wrapper->context));
+            // Values, not a list: a list allocates every value it holds.
+            const uint32_t passed = args ? count : 0;
+            if (passed > uint32_t(INT32_MAX))
+                return false;
+            QJSValue few[4];
+            std::vector<QJSValue> many(passed > 4 ? passed : 0);
+            QJSValue* arguments = passed > 4 ? many.data() : few;
+            for (uint32_t i = 0; i < passed; ++i)
+                arguments[i] = convertNPVariantToValue(&args[i], wrapper->context);
             QJSValue value;
-            if (wrapper->context->CallFunctionName(wrapper->jsObject, name, arguments, &value)) {
+            if (wrapper->context->CallFunctionName(wrapper->jsObject, name, arguments, int(passed), &value)) {
                 convertValueToNPVariant(value, result, wrapper->context);
                 return true;
             }
