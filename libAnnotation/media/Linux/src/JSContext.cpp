@@ -47,11 +47,13 @@ const char JSContextCallArrayHelper[] = "(function (f) { return function (n, a) 
                                         " try { return this[n].apply(this, a); } catch (e) { return f; } }; })";
 const char JSContextGetHelper[]
     = "(function (f) { return function (n) { 'use strict'; try { return this[n]; } catch (e) { return f; } }; })";
-const char JSContextSetHelper[] = "(function (f) { return function (n, v) { 'use strict';"
+// Setting and deleting stay in sloppy mode: a property that refuses the
+// change is left as it is, not a failure.
+const char JSContextSetHelper[] = "(function (f) { return function (n, v) {"
                                   " try { this[n] = v; return true; } catch (e) { return f; } }; })";
 const char JSContextHasHelper[]
     = "(function (f) { return function (n) { 'use strict'; try { return n in this; } catch (e) { return f; } }; })";
-const char JSContextDeleteHelper[] = "(function (f) { return function (n) { 'use strict';"
+const char JSContextDeleteHelper[] = "(function (f) { return function (n) {"
                                      " try { return delete this[n]; } catch (e) { return f; } }; })";
 // An object's handle number, kept on the object under a symbol only the host
 // holds (not enumerable, not writable, not configurable), so that it is
