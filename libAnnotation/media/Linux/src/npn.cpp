@@ -4,7 +4,9 @@
 #include "JSContext.h"
 #include "JSObject.h"
 
+#include <QCoreApplication>
 #include <QJSEngine>
+#include <QThread>
 #include <QtNumeric>
 
 #include <cstdlib>
@@ -55,9 +57,16 @@ void jsDeallocate(NPObject* object)
 NPClass javascriptNPClass = {1, jsAllocate, jsDeallocate, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     nullptr, nullptr, nullptr, nullptr};
 
+// The host's windows belong to the GUI thread: a call from another thread
+// (a plug-in's own) finds none, and fails as for an unknown instance.
 INSPluginHostWindow* npnWindowOf(NPP instance)
 {
-    return instance ? static_cast<INSPluginHostWindow*>(instance->ndata) : nullptr;
+    if (!instance)
+        return nullptr;
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (application && QThread::currentThread() != application->thread())
+        return nullptr;
+    return static_cast<INSPluginHostWindow*>(instance->ndata);
 }
 
 NPScriptWrapper* npnScriptWrapper(NPObject* object)
@@ -198,10 +207,11 @@ NPError NPN_GetValue(NPP instance, NPNVariable variable, void* value)
     case NPNVSupportsXEmbedBool:
         *static_cast<NPBool*>(value) = window->SupportsXEmbed();
         return NPERR_NO_ERROR;
-    case NPNVWindowNPObject:
-        *static_cast<NPObject**>(value)
-            = NPN_CreateScriptObject(instance, window->GetGlobalObject(), window->GetGlobalContext());
-        return NPERR_NO_ERROR;
+    case NPNVWindowNPObject: {
+        NPObject* global = NPN_CreateScriptObject(instance, window->GetGlobalObject(), window->GetGlobalContext());
+        *static_cast<NPObject**>(value) = global;
+        return global ? NPERR_NO_ERROR : NPERR_GENERIC_ERROR;
+    }
     case NPNVSupportsWindowless:
         *static_cast<NPBool*>(value) = window->IsPluginWindowless();
         return NPERR_NO_ERROR;
@@ -360,6 +370,9 @@ void NPN_ReleaseObject(NPObject* object)
 
 NPObject* NPN_CreateScriptObject(NPP instance, JSObject* object, JSContext* context)
 {
+    // Binding the instance's functions runs script.
+    if (context && !context->OnEngineThread())
+        return nullptr;
     if (INSPluginHostWindow* window = npnWindowOf(instance))
         window->NSPluginHostWndWrapperObject(context, object);
     NPObject* created = NPN_CreateObject(instance, NPScriptObjectClass);

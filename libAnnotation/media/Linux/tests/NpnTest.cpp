@@ -345,6 +345,31 @@ TEST_F(NpnBridge, ScriptCallsFromAnotherThreadFail)
     for (size_t i = 0; i < sizeof outcomes / sizeof outcomes[0]; ++i)
         EXPECT_FALSE(outcomes[i]) << i;
 
+    // Nor are the host's window and its script objects reached from there.
+    const size_t wrapped = window.wrapped.size();
+    NPError errors[4] = {NPERR_NO_ERROR, NPERR_NO_ERROR, NPERR_NO_ERROR, NPERR_NO_ERROR};
+    NPObject* made = global;
+    std::thread other([&] {
+        NPObject* asked = nullptr;
+        errors[0] = NPN_GetValue(&npp, NPNVWindowNPObject, &asked);
+        made = asked;
+        errors[1] = NPN_GetURL(&npp, "movie.swf", nullptr);
+        errors[2] = NPN_GetURLNotify(&npp, "movie.swf", nullptr, nullptr);
+        errors[3] = NPN_SetValue(&npp, NPPVpluginTransparentBool, &npp);
+        NPRect rect = {0, 0, 10, 10};
+        NPN_InvalidateRect(&npp, &rect);
+        NPN_ForceRedraw(&npp);
+    });
+    other.join();
+    for (NPError error : errors)
+        EXPECT_NE(error, NPERR_NO_ERROR);
+    EXPECT_EQ(made, nullptr);
+    EXPECT_EQ(window.wrapped.size(), wrapped);
+    EXPECT_TRUE(window.requests.empty());
+    EXPECT_TRUE(window.redrawRects.empty());
+    EXPECT_EQ(window.redraws, 0);
+    EXPECT_FALSE(window.transparent);
+
     NPVariant read;
     ASSERT_TRUE(NPN_GetProperty(&npp, global, speed, &read));
     EXPECT_EQ(read.value.doubleValue, 2);
