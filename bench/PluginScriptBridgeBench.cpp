@@ -14,6 +14,7 @@
 #include "RatioReporter.h"
 #include "npn.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QJSEngine>
 
@@ -205,9 +206,11 @@ int main(int argc, char** argv)
         const auto handOff = reporter.seconds.find("BM_ThreadHandOff/repeats:5");
         const auto read = reporter.seconds.find("BM_BridgeGetProperty/repeats:5");
         if (handOff != reporter.seconds.end() && read != reporter.seconds.end() && read->second > 0) {
+            // In the C locale whatever the environment's: scripts/bench reads it.
             const double one = handOff->second / kHandOffs;
-            std::printf("one hand-off to a waiting thread and back: %.1f us, %.0f bridged property reads\n",
-                one * 1e6, one / (read->second / kBridgeCalls));
+            std::printf("one hand-off to a waiting thread and back: %s us, %s bridged property reads\n",
+                QByteArray::number(one * 1e6, 'f', 1).constData(),
+                QByteArray::number(one / (read->second / kBridgeCalls), 'f', 0).constData());
         }
     });
 }
