@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -62,7 +63,9 @@ const char JSContextDeleteHelper[] = "(function (f) { return function (n) {"
 // call needs no argument list); the marker when it takes no property
 // (frozen, or a proxy refusing). Only an own property counts (a tagged
 // object may be another's prototype), unless the test itself fails (a proxy
-// whose traps break the rules): the host checks every number it is given.
+// whose traps break the rules): the host checks every number it finds. A
+// proxy may answer any number as found, so only numbers from zero up are
+// taken as found, and a number below is always the helper's own.
 // The functions are taken before any content runs, and the one descriptor,
 // reused, inherits nothing content could add to it.
 const char JSContextTagHelper[] = "(function (f) {\n"
@@ -75,7 +78,7 @@ const char JSContextTagHelper[] = "(function (f) {\n"
                                   "      var found = this[key], own = true;\n"
                                   "      if (found !== undefined) {\n"
                                   "        try { own = hasOwn(this, key); } catch (e) {}\n"
-                                  "        if (own) return found;\n"
+                                  "        if (own && found >= 0) return found;\n"
                                   "      }\n"
                                   "      described.value = count;\n"
                                   "      define(this, key, described);\n"
@@ -265,7 +268,8 @@ JSObject* JSContext::Private::ObjectFor(const QJSValue& value)
         if (number <= -1) {
             // Given just now, by the helper's own count.
             const double given = -1 - number;
-            if (given >= double(size) && given <= double(size + JSContextMaximumHandleGap)) {
+            if (given >= double(size) && given <= double(size + JSContextMaximumHandleGap)
+                && given == std::floor(given)) {
                 objects.resize(size_t(given));
                 objects.emplace_back(new JSObject(value));
                 return objects.back().get();

@@ -6,8 +6,10 @@
 #include <QObject>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -102,6 +104,40 @@ TEST(JSContextObjects, OneHandlePerObject)
         EXPECT_EQ(context.ObjectFor(objects.property(quint32(i))), first[i]) << i;
     EXPECT_EQ(context.ObjectFor(context.Engine().globalObject()), context.GlobalObject());
     EXPECT_EQ(context.ObjectFor(QJSValue(3)), nullptr);
+}
+
+// A proxy may answer anything for the host's hidden number: it never gets
+// another object's handle, and at most a second one of its own.
+TEST(JSContextObjects, LyingProxiesGetFewHandles)
+{
+    JSContext context;
+    QJSValue proxies;
+    ASSERT_TRUE(JSContextTestRun(context,
+        "var answers = [0, 1, -1, -2, -4097, 1e12, 0.5, NaN, '0'];"
+        "var list = answers.map(function (a) { return new Proxy({}, { get: function () { return a; } }); });"
+        "list.push(new Proxy({}, { get: function () { return Math.floor(Math.random() * 8) - 4; } }));"
+        "list",
+        &proxies));
+    const quint32 count = proxies.property(QStringLiteral("length")).toUInt();
+    ASSERT_EQ(count, 10u);
+    for (quint32 i = 0; i < count; ++i) {
+        const QJSValue proxy = proxies.property(i);
+        std::vector<JSObject*> seen;
+        for (int round = 0; round < 10; ++round) {
+            JSObject* handle = context.ObjectFor(proxy);
+            ASSERT_NE(handle, nullptr) << i;
+            EXPECT_TRUE(handle->Value().strictlyEquals(proxy)) << i;
+            if (std::find(seen.begin(), seen.end(), handle) == seen.end())
+                seen.push_back(handle);
+        }
+        EXPECT_LE(seen.size(), 2u) << i;
+    }
+    // Handles of honest objects made afterwards stay one per object.
+    QJSValue plain;
+    ASSERT_TRUE(JSContextTestRun(context, "({})", &plain));
+    JSObject* first = context.ObjectFor(plain);
+    EXPECT_EQ(context.ObjectFor(plain), first);
+    EXPECT_EQ(context.ObjectFor(context.Engine().globalObject()), context.GlobalObject());
 }
 
 // Names are kept as engine strings up to a bound; beyond it they are made
