@@ -3,19 +3,30 @@
 // NPN_Invoke: identifiers, variants, the time limit, the host's helpers),
 // and 10,000 calls answering a new object each (every one crosses into a
 // handle) with 20,000 objects already handed out, against the same reads
-// and calls made directly on the script engine.
+// and calls made directly on the script engine. Beside the ratios it prints
+// what one bare hand-off to a waiting thread and back costs on this machine
+// (a mutex and a condition variable, what a bridge running its engine on a
+// thread of its own would pay at every read), so that the bridge's own work
+// can be told from the machine's wake-up time.
 
 #include "JSContext.h"
 #include "JSObject.h"
 #include "RatioReporter.h"
 #include "npn.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QJSEngine>
+
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
 
 namespace {
 
 constexpr int kBridgeCalls = 10000;
+constexpr int kHandOffs = 1000;
 
 const char kBridgeContent[] = "var counter = { value: 7, add: function (a, b) { return a + b; },"
                               " make: function (n) { return { n: n }; } };";
@@ -138,6 +149,41 @@ void BM_EngineCallNewObjects(benchmark::State& state)
     }
 }
 
+// A round trip to a thread waiting on a condition variable: the request
+// wakes it, its answer wakes the caller.
+void BM_ThreadHandOff(benchmark::State& state)
+{
+    std::mutex mutex;
+    std::condition_variable wake;
+    int asked = 0;
+    int answered = 0;
+    bool stopping = false;
+    std::thread peer([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            wake.wait(lock, [&] { return stopping || asked != answered; });
+            if (stopping)
+                return;
+            answered = asked;
+            wake.notify_all();
+        }
+    });
+    for (auto _ : state) {
+        for (int i = 0; i < kHandOffs; ++i) {
+            std::unique_lock<std::mutex> lock(mutex);
+            ++asked;
+            wake.notify_all();
+            wake.wait(lock, [&] { return answered == asked; });
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stopping = true;
+    }
+    wake.notify_all();
+    peer.join();
+}
+
 } // namespace
 
 BENCHMARK(BM_BridgeGetProperty)->Unit(benchmark::kMillisecond)->Repetitions(5);
@@ -146,12 +192,25 @@ BENCHMARK(BM_BridgeInvoke)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_EngineCall)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_BridgeInvokeNewObjects)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
 BENCHMARK(BM_EngineCallNewObjects)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
+BENCHMARK(BM_ThreadHandOff)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 int main(int argc, char** argv)
 {
-    return RunBenchmarksPrintingRatios<QCoreApplication>(argc, argv,
-        {{"BM_BridgeGetProperty/repeats:5", "BM_EngineGetProperty/repeats:5"},
-            {"BM_BridgeInvoke/repeats:5", "BM_EngineCall/repeats:5"},
-            {"BM_BridgeInvokeNewObjects/iterations:3/repeats:5", "BM_EngineCallNewObjects/iterations:3/repeats:5"}},
-        2);
+    return RunBenchmarks<QCoreApplication>(argc, argv, [](const RatioReporter& reporter) {
+        reporter.PrintRatios(
+            {{"BM_BridgeGetProperty/repeats:5", "BM_EngineGetProperty/repeats:5"},
+                {"BM_BridgeInvoke/repeats:5", "BM_EngineCall/repeats:5"},
+                {"BM_BridgeInvokeNewObjects/iterations:3/repeats:5",
+                    "BM_EngineCallNewObjects/iterations:3/repeats:5"}},
+            2);
+        const auto handOff = reporter.seconds.find("BM_ThreadHandOff/repeats:5");
+        const auto read = reporter.seconds.find("BM_BridgeGetProperty/repeats:5");
+        if (handOff != reporter.seconds.end() && read != reporter.seconds.end() && read->second > 0) {
+            // In the C locale whatever the environment's: scripts/bench reads it.
+            const double one = handOff->second / kHandOffs;
+            std::printf("one hand-off to a waiting thread and back: %s us, %s bridged property reads\n",
+                QByteArray::number(one * 1e6, 'f', 1).constData(),
+                QByteArray::number(one / (read->second / kBridgeCalls), 'f', 0).constData());
+        }
+    });
 }

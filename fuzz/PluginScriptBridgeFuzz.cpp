@@ -1,6 +1,7 @@
 // What the plug-in hands the browser side: script text evaluated in the
 // content's environment and its result turned into a variant, names turned
-// into identifiers and back, stream extensions turned into MIME types.
+// into identifiers and back and read and called on the global object, stream
+// extensions turned into MIME types.
 
 #include "FuzzSupport.h"
 #include "JSContext.h"
@@ -46,6 +47,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     NPUTF8* copy = NPN_UTF8FromIdentifier(id);
     FUZZ_CHECK(copy && first == copy);
     NPN_MemFree(copy);
+
+    // The same name read and called on the global object through the
+    // browser functions: kept names, the helpers, handles of the answers.
+    NPObject* global = NPN_CreateScriptObject(nullptr, context->GlobalObject(), context);
+    NPVariant answer;
+    if (NPN_GetProperty(nullptr, global, id, &answer))
+        NPN_ReleaseVariantValue(&answer);
+    else
+        FUZZ_CHECK(answer.type == NPVariantType_Void);
+    NPVariant argument;
+    argument.type = NPVariantType_Int32;
+    argument.value.intValue = int32_t(size);
+    if (NPN_Invoke(nullptr, global, id, &argument, 1, &answer))
+        NPN_ReleaseVariantValue(&answer);
+    NPN_ReleaseObject(global);
 
     // The engine holds the text in its own heap until it collects; collect
     // now so that the leak check sees only what is really kept.

@@ -8,6 +8,11 @@
 // nest when content calls the host and the host runs content again: a
 // nested run ends when its own limit or any enclosing one has passed, and
 // the enclosing run stops too. There is no heap cap.
+//
+// The engine lives on the thread that made the context, and every run is
+// made on that thread; a watchdog thread of the context only interrupts a
+// run that overstays. Calls from any other thread fail without touching the
+// engine.
 
 #include <QJSValue>
 #include <QString>
@@ -36,6 +41,9 @@ public:
     // an object.
     JSObject* ObjectFor(const QJSValue& value);
     bool IsGlobalObject(const QJSValue& value) const;
+    // Whether the caller is on the engine's thread, the only one where the
+    // engine and its values may be touched.
+    bool OnEngineThread() const;
 
     // Runs UTF-8 text with the object's properties in scope; false for a
     // script error, a text that is too long or an interrupted run.
@@ -48,6 +56,9 @@ public:
     bool DeleteProperty(JSObject* object, const QString& name);
     static bool IsFunction(const QJSValue& value);
     bool CallFunctionName(JSObject* object, const QString& name, const QJSValueList& arguments, QJSValue* result);
+    // The same with count values at arguments: no list to make.
+    bool CallFunctionName(JSObject* object, const QString& name, const QJSValue* arguments, int count,
+        QJSValue* result);
 
     void SetTimeoutMilliseconds(int milliseconds);
     int TimeoutMilliseconds() const;

@@ -2,11 +2,13 @@
 
 #include "JSObject.h"
 
+#include <QHash>
 #include <QJSEngine>
 #include <QtGlobal>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -27,40 +29,71 @@ const char JSContextEvaluateHelper[] = "(function (s, src) {\n"
                                        "})";
 // The bridge's own calls answer the value itself, or the host's failure
 // marker when the content threw: no array to make and read at every call.
-// Calls of up to four arguments pass them as they are (an array costs
-// more than the call).
+// Each is made by calling its maker with the marker, and runs with the
+// object as "this", so that only the name and the call's own arguments go
+// into the argument list. Calls of up to four arguments pass them as they
+// are (an array costs more than the call).
 const char* const JSContextCallHelpers[] = {
-    "(function (f, o, n) { try { return o[n](); } catch (e) { return f; } })",
-    "(function (f, o, n, a) { try { return o[n](a); } catch (e) { return f; } })",
-    "(function (f, o, n, a, b) { try { return o[n](a, b); } catch (e) { return f; } })",
-    "(function (f, o, n, a, b, c) { try { return o[n](a, b, c); } catch (e) { return f; } })",
-    "(function (f, o, n, a, b, c, d) { try { return o[n](a, b, c, d); } catch (e) { return f; } })",
+    "(function (f) { return function (n) { 'use strict'; try { return this[n](); } catch (e) { return f; } }; })",
+    "(function (f) { return function (n, a) { 'use strict'; try { return this[n](a); } catch (e) { return f; } };"
+    " })",
+    "(function (f) { return function (n, a, b) { 'use strict'; try { return this[n](a, b); } catch (e) {"
+    " return f; } }; })",
+    "(function (f) { return function (n, a, b, c) { 'use strict'; try { return this[n](a, b, c); } catch (e) {"
+    " return f; } }; })",
+    "(function (f) { return function (n, a, b, c, d) { 'use strict'; try { return this[n](a, b, c, d); }"
+    " catch (e) { return f; } }; })",
 };
-const char JSContextCallArrayHelper[]
-    = "(function (f, o, n, a) { try { return o[n].apply(o, a); } catch (e) { return f; } })";
-const char JSContextGetHelper[] = "(function (f, o, n) { try { return o[n]; } catch (e) { return f; } })";
-const char JSContextSetHelper[]
-    = "(function (f, o, n, v) { try { o[n] = v; return true; } catch (e) { return f; } })";
-const char JSContextHasHelper[] = "(function (f, o, n) { try { return n in o; } catch (e) { return f; } })";
-const char JSContextDeleteHelper[]
-    = "(function (f, o, n) { try { return delete o[n]; } catch (e) { return f; } })";
+const char JSContextCallArrayHelper[] = "(function (f) { return function (n, a) { 'use strict';"
+                                        " try { return this[n].apply(this, a); } catch (e) { return f; } }; })";
+const char JSContextGetHelper[]
+    = "(function (f) { return function (n) { 'use strict'; try { return this[n]; } catch (e) { return f; } }; })";
+// Setting and deleting stay in sloppy mode: a property that refuses the
+// change is left as it is, not a failure.
+const char JSContextSetHelper[] = "(function (f) { return function (n, v) {"
+                                  " try { this[n] = v; return true; } catch (e) { return f; } }; })";
+const char JSContextHasHelper[]
+    = "(function (f) { return function (n) { 'use strict'; try { return n in this; } catch (e) { return f; } }; })";
+const char JSContextDeleteHelper[] = "(function (f) { return function (n) {"
+                                     " try { return delete this[n]; } catch (e) { return f; } }; })";
 // An object's handle number, kept on the object under a symbol only the host
 // holds (not enumerable, not writable, not configurable), so that it is
-// found in one step: the number, -1 when the object has just been given
-// next, the marker when it takes no property (frozen, or a proxy refusing).
-// The functions are taken before any content runs.
-const char JSContextTagHelper[] = "(function () {\n"
-                                  "  var key = Symbol(), describe = Object.getOwnPropertyDescriptor;\n"
-                                  "  var define = Object.defineProperty;\n"
-                                  "  return function (f, o, next) {\n"
+// found in one step. The helper answers the number; -1 - n when the object
+// has just been given the next number n (the count is kept here, so that a
+// call needs no argument list); the marker when it takes no property
+// (frozen, or a proxy refusing). Only an own property counts (a tagged
+// object may be another's prototype), unless the test itself fails (a proxy
+// whose traps break the rules): the host checks every number it finds. A
+// proxy may answer any number as found, so only numbers from zero up are
+// taken as found, and a number below is always the helper's own.
+// The functions are taken before any content runs, and the one descriptor,
+// reused, inherits nothing content could add to it.
+const char JSContextTagHelper[] = "(function (f) {\n"
+                                  "  var key = Symbol(), define = Object.defineProperty;\n"
+                                  "  var hasOwn = Function.prototype.call.bind(Object.prototype.hasOwnProperty);\n"
+                                  "  var described = Object.create(null), count = 0;\n"
+                                  "  return function () {\n"
+                                  "    'use strict';\n"
                                   "    try {\n"
-                                  "      var found = describe(o, key);\n"
-                                  "      if (found !== undefined) return found.value;\n"
-                                  "      define(o, key, { value: next });\n"
-                                  "      return -1;\n"
+                                  "      var found = this[key], own = true;\n"
+                                  "      if (found !== undefined) {\n"
+                                  "        try { own = hasOwn(this, key); } catch (e) {}\n"
+                                  "        if (own && found >= 0) return found;\n"
+                                  "      }\n"
+                                  "      described.value = count;\n"
+                                  "      define(this, key, described);\n"
+                                  "      return -1 - count++;\n"
                                   "    } catch (e) { return f; }\n"
                                   "  };\n"
-                                  "})()";
+                                  "})";
+// A number given by a run stopped before the host saw the answer leaves a
+// gap in the handle table; one this far beyond its end is not believed.
+constexpr size_t JSContextMaximumHandleGap = 4096;
+// Names the bridge has used, kept as engine strings in argument lists of
+// their own: a name or a list made anew for every access costs more than
+// the access. Content may use any number of names, so the cache stops
+// growing at this size.
+constexpr int JSContextMaximumCachedNames = 4096;
 
 using JSContextClock = std::chrono::steady_clock;
 
@@ -71,14 +104,27 @@ public:
     Private();
     ~Private();
 
-    // Calls a helper under the time limit; false when it threw, failed or
-    // was stopped. Evaluation helpers answer [ok, value], the others the
-    // value or the failure marker.
-    bool Run(QJSValue& helper, const QJSValueList& arguments, QJSValue* value, bool answersArray = false);
+    // Calls a helper under the time limit, with instance as "this" when
+    // given; false when it threw, failed or was stopped. Evaluation helpers
+    // answer [ok, value], the others the value or the failure marker.
+    bool Run(QJSValue& helper, const QJSValue* instance, const QJSValueList& arguments, QJSValue* value,
+        bool answersArray = false);
     // The handle of an object, made on first sight.
     JSObject* ObjectFor(const QJSValue& value);
+    // Calls the helper for count arguments with the name and the arguments.
+    bool Call(JSObject* object, const QString& name, const QJSValue* arguments, int count, QJSValue* result);
+    // The list [name, count values] for count up to four, to be filled.
+    QJSValueList& Arguments(const QString& name, int count);
+    // The argument list of one name, the engine's string for it, cached.
+    const QJSValueList& Name(const QString& name);
+    bool OnEngineThread() const { return std::this_thread::get_id() == engineThread; }
 
     QJSEngine engine;
+    // The engine is used on the thread that made the context only: it is
+    // not safe from any other, and the watchdog touches nothing but the
+    // interruption flag.
+    const std::thread::id engineThread = std::this_thread::get_id();
+    // Handles by number; null where a number given was never seen.
     std::vector<std::unique_ptr<JSObject>> objects;
     JSObject* global = nullptr;
     QJSValue evaluateGlobalHelper, evaluateHelper, callArrayHelper, getHelper, setHelper, hasHelper, deleteHelper;
@@ -87,7 +133,14 @@ public:
     QJSValue tagHelper;
     // Handles of objects that carry no number (see the tag helper): few,
     // searched one by one.
-    std::vector<JSObject*> untagged;
+    std::vector<std::unique_ptr<JSObject>> untagged;
+    // The argument lists of calls with up to four arguments, [name, a, ...],
+    // filled anew for each call: a list allocates every value it holds. A
+    // nested call may refill one, which is safe as the engine copies the
+    // arguments before it runs anything.
+    QJSValueList arguments[5];
+    QHash<QString, QJSValueList> names;
+    QJSValueList uncachedName; // a name beyond the cache, for one run
     int timeout = JSContext::DefaultTimeoutMilliseconds;
     void* contextPrivate = nullptr;
     void* globalPrivate = nullptr;
@@ -99,7 +152,9 @@ private:
     // One watchdog for the context's life: runs nest (content calls the
     // host, whose callback runs content again), and each has a deadline.
     // The engine's interruption is raised when any deadline has passed and
-    // stays raised until every run whose deadline passed has ended.
+    // stays raised until every run whose deadline passed has ended. A run
+    // wakes the watchdog only when it sleeps past the run's deadline (after
+    // a quiet spell, or an interruption), not at every call.
     std::mutex mutex;
     std::condition_variable wake;
     std::vector<JSContextClock::time_point> deadlines; // the runs under way, outermost first
@@ -150,7 +205,8 @@ void JSContext::Private::Watch()
     }
 }
 
-bool JSContext::Private::Run(QJSValue& helper, const QJSValueList& arguments, QJSValue* value, bool answersArray)
+bool JSContext::Private::Run(
+    QJSValue& helper, const QJSValue* instance, const QJSValueList& arguments, QJSValue* value, bool answersArray)
 {
     const JSContextClock::time_point deadline = JSContextClock::now() + std::chrono::milliseconds(timeout);
     {
@@ -159,15 +215,20 @@ bool JSContext::Private::Run(QJSValue& helper, const QJSValueList& arguments, QJ
         if (deadline < watchedUntil)
             wake.notify_one();
     }
-    const QJSValue answer = helper.call(arguments);
+    QJSValue answer = instance ? helper.callWithInstance(*instance, arguments) : helper.call(arguments);
     bool interrupted = false;
     {
         std::lock_guard<std::mutex> lock(mutex);
         deadlines.pop_back();
         interrupted = engine.isInterrupted();
-        const JSContextClock::time_point now = JSContextClock::now();
-        const bool enclosingPassed = std::any_of(deadlines.begin(), deadlines.end(),
-            [&now](const JSContextClock::time_point& enclosing) { return enclosing <= now; });
+        // Only a nested run has enclosing ones to look at: the outermost
+        // asks no clock.
+        bool enclosingPassed = false;
+        if (!deadlines.empty()) {
+            const JSContextClock::time_point now = JSContextClock::now();
+            enclosingPassed = std::any_of(deadlines.begin(), deadlines.end(),
+                [&now](const JSContextClock::time_point& enclosing) { return enclosing <= now; });
+        }
         if (enclosingPassed) {
             // An enclosing run is out of time: it must stop too, whatever
             // this run met.
@@ -194,49 +255,95 @@ bool JSContext::Private::Run(QJSValue& helper, const QJSValueList& arguments, QJ
     if (answer.strictlyEquals(failure))
         return false;
     if (value)
-        *value = answer;
+        *value = std::move(answer);
     return true;
 }
 
 JSObject* JSContext::Private::ObjectFor(const QJSValue& value)
 {
-    const size_t next = objects.size();
     QJSValue tag;
-    if (Run(tagHelper, {failure, value, double(next)}, &tag) && tag.isNumber()) {
+    if (Run(tagHelper, &value, QJSValueList(), &tag) && tag.isNumber()) {
         const double number = tag.toNumber();
-        if (number == -1) {
-            objects.emplace_back(new JSObject(value));
-            return objects.back().get();
-        }
-        // The number must name this very object: a proxy answers what its
-        // content likes.
-        if (number >= 0 && number < double(next) && objects[size_t(number)]->Value().strictlyEquals(value))
+        const size_t size = objects.size();
+        if (number <= -1) {
+            // Given just now, by the helper's own count.
+            const double given = -1 - number;
+            if (given >= double(size) && given <= double(size + JSContextMaximumHandleGap)
+                && given == std::floor(given)) {
+                objects.resize(size_t(given));
+                objects.emplace_back(new JSObject(value));
+                return objects.back().get();
+            }
+        } else if (number < double(size) && objects[size_t(number)]
+            && objects[size_t(number)]->Value().strictlyEquals(value)) {
+            // The number must name this very object: a proxy answers what
+            // its content likes.
             return objects[size_t(number)].get();
+        }
     }
-    for (JSObject* object : untagged) {
+    for (const std::unique_ptr<JSObject>& object : untagged) {
         if (object->Value().strictlyEquals(value))
-            return object;
+            return object.get();
     }
-    objects.emplace_back(new JSObject(value));
-    untagged.push_back(objects.back().get());
-    return objects.back().get();
+    untagged.emplace_back(new JSObject(value));
+    return untagged.back().get();
+}
+
+bool JSContext::Private::Call(
+    JSObject* object, const QString& name, const QJSValue* arguments, int count, QJSValue* result)
+{
+    if (count < int(sizeof callHelpers / sizeof callHelpers[0])) {
+        QJSValueList& passed = Arguments(name, count);
+        for (int i = 0; i < count; ++i)
+            passed[i + 1] = arguments[i];
+        return Run(callHelpers[count], &object->Value(), passed, result);
+    }
+    QJSValue array = engine.newArray(uint(count));
+    for (int i = 0; i < count; ++i)
+        array.setProperty(quint32(i), arguments[i]);
+    return Run(callArrayHelper, &object->Value(), {Name(name).at(0), array}, result);
+}
+
+QJSValueList& JSContext::Private::Arguments(const QString& name, int count)
+{
+    QJSValueList& list = arguments[count];
+    if (list.isEmpty()) {
+        for (int i = 0; i <= count; ++i)
+            list.append(QJSValue());
+    }
+    list[0] = Name(name).at(0);
+    return list;
+}
+
+const QJSValueList& JSContext::Private::Name(const QString& name)
+{
+    const auto found = names.constFind(name);
+    if (found != names.constEnd())
+        return found.value();
+    if (names.size() < JSContextMaximumCachedNames)
+        return *names.insert(name, {engine.toScriptValue(name)});
+    uncachedName = {engine.toScriptValue(name)};
+    return uncachedName;
 }
 
 JSContext::JSContext()
     : d(new Private)
 {
     QJSEngine& engine = d->engine;
+    d->failure = engine.newObject();
+    const auto make = [this, &engine](const char* maker) {
+        return engine.evaluate(QString::fromLatin1(maker)).call({d->failure});
+    };
     d->evaluateGlobalHelper = engine.evaluate(QString::fromLatin1(JSContextEvaluateGlobalHelper));
     d->evaluateHelper = engine.evaluate(QString::fromLatin1(JSContextEvaluateHelper));
     for (size_t i = 0; i < sizeof JSContextCallHelpers / sizeof JSContextCallHelpers[0]; ++i)
-        d->callHelpers[i] = engine.evaluate(QString::fromLatin1(JSContextCallHelpers[i]));
-    d->callArrayHelper = engine.evaluate(QString::fromLatin1(JSContextCallArrayHelper));
-    d->getHelper = engine.evaluate(QString::fromLatin1(JSContextGetHelper));
-    d->setHelper = engine.evaluate(QString::fromLatin1(JSContextSetHelper));
-    d->hasHelper = engine.evaluate(QString::fromLatin1(JSContextHasHelper));
-    d->deleteHelper = engine.evaluate(QString::fromLatin1(JSContextDeleteHelper));
-    d->failure = engine.newObject();
-    d->tagHelper = engine.evaluate(QString::fromLatin1(JSContextTagHelper));
+        d->callHelpers[i] = make(JSContextCallHelpers[i]);
+    d->callArrayHelper = make(JSContextCallArrayHelper);
+    d->getHelper = make(JSContextGetHelper);
+    d->setHelper = make(JSContextSetHelper);
+    d->hasHelper = make(JSContextHasHelper);
+    d->deleteHelper = make(JSContextDeleteHelper);
+    d->tagHelper = make(JSContextTagHelper);
     d->global = d->ObjectFor(engine.globalObject());
 }
 
@@ -254,7 +361,7 @@ JSObject* JSContext::GlobalObject()
 
 JSObject* JSContext::ObjectFor(const QJSValue& value)
 {
-    return value.isObject() ? d->ObjectFor(value) : nullptr;
+    return d->OnEngineThread() && value.isObject() ? d->ObjectFor(value) : nullptr;
 }
 
 bool JSContext::IsGlobalObject(const QJSValue& value) const
@@ -262,33 +369,42 @@ bool JSContext::IsGlobalObject(const QJSValue& value) const
     return value.isObject() && value.strictlyEquals(d->global->Value());
 }
 
+bool JSContext::OnEngineThread() const
+{
+    return d->OnEngineThread();
+}
+
 bool JSContext::EvaluateScript(
     JSObject* scope, const char* utf8, size_t length, const QString& fileName, int line, QJSValue* result)
 {
     Q_UNUSED(fileName);
     Q_UNUSED(line);
-    if (!scope || (!utf8 && length) || length > size_t(MaximumScriptBytes))
+    if (!scope || !d->OnEngineThread() || (!utf8 && length) || length > size_t(MaximumScriptBytes))
         return false;
     const QString text = QString::fromUtf8(utf8, int(length));
     if (scope == d->global || scope->Value().strictlyEquals(d->global->Value()))
-        return d->Run(d->evaluateGlobalHelper, {text}, result, true);
-    return d->Run(d->evaluateHelper, {scope->Value(), text}, result, true);
+        return d->Run(d->evaluateGlobalHelper, nullptr, {text}, result, true);
+    return d->Run(d->evaluateHelper, nullptr, {scope->Value(), text}, result, true);
 }
 
 bool JSContext::GetProperty(JSObject* object, const QString& name, QJSValue* value)
 {
-    return object && d->Run(d->getHelper, {d->failure, object->Value(), name}, value);
+    return object && d->OnEngineThread() && d->Run(d->getHelper, &object->Value(), d->Name(name), value);
 }
 
 bool JSContext::SetProperty(JSObject* object, const QString& name, const QJSValue& value)
 {
-    return object && d->Run(d->setHelper, {d->failure, object->Value(), name, value}, nullptr);
+    if (!object || !d->OnEngineThread())
+        return false;
+    QJSValueList& passed = d->Arguments(name, 1);
+    passed[1] = value;
+    return d->Run(d->setHelper, &object->Value(), passed, nullptr);
 }
 
 bool JSContext::HasProperty(JSObject* object, const QString& name, bool* found)
 {
     QJSValue answer;
-    if (!object || !d->Run(d->hasHelper, {d->failure, object->Value(), name}, &answer))
+    if (!object || !d->OnEngineThread() || !d->Run(d->hasHelper, &object->Value(), d->Name(name), &answer))
         return false;
     if (found)
         *found = answer.toBool();
@@ -298,7 +414,8 @@ bool JSContext::HasProperty(JSObject* object, const QString& name, bool* found)
 bool JSContext::DeleteProperty(JSObject* object, const QString& name)
 {
     QJSValue answer;
-    return object && d->Run(d->deleteHelper, {d->failure, object->Value(), name}, &answer) && answer.toBool();
+    return object && d->OnEngineThread() && d->Run(d->deleteHelper, &object->Value(), d->Name(name), &answer)
+        && answer.toBool();
 }
 
 bool JSContext::IsFunction(const QJSValue& value)
@@ -309,18 +426,17 @@ bool JSContext::IsFunction(const QJSValue& value)
 bool JSContext::CallFunctionName(
     JSObject* object, const QString& name, const QJSValueList& arguments, QJSValue* result)
 {
-    if (!object)
+    if (!object || !d->OnEngineThread())
         return false;
-    QJSValueList passed {d->failure, object->Value(), name};
-    if (size_t(arguments.size()) < sizeof d->callHelpers / sizeof d->callHelpers[0]) {
-        passed.append(arguments);
-        return d->Run(d->callHelpers[arguments.size()], passed, result);
-    }
-    QJSValue array = d->engine.newArray(uint(arguments.size()));
-    for (int i = 0; i < arguments.size(); ++i)
-        array.setProperty(quint32(i), arguments.at(i));
-    passed.append(array);
-    return d->Run(d->callArrayHelper, passed, result);
+    std::vector<QJSValue> values(arguments.begin(), arguments.end());
+    return d->Call(object, name, values.data(), int(values.size()), result);
+}
+
+bool JSContext::CallFunctionName(
+    JSObject* object, const QString& name, const QJSValue* arguments, int count, QJSValue* result)
+{
+    return object && (arguments || count == 0) && count >= 0 && d->OnEngineThread()
+        && d->Call(object, name, arguments, count, result);
 }
 
 void JSContext::SetTimeoutMilliseconds(int milliseconds)

@@ -4,7 +4,9 @@
 #include "JSContext.h"
 #include "JSObject.h"
 
+#include <QCoreApplication>
 #include <QJSEngine>
+#include <QThread>
 #include <QtNumeric>
 
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include <map>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -21,6 +24,9 @@ struct PrivateIdentifier {
         int32_t number;
     } value;
     bool isString;
+    // The name as the script engine takes it, made once: identifiers live
+    // for the process and are asked for at every property access.
+    QString text;
 };
 
 std::map<std::string, PrivateIdentifier*>& getStringIdentifierMap()
@@ -51,14 +57,29 @@ void jsDeallocate(NPObject* object)
 NPClass javascriptNPClass = {1, jsAllocate, jsDeallocate, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     nullptr, nullptr, nullptr, nullptr};
 
+// The host's windows belong to the GUI thread: a call from another thread
+// (a plug-in's own) finds none, and fails as for an unknown instance.
 INSPluginHostWindow* npnWindowOf(NPP instance)
 {
-    return instance ? static_cast<INSPluginHostWindow*>(instance->ndata) : nullptr;
+    if (!instance)
+        return nullptr;
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (application && QThread::currentThread() != application->thread())
+        return nullptr;
+    return static_cast<INSPluginHostWindow*>(instance->ndata);
 }
 
 NPScriptWrapper* npnScriptWrapper(NPObject* object)
 {
     return object && object->_class == NPScriptObjectClass ? reinterpret_cast<NPScriptWrapper*>(object) : nullptr;
+}
+
+// A plug-in may call from threads of its own: there nothing of a script
+// object's engine may be touched, not even a copy of one of its values, and
+// the call fails.
+bool npnOffEngineThread(const NPScriptWrapper* wrapper)
+{
+    return wrapper->context && !wrapper->context->OnEngineThread();
 }
 
 // The name of a name identifier; false for a number or no identifier.
@@ -67,8 +88,14 @@ bool npnIdentifierName(NPIdentifier identifier, QString* name)
     const auto* id = static_cast<const PrivateIdentifier*>(identifier);
     if (!id || !id->isString || !id->value.name)
         return false;
-    *name = QString::fromUtf8(id->value.name);
+    *name = id->text;
     return true;
+}
+
+NPIdentifier npnEvalIdentifier()
+{
+    static const NPIdentifier eval = NPN_GetStringIdentifier("eval");
+    return eval;
 }
 
 void npnVoid(NPVariant* variant)
@@ -180,10 +207,11 @@ NPError NPN_GetValue(NPP instance, NPNVariable variable, void* value)
     case NPNVSupportsXEmbedBool:
         *static_cast<NPBool*>(value) = window->SupportsXEmbed();
         return NPERR_NO_ERROR;
-    case NPNVWindowNPObject:
-        *static_cast<NPObject**>(value)
-            = NPN_CreateScriptObject(instance, window->GetGlobalObject(), window->GetGlobalContext());
-        return NPERR_NO_ERROR;
+    case NPNVWindowNPObject: {
+        NPObject* global = NPN_CreateScriptObject(instance, window->GetGlobalObject(), window->GetGlobalContext());
+        *static_cast<NPObject**>(value) = global;
+        return global ? NPERR_NO_ERROR : NPERR_GENERIC_ERROR;
+    }
     case NPNVSupportsWindowless:
         *static_cast<NPBool*>(value) = window->IsPluginWindowless();
         return NPERR_NO_ERROR;
@@ -247,6 +275,7 @@ NPIdentifier NPN_GetStringIdentifier(const NPUTF8* name)
     std::memcpy(copy, key.c_str(), key.size() + 1);
     id->value.name = copy;
     id->isString = true;
+    id->text = QString::fromUtf8(copy);
     map.emplace(key, id);
     return id;
 }
@@ -341,6 +370,9 @@ void NPN_ReleaseObject(NPObject* object)
 
 NPObject* NPN_CreateScriptObject(NPP instance, JSObject* object, JSContext* context)
 {
+    // Binding the instance's functions runs script.
+    if (context && !context->OnEngineThread())
+        return nullptr;
     if (INSPluginHostWindow* window = npnWindowOf(instance))
         window->NSPluginHostWndWrapperObject(context, object);
     NPObject* created = NPN_CreateObject(instance, NPScriptObjectClass);
@@ -360,7 +392,7 @@ bool NPN_Evaluate(NPP instance, NPObject* object, NPString* script, NPVariant* r
     if (window->IsFlashPaused())
         return false;
     NPScriptWrapper* wrapper = npnScriptWrapper(object);
-    if (!wrapper || !wrapper->context || !script) {
+    if (!wrapper || !wrapper->context || npnOffEngineThread(wrapper) || !script) {
         npnVoid(result);
         return false;
     }
@@ -380,9 +412,13 @@ bool NPN_Invoke(NPP instance, NPObject* object, NPIdentifier method, const NPVar
     if (!object)
         return false;
     if (NPScriptWrapper* wrapper = npnScriptWrapper(object)) {
+        if (npnOffEngineThread(wrapper)) {
+            npnVoid(result);
+            return false;
+        }
         if (!NPN_IdentifierIsString(method))
             return false;
-        if (method == NPN_GetStringIdentifier("eval")) {
+        if (method == npnEvalIdentifier()) {
             if (count != 1 || !args || args[0].type != NPVariantType_String)
                 return false;
             NPString text = args[0].value.stringValue;
@@ -391,11 +427,17 @@ bool NPN_Invoke(NPP instance, NPObject* object, NPIdentifier method, const NPVar
         // One call: a property that is no function fails it like a throw.
         QString name;
         if (wrapper->context && npnIdentifierName(method, &name)) {
-            QJSValueList arguments;
-            for (uint32_t i = 0; args && i < count; ++i)
-                arguments.append(convertNPVariantToValue(&args[i], wrapper->context));
+            // Values, not a list: a list allocates every value it holds.
+            const uint32_t passed = args ? count : 0;
+            if (passed > uint32_t(INT32_MAX))
+                return false;
+            QJSValue few[4];
+            std::vector<QJSValue> many(passed > 4 ? passed : 0);
+            QJSValue* arguments = passed > 4 ? many.data() : few;
+            for (uint32_t i = 0; i < passed; ++i)
+                arguments[i] = convertNPVariantToValue(&args[i], wrapper->context);
             QJSValue value;
-            if (wrapper->context->CallFunctionName(wrapper->jsObject, name, arguments, &value)) {
+            if (wrapper->context->CallFunctionName(wrapper->jsObject, name, arguments, int(passed), &value)) {
                 convertValueToNPVariant(value, result, wrapper->context);
                 return true;
             }
@@ -424,7 +466,7 @@ bool NPN_GetProperty(NPP, NPObject* object, NPIdentifier name, NPVariant* result
     if (NPScriptWrapper* wrapper = npnScriptWrapper(object)) {
         QString text;
         QJSValue value;
-        if (wrapper->context && npnIdentifierName(name, &text)
+        if (!npnOffEngineThread(wrapper) && wrapper->context && npnIdentifierName(name, &text)
             && wrapper->context->GetProperty(wrapper->jsObject, text, &value)) {
             convertValueToNPVariant(value, result, wrapper->context);
             return true;
@@ -447,6 +489,8 @@ bool NPN_SetProperty(NPP, NPObject* object, NPIdentifier name, const NPVariant* 
     if (!object)
         return false;
     if (NPScriptWrapper* wrapper = npnScriptWrapper(object)) {
+        if (npnOffEngineThread(wrapper))
+            return false;
         QString text;
         if (wrapper->context && npnIdentifierName(name, &text))
             wrapper->context->SetProperty(wrapper->jsObject, text, convertNPVariantToValue(value, wrapper->context));
@@ -462,7 +506,7 @@ bool NPN_RemoveProperty(NPP, NPObject* object, NPIdentifier name)
     if (NPScriptWrapper* wrapper = npnScriptWrapper(object)) {
         QString text;
         bool found = false;
-        if (!wrapper->context || !npnIdentifierName(name, &text)
+        if (!wrapper->context || npnOffEngineThread(wrapper) || !npnIdentifierName(name, &text)
             || !wrapper->context->HasProperty(wrapper->jsObject, text, &found) || !found)
             return false;
         return wrapper->context->DeleteProperty(wrapper->jsObject, text);
@@ -479,7 +523,7 @@ bool NPN_HasProperty(NPP, NPObject* object, NPIdentifier name)
     if (NPScriptWrapper* wrapper = npnScriptWrapper(object)) {
         QString text;
         bool found = false;
-        return wrapper->context && npnIdentifierName(name, &text)
+        return wrapper->context && !npnOffEngineThread(wrapper) && npnIdentifierName(name, &text)
             && wrapper->context->HasProperty(wrapper->jsObject, text, &found) && found;
     }
     return object->_class && object->_class->hasProperty && object->_class->hasProperty(object, name);
@@ -492,7 +536,7 @@ bool NPN_HasMethod(NPP, NPObject* object, NPIdentifier name)
     if (NPScriptWrapper* wrapper = npnScriptWrapper(object)) {
         QString text;
         QJSValue value;
-        return wrapper->context && npnIdentifierName(name, &text)
+        return wrapper->context && !npnOffEngineThread(wrapper) && npnIdentifierName(name, &text)
             && wrapper->context->GetProperty(wrapper->jsObject, text, &value) && !value.isUndefined();
     }
     return object->_class && object->_class->hasMethod && object->_class->hasMethod(object, name);

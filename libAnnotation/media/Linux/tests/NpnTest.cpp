@@ -10,9 +10,11 @@
 #include <QtNumeric>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -87,6 +89,7 @@ void NpnTestDeallocate(NPObject* object)
 
 TEST(NpnObjects, ReferenceCounts)
 {
+    npnTestDeallocations = 0; // the test may run many times in one process
     EXPECT_EQ(NPN_CreateObject(nullptr, nullptr), nullptr);
     NPClass counted = {1, nullptr, NpnTestDeallocate, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
         nullptr, nullptr, nullptr};
@@ -308,6 +311,68 @@ TEST_F(NpnBridge, PropertiesOfAWrapper)
         EXPECT_FALSE(NPN_Invoke(&npp, object, name, nullptr, 0, &read));
         EXPECT_FALSE(NPN_InvokeDefault(&npp, object, nullptr, 0, &read));
     }
+    NPN_ReleaseObject(global);
+}
+
+// A plug-in may call from a thread of its own; there the script engine must
+// not be touched: every script function fails and changes nothing.
+TEST_F(NpnBridge, ScriptCallsFromAnotherThreadFail)
+{
+    NPObject* global = Global();
+    NPVariant answer = Evaluate("var speed = 2; function faster() { return ++speed; } speed");
+    ASSERT_EQ(answer.type, NPVariantType_Double);
+    const NPIdentifier speed = NPN_GetStringIdentifier("speed");
+    const NPIdentifier faster = NPN_GetStringIdentifier("faster");
+    const char script[] = "speed = 40";
+    NPString text = {script, uint32_t(sizeof script - 1)};
+    NPVariant value;
+    value.type = NPVariantType_Double;
+    value.value.doubleValue = 7;
+
+    bool outcomes[7];
+    std::fill(std::begin(outcomes), std::end(outcomes), true);
+    std::thread plugin([&] {
+        NPVariant result;
+        outcomes[0] = NPN_Evaluate(&npp, global, &text, &result);
+        outcomes[1] = NPN_GetProperty(&npp, global, speed, &result);
+        outcomes[2] = NPN_SetProperty(&npp, global, speed, &value);
+        outcomes[3] = NPN_HasProperty(&npp, global, speed);
+        outcomes[4] = NPN_HasMethod(&npp, global, faster);
+        outcomes[5] = NPN_Invoke(&npp, global, faster, nullptr, 0, &result);
+        outcomes[6] = NPN_RemoveProperty(&npp, global, speed);
+    });
+    plugin.join();
+    for (size_t i = 0; i < sizeof outcomes / sizeof outcomes[0]; ++i)
+        EXPECT_FALSE(outcomes[i]) << i;
+
+    // Nor are the host's window and its script objects reached from there.
+    const size_t wrapped = window.wrapped.size();
+    NPError errors[4] = {NPERR_NO_ERROR, NPERR_NO_ERROR, NPERR_NO_ERROR, NPERR_NO_ERROR};
+    NPObject* made = global;
+    std::thread other([&] {
+        NPObject* asked = nullptr;
+        errors[0] = NPN_GetValue(&npp, NPNVWindowNPObject, &asked);
+        made = asked;
+        errors[1] = NPN_GetURL(&npp, "movie.swf", nullptr);
+        errors[2] = NPN_GetURLNotify(&npp, "movie.swf", nullptr, nullptr);
+        errors[3] = NPN_SetValue(&npp, NPPVpluginTransparentBool, &npp);
+        NPRect rect = {0, 0, 10, 10};
+        NPN_InvalidateRect(&npp, &rect);
+        NPN_ForceRedraw(&npp);
+    });
+    other.join();
+    for (NPError error : errors)
+        EXPECT_NE(error, NPERR_NO_ERROR);
+    EXPECT_EQ(made, nullptr);
+    EXPECT_EQ(window.wrapped.size(), wrapped);
+    EXPECT_TRUE(window.requests.empty());
+    EXPECT_TRUE(window.redrawRects.empty());
+    EXPECT_EQ(window.redraws, 0);
+    EXPECT_FALSE(window.transparent);
+
+    NPVariant read;
+    ASSERT_TRUE(NPN_GetProperty(&npp, global, speed, &read));
+    EXPECT_EQ(read.value.doubleValue, 2);
     NPN_ReleaseObject(global);
 }
 
