@@ -11,6 +11,7 @@
 #include "IDragAndDropLibComponent.h"
 #include "IORVANXMLWriter.h"
 #include "PathNameFunctions.h"
+#include "XmlEscape.h"
 
 #include <QByteArray>
 #include <QXmlStreamReader>
@@ -235,6 +236,25 @@ void CDragAndDropEvent::onDNDLeave(const int& flashId)
     sendToContent(writer->get_output());
 }
 
+namespace {
+
+// The type's low bytes, escaped for the old version's Windows-1252 reading:
+// the writer's escaping would take those bytes for broken UTF-8. A byte XML
+// cannot carry becomes "?".
+CAtlStringA dragDropLowByteText(const CAtlString& text)
+{
+    CAtlString lowBytes;
+    for (int i = 0; i < text.GetLength(); ++i)
+        lowBytes += wchar_t(text[i] & 0xFF);
+    const CAtlString escaped = XmlEscape(lowBytes);
+    CAtlStringA bytes;
+    for (int i = 0; i < escaped.GetLength(); ++i)
+        bytes += escaped[i] <= 0xFF ? char(escaped[i]) : '?';
+    return bytes;
+}
+
+} // namespace
+
 void CDragAndDropEvent::sendDataMessage(
     const CAtlStringA& root, const char* id, const CAtlString& data, const CAtlString& dataType, bool markup)
 {
@@ -251,10 +271,11 @@ void CDragAndDropEvent::sendDataMessage(
     writer->endElement("data");
     // Content of the old version reads the message as Windows-1252 and
     // expects the type's low bytes; everyone else reads UTF-8.
-    const CAtlStringA type
-        = m_bQuickFixForMessage ? CAtlStringA(dataType) : MakeUTF8StringFromUnicodeString(dataType);
     writer->startElement("dataType");
-    writer->WriteEscapedElementContents(type);
+    if (m_bQuickFixForMessage)
+        writer->WriteElementContents(dragDropLowByteText(dataType));
+    else
+        writer->WriteEscapedElementContents(MakeUTF8StringFromUnicodeString(dataType));
     writer->endElement("dataType");
     writer->endElement(root);
     const CAtlStringA message = writer->get_output();

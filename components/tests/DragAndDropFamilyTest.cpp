@@ -544,6 +544,11 @@ TEST_F(DragAndDropFamily, QuickFixMessagesAreWindows1252InEveryLocale)
             log.answers);
     }
     std::setlocale(LC_ALL, previous.c_str());
+    // Markup in the type is escaped; a low byte XML cannot carry is "?".
+    log.answers.clear();
+    manager.getComponent()->DragDropDrop(1, L"", L"a<b&\u0101");
+    ASSERT_EQ(1u, log.answers.size());
+    EXPECT_NE(std::string::npos, log.answers[0].find("<dataType>a&lt;b&amp;?</dataType>")) << log.answers[0];
 }
 
 // A listener id holds the subscription's one listener, -99 otherwise.
