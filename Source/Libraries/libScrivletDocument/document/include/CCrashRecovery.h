@@ -56,6 +56,9 @@ private:
     // same bytes, else renamed in unsynced.
     HRESULT WritePageForSave(CPageListModel* model, const boost::shared_ptr<IScrivPageController>& controller,
         const PAGE_ID& page, bool reduceImages);
+    // A page just added, written whole without a clean-up of the folder.
+    HRESULT WriteAddedPage(
+        CPageListModel* model, const boost::shared_ptr<IScrivPageController>& controller, const PAGE_ID& page);
 
     int m_currentPageListener = -1;
     int m_pageAddedListener = -1;
@@ -66,5 +69,9 @@ private:
     // Set while a save writes its pages: the container it builds from them
     // is the synced copy, so the page files are renamed in unsynced.
     bool m_writingForSave = false;
+    // Set while the page the hub announced as added is written.
+    bool m_writingAddedPage = false;
+    // Every "page<n>.svg" below it had a page or a file when last asked.
+    int m_firstFreePageNumber = 0;
     bool m_leaveFolder = false;
 };

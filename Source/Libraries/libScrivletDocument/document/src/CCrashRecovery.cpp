@@ -199,14 +199,19 @@ CAtlString CCrashRecovery::SuggestUniquePageID()
 {
     // A page that was not written yet has no file, so the page list is asked
     // too: two new pages must never share an identifier and with it a file.
+    // Names below the first free one found last stay taken (pages are held
+    // for undo, files are not taken back), so the search starts there and
+    // asks the disk about one name per call, not about every page.
     boost::shared_ptr<IPageListModel> pages = m_document ? m_document->GetPageListModel() : nullptr;
-    for (int i = 0; i <= 99999; ++i) {
+    for (int i = m_firstFreePageNumber; i <= 99999; ++i) {
         CAtlString id;
         id.Format(L"page%i.svg", i);
         if (GetNameOfPageFile(PAGE_ID(id)).FileExists())
             continue;
         if (pages && pages->GetPageModel(PAGE_ID(id)))
             continue;
+        // Kept, not passed: the name is only suggested until a page takes it.
+        m_firstFreePageNumber = i;
         return id;
     }
     return CAtlString();
@@ -251,6 +256,8 @@ HRESULT CCrashRecovery::WriteOutPage(PAGE_ID page, bool reduceImages)
 
     if (m_writingForSave)
         return WritePageForSave(model, controller, page, reduceImages);
+    if (m_writingAddedPage)
+        return WriteAddedPage(model, controller, page);
 
     // The writer publishes the page file only on Commit, so a crash or a
     // failure at any point keeps the previous page file whole.
@@ -310,6 +317,38 @@ HRESULT CCrashRecovery::WritePageForSave(CPageListModel* model,
     controller->ClearDirty();
     // The manifest is written again at every save, as when every page file
     // was: moves, names and groups reach it only this way.
+    m_document->SetManifestDirty(true);
+    return S_OK;
+}
+
+HRESULT CCrashRecovery::WriteAddedPage(
+    CPageListModel* model, const boost::shared_ptr<IScrivPageController>& controller, const PAGE_ID& page)
+{
+    // Synced and renamed in whole as every page file, but without a listing
+    // of the folder for left temporary files per page: adding thousands of
+    // pages would read the folder thousands of times. A later write of the
+    // same page removes what a killed write of this one left.
+    CComPtr<IORVANXMLWriter> writer;
+    if (FAILED(IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer)) || !writer) {
+        CrashRecoveryNote(
+            __LINE__, E_FAIL, L"Could not create the page file in CCrashRecovery::WriteOutPage() ", page);
+        return E_FAIL;
+    }
+    const int saved = model->SaveToXML(writer, page, XSAVE(0), nullptr);
+    if (saved < 0) {
+        CrashRecoveryNote(__LINE__, saved, L"SaveToXML failed in CCrashRecovery::WriteOutPage() ", page);
+        return saved;
+    }
+    const CAtlStringA bytes = writer->get_output();
+    CAtomicFile out;
+    out.SetRemovesStaleTemporaries(false);
+    if (!out.Open(std::string(GetNameOfPageFile(page).GetFilePathStringA_UTF8()))
+        || !out.Write(bytes.GetString(), size_t(bytes.GetLength())) || !out.Commit()) {
+        CrashRecoveryNote(
+            __LINE__, E_FAIL, L"Could not write the page file in CCrashRecovery::WriteOutPage() ", page);
+        return E_FAIL;
+    }
+    controller->ClearDirty();
     m_document->SetManifestDirty(true);
     return S_OK;
 }
@@ -629,6 +668,10 @@ void CCrashRecovery::OnCurrentPageChanged(PAGE_ID previous, PAGE_ID current)
 
 void CCrashRecovery::OnPageAdded(PAGE_ID page, unsigned index)
 {
+    struct AddedWrite {
+        bool& flag;
+        ~AddedWrite() { flag = false; }
+    } addedWrite { m_writingAddedPage = true };
     const HRESULT result = WriteOutPage(page, false);
     if (result < 0) {
         CAtlString text;

@@ -35,6 +35,8 @@ public:
         const IScrivletDocument* document, const PAGE_ID& page, CAtlArray<PAGE_ID>& pages) override;
 
     void Clear();
+    // The pages in order, without a copy.
+    const CAtlArray<PAGE_ID>& Pages() const { return m_pages; }
 
 private:
     // The cover position of the page's question set, -1 when there is none;

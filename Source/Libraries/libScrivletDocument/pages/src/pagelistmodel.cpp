@@ -23,6 +23,7 @@
 #include "Win32TimeFormat.h"
 
 #include <boost/make_shared.hpp>
+#include <set>
 #include <vector>
 
 namespace {
@@ -465,13 +466,42 @@ void CPageListModel::RestoreExistingPage(PAGE_ID id, unsigned index)
         m_guids.SetAt(guid, holder->Model());
 }
 
+void CPageListModel::ReorderListedPages(const std::vector<PAGE_ID>& order)
+{
+    if (order.size() != m_order.GetCount())
+        return;
+    // Moving the pages one by one, each to its place in turn, moves a page
+    // only when the first one not yet placed is another; each page moved
+    // leaves the GUID index as taking it out and putting it back does.
+    std::set<PAGE_ID> placed;
+    size_t first = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        while (first < m_order.GetCount() && placed.count(m_order[first]))
+            ++first;
+        placed.insert(order[i]);
+        if (first < m_order.GetCount() && m_order[first] == order[i])
+            continue;
+        const boost::shared_ptr<CPageHolder> holder = FindHolder(order[i]);
+        if (holder && holder->Model()) {
+            const CAtlString guid = holder->Model()->GetXmlId();
+            m_guids.RemoveKey(guid);
+            if (!guid.IsEmpty())
+                m_guids.SetAt(guid, holder->Model());
+        }
+    }
+    for (size_t i = 0; i < order.size(); ++i)
+        m_order[i] = order[i];
+}
+
 int CPageListModel::SaveToXML(
     IORVANXMLWriter* writer, PAGE_ID id, XSAVE flavour, ILoadSaveProgressNotify* progress)
 {
     const size_t count = m_order.GetCount();
     int result = 0;
     for (size_t i = 0; i < count; ++i) {
-        boost::shared_ptr<CPageHolder> holder = FindHolder(m_order[i]);
+        // One page of thousands is looked up only where it is listed.
+        const bool wanted = id.IsEmpty() || m_order[i] == id;
+        boost::shared_ptr<CPageHolder> holder = wanted ? FindHolder(m_order[i]) : nullptr;
         if (holder && holder->Model() && (id.IsEmpty() || id == holder->Model()->GetUniquePageID())) {
             const int written = holder->Model()->WritePageToXML(writer, flavour, 1);
             if (written != 0)
