@@ -117,13 +117,11 @@ bool CPageListModel::IsValidPageID(PAGE_ID id)
 bool CPageListModel::VerifyPageIDUniqueness()
 {
     // The map keeps one entry per key, so this holds unless the map is
-    // broken; it is asked after a lesson was read.
-    for (POSITION a = m_holders.GetStartPosition(); a;) {
-        const CAtlString& key = m_holders.GetNextKey(a);
-        for (POSITION b = a; b;) {
-            if (m_holders.GetNextKey(b) == key)
-                return false;
-        }
+    // broken; it is asked after a lesson was read, so once over the keys.
+    std::set<PAGE_ID> seen;
+    for (POSITION at = m_holders.GetStartPosition(); at;) {
+        if (!seen.insert(PAGE_ID(m_holders.GetNextKey(at))).second)
+            return false;
     }
     return true;
 }
@@ -498,10 +496,21 @@ int CPageListModel::SaveToXML(
 {
     const size_t count = m_order.GetCount();
     int result = 0;
+    if (!id.IsEmpty() && !progress) {
+        // One page of thousands, written once into its own file: looked for
+        // from the end, where pages are added.
+        for (size_t i = count; i > 0; --i) {
+            if (m_order[i - 1] != id)
+                continue;
+            const boost::shared_ptr<CPageHolder> holder = FindHolder(id);
+            if (holder && holder->Model() && id == holder->Model()->GetUniquePageID())
+                result = holder->Model()->WritePageToXML(writer, flavour, 1);
+            break;
+        }
+        return result;
+    }
     for (size_t i = 0; i < count; ++i) {
-        // One page of thousands is looked up only where it is listed.
-        const bool wanted = id.IsEmpty() || m_order[i] == id;
-        boost::shared_ptr<CPageHolder> holder = wanted ? FindHolder(m_order[i]) : nullptr;
+        boost::shared_ptr<CPageHolder> holder = FindHolder(m_order[i]);
         if (holder && holder->Model() && (id.IsEmpty() || id == holder->Model()->GetUniquePageID())) {
             const int written = holder->Model()->WritePageToXML(writer, flavour, 1);
             if (written != 0)
