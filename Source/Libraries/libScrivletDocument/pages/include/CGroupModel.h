@@ -43,6 +43,8 @@ public:
     const CAtlArray<PAGE_ID>& Pages() const { return m_pages; }
     // Replaces the count pages from position at by the given ones.
     void ReplacePages(size_t at, size_t count, const std::vector<PAGE_ID>& pages);
+    // Moves the page at one position to another, the pages between closing up.
+    void MovePageAt(size_t from, size_t to);
 
 private:
     // The cover position of the page's question set, -1 when there is none;

@@ -91,10 +91,26 @@ void CGroupListModel::RefreshAllGroups()
     size_t back = 0;
     while (back < shorter - front && same(old[old.GetCount() - 1 - back], page(total - 1 - back)))
         ++back;
+    const size_t oldRun = old.GetCount() - back - front;
+    const size_t newRun = total - back - front;
+    // One page moved: the run is the same pages turned by one place.
+    if (oldRun == newRun && oldRun > 1) {
+        const size_t last = front + oldRun - 1;
+        bool toEnd = same(old[front], page(last));
+        bool toFront = same(old[last], page(front));
+        for (size_t i = 0; i + 1 < oldRun && (toEnd || toFront); ++i) {
+            toEnd = toEnd && same(old[front + 1 + i], page(front + i));
+            toFront = toFront && same(old[front + i], page(front + 1 + i));
+        }
+        if (toEnd || toFront) {
+            m_allPages->MovePageAt(toEnd ? front : last, toEnd ? last : front);
+            return;
+        }
+    }
     std::vector<PAGE_ID> middle;
     for (size_t at = front; at < total - back; ++at)
         middle.push_back(page(at));
-    m_allPages->ReplacePages(front, old.GetCount() - back - front, middle);
+    m_allPages->ReplacePages(front, oldRun, middle);
 }
 
 boost::shared_ptr<IGroupModel> CGroupListModel::GetAllGroups()

@@ -71,6 +71,15 @@ void CGroupModel::MovePage(PAGE_ID page, unsigned index)
     AddPage(page, index);
 }
 
+void CGroupModel::MovePageAt(size_t from, size_t to)
+{
+    if (from >= m_pages.GetCount() || to >= m_pages.GetCount() || from == to)
+        return;
+    const PAGE_ID page = m_pages[from];
+    m_pages.RemoveAt(from);
+    m_pages.InsertAt(to, page);
+}
+
 tagGROUPID CGroupModel::GetUniqueGroupID() const
 {
     return m_id;
