@@ -837,16 +837,20 @@ PAGE_ID CPageListController::AddPageWithGroup(tagGROUPID group, unsigned index, 
     // In a display order that follows the groups the page goes where its
     // group place puts it, so that nothing else has to move; otherwise at
     // the index, and the groups put it in place.
+    // (A group deleted but kept for undo lists no page in the sequence.)
     unsigned listedAt = index;
     if (DisplayOrderIsSequence()) {
-        listedAt = 0;
+        unsigned before = 0;
         CAtlArray<tagGROUPID> ids;
         groups->GetGroupIDs(ids);
-        for (size_t i = 0; i < ids.GetCount() && ids[i] != groupModel->GetUniqueGroupID(); ++i) {
-            if (const boost::shared_ptr<IGroupModel> before = Group(ids[i]))
-                listedAt += before->GetNumberOfPages();
+        for (size_t i = 0; i < ids.GetCount(); ++i) {
+            if (ids[i] == groupModel->GetUniqueGroupID()) {
+                listedAt = before + std::min(position, groupModel->GetNumberOfPages());
+                break;
+            }
+            if (const boost::shared_ptr<IGroupModel> other = Group(ids[i]))
+                before += other->GetNumberOfPages();
         }
-        listedAt += std::min(position, groupModel->GetNumberOfPages());
     }
     const PAGE_ID page = m_model->AddPage(listedAt);
     groupModel->AddPage(page, position);
