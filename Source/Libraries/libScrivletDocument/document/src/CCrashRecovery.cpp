@@ -256,8 +256,8 @@ HRESULT CCrashRecovery::WriteOutPage(PAGE_ID page, bool reduceImages)
 
     if (m_writingForSave)
         return WritePageForSave(model, controller, page, reduceImages);
-    if (m_writingAddedPage)
-        return WriteAddedPage(model, controller, page);
+    if (m_writingOneOfMany)
+        return WritePageOfMany(model, controller, page);
 
     // The writer publishes the page file only on Commit, so a crash or a
     // failure at any point keeps the previous page file whole.
@@ -321,13 +321,13 @@ HRESULT CCrashRecovery::WritePageForSave(CPageListModel* model,
     return S_OK;
 }
 
-HRESULT CCrashRecovery::WriteAddedPage(
+HRESULT CCrashRecovery::WritePageOfMany(
     CPageListModel* model, const boost::shared_ptr<IScrivPageController>& controller, const PAGE_ID& page)
 {
     // Synced and renamed in whole as every page file, but without a listing
     // of the folder for left temporary files per page: adding thousands of
-    // pages would read the folder thousands of times. A later write of the
-    // same page removes what a killed write of this one left.
+    // pages, or theming them, would read the folder thousands of times. A
+    // later write of the same page removes what a killed write left.
     CComPtr<IORVANXMLWriter> writer;
     if (FAILED(IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer)) || !writer) {
         CrashRecoveryNote(
@@ -353,10 +353,16 @@ HRESULT CCrashRecovery::WriteAddedPage(
     return S_OK;
 }
 
-HRESULT CCrashRecovery::WriteRecoveryPage(PAGE_ID page)
+HRESULT CCrashRecovery::WriteRecoveryPage(PAGE_ID page, bool oneOfMany)
 {
     if (!m_document)
         return E_INVALIDARG;
+    struct ManyWrite {
+        bool& flag;
+        bool was;
+        ~ManyWrite() { flag = was; }
+    } manyWrite { m_writingOneOfMany, m_writingOneOfMany };
+    m_writingOneOfMany = m_writingOneOfMany || oneOfMany;
     const HRESULT result = WriteOutPage(page, false);
     return result > 0 ? S_OK : result;
 }
@@ -670,8 +676,10 @@ void CCrashRecovery::OnPageAdded(PAGE_ID page, unsigned index)
 {
     struct AddedWrite {
         bool& flag;
-        ~AddedWrite() { flag = false; }
-    } addedWrite { m_writingAddedPage = true };
+        bool was;
+        ~AddedWrite() { flag = was; }
+    } addedWrite { m_writingOneOfMany, m_writingOneOfMany };
+    m_writingOneOfMany = true;
     const HRESULT result = WriteOutPage(page, false);
     if (result < 0) {
         CAtlString text;

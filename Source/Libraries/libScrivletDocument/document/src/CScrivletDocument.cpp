@@ -687,7 +687,7 @@ bool CScrivletDocument::GetThemeDesignMode()
 void CScrivletDocument::WriteOutPage(const PAGE_ID& page, bool flag)
 {
     (void)flag;
-    m_crashRecovery->WriteRecoveryPage(page);
+    m_crashRecovery->WriteRecoveryPage(page, m_documentFilesHeld > 0);
     if (m_documentFilesHeld > 0)
         m_documentFilesWaiting = true;
     else

@@ -431,6 +431,14 @@ TEST_F(CrashRecoveryManifest, AThemeOverTheLessonWritesTheManifestOnceAfterItsPa
     const std::string written = read("imsmanifest.xml").toStdString();
     ASSERT_EQ(recovery->WriteOutFileManifest(), S_OK);
     EXPECT_EQ(read("imsmanifest.xml").toStdString(), written);
+    // And each page file is the one a page written on its own gets.
+    for (const PAGE_ID& page : { Page(0), second, third }) {
+        const QString name = QString::fromStdString(Text(page.GetText()));
+        const std::string themed = read(name).toStdString();
+        controller(page)->SetDirty(true);
+        document->WriteOutPage(page, false);
+        EXPECT_EQ(read(name).toStdString(), themed) << Text(page.GetText());
+    }
 }
 
 TEST_F(CrashRecoveryManifest, ADecimalCommaLocaleWritesTheSameFiles)
