@@ -75,6 +75,11 @@ public:
     // file or the new one; only a power loss may leave neither. For files
     // that are rebuilt from memory and whose durable copy is made elsewhere.
     void SetSynced(bool synced) { m_synced = synced; }
+    // Without the clean-up, Open leaves the target's stale temporary files
+    // for a later Open of the same target, and lists no folder: for a writer
+    // of many new files in one large folder, where a listing per file would
+    // cost as much as all the writes. Set before Open.
+    void SetRemovesStaleTemporaries(bool removes) { m_removesStale = removes; }
     // Drops what was written; the target stays as it was.
     void Discard();
 
@@ -110,4 +115,5 @@ private:
     FILE* m_file = nullptr;
     bool m_failed = false;
     bool m_synced = true;
+    bool m_removesStale = true;
 };

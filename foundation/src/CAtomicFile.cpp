@@ -279,7 +279,8 @@ bool CAtomicFile::Open(const std::string& target)
 
     // The lock Create took is held until the file is closed: the mark of a
     // save still at work, which no clean-up of left temporary files touches.
-    removeStaleTemporaries(m_folderFd, m_name, m_temp, StaleTemporaryAge.count());
+    if (m_removesStale)
+        removeStaleTemporaries(m_folderFd, m_name, m_temp, StaleTemporaryAge.count());
 
     if (exists) {
         // Keep the owner and group of the file being replaced where the

@@ -81,6 +81,25 @@ TEST_F(CAtomicFileTest, NextSaveRemovesOnlyItsOwnStaleTemporaryFiles)
     EXPECT_TRUE(exists(native(".notes.xml.bbbbbbbb.tmp")));
 }
 
+// A writer that leaves the clean-up to a later save keeps the left file and
+// still publishes whole; the next ordinary save of the target removes it.
+TEST_F(CAtomicFileTest, AWriteWithoutCleanUpLeavesTheStaleFileToTheNextSave)
+{
+    const std::string target = native("page7.svg");
+    const std::string left = native(".page7.svg.0123abcd.tmp");
+    writeBytes(left, "left");
+    age(left, 2);
+    CAtomicFile file;
+    file.SetRemovesStaleTemporaries(false);
+    ASSERT_TRUE(file.Open(target));
+    ASSERT_TRUE(file.Write("new", 3));
+    ASSERT_TRUE(file.Commit());
+    EXPECT_EQ(readBytes(target), "new");
+    EXPECT_EQ(readBytes(left), "left");
+    ASSERT_TRUE(save(target, "newer"));
+    EXPECT_FALSE(exists(left));
+}
+
 TEST_F(CAtomicFileTest, AWriterStillAtWorkKeepsItsTemporaryFile)
 {
     const std::string target = native("notes.xml");

@@ -32,7 +32,9 @@ public:
     COrvanFilePath GetNameOfPageFile(PAGE_ID page);
     CAtlString SuggestUniquePageID();
     HRESULT WriteOutPage(PAGE_ID page, bool reduceImages);
-    HRESULT WriteRecoveryPage(PAGE_ID page);
+    // oneOfMany: the page is one of many an operation writes (see
+    // WritePageOfMany).
+    HRESULT WriteRecoveryPage(PAGE_ID page, bool oneOfMany = false);
     HRESULT WriteRecoveryPageWhenSave(PAGE_ID page, bool reduceImages);
     HRESULT WriteOutDocumentFiles();
     HRESULT WriteOutFileManifest();
@@ -56,6 +58,10 @@ private:
     // same bytes, else renamed in unsynced.
     HRESULT WritePageForSave(CPageListModel* model, const boost::shared_ptr<IScrivPageController>& controller,
         const PAGE_ID& page, bool reduceImages);
+    // A page just added, or one of many an operation writes: written whole
+    // without a clean-up of the folder.
+    HRESULT WritePageOfMany(
+        CPageListModel* model, const boost::shared_ptr<IScrivPageController>& controller, const PAGE_ID& page);
 
     int m_currentPageListener = -1;
     int m_pageAddedListener = -1;
@@ -66,5 +72,9 @@ private:
     // Set while a save writes its pages: the container it builds from them
     // is the synced copy, so the page files are renamed in unsynced.
     bool m_writingForSave = false;
+    // Set while a page just added, or one of many, is written.
+    bool m_writingOneOfMany = false;
+    // Every "page<n>.svg" below it had a page or a file when last asked.
+    int m_firstFreePageNumber = 0;
     bool m_leaveFolder = false;
 };

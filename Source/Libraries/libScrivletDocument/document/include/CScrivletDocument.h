@@ -125,6 +125,7 @@ public:
     void SetThemeDesignMode(bool mode) override;
     bool GetThemeDesignMode() override;
     void WriteOutPage(const PAGE_ID& page, bool flag) override;
+    void HoldDocumentFiles(bool hold) override;
     bool HasCompressibleImages() override;
     CAtlString ScanUnsupportedQuestions() override;
     CAtlString ScanUnsupportedQuestions(const CAtlArray<PAGE_ID>& pages) override;
@@ -308,6 +309,10 @@ private:
     boost::shared_ptr<CGroupListController> m_groupListController;
     boost::shared_ptr<CScrivletThemeController> m_themeController;
     bool m_themeDesignMode = false;
+    // HoldDocumentFiles: the holds open, and whether a page was written
+    // meanwhile.
+    int m_documentFilesHeld = 0;
+    bool m_documentFilesWaiting = false;
     CAtlString m_documentId;
     bool m_openedOldScrivlet = false;
     std::map<Voxtal::StringBuffer, Voxtal::StringBuffer> m_assessmentIdMap;

@@ -103,6 +103,10 @@ public:
     virtual void SetThemeDesignMode(bool mode) = 0;
     virtual bool GetThemeDesignMode() = 0;
     virtual void WriteOutPage(const PAGE_ID& page, bool flag) = 0;
+    // While held (calls nest), WriteOutPage writes the page alone and the
+    // manifest, its metadata and preview follow once when the last hold
+    // ends: an operation over every page writes them once, not per page.
+    virtual void HoldDocumentFiles(bool hold) = 0;
     virtual bool HasCompressibleImages() = 0;
     virtual CAtlString ScanUnsupportedQuestions() = 0;
     virtual CAtlString ScanUnsupportedQuestions(const CAtlArray<PAGE_ID>& pages) = 0;

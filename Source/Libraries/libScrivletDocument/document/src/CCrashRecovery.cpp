@@ -199,11 +199,23 @@ CAtlString CCrashRecovery::SuggestUniquePageID()
 {
     // A page that was not written yet has no file, so the page list is asked
     // too: two new pages must never share an identifier and with it a file.
-    const boost::shared_ptr<IPageListModel> list = m_document ? m_document->GetPageListModel() : nullptr;
-    const CPageListModel* pages = dynamic_cast<const CPageListModel*>(list.get());
-    CPageFileNames taken = pages ? pages->TakenPageFileNames() : CPageFileNames();
-    taken.TakeFolderEntries(m_folder);
-    return taken.TakeNext();
+    // Names below the first free one found last stay taken (pages are held
+    // for undo, files are not taken back), so the search starts there and
+    // asks the disk about one name per call, not about every page.
+    const boost::shared_ptr<IPageListModel> pages = m_document ? m_document->GetPageListModel() : nullptr;
+    for (int i = m_firstFreePageNumber;; ++i) {
+        CAtlString id;
+        id.Format(L"page%i.svg", i);
+        // Any entry, a dangling link too, holds the name.
+        struct stat entry {};
+        if (::lstat(GetNameOfPageFile(PAGE_ID(id)).GetFilePathStringA_UTF8(), &entry) == 0)
+            continue;
+        if (pages && pages->GetPageModel(PAGE_ID(id)))
+            continue;
+        // Kept, not passed: the name is only suggested until a page takes it.
+        m_firstFreePageNumber = i;
+        return id;
+    }
 }
 
 bool CCrashRecovery::KeepsUnreadPageFile(CPageListModel* pages, const PAGE_ID& page)
@@ -245,6 +257,8 @@ HRESULT CCrashRecovery::WriteOutPage(PAGE_ID page, bool reduceImages)
 
     if (m_writingForSave)
         return WritePageForSave(model, controller, page, reduceImages);
+    if (m_writingOneOfMany)
+        return WritePageOfMany(model, controller, page);
 
     // The writer publishes the page file only on Commit, so a crash or a
     // failure at any point keeps the previous page file whole.
@@ -308,10 +322,48 @@ HRESULT CCrashRecovery::WritePageForSave(CPageListModel* model,
     return S_OK;
 }
 
-HRESULT CCrashRecovery::WriteRecoveryPage(PAGE_ID page)
+HRESULT CCrashRecovery::WritePageOfMany(
+    CPageListModel* model, const boost::shared_ptr<IScrivPageController>& controller, const PAGE_ID& page)
+{
+    // Synced and renamed in whole as every page file, but without a listing
+    // of the folder for left temporary files per page: adding thousands of
+    // pages, or theming them, would read the folder thousands of times. A
+    // later write of the same page removes what a killed write left.
+    CComPtr<IORVANXMLWriter> writer;
+    if (FAILED(IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer)) || !writer) {
+        CrashRecoveryNote(
+            __LINE__, E_FAIL, L"Could not create the page file in CCrashRecovery::WriteOutPage() ", page);
+        return E_FAIL;
+    }
+    const int saved = model->SaveToXML(writer, page, XSAVE(0), nullptr);
+    if (saved < 0) {
+        CrashRecoveryNote(__LINE__, saved, L"SaveToXML failed in CCrashRecovery::WriteOutPage() ", page);
+        return saved;
+    }
+    const CAtlStringA bytes = writer->get_output();
+    CAtomicFile out;
+    out.SetRemovesStaleTemporaries(false);
+    if (!out.Open(std::string(GetNameOfPageFile(page).GetFilePathStringA_UTF8()))
+        || !out.Write(bytes.GetString(), size_t(bytes.GetLength())) || !out.Commit()) {
+        CrashRecoveryNote(
+            __LINE__, E_FAIL, L"Could not write the page file in CCrashRecovery::WriteOutPage() ", page);
+        return E_FAIL;
+    }
+    controller->ClearDirty();
+    m_document->SetManifestDirty(true);
+    return S_OK;
+}
+
+HRESULT CCrashRecovery::WriteRecoveryPage(PAGE_ID page, bool oneOfMany)
 {
     if (!m_document)
         return E_INVALIDARG;
+    struct ManyWrite {
+        bool& flag;
+        bool was;
+        ~ManyWrite() { flag = was; }
+    } manyWrite { m_writingOneOfMany, m_writingOneOfMany };
+    m_writingOneOfMany = m_writingOneOfMany || oneOfMany;
     const HRESULT result = WriteOutPage(page, false);
     return result > 0 ? S_OK : result;
 }
@@ -623,6 +675,12 @@ void CCrashRecovery::OnCurrentPageChanged(PAGE_ID previous, PAGE_ID current)
 
 void CCrashRecovery::OnPageAdded(PAGE_ID page, unsigned index)
 {
+    struct AddedWrite {
+        bool& flag;
+        bool was;
+        ~AddedWrite() { flag = was; }
+    } addedWrite { m_writingOneOfMany, m_writingOneOfMany };
+    m_writingOneOfMany = true;
     const HRESULT result = WriteOutPage(page, false);
     if (result < 0) {
         CAtlString text;

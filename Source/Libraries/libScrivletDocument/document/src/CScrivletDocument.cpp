@@ -687,7 +687,22 @@ bool CScrivletDocument::GetThemeDesignMode()
 void CScrivletDocument::WriteOutPage(const PAGE_ID& page, bool flag)
 {
     (void)flag;
-    m_crashRecovery->WriteRecoveryPage(page);
+    m_crashRecovery->WriteRecoveryPage(page, m_documentFilesHeld > 0);
+    if (m_documentFilesHeld > 0)
+        m_documentFilesWaiting = true;
+    else
+        m_crashRecovery->WriteOutDocumentFiles();
+}
+
+void CScrivletDocument::HoldDocumentFiles(bool hold)
+{
+    if (hold) {
+        ++m_documentFilesHeld;
+        return;
+    }
+    if (m_documentFilesHeld == 0 || --m_documentFilesHeld > 0 || !m_documentFilesWaiting)
+        return;
+    m_documentFilesWaiting = false;
     m_crashRecovery->WriteOutDocumentFiles();
 }
 

@@ -20,9 +20,12 @@
 #include <algorithm>
 #include <boost/make_shared.hpp>
 #include <csignal>
+#include <map>
 #include <cstring>
 #include <memory>
+#include <sys/inotify.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <tinyxml.h>
 
 using crashrecoverytest::Lesson;
@@ -360,6 +363,82 @@ TEST_F(CrashRecoveryManifest, ThemesOfTheLessonAGroupAndAPage)
             << text;
     }
     EXPECT_FALSE(has("<resource identifier=\"theme2\"")) << text;
+}
+
+// How often a file of the folder is published (renamed into place) while
+// the watch lives.
+class CrashRecoveryPublications {
+public:
+    explicit CrashRecoveryPublications(const QString& folder)
+        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (m_fd >= 0)
+            ::inotify_add_watch(m_fd, folder.toUtf8().constData(), IN_MOVED_TO);
+    }
+    ~CrashRecoveryPublications()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool watching() const { return m_fd >= 0; }
+    std::map<std::string, int> count()
+    {
+        std::map<std::string, int> seen;
+        alignas(inotify_event) char buffer[65536];
+        for (ssize_t got; (got = ::read(m_fd, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len)
+                    ++seen[event->name];
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return seen;
+    }
+
+private:
+    int m_fd;
+};
+
+// A theme over the lesson rewrites each page once and the manifest, its
+// metadata and preview once, after the last page: the manifest names the
+// theme of every page, the last one's too.
+TEST_F(CrashRecoveryManifest, AThemeOverTheLessonWritesTheManifestOnceAfterItsPages)
+{
+    const boost::shared_ptr<CScrivletDocument> scratch = mosaiq::test::MakeNewTestLesson();
+    CGalleryTheme theme;
+    theme.m_document = scratch.get();
+    theme.m_pageId = Page(0);
+    theme.m_themeName = L"warm";
+    const COrvanFilePath item = CGalleryThemeHelper::CreateNewGalleryThemeObject(theme);
+    ASSERT_FALSE(item.IsEmptyPath());
+    const PAGE_ID second = addPage();
+    const PAGE_ID third = addPage();
+    document->GetDocUIState()->SetCurrentPage(Page(0), true, false);
+    CrashRecoveryPublications published(folder);
+    ASSERT_TRUE(published.watching());
+    ASSERT_EQ(document->GetThemeController()->UseThemeFromGalleryFile(item, eThemeScopeLesson), 0);
+    const std::map<std::string, int> counts = published.count();
+    for (const char* file : { "imsmanifest.xml", "metadata.xml", "preview.png" }) {
+        const auto found = counts.find(file);
+        EXPECT_EQ(found == counts.end() ? 0 : found->second, 1) << file;
+    }
+    for (const PAGE_ID& page : { Page(0), second, third }) {
+        const auto found = counts.find(Text(page.GetText()));
+        EXPECT_EQ(found == counts.end() ? 0 : found->second, 1) << Text(page.GetText());
+    }
+    // What the folder holds is what the lesson shows now.
+    const std::string written = read("imsmanifest.xml").toStdString();
+    ASSERT_EQ(recovery->WriteOutFileManifest(), S_OK);
+    EXPECT_EQ(read("imsmanifest.xml").toStdString(), written);
+    // And each page file is the one a page written on its own gets.
+    for (const PAGE_ID& page : { Page(0), second, third }) {
+        const QString name = QString::fromStdString(Text(page.GetText()));
+        const std::string themed = read(name).toStdString();
+        controller(page)->SetDirty(true);
+        document->WriteOutPage(page, false);
+        EXPECT_EQ(read(name).toStdString(), themed) << Text(page.GetText());
+    }
 }
 
 TEST_F(CrashRecoveryManifest, ADecimalCommaLocaleWritesTheSameFiles)

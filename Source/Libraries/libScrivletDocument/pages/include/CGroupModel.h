@@ -5,7 +5,11 @@
 // that record undo and notify.
 
 #include "IGroupModel.h"
+#include "CAtlArray.h"
+#include "CAtlMap.h"
 #include "LessonDeclarations.h"
+
+#include <vector>
 
 class CGroupModel : public IGroupModel {
 public:
@@ -35,6 +39,12 @@ public:
         const IScrivletDocument* document, const PAGE_ID& page, CAtlArray<PAGE_ID>& pages) override;
 
     void Clear();
+    // The pages in order, without a copy.
+    const CAtlArray<PAGE_ID>& Pages() const { return m_pages; }
+    // Replaces the count pages from position at by the given ones.
+    void ReplacePages(size_t at, size_t count, const std::vector<PAGE_ID>& pages);
+    // Moves the page at one position to another, the pages between closing up.
+    void MovePageAt(size_t from, size_t to);
 
 private:
     // The cover position of the page's question set, -1 when there is none;
@@ -42,7 +52,13 @@ private:
     int FindCoverPosition(const IScrivletDocument* document, const PAGE_ID& page, size_t& end);
     int PageKind(const IScrivletDocument* document, const PAGE_ID& page);
 
+    void Count(const PAGE_ID& page, int change);
+
     CAtlArray<PAGE_ID> m_pages;
+    // How often each page is listed: a page not listed is answered without
+    // a search, a page listed once is searched for from the end, where
+    // pages are added.
+    CAtlMap<CAtlString, unsigned> m_listed;
     CAtlString m_title;
     tagGROUPID m_id;
     tagTHEMEID m_theme;

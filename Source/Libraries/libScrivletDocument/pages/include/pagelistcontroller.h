@@ -94,6 +94,8 @@ private:
     // Rebuilds the lesson's page sequence from the groups and puts the
     // grouped pages of the display order in that sequence.
     void RefreshGroups() const;
+    // Whether the display order lists exactly the lesson's page sequence.
+    bool DisplayOrderIsSequence() const;
     // Moves a listed page in the display order, keeping it findable by GUID.
     void MoveListedPage(const PAGE_ID& page, unsigned position) const;
     // Announces that the page's response metadata goes, then removes it.

@@ -9,6 +9,7 @@
 #include "LessonDeclarations.h"
 
 #include <boost/weak_ptr.hpp>
+#include <vector>
 
 class CPageHolder;
 
@@ -61,6 +62,11 @@ public:
     void DeletePage(PAGE_ID id);
     void MovePage(PAGE_ID id, unsigned index);
     void RestoreExistingPage(PAGE_ID id, unsigned index);
+    // The listed pages, without a copy.
+    const CAtlArray<PAGE_ID>& DisplayOrder() const { return m_order; }
+    // Lists the same pages in the order given (each listed page once), as
+    // moving each page to its place would, GUID index included.
+    void ReorderListedPages(const std::vector<PAGE_ID>& order);
     int SaveToXML(IORVANXMLWriter* writer, PAGE_ID id, XSAVE flavour, ILoadSaveProgressNotify* progress);
     CAtlString GenerateDefaultPageName();
     // The names a new page may not take: every page's, deleted ones held

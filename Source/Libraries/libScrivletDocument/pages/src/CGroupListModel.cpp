@@ -3,7 +3,9 @@
 #include "CGroupModel.h"
 #include "CScrivletDocument.h"
 
+#include <algorithm>
 #include <boost/make_shared.hpp>
+#include <vector>
 
 CGroupListModel::CGroupListModel(CScrivletDocument* document)
     : m_document(document)
@@ -60,15 +62,55 @@ tagGROUPID CGroupListModel::GetGroupFromIndex(unsigned index)
 
 void CGroupListModel::RefreshAllGroups()
 {
-    m_allPages->Clear();
+    // The groups' pages one after another. Refreshed after every page added
+    // or moved, so only the run that differs between the old sequence and
+    // the new is replaced, not the whole sequence of thousands.
+    std::vector<const CAtlArray<PAGE_ID>*> lists;
+    std::vector<size_t> ends;
+    size_t total = 0;
     for (size_t i = 0; i < m_order.GetCount(); ++i) {
         const CAtlMap<CAtlString, boost::shared_ptr<CGroupModel>>::CPair* entry = m_groups.Lookup(m_order[i].GetText());
-        if (!entry || !entry->m_value)
+        if (!entry || !entry->m_value || entry->m_value->Pages().IsEmpty())
             continue;
-        CAtlArray<PAGE_ID> pages;
-        entry->m_value->GetPageIDs(pages);
-        m_allPages->AddPageList(pages);
+        lists.push_back(&entry->m_value->Pages());
+        total += lists.back()->GetCount();
+        ends.push_back(total);
     }
+    const auto page = [&](size_t at) -> const PAGE_ID& {
+        const size_t list = size_t(std::upper_bound(ends.begin(), ends.end(), at) - ends.begin());
+        return (*lists[list])[at - (list ? ends[list - 1] : 0)];
+    };
+    const auto same = [](const PAGE_ID& a, const PAGE_ID& b) {
+        return a.GetText().GetString() == b.GetText().GetString() || a == b;
+    };
+    const CAtlArray<PAGE_ID>& old = m_allPages->Pages();
+    const size_t shorter = std::min(total, old.GetCount());
+    size_t front = 0;
+    while (front < shorter && same(old[front], page(front)))
+        ++front;
+    size_t back = 0;
+    while (back < shorter - front && same(old[old.GetCount() - 1 - back], page(total - 1 - back)))
+        ++back;
+    const size_t oldRun = old.GetCount() - back - front;
+    const size_t newRun = total - back - front;
+    // One page moved: the run is the same pages turned by one place.
+    if (oldRun == newRun && oldRun > 1) {
+        const size_t last = front + oldRun - 1;
+        bool toEnd = same(old[front], page(last));
+        bool toFront = same(old[last], page(front));
+        for (size_t i = 0; i + 1 < oldRun && (toEnd || toFront); ++i) {
+            toEnd = toEnd && same(old[front + 1 + i], page(front + i));
+            toFront = toFront && same(old[front + i], page(front + 1 + i));
+        }
+        if (toEnd || toFront) {
+            m_allPages->MovePageAt(toEnd ? front : last, toEnd ? last : front);
+            return;
+        }
+    }
+    std::vector<PAGE_ID> middle;
+    for (size_t at = front; at < total - back; ++at)
+        middle.push_back(page(at));
+    m_allPages->ReplacePages(front, oldRun, middle);
 }
 
 boost::shared_ptr<IGroupModel> CGroupListModel::GetAllGroups()
@@ -97,13 +139,9 @@ bool CGroupListModel::PageBelongtoGroup(const PAGE_ID& page, tagGROUPID& group)
         const CAtlMap<CAtlString, boost::shared_ptr<CGroupModel>>::CPair* entry = m_groups.GetNext(pos);
         if (!entry->m_value)
             return false;
-        CAtlArray<PAGE_ID> pages;
-        entry->m_value->GetPageIDs(pages);
-        for (size_t i = pages.GetCount(); i > 0; --i) {
-            if (pages[i - 1] == page) {
-                group = tagGROUPID(entry->m_key);
-                return true;
-            }
+        if (entry->m_value->GetDisplayIndex(page) >= 0) {
+            group = tagGROUPID(entry->m_key);
+            return true;
         }
     }
     return false;

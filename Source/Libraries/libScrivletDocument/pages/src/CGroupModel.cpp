@@ -18,25 +18,66 @@ CGroupModel::CGroupModel(tagGROUPID group)
 
 CGroupModel::~CGroupModel() = default;
 
+void CGroupModel::Count(const PAGE_ID& page, int change)
+{
+    CAtlMap<CAtlString, unsigned>::CPair* entry = m_listed.Lookup(page.GetText());
+    const unsigned now = entry ? entry->m_value : 0u;
+    const unsigned next = change > 0 ? now + 1 : (now > 0 ? now - 1 : 0u);
+    if (next == 0)
+        m_listed.RemoveKey(page.GetText());
+    else if (entry)
+        entry->m_value = next;
+    else
+        m_listed.SetAt(page.GetText(), next);
+}
+
 void CGroupModel::AddPage(PAGE_ID page, unsigned index)
 {
     if (GetDisplayIndex(page) >= 0)
         return;
     const size_t count = m_pages.GetCount();
     m_pages.InsertAt(index < count ? index : count, page);
+    Count(page, 1);
 }
 
 void CGroupModel::RemovePage(PAGE_ID page)
 {
     const int at = GetDisplayIndex(page);
-    if (at >= 0)
+    if (at >= 0) {
         m_pages.RemoveAt(static_cast<size_t>(at));
+        Count(page, -1);
+    }
+}
+
+void CGroupModel::ReplacePages(size_t at, size_t count, const std::vector<PAGE_ID>& pages)
+{
+    if (at > m_pages.GetCount() || count > m_pages.GetCount() - at)
+        return;
+    for (size_t i = at; i < at + count; ++i)
+        Count(m_pages[i], -1);
+    m_pages.RemoveAt(at, count);
+    if (pages.empty())
+        return;
+    m_pages.InsertAt(at, pages[0], pages.size());
+    for (size_t i = 0; i < pages.size(); ++i) {
+        m_pages[at + i] = pages[i];
+        Count(pages[i], 1);
+    }
 }
 
 void CGroupModel::MovePage(PAGE_ID page, unsigned index)
 {
     RemovePage(page);
     AddPage(page, index);
+}
+
+void CGroupModel::MovePageAt(size_t from, size_t to)
+{
+    if (from >= m_pages.GetCount() || to >= m_pages.GetCount() || from == to)
+        return;
+    const PAGE_ID page = m_pages[from];
+    m_pages.RemoveAt(from);
+    m_pages.InsertAt(to, page);
 }
 
 tagGROUPID CGroupModel::GetUniqueGroupID() const
@@ -57,6 +98,8 @@ CAtlString CGroupModel::GetTitle() const
 void CGroupModel::AddPageList(CAtlArray<PAGE_ID>& pages)
 {
     m_pages.Append(pages);
+    for (size_t i = 0; i < pages.GetCount(); ++i)
+        Count(pages[i], 1);
 }
 
 void CGroupModel::GetPageIDs(CAtlArray<PAGE_ID>& pages)
@@ -66,6 +109,17 @@ void CGroupModel::GetPageIDs(CAtlArray<PAGE_ID>& pages)
 
 int CGroupModel::GetDisplayIndex(PAGE_ID page)
 {
+    const CAtlMap<CAtlString, unsigned>::CPair* listed = m_listed.Lookup(page.GetText());
+    if (!listed)
+        return -1;
+    if (listed->m_value == 1) {
+        for (size_t i = m_pages.GetCount(); i > 0; --i) {
+            if (m_pages[i - 1] == page)
+                return static_cast<int>(i - 1);
+        }
+        return -1;
+    }
+    // Listed twice (a manifest may say so): the first place counts.
     for (size_t i = 0; i < m_pages.GetCount(); ++i) {
         if (m_pages[i] == page)
             return static_cast<int>(i);
@@ -160,4 +214,5 @@ bool CGroupModel::IsGroupQuestion(const IScrivletDocument* document, const PAGE_
 void CGroupModel::Clear()
 {
     m_pages.RemoveAll();
+    m_listed.RemoveAll();
 }

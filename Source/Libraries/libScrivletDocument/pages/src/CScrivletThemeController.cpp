@@ -64,6 +64,28 @@ bool ThemeControllerIsText(IAnnotation4Base* object)
     return object && object->GetAnnotationType() == ANNOTATION_TEXT;
 }
 
+// The pages an operation themes are written one by one as each changes; the
+// lesson's manifest, metadata and preview once, when the operation is done.
+class ThemeControllerWritesOnce {
+public:
+    explicit ThemeControllerWritesOnce(IScrivletDocument* document)
+        : m_document(document)
+    {
+        if (m_document)
+            m_document->HoldDocumentFiles(true);
+    }
+    ~ThemeControllerWritesOnce()
+    {
+        if (m_document)
+            m_document->HoldDocumentFiles(false);
+    }
+    ThemeControllerWritesOnce(const ThemeControllerWritesOnce&) = delete;
+    ThemeControllerWritesOnce& operator=(const ThemeControllerWritesOnce&) = delete;
+
+private:
+    IScrivletDocument* m_document;
+};
+
 } // namespace
 
 void SetThemeForAGroup(IScrivletDocument* document, tagTHEMEID theme, tagGROUPID group)
@@ -182,6 +204,7 @@ long CScrivletThemeController::UndoTheme(CUndoRedoThemeInfo* info)
 {
     if (!info)
         return 0;
+    const ThemeControllerWritesOnce writes(m_document);
     if (const boost::shared_ptr<CAppliedThemeInfo> record = Record(info->m_theme)) {
         if (record->m_scope == eThemeScopeLesson)
             SetThemeForAllGroups(m_document, tagTHEMEID());
@@ -226,6 +249,7 @@ long CScrivletThemeController::RedoTheme(CUndoRedoThemeInfo* info)
 {
     if (!info)
         return 0;
+    const ThemeControllerWritesOnce writes(m_document);
     const tagTHEMEID theme = info->m_theme;
     CAtlArray<PAGE_ID> pages;
     for (POSITION at = info->m_pages.GetStartPosition(); at;)
@@ -367,6 +391,7 @@ long CScrivletThemeController::UseThemeOnNewGroup(tagGROUPID group)
     const tagTHEMEID theme = model->GetGroupTheme();
     CAtlArray<PAGE_ID> pages;
     model->GetPageIDs(pages);
+    const ThemeControllerWritesOnce writes(m_document);
     for (size_t i = 0; i < pages.GetCount(); ++i)
         UseThemeOnPage(pages[i], theme, false);
     return 0;
@@ -519,14 +544,17 @@ long CScrivletThemeController::UseThemeInScrivlet(COrvanFilePath galleryFile, eT
         record->m_group = GetGroupForAPage(current, m_document);
 
     CreateUndoRedoInfo(id, scope);
-    CAtlArray<PAGE_ID> pages;
-    GetAllPagesForThemeScope(m_document, scope, pages);
-    for (size_t i = 0; i < pages.GetCount(); ++i)
-        UseThemeOnPage(pages[i], id, false);
-    if (scope == eThemeScopeLesson)
-        SetThemeForAllGroups(m_document, id);
-    else if (scope == eThemeScopeGroup)
-        SetThemeForAGroup(m_document, id, record->m_group);
+    {
+        const ThemeControllerWritesOnce writes(m_document);
+        CAtlArray<PAGE_ID> pages;
+        GetAllPagesForThemeScope(m_document, scope, pages);
+        for (size_t i = 0; i < pages.GetCount(); ++i)
+            UseThemeOnPage(pages[i], id, false);
+        if (scope == eThemeScopeLesson)
+            SetThemeForAllGroups(m_document, id);
+        else if (scope == eThemeScopeGroup)
+            SetThemeForAGroup(m_document, id, record->m_group);
+    }
 
     if (!m_document)
         return 0;

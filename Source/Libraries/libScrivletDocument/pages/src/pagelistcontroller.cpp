@@ -10,6 +10,7 @@
 #include "CTextProperties.h"
 #include "CTextPropertiesPtr.h"
 #include "CVoxtalPageAttr.h"
+#include "CGroupModel.h"
 #include "GroupHelper.h"
 #include "IAnnotation4Base.h"
 #include "IDocumentUIState.h"
@@ -32,6 +33,7 @@
 #include "xmlpage.h"
 
 #include <QString>
+#include <algorithm>
 #include <boost/bind/bind.hpp>
 #include <cmath>
 #include <memory>
@@ -165,6 +167,26 @@ void CPageListController::RefreshGroups() const
     FollowGroupsInDisplayOrder();
 }
 
+bool CPageListController::DisplayOrderIsSequence() const
+{
+    const boost::shared_ptr<IGroupListModel> groups = Groups();
+    const auto all = groups ? boost::dynamic_pointer_cast<CGroupModel>(groups->GetAllGroups()) : nullptr;
+    if (!m_model || !all)
+        return false;
+    const CAtlArray<PAGE_ID>& shown = m_model->DisplayOrder();
+    const CAtlArray<PAGE_ID>& sequence = all->Pages();
+    if (shown.GetCount() != sequence.GetCount())
+        return false;
+    for (size_t i = 0; i < shown.GetCount(); ++i) {
+        // Both lists hold copies of one identifier: the same text block.
+        const CAtlString& a = shown[i].GetText();
+        const CAtlString& b = sequence[i].GetText();
+        if (a.GetString() != b.GetString() && a != b)
+            return false;
+    }
+    return true;
+}
+
 void CPageListController::FollowGroupsInDisplayOrder() const
 {
     // Positions in a group double as display indexes when pages are moved
@@ -175,10 +197,11 @@ void CPageListController::FollowGroupsInDisplayOrder() const
     boost::shared_ptr<IGroupModel> all = groups ? groups->GetAllGroups() : nullptr;
     if (!m_model || !all)
         return;
+    // Runs at every page added or moved, and in order nothing has to move.
+    if (DisplayOrderIsSequence())
+        return;
     CAtlArray<PAGE_ID> sequence;
     all->GetPageIDs(sequence);
-    // Runs at every page added or moved: the display order is read again
-    // only after a page had to move, which in order it never has.
     CAtlArray<PAGE_ID> now;
     m_model->GetPageIDs(now);
     const std::set<PAGE_ID> listed(now.GetData(), now.GetData() + now.GetCount());
@@ -194,6 +217,12 @@ void CPageListController::FollowGroupsInDisplayOrder() const
     size_t next = 0;
     for (size_t i = 0; i < now.GetCount(); ++i)
         wanted.push_back(isGrouped.count(now[i]) && next < grouped.GetCount() ? grouped[next++] : now[i]);
+    // A page listed once takes its place in one step; a list holding a page
+    // twice is put right move by move, as the moves find the first of two.
+    if (listed.size() == now.GetCount()) {
+        m_model->ReorderListedPages(wanted);
+        return;
+    }
     for (size_t i = 0; i < wanted.size(); ++i) {
         if (i < now.GetCount() && now[i] != wanted[i]) {
             MoveListedPage(wanted[i], static_cast<unsigned>(i));
@@ -805,7 +834,25 @@ PAGE_ID CPageListController::AddPageWithGroup(tagGROUPID group, unsigned index, 
     if (!groupModel)
         return PAGE_ID();
 
-    const PAGE_ID page = m_model->AddPage(index);
+    // In a display order that follows the groups the page goes where its
+    // group place puts it, so that nothing else has to move; otherwise at
+    // the index, and the groups put it in place.
+    // (A group deleted but kept for undo lists no page in the sequence.)
+    unsigned listedAt = index;
+    if (DisplayOrderIsSequence()) {
+        unsigned before = 0;
+        CAtlArray<tagGROUPID> ids;
+        groups->GetGroupIDs(ids);
+        for (size_t i = 0; i < ids.GetCount(); ++i) {
+            if (ids[i] == groupModel->GetUniqueGroupID()) {
+                listedAt = before + std::min(position, groupModel->GetNumberOfPages());
+                break;
+            }
+            if (const boost::shared_ptr<IGroupModel> other = Group(ids[i]))
+                before += other->GetNumberOfPages();
+        }
+    }
+    const PAGE_ID page = m_model->AddPage(listedAt);
     groupModel->AddPage(page, position);
     RefreshGroups();
     if (!m_document->GetThemeDesignMode()) {

@@ -23,6 +23,7 @@
 #include "Win32TimeFormat.h"
 
 #include <boost/make_shared.hpp>
+#include <set>
 #include <vector>
 
 namespace {
@@ -120,13 +121,11 @@ CPageFileNames CPageListModel::TakenPageFileNames() const
 bool CPageListModel::VerifyPageIDUniqueness()
 {
     // The map keeps one entry per key, so this holds unless the map is
-    // broken; it is asked after a lesson was read.
-    for (POSITION a = m_holders.GetStartPosition(); a;) {
-        const CAtlString& key = m_holders.GetNextKey(a);
-        for (POSITION b = a; b;) {
-            if (m_holders.GetNextKey(b) == key)
-                return false;
-        }
+    // broken; it is asked after a lesson was read, so once over the keys.
+    std::set<PAGE_ID> seen;
+    for (POSITION at = m_holders.GetStartPosition(); at;) {
+        if (!seen.insert(PAGE_ID(m_holders.GetNextKey(at))).second)
+            return false;
     }
     return true;
 }
@@ -452,11 +451,51 @@ void CPageListModel::RestoreExistingPage(PAGE_ID id, unsigned index)
         m_guids.SetAt(guid, holder->Model());
 }
 
+void CPageListModel::ReorderListedPages(const std::vector<PAGE_ID>& order)
+{
+    if (order.size() != m_order.GetCount())
+        return;
+    // Moving the pages one by one, each to its place in turn, moves a page
+    // only when the first one not yet placed is another; each page moved
+    // leaves the GUID index as taking it out and putting it back does.
+    std::set<PAGE_ID> placed;
+    size_t first = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        while (first < m_order.GetCount() && placed.count(m_order[first]))
+            ++first;
+        placed.insert(order[i]);
+        if (first < m_order.GetCount() && m_order[first] == order[i])
+            continue;
+        const boost::shared_ptr<CPageHolder> holder = FindHolder(order[i]);
+        if (holder && holder->Model()) {
+            const CAtlString guid = holder->Model()->GetXmlId();
+            m_guids.RemoveKey(guid);
+            if (!guid.IsEmpty())
+                m_guids.SetAt(guid, holder->Model());
+        }
+    }
+    for (size_t i = 0; i < order.size(); ++i)
+        m_order[i] = order[i];
+}
+
 int CPageListModel::SaveToXML(
     IORVANXMLWriter* writer, PAGE_ID id, XSAVE flavour, ILoadSaveProgressNotify* progress)
 {
     const size_t count = m_order.GetCount();
     int result = 0;
+    if (!id.IsEmpty() && !progress) {
+        // One page of thousands, written once into its own file: looked for
+        // from the end, where pages are added.
+        for (size_t i = count; i > 0; --i) {
+            if (m_order[i - 1] != id)
+                continue;
+            const boost::shared_ptr<CPageHolder> holder = FindHolder(id);
+            if (holder && holder->Model() && id == holder->Model()->GetUniquePageID())
+                result = holder->Model()->WritePageToXML(writer, flavour, 1);
+            break;
+        }
+        return result;
+    }
     for (size_t i = 0; i < count; ++i) {
         boost::shared_ptr<CPageHolder> holder = FindHolder(m_order[i]);
         if (holder && holder->Model() && (id.IsEmpty() || id == holder->Model()->GetUniquePageID())) {

@@ -7,6 +7,8 @@
 #include "CScrivletDocument.h"
 #include "MakeTestLesson.h"
 
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -163,6 +165,50 @@ TEST_F(GroupListModelTest, RefreshAllGroupsFollowsTheGroupOrder)
     list.RefreshAllGroups();
     EXPECT_EQ(list.GetAllGroups(), all);
     EXPECT_EQ(GroupPageIds(*all), (std::vector<std::wstring> { L"d.svg", L"a.svg" }));
+}
+
+// The lesson's sequence is refreshed only where it changed: after each edit
+// it is still the groups' pages one after another, and every page's place
+// in it the first one, also for a page a manifest listed twice.
+TEST_F(GroupListModelTest, RefreshedSequenceIsTheGroupsAfterEveryEdit)
+{
+    AddThree();
+    const auto group = [&](int i) { return list.GetGroup(tagGROUPID(ids[size_t(i)].c_str())); };
+    const auto page = [](int i) { return PAGE_ID(CAtlString((L"p" + std::to_wstring(i) + L".svg").c_str())); };
+    for (int i = 0; i < 6; ++i)
+        group(i % 2)->AddPage(page(i), 0xFFFFFFFFu);
+    CAtlArray<PAGE_ID> twice;
+    twice.Add(page(3));
+    twice.Add(page(9));
+    const std::vector<std::function<void()>> edits = {
+        [&] { group(0)->MovePage(page(0), 0xFFFFFFFFu); }, // first to the end
+        [&] { group(0)->MovePage(page(0), 0); }, // and back
+        [&] { group(1)->RemovePage(page(3)); },
+        [&] { group(2)->AddPage(page(7), 0); },
+        [&] { group(1)->AddPage(page(8), 0); },
+        [&] { group(2)->AddPageList(twice); }, // p3 in a group again, p9 new
+        [&] { group(1)->AddPageList(twice); }, // p3 and p9 twice in the sequence
+        [&] { list.MoveGroup(tagGROUPID(ids[2].c_str()), 0); },
+        [&] { group(2)->RemovePage(page(3)); },
+        [&] { list.DeleteGroup(tagGROUPID(ids[1].c_str())); },
+    };
+    const boost::shared_ptr<IGroupModel> all = list.GetAllGroups();
+    for (size_t e = 0; e < edits.size(); ++e) {
+        edits[e]();
+        list.RefreshAllGroups();
+        std::vector<std::wstring> expected;
+        for (const std::wstring& id : GroupListIds(list)) {
+            const std::vector<std::wstring> pages = GroupPageIds(*list.GetGroup(tagGROUPID(id.c_str())));
+            expected.insert(expected.end(), pages.begin(), pages.end());
+        }
+        ASSERT_EQ(GroupPageIds(*all), expected) << "edit " << e;
+        for (int i = 0; i < 10; ++i) {
+            const std::wstring name = static_cast<const wchar_t*>(page(i).GetText());
+            const auto first = std::find(expected.begin(), expected.end(), name);
+            EXPECT_EQ(all->GetDisplayIndex(page(i)), first == expected.end() ? -1 : int(first - expected.begin()))
+                << "edit " << e << " page " << i;
+        }
+    }
 }
 
 TEST(GroupModelTest, AddRemoveAndMovePages)
