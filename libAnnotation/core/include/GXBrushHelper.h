@@ -75,9 +75,10 @@ public:
     // Moves a picture fill that lives outside any working set into set.
     static void RelocateBrushImageResource(ITempFileManager* set, GXBrushConfigure& style);
 
-    // The page being read or saved on this thread.
-    static thread_local std::map<CAtlString, GXBrushConfigure> m_Lut;
-    static thread_local std::map<int, int> m_BrushIDList;
+    // The page being read or saved on this thread: its fills by identifier,
+    // and the identifiers a save has written.
+    static std::map<CAtlString, GXBrushConfigure>& Lut();
+    static std::map<int, int>& BrushIDList();
     static thread_local bool m_bSaveSVG;
     static thread_local ITempFileManager* m_pTempFileManager;
     // Shared by every thread, under the identifiers' lock.

@@ -194,8 +194,62 @@ HRESULT ReadTexture(TiXmlElement* element, GXBrushConfigure& style)
 
 } // namespace
 
-thread_local std::map<CAtlString, GXBrushConfigure> GXBrushHelper::m_Lut;
-thread_local std::map<int, int> GXBrushHelper::m_BrushIDList;
+namespace {
+
+// What one page read or save keeps, the calling thread's own. On the heap
+// behind a plain pointer: a lesson kept in a static goes after the main
+// thread's storage at exit, and must then find nothing to clear rather
+// than a destroyed map.
+struct GXBrushThreadState {
+    std::map<CAtlString, GXBrushConfigure> lut;
+    std::map<int, int> brushIDs;
+};
+
+thread_local GXBrushThreadState* t_brushState = nullptr;
+
+struct GXBrushThreadStateOwner {
+    ~GXBrushThreadStateOwner()
+    {
+        delete t_brushState;
+        t_brushState = nullptr;
+    }
+};
+
+thread_local GXBrushThreadStateOwner t_brushStateOwner;
+
+GXBrushThreadState& brushThreadState()
+{
+    if (!t_brushState) {
+        // Taking the owner's address makes it, and its end, this thread's.
+        static_cast<void>(&t_brushStateOwner);
+        t_brushState = new GXBrushThreadState;
+    }
+    return *t_brushState;
+}
+
+void clearBrushLut()
+{
+    if (t_brushState)
+        t_brushState->lut.clear();
+}
+
+void clearBrushIDList()
+{
+    if (t_brushState)
+        t_brushState->brushIDs.clear();
+}
+
+} // namespace
+
+std::map<CAtlString, GXBrushConfigure>& GXBrushHelper::Lut()
+{
+    return brushThreadState().lut;
+}
+
+std::map<int, int>& GXBrushHelper::BrushIDList()
+{
+    return brushThreadState().brushIDs;
+}
 thread_local bool GXBrushHelper::m_bSaveSVG = false;
 thread_local ITempFileManager* GXBrushHelper::m_pTempFileManager = nullptr;
 int GXBrushHelper::m_IDCounter = 1;
@@ -206,8 +260,8 @@ int GXBrushHelper::m_OpenDocuments = 0;
 
 void GXBrushConfigureCacheCleanup::StaticCacheCleanupFunction()
 {
-    GXBrushHelper::m_Lut.clear();
-    GXBrushHelper::m_BrushIDList.clear();
+    clearBrushLut();
+    clearBrushIDList();
 }
 
 int GXBrushHelper::GetNextAvailableID(bool temporary)
@@ -257,7 +311,7 @@ void GXBrushHelper::BeginDocument()
         const std::lock_guard<std::mutex> lock(g_brushHelperIdentifiers);
         StartAfreshUnlessOpenLocked();
     }
-    m_Lut.clear();
+    clearBrushLut();
 }
 
 void GXBrushHelper::StartAfreshUnlessOpenLocked()
@@ -271,7 +325,7 @@ void GXBrushHelper::StartAfreshUnlessOpenLocked()
 
 void GXBrushHelper::EndDocument()
 {
-    m_Lut.clear();
+    clearBrushLut();
 }
 
 void GXBrushHelper::OpenDocument()
@@ -283,7 +337,7 @@ void GXBrushHelper::OpenDocument()
         StartAfreshUnlessOpenLocked();
         ++m_OpenDocuments;
     }
-    m_Lut.clear();
+    clearBrushLut();
 }
 
 void GXBrushHelper::CloseDocument()
@@ -298,7 +352,7 @@ void GXBrushHelper::CloseDocument()
 
 void GXBrushHelper::BeginPage()
 {
-    m_Lut.clear();
+    clearBrushLut();
 }
 
 void GXBrushHelper::AttachTempFileManager(ITempFileManager* manager)
@@ -309,24 +363,24 @@ void GXBrushHelper::AttachTempFileManager(ITempFileManager* manager)
 void GXBrushHelper::BeginSaveSVG()
 {
     m_bSaveSVG = true;
-    m_BrushIDList.clear();
+    clearBrushIDList();
 }
 
 void GXBrushHelper::EndSaveSVG()
 {
     m_bSaveSVG = false;
-    m_BrushIDList.clear();
+    clearBrushIDList();
 }
 
 bool GXBrushHelper::IsBrushSaved(int id)
 {
-    return m_bSaveSVG && m_BrushIDList.count(id) != 0;
+    return m_bSaveSVG && t_brushState && t_brushState->brushIDs.count(id) != 0;
 }
 
 void GXBrushHelper::AddSavedBrush(int id)
 {
     if (m_bSaveSVG)
-        m_BrushIDList[id] = id;
+        BrushIDList()[id] = id;
 }
 
 HRESULT GXBrushHelper::LoadFromXML(TiXmlElement* defs)
@@ -378,7 +432,7 @@ HRESULT GXBrushHelper::ParseDefinition(
             NoteIDLocked(style.m_ID);
         }
         key.Format(L"%u", unsigned(style.m_ID));
-        m_Lut.erase(key);
+        Lut().erase(key);
     } else {
         key = MakeWideStringFromUTF8String(id);
     }
@@ -386,11 +440,11 @@ HRESULT GXBrushHelper::ParseDefinition(
         return E_FAIL;
     if (!numeric) {
         style.m_ID = GetNextAvailableID(true);
-        m_Lut.erase(key);
+        Lut().erase(key);
     }
     if (m_pTempFileManager)
         style.AttachTempFileManager(m_pTempFileManager);
-    m_Lut.emplace(key, style);
+    Lut().emplace(key, style);
     return S_OK;
 }
 
@@ -424,8 +478,10 @@ CAtlString GXBrushHelper::GetSVGFillStyleID(const CAtlString& style)
 
 bool GXBrushHelper::QueryBrush(const CAtlString& key, GXBrushConfigure& out)
 {
-    const auto found = m_Lut.find(key);
-    if (found == m_Lut.end())
+    if (!t_brushState)
+        return false;
+    const auto found = t_brushState->lut.find(key);
+    if (found == t_brushState->lut.end())
         return false;
     out = found->second;
     if (m_pTempFileManager)

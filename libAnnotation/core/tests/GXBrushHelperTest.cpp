@@ -134,7 +134,7 @@ TEST_F(GXBrushHelperTest, CountersAndSavedList)
     GXBrushHelper::AddSavedBrush(5);
     EXPECT_TRUE(GXBrushHelper::IsBrushSaved(5));
     EXPECT_FALSE(GXBrushHelper::IsBrushSaved(6));
-    EXPECT_EQ(1u, GXBrushHelper::m_BrushIDList.size());
+    EXPECT_EQ(1u, GXBrushHelper::BrushIDList().size());
     GXBrushHelper::EndSaveSVG();
     EXPECT_FALSE(GXBrushHelper::IsBrushSaved(5));
 }
@@ -217,7 +217,7 @@ TEST_F(GXBrushHelperTest, ReadingDefinitions)
     ASSERT_EQ(S_OK,
         Load("<defs class=\"st_brush\"><pattern id=\"40\" st_hbfgcolor=\"#000000\" st_hbbkcolor=\"#ffffff\" "
              "st_hbstyle=\"1\"/></defs>"));
-    ASSERT_EQ(1u, GXBrushHelper::m_Lut.count(L"40"));
+    ASSERT_EQ(1u, GXBrushHelper::Lut().count(L"40"));
 
     ASSERT_EQ(S_OK,
         Load("<defs class=\"st_brush\">"
@@ -274,7 +274,7 @@ TEST_F(GXBrushHelperTest, ReadingDefinitions)
         else
             EXPECT_EQ(1234, out.m_ID) << key;
     }
-    EXPECT_EQ(9u, GXBrushHelper::m_Lut.size());
+    EXPECT_EQ(9u, GXBrushHelper::Lut().size());
 
     const GXBrushConfigure first = Query(L"57");
     EXPECT_EQ(57, first.m_ID);
@@ -305,14 +305,14 @@ TEST_F(GXBrushHelperTest, ReadingDefinitions)
     EXPECT_EQ(58, GXBrushHelper::GetNextAvailableID(false));
 
     EXPECT_EQ(E_FAIL, Load("<defs class=\"other\"><linearGradient id=\"70\" st_lgmode=\"1\" st_lgcolors=\"2\"/></defs>"));
-    EXPECT_EQ(0u, GXBrushHelper::m_Lut.count(L"70"));
+    EXPECT_EQ(0u, GXBrushHelper::Lut().count(L"70"));
     EXPECT_EQ(S_OK, Load("<defs><linearGradient id=\"71\" st_lgmode=\"1\" st_lgcolors=\"2\"/></defs>"));
-    EXPECT_EQ(1u, GXBrushHelper::m_Lut.count(L"71"));
+    EXPECT_EQ(1u, GXBrushHelper::Lut().count(L"71"));
     EXPECT_EQ(E_FAIL, GXBrushHelper::LoadFromXML(nullptr));
     EXPECT_EQ(E_FAIL, GXBrushHelper::ParseHatchBrush(nullptr));
 
     GXBrushHelper::BeginPage();
-    EXPECT_TRUE(GXBrushHelper::m_Lut.empty());
+    EXPECT_TRUE(GXBrushHelper::Lut().empty());
 }
 
 TEST_F(GXBrushHelperTest, StopStyles)
@@ -444,7 +444,7 @@ TEST_F(GXBrushHelperTest, FormerTemporaryIdentifierIsNotHandedOutAgain)
         EXPECT_EQ(S_OK, GXBrushHelper::LoadFromXML(defs));
     }
     EXPECT_EQ(3, definitions);
-    EXPECT_EQ(3u, GXBrushHelper::m_Lut.size());
+    EXPECT_EQ(3u, GXBrushHelper::Lut().size());
 }
 
 // A reference that was not used keeps its text and no working set takes it.
@@ -561,8 +561,8 @@ TEST_F(GXBrushHelperTest, CacheCleanupEmptiesBothMaps)
     GXBrushHelper::BeginSaveSVG();
     GXBrushHelper::AddSavedBrush(5);
     PerformOrvanDrawCacheCleanup();
-    EXPECT_TRUE(GXBrushHelper::m_Lut.empty());
-    EXPECT_TRUE(GXBrushHelper::m_BrushIDList.empty());
+    EXPECT_TRUE(GXBrushHelper::Lut().empty());
+    EXPECT_TRUE(GXBrushHelper::BrushIDList().empty());
 }
 
 } // namespace

@@ -216,7 +216,7 @@ TEST_F(CBasicTablePropertyFixture, StyleFillLoadsAKnownBrushOnly)
     GXBrushConfigure gradient;
     gradient.m_BrushType = GXBrushConfigure::LinearGradient;
     gradient.m_ID = 21;
-    GXBrushHelper::m_Lut[CAtlString(L"21")] = gradient;
+    GXBrushHelper::Lut()[CAtlString(L"21")] = gradient;
     CBasicCellProperty known;
     known.LoadFromXML(Parse("<st_tableset style=\"fill:url(#21)\"/>"));
     EXPECT_EQ(GXBrushConfigure::LinearGradient, known.GetBkBrush().m_BrushType);

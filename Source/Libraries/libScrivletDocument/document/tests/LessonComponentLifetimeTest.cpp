@@ -8,6 +8,7 @@
 
 #include "AnnotationFactory.h"
 #include "CScrivletRdf.h"
+#include "GXBrushHelper.h"
 #include "IAnnotation4Base.h"
 #include "IAttachmentsController.h"
 #include "IAttachmentsModel.h"
@@ -32,6 +33,7 @@
 #include <boost/weak_ptr.hpp>
 #include <functional>
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 #include <vector>
 
 namespace {
@@ -164,7 +166,8 @@ TEST(LessonComponentLifetimeTest, AComponentReleasedAfterItsDocumentTouchesNothi
 
 // A lesson a host keeps in a static goes after the thread's own storage and
 // the statics made after it; its pages still take their selection locks
-// then. The child selects an object, so the page's locks have been used.
+// then, and it clears the fills a page read left. The child selects an
+// object, so the page's locks have been used, and reads a fill.
 TEST(LessonComponentLifetimeTest, ALessonKeptInAStaticGoesCleanlyAtExit)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -176,6 +179,12 @@ TEST(LessonComponentLifetimeTest, ALessonKeptInAStaticGoesCleanlyAtExit)
             const boost::shared_ptr<IScrivPageController> controller
                 = kept->GetPageListController()->GetPageController(page);
             controller->GetAllUsersPageSelection()->SelectAll();
+            TiXmlDocument fill;
+            fill.Parse("<linearGradient id=\"57\" st_lgmode=\"2\" st_lgcolors=\"2\">"
+                       "<stop style=\"stop-color:rgb(255,0,0);stop-opacity:1\"/>"
+                       "<stop style=\"stop-color:rgb(0,0,255);stop-opacity:0.5\"/></linearGradient>");
+            if (!fill.RootElement() || GXBrushHelper::ParseLinearGradient(fill.RootElement()) != S_OK)
+                std::exit(4);
             std::exit(kept->GetPageListModel()->GetPageModel(page)->GetForegroundAnnotationCount() == 2 ? 0 : 3);
         },
         ::testing::ExitedWithCode(0), "");
