@@ -3,6 +3,7 @@
 // The crash-recovery side of a lesson's working folder: page files and
 // document files kept current there.
 
+#include "AnnotationTypes.h"
 #include "LessonDeclarations.h"
 
 // The folder of the working folders of lessons that are not saved yet,
@@ -62,6 +63,9 @@ private:
     // without a clean-up of the folder.
     HRESULT WritePageOfMany(
         CPageListModel* model, const boost::shared_ptr<IScrivPageController>& controller, const PAGE_ID& page);
+    enum class PageWrite { ForSave, OneOfMany };
+    HRESULT WritePageThroughString(CPageListModel* model, const boost::shared_ptr<IScrivPageController>& controller,
+        const PAGE_ID& page, XSAVE flags, PageWrite how);
 
     int m_currentPageListener = -1;
     int m_pageAddedListener = -1;

@@ -291,23 +291,42 @@ HRESULT CCrashRecovery::WritePageForSave(CPageListModel* model,
 {
     // A save writes every page; most are as on disk already, and leaving
     // those alone spares a rename (and a listing of the folder) per page.
+    // Renamed in unsynced: the container the save packs is the synced copy.
+    return WritePageThroughString(model, controller, page, XSAVE(reduceImages ? 6 : 0), PageWrite::ForSave);
+}
+
+HRESULT CCrashRecovery::WritePageOfMany(
+    CPageListModel* model, const boost::shared_ptr<IScrivPageController>& controller, const PAGE_ID& page)
+{
+    // Synced and renamed in whole as every page file, but without a listing
+    // of the folder for left temporary files per page: adding thousands of
+    // pages, or theming them, would read the folder thousands of times. A
+    // later write of the same page removes what a killed write left.
+    return WritePageThroughString(model, controller, page, XSAVE(0), PageWrite::OneOfMany);
+}
+
+HRESULT CCrashRecovery::WritePageThroughString(CPageListModel* model,
+    const boost::shared_ptr<IScrivPageController>& controller, const PAGE_ID& page, XSAVE flags, PageWrite how)
+{
     CComPtr<IORVANXMLWriter> writer;
     if (FAILED(IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer)) || !writer) {
         CrashRecoveryNote(
             __LINE__, E_FAIL, L"Could not create the page file in CCrashRecovery::WriteOutPage() ", page);
         return E_FAIL;
     }
-    const int saved = model->SaveToXML(writer, page, XSAVE(reduceImages ? 6 : 0), nullptr);
+    const int saved = model->SaveToXML(writer, page, flags, nullptr);
     if (saved < 0) {
         CrashRecoveryNote(__LINE__, saved, L"SaveToXML failed in CCrashRecovery::WriteOutPage() ", page);
         return saved;
     }
     const CAtlStringA bytes = writer->get_output();
     const COrvanFilePath file = GetNameOfPageFile(page);
-    if (!CrashRecoveryFileHolds(file, bytes)) {
-        // Renamed in unsynced: the container the save packs is the synced copy.
+    if (how != PageWrite::ForSave || !CrashRecoveryFileHolds(file, bytes)) {
         CAtomicFile out;
-        out.SetSynced(false);
+        if (how == PageWrite::ForSave)
+            out.SetSynced(false);
+        else
+            out.SetRemovesStaleTemporaries(false);
         if (!out.Open(std::string(file.GetFilePathStringA_UTF8()))
             || !out.Write(bytes.GetString(), size_t(bytes.GetLength())) || !out.Commit()) {
             CrashRecoveryNote(
@@ -318,38 +337,6 @@ HRESULT CCrashRecovery::WritePageForSave(CPageListModel* model,
     controller->ClearDirty();
     // The manifest is written again at every save, as when every page file
     // was: moves, names and groups reach it only this way.
-    m_document->SetManifestDirty(true);
-    return S_OK;
-}
-
-HRESULT CCrashRecovery::WritePageOfMany(
-    CPageListModel* model, const boost::shared_ptr<IScrivPageController>& controller, const PAGE_ID& page)
-{
-    // Synced and renamed in whole as every page file, but without a listing
-    // of the folder for left temporary files per page: adding thousands of
-    // pages, or theming them, would read the folder thousands of times. A
-    // later write of the same page removes what a killed write left.
-    CComPtr<IORVANXMLWriter> writer;
-    if (FAILED(IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer)) || !writer) {
-        CrashRecoveryNote(
-            __LINE__, E_FAIL, L"Could not create the page file in CCrashRecovery::WriteOutPage() ", page);
-        return E_FAIL;
-    }
-    const int saved = model->SaveToXML(writer, page, XSAVE(0), nullptr);
-    if (saved < 0) {
-        CrashRecoveryNote(__LINE__, saved, L"SaveToXML failed in CCrashRecovery::WriteOutPage() ", page);
-        return saved;
-    }
-    const CAtlStringA bytes = writer->get_output();
-    CAtomicFile out;
-    out.SetRemovesStaleTemporaries(false);
-    if (!out.Open(std::string(GetNameOfPageFile(page).GetFilePathStringA_UTF8()))
-        || !out.Write(bytes.GetString(), size_t(bytes.GetLength())) || !out.Commit()) {
-        CrashRecoveryNote(
-            __LINE__, E_FAIL, L"Could not write the page file in CCrashRecovery::WriteOutPage() ", page);
-        return E_FAIL;
-    }
-    controller->ClearDirty();
     m_document->SetManifestDirty(true);
     return S_OK;
 }
