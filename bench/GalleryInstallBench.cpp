@@ -40,22 +40,12 @@ const int Folders = 50;
 const int ItemsPerFolder = 100;
 const size_t ItemBytes = 4096;
 
-CAtlString Wide(const std::string& text)
-{
-    return CAtlString(text.c_str());
-}
-
 struct Source {
     std::string root;
     std::string folder; // holds gallery_categories.xml and big.gallery
     std::string archive;
     bool ok = false;
 };
-
-void WriteFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // The collection's folder: manifest and item files, then zipped.
 bool Generate(Source& s)
@@ -82,19 +72,10 @@ bool Generate(Source& s)
             for (size_t b = 0; b < ItemBytes / 2; ++b)
                 bytes[b] = char(random());
             WriteFile(staging + "/picture" + n + ".png", bytes);
-            CGalleryFile* item = AddItem(folder);
-            item->SetHref(Wide("picture" + n + ".png"));
-            item->GetMetadata()->SetIdentifier(Wide("urn:bench:item:" + n));
-            item->GetMetadata()->SetFormat(L"image/png");
-            item->GetMetadata()->GetTitle()->Add(L"en", Wide("Picture " + n));
+            AddPictureItem(folder, n);
         }
     }
-    const CAtlString xml = Wide(staging + "/imsmanifest.xml");
-    manifest->SetXmlPath(xml.GetString());
-    const bool saved = SUCCEEDED(manifest->SaveAs(xml.GetString(), false));
-    manifest->Dispose();
-    CGalleryManifest::DeleteInstance(&manifest);
-    if (!saved)
+    if (!SaveManifestAndDispose(manifest, staging))
         return false;
     s.archive = s.folder + "/big.gallery";
     if (!CZipHelper::ZipFolderToFile(COrvanDirectoryPath(Wide(staging)), COrvanFilePath(Wide(s.archive))))

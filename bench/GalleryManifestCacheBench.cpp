@@ -46,11 +46,6 @@ struct Files {
     std::string cache;
 };
 
-CAtlString Wide(const std::string& text)
-{
-    return CAtlString(text.c_str());
-}
-
 CGalleryManifest* Generate()
 {
     CGalleryManifest* manifest = nullptr;

@@ -4,9 +4,14 @@
 #include "CGalleryActivityCollection.h"
 #include "CGalleryFile.h"
 #include "CGalleryFileCollection.h"
+#include "CGalleryLanguageStringCollection.h"
 #include "CGalleryManifest.h"
+#include "CGalleryMetadata.h"
 #include "CGalleryOrganization.h"
 #include "CGalleryOrganizationCollection.h"
+
+#include <fstream>
+#include <string>
 
 // The benchmarks' gallery trees, one node at a time: a node is made, told
 // its parent and added to the parent's list of its kind, which owns it from
@@ -34,4 +39,37 @@ inline CGalleryActivity* AddFolder(CGalleryOrganization* organization)
 inline CGalleryFile* AddItem(CGalleryActivity* folder)
 {
     return AddNode(folder, &CGalleryFile::SetParent, &CGalleryActivity::GetFiles);
+}
+
+inline CAtlString Wide(const std::string& text)
+{
+    return CAtlString(text.c_str());
+}
+
+inline void WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The picture "picture<number>.png" as an item of folder, with the
+// identifier, format and title the gallery benchmarks give every item.
+inline CGalleryFile* AddPictureItem(CGalleryActivity* folder, const std::string& number)
+{
+    CGalleryFile* item = AddItem(folder);
+    item->SetHref(Wide("picture" + number + ".png"));
+    item->GetMetadata()->SetIdentifier(Wide("urn:bench:item:" + number));
+    item->GetMetadata()->SetFormat(L"image/png");
+    item->GetMetadata()->GetTitle()->Add(L"en", Wide("Picture " + number));
+    return item;
+}
+
+// Saves the manifest as "imsmanifest.xml" in folder and lets it go.
+inline bool SaveManifestAndDispose(CGalleryManifest* manifest, const std::string& folder)
+{
+    const CAtlString xml = Wide(folder + "/imsmanifest.xml");
+    manifest->SetXmlPath(xml.GetString());
+    const bool saved = SUCCEEDED(manifest->SaveAs(xml.GetString(), false));
+    manifest->Dispose();
+    CGalleryManifest::DeleteInstance(&manifest);
+    return saved;
 }

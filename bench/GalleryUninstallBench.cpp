@@ -32,16 +32,6 @@ namespace {
 
 const size_t ItemBytes = 256;
 
-CAtlString Wide(const std::string& text)
-{
-    return CAtlString(text.c_str());
-}
-
-void WriteFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 std::string Root()
 {
     static const std::string root = [] {
@@ -84,17 +74,9 @@ bool Generate(int n, Source& s)
         s.last = "picture" + number + ".png";
         bytes.replace(0, number.size(), number);
         WriteFile(collection + "/" + s.last, bytes);
-        CGalleryFile* item = AddItem(folder);
-        item->SetHref(Wide(s.last));
-        item->GetMetadata()->SetIdentifier(Wide("urn:bench:item:" + number));
-        item->GetMetadata()->SetFormat(L"image/png");
-        item->GetMetadata()->GetTitle()->Add(L"en", Wide("Picture " + number));
+        AddPictureItem(folder, number);
     }
-    const CAtlString xml = Wide(collection + "/imsmanifest.xml");
-    manifest->SetXmlPath(xml.GetString());
-    const bool saved = SUCCEEDED(manifest->SaveAs(xml.GetString(), false));
-    manifest->Dispose();
-    CGalleryManifest::DeleteInstance(&manifest);
+    const bool saved = SaveManifestAndDispose(manifest, collection);
     WriteFile(s.folder + "/gallery_categories.xml",
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gallery><categories>"
         "<category id=\"one\" version=\"1\"><title><t language=\"en\">One</t></title>"
