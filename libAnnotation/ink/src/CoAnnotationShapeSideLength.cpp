@@ -15,10 +15,10 @@ namespace {
 // The record's 64-bit value holds the page point's two floats.
 PointF ShapeSideLengthPointOf(const CSideLengthProperty& record)
 {
-    static_assert(sizeof(PointF) == sizeof(record.m_Point), "a point is two floats");
-    PointF p;
-    std::memcpy(&p, &record.m_Point, sizeof(p));
-    return p;
+    float xy[2];
+    static_assert(sizeof(xy) == sizeof(record.m_Point), "a point is two floats");
+    std::memcpy(xy, &record.m_Point, sizeof(xy));
+    return PointF(xy[0], xy[1]);
 }
 
 } // namespace
