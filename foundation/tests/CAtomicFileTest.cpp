@@ -521,8 +521,9 @@ TEST_F(InPlaceSaveTest, KilledSavesLoseNothing)
             EXPECT_TRUE(old == versions[0] || old == versions[1]);
             ::unlink(backup.c_str());
         }
-        if (othertest::isRoot())
+        if (othertest::isRoot()) {
             ASSERT_EQ(::chown(file.c_str(), othertest::kUser, othertest::kUserGroup), 0);
+        }
     }
     std::printf("[          ] %d of 40 kills hit the file mid-write\n", mixed);
 }

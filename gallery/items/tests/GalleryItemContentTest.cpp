@@ -268,8 +268,9 @@ TEST_F(GalleryItemContent, PictureFlashAndVideoFilesComeFromTheWorkingSet)
             QString("m%1.galleryitem").arg(&c - cases), { { "metadata.xml", ContentMetadata(c.format) } });
         COrvanFilePath path;
         EXPECT_EQ(c.extract(item, path, &workingSet), c.result) << c.what;
-        if (c.result == S_OK)
+        if (c.result == S_OK) {
             EXPECT_TRUE(path.IsEqualPath(workingSet.GetPathNameForToken(CAtlString(L"pic.png")))) << c.what;
+        }
         EXPECT_EQ(workingSet.ImportedTokens().size(), 1u) << c.what;
     }
 }

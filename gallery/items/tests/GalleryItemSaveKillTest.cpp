@@ -102,8 +102,9 @@ TEST_F(GalleryItemSaveKill, KilledSavesKeepAWholePackageAndTheirLitterGoes)
         bool found = false;
         const std::string svg = entry(target, L"page0.svg", &found);
         ASSERT_TRUE(found) << "round " << round;
-        if (svg != "<svg>old</svg>")
+        if (svg != "<svg>old</svg>") {
             ASSERT_EQ(entry(target, L"images/big.png"), big) << "round " << round;
+        }
     }
 
     // A working folder as old, but still locked by a save at work.

@@ -367,8 +367,9 @@ TEST_P(GalleryItemSaveTargets, OnlyFileNamesTakeAPackage)
 {
     const GalleryItemSaveTargetCase& c = GetParam();
     ASSERT_TRUE(write("dir/kept.txt", "kept"));
-    if (c.folderLink)
+    if (c.folderLink) {
         ASSERT_TRUE(QFile::link(path("dir"), path("link")));
+    }
     const std::vector<std::string> before = everything();
     const COrvanFilePath target(MakePathFromFileSystemString(raw(c.target).c_str()));
 

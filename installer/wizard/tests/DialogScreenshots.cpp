@@ -164,8 +164,9 @@ void expectFits(QWidget& window, const QString& name)
                 continue;
             if (w->inherits("ElidedLabel")) {
                 // Shortened on purpose: the whole text is its tool tip.
-                if (label->text().contains(QChar(0x2026)))
+                if (label->text().contains(QChar(0x2026))) {
                     EXPECT_FALSE(label->toolTip().isEmpty()) << name.toStdString();
+                }
                 EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
                     << name.toStdString() << ": " << label->text().toStdString();
                 continue;
@@ -184,10 +185,11 @@ void expectFits(QWidget& window, const QString& name)
             const int needed = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
             EXPECT_LE(needed, label->height()) << name.toStdString() << ": " << describe(label).toStdString()
                                                << " \"" << label->text().toStdString() << "\" is cut";
-            if (!label->wordWrap())
+            if (!label->wordWrap()) {
                 EXPECT_LE(label->sizeHint().width(), label->width())
                     << name.toStdString() << ": " << describe(label).toStdString() << " \""
                     << label->text().toStdString() << "\" is cut";
+            }
         } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
             if (button->text().isEmpty())
                 continue;
@@ -197,10 +199,11 @@ void expectFits(QWidget& window, const QString& name)
             EXPECT_LE(button->sizeHint().height(), button->height())
                 << name.toStdString() << ": " << describe(button).toStdString();
             // Push buttons keep off the window's edges.
-            if (qobject_cast<QPushButton*>(button))
+            if (qobject_cast<QPushButton*>(button)) {
                 EXPECT_TRUE(bounds.adjusted(3, 3, -3, -3).contains(placed))
                     << name.toStdString() << ": " << describe(button).toStdString() << " \""
                     << button->text().toStdString() << "\" touches the window's edge";
+            }
         } else if (auto* view = qobject_cast<QAbstractItemView*>(w)) {
             expectRowsFit(view, name);
         } else if (auto* tabs = qobject_cast<QTabBar*>(w)) {

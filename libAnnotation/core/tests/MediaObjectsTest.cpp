@@ -72,8 +72,9 @@ protected:
     std::string made(HRESULT expected, HRESULT got, IAnnotation4Base*& object)
     {
         EXPECT_EQ(got, expected);
-        if (FAILED(expected))
+        if (FAILED(expected)) {
             EXPECT_EQ(object, nullptr);
+        }
         if (object)
             object->Release();
         object = nullptr;
@@ -286,8 +287,9 @@ TEST_F(MediaObjectsTest, FilesThatAreNotRegularNeverBlock)
         IAnnotation4Base* object = nullptr;
         const std::string flash = made(
             kind.movie, CAnnotationManipulator::CreateAnnotationForFlashFile(file, L"m.swf", &workingSet, &object), object);
-        if (kind.movie == S_OK)
+        if (kind.movie == S_OK) {
             EXPECT_EQ(flash, "<flash x=\"0\" y=\"0\" width=\"0\" height=\"0\" xlink:href=\"m.swf\" />");
+        }
 
         OneFileWorkingSet movie(kind.path);
         object = nullptr;

@@ -498,8 +498,9 @@ TEST_F(Graph2DObjectTest, GraphElementMakesAGraphWhileAFactoryIsRegistered)
     const HRESULT read = CXMLAnnotationHelper::CreateAnnotationFromXMLText(xml, nullptr, &made, false);
     CComPtr<IAnnotation4Base> other;
     other.Attach(made);
-    if (SUCCEEDED(read) && other)
+    if (SUCCEEDED(read) && other) {
         EXPECT_NE(other->GetAnnotationType(), ANNOTATION_2DGRAPH);
+    }
     ANNOTATION_TYPE type = ANNOTATION_TYPE(0);
     TiXmlDocument document;
     document.Parse(xml);

@@ -183,8 +183,9 @@ TEST(CAnnotationInkbasedEraseTest, EraserTable)
             EXPECT_EQ(c.startErased, pen->IsStartErased());
             EXPECT_EQ(c.endErased, pen->IsEndErased());
             EXPECT_EQ(bool(c.rect.IsRectEmpty()), bool(rect.IsRectEmpty()));
-            if (!turned && !c.rect.IsRectEmpty())
+            if (!turned && !c.rect.IsRectEmpty()) {
                 EXPECT_TRUE(rect == c.rect) << rect.left << " " << rect.top << " " << rect.right << " " << rect.bottom;
+            }
             // Nothing erased leaves nothing to restore.
             EXPECT_EQ(!c.rect.IsRectEmpty(), pen->IsErasePending());
         }

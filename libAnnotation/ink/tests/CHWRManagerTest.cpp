@@ -24,8 +24,9 @@ struct HWRManagerTestInstall {
             Copy("hwrlanguages.xml");
             Copy("hwrcompatibility.xml");
         }
-        if (installed)
+        if (installed) {
             EXPECT_TRUE(QDir(folder.path()).mkpath("resources"));
+        }
     }
     void Copy(const char* name)
     {

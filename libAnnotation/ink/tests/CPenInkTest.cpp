@@ -190,8 +190,9 @@ TEST(CPenInkTest, WebExportTable)
             points.Add(all[i]);
         const std::string web = PenInkSaved(read.ink, XSAVE_WEBEXPORT, &points, 6);
         EXPECT_EQ(0u, web.find(c.expected)) << web;
-        if (!*c.expected)
+        if (!*c.expected) {
             EXPECT_TRUE(web.empty()) << web;
+        }
         EXPECT_EQ(c.uses, PenInkCount(web, "<use "));
         if (c.uses) {
             // Each stamp moved by half the width.
@@ -200,8 +201,9 @@ TEST(CPenInkTest, WebExportTable)
                 << web;
         }
         inktest::ParsedElements parsed(web);
-        if (!web.empty())
+        if (!web.empty()) {
             EXPECT_TRUE(parsed.First()) << web;
+        }
     }
     // The tiled stroke goes through the pattern, 3 narrower.
     PenInkRead tiled(kPenInkTiled);

@@ -499,7 +499,7 @@ TEST(CoAnnotationCompassTest, Cursors)
         CompassFixture f(30, c.angle);
         const PointF p = c.where(f);
         resource->cursors().clear();
-        EXPECT_FALSE(f.compass->SetCursor(tagPOINT { long(std::lround(p.X)), long(std::lround(p.Y)) }, 1));
+        EXPECT_FALSE(f.compass->SetCursor(tagPOINT { LONG(std::lround(p.X)), LONG(std::lround(p.Y)) }, 1));
         EXPECT_EQ(c.expected, resource->cursors());
     }
     CompassFixture f(30);
@@ -630,10 +630,12 @@ TEST(CoAnnotationCompassTest, Drawing)
         CompassProviderScope scope(c.provider);
         CompassFixture f(30, 200, true);
         tagINTERACTION_TYPE interaction;
-        if (c.press == 1)
+        if (c.press == 1) {
             ASSERT_FALSE(f.Press(f.FromHinge(0, -90), interaction));
-        if (c.press == 2)
+        }
+        if (c.press == 2) {
             ASSERT_FALSE(f.Press(f.OnPenLeg(10, 40), interaction));
+        }
         const CompassDrawn drawn = RecordCompass(f.object, c.print);
         EXPECT_EQ(c.ellipses, drawn.ellipses);
         EXPECT_EQ(c.images, drawn.images);

@@ -456,7 +456,7 @@ TEST(CoAnnotationProtractorTest, HitTestsCursorsAndGestures)
         EXPECT_EQ(c.constrainable, f.object->HitTestContrainableArea(p, 1, HITTEST_CONSTRAINABLE));
         EXPECT_EQ(c.gestures, f.object->GesturesWanted(p, 1));
         resource->cursors().clear();
-        EXPECT_FALSE(f.tool->SetCursor(tagPOINT { long(std::lround(p.X)), long(std::lround(p.Y)) }, 1));
+        EXPECT_FALSE(f.tool->SetCursor(tagPOINT { LONG(std::lround(p.X)), LONG(std::lround(p.Y)) }, 1));
         if (c.cursor < 0)
             EXPECT_TRUE(resource->cursors().empty());
         else
@@ -479,7 +479,7 @@ TEST(CoAnnotationProtractorTest, HitTestsCursorsAndGestures)
         EXPECT_FALSE(f.tool->HitTestEjectorArrow(PointF(260, -17)));
         resource->cursors().clear();
         const PointF e = f.Page(220, -17);
-        f.tool->SetCursor(tagPOINT { long(std::lround(e.X)), long(std::lround(e.Y)) }, 1);
+        f.tool->SetCursor(tagPOINT { LONG(std::lround(e.X)), LONG(std::lround(e.Y)) }, 1);
         // Locked, the point is just outside a semicircle: no request.
         EXPECT_EQ(lock ? std::vector<int>() : std::vector<int>({ 4 }), resource->cursors());
     }

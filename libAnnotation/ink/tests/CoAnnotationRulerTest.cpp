@@ -61,7 +61,7 @@ struct RulerFixture : inktest::ToolFixture<CoAnnotationRuler> {
     tagPOINT WholePage(float u, float v)
     {
         const PointF p = Page(u, v);
-        return tagPOINT { long(std::lround(p.X)), long(std::lround(p.Y)) };
+        return tagPOINT { LONG(std::lround(p.X)), LONG(std::lround(p.Y)) };
     }
     // The name the ruler's tests use for the tool.
     CoAnnotationRuler* ruler;
@@ -815,8 +815,9 @@ TEST(CoAnnotationRulerTest, InteractivesAndFlipButton)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RulerFixture f;
-        if (c.u >= 0)
+        if (c.u >= 0) {
             ASSERT_FALSE(f.Press(c.u, c.v));
+        }
         const RulerDrawn drawn = RecordRuler(f.object, c.print);
         EXPECT_EQ(c.images, drawn.images);
         EXPECT_EQ(c.polygons, drawn.polygons);

@@ -139,8 +139,9 @@ TEST_F(CoAnnotationShapeTest, PropertyPutsAndTheBrushCache)
         back->SetInvalidValue();
         if (SUCCEEDED(shape->GetProperty(back.get())) && int(c.record->m_ID) >= 35
             && int(c.record->m_ID) != 58 && int(c.record->m_ID) != 116 && int(c.record->m_ID) != 172
-            && int(c.record->m_ID) != 81)
+            && int(c.record->m_ID) != 81) {
             EXPECT_TRUE(back->IsEqual(*c.record));
+        }
     }
 }
 

@@ -218,8 +218,9 @@ TEST_F(CoAnnotationDownloadImageTest, LoadingByKind)
         CStringProp token(PROPERTYID(37));
         const HRESULT found = image->CoAnnotationRasterImage::GetProperty(&token);
         EXPECT_EQ(SUCCEEDED(found), c.token != nullptr) << c.name;
-        if (c.token)
+        if (c.token) {
             EXPECT_EQ(token.m_Value, CAtlString(c.token)) << c.name;
+        }
         RectF bounds;
         image->get_RawPosition(&bounds);
         EXPECT_EQ(bounds, c.result == E_INVALIDARG ? RectF(7, 7, 10, 10) : RectF(1, 2, 30, 40)) << c.name;

@@ -224,7 +224,7 @@ TEST_F(CoAnnotationFlashInput, ConversionsOnATurnedObjectRoundTrip)
     object->SetAngle(30.0f);
     for (const PointF& p : { PointF(150, 80), PointF(300, 150), PointF(480, 240) }) {
         // Movie space is half the object's size here.
-        const PointF local = object->ConvertDocPointToFlashLocalCoordinate(tagPOINT { long(p.X), long(p.Y) }, 1.0f);
+        const PointF local = object->ConvertDocPointToFlashLocalCoordinate(tagPOINT { LONG(p.X), LONG(p.Y) }, 1.0f);
         const PointF back = object->ConvertFlashPointToDocPoint(local.X, local.Y, 1.0f, true, true);
         EXPECT_NEAR(back.X, p.X, 1e-3) << p.X;
         EXPECT_NEAR(back.Y, p.Y, 1e-3) << p.Y;

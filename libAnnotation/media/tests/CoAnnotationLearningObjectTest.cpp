@@ -184,8 +184,9 @@ TEST_F(CoAnnotationLearningObjectTest, References)
             EXPECT_EQ(hr, E_NOTIMPL) << c.name;
         } else {
             EXPECT_EQ(hr, S_OK) << c.name;
-            if (*c.token)
+            if (*c.token) {
                 EXPECT_EQ(token, CAtlString(c.token)) << c.name;
+            }
         }
         EXPECT_EQ(LearningObjectTestFilesIn(workingSet), c.copies) << c.name;
         EXPECT_EQ(object->Title(), CAtlString(L"Unknown")) << c.name;

@@ -251,8 +251,9 @@ TEST(CoAnnotationUrlTest, PositionAttributes)
         EXPECT_EQ(url->LoadBrowserFromXML(document.RootElement()), c.result) << c.place;
         RectF rect;
         url->get_RawPosition(&rect);
-        if (c.result != S_OK)
+        if (c.result != S_OK) {
             EXPECT_EQ(rect.X, 5) << c.place;
+        }
     }
 }
 

@@ -69,8 +69,9 @@ TEST_F(CBasicTablePropertyFixture, DefaultsAsGoldenText)
     EXPECT_EQ(expected, Attributes(table));
 
     CommaLocale comma;
-    if (comma.available())
+    if (comma.available()) {
         EXPECT_EQ(expected, Attributes(table)) << "under a decimal-comma locale";
+    }
 }
 
 struct CBasicTablePropertyFillCase {
@@ -377,8 +378,9 @@ TEST_F(CBasicTablePropertyFixture, FontAttributesLoad)
         EXPECT_FLOAT_EQ(c.size, cell.GetFont().m_Size);
         EXPECT_EQ(c.bold, cell.GetFont().m_Bold);
         EXPECT_EQ(c.superscript, cell.GetFont().m_Superscript);
-        if (c.superscript)
+        if (c.superscript) {
             EXPECT_FLOAT_EQ(c.scriptSize, cell.GetFont().m_ScriptSize);
+        }
     }
 }
 

@@ -210,9 +210,10 @@ TEST_F(CMatchingDecoratorFixture, PieceTemplatesFilled)
 
     // Numbers keep their full stop under a decimal-comma locale.
     GermanProcessLocale german(GermanProcessLocale::CppGlobal);
-    if (german.available())
+    if (german.available()) {
         EXPECT_NE(std::string::npos,
             std::string(CMatchingDecorator::PuzzlePieceXml(POSITION_RIGHT, r).GetString()).find("M65.000000 112.500000"));
+    }
 }
 
 TEST_F(CMatchingDecoratorFixture, PuzzleHeightAndRestore)

@@ -239,8 +239,9 @@ void ExpectChoiceDecoratorEdges(const ChoiceDecoratorEdges& want, const RectF& g
     EXPECT_NEAR(want.t, got.Y, 0.01) << what;
     EXPECT_NEAR(want.r, got.GetRight(), 0.01) << what;
     // Text objects keep the height their text needs.
-    if (!std::isnan(want.b))
+    if (!std::isnan(want.b)) {
         EXPECT_NEAR(want.b, got.GetBottom(), 0.01) << what;
+    }
 }
 
 TEST_F(CQuestionChoiceDecoratorFixture, FeedbackGeometry)

@@ -409,8 +409,9 @@ TEST_F(CShortAnswerDecoratorFixture, HostileSavedForms)
         EXPECT_STREQ(c.second.text, Text(D(read)->GetWrappedAnnotation()).GetString());
         // Whatever was read saves and reads again.
         CAtlStringA xml;
-        if (SUCCEEDED(CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(read, xml, XSAVE_DEFAULT)))
+        if (SUCCEEDED(CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(read, xml, XSAVE_DEFAULT))) {
             EXPECT_TRUE(Read(xml.GetString()));
+        }
     }
 }
 

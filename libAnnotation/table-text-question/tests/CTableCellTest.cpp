@@ -505,8 +505,9 @@ TEST(CTableCellContentTest, CloneIsShownUnselectedWithTheSameIdentifier)
         EXPECT_TRUE(copy->IsTextContent());
         CLongProp id(PROPERTYID(7));
         copy->GetContent()->GetProperty(&id);
-        if (keep)
+        if (keep) {
             EXPECT_EQ(4242, id.m_Value);
+        }
         CBasicCellProperty look;
         copy->GetProperty(&look);
         EXPECT_EQ(*cell->GetProperty(), look);

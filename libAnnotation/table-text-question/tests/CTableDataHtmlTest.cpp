@@ -267,8 +267,9 @@ TEST(CTableDataHtmlTest, HostileFacesStayOneFontFamily)
             EXPECT_TRUE(property == QTextFormat::FontFamily || property == QTextFormat::FontFamilies
                 || property == QTextFormat::FontPointSize)
                 << "property " << property << " from " << css.toStdString();
-        if (c.read)
+        if (c.read) {
             EXPECT_EQ(QString::fromWCharArray(c.read).toStdString(), format.fontFamily().toStdString()) << body;
+        }
         EXPECT_DOUBLE_EQ(12.0, format.fontPointSize()) << body;
     }
 }

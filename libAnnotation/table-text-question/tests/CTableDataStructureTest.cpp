@@ -889,8 +889,9 @@ TEST(CTableDataStructureRemove, RefusedListsChangeNothing)
         CTableData table(nullptr, 300, 90, c.rows, c.columns);
         const CTableDataStructureList list(c.cells);
         if (c.name != std::string("out of order") && c.name != std::string("twice")
-            && c.name != std::string("outside") && c.name != std::string("negative"))
+            && c.name != std::string("outside") && c.name != std::string("negative")) {
             EXPECT_FALSE(table.CanRemoveCells(list)) << c.name;
+        }
         const std::vector<float> columns = CTableDataStructureColumns(table);
         table.RemoveCells(list);
         EXPECT_EQ(c.rows * c.columns, table.GetCellCount()) << c.name;

@@ -359,8 +359,9 @@ TEST_F(CoAnnotationTableFixture, LoadingChecksTheClass)
         CComPtr<IAnnotation4Base> table = CoAnnotationTableTestMake(2, 2);
         const HRESULT result = CoAnnotationTableTestLoad(table, c.open + cells + "</g>");
         EXPECT_EQ(c.ok, SUCCEEDED(result)) << c.open;
-        if (std::string(c.open).find("cell") != std::string::npos)
+        if (std::string(c.open).find("cell") != std::string::npos) {
             EXPECT_EQ(E_INVALIDARG, result);
+        }
         EXPECT_EQ(c.ok ? 1 : 4, CAnnotationManipulator::MakeTable(table)->GetCellCount()) << c.open;
     }
     EXPECT_EQ(E_INVALIDARG, CoAnnotationTableTestMake(1, 1)->LoadFromXML(nullptr));

@@ -197,8 +197,9 @@ TEST(CoAnnotationTextBox, CreationAndScaling)
                     const CTSpan& span = *text->m_Paragraphs[0]->m_Lines[0]->m_Spans[0];
                     EXPECT_GT(span.m_X, 0);
                     EXPECT_LE(span.m_X + span.m_Width, width);
-                    if (!leftToRight)
+                    if (!leftToRight) {
                         EXPECT_GT(span.m_X + span.m_Width, width - 8);
+                    }
                 }
             } },
         { "shape-only properties answer E_NOTIMPL on a free text",

@@ -107,8 +107,9 @@ TEST(XmlDirectPrinterTest, SameBytesAsXercesAndReorder)
             ASSERT_FALSE(reference.empty());
             std::string direct;
             EXPECT_EQ(Voxtal::XmlDirectPrinter::Print(doc->Document(), DirectPrinterRank, direct), c.direct);
-            if (c.direct)
+            if (c.direct) {
                 EXPECT_EQ(direct, reference);
+            }
             EXPECT_EQ(DirectPrinterBytes(XmlSchema::PrintDocUTF8(doc, declaration, DirectPrinterRank)), reference);
         }
     }
@@ -162,8 +163,9 @@ TEST(XmlDirectPrinterTest, DocumentsBuiltInMemory)
         const std::string reference = DirectPrinterReference(doc, true);
         std::string direct;
         EXPECT_EQ(Voxtal::XmlDirectPrinter::Print(doc->Document(), DirectPrinterRank, direct), c.direct);
-        if (c.direct)
+        if (c.direct) {
             EXPECT_EQ(direct, reference);
+        }
         EXPECT_EQ(DirectPrinterBytes(XmlSchema::PrintDocUTF8(doc, true, DirectPrinterRank)), reference);
     }
 }

@@ -521,8 +521,9 @@ TEST(ScrivletDocumentFolderTest, DestroyingRemovesTheWorkingFolder)
         SCOPED_TRACE(initialise ? "initialised" : "never initialised");
         boost::shared_ptr<CScrivletDocument> document = LifeLessonWithOwnFolder();
         ASSERT_TRUE(document);
-        if (initialise)
+        if (initialise) {
             ASSERT_EQ(document->Initialize(), S_OK);
+        }
         const QString folder = LifeNative(document->GetWorkingDirectory());
         // A link inside goes as a link; its target stays.
         const COrvanDirectoryPath elsewhere = mosaiq::test::MakeTestLessonFolder();

@@ -200,8 +200,9 @@ TEST_F(CrashRecoveryKill, KilledLessonsKeepWholePagesAndManifest)
                 QFile file(lesson.files[p]);
                 ASSERT_TRUE(file.open(QIODevice::ReadOnly));
                 const QByteArray hash = CrashRecoveryKillHash(file.readAll());
-                if (version == before)
+                if (version == before) {
                     EXPECT_EQ(hash, last[p] >= 0 ? lastHash[p] : lesson.knownHash[p]) << "page " << p;
+                }
                 lesson.known[p] = version;
                 lesson.knownHash[p] = hash;
             }

@@ -213,12 +213,14 @@ TEST_F(CrashRecovery, DestructionEmptiesTheFolderAndRemovalDeletesIt)
         ASSERT_TRUE(CrashRecoveryTouch(where + "/images/a.png"));
         {
             CCrashRecovery recovery(nullptr, scratch);
-            if (remove)
+            if (remove) {
                 EXPECT_TRUE(recovery.removeCrashRecoveryFolder());
+            }
         }
         EXPECT_EQ(QFileInfo::exists(where), !remove);
-        if (!remove)
+        if (!remove) {
             EXPECT_TRUE(QDir(where).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+        }
     }
 }
 

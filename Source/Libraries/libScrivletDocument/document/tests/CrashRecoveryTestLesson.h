@@ -99,8 +99,9 @@ protected:
         held.Attach(static_cast<IAnnotation4Base*>(box));
         const boost::shared_ptr<IScrivPageModel> model = document->GetPageListModel()->GetPageModel(page);
         EXPECT_TRUE(model);
-        if (model)
+        if (model) {
             EXPECT_EQ(S_OK, model->AddToForeground(model->AddToMasterList(held, true), 0));
+        }
         controller(page)->SetDirty(true);
         return box;
     }

@@ -69,8 +69,9 @@ protected:
     ANNOTATION_ID Place(unsigned page, IAnnotation4Base* object, bool foreground = true)
     {
         const ANNOTATION_ID id = Page(page)->AddToMasterList(object, false);
-        if (foreground)
+        if (foreground) {
             EXPECT_EQ(S_OK, Page(page)->AddToForeground(id, 0xFFFFFFFFu));
+        }
         return id;
     }
 

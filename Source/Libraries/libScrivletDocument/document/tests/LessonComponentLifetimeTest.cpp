@@ -117,9 +117,10 @@ boost::shared_ptr<CScrivletDocument> LifetimeLesson(PAGE_ID& page)
     for (ANNOTATION_TYPE type : { ANNOTATION_TEXT, ANNOTATION_SHAPE }) {
         CComPtr<IAnnotation4Base> object = CreateAnnotationObject(type, document->GetTempFileManager().get());
         EXPECT_TRUE(object) << type;
-        if (object)
+        if (object) {
             EXPECT_EQ(S_OK,
                 controller->AddToForeground(controller->AddToMasterList(object, true), 0xFFFFFFFFu, nullptr, POINTER_ID()));
+        }
     }
     return document;
 }

@@ -191,8 +191,9 @@ TEST(LessonSaveTest, ContainerHoldsTheLessonInItsOrder)
     for (const QString& name : entries) {
         EXPECT_FALSE(name.startsWith('/') || name.contains(QLatin1String(".."))) << name.toStdString();
         EXPECT_FALSE(name.contains(QLatin1String(".~svksav"))) << name.toStdString();
-        if (name.startsWith(QLatin1String("page")))
+        if (name.startsWith(QLatin1String("page"))) {
             EXPECT_GT(entries.indexOf(name), metadata) << name.toStdString();
+        }
     }
     // Only the lesson is left beside the target, and the working folder
     // keeps no container.
@@ -229,8 +230,9 @@ TEST(LessonSaveTest, AttachmentsArePackedUnderTheirNames)
     ASSERT_TRUE(listing.waitForFinished(60000));
     const QList<QByteArray> entries = listing.readAllStandardOutput().split('\n');
     for (const QByteArray& name : names) {
-        if (QString::fromUtf8(name).toUtf8() == name)
+        if (QString::fromUtf8(name).toUtf8() == name) {
             EXPECT_TRUE(entries.contains("attachments/" + name)) << name.toStdString();
+        }
     }
     const QList<QByteArray> raw = LessonSaveRawNames(target);
     for (const QByteArray& name : names)

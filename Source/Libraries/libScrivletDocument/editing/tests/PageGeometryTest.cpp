@@ -175,8 +175,8 @@ TEST_F(PageGeometryTest, EveryGeometryEntryRefusesWhatIsNotFiniteAndChangesNothi
         { "erased place",
             [&](float v) {
                 CAtlArray<tagErasedAnnotationInfo> records;
-                records.Add(tagErasedAnnotationInfo { 0, RectF(100, 50, 30, 30), b });
-                records.Add(tagErasedAnnotationInfo { 0, RectF(v, 20, 40, 20), a });
+                records.Add(tagErasedAnnotationInfo { 0, RectF(100, 50, 30, 30), b, nullptr });
+                records.Add(tagErasedAnnotationInfo { 0, RectF(v, 20, 40, 20), a, nullptr });
                 CAtlArray<ANNOTATION_ID> order;
                 model->GetAnnotationIDArray(order);
                 return controller->PutAnnotationsErased(order, records);
@@ -184,7 +184,7 @@ TEST_F(PageGeometryTest, EveryGeometryEntryRefusesWhatIsNotFiniteAndChangesNothi
         { "erased turn",
             [&](float v) {
                 CAtlArray<tagErasedAnnotationInfo> records;
-                records.Add(tagErasedAnnotationInfo { v, RectF(10, 20, 40, 20), a });
+                records.Add(tagErasedAnnotationInfo { v, RectF(10, 20, 40, 20), a, nullptr });
                 CAtlArray<ANNOTATION_ID> order;
                 model->GetAnnotationIDArray(order);
                 return controller->PutAnnotationsErased(order, records);

@@ -392,8 +392,9 @@ TEST_F(PageQuestionBuildTest, WideChoicesNarrowByOneCommonFactor)
         const float slack = scale < 1 ? 3.5f : 0.01f;
         for (size_t i = 0; i < choices.size(); ++i)
             EXPECT_NEAR(widths[i] * scale, QuestionBuildRect(choices[i]).Width, slack) << i;
-        if (&c == &cases[0])
+        if (&c == &cases[0]) {
             ASSERT_GT(widest, 700); // the case must pass the limit well
+        }
     }
 }
 

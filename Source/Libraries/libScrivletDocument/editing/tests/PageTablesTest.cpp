@@ -464,8 +464,9 @@ TEST_F(PageTablesTest, GraphTableCellsShowWhetherTheirTextIsANumber)
         controller->ReplaceTableContent(Id("t"), content, c.cell, c.check, POINTER_ID(0));
         EXPECT_EQ(TablesHex(c.colour), TablesHex(CellColour("t", c.cell)));
         // A text coming in re-lays the cell out.
-        if (c.words)
+        if (c.words) {
             EXPECT_EQ(TableLines({ "layout t 0", "created text" }), Changes());
+        }
         // Putting the same text back paints the cell again and reports nothing.
         if (c.words && c.graph && c.cell > 1) {
             Table("t")->SetCellFillColor(c.cell, kTablesGreen);

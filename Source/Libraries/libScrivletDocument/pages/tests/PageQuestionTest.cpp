@@ -311,8 +311,9 @@ TEST_F(PageQuestionXmlTest, CorrectAnswersAgainstChoiceLabels)
         PlaceChoice("<choicetext label='C'/>", L"c");
         CAtlStringA xml("kept");
         EXPECT_EQ(c.result, model->GetQuestionXML(xml)) << "'" << c.correct << "'";
-        if (c.result != S_OK)
+        if (c.result != S_OK) {
             EXPECT_STREQ("kept", xml.GetString());
+        }
     }
 }
 

@@ -474,8 +474,9 @@ TEST_F(PageSvgReaderTest, DeepGroupsWithinTheParseLimitRead)
         CTemplateInfo read(&workingSet);
         ASSERT_EQ(S_OK, read.ReadPageFromSVGFile(COrvanFilePath(CAtlString(path.c_str())), false)) << levels;
         ASSERT_EQ(1u, read.m_arrAnnotations.GetCount()) << levels;
-        if (levels < CXMLAnnotationHelper::MaxLoadDepth)
+        if (levels < CXMLAnnotationHelper::MaxLoadDepth) {
             EXPECT_FLOAT_EQ(10, PageSvgReaderRaw(read.m_arrAnnotations[0]).X);
+        }
     }
 }
 

@@ -56,8 +56,9 @@ TEST_P(PagesKindTest, WritesTheQuestionGroupAndAnswerOfItsKind)
     EXPECT_TRUE(lesson.rdf->isDirty());
 
     const char16_t* urn = u"urn:com.orvanco.scrivlet:page.q";
-    if (c.answerPredicate)
+    if (c.answerPredicate) {
         EXPECT_EQ(c.answer, lesson.AnswerValues(urn, c.answerPredicate));
+    }
     EXPECT_EQ(c.formatStatement, lesson.Values(urn, RDF_PREDICATE_QUESTIONFORMAT));
     EXPECT_EQ(c.labelStyleWritten ? 1u : 0u, lesson.Values(urn, RDF_PREDICATE_QUESTIONCHOICELABELSTYLE).size());
     // No kept copy: no configuration is written.

@@ -140,8 +140,9 @@ TEST_F(CScrivletRdfQueryTest, AnswersPointsAndDefaults)
         const std::string name = Utf8(c.page) + " / " + Utf8(c.defaultValue);
         EXPECT_EQ(Utf8(rdf.getAnswerValueFromMasterGraph(c.page, c.defaultValue)), c.answer) << name;
         EXPECT_EQ(Utf8(rdf.getPointsFromMasterGraph(c.page, c.defaultValue)), c.points) << name;
-        if (Utf8(c.defaultValue).empty())
+        if (Utf8(c.defaultValue).empty()) {
             EXPECT_EQ(rdf.getNumberOfAnswers(c.page), c.answers) << name;
+        }
     }
     EXPECT_TRUE(rdf.isOpinionQuestion(u"urn:com.orvanco.scrivlet:page.math"));
     EXPECT_TRUE(rdf.isOpinionQuestion(u"page.math"));

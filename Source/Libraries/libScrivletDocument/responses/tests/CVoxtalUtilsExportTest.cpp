@@ -176,8 +176,9 @@ TEST_F(CVoxtalUtilsExportTest, GoldenWithAndWithoutNumberFormatting)
         EXPECT_EQ(c.expected, Export(c.format)) << c.language << " " << c.format;
         // The process's own locale plays no part.
         GermanProcessLocale german(GermanProcessLocale::CppGlobal);
-        if (german.available())
+        if (german.available()) {
             EXPECT_EQ(c.expected, Export(c.format)) << c.language << " " << c.format << " de_DE";
+        }
     }
 }
 

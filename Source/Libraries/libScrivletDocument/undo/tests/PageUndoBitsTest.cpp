@@ -432,7 +432,7 @@ TEST_F(PageUndoBitsTest, ChangedPagesOfEachKind)
         const char* name;
         boost::shared_ptr<CUndoBit> bit;
         std::vector<PAGE_ID> changed; // with p0 and p1 listed before
-        bool anyOrder;
+        bool anyOrder = false;
     };
     const Row rows[] = {
         // A page of one page's change moves to the front, once.

@@ -128,8 +128,9 @@ TEST(UndoRedoManagerTest, AnEmptyCommandIsDroppedButStillCounts)
     for (bool started : { true, false }) {
         UndoLesson lesson(1);
         CUndoRedoManager& manager = lesson.Manager();
-        if (started)
+        if (started) {
             EXPECT_EQ(manager.StartCommand(UNDOREDO_MOVE, kPen, 0, CAtlString()), 5);
+        }
         lesson.events.clear();
         manager.FinishCommand(5, kPen);
         EXPECT_EQ(lesson.events,
@@ -245,8 +246,9 @@ TEST(UndoRedoManagerTest, FlagsDropRedoRecordsOfTheirClassOnly)
         lesson.Command({ lesson.Bit("a", 0) }, POINTER_ID(), plain, 0);
         for (int i = 0; i < 3; ++i)
             manager.Undo();
-        if (c.refused)
+        if (c.refused) {
             ASSERT_EQ(manager.StartCommand(UNDOREDO_TABLECELLCOLOR, kPen, 0, CAtlString()), 5);
+        }
         EXPECT_EQ(manager.StartCommand(UNDOREDO_TABLECELLCOLOR, kPen, c.flags, CAtlString()), c.refused ? -1 : 5);
         EXPECT_EQ(manager.GetUndoRedoRecord(kPen)->GetRedoClass(),
             c.refused ? 0 : c.flags & 1 ? 1 : c.flags & 2 ? 2 : 0);

@@ -86,13 +86,15 @@ TEST(UndoRedoRecordTest, UndoesNewestFirstAndRedoesOldestFirstAskingEveryChange)
         }
         EXPECT_EQ(record.Undo(), c.result);
         EXPECT_EQ(lesson.log, undone);
-        if (!c.answers.empty())
+        if (!c.answers.empty()) {
             EXPECT_EQ(lesson.Name(0), "before 1") << "the oldest change is undone last";
+        }
         lesson.log.clear();
         EXPECT_EQ(record.Redo(), c.result);
         EXPECT_EQ(lesson.log, redone);
-        if (!c.answers.empty())
+        if (!c.answers.empty()) {
             EXPECT_EQ(lesson.Name(0), "after " + std::to_string(c.answers.size()));
+        }
     }
 }
 
@@ -390,8 +392,9 @@ TEST(UndoRedoRecordTest, UndoReselectsWhatWasSelectedOnThePagesHoldingIt)
         EXPECT_EQ(RecordTestSelected(lesson, 0), c.onP0);
         EXPECT_EQ(RecordTestSelected(lesson, 1), c.onP1);
         // One selection set per page, as the user made it.
-        if (c.onP0.size() == 2)
+        if (c.onP0.size() == 2) {
             EXPECT_EQ(lesson.Controller(0)->GetPageSelection(a1), lesson.Controller(0)->GetPageSelection(a2));
+        }
     }
 }
 

@@ -45,7 +45,7 @@ TEST_F(CManagedTempFileTest, StillPictureHasOneFrameAndAThumbnail)
     ASSERT_TRUE(thumbnail);
     EXPECT_EQ(thumbnail->GetWidth(), 80u);
     EXPECT_EQ(thumbnail->GetHeight(), 60u);
-    _GUID dimension = { 7 };
+    _GUID dimension = { 7, 0, 0, {} };
     EXPECT_EQ(lesson.set->GetNumberOfFrames(token, &dimension), 1u);
     EXPECT_THROW(lesson.set->GetFrameDelay(token, 0), std::out_of_range);
 }
@@ -55,11 +55,11 @@ TEST_F(CManagedTempFileTest, AnimationHasItsFramesAndDelays)
     const QString gif = lesson.WriteAnimatedGif("moving.gif", 12);
     const CAtlString token = Copy(gif, "moving");
     // The frame dimension is the drawing library's.
-    _GUID expected = { 7 };
+    _GUID expected = { 7, 0, 0, {} };
     boost::shared_ptr<GXImage> image;
     ASSERT_EQ(OrvanDrawImageHelper::OrvanDrawImageLoadfromFile(image, lesson.PathOf(gif)), S_OK);
     EXPECT_EQ(OrvanDrawImageHelper::GetNumberOfFrames(image, &expected), 12u);
-    _GUID dimension = { 9 };
+    _GUID dimension = { 9, 0, 0, {} };
     EXPECT_EQ(lesson.set->GetNumberOfFrames(token, &dimension), 12u);
     EXPECT_EQ(std::memcmp(&dimension, &expected, sizeof dimension), 0);
     for (long frame = 0; frame < 12; ++frame)
@@ -74,7 +74,7 @@ TEST_F(CManagedTempFileTest, PictureThatDoesNotDecodeIsManagedAndTriedAgain)
     EXPECT_EQ(lesson.Text(token), "images/broken.png");
     EXPECT_FALSE(lesson.set->GetImage(token));
     EXPECT_FALSE(lesson.set->GetThumbnail(token));
-    _GUID dimension = { 7 };
+    _GUID dimension = { 7, 0, 0, {} };
     EXPECT_EQ(lesson.set->GetNumberOfFrames(token, &dimension), 1u);
     EXPECT_EQ(std::memcmp(&dimension, &GUID_NULL, sizeof dimension), 0);
     EXPECT_FALSE(lesson.set->GetImage(token));
@@ -160,9 +160,10 @@ TEST_F(CManagedTempFileTest, UnpackedLessonGetsItsTokens)
 
     EXPECT_EQ(lesson.set->InitializeFrom95ZipFile(), S_OK);
     for (const auto& f : files) {
-        if (f.token)
+        if (f.token) {
             EXPECT_EQ(lesson.Text(lesson.set->GetPathNameForToken(CAtlString(f.token))), lesson.InWork(f.file))
                 << f.token;
+        }
     }
     EXPECT_EQ(lesson.Text(lesson.set->GetPathNameForToken(L"html/html2")), lesson.InWork("html/html2"));
     EXPECT_TRUE(lesson.set->GetPathNameForToken(L"flash/flash1/readme.txt").IsEmptyPath());

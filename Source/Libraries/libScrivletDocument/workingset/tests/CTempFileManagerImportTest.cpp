@@ -361,8 +361,9 @@ TEST_F(CTempFileManagerImportTest, NamesThatAreNotUtf8BecomeNamesTheLessonCanWri
     for (const Case& c : cases) {
         SCOPED_TRACE(c.written);
         const std::string path = staging + "/" + c.name;
-        if (c.folder)
+        if (c.folder) {
             ASSERT_EQ(0, ::mkdir(path.c_str(), 0700));
+        }
         std::ofstream out(c.folder ? path + "/index.html" : path, std::ios::binary);
         out.write(c.bytes.constData(), c.bytes.size());
         out.close();

@@ -347,8 +347,9 @@ TEST_F(CTempFileManagerMediaTest, FlashPackageStartFile)
             Write("zwg/startingfile.txt", c.startingFile);
         COrvanFilePath start;
         EXPECT_EQ(c.result, UnpackZWGToFolder(File("p.zwg"), Dir("zwg"), start));
-        if (c.start)
+        if (c.start) {
             EXPECT_EQ(Path(QString("zwg/") + c.start), WorkingSetTestLesson::Text(start));
+        }
     }
 }
 
@@ -389,7 +390,7 @@ TEST_F(CTempFileManagerMediaTest, PastedFlashCopiesOnlyMovieFolders)
     Write("work/collada/model/m.dae", "dae");
     ASSERT_EQ(S_OK, set->InitializeFrom95ZipFile());
     ASSERT_FALSE(set->GetPathNameForToken(L"collada/model/m.dae").IsEmptyPath());
-    for (const std::string href : { std::string(MakeUTF8StringFromUnicodeString(picture).GetString()),
+    for (const std::string& href : { std::string(MakeUTF8StringFromUnicodeString(picture).GetString()),
              std::string("file://attachments/report.pdf"), std::string("collada/model/m.dae"),
              std::string("flash/none/none.swf") }) {
         SCOPED_TRACE(href);

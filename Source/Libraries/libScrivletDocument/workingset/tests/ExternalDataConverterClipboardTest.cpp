@@ -214,8 +214,9 @@ TEST_F(ExternalDataConverterClipboardTest, FormatOrder)
         EXPECT_EQ(1, clipboard.Count("EndRead"));
         EXPECT_EQ(0, clipboard.Count("GetHostObjectsD") * (clipboard.hostCFails ? 1 : 0));
         EXPECT_EQ(0, clipboard.Count("HasPositionedFiles") * (clipboard.hostCFails ? 1 : 0));
-        if (clipboard.sourcePageID)
+        if (clipboard.sourcePageID) {
             EXPECT_EQ(1, clipboard.Count("GetSourcePageID")) << "side information is taken before the parse";
+        }
     }
 }
 

@@ -598,10 +598,11 @@ TEST_F(ExternalDataConverterInsertTest, GroupsOfAnotherLesson)
         const tagGROUPID first = document->GetGroupListModel()->GetGroupFromIndex(c.writtenPage ? 1 : 0);
         const int firstCount = Count(first);
         EXPECT_EQ(Page(unsigned(firstCount - 1), first), document->GetDocUIState()->GetCurrentPage());
-        if (!c.writtenPage)
+        if (!c.writtenPage) {
             EXPECT_FLOAT_EQ(11,
                 Width(
                     document->GetPageListModel()->GetPageModel(Page(1))->GetForegroundAnnotationByIndex(0)));
+        }
     }
 }
 

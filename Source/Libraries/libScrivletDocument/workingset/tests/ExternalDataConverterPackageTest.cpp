@@ -97,10 +97,12 @@ TEST_F(ExternalDataConverterPackageTest, OneFilePerKind)
         EXPECT_TRUE(WorkingSetTestLesson::ReadBytes(folder + "/metadata.xml").contains(c.format));
         const QByteArray manifest = WorkingSetTestLesson::ReadBytes(folder + "/imsmanifest.xml");
         for (const QString& entry : c.entries)
-            if (entry != "preview.png")
+            if (entry != "preview.png") {
                 EXPECT_TRUE(manifest.contains(entry.toUtf8())) << entry.toStdString();
-        if (QFileInfo::exists(folder + "/preview.png"))
+            }
+        if (QFileInfo::exists(folder + "/preview.png")) {
             EXPECT_EQ(QSize(128, 128), QImage(folder + "/preview.png").size());
+        }
         EXPECT_FALSE(QFileInfo::exists(source)) << "a move takes the source";
         EXPECT_TRUE(QFileInfo(item).size() > 0);
     }
@@ -143,8 +145,9 @@ TEST_F(ExternalDataConverterPackageTest, SourceGoesOnlyWhenMovedIntoAWrittenItem
             converter.ConvertToOrvanGalleryFile(Dir(folder), WorkingSetTestLesson::PathOf(source),
                 WorkingSetTestLesson::PathOf(c.item), c.copy));
         EXPECT_EQ(c.sourceKept, QFileInfo::exists(source));
-        if (c.sourceKept)
+        if (c.sourceKept) {
             EXPECT_EQ(c.bytes, WorkingSetTestLesson::ReadBytes(source));
+        }
         EXPECT_EQ(c.answer == 0, QFileInfo::exists(c.item));
     }
     // A package folder holding the source is not emptied over it.
@@ -282,8 +285,9 @@ TEST_F(ExternalDataConverterPackageTest, CompactItemsGetTemplateMetadata)
         EXPECT_EQ(c.answer,
             converter.ReconstructCompactGalleryItem(WorkingSetTestLesson::PathOf(c.item), Dir(folder)));
         EXPECT_EQ(c.type, CGalleryItemFileHelper::GetGalleryItemType(WorkingSetTestLesson::PathOf(c.item)));
-        if (c.type != eGalleryItemTypeTemplate)
+        if (c.type != eGalleryItemTypeTemplate) {
             EXPECT_EQ(before, WorkingSetTestLesson::ReadBytes(c.item)) << "left as it was";
+        }
     }
     EXPECT_FALSE(QFileInfo::exists(lesson.Source("missing.galleryitem")));
     // The compact item keeps its page.

@@ -13,6 +13,7 @@
 
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <memory>
 #include <string>
 #include <tinyxml.h>
@@ -167,7 +168,7 @@ TEST_F(WorkingSetPageObjectsFillTest, PictureFillsReadOnlyWorkingSetPictures)
     // A picture chosen without a working set (in the private temporary
     // folder) is copied in and gets a token.
     const QString chosen = QString(COrvanDirectoryPath::GetTempFileDirectoryPath().GetDirectoryPathString())
-        + "/chosen-" + QString::number(qrand()) + ".png";
+        + "/chosen-" + QString::number(QRandomGenerator::global()->generate()) + ".png";
     lesson.WriteBytes(chosen, WorkingSetTestLesson::PngBytes(qRgb(3, 3, 3), 3, 3));
     ASSERT_EQ(S_OK, Load(chosen.toStdString(), "4"));
     const GXBrushConfigure copied = Query(L"4");
