@@ -61,7 +61,8 @@ std::vector<ShellBody> ReadShells(const QString& library)
     QDirIterator files(library, { QStringLiteral("*.cpp") }, QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString path = files.next();
-        if (!path.contains(QStringLiteral("/src/")))
+        // Sources only: <folder>/src/..., wherever the checkout lies.
+        if (QDir(library).relativeFilePath(path).section('/', 1, 1) != QStringLiteral("src"))
             continue;
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
