@@ -1,5 +1,5 @@
-// Its own program: the setting is read once per process, by the first
-// stroke made.
+// The setting is read once per process, by the first stroke made: this
+// suite relies on CTest running each suite in a process of its own.
 
 #include "CoAnnotationPen.h"
 #include "Preferences.h"
