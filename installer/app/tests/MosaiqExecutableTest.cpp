@@ -5,7 +5,6 @@
 #include "WorkFlowTestSupport.h"
 
 #include <QProcess>
-#include <QRegularExpression>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <unistd.h>
@@ -600,13 +599,16 @@ TEST_F(Executable, ReadmeWizardExamplesLoadTheSet)
             SCOPED_TRACE(std::string(readme) + ": " + line.toStdString());
             ++examples;
             line = line.left(line.indexOf('#')).trimmed();
-            line.replace("$set", top + "/examples/gallery-set");
-            line.replace(QRegularExpression("(^| )examples/"), "\\1" + top + "/examples/");
+            // Words first: the checkout's own path may hold spaces.
             QStringList words = line.split(' ', Qt::SkipEmptyParts);
             ASSERT_EQ(words.value(0), "mosaiq");
             std::vector<QByteArray> bytes;
-            for (const QString& word : words)
+            for (QString word : words) {
+                word.replace("$set", top + "/examples/gallery-set");
+                if (word.startsWith("examples/"))
+                    word.prepend(top + '/');
                 bytes.push_back(word.toUtf8());
+            }
             std::vector<char*> argv;
             for (QByteArray& word : bytes)
                 argv.push_back(word.data());
