@@ -157,6 +157,10 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    // The peer lives to the end of the process and is never destroyed: its
+    // server stops and its folder (400 MB) goes here.
+    peer().nginx.reset();
+    peer().dir.remove();
     benchmark::Shutdown();
     return 0;
 }
