@@ -54,13 +54,8 @@ bool Generate(Source& s)
     fs::create_directories(staging);
     fs::create_directories(s.folder);
     std::mt19937 random(7);
-    CGalleryManifest* manifest = nullptr;
-    CGalleryManifest::CreateInstance(&manifest);
-    manifest->GetMetadata()->SetIdentifier(L"urn:bench:collection");
-    manifest->GetMetadata()->SetVersion(L"1");
-    CGalleryOrganization* organization = AddOrganization(manifest);
-    organization->GetMetadata()->SetIdentifier(L"urn:bench:organization");
-    organization->GetMetadata()->GetTitle()->Add(L"en", L"Bench");
+    CGalleryOrganization* organization = nullptr;
+    CGalleryManifest* manifest = NewBenchManifest(L"urn:bench:collection", L"1", organization);
     std::string bytes(ItemBytes, '\0');
     for (int f = 0; f < Folders; ++f) {
         CGalleryActivity* folder = AddFolder(organization);

@@ -48,12 +48,8 @@ struct Files {
 
 CGalleryManifest* Generate()
 {
-    CGalleryManifest* manifest = nullptr;
-    CGalleryManifest::CreateInstance(&manifest);
-    manifest->GetMetadata()->SetIdentifier(L"urn:bench");
-    CGalleryOrganization* organization = AddOrganization(manifest);
-    organization->GetMetadata()->SetIdentifier(L"urn:bench:organization");
-    organization->GetMetadata()->GetTitle()->Add(L"en", L"Bench");
+    CGalleryOrganization* organization = nullptr;
+    CGalleryManifest* manifest = NewBenchManifest(L"urn:bench", nullptr, organization);
     for (int f = 0; f < 100; ++f) {
         CGalleryActivity* folder = AddFolder(organization);
         const std::string name = "Folder " + std::to_string(f);

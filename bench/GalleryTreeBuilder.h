@@ -31,6 +31,22 @@ inline CGalleryOrganization* AddOrganization(CGalleryManifest* manifest)
     return AddNode(manifest, &CGalleryOrganization::SetManifest, &CGalleryManifest::GetOrganizations);
 }
 
+// A collection's manifest with its identifier (and version, when given) and
+// the one organization the gallery benchmarks give it.
+inline CGalleryManifest* NewBenchManifest(
+    const wchar_t* identifier, const wchar_t* version, CGalleryOrganization*& organization)
+{
+    CGalleryManifest* manifest = nullptr;
+    CGalleryManifest::CreateInstance(&manifest);
+    manifest->GetMetadata()->SetIdentifier(identifier);
+    if (version)
+        manifest->GetMetadata()->SetVersion(version);
+    organization = AddOrganization(manifest);
+    organization->GetMetadata()->SetIdentifier(L"urn:bench:organization");
+    organization->GetMetadata()->GetTitle()->Add(L"en", L"Bench");
+    return manifest;
+}
+
 inline CGalleryActivity* AddFolder(CGalleryOrganization* organization)
 {
     return AddNode(organization, &CGalleryActivity::SetOrganization, &CGalleryOrganization::GetActivities);

@@ -58,13 +58,8 @@ bool Generate(int n, Source& s)
 {
     const std::string collection = s.folder + "/one";
     fs::create_directories(collection);
-    CGalleryManifest* manifest = nullptr;
-    CGalleryManifest::CreateInstance(&manifest);
-    manifest->GetMetadata()->SetIdentifier(L"urn:bench:one-folder");
-    manifest->GetMetadata()->SetVersion(L"1");
-    CGalleryOrganization* organization = AddOrganization(manifest);
-    organization->GetMetadata()->SetIdentifier(L"urn:bench:organization");
-    organization->GetMetadata()->GetTitle()->Add(L"en", L"Bench");
+    CGalleryOrganization* organization = nullptr;
+    CGalleryManifest* manifest = NewBenchManifest(L"urn:bench:one-folder", L"1", organization);
     CGalleryActivity* folder = AddFolder(organization);
     folder->GetMetadata()->SetIdentifier(L"urn:bench:folder");
     folder->GetMetadata()->GetTitle()->Add(L"en", L"All items");
@@ -117,6 +112,12 @@ HRESULT RunEngine(const std::string& destination, const Source& s, eGalleryInsta
     return hr;
 }
 
+// Both sides run alike, so that their names pair up in the ratios.
+void OneFolderRuns(benchmark::internal::Benchmark* b)
+{
+    b->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3);
+}
+
 void BM_EngineInstallOneFolder(benchmark::State& state)
 {
     const Source& s = SourceOf(int(state.range(0)));
@@ -139,13 +140,7 @@ void BM_EngineInstallOneFolder(benchmark::State& state)
         state.SkipWithError("the last item is missing");
     fs::remove_all(destination);
 }
-BENCHMARK(BM_EngineInstallOneFolder)
-    ->Arg(5000)
-    ->Arg(50000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Repetitions(3);
+BENCHMARK(BM_EngineInstallOneFolder)->Apply(OneFolderRuns);
 
 void BM_EngineUninstallOneFolder(benchmark::State& state)
 {
@@ -166,11 +161,12 @@ void BM_EngineUninstallOneFolder(benchmark::State& state)
         }
     }
     const std::string destination = Root() + "/uninstalled";
-    const std::string link = "cp -al '" + installed + "' '" + destination + "'";
     for (auto _ : state) {
         state.PauseTiming();
         fs::remove_all(destination);
-        if (std::system(link.c_str()) != 0) {
+        std::error_code failed;
+        fs::copy(installed, destination, fs::copy_options::recursive | fs::copy_options::create_hard_links, failed);
+        if (failed) {
             state.SkipWithError("could not copy the installed gallery");
             break;
         }
@@ -184,13 +180,7 @@ void BM_EngineUninstallOneFolder(benchmark::State& state)
         state.SkipWithError("the last item is still there");
     fs::remove_all(destination);
 }
-BENCHMARK(BM_EngineUninstallOneFolder)
-    ->Arg(5000)
-    ->Arg(50000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Repetitions(3);
+BENCHMARK(BM_EngineUninstallOneFolder)->Apply(OneFolderRuns);
 
 } // namespace
 
