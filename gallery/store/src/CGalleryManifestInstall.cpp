@@ -74,45 +74,62 @@ void disposeFolder(CGalleryActivity* folder)
     CGalleryActivity::DeleteInstance(&folder);
 }
 
-// The source's items into the target folder's, matched by identifier: a
-// new one moves over, a known one gives its href, titles, keywords, format
-// and sort order to the one there.
-HRESULT mergeItems(CGalleryActivity* into, CGalleryFileCollection* targetItems, CGalleryFileCollection* items)
+// Merges the source list's nodes into the target's, matched by identifier:
+// one the target lacks moves over and is handed to adopt, a known one is
+// handed to merge with the target's match. Moved nodes leave the source
+// once, at the end: one by one would shift the rest of the list each time.
+template <class List, class Adopt, class Merge>
+HRESULT mergeByIdentifier(List* target, List* source, Adopt adopt, Merge merge)
 {
-    if (!items || !targetItems)
+    if (!target || !source)
         return S_OK;
-    GalleryIdentifierIndex index(targetItems);
-    // Taken out of the source once, at the end: one by one would shift the
-    // rest of the list each time.
-    std::vector<bool> moved(items->GetCount());
+    GalleryIdentifierIndex index(target);
+    std::vector<bool> moved(source->GetCount());
     bool anyMoved = false;
     HRESULT hr = S_OK;
-    for (unsigned long j = 0; j < items->GetCount() && SUCCEEDED(hr); ++j) {
-        CGalleryFile* item = items->GetAt(j);
-        if (!item)
+    for (unsigned long i = 0; i < source->GetCount() && SUCCEEDED(hr); ++i) {
+        auto* node = source->GetAt(i);
+        if (!node)
             continue;
-        const unsigned long at = index.Find(item->GetIdentifier());
-        if (at == GalleryIdentifierIndex::None) {
-            if (FAILED(hr = targetItems->Add(item)))
-                break;
-            index.Append(item->GetIdentifier(), targetItems->GetCount() - 1);
-            moved[j] = true;
-            anyMoved = true;
-            item->SetParent(into);
+        const unsigned long at = index.Find(node->GetIdentifier());
+        if (at != GalleryIdentifierIndex::None) {
+            hr = merge(target->GetAt(at), node);
             continue;
         }
-        CGalleryFile* existing = targetItems->GetAt(at);
-        CGalleryMetadata* from = item->GetMetadata();
-        CGalleryMetadata* to = existing->GetMetadata();
-        if (FAILED(hr = existing->SetHref(item->GetHref())) || FAILED(hr = takeTitlesAndKeywords(to, from)))
+        if (FAILED(hr = target->Add(node)))
             break;
-        if (from && to && SUCCEEDED(hr = to->SetFormat(from->GetFormat())))
-            hr = to->SetSortOverride(from->GetSortOverride());
+        index.Append(node->GetIdentifier(), target->GetCount() - 1);
+        moved[i] = true;
+        anyMoved = true;
+        hr = adopt(node);
     }
     // Whatever moved belongs to the target alone, a failure or not.
     if (anyMoved)
-        items->RemoveMarked(moved);
+        source->RemoveMarked(moved);
     return hr;
+}
+
+// The source's items into the target folder's: a new one moves over, a
+// known one gives its href, titles, keywords, format and sort order to the
+// one there.
+HRESULT mergeItems(CGalleryActivity* into, CGalleryFileCollection* targetItems, CGalleryFileCollection* items)
+{
+    return mergeByIdentifier(
+        targetItems, items,
+        [into](CGalleryFile* item) {
+            item->SetParent(into);
+            return S_OK;
+        },
+        [](CGalleryFile* existing, CGalleryFile* item) {
+            CGalleryMetadata* from = item->GetMetadata();
+            CGalleryMetadata* to = existing->GetMetadata();
+            HRESULT hr = existing->SetHref(item->GetHref());
+            if (SUCCEEDED(hr))
+                hr = takeTitlesAndKeywords(to, from);
+            if (SUCCEEDED(hr) && from && to && SUCCEEDED(hr = to->SetFormat(from->GetFormat())))
+                hr = to->SetSortOverride(from->GetSortOverride());
+            return hr;
+        });
 }
 
 // A collection installed: given away whole, S_OK or 4 for a replaced copy.
@@ -126,39 +143,20 @@ HRESULT finishInstall(CGalleryManifest** collection, bool replaced)
 HRESULT MergeGalleryActivities(CGalleryOrganization* organization, CGalleryActivity* parent,
     CGalleryActivityCollection* target, CGalleryActivityCollection* source)
 {
-    if (!target || !source)
-        return S_OK;
-    GalleryIdentifierIndex index(target);
-    std::vector<bool> moved(source->GetCount());
-    bool anyMoved = false;
-    HRESULT hr = S_OK;
-    for (unsigned long i = 0; i < source->GetCount() && SUCCEEDED(hr); ++i) {
-        CGalleryActivity* folder = source->GetAt(i);
-        if (!folder)
-            continue;
-        const unsigned long at = index.Find(folder->GetIdentifier());
-        if (at == GalleryIdentifierIndex::None) {
-            if (FAILED(hr = target->Add(folder)))
-                break;
-            index.Append(folder->GetIdentifier(), target->GetCount() - 1);
-            moved[i] = true;
-            anyMoved = true;
+    return mergeByIdentifier(
+        target, source,
+        [organization, parent](CGalleryActivity* folder) {
             folder->SetParent(parent);
-            hr = CGalleryActivity::RecursiveSetOrganization(folder, organization);
-            continue;
-        }
-        CGalleryActivity* matched = target->GetAt(at);
-        if (FAILED(hr = takeTitlesAndKeywords(matched->GetMetadata(), folder->GetMetadata())))
-            break;
-        if (folder->GetActivities() && folder->GetActivities()->GetCount() > 0
-            && FAILED(hr = MergeGalleryActivities(
-                          organization, matched, matched->GetActivities(), folder->GetActivities())))
-            break;
-        hr = mergeItems(matched, matched->GetFiles(), folder->GetFiles());
-    }
-    if (anyMoved)
-        source->RemoveMarked(moved);
-    return hr;
+            return CGalleryActivity::RecursiveSetOrganization(folder, organization);
+        },
+        [organization](CGalleryActivity* matched, CGalleryActivity* folder) {
+            HRESULT hr = takeTitlesAndKeywords(matched->GetMetadata(), folder->GetMetadata());
+            if (SUCCEEDED(hr) && folder->GetActivities() && folder->GetActivities()->GetCount() > 0)
+                hr = MergeGalleryActivities(organization, matched, matched->GetActivities(), folder->GetActivities());
+            if (SUCCEEDED(hr))
+                hr = mergeItems(matched, matched->GetFiles(), folder->GetFiles());
+            return hr;
+        });
 }
 
 // What taking a collection out of a tree removes, found before anything
