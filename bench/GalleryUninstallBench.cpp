@@ -165,7 +165,8 @@ void BM_EngineUninstallOneFolder(benchmark::State& state)
         state.PauseTiming();
         fs::remove_all(destination);
         std::error_code failed;
-        fs::copy(installed, destination, fs::copy_options::recursive | fs::copy_options::create_hard_links, failed);
+        fs::copy(installed, destination, fs::copy_options::recursive | fs::copy_options::create_hard_links,
+            failed);
         if (failed) {
             state.SkipWithError("could not copy the installed gallery");
             break;
