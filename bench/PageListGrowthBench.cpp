@@ -2,7 +2,8 @@
 // pages added one at a time through the page list controller, each in an
 // undo command of its own as the host makes it; one page moved and one
 // deleted in lessons of 1,000 and 10,000 pages; a theme applied to every
-// page of lessons of 100 and 1,000. Each runs at n and 10n, the smaller run
+// page of lessons of 100 and 1,000; lessons of 1,000 and 10,000 pages pasted
+// whole into a new lesson. Each runs at n and 10n, the smaller run
 // the reference of the larger: while the work stays linear in the pages the
 // ratio is about 10 (100 would be quadratic). The seconds the 10,000 adds
 // take are printed too.
@@ -10,6 +11,7 @@
 #include "CGalleryTheme.h"
 #include "CGalleryThemeHelper.h"
 #include "CScrivletDocument.h"
+#include "IAnnotation4Base.h"
 #include "IGroupListModel.h"
 #include "IGroupModel.h"
 #include "IPageListController.h"
@@ -18,6 +20,7 @@
 #include "IScrivletThemeController.h"
 #include "IUndoRedoManager.h"
 #include "RatioReporter.h"
+#include "externaldataconverter.h"
 #include "pagelistcontroller.h"
 
 #include <QDir>
@@ -173,6 +176,52 @@ void BM_DeletePage(benchmark::State& state)
     }
 }
 
+// The shared lesson of a size saved as a file, once.
+COrvanFilePath GrowthBenchLessonFile(unsigned pages)
+{
+    static std::map<unsigned, COrvanFilePath> files;
+    COrvanFilePath& file = files[pages];
+    if (file.IsEmptyPath()) {
+        const QString path = GrowthBenchFolder().path() + QString("/pasted%1.scrivlet").arg(pages);
+        file = COrvanFilePath(CAtlString(path.toUtf8().constData()));
+        if (GrowthBenchShared(pages).document->SaveToScrivletFile(file, nullptr, false, false, false)
+            != S_OK) {
+            std::fprintf(stderr, "the lesson to paste was not saved\n");
+            std::exit(1);
+        }
+    }
+    return file;
+}
+
+void BM_PasteLesson(benchmark::State& state)
+{
+    const unsigned pages = unsigned(state.range(0));
+    const COrvanFilePath file = GrowthBenchLessonFile(pages);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto lesson = std::make_unique<GrowthBenchLesson>();
+        state.ResumeTiming();
+        CExternalDataConverter converter(false, 0, 0);
+        CAtlArray<COrvanFilePath> files;
+        files.Add(file);
+        CAtlArray<CComPtr<IAnnotation4Base>> noPictures;
+        converter.InitializeToTempFileManager(
+            lesson->document->GetTempFileManager(), files, nullptr, nullptr, noPictures);
+        CAtlArray<ANNOTATION_ID> ids;
+        const HRESULT pasted = converter.AddExternalDataToPage(
+            PointF(0, 0), lesson->document, 1, false, false, ids, CAtlString(), false, false, true, false);
+        state.PauseTiming();
+        // The new lesson's empty page gives way to the first pasted one.
+        const bool whole = pasted == S_OK && lesson->Whole(pages);
+        lesson.reset();
+        if (!whole) {
+            state.SkipWithError("the pasted lesson did not end with every page listed and written");
+            break;
+        }
+        state.ResumeTiming();
+    }
+}
+
 // The theme item, made once from a page with a gradient background.
 COrvanFilePath GrowthBenchThemeItem()
 {
@@ -224,6 +273,7 @@ BENCHMARK(BM_AddPages)->Arg(1000)->Arg(10000)->Unit(benchmark::kSecond)->Iterati
 BENCHMARK(BM_MovePage)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
 BENCHMARK(BM_DeletePage)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
 BENCHMARK(BM_ApplyTheme)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(2);
+BENCHMARK(BM_PasteLesson)->Arg(1000)->Arg(10000)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(1);
 
 } // namespace
 
@@ -239,7 +289,9 @@ int main(int argc, char** argv)
             { { "BM_AddPages/10000/iterations:1/repeats:2", "BM_AddPages/1000/iterations:1/repeats:2" },
                 { "BM_MovePage/10000/iterations:5/repeats:3", "BM_MovePage/1000/iterations:5/repeats:3" },
                 { "BM_DeletePage/10000/iterations:5/repeats:3", "BM_DeletePage/1000/iterations:5/repeats:3" },
-                { "BM_ApplyTheme/1000/iterations:2/repeats:2", "BM_ApplyTheme/100/iterations:2/repeats:2" } },
+                { "BM_ApplyTheme/1000/iterations:2/repeats:2", "BM_ApplyTheme/100/iterations:2/repeats:2" },
+                { "BM_PasteLesson/10000/iterations:1/repeats:1",
+                    "BM_PasteLesson/1000/iterations:1/repeats:1" } },
             2);
         const auto added = reporter.seconds.find("BM_AddPages/10000/iterations:1/repeats:2");
         if (added != reporter.seconds.end())

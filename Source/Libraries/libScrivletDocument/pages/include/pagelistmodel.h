@@ -9,6 +9,7 @@
 #include "LessonDeclarations.h"
 
 #include <boost/weak_ptr.hpp>
+#include <memory>
 #include <vector>
 
 class CPageHolder;
@@ -72,12 +73,27 @@ public:
     // The names a new page may not take: every page's, deleted ones held
     // for undo too, and every entry of the working folder.
     CPageFileNames TakenPageFileNames() const;
+    // While one is held, pages added from descriptions are named against one
+    // gathering of the taken names, which every page listed after keeps
+    // current, instead of gathering them and the folder anew per page: a
+    // paste of many pages holds one. Holds nest.
+    class FileNamesHold {
+    public:
+        explicit FileNamesHold(CPageListModel* list);
+        ~FileNamesHold();
+        FileNamesHold(const FileNamesHold&) = delete;
+        FileNamesHold& operator=(const FileNamesHold&) = delete;
+
+    private:
+        CPageListModel* m_list; // not owned; may be null
+    };
     void fillMapWithAnnotationResourceId(const boost::shared_ptr<IScrivPageModel>& page);
 
 private:
     boost::shared_ptr<IGroupModel> AllPagesGroup() const;
     boost::shared_ptr<CPageHolder> MakePage(const PAGE_ID& id, const CAtlString& name);
     boost::shared_ptr<CPageHolder> FindHolder(const PAGE_ID& id) const;
+    void ListHolder(const PAGE_ID& id, const boost::shared_ptr<CPageHolder>& holder);
     void InsertClamped(const PAGE_ID& id, unsigned index);
     int PageKind(const PAGE_ID& id);
 
@@ -88,4 +104,6 @@ private:
     // same identifier is another holder and so no stand-in.
     CAtlMap<CAtlString, boost::weak_ptr<CPageHolder>> m_placeholders;
     CScrivletDocument* m_document; // not owned
+    std::unique_ptr<CPageFileNames> m_heldNames;
+    int m_nameHolds = 0;
 };

@@ -76,8 +76,28 @@ boost::shared_ptr<CPageHolder> CPageListModel::MakePage(const PAGE_ID& id, const
     auto model = boost::make_shared<CScrivPageModel>(m_document, id, name);
     auto controller = boost::make_shared<CScrivPageController>(m_document, model);
     auto holder = boost::make_shared<CPageHolder>(controller, model);
-    m_holders.SetAt(id.GetText(), holder);
+    ListHolder(id, holder);
     return holder;
+}
+
+void CPageListModel::ListHolder(const PAGE_ID& id, const boost::shared_ptr<CPageHolder>& holder)
+{
+    m_holders.SetAt(id.GetText(), holder);
+    if (m_heldNames)
+        m_heldNames->Take(id.GetText());
+}
+
+CPageListModel::FileNamesHold::FileNamesHold(CPageListModel* list)
+    : m_list(list)
+{
+    if (m_list && m_list->m_nameHolds++ == 0)
+        m_list->m_heldNames.reset(new CPageFileNames(m_list->TakenPageFileNames()));
+}
+
+CPageListModel::FileNamesHold::~FileNamesHold()
+{
+    if (m_list && --m_list->m_nameHolds == 0)
+        m_list->m_heldNames.reset();
 }
 
 void CPageListModel::InsertClamped(const PAGE_ID& id, unsigned index)
@@ -338,7 +358,8 @@ int CPageListModel::AddPageFromTemplateInfo(unsigned index, const boost::shared_
         // The id is the page's file name in the working folder, and the name
         // may come from an imported lesson: it is kept only when it is a page
         // file's name that is free, so stored links to it stay good.
-        id = PAGE_ID(TakenPageFileNames().TakeFree(page->m_strSourceName));
+        id = PAGE_ID(m_heldNames ? m_heldNames->TakeFree(page->m_strSourceName)
+                                 : TakenPageFileNames().TakeFree(page->m_strSourceName));
     }
     auto model = boost::make_shared<CScrivPageModel>(m_document, id, name);
     auto controller = boost::make_shared<CScrivPageController>(m_document, model);
@@ -351,7 +372,7 @@ int CPageListModel::AddPageFromTemplateInfo(unsigned index, const boost::shared_
     const int result = controller->LoadPageFromTemplateInfo(page);
     m_document->loadChoiceValues(model.get(), firstFlag, secondFlag);
     fillMapWithAnnotationResourceId(model);
-    m_holders.SetAt(id.GetText(), boost::make_shared<CPageHolder>(controller, model));
+    ListHolder(id, boost::make_shared<CPageHolder>(controller, model));
     if (firstFlag && !m_order.IsEmpty()) {
         // The theme of the page that stood at the position; a document
         // without pages has none to give.
@@ -387,7 +408,7 @@ int CPageListModel::AddPageFrom_ZWK_or_SVK_File(TiXmlElement* element, PAGE_ID& 
     auto model = boost::make_shared<CScrivPageModel>(m_document, id, name);
     auto controller = boost::make_shared<CScrivPageController>(m_document, model);
     const int result = controller->ReadPageFrom_ZWK_or_SVK_File(element);
-    m_holders.SetAt(id.GetText(), boost::make_shared<CPageHolder>(controller, model));
+    ListHolder(id, boost::make_shared<CPageHolder>(controller, model));
     m_order.Add(id);
     m_guids.SetAt(model->getPageGuid(), model);
     return result;

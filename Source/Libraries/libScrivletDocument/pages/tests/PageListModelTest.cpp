@@ -215,6 +215,36 @@ TEST_F(PageListModelTest, PageFromDescriptionLeavesADeletedPageItsName)
     EXPECT_NE(own.GetPageModel(imported), original);
 }
 
+// Held names serve many pages from one gathering: a page listed by any road
+// while they are held, and one a description just took, are taken for the
+// next description; after the hold a file a page's name now leads to is.
+TEST_F(PageListModelTest, HeldFileNamesStayCurrent)
+{
+    CPageListModel& own = *boost::dynamic_pointer_cast<CPageListModel>(lesson->GetPageListModel());
+    auto described = [&](const CAtlString& wanted) {
+        auto page = boost::make_shared<CTemplateInfo>(nullptr);
+        page->m_strSourceName = wanted;
+        PAGE_ID id;
+        own.AddPageFromTemplateInfo(0xFFFFFFFFu, page, id, false, false);
+        return id;
+    };
+    {
+        const CPageListModel::FileNamesHold names(&own);
+        const CPageListModel::FileNamesHold nested(&own);
+        const PAGE_ID plain = own.AddPage(0xFFFFFFFFu);
+        EXPECT_NE(described(plain.GetText()), plain);
+        const PAGE_ID first = described(L"wanted.svg");
+        EXPECT_EQ(first, PAGE_ID(L"wanted.svg"));
+        EXPECT_NE(described(L"WANTED.svg"), first);
+    }
+    // Outside any hold the folder is looked at again.
+    QFile stray(QString::fromUtf8(lesson->GetWorkingDirectory().GetDirectoryPathStringA_UTF8().GetString())
+        + "/stray.svg");
+    ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
+    stray.close();
+    EXPECT_NE(described(L"stray.svg"), PAGE_ID(L"stray.svg"));
+}
+
 TEST_F(PageListModelTest, FirstFlagGivesTheDescriptionTheNewGuid)
 {
     // A document without pages: no page to take a theme from.

@@ -26,6 +26,7 @@
 #include "IUndoRedoManager.h"
 #include "Voxtal/TextUtilities.h"
 #include "externaldataconverter.h"
+#include "pagelistmodel.h"
 #include "xmlpage.h"
 
 #include <QString>
@@ -345,6 +346,8 @@ void loadPagesFromOldScrivletDocument(const boost::shared_ptr<IScrivletDocument>
         return;
     const boost::shared_ptr<IPageListController> list = document->GetPageListController();
     const boost::shared_ptr<IDocumentUIState> view = document->GetDocUIState();
+    const boost::shared_ptr<IPageListModel> listed = document->GetPageListModel();
+    const CPageListModel::FileNamesHold names(dynamic_cast<CPageListModel*>(listed.get()));
     unsigned position = unsigned(index);
     PAGE_ID shown;
     for (size_t i = 0; i < pages.GetCount(); ++i) {
@@ -369,6 +372,8 @@ void loadPagesAndGroupsFromScrivletDocument(const boost::shared_ptr<IScrivletDoc
     const boost::shared_ptr<IGroupListController> groups = document->GetGroupListController();
     const boost::shared_ptr<IGroupListModel> groupModel = document->GetGroupListModel();
     const boost::shared_ptr<IDocumentUIState> view = document->GetDocUIState();
+    const boost::shared_ptr<IPageListModel> listed = document->GetPageListModel();
+    const CPageListModel::FileNamesHold names(dynamic_cast<CPageListModel*>(listed.get()));
     size_t c = 0;
     PAGE_ID shown;
     // The manifest is outside input: its lists need not match what was read.
