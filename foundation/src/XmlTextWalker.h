@@ -93,6 +93,7 @@ inline size_t sequenceAt(const unsigned char* text, bool& carried)
 template <typename Write>
 HRESULT write(const char* text, Place place, Write write)
 {
+    // Nothing more is written after a piece that failed.
     HRESULT hr = S_OK;
     const char* run = text;
     for (const char* p = text; *p;) {
@@ -107,9 +108,10 @@ HRESULT write(const char* text, Place place, Write write)
                 entity = kReplacement;
         }
         if (entity) {
-            if (p > run)
-                hr = write(run, static_cast<size_t>(p - run));
-            hr = write(entity, std::strlen(entity));
+            if (p > run && FAILED(hr = write(run, static_cast<size_t>(p - run))))
+                return hr;
+            if (FAILED(hr = write(entity, std::strlen(entity))))
+                return hr;
             run = p + length;
         }
         p += length;

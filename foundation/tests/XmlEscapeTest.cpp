@@ -1,4 +1,5 @@
 #include "XmlEscape.h"
+#include "XmlTextWalker.h"
 
 #include "StringTestPrinters.h"
 
@@ -60,3 +61,17 @@ TEST(XmlEscapeTest, Utf8TextAsTheWriterWritesAttributes)
 }
 
 } // namespace
+
+// The walk both escapers take stops at the first piece its sink refuses,
+// and says so, whichever piece that is.
+TEST(XmlEscapeTest, TheWalkStopsAtTheFirstRefusedPiece)
+{
+    // "a", "&lt;", "b", "&amp;", "c"
+    for (int refused = 0; refused < 5; ++refused) {
+        int pieces = 0;
+        const HRESULT hr = xmltext::write("a<b&c", xmltext::Place::Contents,
+            [&](const char*, size_t) { return pieces++ == refused ? E_FAIL : S_OK; });
+        EXPECT_EQ(E_FAIL, hr) << refused;
+        EXPECT_EQ(refused + 1, pieces) << refused;
+    }
+}
