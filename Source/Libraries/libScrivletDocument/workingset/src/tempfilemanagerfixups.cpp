@@ -454,7 +454,10 @@ HRESULT CTempFileManager::LoadPagesFromScrivletFile(const COrvanFilePath& lesson
     const boost::shared_ptr<IPageListModel> list = m_document ? m_document->GetPageListModel() : nullptr;
     const CPageListModel* lessonPages = dynamic_cast<const CPageListModel*>(list.get());
     CPageFileNames taken = lessonPages ? lessonPages->TakenPageFileNames() : CPageFileNames();
-    taken.TakeFolderEntries(m_workingFolder);
+    // The lesson's names hold its working folder's already.
+    if (!lessonPages
+        || m_document->GetWorkingDirectory().GetDirectoryPathString() != m_workingFolder.GetDirectoryPathString())
+        taken.TakeFolderEntries(m_workingFolder);
     CPageFileNames passedOver = taken;
     for (size_t i = 0; i < chosen.GetCount(); ++i)
         passedOver.Take(chosen[i]);
