@@ -146,16 +146,23 @@ protected:
         clipboard.hostB = objects;
         converter.InitializeToTempFileManager(set, &clipboard, nullptr, nullptr, noPictures);
     }
+    // Files written into the sources folder: pictures, and "x" for others.
     void FromFiles(
         CExternalDataConverter& converter, const QStringList& names, int width = 40, int height = 30)
     {
-        CAtlArray<COrvanFilePath> files;
+        QStringList paths;
         for (const QString& name : names) {
-            const QString path = sources + "/" + name;
-            WorkingSetTestLesson::WriteBytes(path,
+            paths << sources + "/" + name;
+            WorkingSetTestLesson::WriteBytes(paths.back(),
                 name.endsWith(".png") ? WorkingSetTestLesson::PngBytes(qRgb(3, 4, 5), width, height) : "x");
-            files.Add(WorkingSetTestLesson::PathOf(path));
         }
+        FromPaths(converter, paths);
+    }
+    void FromPaths(CExternalDataConverter& converter, const QStringList& paths)
+    {
+        CAtlArray<COrvanFilePath> files;
+        for (const QString& path : paths)
+            files.Add(WorkingSetTestLesson::PathOf(path));
         converter.InitializeToTempFileManager(set, files, nullptr, nullptr, noPictures);
     }
     static float Width(IAnnotation4Base* object)
@@ -280,11 +287,10 @@ TEST_F(ExternalDataConverterInsertTest, LessonDroppedWithAPicture)
     // A second lesson open beside the target sees nothing of the drop.
     const boost::shared_ptr<CScrivletDocument> other = mosaiq::test::MakeNewTestLesson();
     CExternalDataConverter converter(false, 0, 0);
-    CAtlArray<COrvanFilePath> files;
-    files.Add(WorkingSetTestLesson::PathOf(lessonFile));
-    files.Add(WorkingSetTestLesson::PathOf(WorkingSetTestLesson::WriteBytes(
-        sources + "/pic.png", WorkingSetTestLesson::PngBytes(qRgb(1, 2, 3)))));
-    converter.InitializeToTempFileManager(set, files, nullptr, nullptr, noPictures);
+    FromPaths(converter,
+        { lessonFile,
+            WorkingSetTestLesson::WriteBytes(
+                sources + "/pic.png", WorkingSetTestLesson::PngBytes(qRgb(1, 2, 3))) });
     CAtlArray<ANNOTATION_ID> ids;
     EXPECT_EQ(S_OK,
         converter.AddExternalDataToPage(
@@ -341,9 +347,7 @@ TEST_F(ExternalDataConverterInsertTest, LessonPastedBesideADeletedPage)
         ASSERT_EQ(1, Count());
 
         CExternalDataConverter converter(false, 0, 0);
-        CAtlArray<COrvanFilePath> files;
-        files.Add(WorkingSetTestLesson::PathOf(lessonFile));
-        converter.InitializeToTempFileManager(set, files, nullptr, nullptr, noPictures);
+        FromPaths(converter, { lessonFile });
         CAtlArray<ANNOTATION_ID> ids;
         EXPECT_EQ(S_OK,
             converter.AddExternalDataToPage(
@@ -417,9 +421,7 @@ TEST_F(ExternalDataConverterInsertTest, LessonKeptAsACopyComesUnderANewAssessmen
         "</rdf:Description></rdf:RDF>")));
 
     CExternalDataConverter converter(false, 0, 0);
-    CAtlArray<COrvanFilePath> files;
-    files.Add(WorkingSetTestLesson::PathOf(lessonFile));
-    converter.InitializeToTempFileManager(set, files, nullptr, nullptr, noPictures);
+    FromPaths(converter, { lessonFile });
     EXPECT_EQ(S_OK,
         converter.AddExternalDataToSidePageSorter(tagUNDOREDOTYPE(1), PointF(0, 0), document,
             document->GetGroupListModel()->GetGroupFromIndex(0), 1, true, false));
