@@ -1,6 +1,7 @@
 #include "CAtomicFile.h"
 
 #include "CAtomicTemporary.h"
+#include "FileAge.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -97,7 +98,7 @@ int removeStaleTemporaries(int folderFd, const std::string& name, const std::str
             continue;
         struct stat st;
         if (::fstatat(folderFd, candidate.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)
-            || st.st_uid != user || static_cast<long long>(now) - static_cast<long long>(st.st_mtime) < olderThan)
+            || st.st_uid != user || FileAgeSeconds(st.st_mtime, now) < olderThan)
             continue;
         // A writer that is still at work holds the lock on its file; the
         // kernel drops it when the writer dies, however it dies.

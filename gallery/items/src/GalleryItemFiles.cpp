@@ -3,6 +3,7 @@
 #include "CAnnotationManipulator.h"
 #include "CDirectoryManipulator.h"
 #include "CFileManipulator.h"
+#include "FileAge.h"
 #include "PathNameFunctions.h"
 #include "PrivateDirectory.h"
 
@@ -208,7 +209,7 @@ int GalleryItemRemoveStaleWorkFolders(const std::string& temporary, std::chrono:
         const std::string path = temporary + "/" + name;
         struct stat st;
         if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()
-            || static_cast<long long>(now) - static_cast<long long>(st.st_mtime) < olderThan.count())
+            || FileAgeSeconds(st.st_mtime, now) < olderThan.count())
             continue;
         // A save at work holds the lock; the kernel drops it with the save's
         // process, however that ends.
