@@ -309,26 +309,49 @@ bool BasicAuthzPkg::WWWAuthenticate(boost::shared_ptr<Message> message, boost::s
     token.trim();
     StringBuffer user;
     StringBuffer pass;
+    boost::shared_ptr<BasicAuthzPkg> self = weak_from_this().lock();
     if (!DecodeToken(token, user, pass)) {
+        Forget(client, self);
         Challenge(*message);
         return false;
     }
     userName = user;
     credentials = token;
     Refuse(*message);
-    if (client) {
+    boost::shared_ptr<AuthorizationPackage> before;
+    if (client && self) {
         // The slot looks the package up on the connection.
-        boost::shared_ptr<BasicAuthzPkg> self = weak_from_this().lock();
         Lock lock(client->Mutex());
-        if (self && client->m_authorization != self)
-            client->m_authorization = self;
+        before = client->m_authorization;
+        client->m_authorization = self;
     }
     if (!Accept(server, client, message)) {
+        Forget(client, self, before == self ? boost::shared_ptr<AuthorizationPackage>() : before);
         Challenge(*message);
         return false;
     }
     complete = true;
     return true;
+}
+
+void BasicAuthzPkg::ForgetIdentity()
+{
+    userName = StringBuffer();
+    credentials = StringBuffer();
+    complete = false;
+}
+
+void BasicAuthzPkg::Forget(const boost::shared_ptr<Client>& client, const boost::shared_ptr<BasicAuthzPkg>& self,
+    const boost::shared_ptr<AuthorizationPackage>& instead)
+{
+    // The name was only claimed: neither this package nor the connection
+    // may go on saying it.
+    ForgetIdentity();
+    if (!client || !self)
+        return;
+    Lock lock(client->Mutex());
+    if (client->m_authorization == self)
+        client->m_authorization = instead;
 }
 
 bool BasicAuthzPkg::Validate(boost::shared_ptr<Message>, const char16_t* pass)

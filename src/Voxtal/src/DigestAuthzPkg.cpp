@@ -301,6 +301,11 @@ bool DigestAuthzPkg::AnswerChallenge(const boost::shared_ptr<Message>& response,
 void DigestAuthzPkg::Challenge(
     Message& message, const char16_t* domainText, bool stale, const boost::shared_ptr<Server>& server)
 {
+    // Every request is checked on its own: a refused one leaves no name,
+    // the one it claimed or an earlier one, on the connection.
+    ForgetIdentity();
+    cnonce = StringBuffer();
+    uri = StringBuffer();
     nonce = Fresh();
     nonceCount = 0;
     nonceIssued = std::chrono::steady_clock::now();

@@ -339,6 +339,43 @@ TEST_F(DigestServerSide, HostileAnswersAreRefusedQuietly)
     }
 }
 
+TEST_F(DigestServerSide, AFailedCheckLeavesNoClaimedNameOnTheConnection)
+{
+    // "user:secret" and "admin:guess" in Base64.
+    const std::string good = "Basic dXNlcjpzZWNyZXQ=", claimed = "Basic YWRtaW46Z3Vlc3M=";
+    boost::shared_ptr<BasicAuthzPkg> first(new BasicAuthzPkg(false, u"R"));
+    ASSERT_TRUE(first->WWWAuthenticate(Request(u"/dir/a", good), connection, server, nullptr));
+    EXPECT_EQ(first, connection->Authorization);
+
+    // Another package that fails leaves the connection as it was.
+    boost::shared_ptr<BasicAuthzPkg> other(new BasicAuthzPkg(false, u"R"));
+    MessagePtr refused = Request(u"/dir/a", claimed);
+    EXPECT_FALSE(other->WWWAuthenticate(refused, connection, server, nullptr));
+    EXPECT_EQ(401, refused->Status);
+    EXPECT_EQ("admin", lastUser) << "the slot saw the claim";
+    EXPECT_EQ(first, connection->Authorization);
+    EXPECT_EQ("user", Utf8(connection->Authorization->UserName()));
+    EXPECT_EQ("", Utf8(other->UserName()));
+
+    // The connection's own package that fails is taken from it, its name gone.
+    EXPECT_FALSE(first->WWWAuthenticate(Request(u"/dir/a", claimed), connection, server, nullptr));
+    EXPECT_FALSE(connection->Authorization);
+    EXPECT_EQ("", Utf8(first->UserName()));
+    EXPECT_FALSE(first->Complete());
+
+    // Digest: the package stays (it holds the nonce) without the claimed name.
+    ClientPtr digest = Connection();
+    const BasicAuthzPkg::Params challenge = Challenged(digest);
+    ASSERT_TRUE(digest->Authorized(Request(u"/dir/index.html", Answer(challenge, "/dir/index.html", 1)), u"R",
+        u"/dir", false));
+    EXPECT_FALSE(digest->Authorized(Request(u"/dir/index.html", Answer(challenge, "/dir/index.html", 2, "guess", "admin")),
+        u"R", u"/dir", false));
+    EXPECT_EQ("admin", lastUser);
+    ASSERT_TRUE(digest->Authorization);
+    EXPECT_EQ("", Utf8(digest->Authorization->UserName()));
+    EXPECT_FALSE(digest->Authorization->Complete());
+}
+
 // The client side: credentials asked once, answers numbered as written, a
 // refused answer left to the application.
 class DigestClientSide : public ::testing::Test {

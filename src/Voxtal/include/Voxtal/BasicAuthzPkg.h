@@ -21,7 +21,9 @@ class Body;
 // Server side, a package the application checks a request with becomes the
 // connection's Authorization while the server's Authenticate slot runs, so
 // the slot finds it there as it finds a Digest one (own it through
-// boost::shared_ptr for that).
+// boost::shared_ptr for that). A check that fails leaves the package
+// without a user name and gives the connection back the package it had
+// before (none when it was this one).
 class BasicAuthzPkg : public AuthorizationPackage, public boost::enable_shared_from_this<BasicAuthzPkg> {
 public:
     using Params = std::map<StringBuffer, StringBuffer>;
@@ -81,6 +83,9 @@ protected:
     // Fires the server's Authenticate; 200 and true when a slot accepted.
     bool Accept(const boost::shared_ptr<Server>& server, const boost::shared_ptr<Client>& client,
         const boost::shared_ptr<Message>& message);
+    // Server side, after a failed check: no user name, credentials or
+    // completion are left.
+    void ForgetIdentity();
 
     bool isClient;
     bool complete = false;
@@ -92,6 +97,9 @@ protected:
 
 private:
     void Challenge(Message& message);
+    // ForgetIdentity, and a connection holding self gets instead.
+    void Forget(const boost::shared_ptr<Client>& client, const boost::shared_ptr<BasicAuthzPkg>& self,
+        const boost::shared_ptr<AuthorizationPackage>& instead = boost::shared_ptr<AuthorizationPackage>());
 };
 
 } // namespace Voxtal
