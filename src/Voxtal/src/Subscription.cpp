@@ -9,8 +9,10 @@
 #include "Voxtal/XmlDocument.h"
 #include "Voxtal/XmlSchema.h"
 
+#include <algorithm>
 #include <ctime>
 #include <mutex>
+#include <string>
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/util/XMLChar.hpp>
 
@@ -24,6 +26,15 @@ std::function<std::int64_t()> clockFunction;
 bool SubscriptionSame(const StringBuffer& a, const char16_t* b)
 {
     return CompareStringLiterals(a, b, false);
+}
+
+// The attribute of a queue's document element that counts the notifications
+// dropped from it.
+const char16_t DroppedAttribute[] = u"dropped";
+
+std::u16string SubscriptionText(const StringBuffer& text)
+{
+    return std::u16string(text.getBuffer(), static_cast<size_t>(std::max(0, text.length())));
 }
 
 void BadRequest(boost::shared_ptr<Message>& message, const char16_t* reason)
@@ -93,6 +104,7 @@ Subscription::Subscription(const Subscription& other)
     , Connection(other.Connection)
     , Polled(other.Polled)
     , Created(other.Created)
+    , MaxQueued(other.MaxQueued)
 {
 }
 
@@ -108,6 +120,7 @@ Subscription& Subscription::operator=(const Subscription& other)
     Connection = other.Connection;
     Polled = other.Polled;
     Created = other.Created;
+    MaxQueued = other.MaxQueued;
     return *this;
 }
 
@@ -149,10 +162,57 @@ bool Subscription::Enqueue(xercesc::DOMElement* element)
         return true;
     try {
         XmlSchema::Import(XmlSchema::DocumentElement(Queue), element);
+        Trim();
     } catch (...) {
         Server::Log::Write(Server::Log::Warning, u"Subscription: a notification could not be queued");
     }
     return true;
+}
+
+void Subscription::Trim()
+{
+    xercesc::DOMElement* root = XmlSchema::DocumentElement(Queue);
+    if (!root)
+        return;
+    const XMLSize_t limit = static_cast<XMLSize_t>(std::max(1, MaxQueued));
+    xercesc::DOMElement* last = root->getLastElementChild();
+    if (Queue.get() == m_countedQueue && last && last->getPreviousElementSibling() == m_countedLast)
+        ++m_counted;
+    else
+        m_counted = root->getChildElementCount();
+    m_countedQueue = Queue.get();
+    m_countedLast = last;
+    XMLSize_t count = m_counted;
+    if (count <= limit)
+        return;
+    const std::u16string before = XmlSchema::GetAttribute(root, DroppedAttribute, nullptr, u"0");
+    long long dropped = 0;
+    for (const char16_t c : before)
+        dropped = c >= u'0' && c <= u'9' && dropped < (1LL << 50) ? dropped * 10 + (c - u'0') : dropped;
+    if (dropped == 0)
+        Server::Log::Write(Server::Log::Warning,
+            u"Subscription: a queue is full; its oldest notifications are dropped until the next poll");
+    const long long rounds = dropped / static_cast<long long>(limit);
+    for (; count > limit; --count, ++dropped) {
+        xercesc::DOMNode* oldest = root->getFirstElementChild();
+        root->removeChild(oldest)->release();
+    }
+    // Xerces keeps the text of released nodes until its document goes: once
+    // a queue's worth was dropped, the rest moves to a new document.
+    if (dropped / static_cast<long long>(limit) != rounds) {
+        XmlSchema::Doc fresh = NewNotification();
+        xercesc::DOMElement* target = XmlSchema::DocumentElement(fresh);
+        if (target) {
+            for (xercesc::DOMElement* kept = root->getFirstElementChild(); kept; kept = kept->getNextElementSibling())
+                XmlSchema::Import(target, kept);
+            Queue = fresh;
+            root = target;
+        }
+    }
+    XmlSchema::SetAttribute(root, DroppedAttribute, nullptr, StringBuffer(std::to_string(dropped).c_str()));
+    m_counted = count;
+    m_countedQueue = Queue.get();
+    m_countedLast = root->getLastElementChild();
 }
 
 bool Subscription::Send(const boost::shared_ptr<XmlDocument>& document, const boost::shared_ptr<Client>& connection) const
@@ -235,6 +295,17 @@ void Subscription::RespondWithXml(boost::shared_ptr<Message>& message)
     Queue.reset();
 }
 
+size_t Subscription::Collection::KeyHash::operator()(const Key& key) const
+{
+    const size_t a = std::hash<std::u16string>()(key.first);
+    return a ^ (std::hash<std::u16string>()(key.second) + 0x9e3779b97f4a7c15ULL + (a << 6) + (a >> 2));
+}
+
+Subscription::Collection::Key Subscription::Collection::KeyOf(const Subscription& subscription)
+{
+    return Key(SubscriptionText(subscription.m_subscriber), SubscriptionText(subscription.m_tag));
+}
+
 Subscription::Collection::Collection()
     : Count(m_count)
 {
@@ -243,86 +314,155 @@ Subscription::Collection::Collection()
 Subscription::Collection::Collection(const Collection& other)
     : Count(m_count)
 {
-    for (const Subscription& subscription : other.m_items)
-        Add(subscription);
+    Adopt(other);
 }
 
 Subscription::Collection& Subscription::Collection::operator=(const Collection& other)
 {
-    if (this == &other)
-        return *this;
-    Clear();
-    for (const Subscription& subscription : other.m_items)
-        Add(subscription);
+    if (this != &other)
+        Adopt(other);
     return *this;
 }
 
-void Subscription::Collection::Add(const Subscription& subscription)
+void Subscription::Collection::Adopt(const Collection& other)
+{
+    other.Compact();
+    m_items = other.m_items;
+    m_dead.assign(m_items.size(), false);
+    m_index = other.m_index;
+    m_gaps = 0;
+    m_count = other.m_count;
+    m_maxCount = other.m_maxCount;
+    m_maxQueued = other.m_maxQueued;
+    m_sweptAt = -1;
+}
+
+void Subscription::Collection::SetMaxCount(int count)
+{
+    m_maxCount = std::max(1, count);
+}
+
+void Subscription::Collection::SetMaxQueued(int count)
+{
+    m_maxQueued = std::max(1, count);
+    for (size_t i = 0; i < m_items.size(); ++i)
+        if (!m_dead[i])
+            m_items[i].MaxQueued = m_maxQueued;
+}
+
+void Subscription::Collection::Drop(size_t index)
+{
+    m_index.erase(KeyOf(m_items[index]));
+    m_dead[index] = true;
+    // The queue goes now, not when the gap is closed.
+    m_items[index] = Subscription();
+    ++m_gaps;
+    --m_count;
+}
+
+void Subscription::Collection::Compact() const
+{
+    if (m_gaps == 0)
+        return;
+    size_t kept = 0;
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        if (m_dead[i])
+            continue;
+        if (kept != i) {
+            m_items[kept] = m_items[i];
+            m_index[KeyOf(m_items[kept])] = kept;
+        }
+        ++kept;
+    }
+    m_items.resize(kept);
+    m_dead.assign(kept, false);
+    m_gaps = 0;
+}
+
+bool Subscription::Collection::Add(const Subscription& subscription)
 {
     // Copied first: the argument may be one of the entries removed.
-    const Subscription copy(subscription);
-    Remove(copy.m_subscriber, copy.m_tag);
+    Subscription copy(subscription);
+    copy.MaxQueued = m_maxQueued;
+    Key key = KeyOf(copy);
+    const auto found = m_index.find(key);
+    if (found != m_index.end()) {
+        Drop(found->second);
+    } else if (m_count >= m_maxCount) {
+        // Lapsed ones are looked for at most once a second: a refusal costs
+        // no walk over the whole collection.
+        const std::int64_t second = Now();
+        if (second != m_sweptAt) {
+            m_sweptAt = second;
+            for (size_t i = 0; i < m_items.size(); ++i)
+                if (!m_dead[i] && m_items[i].Polled && m_items[i].Lapsed())
+                    Drop(i);
+        }
+        if (m_count >= m_maxCount)
+            return false;
+    }
     m_items.push_back(copy);
-    m_count = static_cast<int>(m_items.size());
+    m_dead.push_back(false);
+    m_index.emplace(std::move(key), m_items.size() - 1);
+    ++m_count;
+    if (m_gaps > static_cast<size_t>(m_count))
+        Compact();
+    return true;
 }
 
 void Subscription::Collection::Remove(const char16_t* subscriber, const char16_t* tag)
 {
-    for (auto it = m_items.begin(); it != m_items.end();)
-        it = SubscriptionSame(it->m_subscriber, subscriber) && SubscriptionSame(it->m_tag, tag) ? m_items.erase(it) : it + 1;
-    m_count = static_cast<int>(m_items.size());
+    const auto found = m_index.find(Key(subscriber ? subscriber : u"", tag ? tag : u""));
+    if (found != m_index.end())
+        Drop(found->second);
 }
 
 void Subscription::Collection::Remove(const char16_t* subscriber)
 {
-    for (auto it = m_items.begin(); it != m_items.end();)
-        it = SubscriptionSame(it->m_subscriber, subscriber) ? m_items.erase(it) : it + 1;
-    m_count = static_cast<int>(m_items.size());
+    for (size_t i = 0; i < m_items.size(); ++i)
+        if (!m_dead[i] && SubscriptionSame(m_items[i].m_subscriber, subscriber))
+            Drop(i);
 }
 
 void Subscription::Collection::Clear()
 {
     m_items.clear();
+    m_dead.clear();
+    m_index.clear();
+    m_gaps = 0;
     m_count = 0;
 }
 
 void Subscription::Collection::Notify(XmlElementList& elements)
 {
-    for (size_t i = 0; i < m_items.size();) {
-        if (m_items[i].Notify(elements))
-            ++i;
-        else
-            m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(i));
-    }
-    m_count = static_cast<int>(m_items.size());
+    for (size_t i = 0; i < m_items.size(); ++i)
+        if (!m_dead[i] && !m_items[i].Notify(elements))
+            Drop(i);
+    Compact();
 }
 
 void Subscription::Collection::Notify(xercesc::DOMElement* element)
 {
-    for (size_t i = 0; i < m_items.size();) {
-        if (m_items[i].Notify(element))
-            ++i;
-        else
-            m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(i));
-    }
-    m_count = static_cast<int>(m_items.size());
+    for (size_t i = 0; i < m_items.size(); ++i)
+        if (!m_dead[i] && !m_items[i].Notify(element))
+            Drop(i);
+    Compact();
 }
 
 void Subscription::Collection::RespondWithXml(
     const char16_t* subscriber, const char16_t* tag, boost::shared_ptr<Message>& message)
 {
-    for (Subscription& subscription : m_items)
-        if (SubscriptionSame(subscription.m_subscriber, subscriber) && SubscriptionSame(subscription.m_tag, tag)) {
-            subscription.RespondWithXml(message);
-            return;
-        }
-    BadRequest(message, u"No notification subscription with a matching tag found.");
+    const auto found = m_index.find(Key(subscriber ? subscriber : u"", tag ? tag : u""));
+    if (found == m_index.end())
+        return BadRequest(message, u"No notification subscription with a matching tag found.");
+    m_items[found->second].RespondWithXml(message);
 }
 
 const Subscription* Subscription::Collection::operator[](int index) const
 {
     if (index < 0 || index >= m_count)
         return nullptr;
+    Compact();
     return &m_items[static_cast<size_t>(index)];
 }
 

@@ -12,6 +12,8 @@
 #include "PeerProcess.h"
 
 #include <boost/thread/thread.hpp>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,6 +33,17 @@ inline std::string Utf8(const Voxtal::StringBuffer& text)
 inline Voxtal::StringBuffer Text(const std::string& text)
 {
     return Voxtal::StringBuffer(text.c_str());
+}
+
+// A figure of /proc/self/status in kB ("VmRSS", "VmHWM"); -1 when missing.
+inline long StatusKilobytes(const std::string& name)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.compare(0, name.size() + 1, name + ":") == 0)
+            return std::atol(line.c_str() + name.size() + 1);
+    return -1;
 }
 
 // Polls test until it holds; false when it still does not after seconds.

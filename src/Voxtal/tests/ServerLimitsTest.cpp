@@ -20,7 +20,6 @@
 #include <atomic>
 #include <boost/thread/thread.hpp>
 #include <cerrno>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sstream>
@@ -35,17 +34,6 @@ using namespace Voxtal;
 using namespace voxtaltest;
 
 namespace {
-
-// A figure of /proc/self/status in kB ("VmRSS", "VmHWM"); -1 when missing.
-long StatusKilobytes(const std::string& name)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.compare(0, name.size() + 1, name + ":") == 0)
-            return std::atol(line.c_str() + name.size() + 1);
-    return -1;
-}
 
 // True once the peer's connection fd has ended (closed or reset) within
 // seconds; with drip, one byte goes out every tenth of a second meanwhile.

@@ -3,7 +3,9 @@
 // pushed subscription posting its queue to python3's http.server over an
 // outgoing connection.
 
+#include "FreshProcess.h"
 #include "HttpTestSupport.h"
+#include "PeakResident.h"
 #include "PythonHttpServer.h"
 
 #include "Voxtal/Body.h"
@@ -161,6 +163,113 @@ TEST_F(Subscriptions, StopWithoutAbortEmptiesTheServersSubscriptions)
     server->Subscriptions.Add(Subscription(u"A", u"note", nullptr));
     server->Stop(1);
     EXPECT_EQ(0, server->Subscriptions.Count);
+}
+
+// A notification of about a hundred bytes, as a response system sends.
+XmlSchema::Doc Vote()
+{
+    return XmlSchema::NewDoc(
+        u"<vote student='s-0042' question='q-17' at='2024-05-02T10:31:07'><choice>B</choice></vote>");
+}
+
+TEST_F(Subscriptions, ASubscriberThatNeverPollsHoldsABoundedQueue)
+{
+    MOSAIQ_EXPECT_IN_FRESH_PROCESS({
+        Subscription::SetClock([] { return std::int64_t(1000); });
+        XmlSchema::Doc vote = Vote();
+        xercesc::DOMElement* element = XmlSchema::DocumentElement(vote);
+        Subscription::Collection collection;
+        collection.Add(Subscription(u"A", u"voxtal:note", nullptr));
+        const long before = StatusKilobytes("VmRSS");
+        for (int i = 0; i < 100000; ++i)
+            collection.Notify(element);
+        const long peak = StatusKilobytes("VmHWM");
+        // Without a bound the queue took about 80 MB.
+        EXPECT_LT(peak - before, 16 * 1024 * mosaiq::test::kSanitizedMemoryFactor)
+            << "grew from " << before << " kB to a peak of " << peak << " kB";
+        ASSERT_EQ(1, collection.Count);
+        EXPECT_EQ(Subscription::DefaultMaxQueued,
+            static_cast<int>(XmlSchema::DocumentElement(collection[0]->Queue)->getChildElementCount()));
+    });
+}
+
+TEST_F(Subscriptions, TenThousandSubscribersCannotRunTheServerUp)
+{
+    MOSAIQ_EXPECT_IN_FRESH_PROCESS({
+        Subscription::SetClock([] { return std::int64_t(1000); });
+        XmlSchema::Doc vote = Vote();
+        xercesc::DOMElement* element = XmlSchema::DocumentElement(vote);
+        Subscription::Collection collection;
+        const long before = StatusKilobytes("VmRSS");
+        int refused = 0;
+        for (int i = 0; i < 10000; ++i)
+            refused += collection.Add(Subscription(Text("s" + std::to_string(i)).getTerminatedBuffer(),
+                           u"voxtal:note", nullptr))
+                ? 0
+                : 1;
+        for (int i = 0; i < 100; ++i)
+            collection.Notify(element);
+        const long peak = StatusKilobytes("VmHWM");
+        // Without bounds: about 900 MB.
+        EXPECT_LT(peak - before, 64 * 1024 * mosaiq::test::kSanitizedMemoryFactor)
+            << "grew from " << before << " kB to a peak of " << peak << " kB";
+        EXPECT_EQ(Subscription::Collection::DefaultMaxCount, collection.Count);
+        EXPECT_EQ(10000 - Subscription::Collection::DefaultMaxCount, refused);
+        // The first ones stay; the refused ones were never added.
+        EXPECT_EQ("s0", Utf8(*collection[0]->Subscriber));
+    });
+}
+
+TEST_F(Subscriptions, AFullQueueDropsItsOldestAndThePollSaysHowMany)
+{
+    Subscription::Collection collection;
+    collection.SetMaxQueued(3);
+    collection.Add(Subscription(u"A", u"voxtal:note", nullptr));
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 3; ++i)
+            collection.Notify(three[i]);
+    collection.Notify(three[0]);
+    MessagePtr poll = Poll();
+    collection.RespondWithXml(u"A", u"voxtal:note", poll);
+    EXPECT_EQ("voxtal:note(b,c,a)", Answer(poll));
+    xercesc::DOMElement* root = XmlSchema::DocumentElement(poll->Response->Content->Document);
+    EXPECT_EQ("4", Utf8(XmlSchema::GetAttribute(root, u"dropped", nullptr, u"")));
+    // Counted again from the poll on.
+    collection.Notify(three[1]);
+    MessagePtr next = Poll();
+    collection.RespondWithXml(u"A", u"voxtal:note", next);
+    EXPECT_EQ("voxtal:note(b)", Answer(next));
+    EXPECT_FALSE(XmlSchema::HasAttribute(XmlSchema::DocumentElement(next->Response->Content->Document),
+        u"dropped", nullptr));
+
+    // A pushed subscription's queue, waiting for its flush, keeps the bound too.
+    ClientPtr none(new Client(true, nullptr, nullptr));
+    Subscription pushed(u"B", u"voxtal:note", nullptr, u"http://127.0.0.1:9/hook", none);
+    pushed.MaxQueued = 2;
+    for (int i = 0; i < 3; ++i) {
+        XmlElementList item;
+        item.Add(three[i]);
+        pushed.Notify(item);
+    }
+    EXPECT_EQ(2u, XmlSchema::DocumentElement(pushed.Queue)->getChildElementCount());
+}
+
+TEST_F(Subscriptions, AFullCollectionMakesRoomOnlyFromLapsedSubscriptions)
+{
+    Subscription::Collection collection;
+    collection.SetMaxCount(2);
+    EXPECT_TRUE(collection.Add(Subscription(u"A", u"note", nullptr)));
+    now = 1200;
+    EXPECT_TRUE(collection.Add(Subscription(u"B", u"note", nullptr)));
+    EXPECT_FALSE(collection.Add(Subscription(u"C", u"note", nullptr)));
+    EXPECT_EQ("A/note B/note", Keys(collection));
+    // Renewing one that is there takes no more room.
+    now = 1300;
+    EXPECT_TRUE(collection.Add(Subscription(u"A", u"note", u"again")));
+    EXPECT_EQ("B/note A/note", Keys(collection));
+    now = 1681;
+    EXPECT_TRUE(collection.Add(Subscription(u"C", u"note", nullptr)));
+    EXPECT_EQ("A/note C/note", Keys(collection)) << "B lapsed at 1680";
 }
 
 // Prints the path and the body, without blanks, of each POST.

@@ -6,7 +6,8 @@
 // URL over a connection the server holds. Notifications are XML documents
 // whose document element is named by the subscription's tag. A tag that is
 // not a qualified name with a bound prefix makes no document: Notify gives
-// false and a poll gets 400.
+// false and a poll gets 400. Both the queues and the collection are
+// bounded, since a subscriber may never poll and anyone may subscribe.
 
 #include "Voxtal/StringBuffer.h"
 #include "Voxtal/XmlElementList.h"
@@ -15,6 +16,8 @@
 #include <boost/weak_ptr.hpp>
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 XERCES_CPP_NAMESPACE_BEGIN
@@ -30,6 +33,8 @@ class XmlDocument;
 class Subscription {
 public:
     static constexpr int LapseSeconds = 480;
+    // A queue holds this many notifications unless MaxQueued says otherwise.
+    static constexpr int DefaultMaxQueued = 100;
 
     Subscription();
     // Polled. Null texts are empty.
@@ -37,7 +42,7 @@ public:
     // Pushed over connection, which is not kept alive by the subscription.
     Subscription(const char16_t* subscriber, const char16_t* tag, const char16_t* data,
         const char16_t* callbackUrl, boost::shared_ptr<Client>& connection);
-    // Copies share the queue.
+    // Copies share the queue, until a full one moves to a new document.
     Subscription(const Subscription& other);
     Subscription& operator=(const Subscription& other);
     ~Subscription();
@@ -46,7 +51,9 @@ public:
     // then dropped) or an empty notification document (pushed).
     void RespondWithXml(boost::shared_ptr<Message>& message);
     // Queues the first element (pushed: an empty list sends the queue).
-    // False: the subscription is finished and is to be removed.
+    // False: the subscription is finished and is to be removed. A full
+    // queue drops its oldest notification for the new one; the document
+    // element then counts those dropped in its "dropped" attribute.
     bool Notify(XmlElementList& elements);
     // Queues the element (pushed: sends it alone at once).
     bool Notify(xercesc::DOMElement* element);
@@ -55,15 +62,32 @@ public:
     static void SetClock(std::function<std::int64_t()> clock);
     static std::int64_t Now();
 
+    // Subscriptions by subscriber and tag, in the order added. Each call
+    // takes time linear in what it touches: adding, replacing and removing
+    // one subscription are constant on average. Not for use from two
+    // threads at once, reads through operator[] included.
     class Collection {
     public:
+        // The most subscriptions held unless SetMaxCount says otherwise.
+        static constexpr int DefaultMaxCount = 256;
+
         Collection();
+        // Copies the subscriptions and the bounds.
         Collection(const Collection& other);
         Collection& operator=(const Collection& other);
 
         // Replaces a subscription of the same subscriber and tag; the new
-        // one goes at the end.
-        void Add(const Subscription& subscription);
+        // one goes at the end, its queue bounded as the collection's. A
+        // new one past MaxCount makes room from lapsed polled
+        // subscriptions only; without room it is refused: false, nothing
+        // changed.
+        bool Add(const Subscription& subscription);
+        // At least 1. Subscriptions already past it stay until removed.
+        void SetMaxCount(int count);
+        int MaxCount() const { return m_maxCount; }
+        // The queue bound of every subscription held and added; at least 1.
+        void SetMaxQueued(int count);
+        int MaxQueued() const { return m_maxQueued; }
         void Remove(const char16_t* subscriber, const char16_t* tag);
         void Remove(const char16_t* subscriber);
         void Clear();
@@ -78,8 +102,28 @@ public:
         const Subscription* operator[](int index) const;
 
     private:
-        std::vector<Subscription> m_items;
+        using Key = std::pair<std::u16string, std::u16string>;
+        struct KeyHash {
+            size_t operator()(const Key& key) const;
+        };
+        static Key KeyOf(const Subscription& subscription);
+        // Marks the entry at index removed.
+        void Drop(size_t index);
+        // Closes the gaps of removed entries, keeping the order.
+        void Compact() const;
+        void Adopt(const Collection& other);
+
+        // Removed entries stay as gaps (dead) until there are as many as
+        // live ones, or an index is asked for.
+        mutable std::vector<Subscription> m_items;
+        mutable std::vector<bool> m_dead;
+        mutable std::unordered_map<Key, size_t, KeyHash> m_index;
+        mutable size_t m_gaps = 0;
         int m_count = 0;
+        int m_maxCount = DefaultMaxCount;
+        int m_maxQueued = DefaultMaxQueued;
+        // The second lapsed subscriptions were last looked for.
+        std::int64_t m_sweptAt = -1;
 
     public:
         const int& Count;
@@ -90,11 +134,18 @@ private:
     // is not a qualified name with a bound prefix.
     boost::shared_ptr<XmlDocument> NewNotification() const;
     bool Enqueue(xercesc::DOMElement* element);
+    // Drops the oldest notifications past MaxQueued and counts them.
+    void Trim();
     bool Send(const boost::shared_ptr<XmlDocument>& document, const boost::shared_ptr<Client>& connection) const;
     bool Lapsed() const;
 
     StringBuffer m_subscriber;
     StringBuffer m_tag;
+    // The notifications of Queue as last counted, and its last one then: a
+    // queue that changed elsewhere is counted again.
+    const XmlDocument* m_countedQueue = nullptr;
+    const xercesc::DOMElement* m_countedLast = nullptr;
+    size_t m_counted = 0;
 
 public:
     const StringBuffer* const Subscriber;
@@ -105,6 +156,8 @@ public:
     boost::weak_ptr<Client> Connection;
     bool Polled = false;
     std::int64_t Created = 0;
+    // The most notifications Queue holds; at least 1.
+    int MaxQueued = DefaultMaxQueued;
 };
 
 } // namespace Voxtal
