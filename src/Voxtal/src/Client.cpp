@@ -74,6 +74,7 @@ void Client::ParseData::DiscardDownload()
 void Client::ParseData::ResetAll()
 {
     DiscardDownload();
+    bodyLease.reset();
     fixedContent = false;
     incoming.clear();
     spare.reset();
@@ -201,6 +202,7 @@ Client::Client(int socket_, boost::shared_ptr<Server> server_, boost::shared_ptr
     // The connection's signals go through its server's marshaller.
     m_marshaller = server_->Marshaller;
     maxBodySize = server_->MaxBodySize();
+    bodyBudget = server_->m_bodyBudget;
     maxUnsent = server_->MaxUnsentBytes();
     acceptedAt = Voxtal::Daemon::SteadySeconds();
     if (server_->Url)

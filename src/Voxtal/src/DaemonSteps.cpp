@@ -59,6 +59,8 @@ const char* ReasonOf(HttpReader::Result result)
         return "Request Header Fields Too Large";
     case HttpReader::NotImplemented:
         return "Not Implemented";
+    case HttpReader::Unavailable:
+        return "Service Unavailable";
     default:
         return "Bad Request";
     }
@@ -114,7 +116,7 @@ bool Daemon::ProcessIn(boost::shared_ptr<Client>& client, Lock& clientLock, bool
     DaemonMarshaller* signals = marshaller ? marshaller.get() : client->m_marshaller.get();
     boost::shared_ptr<Server> server = client->server.lock();
     const bool serverSide = static_cast<bool>(server);
-    HttpReader reader(client->parseData, serverSide, client->maxBodySize);
+    HttpReader reader(client->parseData, serverSide, client->maxBodySize, client->bodyBudget);
     // The slots reach the step's state through one pointer, which the
     // functions hold without allocating (read for every request).
     struct {
@@ -150,6 +152,7 @@ bool Daemon::ProcessIn(boost::shared_ptr<Client>& client, Lock& clientLock, bool
         signals->Marshal_MessageBoolIntInt(message->Progress, message, true, received, length);
     };
     if (serverSide) {
+        events.parts = [s = &step](const MessagePtr& read) { return s->self->ReadsParts(s->server, *read); };
         const long long bound = client->maxUnsent;
         events.full = [&client, bound]() { return client->parseData.Unsent() > bound; };
         events.proceed = [s = &step](const MessagePtr&) {
@@ -195,7 +198,9 @@ bool Daemon::ProcessIn(boost::shared_ptr<Client>& client, Lock& clientLock, bool
     if (serverSide && result != HttpReader::Wait && !client->timedOut && client->parseData.Unsent() == 0
         && client->parseData.sendState == Client::ParseData::States::Waiting) {
         // The peer learns why before the connection goes.
+        // A full budget frees up as other bodies are answered.
         const std::string answer = "HTTP/1.1 " + std::to_string(static_cast<int>(result)) + " " + ReasonOf(result)
+            + (result == HttpReader::Unavailable ? "\r\nRetry-After: 1" : "")
             + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
         ByteBuffer bytes(reinterpret_cast<const unsigned char*>(answer.data()), 0, static_cast<int>(answer.size()));
         if (client->tls) {
@@ -234,6 +239,23 @@ bool Daemon::Misdirected(const Client& client, const boost::shared_ptr<Server>& 
         if (headers(i).Name.caseCompare(u"Host", U_FOLD_CASE_DEFAULT) == 0)
             return !DaemonStepsLoopbackHost(headers(i).Value, port);
     return true;
+}
+
+bool Daemon::ReadsParts(const boost::shared_ptr<Server>& server, const Message& message) const
+{
+    if (!server)
+        return true;
+    {
+        boost::unique_lock<boost::recursive_mutex> lock(message.Mutex());
+        // Parts going to files are what the one who set the path asked for.
+        if (!message.DownloadPath.isEmpty())
+            return true;
+    }
+    static const StringBuffer root(u"/");
+    const StringBuffer& path = message.Url ? *message.Url->Path : root;
+    boost::unique_lock<boost::recursive_mutex> serverLock(server->m_mutex);
+    const StringBuffer& base = server->m_url ? *server->m_url->Path : root;
+    return server->m_partsReaders.count(HttpDispatch::RoutingKey(base, path)) != 0;
 }
 
 void Daemon::DispatchRequest(boost::shared_ptr<Client>& client, boost::shared_ptr<Server>& server,

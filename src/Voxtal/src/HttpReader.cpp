@@ -50,12 +50,15 @@ int seekboundary(const ByteBuffer& buffer, int from, const ByteBuffer& pattern)
     const int length = *buffer.Length, n = *pattern.Length;
     if (from < 0 || n < 1)
         return length;
+    if (from + n >= length)
+        return length;
+    // glibc's search is linear in the bytes whatever the pattern: a byte by
+    // byte compare took bytes times pattern length on a boundary the peer
+    // chose long and near-matched throughout.
     const unsigned char* data = buffer;
-    const unsigned char* p = pattern;
-    for (int i = from; i + n < length; ++i)
-        if (data[i] == p[0] && std::memcmp(data + i, p, static_cast<size_t>(n)) == 0)
-            return i;
-    return length;
+    const void* hit = ::memmem(data + from, static_cast<size_t>(length - 1 - from),
+        static_cast<const unsigned char*>(pattern), static_cast<size_t>(n));
+    return hit ? static_cast<int>(static_cast<const unsigned char*>(hit) - data) : length;
 }
 
 namespace {
@@ -242,13 +245,68 @@ int CreatePartFile(const StringBuffer& folder, const StringBuffer& disposition, 
     return ::mkostemp(&name[0], O_CLOEXEC);
 }
 
+// The bytes of the header section a Part built from from .. end reads
+// (Part's own rules: up to an empty line, a line without ":" or the end);
+// -1 when it has more fields or bytes than a message's header section may.
+int PartSectionBytes(const ByteBuffer& buffer, int from, int end)
+{
+    int fields = 0;
+    int at = from;
+    while (at < end) {
+        const int crlf = seekcrlf(buffer, at, end);
+        if (crlf < 0 || crlf == at
+            || !std::memchr(static_cast<const unsigned char*>(buffer) + at, ':', static_cast<size_t>(crlf - at)))
+            break;
+        at = crlf + 2;
+        if (++fields > HttpReader::MaxFields || at - from > HttpReader::MaxSection)
+            return -1;
+    }
+    return at - from;
+}
+
+// What a body held in memory costs the budget for length bytes: a body
+// sealed as text keeps a UTF-16 copy beside its bytes; a multipart body is
+// never sealed (its parts are, and are leased apart).
+long long BodyCost(const Body& body, long long length)
+{
+    return IsMultipart(body) ? length : 3 * length;
+}
+
 } // namespace
 
-HttpReader::HttpReader(Client::ParseData& data, bool serverSide, int maxBody)
+HttpReader::HttpReader(
+    Client::ParseData& data, bool serverSide, int maxBody, const boost::shared_ptr<BodyBudget>& budget)
     : m_data(data)
     , m_serverSide(serverSide)
     , m_maxBody(maxBody)
+    , m_budget(budget)
 {
+}
+
+HttpReader::Result HttpReader::Refusal(long long bytes) const
+{
+    return bytes > m_budget->Limit() ? TooLarge : Unavailable;
+}
+
+HttpReader::Result HttpReader::Lease(Content& content, long long bytes)
+{
+    m_data.bodyLease.reset();
+    if (!m_budget)
+        return Wait;
+    boost::shared_ptr<BodyBudget::Lease> lease = m_budget->Take(bytes);
+    if (!lease)
+        return Refusal(bytes);
+    content.m_keep = lease;
+    m_data.bodyLease = lease;
+    return Wait;
+}
+
+HttpReader::Result HttpReader::GrowLease(long long capacity)
+{
+    if (!m_data.bodyLease)
+        return Wait;
+    const long long bytes = BodyCost(CurrentBody(), capacity);
+    return m_data.bodyLease->Resize(std::max(bytes, m_data.bodyLease->Bytes())) ? Wait : Refusal(bytes);
 }
 
 Body& HttpReader::CurrentBody() const
@@ -532,6 +590,9 @@ HttpReader::Result HttpReader::EndOfSection()
             m_data.state = States::ReadingChunkSize;
             body.Content.reset(new Content);
             body.Content->Length = -1;
+            // Leased as it grows, from nothing.
+            if (const Result r = Lease(*body.Content, 0))
+                return r;
             Proceed(message, body);
             return Wait;
         }
@@ -575,6 +636,9 @@ HttpReader::Result HttpReader::EndOfSection()
     if (length != 0) {
         current.Content.reset(new Content);
         current.Content->Length = static_cast<int>(length);
+        // Before a byte of it is read, and before the peer is asked for it.
+        if (const Result r = Lease(*current.Content, length > 0 ? BodyCost(current, length) : 0))
+            return r;
         Proceed(message, current);
     }
     return Wait;
@@ -597,6 +661,8 @@ HttpReader::Result HttpReader::Store(int n)
         capacity = std::min<long long>(capacity, m_maxBody);
         if (content.Length > 0)
             capacity = content.Length;
+        if (const Result r = GrowLease(capacity))
+            return r;
         content.Bytes.Resize(static_cast<int>(capacity));
         m_data.contentCapacity = static_cast<int>(capacity);
     }
@@ -634,7 +700,7 @@ void HttpReader::Compact(bool full)
     m_data.inputClean = m_data.dataEnd;
 }
 
-bool HttpReader::CutParts(const MessagePtr& message, Body& body, const StringBuffer& type)
+HttpReader::Result HttpReader::CutParts(const MessagePtr& message, Body& body, const StringBuffer& type)
 {
     // The delimiter is the boundary parameter, unquoted, up to the next ";".
     const char16_t* t = type;
@@ -643,7 +709,7 @@ bool HttpReader::CutParts(const MessagePtr& message, Body& body, const StringBuf
         if (std::char_traits<char16_t>::compare(p, u"boundary=", 9) == 0)
             at = p + 9;
     if (!at)
-        return true;
+        return Wait;
     const char16_t* end = at;
     while (*end && *end != u';')
         ++end;
@@ -656,73 +722,109 @@ bool HttpReader::CutParts(const MessagePtr& message, Body& body, const StringBuf
     std::string d = "--";
     for (const char16_t* p = at; p < end; ++p) {
         if (*p > 0x7e || *p < 0x20)
-            return true; // boundaries are plain ASCII
+            return Wait; // boundaries are plain ASCII
         d += static_cast<char>(*p);
     }
+    // Only for those that read the parts: each costs far more than its bytes.
+    if (m_events && m_events->parts && !m_events->parts(message))
+        return Wait;
     const ByteBuffer delimiter(reinterpret_cast<const unsigned char*>(d.data()), 0, static_cast<int>(d.size()));
     // The whole body stays in its content; each part gets a copy of its own.
     const boost::shared_ptr<Content> whole = body.Content;
     const ByteBuffer& bytes = whole->Bytes;
     const int length = std::min(whole->Length, *bytes.Length);
     const int n = static_cast<int>(d.size());
+
+    // Where the parts lie, and what they will cost, before any is made.
+    struct Section {
+        int from;
+        int to;
+    };
+    std::vector<Section> sections;
+    long long overhead = 0;
+    long long copies = 0;
     int p = seekboundary(bytes, 0, delimiter);
     if (p >= length)
-        return true;
+        return Wait;
     p += n + 2;
     while (p < length) {
         const int q = seekboundary(bytes, p, delimiter);
         if (q >= length)
-            return true; // a part without its closing delimiter is not a part
+            break; // a part without its closing delimiter is not a part
         if (p + 2 < q) {
-            int position = p;
-            boost::shared_ptr<Part> part(new Part(bytes, position, q - 2));
-            const int size = q - 2 - position;
-            body.Parts.Add(part);
-            if (size > 0) {
-                if (!Announce(message, part, size))
-                    return true;
-                if (part->Content) {
-                    Content& given = *part->Content;
-                    const bool mapped = given.Bytes.IsMapped();
-                    if (mapped && *given.Bytes.Length < size)
-                        return false;
-                    given.Bytes.Write(0, bytes, position, size, !mapped);
-                    given.Length = size;
-                } else if (!message->DownloadPath.isEmpty()) {
-                    // Read through the const view: looking a field up must not
-                    // add it (and move the others).
-                    const Header::Collection& headers = part->Headers;
-                    std::string name;
-                    const int fd = CreatePartFile(
-                        message->DownloadPath, headers[u"Content-Disposition"], headers[u"Content-Type"], name);
-                    if (fd < 0) {
-                        LogError("download: " + Utf8(message->DownloadPath) + ": " + std::strerror(errno));
-                        return false;
-                    }
-                    part->Content.reset(new Content);
-                    const bool mapped = MapNewFile(fd, name, size, *part->Content);
-                    ::close(fd);
-                    if (!mapped) {
-                        ::unlink(name.c_str());
-                        part->Content.reset();
-                        return false;
-                    }
-                    part->Content->Bytes.Write(0, bytes, position, size, false);
-                } else {
-                    part->Content.reset(new Content(static_cast<const unsigned char*>(bytes) + position, size));
-                }
-                if (!part->Headers.Contains(u"Content-Type"))
-                    part->Headers[u"Content-Type"] = part->Content->GuessType();
-                const StringBuffer partType = part->Headers[u"Content-Type"];
-                part->Content->Sealed(partType);
-                part->Type = MediaType(partType);
-            }
+            const int head = PartSectionBytes(bytes, p, q - 2);
+            if (head < 0 || static_cast<int>(sections.size()) == MaxParts)
+                return TooLarge;
+            overhead += PartOverhead + head;
+            copies += PartOverhead + 3LL * (q - 2 - p);
+            sections.push_back(Section { p, q - 2 });
         }
         if (q + n + 3 < *bytes.Length && bytes[q + n] == '-' && bytes[q + n + 1] == '-')
-            return true;
+            break;
         p = q + n + 2;
     }
-    return true;
+    if ((bytes.IsMapped() ? 0 : length) + overhead > m_maxBody)
+        return TooLarge;
+    // Parts written to files hold little memory; the others are leased.
+    boost::shared_ptr<BodyBudget::Lease> lease;
+    if (m_budget && message->DownloadPath.isEmpty() && !sections.empty()) {
+        lease = m_budget->Take(copies);
+        if (!lease)
+            return Refusal(copies);
+    }
+
+    for (const Section& section : sections) {
+        int position = section.from;
+        boost::shared_ptr<Part> part(new Part(bytes, position, section.to));
+        const int size = section.to - position;
+        body.Parts.Add(part);
+        if (size <= 0)
+            continue;
+        if (!Announce(message, part, size))
+            return Wait;
+        bool inFile = false;
+        if (part->Content) {
+            Content& given = *part->Content;
+            const bool mapped = given.Bytes.IsMapped();
+            if (mapped && *given.Bytes.Length < size)
+                return Violation;
+            given.Bytes.Write(0, bytes, position, size, !mapped);
+            given.Length = size;
+        } else if (!message->DownloadPath.isEmpty()) {
+            // Read through the const view: looking a field up must not add
+            // it (and move the others).
+            const Header::Collection& headers = part->Headers;
+            std::string name;
+            const int fd = CreatePartFile(
+                message->DownloadPath, headers[u"Content-Disposition"], headers[u"Content-Type"], name);
+            if (fd < 0) {
+                LogError("download: " + Utf8(message->DownloadPath) + ": " + std::strerror(errno));
+                return Violation;
+            }
+            part->Content.reset(new Content);
+            const bool mapped = MapNewFile(fd, name, size, *part->Content);
+            ::close(fd);
+            if (!mapped) {
+                ::unlink(name.c_str());
+                part->Content.reset();
+                return Violation;
+            }
+            part->Content->Bytes.Write(0, bytes, position, size, false);
+            inFile = true;
+        } else {
+            part->Content.reset(new Content(static_cast<const unsigned char*>(bytes) + position, size));
+            part->Content->m_keep = lease;
+        }
+        if (!part->Headers.Contains(u"Content-Type"))
+            part->Headers[u"Content-Type"] = part->Content->GuessType();
+        const StringBuffer partType = part->Headers[u"Content-Type"];
+        // A part received into its file stays there, as a whole body does:
+        // its text would take twice its size in memory.
+        if (!inFile)
+            part->Content->Sealed(partType);
+        part->Type = MediaType(partType);
+    }
+    return Wait;
 }
 
 HttpReader::Result HttpReader::Read(bool final, const std::function<void(const MessagePtr&)>& complete)
@@ -918,13 +1020,15 @@ HttpReader::Result HttpReader::ReadItems(bool final)
                 } else if (!IsMultipart(body)) {
                     content->Sealed(type);
                     body.Type = MediaType(type);
-                } else if (!CutParts(message, body, type)) {
-                    return Violation;
+                } else if (const Result r = CutParts(message, body, type)) {
+                    return r;
                 }
                 if (m_stopped)
                     return Wait;
             }
             m_data.incoming.pop_front();
+            // The content holds its lease from here on.
+            m_data.bodyLease.reset();
             m_data.state = States::Waiting;
             m_data.lastChunkSeen = false;
             m_data.contentReceived = m_data.contentCapacity = m_data.chunkRemaining = 0;

@@ -42,6 +42,9 @@ Server::Server(bool direct_, const char16_t* certificateFile, const char16_t* pr
     , m_certificateFile(ServerEmpty(certificateFile) ? u"" : certificateFile)
     , m_privateKeyFile(ServerEmpty(certificateFile) || ServerEmpty(privateKeyFile) ? u"" : privateKeyFile)
     , m_marshaller(new DaemonMarshaller(direct_))
+    // A classroom machine's share for bodies: a few dozen students posting
+    // at once, or a handful of large uploads.
+    , m_bodyBudget(new BodyBudget(256LL << 20))
     , Handlers(m_handlers)
     , Clients(m_clients)
     , LocalAddress(m_localAddress)
@@ -376,10 +379,27 @@ void Server::SetUrl(const char16_t* url)
 }
 
 boost::signals2::connection Server::AddHandler(
-    const char16_t* path, const boost::function<HandlerSignature>& handler)
+    const char16_t* path, const boost::function<HandlerSignature>& handler, Reads reads)
 {
     boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
+    if (reads == Reads::Parts)
+        m_partsReaders.insert(StringBuffer(path));
     return m_handlers[path].connect(handler);
+}
+
+void Server::SetMaxBodyMemory(long long bytes)
+{
+    m_bodyBudget->SetLimit(bytes);
+}
+
+long long Server::MaxBodyMemory() const
+{
+    return m_bodyBudget->Limit();
+}
+
+long long Server::BodyMemoryHeld() const
+{
+    return m_bodyBudget->Held();
 }
 
 void Server::SetMaxBodySize(int bytes)

@@ -3,6 +3,7 @@
 // python3's http.server as the server of an outgoing one. Everything listens
 // on 127.0.0.1 only.
 
+#include "FreshProcess.h"
 #include "HttpTestSupport.h"
 #include "PythonHttpServer.h"
 
@@ -257,6 +258,42 @@ TEST_F(PythonPeer, DownloadReplacesTheOlderFileOnlyWhenComplete)
     ASSERT_TRUE(served->WaitClosed());
     EXPECT_EQ("older", ReadText(target));
     EXPECT_EQ(std::set<std::string> { "file.bin" }, Names(dir + "/downloads"));
+}
+
+// Answers every GET with a multipart body of 250,000 parts of seven bytes.
+const char* kManyParts = R"PY(
+    def do_GET(self):
+        body = b"--b\r\n\r\nxxxxxxx\r\n" * 250000 + b"--b--\r\n"
+        self.send_response(200)
+        self.send_header("Content-Type", "multipart/mixed; boundary=b")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+)PY";
+
+void FetchManyParts()
+{
+    PeerProcess peer;
+    int port = 0;
+    ASSERT_TRUE(StartPythonPeer(peer, voxtaltest::TempDir() + "/many-parts.py", PythonHttpScript("", kManyParts), port));
+    ClientPtr client(new Client(true, nullptr, nullptr));
+    const std::string base = "http://127.0.0.1:" + std::to_string(port);
+    client->Connect(Text(base + "/").getTerminatedBuffer());
+    ASSERT_EQ(ClientStates::Connected, client->BlockUntil(ClientStates::Connected, 20));
+    const long before = StatusKilobytes("VmRSS");
+    MessagePtr message = Get(base + "/many");
+    ASSERT_TRUE(client->Send(message));
+    // Refused as too large: the answer never loads.
+    EXPECT_EQ(ReadyStates::Uninitialized, message->BlockUntil(ReadyStates::Loaded, 20));
+    const long peak = StatusKilobytes("VmHWM");
+    // Cut into parts it took about 418 MB.
+    EXPECT_LT(peak - before, 48 * 1024) << "grew from " << before << " kB to a peak of " << peak << " kB";
+    client->Abort(false);
+}
+
+TEST(HostileServer, AnAnswerOfTooManyPartsIsRefused)
+{
+    MOSAIQ_EXPECT_IN_FRESH_PROCESS(FetchManyParts());
 }
 
 TEST_F(PythonPeer, UnansweredChallengeIsLoadedAndResendAsksAgain)

@@ -38,10 +38,11 @@ struct Outcome {
 };
 
 // Feeds bytes in slices of step (0: whole), then once more as final.
-Outcome Feed(Client::ParseData& data, bool server, const std::string& bytes, size_t step, int maxBody = 1 << 20)
+Outcome Feed(Client::ParseData& data, bool server, const std::string& bytes, size_t step, int maxBody = 1 << 20,
+    const boost::shared_ptr<BodyBudget>& budget = boost::shared_ptr<BodyBudget>())
 {
     Outcome out;
-    HttpReader reader(data, server, maxBody);
+    HttpReader reader(data, server, maxBody, budget);
     auto complete = [&](const boost::shared_ptr<Message>& m) { out.messages.push_back(m); };
     size_t at = 0;
     while (at < bytes.size()) {
@@ -63,9 +64,10 @@ Outcome Feed(Client::ParseData& data, bool server, const std::string& bytes, siz
 
 // Feeds bytes whole, then once more as final, reporting through events.
 HttpReader::Result FeedEvents(Client::ParseData& data, bool server, const std::string& bytes,
-    const HttpReader::Events& events, int maxBody = 1 << 20)
+    const HttpReader::Events& events, int maxBody = 1 << 20,
+    const boost::shared_ptr<BodyBudget>& budget = boost::shared_ptr<BodyBudget>())
 {
-    HttpReader reader(data, server, maxBody);
+    HttpReader reader(data, server, maxBody, budget);
     size_t at = 0;
     while (at < bytes.size()) {
         const size_t n = std::min(bytes.size() - at, static_cast<size_t>(data.inputCapacity - data.dataEnd));
@@ -435,6 +437,138 @@ TEST(HttpReader, MultipartIsCutIntoParts)
     EXPECT_EQ(0, *out.messages[0]->Request->Parts.Count);
 }
 
+// A POST of a multipart body with parts, each of the given bytes.
+std::string MultipartPost(int parts, const std::string& part, const std::string& head = "")
+{
+    std::string body;
+    for (int i = 0; i < parts; ++i)
+        body += "--b\r\n" + head + "\r\n" + part + "\r\n";
+    body += "--b--\r\n";
+    return "POST / HTTP/1.1\r\nHost: x\r\nContent-Type: multipart/mixed; boundary=b\r\nContent-Length: "
+        + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+TEST(HttpReader, MultipartPartsAreBoundedInNumberAndCost)
+{
+    std::string manyFields;
+    for (int i = 0; i <= HttpReader::MaxFields; ++i)
+        manyFields += "X-" + std::to_string(i) + ": v\r\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+        int maxBody;
+        HttpReader::Result result;
+        int parts;
+    } cases[] = {
+        { "as many as allowed", MultipartPost(HttpReader::MaxParts, "x"), 4 << 20, HttpReader::Wait,
+            HttpReader::MaxParts },
+        { "one more", MultipartPost(HttpReader::MaxParts + 1, "x"), 4 << 20, HttpReader::TooLarge, 0 },
+        { "a part's header section too long", MultipartPost(1, "x", manyFields), 1 << 20, HttpReader::TooLarge,
+            0 },
+        { "as many fields as a message", MultipartPost(1, "x", manyFields.substr(manyFields.find("X-1:"))),
+            1 << 20, HttpReader::Wait, 1 },
+        // 40 parts of 1000 bytes: 40 KB of bytes and 80 KB of parts.
+        { "parts past the body limit", MultipartPost(40, std::string(1000, 'p')), 100000, HttpReader::TooLarge,
+            0 },
+        { "fewer parts within it", MultipartPost(20, std::string(1000, 'p')), 100000, HttpReader::Wait, 20 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Client::ParseData data;
+        const Outcome out = Feed(data, true, c.bytes, 0, c.maxBody);
+        EXPECT_EQ(c.result, out.result);
+        if (c.result == HttpReader::Wait) {
+            ASSERT_EQ(1u, out.messages.size());
+            EXPECT_EQ(c.parts, *out.messages[0]->Request->Parts.Count);
+        }
+    }
+    // The client reads a server's answer by the same bounds.
+    std::string answer = MultipartPost(HttpReader::MaxParts + 1, "x");
+    answer.replace(0, 15, "HTTP/1.1 200 OK");
+    Client::ParseData data;
+    data.incoming.push_back(Sent());
+    EXPECT_EQ(HttpReader::TooLarge, Feed(data, false, answer, 0, 4 << 20).result);
+}
+
+TEST(HttpReader, AMultipartBodyNobodyReadsIsLeftWhole)
+{
+    const std::string post = MultipartPost(HttpReader::MaxParts + 1, "x");
+    HttpReader::Events events;
+    std::vector<boost::shared_ptr<Message>> read;
+    int asked = 0;
+    events.parts = [&](const boost::shared_ptr<Message>&) { return ++asked, false; };
+    events.complete = [&](const boost::shared_ptr<Message>& m) { read.push_back(m); };
+    int announced = 0;
+    events.headers = [&](const boost::shared_ptr<Message>&, const boost::shared_ptr<Part>&, int) { ++announced; };
+    Client::ParseData data;
+    ASSERT_EQ(HttpReader::Wait, FeedEvents(data, true, post, events));
+    ASSERT_EQ(1u, read.size());
+    EXPECT_EQ(1, asked);
+    EXPECT_EQ(1, announced) << "the body's own header section only";
+    const Body& request = *read[0]->Request;
+    EXPECT_EQ(0, *request.Parts.Count);
+    EXPECT_EQ(post.substr(post.find("\r\n\r\n") + 4), BodyText(request));
+}
+
+TEST(HttpReader, BodiesHeldInMemoryLeaseTheBudget)
+{
+    const std::string post = "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\n" + std::string(1000, 'b');
+    boost::shared_ptr<BodyBudget> budget(new BodyBudget(10000));
+    {
+        Client::ParseData data;
+        const Outcome out = Feed(data, true, post, 100, 1 << 20, budget);
+        ASSERT_EQ(1u, out.messages.size());
+        // Its bytes and their text.
+        EXPECT_EQ(3000, budget->Held());
+    }
+    EXPECT_EQ(0, budget->Held()) << "given back with the last holder of the body";
+
+    // Refused before a byte of the body is read: 503 while others hold the
+    // budget, 413 when it could never fit.
+    boost::shared_ptr<BodyBudget::Lease> other = budget->Take(8000);
+    ASSERT_TRUE(other);
+    Client::ParseData busy;
+    const std::string head = post.substr(0, post.size() - 1000);
+    EXPECT_EQ(HttpReader::Unavailable, Feed(busy, true, head, 0, 1 << 20, budget).result);
+    other.reset();
+    budget->SetLimit(2000);
+    Client::ParseData never;
+    EXPECT_EQ(HttpReader::TooLarge, Feed(never, true, head, 0, 1 << 20, budget).result);
+    EXPECT_EQ(0, budget->Held());
+
+    // A body of unknown length leases its buffer as it grows.
+    budget->SetLimit(40000);
+    std::string chunked = "POST / HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n";
+    for (int i = 0; i < 4; ++i)
+        chunked += "800\r\n" + std::string(2048, 'c') + "\r\n";
+    Client::ParseData small;
+    Outcome grown = Feed(small, true, chunked + "0\r\n\r\n", 0, 1 << 20, budget);
+    ASSERT_EQ(1u, grown.messages.size());
+    EXPECT_EQ(3 * 8192, budget->Held());
+    grown.messages.clear();
+    for (int i = 0; i < 4; ++i)
+        chunked += "800\r\n" + std::string(2048, 'c') + "\r\n";
+    {
+        Client::ParseData large;
+        EXPECT_EQ(HttpReader::TooLarge, Feed(large, true, chunked + "0\r\n\r\n", 0, 1 << 20, budget).result);
+    }
+    EXPECT_EQ(0, budget->Held()) << "a refused body gives back what it held";
+
+    // A multipart body: its bytes, then its parts' copies when it is cut.
+    budget->SetLimit(1 << 20);
+    const std::string parts = MultipartPost(3, std::string(100, 'p'));
+    Client::ParseData cut;
+    Outcome three = Feed(cut, true, parts, 0, 1 << 20, budget);
+    ASSERT_EQ(1u, three.messages.size());
+    ASSERT_EQ(3, *three.messages[0]->Request->Parts.Count);
+    const long long length = three.messages[0]->Request->Content->Length;
+    // Each part's section: its empty header line and its hundred bytes.
+    const long long partsCost = 3 * (HttpReader::PartOverhead + 3 * 102);
+    EXPECT_EQ(length + partsCost, budget->Held());
+    three.messages[0]->Request->Content.reset();
+    EXPECT_EQ(partsCost, budget->Held()) << "the parts hold theirs";
+}
+
 TEST(HttpReader, HeadersReceivedAndProgress)
 {
     Client::ParseData data;
@@ -626,6 +760,13 @@ TEST_F(Downloads, PartsStayInTheirFolderAndOverwriteNothing)
                 + std::to_string(body.size()) + "\r\n\r\n" + body,
             parts));
     ASSERT_EQ(4, *message->Response->Parts.Count);
+    for (int i = 0; i < 4; ++i) {
+        // Left in its file, as a whole body is: not decoded into memory.
+        const Part& part = *(*message->Response).Parts[i];
+        EXPECT_TRUE(part.Content->Bytes.IsMapped());
+        EXPECT_TRUE(part.Content->Text.isEmpty());
+        EXPECT_EQ("application/octet-stream", Text(part.Type.Essence));
+    }
     EXPECT_EQ("outside", ReadText(outside));
     EXPECT_EQ("taken", ReadText(parts + "/taken.txt"));
     EXPECT_EQ((std::set<std::string> { "outside.txt", "parts" }), Names(folder));

@@ -128,7 +128,7 @@ TEST_F(Listening, LargePostMultipartAndCookiesOverCurl)
         m->Response->Content.reset(new Content(Text(summary)));
         m->Response->Headers[u"Content-Type"] = u"text/plain";
         m->Response->Cookies[u"session"]->Value = u"abc";
-    });
+    }, Server::Reads::Parts);
     Start();
     const std::string dir = voxtaltest::TempDir() + "/endpoint-post";
     ::mkdir(dir.c_str(), 0700);

@@ -117,6 +117,125 @@ TEST(ServerLimits, APeerThatPipelinesAndNeverReadsCannotGrowTheServer)
     });
 }
 
+// 250,000 parts of seven bytes: a 4 MB body.
+std::string TinyParts()
+{
+    std::string body;
+    body.reserve(4100000);
+    for (int i = 0; i < 250000; ++i)
+        body += "--b\r\n\r\nxxxxxxx\r\n";
+    return body + "--b--\r\n";
+}
+
+// Run in a process of its own: its peak size is the server's alone.
+void PostTinyParts()
+{
+    ServerPtr server(new Server(true, nullptr, nullptr));
+    const auto summary = [](ServerPtr&, ClientPtr&, MessagePtr& m) {
+        const int length = m->Request->Content ? m->Request->Content->Length : 0;
+        m->Response->Content.reset(new Content(
+            Text("parts=" + std::to_string(*m->Request->Parts.Count) + " bytes=" + std::to_string(length))));
+    };
+    server->AddHandler(u"/whole", summary);
+    server->AddHandler(u"/parts", summary, Server::Reads::Parts);
+    server->Start(u"http://127.0.0.1:0/", false);
+    ASSERT_EQ(ServerStates::Started, server->BlockUntil(ServerStates::Started, 20));
+    const std::string base = "http://127.0.0.1:" + std::to_string(server->LocalAddress->Port);
+    const std::string file = TempDir() + "/tiny-parts.bin";
+    const std::string body = TinyParts();
+    ASSERT_TRUE(WriteText(file, body));
+    const std::vector<std::string> post
+        = { "-H", "Content-Type: multipart/mixed; boundary=b", "--data-binary", "@" + file };
+    const auto to = [&](const std::string& path, std::vector<std::string> more) {
+        std::vector<std::string> arguments = post;
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        arguments.push_back(base + path);
+        return Curl(arguments);
+    };
+    const long before = StatusKilobytes("VmRSS");
+    // Nobody reads the parts: the body stays whole.
+    EXPECT_EQ("parts=0 bytes=" + std::to_string(body.size()), to("/whole", {}));
+    // A handler that reads them gets 413: they are far too many.
+    EXPECT_EQ("413", to("/parts", { "-o", "/dev/null", "-w", "%{http_code}" }));
+    const long peak = StatusKilobytes("VmHWM");
+    // Cut into parts, the body took about 418 MB.
+    EXPECT_LT(peak - before, 48 * 1024) << "grew from " << before << " kB to a peak of " << peak << " kB";
+    // Parts within the bounds are cut for their reader.
+    EXPECT_EQ("parts=2 bytes=", Curl({ "-F", "a=1", "-F", "b=two", base + "/parts" }).substr(0, 14));
+    EXPECT_EQ("parts=0 bytes=", Curl({ "-F", "a=1", "-F", "b=two", base + "/whole" }).substr(0, 14));
+    ::unlink(file.c_str());
+    server->Stop(5);
+}
+
+TEST(ServerLimits, AMultipartBodyCostsWhatItsBytesCost)
+{
+    MOSAIQ_EXPECT_IN_FRESH_PROCESS(PostTinyParts());
+}
+
+// Twelve connections each announce a body of 60 MB; the first that is let
+// in sends all of it but its last byte, a refused one stops. Prints how
+// many were refused before they sent their body, with the first answer
+// head, then closes the rest two seconds later and prints "closed".
+const char* kLargeBodies = R"PY(
+import select, socket, sys, time
+port = int(sys.argv[1])
+head = b"POST /length HTTP/1.1\r\nHost: localhost\r\nContent-Length: 60000000\r\n\r\n"
+block = b"b" * (1 << 20)
+refused, answer, kept = 0, "", []
+for i in range(12):
+    s = socket.create_connection(("127.0.0.1", port))
+    s.sendall(head)
+    if select.select([s], [], [], 0.5)[0]:
+        refused += 1
+        answer = answer or s.recv(4096).decode(errors="replace").split("\r\n\r\n")[0]
+        s.close()
+        continue
+    s.settimeout(20)
+    for j in range(57):
+        s.sendall(block)
+    kept.append(s)
+print("refused", refused, repr(answer), flush=True)
+time.sleep(2)
+for s in kept:
+    s.close()
+print("closed", flush=True)
+)PY";
+
+void PostLargeBodies()
+{
+    ServerPtr server(new Server(true, nullptr, nullptr));
+    server->AddHandler(u"/length", [](ServerPtr&, ClientPtr&, MessagePtr& m) {
+        const int length = m->Request->Content ? m->Request->Content->Length : 0;
+        m->Response->Content.reset(new Content(Text(std::to_string(length))));
+    });
+    EXPECT_EQ(256LL << 20, server->MaxBodyMemory());
+    server->Start(u"http://127.0.0.1:0/", false);
+    ASSERT_EQ(ServerStates::Started, server->BlockUntil(ServerStates::Started, 20));
+    const int port = server->LocalAddress->Port;
+    const long before = StatusKilobytes("VmRSS");
+    const std::string script = TempDir() + "/large-bodies.py";
+    ASSERT_TRUE(WriteText(script, kLargeBodies));
+    PeerProcess peer;
+    ASSERT_TRUE(peer.Start({ "/usr/bin/python3", script, std::to_string(port) }));
+    const std::string refused = peer.ReadLine(60000);
+    // Three times 60 MB fits once in 256 MiB: the others are turned away.
+    EXPECT_EQ(0u, refused.find("refused 11 'HTTP/1.1 503 Service Unavailable\\r\\nRetry-After: 1")) << refused;
+    const long peak = StatusKilobytes("VmHWM");
+    // Without a budget: about 690 MB.
+    EXPECT_LT(peak - before, 128 * 1024) << "grew from " << before << " kB to a peak of " << peak << " kB";
+    EXPECT_EQ("closed", peer.ReadLine(30000));
+    // Given back once the connections are gone.
+    EXPECT_TRUE(WaitFor([&] { return server->BodyMemoryHeld() == 0; }));
+    EXPECT_EQ("5", Curl({ "--data-binary", "hello", "http://127.0.0.1:" + std::to_string(port) + "/length" }));
+    ::unlink(script.c_str());
+    server->Stop(5);
+}
+
+TEST(ServerLimits, BodiesHeldAtOnceStayWithinTheServersBudget)
+{
+    MOSAIQ_EXPECT_IN_FRESH_PROCESS(PostLargeBodies());
+}
+
 // A started server with an "/app" answer and an echo of the length of what
 // is posted, with the times of a test.
 class Limits : public ::testing::Test {

@@ -5,6 +5,7 @@
 // the application queues messages and follows the state. Always owned
 // through boost::shared_ptr.
 
+#include "Voxtal/BodyBudget.h"
 #include "Voxtal/CallbackMap.h"
 #include "Voxtal/ByteBuffer.h"
 #include "Voxtal/DaemonMarshaller.h"
@@ -103,6 +104,9 @@ public:
         // It takes the place of an older file, so it is synced before the
         // rename; its bytes are written back to disk as they come.
         bool downloadReplaces = false;
+        // The share of the server's body budget the body being read holds,
+        // grown with its buffer; the body's content keeps it too.
+        boost::shared_ptr<BodyBudget::Lease> bodyLease;
         std::list<boost::shared_ptr<Message>> incoming;
         // A request this server connection answered that nothing else held
         // any more, emptied: the next request is read into it.
@@ -284,6 +288,9 @@ private:
     ParseData parseData;
     bool destroying = false;
     int maxBodySize = 64 * 1024 * 1024;
+    // The server's budget for the bodies of all its connections; none on an
+    // outgoing connection.
+    boost::shared_ptr<BodyBudget> bodyBudget;
     boost::shared_ptr<NetworkPerformanceMonitor> monitor;
 
 public:

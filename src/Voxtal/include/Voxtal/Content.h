@@ -59,7 +59,12 @@ public:
     boost::shared_ptr<XmlDocument> Document;
 
 private:
+    friend class HttpReader;
+
     bool m_sealed = false;
+    // What must live as long as these bytes: the lease a received body holds
+    // on its server's body budget. Copies share it.
+    boost::shared_ptr<void> m_keep;
 };
 
 } // namespace Voxtal

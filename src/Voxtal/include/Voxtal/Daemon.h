@@ -241,6 +241,9 @@ private:
     // A request to a server listening on a loopback address whose Host is
     // no loopback name or address with the server's port.
     bool Misdirected(const Client& client, const boost::shared_ptr<Server>& server, const Message& message) const;
+    // A multipart request is cut into parts: its path's handlers read them,
+    // or it has a DownloadPath.
+    bool ReadsParts(const boost::shared_ptr<Server>& server, const Message& message) const;
     // A response read whole: the 401 step, Loaded, and a resend when asked.
     void DispatchResponse(boost::shared_ptr<Client>& client, boost::shared_ptr<Message>& message, Lock& clientLock);
     static void Fail(Message& message);

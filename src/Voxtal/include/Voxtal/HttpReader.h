@@ -3,6 +3,7 @@
 // bodies (known length, until close, chunked) from the receive buffer into
 // the connection's messages. Bounded everywhere, since the bytes are the
 // peer's.
+#include "Voxtal/BodyBudget.h"
 #include "Voxtal/Client.h"
 
 #include <functional>
@@ -12,6 +13,7 @@ namespace Voxtal {
 
 class Body;
 class ByteBuffer;
+class Content;
 class Message;
 class Part;
 
@@ -29,10 +31,17 @@ public:
         TooLarge = 413,
         HeadersTooLarge = 431,
         NotImplemented = 501, // a transfer coding other than chunked
+        Unavailable = 503, // the body does not fit the budget now
     };
     static constexpr int MaxFields = 100;
     static constexpr int MaxSection = 64 * 1024;
     static constexpr int MaxChunkDigits = 8;
+    // A multipart body is cut into at most this many parts, each with a
+    // header section within MaxFields and MaxSection; each part counts
+    // PartOverhead bytes and its header section against the body limit,
+    // beside the body's bytes held in memory. Past any of these: TooLarge.
+    static constexpr int MaxParts = 1000;
+    static constexpr int PartOverhead = 2048;
 
     using MessagePtr = boost::shared_ptr<Message>;
 
@@ -52,11 +61,19 @@ public:
         // A request asked "Expect: 100-continue" and none of its body has
         // come yet: the interim answer is due now.
         std::function<void(const MessagePtr&)> proceed;
+        // Asked once a multipart body is whole: false keeps it whole, its
+        // Parts empty and none announced. Unset: every one is cut.
+        std::function<bool(const MessagePtr&)> parts;
     };
 
     // serverSide: the connection reads requests, otherwise responses to the
     // requests in incoming. maxBody: the most a body may take in memory.
-    HttpReader(Client::ParseData& data, bool serverSide, int maxBody = 64 * 1024 * 1024);
+    // budget: when given, every body held in memory takes a lease of it
+    // (three bytes a byte for one to be sealed as text, one for a multipart
+    // body, and its parts' copies when it is cut); a body that does not get
+    // one is Unavailable, or TooLarge when it could never fit.
+    HttpReader(Client::ParseData& data, bool serverSide, int maxBody = 64 * 1024 * 1024,
+        const boost::shared_ptr<BodyBudget>& budget = boost::shared_ptr<BodyBudget>());
 
     // Reads what the buffer holds. final: no more bytes will come.
     Result Read(bool final, const Events& events);
@@ -95,13 +112,19 @@ private:
     // Puts a complete download in place of its target.
     bool FinishDownload();
     // Cuts a received multipart body into Parts; the whole stays in Content.
-    bool CutParts(const MessagePtr& message, Body& body, const StringBuffer& type);
+    Result CutParts(const MessagePtr& message, Body& body, const StringBuffer& type);
+    // Leases bytes of the budget for content: Wait, or why not.
+    Result Lease(Content& content, long long bytes);
+    // Grows the current body's lease for a buffer of capacity bytes.
+    Result GrowLease(long long capacity);
+    Result Refusal(long long bytes) const;
     // full: the buffer has no room left, so even a short move is worth it.
     void Compact(bool full = false);
 
     Client::ParseData& m_data;
     bool m_serverSide;
     int m_maxBody;
+    boost::shared_ptr<BodyBudget> m_budget;
     bool m_closeRequested = false;
     const Events* m_events = nullptr;
     bool m_stopped = false;

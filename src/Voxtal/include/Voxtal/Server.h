@@ -6,6 +6,7 @@
 // its error and trace lines through. Always owned through boost::shared_ptr.
 // A daemon thread made by Start listens, accepts and serves the connections.
 
+#include "Voxtal/BodyBudget.h"
 #include "Voxtal/CallbackMap.h"
 #include "Voxtal/Client.h"
 #include "Voxtal/CookieJar.h"
@@ -19,6 +20,7 @@
 #include <boost/shared_ptr.hpp>
 #include <boost/thread/condition_variable.hpp>
 #include <boost/thread/recursive_mutex.hpp>
+#include <set>
 #include <vector>
 
 namespace Voxtal {
@@ -99,15 +101,38 @@ public:
     // connections TLS), host, port and the base path requests are routed by.
     void SetUrl(const char16_t* url);
 
+    // What the handlers of a path read of a multipart request: the body
+    // whole, in its Content, or its parts too. Cutting a body into parts
+    // costs memory for every part, so only requests to a path registered
+    // for Parts (or with a DownloadPath) are cut; the others reach every
+    // handler and slot with their Parts empty.
+    enum class Reads { Whole, Parts };
+
     // Registers a handler for a decoded path under the server's lock, since
-    // the daemon looks handlers up under it.
+    // the daemon looks handlers up under it. One handler of a path reading
+    // Parts has the path's requests cut for all of them.
     boost::signals2::connection AddHandler(
-        const char16_t* path, const boost::function<HandlerSignature>& handler);
+        const char16_t* path, const boost::function<HandlerSignature>& handler, Reads reads = Reads::Whole);
 
     // The most bytes a received body may take in memory on the accepted
-    // connections (64 MiB unless set); see Client::SetMaxBodySize.
+    // connections (64 MiB unless set); see Client::SetMaxBodySize. A
+    // multipart body counts its parts against it too: each part's header
+    // section and HttpReader::PartOverhead; there are at most
+    // HttpReader::MaxParts parts. Past either the answer is 413.
     void SetMaxBodySize(int bytes);
     int MaxBodySize() const;
+
+    // The most memory the request bodies of all accepted connections may
+    // hold at once (256 MiB unless set): a body's bytes and, for one sealed
+    // as text, its text, three bytes for each byte; a multipart body's
+    // bytes and the copies of its parts. A body holds its share from its
+    // header section until the last holder of its content lets go. A
+    // request whose body does not fit beside those held is answered 503
+    // before its body is read; one that could never fit, 413.
+    void SetMaxBodyMemory(long long bytes);
+    long long MaxBodyMemory() const;
+    // What the bodies hold of it now.
+    long long BodyMemoryHeld() const;
 
     // The most bytes one web-socket message received on a connection
     // accepted later may have (1 MiB unless set); a larger one closes its
@@ -201,7 +226,10 @@ private:
     ServerClientMessageBoolSignal m_authenticate;
     Subscription::Collection m_subscriptions;
     HandlerMap m_handlers;
+    // The paths whose requests are cut into parts.
+    std::set<StringBuffer> m_partsReaders;
     int maxBodySize = 64 * 1024 * 1024;
+    const boost::shared_ptr<BodyBudget> m_bodyBudget;
     int maxWebSocketMessage = 1024 * 1024;
     int maxWebSockets = 256;
     // Web sockets open now, counted by the daemons under the server's lock.
