@@ -10,6 +10,10 @@
 // refused, when a field holds CR, LF, NUL or a lone surrogate, or exactly
 // the fields in UTF-8, and the fields read come back the same. A request's
 // Url, parsed into the message of the request before, equals a new parse.
+// A server's bodies lease a budget of a size the last byte chooses; what
+// they hold never passes it and is all given back once the connection is
+// reset. Every other multipart body is left whole; none has more than
+// MaxParts parts.
 
 #include "FuzzSupport.h"
 #include "Voxtal/Body.h"
@@ -141,10 +145,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fields.AddAnother(Header(name, value));
         VoxtalHttpReaderFuzzAnswer(fields, false);
     }
-    HttpReader reader(parse, server, 1 << 20);
+    boost::shared_ptr<BodyBudget> budget;
+    if (server)
+        budget.reset(new BodyBudget(1024LL << (data[size - 1] % 12)));
+    HttpReader reader(parse, server, 1 << 20, budget);
     static const std::string folder = mosaiq::fuzz::FreshDir("downloads");
     int announced = 0;
+    int asked = 0;
+    bool cut = true;
     HttpReader::Events events;
+    events.parts = [&](const boost::shared_ptr<Message>&) { return cut = ++asked % 2 == 1; };
     events.headers = [&](const boost::shared_ptr<Message>& m, const boost::shared_ptr<Part>& part, int) {
         ++announced;
         if (announced % 2 == 0 && !part->Content)
@@ -184,6 +194,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // A stored body is never longer than what its buffer holds.
         if (body.Content && body.Content->Length > 0 && body.Content->Length > *body.Content->Bytes.Length)
             std::abort();
+        FUZZ_CHECK(*body.Parts.Count <= HttpReader::MaxParts);
+        FUZZ_CHECK(cut || *body.Parts.Count == 0);
+        cut = true;
+        FUZZ_CHECK(!budget || budget->Held() <= budget->Limit());
     };
     size_t at = 1;
     while (at < size) {
@@ -200,6 +214,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     reader.Read(true, events);
     parse.ResetAll();
+    FUZZ_CHECK(!budget || budget->Held() == 0);
     // Downloads stay in their folder: files only, no link, no sub-folder
     // but the one a multipart body asks for.
     if (DIR* dir = ::opendir(folder.c_str())) {

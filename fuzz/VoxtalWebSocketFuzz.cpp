@@ -2,7 +2,9 @@
 // chooses the slice size (so every split of a header, length or mask is
 // tried) and the message limit. The bytes go through the frame reader
 // alone and through a connection's web-socket support, whose output must be
-// well-formed server frames.
+// well-formed server frames. With the top bit of the first byte, messages
+// are gathered in a budget of half the limit, which they never pass and
+// give back whole.
 
 #include "FuzzSupport.h"
 #include "Voxtal/Body.h"
@@ -54,7 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t step = 1 + (data[0] & 0x3f);
     const int limit = (data[0] & 0x40) ? 64 : 4096;
 
-    WebSocketFrameReader reader(limit);
+    const auto budget = [&] {
+        return (data[0] & 0x80) ? boost::shared_ptr<BodyBudget>(new BodyBudget(limit / 2))
+                                : boost::shared_ptr<BodyBudget>();
+    };
+    const boost::shared_ptr<BodyBudget> leased = budget();
+    boost::shared_ptr<WebSocketFrameReader> reading(new WebSocketFrameReader(limit, leased));
+    WebSocketFrameReader& reader = *reading;
     std::vector<WebSocketFrameReader::Item> items;
     for (size_t at = 1; at < size;) {
         const size_t n = std::min(step, size - at);
@@ -65,7 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (stopped)
             FUZZ_CHECK(items.size() == before);
         FUZZ_CHECK(failure == reader.Failure());
-        FUZZ_CHECK(failure == 0 || failure == 1002 || failure == 1007 || failure == 1009);
+        FUZZ_CHECK(failure == 0 || failure == 1002 || failure == 1007 || failure == 1009
+            || (leased && failure == 1013));
+        FUZZ_CHECK(!leased || leased->Held() <= leased->Limit());
+        FUZZ_CHECK(!leased || !reader.AtRest() || leased->Held() == 0);
         at += n;
     }
     for (const WebSocketFrameReader::Item& item : items) {
@@ -82,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // Read in one piece, the bytes give the same items and failure: text is
     // checked as it comes, and no split may change the verdict.
-    WebSocketFrameReader whole(limit);
+    WebSocketFrameReader whole(limit, budget());
     std::vector<WebSocketFrameReader::Item> wholeItems;
     if (size > 1)
         whole.Read(data + 1, size - 1, wholeItems);
@@ -91,6 +102,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(wholeItems.size() == items.size());
     for (size_t i = 0; i < items.size() && i < wholeItems.size(); ++i)
         FUZZ_CHECK(wholeItems[i].opcode == items[i].opcode && wholeItems[i].payload == items[i].payload);
+    const bool rested = reader.AtRest();
+    reading.reset();
+    FUZZ_CHECK(!leased || leased->Held() == 0);
 
     // A prefix of valid UTF-8 is a possible start, its complete characters
     // counted up to where a cut one begins.
@@ -105,6 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The same bytes through a connection's support.
     WebSocketSupport support(80, -1);
     support.SetMaxMessageSize(limit);
+    support.SetBudget(budget());
     boost::shared_ptr<Message> request(new Message);
     request->Open(Methods::GET, u"/results");
     request->Request.reset(new Body);
@@ -135,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CheckServerFrame(frame);
     // Only a connection whose reader rests between messages may be handed
     // to another thread.
-    FUZZ_CHECK(support.Quiet() == reader.AtRest());
+    FUZZ_CHECK(support.Quiet() == rested);
     StringBuffer text(u"x");
     FUZZ_CHECK(support.writeWebSocket(1, text) == (closedEvents == 0));
     return 0;

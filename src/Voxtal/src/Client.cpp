@@ -216,6 +216,7 @@ Client::Client(int socket_, boost::shared_ptr<Server> server_, boost::shared_ptr
     } else {
         webSockets.reset(new WebSocketSupport(server_->LocalAddress ? server_->LocalAddress->Port : 0, socket_));
         webSockets->SetMaxMessageSize(server_->MaxWebSocketMessageSize());
+        webSockets->SetBudget(server_->m_bodyBudget);
     }
 }
 

@@ -23,8 +23,9 @@ bool IsSendableCloseCode(int code)
 
 } // namespace
 
-WebSocketFrameReader::WebSocketFrameReader(int maxMessage)
+WebSocketFrameReader::WebSocketFrameReader(int maxMessage, const boost::shared_ptr<BodyBudget>& budget)
     : m_maxMessage(maxMessage > 0 ? static_cast<size_t>(maxMessage) : 0)
+    , m_budget(budget)
 {
 }
 
@@ -94,6 +95,7 @@ int WebSocketFrameReader::Fail(int code)
     m_failure = code;
     m_message.clear();
     m_message.shrink_to_fit();
+    m_lease.reset();
     m_checked = 0;
     m_control.clear();
     return code;
@@ -113,6 +115,9 @@ int WebSocketFrameReader::BeginPayload()
         // of its bytes are kept.
         if (m_payloadLength > m_maxMessage || m_message.size() + m_payloadLength > m_maxMessage)
             return Fail(MessageTooBig);
+        const long long gathered = static_cast<long long>(m_message.size() + m_payloadLength);
+        if (m_budget && !(m_lease ? m_lease->Resize(gathered) : (m_lease = m_budget->Take(gathered)) != nullptr))
+            return Fail(gathered > m_budget->Limit() ? MessageTooBig : TryAgainLater);
         m_message.reserve(m_message.size() + static_cast<size_t>(m_payloadLength));
     }
     m_payloadRead = 0;
@@ -149,6 +154,8 @@ int WebSocketFrameReader::EndFrame(std::vector<Item>& items)
         return Fail(InvalidPayload);
     items.push_back(Item { m_messageOpcode, std::string() });
     items.back().payload.swap(m_message);
+    // Handed on at once: held no longer here.
+    m_lease.reset();
     m_messageOpcode = Continuation;
     m_checked = 0;
     return 0;

@@ -247,7 +247,7 @@ bool WebSocketSupport::Upgrade(Message& request, boost::shared_ptr<WSData>& open
         m_open = ++lastChannel;
         const StringBuffer path = request.Url ? *request.Url->Resource : StringBuffer(u"/");
         channels[m_open] = path;
-        m_reader.reset(new WebSocketFrameReader(m_maxMessage));
+        m_reader.reset(new WebSocketFrameReader(m_maxMessage, m_budget));
         opened.reset(new WSData);
         opened->Channel = m_open;
         opened->Event = WSData::Opened;
@@ -464,6 +464,12 @@ void WebSocketSupport::SetMaxMessageSize(int bytes)
 {
     Lock lock(m_mutex);
     m_maxMessage = bytes > 0 ? bytes : 0;
+}
+
+void WebSocketSupport::SetBudget(const boost::shared_ptr<BodyBudget>& budget)
+{
+    Lock lock(m_mutex);
+    m_budget = budget;
 }
 
 } // namespace Voxtal

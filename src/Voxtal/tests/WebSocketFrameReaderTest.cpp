@@ -210,6 +210,31 @@ boost::shared_ptr<Message> Handshake()
     return request;
 }
 
+TEST(WebSocketFrameReader, AMessageBeingGatheredLeasesTheBudget)
+{
+    boost::shared_ptr<BodyBudget> budget(new BodyBudget(1000));
+    const auto read = [](Reader& reader, const std::string& bytes, std::vector<Reader::Item>& items) {
+        return reader.Read(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), items);
+    };
+    Reader first(1 << 20, budget), second(1 << 20, budget), third(1 << 20, budget);
+    std::vector<Reader::Item> items;
+    EXPECT_EQ(0, read(first, Frame(Reader::Text, std::string(600, 'a'), false), items));
+    EXPECT_EQ(600, budget->Held());
+    // Beside it another does not fit for now; one that never could is too big.
+    EXPECT_EQ(Reader::TryAgainLater, read(second, Frame(Reader::Text, std::string(500, 'b')), items));
+    EXPECT_EQ(Reader::MessageTooBig, read(third, Frame(Reader::Binary, std::string(1200, 'c')), items));
+    EXPECT_EQ(600, budget->Held());
+    // Whole, the message is handed on and holds nothing more.
+    EXPECT_EQ(0, read(first, Frame(Reader::Continuation, std::string(100, 'a')), items));
+    ASSERT_EQ(1u, items.size());
+    EXPECT_EQ(700u, items[0].payload.size());
+    EXPECT_EQ(0, budget->Held());
+    // Control frames take none.
+    Reader fourth(1 << 20, budget);
+    EXPECT_EQ(0, read(fourth, Frame(Reader::Ping, "ping"), items));
+    EXPECT_EQ(0, budget->Held());
+}
+
 TEST(WebSocketFrameReader, AtRestOnlyBetweenWholeMessages)
 {
     // A connection is handed to another thread only at rest: every prefix

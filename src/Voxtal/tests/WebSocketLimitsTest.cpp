@@ -270,6 +270,43 @@ TEST_F(WebSocketLimits, WebSocketsHaveACapOfTheirOwn)
     EXPECT_EQ(3, Count("5 /b ") + Count("5 /d ") + Count("5 /e "));
 }
 
+// A masked client frame of a payload below 64 KiB, FIN as given.
+std::string MaskedFrame(int opcode, const std::string& payload, bool fin)
+{
+    std::string frame(1, static_cast<char>((fin ? 0x80 : 0) | opcode));
+    frame += static_cast<char>(0x80 | 126);
+    frame += static_cast<char>(payload.size() >> 8);
+    frame += static_cast<char>(payload.size() & 0xff);
+    const char key[4] = { 0x11, 0x22, 0x33, 0x44 };
+    frame.append(key, 4);
+    for (size_t i = 0; i < payload.size(); ++i)
+        frame += static_cast<char>(payload[i] ^ key[i % 4]);
+    return frame;
+}
+
+TEST_F(WebSocketLimits, MessagesBeingGatheredShareTheServersBodyBudget)
+{
+    Start();
+    server->SetMaxBodyMemory(100000);
+    RawPeer a(port), b(port);
+    ASSERT_TRUE(a.Send(Handshake("/a", own)));
+    ASSERT_EQ(101, a.Status());
+    ASSERT_TRUE(b.Send(Handshake("/b", own)));
+    ASSERT_EQ(101, b.Status());
+    // An unfinished message holds its bytes of the budget.
+    ASSERT_TRUE(a.Send(MaskedFrame(1, std::string(60000, 'a'), false)));
+    ASSERT_TRUE(voxtaltest::WaitFor([this] { return server->BodyMemoryHeld() == 60000; }));
+    // Another does not fit beside it: its channel is closed with 1013.
+    ASSERT_TRUE(b.Send(MaskedFrame(1, std::string(60000, 'b'), false)));
+    const std::pair<int, std::string> closed = b.Frame(10000);
+    EXPECT_EQ(8, closed.first);
+    EXPECT_EQ(std::string("\x03\xf5", 2), closed.second.substr(0, 2));
+    // The first one ends, is handed on and gives its bytes back.
+    ASSERT_TRUE(a.Send(MaskedFrame(0, "!", true)));
+    EXPECT_TRUE(voxtaltest::WaitFor([this] { return Count("7 /a ") == 1; }));
+    EXPECT_TRUE(voxtaltest::WaitFor([this] { return server->BodyMemoryHeld() == 0; }));
+}
+
 TEST_F(WebSocketLimits, AFreshRequestIsAnsweredAtOnceWhileWebSocketsAreOpen)
 {
     Start();

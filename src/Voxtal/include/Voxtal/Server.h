@@ -128,7 +128,9 @@ public:
     // bytes and the copies of its parts. A body holds its share from its
     // header section until the last holder of its content lets go. A
     // request whose body does not fit beside those held is answered 503
-    // before its body is read; one that could never fit, 413.
+    // before its body is read; one that could never fit, 413. Web-socket
+    // messages being gathered hold their bytes of it too; one that does not
+    // fit closes its channel with 1013 (1009 when it never could).
     void SetMaxBodyMemory(long long bytes);
     long long MaxBodyMemory() const;
     // What the bodies hold of it now.

@@ -7,7 +7,11 @@
 // control frames that are fragmented or above 125 bytes, a 64-bit length
 // with its top bit set and stray continuations fail with 1002; text that is
 // not UTF-8 fails with 1007 as soon as the bytes that make it so arrive. After a failure or a close frame every further
-// byte is ignored.
+// byte is ignored. With a budget, a message being gathered leases its bytes
+// from it (a server's bodies and messages share one); one that gets no
+// lease fails with 1013.
+
+#include "Voxtal/BodyBudget.h"
 
 #include <cstddef>
 #include <string>
@@ -24,6 +28,7 @@ public:
         ProtocolError = 1002,
         InvalidPayload = 1007,
         MessageTooBig = 1009,
+        TryAgainLater = 1013,
     };
 
     // A whole message (Text, Binary) or one control frame (Close, Ping,
@@ -36,7 +41,8 @@ public:
 
     static constexpr int DefaultMaxMessage = 1024 * 1024;
 
-    explicit WebSocketFrameReader(int maxMessage = DefaultMaxMessage);
+    explicit WebSocketFrameReader(int maxMessage = DefaultMaxMessage,
+        const boost::shared_ptr<BodyBudget>& budget = boost::shared_ptr<BodyBudget>());
 
     // Reads length bytes; what they complete is appended to items. The close
     // code the connection must fail with, or 0 while all is well.
@@ -74,6 +80,9 @@ private:
     bool CheckText();
 
     size_t m_maxMessage;
+    boost::shared_ptr<BodyBudget> m_budget;
+    // What the message being gathered holds of the budget.
+    boost::shared_ptr<BodyBudget::Lease> m_lease;
     Step m_step = Step::Head;
     unsigned char m_head[2] = {};
     unsigned char m_lengthBytes[8] = {};

@@ -91,6 +91,8 @@ public:
 
     // The most bytes one received message may have (1 MiB unless set).
     void SetMaxMessageSize(int bytes);
+    // The budget the messages of channels opened later gather in.
+    void SetBudget(const boost::shared_ptr<BodyBudget>& budget);
 
 private:
     void QueueFrame(int opcode, const unsigned char* payload, size_t length);
@@ -106,6 +108,7 @@ private:
     int m_open = 0;
     bool m_closeSent = false;
     int m_maxMessage = WebSocketFrameReader::DefaultMaxMessage;
+    boost::shared_ptr<BodyBudget> m_budget;
     boost::shared_ptr<WebSocketFrameReader> m_reader;
     // Frames read but not yet acted on, and the failure that follows them.
     std::deque<WebSocketFrameReader::Item> m_items;
