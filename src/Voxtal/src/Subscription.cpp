@@ -13,6 +13,7 @@
 #include <ctime>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/util/XMLChar.hpp>
 
@@ -31,11 +32,6 @@ bool SubscriptionSame(const StringBuffer& a, const char16_t* b)
 // The attribute of a queue's document element that counts the notifications
 // dropped from it.
 const char16_t DroppedAttribute[] = u"dropped";
-
-std::u16string SubscriptionText(const StringBuffer& text)
-{
-    return std::u16string(text.getBuffer(), static_cast<size_t>(std::max(0, text.length())));
-}
 
 void BadRequest(boost::shared_ptr<Message>& message, const char16_t* reason)
 {
@@ -121,6 +117,39 @@ Subscription& Subscription::operator=(const Subscription& other)
     Polled = other.Polled;
     Created = other.Created;
     MaxQueued = other.MaxQueued;
+    return *this;
+}
+
+Subscription::Subscription(Subscription&& other) noexcept
+    : m_subscriber(std::move(other.m_subscriber))
+    , m_tag(std::move(other.m_tag))
+    , Subscriber(&m_subscriber)
+    , Tag(&m_tag)
+    , Data(std::move(other.Data))
+    , CallbackUrl(std::move(other.CallbackUrl))
+    , Queue(std::move(other.Queue))
+    , Connection(std::move(other.Connection))
+    , Polled(other.Polled)
+    , Created(other.Created)
+    , MaxQueued(other.MaxQueued)
+{
+}
+
+Subscription& Subscription::operator=(Subscription&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    m_subscriber = std::move(other.m_subscriber);
+    m_tag = std::move(other.m_tag);
+    Data = std::move(other.Data);
+    CallbackUrl = std::move(other.CallbackUrl);
+    Queue = std::move(other.Queue);
+    Connection = std::move(other.Connection);
+    Polled = other.Polled;
+    Created = other.Created;
+    MaxQueued = other.MaxQueued;
+    m_countedQueue = nullptr;
+    m_countedLast = nullptr;
     return *this;
 }
 
@@ -295,15 +324,22 @@ void Subscription::RespondWithXml(boost::shared_ptr<Message>& message)
     Queue.reset();
 }
 
-size_t Subscription::Collection::KeyHash::operator()(const Key& key) const
+size_t Subscription::Collection::HashOf(const char16_t* subscriber, const char16_t* tag)
 {
-    const size_t a = std::hash<std::u16string>()(key.first);
-    return a ^ (std::hash<std::u16string>()(key.second) + 0x9e3779b97f4a7c15ULL + (a << 6) + (a >> 2));
+    const std::hash<std::u16string_view> hash;
+    const size_t a = hash(subscriber ? subscriber : u"");
+    return a ^ (hash(tag ? tag : u"") + 0x9e3779b97f4a7c15ULL + (a << 6) + (a >> 2));
 }
 
-Subscription::Collection::Key Subscription::Collection::KeyOf(const Subscription& subscription)
+size_t Subscription::Collection::Find(const char16_t* subscriber, const char16_t* tag) const
 {
-    return Key(SubscriptionText(subscription.m_subscriber), SubscriptionText(subscription.m_tag));
+    const auto range = m_index.equal_range(HashOf(subscriber, tag));
+    for (auto it = range.first; it != range.second; ++it) {
+        const Subscription& entry = m_items[it->second];
+        if (SubscriptionSame(entry.m_subscriber, subscriber) && SubscriptionSame(entry.m_tag, tag))
+            return it->second;
+    }
+    return static_cast<size_t>(-1);
 }
 
 Subscription::Collection::Collection()
@@ -352,7 +388,13 @@ void Subscription::Collection::SetMaxQueued(int count)
 
 void Subscription::Collection::Drop(size_t index)
 {
-    m_index.erase(KeyOf(m_items[index]));
+    const Subscription& entry = m_items[index];
+    const auto range = m_index.equal_range(HashOf(entry.m_subscriber, entry.m_tag));
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second == index) {
+            m_index.erase(it);
+            break;
+        }
     m_dead[index] = true;
     // The queue goes now, not when the gap is closed.
     m_items[index] = Subscription();
@@ -365,13 +407,13 @@ void Subscription::Collection::Compact() const
     if (m_gaps == 0)
         return;
     size_t kept = 0;
+    m_index.clear();
     for (size_t i = 0; i < m_items.size(); ++i) {
         if (m_dead[i])
             continue;
-        if (kept != i) {
-            m_items[kept] = m_items[i];
-            m_index[KeyOf(m_items[kept])] = kept;
-        }
+        if (kept != i)
+            m_items[kept] = std::move(m_items[i]);
+        m_index.emplace(HashOf(m_items[kept].m_subscriber, m_items[kept].m_tag), kept);
         ++kept;
     }
     m_items.resize(kept);
@@ -384,10 +426,9 @@ bool Subscription::Collection::Add(const Subscription& subscription)
     // Copied first: the argument may be one of the entries removed.
     Subscription copy(subscription);
     copy.MaxQueued = m_maxQueued;
-    Key key = KeyOf(copy);
-    const auto found = m_index.find(key);
-    if (found != m_index.end()) {
-        Drop(found->second);
+    const size_t found = Find(copy.m_subscriber, copy.m_tag);
+    if (found != static_cast<size_t>(-1)) {
+        Drop(found);
     } else if (m_count >= m_maxCount) {
         // Lapsed ones are looked for at most once a second: a refusal costs
         // no walk over the whole collection.
@@ -401,9 +442,10 @@ bool Subscription::Collection::Add(const Subscription& subscription)
         if (m_count >= m_maxCount)
             return false;
     }
-    m_items.push_back(copy);
+    const size_t hash = HashOf(copy.m_subscriber, copy.m_tag);
+    m_items.push_back(std::move(copy));
     m_dead.push_back(false);
-    m_index.emplace(std::move(key), m_items.size() - 1);
+    m_index.emplace(hash, m_items.size() - 1);
     ++m_count;
     if (m_gaps > static_cast<size_t>(m_count))
         Compact();
@@ -412,9 +454,9 @@ bool Subscription::Collection::Add(const Subscription& subscription)
 
 void Subscription::Collection::Remove(const char16_t* subscriber, const char16_t* tag)
 {
-    const auto found = m_index.find(Key(subscriber ? subscriber : u"", tag ? tag : u""));
-    if (found != m_index.end())
-        Drop(found->second);
+    const size_t found = Find(subscriber, tag);
+    if (found != static_cast<size_t>(-1))
+        Drop(found);
 }
 
 void Subscription::Collection::Remove(const char16_t* subscriber)
@@ -452,10 +494,10 @@ void Subscription::Collection::Notify(xercesc::DOMElement* element)
 void Subscription::Collection::RespondWithXml(
     const char16_t* subscriber, const char16_t* tag, boost::shared_ptr<Message>& message)
 {
-    const auto found = m_index.find(Key(subscriber ? subscriber : u"", tag ? tag : u""));
-    if (found == m_index.end())
+    const size_t found = Find(subscriber, tag);
+    if (found == static_cast<size_t>(-1))
         return BadRequest(message, u"No notification subscription with a matching tag found.");
-    m_items[found->second].RespondWithXml(message);
+    m_items[found].RespondWithXml(message);
 }
 
 const Subscription* Subscription::Collection::operator[](int index) const

@@ -4,6 +4,7 @@
 // outgoing connection.
 
 #include "FreshProcess.h"
+#include "GermanProcessLocale.h"
 #include "HttpTestSupport.h"
 #include "PeakResident.h"
 #include "PythonHttpServer.h"
@@ -241,6 +242,17 @@ TEST_F(Subscriptions, AFullQueueDropsItsOldestAndThePollSaysHowMany)
     EXPECT_EQ("voxtal:note(b)", Answer(next));
     EXPECT_FALSE(XmlSchema::HasAttribute(XmlSchema::DocumentElement(next->Response->Content->Document),
         u"dropped", nullptr));
+
+    // The count is a plain number under a decimal-comma locale too.
+    GermanProcessLocale german(GermanProcessLocale::CppGlobal);
+    ASSERT_TRUE(german.available()) << "de_DE.UTF-8 is not installed";
+    for (int i = 0; i < 1237; ++i)
+        collection.Notify(three[i % 3]);
+    MessagePtr many = Poll();
+    collection.RespondWithXml(u"A", u"voxtal:note", many);
+    EXPECT_EQ("voxtal:note(b,c,a)", Answer(many));
+    EXPECT_EQ("1234", Utf8(XmlSchema::GetAttribute(
+                          XmlSchema::DocumentElement(many->Response->Content->Document), u"dropped", nullptr, u"")));
 
     // A pushed subscription's queue, waiting for its flush, keeps the bound too.
     ClientPtr none(new Client(true, nullptr, nullptr));

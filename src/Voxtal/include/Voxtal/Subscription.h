@@ -16,7 +16,6 @@
 #include <boost/weak_ptr.hpp>
 #include <cstdint>
 #include <functional>
-#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -45,6 +44,9 @@ public:
     // Copies share the queue, until a full one moves to a new document.
     Subscription(const Subscription& other);
     Subscription& operator=(const Subscription& other);
+    // Takes the queue over; other is left empty.
+    Subscription(Subscription&& other) noexcept;
+    Subscription& operator=(Subscription&& other) noexcept;
     ~Subscription();
 
     // Answers a poll with the queued notifications (polled; the queue is
@@ -102,11 +104,9 @@ public:
         const Subscription* operator[](int index) const;
 
     private:
-        using Key = std::pair<std::u16string, std::u16string>;
-        struct KeyHash {
-            size_t operator()(const Key& key) const;
-        };
-        static Key KeyOf(const Subscription& subscription);
+        static size_t HashOf(const char16_t* subscriber, const char16_t* tag);
+        // The index of the live entry of subscriber and tag; npos for none.
+        size_t Find(const char16_t* subscriber, const char16_t* tag) const;
         // Marks the entry at index removed.
         void Drop(size_t index);
         // Closes the gaps of removed entries, keeping the order.
@@ -117,7 +117,9 @@ public:
         // live ones, or an index is asked for.
         mutable std::vector<Subscription> m_items;
         mutable std::vector<bool> m_dead;
-        mutable std::unordered_map<Key, size_t, KeyHash> m_index;
+        // The live entries by the hash of their subscriber and tag: the
+        // texts are compared in the entries, so the index holds no copies.
+        mutable std::unordered_multimap<size_t, size_t> m_index;
         mutable size_t m_gaps = 0;
         int m_count = 0;
         int m_maxCount = DefaultMaxCount;
