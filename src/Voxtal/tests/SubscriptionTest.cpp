@@ -5,6 +5,7 @@
 
 #include "FreshProcess.h"
 #include "GermanProcessLocale.h"
+#include "HeapInUse.h"
 #include "HttpTestSupport.h"
 #include "PeakResident.h"
 #include "PythonHttpServer.h"
@@ -17,6 +18,7 @@
 #include "Voxtal/Subscription.h"
 #include "Voxtal/XmlSchema.h"
 
+#include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <string>
@@ -181,13 +183,15 @@ TEST_F(Subscriptions, ASubscriberThatNeverPollsHoldsABoundedQueue)
         xercesc::DOMElement* element = XmlSchema::DocumentElement(vote);
         Subscription::Collection collection;
         collection.Add(Subscription(u"A", u"voxtal:note", nullptr));
-        const long before = StatusKilobytes("VmRSS");
+        // What the heap holds, not the peak: a full queue moves to new
+        // documents and frees the old, which a sanitizer keeps in
+        // quarantine for a while.
+        const size_t before = mosaiq::test::heapInUse();
         for (int i = 0; i < 100000; ++i)
             collection.Notify(element);
-        const long peak = StatusKilobytes("VmHWM");
-        // Without a bound the queue took about 80 MB.
-        EXPECT_LT(peak - before, 16 * 1024 * mosaiq::test::kSanitizedMemoryFactor)
-            << "grew from " << before << " kB to a peak of " << peak << " kB";
+        const size_t held = mosaiq::test::heapInUse() - std::min(before, mosaiq::test::heapInUse());
+        // Without a bound the queue held about 80 MB.
+        EXPECT_LT(held, size_t(4) << 20) << "the queue holds " << held << " bytes";
         ASSERT_EQ(1, collection.Count);
         EXPECT_EQ(Subscription::DefaultMaxQueued,
             static_cast<int>(XmlSchema::DocumentElement(collection[0]->Queue)->getChildElementCount()));
