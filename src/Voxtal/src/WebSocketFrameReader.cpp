@@ -154,8 +154,10 @@ int WebSocketFrameReader::EndFrame(std::vector<Item>& items)
         return Fail(InvalidPayload);
     items.push_back(Item { m_messageOpcode, std::string() });
     items.back().payload.swap(m_message);
-    // Handed on at once: held no longer here.
-    m_lease.reset();
+    // Handed on at once: held no longer here. The lease stays for the next
+    // message, so a message costs no allocation.
+    if (m_lease)
+        m_lease->Resize(0);
     m_messageOpcode = Continuation;
     m_checked = 0;
     return 0;
