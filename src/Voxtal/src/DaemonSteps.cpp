@@ -197,8 +197,8 @@ bool Daemon::ProcessIn(boost::shared_ptr<Client>& client, Lock& clientLock, bool
     client->closeRequested = client->closeRequested || reader.CloseRequested();
     if (serverSide && result != HttpReader::Wait && !client->timedOut && client->parseData.Unsent() == 0
         && client->parseData.sendState == Client::ParseData::States::Waiting) {
-        // The peer learns why before the connection goes.
-        // A full budget frees up as other bodies are answered.
+        // The peer learns why before the connection goes; a full budget
+        // frees up as other bodies are answered, so it may try again.
         const std::string answer = "HTTP/1.1 " + std::to_string(static_cast<int>(result)) + " " + ReasonOf(result)
             + (result == HttpReader::Unavailable ? "\r\nRetry-After: 1" : "")
             + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
