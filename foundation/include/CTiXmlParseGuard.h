@@ -27,7 +27,11 @@ public:
 
     enum class Encoding {
         Utf8, // whatever the document says
-        FromDeclaration, // a declaration naming another encoding reads byte by byte
+        // A declaration naming another encoding decodes the bytes from it
+        // into UTF-8 before the parse (UTF-8 bytes under another name are
+        // read as UTF-8); an encoding that cannot be decoded refuses the
+        // document. Either way the values come out as UTF-8, never cut.
+        FromDeclaration,
     };
 
     // Takes the lock, then sets the switch; both last until destruction.

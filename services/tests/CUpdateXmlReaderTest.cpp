@@ -110,6 +110,45 @@ TEST(CUpdateXmlReader, ChoosesTheOfferOfTheFirstContainingRange)
     }
 }
 
+// Descriptions are read in the encoding they declare, whole: Latin-1 bytes
+// decoded, UTF-8 bytes under the Latin-1 name read as UTF-8; one that
+// cannot be decoded is refused with its reason, never cut.
+TEST(CUpdateXmlReader, DescriptionsReadInTheirDeclaredEncoding)
+{
+    const QByteArray declaration = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
+    const QByteArray remote = "<Updates Location=\"Server\"><Product UpdateVersion=\"2.0.0.0\" "
+                              "UpdateInstallFile=\"@ber.run\" UpdateInstallURL=\"http://h/caf#/\" "
+                              "UpdateArgument=\"--n@\"/></Updates>";
+    const QByteArray localText = "<Update><Product CurrentVersion=\"1.0.0.0\" RemoteVersionFile=\"r#mote.xml\" "
+                                 "RemoteVersionFileURL=\"http://h/caf#\"/></Update>";
+    const auto in = [](QByteArray text, const char* u, const char* e) {
+        return text.replace('@', u).replace('#', e);
+    };
+    for (const bool utf8 : { false, true }) {
+        SCOPED_TRACE(utf8 ? "UTF-8 under the Latin-1 name" : "Latin-1");
+        const char* u = utf8 ? "\xC3\xBC" : "\xFC";
+        const char* e = utf8 ? "\xC3\xA9" : "\xE9";
+        TextReader reader;
+        const QByteArray localBytes = declaration + in(localText, u, e);
+        ASSERT_TRUE(reader.ParseLocalXml(CAtlStringA(localBytes.constData(), localBytes.size())))
+            << reader.ErrorString().toStdString();
+        EXPECT_EQ(QString(reader.m_remoteXmlFileName), QString::fromUtf8("r\xC3\xA9mote.xml"));
+        EXPECT_EQ(QString(reader.m_remoteXmlUrl), QString::fromUtf8("http://h/caf\xC3\xA9/"));
+        const QByteArray remoteBytes = declaration + in(remote, u, e);
+        ASSERT_TRUE(reader.ParseRemoteXml(CAtlStringA(remoteBytes.constData(), remoteBytes.size())))
+            << reader.ErrorString().toStdString();
+        EXPECT_EQ(QString(reader.m_compatibility.GetNewFileName()), QString::fromUtf8("\xC3\xBC" "ber.run"));
+        EXPECT_EQ(QString(reader.m_compatibility.GetNewUrl()), QString::fromUtf8("http://h/caf\xC3\xA9/"));
+        EXPECT_EQ(QString(reader.m_compatibility.GetArguments()), QString::fromUtf8("--n\xC3\xBC"));
+    }
+
+    TextReader reader;
+    const QByteArray unknown = "<?xml version=\"1.0\" encoding=\"x-none-such\"?>" + in(remote, "\xFC", "\xE9");
+    EXPECT_FALSE(reader.ParseRemoteXml(CAtlStringA(unknown.constData(), unknown.size())));
+    EXPECT_TRUE(reader.ErrorString().contains(QStringLiteral("x-none-such"))) << reader.ErrorString().toStdString();
+    EXPECT_FALSE(reader.m_remoteRead);
+}
+
 // /tmp is open to every local user: only a regular file of root or of the
 // current user marks the machine.
 TEST(CUpdateXmlReader, TestMarkerCountsOnlyAsARegularFileOfRootOrTheUser)
