@@ -1,5 +1,7 @@
 #include "CSelfUpdate.h"
 
+#include "FileAge.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 CSelfUpdate::CSelfUpdate(const CAtlString& descriptionFileName)
     : m_localXmlPath(descriptionFileName)
@@ -68,6 +71,11 @@ CAtlString CSelfUpdate::GetRemoteXmlPath()
 
 namespace {
 
+// An update runs from its folder, so the folder stays when it starts; a
+// later check removes this user's folders of updates started long ago.
+constexpr long long kUpdateFolderAge = 24 * 3600;
+const char kUpdateFolderPrefix[] = "mosaiq-update-";
+
 // At most limit bytes; more counts as a failure.
 QByteArray readBounded(const QString& path, qint64 limit, bool* ok)
 {
@@ -85,11 +93,27 @@ QByteArray readBounded(const QString& path, qint64 limit, bool* ok)
 QString makePrivateFolder()
 {
     const QByteArray pattern
-        = QFile::encodeName(QDir(QDir::tempPath()).absolutePath()) + "/mosaiq-update-XXXXXX";
+        = QFile::encodeName(QDir(QDir::tempPath()).absolutePath()) + '/' + kUpdateFolderPrefix + "XXXXXX";
     std::string buffer(pattern.constData());
     if (!mkdtemp(buffer.data()))
         return QString();
     return QFile::decodeName(buffer.c_str());
+}
+
+void removeOldUpdateFolders()
+{
+    const QString temp = QDir(QDir::tempPath()).absolutePath();
+    const QStringList names = QDir(temp).entryList(
+        QStringList { QString::fromLatin1(kUpdateFolderPrefix) + QStringLiteral("??????") },
+        QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        const QString path = temp + QLatin1Char('/') + name;
+        struct stat info {};
+        if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISDIR(info.st_mode)
+            || info.st_uid != ::geteuid() || FileAgeSeconds(info.st_mtime) < kUpdateFolderAge)
+            continue;
+        QDir(path).removeRecursively();
+    }
 }
 
 bool sameSize(const CAtlString& announced, qint64 size)
@@ -141,6 +165,7 @@ bool CSelfUpdate::DownloadUpdate()
     m_downloaded = false;
     m_manifest = CUpdateManifest();
     RemovePrivateFolder();
+    removeOldUpdateFolders();
     if (!m_downloader)
         return fail(QStringLiteral("No downloader is set."));
     const ProductElement& offer = m_compatibility.GetProductForCurrentVersion();

@@ -10,6 +10,8 @@
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <ctime>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -499,6 +501,36 @@ TEST_F(SelfUpdateTest, FileNamesStayPlainNamesInThePrivateFolder)
         EXPECT_EQ(path.fileName(), QString::fromUtf8(c.local));
         EXPECT_TRUE(path.path().startsWith(QDir(QDir::tempPath()).absolutePath() + "/mosaiq-update-"));
     }
+}
+
+// A started update keeps its folder; the folders of updates started long
+// ago go with the next check, nothing else does.
+TEST_F(SelfUpdateTest, FoldersOfOldUpdatesGoWithTheNextCheck)
+{
+    const QString temp = QDir(QDir::tempPath()).absolutePath();
+    const QString old = temp + "/mosaiq-update-OLD123";
+    const QString recent = temp + "/mosaiq-update-NEW123";
+    const QString other = temp + "/mosaiq-updates-kept";
+    const QString link = temp + "/mosaiq-update-LNK123";
+    for (const QString& folder : { old, recent, other })
+        ASSERT_TRUE(QDir().mkpath(folder + "/inner"));
+    ASSERT_EQ(::symlink(QFile::encodeName(old).constData(), QFile::encodeName(link).constData()), 0);
+    const struct timespec times[2] = { { std::time(nullptr) - 2 * 24 * 3600, 0 }, { std::time(nullptr) - 2 * 24 * 3600, 0 } };
+    for (const QString& folder : { old, other })
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(folder).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(link).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+
+    release(payload, manifestFor(payload, "9.0.0.0", "setup.run"));
+    CSelfUpdate update(CAtlString(L"Mosaiq.xml"));
+    ASSERT_TRUE(download(update)) << update.ErrorString().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(old));
+    EXPECT_TRUE(QFileInfo::exists(recent + "/inner"));
+    EXPECT_TRUE(QFileInfo::exists(other + "/inner"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(QString(update.m_downloadedFile)));
+    for (const QString& path : { recent, other })
+        QDir(path).removeRecursively();
+    QFile::remove(link);
 }
 
 TEST(CSelfUpdate, WithoutDownloaderNothingIsFetched)
