@@ -1,5 +1,6 @@
 #include "CLanguageTools.h"
 
+#include "COrvanFilePath.h"
 #include "LanguageList.h"
 #include "LanguageTestSupport.h"
 #include "Preferences.h"

@@ -1,5 +1,8 @@
 #include "CUpdateManifest.h"
 
+#include "../../foundation/tests/GermanProcessLocale.h"
+#include "CSelfUpdate.h"
+
 #include <QCryptographicHash>
 #include <gtest/gtest.h>
 
@@ -105,6 +108,28 @@ TEST(CUpdateManifest, AnythingButTheWrittenFormIsRefused)
         EXPECT_FALSE(CUpdateManifest::Split(c.file, signedText, signature, error));
         EXPECT_TRUE(signedText.isEmpty());
         EXPECT_TRUE(signature.isEmpty());
+    }
+}
+
+// Sizes, versions and deadlines read and compute alike under a decimal-comma
+// locale, however the process took it up.
+TEST(CUpdateManifest, ADecimalCommaLocaleChangesNothing)
+{
+    const QByteArray text = sample().SignedText();
+    for (auto way : { GermanProcessLocale::CppGlobal, GermanProcessLocale::LcAllVariable,
+             GermanProcessLocale::CLocaleOnly }) {
+        SCOPED_TRACE(GermanProcessLocale::NameOf(way));
+        GermanProcessLocale german(way);
+        if (!german.available())
+            GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+        CUpdateManifest read;
+        QString error;
+        ASSERT_TRUE(read.ParseFields(text, error)) << error.toStdString();
+        EXPECT_EQ(read.size, 48213);
+        EXPECT_EQ(read.SignedText(), text);
+        CSelfUpdate update(CAtlString(L"Mosaiq.xml"));
+        EXPECT_EQ(update.UpdateDeadlineMs(16384 * 10), 70000);
+        EXPECT_TRUE(CVersionString(CAtlString(L"1.4.0.0")) < CVersionString(CAtlString(read.version)));
     }
 }
 
