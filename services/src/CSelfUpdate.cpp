@@ -150,8 +150,7 @@ bool CSelfUpdate::matchesOffer(const CUpdateManifest& manifest, const ProductEle
                         .arg(manifest.fileName, QString(offer.m_fileName)));
     if (!offer.m_size.IsEmpty() && !sameSize(offer.m_size, manifest.size))
         return fail(QStringLiteral("The offer announces %1 bytes, the signed update has %2.")
-                        .arg(QString(offer.m_size).left(40))
-                        .arg(manifest.size));
+                        .arg(QString(offer.m_size).left(40), QString::number(manifest.size)));
     if (manifest.argument != QString(offer.m_arguments))
         return fail(QStringLiteral("The offer's argument is not the one the update was signed with."));
     return true;
