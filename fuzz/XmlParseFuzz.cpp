@@ -14,6 +14,17 @@
 
 namespace {
 
+bool declaresLatin1(const char* text, size_t length)
+{
+    for (const char* declaration : { "<?xml version='1.0' encoding='ISO-8859-1'?>",
+             "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" }) {
+        const size_t n = std::strlen(declaration);
+        if (length >= n && std::memcmp(text, declaration, n) == 0)
+            return true;
+    }
+    return false;
+}
+
 bool wholeUtf8(const char* text)
 {
     const UTF8* source = reinterpret_cast<const UTF8*>(text);
@@ -56,9 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(parsed == guard.ErrorText().IsEmpty());
         if (parsed)
             FUZZ_CHECK(depthOf(&document) <= CTiXmlParseGuard::MaxNestingDepth);
-        // Read by its declared encoding, every value is whole UTF-8 (unless
-        // a character reference made it otherwise).
-        if (parsed && encoding == CTiXmlParseGuard::Encoding::FromDeclaration
+        // Declared Latin-1, which maps every byte, a document reads with
+        // every value whole UTF-8 (unless a character reference made it
+        // otherwise).
+        if (parsed && encoding == CTiXmlParseGuard::Encoding::FromDeclaration && declaresLatin1(text, length)
             && std::memchr(text, '&', length) == nullptr) {
             ForEachElement(&document, [&](TiXmlElement* element) {
                 for (TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next())

@@ -27,11 +27,11 @@ public:
 
     enum class Encoding {
         Utf8, // whatever the document says
-        // Bytes that are not UTF-8 are decoded from the declared encoding
-        // (UTF-8 without one) into UTF-8 before the parse, what it cannot
-        // map as U+FFFD; UTF-8 bytes under another name are read as UTF-8;
-        // an encoding that cannot be decoded refuses the document. Either
-        // way the values come out as UTF-8, never cut.
+        // A declaration naming another encoding decodes the bytes from it
+        // into UTF-8 before the parse (what it cannot map as U+FFFD), so its
+        // values come out whole; UTF-8 bytes under another name are read as
+        // UTF-8; an encoding that cannot be decoded refuses the document.
+        // A document that says UTF-8 (or nothing) is read as it is.
         FromDeclaration,
     };
 

@@ -457,16 +457,14 @@ bool CTiXmlParseGuard::Parse(TiXmlDocument& document, const char* data, size_t s
     text.append(data ? data : "", data ? size : 0);
     text.append(kPadding, '\0');
 
-    // A document that is not UTF-8 is decoded from its declared encoding
-    // into UTF-8 first, so that every value comes out whole (bytes that
-    // encoding cannot map, a stray byte in UTF-8 too, become U+FFFD). UTF-8
-    // bytes under another name are read as UTF-8, as they always were.
+    // A document in another encoding is decoded into UTF-8 first, so that
+    // every value comes out whole (bytes the encoding cannot map become
+    // U+FFFD); UTF-8 bytes under another name are read as UTF-8, as they
+    // always were.
     if (encoding == Encoding::FromDeclaration) {
+        const std::string name = declaredEncoding(text.c_str());
         const size_t length = data ? size : 0;
-        if (!isUtf8(text.data(), length)) {
-            std::string name = declaredEncoding(text.c_str());
-            if (namesUtf8(name))
-                name = "utf-8";
+        if (!namesUtf8(name) && !isUtf8(text.data(), length)) {
             std::string decoded;
             if (!decodeToUtf8(name, text.data(), length, decoded)) {
                 document.ClearError();

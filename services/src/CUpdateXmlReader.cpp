@@ -1,8 +1,10 @@
 #include "CUpdateXmlReader.h"
 
 #include "CTiXmlParseGuard.h"
+#include "UnicodeConversion.h"
 
 #include <QFile>
+#include <cstring>
 #include <sys/stat.h>
 #include <tinyxml.h>
 #include <unistd.h>
@@ -35,8 +37,38 @@ const TiXmlElement* firstChild(const TiXmlNode* parent, const CAtlString& name)
     return parent ? parent->FirstChildElement(utf8(name).constData()) : nullptr;
 }
 
+bool isWholeUtf8(const char* text)
+{
+    const UTF8* source = reinterpret_cast<const UTF8*>(text);
+    const UTF8* const end = source + std::strlen(text);
+    UTF32 buffer[256];
+    while (source < end) {
+        UTF32* target = buffer;
+        const int result = ConvertUTF8toUTF32(&source, end, &target, buffer + 256);
+        if (result != conversionOK && result != targetExhausted)
+            return false;
+    }
+    return true;
+}
+
+// Every attribute below element decodes whole: a value that does not would
+// be read cut at its first bad byte.
+bool attributesWhole(const TiXmlElement* element)
+{
+    for (; element; element = element->NextSiblingElement()) {
+        for (const TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next()) {
+            if (!isWholeUtf8(a->Value()))
+                return false;
+        }
+        if (!attributesWhole(element->FirstChildElement()))
+            return false;
+    }
+    return true;
+}
+
 // Parses with white-space condensing on, as the descriptions were written
-// for, in the encoding the description declares.
+// for, in the encoding the description declares; bytes that are not what
+// it declares refuse it.
 bool parse(TiXmlDocument& document, const CAtlStringA& text, QString& error)
 {
     CTiXmlParseGuard guard(true);
@@ -46,6 +78,10 @@ bool parse(TiXmlDocument& document, const CAtlStringA& text, QString& error)
     }
     if (!document.RootElement()) {
         error = QStringLiteral("The update description has no root element.");
+        return false;
+    }
+    if (!attributesWhole(document.RootElement())) {
+        error = QStringLiteral("The update description holds text that is not in the encoding it declares.");
         return false;
     }
     return true;

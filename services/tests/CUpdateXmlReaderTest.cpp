@@ -149,6 +149,16 @@ TEST(CUpdateXmlReader, DescriptionsReadInTheirDeclaredEncoding)
     EXPECT_FALSE(reader.ParseRemoteXml(CAtlStringA(unknown.constData(), unknown.size())));
     EXPECT_TRUE(reader.ErrorString().contains(QStringLiteral("x-none-such"))) << reader.ErrorString().toStdString();
     EXPECT_FALSE(reader.m_remoteRead);
+
+    // Latin-1 bytes that claim to be UTF-8, or claim nothing: refused, not cut.
+    for (const QByteArray& head : { QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"), QByteArray() }) {
+        TextReader mislabelled;
+        const QByteArray bytes = head + in(remote, "\xFC\x80\x80", "\xE9\x80\x80");
+        EXPECT_FALSE(mislabelled.ParseRemoteXml(CAtlStringA(bytes.constData(), bytes.size())));
+        EXPECT_TRUE(mislabelled.ErrorString().contains(QStringLiteral("not in the encoding it declares")))
+            << mislabelled.ErrorString().toStdString();
+        EXPECT_FALSE(mislabelled.m_remoteRead);
+    }
 }
 
 // /tmp is open to every local user: only a regular file of root or of the
