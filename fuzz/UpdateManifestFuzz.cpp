@@ -25,8 +25,8 @@ const QString& keyPath()
         PEM_write_bio_PUBKEY(bio, runKey());
         char* pem = nullptr;
         const long length = BIO_get_mem_data(bio, &pem);
-        const std::string written
-            = mosaiq::fuzz::WriteFile("update-key.pem", reinterpret_cast<const uint8_t*>(pem), size_t(length));
+        const std::string written = mosaiq::fuzz::WriteFile(
+            "update-key.pem", reinterpret_cast<const uint8_t*>(pem), size_t(length));
         BIO_free(bio);
         return QString::fromStdString(written);
     }();

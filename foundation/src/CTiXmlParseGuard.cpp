@@ -401,8 +401,8 @@ bool decodeToUtf8(const std::string& name, const char* data, size_t size, std::s
     if (name.size() > 64 || size > size_t(INT32_MAX / 2))
         return false;
     for (const char c : name) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.'
-            || c == ':';
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_'
+            || c == '.' || c == ':';
         if (!plain)
             return false;
     }

@@ -234,15 +234,25 @@ TEST(CTiXmlParseGuardTest, EncodingFromTheDeclaration)
         std::string text;
         const char* value; // null: refused
     } cases[] = {
-        { "Latin-1", "<?xml version='1.0' encoding='ISO-8859-1'?><a v='caf\xE9 \xFC" "ber'/>", "caf\xC3\xA9 \xC3\xBC" "ber" },
-        { "Latin-1, double quotes, upper case", "<?XML VERSION=\"1.0\" ENCODING=\"LATIN1\"?><a v=\"\xE9\"/>", "\xC3\xA9" },
+        { "Latin-1",
+            "<?xml version='1.0' encoding='ISO-8859-1'?><a v='caf\xE9 \xFC"
+            "ber'/>",
+            "caf\xC3\xA9 \xC3\xBC"
+            "ber" },
+        { "Latin-1, double quotes, upper case", "<?XML VERSION=\"1.0\" ENCODING=\"LATIN1\"?><a v=\"\xE9\"/>",
+            "\xC3\xA9" },
         { "Windows-1252", "<?xml version='1.0' encoding='windows-1252'?><a v='\x80 5'/>", "\xE2\x82\xAC 5" },
-        { "Latin-1 text and entity", "<?xml version='1.0' encoding='iso-8859-1'?><a v='&#233;\xE9'>\xE0</a>", "\xC3\xA9\xC3\xA9" },
-        { "UTF-8 mislabelled", "<?xml version='1.0' encoding='ISO-8859-1'?><a v='caf\xC3\xA9'/>", "caf\xC3\xA9" },
-        { "entity under another name", "<?xml version='1.0' encoding='ISO-8859-1'?><a v='&#x1D49C;'/>", "\xF0\x9D\x92\x9C" },
+        { "Latin-1 text and entity", "<?xml version='1.0' encoding='iso-8859-1'?><a v='&#233;\xE9'>\xE0</a>",
+            "\xC3\xA9\xC3\xA9" },
+        { "UTF-8 mislabelled", "<?xml version='1.0' encoding='ISO-8859-1'?><a v='caf\xC3\xA9'/>",
+            "caf\xC3\xA9" },
+        { "entity under another name", "<?xml version='1.0' encoding='ISO-8859-1'?><a v='&#x1D49C;'/>",
+            "\xF0\x9D\x92\x9C" },
         { "unknown, ASCII only", "<?xml version='1.0' encoding='x-none-such'?><a v='plain'/>", "plain" },
-        { "unknown with other bytes", "<?xml version='1.0' encoding='x-none-such'?><a v='caf\xE9'/>", nullptr },
-        { "a name no decoder takes", "<?xml version='1.0' encoding='ISO 8859-1;rm -rf'?><a v='caf\xE9'/>", nullptr },
+        { "unknown with other bytes", "<?xml version='1.0' encoding='x-none-such'?><a v='caf\xE9'/>",
+            nullptr },
+        { "a name no decoder takes", "<?xml version='1.0' encoding='ISO 8859-1;rm -rf'?><a v='caf\xE9'/>",
+            nullptr },
         { "declared UTF-8", "<?xml version='1.0' encoding='utf-8'?><a v='&#233;'/>", "\xC3\xA9" },
     };
     for (const auto& c : cases) {

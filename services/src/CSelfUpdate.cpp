@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -108,7 +107,7 @@ void removeOldUpdateFolders()
         QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     for (const QString& name : names) {
         const QString path = temp + QLatin1Char('/') + name;
-        struct stat info {};
+        struct stat info { };
         if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISDIR(info.st_mode)
             || info.st_uid != ::geteuid() || FileAgeSeconds(info.st_mtime) < kUpdateFolderAge)
             continue;
@@ -140,8 +139,9 @@ bool CSelfUpdate::matchesOffer(const CUpdateManifest& manifest, const ProductEle
     const CVersionString& installed = m_compatibility.m_currentVersion;
     // An old release, genuine and signed, must not come back as an update.
     if (!(installed < signedVersion))
-        return fail(QStringLiteral("The signed update is version %1, not newer than the installed version %2.")
-                        .arg(manifest.version, QString(CAtlString(installed))));
+        return fail(
+            QStringLiteral("The signed update is version %1, not newer than the installed version %2.")
+                .arg(manifest.version, QString(CAtlString(installed))));
     if (signedVersion < offer.m_updateVersion || offer.m_updateVersion < signedVersion)
         return fail(QStringLiteral("The signed update is version %1, the offer announces %2.")
                         .arg(manifest.version, QString(CAtlString(offer.m_updateVersion))));
@@ -172,7 +172,8 @@ bool CSelfUpdate::DownloadUpdate()
 
     // The signed manifest first: nothing of the update is fetched before it
     // is known what the update is and how large.
-    const QString manifestPath = fetch(address + L".sig", m_bounds.manifest, QStringLiteral("the update's signature"));
+    const QString manifestPath
+        = fetch(address + L".sig", m_bounds.manifest, QStringLiteral("the update's signature"));
     if (manifestPath.isEmpty())
         return false;
     bool ok = false;
@@ -188,7 +189,8 @@ bool CSelfUpdate::DownloadUpdate()
     if (!matchesOffer(manifest, offer))
         return false;
 
-    const QString downloaded = fetch(address, { manifest.size, UpdateDeadlineMs(manifest.size) }, QStringLiteral("the update"));
+    const QString downloaded
+        = fetch(address, { manifest.size, UpdateDeadlineMs(manifest.size) }, QStringLiteral("the update"));
     if (downloaded.isEmpty())
         return false;
 

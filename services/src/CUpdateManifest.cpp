@@ -30,7 +30,8 @@ bool decodeUtf8(const QByteArray& bytes, QString& text)
 
 } // namespace
 
-bool CUpdateManifest::Split(const QByteArray& file, QByteArray& signedText, QByteArray& signature, QString& error)
+bool CUpdateManifest::Split(
+    const QByteArray& file, QByteArray& signedText, QByteArray& signature, QString& error)
 {
     signedText.clear();
     signature.clear();
@@ -115,7 +116,8 @@ bool CUpdateManifest::parseFieldsOf(const QByteArray& signedText, QString& error
             bool hex = value.size() == 64;
             for (const QChar c : value) {
                 const char16_t u = c.unicode();
-                hex = hex && ((u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F'));
+                hex = hex
+                    && ((u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F'));
             }
             sha256 = hex ? QByteArray::fromHex(value.toLatin1()) : QByteArray();
             valid = sha256.size() == 32;

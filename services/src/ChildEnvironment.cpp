@@ -2,7 +2,8 @@
 
 #include <QStringList>
 
-const char* const ChildEnvironment::SystemPath = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin";
+const char* const ChildEnvironment::SystemPath
+    = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin";
 
 namespace {
 
@@ -15,10 +16,11 @@ bool isDisplayOrLanguage(const QString& name)
 
 bool isUsersOwn(const QString& name)
 {
-    static const QStringList names { QStringLiteral("HOME"), QStringLiteral("USER"), QStringLiteral("LOGNAME"),
-        QStringLiteral("TMPDIR"), QStringLiteral("TZ"), QStringLiteral("XDG_CONFIG_HOME"),
-        QStringLiteral("XDG_DATA_HOME"), QStringLiteral("XDG_CACHE_HOME"), QStringLiteral("XDG_STATE_HOME"),
-        QStringLiteral("XDG_RUNTIME_DIR"), QStringLiteral("DBUS_SESSION_BUS_ADDRESS") };
+    static const QStringList names { QStringLiteral("HOME"), QStringLiteral("USER"),
+        QStringLiteral("LOGNAME"), QStringLiteral("TMPDIR"), QStringLiteral("TZ"),
+        QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral("XDG_DATA_HOME"), QStringLiteral("XDG_CACHE_HOME"),
+        QStringLiteral("XDG_STATE_HOME"), QStringLiteral("XDG_RUNTIME_DIR"),
+        QStringLiteral("DBUS_SESSION_BUS_ADDRESS") };
     return names.contains(name);
 }
 

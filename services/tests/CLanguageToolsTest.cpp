@@ -225,7 +225,8 @@ TEST_F(CLanguageToolsTest, LanguageFilesReadInTheirDeclaredEncoding)
     QByteArray utf8 = body;
     utf8.replace('@', "\xC3\xA7").replace('#', "\xC3\xB1");
     const QByteArray declaration = "<?xml version='1.0' encoding='ISO-8859-1'?>\n";
-    const QString french = QString::fromUtf8("Fran\xC3\xA7" "ais");
+    const QString french = QString::fromUtf8("Fran\xC3\xA7"
+                                             "ais");
     const QString spanish = QString::fromUtf8("Espa\xC3\xB1ol");
     for (const QByteArray& bytes : { declaration + latin1, declaration + utf8 }) {
         SCOPED_TRACE(bytes.constData());
@@ -242,7 +243,8 @@ TEST_F(CLanguageToolsTest, LanguageFilesReadInTheirDeclaredEncoding)
         EXPECT_EQ(QString(all[1].code), QStringLiteral("es_ES"));
 
         LanguageXml::LanguageList list;
-        ASSERT_TRUE(list.Read(COrvanFilePath(CAtlString(folder + QStringLiteral("/Languages/languages.xml")))));
+        ASSERT_TRUE(
+            list.Read(COrvanFilePath(CAtlString(folder + QStringLiteral("/Languages/languages.xml")))));
         EXPECT_EQ(list.GetLanguage(QStringLiteral("es_ES"), false).NativeName, spanish);
     }
 }

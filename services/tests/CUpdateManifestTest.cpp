@@ -39,7 +39,8 @@ TEST(CUpdateManifest, FieldsReadBackFromTheirText)
     QByteArray signedText;
     QByteArray signature;
     QString error;
-    ASSERT_TRUE(CUpdateManifest::Split(CUpdateManifest::WithSignature(text, "\x01\x02sig"), signedText, signature, error));
+    ASSERT_TRUE(CUpdateManifest::Split(
+        CUpdateManifest::WithSignature(text, "\x01\x02sig"), signedText, signature, error));
     EXPECT_EQ(signedText, text);
     EXPECT_EQ(signature, QByteArray("\x01\x02sig"));
 }
@@ -74,7 +75,8 @@ TEST(CUpdateManifest, AnythingButTheWrittenFormIsRefused)
         { "size beyond the cap", head + "Version: 9.1.0.0\nFile: f\nSize: 1073741825\n" + digest },
         { "size overflowing", head + "Version: 9.1.0.0\nFile: f\nSize: 99999999999999999999\n" + digest },
         { "short digest", head + "Version: 9.1.0.0\nFile: f\nSize: 10\nSHA-256: abcd\n" },
-        { "digest not hexadecimal", head + "Version: 9.1.0.0\nFile: f\nSize: 10\nSHA-256: " + QByteArray(64, 'g') + '\n' },
+        { "digest not hexadecimal",
+            head + "Version: 9.1.0.0\nFile: f\nSize: 10\nSHA-256: " + QByteArray(64, 'g') + '\n' },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -88,7 +90,8 @@ TEST(CUpdateManifest, AnythingButTheWrittenFormIsRefused)
 
     CUpdateManifest upper;
     QString error;
-    EXPECT_TRUE(upper.ParseFields(head + "Version: 9.1.0.0\nFile: f\nSize: 1073741824\nSHA-256: " + QByteArray(64, 'F') + '\n', error))
+    EXPECT_TRUE(upper.ParseFields(
+        head + "Version: 9.1.0.0\nFile: f\nSize: 1073741824\nSHA-256: " + QByteArray(64, 'F') + '\n', error))
         << error.toStdString();
 
     const struct {
@@ -99,7 +102,8 @@ TEST(CUpdateManifest, AnythingButTheWrittenFormIsRefused)
         { "not Base64", head + rest + "Signature: ***\n" },
         { "empty signature", head + rest + "Signature: \n" },
         { "text after it", head + rest + "Signature: AAAA\nSize: 5\n" },
-        { "larger than the cap", head + rest + QByteArray(CUpdateManifest::MaxFileSize, 'x') + "\nSignature: AAAA\n" },
+        { "larger than the cap",
+            head + rest + QByteArray(CUpdateManifest::MaxFileSize, 'x') + "\nSignature: AAAA\n" },
     };
     for (const auto& c : files) {
         SCOPED_TRACE(c.name);

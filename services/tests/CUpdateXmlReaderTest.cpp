@@ -6,12 +6,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-
-#include <openssl/evp.h>
-#include <openssl/pem.h>
 #include <ctime>
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -121,11 +120,11 @@ TEST(CUpdateXmlReader, DescriptionsReadInTheirDeclaredEncoding)
     const QByteArray remote = "<Updates Location=\"Server\"><Product UpdateVersion=\"2.0.0.0\" "
                               "UpdateInstallFile=\"@ber.run\" UpdateInstallURL=\"http://h/caf#/\" "
                               "UpdateArgument=\"--n@\"/></Updates>";
-    const QByteArray localText = "<Update><Product CurrentVersion=\"1.0.0.0\" RemoteVersionFile=\"r#mote.xml\" "
-                                 "RemoteVersionFileURL=\"http://h/caf#\"/></Update>";
-    const auto in = [](QByteArray text, const char* u, const char* e) {
-        return text.replace('@', u).replace('#', e);
-    };
+    const QByteArray localText
+        = "<Update><Product CurrentVersion=\"1.0.0.0\" RemoteVersionFile=\"r#mote.xml\" "
+          "RemoteVersionFileURL=\"http://h/caf#\"/></Update>";
+    const auto in
+        = [](QByteArray text, const char* u, const char* e) { return text.replace('@', u).replace('#', e); };
     for (const bool utf8 : { false, true }) {
         SCOPED_TRACE(utf8 ? "UTF-8 under the Latin-1 name" : "Latin-1");
         const char* u = utf8 ? "\xC3\xBC" : "\xFC";
@@ -139,19 +138,24 @@ TEST(CUpdateXmlReader, DescriptionsReadInTheirDeclaredEncoding)
         const QByteArray remoteBytes = declaration + in(remote, u, e);
         ASSERT_TRUE(reader.ParseRemoteXml(CAtlStringA(remoteBytes.constData(), remoteBytes.size())))
             << reader.ErrorString().toStdString();
-        EXPECT_EQ(QString(reader.m_compatibility.GetNewFileName()), QString::fromUtf8("\xC3\xBC" "ber.run"));
+        EXPECT_EQ(QString(reader.m_compatibility.GetNewFileName()),
+            QString::fromUtf8("\xC3\xBC"
+                              "ber.run"));
         EXPECT_EQ(QString(reader.m_compatibility.GetNewUrl()), QString::fromUtf8("http://h/caf\xC3\xA9/"));
         EXPECT_EQ(QString(reader.m_compatibility.GetArguments()), QString::fromUtf8("--n\xC3\xBC"));
     }
 
     TextReader reader;
-    const QByteArray unknown = "<?xml version=\"1.0\" encoding=\"x-none-such\"?>" + in(remote, "\xFC", "\xE9");
+    const QByteArray unknown
+        = "<?xml version=\"1.0\" encoding=\"x-none-such\"?>" + in(remote, "\xFC", "\xE9");
     EXPECT_FALSE(reader.ParseRemoteXml(CAtlStringA(unknown.constData(), unknown.size())));
-    EXPECT_TRUE(reader.ErrorString().contains(QStringLiteral("x-none-such"))) << reader.ErrorString().toStdString();
+    EXPECT_TRUE(reader.ErrorString().contains(QStringLiteral("x-none-such")))
+        << reader.ErrorString().toStdString();
     EXPECT_FALSE(reader.m_remoteRead);
 
     // Latin-1 bytes that claim to be UTF-8, or claim nothing: refused, not cut.
-    for (const QByteArray& head : { QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"), QByteArray() }) {
+    for (const QByteArray& head :
+        { QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"), QByteArray() }) {
         TextReader mislabelled;
         const QByteArray bytes = head + in(remote, "\xFC\x80\x80", "\xE9\x80\x80");
         EXPECT_FALSE(mislabelled.ParseRemoteXml(CAtlStringA(bytes.constData(), bytes.size())));
@@ -291,8 +295,8 @@ private:
 };
 
 // The manifest a release of these bytes carries.
-CUpdateManifest manifestFor(const QByteArray& bytes, const QString& version, const QString& file,
-                            const QString& argument = QString())
+CUpdateManifest manifestFor(
+    const QByteArray& bytes, const QString& version, const QString& file, const QString& argument = QString())
 {
     CUpdateManifest manifest;
     manifest.version = version;
@@ -424,17 +428,28 @@ TEST_F(SelfUpdateTest, OnlyWhatTheManifestVouchesForIsKept)
         { "modified byte", tampered, good, L"", L"", "SHA-256" },
         { "longer file", payload + "x", good, L"", L"", "Could not download the update" },
         { "shorter file", payload.left(10), good, L"", L"", "has 10 bytes" },
-        { "bad signature", payload, CUpdateManifest::WithSignature(manifestFor(payload, "9.0.0.0", "setup.run").SignedText(), QByteArray(64, 'x')), L"", L"", "does not verify" },
-        { "another key", payload, signedManifest(manifestFor(payload, "9.0.0.0", "setup.run"), other), L"", L"", "does not verify" },
+        { "bad signature", payload,
+            CUpdateManifest::WithSignature(
+                manifestFor(payload, "9.0.0.0", "setup.run").SignedText(), QByteArray(64, 'x')),
+            L"", L"", "does not verify" },
+        { "another key", payload, signedManifest(manifestFor(payload, "9.0.0.0", "setup.run"), other), L"",
+            L"", "does not verify" },
         { "truncated signature", payload, truncated, L"", L"", "" },
         { "missing signature", payload, QByteArray(), L"", L"", "Could not download the update's signature" },
         { "bytes signature of old", payload, key.sign(payload), L"", L"", "holds no signature" },
-        { "another file", payload, signedManifest(manifestFor(payload, "9.0.0.0", "other.run"), key), L"", L"", "other.run" },
-        { "old release replayed", payload, signedManifest(manifestFor(payload, "1.0.0.0", "setup.run"), key), L"", L"", "not newer" },
-        { "installed version again", payload, signedManifest(manifestFor(payload, "1.4.0.0", "setup.run"), key), L"", L"", "not newer" },
-        { "offer announces another version", payload, signedManifest(manifestFor(payload, "5.0.0.0", "setup.run"), key), L"", L"", "the offer announces 9.0.0.0" },
+        { "another file", payload, signedManifest(manifestFor(payload, "9.0.0.0", "other.run"), key), L"",
+            L"", "other.run" },
+        { "old release replayed", payload, signedManifest(manifestFor(payload, "1.0.0.0", "setup.run"), key),
+            L"", L"", "not newer" },
+        { "installed version again", payload,
+            signedManifest(manifestFor(payload, "1.4.0.0", "setup.run"), key), L"", L"", "not newer" },
+        { "offer announces another version", payload,
+            signedManifest(manifestFor(payload, "5.0.0.0", "setup.run"), key), L"", L"",
+            "the offer announces 9.0.0.0" },
         { "unsigned argument", payload, good, L"", L"--anything-the-network-says", "argument" },
-        { "argument dropped", payload, signedManifest(manifestFor(payload, "9.0.0.0", "setup.run", "--signed"), key), L"", L"", "argument" },
+        { "argument dropped", payload,
+            signedManifest(manifestFor(payload, "9.0.0.0", "setup.run", "--signed"), key), L"", L"",
+            "argument" },
         { "announced size wrong", payload, good, L"10", L"", "announces 10 bytes" },
         { "announced size not a number", payload, good, L"24 bytes", L"", "announces" },
         { "two signatures", payload, twoSignatures, L"", L"", "goes on after" },
@@ -456,7 +471,8 @@ TEST_F(SelfUpdateTest, OnlyWhatTheManifestVouchesForIsKept)
         EXPECT_TRUE(update.m_downloadedFile.IsEmpty());
         EXPECT_TRUE(update.GetVerifiedArgument().isEmpty());
         EXPECT_FALSE(update.ErrorString().isEmpty());
-        EXPECT_TRUE(update.ErrorString().contains(QString::fromUtf8(c.reason))) << update.ErrorString().toStdString();
+        EXPECT_TRUE(update.ErrorString().contains(QString::fromUtf8(c.reason)))
+            << update.ErrorString().toStdString();
         // Nothing of the refused download stays behind.
         EXPECT_EQ(QDir(QDir::tempPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
         // A manifest that does not hold: the update itself is never fetched.
@@ -479,7 +495,8 @@ TEST_F(SelfUpdateTest, AMissingKeyOrAFolderInItsPlaceRefusesEveryUpdate)
         prepare(update);
         update.SetPublicKeyPath(CAtlString(path));
         EXPECT_FALSE(update.DownloadUpdate());
-        EXPECT_TRUE(update.ErrorString().contains(QStringLiteral("is missing"))) << update.ErrorString().toStdString();
+        EXPECT_TRUE(update.ErrorString().contains(QStringLiteral("is missing")))
+            << update.ErrorString().toStdString();
         EXPECT_EQ(QDir(QDir::tempPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
     }
 }
@@ -500,11 +517,13 @@ TEST_F(SelfUpdateTest, FileNamesStayPlainNamesInThePrivateFolder)
         SCOPED_TRACE(c.name);
         const QString name = QString::fromUtf8(c.name);
         serve(QFileInfo(name).fileName(), payload);
-        serve(QFileInfo(name).fileName() + ".sig", signedManifest(manifestFor(payload, "9.0.0.0", name), key));
+        serve(
+            QFileInfo(name).fileName() + ".sig", signedManifest(manifestFor(payload, "9.0.0.0", name), key));
         CSelfUpdate update(CAtlString(L"Mosaiq.xml"));
         prepare(update);
         update.m_compatibility.m_default.m_fileName = CAtlString(name);
-        update.m_compatibility.m_default.m_url = CAtlString(QStringLiteral("http://updates.test/") + c.folder);
+        update.m_compatibility.m_default.m_url
+            = CAtlString(QStringLiteral("http://updates.test/") + c.folder);
         ASSERT_TRUE(update.DownloadUpdate()) << update.ErrorString().toStdString();
         const QFileInfo path(QString(update.m_downloadedFile));
         EXPECT_TRUE(path.isAbsolute());
@@ -525,9 +544,11 @@ TEST_F(SelfUpdateTest, FoldersOfOldUpdatesGoWithTheNextCheck)
     for (const QString& folder : { old, recent, other })
         ASSERT_TRUE(QDir().mkpath(folder + "/inner"));
     ASSERT_EQ(::symlink(QFile::encodeName(old).constData(), QFile::encodeName(link).constData()), 0);
-    const struct timespec times[2] = { { std::time(nullptr) - 2 * 24 * 3600, 0 }, { std::time(nullptr) - 2 * 24 * 3600, 0 } };
+    const struct timespec times[2]
+        = { { std::time(nullptr) - 2 * 24 * 3600, 0 }, { std::time(nullptr) - 2 * 24 * 3600, 0 } };
     for (const QString& folder : { old, other })
-        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(folder).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+        ASSERT_EQ(
+            ::utimensat(AT_FDCWD, QFile::encodeName(folder).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
     ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(link).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
 
     release(payload, manifestFor(payload, "9.0.0.0", "setup.run"));
@@ -582,17 +603,21 @@ TEST_F(SelfUpdateTest, DescriptionsLargerThanTheCapAreRefused)
     ASSERT_TRUE(update.ParseLocalXml(local("1.2.0.0", "remote.xml", "http://updates.test")));
     EXPECT_FALSE(update.ReadRemoteXml());
     EXPECT_FALSE(update.IsUpdateAvailable());
-    EXPECT_TRUE(update.ErrorString().contains(QStringLiteral("too large"))) << update.ErrorString().toStdString();
+    EXPECT_TRUE(update.ErrorString().contains(QStringLiteral("too large")))
+        << update.ErrorString().toStdString();
 
     // The same cap for the local description, read from disc.
     const QString localPath = server.filePath(QStringLiteral("Mosaiq.xml"));
-    serve(QStringLiteral("Mosaiq.xml"), QByteArray(local("1.2.0.0", "remote.xml", "http://updates.test").GetString())
-                                            + QByteArray(CUpdateXmlReader::MaxDescriptionSize, ' '));
+    serve(QStringLiteral("Mosaiq.xml"),
+        QByteArray(local("1.2.0.0", "remote.xml", "http://updates.test").GetString())
+            + QByteArray(CUpdateXmlReader::MaxDescriptionSize, ' '));
     CSelfUpdate again(CAtlString(L"Mosaiq.xml"));
     again.m_localXmlPath = CAtlString(localPath);
     EXPECT_FALSE(again.ReadLocalXml());
-    EXPECT_TRUE(again.ErrorString().contains(QStringLiteral("larger than"))) << again.ErrorString().toStdString();
-    serve(QStringLiteral("Mosaiq.xml"), QByteArray(local("1.2.0.0", "remote.xml", "http://updates.test").GetString()));
+    EXPECT_TRUE(again.ErrorString().contains(QStringLiteral("larger than")))
+        << again.ErrorString().toStdString();
+    serve(QStringLiteral("Mosaiq.xml"),
+        QByteArray(local("1.2.0.0", "remote.xml", "http://updates.test").GetString()));
     EXPECT_TRUE(again.ReadLocalXml()) << again.ErrorString().toStdString();
 }
 

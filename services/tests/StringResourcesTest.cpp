@@ -188,16 +188,18 @@ TEST_F(StringResourcesTest, CharactersOutsideTheBmpAreOneCharacter)
 {
     const QString script = QString::fromUcs4(U"\U0001D49C"); // MATHEMATICAL SCRIPT CAPITAL A
     const QString smile = QString::fromUcs4(U"\U0001F600");
-    const QString text = QLatin1Char('"') + script + QStringLiteral("\" = \"") + smile + QStringLiteral(" \\uD83D\\uDE00\";\n")
-        + QStringLiteral("\"e\\uD835\\uDC9C\" = \"x\";\n");
+    const QString text = QLatin1Char('"') + script + QStringLiteral("\" = \"") + smile
+        + QStringLiteral(" \\uD83D\\uDE00\";\n") + QStringLiteral("\"e\\uD835\\uDC9C\" = \"x\";\n");
     const Table expected = { { L"\U0001D49C", L"\U0001F600 \U0001F600" }, { L"e\U0001D49C", L"x" } };
     for (ByteOrder order : { ByteOrder::LittleEndian, ByteOrder::BigEndian }) {
         InspectableManager manager;
         ASSERT_EQ(S_OK, load(manager, encode(text, order)));
         EXPECT_EQ(expected, manager.translations());
         IOrvanResourceManager& resources = manager;
-        EXPECT_EQ(CAtlString(L"\U0001F600 \U0001F600"), resources.GetTranslatedString("\xF0\x9D\x92\x9C", nullptr));
-        EXPECT_EQ(CAtlString(L"\U0001D49C"), resources.GetUnTranslatedString(CAtlString(L"\U0001F600 \U0001F600")));
+        EXPECT_EQ(
+            CAtlString(L"\U0001F600 \U0001F600"), resources.GetTranslatedString("\xF0\x9D\x92\x9C", nullptr));
+        EXPECT_EQ(
+            CAtlString(L"\U0001D49C"), resources.GetUnTranslatedString(CAtlString(L"\U0001F600 \U0001F600")));
     }
 
     // Units that pair with nothing stay as they are, one character each.

@@ -1,11 +1,9 @@
-#include "CWorkFlow.h"
-#include "WorkFlowParts.h"
-
 #include "AfxMessageBox.h"
 #include "BuildInfo.h"
 #include "CCmdLineContext.h"
 #include "CInstallationController.h"
 #include "CSelfUpdate.h"
+#include "CWorkFlow.h"
 #include "ChildEnvironment.h"
 #include "ConfigurationWrapper.h"
 #include "ConsoleWrite.h"
@@ -15,6 +13,7 @@
 #include "Output.h"
 #include "ProxyHandler.h"
 #include "WaitWithQtEvents.h"
+#include "WorkFlowParts.h"
 #include "WorkFlowWindows.h"
 
 #include <QCoreApplication>
@@ -197,7 +196,8 @@ bool CWorkFlow::SelfUpdate(GallerySet set)
     // without the update, and says why.
     if (!updater.ReadRemoteXml()) {
         const QByteArray reason = updater.ErrorString().toUtf8();
-        Output::Error(QString(), CAtlStringA("The update check failed; going on without it: ") + reason.constData(), false);
+        Output::Error(QString(),
+            CAtlStringA("The update check failed; going on without it: ") + reason.constData(), false);
         return false;
     }
     if (!updater.IsUpdateAvailable())
@@ -230,7 +230,8 @@ bool CWorkFlow::SelfUpdate(GallerySet set)
     QProcessEnvironment environment = ChildEnvironment::ForUserProgram();
     const QByteArray systemRoot = qgetenv(Defaults::SYSTEM_ROOT_VARIABLE);
     if (!systemRoot.isEmpty())
-        environment.insert(QString::fromLatin1(Defaults::SYSTEM_ROOT_VARIABLE), QFile::decodeName(systemRoot));
+        environment.insert(
+            QString::fromLatin1(Defaults::SYSTEM_ROOT_VARIABLE), QFile::decodeName(systemRoot));
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);

@@ -207,8 +207,9 @@ TEST(CConfigurationTest, FilesReadInTheirDeclaredEncoding)
     const std::string folder = scratch("encodings");
     for (const char* e : { "\xE9", "\xC3\xA9" }) {
         write(folder + "/metadata.xml",
-            std::string("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><lom:lom><lom:general><lom:identifier>"
-                        "<lom:entry>http://id</lom:entry></lom:identifier><lom:title><lom:string language=\"fr\">G")
+            std::string(
+                "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><lom:lom><lom:general><lom:identifier>"
+                "<lom:entry>http://id</lom:entry></lom:identifier><lom:title><lom:string language=\"fr\">G")
                 + e + "ographie</lom:string></lom:title></lom:general></lom:lom>");
         MetaDataXml metadata;
         ASSERT_TRUE(metadata.Read(file(folder + "/metadata.xml")));

@@ -2,14 +2,12 @@
 // informative actions, driven through stand-in windows that record what the
 // road asks of them; boxes are answered through the message presenter.
 
-#include "CWorkFlow.h"
-
-#include "CUpdateManifest.h"
-
 #include "CCmdLineContext.h"
 #include "CGallery.h"
 #include "CGalleryExtensionInfo.h"
 #include "CInstallationController.h"
+#include "CUpdateManifest.h"
+#include "CWorkFlow.h"
 #include "ConfigurationWrapper.h"
 #include "ConsoleCapture.h"
 #include "Defaults.h"
@@ -32,7 +30,6 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -40,6 +37,7 @@
 #include <QPoint>
 #include <QScreen>
 #include <QThread>
+#include <QTimer>
 #include <boost/make_shared.hpp>
 #include <functional>
 #include <gtest/gtest.h>
@@ -742,8 +740,9 @@ TEST_F(WizardRoad, SelfUpdateStartsOnlyTheVerifiedProgram)
     const QString description = folder + "/Mosaiq.xml";
     const QString record = folder + "/argv.txt";
     // Its arguments, an empty line, then its environment.
-    const QByteArray program = "#!/bin/sh\n{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done; echo; env; } > '"
-        + record.toUtf8() + ".part'\nmv '" + record.toUtf8() + ".part' '" + record.toUtf8() + "'\n";
+    const QByteArray program
+        = "#!/bin/sh\n{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done; echo; env; } > '" + record.toUtf8()
+        + ".part'\nmv '" + record.toUtf8() + ".part' '" + record.toUtf8() + "'\n";
     const QByteArray unstartable = "#!/nonexistent/interpreter\n";
     QByteArray changed = program;
     changed.replace("printf", "PRINTF");
@@ -775,30 +774,37 @@ TEST_F(WizardRoad, SelfUpdateStartsOnlyTheVerifiedProgram)
     };
     const QByteArray argument = "UpdateArgument=\"" + signedArgument + "\"";
     const std::vector<Row> rows = {
-        { "signed", program, signedManifest(key, program, "9.9.9.9", "setup.run", signedArgument), argument, false,
-            true, { question }, "" },
-        { "signed, size announced", program, signedManifest(key, program, "9.9.9.9", "setup.run", signedArgument),
-            argument + " UpdateInstallSize=\"" + QByteArray::number(program.size()) + "\"", false, true, { question },
-            "" },
+        { "signed", program, signedManifest(key, program, "9.9.9.9", "setup.run", signedArgument), argument,
+            false, true, { question }, "" },
+        { "signed, size announced", program,
+            signedManifest(key, program, "9.9.9.9", "setup.run", signedArgument),
+            argument + " UpdateInstallSize=\"" + QByteArray::number(program.size()) + "\"", false, true,
+            { question }, "" },
         { "bad signature", program, QByteArray(64, 'x'), argument, false, false, { question, failed },
             "holds no signature" },
-        { "one byte changed", changed, signedManifest(key, program, "9.9.9.9", "setup.run", signedArgument), argument,
-            false, false, { question, failed }, "SHA-256" },
-        { "one byte more", changed + "\n", signedManifest(key, program, "9.9.9.9", "setup.run", signedArgument),
-            argument, false, false, { question, failed }, "larger than" },
+        { "one byte changed", changed, signedManifest(key, program, "9.9.9.9", "setup.run", signedArgument),
+            argument, false, false, { question, failed }, "SHA-256" },
+        { "one byte more", changed + "\n",
+            signedManifest(key, program, "9.9.9.9", "setup.run", signedArgument), argument, false, false,
+            { question, failed }, "larger than" },
         // The genuine old release with its own signature, offered as newer.
-        { "old release replayed", program, signedManifest(key, program, "1.0.0.0", "setup.run", signedArgument),
-            argument, false, false, { question, failed }, "not newer than the installed version 1.4.25.0" },
+        { "old release replayed", program,
+            signedManifest(key, program, "1.0.0.0", "setup.run", signedArgument), argument, false, false,
+            { question, failed }, "not newer than the installed version 1.4.25.0" },
         { "unsigned argument", program, signedManifest(key, program, "9.9.9.9", "setup.run", signedArgument),
-            "UpdateArgument=\"--anything-the-network-says\"", false, false, { question, failed }, "argument" },
+            "UpdateArgument=\"--anything-the-network-says\"", false, false, { question, failed },
+            "argument" },
         { "announced size not the signed one", program,
-            signedManifest(key, program, "9.9.9.9", "setup.run", signedArgument), argument + " UpdateInstallSize=\"10\"",
-            false, false, { question, failed }, "announces 10 bytes" },
-        { "updates switched off", program, signedManifest(key, program, "9.9.9.9", "setup.run", signedArgument),
-            argument, true, false, {}, "" },
+            signedManifest(key, program, "9.9.9.9", "setup.run", signedArgument),
+            argument + " UpdateInstallSize=\"10\"", false, false, { question, failed },
+            "announces 10 bytes" },
+        { "updates switched off", program,
+            signedManifest(key, program, "9.9.9.9", "setup.run", signedArgument), argument, true, false, {},
+            "" },
         // Verified, yet it cannot start: the road goes on and nothing stays parked.
-        { "cannot start", unstartable, signedManifest(key, unstartable, "9.9.9.9", "setup.run", signedArgument),
-            argument, false, false, { question }, "" },
+        { "cannot start", unstartable,
+            signedManifest(key, unstartable, "9.9.9.9", "setup.run", signedArgument), argument, false, false,
+            { question }, "" },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -822,7 +828,8 @@ TEST_F(WizardRoad, SelfUpdateStartsOnlyTheVerifiedProgram)
         EXPECT_EQ(started, row.started);
         EXPECT_EQ(boxes, row.boxes);
         if (!row.started && row.boxes.size() == 2) {
-            EXPECT_NE(console.err.find("Could not download the update for Mosaiq.\n"), std::string::npos) << console.err;
+            EXPECT_NE(console.err.find("Could not download the update for Mosaiq.\n"), std::string::npos)
+                << console.err;
             EXPECT_NE(console.err.find(row.reason), std::string::npos) << console.err;
         }
         QStringList restored;
@@ -843,10 +850,12 @@ TEST_F(WizardRoad, SelfUpdateStartsOnlyTheVerifiedProgram)
         ASSERT_GE(split, 0) << seen.toStdString();
         EXPECT_EQ(seen.left(split + 1), signedArgument + "\n");
         const QList<QByteArray> environment = seen.mid(split + 2).split('\n');
-        EXPECT_TRUE(environment.contains("PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"));
+        EXPECT_TRUE(
+            environment.contains("PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"));
         EXPECT_TRUE(environment.contains("HOME=" + qgetenv("HOME")));
         for (const QByteArray& line : environment) {
-            EXPECT_FALSE(line.startsWith("QT_PLUGIN_PATH=") || line.startsWith("LD_LIBRARY_PATH=")) << line.toStdString();
+            EXPECT_FALSE(line.startsWith("QT_PLUGIN_PATH=") || line.startsWith("LD_LIBRARY_PATH="))
+                << line.toStdString();
         }
         // The event loop was told to quit: a loop started now ends at once.
         QEventLoop loop;
@@ -868,7 +877,8 @@ TEST_F(WizardRoad, AFailedUpdateCheckIsSkippedAndSaidSo)
     const QString description = folder + "/Mosaiq.xml";
     CWorkFlow::SetSelfUpdateFiles(wide(description), wide(folder + "/update-key.pem"));
     put(description,
-        "<Update><Product CurrentVersion=\"1.4.25.0\" RemoteVersionFile=\"remote.xml\" RemoteVersionFileURL=\""
+        "<Update><Product CurrentVersion=\"1.4.25.0\" RemoteVersionFile=\"remote.xml\" "
+        "RemoteVersionFileURL=\""
             + server.url("/updates/").toString().toUtf8() + "\"/></Update>");
     HttpResource endless = HttpResource::generated(qint64(64) << 20, 3);
     endless.fault = HttpResource::Fault::NoContentLength;
@@ -890,7 +900,8 @@ TEST_F(WizardRoad, AFailedUpdateCheckIsSkippedAndSaidSo)
         const Console console = run([&] { return CWorkFlow::SelfUpdate(set) ? 1 : 0; });
         EXPECT_EQ(console.code, 0);
         EXPECT_TRUE(boxes.empty());
-        EXPECT_NE(console.err.find("The update check failed; going on without it: "), std::string::npos) << console.err;
+        EXPECT_NE(console.err.find("The update check failed; going on without it: "), std::string::npos)
+            << console.err;
         EXPECT_NE(console.err.find(c.reason), std::string::npos) << console.err;
         EXPECT_EQ(everythingBelow(QDir::tempPath()), before);
     }

@@ -37,7 +37,8 @@ TEST_F(GalleryDownloaderTest, AWholeBodyWithinItsBoundsArrives)
 {
     const HttpResource file = HttpResource::generated(300000, 5);
     server.setResource("/u/setup.run", file);
-    const COrvanFilePath path = downloader.DownloadFile(wideUrl(server.url("/u/setup.run")), { 300000, 60000 });
+    const COrvanFilePath path
+        = downloader.DownloadFile(wideUrl(server.url("/u/setup.run")), { 300000, 60000 });
     ASSERT_FALSE(path.IsEmptyPath()) << downloader.ErrorString().toStdString();
     EXPECT_TRUE(downloader.ErrorString().isEmpty());
     QFile copy(QString(path.GetFilePathString()));
@@ -64,7 +65,8 @@ TEST_F(GalleryDownloaderTest, DripsEndlessAndOversizedBodiesAreCutOff)
     } cases[] = {
         { "drip", drip, { 1 << 20, 1500 }, "The download did not finish within 1.5 s." },
         { "endless", endless, { 1 << 20, 600000 }, "The download is larger than 1048576 bytes." },
-        { "announced too long", announced, { 1 << 20, 600000 }, "The download is larger than 1048576 bytes." },
+        { "announced too long", announced, { 1 << 20, 600000 },
+            "The download is larger than 1048576 bytes." },
         { "missing", HttpResource::error(404), { 1 << 20, 600000 }, "The server answered 404 Not Found." },
     };
     for (const auto& c : cases) {
